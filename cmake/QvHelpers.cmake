@@ -1,0 +1,57 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+set(QV_SRC_DIR "${PROJECT_SOURCE_DIR}/src")
+set(QV_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
+get_filename_component(QV_SHARED_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data" ABSOLUTE)
+set(QV_RUNTIME_DIR "${PROJECT_BINARY_DIR}/bin")
+
+# qv_library(<target> SOURCES ... [DEPS ...])
+# One static library per folder; every library sees src/ as its include root.
+function(qv_library target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${A_SOURCES})
+  target_include_directories(${target} PUBLIC "${QV_SRC_DIR}")
+  if(A_DEPS)
+    target_link_libraries(${target} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# qv_test(<target> SOURCES ... [DEPS ...])
+# One GoogleTest executable per library; cases are registered with ctest
+# when ctest runs, so the build does not execute test binaries.
+function(qv_test target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE "${QV_SRC_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest qv_testmain)
+  target_compile_definitions(${target} PRIVATE
+    QV_TEST_DATA="${QV_TEST_DATA_DIR}"
+    QV_SHARED_DATA="${QV_SHARED_DATA_DIR}"
+    QV_BIN_DIR="${QV_RUNTIME_DIR}"
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# qv_program(<target> SOURCES ... [DEPS ...])
+function(qv_program target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE "${QV_SRC_DIR}" "${PROJECT_SOURCE_DIR}/programs")
+  target_link_libraries(${target} PRIVATE ${A_DEPS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${QV_RUNTIME_DIR}")
+endfunction()
+
+# qv_bench(<target> SOURCES ... [DEPS ...]) -- Google Benchmark, never run by ctest.
+function(qv_bench target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE "${QV_SRC_DIR}")
+  target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${target} PRIVATE QV_SHARED_DATA="${QV_SHARED_DATA_DIR}" QV_TEST_DATA="${QV_TEST_DATA_DIR}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qvtest {
+
+// A fresh folder per test; removed when the object goes.
+class TempFolder
+{
+public:
+    TempFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Path of a fixture under tests/data/.
+QString dataFile(const QString& relative);
+
+// Path of a folder of real recorded data beside the project, or empty when
+// that folder is absent (tests then skip, saying so).
+QString sharedData(const QString& relative);
+
+} // namespace qvtest
