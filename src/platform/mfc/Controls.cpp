@@ -1,0 +1,99 @@
+#include "platform/mfc/Controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/mfc/DC.h"
+
+QWidget* CButton::CreateWidget(QWidget* parent)
+{
+    auto* b = new QPushButton(parent);
+    QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
+    return b;
+}
+
+void CButton::Click()
+{
+    if (CWnd* p = GetParent())
+        p->SendMessage(WM_COMMAND, GetDlgCtrlID(), LPARAM(GetSafeHwnd()));
+}
+
+void CButton::SetWindowText(const QString& text)
+{
+    if (auto* b = qobject_cast<QPushButton*>(GetWidget()))
+        b->setText(text);
+}
+
+QString CButton::GetWindowText() const
+{
+    auto* b = qobject_cast<QPushButton*>(GetWidget());
+    return b ? b->text() : QString();
+}
+
+QWidget* CStatic::CreateWidget(QWidget* parent)
+{
+    return new QLabel(parent);
+}
+
+void CStatic::SetWindowText(const QString& text)
+{
+    if (auto* l = qobject_cast<QLabel*>(GetWidget()))
+        l->setText(text);
+}
+
+QString CStatic::GetWindowText() const
+{
+    auto* l = qobject_cast<QLabel*>(GetWidget());
+    return l ? l->text() : QString();
+}
+
+void CStatic::SetTextColour(COLORREF text, COLORREF back)
+{
+    if (QWidget* w = GetWidget()) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, ColorFromRef(text));
+        pal.setColor(QPalette::Window, ColorFromRef(back));
+        w->setAutoFillBackground(true);
+        w->setPalette(pal);
+    }
+}
+
+QWidget* CEdit::CreateWidget(QWidget* parent)
+{
+    return new QLineEdit(parent);
+}
+
+void CEdit::SetWindowText(const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->setText(text);
+}
+
+QString CEdit::GetWindowText() const
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    return e ? e->text() : QString();
+}
+
+void CEdit::SetSel(int start, int end)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) {
+        if (start == 0 && end == -1)
+            e->selectAll();
+        else
+            e->setSelection(start, end - start);
+    }
+}
+
+void CEdit::SetReadOnly(BOOL readOnly)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->setReadOnly(readOnly != FALSE);
+}
+
+void CEdit::LimitText(int chars)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->setMaxLength(chars > 0 ? chars : 32767);
+}

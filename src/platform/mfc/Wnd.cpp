@@ -1,0 +1,416 @@
+#include "platform/mfc/Wnd.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <mutex>
+
+#include "platform/mfc/WidgetHooks.h"
+
+namespace {
+
+const QEvent::Type kMessageEvent = QEvent::Type(QEvent::User + 0x2C0);
+
+class MessageEvent : public QEvent
+{
+public:
+    MessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(kMessageEvent), msg(m), wp(w), lp(l) {}
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+};
+
+// Lives on the UI thread beside its window; posted messages are queued to it,
+// so Qt drops them by itself when the window is destroyed first.
+class MessageTarget : public QObject
+{
+public:
+    explicit MessageTarget(CWnd* owner) : m_owner(owner) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() == kMessageEvent) {
+            auto* m = static_cast<MessageEvent*>(e);
+            if (m_owner)
+                m_owner->WindowProc(m->msg, m->wp, m->lp);
+            return true;
+        }
+        return QObject::event(e);
+    }
+    CWnd* m_owner;
+};
+
+struct HandleTable
+{
+    std::mutex lock;
+    std::unordered_map<HWND, QPointer<QObject>> targets;
+    std::unordered_map<HWND, CWnd*> windows;
+    std::atomic<HWND> next{0x10000};
+};
+
+HandleTable& Handles()
+{
+    static HandleTable table;
+    return table;
+}
+
+} // namespace
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HandleTable& t = Handles();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.targets.find(hWnd);
+    if (it == t.targets.end() || it->second.isNull())
+        return FALSE;
+    QCoreApplication::postEvent(it->second.data(), new MessageEvent(message, wParam, lParam));
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QPointer<QObject> target;
+    {
+        HandleTable& t = Handles();
+        std::lock_guard<std::mutex> g(t.lock);
+        auto it = t.targets.find(hWnd);
+        if (it == t.targets.end())
+            return 0;
+        target = it->second;
+    }
+    if (target.isNull())
+        return 0;
+    auto* mt = static_cast<MessageTarget*>(target.data());
+    if (QThread::currentThread() == target->thread())
+        return mt->m_owner ? mt->m_owner->WindowProc(message, wParam, lParam) : 0;
+    LRESULT result = 0;
+    QMetaObject::invokeMethod(
+        target.data(),
+        [mt, message, wParam, lParam, &result] {
+            if (mt->m_owner)
+                result = mt->m_owner->WindowProc(message, wParam, lParam);
+        },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+BOOL IsWindow(HWND hWnd)
+{
+    HandleTable& t = Handles();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.targets.find(hWnd);
+    return (it != t.targets.end() && !it->second.isNull()) ? TRUE : FALSE;
+}
+
+CWnd* CWndFromHandle(HWND hWnd)
+{
+    HandleTable& t = Handles();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.windows.find(hWnd);
+    return it == t.windows.end() ? nullptr : it->second;
+}
+
+UINT VirtualKeyFromQt(int k)
+{
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return UINT('A' + (k - Qt::Key_A));
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return UINT('0' + (k - Qt::Key_0));
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return UINT(0x70 + (k - Qt::Key_F1));
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Delete: return 0x2E;
+    default: return UINT(k & 0xFFFF);
+    }
+}
+
+CWnd::CWnd()
+{
+    HandleTable& t = Handles();
+    m_hWnd = t.next.fetch_add(1);
+    auto* target = new MessageTarget(this);
+    // Messages are always handled on the UI thread, whichever thread made the window.
+    if (QCoreApplication::instance())
+        target->moveToThread(QCoreApplication::instance()->thread());
+    m_pTarget = target;
+    std::lock_guard<std::mutex> g(t.lock);
+    t.targets[m_hWnd] = target;
+    t.windows[m_hWnd] = this;
+}
+
+CWnd::~CWnd()
+{
+    DestroyWindow();
+    {
+        HandleTable& t = Handles();
+        std::lock_guard<std::mutex> g(t.lock);
+        t.targets.erase(m_hWnd);
+        t.windows.erase(m_hWnd);
+    }
+    static_cast<MessageTarget*>(m_pTarget)->m_owner = nullptr;
+    if (QThread::currentThread() == m_pTarget->thread())
+        delete m_pTarget;
+    else
+        m_pTarget->deleteLater();
+}
+
+QWidget* CWnd::CreateWidget(QWidget* parent)
+{
+    return new HookedWidget<QWidget>(this, parent);
+}
+
+void CWnd::AttachWidget(QWidget* w)
+{
+    m_pWidget = w;
+}
+
+BOOL CWnd::Create(CWnd* pParent, const CRect& rect, UINT nID, const QString& text)
+{
+    if (m_pWidget)
+        return FALSE;
+    m_pParent = pParent;
+    m_nID = nID;
+    QWidget* parentWidget = pParent ? pParent->GetWidget() : nullptr;
+    m_pWidget = CreateWidget(parentWidget);
+    if (!m_pWidget)
+        return FALSE;
+    if (!rect.IsRectEmpty())
+        m_pWidget->setGeometry(rect.ToQt());
+    if (!text.isNull())
+        m_pWidget->setWindowTitle(text);
+    if (pParent && nID)
+        pParent->AddControl(nID, this);
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (!m_pWidget || m_destroying)
+        return FALSE;
+    m_destroying = true;
+    for (auto& [id, timer] : m_timers)
+        delete timer;
+    m_timers.clear();
+    OnDestroy();
+    if (m_pParent)
+        m_pParent->m_controls.erase(m_nID);
+    QWidget* w = m_pWidget.data();
+    m_pWidget = nullptr;
+    // Widgets of child windows go with their parent widget; ours may be a
+    // child of a widget that is being deleted already, so hand it to Qt.
+    w->hide();
+    w->deleteLater();
+    m_destroying = false;
+    return TRUE;
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+void CWnd::MapMessage(UINT message, Handler handler)
+{
+    if (message != 0)
+        m_handlers[message] = std::move(handler);
+}
+
+void CWnd::MapCommand(UINT id, std::function<void()> handler)
+{
+    m_commands[id] = std::move(handler);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto it = m_handlers.find(message);
+    if (it != m_handlers.end())
+        return it->second(wParam, lParam);
+    switch (message) {
+    case WM_COMMAND:
+        return OnCommand(LOWORD(wParam));
+    case WM_TIMER:
+        OnTimer(UINT(wParam));
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    default:
+        return DefWindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+UINT CWnd::SetTimer(UINT id, UINT elapseMs)
+{
+    KillTimer(id);
+    auto* timer = new QTimer();
+    if (QCoreApplication::instance())
+        timer->moveToThread(QCoreApplication::instance()->thread());
+    timer->setInterval(int(elapseMs));
+    QObject::connect(timer, &QTimer::timeout, m_pTarget, [this, id] { OnTimer(id); });
+    m_timers[id] = timer;
+    QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::AutoConnection);
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return FALSE;
+    delete it->second;
+    m_timers.erase(it);
+    return TRUE;
+}
+
+void CWnd::ShowWindow(int cmd)
+{
+    if (!m_pWidget)
+        return;
+    if (cmd == SW_HIDE)
+        m_pWidget->hide();
+    else
+        m_pWidget->show();
+}
+
+bool CWnd::IsWindowVisible() const
+{
+    return m_pWidget && m_pWidget->isVisible();
+}
+
+void CWnd::MoveWindow(const CRect& rect, BOOL repaint)
+{
+    if (!m_pWidget)
+        return;
+    m_pWidget->setGeometry(rect.ToQt());
+    if (repaint)
+        m_pWidget->update();
+}
+
+CRect CWnd::GetClientRect() const
+{
+    if (!m_pWidget)
+        return CRect();
+    return CRect(0, 0, m_pWidget->width(), m_pWidget->height());
+}
+
+CRect CWnd::GetWindowRect() const
+{
+    if (!m_pWidget)
+        return CRect();
+    const QPoint tl = m_pWidget->mapToGlobal(QPoint(0, 0));
+    return CRect(tl.x(), tl.y(), tl.x() + m_pWidget->width(), tl.y() + m_pWidget->height());
+}
+
+void CWnd::Invalidate(BOOL)
+{
+    if (m_pWidget)
+        m_pWidget->update();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_pWidget)
+        m_pWidget->repaint();
+}
+
+void CWnd::SetWindowText(const QString& text)
+{
+    if (m_pWidget)
+        m_pWidget->setWindowTitle(text);
+}
+
+QString CWnd::GetWindowText() const
+{
+    return m_pWidget ? m_pWidget->windowTitle() : QString();
+}
+
+void CWnd::EnableWindow(BOOL enable)
+{
+    if (m_pWidget)
+        m_pWidget->setEnabled(enable != FALSE);
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    return (m_pWidget && m_pWidget->isEnabled()) ? TRUE : FALSE;
+}
+
+void CWnd::SetFocus()
+{
+    if (m_pWidget)
+        m_pWidget->setFocus();
+}
+
+CWnd* CWnd::GetDlgItem(UINT id) const
+{
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CWnd::AddControl(UINT id, CWnd* control)
+{
+    m_controls[id] = control;
+}
+
+void CWnd::SetDlgItemText(UINT id, const QString& text)
+{
+    if (CWnd* c = GetDlgItem(id))
+        c->SetWindowText(text);
+}
+
+QString CWnd::GetDlgItemText(UINT id) const
+{
+    CWnd* c = GetDlgItem(id);
+    return c ? c->GetWindowText() : QString();
+}
+
+void CWnd::OnPaint(CDC&) {}
+void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnTimer(UINT) {}
+
+BOOL CWnd::OnCommand(UINT id)
+{
+    auto it = m_commands.find(id);
+    if (it == m_commands.end())
+        return FALSE;
+    it->second();
+    return TRUE;
+}
+
+void CWnd::OnClose()
+{
+    DestroyWindow();
+}
+
+void CWnd::OnDestroy() {}
+void CWnd::OnLButtonDown(UINT, CPoint) {}
+void CWnd::OnLButtonUp(UINT, CPoint) {}
+void CWnd::OnMouseMove(UINT, CPoint) {}
+BOOL CWnd::OnKeyDown(UINT, UINT, UINT) { return FALSE; }

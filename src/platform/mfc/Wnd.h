@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/mfc/Geometry.h"
+#include "platform/mfc/WinTypes.h"
+
+class QObject;
+class QTimer;
+class CWnd;
+class CDC;
+
+// A window handle: a number that stays valid to pass around after the window
+// is gone (posting to it then simply fails), unlike a pointer.
+using HWND = std::uintptr_t;
+constexpr HWND HWND_NULL = 0;
+
+// Thread-safe: post a message to a window's queue; it is handled on the
+// thread that owns the window (the UI thread), in posting order.
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Handles the message at once on the calling thread when that thread owns the
+// window, else waits until the owning thread has handled it.
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+BOOL IsWindow(HWND hWnd);
+CWnd* CWndFromHandle(HWND hWnd); // UI thread only
+
+class CWnd
+{
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    QWidget* GetWidget() const { return m_pWidget.data(); }
+    CWnd* GetParent() const { return m_pParent; }
+
+    // Creates the window's widget as a child of the parent (top-level without one).
+    virtual BOOL Create(CWnd* pParent, const CRect& rect, UINT nID = 0, const QString& text = QString());
+    virtual BOOL DestroyWindow();
+    bool IsCreated() const { return m_pWidget != nullptr; }
+
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // Message map: a handler for one message number; registered messages are
+    // mapped the same way once their number is known.
+    using Handler = std::function<LRESULT(WPARAM, LPARAM)>;
+    void MapMessage(UINT message, Handler handler);
+    void MapCommand(UINT id, std::function<void()> handler);
+
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Window timers: OnTimer(id) runs on the owning thread every elapse ms.
+    UINT SetTimer(UINT id, UINT elapseMs);
+    BOOL KillTimer(UINT id);
+
+    void ShowWindow(int cmd);
+    bool IsWindowVisible() const;
+    void MoveWindow(const CRect& rect, BOOL repaint = TRUE);
+    void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE) { MoveWindow(CRect(x, y, x + w, y + h), repaint); }
+    CRect GetClientRect() const;
+    void GetClientRect(CRect* r) const { *r = GetClientRect(); }
+    CRect GetWindowRect() const;
+    void Invalidate(BOOL erase = TRUE);
+    void UpdateWindow();
+    virtual void SetWindowText(const QString& text);
+    virtual QString GetWindowText() const;
+    void EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    void SetFocus();
+    UINT GetDlgCtrlID() const { return m_nID; }
+
+    // Controls by id.
+    CWnd* GetDlgItem(UINT id) const;
+    void AddControl(UINT id, CWnd* control); // not owned
+    void SetDlgItemText(UINT id, const QString& text);
+    QString GetDlgItemText(UINT id) const;
+
+    // Overridables called by the widget.
+    virtual void OnPaint(CDC& dc);
+    virtual void OnSize(UINT type, int cx, int cy);
+    virtual void OnTimer(UINT id);
+    virtual BOOL OnCommand(UINT id);
+    virtual void OnClose();
+    virtual void OnDestroy();
+    virtual void OnLButtonDown(UINT flags, CPoint pt);
+    virtual void OnLButtonUp(UINT flags, CPoint pt);
+    virtual void OnMouseMove(UINT flags, CPoint pt);
+    virtual BOOL OnKeyDown(UINT key, UINT repeat, UINT flags); // TRUE when handled
+
+protected:
+    // Subclasses that need another widget kind (frame, dialog) make it here.
+    virtual QWidget* CreateWidget(QWidget* parent);
+    void AttachWidget(QWidget* w);
+
+private:
+    friend class CWndWidgetHooks;
+    friend BOOL PostMessage(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM);
+
+    HWND m_hWnd = HWND_NULL;
+    QPointer<QWidget> m_pWidget;
+    CWnd* m_pParent = nullptr;
+    UINT m_nID = 0;
+    QObject* m_pTarget = nullptr; // receives posted messages on the UI thread
+    std::unordered_map<UINT, Handler> m_handlers;
+    std::unordered_map<UINT, std::function<void()>> m_commands;
+    std::map<UINT, QTimer*> m_timers;
+    std::map<UINT, CWnd*> m_controls;
+    bool m_destroying = false;
+};

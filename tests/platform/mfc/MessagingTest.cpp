@@ -1,0 +1,162 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+#include "platform/mfc/App.h"
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/Dialog.h"
+#include "platform/mfc/Wnd.h"
+
+namespace {
+
+constexpr UINT kMsg = WM_USER + 77;
+
+// Pumps the UI thread's queue until the condition holds or time runs out.
+template <class Pred>
+bool PumpUntil(Pred pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
+}
+
+struct Recorder : CWnd
+{
+    Recorder()
+    {
+        MapMessage(kMsg, [this](WPARAM w, LPARAM) {
+            received.push_back(int(w));
+            onUiThread = onUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            return LRESULT(w * 2);
+        });
+    }
+    std::vector<int> received;
+    bool onUiThread = true;
+};
+
+TEST(Messaging, PostsFromWorkerThreadsArriveOnUiThreadInOrder)
+{
+    Recorder wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, CRect(0, 0, 10, 10)));
+    const HWND h = wnd.GetSafeHwnd();
+    std::thread worker([h] {
+        for (int i = 0; i < 500; ++i)
+            ASSERT_TRUE(PostMessage(h, kMsg, WPARAM(i), 0));
+    });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.received.size() == 500; }));
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(wnd.received[size_t(i)], i);
+    EXPECT_TRUE(wnd.onUiThread);
+}
+
+TEST(Messaging, SendFromWorkerWaitsForTheUiThreadAndReturnsItsResult)
+{
+    Recorder wnd;
+    const HWND h = wnd.GetSafeHwnd();
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] { result = SendMessage(h, kMsg, 21, 0); });
+    ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(result.load(), 42);
+    EXPECT_TRUE(wnd.onUiThread);
+    // On the owning thread the handler runs at once.
+    EXPECT_EQ(wnd.SendMessage(kMsg, 5), 10);
+}
+
+TEST(Messaging, PostingToAGoneWindowFailsAndDropsQueuedMessages)
+{
+    HWND h = 0;
+    {
+        Recorder wnd;
+        h = wnd.GetSafeHwnd();
+        EXPECT_TRUE(IsWindow(h));
+        EXPECT_TRUE(PostMessage(h, kMsg, 1, 0)); // queued, never delivered
+    }
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(PostMessage(h, kMsg, 2, 0));
+    EXPECT_EQ(SendMessage(h, kMsg, 2, 0), 0);
+    QCoreApplication::processEvents(); // must not touch the deleted window
+}
+
+TEST(Messaging, TimerFiresUntilKilled)
+{
+    struct TimerWnd : CWnd
+    {
+        int ticks = 0;
+        void OnTimer(UINT id) override
+        {
+            if (id == 7 && ++ticks == 3)
+                KillTimer(7);
+        }
+    } wnd;
+    wnd.SetTimer(7, 5);
+    ASSERT_TRUE(PumpUntil([&] { return wnd.ticks >= 3; }));
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(wnd.ticks, 3);
+    EXPECT_FALSE(wnd.KillTimer(7));
+}
+
+TEST(Controls, ButtonClickSendsCommandToParentAndTextsRoundTrip)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect(0, 0, 100, 100)));
+    UINT clicked = 0;
+    parent.MapCommand(1001, [&] { clicked = 1001; });
+    CButton button;
+    ASSERT_TRUE(button.Create(&parent, CRect(0, 0, 50, 20), 1001, QString()));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(&parent, CRect(0, 30, 50, 50), 1002, QString()));
+    parent.SetDlgItemText(1002, "12.5");
+    EXPECT_EQ(parent.GetDlgItemText(1002), "12.5");
+    EXPECT_EQ(parent.GetDlgItem(1001), &button);
+    button.Click();
+    EXPECT_EQ(clicked, 1001u);
+    EXPECT_EQ(parent.GetDlgItem(999), nullptr);
+}
+
+TEST(Dialog, ModalRunEndsWithTheResultGivenByAPostedCommand)
+{
+    struct Dlg : CDialog
+    {
+        BOOL OnInitDialog() override
+        {
+            PostMessage(WM_COMMAND, IDOK, 0);
+            return TRUE;
+        }
+    } dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(dlg.IsModalRunning());
+
+    struct Cancelled : CDialog
+    {
+        BOOL OnInitDialog() override
+        {
+            PostMessage(WM_CLOSE);
+            return TRUE;
+        }
+    } dlg2;
+    EXPECT_EQ(dlg2.DoModal(), IDCANCEL);
+}
+
+TEST(MessageBox, HookAnswersInsteadOfABox)
+{
+    QString seen;
+    SetMessageBoxHook([&](const QString& text, const QString&, UINT) {
+        seen = text;
+        return IDNO;
+    });
+    EXPECT_EQ(AfxMessageBox("Really?", MB_YESNO), IDNO);
+    EXPECT_EQ(seen, "Really?");
+    SetMessageBoxHook(nullptr);
+    // With no screen the first button answers.
+    EXPECT_EQ(AfxMessageBox("Offscreen", MB_YESNO), IDYES);
+}
+
+} // namespace
