@@ -1,0 +1,62 @@
+#include "platform/win/WinBase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <chrono>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
+
+DWORD GetTickCount()
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    return DWORD(std::uint64_t(ms) & 0xFFFFFFFFu);
+}
+
+void Sleep(DWORD ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+QString GetModuleFileName()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return QString();
+    return QString::fromLocal8Bit(buf, int(n));
+}
+
+static QString withoutTrailingSlash(QString p)
+{
+    while (p.size() > 1 && p.endsWith('/'))
+        p.chop(1);
+    return p;
+}
+
+QString GetProgramFolder()
+{
+    const QString env = qEnvironmentVariable("QV_PROGRAM_FOLDER");
+    if (!env.isEmpty())
+        return withoutTrailingSlash(env);
+    const QString exe = GetModuleFileName();
+    if (exe.isEmpty())
+        return QString();
+    return withoutTrailingSlash(QFileInfo(exe).absolutePath());
+}
+
+QString GetRuntimeFolder()
+{
+    QString dir = qEnvironmentVariable("QV_RUNTIME_DIR");
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty()) {
+        dir = QStringLiteral("/tmp/qv-%1").arg(::getuid());
+        // Private to the user: another user must not be able to plant locks.
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    } else {
+        QDir().mkpath(dir);
+    }
+    return withoutTrailingSlash(dir);
+}
