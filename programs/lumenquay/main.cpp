@@ -1,0 +1,6 @@
+#include "launcher/Launcher.h"
+
+int main(int argc, char** argv)
+{
+    return RunLauncher(argc, argv, QStringLiteral("tessaline"));
+}
