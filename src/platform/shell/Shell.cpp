@@ -1,5 +1,6 @@
 #include "platform/shell/Shell.h"
 
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -78,4 +79,9 @@ void CInputPanel::SetOpenHeight(int pixels)
     m_openHeight = pixels;
     if (m_open)
         emit StateChanged(m_open, GetHeight());
+}
+
+void MessageBeep(unsigned /*type*/)
+{
+    QApplication::beep();
 }

@@ -48,3 +48,6 @@ private:
     // The device's keyboard panel at the base resolution.
     int m_openHeight = 80;
 };
+
+// The system's warning beep for events without a sound of their own.
+void MessageBeep(unsigned type = 0);
