@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/mfc/ModalScript.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -14,5 +16,10 @@ int main(int argc, char** argv)
         qputenv("QV_PROGRAM_FOLDER", programFolder.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    // A question that no test answered fails that test instead of blocking.
+    ModalScript::SetStrict([](const QString& what) {
+        ADD_FAILURE() << "unanswered modal run: " << what.toStdString();
+        return 2; // cancel
+    });
     return RUN_ALL_TESTS();
 }

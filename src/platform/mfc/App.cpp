@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "platform/mfc/ModalScript.h"
+
 namespace {
 CWinApp* g_app = nullptr;
 MessageBoxHook g_boxHook;
@@ -93,6 +95,11 @@ int AfxMessageBox(const QString& text, UINT type, const QString& caption)
         return g_boxHook(text, caption, type);
     const UINT buttons = type & 0xF;
     const int first = (buttons == MB_YESNO) ? IDYES : IDOK;
+    int scripted = 0;
+    if (ModalScript::TakeAnswer(nullptr, text, &scripted))
+        return scripted;
+    if (ModalScript::IsStrict())
+        return ModalScript::Unanswered("message box: " + text);
     const QString platform = QGuiApplication::platformName();
     if (!qApp || platform == "offscreen" || platform == "minimal") {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

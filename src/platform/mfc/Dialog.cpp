@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QEventLoop>
 
+#include "platform/mfc/ModalScript.h"
 #include "platform/mfc/WidgetHooks.h"
 
 namespace {
@@ -45,6 +46,13 @@ int CDialog::DoModal()
     if (!OnInitDialog()) {
         DestroyWindow();
         return IDCANCEL;
+    }
+    int scripted = IDCANCEL;
+    if (ModalScript::TakeAnswer(this, GetWindowText(), &scripted) ||
+        (ModalScript::IsStrict() && (scripted = ModalScript::Unanswered("dialog " + QString::number(m_templateId) + " " + GetWindowText()), true))) {
+        m_result = scripted;
+        DestroyWindow();
+        return m_result;
     }
     QEventLoop loop;
     m_loop = &loop;

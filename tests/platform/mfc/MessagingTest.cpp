@@ -9,6 +9,7 @@
 #include "platform/mfc/App.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/mfc/ModalScript.h"
 #include "platform/mfc/Wnd.h"
 
 namespace {
@@ -121,8 +122,22 @@ TEST(Controls, ButtonClickSendsCommandToParentAndTextsRoundTrip)
     EXPECT_EQ(parent.GetDlgItem(999), nullptr);
 }
 
+// Lets a test run a real modal loop, which strict test mode refuses.
+struct RealModalRuns
+{
+    RealModalRuns() { ModalScript::SetStrict(nullptr); }
+    ~RealModalRuns()
+    {
+        ModalScript::SetStrict([](const QString& what) {
+            ADD_FAILURE() << "unanswered modal run: " << what.toStdString();
+            return IDCANCEL;
+        });
+    }
+};
+
 TEST(Dialog, ModalRunEndsWithTheResultGivenByAPostedCommand)
 {
+    RealModalRuns real;
     struct Dlg : CDialog
     {
         BOOL OnInitDialog() override
@@ -155,8 +170,52 @@ TEST(MessageBox, HookAnswersInsteadOfABox)
     EXPECT_EQ(AfxMessageBox("Really?", MB_YESNO), IDNO);
     EXPECT_EQ(seen, "Really?");
     SetMessageBoxHook(nullptr);
-    // With no screen the first button answers.
+}
+
+TEST(ModalScript, QueuedAnswersEndModalRunsInOrderAndMayFillTheDialog)
+{
+    struct Dlg : CDialog
+    {
+        CEdit edit;
+        BOOL OnInitDialog() override
+        {
+            edit.Create(this, CRect(0, 0, 50, 20), 1000, QString());
+            return TRUE;
+        }
+    } dlg;
+    QString typed;
+    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        d->SetDlgItemText(1000, "1.25");
+        typed = d->GetDlgItemText(1000);
+        return IDOK;
+    });
+    EXPECT_EQ(AfxMessageBox("Store point?", MB_YESNO), IDYES);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(typed, "1.25");
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
+TEST(ModalScript, AnUnansweredRunGoesToTheStrictHandlerInsteadOfBlocking)
+{
+    QString asked;
+    ModalScript::SetStrict([&](const QString& what) {
+        asked = what;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(AfxMessageBox("Delete all points?", MB_YESNO), IDCANCEL);
+    EXPECT_TRUE(asked.contains("Delete all points?"));
+    CDialog dlg(42);
+    asked.clear();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(asked.contains("42"));
+    // Without strict mode and without a screen, the first button answers.
+    ModalScript::SetStrict(nullptr);
     EXPECT_EQ(AfxMessageBox("Offscreen", MB_YESNO), IDYES);
+    ModalScript::SetStrict([](const QString& what) {
+        ADD_FAILURE() << "unanswered modal run: " << what.toStdString();
+        return IDCANCEL;
+    });
 }
 
 } // namespace
