@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "platform/win/Registry.h"
@@ -104,8 +105,9 @@ TEST_F(Registry, DamagedStoreIsKeptAsideNotLost)
     ASSERT_TRUE(key.SetString("StatusRunning", "YES"));
     EXPECT_EQ(m_dir.read("Registry.json.damaged"), QByteArray("{ not json"));
     EXPECT_EQ(key.GetString("StatusRunning").value_or("?"), "YES");
-    // The write went through a temporary file: nothing is left beside the store.
-    EXPECT_FALSE(QFile::exists(m_dir.file("Registry.json.tmp")));
+    // Writes go through a temporary file that is renamed: none is left over.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Registry.json", "Registry.json.damaged", "Registry.json.lock"}));
 }
 
 TEST(RegistryDefault, StoreLivesInProgramFolder)
