@@ -21,7 +21,10 @@ static QString safeLockName(const QString& name)
 
 CSingleInstanceGuard::CSingleInstanceGuard(const QString& name)
 {
-    m_path = GetRuntimeFolder() + "/" + safeLockName(name) + ".lock";
+    const QString folder = GetRuntimeFolder();
+    if (folder.isEmpty())
+        return;
+    m_path = folder + "/" + safeLockName(name) + ".lock";
     const QByteArray native = QFile::encodeName(m_path);
     m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)

@@ -53,8 +53,13 @@ QString GetRuntimeFolder()
         dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty()) {
         dir = QStringLiteral("/tmp/qv-%1").arg(::getuid());
-        // Private to the user: another user must not be able to plant locks.
-        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+        // Private to the user: another user must not be able to plant locks,
+        // so a folder of that name that is not ours (or is a link) is refused.
+        const QByteArray native = QFile::encodeName(dir);
+        ::mkdir(native.constData(), 0700);
+        struct stat st{};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            return QString();
     } else {
         QDir().mkpath(dir);
     }

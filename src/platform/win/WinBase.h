@@ -34,5 +34,6 @@ QString GetProgramFolder();
 QString GetModuleFileName();
 
 // Folder for lock files of named objects: $QV_RUNTIME_DIR, else
-// $XDG_RUNTIME_DIR, else /tmp/qv-<uid>; created when missing.
+// $XDG_RUNTIME_DIR, else /tmp/qv-<uid>; created when missing. Empty when
+// the /tmp folder exists but belongs to someone else.
 QString GetRuntimeFolder();
