@@ -1,0 +1,29 @@
+#pragma once
+
+#include "design/DesignCollections.h"
+
+class AlignmentQV;
+
+// The LandXML Alignments element: a named container of alignments.
+class Alignments : public Object
+{
+public:
+    explicit Alignments(Object* parent = nullptr);
+    ~Alignments() override;
+
+    void OnStartElement(const LXAttrList& attrs) override;
+    void OnLoaded();
+    void toXml(FStream& s) const override;
+    void getHUDInfo(QString& text) const override;
+
+    AlignmentCollectionQV* alignment() const { return m_alignments; }
+    FeatureCollection* Feature() const { return m_features; }
+
+    // Exact look-up in the alignment map.
+    AlignmentQV* findAlignment(const QString& name) const;
+
+private:
+    AlignmentCollectionQV* m_alignments = nullptr;
+    FeatureCollection* m_features = nullptr;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};

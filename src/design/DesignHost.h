@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class FStream;
+class Object;
+class LXDocQV;
+class CgPointsQV;
+class CSurvey;
+
+// What the design document needs from the rest of the program: the
+// application's point-name rules, the open project's job point group and
+// units, its user design file and background layers, the figures, and the
+// OsXML classes of the exchange code. The application installs its own host;
+// until then the default answers as a program without a project would.
+class DesignHost
+{
+public:
+    virtual ~DesignHost();
+
+    // Settings AlphaNumericIds and AlphaNumericCaseSensitive.
+    virtual bool alphaNumericIds() const;
+    virtual bool alphaNumericCaseSensitive() const;
+    // The project's point group over the point database, or null.
+    virtual CgPointsQV* jobPointGroup() const;
+    // Base length unit of the job: 1 metre, 2 international foot, 4 US survey
+    // foot; 0 when unknown.
+    virtual int jobBaseLengthUnit() const;
+    // The project's user design file (folder, project name, "_User.xml"), or
+    // empty without a project.
+    virtual QString userXmlPath() const;
+    // Registers a design file as a background layer of the project.
+    virtual void addBackgroundLayer(const QString& path);
+    // Writes one Chain element per figure of the job.
+    virtual void writeFigureChains(FStream& s) const;
+    // The exchange code's OsXML point collection and survey, made empty with
+    // the document as parent.
+    virtual Object* createOsPointCollection(LXDocQV* doc);
+    virtual CSurvey* createOsSurvey(LXDocQV* doc);
+    // Setting: the maker's web address written as the application's URL.
+    virtual QString manufacturerUrl() const;
+    // Local date and time of a save.
+    virtual QDateTime now() const;
+};
+
+// The host in force; never null.
+DesignHost& designHost();
+// Installs a host (null restores the default); the caller keeps ownership.
+void setDesignHost(DesignHost* host);
+
+// Program text by number.
+QString designText(int id);

@@ -1,0 +1,719 @@
+#include "tools/lx/LXModel.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Numbers of a whitespace-separated text, read until the first that is not a
+// number.
+QList<double> readNumbers(const QString& text, int max = -1)
+{
+    QList<double> out;
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    for (const QString& p : parts) {
+        if (max >= 0 && out.size() >= max) {
+            break;
+        }
+        bool ok = false;
+        const double v = p.toDouble(&ok);
+        if (!ok) {
+            break;
+        }
+        out.append(v);
+    }
+    return out;
+}
+
+void open(FStream& s, const char* element)
+{
+    s.write("<");
+    s.write(element);
+}
+
+void close(FStream& s, const char* element)
+{
+    s.write("</");
+    s.write(element);
+    s.write(">");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- features
+
+void Feature::toXml(FStream& s) const
+{
+    open(s, "Feature");
+    lxWriteOwn(s);
+    s.write(">");
+    for (const Property& p : m_properties) {
+        s.write("<Property label=\"");
+        StringObject::streamOut(s, p.label);
+        s.write("\" value=\"");
+        StringObject::streamOut(s, p.value);
+        s.write("\"></Property>");
+    }
+    close(s, "Feature");
+}
+
+// ---------------------------------------------------------------- points
+
+QString DoubleCollection::coordinateText() const
+{
+    QString t = DoubleObject::format(getNorthing()) + QLatin1Char(' ') + DoubleObject::format(getEasting());
+    if (hasValue_Elevation() && getElevation() != NOVALUE) {
+        t += QLatin1Char(' ') + DoubleObject::format(getElevation());
+    }
+    return t;
+}
+
+int DoubleCollection::parseCoordinates(const QString& text)
+{
+    const QList<double> v = readNumbers(text, 3);
+    if (v.size() < 2) {
+        return int(v.size());
+    }
+    setNorthing(v[0]);
+    setEasting(v[1]);
+    if (v.size() >= 3) {
+        setElevation(v[2]);
+    } else {
+        setElevation(NOVALUE);
+        resetValue_Elevation();
+    }
+    return int(v.size());
+}
+
+const char* PointType::elementName() const
+{
+    const char* n = LXElementName(m_kind);
+    return n ? n : "Point";
+}
+
+void PointType::toXml(FStream& s) const
+{
+    const char* element = elementName();
+    open(s, element);
+    writeAttributes(s);
+    s.write(">");
+    if (hasPosition()) {
+        s.write(coordinateText());
+    }
+    close(s, element);
+}
+
+Pnt PointType::getPnt() const
+{
+    Pnt p;
+    p.SetIdTxt(getName());
+    p.SetDesc(getCode().isEmpty() ? getDesc() : getCode());
+    p.SetX(hasValue_Easting() ? getEasting() : NOVALUE);
+    p.SetY(hasValue_Northing() ? getNorthing() : NOVALUE);
+    p.SetZ(hasValue_Elevation() ? getElevation() : NOVALUE);
+    p.SetDefined(hasPosition() ? 1 : 0);
+    return p;
+}
+
+void LXP::OnStartElement(const LXAttrList& attrs)
+{
+    PointType::OnStartElement(attrs);
+    QString v;
+    qint64 id = 0;
+    if (xmlGetAttr(attrs, QStringLiteral("id"), v) && IntegerObject::parse(v, id)) {
+        m_id = id;
+    }
+}
+
+void LXP::writeAttributes(FStream& s) const
+{
+    s.write(" id=\"");
+    IntegerObject::streamOut(s, m_id);
+    s.write("\"");
+    PointType::writeAttributes(s);
+}
+
+// ---------------------------------------------------------------- horizontal geometry
+
+CoordGeomType::CoordGeomType(Object* parent, int kind)
+    : Object(parent), m_start(new Start(this)), m_end(new End(this))
+{
+    m_kind = kind;
+}
+
+CoordGeomType::~CoordGeomType()
+{
+    delete m_start;
+    delete m_end;
+}
+
+void CoordGeomType::writeOpen(FStream& s, const char* element) const
+{
+    open(s, element);
+    lxWriteOwn(s);
+    writeOwnAttributes(s);
+    s.write(">");
+}
+
+void CoordGeomType::writePoint(FStream& s, const PointType* p)
+{
+    if (p && p->hasPosition()) {
+        p->toXml(s);
+    }
+}
+
+void Line::toXml(FStream& s) const
+{
+    writeOpen(s, "Line");
+    writePoint(s, m_start);
+    writePoint(s, m_end);
+    close(s, "Line");
+}
+
+Curve::Curve(Object* parent) : CoordGeomType(parent, LXK_Curve), m_center(new Center(this)), m_pi(new PI(this)) {}
+
+Curve::~Curve()
+{
+    delete m_center;
+    delete m_pi;
+}
+
+void Curve::toXml(FStream& s) const
+{
+    writeOpen(s, "Curve");
+    writePoint(s, m_start);
+    writePoint(s, m_center);
+    writePoint(s, m_end);
+    writePoint(s, m_pi);
+    close(s, "Curve");
+}
+
+Spiral::Spiral(Object* parent) : CoordGeomType(parent, LXK_Spiral), m_pi(new PI(this)) {}
+
+Spiral::~Spiral()
+{
+    delete m_pi;
+}
+
+void Spiral::toXml(FStream& s) const
+{
+    writeOpen(s, "Spiral");
+    writePoint(s, m_start);
+    writePoint(s, m_pi);
+    writePoint(s, m_end);
+    close(s, "Spiral");
+}
+
+void Chain::OnEndElement(const QString& text)
+{
+    m_names = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+void Chain::toXml(FStream& s) const
+{
+    writeOpen(s, "Chain");
+    s.write(XmlEscape(m_names.join(QLatin1Char(' '))));
+    close(s, "Chain");
+}
+
+void StaEquation::toXml(FStream& s) const
+{
+    writeOpen(s, "StaEquation");
+    close(s, "StaEquation");
+}
+
+CoordGeom::CoordGeom(Object* parent) : Object(parent), m_features(new FeatureCollection(this))
+{
+    m_kind = LXK_CoordGeom;
+}
+
+CoordGeom::~CoordGeom()
+{
+    qDeleteAll(m_geom);
+    delete m_features;
+}
+
+void CoordGeom::toXml(FStream& s) const
+{
+    open(s, "CoordGeom");
+    lxWriteOwn(s);
+    s.write(">");
+    for (const Object* g : m_geom) {
+        g->toXml(s);
+    }
+    m_features->toXml(s);
+    close(s, "CoordGeom");
+}
+
+Alignment::Alignment(Object* parent)
+    : Object(parent), m_staEquations(new StaEquationCollection(this)), m_features(new FeatureCollection(this))
+{
+    m_kind = LXK_Alignment;
+    m_start = new Start(this);
+}
+
+Alignment::~Alignment()
+{
+    delete m_start;
+    delete m_staEquations;
+    delete m_features;
+}
+
+void Alignment::setStart(Start* p)
+{
+    if (p != m_start) {
+        delete m_start;
+        m_start = p;
+    }
+}
+
+void Alignment::writeOpen(FStream& s) const
+{
+    open(s, "Alignment");
+    lxWriteOwn(s);
+    s.write(">");
+}
+
+void Alignment::toXml(FStream& s) const
+{
+    writeOpen(s);
+    if (m_start && m_start->hasPosition()) {
+        m_start->toXml(s);
+    }
+    m_staEquations->toXml(s);
+    m_features->toXml(s);
+    close(s, "Alignment");
+}
+
+// ---------------------------------------------------------------- point groups
+
+void CgPoints::writeOpen(FStream& s) const
+{
+    open(s, "CgPoints");
+    lxWriteOwn(s);
+    s.write(">");
+}
+
+// ---------------------------------------------------------------- surfaces
+
+int LXF::parseIndices(const QString& text)
+{
+    const QList<double> v = readNumbers(text, 4);
+    if (v.size() < 3) {
+        return 0;
+    }
+    for (double d : v) {
+        Add(int(d));
+    }
+    return int(v.size());
+}
+
+void LXF::toXml(FStream& s) const
+{
+    s.write("<F>");
+    QStringList parts;
+    for (int i : m_indices) {
+        parts << QString::number(i);
+    }
+    s.write(parts.join(QLatin1Char(' ')));
+    s.write("</F>");
+}
+
+void Faces::toXml(FStream& s) const
+{
+    s.write("<Faces>");
+    for (const LXF* f : m_faces) {
+        f->toXml(s);
+    }
+    s.write("</Faces>");
+}
+
+void LXPnts::add(LXP* p)
+{
+    if (!p) {
+        return;
+    }
+    LXP* old = m_points.value(p->getId(), nullptr);
+    m_points.insert(p->getId(), p);
+    if (old && old != p) {
+        delete old;
+    }
+}
+
+void LXPnts::toXml(FStream& s) const
+{
+    s.write("<Pnts>");
+    for (const LXP* p : m_points) {
+        p->toXml(s);
+    }
+    s.write("</Pnts>");
+}
+
+Definition::~Definition()
+{
+    delete m_pnts;
+    qDeleteAll(m_faces);
+}
+
+void Definition::setPnts(LXPnts* p)
+{
+    if (p != m_pnts) {
+        delete m_pnts;
+        m_pnts = p;
+    }
+}
+
+void Definition::toXml(FStream& s) const
+{
+    open(s, "Definition");
+    lxWriteOwn(s);
+    s.write(">");
+    if (m_pnts) {
+        m_pnts->toXml(s);
+    }
+    for (const Faces* f : m_faces) {
+        f->toXml(s);
+    }
+    close(s, "Definition");
+}
+
+void SourceData::toXml(FStream& s) const
+{
+    s.write("<SourceData></SourceData>");
+}
+
+void Surface::setDefinition(Definition* d)
+{
+    if (d != m_definition) {
+        delete m_definition;
+        m_definition = d;
+    }
+}
+
+void Surface::writeOpen(FStream& s) const
+{
+    open(s, "Surface");
+    lxWriteOwn(s);
+    s.write(">");
+}
+
+void Surface::toXml(FStream& s) const
+{
+    writeOpen(s);
+    if (m_definition) {
+        m_definition->toXml(s);
+    }
+    close(s, "Surface");
+}
+
+void Surfaces::writeOpen(FStream& s) const
+{
+    open(s, "Surfaces");
+    lxWriteOwn(s);
+    s.write(">");
+}
+
+// ---------------------------------------------------------------- profiles
+
+void PVI::OnEndElement(const QString& text)
+{
+    const QList<double> v = readNumbers(text, 2);
+    if (v.size() == 2) {
+        setStation(v[0]);
+        setElevation(v[1]);
+    }
+}
+
+void PVI::toXml(FStream& s) const
+{
+    const char* element = LXElementName(m_kind);
+    open(s, element);
+    lxWriteOwn(s);
+    writeOwnAttributes(s);
+    s.write(">");
+    if (hasValue_Station() && hasValue_Elevation()) {
+        s.write(DoubleObject::format(getStation()) + QLatin1Char(' ') + DoubleObject::format(getElevation()));
+    }
+    close(s, element);
+}
+
+void ProfAlign::toXml(FStream& s) const
+{
+    open(s, "ProfAlign");
+    lxWriteOwn(s);
+    s.write(">");
+    for (const PVI* p : m_elements) {
+        p->toXml(s);
+    }
+    close(s, "ProfAlign");
+}
+
+void PntList2D::OnEndElement(const QString& text)
+{
+    m_values = readNumbers(text);
+}
+
+void PntList2D::toXml(FStream& s) const
+{
+    s.write("<PntList2D>");
+    QStringList parts;
+    for (double v : m_values) {
+        parts << DoubleObject::format(v);
+    }
+    s.write(parts.join(QLatin1Char(' ')));
+    s.write("</PntList2D>");
+}
+
+void ProfSurf::toXml(FStream& s) const
+{
+    open(s, "ProfSurf");
+    lxWriteOwn(s);
+    s.write(">");
+    for (const PntList2D* p : m_lists) {
+        p->toXml(s);
+    }
+    close(s, "ProfSurf");
+}
+
+// ---------------------------------------------------------------- cross sections
+
+void CrossSects::writeOpen(FStream& s) const
+{
+    open(s, "CrossSects");
+    lxWriteOwn(s);
+    s.write(">");
+}
+
+void CrossSect::writeOpen(FStream& s) const
+{
+    open(s, "CrossSect");
+    lxWriteOwn(s);
+    s.write(">");
+}
+
+void CrossSectSurf::toXml(FStream& s) const
+{
+    open(s, "CrossSectSurf");
+    lxWriteOwn(s);
+    s.write(">");
+    for (const PntList2D* p : m_lists) {
+        p->toXml(s);
+    }
+    close(s, "CrossSectSurf");
+}
+
+// ---------------------------------------------------------------- grade models and zones
+
+void ZoneWidth::toXml(FStream& s) const
+{
+    open(s, "ZoneWidth");
+    lxWriteOwn(s);
+    s.write("></ZoneWidth>");
+}
+
+void ZoneSlope::toXml(FStream& s) const
+{
+    open(s, "ZoneSlope");
+    lxWriteOwn(s);
+    s.write("></ZoneSlope>");
+}
+
+void ZoneCutFill::toXml(FStream& s) const
+{
+    open(s, "ZoneCutFill");
+    lxWriteOwn(s);
+    s.write("></ZoneCutFill>");
+}
+
+Zone::~Zone()
+{
+    qDeleteAll(m_widths);
+    qDeleteAll(m_slopes);
+    qDeleteAll(m_cutFills);
+}
+
+void Zone::toXml(FStream& s) const
+{
+    open(s, "Zone");
+    lxWriteOwn(s);
+    s.write(">");
+    for (const ZoneWidth* w : m_widths) {
+        w->toXml(s);
+    }
+    for (const ZoneSlope* z : m_slopes) {
+        z->toXml(s);
+    }
+    for (const ZoneCutFill* c : m_cutFills) {
+        c->toXml(s);
+    }
+    close(s, "Zone");
+}
+
+void Zones::toXml(FStream& s) const
+{
+    open(s, "Zones");
+    lxWriteOwn(s);
+    s.write(">");
+    for (const Zone* z : m_zones) {
+        z->toXml(s);
+    }
+    close(s, "Zones");
+}
+
+GradeSurface::GradeSurface(Object* parent) : Object(parent), m_start(new Start(this))
+{
+    m_kind = LXK_GradeSurface;
+}
+
+GradeSurface::~GradeSurface()
+{
+    delete m_start;
+}
+
+void GradeSurface::writeOpen(FStream& s) const
+{
+    open(s, "GradeSurface");
+    lxWriteOwn(s);
+    s.write(">");
+}
+
+void GradeModel::writeOpen(FStream& s) const
+{
+    open(s, "GradeModel");
+    lxWriteOwn(s);
+    s.write(">");
+}
+
+// ---------------------------------------------------------------- parcels
+
+Parcels::Parcels(Object* parent) : Object(parent), m_features(new FeatureCollection(this))
+{
+    m_kind = LXK_Parcels;
+}
+
+Parcels::~Parcels()
+{
+    delete m_features;
+}
+
+Parcel::Parcel(Object* parent) : Object(parent), m_features(new FeatureCollection(this))
+{
+    m_kind = LXK_Parcel;
+}
+
+Parcel::~Parcel()
+{
+    delete m_center;
+    delete m_features;
+}
+
+void Parcel::setCenter(Center* c)
+{
+    if (c != m_center) {
+        delete m_center;
+        m_center = c;
+    }
+}
+
+// ---------------------------------------------------------------- roadways
+
+void Roadway::toXml(FStream& s) const
+{
+    open(s, "Roadway");
+    lxWriteOwn(s);
+    s.write("></Roadway>");
+}
+
+void Roadways::toXml(FStream& s) const
+{
+    open(s, "Roadways");
+    lxWriteOwn(s);
+    s.write(">");
+    for (const Object* r : m_roadways) {
+        r->toXml(s);
+    }
+    close(s, "Roadways");
+}
+
+// ---------------------------------------------------------------- units, project, application
+
+void Metric::toXml(FStream& s) const
+{
+    open(s, "Metric");
+    lxWriteOwn(s);
+    s.write("></Metric>");
+}
+
+double Metric::linearScale() const
+{
+    if (!hasValue_LinearUnit()) {
+        return 1.0;
+    }
+    switch (getLinearUnit()) {
+    case 0: return 0.001;
+    case 1: return 0.01;
+    case 2: return 1000.0;
+    default: return 1.0;
+    }
+}
+
+void Imperial::toXml(FStream& s) const
+{
+    open(s, "Imperial");
+    lxWriteOwn(s);
+    s.write("></Imperial>");
+}
+
+double Imperial::linearScale() const
+{
+    if (!hasValue_LinearUnit()) {
+        return 0.3048;
+    }
+    switch (getLinearUnit()) {
+    case 0: return 0.0254;
+    case 2: return 1200.0 / 3937.0;
+    case 3: return 1609.344;
+    default: return 0.3048;
+    }
+}
+
+void Units::setSelectedUnits(Object* system)
+{
+    if (system != m_selected) {
+        delete m_selected;
+        m_selected = system;
+    }
+}
+
+double Units::getLinearScale() const
+{
+    if (auto* i = dynamic_cast<const Imperial*>(m_selected)) {
+        return i->linearScale();
+    }
+    if (auto* m = dynamic_cast<const Metric*>(m_selected)) {
+        return m->linearScale();
+    }
+    return 1.0;
+}
+
+void Units::toXml(FStream& s) const
+{
+    s.write("<Units>");
+    if (m_selected) {
+        m_selected->toXml(s);
+    }
+    s.write("</Units>");
+}
+
+void Project::toXml(FStream& s) const
+{
+    open(s, "Project");
+    lxWriteOwn(s);
+    s.write("></Project>");
+}
+
+void Application::toXml(FStream& s) const
+{
+    open(s, "Application");
+    lxWriteOwn(s);
+    s.write("></Application>");
+}

@@ -1,0 +1,910 @@
+#pragma once
+
+// The LandXML element classes of the tools library. Each holds its element's
+// attributes (see LXProperty.h), reads them from a start tag, reads its text
+// at the end tag and writes its element. Children that the program keeps in
+// its own collections are added by the design classes that derive from these.
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include "tools/Pnt.h"
+#include "tools/lx/LXCollections.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXProperty.h"
+
+// ---------------------------------------------------------------- features
+
+class Feature : public Object
+{
+public:
+    explicit Feature(Object* parent = nullptr) : Object(parent) {}
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+
+    struct Property
+    {
+        QString label;
+        QString value;
+    };
+    QList<Property>& properties() { return m_properties; }
+    const QList<Property>& properties() const { return m_properties; }
+    void addProperty(const QString& label, const QString& value) { m_properties.append({label, value}); }
+
+private:
+    QList<Property> m_properties;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Code, "code"))((StringObject, Source, "source")))
+};
+
+class FeatureCollection : public LXListCollection
+{
+public:
+    explicit FeatureCollection(Object* parent = nullptr) : LXListCollection(parent) {}
+};
+
+// ---------------------------------------------------------------- points
+
+// Easting, northing and elevation, each with its own has-value mark.
+class DoubleCollection : public Object
+{
+public:
+    explicit DoubleCollection(Object* parent = nullptr) : Object(parent) {}
+    BOOST_PP_SEQ_FOR_EACH(LX_P_DECL, _,
+                          ((DoubleObject, Easting, ""))((DoubleObject, Northing, ""))((DoubleObject, Elevation, "")))
+public:
+    // Text of a point: northing, easting and, when it has one, elevation.
+    QString coordinateText() const;
+    // Reads "northing easting [elevation]"; with fewer than two numbers
+    // nothing changes. Returns the count of numbers read (at most 3).
+    int parseCoordinates(const QString& text);
+};
+
+class PointType : public DoubleCollection
+{
+public:
+    explicit PointType(Object* parent = nullptr, int kind = -1) : DoubleCollection(parent) { m_kind = kind; }
+
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void OnEndElement(const QString& text) override { parseCoordinates(text); }
+    void toXml(FStream& s) const override;
+
+    // Whether the point holds easting and northing.
+    bool hasPosition() const { return hasValue_Easting() && hasValue_Northing(); }
+    // The point as a Pnt (missing values are NOVALUE).
+    Pnt getPnt() const;
+
+protected:
+    virtual const char* elementName() const;
+    virtual void writeAttributes(FStream& s) const { lxWriteOwn(s); }
+
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((StringObject, Code, "code"))(
+        (EnumStateType, State, "state"))((StringObject, PntRef, "pntRef"))((StringObject, FeatureRef, "featureRef"))(
+        (StringObject, OID, "oID"))((StringObject, TimeStamp, "timeStamp"))((IntegerObject, Role, "role")))
+};
+
+class Start : public PointType
+{
+public:
+    explicit Start(Object* parent = nullptr) : PointType(parent, LXK_Start) {}
+};
+class End : public PointType
+{
+public:
+    explicit End(Object* parent = nullptr) : PointType(parent, LXK_End) {}
+};
+class Center : public PointType
+{
+public:
+    explicit Center(Object* parent = nullptr) : PointType(parent, LXK_Center) {}
+};
+class PI : public PointType
+{
+public:
+    explicit PI(Object* parent = nullptr) : PointType(parent, LXK_PI) {}
+};
+class POI : public PointType
+{
+public:
+    explicit POI(Object* parent = nullptr) : PointType(parent, LXK_Count) {}
+
+protected:
+    const char* elementName() const override { return "POI"; }
+};
+
+class CgPoint : public PointType
+{
+public:
+    explicit CgPoint(Object* parent = nullptr) : PointType(parent, LXK_CgPoint) {}
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        PointType::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+
+protected:
+    void writeAttributes(FStream& s) const override
+    {
+        PointType::writeAttributes(s);
+        lxWriteOwn(s);
+    }
+    LX_PROPERTIES(((EnumSurvPntType, PntSurv, "pntSurv"))((IntegerObject, ZoneNumber, "zoneNumber")))
+};
+
+// A surface point: P element with its numeric id.
+class LXP : public PointType
+{
+public:
+    explicit LXP(Object* parent = nullptr) : PointType(parent, LXK_P) {}
+    qint64 getId() const { return m_id; }
+    void setId(qint64 id) { m_id = id; }
+    void OnStartElement(const LXAttrList& attrs) override;
+
+protected:
+    void writeAttributes(FStream& s) const override;
+
+private:
+    qint64 m_id = 0;
+};
+
+// ---------------------------------------------------------------- horizontal geometry
+
+// Common part of the geometry elements: attributes and start and end points.
+class CoordGeomType : public Object
+{
+public:
+    explicit CoordGeomType(Object* parent = nullptr, int kind = -1);
+    ~CoordGeomType() override;
+
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+
+    Start* getStart() const { return m_start; }
+    End* getEnd() const { return m_end; }
+
+protected:
+    void writeOpen(FStream& s, const char* element) const;
+    virtual void writeOwnAttributes(FStream&) const {}
+    static void writePoint(FStream& s, const PointType* p);
+
+    Start* m_start = nullptr;
+    End* m_end = nullptr;
+
+    LX_PROPERTIES(((StringObject, Desc, "desc"))((DoubleObject, Length, "length"))((StringObject, Name, "name"))(
+        (DoubleObject, StaStart, "staStart"))((EnumStateType, State, "state"))((StringObject, OID, "oID"))(
+        (StringObject, Note, "note")))
+};
+
+class Line : public CoordGeomType
+{
+public:
+    explicit Line(Object* parent = nullptr) : CoordGeomType(parent, LXK_Line) {}
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        CoordGeomType::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+    void toXml(FStream& s) const override;
+
+protected:
+    void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
+    LX_PROPERTIES(((DoubleObject, Dir, "dir")))
+};
+
+class Curve : public CoordGeomType
+{
+public:
+    explicit Curve(Object* parent = nullptr);
+    ~Curve() override;
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        CoordGeomType::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+    void toXml(FStream& s) const override;
+
+    Center* getCenter() const { return m_center; }
+    PI* getPI() const { return m_pi; }
+
+protected:
+    void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
+    Center* m_center = nullptr;
+    PI* m_pi = nullptr;
+    LX_PROPERTIES(((EnumClockwise, Rot, "rot"))((DoubleObject, Chord, "chord"))((EnumCurveType, CrvType, "crvType"))(
+        (DoubleObject, Delta, "delta"))((DoubleObject, DirEnd, "dirEnd"))((DoubleObject, DirStart, "dirStart"))(
+        (DoubleObject, External, "external"))((DoubleObject, MidOrd, "midOrd"))((DoubleObject, Radius, "radius"))(
+        (DoubleObject, Tangent, "tangent")))
+};
+
+class Spiral : public CoordGeomType
+{
+public:
+    explicit Spiral(Object* parent = nullptr);
+    ~Spiral() override;
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        CoordGeomType::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+    void toXml(FStream& s) const override;
+
+    PI* getPI() const { return m_pi; }
+
+protected:
+    void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
+    PI* m_pi = nullptr;
+    LX_PROPERTIES(((DoubleObject, RadiusEnd, "radiusEnd"))((DoubleObject, RadiusStart, "radiusStart"))(
+        (EnumClockwise, Rot, "rot"))((EnumSpiralType, SpiType, "spiType"))((DoubleObject, Chord, "chord"))(
+        (DoubleObject, Constant, "constant"))((DoubleObject, DirEnd, "dirEnd"))((DoubleObject, DirStart, "dirStart"))(
+        (DoubleObject, Theta, "theta"))((DoubleObject, TotalY, "totalY"))((DoubleObject, TotalX, "totalX"))(
+        (DoubleObject, TanLong, "tanLong"))((DoubleObject, TanShort, "tanShort")))
+};
+
+// A line through named points; the text is the point names.
+class Chain : public CoordGeomType
+{
+public:
+    explicit Chain(Object* parent = nullptr) : CoordGeomType(parent, LXK_Chain) {}
+    void OnEndElement(const QString& text) override;
+    void toXml(FStream& s) const override;
+
+    QStringList& pointNames() { return m_names; }
+    const QStringList& pointNames() const { return m_names; }
+
+private:
+    QStringList m_names;
+};
+
+class StaEquation : public CoordGeomType
+{
+public:
+    explicit StaEquation(Object* parent = nullptr) : CoordGeomType(parent, LXK_StaEquation) {}
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        CoordGeomType::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+    void toXml(FStream& s) const override;
+
+protected:
+    void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
+    LX_PROPERTIES(((DoubleObject, StaAhead, "staAhead"))((DoubleObject, StaBack, "staBack"))(
+        (DoubleObject, StaInternal, "staInternal"))((StringObject, StaIncrement, "staIncrement")))
+};
+
+class StaEquationCollection : public LXListCollection
+{
+public:
+    explicit StaEquationCollection(Object* parent = nullptr) : LXListCollection(parent)
+    {
+        m_kind = LXK_StaEquationCollection;
+    }
+    int AddStaEquation(StaEquation* e) { return append(e); }
+};
+
+class CoordGeom : public Object
+{
+public:
+    explicit CoordGeom(Object* parent = nullptr);
+    ~CoordGeom() override;
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+
+    // Line, Curve, Spiral and Chain elements in file order; owned.
+    QList<Object*>& GeomList() { return m_geom; }
+    const QList<Object*>& GeomList() const { return m_geom; }
+    FeatureCollection* Feature() const { return m_features; }
+
+protected:
+    QList<Object*> m_geom;
+    FeatureCollection* m_features = nullptr;
+    LX_PROPERTIES(((StringObject, Desc, "desc"))((StringObject, Name, "name"))((EnumStateType, State, "state"))(
+        (StringObject, OID, "oID")))
+};
+
+class Alignment : public Object
+{
+public:
+    explicit Alignment(Object* parent = nullptr);
+    ~Alignment() override;
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+
+    Start* getStart() const { return m_start; }
+    // Takes the point; the previous one is deleted.
+    void setStart(Start* p);
+    StaEquationCollection* staequation() const { return m_staEquations; }
+    FeatureCollection* Feature() const { return m_features; }
+
+protected:
+    // Start tag with the attributes.
+    void writeOpen(FStream& s) const;
+
+    Start* m_start = nullptr;
+    StaEquationCollection* m_staEquations = nullptr;
+    FeatureCollection* m_features = nullptr;
+    LX_PROPERTIES(((StringObject, Name, "name"))((DoubleObject, Length, "length"))((DoubleObject, StaStart, "staStart"))(
+        (StringObject, Desc, "desc"))((StringObject, OID, "oID"))((EnumStateType, State, "state")))
+};
+
+// ---------------------------------------------------------------- point groups
+
+class CgPoints : public Object
+{
+public:
+    explicit CgPoints(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CgPoints; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+
+    int getCount() const { return m_count; }
+    void setCount(int n) { m_count = n; }
+
+protected:
+    void writeOpen(FStream& s) const;
+    int m_count = 0;
+    LX_PROPERTIES(((StringObject, Desc, "desc"))((StringObject, Name, "name"))((EnumStateType, State, "state")))
+};
+
+// ---------------------------------------------------------------- surfaces
+
+class LXF : public Object
+{
+public:
+    explicit LXF(Object* parent = nullptr) : Object(parent) { m_kind = LXK_F; }
+    void Add(int index) { m_indices.append(index); }
+    const QList<int>& indices() const { return m_indices; }
+    // Reads up to four indices; with fewer than three adds none. Returns the
+    // number added.
+    int parseIndices(const QString& text);
+    void OnEndElement(const QString& text) override { parseIndices(text); }
+    void toXml(FStream& s) const override;
+
+private:
+    QList<int> m_indices;
+};
+
+class Faces : public Object
+{
+public:
+    explicit Faces(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Faces; }
+    ~Faces() override { qDeleteAll(m_faces); }
+    QList<LXF*>& Flist() { return m_faces; }
+    const QList<LXF*>& Flist() const { return m_faces; }
+    void toXml(FStream& s) const override;
+
+private:
+    QList<LXF*> m_faces;
+};
+
+// Surface points by their full id.
+class LXPnts : public Object
+{
+public:
+    explicit LXPnts(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Pnts; }
+    ~LXPnts() override { qDeleteAll(m_points); }
+    QMap<qint64, LXP*>& getP() { return m_points; }
+    const QMap<qint64, LXP*>& getP() const { return m_points; }
+    // Stores the point under its id; a different point of the same id is
+    // deleted.
+    void add(LXP* p);
+    LXP* find(qint64 id) const { return m_points.value(id, nullptr); }
+    void toXml(FStream& s) const override;
+
+private:
+    QMap<qint64, LXP*> m_points;
+};
+
+class Definition : public Object
+{
+public:
+    explicit Definition(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Definition; }
+    ~Definition() override;
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+
+    LXPnts* getPnts() const { return m_pnts; }
+    // Takes the list; a previous one is deleted.
+    void setPnts(LXPnts* p);
+    // Face sets by name; owned.
+    QMap<QString, Faces*>& FacesMap() { return m_faces; }
+    const QMap<QString, Faces*>& FacesMap() const { return m_faces; }
+
+private:
+    LXPnts* m_pnts = nullptr;
+    QMap<QString, Faces*> m_faces;
+    LX_PROPERTIES(((EnumSurfType, SurfType, "surfType"))((DoubleObject, Area2DSurf, "area2DSurf"))(
+        (DoubleObject, Area3DSurf, "area3DSurf"))((DoubleObject, ElevMax, "elevMax"))((DoubleObject, ElevMin, "elevMin")))
+};
+
+class SourceData : public Object
+{
+public:
+    explicit SourceData(Object* parent = nullptr) : Object(parent) { m_kind = LXK_SourceData; }
+    void toXml(FStream& s) const override;
+};
+
+class Surface : public Object
+{
+public:
+    explicit Surface(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Surface; }
+    ~Surface() override { delete m_definition; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+
+    Definition* getDefinition() const { return m_definition; }
+    // Takes the definition; a previous one is deleted.
+    void setDefinition(Definition* d);
+
+protected:
+    void writeOpen(FStream& s) const;
+    Definition* m_definition = nullptr;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((StringObject, OID, "OID"))(
+        (EnumStateType, State, "state")))
+};
+
+class Surfaces : public Object
+{
+public:
+    explicit Surfaces(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Surfaces; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+
+protected:
+    void writeOpen(FStream& s) const;
+    LX_PROPERTIES(((StringObject, Desc, "desc"))((StringObject, Name, "name"))((EnumStateType, State, "state")))
+};
+
+// ---------------------------------------------------------------- profiles
+
+// Station and elevation pair of a vertical profile; the base of the curve
+// elements, which add their lengths.
+class PVI : public Object
+{
+public:
+    explicit PVI(Object* parent = nullptr, int kind = LXK_PVI) : Object(parent) { m_kind = kind; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    // Reads "station elevation".
+    void OnEndElement(const QString& text) override;
+    void toXml(FStream& s) const override;
+
+    BOOST_PP_SEQ_FOR_EACH(LX_P_DECL, _, ((DoubleObject, Station, ""))((DoubleObject, Elevation, "")))
+protected:
+    virtual void writeOwnAttributes(FStream&) const {}
+    LX_PROPERTIES(((StringObject, Desc, "desc")))
+};
+
+class ParaCurve : public PVI
+{
+public:
+    explicit ParaCurve(Object* parent = nullptr) : PVI(parent, LXK_ParaCurve) {}
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        PVI::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+
+protected:
+    void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
+    LX_PROPERTIES(((DoubleObject, Length, "length")))
+};
+
+class UnsymParaCurve : public PVI
+{
+public:
+    explicit UnsymParaCurve(Object* parent = nullptr) : PVI(parent, LXK_UnsymParaCurve) {}
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        PVI::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+
+protected:
+    void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
+    LX_PROPERTIES(((DoubleObject, LengthIn, "lengthIn"))((DoubleObject, LengthOut, "lengthOut")))
+};
+
+class CircCurve : public PVI
+{
+public:
+    explicit CircCurve(Object* parent = nullptr) : PVI(parent, LXK_CircCurve) {}
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        PVI::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+
+protected:
+    void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
+    LX_PROPERTIES(((DoubleObject, Length, "length"))((DoubleObject, Radius, "radius")))
+};
+
+class ProfAlign : public Object
+{
+public:
+    explicit ProfAlign(Object* parent = nullptr) : Object(parent) { m_kind = LXK_ProfAlign; }
+    ~ProfAlign() override { qDeleteAll(m_elements); }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+
+    // PVI, ParaCurve, UnsymParaCurve and CircCurve in file order; owned.
+    QList<PVI*>& PVIElements() { return m_elements; }
+    const QList<PVI*>& PVIElements() const { return m_elements; }
+
+protected:
+    QList<PVI*> m_elements;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};
+
+// Offsets or stations with elevations, as pairs of numbers.
+class PntList2D : public Object
+{
+public:
+    explicit PntList2D(Object* parent = nullptr) : Object(parent) { m_kind = LXK_PntList2D; }
+    void OnEndElement(const QString& text) override;
+    void toXml(FStream& s) const override;
+    QList<double>& values() { return m_values; }
+    const QList<double>& values() const { return m_values; }
+
+private:
+    QList<double> m_values;
+};
+
+class ProfSurf : public Object
+{
+public:
+    explicit ProfSurf(Object* parent = nullptr) : Object(parent) { m_kind = LXK_ProfSurf; }
+    ~ProfSurf() override { qDeleteAll(m_lists); }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    QList<PntList2D*>& getPntList2D() { return m_lists; }
+    const QList<PntList2D*>& getPntList2D() const { return m_lists; }
+
+private:
+    QList<PntList2D*> m_lists;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};
+
+// ---------------------------------------------------------------- cross sections
+
+class CrossSects : public Object
+{
+public:
+    explicit CrossSects(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CrossSects; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+
+protected:
+    void writeOpen(FStream& s) const;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};
+
+class CrossSect : public Object
+{
+public:
+    explicit CrossSect(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CrossSect; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+
+protected:
+    void writeOpen(FStream& s) const;
+    LX_PROPERTIES(((DoubleObject, Sta, "sta"))((StringObject, Name, "name"))((StringObject, Desc, "desc"))(
+        (DoubleObject, AngleSkew, "angleSkew"))((EnumStateType, State, "state")))
+};
+
+class CrossSectSurf : public Object
+{
+public:
+    explicit CrossSectSurf(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CrossSectSurf; }
+    ~CrossSectSurf() override { qDeleteAll(m_lists); }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    QList<PntList2D*>& getPntList2D() { return m_lists; }
+    const QList<PntList2D*>& getPntList2D() const { return m_lists; }
+
+private:
+    QList<PntList2D*> m_lists;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc")))
+};
+
+// ---------------------------------------------------------------- grade models and zones
+
+class ZoneWidth : public Object
+{
+public:
+    explicit ZoneWidth(Object* parent = nullptr) : Object(parent) { m_kind = LXK_ZoneWidth; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    LX_PROPERTIES(((DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))(
+        (DoubleObject, StartWidth, "startWidth"))((DoubleObject, EndWidth, "endWidth"))(
+        (EnumZoneTransitionType, Transition, "transition")))
+};
+
+class ZoneSlope : public Object
+{
+public:
+    explicit ZoneSlope(Object* parent = nullptr) : Object(parent) { m_kind = LXK_ZoneSlope; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    LX_PROPERTIES(((DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))(
+        (DoubleObject, StartVertValue, "startVertValue"))((DoubleObject, EndVertValue, "endVertValue"))(
+        (EnumZoneSlopeType, VertType, "vertType"))((EnumZoneTransitionType, Transition, "transition")))
+};
+
+class ZoneCutFill : public Object
+{
+public:
+    explicit ZoneCutFill(Object* parent = nullptr) : Object(parent) { m_kind = LXK_ZoneCutFill; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    LX_PROPERTIES(((DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))(
+        (DoubleObject, CutSlope, "cutSlope"))((DoubleObject, FillSlope, "fillSlope")))
+};
+
+class Zone : public Object
+{
+public:
+    explicit Zone(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Zone; }
+    ~Zone() override;
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+
+    QList<ZoneWidth*>& zonewidth() { return m_widths; }
+    QList<ZoneSlope*>& zoneslope() { return m_slopes; }
+    QList<ZoneCutFill*>& zonecutfill() { return m_cutFills; }
+    const QList<ZoneWidth*>& zonewidth() const { return m_widths; }
+    const QList<ZoneSlope*>& zoneslope() const { return m_slopes; }
+    const QList<ZoneCutFill*>& zonecutfill() const { return m_cutFills; }
+
+private:
+    QList<ZoneWidth*> m_widths;
+    QList<ZoneSlope*> m_slopes;
+    QList<ZoneCutFill*> m_cutFills;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((DoubleObject, StartOffset, "startOffset"))(
+        (DoubleObject, EndOffset, "endOffset"))((DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))(
+        (IntegerObject, Priority, "priority"))((EnumZoneCategoryType, Category, "category"))(
+        (EnumStateType, State, "state")))
+};
+
+class Zones : public Object
+{
+public:
+    explicit Zones(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Zones; }
+    ~Zones() override { qDeleteAll(m_zones); }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    QList<Zone*>& zone() { return m_zones; }
+    const QList<Zone*>& zone() const { return m_zones; }
+
+private:
+    QList<Zone*> m_zones;
+    LX_PROPERTIES(((EnumSideofRoadType, Side, "side")))
+};
+
+class GradeSurface : public Object
+{
+public:
+    explicit GradeSurface(Object* parent = nullptr);
+    ~GradeSurface() override;
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    Start* getStart() const { return m_start; }
+
+protected:
+    void writeOpen(FStream& s) const;
+    Start* m_start = nullptr;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))(
+        (StringObject, AlignmentRef, "alignmentRef"))((DoubleObject, StaStart, "staStart"))(
+        (DoubleObject, StaEnd, "staEnd"))((EnumStateType, State, "state")))
+};
+
+class GradeModel : public Object
+{
+public:
+    explicit GradeModel(Object* parent = nullptr) : Object(parent) { m_kind = LXK_GradeModel; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+
+protected:
+    void writeOpen(FStream& s) const;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};
+
+// ---------------------------------------------------------------- parcels and plan features
+
+class Parcels : public Object
+{
+public:
+    explicit Parcels(Object* parent = nullptr);
+    ~Parcels() override;
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    FeatureCollection* Feature() const { return m_features; }
+
+protected:
+    FeatureCollection* m_features = nullptr;
+    LX_PROPERTIES(((StringObject, Desc, "desc"))((StringObject, Name, "name"))((EnumStateType, State, "state")))
+};
+
+class Parcel : public Object
+{
+public:
+    explicit Parcel(Object* parent = nullptr);
+    ~Parcel() override;
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+
+    FeatureCollection* Feature() const { return m_features; }
+    Center* getCenter() const { return m_center; }
+    // Takes the centre; a previous, different one is deleted.
+    void setCenter(Center* c);
+
+protected:
+    Center* m_center = nullptr;
+    FeatureCollection* m_features = nullptr;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, OID, "oID"))((DoubleObject, Area, "area"))(
+        (StringObject, Desc, "desc"))((DoubleObject, DirClosure, "dirClosure"))(
+        (DoubleObject, DistClosure, "distClosure"))((StringObject, Owner, "owner"))(
+        (StringObject, ParcelType, "parcelType"))((DoubleObject, SetbackFront, "setbackFront"))(
+        (DoubleObject, SetbackRear, "setbackRear"))((DoubleObject, SetbackSide, "setbackSide"))(
+        (EnumParcelStateType, State, "state"))((StringObject, TaxId, "taxId"))((EnumParcelClass, Class, "class")))
+};
+
+class PlanFeatures : public Object
+{
+public:
+    explicit PlanFeatures(Object* parent = nullptr) : Object(parent) { m_kind = LXK_PlanFeatures; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};
+
+class PlanFeature : public Object
+{
+public:
+    explicit PlanFeature(Object* parent = nullptr) : Object(parent) { m_kind = LXK_PlanFeature; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};
+
+// ---------------------------------------------------------------- roadways
+
+class Roadway : public Object
+{
+public:
+    explicit Roadway(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Roadway; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((DoubleObject, StaStart, "staStart"))(
+        (DoubleObject, StaEnd, "staEnd"))((EnumStateType, State, "state")))
+};
+
+class Roadways : public Object
+{
+public:
+    explicit Roadways(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Roadways; }
+    ~Roadways() override { DeleteMapValues(m_roadways); }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    NameMap& Roadway() { return m_roadways; }
+    const NameMap& Roadway() const { return m_roadways; }
+
+private:
+    NameMap m_roadways;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};
+
+class RoadwaysCollection : public LXMapCollection
+{
+public:
+    explicit RoadwaysCollection(Object* parent = nullptr) : LXMapCollection(parent) {}
+};
+
+// ---------------------------------------------------------------- units, project, application
+
+class Metric : public Object
+{
+public:
+    explicit Metric(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Metric; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    // Metres per linear unit (1 when none is set).
+    double linearScale() const;
+    LX_PROPERTIES(((EnumMetArea, AreaUnit, "areaUnit"))((EnumMetLinear, LinearUnit, "linearUnit"))(
+        (EnumMetVolume, VolumeUnit, "volumeUnit"))((EnumMetTemperature, TemperatureUnit, "temperatureUnit"))(
+        (EnumMetPressure, PressureUnit, "pressureUnit"))((EnumAngularType, AngularUnit, "angularUnit"))(
+        (EnumAngularType, DirectionUnit, "directionUnit")))
+};
+
+class Imperial : public Object
+{
+public:
+    explicit Imperial(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Imperial; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    // Metres per linear unit (international foot when none is set).
+    double linearScale() const;
+    LX_PROPERTIES(((EnumImpArea, AreaUnit, "areaUnit"))((EnumImpLinear, LinearUnit, "linearUnit"))(
+        (EnumImpVolume, VolumeUnit, "volumeUnit"))((EnumImpTemperature, TemperatureUnit, "temperatureUnit"))(
+        (EnumImpPressure, PressureUnit, "pressureUnit"))((EnumAngularType, AngularUnit, "angularUnit"))(
+        (EnumAngularType, DirectionUnit, "directionUnit")))
+};
+
+// The Units element with its selected system (a Metric or an Imperial).
+class Units : public Object
+{
+public:
+    explicit Units(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Units; }
+    ~Units() override { delete m_selected; }
+    // Takes the system; a previous one is deleted.
+    void setSelectedUnits(Object* system);
+    Object* getSelectedUnits() const { return m_selected; }
+    bool isMetric() const { return !dynamic_cast<const Imperial*>(m_selected); }
+    // Metres per linear unit of the selected system.
+    double getLinearScale() const;
+    void toXml(FStream& s) const override;
+
+private:
+    Object* m_selected = nullptr;
+};
+
+class UnitsCollection : public LXListCollection
+{
+public:
+    explicit UnitsCollection(Object* parent = nullptr) : LXListCollection(parent) { m_kind = LXK_UnitsCollection; }
+    // Returns the new count.
+    int AddUnits(Units* u) { return append(u); }
+    Units* first() const { return dynamic_cast<Units*>(at(0)); }
+};
+
+class Project : public Object
+{
+public:
+    explicit Project(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Project; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+};
+
+class ProjectCollection : public LXListCollection
+{
+public:
+    explicit ProjectCollection(Object* parent = nullptr) : LXListCollection(parent) {}
+};
+
+class Application : public Object
+{
+public:
+    explicit Application(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Application; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))(
+        (StringObject, Manufacturer, "manufacturer"))((StringObject, Version, "version"))(
+        (StringObject, ManufacturerURL, "manufacturerURL"))((StringObject, TimeStamp, "timeStamp")))
+};
+
+class ApplicationCollection : public LXListCollection
+{
+public:
+    explicit ApplicationCollection(Object* parent = nullptr) : LXListCollection(parent) {}
+    Application* first() const { return dynamic_cast<Application*>(at(0)); }
+};
+
+// ---------------------------------------------------------------- program objects
+
+class StakingList : public Object
+{
+public:
+    explicit StakingList(Object* parent = nullptr) : Object(parent) {}
+    LX_PROPERTIES(((StringObject, Name, "name")))
+};
+
+class AutomapObject : public Object
+{
+public:
+    explicit AutomapObject(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Automap; }
+    LX_PROPERTIES(((StringObject, Name, "name")))
+};
+
+class DXFObject : public Object
+{
+public:
+    explicit DXFObject(Object* parent = nullptr) : Object(parent) { m_kind = LXK_DXFObject; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, File, "file")))
+};
+
+class FiguresCollection : public LXMapCollection
+{
+public:
+    explicit FiguresCollection(Object* parent = nullptr) : LXMapCollection(parent) {}
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include "tools/lx/LXObject.h"
+
+// Streaming XML parser with the expat calling pattern: create, user data,
+// element and character-data handlers, parse in blocks, error code, error
+// text and line number. Names, attributes and text reach the handlers as
+// QString; the attribute list keeps the file's order.
+class LXParser
+{
+public:
+    using StartHandler = void (*)(void* userData, const QString& name, const LXAttrList& attrs);
+    using EndHandler = void (*)(void* userData, const QString& name);
+    using CharacterDataHandler = void (*)(void* userData, const QString& text);
+
+    // encoding: null lets the document's declaration decide.
+    explicit LXParser(const char* encoding = nullptr);
+    ~LXParser();
+
+    LXParser(const LXParser&) = delete;
+    LXParser& operator=(const LXParser&) = delete;
+
+    void SetUserData(void* data) { m_user = data; }
+    void SetElementHandler(StartHandler start, EndHandler end)
+    {
+        m_start = start;
+        m_end = end;
+    }
+    void SetCharacterDataHandler(CharacterDataHandler h) { m_chars = h; }
+
+    // Feeds one block; isFinal marks the last. Returns 1, or 0 on an error.
+    int Parse(const char* data, int length, bool isFinal);
+
+    int GetErrorCode() const;
+    QString GetErrorString() const;
+    long GetCurrentLineNumber() const;
+
+private:
+    static void onStart(void* self, const char* name, const char** attrs);
+    static void onEnd(void* self, const char* name);
+    static void onChars(void* self, const char* s, int len);
+
+    struct Impl;
+    Impl* m_impl;
+    void* m_user = nullptr;
+    StartHandler m_start = nullptr;
+    EndHandler m_end = nullptr;
+    CharacterDataHandler m_chars = nullptr;
+};

@@ -1,0 +1,164 @@
+#include "tools/lx/LXStream.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+FStream::FStream(const QString& path) : m_file(std::make_unique<QFile>(path))
+{
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_good = false;
+    }
+}
+
+FStream::FStream() = default;
+
+FStream::~FStream()
+{
+    close();
+}
+
+bool FStream::isOpen() const
+{
+    return m_file ? m_file->isOpen() : true;
+}
+
+void FStream::append(const QByteArray& utf8)
+{
+    if (!m_file) {
+        m_buffer.append(utf8);
+        return;
+    }
+    if (!m_file->isOpen() || m_file->write(utf8) != utf8.size()) {
+        m_good = false;
+    }
+}
+
+void FStream::write(const QString& text)
+{
+    append(text.toUtf8());
+}
+
+void FStream::write(const char* ascii)
+{
+    if (ascii) {
+        append(QByteArray(ascii));
+    }
+}
+
+bool FStream::close()
+{
+    if (m_file && m_file->isOpen()) {
+        if (!m_file->flush()) {
+            m_good = false;
+        }
+        m_file->close();
+        if (m_file->error() != QFileDevice::NoError) {
+            m_good = false;
+        }
+    }
+    return m_good;
+}
+
+QString XmlEscape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        case '\t': out += QLatin1String("&#9;"); break;
+        case '\n': out += QLatin1String("&#10;"); break;
+        case '\r': out += QLatin1String("&#13;"); break;
+        default:
+            // Other C0 controls and U+FFFE/U+FFFF are not allowed in XML 1.0.
+            if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+                break;
+            }
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool StringObject::parse(const QString& text, QString& out)
+{
+    out = text;
+    return true;
+}
+
+void StringObject::streamOut(FStream& s, const QString& v)
+{
+    s.write(XmlEscape(v));
+}
+
+bool DoubleObject::parse(const QString& text, double& out)
+{
+    const QByteArray b = text.toLatin1();
+    const char* p = b.constData();
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+QString DoubleObject::format(double v)
+{
+    if (!std::isfinite(v)) {
+        return std::isnan(v) ? QStringLiteral("NaN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+void DoubleObject::streamOut(FStream& s, double v)
+{
+    s.write(format(v));
+}
+
+bool BooleanObject::parse(const QString& text, bool& out)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) {
+        out = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+void BooleanObject::streamOut(FStream& s, bool v)
+{
+    s.write(v ? "true" : "false");
+}
+
+bool IntegerObject::parse(const QString& text, qint64& out)
+{
+    const QByteArray b = text.toLatin1();
+    const char* p = b.constData();
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(p, &end, 10);
+    if (end == p || errno == ERANGE) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+void IntegerObject::streamOut(FStream& s, qint64 v)
+{
+    s.write(QString::number(v));
+}
