@@ -1,0 +1,259 @@
+#pragma once
+// Coordinate-system library: dictionaries of key-named coordinate systems,
+// datums and ellipsoids, conversions between them, datum-shift handles and
+// projection set-ups.  Conversions are carried out by PROJ; the dictionaries
+// are our own text files (Systems.csd, Datums.csd, Ellipsoids.csd,
+// Groups.csd) plus the user dictionaries Map3_Systems, Map3_Datums and
+// Map3_Ellipsoids in the dictionary folder.
+//
+// Conventions kept for callers:
+// - key names, groups and texts are narrow, zero-terminated;
+// - failures give a null result or -1, and CS_errmsg gives the text;
+// - coordinate arrays hold (X or longitude, Y or latitude, Z), degrees for
+//   geographic values;
+// - datum shifts are "to WGS 84"; rotations are arc seconds in the
+//   coordinate-frame convention, scale in parts per million.
+// All calls are serialised on one library lock.
+
+#include <cstdint>
+
+struct PJconsts;
+
+constexpr int cs_KEYNM_DEF = 24;   // longest key name is 23 characters
+constexpr int cs_ERRMSG_MAX = 260;
+
+// Check flags of CS_cschk.
+constexpr int cs_CSCHK_DATUM = 1;   // the datum must exist in the dictionaries
+constexpr int cs_CSCHK_ELLPS = 2;   // the ellipsoid must exist in the dictionaries
+constexpr int cs_CSCHK_REPORT = 4;  // report every problem, not only the first
+
+// Projection codes used by the program.
+constexpr unsigned short cs_PRJCOD_UNITY = 1;
+constexpr unsigned short cs_PRJCOD_TRMER = 3;
+constexpr unsigned short cs_PRJCOD_ALBER = 4;
+constexpr unsigned short cs_PRJCOD_HOM1XY = 5;
+constexpr unsigned short cs_PRJCOD_MRCAT = 6;
+constexpr unsigned short cs_PRJCOD_AZMED = 7;
+constexpr unsigned short cs_PRJCOD_AZMEA = 11;
+constexpr unsigned short cs_PRJCOD_PLYCN = 13;
+constexpr unsigned short cs_PRJCOD_MILLR = 17;
+constexpr unsigned short cs_PRJCOD_EDCYL = 20;
+constexpr unsigned short cs_PRJCOD_GAUSSK = 22;
+constexpr unsigned short cs_PRJCOD_SINUS = 23;
+constexpr unsigned short cs_PRJCOD_CSINI = 24;
+constexpr unsigned short cs_PRJCOD_OSTRO = 33;
+constexpr unsigned short cs_PRJCOD_PSTRO = 34;
+constexpr unsigned short cs_PRJCOD_LM1SP = 36;
+constexpr unsigned short cs_PRJCOD_LM2SP = 37;
+constexpr unsigned short cs_PRJCOD_UTM = 44;
+constexpr unsigned short cs_PRJCOD_KROVK = 47;
+constexpr unsigned short cs_PRJCOD_SWISS = 49;
+constexpr unsigned short cs_PRJCOD_RSKEWC = 1285;
+
+// System definition.  Field order and widths are those of the definition
+// block that the coordinate-system object writes (824 bytes); `epsg` is kept
+// in memory only.
+struct CsCsdef {
+    char key_nm[48];
+    char dat_knm[48];
+    char elp_knm[48];
+    char prj_knm[48];
+    char group[24];
+    char locatn[24];
+    char cntry_st[48];
+    char unit[16];
+    char fill[8];
+    double prj_prm1, prj_prm2, prj_prm3, prj_prm4, prj_prm5, prj_prm6, prj_prm7, prj_prm8;
+    double prj_prm9, prj_prm10, prj_prm11, prj_prm12, prj_prm13, prj_prm14, prj_prm15, prj_prm16;
+    double prj_prm17, prj_prm18, prj_prm19, prj_prm20, prj_prm21, prj_prm22, prj_prm23, prj_prm24;
+    double org_lng, org_lat;
+    double x_off, y_off;
+    double scl_red;
+    double unit_scl, map_scl, scale;
+    double zero[2];
+    double hgt_lng, hgt_lat, hgt_zz, geoid_sep;
+    double ll_min[2], ll_max[2];
+    double xy_min[2], xy_max[2];
+    char desc_nm[64];
+    char source[64];
+    short quad;
+    short order;
+    short zones;
+    short protect;
+    short epsg_qd;
+    short srid;
+    short epsg_flags;
+    short wkt_flvr;
+    int epsg;
+};
+
+// Datum definition; the first fields, up to `to84_via` and the three further
+// values, make the 412 bytes of the definition block.
+struct CsDtdef {
+    char key_nm[48];
+    char ell_knm[48];
+    char group[24];
+    char locatn[24];
+    char cntry_st[48];
+    char fill[8];
+    double delta_X, delta_Y, delta_Z;
+    double rot_X, rot_Y, rot_Z;
+    double bwscale;
+    char name[64];
+    char source[64];
+    short protect;
+    short to84_via;
+    double xtra[3];   // rotation origin of the ten-parameter technique, metres
+};
+
+// Ellipsoid definition (232 bytes in the definition block).
+struct CsEldef {
+    char key_nm[48];
+    char group[6];
+    char fill[2];
+    double e_rad;
+    double p_rad;
+    double flat;
+    double ecent;
+    char name[64];
+    char source[64];
+    short protect;
+    short epsg;
+    short wkt_flvr;
+    short fill2[5];
+};
+
+// A datum resolved with its ellipsoid: what the datum-shift set-ups take.
+struct CsDatum {
+    char key_nm[48];
+    char ell_knm[48];
+    char dt_name[64];
+    char el_name[64];
+    double e_rad;
+    double p_rad;
+    double flat;
+    double ecent;
+    double delta_X, delta_Y, delta_Z;
+    double rot_X, rot_Y, rot_Z;
+    double bwscale;
+    double xtra[3];
+    short to84_via;
+};
+
+// A prepared projection: what the set-up routines leave and the forward
+// routines take.
+struct CsProjection {
+    PJconsts *pj;          // owned by the library, shared by equal set-ups
+    double toMetre;        // metres per grid unit (including map scale)
+    double x_off, y_off;   // false origin, grid units
+    double ll_rot;         // grid rotation of the azimuthal projections, degrees
+    short quad;
+    unsigned short prj_code;
+};
+
+// Parameter block of one coordinate system.
+struct CsCsprm {
+    CsCsdef csdef;
+    CsDatum datum;
+    unsigned short prj_code;
+    CsProjection proj;
+};
+
+// Entry of the system cache list.
+struct CsCscach {
+    CsCscach *next;
+    CsCscach *prev;
+    CsCsprm *cs_ptr;
+};
+extern CsCscach *csCscachP;
+
+// Projection table; a null set-up routine ends it.
+struct CsPrjtab {
+    char key_nm[24];
+    int (*setup)(CsCsprm *);
+    unsigned short code;
+    char descr[64];
+};
+extern const CsPrjtab cs_Prjtab[];
+
+// Datum-shift technique table; code 0 ends it (after the "NONE" entry, which
+// is looked up separately).
+struct CsDtTypeT {
+    char name[24];
+    int code;
+};
+extern const CsDtTypeT cs_DtTypeT[];
+
+// Descriptor filled by the enumeration of a group.
+struct CsCsgrplst {
+    char key_nm[48];
+    char descr[64];
+    char dat_knm[48];
+    char unit[16];
+    char group[24];
+};
+
+// A prepared datum shift.
+struct CsDtShift;
+
+// --- dictionaries --------------------------------------------------------
+int CS_altdr(const char *folder);
+// Our own addition: the folder of the distribution dictionaries, when they
+// do not lie in the dictionary folder itself.
+int CS_setMainDictionary(const char *folder);
+void CS_recvr();
+
+CsCsprm *CS_csloc(const char *keyName);
+CsCsprm *CSbcclu(const char *keyName);
+int CS_csIsValid(const char *keyName);
+CsCsdef *CS_csdef(const char *keyName);
+CsDtdef *CS_dtdef(const char *keyName);
+CsEldef *CS_eldef(const char *keyName);
+CsDatum *CS_dtloc(const char *keyName);
+int CS_csupd(CsCsdef *def, int crypt);
+int CS_dtupd(CsDtdef *def, int crypt);
+int CS_elupd(CsEldef *def, int crypt);
+int CS_csdel(CsCsdef *def);
+int CS_dtdel(CsDtdef *def);
+int CS_eldel(CsEldef *def);
+void CS_free(void *p);
+
+int CS_csEnumByGroup(int index, const char *group, CsCsgrplst *out);
+int CS_csGrpEnum(int index, char *name, int nameSize, char *descr, int descrSize);
+
+// --- errors and checks ---------------------------------------------------
+void CS_errmsg(char *buffer, int size);
+int CS_errnum();
+int CS_nampp(char *keyName);
+int CS_cschk(const CsCsdef *def, int flags, int *errList, int listSize);
+void CS_erpt(int code);
+
+// --- conversions ---------------------------------------------------------
+int CS_ll2cs(const CsCsprm *prm, double xy[3], const double ll[3]);
+int CS_cs2ll(const CsCsprm *prm, double ll[3], const double xy[3]);
+int CS_cnvrt(const char *srcKey, const char *dstKey, double coord[3]);
+int CS_cnvrt3D(const char *srcKey, const char *dstKey, double coord[3]);
+int CS_xychk(const CsCsprm *prm, int count, const double pnts[][3]);
+double CS_cnvrg(const CsCsprm *prm, const double ll[2]);
+double CS_scale(const CsCsprm *prm, const double ll[2]);
+
+// --- datum shifts --------------------------------------------------------
+CsDtShift *CS_bwInit(const CsDatum *src, const CsDatum *dst);
+CsDtShift *CS_7pInit(const CsDatum *src, const CsDatum *dst);
+CsDtShift *CS_moInit(const CsDatum *src, const CsDatum *dst);
+CsDtShift *CS_10pInit(const CsDatum *src, const CsDatum *dst);
+int CS_bw3dFowrd(double result[3], const double ll[3], const CsDtShift *shift);
+int CS_7p3dFowrd(double result[3], const double ll[3], const CsDtShift *shift);
+int CS_mo3dFowrd(double result[3], const double ll[3], const CsDtShift *shift);
+int CS_10p3dFowrd(double result[3], const double ll[3], const CsDtShift *shift);
+
+// --- projection set-ups --------------------------------------------------
+// The caller fills csdef (projection values, false origin, scale reduction,
+// overall scale) and datum.e_rad and datum.ecent; the set-up prepares
+// prm->proj.  Forward routines take (longitude, latitude) in degrees.
+int CStrmerS(CsCsprm *prm);
+int CSlmbrtS(CsCsprm *prm);
+int CSoblqmS(CsCsprm *prm);
+int CStrmerF(const CsProjection *proj, double xy[2], const double ll[2]);
+int CSlmbrtF(const CsProjection *proj, double xy[2], const double ll[2]);
+int CSoblqmF(const CsProjection *proj, double xy[2], const double ll[2]);

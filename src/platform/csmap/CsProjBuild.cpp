@@ -1,0 +1,547 @@
+#include "platform/csmap/CsProjBuild.h"
+
+#include "platform/csmap/CsDictionary.h"
+
+#include <proj.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace csmap {
+
+namespace {
+
+constexpr double kWgs84A = 6378137.0;
+constexpr double kWgs84F = 1.0 / 298.257223563;
+constexpr double kDeg = M_PI / 180.0;
+
+// PROJ operations live for the whole run, one per distinct text, so that
+// parameter blocks and set-ups can share them without owning them.
+PJ *operationFor(const std::string &text)
+{
+    static std::map<std::string, PJ *> cache;
+    auto it = cache.find(text);
+    if (it != cache.end())
+        return it->second;
+    PJ *pj = proj_create(PJ_DEFAULT_CTX, text.c_str());
+    if (!pj) {
+        const int e = proj_context_errno(PJ_DEFAULT_CTX);
+        setError(30, std::string("The projection cannot be set up: ") + proj_context_errno_string(PJ_DEFAULT_CTX, e));
+        return nullptr;
+    }
+    cache.emplace(text, pj);
+    return pj;
+}
+
+std::string num(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string ellipsoidText(double a, double flat)
+{
+    if (flat > 0.0)
+        return " +a=" + num(a) + " +rf=" + num(1.0 / flat);
+    return " +R=" + num(a);
+}
+
+double flatFromEcc(double ecent)
+{
+    // e^2 = 2f - f^2  ->  f = 1 - sqrt(1 - e^2)
+    return 1.0 - std::sqrt(1.0 - ecent * ecent);
+}
+
+double metresPerUnit(const CsCsdef &d)
+{
+    if (d.scale > 0.0)
+        return 1.0 / d.scale;
+    // Set-ups filled by hand may leave the unit empty: metres then.
+    double unit = d.unit_scl > 0.0 ? d.unit_scl : (d.unit[0] ? unitFactor(d.unit) : 1.0);
+    if (unit <= 0.0)
+        return 0.0;
+    return unit * (d.map_scl > 0.0 ? d.map_scl : 1.0);
+}
+
+bool allZero(const CsDatum &d)
+{
+    return d.delta_X == 0.0 && d.delta_Y == 0.0 && d.delta_Z == 0.0 && d.rot_X == 0.0 && d.rot_Y == 0.0 &&
+           d.rot_Z == 0.0 && d.bwscale == 0.0;
+}
+
+bool nullTechnique(int t)
+{
+    return t == 0 || t == 5 || t == 6 || t == 19 || t == 24;
+}
+
+std::string helmertText(const CsDatum &d, bool rotations, bool scale, bool badekas)
+{
+    std::string s = " +proj=helmert +x=" + num(d.delta_X) + " +y=" + num(d.delta_Y) + " +z=" + num(d.delta_Z);
+    if (scale)
+        s += " +s=" + num(d.bwscale);
+    if (rotations)
+        s += " +rx=" + num(d.rot_X) + " +ry=" + num(d.rot_Y) + " +rz=" + num(d.rot_Z) + " +convention=coordinate_frame";
+    if (badekas) {
+        s = " +proj=molobadekas +x=" + num(d.delta_X) + " +y=" + num(d.delta_Y) + " +z=" + num(d.delta_Z) +
+            " +s=" + num(d.bwscale) + " +rx=" + num(d.rot_X) + " +ry=" + num(d.rot_Y) + " +rz=" + num(d.rot_Z) +
+            " +px=" + num(d.xtra[0]) + " +py=" + num(d.xtra[1]) + " +pz=" + num(d.xtra[2]) +
+            " +convention=coordinate_frame";
+    }
+    return s;
+}
+
+// Pipeline steps from geodetic radians on the datum to geodetic radians on
+// WGS 84; empty text with ok for a datum that needs no shift.
+std::string toWgs84Steps(const CsDatum &d, ShiftMethod method, bool &ok)
+{
+    ok = true;
+    int t = d.to84_via;
+    if (method == ShiftMethod::Helmert7)
+        t = 9;
+    else if (method == ShiftMethod::Molodensky)
+        t = 1;
+    else if (method == ShiftMethod::MolodenskyBadekas)
+        t = 29;
+    else if (nullTechnique(t) || allZero(d))
+        return {};
+    const std::string cart = " +step +proj=cart" + ellipsoidText(d.e_rad, d.flat);
+    const std::string wgsCart = " +step +inv +proj=cart" + ellipsoidText(kWgs84A, kWgs84F);
+    switch (t) {
+    case 1:
+        return " +step +proj=molodensky" + ellipsoidText(d.e_rad, d.flat) + " +da=" + num(kWgs84A - d.e_rad) +
+               " +df=" + num(kWgs84F - d.flat) + " +dx=" + num(d.delta_X) + " +dy=" + num(d.delta_Y) +
+               " +dz=" + num(d.delta_Z);
+    case 2: case 4: case 6: case 7: case 8: case 11: case 17: case 18: case 20:
+        return cart + " +step" + helmertText(d, false, false, false) + wgsCart;
+    case 3: case 9: case 10: case 14: case 15: case 22:
+        return cart + " +step" + helmertText(d, true, true, false) + wgsCart;
+    case 12:
+        return cart + " +step" + helmertText(d, true, false, false) + wgsCart;
+    case 13:
+        return cart + " +step" + helmertText(d, false, true, false) + wgsCart;
+    case 29:
+        return cart + " +step" + helmertText(d, true, true, true) + wgsCart;
+    default:
+        break;
+    }
+    ok = false;
+    setError(252, checkText(252));
+    return {};
+}
+
+// Datum to WGS 84 as an operation on degrees; null when no shift is needed.
+bool datumOperation(const CsDatum &d, PJ *&pj)
+{
+    pj = nullptr;
+    bool ok = true;
+    const std::string steps = toWgs84Steps(d, ShiftMethod::ByTechnique, ok);
+    if (!ok)
+        return false;
+    if (steps.empty())
+        return true;
+    pj = operationFor("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad" + steps +
+                      " +step +proj=unitconvert +xy_in=rad +xy_out=deg");
+    return pj != nullptr;
+}
+
+} // namespace
+
+std::string projectionText(const CsCsdef &d, double a, double flat, std::string &err)
+{
+    const CsPrjtab *p = projectionByKey(d.prj_knm);
+    if (!p) {
+        err = checkText(204);
+        return {};
+    }
+    const std::string ell = ellipsoidText(a, flat);
+    const double k = d.scl_red;
+    auto kText = [&] { return " +k_0=" + num(k); };
+    switch (p->code) {
+    case cs_PRJCOD_UNITY:
+        return {};
+    case cs_PRJCOD_TRMER:
+        return "+proj=tmerc +lon_0=" + num(d.prj_prm1) + " +lat_0=" + num(d.org_lat) + kText() + ell;
+    case cs_PRJCOD_GAUSSK:
+        return "+proj=tmerc +lon_0=" + num(d.prj_prm1) + " +lat_0=" + num(d.org_lat) + " +k_0=1" + ell;
+    case cs_PRJCOD_SWISS:
+        return "+proj=tmerc +lon_0=" + num(d.prj_prm1) + " +lat_0=0" + kText() + ell;
+    case cs_PRJCOD_UTM: {
+        const double zone = d.prj_prm1;
+        if (zone < 1 || zone > 60 || zone != std::floor(zone)) {
+            err = checkText(246);
+            return {};
+        }
+        if (d.prj_prm2 != 1.0 && d.prj_prm2 != -1.0) {
+            err = checkText(247);
+            return {};
+        }
+        return "+proj=utm +zone=" + std::to_string(static_cast<int>(zone)) + (d.prj_prm2 < 0 ? " +south" : "") + ell;
+    }
+    case cs_PRJCOD_ALBER:
+        return "+proj=aea +lat_1=" + num(d.prj_prm1) + " +lat_2=" + num(d.prj_prm2) + " +lon_0=" + num(d.org_lng) +
+               " +lat_0=" + num(d.org_lat) + ell;
+    case cs_PRJCOD_LM2SP:
+        return "+proj=lcc +lat_1=" + num(d.prj_prm1) + " +lat_2=" + num(d.prj_prm2) + " +lon_0=" + num(d.org_lng) +
+               " +lat_0=" + num(d.org_lat) + ell;
+    case cs_PRJCOD_LM1SP:
+        return "+proj=lcc +lat_1=" + num(d.org_lat) + " +lat_0=" + num(d.org_lat) + " +lon_0=" + num(d.org_lng) +
+               kText() + ell;
+    case cs_PRJCOD_HOM1XY:
+        return "+proj=omerc +no_uoff +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" +
+               num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3) + kText() + ell;
+    case cs_PRJCOD_RSKEWC:
+        return "+proj=omerc +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" + num(d.prj_prm3) +
+               " +gamma=" + num(d.prj_prm3) + kText() + ell;
+    case cs_PRJCOD_MRCAT:
+        return "+proj=merc +lon_0=" + num(d.prj_prm1) + " +lat_ts=" + num(d.prj_prm2) + ell;
+    case cs_PRJCOD_AZMED:
+        return "+proj=aeqd +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + ell;
+    case cs_PRJCOD_AZMEA:
+        return "+proj=laea +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + ell;
+    case cs_PRJCOD_PLYCN:
+        return "+proj=poly +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + ell;
+    case cs_PRJCOD_CSINI:
+        return "+proj=cass +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + ell;
+    case cs_PRJCOD_MILLR:
+        return "+proj=mill +lon_0=" + num(d.org_lng) + " +R=" + num(a);
+    case cs_PRJCOD_SINUS:
+        return "+proj=sinu +lon_0=" + num(d.org_lng) + ell;
+    case cs_PRJCOD_EDCYL:
+        return "+proj=eqc +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + " +lat_ts=" + num(d.prj_prm1) + ell;
+    case cs_PRJCOD_OSTRO:
+        return "+proj=sterea +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + kText() + ell;
+    case cs_PRJCOD_PSTRO:
+        if (std::fabs(d.org_lat) != 90.0) {
+            err = checkText(244);
+            return {};
+        }
+        return "+proj=stere +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + kText() + ell;
+    case cs_PRJCOD_KROVK:
+        // The cone's pole must lie on the central meridian.
+        if (d.prj_prm2 != d.org_lng) {
+            err = checkText(216);
+            return {};
+        }
+        return "+proj=krovak +lat_0=" + num(d.org_lat) + " +lon_0=" + num(d.org_lng) + " +alpha=" +
+               num(90.0 - d.prj_prm3) + " +lat_ts=" + num(d.prj_prm1) + kText() + ell;
+    default:
+        break;
+    }
+    err = checkText(204);
+    return {};
+}
+
+bool resolveDatum(const char *key, CsDatum &out)
+{
+    std::memset(&out, 0, sizeof out);
+    const CsDtdef *dt = dictionary().findDatum(key);
+    if (!dt) {
+        setError(3, std::string("Datum \"") + (key ? key : "") + "\" was not found in the dictionary.");
+        return false;
+    }
+    const CsEldef *el = dictionary().findEllipsoid(dt->ell_knm);
+    if (!el) {
+        setError(4, std::string("Ellipsoid \"") + dt->ell_knm + "\" of datum \"" + dt->key_nm + "\" was not found.");
+        return false;
+    }
+    copyBounded(out.key_nm, sizeof out.key_nm, dt->key_nm);
+    copyBounded(out.ell_knm, sizeof out.ell_knm, dt->ell_knm);
+    copyBounded(out.dt_name, sizeof out.dt_name, dt->name);
+    copyBounded(out.el_name, sizeof out.el_name, el->name);
+    out.e_rad = el->e_rad;
+    out.p_rad = el->p_rad;
+    out.flat = el->flat;
+    out.ecent = el->ecent;
+    out.delta_X = dt->delta_X;
+    out.delta_Y = dt->delta_Y;
+    out.delta_Z = dt->delta_Z;
+    out.rot_X = dt->rot_X;
+    out.rot_Y = dt->rot_Y;
+    out.rot_Z = dt->rot_Z;
+    out.bwscale = dt->bwscale;
+    out.xtra[0] = dt->xtra[0];
+    out.xtra[1] = dt->xtra[1];
+    out.xtra[2] = dt->xtra[2];
+    out.to84_via = dt->to84_via;
+    return true;
+}
+
+bool buildParameters(const char *key, CsCsprm &out)
+{
+    std::memset(&out, 0, sizeof out);
+    const CsCsdef *def = dictionary().findSystem(key);
+    if (!def) {
+        setError(2, std::string("Coordinate system \"") + (key ? key : "") + "\" was not found in the dictionary.");
+        return false;
+    }
+    out.csdef = *def;
+    if (def->dat_knm[0]) {
+        if (!resolveDatum(def->dat_knm, out.datum))
+            return false;
+    } else {
+        const CsEldef *el = dictionary().findEllipsoid(def->elp_knm);
+        if (!el) {
+            setError(4, std::string("Ellipsoid \"") + def->elp_knm + "\" was not found in the dictionary.");
+            return false;
+        }
+        copyBounded(out.datum.ell_knm, sizeof out.datum.ell_knm, el->key_nm);
+        copyBounded(out.datum.el_name, sizeof out.datum.el_name, el->name);
+        out.datum.e_rad = el->e_rad;
+        out.datum.p_rad = el->p_rad;
+        out.datum.flat = el->flat;
+        out.datum.ecent = el->ecent;
+    }
+    if (setupProjection(&out, {}) != 0)
+        return false;
+    out.prj_code = out.proj.prj_code;
+    return true;
+}
+
+int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed)
+{
+    if (!prm)
+        return -1;
+    const CsPrjtab *p = projectionByKey(prm->csdef.prj_knm);
+    if (!p) {
+        // Set-ups called directly name their projection by code.
+        p = projectionByCode(prm->prj_code);
+        if (p)
+            copyBounded(prm->csdef.prj_knm, sizeof prm->csdef.prj_knm, p->key_nm);
+    }
+    if (!p) {
+        setError(204, checkText(204));
+        return -1;
+    }
+    if (allowed.size()) {
+        bool ok = false;
+        for (unsigned short c : allowed)
+            ok = ok || c == p->code;
+        if (!ok) {
+            setError(204, "The set-up does not serve this projection.");
+            return -1;
+        }
+    }
+    CsProjection proj{};
+    proj.prj_code = p->code;
+    proj.quad = prm->csdef.quad;
+    double a = prm->datum.e_rad;
+    double flat = prm->datum.flat;
+    if (flat == 0.0 && prm->datum.ecent > 0.0)
+        flat = flatFromEcc(prm->datum.ecent);
+    if (flat == 0.0 && prm->datum.p_rad > 0.0 && a > 0.0)
+        flat = 1.0 - prm->datum.p_rad / a;
+    if (!(a > 0.0)) {
+        setError(237, checkText(237));
+        return -1;
+    }
+    if (p->code == cs_PRJCOD_UNITY) {
+        proj.toMetre = 1.0;
+        prm->proj = proj;
+        prm->prj_code = p->code;
+        return 0;
+    }
+    proj.toMetre = metresPerUnit(prm->csdef);
+    if (!(proj.toMetre > 0.0)) {
+        setError(206, checkText(206));
+        return -1;
+    }
+    proj.x_off = prm->csdef.x_off;
+    proj.y_off = prm->csdef.y_off;
+    if (p->code == cs_PRJCOD_AZMED || p->code == cs_PRJCOD_AZMEA)
+        proj.ll_rot = prm->csdef.prj_prm1;
+    std::string err;
+    const std::string text = projectionText(prm->csdef, a, flat, err);
+    if (text.empty()) {
+        setError(204, err);
+        return -1;
+    }
+    proj.pj = operationFor(text);
+    if (!proj.pj)
+        return -1;
+    prm->proj = proj;
+    prm->prj_code = p->code;
+    return 0;
+}
+
+bool projectForward(const CsProjection &proj, const double ll[2], double xy[2])
+{
+    if (proj.prj_code == cs_PRJCOD_UNITY) {
+        xy[0] = ll[0];
+        xy[1] = ll[1];
+        return std::isfinite(ll[0]) && std::isfinite(ll[1]);
+    }
+    if (!proj.pj)
+        return false;
+    PJ_COORD c = proj_coord(ll[0] * kDeg, ll[1] * kDeg, 0, 0);
+    proj_errno_reset(proj.pj);
+    c = proj_trans(proj.pj, PJ_FWD, c);
+    if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || c.xy.x == HUGE_VAL) {
+        setError(31, "The position cannot be converted to the grid.");
+        return false;
+    }
+    double x = c.xy.x / proj.toMetre;
+    double y = c.xy.y / proj.toMetre;
+    if (proj.ll_rot != 0.0) {
+        const double r = proj.ll_rot * kDeg;
+        const double xr = x * std::cos(r) - y * std::sin(r);
+        const double yr = x * std::sin(r) + y * std::cos(r);
+        x = xr;
+        y = yr;
+    }
+    const int q = proj.quad < 0 ? -proj.quad : proj.quad;
+    if (q == 2 || q == 3)
+        x = -x;
+    if (q == 3 || q == 4)
+        y = -y;
+    if (proj.quad < 0)
+        std::swap(x, y);
+    xy[0] = x + proj.x_off;
+    xy[1] = y + proj.y_off;
+    return true;
+}
+
+bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2])
+{
+    if (proj.prj_code == cs_PRJCOD_UNITY) {
+        ll[0] = xy[0];
+        ll[1] = xy[1];
+        return std::isfinite(xy[0]) && std::isfinite(xy[1]);
+    }
+    if (!proj.pj)
+        return false;
+    double x = xy[0] - proj.x_off;
+    double y = xy[1] - proj.y_off;
+    if (proj.quad < 0)
+        std::swap(x, y);
+    const int q = proj.quad < 0 ? -proj.quad : proj.quad;
+    if (q == 2 || q == 3)
+        x = -x;
+    if (q == 3 || q == 4)
+        y = -y;
+    if (proj.ll_rot != 0.0) {
+        const double r = -proj.ll_rot * kDeg;
+        const double xr = x * std::cos(r) - y * std::sin(r);
+        const double yr = x * std::sin(r) + y * std::cos(r);
+        x = xr;
+        y = yr;
+    }
+    PJ_COORD c = proj_coord(x * proj.toMetre, y * proj.toMetre, 0, 0);
+    proj_errno_reset(proj.pj);
+    c = proj_trans(proj.pj, PJ_INV, c);
+    if (!std::isfinite(c.lp.lam) || !std::isfinite(c.lp.phi) || c.lp.lam == HUGE_VAL) {
+        setError(32, "The grid position cannot be converted to latitude and longitude.");
+        return false;
+    }
+    ll[0] = c.lp.lam / kDeg;
+    ll[1] = c.lp.phi / kDeg;
+    return true;
+}
+
+bool gridFactors(const CsProjection &proj, const double ll[2], double &convergence, double &scale)
+{
+    if (proj.prj_code == cs_PRJCOD_UNITY) {
+        convergence = 0.0;
+        scale = 1.0;
+        return true;
+    }
+    if (!proj.pj)
+        return false;
+    PJ_COORD c = proj_coord(ll[0] * kDeg, ll[1] * kDeg, 0, 0);
+    const PJ_FACTORS f = proj_factors(proj.pj, c);
+    if (proj_errno(proj.pj) != 0 || !std::isfinite(f.meridian_convergence)) {
+        proj_errno_reset(proj.pj);
+        setError(33, "The grid factors cannot be computed at this position.");
+        return false;
+    }
+    convergence = f.meridian_convergence / kDeg + proj.ll_rot;
+    scale = f.parallel_scale;
+    return true;
+}
+
+bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], double out[3])
+{
+    out[0] = ll[0];
+    out[1] = ll[1];
+    out[2] = ll[2];
+    if (sameKey(src.key_nm, dst.key_nm) && src.key_nm[0])
+        return true;
+    PJ *a = nullptr;
+    PJ *b = nullptr;
+    if (!datumOperation(src, a) || !datumOperation(dst, b))
+        return false;
+    PJ_COORD c = proj_coord(ll[0], ll[1], ll[2], 0);
+    if (a) {
+        c = proj_trans(a, PJ_FWD, c);
+    }
+    if (b) {
+        c = proj_trans(b, PJ_INV, c);
+    }
+    if (!std::isfinite(c.lpz.lam) || !std::isfinite(c.lpz.phi) || c.lpz.lam == HUGE_VAL) {
+        setError(34, "The datum shift failed at this position.");
+        return false;
+    }
+    out[0] = c.lpz.lam;
+    out[1] = c.lpz.phi;
+    out[2] = c.lpz.z;
+    return true;
+}
+
+PJ *shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method)
+{
+    if (!(src.e_rad > 0.0) || !(dst.e_rad > 0.0)) {
+        setError(5, "A datum of the shift has no ellipsoid.");
+        return nullptr;
+    }
+    CsDatum s = src;
+    CsDatum d = dst;
+    for (CsDatum *x : {&s, &d}) {
+        if (x->flat == 0.0 && x->p_rad > 0.0)
+            x->flat = 1.0 - x->p_rad / x->e_rad;
+        if (x->flat == 0.0 && x->ecent > 0.0)
+            x->flat = flatFromEcc(x->ecent);
+    }
+    std::string text = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad";
+    if (method == ShiftMethod::Molodensky) {
+        bool ok = true;
+        text += toWgs84Steps(s, method, ok);
+        // The inverse of the target's own shift to WGS 84.
+        const std::string back = toWgs84Steps(d, method, ok);
+        text += " +step +inv" + back.substr(std::strlen(" +step"));
+    } else {
+        const bool badekas = method == ShiftMethod::MolodenskyBadekas;
+        text += " +step +proj=cart" + ellipsoidText(s.e_rad, s.flat);
+        if (!allZero(s) || badekas)
+            text += " +step" + helmertText(s, true, true, badekas);
+        if (!allZero(d) || badekas)
+            text += " +step +inv" + helmertText(d, true, true, badekas);
+        text += " +step +inv +proj=cart" + ellipsoidText(d.e_rad, d.flat);
+    }
+    text += " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
+    return operationFor(text);
+}
+
+bool runShift(PJ *pj, const double ll[3], double out[3])
+{
+    PJ_COORD c = proj_coord(ll[0], ll[1], ll[2], 0);
+    proj_errno_reset(pj);
+    c = proj_trans(pj, PJ_FWD, c);
+    if (!std::isfinite(c.lpz.lam) || !std::isfinite(c.lpz.phi) || c.lpz.lam == HUGE_VAL) {
+        setError(34, "The datum shift failed at this position.");
+        return false;
+    }
+    out[0] = c.lpz.lam;
+    out[1] = c.lpz.phi;
+    out[2] = c.lpz.z;
+    return true;
+}
+
+} // namespace csmap
+
+int CSgenericS(CsCsprm *prm)
+{
+    std::lock_guard lock(csmap::libMutex());
+    return csmap::setupProjection(prm, {});
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Inside of the coordinate-system library: turning definitions into PROJ
+// operations and running them.
+
+#include "platform/csmap/CsMap.h"
+
+#include <initializer_list>
+#include <string>
+
+struct PJconsts;
+
+namespace csmap {
+
+enum class ShiftMethod { ByTechnique, Helmert7, Molodensky, MolodenskyBadekas };
+
+// Resolves a system of the dictionaries into a full parameter block.
+bool buildParameters(const char *key, CsCsprm &out);
+bool resolveDatum(const char *key, CsDatum &out);
+
+// Prepares prm->proj from prm->csdef and the ellipsoid values in prm->datum.
+// Codes outside `allowed` (when not empty) are refused.  0 or -1.
+int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed);
+
+bool projectForward(const CsProjection &proj, const double ll[2], double xy[2]);
+bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2]);
+bool gridFactors(const CsProjection &proj, const double ll[2], double &convergence, double &scale);
+
+// Geodetic (degrees, height) on src's datum to dst's datum.
+bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], double out[3]);
+PJconsts *shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method);
+bool runShift(PJconsts *pj, const double ll[3], double out[3]);
+
+// The PROJ text of a definition's projection, for checks and tests.
+std::string projectionText(const CsCsdef &def, double a, double flat, std::string &err);
+
+} // namespace csmap
+
+// Set-up for every projection of the table.
+int CSgenericS(CsCsprm *prm);
