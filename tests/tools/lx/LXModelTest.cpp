@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "tools/lx/LXDoc.h"
+#include "tools/lx/LXModel.h"
+
+namespace {
+
+QString xmlOf(const Object& o)
+{
+    FStream s;
+    o.toXml(s);
+    return QString::fromUtf8(s.bytes());
+}
+
+LXAttrList attrs(std::initializer_list<std::pair<const char*, const char*>> list)
+{
+    LXAttrList out;
+    for (const auto& [n, v] : list) {
+        out.append({QString::fromUtf8(n), QString::fromUtf8(v)});
+    }
+    return out;
+}
+
+TEST(Properties, SetMarksPresentResetClearsTheMarkAndKeepsTheValue)
+{
+    Project p;
+    EXPECT_FALSE(p.hasValue_Name());
+    p.setName(QStringLiteral("Road 7"));
+    EXPECT_TRUE(p.hasValue_Name());
+    p.resetValue_Name();
+    EXPECT_FALSE(p.hasValue_Name());
+    EXPECT_EQ(p.getName(), QStringLiteral("Road 7"));
+    EXPECT_EQ(xmlOf(p), QStringLiteral("<Project></Project>"));
+    p.setState(3);
+    p.setName(QStringLiteral("A&B"));
+    EXPECT_EQ(xmlOf(p), QStringLiteral("<Project name=\"A&amp;B\" state=\"proposed\"></Project>"));
+}
+
+TEST(Properties, StartTagSetsOnlyAttributesThatParse)
+{
+    Roadway r;
+    r.OnStartElement(attrs({{"NAME", "Main"}, {"staStart", "12.5x"}, {"staEnd", "far"}, {"state", "ruined"}}));
+    EXPECT_EQ(r.getName(), QStringLiteral("Main")) << "attribute names compare ignoring case";
+    EXPECT_TRUE(r.hasValue_StaStart());
+    EXPECT_DOUBLE_EQ(r.getStaStart(), 12.5);
+    EXPECT_FALSE(r.hasValue_StaEnd());
+    EXPECT_FALSE(r.hasValue_State());
+    EXPECT_FALSE(r.hasValue_Desc());
+}
+
+TEST(Points, CoordinateTextIsNorthingEastingElevation)
+{
+    struct Case
+    {
+        const char* text;
+        bool set;
+        double n, e, z;
+        bool hasZ;
+    } cases[] = {
+        {"100.5 200.25", true, 100.5, 200.25, NOVALUE, false},
+        {"1 2 3", true, 1, 2, 3, true},
+        {" 1\t2\n3 4", true, 1, 2, 3, true},
+        {"7", false, 0, 0, 0, false},
+        {"", false, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        CgPoint p;
+        p.OnEndElement(QString::fromLatin1(c.text));
+        EXPECT_EQ(p.hasPosition(), c.set) << c.text;
+        if (!c.set) {
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(p.getNorthing(), c.n);
+        EXPECT_DOUBLE_EQ(p.getEasting(), c.e);
+        EXPECT_EQ(p.hasValue_Elevation(), c.hasZ) << c.text;
+        EXPECT_DOUBLE_EQ(p.getElevation(), c.z);
+        const Pnt pnt = p.getPnt();
+        EXPECT_DOUBLE_EQ(pnt.GetX(), c.e) << "Pnt is easting first";
+        EXPECT_DOUBLE_EQ(pnt.GetY(), c.n);
+    }
+}
+
+TEST(Points, CgPointWritesItsAttributesAndCoordinates)
+{
+    CgPoint p;
+    p.OnStartElement(attrs({{"name", "12"}, {"code", "PCOR<1>"}, {"pntSurv", "control"}}));
+    p.OnEndElement(QStringLiteral("1145.99755444 -626.27773323 0.000000"));
+    EXPECT_EQ(xmlOf(p), QStringLiteral("<CgPoint name=\"12\" code=\"PCOR&lt;1&gt;\" pntSurv=\"control\">"
+                                       "1145.99755444 -626.27773323 0</CgPoint>"));
+}
+
+// Surface point ids are kept whole: ids that share their low 16 bits are
+// different points.
+TEST(SurfacePoints, IdsAreNeverCutTo16Bits)
+{
+    LXPnts pnts;
+    const qint64 ids[] = {5, 5 + 65536, 5 + 2 * 65536, Q_INT64_C(5000000000)};
+    for (qint64 id : ids) {
+        auto* p = new LXP(&pnts);
+        p->OnStartElement(attrs({}));
+        p->setId(id);
+        p->OnEndElement(QStringLiteral("10 20 30"));
+        pnts.add(p);
+    }
+    ASSERT_EQ(pnts.getP().size(), 4);
+    for (qint64 id : ids) {
+        ASSERT_NE(pnts.find(id), nullptr) << id;
+        EXPECT_EQ(pnts.find(id)->getId(), id);
+    }
+    // The same id again replaces the earlier point.
+    auto* again = new LXP(&pnts);
+    again->setId(5);
+    again->OnEndElement(QStringLiteral("1 2"));
+    pnts.add(again);
+    EXPECT_EQ(pnts.getP().size(), 4);
+    EXPECT_EQ(pnts.find(5), again);
+    EXPECT_TRUE(xmlOf(pnts).contains(QStringLiteral("<P id=\"5000000000\">10 20 30</P>")));
+}
+
+TEST(SurfacePoints, IdAttributeReadsPastThirtyTwoBits)
+{
+    LXP p;
+    p.OnStartElement(attrs({{"id", "4294967301"}}));
+    EXPECT_EQ(p.getId(), Q_INT64_C(4294967301));
+}
+
+TEST(Faces, FaceNeedsThreeIndicesAndTakesAtMostFour)
+{
+    struct Case
+    {
+        const char* text;
+        int count;
+    } cases[] = {{"1 2", 0}, {"1 2 3", 3}, {"1 2 3 4", 4}, {"1 2 3 4 5", 4}, {"", 0}};
+    for (const Case& c : cases) {
+        LXF f;
+        f.OnEndElement(QString::fromLatin1(c.text));
+        EXPECT_EQ(f.indices().size(), c.count) << c.text;
+    }
+}
+
+TEST(Geometry, CurveWritesAttributesThenStartCenterEndPi)
+{
+    Curve c;
+    c.OnStartElement(attrs({{"rot", "ccw"}, {"radius", "250"}, {"length", "39.27"}, {"staStart", "100"}}));
+    c.getStart()->OnEndElement(QStringLiteral("10 20"));
+    c.getCenter()->OnEndElement(QStringLiteral("30 40"));
+    c.getEnd()->OnEndElement(QStringLiteral("50 60"));
+    EXPECT_EQ(xmlOf(c), QStringLiteral("<Curve length=\"39.27\" staStart=\"100\" rot=\"ccw\" radius=\"250\">"
+                                       "<Start>10 20</Start><Center>30 40</Center><End>50 60</End></Curve>"));
+}
+
+TEST(Geometry, ChainKeepsItsPointNamesEscaped)
+{
+    Chain ch;
+    ch.OnStartElement(attrs({{"name", "fence"}}));
+    ch.OnEndElement(QStringLiteral(" 1  2\n<3> "));
+    EXPECT_EQ(ch.pointNames(), (QStringList{"1", "2", "<3>"}));
+    EXPECT_EQ(xmlOf(ch), QStringLiteral("<Chain name=\"fence\">1 2 &lt;3&gt;</Chain>"));
+}
+
+TEST(Geometry, AlignmentOwnsStartAndStationEquations)
+{
+    Alignment a;
+    a.OnStartElement(attrs({{"name", "CL"}, {"staStart", "1000"}, {"length", "250.5"}}));
+    a.getStart()->OnEndElement(QStringLiteral("5000 2000"));
+    auto* eq = new StaEquation(a.staequation());
+    eq->OnStartElement(attrs({{"staAhead", "1100"}, {"staInternal", "1050"}}));
+    a.staequation()->AddStaEquation(eq);
+    EXPECT_EQ(xmlOf(a), QStringLiteral("<Alignment name=\"CL\" length=\"250.5\" staStart=\"1000\">"
+                                       "<Start>5000 2000</Start>"
+                                       "<StaEquation staAhead=\"1100\" staInternal=\"1050\"></StaEquation>"
+                                       "</Alignment>"));
+}
+
+TEST(Profiles, PviElementsWriteStationAndElevation)
+{
+    ProfAlign pa;
+    pa.OnStartElement(attrs({{"name", "FG"}}));
+    auto* pvi = new PVI(&pa);
+    pvi->OnEndElement(QStringLiteral("0 100"));
+    auto* curve = new ParaCurve(&pa);
+    curve->OnStartElement(attrs({{"length", "80"}}));
+    curve->OnEndElement(QStringLiteral("200 104.5"));
+    pa.PVIElements() << pvi << curve;
+    EXPECT_EQ(xmlOf(pa), QStringLiteral("<ProfAlign name=\"FG\"><PVI>0 100</PVI>"
+                                        "<ParaCurve length=\"80\">200 104.5</ParaCurve></ProfAlign>"));
+}
+
+TEST(Units, SelectedSystemGivesTheLinearScale)
+{
+    Units u;
+    EXPECT_DOUBLE_EQ(u.getLinearScale(), 1.0);
+    auto* imp = new Imperial();
+    imp->OnStartElement(attrs({{"linearUnit", "USSurveyFoot"}, {"areaUnit", "squareFoot"}}));
+    u.setSelectedUnits(imp);
+    EXPECT_FALSE(u.isMetric());
+    EXPECT_DOUBLE_EQ(u.getLinearScale(), 1200.0 / 3937.0);
+    EXPECT_EQ(xmlOf(u), QStringLiteral("<Units><Imperial areaUnit=\"squareFoot\" linearUnit=\"USSurveyFoot\">"
+                                       "</Imperial></Units>"));
+}
+
+TEST(Document, MetricFollowsTheFirstUnitsAndObjectsFindTheirDocument)
+{
+    LXDoc doc;
+    EXPECT_TRUE(doc.IsMetric());
+    auto* u = new Units();
+    u->setSelectedUnits(new Imperial());
+    EXPECT_EQ(doc.units()->AddUnits(u), 1);
+    EXPECT_FALSE(doc.IsMetric());
+
+    Project child(doc.project());
+    EXPECT_EQ(child.GetLXDocParent(), &doc);
+    EXPECT_FALSE(child.IsMetric());
+
+    QString err;
+    EXPECT_EQ(doc.GetLoadErrorStr(err), 0);
+    doc.SetLoadError(QStringLiteral("bad"));
+    EXPECT_EQ(doc.GetLoadErrorStr(err), 1);
+    EXPECT_EQ(err, QStringLiteral("bad"));
+
+    doc.lowInit();
+    EXPECT_EQ(doc.units()->count(), 0);
+    EXPECT_TRUE(doc.IsMetric());
+}
+
+TEST(Elements, TableIndexIsTheKindCode)
+{
+    EXPECT_EQ(LXFindElement(QStringLiteral("cgpoints")), LXK_CgPoints);
+    EXPECT_EQ(LXK_CgPoints, 7);
+    EXPECT_EQ(LXK_DXFObject, 61);
+    EXPECT_EQ(LXK_StaEquation, 71);
+    EXPECT_EQ(LXK_FiguresCollection, 76);
+    EXPECT_EQ(LXFindElement(QStringLiteral("NoSuchElement")), 77);
+    EXPECT_STREQ(LXElementName(LXK_PVI), "PVI");
+    EXPECT_EQ(LXElementName(77), nullptr);
+}
+
+} // namespace
