@@ -136,6 +136,9 @@ bool decode(const QByteArray& bytes, QString& text)
         // The device code page; every byte is a character.
         text = QString::fromLatin1(bytes);
     }
+    // Old editors end a text file with Ctrl-Z; that alone is no damage.
+    if (text.endsWith(QChar(0x1A)))
+        text.chop(1);
     for (QChar c : text) {
         if (isControl(c))
             return false;

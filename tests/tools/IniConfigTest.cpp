@@ -280,6 +280,34 @@ TEST_F(IniConfig, LoadsSingleGroupsAndTestsForGroups)
     EXPECT_EQ(config_getItemValue("DXF", "DXFExportIDLayer"), QString());
 }
 
+TEST_F(IniConfig, NewEmptyProjectFileOpensAndLoads)
+{
+    // The project settings writer creates the file, opens it again and loads
+    // its FILES group before it sets anything.
+    CProjectFiles pf;
+    pf.SetProjectFile(tmp.file("Site7"));
+    ASSERT_EQ(pf.CreateProjectDirectory(), 1);
+    ASSERT_EQ(pf.CreateProjectFile(".ini"), 1);
+    ASSERT_EQ(config_setIniFileName(pf.GetPathName(".ini")), 1);
+    ASSERT_EQ(config_openIniFile(), 1);
+    EXPECT_EQ(config_loadGroup("FILES"), 1);
+    EXPECT_EQ(config_loadGroupTest("FILES"), 0);
+    config_setItemValue("FILES", "RAW", pf.GetRawFile(0));
+    ASSERT_EQ(config_openIniFileForWrite(), 1);
+    ASSERT_EQ(config_wrtAllGroupsToIniFile(), 1);
+    config_closeFile();
+    EXPECT_EQ(CProjectFiles::CheckBOM(pf.GetPathName(".ini")), 2);
+    ASSERT_TRUE(load(pf.GetPathName(".ini")));
+    EXPECT_EQ(config_getItemValue("FILES", "RAW"), "Site7.raw");
+}
+
+TEST_F(IniConfig, ToleratesAnEndOfFileMark)
+{
+    tmp.write("dos.ini", "[SETTINGS]\r\nViewRes=10\r\n\x1A");
+    ASSERT_TRUE(load(tmp.file("dos.ini")));
+    EXPECT_EQ(config_getItemIntValue("SETTINGS", "ViewRes"), 10);
+}
+
 TEST_F(IniConfig, RefusesToWriteWhereItCannot)
 {
     config_setItemValue("A", "k", "1");
