@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "design/CgPointsQV.h"
+#include "design/DesignHost.h"
+
+// A host whose answers a test sets; installed for the life of the fixture.
+class TestHost : public DesignHost
+{
+public:
+    bool alnum = false;
+    bool caseSensitive = false;
+    CgPointsQV* job = nullptr;
+    int baseUnit = 0;
+    QString userPath;
+    QStringList layersAdded;
+    QDateTime clock = QDateTime(QDate(2026, 3, 4), QTime(15, 4, 5));
+
+    bool alphaNumericIds() const override { return alnum; }
+    bool alphaNumericCaseSensitive() const override { return caseSensitive; }
+    CgPointsQV* jobPointGroup() const override { return job; }
+    int jobBaseLengthUnit() const override { return baseUnit; }
+    QString userXmlPath() const override { return userPath; }
+    void addBackgroundLayer(const QString& path) override { layersAdded << path; }
+    QDateTime now() const override { return clock; }
+};
+
+class DesignTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { setDesignHost(&host); }
+    void TearDown() override { setDesignHost(nullptr); }
+    TestHost host;
+};
+
+// Counts live instances, to see what a collection deletes.
+class Tracked : public Object
+{
+public:
+    explicit Tracked(Object* parent = nullptr) : Object(parent) { ++alive; }
+    ~Tracked() override { --alive; }
+    static inline int alive = 0;
+};
