@@ -256,8 +256,8 @@ int CS_cschk(const CsCsdef *def, int flags, int *errList, int listSize)
             if (!dt) {
                 found.push_back(236);
             } else {
-                bool known = false;
-                for (const CsDtTypeT *t = cs_DtTypeT; t->name[0]; ++t)
+                bool known = dt->to84_via == 0;
+                for (const CsDtTypeT *t = cs_DtTypeT; t->code != 0; ++t)
                     known = known || t->code == dt->to84_via;
                 if (!known)
                     found.push_back(252);

@@ -132,7 +132,7 @@ double unitFactor(const char *unitName, bool *isAngular)
 
 const CsPrjtab *projectionByKey(const char *key)
 {
-    for (const CsPrjtab *p = cs_Prjtab; p->key_nm[0]; ++p)
+    for (const CsPrjtab *p = cs_Prjtab; p->setup; ++p)
         if (sameKey(p->key_nm, key))
             return p;
     return nullptr;
@@ -140,7 +140,7 @@ const CsPrjtab *projectionByKey(const char *key)
 
 const CsPrjtab *projectionByCode(unsigned code)
 {
-    for (const CsPrjtab *p = cs_Prjtab; p->key_nm[0]; ++p)
+    for (const CsPrjtab *p = cs_Prjtab; p->setup; ++p)
         if (p->code == code)
             return p;
     return nullptr;
@@ -736,8 +736,8 @@ int Dictionary::updateDatum(const CsDtdef *def)
                           " of the datum is not in the dictionary.");
         return -1;
     }
-    bool known = false;
-    for (const CsDtTypeT *t = cs_DtTypeT; t->name[0]; ++t)
+    bool known = def->to84_via == 0;
+    for (const CsDtTypeT *t = cs_DtTypeT; t->code != 0; ++t)
         known = known || t->code == def->to84_via;
     if (!known) {
         setError(252, checkText(252));

@@ -18,7 +18,7 @@ using namespace csmap;
 CsCscach *csCscachP = nullptr;
 
 const CsPrjtab cs_Prjtab[] = {
-    {"LL", nullptr, cs_PRJCOD_UNITY, "Geographic latitude and longitude"},
+    {"LL", CSgenericS, cs_PRJCOD_UNITY, "Geographic latitude and longitude"},
     {"TM", CStrmerS, cs_PRJCOD_TRMER, "Transverse Mercator"},
     {"AE", CSgenericS, cs_PRJCOD_ALBER, "Albers Equal Area Conic"},
     {"HOM1XY", CSoblqmS, cs_PRJCOD_HOM1XY, "Oblique Mercator, azimuth at the natural origin"},
@@ -43,7 +43,6 @@ const CsPrjtab cs_Prjtab[] = {
 };
 
 const CsDtTypeT cs_DtTypeT[] = {
-    {"NONE", 0},
     {"MOLODENSKY", 1},
     {"MULTIPLE_REGRESSION", 2},
     {"BURSA_WOLF", 3},

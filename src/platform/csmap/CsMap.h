@@ -176,8 +176,8 @@ struct CsPrjtab {
 };
 extern const CsPrjtab cs_Prjtab[];
 
-// Datum-shift technique table; code 0 ends it (after the "NONE" entry, which
-// is looked up separately).
+// Datum-shift technique table; code 0 ends it (technique 0, no shift, is not
+// listed).
 struct CsDtTypeT {
     char name[24];
     int code;

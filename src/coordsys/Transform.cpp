@@ -1,0 +1,5 @@
+#include "coordsys/Transform.h"
+
+CTransform::CTransform() = default;
+
+CTransform::~CTransform() = default;
