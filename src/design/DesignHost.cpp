@@ -30,6 +30,12 @@ CgPointsQV* DesignHost::jobPointGroup() const
     return nullptr;
 }
 
+// pending: the project document (which owns the DXF layers) is not built.
+DXFCollectionQV* DesignHost::projectDxfCollection() const
+{
+    return nullptr;
+}
+
 // pending: the unit service of the application is not built; with no known
 // unit a save adds no Units element.
 int DesignHost::jobBaseLengthUnit() const
@@ -93,6 +99,8 @@ QString designText(int id)
     switch (id) {
     case 27641: return QStringLiteral("Figures");
     case 27971: return QStringLiteral("Parcel: ");
+    case 27826: return QStringLiteral("DXF Layer");
+    case 27827: return QStringLiteral(": ");
     default: return QString::number(id);
     }
 }

@@ -8,6 +8,7 @@ class Object;
 class LXDocQV;
 class CgPointsQV;
 class CSurvey;
+class DXFCollectionQV;
 
 // What the design document needs from the rest of the program: the
 // application's point-name rules, the open project's job point group and
@@ -24,6 +25,8 @@ public:
     virtual bool alphaNumericCaseSensitive() const;
     // The project's point group over the point database, or null.
     virtual CgPointsQV* jobPointGroup() const;
+    // The project document's DXF background layers, or null.
+    virtual DXFCollectionQV* projectDxfCollection() const;
     // Base length unit of the job: 1 metre, 2 international foot, 4 US survey
     // foot; 0 when unknown.
     virtual int jobBaseLengthUnit() const;

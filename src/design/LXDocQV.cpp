@@ -1,10 +1,14 @@
 #include "design/LXDocQV.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
 #include "design/CgPointsQV.h"
+#include "design/DXFCollectionQV.h"
 #include "design/DesignHost.h"
 
 LXDocQV::LXDocQV()
@@ -155,10 +159,13 @@ void LXDocQV::BuildSceneSegments(int index, int background)
     m_gradeModels->setVisible();
     m_roadways->addFlags(v);
     m_roadways->setVisible();
-    // pending: the project document's DXF collection is not built; the
-    // project's document keeps only the mark that it owns the DXF layers
-    // segment.
     m_hasDxfSegment = (background == 0);
+    if (m_hasDxfSegment) {
+        if (DXFCollectionQV* dxf = designHost().projectDxfCollection()) {
+            dxf->addFlags(v | 0x2000 | 0x200 | 0x4000);
+            dxf->setVisible();
+        }
+    }
     m_figures->setKind(LXK_Figures);
     m_figures->setCache();
     m_figures->addFlags(v | 0x2000);
@@ -274,8 +281,8 @@ int LXDocQV::SaveToFile(const QString& path, int alignments, int jobPoints, int 
             return 0;
         }
     }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
+    // rename() replaces the old file in one step.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
 #include "design/CgPointsQV.h"
+#include "design/LXDocQV.h"
 
 namespace {
 
@@ -147,6 +148,57 @@ TEST_F(FiguresBlock, IsWrittenAsOneSurfaceNamedAfterTheJobGroup)
     job.setName(QStringLiteral("Job \"1\""));
     host.job = &job;
     EXPECT_TRUE(xmlOf(figures).startsWith(QStringLiteral("<Surfaces><Surface name=\"Job &quot;1&quot;\"")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DxfLayers, AddLookUpReplaceAndUnload)
+{
+    DXFCollectionQV layers;
+    DXFObjectQV* walls = layers.AddLayer(QStringLiteral("WALLS"), QStringLiteral("/data/site.dxf"));
+    ASSERT_NE(walls, nullptr);
+    EXPECT_EQ(walls->getKind(), 61);
+    EXPECT_EQ(walls->getParent(), &layers);
+    EXPECT_EQ(walls->getFile(), QStringLiteral("/data/site.dxf"));
+    EXPECT_TRUE(walls->isLoadedCache());
+    EXPECT_EQ(walls->getFlags() & 0xE208, 0xE208);
+    EXPECT_EQ(layers.FindLayer(QStringLiteral("WALLS")), walls);
+    EXPECT_EQ(layers.FindLayer(QStringLiteral("walls")), nullptr);
+
+    QString hud;
+    walls->getHUDInfo(hud);
+    EXPECT_TRUE(hud.endsWith(QStringLiteral("WALLS\r\n")));
+
+    layers.AddLayer(QStringLiteral("TREES"), QStringLiteral("/data/site.dxf"));
+    DXFObjectQV* again = layers.AddLayer(QStringLiteral("WALLS"), QStringLiteral("/data/new.dxf"));
+    EXPECT_EQ(layers.count(), 2);
+    EXPECT_EQ(layers.FindLayer(QStringLiteral("WALLS")), again);
+
+    FStream s;
+    layers.toXml(s);
+    EXPECT_TRUE(s.bytes().isEmpty()) << "DXF layers are never written to LandXML";
+
+    EXPECT_EQ(layers.CacheUnload(), 1);
+    EXPECT_EQ(layers.count(), 0);
+}
+
+class DxfInDocument : public DesignTest
+{
+};
+
+TEST_F(DxfInDocument, OnlyTheProjectDocumentTakesTheDxfLayers)
+{
+    DXFCollectionQV layers;
+    host.dxf = &layers;
+    LXDocQV background;
+    background.BuildSceneSegments(1, 1);
+    EXPECT_FALSE(layers.isVisible());
+    LXDocQV project;
+    project.BuildSceneSegments(0, 0);
+    EXPECT_TRUE(layers.isVisible());
+    EXPECT_EQ(layers.getFlags() & 0x6208, 0x6208);
 }
 
 } // namespace

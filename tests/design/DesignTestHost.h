@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/CgPointsQV.h"
+#include "design/DXFCollectionQV.h"
 #include "design/DesignHost.h"
 
 // A host whose answers a test sets; installed for the life of the fixture.
@@ -12,6 +13,7 @@ public:
     bool alnum = false;
     bool caseSensitive = false;
     CgPointsQV* job = nullptr;
+    DXFCollectionQV* dxf = nullptr;
     int baseUnit = 0;
     QString userPath;
     QStringList layersAdded;
@@ -20,6 +22,7 @@ public:
     bool alphaNumericIds() const override { return alnum; }
     bool alphaNumericCaseSensitive() const override { return caseSensitive; }
     CgPointsQV* jobPointGroup() const override { return job; }
+    DXFCollectionQV* projectDxfCollection() const override { return dxf; }
     int jobBaseLengthUnit() const override { return baseUnit; }
     QString userXmlPath() const override { return userPath; }
     void addBackgroundLayer(const QString& path) override { layersAdded << path; }
