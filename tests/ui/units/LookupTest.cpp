@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "UnitsTestSupport.h"
+#include "tools/Pnt.h"
+#include "ui/units/CSurveyUtility.h"
+
+namespace {
+
+class Lookups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        p101 = points.add(QStringLiteral("101"), 10.0, 20.0, 3.0);
+        points.add(QStringLiteral("A7"), 1.0, 2.0, 0.0);
+        units.SetPointFinder(&points);
+        units.SetMessageHook([this](const UnitsMessage& m) { messages.push_back(m); });
+    }
+    unitstest::FakePoints points;
+    CSurveyUtility units;
+    CgPoint* p101 = nullptr;
+    std::vector<UnitsMessage> messages;
+};
+
+TEST_F(Lookups, PointExists)
+{
+    EXPECT_TRUE(units.PointExists(QStringLiteral("101"), 1));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(units.PointExists(QStringLiteral("a7"), 0)); // exact names
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(units.PointExists(QStringLiteral("999"), 1));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].soundKind, 4);
+    EXPECT_FALSE(messages[0].title.isEmpty());
+    EXPECT_FALSE(messages[0].text.isEmpty());
+    messages.clear();
+    EXPECT_FALSE(units.PointExists(QString(), 1)); // an empty name never shows the message
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Lookups, ResolvePoint)
+{
+    EXPECT_FALSE(units.ResolvePoint(QStringLiteral("101"), nullptr, 1));
+    CgPoint* held = p101;
+    points.lookups = 0;
+    EXPECT_TRUE(units.ResolvePoint(QStringLiteral("101"), &held, 1));
+    EXPECT_EQ(points.lookups, 0); // the held point already has the name
+    EXPECT_EQ(held, p101);
+
+    CgPoint* other = nullptr;
+    EXPECT_TRUE(units.ResolvePoint(QStringLiteral("A7"), &other, 1));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->getName(), QStringLiteral("A7"));
+
+    CgPoint* kept = p101;
+    EXPECT_FALSE(units.ResolvePoint(QStringLiteral("404"), &kept, 1));
+    EXPECT_EQ(kept, p101); // a failed look-up leaves the pointer alone
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(units.ResolvePoint(QString(), &kept, 1));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(Lookups, ResolvePointToPnt)
+{
+    EXPECT_FALSE(units.ResolvePointToPnt(QStringLiteral("101"), nullptr, 1));
+    Pnt rec;
+    EXPECT_TRUE(units.ResolvePointToPnt(QStringLiteral("101"), &rec, 1));
+    EXPECT_EQ(rec.GetIdTxt(), QStringLiteral("101"));
+    EXPECT_EQ(rec.GetY(), 10.0);
+    EXPECT_EQ(rec.GetX(), 20.0);
+    EXPECT_EQ(rec.GetZ(), 3.0);
+
+    points.lookups = 0;
+    rec.SetZ(99.0); // the record already holds the name: kept as it is
+    EXPECT_TRUE(units.ResolvePointToPnt(QStringLiteral("101"), &rec, 1));
+    EXPECT_EQ(points.lookups, 0);
+    EXPECT_EQ(rec.GetZ(), 99.0);
+
+    Pnt empty;
+    EXPECT_FALSE(units.ResolvePointToPnt(QString(), &empty, 1)); // empty id == empty name: still false
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(units.ResolvePointToPnt(QStringLiteral("nope"), &rec, 1));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(rec.GetIdTxt(), QStringLiteral("101"));
+}
+
+TEST(LookupsWithoutJob, EverythingIsNotFound)
+{
+    CSurveyUtility units;
+    int shown = 0;
+    units.SetMessageHook([&](const UnitsMessage&) { ++shown; });
+    Pnt rec;
+    CgPoint* p = nullptr;
+    EXPECT_FALSE(units.PointExists(QStringLiteral("1"), 1));
+    EXPECT_FALSE(units.ResolvePoint(QStringLiteral("1"), &p, 0));
+    EXPECT_FALSE(units.ResolvePointToPnt(QStringLiteral("1"), &rec, 0));
+    EXPECT_EQ(shown, 1);
+    bool ok = true;
+    EXPECT_EQ(units.RecallDistance(QStringLiteral("1..2"), 1, 1, 0, nullptr, 1, 1, &ok), 0.0);
+    EXPECT_FALSE(ok);
+}
+
+} // namespace
