@@ -98,6 +98,8 @@ def conv_params(conv_code):
             val = dms_to_deg(val)
         elif uom in UOM_FACTOR:
             val = val * UOM_FACTOR[uom]
+        elif uom in (9002, 9003):
+            pass   # lengths stay in the system's own foot unit
         else:
             return method, None
         params[int(code)] = val
@@ -130,15 +132,23 @@ def from_epsg(code, key, group, desc=None):
     if r is None:
         return False
     name, conv, datum_code, cs = r
-    if int(cs) != 4400 or int(datum_code) not in DATUM_BY_EPSG:
+    # Metre systems with easting/northing in either order, and foot systems.
+    units = {4400: 'METER', 4499: 'METER', 4530: 'METER', 4493: 'METER', 4497: 'FOOT', 4495: 'IFOOT'}
+    if int(cs) not in units or int(datum_code) not in DATUM_BY_EPSG:
         return False
     method, p = conv_params(conv)
     if p is None:
         return False
-    f = {'key_nm': key, 'dat_knm': DATUM_BY_EPSG[int(datum_code)], 'group': group, 'unit': 'METER',
+    row = db.execute("select * from conversion_table where auth_name='EPSG' and code=?", (conv,)).fetchone()
+    lengthUoms = {int(row[6 + i * 5 + 4]) for i in range(7)
+                  if row[6 + i * 5 + 1] is not None and int(row[6 + i * 5 + 4]) in (9001, 9002, 9003)}
+    expected = {'METER': 9001, 'FOOT': 9003, 'IFOOT': 9002}[units[int(cs)]]
+    if lengthUoms and lengthUoms != {expected}:
+        return False
+    f = {'key_nm': key, 'dat_knm': DATUM_BY_EPSG[int(datum_code)], 'group': group, 'unit': units[int(cs)],
          'desc_nm': desc or name, 'source': 'EPSG %d' % code, 'epsg': str(code)}
     if method == 9807:
-        if 'UTM zone' in name:
+        if 'UTM zone' in name and units[int(cs)] == 'METER':
             zone = int(round((p[8802] + 183) / 6))
             f.update(prj_knm='UTM', prj_prm1=zone, prj_prm2=1.0 if p[8807] == 0 else -1.0)
         else:
@@ -156,7 +166,7 @@ def from_epsg(code, key, group, desc=None):
     elif method == 9810:
         f.update(prj_knm='PSTRO', org_lng=p[8802], org_lat=p[8801], scl_red=p[8805], x_off=p[8806], y_off=p[8807])
     elif method in (9812, 9815):
-        if abs(p[8813] - p[8814]) > 1e-9:
+        if abs(p[8813] - p[8814]) > 1e-7:
             return False
         f.update(prj_knm='HOM1XY' if method == 9812 else 'RSKEWC', prj_prm1=p[8812], prj_prm2=p[8811],
                  prj_prm3=p[8813], scl_red=p[8815],
@@ -230,7 +240,7 @@ for z in range(7, 25):
 
 
 def by_prefix(prefix, keyfmt, group):
-    rows = db.execute("select code,name from projected_crs where auth_name='EPSG' and deprecated=0 and name like ? and coordinate_system_code=4400 order by code",
+    rows = db.execute("select code,name from projected_crs where auth_name='EPSG' and deprecated=0 and name like ? order by code",
                       (prefix + '%',)).fetchall()
     for code, name in rows:
         if 'UTM zone' in name:
@@ -296,7 +306,7 @@ with open(os.path.join(OUT, 'Systems.csd'), 'w') as out:
     for s in unique:
         s = dict(s)
         s['elp_knm'] = ell_of[s['dat_knm']]
-        if s['unit'] == 'METER':
+        if s['unit'] != 'DEGREE':
             s.setdefault('scl_red', 1.0)
         s.setdefault('quad', 1)
         s.setdefault('map_scl', 1.0)

@@ -190,11 +190,16 @@ std::string projectionText(const CsCsdef &d, double a, double flat, std::string 
         return "+proj=lcc +lat_1=" + num(d.org_lat) + " +lat_0=" + num(d.org_lat) + " +lon_0=" + num(d.org_lng) +
                kText() + ell;
     case cs_PRJCOD_HOM1XY:
+    case cs_PRJCOD_RSKEWC:
+        // With the initial line due east the oblique Mercator is the Swiss
+        // form, which PROJ computes with its own formulas.
+        if (p->code == cs_PRJCOD_RSKEWC && d.prj_prm3 == 90.0)
+            return "+proj=somerc +lon_0=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + kText() + ell;
+        if (p->code == cs_PRJCOD_RSKEWC)
+            return "+proj=omerc +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" +
+                   num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3) + kText() + ell;
         return "+proj=omerc +no_uoff +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" +
                num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3) + kText() + ell;
-    case cs_PRJCOD_RSKEWC:
-        return "+proj=omerc +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" + num(d.prj_prm3) +
-               " +gamma=" + num(d.prj_prm3) + kText() + ell;
     case cs_PRJCOD_MRCAT:
         return "+proj=merc +lon_0=" + num(d.prj_prm1) + " +lat_ts=" + num(d.prj_prm2) + ell;
     case cs_PRJCOD_AZMED:
