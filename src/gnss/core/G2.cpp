@@ -1,0 +1,12 @@
+#include "gnss/core/G2.h"
+
+std::atomic<int> G2::s_LeapSecondValue{G2::kDefaultLeapSeconds};
+
+G2::G2()
+{
+    // A new manager starts from the reset value; the application then loads
+    // the stored setting.
+    s_LeapSecondValue.store(kDefaultLeapSeconds);
+}
+
+G2::~G2() = default;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+#include "gnss/core/G2DateTime.h"
+
+// Sentence, binary-field, checksum and time helpers shared by every receiver
+// driver. They are pure functions; the driver base derives from this class so
+// that parsers call them unqualified.
+//
+// Received bytes are always passed with their length (QByteArrayView): a
+// reader asked for bytes beyond the message gives 0 and reads nothing.
+class G2BaseHelpers
+{
+public:
+    virtual ~G2BaseHelpers() = default;
+
+    // --- sentence fields (1-based field numbers) ---
+    static int CountFields(const QString& sentence);
+    static int GetField(const QString& sentence, int n, QString& out);
+    // The 8-bit form writes one byte per character and a NUL. A field that
+    // does not fit outSize (NUL included) gives 0 and writes nothing.
+    static int GetFieldA(const QString& sentence, int n, char* out, std::size_t outSize);
+    static int GetFieldA(const QString& sentence, int n, QByteArray& out);
+    static int GetFieldDouble(const QString& sentence, int n, double* out);
+    static int GetFieldInt(const QString& sentence, int n, int* out);
+    static int GetFieldUInt(const QString& sentence, int n, unsigned* out);
+    static int GetFieldUInt64(const QString& sentence, int n, std::uint64_t* out);
+
+    // --- binary readers; order 1 = big-endian, anything else little-endian ---
+    static unsigned char ByteAt(QByteArrayView message, qsizetype offset);
+    static unsigned char ReadUInt8(QByteArrayView message, qsizetype offset);
+    static std::uint16_t ReadUInt16(QByteArrayView message, qsizetype offset, int order);
+    static std::int16_t ReadInt16(QByteArrayView message, qsizetype offset, int order);
+    static std::uint16_t GetUInt16(QByteArrayView message, qsizetype offset, int order);
+    static std::int16_t GetInt16(QByteArrayView message, qsizetype offset, int order);
+    static std::uint32_t ReadUInt32(QByteArrayView message, qsizetype offset, int order);
+    static std::uint32_t GetUInt32(QByteArrayView message, qsizetype offset, int order);
+    static std::int32_t ReadInt32(QByteArrayView message, qsizetype offset, int order);
+    static std::uint64_t ReadUInt64(QByteArrayView message, qsizetype offset, int order);
+    static double ReadDouble(QByteArrayView message, qsizetype offset, int order);
+    // Copies length bytes at offset into destination (reverse 1: last byte
+    // first; terminate 1: a NUL after them). 0 and nothing written when the
+    // bytes are not all in the message or do not fit destinationSize.
+    static int ReadBytes(void* destination, std::size_t destinationSize, int length, qsizetype offset,
+                         QByteArrayView message, int reverse, int terminate);
+    static int CopyBytesTerminated(QByteArrayView message, void* destination, std::size_t destinationSize,
+                                   qsizetype offset, int count);
+
+    // --- binary writers; the buffer grows (zero-filled) to take the value ---
+    static void WriteUInt8(QByteArray& buffer, qsizetype offset, unsigned value);
+    static void WriteUInt16(QByteArray& buffer, qsizetype offset, unsigned value, int order);
+    static void WriteUInt32(QByteArray& buffer, qsizetype offset, std::uint32_t value, int order);
+    static void WriteDouble(QByteArray& buffer, qsizetype offset, double value, int order);
+    static void WriteBytes(const void* source, int length, qsizetype offset, QByteArray& buffer, int reverse);
+
+    // --- checksums and encodings ---
+    static int VerifyChecksum(QByteArrayView frame, int length);
+    static int ByteSum(QByteArrayView data, qsizetype start, int count);
+    static std::uint32_t Crc32(qsizetype length, const void* data);
+    static std::uint32_t Crc32(QByteArrayView data) { return Crc32(data.size(), data.data()); }
+    // Bytes up to the first NUL, RFC 4648 alphabet with padding, no line breaks.
+    static QByteArray Base64Encode(QByteArrayView source);
+    // Appends "*%02X\r\n": the exclusive-or of every byte after the leading '$'.
+    static void AppendNmeaChecksum(QByteArray& sentence);
+
+    // --- angles, times and rates ---
+    static double ParseNmeaAngle(const QString& text, const QString& hemisphere);
+    static G2DateTime GpsTimeToDate(G2DateTime& out, int week, unsigned secondsOfWeek);
+    static void DateToGpsTime(const G2DateTime& date, int* week, unsigned* secondsOfWeek);
+    static int GetGpsWeek(const G2DateTime& date);
+    static unsigned GetGpsSecondsOfWeek(const G2DateTime& date);
+    static G2DateTime MakeDateTime(G2DateTime& out, const QString& dateText, const QString& timeText);
+    static int GetRateMs(int code);
+    static int GetRateFlag(int milliseconds);
+
+    // --- time-dependent 14-parameter similarity transformation, in place ---
+    static void HelmertTransform14(double t0, double tx, double ty, double tz, double dtx, double dty, double dtz,
+                                   double rx, double ry, double rz, double drx, double dry, double drz, double d,
+                                   double dd, int inverse, double t, double* x, double* y, double* z);
+
+protected:
+    // The local clock's date for MakeDateTime; tests may stand in for it.
+    static G2DateTime (*s_Clock)();
+    friend class G2BaseHelpersClock;
+};
+
+// Lets tests fix the clock that MakeDateTime reads.
+class G2BaseHelpersClock
+{
+public:
+    static void Set(G2DateTime (*clock)()) { G2BaseHelpers::s_Clock = clock ? clock : &G2DateTime::GetCurrentTime; }
+};
