@@ -81,12 +81,11 @@ void LXDocQV::DeleteInternals()
 int LXDocQV::CacheUnload()
 {
     if (getSegmentKey()) {
-        // pending: the graphics kit stand-in is not built; there is no
-        // segment content to flush or delete yet.
+        // pending: the graphics kit stand-in is not built; the segment's
+        // content is not flushed and the segment is not deleted.
         setSegmentKey(0);
+        clearFlags(FlagDrawn);
     }
-    clearFlags(FlagDrawn);
-    m_sceneBuilt = 0;
     lowInit();
     resetCache();
     return 1;

@@ -1,6 +1,7 @@
 #include "DesignTestHost.h"
 
 #include <QFile>
+#include <functional>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -512,6 +513,114 @@ TEST_F(DocTest, ParcelsOfARealFileAreWrittenBackWellFormed)
         GTEST_SKIP() << "xmllint is not installed";
     }
     EXPECT_TRUE(lint.isEmpty()) << lint.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+struct KindCase
+{
+    const char* label;
+    std::function<Object*(LXDocQV&)> build;
+    std::function<Object*(LXDocQV&)> find;
+    std::function<void(LXDocQV&)> remove;
+    const char* written; // element start expected in the file; empty when never written
+};
+
+template <typename C>
+void takeAndDelete(C* c, const QString& name)
+{
+    delete c->take(name);
+}
+
+TEST_F(DocTest, EachKindIsBuiltFoundWrittenAndRemoved)
+{
+    const KindCase cases[] = {
+        {"alignments",
+         [](LXDocQV& d) { return static_cast<Object*>(addAlignment(d, QStringLiteral("Roads"), QStringLiteral("CL"))); },
+         [](LXDocQV& d) { return static_cast<Object*>(d.FindAlignment(QStringLiteral("CL"))); },
+         [](LXDocQV& d) { takeAndDelete(d.GetAlignmentsCollection(), QStringLiteral("Roads")); },
+         "<Alignments name=\"Roads\"><Alignment name=\"CL\">"},
+        {"point groups",
+         [](LXDocQV& d) {
+             return static_cast<Object*>(addPoint(*addGroup(d, QStringLiteral("G")), QStringLiteral("P1"), "1 2 3"));
+         },
+         [](LXDocQV& d) { return static_cast<Object*>(d.FindPoint(QStringLiteral("P1"))); },
+         [](LXDocQV& d) { takeAndDelete(d.GetCgPointsCollection(), QStringLiteral("G")); },
+         "<CgPoints name=\"G\"><CgPoint name=\"P1\">1 2 3</CgPoint>"},
+        {"parcels",
+         [](LXDocQV& d) {
+             auto* p = new ParcelsQV(d.GetParcelsCollection());
+             p->setName(QStringLiteral("Lots"));
+             d.GetParcelsCollection()->setAt(QStringLiteral("Lots"), p);
+             return static_cast<Object*>(p);
+         },
+         [](LXDocQV& d) { return d.GetParcelsCollection()->find(QStringLiteral("Lots")); },
+         [](LXDocQV& d) { takeAndDelete(d.GetParcelsCollection(), QStringLiteral("Lots")); },
+         "<Parcels name=\"Lots\">"},
+        {"grade models",
+         [](LXDocQV& d) {
+             auto* g = new GradeModel(d.GetGradeModelCollection());
+             g->setName(QStringLiteral("GM"));
+             d.GetGradeModelCollection()->append(g);
+             return static_cast<Object*>(g);
+         },
+         [](LXDocQV& d) { return d.GetGradeModelCollection()->at(0); },
+         [](LXDocQV& d) {
+             Object* g = d.GetGradeModelCollection()->at(0);
+             d.GetGradeModelCollection()->remove(g);
+             delete g;
+         },
+         "<GradeModel name=\"GM\">"},
+        {"surfaces",
+         [](LXDocQV& d) {
+             auto* s = new Surfaces(d.GetSurfacesCollection());
+             s->setName(QStringLiteral("Ground"));
+             d.GetSurfacesCollection()->setAt(QStringLiteral("LandXML Surfaces"), s);
+             return static_cast<Object*>(s);
+         },
+         [](LXDocQV& d) { return d.GetSurfacesCollection()->find(QStringLiteral("LandXML Surfaces")); },
+         [](LXDocQV& d) { takeAndDelete(d.GetSurfacesCollection(), QStringLiteral("LandXML Surfaces")); },
+         "<Surfaces name=\"Ground\">"},
+        {"plan features",
+         [](LXDocQV& d) {
+             auto* f = new PlanFeaturesQV(&d);
+             f->setName(QStringLiteral("Walls"));
+             d.GetPlanFeaturesCollection()->setAt(QStringLiteral("Walls"), f);
+             return static_cast<Object*>(f);
+         },
+         [](LXDocQV& d) { return d.GetPlanFeaturesCollection()->find(QStringLiteral("Walls")); },
+         [](LXDocQV& d) { takeAndDelete(d.GetPlanFeaturesCollection(), QStringLiteral("Walls")); }, ""},
+        {"roadways",
+         [](LXDocQV& d) {
+             auto* r = new Roadways(d.roadways());
+             r->setName(QStringLiteral("RW"));
+             d.roadways()->setAt(QStringLiteral("RW"), r);
+             return static_cast<Object*>(r);
+         },
+         [](LXDocQV& d) { return d.roadways()->find(QStringLiteral("RW")); },
+         [](LXDocQV& d) { takeAndDelete(d.roadways(), QStringLiteral("RW")); }, ""},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        LXDocQV doc;
+        Object* built = c.build(doc);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(c.find(doc), built);
+        const QString before = xmlOf(doc);
+        const QString fragment = QString::fromLatin1(c.written);
+        if (fragment.isEmpty()) {
+            EXPECT_FALSE(before.contains(QStringLiteral("Walls")) || before.contains(QStringLiteral("RW")));
+        } else {
+            EXPECT_TRUE(before.contains(fragment)) << before.toStdString();
+        }
+        c.remove(doc);
+        EXPECT_EQ(c.find(doc), nullptr);
+        if (!fragment.isEmpty()) {
+            EXPECT_FALSE(xmlOf(doc).contains(fragment));
+        }
+    }
 }
 
 } // namespace

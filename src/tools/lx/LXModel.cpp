@@ -717,3 +717,82 @@ void Application::toXml(FStream& s) const
     lxWriteOwn(s);
     s.write("></Application>");
 }
+
+// ---------------------------------------------------------------- elements written with their attributes only;
+// the design classes add their children.
+
+void CgPoints::toXml(FStream& s) const
+{
+    writeOpen(s);
+    close(s, "CgPoints");
+}
+
+void Surfaces::toXml(FStream& s) const
+{
+    writeOpen(s);
+    close(s, "Surfaces");
+}
+
+void CrossSects::toXml(FStream& s) const
+{
+    writeOpen(s);
+    close(s, "CrossSects");
+}
+
+void CrossSect::toXml(FStream& s) const
+{
+    writeOpen(s);
+    close(s, "CrossSect");
+}
+
+void GradeSurface::toXml(FStream& s) const
+{
+    writeOpen(s);
+    if (m_start && m_start->hasPosition()) {
+        m_start->toXml(s);
+    }
+    close(s, "GradeSurface");
+}
+
+void GradeModel::toXml(FStream& s) const
+{
+    writeOpen(s);
+    close(s, "GradeModel");
+}
+
+void Parcels::toXml(FStream& s) const
+{
+    open(s, "Parcels");
+    lxWriteOwn(s);
+    s.write(">");
+    m_features->toXml(s);
+    close(s, "Parcels");
+}
+
+void Parcel::toXml(FStream& s) const
+{
+    open(s, "Parcel");
+    lxWriteOwn(s);
+    s.write(">");
+    if (m_center && m_center->hasPosition()) {
+        m_center->toXml(s);
+    }
+    m_features->toXml(s);
+    close(s, "Parcel");
+}
+
+void PlanFeatures::toXml(FStream& s) const
+{
+    open(s, "PlanFeatures");
+    lxWriteOwn(s);
+    s.write(">");
+    close(s, "PlanFeatures");
+}
+
+void PlanFeature::toXml(FStream& s) const
+{
+    open(s, "PlanFeature");
+    lxWriteOwn(s);
+    s.write(">");
+    close(s, "PlanFeature");
+}

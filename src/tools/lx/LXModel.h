@@ -333,6 +333,7 @@ class CgPoints : public Object
 public:
     explicit CgPoints(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CgPoints; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
 
     int getCount() const { return m_count; }
     void setCount(int n) { m_count = n; }
@@ -445,6 +446,7 @@ class Surfaces : public Object
 public:
     explicit Surfaces(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Surfaces; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
 
 protected:
     void writeOpen(FStream& s) const;
@@ -568,6 +570,7 @@ class CrossSects : public Object
 public:
     explicit CrossSects(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CrossSects; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
 
 protected:
     void writeOpen(FStream& s) const;
@@ -579,6 +582,7 @@ class CrossSect : public Object
 public:
     explicit CrossSect(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CrossSect; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
 
 protected:
     void writeOpen(FStream& s) const;
@@ -681,6 +685,7 @@ public:
     explicit GradeSurface(Object* parent = nullptr);
     ~GradeSurface() override;
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
     Start* getStart() const { return m_start; }
 
 protected:
@@ -696,6 +701,7 @@ class GradeModel : public Object
 public:
     explicit GradeModel(Object* parent = nullptr) : Object(parent) { m_kind = LXK_GradeModel; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
 
 protected:
     void writeOpen(FStream& s) const;
@@ -710,6 +716,7 @@ public:
     explicit Parcels(Object* parent = nullptr);
     ~Parcels() override;
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
     FeatureCollection* Feature() const { return m_features; }
 
 protected:
@@ -723,6 +730,7 @@ public:
     explicit Parcel(Object* parent = nullptr);
     ~Parcel() override;
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
 
     FeatureCollection* Feature() const { return m_features; }
     Center* getCenter() const { return m_center; }
@@ -745,6 +753,7 @@ class PlanFeatures : public Object
 public:
     explicit PlanFeatures(Object* parent = nullptr) : Object(parent) { m_kind = LXK_PlanFeatures; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
     LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
 };
 
@@ -753,6 +762,7 @@ class PlanFeature : public Object
 public:
     explicit PlanFeature(Object* parent = nullptr) : Object(parent) { m_kind = LXK_PlanFeature; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
     LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
 };
 
