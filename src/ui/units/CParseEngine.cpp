@@ -170,6 +170,9 @@ bool CParseEngine::Parse(const QString& text, int type, double* result, QString*
         return false;
     };
 
+    if (quickNumber(text, type, result))
+        return true;
+
     if (text.trimmed().isEmpty() || text.size() > kMaxEntryLength ||
         countPointPairs(text) > kMaxPointPairs)
         return fail();
@@ -236,6 +239,90 @@ bool CParseEngine::Parse(const QString& text, int type, double* result, QString*
         return true;
     }
     return fail();
+}
+
+bool CParseEngine::quickNumber(const QString& text, int type, double* result) const
+{
+    // Gives exactly what the full parse gives for these texts: one word,
+    // read as a value, no point look-up (there is no "..").
+    if (type == BearingType || text.size() == 0 || text.size() > 40)
+        return false;
+    if (type == DirectionType && (m_inAng == 9 || m_inAng == 10))
+        return false;
+    char buf[48];
+    int n = 0, dot = -1, digits = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && dot < 0)
+            dot = n;
+        else if (!(c == u'-' && i == 0))
+            return false;
+        buf[n++] = static_cast<char>(c);
+    }
+    if (digits == 0)
+        return false;
+    double v = 0.0;
+    if (type == DistanceType || type == StationType) {
+        if (!ReadWholeNumber(buf, buf + n, v) || v == NOVALUE)
+            return false;
+        const double out = m_units.ConvertDistance(v, m_inLen, m_outLen);
+        if (!std::isfinite(out))
+            return false;
+        if (result)
+            *result = out;
+        return true;
+    }
+    const int unit = m_inAng;
+    if (CSurveyUtilityBase::GetUnitAngBase(unit) == 8 && dot >= 0 && (unit == 7 || unit == 8)) {
+        // Packed minutes and seconds after the point.
+        const bool negative = buf[0] == '-';
+        const int degStart = negative ? 1 : 0;
+        if (dot == degStart)
+            return false; // no whole degrees: left to the full parse
+        char frac[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+        const int fracLen = n - dot - 1;
+        double D = 0.0, M = 0.0, S = 0.0;
+        if (!ReadWholeNumber(buf, buf + dot, D))
+            return false;
+        for (int k = 0; k < fracLen && k < 4; ++k)
+            frac[k] = buf[dot + 1 + k];
+        // Digits beyond the packed ones are the decimals of the last part.
+        char last[48];
+        int ln = 0;
+        last[ln++] = frac[unit == 7 ? 0 : 2];
+        last[ln++] = frac[unit == 7 ? 1 : 3];
+        last[ln++] = '.';
+        for (int k = unit == 7 ? 2 : 4; k < fracLen; ++k)
+            last[ln++] = buf[dot + 1 + k];
+        last[ln++] = '0';
+        if (unit == 7) {
+            if (!ReadWholeNumber(last, last + ln, M))
+                return false;
+        } else {
+            M = (frac[0] - '0') * 10 + (frac[1] - '0');
+            if (!ReadWholeNumber(last, last + ln, S))
+                return false;
+        }
+        if (D < 0.0 || (D == 0.0 && negative))
+            v = D - M * (1.0 / 60.0) - S * (1.0 / 3600.0);
+        else
+            v = D + M * (1.0 / 60.0) + S * (1.0 / 3600.0);
+    } else {
+        if (dot == 0)
+            return false; // a leading point: left to the full parse
+        if (!ReadWholeNumber(buf, buf + n, v))
+            return false;
+    }
+    if (v == NOVALUE || !std::isfinite(v))
+        return false;
+    const double out = m_units.ConvertAngle(v, unit, m_outAng);
+    if (!std::isfinite(out))
+        return false;
+    if (result)
+        *result = out;
+    return true;
 }
 
 void CParseEngine::replace(size_t chain, size_t word,

@@ -107,6 +107,9 @@ public:
     }
 
 private:
+    // Reads a plain number (optional minus sign, digits, at most one point)
+    // without building readings; false leaves the entry to the full parse.
+    bool quickNumber(const QString& text, int type, double* result) const;
     std::vector<CParseWord> classify(const CParseWord& word, int type, bool pointsAllowed) const;
     std::vector<std::vector<CParseWord>> split(const CParseWord& word, bool pointPairs,
                                                bool operators) const;

@@ -342,3 +342,45 @@ TEST_F(TypedEntry, ReadingsStayBounded)
 }
 
 } // namespace
+
+namespace {
+
+// Plain numbers take a short road; it must give what the full parse gives.
+TEST(TypedEntryQuickRoad, SameAsFullParse)
+{
+    CSurveyUtility units;
+    units.SetUnitLen(1);
+    const char* const texts[] = {"12", "-12", "12.", "-12.", "0.5", "-0.3045", "12.3045", "12.30455",
+                                 "12.3", "007.1", ".5", "-.5", "5.", "359.5959", "-0", "123456789.987",
+                                 "-99999999", "0", "1.23456789"};
+    struct Setup
+    {
+        int type, inUnit, outUnit;
+    } setups[] = {
+        {CParseEngine::DistanceType, 1, 1}, {CParseEngine::DistanceType, 3, 1},
+        {CParseEngine::StationType, 2, 4},  {CParseEngine::DistanceType, 25, 23},
+        {CParseEngine::DirectionType, 8, 6}, {CParseEngine::DirectionType, 7, 6},
+        {CParseEngine::DirectionType, 6, 12}, {CParseEngine::DirectionType, 12, 6},
+        {CParseEngine::DirectionType, 11, 8}, {CParseEngine::DirectionType, 22, 6},
+    };
+    for (const Setup& s : setups) {
+        for (const char* t : texts) {
+            const QString text = QString::fromLatin1(t);
+            CParseEngine quick(units);
+            const bool distance = s.type >= CParseEngine::DistanceType;
+            quick.SetUnits(s.inUnit, s.outUnit, s.inUnit, s.outUnit, true);
+            double a = -1, b = -2;
+            const bool okA = quick.Parse(text, s.type, &a, nullptr, 1, 1);
+            // The same text with a trailing blank never takes the short road.
+            CParseEngine full(units);
+            full.SetUnits(s.inUnit, s.outUnit, s.inUnit, s.outUnit, true);
+            const bool okB = full.Parse(text + QLatin1Char(' '), s.type, &b, nullptr, 1, 1);
+            EXPECT_EQ(okA, okB) << t << " type " << s.type << " unit " << s.inUnit;
+            if (okA && okB)
+                EXPECT_EQ(a, b) << t << " type " << s.type << " unit " << s.inUnit;
+            (void)distance;
+        }
+    }
+}
+
+} // namespace
