@@ -183,7 +183,7 @@ bool CParseEngine::Parse(const QString& text, int type, double* result, QString*
 
     {
         const bool pointsAllowed = m_chains[0]->HoldsPointPair();
-        const std::vector<CParseWord> alts = classify(m_chains[0]->words[0], type, pointsAllowed);
+        const std::vector<CParseWord> alts = ClassifyWord(m_chains[0]->words[0], type, pointsAllowed);
         if (!alts.empty()) {
             std::vector<std::vector<CParseWord>> as;
             for (const CParseWord& w : alts)
@@ -216,7 +216,7 @@ bool CParseEngine::Parse(const QString& text, int type, double* result, QString*
             replace(ci, wi, parts);
             continue;
         }
-        const std::vector<CParseWord> alts = classify(word, type, m_chains[ci]->HoldsPointPair());
+        const std::vector<CParseWord> alts = ClassifyWord(word, type, m_chains[ci]->HoldsPointPair());
         if (alts.empty()) {
             m_chains[ci]->words[wi].kind = CParseWord::Unrecognized;
             continue;
@@ -231,7 +231,7 @@ bool CParseEngine::Parse(const QString& text, int type, double* result, QString*
         if (!chain->IsComplete() || chain->Pattern().isEmpty())
             continue;
         double v = 0.0;
-        if (!evaluate(*chain, type, &v))
+        if (!chain->Evaluate(*this, type, &v))
             return fail();
         if (result)
             *result = v;
@@ -394,7 +394,7 @@ std::vector<std::vector<CParseWord>> CParseEngine::split(const CParseWord& word,
     return out;
 }
 
-std::vector<CParseWord> CParseEngine::classify(const CParseWord& word, int type,
+std::vector<CParseWord> CParseEngine::ClassifyWord(const CParseWord& word, int type,
                                                bool pointsAllowed) const
 {
     std::vector<CParseWord> out;
@@ -846,11 +846,11 @@ bool CParseEngine::threePointTerm(const CgPoint* a, const CgPoint* b, const CgPo
     return true;
 }
 
-bool CParseEngine::evaluate(const CParseChain& chain, int type, double* result) const
+bool CParseChain::Evaluate(const CParseEngine& engine, int type, double* result) const
 {
-    const bool distance = type == DistanceType || type == StationType;
-    const QString pattern = chain.Pattern();
-    const std::vector<CParseWord>& w = chain.words;
+    const bool distance = type == CParseEngine::DistanceType || type == CParseEngine::StationType;
+    const QString pattern = Pattern();
+    const std::vector<CParseWord>& w = words;
     double v = 0.0, term = 0.0;
     if (pattern == QLatin1String("V")) {
         v = w[0].value;
@@ -859,31 +859,31 @@ bool CParseEngine::evaluate(const CParseChain& chain, int type, double* result) 
     } else if (pattern == QLatin1String("VOV")) {
         v = CParseWord::ApplyOperator(w[0].value, w[1].kind, w[2].value);
     } else if (pattern == QLatin1String("PDP")) {
-        if (!pointTerm(w[0].point, w[2].point, distance, &v))
+        if (!engine.pointTerm(w[0].point, w[2].point, distance, &v))
             return false;
     } else if (pattern == QLatin1String("VOPDP")) {
-        if (!pointTerm(w[2].point, w[4].point, distance, &term))
+        if (!engine.pointTerm(w[2].point, w[4].point, distance, &term))
             return false;
         v = CParseWord::ApplyOperator(w[0].value, w[1].kind, term);
     } else if (pattern == QLatin1String("PDPOV")) {
-        if (!pointTerm(w[0].point, w[2].point, distance, &term))
+        if (!engine.pointTerm(w[0].point, w[2].point, distance, &term))
             return false;
         v = CParseWord::ApplyOperator(term, w[3].kind, w[4].value);
     } else if (pattern == QLatin1String("PDPDP")) {
-        if (!threePointTerm(w[0].point, w[2].point, w[4].point, distance, &v))
+        if (!engine.threePointTerm(w[0].point, w[2].point, w[4].point, distance, &v))
             return false;
     } else if (pattern == QLatin1String("PDPDPOV")) {
-        if (!threePointTerm(w[0].point, w[2].point, w[4].point, distance, &term))
+        if (!engine.threePointTerm(w[0].point, w[2].point, w[4].point, distance, &term))
             return false;
         v = CParseWord::ApplyOperator(term, w[5].kind, w[6].value);
     } else if (pattern == QLatin1String("VOPDPDP")) {
-        if (!threePointTerm(w[2].point, w[4].point, w[6].point, distance, &term))
+        if (!engine.threePointTerm(w[2].point, w[4].point, w[6].point, distance, &term))
             return false;
         v = CParseWord::ApplyOperator(w[0].value, w[1].kind, term);
     } else if (pattern == QLatin1String("PDPOPDP")) {
         double t2 = 0.0;
-        if (!pointTerm(w[0].point, w[2].point, distance, &term) ||
-            !pointTerm(w[4].point, w[6].point, distance, &t2))
+        if (!engine.pointTerm(w[0].point, w[2].point, distance, &term) ||
+            !engine.pointTerm(w[4].point, w[6].point, distance, &t2))
             return false;
         v = CParseWord::ApplyOperator(term, w[3].kind, t2);
     } else {

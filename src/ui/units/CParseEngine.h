@@ -8,6 +8,7 @@
 #include "tools/QvConst.h"
 
 class CgPoint;
+class CParseEngine;
 class CSurveyUtility;
 class IPointFinder;
 
@@ -64,6 +65,9 @@ public:
     // The pattern the words fit, as a string of P, V, O and D (the
     // separator), or empty when they fit none.
     QString Pattern() const;
+    // Evaluates a complete chain that fits a pattern: type 0 and 1 as a
+    // direction, 2 and 3 as a distance. False when it cannot be evaluated.
+    bool Evaluate(const CParseEngine& engine, int type, double* result) const;
 
     std::vector<CParseWord> words;
 };
@@ -110,11 +114,12 @@ private:
     // Reads a plain number (optional minus sign, digits, at most one point)
     // without building readings; false leaves the entry to the full parse.
     bool quickNumber(const QString& text, int type, double* result) const;
-    std::vector<CParseWord> classify(const CParseWord& word, int type, bool pointsAllowed) const;
+    friend class CParseChain;
+    // The readings of one word, in order: the value reading, then the point.
+    std::vector<CParseWord> ClassifyWord(const CParseWord& word, int type, bool pointsAllowed) const;
     std::vector<std::vector<CParseWord>> split(const CParseWord& word, bool pointPairs,
                                                bool operators) const;
     void replace(size_t chain, size_t word, const std::vector<std::vector<CParseWord>>& alts);
-    bool evaluate(const CParseChain& chain, int type, double* result) const;
     bool pointTerm(const CgPoint* a, const CgPoint* b, bool distance, double* out) const;
     bool threePointTerm(const CgPoint* a, const CgPoint* b, const CgPoint* c, bool distance,
                         double* out) const;

@@ -100,8 +100,9 @@ TEST(Format, SplitFeetInches)
         EXPECT_EQ(f, c.f) << c.feet;
         EXPECT_EQ(i, c.i) << c.feet;
         EXPECT_EQ(n, c.n) << c.feet;
-        if (c.n != 0)
+        if (c.n != 0) {
             EXPECT_EQ(d, c.d) << c.feet;
+        }
     }
 }
 

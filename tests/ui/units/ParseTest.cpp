@@ -43,7 +43,6 @@ struct DistCase
 
 TEST_F(TypedEntry, AcceptedDistances)
 {
-    const double dir102 = 0; (void)dir102;
     const DistCase cases[] = {
         {"12.5", 1, 1, 12.5},
         {"12.5ft", 1, 1, 12.5 * kIntlFoot},
@@ -367,7 +366,6 @@ TEST(TypedEntryQuickRoad, SameAsFullParse)
         for (const char* t : texts) {
             const QString text = QString::fromLatin1(t);
             CParseEngine quick(units);
-            const bool distance = s.type >= CParseEngine::DistanceType;
             quick.SetUnits(s.inUnit, s.outUnit, s.inUnit, s.outUnit, true);
             double a = -1, b = -2;
             const bool okA = quick.Parse(text, s.type, &a, nullptr, 1, 1);
@@ -376,9 +374,9 @@ TEST(TypedEntryQuickRoad, SameAsFullParse)
             full.SetUnits(s.inUnit, s.outUnit, s.inUnit, s.outUnit, true);
             const bool okB = full.Parse(text + QLatin1Char(' '), s.type, &b, nullptr, 1, 1);
             EXPECT_EQ(okA, okB) << t << " type " << s.type << " unit " << s.inUnit;
-            if (okA && okB)
+            if (okA && okB) {
                 EXPECT_EQ(a, b) << t << " type " << s.type << " unit " << s.inUnit;
-            (void)distance;
+            }
         }
     }
 }
