@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "design/CSurvey.h"
 #include "design/DesignCollections.h"
 #include "tools/lx/LXDoc.h"
