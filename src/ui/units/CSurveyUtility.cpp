@@ -181,6 +181,8 @@ bool CSurveyUtility::IsFiniteValue(double value)
 
 double CSurveyUtility::ConvertDistance(double value, int fromUnit, int toUnit) const
 {
+    if (value == NOVALUE)
+        return NOVALUE; // a missing value stays missing in any unit
     if (fromUnit == 0)
         fromUnit = GetUnitLen(0);
     if (toUnit == 0)
@@ -190,6 +192,8 @@ double CSurveyUtility::ConvertDistance(double value, int fromUnit, int toUnit) c
 
 double CSurveyUtility::ConvertAngle(double value, int fromUnit, int toUnit) const
 {
+    if (value == NOVALUE)
+        return NOVALUE; // a missing value stays missing in any unit
     if (fromUnit == 0)
         fromUnit = GetUnitAng(0);
     if (toUnit == 0)
@@ -199,6 +203,8 @@ double CSurveyUtility::ConvertAngle(double value, int fromUnit, int toUnit) cons
 
 double CSurveyUtility::ConvertArea(double value, int fromUnit, int toUnit) const
 {
+    if (value == NOVALUE)
+        return NOVALUE; // a missing value stays missing in any unit
     if (fromUnit == 0)
         fromUnit = GetUnitArea();
     if (toUnit == 0)
@@ -224,6 +230,8 @@ double CSurveyUtility::ConvertArea(double value, int fromUnit, int toUnit) const
 
 double CSurveyUtility::ConvertVolume(double value, int fromUnit, int toUnit) const
 {
+    if (value == NOVALUE)
+        return NOVALUE; // a missing value stays missing in any unit
     if (fromUnit == 0)
         fromUnit = GetUnitVolume();
     if (toUnit == 0)
@@ -242,6 +250,8 @@ double CSurveyUtility::ConvertVolume(double value, int fromUnit, int toUnit) con
 
 double CSurveyUtility::ConvertTemperature(double value, int fromCode, int toCode)
 {
+    if (value == NOVALUE)
+        return NOVALUE; // a missing value stays missing in any unit
     double c = value;
     if (fromCode == UT_Fahrenheit)
         c = (value - 32.0) * 0.5555555555555556;
@@ -256,6 +266,8 @@ double CSurveyUtility::ConvertTemperature(double value, int fromCode, int toCode
 
 double CSurveyUtility::ConvertPressure(double value, int fromCode, int toCode)
 {
+    if (value == NOVALUE)
+        return NOVALUE; // a missing value stays missing in any unit
     double atm = value;
     switch (fromCode) {
     case UP_HectoPascal: atm = value * 0.0009869232667160128; break;
@@ -304,7 +316,7 @@ double CSurveyUtility::NormalizeAngleSigned(double value, int unit)
 
 double CSurveyUtility::ApplyAzimuthOrigin(double directionDeg) const
 {
-    if (GetDirection(0) == DIR_ReversedAzimuth)
+    if (GetDirection(0) == DIR_ReversedAzimuth && directionDeg != NOVALUE)
         return NormalizeAngle(directionDeg + 180.0, UA_DecDeg);
     return directionDeg;
 }

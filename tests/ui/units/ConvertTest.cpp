@@ -208,3 +208,23 @@ TEST(Convert, TemperatureAndPressureAgainstGnuUnits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Convert, MissingValuesStayMissing)
+{
+    CSurveyUtility u;
+    EXPECT_EQ(u.ConvertDistance(NOVALUE, 1, 2), NOVALUE);
+    EXPECT_EQ(u.ConvertDistance(NOVALUE, 4, 23), NOVALUE);
+    EXPECT_EQ(u.ConvertAngle(NOVALUE, 6, 12), NOVALUE);
+    EXPECT_EQ(u.ConvertArea(NOVALUE, 16, 13), NOVALUE);
+    EXPECT_EQ(u.ConvertVolume(NOVALUE, 19, 20), NOVALUE);
+    EXPECT_EQ(CSurveyUtility::ConvertTemperature(NOVALUE, 0, 1), NOVALUE);
+    EXPECT_EQ(CSurveyUtility::ConvertPressure(NOVALUE, 0, 2), NOVALUE);
+    u.SetDirection(1);
+    EXPECT_EQ(u.ApplyAzimuthOrigin(NOVALUE), NOVALUE);
+    // So a converted missing height still formats as empty text.
+    EXPECT_TRUE(u.FormatLength(u.ConvertDistance(NOVALUE, 1, 2), 0, 2, 2, 3).isEmpty());
+}
+
+} // namespace
