@@ -1,0 +1,142 @@
+#pragma once
+
+// Model, view and operator classes of the kit: a model owns one segment of
+// geometry; a view shows it through a window segment with its own scene and
+// camera; operators receive the view's pointer events.
+
+#include "platform/graphics/Kit.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+class HBaseView;
+
+class HBaseModel
+{
+public:
+    HBaseModel();
+    virtual ~HBaseModel();
+    // Makes the model segment (under the include library). Safe to repeat.
+    virtual void Init();
+    // Removes everything from the model segment.
+    virtual void Flush();
+    hk::Key GetModelKey() const { return m_modelKey; }
+
+private:
+    hk::Key m_modelKey = hk::InvalidKey;
+};
+
+// One pointer event in window pixels. Flags: shift 4, control 2, left 16,
+// middle 32, right 64.
+class HEventInfo
+{
+public:
+    enum Type { LButtonDown = 1, LButtonUp = 2, MButtonDown = 4, MButtonUp = 5, MouseMove = 10 };
+    HEventInfo(HBaseView* view = nullptr) : m_view(view) {}
+    void SetPoint(Type type, double x, double y, unsigned flags)
+    {
+        m_type = type;
+        m_pixel = QPointF(x, y);
+        m_flags = flags;
+    }
+    HBaseView* GetView() const { return m_view; }
+    Type GetType() const { return m_type; }
+    QPointF GetPixel() const { return m_pixel; }
+    unsigned GetFlags() const { return m_flags; }
+
+private:
+    HBaseView* m_view = nullptr;
+    Type m_type = MouseMove;
+    QPointF m_pixel;
+    unsigned m_flags = 0;
+};
+
+class HBaseOperator
+{
+public:
+    explicit HBaseOperator(HBaseView* view) : m_view(view) {}
+    virtual ~HBaseOperator() = default;
+    virtual int OnLButtonDown(HEventInfo&) { return 0; }
+    virtual int OnLButtonUp(HEventInfo&) { return 0; }
+    virtual int OnMButtonDown(HEventInfo&) { return 0; }
+    virtual int OnMButtonUp(HEventInfo&) { return 0; }
+    virtual int OnMouseMove(HEventInfo&) { return 0; }
+    virtual bool WantsCapture() const { return true; }
+    bool OperatorStarted() const { return m_started; }
+    void SetOperatorStarted(bool s) { m_started = s; }
+    HBaseView* GetView() const { return m_view; }
+
+private:
+    HBaseView* m_view;
+    bool m_started = false;
+};
+
+// The view's set of selected items.
+class HSelectionSet
+{
+public:
+    explicit HSelectionSet(HBaseView* view) : m_view(view) {}
+    void Init() { m_keys.clear(); }
+    void Select(hk::Key key);
+    void DeSelect(hk::Key key);
+    void DeSelectAll() { m_keys.clear(); }
+    bool IsSelected(hk::Key key) const;
+    int GetSize() const { return int(m_keys.size()); }
+    hk::Key GetAt(int i) const { return i >= 0 && i < GetSize() ? m_keys[size_t(i)] : hk::InvalidKey; }
+
+private:
+    HBaseView* m_view;
+    std::vector<hk::Key> m_keys;
+};
+
+class HBaseView
+{
+public:
+    // alias names the view's window segment (e.g. "?project"); the driver
+    // name is kept for the record; the window may be null and attached later.
+    HBaseView(HBaseModel* model, const QString& alias, const QString& driver, const QString& instance,
+              QWidget* window);
+    virtual ~HBaseView();
+    // Builds the scene segment, includes the model, sets the camera.
+    virtual void Init();
+
+    HBaseModel* GetModel() const { return m_model; }
+    hk::Key GetViewKey() const { return m_windowKey; }
+    hk::Key GetSceneKey() const { return m_sceneKey; }
+    hk::Key GetConstructionKey() const { return m_constructionKey; }
+    hk::Key GetWindowspaceKey() const { return m_windowspaceKey; }
+    hk::Key GetLightsKey() const { return m_lightKey; }
+
+    void AttachWidget(QWidget* widget);
+    QWidget* GetWidget() const { return m_widget; }
+    void SetWindowSize(QSize size);
+    QImage RenderImage();
+    void Update();
+
+    HBaseOperator* GetOperator() const { return m_operator; }
+    void SetOperator(HBaseOperator* op) { m_operator = op; }
+    HSelectionSet* GetSelection() const { return m_selection; }
+    void SetSelection(HSelectionSet* s) { m_selection = s; }
+    void SetAxisMode(int mode) { m_axisMode = mode; }
+    int GetAxisMode() const { return m_axisMode; }
+    void SetSmoothTransition(bool on) { m_smooth = on; }
+    bool GetSmoothTransition() const { return m_smooth; }
+
+private:
+    HBaseModel* m_model;
+    QString m_alias;
+    QString m_driver;
+    QWidget* m_widget = nullptr;
+    hk::Key m_windowKey = hk::InvalidKey;
+    hk::Key m_sceneKey = hk::InvalidKey;
+    hk::Key m_constructionKey = hk::InvalidKey;
+    hk::Key m_windowspaceKey = hk::InvalidKey;
+    hk::Key m_lightKey = hk::InvalidKey;
+    HBaseOperator* m_operator = nullptr;
+    HSelectionSet* m_selection = nullptr;
+    int m_axisMode = 0;
+    bool m_smooth = false;
+};

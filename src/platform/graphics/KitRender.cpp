@@ -1,0 +1,1307 @@
+// Drawing, picking, coordinate conversion and windows. Drawing and picking
+// walk the tree the same way, so what is picked is exactly what is drawn.
+
+#include "platform/graphics/KitState.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace hk::detail {
+
+struct Projector
+{
+    Camera cam;
+    double W = 1, H = 1;
+    DPt ax{1, 0, 0}, ay{0, 1, 0}, az{0, 0, 1};
+    double halfW = 1, halfH = 1, dist = 1;
+
+    void Setup(const Camera& c, double w, double h)
+    {
+        cam = c;
+        W = std::max(1.0, w);
+        H = std::max(1.0, h);
+        DPt view{c.position.x - c.target.x, c.position.y - c.target.y, c.position.z - c.target.z};
+        dist = ComputeVectorLength(view);
+        if (dist <= 0) {
+            view = {0, 0, 1};
+            dist = 1;
+        }
+        az = ComputeNormalizedVector(view);
+        ax = ComputeNormalizedVector(ComputeCrossProduct(c.up, az));
+        if (ComputeVectorLength(ax) == 0) {
+            // up along the view direction: any perpendicular will do
+            DPt alt = std::fabs(az.x) < 0.9 ? DPt{1, 0, 0} : DPt{0, 1, 0};
+            ax = ComputeNormalizedVector(ComputeCrossProduct(alt, az));
+        }
+        ay = ComputeCrossProduct(az, ax);
+        halfW = c.width / 2;
+        halfH = c.height / 2;
+        if (c.projection != Projection::Stretched && halfW > 0 && halfH > 0) {
+            // the field is the least that shows; the window's shape adds the rest
+            const double wa = W / H, fa = halfW / halfH;
+            if (wa > fa)
+                halfW = halfH * wa;
+            else
+                halfH = halfW / wa;
+        }
+        if (halfW <= 0)
+            halfW = 1;
+        if (halfH <= 0)
+            halfH = 1;
+    }
+
+    // world -> local window (-1..1) with the depth from the target plane
+    bool ToWindow(const DPt& p, DPt* out) const
+    {
+        DPt d{p.x - cam.target.x, p.y - cam.target.y, p.z - cam.target.z};
+        double vx = ComputeDotProduct(d, ax), vy = ComputeDotProduct(d, ay), vz = ComputeDotProduct(d, az);
+        if (cam.projection == Projection::Perspective) {
+            double depth = dist - vz;
+            if (depth <= dist * 1e-6)
+                return false;
+            double s = dist / depth;
+            vx *= s;
+            vy *= s;
+        }
+        *out = {vx / halfW, vy / halfH, vz};
+        return true;
+    }
+
+    DPt FromWindow(const DPt& w) const
+    {
+        double vx = w.x * halfW, vy = w.y * halfH, vz = w.z;
+        if (cam.projection == Projection::Perspective) {
+            double s = dist / (dist - vz);
+            vx /= s;
+            vy /= s;
+        }
+        return {cam.target.x + ax.x * vx + ay.x * vy + az.x * vz, cam.target.y + ax.y * vx + ay.y * vy + az.y * vz,
+                cam.target.z + ax.z * vx + ay.z * vy + az.z * vz};
+    }
+
+    DPt WindowToPixel(const DPt& w) const { return {(w.x + 1) * W / 2, (1 - w.y) * H / 2, w.z}; }
+    DPt PixelToWindow(const DPt& p) const { return {p.x * 2 / W - 1, 1 - p.y * 2 / H, p.z}; }
+
+    bool ToPixel(const DPt& p, QPointF* out) const
+    {
+        DPt w;
+        if (!ToWindow(p, &w))
+            return false;
+        *out = QPointF((w.x + 1) * W / 2, (1 - w.y) * H / 2);
+        return true;
+    }
+};
+
+struct Net
+{
+    unsigned vis = 0, sel = 0;
+    std::array<ColourVal, ChCount> col{};
+    std::shared_ptr<const QVector<QRgb>> cmap;
+    QString pattern = QStringLiteral("----");
+    double weight = 1;
+    QString sym = QStringLiteral("(*)");
+    double msize = 1;
+    TextFont font;
+    QString align = QStringLiteral("<v");
+    std::optional<DPt> textPath;
+    QString cbM, cbP;
+    bool lock = false;
+    Matrix model;
+    bool modelId = true;
+    int proj = -1;
+    QString userOptions;
+};
+
+static void ApplyOne(Net& n, const Attrs& a, bool withModelling)
+{
+    n.vis = (n.vis & ~a.visSet) | (a.visVal & a.visSet);
+    n.sel = (n.sel & ~a.selSet) | (a.selVal & a.selSet);
+    if (!n.lock)
+        for (int ch = 0; ch < ChCount; ++ch)
+            if (a.colour[ch])
+                n.col[ch] = *a.colour[ch];
+    if (a.colourMap)
+        n.cmap = a.colourMap;
+    if (a.linePattern)
+        n.pattern = *a.linePattern;
+    if (a.lineWeight)
+        n.weight = *a.lineWeight;
+    if (a.markerSymbol)
+        n.sym = *a.markerSymbol;
+    if (a.markerSize)
+        n.msize = *a.markerSize;
+    if (a.font)
+        n.font = *a.font;
+    if (a.textAlignment)
+        n.align = *a.textAlignment;
+    if (a.textPath)
+        n.textPath = a.textPath;
+    if (a.cbMarker)
+        n.cbM = *a.cbMarker;
+    if (a.cbPolyline)
+        n.cbP = *a.cbPolyline;
+    if (!a.userOptions.isEmpty())
+        n.userOptions = JoinOptions(a.userOptions);
+    if (a.renderingOptions && a.renderingOptions->value(QStringLiteral("attribute lock")).contains(QLatin1String("col")))
+        n.lock = true;
+    if (withModelling && a.modelling) {
+        n.model = n.model * *a.modelling;
+        n.modelId = n.model.IsIdentity();
+    }
+}
+
+static void Apply(Net& n, const Segment* seg)
+{
+    if (const Segment* st = SegOf(seg->attrs.style); st && st != seg)
+        ApplyOne(n, st->attrs, false);
+    ApplyOne(n, seg->attrs, true);
+}
+
+static Net NetAt(const Segment* seg)
+{
+    std::vector<const Segment*> chain;
+    for (const Segment* s = seg; s; s = SegOf(s->owner))
+        chain.push_back(s);
+    Net n;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        Apply(n, *it);
+    return n;
+}
+
+static QColor ColourOf(const Net& n, int ch)
+{
+    const ColourVal& v = n.col[ch];
+    if (v.byIndex && n.cmap && v.index >= 0 && v.index < n.cmap->size())
+        return QColor::fromRgb((*n.cmap)[v.index]);
+    return QColor::fromRgba(v.rgb);
+}
+
+static Qt::PenStyle PenStyleOf(const QString& p)
+{
+    QString t = p.simplified();
+    if (t == QLatin1String("- -") || t == QLatin1String("--  --") || t == QLatin1String("- - -"))
+        return Qt::DashLine;
+    if (t == QLatin1String("....") || t == QLatin1String("..."))
+        return Qt::DotLine;
+    if (t == QLatin1String("-.-.") || t == QLatin1String("-.-"))
+        return Qt::DashDotLine;
+    if (t == QLatin1String("-..-..") || t == QLatin1String("-..-"))
+        return Qt::DashDotDotLine;
+    return Qt::SolidLine;
+}
+
+static double Dist2Seg(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double qx = a.x() + t * dx - p.x(), qy = a.y() + t * dy - p.y();
+    return std::sqrt(qx * qx + qy * qy);
+}
+
+// Circle through three points: centre, radius and plane basis. False when
+// the points lie on one line.
+static bool Circle3(const DPt& a, const DPt& b, const DPt& c, DPt* centre, double* r, DPt* u, DPt* v, double* sweepToC,
+                    double* angleB)
+{
+    DPt ab{b.x - a.x, b.y - a.y, b.z - a.z}, ac{c.x - a.x, c.y - a.y, c.z - a.z};
+    DPt n = ComputeCrossProduct(ab, ac);
+    double n2 = ComputeDotProduct(n, n);
+    if (n2 <= 1e-24 * std::max(1.0, ComputeDotProduct(ab, ab) * ComputeDotProduct(ac, ac)))
+        return false;
+    DPt t1 = ComputeCrossProduct(n, ab), t2 = ComputeCrossProduct(ac, n);
+    double s1 = ComputeDotProduct(ac, ac) / (2 * n2), s2 = ComputeDotProduct(ab, ab) / (2 * n2);
+    DPt off{t1.x * s1 + t2.x * s2, t1.y * s1 + t2.y * s2, t1.z * s1 + t2.z * s2};
+    *centre = {a.x + off.x, a.y + off.y, a.z + off.z};
+    *r = ComputeVectorLength(off);
+    *u = ComputeNormalizedVector({-off.x, -off.y, -off.z});
+    *v = ComputeCrossProduct(ComputeNormalizedVector(n), *u);
+    auto ang = [&](const DPt& p) {
+        DPt d{p.x - centre->x, p.y - centre->y, p.z - centre->z};
+        double t = std::atan2(ComputeDotProduct(d, *v), ComputeDotProduct(d, *u));
+        return t < 0 ? t + 2 * M_PI : t;
+    };
+    *angleB = ang(b);
+    *sweepToC = ang(c);
+    return true;
+}
+
+struct RawHit
+{
+    Hit hit;
+    int order = 0;
+};
+
+struct Walk
+{
+    QPainter* painter = nullptr;
+    QSize size;
+    std::deque<Projector> projs;
+    bool picking = false;
+    bool rectMode = false;
+    QPointF pick;
+    QRectF rect;
+    double proximity = 0;
+    std::vector<RawHit> hits;
+    int order = 0;
+    std::vector<Key> path;
+    int depth = 0;
+    // pen and brush state kept to avoid needless changes
+    QPen pen;
+    bool havePen = false;
+};
+
+static const Projector& ProjOf(Walk& w, const Net& n)
+{
+    return w.projs[size_t(n.proj)];
+}
+
+static DPt ToWorld(const Net& n, const Pt& p)
+{
+    return n.modelId ? DPt{p.x, p.y, p.z} : n.model.Apply(p.x, p.y, p.z);
+}
+
+static bool Project(Walk& w, const Net& n, const Pt& p, QPointF* out)
+{
+    return ProjOf(w, n).ToPixel(ToWorld(n, p), out);
+}
+
+static void SetPen(Walk& w, const QColor& c, double weight, const QString& pattern)
+{
+    QPen p(c);
+    p.setWidthF(weight <= 1 ? 0 : weight);
+    p.setStyle(PenStyleOf(pattern));
+    if (!w.havePen || p != w.pen) {
+        w.painter->setPen(p);
+        w.pen = p;
+        w.havePen = true;
+    }
+}
+
+static void DrawSymbol(QPainter* p, const QString& sym, const QPointF& c, double size, const QColor& colour)
+{
+    const double h = std::max(1.0, size / 2);
+    QPen pen(colour);
+    pen.setWidthF(0);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    const QString s = sym.trimmed();
+    if (s == QLatin1String(".")) {
+        p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour);
+    } else if (s == QLatin1String("x")) {
+        p->drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
+        p->drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
+    } else if (s == QLatin1String("*")) {
+        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
+        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
+        p->drawLine(QPointF(c.x() - h * 0.7, c.y() - h * 0.7), QPointF(c.x() + h * 0.7, c.y() + h * 0.7));
+        p->drawLine(QPointF(c.x() - h * 0.7, c.y() + h * 0.7), QPointF(c.x() + h * 0.7, c.y() - h * 0.7));
+    } else if (s == QLatin1String("o") || s == QLatin1String("()")) {
+        p->drawEllipse(c, h, h);
+    } else if (s == QLatin1String("(*)") || s == QLatin1String("@")) {
+        p->setBrush(colour);
+        p->drawEllipse(c, h, h);
+    } else if (s == QLatin1String("[]")) {
+        p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h));
+    } else if (s == QLatin1String("[*]") || s == QLatin1String("#")) {
+        p->fillRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h), colour);
+    } else if (s == QLatin1String("<>") || s == QLatin1String("<*>")) {
+        QPolygonF d{{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h}, {c.x() - h, c.y()}};
+        if (s == QLatin1String("<*>"))
+            p->setBrush(colour);
+        p->drawPolygon(d);
+    } else if (s == QLatin1String("\\./") || s == QLatin1String("v")) {
+        p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y() - h}, {c.x(), c.y() + h}});
+    } else if (s == QLatin1String("/\\") || s == QLatin1String("/*\\")) {
+        if (s == QLatin1String("/*\\"))
+            p->setBrush(colour);
+        p->drawPolygon(QPolygonF{{c.x() - h, c.y() + h}, {c.x() + h, c.y() + h}, {c.x(), c.y() - h}});
+    } else {
+        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
+        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
+    }
+    p->setBrush(Qt::NoBrush);
+}
+
+static void AddHit(Walk& w, const Geom* g, double distance)
+{
+    RawHit h;
+    h.hit.key = g->key;
+    h.hit.type = GeomTypeName(g->type);
+    h.hit.owner = g->owner;
+    h.hit.path = w.path;
+    h.hit.distance = std::max(0.0, distance);
+    h.order = w.order;
+    w.hits.push_back(std::move(h));
+}
+
+static void PickPoints(Walk& w, const Geom* g, const QPolygonF& pts, bool closed, double halfWidth)
+{
+    if (pts.isEmpty())
+        return;
+    if (w.rectMode) {
+        for (const QPointF& p : pts)
+            if (w.rect.contains(p)) {
+                AddHit(w, g, 0);
+                return;
+            }
+        const QRectF& r = w.rect;
+        const QLineF edges[4] = {QLineF(r.topLeft(), r.topRight()), QLineF(r.topRight(), r.bottomRight()),
+                                 QLineF(r.bottomRight(), r.bottomLeft()), QLineF(r.bottomLeft(), r.topLeft())};
+        const int n = int(pts.size());
+        for (int i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+            const QLineF seg(pts[i], pts[(i + 1) % n]);
+            for (const QLineF& e : edges)
+                if (seg.intersects(e, nullptr) == QLineF::BoundedIntersection) {
+                    AddHit(w, g, 0);
+                    return;
+                }
+        }
+        if (closed && pts.containsPoint(r.center(), Qt::OddEvenFill))
+            AddHit(w, g, 0); // the rectangle lies inside a face
+        return;
+    }
+    double best = 1e300;
+    if (pts.size() == 1)
+        best = QLineF(pts[0], w.pick).length();
+    for (int i = 0; i + 1 < pts.size(); ++i)
+        best = std::min(best, Dist2Seg(w.pick, pts[i], pts[i + 1]));
+    if (closed && pts.size() > 2) {
+        best = std::min(best, Dist2Seg(w.pick, pts.back(), pts.front()));
+        if (pts.containsPoint(w.pick, Qt::OddEvenFill))
+            best = 0;
+    }
+    best -= halfWidth;
+    if (best <= w.proximity)
+        AddHit(w, g, best);
+}
+
+static void PickRect(Walk& w, const Geom* g, const QRectF& r)
+{
+    if (w.rectMode) {
+        if (w.rect.intersects(r) || w.rect.contains(r.center()))
+            AddHit(w, g, 0);
+        return;
+    }
+    double dx = std::max({r.left() - w.pick.x(), 0.0, w.pick.x() - r.right()});
+    double dy = std::max({r.top() - w.pick.y(), 0.0, w.pick.y() - r.bottom()});
+    double d = std::sqrt(dx * dx + dy * dy);
+    if (d <= w.proximity)
+        AddHit(w, g, d);
+}
+
+static QFont FontOf(const Net& n)
+{
+    QFont f(n.font.name);
+    double px = n.font.unit == TextFont::Px ? n.font.size : n.font.size * 96.0 / 72.0;
+    f.setPixelSize(std::max(1, int(std::lround(px))));
+    return f;
+}
+
+// Top-left of a text box of size sz for an anchor and alignment.
+static QPointF AlignText(const QString& align, const QSizeF& sz, double ascent)
+{
+    double x = 0, y = -sz.height(); // default left, bottom
+    bool hSet = false, vSet = false;
+    for (QChar c : align) {
+        switch (c.unicode()) {
+        case '<': x = 0; hSet = true; break;
+        case '>': x = -sz.width(); hSet = true; break;
+        case '^': y = 0; vSet = true; break;
+        case 'v': y = -sz.height(); vSet = true; break;
+        case '.':
+        case '_': y = -ascent; vSet = true; break;
+        case '*':
+            if (!hSet) {
+                x = -sz.width() / 2;
+                hSet = true;
+            } else {
+                y = -sz.height() / 2;
+                vSet = true;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (align.trimmed() == QLatin1String("*"))
+        y = -sz.height() / 2;
+    (void)vSet;
+    return {x, y};
+}
+
+static std::vector<DPt> ArcPoints(Walk& w, const Net& n, const Geom* g, bool full)
+{
+    DPt a = ToWorld(n, g->pts[0]), b = ToWorld(n, g->pts[1]), c = ToWorld(n, g->pts[2]);
+    DPt centre, u, v;
+    double r = 0, sweep = 0, angB = 0;
+    std::vector<DPt> out;
+    if (!Circle3(a, b, c, &centre, &r, &u, &v, &sweep, &angB)) {
+        out = {a, b, c};
+        return out;
+    }
+    if (full)
+        sweep = 2 * M_PI;
+    double rpx = 64;
+    if (w.projs.size() > size_t(std::max(0, n.proj)) && n.proj >= 0) {
+        QPointF p0, p1;
+        const Projector& pr = ProjOf(w, n);
+        if (pr.ToPixel(centre, &p0) && pr.ToPixel({centre.x + u.x * r, centre.y + u.y * r, centre.z + u.z * r}, &p1))
+            rpx = std::max(QLineF(p0, p1).length(), QLineF(p0, p0 + QPointF(1, 1)).length());
+    }
+    int steps = int(std::ceil(sweep / (2 * M_PI) * std::clamp(rpx, 24.0, 720.0)));
+    steps = std::clamp(steps, 4, 1440);
+    out.reserve(size_t(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+        double t = sweep * i / steps;
+        double cs = std::cos(t) * r, sn = std::sin(t) * r;
+        out.push_back({centre.x + u.x * cs + v.x * sn, centre.y + u.y * cs + v.y * sn, centre.z + u.z * cs + v.z * sn});
+    }
+    if (!full)
+        out.back() = c; // end exactly where asked
+    return out;
+}
+
+static QPolygonF ProjectWorld(Walk& w, const Net& n, const std::vector<DPt>& pts, bool* ok)
+{
+    QPolygonF poly;
+    poly.reserve(int(pts.size()));
+    *ok = true;
+    const Projector& pr = ProjOf(w, n);
+    for (const DPt& p : pts) {
+        QPointF q;
+        if (!pr.ToPixel(p, &q)) {
+            *ok = false;
+            continue;
+        }
+        poly << q;
+    }
+    return poly;
+}
+
+static DcContext MakeContext(Walk& w, const Net& n, const Geom* g)
+{
+    DcContext ctx;
+    ctx.painter = w.painter;
+    ctx.deviceWidth = w.size.width();
+    ctx.deviceHeight = w.size.height();
+    ctx.markerSizeFactor = MarkerUnitPixels;
+    ctx.segment = g->owner;
+    ctx.markerSymbol = n.sym;
+    ctx.markerSize = n.msize;
+    ctx.markerDeviceSize = n.msize * MarkerUnitPixels;
+    ctx.markerColour = ColourOf(n, ChMarkers);
+    ctx.lineColour = ColourOf(n, ChLines);
+    ctx.lineWeight = n.weight;
+    ctx.linePattern = n.pattern;
+    return ctx;
+}
+
+static void DrawLineGeometry(Walk& w, const Net& n, const Geom* g, const QPolygonF& poly)
+{
+    if (w.picking) {
+        PickPoints(w, g, poly, false, n.weight / 2);
+        return;
+    }
+    if (!n.cbP.isEmpty()) {
+        auto it = S().polyCallbacks.find(n.cbP);
+        if (it != S().polyCallbacks.end() && it.value()) {
+            std::vector<DcPoint> dc;
+            dc.reserve(size_t(poly.size()));
+            for (const QPointF& p : poly)
+                dc.push_back({float(p.x()), float(p.y()), 0.f});
+            DcContext ctx = MakeContext(w, n, g);
+            w.painter->save();
+            it.value()(ctx, int(dc.size()), dc.data());
+            w.painter->restore();
+            w.havePen = false;
+            return;
+        }
+    }
+    SetPen(w, ColourOf(n, ChLines), n.weight, n.pattern);
+    if (poly.size() == 1)
+        w.painter->drawPoint(poly[0]);
+    else
+        w.painter->drawPolyline(poly);
+}
+
+static void DrawFaces(Walk& w, const Net& n, const Geom* g, const std::vector<QPolygonF>& faces,
+                      const std::vector<std::vector<int>>& faceIdx)
+{
+    const bool faceOn = n.vis & VisFaces, edgeOn = n.vis & VisEdges;
+    if (w.picking) {
+        for (const QPolygonF& f : faces) {
+            size_t before = w.hits.size();
+            PickPoints(w, g, f, true, 0);
+            if (w.hits.size() > before)
+                return;
+        }
+        return;
+    }
+    const ColourVal& fv = n.col[ChFaces];
+    QImage tex;
+    if (!fv.texture.isEmpty() && g->paramsPerVertex >= 2)
+        tex = S().textures.value(fv.texture);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const QPolygonF& f = faces[i];
+        if (faceOn) {
+            if (!tex.isNull() && i < faceIdx.size() && (faceIdx[i].size() == 4 || faceIdx[i].size() == 3)) {
+                QPolygonF src;
+                for (int vi : faceIdx[i]) {
+                    const float* uv = &g->params[size_t(vi) * g->paramsPerVertex];
+                    src << QPointF(uv[0] * tex.width(), (1 - uv[1]) * tex.height());
+                }
+                QTransform t;
+                bool ok = false;
+                if (src.size() == 4)
+                    ok = QTransform::quadToQuad(src, f, t);
+                else {
+                    QPolygonF s4 = src, d4 = f;
+                    s4 << src[0] + (src[2] - src[1]);
+                    d4 << f[0] + (f[2] - f[1]);
+                    ok = QTransform::quadToQuad(s4, d4, t);
+                }
+                if (ok) {
+                    w.painter->save();
+                    QPainterPath clip;
+                    clip.addPolygon(f);
+                    w.painter->setClipPath(clip);
+                    w.painter->setTransform(t, true);
+                    w.painter->drawImage(QPointF(0, 0), tex);
+                    w.painter->restore();
+                    w.havePen = false;
+                    continue;
+                }
+            }
+            w.painter->setBrush(ColourOf(n, ChFaces));
+            if (!edgeOn)
+                w.painter->setPen(Qt::NoPen), w.havePen = false;
+            else
+                SetPen(w, ColourOf(n, ChEdges), n.weight, n.pattern);
+            w.painter->drawPolygon(f);
+            w.painter->setBrush(Qt::NoBrush);
+        } else if (edgeOn) {
+            SetPen(w, ColourOf(n, ChEdges), n.weight, n.pattern);
+            w.painter->drawPolygon(f);
+        }
+    }
+}
+
+static void DrawGeom(Walk& w, const Net& n, const Geom* g)
+{
+    const unsigned need = VisMaskOf(g->type);
+    if (!(n.vis & need))
+        return;
+    if (w.picking && !(n.sel & need))
+        return;
+    ++w.order;
+    switch (g->type) {
+    case GType::Marker: {
+        QPointF p;
+        if (!Project(w, n, g->pts[0], &p))
+            return;
+        const double size = n.msize * MarkerUnitPixels;
+        if (w.picking) {
+            if (w.rectMode) {
+                if (w.rect.contains(p))
+                    AddHit(w, g, 0);
+            } else {
+                double d = QLineF(p, w.pick).length() - size / 2;
+                if (d <= w.proximity)
+                    AddHit(w, g, d);
+            }
+            return;
+        }
+        if (!n.cbM.isEmpty()) {
+            auto it = S().markerCallbacks.find(n.cbM);
+            if (it != S().markerCallbacks.end() && it.value()) {
+                DcContext ctx = MakeContext(w, n, g);
+                w.painter->save();
+                it.value()(ctx, DcPoint{float(p.x()), float(p.y()), 0.f});
+                w.painter->restore();
+                w.havePen = false;
+                return;
+            }
+        }
+        DrawSymbol(w.painter, n.sym, p, size, ColourOf(n, ChMarkers));
+        w.havePen = false;
+        return;
+    }
+    case GType::Text: {
+        QPointF p;
+        if (!Project(w, n, g->pts[0], &p) || g->text.isEmpty())
+            return;
+        QFont f = FontOf(n);
+        const QString fontKey = f.key();
+        if (!g->staticText || g->staticFont != fontKey) {
+            g->staticText = std::make_shared<QStaticText>(g->text);
+            g->staticText->setTextFormat(Qt::PlainText);
+            g->staticText->prepare(QTransform(), f);
+            g->staticFont = fontKey;
+        }
+        const QSizeF sz = g->staticText->size();
+        const double ascent = QFontMetricsF(f).ascent();
+        const QPointF off = AlignText(n.align, sz, ascent);
+        double angle = 0;
+        if (n.textPath && (n.textPath->x != 1 || n.textPath->y != 0 || n.textPath->z != 0)) {
+            Pt tip{float(g->pts[0].x + n.textPath->x), float(g->pts[0].y + n.textPath->y),
+                   float(g->pts[0].z + n.textPath->z)};
+            QPointF q;
+            if (Project(w, n, tip, &q) && q != p)
+                angle = std::atan2(q.y() - p.y(), q.x() - p.x()) * 180 / M_PI;
+        }
+        if (w.picking) {
+            PickRect(w, g, QRectF(p + off, sz));
+            return;
+        }
+        SetPen(w, ColourOf(n, ChText), 1, QStringLiteral("----"));
+        w.painter->setFont(f);
+        if (angle != 0) {
+            w.painter->save();
+            w.painter->translate(p);
+            w.painter->rotate(angle);
+            w.painter->drawStaticText(off, *g->staticText);
+            w.painter->restore();
+            w.havePen = false;
+        } else {
+            w.painter->drawStaticText(p + off, *g->staticText);
+        }
+        return;
+    }
+    case GType::Polyline: {
+        QPolygonF poly;
+        poly.reserve(int(g->pts.size()));
+        for (const Pt& pt : g->pts) {
+            QPointF q;
+            if (Project(w, n, pt, &q))
+                poly << q;
+        }
+        if (!poly.isEmpty())
+            DrawLineGeometry(w, n, g, poly);
+        return;
+    }
+    case GType::Arc: {
+        bool ok = true;
+        QPolygonF poly = ProjectWorld(w, n, ArcPoints(w, n, g, false), &ok);
+        if (!poly.isEmpty())
+            DrawLineGeometry(w, n, g, poly);
+        return;
+    }
+    case GType::Circle: {
+        bool ok = true;
+        QPolygonF poly = ProjectWorld(w, n, ArcPoints(w, n, g, true), &ok);
+        if (poly.size() > 2)
+            DrawFaces(w, n, g, {poly}, {});
+        return;
+    }
+    case GType::Polygon: {
+        QPolygonF poly;
+        for (const Pt& pt : g->pts) {
+            QPointF q;
+            if (Project(w, n, pt, &q))
+                poly << q;
+        }
+        if (poly.size() > 2)
+            DrawFaces(w, n, g, {poly}, {});
+        return;
+    }
+    case GType::Shell:
+    case GType::Mesh: {
+        std::vector<QPointF> px(g->pts.size());
+        std::vector<char> okv(g->pts.size());
+        for (size_t i = 0; i < g->pts.size(); ++i)
+            okv[i] = Project(w, n, g->pts[i], &px[i]);
+        std::vector<QPolygonF> faces;
+        std::vector<std::vector<int>> idx;
+        auto addFace = [&](const std::vector<int>& f) {
+            QPolygonF poly;
+            for (int i : f) {
+                if (!okv[size_t(i)])
+                    return;
+                poly << px[size_t(i)];
+            }
+            faces.push_back(poly);
+            idx.push_back(f);
+        };
+        if (g->type == GType::Mesh) {
+            for (int r = 0; r + 1 < g->rows; ++r)
+                for (int c = 0; c + 1 < g->cols; ++c)
+                    addFace({r * g->cols + c, r * g->cols + c + 1, (r + 1) * g->cols + c + 1, (r + 1) * g->cols + c});
+        } else {
+            for (size_t i = 0; i < g->faces.size();) {
+                int cnt = g->faces[i];
+                std::vector<int> f(g->faces.begin() + long(i) + 1, g->faces.begin() + long(i) + 1 + std::abs(cnt));
+                if (cnt > 0)
+                    addFace(f);
+                i += size_t(std::abs(cnt)) + 1;
+            }
+        }
+        DrawFaces(w, n, g, faces, idx);
+        return;
+    }
+    case GType::Image: {
+        QPointF p;
+        if (!Project(w, n, g->pts[0], &p))
+            return;
+        QRectF r(p.x() - g->image.width() / 2.0, p.y() - g->image.height() / 2.0, g->image.width(),
+                 g->image.height());
+        if (w.picking) {
+            PickRect(w, g, r);
+            return;
+        }
+        w.painter->drawImage(r.topLeft(), g->image);
+        return;
+    }
+    case GType::Include:
+    case GType::Light: return;
+    }
+}
+
+static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true)
+{
+    if (++w.depth > 64) {
+        --w.depth;
+        return; // an include cycle; drawing stops here rather than loop
+    }
+    if (applyOwn) {
+        Apply(n, seg);
+        if (seg->attrs.camera) {
+            Projector pr;
+            pr.Setup(*seg->attrs.camera, w.size.width(), w.size.height());
+            w.projs.push_back(pr);
+            n.proj = int(w.projs.size()) - 1;
+            // a camera starts a new world: modelling above it does not apply
+            n.model = Matrix();
+            n.modelId = true;
+            if (seg->attrs.modelling) {
+                n.model = *seg->attrs.modelling;
+                n.modelId = n.model.IsIdentity();
+            }
+        }
+    }
+    w.path.push_back(seg->key);
+    for (Key c : seg->contents) {
+        const Geom* g = GeomOf(c);
+        if (!g)
+            continue;
+        if (g->type == GType::Include) {
+            const Segment* t = SegOf(g->target);
+            if (t) {
+                w.path.push_back(g->key);
+                WalkSegment(w, t, n);
+                w.path.pop_back();
+            }
+            continue;
+        }
+        DrawGeom(w, n, g);
+    }
+    for (Key c : seg->children)
+        if (const Segment* child = SegOf(c))
+            WalkSegment(w, child, n);
+    w.path.pop_back();
+    --w.depth;
+}
+
+static void StartWalk(Walk& w, const Segment* window)
+{
+    Net n = NetAt(window);
+    Projector pr;
+    pr.Setup(ShowNetCamera(window->key), w.size.width(), w.size.height());
+    w.projs.push_back(pr);
+    n.proj = 0;
+    // the window's own attributes are already in n
+    WalkSegment(w, window, n, false);
+}
+
+static QMap<QString, QString> OptionsUp(const Segment* seg, bool driver)
+{
+    QMap<QString, QString> m;
+    std::vector<const Segment*> chain;
+    for (const Segment* s = seg; s; s = SegOf(s->owner))
+        chain.push_back(s);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const auto& slot = driver ? (*it)->attrs.driverOptions : (*it)->attrs.heuristics;
+        if (slot)
+            for (auto o = slot->begin(); o != slot->end(); ++o)
+                m.insert(o.key(), o.value());
+    }
+    return m;
+}
+
+static std::vector<double> Numbers(const QString& text)
+{
+    std::vector<double> out;
+    QString t = text;
+    t.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
+    t.replace(QLatin1Char(','), QLatin1Char(' '));
+    for (const QString& part : t.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        double v = part.toDouble(&ok);
+        if (ok)
+            out.push_back(v);
+    }
+    return out;
+}
+
+class WidgetPainter : public QObject
+{
+public:
+    WidgetPainter(Key window, QObject* parent) : QObject(parent), m_window(window) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        auto* wd = qobject_cast<QWidget*>(obj);
+        if (!wd)
+            return false;
+        if (ev->type() == QEvent::Resize) {
+            SetWindowSize(m_window, static_cast<QResizeEvent*>(ev)->size());
+        } else if (ev->type() == QEvent::Paint) {
+            QPainter p(wd);
+            p.drawImage(0, 0, RenderImage(m_window));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    Key m_window;
+};
+
+} // namespace hk::detail
+
+namespace hk {
+using namespace detail;
+
+NetAttributes ShowNetAttributes(Key segment)
+{
+    NetAttributes out;
+    const Segment* seg = SegOf(segment);
+    if (!seg)
+        return out;
+    Net n = NetAt(seg);
+    out.visible = n.vis;
+    out.selectable = n.sel;
+    out.markerColour = ColourOf(n, ChMarkers);
+    out.lineColour = ColourOf(n, ChLines);
+    out.edgeColour = ColourOf(n, ChEdges);
+    out.faceColour = ColourOf(n, ChFaces);
+    out.textColour = ColourOf(n, ChText);
+    out.windowColour = ColourOf(n, ChWindows);
+    out.linePattern = n.pattern;
+    out.lineWeight = n.weight;
+    out.markerSymbol = n.sym;
+    out.markerSize = n.msize;
+    out.textFont = n.font.raw;
+    out.textAlignment = n.align;
+    out.markerCallback = n.cbM;
+    out.polylineCallback = n.cbP;
+    out.userOptions = n.userOptions;
+    out.colourLocked = n.lock;
+    return out;
+}
+
+QRgb ShowColourMapEntry(Key segment, int index)
+{
+    const Segment* seg = SegOf(segment);
+    if (!seg || index < 0 || index > 255)
+        return 0;
+    Net n = NetAt(seg);
+    return n.cmap ? (*n.cmap)[index] : 0;
+}
+
+// ------------------------------------------------------------------ windows
+
+Key CreateWindow(const QString& name, QSize size)
+{
+    QString n = name.trimmed().isEmpty() ? QStringLiteral("window%1").arg(S().anonymousWindows++) : name.trimmed();
+    Key k = CreateSegment(QStringLiteral("/driver/qt/") + n);
+    Window& w = S().windows[k];
+    w.segment = k;
+    w.size = size.isValid() ? size : QSize(320, 240);
+    w.dirty = true;
+    Touch();
+    return k;
+}
+
+static Window* WindowRec(Key key)
+{
+    Node* n = NodeOf(key);
+    if (!n)
+        return nullptr;
+    auto it = S().windows.find(n->key);
+    return it == S().windows.end() ? nullptr : &it->second;
+}
+
+void SetWindowSize(Key window, QSize size)
+{
+    Window* w = WindowRec(window);
+    if (!w || !size.isValid())
+        return;
+    if (w->size != size) {
+        w->size = size;
+        w->dirty = true;
+    }
+}
+
+QSize ShowWindowSize(Key window)
+{
+    Window* w = WindowRec(window);
+    return w ? w->size : QSize();
+}
+
+void AttachWidget(Key window, QWidget* widget)
+{
+    Window* w = WindowRec(window);
+    if (!w) {
+        Error(30, QStringLiteral("Attach: %1 is not a window.").arg(window));
+        return;
+    }
+    DetachWidget(window);
+    if (!widget)
+        return;
+    w->widget = widget;
+    w->filter = new WidgetPainter(w->segment, widget);
+    widget->installEventFilter(w->filter);
+    widget->setAttribute(Qt::WA_OpaquePaintEvent);
+    if (widget->size().isValid() && !widget->size().isEmpty())
+        SetWindowSize(window, widget->size());
+    widget->update();
+}
+
+void DetachWidget(Key window)
+{
+    Window* w = WindowRec(window);
+    if (!w)
+        return;
+    if (w->widget && w->filter) {
+        w->widget->removeEventFilter(w->filter);
+        delete w->filter;
+    }
+    w->filter = nullptr;
+    w->widget = nullptr;
+}
+
+Key WindowOf(Key segment)
+{
+    for (Segment* s = SegOf(segment); s; s = SegOf(s->owner))
+        if (S().windows.count(s->key))
+            return s->key;
+    return InvalidKey;
+}
+
+void RenderInto(Key window, QPainter& painter, QSize size)
+{
+    const Segment* seg = SegOf(window);
+    if (!seg)
+        return;
+    Walk w;
+    w.painter = &painter;
+    w.size = size;
+    Net n = NetAt(seg);
+    painter.fillRect(QRect(QPoint(0, 0), size), ColourOf(n, ChWindows));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    StartWalk(w, seg);
+}
+
+QImage RenderImage(Key window)
+{
+    Window* w = WindowRec(window);
+    if (!w)
+        return QImage();
+    if (!w->dirty && w->pictureVersion == S().version && w->picture.size() == w->size)
+        return w->picture;
+    if (w->picture.size() != w->size)
+        w->picture = QImage(w->size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&w->picture);
+        RenderInto(w->segment, p, w->size);
+    }
+    w->pictureVersion = S().version;
+    w->dirty = false;
+    ++w->renders;
+    return w->picture;
+}
+
+quint64 RenderCount(Key window)
+{
+    Window* w = WindowRec(window);
+    return w ? w->renders : 0;
+}
+
+void UpdateOptionByKey(Key key, const QString& option)
+{
+    if (!option.contains(QLatin1String("redraw"), Qt::CaseInsensitive))
+        return;
+    Node* n = NodeOf(key);
+    if (!n)
+        return;
+    Key win = WindowOf(n->isSegment ? n->key : n->owner);
+    for (auto& [k, w] : S().windows)
+        if (win == InvalidKey || k == win)
+            w.dirty = true; // above every window (the root, a library): all of them
+}
+
+void UpdateDisplay()
+{
+    for (auto& [k, w] : S().windows)
+        if (w.widget && (w.dirty || w.pictureVersion != S().version))
+            w.widget->update();
+}
+
+// ------------------------------------------------------------------ computation
+
+static Matrix ModelOf(const Segment* seg)
+{
+    std::vector<const Segment*> chain;
+    for (const Segment* s = seg; s; s = SegOf(s->owner)) {
+        chain.push_back(s);
+        if (s->attrs.camera)
+            break;
+    }
+    Matrix m;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->attrs.modelling)
+            m = m * *(*it)->attrs.modelling;
+    return m;
+}
+
+bool ComputeCoordinates(Key segment, const QString& inSystem, const DPt& in, const QString& outSystem, DPt* out)
+{
+    const Segment* seg = SegOf(segment);
+    if (!seg || !out)
+        return false;
+    Key win = WindowOf(seg->key);
+    QSize size = win != InvalidKey ? ShowWindowSize(win) : QSize(2, 2);
+    Projector pr;
+    pr.Setup(ShowNetCamera(seg->key), size.width(), size.height());
+    const Matrix model = ModelOf(seg);
+    auto sys = [](const QString& s) { return s.simplified().toLower(); };
+    const QString is = sys(inSystem), os = sys(outSystem);
+    bool needWindow = is.startsWith(QLatin1String("local")) || os.startsWith(QLatin1String("local"));
+    if (needWindow && win == InvalidKey && (is == QLatin1String("local pixels") || os == QLatin1String("local pixels")))
+        return false;
+    DPt world;
+    if (is == QLatin1String("world"))
+        world = in;
+    else if (is == QLatin1String("object"))
+        world = model.Apply(in.x, in.y, in.z);
+    else if (is == QLatin1String("local window"))
+        world = pr.FromWindow(in);
+    else if (is == QLatin1String("local pixels"))
+        world = pr.FromWindow(pr.PixelToWindow(in));
+    else
+        return false;
+    if (os == QLatin1String("world")) {
+        *out = world;
+    } else if (os == QLatin1String("object")) {
+        Matrix inv;
+        if (!model.Inverse(&inv))
+            return false;
+        *out = inv.Apply(world.x, world.y, world.z);
+    } else if (os == QLatin1String("local window") || os == QLatin1String("local pixels")) {
+        DPt wv;
+        if (!pr.ToWindow(world, &wv))
+            return false;
+        *out = os == QLatin1String("local window") ? wv : pr.WindowToPixel(wv);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+static void BoxPoints(const Segment* seg, const Matrix& m, int depth, DPt* mn, DPt* mx, bool* any)
+{
+    if (depth > 64)
+        return;
+    auto add = [&](const DPt& p) {
+        mn->x = std::min(mn->x, p.x);
+        mn->y = std::min(mn->y, p.y);
+        mn->z = std::min(mn->z, p.z);
+        mx->x = std::max(mx->x, p.x);
+        mx->y = std::max(mx->y, p.y);
+        mx->z = std::max(mx->z, p.z);
+        *any = true;
+    };
+    for (Key c : seg->contents) {
+        const Geom* g = GeomOf(c);
+        if (!g || g->type == GType::Light)
+            continue;
+        if (g->type == GType::Include) {
+            if (const Segment* t = SegOf(g->target))
+                BoxPoints(t, t->attrs.modelling ? m * *t->attrs.modelling : m, depth + 1, mn, mx, any);
+            continue;
+        }
+        if (g->type == GType::Circle || g->type == GType::Arc) {
+            Walk w;
+            Net n;
+            n.model = m;
+            n.modelId = m.IsIdentity();
+            for (const DPt& p : ArcPoints(w, n, g, g->type == GType::Circle))
+                add(p);
+            continue;
+        }
+        for (const Pt& p : g->pts)
+            add(m.Apply(p.x, p.y, p.z));
+    }
+    for (Key c : seg->children)
+        if (const Segment* ch = SegOf(c))
+            BoxPoints(ch, ch->attrs.modelling ? m * *ch->attrs.modelling : m, depth + 1, mn, mx, any);
+}
+
+bool ComputeBoundingBox(Key key, DPt* min, DPt* max)
+{
+    Node* node = NodeOf(key);
+    if (!node || !min || !max)
+        return false;
+    DPt mn{1e300, 1e300, 1e300}, mx{-1e300, -1e300, -1e300};
+    bool any = false;
+    if (node->isSegment) {
+        BoxPoints(static_cast<Segment*>(node), Matrix(), 0, &mn, &mx, &any);
+    } else {
+        // a geometry item alone: wrap it in a throw-away view of its owner
+        Segment tmp;
+        tmp.contents = {node->key};
+        BoxPoints(&tmp, Matrix(), 0, &mn, &mx, &any);
+    }
+    if (!any)
+        return false;
+    *min = mn;
+    *max = mx;
+    return true;
+}
+
+double SelectionProximityPixels(Key window)
+{
+    const Segment* seg = SegOf(window);
+    Window* w = WindowRec(window);
+    if (!seg || !w)
+        return 0;
+    QMap<QString, QString> d = OptionsUp(seg, true);
+    double prox = 0.3;
+    if (d.contains(QStringLiteral("selection proximity")))
+        prox = d.value(QStringLiteral("selection proximity")).toDouble();
+    double cmW = w->size.width() / (96.0 / 2.54);
+    std::vector<double> ps = Numbers(d.value(QStringLiteral("physical size")));
+    if (ps.size() >= 1 && ps[0] > 0)
+        cmW = ps[0];
+    return prox * w->size.width() / cmW;
+}
+
+static std::vector<Hit> Finish(Walk& w, const Segment* window)
+{
+    std::stable_sort(w.hits.begin(), w.hits.end(), [](const RawHit& a, const RawHit& b) {
+        if (a.hit.distance != b.hit.distance)
+            return a.hit.distance < b.hit.distance;
+        return a.order > b.order; // drawn later lies on top
+    });
+    QMap<QString, QString> h = OptionsUp(window, false);
+    int limit = h.contains(QStringLiteral("related selection limit"))
+                    ? h.value(QStringLiteral("related selection limit")).toInt()
+                    : 5;
+    std::vector<Hit> out;
+    for (const RawHit& r : w.hits) {
+        if (!w.rectMode && int(out.size()) > std::max(0, limit))
+            break;
+        out.push_back(r.hit);
+    }
+    return out;
+}
+
+std::vector<Hit> ComputeSelectionAt(Key window, double px, double py)
+{
+    Window* rec = WindowRec(window);
+    const Segment* seg = SegOf(window);
+    if (!rec || !seg)
+        return {};
+    Walk w;
+    w.picking = true;
+    w.size = rec->size;
+    w.pick = QPointF(px, py);
+    w.proximity = SelectionProximityPixels(window);
+    StartWalk(w, seg);
+    return Finish(w, seg);
+}
+
+std::vector<Hit> ComputeSelectionInRect(Key window, const QRectF& pixels)
+{
+    Window* rec = WindowRec(window);
+    const Segment* seg = SegOf(window);
+    if (!rec || !seg)
+        return {};
+    Walk w;
+    w.picking = true;
+    w.rectMode = true;
+    w.size = rec->size;
+    w.rect = pixels.normalized();
+    StartWalk(w, seg);
+    return Finish(w, seg);
+}
+
+// ------------------------------------------------------------------ callbacks
+
+void DefineCallbackName(const QString& name, DcPolylineCallback fn)
+{
+    S().polyCallbacks.insert(name.trimmed(), std::move(fn));
+    Touch();
+}
+
+void DefineCallbackName(const QString& name, DcMarkerCallback fn)
+{
+    S().markerCallbacks.insert(name.trimmed(), std::move(fn));
+    Touch();
+}
+
+void UnDefineCallbackName(const QString& name)
+{
+    S().polyCallbacks.remove(name.trimmed());
+    S().markerCallbacks.remove(name.trimmed());
+    Touch();
+}
+
+int DcContext::DrawPolyline(int count, const DcPoint* points) const
+{
+    if (!painter || count <= 0 || !points)
+        return 0;
+    QPolygonF poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPointF(points[i].x, points[i].y);
+    QPen p(lineColour);
+    p.setWidthF(lineWeight <= 1 ? 0 : lineWeight);
+    p.setStyle(PenStyleOf(linePattern));
+    painter->setPen(p);
+    if (count == 1)
+        painter->drawPoint(poly[0]);
+    else
+        painter->drawPolyline(poly);
+    return 1;
+}
+
+int DcContext::DrawMarker(const DcPoint& point) const
+{
+    if (!painter)
+        return 0;
+    DrawSymbol(painter, markerSymbol, QPointF(point.x, point.y), markerDeviceSize, markerColour);
+    return 1;
+}
+
+int DcContext::DrawFace(int count, const DcPoint* points) const
+{
+    if (!painter || count < 3 || !points)
+        return 0;
+    QPolygonF poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPointF(points[i].x, points[i].y);
+    painter->setPen(QPen(lineColour, 0));
+    painter->setBrush(lineColour);
+    painter->drawPolygon(poly);
+    painter->setBrush(Qt::NoBrush);
+    return 1;
+}
+
+} // namespace hk

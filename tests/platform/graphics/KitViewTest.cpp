@@ -1,0 +1,483 @@
+// Cameras, coordinate conversions, drawing into images, picking, draw
+// callbacks and the redraw cache of the graphics kit.
+
+#include "platform/graphics/HBase.h"
+#include "platform/graphics/HDB.h"
+#include "platform/graphics/Kit.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QColor kWhite(255, 255, 255), kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255),
+    kMagenta(255, 0, 255), kBlack(0, 0, 0);
+
+// A 200 x 200 window whose camera shows -100..100 in x and y: world (x, y)
+// lands on pixel (100 + x, 100 - y).
+class KitView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win = hk::CreateWindow("test", QSize(200, 200));
+        hk::OpenSegmentByKey(win);
+        hk::SetColorByValue("windows", kWhite);
+        hk::SetCameraByVolume("orthographic", -100, 100, -100, 100);
+        scene = hk::OpenSegment("scene");
+        hk::CloseSegment();
+        hk::CloseSegment();
+    }
+    QColor At(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)); }
+
+    HDB db;
+    hk::Key win = hk::InvalidKey;
+    hk::Key scene = hk::InvalidKey;
+};
+
+// ---- camera and conversions
+
+struct ProjCase
+{
+    const char* name;
+    hk::Camera cam;
+    QSize size;
+    hk::DPt world;
+    hk::DPt pixel; // expected
+};
+
+class Conversions : public ::testing::TestWithParam<ProjCase>
+{
+protected:
+    HDB db;
+};
+
+hk::Camera Cam(hk::Projection p, double w, double h, hk::DPt pos = {0, 0, 100}, hk::DPt up = {0, 1, 0})
+{
+    hk::Camera c;
+    c.projection = p;
+    c.position = pos;
+    c.target = {0, 0, 0};
+    c.up = up;
+    c.width = w;
+    c.height = h;
+    return c;
+}
+
+TEST_P(Conversions, WorldToPixelAndBack)
+{
+    const ProjCase& c = GetParam();
+    const hk::Key win = hk::CreateWindow("c", c.size);
+    hk::OpenSegmentByKey(win);
+    hk::SetCamera(c.cam);
+    hk::CloseSegment();
+    hk::DPt px, back;
+    ASSERT_TRUE(hk::ComputeCoordinates(win, "world", c.world, "local pixels", &px));
+    EXPECT_NEAR(px.x, c.pixel.x, 1e-6);
+    EXPECT_NEAR(px.y, c.pixel.y, 1e-6);
+    ASSERT_TRUE(hk::ComputeCoordinates(win, "local pixels", px, "world", &back));
+    EXPECT_NEAR(back.x, c.world.x, 1e-6);
+    EXPECT_NEAR(back.y, c.world.y, 1e-6);
+    EXPECT_NEAR(back.z, c.world.z, 1e-6);
+    // local window is -1..1 across the window
+    hk::DPt lw;
+    ASSERT_TRUE(hk::ComputeCoordinates(win, "world", c.world, "local window", &lw));
+    EXPECT_NEAR(lw.x, c.pixel.x / c.size.width() * 2 - 1, 1e-9);
+    EXPECT_NEAR(lw.y, 1 - c.pixel.y / c.size.height() * 2, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, Conversions,
+    ::testing::Values(
+        ProjCase{"Orthographic", Cam(hk::Projection::Orthographic, 200, 200), {200, 200}, {10, 20, 0}, {110, 80, 0}},
+        // a wide window shows more of the world sideways, not a squashed picture
+        ProjCase{"OrthographicWideWindow", Cam(hk::Projection::Orthographic, 200, 200), {400, 200}, {10, 20, 0},
+                 {210, 80, 0}},
+        ProjCase{"StretchedFillsTheWindow", Cam(hk::Projection::Stretched, 200, 100), {200, 200}, {10, 20, 0},
+                 {110, 60, 0}},
+        // a point halfway to the eye looks twice as far from the centre
+        ProjCase{"PerspectiveNearPoint", Cam(hk::Projection::Perspective, 200, 200), {200, 200}, {10, 0, 50},
+                 {120, 100, 0}},
+        ProjCase{"PerspectiveOnTargetPlane", Cam(hk::Projection::Perspective, 200, 200), {200, 200}, {-30, 40, 0},
+                 {70, 60, 0}},
+        // looking north along +y from the south, z up: x stays x, z goes up the screen
+        ProjCase{"OrthographicFromTheSouth",
+                 Cam(hk::Projection::Orthographic, 200, 200, {0, -100, 0}, {0, 0, 1}),
+                 {200, 200},
+                 {10, 0, 30},
+                 {110, 70, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KitView, ObjectCoordinatesFollowModellingMatrices)
+{
+    hk::OpenSegmentByKey(scene);
+    const hk::Key moved = hk::OpenSegment("moved");
+    hk::ScaleObject(2, 2, 2);
+    hk::TranslateObject(10, 0, 0); // applied after the scale
+    hk::CloseSegment();
+    hk::CloseSegment();
+    hk::DPt w, o;
+    ASSERT_TRUE(hk::ComputeCoordinates(moved, "object", {5, 5, 0}, "world", &w));
+    EXPECT_NEAR(w.x, 20, 1e-9);
+    EXPECT_NEAR(w.y, 10, 1e-9);
+    ASSERT_TRUE(hk::ComputeCoordinates(moved, "local pixels", {120, 90, 0}, "object", &o));
+    EXPECT_NEAR(o.x, 5, 1e-9);
+    EXPECT_NEAR(o.y, 5, 1e-9);
+}
+
+TEST_F(KitView, OrbitRollAndZoomMoveTheCamera)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::SetCamera(Cam(hk::Projection::Orthographic, 200, 200));
+    hk::OrbitCamera(90, 0); // a quarter turn about the up vector
+    hk::Camera c;
+    ASSERT_TRUE(hk::ShowCamera(&c));
+    EXPECT_NEAR(hk::ComputeVectorLength({c.position.x, c.position.y, c.position.z}), 100, 1e-9);
+    EXPECT_NEAR(c.position.z, 0, 1e-9);
+    hk::ZoomCamera(2);
+    ASSERT_TRUE(hk::ShowCamera(&c));
+    EXPECT_NEAR(c.width, 100, 1e-9);
+    hk::SetCamera(Cam(hk::Projection::Orthographic, 200, 200));
+    hk::RollCamera(90);
+    ASSERT_TRUE(hk::ShowCamera(&c));
+    EXPECT_NEAR(std::fabs(c.up.x), 1, 1e-9);
+    hk::CloseSegment();
+    EXPECT_EQ(hk::ShowNetCamera(hk::CreateSegment("/driver/qt/test/scene/below")).width, 200);
+}
+
+TEST_F(KitView, VectorHelpers)
+{
+    EXPECT_DOUBLE_EQ(hk::ComputeVectorLength({3, 4, 0}), 5);
+    const hk::DPt c = hk::ComputeCrossProduct({1, 0, 0}, {0, 1, 0});
+    EXPECT_DOUBLE_EQ(c.z, 1);
+    EXPECT_DOUBLE_EQ(hk::ComputeDotProduct({1, 2, 3}, {4, 5, 6}), 32);
+    hk::DPt sq[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, n;
+    ASSERT_TRUE(hk::ComputePolygonNormal(4, sq, &n));
+    EXPECT_DOUBLE_EQ(n.z, 1);
+    hk::DPt line[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    EXPECT_FALSE(hk::ComputePolygonNormal(3, line, &n));
+}
+
+TEST_F(KitView, BoundingBoxOfSegmentAndItem)
+{
+    hk::OpenSegmentByKey(scene);
+    const hk::Key m = hk::InsertMarker(-5, 2, 1);
+    hk::OpenSegment("sub");
+    hk::TranslateObject(100, 0, 0);
+    hk::InsertMarker(0, 0, 0);
+    hk::CloseSegment();
+    hk::CloseSegment();
+    hk::DPt mn, mx;
+    ASSERT_TRUE(hk::ComputeBoundingBox(scene, &mn, &mx));
+    EXPECT_DOUBLE_EQ(mn.x, -5);
+    EXPECT_DOUBLE_EQ(mx.x, 100);
+    ASSERT_TRUE(hk::ComputeBoundingBox(m, &mn, &mx));
+    EXPECT_DOUBLE_EQ(mx.y, 2);
+    EXPECT_FALSE(hk::ComputeBoundingBox(hk::CreateSegment("/empty"), &mn, &mx));
+}
+
+// ---- drawing
+
+TEST_F(KitView, SceneDrawsEachKindWhereTheCameraPutsIt)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::OpenSegment("markers");
+    hk::SetColorByValue("markers", kRed);
+    hk::SetMarkerSymbol("[*]");
+    hk::InsertMarker(20, 30, 0); // pixel (120, 70)
+    hk::CloseSegment();
+    hk::OpenSegment("lines");
+    hk::SetColorByValue("lines", kBlue);
+    hk::SetLineWeight(3);
+    hk::InsertLine(-50, -50, 0, 50, -50, 0); // pixel row 150
+    hk::CloseSegment();
+    hk::OpenSegment("faces");
+    hk::SetColorByValue("faces", kGreen);
+    hk::SetVisibility("edges=off");
+    hk::Pt sq[4] = {{-80, 60, 0}, {-60, 60, 0}, {-60, 80, 0}, {-80, 80, 0}};
+    hk::InsertPolygon(4, sq); // pixels 20..40 x 20..40
+    hk::Pt tri[3] = {{60, 60, 0}, {90, 60, 0}, {60, 90, 0}};
+    int faces[] = {3, 0, 1, 2};
+    hk::InsertShell(3, tri, 4, faces); // around pixel (165, 35)
+    hk::CloseSegment();
+    hk::OpenSegment("arc");
+    hk::SetColorByValue("lines", kMagenta);
+    hk::SetLineWeight(3);
+    hk::InsertCircularArc({0, 80, 0}, {56.5685f, 56.5685f, 0}, {80, 0, 0}); // quarter circle r 80
+    hk::CloseSegment();
+    hk::OpenSegment("image");
+    unsigned char rgb[6 * 6 * 3];
+    for (int i = 0; i < 36; ++i) {
+        rgb[3 * i] = 0;
+        rgb[3 * i + 1] = 128;
+        rgb[3 * i + 2] = 128;
+    }
+    hk::InsertImage(70, -70, 0, "rgb", 6, 6, rgb); // centred on pixel (170, 170)
+    hk::CloseSegment();
+    hk::OpenSegment("text");
+    hk::SetColorByValue("text", kBlack);
+    hk::SetTextFont("name=sans, size=24px");
+    hk::SetTextAlignment("<^");
+    hk::InsertText(-90, -10, 0, "WWWW"); // from pixel (10, 110) right and down
+    hk::CloseSegment();
+    hk::OpenSegment("hidden");
+    hk::SetVisibility("markers=off");
+    hk::SetColorByValue("markers", kBlack);
+    hk::SetMarkerSymbol("[*]");
+    hk::InsertMarker(-20, -20, 0); // pixel (80, 120) stays white
+    hk::CloseSegment();
+    hk::CloseSegment();
+
+    const QImage img = hk::RenderImage(win);
+    ASSERT_EQ(img.size(), QSize(200, 200));
+    EXPECT_EQ(At(img, 120, 70), kRed);
+    EXPECT_EQ(At(img, 100, 150), kBlue);
+    EXPECT_EQ(At(img, 30, 30), kGreen);
+    EXPECT_EQ(At(img, 168, 38), kGreen);
+    EXPECT_EQ(At(img, 157, 43), kMagenta); // 45 degrees on the arc: (56.6, 56.6)
+    EXPECT_EQ(At(img, 155, 150), kWhite);  // the arc stops at (80, 0)
+    EXPECT_EQ(At(img, 170, 170), QColor(0, 128, 128));
+    EXPECT_EQ(At(img, 80, 120), kWhite);
+    EXPECT_EQ(At(img, 5, 5), kWhite);
+    int dark = 0;
+    for (int y = 110; y < 140; ++y)
+        for (int x = 10; x < 80; ++x)
+            dark += qGray(img.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 30); // the label is there, below and right of its anchor
+    for (int y = 60; y < 108; ++y)
+        for (int x = 10; x < 80; ++x)
+            ASSERT_GT(qGray(img.pixel(x, y)), 100) << "text drawn above its top-left anchor at " << x << "," << y;
+
+    const QString out = QStringLiteral(QV_BIN_DIR "/../test-output");
+    QDir().mkpath(out);
+    img.save(out + "/kit-scene.png");
+}
+
+TEST_F(KitView, ColourIndicesUseTheInheritedMapAndTexturesMapOntoShells)
+{
+    hk::OpenSegmentByKey(win);
+    QVector<QRgb> map(256, qRgb(1, 1, 1));
+    map[42] = qRgb(10, 200, 30);
+    hk::SetColorMap(map);
+    hk::CloseSegment();
+    QImage tex(2, 1, QImage::Format_RGB32);
+    tex.setPixel(0, 0, kRed.rgb());
+    tex.setPixel(1, 0, kBlue.rgb());
+    hk::DefineTexture("tex", tex);
+    hk::OpenSegmentByKey(scene);
+    hk::SetColorByIndex("markers", 42);
+    hk::SetMarkerSymbol("[*]");
+    hk::InsertMarker(0, 0, 0);
+    hk::OpenSegment("textured");
+    hk::SetColor("faces=tex");
+    hk::SetVisibility("edges=off");
+    hk::Pt quad[4] = {{-100, -100, 0}, {-20, -100, 0}, {-20, -20, 0}, {-100, -20, 0}};
+    int f[] = {4, 0, 1, 2, 3};
+    const hk::Key shell = hk::InsertShell(4, quad, 5, f);
+    float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    hk::SetVertexParameters(shell, 0, 4, 2, uv);
+    hk::CloseSegment();
+    hk::CloseSegment();
+    const QImage img = hk::RenderImage(win);
+    EXPECT_EQ(At(img, 100, 100), QColor(10, 200, 30));
+    EXPECT_EQ(At(img, 20, 160), kRed);  // left half of the quad: left texel
+    EXPECT_EQ(At(img, 60, 160), kBlue); // right half: right texel
+}
+
+TEST_F(KitView, DrawCallbacksGetDevicePointsAndTheSegmentsRendition)
+{
+    int polylineCalls = 0, markerCalls = 0;
+    std::vector<hk::DcPoint> got;
+    double seenSize = 0;
+    hk::DefineCallbackName("test_line", hk::DcPolylineCallback([&](hk::DcContext& ctx, int n, const hk::DcPoint* p) {
+                               ++polylineCalls;
+                               got.assign(p, p + n);
+                               return ctx.DrawPolyline(n, p);
+                           }));
+    hk::DefineCallbackName("test_marker", hk::DcMarkerCallback([&](hk::DcContext& ctx, const hk::DcPoint& p) {
+                               ++markerCalls;
+                               seenSize = ctx.markerSize;
+                               ctx.markerSymbol = "[*]";
+                               ctx.markerDeviceSize = 10;
+                               return ctx.DrawMarker(p);
+                           }));
+    hk::OpenSegmentByKey(scene);
+    hk::OpenSegment("l");
+    hk::SetCallback("draw dc polyline = test_line");
+    hk::InsertLine(0, 0, 0, 50, 0, 0);
+    hk::CloseSegment();
+    hk::OpenSegment("m");
+    hk::SetColorByValue("markers", kRed);
+    hk::SetMarkerSize(2.5);
+    hk::SetCallback("draw dc marker = test_marker");
+    hk::InsertMarker(-50, 50, 0);
+    hk::CloseSegment();
+    hk::CloseSegment();
+    const QImage img = hk::RenderImage(win);
+    EXPECT_EQ(polylineCalls, 1);
+    EXPECT_EQ(markerCalls, 1);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FLOAT_EQ(got[1].x, 150);
+    EXPECT_FLOAT_EQ(got[1].y, 100);
+    EXPECT_DOUBLE_EQ(seenSize, 2.5);
+    EXPECT_EQ(At(img, 53, 53), kRed); // the callback's 10-pixel square
+}
+
+TEST_F(KitView, RedrawReusesThePictureUntilSomethingChanges)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::InsertMarker(0, 0, 0);
+    hk::CloseSegment();
+    hk::RenderImage(win);
+    const quint64 after = hk::RenderCount(win);
+    hk::RenderImage(win);
+    hk::RenderImage(win);
+    EXPECT_EQ(hk::RenderCount(win), after);
+    hk::OpenSegmentByKey(scene);
+    hk::InsertMarker(10, 0, 0);
+    hk::CloseSegment();
+    hk::RenderImage(win);
+    EXPECT_EQ(hk::RenderCount(win), after + 1);
+    hk::UpdateOptionByKey(scene, "redraw everything");
+    hk::RenderImage(win);
+    EXPECT_EQ(hk::RenderCount(win), after + 2);
+    hk::SetWindowSize(win, QSize(100, 50));
+    EXPECT_EQ(hk::RenderImage(win).size(), QSize(100, 50));
+}
+
+TEST_F(KitView, AttachedWidgetShowsThePicture)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::SetColorByValue("faces", kGreen);
+    hk::Pt all[4] = {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
+    hk::InsertPolygon(4, all);
+    hk::CloseSegment();
+    QWidget w;
+    w.resize(200, 200);
+    hk::AttachWidget(win, &w);
+    w.show();
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(100, 100)), kGreen);
+    w.resize(120, 80);
+    EXPECT_EQ(hk::ShowWindowSize(win), QSize(120, 80));
+    hk::DetachWidget(win);
+}
+
+// ---- picking
+
+class KitPick : public KitView
+{
+protected:
+    void SetUp() override
+    {
+        KitView::SetUp();
+        hk::OpenSegmentByKey(scene);
+        pts = hk::OpenSegment("points");
+        hk::SetMarkerSymbol("[*]");
+        a = hk::InsertMarker(-50, 0, 0); // pixel (50, 100)
+        b = hk::InsertMarker(50, 0, 0);  // pixel (150, 100)
+        c = hk::InsertMarker(52, 0, 0);  // pixel (152, 100), drawn after b
+        hk::CloseSegment();
+        lines = hk::OpenSegment("lines");
+        line = hk::InsertLine(-100, -60, 0, 100, -60, 0); // pixel row 160
+        hk::CloseSegment();
+        off = hk::OpenSegment("off");
+        hk::SetSelectability("everything=off");
+        hidden = hk::InsertMarker(0, 50, 0); // pixel (100, 50)
+        hk::CloseSegment();
+        hk::CloseSegment();
+    }
+    hk::Key pts{}, lines{}, off{}, a{}, b{}, c{}, line{}, hidden{};
+};
+
+TEST_F(KitPick, PointPickReturnsTheNearestThenRelated)
+{
+    struct Case
+    {
+        double x, y;
+        hk::Key* expect;
+    } cases[] = {{50, 100, &a}, {53, 98, &a}, {100, 161, &line}, {10, 158, &line}};
+    for (const Case& k : cases) {
+        auto hits = hk::ComputeSelectionAt(win, k.x, k.y);
+        ASSERT_FALSE(hits.empty()) << k.x << "," << k.y;
+        EXPECT_EQ(hits[0].key, *k.expect) << k.x << "," << k.y;
+    }
+    // b and c overlap at (151, 100): the one drawn later lies on top
+    auto hits = hk::ComputeSelectionAt(win, 151, 100);
+    ASSERT_GE(hits.size(), 2u);
+    EXPECT_EQ(hits[0].key, c);
+    EXPECT_EQ(hits[1].key, b);
+    EXPECT_EQ(hits[0].owner, pts);
+    EXPECT_EQ(hits[0].type, "marker");
+}
+
+TEST_F(KitPick, NothingIsPickedFarAwayOrWhereSelectabilityIsOff)
+{
+    EXPECT_TRUE(hk::ComputeSelectionAt(win, 100, 20).empty());
+    EXPECT_TRUE(hk::ComputeSelectionAt(win, 100, 50).empty()); // the unselectable marker
+    hk::OpenSegmentByKey(lines);
+    hk::SetVisibility("lines=off"); // what is not drawn is not picked
+    hk::CloseSegment();
+    EXPECT_TRUE(hk::ComputeSelectionAt(win, 100, 160).empty());
+}
+
+TEST_F(KitPick, ProximityFollowsTheDriverOptions)
+{
+    hk::OpenSegmentByKey(win);
+    hk::SetDriverOptions("physical size = (2, 2)");
+    hk::SetDriverOptions("selection proximity = 0.1"); // 100 px per cm: 10 px
+    hk::CloseSegment();
+    EXPECT_NEAR(hk::SelectionProximityPixels(win), 10, 1e-9);
+    EXPECT_FALSE(hk::ComputeSelectionAt(win, 50, 112).empty()); // 12 px off centre, 8 px off the edge
+    EXPECT_TRUE(hk::ComputeSelectionAt(win, 50, 116).empty());
+}
+
+TEST_F(KitPick, RelatedSelectionsAreLimitedByTheHeuristic)
+{
+    hk::OpenSegmentByKey(win);
+    hk::SetHeuristics("related selection limit=1");
+    hk::CloseSegment();
+    auto hits = hk::ComputeSelectionAt(win, 151, 100);
+    EXPECT_EQ(hits.size(), 2u); // the best and one related
+}
+
+TEST_F(KitPick, WindowSelectionTakesWhatLiesInside)
+{
+    auto hits = hk::ComputeSelectionInRect(win, QRectF(QPointF(140, 90), QPointF(160, 110)));
+    std::vector<hk::Key> keys;
+    for (const auto& h : hits)
+        keys.push_back(h.key);
+    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), b), keys.end());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), c), keys.end());
+    // a line crossing the rectangle counts; the unselectable marker never does
+    hits = hk::ComputeSelectionInRect(win, QRectF(QPointF(90, 40), QPointF(110, 170)));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].key, line);
+}
+
+TEST(KitBaseView, ViewIncludesTheModelAndDrawsIt)
+{
+    HDB db;
+    HBaseModel model;
+    HBaseView view(&model, "?picture", "qt", QString(), nullptr);
+    view.Init();
+    view.SetWindowSize(QSize(100, 100));
+    hk::OpenSegmentByKey(model.GetModelKey());
+    hk::SetColorByValue("markers", kRed);
+    hk::SetMarkerSymbol("[*]");
+    hk::InsertMarker(0, 0, 0);
+    hk::CloseSegment();
+    EXPECT_EQ(hk::KeyOfSegment("?picture"), view.GetViewKey());
+    const QImage img = view.RenderImage();
+    EXPECT_EQ(QColor(img.pixel(50, 50)), kRed);
+    model.Flush();
+    EXPECT_TRUE(hk::FindContents(hk::ShowSegment(model.GetModelKey()), "everything").empty());
+}
+
+} // namespace
