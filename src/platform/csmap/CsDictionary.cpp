@@ -486,12 +486,18 @@ Dictionary &dictionary()
     return d;
 }
 
-void Dictionary::setFolder(const std::string &folder)
+bool Dictionary::setFolder(const std::string &folder)
 {
-    m_folder = folder;
-    if (!m_folder.empty() && m_folder.back() != '/')
-        m_folder.push_back('/');
+    std::string f = folder;
+    if (!f.empty() && f.back() != '/')
+        f.push_back('/');
+    // Short-lived objects set the folder again and again; only a change of
+    // folder needs the files read anew.
+    if (f == m_folder)
+        return false;
+    m_folder = f;
     m_loaded = false;
+    return true;
 }
 
 void Dictionary::setMainFolder(const std::string &folder)

@@ -37,7 +37,8 @@ const CsPrjtab *projectionByCode(unsigned code);
 
 class Dictionary {
 public:
-    void setFolder(const std::string &folder);
+    // True when the folder changed.
+    bool setFolder(const std::string &folder);
     void setMainFolder(const std::string &folder);
 
     const CsCsdef *findSystem(const char *key);

@@ -144,8 +144,8 @@ void CS_erpt(int code)
 int CS_altdr(const char *folder)
 {
     std::lock_guard lock(libMutex());
-    dictionary().setFolder(folder ? folder : "");
-    flushCache();
+    if (dictionary().setFolder(folder ? folder : ""))
+        flushCache();
     return 0;
 }
 
