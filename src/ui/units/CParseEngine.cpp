@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "tools/units/CgPoint.h"
+#include "tools/lx/LXModel.h"
 #include "tools/units/NumText.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/PointFinder.h"
+#include "ui/units/PointGeometry.h"
 #include "ui/units/UnitsText.h"
 
 namespace {
@@ -808,14 +809,14 @@ bool CParseEngine::pointTerm(const CgPoint* a, const CgPoint* b, bool distance, 
     if (!a || !b)
         return false;
     if (distance) {
-        const double d = a->Distance(*b, 0);
+        const double d = PointDistance(*a, *b, 0);
         if (d == NOVALUE)
             return false;
         // Points are held in the job's length unit.
         *out = m_units.ConvertDistance(d, 0, m_outLen);
         return true;
     }
-    const double dir = a->Direction(*b);
+    const double dir = PointDirection(*a, *b);
     if (dir == NOVALUE)
         return false;
     *out = m_units.ConvertAngle(m_units.ApplyAzimuthOrigin(dir), 6, m_outAng);
@@ -834,8 +835,8 @@ bool CParseEngine::threePointTerm(const CgPoint* a, const CgPoint* b, const CgPo
         *out = d1 + d2;
         return true;
     }
-    const double da = b->Direction(*a);
-    const double db = b->Direction(*c);
+    const double da = PointDirection(*b, *a);
+    const double db = PointDirection(*b, *c);
     if (da == NOVALUE || db == NOVALUE)
         return false;
     double x = m_units.ApplyAzimuthOrigin(da);

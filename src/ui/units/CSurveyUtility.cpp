@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
-#include "tools/units/CgPoint.h"
+#include "tools/lx/LXModel.h"
 #include "ui/units/CParseEngine.h"
 #include "tools/units/NumText.h"
 #include "ui/units/PointFinder.h"
@@ -1045,7 +1046,9 @@ bool CSurveyUtility::ResolvePointToPnt(const QString& name, Pnt* record, int sho
         return true;
     CgPoint* p = m_points && !name.isEmpty() ? m_points->FindPoint(name) : nullptr;
     if (p) {
-        p->getPnt(*record);
+        // A record read from a stored point refers back to it.
+        *record = p->getPnt();
+        record->SetRef(reinterpret_cast<std::intptr_t>(p));
         return true;
     }
     notFound(name, showMessage);

@@ -4,7 +4,6 @@
 
 #include "tools/Pnt.h"
 #include "tools/units/CSurveyUtilityBase.h"
-#include "tools/units/CgPoint.h"
 
 namespace {
 
@@ -95,27 +94,6 @@ TEST(UnitBase, CoordinateOrder)
         EXPECT_EQ(z, 9.0);
     }
     EXPECT_TRUE(p.GetCoordValue(3).isEmpty());
-}
-
-TEST(CgPointValue, DistanceDirectionAndCopy)
-{
-    CgPoint a(Pnt(QStringLiteral("101"), 0.0, 0.0, 10.0, QStringLiteral("CP")));
-    CgPoint b(Pnt(QStringLiteral("102"), 40.0, 30.0, 22.0));
-    EXPECT_DOUBLE_EQ(a.Distance(b, 0), 50.0);
-    EXPECT_DOUBLE_EQ(a.Distance(b, 1), 52.0 / 52.0 * std::sqrt(2500.0 + 144.0));
-    EXPECT_NEAR(a.Direction(b), 53.13010235415598, 1e-12);
-    EXPECT_NEAR(b.Direction(a), 233.13010235415598, 1e-12);
-    EXPECT_EQ(a.Direction(a), NOVALUE);
-    CgPoint noZ(Pnt(QStringLiteral("103"), 1.0, 1.0, NOVALUE));
-    EXPECT_EQ(a.Distance(noZ, 1), NOVALUE);
-    EXPECT_EQ(CgPoint().Distance(a), NOVALUE);
-
-    Pnt p;
-    a.getPnt(p);
-    EXPECT_EQ(p.GetIdTxt(), QStringLiteral("101"));
-    EXPECT_EQ(p.GetDesc(), QStringLiteral("CP"));
-    EXPECT_EQ(p.GetZ(), 10.0);
-    EXPECT_NE(p.GetRef(), 0);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "UnitsTestSupport.h"
 #include "tools/Pnt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "ui/units/PointGeometry.h"
+
+#include <cmath>
 
 namespace {
 
@@ -69,6 +72,7 @@ TEST_F(Lookups, ResolvePointToPnt)
     EXPECT_EQ(rec.GetY(), 10.0);
     EXPECT_EQ(rec.GetX(), 20.0);
     EXPECT_EQ(rec.GetZ(), 3.0);
+    EXPECT_EQ(rec.GetRef(), reinterpret_cast<std::intptr_t>(p101)); // refers to the stored point
 
     points.lookups = 0;
     rec.SetZ(99.0); // the record already holds the name: kept as it is
@@ -98,6 +102,27 @@ TEST(LookupsWithoutJob, EverythingIsNotFound)
     bool ok = true;
     EXPECT_EQ(units.RecallDistance(QStringLiteral("1..2"), 1, 1, 0, nullptr, 1, 1, &ok), 0.0);
     EXPECT_FALSE(ok);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PointGeometry, DistanceAndDirection)
+{
+    unitstest::FakePoints pts;
+    CgPoint* a = pts.add(QStringLiteral("101"), 0.0, 0.0, 10.0);
+    CgPoint* b = pts.add(QStringLiteral("102"), 30.0, 40.0, 22.0);
+    CgPoint* noZ = pts.add(QStringLiteral("103"), 1.0, 1.0, NOVALUE);
+    EXPECT_DOUBLE_EQ(PointDistance(*a, *b, 0), 50.0);
+    EXPECT_DOUBLE_EQ(PointDistance(*a, *b, 1), std::sqrt(2500.0 + 144.0));
+    EXPECT_NEAR(PointDirection(*a, *b), 53.13010235415598, 1e-12);
+    EXPECT_NEAR(PointDirection(*b, *a), 233.13010235415598, 1e-12);
+    EXPECT_EQ(PointDirection(*a, *a), NOVALUE);
+    EXPECT_EQ(PointDistance(*a, *noZ, 1), NOVALUE);
+    CgPoint bare;
+    EXPECT_EQ(PointDistance(bare, *a), NOVALUE);
+    EXPECT_EQ(PointDirection(*a, bare), NOVALUE);
 }
 
 } // namespace

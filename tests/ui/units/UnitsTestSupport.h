@@ -9,7 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "tools/units/CgPoint.h"
+#include "tools/lx/LXModel.h"
+#include "tools/QvConst.h"
 #include "ui/units/PointFinder.h"
 
 namespace unitstest {
@@ -55,7 +56,10 @@ public:
     {
         auto p = std::make_unique<CgPoint>();
         p->setName(name);
-        p->setPosition(north, east, elev);
+        p->setNorthing(north);
+        p->setEasting(east);
+        if (elev != NOVALUE)
+            p->setElevation(elev);
         CgPoint* raw = p.get();
         m_points[name] = std::shared_ptr<CgPoint>(std::move(p));
         return raw;
