@@ -1,0 +1,235 @@
+#include "gnss/core/G2DataNTRIP.h"
+#include "support/TestSupport.h"
+#include "ToolRunner.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray ReadFixture(const char* name)
+{
+    QFile f(qvtest::dataFile(QStringLiteral("gnss/") + QString::fromLatin1(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint16 FreePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+} // namespace
+
+TEST(NtripMountpoint, FormatCodes)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"rtcm 3.2", 2},          {"CMR+", 4},        {"RTCM 2.3 CMR", 4}, {"CMR RTCM 3", 2}, {"Tolvane 4G", 512},
+        {"RTCM 3 TOLVANE", 2},    {"RAW", 0},         {"RTCM2", 1},        {"tolvane", 16},   {"", 0},
+    };
+    for (const auto& c : cases) {
+        G2DataNTRIPMountpoint m;
+        m.m_Format = QString::fromLatin1(c.first);
+        m.UpdateFormatCode();
+        EXPECT_EQ(m.m_FormatCode, c.second) << c.first;
+    }
+}
+
+TEST(NtripMountpoint, Defaults)
+{
+    G2DataNTRIPMountpoint m;
+    EXPECT_EQ(m.m_Carrier, 2);
+    EXPECT_EQ(m.m_Solution, 1);
+    EXPECT_EQ(m.m_Nmea, 0);
+    EXPECT_EQ(m.m_Compression, QStringLiteral("none"));
+    EXPECT_EQ(m.m_FormatCode, 0);
+}
+
+TEST(NtripMountpoint, StrLines)
+{
+    G2DataNTRIPMountpoint m;
+    ASSERT_EQ(m.ParseSourcetableEntry(QStringLiteral(
+                  "STR;FFMJ00DEU0;Frankfurt;RTCM 3.3;1005(10),1074(1);2;GPS+GLO+GAL+BDS;EXA;DEU;50.09;8.66;0;0;"
+                  "JAVAD TRE_3 DELTA;none;B;N;9600;misc")),
+              1);
+    EXPECT_EQ(m.m_Mountpoint, QStringLiteral("FFMJ00DEU0"));
+    EXPECT_EQ(m.m_Identifier, QStringLiteral("Frankfurt"));
+    EXPECT_EQ(m.m_Format, QStringLiteral("RTCM 3.3"));
+    EXPECT_EQ(m.m_FormatDetails, QStringLiteral("1005(10),1074(1)"));
+    EXPECT_EQ(m.m_Carrier, 2);
+    EXPECT_EQ(m.m_NavSystem, QStringLiteral("GPS+GLO+GAL+BDS"));
+    EXPECT_EQ(m.m_Network, QStringLiteral("EXA"));
+    EXPECT_EQ(m.m_Country, QStringLiteral("DEU"));
+    EXPECT_DOUBLE_EQ(m.m_Latitude, 50.09);
+    EXPECT_DOUBLE_EQ(m.m_Longitude, 8.66);
+    EXPECT_EQ(m.m_Nmea, 0);
+    EXPECT_EQ(m.m_Solution, 0);
+    EXPECT_EQ(m.m_Generator, QStringLiteral("JAVAD TRE_3 DELTA"));
+    EXPECT_EQ(m.m_Authentication, QStringLiteral("B"));
+    EXPECT_EQ(m.m_Fee, QStringLiteral("N"));
+    EXPECT_EQ(m.m_Bitrate, QStringLiteral("9600"));
+    EXPECT_EQ(m.m_Misc, QStringLiteral("misc"));
+
+    // A network solution always wants the rover's position; so does a line
+    // without the NMEA field.
+    G2DataNTRIPMountpoint net;
+    ASSERT_EQ(net.ParseSourcetableEntry(QStringLiteral("STR;VRS;x;RTCM 3;;2;GPS;N;DEU;1;2;0;1")), 1);
+    EXPECT_EQ(net.m_Nmea, 1);
+    G2DataNTRIPMountpoint shortLine;
+    ASSERT_EQ(shortLine.ParseSourcetableEntry(QStringLiteral("STR;SHORT;Somewhere")), 1);
+    EXPECT_EQ(shortLine.m_Nmea, 1);
+    EXPECT_EQ(shortLine.m_Carrier, 2);   // missing fields keep their values
+    EXPECT_EQ(shortLine.m_Compression, QStringLiteral("none"));
+
+    // Quoted fields joined by ";" become one field.
+    G2DataNTRIPMountpoint quoted;
+    ASSERT_EQ(quoted.ParseSourcetableEntry(QStringLiteral("STR;Q1;\"A\";\"B\";RTCM 3")), 1);
+    EXPECT_EQ(quoted.m_Identifier, QStringLiteral("\"A,B\""));
+    EXPECT_EQ(quoted.m_Format, QStringLiteral("RTCM 3"));
+
+    // No mountpoint: not a mountpoint line.
+    G2DataNTRIPMountpoint none;
+    EXPECT_EQ(none.ParseSourcetableEntry(QStringLiteral("STR;")), 0);
+    EXPECT_EQ(none.ParseSourcetableEntry(QStringLiteral("STR;;Ident;RTCM 3")), 0);
+}
+
+TEST(NtripSourcetable, AddFindUpdate)
+{
+    G2DataNTRIPSourcetable t;
+    G2DataNTRIPMountpoint a;
+    a.m_Mountpoint = QStringLiteral("VRS3");
+    a.m_Format = QStringLiteral("RTCM 3.2");
+    a.m_FormatCode = 99;   // recomputed on the copy
+    t.AddMountpoint(a);
+    G2DataNTRIPMountpoint b;
+    b.m_Mountpoint = QStringLiteral("vrs3");
+    b.m_Identifier = QStringLiteral("second");
+    t.AddMountpoint(b);
+    ASSERT_EQ(t.GetCount(), 1);
+    EXPECT_EQ(t.GetAt(0)->m_FormatCode, 2);
+    EXPECT_TRUE(t.GetAt(0)->m_Identifier.isEmpty());
+    EXPECT_EQ(a.m_FormatCode, 99);   // the caller's record is not touched
+    EXPECT_EQ(t.GetAt(1), nullptr);
+
+    G2DataNTRIPMountpoint c;
+    c.m_Mountpoint = QStringLiteral("Vrs3b");
+    t.AddMountpoint(c);
+    EXPECT_EQ(t.FindMountpoint(QStringLiteral("VRS3B")), t.GetAt(1));
+    EXPECT_EQ(t.FindMountpoint(QByteArray("vrs3")), t.GetAt(0));
+    EXPECT_EQ(t.FindMountpoint(QStringLiteral("VRS")), nullptr);
+
+    G2DataNTRIPMountpoint u;
+    u.m_Mountpoint = QStringLiteral("VRS3");
+    u.m_Format = QStringLiteral("CMR+");
+    u.m_Identifier = QStringLiteral("updated");
+    t.UpdateMountpoint(u);
+    EXPECT_EQ(t.GetAt(0)->m_Identifier, QStringLiteral("updated"));
+    EXPECT_EQ(t.GetAt(0)->m_FormatCode, 4);
+    u.m_Mountpoint = QStringLiteral("NOPE");
+    t.UpdateMountpoint(u);
+    EXPECT_EQ(t.GetCount(), 2);
+    t.RemoveAll();
+    EXPECT_EQ(t.GetCount(), 0);
+}
+
+TEST(NtripSourcetable, CasterAnswerFixture)
+{
+    const QByteArray answer = ReadFixture("sourcetable.txt");
+    ASSERT_FALSE(answer.isEmpty());
+    G2DataNTRIPSourcetable t;
+    ASSERT_EQ(t.ParseSourcetable(answer), 1);
+    ASSERT_EQ(t.GetCount(), 3);   // CAS and NET lines are not mountpoints; vrs3 repeats VRS3
+    EXPECT_EQ(t.GetAt(0)->m_Mountpoint, QStringLiteral("FFMJ00DEU0"));
+    EXPECT_EQ(t.GetAt(1)->m_Identifier, QStringLiteral("Network RTK"));
+    EXPECT_EQ(t.GetAt(1)->m_FormatCode, 2);
+    const G2DataNTRIPMountpoint* old = t.FindMountpoint(QStringLiteral("oldcmr"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->m_FormatCode, 4);
+    EXPECT_EQ(old->m_Carrier, 1);
+    EXPECT_DOUBLE_EQ(old->m_Latitude, 49.9);   // the leading number of "49.9x"
+    EXPECT_EQ(old->m_Nmea, 1);                 // empty NMEA field
+    EXPECT_EQ(old->m_Solution, 0);
+}
+
+TEST(NtripSourcetable, MalformedAnswersFailAndLeaveNoTable)
+{
+    G2DataNTRIPSourcetable t;
+    const QByteArray bad = ReadFixture("sourcetable-malformed.txt");
+    ASSERT_FALSE(bad.isEmpty());
+    EXPECT_EQ(t.ParseSourcetable(bad), 0);
+    EXPECT_EQ(t.GetCount(), 0);
+
+    // Cut off before the end mark.
+    QByteArray cut = ReadFixture("sourcetable.txt");
+    cut.truncate(cut.indexOf("ENDSOURCETABLE"));
+    EXPECT_EQ(t.ParseSourcetable(cut), 0);
+    EXPECT_EQ(t.GetCount(), 0);
+
+    // Bytes outside printable ASCII are dropped; an unfinished line is no mountpoint.
+    QByteArray noisy("STR;A\x01\xFF" "B;id;RTCM 3;;2;GPS;N;DEU;1;2;0;0\r\nSTR;HALF;x\r\nSTR;TAIL;never ended");
+    noisy.append("ENDSOURCETABLE");
+    ASSERT_EQ(t.ParseSourcetable(noisy), 1);
+    ASSERT_EQ(t.GetCount(), 2);
+    EXPECT_EQ(t.GetAt(0)->m_Mountpoint, QStringLiteral("AB"));
+    EXPECT_EQ(t.FindMountpoint(QStringLiteral("TAIL")), nullptr);
+    EXPECT_EQ(t.ParseSourcetable(QByteArray()), 0);
+}
+
+// RTKLIB's str2str serving as an NTRIP caster is our peer.
+TEST(NtripSourcetable, RealCasterAnswer)
+{
+    if (!HaveTool(QStringLiteral("str2str")))
+        GTEST_SKIP() << "str2str (rtklib) is not installed";
+    const quint16 in = FreePort();
+    const quint16 port = FreePort();
+    ASSERT_NE(in, 0);
+    ASSERT_NE(port, 0);
+    const QString str = QStringLiteral(
+        "Qv Test;RTCM 3.2;1004(1),1005(10),1012(1);2;GPS+GLO;QV;DEU;50.09;8.66;0;0;str2str;none;B;N;9600;test");
+    QProcess caster;
+    caster.start(QStringLiteral("str2str"),
+                 {QStringLiteral("-in"), QStringLiteral("tcpsvr://:%1").arg(in), QStringLiteral("-out"),
+                  QStringLiteral("ntripc://:%1/QVTEST:%2").arg(port).arg(str)});
+    ASSERT_TRUE(caster.waitForStarted(5000));
+
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && !answer.contains("ENDSOURCETABLE")) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!s.waitForConnected(500)) {
+            QThread::msleep(200);
+            continue;
+        }
+        s.write("GET / HTTP/1.0\r\nUser-Agent: NTRIP QvTest/1.0\r\n\r\n");
+        s.waitForBytesWritten(1000);
+        answer.clear();
+        while (s.waitForReadyRead(2000))
+            answer += s.readAll();
+        answer += s.readAll();
+    }
+    caster.kill();
+    caster.waitForFinished(3000);
+
+    ASSERT_TRUE(answer.startsWith("SOURCETABLE 200 OK")) << answer.constData();
+    G2DataNTRIPSourcetable t;
+    ASSERT_EQ(t.ParseSourcetable(answer), 1) << answer.constData();
+    ASSERT_EQ(t.GetCount(), 1);
+    const G2DataNTRIPMountpoint* m = t.FindMountpoint(QStringLiteral("qvtest"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_Identifier, QStringLiteral("Qv Test"));
+    EXPECT_EQ(m->m_FormatCode, 2);
+    EXPECT_EQ(m->m_FormatDetails, QStringLiteral("1004(1),1005(10),1012(1)"));
+    EXPECT_EQ(m->m_NavSystem, QStringLiteral("GPS+GLO"));
+    EXPECT_DOUBLE_EQ(m->m_Latitude, 50.09);
+    EXPECT_DOUBLE_EQ(m->m_Longitude, 8.66);
+    EXPECT_EQ(m->m_Solution, 0);
+    EXPECT_EQ(m->m_Nmea, 0);
+    EXPECT_EQ(m->m_Authentication, QStringLiteral("B"));
+    EXPECT_EQ(m->m_Misc, QStringLiteral("test"));
+}
