@@ -739,18 +739,28 @@ QString CSurveyUtility::FormatVolume(double value, int fromUnit, int toUnit) con
 
 double CSurveyUtility::ParseNumber(const QString& text, bool* ok) const
 {
-    char run[128];
-    int n = 0;
     int i = 0;
     while (i < text.size() && text[i].isSpace())
         ++i;
-    for (; i < text.size() && n < static_cast<int>(sizeof run) - 1; ++i) {
-        const char16_t c = text[i].unicode();
+    int end = i;
+    while (end < text.size()) {
+        const char16_t c = text[end].unicode();
         if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+')
-            run[n++] = static_cast<char>(c);
+            ++end;
         else
             break;
     }
+    // The run on the stack; a very long run (rare) on the heap.
+    char small[128];
+    QByteArray large;
+    char* run = small;
+    const int n = end - i;
+    if (n >= static_cast<int>(sizeof small)) {
+        large.resize(n + 1);
+        run = large.data();
+    }
+    for (int k = 0; k < n; ++k)
+        run[k] = static_cast<char>(text[i + k].unicode());
     run[n] = '\0';
     // Like the C library: read as much of the run as forms a number.
     const char* p = run;

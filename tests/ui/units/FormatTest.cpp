@@ -285,6 +285,9 @@ TEST(Format, ParseNumber)
         EXPECT_EQ(u.ParseNumber(QString::fromLatin1(c.text), &ok), c.value) << c.text;
         EXPECT_EQ(ok, c.ok) << c.text;
     }
+    // A long run of digits is read whole, not cut at some buffer size.
+    const QString longNumber = QString(200, QLatin1Char('1'));
+    EXPECT_NEAR(u.ParseNumber(longNumber) / 1.1111111111111111e199, 1.0, 1e-12);
 }
 
 TEST(Format, ResetAndCopySettings)
