@@ -1,0 +1,10 @@
+#include "app/BuildProfile.h"
+
+namespace BuildProfile {
+
+QString BuildName() { return QStringLiteral("Corbilane"); }
+int PlatformCode() { return 4; }
+unsigned StartupModelCode() { return 0x00010001u; }
+bool IsOnboard() { return true; }
+
+} // namespace BuildProfile

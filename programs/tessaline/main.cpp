@@ -1,0 +1,6 @@
+#include "common/MainEntry.h"
+
+int main(int argc, char** argv)
+{
+    return QvMain(argc, argv);
+}

@@ -1,0 +1,493 @@
+#include "app/QuorvexApp.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/BuildProfile.h"
+#include "app/MainFrame.h"
+#include "app/QuorvexDoc.h"
+#include "app/QuorvexView.h"
+#include "app/messages/RegisteredMessages.h"
+#include "coordsys/GeoCoordSys.h"
+#include "coordsys/Transform.h"
+#include "gnss/core/G2.h"
+#include "job/TDSRaw.h"
+#include "measure/CoordAvCollectionManager.h"
+#include "menus/MenuApp.h"
+#include "platform/mfc/Dialog.h"
+#include "platform/resources/ResourceModule.h"
+#include "platform/win/NamedObjects.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinBase.h"
+#include "setup/TraverseCtrl.h"
+#include "stakeout/StkManager.h"
+#include "tools/HiDpi.h"
+#include "tools/units/CPntNames.h"
+#include "totalstation/T2.h"
+#include "ui/KeyMapDlg.h"
+#include "ui/units/CSurveyUtility.h"
+#include "platform/graphics/HDB.h"
+#include "view/CHoopsAccess.h"
+#include "view/NDCModel.h"
+#include "view/NDCView.h"
+
+namespace {
+
+CQuorvexApp* g_theApp = nullptr;
+
+const QString kAppKey = QStringLiteral("SOFTWARE\\Varnholt Software, Inc.\\Quorvex");
+
+// Deletes an owned object once, clears its pointer and records the deletion.
+template <class T>
+void Release(T*& p, const char* what)
+{
+    if (!p)
+        return;
+    delete p;
+    p = nullptr;
+    CQuorvexApp::DeletionLog().append(QString::fromLatin1(what));
+}
+
+// The install location is what precedes the first "/Programs/" of the
+// program folder, with its separator kept; empty when there is none.
+QString InstallLocation(QString folder)
+{
+    if (!folder.endsWith('/'))
+        folder += '/';
+    const int at = folder.indexOf(QStringLiteral("/Programs/"));
+    return at < 0 ? QString() : folder.left(at + 1);
+}
+
+} // namespace
+
+CQuorvexApp* QVGetApp()
+{
+    return g_theApp;
+}
+
+QStringList& CQuorvexApp::DeletionLog()
+{
+    static QStringList log;
+    return log;
+}
+
+CQuorvexApp::CQuorvexApp()
+{
+    g_theApp = this;
+    StartTicks = GetTickCount();
+    QvMessages(); // every message number exists before the first window
+    m_pModel = new NDCModel();
+    m_pHoopsAccess = new CHoopsAccess(m_pModel);
+    m_pMenuApp = new CMenuApp();
+    m_pRawFile = new CTDSRaw();
+}
+
+CQuorvexApp::~CQuorvexApp()
+{
+    // Anything the exit routine did not reach (InitInstance failed early and
+    // the loop never ran) still goes before the destructor's own list.
+    DeleteOwned();
+    Release(m_pSettingsDlg, "settings dialog");
+    Release(m_pRawFile, "raw file");
+    if (m_pUtility) {
+        delete static_cast<CSurveyUtility*>(m_pUtility);
+        m_pUtility = nullptr;
+        DeletionLog().append("unit service");
+    }
+    if (m_translationModule) {
+        m_translationModule.reset();
+        DeletionLog().append("translation module");
+    }
+    if (m_resourceModule) {
+        m_resourceModule.reset();
+        DeletionLog().append("resource module");
+    }
+    Release(m_pCoordSysList, "coordinate-system list");
+    Release(m_pAutoLocator, "automatic layout engine");
+    // pending: the settings store (Settings.xml) is deleted here once it exists.
+    Release(m_pCoordAverager, "coordinate-averaging manager");
+    Release(m_pMenuApp, "menu tree");
+    if (g_theApp == this)
+        g_theApp = nullptr;
+}
+
+void CQuorvexApp::DeleteOwned()
+{
+    Release(m_pT2, "total-station driver");
+    Release(m_pG2, "GNSS manager");
+    Release(m_pTransform, "transformation");
+    // pending: the tool dialogs kept between uses (rotate-translate, area,
+    // triangle, automap library, stake list, stake height) go here in that
+    // order once they exist.
+    Release(m_pKeyMap, "key map");
+    if (m_pTraverseCtrl) {
+        delete static_cast<TraverseCtrl*>(m_pTraverseCtrl);
+        m_pTraverseCtrl = nullptr;
+        DeletionLog().append("observation controller");
+    }
+    // pending: the find dialog goes here once it exists.
+    Release(m_pWaitDlg, "wait dialog");
+    // pending: the surface manager, surface volume and background manager
+    // dialogs go here once they exist.
+    if (m_pStakeManager) {
+        delete static_cast<StkManager*>(m_pStakeManager);
+        m_pStakeManager = nullptr;
+        DeletionLog().append("stake manager");
+    }
+    Release(m_pView, "graphics view");
+    Release(m_pModel, "scene model");
+    Release(m_pHdb, "graphics database");
+    Release(m_pHoopsAccess, "graphics access adapter");
+}
+
+int CQuorvexApp::ExitInstance()
+{
+    DeleteOwned();
+    m_instanceGuard.reset();
+    return CQVBaseApp::ExitInstance();
+}
+
+BOOL CQuorvexApp::InitInstance()
+{
+    CQVBaseApp::InitInstance();
+
+    ProgramFolder = ::GetProgramFolder();
+    while (ProgramFolder.size() > 1 && ProgramFolder.endsWith('/'))
+        ProgramFolder.chop(1);
+
+    m_pT2 = new T2();
+
+    GetHiDpi()->InitScaling(ScreenWidth, ScreenHeight);
+    InitButtonFonts();
+
+    // pending: the full language choice (translation modules, first-run
+    // choice) comes with the language modules; the English module is loaded.
+    m_resourceModule = CResourceModule::Load(ProgramFolder + "/kvresources");
+    if (!m_resourceModule) {
+        AfxMessageBox(QStringLiteral("Corrupt Installation, missing kvresources.dll"), MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+
+    if (!CheckFileVersions(1))
+        return FALSE;
+
+    m_instanceGuard = std::make_unique<CSingleInstanceGuard>(QStringLiteral("AppAlreadyRunningQV"));
+    if (m_instanceGuard->AlreadyExists()) {
+        AfxMessageBox(CLoadStr(21985), MB_OK | MB_ICONWARNING, GetProductTitle());
+        m_instanceGuard.reset();
+        return FALSE;
+    }
+
+    SetRunningStatus(1);
+
+    m_pG2 = new G2();
+    m_pTransform = new CTransform();
+    m_pKeyMap = new CKeyMapDlg();
+    m_pHdb = new HDB();
+
+    GetTraverseCtrl()->Init();
+    // pending: the graphics database has no set-up of its own yet.
+
+    // pending: Settings.xml is read here once the settings store exists.
+    // pending: Korvath.ini is read here (LoadSettings, CheckFontSizes) once the
+    // global settings file is built; every field keeps its default.
+    ApplyDisplayTheme();
+
+    AddDocTemplate(new CSingleDocTemplate(
+        12, [] { return new CQuorvexDoc(); }, [] { return new CMainFrame(); }, [] { return new CQuorvexView(); }));
+
+    // pending: the scene model's own initialisation runs here once the map
+    // view exists.
+
+    OnFileNew();
+    if (!GetMainFrame())
+        return FALSE;
+    return TRUE;
+}
+
+int CQuorvexApp::CheckFileVersions(int show)
+{
+    if (!CheckLanguageVersion)
+        return 1;
+    const QString own = GetExeVersion();
+    if (own.isEmpty())
+        return 1;
+    for (const QString& lib : GetDllList()) {
+        const QString v = GetDllVersion(lib);
+        if (v.isEmpty())
+            continue;
+        if (!CompareFileVersions(v, own)) {
+            if (show) {
+                AfxMessageBox(QStringLiteral("The version number \"%1\" of the application file \"%2\" does not match the "
+                                             "application version number \"%3\".\r\n\r\nPlease re-install \"%4\".")
+                                  .arg(v, lib, own, GetProductTitle()));
+            }
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CQuorvexApp::SetRunningStatus(int running)
+{
+    CRegistryKey key;
+    if (key.Create(HKEY_LOCAL_MACHINE, kAppKey)) {
+        key.SetString(QStringLiteral("StatusRunning"), running == 1 ? QStringLiteral("YES") : QStringLiteral("NO"));
+        key.SetString(QStringLiteral("InstallLoc"), InstallLocation(ProgramFolder));
+    }
+    if (BuildProfile::IsOnboard())
+        return 1;
+    CRegistryKey sip;
+    if (sip.Open(HKEY_CURRENT_USER, QStringLiteral("ControlPanel\\Sip"))) {
+        DWORD type = 0;
+        QByteArray value;
+        if (sip.GetValue(QStringLiteral("SuggWords"), &type, &value, 255) && !value.isEmpty()) {
+            if (running == 1) {
+                SavedSuggWords = static_cast<unsigned char>(value[0]);
+                value[0] = 0;
+            } else {
+                value[0] = static_cast<char>(SavedSuggWords);
+            }
+            sip.SetValue(QStringLiteral("SuggWords"), type, value);
+        }
+    }
+    return 1;
+}
+
+void CQuorvexApp::ApplyDisplayTheme()
+{
+    structAppColours& c = AppColours;
+    COLORREF first = 0xD8E9EC, seventh = 0xD8E9EC, eighth = 0xD8E9EC, ninth = 0x99A8AC, tenth = 0xFFFFFF;
+    // pending: the system's button shadow and highlight colours are not read
+    // from a platform palette yet; the default theme's values stand in.
+    const COLORREF shadow = 0x99A8AC, highlight = 0xFFFFFF;
+    switch (DisplayTheme) {
+    case 1: first = 0xFFFFFF; seventh = 0xFFFFFF; eighth = 0xFFF5F5; ninth = shadow; tenth = shadow; break;
+    case 2: first = 0x99A8AC; seventh = 0xD8E9EC; eighth = 0xCDD3D6; ninth = shadow; tenth = highlight; break;
+    case 3: first = 0xDF967A; seventh = 0xF5E0D8; eighth = 0xFFFFFF; ninth = shadow; tenth = highlight; break;
+    default: break;
+    }
+    c.Colour[0] = first;
+    c.Colour[1] = MapColour == 1 ? 0 : 0xFFFFFF;
+    c.Colour[2] = c.Colour[3] = c.Colour[4] = 0;
+    c.Colour[5] = 0x28FFC0;
+    c.Colour[6] = seventh;
+    c.Colour[7] = eighth;
+    c.Colour[8] = ninth;
+    c.Colour[9] = tenth;
+}
+
+void CQuorvexApp::StartUp()
+{
+    ReadyFlag = 0;
+    // pending: the input panel, surface settings, user coordinate systems, the
+    // language choice, the start dialog with its project and the instrument
+    // connection come with the project manager and start-up work. Until then
+    // the program starts with the map area empty and no project open.
+    if (!BuildProfile::IsOnboard())
+        CameraPresent = ReadCameraPresent();
+    ReadyFlag = 1;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->Invalidate();
+}
+
+int CQuorvexApp::ReadCameraPresent()
+{
+    CRegistryKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, QStringLiteral("System\\State\\Hardware")))
+        return 0;
+    DWORD type = 0;
+    QByteArray value;
+    if (!key.GetValue(QStringLiteral("Camera"), &type, &value, 255) || value.isEmpty())
+        return 0;
+    return value[0] != 0 ? 1 : 0;
+}
+
+int CQuorvexApp::OnExitCommand()
+{
+    const int answer = AfxMessageBox(CLoadStr(19041).arg(GetProductTitle()), MB_YESNO | MB_ICONQUESTION, GetProductTitle());
+    if (answer != IDYES)
+        return 0;
+    ShutDown();
+    return 1;
+}
+
+void CQuorvexApp::ShutDown()
+{
+    if (m_shuttingDown)
+        return;
+    m_shuttingDown = true;
+    BeginWaitCursor();
+    ReadyFlag = 0;
+    SetRunningStatus(0);
+    // pending: the input panel and full screen are restored by the main frame
+    // work; the GNSS receiver disconnect comes with the GNSS manager.
+    if (m_pT2)
+        m_pT2->Disconnect();
+    // pending: the point-database engine is closed here once it exists.
+    // pending: Korvath.ini is written here once the global settings file is built.
+    EndWaitCursor();
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CQuorvexApp::OnMainWindowClosing()
+{
+    if (!m_shuttingDown) {
+        // A close request from the window system is the exit command.
+        OnExitCommand();
+        if (!m_shuttingDown)
+            return;
+    }
+    CQVBaseApp::OnMainWindowClosing();
+}
+
+void CQuorvexApp::CreateStakeManager()
+{
+    if (!m_pStakeManager)
+        m_pStakeManager = new StkManager();
+}
+
+void CQuorvexApp::CreateTraverseCtrl()
+{
+    if (!m_pTraverseCtrl)
+        m_pTraverseCtrl = new TraverseCtrl();
+}
+
+void CQuorvexApp::CreateUtility()
+{
+    if (!m_pUtility)
+        m_pUtility = new CSurveyUtility();
+}
+
+StkManager* CQuorvexApp::GetStakeManager()
+{
+    return static_cast<StkManager*>(GetStakeManagerBase());
+}
+
+TraverseCtrl* CQuorvexApp::GetTraverseCtrl()
+{
+    return static_cast<TraverseCtrl*>(GetTraverseCtrlBase());
+}
+
+CSurveyUtility* CQuorvexApp::GetUtility()
+{
+    return static_cast<CSurveyUtility*>(UtilBase());
+}
+
+CMainFrame* CQuorvexApp::GetMainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+CQuorvexDoc* CQuorvexApp::GetProjDoc() const
+{
+    return dynamic_cast<CQuorvexDoc*>(GetProjDoc_Base());
+}
+
+const CResourceModule* CQuorvexApp::GetResourceModule()
+{
+    return m_translationModule ? m_translationModule.get() : m_resourceModule.get();
+}
+
+const CResourceModule* CQuorvexApp::GetDefaultResourceModule()
+{
+    return m_resourceModule.get();
+}
+
+int CQuorvexApp::IsDefaultLanguage()
+{
+    return m_translationModule ? 0 : 1;
+}
+
+void CQuorvexApp::GetVersionText(QString& text)
+{
+    text = QStringLiteral(" ") + QStringLiteral("3.1.") + QStringLiteral("23.") + QStringLiteral("0");
+}
+
+int CQuorvexApp::FindPointById(const QString&, Pnt&)
+{
+    // pending: points are looked up in the point store once it exists; no
+    // project has points yet, so nothing is found.
+    return 1;
+}
+
+int CQuorvexApp::FindPointOfPnt(Pnt&)
+{
+    // pending: see FindPointById.
+    return 0;
+}
+
+void* CQuorvexApp::FindDesignObject(const QString&)
+{
+    // pending: design objects are looked up in the project's design document
+    // once the project document holds one.
+    return nullptr;
+}
+
+int CQuorvexApp::IsLaserConnected()
+{
+    return (m_pT2 && m_pT2->IsLaserModel() && m_pT2->IsConnected()) ? 1 : 0;
+}
+
+int CQuorvexApp::GetPlatformCode()
+{
+    return BuildProfile::PlatformCode();
+}
+
+void CQuorvexApp::GetProjectsFolder(QString& out)
+{
+    const QString parent = QFileInfo(ProgramFolder).path();
+    out = (parent == "/" ? QString() : parent) + QStringLiteral("/Projects/");
+}
+
+void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
+{
+    if (DefaultAutomap.isEmpty()) {
+        QString folder;
+        GetProjectsFolder(folder);
+        DefaultAutomap = folder + QStringLiteral("default.csv");
+    }
+    out = wholePath == 1 ? DefaultAutomap : QFileInfo(DefaultAutomap).fileName();
+}
+
+int CQuorvexApp::SetPointIdRange(const QString& minimum, const QString& maximum, QString* error)
+{
+    if (error)
+        error->clear();
+    if (!maximum.isEmpty() && !(CPntNames::CompareNames(minimum, maximum) < 0)) {
+        if (error)
+            *error = CLoadStr(28971);
+        return 0;
+    }
+    PointIDRangeMin = minimum;
+    PointIDRangeMax = maximum;
+    return 1;
+}
+
+QString CQuorvexApp::GetJobCoordSysName()
+{
+    if (!JobCoordSysName.isEmpty() && !CGeoCoordSys::Exists(JobCoordSysName))
+        JobCoordSysName = QStringLiteral("UTM83-11");
+    return JobCoordSysName;
+}
+
+QString CQuorvexApp::FindHelpFolder()
+{
+    if (!HelpFolder.isEmpty())
+        return HelpFolder;
+    QString programFolder = ProgramFolder;
+    if (!programFolder.endsWith('/'))
+        programFolder += '/';
+    const QStringList patterns = {programFolder + "Help*", "/Varnholt/Help*", "/Varnholt Quorvex Help/Help*"};
+    for (const QString& pattern : patterns) {
+        const QFileInfo fi(pattern);
+        const QDir dir(fi.path());
+        const QStringList hits = dir.entryList({fi.fileName()}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (!hits.isEmpty()) {
+            HelpFolder = dir.filePath(hits.first()) + '/';
+            break;
+        }
+    }
+    return HelpFolder;
+}

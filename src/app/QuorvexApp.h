@@ -1,0 +1,237 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "tools/base/QVBaseApp.h"
+#include "tools/Pnt.h"
+
+class CQuorvexDoc;
+class CMainFrame;
+class CResourceModule;
+class CSingleInstanceGuard;
+class NDCModel;
+class NDCView;
+class CHoopsAccess;
+class HDB;
+class CMenuApp;
+class CTDSRaw;
+class T2;
+class G2;
+class CTransform;
+class CKeyMapDlg;
+class StkManager;
+class TraverseCtrl;
+class CSurveyUtility;
+class CCoordAv_CollectionManager;
+class CAutoLocator;
+class CDialog;
+
+// The program's one application object: makes, keeps and deletes every
+// program-wide object and answers the tools library's callbacks.
+class CQuorvexApp : public CQVBaseApp
+{
+public:
+    CQuorvexApp();
+    ~CQuorvexApp() override;
+
+    // Framework life.
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    void OnMainWindowClosing() override;
+
+    // Start-up and shut-down.
+    void StartUp();
+    int SetRunningStatus(int running);
+    void ApplyDisplayTheme();
+    int OnExitCommand();
+    void ShutDown();
+    int CheckFileVersions(int show);
+    int ReadCameraPresent();
+    int IsReady() const { return ReadyFlag; }
+    bool IsShuttingDown() const { return m_shuttingDown; }
+
+    // Factory callbacks.
+    void CreateStakeManager() override;
+    void CreateTraverseCtrl() override;
+    void CreateUtility() override;
+
+    // Callbacks of the tools library.
+    int IsLargeFont() override { return LargeFont; }
+    int IsVariant1947() override { return VariantCode == 1947 ? 1 : 0; }
+    int GetScreenWidth() override { return ScreenWidth; }
+    int GetScreenHeight() override { return ScreenHeight; }
+    std::pair<int, int> GetStartPosition() override { return StartPosition; }
+    int GetSipType() override { return SIPType; }
+    CKeyMapDlg* GetKeyMapDlg() override { return m_pKeyMap; }
+    int IsLandscape() override { return Landscape; }
+    int GetExtendedEditEnable() override { return ExtendedEditEnable; }
+    int GetInstrumentType() override { return InstrumentType; }
+    T2* GetT2() override { return m_pT2; }
+    structAppColours* GetAppColours() override { return &AppColours; }
+    QString GetProgramFolder() override { return ProgramFolder; }
+    const CResourceModule* GetResourceModule() override;
+    const CResourceModule* GetDefaultResourceModule() override;
+    NDCView* GetHoopsView() override { return m_pView; }
+    int GetVariantCode() override { return VariantCode; }
+    int IsDefaultLanguage() override;
+    int IsKeepAboveInputPanel() override { return KeepAboveInputPanel; }
+    double GetScaleConstant() override { return ScaleConstant; }
+    int IsShowToolTips() override { return ShowToolTips; }
+    QString GetProductTitle() override { return QStringLiteral("Varnholt Tarvolin"); }
+    void GetVersionText(QString& text) override;
+    int FindPointById(const QString& id, Pnt& out) override;
+    int FindPointOfPnt(Pnt& pnt) override;
+    void* FindDesignObject(const QString& key) override;
+    int IsLaserConnected() override;
+    int GetPlatformCode() override;
+    int GetAlphaNumericIds() override { return AlphaNumericIds; }
+    void SetAlphaNumericIds(int v) override { AlphaNumericIds = v; }
+    int GetAlphaNumericCaseSensitive() override { return AlphaNumericCaseSensitive; }
+    void SetAlphaNumericCaseSensitive(int v) override { AlphaNumericCaseSensitive = v; }
+    void GetAutomapFile(QString& out, int wholePath) override;
+    void GetProjectsFolder(QString& out) override;
+    int GetEncodingType() override { return EncodingType; }
+
+    // Accessors.
+    CMainFrame* GetMainFrame() const;
+    CQuorvexDoc* GetProjDoc() const;
+    QString GetDataPath() const { return DataPath; }
+    QString QueryProgramFolder() { return GetProgramFolder(); }
+    CTDSRaw* GetRawFile() const { return m_pRawFile; }
+    NDCModel* GetNdcModel() const { return m_pModel; }
+    CHoopsAccess* GetHoopsAccess() const { return m_pHoopsAccess; }
+    HDB* GetHdb() const { return m_pHdb; }
+    G2* GetG2() const { return m_pG2; }
+    CTransform* GetTransform() const { return m_pTransform; }
+    CMenuApp* GetMenuApp() const { return m_pMenuApp; }
+    StkManager* GetStakeManager();
+    TraverseCtrl* GetTraverseCtrl();
+    CSurveyUtility* GetUtility();
+    void SetInstrumentType(int type) { InstrumentType = type; }
+    void SetHoopsView(NDCView* view) { m_pView = view; }
+
+    // Point-ID range, automap, coordinate-system names, help folder.
+    int SetPointIdRange(const QString& minimum, const QString& maximum, QString* error);
+    QString GetPointIdRangeMin() const { return PointIDRangeMin; }
+    QString GetPointIdRangeMax() const { return PointIDRangeMax; }
+    void SetDefaultAutomap(const QString& text) { DefaultAutomap = text; }
+    void SetDefaultCoordSysName(const QString& text) { DefaultCoordSysName = text; }
+    QString GetJobCoordSysName();
+    void SetJobCoordSysName(const QString& name) { JobCoordSysName = name; }
+    QString FindHelpFolder();
+    void SetDatumVert(int geoidType, const QString& geoidFile) { GeoidType = geoidType; GeoidFile = geoidFile; }
+    void SetGeoCalcHorz1(const QString& s) { GeoCalcHorz1 = s; }
+    void SetGeoCalcHorz2(const QString& s) { GeoCalcHorz2 = s; }
+    void SetGeoCalcVert1(const QString& s) { GeoCalcVert1 = s; }
+    void SetGeoCalcVert2(const QString& s) { GeoCalcVert2 = s; }
+
+    // The order in which the exit routine and the destructor deleted objects,
+    // kept so that the order can be checked.
+    static QStringList& DeletionLog();
+
+    // Fields (names as the settings files and other parts know them).
+    QString ProgramFolder;
+    QString DataPath;
+    QString HelpFolder;
+    QString RecentProject;
+    QString VersionNumber;
+    QString ChosenLanguageModule;
+    int EditFilesOnOpen = 0;
+    int ReadyFlag = 0;
+    QString FontName = "tahoma";
+    int HUDFontSize = 7;
+    int MapForegroundLevel = 0;
+    int MapBackgroundLevel = 255;
+    int InstrumentType = 64;
+    int LineMode = 0;
+    int Landscape = 1;
+    int AlphaNumericIds = 1;
+    int AlphaNumericCaseSensitive = 1;
+    QString PointIDRangeMin = "1";
+    QString PointIDRangeMax;
+    int PointIDInterval = 1;
+    int PromptNewDesc = 1;
+    QString DefaultAutomap;
+    Pnt DefaultOccupied{"1", 100.0, 100.0, 100.0};
+    Pnt DefaultBacksight;
+    Pnt ReferMeasPnt;
+    int LowMemoryWarning = 1;
+    int ExtendedEditEnable = 2;
+    int ShowToolTips = 1;
+    int KeepAboveInputPanel = 1;
+    int SIPType = 1;
+    int ScreenWidth = 320;
+    int ScreenHeight = 240;
+    QString JobCoordSysName;
+    QString DefaultCoordSysName = "UTM83-11";
+    int GeoidType = 0;
+    QString GeoidFile;
+    QString GeoCalcHorz1, GeoCalcHorz2, GeoCalcVert1, GeoCalcVert2;
+    int TraceLog = 0;
+    int AutoReconnect = 0;
+    structAppColours AppColours;
+    int LargeFont = 0;
+    int MenuShortcuts = 0;
+    int InstControls = 1;
+    int DisplayTheme = 0;
+    int MapColour = 0;
+    int ProjectShown = 0;
+    int VariantCode = 1;
+    int FirstLoadLanguage = 1;
+    QString Language;
+    int CheckLanguageVersion = 1;
+    int CameraPresent = 0;
+    std::pair<int, int> StartPosition{-1, -1};
+    int ObservationFontSize = 11;
+    int ObservationState = 0;
+    int ViewDebug = 0;
+    int AdminMode = 1;
+    unsigned StartTicks = 0;
+    int ResolutionTestH = 640;
+    int ResolutionTestV = 480;
+    double ScaleConstant = 1.0;
+    unsigned char BatteryFlag = 255;
+    unsigned char BatteryLifePercent = 255;
+    int InstrumentThreadBusy = 0;
+    int SocketUseCount = 0;
+    int LogAutoLocator = 0;
+    int ConnectedAtSuspend = 0;
+    int ResumeBusy = 0;
+    int EncodingType = 0;
+    COLORREF KeyPadBackGroundColor = 0x372F30;
+    COLORREF KeyPadTextColor = 0xFFFFFF;
+    int StoreBaselinePnt = 1;
+    int LayoutStackMode = 0;
+    long long TrayIconWnd = 0;
+    unsigned char SavedSuggWords = 0;
+    int OnboardInstrument = 0;
+
+private:
+    void DeleteOwned(); // exit-routine deletions
+
+    // Owned objects; each pointer is cleared when its object goes.
+    NDCModel* m_pModel = nullptr;
+    CHoopsAccess* m_pHoopsAccess = nullptr;
+    CMenuApp* m_pMenuApp = nullptr;
+    CTDSRaw* m_pRawFile = nullptr;
+    T2* m_pT2 = nullptr;
+    G2* m_pG2 = nullptr;
+    CTransform* m_pTransform = nullptr;
+    CKeyMapDlg* m_pKeyMap = nullptr;
+    HDB* m_pHdb = nullptr;
+    NDCView* m_pView = nullptr;
+    QStringList* m_pCoordSysList = nullptr;
+    CCoordAv_CollectionManager* m_pCoordAverager = nullptr;
+    CAutoLocator* m_pAutoLocator = nullptr;
+    CDialog* m_pSettingsDlg = nullptr;
+    CDialog* m_pWaitDlg = nullptr;
+
+    std::unique_ptr<CResourceModule> m_resourceModule;
+    std::unique_ptr<CResourceModule> m_translationModule;
+    std::unique_ptr<CSingleInstanceGuard> m_instanceGuard;
+    bool m_shuttingDown = false;
+};
+
+CQuorvexApp* QVGetApp();

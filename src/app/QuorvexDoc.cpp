@@ -1,0 +1,4 @@
+#include "app/QuorvexDoc.h"
+
+CQuorvexDoc::CQuorvexDoc() = default;
+CQuorvexDoc::~CQuorvexDoc() = default;

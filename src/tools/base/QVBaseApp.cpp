@@ -1,0 +1,119 @@
+#include "tools/base/QVBaseApp.h"
+
+#include <QFont>
+
+#include "platform/resources/ResourceModule.h"
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseDoc.h"
+
+#ifndef QV_VERSION_TEXT
+#define QV_VERSION_TEXT "0.0.0.0"
+#endif
+
+namespace {
+CQVBaseApp* g_baseApp = nullptr;
+}
+
+CQVBaseApp* QVGetBaseApp()
+{
+    return g_baseApp;
+}
+
+CQVBaseApp::CQVBaseApp() : m_pHiDpi(std::make_unique<CHiDpi>())
+{
+    g_baseApp = this;
+}
+
+CQVBaseApp::~CQVBaseApp()
+{
+    if (g_baseApp == this)
+        g_baseApp = nullptr;
+}
+
+BOOL CQVBaseApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CQVBaseApp::ExitInstance()
+{
+    return CWinApp::ExitInstance();
+}
+
+CStkManagerBase* CQVBaseApp::GetStakeManagerBase()
+{
+    if (!m_pStakeManager)
+        CreateStakeManager();
+    return m_pStakeManager;
+}
+
+CTraverseCtrlBase* CQVBaseApp::GetTraverseCtrlBase()
+{
+    if (!m_pTraverseCtrl)
+        CreateTraverseCtrl();
+    return m_pTraverseCtrl;
+}
+
+CSurveyUtilityBase* CQVBaseApp::UtilBase()
+{
+    if (!m_pUtility)
+        CreateUtility();
+    return m_pUtility;
+}
+
+CQVBaseDoc* CQVBaseApp::GetProjDoc_Base() const
+{
+    CSingleDocTemplate* tpl = GetDocTemplate();
+    return tpl ? dynamic_cast<CQVBaseDoc*>(tpl->GetDocument()) : nullptr;
+}
+
+void CQVBaseApp::InitButtonFonts()
+{
+    // Button captions are 9 point at the base resolution.
+    m_buttonFont = std::make_unique<QFont>("tahoma");
+    m_buttonFont->setPointSizeF(m_pHiDpi->ScaleY2(90) / 10.0);
+}
+
+const QFont& CQVBaseApp::GetButtonFont() const
+{
+    static const QFont fallback;
+    return m_buttonFont ? *m_buttonFont : fallback;
+}
+
+QString CQVBaseApp::GetExeVersion()
+{
+    return QStringLiteral(QV_VERSION_TEXT);
+}
+
+QStringList CQVBaseApp::GetDllList()
+{
+    return {};
+}
+
+QString CQVBaseApp::GetDllVersion(const QString&)
+{
+    return QString();
+}
+
+int CQVBaseApp::CompareFileVersions(const QString& a, const QString& b)
+{
+    return a == b ? 1 : 0;
+}
+
+int CQVBaseApp::GetCompensatorValues(double* x, double* y)
+{
+    if (x)
+        *x = 0.0;
+    if (y)
+        *y = 0.0;
+    return 0;
+}
+
+QString CLoadStr(int id)
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    if (!app)
+        return QString();
+    const CResourceModule* module = app->GetResourceModule();
+    return module ? module->GetString(id) : QString();
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+
+#include "platform/mfc/App.h"
+#include "platform/mfc/WinTypes.h"
+#include "tools/Pnt.h"
+
+class CResourceModule;
+class CHiDpi;
+class CSurveyUtilityBase;
+class CQVBaseDoc;
+class CWnd;
+class QMenu;
+class QFont;
+
+// Program objects that the tools library only hands around.
+class T2;
+class CKeyMapDlg;
+class NDCView;
+
+// Bases of program-wide objects that the tools library creates through the
+// application's factory callbacks.
+class CStkManagerBase
+{
+public:
+    virtual ~CStkManagerBase() = default;
+};
+
+class CTraverseCtrlBase
+{
+public:
+    virtual ~CTraverseCtrlBase() = default;
+};
+
+// The program's ten colours, in the order the tools library reads them.
+struct structAppColours
+{
+    COLORREF Colour[10] = {0xD8E9EC, 0xFFFFFF, 0, 0, 0, 0x28FFC0, 0xD8E9EC, 0xD8E9EC, 0x99A8AC, 0xFFFFFF};
+};
+
+// Application base of the tools library. The program derives its one
+// application object from it and answers the callbacks below.
+class CQVBaseApp : public CWinApp
+{
+public:
+    CQVBaseApp();
+    ~CQVBaseApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // Objects made through the program's factories, on first use.
+    CStkManagerBase* GetStakeManagerBase();
+    CTraverseCtrlBase* GetTraverseCtrlBase();
+    CSurveyUtilityBase* UtilBase();
+    CQVBaseDoc* GetProjDoc_Base() const;
+    CHiDpi* GetHiDpi() const { return m_pHiDpi.get(); }
+    void InitButtonFonts();
+    const QFont& GetButtonFont() const;
+
+    // Versions of the program and its libraries. Everything is linked into one
+    // executable here, so the library list is empty and nothing can differ.
+    static QString GetExeVersion();
+    static QStringList GetDllList();
+    static QString GetDllVersion(const QString& library);
+    static int CompareFileVersions(const QString& a, const QString& b);
+
+    // Callbacks the tools library makes, in slot order.
+    virtual void CreateStakeManager() {}
+    virtual void CreateTraverseCtrl() {}
+    virtual void CreateUtility() {}
+    virtual int IsLargeFont() { return 0; }
+    virtual int IsVariant1947() { return 0; }
+    virtual int GetScreenWidth() { return 320; }
+    virtual int GetScreenHeight() { return 240; }
+    virtual std::pair<int, int> GetStartPosition() { return {-1, -1}; }
+    virtual int RunCalculator(CWnd* /*parent*/) { return 0; }
+    virtual int GetSipType() { return 1; }
+    virtual int RunFieldKeypad(CWnd* /*field*/) { return 0; }
+    virtual CKeyMapDlg* GetKeyMapDlg() { return nullptr; }
+    virtual int IsLandscape() { return 1; }
+    virtual int GetExtendedEditEnable() { return 2; }
+    virtual int GetInstrumentType() { return 64; }
+    virtual T2* GetT2() { return nullptr; }
+    virtual void PlayAppSound(int /*type*/) {}
+    virtual structAppColours* GetAppColours() { return &m_defaultColours; }
+    virtual QString GetProgramFolder() { return QString(); }
+    virtual const CResourceModule* GetResourceModule() { return nullptr; }
+    virtual const CResourceModule* GetDefaultResourceModule() { return nullptr; }
+    virtual NDCView* GetHoopsView() { return nullptr; }
+    virtual int GetVariantCode() { return 1; }
+    virtual int GetDuzStat() { return 0; }
+    virtual int IsDefaultLanguage() { return 1; }
+    virtual int IsKeepAboveInputPanel() { return 1; }
+    virtual int GetCompensatorValues(double* x, double* y);
+    virtual double GetScaleConstant() { return 1.0; }
+    virtual int IsShowToolTips() { return 1; }
+    virtual QString GetProductTitle() { return QString(); }
+    virtual void GetVersionText(QString& text) { text.clear(); }
+    virtual int FindPointById(const QString& /*id*/, Pnt& /*out*/) { return 1; }
+    virtual int FindPointOfPnt(Pnt& /*pnt*/) { return 0; }
+    virtual void* FindDesignObject(const QString& /*key*/) { return nullptr; }
+    virtual int IsLaserConnected() { return 0; }
+    virtual int GetLaserDistanceText(QString& text) { text.clear(); return 1; }
+    virtual void SetLaserNotifyWindow(CWnd* /*wnd*/) {}
+    virtual int ShowToolBar(CWnd* /*bar*/) { return 1; }
+    virtual int HideToolWindow(CWnd* /*dlg*/) { return 1; }
+    virtual int StoreLaserPoint(QString& id) { id.clear(); return 0; }
+    virtual int MeasureGnss(QString& text) { text.clear(); return 1; }
+    virtual int GetLaserLabel(QString& text) { text.clear(); return 1; }
+    virtual int BuildEditContextMenu(UINT /*flags*/, QMenu* /*menu*/) { return 1; }
+    virtual QImage LoadAppBitmap(int /*id*/) { return QImage(); }
+    virtual QIcon LoadAppIcon(int /*id*/) { return QIcon(); }
+    virtual int Callback46() { return 0; }
+    virtual int Callback47() { return 2; }
+    virtual void SendInstrumentText(const QString& /*text*/) {}
+    virtual int GetPlatformCode() { return 2; }
+    virtual int IsViewDebug() { return 0; }
+    virtual int GetAlphaNumericIds() { return 1; }
+    virtual void SetAlphaNumericIds(int) {}
+    virtual int GetAlphaNumericCaseSensitive() { return 1; }
+    virtual void SetAlphaNumericCaseSensitive(int) {}
+    virtual void GetAutomapFile(QString& out, int /*wholePath*/) { out.clear(); }
+    virtual void GetProjectsFolder(QString& out) { out.clear(); }
+    virtual int GetEncodingType() { return 0; }
+
+    // Set-up resume flags, kept here for the set-up and measuring code.
+    int SetupLocked = 0;
+    int MeasureResumePending[2] = {0, 0};
+    int SetupCheckPending[2] = {0, 0};
+    int ProjectJustOpened = 0;
+    int SetupMenuPage = 0;
+    int SetupOffered = 0;
+
+protected:
+    CStkManagerBase* m_pStakeManager = nullptr;
+    CTraverseCtrlBase* m_pTraverseCtrl = nullptr;
+    CSurveyUtilityBase* m_pUtility = nullptr;
+
+private:
+    std::unique_ptr<CHiDpi> m_pHiDpi;
+    std::unique_ptr<QFont> m_buttonFont;
+    structAppColours m_defaultColours;
+};
+
+CQVBaseApp* QVGetBaseApp();
+
+// The user text of a number from the current language module; empty when the
+// module or the text is missing.
+QString CLoadStr(int id);

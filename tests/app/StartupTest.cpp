@@ -1,0 +1,267 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "AppFixture.h"
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexView.h"
+#include "app/messages/RegisteredMessages.h"
+#include "platform/win/NamedObjects.h"
+#include "setup/TraverseCtrl.h"
+#include "stakeout/StkManager.h"
+
+namespace {
+
+using apptest::ProgramFolder;
+
+template <class Pred>
+bool PumpUntil(Pred pred, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+class EnvGuard
+{
+public:
+    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~EnvGuard() { qputenv(m_name, m_old); }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
+TEST(RegisteredMessages, OneNumberPerNameInTheRegisteredRange)
+{
+    int count = 0;
+    const QString* names = RegisteredMessageNames(&count);
+    ASSERT_EQ(count, 24);
+    const UINT* numbers = reinterpret_cast<const UINT*>(&QvMessages());
+    QSet<UINT> seen;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_GE(numbers[i], 0xC000u) << names[i].toStdString();
+        EXPECT_LE(numbers[i], 0xFFFFu) << names[i].toStdString();
+        EXPECT_EQ(numbers[i], RegisterWindowMessageW(names[i])) << names[i].toStdString();
+        seen.insert(numbers[i]);
+    }
+    EXPECT_EQ(seen.size(), count);
+
+    // Another thread asking for the same names gets the same numbers.
+    UINT fromThread = 0;
+    std::thread t([&] { fromThread = RegisterWindowMessageW("T2_UpdateStakeBar"); });
+    t.join();
+    EXPECT_EQ(fromThread, QvMessages().T2_UpdateStakeBar);
+}
+
+TEST(RegisteredMessages, InvalidNameCharactersAreTheFifteen)
+{
+    EXPECT_EQ(INVALID_NAME_CHARACTERS.size(), 15);
+    for (QChar c : QString("~#%&*{}\\/:<>?|\""))
+        EXPECT_TRUE(INVALID_NAME_CHARACTERS.contains(c)) << QString(c).toStdString();
+}
+
+TEST(Application, ConstructionGivesTheDocumentedDefaults)
+{
+    CQuorvexApp app;
+    EXPECT_EQ(app.DefaultCoordSysName, "UTM83-11");
+    EXPECT_EQ(app.FontName, "tahoma");
+    EXPECT_EQ(app.ScreenWidth, 320);
+    EXPECT_EQ(app.ScreenHeight, 240);
+    EXPECT_EQ(app.InstrumentType, 64);
+    EXPECT_EQ(app.PointIDRangeMin, "1");
+    EXPECT_EQ(app.DefaultOccupied.GetIdTxt(), "1");
+    EXPECT_EQ(app.DefaultOccupied.GetX(), 100.0);
+    EXPECT_EQ(app.GetStartPosition(), std::make_pair(-1, -1));
+    EXPECT_EQ(app.GetScaleConstant(), 1.0);
+    EXPECT_EQ(app.IsVariant1947(), 0);
+    QString version;
+    app.GetVersionText(version);
+    EXPECT_EQ(version, " 3.1.23.0");
+    // The constructor's four objects exist; the rest wait for initialisation.
+    EXPECT_NE(app.GetNdcModel(), nullptr);
+    EXPECT_NE(app.GetRawFile(), nullptr);
+    EXPECT_NE(app.GetMenuApp(), nullptr);
+    EXPECT_EQ(app.GetT2(), nullptr);
+    EXPECT_EQ(app.GetG2(), nullptr);
+}
+
+TEST(Application, FactoriesMakeOneObjectAndKeepIt)
+{
+    CQuorvexApp app;
+    TraverseCtrl* first = app.GetTraverseCtrl();
+    ASSERT_NE(first, nullptr);
+    app.CreateTraverseCtrl();
+    EXPECT_EQ(app.GetTraverseCtrl(), first);
+    StkManager* stake = app.GetStakeManager();
+    app.CreateStakeManager();
+    EXPECT_EQ(app.GetStakeManager(), stake);
+    CSurveyUtility* util = app.GetUtility();
+    app.CreateUtility();
+    EXPECT_EQ(app.GetUtility(), util);
+}
+
+TEST(Application, PointIdRangeRefusesAMinimumNotBelowTheMaximum)
+{
+    CQuorvexApp app;
+    QString error = "old";
+    EXPECT_EQ(app.SetPointIdRange("20", "10", &error), 0);
+    EXPECT_EQ(app.GetPointIdRangeMin(), "1");
+    EXPECT_EQ(app.GetPointIdRangeMax(), "");
+    EXPECT_EQ(app.SetPointIdRange("50", "50", nullptr), 0);
+    EXPECT_EQ(app.SetPointIdRange("5", "10", &error), 1);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(app.GetPointIdRangeMax(), "10");
+    EXPECT_EQ(app.SetPointIdRange("900", "", &error), 1);
+    EXPECT_EQ(app.GetPointIdRangeMin(), "900");
+}
+
+TEST(Application, AutomapDefaultsToDefaultCsvInTheProjectsFolder)
+{
+    CQuorvexApp app;
+    app.ProgramFolder = "/Program Files/App";
+    QString path;
+    app.GetAutomapFile(path, 1);
+    EXPECT_EQ(path, "/Program Files/Projects/default.csv");
+    app.GetAutomapFile(path, 0);
+    EXPECT_EQ(path, "default.csv");
+}
+
+TEST(Application, JobCoordSysNameFallsBackForUnknownNames)
+{
+    CQuorvexApp app;
+    EXPECT_EQ(app.GetJobCoordSysName(), "");
+    app.SetJobCoordSysName("NO-SUCH-SYSTEM-XYZ");
+    EXPECT_EQ(app.GetJobCoordSysName(), "UTM83-11");
+    EXPECT_EQ(app.JobCoordSysName, "UTM83-11");
+}
+
+TEST(Application, HelpFolderFoundBesideTheProgramOrNotAtAll)
+{
+    qvtest::TempFolder dir;
+    CQuorvexApp app;
+    app.ProgramFolder = dir.path();
+    EXPECT_EQ(app.FindHelpFolder(), "");
+    QDir().mkpath(dir.path() + "/HelpEnglish");
+    EXPECT_EQ(app.FindHelpFolder(), dir.path() + "/HelpEnglish/");
+}
+
+TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
+{
+    ProgramFolder folder;
+    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
+    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
+    CQuorvexApp::DeletionLog().clear();
+    {
+        CQuorvexApp app;
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.ProgramFolder, folder.program());
+        ASSERT_NE(app.GetMainFrame(), nullptr);
+        ASSERT_NE(app.GetMainFrame()->GetView(), nullptr);
+        EXPECT_NE(app.GetT2(), nullptr);
+        EXPECT_NE(app.GetG2(), nullptr);
+        EXPECT_NE(app.GetTransform(), nullptr);
+        EXPECT_NE(app.GetKeyMapDlg(), nullptr);
+        EXPECT_NE(app.GetHdb(), nullptr);
+        // QV_StartApp reaches the frame through the message queue.
+        EXPECT_EQ(app.IsReady(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return app.IsReady() == 1; }));
+        EXPECT_TRUE(app.GetMainFrame()->IsWindowVisible());
+        EXPECT_EQ(folder.RegistryText("StatusRunning"), "YES");
+        // The install location is what precedes "/Programs/".
+        EXPECT_EQ(folder.RegistryText("InstallLoc"), folder.root.path() + "/");
+
+        app.ShutDown();
+        EXPECT_EQ(app.IsReady(), 0);
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+        EXPECT_EQ(folder.RegistryText("StatusRunning"), "NO");
+        app.ExitInstance();
+    }
+    const QStringList expected = {
+        "total-station driver", "GNSS manager", "transformation", "key map", "observation controller",
+        "scene model", "graphics database", "graphics access adapter",
+        // destructor
+        "raw file", "resource module", "menu tree",
+    };
+    EXPECT_EQ(CQuorvexApp::DeletionLog(), expected);
+}
+
+TEST(Application, MissingLanguageModuleEndsStartUp)
+{
+    qvtest::TempFolder empty;
+    EnvGuard programEnv("QV_PROGRAM_FOLDER", empty.path());
+    EnvGuard runtimeEnv("QV_RUNTIME_DIR", empty.path());
+    QString shown;
+    SetMessageBoxHook([&](const QString& text, const QString&, UINT) {
+        shown = text;
+        return IDOK;
+    });
+    {
+        CQuorvexApp app;
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+        app.ExitInstance();
+    }
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(shown, "Corrupt Installation, missing kvresources.dll");
+}
+
+// The real program, in its own processes.
+class ProgramProcess
+{
+public:
+    ProgramProcess(const ProgramFolder& folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_PROGRAM_FOLDER", folder.program());
+        env.insert("QV_RUNTIME_DIR", folder.runtime());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_p.setProcessEnvironment(env);
+        m_p.setProgram(QString::fromUtf8(QV_BIN_DIR) + "/marrowby");
+    }
+    QProcess& process() { return m_p; }
+
+private:
+    QProcess m_p;
+};
+
+TEST(Program, SecondStartShowsAMessageAndEndsWhileTheFirstRuns)
+{
+    ProgramFolder folder;
+    ProgramProcess first(folder);
+    first.process().start();
+    ASSERT_TRUE(first.process().waitForStarted(5000));
+    QElapsedTimer t;
+    t.start();
+    while (folder.RegistryText("StatusRunning") != "YES" && t.elapsed() < 15000)
+        QThread::msleep(50);
+    ASSERT_EQ(folder.RegistryText("StatusRunning"), "YES");
+
+    ProgramProcess second(folder);
+    second.process().start();
+    ASSERT_TRUE(second.process().waitForFinished(15000)) << "the second start did not end by itself";
+    const QString said = QString::fromLocal8Bit(second.process().readAllStandardError());
+    EXPECT_FALSE(said.trimmed().isEmpty());
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+    EXPECT_EQ(folder.RegistryText("StatusRunning"), "YES"); // the second start left it alone
+
+    // A termination request shuts the first one down in order.
+    first.process().terminate();
+    ASSERT_TRUE(first.process().waitForFinished(15000));
+    EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process().exitCode(), 0);
+    EXPECT_EQ(folder.RegistryText("StatusRunning"), "NO");
+}
+
+} // namespace
