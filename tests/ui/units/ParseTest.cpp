@@ -382,3 +382,58 @@ TEST(TypedEntryQuickRoad, SameAsFullParse)
 }
 
 } // namespace
+
+namespace {
+
+// Typed degrees-minutes-seconds, read by us and by GeoConvert (GeographicLib).
+TEST(TypedEntryTools, DmsAgainstGeoConvert)
+{
+    if (!unitstest::runTool(QStringLiteral("GeoConvert"), {QStringLiteral("--version")}))
+        GTEST_SKIP() << "GeoConvert (geographiclib-tools) is not installed";
+    struct T
+    {
+        int d, m;
+        const char* s; // seconds as typed
+        bool negative;
+    };
+    QList<T> triples;
+    for (int i = 0; i < 60; ++i)
+        triples << T{(i * 7) % 90, (i * 13) % 60, i % 3 == 0 ? "0" : (i % 3 == 1 ? "59.99" : "15.5"), i % 4 == 0};
+    triples << T{0, 0, "0.01", false} << T{0, 30, "0", true} << T{89, 59, "59.999", false};
+    QByteArray input;
+    for (const T& t : triples)
+        input += QByteArray(t.negative ? "-" : "") + QByteArray::number(t.d) + "d" +
+                 QByteArray::number(t.m) + "'" + t.s + "\" 0\n";
+    const auto out = unitstest::runTool(QStringLiteral("GeoConvert"),
+                                        {QStringLiteral("-g"), QStringLiteral("-p"), QStringLiteral("9")}, input);
+    ASSERT_TRUE(out);
+    const QStringList lines = out->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), triples.size());
+
+    CSurveyUtility units;
+    units.SetUnitAng(8);
+    for (int k = 0; k < triples.size(); ++k) {
+        const T& t = triples[k];
+        const double ref = lines[k].split(QLatin1Char(' ')).front().toDouble();
+        const QString sign = t.negative ? QStringLiteral("-") : QString();
+        const QString spaced = sign + QStringLiteral("%1 %2 %3").arg(t.d).arg(t.m).arg(QString::fromLatin1(t.s));
+        const QString marked = sign + QStringLiteral("%1°%2'%3\"").arg(t.d).arg(t.m).arg(QString::fromLatin1(t.s));
+        // Packed: DDD.MMSSsss
+        const QString secs = QString::fromLatin1(t.s);
+        const int dot = secs.indexOf(QLatin1Char('.'));
+        const QString whole = (dot < 0 ? secs : secs.left(dot)).rightJustified(2, QLatin1Char('0'));
+        const QString packed = sign + QStringLiteral("%1.%2%3%4")
+                                          .arg(t.d)
+                                          .arg(t.m, 2, 10, QLatin1Char('0'))
+                                          .arg(whole)
+                                          .arg(dot < 0 ? QString() : secs.mid(dot + 1));
+        for (const QString& text : {spaced, marked, packed}) {
+            bool ok = false;
+            const double v = units.RecallDirection(text, 0, 6, 0, nullptr, 0, 0, 1, &ok);
+            EXPECT_TRUE(ok) << text.toStdString();
+            EXPECT_NEAR(v, ref, 1e-9) << text.toStdString();
+        }
+    }
+}
+
+} // namespace
