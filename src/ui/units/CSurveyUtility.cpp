@@ -1011,9 +1011,9 @@ void CSurveyUtility::ShowMessage(const UnitsMessage& m) const
         m_message(m);
         return;
     }
-    // pending: the program's prompt (CPrompt) is not built yet; the
-    // application installs it through SetMessageHook. Until then the message
-    // goes to the log.
+    // pending: the application does not yet install the program's prompt
+    // (CPrompt) through SetMessageHook; until it does, the message goes to
+    // the log and the user does not see it.
     qWarning().noquote() << m.title << ":" << m.text;
 }
 
