@@ -68,11 +68,13 @@ QString programFolder()
 
 QByteArray narrow(const QString &text)
 {
-    // One byte per character: the low byte, as the dictionaries hold it.
+    // One byte per character, as the dictionaries hold it.  A character
+    // beyond one byte becomes '?' rather than its low byte, which could be
+    // a zero that silently shortens a key name to another system's name.
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text)
-        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(c.unicode() > 0xFF || c.unicode() == 0 ? '?' : static_cast<char>(c.unicode()));
     return out;
 }
 

@@ -245,3 +245,26 @@ TEST_F(CoordSysTest, DictionaryFolderDefaultsAndClearsReadOnly)
     EXPECT_TRUE(file.permissions() & QFileDevice::WriteOwner);
     EXPECT_EQ(cs.SetDictionaryFolder("/elsewhere/"), mapping());
 }
+
+TEST_F(CoordSysTest, WideCharactersCannotShortenAKeyName)
+{
+    CGeoCoordSys first;
+    defineSite(first);
+    ASSERT_EQ(first.Update(), 1);
+
+    // U+0100 has a zero low byte: taken as it stands it would cut the name
+    // to "SITE" and replace the system above.
+    CGeoCoordSys other;
+    ASSERT_EQ(other.InitUserDefinition(QString("SITE") + QChar(0x100) + "X", "other"), 1);
+    EXPECT_EQ(other.GetKeyName(), "SITE?X:");
+    other.SetProjectionParameters(44, {39, 54}, {10.0, 0.0});
+    other.SetDatumParameters(0, {}, {});
+    other.SetEllipsoidParameters({204, 205}, {kWgsA, kWgsB});
+    QString error;
+    EXPECT_EQ(other.Update(&error), 0);
+    EXPECT_FALSE(error.isEmpty());
+    CsCsdef *site = CS_csdef("SITE:");
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->prj_prm1, 32.0);
+    CS_free(site);
+}

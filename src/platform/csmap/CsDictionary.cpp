@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -418,6 +419,8 @@ ReadResult readFile(const std::string &path, const char *header, const char *tag
 
 bool saveFile(const std::string &path, const QByteArray &content, std::string &err)
 {
+    // The first user definition of a fresh installation makes the folder.
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     QSaveFile out(QString::fromStdString(path));
     if (!out.open(QIODevice::WriteOnly)) {
         err = "The user dictionary " + path + " cannot be written.";
@@ -517,9 +520,13 @@ std::string Dictionary::mainPath(const char *file) const
         candidates.push_back(m_mainFolder + file);
     candidates.push_back(m_folder + file);
     candidates.push_back(m_folder + "../csmap/" + file);
-    for (const std::string &c : candidates)
+    for (std::string &c : candidates) {
+        // Resolved by text, so that a missing dictionary folder does not hide
+        // the folder beside it.
+        c = QDir::cleanPath(QString::fromStdString(c)).toStdString();
         if (QFileInfo::exists(QString::fromStdString(c)))
             return c;
+    }
     return candidates.front();
 }
 

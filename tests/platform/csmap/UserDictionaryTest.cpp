@@ -139,7 +139,8 @@ TEST_F(UserDictionary, FailedUpdatesLeaveNothingBehind)
     EXPECT_EQ(CS_csdef("ORPHAN:"), nullptr);
 
     // A folder that cannot take the file: the update fails and is not kept.
-    CS_altdr((m_user.path() + "/missing/").toUtf8().constData());
+    m_user.write("notafolder", "x");
+    CS_altdr((m_user.path() + "/notafolder/").toUtf8().constData());
     CsEldef f = ellipsoid("LOST:", 6378137.0, 6356752.3);
     EXPECT_EQ(CS_elupd(&f, 0), -1);
     EXPECT_EQ(CS_eldef("LOST:"), nullptr);
@@ -193,6 +194,21 @@ TEST_F(UserDictionary, DamagedEntriesCannotReplaceDistributionSystems)
 
     EXPECT_EQ(CS_csIsValid("BROKEN:"), 0);
     EXPECT_EQ(CS_csIsValid("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 0);
+}
+
+TEST_F(UserDictionary, FreshFolderIsMadeOnFirstDefinition)
+{
+    // Distribution files found beside a dictionary folder that does not exist yet.
+    qvtest::TempFolder program;
+    QDir(program.path()).mkpath("csmap");
+    for (const char *f : {"Systems.csd", "Datums.csd", "Ellipsoids.csd", "Groups.csd"})
+        QFile::copy(cstest::mainDictionary() + "/" + f, program.path() + "/csmap/" + f);
+    CS_setMainDictionary("");
+    CS_altdr((program.path() + "/Mapping/").toUtf8().constData());
+    EXPECT_EQ(CS_csIsValid("UTM83-11"), 1);
+    CsEldef e = ellipsoid("FRESH:", 6378137.0, 6356752.3);
+    EXPECT_EQ(CS_elupd(&e, 0), 0) << cstest::lastMessage();
+    EXPECT_TRUE(QFile::exists(program.path() + "/Mapping/Map3_Ellipsoids"));
 }
 
 TEST_F(UserDictionary, GroupsEnumerateInOrder)
