@@ -12,9 +12,9 @@ struct Matrix3
 // topocentric conversions; results are 1 for success and 4 for a failure or
 // when the conversion lock was not obtained within 200 ms.
 //
-// pending: the job coordinate-system conversions (dictionaries, job system,
-// geoid models, WGS84 to grid and back, convergence and scale) need the
-// coordinate-system library stand-in, which is not built yet.
+// pending: the job coordinate-system conversions of this service (dictionaries,
+// job system, geoid models, WGS84 to grid and back, convergence and scale)
+// come with the position conversion work on the coordinate-system library.
 class CGPSPosition
 {
 public:

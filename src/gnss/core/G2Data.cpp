@@ -3,6 +3,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/GeomagneticModel.h"
+#include "tools/base/QVBaseApp.h"
 
 #include <cmath>
 
@@ -13,10 +14,8 @@ constexpr int kInstrumentGnssRover = 4;
 
 int ActiveInstrumentType()
 {
-    // pending: the active instrument type is read from the application
-    // object, which is not built yet; until then no record is in rover mode
-    // and the program applies no tilt correction of its own.
-    return 0;
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? app->GetInstrumentType() : 0;
 }
 
 QString FlagTexts(int flags, const char* const texts[3], int oneLine)

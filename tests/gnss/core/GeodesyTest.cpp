@@ -54,8 +54,9 @@ TEST(Geodesy, GeocentricAgainstProj)
         double lat, lon, h;
         ASSERT_EQ(pos.XyzToLlh(v[i * 4], v[i * 4 + 1], v[i * 4 + 2], &lat, &lon, &h), 1);
         EXPECT_NEAR(lat, p.lat, 1e-9) << i;
-        if (std::fabs(p.lat) < 90.0)
+        if (std::fabs(p.lat) < 90.0) {
             EXPECT_NEAR(std::remainder(lon - p.lon, 360.0), 0.0, 1e-9) << i;
+        }
         EXPECT_NEAR(h, p.h, 1e-5) << i;
     }
 }
@@ -86,8 +87,9 @@ TEST(Geodesy, LocalOffsetAgainstCartConvert)
         double lat, lon, h;
         ASSERT_EQ(pos.GetPositionFromOffset(lat0, lon0, e, n, u, &lat, &lon, &h), 1);
         EXPECT_NEAR(lat, p.lat, 1e-9) << i;
-        if (std::fabs(p.lat) < 90.0)
+        if (std::fabs(p.lat) < 90.0) {
             EXPECT_NEAR(std::remainder(lon - p.lon, 360.0), 0.0, 1e-9) << i;
+        }
         EXPECT_NEAR(h, p.h, 1e-4) << i;
     }
 }

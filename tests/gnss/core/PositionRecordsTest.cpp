@@ -1,6 +1,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Data.h"
+#include "tools/base/QVBaseApp.h"
 
 #include <gtest/gtest.h>
 
@@ -402,4 +403,28 @@ TEST(Statistics, SingleEpochAndTiltSamples)
     EXPECT_EQ(d.m_Position.m_ReceiverSolution, -1);
     EXPECT_EQ(d.m_Satellites.m_Pdop, 0);
     EXPECT_EQ(d.m_Satellites.m_SatsUsed, 0);
+}
+
+namespace {
+class InstrumentApp : public CQVBaseApp
+{
+public:
+    int m_Type = 4;
+    int GetInstrumentType() override { return m_Type; }
+};
+} // namespace
+
+TEST(PositionRecords, RoverModeFollowsTheActiveInstrument)
+{
+    G2DataPosition p;
+    p.SetTilt(1, 1, 1, 5);
+    EXPECT_EQ(p.m_RoverMode, 0);   // no application: not a rover
+    {
+        InstrumentApp app;
+        p.SetTilt(1, 1, 1, 5);
+        EXPECT_EQ(p.m_RoverMode, 1);
+        app.m_Type = 16;   // reference receiver
+        p.SetTilt(1, 1, 1, 5);
+        EXPECT_EQ(p.m_RoverMode, 0);
+    }
 }
