@@ -161,6 +161,59 @@ int CSurveyUtilityBase::MakePrecAngValid(int unit, int decimals)
     return std::clamp(decimals, 0, hi);
 }
 
+QList<QPair<QString, int>> CSurveyUtilityBase::GetPrecAngList(int unit)
+{
+    QList<QPair<QString, int>> list;
+    const int hi = MakePrecAngValid(unit, 99);
+    const char* mark = "";
+    switch (unit) {
+    case UA_DecDeg: mark = "\xC2\xB0"; break;
+    case UA_DegDecMin: mark = "'"; break;
+    case UA_Radian: mark = "rad"; break;
+    case UA_Gon: mark = "gon"; break;
+    default: mark = "\""; break; // the last part is seconds
+    }
+    for (int d = 0; d <= hi; ++d) {
+        QString name = d == 0 ? QStringLiteral("1") : QStringLiteral("0.") + QString(d - 1, QLatin1Char('0')) + QLatin1Char('1');
+        list.append({name + QString::fromUtf8(mark), d});
+    }
+    return list;
+}
+
+QString CSurveyUtilityBase::GetProjectUnitStringBy(int unit)
+{
+    switch (unit) {
+    case UL_Metre: return QStringLiteral("Meters");
+    case UL_IntlFoot: return QStringLiteral("International Feet");
+    case UL_IntlFeetInches: return QStringLiteral("International Feet and Inches");
+    case UL_UsFoot: return QStringLiteral("US Survey Feet");
+    case UL_UsFeetInches: return QStringLiteral("US Survey Feet and Inches");
+    case UL_Millimetre: return QStringLiteral("Millimeters");
+    case UL_Centimetre: return QStringLiteral("Centimeters");
+    case UL_UsInch: return QStringLiteral("US Survey Inches");
+    default: return QString();
+    }
+}
+
+int CSurveyUtilityBase::GetUnitAreaCalc(int level) const
+{
+    switch (GetUnitLenBase(GetUnitLen(level))) {
+    case UL_IntlFoot: return UAR_SqIntlFoot;
+    case UL_UsFoot: return UAR_SqUsFoot;
+    default: return UAR_SqMetre;
+    }
+}
+
+int CSurveyUtilityBase::GetOldUnits(int level) const
+{
+    switch (GetUnitLenBase(GetUnitLen(level))) {
+    case UL_IntlFoot: return 0;
+    case UL_UsFoot: return 1;
+    case UL_Metre: return 2;
+    default: return -1;
+    }
+}
+
 QString CSurveyUtilityBase::FormatDegMinSec(int decimals, double degrees, double minutes,
                                             double seconds)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include "tools/units/UnitCodes.h"
@@ -73,6 +75,16 @@ public:
     static int GetPrecAngTest(int unit);
     // Decimals clamped to what the angle unit can show.
     static int MakePrecAngValid(int unit, int decimals);
+    // The choices of decimals for an angle unit: shown name and value.
+    static QList<QPair<QString, int>> GetPrecAngList(int unit);
+    // Name of a length unit; empty for unknown codes.
+    static QString GetProjectUnitStringBy(int unit);
+    // The area unit of areas computed from job coordinates: square metres,
+    // square international feet or square US survey feet by the job's length unit.
+    int GetUnitAreaCalc(int level = 0) const;
+    // The job's length unit in the older numbering: 0 international feet,
+    // 1 US survey feet, 2 metres; -1 for other units.
+    int GetOldUnits(int level = 0) const;
     // Degrees, minutes, seconds (already split, unsigned) as text.
     static QString FormatDegMinSec(int decimals, double degrees, double minutes, double seconds);
 

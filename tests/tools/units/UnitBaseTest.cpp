@@ -97,3 +97,36 @@ TEST(UnitBase, CoordinateOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UnitBase, UnitNamesAndDerivedUnits)
+{
+    Probe p;
+    struct C
+    {
+        int len;
+        int areaCalc;
+        int old;
+    } cases[] = {{1, 13, 2}, {23, 13, 2}, {2, 15, 0}, {3, 15, 0}, {4, 17, 1}, {5, 17, 1}, {25, 17, 1}, {77, 13, -1}};
+    for (const C& c : cases) {
+        p.SetUnitLen(c.len, 0);
+        EXPECT_EQ(p.GetUnitAreaCalc(0), c.areaCalc) << c.len;
+        EXPECT_EQ(p.GetOldUnits(0), c.old) << c.len;
+    }
+    for (int unit : {1, 2, 3, 4, 5, 23, 24, 25})
+        EXPECT_FALSE(CSurveyUtilityBase::GetProjectUnitStringBy(unit).isEmpty()) << unit;
+    EXPECT_TRUE(CSurveyUtilityBase::GetProjectUnitStringBy(6).isEmpty());
+
+    const auto dms = CSurveyUtilityBase::GetPrecAngList(8);
+    ASSERT_EQ(dms.size(), 4);
+    EXPECT_EQ(dms[0].first, QStringLiteral("1\""));
+    EXPECT_EQ(dms[3].first, QStringLiteral("0.001\""));
+    EXPECT_EQ(dms[3].second, 3);
+    // Every listed choice is already valid for its unit.
+    for (int unit : {6, 7, 8, 9, 11, 12, 22})
+        for (const auto& choice : CSurveyUtilityBase::GetPrecAngList(unit))
+            EXPECT_EQ(CSurveyUtilityBase::MakePrecAngValid(unit, choice.second), choice.second);
+}
+
+} // namespace
