@@ -139,6 +139,16 @@ Key Resolve(const QString& pathIn, bool create)
             base = up;
             continue;
         }
+        if (part.startsWith(QLatin1Char('@'))) {
+            // an anonymous segment by the name ShowSegment gives it
+            bool ok = false;
+            const Key k = -part.mid(1).toLong(&ok);
+            Segment* child = ok ? SegOf(k) : nullptr;
+            if (!child || child->owner != base->key)
+                return InvalidKey;
+            base = child;
+            continue;
+        }
         auto it = base->named.find(part);
         if (it != base->named.end()) {
             base = SegOf(it.value());

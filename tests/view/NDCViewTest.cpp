@@ -1,0 +1,211 @@
+// Map view: scene layout, the update lock, the redraw guard, the adapter
+// and painting into a widget.
+
+#include "platform/graphics/HDB.h"
+#include "platform/graphics/Kit.h"
+#include "view/CHoopsAccess.h"
+#include "view/NDCColours.h"
+#include "view/NDCModel.h"
+#include "view/NDCView.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class View : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        model.Init();
+        view.Init();
+        NDCView::SetMainView(&view);
+        NDCView::SetReady(1);
+    }
+    void TearDown() override
+    {
+        NDCView::SetReady(0);
+        NDCView::SetMainView(nullptr);
+    }
+    HDB db;
+    NDCModel model;
+    NDCView view{&model};
+};
+
+TEST_F(View, InitBuildsTheSceneAroundTheModel)
+{
+    EXPECT_EQ(model.GetSceneKey(), view.GetSceneKey());
+    EXPECT_EQ(hk::KeyOfSegment("?project"), view.GetViewKey());
+    const QString scene = hk::ShowSegment(view.GetSceneKey());
+    EXPECT_TRUE(hk::SegmentExists(scene + "/workarea"));
+    EXPECT_TRUE(hk::SegmentExists(scene + "/hud"));
+    EXPECT_TRUE(hk::SegmentExists("?include library/section"));
+    bool included = false;
+    for (const hk::Found& f : hk::FindContents(scene, "include"))
+        included |= hk::ShowIncludeTarget(f.key) == model.GetModelKey();
+    EXPECT_TRUE(included);
+    hk::Camera cam = hk::ShowNetCamera(view.GetSceneKey());
+    EXPECT_EQ(cam.projection, hk::Projection::Orthographic);
+    EXPECT_EQ(cam.position.z, 1000);
+    // window colours come from the map scheme and the program's palette
+    const hk::NetAttributes w = hk::ShowNetAttributes(view.GetViewKey());
+    EXPECT_EQ(w.windowColour, QColor(0, 0, 0));
+    EXPECT_EQ(w.textColour, QColor(255, 255, 255));
+    EXPECT_FALSE(hk::ShowNetAttributes(view.GetSceneKey()).selectable & hk::VisMarkers);
+    EXPECT_EQ(hk::ShowColourMapEntry(view.GetViewKey(), 249), qRgb(33, 16, 16));
+}
+
+TEST_F(View, PaletteFollowsTheDxfNumbering)
+{
+    const QVector<QRgb>& m = NDCColourMap();
+    ASSERT_EQ(m.size(), 256);
+    struct Case
+    {
+        int index;
+        QRgb rgb;
+    } cases[] = {{0, qRgb(0, 0, 0)},       {1, qRgb(255, 0, 0)},     {2, qRgb(255, 255, 0)},
+                 {3, qRgb(0, 255, 0)},     {4, qRgb(0, 255, 255)},   {5, qRgb(0, 0, 255)},
+                 {6, qRgb(255, 0, 255)},   {7, qRgb(255, 255, 255)}, {10, qRgb(255, 0, 0)},
+                 {249, qRgb(33, 16, 16)},  {253, qRgb(181, 178, 181)}, {255, qRgb(255, 255, 255)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(m[c.index] & 0xffffff, c.rgb & 0xffffff) << c.index;
+    EXPECT_EQ(NDCColourName(8), "Gray");
+}
+
+TEST_F(View, SafeUpdateDrawsOnlyWhenReadyAndTheLockIsFree)
+{
+    const int before = view.RedrawCount();
+    view.SafeUpdate(0);
+    EXPECT_EQ(view.RedrawCount(), before + 1);
+
+    NDCView::SetReady(0);
+    view.SafeUpdate(1);
+    EXPECT_EQ(view.RedrawCount(), before + 1);
+    NDCView::SetReady(1);
+
+    // another thread holds the lock: the request is dropped, not queued
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        std::lock_guard<std::recursive_timed_mutex> lock(view.UpdateMutex());
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!held)
+        std::this_thread::yield();
+    view.SafeUpdate(0);
+    release = true;
+    holder.join();
+    EXPECT_EQ(view.RedrawCount(), before + 1);
+
+    // the owner of the lock may redraw again at once
+    {
+        std::lock_guard<std::recursive_timed_mutex> lock(view.UpdateMutex());
+        view.SafeUpdate(0);
+    }
+    EXPECT_EQ(view.RedrawCount(), before + 2);
+}
+
+TEST_F(View, RedrawGuardsNestAndRedrawOnceAtTheOutermostEnd)
+{
+    const int before = view.RedrawCount();
+    {
+        NDCRedrawGuard outer;
+        {
+            NDCRedrawGuard inner;
+            view.SafeUpdate(0);
+        }
+        EXPECT_EQ(NDCView::IsReady(), 0);
+        view.SafeUpdate(0);
+        EXPECT_EQ(view.RedrawCount(), before);
+    }
+    EXPECT_EQ(NDCView::IsReady(), 1);
+    EXPECT_EQ(view.RedrawCount(), before + 1);
+    {
+        NDCRedrawGuard cancelled;
+        cancelled.cancel = 1;
+    }
+    EXPECT_EQ(NDCView::IsReady(), 1);
+    EXPECT_EQ(view.RedrawCount(), before + 1);
+    NDCView::SetReady(0);
+    {
+        NDCRedrawGuard notReady;
+    }
+    EXPECT_EQ(view.RedrawCount(), before + 1);
+}
+
+TEST_F(View, SelectabilitySwitchesOnTheModel)
+{
+    view.SetMarkersSelectable(0);
+    EXPECT_FALSE(hk::ShowNetAttributes(model.GetModelKey()).selectable & hk::VisMarkers);
+    view.SetMarkersSelectable(1);
+    view.SetLinesSelectable(0);
+    const hk::NetAttributes n = hk::ShowNetAttributes(model.GetModelKey());
+    EXPECT_TRUE(n.selectable & hk::VisMarkers);
+    EXPECT_FALSE(n.selectable & hk::VisLines);
+}
+
+TEST_F(View, PaintsIntoAnAttachedWidget)
+{
+    QWidget w;
+    w.resize(160, 120);
+    view.AttachWidget(&w);
+    w.show();
+    hk::OpenSegmentByKey(model.GetModelKey());
+    hk::SetColorByIndex("faces", 3);
+    model.InsertShell(4, std::array<float, 12>{-1000, -1000, 0, 1000, -1000, 0, 1000, 1000, 0, -1000, 1000, 0}.data(),
+                      5, std::array<int, 5>{4, 0, 1, 2, 3}.data(), 0);
+    hk::CloseSegment();
+    view.SafeUpdate(1);
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(80, 60)), QColor(0, 255, 0));
+    EXPECT_EQ(hk::ShowWindowSize(view.GetViewKey()), QSize(160, 120));
+}
+
+TEST_F(View, AdapterMakesObjectSegmentsThatLeadBackToTheirObject)
+{
+    CHoopsAccess access(&model);
+    int designObject = 42;
+    const hk::Key sub = access.CreateObjectSegment(model.GetModelKey(), &designObject);
+    ASSERT_NE(sub, hk::InvalidKey);
+    access.OpenSegmentByKey(sub);
+    void* back = nullptr;
+    EXPECT_TRUE(hk::ShowUserIndex(0, &back));
+    EXPECT_EQ(back, &designObject);
+    access.SetColorByIndex("markers", 1);
+    Pnt p("", 10, 20, NOVALUE);
+    const hk::Key m = access.InsertMarkerAtPnt(&p);
+    EXPECT_NE(m, hk::InvalidKey);
+    EXPECT_EQ(access.InsertMarkerAtPnt(nullptr), hk::InvalidKey);
+    access.CloseSegment();
+    access.DeleteByKey(m);
+    EXPECT_FALSE(hk::IsValidKey(m));
+    EXPECT_EQ(access.CreateObjectSegment(hk::InvalidKey, &designObject), hk::InvalidKey);
+    EXPECT_EQ(hk::OpenDepth(), 0);
+}
+
+TEST(ViewLifetime, ApplicationDeletesViewModelDatabaseAndAdapterInThatOrder)
+{
+    // the exit routine's order: view, model, graphics database, adapter
+    auto* db = new HDB;
+    auto* model = new NDCModel;
+    auto* access = new CHoopsAccess(model);
+    model->Init();
+    auto* view = new NDCView(model);
+    view->Init();
+    model->ResetScene();
+    model->DrawWorkAreaMarker(Pnt("P", 1, 2, 3), 1, 0, 1, nullptr, NOVALUE, 8, 0);
+    delete view;
+    EXPECT_EQ(model->GetSceneKey(), hk::InvalidKey);
+    model->DrawWorkAreaMarker(Pnt("P", 1, 2, 3), 1, 0, 1, nullptr, NOVALUE, 8, 0); // no scene: nothing, no crash
+    delete model;
+    delete db;
+    delete access;
+    SUCCEED();
+}
+
+} // namespace
