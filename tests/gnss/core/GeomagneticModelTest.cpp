@@ -216,3 +216,27 @@ TEST(Geomagnetic, PolesAreUndefined)
     }
     EXPECT_TRUE(found) << "no point of weak horizontal field found near the magnetic pole";
 }
+
+TEST(Geomagnetic, AnnualChangeIsWrappedWhereTheDeclinationCrossesSouth)
+{
+    // Close to the magnetic pole the declination swings through +-180
+    // degrees within a year; the change must then stay the short way round.
+    GeomagneticModel model;
+    bool found = false;
+    for (double lat = 84.0; lat <= 88.0 && !found; lat += 0.1) {
+        for (double lon = -180.0; lon <= 180.0 && !found; lon += 1.0) {
+            double d0 = 0, a0 = 0, d1 = 0, a1 = 0;
+            if (model.GetDeclination(2017, 1, 1, lat, lon, 0.0, &d0, &a0) != 0
+                || model.GetDeclination(2018, 1, 1, lat, lon, 0.0, &d1, &a1) != 0)
+                continue;
+            if (std::fabs(d0) > 170.0 && std::fabs(d1) > 170.0 && (d0 > 0) != (d1 > 0)) {
+                EXPECT_LT(std::fabs(a0), 30.0) << lat << "," << lon;
+                double shortWay = d1 - d0;
+                shortWay -= 360.0 * std::round(shortWay / 360.0);
+                EXPECT_NEAR(a0, shortWay, 0.5) << lat << "," << lon;
+                found = true;
+            }
+        }
+    }
+    EXPECT_TRUE(found) << "no crossing of +-180 degrees found near the magnetic pole";
+}

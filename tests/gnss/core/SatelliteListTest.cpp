@@ -248,3 +248,19 @@ TEST(SatelliteList, RealReceiverEpochs)
     }
     EXPECT_GT(epochs, 100);
 }
+
+TEST(SatelliteList, TalkersGiveTheSystem)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"$GPGSV,1,1,01,07,40,083,46", G2SysGps},     {"$GLGSV,1,1,01,07,40,083,46", G2SysGlonass},
+        {"$GAGSV,1,1,01,07,40,083,46", G2SysGalileo}, {"$GBGSV,1,1,01,07,40,083,46", G2SysBeidou},
+        {"$BDGSV,1,1,01,07,40,083,46", G2SysBeidou},  {"$GNGSV,1,1,01,07,40,083,46", G2SysNone},
+        {"$GLGSV,1,1,01,40,40,083,46", G2SysSbas},
+    };
+    for (const auto& c : cases) {
+        G2DataSatelliteList l;
+        l.ParseGsv(nullptr, Nmea(c.first));
+        ASSERT_EQ(l.GetCount(G2SysAll), 1) << c.first;
+        EXPECT_EQ(l.GetAt(0)->m_System, c.second) << c.first;
+    }
+}
