@@ -1,0 +1,700 @@
+#include "gnss/port/CGPSSerial.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+
+#include "app/messages/RegisteredMessages.h"
+#include "platform/io/Bluetooth.h"
+#include "platform/mfc/App.h"
+#include "platform/mfc/Wnd.h"
+#include "tools/base/QVBaseApp.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> g_traceSetting{0};
+std::atomic<int> g_linkTest{0};
+std::atomic<int> g_settleMs{500};
+
+// One lock for every channel's trace file ("MutexForTrace").
+QMutex& traceOpenLock()
+{
+    static QMutex m;
+    return m;
+}
+
+} // namespace
+
+CGPSSerial::CGPSSerial() = default;
+
+CGPSSerial::~CGPSSerial()
+{
+    Close();
+    CloseBluetooth();
+    closeTrace();
+}
+
+void CGPSSerial::SetTraceSetting(int on)
+{
+    g_traceSetting = on ? 1 : 0;
+}
+
+int CGPSSerial::GetTraceSetting()
+{
+    return g_traceSetting;
+}
+
+void CGPSSerial::SetLinkTestFlag(int on)
+{
+    g_linkTest = on ? 1 : 0;
+}
+
+void CGPSSerial::SetSettleMilliseconds(int ms)
+{
+    g_settleMs = ms < 0 ? 0 : ms;
+}
+
+int CGPSSerial::IsOpen() const
+{
+    return (m_port.IsOpen() || m_socket.IsOpen()) ? 1 : 0;
+}
+
+int CGPSSerial::SetFrameMode(int mode, int readDelayMs)
+{
+    FramingMode = mode;
+    ReadDelay = readDelayMs;
+    return IsOpen();
+}
+
+void CGPSSerial::SetTerminators(const char* terminators)
+{
+    QMutexLocker lock(&m_termLock);
+    std::memset(m_terminators, 0, sizeof m_terminators);
+    if (terminators)
+        for (int i = 0; i < 4 && terminators[i]; ++i)
+            m_terminators[i] = terminators[i];
+}
+
+void CGPSSerial::GetTerminators(char* out) const
+{
+    QMutexLocker lock(&m_termLock);
+    std::memcpy(out, m_terminators, sizeof m_terminators);
+}
+
+int CGPSSerial::SetBreak(int on)
+{
+    if (!m_port.IsOpen())
+        return -1;
+    return m_port.SetBreak(on == 1) ? 1 : 0;
+}
+
+int CGPSSerial::SetLineSettings(int baud, int dataBits, int stopBits, int parity)
+{
+    return configurePort(m_portNumber, baud, dataBits, stopBits, parity, 0, 0, 0);
+}
+
+void CGPSSerial::SetTracePath(const QString& path)
+{
+    QMutexLocker lock(&m_traceLock);
+    m_tracePath = path;
+}
+
+QString CGPSSerial::GetTracePath() const
+{
+    QMutexLocker lock(&m_traceLock);
+    return m_tracePath;
+}
+
+int CGPSSerial::GetPortNumbers(QList<int>& ports) const
+{
+    ports.clear();
+    for (int i = 1; i <= 10; ++i)
+        ports.append(i);
+    return 1;
+}
+
+void CGPSSerial::SetTraceModelName(const QString& name)
+{
+    QMutexLocker lock(&m_traceLock);
+    m_traceModel = name;
+}
+
+void CGPSSerial::AddTraceSecret(const QByteArray& secret)
+{
+    if (secret.isEmpty())
+        return;
+    QMutexLocker lock(&m_traceLock);
+    if (!m_secrets.contains(secret))
+        m_secrets.append(secret);
+}
+
+void CGPSSerial::ClearTraceSecrets()
+{
+    QMutexLocker lock(&m_traceLock);
+    m_secrets.clear();
+}
+
+int CGPSSerial::configurePort(int port, int baud, int dataBits, int stopBits, int parity, int flow, int create, int keep)
+{
+    int result = 1;
+    if (create == 1) {
+        if (m_playback)
+            return 4;
+        if (m_btFd >= 0) {
+            m_port.Adopt(m_btFd);
+            m_btFd = -1;
+            m_bluetooth = true;
+        } else if (!m_port.Open(IoSerialPort::DevicePath(port), &m_lastError)) {
+            return 4;
+        }
+    }
+    if (!m_port.IsOpen())
+        return 4;
+    const int settle = g_settleMs;
+    if (!m_bluetooth) {
+        if (settle > 0)
+            Sleep(DWORD(settle));
+        if (!m_port.Configure(baud, dataBits, stopBits, parity, flow, keep != 0)) {
+            m_lastError = QStringLiteral("line settings %1 %2-%3-%4 refused").arg(baud).arg(dataBits).arg(parity).arg(stopBits);
+            result = 8;
+        }
+    }
+    m_portNumber = port;
+    m_baud = baud;
+    m_dataBits = dataBits;
+    m_stopBits = stopBits;
+    m_parity = parity;
+    m_flow = flow;
+    if (!m_bluetooth && settle > 0)
+        Sleep(DWORD(settle));
+    return result;
+}
+
+int CGPSSerial::Open(int port, int baud, int dataBits, int stopBits, int parity, int keepLineFlags, int startReader,
+                     int messageParam, const T2RadioSettings* radio)
+{
+    if (m_thread.joinable())
+        return 4; // a reader of an earlier opening still runs: Close first
+    if (!m_socket.IsOpen() && (!radio || (radio->GetConnection() != 8 && radio->GetConnection() != 10))) {
+        const int r = configurePort(port, baud, dataBits, stopBits, parity, 0, 1, keepLineFlags);
+        if (r != 1)
+            return r;
+    }
+    // pending: the notice that tracing is on (text 27087) needs the shared
+    // prompt; tracing starts without it.
+    openTrace();
+    if (startReader != 1)
+        return 1;
+    MessageParam = messageParam;
+    if (!FrameReadyEvent)
+        return 1;
+    {
+        QMutexLocker lock(&m_rxLock);
+        std::memset(m_rx, 0, sizeof m_rx);
+        m_rxLength = 0;
+    }
+    if (m_socket.IsOpen())
+        startThread(&CGPSSerial::socketReader);
+    else
+        startThread(&CGPSSerial::portReader);
+    return 1;
+}
+
+int CGPSSerial::OpenSocket(int tcpPort, const QString& host, int messageParam)
+{
+    if (m_socket.IsOpen() || m_port.IsOpen() || m_playback)
+        return 0;
+    if (!m_socket.Connect(host, tcpPort, 10000, &m_lastError))
+        return 0;
+    if (Open(0, 0, 0, 0, 0, 0, 1, messageParam, nullptr) != 1) {
+        m_socket.Close();
+        return 0;
+    }
+    return 1;
+}
+
+int CGPSSerial::OpenBluetooth(int* port, int* baud, const QString& address, const QString& pin,
+                              const QString& parameter, int* socketError)
+{
+    if (socketError)
+        *socketError = 0;
+    std::uint64_t addr = 0;
+    if (!IoParseBluetoothAddress(address, &addr)) {
+        m_lastError = QStringLiteral("Not a Bluetooth device address: %1").arg(address);
+        return 0;
+    }
+    // pending: pairing with a PIN goes through the BlueZ agent (D-Bus), which
+    // is not built; a device must already be paired with the machine.
+    (void)pin;
+    bool ok = false;
+    const int channel = parameter.trimmed().toInt(&ok);
+    int err = 0;
+    const int fd = IoConnectRfcomm(addr, ok ? channel : 1, 15000, &m_lastError, &err);
+    if (fd < 0) {
+        if (socketError)
+            *socketError = (err == ENODEV || err == EAFNOSUPPORT) ? 10051
+                           : (err == EHOSTDOWN || err == EHOSTUNREACH || err == ETIMEDOUT) ? 10064
+                                                                                             : 10061;
+        return 0;
+    }
+    if (m_btFd >= 0)
+        ::close(m_btFd);
+    m_btFd = fd;
+    if (port)
+        *port = -1;
+    if (baud)
+        *baud = 115200;
+    return 1;
+}
+
+void CGPSSerial::CloseBluetooth()
+{
+    if (m_btFd >= 0) {
+        ::close(m_btFd);
+        m_btFd = -1;
+    }
+    if (m_socket.IsOpen())
+        m_socket.Close();
+}
+
+int CGPSSerial::OpenPlayback(const QString& path, int messageParam)
+{
+    if (m_port.IsOpen() || m_playback || m_thread.joinable())
+        return 0;
+    MessageParam = messageParam;
+    FramingMode = 2;
+    m_playback = std::fopen(path.toLocal8Bit().constData(), "r");
+    if (!m_playback)
+        return 0;
+    const int settle = g_settleMs;
+    if (settle > 0)
+        Sleep(DWORD(settle) * 8); // the recorder's start-up pause (4 s by default)
+    startThread(&CGPSSerial::playbackReader);
+    return 1;
+}
+
+void CGPSSerial::startThread(void (CGPSSerial::*body)())
+{
+    m_stop.Reset();
+    m_frameTaken.Reset();
+    m_threadDone.Reset();
+    m_thread = std::thread([this, body] {
+        (this->*body)();
+        m_threadDone.Set();
+    });
+}
+
+int CGPSSerial::stopThread(DWORD waitMs)
+{
+    if (!m_thread.joinable())
+        return 1;
+    m_stop.Set();
+    const int result = m_threadDone.Wait(waitMs) == WAIT_OBJECT_0 ? 1 : 0;
+    // Every wait of the reader also watches the stop event, so it ends soon
+    // even when it missed its time; the channel is never left with a thread
+    // that still uses it.
+    m_thread.join();
+    return result;
+}
+
+int CGPSSerial::Close()
+{
+    SetTerminators("\r");
+    if (!m_port.IsOpen() && !m_socket.IsOpen() && !m_playback && !m_thread.joinable()) {
+        closeTrace();
+        return 1;
+    }
+    int result = 1;
+    if (m_playback) {
+        result = stopThread(6000);
+        std::fclose(m_playback);
+        m_playback = nullptr;
+    } else if (m_socket.IsOpen()) {
+        result = stopThread(500);
+        CloseBluetooth();
+    } else {
+        result = stopThread(6000);
+    }
+    m_port.Close();
+    m_bluetooth = false;
+    closeTrace();
+    return result;
+}
+
+int CGPSSerial::Write(const char* data, int length)
+{
+    if (!IsOpen())
+        return 0;
+    if (length == 0 && data)
+        length = int(std::strlen(data));
+    int result = 0;
+    {
+        QMutexLocker lock(&m_writeLock);
+        if (m_port.IsOpen()) {
+            if (length > 0 && data) {
+                result = m_port.Write(data, length) == length ? 1 : 0;
+                TraceLine(data, length, 1);
+            }
+        } else if (m_socket.IsOpen()) {
+            if (length > 0 && !m_socket.SendAll(data, length)) {
+                m_socket.Close();
+                result = 0;
+            } else {
+                if (length > 0)
+                    TraceLine(data, length, 1);
+                result = 1;
+            }
+        }
+    }
+    if (WritePauseSeconds > 0 && WritePauseOn == 1)
+        Sleep(static_cast<DWORD>(WritePauseSeconds * 1000.0));
+    return result;
+}
+
+int CGPSSerial::ReadFrame(char* destination, int* length)
+{
+    if (!m_port.IsOpen() && !m_socket.IsOpen() && !m_playback)
+        return 0;
+    {
+        QMutexLocker lock(&m_rxLock);
+        std::memcpy(destination, m_rx, size_t(m_rxLength));
+        destination[m_rxLength] = 0;
+        if (length)
+            *length = m_rxLength;
+        std::memset(m_rx, 0, sizeof m_rx);
+        m_rxLength = 0;
+    }
+    m_frameTaken.Set();
+    return 1;
+}
+
+void CGPSSerial::deliver(const char* data, int length)
+{
+    if (length > 2000)
+        length = 2000;
+    {
+        QMutexLocker lock(&m_rxLock);
+        std::memcpy(m_rx, data, size_t(length));
+        m_rx[length] = 0;
+        m_rxLength = length;
+    }
+    TraceLine(data, length, 2);
+    m_frameTaken.Reset();
+    const HWND wnd = NotifyWindow;
+    if (wnd != 0)
+        ::PostMessage(wnd, QvMessages().CGPSSerial_Message, 0, MessageParam);
+    else if (FrameReadyEvent)
+        FrameReadyEvent->Set();
+    else
+        return;
+    const DWORD r = WaitForMultipleEvents({&m_frameTaken, &m_stop}, false, 30000);
+    if (r == WAIT_TIMEOUT) {
+        // The consumer did not take the frame in 30 s: warn audibly and go on.
+        for (int i = 0; i < 15 && !m_stop.IsSet(); ++i) {
+            std::fputc('\a', stderr);
+            Sleep(200);
+        }
+    }
+    m_frameTaken.Reset();
+}
+
+void CGPSSerial::flush(CFrameCollector& c)
+{
+    if (c.Count() >= CFrameCollector::kSize)
+        deliverText("COM_OVERRUN_MESSAGE");
+    else if (c.Count() > 0)
+        deliver(c.Data(), c.Count());
+    m_lastFrameTick = GetTickCount();
+    m_lastNotice = 0;
+    c.Reset();
+}
+
+bool CGPSSerial::inactivityCheck(CFrameCollector& c)
+{
+    (void)c;
+    const DWORD now = GetTickCount();
+    if (InactivityCheck != 1) {
+        m_lastFrameTick = now;
+        return false;
+    }
+    const DWORD silence = now - m_lastFrameTick;
+    if (silence - m_lastNotice >= DWORD(InactivitySeconds) * 1000u) {
+        m_lastNotice = silence;
+        char text[40];
+        std::snprintf(text, sizeof text, "COM_INACTIVE %u", unsigned(silence / 1000u));
+        deliverText(text);
+        return true;
+    }
+    return false;
+}
+
+void CGPSSerial::processChunk(CFrameCollector& c, const char* data, int k, int& prevMode)
+{
+    const int mode = FramingMode;
+    if (mode != prevMode || c.Count() >= 1998)
+        c.Reset();
+    prevMode = mode;
+    {
+        QMutexLocker lock(&m_termLock);
+        c.SetTerminators(m_terminators);
+    }
+    if (mode == 1) {
+        c.SetChunk(data, k);
+        flush(c);
+        inactivityCheck(c);
+        return;
+    }
+    for (int i = 0; i < k; ++i) {
+        if (c.CollectByte(static_cast<std::uint8_t>(data[i]), mode) || c.Count() >= CFrameCollector::kSize)
+            flush(c);
+    }
+    if (inactivityCheck(c))
+        c.Reset();
+}
+
+void CGPSSerial::portReader()
+{
+    CFrameCollector collector;
+    char buf[2000];
+    int prevMode = FramingMode;
+    m_lastFrameTick = GetTickCount();
+    m_lastNotice = 0;
+    while (!m_stop.IsSet()) {
+        if (ReadDelay > 0 && FramingMode == 1)
+            m_stop.Wait(DWORD(int(ReadDelay)));
+        // A short poll instead of the original busy loop; it also bounds how
+        // long Close waits for the reader.
+        const int k = m_port.Read(buf, 1999, 20);
+        if (k == -1) {
+            deliverText("COM_DEAD");
+            break;
+        }
+        if (k <= 0) {
+            if (inactivityCheck(collector))
+                collector.Reset();
+            continue;
+        }
+        processChunk(collector, buf, k, prevMode);
+    }
+}
+
+void CGPSSerial::socketReader()
+{
+    CFrameCollector collector;
+    char buf[512];
+    int prevMode = FramingMode;
+    m_lastFrameTick = GetTickCount();
+    m_lastNotice = 0;
+    while (!m_stop.IsSet() && m_socket.IsOpen()) {
+        // Three seconds in short slices, so that a Close is seen at once.
+        int w = 0;
+        for (int slice = 0; slice < 30 && w == 0 && !m_stop.IsSet(); ++slice)
+            w = m_socket.WaitReadable(100);
+        if (m_stop.IsSet())
+            break;
+        if (w < 0) {
+            if (inactivityCheck(collector))
+                collector.Reset();
+            continue;
+        }
+        if (w == 0)
+            continue;
+        if (ReadDelay > 0)
+            m_stop.Wait(DWORD(int(ReadDelay)));
+        const int k = m_socket.Receive(buf, int(sizeof buf));
+        if (k <= 0) {
+            if (CWnd* main = AfxGetMainWnd())
+                ::PostMessage(main->GetSafeHwnd(), QvMessages().CGPSSerial_T2_STOPTS, 0, 0);
+            break;
+        }
+        processChunk(collector, buf, k, prevMode);
+    }
+}
+
+namespace {
+
+bool isEpochMark(const char* line)
+{
+    return std::strncmp(line, "$GPZDA", 6) == 0 || std::strncmp(line, "$GNZDA", 6) == 0;
+}
+
+// Seconds since midnight of the mark's time of day, placed on today's date.
+qint64 markTime(const char* line)
+{
+    QByteArray l(line);
+    int commas = 0;
+    for (int i = 0; i < l.size() && commas < 2; ++i)
+        if (l[i] == ',') {
+            l[i] = ' ';
+            ++commas;
+        }
+    const QList<QByteArray> parts = l.simplified().split(' ');
+    const double t = parts.size() > 1 ? parts[1].toDouble() : 0.0;
+    const int hours = int(t * 0.0001);
+    const int minutes = int((t - hours * 10000) * 0.01);
+    const int seconds = int(t - hours * 10000 - minutes * 100);
+    const QDateTime dt(QDate::currentDate(), QTime(hours % 24, minutes % 60, seconds % 60));
+    return dt.toSecsSinceEpoch();
+}
+
+} // namespace
+
+void CGPSSerial::playbackReader()
+{
+    static constexpr int kLines = 18;
+    char (*epoch)[2001] = new char[kLines][2001];
+    char line[2001];
+    for (;;) {
+        if (!m_playback || std::fseek(m_playback, 0, SEEK_SET) != 0)
+            break;
+        bool haveMark = false;
+        int count = 0;
+        qint64 offset = 0;
+        qint64 bufferedTime = 0;
+        bool stop = false;
+        while (!stop && std::fgets(line, int(sizeof line) - 1, m_playback)) {
+            if (m_stop.IsSet()) {
+                stop = true;
+                break;
+            }
+            if (!haveMark) {
+                if (!isEpochMark(line))
+                    continue;
+                std::strcpy(epoch[0], line);
+                bufferedTime = markTime(line);
+                offset = QDateTime::currentSecsSinceEpoch() - bufferedTime;
+                count = 1;
+                haveMark = true;
+                continue;
+            }
+            std::strcpy(epoch[count], line);
+            const int placed = count;
+            if (count < kLines - 1)
+                ++count;
+            if (!isEpochMark(line))
+                continue;
+            const qint64 wait = offset - (QDateTime::currentSecsSinceEpoch() - bufferedTime);
+            if (wait > 0 && m_stop.Wait(DWORD(wait * 1000)) == WAIT_OBJECT_0)
+                stop = true;
+            for (int i = 0; i < placed && m_playback && !m_stop.IsSet(); ++i) {
+                int len = int(std::strlen(epoch[i]));
+                if (len > 0)
+                    --len; // the line feed
+                deliver(epoch[i], len);
+            }
+            std::strcpy(epoch[0], line);
+            bufferedTime = markTime(line);
+            count = 1;
+            if (m_stop.IsSet())
+                stop = true;
+        }
+        if (stop || m_stop.IsSet())
+            break;
+        // A file without any mark would spin: give the stop event a chance.
+        if (m_stop.Wait(haveMark ? 0 : 200) == WAIT_OBJECT_0)
+            break;
+    }
+    delete[] epoch;
+}
+
+void CGPSSerial::openTrace()
+{
+    if (!g_traceSetting) {
+        closeTrace();
+        return;
+    }
+    if (!traceOpenLock().tryLock(100))
+        return;
+    QMutexLocker lock(&m_traceLock);
+    if (!m_trace && ((!m_tracePath.isEmpty() && (m_port.IsOpen() || m_socket.IsOpen())) || g_linkTest)) {
+        if (!m_tracePath.isEmpty())
+            m_trace = std::fopen(m_tracePath.toLocal8Bit().constData(), "a");
+        if (m_trace) {
+            CQVBaseApp* app = QVGetBaseApp();
+            const int type = app ? app->GetInstrumentType() : 0;
+            QString link;
+            if (m_bluetooth)
+                link = QStringLiteral("Bluetooth");
+            else if (m_socket.IsOpen())
+                link = QStringLiteral("Bluetooth Socket");
+            else if (g_linkTest)
+                link = QStringLiteral("Emulator");
+            else
+                link = QStringLiteral("COM%1-%2-%3-%4-%5")
+                           .arg(m_portNumber)
+                           .arg(m_baud)
+                           .arg(m_dataBits)
+                           .arg(m_parity == 1 ? QLatin1Char('O') : m_parity == 2 ? QLatin1Char('E') : QLatin1Char('N'))
+                           .arg(m_stopBits);
+            if (type == 2 || type == 256 || type == 4 || type == 16) {
+                QString version;
+                app->GetVersionText(version);
+                const QDateTime now = QDateTime::currentDateTime();
+                const QByteArray header = QStringLiteral("** TRACE STARTED %1-%2-%3 %4:%5 ** %6 ** %7 ** %8 **\n")
+                                              .arg(now.date().year())
+                                              .arg(now.date().month(), 2, 10, QLatin1Char('0'))
+                                              .arg(now.date().day(), 2, 10, QLatin1Char('0'))
+                                              .arg(now.time().hour(), 2, 10, QLatin1Char('0'))
+                                              .arg(now.time().minute(), 2, 10, QLatin1Char('0'))
+                                              .arg(link, app->GetProductTitle() + QLatin1Char(' ') + version, m_traceModel)
+                                              .toUtf8();
+                std::fwrite(header.constData(), 1, size_t(header.size()), m_trace);
+                std::fflush(m_trace);
+            }
+            m_traceStart = m_traceLast = GetTickCount();
+        }
+    }
+    lock.unlock();
+    traceOpenLock().unlock();
+}
+
+void CGPSSerial::closeTrace()
+{
+    QMutexLocker lock(&m_traceLock);
+    if (m_trace)
+        std::fclose(m_trace);
+    m_trace = nullptr;
+}
+
+void CGPSSerial::TraceLine(const char* bytes, int length, int kind)
+{
+    if (!g_traceSetting) {
+        closeTrace();
+        return;
+    }
+    openTrace();
+    QMutexLocker lock(&m_traceLock);
+    if (!m_trace || !bytes)
+        return;
+    if (length < 0)
+        length = int(std::strlen(bytes));
+    if (length <= 0)
+        return;
+    QByteArray data(bytes, length);
+    for (const QByteArray& s : m_secrets)
+        data.replace(s, QByteArrayLiteral("****"));
+    const DWORD now = GetTickCount();
+    double since = (now - m_traceLast) / 1000.0;
+    if (since > 99.999)
+        since = 99.999;
+    QByteArray out;
+    char head[64];
+    std::snprintf(head, sizeof head, "%s:%08.2f:%05.2f:", kind == 1 ? "TX" : kind == 2 ? "RX" : "US",
+                  (now - m_traceStart) / 1000.0, since);
+    out += head;
+    for (unsigned char ch : data) {
+        if (ch >= 0x20 && ch <= 0x7E) {
+            out += char(ch);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "[0x%02X]", ch);
+            out += hex;
+        }
+    }
+    out += '\n';
+    std::fwrite(out.constData(), 1, size_t(out.size()), m_trace);
+    std::fflush(m_trace);
+    m_traceLast = now;
+}

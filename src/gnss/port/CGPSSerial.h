@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "gnss/port/FrameCollector.h"
+#include "platform/io/SerialPort.h"
+#include "platform/io/TcpSocket.h"
+#include "platform/mfc/WinTypes.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/win/Sync.h"
+
+// Radio settings of a total-station profile, as far as the channel needs
+// them: connection kinds 8 and 10 open no serial port of their own.
+class T2RadioSettings
+{
+public:
+    virtual ~T2RadioSettings() = default;
+    virtual int GetConnection() const = 0;
+};
+
+// The byte channel to an instrument: a serial port, a Bluetooth serial link,
+// a TCP socket or a recorded file played back at its recorded pace. A reader
+// thread cuts the bytes into frames and hands each one over to exactly one
+// consumer, waiting until it has been taken.
+class CGPSSerial
+{
+public:
+    CGPSSerial();
+    // The owner closes the channel first; as a safety net the destructor
+    // closes a channel that is still open so that no thread outlives it.
+    virtual ~CGPSSerial();
+    CGPSSerial(const CGPSSerial&) = delete;
+    CGPSSerial& operator=(const CGPSSerial&) = delete;
+
+    virtual int OpenSocket(int tcpPort, const QString& host, int messageParam);
+    virtual int OpenPlayback(const QString& path, int messageParam);
+    // 1 open; 4 port not opened; 8 line settings refused.
+    virtual int Open(int port, int baud, int dataBits, int stopBits, int parity, int keepLineFlags, int startReader,
+                     int messageParam, const T2RadioSettings* radio);
+    virtual int Close();
+    virtual int Write(const char* data, int length);
+    virtual int ReadFrame(char* destination, int* length);
+    // Connects an RFCOMM link to the device; the following Open uses it.
+    // port receives -1 (the Bluetooth link) and baud 115200.
+    virtual int OpenBluetooth(int* port, int* baud, const QString& address, const QString& pin,
+                              const QString& parameter, int* socketError = nullptr);
+    virtual void CloseBluetooth();
+
+    int IsOpen() const;
+    int SetFrameMode(int mode, int readDelayMs);
+    int GetFrameMode() const { return FramingMode; }
+    void SetTerminators(const char* terminators);
+    void GetTerminators(char* out) const;
+    int SetBreak(int on);
+    int SetLineSettings(int baud, int dataBits, int stopBits, int parity);
+    void SetTracePath(const QString& path);
+    QString GetTracePath() const;
+    void Transmit(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+    int GetPortNumbers(QList<int>& ports) const;
+
+    // Why the last open failed, for the caller's message.
+    QString GetLastErrorText() const { return m_lastError; }
+
+    // Whether the channels trace what they send and receive (the application's
+    // trace setting) and the application's link-test flag.
+    static void SetTraceSetting(int on);
+    static int GetTraceSetting();
+    static void SetLinkTestFlag(int on);
+    // Pause before and after configuring a serial line, for instruments that
+    // need the line to settle (500 ms by default).
+    static void SetSettleMilliseconds(int ms);
+
+    // Model named in the trace header.
+    void SetTraceModelName(const QString& name);
+    // Bytes that must never reach the trace file (PINs, passwords): they are
+    // written as "****".
+    void AddTraceSecret(const QByteArray& secret);
+    void ClearTraceSecrets();
+    // kind 1 "TX", 2 "RX", anything else "US"; length -1 = up to the NUL.
+    void TraceLine(const char* bytes, int length, int kind);
+
+    // Public members written by the consumers.
+    CEvent* FrameReadyEvent = nullptr;
+    std::atomic<int> InactivityCheck{1};
+    std::atomic<int> InactivitySeconds{4};
+    unsigned ReadIntervalTimeout = 0xFFFFFFFFu;
+    double WritePauseSeconds = 0.0;
+    int WritePauseOn = 0;
+    std::atomic<HWND> NotifyWindow{0};
+
+private:
+    int configurePort(int port, int baud, int dataBits, int stopBits, int parity, int flow, int create, int keep);
+    void openTrace();
+    void closeTrace();
+    void startThread(void (CGPSSerial::*body)());
+    int stopThread(DWORD waitMs);
+    void portReader();
+    void socketReader();
+    void playbackReader();
+    void processChunk(CFrameCollector& c, const char* data, int k, int& prevMode);
+    void flush(CFrameCollector& c);
+    bool inactivityCheck(CFrameCollector& c);
+    void deliver(const char* data, int length);
+    void deliverText(const char* text) { deliver(text, int(std::strlen(text))); }
+
+    // Receive buffer: the one frame waiting to be taken.
+    QMutex m_rxLock;
+    char m_rx[2001] = {};
+    int m_rxLength = 0;
+
+    int MessageParam = 0;
+    std::atomic<int> FramingMode{2};
+    std::atomic<int> ReadDelay{0};
+    char m_terminators[5] = {'\r', 0, 0, 0, 0};
+    mutable QMutex m_termLock;
+
+    IoSerialPort m_port;
+    IoTcpSocket m_socket;
+    std::FILE* m_playback = nullptr;
+    int m_btFd = -1;        // connected RFCOMM link not yet adopted by Open
+    bool m_bluetooth = false; // the port is a Bluetooth link
+    int m_portNumber = 0, m_baud = 0, m_dataBits = 0, m_stopBits = 0, m_parity = 0, m_flow = 0;
+
+    std::thread m_thread;
+    CEvent m_stop{false, true};
+    CEvent m_frameTaken{false, true};
+    CEvent m_threadDone{false, true};
+
+    QMutex m_writeLock;
+
+    // Reader-thread state shared by the helpers.
+    DWORD m_lastFrameTick = 0;
+    DWORD m_lastNotice = 0;
+
+    // Trace.
+    mutable QMutex m_traceLock;
+    QString m_tracePath;
+    QString m_traceModel;
+    QList<QByteArray> m_secrets;
+    std::FILE* m_trace = nullptr;
+    DWORD m_traceStart = 0;
+    DWORD m_traceLast = 0;
+
+    QString m_lastError;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+// Cuts received bytes into frames by the framing mode the instrument driver
+// chose. One instance lives on the channel's reader thread.
+class CFrameCollector
+{
+public:
+    static constexpr int kSize = 2000;
+
+    void SetTerminators(const char* terminators); // up to four, NUL-terminated
+    void Reset();
+
+    // Takes one byte; true when it completed a frame (the frame is then
+    // Data()[0..Count()), NUL-terminated when it fits).
+    bool CollectByte(std::uint8_t b, int mode);
+
+    // Mode 1 takes whole chunks.
+    void SetChunk(const char* data, int length);
+
+    const char* Data() const { return reinterpret_cast<const char*>(m_buf); }
+    int Count() const { return m_n; }
+
+private:
+    bool isTerminator(std::uint8_t b) const;
+    void store(std::uint8_t b);
+    void discard() { m_n = 0; }
+    void restartWith(const std::uint8_t* bytes, int count);
+    void dropFront(int count);
+    int u16(int pos) const { return m_buf[pos] | (m_buf[pos + 1] << 8); }
+    bool binaryNovatelComplete() const;
+
+    std::uint8_t m_buf[kSize + 1] = {};
+    int m_n = 0;
+    char m_term[5] = {'\r', 0, 0, 0, 0};
+    bool m_flag32 = false;
+};

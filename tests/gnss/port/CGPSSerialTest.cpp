@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "gnss/port/CGPSSerial.h"
+#include "support/TestSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPort = 23;
+
+class SerialFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGPSSerial::SetSettleMilliseconds(0);
+        char name[256] = {};
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(name));
+        ch.FrameReadyEvent = &ready;
+    }
+    void TearDown() override
+    {
+        ch.Close();
+        CGPSSerial::SetTraceSetting(0);
+        IoSerialPort::SetDevicePath(kPort, QString());
+        if (master >= 0)
+            ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+    }
+    void send(const QByteArray& b) { ASSERT_EQ(::write(master, b.constData(), size_t(b.size())), b.size()); }
+    // The next frame, or "<none>" when none came within ms.
+    QByteArray next(DWORD ms = 2000)
+    {
+        if (ready.Wait(ms) != WAIT_OBJECT_0)
+            return "<none>";
+        char buf[2001];
+        int len = -1;
+        EXPECT_EQ(ch.ReadFrame(buf, &len), 1);
+        return QByteArray(buf, len);
+    }
+    int master = -1;
+    int slave = -1;
+    CEvent ready{false, false};
+    CGPSSerial ch;
+};
+
+} // namespace
+
+TEST_F(SerialFixture, TextLinesArriveOneFrameAtATimeWhateverTheChunks)
+{
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    ASSERT_EQ(ch.SetFrameMode(2, 0), 1);
+    send("%R1P,0,0:0,1.2");
+    usleep(50000);
+    send("3\r\n%R1P,0,0:5\r\n");
+    EXPECT_EQ(next(), "%R1P,0,0:0,1.23");
+    EXPECT_EQ(next(), "%R1P,0,0:5");
+    EXPECT_EQ(next(300), "<none>");
+}
+
+TEST_F(SerialFixture, SilenceIsReportedAndRepeatsWithAGrowingCount)
+{
+    ch.InactivitySeconds = 1;
+    ch.InactivityCheck = 1;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    EXPECT_EQ(next(3000), "COM_INACTIVE 1");
+    EXPECT_EQ(next(3000), "COM_INACTIVE 2");
+}
+
+TEST_F(SerialFixture, FarEndClosedGivesComDeadAndTheReaderEnds)
+{
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    ::close(slave);
+    slave = -1;
+    ::close(master);
+    master = -1;
+    EXPECT_EQ(next(3000), "COM_DEAD");
+    EXPECT_EQ(ch.IsOpen(), 1); // still open until closed
+    EXPECT_EQ(ch.Close(), 1);
+    EXPECT_EQ(ch.IsOpen(), 0);
+}
+
+TEST_F(SerialFixture, ClosedChannelRefusesPolitely)
+{
+    CGPSSerial closed;
+    EXPECT_EQ(closed.Close(), 1);
+    EXPECT_EQ(closed.Write("x", 1), 0);
+    char dest[8] = "keep";
+    EXPECT_EQ(closed.ReadFrame(dest, nullptr), 0);
+    EXPECT_STREQ(dest, "keep");
+    EXPECT_EQ(closed.SetFrameMode(4, 0), 0);
+    EXPECT_EQ(closed.GetFrameMode(), 4); // stored all the same
+    EXPECT_EQ(closed.SetBreak(1), -1);
+    EXPECT_EQ(closed.Open(99, 9600, 8, 1, 0, 0, 1, 0, nullptr), 4); // no such device
+}
+
+TEST_F(SerialFixture, CloseResetsTerminatorsAndAChannelOpensAgain)
+{
+    ch.InactivityCheck = 0;
+    ch.SetTerminators("\x03");
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    send("C51071\x03");
+    EXPECT_EQ(next(), "C51071");
+    EXPECT_EQ(ch.Close(), 1);
+    char t[8] = {};
+    ch.GetTerminators(t);
+    EXPECT_STREQ(t, "\r");
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    send("again\r");
+    EXPECT_EQ(next(), "again");
+}
+
+TEST_F(SerialFixture, TraceRecordsTheLinkButNeverASecret)
+{
+    qvtest::TempFolder folder;
+    const QString trace = folder.file(QStringLiteral("TraceTS.txt"));
+    CGPSSerial::SetTraceSetting(1);
+    ch.SetTracePath(trace);
+    ch.AddTraceSecret("4711");
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    ASSERT_EQ(ch.Write("SET BT PIN 4711\r\n", 0), 1);
+    send("ZB52031\x03" "ok\r");
+    EXPECT_EQ(next(), "ZB52031ok");
+    ch.Close();
+    QFile f(trace);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("4711")) << text.constData();
+    EXPECT_TRUE(text.contains("TX:")) << text.constData();
+    EXPECT_TRUE(text.contains("SET BT PIN ****[0x0D][0x0A]")) << text.constData();
+    EXPECT_TRUE(text.contains("RX:")) << text.constData();
+    EXPECT_TRUE(text.contains(":ZB52031ok\n")) << text.constData();
+}
+
+TEST_F(SerialFixture, NoTraceWhileTracingIsOff)
+{
+    qvtest::TempFolder folder;
+    const QString trace = folder.file(QStringLiteral("TraceTS.txt"));
+    ch.SetTracePath(trace);
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    ASSERT_EQ(ch.Write("abc", 0), 1);
+    EXPECT_FALSE(QFile::exists(trace));
+}
+
+TEST(CGPSSerialSocket, FramesFromAPeerAndItsDeparture)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    CEvent ready(false, false);
+    CGPSSerial ch;
+    ch.FrameReadyEvent = &ready;
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.OpenSocket(ntohs(addr.sin_port), QStringLiteral("127.0.0.1"), 7), 1);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(ch.Write("hello", 0), 1);
+    char buf[16] = {};
+    ASSERT_EQ(::recv(peer, buf, sizeof buf, 0), 5);
+    ASSERT_EQ(::send(peer, "$GPGGA\r", 7, 0), 7);
+    ASSERT_EQ(ready.Wait(3000), WAIT_OBJECT_0);
+    char frame[2001];
+    int n = 0;
+    ASSERT_EQ(ch.ReadFrame(frame, &n), 1);
+    EXPECT_EQ(QByteArray(frame, n), "$GPGGA");
+    ::close(peer);
+    EXPECT_EQ(ch.Close(), 1);
+    EXPECT_EQ(ch.IsOpen(), 0);
+    EXPECT_EQ(ch.OpenSocket(1, QStringLiteral("127.0.0.1"), 0), 0); // nobody listens on port 1
+    ::close(listener);
+}
+
+TEST(CGPSSerialPlayback, AnEpochOfTwentyLinesDeliversItsFirstSeventeen)
+{
+    CGPSSerial::SetSettleMilliseconds(0);
+    qvtest::TempFolder folder;
+    QByteArray file = "$GPGGA,before the first mark\n$GPZDA,120000.00,17,12,2026,,\n";
+    for (int i = 0; i < 19; ++i)
+        file += "$GPGSV," + QByteArray::number(i) + "\n";
+    file += "$GPZDA,120000.00,17,12,2026,,\n$GPGGA,last epoch never ends\n";
+    folder.write(QStringLiteral("DemoNMEA.txt"), file);
+
+    CEvent ready(false, false);
+    CGPSSerial ch;
+    ch.FrameReadyEvent = &ready;
+    ASSERT_EQ(ch.OpenPlayback(folder.file(QStringLiteral("DemoNMEA.txt")), 0), 1);
+    QList<QByteArray> frames;
+    for (int i = 0; i < 17; ++i) {
+        ASSERT_EQ(ready.Wait(3000), WAIT_OBJECT_0) << i;
+        char buf[2001];
+        int n = 0;
+        ch.ReadFrame(buf, &n);
+        frames.append(QByteArray(buf, n));
+    }
+    EXPECT_EQ(frames.first(), "$GPZDA,120000.00,17,12,2026,,");
+    EXPECT_EQ(frames[1], "$GPGSV,0");
+    EXPECT_EQ(frames[16], "$GPGSV,15"); // the rest of a long epoch is lost
+    EXPECT_EQ(ch.Close(), 1);
+    EXPECT_EQ(ch.OpenPlayback(QStringLiteral("/no/such/file"), 0), 0);
+}
