@@ -1,12 +1,79 @@
 #include "platform/mfc/Dialog.h"
 
 #include <QDialog>
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/WidgetHooks.h"
 
 namespace {
+
+int QtKeyFromVirtual(WPARAM vk)
+{
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return int(vk);
+    switch (vk) {
+    case 0x09: return Qt::Key_Tab;
+    case 0x0D: return Qt::Key_Return;
+    case 0x1B: return Qt::Key_Escape;
+    case 0x08: return Qt::Key_Backspace;
+    case 0x20: return Qt::Key_Space;
+    default: return int(vk);
+    }
+}
+
+// Offers every key press meant for the dialog's widgets to the dialog's
+// PreTranslateMessage before the widget sees it, as the framework's message
+// loop does.
+class KeyHook : public QObject
+{
+public:
+    KeyHook(CDialog* dlg, QWidget* window) : QObject(window), m_dlg(dlg), m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || m_resending)
+            return false;
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || w->window() != m_window)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        // An ignored key travels on to the parent widgets: offer it once.
+        if (ke == m_last && ke->timestamp() == m_lastStamp)
+            return false;
+        m_last = ke;
+        m_lastStamp = ke->timestamp();
+        MSG msg;
+        CWnd* target = CWnd::FromWidget(w);
+        msg.hwnd = target ? target->GetSafeHwnd() : m_dlg->GetSafeHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VirtualKeyFromQt(ke->key());
+        const WPARAM original = msg.wParam;
+        if (m_dlg->PreTranslateMessage(&msg))
+            return true;
+        if (msg.wParam != original) {
+            QKeyEvent changed(QEvent::KeyPress, QtKeyFromVirtual(msg.wParam), Qt::NoModifier);
+            m_resending = true;
+            QCoreApplication::sendEvent(w, &changed);
+            m_resending = false;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    CDialog* m_dlg;
+    QWidget* m_window;
+    const QKeyEvent* m_last = nullptr;
+    quint64 m_lastStamp = 0;
+    bool m_resending = false;
+};
 
 class DialogWidget : public HookedWidget<QDialog>
 {
@@ -34,8 +101,12 @@ CDialog::~CDialog()
 
 QWidget* CDialog::CreateWidget(QWidget* parent)
 {
-    return new DialogWidget(this, parent);
+    auto* w = new DialogWidget(this, parent);
+    new KeyHook(this, w);
+    return w;
 }
+
+void CDialog::ApplyScriptedAnswer(int) {}
 
 int CDialog::DoModal()
 {
@@ -43,14 +114,16 @@ int CDialog::DoModal()
         return -1;
     if (!IsCreated() && !Create(m_pOwner, CRect()))
         return -1;
-    if (!OnInitDialog()) {
-        DestroyWindow();
-        return IDCANCEL;
-    }
+    OnInitDialog();
     int scripted = IDCANCEL;
-    if (ModalScript::TakeAnswer(this, GetWindowText(), &scripted) ||
-        (ModalScript::IsStrict() && (scripted = ModalScript::Unanswered("dialog " + QString::number(m_templateId) + " " + GetWindowText()), true))) {
+    if (m_scripted
+        && (ModalScript::TakeAnswer(this, GetScriptText(), &scripted)
+            || (ModalScript::IsStrict()
+                && (scripted = ModalScript::Unanswered("dialog " + QString::number(m_templateId) + " " + GetScriptText()), true)))) {
         m_result = scripted;
+        m_inScriptedRun = true;
+        ApplyScriptedAnswer(scripted);
+        m_inScriptedRun = false;
         DestroyWindow();
         return m_result;
     }

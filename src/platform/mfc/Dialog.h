@@ -18,9 +18,20 @@ public:
     bool IsModalRunning() const { return m_loop != nullptr; }
     UINT GetTemplateId() const { return m_templateId; }
 
+    // The result says whether the dialog set the focus itself (FALSE) or
+    // leaves it to the framework (TRUE); it never stops the run.
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
+
+    // Scripted modal runs (ModalScript): the text a script sees for this
+    // run, and how a scripted result is applied before the window goes (the
+    // default only takes it as the result). A dialog that no person answers,
+    // such as a progress box ended by its worker, switches scripting off.
+    virtual QString GetScriptText() const { return GetWindowText(); }
+    virtual void ApplyScriptedAnswer(int result);
+    void SetScriptedRuns(bool scripted) { m_scripted = scripted; }
+    bool IsScriptedRun() const { return m_inScriptedRun; }
 
     BOOL OnCommand(UINT id) override;
     void OnClose() override;
@@ -33,4 +44,6 @@ private:
     CWnd* m_pOwner;
     QEventLoop* m_loop = nullptr;
     int m_result = IDCANCEL;
+    bool m_scripted = true;
+    bool m_inScriptedRun = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/mfc/Wnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QVariant>
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
@@ -176,9 +178,36 @@ QWidget* CWnd::CreateWidget(QWidget* parent)
     return new HookedWidget<QWidget>(this, parent);
 }
 
+namespace {
+const char* const kHandleProperty = "qvHwnd";
+}
+
 void CWnd::AttachWidget(QWidget* w)
 {
     m_pWidget = w;
+    if (w)
+        w->setProperty(kHandleProperty, QVariant::fromValue<qulonglong>(m_hWnd));
+}
+
+CWnd* CWnd::FromWidget(const QWidget* widget)
+{
+    // Inner widgets (a combo box's line edit) belong to the nearest window.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kHandleProperty);
+        if (v.isValid())
+            return CWndFromHandle(HWND(v.toULongLong()));
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::GetFocus()
+{
+    return FromWidget(QApplication::focusWidget());
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*)
+{
+    return FALSE;
 }
 
 BOOL CWnd::Create(CWnd* pParent, const CRect& rect, UINT nID, const QString& text)
@@ -188,7 +217,7 @@ BOOL CWnd::Create(CWnd* pParent, const CRect& rect, UINT nID, const QString& tex
     m_pParent = pParent;
     m_nID = nID;
     QWidget* parentWidget = pParent ? pParent->GetWidget() : nullptr;
-    m_pWidget = CreateWidget(parentWidget);
+    AttachWidget(CreateWidget(parentWidget));
     if (!m_pWidget)
         return FALSE;
     if (!rect.IsRectEmpty())

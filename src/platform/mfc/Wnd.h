@@ -21,6 +21,15 @@ class CDC;
 using HWND = std::uintptr_t;
 constexpr HWND HWND_NULL = 0;
 
+// A queued input message as the pre-translation hook sees it.
+struct MSG
+{
+    HWND hwnd = HWND_NULL;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
 // Thread-safe: post a message to a window's queue; it is handled on the
 // thread that owns the window (the UI thread), in posting order.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -58,6 +67,15 @@ public:
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Input for the window's widgets passes here first (dialogs install the
+    // hook); TRUE swallows the message. The hook may change the key code.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+
+    // The window whose widget (or one of its inner widgets) has the keyboard
+    // focus, or null. UI thread only.
+    static CWnd* GetFocus();
+    static CWnd* FromWidget(const QWidget* widget);
 
     // Window timers: OnTimer(id) runs on the owning thread every elapse ms.
     UINT SetTimer(UINT id, UINT elapseMs);

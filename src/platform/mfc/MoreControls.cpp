@@ -1,0 +1,244 @@
+#include "platform/mfc/MoreControls.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+QWidget* CCheckBox::CreateWidget(QWidget* parent)
+{
+    auto* b = new QCheckBox(parent);
+    QObject::connect(b, &QCheckBox::clicked, b, [this] {
+        if (CWnd* p = GetParent())
+            p->SendMessage(WM_COMMAND, MAKELONG(WORD(GetDlgCtrlID()), BN_CLICKED), LPARAM(GetSafeHwnd()));
+    });
+    return b;
+}
+
+void CCheckBox::SetCheck(int state)
+{
+    if (auto* b = qobject_cast<QCheckBox*>(GetWidget()))
+        b->setChecked(state != 0);
+}
+
+int CCheckBox::GetCheck() const
+{
+    auto* b = qobject_cast<QCheckBox*>(GetWidget());
+    return (b && b->isChecked()) ? 1 : 0;
+}
+
+void CCheckBox::SetWindowText(const QString& text)
+{
+    if (auto* b = qobject_cast<QCheckBox*>(GetWidget()))
+        b->setText(text);
+}
+
+QString CCheckBox::GetWindowText() const
+{
+    auto* b = qobject_cast<QCheckBox*>(GetWidget());
+    return b ? b->text() : QString();
+}
+
+QWidget* CProgressCtrl::CreateWidget(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setTextVisible(false);
+    bar->setRange(m_lower, m_upper);
+    bar->setValue(m_pos);
+    return bar;
+}
+
+void CProgressCtrl::SetRange(int lower, int upper)
+{
+    m_lower = lower;
+    m_upper = upper;
+    if (auto* bar = qobject_cast<QProgressBar*>(GetWidget()))
+        bar->setRange(lower, upper);
+}
+
+int CProgressCtrl::SetPos(int pos)
+{
+    const int old = m_pos;
+    m_pos = pos;
+    if (auto* bar = qobject_cast<QProgressBar*>(GetWidget()))
+        bar->setValue(pos);
+    return old;
+}
+
+int CProgressCtrl::GetPos() const
+{
+    return m_pos;
+}
+
+QWidget* CMultiLineEdit::CreateWidget(QWidget* parent)
+{
+    auto* e = new QPlainTextEdit(parent);
+    e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    return e;
+}
+
+void CMultiLineEdit::SetWindowText(const QString& text)
+{
+    if (auto* e = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        QString plain = text;
+        plain.replace("\r\r\n", "\n").replace("\r\n", "\n").replace('\r', '\n');
+        e->setPlainText(plain);
+    }
+}
+
+QString CMultiLineEdit::GetWindowText() const
+{
+    auto* e = qobject_cast<QPlainTextEdit*>(GetWidget());
+    return e ? e->toPlainText().replace('\n', "\r\n") : QString();
+}
+
+void CMultiLineEdit::SetReadOnly(BOOL readOnly)
+{
+    if (auto* e = qobject_cast<QPlainTextEdit*>(GetWidget()))
+        e->setReadOnly(readOnly != FALSE);
+}
+
+class ComboWidget : public QComboBox
+{
+public:
+    ComboWidget(CComboBox* owner, QWidget* parent) : QComboBox(parent), m_owner(owner) {}
+    void showPopup() override
+    {
+        m_owner->Notify(CBN_DROPDOWN);
+        m_owner->OnDropDown();
+        QComboBox::showPopup();
+        if (m_owner->m_topIndex > 0 && view())
+            view()->scrollTo(model()->index(m_owner->m_topIndex, 0), QAbstractItemView::PositionAtTop);
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        m_owner->Notify(CBN_CLOSEUP);
+    }
+
+private:
+    CComboBox* m_owner;
+};
+
+QWidget* CComboBox::CreateWidget(QWidget* parent)
+{
+    auto* c = new ComboWidget(this, parent);
+    c->setEditable(m_editable);
+    for (size_t i = 0; i < m_data.size(); ++i)
+        c->addItem(QString());
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int) { Notify(CBN_SELCHANGE); });
+    return c;
+}
+
+void CComboBox::Notify(WORD code)
+{
+    if (CWnd* p = GetParent())
+        p->SendMessage(WM_COMMAND, MAKELONG(WORD(GetDlgCtrlID()), code), LPARAM(GetSafeHwnd()));
+}
+
+int CComboBox::AddString(const QString& text)
+{
+    auto* c = qobject_cast<QComboBox*>(GetWidget());
+    if (!c)
+        return CB_ERR;
+    c->addItem(text);
+    m_data.push_back(0);
+    return c->count() - 1;
+}
+
+int CComboBox::GetCount() const
+{
+    auto* c = qobject_cast<QComboBox*>(GetWidget());
+    return c ? c->count() : 0;
+}
+
+int CComboBox::SetItemData(int index, std::intptr_t data)
+{
+    if (index < 0 || index >= int(m_data.size()))
+        return CB_ERR;
+    m_data[size_t(index)] = data;
+    return 0;
+}
+
+std::intptr_t CComboBox::GetItemData(int index) const
+{
+    if (index < 0 || index >= int(m_data.size()))
+        return CB_ERR;
+    return m_data[size_t(index)];
+}
+
+int CComboBox::GetCurSel() const
+{
+    auto* c = qobject_cast<QComboBox*>(GetWidget());
+    return (c && c->currentIndex() >= 0) ? c->currentIndex() : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int index)
+{
+    auto* c = qobject_cast<QComboBox*>(GetWidget());
+    if (!c)
+        return CB_ERR;
+    if (index < 0 || index >= c->count()) {
+        c->setCurrentIndex(-1);
+        return CB_ERR;
+    }
+    c->setCurrentIndex(index);
+    return index;
+}
+
+QString CComboBox::GetLBText(int index) const
+{
+    auto* c = qobject_cast<QComboBox*>(GetWidget());
+    return (c && index >= 0 && index < c->count()) ? c->itemText(index) : QString();
+}
+
+void CComboBox::ResetContent()
+{
+    if (auto* c = qobject_cast<QComboBox*>(GetWidget()))
+        c->clear();
+    m_data.clear();
+}
+
+int CComboBox::SetTopIndex(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return CB_ERR;
+    m_topIndex = index;
+    if (auto* c = qobject_cast<QComboBox*>(GetWidget()); c && c->view() && c->view()->isVisible())
+        c->view()->scrollTo(c->model()->index(index, 0), QAbstractItemView::PositionAtTop);
+    return 0;
+}
+
+CRect CComboBox::GetDroppedControlRect() const
+{
+    QWidget* w = GetWidget();
+    if (!w)
+        return CRect();
+    const int h = m_fullHeight > 0 ? m_fullHeight : w->height();
+    return CRect(w->x(), w->y(), w->x() + w->width(), w->y() + h);
+}
+
+void CComboBox::PlaceWindow(int x, int y, int cx, int cy)
+{
+    QWidget* w = GetWidget();
+    if (!w)
+        return;
+    m_fullHeight = cy;
+    const int box = qMin(cy, w->sizeHint().height());
+    w->setGeometry(x, y, cx, box);
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        const int row = qMax(1, c->fontMetrics().height() + 2);
+        c->setMaxVisibleItems(qMax(1, (cy - box) / row));
+    }
+}
+
+void CComboBox::ShowDropDown(BOOL show)
+{
+    if (auto* c = qobject_cast<QComboBox*>(GetWidget())) {
+        if (show)
+            c->showPopup();
+        else
+            c->hidePopup();
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "platform/mfc/Controls.h"
+
+// Notification codes that controls send to their parent in the high word of
+// a WM_COMMAND's first parameter.
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_DROPDOWN = 7;
+constexpr WORD CBN_CLOSEUP = 8;
+constexpr WORD EN_KILLFOCUS = 0x0200;
+constexpr int CB_ERR = -1;
+
+// Check box: a click toggles it and sends BN_CLICKED to the parent.
+class CCheckBox : public CWnd
+{
+public:
+    void SetCheck(int state);
+    int GetCheck() const;
+    void SetWindowText(const QString& text) override;
+    QString GetWindowText() const override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+// Progress bar with a range and a position.
+class CProgressCtrl : public CWnd
+{
+public:
+    void SetRange(int lower, int upper);
+    int SetPos(int pos); // the previous position
+    int GetPos() const;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+};
+
+// Multi-line edit field; line feeds of the text are kept as line breaks.
+class CMultiLineEdit : public CWnd
+{
+public:
+    void SetWindowText(const QString& text) override;
+    QString GetWindowText() const override;
+    void SetReadOnly(BOOL readOnly = TRUE);
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
+// Combo box whose entries carry a number. Indices and CB_ERR as the
+// framework's. The window height given when it is placed covers the box and
+// its dropped-down list, as on the device; the widget shows the box and the
+// list drops down over the rest.
+class CComboBox : public CWnd
+{
+public:
+    explicit CComboBox(bool editable = false) : m_editable(editable) {}
+
+    int AddString(const QString& text);
+    int GetCount() const;
+    int SetItemData(int index, std::intptr_t data);
+    std::intptr_t GetItemData(int index) const;
+    int GetCurSel() const;
+    int SetCurSel(int index); // CB_ERR when the index is out of range (selection cleared)
+    QString GetLBText(int index) const;
+    void ResetContent();
+    int SetTopIndex(int index);
+    int GetTopIndex() const { return m_topIndex; }
+    bool IsEditable() const { return m_editable; }
+    // The rectangle of box and dropped list in parent coordinates.
+    CRect GetDroppedControlRect() const;
+    // Places box and list: the height is that of both together.
+    void PlaceWindow(int x, int y, int cx, int cy);
+    int GetFullHeight() const { return m_fullHeight; }
+    // Drops the list (as a tap on the arrow does).
+    void ShowDropDown(BOOL show = TRUE);
+
+    // The list is about to drop down; the parent has been told.
+    virtual void OnDropDown() {}
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    friend class ComboWidget;
+    void Notify(WORD code);
+    bool m_editable;
+    std::vector<std::intptr_t> m_data;
+    int m_fullHeight = 0;
+    int m_topIndex = 0;
+};

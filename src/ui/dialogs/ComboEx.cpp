@@ -1,0 +1,105 @@
+#include "ui/dialogs/ComboEx.h"
+
+#include <QComboBox>
+#include <QWidget>
+#include <cstdlib>
+
+BOOL CComboEx::Create(CWnd* pParent, const CRect& rect, UINT nID, const QString& text)
+{
+    if (!CComboBox::Create(pParent, CRect(), nID, text))
+        return FALSE;
+    // The height given at creation covers box and list, as a template's does.
+    PlaceWindow(rect.left, rect.top, rect.Width(), rect.Height());
+    if (m_listHeight == 0) {
+        // As the device measures it: the dropped-down rectangle plus the box.
+        m_listHeight = GetDroppedControlRect().Height() + GetWindowRect().Height();
+    }
+    if (IsEditable()) {
+        // pending: the tools library's extended edit behaviour (CEditEx::Init
+        // with 256) is not built; the edit part stays the plain one.
+        m_editAttached = true;
+    }
+    return TRUE;
+}
+
+void CComboEx::AddItem(const QString& text, int data)
+{
+    const int index = AddString(text);
+    if (index >= 0)
+        SetItemData(index, data);
+}
+
+void CComboEx::SelectByData(int value, int exact)
+{
+    const int count = GetCount();
+    if (count == 1) {
+        SetCurSel(0);
+        if (!m_oneEntryNotified && IsCreated()) {
+            m_oneEntryNotified = true;
+            if (CWnd* parent = GetParent())
+                parent->SendMessage(WM_COMMAND, MAKELONG(WORD(GetDlgCtrlID()), CBN_SELCHANGE), LPARAM(GetSafeHwnd()));
+        }
+        return;
+    }
+    if (exact) {
+        for (int i = 0; i < count; ++i) {
+            if (int(GetItemData(i)) == value) {
+                SetCurSel(i);
+                return;
+            }
+        }
+        return; // not found: the selection stays
+    }
+    int best = -1;
+    std::int64_t bestDiff = 0;
+    for (int i = 0; i < count; ++i) {
+        // The difference of two 32-bit values can need 33 bits.
+        const std::int64_t diff = std::llabs(std::int64_t(int(GetItemData(i))) - std::int64_t(value));
+        if (best < 0 || diff < bestDiff) {
+            best = i;
+            bestDiff = diff;
+        }
+    }
+    SetCurSel(best);
+}
+
+void CComboEx::SelectByDataOrFirst(int value)
+{
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        if (int(GetItemData(i)) == value) {
+            SetCurSel(i);
+            return;
+        }
+    }
+    SetCurSel(0);
+}
+
+int CComboEx::GetSelData() const
+{
+    const int sel = GetCurSel();
+    return sel < 0 ? CB_ERR : int(GetItemData(sel));
+}
+
+QString CComboEx::GetSelText() const
+{
+    const int sel = GetCurSel();
+    return sel < 0 ? QString() : GetLBText(sel);
+}
+
+void CComboEx::SetWindowPos(int x, int y, int cx, int)
+{
+    PlaceWindow(x, y, cx, m_listHeight);
+}
+
+void CComboEx::MoveWindow(CRect& rect, BOOL)
+{
+    rect.bottom = rect.top + m_listHeight;
+    PlaceWindow(rect.left, rect.top, rect.Width(), m_listHeight);
+}
+
+void CComboEx::OnDropDown()
+{
+    if (m_nTopOnDropDown >= 0)
+        SetTopIndex(m_nTopOnDropDown);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/mfc/MoreControls.h"
+
+// Drop-down combo box whose entries carry a number (item data) and which is
+// filled, selected and read by that number. It keeps the height it had when
+// it was made for every later placement, so the list always drops down to
+// that size.
+class CComboEx : public CComboBox
+{
+public:
+    explicit CComboEx(bool editable = false) : CComboBox(editable) {}
+
+    BOOL Create(CWnd* pParent, const CRect& rect, UINT nID = 0, const QString& text = QString()) override;
+
+    void AddItem(const QString& text, int data);
+    void SelectByData(int value, int exact);
+    void SelectByDataOrFirst(int value);
+    int GetSelData() const;
+    QString GetSelText() const;
+    // The framework's placement, with the height always the stored list height.
+    void SetWindowPos(int x, int y, int cx, int cy);
+    void MoveWindow(CRect& rect, BOOL repaint = TRUE);
+    int GetListHeight() const { return m_listHeight; }
+    bool IsOneEntryNotified() const { return m_oneEntryNotified; }
+    bool HasEditAttached() const { return m_editAttached; }
+
+    // Index that becomes the list's top entry when it drops down; below 0 none.
+    int m_nTopOnDropDown = -1;
+
+    void OnDropDown() override;
+
+private:
+    bool m_oneEntryNotified = false;
+    bool m_editAttached = false;
+    int m_listHeight = 0;
+};

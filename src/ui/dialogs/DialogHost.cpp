@@ -1,0 +1,197 @@
+#include "ui/dialogs/DialogHost.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHash>
+#include <QUrl>
+#include <QWidget>
+
+#include "platform/mfc/App.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/resources/ResourceModule.h"
+#include "platform/win/SystemStatus.h"
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
+
+namespace {
+CDialogHost g_defaultHost;
+CDialogHost* g_host = nullptr;
+} // namespace
+
+CDialogHost& GetDialogHost()
+{
+    return g_host ? *g_host : g_defaultHost;
+}
+
+void SetDialogHost(CDialogHost* host)
+{
+    g_host = host;
+}
+
+int CDialogHost::IsFullScreenMode()
+{
+    return 1;
+}
+
+int CDialogHost::FormatBatteryStatus(QString* text)
+{
+    static SYSTEM_POWER_STATUS_EX last; // the last good reading is kept
+    GetSystemPowerStatusEx(&last, true);
+    // pending: the battery text belongs to the application's battery
+    // service; the default host gives the code only.
+    if (text)
+        text->clear();
+    if (last.BatteryFlag == BATTERY_FLAG_UNKNOWN)
+        return 255;
+    if (last.BatteryFlag & BATTERY_FLAG_CHARGING)
+        return 8;
+    return last.BatteryFlag;
+}
+
+QString CDialogHost::FindHelpFolder()
+{
+    // pending: the application's help-folder search; the default looks in
+    // "Help" beside the program.
+    CQVBaseApp* app = DlgBaseApp();
+    const QString program = app ? app->GetProgramFolder() : QString();
+    return program.isEmpty() ? QString() : program + "/Help/";
+}
+
+void CDialogHost::SetMainFrameFullScreen(int)
+{
+    // pending: the main frame's full-screen switch comes with the main frame.
+}
+
+void CDialogHost::RestoreFullScreen()
+{
+    SetMainFrameFullScreen(1);
+}
+
+void CDialogHost::RegisterHotKeys(int, CWnd*)
+{
+    // pending: hot-key registration comes with the main frame.
+}
+
+void CDialogHost::MinimiseProgram()
+{
+    SetMainFrameFullScreen(0);
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetWidget())
+        main->GetWidget()->showMinimized();
+    // pending: the notification-area entry comes with the main frame.
+}
+
+void CDialogHost::SuspendViewRedraws()
+{
+    // pending: the map view's redraw guard comes with the map view.
+}
+
+void CDialogHost::ResumeViewRedraws()
+{
+    // pending: see SuspendViewRedraws.
+}
+
+void CDialogHost::OpenKeypadForControl(CWnd* control, int)
+{
+    if (CQVBaseApp* app = DlgBaseApp())
+        app->RunFieldKeypad(control);
+}
+
+void CDialogHost::RunCalculator()
+{
+    if (CQVBaseApp* app = DlgBaseApp())
+        app->RunCalculator(nullptr);
+}
+
+void CDialogHost::OpenHelpFile(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+CRect CDialogHost::GetScreenRect()
+{
+    // On the device the program's screen is the whole display; here it is
+    // the main window's client area when there is one.
+    CQVBaseApp* app = DlgBaseApp();
+    const int w = app ? app->GetScreenWidth() : CHiDpi::BaseWidth;
+    const int h = app ? app->GetScreenHeight() : CHiDpi::BaseHeight;
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetWidget() && main->GetWidget()->isVisible()) {
+        const CRect r = main->GetWindowRect();
+        return CRect(r.left, r.top, r.left + w, r.top + h);
+    }
+    return CRect(0, 0, w, h);
+}
+
+CQVBaseApp* DlgBaseApp()
+{
+    return QVGetBaseApp();
+}
+
+CKeyMapDlg* DlgKeyMap()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return app ? app->GetKeyMapDlg() : nullptr;
+}
+
+int DlgScaleX(int n)
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return (app && app->GetHiDpi()) ? app->GetHiDpi()->ScaleX(n) : n;
+}
+
+int DlgScaleY(int n)
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return (app && app->GetHiDpi()) ? app->GetHiDpi()->ScaleY(n) : n;
+}
+
+int DlgScaleY2(int n)
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return (app && app->GetHiDpi()) ? app->GetHiDpi()->ScaleY2(n) : n;
+}
+
+bool DlgIsHD()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return app && app->GetHiDpi() && app->GetHiDpi()->IsHD();
+}
+
+QString DlgProductTitle()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return app ? app->GetProductTitle() : QString();
+}
+
+COLORREF DlgBackColour()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    structAppColours* colours = app ? app->GetAppColours() : nullptr;
+    return colours ? colours->Colour[0] : structAppColours().Colour[0];
+}
+
+void BringToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        window->raise();
+    window->activateWindow();
+}
+
+QImage LoadDlgImage(int id)
+{
+    CQVBaseApp* app = DlgBaseApp();
+    const CResourceModule* module = app ? app->GetDefaultResourceModule() : nullptr;
+    if (!module)
+        return QImage();
+    const QString path = module->GetImagePath(id);
+    if (path.isEmpty())
+        return QImage();
+    // Headers repaint often; decode each file once.
+    static QHash<QString, QImage> cache;
+    auto it = cache.find(path);
+    if (it == cache.end())
+        it = cache.insert(path, QImage(path));
+    return it.value();
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/mfc/ModalScript.h"
+#include "platform/resources/ResourceModule.h"
+#include "platform/shell/Shell.h"
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/KeyMapDlg.h"
+#include "ui/dialogs/DialogHost.h"
+
+namespace dlgtest {
+
+// The application base as the dialogs see it: the English module of the
+// source tree, a key map, a screen size and recorded sounds and tools.
+class TestApp : public CQVBaseApp
+{
+public:
+    TestApp() : m_module(CResourceModule::Load(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources"))) {}
+
+    const CResourceModule* GetResourceModule() override { return m_module.get(); }
+    const CResourceModule* GetDefaultResourceModule() override { return m_module.get(); }
+    CKeyMapDlg* GetKeyMapDlg() override { return keyMapPresent ? &keyMap : nullptr; }
+    int GetScreenWidth() override { return screenW; }
+    int GetScreenHeight() override { return screenH; }
+    int GetSipType() override { return sipType; }
+    void PlayAppSound(int kind) override { sounds.push_back(kind); }
+    QString GetProductTitle() override { return QStringLiteral("Quorvex Test"); }
+    int RunCalculator(CWnd*) override { ++calculatorRuns; return 0; }
+
+    // Screen size; with scaled, sizes scale for it, else they stay at 1.
+    void SetScreen(int w, int h, bool scaled)
+    {
+        screenW = w;
+        screenH = h;
+        if (scaled)
+            GetHiDpi()->InitScaling(w, h);
+        else
+            GetHiDpi()->InitScaling(CHiDpi::BaseWidth, CHiDpi::BaseHeight);
+    }
+
+    void Reset()
+    {
+        SetScreen(320, 240, true);
+        keyMapPresent = true;
+        keyMap = CKeyMapDlg();
+        sipType = 1;
+        sounds.clear();
+        calculatorRuns = 0;
+    }
+
+    std::unique_ptr<CResourceModule> m_module;
+    CKeyMapDlg keyMap;
+    bool keyMapPresent = true;
+    int screenW = 320;
+    int screenH = 240;
+    int sipType = 1;
+    std::vector<int> sounds;
+    int calculatorRuns = 0;
+};
+
+// Made once, after the QApplication, and kept for the whole run.
+inline TestApp& App()
+{
+    static TestApp* app = new TestApp();
+    return *app;
+}
+
+class TestHost : public CDialogHost
+{
+public:
+    int IsFullScreenMode() override { return fullScreen; }
+    int FormatBatteryStatus(QString* text) override
+    {
+        if (text)
+            *text = batteryText;
+        return batteryCode;
+    }
+    QString FindHelpFolder() override { return helpFolder; }
+    void SetMainFrameFullScreen(int flag) override { frameFullScreen.push_back(flag); }
+    void RestoreFullScreen() override { ++restores; }
+    void RegisterHotKeys(int flag, CWnd* window) override { hotKeys.emplace_back(flag, window); }
+    void MinimiseProgram() override { ++minimised; }
+    void SuspendViewRedraws() override { ++suspended; }
+    void ResumeViewRedraws() override { ++resumed; }
+    void OpenKeypadForControl(CWnd* control, int numberOnly) override { keypad.emplace_back(control, numberOnly); }
+    void OpenHelpFile(const QString& path) override { helpOpened.push_back(path); }
+
+    int fullScreen = 1;
+    int batteryCode = 1;
+    QString batteryText = QStringLiteral("Battery: 80%");
+    QString helpFolder;
+    std::vector<int> frameFullScreen;
+    int restores = 0;
+    std::vector<std::pair<int, CWnd*>> hotKeys;
+    int minimised = 0;
+    int suspended = 0;
+    int resumed = 0;
+    std::vector<std::pair<CWnd*, int>> keypad;
+    std::vector<QString> helpOpened;
+};
+
+// Each test starts from the same application state and leaves no answer queued.
+class DialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        App().Reset();
+        SetDialogHost(&host);
+        CInputPanel::Instance().Close();
+        ModalScript::Clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0) << "a queued answer was not used";
+        ModalScript::Clear();
+        SetDialogHost(nullptr);
+        CInputPanel::Instance().Close();
+        QCoreApplication::processEvents();
+    }
+    TestHost host;
+};
+
+template <class Pred>
+bool PumpUntil(Pred pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
+}
+
+inline void Pump(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+// A real modal loop for the span of a test, which strict mode refuses.
+struct RealModalRuns
+{
+    RealModalRuns() { ModalScript::SetStrict(nullptr); }
+    ~RealModalRuns()
+    {
+        ModalScript::SetStrict([](const QString& what) {
+            ADD_FAILURE() << "unanswered modal run: " << what.toStdString();
+            return 2;
+        });
+    }
+};
+
+// Where screenshots go: beside the test executable, never into the sources.
+inline QString ScreenshotFolder()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace dlgtest
