@@ -19,11 +19,13 @@ CLinePtr::CLinePtr(CPointDouble* a, CPointDouble* b) : first(a), second(b)
 {
     if (first && second && second->id < first->id)
         std::swap(first, second);
+    m_lo = first ? first->id : 0;
+    m_hi = second ? second->id : 0;
 }
 
 bool CLinePtr::Connects(qint64 a, qint64 b) const
 {
-    return (first->id == a && second->id == b) || (first->id == b && second->id == a);
+    return (m_lo == a && m_hi == b) || (m_lo == b && m_hi == a);
 }
 
 void CLinePtrCollection::Add(CLinePtr* line)
@@ -31,15 +33,14 @@ void CLinePtrCollection::Add(CLinePtr* line)
     if (!line)
         return;
     m_lines.emplace_back(line);
-    m_index[line->first->id].push_back(line);
+    CLinePtr*& head = m_index[line->first->id];
+    line->nextInBucket = head;
+    head = line;
 }
 
 bool CLinePtrCollection::Contains(qint64 a, qint64 b) const
 {
-    const auto it = m_index.constFind(std::min(a, b));
-    if (it == m_index.constEnd())
-        return false;
-    for (const CLinePtr* line : *it)
+    for (const CLinePtr* line = m_index.value(std::min(a, b), nullptr); line; line = line->nextInBucket)
         if (line->Connects(a, b))
             return true;
     return false;
@@ -69,8 +70,19 @@ bool CSurfaceXmlLogic::MatchEnginePoints(int n, const double* xs, const double* 
     engine.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         engine.emplace_back(i, xs[i], ys[i], zs[i], i);
-    std::sort(m_points.begin(), m_points.end(),
-              [](const auto& a, const auto& b) { return CPointDouble::Less(*a, *b); });
+    // Sort compact copies, not the scattered points themselves: a sort that
+    // chases pointers is several times slower on large surfaces.
+    std::vector<CPointDouble> keys;
+    keys.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const CPointDouble& p = *m_points[size_t(i)];
+        keys.emplace_back(p.id, p.easting, p.northing, p.elevation, i);
+    }
+    std::sort(keys.begin(), keys.end(), CPointDouble::Less);
+    std::vector<std::unique_ptr<CPointDouble>> sorted(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        sorted[size_t(i)] = std::move(m_points[size_t(keys[size_t(i)].engineIndex)]);
+    m_points.swap(sorted);
     std::sort(engine.begin(), engine.end(), CPointDouble::Less);
     m_byId.clear();
     m_byId.reserve(n);

@@ -45,6 +45,13 @@ public:
 
     CPointDouble* first;
     CPointDouble* second;
+    // The next line filed under the same first point (the collection's index).
+    CLinePtr* nextInBucket = nullptr;
+
+private:
+    // The two ids, kept here so that look-ups need not visit the points.
+    qint64 m_lo = 0;
+    qint64 m_hi = 0;
 };
 
 // Edges in the order added, with an index by the lower point id. The index
@@ -70,7 +77,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CLinePtr>> m_lines;
-    QHash<qint64, std::vector<CLinePtr*>> m_index;
+    QHash<qint64, CLinePtr*> m_index; // first line of each point; the rest chain on
 };
 
 class CSurfaceXmlLogic
