@@ -99,6 +99,19 @@ struct Projector
     }
 };
 
+// What a segment's attributes come to once, so geometry does not work them
+// out again item by item.
+struct Resolved
+{
+    std::array<QColor, ChCount> col;
+    Qt::PenStyle style = Qt::SolidLine;
+    int symbol = 0;
+    bool fontReady = false;
+    QFont font;
+    QString fontKey;
+    double ascent = 0;
+};
+
 struct Net
 {
     unsigned vis = 0, sel = 0;
@@ -117,6 +130,7 @@ struct Net
     bool modelId = true;
     int proj = -1;
     QString userOptions;
+    std::shared_ptr<Resolved> res;
 };
 
 static void ApplyOne(Net& n, const Attrs& a, bool withModelling)
@@ -254,9 +268,14 @@ struct Walk
     int order = 0;
     std::vector<Key> path;
     int depth = 0;
-    // pen and brush state kept to avoid needless changes
-    QPen pen;
+    // pen state kept to avoid needless changes
     bool havePen = false;
+    QRgb penRgba = 0;
+    double penWidth = 0;
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    QString fontKey;
+    // marker strokes of one pen, drawn in one call
+    std::vector<QLineF> lines;
 };
 
 static const Projector& ProjOf(Walk& w, const Net& n)
@@ -274,61 +293,122 @@ static bool Project(Walk& w, const Net& n, const Pt& p, QPointF* out)
     return ProjOf(w, n).ToPixel(ToWorld(n, p), out);
 }
 
-static void SetPen(Walk& w, const QColor& c, double weight, const QString& pattern)
+static void FlushLines(Walk& w)
 {
+    if (!w.lines.empty()) {
+        w.painter->drawLines(w.lines.data(), int(w.lines.size()));
+        w.lines.clear();
+    }
+}
+
+static void SetPen(Walk& w, const QColor& c, double weight, Qt::PenStyle style)
+{
+    const QRgb rgba = c.rgba();
+    const double width = weight <= 1 ? 0 : weight;
+    if (w.havePen && rgba == w.penRgba && width == w.penWidth && style == w.penStyle)
+        return;
+    FlushLines(w);
     QPen p(c);
-    p.setWidthF(weight <= 1 ? 0 : weight);
-    p.setStyle(PenStyleOf(pattern));
-    if (!w.havePen || p != w.pen) {
-        w.painter->setPen(p);
-        w.pen = p;
-        w.havePen = true;
+    p.setWidthF(width);
+    p.setStyle(style);
+    w.painter->setPen(p);
+    w.penRgba = rgba;
+    w.penWidth = width;
+    w.penStyle = style;
+    w.havePen = true;
+}
+
+enum Symbol { SymPlus, SymDot, SymX, SymStar, SymCircle, SymFilledCircle, SymSquare, SymFilledSquare, SymDiamond,
+              SymFilledDiamond, SymDown, SymUp, SymFilledUp };
+
+static int SymbolCode(const QString& sym)
+{
+    const QString s = sym.trimmed();
+    if (s == QLatin1String("."))
+        return SymDot;
+    if (s == QLatin1String("x"))
+        return SymX;
+    if (s == QLatin1String("*"))
+        return SymStar;
+    if (s == QLatin1String("o") || s == QLatin1String("()"))
+        return SymCircle;
+    if (s == QLatin1String("(*)") || s == QLatin1String("@"))
+        return SymFilledCircle;
+    if (s == QLatin1String("[]"))
+        return SymSquare;
+    if (s == QLatin1String("[*]") || s == QLatin1String("#"))
+        return SymFilledSquare;
+    if (s == QLatin1String("<>"))
+        return SymDiamond;
+    if (s == QLatin1String("<*>"))
+        return SymFilledDiamond;
+    if (s == QLatin1String("\\./") || s == QLatin1String("v"))
+        return SymDown;
+    if (s == QLatin1String("/\\"))
+        return SymUp;
+    if (s == QLatin1String("/*\\"))
+        return SymFilledUp;
+    return SymPlus;
+}
+
+// The pen must already be a cosmetic pen of the colour.
+static void DrawSymbolCode(QPainter* p, int code, const QPointF& c, double size, const QColor& colour)
+{
+    const double h = std::max(1.0, size / 2);
+    auto filled = [&](auto draw) {
+        p->setBrush(colour);
+        draw();
+        p->setBrush(Qt::NoBrush);
+    };
+    switch (code) {
+    case SymDot: p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour); break;
+    case SymX:
+        p->drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
+        p->drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
+        break;
+    case SymStar:
+        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
+        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
+        p->drawLine(QPointF(c.x() - h * 0.7, c.y() - h * 0.7), QPointF(c.x() + h * 0.7, c.y() + h * 0.7));
+        p->drawLine(QPointF(c.x() - h * 0.7, c.y() + h * 0.7), QPointF(c.x() + h * 0.7, c.y() - h * 0.7));
+        break;
+    case SymCircle: p->drawEllipse(c, h, h); break;
+    case SymFilledCircle: filled([&] { p->drawEllipse(c, h, h); }); break;
+    case SymSquare: p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h)); break;
+    case SymFilledSquare: p->fillRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h), colour); break;
+    case SymDiamond:
+    case SymFilledDiamond: {
+        QPolygonF d{{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h}, {c.x() - h, c.y()}};
+        if (code == SymFilledDiamond)
+            filled([&] { p->drawPolygon(d); });
+        else
+            p->drawPolygon(d);
+        break;
+    }
+    case SymDown: p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y() - h}, {c.x(), c.y() + h}}); break;
+    case SymUp:
+    case SymFilledUp: {
+        QPolygonF t{{c.x() - h, c.y() + h}, {c.x() + h, c.y() + h}, {c.x(), c.y() - h}};
+        if (code == SymFilledUp)
+            filled([&] { p->drawPolygon(t); });
+        else
+            p->drawPolygon(t);
+        break;
+    }
+    default:
+        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
+        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
+        break;
     }
 }
 
 static void DrawSymbol(QPainter* p, const QString& sym, const QPointF& c, double size, const QColor& colour)
 {
-    const double h = std::max(1.0, size / 2);
     QPen pen(colour);
     pen.setWidthF(0);
     p->setPen(pen);
     p->setBrush(Qt::NoBrush);
-    const QString s = sym.trimmed();
-    if (s == QLatin1String(".")) {
-        p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour);
-    } else if (s == QLatin1String("x")) {
-        p->drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
-        p->drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
-    } else if (s == QLatin1String("*")) {
-        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
-        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
-        p->drawLine(QPointF(c.x() - h * 0.7, c.y() - h * 0.7), QPointF(c.x() + h * 0.7, c.y() + h * 0.7));
-        p->drawLine(QPointF(c.x() - h * 0.7, c.y() + h * 0.7), QPointF(c.x() + h * 0.7, c.y() - h * 0.7));
-    } else if (s == QLatin1String("o") || s == QLatin1String("()")) {
-        p->drawEllipse(c, h, h);
-    } else if (s == QLatin1String("(*)") || s == QLatin1String("@")) {
-        p->setBrush(colour);
-        p->drawEllipse(c, h, h);
-    } else if (s == QLatin1String("[]")) {
-        p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h));
-    } else if (s == QLatin1String("[*]") || s == QLatin1String("#")) {
-        p->fillRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h), colour);
-    } else if (s == QLatin1String("<>") || s == QLatin1String("<*>")) {
-        QPolygonF d{{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h}, {c.x() - h, c.y()}};
-        if (s == QLatin1String("<*>"))
-            p->setBrush(colour);
-        p->drawPolygon(d);
-    } else if (s == QLatin1String("\\./") || s == QLatin1String("v")) {
-        p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y() - h}, {c.x(), c.y() + h}});
-    } else if (s == QLatin1String("/\\") || s == QLatin1String("/*\\")) {
-        if (s == QLatin1String("/*\\"))
-            p->setBrush(colour);
-        p->drawPolygon(QPolygonF{{c.x() - h, c.y() + h}, {c.x() + h, c.y() + h}, {c.x(), c.y() - h}});
-    } else {
-        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
-        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
-    }
-    p->setBrush(Qt::NoBrush);
+    DrawSymbolCode(p, SymbolCode(sym), c, size, colour);
 }
 
 static void AddHit(Walk& w, const Geom* g, double distance)
@@ -525,7 +605,7 @@ static void DrawLineGeometry(Walk& w, const Net& n, const Geom* g, const QPolygo
             return;
         }
     }
-    SetPen(w, ColourOf(n, ChLines), n.weight, n.pattern);
+    SetPen(w, n.res->col[ChLines], n.weight, n.res->style);
     if (poly.size() == 1)
         w.painter->drawPoint(poly[0]);
     else
@@ -580,18 +660,24 @@ static void DrawFaces(Walk& w, const Net& n, const Geom* g, const std::vector<QP
                     continue;
                 }
             }
-            w.painter->setBrush(ColourOf(n, ChFaces));
+            w.painter->setBrush(n.res->col[ChFaces]);
             if (!edgeOn)
                 w.painter->setPen(Qt::NoPen), w.havePen = false;
             else
-                SetPen(w, ColourOf(n, ChEdges), n.weight, n.pattern);
+                SetPen(w, n.res->col[ChEdges], n.weight, n.res->style);
             w.painter->drawPolygon(f);
             w.painter->setBrush(Qt::NoBrush);
         } else if (edgeOn) {
-            SetPen(w, ColourOf(n, ChEdges), n.weight, n.pattern);
+            SetPen(w, n.res->col[ChEdges], n.weight, n.res->style);
             w.painter->drawPolygon(f);
         }
     }
+}
+
+// Whether a point-like item at p can touch the picture at all.
+static bool NearWindow(const Walk& w, const QPointF& p, double margin)
+{
+    return p.x() > -margin && p.y() > -margin && p.x() < w.size.width() + margin && p.y() < w.size.height() + margin;
 }
 
 static void DrawGeom(Walk& w, const Net& n, const Geom* g)
@@ -602,12 +688,16 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
     if (w.picking && !(n.sel & need))
         return;
     ++w.order;
+    if (!w.picking && g->type != GType::Marker)
+        FlushLines(w);
     switch (g->type) {
     case GType::Marker: {
         QPointF p;
         if (!Project(w, n, g->pts[0], &p))
             return;
         const double size = n.msize * MarkerUnitPixels;
+        if (!w.picking && n.cbM.isEmpty() && !NearWindow(w, p, size))
+            return;
         if (w.picking) {
             if (w.rectMode) {
                 if (w.rect.contains(p))
@@ -622,6 +712,7 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
         if (!n.cbM.isEmpty()) {
             auto it = S().markerCallbacks.find(n.cbM);
             if (it != S().markerCallbacks.end() && it.value()) {
+                FlushLines(w);
                 DcContext ctx = MakeContext(w, n, g);
                 w.painter->save();
                 it.value()(ctx, DcPoint{float(p.x()), float(p.y()), 0.f});
@@ -630,16 +721,38 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
                 return;
             }
         }
-        DrawSymbol(w.painter, n.sym, p, size, ColourOf(n, ChMarkers));
-        w.havePen = false;
+        SetPen(w, n.res->col[ChMarkers], 1, Qt::SolidLine);
+        const int code = n.res->symbol;
+        if (code == SymX || code == SymPlus) {
+            const double h = std::max(1.0, size / 2);
+            if (code == SymX) {
+                w.lines.emplace_back(p.x() - h, p.y() - h, p.x() + h, p.y() + h);
+                w.lines.emplace_back(p.x() - h, p.y() + h, p.x() + h, p.y() - h);
+            } else {
+                w.lines.emplace_back(p.x() - h, p.y(), p.x() + h, p.y());
+                w.lines.emplace_back(p.x(), p.y() - h, p.x(), p.y() + h);
+            }
+            return;
+        }
+        FlushLines(w);
+        DrawSymbolCode(w.painter, code, p, size, n.res->col[ChMarkers]);
         return;
     }
     case GType::Text: {
         QPointF p;
         if (!Project(w, n, g->pts[0], &p) || g->text.isEmpty())
             return;
-        QFont f = FontOf(n);
-        const QString fontKey = f.key();
+        if (!w.picking && !NearWindow(w, p, 2048))
+            return; // far off the picture: not worth laying out
+        Resolved& r = *n.res;
+        if (!r.fontReady) {
+            r.font = FontOf(n);
+            r.fontKey = r.font.key();
+            r.ascent = QFontMetricsF(r.font).ascent();
+            r.fontReady = true;
+        }
+        const QFont& f = r.font;
+        const QString& fontKey = r.fontKey;
         if (!g->staticText || g->staticFont != fontKey) {
             g->staticText = std::make_shared<QStaticText>(g->text);
             g->staticText->setTextFormat(Qt::PlainText);
@@ -647,7 +760,7 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
             g->staticFont = fontKey;
         }
         const QSizeF sz = g->staticText->size();
-        const double ascent = QFontMetricsF(f).ascent();
+        const double ascent = r.ascent;
         const QPointF off = AlignText(n.align, sz, ascent);
         double angle = 0;
         if (n.textPath && (n.textPath->x != 1 || n.textPath->y != 0 || n.textPath->z != 0)) {
@@ -661,8 +774,11 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
             PickRect(w, g, QRectF(p + off, sz));
             return;
         }
-        SetPen(w, ColourOf(n, ChText), 1, QStringLiteral("----"));
-        w.painter->setFont(f);
+        SetPen(w, r.col[ChText], 1, Qt::SolidLine);
+        if (w.fontKey != fontKey) {
+            w.painter->setFont(f);
+            w.fontKey = fontKey;
+        }
         if (angle != 0) {
             w.painter->save();
             w.painter->translate(p);
@@ -764,6 +880,16 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
     }
 }
 
+static std::shared_ptr<Resolved> ResolveNet(const Net& n)
+{
+    auto r = std::make_shared<Resolved>();
+    for (int ch = 0; ch < ChCount; ++ch)
+        r->col[size_t(ch)] = ColourOf(n, ch);
+    r->style = PenStyleOf(n.pattern);
+    r->symbol = SymbolCode(n.sym);
+    return r;
+}
+
 static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true)
 {
     if (++w.depth > 64) {
@@ -772,6 +898,7 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
     }
     if (applyOwn) {
         Apply(n, seg);
+        n.res = ResolveNet(n);
         if (seg->attrs.camera) {
             Projector pr;
             pr.Setup(*seg->attrs.camera, w.size.width(), w.size.height());
@@ -787,10 +914,17 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
         }
     }
     w.path.push_back(seg->key);
+    // text goes last, over the segment's other geometry, which also lets
+    // the marker strokes of a segment go out in one call
+    bool hasText = false;
     for (Key c : seg->contents) {
         const Geom* g = GeomOf(c);
         if (!g)
             continue;
+        if (g->type == GType::Text) {
+            hasText = true;
+            continue;
+        }
         if (g->type == GType::Include) {
             const Segment* t = SegOf(g->target);
             if (t) {
@@ -802,6 +936,10 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
         }
         DrawGeom(w, n, g);
     }
+    if (hasText)
+        for (Key c : seg->contents)
+            if (const Geom* g = GeomOf(c); g && g->type == GType::Text)
+                DrawGeom(w, n, g);
     for (Key c : seg->children)
         if (const Segment* child = SegOf(c))
             WalkSegment(w, child, n);
@@ -816,8 +954,11 @@ static void StartWalk(Walk& w, const Segment* window)
     pr.Setup(ShowNetCamera(window->key), w.size.width(), w.size.height());
     w.projs.push_back(pr);
     n.proj = 0;
+    n.res = ResolveNet(n);
     // the window's own attributes are already in n
     WalkSegment(w, window, n, false);
+    if (w.painter)
+        FlushLines(w);
 }
 
 static QMap<QString, QString> OptionsUp(const Segment* seg, bool driver)
