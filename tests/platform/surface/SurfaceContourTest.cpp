@@ -3,6 +3,9 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <cstdio>
@@ -201,4 +204,45 @@ TEST_F(SurfaceContour, RefusesWhatItCannotDo)
     twSetGraphicsContourSink(nullptr);
     EXPECT_EQ(twContour("P", 0, 0, 0, 0, 0), 0);
     EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(SurfaceContour, DrawingReaderTakesTheContourEntities)
+{
+    const QString ogrinfo = QStandardPaths::findExecutable("ogrinfo");
+    if (ogrinfo.isEmpty())
+        GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
+    ASSERT_EQ(build("P", randomPoints(80, 0, 0, 20, 20, plane)), 1);
+    twSetContourInterval(2);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    buffer.write(" 0\nSECTION\n 2\nENTITIES\n");
+    ASSERT_EQ(twContourDefineDXF(&buffer, " 0\nPOLYLINE\n 8\nCONTOUR\n 10\n0.0\n 20\n0.0\n 30\n%f\n 66\n1\n 70\n0\n",
+                                 " 0\nSEQEND\n 8\nCONTOUR\n",
+                                 " 0\nVERTEX\n 8\nCONTOUR\n 10\n%f\n 20\n%f\n 30\n%f\n 70\n0\n"),
+              1);
+    ASSERT_EQ(twContour("P", 0, 0, 0, 0, 1), 1);
+    buffer.write(" 0\nENDSEC\n 0\nEOF");
+    qvtest::TempFolder tmp;
+    tmp.write("contours.dxf", buffer.data());
+
+    QProcess p;
+    p.start(ogrinfo, {"-al", tmp.file("contours.dxf")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_EQ(out.count("LINESTRING Z"), 7) << out.toStdString();
+    EXPECT_EQ(out.count("Layer (String) = CONTOUR"), 7);
+    // Every vertex the reader sees lies on its contour's level of the plane.
+    const QRegularExpression line(QStringLiteral("LINESTRING Z \\(([^)]*)\\)"));
+    int checked = 0;
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        for (const QString& v : it.next().captured(1).split(',')) {
+            const QStringList xyz = v.simplified().split(' ');
+            ASSERT_EQ(xyz.size(), 3);
+            EXPECT_NEAR(plane(xyz[0].toDouble(), xyz[1].toDouble()), xyz[2].toDouble(), 1e-5);
+            EXPECT_EQ(std::fmod(xyz[2].toDouble(), 2.0), 0.0);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 14);
 }
