@@ -160,13 +160,8 @@ BOOL CQuorvexApp::InitInstance()
     GetHiDpi()->InitScaling(ScreenWidth, ScreenHeight);
     InitButtonFonts();
 
-    // pending: the full language choice (translation modules, first-run
-    // choice) comes with the language modules; the English module is loaded.
-    m_resourceModule = CResourceModule::Load(ProgramFolder + "/kvresources");
-    if (!m_resourceModule) {
-        AfxMessageBox(QStringLiteral("Corrupt Installation, missing kvresources.dll"), MB_OK | MB_ICONERROR);
+    if (!LoadLanguageResources())
         return FALSE;
-    }
 
     if (!CheckFileVersions(1))
         return FALSE;
@@ -189,8 +184,8 @@ BOOL CQuorvexApp::InitInstance()
     // pending: the graphics database has no set-up of its own yet.
 
     // pending: Settings.xml is read here once the settings store exists.
-    // pending: Korvath.ini is read here (LoadSettings, CheckFontSizes) once the
-    // global settings file is built; every field keeps its default.
+    LoadSettings();
+    CheckFontSizes();
     ApplyDisplayTheme();
 
     AddDocTemplate(new CSingleDocTemplate(
@@ -284,6 +279,12 @@ void CQuorvexApp::StartUp()
     // language choice, the start dialog with its project and the instrument
     // connection come with the project manager and start-up work. Until then
     // the program starts with the map area empty and no project open.
+    if (FirstLoadLanguage == 1 && !ChooseLanguage()) {
+        ShutDown();
+        if (!BuildProfile::IsOnboard())
+            CameraPresent = ReadCameraPresent();
+        return;
+    }
     if (!BuildProfile::IsOnboard())
         CameraPresent = ReadCameraPresent();
     ReadyFlag = 1;
@@ -325,7 +326,7 @@ void CQuorvexApp::ShutDown()
     if (m_pT2)
         m_pT2->Disconnect();
     // pending: the point-database engine is closed here once it exists.
-    // pending: Korvath.ini is written here once the global settings file is built.
+    SaveSettings();
     EndWaitCursor();
     if (m_pMainWnd)
         m_pMainWnd->SendMessage(WM_CLOSE);

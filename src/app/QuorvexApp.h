@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QMap>
 #include <QStringList>
 #include <memory>
 
@@ -208,6 +209,94 @@ public:
     unsigned char SavedSuggWords = 0;
     int OnboardInstrument = 0;
 
+    // Further program-wide values kept in Korvath.ini.
+    int PrefixCode = 0;
+    int ShowDatumWarnDlg = 1;
+    int MemoryStatusCheck = 0;
+    int DefaultRawEncrypt = 0;
+    int ScrollbarWidth = 1;
+    int ViewRes = 10;
+    double MapRotation = 0.0;
+    int MapColourScheme = 2;
+    int MapToolbar = 0;
+    int MapPointSelect = 1;
+    int MapLineSelect = 1;
+    int MapDxfSelect = 1;
+    int SurfaceColours = 1;
+    int SurfacePreserveTIN = 1;
+    int LabelID = 1, LabelDesc = 0, LabelElev = 0, LabelLOD = 1;
+    int HudFontChanged = 1;
+    int StationLabelOption = 0;
+    int StationLabelAngleMode = 0;
+    int StationLabelSize = 1;
+    void* ActiveSurface = nullptr;
+    void* PointSurface = nullptr;
+    int LinkTestFlag = 0;
+    struct DxfExport
+    {
+        int Points = 1, Lines = 1, Contours = 1, ID = 0, Desc = 0, Note = 0, Elev = 0;
+        QString IDLayer = "PNT_ID", DescLayer = "PNT_DESC", NoteLayer = "PNT_NOTE", ElevLayer = "PNT_ELEV";
+        double TextHgt = 0.2;
+    } DxfExportSettings;
+    // The administrator access code is a setting, kept only as its SHA-256
+    // (SETTINGS AdminAccessCodeHash); empty means the factory code.
+    QString AdminAccessCodeHash;
+
+    // Global settings file, language modules and program-wide services.
+    void LoadSettings(const QString& path = QString());
+    void SaveSettings(const QString& path = QString());
+    void CheckFontSizes();
+    QString KorvathIniPath() const { return ProgramFolder + QStringLiteral("/Korvath.ini"); }
+    int LoadLanguageResources();
+    QString ReadLanguageLines(int fromFile);
+    int ChooseLanguage();
+    void BrowseLanguageModule();
+    int ApplyLanguageChoice();
+    void PlayAppSound(int type) override;
+    int FormatBatteryStatus(QString* text);
+    static int FormatBatteryText(unsigned char flag, unsigned char percent, QString* text);
+    int CheckLowMemory(double limit, int warn);
+    int SocketStartup();
+    int SocketCleanup();
+    int RequireAdminMode(int warn);
+    int CheckAdminCode(const QString& code);
+    QString GetDefaultCoordSysName();
+    QString GetGeoCalcHorz1();
+    QString GetGeoCalcHorz2();
+    QStringList* GetCoordSysList();
+    void SetMapRotation(double angle);
+    void SetMapPointSelect(int flag);
+    void SetMapLineSelect(int flag);
+    void SetMapDxfSelect(int flag);
+    void SetHudFontSize(int size);
+    void SetScrollbarWidth(int width);
+    int GetStationLabelOption() const { return StationLabelOption; }
+    void SetStationLabelOption(int v) { StationLabelOption = v; }
+    int GetStationLabelAngleMode() const { return StationLabelAngleMode; }
+    void SetStationLabelAngleMode(int v) { StationLabelAngleMode = unsigned(v) > 3u ? 0 : v; }
+    int GetStationLabelSize() const { return StationLabelSize; }
+    void SetStationLabelSize(int v) { StationLabelSize = unsigned(v) > 2u ? 2 : v; }
+    void* GetActiveSurface() const { return ActiveSurface; }
+    void SetActiveSurface(void* s) { ActiveSurface = s; }
+    void* GetPointSurface() const { return PointSurface; }
+    void SetPointSurface(void* s) { PointSurface = s; }
+    int GetLinkTestFlag() const { return LinkTestFlag; }
+    int IsLogAutoLocator() const { return LogAutoLocator; }
+    int IsViewDebug() override { return ViewDebug; }
+    int GetEditFilesOnOpen() const { return EditFilesOnOpen; }
+    void SetEditFilesOnOpen(int v) { EditFilesOnOpen = v; }
+    int GetStoreBaselinePnt() const { return StoreBaselinePnt; }
+    void SetStoreBaselinePnt(int v) { StoreBaselinePnt = v; }
+    double GetCompactFrameworkVersion();
+    CCoordAv_CollectionManager* GetCoordAvManager();
+    CAutoLocator* GetAutoLocator();
+    QImage LoadAppBitmap(int id) override;
+    QIcon LoadAppIcon(int id) override;
+
+    // Korvath.ini items whose holders are not built yet: kept as read and
+    // written back in their place, so that no setting is lost.
+    QString PendingIniValue(const QString& group, const QString& key) const;
+
 private:
     void DeleteOwned(); // exit-routine deletions
 
@@ -227,6 +316,9 @@ private:
     CAutoLocator* m_pAutoLocator = nullptr;
     CDialog* m_pSettingsDlg = nullptr;
     CDialog* m_pWaitDlg = nullptr;
+
+    QMap<QString, QString> m_pendingIni; // "GROUP/Key" -> text
+    int m_iniLoadedFromFile = 0;
 
     std::unique_ptr<CResourceModule> m_resourceModule;
     std::unique_ptr<CResourceModule> m_translationModule;

@@ -1,0 +1,351 @@
+// Program-wide services of the application and the language modules.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include "app/QuorvexApp.h"
+#include "coordsys/GeoCoordSys.h"
+#include "measure/CoordAvCollectionManager.h"
+#include "platform/mfc/App.h"
+#include "platform/resources/ResourceModule.h"
+#include "platform/shell/Shell.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Sound.h"
+#include "platform/win/SystemStatus.h"
+#include "stakeout/StkManager.h"
+#include "tools/ProjectFiles.h"
+#include "view/NDCView.h"
+
+namespace {
+
+const QString kDefaultSystem = QStringLiteral("UTM83-11");
+
+QString HashAccessCode(const QString& code)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// The name itself when the coordinate-system library knows it, else the default.
+void KnownOrDefault(QString& name)
+{
+    if (name.isEmpty() || !CGeoCoordSys::Exists(name))
+        name = kDefaultSystem;
+}
+
+} // namespace
+
+int CQuorvexApp::LoadLanguageResources()
+{
+    m_resourceModule = CResourceModule::Load(ProgramFolder + "/" + CResourceModule::DefaultModuleName);
+    if (!m_resourceModule) {
+        AfxMessageBox(QStringLiteral("Corrupt Installation, missing kvresources.dll"), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    // pending: the total-station driver takes its binary resource here once it
+    // has one.
+    const QString language = ReadLanguageLines(1);
+    if (language.isEmpty())
+        return 1;
+    const QString folder = CResourceModule::ResolveModuleFolder(ProgramFolder, language);
+    QString error;
+    std::unique_ptr<CResourceModule> translation = CResourceModule::Load(folder, &error);
+    if (CheckLanguageVersion == 1 && translation) {
+        const QString own = GetExeVersion();
+        const QString theirs = translation->GetVersion();
+        if (!own.isEmpty() && !theirs.isEmpty() && !CompareFileVersions(own, theirs)) {
+            AfxMessageBox(QStringLiteral("The language resource file \"%1\" version number \"%2\" does not match the "
+                                         "application version number \"%3\".\r\n\r\nThe language will default to English.")
+                              .arg(language, theirs, own));
+            return 1;
+        }
+    }
+    if (!translation) {
+        AfxMessageBox(QStringLiteral("Failed to load the language resource. The language will default to English."));
+        return 1;
+    }
+    m_translationModule = std::move(translation);
+    return 1;
+}
+
+QString CQuorvexApp::ReadLanguageLines(int fromFile)
+{
+    if (fromFile != 1)
+        return Language;
+    const QString path = KorvathIniPath();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    QString text;
+    switch (CProjectFiles::CheckBOM(path)) {
+    case 2: text = QString::fromUtf8(bytes.mid(3)); break;
+    case 3: {
+        QStringDecoder dec(QStringDecoder::Utf16LE);
+        text = dec(bytes.mid(2));
+        break;
+    }
+    default: text = QString::fromLatin1(bytes); break;
+    }
+    QString result;
+    bool haveLanguage = false, haveCheck = false;
+    const QStringList lines = text.split('\n');
+    for (QString line : lines) {
+        if (haveLanguage && haveCheck)
+            break;
+        line = line.left(1999);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!haveLanguage && line.startsWith(QStringLiteral("Language="))) {
+            result = line;
+            result.remove(QStringLiteral("Language="));
+            haveLanguage = true;
+        } else if (!haveCheck && line.startsWith(QStringLiteral("CheckLanguageVersion="))) {
+            if (line.contains(QStringLiteral("NO")) || line.contains('0'))
+                CheckLanguageVersion = 0;
+            haveCheck = true;
+        }
+    }
+    return result;
+}
+
+int CQuorvexApp::ChooseLanguage()
+{
+    // pending: the language list runs in the menus' button-grid chooser once
+    // the menus exist; until then no choice can be offered and English stays.
+    ApplyLanguageChoice();
+    return 1;
+}
+
+void CQuorvexApp::BrowseLanguageModule()
+{
+    // pending: the file chooser comes with the shared file-chooser dialog.
+}
+
+int CQuorvexApp::ApplyLanguageChoice()
+{
+    if (ChosenLanguageModule == Language)
+        return 1;
+    Language = ChosenLanguageModule;
+    // pending: shown through the program's prompt once the dialog foundation
+    // is built.
+    AfxMessageBox(CLoadStr(28958), MB_OK | MB_ICONINFORMATION, GetProductTitle());
+    return 1;
+}
+
+void CQuorvexApp::PlayAppSound(int type)
+{
+    static const int kWaves[] = {0, 69, 72, 71, 74, 76, 65, 614, 615, 616, 617, 618, 619};
+    if (type < 1 || type > 12) {
+        MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    const CResourceModule* module = GetDefaultResourceModule();
+    const QString wave = module ? module->GetSoundPath(kWaves[type]) : QString();
+    if (wave.isEmpty() || !PlaySoundFile(wave))
+        MessageBeep(MB_ICONWARNING);
+}
+
+int CQuorvexApp::FormatBatteryStatus(QString* out)
+{
+    SYSTEM_POWER_STATUS_EX status{};
+    if (GetSystemPowerStatusEx(&status)) {
+        BatteryFlag = status.BatteryFlag;
+        BatteryLifePercent = status.BatteryLifePercent;
+    }
+    return FormatBatteryText(BatteryFlag, BatteryLifePercent, out);
+}
+
+int CQuorvexApp::FormatBatteryText(unsigned char flag, unsigned char percent, QString* out)
+{
+    const QString label = CLoadStr(16536);
+    QString text = CLoadStr(16538).arg(label);
+    const unsigned char BatteryFlag = flag, BatteryLifePercent = percent;
+    int code = 255;
+    if (BatteryFlag != 255) {
+        if (BatteryFlag & 8) {
+            text = CLoadStr(22051).arg(label);
+            code = 8;
+        } else {
+            text.clear();
+            code = BatteryFlag;
+        }
+        if (BatteryLifePercent == 255) {
+            switch (BatteryFlag) {
+            case 1: text += CLoadStr(22053).arg(label); break;
+            case 2: text += CLoadStr(22054).arg(label); break;
+            case 4: text += CLoadStr(22055).arg(label); break;
+            case 128: text += CLoadStr(22056).arg(label); break;
+            default: break;
+            }
+        } else {
+            text += CLoadStr(22052).arg(label).arg(int(BatteryLifePercent));
+        }
+    }
+    if (out)
+        *out = text;
+    return code;
+}
+
+int CQuorvexApp::CheckLowMemory(double limit, int warn)
+{
+    if (LowMemoryWarning != 1)
+        return 1;
+    MEMORYSTATUS mem{};
+    GlobalMemoryStatus(&mem);
+    const double availableKiB = double(mem.dwAvailPhys) / 1024.0;
+    if (!(availableKiB < limit))
+        return 1;
+    if (warn == 1) {
+        // pending: shown as the prompt's notice with its check box once the
+        // dialog foundation is built; a yes answer keeps the warning on.
+        const int answer = AfxMessageBox(CLoadStr(22026).arg(limit), MB_YESNO | MB_ICONWARNING, CLoadStr(22027));
+        LowMemoryWarning = answer == IDYES ? 1 : 0;
+    }
+    return 0;
+}
+
+int CQuorvexApp::SocketStartup()
+{
+    // Sockets need no start-up here; the count keeps the calls paired.
+    ++SocketUseCount;
+    return 1;
+}
+
+int CQuorvexApp::SocketCleanup()
+{
+    if (SocketUseCount == 0)
+        return 0;
+    --SocketUseCount;
+    return 1;
+}
+
+int CQuorvexApp::RequireAdminMode(int warn)
+{
+    if (AdminMode == 0 && warn == 1)
+        AfxMessageBox(CLoadStr(15029), MB_OK, GetProductTitle());
+    return AdminMode;
+}
+
+int CQuorvexApp::CheckAdminCode(const QString& code)
+{
+    const QString expected = AdminAccessCodeHash.isEmpty() ? HashAccessCode(QStringLiteral("dorvix")) : AdminAccessCodeHash;
+    if (HashAccessCode(code) == expected)
+        AdminMode = 1;
+    return AdminMode;
+}
+
+QString CQuorvexApp::GetDefaultCoordSysName()
+{
+    KnownOrDefault(DefaultCoordSysName);
+    return DefaultCoordSysName;
+}
+
+QString CQuorvexApp::GetGeoCalcHorz1()
+{
+    KnownOrDefault(GeoCalcHorz1);
+    return GeoCalcHorz1;
+}
+
+QString CQuorvexApp::GetGeoCalcHorz2()
+{
+    KnownOrDefault(GeoCalcHorz2);
+    return GeoCalcHorz2;
+}
+
+QStringList* CQuorvexApp::GetCoordSysList()
+{
+    if (!m_pCoordSysList)
+        m_pCoordSysList = new QStringList();
+    if (m_pCoordSysList->isEmpty())
+        m_pCoordSysList->append(kDefaultSystem);
+    return m_pCoordSysList;
+}
+
+void CQuorvexApp::SetMapRotation(double angle)
+{
+    MapRotation = angle;
+    // pending: the view re-applies its rotation and redraws once the map view
+    // is built.
+}
+
+void CQuorvexApp::SetMapPointSelect(int flag)
+{
+    // pending: the view switches marker selection once the map view is built.
+    MapPointSelect = flag;
+}
+
+void CQuorvexApp::SetMapLineSelect(int flag)
+{
+    // pending: the view switches line selection once the map view is built.
+    MapLineSelect = flag;
+}
+
+void CQuorvexApp::SetMapDxfSelect(int flag)
+{
+    if (flag == 1)
+        MapLineSelect = 1;
+    MapDxfSelect = flag;
+}
+
+void CQuorvexApp::SetHudFontSize(int size)
+{
+    if (size != HUDFontSize) {
+        HudFontChanged = 1;
+        HUDFontSize = size;
+    }
+}
+
+void CQuorvexApp::SetScrollbarWidth(int width)
+{
+    if (width == ScrollbarWidth)
+        return;
+    ScrollbarWidth = width;
+    AfxMessageBox(QStringLiteral("Please reboot the device to modify the scrollbar width."), MB_OK, GetProductTitle());
+}
+
+double CQuorvexApp::GetCompactFrameworkVersion()
+{
+    CRegistryKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\.NETCompactFramework")))
+        return 1.0;
+    double best = 1.0;
+    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+(\\.\\d+)?)"));
+    for (const QString& name : key.ValueNames()) {
+        const QRegularExpressionMatch m = leading.match(name.left(260));
+        if (m.hasMatch())
+            best = std::max(best, m.captured(1).toDouble());
+    }
+    return best;
+}
+
+CCoordAv_CollectionManager* CQuorvexApp::GetCoordAvManager()
+{
+    if (!m_pCoordAverager)
+        m_pCoordAverager = new CCoordAv_CollectionManager();
+    return m_pCoordAverager;
+}
+
+CAutoLocator* CQuorvexApp::GetAutoLocator()
+{
+    if (!m_pAutoLocator)
+        m_pAutoLocator = new CAutoLocator();
+    return m_pAutoLocator;
+}
+
+QImage CQuorvexApp::LoadAppBitmap(int id)
+{
+    // Images always come from the resource module, never a translation.
+    const CResourceModule* module = GetDefaultResourceModule();
+    const QString path = module ? module->GetImagePath(id) : QString();
+    return path.isEmpty() ? QImage() : QImage(path);
+}
+
+QIcon CQuorvexApp::LoadAppIcon(int id)
+{
+    const CResourceModule* module = GetDefaultResourceModule();
+    const QString path = module ? module->GetIconPath(id) : QString();
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}

@@ -1,0 +1,602 @@
+// The global settings file Korvath.ini: read once at start-up, written whole
+// on every save.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/BuildProfile.h"
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "platform/mfc/App.h"
+#include "gnss/core/G2.h"
+#include "tools/IniConfig.h"
+#include "tools/units/CSurveyUtilityBase.h"
+#include "ui/units/CSurveyUtility.h"
+
+namespace {
+
+enum class Kind { Text, Int, Long, Bool, Dbl };
+
+// Items of holders that are not built yet, with the holder's default, in
+// file order. They are read into the pending store and written back from it.
+struct PendingItem
+{
+    const char* group;
+    const char* key;
+    Kind kind;
+    const char* def;
+};
+
+const PendingItem kPendingSettings[] = {
+    {"SETTINGS", "StationInterval", Kind::Dbl, "10"},
+    {"SETTINGS", "OffsetInterval", Kind::Dbl, "1"},
+    {"SETTINGS", "ForceTangential", Kind::Bool, "NO"},
+    {"SETTINGS", "DynamicHorizontal", Kind::Bool, "YES"},
+    {"SETTINGS", "DefaultMeasureMode", Kind::Int, "2"},
+    {"SETTINGS", "QuickMeasureMode", Kind::Bool, "NO"},
+    {"SETTINGS", "TraverseReciprocate", Kind::Bool, "NO"},
+    {"SETTINGS", "GPSOnPOZTagging", Kind::Bool, "YES"},
+    {"SETTINGS", "GPSLeapSecondValue", Kind::Int, "18"},
+    {"SETTINGS", "GPSPromptRawLogging", Kind::Bool, "NO"},
+    {"SETTINGS", "GPSSkipModemSetting", Kind::Bool, "YES"},
+    {"SETTINGS", "GPSAdvancedSettings", Kind::Bool, "YES"},
+    {"SETTINGS", "EP+Record", Kind::Bool, "YES"},
+    {"SETTINGS", "ShowGPSRefSetup", Kind::Bool, "YES"},
+};
+
+const PendingItem kPendingSettings2[] = {
+    {"SETTINGS", "TimeStamp", Kind::Bool, "NO"},
+    {"SETTINGS", "IncludeNotes", Kind::Bool, "YES"},
+};
+
+const PendingItem kPendingSettings3[] = {
+    {"SETTINGS", "ShowUseLastSetup", Kind::Bool, "YES"},
+    {"SETTINGS", "UseAssistantOnOpen", Kind::Bool, "NO"},
+};
+
+const PendingItem kPendingDefaults[] = {
+    {"DEFAULTS", "HeightPrism", Kind::Dbl, ""},
+    {"DEFAULTS", "HeightRL", Kind::Dbl, ""},
+    {"DEFAULTS", "HeightTemp", Kind::Dbl, ""},
+    {"DEFAULTS", "CurrentForesightIndex", Kind::Int, ""},
+    {"DEFAULTS", "CurrentBacksightIndex", Kind::Int, ""},
+};
+
+const PendingItem kPendingStaking[] = {
+    {"STAKING", "RefModeTS", Kind::Int, "1"},
+    {"STAKING", "RefModeGS", Kind::Int, "0"},
+    {"STAKING", "AddToId", Kind::Text, ""},
+    {"STAKING", "Tolerance", Kind::Dbl, "0.0254"},
+    {"STAKING", "CompassThreshold", Kind::Dbl, "4"},
+    {"STAKING", "AutoFarlo", Kind::Bool, "YES"},
+    {"STAKING", "CutSlope", Kind::Dbl, "1"},
+    {"STAKING", "FillSlope", Kind::Dbl, "1"},
+    {"STAKING", "RefPnt", Kind::Text, ""},
+    {"STAKING", "RefLine1", Kind::Text, ""},
+    {"STAKING", "RefLine2", Kind::Text, ""},
+    {"STAKING", "Turn3D", Kind::Bool, "YES"},
+    {"STAKING", "RoboticMode", Kind::Bool, "YES"},
+    {"STAKING", "LineMode", Kind::Int, "0"},
+    {"STAKING", "FadeStakedOut", Kind::Bool, "YES"},
+    {"STAKING", "ShowPointResultsDlg", Kind::Bool, "YES"},
+    {"STAKING", "ShowPointLayoutDlg", Kind::Bool, "YES"},
+    {"STAKING", "StoreStakePoint", Kind::Bool, "YES"},
+    {"STAKING", "ShowStakedStoredPoints", Kind::Bool, "NO"},
+    {"STAKING", "UseStakeList", Kind::Bool, "YES"},
+    {"STAKING", "SortStakeListById", Kind::Bool, "YES"},
+    {"STAKING", "SortStakeListByPath", Kind::Bool, "NO"},
+    {"STAKING", "FindNextNearest", Kind::Bool, "YES"},
+    {"STAKING", "StakeSystem", Kind::Int, "2"},
+};
+
+QString Id(const char* group, const char* key)
+{
+    return QString::fromLatin1(group) + '/' + QString::fromLatin1(key);
+}
+
+// Text of an item as it stands in the store; empty when missing.
+QString RawText(const char* group, const char* key)
+{
+    return config_getItemValue(QString::fromLatin1(group), QString::fromLatin1(key));
+}
+
+void WriteRaw(const PendingItem& it, const QString& text)
+{
+    const QString g = QString::fromLatin1(it.group), k = QString::fromLatin1(it.key);
+    if (text.isEmpty() && it.kind != Kind::Text)
+        return; // a holder without a default writes nothing until it exists
+    config_setItemValue(g, k, text);
+}
+
+bool PresentBool(const QString& g, const QString& k, int* target)
+{
+    const int v = config_getItemBoolValue(g, k);
+    if (v == -1)
+        return false;
+    *target = v;
+    return true;
+}
+
+void PresentText(const QString& g, const QString& k, QString* target)
+{
+    const QString v = config_getItemValue(g, k);
+    if (!v.isEmpty())
+        *target = v;
+}
+
+void PresentDbl(const QString& g, const QString& k, double* target)
+{
+    const double v = config_getItemDblValue(g, k);
+    if (v != NOVALUE)
+        *target = v;
+}
+
+void PresentLong(const QString& g, const QString& k, COLORREF* target)
+{
+    const std::int32_t v = config_getItemLongValue(g, k);
+    if (v != -1)
+        *target = COLORREF(v);
+}
+
+void NonZero(const QString& g, const QString& k, int* target)
+{
+    const int v = config_getItemIntValue(g, k);
+    if (v != 0)
+        *target = v;
+}
+
+// Read as text first; only a non-empty text is read again as an integer.
+bool TextThenInt(const QString& g, const QString& k, int* target)
+{
+    if (config_getItemValue(g, k).isEmpty())
+        return false;
+    *target = config_getItemIntValue(g, k);
+    return true;
+}
+
+} // namespace
+
+QString CQuorvexApp::PendingIniValue(const QString& group, const QString& key) const
+{
+    return m_pendingIni.value(group + '/' + key);
+}
+
+void CQuorvexApp::LoadSettings(const QString& givenPath)
+{
+    const QString path = givenPath.isEmpty() ? KorvathIniPath() : givenPath;
+    config_setIniFileName(path);
+    if (config_openIniFile() != 1) {
+        config_closeFile();
+        if (QFileInfo::exists(path)) {
+            // A file that is there but cannot be read is kept for the user
+            // and never silently replaced by defaults.
+            const QString copy = path + QStringLiteral(".damaged");
+            QFile::remove(copy);
+            QFile::copy(path, copy);
+            AfxMessageBox(QStringLiteral("The settings file %1 could not be read. It was kept as %2 and the "
+                                         "program starts with its default settings.")
+                              .arg(path, copy),
+                          MB_OK | MB_ICONWARNING, GetProductTitle());
+            m_iniLoadedFromFile = 0;
+            return;
+        }
+        SaveSettings(path);
+        return;
+    }
+    if (config_loadAllGroups() != 1) {
+        config_freeAll();
+        config_closeFile();
+        const QString copy = path + QStringLiteral(".damaged");
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+        AfxMessageBox(QStringLiteral("The settings file %1 is damaged. It was kept as %2 and the program starts "
+                                     "with its default settings.")
+                          .arg(path, copy),
+                      MB_OK | MB_ICONWARNING, GetProductTitle());
+        return;
+    }
+    m_iniLoadedFromFile = 1;
+
+    const QString S = "SETTINGS", X = "DXF", D = "DISPLAY", F = "DEFAULTS", K = "SHORTCUTS", C = "COORDSYSLIST";
+    VersionNumber = config_getItemValue("VERSION", "VersionNumber");
+
+    // SETTINGS
+    QString dataPath = config_getItemValue(S, "DataPath");
+    if (dataPath.isEmpty())
+        dataPath = config_getItemValue(S, "DataDir");
+    if (!dataPath.isEmpty()) {
+        dataPath.replace('\\', '/');
+        if (!dataPath.endsWith('/'))
+            dataPath += '/';
+        DataPath = dataPath;
+    }
+    PresentText(S, "RecentProject", &RecentProject);
+    PresentLong(S, "KeyPadBackGroundColor", &KeyPadBackGroundColor);
+    PresentLong(S, "KeyPadTextColor", &KeyPadTextColor);
+    if (KeyPadBackGroundColor == 0 && KeyPadTextColor == 0) {
+        KeyPadTextColor = 0xFFFFFF;
+        KeyPadBackGroundColor = 0x372F30;
+    }
+    PresentBool(S, "FirstLoadLanguage", &FirstLoadLanguage);
+    PresentText(S, "Language", &Language);
+    PresentBool(S, "CheckLanguageVersion", &CheckLanguageVersion);
+    PresentBool(S, "TraceLog", &TraceLog);
+    PresentBool(S, "AutoReconnect", &AutoReconnect);
+    PresentBool(S, "PrefixCode", &PrefixCode);
+    if (CSurveyUtility* util = GetUtility()) {
+        int v = 0;
+        if (TextThenInt(S, "StationFormat", &v))
+            util->SetStationFormat(v);
+    }
+    for (const PendingItem& it : kPendingSettings)
+        m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    {
+        const int leap = config_getItemIntValue(S, "GPSLeapSecondValue");
+        if (leap != 0)
+            G2::SetLeapSecondValue(leap);
+    }
+    if (CSurveyUtility* util = GetUtility()) {
+        const int order = config_getItemIntValue(S, "CoordinateOrder");
+        if (order != 0)
+            util->SetCoordinateOrder(order);
+    }
+    PresentBool(S, "AlphaNumericIds", &AlphaNumericIds);
+    PresentBool(S, "AlphaNumericCaseSensitive", &AlphaNumericCaseSensitive);
+    {
+        QString mn = PointIDRangeMin, mx = PointIDRangeMax;
+        const QString rmn = config_getItemValue(S, "PointIDRangeMin");
+        if (!rmn.isEmpty())
+            mn = rmn;
+        int found = 0;
+        config_getItemIntValue(S, "PointIDRangeMax", &found);
+        if (found)
+            mx = config_getItemValue(S, "PointIDRangeMax");
+        SetPointIdRange(mn, mx, nullptr);
+        int interval = config_getItemIntValue(S, "PointIDInterval");
+        if (interval != 0) {
+            interval = std::clamp(interval, -100000, 100000);
+            PointIDInterval = interval;
+        }
+        if (PointIDInterval == 0)
+            PointIDInterval = 1;
+    }
+    PresentBool(S, "PromptNewDesc", &PromptNewDesc);
+    for (const PendingItem& it : kPendingSettings2)
+        m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    PresentBool(S, "ShowToolTips", &ShowToolTips);
+    {
+        const int v = config_getItemIntValue(S, "EncodingType");
+        if (v != -1)
+            EncodingType = v;
+    }
+    PresentBool(S, "ViewDebug", &ViewDebug);
+    PresentBool(S, "LogAutoLocator", &LogAutoLocator);
+    for (const PendingItem& it : kPendingSettings3)
+        m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    PresentBool(S, "ShowDatumWarnDlg", &ShowDatumWarnDlg);
+    NonZero(S, "ScrollbarWidth", &ScrollbarWidth);
+    if (!BuildProfile::IsOnboard()) {
+        const int v = config_getItemIntValue(S, "TrayIconWnd");
+        if (v != 0)
+            TrayIconWnd = v;
+    }
+    MemoryStatusCheck = config_getItemIntValue(S, "MemoryStatusCheck");
+    PresentBool(S, "StoreBaselinePnt", &StoreBaselinePnt);
+    PresentBool(S, "LayoutStackMode", &LayoutStackMode);
+    PresentText(S, "AdminAccessCodeHash", &AdminAccessCodeHash);
+
+    // DXF
+    PresentBool(X, "DXFExportPoints", &DxfExportSettings.Points);
+    PresentBool(X, "DXFExportLines", &DxfExportSettings.Lines);
+    PresentBool(X, "DXFExportContours", &DxfExportSettings.Contours);
+    PresentBool(X, "DXFExportID", &DxfExportSettings.ID);
+    PresentBool(X, "DXFExportDesc", &DxfExportSettings.Desc);
+    PresentBool(X, "DXFExportNote", &DxfExportSettings.Note);
+    PresentBool(X, "DXFExportElev", &DxfExportSettings.Elev);
+    PresentText(X, "DXFExportIDLayer", &DxfExportSettings.IDLayer);
+    PresentText(X, "DXFExportDescLayer", &DxfExportSettings.DescLayer);
+    PresentText(X, "DXFExportNoteLayer", &DxfExportSettings.NoteLayer);
+    PresentText(X, "DXFExportElevLayer", &DxfExportSettings.ElevLayer);
+    PresentDbl(X, "DXFExportTextHgt", &DxfExportSettings.TextHgt);
+
+    // DISPLAY
+    DisplayTheme = config_getItemIntValue(D, "DisplayTheme");
+    {
+        const int white = config_getItemBoolValue(D, "WhiteBackground");
+        if (white == 1)
+            MapColourScheme = 2;
+        else if (white == 0)
+            MapColourScheme = 1;
+        NonZero(D, "MapColour", &MapColourScheme);
+        MapColour = MapColourScheme;
+        if (MapColourScheme == 1) {
+            MapBackgroundLevel = 0;
+            MapForegroundLevel = 255;
+        } else {
+            MapBackgroundLevel = 255;
+            MapForegroundLevel = 0;
+        }
+    }
+    {
+        const int v = config_getItemIntValue(D, "ViewRes");
+        if (v != 0)
+            ViewRes = std::min(v, 96);
+    }
+    {
+        const double v = config_getItemDblValue(D, "CoordinatesOriented");
+        if (v != NOVALUE)
+            SetMapRotation(v);
+    }
+    NonZero(D, "HUDFontSize", &HUDFontSize);
+    NonZero(D, "ObservationFontSize", &ObservationFontSize);
+    {
+        const int v = config_getItemIntValue(D, "ObservationState");
+        if (v != -1)
+            ObservationState = v;
+    }
+    PresentBool(D, "LargeFont", &LargeFont);
+    PresentBool(D, "MenuShortcuts", &MenuShortcuts);
+    PresentBool(D, "InstControls", &InstControls);
+    NonZero(D, "SIPType", &SIPType);
+    PresentBool(D, "MapToolbar", &MapToolbar);
+    {
+        int v = 0;
+        if (PresentBool(D, "MapPointSelect", &v))
+            SetMapPointSelect(v);
+        if (PresentBool(D, "MapLineSelect", &v))
+            SetMapLineSelect(v);
+        if (PresentBool(D, "MapDxfSelect", &v))
+            SetMapDxfSelect(v);
+    }
+    NonZero(D, "ExtendedEditEnable", &ExtendedEditEnable);
+    PresentBool(D, "SurfaceColours", &SurfaceColours);
+    PresentBool(D, "SurfacePreserveTIN", &SurfacePreserveTIN);
+    PresentBool(D, "LabelID", &LabelID);
+    PresentBool(D, "LabelDesc", &LabelDesc);
+    PresentBool(D, "LabelElev", &LabelElev);
+    PresentBool(D, "LabelLOD", &LabelLOD);
+    NonZero(D, "ResolutionTestH", &ResolutionTestH);
+    NonZero(D, "ResolutionTestV", &ResolutionTestV);
+
+    // DEFAULTS
+    PresentText(F, "DefaultAutomap", &DefaultAutomap);
+    if (CSurveyUtility* util = GetUtility()) {
+        int v = 0;
+        if (TextThenInt(F, "DefaultLengthUnit", &v))
+            util->SetUnitLen(v, 1);
+        if (TextThenInt(F, "DefaultLengthPrec", &v))
+            util->SetPrecLen(v, 1);
+        if (TextThenInt(F, "DefaultAngleUnit", &v))
+            util->SetUnitAng(v, 1);
+        if (TextThenInt(F, "DefaultAnglePrec", &v))
+            util->SetPrecAng(v, 1);
+        if (TextThenInt(F, "DefaultDirection", &v))
+            util->SetDirection(v, 1);
+        if (PresentBool(F, "DefaultCorr", &v))
+            util->SetRefractionCurvature(v, 1);
+        double d = NOVALUE;
+        PresentDbl(F, "DefaultScale", &d);
+        if (d != NOVALUE)
+            util->SetScale(d, 1);
+    }
+    {
+        QString id = DefaultOccupied.GetIdTxt();
+        PresentText(F, "OcID", &id);
+        DefaultOccupied.SetIdTxt(id);
+        DefaultOccupied.SetDesc(config_getItemValue(F, "OcDesc"));
+        double x = DefaultOccupied.GetX(), y = DefaultOccupied.GetY(), z = DefaultOccupied.GetZ();
+        PresentDbl(F, "OcX", &x);
+        PresentDbl(F, "OcY", &y);
+        PresentDbl(F, "OcZ", &z);
+        DefaultOccupied.SetXYZ(x, y, z);
+        const QString bs = config_getItemValue(F, "BsID");
+        if (!bs.isEmpty()) {
+            DefaultBacksight.SetIdTxt(bs);
+            DefaultBacksight.SetDesc(config_getItemValue(F, "BsDesc"));
+        }
+    }
+    PresentText(F, "DatumHorz", &DefaultCoordSysName);
+    {
+        QString desc = ReferMeasPnt.GetDesc();
+        PresentText(F, "ReferMeasPntDesc", &desc);
+        ReferMeasPnt.SetDesc(desc);
+    }
+    {
+        // pending: the vertical datum text is parsed by the GNSS position
+        // service once it exists; until then it is kept as read.
+        m_pendingIni["DEFAULTS/DatumVert"] = config_getItemValue(F, "DatumVert");
+    }
+    GeoCalcHorz1 = config_getItemValue(F, "GeoCalcHorz1");
+    GeoCalcHorz2 = config_getItemValue(F, "GeoCalcHorz2");
+    GeoCalcVert1 = config_getItemValue(F, "GeoCalcVert1");
+    GeoCalcVert2 = config_getItemValue(F, "GeoCalcVert2");
+    for (const PendingItem& it : kPendingDefaults)
+        m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    NonZero(F, "DefaultRAWEncrypt", &DefaultRawEncrypt);
+
+    // SHORTCUTS
+    // pending: the key map reads its table here once it exists; the group is
+    // kept as read.
+    for (const QString& k : {QStringLiteral("ShortcutsDisable"), QStringLiteral("UserButton")})
+        m_pendingIni["SHORTCUTS/" + k] = config_getItemValue(K, k);
+
+    // STAKING
+    // pending: the stake manager reads its settings here once it exists.
+    for (const PendingItem& it : kPendingStaking)
+        m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+
+    // COORDSYSLIST
+    QStringList* list = GetCoordSysList();
+    const int count = config_getItemIntValue(C, "CSListCount");
+    if (list && count > 0) {
+        list->clear();
+        for (int i = 0; i < count; ++i) {
+            const QString name = config_getItemValue(C, QString::asprintf("CSList%02d", i));
+            if (!name.isEmpty())
+                list->append(name);
+        }
+        GetCoordSysList(); // an all-empty list still holds the default name
+    }
+
+    config_freeAll();
+    config_closeFile();
+    // pending: the import of older GNSS settings runs here once the GNSS
+    // configuration exists.
+}
+
+void CQuorvexApp::SaveSettings(const QString& givenPath)
+{
+    const QString path = givenPath.isEmpty() ? KorvathIniPath() : givenPath;
+    config_setIniFileName(path);
+    const QString S = "SETTINGS", X = "DXF", D = "DISPLAY", F = "DEFAULTS", K = "SHORTCUTS", C = "COORDSYSLIST";
+    auto pendingOut = [this](const PendingItem* begin, const PendingItem* end) {
+        for (const PendingItem* it = begin; it != end; ++it) {
+            if (qstrcmp(it->key, "GPSLeapSecondValue") == 0) {
+                config_setItemIntValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key),
+                                       G2::GetLeapSecondValue());
+                continue;
+            }
+            const QString kept = m_pendingIni.value(Id(it->group, it->key));
+            WriteRaw(*it, kept.isEmpty() ? QString::fromLatin1(it->def) : kept);
+        }
+    };
+
+    QString version;
+    GetVersionText(version);
+    config_setItemValue("VERSION", "VersionNumber", version);
+
+    QString dataPath = DataPath;
+    config_setItemValue(S, "DataPath", dataPath);
+    config_setItemValue(S, "RecentProject", RecentProject);
+    config_setItemLongValue(S, "KeyPadBackGroundColor", std::int32_t(KeyPadBackGroundColor));
+    config_setItemLongValue(S, "KeyPadTextColor", std::int32_t(KeyPadTextColor));
+    config_setItemBoolValue(S, "FirstLoadLanguage", FirstLoadLanguage);
+    config_setItemValue(S, "Language", Language);
+    config_setItemBoolValue(S, "CheckLanguageVersion", CheckLanguageVersion);
+    config_setItemBoolValue(S, "TraceLog", TraceLog);
+    config_setItemBoolValue(S, "AutoReconnect", AutoReconnect);
+    config_setItemBoolValue(S, "PrefixCode", PrefixCode);
+    config_setItemIntValue(S, "StationFormat", GetUtility() ? GetUtility()->GetStationFormat() : 2);
+    pendingOut(std::begin(kPendingSettings), std::end(kPendingSettings));
+    config_setItemIntValue(S, "CoordinateOrder", GetUtility() ? GetUtility()->GetCoordinateOrder() : 1);
+    config_setItemBoolValue(S, "AlphaNumericIds", AlphaNumericIds);
+    config_setItemBoolValue(S, "AlphaNumericCaseSensitive", AlphaNumericCaseSensitive);
+    config_setItemValue(S, "PointIDRangeMin", PointIDRangeMin);
+    config_setItemValue(S, "PointIDRangeMax", PointIDRangeMax);
+    config_setItemIntValue(S, "PointIDInterval", PointIDInterval);
+    config_setItemBoolValue(S, "PromptNewDesc", PromptNewDesc);
+    pendingOut(std::begin(kPendingSettings2), std::end(kPendingSettings2));
+    config_setItemBoolValue(S, "ShowToolTips", ShowToolTips);
+    config_setItemIntValue(S, "EncodingType", EncodingType);
+    config_setItemBoolValue(S, "ViewDebug", ViewDebug);
+    config_setItemBoolValue(S, "LogAutoLocator", LogAutoLocator);
+    config_setItemDblValue(S, "T2Test(seconds)", -1.0);
+    pendingOut(std::begin(kPendingSettings3), std::end(kPendingSettings3));
+    config_setItemBoolValue(S, "ShowDatumWarnDlg", ShowDatumWarnDlg);
+    config_setItemIntValue(S, "ScrollbarWidth", ScrollbarWidth);
+    if (!BuildProfile::IsOnboard())
+        config_setItemIntValue(S, "TrayIconWnd", int(TrayIconWnd));
+    config_setItemIntValue(S, "MemoryStatusCheck", MemoryStatusCheck);
+    config_setItemBoolValue(S, "StoreBaselinePnt", StoreBaselinePnt);
+    if (GetMainFrame())
+        config_setItemBoolValue(S, "LayoutStackMode", LayoutStackMode);
+    if (!AdminAccessCodeHash.isEmpty())
+        config_setItemValue(S, "AdminAccessCodeHash", AdminAccessCodeHash);
+
+    config_setItemBoolValue(X, "DXFExportPoints", DxfExportSettings.Points);
+    config_setItemBoolValue(X, "DXFExportLines", DxfExportSettings.Lines);
+    config_setItemBoolValue(X, "DXFExportContours", DxfExportSettings.Contours);
+    config_setItemBoolValue(X, "DXFExportID", DxfExportSettings.ID);
+    config_setItemBoolValue(X, "DXFExportDesc", DxfExportSettings.Desc);
+    config_setItemBoolValue(X, "DXFExportNote", DxfExportSettings.Note);
+    config_setItemBoolValue(X, "DXFExportElev", DxfExportSettings.Elev);
+    config_setItemValue(X, "DXFExportIDLayer", DxfExportSettings.IDLayer);
+    config_setItemValue(X, "DXFExportDescLayer", DxfExportSettings.DescLayer);
+    config_setItemValue(X, "DXFExportNoteLayer", DxfExportSettings.NoteLayer);
+    config_setItemValue(X, "DXFExportElevLayer", DxfExportSettings.ElevLayer);
+    config_setItemDblValue(X, "DXFExportTextHgt", DxfExportSettings.TextHgt);
+
+    config_setItemIntValue(D, "DisplayTheme", DisplayTheme);
+    config_setItemIntValue(D, "MapColour", MapColourScheme);
+    config_setItemIntValue(D, "ViewRes", ViewRes);
+    config_setItemDblValue(D, "CoordinatesOriented", MapRotation);
+    config_setItemIntValue(D, "HUDFontSize", HUDFontSize);
+    config_setItemIntValue(D, "ObservationFontSize", ObservationFontSize);
+    config_setItemIntValue(D, "ObservationState", ObservationState);
+    config_setItemBoolValue(D, "LargeFont", LargeFont);
+    config_setItemBoolValue(D, "MenuShortcuts", MenuShortcuts);
+    config_setItemBoolValue(D, "InstControls", InstControls);
+    config_setItemIntValue(D, "SIPType", SIPType);
+    config_setItemBoolValue(D, "MapToolbar", MapToolbar);
+    config_setItemBoolValue(D, "MapPointSelect", MapPointSelect);
+    config_setItemBoolValue(D, "MapLineSelect", MapLineSelect);
+    config_setItemBoolValue(D, "MapDxfSelect", MapDxfSelect);
+    config_setItemIntValue(D, "ExtendedEditEnable", ExtendedEditEnable);
+    config_setItemBoolValue(D, "SurfaceColours", SurfaceColours);
+    config_setItemBoolValue(D, "SurfacePreserveTIN", SurfacePreserveTIN);
+    config_setItemBoolValue(D, "LabelID", LabelID);
+    config_setItemBoolValue(D, "LabelDesc", LabelDesc);
+    config_setItemBoolValue(D, "LabelElev", LabelElev);
+    config_setItemBoolValue(D, "LabelLOD", LabelLOD);
+    config_setItemIntValue(D, "ResolutionTestH", ResolutionTestH);
+    config_setItemIntValue(D, "ResolutionTestV", ResolutionTestV);
+
+    config_setItemValue(F, "DefaultAutomap", DefaultAutomap);
+    if (CSurveyUtility* util = GetUtility()) {
+        config_setItemIntValue(F, "DefaultLengthUnit", util->GetUnitLen(1));
+        config_setItemIntValue(F, "DefaultLengthPrec", util->GetPrecLen(1));
+        config_setItemIntValue(F, "DefaultAngleUnit", util->GetUnitAng(1));
+        config_setItemIntValue(F, "DefaultAnglePrec", util->GetPrecAng(1));
+        config_setItemIntValue(F, "DefaultDirection", util->GetDirection(1));
+        config_setItemBoolValue(F, "DefaultCorr", util->GetRefractionCurvature(1));
+        config_setItemDblValue(F, "DefaultScale", util->GetScale(1));
+    }
+    config_setItemValue(F, "OcID", DefaultOccupied.GetIdTxt());
+    config_setItemValue(F, "OcDesc", DefaultOccupied.GetDesc());
+    config_setItemDblValue(F, "OcX", DefaultOccupied.GetX());
+    config_setItemDblValue(F, "OcY", DefaultOccupied.GetY());
+    config_setItemDblValue(F, "OcZ", DefaultOccupied.GetZ());
+    config_setItemValue(F, "BsID", DefaultBacksight.GetIdTxt());
+    config_setItemValue(F, "BsDesc", DefaultBacksight.GetDesc());
+    config_setItemValue(F, "DatumHorz", GetDefaultCoordSysName());
+    config_setItemValue(F, "ReferMeasPntDesc", ReferMeasPnt.GetDesc());
+    // pending: built by the GNSS position service from the geoid type and file.
+    config_setItemValue(F, "DatumVert", m_pendingIni.value("DEFAULTS/DatumVert"));
+    config_setItemValue(F, "GeoCalcHorz1", GetGeoCalcHorz1());
+    config_setItemValue(F, "GeoCalcHorz2", GetGeoCalcHorz2());
+    config_setItemValue(F, "GeoCalcVert1", GeoCalcVert1);
+    config_setItemValue(F, "GeoCalcVert2", GeoCalcVert2);
+    config_setItemBoolValue(F, "UseNewBrowse", 0);
+    pendingOut(std::begin(kPendingDefaults), std::end(kPendingDefaults));
+    config_setItemIntValue(F, "DefaultRAWEncrypt", DefaultRawEncrypt);
+
+    {
+        const QString disable = m_pendingIni.value("SHORTCUTS/ShortcutsDisable");
+        const QString user = m_pendingIni.value("SHORTCUTS/UserButton");
+        config_setItemValue(K, "ShortcutsDisable", disable.isEmpty() ? QStringLiteral("YES") : disable);
+        config_setItemValue(K, "UserButton", user.isEmpty() ? QStringLiteral("24") : user);
+    }
+
+    pendingOut(std::begin(kPendingStaking), std::end(kPendingStaking));
+
+    QStringList* list = GetCoordSysList();
+    config_setItemIntValue(C, "CSListCount", list ? int(list->size()) : 0);
+    if (list)
+        for (int i = 0; i < list->size(); ++i)
+            config_setItemValue(C, QString::asprintf("CSList%02d", i), list->at(i));
+
+    // pending: the total-station driver stores its working profile and saves
+    // Settings.xml here once it has profiles.
+    config_openIniFileForWrite();
+    config_wrtAllGroupsToIniFile();
+    config_freeAll();
+    config_closeFile();
+}
+
+void CQuorvexApp::CheckFontSizes()
+{
+    if (HUDFontSize > 25 || ObservationFontSize > 18) {
+        HUDFontSize = 10;
+        ObservationFontSize = 11;
+    }
+}
