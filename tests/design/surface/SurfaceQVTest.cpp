@@ -295,3 +295,22 @@ TEST_F(SurfaceQVTest, LandXmlSurfaceWritesItsElement)
     EXPECT_LT(xml.indexOf("<SourceData>"), xml.indexOf("<Definition"));
     EXPECT_TRUE(xml.endsWith("</Surface>"));
 }
+
+TEST_F(SurfaceQVTest, EngineVertexCountApartFromTheFileKeepsTheEngineTriangles)
+{
+    auto surfaces = readSurfaces(qvtest::dataFile("surface/flipped-face.xml"));
+    SurfaceQV& s = *surfaces[0];
+    // A second id at the position of point 1: the engine keeps one vertex.
+    auto* twin = new LXP(s.getDefinition()->getPnts());
+    twin->setId(99);
+    twin->setEasting(-5);
+    twin->setNorthing(0);
+    twin->setElevation(0);
+    s.getDefinition()->getPnts()->add(twin);
+    s.addFlags(SurfaceQV::ShowTriangles);
+    ASSERT_EQ(s.UpdateTin(1), 1);
+    EXPECT_TRUE(s.isBuilt());
+    double z = 0;
+    ASSERT_EQ(twGetZ("Flipped", 0, 0, &z), 1);
+    EXPECT_NEAR(z, 10, 1e-12); // no breakline was added
+}
