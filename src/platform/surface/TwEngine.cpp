@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QPointer>
 #include <QSaveFile>
 
 #include <cmath>
@@ -126,7 +127,7 @@ struct Engine
 
     TwContourSink graphicsSink;
     std::FILE* dxfFile = nullptr;
-    QIODevice* dxfDevice = nullptr;
+    QPointer<QIODevice> dxfDevice;
     std::string dxfHead, dxfEnd, dxfVertex;
 
     bool volOpen = false;
@@ -604,6 +605,8 @@ int twClearManager()
     e.current = e.pointList = e.brkList = nullptr;
     e.surfaces.clear();
     e.volOpen = false;
+    e.dxfFile = nullptr;
+    e.dxfDevice = nullptr;
     return 1;
 }
 
@@ -910,7 +913,14 @@ int twContour(const char* name, int /*reserved*/, double ox, double oy, double o
     } else {
         return fail("unknown contour output");
     }
-    if (tw::contourLines(s->mesh, e.set.interval, deliver) < 0)
+    const int lines = tw::contourLines(s->mesh, e.set.interval, deliver);
+    if (output == 1) {
+        // The stream belongs to the caller, who may close it next: a
+        // definition serves one call only.
+        e.dxfFile = nullptr;
+        e.dxfDevice = nullptr;
+    }
+    if (lines < 0)
         return fail("contour interval unusable for this surface");
     return ok ? 1 : fail("contours could not be written");
 }

@@ -103,7 +103,9 @@ int twGetFaceColorList(int* n, const int** colours);
 void twSetGraphicsContourSink(TwContourSink sink);
 // Templates for output 1: printf-style narrow text; the polyline head takes
 // the elevation, the vertex x, y, z (each %f or %.Nf, in that order), the end
-// nothing. Returns 0 when a template asks for other values.
+// nothing. Returns 0 when a template asks for other values. A definition
+// serves the next twContour with output 1 only, since the caller owns the
+// stream.
 int twContourDefineDXF(std::FILE* stream, const char* polylineHead, const char* polylineEnd,
                        const char* vertex);
 int twContourDefineDXF(QIODevice* stream, const char* polylineHead, const char* polylineEnd,
@@ -111,8 +113,8 @@ int twContourDefineDXF(QIODevice* stream, const char* polylineHead, const char* 
 // Contours at multiples of the contour interval. Output 0: to the graphics
 // sink, less the origin (ox, oy, oz); output 1: through the templates, in
 // absolute coordinates so that they meet the drawing's points. `reserved` is
-// unused. Returns the number of lines, 0 on failure (which also covers a
-// surface without contours).
+// unused. Returns 1 (also when no level crosses the surface), 0 when the
+// surface is unknown, the interval unusable or the output not set up.
 int twContour(const char* name, int reserved, double ox, double oy, double oz, int output);
 
 // --- queries ----------------------------------------------------------------

@@ -152,6 +152,8 @@ TEST_F(SurfaceContour, WritesThroughDrawingTemplates)
     buffer.open(QIODevice::WriteOnly);
     ASSERT_EQ(twContourDefineDXF(&buffer, head, end, vertex), 1);
     ASSERT_EQ(twContour("P", 0, 1000, 2000, 50, 1), 1);
+    // The caller may close its stream now: the definition is used up.
+    EXPECT_EQ(twContour("P", 0, 1000, 2000, 50, 1), 0);
     const QByteArray out = buffer.data();
     EXPECT_TRUE(out.startsWith(" 0\nPOLYLINE\n 8\nCONTOUR\n 10\n0.0\n 20\n0.0\n 30\n105.000000\n 66\n1\n 70\n0\n"
                                " 0\nVERTEX\n 8\nCONTOUR\n 10\n"))
@@ -192,7 +194,12 @@ TEST_F(SurfaceContour, RefusesWhatItCannotDo)
     for (const Templates& t : bad)
         EXPECT_EQ(twContourDefineDXF(&buffer, t.head, t.end, t.vertex), 0) << (t.head ? t.head : "null");
     EXPECT_EQ(twContour("P", 0, 0, 0, 0, 1), 0); // nothing defined after a refusal
-    EXPECT_EQ(twContourDefineDXF(&buffer, "%.3f%%\n", "", "%.2f %.2f %.2f\n"), 1);
+    {
+        QBuffer gone;
+        gone.open(QIODevice::WriteOnly);
+        EXPECT_EQ(twContourDefineDXF(&gone, "%.3f%%\n", "", "%.2f %.2f %.2f\n"), 1);
+    }
+    EXPECT_EQ(twContour("P", 0, 0, 0, 0, 1), 0); // its device no longer exists
 
     twSetContourInterval(0);
     EXPECT_EQ(twContour("P", 0, 0, 0, 0, 0), 0);
