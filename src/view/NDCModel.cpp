@@ -6,6 +6,9 @@
 #include "view/NDCColours.h"
 #include "view/NDCGeometry.h"
 
+#include "tools/HiDpi.h"
+#include "tools/lx/LXModel.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -13,13 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// pending: the tools library's screen scaling (CHiDpi) is not built; sizes
-// are used as given, which is right for a standard-density screen.
-double ScaleY(double v)
-{
-    return v;
-}
 
 // pending: the unit service's controller-kind value is not built; every
 // controller is taken as one other than kind 22.
@@ -63,6 +59,35 @@ QString PatternOfDash(int dashStyle)
 } // namespace
 
 NDCModel::NDCModel() = default;
+
+double NDCModel::ScaleY(double v) const
+{
+    return m_hiDpi ? m_hiDpi->ScaleY(v) : v;
+}
+
+void NDCModel::DrawWorkAreaMarkerAtPointType(const PointType* designPoint, int bitmapId, int kind, int showLabel,
+                                             const QString* title, double rotation, double textSize, int labelSide)
+{
+    if (!designPoint)
+        return;
+    // getPnt leaves the elevation missing when the design point has none
+    DrawWorkAreaMarker(designPoint->getPnt(), bitmapId, kind, showLabel, title, rotation, textSize, labelSide);
+}
+
+hk::Key NDCModel::InsertImageMarkerAtCgPoint(const CgPoint* storedPoint, int bitmapId, int shift)
+{
+    return storedPoint ? InsertImageMarker(storedPoint->getPnt(), bitmapId, shift) : hk::InvalidKey;
+}
+
+hk::Key NDCModel::InsertSketchMarkerAtCgPoint(hk::Key segmentKey, const CgPoint* storedPoint, int colourIndex,
+                                              const QString& symbol, double size, double contrastDifference,
+                                              int contrastColour)
+{
+    if (!storedPoint)
+        return hk::InvalidKey;
+    const Pnt p = storedPoint->getPnt();
+    return InsertSketchMarker(segmentKey, &p, colourIndex, symbol, size, contrastDifference, contrastColour);
+}
 
 NDCModel::~NDCModel()
 {

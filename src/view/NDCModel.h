@@ -16,6 +16,10 @@
 #include <functional>
 #include <vector>
 
+class CHiDpi;
+class CgPoint;
+class PointType;
+
 class NDCModel : public HBaseModel
 {
 public:
@@ -39,8 +43,11 @@ public:
     // Chords per spline span and stationed curve (DISPLAY ViewRes).
     void SetViewRes(int res);
     int GetViewRes() const { return m_viewRes; }
-    // Break lines of the surface engine: gets absolute x, y, z, the start
-    // flag and the count, returns the new start flag.
+    // Screen scaling of marker and font sizes (the application's; none: 1).
+    void SetHiDpi(const CHiDpi* hiDpi) { m_hiDpi = hiDpi; }
+    // Where captured break-line points go: absolute x, y, z, the start flag
+    // and the count in, the new start flag out. The surface engine's
+    // break-line list unless replaced.
     using BreakLineSink = std::function<int(double, double, double, int, int)>;
     void SetBreakLineSink(BreakLineSink sink) { m_breakLineSink = std::move(sink); }
 
@@ -51,15 +58,21 @@ public:
     // ---- markers
     void DrawWorkAreaMarker(const Pnt& point, int bitmapId, int kind, int showLabel, const QString* title,
                             double rotation, double textSize, int labelSide);
+    void DrawWorkAreaMarkerAtPointType(const PointType* designPoint, int bitmapId, int kind, int showLabel,
+                                       const QString* title, double rotation, double textSize, int labelSide);
     void ClearWorkAreaMarkers(int kind);
     hk::Key InsertImageMarker(const Pnt& point, int bitmapId, int shift);
     hk::Key InsertImageMarkerAtXYZ(double easting, double northing, double elevation, int bitmapId, int shift);
+    hk::Key InsertImageMarkerAtCgPoint(const CgPoint* storedPoint, int bitmapId, int shift);
     void GetCachedImageSize(int bitmapId, int* width, int* height) const;
     hk::Key InsertImage(const Pnt& point, const unsigned char* pixels, int width, int height, int shift);
     // RGB bytes, row by row from the top; empty when the bitmap cannot be loaded.
     QByteArray BitmapToRGB(int bitmapId, int* width, int* height);
     hk::Key InsertSketchMarker(hk::Key segmentKey, const Pnt* point, int colourIndex, const QString& symbol,
                                double size, double contrastDifference, int contrastColour);
+    hk::Key InsertSketchMarkerAtCgPoint(hk::Key segmentKey, const CgPoint* storedPoint, int colourIndex,
+                                        const QString& symbol, double size, double contrastDifference,
+                                        int contrastColour);
 
     // ---- sketches and construction lines
     hk::Key ResetSketchSegment(const QString& tool);
@@ -108,6 +121,7 @@ public:
     // ---- markers, texts, images, shells
     hk::Key InsertMarkerXYZ(double x, double y, double z, int shift);
     hk::Key InsertMarkerAtPnt(const Pnt* p);
+    hk::Key InsertMarkerAtPointType(const PointType* p);
     hk::Key InsertMarkerDP(double x, double y, double z, int shift);
     hk::Key InsertPolylineDP(int count, const double* xyz, int shift);
     hk::Key InsertText(double x, double y, double z, const QString& text, int shift);
@@ -124,13 +138,23 @@ public:
     // ---- styled geometry: each in a new anonymous sub-segment of the key
     hk::Key InsertStyledLine(hk::Key key, const Pnt* p1, const Pnt* p2, int colour, const QString& pattern,
                              int weight, int arrow);
+    hk::Key InsertStyledLineAtCgPoints(hk::Key key, const CgPoint* p1, const CgPoint* p2, int colour,
+                                       const QString& pattern, int weight, int arrow);
     hk::Key InsertStyledCircle(hk::Key key, const Pnt* centre, double radius, int colour, int faceColour,
                                const QString& pattern, int weight, int filled);
     hk::Key InsertStyledArcByCentre(hk::Key key, const Pnt* start, const Pnt* end, const Pnt* centre, int direction,
                                     int colour, const QString& pattern, int weight, int arrow);
+    hk::Key InsertStyledArcByCentreAtCgPoints(hk::Key key, const CgPoint* start, const CgPoint* end,
+                                              const CgPoint* centre, int direction, int colour,
+                                              const QString& pattern, int weight, int arrow);
     hk::Key InsertStyledArc3Pnt(hk::Key key, const Pnt* start, const Pnt* end, const Pnt* middle, int colour,
                                 const QString& pattern, int weight, int arrow);
+    hk::Key InsertStyledArc3PntAtCgPoints(hk::Key key, const CgPoint* start, const CgPoint* end,
+                                          const CgPoint* middle, int colour, const QString& pattern, int weight,
+                                          int arrow);
     hk::Key InsertDashedLine(const Pnt* start, const Pnt* end, int colour, int dashStyle, int shift);
+    hk::Key InsertDashedLineAtCgPoints(const CgPoint* start, const CgPoint* end, int colour, int dashStyle,
+                                       int shift);
     hk::Key InsertDashedLineXYZ(double x1, double y1, double z1, double x2, double y2, double z2, int colour,
                                 int dashStyle, int shift);
 
@@ -153,11 +177,13 @@ private:
                                  int colourIndex, int dashStyle, int group);
     bool OpenConstructionLines(int group, bool toFront, int dashStyle, int colourIndex, bool lineWeightForAll);
     void CloseConstructionLines(int group);
+    double ScaleY(double v) const;
 
     std::vector<ImageRecord> m_images;
     hk::Key m_sceneKey = hk::InvalidKey;
     int m_colourScheme = 1;
     std::function<QImage(int)> m_bitmapLoader;
+    const CHiDpi* m_hiDpi = nullptr;
     BreakLineSink m_breakLineSink;
     int m_viewRes = 10;
 

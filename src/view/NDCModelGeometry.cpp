@@ -5,7 +5,11 @@
 #include "view/NDCGeometry.h"
 #include "view/NDCModel.h"
 
+#include "platform/surface/TwSurface.h"
+#include "tools/lx/LXModel.h"
+
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -83,8 +87,8 @@ hk::Key NDCModel::AddPolylineVertexXYZ(double x, double y, double z, int shift)
     if (m_capture == 1) {
         if (m_breakLineSink)
             m_startBreakLine = m_breakLineSink(x, y, z, m_startBreakLine, 1000);
-        // pending: without the surface engine's break-line list (platform/surface
-        // is not built) a captured point has nowhere to go and is dropped
+        else
+            m_startBreakLine = twAddBrkListPnt_multiple(m_startBreakLine, x, y, z, 1000);
         return hk::InvalidKey;
     }
     float fx, fy, fz;
@@ -201,6 +205,14 @@ hk::Key NDCModel::InsertMarkerAtPnt(const Pnt* p)
     if (!Defined(p))
         return hk::InvalidKey;
     return InsertMarkerXYZ(p->GetX(), p->GetY(), ZOr0(p->GetZ()), 1);
+}
+
+hk::Key NDCModel::InsertMarkerAtPointType(const PointType* p)
+{
+    if (!p || !p->hasPosition())
+        return hk::InvalidKey;
+    const Pnt q = p->getPnt();
+    return InsertMarkerXYZ(q.GetX(), q.GetY(), ZOr0(q.GetZ()), 1);
 }
 
 hk::Key NDCModel::InsertMarkerDP(double x, double y, double z, int shift)
@@ -496,4 +508,46 @@ hk::Key NDCModel::InsertDashedLine(const Pnt* start, const Pnt* end, int colour,
         return hk::InvalidKey;
     return InsertDashedLineXYZ(start->GetX(), start->GetY(), start->GetZ(), end->GetX(), end->GetY(), end->GetZ(),
                                colour, dashStyle, shift);
+}
+
+// ------------------------------------------------------------------ stored-point forms
+
+namespace {
+std::optional<Pnt> PntOf(const CgPoint* p)
+{
+    if (!p)
+        return std::nullopt;
+    return p->getPnt();
+}
+} // namespace
+
+hk::Key NDCModel::InsertStyledLineAtCgPoints(hk::Key key, const CgPoint* p1, const CgPoint* p2, int colour,
+                                             const QString& pattern, int weight, int arrow)
+{
+    auto a = PntOf(p1), b = PntOf(p2);
+    return a && b ? InsertStyledLine(key, &*a, &*b, colour, pattern, weight, arrow) : hk::InvalidKey;
+}
+
+hk::Key NDCModel::InsertStyledArcByCentreAtCgPoints(hk::Key key, const CgPoint* start, const CgPoint* end,
+                                                    const CgPoint* centre, int direction, int colour,
+                                                    const QString& pattern, int weight, int arrow)
+{
+    auto s = PntOf(start), e = PntOf(end), c = PntOf(centre);
+    return s && e && c ? InsertStyledArcByCentre(key, &*s, &*e, &*c, direction, colour, pattern, weight, arrow)
+                       : hk::InvalidKey;
+}
+
+hk::Key NDCModel::InsertStyledArc3PntAtCgPoints(hk::Key key, const CgPoint* start, const CgPoint* end,
+                                                const CgPoint* middle, int colour, const QString& pattern, int weight,
+                                                int arrow)
+{
+    auto s = PntOf(start), e = PntOf(end), m = PntOf(middle);
+    return s && e && m ? InsertStyledArc3Pnt(key, &*s, &*e, &*m, colour, pattern, weight, arrow) : hk::InvalidKey;
+}
+
+hk::Key NDCModel::InsertDashedLineAtCgPoints(const CgPoint* start, const CgPoint* end, int colour, int dashStyle,
+                                             int shift)
+{
+    auto s = PntOf(start), e = PntOf(end);
+    return s && e ? InsertDashedLine(&*s, &*e, colour, dashStyle, shift) : hk::InvalidKey;
 }

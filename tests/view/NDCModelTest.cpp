@@ -8,6 +8,8 @@
 #include "view/NDCGeometry.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "platform/surface/TwSurface.h"
+#include "tools/lx/LXModel.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -491,6 +493,75 @@ TEST_F(Model, SurveyCoordinatesDrawWithoutJitterAndPickBack)
     EXPECT_NEAR(w.x + model.OriginX(), e0 + 0.05, 1e-6);
     EXPECT_NEAR(w.y + model.OriginY(), n0, 1e-6);
     NDCView::SetReady(0);
+}
+
+} // namespace
+
+namespace {
+
+class ModelPoints : public Model
+{
+};
+
+TEST_F(ModelPoints, DesignAndStoredPointFormsTakeTheirPointsCoordinates)
+{
+    CgPoint stored;
+    stored.setName("101");
+    ASSERT_EQ(stored.parseCoordinates("5234567.5 612345.25"), 2); // northing, easting, no elevation
+    CgPoint empty;
+    hk::OpenSegment("/t");
+    const hk::Key m = model.InsertMarkerAtPointType(&stored);
+    EXPECT_EQ(model.InsertMarkerAtPointType(&empty), hk::InvalidKey);
+    EXPECT_EQ(model.InsertMarkerAtPointType(nullptr), hk::InvalidKey);
+    hk::CloseSegment();
+    hk::GeometryInfo gi;
+    ASSERT_TRUE(hk::ShowGeometry(m, &gi));
+    EXPECT_EQ(gi.points[0].x, 0); // the first point: the origin
+    EXPECT_EQ(model.OriginX(), 612345.25);
+    EXPECT_EQ(model.OriginY(), 5234567.5);
+
+    model.DrawWorkAreaMarkerAtPointType(&stored, 521, 2, 1, nullptr, NOVALUE, 8, 0);
+    auto texts = hk::FindContents(WorkArea() + "/markers/2/521", "text");
+    ASSERT_EQ(texts.size(), 1u);
+    hk::ShowGeometry(texts[0].key, &gi);
+    EXPECT_EQ(gi.text, "    101");
+
+    const hk::Key sk = model.ResetSketchSegment("pointtoolbar");
+    EXPECT_NE(model.InsertSketchMarkerAtCgPoint(sk, &stored, 1, "(*)", 3, 0, 0), hk::InvalidKey);
+    EXPECT_EQ(model.InsertSketchMarkerAtCgPoint(sk, &empty, 1, "(*)", 3, 0, 0), hk::InvalidKey);
+    CgPoint other;
+    other.parseCoordinates("5234577.5 612355.25 12");
+    EXPECT_NE(model.InsertStyledLineAtCgPoints(sk, &stored, &other, 1, "----", 1, 0), hk::InvalidKey);
+    EXPECT_EQ(model.InsertStyledLineAtCgPoints(sk, &stored, nullptr, 1, "----", 1, 0), hk::InvalidKey);
+    hk::OpenSegment("/t");
+    EXPECT_NE(model.InsertImageMarkerAtCgPoint(&other, 521, 1), hk::InvalidKey);
+    hk::CloseSegment();
+}
+
+TEST_F(ModelPoints, CapturedFiguresBecomeBreakLinesOfTheSurfaceEngine)
+{
+    // no sink of our own: the points go to the engine's open break-line list
+    ASSERT_EQ(twAddListStart("capture"), 1);
+    const double pts[5][3] = {{0, 0, 10}, {100, 0, 11}, {100, 100, 12}, {0, 100, 13}, {50, 50, 20}};
+    for (const auto& p : pts)
+        twAddListPnt(p[0], p[1], p[2]);
+    twAddListEnd();
+    twAddBrkListStart_multiple("capture", 1000);
+    model.SetCaptureMode(1);
+    model.SetStartNewBreakLine(1);
+    Pnt a("", 10, 10, 10.5), b("", 90, 90, 11.5);
+    hk::OpenSegment("/t");
+    model.InsertLine(&a, &b, 1);
+    hk::CloseSegment();
+    EXPECT_EQ(model.GetStartNewBreakLine(), 0); // the engine took the line and goes on with it
+    model.SetCaptureMode(0);
+    model.SetStartNewBreakLine(1);
+    twAddBrkListEnd_multiple();
+    EXPECT_EQ(Count("/t", "everything"), 0u); // nothing drawn
+    double z = 0;
+    ASSERT_EQ(twGetZ("capture", 10, 10, &z), 1);
+    EXPECT_NEAR(z, 10.5, 1e-9); // the break line's own vertex, in absolute coordinates
+    twClearSurface("capture");
 }
 
 } // namespace
