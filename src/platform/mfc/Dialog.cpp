@@ -1,6 +1,7 @@
 #include "platform/mfc/Dialog.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -44,11 +45,12 @@ protected:
         if (!w || w->window() != m_window)
             return false;
         auto* ke = static_cast<QKeyEvent*>(e);
-        // An ignored key travels on to the parent widgets: offer it once.
-        if (ke == m_last && ke->timestamp() == m_lastStamp)
+        // A key goes first to the focused widget; when ignored it travels on
+        // to the parents, where it is not offered again.
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* first = (focus && focus->window() == m_window) ? focus : m_window;
+        if (w != first)
             return false;
-        m_last = ke;
-        m_lastStamp = ke->timestamp();
         MSG msg;
         CWnd* target = CWnd::FromWidget(w);
         msg.hwnd = target ? target->GetSafeHwnd() : m_dlg->GetSafeHwnd();
@@ -70,8 +72,6 @@ protected:
 private:
     CDialog* m_dlg;
     QWidget* m_window;
-    const QKeyEvent* m_last = nullptr;
-    quint64 m_lastStamp = 0;
     bool m_resending = false;
 };
 

@@ -3,11 +3,46 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QValidator>
 #include <QWidget>
 
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
+
+namespace {
+
+// The limit holds for typing only: a longer initial text stays whole, and
+// typing into it may shorten it but never lengthen it.
+class TypingLimit : public QValidator
+{
+public:
+    TypingLimit(QLineEdit* edit, int maximum) : QValidator(edit), m_max(maximum), m_last(int(edit->text().size()))
+    {
+        // The edit's own text is already the new one while validating.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { m_last = int(t.size()); });
+    }
+    State validate(QString& input, int&) const override
+    {
+        if (input.size() <= m_max || input.size() <= m_last)
+            return Acceptable;
+        return Invalid;
+    }
+
+private:
+    int m_max;
+    int m_last;
+};
+
+void LimitTyping(QWidget* w, int maximum)
+{
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit || edit->validator())
+        return;
+    edit->setValidator(new TypingLimit(edit, maximum));
+}
+
+} // namespace
 
 CPrompt::CPrompt(const QString& title, CWnd* pParent, int soundKind, int autoCloseMs)
     : CXGDialog(TemplateId, pParent), m_sound(soundKind), m_autoClose(autoCloseMs)
@@ -120,6 +155,10 @@ BOOL CPrompt::OnInitDialog()
     m_checkBox.SetWindowText(m_checkCaption);
     m_entry.ShowWindow(SW_HIDE);
     m_entry.SetWindowText(m_entered);
+    // The limit is in place before anything can be typed, not only after
+    // the first paint.
+    if ((m_mode & ModeTextEntry) && m_maxLength > 0)
+        LimitTyping(m_entry.GetWidget(), m_maxLength);
     // pending: the tools library's extended edit behaviour (CEditEx::Init
     // with 256) is not built; the entry is a plain edit field.
 
@@ -205,8 +244,6 @@ void CPrompt::LayoutPrompt()
         const int entryH = m_entry.GetWidget() ? m_entry.GetWidget()->height() : 0;
         m_entry.MoveWindow(x, y + t, w, entryH > 0 ? entryH : DlgScaleY(20));
         m_entry.ShowWindow(SW_SHOW);
-        if (m_maxLength > 0)
-            m_entry.LimitText(m_maxLength);
     } else {
         m_label.MoveWindow(x, y, w, r.Height() - DlgScaleY(10));
         m_scroll.MoveWindow(x, y, w, r.Height() - DlgScaleY(10));
