@@ -135,6 +135,18 @@ public:
     hk::Key InsertCircle3Pnt(const Pnt& p1, const Pnt& p2, const Pnt& p3, int shift);
     static int IsCounterClockwise(const Pnt& p1, const Pnt& p2, const Pnt& p3);
 
+    // ---- figures, given by their nodes' points (the node walk is the
+    // figure store's). Arc by centre: start, centre node, end; largeArc is
+    // the centre node's kind (type 2). turn, when given, receives
+    // IsCounterClockwise of the arc.
+    hk::Key InsertFigureArcCentre(const Pnt& start, const Pnt& centre, const Pnt& end, int largeArc, int* turn);
+    hk::Key InsertFigureArc3Pnt(const Pnt& start, const Pnt& middle, const Pnt& end, int* turn);
+    // A spline run: the node and those that follow while the spline goes on
+    // (at least two). A closed figure gives the start of its last segment
+    // and its second node as the guide points at the ends.
+    hk::Key InsertFigureSplineRun(const std::vector<Pnt>& run, int closed, const Pnt* lastSegmentStart,
+                                  const Pnt* secondNode);
+
     // ---- styled geometry: each in a new anonymous sub-segment of the key
     hk::Key InsertStyledLine(hk::Key key, const Pnt* p1, const Pnt* p2, int colour, const QString& pattern,
                              int weight, int arrow);

@@ -387,6 +387,89 @@ int NDCModel::IsCounterClockwise(const Pnt& p1, const Pnt& p2, const Pnt& p3)
     return d < 0 ? 1 : 0;
 }
 
+// ------------------------------------------------------------------ figures
+
+hk::Key NDCModel::InsertFigureArcCentre(const Pnt& start, const Pnt& centre, const Pnt& end, int largeArc, int* turn)
+{
+    if (!start.HasXY() || !centre.HasXY() || !end.HasXY())
+        return hk::InvalidKey;
+    // the arc that is large (over 180 degrees) or small as the node says
+    const double a0 = std::atan2(start.GetY() - centre.GetY(), start.GetX() - centre.GetX());
+    const double a1 = std::atan2(end.GetY() - centre.GetY(), end.GetX() - centre.GetX());
+    double ccw = std::fmod(a1 - a0, 2 * M_PI);
+    if (ccw < 0)
+        ccw += 2 * M_PI;
+    const bool ccwIsLarge = ccw > M_PI;
+    const int clockwise = (largeArc != 0) != ccwIsLarge ? 1 : 0;
+    ndcgeo::Stationing& st = ndcgeo::CurrentStationing();
+    if (!st.InitWithPnts(1, start, centre, end, clockwise))
+        return InsertLine(&start, &end, 1);
+    if (m_capture == 1) {
+        m_startBreakLine = 1;
+        return InsertStationedPolyline(0, st.EndStation());
+    }
+    Pnt mid;
+    mid.SetXYZ(0, 0, 0);
+    st.XY(st.EndStation() / 2, &mid);
+    mid.SetZ((ZOr0(start.GetZ()) + ZOr0(end.GetZ())) / 2);
+    if (turn)
+        *turn = IsCounterClockwise(start, end, mid);
+    return InsertArcThroughPnts(start, mid, end);
+}
+
+hk::Key NDCModel::InsertFigureArc3Pnt(const Pnt& start, const Pnt& middle, const Pnt& end, int* turn)
+{
+    if (!start.HasXY() || !middle.HasXY() || !end.HasXY())
+        return hk::InvalidKey;
+    if (m_capture == 1) {
+        ndcgeo::Stationing& st = ndcgeo::CurrentStationing();
+        m_startBreakLine = 1;
+        if (st.InitWithPnts(2, start, middle, end, 0))
+            InsertStationedPolyline(0, st.EndStation());
+        else
+            InsertLine(&start, &end, 1);
+        return Ink().key;
+    }
+    return InsertArcModelFrame(start, middle, end, turn);
+}
+
+hk::Key NDCModel::InsertFigureSplineRun(const std::vector<Pnt>& run, int closed, const Pnt* lastSegmentStart,
+                                        const Pnt* secondNode)
+{
+    if (run.size() < 2)
+        return hk::InvalidKey;
+    for (const Pnt& p : run)
+        if (!p.HasXY())
+            return hk::InvalidKey;
+    if (run.size() == 2)
+        return InsertLine(&run[0], &run[1], 1);
+    // a guide point beyond an open end: the neighbour mirrored through the end
+    auto mirror = [](const Pnt& end, const Pnt& neighbour) {
+        Pnt m = end;
+        m.SetX(2 * end.GetX() - neighbour.GetX());
+        m.SetY(2 * end.GetY() - neighbour.GetY());
+        return m;
+    };
+    BeginPolyline();
+    Pnt p0 = closed && lastSegmentStart && lastSegmentStart->HasXY() ? *lastSegmentStart : mirror(run[0], run[1]);
+    Pnt p1 = run[0], p2 = run[1], p3 = run[2];
+    hk::Key key = InsertSplineSegment(p0, p1, p2, p3, 1);
+    for (size_t i = 3; i < run.size(); ++i) {
+        p0 = p1;
+        p1 = p2;
+        p2 = p3;
+        p3 = run[i];
+        key = InsertSplineSegment(p0, p1, p2, p3, 0);
+    }
+    p0 = p1;
+    p1 = p2;
+    p2 = p3;
+    p3 = closed && secondNode && secondNode->HasXY() ? *secondNode : mirror(p2, p1);
+    key = InsertSplineSegment(p0, p1, p2, p3, 0);
+    hk::SetVisibility(QStringLiteral("edges=on,markers=on"));
+    return Ink().key != hk::InvalidKey ? Ink().key : key;
+}
+
 // ------------------------------------------------------------------ styled geometry
 
 hk::Key NDCModel::StyledBegin(hk::Key key, int colour, const QString& pattern, int weight)

@@ -565,3 +565,73 @@ TEST_F(ModelPoints, CapturedFiguresBecomeBreakLinesOfTheSurfaceEngine)
 }
 
 } // namespace
+
+namespace {
+
+class ModelFigures : public Model
+{
+};
+
+TEST_F(ModelFigures, ArcByCentreTakesTheSmallOrTheLargeWayRound)
+{
+    Pnt s("", 10, 0, 0), c("", 0, 0, 0), e("", 0, 10, 2);
+    struct Case
+    {
+        int large;
+        double midX, midY;
+        int turn;
+    } cases[] = {{0, 7.0711, 7.0711, 1}, {1, -7.0711, -7.0711, 0}};
+    for (const Case& k : cases) {
+        hk::OpenSegment("/t");
+        int turn = -1;
+        const hk::Key arc = model.InsertFigureArcCentre(s, c, e, k.large, &turn);
+        hk::CloseSegment();
+        hk::GeometryInfo gi;
+        ASSERT_TRUE(hk::ShowGeometry(arc, &gi));
+        EXPECT_EQ(gi.type, "circular arc");
+        EXPECT_NEAR(gi.points[1].x + model.OriginX(), k.midX, 1e-3) << k.large;
+        EXPECT_NEAR(gi.points[1].y + model.OriginY(), k.midY, 1e-3) << k.large;
+        EXPECT_NEAR(gi.points[1].z, 1, 1e-6); // the mean of the ends
+        EXPECT_EQ(turn, k.turn) << k.large;
+    }
+}
+
+TEST_F(ModelFigures, CapturedArcsAreStationedBreakLines)
+{
+    std::vector<std::array<double, 3>> got;
+    model.SetBreakLineSink([&](double x, double y, double z, int, int) {
+        got.push_back({x, y, z});
+        return 0;
+    });
+    model.SetViewRes(8);
+    model.SetCaptureMode(1);
+    Pnt s("", 10, 0, 0), c("", 0, 0, 0), e("", 0, 10, 0);
+    model.InsertFigureArcCentre(s, c, e, 0, nullptr);
+    EXPECT_EQ(got.size(), 9u); // ViewRes chords
+    for (const auto& p : got)
+        EXPECT_NEAR(std::hypot(p[0], p[1]), 10, 1e-9);
+    got.clear();
+    model.InsertFigureArc3Pnt(s, Pnt("", 0, 10, 0), Pnt("", -10, 0, 0), nullptr);
+    EXPECT_EQ(got.size(), 9u);
+    model.SetCaptureMode(0);
+}
+
+TEST_F(ModelFigures, SplineRunPassesThroughItsNodes)
+{
+    model.SetViewRes(10);
+    const std::vector<Pnt> run = {Pnt("", 0, 0, 0), Pnt("", 10, 5, 0), Pnt("", 20, 0, 0), Pnt("", 30, 5, 0)};
+    hk::OpenSegment("/t");
+    const hk::Key k = model.InsertFigureSplineRun(run, 0, nullptr, nullptr);
+    const hk::Key two = model.InsertFigureSplineRun({run[0], run[1]}, 0, nullptr, nullptr);
+    hk::CloseSegment();
+    const auto pts = PolylineAt(k);
+    ASSERT_EQ(pts.size(), 31u); // three spans of ten chords
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(pts[size_t(i * 10)].x, float(run[size_t(i)].GetX()));
+        EXPECT_FLOAT_EQ(pts[size_t(i * 10)].y, float(run[size_t(i)].GetY()));
+    }
+    EXPECT_EQ(PolylineAt(two).size(), 2u);
+    EXPECT_TRUE(hk::ShowNetAttributes(hk::KeyOfSegment("/t")).visible & hk::VisMarkers);
+}
+
+} // namespace
