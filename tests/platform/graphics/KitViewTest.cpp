@@ -481,3 +481,80 @@ TEST(KitBaseView, ViewIncludesTheModelAndDrawsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KitView, MeshCircleRotationAndPerspectiveDraw)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::OpenSegment("mesh");
+    hk::SetColorByValue("faces", kGreen);
+    hk::SetVisibility("edges=off");
+    hk::Pt grid[6] = {{-90, 60, 0}, {-75, 60, 0}, {-60, 60, 0}, {-90, 90, 0}, {-75, 90, 0}, {-60, 90, 0}};
+    hk::InsertMesh(2, 3, grid); // pixels 10..40 x 10..40
+    hk::CloseSegment();
+    hk::OpenSegment("circle");
+    hk::SetColorByValue("faces", kBlue);
+    hk::SetColorByValue("edges", kBlue);
+    hk::InsertCircle({60, 70, 0}, {70, 60, 0}, {60, 50, 0}); // centre (60, 60) r 10: pixel (160, 40)
+    hk::CloseSegment();
+    hk::OpenSegment("turned");
+    hk::RotateObject(0, 0, 90); // (40, 0) turns to (0, 40)
+    hk::SetColorByValue("markers", kRed);
+    hk::SetMarkerSymbol("[*]");
+    hk::InsertMarker(40, 0, 0);
+    hk::CloseSegment();
+    hk::CloseSegment();
+    QImage img = hk::RenderImage(win);
+    EXPECT_EQ(At(img, 25, 25), kGreen);
+    EXPECT_EQ(At(img, 160, 40), kBlue);
+    EXPECT_EQ(At(img, 100, 60), kRed);
+    EXPECT_EQ(At(img, 140, 100), kWhite);
+
+    // perspective: the near marker moves out from the centre
+    hk::OpenSegmentByKey(win);
+    hk::Camera c;
+    c.position = {0, 0, 100};
+    c.width = c.height = 200;
+    c.projection = hk::Projection::Perspective;
+    hk::SetCamera(c);
+    hk::CloseSegment();
+    hk::OpenSegmentByKey(scene);
+    hk::OpenSegment("near");
+    hk::SetColorByValue("markers", kMagenta);
+    hk::SetMarkerSymbol("[*]");
+    hk::InsertMarker(20, 0, 50); // pixel (140, 100), not (120, 100)
+    hk::CloseSegment();
+    hk::CloseSegment();
+    img = hk::RenderImage(win);
+    EXPECT_EQ(At(img, 140, 100), kMagenta);
+    EXPECT_EQ(At(img, 120, 100), kWhite);
+}
+
+TEST_F(KitView, UndefinedTextureFallsBackToTheFaceColour)
+{
+    QImage tex(1, 1, QImage::Format_RGB32);
+    tex.fill(kRed);
+    hk::DefineTexture("t", tex);
+    EXPECT_TRUE(hk::TextureDefined("T"));
+    hk::OpenSegmentByKey(win);
+    hk::SetColorByValue("windows", kBlack);
+    hk::CloseSegment();
+    hk::OpenSegmentByKey(scene);
+    hk::SetColor("faces=t");
+    hk::SetVisibility("edges=off");
+    hk::Pt quad[4] = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
+    int f[] = {4, 0, 1, 2, 3};
+    const hk::Key shell = hk::InsertShell(4, quad, 5, f);
+    float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    hk::SetVertexParameters(shell, 0, 4, 2, uv);
+    hk::CloseSegment();
+    EXPECT_EQ(At(hk::RenderImage(win), 100, 100), kRed);
+    hk::UnDefineTexture("t");
+    EXPECT_FALSE(hk::TextureDefined("t"));
+    const QImage img = hk::RenderImage(win);
+    EXPECT_EQ(At(img, 100, 100), kWhite); // the face is still drawn, in the texture's base colour
+    EXPECT_EQ(At(img, 10, 10), kBlack);
+}
+
+} // namespace
