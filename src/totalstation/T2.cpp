@@ -1,0 +1,600 @@
+#include "totalstation/T2.h"
+
+#include <QByteArray>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "gnss/port/CGPSSerial.h"
+#include "tools/Shot.h"
+#include "tools/base/QVBaseApp.h"
+
+namespace {
+
+void clearModel(T2ModelRecord& m)
+{
+    std::memset(&m, 0, sizeof m);
+    m.ModelCode = T2_NO_MODEL;
+}
+
+void clearLaser(T2LaserDeviceRecord& l)
+{
+    std::memset(&l, 0, sizeof l);
+    l.ModelCode = T2_NO_MODEL;
+}
+
+bool isRalvexRobot(std::uint32_t c)
+{
+    return c == 0x10001 || c == 0x10010 || c == 0x10040 || c == 0x10080 || c == 0x10101 || c == 0x10000002
+           || c == 0x10000008;
+}
+
+} // namespace
+
+// ---- profile values ---------------------------------------------------------
+
+void T2Profile::SetPortDefaults(int n)
+{
+    COMSetting* p = GetPort(n);
+    if (!p)
+        return;
+    p->SetDefaults();
+    int count = 0;
+    const T2ModelRecord* table = T2ModelTable(&count);
+    for (int i = 0; i < count; ++i)
+        if (table[i].ModelCode == ModelCode) {
+            p->Baud = table[i].Baud;
+            p->DataBits = table[i].DataBits;
+            p->StopBits = table[i].StopBits;
+            p->Parity = table[i].Parity;
+            break;
+        }
+}
+
+void T2Profile::Reset()
+{
+    const std::uint32_t code = ModelCode;
+    *this = T2Profile();
+    ModelCode = code;
+}
+
+// ---- construction -----------------------------------------------------------
+
+T2::T2()
+{
+    clearModel(m_model);
+    clearLaser(m_laser);
+    ResetState();
+}
+
+T2::~T2()
+{
+    Disconnect(nullptr);
+    delete m_port1;
+    delete m_port2;
+    m_port1 = m_port2 = nullptr;
+}
+
+void T2::ResetState()
+{
+    m_lockStatus = 0;
+    m_trackingMode = 0;
+    m_laserPointer = 0;
+    m_guideLight = 0;
+    m_atr = 0;
+    m_streamMode = 0;
+    m_compensator = 1;
+    m_targetKind = 1;
+    m_errorClass = m_errorDetail = 0;
+    m_modelText.clear();
+    m_serialText.clear();
+    m_messageText.clear();
+    m_replyHz = m_replyV = m_replySd = NOVALUE;
+    m_trackHz = m_trackV = m_trackSd = NOVALUE;
+    m_replyStatus = 0;
+    m_newTrackData = 0;
+    m_targetHeight = 0;
+    m_targetSelection = m_savedTargetSelection = 1;
+    m_notifyWindow = nullptr;
+    m_settings.Clear();
+    m_lastEdmIndex = -1;
+    m_lastEdmName.clear();
+    m_lastPoint = Pnt();
+    m_tsProfile.Reset();
+    m_laserProfile.Reset();
+    m_tsProfile.ModelCode = T2_NO_MODEL;
+    m_laserProfile.ModelCode = T2_NO_MODEL;
+    m_model.ModelCode = T2_NO_MODEL;
+    m_laser.ModelCode = T2_NO_MODEL;
+    m_defPrismHeight = m_defRlHeight = m_defTempHeight = 0;
+    m_defFsIndex = m_defBsIndex = 0;
+}
+
+int T2::GetInstrumentType() const
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? app->GetInstrumentType() : 2;
+}
+
+T2Profile* T2::GetActiveProfile()
+{
+    if (GetInstrumentType() == 256 && m_laserProfile.ModelCode != T2_NO_MODEL)
+        return &m_laserProfile;
+    return &m_tsProfile;
+}
+
+const T2Profile* T2::GetActiveProfile() const
+{
+    return const_cast<T2*>(this)->GetActiveProfile();
+}
+
+std::uint32_t T2::GetModelCode() const
+{
+    return GetActiveProfile()->ModelCode;
+}
+
+QString T2::GetProfileDescription() const
+{
+    return GetActiveProfile()->Description;
+}
+
+COMSetting* T2::GetProfilePort(int n)
+{
+    return GetActiveProfile()->GetPort(n);
+}
+
+int T2::IsLaserModel() const
+{
+    const std::uint32_t c = GetModelCode();
+    return (c == 0x1000001 || c == 0x1000002 || c == 0x1000003 || c == 0x1000004 || c == 0x1000008
+            || c == 0x20000002 || c == 0x20000004 || c == 0x20000008)
+               ? 1
+               : 0;
+}
+
+int T2::IsLaserDevice() const
+{
+    return GetInstrumentType() == 256 && (m_laser.ModelCode == 0x20000004 || m_laser.ModelCode == 0x20000008) ? 1 : 0;
+}
+
+// ---- model selection ----------------------------------------------------------
+
+int T2::SelectModel(std::uint32_t code, int resetDefaults)
+{
+    int count = 0;
+    const T2ModelRecord* table = T2ModelTable(&count);
+    for (int i = 0; i < count; ++i) {
+        if (table[i].ModelCode != code)
+            continue;
+        const bool laser = code == 0x1000001 || code == 0x1000002 || code == 0x1000003 || code == 0x1000004
+                           || code == 0x1000008 || code == 0x20000002 || code == 0x20000004 || code == 0x20000008;
+        m_modelRow = i;
+        clearLaser(m_laser);
+        m_model = table[i];
+        if (laser) {
+            m_laserProfile.ModelCode = code;
+            m_tsProfile.ModelCode = T2_NO_MODEL;
+            return 1;
+        }
+        m_laserProfile.ModelCode = T2_NO_MODEL;
+        m_tsProfile.ModelCode = code;
+        if (resetDefaults == 1) {
+            T2Profile* p = GetActiveProfile();
+            p->SetPortDefaults(0);
+            p->SetPortDefaults(1);
+            p->EdmModeIndex = 0;
+            p->EGLLevel = 3;
+            int mode = 0;
+            if (isRalvexRobot(code))
+                mode = 64;
+            else if (code == 0x10002)
+                mode = 32;
+            else if (code == 0x40001)
+                mode = 2048;
+            else if (code == 0x20001)
+                mode = 4096;
+            p->Search.Mode = mode;
+        }
+        return 1;
+    }
+    int lcount = 0;
+    const T2LaserDeviceRecord* lt = T2LaserDeviceTable(&lcount);
+    for (int j = 0; j < lcount; ++j) {
+        if (lt[j].ModelCode != code)
+            continue;
+        m_laserRow = j;
+        m_laser = lt[j];
+        clearModel(m_model);
+        m_laserProfile.ModelCode = code;
+        m_tsProfile.ModelCode = T2_NO_MODEL;
+        return 1;
+    }
+    return 0;
+}
+
+void T2::RestoreModelRecord(int laser)
+{
+    int count = 0;
+    if (laser == 0) {
+        const T2ModelRecord* table = T2ModelTable(&count);
+        if (m_modelRow >= 0 && m_modelRow < count)
+            m_model = table[m_modelRow];
+        m_laser.ModelCode = T2_NO_MODEL;
+    } else {
+        const T2LaserDeviceRecord* lt = T2LaserDeviceTable(&count);
+        if (m_laserRow >= 0 && m_laserRow < count)
+            m_laser = lt[m_laserRow];
+        m_model.ModelCode = T2_NO_MODEL;
+    }
+}
+
+long long T2::GetNextModelCode(long long code)
+{
+    const std::uint32_t c = std::uint32_t(code);
+    const std::uint32_t make = c & 0xFFFF0000u;
+    long long best = -1;
+    int count = 0;
+    const T2ModelRecord* table = T2ModelTable(&count);
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t m = table[i].ModelCode;
+        if ((m & 0xFFFF0000u) == make && m > c && (best < 0 || m < best))
+            best = m;
+    }
+    if (best >= 0)
+        return best;
+    const T2LaserDeviceRecord* lt = T2LaserDeviceTable(&count);
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t m = lt[i].ModelCode;
+        if ((m & 0xFFFF0000u) == make && m > c && (best < 0 || m < best))
+            best = m;
+    }
+    return best;
+}
+
+QString T2::GetModelName(std::uint32_t code)
+{
+    int count = 0;
+    const T2ModelRecord* table = T2ModelTable(&count);
+    for (int i = 0; i < count; ++i)
+        if (table[i].ModelCode == code)
+            return T2SlotText(table[i].DisplayName);
+    const T2LaserDeviceRecord* lt = T2LaserDeviceTable(&count);
+    for (int i = 0; i < count; ++i)
+        if (lt[i].ModelCode == code)
+            return T2SlotText(lt[i].DisplayName);
+    return QString();
+}
+
+QString T2::GetMakeName(std::uint32_t makeCode)
+{
+    switch (makeCode >> 16) {
+    case 0x0000: return QStringLiteral("Total Station Demo");
+    case 0x0001: return CLoadStr(25525);
+    case 0x0002: return CLoadStr(25530);
+    case 0x0004: return CLoadStr(25528);
+    case 0x0008: return CLoadStr(25531);
+    case 0x0010: return CLoadStr(25527);
+    case 0x0020: return CLoadStr(25524);
+    case 0x0040: return CLoadStr(25526);
+    case 0x0080: return CLoadStr(25532);
+    case 0x0100: return CLoadStr(25540);
+    case 0x0200: return CLoadStr(25529);
+    case 0x0400: return CLoadStr(25545);
+    case 0x0800: return CLoadStr(25546);
+    case 0x1000: return CLoadStr(25547);
+    case 0x2000: return CLoadStr(15563);
+    case 0x4000: return QStringLiteral("Morvell");
+    case 0x8000: return QStringLiteral("TESMOR");
+    case 0x8001: return CLoadStr(35604);
+    case 0x8002: return QStringLiteral("Vexmoor");
+    case 0x8004: return QStringLiteral("geo-FENNEL");
+    case 0x8008: return QStringLiteral("Weltro");
+    default: return QString();
+    }
+}
+
+// ---- EDM entries and capabilities ---------------------------------------------
+
+QString T2::GetEdmModeName(int n)
+{
+    if (!IsValidEdmIndex(n) || m_model.EdmModes[n].Length == 0)
+        return QString();
+    return T2SlotText(m_model.EdmModes[n].LongName);
+}
+
+QString T2::GetEdmModeShortName(int n)
+{
+    if (!IsValidEdmIndex(n) || m_model.EdmModes[n].Length == 0)
+        return QString();
+    return T2SlotText(m_model.EdmModes[n].ShortName);
+}
+
+int T2::IsEdmModeBuiltAtRunTime(int n) const
+{
+    return IsValidEdmIndex(n) && m_model.EdmModes[n].Length == -1 ? 1 : 0;
+}
+
+int T2::IsTapeEdmMode(int n) const
+{
+    if (!IsValidEdmIndex(n))
+        return 0;
+    const QString name = T2SlotText(m_model.EdmModes[n].LongName).toLower();
+    return name.contains(QLatin1String("tape")) || name.contains(QLatin1String("foil")) ? 1 : 0;
+}
+
+int T2::IsReflectorlessEdmMode(int n) const
+{
+    if (IsLaserDevice())
+        return 1;
+    return IsValidEdmIndex(n) && m_model.EdmModes[n].Reflectorless == 1 ? 1 : 0;
+}
+
+int T2::CanSearch() const
+{
+    return IsModelChosen() && m_model.SearchCommand.Length != 0;
+}
+
+int T2::HasAtr() const
+{
+    return IsModelChosen()
+           && (m_model.AtrOnCommand.Length != 0 || m_model.AtrOffCommand.Length != 0
+               || m_model.FineAdjustCommand.Length != 0);
+}
+
+int T2::HasGuideLight() const
+{
+    return IsModelChosen()
+           && (m_model.GuideLightOffCommand.Length != 0 || m_model.GuideLightLowCommand.Length != 0
+               || m_model.GuideLightMediumCommand.Length != 0 || m_model.GuideLightHighCommand.Length != 0);
+}
+
+int T2::HasCompensatorSwitch() const
+{
+    return IsModelChosen() && m_model.CompensatorOffCommand.Length != 0;
+}
+
+int T2::HasLaserPointer()
+{
+    return IsModelChosen()
+           && (m_model.LaserPointerOnCommand.Length != 0 || m_model.LaserPointerOffCommand.Length != 0);
+}
+
+int T2::CanTurn() const
+{
+    return IsModelChosen() && m_model.PositionCommand.Length != 0;
+}
+
+int T2::CanSetHzAngle()
+{
+    return IsModelChosen() && m_model.SetHzCommand.Length != 0;
+}
+
+int T2::HasTrackingMeasure() const
+{
+    return IsModelChosen()
+           && (m_model.StopMeasureCommand.Length != 0 || m_model.StartContinuousCommand.Length != 0);
+}
+
+int T2::HasAngleMeasure()
+{
+    return IsModelChosen() && m_model.AngleOnlyCommand.Length != 0;
+}
+
+int T2::HasStatusQuery()
+{
+    if (IsModelChosen())
+        return m_model.InfoCommand.Length > 0 ? 1 : 0;
+    return m_laser.ModelCode != T2_NO_MODEL ? 1 : 0;
+}
+
+int T2::HasTiltRead()
+{
+    return m_model.AngleTiltCommand.Length != 0 ? 1 : 0;
+}
+
+int T2::HasStreamMode() const
+{
+    return m_model.StreamCommand.Length != 0 ? 1 : 0;
+}
+
+int T2::HasSettings() const
+{
+    return IsModelChosen() && m_model.SettingsFlag != 0;
+}
+
+int T2::GetZeroPrismConstantFlag() const
+{
+    return IsModelChosen() ? m_model.ZeroPrismConstantFlag : 0;
+}
+
+int T2::IsSearchModeSupported(int mode) const
+{
+    return (mode & m_model.SearchModeMask) == mode ? 1 : 0;
+}
+
+int T2::GetDistanceTimeout() const
+{
+    return m_model.DistanceRead2Command.Length != 0 ? m_model.DistanceRead2Timeout : m_model.DistanceReadTimeout;
+}
+
+int T2::IsLiveAngleAllowed() const
+{
+    return m_model.LiveAngleFlag == 1 && !m_trackingActive ? 1 : 0;
+}
+
+int T2::IsDeviceTriggered(int strict) const
+{
+    if (m_laser.ModelCode != T2_NO_MODEL)
+        return 1;
+    if (!IsModelChosen())
+        return 0;
+    if (m_model.ModelCode == 0x1000008 && strict == 0)
+        return 1;
+    return m_model.DeviceTriggered;
+}
+
+int T2::HasLaserPlummet() const
+{
+    const std::uint32_t c = m_model.ModelCode;
+    return c == 0x10001 || c == 0x10010 || c == 0x10040 || c == 0x10080 || c == 0x10101 || c == 0x10000004
+                   || c == 0x10000008
+               ? 1
+               : 0;
+}
+
+std::vector<std::pair<QString, int>> T2::GetLaserPlummetChoices() const
+{
+    std::vector<std::pair<QString, int>> items;
+    if (!HasLaserPlummet())
+        return items;
+    if (m_model.ModelCode == 0x10000004) {
+        items = {{QStringLiteral("100%"), 4}, {QStringLiteral("75%"), 3}, {QStringLiteral("50%"), 2},
+                 {QStringLiteral("25%"), 1}};
+    } else {
+        items = {{QStringLiteral("100%"), 100}, {QStringLiteral("80%"), 80}, {QStringLiteral("60%"), 60},
+                 {QStringLiteral("40%"), 40},   {QStringLiteral("20%"), 20}, {QStringLiteral("Off"), 0}};
+    }
+    return items;
+}
+
+void T2::GetTilt(T2Tilt& out) const
+{
+    out.status = m_replyStatus;
+    out.across = m_tiltAcross;
+    out.along = m_tiltAlong;
+    out.factor = m_tiltFactor;
+}
+
+// ---- return-code texts ----------------------------------------------------------
+
+int T2::ReturnCodeTextId(int code)
+{
+    if (m_returnCodes.empty()) {
+        static const int ranges[][2] = {
+            {0, 10},       {12, 18},      {20, 29},     {257, 261},   {266, 280},   {300, 309},   {316, 317},
+            {326, 331},    {512, 519},    {522, 539},   {769, 791},   {798, 804},   {808, 808},   {818, 826},
+            {1283, 1285},  {1288, 1294},  {1792, 1803}, {2305, 2321}, {3072, 3083}, {3085, 3087}, {3090, 3090},
+            {3093, 3095},  {3099, 3110},  {8704, 8722}, {12544, 12544}, {13056, 13060}};
+        int textId = 14001;
+        for (const auto& r : ranges)
+            for (int c = r[0]; c <= r[1]; ++c)
+                m_returnCodes.emplace_back(c, textId++);
+    }
+    for (const auto& [c, id] : m_returnCodes)
+        if (c == code)
+            return id;
+    return 0;
+}
+
+int T2::GetReturnCodeText(std::uint32_t modelCode, int code, QString& text)
+{
+    if (T2FamilyOf(modelCode) != T2Family::Ralvex)
+        return 0;
+    const int id = ReturnCodeTextId(code);
+    if (id == 0)
+        return 0;
+    text = CLoadStr(id);
+    return 1;
+}
+
+// ---- operations whose command syntax comes with later parts ----------------------
+
+int T2::SendEdmModeCommand()
+{
+    // pending: EDM-mode command building per family is not built yet.
+    return 0;
+}
+
+int T2::CheckLink()
+{
+    return 0;
+}
+
+int T2::IsConnected()
+{
+    if (CheckLink() == 1)
+        m_connected = 1;
+    return m_connected == 1 ? 1 : 0;
+}
+
+int T2::Measure(Shot* shot, int kind)
+{
+    // pending: measurement (angle and distance reads, reduction) is not built yet.
+    (void)shot;
+    (void)kind;
+    return 0;
+}
+
+int T2::UpdateEdmMode()
+{
+    // pending: re-sending mode and target needs the EDM and target commands.
+    return 0;
+}
+
+int T2::SetLaserPointer(int on)
+{
+    // pending: the laser-pointer switch per family is not built yet.
+    (void)on;
+    return 0;
+}
+
+int T2::GetLaserPointer()
+{
+    return m_laserPointer;
+}
+
+int T2::TurnTo(double hz, double v, int wait, CProgressWnd* progress, int flag)
+{
+    // pending: turning commands per family are not built yet.
+    (void)hz;
+    (void)v;
+    (void)wait;
+    (void)progress;
+    (void)flag;
+    return 0;
+}
+
+int T2::TurnRelative(double dHz, double dV, int wait, CProgressWnd* progress, int flag)
+{
+    Shot shot;
+    if (!Measure(&shot, 2))
+        return 0;
+    return TurnTo(shot.GetHA() + dHz, shot.GetZA() + dV, wait, progress, flag);
+}
+
+int T2::SetHzAngle(double hz)
+{
+    // pending: the set-horizontal-angle command per family is not built yet.
+    (void)hz;
+    return 0;
+}
+
+int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
+{
+    // pending: EDM-mode selection and its commands are not built yet.
+    (void)index;
+    (void)send;
+    (void)progress;
+    return 0;
+}
+
+int T2::ReadInstrumentInfo()
+{
+    // pending: reading model, serial number, firmware and battery needs the
+    // family reply parsers.
+    return 0;
+}
+
+int T2::SetStreamMode(int mode)
+{
+    // pending: the read-mode switch of the status thread is not built yet.
+    (void)mode;
+    return 0;
+}
+
+int T2::ReadTrackingMeasurement(Shot* shot)
+{
+    // pending: tracked measurements come with the status thread's polling.
+    (void)shot;
+    return 0;
+}

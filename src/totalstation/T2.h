@@ -1,0 +1,315 @@
+#pragma once
+
+#include <QString>
+#include <QMutex>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "gnss/port/COMSetting.h"
+#include "platform/win/Sync.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "totalstation/T2ModelRecord.h"
+#include "totalstation/T2Records.h"
+
+class CGPSSerial;
+class CProgressWnd;
+class CWnd;
+class Shot;
+
+// A command text in a buffer that knows its size: setting or appending more
+// than fits fails and leaves the text as it was.
+template <std::size_t N>
+class T2CommandBuffer
+{
+public:
+    T2CommandBuffer() { m_text[0] = 0; }
+    bool Set(const char* text, int length)
+    {
+        if (length < 0 || std::size_t(length) >= N)
+            return false;
+        for (int i = 0; i < length; ++i)
+            m_text[i] = text[i];
+        m_text[length] = 0;
+        m_length = length;
+        return true;
+    }
+    void Clear() { m_text[0] = 0; m_length = 0; }
+    const char* Text() const { return m_text; }
+    int Length() const { return m_length; }
+    static constexpr std::size_t Capacity() { return N; }
+
+private:
+    char m_text[N];
+    int m_length = 0;
+};
+
+// The settings of the active total-station (or laser-device) profile that the
+// driver uses.
+// pending: the stored profiles (CProfileT2, CProfileFarlo) and their lists
+// come with the settings store; the driver keeps these values itself.
+struct T2Profile
+{
+    std::uint32_t ModelCode = T2_NO_MODEL;
+    QString Description;
+    COMSetting Port[2];
+    int EdmModeIndex = 0;
+    int EGLLevel = 3;
+    int RadioConnection = 0;
+    T2SearchSettings Search;
+    CTH_Data TargetHeights;
+
+    COMSetting* GetPort(int n) { return (n == 0 || n == 1) ? &Port[n] : nullptr; }
+    void SetPortDefaults(int n);
+    void Reset();
+};
+
+// The one total-station driver of the program.
+class T2
+{
+public:
+    T2();
+    virtual ~T2();
+    T2(const T2&) = delete;
+    T2& operator=(const T2&) = delete;
+
+    // ---- virtual interface, in its fixed order ---------------------------
+    virtual int SendEdmModeCommand();
+    virtual int Connect(CProgressWnd* progress = nullptr, CWnd* parent = nullptr);
+    virtual int Disconnect(CProgressWnd* progress = nullptr);
+    virtual int IsConnected();
+    virtual int CheckLink();
+    virtual int Measure(Shot* shot, int kind = 0);
+    virtual int UpdateEdmMode();
+    virtual int SetLaserPointer(int on);
+    virtual int GetLaserPointer();
+    virtual int HasLaserPointer();
+    virtual int TurnTo(double hz, double v, int wait = 1, CProgressWnd* progress = nullptr, int flag = 0);
+    virtual int TurnRelative(double dHz, double dV, int wait = 1, CProgressWnd* progress = nullptr, int flag = 0);
+    virtual int SetHzAngle(double hz);
+    virtual int CanSetHzAngle();
+    virtual int HasAngleMeasure();
+    virtual int SetEdmMode(int index, int send = 1, CProgressWnd* progress = nullptr);
+    virtual QString GetEdmModeName(int n);
+    virtual QString GetEdmModeShortName(int n);
+    virtual int ReadInstrumentInfo();
+    virtual int HasStatusQuery();
+    virtual int SetStreamMode(int mode);
+    virtual int HasTiltRead();
+    virtual int ReadTrackingMeasurement(Shot* shot);
+    virtual void Reserved25() {}
+
+    // ---- state ------------------------------------------------------------
+    void ResetState();
+    int IsLaserModel() const;
+    int IsLaserDevice() const;
+    int GetInstrumentType() const;
+
+    // ---- profiles -----------------------------------------------------------
+    T2Profile* GetTsProfile() { return &m_tsProfile; }
+    T2Profile* GetLaserProfile() { return &m_laserProfile; }
+    T2Profile* GetActiveProfile();
+    const T2Profile* GetActiveProfile() const;
+    std::uint32_t GetModelCode() const;
+    QString GetProfileDescription() const;
+    COMSetting* GetProfilePort(int n);
+
+    // ---- model table and selection ----------------------------------------
+    int SelectModel(std::uint32_t code, int resetDefaults);
+    void RestoreModelRecord(int laser);
+    const T2ModelRecord& GetModelRecord() const { return m_model; }
+    T2ModelRecord& ModelRecord() { return m_model; }
+    const T2LaserDeviceRecord& GetLaserRecord() const { return m_laser; }
+    int GetSelectedModelRow() const { return m_modelRow; }
+    static long long GetNextModelCode(long long code);
+    static QString GetModelName(std::uint32_t code);
+    static QString GetMakeName(std::uint32_t makeCode);
+    bool IsModelChosen() const { return m_model.ModelCode != T2_NO_MODEL; }
+
+    static int IsValidEdmIndex(int n) { return n >= 0 && n < 15; }
+    int IsEdmModeBuiltAtRunTime(int n) const;
+    int IsTapeEdmMode(int n) const;
+    int IsReflectorlessEdmMode(int n) const;
+
+    int CanSearch() const;
+    int HasAtr() const;
+    int HasGuideLight() const;
+    int HasCompensatorSwitch() const;
+    int CanTurn() const;
+    int HasTrackingMeasure() const;
+    int HasStreamMode() const;
+    int HasSettings() const;
+    int GetZeroPrismConstantFlag() const;
+    int IsSearchModeSupported(int mode) const;
+    int GetDistanceTimeout() const;
+    int IsLiveAngleAllowed() const;
+    int IsDeviceTriggered(int strict) const;
+    int HasLaserPlummet() const;
+    // Items (text, value) of the laser-plummet brightness choice.
+    std::vector<std::pair<QString, int>> GetLaserPlummetChoices() const;
+
+    // ---- send-and-wait ------------------------------------------------------
+    // 1 when a reply answered the command (every line of a multi-line
+    // command), 0 otherwise; what the reply said is in GetReplyStatus().
+    int SendAndWait(const char* command, int length, char separator, int timeout = 0,
+                    CProgressWnd* progress = nullptr, const QString& progressText = QString(),
+                    int* cancelled = nullptr, int send = 1, int* timedOut = nullptr);
+    int SendAndWaitRaw(const char* command, int length, char separator, int timeout = 0,
+                       CProgressWnd* progress = nullptr, const QString& progressText = QString(),
+                       int* cancelled = nullptr, int send = 1, int* timedOut = nullptr);
+    int SendSlot(const T2CommandSlot& slot, int timeout = 0, int channel = 0);
+    // The waiter's verdict of one command: 0 accepted, 1 refused, 2 no reply
+    // in time or the send lock not obtained.
+    int SendAndGetVerdict(const char* command, int length, char separator, int timeout = 0);
+
+    // Checks appended in place; 0 when the buffer has no room (nothing changes).
+    static int AppendBlockCheck(char* text, std::size_t size);
+    static int AppendSumCheck(char* text, std::size_t size);
+
+    int DispatchReply(const char* line, int length, int channel);
+    void SetLockStatus(int status);
+    int GetLockStatus() const { return m_lockStatus; }
+    int GetReplyStatus() const { return m_replyStatus; }
+    int GetReplyStatus2() const { return m_replyStatus2; }
+    void SetReplyStatus(int status) { m_replyStatus = status; }
+    QString GetCurrentCommand() const;
+    int IsLinkLost() const { return m_linkLost; }
+
+    // ---- reply helpers -------------------------------------------------------
+    static int CountFields(const char* text, char delimiter);
+    static int GetField(const char* text, char delimiter, int n, char* out, std::size_t outSize);
+    static int GetFieldNumber(const char* text, char delimiter, int n, double* out);
+    static int GetFieldInt(const char* text, char delimiter, int n, int* out);
+    static int GetSubstring(const char* text, int first, int last, char* out, std::size_t outSize);
+    static int GetSubstringNumber(const char* text, int first, int last, double* out);
+    static double ParseUnitDistance(const char* unitField, const char* value);
+    static int ReplaceSameLength(char* command, const char* oldText, const char* newText);
+
+    // ---- channels -------------------------------------------------------------
+    CGPSSerial* GetPort();
+    CGPSSerial* GetPort2();
+    int WakeUp(CProgressWnd* progress, QString* errorText);
+    int IdentifyInstrument(CProgressWnd* progress);
+    int WakeChannel2();
+    int OpenChannel2();
+    void SendCloseCommands();
+    // Why the last connect failed (the text the user is shown).
+    QString GetLastConnectError() const { return m_connectError; }
+    bool IsReaderRunning() const { return m_reader.joinable(); }
+    bool IsStatusThreadRunning() const { return m_status.joinable(); }
+
+    // ---- return codes and errors ---------------------------------------------
+    int GetReturnCodeText(std::uint32_t modelCode, int code, QString& text);
+    int ReturnCodeTableSize() const { return int(m_returnCodes.size()); }
+    // Text number of an instrument return code of the Ralvex family; 0 when none.
+    int ReturnCodeTextId(int code);
+    void SetLastError(int errorClass, int detail) { m_errorClass = errorClass; m_errorDetail = detail; }
+    int GetLastError(int* detail) const { if (detail) *detail = m_errorDetail; return m_errorClass; }
+
+    void GetTilt(T2Tilt& out) const;
+    void SetNotifyWindow(CWnd* wnd) { m_notifyWindow = wnd; }
+    void SetTrackingActive(int on) { m_trackingActive = on; }
+    int IsTrackingActive() const { return m_trackingActive; }
+
+    // Default heights and target indexes (settings section DEFAULTS).
+    double GetDefaultPrismHeight() const { return m_defPrismHeight; }
+    void SetDefaultPrismHeight(double h) { m_defPrismHeight = h; }
+    double GetDefaultReflectorlessHeight() const { return m_defRlHeight; }
+    void SetDefaultReflectorlessHeight(double h) { m_defRlHeight = h; }
+    double GetDefaultTempHeight() const { return m_defTempHeight; }
+    void SetDefaultTempHeight(double h) { m_defTempHeight = h; }
+    int GetDefaultForesightTargetIndex() const { return m_defFsIndex; }
+    void SetDefaultForesightTargetIndex(int i) { m_defFsIndex = i; }
+    int GetDefaultBacksightTargetIndex() const { return m_defBsIndex; }
+    void SetDefaultBacksightTargetIndex(int i) { m_defBsIndex = i; }
+
+private:
+    int sendAndWaitOn(int channel, const char* command, int length, char separator, int timeout,
+                      CProgressWnd* progress, const QString& progressText, int* cancelled, int send, int* timedOut,
+                      bool* lockFailed);
+    int WritePort(const char* command, int length, char separator, int timeout, CProgressWnd* progress,
+                  int* cancelled, int send, int channel, int* timedOut);
+    void readerThread();
+    void statusThread();
+    void stopThreads();
+    void closePorts();
+    void linkDropped();
+    int routeReply(T2Family family, const char* line, int length, int channel);
+    int openChannel(int channel, const COMSetting& settings);
+
+    // Model selection.
+    int m_modelRow = 0;
+    int m_laserRow = 0;
+    T2ModelRecord m_model;
+    T2LaserDeviceRecord m_laser;
+
+    // Channels.
+    CGPSSerial* m_port1 = nullptr;
+    CGPSSerial* m_port2 = nullptr;
+
+    // Synchronisation.
+    std::thread m_reader;
+    std::thread m_status;
+    CEvent m_threadStop{false, false};
+    CEvent m_ch1Data{false, false};
+    CEvent m_ch2Data{false, false};
+    CEvent m_statusStop{false, true};
+    CEvent m_response{false, false};
+    CEvent m_linkDown{false, true};
+    CMutex m_sendMutex;
+    CMutex m_trackMutex;
+    CMutex m_farloMutex;
+    std::atomic<int> m_pause{0};
+
+    // Send state.
+    mutable QMutex m_cmdLock;
+    T2CommandBuffer<1000> m_currentCommand;
+    std::atomic<int> m_connected{0};
+    std::atomic<int> m_linkLost{0};
+    int m_edmChanged = 1;
+
+    // Reply data.
+    double m_replyHz = NOVALUE, m_replyV = NOVALUE, m_replySd = NOVALUE;
+    double m_trackHz = NOVALUE, m_trackV = NOVALUE, m_trackSd = NOVALUE;
+    int m_newTrackData = 0;
+    double m_tiltAcross = NOVALUE, m_tiltAlong = NOVALUE, m_tiltFactor = 1.0;
+    QString m_modelText, m_serialText, m_messageText;
+    std::atomic<int> m_replyStatus{0};
+    std::atomic<int> m_replyStatus2{0};
+
+    // Instrument state.
+    std::atomic<int> m_lockStatus{0};
+    int m_prevLockStatus = 0;
+    int m_trackingMode = 0;
+    int m_trackingActive = 0;
+    int m_laserPointer = 0;
+    int m_guideLight = 0;
+    int m_atr = 0;
+    int m_compensator = 1;
+    int m_streamMode = 0;
+    int m_lastEdmIndex = -1;
+    QString m_lastEdmName;
+    T2InstrumentSettings m_settings;
+
+    int m_errorClass = 0;
+    int m_errorDetail = 0;
+
+    double m_defPrismHeight = 0, m_defRlHeight = 0, m_defTempHeight = 0;
+    int m_defFsIndex = 0, m_defBsIndex = 0;
+    int m_targetKind = 1;
+    double m_targetHeight = 0;
+    int m_targetSelection = 1;
+    int m_savedTargetSelection = 1;
+    Pnt m_lastPoint;
+
+    T2Profile m_tsProfile;
+    T2Profile m_laserProfile;
+    CWnd* m_notifyWindow = nullptr;
+
+    std::vector<std::pair<int, int>> m_returnCodes;
+    QString m_connectError;
+};

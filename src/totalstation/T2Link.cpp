@@ -1,0 +1,743 @@
+#include "totalstation/T2.h"
+
+#include <QMutexLocker>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gnss/port/CGPSSerial.h"
+#include "platform/win/WinBase.h"
+#include "tools/base/QVBaseApp.h"
+
+// ---- channels ----------------------------------------------------------------
+
+CGPSSerial* T2::GetPort()
+{
+    // pending: the application's link-test flag (no port objects while set) is
+    // not kept by the application yet.
+    if (!m_port1)
+        m_port1 = new CGPSSerial();
+    return m_port1;
+}
+
+CGPSSerial* T2::GetPort2()
+{
+    if (!m_port2)
+        m_port2 = new CGPSSerial();
+    return m_port2;
+}
+
+// ---- block checks ---------------------------------------------------------------
+
+int T2::AppendBlockCheck(char* text, std::size_t size)
+{
+    if (!text)
+        return 0;
+    const std::size_t len = std::strlen(text);
+    signed char x = 0;
+    for (std::size_t i = 0; i < len; ++i)
+        x = static_cast<signed char>(x ^ static_cast<signed char>(text[i]));
+    char tail[16];
+    const int n = std::snprintf(tail, sizeof tail, "%03d\x03", int(x));
+    if (n < 0 || len + std::size_t(n) + 1 > size)
+        return 0;
+    std::memcpy(text + len, tail, std::size_t(n) + 1);
+    return 1;
+}
+
+int T2::AppendSumCheck(char* text, std::size_t size)
+{
+    if (!text)
+        return 0;
+    const std::size_t len = std::strlen(text);
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < len; ++i)
+        sum = (sum + static_cast<unsigned char>(text[i])) & 0xFFu;
+    while (sum > 99)
+        sum -= 100;
+    char tail[8];
+    const int n = std::snprintf(tail, sizeof tail, "%02u\x03", sum);
+    if (n < 0 || len + std::size_t(n) + 1 > size)
+        return 0;
+    std::memcpy(text + len, tail, std::size_t(n) + 1);
+    return 1;
+}
+
+// ---- reply helpers ------------------------------------------------------------------
+
+int T2::CountFields(const char* text, char delimiter)
+{
+    if (!text)
+        return 0;
+    const std::size_t len = std::strlen(text);
+    if (len == 0 || len >= 2000)
+        return 0;
+    int n = 1;
+    for (std::size_t i = 0; i < len; ++i)
+        if (text[i] == delimiter)
+            ++n;
+    return n;
+}
+
+int T2::GetField(const char* text, char delimiter, int n, char* out, std::size_t outSize)
+{
+    if (!out || outSize == 0 || n < 0)
+        return 0;
+    const int count = CountFields(text, delimiter);
+    if (count < n + 1)
+        return 0;
+    const char* p = text;
+    for (int i = 0; i < n; ++i)
+        p = std::strchr(p, delimiter) + 1;
+    const char* end = std::strchr(p, delimiter);
+    std::size_t len = end ? std::size_t(end - p) : std::strlen(p);
+    if (len >= outSize)
+        return 0; // never write past the caller's buffer
+    std::memcpy(out, p, len);
+    out[len] = 0;
+    return 1;
+}
+
+namespace {
+
+bool numericText(const char* s)
+{
+    if (!*s)
+        return false;
+    for (; *s; ++s)
+        if (!std::strchr("0123456789.-+", *s))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int T2::GetFieldNumber(const char* text, char delimiter, int n, double* out)
+{
+    char field[2001];
+    if (!GetField(text, delimiter, n, field, sizeof field) || !numericText(field))
+        return 0;
+    if (out)
+        *out = std::strtod(field, nullptr);
+    return 1;
+}
+
+int T2::GetFieldInt(const char* text, char delimiter, int n, int* out)
+{
+    double v = 0;
+    if (!GetFieldNumber(text, delimiter, n, &v))
+        return 0;
+    if (out)
+        *out = int(v);
+    return 1;
+}
+
+int T2::GetSubstring(const char* text, int first, int last, char* out, std::size_t outSize)
+{
+    if (!text || !out || first < 0 || last < first)
+        return 0;
+    const int len = int(std::strlen(text));
+    if (last >= len || std::size_t(last - first + 1) >= outSize)
+        return 0;
+    std::memcpy(out, text + first, std::size_t(last - first + 1));
+    out[last - first + 1] = 0;
+    return 1;
+}
+
+int T2::GetSubstringNumber(const char* text, int first, int last, double* out)
+{
+    char buf[2001];
+    if (!GetSubstring(text, first, last, buf, sizeof buf) || !numericText(buf))
+        return 0;
+    if (out)
+        *out = std::strtod(buf, nullptr);
+    return 1;
+}
+
+double T2::ParseUnitDistance(const char* unitField, const char* value)
+{
+    if (!unitField || !value || std::strlen(unitField) < 3)
+        return 0.0;
+    const double v = std::strtod(value, nullptr);
+    if (unitField[2] == 'M')
+        return v;
+    if (unitField[2] == 'F')
+        return v * 0.3048;
+    return 0.0;
+}
+
+int T2::ReplaceSameLength(char* command, const char* oldText, const char* newText)
+{
+    const int oldLen = int(std::strlen(oldText));
+    const int newLen = int(std::strlen(newText));
+    if (oldLen != newLen)
+        return newLen;
+    char* at = std::strstr(command, oldText);
+    if (!at)
+        return 0;
+    std::memcpy(at, newText, std::size_t(newLen));
+    return newLen;
+}
+
+// ---- send-and-wait ---------------------------------------------------------------------
+
+QString T2::GetCurrentCommand() const
+{
+    QMutexLocker lock(&m_cmdLock);
+    return QString::fromLatin1(m_currentCommand.Text(), m_currentCommand.Length());
+}
+
+int T2::SendSlot(const T2CommandSlot& slot, int timeout, int channel)
+{
+    if (slot.Length == 0)
+        return 0;
+    const int send = slot.Length == -1 ? 0 : 1;
+    const int length = slot.Length == -1 ? int(std::strlen(slot.Text)) : slot.Length;
+    if (channel == 1)
+        return SendAndWaitRaw(slot.Text, length, m_model.CommandSeparator, timeout, nullptr, QString(), nullptr, send);
+    return SendAndWait(slot.Text, length, m_model.CommandSeparator, timeout, nullptr, QString(), nullptr, send);
+}
+
+int T2::SendAndWait(const char* command, int length, char separator, int timeout, CProgressWnd* progress,
+                    const QString& progressText, int* cancelled, int send, int* timedOut)
+{
+    return sendAndWaitOn(0, command, length, separator, timeout, progress, progressText, cancelled, send, timedOut,
+                         nullptr);
+}
+
+int T2::SendAndWaitRaw(const char* command, int length, char separator, int timeout, CProgressWnd* progress,
+                       const QString& progressText, int* cancelled, int send, int* timedOut)
+{
+    return sendAndWaitOn(1, command, length, separator, timeout, progress, progressText, cancelled, send, timedOut,
+                         nullptr);
+}
+
+int T2::SendAndGetVerdict(const char* command, int length, char separator, int timeout)
+{
+    bool lockFailed = false;
+    m_replyStatus = 2;
+    const int r = sendAndWaitOn(0, command, length, separator, timeout, nullptr, QString(), nullptr, 1, nullptr,
+                                &lockFailed);
+    if (lockFailed || r != 1)
+        return 2;
+    return m_replyStatus == 0 ? 0 : 1;
+}
+
+int T2::sendAndWaitOn(int channel, const char* command, int length, char separator, int timeout,
+                      CProgressWnd* progress, const QString& progressText, int* cancelled, int send, int* timedOut,
+                      bool* lockFailed)
+{
+    // pending: the progress window (text, cancel button, stepping) comes with
+    // the tools library's progress window; the wait runs without it.
+    (void)progressText;
+    const int attempts = m_model.SendAttempts > 0 ? m_model.SendAttempts : 1;
+    int result = 0;
+    for (int i = 0; i < attempts && result != 1; ++i) {
+        if (!m_sendMutex.Lock(2000)) {
+            if (lockFailed)
+                *lockFailed = true;
+            continue;
+        }
+        if (lockFailed)
+            *lockFailed = false;
+        result = WritePort(command, length, separator, timeout, progress, cancelled, send, channel, timedOut);
+        m_sendMutex.Unlock();
+    }
+    return result;
+}
+
+int T2::WritePort(const char* command, int length, char separator, int timeout, CProgressWnd* progress,
+                  int* cancelled, int send, int channel, int* timedOut)
+{
+    (void)progress;
+    if (cancelled)
+        *cancelled = 0;
+    if (timedOut)
+        *timedOut = 0;
+    if (!command)
+        return 0;
+    if (timeout == 0)
+        timeout = m_model.DefaultTimeoutSeconds;
+    CGPSSerial* port = channel == 1 ? m_port2 : m_port1;
+
+    int oldInactivity = -1;
+    if (timeout > m_model.DefaultTimeoutSeconds && m_port1) {
+        oldInactivity = m_port1->InactivityCheck;
+        m_port1->InactivityCheck = 0;
+    }
+
+    int pieces = 1;
+    const bool split = separator != 0 && length != 1;
+    if (split) {
+        const std::size_t textLen = std::strlen(command);
+        if (textLen == 0 || textLen >= 2000) {
+            pieces = 0;
+        } else {
+            int seps = 0;
+            for (std::size_t i = 0; i < textLen; ++i)
+                if (command[i] == separator)
+                    ++seps;
+            pieces = seps > 0 ? seps : 1;
+        }
+    }
+
+    // A multi-line command succeeds only when every line was answered.
+    int result = pieces > 0 ? 1 : 0;
+    for (int i = 0; i < pieces; ++i) {
+        char piece[2002];
+        int pieceLen = 0;
+        if (pieces == 1 && !(split && std::strchr(command, separator))) {
+            pieceLen = length;
+            if (pieceLen <= 0 || pieceLen > 2000) {
+                result = 0;
+                break;
+            }
+            std::memcpy(piece, command, std::size_t(pieceLen));
+        } else {
+            if (!GetField(command, separator, i, piece, sizeof piece - 1)) {
+                result = 0;
+                break;
+            }
+            pieceLen = int(std::strlen(piece));
+            piece[pieceLen++] = separator;
+        }
+        piece[pieceLen] = 0;
+
+        {
+            QMutexLocker lock(&m_cmdLock);
+            if (!m_currentCommand.Set(piece, pieceLen)) {
+                // Longer than the command buffer: refused rather than cut.
+                result = 0;
+                break;
+            }
+        }
+        m_response.Reset();
+
+        bool answered = false;
+        if (m_model.PauseChar != 0 && piece[0] == m_model.PauseChar) {
+            Sleep(DWORD(m_model.PauseMilliseconds));
+            answered = true;
+        } else {
+            bool written = true;
+            if (send == 1)
+                written = port && port->Write(piece, pieceLen) != 0;
+            if (written) {
+                const DWORD r = WaitForMultipleEvents({&m_response, &m_linkDown}, false,
+                                                      DWORD(timeout > 0 ? timeout : 0) * 1000u);
+                answered = r == WAIT_OBJECT_0;
+                if (!answered && r == WAIT_TIMEOUT && timeout > 0 && timedOut)
+                    *timedOut = 1;
+            }
+        }
+        {
+            QMutexLocker lock(&m_cmdLock);
+            m_currentCommand.Clear();
+        }
+        if (!answered) {
+            // Later lines are not sent after an unanswered one: the instrument
+            // is not following the exchange.
+            result = 0;
+            break;
+        }
+    }
+
+    if (oldInactivity >= 0 && m_port1)
+        m_port1->InactivityCheck = oldInactivity;
+    return result;
+}
+
+// ---- reply routing -----------------------------------------------------------------------
+
+int T2::DispatchReply(const char* line, int length, int channel)
+{
+    const T2Family family = T2FamilyOf(m_model.ModelCode);
+    if (family == T2Family::None)
+        return 0;
+    return routeReply(family, line, length, channel);
+}
+
+int T2::routeReply(T2Family family, const char* line, int length, int channel)
+{
+    (void)channel;
+    {
+        QMutexLocker lock(&m_cmdLock);
+        if (m_currentCommand.Length() == 0)
+            return 0; // nothing is waiting for an answer
+    }
+    // pending: the family reply parsers (angles, distances, tilt, status and
+    // the model patches they make) are not built yet; until then every reply
+    // line answers the pending command and only the refusals each family
+    // marks plainly are told apart.
+    switch (family) {
+    case T2Family::Ralvex: {
+        if (length < 4 || std::strncmp(line, "%R1P", 4) != 0)
+            return 0;
+        const char* colon = std::strchr(line, ':');
+        const int rc = colon ? std::atoi(colon + 1) : 0;
+        m_replyStatus2 = rc;
+        m_replyStatus = rc == 0 ? 0 : 2;
+        return 1;
+    }
+    case T2Family::SlashB:
+    case T2Family::SlashD:
+    case T2Family::StarSt:
+        if (length >= 1 && line[0] == 0x15) {
+            m_replyStatus = 2;
+            return 1;
+        }
+        m_replyStatus = 0;
+        return 1;
+    default:
+        m_replyStatus = 0;
+        return 1;
+    }
+}
+
+void T2::SetLockStatus(int status)
+{
+    const int old = m_lockStatus;
+    if (old == 0 && status == 1 && m_linkLost == 1) {
+        m_linkLost = 0;
+        // pending: T2_SetTrackMapOn goes to the main window once the driver is
+        // given its handle by the application.
+    }
+    m_prevLockStatus = old;
+    m_lockStatus = status;
+}
+
+// ---- threads -------------------------------------------------------------------------------
+
+void T2::linkDropped()
+{
+    m_prevLockStatus = m_lockStatus;
+    m_connected = 0;
+    m_lockStatus = 0;
+    // pending: WM_MOVE to the instrument bar, which refreshes its link state.
+}
+
+void T2::readerThread()
+{
+    bool lostBefore = false;
+    char frame[2001];
+    for (;;) {
+        const DWORD r = WaitForMultipleEvents({&m_ch1Data, &m_ch2Data, &m_threadStop}, false, INFINITE);
+        if (r == WAIT_OBJECT_0 + 2 || r == WAIT_FAILED || r == WAIT_TIMEOUT)
+            break;
+        const int channel = int(r - WAIT_OBJECT_0);
+        CGPSSerial* port = channel == 0 ? m_port1 : m_port2;
+        int len = 0;
+        if (!port || !port->ReadFrame(frame, &len) || len <= 0)
+            continue;
+        if (std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
+            if (m_connected != 1)
+                continue;
+            if (m_model.ModelCode == 0x40001 && m_trackingMode) {
+                // pending: switching tracking mode off sends its commands.
+                m_trackingMode = 0;
+                m_linkLost = 1;
+                continue;
+            }
+            lostBefore = true;
+            linkDropped();
+            continue;
+        }
+        if (std::strcmp(frame, "COM_DEAD") == 0) {
+            // The port has gone (cable pulled, far end closed): report it and
+            // release any waiter at once.
+            lostBefore = false;
+            linkDropped();
+            m_linkDown.Set();
+            continue;
+        }
+        if (m_connected == 0 && lostBefore) {
+            m_connected = 1;
+            lostBefore = false;
+        }
+        if (DispatchReply(frame, len, channel) == 1)
+            m_response.Set();
+    }
+}
+
+void T2::statusThread()
+{
+    while (m_statusStop.Wait(500) != WAIT_OBJECT_0) {
+        if (m_pause)
+            continue;
+        // pending: the status, tracked-measurement and joystick polling of
+        // each cycle are not built yet.
+    }
+}
+
+void T2::stopThreads()
+{
+    if (m_status.joinable()) {
+        // Stopped under the send lock so that it is never cut off in the middle
+        // of an exchange; it is stopped even when the lock stays busy.
+        const bool locked = m_sendMutex.Lock(12000);
+        m_statusStop.Set();
+        m_status.join();
+        if (locked)
+            m_sendMutex.Unlock();
+    }
+    if (m_reader.joinable()) {
+        m_threadStop.Set();
+        m_reader.join();
+    }
+}
+
+void T2::closePorts()
+{
+    for (CGPSSerial** p : {&m_port1, &m_port2}) {
+        if (!*p)
+            continue;
+        (*p)->Close();
+        (*p)->CloseBluetooth();
+        delete *p;
+        *p = nullptr;
+    }
+}
+
+// ---- second channel ---------------------------------------------------------------------
+
+int T2::WakeChannel2()
+{
+    if (m_model.Channel2WakeDelaySeconds > 0)
+        Sleep(DWORD(m_model.Channel2WakeDelaySeconds) * 1000u);
+    if (m_model.Channel2PowerToggleSeconds > 0 && m_port2) {
+        m_port2->SetBreak(1);
+        Sleep(DWORD(m_model.Channel2PowerToggleSeconds) * 1000u);
+        m_port2->SetBreak(0);
+        Sleep(500);
+    }
+    if (m_model.Channel2WakeCommand.Length == 0)
+        return 1;
+    if (m_model.Channel2WakeAttempts == 0)
+        m_model.Channel2WakeAttempts = 1;
+    int result = 0;
+    for (int i = 0; i < m_model.Channel2WakeAttempts && result != 1; ++i)
+        result = SendSlot(m_model.Channel2WakeCommand, 0, 1);
+    return result;
+}
+
+int T2::OpenChannel2()
+{
+    if (m_model.Channel2OpenCommand.Length == 0 || !m_port2 || !m_port2->IsOpen())
+        return 0;
+    return SendSlot(m_model.Channel2OpenCommand, 0, 1);
+}
+
+void T2::SendCloseCommands()
+{
+    if (m_model.Channel1CloseCommand.Length != 0 && m_port1 && m_port1->IsOpen())
+        SendSlot(m_model.Channel1CloseCommand, 0, 0);
+    if (m_model.Channel2CloseCommand.Length != 0 && m_port2 && m_port2->IsOpen())
+        SendSlot(m_model.Channel2CloseCommand, 0, 1);
+}
+
+// ---- connect and disconnect ----------------------------------------------------------------
+
+int T2::WakeUp(CProgressWnd* progress, QString* errorText)
+{
+    (void)progress;
+    if (m_model.WakeDelaySeconds > 0)
+        Sleep(DWORD(m_model.WakeDelaySeconds) * 1000u);
+    if (m_model.PowerToggleSeconds > 0 && m_port1) {
+        m_port1->SetBreak(1);
+        Sleep(DWORD(m_model.PowerToggleSeconds) * 1000u);
+        m_port1->SetBreak(0);
+        Sleep(500);
+    }
+    // pending: the per-make link set-up at connect (radios, controller ports)
+    // is not built; a cable link needs none.
+    if (m_model.WakeCommand.Length == 0)
+        return 1;
+    const int attempts = m_model.WakeAttempts > 0 ? m_model.WakeAttempts : 1;
+    int busyReplies = 0;
+    for (int i = 0; i < attempts;) {
+        m_replyStatus = 0;
+        m_replyStatus2 = 0;
+        const int r = SendSlot(m_model.WakeCommand, 0, 0);
+        if (r == 1 && m_replyStatus == 2 && m_replyStatus2 == 13 && busyReplies < 3) {
+            ++busyReplies; // the instrument is busy: this try does not count
+            continue;
+        }
+        if (r == 1)
+            return 1;
+        ++i;
+    }
+    if (errorText)
+        *errorText = CLoadStr(35503);
+    return 0;
+}
+
+int T2::IdentifyInstrument(CProgressWnd* progress)
+{
+    (void)progress;
+    if (m_model.IdentifyCommand.Length != 0)
+        SendSlot(m_model.IdentifyCommand, 0, 0);
+    // pending: tracking mode, EDM mode and target of the current profile, ATR,
+    // laser pointer and guide light off need their command builders.
+    return 1;
+}
+
+int T2::openChannel(int channel, const COMSetting& s)
+{
+    CGPSSerial* port = channel == 0 ? GetPort() : GetPort2();
+    int portNumber = s.Port;
+    if (s.Port == -1) {
+        if (s.GetBluetoothAddress().isEmpty()) {
+            // pending: the Bluetooth device search and the stored device list
+            // come with the settings store; a profile must name its device.
+            m_connectError = CLoadStr(34911);
+            return 0;
+        }
+        int err = 0;
+        int baud = 0;
+        if (!port->OpenBluetooth(&portNumber, &baud, s.GetBluetoothAddress(), s.GetBluetoothPIN(),
+                                 s.GetBluetoothParameter(), &err)) {
+            m_connectError = (err == 10064 || err == 10051 ? CLoadStr(16358) : CLoadStr(34911));
+            if (!port->GetLastErrorText().isEmpty())
+                m_connectError += (m_connectError.isEmpty() ? QString() : QStringLiteral("\n")) + port->GetLastErrorText();
+            return 0;
+        }
+    }
+    port->SetFrameMode(m_model.PortFrameMode, m_model.ModelCode == 0x10002 ? 1 : 0);
+    port->ReadIntervalTimeout = unsigned(m_model.ReadIntervalTimeout);
+    port->WritePauseSeconds = m_model.WriteDelaySeconds;
+    port->WritePauseOn = 1;
+    port->SetTerminators(m_model.ReplyTerminators);
+    port->InactivitySeconds = m_model.DefaultTimeoutSeconds + 2;
+    port->InactivityCheck = 0;
+    const int r = port->Open(portNumber, s.Baud, s.DataBits, s.StopBits, s.Parity, 0, 1, 0, nullptr);
+    if (r != 1) {
+        m_connectError = CLoadStr(channel == 0 ? 35501 : 34913);
+        if (!port->GetLastErrorText().isEmpty())
+            m_connectError += (m_connectError.isEmpty() ? QString() : QStringLiteral("\n")) + port->GetLastErrorText();
+        port->Close();
+        return 0;
+    }
+    return 1;
+}
+
+int T2::Connect(CProgressWnd* progress, CWnd* parent)
+{
+    (void)parent;
+    // A link that is still up is closed in order (threads first, then ports)
+    // before the new one is made.
+    if (m_reader.joinable() || m_status.joinable() || m_port1 || m_port2)
+        Disconnect(nullptr);
+    m_connectError.clear();
+    m_connected = 0;
+    RestoreModelRecord(0);
+    // pending: matching the current targets to the model's target family and
+    // the observation bar's pages need the target list and the bar.
+    T2Profile* profile = GetActiveProfile();
+
+    if (GetInstrumentType() == 3) {
+        m_connected = 1;
+        return 1;
+    }
+    if (!IsModelChosen()) {
+        m_connectError = CLoadStr(35503);
+        return 0;
+    }
+
+    // Events of a new link start cleared.
+    m_threadStop.Reset();
+    m_ch1Data.Reset();
+    m_ch2Data.Reset();
+    m_response.Reset();
+    m_linkDown.Reset();
+    m_linkLost = 0;
+
+    CGPSSerial* port1 = GetPort();
+    CGPSSerial* port2 = GetPort2();
+    port1->FrameReadyEvent = &m_ch1Data;
+    port2->FrameReadyEvent = &m_ch2Data;
+    m_reader = std::thread([this] { readerThread(); });
+
+    port1->SetTracePath(GetProgramFolder() + QStringLiteral("/TraceTS.txt"));
+    port1->SetTraceModelName(GetModelName(m_model.ModelCode));
+    port1->ClearTraceSecrets();
+    for (const COMSetting& s : profile->Port)
+        port1->AddTraceSecret(s.GetBluetoothPIN().toUtf8());
+
+    int result = 1;
+    const COMSetting s0 = profile->Port[0];
+    if (s0.Port == 0 && profile->RadioConnection == 9) {
+        // pending: the external radio of the hand-held controller is not built.
+        m_connectError = CLoadStr(15810);
+        result = 0;
+    } else if (!openChannel(0, s0)) {
+        result = 0;
+    } else {
+        QString error;
+        if (!WakeUp(progress, &error)) {
+            m_connectError = error.isEmpty() ? CLoadStr(35503) : error;
+            result = 0;
+        }
+    }
+
+    if (result == 1 && m_model.ModelCode == 0x20001) {
+        COMSetting s1 = profile->Port[1];
+        if (s1.Port == -1 || (s1.Port != 0 && s1.Port != s0.Port)) {
+            if (profile->Search.Mode == 1024 || profile->Search.Mode == 4096) {
+                s1.Baud = profile->Search.Mode == 1024 ? 4800 : 9600;
+                s1.DataBits = 8;
+                s1.StopBits = 1;
+                s1.Parity = 0;
+            }
+            if (openChannel(1, s1)) {
+                if (profile->Search.Mode == 1024 || profile->Search.Mode == 4096)
+                    port2->SetFrameMode(4, 0);
+                if (!WakeChannel2()) {
+                    // The link goes on without the radio; the user is told.
+                    m_connectError = CLoadStr(35007);
+                }
+            } else {
+                result = 0;
+            }
+        }
+    }
+
+    if (result == 1) {
+        m_connected = 1;
+        IdentifyInstrument(progress);
+        if (m_port2 && m_port2->IsOpen())
+            OpenChannel2();
+        // pending: refreshing the instrument bar; reading and writing back the
+        // instrument settings for rows that ask for it.
+        if (m_model.StatusCommand.Length != 0 || m_model.AngleTiltCommand.Length != 0
+            || m_model.AngleOnlyCommand.Length != 0 || m_model.SettingsFlag == 1) {
+            m_statusStop.Reset();
+            m_status = std::thread([this] { statusThread(); });
+            if (m_model.StatusCommand.Length != 0)
+                port1->InactivityCheck = 1;
+        }
+    }
+
+    if (result == 0) {
+        // pending: the failure prompt (title 35500) needs the shared prompt;
+        // the text is kept in GetLastConnectError.
+        Disconnect(nullptr);
+        return 0;
+    }
+    // pending: the level dialog for models with a tilt read, the stream mode
+    // and the instrument-bar worker thread.
+    return 1;
+}
+
+int T2::Disconnect(CProgressWnd* progress)
+{
+    (void)progress;
+    // pending: hiding the observation bar and WM_MOVE to the instrument bar.
+    SendCloseCommands();
+    // Threads first: neither may touch a port that is being closed.
+    stopThreads();
+    // pending: closing the radio cap and the external radio.
+    closePorts();
+    m_connected = 0;
+    m_lockStatus = 0;
+    return 1;
+}

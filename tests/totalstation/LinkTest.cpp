@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "gnss/port/CGPSSerial.h"
+#include "platform/io/SerialPort.h"
+#include "support/TestSupport.h"
+#include "totalstation/T2.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+// A scripted instrument on the far end of a pseudo-terminal. Every command
+// that ends in one of the end bytes is logged and answered by the script;
+// each answer is a list of chunks written 30 ms apart (split replies).
+class FakeInstrument
+{
+public:
+    using Script = std::function<QList<QByteArray>(const QByteArray& command)>;
+
+    explicit FakeInstrument(QByteArray endBytes) : m_end(std::move(endBytes))
+    {
+        char name[256] = {};
+        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) == 0)
+            m_path = QString::fromLocal8Bit(name);
+    }
+    ~FakeInstrument()
+    {
+        Stop();
+        if (m_master >= 0)
+            ::close(m_master);
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    QString Path() const { return m_path; }
+    void SetScript(Script s)
+    {
+        QMutexLocker l(&m_lock);
+        m_script = std::move(s);
+    }
+    void Start()
+    {
+        m_run = true;
+        m_thread = std::thread([this] { loop(); });
+    }
+    void Stop()
+    {
+        m_run = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Pulls the plug: the far end goes away.
+    void Unplug()
+    {
+        Stop();
+        ::close(m_slave);
+        m_slave = -1;
+        ::close(m_master);
+        m_master = -1;
+    }
+    QByteArray Log() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_log;
+    }
+    QList<QByteArray> Commands() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_commands;
+    }
+
+private:
+    void loop()
+    {
+        QByteArray pending;
+        while (m_run) {
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
+                continue;
+            char buf[512];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n <= 0)
+                continue;
+            for (ssize_t i = 0; i < n; ++i) {
+                pending.append(buf[i]);
+                if (!m_end.contains(buf[i]))
+                    continue;
+                Script script;
+                {
+                    QMutexLocker l(&m_lock);
+                    m_log += pending;
+                    m_commands.append(pending);
+                    script = m_script;
+                }
+                const QList<QByteArray> reply = script ? script(pending) : QList<QByteArray>();
+                pending.clear();
+                for (int k = 0; k < reply.size(); ++k) {
+                    if (k > 0)
+                        usleep(30000);
+                    ssize_t w = ::write(m_master, reply[k].constData(), size_t(reply[k].size()));
+                    (void)w;
+                }
+            }
+        }
+    }
+
+    QByteArray m_end;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+    mutable QMutex m_lock;
+    Script m_script;
+    QByteArray m_log;
+    QList<QByteArray> m_commands;
+    std::atomic<bool> m_run{false};
+    std::thread m_thread;
+};
+
+constexpr int kCom = 41;
+constexpr int kCom2 = 42;
+
+QList<QByteArray> ok(const QByteArray& reply) { return {reply}; }
+
+// The Ralvex reply to a request: success unless the call is listed as failing.
+FakeInstrument::Script ralvexScript(int failingCall = -1, int returnCode = 0)
+{
+    return [=](const QByteArray& cmd) -> QList<QByteArray> {
+        if (!cmd.startsWith("%R1Q,"))
+            return {};
+        const int call = cmd.mid(5).split(',').first().toInt();
+        const int rc = call == failingCall ? returnCode : 0;
+        return ok("%R1P,0,0:" + QByteArray::number(rc) + "\r\n");
+    };
+}
+
+class LinkFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { CGPSSerial::SetSettleMilliseconds(0); }
+    void TearDown() override
+    {
+        CGPSSerial::SetTraceSetting(0);
+        IoSerialPort::SetDevicePath(kCom, QString());
+        IoSerialPort::SetDevicePath(kCom2, QString());
+    }
+    // A driver for the model on the instrument's port.
+    void prepare(T2& t, std::uint32_t code, FakeInstrument& inst)
+    {
+        ASSERT_FALSE(inst.Path().isEmpty());
+        IoSerialPort::SetDevicePath(kCom, inst.Path());
+        ASSERT_EQ(t.SelectModel(code, 1), 1);
+        t.GetTsProfile()->Port[0].Port = kCom;
+    }
+};
+
+} // namespace
+
+TEST_F(LinkFixture, ConnectWakesAndIdentifiesLineByLine)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    EXPECT_EQ(t.IsConnected(), 1);
+    EXPECT_TRUE(t.IsReaderRunning());
+    EXPECT_TRUE(t.IsStatusThreadRunning()); // the model reads angles with tilt
+    EXPECT_EQ(inst.Log(), QByteArray("%R1Q,111,111:1\r\n%R1Q,0,0:\r\n%R1Q,2024,2024:0\r\n"
+                                     "%R1Q,109,109:0\r\n%R1Q,5004,5004:\r\n"));
+    t.Disconnect();
+    EXPECT_EQ(t.IsConnected(), 0);
+    EXPECT_FALSE(t.IsReaderRunning());
+    EXPECT_FALSE(t.IsStatusThreadRunning());
+    EXPECT_EQ(t.GetPort() != nullptr, true); // made afresh on demand
+}
+
+TEST_F(LinkFixture, VerdictsAcceptedRefusedAndTimedOut)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript(2008, 1284));
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    ASSERT_EQ(t.Connect(), 1);
+
+    const char* good = "%R1Q,2107,2107:1\r\n";
+    EXPECT_EQ(t.SendAndGetVerdict(good, 0, '\n'), 0);
+    EXPECT_EQ(t.GetReplyStatus(), 0);
+
+    const char* refused = "%R1Q,2008,2008:1,1\r\n";
+    EXPECT_EQ(t.SendAndGetVerdict(refused, 0, '\n'), 1);
+    EXPECT_EQ(t.GetReplyStatus(), 2);
+    EXPECT_EQ(t.GetReplyStatus2(), 1284);
+    // Answered, so send-and-wait itself reports the reply.
+    EXPECT_EQ(t.SendAndWait(refused, 0, '\n'), 1);
+
+    inst.SetScript({}); // the instrument falls silent
+    QElapsedTimer timer;
+    timer.start();
+    int timedOut = 0;
+    EXPECT_EQ(t.SendAndWait(good, 0, '\n', 1, nullptr, QString(), nullptr, 1, &timedOut), 0);
+    EXPECT_EQ(timedOut, 1);
+    EXPECT_GE(timer.elapsed(), 900);
+    EXPECT_EQ(t.SendAndGetVerdict(good, 0, '\n', 1), 2);
+    EXPECT_TRUE(t.GetCurrentCommand().isEmpty());
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, SplitAndJoinedRepliesAreFramedAndRouted)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript([](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd.startsWith("%R1Q,2107"))
+            return {"%R1P,0", ",0:0,1.5707", "9632\r\n"}; // arrives in three pieces
+        if (cmd.startsWith("%R1Q,5004"))
+            return {"%R1P,0,0:0,\"X\"\r\n%R1P,0,0:0\r\n"}; // two lines in one piece
+        return ok("%R1P,0,0:0\r\n");
+    });
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    ASSERT_EQ(t.Connect(), 1);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n', 2), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,5004,5004:\r\n", 0, '\n', 2), 0);
+    // The extra line of the joined reply answers nothing later on.
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,5004,5004:\r\n", 0, '\n', 2), 0);
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, MultiLineCommandNeedsEveryLineAnswered)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    ASSERT_EQ(t.Connect(), 1);
+    inst.SetScript([](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd.startsWith("A"))
+            return ok("%R1P,0,0:0\r\n");
+        return {};
+    });
+    const QByteArray before = inst.Log();
+    EXPECT_EQ(t.SendAndWait("A\r\nB\r\n", 0, '\n', 1), 0);
+    EXPECT_EQ(inst.Log().mid(before.size()), QByteArray("A\r\nB\r\n"));
+    // An unanswered first line stops the command: its second line is not sent.
+    const QByteArray before2 = inst.Log();
+    EXPECT_EQ(t.SendAndWait("B\r\nA\r\n", 0, '\n', 1), 0);
+    EXPECT_EQ(inst.Log().mid(before2.size()), QByteArray("B\r\n"));
+    // A command of length 1 is never split.
+    const QByteArray before3 = inst.Log();
+    EXPECT_EQ(t.SendAndWait("\n", 1, '\n', 1), 0);
+    EXPECT_EQ(inst.Log().mid(before3.size()), QByteArray("\n"));
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, EtxFamilyCommandsAreByteExactWithBlockChecks)
+{
+    FakeInstrument inst(QByteArray("\x03", 1));
+    inst.SetScript([](const QByteArray& cmd) -> QList<QByteArray> {
+        // Each command is acknowledged with its own first letters and ETX.
+        return ok(cmd.left(3) + "\x03");
+    });
+    inst.Start();
+    T2 t;
+    prepare(t, 0x20002, inst);
+    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    EXPECT_EQ(inst.Log(), QByteArray("<060\x03"
+                                     "ZB1041\x03" "ZB0040\x03" "Z34093\x03" "Z32091\x03" "ZA1042\x03" "TMP073\x03"));
+    char cmd[32] = "ZB52";
+    ASSERT_EQ(T2::AppendBlockCheck(cmd, sizeof cmd), 1);
+    const QByteArray before = inst.Log();
+    EXPECT_EQ(t.SendAndWait(cmd, 0, '\x03'), 1);
+    EXPECT_EQ(inst.Log().mid(before.size()), QByteArray("ZB52031\x03"));
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, NulWakeAndAckNakReplies)
+{
+    FakeInstrument inst(QByteArray("\n\0", 2));
+    inst.SetScript([](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd == "Xz\r\n")
+            return ok("\x15");
+        return ok("\x06");
+    });
+    inst.Start();
+    T2 t;
+    prepare(t, 0x40008, inst);
+    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    EXPECT_EQ(inst.Commands().first(), QByteArray(1, '\0')); // exactly one NUL byte
+    EXPECT_EQ(inst.Log(), QByteArray("\0C\r\nB\r\n/C 0\r\n", 13));
+    EXPECT_EQ(t.SendAndGetVerdict("Xa\r\n", 0, '\n'), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("Xz\r\n", 0, '\n'), 1);
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, SilentInstrumentFailsTheConnectAndLeavesNothingRunning)
+{
+    FakeInstrument inst("\n");
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(t.Connect(), 0);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(t.IsConnected(), 0);
+    EXPECT_FALSE(t.IsReaderRunning());
+    EXPECT_FALSE(t.IsStatusThreadRunning());
+    // Only the first wake line went out: the rest would not be answered either.
+    EXPECT_EQ(inst.Log(), QByteArray("%R1Q,111,111:1\r\n"));
+}
+
+TEST_F(LinkFixture, MissingPortIsReported)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
+    IoSerialPort::SetDevicePath(kCom, QStringLiteral("/dev/no-such-port"));
+    t.GetTsProfile()->Port[0].Port = kCom;
+    EXPECT_EQ(t.Connect(), 0);
+    EXPECT_TRUE(t.GetLastConnectError().contains(QLatin1String("no-such-port")))
+        << t.GetLastConnectError().toStdString();
+    EXPECT_FALSE(t.IsReaderRunning());
+}
+
+TEST_F(LinkFixture, UnpluggedPortIsReportedAndWaitersAreReleased)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    ASSERT_EQ(t.Connect(), 1);
+    inst.Unplug();
+    for (int i = 0; i < 100 && t.IsConnected(); ++i)
+        usleep(20000);
+    EXPECT_EQ(t.IsConnected(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n", 0, '\n', 5), 0);
+    EXPECT_LT(timer.elapsed(), 2000);
+    timer.restart();
+    t.Disconnect();
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(t.IsReaderRunning());
+    EXPECT_FALSE(t.IsStatusThreadRunning());
+}
+
+TEST_F(LinkFixture, SecondConnectClosesTheFirstLinkInOrder)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    ASSERT_EQ(t.Connect(), 1);
+    ASSERT_EQ(t.Connect(), 1);
+    EXPECT_EQ(t.IsConnected(), 1);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n'), 0);
+    // The wake-up went out twice: once per link.
+    EXPECT_EQ(inst.Log().count("%R1Q,111,111:1\r\n"), 2);
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, DisconnectSendsCloseLinesThenStopsThreadsThenCloses)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript([](const QByteArray&) { return ok("\x06"); });
+    inst.Start();
+    T2 t;
+    prepare(t, 0x40001, inst);
+    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    EXPECT_TRUE(t.IsStatusThreadRunning());
+    t.Disconnect();
+    EXPECT_TRUE(inst.Log().endsWith("*ST0\r\n"));
+    EXPECT_EQ(inst.Log(), QByteArray("*ST0\r\nB\r\n*ST0\r\n"));
+    EXPECT_FALSE(t.IsStatusThreadRunning());
+    EXPECT_FALSE(t.IsReaderRunning());
+    // Closing again is harmless.
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, SecondChannelOfTheRoboticLink)
+{
+    FakeInstrument inst(QByteArray("\x03", 1));
+    inst.SetScript([](const QByteArray& cmd) { return ok(cmd.left(1) + "\x03"); });
+    inst.Start();
+    FakeInstrument radio(QByteArray("\x03", 1));
+    radio.SetScript([](const QByteArray& cmd) { return ok(cmd.mid(1, 1) + "\x03"); });
+    radio.Start();
+    T2 t;
+    prepare(t, 0x20001, inst);
+    IoSerialPort::SetDevicePath(kCom2, radio.Path());
+    t.GetTsProfile()->Port[1].Port = kCom2;
+    t.GetTsProfile()->Search.Mode = 32;
+    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    EXPECT_EQ(radio.Log(), QByteArray("\x02Y91\x03\x02I0172\x03"));
+    EXPECT_TRUE(inst.Log().startsWith("C51071\x03ZB52031\x03"));
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, TraceRecordsTheLinkWithoutThePin)
+{
+    qvtest::TempFolder folder;
+    qputenv("QV_PROGRAM_FOLDER", folder.path().toLocal8Bit());
+    CGPSSerial::SetTraceSetting(1);
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    t.GetTsProfile()->Port[0].SetBluetooth(QString(), QString(), QString(), QStringLiteral("8265"), QString());
+    ASSERT_EQ(t.Connect(), 1);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,9999,9999:\"8265\"\r\n", 0, '\n'), 0);
+    t.Disconnect();
+    QFile f(folder.file(QStringLiteral("TraceTS.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("TX:")) << text.constData();
+    EXPECT_TRUE(text.contains("%R1Q,111,111:1[0x0D][0x0A]")) << text.constData();
+    EXPECT_TRUE(text.contains("RX:")) << text.constData();
+    EXPECT_TRUE(text.contains("\"****\"")) << text.constData();
+    EXPECT_FALSE(text.contains("8265")) << text.constData();
+}
