@@ -144,6 +144,12 @@ int DlgScaleY(int n)
     return (app && app->GetHiDpi()) ? app->GetHiDpi()->ScaleY(n) : n;
 }
 
+int DlgScaleX2(int n)
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return (app && app->GetHiDpi()) ? app->GetHiDpi()->ScaleX2(n) : n;
+}
+
 int DlgScaleY2(int n)
 {
     CQVBaseApp* app = DlgBaseApp();

@@ -60,6 +60,7 @@ CQVBaseApp* DlgBaseApp();
 CKeyMapDlg* DlgKeyMap();
 int DlgScaleX(int n);
 int DlgScaleY(int n);
+int DlgScaleX2(int n);
 int DlgScaleY2(int n);
 bool DlgIsHD();
 QString DlgProductTitle();

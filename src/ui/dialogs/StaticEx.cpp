@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QStringList>
 #include <cstdlib>
 
 #include "platform/mfc/DC.h"
@@ -93,7 +94,11 @@ CSize CStaticEx::GetTextExtent(const QString& text) const
     QWidget* w = GetWidget();
     if (measured.isEmpty() || !w)
         return CSize(0, 0);
+    // The advance of each line, as the system's text extent measures it.
     const QFontMetrics fm(w->font());
-    const QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, measured);
-    return CSize(r.width(), r.height());
+    const QStringList lines = measured.split('\n');
+    int width = 0;
+    for (const QString& line : lines)
+        width = qMax(width, fm.horizontalAdvance(line));
+    return CSize(width, fm.height() + (int(lines.size()) - 1) * fm.lineSpacing());
 }

@@ -124,8 +124,8 @@ BOOL CWaitDlg::OnInitDialog()
 
     // The template's geometry; a high-resolution screen scales it.
     const bool hd = DlgIsHD();
-    const int a = hd ? DlgScaleX(10) : 10;
-    const int W = hd ? DlgScaleX(BaseWidth) : BaseWidth;
+    const int a = hd ? DlgScaleX2(10) : 10;
+    const int W = hd ? DlgScaleX2(BaseWidth) : BaseWidth;
     const int H = hd ? DlgScaleY2(BaseHeight) : BaseHeight;
     const int f = hd ? DlgScaleY2(BaseHeadingHeight) : BaseHeadingHeight;
     const int g = hd ? DlgScaleY2(BaseProgressHeight) : BaseProgressHeight;
