@@ -7,6 +7,7 @@
 #include "view/NDCGeometry.h"
 
 #include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXModel.h"
 
 #include <QCursor>
@@ -62,7 +63,10 @@ NDCModel::NDCModel() = default;
 
 double NDCModel::ScaleY(double v) const
 {
-    return m_hiDpi ? m_hiDpi->ScaleY(v) : v;
+    const CHiDpi* hiDpi = m_hiDpi;
+    if (!hiDpi && QVGetBaseApp())
+        hiDpi = QVGetBaseApp()->GetHiDpi();
+    return hiDpi ? hiDpi->ScaleY(v) : v;
 }
 
 void NDCModel::DrawWorkAreaMarkerAtPointType(const PointType* designPoint, int bitmapId, int kind, int showLabel,
@@ -158,9 +162,11 @@ void NDCModel::DefineStyleLibrary()
 
 QByteArray NDCModel::BitmapToRGB(int bitmapId, int* width, int* height)
 {
-    if (!m_bitmapLoader)
-        return QByteArray(); // pending: the application's LoadAppBitmap is not built; no loader, no bitmap
-    QImage img = m_bitmapLoader(bitmapId);
+    QImage img;
+    if (m_bitmapLoader)
+        img = m_bitmapLoader(bitmapId);
+    else if (QVGetBaseApp())
+        img = QVGetBaseApp()->LoadAppBitmap(bitmapId);
     if (img.isNull())
         return QByteArray();
     img = img.convertToFormat(QImage::Format_RGB888);

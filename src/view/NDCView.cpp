@@ -4,6 +4,9 @@
 #include "view/NDCColours.h"
 #include "view/NDCModel.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include <atomic>
@@ -134,6 +137,20 @@ void NDCView::SafeUpdate(int flags)
 {
     if (!IsReady())
         return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // The scene and the widget belong to the UI thread: a worker's request
+        // is handed over there rather than drawn here.
+        NDCView* self = this;
+        QMetaObject::invokeMethod(
+            app,
+            [self, flags] {
+                if (NDCView::GetMainView() == self)
+                    self->SafeUpdate(flags);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     std::unique_lock<std::recursive_timed_mutex> lock(m_updateMutex, std::defer_lock);
     if (!lock.try_lock_for(std::chrono::milliseconds(10)))
         return; // skipped, not queued: the next redraw shows the current state

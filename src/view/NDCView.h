@@ -24,7 +24,9 @@ public:
     void Init() override;
 
     // Redraws when the program is ready and the update lock is free within
-    // 10 ms; otherwise the request is dropped. Any thread may call it.
+    // 10 ms; otherwise the request is dropped. Any thread may call it; from
+    // a worker thread the request is handed to the UI thread (only for the
+    // main view, which lives as long as the program).
     void SafeUpdate(int flags);
     void RedrawSegment(hk::Key key = hk::InvalidKey);
     void LoadColourMap(int atRoot);

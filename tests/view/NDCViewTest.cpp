@@ -8,6 +8,7 @@
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -206,6 +207,20 @@ TEST(ViewLifetime, ApplicationDeletesViewModelDatabaseAndAdapterInThatOrder)
     delete db;
     delete access;
     SUCCEED();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(View, WorkerThreadRequestsAreDrawnOnTheUiThread)
+{
+    const int before = view.RedrawCount();
+    std::thread worker([&] { view.SafeUpdate(0); });
+    worker.join();
+    EXPECT_EQ(view.RedrawCount(), before); // nothing drawn on the worker
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.RedrawCount(), before + 1);
 }
 
 } // namespace
