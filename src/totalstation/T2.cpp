@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -463,6 +464,52 @@ void T2::GetTilt(T2Tilt& out) const
     out.across = m_tiltAcross;
     out.along = m_tiltAlong;
     out.factor = m_tiltFactor;
+}
+
+int T2::SetTargetSelection(int selection)
+{
+    const int old = m_targetSelection;
+    if (old != 3)
+        m_savedTargetSelection = old;
+    m_targetSelection = selection;
+    return old;
+}
+
+int T2::GetLastMeasuredPoint(Pnt& out) const
+{
+    if (m_lastPoint.GetX() == NOVALUE || m_lastPoint.GetY() == NOVALUE || m_lastPoint.GetZ() == NOVALUE)
+        return 0;
+    out = m_lastPoint;
+    return 1;
+}
+
+void T2::SplitAngle(double angle, int decimals, int* sign, int* degrees, int* minutes, double* seconds)
+{
+    double a = std::fmod(angle, 360.0);
+    if (a < 0)
+        a += 360.0;
+    const double scale = std::pow(10.0, decimals < 0 ? 0 : decimals);
+    int d = int(a);
+    int m = int((a - d) * 60.0);
+    double sec = std::round(((a - d) * 60.0 - m) * 60.0 * scale) / scale;
+    if (sec >= 60.0) {
+        sec -= 60.0;
+        ++m;
+    }
+    if (m >= 60) {
+        m -= 60;
+        ++d;
+    }
+    if (d >= 360)
+        d -= 360;
+    if (sign)
+        *sign = 1;
+    if (degrees)
+        *degrees = d;
+    if (minutes)
+        *minutes = m;
+    if (seconds)
+        *seconds = sec;
 }
 
 // ---- return-code texts ----------------------------------------------------------

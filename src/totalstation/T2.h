@@ -211,6 +211,28 @@ public:
     int GetLastError(int* detail) const { if (detail) *detail = m_errorDetail; return m_errorClass; }
 
     void GetTilt(T2Tilt& out) const;
+
+    // The instrument-mounted builds reach their instrument through the local
+    // service at 127.0.0.1 port 50000 instead of a serial port.
+    void SetLocalLink(int on) { m_localLink = on ? 1 : 0; }
+    int IsLocalLink() const { return m_localLink; }
+
+    // Target selection: 1 foresight, 2 backsight, 3 other. Selecting 3
+    // remembers the previous choice for RestoreTargetSelection.
+    int SetTargetSelection(int selection);
+    void RestoreTargetSelection() { m_targetSelection = m_savedTargetSelection; }
+    int GetTargetSelection() const { return m_targetSelection; }
+    // Copies the last measured point when its coordinates hold values.
+    int GetLastMeasuredPoint(Pnt& out) const;
+    // Brings an angle into [0, 360) and splits it into sign, degrees, minutes
+    // and seconds rounded to the decimals (carries at 60, wrap at 360).
+    static void SplitAngle(double angle, int decimals, int* sign, int* degrees, int* minutes, double* seconds);
+    // Bits that the instrument bar and other screens set and test.
+    int GetBarRequestWord() const { return m_barRequest; }
+    void SetBarRequestWord(int bits) { m_barRequest = bits; }
+    void SetConnectRequested(int on) { m_connectRequested = on; }
+    void SetPause(int on) { m_pause = on; }
+    int IsPaused() const { return m_pause; }
     void SetNotifyWindow(CWnd* wnd) { m_notifyWindow = wnd; }
     void SetTrackingActive(int on) { m_trackingActive = on; }
     int IsTrackingActive() const { return m_trackingActive; }
@@ -312,4 +334,7 @@ private:
 
     std::vector<std::pair<int, int>> m_returnCodes;
     QString m_connectError;
+    int m_localLink = 0;
+    std::atomic<int> m_barRequest{0};
+    int m_connectRequested = 0;
 };

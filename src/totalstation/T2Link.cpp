@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "gnss/port/CGPSSerial.h"
+#include "app/messages/RegisteredMessages.h"
+#include "platform/mfc/App.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
 
@@ -399,8 +402,8 @@ void T2::SetLockStatus(int status)
     const int old = m_lockStatus;
     if (old == 0 && status == 1 && m_linkLost == 1) {
         m_linkLost = 0;
-        // pending: T2_SetTrackMapOn goes to the main window once the driver is
-        // given its handle by the application.
+        if (CWnd* main = AfxGetMainWnd())
+            ::PostMessage(main->GetSafeHwnd(), QvMessages().T2_SetTrackMapOn, 0, 0);
     }
     m_prevLockStatus = old;
     m_lockStatus = status;
@@ -585,7 +588,7 @@ int T2::openChannel(int channel, const COMSetting& s)
 {
     CGPSSerial* port = channel == 0 ? GetPort() : GetPort2();
     int portNumber = s.Port;
-    if (s.Port == -1) {
+    if (s.Port == -1 && !(channel == 0 && m_localLink)) {
         if (s.GetBluetoothAddress().isEmpty()) {
             // pending: the Bluetooth device search and the stored device list
             // come with the settings store; a profile must name its device.
@@ -609,7 +612,11 @@ int T2::openChannel(int channel, const COMSetting& s)
     port->SetTerminators(m_model.ReplyTerminators);
     port->InactivitySeconds = m_model.DefaultTimeoutSeconds + 2;
     port->InactivityCheck = 0;
-    const int r = port->Open(portNumber, s.Baud, s.DataBits, s.StopBits, s.Parity, 0, 1, 0, nullptr);
+    int r = 0;
+    if (channel == 0 && m_localLink)
+        r = port->OpenSocket(50000, QStringLiteral("127.0.0.1"), 0);
+    else
+        r = port->Open(portNumber, s.Baud, s.DataBits, s.StopBits, s.Parity, 0, 1, 0, nullptr);
     if (r != 1) {
         m_connectError = CLoadStr(channel == 0 ? 35501 : 34913);
         if (!port->GetLastErrorText().isEmpty())
@@ -665,7 +672,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
 
     int result = 1;
     const COMSetting s0 = profile->Port[0];
-    if (s0.Port == 0 && profile->RadioConnection == 9) {
+    if (s0.Port == 0 && profile->RadioConnection == 9 && !m_localLink) {
         // pending: the external radio of the hand-held controller is not built.
         m_connectError = CLoadStr(15810);
         result = 0;

@@ -263,3 +263,33 @@ TEST(T2Records, TargetHeightsOfReflectorlessLayout)
     EXPECT_DOUBLE_EQ(s.VCentre, 90.0);
     EXPECT_DOUBLE_EQ(s.HzRange, 30.0);
 }
+
+TEST(T2State, TargetSelectionAndAngleSplitting)
+{
+    T2 t;
+    EXPECT_EQ(t.GetTargetSelection(), 1);
+    EXPECT_EQ(t.SetTargetSelection(2), 1);
+    EXPECT_EQ(t.SetTargetSelection(3), 2);
+    EXPECT_EQ(t.SetTargetSelection(3), 3); // "other" twice keeps the backsight remembered
+    t.RestoreTargetSelection();
+    EXPECT_EQ(t.GetTargetSelection(), 2);
+    Pnt p;
+    EXPECT_EQ(t.GetLastMeasuredPoint(p), 0);
+
+    const struct
+    {
+        double angle;
+        int decimals, d, m;
+        double s;
+    } cases[] = {{-0.5, 0, 359, 30, 0.0},          {359.9999999, 1, 0, 0, 0.0},
+                 {12.5125, 1, 12, 30, 45.0},       {720.25, 0, 0, 15, 0.0},
+                 {45.99999, 0, 46, 0, 0.0}};
+    for (const auto& c : cases) {
+        int sign = 0, d = -1, m = -1;
+        double s = -1;
+        T2::SplitAngle(c.angle, c.decimals, &sign, &d, &m, &s);
+        EXPECT_EQ(d, c.d) << c.angle;
+        EXPECT_EQ(m, c.m) << c.angle;
+        EXPECT_NEAR(s, c.s, 1e-9) << c.angle;
+    }
+}

@@ -14,7 +14,10 @@
 #include "support/TestSupport.h"
 #include "totalstation/T2.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -432,4 +435,76 @@ TEST_F(LinkFixture, TraceRecordsTheLinkWithoutThePin)
     EXPECT_TRUE(text.contains("RX:")) << text.constData();
     EXPECT_TRUE(text.contains("\"****\"")) << text.constData();
     EXPECT_FALSE(text.contains("8265")) << text.constData();
+}
+
+TEST_F(LinkFixture, SilenceDropsTheLinkAndTheNextLineRestoresIt)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript([](const QByteArray&) { return ok("\x06"); });
+    inst.Start();
+    T2 t;
+    prepare(t, 0x40001, inst); // polls its status, so silence is watched
+    ASSERT_EQ(t.Connect(), 1);
+    EXPECT_EQ(t.IsConnected(), 1);
+    // Default wait 2 s plus 2 s of grace, then the link counts as lost.
+    for (int i = 0; i < 80 && t.IsConnected(); ++i)
+        usleep(100000);
+    EXPECT_EQ(t.IsConnected(), 0);
+    inst.SetScript({});
+    // Any line from the instrument brings the link back.
+    const int unanswered = t.SendAndWait("B\r\n", 0, '\n', 1); // not answered any more
+    EXPECT_EQ(unanswered, 0);
+    inst.SetScript([](const QByteArray&) { return ok("\x06"); });
+    EXPECT_EQ(t.SendAndWait("B\r\n", 0, '\n', 1), 1);
+    EXPECT_EQ(t.IsConnected(), 1);
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, InstrumentMountedBuildsUseTheLocalService)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(50000);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(listener);
+        GTEST_SKIP() << "port 50000 of the loopback is taken on this machine";
+    }
+    ASSERT_EQ(::listen(listener, 1), 0);
+    QByteArray received;
+    std::thread service([&] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        QByteArray pending;
+        char buf[256];
+        for (;;) {
+            const ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            for (ssize_t i = 0; i < n; ++i) {
+                pending.append(buf[i]);
+                received.append(buf[i]);
+                if (buf[i] == '\n') {
+                    ::send(peer, "%R1P,0,0:0\r\n", 12, MSG_NOSIGNAL);
+                    pending.clear();
+                }
+            }
+        }
+        ::close(peer);
+    });
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
+    t.GetTsProfile()->Port[0].Port = 77; // no such serial port: the socket is used
+    t.SetLocalLink(1);
+    EXPECT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n'), 0);
+    t.Disconnect();
+    service.join();
+    ::close(listener);
+    EXPECT_TRUE(received.startsWith("%R1Q,111,111:1\r\n"));
+    EXPECT_TRUE(received.endsWith("%R1Q,2107,2107:1\r\n"));
 }
