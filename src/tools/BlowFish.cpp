@@ -1,13 +1,27 @@
 #include "tools/BlowFish.h"
 
-#include "tools/BlowFishTables.h"
+#include <gcrypt.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 constexpr std::size_t kMinKey = 1;
 constexpr std::size_t kMaxKey = 56;
+
+// libgcrypt must be initialised once per process before its first use.
+void initGcrypt()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+            gcry_check_version(nullptr);
+            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        }
+    });
+}
 
 CBlowFish::SBlock loadBlock(const unsigned char* p)
 {
@@ -42,74 +56,54 @@ CBlowFish::CBlowFish(const QByteArray& key, const SBlock& chain) : m_chain(chain
     SetKey(reinterpret_cast<const unsigned char*>(key.constData()), static_cast<std::size_t>(key.size()));
 }
 
-void CBlowFish::SetKey(const unsigned char* key, std::size_t keyLength)
+CBlowFish::~CBlowFish()
 {
-    std::memcpy(m_p, kBlowFishInitP, sizeof m_p);
-    std::memcpy(m_s, kBlowFishInitS, sizeof m_s);
-    m_valid = key != nullptr && keyLength >= kMinKey && keyLength <= kMaxKey;
-    if (!m_valid)
-        return;
-
-    std::size_t j = 0;
-    for (std::uint32_t& p : m_p) {
-        std::uint32_t data = 0;
-        for (int k = 0; k < 4; ++k) {
-            data = (data << 8) | key[j];
-            j = (j + 1) % keyLength;
-        }
-        p ^= data;
-    }
-
-    SBlock block;
-    for (int i = 0; i < 18; i += 2) {
-        EncryptBlock(block);
-        m_p[i] = block.m_uil;
-        m_p[i + 1] = block.m_uir;
-    }
-    for (auto& box : m_s) {
-        for (int i = 0; i < 256; i += 2) {
-            EncryptBlock(block);
-            box[i] = block.m_uil;
-            box[i + 1] = block.m_uir;
-        }
-    }
+    if (m_handle)
+        gcry_cipher_close(static_cast<gcry_cipher_hd_t>(m_handle));
 }
 
-std::uint32_t CBlowFish::F(std::uint32_t x) const
+void CBlowFish::SetKey(const unsigned char* key, std::size_t keyLength)
 {
-    return ((m_s[0][x >> 24] + m_s[1][(x >> 16) & 0xFF]) ^ m_s[2][(x >> 8) & 0xFF]) + m_s[3][x & 0xFF];
+    m_valid = false;
+    if (!key || keyLength < kMinKey || keyLength > kMaxKey)
+        return;
+    initGcrypt();
+    gcry_cipher_hd_t h = nullptr;
+    if (gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0) != 0)
+        return;
+    // Any key of the allowed lengths is a key here; libgcrypt only warns about
+    // keys whose S-boxes repeat an entry.
+    gcry_cipher_ctl(h, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
+    const gcry_error_t rc = gcry_cipher_setkey(h, key, keyLength);
+    if (rc != 0 && gcry_err_code(rc) != GPG_ERR_WEAK_KEY) {
+        gcry_cipher_close(h);
+        return;
+    }
+    m_handle = h;
+    m_valid = true;
+}
+
+void CBlowFish::CipherBlock(SBlock& block, bool encrypt) const
+{
+    if (!m_valid)
+        return;
+    unsigned char bytes[8];
+    storeBlock(block, bytes);
+    auto h = static_cast<gcry_cipher_hd_t>(m_handle);
+    const gcry_error_t rc = encrypt ? gcry_cipher_encrypt(h, bytes, 8, nullptr, 0)
+                                    : gcry_cipher_decrypt(h, bytes, 8, nullptr, 0);
+    if (rc == 0)
+        block = loadBlock(bytes);
 }
 
 void CBlowFish::EncryptBlock(SBlock& block) const
 {
-    std::uint32_t l = block.m_uil;
-    std::uint32_t r = block.m_uir;
-    for (int i = 0; i < 16; i += 2) {
-        l ^= m_p[i];
-        r ^= F(l);
-        r ^= m_p[i + 1];
-        l ^= F(r);
-    }
-    l ^= m_p[16];
-    r ^= m_p[17];
-    block.m_uil = r;
-    block.m_uir = l;
+    CipherBlock(block, true);
 }
 
 void CBlowFish::DecryptBlock(SBlock& block) const
 {
-    std::uint32_t l = block.m_uil;
-    std::uint32_t r = block.m_uir;
-    for (int i = 17; i > 1; i -= 2) {
-        l ^= m_p[i];
-        r ^= F(l);
-        r ^= m_p[i - 1];
-        l ^= F(r);
-    }
-    l ^= m_p[1];
-    r ^= m_p[0];
-    block.m_uil = r;
-    block.m_uir = l;
+    CipherBlock(block, false);
 }
 
 int CBlowFish::Encrypt(unsigned char* buf, std::size_t n, int mode)

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // The Blowfish block cipher (64-bit blocks, keys of 1 to 56 bytes), used for
-// enciphered raw files. Blocks are read from bytes big-endian, as in the
-// published test vectors.
+// enciphered raw files. The cipher itself is libgcrypt's; this class adds the
+// chain block, the pad rules and the text conversions the raw file relies on.
+// Blocks are read from bytes big-endian, as in the published test vectors.
 class CBlowFish
 {
 public:
@@ -26,6 +27,10 @@ public:
     // (IsValid is false) rather than one that enciphers with a weak key.
     CBlowFish(const unsigned char* key, std::size_t keyLength, const SBlock& chain = SBlock());
     explicit CBlowFish(const QByteArray& key, const SBlock& chain = SBlock());
+    ~CBlowFish();
+
+    CBlowFish(const CBlowFish&) = delete;
+    CBlowFish& operator=(const CBlowFish&) = delete;
 
     bool IsValid() const { return m_valid; }
 
@@ -59,11 +64,12 @@ public:
     static int PadRemove(QByteArray& bytes);
 
 private:
-    std::uint32_t F(std::uint32_t x) const;
     void SetKey(const unsigned char* key, std::size_t keyLength);
+    void CipherBlock(SBlock& block, bool encrypt) const;
 
-    std::uint32_t m_p[18];
-    std::uint32_t m_s[4][256];
+    // libgcrypt's cipher handle (gcry_cipher_hd_t), ECB on single blocks; the
+    // chaining of CBC is done here so that each call restarts from m_chain.
+    void* m_handle = nullptr;
     SBlock m_chain;
     bool m_valid = false;
 };
