@@ -228,19 +228,22 @@ void SurfaceQV::GetStatisticsText(QString& text) const
     const QByteArray name = getNameChar();
     if (!twGetStats(name.constData(), d, k, f, engineText, int(sizeof engineText), &k4))
         return;
-    // pending: the unit service's formatting of lengths, angles, areas and
-    // volumes in the job's units is not reachable from the design code yet;
-    // values are shown in metres and decimal degrees with three decimals.
-    auto num = [](double v) { return QString::number(v, 'f', 3); };
+    // Lengths, angles, areas and volumes in the job's units, as the
+    // application's unit service formats them.
+    const SurfaceServices& sv = surfaceServices();
     QStringList lines;
     lines << fillFirst(designText(15115), getName());
     lines << fillFirst(designText(15116), QString::fromLocal8Bit(engineText));
     for (int i = 0; i < 6; ++i)
-        lines << fillFirst(designText(15117 + i), num(d[i]));
+        lines << fillFirst(designText(15117 + i), sv.formatLength(d[i]));
     for (int i = 0; i < 3; ++i)
         lines << fillFirst(designText(15123 + i), QString::number(k[i]));
-    for (int i = 0; i < 6; ++i)
-        lines << fillFirst(designText(15126 + i), num(f[i]));
+    lines << fillFirst(designText(15126), sv.formatAngle(f[0]));
+    lines << fillFirst(designText(15127), sv.formatAngle(f[1]));
+    lines << fillFirst(designText(15128), sv.formatArea(f[2]));
+    lines << fillFirst(designText(15129), sv.formatArea(f[3]));
+    lines << fillFirst(designText(15130), sv.formatVolume(f[4]));
+    lines << fillFirst(designText(15131), sv.formatVolume(f[5]));
     lines << fillFirst(designText(15132), QString::number(k4));
     text = lines.join(QString());
 }

@@ -97,5 +97,11 @@ struct SurfaceServices
     std::function<bool()> colourFaces = [] { return true; };
     // Asked before more than 1000 file edges are forced back; true goes on.
     std::function<bool(int missing)> confirmManyEdges = [](int) { return true; };
+    // Metres, decimal degrees, square and cubic metres into text in the job's
+    // units (CSurveyUtility::FormatLength and its kin with default decimals).
+    std::function<QString(double)> formatLength = [](double v) { return QString::number(v, 'f', 3); };
+    std::function<QString(double)> formatAngle = [](double v) { return QString::number(v, 'f', 4); };
+    std::function<QString(double)> formatArea = [](double v) { return QString::number(v, 'f', 3); };
+    std::function<QString(double)> formatVolume = [](double v) { return QString::number(v, 'f', 3); };
 };
 SurfaceServices& surfaceServices();
