@@ -635,3 +635,23 @@ TEST_F(ModelFigures, SplineRunPassesThroughItsNodes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Model, FlushOfTheModelDropsItsDoubleCopies)
+{
+    hk::OpenSegmentByKey(model.GetModelKey());
+    const hk::Key m = model.InsertMarkerDP(1, 2, 3, 0);
+    hk::OpenSegment("layer");
+    const double pl[6] = {0, 0, 0, 1, 1, 1};
+    const hk::Key p = model.InsertPolylineDP(2, pl, 0);
+    hk::CloseSegment();
+    hk::CloseSegment();
+    ASSERT_EQ(DoubleCopyCount(m), 1);
+    model.Flush();
+    EXPECT_EQ(DoubleCopyCount(m), 0);
+    EXPECT_EQ(DoubleCopyCount(p), 0);
+    EXPECT_EQ(hk::FindContents(hk::ShowSegment(model.GetModelKey()), "everything").size(), 0u);
+}
+
+} // namespace

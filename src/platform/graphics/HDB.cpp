@@ -20,8 +20,7 @@ HDB::HDB() : m_state(std::make_unique<hk::detail::State>())
 HDB::~HDB()
 {
     for (auto& [key, w] : m_state->windows)
-        if (w.filter)
-            delete w.filter;
+        delete w.filter.data();
     m_state->windows.clear();
     if (g_current == this)
         g_current = m_previous;

@@ -174,7 +174,11 @@ void FreeNode(Key key)
             FreeNode(c);
         for (Key c : std::vector<Key>(seg->contents))
             FreeNode(c);
-        s.windows.erase(native);
+        auto win = s.windows.find(native);
+        if (win != s.windows.end()) {
+            delete win->second.filter.data();
+            s.windows.erase(win);
+        }
     }
     if (s.ink == native)
         s.ink = InvalidKey;

@@ -1120,10 +1120,7 @@ void DetachWidget(Key window)
     Window* w = WindowRec(window);
     if (!w)
         return;
-    if (w->widget && w->filter) {
-        w->widget->removeEventFilter(w->filter);
-        delete w->filter;
-    }
+    delete w->filter.data(); // removes itself from the widget's filters
     w->filter = nullptr;
     w->widget = nullptr;
 }

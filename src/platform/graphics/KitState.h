@@ -126,7 +126,7 @@ struct Window
     Key segment = InvalidKey;
     QSize size;
     QPointer<QWidget> widget;
-    QObject* filter = nullptr;
+    QPointer<QObject> filter; // goes with the widget when the widget goes first
     QImage picture;
     quint64 pictureVersion = ~0ull;
     bool dirty = true;

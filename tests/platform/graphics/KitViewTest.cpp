@@ -558,3 +558,27 @@ TEST_F(KitView, UndefinedTextureFallsBackToTheFaceColour)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KitView, WidgetMayGoBeforeItsWindowAndTheWindowBeforeItsWidget)
+{
+    {
+        auto* w = new QWidget;
+        w->resize(50, 50);
+        hk::AttachWidget(win, w);
+        delete w;
+    }
+    hk::DetachWidget(win); // nothing left to detach: no harm
+    hk::UpdateDisplay();
+    QWidget keeper;
+    keeper.resize(60, 40);
+    const hk::Key other = hk::CreateWindow("other", QSize(10, 10));
+    hk::AttachWidget(other, &keeper);
+    keeper.show();
+    hk::DeleteByKey(other); // the widget stays, without its painter
+    keeper.repaint();
+    EXPECT_FALSE(hk::IsValidKey(other));
+}
+
+} // namespace
