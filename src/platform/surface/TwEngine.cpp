@@ -881,9 +881,9 @@ int twContour(const char* name, int /*reserved*/, double ox, double oy, double o
     std::function<void(double, std::vector<TwPoint>&)> deliver;
     bool ok = true;
     if (output == 0) {
-        // pending: the graphics kit stand-in does not register its contour
-        // sink yet; until the scene layer calls twSetGraphicsContourSink,
-        // contours for the open segment go nowhere and this reports failure.
+        // pending: the scene layer (NDCModel) does not register its contour
+        // sink yet; until it calls twSetGraphicsContourSink, contours for the
+        // open graphics segment go nowhere and this reports failure.
         if (!e.graphicsSink)
             return fail("no graphics segment takes contours");
         deliver = [&](double level, std::vector<TwPoint>& line) {
