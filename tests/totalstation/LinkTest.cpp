@@ -508,3 +508,18 @@ TEST_F(LinkFixture, InstrumentMountedBuildsUseTheLocalService)
     EXPECT_TRUE(received.startsWith("%R1Q,111,111:1\r\n"));
     EXPECT_TRUE(received.endsWith("%R1Q,2107,2107:1\r\n"));
 }
+
+TEST_F(LinkFixture, BluetoothProfileWithoutAdapterFailsClearly)
+{
+    if (CGPSSerial().IsBluetoothOn())
+        GTEST_SKIP() << "this machine has a Bluetooth adapter";
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
+    COMSetting& s = t.GetTsProfile()->Port[0];
+    s.Port = -1;
+    s.SetBluetooth(QStringLiteral("TS"), QStringLiteral("TS"), QStringLiteral("0x0012A4B6C8DE"), QString(), QString());
+    EXPECT_EQ(t.Connect(), 0);
+    EXPECT_TRUE(t.GetLastConnectError().contains(QLatin1String("no Bluetooth adapter")))
+        << t.GetLastConnectError().toStdString();
+    EXPECT_FALSE(t.IsReaderRunning());
+}

@@ -259,6 +259,78 @@ void CGPSSerial::CloseBluetooth()
         m_socket.Close();
 }
 
+void CGPSSerial::EnsureBluetoothOn(int on)
+{
+    // Switching the radio is the system's business here (rfkill); the link
+    // only needs to know whether it can be used.
+    (void)on;
+}
+
+int CGPSSerial::IsBluetoothOn() const
+{
+    return IoHasBluetoothAdapter() ? 1 : 0;
+}
+
+int CGPSSerial::InquireBluetoothDevices(QList<QPair<QString, quint64>>& found, int seconds)
+{
+    found.clear();
+    (void)seconds;
+    // pending: device inquiry through BlueZ is not built.
+    return 0;
+}
+
+int CGPSSerial::ConfigurePanAdapter()
+{
+    // pending: the network settings of a Bluetooth PAN adapter are not built.
+    return 1;
+}
+
+int CGPSSerial::IsNetworkConnected(int kind)
+{
+    (void)kind;
+    // pending: the connection-manager state (cellular, PAN, desktop) is not built.
+    return 0;
+}
+
+int CGPSSerial::ConnectPan(const QString& address)
+{
+    std::uint64_t addr = 0;
+    if (!IoParseBluetoothAddress(address, &addr))
+        return 0;
+    m_panAddress = address;
+    // pending: joining a Bluetooth personal-area network is not built.
+    m_panConnected = 0;
+    return 0;
+}
+
+int CGPSSerial::ConnectAuxSocket(const QString& host, int tcpPort)
+{
+    if (!m_aux.Connect(host, tcpPort, 10000, &m_lastError)) {
+        CloseAuxSocket();
+        return 0;
+    }
+    return 1;
+}
+
+int CGPSSerial::SendAux(const char* data, int length)
+{
+    if (!m_aux.IsOpen())
+        return 0;
+    if (!m_aux.SendAll(data, length)) {
+        CloseAuxSocket();
+        return 0;
+    }
+    return 1;
+}
+
+int CGPSSerial::CloseAuxSocket()
+{
+    if (!m_aux.IsOpen())
+        return -1;
+    m_aux.Close();
+    return 1;
+}
+
 int CGPSSerial::OpenPlayback(const QString& path, int messageParam)
 {
     if (m_port.IsOpen() || m_playback || m_thread.joinable())

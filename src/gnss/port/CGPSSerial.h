@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QMutex>
 #include <QString>
 
@@ -53,6 +54,22 @@ public:
     virtual int OpenBluetooth(int* port, int* baud, const QString& address, const QString& pin,
                               const QString& parameter, int* socketError = nullptr);
     virtual void CloseBluetooth();
+
+    // Bluetooth radio: on means an adapter exists and is not blocked.
+    void EnsureBluetoothOn(int on);
+    int IsBluetoothOn() const;
+    // pending: device inquiry, the interactive device search and the
+    // personal-area-network link need the BlueZ management interface (D-Bus),
+    // which is not built; they report failure.
+    int InquireBluetoothDevices(QList<QPair<QString, quint64>>& found, int seconds);
+    int ConfigurePanAdapter();
+    int IsNetworkConnected(int kind);
+    int ConnectPan(const QString& address);
+    // A second TCP link beside the channel (used to probe a device).
+    int ConnectAuxSocket(const QString& host, int tcpPort);
+    int SendAux(const char* data, int length);
+    int CloseAuxSocket();
+    int IsPanConnected() const { return m_panConnected; }
 
     int IsOpen() const;
     int SetFrameMode(int mode, int readDelayMs);
@@ -124,6 +141,9 @@ private:
 
     IoSerialPort m_port;
     IoTcpSocket m_socket;
+    IoTcpSocket m_aux;
+    int m_panConnected = 0;
+    QString m_panAddress;
     std::FILE* m_playback = nullptr;
     int m_btFd = -1;        // connected RFCOMM link not yet adopted by Open
     bool m_bluetooth = false; // the port is a Bluetooth link

@@ -217,3 +217,42 @@ TEST(CGPSSerialPlayback, AnEpochOfTwentyLinesDeliversItsFirstSeventeen)
     EXPECT_EQ(ch.Close(), 1);
     EXPECT_EQ(ch.OpenPlayback(QStringLiteral("/no/such/file"), 0), 0);
 }
+
+TEST(CGPSSerialAux, ProbeSocketConnectsSendsAndCloses)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    CGPSSerial ch;
+    EXPECT_EQ(ch.SendAux("x", 1), 0);
+    EXPECT_EQ(ch.CloseAuxSocket(), -1);
+    ASSERT_EQ(ch.ConnectAuxSocket(QStringLiteral("127.0.0.1"), ntohs(addr.sin_port)), 1);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    EXPECT_EQ(ch.SendAux("probe", 5), 1);
+    char buf[8] = {};
+    EXPECT_EQ(::recv(peer, buf, sizeof buf, 0), 5);
+    EXPECT_EQ(ch.CloseAuxSocket(), 1);
+    EXPECT_EQ(ch.ConnectAuxSocket(QStringLiteral("not-an-address"), 1), 0);
+    EXPECT_EQ(ch.ConnectPan(QStringLiteral("zz")), 0);
+    ::close(peer);
+    ::close(listener);
+}
+
+TEST(CGPSSerialBluetooth, UnreadableAddressOrMissingAdapterFailsWithAReason)
+{
+    CGPSSerial ch;
+    int port = 0, baud = 0, err = 0;
+    EXPECT_EQ(ch.OpenBluetooth(&port, &baud, QStringLiteral("not hex"), QString(), QString(), &err), 0);
+    EXPECT_FALSE(ch.GetLastErrorText().isEmpty());
+    if (ch.IsBluetoothOn())
+        GTEST_SKIP() << "this machine has a Bluetooth adapter";
+    EXPECT_EQ(ch.OpenBluetooth(&port, &baud, QStringLiteral("0x0012A4B6C8DE"), QStringLiteral("1234"), QString(), &err), 0);
+    EXPECT_EQ(err, 10051); // network unreachable: the connect shows its no-device text
+    EXPECT_TRUE(ch.GetLastErrorText().contains(QLatin1String("no Bluetooth adapter")));
+    EXPECT_EQ(ch.IsOpen(), 0);
+}
