@@ -1,5 +1,6 @@
 #include "platform/mfc/Controls.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,9 +60,36 @@ void CStatic::SetTextColour(COLORREF text, COLORREF back)
     }
 }
 
+namespace {
+
+// Tells the edit field's parent that the field lost the focus (EN_KILLFOCUS),
+// as the framework's edit control does.
+class EditFocusWatch : public QObject
+{
+public:
+    EditFocusWatch(CEdit* edit, QObject* parent) : QObject(parent), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut) {
+            if (CWnd* p = m_edit->GetParent())
+                p->SendMessage(WM_COMMAND, MAKELONG(WORD(m_edit->GetDlgCtrlID()), WORD(0x0200)), LPARAM(m_edit->GetSafeHwnd()));
+        }
+        return false;
+    }
+
+private:
+    CEdit* m_edit;
+};
+
+} // namespace
+
 QWidget* CEdit::CreateWidget(QWidget* parent)
 {
-    return new QLineEdit(parent);
+    auto* e = new QLineEdit(parent);
+    e->installEventFilter(new EditFocusWatch(this, e));
+    return e;
 }
 
 void CEdit::SetWindowText(const QString& text)

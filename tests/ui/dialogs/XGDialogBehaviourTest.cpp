@@ -454,3 +454,40 @@ TEST_F(XGRuns, ButtonsCarryTheirTextsImagesAndAlignment)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XGKeys, AFieldThatLosesTheFocusBecomesTheKeypadTarget)
+{
+    FieldsDlg dlg;
+    Open(dlg);
+    dlg.GetLeftButton()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dlg.GetLeftButton()->GetWidget(); }));
+    EXPECT_EQ(dlg.GetKeypadTarget(), &dlg.first);
+    dlg.ToggleKeyboard();
+    ASSERT_EQ(host.keypad.size(), 1u);
+    EXPECT_EQ(host.keypad[0].first, &dlg.first);
+    // With the keyboard area off nothing is remembered.
+    dlg.m_bKeyboardArea = 0;
+    dlg.second.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dlg.second.GetWidget(); }));
+    dlg.first.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dlg.first.GetWidget(); }));
+    EXPECT_EQ(dlg.GetKeypadTarget(), nullptr);
+}
+
+TEST_F(XGKeys, AKeypadTargetThatIsGoneIsForgotten)
+{
+    FieldsDlg dlg;
+    dlg.ShowModeless(1);
+    auto extra = std::make_unique<CEdit>();
+    extra->Create(&dlg, CRect(0, 90, 100, 110), 1003);
+    dlg.SendMessage(WM_USER, 1003, 0);
+    EXPECT_EQ(dlg.GetKeypadTarget(), extra.get());
+    extra.reset();
+    EXPECT_EQ(dlg.GetKeypadTarget(), nullptr);
+    dlg.ToggleKeyboard();
+    EXPECT_TRUE(host.keypad.empty());
+}
+
+} // namespace
