@@ -45,6 +45,7 @@ NDCView::NDCView(NDCModel* model, QWidget* window)
 
 NDCView::~NDCView()
 {
+    SetSelection(nullptr);
     if (m_errorHandler)
         hk::UnDefineErrorHandler(m_errorHandler);
     if (g_mainView == this)
@@ -60,7 +61,9 @@ void NDCView::Init()
     // yet; errors go to the kit's default report until then.
     LoadColourMap(1);
     HBaseView::Init();
-    SetSelection(nullptr);
+    m_selectionSet = std::make_unique<HSelectionSet>(this);
+    m_selectionSet->Init();
+    SetSelection(m_selectionSet.get());
     hk::DefineSystemOptions(QStringLiteral("font directory = windows"));
 
     const int scheme = m_ndcModel ? m_ndcModel->GetMapColourScheme() : 1;

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 class NDCModel;
@@ -57,6 +58,7 @@ private:
     hk::Key m_hudKey = hk::InvalidKey;
     hk::Key m_sectionKey = hk::InvalidKey;
     int m_errorHandler = 0;
+    std::unique_ptr<HSelectionSet> m_selectionSet;
     int m_redraws = 0;
     std::recursive_timed_mutex m_updateMutex; // MutexToProtectUpdate
 };
