@@ -182,6 +182,12 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
                 const int h = m_buf[3];
                 if (m_n < h || m_n < 10)
                     return false;
+                // A frame longer than the mode can hold would never complete and
+                // would hold the channel for good: drop it and look for the next.
+                if (u16(8) + h + 4 > 1997) {
+                    discard();
+                    return false;
+                }
                 return m_n == u16(8) + h + 4;
             }
             discard();

@@ -89,3 +89,17 @@ TEST(FrameCollector, Mode16WrongEndDropsTheStartAndSearchesOn)
     const QList<QByteArray> f = collect(16, bin({0x02, 0x10, 0x11, 1, 0x20, 0x21, 0x04, 0x06}));
     EXPECT_EQ(f, QList<QByteArray>{bin({0x06})});
 }
+
+TEST(FrameCollector, Mode1024DropsAFrameTooLongToHoldAndFindsTheNext)
+{
+    QByteArray longHead = bin({0xAA, 0x44, 0x12, 28});
+    longHead.append(QByteArray(4, 'x'));
+    longHead.append(bin({0xB8, 0x0B})); // 3000 bytes of message
+    longHead.append(QByteArray(40, 'q'));
+    QByteArray small = bin({0xAA, 0x44, 0x12, 10});
+    small.append(QByteArray(4, 'x'));
+    small.append(bin({2, 0}));
+    small.append(QByteArray(16 - small.size(), 'm'));
+    EXPECT_EQ(collect(1024, longHead + small), QList<QByteArray>{small});
+    EXPECT_EQ(collect(1024, QByteArray("text line\n")), QList<QByteArray>{"text line"});
+}
