@@ -171,3 +171,25 @@ TEST_F(XGLayout, FirstPaintLaysTheDialogOutAndClearsTheFlag)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XGLayout, TheMainGridIsFittedToTheDialogOrHidden)
+{
+    struct GridDlg : CXGDialog
+    {
+        GridDlg() : CXGDialog(400) { SetMainGrid(&grid); }
+        CWnd grid;
+    };
+    GridDlg fitted;
+    fitted.ShowModeless(1);
+    EXPECT_EQ(fitted.GetDlgItem(XGDlg::IdMainGrid), &fitted.grid);
+    EXPECT_EQ(fitted.grid.GetWidget()->geometry(), QRect(1, 2, 317, 240 - 2 - 6 - 32));
+
+    GridDlg own;
+    own.m_bGridAutoFit = 0;
+    own.ShowModeless(1);
+    EXPECT_TRUE(own.grid.GetWidget()->isHidden());
+}
+
+} // namespace
