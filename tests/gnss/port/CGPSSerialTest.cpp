@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include "app/messages/RegisteredMessages.h"
+#include "platform/mfc/Geometry.h"
 
 #include "gnss/port/CGPSSerial.h"
 #include "support/TestSupport.h"
@@ -255,4 +259,33 @@ TEST(CGPSSerialBluetooth, UnreadableAddressOrMissingAdapterFailsWithAReason)
     EXPECT_EQ(err, 10051); // network unreachable: the connect shows its no-device text
     EXPECT_TRUE(ch.GetLastErrorText().contains(QLatin1String("no Bluetooth adapter")));
     EXPECT_EQ(ch.IsOpen(), 0);
+}
+
+TEST_F(SerialFixture, AWindowThatAsksForFramesGetsThemAsMessages)
+{
+    CWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, CRect(0, 0, 10, 10)));
+    QList<QByteArray> got;
+    QList<LPARAM> params;
+    wnd.MapMessage(QvMessages().CGPSSerial_Message, [&](WPARAM, LPARAM lParam) -> LRESULT {
+        char buf[2001];
+        int n = 0;
+        ch.ReadFrame(buf, &n);
+        got.append(QByteArray(buf, n));
+        params.append(lParam);
+        return 0;
+    });
+    ch.NotifyWindow = wnd.GetSafeHwnd();
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 17, nullptr), 1);
+    send("one\rtwo\r");
+    for (int i = 0; i < 200 && got.size() < 2; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        usleep(5000);
+    }
+    EXPECT_EQ(got, (QList<QByteArray>{"one", "two"}));
+    EXPECT_EQ(params, (QList<LPARAM>{17, 17}));
+    EXPECT_FALSE(ready.IsSet()); // the window took them, not the event
+    ch.NotifyWindow = 0;
+    ch.Close();
 }
