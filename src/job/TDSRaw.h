@@ -1,10 +1,222 @@
 #pragma once
 
-// The job's raw observation file.
-// pending: opening, writing and replaying the raw file come with the raw file
-// work; nothing is written yet.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "job/RawValues.h"
+#include "tools/Pnt.h"
+#include "tools/Shot.h"
+
+class CBlowFish;
+class CSurveyUtility;
+class CgPoint;
+
+// The job's raw observation file: a log of one record a line (or, in the
+// enciphered ".rae" form, one enciphered block a record) to which every
+// set-up, observation and stored point is appended, and which is read back
+// record by record.
+//
+// Free texts never break the record grammar: line breaks in any value become
+// blanks; commas stay only in the last free-text field of a record and in
+// notes, and are removed from names and from every other field, because a
+// comma there would shift the fields after it.
 class CTDSRaw
 {
 public:
-    virtual ~CTDSRaw() = default;
+    enum Encoding { EncUnknown = -1, EncAnsi = 1, EncUtf8 = 2, EncUtf16 = 3 };
+    static constexpr int MaxRecordChars = 1023;
+    static constexpr int BlockBufferSize = 1024;
+
+    CTDSRaw();
+    virtual ~CTDSRaw();
+
+    CTDSRaw(const CTDSRaw&) = delete;
+    CTDSRaw& operator=(const CTDSRaw&) = delete;
+
+    // --- life of the file ---
+    void Reset();
+    void ResetDefaults();
+    // Closes the file, resets and takes the job's raw file. 1 when it opens.
+    int OpenForJob(const QString& path, int mode);
+    int Open(int append);
+    void Close();
+    int IsOpen() const;
+    void SetFlushEachWrite(int flag);
+    int GetFlushEachWrite() const { return m_flushEachWrite; }
+
+    QString GetPath() const { return m_path; }
+    int GetEncoding() const { return m_encoding; }
+    int IsEnciphered() const { return m_enciphered; }
+    void SetEnciphered(int flag) { m_enciphered = flag ? 1 : 0; }
+
+    // The enciphering key, a program setting (RawFileKey) whose default is
+    // DefaultCipherKey(). A changed key takes effect at the next open.
+    static QByteArray DefaultCipherKey();
+    void SetCipherKey(const QByteArray& key);
+    QByteArray GetCipherKey() const { return m_cipherKey; }
+
+    // Settings of section SETTINGS of the program settings file, through the
+    // ini store of the tools library (the caller has the file open).
+    void ReadSettings();
+    void WriteSettings() const;
+    int GetTimeStamp() const { return m_timeStamp; }
+    void SetTimeStamp(int on) { m_timeStamp = on ? 1 : 0; }
+    int GetIncludeNotes() const { return m_includeNotes; }
+    void SetIncludeNotes(int on) { m_includeNotes = on ? 1 : 0; }
+    int GetEPLongForm() const { return m_epLongForm; }
+    void SetEPLongForm(int on) { m_epLongForm = on ? 1 : 0; }
+
+    // The project path without extension, for the JB record's NM field; the
+    // project document sets it when it opens a project.
+    void SetProjectPath(const QString& path) { m_projectPath = path; }
+    QString GetProjectPath() const { return m_projectPath; }
+
+    // The unit service used for angle and length texts; the application's
+    // when none is set.
+    void SetUtility(CSurveyUtility* utility) { m_utility = utility; }
+    CSurveyUtility* Utility() const;
+
+    // The instrument height of the total-station driver in metres, read by
+    // the observation writers for their LS record.
+    void SetInstrumentHeightSource(std::function<double()> source) { m_instrumentHeight = std::move(source); }
+
+    // --- writing ---
+    // One record from a printf format; %s arguments are UTF-8. The record is
+    // cut to 1,023 characters. 1 written, 0 not.
+    int WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int WriteRecordText(const QString& record);
+    int WriteNote(const QString& text);
+    int WriteNoteText(const char* text);
+    int WriteJobHeader(int withVersion);
+
+    // --- reading ---
+    // The next record, without its line end. 1 read, 0 at the end of the file
+    // or on a read error. A damaged enciphered block is reported, counted and
+    // skipped, and reading goes on with the next good block.
+    int ReadRecord(QString& record, qint64* position = nullptr);
+    // Reading starts again at the first record.
+    void RewindRecords();
+    qint64 GetFileSize();
+    int GetDamagedRecordCount() const { return m_damagedRecords; }
+
+    static int GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check);
+    static int GetRecordDouble(const QString& line, int index, const QString& tag, double& out, int check);
+    static int GetRecordInt(const QString& line, int index, const QString& tag, int& out, int check);
+
+    QString FormatAngle(double degrees, int decimals = -1) const;
+    double ParseAngle(double value) const;
+    void ClearDefaultDescription(Pnt& point) const;
+
+    // Copies the file to the first free "_bak%d" name, then rewrites it with
+    // the given lines. Nothing is rewritten without lines or without a backup.
+    int RewriteWithBackup(const QStringList* lines);
+    static QString BackupName(const QString& path, int n);
+
+    // --- records of set-ups, observations and points ---
+    void WriteModeRecord(int directionMode, int lengthUnit, int angleUnit, double scale, int refraction);
+    void WriteLSRecord(double instrumentHeight, double targetHeight, int force);
+    void WriteSetup(const Pnt* station, const Pnt* backsight, double azimuth, const Shot& shot, int backsightOnly);
+    void WriteCurrentSetup();
+    void WriteSSRecord(const Pnt& station, Pnt& observed, const Shot& shot);
+    void WriteTRRecord(const Pnt& station, Pnt& observed, const Shot& shot, int heights);
+    void WriteSKRecord(const Pnt& station, Pnt* staked, const Shot& shot);
+    void WriteOBRecord(const Pnt& station, Pnt& observed, const Shot& shot);
+    void WriteRSRecord(const QString& pointId, const Shot& shot);
+    void WriteRBRecord(const Pnt& station, const Pnt* backsight, const Shot& shot);
+    void WriteRFRecord(const Pnt& station, const Pnt& observed, const Shot& shot);
+    void WriteRERecord(const Pnt& station, const Shot& shot, double remoteElevation);
+    void WriteOffsetRecords(RawMeasurement& measurement, int mode);
+    void WriteSPRecord(const Pnt& point);
+    void WriteSPFromCgPoint(const CgPoint& point);
+    void WriteAPRecord(Pnt& point);
+    void WriteDPRecord(const QString& pointId);
+    void WriteAveragedPointRecord(const QString& pointId, const QString& index, int sourceType, const Pnt& observation,
+                                  const QString& dateTime, double pdop, int satellites, double devNorth,
+                                  double devEast, double devVertical, const QString& solution);
+    void WriteCoordinateAveraging(Pnt averaged, const RawAverager* averager);
+    void WriteTargetConstantNote(const RawTargetConstant& target);
+    void WriteRefLineStakeNote(const RawRefLineStake& stake);
+
+    // --- records of GNSS points, antennas and transformations ---
+    void WriteGnssPoint(Pnt& point, double reducedHeight, double measuredHeight, double timeOfDay,
+                        RawGnssStatistics statistics, const RawAntenna& antenna, double offsetAzimuth,
+                        double offsetZenith, double offsetSlope, double instrumentHeight, double targetHeight,
+                        int gk, int toleranceOverride, double offsetHorizontal, double offsetVertical);
+    void WriteGSRecord(Pnt& point);
+    void WriteGKRecord(Pnt& point);
+    void WriteGORecord(const Pnt& point, double azimuth, double zenith, double slope, double instrumentHeight,
+                       double targetHeight);
+    void WriteEPRecord(double timeOfDay, double latitude, double longitude, double height, double devNorth,
+                       double devEast, double devVertical, double hdop, double vdop, int mode);
+    void WriteBLRecord(const Pnt& point, double dx, double dy, double dz, double devNorth, double devEast,
+                       double devVertical, int mode);
+    void WriteCVRecord(double xx, double xy, double xz, double yy, double yz, double zz, int satellites);
+    void WriteAntennaRecord(double reducedHeight, double measuredHeight, int remember, const RawAntenna& antenna);
+    void WriteBPRecord(const Pnt* point, double latitude, double longitude, double height);
+    void WriteBaseSetup(Pnt* point, double reducedHeight, double measuredHeight, const RawAntenna& antenna,
+                        double latitude, double longitude, double height);
+    void WriteCSRecord(const QString& group, const QString& key);
+    void WriteHARecord(const RawTransformValues& transform);
+    void WriteVerticalAdjustmentRecord(const RawTransformValues& transform, const QString& modelName);
+
+    // Text helpers of the record grammar: a value of a tagged field (no line
+    // breaks, no commas) and a last free-text field (no line breaks), UTF-8.
+    static QByteArray FieldText(const QString& value);
+    static QByteArray FreeText(const QString& value);
+
+    // Remembered values (read by the set-up and GNSS code and by tests).
+    const Pnt& GetStationPoint() const { return m_station; }
+    const Pnt& GetBacksightPoint() const { return m_backsight; }
+
+private:
+    class FileHandle;
+
+    int ConvertAnsiToUtf8();
+    int WriteEncoded(const QString& record);
+    bool EnsureCipher();
+    void StampIfOn();
+    void WriteHeightsForShot(const Shot& shot);
+    void NoteAfter(const Pnt& point);
+    QString LengthText(double metres) const;
+    double ToJobLength(double metres) const;
+    int ReadPlainRecord(QString& record, qint64* position);
+    int ReadCipherRecord(QString& record, qint64* position);
+    int FillReadBuffer(qint64 offset, qint64 wanted);
+    int DecodeBlock(const QByteArray& cipher, QString& record) const;
+    bool BlockIsGood(qint64 offset, qint64 fileSize);
+    void DetectReadEncoding();
+
+    QString m_path;
+    std::unique_ptr<FileHandle> m_file;
+    int m_encoding = EncUnknown;
+    int m_enciphered = 0;
+    std::unique_ptr<CBlowFish> m_cipher;
+    std::unique_ptr<CBlowFish> m_defaultCipher; // reads files of the default key
+    QByteArray m_cipherKey;
+    int m_flushEachWrite = 1;
+    int m_timeStamp = 0;
+    int m_includeNotes = 1;
+    int m_epLongForm = 1;
+    double m_lastInstrumentHeight = NOVALUE;
+    double m_lastTargetHeight = NOVALUE;
+    double m_lastAntennaHeight = NOVALUE;
+    QString m_lastAntennaDesc;
+    double m_lastPrismOffset = NOVALUE;
+    int m_lastApplyOffset = 1;
+    Pnt m_station;
+    Pnt m_backsight;
+    QString m_projectPath;
+    CSurveyUtility* m_utility = nullptr;
+    std::function<double()> m_instrumentHeight;
+
+    // Reader state.
+    qint64 m_readOffset = 0;
+    int m_readEncoding = 0; // 0 not yet looked at
+    QByteArray m_readBuf;
+    qint64 m_readBufStart = 0;
+    bool m_readBufAtEof = false;
+    int m_damagedRecords = 0;
 };

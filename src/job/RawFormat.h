@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdarg>
+#include <string>
+
+// printf and scanf of the raw file's numbers in the "C" locale: the program
+// runs under the user's locale, whose decimal comma must never reach a record.
+namespace rawfmt {
+
+std::string vformat(const char* format, va_list ap);
+std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "%lf" and "%d": leading blanks skipped; false when the text does not start
+// with a number.
+bool scanDouble(const QString& text, double& out);
+bool scanInt(const QString& text, int& out);
+
+} // namespace rawfmt

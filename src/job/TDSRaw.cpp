@@ -1,0 +1,939 @@
+#include "job/TDSRaw.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "job/RawFormat.h"
+#include "tools/BlowFish.h"
+#include "tools/IniConfig.h"
+#include "tools/ProjectFiles.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/units/CSurveyUtility.h"
+
+// ------------------------------------------------------------------ file handle
+
+// One open raw file: appends go to the end (O_APPEND), reads go through
+// pread at the reader's own offset, so a batch of writes and a replay can
+// share the handle. Writes are collected while per-record flushing is off.
+class CTDSRaw::FileHandle
+{
+public:
+    ~FileHandle() { Close(); }
+
+    bool Open(const QString& path, bool append)
+    {
+        const QByteArray p = QFile::encodeName(path);
+        const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+        m_fd = ::open(p.constData(), flags, 0666);
+        return m_fd >= 0;
+    }
+    bool IsOpen() const { return m_fd >= 0; }
+
+    bool Write(const QByteArray& bytes)
+    {
+        m_pending.append(bytes);
+        if (m_pending.size() >= 256 * 1024)
+            return Flush();
+        return m_ok;
+    }
+    bool Flush()
+    {
+        const char* p = m_pending.constData();
+        qsizetype left = m_pending.size();
+        while (left > 0 && m_fd >= 0) {
+            const ssize_t n = ::write(m_fd, p, static_cast<size_t>(left));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                m_ok = false;
+                break;
+            }
+            p += n;
+            left -= n;
+        }
+        m_pending.clear();
+        return m_ok;
+    }
+    qint64 Size()
+    {
+        Flush();
+        struct stat st;
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+            return -1;
+        return static_cast<qint64>(st.st_size);
+    }
+    // Bytes at an offset; fewer at the end of the file, -1 on error.
+    qint64 ReadAt(qint64 offset, char* buf, qint64 n)
+    {
+        Flush();
+        qint64 got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(m_fd, buf + got, static_cast<size_t>(n - got), static_cast<off_t>(offset + got));
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                return -1;
+            }
+            if (r == 0)
+                break;
+            got += r;
+        }
+        return got;
+    }
+    bool Close()
+    {
+        if (m_fd < 0)
+            return true;
+        Flush();
+        const bool ok = ::close(m_fd) == 0 && m_ok;
+        m_fd = -1;
+        return ok;
+    }
+
+    // Text encoding of the records written through this handle.
+    int encoding = CTDSRaw::EncAnsi;
+
+private:
+    int m_fd = -1;
+    QByteArray m_pending;
+    bool m_ok = true;
+};
+
+// ------------------------------------------------------------------ helpers
+
+namespace {
+
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+const char kUtf16Bom[] = "\xFF\xFE";
+
+// The key of files written before the key became a setting.
+const char kDefaultKeySetting[] = {'Q', 'v', 'R', '#', '8', 'm', 'T', 'k'};
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == '\n' || u == '\r' || u == '\v' || u == '\f' || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// At most `limit` UTF-16 units, never half of a surrogate pair.
+QString cutChars(const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    int n = limit;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+// UTF-8 of the text, cut at a character boundary to at most `limit` bytes.
+QByteArray utf8Limited(const QString& text, int limit)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= limit)
+        return bytes;
+    int n = limit;
+    while (n > 0 && (static_cast<unsigned char>(bytes.at(n)) & 0xC0) == 0x80)
+        --n;
+    bytes.truncate(n);
+    return bytes;
+}
+
+QByteArray encodeText(const QString& text, int encoding)
+{
+    switch (encoding) {
+    case CTDSRaw::EncUtf8:
+        return text.toUtf8();
+    case CTDSRaw::EncUtf16: {
+        QByteArray out;
+        out.resize(text.size() * 2);
+        char* p = out.data();
+        for (QChar c : text) {
+            *p++ = static_cast<char>(c.unicode() & 0xFF);
+            *p++ = static_cast<char>(c.unicode() >> 8);
+        }
+        return out;
+    }
+    default:
+        return text.toLatin1(); // characters outside Latin-1 become '?'
+    }
+}
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString s = d.decode(bytes);
+    return !d.hasError();
+}
+
+// A line of a file without byte-order mark: UTF-8 when it is valid UTF-8,
+// else 8-bit text.
+QString decodeUnmarked(const char* p, qsizetype n)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return QString::fromLatin1(p, n);
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = d.decode(QByteArrayView(p, n));
+    if (!d.hasError())
+        return s;
+    return QString::fromLatin1(p, n);
+}
+
+void stripLineEnd(QString& s)
+{
+    while (!s.isEmpty() && (s.back() == u'\n' || s.back() == u'\r'))
+        s.chop(1);
+}
+
+// The skipped-empty comma split of wcstok: the field of an index as a view.
+bool fieldAt(QStringView line, int index, QStringView& field)
+{
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    int k = 0;
+    while (i < n) {
+        while (i < n && line[i] == u',')
+            ++i;
+        if (i >= n)
+            break;
+        qsizetype j = i;
+        while (j < n && line[j] != u',')
+            ++j;
+        if (k == index) {
+            field = line.mid(i, j - i);
+            return true;
+        }
+        ++k;
+        i = j;
+    }
+    return false;
+}
+
+QString withoutLineEnds(QStringView v)
+{
+    QString s;
+    s.reserve(v.size());
+    for (QChar c : v)
+        if (c != u'\r' && c != u'\n')
+            s.append(c);
+    return s;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ life
+
+CTDSRaw::CTDSRaw() : m_cipherKey(DefaultCipherKey())
+{
+    Reset();
+}
+
+CTDSRaw::~CTDSRaw()
+{
+    Close();
+}
+
+QByteArray CTDSRaw::DefaultCipherKey()
+{
+    return QByteArray(kDefaultKeySetting, sizeof kDefaultKeySetting);
+}
+
+void CTDSRaw::SetCipherKey(const QByteArray& key)
+{
+    const QByteArray k = key.isEmpty() ? DefaultCipherKey() : key;
+    if (k == m_cipherKey)
+        return;
+    m_cipherKey = k;
+    m_cipher.reset(); // made again with the new key at the next open
+}
+
+void CTDSRaw::ReadSettings()
+{
+    int found = 0;
+    const int ts = config_getItemBoolValue("SETTINGS", "TimeStamp");
+    if (ts >= 0)
+        m_timeStamp = ts;
+    const int notes = config_getItemBoolValue("SETTINGS", "IncludeNotes");
+    if (notes >= 0)
+        m_includeNotes = notes;
+    const int ep = config_getItemBoolValue("SETTINGS", "EP+Record");
+    if (ep >= 0)
+        m_epLongForm = ep;
+    (void)found;
+    const QString key = config_getItemValue("SETTINGS", "RawFileKey");
+    if (!key.isEmpty())
+        SetCipherKey(key.toLatin1());
+}
+
+void CTDSRaw::WriteSettings() const
+{
+    // The key is never written back: it stays as the installation set it.
+    config_setItemBoolValue("SETTINGS", "TimeStamp", m_timeStamp);
+    config_setItemBoolValue("SETTINGS", "IncludeNotes", m_includeNotes);
+    config_setItemBoolValue("SETTINGS", "EP+Record", m_epLongForm);
+}
+
+CSurveyUtility* CTDSRaw::Utility() const
+{
+    if (m_utility)
+        return m_utility;
+    if (CQVBaseApp* app = QVGetBaseApp()) {
+        if (auto* u = dynamic_cast<CSurveyUtility*>(app->UtilBase()))
+            return u;
+    }
+    // Without an application (tools, tests) the factory units apply.
+    static CSurveyUtility fallback;
+    return &fallback;
+}
+
+void CTDSRaw::Reset()
+{
+    m_path.clear();
+    m_file.reset();
+    m_encoding = EncUnknown;
+    m_lastInstrumentHeight = NOVALUE;
+    m_lastTargetHeight = NOVALUE;
+    m_lastAntennaHeight = NOVALUE;
+    m_lastPrismOffset = NOVALUE;
+    m_lastApplyOffset = 1;
+    m_lastAntennaDesc.clear();
+    m_epLongForm = 1;
+    // pending: the set-up reference is taken from the observation controller
+    // once it exists; until then the remembered set-up is cleared.
+    m_station.InitPnt();
+    m_backsight.InitPnt();
+    m_flushEachWrite = 1;
+    m_readOffset = 0;
+    m_readEncoding = 0;
+    m_readBuf.clear();
+    m_readBufStart = 0;
+    m_damagedRecords = 0;
+}
+
+void CTDSRaw::ResetDefaults()
+{
+    m_flushEachWrite = 1;
+    Reset();
+    m_enciphered = 0;
+    m_timeStamp = 0;
+    m_includeNotes = 1;
+    m_cipher.reset();
+    m_defaultCipher.reset();
+}
+
+int CTDSRaw::OpenForJob(const QString& path, int mode)
+{
+    Close();
+    Reset();
+    m_path = path;
+    m_encoding = EncUnknown;
+    if (Open(1)) {
+        // pending: the replay pass (recalculation, survey data, editor load)
+        // runs over the opened file once the record interpreter exists.
+        (void)mode;
+        Close();
+        return 1;
+    }
+    m_path.clear();
+    m_encoding = EncUnknown;
+    return 0;
+}
+
+int CTDSRaw::IsOpen() const
+{
+    return m_file && m_file->IsOpen() ? 1 : 0;
+}
+
+bool CTDSRaw::EnsureCipher()
+{
+    if (!m_cipher) {
+        m_cipher = std::make_unique<CBlowFish>(m_cipherKey, CBlowFish::SBlock(0, 0));
+        if (!m_cipher->IsValid()) {
+            m_cipher.reset();
+            return false;
+        }
+    }
+    if (!m_defaultCipher && m_cipherKey != DefaultCipherKey())
+        m_defaultCipher = std::make_unique<CBlowFish>(DefaultCipherKey(), CBlowFish::SBlock(0, 0));
+    return true;
+}
+
+int CTDSRaw::Open(int append)
+{
+    if (IsOpen())
+        return 1;
+    if (m_path.isEmpty())
+        return 0;
+
+    int ccs = EncAnsi;
+    if (CProjectFiles::IsFileExist(m_path)) {
+        if (m_encoding == EncUnknown) {
+            m_encoding = CProjectFiles::CheckBOM(m_path);
+            if (m_encoding == EncAnsi)
+                ConvertAnsiToUtf8();
+        }
+        if (m_encoding == EncUtf8 || m_encoding == EncUtf16)
+            ccs = m_encoding;
+    } else {
+        const int setting = QVGetBaseApp() ? QVGetBaseApp()->GetEncodingType() : 0;
+        if (setting == EncUtf8 || setting == EncUtf16)
+            ccs = setting;
+    }
+
+    auto file = std::make_unique<FileHandle>();
+    if (!file->Open(m_path, append == 1))
+        return 0;
+    if (m_enciphered) {
+        // The bytes of an enciphered file are its blocks and nothing else.
+        file->encoding = 0;
+        if (!EnsureCipher())
+            return 0;
+    } else {
+        const qint64 size = file->Size();
+        if (size == 0 && ccs == EncUtf8)
+            file->Write(QByteArray(kUtf8Bom, 3));
+        else if (size == 0 && ccs == EncUtf16)
+            file->Write(QByteArray(kUtf16Bom, 2));
+        else if (size > 0 && ccs != EncAnsi) {
+            // An existing file keeps the encoding its mark names.
+            const int bom = CProjectFiles::CheckBOM(m_path);
+            if (bom == EncUtf8 || bom == EncUtf16)
+                ccs = bom;
+        }
+        file->encoding = ccs;
+        file->Flush();
+    }
+    m_file = std::move(file);
+    m_readOffset = 0;
+    m_readEncoding = 0;
+    m_readBuf.clear();
+    return 1;
+}
+
+void CTDSRaw::Close()
+{
+    if (m_file) {
+        m_file->Close();
+        m_file.reset();
+    }
+    m_readBuf.clear();
+}
+
+void CTDSRaw::SetFlushEachWrite(int flag)
+{
+    m_flushEachWrite = flag ? 1 : 0;
+    if (m_flushEachWrite && m_file)
+        m_file->Flush();
+}
+
+// An old 8-bit file becomes UTF-8 with its mark. The file is moved aside
+// first and moved back on any failure, so the job never loses its records.
+int CTDSRaw::ConvertAnsiToUtf8()
+{
+    if (m_enciphered)
+        return 0;
+    const int rae = m_path.indexOf(QLatin1String(".rae"), 0, Qt::CaseInsensitive);
+    if (rae > 0)
+        return 0;
+
+    const QFileInfo info(m_path);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString stamp = QString::asprintf("%d%d%d%d%d%d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                                            t.second());
+    QString name = info.fileName();
+    if (name.contains(QLatin1String(".raw"), Qt::CaseInsensitive))
+        name.replace(QLatin1String(".raw"), stamp + QLatin1String(".raw1"), Qt::CaseInsensitive);
+    else
+        name += stamp + QLatin1String(".raw1");
+    QString temp = info.dir().filePath(name);
+    for (int n = 1; QFileInfo::exists(temp); ++n)
+        temp = info.dir().filePath(name + QLatin1Char('_') + QString::number(n));
+
+    if (!QFile::rename(m_path, temp))
+        return 0;
+    auto restore = [&]() {
+        QFile::remove(m_path);
+        QFile::rename(temp, m_path);
+        return 0;
+    };
+
+    QFile in(temp);
+    if (!in.open(QIODevice::ReadOnly))
+        return restore();
+    const QByteArray bytes = in.readAll();
+    const bool readOk = in.error() == QFileDevice::NoError;
+    in.close();
+    if (!readOk)
+        return restore();
+
+    // Text that is already UTF-8 (written without its mark by another tool)
+    // is kept as it is; only real 8-bit text is recoded.
+    const QByteArray utf8 = isValidUtf8(bytes) ? bytes : QString::fromLatin1(bytes).toUtf8();
+    QFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return restore();
+    const bool ok = out.write(kUtf8Bom, 3) == 3 && out.write(utf8) == utf8.size() && out.flush();
+    out.close();
+    if (!ok || out.error() != QFileDevice::NoError)
+        return restore();
+
+    m_encoding = EncUtf8;
+    QFile::remove(temp);
+    return 1;
+}
+
+// ------------------------------------------------------------------ writing
+
+int CTDSRaw::WriteLine(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    const std::string text = rawfmt::vformat(format, ap);
+    va_end(ap);
+    return WriteRecordText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+int CTDSRaw::WriteRecordText(const QString& record)
+{
+    const bool opened = !IsOpen();
+    if (opened && !Open(1))
+        return 0;
+    const int ok = WriteEncoded(record);
+    if (m_flushEachWrite && m_file)
+        m_file->Flush();
+    if (opened)
+        Close();
+    return ok;
+}
+
+int CTDSRaw::WriteEncoded(const QString& record)
+{
+    // A record is one line whatever its values hold.
+    QString text = cutChars(record, MaxRecordChars);
+    for (QChar& c : text)
+        if (isLineBreak(c))
+            c = u' ';
+
+    if (m_enciphered) {
+        if (!EnsureCipher())
+            return 0;
+        QByteArray bytes = utf8Limited(text, MaxRecordChars);
+        CBlowFish::Pad(bytes);
+        if (!m_cipher->Encrypt(bytes, 0))
+            return 0;
+        const quint16 n = static_cast<quint16>(bytes.size());
+        QByteArray block;
+        block.reserve(bytes.size() + 2);
+        block.append(static_cast<char>(n & 0xFF));
+        block.append(static_cast<char>(n >> 8));
+        block.append(bytes);
+        m_readBuf.clear();
+        return m_file->Write(block) ? 1 : 0;
+    }
+    QByteArray bytes = encodeText(text, m_file->encoding);
+    if (m_file->encoding == EncUtf16)
+        bytes.append("\n\0", 2);
+    else
+        bytes.append('\n');
+    m_readBuf.clear();
+    return m_file->Write(bytes) ? 1 : 0;
+}
+
+int CTDSRaw::WriteNote(const QString& text)
+{
+    return WriteRecordText(QStringLiteral("--") + text);
+}
+
+int CTDSRaw::WriteNoteText(const char* text)
+{
+    return WriteNote(QString::fromUtf8(text ? text : ""));
+}
+
+int CTDSRaw::WriteJobHeader(int withVersion)
+{
+    if (withVersion == 1) {
+        QString title, version;
+        if (CQVBaseApp* app = QVGetBaseApp()) {
+            title = app->GetProductTitle();
+            app->GetVersionText(version);
+        }
+        if (version.isEmpty())
+            version = QStringLiteral(" 3.1.23.0");
+        WriteLine("--%s v%s (%s)", FreeText(title).constData(), FreeText(version).constData(), "2018-02-06");
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const bool okD = d.isValid(), okT = t.isValid();
+    return WriteLine("JB,NM%s,DT%02d-%02d-%d,TM%02d:%02d:%02d", FieldText(m_projectPath).constData(),
+                     okD ? d.month() : -1, okD ? d.day() : -1, okD ? d.year() : -1, okT ? t.hour() : -1,
+                     okT ? t.minute() : -1, okT ? t.second() : -1);
+}
+
+QByteArray CTDSRaw::FieldText(const QString& value)
+{
+    QString s;
+    s.reserve(value.size());
+    for (QChar c : value) {
+        if (c == u',')
+            continue;
+        s.append(isLineBreak(c) ? QChar(u' ') : c);
+    }
+    return s.toUtf8();
+}
+
+QByteArray CTDSRaw::FreeText(const QString& value)
+{
+    QString s = value;
+    for (QChar& c : s)
+        if (isLineBreak(c))
+            c = u' ';
+    return s.toUtf8();
+}
+
+// ------------------------------------------------------------------ reading
+
+qint64 CTDSRaw::GetFileSize()
+{
+    return m_file ? m_file->Size() : -1;
+}
+
+void CTDSRaw::RewindRecords()
+{
+    m_readOffset = 0;
+    m_readEncoding = 0;
+    m_readBuf.clear();
+    m_readBufStart = 0;
+}
+
+void CTDSRaw::DetectReadEncoding()
+{
+    char head[3] = {0, 0, 0};
+    const qint64 n = m_file->ReadAt(0, head, 3);
+    m_readEncoding = EncAnsi;
+    if (n >= 3 && std::memcmp(head, kUtf8Bom, 3) == 0) {
+        m_readEncoding = EncUtf8;
+        if (m_readOffset < 3)
+            m_readOffset = 3;
+    } else if (n >= 2 && std::memcmp(head, kUtf16Bom, 2) == 0) {
+        m_readEncoding = EncUtf16;
+        if (m_readOffset < 2)
+            m_readOffset = 2;
+    }
+}
+
+// Makes the read buffer hold the bytes from offset on: at least `wanted` of
+// them, or all up to the end of the file. 0 on a read error.
+int CTDSRaw::FillReadBuffer(qint64 offset, qint64 wanted)
+{
+    const qint64 end = m_readBufStart + m_readBuf.size();
+    if (!m_readBuf.isEmpty() && offset >= m_readBufStart && offset <= end
+        && (end - offset >= wanted || m_readBufAtEof))
+        return 1;
+    const qint64 chunk = std::max<qint64>(wanted, 64 * 1024);
+    m_readBuf.resize(chunk);
+    const qint64 got = m_file->ReadAt(offset, m_readBuf.data(), chunk);
+    if (got < 0) {
+        m_readBuf.clear();
+        return 0;
+    }
+    m_readBuf.resize(got);
+    m_readBufStart = offset;
+    m_readBufAtEof = got < chunk;
+    return 1;
+}
+
+int CTDSRaw::ReadRecord(QString& record, qint64* position)
+{
+    record.clear();
+    if (!IsOpen())
+        return 0;
+    return m_enciphered ? ReadCipherRecord(record, position) : ReadPlainRecord(record, position);
+}
+
+int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
+{
+    if (m_readEncoding == 0)
+        DetectReadEncoding();
+    if (position)
+        *position = m_readOffset;
+    const bool wide = m_readEncoding == EncUtf16;
+    // A whole line is one record, however long: a long line handed out in
+    // pieces would let the rest of a free text read as a record of its own.
+    qint64 need = 64 * 1024;
+    for (;;) {
+        if (!FillReadBuffer(m_readOffset, need))
+            return 0;
+        const qint64 avail = m_readBufStart + m_readBuf.size();
+        if (m_readOffset >= avail)
+            return 0; // end of file
+        const char* p = m_readBuf.constData() + (m_readOffset - m_readBufStart);
+        const qint64 left = avail - m_readOffset;
+        qint64 n = -1;
+        if (wide) {
+            for (qint64 i = 0; i + 1 < left; i += 2) {
+                if (p[i] == '\n' && p[i + 1] == 0) {
+                    n = i;
+                    break;
+                }
+            }
+        } else if (const void* hit = std::memchr(p, '\n', static_cast<size_t>(left))) {
+            n = static_cast<const char*>(hit) - p;
+        }
+        if (n < 0 && !m_readBufAtEof) {
+            need = left * 2; // the line goes on past the buffer
+            continue;
+        }
+        const qint64 len = n >= 0 ? n : left;
+        if (wide)
+            record = QString::fromUtf16(reinterpret_cast<const char16_t*>(p), len / 2);
+        else if (m_readEncoding == EncUtf8)
+            record = QString::fromUtf8(p, len);
+        else
+            record = decodeUnmarked(p, len);
+        stripLineEnd(record);
+        m_readOffset += n >= 0 ? n + (wide ? 2 : 1) : left;
+        return 1;
+    }
+}
+
+int CTDSRaw::DecodeBlock(const QByteArray& cipher, QString& record) const
+{
+    for (CBlowFish* bf : {m_cipher.get(), m_defaultCipher.get()}) {
+        if (!bf)
+            continue;
+        QByteArray bytes = cipher;
+        if (!bf->Decrypt(bytes, 0))
+            continue;
+        const int m = CBlowFish::PadRemove(bytes);
+        if (m < 0)
+            continue;
+        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        record = d.decode(bytes);
+        if (d.hasError())
+            continue;
+        return 1;
+    }
+    return 0;
+}
+
+// Whether a good block starts at the offset (or the file ends there).
+bool CTDSRaw::BlockIsGood(qint64 offset, qint64 fileSize)
+{
+    if (offset == fileSize)
+        return true;
+    if (offset + 2 > fileSize || !FillReadBuffer(offset, 2 + BlockBufferSize))
+        return false;
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(m_readBuf.constData() + (offset - m_readBufStart));
+    const qint64 n = h[0] | (h[1] << 8);
+    if (n < 8 || n > BlockBufferSize || (n % 8) != 0 || offset + 2 + n > fileSize)
+        return false;
+    QString text;
+    return DecodeBlock(m_readBuf.mid(offset - m_readBufStart + 2, n), text) == 1;
+}
+
+int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
+{
+    if (!EnsureCipher())
+        return 0;
+    const qint64 fileSize = m_file->Size();
+    while (m_readOffset + 2 <= fileSize) {
+        const qint64 start = m_readOffset;
+        if (position)
+            *position = start;
+        if (!FillReadBuffer(start, 2 + BlockBufferSize))
+            return 0;
+        const unsigned char* h =
+            reinterpret_cast<const unsigned char*>(m_readBuf.constData() + (start - m_readBufStart));
+        const qint64 n = h[0] | (h[1] << 8);
+        const bool lengthOk = n >= 8 && n <= BlockBufferSize && (n % 8) == 0 && start + 2 + n <= fileSize;
+        if (lengthOk) {
+            if (DecodeBlock(m_readBuf.mid(start - m_readBufStart + 2, n), record)) {
+                m_readOffset = start + 2 + n;
+                return 1;
+            }
+        }
+        ++m_damagedRecords;
+        qWarning("raw file %s: damaged record at byte %lld skipped", qPrintable(m_path), static_cast<long long>(start));
+        // A block whose length is sound and is followed by a good block is
+        // skipped whole; otherwise the next good block is looked for byte by
+        // byte, since the length itself may be what was damaged.
+        if (lengthOk && BlockIsGood(start + 2 + n, fileSize)) {
+            m_readOffset = start + 2 + n;
+            continue;
+        }
+        qint64 next = start + 1;
+        while (next + 2 <= fileSize && !BlockIsGood(next, fileSize))
+            ++next;
+        m_readOffset = next;
+    }
+    record.clear();
+    if (m_readOffset < fileSize) {
+        // One byte left over: a cut-off block.
+        ++m_damagedRecords;
+        qWarning("raw file %s: damaged record at byte %lld skipped", qPrintable(m_path),
+                 static_cast<long long>(m_readOffset));
+        m_readOffset = fileSize;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------------ fields
+
+int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
+{
+    out.clear();
+    if (line.isEmpty() || line.front() == u'\n' || line.front() == u'\r')
+        return 1;
+    if (line.startsWith(QLatin1String("--"))) {
+        out = index == 0 ? QStringLiteral("--") : withoutLineEnds(QStringView(line).mid(2));
+        return 1;
+    }
+    QStringView field;
+    if (index < 0 || !fieldAt(line, index, field))
+        return 0;
+    int result = 1;
+    if (check == 1) {
+        out = withoutLineEnds(field.mid(std::min<qsizetype>(2, field.size())));
+        if (!tag.isEmpty() && field.left(2) != QStringView(tag))
+            result = 0;
+    } else {
+        out = withoutLineEnds(field);
+    }
+    return result;
+}
+
+int CTDSRaw::GetRecordDouble(const QString& line, int index, const QString& tag, double& out, int check)
+{
+    QString text;
+    const int r = GetRecordField(line, index, tag, text, check);
+    if (text.isEmpty())
+        return r;
+    double v = 0.0;
+    if (!rawfmt::scanDouble(text, v))
+        return 0;
+    out = v;
+    return r;
+}
+
+int CTDSRaw::GetRecordInt(const QString& line, int index, const QString& tag, int& out, int check)
+{
+    QString text;
+    const int r = GetRecordField(line, index, tag, text, check);
+    if (text.isEmpty())
+        return r;
+    int v = 0;
+    if (!rawfmt::scanInt(text, v))
+        return 0;
+    out = v;
+    return r;
+}
+
+// ------------------------------------------------------------------ angles
+
+QString CTDSRaw::FormatAngle(double degrees, int decimals) const
+{
+    if (degrees == NOVALUE || !std::isfinite(degrees))
+        return QString();
+    CSurveyUtility* u = Utility();
+    switch (CSurveyUtilityBase::GetUnitAngBase(u->GetUnitAng(0))) {
+    case UA_Dms:
+        return u->FormatAngle(degrees, 0, UA_Dms, UA_PackedDms, decimals == -1 ? 1 : decimals);
+    case UA_Radian:
+        return QString::fromStdString(rawfmt::format("%.6f", u->ConvertAngle(degrees, UA_DecDeg, UA_Radian)));
+    case UA_Gon:
+        return QString::fromStdString(rawfmt::format("%.5f", u->ConvertAngle(degrees, UA_DecDeg, UA_Gon)));
+    default:
+        return QString();
+    }
+}
+
+double CTDSRaw::ParseAngle(double value) const
+{
+    CSurveyUtility* u = Utility();
+    switch (CSurveyUtilityBase::GetUnitAngBase(u->GetUnitAng(0))) {
+    case UA_Dms: {
+        const QString text = QString::fromStdString(rawfmt::format("%.20f", value));
+        return u->RecallDirection(text, UA_Dms, UA_DecDeg, 0, nullptr, 0, 0);
+    }
+    case UA_Radian:
+        return u->ConvertAngle(value, UA_Radian, UA_DecDeg);
+    case UA_Gon:
+        return u->ConvertAngle(value, UA_Gon, UA_DecDeg);
+    default:
+        return 0.0;
+    }
+}
+
+void CTDSRaw::ClearDefaultDescription(Pnt& point) const
+{
+    const QString def = CLoadStr(22087);
+    if (!def.isEmpty() && point.GetDesc() == def)
+        point.SetDesc(QString());
+}
+
+// ------------------------------------------------------------------ rewrite
+
+QString CTDSRaw::BackupName(const QString& path, int n)
+{
+    // Before the extension of the file name, never inside a folder name.
+    const int slash = path.lastIndexOf(u'/');
+    const int dot = path.lastIndexOf(u'.');
+    const QString bak = QStringLiteral("_bak%1").arg(n);
+    if (dot > slash + 1)
+        return path.left(dot) + bak + path.mid(dot);
+    return path + bak;
+}
+
+int CTDSRaw::RewriteWithBackup(const QStringList* lines)
+{
+    Close();
+    if (!lines) {
+        // pending: without a grid the lines come from the raw-file editor of
+        // the main window, which is not built yet; the file is left as it is.
+        return 0;
+    }
+    if (m_path.isEmpty() || !CProjectFiles::IsFileExist(m_path))
+        return 0;
+    QString backup;
+    for (int n = 1;; ++n) {
+        backup = BackupName(m_path, n);
+        if (!QFileInfo::exists(backup))
+            break;
+    }
+    // Without a backup nothing is rewritten: the editor's lines are all that
+    // would be left of the file.
+    if (!QFile::copy(m_path, backup))
+        return 0;
+    if (!Open(0))
+        return 0;
+    for (const QString& line : *lines)
+        WriteRecordText(line);
+    Close();
+    return 1;
+}

@@ -1,0 +1,449 @@
+#include "job/points/db/CgPointDB.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "job/points/db/JobPoint.h"
+
+namespace {
+
+struct FieldDef
+{
+    const char* name;
+    char type;
+    int width;
+    int decimals;
+};
+
+const FieldDef kFields[CCgPointDB::FieldCountV2] = {
+    {"PNTID", 'C', 32, 0},     {"DESC", 'C', 64, 0},     {"NORTH", 'N', 20, 6},   {"EAST", 'N', 20, 6},
+    {"ELEV", 'N', 20, 6},      {"CODE", 'C', 32, 0},     {"PNTSURV", 'N', 4, 0},  {"GEOMETRY", 'N', 4, 0},
+    {"DTMATTR", 'N', 4, 0},    {"TIMESTAMP", 'C', 19, 0}, {"STATE", 'C', 16, 0},  {"ROLE", 'N', 4, 0},
+    {"ZONE", 'N', 6, 0},       {"STAKEORD", 'N', 11, 0}, {"NOTE", 'C', 64, 0},
+};
+
+QList<CDbfTable::Field> layout()
+{
+    QList<CDbfTable::Field> out;
+    for (const FieldDef& f : kFields) {
+        out.append({QByteArray(f.name), f.type, f.width, f.decimals});
+    }
+    return out;
+}
+
+QString baseOf(const QString& path)
+{
+    QString base = path;
+    if (base.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)) {
+        base.chop(4);
+    }
+    return base;
+}
+
+} // namespace
+
+const char* CCgPointDB::FieldName(int field)
+{
+    return field >= 0 && field < FieldCountV2 ? kFields[field].name : "";
+}
+
+CCgPointDB::CCgPointDB()
+{
+    std::fill(std::begin(m_fields), std::end(m_fields), -1);
+}
+
+CCgPointDB::~CCgPointDB() { DBClose(); }
+
+int CCgPointDB::mapFields()
+{
+    int missing = 0;
+    for (int i = 0; i < FieldCountV2; ++i) {
+        m_fields[i] = m_table.FieldIndex(kFields[i].name);
+        if (m_fields[i] < 0) {
+            ++missing;
+        }
+    }
+    return missing;
+}
+
+void CCgPointDB::buildIndex()
+{
+    m_index.clear();
+    const int n = m_table.RecordCount();
+    m_index.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        if (m_table.IsDeleted(r)) {
+            continue;
+        }
+        const QString name = m_table.ReadString(r, m_fields[FId]);
+        // A name stored twice by another program: the first record holds it.
+        if (!name.isEmpty() && !m_index.contains(name)) {
+            m_index.insert(name, r);
+        }
+    }
+}
+
+int CCgPointDB::DBOpen(const QString& path, int& status, QString& error)
+{
+    DBClose();
+    m_error.clear();
+    if (!QFileInfo::exists(path)) {
+        status = 2;
+        m_error = error = QStringLiteral("The point database %1 does not exist.").arg(path);
+        return 0;
+    }
+    if (!m_table.Open(path)) {
+        status = 3;
+        m_error = error = m_table.LastError();
+        return 0;
+    }
+    mapFields();
+    if (m_fields[FId] < 0 || m_fields[FNorth] < 0 || m_fields[FEast] < 0) {
+        m_table.Close();
+        status = 3;
+        m_error = error = QStringLiteral("%1 is not a point database: it has no fields PNTID, NORTH and EAST.").arg(path);
+        return 0;
+    }
+    for (int i = 0; i < FieldCountV2; ++i) {
+        if (m_fields[i] < 0) {
+            m_table.Close();
+            status = 1;
+            m_error = error = QStringLiteral("The point database %1 has an older layout.").arg(path);
+            return 0;
+        }
+    }
+    buildIndex();
+    m_current = -1;
+    m_found = -1;
+    status = 0;
+    return 1;
+}
+
+int CCgPointDB::DBUpgrade(const QString& path)
+{
+    DBClose();
+    m_error.clear();
+    CDbfTable old;
+    if (!old.Open(path, true)) {
+        m_error = old.LastError();
+        return 0;
+    }
+    const QString base = baseOf(path);
+    const QString tmp = base + QStringLiteral("~upgrade.dbf");
+    const QString tmpCpg = base + QStringLiteral("~upgrade.cpg");
+    QFile::remove(tmp);
+    QFile::remove(tmpCpg);
+    CDbfTable fresh;
+    if (!fresh.Create(tmp, layout())) {
+        m_error = fresh.LastError();
+        return 0;
+    }
+    int from[FieldCountV2];
+    for (int i = 0; i < FieldCountV2; ++i) {
+        from[i] = old.FieldIndex(kFields[i].name);
+    }
+    bool ok = from[FId] >= 0;
+    const int n = old.RecordCount();
+    int out = 0;
+    for (int r = 0; r < n && ok; ++r) {
+        if (old.IsDeleted(r)) {
+            continue;
+        }
+        for (int i = 0; i < FieldCountV2 && ok; ++i) {
+            const int f = from[i];
+            if (kFields[i].type == 'C') {
+                ok = fresh.WriteString(out, i, f >= 0 ? old.ReadString(r, f) : QString());
+            } else if (f < 0 || old.IsNull(r, f)) {
+                ok = (i == FNorth || i == FEast || i == FElev) ? fresh.WriteNull(out, i)
+                                                                : fresh.WriteDouble(out, i, 0.0);
+            } else {
+                ok = fresh.WriteDouble(out, i, old.ReadDouble(r, f));
+            }
+        }
+        ++out;
+    }
+    ok = fresh.Close() && ok;
+    old.Close();
+    if (!ok) {
+        m_error = fresh.LastError().isEmpty() ? QStringLiteral("The point database %1 could not be converted.").arg(path)
+                                              : fresh.LastError();
+        QFile::remove(tmp);
+        QFile::remove(tmpCpg);
+        return 0;
+    }
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        m_error = QStringLiteral("The point database %1 could not be replaced by its converted copy.").arg(path);
+        QFile::remove(tmp);
+        QFile::remove(tmpCpg);
+        return 0;
+    }
+    std::rename(QFile::encodeName(tmpCpg).constData(), QFile::encodeName(base + QStringLiteral(".cpg")).constData());
+    return 1;
+}
+
+int CCgPointDB::DBCreate(const QString& path)
+{
+    DBClose();
+    m_error.clear();
+    if (!m_table.Create(path, layout())) {
+        m_error = m_table.LastError();
+        return 0;
+    }
+    m_table.Close();
+    return 1;
+}
+
+void CCgPointDB::DBClose()
+{
+    if (m_table.IsOpen()) {
+        if (m_table.DeletedCount() > 0) {
+            m_table.Pack();
+        }
+        m_table.Close();
+    }
+    m_index.clear();
+    m_current = -1;
+    m_found = -1;
+}
+
+int CCgPointDB::DBFlush()
+{
+    if (!m_table.IsOpen()) {
+        return 0;
+    }
+    if (!m_table.Flush()) {
+        m_error = m_table.LastError();
+        // The records that did not reach the disk are gone from the table.
+        buildIndex();
+        return 0;
+    }
+    return 1;
+}
+
+int CCgPointDB::RecFirst()
+{
+    const int n = m_table.RecordCount();
+    for (int r = 0; r < n; ++r) {
+        if (!m_table.IsDeleted(r)) {
+            m_current = r;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CCgPointDB::RecLast()
+{
+    for (int r = m_table.RecordCount() - 1; r >= 0; --r) {
+        if (!m_table.IsDeleted(r)) {
+            m_current = r;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CCgPointDB::RecNext()
+{
+    const int n = m_table.RecordCount();
+    for (long r = m_current + 1; m_current >= 0 && r < n; ++r) {
+        if (!m_table.IsDeleted(int(r))) {
+            m_current = r;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CCgPointDB::RecPrev()
+{
+    for (long r = m_current - 1; m_current >= 0 && r >= 0; --r) {
+        if (!m_table.IsDeleted(int(r))) {
+            m_current = r;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CCgPointDB::RelateGoto(long record)
+{
+    if (record < 0 || record >= m_table.RecordCount() || m_table.IsDeleted(int(record))) {
+        return 0;
+    }
+    m_current = record;
+    return 1;
+}
+
+QString CCgPointDB::RecName() const
+{
+    return m_current >= 0 ? m_table.ReadString(int(m_current), m_fields[FId]) : QString();
+}
+
+int CCgPointDB::RecGet(JobPoint* p) const
+{
+    if (!p || m_current < 0 || m_current >= m_table.RecordCount()) {
+        return 0;
+    }
+    const int r = int(m_current);
+    auto text = [&](int f) { return m_table.ReadString(r, m_fields[f]); };
+    auto num = [&](int f) { return m_table.ReadDouble(r, m_fields[f]); };
+    p->setName(text(FId));
+    const QString desc = text(FDesc);
+    if (!desc.isEmpty()) {
+        p->setDesc(desc);
+    }
+    const QString code = text(FCode);
+    if (!code.isEmpty()) {
+        p->setCode(code);
+    }
+    if (m_table.IsNull(r, m_fields[FNorth]) || m_table.IsNull(r, m_fields[FEast])) {
+        p->resetValue_Northing();
+        p->resetValue_Easting();
+    } else {
+        p->setNorthing(num(FNorth));
+        p->setEasting(num(FEast));
+    }
+    if (m_table.IsNull(r, m_fields[FElev])) {
+        p->resetValue_Elevation();
+    } else {
+        p->setElevation(num(FElev));
+    }
+    const int surv = int(num(FPntSurv));
+    if (surv > 0) {
+        p->setPntSurv(surv);
+    }
+    p->SetGeometry(int(num(FGeometry)));
+    p->SetDtmAttribute(int(num(FDtm)));
+    const QString stamp = text(FTimeStamp);
+    if (!stamp.isEmpty()) {
+        p->setTimeStamp(stamp);
+    }
+    const int state = EnumStateType::parseString(text(FState));
+    if (state >= 0) {
+        p->setState(state);
+    }
+    const int role = int(num(FRole));
+    if (role != 0) {
+        p->setRole(role);
+    }
+    const int zone = int(num(FZone));
+    if (zone > 0) {
+        p->setZoneNumber(zone);
+    }
+    p->SetStakeOrder(long(num(FStakeOrder)));
+    p->SetNote(text(FNote));
+    return 1;
+}
+
+int CCgPointDB::RecFind(const QString& name, long* record)
+{
+    auto it = m_index.constFind(name);
+    if (it == m_index.constEnd()) {
+        return 0;
+    }
+    m_current = it.value();
+    m_found = m_current;
+    if (record) {
+        *record = m_current;
+    }
+    return 1;
+}
+
+int CCgPointDB::writeRecord(int r, const JobPoint* p)
+{
+    bool ok = true;
+    auto text = [&](int f, const QString& v) { ok = ok && m_table.WriteString(r, m_fields[f], v); };
+    // A field that another program made a text field gets the number as text.
+    auto num = [&](int f, double v, bool hasValue) {
+        if (!ok) {
+            return;
+        }
+        const int field = m_fields[f];
+        if (!hasValue) {
+            ok = m_table.WriteNull(r, field);
+        } else if (m_table.FieldAt(field).type == 'C') {
+            ok = m_table.WriteString(r, field, QString::number(v, 'f', kFields[f].decimals));
+        } else {
+            ok = m_table.WriteDouble(r, field, v);
+        }
+    };
+    const bool plan = p->hasValue_Northing() && p->hasValue_Easting() && p->getNorthing() != NOVALUE
+                      && p->getEasting() != NOVALUE;
+    text(FId, p->getName());
+    text(FDesc, p->getDesc());
+    num(FNorth, p->getNorthing(), plan);
+    num(FEast, p->getEasting(), plan);
+    num(FElev, p->getElevation(), p->hasValue_Elevation() && p->getElevation() != NOVALUE);
+    text(FCode, p->getCode());
+    num(FPntSurv, p->hasValue_PntSurv() ? p->getPntSurv() : 0, true);
+    num(FGeometry, p->GetGeometry(), true);
+    num(FDtm, p->GetDtmAttribute(), true);
+    text(FTimeStamp, p->getTimeStamp());
+    text(FState, p->hasValue_State() ? EnumStateType::toString(p->getState()) : QString());
+    num(FRole, p->getRoleValue(), true);
+    num(FZone, p->hasValue_ZoneNumber() ? double(p->getZoneNumber()) : 0.0, true);
+    num(FStakeOrder, double(p->GetStakeOrder()), true);
+    text(FNote, p->GetNote());
+    if (!ok) {
+        m_error = m_table.LastError();
+    }
+    return ok ? 1 : 0;
+}
+
+int CCgPointDB::RecUpdate(const JobPoint* p, int flush)
+{
+    if (!p || !m_table.IsOpen() || m_current < 0 || m_current >= m_table.RecordCount()
+        || m_table.IsDeleted(int(m_current))) {
+        return 0;
+    }
+    const int r = int(m_current);
+    const QString before = m_table.ReadString(r, m_fields[FId]);
+    if (!writeRecord(r, p)) {
+        buildIndex();
+        return 0;
+    }
+    if (flush && !DBFlush()) {
+        return 0;
+    }
+    if (before != p->getName()) {
+        if (m_index.value(before, -1) == r) {
+            m_index.remove(before);
+        }
+        m_index.insert(p->getName(), r);
+    }
+    return 1;
+}
+
+int CCgPointDB::RecAdd(const JobPoint* p, int flush)
+{
+    if (!p || !m_table.IsOpen()) {
+        return 0;
+    }
+    const int r = m_table.RecordCount();
+    if (!writeRecord(r, p)) {
+        buildIndex();
+        return 0;
+    }
+    // Without a flush, a refused write shows at the next one.
+    if (flush && !DBFlush()) {
+        return 0;
+    }
+    m_index.insert(p->getName(), r);
+    m_current = r;
+    return 1;
+}
+
+int CCgPointDB::RecDel()
+{
+    if (m_current < 0 || !m_table.Delete(int(m_current))) {
+        m_error = m_table.LastError();
+        return 0;
+    }
+    const QString name = m_table.ReadString(int(m_current), m_fields[FId]);
+    if (m_index.value(name, -1) == m_current) {
+        m_index.remove(name);
+    }
+    return 1;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include "platform/codebase/DbfTable.h"
+
+class JobPoint;
+
+// The job's coordinate database: one dBASE table "<project>.dbf" with one
+// record per point name. Fields are found by name, so tables written by other
+// programs with the same field names read as well.
+//
+// Layout (field, type): PNTID C32, DESC C64, NORTH N20.6, EAST N20.6,
+// ELEV N20.6, CODE C32, PNTSURV N4, GEOMETRY N4, DTMATTR N4, TIMESTAMP C19,
+// STATE C16, ROLE N4, ZONE N6, STAKEORD N11, NOTE C64. A coordinate without a
+// value is an empty field. The older layout lacks STAKEORD and NOTE.
+class CCgPointDB
+{
+public:
+    enum Field {
+        FId, FDesc, FNorth, FEast, FElev, FCode, FPntSurv, FGeometry, FDtm, FTimeStamp, FState, FRole, FZone,
+        FStakeOrder, FNote, FieldCountV2
+    };
+    static constexpr int FieldCountV1 = FStakeOrder;
+    static const char* FieldName(int field);
+
+    CCgPointDB();
+    ~CCgPointDB();
+
+    // 1 when the table is open. Otherwise 0, with status 1 for a point table
+    // of the older layout (DBUpgrade converts it), 2 when there is no file,
+    // 3 when the file is damaged, not a point table or cannot be opened; the
+    // error text says why.
+    int DBOpen(const QString& path, int& status, QString& error);
+    // Converts a table of the older layout; the file is replaced only when
+    // the converted copy is complete. 1 on success.
+    int DBUpgrade(const QString& path);
+    // Makes a new empty point table; never replaces an existing file.
+    int DBCreate(const QString& path);
+    // Packs away deleted records, then closes.
+    void DBClose();
+    int DBFlush();
+    bool IsOpen() const { return m_table.IsOpen(); }
+    QString ErrorText() const { return m_error; }
+
+    // Records that are not deleted.
+    long RecCount() const { return long(m_index.size()); }
+    // Moving over the records that are not deleted; 1 while positioned.
+    int RecFirst();
+    int RecLast();
+    int RecNext();
+    int RecPrev();
+    int RelateGoto(long record);
+    long RecNo() const { return m_current; }
+    // The current record's name, or empty.
+    QString RecName() const;
+    // Fills the point from the current record.
+    int RecGet(JobPoint* point) const;
+    // Positions on the record of exactly this name.
+    int RecFind(const QString& name, long* record = nullptr);
+    // Rewrites the record of the point's name (the current one after RecFind).
+    int RecUpdate(const JobPoint* point, int flush);
+    // Appends a record for the point.
+    int RecAdd(const JobPoint* point, int flush);
+    // Deletes the current record.
+    int RecDel();
+
+private:
+    int writeRecord(int record, const JobPoint* point);
+    void buildIndex();
+    int mapFields();
+
+    CDbfTable m_table;
+    QString m_error;
+    int m_fields[FieldCountV2];
+    QHash<QString, int> m_index; // name -> record
+    long m_current = -1;
+    // The record of the last RecFind, so that a rename still finds it.
+    long m_found = -1;
+};
