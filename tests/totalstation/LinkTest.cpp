@@ -46,6 +46,8 @@ public:
             ::close(m_slave);
     }
     QString Path() const { return m_path; }
+    // Unsolicited lines every few milliseconds, as a streaming instrument.
+    void SetChatter(bool on) { m_chatter = on; }
     void SetScript(Script s)
     {
         QMutexLocker l(&m_lock);
@@ -87,8 +89,12 @@ private:
     {
         QByteArray pending;
         while (m_run) {
+            if (m_chatter) {
+                ssize_t w = ::write(m_master, "%R1P,0,0:0,9\r\n", 15);
+                (void)w;
+            }
             pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
+            if (::poll(&p, 1, m_chatter ? 2 : 20) <= 0 || !(p.revents & POLLIN))
                 continue;
             char buf[512];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
@@ -126,6 +132,7 @@ private:
     QByteArray m_log;
     QList<QByteArray> m_commands;
     std::atomic<bool> m_run{false};
+    std::atomic<bool> m_chatter{false};
     std::thread m_thread;
 };
 
@@ -522,4 +529,44 @@ TEST_F(LinkFixture, BluetoothProfileWithoutAdapterFailsClearly)
     EXPECT_TRUE(t.GetLastConnectError().contains(QLatin1String("no Bluetooth adapter")))
         << t.GetLastConnectError().toStdString();
     EXPECT_FALSE(t.IsReaderRunning());
+}
+
+TEST_F(LinkFixture, DisconnectWhileTheInstrumentStreamsIsClean)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    for (int round = 0; round < 5; ++round) {
+        inst.SetChatter(false);
+        ASSERT_EQ(t.Connect(), 1) << round;
+        inst.SetChatter(true);
+        usleep(30000);
+        t.Disconnect();
+        EXPECT_FALSE(t.IsReaderRunning());
+        EXPECT_EQ(t.IsConnected(), 0);
+    }
+    inst.SetChatter(false);
+}
+
+TEST_F(LinkFixture, ASecondSenderGivesUpWhenTheSendLockStaysBusy)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    T2 t;
+    prepare(t, 0x10008, inst);
+    ASSERT_EQ(t.Connect(), 1);
+    inst.SetScript({});
+    std::thread first([&] { t.SendAndWait("%R1Q,1,1:\r\n", 0, '\n', 4); });
+    usleep(200000);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2,2:\r\n", 0, '\n', 1), 2);
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_LT(timer.elapsed(), 3500);
+    first.join();
+    EXPECT_FALSE(inst.Log().contains("%R1Q,2,2:")); // never sent without the lock
+    t.Disconnect();
 }
