@@ -1,0 +1,598 @@
+#include "platform/codebase/DbfTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <shapefil.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fcntl.h>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// shapelib reaches the file through these hooks. They write straight to the
+// file, without a stdio buffer, so that a refused write is seen at once; once
+// one is refused, every further write is refused too until the table has been
+// brought back in order, so that nothing half-known is written over the
+// header. Reads go through a small read-ahead buffer.
+struct FileCtx
+{
+    int fd = -1;
+    qint64 pos = 0;
+    bool failed = false;
+    int error = 0;
+    QByteArray path;
+    std::vector<char> buf;
+    qint64 bufStart = -1;
+    qint64 bufLen = 0;
+};
+
+thread_local QString t_libError;
+
+constexpr qint64 kReadAhead = 64 * 1024;
+
+FileCtx* ctxOf(SAFile f) { return reinterpret_cast<FileCtx*>(f); }
+
+SAFile hookOpen(const char* name, const char* access)
+{
+    const QByteArray a(access);
+    int flags = O_RDONLY;
+    if (a.startsWith('w')) {
+        flags = (a.contains('+') ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    } else if (a.contains('+')) {
+        flags = O_RDWR;
+    }
+    const int fd = ::open(name, flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    auto* c = new FileCtx;
+    c->fd = fd;
+    c->path = name;
+    return reinterpret_cast<SAFile>(c);
+}
+
+SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile file)
+{
+    FileCtx* c = ctxOf(file);
+    const qint64 want = qint64(size * n);
+    if (size == 0 || want == 0) {
+        return 0;
+    }
+    char* out = static_cast<char*>(p);
+    qint64 got = 0;
+    while (got < want) {
+        const qint64 at = c->pos + got;
+        if (c->bufStart < 0 || at < c->bufStart || at >= c->bufStart + c->bufLen) {
+            c->buf.resize(size_t(std::max(kReadAhead, want - got)));
+            const ssize_t r = ::pread(c->fd, c->buf.data(), c->buf.size(), at);
+            if (r <= 0) {
+                c->bufStart = -1;
+                break;
+            }
+            c->bufStart = at;
+            c->bufLen = r;
+        }
+        const qint64 take = std::min(want - got, c->bufStart + c->bufLen - at);
+        std::memcpy(out + got, c->buf.data() + (at - c->bufStart), size_t(take));
+        got += take;
+    }
+    c->pos += got;
+    return SAOffset(got / qint64(size));
+}
+
+SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
+{
+    FileCtx* c = ctxOf(file);
+    if (c->failed) {
+        return 0;
+    }
+    c->bufStart = -1;
+    const qint64 want = qint64(size * n);
+    const char* in = static_cast<const char*>(p);
+    qint64 done = 0;
+    while (done < want) {
+        const ssize_t w = ::pwrite(c->fd, in + done, size_t(want - done), c->pos + done);
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            c->failed = true;
+            c->error = w < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += w;
+    }
+    c->pos += done;
+    return size ? SAOffset(done / qint64(size)) : 0;
+}
+
+SAOffset hookSeek(SAFile file, SAOffset offset, int whence)
+{
+    FileCtx* c = ctxOf(file);
+    qint64 base = 0;
+    if (whence == SEEK_CUR) {
+        base = c->pos;
+    } else if (whence == SEEK_END) {
+        struct stat st{};
+        if (::fstat(c->fd, &st) != 0) {
+            return SAOffset(-1);
+        }
+        base = st.st_size;
+    }
+    c->pos = base + qint64(offset);
+    return 0;
+}
+
+SAOffset hookTell(SAFile file) { return SAOffset(ctxOf(file)->pos); }
+
+int hookFlush(SAFile file) { return ctxOf(file)->failed ? -1 : 0; }
+
+int hookClose(SAFile file)
+{
+    FileCtx* c = ctxOf(file);
+    const int r = ::close(c->fd);
+    delete c;
+    return r;
+}
+
+int hookRemove(const char* name) { return std::remove(name); }
+
+void hookError(const char* message) { t_libError = QString::fromLocal8Bit(message); }
+
+double hookAtof(const char* s) { return std::atof(s); }
+
+SAHooks* hooks()
+{
+    static SAHooks h = [] {
+        SAHooks x;
+        SASetupDefaultHooks(&x);
+        x.FOpen = hookOpen;
+        x.FRead = hookRead;
+        x.FWrite = hookWrite;
+        x.FSeek = hookSeek;
+        x.FTell = hookTell;
+        x.FFlush = hookFlush;
+        x.FClose = hookClose;
+        x.Remove = hookRemove;
+        x.Error = hookError;
+        x.Atof = hookAtof;
+        return x;
+    }();
+    return &h;
+}
+
+DBFHandle H(void* h) { return static_cast<DBFHandle>(h); }
+
+quint32 le32(const unsigned char* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
+quint16 le16(const unsigned char* p) { return quint16(p[0] | p[1] << 8); }
+
+QString decodeText(const char* s)
+{
+    const qsizetype n = qsizetype(std::strlen(s));
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        return QString::fromLatin1(s, n);
+    }
+    // Tables written by older programs may hold 8-bit text.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString t = utf8.decode(QByteArrayView(s, n));
+    return utf8.hasError() ? QString::fromLatin1(s, n) : t;
+}
+
+// UTF-8 of the text, cut to at most width bytes without splitting a character.
+QByteArray fitUtf8(const QString& text, int width)
+{
+    QByteArray b = text.toUtf8();
+    if (b.size() <= width) {
+        return b;
+    }
+    int cut = width;
+    while (cut > 0 && (static_cast<unsigned char>(b[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    b.truncate(cut);
+    return b;
+}
+
+} // namespace
+
+CDbfTable::CDbfTable() = default;
+
+CDbfTable::~CDbfTable() { Close(); }
+
+bool CDbfTable::checkFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists()) {
+        m_error = QStringLiteral("The table %1 does not exist.").arg(path);
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("The table %1 cannot be read: %2").arg(path, f.errorString());
+        return false;
+    }
+    const QByteArray head = f.read(32);
+    const qint64 size = f.size();
+    if (head.size() < 32) {
+        m_error = QStringLiteral("%1 is not a dBASE table: it is too short.").arg(path);
+        return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
+    static const unsigned char versions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43,
+                                             0x63, 0x83, 0x8B, 0x8E, 0xCB, 0xF5, 0xFB};
+    if (std::memchr(versions, p[0], sizeof versions) == nullptr) {
+        m_error = QStringLiteral("%1 is not a dBASE table.").arg(path);
+        return false;
+    }
+    const quint32 records = le32(p + 4);
+    const quint16 headerLen = le16(p + 8);
+    const quint16 recordLen = le16(p + 10);
+    if (headerLen < 65 || recordLen < 2 || size < headerLen) {
+        m_error = QStringLiteral("%1 is damaged: its header is not valid.").arg(path);
+        return false;
+    }
+    if (qint64(headerLen) + qint64(records) * recordLen > size) {
+        m_error = QStringLiteral("%1 is damaged: it is shorter than the %2 records its header counts.")
+                      .arg(path)
+                      .arg(records);
+        return false;
+    }
+    // The field descriptors end with 0x0D; their widths fill the record.
+    const QByteArray fields = f.read(headerLen - 32);
+    int sum = 1;
+    bool ended = false;
+    for (int at = 0; at + 32 <= fields.size(); at += 32) {
+        if (static_cast<unsigned char>(fields[at]) == 0x0D) {
+            ended = true;
+            break;
+        }
+        sum += static_cast<unsigned char>(fields[at + 16]);
+    }
+    if (!ended && fields.size() % 32 == 1 && static_cast<unsigned char>(fields.back()) == 0x0D) {
+        ended = true;
+    }
+    if (!ended || sum != recordLen) {
+        m_error = QStringLiteral("%1 is damaged: its field list does not match its records.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool CDbfTable::Open(const QString& path, bool readOnly)
+{
+    Close();
+    m_error.clear();
+    if (!checkFile(path)) {
+        return false;
+    }
+    t_libError.clear();
+    DBFHandle h = DBFOpenLL(QFile::encodeName(path).constData(), readOnly ? "rb" : "rb+", hooks());
+    if (!h) {
+        m_error = QStringLiteral("The table %1 cannot be opened%2.")
+                      .arg(path, t_libError.isEmpty() ? QString() : QStringLiteral(": ") + t_libError);
+        if (!readOnly && QFileInfo(path).exists() && !QFileInfo(path).isWritable()) {
+            m_error = QStringLiteral("The table %1 is read-only.").arg(path);
+        }
+        return false;
+    }
+    m_handle = h;
+    m_path = path;
+    m_readOnly = readOnly;
+    countDeleted();
+    return true;
+}
+
+bool CDbfTable::Create(const QString& path, const QList<Field>& fields)
+{
+    Close();
+    m_error.clear();
+    if (QFileInfo::exists(path)) {
+        m_error = QStringLiteral("The table %1 exists already.").arg(path);
+        return false;
+    }
+    DBFHandle h = DBFCreateLL(QFile::encodeName(path).constData(), "UTF-8", hooks());
+    if (!h) {
+        m_error = QStringLiteral("The table %1 cannot be created.").arg(path);
+        return false;
+    }
+    bool ok = true;
+    for (const Field& f : fields) {
+        int r = -1;
+        switch (f.type) {
+        case 'C': r = DBFAddField(h, f.name.constData(), FTString, f.width, 0); break;
+        case 'N':
+        case 'F':
+            r = DBFAddNativeFieldType(h, f.name.constData(), f.type, f.width, f.decimals);
+            break;
+        case 'L': r = DBFAddField(h, f.name.constData(), FTLogical, 1, 0); break;
+        case 'D': r = DBFAddField(h, f.name.constData(), FTDate, 8, 0); break;
+        default: break;
+        }
+        ok = ok && r >= 0;
+    }
+    m_handle = h;
+    m_path = path;
+    m_readOnly = false;
+    m_deleted = 0;
+    if (!ok) {
+        Close();
+        QFile::remove(path);
+        m_error = QStringLiteral("The fields of the table %1 are not valid.").arg(path);
+        return false;
+    }
+    if (!Flush()) {
+        const QString e = m_error;
+        Close();
+        QFile::remove(path);
+        m_error = e;
+        return false;
+    }
+    return true;
+}
+
+bool CDbfTable::Close()
+{
+    if (!m_handle) {
+        return true;
+    }
+    bool ok = true;
+    if (!m_readOnly) {
+        ok = Flush();
+    }
+    DBFClose(H(m_handle));
+    m_handle = nullptr;
+    return ok;
+}
+
+int CDbfTable::FieldCount() const { return m_handle ? DBFGetFieldCount(H(m_handle)) : 0; }
+
+CDbfTable::Field CDbfTable::FieldAt(int index) const
+{
+    Field f;
+    if (!m_handle || index < 0 || index >= FieldCount()) {
+        return f;
+    }
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    int width = 0;
+    int decimals = 0;
+    DBFGetFieldInfo(H(m_handle), index, name, &width, &decimals);
+    f.name = name;
+    f.type = DBFGetNativeFieldType(H(m_handle), index);
+    f.width = width;
+    f.decimals = decimals;
+    return f;
+}
+
+int CDbfTable::FieldIndex(const QByteArray& name) const
+{
+    return m_handle ? DBFGetFieldIndex(H(m_handle), name.constData()) : -1;
+}
+
+int CDbfTable::RecordCount() const { return m_handle ? DBFGetRecordCount(H(m_handle)) : 0; }
+
+bool CDbfTable::IsDeleted(int record) const
+{
+    return m_handle && record >= 0 && record < RecordCount() && DBFIsRecordDeleted(H(m_handle), record);
+}
+
+QString CDbfTable::ReadString(int record, int field) const
+{
+    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
+        return QString();
+    }
+    const char* s = DBFReadStringAttribute(H(m_handle), record, field);
+    if (!s) {
+        return QString();
+    }
+    QString t = decodeText(s);
+    // Numbers and dates are right-aligned; text keeps leading blanks.
+    const int n = int(t.size());
+    int end = n;
+    while (end > 0 && t[end - 1] == QLatin1Char(' ')) {
+        --end;
+    }
+    if (end != n) {
+        t.truncate(end);
+    }
+    return t;
+}
+
+double CDbfTable::ReadDouble(int record, int field) const
+{
+    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
+        return 0.0;
+    }
+    return DBFReadDoubleAttribute(H(m_handle), record, field);
+}
+
+bool CDbfTable::IsNull(int record, int field) const
+{
+    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
+        return true;
+    }
+    return DBFIsAttributeNULL(H(m_handle), record, field);
+}
+
+bool CDbfTable::checkWrite(bool ok, const char* what)
+{
+    auto* c = ctxOf(H(m_handle)->fp);
+    if (ok && !c->failed) {
+        return true;
+    }
+    if (c->failed) {
+        m_error = QStringLiteral("Writing to the table %1 failed: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(c->error)));
+        recover();
+    } else {
+        m_error = QStringLiteral("The table %1 refused the %2.").arg(m_path, QLatin1String(what));
+    }
+    return false;
+}
+
+bool CDbfTable::WriteString(int record, int field, const QString& value)
+{
+    if (!m_handle || m_readOnly || record < 0 || record > RecordCount() || field < 0 || field >= FieldCount()) {
+        m_error = QStringLiteral("No such record or field in %1.").arg(m_path);
+        return false;
+    }
+    int width = 0;
+    DBFGetFieldInfo(H(m_handle), field, nullptr, &width, nullptr);
+    m_work = fitUtf8(value, width);
+    return checkWrite(DBFWriteStringAttribute(H(m_handle), record, field, m_work.constData()), "text");
+}
+
+bool CDbfTable::WriteDouble(int record, int field, double value)
+{
+    if (!m_handle || m_readOnly || record < 0 || record > RecordCount() || field < 0 || field >= FieldCount()) {
+        m_error = QStringLiteral("No such record or field in %1.").arg(m_path);
+        return false;
+    }
+    return checkWrite(DBFWriteDoubleAttribute(H(m_handle), record, field, value), "number");
+}
+
+bool CDbfTable::WriteNull(int record, int field)
+{
+    if (!m_handle || m_readOnly || record < 0 || record > RecordCount() || field < 0 || field >= FieldCount()) {
+        m_error = QStringLiteral("No such record or field in %1.").arg(m_path);
+        return false;
+    }
+    return checkWrite(DBFWriteNULLAttribute(H(m_handle), record, field), "empty value");
+}
+
+bool CDbfTable::Delete(int record)
+{
+    if (!m_handle || m_readOnly || record < 0 || record >= RecordCount()) {
+        return false;
+    }
+    if (DBFIsRecordDeleted(H(m_handle), record)) {
+        return true;
+    }
+    if (!checkWrite(DBFMarkRecordDeleted(H(m_handle), record, 1), "deletion")) {
+        return false;
+    }
+    ++m_deleted;
+    return true;
+}
+
+bool CDbfTable::Flush()
+{
+    if (!m_handle) {
+        return false;
+    }
+    if (m_readOnly) {
+        return true;
+    }
+    DBFUpdateHeader(H(m_handle));
+    return checkWrite(true, "flush");
+}
+
+// After a refused write: reopen the file, keep only the whole records that are
+// on the disk, and make the header say so.
+void CDbfTable::recover()
+{
+    DBFHandle h = H(m_handle);
+    auto* c = ctxOf(h->fp);
+    c->failed = false;
+    c->bufStart = -1;
+    struct stat st{};
+    const qint64 size = ::fstat(c->fd, &st) == 0 ? qint64(st.st_size) : 0;
+    const qint64 onDisk = size > h->nHeaderLength ? (size - h->nHeaderLength) / h->nRecordLength : 0;
+    if (h->nRecords > onDisk) {
+        h->nRecords = int(onDisk);
+    }
+    h->nCurrentRecord = -1;
+    h->bCurrentRecordModified = 0;
+    if (::ftruncate(c->fd, qint64(h->nHeaderLength) + qint64(h->nRecords) * h->nRecordLength) != 0) {
+        c->failed = false;
+    }
+    h->bUpdated = 1;
+    DBFUpdateHeader(h);
+    c->failed = false;
+    countDeleted();
+}
+
+void CDbfTable::countDeleted()
+{
+    m_deleted = 0;
+    const int n = RecordCount();
+    for (int i = 0; i < n; ++i) {
+        if (DBFIsRecordDeleted(H(m_handle), i)) {
+            ++m_deleted;
+        }
+    }
+}
+
+bool CDbfTable::Pack()
+{
+    if (!m_handle || m_readOnly) {
+        return false;
+    }
+    if (m_deleted == 0) {
+        return Flush();
+    }
+    if (!Flush()) {
+        return false;
+    }
+    // shapelib names a table's files by the path without its extension.
+    QString base = m_path;
+    if (base.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)) {
+        base.chop(4);
+    }
+    const QString tmp = base + QStringLiteral("~pack.dbf");
+    const QString tmpCpg = base + QStringLiteral("~pack.cpg");
+    QFile::remove(tmp);
+    QFile::remove(tmpCpg);
+    QList<Field> layout;
+    for (int i = 0; i < FieldCount(); ++i) {
+        layout.append(FieldAt(i));
+    }
+    DBFHandle src = H(m_handle);
+    bool ok = true;
+    {
+        CDbfTable copy;
+        if (!copy.Create(tmp, layout)) {
+            m_error = QStringLiteral("The table %1 cannot be packed: %2").arg(m_path, copy.LastError());
+            return false;
+        }
+        DBFHandle dst = H(copy.m_handle);
+        int out = 0;
+        const int n = DBFGetRecordCount(src);
+        for (int i = 0; i < n && ok; ++i) {
+            if (DBFIsRecordDeleted(src, i)) {
+                continue;
+            }
+            const void* tuple = DBFReadTuple(src, i);
+            ok = tuple && copy.checkWrite(DBFWriteTuple(dst, out++, const_cast<void*>(tuple)), "record");
+        }
+        ok = copy.Close() && ok;
+    }
+    if (!ok) {
+        QFile::remove(tmp);
+        QFile::remove(tmpCpg);
+        m_error = QStringLiteral("The table %1 cannot be packed: the copy could not be written.").arg(m_path);
+        return false;
+    }
+    const QString path = m_path;
+    DBFClose(src);
+    m_handle = nullptr;
+    // The copy's code-page file says the same as the table's own.
+    QFile::remove(tmpCpg);
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(tmp);
+        m_error = QStringLiteral("The table %1 cannot be replaced by its packed copy.").arg(path);
+        Open(path);
+        return false;
+    }
+    return Open(path);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One dBASE table file: fields, records, deletion marks and packing. Records
+// are numbered from 0 in file order; a write to record RecordCount() appends
+// one. Text is stored as UTF-8 (a ".cpg" file beside a new table says so, for
+// GIS readers).
+//
+// Every write is checked: when the system refuses to write (disk full, file
+// size limit, I/O error), the write or the next Flush fails, and the table is
+// brought back to the records that really reached the disk, so that the file
+// never claims records it does not hold.
+class CDbfTable
+{
+public:
+    struct Field
+    {
+        QByteArray name; // at most 10 characters
+        char type = 'C'; // 'C' text, 'N' number, 'F' float, 'L' logical, 'D' date
+        int width = 10;
+        int decimals = 0;
+    };
+
+    CDbfTable();
+    ~CDbfTable();
+    CDbfTable(const CDbfTable&) = delete;
+    CDbfTable& operator=(const CDbfTable&) = delete;
+
+    // Opens an existing table. Fails (with LastError) for a missing file, a
+    // file that is not a dBASE table, or one shorter than its header says;
+    // such a file is left exactly as it was.
+    bool Open(const QString& path, bool readOnly = false);
+    // Makes a new empty table. Refuses a path where a file exists already.
+    bool Create(const QString& path, const QList<Field>& fields);
+    // Writes what is pending and closes; false when a write failed.
+    bool Close();
+    bool IsOpen() const { return m_handle != nullptr; }
+    bool IsReadOnly() const { return m_readOnly; }
+    QString Path() const { return m_path; }
+    QString LastError() const { return m_error; }
+
+    int FieldCount() const;
+    Field FieldAt(int index) const;
+    // Field number of a name (compared ignoring case), or -1.
+    int FieldIndex(const QByteArray& name) const;
+
+    int RecordCount() const;
+    bool IsDeleted(int record) const;
+    int DeletedCount() const { return m_deleted; }
+
+    // Text without the padding blanks; empty for a bad record or field.
+    QString ReadString(int record, int field) const;
+    double ReadDouble(int record, int field) const;
+    bool IsNull(int record, int field) const;
+
+    // Text longer than the field is cut at a character boundary.
+    bool WriteString(int record, int field, const QString& value);
+    // A value that does not fit the field's width fails.
+    bool WriteDouble(int record, int field, double value);
+    bool WriteNull(int record, int field);
+
+    // Marks a record deleted; it stays in the file until Pack.
+    bool Delete(int record);
+    // Header and pending record to disk, then the system buffers.
+    bool Flush();
+    // Rewrites the file without its deleted records; the old file is replaced
+    // only when the new one is complete. Record numbers change.
+    bool Pack();
+
+private:
+    bool checkFile(const QString& path);
+    bool checkWrite(bool ok, const char* what);
+    void recover();
+    void countDeleted();
+
+    void* m_handle = nullptr; // DBFHandle
+    QString m_path;
+    QString m_error;
+    bool m_readOnly = false;
+    int m_deleted = 0;
+    QByteArray m_work;
+};

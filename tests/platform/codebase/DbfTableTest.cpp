@@ -1,0 +1,203 @@
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "platform/codebase/DbfTable.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QList<CDbfTable::Field> fields()
+{
+    return {{"NAME", 'C', 12, 0}, {"VALUE", 'N', 12, 3}, {"NOTE", 'C', 8, 0}};
+}
+
+// A table of three records: A 1.5 "x", B (no value) "é", C -2.25 "".
+QString makeTable(const qvtest::TempFolder& dir, const QString& name = QStringLiteral("t.dbf"))
+{
+    const QString path = dir.file(name);
+    CDbfTable t;
+    EXPECT_TRUE(t.Create(path, fields())) << t.LastError().toStdString();
+    EXPECT_TRUE(t.WriteString(0, 0, "A") && t.WriteDouble(0, 1, 1.5) && t.WriteString(0, 2, "x"));
+    EXPECT_TRUE(t.WriteString(1, 0, "B") && t.WriteNull(1, 1) && t.WriteString(1, 2, QString::fromUtf8("é")));
+    EXPECT_TRUE(t.WriteString(2, 0, "C") && t.WriteDouble(2, 1, -2.25) && t.WriteString(2, 2, ""));
+    EXPECT_TRUE(t.Close());
+    return path;
+}
+
+QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+} // namespace
+
+TEST(DbfTable, WritesAndReadsBack)
+{
+    qvtest::TempFolder dir;
+    const QString path = makeTable(dir);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    ASSERT_EQ(t.FieldCount(), 3);
+    EXPECT_EQ(t.FieldAt(1).type, 'N');
+    EXPECT_EQ(t.FieldAt(1).width, 12);
+    EXPECT_EQ(t.FieldAt(1).decimals, 3);
+    EXPECT_EQ(t.FieldIndex("value"), 1);
+    EXPECT_EQ(t.FieldIndex("MISSING"), -1);
+    ASSERT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.ReadString(0, 0), "A");
+    EXPECT_DOUBLE_EQ(t.ReadDouble(0, 1), 1.5);
+    EXPECT_TRUE(t.IsNull(1, 1));
+    EXPECT_FALSE(t.IsNull(2, 1));
+    EXPECT_DOUBLE_EQ(t.ReadDouble(2, 1), -2.25);
+    EXPECT_EQ(t.ReadString(1, 2), QString::fromUtf8("é"));
+    EXPECT_EQ(t.ReadString(5, 0), QString());
+    EXPECT_FALSE(t.WriteString(0, 0, "Z")) << "a read-only table takes no writes";
+}
+
+TEST(DbfTable, LongTextIsCutAtACharacterBoundary)
+{
+    qvtest::TempFolder dir;
+    CDbfTable t;
+    ASSERT_TRUE(t.Create(dir.file("t.dbf"), fields()));
+    // Seven ASCII letters and a two-byte letter do not fit 8 bytes whole.
+    ASSERT_TRUE(t.WriteString(0, 2, QString::fromUtf8("abcdefgé")));
+    ASSERT_TRUE(t.Close());
+    ASSERT_TRUE(t.Open(dir.file("t.dbf")));
+    EXPECT_EQ(t.ReadString(0, 2), "abcdefg");
+}
+
+TEST(DbfTable, CreateNeverReplacesAFile)
+{
+    qvtest::TempFolder dir;
+    dir.write("t.dbf", "keep me");
+    CDbfTable t;
+    EXPECT_FALSE(t.Create(dir.file("t.dbf"), fields()));
+    EXPECT_FALSE(t.LastError().isEmpty());
+    EXPECT_EQ(dir.read("t.dbf"), QByteArray("keep me"));
+}
+
+TEST(DbfTable, DeletedRecordsGoOnPack)
+{
+    qvtest::TempFolder dir;
+    const QString path = makeTable(dir);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path));
+    ASSERT_TRUE(t.Delete(1));
+    EXPECT_TRUE(t.IsDeleted(1));
+    EXPECT_EQ(t.DeletedCount(), 1);
+    ASSERT_TRUE(t.Close());
+    ASSERT_TRUE(t.Open(path));
+    EXPECT_TRUE(t.IsDeleted(1)) << "the mark is kept in the file";
+    EXPECT_EQ(t.DeletedCount(), 1);
+    ASSERT_TRUE(t.Pack()) << t.LastError().toStdString();
+    ASSERT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.ReadString(0, 0), "A");
+    EXPECT_EQ(t.ReadString(1, 0), "C");
+    EXPECT_DOUBLE_EQ(t.ReadDouble(1, 1), -2.25);
+    EXPECT_FALSE(QFile::exists(dir.file("t~pack.dbf")));
+}
+
+// Damaged files are refused with a reason and left byte for byte as they were.
+TEST(DbfTable, DamagedFilesAreRefusedAndKept)
+{
+    qvtest::TempFolder dir;
+    QFile f(makeTable(dir));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const int header = quint8(bytes[8]) | quint8(bytes[9]) << 8;
+    struct Case
+    {
+        const char* what;
+        QByteArray content;
+    };
+    QByteArray badVersion = bytes;
+    badVersion[0] = 'Z';
+    QByteArray badWidths = bytes;
+    badWidths[32 + 16] = char(40); // first field wider than the record
+    QByteArray noTerminator = bytes;
+    noTerminator[header - 1] = ' ';
+    const Case cases[] = {
+        {"empty file", QByteArray()},
+        {"shorter than a header", bytes.left(20)},
+        {"header only, records missing", bytes.left(header)},
+        {"last record cut", bytes.left(bytes.size() - 6)},
+        {"not a dBASE version", badVersion},
+        {"field widths do not fill the record", badWidths},
+        {"field list without its end mark", noTerminator},
+        {"text file", QByteArray("PNTID,NORTH,EAST\n1,2,3\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("bad.dbf", c.content);
+        CDbfTable t;
+        EXPECT_FALSE(t.Open(dir.file("bad.dbf")));
+        EXPECT_FALSE(t.LastError().isEmpty());
+        EXPECT_EQ(dir.read("bad.dbf"), c.content);
+    }
+}
+
+// The system refuses to let the file grow (a full disk behaves alike): the
+// append fails, the table keeps its whole records, and later writes work
+// again once there is room.
+TEST(DbfTable, RefusedWriteLeavesAConsistentTable)
+{
+    qvtest::TempFolder dir;
+    const QString path = makeTable(dir);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path));
+    const qint64 size = QFile(path).size();
+
+    struct rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = old;
+    tight.rlim_cur = rlim_t(size);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool wrote = t.WriteString(3, 0, "D") && t.WriteDouble(3, 1, 4.0);
+    const bool flushed = t.Flush();
+    // An update inside the file still works.
+    const bool updated = t.WriteString(0, 2, "y") && t.Flush();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_FALSE(wrote && flushed);
+    EXPECT_FALSE(t.LastError().isEmpty());
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(t.RecordCount(), 3);
+    // With room again the same append goes through.
+    ASSERT_TRUE(t.WriteString(3, 0, "D") && t.WriteDouble(3, 1, 4.0) && t.Flush());
+    ASSERT_TRUE(t.Close());
+
+    CDbfTable r;
+    ASSERT_TRUE(r.Open(path, true)) << r.LastError().toStdString();
+    ASSERT_EQ(r.RecordCount(), 4);
+    EXPECT_EQ(r.ReadString(0, 2), "y");
+    EXPECT_EQ(r.ReadString(3, 0), "D");
+}
+
+TEST(DbfTable, GdalReadsOurTable)
+{
+    const QString ogrinfo = tool("ogrinfo");
+    if (ogrinfo.isEmpty()) {
+        GTEST_SKIP() << "ogrinfo (Debian package gdal-bin) is not installed";
+    }
+    qvtest::TempFolder dir;
+    const QString path = makeTable(dir);
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Open(path));
+        ASSERT_TRUE(t.Delete(2));
+        ASSERT_TRUE(t.Close());
+    }
+    QProcess p;
+    p.start(ogrinfo, {"-ro", "-al", "-q", path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("NAME (String) = A")) << out.toStdString();
+    EXPECT_TRUE(out.contains("VALUE (Real) = 1.5")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromUtf8("NOTE (String) = é"))) << out.toStdString();
+    EXPECT_FALSE(out.contains("NAME (String) = C")) << "a deleted record is not a feature";
+}
