@@ -726,7 +726,9 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
 
     if (result == 0) {
         // pending: the failure prompt (title 35500) needs the shared prompt;
-        // the text is kept in GetLastConnectError.
+        // the text is kept in GetLastConnectError. Models usable for automatic
+        // layout would keep a status thread here; that check comes with the
+        // automatic locator.
         Disconnect(nullptr);
         return 0;
     }
