@@ -62,6 +62,34 @@ int writeValue(TiXmlElement* parent, const QString& name, const char* text)
     return parent->LinkEndChild(element) ? 1 : 0;
 }
 
+// Secrets inside sections the store keeps for owners not yet there: Bluetooth
+// PINs of port records, passwords, and the PIN and PUK of a modem's GSM block.
+bool isSecretElement(const TiXmlElement* e)
+{
+    const std::string name = e->ValueStr();
+    if (name == "BluetoothPIN" || name == "Password")
+        return true;
+    const TiXmlNode* parent = e->Parent();
+    return (name == "PIN" || name == "PUK") && parent && parent->ValueStr() == "GSM";
+}
+
+// Seals every clear secret below the element, so a kept section never puts a
+// secret into the file in the clear; its owner reads the sealed form back
+// through CSettingsXML::ReadSecret (the port records do so already).
+void sealSecrets(TiXmlElement* element)
+{
+    for (TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (isSecretElement(e) && e->GetText() && !CSecretBox::IsProtected(QString::fromUtf8(e->GetText()))) {
+            const QString sealed = CSecretBox::Protect(QString::fromUtf8(e->GetText()));
+            e->Clear();
+            if (!sealed.isEmpty())
+                e->LinkEndChild(new TiXmlText(sealed.toUtf8().constData()));
+            continue;
+        }
+        sealSecrets(e);
+    }
+}
+
 int clampInt(long long v)
 {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
@@ -416,13 +444,19 @@ int CSettingsXML::SaveToFile(const QString& path)
         default:
             if (m_sections[id].owner)
                 m_sections[id].owner->WriteXml(root);
-            else if (m_sections[id].kept)
-                root->InsertEndChild(*m_sections[id].kept);
+            else if (m_sections[id].kept) {
+                TiXmlNode* copy = root->InsertEndChild(*m_sections[id].kept);
+                if (copy && copy->ToElement())
+                    sealSecrets(copy->ToElement());
+            }
             break;
         }
     }
-    for (const auto& e : m_unknown)
-        root->InsertEndChild(*e);
+    for (const auto& e : m_unknown) {
+        TiXmlNode* copy = root->InsertEndChild(*e);
+        if (copy && copy->ToElement())
+            sealSecrets(copy->ToElement());
+    }
 
     QString error;
     if (!qvxml::WriteFileAtomically(path, qvxml::PrintDocument(doc), &error)) {

@@ -65,8 +65,10 @@ struct CSettingsProblem
 // the encoding of single values; each section's content belongs to its owner.
 //
 // Owners that are not lists kept here register their section by name; a
-// section that nobody has registered is kept exactly as it was read and
-// written back in its place, so no user data is lost before its owner exists.
+// section that nobody has registered is kept as it was read and written back
+// in its place, so no user data is lost before its owner exists; only its
+// secrets (BluetoothPIN, Password, a GSM block's PIN and PUK) are written
+// sealed instead of in the clear, and its owner reads them with ReadSecret.
 // Elements under the root that are none of the twelve are kept too and
 // written after them.
 class CSettingsXML

@@ -50,8 +50,9 @@ TEST(BTDevice, FieldRules)
         }
         EXPECT_EQ(ok, c.ok) << c.field << " " << c.text.toStdString();
         EXPECT_EQ(textId, c.textId) << c.field << " " << c.text.toStdString();
-        if (ok)
+        if (ok) {
             EXPECT_TRUE(message.isEmpty());
+        }
     }
 }
 

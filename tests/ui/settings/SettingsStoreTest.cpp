@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -55,26 +56,44 @@ void expectXmllintAccepts(const QString& path)
 
 TEST(SettingsStore, FullFileComesBackByteForByte)
 {
-    qvtest::TempFolder dir;
-    const QByteArray original = fixture("Full.xml");
-    dir.write("Settings.xml", original);
+    // With the profile owner there, and without it (the section is then kept).
+    for (bool withProfiles : {true, false}) {
+        qvtest::TempFolder dir;
+        const QByteArray original = fixture("Full.xml");
+        dir.write("Settings.xml", original);
 
-    Store s;
-    s.store.Load(dir.file("Settings.xml"));
-    EXPECT_EQ(s.store.GetLoadState(), CSettingsXML::Loaded);
-    EXPECT_TRUE(s.problems.empty());
-    ASSERT_EQ(s.store.SaveToFile(dir.file("Out.xml")), 1);
-    const QByteArray out = dir.read("Out.xml");
-    EXPECT_EQ(out, original);
-    if (out != original) {
-        // Show where they part, which a plain comparison of two long texts hides.
-        qsizetype i = 0;
-        while (i < out.size() && i < original.size() && out[i] == original[i])
-            ++i;
-        ADD_FAILURE() << "first difference at byte " << i << ":\n"
-                      << out.mid(qMax<qsizetype>(0, i - 80), 200).constData();
+        Store s;
+        if (!withProfiles)
+            s.profiles.Unregister(s.store);
+        s.store.Load(dir.file("Settings.xml"));
+        EXPECT_EQ(s.store.GetLoadState(), CSettingsXML::Loaded);
+        EXPECT_TRUE(s.problems.empty());
+        EXPECT_EQ(s.store.HasKeptSection("TS_Profiles"), !withProfiles);
+        ASSERT_EQ(s.store.SaveToFile(dir.file("Out.xml")), 1);
+        const QByteArray out = dir.read("Out.xml");
+        // A kept section comes back through the parser, which writes an empty
+        // element in its short form; nothing else may change.
+        QString expectedText = QString::fromUtf8(original);
+        if (!withProfiles) {
+            const qsizetype from = expectedText.indexOf("<TS_Profiles>");
+            const qsizetype to = expectedText.indexOf("</Farlo_Profiles>");
+            QString kept = expectedText.mid(from, to - from);
+            kept.replace(QRegularExpression("<(\\w+)></\\1>"), "<\\1 />");
+            EXPECT_NE(kept, expectedText.mid(from, to - from)); // the fixture has such elements
+            expectedText = expectedText.left(from) + kept + expectedText.mid(to);
+        }
+        const QByteArray expected = expectedText.toUtf8();
+        EXPECT_EQ(out, expected) << "with profiles: " << withProfiles;
+        if (out != expected) {
+            // Show where they part, which a plain comparison of two long texts hides.
+            qsizetype i = 0;
+            while (i < out.size() && i < expected.size() && out[i] == expected[i])
+                ++i;
+            ADD_FAILURE() << "first difference at byte " << i << ":\n"
+                          << out.mid(qMax<qsizetype>(0, i - 80), 200).constData();
+        }
+        expectXmllintAccepts(dir.file("Out.xml"));
     }
-    expectXmllintAccepts(dir.file("Out.xml"));
 }
 
 TEST(SettingsStore, FullFileFillsTheStoreAndTheProfiles)
@@ -346,6 +365,24 @@ TEST(SettingsStore, DamagedFilesAreKeptAsideAndTheUserIsTold)
     }
 }
 
+TEST(SettingsStore, UnreadableFileIsMovedAsideAndTheUserIsTold)
+{
+    qvtest::TempFolder dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Settings.xml")); // a folder where the file should be
+    dir.write("Settings.xml/inside.txt", "user data");
+    std::vector<CSettingsProblem> problems;
+    CSettingsXML store;
+    store.SetProblemReporter([&](const CSettingsProblem& p) { problems.push_back(p); });
+    store.Load(dir.file("Settings.xml"));
+    EXPECT_EQ(store.GetLoadState(), CSettingsXML::FileDamaged);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, CSettingsProblem::Unreadable);
+    ASSERT_FALSE(problems[0].copyPath.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(problems[0].copyPath + "/inside.txt"));
+    ASSERT_EQ(store.SaveToFile(dir.file("Settings.xml")), 1);
+    EXPECT_TRUE(QFileInfo(dir.file("Settings.xml")).isFile());
+}
+
 TEST(SettingsStore, EightBitFileIsReadAndTheOriginalKept)
 {
     qvtest::TempFolder dir;
@@ -449,6 +486,97 @@ TEST(SettingsTexts, EveryTextTheStoreAndDeviceListShowIsInTheModule)
         EXPECT_FALSE(s.isEmpty()) << t.id;
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(s.contains(QStringLiteral("%%1").arg(n)), n <= t.arguments) << t.id << " %" << n;
+    }
+}
+
+} // namespace
+
+#include "ui/settings/SecretBox.h"
+
+namespace {
+
+const char* const kClearSecrets =
+    "<KSettings Version=\"2.2\">"
+    "<BTDevices><BTDevice><UserName>R</UserName><Name>N</Name><Address>A1</Address>"
+    "<PIN>SECRET-BT-PIN</PIN><Param/></BTDevice></BTDevices>"
+    "<GNSS_Profiles><Profile00><Port COMSetting=\"0\"><BluetoothPIN>SECRET-GNSS-PORT</BluetoothPIN></Port>"
+    "<Mobile><GSM><PIN>SECRET-SIM-PIN</PIN><PUK>SECRET-SIM-PUK</PUK><Password>SECRET-APN</Password>"
+    "<APN>internet</APN></GSM></Mobile>"
+    "<NTRIP><Username>surveyor</Username><Password>SECRET-NTRIP</Password></NTRIP></Profile00></GNSS_Profiles>"
+    "<GNSS_Correction_Servers><Server00><Username>u</Username><Password>SECRET-SERVER</Password>"
+    "</Server00></GNSS_Correction_Servers>"
+    "<TS_Profiles><Selected_TS>0</Selected_TS><Selected_Demo>0</Selected_Demo>"
+    "<Profile Index=\"0\"><Description>R</Description><Model>65600</Model>"
+    "<Port COMSetting=\"0\"><Port>-1</Port><BluetoothPIN>SECRET-TS-PORT</BluetoothPIN></Port></Profile>"
+    "</TS_Profiles>"
+    "<Farlo_Profiles><Selected_Farlo>0</Selected_Farlo><Profile><Model>536870916</Model>"
+    "<Port COMSetting=\"0\"><BluetoothPIN>SECRET-FARLO-PORT</BluetoothPIN></Port></Profile></Farlo_Profiles>"
+    "</KSettings>";
+
+QString textAt(const QByteArray& file, const char* path)
+{
+    TiXmlDocument doc;
+    doc.Parse(file.constData());
+    TiXmlHandle h(doc.RootElement());
+    for (const QString& part : QString::fromLatin1(path).split('/'))
+        h = h.FirstChildElement(part.toLatin1().constData());
+    return h.ToElement() && h.ToElement()->GetText() ? QString::fromUtf8(h.ToElement()->GetText()) : QString();
+}
+
+TEST(SettingsSecrets, OlderClearSecretsAreReadAndWrittenSealed)
+{
+    for (bool withProfiles : {true, false}) {
+        qvtest::TempFolder dir;
+        dir.write("Settings.xml", kClearSecrets);
+        CSettingsXML store;
+        CInstrumentProfiles profiles;
+        if (withProfiles)
+            profiles.Register(store);
+        store.Load(dir.file("Settings.xml"));
+        ASSERT_EQ(store.GetBTDevices()->GetCount(), 1);
+        EXPECT_EQ(store.GetBTDevices()->GetAt(0)->GetPIN(), "SECRET-BT-PIN");
+        if (withProfiles) {
+            ASSERT_EQ(profiles.TsProfiles().size(), 1u);
+            EXPECT_EQ(profiles.TsProfiles()[0]->GetPort(0)->GetBluetoothPIN(), "SECRET-TS-PORT");
+        }
+        ASSERT_EQ(store.SaveToFile(dir.file("Settings.xml")), 1);
+        const QByteArray saved = dir.read("Settings.xml");
+        EXPECT_FALSE(saved.contains("SECRET")) << withProfiles << "\n" << saved.constData();
+        EXPECT_TRUE(saved.contains("<APN>internet</APN>")); // only secrets are sealed
+        EXPECT_TRUE(saved.contains("<Username>surveyor</Username>"));
+
+        // Every sealed value opens to what it was.
+        const struct
+        {
+            const char* path;
+            const char* clear;
+        } sealed[] = {
+            {"BTDevices/BTDevice/PIN", "SECRET-BT-PIN"},
+            {"GNSS_Profiles/Profile00/Port/BluetoothPIN", "SECRET-GNSS-PORT"},
+            {"GNSS_Profiles/Profile00/Mobile/GSM/PIN", "SECRET-SIM-PIN"},
+            {"GNSS_Profiles/Profile00/Mobile/GSM/PUK", "SECRET-SIM-PUK"},
+            {"GNSS_Profiles/Profile00/Mobile/GSM/Password", "SECRET-APN"},
+            {"GNSS_Profiles/Profile00/NTRIP/Password", "SECRET-NTRIP"},
+            {"GNSS_Correction_Servers/Server00/Password", "SECRET-SERVER"},
+            {"TS_Profiles/Profile/Port/BluetoothPIN", "SECRET-TS-PORT"},
+            {"Farlo_Profiles/Profile/Port/BluetoothPIN", "SECRET-FARLO-PORT"},
+        };
+        for (const auto& s : sealed) {
+            const QString stored = textAt(saved, s.path);
+            EXPECT_TRUE(CSecretBox::IsProtected(stored)) << s.path;
+            EXPECT_EQ(CSecretBox::Unprotect(stored), s.clear) << s.path;
+        }
+
+        // And the next run reads them back.
+        CSettingsXML again;
+        CInstrumentProfiles profilesAgain;
+        profilesAgain.Register(again);
+        again.Load(dir.file("Settings.xml"));
+        EXPECT_EQ(again.GetBTDevices()->GetAt(0)->GetPIN(), "SECRET-BT-PIN");
+        ASSERT_EQ(profilesAgain.TsProfiles().size(), 1u);
+        EXPECT_EQ(profilesAgain.TsProfiles()[0]->GetPort(0)->GetBluetoothPIN(), "SECRET-TS-PORT");
+        ASSERT_EQ(profilesAgain.FarloProfiles().size(), 1u);
+        EXPECT_EQ(profilesAgain.FarloProfiles()[0]->GetPort(0)->GetBluetoothPIN(), "SECRET-FARLO-PORT");
     }
 }
 
