@@ -72,12 +72,12 @@ Scene& TheScene()
     return s;
 }
 
-// Everything drawn again, as after a change to the scene.
+// Everything drawn again, as after a change to the model.
 void BM_FullFrame(benchmark::State& state)
 {
     Scene& s = TheScene();
     for (auto _ : state) {
-        hk::UpdateOptionByKey(s.view->GetViewKey(), "redraw everything");
+        hk::DropRenderCaches();
         benchmark::DoNotOptimize(s.view->RenderImage().constBits());
     }
 }
@@ -100,6 +100,28 @@ void BM_PanFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PanFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A marker of the work area moves (a staking position): the model's
+// picture is kept and only put together again.
+void BM_WorkAreaChangeFrame(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    hk::OpenSegmentByKey(s.view->GetWorkAreaKey());
+    const hk::Key seg = hk::OpenSegment("bench");
+    hk::CloseSegment();
+    hk::CloseSegment();
+    s.view->RenderImage();
+    s.view->RenderImage();
+    int i = 0;
+    for (auto _ : state) {
+        hk::FlushContentsByKey(seg, "geometry");
+        hk::OpenSegmentByKey(seg);
+        hk::InsertMarker(float(i++ % 100), 0, 0);
+        hk::CloseSegment();
+        benchmark::DoNotOptimize(s.view->RenderImage().constBits());
+    }
+}
+BENCHMARK(BM_WorkAreaChangeFrame)->Unit(benchmark::kMillisecond);
 
 // A redraw with nothing changed reuses the picture.
 void BM_UnchangedRedraw(benchmark::State& state)

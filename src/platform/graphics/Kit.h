@@ -215,6 +215,11 @@ Key WindowOf(Key segment);                      // the window segment above a se
 QImage RenderImage(Key window);                 // cached until something changes
 void RenderInto(Key window, QPainter& painter, QSize size);
 quint64 RenderCount(Key window);                // pictures actually drawn (not reused)
+// A large included segment (the model, a drawing) is kept as a picture of its
+// own and drawn again only when something it shows changes. These two are
+// for tests and measurements.
+quint64 LayerRenderCount();                     // such pictures drawn so far
+void DropRenderCaches();                        // everything is drawn afresh next time
 
 // ---------------------------------------------------------------- computation
 // Systems: "local pixels" (from the window's top-left, y down), "local

@@ -22,7 +22,7 @@ void SetChannels(unsigned mask, const ColourVal& v)
     for (int ch = 0; ch < ChCount; ++ch)
         if (mask & (1u << ch))
             seg->attrs.colour[ch] = v;
-    Touch();
+    Touch(seg->key);
 }
 
 DPt Sub(const DPt& a, const DPt& b)
@@ -61,7 +61,7 @@ void SetVisibility(const QString& options)
 {
     if (Segment* seg = OpenSeg()) {
         ParseOnOff(options, &seg->attrs.visSet, &seg->attrs.visVal);
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -69,7 +69,7 @@ void SetSelectability(const QString& options)
 {
     if (Segment* seg = OpenSeg()) {
         ParseOnOff(options, &seg->attrs.selSet, &seg->attrs.selVal);
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -126,7 +126,7 @@ void SetColorMap(const QVector<QRgb>& colours)
     for (int i = 0; i < colours.size(); ++i)
         m[i] = colours[i] | 0xff000000u;
     seg->attrs.colourMap = std::make_shared<const QVector<QRgb>>(m);
-    Touch();
+    Touch(seg->key);
 }
 
 void UnSetColor()
@@ -134,7 +134,7 @@ void UnSetColor()
     if (Segment* seg = OpenSeg()) {
         for (auto& c : seg->attrs.colour)
             c.reset();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -142,7 +142,7 @@ void SetLinePattern(const QString& pattern)
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.linePattern = pattern.trimmed();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -150,7 +150,7 @@ void SetLineWeight(double weight)
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.lineWeight = weight > 0 ? weight : 1.0;
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -158,7 +158,7 @@ void SetMarkerSymbol(const QString& symbol)
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.markerSymbol = symbol.trimmed();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -166,7 +166,7 @@ void SetMarkerSize(double size)
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.markerSize = size >= 0 ? size : 0;
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -187,7 +187,7 @@ void SetTextFont(const QString& options)
             f.followPath = n.followPath;
         f.raw = seg->attrs.font ? seg->attrs.font->raw + QLatin1Char(',') + options : options;
         seg->attrs.font = f;
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -195,7 +195,7 @@ void SetTextAlignment(const QString& alignment)
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.textAlignment = alignment.trimmed();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -203,7 +203,7 @@ void SetTextPath(float x, float y, float z)
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.textPath = DPt{x, y, z};
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -214,7 +214,7 @@ static void MergeInto(std::optional<QMap<QString, QString>>& slot, const QString
         if (!slot)
             slot.emplace();
         MergeOptions(&*slot, options);
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -228,7 +228,7 @@ void UnSetRenderingOptions()
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.renderingOptions.reset();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -248,7 +248,7 @@ void SetHandedness(const QString& handedness)
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.handedness = handedness.trimmed().toLower();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -256,7 +256,7 @@ void SetUserOptions(const QString& options)
 {
     if (Segment* seg = OpenSeg()) {
         MergeOptions(&seg->attrs.userOptions, options);
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -264,7 +264,7 @@ void UnSetUserOptions()
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.userOptions.clear();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -292,7 +292,7 @@ void SetCallback(const QString& option)
         else
             Error(23, QStringLiteral("Unknown callback point %1.").arg(kind));
     }
-    Touch();
+    Touch(seg->key);
 }
 
 void UnSetCallback()
@@ -300,7 +300,7 @@ void UnSetCallback()
     if (Segment* seg = OpenSeg()) {
         seg->attrs.cbMarker.reset();
         seg->attrs.cbPolyline.reset();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -315,7 +315,7 @@ void StyleSegmentByKey(Key style)
         return;
     }
     seg->attrs.style = st->key;
-    Touch();
+    Touch(seg->key);
 }
 
 void StyleSegment(const QString& path)
@@ -328,7 +328,7 @@ static void PostMultiply(const Matrix& t)
     if (Segment* seg = OpenSeg()) {
         Matrix cur = seg->attrs.modelling ? *seg->attrs.modelling : Matrix();
         seg->attrs.modelling = t * cur;
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -369,7 +369,7 @@ void UnSetModellingMatrix()
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.modelling.reset();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -421,7 +421,7 @@ void SetCamera(const Camera& camera)
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.camera = camera;
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -468,7 +468,7 @@ void SetCameraProjection(const QString& projection)
     }
     if (Segment* seg = OpenSeg()) {
         OwnCamera(seg).projection = p;
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -476,7 +476,7 @@ void SetCameraPosition(double x, double y, double z)
 {
     if (Segment* seg = OpenSeg()) {
         OwnCamera(seg).position = {x, y, z};
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -484,7 +484,7 @@ void SetCameraTarget(double x, double y, double z)
 {
     if (Segment* seg = OpenSeg()) {
         OwnCamera(seg).target = {x, y, z};
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -496,7 +496,7 @@ void SetCameraUpVector(double x, double y, double z)
     }
     if (Segment* seg = OpenSeg()) {
         OwnCamera(seg).up = {x, y, z};
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -510,7 +510,7 @@ void SetCameraField(double width, double height)
         Camera& c = OwnCamera(seg);
         c.width = width;
         c.height = height;
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -518,7 +518,7 @@ void UnSetCamera()
 {
     if (Segment* seg = OpenSeg()) {
         seg->attrs.camera.reset();
-        Touch();
+        Touch(seg->key);
     }
 }
 
@@ -557,7 +557,7 @@ void OrbitCamera(double thetaDeg, double phiDeg)
     up = RotateAbout(up, right, -phiDeg * M_PI / 180.0);
     c.position = Add(c.target, view);
     c.up = up;
-    Touch();
+    Touch(seg->key);
 }
 
 void RollCamera(double thetaDeg)
@@ -568,7 +568,7 @@ void RollCamera(double thetaDeg)
     Camera& c = OwnCamera(seg);
     DPt axis = ComputeNormalizedVector(Sub(c.position, c.target));
     c.up = RotateAbout(c.up, axis, thetaDeg * M_PI / 180.0);
-    Touch();
+    Touch(seg->key);
 }
 
 void ZoomCamera(double factor)
@@ -583,7 +583,7 @@ void ZoomCamera(double factor)
     Camera& c = OwnCamera(seg);
     c.width /= factor;
     c.height /= factor;
-    Touch();
+    Touch(seg->key);
 }
 
 // ------------------------------------------------------------------ vectors

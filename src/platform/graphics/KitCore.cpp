@@ -16,9 +16,16 @@ State& S()
     return HDB::EnsureCurrent()->state();
 }
 
-void Touch()
+void Touch(Key segment)
 {
-    ++S().version;
+    State& s = S();
+    ++s.version;
+    if (segment == InvalidKey || s.changeLog.size() > 100000) {
+        s.globalChange = s.version;
+        s.changeLog.clear();
+        return;
+    }
+    s.changeLog.emplace_back(s.version, segment);
 }
 
 static size_t IndexOf(Key native)
@@ -96,7 +103,7 @@ static Key NewSegment(Segment* parent, const QString& name)
         if (!name.isEmpty())
             parent->named.insert(name, k);
     }
-    Touch();
+    Touch(parent ? parent->key : InvalidKey);
     return raw->key;
 }
 
@@ -182,6 +189,8 @@ void FreeNode(Key key)
     }
     if (s.ink == native)
         s.ink = InvalidKey;
+    for (auto it = s.layers.begin(); it != s.layers.end();)
+        it = it->first.second == native || it->first.first == native ? s.layers.erase(it) : std::next(it);
     auto u = s.nativeToUser.find(native);
     if (u != s.nativeToUser.end()) {
         s.userToNative.erase(u->second);
@@ -481,7 +490,7 @@ static Key AddGeom(std::unique_ptr<Geom> g)
     g->owner = seg->key;
     Key k = NewKeyFor(std::move(g));
     seg->contents.push_back(k);
-    Touch();
+    Touch(seg->key);
     return k;
 }
 
@@ -559,9 +568,11 @@ void DeleteByKey(Key key)
         Error(5, QStringLiteral("The root segment cannot be deleted."));
         return;
     }
+    const bool segment = n->isSegment;
+    const Key owner = n->owner;
     Unlink(n);
     FreeNode(n->key);
-    Touch();
+    Touch(segment ? InvalidKey : owner); // a segment may be included anywhere
 }
 
 void DeleteSegment(const QString& path)
@@ -667,7 +678,7 @@ void BringToFrontByKey(Key segment)
     auto& ch = parent->children;
     ch.erase(std::remove(ch.begin(), ch.end(), seg->key), ch.end());
     ch.push_back(seg->key);
-    Touch();
+    Touch(parent->key);
 }
 
 void DefineAlias(const QString& alias, const QString& path)
@@ -829,7 +840,7 @@ void FlushContentsByKey(Key segment, const QString& types)
         if (S().windows.count(seg->key))
             seg->attrs.camera = cam;
     }
-    Touch();
+    Touch(TypeWanted(wanted, QString(), true) ? InvalidKey : seg->key);
 }
 
 void FlushContents(const QString& segment, const QString& types)
@@ -900,8 +911,7 @@ Key InsertInk(float x, float y, float z)
             return InvalidKey;
     }
     g->pts.push_back({x, y, z});
-    g->staticText.reset();
-    Touch();
+    Touch(g->owner);
     return s.ink;
 }
 
@@ -955,7 +965,7 @@ void SetVertexParameters(Key shell, int offset, int count, int paramsPerVertex, 
         g->params.assign(g->pts.size() * paramsPerVertex, 0.f);
     }
     std::copy(params, params + count * paramsPerVertex, g->params.begin() + offset * paramsPerVertex);
-    Touch();
+    Touch(g->owner);
 }
 
 Key InsertCircle(const Pt& a, const Pt& b, const Pt& c)
@@ -1018,7 +1028,7 @@ void MoveDistantLight(Key light, float x, float y, float z)
         return;
     }
     g->pts = {{x, y, z}};
-    Touch();
+    Touch(g->owner);
 }
 
 void DefineTexture(const QString& name, const QImage& image)

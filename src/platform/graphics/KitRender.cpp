@@ -276,6 +276,12 @@ struct Walk
     QString fontKey;
     // marker strokes of one pen, drawn in one call
     std::vector<QLineF> lines;
+    // layers of large includes
+    Key window = InvalidKey;
+    std::vector<Key>* deps = nullptr;
+    int layerDepth = 0;
+    int count = 0;
+    bool sawCallback = false;
 };
 
 static const Projector& ProjOf(Walk& w, const Net& n)
@@ -597,6 +603,7 @@ static void DrawLineGeometry(Walk& w, const Net& n, const Geom* g, const QPolygo
             dc.reserve(size_t(poly.size()));
             for (const QPointF& p : poly)
                 dc.push_back({float(p.x()), float(p.y()), 0.f});
+            w.sawCallback = true;
             DcContext ctx = MakeContext(w, n, g);
             w.painter->save();
             it.value()(ctx, int(dc.size()), dc.data());
@@ -688,6 +695,7 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
     if (w.picking && !(n.sel & need))
         return;
     ++w.order;
+    ++w.count;
     if (!w.picking && g->type != GType::Marker)
         FlushLines(w);
     switch (g->type) {
@@ -713,6 +721,7 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
             auto it = S().markerCallbacks.find(n.cbM);
             if (it != S().markerCallbacks.end() && it.value()) {
                 FlushLines(w);
+                w.sawCallback = true;
                 DcContext ctx = MakeContext(w, n, g);
                 w.painter->save();
                 it.value()(ctx, DcPoint{float(p.x()), float(p.y()), 0.f});
@@ -890,6 +899,8 @@ static std::shared_ptr<Resolved> ResolveNet(const Net& n)
     return r;
 }
 
+static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t);
+
 static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true)
 {
     if (++w.depth > 64) {
@@ -899,6 +910,8 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
     if (applyOwn) {
         Apply(n, seg);
         n.res = ResolveNet(n);
+        if (w.deps && SegOf(seg->attrs.style))
+            w.deps->push_back(seg->attrs.style);
         if (seg->attrs.camera) {
             Projector pr;
             pr.Setup(*seg->attrs.camera, w.size.width(), w.size.height());
@@ -926,12 +939,8 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
             continue;
         }
         if (g->type == GType::Include) {
-            const Segment* t = SegOf(g->target);
-            if (t) {
-                w.path.push_back(g->key);
-                WalkSegment(w, t, n);
-                w.path.pop_back();
-            }
+            if (const Segment* t = SegOf(g->target))
+                WalkInclude(w, n, g, t);
             continue;
         }
         DrawGeom(w, n, g);
@@ -945,6 +954,140 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
             WalkSegment(w, child, n);
     w.path.pop_back();
     --w.depth;
+}
+
+// What the drawing of an include depends on from above: its inherited
+// attributes, camera, modelling and the picture size.
+static QByteArray Signature(const Walk& w, const Net& n)
+{
+    QByteArray b;
+    auto add = [&b](const void* p, size_t len) { b.append(static_cast<const char*>(p), qsizetype(len)); };
+    auto num = [&](auto v) { add(&v, sizeof v); };
+    auto str = [&](const QString& t) {
+        num(t.size());
+        add(t.constData(), size_t(t.size()) * sizeof(QChar));
+    };
+    num(n.vis);
+    num(n.sel);
+    for (const ColourVal& c : n.col) {
+        num(c.byIndex);
+        num(c.index);
+        num(c.rgb);
+        str(c.texture);
+    }
+    if (n.cmap)
+        add(n.cmap->constData(), size_t(n.cmap->size()) * sizeof(QRgb));
+    str(n.pattern);
+    num(n.weight);
+    str(n.sym);
+    num(n.msize);
+    str(n.font.raw);
+    str(n.font.name);
+    num(n.font.size);
+    num(int(n.font.unit));
+    num(n.font.followPath);
+    str(n.align);
+    num(n.textPath.has_value());
+    if (n.textPath) {
+        num(n.textPath->x);
+        num(n.textPath->y);
+        num(n.textPath->z);
+    }
+    str(n.cbM);
+    str(n.cbP);
+    num(n.lock);
+    add(n.model.m.data(), sizeof(double) * 16);
+    const Camera& c = w.projs[size_t(n.proj)].cam;
+    for (double v : {c.position.x, c.position.y, c.position.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y,
+                     c.up.z, c.width, c.height})
+        num(v);
+    num(int(c.projection));
+    num(w.size.width());
+    num(w.size.height());
+    return b;
+}
+
+static bool LayerStillValid(const State::Layer& L)
+{
+    State& s = S();
+    if (L.version < s.globalChange)
+        return false;
+    auto it = std::upper_bound(s.changeLog.begin(), s.changeLog.end(), L.version,
+                               [](quint64 v, const std::pair<quint64, Key>& e) { return v < e.first; });
+    for (; it != s.changeLog.end(); ++it)
+        for (const Segment* x = SegOf(it->second); x; x = SegOf(x->owner))
+            if (std::find(L.deps.begin(), L.deps.end(), x->key) != L.deps.end())
+                return false;
+    return true;
+}
+
+constexpr int kLayerMinItems = 5000;
+
+static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
+{
+    if (w.deps)
+        w.deps->push_back(t->key);
+    auto direct = [&] {
+        w.path.push_back(g->key);
+        WalkSegment(w, t, n);
+        w.path.pop_back();
+    };
+    if (!w.painter || w.picking || w.layerDepth > 0 || w.window == InvalidKey) {
+        direct();
+        return;
+    }
+    State::Layer& L = S().layers[{w.window, g->key}];
+    if (L.uncacheable || L.lastCount < kLayerMinItems) {
+        // small, or drawn by callbacks that may change unseen: drawn each time
+        const int before = w.count;
+        const bool seen = w.sawCallback;
+        w.sawCallback = false;
+        direct();
+        L.lastCount = w.count - before;
+        L.uncacheable = L.uncacheable || w.sawCallback;
+        w.sawCallback = w.sawCallback || seen;
+        L.image = QImage();
+        return;
+    }
+    const QByteArray sig = Signature(w, n);
+    FlushLines(w);
+    if (L.signature == sig && L.image.size() == w.size && LayerStillValid(L)) {
+        w.painter->drawImage(0, 0, L.image);
+        w.count += L.lastCount;
+        return;
+    }
+    if (L.image.size() != w.size)
+        L.image = QImage(w.size, QImage::Format_ARGB32_Premultiplied);
+    L.image.fill(Qt::transparent);
+    QPainter* main = w.painter;
+    {
+        QPainter lp(&L.image);
+        lp.setRenderHint(QPainter::Antialiasing, false);
+        w.painter = &lp;
+        w.havePen = false;
+        w.fontKey.clear();
+        std::vector<Key> deps{t->key};
+        w.deps = &deps;
+        ++w.layerDepth;
+        const int before = w.count;
+        const bool seen = w.sawCallback;
+        w.sawCallback = false;
+        direct();
+        FlushLines(w);
+        --w.layerDepth;
+        w.deps = nullptr;
+        L.lastCount = w.count - before;
+        L.uncacheable = w.sawCallback;
+        w.sawCallback = w.sawCallback || seen;
+        L.deps = std::move(deps);
+    }
+    w.painter = main;
+    w.havePen = false;
+    w.fontKey.clear();
+    L.signature = sig;
+    L.version = S().version;
+    ++S().layerRenders;
+    main->drawImage(0, 0, L.image);
 }
 
 static void StartWalk(Walk& w, const Segment* window)
@@ -1141,6 +1284,7 @@ void RenderInto(Key window, QPainter& painter, QSize size)
     Walk w;
     w.painter = &painter;
     w.size = size;
+    w.window = S().windows.count(seg->key) ? seg->key : InvalidKey;
     Net n = NetAt(seg);
     painter.fillRect(QRect(QPoint(0, 0), size), ColourOf(n, ChWindows));
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -1164,6 +1308,22 @@ QImage RenderImage(Key window)
     w->dirty = false;
     ++w->renders;
     return w->picture;
+}
+
+quint64 LayerRenderCount()
+{
+    return S().layerRenders;
+}
+
+void DropRenderCaches()
+{
+    State& s = S();
+    for (auto& [k, layer] : s.layers) {
+        layer.image = QImage(); // what was learnt of each include's size stays
+        layer.version = 0;
+    }
+    for (auto& [k, w] : s.windows)
+        w.dirty = true;
 }
 
 quint64 RenderCount(Key window)

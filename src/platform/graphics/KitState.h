@@ -151,11 +151,27 @@ struct State
     QString systemOptions;
     std::map<Key, Window> windows;
     quint64 version = 1;
+    // changes by segment since layers were drawn, oldest first
+    std::vector<std::pair<quint64, Key>> changeLog;
+    quint64 globalChange = 1;
+    struct Layer
+    {
+        QImage image;
+        quint64 version = 0;
+        QByteArray signature;
+        std::vector<Key> deps;
+        int lastCount = 0;
+        bool uncacheable = false;
+    };
+    std::map<std::pair<Key, Key>, Layer> layers; // by window and include
+    quint64 layerRenders = 0;
     int anonymousWindows = 0;
 };
 
 State& S();
-void Touch();
+// Records a change: to one segment's own contents or attributes, or, without
+// a key, to anything (which no cached layer survives).
+void Touch(Key segment = InvalidKey);
 Node* NodeOf(Key key); // accepts renumbered keys
 Segment* SegOf(Key key);
 Geom* GeomOf(Key key);

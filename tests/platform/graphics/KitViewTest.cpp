@@ -582,3 +582,123 @@ TEST_F(KitView, WidgetMayGoBeforeItsWindowAndTheWindowBeforeItsWidget)
 }
 
 } // namespace
+
+namespace {
+
+// A large included segment keeps a picture of its own: a change elsewhere
+// does not draw it again, a change to anything it shows does.
+class KitLayers : public KitView
+{
+protected:
+    void SetUp() override
+    {
+        KitView::SetUp();
+        hk::OpenSegment("?style library/big");
+        hk::SetMarkerSymbol("[*]");
+        hk::CloseSegment();
+        hk::OpenSegment("?include library/inner");
+        hk::SetColorByValue("markers", kBlue);
+        hk::InsertMarker(50, 50, 0); // pixel (150, 50)
+        hk::CloseSegment();
+        big = hk::OpenSegment("?include library/big");
+        hk::StyleSegment("?style library/big");
+        hk::SetColorByValue("markers", kRed);
+        for (int i = 0; i < 6000; ++i)
+            hk::InsertMarker(-90 + (i % 50) * 0.2f, -90 + (i / 50) * 0.08f, 0); // pixels 10..20 x 180..190
+        hk::IncludeSegment("?include library/inner");
+        hk::CloseSegment();
+        hk::OpenSegmentByKey(scene);
+        hk::IncludeSegment("?include library/big");
+        light = hk::OpenSegment("light");
+        hk::SetMarkerSymbol("[*]");
+        hk::SetColorByValue("markers", kGreen);
+        hk::CloseSegment();
+        hk::CloseSegment();
+        hk::RenderImage(win); // measures the include
+        hk::UpdateOptionByKey(win, "redraw everything");
+        hk::RenderImage(win); // draws its layer
+    }
+    QImage Frame()
+    {
+        hk::UpdateOptionByKey(win, "redraw everything");
+        return hk::RenderImage(win);
+    }
+    hk::Key big{}, light{};
+};
+
+TEST_F(KitLayers, ChangesElsewhereReuseTheLayer)
+{
+    const quint64 layers = hk::LayerRenderCount();
+    for (int i = 0; i < 3; ++i) {
+        hk::OpenSegmentByKey(light);
+        hk::InsertMarker(float(i * 20), 0, 0);
+        hk::CloseSegment();
+        const QImage img = Frame();
+        EXPECT_EQ(At(img, 15, 185), kRed);
+        EXPECT_EQ(At(img, 150, 50), kBlue);
+        EXPECT_EQ(At(img, 100 + i * 20, 100), kGreen);
+    }
+    EXPECT_EQ(hk::LayerRenderCount(), layers);
+    hk::DropRenderCaches();
+    Frame();
+    EXPECT_EQ(hk::LayerRenderCount(), layers + 1);
+}
+
+TEST_F(KitLayers, ChangesToWhatTheLayerShowsDrawItAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        int x, y;
+        QColor expect;
+    } cases[] = {
+        {"own colour", [] {
+             hk::OpenSegment("?include library/big");
+             hk::SetColorByValue("markers", kMagenta);
+             hk::CloseSegment();
+         }, 15, 185, kMagenta},
+        {"nested include", [] {
+             hk::OpenSegment("?include library/inner");
+             hk::InsertMarker(-50, 50, 0);
+             hk::CloseSegment();
+         }, 50, 50, kBlue},
+        {"style", [] {
+             hk::OpenSegment("?style library/big");
+             hk::SetMarkerSymbol("x");
+             hk::SetMarkerSize(4); // 32 px crosses reach well outside the block
+             hk::CloseSegment();
+         }, 2, 182, kMagenta}, // on a diagonal of the cross at pixel (10, 190)
+        {"includer attributes", [this] {
+             hk::OpenSegmentByKey(scene);
+             hk::SetColorByValue("markers", kGreen);
+             hk::SetRenderingOptions("attribute lock=color");
+             hk::CloseSegment();
+         }, 15, 185, kGreen},
+        {"camera", [this] {
+             hk::OpenSegmentByKey(scene);
+             hk::UnSetRenderingOptions();
+             hk::UnSetColor();
+             hk::SetCameraByVolume("orthographic", -50, 150, -100, 100); // everything 50 px left
+             hk::CloseSegment();
+         }, 100, 50, kBlue},
+        {"deleted segment", [] { hk::DeleteSegment("?include library/inner"); }, 100, 50, kWhite},
+    };
+    for (const Case& c : cases) {
+        const quint64 before = hk::LayerRenderCount();
+        c.change();
+        const QImage img = Frame();
+        EXPECT_EQ(hk::LayerRenderCount(), before + 1) << c.name;
+        EXPECT_EQ(At(img, c.x, c.y), c.expect) << c.name;
+    }
+}
+
+TEST_F(KitLayers, PickingStillSeesEveryItem)
+{
+    auto hits = hk::ComputeSelectionAt(win, 150, 50);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hk::ShowKeyType(hits[0].key), "marker");
+    EXPECT_EQ(hits[0].owner, hk::KeyOfSegment("?include library/inner"));
+}
+
+} // namespace
