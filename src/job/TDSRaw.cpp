@@ -272,7 +272,6 @@ void CTDSRaw::SetCipherKey(const QByteArray& key)
 
 void CTDSRaw::ReadSettings()
 {
-    int found = 0;
     const int ts = config_getItemBoolValue("SETTINGS", "TimeStamp");
     if (ts >= 0)
         m_timeStamp = ts;
@@ -282,7 +281,6 @@ void CTDSRaw::ReadSettings()
     const int ep = config_getItemBoolValue("SETTINGS", "EP+Record");
     if (ep >= 0)
         m_epLongForm = ep;
-    (void)found;
     const QString key = config_getItemValue("SETTINGS", "RawFileKey");
     if (!key.isEmpty())
         SetCipherKey(key.toLatin1());

@@ -1,0 +1,520 @@
+// The raw file itself: open and close rules, encodings, conversion of old
+// files, enciphered blocks, damaged files, field access, angles, backups.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <clocale>
+#include <cstdio>
+
+#include "RawTestSupport.h"
+#include "support/TestSupport.h"
+#include "tools/BlowFish.h"
+#include "tools/IniConfig.h"
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray utf16le(const QString& s)
+{
+    QByteArray out;
+    for (QChar c : s) {
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return out;
+}
+
+// Offsets of the blocks of an enciphered file; empty when the layout is broken.
+QList<qint64> blockOffsets(const QByteArray& bytes)
+{
+    QList<qint64> out;
+    qint64 i = 0;
+    while (i < bytes.size()) {
+        if (i + 2 > bytes.size())
+            return {};
+        const int n = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (n == 0 || n % 8 != 0 || i + 2 + n > bytes.size())
+            return {};
+        out << i;
+        i += 2 + n;
+    }
+    return out;
+}
+
+class RawFile : public ::testing::Test
+{
+protected:
+    RawTestApp app;
+    qvtest::TempFolder dir;
+    CTDSRaw raw;
+    const QString sp = QString::fromUtf8("SP,PN5,N 1.0000,E 2.0000,EL3.0000,--Stra\u00dfe \u6e2c");
+    Pnt point{"5", 2.0, 1.0, 3.0, QString::fromUtf8("Stra\u00dfe \u6e2c")};
+};
+
+TEST_F(RawFile, EachWriteOpensAndClosesUnlessABatchIsOpen)
+{
+    const QString path = dir.file("job.raw");
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    EXPECT_FALSE(raw.IsOpen());
+    raw.WriteDPRecord("1");
+    raw.WriteDPRecord("2");
+    EXPECT_FALSE(raw.IsOpen()) << "single writes leave the file closed";
+    EXPECT_EQ(ReadAllRecords(path), (QStringList{"DP,PN1", "DP,PN2"}));
+
+    ASSERT_EQ(raw.Open(1), 1);
+    EXPECT_EQ(raw.Open(1), 1) << "already open";
+    raw.SetFlushEachWrite(0);
+    const qint64 before = QFileInfo(path).size();
+    for (int i = 0; i < 100; ++i)
+        raw.WriteDPRecord(QString::number(i));
+    EXPECT_TRUE(raw.IsOpen()) << "a batch keeps the file open";
+    EXPECT_EQ(QFileInfo(path).size(), before) << "without per-record flushing the records wait";
+    raw.SetFlushEachWrite(1);
+    EXPECT_GT(QFileInfo(path).size(), before) << "switching flushing on flushes at once";
+    raw.WriteDPRecord("x");
+    const qint64 afterOne = QFileInfo(path).size();
+    raw.WriteDPRecord("y");
+    EXPECT_GT(QFileInfo(path).size(), afterOne) << "with flushing on every record reaches the file";
+    raw.Close();
+    EXPECT_EQ(ReadAllRecords(path).size(), 104);
+}
+
+TEST_F(RawFile, NoPathNoFile)
+{
+    EXPECT_EQ(raw.Open(1), 0);
+    EXPECT_EQ(raw.WriteLine("DP,PN%d", 1), 0);
+    EXPECT_EQ(raw.OpenForJob(dir.file("missing/folder/job.raw"), 1), 0);
+    EXPECT_TRUE(raw.GetPath().isEmpty()) << "a job whose raw file cannot open runs without one";
+}
+
+TEST_F(RawFile, NewFilesTakeTheEncodingSetting)
+{
+    struct Case { int setting; QByteArray bytes; };
+    const Case cases[] = {
+        {2, QByteArray("\xEF\xBB\xBF") + sp.toUtf8() + "\n"},
+        {3, QByteArray("\xFF\xFE") + utf16le(sp + "\n")},
+        // An 8-bit new file is made UTF-8 at its next open, as any old file.
+        {0, QByteArray("\xEF\xBB\xBF") + sp.toUtf8() + "\n"},
+    };
+    for (const Case& c : cases) {
+        app.encoding = c.setting;
+        const QString path = dir.file(QStringLiteral("enc%1.raw").arg(c.setting));
+        CTDSRaw r;
+        ASSERT_EQ(r.OpenForJob(path, 1), 1);
+        r.WriteSPRecord(point);
+        EXPECT_EQ(fileBytes(path), c.bytes) << c.setting;
+        r.WriteDPRecord("6");
+        EXPECT_EQ(ReadAllRecords(path), (QStringList{sp, "DP,PN6"})) << c.setting;
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.raw1*"}).isEmpty()) << "no converted leftovers";
+}
+
+TEST_F(RawFile, OldEightBitFileIsConvertedKeepingItsName)
+{
+    const QString path = dir.file("Old Job.RAW");
+    writeBytes(path, fileBytes(qvtest::dataFile("rawfile/old_latin1.raw")));
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    EXPECT_EQ(raw.GetEncoding(), CTDSRaw::EncUtf8);
+    EXPECT_EQ(raw.GetPath(), path) << "the path keeps its case";
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("--Stra\xC3\x9F" "e\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Old Job.RAW"}) << "the temporary file is gone";
+    raw.WriteDPRecord("2");
+    EXPECT_EQ(ReadAllRecords(path), (QStringList{"JB,NMold,DT02-06-2018,TM10:11:12",
+                                                 QString::fromUtf8("SP,PN1,N 1.0000,E 2.0000,EL3.0000,--Stra\u00dfe"),
+                                                 "--note", "DP,PN2"}));
+}
+
+TEST_F(RawFile, UnmarkedUtf8IsNotRecodedTwice)
+{
+    const QString path = dir.file("job.raw");
+    writeBytes(path, fileBytes(qvtest::dataFile("rawfile/utf8_nomark.raw")));
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    EXPECT_EQ(fileBytes(path), QByteArray("\xEF\xBB\xBF") + fileBytes(qvtest::dataFile("rawfile/utf8_nomark.raw")));
+}
+
+TEST_F(RawFile, RaeNamesAreNeverConverted)
+{
+    const QString path = dir.file("job.RAE");
+    const QByteArray old = fileBytes(qvtest::dataFile("rawfile/old_latin1.raw"));
+    writeBytes(path, old);
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    EXPECT_EQ(fileBytes(path), old);
+    EXPECT_EQ(raw.GetEncoding(), CTDSRaw::EncAnsi);
+    // It goes on as 8-bit text: one byte a character, '?' for what 8 bits cannot hold.
+    raw.WriteSPRecord(point);
+    EXPECT_TRUE(fileBytes(path).endsWith("--Stra\xDF" "e ?\n"));
+    EXPECT_EQ(ReadAllRecords(path).size(), 4);
+}
+
+TEST_F(RawFile, EnciphereedFileRoundTripAndLayout)
+{
+    const QString path = dir.file("job.rae");
+    raw.SetEnciphered(1);
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    raw.WriteSPRecord(point);
+    raw.WriteNote("");
+    raw.WriteDPRecord("6");
+    const QByteArray bytes = fileBytes(path);
+    const QList<qint64> blocks = blockOffsets(bytes);
+    ASSERT_EQ(blocks.size(), 3) << "every record is one block, nothing between them";
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+
+    // The first block by hand: little-endian length, then the padded record.
+    const int n = static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8);
+    EXPECT_EQ(n, CBlowFish::PaddedLength(sp.toUtf8().size()));
+    QByteArray block = bytes.mid(2, n);
+    CBlowFish bf(CTDSRaw::DefaultCipherKey(), CBlowFish::SBlock(0, 0));
+    ASSERT_EQ(bf.Decrypt(block, 0), 1);
+    ASSERT_GE(CBlowFish::PadRemove(block), 0);
+    EXPECT_EQ(CBlowFish::Convert1(block), sp);
+
+    EXPECT_EQ(ReadAllRecords(path, 1), (QStringList{sp, "--", "DP,PN6"}));
+    int damaged = -1;
+    EXPECT_TRUE(ReadAllRecords(path, 1, "NotTheKy", &damaged).size() == 3)
+        << "files of the default key stay readable under another key";
+    EXPECT_EQ(damaged, 0);
+}
+
+TEST_F(RawFile, KeyIsASetting)
+{
+    const QString path = dir.file("job.rae");
+    config_freeAll();
+    config_setItemValue("SETTINGS", "RawFileKey", "Zq8!mN2w");
+    config_setItemBoolValue("SETTINGS", "TimeStamp", 1);
+    config_setItemBoolValue("SETTINGS", "EP+Record", 0);
+    raw.ReadSettings();
+    config_freeAll();
+    EXPECT_EQ(raw.GetCipherKey(), QByteArray("Zq8!mN2w"));
+    EXPECT_EQ(raw.GetTimeStamp(), 1);
+    EXPECT_EQ(raw.GetIncludeNotes(), 1) << "a missing key leaves the value";
+    EXPECT_EQ(raw.GetEPLongForm(), 0);
+    raw.SetTimeStamp(0);
+    raw.SetEnciphered(1);
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    raw.WriteDPRecord("1");
+    int damaged = 0;
+    EXPECT_EQ(ReadAllRecords(path, 1, "Zq8!mN2w"), QStringList{"DP,PN1"});
+    EXPECT_TRUE(ReadAllRecords(path, 1, QByteArray(), &damaged).isEmpty()) << "another key reads nothing";
+    EXPECT_EQ(damaged, 1);
+
+    raw.WriteSettings();
+    EXPECT_EQ(config_getItemBoolValue("SETTINGS", "IncludeNotes"), 1);
+    EXPECT_TRUE(config_getItemValue("SETTINGS", "RawFileKey").isEmpty()) << "the key is never written out";
+    config_freeAll();
+}
+
+class DamagedRae : public RawFile
+{
+protected:
+    void SetUp() override
+    {
+        path = dir.file("job.rae");
+        raw.SetEnciphered(1);
+        ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+        for (const QString& r : records)
+            raw.WriteRecordText(r);
+        bytes = fileBytes(path);
+        blocks = blockOffsets(bytes);
+        ASSERT_EQ(blocks.size(), 3);
+    }
+    QString path;
+    QByteArray bytes;
+    QList<qint64> blocks;
+    const QStringList records{"SP,PN1,N 1.0000,E 2.0000,EL3.0000,--first point",
+                              "SP,PN2,N 4.0000,E 5.0000,EL6.0000,--second point",
+                              "SP,PN3,N 7.0000,E 8.0000,EL9.0000,--third point"};
+};
+
+TEST_F(DamagedRae, DamagedRecordsAreSkippedAndTheRestRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<QByteArray(QByteArray)> damage;
+        QStringList expected;
+    };
+    const qint64 b2 = blocks[1], b3 = blocks[2];
+    const Case cases[] = {
+        {"last cipher block of record 2",
+         [&](QByteArray b) {
+             b[b3 - 1] = static_cast<char>(b[b3 - 1] ^ 0x5A);
+             return b;
+         },
+         {records[0], records[2]}},
+        {"length of record 2 beyond the buffer",
+         [&](QByteArray b) {
+             b[b2] = '\xFF';
+             b[b2 + 1] = '\xFF';
+             return b;
+         },
+         {records[0], records[2]}},
+        {"length of record 2 shortened",
+         [&](QByteArray b) {
+             b[b2] = static_cast<char>(static_cast<unsigned char>(b[b2]) - 8);
+             return b;
+         },
+         {records[0], records[2]}},
+        {"length of record 2 not whole blocks",
+         [&](QByteArray b) {
+             b[b2] = static_cast<char>(static_cast<unsigned char>(b[b2]) + 3);
+             return b;
+         },
+         {records[0], records[2]}},
+        {"file cut inside record 3", [&](QByteArray b) { return b.left(b3 + 9); }, {records[0], records[1]}},
+        {"file cut inside a length field", [&](QByteArray b) { return b.left(b3 + 1); }, {records[0], records[1]}},
+        {"zero length block", [&](QByteArray b) { return b.insert(b2, QByteArray(2, '\0')); }, records},
+    };
+    for (const Case& c : cases) {
+        writeBytes(path, c.damage(bytes));
+        int damaged = 0;
+        EXPECT_EQ(ReadAllRecords(path, 1, QByteArray(), &damaged), c.expected) << c.what;
+        EXPECT_GE(damaged, 1) << c.what;
+    }
+    writeBytes(path, bytes);
+    int damaged = -1;
+    EXPECT_EQ(ReadAllRecords(path, 1, QByteArray(), &damaged), records);
+    EXPECT_EQ(damaged, 0);
+}
+
+TEST_F(RawFile, RecordsStayOneLine)
+{
+    const QString path = dir.file("job.raw");
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    Pnt p("5,6\n", 1.0, 2.0, 3.0, "fence, left\nSP,PN99,N 0,E 0,EL0,--forged");
+    p.SetNote("line one\r\nDP,PN5");
+    raw.WriteSPRecord(p);
+    raw.WriteNote("a\nb");
+    EXPECT_EQ(ReadAllRecords(path), (QStringList{"SP,PN56 ,N 2.0000,E 1.0000,EL3.0000,--fence, left SP,PN99,N 0,E 0,EL0,--forged",
+                                                 "--line one  DP,PN5", "--a b"}));
+    QString id;
+    EXPECT_EQ(CTDSRaw::GetRecordField(ReadAllRecords(path)[0], 2, "N ", id, 1), 1) << "fields did not shift";
+}
+
+TEST_F(RawFile, LongRecords)
+{
+    const QString path = dir.file("job.raw");
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    raw.WriteNote(QString(3000, 'x'));
+    QStringList r = ReadAllRecords(path);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].size(), CTDSRaw::MaxRecordChars);
+
+    // A longer line written by another program is still one record.
+    const QString other = dir.file("other.raw");
+    writeBytes(other, "\xEF\xBB\xBF--" + QByteArray(200000, 'y') + "\nDP,PN1\n");
+    r = ReadAllRecords(other);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].size(), 200002);
+    EXPECT_EQ(r[1], "DP,PN1");
+
+    // Enciphered: the block never outgrows the reader's buffer, whatever the characters.
+    const QString rae = dir.file("long.rae");
+    CTDSRaw e;
+    e.SetEnciphered(1);
+    ASSERT_EQ(e.OpenForJob(rae, 1), 1);
+    e.WriteNote(QString(1500, QChar(0x6e2c)));
+    const QByteArray bytes = fileBytes(rae);
+    ASSERT_EQ(blockOffsets(bytes).size(), 1);
+    EXPECT_LE(bytes.size() - 2, CTDSRaw::BlockBufferSize);
+    r = ReadAllRecords(rae, 1);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(r[0].startsWith(QString("--") + QChar(0x6e2c)));
+}
+
+TEST_F(RawFile, PositionsAndRewind)
+{
+    const QString path = dir.file("job.raw");
+    app.encoding = 2;
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    raw.WriteDPRecord("1");
+    raw.WriteDPRecord("22");
+    ASSERT_EQ(raw.Open(1), 1);
+    raw.RewindRecords();
+    QString line;
+    qint64 pos = -1;
+    ASSERT_EQ(raw.ReadRecord(line, &pos), 1);
+    EXPECT_EQ(pos, 3) << "after the byte-order mark";
+    ASSERT_EQ(raw.ReadRecord(line, &pos), 1);
+    EXPECT_EQ(pos, 3 + 7);
+    EXPECT_EQ(line, "DP,PN22");
+    EXPECT_EQ(raw.ReadRecord(line, &pos), 0);
+    raw.WriteDPRecord("3"); // appended while open for reading
+    ASSERT_EQ(raw.ReadRecord(line), 1);
+    EXPECT_EQ(line, "DP,PN3");
+    raw.RewindRecords();
+    ASSERT_EQ(raw.ReadRecord(line), 1);
+    EXPECT_EQ(line, "DP,PN1");
+    EXPECT_EQ(raw.GetFileSize(), fileBytes(path).size());
+    raw.Close();
+}
+
+TEST_F(RawFile, FieldAccess)
+{
+    struct Case { QString line; int index; QString tag; int check; QString out; int result; };
+    const QString sp = "SP,PN5,N 1.0000,E 2.0000,EL3.0000,--CP";
+    const Case cases[] = {
+        {sp, 1, "PN", 1, "5", 1},
+        {sp, 1, "FP", 1, "5", 0},
+        {sp, 1, "", 1, "5", 1},
+        {sp, 1, "PN", 0, "PN5", 1},
+        {sp, 2, "N ", 1, "1.0000", 1},
+        {sp, 5, "--", 1, "CP", 1},
+        {sp, 0, "", 0, "SP", 1},
+        {sp, 6, "PN", 1, "", 0},
+        {"SP,,PN5,,N 1", 2, "N ", 1, "1", 1},
+        {"SS,OP1,FP2,--Fence, north\r\n", 4, "", 1, "orth", 1},
+        {"SS,OP1,FP2,--Fence, north\r\n", 4, "", 0, " north", 1},
+        {"SS,OP1,FP2,--X\r\n", 3, "--", 1, "X", 1},
+        {"--hello, world\r\n", 0, "", 1, "--", 1},
+        {"--hello, world\r\n", 3, "", 1, "hello, world", 1},
+        {"", 1, "PN", 1, "", 1},
+        {"\r\nSP,PN5", 1, "PN", 1, "", 1},
+        {"SP,P", 1, "PN", 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        QString out = "stale";
+        EXPECT_EQ(CTDSRaw::GetRecordField(c.line, c.index, c.tag, out, c.check), c.result) << c.line.toStdString();
+        EXPECT_EQ(out, c.out) << c.line.toStdString() << " index " << c.index;
+    }
+
+    double d = 7.0;
+    EXPECT_EQ(CTDSRaw::GetRecordDouble(sp, 2, "N ", d, 1), 1);
+    EXPECT_DOUBLE_EQ(d, 1.0);
+    d = 7.0;
+    EXPECT_EQ(CTDSRaw::GetRecordDouble(sp, 5, "--", d, 1), 0) << "not a number";
+    EXPECT_DOUBLE_EQ(d, 7.0);
+    EXPECT_EQ(CTDSRaw::GetRecordDouble("RB,OP1,BP0,AR1,ZE2,SD,HR1.5", 5, "SD", d, 1), 1) << "empty value";
+    EXPECT_DOUBLE_EQ(d, 7.0) << "an empty value leaves the target";
+    EXPECT_EQ(CTDSRaw::GetRecordDouble(sp, 9, "XX", d, 1), 0);
+    EXPECT_EQ(CTDSRaw::GetRecordDouble("CF,EL 12.5abc", 1, "EL", d, 1), 1);
+    EXPECT_DOUBLE_EQ(d, 12.5);
+    int i = 0;
+    EXPECT_EQ(CTDSRaw::GetRecordInt("SL,ST1.0,OD2", 2, "OD", i, 1), 1);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(CTDSRaw::GetRecordInt("SL,ST1.0,ODx", 2, "OD", i, 1), 0);
+    EXPECT_EQ(i, 2);
+}
+
+TEST_F(RawFile, NumbersIgnoreTheUserLocale)
+{
+    // A German locale built for this test, so that the decimal comma is real.
+    const QString locales = dir.file("locales");
+    QDir().mkpath(locales);
+    if (QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"}) != 0)
+        GTEST_SKIP() << "localedef or the de_DE locale source is not installed";
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string keep = old ? old : "C";
+    qputenv("LOCPATH", QFile::encodeName(locales));
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    const QString path = dir.file("job.raw");
+    QStringList r;
+    double d = 0.0;
+    int ok = 0;
+    if (german && raw.OpenForJob(path, 1)) {
+        raw.WriteSPRecord(Pnt("5", 2.5, 1.25, 3.0));
+        r = ReadAllRecords(path);
+        ok = r.isEmpty() ? 0 : CTDSRaw::GetRecordDouble(r[0], 2, "N ", d, 1);
+    }
+    std::setlocale(LC_NUMERIC, keep.c_str());
+    if (oldLocPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldLocPath);
+    ASSERT_TRUE(german);
+    ASSERT_STREQ(probe, "1,5") << "the locale really has a decimal comma";
+    ASSERT_EQ(r, QStringList{"SP,PN5,N 1.2500,E 2.5000,EL3.0000,--"});
+    EXPECT_EQ(ok, 1);
+    EXPECT_DOUBLE_EQ(d, 1.25);
+}
+
+TEST_F(RawFile, AnglesFollowTheJobUnit)
+{
+    struct Case { int unit; double degrees; QString text; };
+    const Case cases[] = {
+        {UA_Dms, 12.0 + 30.0 / 60.0 + 15.5 / 3600.0, "12.30155"},
+        {UA_DecDeg, 359.99999, "0.00000"},
+        {UA_Gon, 90.0, "100.00000"},
+        {UA_Gon, 12.345, "13.71667"},
+        {UA_Radian, 180.0, "3.141593"},
+        {99, 12.0, ""},
+    };
+    for (const Case& c : cases) {
+        app.utility.SetUnitAng(c.unit);
+        EXPECT_EQ(raw.FormatAngle(c.degrees), c.text) << c.unit;
+        if (!c.text.isEmpty() && c.degrees < 359.0) {
+            EXPECT_NEAR(raw.ParseAngle(c.text.toDouble()), c.degrees, 2e-5) << c.unit;
+        }
+    }
+    EXPECT_EQ(raw.ParseAngle(12.0), 0.0) << "unknown unit";
+    app.utility.SetUnitAng(UA_Dms);
+    EXPECT_EQ(raw.FormatAngle(NOVALUE), "");
+    EXPECT_EQ(raw.FormatAngle(12.5, 3), "12.3000000") << "the caller's decimals of the seconds";
+}
+
+TEST_F(RawFile, RewriteKeepsNumberedBackups)
+{
+    EXPECT_EQ(CTDSRaw::BackupName("/d/job.raw", 1), "/d/job_bak1.raw");
+    EXPECT_EQ(CTDSRaw::BackupName("/d/my.proj/job", 2), "/d/my.proj/job_bak2");
+
+    const QString path = dir.file("job.raw");
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    raw.WriteDPRecord("1");
+    const QByteArray first = fileBytes(path);
+    EXPECT_EQ(raw.RewriteWithBackup(nullptr), 0);
+    EXPECT_EQ(fileBytes(path), first) << "without lines the file is left alone";
+
+    const QStringList lines{"DP,PN2", "--edited\nline"};
+    ASSERT_EQ(raw.RewriteWithBackup(&lines), 1);
+    EXPECT_EQ(fileBytes(dir.file("job_bak1.raw")), first);
+    EXPECT_EQ(ReadAllRecords(path), (QStringList{"DP,PN2", "--edited line"}));
+    ASSERT_EQ(raw.RewriteWithBackup(&lines), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.file("job_bak2.raw")));
+    EXPECT_EQ(fileBytes(dir.file("job_bak1.raw")), first) << "older backups stay";
+
+    CTDSRaw e;
+    e.SetEnciphered(1);
+    const QString rae = dir.file("job.rae");
+    ASSERT_EQ(e.OpenForJob(rae, 1), 1);
+    e.WriteDPRecord("1");
+    ASSERT_EQ(e.RewriteWithBackup(&lines), 1);
+    EXPECT_EQ(ReadAllRecords(dir.file("job_bak1.rae"), 1), QStringList{"DP,PN1"});
+    EXPECT_EQ(ReadAllRecords(rae, 1), (QStringList{"DP,PN2", "--edited line"})) << "rewritten enciphered";
+}
+
+TEST_F(RawFile, ResetDefaults)
+{
+    raw.SetEnciphered(1);
+    raw.SetTimeStamp(1);
+    raw.SetIncludeNotes(0);
+    raw.SetFlushEachWrite(0);
+    raw.SetEPLongForm(0);
+    raw.ResetDefaults();
+    EXPECT_EQ(raw.IsEnciphered(), 0);
+    EXPECT_EQ(raw.GetTimeStamp(), 0);
+    EXPECT_EQ(raw.GetIncludeNotes(), 1);
+    EXPECT_EQ(raw.GetFlushEachWrite(), 1);
+    EXPECT_EQ(raw.GetEPLongForm(), 1);
+    EXPECT_EQ(raw.GetEncoding(), CTDSRaw::EncUnknown);
+}
+
+} // namespace
