@@ -39,9 +39,9 @@ public:
     // Redraws done so far (for checks of the update lock).
     int RedrawCount() const { return m_redraws; }
 
-    // pending: the application object (CQuorvexApp) is not built; its ready
-    // flag, its main view and its map colour settings live here until it
-    // takes them over.
+    // pending: the application does not yet hand its ready flag and main
+    // view to the map view; they live here, set by the application, until it
+    // does (the view cannot reach the application object itself).
     static void SetReady(int ready);
     static int IsReady();
     static void SetMainView(NDCView* view);
