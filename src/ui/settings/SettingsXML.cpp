@@ -245,10 +245,12 @@ void CSettingsXML::clearKept()
     m_unknown.clear();
 }
 
-QString CSettingsXML::keepCopyAside(const QString& path, bool move)
+QString CSettingsXML::keepCopyAside(const QString& path, const QString& tag, const QByteArray* bytes)
 {
-    const QString target = qvxml::FreeSiblingName(path, QStringLiteral("damaged"));
-    if (!move && QFile::copy(path, target))
+    // A copy from the bytes already read (written whole or not at all); a file
+    // that could not be read, or a copy that cannot be written, is moved aside.
+    const QString target = qvxml::FreeSiblingName(path, tag);
+    if (bytes && qvxml::WriteFileAtomically(target, *bytes))
         return target;
     if (QFile::rename(path, target))
         return target;
@@ -288,21 +290,27 @@ int CSettingsXML::Load(const QString& path)
         qvxml::Recoding how = qvxml::Recoding::None;
         CSettingsProblem problem;
         problem.path = path;
+        bool usable = false;
         if (!qvxml::ReadWholeFile(path, &bytes, &error)) {
             problem.kind = CSettingsProblem::Unreadable;
         } else if (!qvxml::ParseBytes(bytes, doc, &how, &error)) {
             problem.kind = CSettingsProblem::Damaged;
         } else if (!doc.FirstChildElement(RootName) && !doc.FirstChildElement(kSectionNames[TargetCollection])) {
+            // Well-formed, but not a settings file: writing defaults over it
+            // would lose whatever it is.
             problem.kind = CSettingsProblem::Damaged;
             error = QStringLiteral("no %1 element").arg(QLatin1String(RootName));
         } else {
-            problem.kind = CSettingsProblem::Recoded;
+            usable = true;
         }
-        if (problem.kind == CSettingsProblem::Recoded) {
+        if (usable) {
             m_loadState = Loaded;
             if (how != qvxml::Recoding::None) {
+                // Read with a guess at the encoding: the user checks the texts,
+                // and the original stays at hand.
                 m_loadState = LoadedRecoded;
-                problem.copyPath = m_keptCopyPath = keepCopyAside(path, false);
+                problem.kind = CSettingsProblem::Recoded;
+                problem.copyPath = m_keptCopyPath = keepCopyAside(path, QStringLiteral("original"), &bytes);
                 report(problem);
             }
         } else {
@@ -310,10 +318,10 @@ int CSettingsXML::Load(const QString& path)
             // with the defaults rather than with half a tree.
             doc.Clear();
             m_loadState = FileDamaged;
-            m_lastError = error;
-            problem.reason = error;
+            m_lastError = problem.reason = error;
             problem.copyPath = m_keptCopyPath =
-                keepCopyAside(path, problem.kind == CSettingsProblem::Unreadable);
+                keepCopyAside(path, QStringLiteral("damaged"),
+                              problem.kind == CSettingsProblem::Unreadable ? nullptr : &bytes);
             if (m_keptCopyPath.isEmpty())
                 m_pendingCopyOf = path;
             report(problem);
@@ -415,7 +423,9 @@ int CSettingsXML::SaveToFile(const QString& path)
     // A damaged file that could not be kept aside at load is never written
     // over before a copy of it exists.
     if (!m_pendingCopyOf.isEmpty() && QFileInfo(m_pendingCopyOf) == QFileInfo(path) && QFileInfo::exists(path)) {
-        m_keptCopyPath = keepCopyAside(path, false);
+        QByteArray bytes;
+        const bool read = qvxml::ReadWholeFile(path, &bytes);
+        m_keptCopyPath = keepCopyAside(path, QStringLiteral("damaged"), read ? &bytes : nullptr);
         if (m_keptCopyPath.isEmpty()) {
             m_lastError = problem.reason = QStringLiteral("the damaged file could not be kept aside");
             report(problem);

@@ -216,7 +216,7 @@ private:
     void writeInstrument(TiXmlElement* root);
     void writeCamera(TiXmlElement* root);
     void report(const CSettingsProblem& problem);
-    QString keepCopyAside(const QString& path, bool move);
+    QString keepCopyAside(const QString& path, const QString& tag, const QByteArray* bytes);
     void clearKept();
 
     std::unique_ptr<CBTDeviceCollection> m_btDevices;
