@@ -1,8 +1,60 @@
 #include "design/CgPointsQV.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "design/DesignHost.h"
+#include "job/points/db/CgPointDB.h"
+#include "job/points/db/JobPoint.h"
+#include "job/points/db/PointMessages.h"
+
+namespace {
+
+CgPointsQV::MessageSink& sink()
+{
+    static CgPointsQV::MessageSink s;
+    return s;
+}
+
+quint64 cellKey(qint64 x, qint64 y) { return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y)); }
+
+// Of two equally near points the one first in the name map's walk wins.
+bool better(double d, const CgPoint* p, double best, const CgPoint* bestPoint)
+{
+    if (!bestPoint || d < best) {
+        return true;
+    }
+    return d == best && p->getName() < bestPoint->getName();
+}
+
+} // namespace
+
+CgPointsQV::CgPointsQV(Object* parent) : CgPoints(parent), m_db(std::make_unique<CCgPointDB>()) {}
+
+CgPointsQV::~CgPointsQV() = default;
+
+void CgPointsQV::SetMessageSink(MessageSink s) { sink() = std::move(s); }
+
+void CgPointsQV::report(int titleId, const QString& text) const
+{
+    if (sink()) {
+        sink()(PointText(titleId), text);
+    } else {
+        PointMessage(PointText(titleId), text);
+    }
+}
+
 int CgPointsQV::CacheUnload()
 {
     m_points.clear();
+    m_grid = Grid();
+    // pending: the map view's segment deletion is not in the tree; only the
+    // marks are reset.
+    clearFlags(FlagDrawn);
+    setSegmentKey(0);
     resetCache();
     return 1;
 }
@@ -12,4 +64,516 @@ void CgPointsQV::toXml(FStream& s) const
     writeOpen(s);
     WriteMapValues(m_points.map(), s);
     s.write("</CgPoints>");
+}
+
+int CgPointsQV::GetPointCount() const { return m_bound ? m_points.count() : getCount(); }
+
+bool CgPointsQV::IsNameSafeForFiles(const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String("..")) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString CgPointsQV::GetTimeStamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QStringLiteral("%1T%2").arg(now.date().toString(QStringLiteral("yyyy'-'MM'-'dd")),
+                                        now.time().toString(QStringLiteral("HH':'mm':'ss")));
+}
+
+int CgPointsQV::OpenDatabase(const QString& path)
+{
+    QString error;
+    m_dbPath = path;
+    m_bound = 1;
+    setCache();
+    m_db->DBClose();
+    int status = -1;
+    int result = m_db->DBOpen(path, status, error);
+    if (result != 1 && status == 1) {
+        m_db->DBClose();
+        result = m_db->DBUpgrade(path);
+        m_db->DBClose();
+        if (result == 1) {
+            result = m_db->DBOpen(path, status, error);
+        } else {
+            error = m_db->ErrorText();
+        }
+    } else if (result != 1 && status == 2) {
+        // Only a missing file is made anew: a file that is there but cannot be
+        // read may be the job's only copy of its points.
+        result = m_db->DBCreate(path);
+        if (result == 1) {
+            m_db->DBClose();
+            result = m_db->DBOpen(path, status, error);
+        } else {
+            error = m_db->ErrorText();
+        }
+    }
+    m_dbOpen = result == 1 ? 1 : 0;
+    if (!m_dbOpen) {
+        report(27589, error.isEmpty() ? PointText(27590) : error);
+    }
+    return result;
+}
+
+int CgPointsQV::LoadFromDatabase()
+{
+    if (!m_bound || !m_dbOpen) {
+        return 0;
+    }
+    if (m_db->RecCount() == 0) {
+        return 1;
+    }
+    // pending: the progress window and the application's low-memory check
+    // are not in the tree; loading runs without them.
+    NameMap& map = m_points.map();
+    const DesignHost& host = designHost();
+    Q_UNUSED(host);
+    int ok = m_db->RecFirst();
+    while (ok == 1) {
+        auto* p = new JobPoint(this);
+        m_db->RecGet(p);
+        const QString name = p->getName();
+        if (name.isEmpty() || map.contains(name)) {
+            // A record without a name, or a second record of a name, stays in
+            // the file untouched but has no point.
+            delete p;
+        } else {
+            if (!p->hasValue_Code() || p->getCode().isEmpty()) {
+                p->setCode(p->getDesc());
+            }
+            // pending: the feature-code document is not in the tree; points
+            // keep no feature definition.
+            map.insert(name, p);
+            indexInsert(p);
+            p->DrawCoord();
+        }
+        ok = m_db->RecNext();
+    }
+    return 1;
+}
+
+int CgPointsQV::SetAutoFlush(int on)
+{
+    m_autoFlush = on ? 1 : 0;
+    if (m_autoFlush && m_dbOpen && !m_db->DBFlush()) {
+        report(27593, m_db->ErrorText());
+        // What did not reach the disk is not kept in memory either, so that
+        // map and file agree.
+        QList<CgPoint*> lost;
+        for (Object* o : std::as_const(m_points.map())) {
+            auto* p = static_cast<CgPoint*>(o);
+            if (!m_db->RecFind(p->getName())) {
+                lost.append(p);
+            }
+        }
+        for (CgPoint* p : lost) {
+            RemoveFromNameMap(m_points.map(), p->getName());
+            indexRemove(p);
+            delete p;
+        }
+        return 0;
+    }
+    return 1;
+}
+
+int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMode)
+{
+    if (!m_bound || !m_dbOpen || !point) {
+        return 0;
+    }
+    Object* found = nullptr;
+    int result = 0;
+    if (FindInNameMap(m_points.map(), point->getName(), found, lookupMode) && found) {
+        auto* stored = static_cast<JobPoint*>(found);
+        if (stored != point) {
+            // The caller holds a copy of a stored point: the stored one takes
+            // its values and keeps its own name.
+            const QString keep = stored->getName();
+            stored->Init(point->getPnt(), 1);
+            stored->setName(keep);
+            stored->setRole(point->getRoleValue());
+            stored->SetDtmAttribute(point->GetDtmAttribute());
+            stored->SetGeometry(point->GetGeometry());
+            stored->SetStakeOrder(point->GetStakeOrder());
+            point = stored;
+        }
+        if (m_db->RecFind(point->getName())) {
+            result = m_db->RecUpdate(point, m_autoFlush);
+            if (result != 1) {
+                report(27593, QStringLiteral("\"%1\" %2\n%3").arg(point->getName(), PointText(27594), m_db->ErrorText()));
+            }
+        }
+        if (result == 1) {
+            indexReposition(point);
+        }
+    } else if (!noNewRecords) {
+        if (!IsNameSafeForFiles(point->getName()) || point->getName().isEmpty()) {
+            return 0;
+        }
+        point->setTimeStamp(GetTimeStamp());
+        point->setParent(this);
+        result = m_db->RecAdd(point, m_autoFlush);
+        if (result != 1) {
+            report(27593, QStringLiteral("\"%1\" %2\n%3").arg(point->getName(), PointText(27594), m_db->ErrorText()));
+            return result;
+        }
+        m_points.map().insert(point->getName(), point);
+        indexInsert(point);
+    }
+    if (result == 1) {
+        point->DrawCoord();
+    }
+    return result;
+}
+
+int CgPointsQV::UpdatePoint(JobPoint* point)
+{
+    if (!m_bound || !m_dbOpen || !point) {
+        return 0;
+    }
+    if (!m_db->RecFind(point->getName())) {
+        return 0;
+    }
+    if (m_db->RecUpdate(point, m_autoFlush)) {
+        indexReposition(point);
+        return 1;
+    }
+    // The message names the point, so that the user knows which one was lost.
+    report(27593, QStringLiteral("\"%1\" %2\n%3").arg(point->getName(), PointText(27594), m_db->ErrorText()));
+    m_db->RecFirst();
+    return 0;
+}
+
+int CgPointsQV::RenamePoint(JobPoint* point, const QString& newName)
+{
+    if (!m_bound || !m_dbOpen || !point || newName.isEmpty() || !IsNameSafeForFiles(newName)) {
+        return 0;
+    }
+    if (!m_db->RecFind(point->getName())) {
+        return 0;
+    }
+    const QString old = point->getName();
+    point->setName(newName);
+    if (m_db->RecUpdate(point, m_autoFlush) != 1) {
+        point->setName(old);
+        report(27593, QStringLiteral("\"%1\" %2\n%3").arg(old, PointText(27594), m_db->ErrorText()));
+        return 0;
+    }
+    return 1;
+}
+
+void CgPointsQV::DeletePoint(CgPoint* point)
+{
+    if (!point) {
+        return;
+    }
+    // pending: the feature attribute database is not in the tree; there is no
+    // attribute record to delete.
+    if (m_bound && m_dbOpen && m_db->RecFind(point->getName())) {
+        if (m_db->RecDel()) {
+            m_db->DBFlush();
+        }
+    }
+    NameMap& map = m_points.map();
+    auto it = map.find(point->getName());
+    if (it != map.end() && it.value() == point) {
+        map.erase(it);
+    } else {
+        // Keyed under another spelling: drop whichever key holds it.
+        for (auto i = map.begin(); i != map.end(); ++i) {
+            if (i.value() == point) {
+                map.erase(i);
+                break;
+            }
+        }
+    }
+    indexRemove(point);
+    delete point;
+}
+
+CgPoint* CgPointsQV::FindPointByPnt(const Pnt& pnt) const
+{
+    Object* o = nullptr;
+    return FindInNameMap(m_points.map(), pnt.GetIdTxt(), o, NameMapPointRule) ? dynamic_cast<CgPoint*>(o) : nullptr;
+}
+
+CgPoint* CgPointsQV::FindNearestPoint(double limit, const CgPoint* point, int distanceMode) const
+{
+    if (!point) {
+        return nullptr;
+    }
+    double e = 0, n = 0;
+    if (!PointPlan(point, e, n)) {
+        return nullptr;
+    }
+    const double z = point->hasValue_Elevation() ? point->getElevation() : NOVALUE;
+    const QString self = point->getName();
+    return NearestWhere(n, e, z, distanceMode, limit, [&self](const CgPoint* c) { return c->getName() != self; });
+}
+
+CgPoint* CgPointsQV::FindNearestPointAt(double limit, double north, double east, double elevation,
+                                        int distanceMode) const
+{
+    CgPoint probe;
+    probe.setNorthing(north);
+    probe.setEasting(east);
+    probe.setElevation(elevation);
+    return FindNearestPoint(limit, &probe, distanceMode);
+}
+
+int CgPointsQV::FindPointAtCoordinates(double east, double north, double elevation, Pnt& out) const
+{
+    const double tol = m_tolerance;
+    // Differences of exactly the tolerance count; a hair of rounding is let
+    // through so that 0.0001 apart reads as within 0.0001.
+    const double slack = tol * (1.0 + 1e-9);
+    auto within = [&](const CgPoint* p) {
+        if (!p->hasValue_Elevation() || elevation == NOVALUE) {
+            return false;
+        }
+        return std::fabs(p->getEasting() - east) <= slack && std::fabs(p->getNorthing() - north) <= slack
+               && std::fabs(p->getElevation() - elevation) <= slack;
+    };
+    const CgPoint* hit = nullptr;
+    if (useIndex()) {
+        hit = NearestWhere(north, east, elevation, 0, slack * 1.5, within);
+    } else {
+        for (const Object* o : m_points.map()) {
+            auto* p = dynamic_cast<const CgPoint*>(o);
+            double e = 0, n = 0;
+            if (p && PointPlan(p, e, n) && within(p)) {
+                hit = p;
+                break;
+            }
+        }
+    }
+    if (!hit) {
+        return 0;
+    }
+    out.SetRef(reinterpret_cast<std::intptr_t>(hit));
+    return 1;
+}
+
+CgPoint* CgPointsQV::FindPointByKey(std::intptr_t key) const
+{
+    if (key == 0) {
+        return nullptr;
+    }
+    for (Object* o : m_points.map()) {
+        if (o->getSegmentKey() == key) {
+            return dynamic_cast<CgPoint*>(o);
+        }
+    }
+    return nullptr;
+}
+
+bool CgPointsQV::ContainsPoint(const CgPoint* p) const
+{
+    if (!p) {
+        return false;
+    }
+    if (useIndex()) {
+        return m_grid.where.contains(p) || m_grid.unplaced.contains(p);
+    }
+    for (const Object* o : m_points.map()) {
+        if (o == p) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- grid of cells
+
+void CgPointsQV::indexRebuild() const
+{
+    const QList<const CgPoint*> points = m_grid.where.keys();
+    double minE = std::numeric_limits<double>::max(), maxE = -minE, minN = minE, maxN = -minE;
+    for (const CgPoint* p : points) {
+        minE = std::min(minE, p->getEasting());
+        maxE = std::max(maxE, p->getEasting());
+        minN = std::min(minN, p->getNorthing());
+        maxN = std::max(maxN, p->getNorthing());
+    }
+    // About four points a cell over the area the points cover.
+    double cell = 10.0;
+    if (points.size() > 1) {
+        const double w = std::max(maxE - minE, 1e-3);
+        const double h = std::max(maxN - minN, 1e-3);
+        cell = std::sqrt(w * h * 4.0 / double(points.size()));
+        // Cell numbers must stay within 32 bits.
+        cell = std::max(cell, std::max(std::fabs(minE), std::max(std::fabs(maxE), std::max(std::fabs(minN), std::fabs(maxN)))) / 1.0e9);
+    }
+    Grid g;
+    g.cell = std::max(cell, 1e-6);
+    g.unplaced = m_grid.unplaced;
+    g.rebuiltAt = points.size();
+    m_grid = std::move(g);
+    for (const CgPoint* p : points) {
+        indexInsert(const_cast<CgPoint*>(p));
+    }
+}
+
+void CgPointsQV::indexInsert(CgPoint* p) const
+{
+    if (!useIndex() || !p) {
+        return;
+    }
+    double e = 0, n = 0;
+    if (!PointPlan(p, e, n)) {
+        m_grid.unplaced.insert(p);
+        return;
+    }
+    if (m_grid.cell <= 0.0) {
+        m_grid.cell = 10.0;
+    }
+    const qint64 x = qint64(std::floor(e / m_grid.cell));
+    const qint64 y = qint64(std::floor(n / m_grid.cell));
+    const quint64 key = cellKey(x, y);
+    m_grid.cells[key].append(p);
+    m_grid.where.insert(p, key);
+    if (m_grid.maxX < m_grid.minX) {
+        m_grid.minX = m_grid.maxX = x;
+        m_grid.minY = m_grid.maxY = y;
+    } else {
+        m_grid.minX = std::min(m_grid.minX, x);
+        m_grid.maxX = std::max(m_grid.maxX, x);
+        m_grid.minY = std::min(m_grid.minY, y);
+        m_grid.maxY = std::max(m_grid.maxY, y);
+    }
+    // Too many points a cell, or cells far finer than the spread of the
+    // points: choose the cell size again, at most each time the count doubles.
+    const qsizetype count = m_grid.where.size();
+    if (count >= 64 && count >= 2 * m_grid.rebuiltAt) {
+        const double span = double(m_grid.maxX - m_grid.minX + 1) * double(m_grid.maxY - m_grid.minY + 1);
+        if (count > 16 * m_grid.cells.size() || span > 64.0 * double(count)) {
+            indexRebuild();
+        }
+    }
+}
+
+void CgPointsQV::indexRemove(CgPoint* p) const
+{
+    if (!useIndex() || !p) {
+        return;
+    }
+    m_grid.unplaced.remove(p);
+    auto it = m_grid.where.find(p);
+    if (it == m_grid.where.end()) {
+        return;
+    }
+    auto c = m_grid.cells.find(it.value());
+    if (c != m_grid.cells.end()) {
+        c->removeOne(p);
+        if (c->isEmpty()) {
+            m_grid.cells.erase(c);
+        }
+    }
+    m_grid.where.erase(it);
+}
+
+void CgPointsQV::indexReposition(CgPoint* p) const
+{
+    indexRemove(p);
+    indexInsert(p);
+}
+
+CgPoint* CgPointsQV::NearestWhere(double north, double east, double elevation, int distanceMode, double limit,
+                                  const std::function<bool(const CgPoint*)>& accept) const
+{
+    CgPoint probe;
+    probe.setNorthing(north);
+    probe.setEasting(east);
+    if (elevation != NOVALUE) {
+        probe.setElevation(elevation);
+    }
+    const CgPoint* best = nullptr;
+    double bestD = 0.0;
+    auto consider = [&](const CgPoint* p) {
+        if (accept && !accept(p)) {
+            return;
+        }
+        const double d = JobPoint::Distance(&probe, p, distanceMode);
+        if (d >= 0.0 && better(d, p, bestD, best)) {
+            best = p;
+            bestD = d;
+        }
+    };
+    if (!useIndex()) {
+        for (const Object* o : m_points.map()) {
+            if (auto* p = dynamic_cast<const CgPoint*>(o)) {
+                consider(p);
+            }
+        }
+    } else if (!m_grid.cells.isEmpty()) {
+        const double cell = m_grid.cell;
+        const qint64 cx = qint64(std::floor(east / cell));
+        const qint64 cy = qint64(std::floor(north / cell));
+        const qint64 reach = std::max({std::abs(cx - m_grid.minX), std::abs(cx - m_grid.maxX),
+                                       std::abs(cy - m_grid.minY), std::abs(cy - m_grid.maxY)});
+        auto visit = [&](qint64 x, qint64 y) {
+            auto it = m_grid.cells.constFind(cellKey(x, y));
+            if (it != m_grid.cells.constEnd()) {
+                for (const CgPoint* p : *it) {
+                    consider(p);
+                }
+            }
+        };
+        const qsizetype occupied = m_grid.cells.size();
+        qint64 r = 0;
+        for (; r <= reach; ++r) {
+            // Every point beyond ring r lies at least r cells away in plan,
+            // and no distance mode makes a point nearer than in plan.
+            if (best && bestD < (r - 1) * cell) {
+                break;
+            }
+            if (limit >= 0.0 && (r - 1) * cell > limit) {
+                break;
+            }
+            if ((2 * r + 1) * (2 * r + 1) > 4 * occupied + 64) {
+                // Far from the points: walk the occupied cells instead.
+                for (auto it = m_grid.cells.constBegin(); it != m_grid.cells.constEnd(); ++it) {
+                    const qint64 x = qint64(qint32(it.key() >> 32));
+                    const qint64 y = qint64(qint32(it.key() & 0xFFFFFFFFu));
+                    if (std::max(std::abs(x - cx), std::abs(y - cy)) < r) {
+                        continue; // seen in an earlier ring
+                    }
+                    const double dx = std::max(0.0, std::max(x * cell - east, east - (x + 1) * cell));
+                    const double dy = std::max(0.0, std::max(y * cell - north, north - (y + 1) * cell));
+                    if (best && std::hypot(dx, dy) > bestD) {
+                        continue;
+                    }
+                    for (const CgPoint* p : *it) {
+                        consider(p);
+                    }
+                }
+                break;
+            }
+            if (r == 0) {
+                visit(cx, cy);
+                continue;
+            }
+            for (qint64 x = cx - r; x <= cx + r; ++x) {
+                visit(x, cy - r);
+                visit(x, cy + r);
+            }
+            for (qint64 y = cy - r + 1; y <= cy + r - 1; ++y) {
+                visit(cx - r, y);
+                visit(cx + r, y);
+            }
+        }
+    }
+    if (!best || (limit >= 0.0 && bestD > limit)) {
+        return nullptr;
+    }
+    return const_cast<CgPoint*>(best);
 }

@@ -1,0 +1,254 @@
+#include "design/StakingListQV.h"
+
+#include <QList>
+
+#include "design/CgPointsQV.h"
+#include "design/DesignHost.h"
+#include "design/NameMap.h"
+#include "job/points/db/JobPoint.h"
+
+namespace {
+StakingListQV::Host g_defaultHost;
+StakingListQV::Host* g_host = nullptr;
+StakingListQV::Host& host() { return g_host ? *g_host : g_defaultHost; }
+
+constexpr long kOrderCeiling = 9999999;
+
+QList<JobPoint*> jobPoints(CgPointsQV* g)
+{
+    QList<JobPoint*> out;
+    if (!g) {
+        return out;
+    }
+    for (Object* o : g->GetNameMap().map()) {
+        if (auto* p = dynamic_cast<JobPoint*>(o)) {
+            out.append(p);
+        }
+    }
+    return out;
+}
+
+// Bulk changes write the database once at the end.
+struct FlushOff
+{
+    explicit FlushOff(CgPointsQV* g) : g(g), was(g ? g->GetAutoFlush() : 0)
+    {
+        if (g) {
+            g->SetAutoFlush(0);
+        }
+    }
+    ~FlushOff()
+    {
+        if (g && was) {
+            g->SetAutoFlush(1);
+        }
+    }
+    CgPointsQV* g;
+    int was;
+};
+} // namespace
+
+StakingListQV::Host::~Host() = default;
+
+// pending: the stake manager and observation controller are not in the tree;
+// no point belongs to a station set-up.
+bool StakingListQV::Host::IsStationSetupPoint(const Pnt&) const { return false; }
+QString StakingListQV::Host::CurrentStationName() const { return QString(); }
+
+void StakingListQV::SetHost(Host* h) { g_host = h; }
+
+StakingListQV::StakingListQV() = default;
+StakingListQV::~StakingListQV() = default;
+
+CgPointsQV* StakingListQV::group() { return designHost().jobPointGroup(); }
+
+JobPoint* StakingListQV::jobPoint(const Pnt* pnt) const
+{
+    CgPointsQV* g = group();
+    if (!pnt || !g) {
+        return nullptr;
+    }
+    return FindInNameMapAs<JobPoint>(g->GetNameMap().map(), pnt->GetIdTxt(), NameMapPointRule);
+}
+
+int StakingListQV::AddPoint(CgPoint* point, CGridCtrl* grid)
+{
+    auto* p = dynamic_cast<JobPoint*>(point);
+    if (!p || p->GetStakeOrder() != 0) {
+        return 0;
+    }
+    p->SetStakeOrder(m_nextOrder);
+    const int role = p->getRoleValue();
+    if (role != 3 && role != 8) {
+        p->setRoleValue(2);
+    }
+    ++m_nextOrder;
+    ++m_count;
+    if (CgPointsQV* g = group()) {
+        g->UpdatePoint(p);
+    }
+    // pending: the staking-list grid (CGridCtrl) is not in the tree; a given
+    // grid is not refilled.
+    Q_UNUSED(grid);
+    return 1;
+}
+
+int StakingListQV::AddPointByName(const Pnt* pnt, CGridCtrl* grid)
+{
+    JobPoint* p = jobPoint(pnt);
+    return p ? AddPoint(p, grid) : 0;
+}
+
+void StakingListQV::RemovePoint(CgPoint* point)
+{
+    auto* p = dynamic_cast<JobPoint*>(point);
+    if (!p || p->GetStakeOrder() <= 0) {
+        return;
+    }
+    p->SetStakeOrder(0);
+    if (p->getRoleValue() == 2) {
+        p->setRoleValue(0);
+    }
+    if (CgPointsQV* g = group()) {
+        g->UpdatePoint(p);
+    }
+}
+
+void StakingListQV::Clear()
+{
+    m_count = 0;
+    m_nextOrder = 1;
+    CgPointsQV* g = group();
+    FlushOff off(g);
+    for (JobPoint* p : jobPoints(g)) {
+        RemovePoint(p);
+    }
+}
+
+long StakingListQV::GetStakeOrderOf(const Pnt* pnt) const
+{
+    JobPoint* p = jobPoint(pnt);
+    return p ? p->GetStakeOrder() : 0;
+}
+
+void StakingListQV::MarkStaked(const Pnt* pnt)
+{
+    JobPoint* p = jobPoint(pnt);
+    if (!p) {
+        return;
+    }
+    p->setRoleValue(3);
+    group()->UpdatePoint(p);
+    p->DrawCoord();
+}
+
+void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
+{
+    auto* start = dynamic_cast<JobPoint*>(startPoint);
+    CgPointsQV* g = group();
+    if (!start || !g) {
+        return;
+    }
+    // pending: the progress window is not in the tree; the renumbering runs
+    // without one.
+    FlushOff off(g);
+    QList<JobPoint*> waiting;
+    for (JobPoint* p : jobPoints(g)) {
+        if (p->GetStakeOrder() > 0) {
+            p->SetStakeOrder(Unnumbered);
+            g->UpdatePoint(p);
+            if (p != start) {
+                waiting.append(p);
+            }
+        }
+    }
+    start->SetStakeOrder(1);
+    g->UpdatePoint(start);
+    JobPoint* current = start;
+    long order = 2;
+    while (!waiting.isEmpty()) {
+        int bestAt = -1;
+        double best = 99999999.0;
+        for (int i = 0; i < waiting.size(); ++i) {
+            const double d = JobPoint::Distance(current, waiting[i], 0);
+            if (d >= 0.0 && d < best) {
+                best = d;
+                bestAt = i;
+            }
+        }
+        if (bestAt < 0) {
+            break;
+        }
+        current = waiting.takeAt(bestAt);
+        current->SetStakeOrder(order++);
+        g->UpdatePoint(current);
+    }
+    // Points without a position cannot be ordered by distance: they follow.
+    for (JobPoint* p : std::as_const(waiting)) {
+        p->SetStakeOrder(order++);
+        g->UpdatePoint(p);
+    }
+    m_nextOrder = order;
+}
+
+int StakingListQV::step(const Pnt* current, Pnt* out, bool forward) const
+{
+    if (!out) {
+        return 0;
+    }
+    const long k = current ? GetStakeOrderOf(current) : 0;
+    JobPoint* pick = nullptr;
+    JobPoint* wrap = nullptr;
+    for (JobPoint* p : jobPoints(group())) {
+        const long o = p->GetStakeOrder();
+        if (o <= 0 || o >= kOrderCeiling || p->getRoleValue() != 2 || host().IsStationSetupPoint(p->getPnt())) {
+            continue;
+        }
+        if (forward) {
+            if (o > k && (!pick || o < pick->GetStakeOrder())) {
+                pick = p;
+            }
+            if (!wrap || o < wrap->GetStakeOrder()) {
+                wrap = p;
+            }
+        } else {
+            if (o < k && (!pick || o > pick->GetStakeOrder())) {
+                pick = p;
+            }
+            if (!wrap || o > wrap->GetStakeOrder()) {
+                wrap = p;
+            }
+        }
+    }
+    JobPoint* chosen = pick ? pick : wrap;
+    if (!chosen) {
+        return 0;
+    }
+    *out = chosen->getPnt();
+    return 1;
+}
+
+int StakingListQV::GetNextInList(const Pnt* current, Pnt* out) const { return step(current, out, true); }
+
+int StakingListQV::GetPreviousInList(const Pnt* current, Pnt* out) const { return step(current, out, false); }
+
+CgPoint* StakingListQV::FindNearestInList(double northing, double easting) const
+{
+    CgPointsQV* g = group();
+    if (!g) {
+        return nullptr;
+    }
+    const QString station = host().CurrentStationName();
+    CgPoint* best = g->NearestWhere(northing, easting, 0.0, 0, -1.0, [&station](const CgPoint* c) {
+        auto* p = dynamic_cast<const JobPoint*>(c);
+        if (!p || p->GetStakeOrder() <= 0) {
+            return false;
+        }
+        const int role = p->getRoleValue();
+        return role != 3 && role != 8 && (station.isEmpty() || p->getName() != station);
+    });
+    if (!best) {
+        return nullptr;
+    }
+    return FindInNameMapAs<CgPoint>(g->GetNameMap().map(), best->getName(), NameMapPointRule);
+}

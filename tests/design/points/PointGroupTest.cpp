@@ -1,0 +1,259 @@
+#include <QFile>
+#include <QRegularExpression>
+#include <cstdlib>
+
+#include "PointsTestHost.h"
+#include "job/points/db/CgPointDB.h"
+
+using PointGroup = PointGroupFixture;
+
+TEST_F(PointGroup, NewDatabaseIsMadeAndAnEmptyOneLoadsNothing)
+{
+    open();
+    EXPECT_EQ(group->IsDatabaseOpen(), 1);
+    EXPECT_TRUE(group->IsDatabaseGroup());
+    EXPECT_TRUE(QFile::exists(dir.file("job.dbf")));
+    EXPECT_EQ(group->LoadFromDatabase(), 1);
+    EXPECT_EQ(group->GetPointCount(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(PointGroup, UnboundGroupStoresNothing)
+{
+    CgPointsQV g;
+    JobPoint p(&g);
+    p.Init(Pnt("1", 1, 2, 3), 1);
+    EXPECT_FALSE(g.IsDatabaseGroup());
+    EXPECT_EQ(g.AddOrUpdatePoint(&p, 0, 0), 0);
+    EXPECT_EQ(g.LoadFromDatabase(), 0);
+    EXPECT_EQ(g.UpdatePoint(&p), 0);
+}
+
+// A file that exists but cannot be read as a point table is the job's data:
+// it is reported and never replaced by an empty table.
+TEST_F(PointGroup, UnreadableDatabaseIsReportedAndKept)
+{
+    const QByteArray cases[] = {
+        QByteArray("not a table at all"),
+        QByteArray(),
+    };
+    for (const QByteArray& content : cases) {
+        messages.clear();
+        dir.write("job.dbf", content);
+        open();
+        EXPECT_EQ(group->IsDatabaseOpen(), 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(dir.read("job.dbf"), content);
+        EXPECT_EQ(add("1", 1, 2), nullptr) << "a closed group stores nothing";
+        EXPECT_EQ(dir.read("job.dbf"), content);
+    }
+}
+
+TEST_F(PointGroup, TruncatedDatabaseIsReportedAndKept)
+{
+    open();
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_NE(add(QString::number(i), i, i, i), nullptr);
+    }
+    delete group;
+    group = nullptr;
+    host.job = nullptr;
+    QFile f(dir.file("job.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 50));
+    f.close();
+    const QByteArray cut = dir.read("job.dbf");
+    open();
+    EXPECT_EQ(group->IsDatabaseOpen(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("shorter")) << messages[0].toStdString();
+    EXPECT_EQ(dir.read("job.dbf"), cut);
+}
+
+TEST_F(PointGroup, OlderLayoutIsConvertedAndKeepsItsPoints)
+{
+    QFile::copy(qvtest::dataFile("points/old_layout.dbf"), dir.file("job.dbf"));
+    open();
+    ASSERT_EQ(group->IsDatabaseOpen(), 1) << messages.join('\n').toStdString();
+    ASSERT_EQ(group->GetPointCount(), 3);
+    JobPoint* one = at("1");
+    ASSERT_NE(one, nullptr);
+    EXPECT_DOUBLE_EQ(one->getNorthing(), 5000.125);
+    EXPECT_DOUBLE_EQ(one->getEasting(), 2000.5);
+    EXPECT_DOUBLE_EQ(one->getElevation(), 101.25);
+    EXPECT_EQ(one->getCode(), "CP");
+    EXPECT_EQ(one->getTimeStamp(), "2023-04-01T08:00:00");
+    EXPECT_FALSE(at("2")->hasValue_Elevation()) << "an empty elevation stays without value";
+    // A point without a code takes its description as code.
+    EXPECT_EQ(at("A7")->getCode(), "Manhole");
+    EXPECT_EQ(at("A7")->getRoleValue(), 3);
+    EXPECT_EQ(at("A7")->GetDtmAttribute(), 12);
+    EXPECT_EQ(at("A7")->getZoneNumber(), 11);
+    // The converted table has the new fields and takes them.
+    at("2")->SetStakeOrder(4);
+    ASSERT_EQ(group->UpdatePoint(at("2")), 1);
+    open();
+    EXPECT_EQ(at("2")->GetStakeOrder(), 4);
+}
+
+TEST_F(PointGroup, CaseRuleDecidesBetweenUpdateAndAdd)
+{
+    struct Case
+    {
+        bool alnum, caseSensitive;
+        int lookup;
+        int expectedCount;
+    };
+    const Case cases[] = {
+        {true, false, 0, 1}, // "a1" rewrites "A1"
+        {true, true, 0, 2},  // a second point "a1"
+        {true, false, 1, 2}, // exact look-up asked for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.alnum << c.caseSensitive << c.lookup);
+        QFile::remove(dir.file("job.dbf"));
+        host.alnum = c.alnum;
+        host.caseSensitive = c.caseSensitive;
+        open();
+        ASSERT_NE(add("A1", 10, 20, 30), nullptr);
+        auto* p = new JobPoint(group);
+        p->Init(Pnt("a1", 11, 21, 31), 1);
+        ASSERT_EQ(group->AddOrUpdatePoint(p, 0, c.lookup), 1);
+        if (group->GetNameMap().map().value("a1") != p) {
+            delete p; // the stored point took its values
+        }
+        EXPECT_EQ(group->GetPointCount(), c.expectedCount);
+        open();
+        EXPECT_EQ(group->GetPointCount(), c.expectedCount) << "after reopening";
+        EXPECT_DOUBLE_EQ(at("A1")->getEasting(), c.expectedCount == 1 ? 11 : 10);
+    }
+}
+
+TEST_F(PointGroup, NamesThatCouldLeaveTheProjectFolderAreRefused)
+{
+    open();
+    const char* bad[] = {"../x", "a/b", "a\\b", "..", ".", "tab\there"};
+    for (const char* name : bad) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(add(QString::fromUtf8(name), 1, 2), nullptr);
+    }
+    EXPECT_EQ(group->GetPointCount(), 0);
+    JobPoint* ok = add("P.1", 1, 2);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(group->RenamePoint(ok, "../P"), 0);
+    EXPECT_EQ(ok->getName(), "P.1");
+}
+
+TEST_F(PointGroup, NearestPointSkipsItsOwnNameAndHonoursTheLimit)
+{
+    open();
+    add("1", 0, 0, 0);
+    add("2", 3, 4, 0); // 5 from "1"
+    add("3", 0, 10, 0);
+    CgPoint* one = at("1");
+    EXPECT_EQ(group->FindNearestPoint(5.0, one, 0), at("2")) << "exactly at the limit";
+    EXPECT_EQ(group->FindNearestPoint(4.999, one, 0), nullptr);
+    // Distance 0 to itself never counts.
+    EXPECT_EQ(group->FindNearestPointAt(100, 0, 0, 0, 0), at("1"));
+    EXPECT_EQ(group->FindNearestPoint(100, one, 0), at("2"));
+    // In space the elevation counts.
+    add("4", 0.5, 0, 9);
+    EXPECT_EQ(group->FindNearestPointAt(100, 0, 0.6, 0, 0), at("4"));
+    EXPECT_EQ(group->FindNearestPointAt(100, 0, 0.6, 0, 1), at("1"));
+    // Equally near: the first in name order.
+    group->DeletePoint(at("4"));
+    add("0", -3, -4, 0);
+    EXPECT_EQ(group->FindNearestPoint(100, one, 0), at("0"));
+}
+
+TEST_F(PointGroup, CoincidentPointWithinTheTolerance)
+{
+    open();
+    JobPoint* p = add("1", 100.0, 200.0, 10.0);
+    Pnt out;
+    EXPECT_EQ(group->FindPointAtCoordinates(100.0001, 199.9999, 10.0001, out), 1);
+    EXPECT_EQ(out.GetRef(), reinterpret_cast<std::intptr_t>(p));
+    Pnt none;
+    EXPECT_EQ(group->FindPointAtCoordinates(100.0002, 200.0, 10.0, none), 0);
+    EXPECT_EQ(group->FindPointAtCoordinates(100.0, 200.0, 10.0002, none), 0);
+    EXPECT_EQ(none.GetRef(), 0);
+}
+
+// The grid of cells gives the same answers as looking at every point.
+TEST_F(PointGroup, NearestSearchAgreesWithAFullScan)
+{
+    open();
+    group->SetAutoFlush(0);
+    std::srand(7);
+    for (int i = 0; i < 3000; ++i) {
+        const double e = (std::rand() % 100000) / 10.0 + (i % 7 == 0 ? 50000.0 : 0.0);
+        const double n = (std::rand() % 100000) / 10.0;
+        add(QString::number(i), e, n, (std::rand() % 1000) / 10.0);
+    }
+    group->SetAutoFlush(1);
+    for (int k = 0; k < 200; ++k) {
+        const double e = (std::rand() % 160000) / 2.0 - 10000.0;
+        const double n = (std::rand() % 40000) / 2.0 - 5000.0;
+        const int mode = k % 2;
+        CgPoint probe;
+        probe.setEasting(e);
+        probe.setNorthing(n);
+        probe.setElevation(20.0);
+        const CgPoint* best = nullptr;
+        double bestD = 0;
+        for (Object* o : group->GetNameMap().map()) {
+            auto* c = static_cast<CgPoint*>(o);
+            const double d = JobPoint::Distance(&probe, c, mode);
+            if (!best || d < bestD) {
+                best = c;
+                bestD = d;
+            }
+        }
+        ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), best) << k;
+    }
+}
+
+TEST_F(PointGroup, AutoFlushOffWritesOnceAtTheEnd)
+{
+    open();
+    add("1", 1, 1, 1);
+    const qint64 before = QFile(dir.file("job.dbf")).size();
+    group->SetAutoFlush(0);
+    add("2", 2, 2, 2);
+    EXPECT_EQ(QFile(dir.file("job.dbf")).size(), before) << "nothing written while off";
+    group->SetAutoFlush(1);
+    EXPECT_GT(QFile(dir.file("job.dbf")).size(), before);
+    open();
+    EXPECT_EQ(group->GetPointCount(), 2);
+}
+
+TEST_F(PointGroup, RenameAndDeleteReachTheFile)
+{
+    open();
+    add("1", 1, 1, 1);
+    add("2", 2, 2, 2);
+    JobPoint* one = at("1");
+    ASSERT_EQ(group->RenamePoint(one, "10"), 1);
+    EXPECT_EQ(one->getName(), "10");
+    // The group renames the record; the point store re-keys the map.
+    RemoveFromNameMap(group->GetNameMap().map(), "1");
+    AddToNameMap(group->GetNameMap().map(), "10", one);
+    open();
+    EXPECT_NE(at("10"), nullptr);
+    EXPECT_EQ(at("1"), nullptr);
+    group->DeletePoint(at("2"));
+    EXPECT_EQ(at("2"), nullptr);
+    open();
+    EXPECT_EQ(group->GetPointCount(), 1);
+    EXPECT_EQ(group->GetDatabase()->RecCount(), 1);
+}
+
+TEST_F(PointGroup, TimeStampPattern)
+{
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}$")
+                    .match(CgPointsQV::GetTimeStamp())
+                    .hasMatch());
+    open();
+    JobPoint* p = add("1", 1, 1);
+    EXPECT_EQ(p->getTimeStamp().size(), 19);
+}

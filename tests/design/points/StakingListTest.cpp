@@ -1,0 +1,130 @@
+#include "PointsTestHost.h"
+#include "design/StakingListQV.h"
+
+namespace {
+
+class StakeList : public PointGroupFixture
+{
+protected:
+    void SetUp() override
+    {
+        PointGroupFixture::SetUp();
+        open();
+        add("1", 0, 0, 0);
+        add("2", 10, 0, 0);
+        add("3", 20, 0, 0);
+        add("4", 5, 0, 0);
+    }
+    long order(const QString& name) const { return at(name)->GetStakeOrder(); }
+    StakingListQV list;
+};
+
+class SetupHost : public StakingListQV::Host
+{
+public:
+    QString station;
+    bool IsStationSetupPoint(const Pnt& p) const override { return p.GetIdTxt() == station; }
+    QString CurrentStationName() const override { return station; }
+};
+
+} // namespace
+
+TEST_F(StakeList, AddGivesOrdersAndRoleAndIsSaved)
+{
+    EXPECT_EQ(list.AddPoint(at("2"), nullptr), 1);
+    EXPECT_EQ(list.AddPoint(at("1"), nullptr), 1);
+    EXPECT_EQ(order("2"), 1);
+    EXPECT_EQ(order("1"), 2);
+    EXPECT_EQ(at("2")->getRoleValue(), 2);
+    // Listed already: nothing changes, not even the role.
+    at("2")->setRoleValue(5);
+    EXPECT_EQ(list.AddPoint(at("2"), nullptr), 0);
+    EXPECT_EQ(at("2")->getRoleValue(), 5);
+    EXPECT_EQ(order("2"), 1);
+    open();
+    EXPECT_EQ(order("1"), 2) << "stake orders are kept in the point database";
+}
+
+TEST_F(StakeList, StakedAndRole8PointsKeepTheirRole)
+{
+    at("1")->setRoleValue(3);
+    at("2")->setRoleValue(8);
+    list.AddPoint(at("1"), nullptr);
+    list.AddPoint(at("2"), nullptr);
+    EXPECT_EQ(at("1")->getRoleValue(), 3);
+    EXPECT_EQ(at("2")->getRoleValue(), 8);
+}
+
+TEST_F(StakeList, RemoveLeavesGapsAndClearStartsAgain)
+{
+    for (const char* n : {"1", "2", "3"}) {
+        list.AddPoint(at(n), nullptr);
+    }
+    list.RemovePoint(at("2"));
+    EXPECT_EQ(order("2"), 0);
+    EXPECT_EQ(at("2")->getRoleValue(), 0);
+    EXPECT_EQ(order("3"), 3) << "a gap is left";
+    list.Clear();
+    EXPECT_EQ(order("1"), 0);
+    EXPECT_EQ(order("3"), 0);
+    list.AddPoint(at("3"), nullptr);
+    EXPECT_EQ(order("3"), 1);
+}
+
+TEST_F(StakeList, NextAndPreviousWrapAround)
+{
+    for (const char* n : {"1", "2", "3"}) {
+        list.AddPoint(at(n), nullptr);
+    }
+    Pnt out;
+    const Pnt last("3", 0, 0, 0), first("1", 0, 0, 0), unlisted("4", 0, 0, 0);
+    ASSERT_EQ(list.GetNextInList(&last, &out), 1);
+    EXPECT_EQ(out.GetIdTxt(), "1");
+    ASSERT_EQ(list.GetNextInList(&unlisted, &out), 1);
+    EXPECT_EQ(out.GetIdTxt(), "1");
+    ASSERT_EQ(list.GetPreviousInList(&first, &out), 1);
+    EXPECT_EQ(out.GetIdTxt(), "3");
+    // Staked points and the set-up's points are passed over.
+    list.MarkStaked(&first);
+    EXPECT_EQ(at("1")->getRoleValue(), 3);
+    SetupHost setup;
+    setup.station = "3";
+    StakingListQV::SetHost(&setup);
+    const Pnt second("2", 0, 0, 0);
+    ASSERT_EQ(list.GetNextInList(&second, &out), 1);
+    EXPECT_EQ(out.GetIdTxt(), "2") << "only point 2 is left to stake";
+    StakingListQV::SetHost(nullptr);
+    EXPECT_EQ(out.GetRef(), reinterpret_cast<std::intptr_t>(at("2")));
+}
+
+TEST_F(StakeList, NearestListedPoint)
+{
+    list.AddPoint(at("1"), nullptr);
+    list.AddPoint(at("3"), nullptr);
+    EXPECT_EQ(list.FindNearestInList(0, 12), at("3")) << "point 2 is nearer but not listed";
+    SetupHost setup;
+    setup.station = "3";
+    StakingListQV::SetHost(&setup);
+    EXPECT_EQ(list.FindNearestInList(0, 12), at("1"));
+    StakingListQV::SetHost(nullptr);
+    at("1")->setRoleValue(3);
+    at("3")->setRoleValue(8);
+    EXPECT_EQ(list.FindNearestInList(0, 12), nullptr);
+}
+
+TEST_F(StakeList, RenumberFromNearestWalksTheNeighbours)
+{
+    for (const char* n : {"3", "2", "1"}) {
+        list.AddPoint(at(n), nullptr);
+    }
+    // Point 4 is not listed: it joins as the start.
+    list.RenumberFromNearest(at("4"));
+    EXPECT_EQ(order("4"), 1);
+    // From 5: 1 and 2 are both 5 away; the first in name order wins.
+    EXPECT_EQ(order("1"), 2);
+    EXPECT_EQ(order("2"), 3);
+    EXPECT_EQ(order("3"), 4);
+    EXPECT_EQ(list.GetNextStakeOrder(), 5);
+    open();
+    EXPECT_EQ(order("3"), 4);
+}
