@@ -116,6 +116,8 @@ Key Resolve(const QString& pathIn, bool create)
         if (!create)
             return InvalidKey;
         Segment* open = s.openStack.empty() ? SegOf(s.root) : SegOf(s.openStack.back());
+        if (!open)
+            return InvalidKey;
         return NewSegment(open, QString());
     }
     if (path.startsWith(QLatin1Char('?'))) {
@@ -133,6 +135,8 @@ Key Resolve(const QString& pathIn, bool create)
         path = path.mid(1);
     } else {
         base = s.openStack.empty() ? SegOf(s.root) : SegOf(s.openStack.back());
+        if (!base)
+            return InvalidKey; // relative to a segment that failed to open
     }
     const QStringList parts = path.split(QLatin1Char('/'));
     for (const QString& raw : parts) {
@@ -504,8 +508,10 @@ using namespace detail;
 Key OpenSegment(const QString& path)
 {
     Key k = Resolve(path, true);
-    if (k != InvalidKey)
-        S().openStack.push_back(k);
+    if (k == InvalidKey)
+        Error(2, QStringLiteral("Open segment: %1 cannot be opened.").arg(path));
+    // pushed either way, so the caller's close still pairs with this open
+    S().openStack.push_back(k);
     return k;
 }
 
@@ -514,8 +520,8 @@ void OpenSegmentByKey(Key key)
     Segment* seg = SegOf(key);
     if (!seg) {
         Error(3, QStringLiteral("Open by key: %1 is not a segment.").arg(key));
-        // keep opens and closes paired for the caller
-        S().openStack.push_back(S().root);
+        // keep opens and closes paired for the caller; what goes in fails
+        S().openStack.push_back(InvalidKey);
         return;
     }
     S().openStack.push_back(seg->key);

@@ -428,3 +428,27 @@ TEST_F(KitScene, MetafileWithoutOverwriteKeepsAnExistingFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KitScene, AFailedOpenStillPairsWithItsCloseAndTakesNothing)
+{
+    int errors = 0;
+    hk::DefineErrorHandler([&](int, int, int, const QStringList&, const QStringList&) { ++errors; });
+    hk::OpenSegment("/outer");
+    hk::OpenSegmentByKey(-424242); // no such segment
+    EXPECT_EQ(hk::InsertMarker(1, 1, 1), hk::InvalidKey);
+    EXPECT_EQ(hk::OpenSegment("child"), hk::InvalidKey);
+    hk::CloseSegment();
+    hk::CloseSegment();
+    hk::OpenSegment("?no such alias/x");
+    hk::CloseSegment();
+    EXPECT_EQ(hk::OpenedSegment(), hk::KeyOfSegment("/outer"));
+    hk::CloseSegment();
+    EXPECT_EQ(hk::OpenDepth(), 0);
+    EXPECT_TRUE(hk::FindContents("/", "geometry").empty()); // nothing fell into the root
+    EXPECT_TRUE(hk::FindContents("/outer", "everything").empty());
+    EXPECT_GE(errors, 3);
+}
+
+} // namespace
