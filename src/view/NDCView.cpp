@@ -4,6 +4,9 @@
 #include "view/NDCColours.h"
 #include "view/NDCModel.h"
 
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -35,6 +38,14 @@ void NDCView::SetMainView(NDCView* view)
 NDCView* NDCView::GetMainView()
 {
     return g_mainView;
+}
+
+double NDCView::SelectionProximity(double scaled15)
+{
+    double p = scaled15;
+    while (p >= 1)
+        p /= 10;
+    return p + 0.5;
 }
 
 NDCView::NDCView(NDCModel* model, QWidget* window)
@@ -73,7 +84,12 @@ void NDCView::Init()
     hk::OpenSegmentByKey(GetViewKey());
     hk::SetHeuristics(QStringLiteral("related selection limit=5"));
     hk::SetHandedness(QStringLiteral("right"));
-    hk::SetDriverOptions(QString::asprintf("selection proximity=%f", 0.65));
+    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
+    hk::SetDriverOptions(
+        QString::asprintf("selection proximity=%f", SelectionProximity(hiDpi ? hiDpi->ScaleX(15.0) : 15.0)));
+    const int screenW = hiDpi ? hiDpi->GetScreenWidth() : CHiDpi::BaseWidth;
+    const int screenH = hiDpi ? hiDpi->GetScreenHeight() : CHiDpi::BaseHeight;
+    hk::SetDriverOptions(QString::asprintf("physical size = (%f, %f)", screenW / 41.0, screenH / 41.0));
     hk::SetDriverOptions(QStringLiteral("no double-buffering, debug=80, disable input, no update interrupts"));
     hk::SetRenderingOptions(
         QStringLiteral("no lighting interpolation, hsra = software z buffer, technology = sfb"));

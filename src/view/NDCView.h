@@ -36,6 +36,9 @@ public:
     hk::Key GetWorkAreaKey() const { return m_workareaKey; }
     hk::Key GetHudKey() const { return m_hudKey; }
     NDCModel* GetNdcModel() const { return m_ndcModel; }
+    // The driver's selection proximity for the screen-scaled 15 pixels: the
+    // value divided by 10 until below 1, plus 0.5 (15 gives 0.65).
+    static double SelectionProximity(double scaled15);
     // Redraws done so far (for checks of the update lock).
     int RedrawCount() const { return m_redraws; }
 

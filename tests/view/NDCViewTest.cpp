@@ -224,3 +224,20 @@ TEST_F(View, WorkerThreadRequestsAreDrawnOnTheUiThread)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ViewProximity, ScaledFifteenPixelsGiveTheSelectionProximity)
+{
+    EXPECT_NEAR(NDCView::SelectionProximity(15), 0.65, 1e-12);
+    EXPECT_NEAR(NDCView::SelectionProximity(30), 0.8, 1e-12);
+    EXPECT_NEAR(NDCView::SelectionProximity(0.5), 1.0, 1e-12);
+}
+
+TEST_F(View, PickProximityIsAboutFortyPixelsPerCentimetre)
+{
+    view.SetWindowSize(QSize(320, 240)); // the base screen, 41 px to the cm
+    EXPECT_NEAR(hk::SelectionProximityPixels(view.GetViewKey()), 0.65 * 41, 1e-6);
+}
+
+} // namespace
