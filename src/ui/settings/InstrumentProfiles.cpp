@@ -29,7 +29,11 @@ CInstrumentProfiles::CInstrumentProfiles()
 {
 }
 
-CInstrumentProfiles::~CInstrumentProfiles() = default;
+CInstrumentProfiles::~CInstrumentProfiles()
+{
+    if (m_store)
+        Unregister(*m_store);
+}
 
 int CInstrumentProfiles::ReadTSProfiles(const TiXmlElement* section)
 {
@@ -98,6 +102,9 @@ int CInstrumentProfiles::WriteFarloProfiles(TiXmlElement* root) const
 
 void CInstrumentProfiles::Register(CSettingsXML& store)
 {
+    if (m_store && m_store != &store)
+        Unregister(*m_store);
+    m_store = &store;
     store.RegisterSection(QString::fromLatin1(CSettingsXML::SectionName(CSettingsXML::TS_Profiles)), m_tsSection.get());
     store.RegisterSection(QString::fromLatin1(CSettingsXML::SectionName(CSettingsXML::Farlo_Profiles)),
                           m_farloSection.get());
@@ -105,6 +112,8 @@ void CInstrumentProfiles::Register(CSettingsXML& store)
 
 void CInstrumentProfiles::Unregister(CSettingsXML& store)
 {
+    if (m_store == &store)
+        m_store = nullptr;
     if (store.GetRegisteredSection(QString::fromLatin1(CSettingsXML::SectionName(CSettingsXML::TS_Profiles)))
         == m_tsSection.get())
         store.UnregisterSection(QString::fromLatin1(CSettingsXML::SectionName(CSettingsXML::TS_Profiles)));

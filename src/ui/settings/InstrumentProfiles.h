@@ -39,6 +39,8 @@ public:
 
     // Registers both sections with the store (a copy the store kept from its
     // load is read at once); Unregister hands the current content back to it.
+    // A registered object unregisters itself when it goes, so it must go
+    // before the store does (the driver is deleted before the store).
     void Register(CSettingsXML& store);
     void Unregister(CSettingsXML& store);
 
@@ -50,4 +52,5 @@ private:
     std::vector<std::unique_ptr<CProfileFarlo>> m_farlo;
     std::unique_ptr<CSettingsSection> m_tsSection;
     std::unique_ptr<CSettingsSection> m_farloSection;
+    CSettingsXML* m_store = nullptr;
 };

@@ -39,9 +39,8 @@ struct Store
         store.SetProblemReporter([this](const CSettingsProblem& p) { problems.push_back(p); });
         profiles.Register(store);
     }
-    ~Store() { profiles.Unregister(store); }
     CSettingsXML store;
-    CInstrumentProfiles profiles;
+    CInstrumentProfiles profiles; // goes first, as the driver does
     std::vector<CSettingsProblem> problems;
 };
 
@@ -310,6 +309,26 @@ TEST(SettingsStore, UnownedAndUnknownSectionsSurviveAndOwnersMayComeLate)
     ASSERT_EQ(store.SaveToFile(dir.file("Out.xml")), 1);
     EXPECT_EQ(offsets.writes, 1);
     EXPECT_TRUE(dir.read("Out.xml").contains("<Offsets>kept text</Offsets>"));
+}
+
+TEST(SettingsStore, ProfilesThatGoBeforeTheLastSaveAreStillWritten)
+{
+    qvtest::TempFolder dir;
+    dir.write("Settings.xml", fixture("Full.xml"));
+    CSettingsXML store;
+    {
+        CInstrumentProfiles profiles;
+        profiles.Register(store);
+        store.Load(dir.file("Settings.xml"));
+        ASSERT_EQ(profiles.TsProfiles().size(), 2u);
+        profiles.TsProfiles()[0]->SetDescription("Renamed demo");
+    }
+    EXPECT_EQ(store.GetRegisteredSection("TS_Profiles"), nullptr);
+    ASSERT_EQ(store.SaveToFile(dir.file("Out.xml")), 1);
+    const QByteArray out = dir.read("Out.xml");
+    EXPECT_TRUE(out.contains("<Description>Renamed demo</Description>"));
+    EXPECT_TRUE(out.contains("<Description>Robot &amp; yard</Description>"));
+    EXPECT_TRUE(out.contains("<Ssid>FARLO-7731</Ssid>"));
 }
 
 TEST(SettingsStore, MissingFileGivesDefaultsQuietly)
