@@ -352,9 +352,13 @@ void CProfileT2::SetPortDefaults(int index)
         port.Parity = 2;
         return;
     }
-    // pending: the robotic models take the controller's radio cap (port 0,
-    // connection 9) when the driver reports the cap; the driver and its cap
-    // are not there yet, so nothing changes.
+    // The robotic models talk through the controller's external radio when
+    // it is there (the driver says so through CRadio).
+    if (CRadio::IsRoboticRadioModel(m_model) && CRadio::ExternalRadioAvailable && CRadio::ExternalRadioAvailable()
+        && m_pRadio) {
+        m_pPort[0]->Port = 0;
+        m_pRadio->SetConnection(9);
+    }
 }
 
 void CProfileT2::Free()

@@ -265,6 +265,52 @@ TEST(ProfileT2, PortDefaultsOfTheModel)
     EXPECT_EQ(p.GetPort(0)->DataBits, 8);
 }
 
+TEST(ProfileT2, RoboticModelsTakeTheExternalRadioOnlyWhenItIsThere)
+{
+    CProfileT2 p;
+    p.SetModel(0x10000008);
+    p.SetPortDefaults(0);
+    EXPECT_EQ(p.GetPort(0)->Port, 1);
+    EXPECT_EQ(p.GetRadio()->GetStoredConnection(), 0);
+    EXPECT_EQ(p.GetRadio()->GetConnection(p.GetModel()), 1); // no radio: the default link
+
+    CRadio::ExternalRadioAvailable = [] { return true; };
+    CProfileT2 q;
+    q.SetModel(0x10000008);
+    q.SetPortDefaults(0);
+    EXPECT_EQ(q.GetPort(0)->Port, 0);
+    EXPECT_EQ(q.GetRadio()->GetStoredConnection(), 9);
+    EXPECT_EQ(q.GetRadio()->GetConnection(q.GetModel()), 9);
+    CProfileT2 other;
+    other.SetModel(0x20008 + 1);
+    other.SetPortDefaults(0);
+    EXPECT_EQ(other.GetPort(0)->Port, 1);
+    CRadio::ExternalRadioAvailable = nullptr;
+}
+
+TEST(Radio, ConnectionKindInUse)
+{
+    const struct
+    {
+        int stored;
+        unsigned model;
+        int used;
+        int storedAfter;
+    } cases[] = {
+        {0, 0x10040, 1, 1}, {0, 0x20008, 1, 0}, {3, 0x10040, 3, 3},
+        {8, 0x10040, 1, 1}, {9, 0x10040, 1, 1}, {10, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        CRadio r;
+        r.SetConnection(c.stored);
+        EXPECT_EQ(r.GetConnection(c.model), c.used) << c.stored;
+        EXPECT_EQ(r.GetStoredConnection(), c.storedAfter) << c.stored;
+    }
+    CRadio r;
+    r.SetConnection(-1);
+    EXPECT_EQ(r.GetStoredConnection(), 1);
+}
+
 TEST(ProfileT2, DescriptionAndModelLimits)
 {
     const std::string longText(200, 'd');
