@@ -4,7 +4,13 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+// Live databases, newest last; the newest is the current one, whatever
+// order they are deleted in.
+std::vector<HDB*> g_live;
 HDB* g_current = nullptr;
 long g_databases = 0;
 std::unique_ptr<HDB> g_fallback;
@@ -12,7 +18,7 @@ std::unique_ptr<HDB> g_fallback;
 
 HDB::HDB() : m_state(std::make_unique<hk::detail::State>())
 {
-    m_previous = g_current;
+    g_live.push_back(this);
     g_current = this;
     Init();
 }
@@ -22,8 +28,8 @@ HDB::~HDB()
     for (auto& [key, w] : m_state->windows)
         delete w.filter.data();
     m_state->windows.clear();
-    if (g_current == this)
-        g_current = m_previous;
+    g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
+    g_current = g_live.empty() ? nullptr : g_live.back();
 }
 
 void HDB::Init()
@@ -73,9 +79,7 @@ HDB* HDB::GetCurrent()
 
 HDB* HDB::EnsureCurrent()
 {
-    if (!g_current) {
-        g_fallback.reset();
+    if (!g_current)
         g_fallback = std::make_unique<HDB>();
-    }
     return g_current;
 }

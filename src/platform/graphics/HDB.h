@@ -30,6 +30,5 @@ public:
 
 private:
     std::unique_ptr<hk::detail::State> m_state;
-    HDB* m_previous = nullptr;
     bool m_initialised = false;
 };

@@ -452,3 +452,23 @@ TEST_F(KitScene, AFailedOpenStillPairsWithItsCloseAndTakesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KitDatabase, NewestLiveDatabaseIsCurrentWhateverTheDeletionOrder)
+{
+    auto* a = new HDB;
+    hk::CreateSegment("/in-a");
+    auto* b = new HDB;
+    EXPECT_EQ(HDB::GetCurrent(), b);
+    EXPECT_FALSE(hk::SegmentExists("/in-a")); // each database is a world of its own
+    delete a; // out of order
+    EXPECT_EQ(HDB::GetCurrent(), b);
+    delete b;
+    EXPECT_NE(HDB::GetCurrent(), b);
+    EXPECT_NE(HDB::GetCurrent(), a);
+    hk::CreateSegment("/afterwards"); // a private database steps in
+    EXPECT_TRUE(hk::SegmentExists("/afterwards"));
+}
+
+} // namespace
