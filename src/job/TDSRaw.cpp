@@ -211,29 +211,36 @@ void stripLineEnd(QString& s)
 // The skipped-empty comma split of wcstok: the field of an index as a view.
 bool fieldAt(QStringView line, int index, QStringView& field)
 {
-    qsizetype i = 0;
-    const qsizetype n = line.size();
+    const char16_t* p = line.utf16();
+    const char16_t* const end = p + line.size();
     int k = 0;
-    while (i < n) {
-        while (i < n && line[i] == u',')
-            ++i;
-        if (i >= n)
+    while (p < end) {
+        while (p < end && *p == u',')
+            ++p;
+        if (p >= end)
             break;
-        qsizetype j = i;
-        while (j < n && line[j] != u',')
-            ++j;
+        const char16_t* q = p;
+        while (q < end && *q != u',')
+            ++q;
         if (k == index) {
-            field = line.mid(i, j - i);
+            field = QStringView(p, q - p);
             return true;
         }
         ++k;
-        i = j;
+        p = q;
     }
     return false;
 }
 
 QString withoutLineEnds(QStringView v)
 {
+    const char16_t* p = v.utf16();
+    const char16_t* const end = p + v.size();
+    const char16_t* q = p;
+    while (q < end && *q != u'\r' && *q != u'\n')
+        ++q;
+    if (q == end)
+        return v.toString();
     QString s;
     s.reserve(v.size());
     for (QChar c : v)
@@ -318,7 +325,8 @@ void CTDSRaw::Reset()
     m_lastPrismOffset = NOVALUE;
     m_lastApplyOffset = 1;
     m_lastAntennaDesc.clear();
-    m_epLongForm = 1;
+    // The EP form is a program setting like the time stamp: a project open
+    // must not turn the user's choice back on.
     // pending: the set-up reference is taken from the observation controller
     // once it exists; until then the remembered set-up is cleared.
     m_station.InitPnt();
@@ -338,6 +346,7 @@ void CTDSRaw::ResetDefaults()
     m_enciphered = 0;
     m_timeStamp = 0;
     m_includeNotes = 1;
+    m_epLongForm = 1;
     m_cipher.reset();
     m_defaultCipher.reset();
 }
@@ -425,6 +434,7 @@ int CTDSRaw::Open(int append)
         file->Flush();
     }
     m_file = std::move(file);
+    m_readFileSize = -1;
     m_readOffset = 0;
     m_readEncoding = 0;
     m_readBuf.clear();
@@ -551,6 +561,7 @@ int CTDSRaw::WriteEncoded(const QString& record)
         block.append(static_cast<char>(n >> 8));
         block.append(bytes);
         m_readBuf.clear();
+        m_readFileSize = -1;
         return m_file->Write(block) ? 1 : 0;
     }
     QByteArray bytes = encodeText(text, m_file->encoding);
@@ -559,6 +570,7 @@ int CTDSRaw::WriteEncoded(const QString& record)
     else
         bytes.append('\n');
     m_readBuf.clear();
+    m_readFileSize = -1;
     return m_file->Write(bytes) ? 1 : 0;
 }
 
@@ -623,6 +635,7 @@ qint64 CTDSRaw::GetFileSize()
 
 void CTDSRaw::RewindRecords()
 {
+    m_readFileSize = -1;
     m_readOffset = 0;
     m_readEncoding = 0;
     m_readBuf.clear();
@@ -683,7 +696,7 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
     const bool wide = m_readEncoding == EncUtf16;
     // A whole line is one record, however long: a long line handed out in
     // pieces would let the rest of a free text read as a record of its own.
-    qint64 need = 64 * 1024;
+    qint64 need = wide ? 2 : 1;
     for (;;) {
         if (!FillReadBuffer(m_readOffset, need))
             return 0;
@@ -704,7 +717,7 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
             n = static_cast<const char*>(hit) - p;
         }
         if (n < 0 && !m_readBufAtEof) {
-            need = left * 2; // the line goes on past the buffer
+            need = left * 2 + 64 * 1024; // the line goes on past the buffer
             continue;
         }
         const qint64 len = n >= 0 ? n : left;
@@ -759,7 +772,9 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
 {
     if (!EnsureCipher())
         return 0;
-    const qint64 fileSize = m_file->Size();
+    if (m_readFileSize < 0)
+        m_readFileSize = m_file->Size();
+    const qint64 fileSize = m_readFileSize;
     while (m_readOffset + 2 <= fileSize) {
         const qint64 start = m_readOffset;
         if (position)

@@ -218,5 +218,6 @@ private:
     QByteArray m_readBuf;
     qint64 m_readBufStart = 0;
     bool m_readBufAtEof = false;
+    qint64 m_readFileSize = -1; // -1: to be taken again
     int m_damagedRecords = 0;
 };

@@ -110,6 +110,8 @@ int CBlowFish::Encrypt(unsigned char* buf, std::size_t n, int mode)
 {
     if (!m_valid || (n % 8) != 0 || (n > 0 && !buf) || (mode != ECB && mode != CBC))
         return 0;
+    if (mode == ECB)
+        return n == 0 || gcry_cipher_encrypt(static_cast<gcry_cipher_hd_t>(m_handle), buf, n, nullptr, 0) == 0;
     SBlock chain = m_chain;
     for (std::size_t i = 0; i < n; i += 8) {
         SBlock b = loadBlock(buf + i);
@@ -128,6 +130,8 @@ int CBlowFish::Decrypt(unsigned char* buf, std::size_t n, int mode)
 {
     if (!m_valid || (n % 8) != 0 || (n > 0 && !buf) || (mode != ECB && mode != CBC))
         return 0;
+    if (mode == ECB)
+        return n == 0 || gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), buf, n, nullptr, 0) == 0;
     SBlock chain = m_chain;
     for (std::size_t i = 0; i < n; i += 8) {
         const SBlock cipher = loadBlock(buf + i);

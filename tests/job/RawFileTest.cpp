@@ -501,6 +501,19 @@ TEST_F(RawFile, RewriteKeepsNumberedBackups)
     EXPECT_EQ(ReadAllRecords(rae, 1), (QStringList{"DP,PN2", "--edited line"})) << "rewritten enciphered";
 }
 
+TEST_F(RawFile, OpeningAJobKeepsTheSettings)
+{
+    raw.SetEPLongForm(0);
+    raw.SetTimeStamp(1);
+    raw.SetIncludeNotes(0);
+    raw.SetEnciphered(1);
+    ASSERT_EQ(raw.OpenForJob(dir.file("job.rae"), 1), 1);
+    EXPECT_EQ(raw.GetEPLongForm(), 0);
+    EXPECT_EQ(raw.GetTimeStamp(), 1);
+    EXPECT_EQ(raw.GetIncludeNotes(), 0);
+    EXPECT_EQ(raw.IsEnciphered(), 1);
+}
+
 TEST_F(RawFile, ResetDefaults)
 {
     raw.SetEnciphered(1);

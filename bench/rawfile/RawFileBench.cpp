@@ -1,0 +1,119 @@
+// Appending 100,000 records in bulk mode and reading them back, beside awk
+// splitting the same file into fields in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <string>
+
+#include "job/TDSRaw.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Point, observation and deletion records in turn, as a busy job writes them.
+void appendRecords(const QString& path, int enciphered)
+{
+    CTDSRaw raw;
+    raw.SetEnciphered(enciphered);
+    raw.OpenForJob(path, 1);
+    raw.Open(1);
+    raw.SetFlushEachWrite(0);
+    const Pnt station("1", 5000.0, 1000.0, 100.0, "STN");
+    const Shot shot(12.5043, 91.25, 25.1234, 1.5);
+    for (int i = 0; i < kRecords; ++i) {
+        Pnt p(QString::number(1000 + i), 5000.0 + i * 0.01, 1000.0 + i * 0.02, 100.0 + i * 0.001, "FENCE");
+        switch (i % 3) {
+        case 0: raw.WriteSPRecord(p); break;
+        case 1: raw.WriteSSRecord(station, p, shot); break;
+        default: raw.WriteDPRecord(p.GetIdTxt()); break;
+        }
+    }
+    raw.Close();
+    raw.SetFlushEachWrite(1);
+}
+
+// Reads every record and splits it into its fields.
+long long readAndSplit(const QString& path, int enciphered)
+{
+    CTDSRaw raw;
+    raw.SetEnciphered(enciphered);
+    raw.OpenForJob(path, 1);
+    raw.Open(1);
+    raw.RewindRecords();
+    QString line, field;
+    long long fields = 0;
+    while (raw.ReadRecord(line)) {
+        for (int k = 0; CTDSRaw::GetRecordField(line, k, QString(), field, 0); ++k)
+            ++fields;
+        if (line.startsWith(QLatin1String("--")))
+            fields += 0;
+    }
+    raw.Close();
+    return fields;
+}
+
+QString fileFor(int enciphered)
+{
+    const QString path = tempDir().filePath(enciphered ? "read.rae" : "read.raw");
+    static bool made[2] = {false, false};
+    if (!made[enciphered]) {
+        QFile::remove(path);
+        appendRecords(path, enciphered);
+        made[enciphered] = true;
+    }
+    return path;
+}
+
+void BM_AppendBulk(benchmark::State& state)
+{
+    const int enciphered = static_cast<int>(state.range(0));
+    int n = 0;
+    for (auto _ : state) {
+        const QString path = tempDir().filePath(QStringLiteral("append%1.%2").arg(n++).arg(enciphered ? "rae" : "raw"));
+        appendRecords(path, enciphered);
+        QFile::remove(path);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_AppendBulk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadBack(benchmark::State& state)
+{
+    const int enciphered = static_cast<int>(state.range(0));
+    const QString path = fileFor(enciphered);
+    long long fields = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fields = readAndSplit(path, enciphered));
+    state.counters["fields"] = static_cast<double>(fields);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ReadBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The yardstick: awk -F, splitting the plain file into fields.
+void BM_AwkSplit(benchmark::State& state)
+{
+    const QString path = fileFor(0);
+    if (std::system("command -v awk > /dev/null") != 0) {
+        state.SkipWithError("awk is not installed");
+        return;
+    }
+    const std::string cmd = "awk -F, '{n+=NF} END{print n}' '" + path.toStdString() + "' > /dev/null";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0)
+            state.SkipWithError("awk failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_AwkSplit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,478 @@
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "design/CgPointsQV.h"
+#include "design/DesignHost.h"
+#include "design/NameMap.h"
+#include "design/StakingListQV.h"
+#include "job/points/CSvPnts.h"
+#include "job/points/PointStoreHost.h"
+#include "job/points/db/CgPointDB.h"
+#include "job/points/db/JobPoint.h"
+#include "platform/mfc/ModalScript.h"
+#include "platform/mfc/WinTypes.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class RuleHost : public DesignHost
+{
+public:
+    bool alnum = true;
+    bool caseSensitive = true;
+    CgPointsQV* job = nullptr;
+    bool alphaNumericIds() const override { return alnum; }
+    bool alphaNumericCaseSensitive() const override { return caseSensitive; }
+    CgPointsQV* jobPointGroup() const override { return job; }
+};
+
+class StoreHost : public CSvPntsHost
+{
+public:
+    QString occupied;
+    bool connected = false;
+    QStringList deletedRecords;
+    QStringList figureDeletes;
+    int increment = 1;
+    int PointIdIncrement() const override { return increment; }
+    QString OccupiedPointName() const override { return occupied; }
+    bool InstrumentConnected() const override { return connected; }
+    void WriteDeletedPointRecord(const QString& n) override { deletedRecords << n; }
+    void FiguresDeletePoint(const QString& n) override { figureDeletes << n; }
+};
+
+class PointStore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setDesignHost(&rules);
+        setPointStoreHost(&host);
+        CgPointsQV::SetMessageSink([this](const QString& t, const QString& m) { messages << t + ": " + m; });
+        CSvPnts::ResetComputedPointAnswer();
+        open();
+    }
+    void TearDown() override
+    {
+        delete store;
+        CgPointsQV::SetMessageSink(nullptr);
+        setPointStoreHost(nullptr);
+        setDesignHost(nullptr);
+    }
+    // The project as it opens: a group over job.dbf handed to a new store.
+    void open()
+    {
+        delete store;
+        store = new CSvPnts;
+        auto* g = new CgPointsQV;
+        rules.job = g;
+        store->SetPointGroup(g);
+        store->ClearRecentNames();
+        store->SetStakingList(&staking);
+        if (g->OpenDatabase(dir.file("job.dbf")) == 1) {
+            g->LoadFromDatabase();
+        }
+    }
+    int store1(const QString& name, double e, double n, double z = NOVALUE, int update = 0, int role = 1,
+               int lookup = 0, const QString& desc = QString())
+    {
+        Pnt p(name, e, n, z, desc);
+        return store->AddPoint(&p, update, 1, role, 1, 0, 1, 0, 0, 1, lookup);
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (auto it = store->GetPointGroup()->GetNameMap().map().constBegin();
+             it != store->GetPointGroup()->GetNameMap().map().constEnd(); ++it) {
+            out << it.key();
+        }
+        return out;
+    }
+
+    RuleHost rules;
+    StoreHost host;
+    StakingListQV staking;
+    qvtest::TempFolder dir;
+    CSvPnts* store = nullptr;
+    QStringList messages;
+};
+
+QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+} // namespace
+
+// Store, find, rename and delete under each case rule; every step survives
+// closing and opening the project again.
+TEST_F(PointStore, RoundTripsUnderEachCaseRule)
+{
+    struct Case
+    {
+        bool alnum, caseSensitive;
+        const char *stored, *other; // a second name that differs only in case
+        bool otherIsSame;           // whether the rule finds the stored point by it
+    };
+    const Case cases[] = {
+        {false, false, "100", "100", true},
+        {true, true, "Ab1", "AB1", false},
+        {true, false, "AB1", "ab1", true},
+        {true, false, "ab2", "AB2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QFile::remove(dir.file("job.dbf"));
+        rules.alnum = c.alnum;
+        rules.caseSensitive = c.caseSensitive;
+        open();
+        ASSERT_EQ(store1(c.stored, 10, 20, 30, 0, 1, 0, "TREE"), 1);
+        EXPECT_EQ(store->PointExists(c.other, 0), c.otherIsSame ? 1 : 0);
+        // Every mode finds the exact stored spelling.
+        for (int mode : {0, 1, 2}) {
+            EXPECT_EQ(store->PointExists(c.stored, mode), 1) << mode;
+        }
+        // Storing the other spelling with update on rewrites or adds.
+        ASSERT_EQ(store1(c.other, 11, 21, 31, 1), 1);
+        const int expected = c.otherIsSame ? 1 : 2;
+        EXPECT_EQ(store->GetPointCount(), expected);
+        open();
+        ASSERT_EQ(store->GetPointCount(), expected);
+        CgPoint* p = store->FindPoint(c.stored);
+        ASSERT_NE(p, nullptr);
+        EXPECT_DOUBLE_EQ(p->getEasting(), c.otherIsSame ? 11 : 10);
+        EXPECT_EQ(p->getName(), c.stored) << "the stored spelling is kept";
+        // Rename, then reopen.
+        const QString renamed = c.alnum ? QStringLiteral("R") + c.stored : QStringLiteral("900");
+        ASSERT_EQ(store->RenamePoint(c.stored, renamed), 1);
+        EXPECT_EQ(store->FindPoint(c.stored), nullptr);
+        open();
+        ASSERT_NE(store->FindPoint(renamed), nullptr);
+        EXPECT_EQ(store->FindPoint(c.stored), nullptr);
+        // Delete, then reopen.
+        ASSERT_EQ(store->DeletePoint(store->FindPoint(renamed), 1), 1);
+        open();
+        EXPECT_EQ(store->FindPoint(renamed), nullptr);
+        EXPECT_EQ(store->GetPointCount(), expected - 1);
+    }
+}
+
+TEST_F(PointStore, NameChecks)
+{
+    struct Case
+    {
+        bool alnum;
+        QString name;
+        int valid;
+        int code;
+    };
+    const Case cases[] = {
+        {false, "12A", 0, 17},
+        {true, "12A", 1, 0},
+        {true, QString(32, 'x'), 1, 0},
+        {true, QString(33, 'x'), 0, 5},
+        {true, QString::fromUtf8("P\xC3\xA9"), 0, 18},
+        {true, "../etc/passwd", 0, 19},
+        {true, "a\\b", 0, 19},
+        {false, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        rules.alnum = c.alnum;
+        EXPECT_EQ(store->ValidatePointName(c.name), c.valid);
+        QString message, name, third;
+        int code = -1;
+        EXPECT_EQ(store->FormatNameError(message, name, third, &code), c.code ? 1 : 0);
+        EXPECT_EQ(code, c.code);
+        if (c.code == 5) {
+            EXPECT_TRUE(name.isEmpty()) << "codes 4 to 8 give the detail, which is empty";
+        } else if (c.code) {
+            EXPECT_EQ(name, "\"" + c.name + "\"");
+        } else {
+            EXPECT_TRUE(message.isEmpty() && name.isEmpty() && third.isEmpty());
+        }
+        EXPECT_EQ(store->FormatNameError(message, name, third), 0) << "the error is taken once";
+    }
+}
+
+TEST_F(PointStore, UpdateRulesOfAStoredName)
+{
+    ASSERT_EQ(store1("1", 1, 2, 3, 0, 4), 1);
+    EXPECT_EQ(store1("1", 9, 9, 9, 0), 0) << "no update asked for";
+    EXPECT_DOUBLE_EQ(store->FindPoint("1")->getEasting(), 1);
+    ASSERT_EQ(store1("1", 5, 6, 7, 1, 0), 1);
+    auto* p = dynamic_cast<JobPoint*>(store->FindPoint("1"));
+    EXPECT_DOUBLE_EQ(p->getEasting(), 5);
+    EXPECT_EQ(p->getRoleValue(), 4) << "role 0 keeps the stored role";
+    EXPECT_EQ(store->GetRecentName(0), "1");
+    EXPECT_EQ(store->AddPoint(nullptr, 1, 1, 1, 1, 0, 1, 0, 0, 1, 0), 0);
+}
+
+// A write the system refuses costs that one point; the next store is tried
+// and goes through once there is room again.
+TEST_F(PointStore, FailedWriteDoesNotBlockLaterStores)
+{
+    ASSERT_EQ(store1("1", 1, 1, 1), 1);
+    const qint64 size = QFile(dir.file("job.dbf")).size();
+    struct rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = old;
+    tight.rlim_cur = rlim_t(size);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const int refused = store1("2", 2, 2, 2);
+    const int updated = store1("1", 5, 5, 5, 1);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(refused, 0);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains("\"2\"")) << "the message names the point: " << messages.last().toStdString();
+    EXPECT_EQ(store->FindPoint("2"), nullptr);
+    EXPECT_EQ(updated, 1) << "updates within the file still work";
+    EXPECT_EQ(store1("3", 3, 3, 3), 1) << "a later new point is stored again";
+    open();
+    EXPECT_EQ(names(), QStringList({"1", "3"}));
+    EXPECT_DOUBLE_EQ(store->FindPoint("1")->getEasting(), 5);
+}
+
+TEST_F(PointStore, NearestPointFilters)
+{
+    store1("1", 0, 0, 0, 0, 1);
+    store1("2", 3, 0, 0, 0, 2);
+    store1("3", 5, 0, 0, 0, 3);
+    store1("4", 7, 0, 0, 0, 8);
+    EXPECT_EQ(store->FindNearestPoint(0, 0.1, "", 0, 0), store->FindPoint("1"));
+    EXPECT_EQ(store->FindNearestPoint(0, 0.1, "1", 0, 0), store->FindPoint("2"));
+    EXPECT_EQ(store->FindNearestPoint(0, 0.1, "", 3, 0), store->FindPoint("3"));
+    EXPECT_EQ(store->FindNearestPoint(0, 5.1, "", 0, 1), store->FindPoint("2")) << "roles 3 and 8 skipped";
+    // The occupied point counts only while an instrument is connected.
+    host.occupied = "1";
+    EXPECT_EQ(store->FindNearestPoint(0, 0.1, "", 0, 0), store->FindPoint("1"));
+    host.connected = true;
+    EXPECT_EQ(store->FindNearestPoint(0, 0.1, "", 0, 0), store->FindPoint("2"));
+    EXPECT_EQ(store->FindNearestPoint(0, 0.1, "", 5, 0), nullptr);
+}
+
+TEST_F(PointStore, SteppingThroughTheDatabase)
+{
+    store1("B", 1, 1);
+    store1("A", 2, 2);
+    store1("C", 3, 3);
+    EXPECT_EQ(store->GetFirstPoint(), store->FindPoint("B")) << "database order, not name order";
+    EXPECT_EQ(store->GetLastPoint(), store->FindPoint("C"));
+    Pnt p;
+    ASSERT_EQ(store->GetNextPoint(p), 1);
+    EXPECT_EQ(p.GetIdTxt(), "B");
+    ASSERT_EQ(store->GetNextPoint(p), 1);
+    EXPECT_EQ(p.GetIdTxt(), "A");
+    EXPECT_EQ(p.IsDefined(), 1);
+    ASSERT_EQ(store->GetNextPoint(p), 1);
+    EXPECT_EQ(store->GetNextPoint(p), 0);
+    EXPECT_EQ(p.GetIdTxt(), "C") << "unchanged at the end";
+    ASSERT_EQ(store->GetPreviousPoint(p), 1);
+    EXPECT_EQ(p.GetIdTxt(), "A");
+    Pnt empty;
+    ASSERT_EQ(store->GetPreviousPoint(empty), 1);
+    EXPECT_EQ(empty.GetIdTxt(), "B");
+    // A deleted record is stepped over.
+    store->DeletePoint(store->FindPoint("A"), 0);
+    Pnt b("B", 0, 0, 0);
+    ASSERT_EQ(store->GetNextPoint(b), 1);
+    EXPECT_EQ(b.GetIdTxt(), "C");
+}
+
+TEST_F(PointStore, UndoWalksBackThroughTheRecentNames)
+{
+    QStringList asked;
+    auto answer = [&asked](int r) {
+        ModalScript::QueueAnswer([&asked, r](CDialog*, const QString& text) {
+            asked << text;
+            return r;
+        });
+    };
+    answer(IDOK);
+    store->UndoLastPoint();
+    ASSERT_EQ(asked.size(), 1) << "nothing stored yet: a notice";
+    store1("1", 1, 1);
+    store1("2", 2, 2);
+    answer(IDNO);
+    store->UndoLastPoint();
+    EXPECT_NE(store->FindPoint("2"), nullptr);
+    answer(IDYES);
+    store->UndoLastPoint();
+    EXPECT_EQ(store->FindPoint("2"), nullptr);
+    EXPECT_EQ(host.deletedRecords, QStringList{"2"});
+    // The point of the next name was deleted meanwhile: no record, but the
+    // name leaves the list.
+    store->DeletePoint(store->FindPoint("1"), 0);
+    answer(IDYES);
+    store->UndoLastPoint();
+    EXPECT_EQ(host.deletedRecords, QStringList{"2"});
+    asked.clear();
+    answer(IDOK);
+    store->UndoLastPoint();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
+TEST_F(PointStore, CheckingATypedName)
+{
+    store1("5", 1, 1);
+    store1("6", 2, 2);
+    QString name = " 7";
+    int overwrite = 0;
+    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 0), 0);
+    name = "";
+    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 0), 0);
+    name = "7";
+    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 0), 1);
+    // A stored name: not replaced, but the next free name taken.
+    name = "5";
+    ModalScript::QueueAnswer(IDNO);
+    ModalScript::QueueAnswer(IDYES);
+    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 1), 1);
+    EXPECT_EQ(name, "7");
+    EXPECT_EQ(overwrite, 0);
+    name = "5";
+    ModalScript::QueueAnswer(IDYES);
+    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 1), 1);
+    EXPECT_EQ(overwrite, 1);
+    EXPECT_EQ(name, "5");
+    name = "5";
+    ModalScript::QueueAnswer(IDNO);
+    ModalScript::QueueAnswer(IDNO);
+    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 1), 0);
+}
+
+TEST_F(PointStore, NextFreeName)
+{
+    store1("10", 1, 1);
+    store1("11", 1, 2);
+    EXPECT_EQ(store->GetNextFreeName("9"), "9");
+    EXPECT_EQ(store->GetNextFreeName("10"), "12");
+    host.increment = 5;
+    EXPECT_EQ(store->GetNextFreeName("11"), "16");
+}
+
+TEST_F(PointStore, MediaGoWithThePointAndNeverOutsideTheProject)
+{
+    store1("P1", 1, 1);
+    dir.write("P1.jpg", "photo");
+    dir.write("P1.wav", "voice");
+    dir.write("other.jpg", "keep");
+    ASSERT_EQ(store->DeletePoint(store->FindPoint("P1"), 0), 1);
+    EXPECT_FALSE(QFile::exists(dir.file("P1.jpg")));
+    EXPECT_FALSE(QFile::exists(dir.file("P1.wav")));
+    EXPECT_TRUE(QFile::exists(dir.file("other.jpg")));
+    EXPECT_EQ(host.figureDeletes, QStringList{"P1"});
+    // A name read from another program's table must not reach other folders.
+    qvtest::TempFolder outside;
+    outside.write("x.jpg", "theirs");
+    store->DeletePointMedia("../" + QFileInfo(outside.path()).fileName() + "/x");
+    EXPECT_TRUE(QFile::exists(outside.file("x.jpg")));
+}
+
+TEST_F(PointStore, ListedRoleJoinsTheStakingList)
+{
+    ASSERT_EQ(store1("1", 1, 1, 0, 0, 2), 1);
+    ASSERT_EQ(store1("2", 1, 1, 0, 0, 1), 1);
+    EXPECT_EQ(dynamic_cast<JobPoint*>(store->FindPoint("1"))->GetStakeOrder(), 1);
+    EXPECT_EQ(dynamic_cast<JobPoint*>(store->FindPoint("2"))->GetStakeOrder(), 0);
+    open();
+    EXPECT_EQ(dynamic_cast<JobPoint*>(store->FindPoint("1"))->GetStakeOrder(), 1);
+}
+
+TEST_F(PointStore, ReferencesOfDeletedPointsResolveToNothing)
+{
+    store1("1", 1, 1);
+    Pnt p;
+    ASSERT_EQ(store->LookupPnt(p, "1"), 1);
+    EXPECT_EQ(store->GetPointByRef(p.GetRef()), store->FindPoint("1"));
+    store->DeletePoint(store->FindPoint("1"), 0);
+    EXPECT_EQ(store->GetPointByRef(p.GetRef()), nullptr);
+    EXPECT_EQ(store->GetPointByRef(0), nullptr);
+}
+
+TEST_F(PointStore, ComputedPointQuestionIsAskedOncePerRun)
+{
+    store1("1", 10, 20, 30);
+    Pnt a("", 10, 20, 30);
+    ModalScript::QueueAnswer(IDYES);
+    EXPECT_EQ(store->StoreComputedPoint(a), 1);
+    EXPECT_EQ(store->GetPointByRef(a.GetRef()), store->FindPoint("1"));
+    Pnt b("", 10.00005, 20, 30);
+    EXPECT_EQ(store->StoreComputedPoint(b), 1) << "no second question";
+    EXPECT_EQ(store->GetPointCount(), 1);
+    Pnt c("", 50, 50, 50);
+    const QString note = "from a curve";
+    EXPECT_EQ(store->StoreComputedPoint(c, &note), 1);
+    EXPECT_EQ(store->GetPointCount(), 2);
+    EXPECT_EQ(c.GetIdTxt(), "2");
+    EXPECT_EQ(dynamic_cast<JobPoint*>(store->FindPoint("2"))->GetNote(), note);
+}
+
+TEST_F(PointStore, GdalReadsTheSamePoints)
+{
+    const QString ogrinfo = tool("ogrinfo");
+    if (ogrinfo.isEmpty()) {
+        GTEST_SKIP() << "ogrinfo (Debian package gdal-bin) is not installed";
+    }
+    store1("1", 2000.5, 5000.125, 101.25, 0, 1, 0, "CP");
+    store1("B7", 2010.75, 5010.0, NOVALUE, 0, 2, 0, QString::fromUtf8("Baum"));
+    store1("3", 1990.0, 4990.0, 99.0);
+    store->DeletePoint(store->FindPoint("3"), 0);
+    QProcess p;
+    p.start(ogrinfo, {"-ro", "-al", "-q", dir.file("job.dbf")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(out.count("OGRFeature"), 2) << out.toStdString();
+    for (const char* line : {"PNTID (String) = 1", "NORTH (Real) = 5000.125", "EAST (Real) = 2000.5",
+                             "ELEV (Real) = 101.25", "CODE (String) = CP", "PNTID (String) = B7",
+                             "ELEV (Real) = (null)", "STAKEORD (Integer) = 1"}) {
+        EXPECT_TRUE(out.contains(QString::fromLatin1(line))) << line << "\n" << out.toStdString();
+    }
+}
+
+TEST_F(PointStore, TableWrittenByGdalIsRead)
+{
+    const QString ogr2ogr = tool("ogr2ogr");
+    if (ogr2ogr.isEmpty()) {
+        GTEST_SKIP() << "ogr2ogr (Debian package gdal-bin) is not installed";
+    }
+    delete store;
+    store = nullptr;
+    QFile::remove(dir.file("job.dbf"));
+    dir.write("in.csv", "PNTID,DESC,NORTH,EAST,ELEV,CODE,PNTSURV,GEOMETRY,DTMATTR,TIMESTAMP,STATE,ROLE,ZONE,STAKEORD,NOTE\n"
+                        "10,Kerb,100.5,200.25,3.5,KB,0,1,1,2024-01-02T03:04:05,,2,0,7,left side\n"
+                        "a11,Wall,101,201,,,0,2,1,,,0,0,0,\n");
+    dir.write("in.csvt", "\"String(32)\",\"String(64)\",\"Real(20.6)\",\"Real(20.6)\",\"Real(20.6)\",\"String(32)\","
+                         "\"Integer(4)\",\"Integer(4)\",\"Integer(4)\",\"String(19)\",\"String(16)\",\"Integer(4)\","
+                         "\"Integer(6)\",\"Integer(10)\",\"String(64)\"\n");
+    QProcess p;
+    p.start(ogr2ogr, {"-f", "ESRI Shapefile", dir.file("job.dbf"), dir.file("in.csv")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray before = dir.read("job.dbf");
+    open();
+    ASSERT_EQ(store->GetPointGroup()->IsDatabaseOpen(), 1) << messages.join('\n').toStdString();
+    EXPECT_EQ(dir.read("job.dbf"), before) << "a table of the current layout is not rewritten";
+    ASSERT_EQ(names(), QStringList({"10", "a11"}));
+    auto* k = dynamic_cast<JobPoint*>(store->FindPoint("10"));
+    EXPECT_DOUBLE_EQ(k->getNorthing(), 100.5);
+    EXPECT_DOUBLE_EQ(k->getEasting(), 200.25);
+    EXPECT_DOUBLE_EQ(k->getElevation(), 3.5);
+    EXPECT_EQ(k->getCode(), "KB");
+    EXPECT_EQ(k->GetStakeOrder(), 7);
+    EXPECT_EQ(k->GetNote(), "left side");
+    EXPECT_EQ(k->getRoleValue(), 2);
+    auto* w = dynamic_cast<JobPoint*>(store->FindPoint("a11"));
+    EXPECT_FALSE(w->hasValue_Elevation());
+    EXPECT_EQ(w->GetGeometry(), 2);
+    // And it takes our changes.
+    ASSERT_EQ(store1("12", 1, 2, 3), 1);
+    open();
+    EXPECT_EQ(store->GetPointCount(), 3);
+}
