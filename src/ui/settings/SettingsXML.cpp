@@ -499,7 +499,7 @@ int CSettingsXML::WriteText(TiXmlElement* parent, const QString& name, const QBy
     QStringDecoder check(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)QString(check(bytes));
     if (check.hasError())
-        return writeValue(parent, name, qvxml::ToUtf8(bytes).constData());
+        return writeValue(parent, name, qvxml::From8Bit(bytes).toUtf8().constData());
     return writeValue(parent, name, bytes.constData());
 }
 

@@ -30,7 +30,9 @@ const char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString decode8Bit(const QByteArray& bytes)
+} // namespace
+
+QString From8Bit(const QByteArray& bytes)
 {
     QString out;
     out.reserve(bytes.size());
@@ -40,6 +42,8 @@ QString decode8Bit(const QByteArray& bytes)
     }
     return out;
 }
+
+namespace {
 
 QByteArray normaliseLineEnds(const QByteArray& in)
 {
@@ -85,7 +89,7 @@ QByteArray ToUtf8(const QByteArray& bytes, Recoding* how)
         QStringDecoder check(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         (void)QString(check(utf8));
         if (check.hasError()) {
-            utf8 = decode8Bit(utf8).toUtf8();
+            utf8 = From8Bit(utf8).toUtf8();
             mode = Recoding::From8Bit;
         }
     }

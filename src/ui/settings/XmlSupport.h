@@ -23,6 +23,9 @@ enum class Recoding
 // UTF-8 form of a file's bytes, line ends made LF as TinyXML's file reader does.
 QByteArray ToUtf8(const QByteArray& bytes, Recoding* how = nullptr);
 
+// 8-bit (Windows-1252) text as characters.
+QString From8Bit(const QByteArray& bytes);
+
 // Parses file bytes into the (emptied) document. False with the parser's
 // reason, line and column in *error when the text is not well-formed.
 bool ParseBytes(const QByteArray& bytes, TiXmlDocument& doc, Recoding* how = nullptr, QString* error = nullptr);

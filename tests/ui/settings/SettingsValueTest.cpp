@@ -42,7 +42,8 @@ TEST(SettingsValues, WritersUseTheFileForms)
     EXPECT_EQ(written([](TiXmlElement* p) { return S::WriteText(p, "V", QByteArray("ATD0123")); }), "ATD0123");
     // Bytes that are not UTF-8 would make the file unreadable; they become
     // their 8-bit characters.
-    EXPECT_EQ(written([](TiXmlElement* p) { return S::WriteText(p, "V", QByteArray("AT\xE9")); }), "AT\xC3\xA9");
+    EXPECT_EQ(written([](TiXmlElement* p) { return S::WriteText(p, "V", QByteArray("AT\xE9\r")); }), "AT\xC3\xA9\r");
+    EXPECT_EQ(written([](TiXmlElement* p) { return S::WriteText(p, "V", QByteArray("ATZ\r")); }), "ATZ\r");
     EXPECT_EQ(S::WriteInt(nullptr, "V", 1), 0);
 }
 
@@ -159,6 +160,25 @@ TEST(SettingsValues, SecretsAreSealedAndOlderPlainOnesStillRead)
     Holder plain("0000");
     EXPECT_EQ(S::ReadSecret(&plain.e, "V", pin), 1);
     EXPECT_EQ(pin, "0000");
+}
+
+} // namespace
+
+#include "ui/settings/XmlSupport.h"
+
+namespace {
+
+TEST(SettingsValues, ByteTextsWithControlCharactersSurviveAFile)
+{
+    TiXmlDocument doc;
+    auto* root = new TiXmlElement("R");
+    doc.LinkEndChild(root);
+    ASSERT_EQ(CSettingsXML::WriteText(root, "Init", QByteArray("AT&F\r\nATZ\r")), 1);
+    TiXmlDocument back;
+    ASSERT_TRUE(qvxml::ParseBytes(qvxml::PrintDocument(doc), back));
+    QByteArray bytes;
+    ASSERT_EQ(CSettingsXML::ReadText(back.RootElement(), "Init", bytes), 1);
+    EXPECT_EQ(bytes, QByteArray("AT&F\r\nATZ\r"));
 }
 
 } // namespace
