@@ -450,7 +450,7 @@ TEST_F(PointStore, TableWrittenByGdalIsRead)
                         "a11,Wall,101,201,,,0,2,1,,,0,0,0,\n");
     dir.write("in.csvt", "\"String(32)\",\"String(64)\",\"Real(20.6)\",\"Real(20.6)\",\"Real(20.6)\",\"String(32)\","
                          "\"Integer(4)\",\"Integer(4)\",\"Integer(4)\",\"String(19)\",\"String(16)\",\"Integer(4)\","
-                         "\"Integer(6)\",\"Integer(10)\",\"String(64)\"\n");
+                         "\"Integer(6)\",\"Integer(9)\",\"String(64)\"\n");
     QProcess p;
     p.start(ogr2ogr, {"-f", "ESRI Shapefile", dir.file("job.dbf"), dir.file("in.csv")});
     ASSERT_TRUE(p.waitForFinished(60000));

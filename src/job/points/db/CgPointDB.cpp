@@ -20,7 +20,7 @@ const FieldDef kFields[CCgPointDB::FieldCountV2] = {
     {"PNTID", 'C', 32, 0},     {"DESC", 'C', 64, 0},     {"NORTH", 'N', 20, 6},   {"EAST", 'N', 20, 6},
     {"ELEV", 'N', 20, 6},      {"CODE", 'C', 32, 0},     {"PNTSURV", 'N', 4, 0},  {"GEOMETRY", 'N', 4, 0},
     {"DTMATTR", 'N', 4, 0},    {"TIMESTAMP", 'C', 19, 0}, {"STATE", 'C', 16, 0},  {"ROLE", 'N', 4, 0},
-    {"ZONE", 'N', 6, 0},       {"STAKEORD", 'N', 10, 0}, {"NOTE", 'C', 64, 0},
+    {"ZONE", 'N', 6, 0},       {"STAKEORD", 'N', 9, 0}, {"NOTE", 'C', 64, 0},
 };
 
 QList<CDbfTable::Field> layout()

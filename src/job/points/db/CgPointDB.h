@@ -13,7 +13,7 @@ class JobPoint;
 //
 // Layout (field, type): PNTID C32, DESC C64, NORTH N20.6, EAST N20.6,
 // ELEV N20.6, CODE C32, PNTSURV N4, GEOMETRY N4, DTMATTR N4, TIMESTAMP C19,
-// STATE C16, ROLE N4, ZONE N6, STAKEORD N10, NOTE C64. A coordinate without a
+// STATE C16, ROLE N4, ZONE N6, STAKEORD N9, NOTE C64. A coordinate without a
 // value is an empty field. The older layout lacks STAKEORD and NOTE.
 class CCgPointDB
 {
