@@ -1,12 +1,196 @@
 #include "app/MainFrame.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWidget>
+
 #include "app/QuorvexApp.h"
 #include "app/QuorvexView.h"
+#include "app/frame/HotKeys.h"
+#include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
+#include "platform/mfc/MoreControls.h"
+#include "platform/shell/Shell.h"
+#include "tools/Subject.h"
+#include "totalstation/T2.h"
+#include "ui/KeyMapDlg.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/dialogs/XGDialog.h"
+
+// The framework's key translation (platform/mfc keeps its header internal).
+UINT VirtualKeyFromQt(int qtKey);
 
 namespace {
+
 CMainFrame* g_frame = nullptr;
+
+PowerSourceFactory& SourceFactory()
+{
+    static PowerSourceFactory factory;
+    return factory;
 }
+
+// pending: the map view (NDCView) has no panning, zooming, orbiting, prompt
+// line, stake position, recentring or operators yet; until it has, the
+// frame's calls into the map do nothing.
+class CPendingMapView : public IFrameMapView
+{
+public:
+    void UpdateStakePosition(const TrackValues&) override {}
+    void CenterOnPoint(const Pnt&) override {}
+    void PanSteps(int, int) override {}
+    void ZoomStep(int) override {}
+    void OrbitSteps(int, int) override {}
+    void SetPromptText(const QString&, int) override {}
+    void SetOperator(int) override {}
+};
+
+CPendingMapView& PendingMapView()
+{
+    static CPendingMapView view;
+    return view;
+}
+
+// A window's framework class for the modal-popup rule. Windows that need
+// the rule's exceptions name their class in the widget property.
+QString WindowClassOf(CWnd* w)
+{
+    if (!w || !w->GetWidget())
+        return QString();
+    return w->GetWidget()->property("qvWindowClass").toString();
+}
+
+bool IsMouseDown(UINT m)
+{
+    return m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN || m == WM_RBUTTONDBLCLK
+        || m == WM_MBUTTONDOWN || m == WM_MBUTTONDBLCLK || m == WM_MOUSEWHEEL;
+}
+
+// What dialogs need of the frame: full screen, hot keys, the tray entry.
+class CFrameDialogHost : public CDialogHost
+{
+public:
+    explicit CFrameDialogHost(CMainFrame* frame) : m_frame(frame) {}
+    void SetMainFrameFullScreen(int flag) override { m_frame->SetFullScreen(flag); }
+    void RestoreFullScreen() override { m_frame->RestoreFullScreen(); }
+    void RegisterHotKeys(int flag, CWnd* window) override
+    {
+        m_frame->RegisterHotKeys(flag, window ? window->GetSafeHwnd() : HWND_NULL);
+    }
+    void MinimiseProgram() override
+    {
+        CDialogHost::MinimiseProgram();
+        m_frame->UpdateTrayEntry(m_frame->GetSafeHwnd(), CTrayIcons::ActionAdd);
+    }
+    QString FindHelpFolder() override
+    {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->FindHelpFolder() : CDialogHost::FindHelpFolder();
+    }
+
+private:
+    CMainFrame* m_frame;
+};
+
+} // namespace
+
+// Offers the frame's input to its pre-translation before the widgets see it,
+// and turns registered hardware keys into WM_HOTKEY.
+class CFrameInputFilter : public QObject
+{
+public:
+    explicit CFrameInputFilter(CMainFrame* frame) : m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(obj);
+        QWidget* frameWidget = m_frame->GetWidget();
+        if (!w || !frameWidget)
+            return false;
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            // Character keys never stand for the device's application keys.
+            if (ke->key() > 0xFF) {
+                int id = 0;
+                const UINT vk = VirtualKeyFromQt(ke->key());
+                if (const HWND target = AppHotKeyTarget(vk, &id)) {
+                    if (target == m_frame->GetSafeHwnd()) {
+                        MSG msg{target, WM_HOTKEY, WPARAM(id), 0};
+                        m_frame->PreTranslateMessage(&msg);
+                    } else {
+                        ::PostMessage(target, WM_HOTKEY, WPARAM(id), 0);
+                    }
+                    return true;
+                }
+            }
+            if (w->window() != frameWidget || w != (QApplication::focusWidget() ? QApplication::focusWidget() : w))
+                return false;
+            MSG msg{m_frame->GetSafeHwnd(), WM_KEYDOWN, WPARAM(VirtualKeyFromQt(ke->key())), 0};
+            return m_frame->PreTranslateMessage(&msg) != FALSE;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            if (w->window() != frameWidget || w != m_lastMouseTarget(e, w))
+                return false;
+            auto* me = static_cast<QMouseEvent*>(e);
+            const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+            UINT m = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+            if (me->button() == Qt::RightButton)
+                m = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+            else if (me->button() == Qt::MiddleButton)
+                m = dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+            const QPoint g = me->globalPosition().toPoint();
+            m_frame->m_lastInputPoint = CPoint(g.x(), g.y());
+            MSG msg{m_frame->GetSafeHwnd(), m, 0, 0};
+            if (m_frame->PreTranslateMessage(&msg))
+                return true;
+            if (m == WM_MBUTTONDOWN)
+                m_frame->WindowProc(WM_MBUTTONDOWN, 0, 0);
+            return false;
+        }
+        case QEvent::Wheel: {
+            if (w->window() != frameWidget || w != m_lastMouseTarget(e, w))
+                return false;
+            auto* we = static_cast<QWheelEvent*>(e);
+            const QPoint g = we->globalPosition().toPoint();
+            m_frame->m_lastInputPoint = CPoint(g.x(), g.y());
+            const int delta = we->angleDelta().y();
+            MSG msg{m_frame->GetSafeHwnd(), WM_MOUSEWHEEL, WPARAM(std::intptr_t(delta)), 0};
+            if (m_frame->PreTranslateMessage(&msg))
+                return true;
+            m_frame->WindowProc(WM_MOUSEWHEEL, WPARAM(std::intptr_t(delta)), 0);
+            return true;
+        }
+        case QEvent::WindowActivate:
+            if (w == frameWidget)
+                m_frame->SetFullScreen(1);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Mouse events travel up the parents when ignored; offer them once, at
+    // the widget under the pointer.
+    static QWidget* m_lastMouseTarget(QEvent* e, QWidget* w)
+    {
+        const QPoint g = e->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(e)->globalPosition().toPoint()
+                                                    : static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        QWidget* under = w->window()->childAt(w->window()->mapFromGlobal(g));
+        return under ? under : w->window();
+    }
+
+    CMainFrame* m_frame;
+};
 
 CMainFrame* QVGetMainFrame()
 {
@@ -16,17 +200,78 @@ CMainFrame* QVGetMainFrame()
 CMainFrame::CMainFrame()
 {
     g_frame = this;
-    MapMessage(QvMessages().QV_StartApp, [this](WPARAM, LPARAM) {
-        OnStartApp();
-        return LRESULT(0);
-    });
+    m_helpCache.fill(2);
+    m_mapView = &PendingMapView();
+    m_helpOpener = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    // pending: CQuorvexApp::OnSuspend and CQuorvexApp::ReconnectAfterResume
+    // (remember the connected instrument, reconnect it) are not built yet;
+    // until then a suspend remembers nothing and a resume reconnects nothing.
+    m_onSuspend = [] { return 0; };
+    m_onResume = [] {};
+    MapRoutes();
 }
 
 CMainFrame::~CMainFrame()
 {
+    StopPowerThread();
+    delete m_inputFilter;
+    m_inputFilter = nullptr;
+    if (m_dialogHost) {
+        SetDialogHost(nullptr);
+        m_dialogHost.reset();
+    }
+    for (UINT vk = kFirstAppKey; vk <= kLastAppKey; ++vk)
+        UnregisterAppHotKey(GetSafeHwnd(), int(vk));
+
+    delete m_measureSubject;
+    m_measureSubject = nullptr;
+    m_payloads.ReleaseShotsAndPoint();
+    DestroyBars();
     if (g_frame == this)
         g_frame = nullptr;
 }
+
+void CMainFrame::MapRoutes()
+{
+    const RegisteredMessages& m = QvMessages();
+    auto route = [this](UINT message, void (CMainFrame::*handler)()) {
+        MapMessage(message, [this, handler](WPARAM, LPARAM) {
+            (this->*handler)();
+            return LRESULT(0);
+        });
+    };
+    route(m.QV_StartApp, &CMainFrame::OnStartApp);
+    route(m.T2_UpdateTrack, &CMainFrame::OnUpdateTrack);
+    route(m.T2_Measure, &CMainFrame::OnMeasure);
+    route(m.T2_UpdateFarlo, &CMainFrame::OnUpdateFarlo);
+    route(m.T2_UpdateStakeBar, &CMainFrame::OnUpdateStakeBar);
+    route(m.T2_ViewRecenter, &CMainFrame::OnViewRecenter);
+    route(m.T2_SetTrackMapOn, &CMainFrame::OnSetTrackMapOn);
+    MapMessage(m.T2_ScanProgress, [](WPARAM, LPARAM) { return LRESULT(0); });
+    route(m.G2_Pan, &CMainFrame::OnG2Pan);
+    route(m.G2_SetTrack, &CMainFrame::OnG2SetTrack);
+    route(m.TransformControlClose, &CMainFrame::OnTransformControlClose);
+    route(m.TransformControlRTSClose, &CMainFrame::OnTransformRTSClose);
+    route(m.CGPSSerial_T2_STOPTS, &CMainFrame::OnStopTotalStation);
+    MapMessage(WM_QV_POWER_NOTIFY, [this](WPARAM w, LPARAM l) { return OnPowerNotify(w, l); });
+    MapMessage(WM_QV_TRAY_NOTIFY, [this](WPARAM w, LPARAM l) {
+        OnTrayNotify(w, l);
+        return LRESULT(0);
+    });
+
+    MapCommand(ID_SHOW_MAIN_MENU, [this] { OnShowMainMenu(); });
+    MapCommand(ID_POINTS_DATABASE, [this] { OnPointsDatabase(); });
+    MapCommand(ID_ALIGNMENT_LIST, [this] { OnAlignmentList(); });
+    MapCommand(ID_ROAD_SETTINGS, [this] { OnRoadSettings(); });
+    MapCommand(ID_PARCELS, [this] { OnParcels(); });
+    // The popup menus' items return the chosen item themselves; the frame
+    // only keeps them enabled.
+    for (UINT id = ID_FIRST_POPUP_ITEM; id <= ID_LAST_POPUP_ITEM; ++id)
+        MapCommand(id, [] {});
+}
+
+// ---------------------------------------------------------------------------
+// Creation and destruction
 
 int CMainFrame::OnCreate()
 {
@@ -42,22 +287,101 @@ int CMainFrame::OnCreate()
         app->ScreenHeight = h;
         app->Landscape = w > h ? 1 : 0;
     }
+
+    m_commandBar = std::make_unique<CWnd>();
+    if (!m_commandBar->Create(this, CRect(0, 0, w, 26), ID_COMMAND_BAR)) {
+        m_commandBar.reset();
+        return -1;
+    }
+    m_commandBar->ShowWindow(SW_SHOW);
+
+    m_dialogHost = std::make_unique<CFrameDialogHost>(this);
+    SetDialogHost(m_dialogHost.get());
+
+    RegisterHotKeys(1, GetSafeHwnd());
+    SetFullScreen(1);
+    CreateBars();
+    UpdateToolbars(0);
     SetTimer(kFrameTimer, 500);
+    BringToFront(GetWidget());
+
+    m_inputFilter = new CFrameInputFilter(this);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(m_inputFilter);
+
     PostMessage(QvMessages().QV_StartApp);
     return 0;
+}
+
+void CMainFrame::CreateBars()
+{
+    CQuorvexApp* app = QVGetApp();
+    const int landscape = app ? app->Landscape : 1;
+    const int instControls = app ? app->InstControls : 1;
+    // All bar objects first, then their windows.
+    for (int i = 0; i < kFrameBarCount; ++i)
+        m_bars[i] = MakeToolbar(FrameBar(i), FrameBarEdge(FrameBar(i), instControls));
+    m_creationOrder.clear();
+    for (FrameBar b : FrameBarCreationOrder(landscape)) {
+        CXGToolbar* bar = m_bars[int(b)];
+        if (!bar)
+            continue;
+        if (!bar->CreateBar(this)) {
+            delete bar;
+            m_bars[int(b)] = nullptr;
+            continue;
+        }
+        m_creationOrder.push_back(b);
+    }
+    // pending: the view-control bar and topo bars 1 and 3 create their own
+    // controls once station set-up builds them.
+}
+
+void CMainFrame::DestroyBars()
+{
+    using B = FrameBar;
+    auto destroy = [this](FrameBar b) {
+        CXGToolbar*& bar = m_bars[int(b)];
+        if (!bar)
+            return;
+        bar->DestroyWindow();
+        delete bar;
+        bar = nullptr;
+    };
+    for (FrameBar b : {B::Instrument, B::ViewControl, B::Observation, B::Topo1, B::Topo2, B::Topo3, B::Staking,
+                       B::SelectPoint, B::SelectLine, B::PointTool, B::LineCommand, B::ParcelTool, B::MapTool,
+                       B::Traverse, B::OffsetIntersection, B::Offset, B::InvertTool, B::Inverse, B::Area,
+                       B::Surface, B::Baseline, B::View3D, B::Drawing, B::Pattern, B::Resection,
+                       B::LinePartition, B::TemplateExport, B::SelectedAreaStaking, B::TemplateImport, B::MapView,
+                       B::SectionView})
+        destroy(b);
+    delete m_rawToolbar;
+    m_rawToolbar = nullptr;
+    // pending: the points database, stake view and parcels dialogs are not
+    // made yet, so there is nothing of theirs to delete.
+    for (FrameBar b : {B::Road, B::GroupCode}) {
+        delete m_bars[int(b)];
+        m_bars[int(b)] = nullptr;
+    }
+    delete m_groupCodePanel;
+    m_groupCodePanel = nullptr;
+    m_activeBar = nullptr;
+    m_creationOrder.clear();
+}
+
+void CMainFrame::OnDestroy()
+{
+    // The power thread posts to this window; it goes first.
+    StopPowerThread();
+    if (m_inputFilter && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(m_inputFilter);
+    CQVBaseMainFrame::OnDestroy();
 }
 
 void CMainFrame::OnTimer(UINT id)
 {
     if (id == kFrameTimer)
         ++m_timerTicks;
-}
-
-void CMainFrame::OnStartApp()
-{
-    ShowWindow(SW_SHOW);
-    if (CQuorvexApp* app = QVGetApp())
-        app->StartUp();
 }
 
 void CMainFrame::OnClose()
@@ -67,5 +391,1546 @@ void CMainFrame::OnClose()
 
 CQuorvexView* CMainFrame::GetView() const
 {
-    return dynamic_cast<CQuorvexView*>(GetActiveView());
+    if (auto* view = dynamic_cast<CQuorvexView*>(GetActiveView()))
+        return view;
+    CDocument* doc = GetActiveDocument();
+    return doc ? dynamic_cast<CQuorvexView*>(doc->GetView()) : nullptr;
+}
+
+void CMainFrame::SetMapView(IFrameMapView* view)
+{
+    m_mapView = view ? view : &PendingMapView();
+}
+
+bool CMainFrame::IsCommandBarShown() const
+{
+    return m_commandBar && m_commandBar->GetWidget() && !m_commandBar->GetWidget()->isHidden();
+}
+
+void CMainFrame::RecalcLayout()
+{
+    if (!GetWidget())
+        return;
+    CRect area = GetClientRect();
+    if (IsCommandBarShown()) {
+        const int h = m_commandBar->GetWidget()->height();
+        m_commandBar->MoveWindow(CRect(area.left, area.top, area.right, area.top + h), FALSE);
+        area.top += h;
+    }
+    CQuorvexApp* app = QVGetApp();
+    const int instControls = app ? app->InstControls : 1;
+    for (FrameBar b : m_creationOrder) {
+        CXGToolbar* bar = m_bars[int(b)];
+        if (!bar || !bar->IsBarShown())
+            continue;
+        if (b == FrameBar::Instrument)
+            bar->SetEdge(FrameBarEdge(b, instControls));
+        const int t = bar->Thickness();
+        switch (bar->Edge()) {
+        case DockEdge::Top:
+            bar->MoveWindow(CRect(area.left, area.top, area.right, area.top + t), FALSE);
+            area.top += t;
+            break;
+        case DockEdge::Bottom:
+            bar->MoveWindow(CRect(area.left, area.bottom - t, area.right, area.bottom), FALSE);
+            area.bottom -= t;
+            break;
+        case DockEdge::Left:
+            bar->MoveWindow(CRect(area.left, area.top, area.left + t, area.bottom), FALSE);
+            area.left += t;
+            break;
+        case DockEdge::Right:
+            bar->MoveWindow(CRect(area.right - t, area.top, area.right, area.bottom), FALSE);
+            area.right -= t;
+            break;
+        }
+    }
+    if (CView* view = GetActiveView(); view && view->GetWidget()) {
+        if (area.right < area.left)
+            area.right = area.left;
+        if (area.bottom < area.top)
+            area.bottom = area.top;
+        view->MoveWindow(area);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and power
+
+void CMainFrame::OnStartApp()
+{
+    CQuorvexApp* app = QVGetApp();
+    if (app) {
+        app->m_pMainWnd = this;
+        if (QWidget* w = GetWidget())
+            w->setWindowIcon(app->LoadAppIcon(12));
+    }
+    ShowWindow(SW_SHOW);
+    UpdateWindow();
+    const HWND self = GetSafeHwnd();
+    if (app)
+        app->StartUp();
+    // A start-up that ended in shut-down has closed this window.
+    if (!::IsWindow(self) || !IsCreated())
+        return;
+    if (app && app->ObservationState == 1)
+        ShowObservationToolbar(1);
+    StartPowerThread();
+}
+
+void CMainFrame::SetPowerSourceFactory(PowerSourceFactory factory)
+{
+    SourceFactory() = std::move(factory);
+}
+
+void CMainFrame::StartPowerThread()
+{
+    PowerSourceFactory factory = SourceFactory();
+    if (!factory)
+        factory = [] { return std::unique_ptr<IPowerNoticeSource>(new CLogindPowerSource()); };
+    m_powerThread.Start(GetSafeHwnd(), std::move(factory));
+}
+
+void CMainFrame::StopPowerThread()
+{
+    m_powerThread.Stop();
+}
+
+void CMainFrame::SetPowerHandlers(SuspendHandler suspend, ResumeHandler resume)
+{
+    m_onSuspend = std::move(suspend);
+    m_onResume = std::move(resume);
+}
+
+LRESULT CMainFrame::OnPowerNotify(WPARAM code, LPARAM flags)
+{
+    if (code == PBT_TRANSITION && DWORD(flags) == POWER_STATE_SUSPEND && flags == LPARAM(POWER_STATE_SUSPEND)) {
+        if (m_onSuspend)
+            m_onSuspend();
+    } else if (code == PBT_RESUMESUSPEND && flags == 0) {
+        if (m_onResume)
+            m_onResume();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Worker-thread messages
+
+void CMainFrame::PostTrackUpdate(const TrackValues& values)
+{
+    m_payloads.StoreTrack(values);
+    PostMessage(QvMessages().T2_UpdateTrack, 0, 0);
+}
+
+void CMainFrame::PostStakeBarUpdate(const Shot* shot, const Shot* reference)
+{
+    // Nothing to show without a shot; without a reference the shot keeps
+    // its own distance.
+    if (!shot)
+        return;
+    m_payloads.StoreStakeBarShot(*shot, reference ? reference->GetSD() : shot->GetSD());
+    PostMessage(QvMessages().T2_UpdateStakeBar, 0, 0);
+}
+
+void CMainFrame::PostViewRecenter(const Pnt& point)
+{
+    m_payloads.StoreRecentre(point);
+    PostMessage(QvMessages().T2_ViewRecenter, 0, 0);
+}
+
+CSubject* CMainFrame::GetMeasureSubject()
+{
+    if (!m_measureSubject)
+        m_measureSubject = new CSubject();
+    return m_measureSubject;
+}
+
+void CMainFrame::OnUpdateTrack()
+{
+    const TrackValues values = m_payloads.CopyTrack();
+    m_mapView->UpdateStakePosition(values);
+}
+
+void CMainFrame::OnMeasure()
+{
+    GetMeasureSubject()->Notify(0, 0, 0);
+}
+
+void CMainFrame::OnUpdateFarlo()
+{
+    const Shot shot = m_payloads.CopyLaserShot();
+    if (auto* bar = dynamic_cast<IShotDisplayBar*>(GetBar(FrameBar::Instrument)))
+        bar->DisplayShot(shot);
+}
+
+void CMainFrame::OnUpdateStakeBar()
+{
+    const Shot shot = m_payloads.CopyStakeBarShot();
+    if (auto* bar = dynamic_cast<IStakeShotBar*>(GetBar(FrameBar::Staking)))
+        bar->SetShot(shot);
+}
+
+void CMainFrame::OnViewRecenter()
+{
+    const Pnt point = m_payloads.CopyRecentre();
+    m_mapView->CenterOnPoint(point);
+}
+
+void CMainFrame::OnSetTrackMapOn()
+{
+    // pending: the driver's progress window (T2::ShowProgress, HideProgress)
+    // and its tracking switch (T2::SetTrackingMode) are not built yet; the
+    // map keeps its tracking state.
+}
+
+void CMainFrame::OnG2Pan()
+{
+    // pending: the GNSS manager has no map pan (G2::PanMapToPosition) yet.
+}
+
+void CMainFrame::OnG2SetTrack()
+{
+    // pending: the GNSS manager has no map track (G2::UpdateMapTrack) yet.
+}
+
+void CMainFrame::OnTransformControlClose()
+{
+    // pending: the transformation's control dialog (CTransform::CloseControlDlg)
+    // is not built yet, so there is no dialog to close.
+}
+
+void CMainFrame::OnTransformRTSClose()
+{
+    // pending: the transformation's matching dialog (CTransform::CloseRTSMatchDlg)
+    // is not built yet, so there is no dialog to close.
+}
+
+void CMainFrame::OnStopTotalStation()
+{
+    CQuorvexApp* app = QVGetApp();
+    if (T2* t2 = app ? app->GetT2() : nullptr)
+        t2->Disconnect(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Window procedure and pre-translation
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && lParam) {
+        const auto* header = reinterpret_cast<const FrameNotifyHeader*>(lParam);
+        if (header->code == kNotifyEchoCode) {
+            ::SendMessage(header->hwndFrom, WM_NOTIFY, wParam, lParam);
+            return 1;
+        }
+    }
+    if (message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL) {
+        CQuorvexApp* app = QVGetApp();
+        if (app && app->ProjectShown == 1 && GetView()) {
+            const bool negative = std::intptr_t(wParam) < 0;
+            if (message == WM_MBUTTONDOWN)
+                m_mapView->PanSteps(0, negative ? -1 : 1);
+            else
+                m_mapView->ZoomStep(negative ? -1 : 1);
+        }
+    }
+    return CQVBaseMainFrame::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    if (!pMsg)
+        return FALSE;
+    const UINT m = pMsg->message;
+    if (IsMouseDown(m) && m_modalPopup != HWND_NULL)
+        return TranslateMouseForPopup(m);
+    if (m == WM_KEYDOWN || (m == WM_HOTKEY && IsWindowEnabled())) {
+        if (TranslateKey(m, UINT(pMsg->wParam)))
+            return TRUE;
+    }
+    if (m == WM_QV_TRAY_NOTIFY && pMsg->wParam == kTrayIconId && pMsg->lParam == LPARAM(WM_LBUTTONDOWN)) {
+        OnTrayNotify(pMsg->wParam, pMsg->lParam);
+        return TRUE;
+    }
+    return CQVBaseMainFrame::PreTranslateMessage(pMsg);
+}
+
+BOOL CMainFrame::TranslateMouseForPopup(UINT message)
+{
+    CWnd* focus = CWnd::GetFocus();
+    const QString cls = WindowClassOf(focus);
+    // Drop-down lists open their own popup window and keep the input.
+    if (focus && (cls == QLatin1String("CGridCellCombo") || dynamic_cast<CComboBox*>(focus)))
+        return FALSE;
+    if (focus && cls == QLatin1String("CProgressWnd") && message != WM_MOUSEWHEEL
+        && focus->GetWindowRect().PtInRect(m_lastInputPoint))
+        return FALSE;
+    if (CWnd* popup = CWndFromHandle(m_modalPopup))
+        BringToFront(popup->GetWidget());
+    else
+        m_modalPopup = HWND_NULL; // the popup went without telling us
+    return TRUE;
+}
+
+BOOL CMainFrame::TranslateKey(UINT, UINT key)
+{
+    CQuorvexApp* app = QVGetApp();
+    CKeyMapDlg* keys = app ? app->GetKeyMapDlg() : nullptr;
+    // pending: the first topo bar's point-ID field (CTopoToolbar1::HasEditFocus)
+    // is not built; no key is kept back for it.
+    const bool topoEditFocus = false;
+    if (keys && !topoEditFocus && m_mode != FrameModes::Resection && keys->HandleKey(key, m_mode) == 1)
+        return TRUE;
+    if (keys && keys->IsCommandKey(CKeyMapDlg::CommandSip, int(key))) {
+        const int sip = app ? app->SIPType : 0;
+        if (sip == 1) {
+            // The on-screen keypad for the field with the focus.
+            if (CWnd* focus = CWnd::GetFocus())
+                GetDialogHost().OpenKeypadForControl(focus, 0);
+        } else if (sip == 2 || sip == 3) {
+            CInputPanel& panel = CInputPanel::Instance();
+            panel.SetOpen(!panel.IsOpen());
+        }
+        return TRUE;
+    }
+    if (key == VK_ESCAPE_KEY) {
+        OnEscapeKey();
+        return FALSE;
+    }
+    if (key < VK_LEFT_KEY || key > VK_DOWN_KEY)
+        return FALSE;
+    IViewControlBar* vc = ViewControl();
+    const int state = vc ? vc->GetNavState() : 0;
+    int dx = 0, dy = 0;
+    switch (key) {
+    case VK_LEFT_KEY: dx = 1; break;
+    case VK_RIGHT_KEY: dx = -1; break;
+    case VK_UP_KEY: dy = -1; break;
+    case VK_DOWN_KEY: dy = 1; break;
+    default: break;
+    }
+    if (state == 6) {
+        m_mapView->PanSteps(dx, dy);
+    } else if (state == 1) {
+        if (dy == 0)
+            m_mapView->PanSteps(dx, 0);
+        else
+            m_mapView->ZoomStep(dy < 0 ? 1 : -1);
+    } else if (state == 12) {
+        m_mapView->OrbitSteps(dx, dy);
+    }
+    return FALSE;
+}
+
+void CMainFrame::OnEscapeKey()
+{
+    CQuorvexApp* app = QVGetApp();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (!t2)
+        return;
+    const std::uint32_t model = t2->GetModelCode();
+    if ((model == kEscapeTargetModelA || model == kEscapeTargetModelB) && t2->IsConnected()) {
+        // pending: the driver cannot send the current target's type yet
+        // (T2::ApplyCurrentTarget); the instrument keeps its target setting.
+    }
+}
+
+void CMainFrame::SetModalPopup(CWnd* popup)
+{
+    if (m_modalPopup == HWND_NULL && popup)
+        m_modalPopup = popup->GetSafeHwnd();
+}
+
+void CMainFrame::ClearModalPopup(CWnd* popup)
+{
+    if (popup && popup->GetSafeHwnd() == m_modalPopup)
+        m_modalPopup = HWND_NULL;
+    BringToFront(GetWidget());
+}
+
+// ---------------------------------------------------------------------------
+// Full screen, hot keys, notification icon
+
+void CMainFrame::SetFullScreen(int on)
+{
+    CQuorvexApp* app = QVGetApp();
+    if (!app || app->KeepAboveInputPanel != 1 || !GetWidget())
+        return;
+    // A desktop has no device task bar window ("HHTaskBar") to hide or show.
+    if (on == 1) {
+        // The device shell's flags 0x0A: hide the task bar and the input
+        // panel button.
+        SHFullScreen(GetWidget(), SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+        if (m_commandBar)
+            m_commandBar->ShowWindow(SW_HIDE);
+        MoveWindow(CRect(0, 0, app->ScreenWidth, app->ScreenHeight), TRUE);
+        RecalcLayout();
+        BringToFront(GetWidget());
+    } else {
+        if (m_commandBar)
+            m_commandBar->ShowWindow(SW_SHOW);
+        RecalcLayout();
+    }
+}
+
+void CMainFrame::RestoreFullScreen()
+{
+    if (IsCreated())
+        SetFullScreen(1);
+}
+
+void CMainFrame::RegisterHotKeys(int on, HWND target)
+{
+    const HWND window = target != HWND_NULL ? target : GetSafeHwnd();
+    for (UINT vk = kFirstAppKey; vk <= kLastAppKey; ++vk) {
+        if (on == 1)
+            RegisterAppHotKey(window, int(vk), vk);
+        else
+            UnregisterAppHotKey(window, int(vk));
+    }
+}
+
+void CMainFrame::UpdateTrayEntry(HWND owner, int action)
+{
+    CQuorvexApp* app = QVGetApp();
+    if (app && action == CTrayIcons::ActionAdd && app->TrayIconWnd != static_cast<long long>(owner)) {
+        app->TrayIconWnd = static_cast<long long>(owner);
+        app->SaveSettings();
+    }
+    const QIcon icon = app ? app->LoadAppIcon(12) : QIcon();
+    CTrayIcons::Instance().Notify(action, owner, kTrayIconId, WM_QV_TRAY_NOTIFY, icon, QString());
+}
+
+void CMainFrame::OnTrayNotify(WPARAM id, LPARAM mouse)
+{
+    if (id != kTrayIconId || mouse != LPARAM(WM_LBUTTONDOWN) || !GetWidget())
+        return;
+    GetWidget()->showMaximized();
+    SetFullScreen(1);
+    UpdateTrayEntry(GetSafeHwnd(), CTrayIcons::ActionDelete);
+}
+
+// ---------------------------------------------------------------------------
+// Context help
+
+int CMainFrame::HelpCacheEntry(int kind) const
+{
+    const int i = ModeHelpCacheIndex(kind);
+    return i < 0 ? -1 : m_helpCache[i];
+}
+
+int CMainFrame::GetModeHelpPage(int kind, QString* path)
+{
+    const int i = ModeHelpCacheIndex(kind);
+    if (i < 0)
+        return 0;
+    const QString page = ModeHelpPageName(kind, m_topoBarKind);
+    QString full;
+    if (m_helpCache[i] == 2) {
+        if (page.isEmpty()) {
+            m_helpCache[i] = 0;
+        } else {
+            CQuorvexApp* app = QVGetApp();
+            const QString folder = app ? app->FindHelpFolder() : QString();
+            // Without a help folder the page is not there this time; the
+            // folder is looked for again next time.
+            if (folder.isEmpty())
+                return 0;
+            full = folder + page;
+            m_helpCache[i] = QFileInfo(full).isFile() ? 1 : 0;
+        }
+    }
+    if (m_helpCache[i] != 1)
+        return 0;
+    if (path) {
+        if (full.isEmpty()) {
+            CQuorvexApp* app = QVGetApp();
+            full = (app ? app->FindHelpFolder() : QString()) + page;
+        }
+        *path = full;
+    }
+    return 1;
+}
+
+void CMainFrame::ShowModeHelp(int kind)
+{
+    QString path;
+    if (GetModeHelpPage(kind, &path)) {
+        SetFullScreen(0);
+        if (m_helpOpener)
+            m_helpOpener(path);
+        return;
+    }
+    CQuorvexApp* app = QVGetApp();
+    CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
+    prompt.ShowMessage(CLoadStr(26298));
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void CMainFrame::OnShowMainMenu()
+{
+    // pending: the menu tree (CMenuApp::Show) has no pages yet; the command
+    // arrives and nothing opens.
+}
+
+void CMainFrame::OnPointsDatabase()
+{
+    // pending: the points database dialog (CCgPointDBFDlg) is not built yet.
+}
+
+void* CMainFrame::RunPointPicker(int)
+{
+    // pending: the points database dialog's picker is not built yet, so no
+    // point can be picked; the result is that of a cancelled picker.
+    return nullptr;
+}
+
+void CMainFrame::OnAlignmentList()
+{
+    // pending: the stake manager's alignment list (StkManager::ShowAlignmentDlg)
+    // is not built yet.
+}
+
+int CMainFrame::OnRoadSettings()
+{
+    // pending: the document's selected design object and the road settings
+    // dialog (StkManager::ShowAlignSettings) are not built yet; with no
+    // object the result is 0.
+    return 0;
+}
+
+void CMainFrame::OnParcels()
+{
+    // pending: the parcels dialog (CParcelsDlg) and the design document are
+    // not built yet; with no design document nothing happens.
+}
+
+void CMainFrame::PickPointForAverageReport()
+{
+    EnterSelectPoint(1, CLoadStr(16244), QString(),
+                     [this](int code, const Pnt* point) { return OnAverageReportPointPicked(code, point); }, 1);
+}
+
+int CMainFrame::OnAverageReportPointPicked(int code, const Pnt* point)
+{
+    const Pnt chosen = point ? *point : Pnt();
+    EnterSelectPoint(0);
+    if (code == kPickConfirmed && point) {
+        // pending: the coordinate-averaging manager keeps no averagers yet
+        // (CCoordAv_CollectionManager::FindByPoint), so no point has any.
+        CQuorvexApp* app = QVGetApp();
+        CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
+        prompt.ShowMessage(CLoadStr(16250).arg(chosen.GetIdTxt()));
+    }
+    // pending: the menu tree's state value is cleared here once it has one.
+    return 0;
+}
+
+int CMainFrame::OnPointChooserDone(int, const Pnt*)
+{
+    ShowPointTool(0, nullptr);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Map picks
+
+void CMainFrame::SetMapOperator(int code, IPickListener* listener)
+{
+    m_pickListener = listener;
+    m_mapOperator = code;
+    m_mapView->SetOperator(code);
+    if (IViewControlBar* vc = ViewControl())
+        vc->SetNavState(0);
+}
+
+void CMainFrame::ResetMapOperator()
+{
+    m_pickCallback = nullptr;
+    m_mapView->SetPromptText(QString(), 0);
+    if (GetView()) {
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+    }
+}
+
+void CMainFrame::OnMapPointPicked(const Pnt& point, int extra)
+{
+    if (m_pickCallback) {
+        if (m_pickCallback(kPickConfirmed, point.GetIdTxt(), kPickTextFlags) == 0)
+            m_pickCallback = nullptr;
+    } else if (m_pickListener) {
+        m_pickListener->OnPickNotify(kPickConfirmed, &point, extra, 2);
+    }
+}
+
+void CMainFrame::OnMapObjectPicked(const void* object, const QString& name)
+{
+    if (m_pickCallback) {
+        if (m_pickCallback(kPickConfirmed, name, kPickTextFlags) == 0)
+            m_pickCallback = nullptr;
+    } else if (m_pickListener) {
+        m_pickListener->OnPickNotify(kPickConfirmed, object, 0, 10);
+    }
+}
+
+void CMainFrame::OnMapAreaPicked()
+{
+    if (m_pickListener)
+        m_pickListener->OnPickNotify(kPickConfirmed, nullptr, 0, 9);
+}
+
+void CMainFrame::OnMapFigurePicked(const void* figure, int number)
+{
+    if ((!m_pickCallback && !m_pickListener) || !figure)
+        return;
+    if (m_pickCallback) {
+        if (m_pickCallback(kPickConfirmed, QString::number(number), kPickTextFlags) == 0)
+            ResetMapOperator();
+    } else {
+        m_pickListener->OnPickNotify(kPickConfirmed, figure, 0, 3);
+    }
+}
+
+void CMainFrame::SetViewControlState(int on)
+{
+    if (IViewControlBar* vc = ViewControl())
+        vc->SetTrackMode(on);
+}
+
+// ---------------------------------------------------------------------------
+// Tool bars
+
+IViewControlBar* CMainFrame::ViewControl() const
+{
+    return dynamic_cast<IViewControlBar*>(GetBar(FrameBar::ViewControl));
+}
+
+bool CMainFrame::InstrumentBarAllowed() const
+{
+    CQuorvexApp* app = QVGetApp();
+    if (!app)
+        return true;
+    const int type = app->InstrumentType;
+    if (type == 64)
+        return false;
+    if (type == 2 || type == 256) {
+        T2* t2 = app->GetT2();
+        if (t2 && t2->IsDeviceTriggered(1) && !t2->IsLaserDevice())
+            return false;
+    }
+    return true;
+}
+
+void CMainFrame::UpdateToolbars(int withObservation)
+{
+    CQuorvexApp* app = QVGetApp();
+    // Showing and hiding bars resizes the map; its redraws wait until the end.
+    const int ready = app ? app->IsReady() : 0;
+    if (app)
+        app->ReadyFlag = 0;
+    BarVisibilityInput in;
+    in.mode = m_mode;
+    in.topoBarKind = m_topoBarKind;
+    in.miniViewControl = m_miniViewControl;
+    in.miniInstrumentBar = m_miniInstrumentBar;
+    in.stakeViewShown = m_stakeViewShown;
+    in.projectShown = app ? app->ProjectShown : 0;
+    in.instrumentBarAllowed = InstrumentBarAllowed() ? 1 : 0;
+    in.withObservation = withObservation;
+    in.observationState = app ? app->ObservationState : 0;
+    ApplyBarVisibility(BarsToShow(in));
+    if (app)
+        app->ReadyFlag = ready;
+}
+
+void CMainFrame::ApplyBarVisibility(const FrameBarSet& show)
+{
+    for (FrameBar b : FrameBarUpdateOrder(m_topoBarKind)) {
+        if (CXGToolbar* bar = m_bars[int(b)])
+            bar->ShowBar(show.test(int(b)));
+    }
+    RecalcLayout();
+}
+
+void CMainFrame::ClearPrompt()
+{
+    m_mapView->SetPromptText(QString(), 0);
+}
+
+void CMainFrame::PostMenu()
+{
+    PostMessage(WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
+}
+
+void CMainFrame::EnterSaved(ModeOp op, FrameMode mode, CXGToolbar* bar)
+{
+    SavedMode(op) = m_mode;
+    m_activeBar = bar;
+    m_mode = mode;
+}
+
+void CMainFrame::LeaveSaved(ModeOp op, FrameMode mode)
+{
+    m_mode = TakeSavedMode(op, mode);
+}
+
+void CMainFrame::ClearActiveIf(CXGToolbar* bar)
+{
+    if (m_activeBar == bar)
+        m_activeBar = nullptr;
+}
+
+void CMainFrame::ShowTopoToolbars(int on, const int* newKind)
+{
+    if (m_mode == FrameModes::Normal) {
+        if (CXGToolbar* bar = GetBar(CurrentTopoBar(m_topoBarKind)))
+            bar->ShowBar(false);
+        if (newKind && *newKind != m_topoBarKind) {
+            m_topoBarKind = *newKind;
+            // pending: the line command bar's compact layout
+            // (CLineCmdBar::SetCompactLayout) follows the kind once it exists.
+        }
+        if (on == 1) {
+            if (CXGToolbar* bar = GetBar(CurrentTopoBar(m_topoBarKind)))
+                bar->ShowBar(true);
+        }
+    } else if (m_mode == FrameModes::Mini) {
+        if (CXGToolbar* bar = GetBar(FrameBar::Topo2))
+            bar->ShowBar(on == 1);
+    }
+    m_mapOperator = on == 1 ? 1 : 0;
+    m_mapView->SetOperator(m_mapOperator);
+    RecalcLayout();
+}
+
+void CMainFrame::ShowMiniToolbar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Topo2);
+    if (on) {
+        m_activeBar = bar;
+        m_mode = FrameModes::Mini;
+        if (bar)
+            bar->StartBar();
+    } else {
+        m_mode = FrameModes::Normal;
+        m_activeBar = nullptr;
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::SetMiniViewControl(int on)
+{
+    m_miniViewControl = on;
+    UpdateToolbars(1);
+}
+
+void CMainFrame::SetMiniInstrumentBar(int on)
+{
+    m_miniInstrumentBar = on;
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowObservationToolbar(int on)
+{
+    CQuorvexApp* app = QVGetApp();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (on) {
+        if (CXGToolbar* bar = GetBar(FrameBar::Observation))
+            bar->StartBar();
+        if (t2)
+            t2->SetTrackingActive(1);
+    } else if (t2 && !m_stakeViewShown) {
+        t2->SetTrackingActive(0);
+    }
+    if (app)
+        app->ObservationState = on ? 1 : 0;
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowStakeView(int on, const QString&)
+{
+    m_stakeViewShown = on ? 1 : 0;
+    // pending: the graphical stake view (CStakeViewDlg) is not built yet;
+    // only its shown flag and the tracking switch follow the call.
+    UpdateToolbars(1);
+    CQuorvexApp* app = QVGetApp();
+    if (T2* t2 = app ? app->GetT2() : nullptr)
+        t2->SetTrackingActive(m_stakeViewShown);
+}
+
+void CMainFrame::UpdateStakeView()
+{
+    // pending: the stake view's update operation comes with CStakeViewDlg;
+    // with no view shown nothing is to be updated.
+}
+
+void CMainFrame::RaiseStakeView()
+{
+    // pending: see UpdateStakeView.
+}
+
+CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
+{
+    CXGToolbar* bar = GetBar(FrameBar::PointTool);
+    if (on) {
+        EnterSaved(ModeOp::PointTool, FrameModes::PointTool, bar);
+        if (bar)
+            bar->StartBar(); // pending: CPointTool::SetPoint with the point and the pending block insert
+        (void)point;
+        // pending: the pending block insert is highlighted (CDxfInsert::Highlight)
+        // once drawings can be picked.
+        SetMapOperator(2, dynamic_cast<IPickListener*>(bar));
+    } else {
+        ClearActiveIf(bar);
+        LeaveSaved(ModeOp::PointTool, FrameModes::PointTool);
+        if (IViewControlBar* vc = ViewControl())
+            vc->SetNavState(0);
+        ResetMapOperator();
+        m_pendingBlockInsert = nullptr;
+    }
+    UpdateToolbars(1);
+    return bar;
+}
+
+void CMainFrame::ShowLineCmdBar(int on, void*)
+{
+    CXGToolbar* bar = GetBar(FrameBar::LineCommand);
+    if (on) {
+        if (m_mode == FrameModes::Normal || m_mode == FrameModes::PointTool || m_mode == FrameModes::LineCommands) {
+            EnterSaved(ModeOp::LineCommand, FrameModes::LineCommands, bar);
+            if (bar)
+                bar->StartBar(); // pending: the object and the compact layout go to CLineCmdBar
+        }
+    } else {
+        LeaveSaved(ModeOp::LineCommand, FrameModes::LineCommands);
+        m_activeBar = nullptr;
+        ClearPrompt();
+        SetMapOperator(1, m_pickListener);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowStakeAlignmentBar(int on, void*, int)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Staking);
+    if (on) {
+        EnterSaved(ModeOp::StakeAlignment, FrameModes::PointStaking, bar);
+        if (bar)
+            bar->StartBar(); // pending: CStakeBar::SetTargetAlignment (alignment, flag, 1, 0)
+        m_mapOperator = 0;
+        m_mapView->SetOperator(0);
+    } else {
+        LeaveSaved(ModeOp::StakeAlignment, FrameModes::PointStaking);
+        m_activeBar = nullptr;
+        ClearPrompt();
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowStakeElevationBar(int on, double, const QString&)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Staking);
+    if (on) {
+        m_activeBar = bar;
+        m_mode = FrameModes::PointStaking;
+        if (bar)
+            bar->StartBar(); // pending: CStakeBar::SetElevationTarget (value, text)
+        m_mapOperator = 0;
+        m_mapView->SetOperator(0);
+    } else {
+        m_mode = FrameModes::Normal;
+        m_activeBar = nullptr;
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+        ClearPrompt();
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowStakeBarFree(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Staking);
+    if (on) {
+        m_freeStaking = 1;
+        // pending: the stake manager's free-staking marker is set here once
+        // the stake manager has one.
+        m_activeBar = bar;
+        m_mode = FrameModes::PointStaking;
+        if (bar)
+            bar->StartBar(); // pending: CStakeBar::StartFreeStaking
+        m_mapOperator = 0;
+        m_mapView->SetOperator(0);
+    } else {
+        m_mode = FrameModes::Normal;
+        m_activeBar = nullptr;
+        m_freeStaking = 0;
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+        ClearPrompt();
+    }
+    UpdateToolbars(1);
+}
+
+bool CMainFrame::StakeStationRefused(const Pnt*)
+{
+    // pending: the observation controller's orientation (COrientate::IsStationPoint)
+    // is not built, so no point is known as the occupied station.
+    const bool isStation = false;
+    CQuorvexApp* app = QVGetApp();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (!isStation || !t2 || !t2->IsConnected())
+        return false;
+    CPrompt prompt(app->GetProductTitle(), this, 4);
+    prompt.ShowMessage(CLoadStr(15291));
+    return true;
+}
+
+void CMainFrame::EnterStaking(ModeOp op)
+{
+    EnterSaved(op, FrameModes::PointStaking, GetBar(FrameBar::Staking));
+    SetViewControlState(0);
+    m_mapOperator = 0;
+    m_mapView->SetOperator(0);
+}
+
+void CMainFrame::LeaveStaking(ModeOp op)
+{
+    SetViewControlState(1);
+    LeaveSaved(op, FrameModes::PointStaking);
+    m_mapOperator = 1;
+    m_mapView->SetOperator(1);
+    if (m_freeStaking == 1)
+        ShowStakeBarFree(0);
+    ClearActiveIf(GetBar(FrameBar::Staking));
+    ClearPrompt();
+}
+
+void CMainFrame::ShowStakeTargetBar(int on, const Pnt* point)
+{
+    if (on) {
+        if (!StakeStationRefused(point)) {
+            EnterStaking(ModeOp::StakeTarget);
+            if (CXGToolbar* bar = GetBar(FrameBar::Staking))
+                bar->StartBar(); // pending: CStakeBar::SetTargetPoint with the point
+            PrepareLaserLayout(point, nullptr, nullptr);
+        }
+    } else {
+        LeaveStaking(ModeOp::StakeTarget);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowStakePointBar(int on, void* designObject, const Pnt* point, const StakePointArgs& args)
+{
+    if (on) {
+        if (!StakeStationRefused(point)) {
+            EnterStaking(ModeOp::StakePoint);
+            CXGToolbar* bar = GetBar(FrameBar::Staking);
+            // pending: CStakeBar::SetTargetDesignPoint takes the staking
+            // arguments once the stake bar exists.
+            if (bar && bar->StartBar() == 1)
+                PrepareLaserLayout(point, designObject, args.auxiliary);
+        }
+    } else {
+        LeaveStaking(ModeOp::StakePoint);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::PrepareLaserLayout(const Pnt*, void*, void*)
+{
+    // pending: the driver's laser layout mode (T2::IsLaserLayoutMode) and the
+    // automatic locator's set-ups are not built; outside laser layout mode
+    // there is nothing to prepare.
+}
+
+void CMainFrame::ShowSectionViewBar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::SectionView);
+    if (on) {
+        m_activeBar = bar;
+        m_mode = FrameModes::SlopeStaking;
+        UpdateToolbars(1);
+        if (bar)
+            bar->StartBar();
+        return;
+    }
+    m_mode = FrameModes::PointStaking;
+    m_activeBar = nullptr;
+    UpdateToolbars(1);
+}
+
+CXGToolbar* CMainFrame::ShowTravIntersect(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Traverse);
+    if (on) {
+        EnterSaved(ModeOp::TravIntersect, FrameModes::Traverse, bar);
+        if (bar)
+            bar->StartBar();
+        m_mapOperator = 0;
+        m_mapView->SetOperator(0);
+    } else {
+        // The traverse bar stays the active bar: its results are read after.
+        LeaveSaved(ModeOp::TravIntersect, FrameModes::Traverse);
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+        PostMenu();
+    }
+    UpdateToolbars(1);
+    return bar;
+}
+
+CXGToolbar* CMainFrame::EnterSelectPoint(int on, const QString&, const QString&, PointChooserDone completion,
+                                         int, IPickTarget* edit, int)
+{
+    CXGToolbar* bar = GetBar(FrameBar::SelectPoint);
+    if (on) {
+        if (bar)
+            bar->StartBar(); // pending: CSelectPointToolbar takes the texts, the completion and the flags
+        // The completion waits in the frame for the chooser's answer.
+        if (completion)
+            m_pickCallback = nullptr;
+        m_pointChooserDone = completion;
+        if (!completion && !edit)
+            m_pointChooserDone = [this](int code, const Pnt* p) { return OnPointChooserDone(code, p); };
+        if (completion || edit)
+            SetMapOperator(2, dynamic_cast<IPickListener*>(bar));
+        EnterSaved(ModeOp::SelectPoint, FrameModes::PointChooser, bar);
+        if (edit) {
+            m_pickTarget = edit;
+            m_pickMarker = FrameModes::PointChooser;
+        }
+        UpdateToolbars(1);
+        RestoreFullScreen();
+        return bar;
+    }
+    ClearActiveIf(bar);
+    LeaveSaved(ModeOp::SelectPoint, FrameModes::PointChooser);
+    ResetMapOperator();
+    if (m_pickTarget && m_pickMarker == FrameModes::PointChooser) {
+        auto* chooser = dynamic_cast<IPointChooserBar*>(bar);
+        const Pnt* chosen = chooser ? chooser->GetChosenPoint() : nullptr;
+        m_pickTarget->SetLinkedPoint(chosen);
+        QString text;
+        if (m_pickTarget->IsNumeric() && chosen)
+            text = QString::asprintf("%f", chosen->GetIdTxt().toDouble());
+        else if (chosen)
+            text = chosen->GetIdTxt();
+        else if (chooser)
+            text = chooser->GetTypedText();
+        m_pickTarget->ModeReturn(text, 0.0);
+        m_pickMarker = FrameModes::Normal;
+        m_pickTarget = nullptr;
+    } else if (!m_pickTarget) {
+        PostMenu();
+    }
+    UpdateToolbars(1);
+    return bar;
+}
+
+int CMainFrame::CompletePointChooser(int code, const Pnt* point)
+{
+    PointChooserDone done = m_pointChooserDone;
+    return done ? done(code, point) : 0;
+}
+
+void CMainFrame::ShowSelectLineToolbar(int on, LineCaller caller, int)
+{
+    CXGToolbar* bar = GetBar(FrameBar::SelectLine);
+    if (on) {
+        m_lineCaller = caller;
+        EnterSaved(ModeOp::SelectLine, FrameModes::LineSelection, bar);
+        if (bar)
+            bar->StartBar(); // pending: the flag goes to CSelectLineToolbar
+        UpdateToolbars(1);
+        return;
+    }
+    LeaveSaved(ModeOp::SelectLine, FrameModes::LineSelection);
+    ReturnChosenLine();
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ReturnChosenLine()
+{
+    auto* chooser = dynamic_cast<ILineChooserBar*>(GetBar(FrameBar::SelectLine));
+    void* object = chooser ? chooser->GetChosenObject() : nullptr;
+    void* alignment = chooser ? chooser->GetChosenAlignment() : nullptr;
+    const LineCaller caller = m_lineCaller;
+    m_lineCaller = LineCaller::None;
+    switch (caller) {
+    case LineCaller::OffsetBar:
+        ShowOffsetToolbar(1, object, alignment, 0, nullptr, 1);
+        break;
+    case LineCaller::StakeLine:
+    case LineCaller::AlignSettings:
+    case LineCaller::AlignEditor:
+    case LineCaller::LocatorPicker1:
+    case LineCaller::LocatorPicker2:
+        // pending: the stake manager's line staking and road settings, the
+        // alignment editor and the automatic locator's line pickers are not
+        // built; the chosen line has no one to go to yet.
+        break;
+    case LineCaller::None:
+        break;
+    }
+}
+
+void CMainFrame::ShowOffsetIntersectBar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::OffsetIntersection);
+    if (on) {
+        EnterSaved(ModeOp::OffsetIntersect, FrameModes::OffsetIntersection, bar);
+        if (bar)
+            bar->StartBar();
+        m_mapOperator = 0;
+        m_mapView->SetOperator(0);
+    } else {
+        LeaveSaved(ModeOp::OffsetIntersect, FrameModes::OffsetIntersection);
+        m_activeBar = nullptr;
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowOffsetToolbar(int on, void* object, void* alignment, int flag, const Pnt*, int postMenu)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Offset);
+    if (on) {
+        if (object || alignment || flag == 0) {
+            EnterSaved(ModeOp::OffsetTool, FrameModes::OffsetTool, bar);
+            m_mapOperator = 0;
+            m_mapView->SetOperator(0);
+            if (bar)
+                bar->StartBar(); // pending: COffsetToolbar takes the object, the alignment and the point
+            UpdateToolbars(1);
+        } else {
+            ShowSelectLineToolbar(1, LineCaller::OffsetBar, 0);
+        }
+        return;
+    }
+    if (bar)
+        bar->EndBar(1);
+    LeaveSaved(ModeOp::OffsetTool, FrameModes::OffsetTool);
+    m_activeBar = nullptr;
+    m_mapOperator = 1;
+    m_mapView->SetOperator(1);
+    if (postMenu == 1)
+        PostMenu();
+    UpdateToolbars(1);
+}
+
+void CMainFrame::Show3DBar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::View3D);
+    if (on) {
+        // pending: C3DCtrlBar::SetCompactLayout follows the view-control
+        // bar's layout flag once both bars exist.
+        EnterSaved(ModeOp::View3D, FrameModes::View3D, bar);
+        if (bar)
+            bar->StartBar();
+    } else {
+        LeaveSaved(ModeOp::View3D, FrameModes::View3D);
+        ClearActiveIf(bar);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowInvertTool(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::InvertTool);
+    if (on) {
+        EnterSaved(ModeOp::Invert, FrameModes::Invert, bar);
+        m_mapOperator = 0;
+        m_mapView->SetOperator(0);
+        if (bar)
+            bar->StartBar();
+    } else {
+        LeaveSaved(ModeOp::Invert, FrameModes::Invert);
+        m_activeBar = nullptr;
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowDrawToolbar(int on, const Pnt*, void*)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Drawing);
+    if (!bar)
+        return;
+    if (on) {
+        EnterSaved(ModeOp::Draw, FrameModes::Drawing, bar);
+        bar->StartBar(); // pending: CDrawToolbar takes the point and the figure information
+    } else {
+        bar->EndBar(1);
+        LeaveSaved(ModeOp::Draw, FrameModes::Drawing);
+        m_activeBar = nullptr;
+        PostMenu();
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowPatternToolbar(int on, const QString&)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Pattern);
+    if (!bar)
+        return;
+    if (on) {
+        EnterSaved(ModeOp::Pattern, FrameModes::Patterns, bar);
+        bar->StartBar(); // pending: CPatternToolbar takes the text
+    } else {
+        LeaveSaved(ModeOp::Pattern, FrameModes::Patterns);
+        m_activeBar = nullptr;
+        PostMenu();
+    }
+    UpdateToolbars(1);
+}
+
+CXGToolbar* CMainFrame::EnterPickIntoEdit(int on, int, IPickTarget* edit, int valueKind)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Inverse);
+    if (on) {
+        m_activeBar = bar;
+        SavedMode(ModeOp::PickIntoEdit) = m_mode;
+        if (edit) {
+            m_pickValueKind = valueKind;
+            m_pickTarget = edit;
+            m_pickMarker = FrameModes::PickIntoEdit;
+        }
+        m_mode = FrameModes::PickIntoEdit;
+        if (bar)
+            bar->StartBar(); // pending: CInverseToolbar takes the start argument
+        UpdateToolbars(1);
+        return bar;
+    }
+    m_activeBar = nullptr;
+    LeaveSaved(ModeOp::PickIntoEdit, FrameModes::PickIntoEdit);
+    if (m_pickTarget && m_pickMarker == FrameModes::PickIntoEdit) {
+        int which = -1;
+        if (m_pickValueKind == 2 || m_pickValueKind == 1024)
+            which = 0;
+        else if (m_pickValueKind == 4 || m_pickValueKind == 2048)
+            which = 1;
+        auto* results = dynamic_cast<IInverseResultBar*>(bar);
+        QString text;
+        double value = 0;
+        if (which >= 0 && results && results->GetResult(which, &text, &value))
+            m_pickTarget->ModeReturn(text, value);
+        m_pickMarker = FrameModes::Normal;
+        m_pickTarget = nullptr;
+    } else if (!m_pickTarget) {
+        PostMenu();
+    }
+    UpdateToolbars(1);
+    return bar;
+}
+
+void CMainFrame::ShowMapToolbar(int on, const Pnt*)
+{
+    CXGToolbar* bar = GetBar(FrameBar::MapTool);
+    if (on) {
+        EnterSaved(ModeOp::MapTool, FrameModes::MapSelection, bar);
+        if (bar)
+            bar->StartBar(); // pending: CMapToolbar takes the point
+    } else {
+        LeaveSaved(ModeOp::MapTool, FrameModes::MapSelection);
+        m_activeBar = nullptr;
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowParcelTool(int on, void*)
+{
+    CXGToolbar* bar = GetBar(FrameBar::ParcelTool);
+    if (on) {
+        EnterSaved(ModeOp::ParcelTool, FrameModes::Parcel, bar);
+        if (bar)
+            bar->StartBar(); // pending: CParcelTool takes the parcel
+    } else {
+        LeaveSaved(ModeOp::ParcelTool, FrameModes::Parcel);
+        m_activeBar = nullptr;
+    }
+    UpdateToolbars(1);
+}
+
+CXGToolbar* CMainFrame::ShowMapViewBar(int on, CWnd* callingDialog)
+{
+    CXGToolbar* bar = GetBar(FrameBar::MapView);
+    if (on) {
+        // Kept as a handle: the dialog may be gone when the bar is left.
+        m_mapViewCaller = callingDialog ? callingDialog->GetSafeHwnd() : HWND_NULL;
+        m_activeBar = bar;
+        m_mode = FrameModes::MapViewBar;
+        if (bar)
+            bar->StartBar();
+        UpdateToolbars(1);
+        RestoreFullScreen();
+        return bar;
+    }
+    if (CWnd* caller = CWndFromHandle(m_mapViewCaller)) {
+        if (auto* dlg = dynamic_cast<CXGDialog*>(caller))
+            dlg->ShowModeless(1);
+        else
+            caller->ShowWindow(SW_SHOW);
+    }
+    m_mapViewCaller = HWND_NULL;
+    m_mode = FrameModes::Normal;
+    m_activeBar = nullptr;
+    UpdateToolbars(1);
+    return bar;
+}
+
+void CMainFrame::ShowAreaToolbar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Area);
+    if (on) {
+        EnterSaved(ModeOp::Area, FrameModes::Area, bar);
+        if (bar)
+            bar->StartBar();
+    } else {
+        LeaveSaved(ModeOp::Area, FrameModes::Area);
+        m_activeBar = nullptr;
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowBaselineToolbar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Baseline);
+    if (on) {
+        EnterSaved(ModeOp::Baseline, FrameModes::Baseline, bar);
+        if (bar)
+            bar->StartBar();
+    } else {
+        LeaveSaved(ModeOp::Baseline, FrameModes::Baseline);
+        m_activeBar = nullptr;
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowSurfaceToolbar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Surface);
+    if (on) {
+        EnterSaved(ModeOp::Surface, FrameModes::Volume, bar);
+        if (bar)
+            bar->StartBar();
+    } else {
+        LeaveSaved(ModeOp::Surface, FrameModes::Volume);
+        m_activeBar = nullptr;
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowResectionToolbar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Resection);
+    if (!bar)
+        return;
+    if (on) {
+        EnterSaved(ModeOp::Resection, FrameModes::Resection, bar);
+        bar->StartBar();
+    } else {
+        // pending: the map view's prompt clearing and redraw
+        // (ClearPromptAndRefreshView) go through the map view once it has them.
+        ClearPrompt();
+        bar->EndBar(1);
+        LeaveSaved(ModeOp::Resection, FrameModes::Resection);
+        m_activeBar = nullptr;
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowLinePartitionToolbar(int on, void*)
+{
+    CXGToolbar* bar = GetBar(FrameBar::LinePartition);
+    if (!bar)
+        return;
+    if (on) {
+        EnterSaved(ModeOp::LinePartition, FrameModes::LinePartition, bar);
+        bar->StartBar(); // pending: CLinePartitionToolbar takes the object
+    } else {
+        bar->EndBar(1);
+        LeaveSaved(ModeOp::LinePartition, FrameModes::LinePartition);
+        m_activeBar = nullptr;
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowTemplateSaveToolbar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::TemplateExport);
+    if (!bar)
+        return;
+    if (on) {
+        EnterSaved(ModeOp::TemplateSave, FrameModes::TemplateExport, bar);
+        bar->StartBar();
+    } else {
+        bar->EndBar(1);
+        LeaveSaved(ModeOp::TemplateSave, FrameModes::TemplateExport);
+        m_activeBar = nullptr;
+        PostMenu();
+    }
+    UpdateToolbars(1);
+}
+
+int CMainFrame::ShowTemplateOpenToolbar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::TemplateImport);
+    if (!bar)
+        return 0;
+    int result = 1;
+    if (on) {
+        EnterSaved(ModeOp::TemplateOpen, FrameModes::TemplateImport, bar);
+        result = bar->StartBar();
+    } else {
+        bar->EndBar(1);
+        LeaveSaved(ModeOp::TemplateOpen, FrameModes::TemplateImport);
+        m_activeBar = nullptr;
+        PostMenu();
+    }
+    UpdateToolbars(1);
+    return result;
+}
+
+void CMainFrame::ShowRoadTool(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::Road);
+    if (on) {
+        EnterSaved(ModeOp::RoadTool, FrameModes::Road, bar);
+        if (bar)
+            bar->StartBar();
+    } else {
+        LeaveSaved(ModeOp::RoadTool, FrameModes::Road);
+        ClearActiveIf(bar);
+    }
+    m_mapOperator = 1;
+    m_mapView->SetOperator(1);
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowStakeAreaToolbar(int on, StakeAreaDone completion)
+{
+    CXGToolbar* bar = GetBar(FrameBar::SelectedAreaStaking);
+    if (!bar) {
+        if (on)
+            RestoreFullScreen();
+        return;
+    }
+    if (on) {
+        EnterSaved(ModeOp::StakeArea, FrameModes::SelectedAreaStaking, bar);
+        if (completion)
+            m_stakeAreaDone = std::move(completion); // pending: handed to CSTKSelectedAreaToolbar once it exists
+        bar->StartBar();
+        UpdateToolbars(1);
+        RestoreFullScreen();
+        return;
+    }
+    bar->EndBar(1);
+    LeaveSaved(ModeOp::StakeArea, FrameModes::SelectedAreaStaking);
+    m_activeBar = nullptr;
+    m_stakeAreaDone = nullptr;
+    ResetMapOperator();
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowGroupCodeToolbar(int on)
+{
+    CXGToolbar* bar = GetBar(FrameBar::GroupCode);
+    if (on) {
+        // pending: the group-code engine (CQuorvexApp::GetGroupCodeEngine) is
+        // not built; it is switched on here and asked whether its current
+        // group wants the panel once it exists.
+        EnterSaved(ModeOp::GroupCode, FrameModes::GroupCodes, bar);
+        if (bar)
+            bar->StartBar();
+        m_mapOperator = 3;
+        m_mapView->SetOperator(3);
+    } else {
+        UpdateToolbars(1);
+        if (m_groupCodePanel)
+            m_groupCodePanel->ShowWindow(SW_HIDE);
+        // pending: the group-code engine is switched off here once it exists.
+        if (bar)
+            bar->EndBar(1);
+        ClearActiveIf(bar);
+        LeaveSaved(ModeOp::GroupCode, FrameModes::GroupCodes);
+        m_mapOperator = 1;
+        m_mapView->SetOperator(1);
+    }
+    UpdateToolbars(1);
+}
+
+void CMainFrame::ShowGroupCodePanel(int on)
+{
+    UpdateToolbars(1);
+    if (CWnd* panel = on ? GetGroupCodePanel() : m_groupCodePanel)
+        panel->ShowWindow(on ? SW_SHOW : SW_HIDE);
+}
+
+CWnd* CMainFrame::GetGroupCodePanel()
+{
+    if (!m_groupCodePanel) {
+        // pending: the group-code panel (CGroupCodePanel) comes with
+        // linework; an empty panel window stands in.
+        auto* panel = new CWnd();
+        if (!panel->Create(this, CRect(0, 0, 10, 10))) {
+            delete panel;
+            return nullptr;
+        }
+        panel->ShowWindow(SW_HIDE);
+        m_groupCodePanel = panel;
+    }
+    return m_groupCodePanel;
+}
+
+CWnd* CMainFrame::GetRawToolbar()
+{
+    if (!m_rawToolbar) {
+        // pending: the raw tool bar (CRawToolbar) comes with the job data's
+        // raw-file editor; an empty bar window stands in.
+        auto* bar = new CWnd();
+        if (!bar->Create(this, CRect(0, 0, 10, 10))) {
+            delete bar;
+            return nullptr;
+        }
+        bar->ShowWindow(SW_HIDE);
+        m_rawToolbar = bar;
+    }
+    return m_rawToolbar;
+}
+
+// ---------------------------------------------------------------------------
+// The selected point
+
+void CMainFrame::SelectPoint(const Pnt* point, void* blockInsert)
+{
+    CQuorvexApp* app = QVGetApp();
+    Pnt found;
+    bool fromName = false;
+    if (!point) {
+        if (m_selectedPointName.isEmpty() || !app || app->FindPointById(m_selectedPointName, found) != 0)
+            return;
+        point = &found;
+        fromName = true;
+    }
+    m_selectedPointName = point->GetIdTxt();
+    if (GetView() && m_mode >= FrameModes::Normal && m_mode <= FrameModes::LineCommands) {
+        if (blockInsert)
+            m_pendingBlockInsert = blockInsert;
+        ShowPointTool(1, point);
+    }
+    if (fromName) {
+        // pending: the stake manager cannot stake a point yet
+        // (StkManager::StakePoint).
+    }
 }

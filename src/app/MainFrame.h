@@ -1,29 +1,315 @@
 #pragma once
 
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FramePayloads.h"
+#include "app/frame/PowerThread.h"
+#include "app/frame/ToolBar.h"
+#include "tools/Pnt.h"
+#include "tools/Shot.h"
 #include "tools/base/QVBaseMainFrame.h"
 
 class CQuorvexView;
+class CSubject;
+class CDialogHost;
+class QObject;
 
-// The program's one main window.
-// pending: tool bars, UI modes, hot keys, full screen, the notification icon
-// and the worker-thread payload handlers come with the main frame work.
+// Commands and messages of the frame that other parts use by number.
+constexpr UINT ID_SHOW_MAIN_MENU = 2589;
+constexpr UINT ID_POINTS_DATABASE = 1573;
+constexpr UINT ID_ALIGNMENT_LIST = 1748;
+constexpr UINT ID_ROAD_SETTINGS = 22;
+constexpr UINT ID_PARCELS = 1913;
+constexpr UINT ID_FIRST_POPUP_ITEM = 2413;
+constexpr UINT ID_LAST_POPUP_ITEM = 2428;
+constexpr UINT ID_COMMAND_BAR = 0xE800;
+constexpr UINT WM_QV_TRAY_NOTIFY = WM_USER + 2001;
+constexpr UINT kTrayIconId = 5000;
+constexpr UINT kNotifyEchoCode = 2341;
+constexpr int kPickConfirmed = 2382;
+constexpr int kPickTextFlags = 2304;
+
+// The header of a WM_NOTIFY message (lParam points to it).
+// pending: the framework stand-in has no notification header of its own yet.
+struct FrameNotifyHeader
+{
+    HWND hwndFrom = HWND_NULL;
+    std::uintptr_t idFrom = 0;
+    UINT code = 0;
+};
+
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT VK_ESCAPE_KEY = 0x1B;
+constexpr UINT VK_LEFT_KEY = 0x25;
+constexpr UINT VK_UP_KEY = 0x26;
+constexpr UINT VK_RIGHT_KEY = 0x27;
+constexpr UINT VK_DOWN_KEY = 0x28;
+
+// Model codes of the instruments that take the target type again on Escape.
+constexpr std::uint32_t kEscapeTargetModelA = 0x00100004;
+constexpr std::uint32_t kEscapeTargetModelB = 0x00100008;
+
+// The staking arguments of a design point, passed through to the stake bar.
+struct StakePointArgs
+{
+    std::array<double, 5> values{};
+    void* auxiliary = nullptr; // for the laser layout
+    int further = 0;
+};
+
+// The program's one main window: it hosts the map view and the tool bars,
+// keeps the UI mode, and is the window worker threads post to.
 class CMainFrame : public CQVBaseMainFrame
 {
 public:
+    using PickCallback = std::function<int(int code, const QString& text, int flags)>;
+    using PointChooserDone = std::function<int(int code, const Pnt* point)>;
+    using StakeAreaDone = std::function<void(int code)>;
+
+    // Callers of the line selection, which gets the chosen line back.
+    enum class LineCaller { None, OffsetBar, StakeLine, AlignSettings, AlignEditor, LocatorPicker1, LocatorPicker2 };
+
     CMainFrame();
     ~CMainFrame() override;
 
+    // Framework.
     int OnCreate() override;
     void OnTimer(UINT id) override;
     void OnClose() override;
+    void OnDestroy() override;
+    void RecalcLayout() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CQuorvexView* GetView() const;
     int TimerTicks() const { return m_timerTicks; }
-
     static constexpr UINT kFrameTimer = 1;
 
+    // Operations the tools library calls.
+    virtual FrameMode GetMode() const { return m_mode; }
+    virtual CXGToolbar* GetActiveBar() const { return m_activeBar; }
+    virtual CXGToolbar* EnterPickIntoEdit(int on, int startArg, IPickTarget* edit, int valueKind);
+    virtual CXGToolbar* EnterSelectPoint(int on, const QString& text1 = QString(), const QString& text2 = QString(),
+                                         PointChooserDone completion = nullptr, int flag = 0,
+                                         IPickTarget* edit = nullptr, int flag2 = 0);
+    virtual void SetMode(FrameMode mode) { m_mode = mode; }
+    virtual void UpdateToolbars(int withObservation = 1);
+    virtual void* RunPointPicker(int arg);
+    virtual void SetModalPopup(CWnd* popup);
+    virtual void ClearModalPopup(CWnd* popup);
+    virtual void RestoreFullScreen();
+    virtual void SetFullScreen(int on);
+    virtual void RegisterHotKeys(int on, HWND target);
+
+    // Notification-area icon; action 0 add, 1 modify, 2 delete.
+    void UpdateTrayEntry(HWND owner, int action);
+    void OnTrayNotify(WPARAM id, LPARAM mouse);
+
+    // Context help.
+    int GetModeHelpPage(int kind, QString* path);
+    void ShowModeHelp(int kind);
+    using HelpOpener = std::function<bool(const QString& path)>;
+    void SetHelpOpener(HelpOpener opener) { m_helpOpener = std::move(opener); }
+    int HelpCacheEntry(int kind) const;
+
+    // Commands.
+    void OnShowMainMenu();
+    void OnPointsDatabase();
+    void OnAlignmentList();
+    int OnRoadSettings();
+    void OnParcels();
+    void OnEscapeKey();
+    void PickPointForAverageReport();
+    int OnAverageReportPointPicked(int code, const Pnt* point);
+    int OnPointChooserDone(int code, const Pnt* point);
+
+    // Map picks.
+    void SetMapOperator(int code, IPickListener* listener);
+    void ResetMapOperator();
+    void SetPickCallback(PickCallback callback) { m_pickCallback = std::move(callback); }
+    bool HasPickCallback() const { return bool(m_pickCallback); }
+    void OnMapPointPicked(const Pnt& point, int extra);
+    void OnMapObjectPicked(const void* object, const QString& name);
+    void OnMapAreaPicked();
+    void OnMapFigurePicked(const void* figure, int number);
+    void SetPickContext(int value) { m_pickContext = value; }
+    int GetPickContext() const { return m_pickContext; }
+    int GetMapOperator() const { return m_mapOperator; }
+    IPickListener* GetPickListener() const { return m_pickListener; }
+    void SetViewControlState(int on);
+
+    // Worker-thread messages: callable from any thread.
+    void PostTrackUpdate(const TrackValues& values);
+    void PostStakeBarUpdate(const Shot* shot, const Shot* reference);
+    void PostViewRecenter(const Pnt& point);
+    CSubject* GetMeasureSubject();
+    CFramePayloads& Payloads() { return m_payloads; }
+
+    // Power notices.
+    LRESULT OnPowerNotify(WPARAM code, LPARAM flags);
+    using SuspendHandler = std::function<int()>;
+    using ResumeHandler = std::function<void()>;
+    void SetPowerHandlers(SuspendHandler suspend, ResumeHandler resume);
+    // Where power notices come from; the default listens to logind.
+    static void SetPowerSourceFactory(PowerSourceFactory factory);
+    void StartPowerThread();
+    void StopPowerThread();
+    const CPowerThread& PowerThread() const { return m_powerThread; }
+
+    // UI modes and tool bars.
+    CXGToolbar* GetBar(FrameBar which) const { return m_bars[int(which)]; }
+    const std::vector<FrameBar>& BarCreationOrder() const { return m_creationOrder; }
+    int GetTopoBarKind() const { return m_topoBarKind; }
+    void SetTopoBarKind(int kind) { m_topoBarKind = kind; }
+    void ShowTopoToolbars(int on, const int* newKind);
+    void ShowMiniToolbar(int on);
+    void SetMiniViewControl(int on);
+    void SetMiniInstrumentBar(int on);
+    void ShowObservationToolbar(int on);
+    void ShowStakeView(int on, const QString& text);
+    void UpdateStakeView();
+    void RaiseStakeView();
+    int IsStakeViewShown() const { return m_stakeViewShown; }
+    CXGToolbar* ShowPointTool(int on, const Pnt* point);
+    void ShowLineCmdBar(int on, void* object);
+    void ShowStakeAlignmentBar(int on, void* alignment, int flag);
+    void ShowStakeElevationBar(int on, double value, const QString& text);
+    void ShowStakeBarFree(int on);
+    void ShowStakeTargetBar(int on, const Pnt* point);
+    void ShowStakePointBar(int on, void* designObject, const Pnt* point, const StakePointArgs& args = StakePointArgs());
+    void PrepareLaserLayout(const Pnt* point, void* designObject, void* auxiliary);
+    void ShowSectionViewBar(int on);
+    CXGToolbar* ShowTravIntersect(int on);
+    void ShowSelectLineToolbar(int on, LineCaller caller, int flag);
+    void ShowOffsetIntersectBar(int on);
+    void ShowOffsetToolbar(int on, void* object, void* alignment, int flag, const Pnt* point, int postMenu);
+    void Show3DBar(int on);
+    void ShowInvertTool(int on);
+    void ShowDrawToolbar(int on, const Pnt* point, void* figureInfo);
+    void ShowPatternToolbar(int on, const QString& text);
+    void ShowMapToolbar(int on, const Pnt* point);
+    void ShowParcelTool(int on, void* parcel);
+    CXGToolbar* ShowMapViewBar(int on, CWnd* callingDialog);
+    void ShowAreaToolbar(int on);
+    void ShowBaselineToolbar(int on);
+    void ShowSurfaceToolbar(int on);
+    void ShowResectionToolbar(int on);
+    void ShowLinePartitionToolbar(int on, void* object);
+    void ShowTemplateSaveToolbar(int on);
+    int ShowTemplateOpenToolbar(int on);
+    void ShowRoadTool(int on);
+    void ShowStakeAreaToolbar(int on, StakeAreaDone completion);
+    void ShowGroupCodeToolbar(int on);
+    void ShowGroupCodePanel(int on);
+    int IsFreeStaking() const { return m_freeStaking; }
+    LineCaller GetLineCaller() const { return m_lineCaller; }
+    IPickTarget* GetPickTarget() const { return m_pickTarget; }
+    // The point chooser's bar calls this when the user confirms (2382) or
+    // cancels; it runs the completion given on entering.
+    int CompletePointChooser(int code, const Pnt* point);
+    int GetPickMarker() const { return m_pickMarker; }
+
+    // The frame's selected point.
+    void SelectPoint(const Pnt* point, void* blockInsert);
+    void ClearSelectedPointName() { m_selectedPointName.clear(); }
+    QString GetSelectedPointName() const { return m_selectedPointName; }
+
+    // Objects made on first use.
+    CWnd* GetRawToolbar();
+    CWnd* GetGroupCodePanel();
+
+    // The map view as the frame drives it; null restores the default.
+    void SetMapView(IFrameMapView* view);
+    IFrameMapView* MapView() const { return m_mapView; }
+
+    bool IsCommandBarShown() const;
+
 private:
+    void MapRoutes();
+    void CreateBars();
+    void DestroyBars();
+    void ApplyBarVisibility(const FrameBarSet& show);
+    bool InstrumentBarAllowed() const;
+    IViewControlBar* ViewControl() const;
+    void ClearPrompt();
+    void PostMenu();
+    void EnterSaved(ModeOp op, FrameMode mode, CXGToolbar* bar);
+    void LeaveSaved(ModeOp op, FrameMode mode);
+    void ClearActiveIf(CXGToolbar* bar);
+    bool StakeStationRefused(const Pnt* point);
+    void EnterStaking(ModeOp op);
+    void LeaveStaking(ModeOp op);
+    void ReturnChosenLine();
+
     void OnStartApp();
+    void OnUpdateTrack();
+    void OnMeasure();
+    void OnUpdateFarlo();
+    void OnUpdateStakeBar();
+    void OnViewRecenter();
+    void OnSetTrackMapOn();
+    void OnG2Pan();
+    void OnG2SetTrack();
+    void OnTransformControlClose();
+    void OnTransformRTSClose();
+    void OnStopTotalStation();
+    BOOL TranslateKey(UINT message, UINT key);
+    BOOL TranslateMouseForPopup(UINT message);
+
+    friend class CFrameInputFilter;
+
+    // Fields in the order the frame keeps them.
+    PickCallback m_pickCallback;
+    int m_freeStaking = 0;
+    int m_mapOperator = 1;
+    FrameMode m_mode = FrameModes::Normal;
+    void* m_currentDesignObject = nullptr;
+    IPickTarget* m_pickTarget = nullptr;
+    int m_pickValueKind = 0;
+    int m_pickMarker = FrameModes::Normal;
+    CXGToolbar* m_activeBar = nullptr;
+    std::array<CXGToolbar*, kFrameBarCount> m_bars{};
+    std::vector<FrameBar> m_creationOrder;
+    CWnd* m_groupCodePanel = nullptr;
+    CWnd* m_rawToolbar = nullptr;
+    IPickListener* m_pickListener = nullptr;
+    int m_miniViewControl = 1;
+    int m_miniInstrumentBar = 1;
+    int m_stakeViewShown = 0;
+    QString m_selectedPointName;
+    int m_pickContext = 0;
+    std::array<int, kHelpCacheSize> m_helpCache{};
+    std::unique_ptr<CWnd> m_commandBar;
+    int m_topoBarKind = 1;
+    HWND m_modalPopup = HWND_NULL;
+    CFramePayloads m_payloads;
+    CSubject* m_measureSubject = nullptr;
+    void* m_pendingBlockInsert = nullptr;
+
+    // Our own additions.
+    HWND m_mapViewCaller = HWND_NULL;
+    PointChooserDone m_pointChooserDone;
+    StakeAreaDone m_stakeAreaDone;
+    LineCaller m_lineCaller = LineCaller::None;
+    IFrameMapView* m_mapView = nullptr;
+    SuspendHandler m_onSuspend;
+    ResumeHandler m_onResume;
+    HelpOpener m_helpOpener;
+    CPowerThread m_powerThread;
+    std::unique_ptr<CDialogHost> m_dialogHost;
+    QObject* m_inputFilter = nullptr;
+    CPoint m_lastInputPoint;
     int m_timerTicks = 0;
 };
 

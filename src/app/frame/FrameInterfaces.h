@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+class Pnt;
+class Shot;
+
+// What the frame asks of the parts around it. The bars, the map view and
+// the edit fields implement these when they are built; the frame finds them
+// with dynamic_cast and skips what is not there.
+
+// The ten 32-bit words of a track update: the instrument position as three
+// doubles, then four words that the view reads as it sees fit.
+struct TrackValues
+{
+    std::array<std::uint32_t, 10> words{};
+
+    static TrackValues From(double x, double y, double z, std::int32_t a, std::int32_t b, std::int32_t c,
+                            std::int32_t d)
+    {
+        TrackValues v;
+        const double xyz[3] = {x, y, z};
+        std::memcpy(v.words.data(), xyz, sizeof xyz);
+        const std::int32_t rest[4] = {a, b, c, d};
+        std::memcpy(v.words.data() + 6, rest, sizeof rest);
+        return v;
+    }
+    double Coordinate(int i) const
+    {
+        double d = 0;
+        std::memcpy(&d, words.data() + 2 * i, sizeof d);
+        return d;
+    }
+    std::int32_t Extra(int i) const { return std::int32_t(words[6 + i]); }
+    bool operator==(const TrackValues&) const = default;
+};
+
+// The map view as the frame drives it.
+class IFrameMapView
+{
+public:
+    virtual ~IFrameMapView() = default;
+    virtual void UpdateStakePosition(const TrackValues& values) = 0;
+    virtual void CenterOnPoint(const Pnt& point) = 0;
+    virtual void PanSteps(int dx, int dy) = 0;
+    virtual void ZoomStep(int step) = 0;
+    virtual void OrbitSteps(int dx, int dy) = 0;
+    virtual void SetPromptText(const QString& text, int mode) = 0;
+    virtual void SetOperator(int code) = 0;
+};
+
+// Receives map picks when no pick callback is set.
+class IPickListener
+{
+public:
+    virtual ~IPickListener() = default;
+    virtual int OnPickNotify(int code, const void* item, int extra, int kind) = 0;
+};
+
+// An edit field waiting for a value picked on the map.
+class IPickTarget
+{
+public:
+    virtual ~IPickTarget() = default;
+    virtual int IsNumeric() const = 0;
+    virtual void SetLinkedPoint(const Pnt* point) = 0;
+    // The picked text comes back through the field's mode return.
+    virtual void ModeReturn(const QString& text, double value) = 0;
+};
+
+// The staking bar's side of the stake-bar shot.
+class IStakeShotBar
+{
+public:
+    virtual ~IStakeShotBar() = default;
+    virtual void SetShot(Shot shot) = 0;
+};
+
+// The instrument bar's display of a laser shot.
+class IShotDisplayBar
+{
+public:
+    virtual ~IShotDisplayBar() = default;
+    virtual void DisplayShot(const Shot& shot) = 0;
+};
+
+// The point chooser's result.
+class IPointChooserBar
+{
+public:
+    virtual ~IPointChooserBar() = default;
+    virtual const Pnt* GetChosenPoint() const = 0; // null when none was chosen
+    virtual QString GetTypedText() const = 0;
+};
+
+// The inverse bar's two results (first: which 0, second: which 1).
+class IInverseResultBar
+{
+public:
+    virtual ~IInverseResultBar() = default;
+    virtual int GetResult(int which, QString* text, double* value) const = 0;
+};
+
+// The line chooser's result.
+class ILineChooserBar
+{
+public:
+    virtual ~ILineChooserBar() = default;
+    virtual void* GetChosenObject() const = 0;
+    virtual void* GetChosenAlignment() const = 0;
+};
+
+// The view-control bar's navigation state (6 pan, 1 zoom, 12 orbit) and
+// the map's follow mode.
+class IViewControlBar
+{
+public:
+    virtual ~IViewControlBar() = default;
+    virtual int GetNavState() const = 0;
+    virtual void SetNavState(int state) = 0;
+    virtual void SetTrackMode(int on) = 0;
+};
