@@ -1,0 +1,157 @@
+// Storing and loading a job of 100,000 points, beside GDAL reading the same
+// file into CSV, and nearest-point searches beside a walk over every point.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <random>
+
+#include "design/CgPointsQV.h"
+#include "job/points/CSvPnts.h"
+#include "job/points/db/JobPoint.h"
+
+namespace {
+
+constexpr int kPoints = 100000;
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString jobPath() { return folder().filePath("job.dbf"); }
+
+void storeAll(const QString& path)
+{
+    QFile::remove(path);
+    CSvPnts store;
+    auto* g = new CgPointsQV;
+    store.SetPointGroup(g);
+    g->OpenDatabase(path);
+    g->SetAutoFlush(0);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> e(500000.0, 510000.0), n(4000000.0, 4010000.0), z(100.0, 300.0);
+    for (int i = 1; i <= kPoints; ++i) {
+        Pnt p(QString::number(i), e(rng), n(rng), z(rng), QStringLiteral("TOPO"));
+        store.AddPoint(&p, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1);
+    }
+    g->SetAutoFlush(1);
+}
+
+// A job read from its file.
+CgPointsQV* loaded()
+{
+    static CgPointsQV* g = [] {
+        if (!QFile::exists(jobPath())) {
+            storeAll(jobPath());
+        }
+        auto* group = new CgPointsQV;
+        group->OpenDatabase(jobPath());
+        group->LoadFromDatabase();
+        return group;
+    }();
+    return g;
+}
+
+void BM_Store100k(benchmark::State& state)
+{
+    const QString path = folder().filePath("store.dbf");
+    for (auto _ : state) {
+        storeAll(path);
+    }
+    state.counters["points"] = kPoints;
+}
+BENCHMARK(BM_Store100k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Load100k(benchmark::State& state)
+{
+    if (!QFile::exists(jobPath())) {
+        storeAll(jobPath());
+    }
+    for (auto _ : state) {
+        CgPointsQV g;
+        g.OpenDatabase(jobPath());
+        g.LoadFromDatabase();
+        if (g.GetPointCount() != kPoints) {
+            state.SkipWithError("not every point loaded");
+        }
+    }
+}
+BENCHMARK(BM_Load100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// GDAL reading the same table and writing it as CSV, as a yardstick.
+void BM_Ogr2ogrCsv100k(benchmark::State& state)
+{
+    const QString tool = QStandardPaths::findExecutable("ogr2ogr");
+    if (tool.isEmpty()) {
+        state.SkipWithError("ogr2ogr (gdal-bin) is not installed");
+        return;
+    }
+    if (!QFile::exists(jobPath())) {
+        storeAll(jobPath());
+    }
+    const QString out = folder().filePath("out.csv");
+    for (auto _ : state) {
+        QFile::remove(out);
+        QProcess p;
+        p.start(tool, {"-f", "CSV", out, jobPath()});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0) {
+            state.SkipWithError("ogr2ogr failed");
+        }
+    }
+}
+BENCHMARK(BM_Ogr2ogrCsv100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_NearestGrid100k(benchmark::State& state)
+{
+    CgPointsQV* g = loaded();
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> e(499000.0, 511000.0), n(3999000.0, 4011000.0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(g->FindNearestPointAt(1e9, n(rng), e(rng), 200.0, 0));
+    }
+}
+BENCHMARK(BM_NearestGrid100k)->Unit(benchmark::kMicrosecond);
+
+// What a search costs that looks at every point.
+void BM_NearestFullWalk100k(benchmark::State& state)
+{
+    CgPointsQV* g = loaded();
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> e(499000.0, 511000.0), n(3999000.0, 4011000.0);
+    for (auto _ : state) {
+        CgPoint probe;
+        probe.setEasting(e(rng));
+        probe.setNorthing(n(rng));
+        const CgPoint* best = nullptr;
+        double bestD = 0;
+        for (Object* o : g->GetNameMap().map()) {
+            auto* c = static_cast<CgPoint*>(o);
+            const double d = JobPoint::Distance(&probe, c, 0);
+            if (!best || d < bestD) {
+                best = c;
+                bestD = d;
+            }
+        }
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_NearestFullWalk100k)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
