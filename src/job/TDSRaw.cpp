@@ -681,6 +681,9 @@ int CTDSRaw::FillReadBuffer(qint64 offset, qint64 wanted)
 
 int CTDSRaw::ReadRecord(QString& record, qint64* position)
 {
+    // pending: handing each record to the consumer of the running replay mode
+    // (and the stake report's closing call at the end) comes with the replay
+    // pass; until then the caller takes the record itself.
     record.clear();
     if (!IsOpen())
         return 0;

@@ -61,6 +61,23 @@ TEST(BlowFish, EcbVectors)
     }
 }
 
+TEST(BlowFish, EcbBuffersAreBlockByBlock)
+{
+    // Several blocks in one call give what the blocks give one at a time.
+    CBlowFish bf(hex("0123456789ABCDEF"));
+    QByteArray data = hex("11111111111111110000000000000000");
+    ASSERT_EQ(bf.Encrypt(data), 1);
+    EXPECT_EQ(data.toHex().toUpper(), QByteArray("61F9C3802281B096245946885754369A"));
+    CBlowFish::SBlock b(0x11111111u, 0x11111111u);
+    bf.EncryptBlock(b);
+    EXPECT_EQ(b.m_uil, 0x61F9C380u);
+    EXPECT_EQ(b.m_uir, 0x2281B096u);
+    bf.DecryptBlock(b);
+    EXPECT_EQ(b.m_uil, 0x11111111u);
+    ASSERT_EQ(bf.Decrypt(data), 1);
+    EXPECT_EQ(data, hex("11111111111111110000000000000000"));
+}
+
 TEST(BlowFish, KeysOfEveryLength)
 {
     const QByteArray fullKey = hex("F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677");
