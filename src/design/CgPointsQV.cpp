@@ -47,6 +47,23 @@ void CgPointsQV::report(int titleId, const QString& text) const
     }
 }
 
+// After a refused write the table keeps only what reached the disk; the
+// message names every point that has no record now, the failed one first.
+void CgPointsQV::reportWriteFailure(const QString& name) const
+{
+    QStringList lost;
+    if (!name.isEmpty()) {
+        lost << name;
+    }
+    for (Object* o : m_points.map()) {
+        const QString n = static_cast<CgPoint*>(o)->getName();
+        if (n != name && !m_db->RecFind(n)) {
+            lost << n;
+        }
+    }
+    report(27593, QStringLiteral("\"%1\" %2\n%3").arg(lost.join(QStringLiteral("\", \"")), PointText(27594), m_db->ErrorText()));
+}
+
 int CgPointsQV::CacheUnload()
 {
     m_points.clear();
@@ -135,8 +152,6 @@ int CgPointsQV::LoadFromDatabase()
     // pending: the progress window and the application's low-memory check
     // are not in the tree; loading runs without them.
     NameMap& map = m_points.map();
-    const DesignHost& host = designHost();
-    Q_UNUSED(host);
     int ok = m_db->RecFirst();
     while (ok == 1) {
         auto* p = new JobPoint(this);
@@ -165,21 +180,9 @@ int CgPointsQV::SetAutoFlush(int on)
 {
     m_autoFlush = on ? 1 : 0;
     if (m_autoFlush && m_dbOpen && !m_db->DBFlush()) {
-        report(27593, m_db->ErrorText());
-        // What did not reach the disk is not kept in memory either, so that
-        // map and file agree.
-        QList<CgPoint*> lost;
-        for (Object* o : std::as_const(m_points.map())) {
-            auto* p = static_cast<CgPoint*>(o);
-            if (!m_db->RecFind(p->getName())) {
-                lost.append(p);
-            }
-        }
-        for (CgPoint* p : lost) {
-            RemoveFromNameMap(m_points.map(), p->getName());
-            indexRemove(p);
-            delete p;
-        }
+        // The points whose records did not reach the disk stay in memory and
+        // get their records back when they are stored again.
+        reportWriteFailure(QString());
         return 0;
     }
     return 1;
@@ -206,11 +209,11 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
             stored->SetStakeOrder(point->GetStakeOrder());
             point = stored;
         }
-        if (m_db->RecFind(point->getName())) {
-            result = m_db->RecUpdate(point, m_autoFlush);
-            if (result != 1) {
-                report(27593, QStringLiteral("\"%1\" %2\n%3").arg(point->getName(), PointText(27594), m_db->ErrorText()));
-            }
+        // A point whose record was lost to a refused write gets a new one.
+        result = m_db->RecFind(point->getName()) ? m_db->RecUpdate(point, m_autoFlush)
+                                                 : m_db->RecAdd(point, m_autoFlush);
+        if (result != 1) {
+            reportWriteFailure(point->getName());
         }
         if (result == 1) {
             indexReposition(point);
@@ -223,7 +226,7 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
         point->setParent(this);
         result = m_db->RecAdd(point, m_autoFlush);
         if (result != 1) {
-            report(27593, QStringLiteral("\"%1\" %2\n%3").arg(point->getName(), PointText(27594), m_db->ErrorText()));
+            reportWriteFailure(point->getName());
             return result;
         }
         m_points.map().insert(point->getName(), point);
@@ -248,7 +251,7 @@ int CgPointsQV::UpdatePoint(JobPoint* point)
         return 1;
     }
     // The message names the point, so that the user knows which one was lost.
-    report(27593, QStringLiteral("\"%1\" %2\n%3").arg(point->getName(), PointText(27594), m_db->ErrorText()));
+    reportWriteFailure(point->getName());
     m_db->RecFirst();
     return 0;
 }
@@ -265,7 +268,7 @@ int CgPointsQV::RenamePoint(JobPoint* point, const QString& newName)
     point->setName(newName);
     if (m_db->RecUpdate(point, m_autoFlush) != 1) {
         point->setName(old);
-        report(27593, QStringLiteral("\"%1\" %2\n%3").arg(old, PointText(27594), m_db->ErrorText()));
+        reportWriteFailure(old);
         return 0;
     }
     return 1;

@@ -100,6 +100,7 @@ private:
     void indexRebuild() const;
     bool useIndex() const { return m_bound != 0; }
     void report(int titleId, const QString& text) const;
+    void reportWriteFailure(const QString& name) const;
 
     CgPointCollectionQV m_points;
     std::unique_ptr<CCgPointDB> m_db;

@@ -476,3 +476,37 @@ TEST_F(PointStore, TableWrittenByGdalIsRead)
     open();
     EXPECT_EQ(store->GetPointCount(), 3);
 }
+
+// In bulk mode a refused write shows when the database is flushed; the points
+// it cost stay in the job and are written when stored again.
+TEST_F(PointStore, RefusedBulkWriteIsReportedAndRecoverable)
+{
+    ASSERT_EQ(store1("1", 1, 1, 1), 1);
+    CgPointsQV* g = store->GetPointGroup();
+    const qint64 size = QFile(dir.file("job.dbf")).size();
+    g->SetAutoFlush(0);
+    struct rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = old;
+    tight.rlim_cur = rlim_t(size);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    store1("2", 2, 2, 2);
+    store1("3", 3, 3, 3);
+    store1("4", 4, 4, 4);
+    g->SetAutoFlush(1);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    ASSERT_FALSE(messages.isEmpty());
+    const QString all = messages.join('\n');
+    for (const char* name : {"\"2\"", "\"3\"", "\"4\""}) {
+        EXPECT_TRUE(all.contains(name)) << name << " in " << all.toStdString();
+    }
+    ASSERT_NE(store->FindPoint("2"), nullptr) << "kept in the job";
+    ASSERT_EQ(store1("2", 2, 2, 2, 1), 1);
+    ASSERT_EQ(store1("3", 3, 3, 3, 1), 1);
+    ASSERT_EQ(store1("4", 4, 4, 4, 1), 1);
+    open();
+    EXPECT_EQ(names(), QStringList({"1", "2", "3", "4"}));
+}
