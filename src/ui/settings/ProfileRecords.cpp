@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace ProfileStore {
+
 void CTH_Data::SetMode(int mode)
 {
     if (static_cast<unsigned>(mode) < 4)
@@ -90,3 +92,5 @@ int CRadio::GetConnection(unsigned modelCode)
         return 1;
     }
 }
+
+} // namespace ProfileStore

@@ -2,6 +2,11 @@
 
 #include <functional>
 
+// The driver has records of the same names for its own use; these stay in
+// their own namespace until the driver takes the profiles over, so the two
+// can never be mixed up at link time.
+namespace ProfileStore {
+
 // Small records that every instrument profile holds. They are the total-station
 // driver's records; they live here with the profiles until the driver takes
 // them over, and hold only what the profiles store and read.
@@ -82,3 +87,5 @@ struct T2SearchSettings
     double CenterVert = 90.0;
     int Auto = 0;
 };
+
+} // namespace ProfileStore

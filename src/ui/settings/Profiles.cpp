@@ -5,6 +5,8 @@
 
 #include <tinyxml.h>
 
+using namespace ProfileStore;
+
 namespace {
 
 using S = CSettingsXML;

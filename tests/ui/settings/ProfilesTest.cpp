@@ -6,6 +6,8 @@
 #include "ui/settings/InstrumentProfiles.h"
 #include "ui/settings/Profiles.h"
 
+using namespace ProfileStore;
+
 namespace {
 
 // The first "Profile" element of a parsed text, kept alive with its document.
