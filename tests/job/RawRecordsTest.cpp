@@ -6,6 +6,7 @@
 
 #include "RawTestSupport.h"
 #include "support/TestSupport.h"
+#include "tools/lx/LXModel.h"
 
 namespace {
 
@@ -283,6 +284,20 @@ TEST_F(RawRecords, DefaultDescriptionIsDroppedExceptInSP)
         EXPECT_EQ(last.endsWith(",--"), c.cleared) << c.code << " " << last.toStdString();
         EXPECT_EQ(p.GetDesc().isEmpty(), c.cleared) << "the caller's point follows the record: " << c.code;
     }
+}
+
+TEST_F(RawRecords, StoredJobPointAsSP)
+{
+    CgPoint stored;
+    stored.setName("12");
+    stored.setCode(CLoadStr(22087));
+    stored.parseCoordinates("1020.5 5010.25 101.125");
+    raw.WriteSPFromCgPoint(stored);
+    stored.setCode("CP");
+    stored.resetValue_Elevation();
+    raw.WriteSPFromCgPoint(stored);
+    EXPECT_EQ(records(), (QStringList{"SP,PN12,N 1020.5000,E 5010.2500,EL101.1250,--",
+                                      "SP,PN12,N 1020.5000,E 5010.2500,EL-99999999.0000,--CP"}));
 }
 
 TEST_F(RawRecords, TimeStampAndJobHeader)
