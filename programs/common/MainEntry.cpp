@@ -26,6 +26,10 @@ int QvMain(int argc, char** argv)
     // handed on, so nothing on the command line changes its behaviour.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication qtApp(qtArgc, argv);
+    // One name for all builds, so they share the user's configuration folder
+    // (and with it the key that protects stored secrets).
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvex"));
 
     CQuorvexApp theApp;
 

@@ -14,6 +14,9 @@ int main(int argc, char** argv)
     QTemporaryDir programFolder;
     if (qEnvironmentVariableIsEmpty("QV_PROGRAM_FOLDER"))
         qputenv("QV_PROGRAM_FOLDER", programFolder.path().toLocal8Bit());
+    // Keys that protect stored secrets stay in the test's own folder.
+    if (qEnvironmentVariableIsEmpty("QV_SECRET_FOLDER"))
+        qputenv("QV_SECRET_FOLDER", (programFolder.path() + "/secrets").toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     // A question that no test answered fails that test instead of blocking.
