@@ -1452,6 +1452,7 @@ void CMainFrame::ShowSelectLineToolbar(int on, LineCaller caller, int)
         return;
     }
     LeaveSaved(ModeOp::SelectLine, FrameModes::LineSelection);
+    ClearActiveIf(bar);
     ReturnChosenLine();
     UpdateToolbars(1);
 }
