@@ -78,9 +78,68 @@ int CgPointsQV::CacheUnload()
 
 void CgPointsQV::toXml(FStream& s) const
 {
-    writeOpen(s);
+    s.write("<CgPoints");
+    if (hasValue_Desc()) {
+        s.write(" desc=\"");
+        StringObject::streamOut(s, getDesc());
+        s.write("\"");
+    }
+    if (hasValue_Name()) {
+        s.write(" name=\"");
+        StringObject::streamOut(s, getName());
+        s.write("\"");
+    }
+    s.write(">");
     WriteMapValues(m_points.map(), s);
     s.write("</CgPoints>");
+}
+
+void CgPointsQV::OnStartElement(const LXAttrList& attrs)
+{
+    QString v;
+    if (xmlGetAttr(attrs, QStringLiteral("name"), v)) {
+        setName(v);
+    }
+    if (xmlGetAttr(attrs, QStringLiteral("desc"), v)) {
+        setDesc(v);
+    }
+    if (xmlGetAttr(attrs, QStringLiteral("code"), v)) {
+        setCode(v);
+    }
+    if (xmlGetAttr(attrs, QStringLiteral("state"), v)) {
+        const int state = EnumStateType::parseString(v);
+        if (state >= 0) {
+            setState(state);
+        }
+    }
+    if (xmlGetAttr(attrs, QStringLiteral("DTMAttribute"), v)) {
+        // pending: the DTM attribute words of the object model are not in the
+        // tree; a number is taken as it stands.
+        bool ok = false;
+        const int dtm = v.trimmed().toInt(&ok);
+        if (ok && dtm >= 0) {
+            setDTMAttribute(dtm);
+        }
+    }
+    if (xmlGetAttr(attrs, QStringLiteral("zoneNumber"), v)) {
+        bool ok = false;
+        const int zone = v.trimmed().toInt(&ok);
+        if (ok && zone > 0) {
+            setZoneNumber(zone);
+        }
+    }
+    // pending: the group's graphics segment (map view) is not in the tree;
+    // points read next are not drawn into it.
+}
+
+void CgPointsQV::OnEndElement(const QString&)
+{
+    if (!isLoadedCache()) {
+        setCache();
+    }
+    if (isVisible() && !isDrawn()) {
+        addFlags(FlagDrawn);
+    }
 }
 
 int CgPointsQV::GetPointCount() const { return m_bound ? m_points.count() : getCount(); }

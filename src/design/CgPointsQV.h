@@ -28,8 +28,26 @@ public:
 
     // Deletes the points and clears the cache mark.
     int CacheUnload() override;
-    // CgPoints with its attributes and each point once.
+    // CgPoints with its description and name and each point once.
     void toXml(FStream& s) const override;
+    // A CgPoints element of a LandXML file: the group's attributes at its
+    // start; at its end the group counts as loaded and drawn.
+    void OnStartElement(const LXAttrList& attrs) override;
+    void OnEndElement(const QString& text) override;
+
+    // Group attributes besides name, description and state.
+    QString getCode() const { return m_code; }
+    void setCode(const QString& c) { m_code = c; m_hasCode = true; }
+    bool hasValue_Code() const { return m_hasCode; }
+    void resetValue_Code() { m_hasCode = false; }
+    int getZoneNumber() const { return m_zone; }
+    void setZoneNumber(int z) { m_zone = z; m_hasZone = true; }
+    bool hasValue_ZoneNumber() const { return m_hasZone; }
+    void resetValue_ZoneNumber() { m_hasZone = false; }
+    int getDTMAttribute() const { return m_dtm; }
+    void setDTMAttribute(int d) { m_dtm = d; m_hasDtm = true; }
+    bool hasValue_DTMAttribute() const { return m_hasDtm; }
+    void resetValue_DTMAttribute() { m_hasDtm = false; }
     // The job point store's count for the job's group, else the count read.
     virtual int GetPointCount() const;
 
@@ -103,6 +121,12 @@ private:
     void reportWriteFailure(const QString& name) const;
 
     CgPointCollectionQV m_points;
+    QString m_code;
+    bool m_hasCode = false;
+    int m_zone = 0;
+    bool m_hasZone = false;
+    int m_dtm = 0;
+    bool m_hasDtm = false;
     std::unique_ptr<CCgPointDB> m_db;
     int m_dbOpen = 0;
     int m_autoFlush = 1;

@@ -167,6 +167,15 @@ CgPoint* CSvPnts::GetPoint(const char* name)
     return FindPoint(QString::fromUtf8(name));
 }
 
+CgPoint* CSvPnts::FindProjectPoint(const QString& name)
+{
+    CgPointsQV* g = designHost().jobPointGroup();
+    if (!g || name.isEmpty()) {
+        return nullptr;
+    }
+    return FindInNameMapAs<CgPoint>(g->GetNameMap().map(), name, NameMapExact);
+}
+
 int CSvPnts::LookupPnt(Pnt& out, const QString& name)
 {
     auto* p = dynamic_cast<JobPoint*>(FindPoint(name));

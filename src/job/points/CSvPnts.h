@@ -46,6 +46,8 @@ public:
     int PointExists(const QString& name, int lookupMode) const;
     CgPoint* FindPoint(const QString& name) override;
     CgPoint* GetPoint(const char* name);
+    // The point of the open project's group, exact; needs no store at hand.
+    static CgPoint* FindProjectPoint(const QString& name);
     int LookupPnt(Pnt& out, const QString& name);
     virtual CgPoint* GetPointByRef(std::intptr_t ref) const;
     int GetPointCount() const;

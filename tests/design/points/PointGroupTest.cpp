@@ -257,3 +257,49 @@ TEST_F(PointGroup, TimeStampPattern)
     JobPoint* p = add("1", 1, 1);
     EXPECT_EQ(p->getTimeStamp().size(), 19);
 }
+
+TEST(PointGroupElement, AttributesOfAFileGroup)
+{
+    struct Case
+    {
+        LXAttrList attrs;
+        bool hasZone;
+        int zone;
+        bool hasState;
+    };
+    const Case cases[] = {
+        {{{"name", "Design"}, {"zoneNumber", "12"}, {"state", "proposed"}}, true, 12, true},
+        {{{"name", "Design"}, {"zoneNumber", "0"}, {"state", "nonsense"}}, false, 0, false},
+        {{{"name", "Design"}, {"zoneNumber", "twelve"}}, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        CgPointsQV g;
+        g.OnStartElement(c.attrs);
+        EXPECT_EQ(g.getName(), "Design");
+        EXPECT_EQ(g.hasValue_ZoneNumber(), c.hasZone);
+        if (c.hasZone) {
+            EXPECT_EQ(g.getZoneNumber(), c.zone);
+        }
+        EXPECT_EQ(g.hasValue_State(), c.hasState);
+        g.setVisible();
+        g.OnEndElement(QString());
+        EXPECT_TRUE(g.isLoadedCache());
+        EXPECT_TRUE(g.isDrawn());
+        EXPECT_FALSE(g.IsDatabaseGroup());
+    }
+}
+
+TEST(PointGroupElement, WritesDescriptionThenName)
+{
+    CgPointsQV bare;
+    FStream a;
+    bare.toXml(a);
+    EXPECT_EQ(a.bytes(), QByteArray("<CgPoints></CgPoints>"));
+    CgPointsQV g;
+    g.setName("N");
+    g.setDesc("D & E");
+    g.setState(1);
+    FStream b;
+    g.toXml(b);
+    EXPECT_EQ(b.bytes(), QByteArray("<CgPoints desc=\"D &amp; E\" name=\"N\"></CgPoints>"));
+}

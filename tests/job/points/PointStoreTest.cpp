@@ -393,6 +393,9 @@ TEST_F(PointStore, ReferencesOfDeletedPointsResolveToNothing)
     store->DeletePoint(store->FindPoint("1"), 0);
     EXPECT_EQ(store->GetPointByRef(p.GetRef()), nullptr);
     EXPECT_EQ(store->GetPointByRef(0), nullptr);
+    store1("2", 1, 1);
+    EXPECT_EQ(CSvPnts::FindProjectPoint("2"), store->FindPoint("2"));
+    EXPECT_EQ(CSvPnts::FindProjectPoint(""), nullptr);
 }
 
 TEST_F(PointStore, ComputedPointQuestionIsAskedOncePerRun)
