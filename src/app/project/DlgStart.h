@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "app/project/ProjectList.h"
+#include "platform/mfc/Controls.h"
+#include "ui/dialogs/XGDialog.h"
+
+class CNewProjectSetup;
+class QTableWidget;
+
+// The grid of the project manager: a header row and three columns (delete
+// image, name, date), whole-row selection, not editable. Row numbers count
+// the header as row 0, as the dialog does.
+// pending: the tools library's grid control (CGridCtrl) is not built; this
+// small table stands in with what the project manager uses of it.
+class CProjectGridWnd : public CWnd
+{
+public:
+    std::function<void(int row, int col)> onClick;
+    std::function<void(int row, int col)> onDoubleClick;
+
+    void SetRows(const QList<ProjectEntry>& rows, const QStringList& headers);
+    int GetRowCount() const { return m_rows + 1; }
+    // The selected row (0 for the header, that is none), and selection.
+    int GetSelectedRow() const;
+    void SelectRow(int row);
+    void SetColumnWidths(int first, int second);
+    QTableWidget* Table() const;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    int m_rows = 0;
+};
+
+// The project manager: lists the projects of the data folder and ends with
+// what to do (ID_FILE_OPEN, ID_FILE_NEW or IDCANCEL), leaving the data
+// folder, project name and project folder behind for its runner.
+class CDlgStart : public CXGDialog
+{
+public:
+    static constexpr UINT TemplateId = 223;
+    static constexpr UINT IdAdmin = 1151;
+    static constexpr UINT IdGrid = 1150;
+    static constexpr UINT IdOpenWithFiles = 2896;
+    static constexpr UINT IdNewProject = 2807;
+    static constexpr UINT IdDataFolder = 2806;
+    static constexpr int TextTitle = 21706;
+    static constexpr int TextNameHeader = 21722;
+    static constexpr int TextDateHeader = 21723;
+    static constexpr int TextFolderTitle = 21724;
+    static constexpr int TextFolderMissing = 21725;
+    static constexpr int TextChooseAnother = 21726;
+    static constexpr int TextUnknownDate = 21727;
+    static constexpr int TextDeleteQuestion = 21730;
+    static constexpr int TextOpenProjectKept = 21733;
+    static constexpr int TextDeleteFailed = 21735;
+    static constexpr int TextOpen = 21736;
+    static constexpr int TextBack = 15026;
+    static constexpr int TextNotAscii = 16205;
+
+    // What the dialog asks of the application; the runner fills them.
+    struct Hooks
+    {
+        std::function<QString()> openProjectName;       // empty when none is open
+        std::function<int()> editOpenProjectFiles;      // 1 accepted
+        std::function<void(int)> setEditFilesOnOpen;
+        std::function<void()> closeOpenProject;         // the template opens an empty document
+        std::function<void()> clearMenuPages;
+        std::function<QString(const QString& start, const QString& title)> chooseFolder; // empty: cancelled
+        std::function<void()> runAdmin;
+    };
+
+    CDlgStart(CWnd* pParent = nullptr);
+    ~CDlgStart() override;
+
+    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void SetDataFolder(const QString& folder);
+    QString GetDataFolder() const { return m_dataFolder; }
+    void SetProjectName(const QString& name) { m_projectName = name; }
+    QString GetProjectName() const { return m_projectName; }
+    QString GetProjectPath() const { return m_projectPath; }
+
+    // Mode 1 opens the given project without showing anything.
+    virtual int Run(CNewProjectSetup* engine, int mode);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(UINT id) override;
+
+    // The commands, as the buttons and the grid run them.
+    void OnOpen(int withFiles);
+    void OnNewProject();
+    void OnDeleteProject();
+    void OnDataFolder();
+    void OnAdmin();
+    void OnGridClick(int row, int col);
+    void OnGridDoubleClick(int row, int col);
+
+    // State, for the runner's scripts and the tests.
+    void FillList();
+    void SortList(int column);
+    const QList<ProjectEntry>& Rows() const { return m_list; }
+    int GetSortColumn() const { return m_sortColumn; }
+    bool IsSortAscending() const { return m_sortAscending; }
+    bool SelectProject(const QString& name); // selects the row of that name
+    QString GetSelectedName() const { return m_selectedName; }
+    CProjectGridWnd& Grid() { return m_grid; }
+    CButton& AdminButton() { return m_admin; }
+    CButton& OpenWithFilesButton() { return m_openWithFiles; }
+    CButton& NewProjectButton() { return m_newProject; }
+    CButton& DataFolderButton() { return m_dataFolderButton; }
+
+protected:
+    void OnPaint(CDC& dc) override;
+
+private:
+    QString RowName(int row) const;
+    void ShowRows();
+    void LayoutStart();
+    void Message(const QString& text);
+
+    CButton m_admin;
+    CButton m_openWithFiles;
+    CButton m_newProject;
+    CButton m_dataFolderButton;
+    int m_sortColumn = 2;
+    bool m_sortAscending = false;
+    QString m_dataFolder;
+    CProjectGridWnd m_grid;
+    QString m_projectName;
+    QString m_selectedName;
+    QString m_projectPath;
+    CNewProjectSetup* m_engine = nullptr;
+    QList<ProjectEntry> m_list;
+    Hooks m_hooks;
+    bool m_relayout = true;
+};
