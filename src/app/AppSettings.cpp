@@ -9,6 +9,7 @@
 #include "app/QuorvexApp.h"
 #include "platform/mfc/App.h"
 #include "gnss/core/G2.h"
+#include "job/TDSRaw.h"
 #include "tools/IniConfig.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/units/CSurveyUtility.h"
@@ -40,13 +41,13 @@ const PendingItem kPendingSettings[] = {
     {"SETTINGS", "GPSPromptRawLogging", Kind::Bool, "NO"},
     {"SETTINGS", "GPSSkipModemSetting", Kind::Bool, "YES"},
     {"SETTINGS", "GPSAdvancedSettings", Kind::Bool, "YES"},
-    {"SETTINGS", "EP+Record", Kind::Bool, "YES"},
+    {"SETTINGS", "EP+Record", Kind::Bool, "@raw"},
     {"SETTINGS", "ShowGPSRefSetup", Kind::Bool, "YES"},
 };
 
 const PendingItem kPendingSettings2[] = {
-    {"SETTINGS", "TimeStamp", Kind::Bool, "NO"},
-    {"SETTINGS", "IncludeNotes", Kind::Bool, "YES"},
+    {"SETTINGS", "TimeStamp", Kind::Bool, "@raw"},
+    {"SETTINGS", "IncludeNotes", Kind::Bool, "@raw"},
 };
 
 const PendingItem kPendingSettings3[] = {
@@ -283,6 +284,8 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     MemoryStatusCheck = config_getItemIntValue(S, "MemoryStatusCheck");
     PresentBool(S, "StoreBaselinePnt", &StoreBaselinePnt);
     PresentBool(S, "LayoutStackMode", &LayoutStackMode);
+    if (m_pRawFile)
+        m_pRawFile->ReadSettings();
     PresentText(S, "AdminAccessCodeHash", &AdminAccessCodeHash);
 
     // DXF
@@ -451,6 +454,17 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
     const QString S = "SETTINGS", X = "DXF", D = "DISPLAY", F = "DEFAULTS", K = "SHORTCUTS", C = "COORDSYSLIST";
     auto pendingOut = [this](const PendingItem* begin, const PendingItem* end) {
         for (const PendingItem* it = begin; it != end; ++it) {
+            if (qstrcmp(it->def, "@raw") == 0) {
+                // Held by the raw file.
+                const QString g = QString::fromLatin1(it->group), k = QString::fromLatin1(it->key);
+                if (m_pRawFile && qstrcmp(it->key, "EP+Record") == 0)
+                    config_setItemBoolValue(g, k, m_pRawFile->GetEPLongForm());
+                else if (m_pRawFile && qstrcmp(it->key, "TimeStamp") == 0)
+                    config_setItemBoolValue(g, k, m_pRawFile->GetTimeStamp());
+                else if (m_pRawFile && qstrcmp(it->key, "IncludeNotes") == 0)
+                    config_setItemBoolValue(g, k, m_pRawFile->GetIncludeNotes());
+                continue;
+            }
             if (qstrcmp(it->key, "GPSLeapSecondValue") == 0) {
                 config_setItemIntValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key),
                                        G2::GetLeapSecondValue());
@@ -502,6 +516,10 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
         config_setItemBoolValue(S, "LayoutStackMode", LayoutStackMode);
     if (!AdminAccessCodeHash.isEmpty())
         config_setItemValue(S, "AdminAccessCodeHash", AdminAccessCodeHash);
+    // A raw-file key set for this installation must outlive the rewrite of
+    // the file, or enciphered jobs could no longer be read.
+    if (m_pRawFile && m_pRawFile->GetCipherKey() != CTDSRaw::DefaultCipherKey())
+        config_setItemValue(S, "RawFileKey", QString::fromLatin1(m_pRawFile->GetCipherKey()));
 
     config_setItemBoolValue(X, "DXFExportPoints", DxfExportSettings.Points);
     config_setItemBoolValue(X, "DXFExportLines", DxfExportSettings.Lines);

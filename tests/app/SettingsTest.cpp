@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"
+#include "job/TDSRaw.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/IniConfig.h"
 #include "ui/units/CSurveyUtility.h"
@@ -152,6 +153,20 @@ TEST(GlobalSettings, ValuesOfHoldersNotBuiltYetSurviveASave)
     EXPECT_DOUBLE_EQ(a.item("STAKING", "Tolerance").toDouble(), 0.05);
     EXPECT_EQ(a.item("STAKING", "RefPnt"), "CP7");
     EXPECT_DOUBLE_EQ(a.item("SETTINGS", "StationInterval").toDouble(), 25.0);
+}
+
+TEST(GlobalSettings, RawFileSettingsAndAnInstallationKeySurviveASave)
+{
+    AppWithFolder a;
+    a.writeIni("[SETTINGS]\nEP+Record=NO\nTimeStamp=YES\nIncludeNotes=NO\nRawFileKey=site-key-7\n");
+    a.app.LoadSettings();
+    EXPECT_EQ(a.app.GetRawFile()->GetTimeStamp(), 1);
+    EXPECT_EQ(a.app.GetRawFile()->GetIncludeNotes(), 0);
+    a.app.SaveSettings();
+    EXPECT_EQ(a.item("SETTINGS", "TimeStamp"), "YES");
+    EXPECT_EQ(a.item("SETTINGS", "IncludeNotes"), "NO");
+    EXPECT_EQ(a.item("SETTINGS", "EP+Record"), "NO");
+    EXPECT_EQ(a.item("SETTINGS", "RawFileKey"), "site-key-7");
 }
 
 TEST(GlobalSettings, UnknownDefaultSystemIsReplacedAtTheNextSave)
