@@ -68,6 +68,7 @@ int CgPointsQV::CacheUnload()
 {
     m_points.clear();
     m_grid = Grid();
+    m_lower.clear();
     // pending: the map view's segment deletion is not in the tree; only the
     // marks are reset.
     clearFlags(FlagDrawn);
@@ -227,11 +228,25 @@ int CgPointsQV::LoadFromDatabase()
             // pending: the feature-code document is not in the tree; points
             // keep no feature definition.
             map.insert(name, p);
-            indexInsert(p);
             p->DrawCoord();
         }
         ok = m_db->RecNext();
     }
+    // The look-up indexes are built once over the whole job.
+    m_grid = Grid();
+    m_lower.clear();
+    m_lower.reserve(map.size());
+    for (Object* o : std::as_const(map)) {
+        auto* p = static_cast<CgPoint*>(o);
+        m_lower.insert(p->getName().toLower(), p);
+        double e = 0, n = 0;
+        if (PointPlan(p, e, n)) {
+            m_grid.where.insert(p, 0);
+        } else {
+            m_grid.unplaced.insert(p);
+        }
+    }
+    indexRebuild();
     return 1;
 }
 
@@ -252,9 +267,9 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
     if (!m_bound || !m_dbOpen || !point) {
         return 0;
     }
-    Object* found = nullptr;
+    Object* found = Lookup(point->getName(), lookupMode);
     int result = 0;
-    if (FindInNameMap(m_points.map(), point->getName(), found, lookupMode) && found) {
+    if (found) {
         auto* stored = static_cast<JobPoint*>(found);
         if (stored != point) {
             // The caller holds a copy of a stored point: the stored one takes
@@ -324,12 +339,15 @@ int CgPointsQV::RenamePoint(JobPoint* point, const QString& newName)
         return 0;
     }
     const QString old = point->getName();
+    indexRemove(point);
     point->setName(newName);
     if (m_db->RecUpdate(point, m_autoFlush) != 1) {
         point->setName(old);
+        indexInsert(point);
         reportWriteFailure(old);
         return 0;
     }
+    indexInsert(point);
     return 1;
 }
 
@@ -364,8 +382,47 @@ void CgPointsQV::DeletePoint(CgPoint* point)
 
 CgPoint* CgPointsQV::FindPointByPnt(const Pnt& pnt) const
 {
-    Object* o = nullptr;
-    return FindInNameMap(m_points.map(), pnt.GetIdTxt(), o, NameMapPointRule) ? dynamic_cast<CgPoint*>(o) : nullptr;
+    return Lookup(pnt.GetIdTxt(), NameMapPointRule);
+}
+
+CgPoint* CgPointsQV::Lookup(const QString& name, int lookupMode) const
+{
+    const NameMap& map = m_points.map();
+    if (CgPoint* exact = dynamic_cast<CgPoint*>(map.value(name, nullptr))) {
+        return exact;
+    }
+    if (lookupMode == NameMapExact || name.isEmpty()) {
+        return nullptr;
+    }
+    const DesignHost& host = designHost();
+    const bool ignoreCase =
+        lookupMode == NameMapExistsNoCase || (host.alphaNumericIds() && !host.alphaNumericCaseSensitive());
+    if (!ignoreCase) {
+        return nullptr;
+    }
+    // Upper case first, then lower case, then any other spelling (the first
+    // in name order).
+    for (const QString& n : {name.toUpper(), name.toLower()}) {
+        if (CgPoint* p = dynamic_cast<CgPoint*>(map.value(n, nullptr))) {
+            return p;
+        }
+    }
+    CgPoint* best = nullptr;
+    if (useIndex()) {
+        const QString key = name.toLower();
+        for (auto it = m_lower.constFind(key); it != m_lower.constEnd() && it.key() == key; ++it) {
+            if (!best || it.value()->getName() < best->getName()) {
+                best = it.value();
+            }
+        }
+        return best;
+    }
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            return dynamic_cast<CgPoint*>(it.value());
+        }
+    }
+    return nullptr;
 }
 
 CgPoint* CgPointsQV::FindNearestPoint(double limit, const CgPoint* point, int distanceMode) const
@@ -477,11 +534,12 @@ void CgPointsQV::indexRebuild() const
     }
     Grid g;
     g.cell = std::max(cell, 1e-6);
-    g.unplaced = m_grid.unplaced;
-    g.rebuiltAt = points.size();
+    g.unplaced = std::move(m_grid.unplaced);
+    g.rebuiltAt = std::max<qsizetype>(points.size(), 32);
+    g.where.reserve(points.size());
     m_grid = std::move(g);
     for (const CgPoint* p : points) {
-        indexInsert(const_cast<CgPoint*>(p));
+        gridInsert(const_cast<CgPoint*>(p));
     }
 }
 
@@ -490,6 +548,12 @@ void CgPointsQV::indexInsert(CgPoint* p) const
     if (!useIndex() || !p) {
         return;
     }
+    m_lower.insert(p->getName().toLower(), p);
+    gridInsert(p);
+}
+
+void CgPointsQV::gridInsert(CgPoint* p) const
+{
     double e = 0, n = 0;
     if (!PointPlan(p, e, n)) {
         m_grid.unplaced.insert(p);
@@ -528,6 +592,7 @@ void CgPointsQV::indexRemove(CgPoint* p) const
     if (!useIndex() || !p) {
         return;
     }
+    m_lower.remove(p->getName().toLower(), p);
     m_grid.unplaced.remove(p);
     auto it = m_grid.where.find(p);
     if (it == m_grid.where.end()) {

@@ -77,6 +77,10 @@ public:
     // Removes the point from the database and the map, then deletes it.
     void DeletePoint(CgPoint* point);
 
+    // The point of a name by a look-up mode (see NameMap.h). The stored
+    // spelling finds its point in every mode; when names are alphanumeric and
+    // not case-sensitive, any spelling that differs only in case finds it.
+    CgPoint* Lookup(const QString& name, int lookupMode) const;
     CgPoint* FindPointByPnt(const Pnt& pnt) const;
     // The nearest point of another name within the limit, or null.
     CgPoint* FindNearestPoint(double limit, const CgPoint* point, int distanceMode) const;
@@ -113,6 +117,7 @@ public:
 
 private:
     void indexInsert(CgPoint* p) const;
+    void gridInsert(CgPoint* p) const;
     void indexRemove(CgPoint* p) const;
     void indexReposition(CgPoint* p) const;
     void indexRebuild() const;
@@ -145,4 +150,6 @@ private:
         qsizetype rebuiltAt = 32;
     };
     mutable Grid m_grid;
+    // Job points by lower-case name, for the rule that ignores case.
+    mutable QMultiHash<QString, CgPoint*> m_lower;
 };

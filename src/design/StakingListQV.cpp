@@ -68,7 +68,7 @@ JobPoint* StakingListQV::jobPoint(const Pnt* pnt) const
     if (!pnt || !g) {
         return nullptr;
     }
-    return FindInNameMapAs<JobPoint>(g->GetNameMap().map(), pnt->GetIdTxt(), NameMapPointRule);
+    return dynamic_cast<JobPoint*>(g->Lookup(pnt->GetIdTxt(), NameMapPointRule));
 }
 
 int StakingListQV::AddPoint(CgPoint* point, CGridCtrl* grid)
@@ -250,5 +250,5 @@ CgPoint* StakingListQV::FindNearestInList(double northing, double easting) const
     if (!best) {
         return nullptr;
     }
-    return FindInNameMapAs<CgPoint>(g->GetNameMap().map(), best->getName(), NameMapPointRule);
+    return g->Lookup(best->getName(), NameMapPointRule);
 }

@@ -147,8 +147,7 @@ int CSvPnts::PointExists(const QString& name, int lookupMode) const
     if (!m_group || name.isEmpty()) {
         return 0;
     }
-    Object* o = nullptr;
-    return FindInNameMap(m_group->GetNameMap().map(), name, o, lookupMode);
+    return m_group->Lookup(name, lookupMode) ? 1 : 0;
 }
 
 CgPoint* CSvPnts::FindPoint(const QString& name)
@@ -214,7 +213,8 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
     bool isNew = false;
     bool codeChanged = false;
     Object* found = nullptr;
-    if (!FindInNameMap(m_group->GetNameMap().map(), pnt->GetIdTxt(), found, lookupMode) || !found) {
+    found = m_group->Lookup(pnt->GetIdTxt(), lookupMode);
+    if (!found) {
         point = new JobPoint(m_group);
         point->Init(*pnt, 1);
         isNew = true;
@@ -393,7 +393,7 @@ CgPoint* CSvPnts::GetFirstPoint()
     if (!m_group || !m_group->GetDatabase() || !m_group->GetDatabase()->RecFirst()) {
         return nullptr;
     }
-    return FindInNameMapAs<CgPoint>(m_group->GetNameMap().map(), m_group->GetDatabase()->RecName(), NameMapPointRule);
+    return m_group->Lookup(m_group->GetDatabase()->RecName(), NameMapPointRule);
 }
 
 CgPoint* CSvPnts::GetLastPoint()

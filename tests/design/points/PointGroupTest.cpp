@@ -191,25 +191,32 @@ TEST_F(PointGroup, NearestSearchAgreesWithAFullScan)
         add(QString::number(i), e, n, (std::rand() % 1000) / 10.0);
     }
     group->SetAutoFlush(1);
-    for (int k = 0; k < 200; ++k) {
-        const double e = (std::rand() % 160000) / 2.0 - 10000.0;
-        const double n = (std::rand() % 40000) / 2.0 - 5000.0;
-        const int mode = k % 2;
-        CgPoint probe;
-        probe.setEasting(e);
-        probe.setNorthing(n);
-        probe.setElevation(20.0);
-        const CgPoint* best = nullptr;
-        double bestD = 0;
-        for (Object* o : group->GetNameMap().map()) {
-            auto* c = static_cast<CgPoint*>(o);
-            const double d = JobPoint::Distance(&probe, c, mode);
-            if (!best || d < bestD) {
-                best = c;
-                bestD = d;
-            }
+    // Once as stored one by one, once as loaded from the file.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            open();
+            ASSERT_EQ(group->GetPointCount(), 3000);
         }
-        ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), best) << k;
+        for (int k = 0; k < 200; ++k) {
+            const double e = (std::rand() % 160000) / 2.0 - 10000.0;
+            const double n = (std::rand() % 40000) / 2.0 - 5000.0;
+            const int mode = k % 2;
+            CgPoint probe;
+            probe.setEasting(e);
+            probe.setNorthing(n);
+            probe.setElevation(20.0);
+            const CgPoint* best = nullptr;
+            double bestD = 0;
+            for (Object* o : group->GetNameMap().map()) {
+                auto* c = static_cast<CgPoint*>(o);
+                const double d = JobPoint::Distance(&probe, c, mode);
+                if (!best || d < bestD) {
+                    best = c;
+                    bestD = d;
+                }
+            }
+            ASSERT_EQ(group->FindNearestPointAt(1e9, n, e, 20.0, mode), best) << pass << " " << k;
+        }
     }
 }
 

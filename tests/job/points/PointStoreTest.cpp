@@ -120,6 +120,8 @@ TEST_F(PointStore, RoundTripsUnderEachCaseRule)
         {true, true, "Ab1", "AB1", false},
         {true, false, "AB1", "ab1", true},
         {true, false, "ab2", "AB2", true},
+        {true, false, "Ab3", "aB3", true}, // neither the upper nor the lower form
+        {true, false, "Ab4", "Ab4", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
