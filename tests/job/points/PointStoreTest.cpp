@@ -35,12 +35,16 @@ class StoreHost : public CSvPntsHost
 public:
     QString occupied;
     bool connected = false;
+    QString backsight;
+    int setupCleared = 0;
     QStringList deletedRecords;
     QStringList figureDeletes;
     int increment = 1;
     int PointIdIncrement() const override { return increment; }
     QString OccupiedPointName() const override { return occupied; }
     bool InstrumentConnected() const override { return connected; }
+    QString BacksightPointName() const override { return backsight; }
+    void ClearStationSetup() override { ++setupCleared; }
     void WriteDeletedPointRecord(const QString& n) override { deletedRecords << n; }
     void FiguresDeletePoint(const QString& n) override { figureDeletes << n; }
 };
@@ -514,4 +518,28 @@ TEST_F(PointStore, RefusedBulkWriteIsReportedAndRecoverable)
     ASSERT_EQ(store1("4", 4, 4, 4, 1), 1);
     open();
     EXPECT_EQ(names(), QStringList({"1", "2", "3", "4"}));
+}
+
+TEST_F(PointStore, DeletingASetUpPointAsksFirst)
+{
+    store1("1", 1, 1, 1, 0, 1, 0, "CP");
+    store1("2", 2, 2, 2);
+    host.occupied = "1";
+    host.backsight = "2";
+    QStringList asked;
+    ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
+        asked << text;
+        return IDNO;
+    });
+    EXPECT_EQ(store->DeletePoint(store->FindPoint("1"), 1), 0);
+    EXPECT_NE(store->FindPoint("1"), nullptr);
+    EXPECT_EQ(host.setupCleared, 0);
+    ASSERT_EQ(asked.size(), 1);
+    ModalScript::QueueAnswer(IDYES);
+    EXPECT_EQ(store->DeletePoint(store->FindPoint("2"), 1), 1);
+    EXPECT_EQ(host.setupCleared, 1);
+    // Without the ask flag nothing is asked.
+    EXPECT_EQ(store->DeletePoint(store->FindPoint("1"), 0), 1);
+    EXPECT_EQ(host.setupCleared, 2);
+    EXPECT_EQ(store->GetPointCount(), 0);
 }
