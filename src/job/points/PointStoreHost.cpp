@@ -31,8 +31,8 @@ void CSvPntsHost::ClearStationSetup() {}
 QString CSvPntsHost::NextPointId() const { return QString(); }
 void CSvPntsHost::AdvanceNextPointId(const QString&) {}
 
-// pending: the raw file writer has no deleted-point record yet; nothing is
-// written.
+// pending: the application does not install its host yet, so the store cannot
+// reach the job's raw file (CTDSRaw::WriteDPRecord); nothing is written.
 void CSvPntsHost::WriteDeletedPointRecord(const QString&) {}
 
 // pending: the figures (linework) are not in the tree; no figure holds points.
