@@ -2,6 +2,10 @@
 
 #include "design/DesignHost.h"
 
+#include "platform/graphics/Kit.h"
+#include "view/DoublePrecision.h"
+#include "view/SceneAccess.h"
+
 void DXFObjectQV::getHUDInfo(QString& text) const
 {
     text += designText(27826) + designText(27827) + getName() + QStringLiteral("\r\n");
@@ -10,8 +14,8 @@ void DXFObjectQV::getHUDInfo(QString& text) const
 int DXFObjectQV::CacheUnload()
 {
     if (getSegmentKey()) {
-        // pending: the graphics kit stand-in is not built; there is no layer
-        // segment to delete yet.
+        if (hk::IsValidKey(hk::Key(getSegmentKey())))
+            DeleteGeometryByKey(hk::Key(getSegmentKey()));
         setSegmentKey(0);
     }
     clearFlags(FlagDrawn);
@@ -40,8 +44,15 @@ int DXFCollectionQV::CacheUnload()
     }
     clear();
     if (getSegmentKey()) {
-        // pending: the scene model is not built; the "DXF layers" segment and
-        // the block library are not flushed and the map is not redrawn.
+        if (hk::IsValidKey(hk::Key(getSegmentKey()))) {
+            hk::OpenSegmentByKey(hk::Key(getSegmentKey()));
+            FlushSegmentContents(QStringLiteral("."), QStringLiteral("everything"));
+            hk::CloseSegment();
+        }
+        // The drawing's blocks go with it; only look, never create the library.
+        if (hk::SegmentExists(QStringLiteral("?include library/block")))
+            FlushSegmentContents(QStringLiteral("?include library/block"), QStringLiteral("everything"));
+        RefreshSceneView();
     }
     clearFlags(FlagDrawn);
     return 1;

@@ -3,6 +3,11 @@
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 
+#include "platform/graphics/Kit.h"
+#include "view/DoublePrecision.h"
+
+#include <algorithm>
+
 void CgPointsCollectionQV::UnloadFileGroups()
 {
     for (Object* o : std::as_const(m_map)) {
@@ -13,18 +18,71 @@ void CgPointsCollectionQV::UnloadFileGroups()
     }
 }
 
-SurfacesQV* SurfacesCollectionQV::LoadSurfaceFile(const QString&)
+namespace {
+
+SurfaceSetHooks g_surfaceSets;
+
+void DeleteSegmentOf(Object* o)
 {
-    // pending: surface sets (SurfacesQV) and the surface engine stand-in are
-    // not built; no binary surface file can be read, so the load fails.
+    if (o->getSegmentKey() && hk::IsValidKey(hk::Key(o->getSegmentKey())))
+        DeleteGeometryByKey(hk::Key(o->getSegmentKey()));
+    o->setSegmentKey(0);
+}
+
+} // namespace
+
+void setSurfaceSetHooks(const SurfaceSetHooks& hooks)
+{
+    g_surfaceSets = hooks;
+}
+
+SurfacesQV* SurfacesCollectionQV::LoadSurfaceFile(const QString& path)
+{
+    const SurfaceSetHooks& h = g_surfaceSets;
+    if (!h.createSet || !h.asSet || !h.readFile || !h.removeSurfacesOfKind)
+        return nullptr;
+    // The set is named after the file, whichever separator the path uses.
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString setName = cut < 0 ? path : path.mid(cut + 1);
+
+    Object* set = find(setName);
+    if (!set) {
+        set = h.createSet(this, setName);
+        if (!set)
+            return nullptr;
+        setAt(setName, set);
+        set->setCache();
+        set->addFlags(FlagDrawn);
+        set->setVisible();
+    }
+    if (h.readFile(set, path))
+        return h.asSet(set);
+
+    // A failed read drops the set, also one an earlier load filled: its
+    // surfaces leave the engine and its drawing leaves the scene with it, so
+    // nothing is left that points at the deleted objects.
+    h.removeSurfacesOfKind(set, 1);
+    DeleteSegmentOf(set);
+    delete take(setName);
     return nullptr;
 }
 
-void SurfacesCollectionQV::RemoveKind(int)
+void SurfacesCollectionQV::RemoveKind(int kind)
 {
-    // pending: surface sets (SurfacesQV) with their surface kinds and the
-    // surface engine stand-in are not built; there are no binary surface
-    // sets to remove.
+    const SurfaceSetHooks& h = g_surfaceSets;
+    if (!h.removeSurfacesOfKind)
+        return;
+    for (auto it = m_map.begin(); it != m_map.end(); ++it) {
+        Object* set = it.value();
+        if (!set || h.removeSurfacesOfKind(set, kind) == 0)
+            continue;
+        // The set goes whole: surfaces of other kinds left in it would have
+        // no owner once it is gone.
+        DeleteSegmentOf(set);
+        const QString name = it.key();
+        delete take(name);
+        return;
+    }
 }
 
 void FiguresCollectionQV::toXml(FStream& s) const

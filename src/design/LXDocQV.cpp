@@ -11,6 +11,13 @@
 #include "design/DXFCollectionQV.h"
 #include "design/DesignHost.h"
 
+#include "platform/graphics/Kit.h"
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
+#include "view/DoublePrecision.h"
+#include "view/NDCModel.h"
+#include "view/SceneAccess.h"
+
 LXDocQV::LXDocQV()
 {
     m_flags = 5;
@@ -81,8 +88,13 @@ void LXDocQV::DeleteInternals()
 int LXDocQV::CacheUnload()
 {
     if (getSegmentKey()) {
-        // pending: the graphics kit stand-in is not built; the segment's
-        // content is not flushed and the segment is not deleted.
+        const hk::Key key = hk::Key(getSegmentKey());
+        if (hk::IsValidKey(key)) {
+            hk::OpenSegmentByKey(key);
+            FlushSegmentContents(QStringLiteral("."), QStringLiteral("everything"));
+            hk::CloseSegment();
+            DeleteGeometryByKey(key);
+        }
         setSegmentKey(0);
         clearFlags(FlagDrawn);
     }
@@ -127,6 +139,110 @@ CSurvey* LXDocQV::ResetOsSurvey()
     return m_osSurvey;
 }
 
+namespace {
+
+// Opens a collection's segment inside the open document segment; the caller
+// sets its attributes and closes it.
+hk::Key OpenCollectionSegment(const char* name)
+{
+    return hk::OpenSegment(QString::fromLatin1(name));
+}
+
+void GiveSegment(Object* collection, hk::Key key, int bits)
+{
+    if (!collection)
+        return;
+    if (key != hk::InvalidKey)
+        collection->setSegmentKey(std::intptr_t(key));
+    collection->addFlags(bits);
+    collection->setVisible();
+}
+
+// Creates the collections' segments inside the open document segment (none
+// without a model) and gives each collection its key, flag bits and
+// visibility.
+void MarkCollections(LXDocQV& doc, bool dxfSegment, NDCModel* model)
+{
+    const int v = Object::FlagDrawn;
+    // Without a model nothing is open and no segment is made.
+    const bool draw = model != nullptr;
+    auto open = [draw](const char* name) { return draw ? OpenCollectionSegment(name) : hk::InvalidKey; };
+    auto close = [draw] {
+        if (draw)
+            hk::CloseSegment();
+    };
+
+    hk::Key k = open("CgPoints Collection");
+    if (draw)
+        hk::SetMarkerSymbol(QStringLiteral("+"));
+    close();
+    GiveSegment(doc.GetCgPointsCollection(), k, v | 0x1000 | 0x8000 | 0x2000 | 0x4000);
+
+    k = open("Surface Collection");
+    if (draw) {
+        hk::SetColorByIndex(QStringLiteral("lines"), 1);
+        hk::SetColorByIndex(QStringLiteral("edges"), 8);
+        hk::SetColorByIndex(QStringLiteral("faces"), 62);
+        hk::SetUserOptions(QStringLiteral("twtin=on"));
+    }
+    close();
+    GiveSegment(doc.GetSurfacesCollection(), k, v | 0x2000 | 0x200 | 0x1000);
+
+    k = open("Alignment Collection");
+    if (draw) {
+        hk::SetMarkerSymbol(QStringLiteral("x"));
+        hk::SetTextAlignment(QStringLiteral("<v"));
+        hk::SetColorByIndex(QStringLiteral("edges,lines,faces,markers"), model->GetMapTextColourIndex());
+    }
+    close();
+    GiveSegment(doc.GetAlignmentsCollection(), k, v | 0x200 | 0x2000);
+
+    k = open("Parcel Collections");
+    if (draw)
+        hk::SetColorByIndex(QStringLiteral("edges,lines,faces"), 68);
+    close();
+    GiveSegment(doc.GetParcelsCollection(), k, v | 0x2000 | 0x200 | 0x4000);
+
+    auto roadStyle = [draw] {
+        if (!draw)
+            return;
+        hk::SetColorByIndex(QStringLiteral("lines"), 92);
+        hk::SetColorByIndex(QStringLiteral("edges"), 92);
+        hk::SetColorByIndex(QStringLiteral("markers"), 3);
+    };
+    k = open("GradeModel Collection");
+    roadStyle();
+    close();
+    GiveSegment(doc.GetGradeModelCollection(), k, v);
+
+    k = open("Roadway Collection");
+    roadStyle();
+    close();
+    GiveSegment(doc.roadways(), k, v);
+
+    if (dxfSegment) {
+        k = open("DXF layers");
+        if (draw) {
+            hk::SetTextFont(QStringLiteral("name = tahoma, size = 1oru"));
+            hk::SetMarkerSymbol(QStringLiteral("+"));
+            hk::SetTextAlignment(QStringLiteral("<v"));
+            hk::OpenSegment(QStringLiteral("0"));
+            hk::CloseSegment();
+        }
+        close();
+        GiveSegment(designHost().projectDxfCollection(), k, v | 0x2000 | 0x200 | 0x4000);
+    }
+
+    k = open("Figure Collections");
+    close();
+    FiguresCollectionQV* figures = doc.GetFiguresCollection();
+    figures->setKind(LXK_Figures);
+    figures->setCache();
+    GiveSegment(figures, k, v | 0x2000);
+}
+
+} // namespace
+
 void LXDocQV::BuildSceneSegments(int index, int background)
 {
     if (background == 0 && isLoadedCache()) {
@@ -140,35 +256,42 @@ void LXDocQV::BuildSceneSegments(int index, int background)
         m_app = m_application->first();
     }
 
-    // pending: the scene model (map view) and the graphics kit stand-in are
-    // not built. The document's segment "lxdoc<index>" and its children
-    // (with their colours, markers and fonts) are not created; the
-    // collections get the flag bits the drawing code tests.
-    Q_UNUSED(index);
-    const int v = FlagDrawn;
-    m_pointGroups->addFlags(v | 0x1000 | 0x8000 | 0x2000 | 0x4000);
-    m_pointGroups->setVisible();
-    m_surfaces->addFlags(v | 0x2000 | 0x200 | 0x1000);
-    m_surfaces->setVisible();
-    m_alignments->addFlags(v | 0x200 | 0x2000);
-    m_alignments->setVisible();
-    m_parcels->addFlags(v | 0x2000 | 0x200 | 0x4000);
-    m_parcels->setVisible();
-    m_gradeModels->addFlags(v);
-    m_gradeModels->setVisible();
-    m_roadways->addFlags(v);
-    m_roadways->setVisible();
-    m_hasDxfSegment = (background == 0);
-    if (m_hasDxfSegment) {
-        if (DXFCollectionQV* dxf = designHost().projectDxfCollection()) {
-            dxf->addFlags(v | 0x2000 | 0x200 | 0x4000);
-            dxf->setVisible();
-        }
+    NDCModel* model = SceneModel();
+    if (!model) {
+        // No scene (a program without its view): the collections still get
+        // the marks the drawing code tests, so nothing is lost when a scene
+        // comes and the document is built again.
+        m_hasDxfSegment = (background == 0);
+        MarkCollections(*this, m_hasDxfSegment, nullptr);
+        setCache();
+        m_sceneBuilt = 1;
+        addFlags(FlagDrawn);
+        return;
     }
-    m_figures->setKind(LXK_Figures);
-    m_figures->setCache();
-    m_figures->addFlags(v | 0x2000);
-    m_figures->setVisible();
+    if (background == 0) {
+        model->Flush();
+        model->ResetScene();
+    }
+    model->Init(); // the model segment exists even before a view includes it
+
+    hk::OpenSegmentByKey(model->GetModelKey());
+    if (background == 0) {
+        hk::SetSelectability(QStringLiteral("geometry=on"));
+        hk::SetVisibility(QStringLiteral("on"));
+    }
+    const hk::Key docKey = hk::OpenSegment(QStringLiteral("lxdoc%1").arg(index));
+    setSegmentKey(std::intptr_t(docKey));
+    if (background == 0) {
+        const CQVBaseApp* app = QVGetBaseApp();
+        const CHiDpi* hiDpi = app ? app->GetHiDpi() : nullptr;
+        hk::SetMarkerSize(hiDpi ? hiDpi->ScaleY(0.5) : 0.5);
+        hk::StyleSegment(QStringLiteral("?style library/mapfont"));
+        hk::SetColorByIndex(QStringLiteral("text"), model->GetMapTextColourIndex());
+    }
+    m_hasDxfSegment = (background == 0);
+    MarkCollections(*this, m_hasDxfSegment, model);
+    hk::CloseSegment();
+    hk::CloseSegment();
 
     setCache();
     m_sceneBuilt = 1;

@@ -2,6 +2,10 @@
 
 #include "design/DesignHost.h"
 
+#include "platform/graphics/Kit.h"
+#include "view/NDCModel.h"
+#include "view/SceneAccess.h"
+
 ParcelsQV::ParcelsQV(Object* parent) : Parcels(parent), m_parcels(new ParcelCollectionQV()) {}
 
 ParcelsQV::~ParcelsQV()
@@ -62,8 +66,15 @@ void ParcelQV::OnLoaded()
         return;
     }
     if (m_center && m_center->hasValue_Easting() && m_center->hasValue_Northing()) {
-        // pending: the scene model (map view) is not built; the name label at
-        // the centre (at elevation 0 when the centre has none) is not drawn.
+        if (NDCModel* model = SceneModel()) {
+            const hk::Key key = hk::Key(getSegmentKey());
+            if (hk::IsValidKey(key)) {
+                const double z = m_center->hasValue_Elevation() ? m_center->getElevation() : 0.0;
+                hk::OpenSegmentByKey(key);
+                model->InsertText(m_center->getEasting(), m_center->getNorthing(), z, getName(), 1);
+                hk::CloseSegment();
+            }
+        }
     }
     addFlags(FlagDrawn);
 }

@@ -3,6 +3,11 @@
 #include "design/DesignHost.h"
 #include "design/CgPointsQV.h"
 #include "design/surface/SurfaceXmlLogic.h"
+#include "platform/graphics/Kit.h"
+#include "view/DoublePrecision.h"
+#include "view/NDCModel.h"
+#include "view/SceneAccess.h"
+#include "view/SurfaceContourSink.h"
 #include "platform/surface/TwSurface.h"
 #include "tools/QvConst.h"
 #include "tools/lx/LXStream.h"
@@ -10,6 +15,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -34,6 +41,97 @@ QString fillFirst(const QString& format, const QString& value)
             return format.left(i) + value + format.mid(j + 1);
     }
     return format + value;
+}
+
+// A face's palette colour on the map: white on a white map and the
+// background colour itself would hide the face, so they take the map's
+// foreground colour. Negative: the surface's own colours.
+int ColourForFace(int c, const NDCModel& model)
+{
+    if (c < 0 || c > 255)
+        return -1;
+    const int scheme = model.GetMapColourScheme();
+    const int background = scheme == 2 ? 255 : 0;
+    if ((scheme == 2 && (c == 7 || c == 255)) || c == background)
+        c = model.GetMapTextColourIndex();
+    return c;
+}
+
+hk::Key DrawTin(NDCModel& model, int flags, int n, const TwPoint* points, int len, const int* faces)
+{
+    // The triangles live in a sub-segment of their own whose visibility
+    // follows the display options (faces for shading, edges for the lines),
+    // so the surface's own visibility switch stays free.
+    const hk::Key tin = hk::OpenSegment(QString());
+    hk::SetVisibility(QStringLiteral("faces=%1, edges=%2")
+                          .arg((flags & SurfaceQV::ShowFaces) ? QStringLiteral("on") : QStringLiteral("off"),
+                               (flags & SurfaceQV::ShowTriangles) ? QStringLiteral("on") : QStringLiteral("off")));
+
+    // Shifted in double precision: survey coordinates as floats would move
+    // the triangles by decimetres before they reach the model frame.
+    std::vector<float> xyz(size_t(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        double x = points[i].x, y = points[i].y, z = points[i].z;
+        model.ShiftToOrigin(x, y, z);
+        xyz[size_t(i) * 3] = float(x);
+        xyz[size_t(i) * 3 + 1] = float(y);
+        xyz[size_t(i) * 3 + 2] = float(z);
+    }
+
+    // Faces grouped by their colour (-1 keeps the surface colours).
+    std::map<int, std::vector<int>> byColour;
+    int nColours = 0;
+    const int* colours = nullptr;
+    const bool colour = surfaceServices().colourFaces() && twGetFaceColorList(&nColours, &colours);
+    int faceIndex = 0;
+    for (int i = 0; i < len;) {
+        const int count = std::abs(faces[i]);
+        if (i + count >= len)
+            break;
+        int c = -1;
+        if (colour && faceIndex < nColours)
+            c = ColourForFace(colours[faceIndex], model);
+        std::vector<int>& list = byColour[c];
+        list.insert(list.end(), faces + i, faces + i + 1 + count);
+        i += count + 1;
+        ++faceIndex;
+    }
+
+    for (const auto& [c, list] : byColour) {
+        if (c >= 0) {
+            hk::OpenSegment(QString());
+            hk::SetColorByIndex(QStringLiteral("faces"), c);
+            if ((flags & SurfaceQV::ShowTriangles) && !(flags & SurfaceQV::ShowFaces))
+                hk::SetColorByIndex(QStringLiteral("edges"), c);
+        }
+        if (byColour.size() == 1) {
+            model.InsertShell(n, xyz.data(), int(list.size()), list.data(), 0);
+        } else {
+            // Each shell takes only the points its faces use.
+            std::vector<int> remap(size_t(n), -1);
+            std::vector<float> used;
+            std::vector<int> local;
+            local.reserve(list.size());
+            for (size_t i = 0; i < list.size();) {
+                const int count = std::abs(list[i]);
+                local.push_back(list[i]);
+                for (int k = 1; k <= count; ++k) {
+                    const int v = list[i + size_t(k)];
+                    if (remap[size_t(v)] < 0) {
+                        remap[size_t(v)] = int(used.size() / 3);
+                        used.insert(used.end(), xyz.begin() + v * 3, xyz.begin() + v * 3 + 3);
+                    }
+                    local.push_back(remap[size_t(v)]);
+                }
+                i += size_t(count) + 1;
+            }
+            model.InsertShell(int(used.size() / 3), used.data(), int(local.size()), local.data(), 0);
+        }
+        if (c >= 0)
+            hk::CloseSegment();
+    }
+    hk::CloseSegment();
+    return tin;
 }
 
 } // namespace
@@ -115,8 +213,7 @@ int SurfaceQV::UpdateTin(int force, QWidget* window)
     }
     Redraw();
     UpdateVisibility();
-    // pending: the view's safe redraw (NDCView::SafeUpdate) is not built; the
-    // view is not refreshed here yet.
+    RefreshSceneView();
     return 1;
 }
 
@@ -208,11 +305,59 @@ int SurfaceQV::BuildFromJobPoints(QWidget* window)
 
 void SurfaceQV::Redraw()
 {
-    // pending: the scene model (NDCModel: shells, sub-segments, geometry
-    // keys) is not built. The engine side is ready: twTinNew/twGetPoints and
-    // twGetFaceColorList give the shell, twContour with output 0 the contours.
-    m_tinShell = 0;
-    m_contours = 0;
+    bool changed = false;
+    for (std::intptr_t* key : {&m_tinShell, &m_contours}) {
+        if (*key) {
+            if (hk::IsValidKey(hk::Key(*key)))
+                DeleteGeometryByKey(hk::Key(*key));
+            *key = 0;
+            changed = true;
+        }
+    }
+    const QByteArray name = getNameChar();
+    NDCModel* model = SceneModel();
+    const hk::Key segment = hk::Key(getSegmentKey());
+    const bool hasSegment = getSegmentKey() && hk::IsValidKey(segment) && model;
+    const int flags = getFlags();
+
+    if (isBuilt() && (flags & (ShowTriangles | ShowFaces)) && twTinNew(name.constData())) {
+        int n = 0, len = 0;
+        const TwPoint* points = nullptr;
+        const int* faces = nullptr;
+        if (twGetPoints(&n, &points, &len, &faces) && hasSegment && n > 0 && len > 0) {
+            hk::OpenSegmentByKey(segment);
+            m_tinShell = std::intptr_t(DrawTin(*model, flags, n, points, len, faces));
+            hk::CloseSegment();
+            changed = true;
+        }
+    }
+
+    if (flags & ShowContours) {
+        if (!hasSegment) {
+            RefreshSceneView();
+            return;
+        }
+        // Contours land in the model frame; a surface drawn first sets that
+        // frame from its own points, so the floats stay near zero.
+        if (!model->IsOriginSet() && twTinNew(name.constData())) {
+            int n = 0, len = 0;
+            const TwPoint* points = nullptr;
+            const int* faces = nullptr;
+            if (twGetPoints(&n, &points, &len, &faces) && n > 0) {
+                double x = points[0].x, y = points[0].y, z = points[0].z;
+                model->ShiftToOrigin(x, y, z);
+            }
+        }
+        RegisterSurfaceContourSink();
+        hk::OpenSegmentByKey(segment);
+        m_contours = std::intptr_t(hk::OpenSegment(QStringLiteral("contours")));
+        twContour(name.constData(), 0, model->OriginX(), model->OriginY(), model->OriginZ(), 0);
+        hk::CloseSegment();
+        hk::CloseSegment();
+        changed = true;
+    }
+    if (changed)
+        RefreshSceneView();
 }
 
 void SurfaceQV::GetStatisticsText(QString& text) const
@@ -262,7 +407,11 @@ SurfacesQV::~SurfacesQV()
 int SurfacesQV::CreateSegment(const QString& name)
 {
     const int r = CreateNDCSegment(name);
-    // pending: segment visibility "off" needs the scene segments, not built.
+    if (getSegmentKey() && hk::IsValidKey(hk::Key(getSegmentKey()))) {
+        hk::OpenSegmentByKey(hk::Key(getSegmentKey()));
+        hk::SetVisibility(QStringLiteral("off"));
+        hk::CloseSegment();
+    }
     addFlags(SurfaceQV::ShowTriangles | SurfaceQV::ShowFaces);
     return r;
 }
@@ -293,3 +442,59 @@ void SurfacesQV::toXml(FStream& s) const
     m_surfaces->toXml(s);
     writeEnd(s, "Surfaces");
 }
+
+namespace {
+
+Object* CreateSurfaceSet(Object* parent, const QString& name)
+{
+    auto* set = new SurfacesQV(parent);
+    set->setName(name);
+    set->CreateSegment(name);
+    return set;
+}
+
+SurfacesQV* AsSurfaceSet(Object* o)
+{
+    return dynamic_cast<SurfacesQV*>(o);
+}
+
+int ReadSurfaceSetFile(Object* o, const QString& path)
+{
+    SurfacesQV* set = AsSurfaceSet(o);
+    return set ? set->ReadSurfaceFile(path) : 0;
+}
+
+int RemoveSurfacesOfKind(Object* o, int kind)
+{
+    SurfacesQV* set = AsSurfaceSet(o);
+    if (!set)
+        return 0;
+    NameMap& map = set->GetSurfaceCollection()->map();
+    int removed = 0;
+    for (auto it = map.begin(); it != map.end();) {
+        auto* surface = dynamic_cast<SurfaceQV*>(it.value());
+        if (!surface || surface->getSurfaceKind() != kind) {
+            ++it;
+            continue;
+        }
+        if (surface->getSegmentKey() && hk::IsValidKey(hk::Key(surface->getSegmentKey())))
+            DeleteGeometryByKey(hk::Key(surface->getSegmentKey()));
+        twClearSurface(surface->getNameChar().constData());
+        it = map.erase(it);
+        delete surface;
+        ++removed;
+    }
+    return removed;
+}
+
+[[maybe_unused]] const bool g_surfaceSetHooks = [] {
+    SurfaceSetHooks hooks;
+    hooks.createSet = &CreateSurfaceSet;
+    hooks.asSet = &AsSurfaceSet;
+    hooks.readFile = &ReadSurfaceSetFile;
+    hooks.removeSurfacesOfKind = &RemoveSurfacesOfKind;
+    setSurfaceSetHooks(hooks);
+    return true;
+}();
+
+} // namespace

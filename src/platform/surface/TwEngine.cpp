@@ -881,9 +881,8 @@ int twContour(const char* name, int /*reserved*/, double ox, double oy, double o
     std::function<void(double, std::vector<TwPoint>&)> deliver;
     bool ok = true;
     if (output == 0) {
-        // pending: the scene layer (NDCModel) does not register its contour
-        // sink yet; until it calls twSetGraphicsContourSink, contours for the
-        // open graphics segment go nowhere and this reports failure.
+        // The scene layer registers the sink before it asks; without one the
+        // lines would go nowhere, so that is a failure, not an empty result.
         if (!e.graphicsSink)
             return fail("no graphics segment takes contours");
         deliver = [&](double level, std::vector<TwPoint>& line) {

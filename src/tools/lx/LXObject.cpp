@@ -3,6 +3,8 @@
 #include "tools/lx/LXDoc.h"
 #include "tools/lx/LXStream.h"
 
+#include "platform/graphics/Kit.h"
+
 Object::Object(Object* parent) : m_parent(parent) {}
 
 Object::~Object() = default;
@@ -16,11 +18,51 @@ int Object::InputCallback(int, void*)
 
 void Object::getHUDInfo(QString&) const {}
 
-int Object::CreateNDCSegment(const QString&)
+int Object::CreateNDCSegment(const QString& name)
 {
-    // pending: the graphics kit stand-in (src/platform/graphics) is not built
-    // yet, so no segment is created and the key stays 0.
-    return 0;
+    // The segment hangs below the nearest ancestor that has one, as the
+    // collections of a document are drawn inside its segment.
+    hk::Key parentKey = hk::InvalidKey;
+    for (const Object* p = m_parent; p; p = p->m_parent) {
+        if (p->m_segment && hk::IsValidKey(hk::Key(p->m_segment))) {
+            parentKey = hk::Key(p->m_segment);
+            break;
+        }
+    }
+    if (parentKey == hk::InvalidKey)
+        return 0;
+    hk::OpenSegmentByKey(parentKey);
+    // A name is one segment, never a path: slashes, leading aliases or dots
+    // would reach other segments.
+    QString segmentName = name;
+    segmentName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (segmentName.startsWith(QLatin1Char('?')) || segmentName.startsWith(QLatin1Char('@'))
+        || segmentName.startsWith(QLatin1Char('.')) || segmentName.startsWith(QLatin1Char('^')))
+        segmentName.prepend(QLatin1Char('_'));
+    // Two objects of one name under one parent each get their own segment,
+    // so deleting one object's drawing never takes the other's.
+    hk::Key key = hk::InvalidKey;
+    if (!segmentName.trimmed().isEmpty()) {
+        const hk::Key existing = hk::KeyOfSegment(segmentName);
+        void* owner = nullptr;
+        bool taken = false;
+        if (existing != hk::InvalidKey) {
+            hk::OpenSegmentByKey(existing);
+            taken = hk::ShowUserIndex(0, &owner) && owner && owner != this;
+            hk::CloseSegment();
+        }
+        if (!taken)
+            key = hk::OpenSegment(segmentName);
+    }
+    if (key == hk::InvalidKey)
+        key = hk::OpenSegment(QString());
+    hk::SetUserIndex(0, this); // how a pick finds its design object again
+    hk::CloseSegment();
+    hk::CloseSegment();
+    if (key == hk::InvalidKey)
+        return 0;
+    m_segment = std::intptr_t(key);
+    return 1;
 }
 
 int Object::CacheUnload()
@@ -56,8 +98,11 @@ void Object::resetVisible()
 
 void Object::UpdateVisibility()
 {
-    // pending: the graphics kit stand-in is not built; the visible mark is
-    // kept in the flag word and applied to the segment once segments exist.
+    if (!m_segment || !hk::IsValidKey(hk::Key(m_segment)))
+        return;
+    hk::OpenSegmentByKey(hk::Key(m_segment));
+    hk::SetVisibility(isVisible() ? QStringLiteral("on") : QStringLiteral("off"));
+    hk::CloseSegment();
 }
 
 LXDoc* Object::GetLXDocParent() const
