@@ -4,6 +4,7 @@
 
 #include "PointsTestHost.h"
 #include "job/points/db/CgPointDB.h"
+#include "platform/codebase/DbfTable.h"
 
 using PointGroup = PointGroupFixture;
 
@@ -309,4 +310,39 @@ TEST(PointGroupElement, WritesDescriptionThenName)
     FStream b;
     g.toXml(b);
     EXPECT_EQ(b.bytes(), QByteArray("<CgPoints desc=\"D &amp; E\" name=\"N\"></CgPoints>"));
+}
+
+// A table of another program whose name field is narrower than ours: a name
+// that does not fit is refused rather than stored cut.
+TEST_F(PointGroup, NameWiderThanTheNameFieldIsRefused)
+{
+    QList<CDbfTable::Field> fields;
+    for (int i = 0; i < CCgPointDB::FieldCountV2; ++i) {
+        const bool text = i == CCgPointDB::FId || i == CCgPointDB::FDesc || i == CCgPointDB::FCode
+                          || i == CCgPointDB::FTimeStamp || i == CCgPointDB::FState || i == CCgPointDB::FNote;
+        fields.append({CCgPointDB::FieldName(i), text ? 'C' : 'N', i == CCgPointDB::FId ? 4 : (text ? 20 : 12),
+                       text ? 0 : 3});
+    }
+    CDbfTable t;
+    ASSERT_TRUE(t.Create(dir.file("job.dbf"), fields));
+    t.Close();
+    open();
+    ASSERT_EQ(group->IsDatabaseOpen(), 1);
+    EXPECT_NE(add("1234", 1, 2, 3), nullptr);
+    EXPECT_EQ(add("12345", 1, 2, 3), nullptr);
+    EXPECT_FALSE(messages.isEmpty());
+    open();
+    EXPECT_EQ(group->GetPointCount(), 1);
+    EXPECT_NE(at("1234"), nullptr);
+}
+
+TEST_F(PointGroup, ValueTooWideForItsFieldLeavesNoHalfRecord)
+{
+    open();
+    EXPECT_EQ(add("1", 1e15, 2, 3), nullptr) << "an easting of 16 digits does not fit N20.6";
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_NE(add("2", 1, 2, 3), nullptr);
+    open();
+    EXPECT_EQ(group->GetPointCount(), 1);
+    EXPECT_EQ(at("1"), nullptr);
 }

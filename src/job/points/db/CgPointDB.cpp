@@ -353,6 +353,11 @@ int CCgPointDB::RecFind(const QString& name, long* record)
 
 int CCgPointDB::writeRecord(int r, const JobPoint* p)
 {
+    // A name cut to fit would be another point's name when read back.
+    if (p->getName().toUtf8().size() > m_table.FieldAt(m_fields[FId]).width) {
+        m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
+        return 0;
+    }
     bool ok = true;
     auto text = [&](int f, const QString& v) { ok = ok && m_table.WriteString(r, m_fields[f], v); };
     // A field that another program made a text field gets the number as text.
@@ -423,6 +428,11 @@ int CCgPointDB::RecAdd(const JobPoint* p, int flush)
     }
     const int r = m_table.RecordCount();
     if (!writeRecord(r, p)) {
+        // A record begun but not finished (a value too wide for its field)
+        // must not come back as a point.
+        if (m_table.RecordCount() > r) {
+            m_table.Delete(r);
+        }
         buildIndex();
         return 0;
     }
