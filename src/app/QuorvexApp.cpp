@@ -1,6 +1,8 @@
 #include "app/QuorvexApp.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 
 #include "app/BuildProfile.h"
@@ -275,18 +277,39 @@ void CQuorvexApp::ApplyDisplayTheme()
 void CQuorvexApp::StartUp()
 {
     ReadyFlag = 0;
-    // pending: the input panel, surface settings, user coordinate systems, the
-    // language choice, the start dialog with its project and the instrument
-    // connection come with the project manager and start-up work. Until then
-    // the program starts with the map area empty and no project open.
+    // pending: the input panel, the surface engine's settings and defaults,
+    // the instrument and profile dialog, the old tray entry and the check of
+    // the user coordinate systems come with their subsystems.
+    // The frame runs the start-up from its own message, under which it must
+    // not be destroyed: a start that ends in shut-down shuts down once that
+    // message has been handled.
+    auto shutDownSoon = [this] {
+        QTimer::singleShot(0, qApp, [this] {
+            if (QVGetApp() == this)
+                ShutDown();
+        });
+    };
     if (FirstLoadLanguage == 1 && !ChooseLanguage()) {
-        ShutDown();
+        shutDownSoon();
         if (!BuildProfile::IsOnboard())
             CameraPresent = ReadCameraPresent();
         return;
     }
+    const int started = RunStartDialog(0);
+    bool complete = false;
+    if (started == int(ID_FILE_NEW)) {
+        complete = true;
+    } else if (started == int(ID_FILE_OPEN)) {
+        // pending: the instrument is connected and the station set-up is
+        // offered or resumed once instrument connection and set-up exist.
+        complete = true;
+    } else {
+        shutDownSoon();
+    }
     if (!BuildProfile::IsOnboard())
         CameraPresent = ReadCameraPresent();
+    if (!complete)
+        return;
     ReadyFlag = 1;
     if (CMainFrame* frame = GetMainFrame())
         frame->Invalidate();

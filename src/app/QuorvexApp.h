@@ -4,9 +4,11 @@
 #include <QMap>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
 #include "tools/base/QVBaseApp.h"
 #include "tools/Pnt.h"
+#include "ui/dialogs/WaitChannel.h"
 
 class CQuorvexDoc;
 class CMainFrame;
@@ -28,6 +30,8 @@ class CSurveyUtility;
 class CCoordAv_CollectionManager;
 class CAutoLocator;
 class CDialog;
+class CNewProjectSetup;
+
 
 // The program's one application object: makes, keeps and deletes every
 // program-wide object and answers the tools library's callbacks.
@@ -324,6 +328,30 @@ private:
     std::unique_ptr<CResourceModule> m_translationModule;
     std::unique_ptr<CSingleInstanceGuard> m_instanceGuard;
     bool m_shuttingDown = false;
+
+    // --- projects, the start dialog and the wait channel (AppProject.cpp) ---
+public:
+    // The project manager loop: ID_FILE_NEW after a project was created,
+    // ID_FILE_OPEN after one was opened, 0 when left or without a data folder.
+    int RunStartDialog(int noRetry);
+    // Opens the project folder (no trailing '/'); 1 on success. On failure
+    // the document falls back to an empty one.
+    int OpenProject(const QString& path);
+    int CreateNewProject(CNewProjectSetup* engine);
+    void PrepareViews(CNewProjectSetup* engine);
+    QString GetUserXmlPath(int full);
+    // A worker thread's wait: the UI thread runs the wait box while the
+    // worker reports through the four operations below (any thread).
+    bool RunWaitDialog(const QString& title, const QString& statusText);
+    void SetWaitText(const QString& text);
+    void SetWaitError(const QString& text);
+    void SetWaitNotice(const QString& text);
+    void EndWait(const QString& errorText);
+    CWaitChannel& WaitChannel();
+
+private:
+    std::once_flag m_waitChannelMade;
+    std::unique_ptr<CWaitChannel> m_waitChannel;
 };
 
 CQuorvexApp* QVGetApp();

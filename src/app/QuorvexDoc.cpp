@@ -1,4 +1,485 @@
 #include "app/QuorvexDoc.h"
 
-CQuorvexDoc::CQuorvexDoc() = default;
-CQuorvexDoc::~CQuorvexDoc() = default;
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/project/NewProjectSetup.h"
+#include "app/project/ProjectIni.h"
+#include "design/CgPointsQV.h"
+#include "design/DXFCollectionQV.h"
+#include "design/DesignHost.h"
+#include "design/LXDocQV.h"
+#include "design/StakingListQV.h"
+#include "job/TDSRaw.h"
+#include "job/points/CSvPnts.h"
+#include "tools/lx/LXModel.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
+
+const char* const CQuorvexDoc::AutomapHeader =
+    "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,MOVE ELEV,MOVE NODE,CONNECT,"
+    "LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\n";
+
+// What the design code asks of the open project.
+class CProjectDesignHost : public DesignHost
+{
+public:
+    explicit CProjectDesignHost(CQuorvexDoc* doc) : m_doc(doc) {}
+    bool alphaNumericIds() const override
+    {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->GetAlphaNumericIds() != 0 : DesignHost::alphaNumericIds();
+    }
+    bool alphaNumericCaseSensitive() const override
+    {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->GetAlphaNumericCaseSensitive() != 0 : DesignHost::alphaNumericCaseSensitive();
+    }
+    CgPointsQV* jobPointGroup() const override { return m_doc->GetCgPoints(); }
+    int jobBaseLengthUnit() const override
+    {
+        CQuorvexApp* app = QVGetApp();
+        return app ? CSurveyUtilityBase::GetUnitLenBase(app->GetUtility()->GetUnitLen(0)) : 0;
+    }
+    QString userXmlPath() const override
+    {
+        return m_doc->GetProjectName().isEmpty() ? QString() : m_doc->GetUserXmlPath(1);
+    }
+
+private:
+    CQuorvexDoc* m_doc;
+};
+
+namespace {
+
+// Holds the wait cursor and the map's redraws for a loading sequence and
+// gives both back however it ends.
+class LoadingGuard
+{
+public:
+    LoadingGuard()
+    {
+        if (CQuorvexApp* app = QVGetApp())
+            app->BeginWaitCursor();
+    }
+    ~LoadingGuard()
+    {
+        if (CQuorvexApp* app = QVGetApp()) {
+            app->EndWaitCursor();
+            if (CMainFrame* frame = app->GetMainFrame())
+                frame->Invalidate();
+        }
+    }
+
+private:
+    // pending: switching the main window's repainting off while loading
+    // (WM_SETREDRAW) waits for the frame; the map view's own guard is used.
+    NDCRedrawGuard m_redraws;
+};
+
+// Copies a file over another in one step: the target is replaced only once
+// the copy is complete.
+bool CopyReplacing(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(in.readAll()) < 0 || in.error() != QFile::NoError)
+        return false;
+    return out.commit();
+}
+
+} // namespace
+
+CQuorvexDoc::CQuorvexDoc() : m_designHost(std::make_unique<CProjectDesignHost>(this))
+{
+    setDesignHost(m_designHost.get());
+}
+
+CQuorvexDoc::~CQuorvexDoc()
+{
+    if (CQuorvexApp* app = QVGetApp(); app && app->GetUtility()->GetPointFinder() == m_pPnts)
+        app->GetUtility()->SetPointFinder(nullptr);
+    // pending: figures and the feature-code document are not built; the rest
+    // goes in the document's order.
+    delete m_pPnts;
+    m_pPnts = nullptr;
+    delete m_pLXDoc;
+    m_pLXDoc = nullptr;
+    delete m_pDxf;
+    m_pDxf = nullptr;
+    delete m_pStakingList;
+    m_pStakingList = nullptr;
+    delete m_pGroupCodes;
+    m_pGroupCodes = nullptr;
+    if (&designHost() == m_designHost.get())
+        setDesignHost(nullptr);
+}
+
+void CQuorvexDoc::CreatePnts()
+{
+    if (!m_pPnts)
+        m_pPnts = new CSvPnts();
+}
+
+void CQuorvexDoc::CreateLXDoc()
+{
+    if (!m_pLXDoc) {
+        m_pLXDoc = new LXDocQV();
+        m_pLXDoc->BuildSceneSegments(0, 0);
+    }
+}
+
+CgPointsQV* CQuorvexDoc::GetCgPoints()
+{
+    return m_pPnts ? m_pPnts->GetPointGroup() : nullptr;
+}
+
+StakingListQV* CQuorvexDoc::GetStakingList()
+{
+    if (!m_pStakingList)
+        m_pStakingList = new StakingListQV();
+    return m_pStakingList;
+}
+
+DXFCollectionQV* CQuorvexDoc::GetDxfCollection()
+{
+    if (!m_pDxf)
+        m_pDxf = new DXFCollectionQV();
+    return m_pDxf;
+}
+
+CProjectGroupCodes* CQuorvexDoc::GetGroupCodeEngine()
+{
+    if (!m_pGroupCodes)
+        m_pGroupCodes = new CProjectGroupCodes();
+    return m_pGroupCodes;
+}
+
+QString CQuorvexDoc::GetUserXmlPath(int full) const
+{
+    const QString name = GetProjectName() + QStringLiteral("_User.xml");
+    return full == 1 ? GetProjectFolder() + name : name;
+}
+
+void CQuorvexDoc::ShowMessage(const QString& title, const QString& text) const
+{
+    CPrompt prompt(title);
+    prompt.ShowMessage(text);
+}
+
+void CQuorvexDoc::AssignProjectFiles(const CProjectFiles* files)
+{
+    if (files)
+        m_files = *files;
+}
+
+// ---- project settings file ----
+
+bool CQuorvexDoc::LoadProjectIni(int pass)
+{
+    CQuorvexApp* app = QVGetApp();
+    ProjectIniParts parts;
+    parts.files = &m_files;
+    parts.units = app ? app->GetUtility() : nullptr;
+    parts.job = &m_job;
+    parts.grid = &m_grid;
+    parts.layers = &m_layers;
+    parts.groupCodes = GetGroupCodeEngine();
+    ProjectIniError error;
+    if (ProjectIni::Load(pass, parts, &error))
+        return true;
+    ShowMessage(error.title, error.message);
+    return false;
+}
+
+bool CQuorvexDoc::SaveProjectIni()
+{
+    CQuorvexApp* app = QVGetApp();
+    ProjectIniParts parts;
+    parts.files = &m_files;
+    parts.units = app ? app->GetUtility() : nullptr;
+    parts.job = &m_job;
+    parts.grid = &m_grid;
+    parts.layers = &m_layers;
+    parts.groupCodes = GetGroupCodeEngine();
+    if (app)
+        app->GetVersionText(parts.versionText);
+    ProjectIniError error;
+    if (ProjectIni::Save(parts, &error))
+        return true;
+    ShowMessage(error.title, error.message);
+    return false;
+}
+
+// ---- transitions ----
+
+BOOL CQuorvexDoc::OnNewDocument()
+{
+    if (!GetProjectFolder().isEmpty())
+        SaveProjectIni();
+    return CQVBaseDoc::OnNewDocument();
+}
+
+void CQuorvexDoc::OnCloseDocument()
+{
+    if (!GetProjectFolder().isEmpty())
+        SaveProjectIni();
+    CQVBaseDoc::OnCloseDocument();
+}
+
+BOOL CQuorvexDoc::OnOpenDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return FALSE;
+    m_files.SetProjectFile(path);
+    bool ok = LoadProjectIni(0);
+    if (ok) {
+        m_rawAtOpen = m_files.GetRawFile(1);
+        CQuorvexApp* app = QVGetApp();
+        if (app && app->GetEditFilesOnOpen() == 1)
+            ok = EditProjectFiles();
+    }
+    ok = ok && LoadProject();
+    if (!ok) {
+        // The empty document that replaces a failed open must not write a
+        // settings file for a project that was never read: a damaged file
+        // would be overwritten by defaults.
+        m_files.InitProjectFiles();
+        return FALSE;
+    }
+    SetPathName(path);
+    SaveProjectIni();
+    return TRUE;
+}
+
+bool CQuorvexDoc::EditProjectFiles()
+{
+    // pending: the project files page (CProjFilesDlg) is not built; the
+    // project's files are taken as they are, as when the page is switched off.
+    return true;
+}
+
+bool CQuorvexDoc::CreateProject(CNewProjectSetup* engine)
+{
+    if (!engine)
+        return false;
+    // pending: the station set-up record (DuzStat) is reset here once it
+    // exists; its job texts start empty.
+    m_job = ProjectJobRecord();
+    QString why;
+    if (!engine->GetProjectFiles().CreateProjectDirectory(&why)) {
+        ShowMessage(CLoadStr(TextNewProjectTitle), why);
+        return false;
+    }
+    // pending: a new project's group codes are a copy of the program-wide
+    // defaults kept in Settings.xml once the group-code engine exists; until
+    // then it starts with none.
+    GetGroupCodeEngine()->Clear();
+    // The engine's commit: its files become the project's, and the project
+    // settings file is written before anything is loaded.
+    AssignProjectFiles(&engine->GetProjectFiles());
+    if (!SaveProjectIni())
+        return false;
+    m_rawAtOpen = m_files.GetRawFile(1);
+    return LoadProject();
+}
+
+void CQuorvexDoc::PrepareAutomapLibrary()
+{
+    const QString library = m_files.GetAutomapFile(1);
+    const QString templ = m_files.GetAutomapTemplateFile(1);
+    bool copied = false;
+    if (m_files.GetUseTemplateFlag() == 1 && !library.isEmpty() && !templ.isEmpty() && templ != library)
+        copied = CopyReplacing(templ, library);
+    if (!copied && !library.isEmpty() && !QFileInfo::exists(library)) {
+        QSaveFile f(library);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(AutomapHeader);
+            f.commit();
+        }
+    }
+    if (CQuorvexApp* app = QVGetApp()) {
+        app->SetDefaultAutomap(templ);
+        app->SaveSettings();
+    }
+}
+
+bool CQuorvexDoc::LoadProject()
+{
+    LoadingGuard guard;
+    CQuorvexApp* app = QVGetApp();
+
+    LXDocQV* design = GetDesignDoc();
+    design->BuildSceneSegments(0, 0);
+    CreatePointSurface();
+
+    // The project's point group over its point database.
+    auto* group = new CgPointsQV();
+    group->setName(GetProjectName());
+    // pending: the group's map segment, its flags and its link to the
+    // figures come with the map view's point drawing and the figures.
+    CSvPnts* points = GetPoints();
+    points->SetPointGroup(group);
+    points->ClearRecentNames();
+    points->SetStakingList(GetStakingList());
+
+    PrepareAutomapLibrary();
+    // pending: the feature-code document (CEdFcfDoc) loads the automap
+    // library here once it exists.
+
+    // A feature list that is gone is dropped from the project.
+    if (!m_files.GetFeatureFile(1).isEmpty() && !CProjectFiles::IsFileExist(m_files.GetFeatureFile(1)))
+        m_files.SetFeatureFile(QString());
+    // pending: the feature attribute database (CFeatureDB) is checked and
+    // loaded from the feature list here once it exists.
+
+    if (group->OpenDatabase(m_files.GetPathName(QStringLiteral(".dbf"))) != 1)
+        return false; // the group has reported why
+    group->LoadFromDatabase();
+    if (app)
+        app->GetUtility()->SetPointFinder(points);
+    // pending: the figures are linked to the design document and loaded
+    // with the job's points once the linework subsystem exists.
+
+    if (ProjectCollection* projects = design->project()) {
+        if (projects->count() == 0)
+            projects->append(new Project(projects));
+        if (auto* first = dynamic_cast<Project*>(projects->at(0)))
+            first->setName(GetProjectName());
+    }
+    // pending: the job transformation is reset and loaded, and the
+    // observation controller derives its next point ID, once both exist.
+
+    if (app && app->GetRawFile())
+        app->GetRawFile()->SetProjectPath(m_files.GetProjectFile(1) + GetProjectName());
+    PrepareRawFile();
+
+    if (app) {
+        // The job's coordinate system joins the recently used list when the
+        // coordinate-system library knows it.
+        QString cs = app->GetJobCoordSysName();
+        if (cs.isEmpty())
+            cs = app->GetDefaultCoordSysName();
+        QStringList* recent = app->GetCoordSysList();
+        if (recent && !cs.isEmpty() && !recent->contains(cs)) {
+            // pending: a name the library does not know asks to import the
+            // user coordinate systems from their backup once that import
+            // exists; until then it is left alone.
+            recent->append(cs);
+        }
+    }
+
+    m_layers.Clear();
+    LoadProjectIni(1);
+    // pending: the map view's staking overlay is rebuilt here once it exists.
+    return true;
+}
+
+void CQuorvexDoc::CreatePointSurface()
+{
+    // pending: the "Point Database" surface and its surface set are made in
+    // the design document once the surface manager and the application's
+    // point surface hook exist; until then the job has no point surface.
+    if (CQuorvexApp* app = QVGetApp())
+        app->SetPointSurface(nullptr);
+}
+
+void CQuorvexDoc::PrepareRawFile()
+{
+    CQuorvexApp* app = QVGetApp();
+    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
+    if (!raw)
+        return;
+    if (m_files.IsCopyRawFile()) {
+        const QString source = m_files.GetCopyRawFile(1);
+        const QFileInfo src(source);
+        const QString folder = QDir::cleanPath(m_files.GetProjectFile(1));
+        if (QDir::cleanPath(src.absolutePath()) != folder) {
+            const QString target = m_files.GetProjectFile(1) + src.fileName();
+            // Never over a file of the same name; and the project switches
+            // only to a raw file that was really copied.
+            const bool copied = !QFileInfo::exists(target) && QFile::copy(source, target);
+            if (copied) {
+                m_files.SetRawFile(src.fileName());
+                SaveProjectIni();
+            } else {
+                ShowMessage(CLoadStr(TextRawTitle), CLoadStr(TextRawNotCopied) + source);
+            }
+        }
+    } else if (m_files.GetRawFile(1) != m_rawAtOpen && CProjectFiles::IsFileExist(m_rawAtOpen)) {
+        if (!raw->OpenForJob(m_rawAtOpen, 1)) {
+            ShowMessage(CLoadStr(TextRawTitle), CLoadStr(TextRawNotOpened) + m_rawAtOpen + u'.');
+            return;
+        }
+    }
+    const int mode = m_files.GetRawCalculate() ? (m_files.GetRawOverwrite() ? 3 : 2) : 1;
+    const QString path = m_files.GetRawFile(1);
+    if (!path.isEmpty()) {
+        raw->SetEnciphered(m_files.GetRawEncrypt() == CProjectFiles::RawEnciphered);
+        if (!raw->OpenForJob(path, mode))
+            ShowMessage(CLoadStr(TextRawTitle), CLoadStr(TextRawNotOpened) + path + u'.');
+    }
+    // pending: the instrument bar is refreshed for the instrument type once
+    // it exists.
+}
+
+void CQuorvexDoc::ResetDesignDoc()
+{
+    delete m_pLXDoc;
+    m_pLXDoc = nullptr;
+    CreateLXDoc();
+}
+
+Object* CQuorvexDoc::SetWorkAreaObject(Object* object)
+{
+    Object* previous = m_workArea;
+    if (!previous && !object)
+        return nullptr;
+    m_workArea = object;
+    // pending: drawing the work area into the segment workarea/alignment,
+    // clearing its markers and telling the observation bar come with the
+    // map view and the observation bar.
+    return previous;
+}
+
+void CQuorvexDoc::DeleteContents()
+{
+    CQuorvexApp* app = QVGetApp();
+    // pending: the coordinate-averaging manager's averagers, the surface
+    // manager's tree, the stake manager's staking object, the automatic
+    // layout engine and the road settings are reset here once they exist.
+    m_layers.Clear();
+    m_files.InitProjectFiles();
+    m_rawAtOpen.clear();
+    m_job = ProjectJobRecord();
+    m_grid = ProjectGrid();
+    if (app) {
+        app->SetActiveSurface(nullptr);
+        if (app->GetUtility()->GetPointFinder() == m_pPnts)
+            app->GetUtility()->SetPointFinder(nullptr);
+    }
+    // The point group and its database go with the project.
+    if (m_pPnts)
+        m_pPnts->SetPointGroup(nullptr);
+    ResetDesignDoc();
+    SetWorkAreaObject(nullptr);
+    m_selected = nullptr;
+    delete m_pStakingList;
+    m_pStakingList = nullptr;
+    if (m_pPnts)
+        m_pPnts->SetStakingList(nullptr);
+    delete m_pDxf;
+    m_pDxf = nullptr;
+    delete m_pGroupCodes;
+    m_pGroupCodes = nullptr;
+    CQVBaseDoc::DeleteContents();
+}

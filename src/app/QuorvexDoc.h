@@ -1,13 +1,96 @@
 #pragma once
 
+#include <QString>
+#include <memory>
+
+#include "app/project/ProjectData.h"
+#include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseDoc.h"
 
-// The project document: the one open project.
-// pending: project files, the point store, design data and the project
-// settings file come with the project document work; the document is empty.
+class CNewProjectSetup;
+class DXFCollectionQV;
+class StakingListQV;
+class Object;
+class CView;
+class CProjectDesignHost;
+
+// The project document: the one open project. It owns the project's file
+// record, point store and design document, carries out creating, opening
+// and emptying a project, and reads and writes the project settings file.
 class CQuorvexDoc : public CQVBaseDoc
 {
 public:
+    static constexpr int TextNewProjectTitle = 22109;
+    static constexpr int TextRawTitle = 22119;
+    static constexpr int TextRawNotOpened = 22120;
+    static constexpr int TextRawNotCopied = 22121;
+    // The one header line of a new automap library.
+    static const char* const AutomapHeader;
+
     CQuorvexDoc();
     ~CQuorvexDoc() override;
+
+    // Project transitions.
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(const QString& path) override;
+    void OnCloseDocument() override;
+    BOOL OnSaveDocument(const QString&) { return TRUE; }
+    void DeleteContents() override;
+    bool CreateProject(CNewProjectSetup* engine);
+    bool LoadProject();
+    bool EditProjectFiles();
+    void PrepareRawFile();
+    void CreatePointSurface();
+    void AssignProjectFiles(const CProjectFiles* files);
+
+    // The project settings file (pass 0: files, job, units; pass 1: layers).
+    bool LoadProjectIni(int pass);
+    bool SaveProjectIni();
+
+    // Paths: the name, the folder (ending in '/'), the project's own design
+    // data (name + "_User.xml", with the folder in front when full is 1).
+    QString GetProjectName() const { return m_files.GetProjectFile(0); }
+    QString GetProjectFolder() const { return m_files.GetProjectFile(1); }
+    QString GetUserXmlPath(int full) const;
+    CProjectFiles* GetProjectFiles() { return &m_files; }
+    QString GetRawFileAtOpen() const { return m_rawAtOpen; }
+    CView* GetFirstView() const { return GetView(); }
+
+    // Parts.
+    CSvPnts* GetPoints() { return GetPntsBase(); }
+    LXDocQV* GetDesignDoc() { return GetLXDocBase(); }
+    CgPointsQV* GetCgPoints() override;
+    StakingListQV* GetStakingList();
+    DXFCollectionQV* GetDxfCollection();
+    CProjectGroupCodes* GetGroupCodeEngine();
+    CProjectLayers* GetLayers() { return &m_layers; }
+    ProjectJobRecord& JobRecord() { return m_job; }
+    ProjectGrid& Grid() { return m_grid; }
+    void ResetDesignDoc();
+
+    // The design object highlighted as the work area; returns the previous.
+    Object* GetWorkAreaObject() const { return m_workArea; }
+    Object* SetWorkAreaObject(Object* object);
+    Object* GetSelectedDesignObject() const { return m_selected; }
+    void SetSelectedDesignObject(Object* object) { m_selected = object; }
+
+protected:
+    void CreatePnts() override;
+    void CreateLXDoc() override;
+
+private:
+    void ShowMessage(const QString& title, const QString& text) const;
+    void PrepareAutomapLibrary();
+
+    CProjectFiles m_files;
+    QString m_rawAtOpen;
+    Object* m_workArea = nullptr;
+    Object* m_selected = nullptr;
+    StakingListQV* m_pStakingList = nullptr;
+    DXFCollectionQV* m_pDxf = nullptr;
+    CProjectGroupCodes* m_pGroupCodes = nullptr;
+    CProjectLayers m_layers;
+    ProjectJobRecord m_job;
+    ProjectGrid m_grid;
+    std::unique_ptr<CProjectDesignHost> m_designHost;
 };

@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
@@ -9,6 +11,10 @@
 #include "AppFixture.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "app/project/DlgStart.h"
+#include "platform/mfc/ModalScript.h"
+#include "ui/dialogs/Prompt.h"
 #include "app/QuorvexView.h"
 #include "app/messages/RegisteredMessages.h"
 #include "platform/win/NamedObjects.h"
@@ -157,12 +163,26 @@ TEST(Application, HelpFolderFoundBesideTheProgramOrNotAtAll)
     EXPECT_EQ(app.FindHelpFolder(), dir.path() + "/HelpEnglish/");
 }
 
+// The start dialog's answers: "New" in the project manager, then the name.
+void QueueNewProject(const QString& name)
+{
+    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
+    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
+        auto* prompt = dynamic_cast<CPrompt*>(dlg);
+        if (!prompt)
+            return IDCANCEL;
+        prompt->Entry().SetWindowText(name);
+        return IDOK;
+    });
+}
+
 TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
 {
     ProgramFolder folder;
     EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
     EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
     CQuorvexApp::DeletionLog().clear();
+    const QString projects = folder.root.path() + "/Projects";
     {
         CQuorvexApp app;
         ASSERT_TRUE(app.InitInstance());
@@ -174,13 +194,25 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
         EXPECT_NE(app.GetTransform(), nullptr);
         EXPECT_NE(app.GetKeyMapDlg(), nullptr);
         EXPECT_NE(app.GetHdb(), nullptr);
-        // QV_StartApp reaches the frame through the message queue.
+        // QV_StartApp reaches the frame through the message queue; the start
+        // dialog then creates a project.
+        QueueNewProject("Job1");
         EXPECT_EQ(app.IsReady(), 0);
         ASSERT_TRUE(PumpUntil([&] { return app.IsReady() == 1; }));
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
         EXPECT_TRUE(app.GetMainFrame()->IsWindowVisible());
         EXPECT_EQ(folder.RegistryText("StatusRunning"), "YES");
         // The install location is what precedes "/Programs/".
         EXPECT_EQ(folder.RegistryText("InstallLoc"), folder.root.path() + "/");
+        // No data folder yet: the one beside "Programs" is made and kept.
+        EXPECT_EQ(app.GetDataPath(), projects + "/");
+        EXPECT_EQ(app.RecentProject, "Job1");
+        ASSERT_NE(app.GetProjDoc(), nullptr);
+        EXPECT_EQ(app.GetProjDoc()->GetProjectFolder(), projects + "/Job1/");
+        EXPECT_TRUE(QFile::exists(projects + "/Job1/Job1.ini"));
+        EXPECT_TRUE(QFile::exists(projects + "/Job1/Job1.dbf"));
+        EXPECT_TRUE(QFile::exists(projects + "/Job1/Job1.raw"));
+        QFile::remove(projects + "/Job1/Job1.ini");
 
         app.ShutDown();
         EXPECT_EQ(app.IsReady(), 0);
@@ -188,6 +220,11 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
         EXPECT_EQ(folder.RegistryText("StatusRunning"), "NO");
         app.ExitInstance();
     }
+    // Both settings files were written on the way out.
+    EXPECT_TRUE(QFile::exists(projects + "/Job1/Job1.ini"));
+    QFile ini(folder.program() + "/Korvath.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("Job1"));
     const QStringList expected = {
         "total-station driver", "GNSS manager", "transformation", "key map", "observation controller",
         "scene model", "graphics database", "graphics access adapter",
@@ -195,6 +232,20 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
         "raw file", "unit service", "resource module", "coordinate-system list", "menu tree",
     };
     EXPECT_EQ(CQuorvexApp::DeletionLog(), expected);
+}
+
+TEST(Application, LeavingTheStartDialogShutsTheProgramDown)
+{
+    ProgramFolder folder;
+    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
+    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
+    CQuorvexApp app;
+    ASSERT_TRUE(app.InitInstance());
+    ModalScript::QueueAnswer(IDCANCEL);
+    ASSERT_TRUE(PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
+    EXPECT_EQ(app.IsReady(), 0);
+    EXPECT_EQ(folder.RegistryText("StatusRunning"), "NO");
+    app.ExitInstance();
 }
 
 TEST(Application, MissingLanguageModuleEndsStartUp)
@@ -236,32 +287,41 @@ private:
     QProcess m_p;
 };
 
-TEST(Program, SecondStartShowsAMessageAndEndsWhileTheFirstRuns)
+// With no screen and nobody to answer it, the start dialog counts as left:
+// the program starts, shuts down in order and ends by itself.
+TEST(Program, StartsAndEndsCleanlyWhenNobodyAnswersTheStartDialog)
 {
     ProgramFolder folder;
     ProgramProcess first(folder);
     first.process().start();
     ASSERT_TRUE(first.process().waitForStarted(5000));
-    QElapsedTimer t;
-    t.start();
-    while (folder.RegistryText("StatusRunning") != "YES" && t.elapsed() < 15000)
-        QThread::msleep(50);
-    ASSERT_EQ(folder.RegistryText("StatusRunning"), "YES");
+    ASSERT_TRUE(first.process().waitForFinished(30000)) << "the program did not end by itself";
+    EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process().exitCode(), 0);
+    EXPECT_EQ(folder.RegistryText("StatusRunning"), "NO");
+    EXPECT_EQ(folder.RegistryText("InstallLoc"), folder.root.path() + "/");
+    // The data folder was set up and the global settings written on the way out.
+    EXPECT_TRUE(QFileInfo(folder.root.path() + "/Projects").isDir());
+    QFile ini(folder.program() + "/Korvath.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains((folder.root.path() + "/Projects/").toUtf8()));
+}
+
+TEST(Program, SecondStartShowsAMessageAndEndsWhileTheFirstRuns)
+{
+    ProgramFolder folder;
+    // The running first instance is stood in for by holding its guard.
+    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
+    CSingleInstanceGuard first("AppAlreadyRunningQV");
+    ASSERT_FALSE(first.AlreadyExists());
 
     ProgramProcess second(folder);
     second.process().start();
     ASSERT_TRUE(second.process().waitForFinished(15000)) << "the second start did not end by itself";
     const QString said = QString::fromLocal8Bit(second.process().readAllStandardError());
     EXPECT_FALSE(said.trimmed().isEmpty());
-    EXPECT_EQ(first.process().state(), QProcess::Running);
-    EXPECT_EQ(folder.RegistryText("StatusRunning"), "YES"); // the second start left it alone
-
-    // A termination request shuts the first one down in order.
-    first.process().terminate();
-    ASSERT_TRUE(first.process().waitForFinished(15000));
-    EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.process().exitCode(), 0);
-    EXPECT_EQ(folder.RegistryText("StatusRunning"), "NO");
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_EQ(folder.RegistryText("StatusRunning"), ""); // the second start left it alone
 }
 
 } // namespace

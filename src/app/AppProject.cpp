@@ -1,0 +1,207 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "app/project/DlgStart.h"
+#include "app/project/NewProjectSetup.h"
+#include "app/project/ProjectList.h"
+#include "job/TDSRaw.h"
+#include "setup/TraverseCtrl.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
+
+namespace {
+
+constexpr int TextNoProjectsFolder = 22025;
+
+// The folder a fresh installation keeps its projects in: beside the
+// "Programs" folder that holds the program, or the program folder itself.
+// Empty when neither can be had.
+QString ChooseDataFolder(const QString& programFolder, const QString& title)
+{
+    const QString program = ProjectList::NormalFolder(programFolder);
+    // <root>/Programs or <root>/Programs/<program>: projects go to <root>/Projects.
+    QString root;
+    const QString tail = QStringLiteral("/Programs");
+    if (program.endsWith(tail, Qt::CaseInsensitive))
+        root = program.left(program.size() - tail.size());
+    else if (QFileInfo(program).path().endsWith(tail, Qt::CaseInsensitive))
+        root = QFileInfo(program).path().left(QFileInfo(program).path().size() - tail.size());
+    else {
+        CPrompt notice(title);
+        notice.ShowNotice(CLoadStr(TextNoProjectsFolder));
+        return QFileInfo(program).isDir() ? program : QString();
+    }
+    const QString projects = root + QStringLiteral("/Projects");
+    if (!QDir().mkpath(projects))
+        return QString();
+    return projects;
+}
+
+} // namespace
+
+int CQuorvexApp::RunStartDialog(int noRetry)
+{
+    NDCRedrawGuard redraws;
+    const QString dataFolder = ProjectList::NormalFolder(DataPath);
+    if (dataFolder.isEmpty() || !QFileInfo(dataFolder).isDir()) {
+        const QString chosen = ChooseDataFolder(ProgramFolder, GetProductTitle());
+        if (chosen.isEmpty())
+            return 0;
+        DataPath = chosen + u'/';
+        SaveSettings();
+    }
+
+    CNewProjectSetup engine;
+    {
+        QString automap;
+        GetAutomapFile(automap, 1);
+        engine.SetDefaults(DefaultRawEncrypt, automap);
+    }
+    for (;;) {
+        CDlgStart dlg;
+        dlg.SetDataFolder(GetDataPath());
+        dlg.SetProjectName(RecentProject);
+        CDlgStart::Hooks hooks;
+        hooks.openProjectName = [this] {
+            CQuorvexDoc* doc = GetProjDoc();
+            return doc ? doc->GetProjectName() : QString();
+        };
+        hooks.editOpenProjectFiles = [this] {
+            CQuorvexDoc* doc = GetProjDoc();
+            return doc && doc->EditProjectFiles() ? 1 : 0;
+        };
+        hooks.setEditFilesOnOpen = [this](int v) { SetEditFilesOnOpen(v); };
+        hooks.closeOpenProject = [this] {
+            if (CSingleDocTemplate* tpl = GetDocTemplate())
+                tpl->OpenDocumentFile(QString(), TRUE);
+        };
+        // pending: the menu page stack is emptied here once the menus exist.
+        hooks.clearMenuPages = [] {};
+        dlg.SetHooks(hooks);
+        const int result = dlg.Run(&engine, 0);
+        if (CMainFrame* frame = GetMainFrame())
+            frame->RestoreFullScreen();
+
+        if (result == int(ID_FILE_NEW) || result == int(ID_FILE_OPEN)) {
+            if (ProjectList::NormalFolder(dlg.GetDataFolder()) != ProjectList::NormalFolder(DataPath)) {
+                DataPath = ProjectList::NormalFolder(dlg.GetDataFolder()) + u'/';
+                SaveSettings();
+            }
+            RecentProject = dlg.GetProjectName();
+            GetTraverseCtrl()->Init();
+            SaveSettings();
+            if (result == int(ID_FILE_NEW)) {
+                if (CreateNewProject(&engine))
+                    return int(ID_FILE_NEW);
+            } else if (OpenProject(ProjectList::NormalFolder(dlg.GetProjectPath()))) {
+                return int(ID_FILE_OPEN);
+            }
+        } else {
+            return 0;
+        }
+        if (noRetry == 1)
+            return 0;
+    }
+}
+
+int CQuorvexApp::OpenProject(const QString& path)
+{
+    ProjectJustOpened = 1;
+    CSurveyUtility* u = GetUtility();
+    u->SetRefractionCurvature(u->GetRefractionCurvature(1), 0);
+    u->SetScale(u->GetScale(1), 0);
+    u->SetDirection(u->GetDirection(1), 0);
+    u->SetUnitLen(u->GetUnitLen(1), 0);
+    u->SetUnitAng(u->GetUnitAng(1), 0);
+    CSingleDocTemplate* tpl = GetDocTemplate();
+    if (!tpl)
+        return 0;
+    if (tpl->OpenDocumentFile(path, TRUE)) {
+        PrepareViews(nullptr);
+        return 1;
+    }
+    tpl->OpenDocumentFile(QString(), TRUE);
+    return 0;
+}
+
+int CQuorvexApp::CreateNewProject(CNewProjectSetup* engine)
+{
+    CSingleDocTemplate* tpl = GetDocTemplate();
+    if (!tpl || !engine)
+        return 0;
+    tpl->OpenDocumentFile(QString(), TRUE);
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || !doc->CreateProject(engine)) {
+        tpl->OpenDocumentFile(QString(), TRUE);
+        return 0;
+    }
+    // pending: the job transformation is reset without questions and the
+    // next point ID starts again once both exist.
+    PrepareViews(engine);
+    // pending: the set-up assistant is offered here when the observation
+    // controller's UseAssistantOnOpen is on, once station set-up exists.
+    return 1;
+}
+
+void CQuorvexApp::PrepareViews(CNewProjectSetup* engine)
+{
+    NDCRedrawGuard redraws;
+    if (CTDSRaw* raw = GetRawFile(); raw && !raw->GetPath().isEmpty()) {
+        CSurveyUtility* u = GetUtility();
+        raw->WriteJobHeader(1);
+        raw->WriteModeRecord(u->GetDirection(0), u->GetUnitLen(0), u->GetUnitAng(0), u->GetScale(0),
+                             u->GetRefractionCurvature(0));
+    }
+    if (engine)
+        engine->EndOfCreation();
+    // pending: the map view's staking overlay and operator, the station and
+    // backsight drawing and the current code are reset here once they exist.
+    LineMode = 0;
+    ProjectShown = 1;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdateToolbars(1);
+    // pending: the first topo tool bar's start commands (2343, 2268, its
+    // controls, 1761) and the view reset come with the topo bars and the
+    // map view.
+}
+
+QString CQuorvexApp::GetUserXmlPath(int full)
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    return doc ? doc->GetUserXmlPath(full) : QString();
+}
+
+CWaitChannel& CQuorvexApp::WaitChannel()
+{
+    std::call_once(m_waitChannelMade, [this] { m_waitChannel = std::make_unique<CWaitChannel>(); });
+    return *m_waitChannel;
+}
+
+bool CQuorvexApp::RunWaitDialog(const QString& title, const QString& statusText)
+{
+    return WaitChannel().RunWaitDialog(title, statusText);
+}
+
+void CQuorvexApp::SetWaitText(const QString& text)
+{
+    WaitChannel().SetWaitText(text);
+}
+
+void CQuorvexApp::SetWaitError(const QString& text)
+{
+    WaitChannel().SetWaitError(text);
+}
+
+void CQuorvexApp::SetWaitNotice(const QString& text)
+{
+    WaitChannel().SetWaitNotice(text);
+}
+
+void CQuorvexApp::EndWait(const QString& errorText)
+{
+    WaitChannel().EndWait(errorText);
+}
