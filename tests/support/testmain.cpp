@@ -12,6 +12,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir programFolder;
+    QTemporaryDir runtimeFolder; // private (0700), as Qt wants it
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QV_PROGRAM_FOLDER"))
         qputenv("QV_PROGRAM_FOLDER", programFolder.path().toLocal8Bit());
     // Keys that protect stored secrets stay in the test's own folder.
