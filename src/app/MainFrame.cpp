@@ -15,6 +15,7 @@
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
 #include "platform/mfc/MoreControls.h"
+#include "platform/mfc/WidgetHooks.h"
 #include "platform/shell/Shell.h"
 #include "tools/Subject.h"
 #include "totalstation/T2.h"
@@ -34,6 +35,12 @@ PowerSourceFactory& SourceFactory()
 {
     static PowerSourceFactory factory;
     return factory;
+}
+
+std::function<void(CQuorvexApp*)>& StartUpRunner()
+{
+    static std::function<void(CQuorvexApp*)> runner;
+    return runner;
 }
 
 // pending: the map view (NDCView) has no panning, zooming, orbiting, prompt
@@ -73,10 +80,13 @@ bool IsMouseDown(UINT m)
 }
 
 // What dialogs need of the frame: full screen, hot keys, the tray entry.
+// Everything else goes to the host that was installed before the frame.
 class CFrameDialogHost : public CDialogHost
 {
 public:
-    explicit CFrameDialogHost(CMainFrame* frame) : m_frame(frame) {}
+    CFrameDialogHost(CMainFrame* frame, CDialogHost* next) : m_frame(frame), m_next(next) {}
+    CDialogHost* Next() const { return m_next; }
+
     void SetMainFrameFullScreen(int flag) override { m_frame->SetFullScreen(flag); }
     void RestoreFullScreen() override { m_frame->RestoreFullScreen(); }
     void RegisterHotKeys(int flag, CWnd* window) override
@@ -85,17 +95,26 @@ public:
     }
     void MinimiseProgram() override
     {
-        CDialogHost::MinimiseProgram();
+        m_frame->SetFullScreen(0);
+        m_next->MinimiseProgram();
         m_frame->UpdateTrayEntry(m_frame->GetSafeHwnd(), CTrayIcons::ActionAdd);
     }
-    QString FindHelpFolder() override
+    int IsFullScreenMode() override { return m_next->IsFullScreenMode(); }
+    int FormatBatteryStatus(QString* text) override { return m_next->FormatBatteryStatus(text); }
+    QString FindHelpFolder() override { return m_next->FindHelpFolder(); }
+    void SuspendViewRedraws() override { m_next->SuspendViewRedraws(); }
+    void ResumeViewRedraws() override { m_next->ResumeViewRedraws(); }
+    void OpenKeypadForControl(CWnd* control, int numberOnly) override
     {
-        CQuorvexApp* app = QVGetApp();
-        return app ? app->FindHelpFolder() : CDialogHost::FindHelpFolder();
+        m_next->OpenKeypadForControl(control, numberOnly);
     }
+    void RunCalculator() override { m_next->RunCalculator(); }
+    void OpenHelpFile(const QString& path) override { m_next->OpenHelpFile(path); }
+    CRect GetScreenRect() override { return m_next->GetScreenRect(); }
 
 private:
     CMainFrame* m_frame;
+    CDialogHost* m_next;
 };
 
 } // namespace
@@ -217,7 +236,10 @@ CMainFrame::~CMainFrame()
     delete m_inputFilter;
     m_inputFilter = nullptr;
     if (m_dialogHost) {
-        SetDialogHost(nullptr);
+        // Hand the dialogs back to the host the frame found, unless another
+        // has come since.
+        if (&GetDialogHost() == m_dialogHost.get())
+            SetDialogHost(static_cast<CFrameDialogHost*>(m_dialogHost.get())->Next());
         m_dialogHost.reset();
     }
     for (UINT vk = kFirstAppKey; vk <= kLastAppKey; ++vk)
@@ -295,7 +317,7 @@ int CMainFrame::OnCreate()
     }
     m_commandBar->ShowWindow(SW_SHOW);
 
-    m_dialogHost = std::make_unique<CFrameDialogHost>(this);
+    m_dialogHost = std::make_unique<CFrameDialogHost>(this, &GetDialogHost());
     SetDialogHost(m_dialogHost.get());
 
     RegisterHotKeys(1, GetSafeHwnd());
@@ -375,6 +397,17 @@ void CMainFrame::OnDestroy()
     StopPowerThread();
     if (m_inputFilter && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(m_inputFilter);
+    // The widgets are deleted later than their windows. Events still queued
+    // for them (a shut-down during start-up leaves a resize behind) must not
+    // reach windows that are gone by then.
+    if (QWidget* w = GetWidget()) {
+        QList<QWidget*> widgets = w->findChildren<QWidget*>();
+        widgets.prepend(w);
+        for (QWidget* child : widgets) {
+            if (auto* hooked = dynamic_cast<HookedWidget<QWidget>*>(child))
+                hooked->Detach();
+        }
+    }
     CQVBaseMainFrame::OnDestroy();
 }
 
@@ -468,14 +501,23 @@ void CMainFrame::OnStartApp()
     ShowWindow(SW_SHOW);
     UpdateWindow();
     const HWND self = GetSafeHwnd();
-    if (app)
-        app->StartUp();
+    if (app) {
+        if (StartUpRunner())
+            StartUpRunner()(app);
+        else
+            app->StartUp();
+    }
     // A start-up that ended in shut-down has closed this window.
     if (!::IsWindow(self) || !IsCreated())
         return;
     if (app && app->ObservationState == 1)
         ShowObservationToolbar(1);
     StartPowerThread();
+}
+
+void CMainFrame::SetStartUpRunner(std::function<void(CQuorvexApp*)> runner)
+{
+    StartUpRunner() = std::move(runner);
 }
 
 void CMainFrame::SetPowerSourceFactory(PowerSourceFactory factory)

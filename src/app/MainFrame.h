@@ -15,6 +15,7 @@
 #include "tools/Shot.h"
 #include "tools/base/QVBaseMainFrame.h"
 
+class CQuorvexApp;
 class CQuorvexView;
 class CSubject;
 class CDialogHost;
@@ -163,6 +164,8 @@ public:
     void SetPowerHandlers(SuspendHandler suspend, ResumeHandler resume);
     // Where power notices come from; the default listens to logind.
     static void SetPowerSourceFactory(PowerSourceFactory factory);
+    // What the start message runs; empty: the application's start-up.
+    static void SetStartUpRunner(std::function<void(CQuorvexApp*)> runner);
     void StartPowerThread();
     void StopPowerThread();
     const CPowerThread& PowerThread() const { return m_powerThread; }

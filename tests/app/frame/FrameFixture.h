@@ -163,6 +163,9 @@ protected:
             f->s = shared;
             return std::unique_ptr<IPowerNoticeSource>(std::move(f));
         });
+        // The project start dialog is not the frame's business: start-up
+        // here ends as a completed one does.
+        CMainFrame::SetStartUpRunner([](CQuorvexApp* a) { a->ReadyFlag = 1; });
         programEnv = std::make_unique<EnvGuard>("QV_PROGRAM_FOLDER", folder.program());
         runtimeEnv = std::make_unique<EnvGuard>("QV_RUNTIME_DIR", folder.runtime());
         app = std::make_unique<CQuorvexApp>();
@@ -189,6 +192,7 @@ protected:
         }
         SetToolbarFactory(nullptr);
         CMainFrame::SetPowerSourceFactory(nullptr);
+        CMainFrame::SetStartUpRunner(nullptr);
         ResetSavedModes();
     }
 

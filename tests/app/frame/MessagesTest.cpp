@@ -249,3 +249,39 @@ TEST(PowerSource, StopWakesABlockedRead)
 }
 
 } // namespace
+
+namespace {
+
+using namespace frametest;
+
+TEST(FrameStart, AStartUpThatShutsDownLeavesNoPowerThreadBehind)
+{
+    apptest::ProgramFolder folder;
+    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
+    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
+    int factoryCalls = 0;
+    CMainFrame::SetPowerSourceFactory([&] {
+        ++factoryCalls;
+        return std::unique_ptr<IPowerNoticeSource>(new CQueuedPowerSource());
+    });
+    bool ran = false;
+    CMainFrame::SetStartUpRunner([&](CQuorvexApp* a) {
+        ran = true;
+        a->ShutDown(); // as when the start dialog is cancelled
+    });
+    {
+        CQuorvexApp app;
+        app.FirstLoadLanguage = 0;
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(PumpUntil([&] { return ran; }));
+        Pump(50);
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+        EXPECT_EQ(QVGetMainFrame(), nullptr);
+        app.ExitInstance();
+    }
+    CMainFrame::SetStartUpRunner(nullptr);
+    CMainFrame::SetPowerSourceFactory(nullptr);
+    EXPECT_EQ(factoryCalls, 0);
+}
+
+} // namespace

@@ -1,0 +1,488 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+#include "FrameFixture.h"
+#include "app/QuorvexView.h"
+#include "platform/mfc/ModalScript.h"
+#include "platform/mfc/MoreControls.h"
+#include "platform/shell/Shell.h"
+#include "ui/KeyMapDlg.h"
+
+namespace {
+
+using namespace frametest;
+using B = FrameBar;
+
+using Frame = FrameFixture;
+
+TEST_F(Frame, CreationSizesTheScreenAndMakesTheBars)
+{
+    EXPECT_EQ(app->ScreenWidth, 640);
+    EXPECT_EQ(app->ScreenHeight, 480);
+    EXPECT_EQ(app->Landscape, 1);
+    // Landscape: the instrument, staking and view-control bars come first.
+    ASSERT_EQ(int(frame->BarCreationOrder().size()), kFrameBarCount);
+    EXPECT_EQ(frame->BarCreationOrder()[0], B::Instrument);
+    for (int i = 0; i < kFrameBarCount; ++i) {
+        ASSERT_NE(frame->GetBar(FrameBar(i)), nullptr);
+        EXPECT_EQ(frame->GetBar(FrameBar(i))->GetParent(), frame);
+    }
+    EXPECT_EQ(frame->GetBar(B::Instrument)->Edge(), DockEdge::Right);
+    EXPECT_EQ(frame->GetBar(B::Baseline)->BarId(), 2696u);
+    // Start-up showed the frame and its hot keys belong to it.
+    EXPECT_TRUE(frame->IsWindowVisible());
+    for (UINT vk = kFirstAppKey; vk <= kLastAppKey; ++vk)
+        EXPECT_EQ(AppHotKeyTarget(vk), frame->GetSafeHwnd()) << vk;
+    EXPECT_FALSE(frame->IsCommandBarShown()); // full screen hides it
+}
+
+class PortraitFrame : public FrameFixture
+{
+protected:
+    void Prepare(CQuorvexApp& a) override
+    {
+        FrameFixture::Prepare(a);
+        a.ResolutionTestH = 480;
+        a.ResolutionTestV = 480; // a square screen counts as portrait
+        a.InstControls = 0;
+    }
+};
+
+TEST_F(PortraitFrame, SquareScreenIsPortraitAndChangesTheBarOrder)
+{
+    EXPECT_EQ(app->Landscape, 0);
+    const auto& order = frame->BarCreationOrder();
+    EXPECT_EQ(order[0], B::Traverse);
+    EXPECT_EQ(order[kFrameBarCount - 3], B::Instrument);
+    EXPECT_EQ(frame->GetBar(B::Instrument)->Edge(), DockEdge::Left);
+}
+
+TEST_F(Frame, BarsDockAtTheirEdgesAndTheViewTakesTheRest)
+{
+    app->InstrumentType = 2;
+    frame->UpdateToolbars(1);
+    ASSERT_TRUE(Shown(B::ViewControl));
+    ASSERT_TRUE(Shown(B::Instrument));
+    ASSERT_TRUE(Shown(B::Topo3));
+    const CRect client = frame->GetClientRect();
+    const CRect top = Bar(B::ViewControl)->GetWindowRect();
+    const CRect right = Bar(B::Instrument)->GetWindowRect();
+    const CRect bottom = Bar(B::Topo3)->GetWindowRect();
+    const CRect view = frame->GetView()->GetWindowRect();
+    const CRect origin = frame->GetWindowRect();
+    EXPECT_EQ(top.top - origin.top, 0);
+    EXPECT_EQ(bottom.bottom - origin.top, client.Height());
+    EXPECT_EQ(right.right - origin.left, client.Width());
+    EXPECT_EQ(view.top, top.bottom);
+    EXPECT_EQ(view.right, right.left);
+    EXPECT_LE(view.bottom, bottom.top);
+}
+
+TEST_F(Frame, FullScreenFollowsKeepAboveInputPanel)
+{
+    frame->SetFullScreen(0);
+    EXPECT_TRUE(frame->IsCommandBarShown());
+    const CRect before = frame->GetWindowRect();
+    frame->SetFullScreen(0);
+    EXPECT_EQ(frame->GetWindowRect().Width(), before.Width()); // leaving never resizes
+
+    app->KeepAboveInputPanel = 0;
+    frame->SetFullScreen(1);
+    EXPECT_TRUE(frame->IsCommandBarShown());
+    app->KeepAboveInputPanel = 1;
+    frame->SetFullScreen(1);
+    EXPECT_FALSE(frame->IsCommandBarShown());
+    EXPECT_TRUE(IsTaskBarHidden(frame->GetWidget()));
+    EXPECT_TRUE(IsSipButtonHidden(frame->GetWidget()));
+    app->KeepAboveInputPanel = 0;
+    frame->SetFullScreen(0);
+    EXPECT_FALSE(frame->IsCommandBarShown());
+}
+
+TEST_F(Frame, DialogsMoveTheHotKeysToThemselvesAndBack)
+{
+    CWnd dialog;
+    frame->RegisterHotKeys(0, HWND_NULL);
+    frame->RegisterHotKeys(1, dialog.GetSafeHwnd());
+    EXPECT_EQ(AppHotKeyTarget(0xC1), dialog.GetSafeHwnd());
+    EXPECT_EQ(AppHotKeyTarget(0xCF), dialog.GetSafeHwnd());
+    EXPECT_EQ(AppHotKeyTarget(0xD0), HWND_NULL);
+    frame->RegisterHotKeys(0, dialog.GetSafeHwnd());
+    frame->RegisterHotKeys(1, HWND_NULL);
+    EXPECT_EQ(AppHotKeyTarget(0xC7), frame->GetSafeHwnd());
+}
+
+TEST_F(Frame, TheInputPanelKeyTogglesThePanel)
+{
+    CKeyMapDlg* keys = app->GetKeyMapDlg();
+    keys->SetDisabled(0);
+    keys->SetCommandKey(CKeyMapDlg::CommandSip, 0xC5);
+    app->SIPType = 2;
+    CInputPanel& panel = CInputPanel::Instance();
+    panel.SetOpen(false);
+    MSG hot{frame->GetSafeHwnd(), WM_HOTKEY, 0xC5, 0};
+    EXPECT_TRUE(frame->PreTranslateMessage(&hot));
+    EXPECT_TRUE(panel.IsOpen());
+    MSG down{frame->GetSafeHwnd(), WM_KEYDOWN, 0xC5, 0};
+    EXPECT_TRUE(frame->PreTranslateMessage(&down));
+    EXPECT_FALSE(panel.IsOpen());
+    // A disabled frame takes no hot keys.
+    frame->EnableWindow(FALSE);
+    EXPECT_FALSE(frame->PreTranslateMessage(&hot));
+    frame->EnableWindow(TRUE);
+    // Another input-panel type does nothing more, but the key is still used up.
+    app->SIPType = 4;
+    EXPECT_TRUE(frame->PreTranslateMessage(&down));
+    EXPECT_FALSE(panel.IsOpen());
+}
+
+TEST_F(Frame, ArrowKeysMoveTheMapByTheNavigationState)
+{
+    struct Case
+    {
+        int state;
+        UINT key;
+        const char* expected; // empty: nothing happens
+    };
+    const Case cases[] = {
+        {6, VK_LEFT_KEY, "pan 1 0"},   {6, VK_RIGHT_KEY, "pan -1 0"}, {6, VK_UP_KEY, "pan 0 -1"},
+        {6, VK_DOWN_KEY, "pan 0 1"},   {1, VK_LEFT_KEY, "pan 1 0"},   {1, VK_RIGHT_KEY, "pan -1 0"},
+        {1, VK_UP_KEY, "zoom 1"},      {1, VK_DOWN_KEY, "zoom -1"},   {12, VK_LEFT_KEY, "orbit 1 0"},
+        {12, VK_RIGHT_KEY, "orbit -1 0"}, {12, VK_UP_KEY, "orbit 0 -1"}, {12, VK_DOWN_KEY, "orbit 0 1"},
+        {0, VK_LEFT_KEY, ""},          {3, VK_UP_KEY, ""},
+    };
+    for (const Case& c : cases) {
+        map.log.clear();
+        Bar(B::ViewControl)->navState = c.state;
+        MSG msg{frame->GetSafeHwnd(), WM_KEYDOWN, c.key, 0};
+        // The key goes on to the focus window after moving the map.
+        EXPECT_FALSE(frame->PreTranslateMessage(&msg));
+        const QStringList expected = QString(c.expected).isEmpty() ? QStringList() : QStringList{c.expected};
+        EXPECT_EQ(map.log, expected) << c.state << " " << c.key;
+    }
+}
+
+TEST_F(Frame, WheelAndMiddleButtonMoveTheMapOnceAProjectIsShown)
+{
+    frame->WindowProc(WM_MOUSEWHEEL, WPARAM(std::intptr_t(-120)), 0);
+    frame->WindowProc(WM_MOUSEWHEEL, WPARAM(120), 0);
+    frame->WindowProc(WM_MBUTTONDOWN, 0, 0);
+    EXPECT_EQ(map.log, QStringList({"zoom -1", "zoom 1", "pan 0 1"}));
+    map.log.clear();
+    app->ProjectShown = 0;
+    frame->WindowProc(WM_MOUSEWHEEL, WPARAM(120), 0);
+    EXPECT_TRUE(map.log.isEmpty());
+}
+
+TEST_F(Frame, NotifyCode2341IsSentBackToItsSender)
+{
+    CWnd sender;
+    WPARAM gotW = 0;
+    LPARAM gotL = 0;
+    sender.MapMessage(WM_NOTIFY, [&](WPARAM w, LPARAM l) {
+        gotW = w;
+        gotL = l;
+        return LRESULT(0);
+    });
+    FrameNotifyHeader header;
+    header.hwndFrom = sender.GetSafeHwnd();
+    header.code = kNotifyEchoCode;
+    EXPECT_EQ(frame->SendMessage(WM_NOTIFY, 77, LPARAM(&header)), 1);
+    EXPECT_EQ(gotW, 77u);
+    EXPECT_EQ(gotL, LPARAM(&header));
+    header.code = 1;
+    gotW = 0;
+    EXPECT_EQ(frame->SendMessage(WM_NOTIFY, 78, LPARAM(&header)), 0);
+    EXPECT_EQ(gotW, 0u);
+}
+
+TEST_F(Frame, AModalPopupKeepsTheMouseExceptForDropDownsAndProgress)
+{
+    CWnd popup, other;
+    ASSERT_TRUE(popup.Create(nullptr, CRect(0, 0, 50, 50)));
+    ASSERT_TRUE(other.Create(nullptr, CRect(0, 0, 50, 50)));
+    MSG click{frame->GetSafeHwnd(), WM_LBUTTONDOWN, 0, 0};
+    EXPECT_FALSE(frame->PreTranslateMessage(&click));
+    frame->SetModalPopup(&popup);
+    frame->SetModalPopup(&other); // the first stays
+    EXPECT_TRUE(frame->PreTranslateMessage(&click));
+    frame->ClearModalPopup(&other);
+    EXPECT_TRUE(frame->PreTranslateMessage(&click));
+
+    // A drop-down list with the focus keeps its clicks.
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(frame, CRect(0, 0, 80, 20)));
+    combo.ShowWindow(SW_SHOW);
+    combo.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &combo);
+    EXPECT_FALSE(frame->PreTranslateMessage(&click));
+
+    // A progress window passes clicks inside it, never the wheel.
+    CWnd progress;
+    ASSERT_TRUE(progress.Create(frame, CRect(0, 0, 100, 40)));
+    progress.GetWidget()->setProperty("qvWindowClass", "CProgressWnd");
+    progress.GetWidget()->setFocusPolicy(Qt::StrongFocus);
+    progress.ShowWindow(SW_SHOW);
+    progress.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &progress);
+    {
+        const CRect r = progress.GetWindowRect();
+        QMouseEvent inside(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(r.left + 5, r.top + 5), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(progress.GetWidget(), &inside);
+        MSG wheel{frame->GetSafeHwnd(), WM_MOUSEWHEEL, 0, 0};
+        EXPECT_TRUE(frame->PreTranslateMessage(&wheel));
+        EXPECT_FALSE(frame->PreTranslateMessage(&click));
+    }
+    frame->ClearModalPopup(&popup);
+    EXPECT_FALSE(frame->PreTranslateMessage(&click));
+}
+
+TEST_F(Frame, AddingTheTrayEntryTwiceWritesTheSettingsOnce)
+{
+    const QString ini = app->KorvathIniPath();
+    QFile::remove(ini);
+    app->TrayIconWnd = 0;
+    frame->UpdateTrayEntry(frame->GetSafeHwnd(), 0);
+    EXPECT_EQ(app->TrayIconWnd, static_cast<long long>(frame->GetSafeHwnd()));
+    ASSERT_TRUE(QFileInfo::exists(ini));
+    QFile::remove(ini);
+    frame->UpdateTrayEntry(frame->GetSafeHwnd(), 0);
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    // A click on the icon restores the frame and removes the icon.
+    frame->SetFullScreen(0);
+    frame->SendMessage(WM_QV_TRAY_NOTIFY, kTrayIconId, WM_LBUTTONDOWN);
+    EXPECT_FALSE(frame->IsCommandBarShown());
+}
+
+TEST_F(Frame, HelpPagesAreFoundOnceAndMissingOnesReported)
+{
+    const QString help = app->ProgramFolder + "/Help";
+    QDir().mkpath(help);
+    QFile page(help + "/Point_Toolbar.htm");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    QString path;
+    EXPECT_EQ(frame->GetModeHelpPage(5, &path), 1);
+    EXPECT_EQ(QFileInfo(path), QFileInfo(help + "/Point_Toolbar.htm"));
+    EXPECT_EQ(frame->HelpCacheEntry(5), 1);
+
+    EXPECT_EQ(frame->GetModeHelpPage(6, nullptr), 0);
+    EXPECT_EQ(frame->HelpCacheEntry(6), 0);
+    QFile later(help + "/Line_Toolbar.htm");
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.close();
+    EXPECT_EQ(frame->GetModeHelpPage(6, nullptr), 0); // not looked for again
+
+    for (int kind : {15, 20, 21})
+        EXPECT_EQ(frame->GetModeHelpPage(kind, nullptr), 0) << kind;
+    for (int kind : {30, 31, 33, -1})
+        EXPECT_EQ(frame->GetModeHelpPage(kind, nullptr), 0) << kind;
+
+    QString opened;
+    frame->SetHelpOpener([&](const QString& p) {
+        opened = p;
+        return true;
+    });
+    frame->ShowModeHelp(5);
+    EXPECT_EQ(opened, path);
+    EXPECT_TRUE(frame->IsCommandBarShown()); // full screen is left for the viewer
+
+    QString said;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        said = text;
+        return 0;
+    });
+    frame->ShowModeHelp(6);
+    EXPECT_EQ(said, CLoadStr(26298));
+}
+
+TEST_F(Frame, MapPicksGoToTheCallbackOrTheListener)
+{
+    TestBar* listener = Bar(B::MapTool);
+    frame->SetMapOperator(2, listener);
+    EXPECT_EQ(frame->GetMapOperator(), 2);
+    EXPECT_TRUE(map.log.contains("operator 2"));
+
+    std::vector<QString> texts;
+    int answer = 1;
+    frame->SetPickCallback([&](int code, const QString& text, int flags) {
+        EXPECT_EQ(code, kPickConfirmed);
+        EXPECT_EQ(flags, kPickTextFlags);
+        texts.push_back(text);
+        return answer;
+    });
+    const Pnt p("17", 1, 2, 3);
+    frame->OnMapPointPicked(p, 5);
+    EXPECT_TRUE(frame->HasPickCallback());
+    answer = 0;
+    frame->OnMapObjectPicked(nullptr, "Road A");
+    EXPECT_FALSE(frame->HasPickCallback());
+    EXPECT_EQ(texts, std::vector<QString>({"17", "Road A"}));
+
+    // Without a callback the listener hears of it, with the kind of pick.
+    int figure = 0;
+    frame->OnMapPointPicked(p, 5);
+    frame->OnMapObjectPicked(&figure, "x");
+    frame->OnMapAreaPicked();
+    frame->OnMapFigurePicked(&figure, 12);
+    frame->OnMapFigurePicked(nullptr, 13); // no figure: nothing
+    ASSERT_EQ(listener->picks.size(), 4u);
+    EXPECT_EQ(listener->picks[0].kind, 2);
+    EXPECT_EQ(listener->picks[0].extra, 5);
+    EXPECT_EQ(listener->picks[1].kind, 10);
+    EXPECT_EQ(listener->picks[2].kind, 9);
+    EXPECT_EQ(listener->picks[3].kind, 3);
+
+    // A figure callback that answers 0 resets the map operator.
+    frame->SetPickCallback([&](int, const QString& text, int) {
+        texts.push_back(text);
+        return 0;
+    });
+    frame->OnMapFigurePicked(&figure, 12);
+    EXPECT_EQ(texts.back(), "12");
+    EXPECT_FALSE(frame->HasPickCallback());
+    EXPECT_EQ(frame->GetMapOperator(), 1);
+}
+
+class EditField : public IPickTarget
+{
+public:
+    int IsNumeric() const override { return numeric; }
+    void SetLinkedPoint(const Pnt* p) override { linked = p ? p->GetIdTxt() : QString("none"); }
+    void ModeReturn(const QString& text, double value) override
+    {
+        returned.push_back(text);
+        values.push_back(value);
+    }
+    int numeric = 0;
+    QString linked;
+    std::vector<QString> returned;
+    std::vector<double> values;
+};
+
+TEST_F(Frame, PointChooserReturnsIntoTheEditField)
+{
+    struct Case
+    {
+        const char* name;
+        int numeric;
+        bool chosen;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"name of the chosen point", 0, true, "1005"},
+        {"numeric field", 1, true, "1005.000000"},
+        {"typed text without a choice", 0, false, "typed"},
+        {"numeric field, typed text", 1, false, "typed"},
+    };
+    for (const Case& c : cases) {
+        EditField edit;
+        edit.numeric = c.numeric;
+        TestBar* bar = Bar(B::SelectPoint);
+        bar->hasChosen = c.chosen;
+        bar->chosen = Pnt("1005", 1, 2, 3);
+        bar->typed = "typed";
+        frame->SetMode(3);
+        frame->EnterSelectPoint(1, "a", "b", nullptr, 0, &edit, 0);
+        EXPECT_EQ(frame->GetMode(), 9) << c.name;
+        EXPECT_EQ(frame->GetPickMarker(), 9) << c.name;
+        EXPECT_EQ(frame->GetMapOperator(), 2) << c.name;
+        frame->EnterSelectPoint(0);
+        EXPECT_EQ(frame->GetMode(), 3) << c.name;
+        EXPECT_EQ(edit.returned, std::vector<QString>({c.expected})) << c.name;
+        EXPECT_EQ(edit.linked, c.chosen ? "1005" : "none") << c.name;
+        EXPECT_EQ(frame->GetPickTarget(), nullptr) << c.name;
+        EXPECT_EQ(frame->GetPickMarker(), 3) << c.name;
+    }
+}
+
+TEST_F(Frame, PickIntoEditReturnsTheInverseResultOfItsKind)
+{
+    int menus = 0;
+    frame->MapCommand(ID_SHOW_MAIN_MENU, [&] { ++menus; });
+    TestBar* bar = Bar(B::Inverse);
+    bar->resultText[0] = "12.5";
+    bar->resultValue[0] = 12.5;
+    bar->resultText[1] = "N45E";
+    bar->resultValue[1] = 45;
+    struct Case
+    {
+        int kind;
+        const char* text; // null: nothing returned
+    };
+    for (const Case& c : {Case{2, "12.5"}, Case{1024, "12.5"}, Case{4, "N45E"}, Case{2048, "N45E"}, Case{7, nullptr}}) {
+        EditField edit;
+        frame->SetMode(5);
+        EXPECT_EQ(frame->EnterPickIntoEdit(1, 0, &edit, c.kind), bar);
+        EXPECT_EQ(frame->GetMode(), 18);
+        frame->EnterPickIntoEdit(0, 0, nullptr, 0);
+        EXPECT_EQ(frame->GetMode(), 5);
+        if (c.text)
+            EXPECT_EQ(edit.returned, std::vector<QString>({c.text})) << c.kind;
+        else
+            EXPECT_TRUE(edit.returned.empty()) << c.kind;
+    }
+    Pump(50);
+    EXPECT_EQ(menus, 0);
+    // Without an edit field the menu comes back.
+    frame->EnterPickIntoEdit(1, 0, nullptr, 0);
+    frame->EnterPickIntoEdit(0, 0, nullptr, 0);
+    EXPECT_TRUE(PumpUntil([&] { return menus == 1; }));
+}
+
+TEST_F(Frame, AveragingReportOfAPointWithoutAverages)
+{
+    frame->PickPointForAverageReport();
+    EXPECT_EQ(frame->GetMode(), 9);
+    QString said;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        said = text;
+        return 0;
+    });
+    const Pnt p("P7", 1, 2, 3);
+    frame->CompletePointChooser(kPickConfirmed, &p);
+    EXPECT_EQ(frame->GetMode(), 3);
+    EXPECT_EQ(said, CLoadStr(16250).arg("P7"));
+    EXPECT_TRUE(said.contains("P7"));
+
+    // Cancelled: the chooser is left and nothing is said.
+    frame->PickPointForAverageReport();
+    frame->CompletePointChooser(0, nullptr);
+    EXPECT_EQ(frame->GetMode(), 3);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
+TEST_F(Frame, SelectingAPointEntersThePointTool)
+{
+    const Pnt p("44", 1, 2, 3);
+    frame->SetMode(7);
+    frame->SelectPoint(&p, nullptr);
+    EXPECT_EQ(frame->GetSelectedPointName(), "44");
+    EXPECT_EQ(frame->GetMode(), 7); // not from staking
+    frame->SetMode(3);
+    frame->SelectPoint(&p, nullptr);
+    EXPECT_EQ(frame->GetMode(), 5);
+    frame->ShowPointTool(0, nullptr);
+    // Without a point the remembered one is looked up; the project has none.
+    frame->SelectPoint(nullptr, nullptr);
+    EXPECT_EQ(frame->GetMode(), 3);
+    frame->ClearSelectedPointName();
+    EXPECT_TRUE(frame->GetSelectedPointName().isEmpty());
+}
+
+TEST_F(Frame, ObjectsMadeOnFirstUseAreKept)
+{
+    CWnd* raw = frame->GetRawToolbar();
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(frame->GetRawToolbar(), raw);
+    CWnd* panel = frame->GetGroupCodePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(frame->GetGroupCodePanel(), panel);
+    EXPECT_EQ(frame->RunPointPicker(1), nullptr);
+    EXPECT_EQ(frame->OnRoadSettings(), 0);
+}
+
+} // namespace
