@@ -1,0 +1,23 @@
+#include "app/AppDialogHost.h"
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+
+int CAppDialogHost::FormatBatteryStatus(QString* text)
+{
+    return m_app->FormatBatteryStatus(text);
+}
+
+QString CAppDialogHost::FindHelpFolder()
+{
+    return m_app->FindHelpFolder();
+}
+
+CRect CAppDialogHost::GetScreenRect()
+{
+    // Full-screen dialogs cover the program's screen, which is the main
+    // window's area on a desktop.
+    if (CMainFrame* frame = QVGetMainFrame(); frame && frame->GetWidget())
+        return frame->GetWindowRect();
+    return CRect(0, 0, m_app->ScreenWidth, m_app->ScreenHeight);
+}

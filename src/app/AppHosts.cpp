@@ -1,0 +1,81 @@
+#include "app/AppHosts.h"
+
+#include <memory>
+
+#include "app/AppDialogHost.h"
+#include "app/QuorvexApp.h"
+#include "design/DesignHost.h"
+#include "job/TDSRaw.h"
+#include "job/points/PointStoreHost.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
+
+namespace {
+
+class CAppDesignHost : public DesignHost
+{
+public:
+    explicit CAppDesignHost(CQuorvexApp* app) : m_app(app) {}
+    bool alphaNumericIds() const override { return m_app->AlphaNumericIds != 0; }
+    bool alphaNumericCaseSensitive() const override { return m_app->AlphaNumericCaseSensitive != 0; }
+    int jobBaseLengthUnit() const override
+    {
+        CSurveyUtility* util = m_app->GetUtility();
+        return util ? CSurveyUtilityBase::GetUnitLenBase(util->GetUnitLen(0)) : DesignHost::jobBaseLengthUnit();
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+class CAppPointStoreHost : public CSvPntsHost
+{
+public:
+    explicit CAppPointStoreHost(CQuorvexApp* app) : m_app(app) {}
+    int PointIdIncrement() const override { return m_app->PointIDInterval; }
+    QString PointIdRangeMin() const override { return m_app->GetPointIdRangeMin(); }
+    QString PointIdRangeMax() const override { return m_app->GetPointIdRangeMax(); }
+    void WriteDeletedPointRecord(const QString& name) override
+    {
+        if (CTDSRaw* raw = m_app->GetRawFile())
+            raw->WriteDPRecord(name);
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+std::unique_ptr<CAppDialogHost> g_dialogHost;
+std::unique_ptr<CAppDesignHost> g_designHost;
+std::unique_ptr<CAppPointStoreHost> g_pointHost;
+
+} // namespace
+
+void InstallProgramHosts(CQuorvexApp* app)
+{
+    g_dialogHost = std::make_unique<CAppDialogHost>(app);
+    SetDialogHost(g_dialogHost.get());
+    g_designHost = std::make_unique<CAppDesignHost>(app);
+    setDesignHost(g_designHost.get());
+    g_pointHost = std::make_unique<CAppPointStoreHost>(app);
+    setPointStoreHost(g_pointHost.get());
+    if (CSurveyUtility* util = app->GetUtility()) {
+        // The unit service's messages go to the program's prompt.
+        util->SetMessageHook([app](const UnitsMessage& m) {
+            CPrompt prompt(m.title.isEmpty() ? app->GetProductTitle() : m.title);
+            prompt.ShowMessage(m.text);
+        });
+    }
+    if (CTDSRaw* raw = app->GetRawFile())
+        raw->SetUtility(app->GetUtility());
+}
+
+void RemoveProgramHosts()
+{
+    SetDialogHost(nullptr);
+    setDesignHost(nullptr);
+    setPointStoreHost(nullptr);
+    g_dialogHost.reset();
+    g_designHost.reset();
+    g_pointHost.reset();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class CQuorvexApp;
+
+// Connects the libraries that ask the program for settings and services
+// (dialogs, design document, point store, unit service) to the application.
+void InstallProgramHosts(CQuorvexApp* app);
+void RemoveProgramHosts();
