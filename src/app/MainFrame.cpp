@@ -152,6 +152,10 @@ protected:
             }
             if (w->window() != frameWidget || w != (QApplication::focusWidget() ? QApplication::focusWidget() : w))
                 return false;
+            // Accented letters share their numbers with the device's keys
+            // (0xC1-0xCF); they are text for the focused field, nothing else.
+            if (ke->key() >= 0x80 && ke->key() <= 0xFF)
+                return false;
             MSG msg{m_frame->GetSafeHwnd(), WM_KEYDOWN, WPARAM(VirtualKeyFromQt(ke->key())), 0};
             return m_frame->PreTranslateMessage(&msg) != FALSE;
         }
@@ -546,7 +550,7 @@ void CMainFrame::SetPowerHandlers(SuspendHandler suspend, ResumeHandler resume)
 
 LRESULT CMainFrame::OnPowerNotify(WPARAM code, LPARAM flags)
 {
-    if (code == PBT_TRANSITION && DWORD(flags) == POWER_STATE_SUSPEND && flags == LPARAM(POWER_STATE_SUSPEND)) {
+    if (code == PBT_TRANSITION && flags == LPARAM(POWER_STATE_SUSPEND)) {
         if (m_onSuspend)
             m_onSuspend();
     } else if (code == PBT_RESUMESUSPEND && flags == 0) {
@@ -1436,8 +1440,6 @@ CXGToolbar* CMainFrame::EnterSelectPoint(int on, const QString&, const QString&,
         if (bar)
             bar->StartBar(); // pending: CSelectPointToolbar takes the texts, the completion and the flags
         // The completion waits in the frame for the chooser's answer.
-        if (completion)
-            m_pickCallback = nullptr;
         m_pointChooserDone = completion;
         if (!completion && !edit)
             m_pointChooserDone = [this](int code, const Pnt* p) { return OnPointChooserDone(code, p); };

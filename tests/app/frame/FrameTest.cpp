@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "FrameFixture.h"
 #include "app/QuorvexView.h"
@@ -483,6 +484,42 @@ TEST_F(Frame, ObjectsMadeOnFirstUseAreKept)
     EXPECT_EQ(frame->GetGroupCodePanel(), panel);
     EXPECT_EQ(frame->RunPointPicker(1), nullptr);
     EXPECT_EQ(frame->OnRoadSettings(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace frametest;
+
+using FrameInput = FrameFixture;
+
+TEST_F(FrameInput, KeysAndWheelOfTheWindowPassThePreTranslation)
+{
+    Bar(FrameBar::ViewControl)->navState = 6;
+    QWidget* w = frame->GetWidget();
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &left);
+    EXPECT_EQ(map.log, QStringList({"pan 1 0"}));
+
+    map.log.clear();
+    const QPointF inside(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent down(inside, w->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QWidget* under = w->childAt(inside.toPoint());
+    QCoreApplication::sendEvent(under ? under : w, &down);
+    EXPECT_EQ(map.log, QStringList({"zoom -1"}));
+
+    // A character key that happens to share a hot key's number is typed,
+    // not taken as the hot key.
+    CKeyMapDlg* keys = app->GetKeyMapDlg();
+    keys->SetDisabled(0);
+    keys->SetCommandKey(CKeyMapDlg::CommandSip, 0xC1);
+    app->SIPType = 2;
+    CInputPanel::Instance().SetOpen(false);
+    QKeyEvent accented(QEvent::KeyPress, Qt::Key_Aacute, Qt::NoModifier, QStringLiteral("\u00C1"));
+    QCoreApplication::sendEvent(w, &accented);
+    EXPECT_FALSE(CInputPanel::Instance().IsOpen());
 }
 
 } // namespace
