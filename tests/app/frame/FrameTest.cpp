@@ -83,11 +83,13 @@ TEST_F(Frame, BarsDockAtTheirEdgesAndTheViewTakesTheRest)
 
 TEST_F(Frame, FullScreenFollowsKeepAboveInputPanel)
 {
-    frame->SetFullScreen(0);
-    EXPECT_TRUE(frame->IsCommandBarShown());
     const CRect before = frame->GetWindowRect();
     frame->SetFullScreen(0);
-    EXPECT_EQ(frame->GetWindowRect().Width(), before.Width()); // leaving never resizes
+    EXPECT_TRUE(frame->IsCommandBarShown());
+    // Leaving never resizes the frame, nor gives the shell's state back.
+    EXPECT_EQ(frame->GetWindowRect().Width(), before.Width());
+    EXPECT_EQ(frame->GetWindowRect().Height(), before.Height());
+    EXPECT_TRUE(IsTaskBarHidden(frame->GetWidget()));
 
     app->KeepAboveInputPanel = 0;
     frame->SetFullScreen(1);
@@ -97,6 +99,8 @@ TEST_F(Frame, FullScreenFollowsKeepAboveInputPanel)
     EXPECT_FALSE(frame->IsCommandBarShown());
     EXPECT_TRUE(IsTaskBarHidden(frame->GetWidget()));
     EXPECT_TRUE(IsSipButtonHidden(frame->GetWidget()));
+    EXPECT_EQ(frame->GetClientRect().Width(), app->ScreenWidth);
+    EXPECT_EQ(frame->GetClientRect().Height(), app->ScreenHeight);
     app->KeepAboveInputPanel = 0;
     frame->SetFullScreen(0);
     EXPECT_FALSE(frame->IsCommandBarShown());
