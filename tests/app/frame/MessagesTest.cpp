@@ -1,4 +1,7 @@
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <atomic>
 #include <thread>
@@ -213,15 +216,91 @@ TEST(PowerSource, SleepSignalsBecomeNotices)
     EXPECT_EQ(wake.flags, 0u);
 }
 
-TEST(PowerSource, WithoutASystemBusTheThreadEndsQuietly)
+// A private message bus standing in for the system bus, with or without a
+// login manager on it.
+class PrivateBus
 {
-    EnvGuard bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/qv-no-bus");
-    CWnd target;
+public:
+    PrivateBus()
+    {
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments({"--session", "--nofork", "--print-address"});
+        m_daemon.start();
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+            return;
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("qv-fake-logind"));
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+class PowerRecorder : public CWnd
+{
+public:
+    PowerRecorder()
+    {
+        MapMessage(WM_QV_POWER_NOTIFY, [this](WPARAM w, LPARAM l) {
+            notices.push_back({DWORD(w), DWORD(l)});
+            return LRESULT(0);
+        });
+    }
+    std::vector<PowerNotice> notices;
+};
+
+TEST(PowerSource, LogindSleepAndResumeSignalsBecomeNotices)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "no dbus-daemon to stand in for the system bus";
+    // The system bus is looked up once per process; this is its first use.
+    EnvGuard system("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+
+    // No login manager on the bus: the thread ends by itself.
+    PowerRecorder target;
+    {
+        CPowerThread thread;
+        ASSERT_TRUE(thread.Start(target.GetSafeHwnd(), [] { return std::make_unique<CLogindPowerSource>(); }));
+        ASSERT_TRUE(PumpUntil([&] { return thread.HasEnded(); }, 20000));
+    }
+
+    QDBusConnection logind = QDBusConnection::connectToBus(bus.address(), QStringLiteral("qv-fake-logind"));
+    ASSERT_TRUE(logind.isConnected());
+    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+    auto emitSleep = [&](bool sleeping) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << sleeping;
+        logind.send(signal);
+    };
+
     CPowerThread thread;
     ASSERT_TRUE(thread.Start(target.GetSafeHwnd(), [] { return std::make_unique<CLogindPowerSource>(); }));
-    ASSERT_TRUE(PumpUntil([&] { return thread.HasEnded(); }, 30000));
+    // The thread subscribes in its own time; repeat until it hears one.
+    QElapsedTimer t;
+    t.start();
+    while (target.notices.empty() && t.elapsed() < 20000) {
+        emitSleep(true);
+        Pump(50);
+    }
+    ASSERT_FALSE(target.notices.empty());
+    EXPECT_EQ(target.notices.front().code, PBT_TRANSITION);
+    EXPECT_EQ(target.notices.front().flags, POWER_STATE_SUSPEND);
+    emitSleep(false);
+    ASSERT_TRUE(PumpUntil([&] { return target.notices.back().code == PBT_RESUMESUSPEND; }));
+    EXPECT_EQ(target.notices.back().flags, 0u);
+    EXPECT_FALSE(thread.HasEnded());
     thread.Stop();
-    EXPECT_EQ(thread.NoticesPosted(), 0);
+    EXPECT_TRUE(thread.HasEnded());
 }
 
 TEST(PowerSource, StopWakesABlockedRead)
