@@ -287,6 +287,9 @@ private:
     CWnd* m_groupCodePanel = nullptr;
     CWnd* m_rawToolbar = nullptr;
     IPickListener* m_pickListener = nullptr;
+    // pending: the 3D view's grid settings dialog (C3DSettingsDlg), which holds
+    // the map grid values of the project settings file, and the points
+    // database, stake view and parcels dialogs come with their subsystems.
     int m_miniViewControl = 1;
     int m_miniInstrumentBar = 1;
     int m_stakeViewShown = 0;
