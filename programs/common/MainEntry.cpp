@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
 
 namespace {
@@ -45,5 +46,10 @@ int QvMain(int argc, char** argv)
         std::signal(SIGTERM, OnTerminate);
         std::signal(SIGINT, OnTerminate);
     }
-    return theApp.Run();
+    // The libraries ask the program for settings through their hosts; these
+    // must be in place before the first window is made.
+    InstallProgramHosts(&theApp);
+    const int result = theApp.Run();
+    RemoveProgramHosts();
+    return result;
 }

@@ -471,12 +471,13 @@ int CXGDialog::DoModal()
 {
     // Dialogs come from code here, not from scaled templates, so a modal run
     // cannot fail to load one.
-    CDialogHost& host = GetDialogHost();
-    host.SuspendViewRedraws();
+    GetDialogHost().SuspendViewRedraws();
     m_modal = true;
     const int result = CDialog::DoModal();
     m_modal = false;
-    host.ResumeViewRedraws();
+    // The host may have changed during the run (the main window that
+    // installed one can be gone by now): ask for the current one.
+    GetDialogHost().ResumeViewRedraws();
     return result;
 }
 
