@@ -48,12 +48,21 @@ public:
     }
 };
 
+// Lets a window cut its widget loose when it is destroyed, so events that Qt
+// still delivers to the widget before deleting it never reach a gone window.
+class CWndHookTarget
+{
+public:
+    virtual ~CWndHookTarget() = default;
+    virtual void Detach() = 0;
+};
+
 template <class Base>
-class HookedWidget : public Base
+class HookedWidget : public Base, public CWndHookTarget
 {
 public:
     HookedWidget(CWnd* owner, QWidget* parent) : Base(parent), m_owner(owner) {}
-    void Detach() { m_owner = nullptr; }
+    void Detach() override { m_owner = nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* e) override

@@ -242,6 +242,8 @@ BOOL CWnd::DestroyWindow()
         m_pParent->m_controls.erase(m_nID);
     QWidget* w = m_pWidget.data();
     m_pWidget = nullptr;
+    if (auto* hooked = dynamic_cast<CWndHookTarget*>(w))
+        hooked->Detach();
     // Widgets of child windows go with their parent widget; ours may be a
     // child of a widget that is being deleted already, so hand it to Qt.
     w->hide();

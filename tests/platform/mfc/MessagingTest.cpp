@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QResizeEvent>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST(Messaging, TimerFiresUntilKilled)
     PumpUntil([] { return false; }, 50);
     EXPECT_EQ(wnd.ticks, 3);
     EXPECT_FALSE(wnd.KillTimer(7));
+}
+
+TEST(Messaging, EventsStillQueuedForADestroyedWindowsWidgetNeverReachTheWindow)
+{
+    struct Sized : CWnd
+    {
+        int sizes = 0;
+        void OnSize(UINT, int, int) override { ++sizes; }
+    } wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, CRect(0, 0, 10, 10)));
+    QWidget* w = wnd.GetWidget();
+    wnd.ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    const int before = wnd.sizes;
+    QCoreApplication::postEvent(w, new QResizeEvent(QSize(20, 20), QSize(10, 10)));
+    wnd.DestroyWindow(); // the widget itself goes later
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wnd.sizes, before);
 }
 
 TEST(Controls, ButtonClickSendsCommandToParentAndTextsRoundTrip)
