@@ -1,4 +1,5 @@
 #include "gnss/port/COMSetting.h"
+#include "ui/settings/SecretBox.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -8,50 +9,9 @@
 #include <QStandardPaths>
 
 #include <cstring>
-#include <sodium.h>
 #include <tinyxml.h>
 
 namespace {
-
-const char* const kProtectedPrefix = "enc1:";
-
-// The key that protects stored PINs: a random key kept in the user's private
-// configuration folder, readable only by the user. Settings files copied to
-// another account or machine then hold nothing that can be read back there.
-QByteArray secretKey()
-{
-    static QMutex lock;
-    static QByteArray key;
-    QMutexLocker guard(&lock);
-    if (!key.isEmpty())
-        return key;
-    if (sodium_init() < 0)
-        return QByteArray();
-    QString dir = QString::fromLocal8Bit(qgetenv("QV_SECRET_FOLDER"));
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.config/quorvex");
-    QDir().mkpath(dir);
-    QFile f(dir + QStringLiteral("/secret.key"));
-    if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray k = f.readAll();
-        if (k.size() == crypto_secretbox_KEYBYTES) {
-            key = k;
-            return key;
-        }
-        f.close();
-    }
-    QByteArray k(crypto_secretbox_KEYBYTES, '\0');
-    crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(k.data()));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(k);
-        f.close();
-        key = k;
-    }
-    return key;
-}
 
 QString childText(const TiXmlElement* e, const char* name, bool* found)
 {
@@ -159,36 +119,11 @@ void COMSetting::Write(TiXmlElement* parent, int channelIndex) const
 
 QString COMSetting::ProtectSecret(const QString& clear)
 {
-    if (clear.isEmpty())
-        return QString();
-    const QByteArray key = secretKey();
-    if (key.isEmpty())
-        return QString(); // never fall back to the clear text
-    const QByteArray msg = clear.toUtf8();
-    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + msg.size(), '\0');
-    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(msg.constData()),
-                          static_cast<unsigned long long>(msg.size()), nonce,
-                          reinterpret_cast<const unsigned char*>(key.constData()));
-    return QString::fromLatin1(kProtectedPrefix) + QString::fromLatin1(out.toBase64());
+    // Sealed under the settings' own key file, never written in the clear.
+    return CSecretBox::Protect(clear);
 }
 
 QString COMSetting::UnprotectSecret(const QString& stored)
 {
-    if (!stored.startsWith(QLatin1String(kProtectedPrefix)))
-        return stored;
-    const QByteArray raw = QByteArray::fromBase64(stored.mid(int(std::strlen(kProtectedPrefix))).toLatin1());
-    const QByteArray key = secretKey();
-    const int head = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (key.isEmpty() || raw.size() < head)
-        return QString();
-    QByteArray clear(raw.size() - head, '\0');
-    const auto* nonce = reinterpret_cast<const unsigned char*>(raw.constData());
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()), nonce + crypto_secretbox_NONCEBYTES,
-                                   static_cast<unsigned long long>(raw.size() - crypto_secretbox_NONCEBYTES), nonce,
-                                   reinterpret_cast<const unsigned char*>(key.constData()))
-        != 0)
-        return QString(); // unreadable here: the user enters the PIN again
-    return QString::fromUtf8(clear);
+    return CSecretBox::Unprotect(stored);
 }
