@@ -9,6 +9,7 @@
 #include "job/points/PointStoreHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/SceneAccess.h"
 
 namespace {
 
@@ -68,10 +69,13 @@ void InstallProgramHosts(CQuorvexApp* app)
     }
     if (CTDSRaw* raw = app->GetRawFile())
         raw->SetUtility(app->GetUtility());
+    // Design data draws into the application's scene model.
+    SetSceneModel(app->GetNdcModel());
 }
 
 void RemoveProgramHosts()
 {
+    SetSceneModel(nullptr);
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);
