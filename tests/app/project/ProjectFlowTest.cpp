@@ -1,0 +1,349 @@
+// The project document and the start-up flow with the real application
+// object: scripted answers stand in for the person at the controller.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "app/AppFixture.h"
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "app/project/DlgStart.h"
+#include "app/project/NewProjectSetup.h"
+#include "design/CgPointsQV.h"
+#include "design/LXDocQV.h"
+#include "job/TDSRaw.h"
+#include "job/points/CSvPnts.h"
+#include "platform/mfc/ModalScript.h"
+#include "tools/lx/LXModel.h"
+#include "ui/dialogs/Prompt.h"
+
+namespace {
+
+using apptest::ProgramFolder;
+
+class EnvGuard
+{
+public:
+    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~EnvGuard() { qputenv(m_name, m_old); }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
+template <class Pred>
+bool PumpUntil(Pred pred, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void QueueNewProject(const QString& name)
+{
+    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
+    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
+        static_cast<CPrompt*>(dlg)->Entry().SetWindowText(name);
+        return IDOK;
+    });
+}
+
+void QueueOpenProject(const QString& name)
+{
+    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
+        auto* start = dynamic_cast<CDlgStart*>(dlg);
+        return start && start->SelectProject(name) ? IDOK : IDCANCEL;
+    });
+}
+
+// An application that has started with a new project "Site1".
+class RunningProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ModalScript::Clear();
+        app = std::make_unique<CQuorvexApp>();
+        ASSERT_TRUE(app->InitInstance());
+        QueueNewProject("Site1");
+        ASSERT_TRUE(PumpUntil([&] { return app->IsReady() == 1; }));
+        doc = app->GetProjDoc();
+        ASSERT_NE(doc, nullptr);
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->ShutDown();
+            app->ExitInstance();
+            app.reset();
+        }
+    }
+    QString projects() const { return folder.root.path() + "/Projects"; }
+
+    ProgramFolder folder;
+    EnvGuard programEnv{"QV_PROGRAM_FOLDER", folder.program()};
+    EnvGuard runtimeEnv{"QV_RUNTIME_DIR", folder.runtime()};
+    std::unique_ptr<CQuorvexApp> app;
+    CQuorvexDoc* doc = nullptr;
+};
+
+TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
+{
+    const QString folderOfJob = projects() + "/Site1/";
+    EXPECT_EQ(doc->GetProjectName(), "Site1");
+    EXPECT_EQ(doc->GetUserXmlPath(1), folderOfJob + "Site1_User.xml");
+    EXPECT_EQ(app->GetUserXmlPath(0), "Site1_User.xml");
+    // A new project without an automap template gets the header-only library.
+    EXPECT_EQ(ReadAll(folderOfJob + "Site1_automap.csv"), QByteArray(CQuorvexDoc::AutomapHeader));
+    // The design document's project element carries the project's name.
+    ProjectCollection* projectsInDesign = doc->GetDesignDoc()->project();
+    ASSERT_NE(projectsInDesign, nullptr);
+    ASSERT_EQ(projectsInDesign->count(), 1);
+    EXPECT_EQ(static_cast<Project*>(projectsInDesign->at(0))->getName(), "Site1");
+
+    // Store a point through the point store and log it in the raw file.
+    Pnt p("P7", 1000.25, 2000.5, 12.125, "KERB");
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    app->GetRawFile()->WriteSPRecord(p);
+
+    // Close: the project manager's open of another project first empties
+    // the document, which writes the settings file.
+    app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
+    EXPECT_EQ(doc->GetProjectName(), "");
+    EXPECT_EQ(doc->GetCgPoints(), nullptr);
+    EXPECT_TRUE(QFile::exists(folderOfJob + "Site1.ini"));
+
+    // Reopen through the project manager.
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_EQ(doc->GetProjectName(), "Site1");
+    CgPoint* found = doc->GetPoints()->FindPoint("P7");
+    ASSERT_NE(found, nullptr);
+    Pnt back;
+    ASSERT_EQ(doc->GetPoints()->LookupPnt(back, "P7"), 1);
+    EXPECT_DOUBLE_EQ(back.GetX(), 1000.25);
+    EXPECT_DOUBLE_EQ(back.GetY(), 2000.5);
+    EXPECT_DOUBLE_EQ(back.GetZ(), 12.125);
+
+    const QByteArray raw = ReadAll(folderOfJob + "Site1.raw");
+    EXPECT_TRUE(raw.contains("SP,PNP7,")) << raw.constData();
+    // Each time the project is shown a job header and a mode record follow.
+    EXPECT_EQ(raw.count("JB,"), 2) << raw.constData();
+    EXPECT_EQ(raw.count("MO,"), 2) << raw.constData();
+}
+
+TEST_F(RunningProgram, TheOpenProjectChosenWithOkStaysOpen)
+{
+    QueueOpenProject("Site1");
+    EXPECT_EQ(app->RunStartDialog(1), 0);
+    EXPECT_EQ(doc->GetProjectName(), "Site1");
+    EXPECT_NE(doc->GetCgPoints(), nullptr);
+}
+
+TEST_F(RunningProgram, AFailedOpenFallsBackToAnEmptyDocumentAndWritesNothing)
+{
+    // A project whose settings file is gone: its message, then no project.
+    QDir().mkpath(projects() + "/Broken");
+    ModalScript::QueueAnswer(0); // no project folder
+    EXPECT_EQ(app->OpenProject(projects() + "/Site1-missing"), 0);
+    ModalScript::QueueAnswer(0); // no settings file
+    EXPECT_EQ(app->OpenProject(projects() + "/Broken"), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(doc->GetProjectName(), "");
+    // The empty document that replaced it wrote no settings file there.
+    EXPECT_FALSE(QFile::exists(projects() + "/Broken/Broken.ini"));
+    EXPECT_FALSE(QFileInfo::exists(projects() + "/Site1-missing"));
+}
+
+TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
+{
+    const QString target = projects() + "/Layered";
+    QDir().mkpath(target);
+    for (const QString f : {QString("Layered.ini"), QString("Layered.raw")})
+        ASSERT_TRUE(QFile::copy(qvtest::dataFile("project/Layered/" + f), target + "/" + f));
+    QueueOpenProject("Layered");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
+    EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);
+    EXPECT_EQ(doc->JobRecord().InstrumentSN, "SN-0042");
+    EXPECT_EQ(doc->GetGroupCodeEngine()->GroupCount(), 2);
+    // A feature list that does not exist is dropped from the project.
+    EXPECT_EQ(doc->GetProjectFiles()->GetFeatureFile(1), "");
+    const QByteArray ini = ReadAll(target + "/Layered.ini");
+    EXPECT_TRUE(ini.contains("File00=Database\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("File01=ground.twb\n"));
+    EXPECT_TRUE(ini.contains("[CODEGROUP02]"));
+    EXPECT_TRUE(ini.contains("FEATURELIST=\n"));
+    // The raw file kept what it had and took the new job header.
+    const QByteArray raw = ReadAll(target + "/Layered.raw");
+    EXPECT_TRUE(raw.contains("JB,NMLayered\nSP,PNK1,"));
+    EXPECT_EQ(raw.count("JB,"), 2);
+}
+
+TEST_F(RunningProgram, DeletingTheOpenProjectIsRefused)
+{
+    ModalScript::QueueAnswer([](CDialog* dlg, const QString&) {
+        auto* start = dynamic_cast<CDlgStart*>(dlg);
+        ModalScript::QueueAnswer(0); // the refusal message
+        start->OnGridClick(1, 0);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(app->RunStartDialog(1), 0);
+    EXPECT_TRUE(QFile::exists(projects() + "/Site1/Site1.ini"));
+    EXPECT_EQ(doc->GetProjectName(), "Site1");
+}
+
+TEST_F(RunningProgram, RawFileCopiedInOnceAndNeverOverAnotherOrOnFailure)
+{
+    qvtest::TempFolder elsewhere;
+    elsewhere.write("field.raw", "JB,NMfield\n");
+    CProjectFiles* files = doc->GetProjectFiles();
+    const QString own = files->GetRawFile(1);
+
+    // A source that cannot be read: reported, and the project keeps its file.
+    files->SetCopyRawFile(elsewhere.file("missing.raw"));
+    ModalScript::QueueAnswer(0);
+    doc->PrepareRawFile();
+    EXPECT_EQ(files->GetRawFile(1), own);
+
+    // Copied into the project folder and taken.
+    files->SetCopyRawFile(elsewhere.file("field.raw"));
+    doc->PrepareRawFile();
+    EXPECT_EQ(files->GetRawFile(1), projects() + "/Site1/field.raw");
+    EXPECT_TRUE(ReadAll(projects() + "/Site1/field.raw").contains("JB,NMfield\n"));
+    EXPECT_TRUE(ReadAll(projects() + "/Site1/Site1.ini").contains("RAW=field.raw"));
+
+    // A file of that name in the project is never overwritten.
+    elsewhere.write("field.raw", "JB,NMchanged\n");
+    ModalScript::QueueAnswer(0);
+    doc->PrepareRawFile();
+    EXPECT_FALSE(ReadAll(projects() + "/Site1/field.raw").contains("changed"));
+
+    // A source in the project's own folder is not copied at all.
+    files->SetCopyRawFile(projects() + "/Site1/field.raw");
+    doc->PrepareRawFile();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
+TEST_F(RunningProgram, WorkAreaKeepsThePreviousObject)
+{
+    EXPECT_EQ(doc->SetWorkAreaObject(nullptr), nullptr);
+    Project a, b;
+    EXPECT_EQ(doc->SetWorkAreaObject(&a), nullptr);
+    EXPECT_EQ(doc->SetWorkAreaObject(&b), &a);
+    EXPECT_EQ(doc->SetWorkAreaObject(nullptr), &b);
+    EXPECT_EQ(doc->GetWorkAreaObject(), nullptr);
+}
+
+TEST(ProjectDocument, OpenWithAnEmptyPathTouchesNothing)
+{
+    qvtest::TempFolder program;
+    CQuorvexApp app;
+    app.ProgramFolder = program.path();
+    CQuorvexDoc doc;
+    doc.GetProjectFiles()->SetProjectFile(program.path() + "/Kept");
+    EXPECT_FALSE(doc.OnOpenDocument(QString()));
+    EXPECT_EQ(doc.GetProjectName(), "Kept");
+}
+
+TEST(ProjectDocument, NewProjectNamesAreCheckedAgainstTheDataFolder)
+{
+    qvtest::TempFolder data;
+    QDir().mkpath(data.path() + "/Taken");
+    CNewProjectSetup engine;
+    QString message;
+    EXPECT_EQ(engine.Prepare(data.path() + "/none", &message), 0);
+    ASSERT_EQ(engine.Prepare(data.path() + "/", &message), 1);
+    for (const char* bad : {"", "..", ".", "a/b", "Taken", "tab\there", "Ünï", "a*b"}) {
+        QString error;
+        EXPECT_EQ(engine.SetProjectName(bad, &error), 0) << bad;
+    }
+    ASSERT_EQ(engine.SetProjectName("Road 5", &message), 1);
+    EXPECT_EQ(engine.GetProjectFiles().GetProjectFile(1), data.path() + "/Road 5/");
+    EXPECT_EQ(engine.GetProjectFiles().GetRawFile(0), "Road 5.raw");
+}
+
+// The application's wait operations, driven from a worker thread.
+class AppWait : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ModalScript::Clear();
+        ModalScript::SetStrict(nullptr);
+        // An earlier test's shut-down asked the (not running) main loop to
+        // end, which would end the wait box's loop at once; a brief run of
+        // the main loop takes that request back.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    void TearDown() override
+    {
+        ModalScript::SetStrict([](const QString& what) {
+            ADD_FAILURE() << "unanswered modal run: " << what.toStdString();
+            return 2;
+        });
+    }
+    CQuorvexApp app;
+};
+
+TEST_F(AppWait, AWorkerUpdatesAndEndsTheWaitWithANotice)
+{
+    std::thread worker([&] {
+        while (!app.WaitChannel().HasWaitDialog())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        app.SetWaitText("Step 2");
+        app.SetWaitNotice("Done with a remark.");
+        app.SetWaitNotice("second notice");
+        app.EndWait(QString());
+    });
+    QString shown;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        shown = text;
+        return 0;
+    });
+    EXPECT_TRUE(app.RunWaitDialog("Working", "Step 1"));
+    worker.join();
+    EXPECT_EQ(shown, "Done with a remark.");
+    EXPECT_FALSE(app.WaitChannel().HasWaitDialog());
+}
+
+TEST_F(AppWait, TheFirstErrorIsShownAndTheWaitFails)
+{
+    std::thread worker([&] {
+        while (!app.WaitChannel().HasWaitDialog())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        app.SetWaitError("First error.");
+        app.SetWaitError("Second error.");
+        app.EndWait("End error.");
+    });
+    QString shown;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        shown = text;
+        return 0;
+    });
+    EXPECT_FALSE(app.RunWaitDialog("Working", "Step 1"));
+    worker.join();
+    EXPECT_EQ(shown, "First error.");
+}
+
+} // namespace
