@@ -7,6 +7,7 @@
 #include "app/project/DlgStart.h"
 #include "app/project/NewProjectSetup.h"
 #include "app/project/ProjectList.h"
+#include "design/LXDocQV.h"
 #include "job/TDSRaw.h"
 #include "setup/TraverseCtrl.h"
 #include "ui/dialogs/Prompt.h"
@@ -173,6 +174,39 @@ QString CQuorvexApp::GetUserXmlPath(int full)
 {
     CQuorvexDoc* doc = GetProjDoc();
     return doc ? doc->GetUserXmlPath(full) : QString();
+}
+
+int CQuorvexApp::CollectDesignObjects(QList<Object*>* list, Object* wanted)
+{
+    if (!list)
+        return -1;
+    int found = -1;
+    auto take = [&](Object* o) {
+        if (!o)
+            return;
+        list->append(o);
+        if (o == wanted)
+            found = int(list->size()) - 1;
+    };
+    auto walk = [&](Object* collection) {
+        if (auto* byName = dynamic_cast<LXMapCollection*>(collection)) {
+            for (auto it = byName->map().constBegin(); it != byName->map().constEnd(); ++it)
+                take(it.value());
+        } else if (auto* inOrder = dynamic_cast<LXListCollection*>(collection)) {
+            for (Object* o : inOrder->list())
+                take(o);
+        }
+    };
+    CQuorvexDoc* doc = GetProjDoc();
+    if (LXDocQV* design = doc ? doc->GetDesignDoc() : nullptr) {
+        for (Object* c : {static_cast<Object*>(design->GetAlignmentsCollection()), static_cast<Object*>(design->GetGradeModelCollection()),
+                          static_cast<Object*>(design->GetSurfacesCollection()), static_cast<Object*>(design->GetPlanFeaturesCollection()),
+                          static_cast<Object*>(design->GetParcelsCollection()), static_cast<Object*>(design->GetCgPointsCollection())})
+            walk(c);
+    }
+    // pending: the documents of the background manager are walked the same
+    // way once the background manager exists.
+    return found;
 }
 
 CWaitChannel& CQuorvexApp::WaitChannel()

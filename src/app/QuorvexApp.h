@@ -31,6 +31,7 @@ class CCoordAv_CollectionManager;
 class CAutoLocator;
 class CDialog;
 class CNewProjectSetup;
+class Object;
 
 
 // The program's one application object: makes, keeps and deletes every
@@ -340,6 +341,9 @@ public:
     int CreateNewProject(CNewProjectSetup* engine);
     void PrepareViews(CNewProjectSetup* engine);
     QString GetUserXmlPath(int full);
+    // Fills the list with every design object of the project's collections;
+    // the index of the object looked for in it, or -1 (also for no list).
+    int CollectDesignObjects(QList<Object*>* list, Object* wanted);
     // A worker thread's wait: the UI thread runs the wait box while the
     // worker reports through the four operations below (any thread).
     bool RunWaitDialog(const QString& title, const QString& statusText);

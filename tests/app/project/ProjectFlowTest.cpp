@@ -347,3 +347,76 @@ TEST_F(AppWait, TheFirstErrorIsShownAndTheWaitFails)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RunningProgram, CollectsEveryDesignObjectAndFindsTheOneLookedFor)
+{
+    LXDocQV* design = doc->GetDesignDoc();
+    auto* a = new Project();
+    auto* b = new Project();
+    design->GetParcelsCollection()->setAt("P1", a);
+    design->GetAlignmentsCollection()->setAt("A1", b);
+    EXPECT_EQ(app->CollectDesignObjects(nullptr, a), -1);
+    QList<Object*> list;
+    const int at = app->CollectDesignObjects(&list, a);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(list[at], a);
+    EXPECT_TRUE(list.contains(b));
+    Project elsewhere;
+    list.clear();
+    EXPECT_EQ(app->CollectDesignObjects(&list, &elsewhere), -1);
+    EXPECT_GE(list.size(), 2);
+}
+
+// The data folder when none is set yet.
+struct DataFolderCase
+{
+    const char* name;
+    const char* programBelowRoot; // the program folder below the temporary root
+    bool makeProgram;
+    const char* expected;         // the data folder below the root, or "" for none
+    bool notice;
+};
+
+class StartDialogDataFolder : public ::testing::TestWithParam<DataFolderCase>
+{
+};
+
+TEST_P(StartDialogDataFolder, IsChosenBesideProgramsOrIsTheProgramFolder)
+{
+    const DataFolderCase& c = GetParam();
+    ModalScript::Clear();
+    qvtest::TempFolder root;
+    const QString program = root.path() + c.programBelowRoot;
+    if (c.makeProgram)
+        QDir().mkpath(program);
+    EnvGuard programEnv("QV_PROGRAM_FOLDER", program);
+    CQuorvexApp app;
+    app.ProgramFolder = program;
+    app.DataPath.clear();
+    if (c.notice)
+        ModalScript::QueueAnswer(0);
+    if (*c.expected)
+        ModalScript::QueueAnswer(IDCANCEL); // the project manager itself
+    EXPECT_EQ(app.RunStartDialog(1), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    if (*c.expected) {
+        EXPECT_EQ(app.GetDataPath(), root.path() + c.expected + "/");
+        EXPECT_TRUE(QFileInfo(root.path() + c.expected).isDir());
+    } else {
+        EXPECT_EQ(app.GetDataPath(), "");
+    }
+}
+
+const DataFolderCase kDataFolderCases[] = {
+    {"ProgramInsidePrograms", "/Card/Programs/App", true, "/Card/Projects", false},
+    {"ProgramIsPrograms", "/Card/programs", true, "/Card/Projects", false},
+    {"ElsewhereTakesTheProgramFolder", "/opt/App", true, "/opt/App", true},
+    {"ElsewhereAndNoProgramFolder", "/gone/App", false, "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartDialogDataFolder, ::testing::ValuesIn(kDataFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
