@@ -162,11 +162,16 @@ BOOL CDlgStart::OnInitDialog()
     SetLeftButton(CLoadStr(TextOpen), -1, -1);
     SetRightButton(QString(), ImageRight, -1);
 
-    m_admin.Create(this, CRect(), IdAdmin, CLoadStr(TextAdmin));
-    m_openWithFiles.Create(this, CRect(), IdOpenWithFiles, CLoadStr(TextOpenWithFiles));
-    m_newProject.Create(this, CRect(), IdNewProject, CLoadStr(TextNewProject));
-    m_dataFolderButton.Create(this, CRect(), IdDataFolder, m_dataFolder);
+    m_admin.Create(this, CRect(), IdAdmin);
+    m_admin.SetWindowText(CLoadStr(TextAdmin));
+    m_openWithFiles.Create(this, CRect(), IdOpenWithFiles);
+    m_openWithFiles.SetWindowText(CLoadStr(TextOpenWithFiles));
+    m_newProject.Create(this, CRect(), IdNewProject);
+    m_newProject.SetWindowText(CLoadStr(TextNewProject));
+    m_dataFolderButton.Create(this, CRect(), IdDataFolder);
+    m_dataFolderButton.SetWindowText(m_dataFolder);
     m_grid.Create(this, CRect(), IdGrid);
+    SetMainGrid(&m_grid);
     m_grid.onClick = [this](int r, int c) { OnGridClick(r, c); };
     m_grid.onDoubleClick = [this](int r, int c) { OnGridDoubleClick(r, c); };
     // pending: the button images (3600, 568, 696, 589) wait for the tools

@@ -192,6 +192,8 @@ TEST(DlgStart, ListsNewestFirstAndSelectsTheRecentProject)
         shown = Names(d.Rows());
         selected = d.Grid().GetSelectedRow();
         adminVisible = d.AdminButton().IsWindowVisible();
+        EXPECT_FALSE(d.Grid().GetWidget()->isHidden());
+        EXPECT_EQ(d.NewProjectButton().GetWindowText(), d.NewProjectButton().GetWindowText().trimmed());
         // Date header twice: oldest first, then newest first; name first: ascending.
         d.OnGridClick(0, 2);
         EXPECT_EQ(Names(d.Rows()), (QStringList{"Alpha", "Beta", "Gamma"}));
