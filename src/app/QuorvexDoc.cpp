@@ -9,6 +9,7 @@
 #include "app/QuorvexApp.h"
 #include "app/project/NewProjectSetup.h"
 #include "app/project/ProjectIni.h"
+#include "coordsys/GeoCoordSys.h"
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
 #include "design/DesignHost.h"
@@ -371,10 +372,11 @@ bool CQuorvexDoc::LoadProject()
             cs = app->GetDefaultCoordSysName();
         QStringList* recent = app->GetCoordSysList();
         if (recent && !cs.isEmpty() && !recent->contains(cs)) {
+            if (CGeoCoordSys::Exists(cs))
+                recent->append(cs);
             // pending: a name the library does not know asks to import the
             // user coordinate systems from their backup once that import
-            // exists; until then it is left alone.
-            recent->append(cs);
+            // exists; until then it is left alone and loading goes on.
         }
     }
 

@@ -180,8 +180,11 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     QDir().mkpath(target);
     for (const QString f : {QString("Layered.ini"), QString("Layered.raw")})
         ASSERT_TRUE(QFile::copy(qvtest::dataFile("project/Layered/" + f), target + "/" + f));
+    // A job coordinate system already in the recently used list stays once.
+    *app->GetCoordSysList() = QStringList{app->GetDefaultCoordSysName()};
     QueueOpenProject("Layered");
     ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_EQ(*app->GetCoordSysList(), QStringList{app->GetDefaultCoordSysName()});
     EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
     EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);
     EXPECT_EQ(doc->JobRecord().InstrumentSN, "SN-0042");
