@@ -15,6 +15,7 @@
 #include "design/DesignHost.h"
 #include "design/LXDocQV.h"
 #include "design/StakingListQV.h"
+#include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "tools/lx/LXModel.h"
@@ -113,6 +114,10 @@ CQuorvexDoc::~CQuorvexDoc()
     // goes in the document's order.
     delete m_pPnts;
     m_pPnts = nullptr;
+    if (CQuorvexApp* app = QVGetApp(); app && m_pLXDoc) {
+        app->SetPointSurface(nullptr);
+        app->SetActiveSurface(nullptr);
+    }
     delete m_pLXDoc;
     m_pLXDoc = nullptr;
     delete m_pDxf;
@@ -388,11 +393,39 @@ bool CQuorvexDoc::LoadProject()
 
 void CQuorvexDoc::CreatePointSurface()
 {
-    // pending: the "Point Database" surface and its surface set are made in
-    // the design document once the surface manager and the application's
-    // point surface hook exist; until then the job has no point surface.
-    if (CQuorvexApp* app = QVGetApp())
+    CQuorvexApp* app = QVGetApp();
+    if (app)
         app->SetPointSurface(nullptr);
+    // pending: the surface engine's manager is cleared and the surface
+    // manager dialog is marked for a refresh here once that dialog exists.
+    SurfacesCollectionQV* sets = GetDesignDoc()->GetSurfacesCollection();
+    if (!sets)
+        return;
+    const QString setName = CLoadStr(TextSurfaceSet);
+    auto* set = dynamic_cast<SurfacesQV*>(sets->find(setName));
+    if (!set) {
+        set = new SurfacesQV(sets);
+        set->setName(setName);
+        set->setCache();
+        set->CreateSegment(setName);
+        sets->setAt(setName, set);
+    }
+    const QString name = QStringLiteral("Point Database");
+    SurfaceCollectionQV* surfaces = set->GetSurfaceCollection();
+    auto* surface = dynamic_cast<SurfaceQV*>(surfaces->find(name));
+    if (!surface) {
+        surface = new SurfaceQV(set);
+        surface->setName(name);
+        surface->setCache();
+        surface->CreateSegment(name);
+        surfaces->setAt(name, surface);
+    }
+    surface->addFlags(0x8);
+    surface->setSurfaceKind(SurfaceQV::KindJobPoints);
+    surface->setVisible();
+    // The point store adds every new point to it.
+    if (app)
+        app->SetPointSurface(surface);
 }
 
 void CQuorvexDoc::PrepareRawFile()
@@ -436,6 +469,11 @@ void CQuorvexDoc::PrepareRawFile()
 
 void CQuorvexDoc::ResetDesignDoc()
 {
+    // The point surface belongs to the design document that goes.
+    if (CQuorvexApp* app = QVGetApp()) {
+        app->SetPointSurface(nullptr);
+        app->SetActiveSurface(nullptr);
+    }
     delete m_pLXDoc;
     m_pLXDoc = nullptr;
     CreateLXDoc();

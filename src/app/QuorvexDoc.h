@@ -24,6 +24,7 @@ public:
     static constexpr int TextRawTitle = 22119;
     static constexpr int TextRawNotOpened = 22120;
     static constexpr int TextRawNotCopied = 22121;
+    static constexpr int TextSurfaceSet = 16288;
     // The one header line of a new automap library.
     static const char* const AutomapHeader;
 

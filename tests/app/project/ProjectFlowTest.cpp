@@ -18,6 +18,7 @@
 #include "app/project/NewProjectSetup.h"
 #include "design/CgPointsQV.h"
 #include "design/LXDocQV.h"
+#include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "platform/mfc/ModalScript.h"
@@ -119,6 +120,13 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     ASSERT_NE(projectsInDesign, nullptr);
     ASSERT_EQ(projectsInDesign->count(), 1);
     EXPECT_EQ(static_cast<Project*>(projectsInDesign->at(0))->getName(), "Site1");
+    // The job's points have their surface, which the application knows.
+    auto* set = dynamic_cast<SurfacesQV*>(doc->GetDesignDoc()->GetSurfacesCollection()->find(CLoadStr(16288)));
+    ASSERT_NE(set, nullptr);
+    auto* surface = dynamic_cast<SurfaceQV*>(set->GetSurfaceCollection()->find("Point Database"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->getSurfaceKind(), int(SurfaceQV::KindJobPoints));
+    EXPECT_EQ(app->GetPointSurface(), surface);
 
     // Store a point through the point store and log it in the raw file.
     Pnt p("P7", 1000.25, 2000.5, 12.125, "KERB");
@@ -130,6 +138,7 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
     EXPECT_EQ(doc->GetProjectName(), "");
     EXPECT_EQ(doc->GetCgPoints(), nullptr);
+    EXPECT_EQ(app->GetPointSurface(), nullptr);
     EXPECT_TRUE(QFile::exists(folderOfJob + "Site1.ini"));
 
     // Reopen through the project manager.
@@ -178,8 +187,8 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
 {
     const QString target = projects() + "/Layered";
     QDir().mkpath(target);
-    for (const QString f : {QString("Layered.ini"), QString("Layered.raw")})
-        ASSERT_TRUE(QFile::copy(qvtest::dataFile("project/Layered/" + f), target + "/" + f));
+    for (const char* f : {"Layered.ini", "Layered.raw"})
+        ASSERT_TRUE(QFile::copy(qvtest::dataFile(QString("project/Layered/") + f), target + "/" + f));
     // A job coordinate system already in the recently used list stays once.
     *app->GetCoordSysList() = QStringList{app->GetDefaultCoordSysName()};
     QueueOpenProject("Layered");
