@@ -55,7 +55,10 @@ void CWinApp::OnMainWindowClosing()
     else if (m_pMainWnd)
         m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
-    QCoreApplication::exit(0);
+    // Only a running loop is ended: an exit asked for with no loop running
+    // would end the next modal run at once.
+    if (m_loopRunning)
+        QCoreApplication::exit(0);
 }
 
 void CWinApp::OnFileNew()
