@@ -17,6 +17,7 @@
 #include "platform/win/SystemStatus.h"
 #include "stakeout/StkManager.h"
 #include "tools/ProjectFiles.h"
+#include "ui/dialogs/Prompt.h"
 #include "view/NDCView.h"
 
 namespace {
@@ -129,9 +130,8 @@ int CQuorvexApp::ApplyLanguageChoice()
     if (ChosenLanguageModule == Language)
         return 1;
     Language = ChosenLanguageModule;
-    // pending: shown through the program's prompt once the dialog foundation
-    // is built.
-    AfxMessageBox(CLoadStr(28958), MB_OK | MB_ICONINFORMATION, GetProductTitle());
+    CPrompt prompt(GetProductTitle());
+    prompt.ShowNotice(CLoadStr(28958));
     return 1;
 }
 
@@ -199,10 +199,11 @@ int CQuorvexApp::CheckLowMemory(double limit, int warn)
     if (!(availableKiB < limit))
         return 1;
     if (warn == 1) {
-        // pending: shown as the prompt's notice with its check box once the
-        // dialog foundation is built; a yes answer keeps the warning on.
-        const int answer = AfxMessageBox(CLoadStr(22026).arg(limit), MB_YESNO | MB_ICONWARNING, CLoadStr(22027));
-        LowMemoryWarning = answer == IDYES ? 1 : 0;
+        // The prompt's check box lets the user switch the warning off.
+        CPrompt prompt(CLoadStr(22027));
+        prompt.SetCheck(LowMemoryWarning);
+        prompt.ShowNotice(CLoadStr(22026).arg(limit), CLoadStr(22029), CLoadStr(22029));
+        LowMemoryWarning = prompt.GetCheck() ? 1 : 0;
     }
     return 0;
 }
@@ -224,8 +225,10 @@ int CQuorvexApp::SocketCleanup()
 
 int CQuorvexApp::RequireAdminMode(int warn)
 {
-    if (AdminMode == 0 && warn == 1)
-        AfxMessageBox(CLoadStr(15029), MB_OK, GetProductTitle());
+    if (AdminMode == 0 && warn == 1) {
+        CPrompt prompt(GetProductTitle());
+        prompt.ShowMessage(CLoadStr(15029));
+    }
     return AdminMode;
 }
 
@@ -303,7 +306,8 @@ void CQuorvexApp::SetScrollbarWidth(int width)
     if (width == ScrollbarWidth)
         return;
     ScrollbarWidth = width;
-    AfxMessageBox(QStringLiteral("Please reboot the device to modify the scrollbar width."), MB_OK, GetProductTitle());
+    CPrompt prompt(GetProductTitle());
+    prompt.ShowMessage(QStringLiteral("Please reboot the device to modify the scrollbar width."));
 }
 
 double CQuorvexApp::GetCompactFrameworkVersion()

@@ -512,8 +512,10 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
         config_setItemIntValue(S, "TrayIconWnd", int(TrayIconWnd));
     config_setItemIntValue(S, "MemoryStatusCheck", MemoryStatusCheck);
     config_setItemBoolValue(S, "StoreBaselinePnt", StoreBaselinePnt);
-    if (GetMainFrame())
+    if (CMainFrame* frame = GetMainFrame()) {
+        LayoutStackMode = frame->GetTopoBarKind() == 1 ? 1 : 0;
         config_setItemBoolValue(S, "LayoutStackMode", LayoutStackMode);
+    }
     if (!AdminAccessCodeHash.isEmpty())
         config_setItemValue(S, "AdminAccessCodeHash", AdminAccessCodeHash);
     // A raw-file key set for this installation must outlive the rewrite of

@@ -14,6 +14,8 @@
 #include "coordsys/Transform.h"
 #include "gnss/core/G2.h"
 #include "job/TDSRaw.h"
+#include "job/points/CSvPnts.h"
+#include "design/LXDocQV.h"
 #include "measure/CoordAvCollectionManager.h"
 #include "menus/MenuApp.h"
 #include "platform/mfc/Dialog.h"
@@ -27,6 +29,9 @@
 #include "tools/units/CPntNames.h"
 #include "totalstation/T2.h"
 #include "ui/KeyMapDlg.h"
+#include "ui/settings/SettingsXML.h"
+#include "platform/shell/Shell.h"
+#include "platform/surface/TwSurface.h"
 #include "ui/units/CSurveyUtility.h"
 #include "platform/graphics/HDB.h"
 #include "view/CHoopsAccess.h"
@@ -106,7 +111,7 @@ CQuorvexApp::~CQuorvexApp()
     }
     Release(m_pCoordSysList, "coordinate-system list");
     Release(m_pAutoLocator, "automatic layout engine");
-    // pending: the settings store (Settings.xml) is deleted here once it exists.
+    Release(m_pSettingsXml, "settings store");
     Release(m_pCoordAverager, "coordinate-averaging manager");
     Release(m_pMenuApp, "menu tree");
     if (g_theApp == this)
@@ -183,9 +188,8 @@ BOOL CQuorvexApp::InitInstance()
     m_pHdb = new HDB();
 
     GetTraverseCtrl()->Init();
-    // pending: the graphics database has no set-up of its own yet.
 
-    // pending: Settings.xml is read here once the settings store exists.
+    GetSettingsXml(); // reads Settings.xml and sets the instrument type
     LoadSettings();
     CheckFontSizes();
     ApplyDisplayTheme();
@@ -193,12 +197,14 @@ BOOL CQuorvexApp::InitInstance()
     AddDocTemplate(new CSingleDocTemplate(
         12, [] { return new CQuorvexDoc(); }, [] { return new CMainFrame(); }, [] { return new CQuorvexView(); }));
 
-    // pending: the scene model's own initialisation runs here once the map
-    // view exists.
+    m_pModel->SetMapColourScheme(MapColourScheme);
+    m_pModel->Init();
 
     OnFileNew();
-    if (!GetMainFrame())
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
         return FALSE;
+    frame->SetTopoBarKind(LayoutStackMode);
     return TRUE;
 }
 
@@ -277,9 +283,17 @@ void CQuorvexApp::ApplyDisplayTheme()
 void CQuorvexApp::StartUp()
 {
     ReadyFlag = 0;
-    // pending: the input panel, the surface engine's settings and defaults,
-    // the instrument and profile dialog, the old tray entry and the check of
-    // the user coordinate systems come with their subsystems.
+    NDCView::SetReady(0);
+    CInputPanel::Instance().Open();
+    // pending: the surface engine keeps no settings file of its own yet;
+    // its defaults are set below.
+    ResetSurfaceSettings();
+    if (TrayIconWnd != 0 && !BuildProfile::IsOnboard()) {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->UpdateTrayEntry(HWND(TrayIconWnd), 2);
+    }
+    // pending: the instrument and profile dialog and the check of the user
+    // coordinate systems come with their subsystems.
     // The frame runs the start-up from its own message, under which it must
     // not be destroyed: a start that ends in shut-down shuts down once that
     // message has been handled.
@@ -311,6 +325,7 @@ void CQuorvexApp::StartUp()
     if (!complete)
         return;
     ReadyFlag = 1;
+    NDCView::SetReady(1);
     if (CMainFrame* frame = GetMainFrame())
         frame->Invalidate();
 }
@@ -343,12 +358,17 @@ void CQuorvexApp::ShutDown()
     m_shuttingDown = true;
     BeginWaitCursor();
     ReadyFlag = 0;
+    NDCView::SetReady(0);
     SetRunningStatus(0);
-    // pending: the input panel and full screen are restored by the main frame
-    // work; the GNSS receiver disconnect comes with the GNSS manager.
+    CInputPanel::Instance().Close();
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetFullScreen(0);
+    // pending: the GNSS receiver is disconnected here once the manager has
+    // receivers.
     if (m_pT2)
         m_pT2->Disconnect();
-    // pending: the point-database engine is closed here once it exists.
+    // The point database is a set of plain files closed with each project;
+    // there is no engine-wide handle to close.
     SaveSettings();
     EndWaitCursor();
     if (m_pMainWnd)
@@ -429,24 +449,32 @@ void CQuorvexApp::GetVersionText(QString& text)
     text = QStringLiteral(" ") + QStringLiteral("3.1.") + QStringLiteral("23.") + QStringLiteral("0");
 }
 
-int CQuorvexApp::FindPointById(const QString&, Pnt&)
+int CQuorvexApp::FindPointById(const QString& id, Pnt& out)
 {
-    // pending: points are looked up in the point store once it exists; no
-    // project has points yet, so nothing is found.
-    return 1;
-}
-
-int CQuorvexApp::FindPointOfPnt(Pnt&)
-{
-    // pending: see FindPointById.
+    CSvPnts* points = GetPoints();
+    CgPoint* found = points ? points->FindPoint(id) : nullptr;
+    if (!found)
+        return 1;
+    out = found->getPnt();
     return 0;
 }
 
-void* CQuorvexApp::FindDesignObject(const QString&)
+int CQuorvexApp::FindPointOfPnt(Pnt& pnt)
 {
-    // pending: design objects are looked up in the project's design document
-    // once the project document holds one.
-    return nullptr;
+    CSvPnts* points = GetPoints();
+    CgPoint* found = points ? points->FindPoint(pnt.GetIdTxt()) : nullptr;
+    if (!found)
+        return 0;
+    pnt = found->getPnt();
+    return 1;
+}
+
+void* CQuorvexApp::FindDesignObject(const QString& key)
+{
+    LXDocQV* doc = GetLXDoc();
+    // pending: the design document answers point keys only until its other
+    // collections have a common look-up by key.
+    return doc ? static_cast<void*>(doc->FindPoint(key)) : nullptr;
 }
 
 int CQuorvexApp::IsLaserConnected()

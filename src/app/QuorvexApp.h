@@ -31,6 +31,23 @@ class CCoordAv_CollectionManager;
 class CAutoLocator;
 class CDialog;
 class CNewProjectSetup;
+class CSettingsXML;
+class CSvPnts;
+class LXDocQV;
+class CProjectGroupCodes;
+class CXGToolbar;
+// Objects of subsystems not built yet; their accessors exist already.
+class CEdFcfDoc;
+class CFeatureDB;
+class CFigures;
+class COffsets;
+class CPageRotTrans;
+class CAreaCalcDlg;
+class CTriangleDlg;
+class CFindDlg;
+class CSurfaceMgrDlg;
+class CSurfaceVolumeDlg;
+class CBackGndMgrDlg;
 class Object;
 
 
@@ -298,6 +315,52 @@ public:
     QImage LoadAppBitmap(int id) override;
     QIcon LoadAppIcon(int id) override;
 
+    // Accessors of program-wide objects and of the open project's parts.
+    CSettingsXML* GetSettingsXml();
+    CSvPnts* GetPoints() const;
+    LXDocQV* GetLXDoc() const;
+    QString GetProjectFolder() const;
+    CProjectGroupCodes* GetGroupCodeEngine() const;
+    CXGToolbar* GetTopoToolbar() const;
+    CEdFcfDoc* GetFeatureDoc() const;
+    CFeatureDB* GetFeatureDB() const;
+    CFigures* GetFigures() const;
+    COffsets* GetOffsets();
+    CPageRotTrans* GetRotTransPage();
+    CAreaCalcDlg* GetAreaCalcDlg();
+    CTriangleDlg* GetTriangleDlg();
+    CFindDlg* GetFindDlg();
+    CSurfaceMgrDlg* GetSurfaceMgrDlg();
+    CSurfaceVolumeDlg* GetSurfaceVolumeDlg();
+    CBackGndMgrDlg* GetBackgroundMgrDlg();
+
+    // Dialogs shown on request and commands of the menu pages.
+    void ShowSettingsDlg(int page);
+    void ShowStakeList(void* caller, const Pnt* point);
+    void ShowStakeHeightDlg(int mode);
+    int RunJobInfoPage();
+    int RunUnitsPage();
+    int RunGroupCodeDefaults();
+    int ExportAveragePointReport();
+    int TranslateAutomapCode(QString& code);
+    int LookupCurrentCode();
+
+    // The two questions after a total-station connection.
+    void ConfirmStationSetup();
+    void OfferBacksightCheck();
+
+    // Surface-engine settings.
+    double GetContourInterval() const;
+    void SetContourInterval(double v);
+    double GetSurfaceMinZ() const;
+    void SetSurfaceMinZ(double v);
+    double GetSurfaceGridSize() const;
+    void SetSurfaceGridSize(double v);
+    double GetSurfaceMaxSide() const;
+    void SetSurfaceMaxSide(double v);
+    void SetSurfaceTinOrGrid(int v);
+    void ResetSurfaceSettings();
+
     // Korvath.ini items whose holders are not built yet: kept as read and
     // written back in their place, so that no setting is lost.
     QString PendingIniValue(const QString& group, const QString& key) const;
@@ -322,6 +385,7 @@ private:
     CDialog* m_pSettingsDlg = nullptr;
     CDialog* m_pWaitDlg = nullptr;
 
+    CSettingsXML* m_pSettingsXml = nullptr;
     QMap<QString, QString> m_pendingIni; // "GROUP/Key" -> text
     int m_iniLoadedFromFile = 0;
 

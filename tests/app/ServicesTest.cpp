@@ -4,6 +4,9 @@
 #include "AppFixture.h"
 #include "app/QuorvexApp.h"
 #include "platform/resources/ResourceModule.h"
+#include "platform/mfc/ModalScript.h"
+#include "ui/dialogs/Prompt.h"
+#include <QFile>
 
 namespace {
 
@@ -131,6 +134,83 @@ TEST(Services, ImagesComeFromTheResourceModuleOrNothing)
 {
     LoadedApp a;
     EXPECT_TRUE(a.app.LoadAppBitmap(999999).isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Services, OnlyOneSetupQuestionIsAskedUntilTheFlagIsCleared)
+{
+    LoadedApp a;
+    QStringList asked;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        asked << text;
+        return 1;
+    });
+    a.app.ConfirmStationSetup();
+    a.app.OfferBacksightCheck(); // already offered: asks nothing
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.value(0).contains(CLoadStr(32116)));
+    EXPECT_EQ(a.app.SetupOffered, 1);
+    a.app.SetupOffered = 0;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        asked << text;
+        return 0;
+    });
+    a.app.OfferBacksightCheck();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.value(1), CLoadStr(16660));
+}
+
+TEST(Services, SurfaceSettingsResetToTheStartValues)
+{
+    CQuorvexApp app;
+    app.SetContourInterval(0.5);
+    app.SetSurfaceMinZ(10.0);
+    app.SetSurfaceMaxSide(25.0);
+    EXPECT_DOUBLE_EQ(app.GetContourInterval(), 0.5);
+    app.ResetSurfaceSettings();
+    EXPECT_DOUBLE_EQ(app.GetContourInterval(), 2.0);
+    EXPECT_DOUBLE_EQ(app.GetSurfaceMinZ(), -100.0);
+    EXPECT_DOUBLE_EQ(app.GetSurfaceGridSize(), 0.0);
+    EXPECT_DOUBLE_EQ(app.GetSurfaceMaxSide(), 0.0);
+}
+
+TEST(Services, TheSettingsStoreSetsTheInstrumentType)
+{
+    LoadedApp a;
+    QFile f(a.folder.program() + "/Settings.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KSettings Version=\"1.1\"><INSTRUMENT><Type>4</Type></INSTRUMENT></KSettings>\n");
+    f.close();
+    ASSERT_NE(a.app.GetSettingsXml(), nullptr);
+    EXPECT_EQ(a.app.InstrumentType, 4);
+    EXPECT_EQ(a.app.GetSettingsXml(), a.app.GetSettingsXml()); // made once
+}
+
+TEST(Services, ProjectAccessorsAnswerNothingWithoutAProject)
+{
+    CQuorvexApp app;
+    EXPECT_EQ(app.GetPoints(), nullptr);
+    EXPECT_EQ(app.GetLXDoc(), nullptr);
+    EXPECT_EQ(app.GetProjectFolder(), "");
+    Pnt p;
+    EXPECT_EQ(app.FindPointById("1", p), 1);
+    EXPECT_EQ(app.FindDesignObject("1"), nullptr);
+}
+
+TEST(Services, TheLowMemoryWarningCanBeSwitchedOffFromItsPrompt)
+{
+    LoadedApp a;
+    a.app.LowMemoryWarning = 1;
+    ModalScript::QueueAnswer([](CDialog* dlg, const QString&) {
+        static_cast<CPrompt*>(dlg)->SetCheck(0);
+        return 0;
+    });
+    EXPECT_EQ(a.app.CheckLowMemory(1e18, 1), 0); // more than any machine has
+    EXPECT_EQ(a.app.LowMemoryWarning, 0);
+    EXPECT_EQ(a.app.CheckLowMemory(1e18, 1), 1); // off now: no question
 }
 
 } // namespace

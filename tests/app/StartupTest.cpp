@@ -229,7 +229,7 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
         "total-station driver", "GNSS manager", "transformation", "key map", "observation controller",
         "scene model", "graphics database", "graphics access adapter",
         // destructor
-        "raw file", "unit service", "resource module", "coordinate-system list", "menu tree",
+        "raw file", "unit service", "resource module", "coordinate-system list", "settings store", "menu tree",
     };
     EXPECT_EQ(CQuorvexApp::DeletionLog(), expected);
 }

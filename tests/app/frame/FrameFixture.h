@@ -170,6 +170,9 @@ protected:
         runtimeEnv = std::make_unique<EnvGuard>("QV_RUNTIME_DIR", folder.runtime());
         app = std::make_unique<CQuorvexApp>();
         Prepare(*app);
+        // The layout-stack setting picks the third topo bar, as the frame's
+        // own default does.
+        app->LayoutStackMode = 1;
         ASSERT_TRUE(app->InitInstance());
         app->FirstLoadLanguage = 0;
         frame = app->GetMainFrame();

@@ -1,0 +1,137 @@
+// Accessors of program-wide objects, dialogs kept between uses, the commands
+// of the menu pages and the questions after an instrument connection.
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "job/points/CSvPnts.h"
+#include "platform/surface/TwSurface.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/settings/SettingsXML.h"
+
+CSettingsXML* CQuorvexApp::GetSettingsXml()
+{
+    if (!m_pSettingsXml) {
+        m_pSettingsXml = new CSettingsXML();
+        m_pSettingsXml->SetInstrumentTypeLink([this] { return InstrumentType; },
+                                              [this](int type) { InstrumentType = type; });
+        m_pSettingsXml->Load(ProgramFolder + QStringLiteral("/Settings.xml"));
+    }
+    return m_pSettingsXml;
+}
+
+CSvPnts* CQuorvexApp::GetPoints() const
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    return doc ? doc->GetPoints() : nullptr;
+}
+
+LXDocQV* CQuorvexApp::GetLXDoc() const
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    return doc ? doc->GetDesignDoc() : nullptr;
+}
+
+QString CQuorvexApp::GetProjectFolder() const
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    return doc ? doc->GetProjectFolder() : QString();
+}
+
+CProjectGroupCodes* CQuorvexApp::GetGroupCodeEngine() const
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    // pending: without a project the program-wide group codes of the settings
+    // store answer, once the group-code engine exists.
+    return doc ? doc->GetGroupCodeEngine() : nullptr;
+}
+
+CXGToolbar* CQuorvexApp::GetTopoToolbar() const
+{
+    CMainFrame* frame = QVGetMainFrame();
+    return frame ? frame->GetBar(FrameBar::Topo1) : nullptr;
+}
+
+// pending: the feature-code document, the feature attribute database, the
+// figures and the offset settings come with linework, job data and the
+// measurement modes; until then a project has none of them.
+CEdFcfDoc* CQuorvexApp::GetFeatureDoc() const { return nullptr; }
+CFeatureDB* CQuorvexApp::GetFeatureDB() const { return nullptr; }
+CFigures* CQuorvexApp::GetFigures() const { return nullptr; }
+COffsets* CQuorvexApp::GetOffsets() { return nullptr; }
+
+// pending: the COGO tool dialogs (rotate-translate, area, triangle, find), the
+// surface manager and volume dialogs and the background manager come with
+// their subsystems; these accessors make them on first use then.
+CPageRotTrans* CQuorvexApp::GetRotTransPage() { return nullptr; }
+CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg() { return nullptr; }
+CTriangleDlg* CQuorvexApp::GetTriangleDlg() { return nullptr; }
+CFindDlg* CQuorvexApp::GetFindDlg() { return nullptr; }
+CSurfaceMgrDlg* CQuorvexApp::GetSurfaceMgrDlg() { return nullptr; }
+CSurfaceVolumeDlg* CQuorvexApp::GetSurfaceVolumeDlg() { return nullptr; }
+CBackGndMgrDlg* CQuorvexApp::GetBackgroundMgrDlg() { return nullptr; }
+
+// pending: the settings dialog, the stake list and stake height dialogs come
+// with the menus and stakeout; nothing is shown until then.
+void CQuorvexApp::ShowSettingsDlg(int) {}
+void CQuorvexApp::ShowStakeList(void*, const Pnt*) {}
+void CQuorvexApp::ShowStakeHeightDlg(int) {}
+
+// pending: the job information, units, group-code and averaged-point report
+// pages come with the settings pages, linework and reports; until then each
+// command ends as cancelled.
+int CQuorvexApp::RunJobInfoPage() { return 0; }
+int CQuorvexApp::RunUnitsPage() { return 0; }
+int CQuorvexApp::RunGroupCodeDefaults() { return 0; }
+int CQuorvexApp::ExportAveragePointReport() { return 0; }
+
+// pending: codes are looked up in the automap library once its dialog
+// exists; until then no code is known and the text stays as it was.
+int CQuorvexApp::TranslateAutomapCode(QString&) { return 0; }
+int CQuorvexApp::LookupCurrentCode() { return 0; }
+
+void CQuorvexApp::ConfirmStationSetup()
+{
+    if (SetupOffered)
+        return;
+    SetupOffered = 1;
+    CPrompt prompt(CLoadStr(16674), nullptr, 4);
+    const int yes = prompt.AskYesNo(CLoadStr(32116) + QStringLiteral("\r\n") + CLoadStr(32119), 1, CLoadStr(32120));
+    // pending: a ticked box sets the observation controller's
+    // ShowUseLastSetup; a "no" clears its station orientation and switches
+    // the instrument bar to measurement mode 47 — both come with station
+    // set-up and the instrument bar.
+    (void)yes;
+}
+
+void CQuorvexApp::OfferBacksightCheck()
+{
+    if (SetupOffered)
+        return;
+    SetupOffered = 1;
+    CPrompt prompt(CLoadStr(16674), nullptr, 4);
+    const int yes = prompt.AskYesNo(CLoadStr(16660), 1);
+    // pending: "yes" sets the map's prompt line to text 25999 and the
+    // instrument bar to measurement mode 25, "no" clears the line and runs
+    // the bar's measurement-mode command 2 — they come with the map view's
+    // prompt line and the instrument bar.
+    (void)yes;
+}
+
+double CQuorvexApp::GetContourInterval() const { return twGetContourInterval(); }
+void CQuorvexApp::SetContourInterval(double v) { twSetContourInterval(v); }
+double CQuorvexApp::GetSurfaceMinZ() const { return twGetMinZ(); }
+void CQuorvexApp::SetSurfaceMinZ(double v) { twSetMinZ(v); }
+double CQuorvexApp::GetSurfaceGridSize() const { return twGetGridSize(); }
+void CQuorvexApp::SetSurfaceGridSize(double v) { twSetGridSize(v); }
+double CQuorvexApp::GetSurfaceMaxSide() const { return twGetMaxside(); }
+void CQuorvexApp::SetSurfaceMaxSide(double v) { twSetMaxside(v); }
+void CQuorvexApp::SetSurfaceTinOrGrid(int v) { twSetTinOrTgrid(v); }
+
+void CQuorvexApp::ResetSurfaceSettings()
+{
+    twSetContourInterval(2.0);
+    twSetMinZ(-100.0);
+    twSetGridSize(0.0);
+    twSetMaxside(0.0);
+    twSetTinOrTgrid(0);
+}
