@@ -29,11 +29,12 @@ QString HashAccessCode(const QString& code)
     return QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-// The name itself when the coordinate-system library knows it, else the default.
-void KnownOrDefault(QString& name)
+// The name itself when the coordinate-system library knows it, else the
+// default. The stored name is left alone, so a system installed later is
+// found again.
+QString KnownOrDefault(const QString& name)
 {
-    if (name.isEmpty() || !CGeoCoordSys::Exists(name))
-        name = kDefaultSystem;
+    return (name.isEmpty() || !CGeoCoordSys::Exists(name)) ? kDefaultSystem : name;
 }
 
 } // namespace
@@ -50,9 +51,15 @@ int CQuorvexApp::LoadLanguageResources()
     const QString language = ReadLanguageLines(1);
     if (language.isEmpty())
         return 1;
-    const QString folder = CResourceModule::ResolveModuleFolder(ProgramFolder, language);
+    // A module named in the settings file is only looked for in the program
+    // folder: a path elsewhere is refused like a missing module.
+    QString folder = CResourceModule::ResolveModuleFolder(ProgramFolder, language);
+    const QString programDir = QFileInfo(ProgramFolder).canonicalFilePath();
+    const QString moduleParent = QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath();
+    if (programDir.isEmpty() || moduleParent != programDir)
+        folder.clear();
     QString error;
-    std::unique_ptr<CResourceModule> translation = CResourceModule::Load(folder, &error);
+    std::unique_ptr<CResourceModule> translation = folder.isEmpty() ? nullptr : CResourceModule::Load(folder, &error);
     if (CheckLanguageVersion == 1 && translation) {
         const QString own = GetExeVersion();
         const QString theirs = translation->GetVersion();
@@ -195,8 +202,9 @@ int CQuorvexApp::CheckLowMemory(double limit, int warn)
         return 1;
     MEMORYSTATUS mem{};
     GlobalMemoryStatus(&mem);
-    const double availableKiB = double(mem.dwAvailPhys) / 1024.0;
-    if (!(availableKiB < limit))
+    // Callers give the limit in megabytes; compare it with megabytes.
+    const double availableMiB = double(mem.dwAvailPhys) / (1024.0 * 1024.0);
+    if (!(availableMiB < limit))
         return 1;
     if (warn == 1) {
         // The prompt's check box lets the user switch the warning off.
@@ -242,20 +250,17 @@ int CQuorvexApp::CheckAdminCode(const QString& code)
 
 QString CQuorvexApp::GetDefaultCoordSysName()
 {
-    KnownOrDefault(DefaultCoordSysName);
-    return DefaultCoordSysName;
+    return KnownOrDefault(DefaultCoordSysName);
 }
 
 QString CQuorvexApp::GetGeoCalcHorz1()
 {
-    KnownOrDefault(GeoCalcHorz1);
-    return GeoCalcHorz1;
+    return KnownOrDefault(GeoCalcHorz1);
 }
 
 QString CQuorvexApp::GetGeoCalcHorz2()
 {
-    KnownOrDefault(GeoCalcHorz2);
-    return GeoCalcHorz2;
+    return KnownOrDefault(GeoCalcHorz2);
 }
 
 QStringList* CQuorvexApp::GetCoordSysList()

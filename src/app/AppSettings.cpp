@@ -11,6 +11,8 @@
 #include "gnss/core/G2.h"
 #include "job/TDSRaw.h"
 #include "tools/IniConfig.h"
+#include "coordsys/GeoCoordSys.h"
+#include "ui/dialogs/Prompt.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -169,16 +171,7 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     if (config_openIniFile() != 1) {
         config_closeFile();
         if (QFileInfo::exists(path)) {
-            // A file that is there but cannot be read is kept for the user
-            // and never silently replaced by defaults.
-            const QString copy = path + QStringLiteral(".damaged");
-            QFile::remove(copy);
-            QFile::copy(path, copy);
-            AfxMessageBox(QStringLiteral("The settings file %1 could not be read. It was kept as %2 and the "
-                                         "program starts with its default settings.")
-                              .arg(path, copy),
-                          MB_OK | MB_ICONWARNING, GetProductTitle());
-            m_iniLoadedFromFile = 0;
+            ReportDamagedSettings(path);
             return;
         }
         SaveSettings(path);
@@ -187,13 +180,7 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     if (config_loadAllGroups() != 1) {
         config_freeAll();
         config_closeFile();
-        const QString copy = path + QStringLiteral(".damaged");
-        QFile::remove(copy);
-        QFile::copy(path, copy);
-        AfxMessageBox(QStringLiteral("The settings file %1 is damaged. It was kept as %2 and the program starts "
-                                     "with its default settings.")
-                          .arg(path, copy),
-                      MB_OK | MB_ICONWARNING, GetProductTitle());
+        ReportDamagedSettings(path);
         return;
     }
     m_iniLoadedFromFile = 1;
@@ -443,13 +430,54 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
 
     config_freeAll();
     config_closeFile();
+    const QStringList unavailable = UnavailableSystemNames();
+    if (!unavailable.isEmpty()) {
+        CPrompt prompt(GetProductTitle());
+        prompt.ShowMessage(QStringLiteral("The coordinate system %1 is not available. \"UTM83-11\" is used until it "
+                                          "is installed; the setting is kept.")
+                               .arg(unavailable.join(QStringLiteral(", "))));
+    }
     // pending: the import of older GNSS settings runs here once the GNSS
     // configuration exists.
+}
+
+void CQuorvexApp::ReportDamagedSettings(const QString& path)
+{
+    // The file is kept as it is, with a copy beside it, and only replaced
+    // when the user agrees (or later changes a setting).
+    const QString copy = path + QStringLiteral(".damaged");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    m_iniLoadedFromFile = 0;
+    CPrompt prompt(GetProductTitle());
+    const int replace = prompt.AskYesNo(
+        QStringLiteral("The settings file %1 could not be read; a copy was kept as %2. The program starts with its "
+                       "default settings.\r\n\r\nReplace the file with the default settings now?")
+            .arg(path, copy),
+        0);
+    m_iniWriteBlocked = replace != 1;
+    if (!m_iniWriteBlocked)
+        SaveSettings(path);
+}
+
+QStringList CQuorvexApp::UnavailableSystemNames() const
+{
+    QStringList names;
+    // Without dictionaries nothing is known; that is reported where the
+    // dictionaries are opened, not name by name.
+    if (!CGeoCoordSys::Exists(QStringLiteral("UTM83-11")))
+        return names;
+    for (const QString& name : {DefaultCoordSysName, GeoCalcHorz1, GeoCalcHorz2})
+        if (!name.isEmpty() && !CGeoCoordSys::Exists(name) && !names.contains(name))
+            names << name;
+    return names;
 }
 
 void CQuorvexApp::SaveSettings(const QString& givenPath)
 {
     const QString path = givenPath.isEmpty() ? KorvathIniPath() : givenPath;
+    if (m_iniWriteBlocked && path == KorvathIniPath())
+        return;
     config_setIniFileName(path);
     const QString S = "SETTINGS", X = "DXF", D = "DISPLAY", F = "DEFAULTS", K = "SHORTCUTS", C = "COORDSYSLIST";
     auto pendingOut = [this](const PendingItem* begin, const PendingItem* end) {
@@ -578,12 +606,13 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
     config_setItemDblValue(F, "OcZ", DefaultOccupied.GetZ());
     config_setItemValue(F, "BsID", DefaultBacksight.GetIdTxt());
     config_setItemValue(F, "BsDesc", DefaultBacksight.GetDesc());
-    config_setItemValue(F, "DatumHorz", GetDefaultCoordSysName());
+    // A name the library does not know is kept: it may be installed later.
+    config_setItemValue(F, "DatumHorz", DefaultCoordSysName.isEmpty() ? GetDefaultCoordSysName() : DefaultCoordSysName);
     config_setItemValue(F, "ReferMeasPntDesc", ReferMeasPnt.GetDesc());
     // pending: built by the GNSS position service from the geoid type and file.
     config_setItemValue(F, "DatumVert", m_pendingIni.value("DEFAULTS/DatumVert"));
-    config_setItemValue(F, "GeoCalcHorz1", GetGeoCalcHorz1());
-    config_setItemValue(F, "GeoCalcHorz2", GetGeoCalcHorz2());
+    config_setItemValue(F, "GeoCalcHorz1", GeoCalcHorz1.isEmpty() ? GetGeoCalcHorz1() : GeoCalcHorz1);
+    config_setItemValue(F, "GeoCalcHorz2", GeoCalcHorz2.isEmpty() ? GetGeoCalcHorz2() : GeoCalcHorz2);
     config_setItemValue(F, "GeoCalcVert1", GeoCalcVert1);
     config_setItemValue(F, "GeoCalcVert2", GeoCalcVert2);
     config_setItemBoolValue(F, "UseNewBrowse", 0);
@@ -607,10 +636,15 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
 
     // pending: the total-station driver stores its working profile and saves
     // Settings.xml here once it has profiles.
-    config_openIniFileForWrite();
-    config_wrtAllGroupsToIniFile();
+    const bool written = config_openIniFileForWrite() == 1 && config_wrtAllGroupsToIniFile() == 1;
     config_freeAll();
     config_closeFile();
+    if (!written) {
+        CPrompt prompt(GetProductTitle());
+        prompt.ShowMessage(QStringLiteral("The settings file %1 could not be written. The file on disk is unchanged; "
+                                          "your settings are kept for the next save.")
+                               .arg(path));
+    }
 }
 
 void CQuorvexApp::CheckFontSizes()

@@ -364,6 +364,13 @@ public:
     // Korvath.ini items whose holders are not built yet: kept as read and
     // written back in their place, so that no setting is lost.
     QString PendingIniValue(const QString& group, const QString& key) const;
+    // A settings file that could not be read is not written over until the
+    // user accepts defaults or changes a setting (settings dialogs call this).
+    void AllowSettingsWrite() { m_iniWriteBlocked = false; }
+    bool IsSettingsWriteBlocked() const { return m_iniWriteBlocked; }
+    // The coordinate-system key names of the settings that the library does
+    // not know; told to the user once at load.
+    QStringList UnavailableSystemNames() const;
 
 private:
     void DeleteOwned(); // exit-routine deletions
@@ -388,6 +395,8 @@ private:
     CSettingsXML* m_pSettingsXml = nullptr;
     QMap<QString, QString> m_pendingIni; // "GROUP/Key" -> text
     int m_iniLoadedFromFile = 0;
+    bool m_iniWriteBlocked = false;
+    void ReportDamagedSettings(const QString& path);
 
     std::unique_ptr<CResourceModule> m_resourceModule;
     std::unique_ptr<CResourceModule> m_translationModule;

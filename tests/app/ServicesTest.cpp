@@ -81,7 +81,7 @@ TEST(Services, CoordinateSystemNamesFallBackToTheDefault)
     EXPECT_EQ(app.GetDefaultCoordSysName(), "UTM83-11");
     app.GeoCalcHorz1 = "NO-SUCH";
     EXPECT_EQ(app.GetGeoCalcHorz1(), "UTM83-11");
-    EXPECT_EQ(app.GeoCalcHorz1, "UTM83-11");
+    EXPECT_EQ(app.GeoCalcHorz1, "NO-SUCH"); // kept: it may be installed later
     app.GetCoordSysList()->clear();
     EXPECT_EQ(*app.GetCoordSysList(), QStringList({"UTM83-11"}));
 }

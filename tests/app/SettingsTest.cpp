@@ -5,6 +5,7 @@
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"
 #include "job/TDSRaw.h"
+#include "platform/csmap/CsMap.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/IniConfig.h"
 #include "ui/units/CSurveyUtility.h"
@@ -169,18 +170,38 @@ TEST(GlobalSettings, RawFileSettingsAndAnInstallationKeySurviveASave)
     EXPECT_EQ(a.item("SETTINGS", "RawFileKey"), "site-key-7");
 }
 
-TEST(GlobalSettings, UnknownDefaultSystemIsReplacedAtTheNextSave)
+// The program's own dictionaries, for the tests that need a known system.
+struct Dictionaries
 {
+    Dictionaries()
+    {
+        CS_setMainDictionary((QString::fromUtf8(QV_SOURCE_DIR) + "/resources/csmap").toUtf8().constData());
+    }
+    ~Dictionaries() { CS_setMainDictionary(""); }
+};
+
+TEST(GlobalSettings, AnUnknownSystemNameIsKeptAndTheUserTold)
+{
+    Dictionaries dict;
     AppWithFolder a;
-    a.writeIni("[DEFAULTS]\nDatumHorz=NOT-A-SYSTEM\n");
+    a.writeIni("[DEFAULTS]\nDatumHorz=NOT-A-SYSTEM\nGeoCalcHorz1=UTM83-10\n");
+    QString told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told = text;
+        return 0;
+    });
     a.app.LoadSettings();
+    EXPECT_TRUE(told.contains("NOT-A-SYSTEM"));
+    EXPECT_FALSE(told.contains("UTM83-10"));
+    // Used as the default, but never written over.
+    EXPECT_EQ(a.app.GetDefaultCoordSysName(), "UTM83-11");
     EXPECT_EQ(a.app.DefaultCoordSysName, "NOT-A-SYSTEM");
+    EXPECT_EQ(a.app.GetGeoCalcHorz1(), "UTM83-10");
     a.app.SaveSettings();
-    EXPECT_EQ(a.item("DEFAULTS", "DatumHorz"), "UTM83-11");
-    EXPECT_EQ(a.app.DefaultCoordSysName, "UTM83-11");
+    EXPECT_EQ(a.item("DEFAULTS", "DatumHorz"), "NOT-A-SYSTEM");
 }
 
-TEST(GlobalSettings, ADamagedFileIsKeptAndTheUserTold)
+TEST(GlobalSettings, ADamagedFileIsKeptUntilTheUserAccepts)
 {
     AppWithFolder a;
     const QByteArray garbage("\x00\x01\x02\xFF\xFE binary \x00 garbage", 26);
@@ -188,16 +209,76 @@ TEST(GlobalSettings, ADamagedFileIsKeptAndTheUserTold)
     QString told;
     ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
         told = text;
-        return IDOK;
+        return 0; // keep it
     });
     a.app.LoadSettings();
     EXPECT_FALSE(told.isEmpty());
+    EXPECT_TRUE(a.app.IsSettingsWriteBlocked());
+    a.app.SaveSettings(); // e.g. at shut-down: nothing is written
     QFile f(a.ini());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), garbage); // not replaced by defaults
+    EXPECT_EQ(f.readAll(), garbage);
+    f.close();
     QFile copy(a.ini() + ".damaged");
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), garbage);
+    // A changed setting lets the file be written again.
+    a.app.AllowSettingsWrite();
+    a.app.SaveSettings();
+    EXPECT_EQ(a.item("SETTINGS", "PointIDRangeMin"), "1");
+}
+
+TEST(GlobalSettings, ADamagedFileIsReplacedWhenTheUserAgrees)
+{
+    AppWithFolder a;
+    a.writeIni(QByteArray("\xFF\xFE\x41", 3)); // UTF-16 mark with an odd byte count
+    ModalScript::QueueAnswer(1);
+    a.app.LoadSettings();
+    EXPECT_FALSE(a.app.IsSettingsWriteBlocked());
+    EXPECT_EQ(a.item("DEFAULTS", "DatumHorz"), "UTM83-11");
+    EXPECT_TRUE(QFile::exists(a.ini() + ".damaged"));
+}
+
+TEST(GlobalSettings, AFailedWriteIsReported)
+{
+    AppWithFolder a;
+    QString told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told = text;
+        return 0;
+    });
+    a.app.SaveSettings(a.folder.program() + "/no-such-folder/Korvath.ini");
+    EXPECT_TRUE(told.contains("could not be written"));
+}
+
+TEST(GlobalSettings, AnUnchangedFileReadsBackTheSameValues)
+{
+    AppWithFolder a;
+    a.writeIni("[SETTINGS]\nDataPath=/jobs/\nRecentProject=Site4\nPointIDRangeMin=A1\nPointIDRangeMax=Z9\n"
+               "PointIDInterval=5\nEncodingType=2\nScrollbarWidth=3\nStationInterval=20\nGPSLeapSecondValue=18\n"
+               "[DXF]\nDXFExportID=YES\nDXFExportTextHgt=0.35\n[DISPLAY]\nMapColour=1\nViewRes=40\nHUDFontSize=9\n"
+               "[DEFAULTS]\nOcID=CP1\nOcX=1000.25\nBsID=CP2\nBsDesc=wall\n[STAKING]\nTolerance=0.05\nStakeSystem=1\n"
+               "[COORDSYSLIST]\nCSListCount=2\nCSList00=UTM83-10\nCSList01=LL84\n");
+    a.app.LoadSettings();
+    a.app.SaveSettings();
+    QFile f1(a.ini());
+    ASSERT_TRUE(f1.open(QIODevice::ReadOnly));
+    const QByteArray once = f1.readAll();
+    f1.close();
+    CQuorvexApp second;
+    second.ProgramFolder = a.folder.program();
+    second.LoadSettings();
+    second.SaveSettings();
+    QFile f2(a.ini());
+    ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f2.readAll(), once);
+    EXPECT_EQ(second.RecentProject, "Site4");
+    EXPECT_EQ(second.GetPointIdRangeMax(), "Z9");
+    EXPECT_EQ(second.PointIDInterval, 5);
+    EXPECT_EQ(second.DefaultBacksight.GetDesc(), "wall");
+    EXPECT_DOUBLE_EQ(second.DxfExportSettings.TextHgt, 0.35);
+    EXPECT_EQ(*second.GetCoordSysList(), QStringList({"UTM83-10", "LL84"}));
+    EXPECT_DOUBLE_EQ(a.item("STAKING", "Tolerance").toDouble(), 0.05);
 }
 
 TEST(GlobalSettings, LanguageLinesAreReadAsText)
