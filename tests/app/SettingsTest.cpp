@@ -204,7 +204,7 @@ TEST(GlobalSettings, AnUnknownSystemNameIsKeptAndTheUserTold)
 TEST(GlobalSettings, ADamagedFileIsKeptUntilTheUserAccepts)
 {
     AppWithFolder a;
-    const QByteArray garbage("\x00\x01\x02\xFF\xFE binary \x00 garbage", 26);
+    const QByteArray garbage("\x00\x01\x02\xFF\xFE binary \x00 garbage", 22);
     a.writeIni(garbage);
     QString told;
     ModalScript::QueueAnswer([&](CDialog*, const QString& text) {

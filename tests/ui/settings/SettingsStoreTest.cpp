@@ -354,7 +354,7 @@ TEST(SettingsStore, DamagedFilesAreKeptAsideAndTheUserIsTold)
     } cases[] = {
         {"truncated", full.left(full.size() / 2)},
         {"empty", QByteArray()},
-        {"garbage", QByteArray("\x00\x01\x02 not xml at all", 20)},
+        {"garbage", QByteArray("\x00\x01\x02 not xml at all", 18)},
         {"not settings", QByteArray("<?xml version=\"1.0\"?><Project><Name>x</Name></Project>")},
     };
     for (const auto& c : cases) {
