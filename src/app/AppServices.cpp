@@ -188,7 +188,10 @@ int CQuorvexApp::FormatBatteryText(unsigned char flag, unsigned char percent, QS
             default: break;
             }
         } else {
-            text += CLoadStr(22052).arg(label).arg(int(BatteryLifePercent));
+            // The percent text need not show the label, so its places are
+            // filled by name rather than in order.
+            text += CLoadStr(22052).replace(QStringLiteral("%1"), label)
+                        .replace(QStringLiteral("%2"), QString::number(int(BatteryLifePercent)));
         }
     }
     if (out)

@@ -28,6 +28,7 @@ TEST(Services, BatteryTextFollowsFlagAndPercent)
     LoadedApp a;
     const QString label = CLoadStr(16536);
     ASSERT_FALSE(label.isEmpty());
+    auto percent = [&](int p) { return CLoadStr(22052).replace("%1", label).replace("%2", QString::number(p)); };
     struct Case
     {
         unsigned char flag, percent;
@@ -35,10 +36,10 @@ TEST(Services, BatteryTextFollowsFlagAndPercent)
         QString text;
     } cases[] = {
         {255, 255, 255, CLoadStr(16538).arg(label)},
-        {9, 80, 8, CLoadStr(22051).arg(label) + CLoadStr(22052).arg(label).arg(80)},
+        {9, 80, 8, CLoadStr(22051).arg(label) + percent(80)},
         {2, 255, 2, CLoadStr(22054).arg(label)},
         {128, 255, 128, CLoadStr(22056).arg(label)},
-        {1, 40, 1, CLoadStr(22052).arg(label).arg(40)},
+        {1, 40, 1, percent(40)},
     };
     for (const Case& c : cases) {
         QString text;
