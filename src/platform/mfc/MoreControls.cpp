@@ -1,4 +1,5 @@
 #include "platform/mfc/MoreControls.h"
+#include "platform/mfc/WidgetHooks.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -99,12 +100,17 @@ void CMultiLineEdit::SetReadOnly(BOOL readOnly)
         e->setReadOnly(readOnly != FALSE);
 }
 
-class ComboWidget : public QComboBox
+class ComboWidget : public QComboBox, public CWndHookTarget
 {
 public:
     ComboWidget(CComboBox* owner, QWidget* parent) : QComboBox(parent), m_owner(owner) {}
+    void Detach() override { m_owner = nullptr; }
     void showPopup() override
     {
+        if (!m_owner) {
+            QComboBox::showPopup();
+            return;
+        }
         m_owner->Notify(CBN_DROPDOWN);
         m_owner->OnDropDown();
         QComboBox::showPopup();
@@ -114,7 +120,9 @@ public:
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        m_owner->Notify(CBN_CLOSEUP);
+        // A combo being destroyed hides its list: nobody is left to tell.
+        if (m_owner)
+            m_owner->Notify(CBN_CLOSEUP);
     }
 
 private:
