@@ -278,19 +278,24 @@ QStringList* CQuorvexApp::GetCoordSysList()
 void CQuorvexApp::SetMapRotation(double angle)
 {
     MapRotation = angle;
-    // pending: the view re-applies its rotation and redraws once the map view
-    // is built.
+    if (NDCView* view = GetHoopsView()) {
+        // pending: the view has no rotation of its own yet; it is redrawn so
+        // that overlays reading the rotation follow it.
+        view->SafeUpdate(0);
+    }
 }
 
 void CQuorvexApp::SetMapPointSelect(int flag)
 {
-    // pending: the view switches marker selection once the map view is built.
+    if (NDCView* view = GetHoopsView())
+        view->SetMarkersSelectable(flag);
     MapPointSelect = flag;
 }
 
 void CQuorvexApp::SetMapLineSelect(int flag)
 {
-    // pending: the view switches line selection once the map view is built.
+    if (NDCView* view = GetHoopsView())
+        view->SetLinesSelectable(flag);
     MapLineSelect = flag;
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QFileInfo>
 
 #include "app/BuildProfile.h"
@@ -18,6 +20,7 @@
 #include "design/LXDocQV.h"
 #include "measure/CoordAvCollectionManager.h"
 #include "menus/MenuApp.h"
+#include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/NamedObjects.h"
@@ -261,9 +264,10 @@ void CQuorvexApp::ApplyDisplayTheme()
 {
     structAppColours& c = AppColours;
     COLORREF first = 0xD8E9EC, seventh = 0xD8E9EC, eighth = 0xD8E9EC, ninth = 0x99A8AC, tenth = 0xFFFFFF;
-    // pending: the system's button shadow and highlight colours are not read
-    // from a platform palette yet; the default theme's values stand in.
-    const COLORREF shadow = 0x99A8AC, highlight = 0xFFFFFF;
+    // The system's button shadow and highlight colours of the moment.
+    const QPalette pal = QGuiApplication::palette();
+    const COLORREF shadow = RefFromColor(pal.color(QPalette::Dark));
+    const COLORREF highlight = RefFromColor(pal.color(QPalette::Light));
     switch (DisplayTheme) {
     case 1: first = 0xFFFFFF; seventh = 0xFFFFFF; eighth = 0xFFF5F5; ninth = shadow; tenth = shadow; break;
     case 2: first = 0x99A8AC; seventh = 0xD8E9EC; eighth = 0xCDD3D6; ninth = shadow; tenth = highlight; break;

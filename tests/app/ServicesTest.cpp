@@ -1,4 +1,7 @@
 #include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QPalette>
+#include "platform/mfc/DC.h"
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
@@ -212,6 +215,42 @@ TEST(Services, TheLowMemoryWarningCanBeSwitchedOffFromItsPrompt)
     EXPECT_EQ(a.app.CheckLowMemory(1e18, 1), 0); // more than any machine has
     EXPECT_EQ(a.app.LowMemoryWarning, 0);
     EXPECT_EQ(a.app.CheckLowMemory(1e18, 1), 1); // off now: no question
+}
+
+} // namespace
+
+namespace {
+
+TEST(DisplayTheme, ColoursFollowTheThemeTable)
+{
+    const QPalette pal = QGuiApplication::palette();
+    const COLORREF shadow = RefFromColor(pal.color(QPalette::Dark));
+    const COLORREF highlight = RefFromColor(pal.color(QPalette::Light));
+    struct Case
+    {
+        int theme, mapColour;
+        COLORREF c1, c2, c7, c8, c9, c10;
+    } cases[] = {
+        {1, 2, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFF5F5, shadow, shadow},
+        {2, 1, 0x99A8AC, 0, 0xD8E9EC, 0xCDD3D6, shadow, highlight},
+        {3, 2, 0xDF967A, 0xFFFFFF, 0xF5E0D8, 0xFFFFFF, shadow, highlight},
+        {0, 2, 0xD8E9EC, 0xFFFFFF, 0xD8E9EC, 0xD8E9EC, 0x99A8AC, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        CQuorvexApp app;
+        app.DisplayTheme = c.theme;
+        app.MapColour = c.mapColour;
+        app.ApplyDisplayTheme();
+        const COLORREF* col = app.AppColours.Colour;
+        EXPECT_EQ(col[0], c.c1) << c.theme;
+        EXPECT_EQ(col[1], c.c2) << c.theme;
+        EXPECT_EQ(col[2] | col[3] | col[4], 0u) << c.theme;
+        EXPECT_EQ(col[5], 0x28FFC0u) << c.theme;
+        EXPECT_EQ(col[6], c.c7) << c.theme;
+        EXPECT_EQ(col[7], c.c8) << c.theme;
+        EXPECT_EQ(col[8], c.c9) << c.theme;
+        EXPECT_EQ(col[9], c.c10) << c.theme;
+    }
 }
 
 } // namespace
