@@ -50,8 +50,8 @@ private:
 
 // The settings of the active total-station (or laser-device) profile that the
 // driver uses.
-// pending: the stored profiles (CProfileT2, CProfileFarlo) and their lists
-// come with the settings store; the driver keeps these values itself.
+// pending: the driver does not take its profiles from the settings store's
+// lists (CProfileT2, CProfileFarlo) yet; it keeps these values itself.
 struct T2Profile
 {
     std::uint32_t ModelCode = T2_NO_MODEL;

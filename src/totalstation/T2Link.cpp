@@ -12,6 +12,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/Prompt.h"
 
 // ---- channels ----------------------------------------------------------------
 
@@ -584,14 +585,34 @@ int T2::IdentifyInstrument(CProgressWnd* progress)
     return 1;
 }
 
+namespace {
+
+// A failed or degraded connect is told in the program's prompt; a silent
+// instrument gets the help page on lost communication.
+void tellConnectProblem(const QString& text, bool noCommunication)
+{
+    if (text == DONT_DISPLAY_ERROR_MESSAGE)
+        return;
+    CPrompt prompt(CLoadStr(35500));
+    if (noCommunication) {
+        prompt.SetHelpPage(QStringLiteral("no_communication.htm"));
+        prompt.ShowNotice(text);
+    } else {
+        prompt.ShowMessage(text);
+    }
+}
+
+} // namespace
+
 int T2::openChannel(int channel, const COMSetting& s)
 {
     CGPSSerial* port = channel == 0 ? GetPort() : GetPort2();
     int portNumber = s.Port;
     if (s.Port == -1 && !(channel == 0 && m_localLink)) {
         if (s.GetBluetoothAddress().isEmpty()) {
-            // pending: the Bluetooth device search and the stored device list
-            // come with the settings store; a profile must name its device.
+            // pending: the Bluetooth device search (BlueZ inquiry), which would
+            // fill the port from the stored device list, is not built; a
+            // profile must name its device.
             m_connectError = CLoadStr(34911);
             return 0;
         }
@@ -671,6 +692,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         port1->AddTraceSecret(s.GetBluetoothPIN().toUtf8());
 
     int result = 1;
+    bool wakeFailed = false;
     const COMSetting s0 = profile->Port[0];
     if (s0.Port == 0 && profile->RadioConnection == 9 && !m_localLink) {
         // pending: the external radio of the hand-held controller is not built.
@@ -682,6 +704,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         QString error;
         if (!WakeUp(progress, &error)) {
             m_connectError = error.isEmpty() ? CLoadStr(35503) : error;
+            wakeFailed = true;
             result = 0;
         }
     }
@@ -701,6 +724,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
                 if (!WakeChannel2()) {
                     // The link goes on without the radio; the user is told.
                     m_connectError = CLoadStr(35007);
+                    tellConnectProblem(m_connectError, true);
                 }
             } else {
                 result = 0;
@@ -725,10 +749,10 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     }
 
     if (result == 0) {
-        // pending: the failure prompt (title 35500) needs the shared prompt;
-        // the text is kept in GetLastConnectError. Models usable for automatic
-        // layout would keep a status thread here; that check comes with the
-        // automatic locator.
+        // The text stays in GetLastConnectError as well.
+        tellConnectProblem(m_connectError, wakeFailed);
+        // pending: models usable for automatic layout would keep a status
+        // thread here; that check comes with the automatic locator.
         Disconnect(nullptr);
         return 0;
     }

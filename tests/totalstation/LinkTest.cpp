@@ -11,6 +11,9 @@
 
 #include "gnss/port/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
+#include "platform/mfc/ModalScript.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Prompt.h"
 #include "support/TestSupport.h"
 #include "totalstation/T2.h"
 
@@ -152,6 +155,15 @@ FakeInstrument::Script ralvexScript(int failingCall = -1, int returnCode = 0)
         return ok("%R1P,0,0:" + QByteArray::number(rc) + "\r\n");
     };
 }
+
+// Help pages of the prompts are looked for in this folder.
+class HelpFolderHost : public CDialogHost
+{
+public:
+    qvtest::TempFolder dir;
+    QString folder;
+    QString FindHelpFolder() override { return folder; }
+};
 
 class LinkFixture : public ::testing::Test
 {
@@ -321,10 +333,26 @@ TEST_F(LinkFixture, SilentInstrumentFailsTheConnectAndLeavesNothingRunning)
     inst.Start();
     T2 t;
     prepare(t, 0x10008, inst);
+    HelpFolderHost help;
+    help.folder = help.dir.path() + QLatin1Char('/');
+    help.dir.write(QStringLiteral("no_communication.htm"), "<html/>");
+    SetDialogHost(&help);
+    QString told, page;
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString& text) {
+        told = text;
+        if (auto* prompt = dynamic_cast<CPrompt*>(dlg))
+            page = prompt->GetHelpPage();
+        return 0;
+    });
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(t.Connect(), 0);
+    SetDialogHost(nullptr);
     EXPECT_LT(timer.elapsed(), 5000);
+    // The user is told, with the page on lost communication.
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(told, t.GetLastConnectError());
+    EXPECT_EQ(page, help.folder + QStringLiteral("no_communication.htm"));
     EXPECT_EQ(t.IsConnected(), 0);
     EXPECT_FALSE(t.IsReaderRunning());
     EXPECT_FALSE(t.IsStatusThreadRunning());
@@ -338,9 +366,15 @@ TEST_F(LinkFixture, MissingPortIsReported)
     ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
     IoSerialPort::SetDevicePath(kCom, QStringLiteral("/dev/no-such-port"));
     t.GetTsProfile()->Port[0].Port = kCom;
+    QString told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told = text;
+        return 0;
+    });
     EXPECT_EQ(t.Connect(), 0);
     EXPECT_TRUE(t.GetLastConnectError().contains(QLatin1String("no-such-port")))
         << t.GetLastConnectError().toStdString();
+    EXPECT_EQ(told, t.GetLastConnectError()) << "the user is told the same";
     EXPECT_FALSE(t.IsReaderRunning());
 }
 
@@ -431,7 +465,9 @@ TEST_F(LinkFixture, TraceRecordsTheLinkWithoutThePin)
     T2 t;
     prepare(t, 0x10008, inst);
     t.GetTsProfile()->Port[0].SetBluetooth(QString(), QString(), QString(), QStringLiteral("8265"), QString());
+    ModalScript::QueueAnswer(0); // the notice that tracing is on
     ASSERT_EQ(t.Connect(), 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     EXPECT_EQ(t.SendAndGetVerdict("%R1Q,9999,9999:\"8265\"\r\n", 0, '\n'), 0);
     t.Disconnect();
     QFile f(folder.file(QStringLiteral("TraceTS.txt")));
@@ -525,7 +561,13 @@ TEST_F(LinkFixture, BluetoothProfileWithoutAdapterFailsClearly)
     COMSetting& s = t.GetTsProfile()->Port[0];
     s.Port = -1;
     s.SetBluetooth(QStringLiteral("TS"), QStringLiteral("TS"), QStringLiteral("0x0012A4B6C8DE"), QString(), QString());
+    QString told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told = text;
+        return 0;
+    });
     EXPECT_EQ(t.Connect(), 0);
+    EXPECT_EQ(told, t.GetLastConnectError());
     EXPECT_TRUE(t.GetLastConnectError().contains(QLatin1String("no Bluetooth adapter")))
         << t.GetLastConnectError().toStdString();
     EXPECT_FALSE(t.IsReaderRunning());

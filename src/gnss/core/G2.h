@@ -9,7 +9,7 @@
 // reaches the GNSS receiver. The application makes one and deletes it at
 // exit.
 //
-// pending: the profile store, the stored correction servers, the receiver
+// pending: the GNSS profiles, the stored correction servers, the receiver
 // driver and the connect, data and status operations come with the GNSS
 // manager work; the manager holds only the conversion service, the
 // geomagnetic model and the leap-second setting so far.

@@ -1,13 +1,17 @@
 #include "gnss/port/CGPSSerial.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThread>
 
 #include "app/messages/RegisteredMessages.h"
 #include "platform/io/Bluetooth.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/Wnd.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Prompt.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -182,9 +186,9 @@ int CGPSSerial::Open(int port, int baud, int dataBits, int stopBits, int parity,
         if (r != 1)
             return r;
     }
-    // pending: the notice that tracing is on (text 27087) needs the shared
-    // prompt; tracing starts without it.
     openTrace();
+    if (g_traceSetting)
+        tellTracingIsOn();
     if (startReader != 1)
         return 1;
     MessageParam = messageParam;
@@ -669,6 +673,26 @@ void CGPSSerial::playbackReader()
             break;
     }
     delete[] epoch;
+}
+
+void CGPSSerial::tellTracingIsOn()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    const int type = app ? app->GetInstrumentType() : 0;
+    if (type == 4 || type == 16) {
+        // pending: a GNSS receiver is told in the wait box of its connection
+        // (then a 2 s pause), which comes with the GNSS manager's connect.
+        return;
+    }
+    // A prompt lives on the user-interface thread only; a channel opened by a
+    // worker traces without telling.
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    QString text = CLoadStr(27087);
+    if (text.isEmpty())
+        text = QStringLiteral("Tracing of the instrument link is on.");
+    CPrompt prompt(DlgProductTitle(), nullptr, 4, 0);
+    prompt.ShowMessage(text);
 }
 
 void CGPSSerial::openTrace()

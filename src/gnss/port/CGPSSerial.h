@@ -116,6 +116,7 @@ public:
 private:
     int configurePort(int port, int baud, int dataBits, int stopBits, int parity, int flow, int create, int keep);
     void openTrace();
+    void tellTracingIsOn();
     void closeTrace();
     void startThread(void (CGPSSerial::*body)());
     int stopThread(DWORD waitMs);

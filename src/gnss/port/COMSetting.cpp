@@ -1,4 +1,5 @@
 #include "gnss/port/COMSetting.h"
+#include "ui/settings/BTDevice.h"
 #include "ui/settings/SecretBox.h"
 
 #include <QByteArray>
@@ -55,9 +56,16 @@ int COMSetting::SetBluetooth(const QString& userName, const QString& name, const
     m_btAddress = address;
     m_btPin = pin;
     m_btParameter = parameter;
-    // pending: taking the five texts from the stored Bluetooth device list
-    // needs that list of the settings store; the given texts are kept as they are.
-    (void)devices;
+    // A known device's stored texts win over the given ones.
+    if (devices && !address.isEmpty()) {
+        if (const CBTDevice* d = devices->Find(address, userName)) {
+            m_btUserName = d->GetUserName();
+            m_btName = d->GetName();
+            m_btAddress = d->GetAddress();
+            m_btPin = d->GetPIN();
+            m_btParameter = d->GetParam();
+        }
+    }
     return 1;
 }
 

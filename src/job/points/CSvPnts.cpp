@@ -14,6 +14,7 @@
 #include "job/points/db/PointMessages.h"
 #include "tools/ProjectFiles.h"
 #include "tools/units/CPntNames.h"
+#include "ui/dialogs/Prompt.h"
 
 namespace {
 
@@ -443,14 +444,13 @@ int CSvPnts::GetPreviousPoint(Pnt& pnt) { return StepDatabase(pnt, false); }
 
 void CSvPnts::UndoLastPoint()
 {
-    const QString title = PointText(25088);
-    // pending: the prompt's help page "Undo_Point.htm" needs the program's
-    // prompt (CPrompt), which is not in the tree.
+    CPrompt prompt(PointText(25088));
+    prompt.SetHelpPage(QStringLiteral("Undo_Point.htm"));
     if (m_recent[0].isEmpty()) {
-        PointMessage(title, PointText(25089));
+        prompt.ShowNotice(PointText(25089));
         return;
     }
-    if (!PointAskYesNo(title, PointText(25091).arg(m_recent[0]))) {
+    if (prompt.AskYesNo(PointText(25091).arg(m_recent[0])) != 1) {
         return;
     }
     if (CgPoint* p = FindPoint(m_recent[0])) {
@@ -525,20 +525,23 @@ int CSvPnts::CheckNewPointName(QString& name, int* overwrite, int showMessages)
     }
     if (PointExists(name, NameMapPointRule)) {
         const QString next = GetNextFreeName(name);
-        // pending: the program's three-button prompt (CPrompt) is not in the
-        // tree; two yes/no questions stand in for its buttons: replace the
-        // stored point, else store under the next free name, else nothing.
-        if (PointAskYesNo(title, PointText(21269).arg(name, next) + QLatin1Char('\n') + PointText(21259))) {
+        // Left replaces the stored point, middle stores under the next free
+        // name, right (or closing the box) stores nothing.
+        CPrompt prompt(title);
+        prompt.SetLeftButton(PointText(21259), -1, -1);
+        prompt.SetMiddleButton(PointText(21260), -1, -1);
+        switch (prompt.PromptThreeButtons(PointText(21269).arg(name, next))) {
+        case 1:
             if (overwrite) {
                 *overwrite = 1;
             }
             return 1;
-        }
-        if (PointAskYesNo(title, PointText(21260) + QStringLiteral(" \"%1\"").arg(next))) {
+        case int(XGDlg::IdMiddle):
             name = next;
             return 1;
+        default:
+            return 0;
         }
-        return 0;
     }
     return 1;
 }

@@ -8,19 +8,19 @@ CSvPntsHost* g_host = nullptr;
 
 CSvPntsHost::~CSvPntsHost() = default;
 
-// pending: the application's point-number increment is not handed to the
-// store yet; names step by 1.
+// The defaults below answer for a store without the program around it
+// (tests, tools); the application's host gives its own settings.
 int CSvPntsHost::PointIdIncrement() const { return 1; }
 
-// pending: the application's point-ID range is not handed to the store yet;
-// every name is in range.
+// Open bounds: every name is in range.
 QString CSvPntsHost::PointIdRangeMin() const { return QString(); }
 QString CSvPntsHost::PointIdRangeMax() const { return QString(); }
 
 // pending: the station set-up (orientation) is not in the tree; there is no
-// occupied or backsight point and no instrument.
+// occupied or backsight point.
 QString CSvPntsHost::OccupiedPointName() const { return QString(); }
 QString CSvPntsHost::BacksightPointName() const { return QString(); }
+// No driver without the program; the application's host may ask its own.
 bool CSvPntsHost::InstrumentConnected() const { return false; }
 // pending: the station set-up, its drawing and the instrument tool bar are not
 // in the tree; there is nothing to clear.
@@ -31,16 +31,16 @@ void CSvPntsHost::ClearStationSetup() {}
 QString CSvPntsHost::NextPointId() const { return QString(); }
 void CSvPntsHost::AdvanceNextPointId(const QString&) {}
 
-// pending: the application does not install its host yet, so the store cannot
-// reach the job's raw file (CTDSRaw::WriteDPRecord); nothing is written.
+// No raw file without the program; the application's host writes the record.
 void CSvPntsHost::WriteDeletedPointRecord(const QString&) {}
 
 // pending: the figures (linework) are not in the tree; no figure holds points.
 void CSvPntsHost::FiguresDeletePoint(const QString&) {}
 void CSvPntsHost::FiguresRenamePoint(const QString&, const QString&, CgPoint*) {}
 
-// pending: the job-points surface is not handed to the store yet; nothing is
-// rebuilt.
+// pending: the job-points surface (made by the project load and held by the
+// application) is not handed to the store by the application's host yet;
+// nothing is rebuilt.
 void CSvPntsHost::SurfaceAddPoint(double, double, double) {}
 void CSvPntsHost::SurfaceRebuild() {}
 

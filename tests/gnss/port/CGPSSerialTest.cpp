@@ -5,6 +5,8 @@
 
 #include "app/messages/RegisteredMessages.h"
 #include "platform/mfc/Geometry.h"
+#include "platform/mfc/ModalScript.h"
+#include "ui/dialogs/Prompt.h"
 
 #include "gnss/port/CGPSSerial.h"
 #include "support/TestSupport.h"
@@ -133,7 +135,18 @@ TEST_F(SerialFixture, TraceRecordsTheLinkButNeverASecret)
     ch.SetTracePath(trace);
     ch.AddTraceSecret("4711");
     ch.InactivityCheck = 0;
+    // Tracing on: the user is told once the channel opens.
+    QStringList told;
+    bool inPrompt = false;
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString& text) {
+        told << text;
+        inPrompt = dynamic_cast<CPrompt*>(dlg) != nullptr;
+        return 0;
+    });
     ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Tracing of the instrument link is on.")});
+    EXPECT_TRUE(inPrompt);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     ASSERT_EQ(ch.Write("SET BT PIN 4711\r\n", 0), 1);
     send("ZB52031\x03" "ok\r");
     EXPECT_EQ(next(), "ZB52031ok");

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "gnss/port/COMSetting.h"
+#include "ui/settings/BTDevice.h"
 #include "support/TestSupport.h"
 
 class COMSettingTest : public ::testing::Test
@@ -75,4 +76,43 @@ TEST_F(COMSettingTest, AProtectedPinFromAnotherKeyIsNotGuessed)
     QString tampered = stored;
     tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     EXPECT_TRUE(COMSetting::UnprotectSecret(tampered).isEmpty());
+}
+
+TEST_F(COMSettingTest, AKnownDeviceGivesItsStoredTexts)
+{
+    CBTDeviceCollection devices;
+    const char* stored[][5] = {
+        {"Pole", "TS-16", "0012A4B6C8DE", "1111", "ch1"},
+        {"Base", "TS-16", "0012A4B6C8DE", "2222", "ch2"},
+        {"Radio", "RM-4", "00AABBCCDDEE", "3333", ""},
+    };
+    for (const auto& d : stored) {
+        auto* dev = new CBTDevice;
+        ASSERT_EQ(dev->SetFields(d[0], d[1], d[2], d[3], d[4]), 1);
+        ASSERT_EQ(devices.Add(dev), 1);
+    }
+    const struct
+    {
+        const char* user;
+        const char* address;
+        bool withList;
+        const char* expected[5];
+    } rows[] = {
+        // Address and user name both match (case ignored).
+        {"pole", "0012a4b6c8de", true, {"Pole", "TS-16", "0012A4B6C8DE", "1111", "ch1"}},
+        // Only the address matches: the last device of that address.
+        {"Other", "0012A4B6C8DE", true, {"Base", "TS-16", "0012A4B6C8DE", "2222", "ch2"}},
+        // Unknown address, no address, or no list: the given texts stand.
+        {"Pole", "001122334455", true, {"Pole", "given", "001122334455", "9999", "p"}},
+        {"Pole", "", true, {"Pole", "given", "", "9999", "p"}},
+        {"Pole", "0012A4B6C8DE", false, {"Pole", "given", "0012A4B6C8DE", "9999", "p"}},
+    };
+    for (const auto& row : rows) {
+        COMSetting s;
+        EXPECT_EQ(s.SetBluetooth(row.user, "given", row.address, "9999", "p", row.withList ? &devices : nullptr), 1);
+        const QStringList got{s.GetBluetoothUserName(), s.GetBluetoothName(), s.GetBluetoothAddress(),
+                              s.GetBluetoothPIN(), s.GetBluetoothParameter()};
+        const QStringList want{row.expected[0], row.expected[1], row.expected[2], row.expected[3], row.expected[4]};
+        EXPECT_EQ(got, want) << row.user << " " << row.address;
+    }
 }

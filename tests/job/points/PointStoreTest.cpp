@@ -13,9 +13,13 @@
 #include "job/points/PointStoreHost.h"
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
+#include "job/points/db/PointMessages.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/WinTypes.h"
 #include "support/TestSupport.h"
+#include "ui/dialogs/BottomButton.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Prompt.h"
 
 namespace {
 
@@ -289,38 +293,61 @@ TEST_F(PointStore, SteppingThroughTheDatabase)
     EXPECT_EQ(b.GetIdTxt(), "C");
 }
 
+// The help pages of the prompts are looked for in this folder.
+class HelpFolderHost : public CDialogHost
+{
+public:
+    QString folder;
+    QString FindHelpFolder() override { return folder; }
+};
+
 TEST_F(PointStore, UndoWalksBackThroughTheRecentNames)
 {
+    HelpFolderHost help;
+    qvtest::TempFolder helpDir;
+    help.folder = helpDir.path() + QLatin1Char('/');
+    helpDir.write(QStringLiteral("Undo_Point.htm"), "<html/>");
+    SetDialogHost(&help);
+    struct Restore
+    {
+        ~Restore() { SetDialogHost(nullptr); }
+    } restore;
     QStringList asked;
-    auto answer = [&asked](int r) {
-        ModalScript::QueueAnswer([&asked, r](CDialog*, const QString& text) {
+    QStringList helpPages;
+    auto answer = [&](int r) {
+        ModalScript::QueueAnswer([&, r](CDialog* dlg, const QString& text) {
             asked << text;
+            auto* prompt = dynamic_cast<CPrompt*>(dlg);
+            helpPages << (prompt ? prompt->GetHelpPage() : QStringLiteral("not a prompt"));
             return r;
         });
     };
-    answer(IDOK);
+    answer(0);
     store->UndoLastPoint();
     ASSERT_EQ(asked.size(), 1) << "nothing stored yet: a notice";
+    EXPECT_EQ(asked[0], PointText(25089));
     store1("1", 1, 1);
     store1("2", 2, 2);
-    answer(IDNO);
+    answer(0); // no
     store->UndoLastPoint();
     EXPECT_NE(store->FindPoint("2"), nullptr);
-    answer(IDYES);
+    EXPECT_EQ(asked.last(), PointText(25091).arg("2"));
+    answer(1); // yes
     store->UndoLastPoint();
     EXPECT_EQ(store->FindPoint("2"), nullptr);
     EXPECT_EQ(host.deletedRecords, QStringList{"2"});
     // The point of the next name was deleted meanwhile: no record, but the
     // name leaves the list.
     store->DeletePoint(store->FindPoint("1"), 0);
-    answer(IDYES);
+    answer(1);
     store->UndoLastPoint();
     EXPECT_EQ(host.deletedRecords, QStringList{"2"});
     asked.clear();
-    answer(IDOK);
+    answer(0);
     store->UndoLastPoint();
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked, QStringList{PointText(25089)});
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(helpPages, QStringList(5, help.folder + QStringLiteral("Undo_Point.htm")));
 }
 
 TEST_F(PointStore, CheckingATypedName)
@@ -334,22 +361,43 @@ TEST_F(PointStore, CheckingATypedName)
     EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 0), 0);
     name = "7";
     EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 0), 1);
-    // A stored name: not replaced, but the next free name taken.
-    name = "5";
-    ModalScript::QueueAnswer(IDNO);
-    ModalScript::QueueAnswer(IDYES);
-    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 1), 1);
-    EXPECT_EQ(name, "7");
-    EXPECT_EQ(overwrite, 0);
-    name = "5";
-    ModalScript::QueueAnswer(IDYES);
-    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 1), 1);
-    EXPECT_EQ(overwrite, 1);
-    EXPECT_EQ(name, "5");
-    name = "5";
-    ModalScript::QueueAnswer(IDNO);
-    ModalScript::QueueAnswer(IDNO);
-    EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 1), 0);
+}
+
+TEST_F(PointStore, AStoredNameAsksWithThreeButtons)
+{
+    store1("5", 1, 1);
+    store1("6", 2, 2);
+    const struct
+    {
+        int button;
+        int result;
+        const char* name;
+        int overwrite;
+    } rows[] = {
+        {1, 1, "5", 1},     // left: replace the stored point
+        {2624, 1, "7", 0},  // middle: the next free name
+        {0, 0, "5", 0},     // right
+        {IDCANCEL, 0, "5", 0}, // the box closed
+    };
+    for (const auto& row : rows) {
+        QString name = "5";
+        int overwrite = 0;
+        QString asked, left, middle;
+        ModalScript::QueueAnswer([&](CDialog* dlg, const QString& text) {
+            asked = text;
+            if (auto* prompt = dynamic_cast<CPrompt*>(dlg)) {
+                left = prompt->GetLeftButton() ? prompt->GetLeftButton()->GetWindowText() : QString();
+                middle = prompt->GetMiddleButton() ? prompt->GetMiddleButton()->GetWindowText() : QString();
+            }
+            return row.button;
+        });
+        EXPECT_EQ(store->CheckNewPointName(name, &overwrite, 1), row.result) << row.button;
+        EXPECT_EQ(name, row.name) << row.button;
+        EXPECT_EQ(overwrite, row.overwrite) << row.button;
+        EXPECT_EQ(asked, PointText(21269).arg("5", "7")) << row.button;
+        EXPECT_EQ(left, PointText(21259)) << row.button;
+        EXPECT_EQ(middle, PointText(21260)) << row.button;
+    }
 }
 
 TEST_F(PointStore, NextFreeName)
@@ -408,7 +456,7 @@ TEST_F(PointStore, ComputedPointQuestionIsAskedOncePerRun)
 {
     store1("1", 10, 20, 30);
     Pnt a("", 10, 20, 30);
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(1);
     EXPECT_EQ(store->StoreComputedPoint(a), 1);
     EXPECT_EQ(store->GetPointByRef(a.GetRef()), store->FindPoint("1"));
     Pnt b("", 10.00005, 20, 30);
@@ -529,13 +577,13 @@ TEST_F(PointStore, DeletingASetUpPointAsksFirst)
     QStringList asked;
     ModalScript::QueueAnswer([&asked](CDialog*, const QString& text) {
         asked << text;
-        return IDNO;
+        return 0;
     });
     EXPECT_EQ(store->DeletePoint(store->FindPoint("1"), 1), 0);
     EXPECT_NE(store->FindPoint("1"), nullptr);
     EXPECT_EQ(host.setupCleared, 0);
     ASSERT_EQ(asked.size(), 1);
-    ModalScript::QueueAnswer(IDYES);
+    ModalScript::QueueAnswer(1);
     EXPECT_EQ(store->DeletePoint(store->FindPoint("2"), 1), 1);
     EXPECT_EQ(host.setupCleared, 1);
     // Without the ask flag nothing is asked.

@@ -1,7 +1,7 @@
 #include "job/points/db/PointMessages.h"
 
-#include "platform/mfc/App.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/Prompt.h"
 
 QString PointText(int id)
 {
@@ -11,10 +11,12 @@ QString PointText(int id)
 
 void PointMessage(const QString& title, const QString& body)
 {
-    AfxMessageBox(body, MB_OK, title);
+    CPrompt prompt(title);
+    prompt.ShowMessage(body);
 }
 
 bool PointAskYesNo(const QString& title, const QString& question)
 {
-    return AfxMessageBox(question, MB_YESNO, title) == IDYES;
+    CPrompt prompt(title);
+    return prompt.AskYesNo(question) == 1;
 }
