@@ -6,6 +6,7 @@
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
 #include "job/TDSRaw.h"
+#include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
@@ -36,6 +37,11 @@ public:
     int PointIdIncrement() const override { return m_app->PointIDInterval; }
     QString PointIdRangeMin() const override { return m_app->GetPointIdRangeMin(); }
     QString PointIdRangeMax() const override { return m_app->GetPointIdRangeMax(); }
+    bool InstrumentConnected() const override
+    {
+        T2* driver = m_app->GetT2();
+        return driver && driver->IsConnected();
+    }
     void WriteDeletedPointRecord(const QString& name) override
     {
         if (CTDSRaw* raw = m_app->GetRawFile())

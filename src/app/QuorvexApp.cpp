@@ -15,6 +15,7 @@
 #include "coordsys/GeoCoordSys.h"
 #include "coordsys/Transform.h"
 #include "gnss/core/G2.h"
+#include "gnss/port/CGPSSerial.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "design/LXDocQV.h"
@@ -194,6 +195,7 @@ BOOL CQuorvexApp::InitInstance()
 
     GetSettingsXml(); // reads Settings.xml and sets the instrument type
     LoadSettings();
+    CGPSSerial::SetTraceSetting(TraceLog);
     CheckFontSizes();
     ApplyDisplayTheme();
 
