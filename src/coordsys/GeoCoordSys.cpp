@@ -1,6 +1,8 @@
 #include "coordsys/GeoCoordSys.h"
 
-#include <QCoreApplication>
+#include "platform/win/WinBase.h"
+#include "tools/base/QVBaseApp.h"
+
 #include <QFile>
 #include <QIODevice>
 #include <QtEndian>
@@ -11,9 +13,9 @@
 
 namespace {
 
-// pending: texts come from the language resource module; until it exists
-// these English texts stand in for the numbered ones.
-QString coordSysText(int id)
+// The English wording, for a run without a language module; the module's
+// table coordsys.txt holds the same texts.
+QString englishText(int id)
 {
     switch (id) {
     case 15406: return QStringLiteral("The hemisphere must be north or south.");
@@ -54,13 +56,15 @@ QString coordSysText(int id)
     return QString();
 }
 
-// pending: the application's program-folder accessor is not built yet; this
-// follows the same rule (QV_PROGRAM_FOLDER, else the executable's folder).
+QString coordSysText(int id)
+{
+    const QString text = CLoadStr(id);
+    return text.isEmpty() ? englishText(id) : text;
+}
+
 QString programFolder()
 {
-    QString folder = qEnvironmentVariable("QV_PROGRAM_FOLDER");
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
+    QString folder = GetProgramFolder();
     if (!folder.endsWith('/'))
         folder += '/';
     return folder;

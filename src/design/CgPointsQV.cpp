@@ -209,8 +209,9 @@ int CgPointsQV::LoadFromDatabase()
     if (m_db->RecCount() == 0) {
         return 1;
     }
-    // pending: the progress window and the application's low-memory check
-    // are not in the tree; loading runs without them.
+    // pending: the progress window is not in the tree, and the application's
+    // low-memory check has no way in through the design host yet; loading
+    // runs without them.
     NameMap& map = m_points.map();
     int ok = m_db->RecFirst();
     while (ok == 1) {

@@ -2,6 +2,7 @@
 
 #include "design/CSurvey.h"
 #include "design/LXDocQV.h"
+#include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXCollections.h"
 
 namespace {
@@ -11,9 +12,8 @@ DesignHost* g_host = nullptr;
 
 DesignHost::~DesignHost() = default;
 
-// pending: the application object (settings AlphaNumericIds and
-// AlphaNumericCaseSensitive) is not built; names compare exactly until it
-// installs its host.
+// The application's host answers from its settings; without it names
+// compare exactly.
 bool DesignHost::alphaNumericIds() const
 {
     return false;
@@ -24,27 +24,28 @@ bool DesignHost::alphaNumericCaseSensitive() const
     return false;
 }
 
-// pending: the project document and its job point group are not built.
+// The open project's host answers; without a project there is no group.
 CgPointsQV* DesignHost::jobPointGroup() const
 {
     return nullptr;
 }
 
-// pending: the project document (which owns the DXF layers) is not built.
+// pending: the project document owns the DXF layers, but neither the
+// application's host nor the project's hands them over yet.
 DXFCollectionQV* DesignHost::projectDxfCollection() const
 {
     return nullptr;
 }
 
-// pending: the unit service of the application is not built; with no known
-// unit a save adds no Units element.
+// The application's host answers from its unit service; with no known unit
+// a save adds no Units element.
 int DesignHost::jobBaseLengthUnit() const
 {
     return 0;
 }
 
-// pending: the application's project paths are not built; without a project
-// there is no user design file.
+// The open project's host answers; without a project there is no user
+// design file.
 QString DesignHost::userXmlPath() const
 {
     return QString();
@@ -94,8 +95,11 @@ void setDesignHost(DesignHost* host)
 
 QString designText(int id)
 {
-    // pending: texts by number (language resources) are not ready; the
-    // English texts the design code needs stand here until they are.
+    const QString text = CLoadStr(id);
+    if (!text.isEmpty())
+        return text;
+    // English for a run without a language module; design.txt holds the
+    // same texts.
     switch (id) {
     case 27641: return QStringLiteral("Figures");
     case 27971: return QStringLiteral("Parcel: ");

@@ -13,8 +13,9 @@ class DXFCollectionQV;
 // What the design document needs from the rest of the program: the
 // application's point-name rules, the open project's job point group and
 // units, its user design file and background layers, the figures, and the
-// OsXML classes of the exchange code. The application installs its own host;
-// until then the default answers as a program without a project would.
+// OsXML classes of the exchange code. The application and the open project
+// install their own hosts; the default answers as a program without a
+// project would.
 class DesignHost
 {
 public:
@@ -52,5 +53,6 @@ DesignHost& designHost();
 // Installs a host (null restores the default); the caller keeps ownership.
 void setDesignHost(DesignHost* host);
 
-// Program text by number.
+// Program text by number: the language module's, else English, else the
+// number itself.
 QString designText(int id);

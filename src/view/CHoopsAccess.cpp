@@ -45,8 +45,8 @@ void CHoopsAccess::DeleteByKey(hk::Key key)
 
 long CHoopsAccess::ModelKitCall(long, long, long)
 {
-    // pending: which kit operation the design objects reach through this
-    // call is not settled with the design data, which is not built
+    // pending: which kit operation this call stands for is not settled, and
+    // no design object calls it yet.
     return 0;
 }
 

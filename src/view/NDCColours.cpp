@@ -42,6 +42,7 @@ QString NDCColourName(int index)
 {
     static const char* names[10] = {"Black", "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "White", "Gray",
                                     "Gray Light"};
-    // pending: the names of entries 10 to 22 are texts of the language module, which is not built
+    // pending: the language module holds no names for entries 10 to 22 yet,
+    // and their text numbers are not known here.
     return index >= 0 && index < 10 ? QString::fromLatin1(names[index]) : QString();
 }

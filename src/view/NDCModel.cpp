@@ -25,15 +25,6 @@ int ControllerKind()
     return 0;
 }
 
-// pending: texts by number (CLoadStr) are not built; English stand-ins.
-QString LoadText(int id)
-{
-    switch (id) {
-    case 28544: return QStringLiteral("File written: %1");
-    default: return QString();
-    }
-}
-
 struct KindSlot
 {
     int bitmapId = 0;
@@ -541,10 +532,10 @@ void NDCModel::ExportMetafile()
 {
     // pending: the button-menu dialog (CMenu1Dlg, "Export Hoops Metafile":
     // "Root Segment", "Model Segment", "View Segment") and the file chooser
-    // (CFileBrowse, "Hoops Metafile", "Hoops Metafile (*.hmf)|*.hmf||") are
-    // not built; without them no segment and path are chosen, so nothing is
-    // written. ExportMetafileTo does the writing once they exist.
-    (void)LoadText(28544);
+    // (CFileBrowse, "Hoops Metafile", "Hoops Metafile (*.hmf)|*.hmf||", which
+    // also reports the written file with text 28544) are not built; without
+    // them no segment and path are chosen, so nothing is written.
+    // ExportMetafileTo does the writing once they exist.
 }
 
 int NDCModel::ExportMetafileTo(int which, const QString& path)

@@ -6,8 +6,11 @@
 
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
+#include "platform/win/WinBase.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -40,6 +43,32 @@ NDCView* NDCView::GetMainView()
     return g_mainView;
 }
 
+void NDCView::OnGraphicsError(int category, int specific, int severity, const QString& message)
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    // Only the hand-held build keeps the trace, and only when asked to.
+    if (!app || app->IsViewDebug() != 1 || app->GetPlatformCode() != HandHeldPlatform)
+        return;
+    static QFile log; // opened once, kept open for the run
+    if (!log.isOpen()) {
+        log.setFileName(GetProgramFolder() + QStringLiteral("/HoopsErrorOutput.log"));
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+            return; // the next error tries again
+    }
+    QString version;
+    app->GetVersionText(version);
+    const QString text = QStringLiteral("Hoops Error cat:%1  specific:%2  severity:%3 message:%4\n")
+                             .arg(category)
+                             .arg(specific)
+                             .arg(severity)
+                             .arg(message);
+    const QString line = app->GetProductTitle() + QStringLiteral("  ") + version + QStringLiteral("  ")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH:mm:ss"))
+                         + QStringLiteral("  ") + text;
+    log.write(line.toUtf8());
+    log.flush();
+}
+
 double NDCView::SelectionProximity(double scaled15)
 {
     double p = scaled15;
@@ -67,9 +96,12 @@ NDCView::~NDCView()
 
 void NDCView::Init()
 {
-    // pending: the kit error log (HoopsErrorOutput.log under ViewDebug) and
-    // the custom draw callbacks belong to the map view, which is not built
-    // yet; errors go to the kit's default report until then.
+    // pending: the map view's custom draw callbacks are not built.
+    if (!m_errorHandler)
+        m_errorHandler = hk::DefineErrorHandler(
+            [](int category, int specific, int severity, const QStringList& messages, const QStringList&) {
+                OnGraphicsError(category, specific, severity, messages.join(QLatin1Char(' ')));
+            });
     LoadColourMap(1);
     HBaseView::Init();
     m_selectionSet = std::make_unique<HSelectionSet>(this);

@@ -39,12 +39,17 @@ public:
     // The driver's selection proximity for the screen-scaled 15 pixels: the
     // value divided by 10 until below 1, plus 0.5 (15 gives 0.65).
     static double SelectionProximity(double scaled15);
+    // The kit's error handler: with ViewDebug on, the hand-held build appends
+    // each error to HoopsErrorOutput.log in the program folder.
+    static constexpr int HandHeldPlatform = 2;
+    static void OnGraphicsError(int category, int specific, int severity, const QString& message);
     // Redraws done so far (for checks of the update lock).
     int RedrawCount() const { return m_redraws; }
 
-    // pending: the application does not yet hand its ready flag and main
-    // view to the map view; they live here, set by the application, until it
-    // does (the view cannot reach the application object itself).
+    // The application's ready flag and main view, set by the application
+    // (the view cannot reach the application object itself).
+    // pending: the application makes no map view yet, so nothing calls
+    // SetMainView.
     static void SetReady(int ready);
     static int IsReady();
     static void SetMainView(NDCView* view);

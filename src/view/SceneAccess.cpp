@@ -24,13 +24,7 @@ NDCView* SceneView()
 
 NDCModel* SceneModel()
 {
-    if (g_model)
-        return g_model;
-    // pending: the application does not register its scene model with
-    // SetSceneModel yet; its view's model is the same object once the view
-    // exists, and before that design data has no scene to draw into.
-    NDCView* v = SceneView();
-    return v ? v->GetNdcModel() : nullptr;
+    return g_model;
 }
 
 void RefreshSceneView(int flags)

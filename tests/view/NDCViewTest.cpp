@@ -7,8 +7,13 @@
 #include "view/NDCColours.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "view/SceneAccess.h"
+#include "platform/win/WinBase.h"
+#include "tools/base/QVBaseApp.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -238,6 +243,87 @@ TEST_F(View, PickProximityIsAboutFortyPixelsPerCentimetre)
 {
     view.SetWindowSize(QSize(320, 240)); // the base screen, 41 px to the cm
     EXPECT_NEAR(hk::SelectionProximityPixels(view.GetViewKey()), 0.65 * 41, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+// An application base with the settings the kit error log reads.
+class TraceApp : public CQVBaseApp
+{
+public:
+    int IsViewDebug() override { return viewDebug; }
+    int GetPlatformCode() override { return platform; }
+    QString GetProductTitle() override { return QStringLiteral("Marrowby"); }
+    void GetVersionText(QString& text) override { text = QStringLiteral(" 3.1.23.0"); }
+    int viewDebug = 1;
+    int platform = NDCView::HandHeldPlatform;
+};
+
+QByteArray TraceFile()
+{
+    QFile f(GetProgramFolder() + QStringLiteral("/HoopsErrorOutput.log"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(View, KitErrorsGoToTheTraceFileOnlyInTheHandHeldBuildWithViewDebug)
+{
+    TraceApp app;
+    struct Case
+    {
+        int viewDebug;
+        int platform;
+        bool written;
+    };
+    const Case cases[] = {{1, NDCView::HandHeldPlatform, true}, {0, NDCView::HandHeldPlatform, false},
+                          {1, 18, false}, {1, 4, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform * 10 + c.viewDebug);
+        app.viewDebug = c.viewDebug;
+        app.platform = c.platform;
+        const QByteArray before = TraceFile();
+        hk::ReportError(3, 100 + n, 2, {QStringLiteral("bad"), QStringLiteral("segment")}, {});
+        const QByteArray after = TraceFile();
+        if (!c.written) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ASSERT_TRUE(after.startsWith(before)); // appended, never truncated
+        const QString line = QString::fromUtf8(after.mid(before.size()));
+        const QRegularExpression form(QStringLiteral(
+            "^Marrowby   3\\.1\\.23\\.0  \\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  "
+            "Hoops Error cat:3  specific:%1  severity:2 message:bad segment\\n$").arg(100 + n));
+        EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
+        ++n;
+    }
+    EXPECT_EQ(n, 1);
+}
+
+TEST(ViewTrace, NoApplicationNoTrace)
+{
+    const QByteArray before = TraceFile();
+    NDCView::OnGraphicsError(1, 2, 3, QStringLiteral("x"));
+    EXPECT_EQ(TraceFile(), before);
+}
+
+TEST(SceneAccess, DesignDataDrawsOnlyIntoTheRegisteredModel)
+{
+    HDB db;
+    NDCModel model;
+    model.Init();
+    NDCView view(&model);
+    view.Init();
+    NDCView::SetMainView(&view);
+    SetSceneModel(nullptr);
+    EXPECT_EQ(SceneModel(), nullptr); // a view's model is not taken for the program's
+    EXPECT_EQ(SceneView(), &view);
+    SetSceneModel(&model);
+    EXPECT_EQ(SceneModel(), &model);
+    SetSceneModel(nullptr);
+    NDCView::SetMainView(nullptr);
+    EXPECT_EQ(SceneView(), nullptr);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "view/SceneAccess.h"
 #include "view/SurfaceContourSink.h"
 #include "platform/surface/TwSurface.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/Prompt.h"
 #include "tools/QvConst.h"
 #include "tools/lx/LXStream.h"
 
@@ -132,6 +134,24 @@ hk::Key DrawTin(NDCModel& model, int flags, int n, const TwPoint* points, int le
     }
     hk::CloseSegment();
     return tin;
+}
+
+QString surfaceText(int id, const char* english)
+{
+    const QString text = CLoadStr(id);
+    return text.isEmpty() ? QString::fromLatin1(english) : text;
+}
+
+// Forcing many file edges back can take long on a controller: the user
+// decides, yes being the default.
+bool AskManyEdges(int missing)
+{
+    CPrompt prompt(surfaceText(15566, "Surface"));
+    return prompt.AskYesNo(surfaceText(15567, "%1 triangle edges of the file are missing from the surface. Add "
+                                              "them? This can take a long time.")
+                               .arg(missing),
+                           1)
+        == 1;
 }
 
 } // namespace
@@ -266,9 +286,10 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
     const int missing = logic.FindMissingEdges(definition);
     if (missing == 0)
         return 1;
-    // pending: the application's unattended flag and its yes/no prompt are
-    // not built; surfaceServices().confirmManyEdges stands in for both.
-    if (missing > 1000 && !surfaceServices().confirmManyEdges(missing))
+    // pending: the application's unattended flag is not built; the question
+    // is always asked.
+    const SurfaceServices& sv = surfaceServices();
+    if (missing > 1000 && !(sv.confirmManyEdges ? sv.confirmManyEdges(missing) : AskManyEdges(missing)))
         return 1;
     twAddBrkListStart_multiple(name.constData(), 1000);
     for (int j = 0; j < missing; ++j) {

@@ -96,7 +96,8 @@ struct SurfaceServices
     std::function<bool()> preserveTin = [] { return true; };
     std::function<bool()> colourFaces = [] { return true; };
     // Asked before more than 1000 file edges are forced back; true goes on.
-    std::function<bool(int missing)> confirmManyEdges = [](int) { return true; };
+    // Unset, the program's prompt asks the user.
+    std::function<bool(int missing)> confirmManyEdges;
     // Metres, decimal degrees, square and cubic metres into text in the job's
     // units (CSurveyUtility::FormatLength and its kin with default decimals).
     std::function<QString(double)> formatLength = [](double v) { return QString::number(v, 'f', 3); };

@@ -1011,9 +1011,8 @@ void CSurveyUtility::ShowMessage(const UnitsMessage& m) const
         m_message(m);
         return;
     }
-    // pending: the application does not yet install the program's prompt
-    // (CPrompt) through SetMessageHook; until it does, the message goes to
-    // the log and the user does not see it.
+    // The program installs its prompt as the hook; a unit service without
+    // one (tools, tests) can only log the message.
     qWarning().noquote() << m.title << ":" << m.text;
 }
 

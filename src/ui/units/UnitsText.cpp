@@ -1,9 +1,13 @@
 #include "ui/units/UnitsText.h"
 
-QString UnitsText(int id)
+#include "tools/base/QVBaseApp.h"
+
+namespace {
+
+// The English wording, for a run without a language module (tools and unit
+// tests); the module's table units.txt holds the same texts.
+QString englishText(int id)
 {
-    // pending: texts come from the language resource module once it is
-    // loaded by the application; until then these are the English texts.
     switch (id) {
     case 15591: return QStringLiteral("The bearing \"%s\" could not be read. Enter a quadrant digit and an angle (for example 245.3015) or a bearing such as N45E.");
     case 15592: return QStringLiteral("The station could not be read: ");
@@ -22,4 +26,12 @@ QString UnitsText(int id)
     case 25073: return QStringLiteral("The point does not exist in the job.");
     default: return QString();
     }
+}
+
+} // namespace
+
+QString UnitsText(int id)
+{
+    const QString text = CLoadStr(id);
+    return text.isEmpty() ? englishText(id) : text;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// English wording of the user texts that unit formatting, typed entry and
-// point look-ups show, by their text number; empty for other numbers.
+// The user texts that unit formatting, typed entry and point look-ups show,
+// by their text number: from the language module, else in English; empty for
+// other numbers.
 QString UnitsText(int id);

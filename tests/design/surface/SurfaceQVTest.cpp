@@ -1,6 +1,7 @@
 #include "design/surface/SurfaceQV.h"
 
 #include "design/DesignHost.h"
+#include "platform/mfc/ModalScript.h"
 #include "platform/surface/TwSurface.h"
 #include "support/TestSupport.h"
 #include "tools/lx/LXStream.h"
@@ -190,6 +191,25 @@ TEST_F(SurfaceQVTest, MoreThanAThousandMissingEdgesAreConfirmedFirst)
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(facesKept(*s).first, c.kept);
     }
+
+    // Without an answer of the application's the user is asked.
+    surfaceServices().confirmManyEdges = nullptr;
+    for (const Case c : {Case{1001, true, 1, 2002}, Case{1001, false, 1, 0}}) {
+        SCOPED_TRACE(c.answer);
+        QString question;
+        ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+            question = text;
+            return c.answer ? 1 : 2; // the left (yes) or right (no) button
+        });
+        auto s = rowOfQuads(c.quads);
+        ASSERT_EQ(s->UpdateTin(1), 1);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_TRUE(question.contains(QStringLiteral("1001"))) << question.toStdString();
+        EXPECT_EQ(facesKept(*s).first, c.kept);
+    }
+    auto quiet = rowOfQuads(1000); // a strict script fails any question here
+    ASSERT_EQ(quiet->UpdateTin(1), 1);
+    EXPECT_EQ(facesKept(*quiet).first, 2000);
 }
 
 TEST_F(SurfaceQVTest, RealLandXmlSurfacesKeepTheirTriangles)
