@@ -5,6 +5,8 @@
 #include "app/AppDialogHost.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
+#include "design/surface/SurfaceQV.h"
+#include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
@@ -24,6 +26,12 @@ public:
     {
         CSurveyUtility* util = m_app->GetUtility();
         return util ? CSurveyUtilityBase::GetUnitLenBase(util->GetUnitLen(0)) : DesignHost::jobBaseLengthUnit();
+    }
+
+    DXFCollectionQV* projectDxfCollection() const override
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        return doc ? doc->GetDxfCollection() : nullptr;
     }
 
 private:
@@ -77,11 +85,21 @@ void InstallProgramHosts(CQuorvexApp* app)
         raw->SetUtility(app->GetUtility());
     // Design data draws into the application's scene model.
     SetSceneModel(app->GetNdcModel());
+    // Surfaces follow the display settings and show values in the job's units
+    // (metres, decimal degrees, square and cubic metres in).
+    SurfaceServices& surfaces = surfaceServices();
+    surfaces.preserveTin = [app] { return app->SurfacePreserveTIN != 0; };
+    surfaces.colourFaces = [app] { return app->SurfaceColours != 0; };
+    surfaces.formatLength = [app](double v) { return app->GetUtility()->FormatLength(v, 0, 1, 0, -1); };
+    surfaces.formatAngle = [app](double v) { return app->GetUtility()->FormatAngle(v, 0, 6, 0, -1); };
+    surfaces.formatArea = [app](double v) { return app->GetUtility()->FormatArea(v, 13, 0); };
+    surfaces.formatVolume = [app](double v) { return app->GetUtility()->FormatVolume(v, 19, 0); };
 }
 
 void RemoveProgramHosts()
 {
     SetSceneModel(nullptr);
+    surfaceServices() = SurfaceServices();
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);

@@ -22,6 +22,13 @@
 
 namespace {
 
+// A text by number with its one place filled; a missing text stays empty
+// instead of making Qt complain about a missing place.
+QString Fill(const QString& text, const QString& arg)
+{
+    return text.contains(QLatin1String("%1")) ? text.arg(arg) : text;
+}
+
 const QString kDefaultSystem = QStringLiteral("UTM83-11");
 
 QString HashAccessCode(const QString& code)
@@ -168,12 +175,12 @@ int CQuorvexApp::FormatBatteryStatus(QString* out)
 int CQuorvexApp::FormatBatteryText(unsigned char flag, unsigned char percent, QString* out)
 {
     const QString label = CLoadStr(16536);
-    QString text = CLoadStr(16538).arg(label);
+    QString text = Fill(CLoadStr(16538), label);
     const unsigned char BatteryFlag = flag, BatteryLifePercent = percent;
     int code = 255;
     if (BatteryFlag != 255) {
         if (BatteryFlag & 8) {
-            text = CLoadStr(22051).arg(label);
+            text = Fill(CLoadStr(22051), label);
             code = 8;
         } else {
             text.clear();
@@ -181,10 +188,10 @@ int CQuorvexApp::FormatBatteryText(unsigned char flag, unsigned char percent, QS
         }
         if (BatteryLifePercent == 255) {
             switch (BatteryFlag) {
-            case 1: text += CLoadStr(22053).arg(label); break;
-            case 2: text += CLoadStr(22054).arg(label); break;
-            case 4: text += CLoadStr(22055).arg(label); break;
-            case 128: text += CLoadStr(22056).arg(label); break;
+            case 1: text += Fill(CLoadStr(22053), label); break;
+            case 2: text += Fill(CLoadStr(22054), label); break;
+            case 4: text += Fill(CLoadStr(22055), label); break;
+            case 128: text += Fill(CLoadStr(22056), label); break;
             default: break;
             }
         } else {

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "app/AppHosts.h"
+#include "app/QuorvexApp.h"
+#include "design/DesignHost.h"
+#include "design/surface/SurfaceQV.h"
+#include "job/points/PointStoreHost.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/units/CSurveyUtility.h"
+
+namespace {
+
+// The libraries see the application's settings once the hosts are in, and
+// their own defaults again once they are out.
+TEST(Hosts, LibrariesAskTheApplicationWhileInstalled)
+{
+    CQuorvexApp app;
+    app.AlphaNumericIds = 0;
+    app.AlphaNumericCaseSensitive = 0;
+    app.PointIDInterval = 7;
+    app.SetPointIdRange("10", "99", nullptr);
+    app.SurfacePreserveTIN = 0;
+    app.GetUtility()->SetUnitLen(1, 0); // metres
+    app.GetUtility()->SetPrecLen(2, 0);
+
+    InstallProgramHosts(&app);
+    EXPECT_FALSE(designHost().alphaNumericIds());
+    EXPECT_FALSE(designHost().alphaNumericCaseSensitive());
+    EXPECT_EQ(pointStoreHost().PointIdIncrement(), 7);
+    EXPECT_EQ(pointStoreHost().PointIdRangeMin(), "10");
+    EXPECT_EQ(pointStoreHost().PointIdRangeMax(), "99");
+    EXPECT_FALSE(pointStoreHost().InstrumentConnected());
+    EXPECT_FALSE(surfaceServices().preserveTin());
+    EXPECT_EQ(surfaceServices().formatLength(12.3456), app.GetUtility()->FormatLength(12.3456, 0, 1, 0, -1));
+    EXPECT_TRUE(surfaceServices().formatLength(12.3456).startsWith("12.35")); // with its unit mark
+    QString battery;
+    GetDialogHost().FormatBatteryStatus(&battery);
+    QString direct;
+    app.FormatBatteryStatus(&direct);
+    EXPECT_EQ(battery, direct);
+
+    RemoveProgramHosts();
+    EXPECT_TRUE(surfaceServices().preserveTin());
+    EXPECT_EQ(pointStoreHost().PointIdIncrement(), CSvPntsHost().PointIdIncrement());
+}
+
+} // namespace
