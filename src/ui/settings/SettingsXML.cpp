@@ -150,7 +150,7 @@ int CSettingsXML::SectionIndex(const QString& name)
     return -1;
 }
 
-// pending: the target list, the ASCII output formats and specification, the
+// pending: the target list, the ASCII output formats and output choices, the
 // group-code defaults and the offset values are made and owned here once their
 // classes exist; until then their owners register their sections like the
 // GNSS and total-station owners do, or the sections are kept as read.
