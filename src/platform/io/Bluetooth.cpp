@@ -1,4 +1,5 @@
 #include "platform/io/Bluetooth.h"
+#include "platform/io/SocketConnect.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -83,22 +84,7 @@ int IoConnectRfcomm(std::uint64_t address, int channel, int timeoutMs, QString* 
     for (int i = 0; i < 6; ++i)
         addr.bdaddr.b[i] = static_cast<std::uint8_t>((address >> (8 * i)) & 0xFF);
     addr.channel = static_cast<std::uint8_t>(channel);
-    int r = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    if (r != 0 && (errno == EINPROGRESS || errno == EAGAIN)) {
-        pollfd p{fd, POLLOUT, 0};
-        r = ::poll(&p, 1, timeoutMs) == 1 ? 0 : -1;
-        if (r == 0) {
-            int soErr = 0;
-            socklen_t len = sizeof soErr;
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &len);
-            if (soErr != 0) {
-                errno = soErr;
-                r = -1;
-            }
-        } else {
-            errno = ETIMEDOUT;
-        }
-    }
+    const int r = IoConnectWithTimeout(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr, timeoutMs);
     if (r != 0) {
         if (error)
             *error = QStringLiteral("Bluetooth connection failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));

@@ -1,4 +1,5 @@
 #include "platform/io/TcpSocket.h"
+#include "platform/io/SocketConnect.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -32,22 +33,7 @@ bool IoTcpSocket::Connect(const QString& dottedHost, int port, int timeoutMs, QS
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    int r = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    if (r != 0 && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        r = ::poll(&p, 1, timeoutMs) == 1 ? 0 : -1;
-        if (r == 0) {
-            int soErr = 0;
-            socklen_t len = sizeof soErr;
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &len);
-            if (soErr != 0) {
-                errno = soErr;
-                r = -1;
-            }
-        } else {
-            errno = ETIMEDOUT;
-        }
-    }
+    const int r = IoConnectWithTimeout(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr, timeoutMs);
     if (r != 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
