@@ -1734,46 +1734,35 @@ CXGToolbar* CMainFrame::ShowMapViewBar(int on, CWnd* callingDialog)
     return bar;
 }
 
-void CMainFrame::ShowAreaToolbar(int on)
+// Tool bars that own map input in a mode of their own and hand the map back
+// to the mode they were entered from.
+void CMainFrame::ShowSavedModeBar(ModeOp op, FrameMode mode, FrameBar which, int on)
 {
-    CXGToolbar* bar = GetBar(FrameBar::Area);
+    CXGToolbar* bar = GetBar(which);
     if (on) {
-        EnterSaved(ModeOp::Area, FrameModes::Area, bar);
+        EnterSaved(op, mode, bar);
         if (bar)
             bar->StartBar();
     } else {
-        LeaveSaved(ModeOp::Area, FrameModes::Area);
+        LeaveSaved(op, mode);
         m_activeBar = nullptr;
     }
     UpdateToolbars(1);
+}
+
+void CMainFrame::ShowAreaToolbar(int on)
+{
+    ShowSavedModeBar(ModeOp::Area, FrameModes::Area, FrameBar::Area, on);
 }
 
 void CMainFrame::ShowBaselineToolbar(int on)
 {
-    CXGToolbar* bar = GetBar(FrameBar::Baseline);
-    if (on) {
-        EnterSaved(ModeOp::Baseline, FrameModes::Baseline, bar);
-        if (bar)
-            bar->StartBar();
-    } else {
-        LeaveSaved(ModeOp::Baseline, FrameModes::Baseline);
-        m_activeBar = nullptr;
-    }
-    UpdateToolbars(1);
+    ShowSavedModeBar(ModeOp::Baseline, FrameModes::Baseline, FrameBar::Baseline, on);
 }
 
 void CMainFrame::ShowSurfaceToolbar(int on)
 {
-    CXGToolbar* bar = GetBar(FrameBar::Surface);
-    if (on) {
-        EnterSaved(ModeOp::Surface, FrameModes::Volume, bar);
-        if (bar)
-            bar->StartBar();
-    } else {
-        LeaveSaved(ModeOp::Surface, FrameModes::Volume);
-        m_activeBar = nullptr;
-    }
-    UpdateToolbars(1);
+    ShowSavedModeBar(ModeOp::Surface, FrameModes::Volume, FrameBar::Surface, on);
 }
 
 void CMainFrame::ShowResectionToolbar(int on)

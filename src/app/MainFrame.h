@@ -249,6 +249,7 @@ private:
     void PostMenu();
     void EnterSaved(ModeOp op, FrameMode mode, CXGToolbar* bar);
     void LeaveSaved(ModeOp op, FrameMode mode);
+    void ShowSavedModeBar(ModeOp op, FrameMode mode, FrameBar which, int on);
     void ClearActiveIf(CXGToolbar* bar);
     bool StakeStationRefused(const Pnt* point);
     void EnterStaking(ModeOp op);
