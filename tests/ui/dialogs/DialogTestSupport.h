@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -158,6 +161,38 @@ struct RealModalRuns
         });
     }
 };
+
+// Runs act once the modal dialog is up and holds the focus, however slow
+// the machine: a fixed delay raced the dialog's start on a loaded machine
+// and left the run waiting for keys that had gone elsewhere. A dialog that
+// never comes up fails the test and ends every modal run instead of hanging.
+inline void WhenModalUp(std::function<void()> act, bool needFocus = true)
+{
+    auto* poll = new QTimer(qApp);
+    auto* waited = new QElapsedTimer();
+    waited->start();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, act = std::move(act), needFocus] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* focus = QApplication::focusWidget();
+        const bool up = modal && modal->isVisible()
+                        && (!needFocus || (focus && (focus == modal || modal->isAncestorOf(focus))));
+        if (!up && waited->elapsed() < 20000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+        if (up) {
+            act();
+            return;
+        }
+        ADD_FAILURE() << "the modal dialog never came up";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+    });
+    poll->start();
+}
 
 // Where screenshots go: beside the test executable, never into the sources.
 inline QString ScreenshotFolder()

@@ -120,7 +120,7 @@ TEST_F(PromptTest, EnterInTheEntryAcceptsAtOnceAndTheLimitAppliesToTyping)
 {
     RealModalRuns real;
     CPrompt prompt("Point ID");
-    QTimer::singleShot(50, [&] {
+    WhenModalUp([&] {
         QWidget* entry = prompt.Entry().GetWidget();
         ASSERT_TRUE(entry);
         entry->setFocus();
@@ -135,7 +135,7 @@ TEST_F(PromptTest, EnterOnTheFocusedLeftButtonSaysYes)
 {
     RealModalRuns real;
     CPrompt prompt("Delete");
-    QTimer::singleShot(50, [&] {
+    WhenModalUp([&] {
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus, prompt.GetLeftButton()->GetWidget());
         QTest::keyClick(focus ? focus : prompt.GetWidget(), Qt::Key_Escape); // does nothing
@@ -148,7 +148,7 @@ TEST_F(PromptTest, FocusFlagZeroPutsTheFocusOnTheRightButton)
 {
     RealModalRuns real;
     CPrompt prompt("Delete");
-    QTimer::singleShot(50, [&] {
+    WhenModalUp([&] {
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus, prompt.GetRightButton()->GetWidget());
         QTest::keyClick(focus ? focus : prompt.GetWidget(), Qt::Key_Return);
@@ -161,7 +161,7 @@ TEST_F(PromptTest, TappingTheMiddleButtonGives2624)
     RealModalRuns real;
     CPrompt prompt("Existing point");
     prompt.SetMiddleButton("Average", -1, -1);
-    QTimer::singleShot(50, [&] { prompt.GetMiddleButton()->Click(); });
+    WhenModalUp([&] { prompt.GetMiddleButton()->Click(); });
     EXPECT_EQ(prompt.PromptThreeButtons("Point 5 exists."), 2624);
 }
 
@@ -176,7 +176,7 @@ TEST_F(PromptTest, AutoCloseEndsThePromptAsTheRightButtonWould)
     EXPECT_EQ(App().sounds, std::vector<int>{0});
 
     CPrompt tapped("Stored", nullptr, 4, 5000);
-    QTimer::singleShot(30, [&] { tapped.GetLeftButton()->Click(); });
+    WhenModalUp([&] { tapped.GetLeftButton()->Click(); }, false);
     EXPECT_EQ(tapped.AskYesNo("Stored."), 1);
 }
 

@@ -120,11 +120,11 @@ TEST_F(WaitTest, TheEndErrorTextCountsWhenNoneWasRecorded)
 
 TEST_F(WaitTest, ClosingTheBoxEndsTheWaitAsFailedAndLaterCallsDoNothing)
 {
-    QTimer::singleShot(30, [] {
+    WhenModalUp([] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 w->close();
-    });
+    }, false);
     EXPECT_FALSE(channel.RunWaitDialog("Search", "Searching"));
     channel.SetWaitText("late");
     channel.SetWaitError("late");

@@ -412,7 +412,7 @@ TEST_F(XGRuns, ARealModalRunEndsThroughTheOkKeyOfTheKeyMap)
     FieldsDlg dlg;
     App().keyMap.SetDisabled(0);
     App().keyMap.SetCommandKey(CKeyMapDlg::CommandPositive, 'K');
-    QTimer::singleShot(50, [&] {
+    WhenModalUp([&] {
         dlg.first.SetFocus();
         QTest::keyClick(dlg.first.GetWidget(), Qt::Key_Escape); // ignored
         QTest::keyClick(dlg.first.GetWidget(), Qt::Key_K);
