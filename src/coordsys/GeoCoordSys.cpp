@@ -45,6 +45,9 @@ QString englishText(int id)
     case 15450: return QStringLiteral("A name is required.");
     case 15451: return QStringLiteral("The description is too long.");
     case 15452: return QStringLiteral("The name leaves no room for the colon.");
+    case 15453: return QStringLiteral("User Coordinate Systems");
+    case 15454: return QStringLiteral(" already exists. Replace it?");
+    case 15455: return QStringLiteral("Same answer for the rest");
     case 15483: return QStringLiteral("Zone");
     case 15485: return QStringLiteral("Azimuth");
     case 15537: return QStringLiteral("Rotation Origin X");
@@ -496,6 +499,11 @@ bool readEllipsoid(BlockReader &r, CsEldef &d)
 }
 
 } // namespace
+
+QString CGeoCoordSys::Text(int id)
+{
+    return coordSysText(id);
+}
 
 // --- object ---------------------------------------------------------------------
 

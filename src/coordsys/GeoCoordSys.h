@@ -79,6 +79,9 @@ public:
     CGeoCoordSys(const CGeoCoordSys &) = delete;
     CGeoCoordSys &operator=(const CGeoCoordSys &) = delete;
 
+    // A text of the coordinate-system texts, English when no module has it.
+    static QString Text(int id);
+
     QString SetDictionaryFolder(const QString &folder);
     int SetKeyName(const QString &name);
     QString GetKeyName() const;

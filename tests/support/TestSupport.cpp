@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace qvtest {
 
 TempFolder::TempFolder() = default;
@@ -22,6 +25,29 @@ QByteArray TempFolder::read(const QString& name) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes)
+{
+    rlimit old{};
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return;
+    m_old = old.rlim_cur;
+    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = bytes;
+    m_active = setrlimit(RLIMIT_FSIZE, &tight) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (m_active) {
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        old.rlim_cur = m_old;
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    signal(SIGXFSZ, m_oldHandler);
 }
 
 QString dataFile(const QString& relative)

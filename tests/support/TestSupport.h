@@ -27,6 +27,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Holds the process's file-size limit at bytes while it lives, so a write
+// fails part-way (tests run as root, where read-only folders do not refuse).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    unsigned long long m_old = 0;
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
 // Path of a fixture under tests/data/.
 QString dataFile(const QString& relative);
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <string>
 
+#include "tools/AtomicFile.h"
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -33,9 +35,7 @@ bool ParseBytes(const QByteArray& bytes, TiXmlDocument& doc, Recoding* how = nul
 // The bytes TinyXML writes for the document (its file printer, unchanged).
 QByteArray PrintDocument(const TiXmlDocument& doc);
 
-// Replaces the file with the bytes through a temporary file and a rename, so a
-// failed write leaves the old file whole. False with the reason in *error.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+using qvfile::WriteFileAtomically;
 
 // Reads a whole file; false with the reason when it cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
