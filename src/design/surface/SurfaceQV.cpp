@@ -10,6 +10,7 @@
 #include "view/SurfaceContourSink.h"
 #include "platform/surface/TwSurface.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/Prompt.h"
 #include "tools/QvConst.h"
 #include "tools/lx/LXStream.h"
@@ -286,10 +287,12 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
     const int missing = logic.FindMissingEdges(definition);
     if (missing == 0)
         return 1;
-    // pending: the application's unattended flag is not built; the question
-    // is always asked.
+    // An unattended run adds the edges without asking.
     const SurfaceServices& sv = surfaceServices();
-    if (missing > 1000 && !(sv.confirmManyEdges ? sv.confirmManyEdges(missing) : AskManyEdges(missing)))
+    const CQVBaseApp* app = QVGetBaseApp();
+    const bool unattended = app && app->IsUnattended();
+    if (missing > 1000 && !unattended
+        && !(sv.confirmManyEdges ? sv.confirmManyEdges(missing) : AskManyEdges(missing)))
         return 1;
     twAddBrkListStart_multiple(name.constData(), 1000);
     for (int j = 0; j < missing; ++j) {

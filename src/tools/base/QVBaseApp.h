@@ -130,6 +130,11 @@ public:
     virtual void GetProjectsFolder(QString& out) { out.clear(); }
     virtual int GetEncodingType() { return 0; }
 
+    // Under this flag the program asks nothing, and written files leave out
+    // their version and date stamps (scripted runs).
+    int IsUnattended() const { return m_unattended; }
+    void SetUnattended(int unattended) { m_unattended = unattended; }
+
     // Set-up resume flags, kept here for the set-up and measuring code.
     int SetupLocked = 0;
     int MeasureResumePending[2] = {0, 0};
@@ -142,6 +147,7 @@ protected:
     CStkManagerBase* m_pStakeManager = nullptr;
     CTraverseCtrlBase* m_pTraverseCtrl = nullptr;
     CSurveyUtilityBase* m_pUtility = nullptr;
+    int m_unattended = 0;
 
 private:
     std::unique_ptr<CHiDpi> m_pHiDpi;

@@ -3,6 +3,7 @@
 #include "platform/mfc/App.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/BTDevice.h"
 #include "ui/settings/SecretBox.h"
 #include "ui/settings/XmlSupport.h"
@@ -40,7 +41,8 @@ bool readInEveryCase(int id)
 // The sections the store keeps itself.
 bool keptByStore(int id)
 {
-    return id == CSettingsXML::BTDevices || id == CSettingsXML::INSTRUMENT || id == CSettingsXML::Camera;
+    return id == CSettingsXML::BTDevices || id == CSettingsXML::AsciiOutputFormats
+           || id == CSettingsXML::AsciiOutputSpec || id == CSettingsXML::INSTRUMENT || id == CSettingsXML::Camera;
 }
 
 QByteArray ascii(const QString& name)
@@ -150,11 +152,15 @@ int CSettingsXML::SectionIndex(const QString& name)
     return -1;
 }
 
-// pending: the target list, the ASCII output formats and output choices, the
-// group-code defaults and the offset values are made and owned here once their
-// classes exist; until then their owners register their sections like the
-// GNSS and total-station owners do, or the sections are kept as read.
-CSettingsXML::CSettingsXML() = default;
+// pending: the target list, the group-code defaults and the offset values are
+// made and owned here once their classes exist; until then their owners
+// register their sections like the GNSS and total-station owners do, or the
+// sections are kept as read.
+CSettingsXML::CSettingsXML()
+    : m_asciiFormats(std::make_unique<CAsciiOutFormatCollection>(this)),
+      m_asciiSpec(std::make_unique<CAsciiOutSpec>(m_asciiFormats.get()))
+{
+}
 
 CSettingsXML::~CSettingsXML() = default;
 
@@ -267,9 +273,9 @@ int CSettingsXML::readSection(int id, const TiXmlElement* element, double versio
     }
     if (element)
         slot.kept.reset(element->Clone()->ToElement());
-    // pending: sections without an owner yet (targets, ASCII formats, GNSS
-    // profiles, correction servers, group codes, offsets, instrument
-    // profiles) are only kept; their defaults come when their owners exist.
+    // pending: sections without an owner yet (targets, GNSS profiles,
+    // correction servers, group codes, offsets, instrument profiles) are only
+    // kept; their defaults come when their owners exist.
     return lastResult;
 }
 
@@ -342,9 +348,12 @@ int CSettingsXML::Load(const QString& path)
     if (root) {
         if (const TiXmlElement* e = root->FirstChildElement(kSectionNames[BTDevices]))
             result = GetBTDevices()->ReadXml(e, version);
-        result = readSection(AsciiOutputFormats, root->FirstChildElement(kSectionNames[AsciiOutputFormats]), version, result);
-        result = readSection(AsciiOutputSpec, root->FirstChildElement(kSectionNames[AsciiOutputSpec]), version, result);
     }
+    // Formats first: the options name one of them. A section the file lacks
+    // gives the built-in formats and the initial options.
+    result = m_asciiFormats->ReadXml(child(root, kSectionNames[AsciiOutputFormats]), version);
+    *m_asciiSpec = CAsciiOutSpec(m_asciiFormats.get());
+    result = m_asciiSpec->ReadXml(child(root, kSectionNames[AsciiOutputSpec]));
     GetBTDevices(); // the GNSS profiles look their devices up in it
     result = readSection(GNSS_Profiles, child(root, kSectionNames[GNSS_Profiles]), version, result);
     result = readSection(GNSS_Correction_Servers, child(root, kSectionNames[GNSS_Correction_Servers]), version, result);
@@ -444,6 +453,12 @@ int CSettingsXML::SaveToFile(const QString& path)
         switch (id) {
         case BTDevices:
             GetBTDevices()->WriteXml(root);
+            break;
+        case AsciiOutputFormats:
+            m_asciiFormats->WriteXml(root);
+            break;
+        case AsciiOutputSpec:
+            m_asciiSpec->WriteXml(root);
             break;
         case INSTRUMENT:
             writeInstrument(root);

@@ -10,6 +10,8 @@
 class TiXmlElement;
 class CSettingsXML;
 class CBTDeviceCollection;
+class CAsciiOutFormatCollection;
+class CAsciiOutSpec;
 
 // One section of Settings.xml as its owner sees it: the owner appends its one
 // element to the root and reads it back. ReadXml gets null for a section the
@@ -111,6 +113,11 @@ public:
     // The Bluetooth device list, made on first use; never null.
     CBTDeviceCollection* GetBTDevices();
 
+    // The ASCII export formats (built-ins first) and export options; made
+    // with the store, never null.
+    CAsciiOutFormatCollection* GetAsciiOutFormats() const { return m_asciiFormats.get(); }
+    CAsciiOutSpec* GetAsciiOutSpec() const { return m_asciiSpec.get(); }
+
     QString GetCameraName() const { return m_cameraName; }
     void SetCameraName(const QString& name) { m_cameraName = name; }
 
@@ -120,8 +127,9 @@ public:
     void SetInstrumentType(int type);
     void SetInstrumentTypeLink(std::function<int()> get, std::function<void(int)> set);
 
-    // Registers the owner of one of the twelve sections (not BTDevices,
-    // INSTRUMENT or Camera, which the store keeps itself). The store does not
+    // Registers the owner of one of the twelve sections (not BTDevices, the
+    // ASCII formats and options, INSTRUMENT or Camera, which the store keeps
+    // itself). The store does not
     // own the section object. When the store holds a kept copy of that section
     // from an earlier load, the owner reads it at once. Returns 0 for a name
     // that cannot be registered.
@@ -220,6 +228,8 @@ private:
     void clearKept();
 
     std::unique_ptr<CBTDeviceCollection> m_btDevices;
+    std::unique_ptr<CAsciiOutFormatCollection> m_asciiFormats;
+    std::unique_ptr<CAsciiOutSpec> m_asciiSpec;
     QString m_cameraName;
     int m_instrumentType = NoInstrument;
     std::function<int()> m_getInstrument;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/base/QVBaseApp.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -210,6 +212,15 @@ TEST_F(SurfaceQVTest, MoreThanAThousandMissingEdgesAreConfirmedFirst)
     auto quiet = rowOfQuads(1000); // a strict script fails any question here
     ASSERT_EQ(quiet->UpdateTin(1), 1);
     EXPECT_EQ(facesKept(*quiet).first, 2000);
+
+    // An unattended run asks nobody and adds the edges.
+    {
+        CQVBaseApp unattendedApp;
+        unattendedApp.SetUnattended(1);
+        auto s = rowOfQuads(1001);
+        ASSERT_EQ(s->UpdateTin(1), 1);
+        EXPECT_EQ(facesKept(*s).first, 2002);
+    }
 }
 
 TEST_F(SurfaceQVTest, RealLandXmlSurfacesKeepTheirTriangles)

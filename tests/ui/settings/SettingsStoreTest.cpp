@@ -8,10 +8,12 @@
 #include <tinyxml.h>
 
 #include "SettingsTestSupport.h"
+#include "ui/settings/AsciiOutFormat.h"
 #include "gnss/port/COMSetting.h"
 #include "support/TestSupport.h"
 #include "ui/settings/BTDevice.h"
 #include "ui/settings/InstrumentProfiles.h"
+#include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/SettingsXML.h"
 
 namespace {
@@ -145,6 +147,8 @@ TEST(SettingsStore, NewStoreWritesItsOwnSectionsInOrder)
     ASSERT_EQ(store.SaveToFile(dir.file("S.xml")), 1);
     EXPECT_EQ(dir.read("S.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
                                             "<KSettings Version=\"2.2\">\n"
+                                            "    <AsciiOutputSpec PrecDef=\"3\" DelimType=\"0\" AngularFormat=\"1\" "
+                                            "IncludeHeader=\"FALSE\" IncludeAvgMeas=\"FALSE\" OutputFormat=\"Standard\" />\n"
                                             "    <INSTRUMENT>\n"
                                             "        <Type>64</Type>\n"
                                             "    </INSTRUMENT>\n"
@@ -167,12 +171,17 @@ TEST(SettingsStore, EverySectionHasItsPlaceWhateverTheRegistrationOrder)
     }
     ASSERT_EQ(store.SaveToFile(dir.file("S.xml")), 1);
     QStringList eleven = kTwelve;
-    eleven.removeAll("BTDevices"); // no device remembered
+    eleven.removeAll("BTDevices");          // no device remembered
+    eleven.removeAll("AsciiOutputFormats"); // no user format
     EXPECT_EQ(rootChildren(dir.read("S.xml")), eleven);
 
     CBTDevice* d = new CBTDevice;
     ASSERT_EQ(d->SetFields("Robot", "TS 1", "001A7DDA7113", "", ""), 1);
     ASSERT_EQ(store.GetBTDevices()->Add(d), 1);
+    auto* format = new CAsciiOutFormat;
+    const QList<int> codes{1, 2};
+    format->Set("PN", &codes, 0, 1000, 2000);
+    ASSERT_EQ(store.GetAsciiOutFormats()->Add(format), 1);
     ASSERT_EQ(store.SaveToFile(dir.file("S.xml")), 1);
     EXPECT_EQ(rootChildren(dir.read("S.xml")), kTwelve);
 }
@@ -184,6 +193,8 @@ TEST(SettingsStore, TheStoreKeepsItsOwnSectionsToItself)
     EXPECT_EQ(store.RegisterSection("BTDevices", &s), 0);
     EXPECT_EQ(store.RegisterSection("INSTRUMENT", &s), 0);
     EXPECT_EQ(store.RegisterSection("Camera", &s), 0);
+    EXPECT_EQ(store.RegisterSection("AsciiOutputFormats", &s), 0);
+    EXPECT_EQ(store.RegisterSection("AsciiOutputSpec", &s), 0);
     EXPECT_EQ(store.RegisterSection("btdevices", &s), 0);
     EXPECT_EQ(store.RegisterSection("NoSuchSection", &s), 0);
 }
@@ -263,11 +274,10 @@ TEST(SettingsStore, SectionsReadInEveryCaseGetNoneWhenMissing)
     dir.write("Settings.xml", "<KSettings Version=\"2.2\"/>");
     CSettingsXML store;
     FakeSection targets("TargetCollection"), gnss("GNSS_Profiles"), servers("GNSS_Correction_Servers"),
-        codes("GroupCodeDefaults"), offsets("Offsets"), ascii("AsciiOutputFormats"), ts("TS_Profiles");
+        codes("GroupCodeDefaults"), offsets("Offsets"), ts("TS_Profiles");
     const std::pair<const char*, FakeSection*> owners[] = {
         {"TargetCollection", &targets}, {"GNSS_Profiles", &gnss}, {"GNSS_Correction_Servers", &servers},
-        {"GroupCodeDefaults", &codes},  {"Offsets", &offsets},    {"AsciiOutputFormats", &ascii},
-        {"TS_Profiles", &ts}};
+        {"GroupCodeDefaults", &codes},  {"Offsets", &offsets},    {"TS_Profiles", &ts}};
     for (const auto& [name, owner] : owners)
         ASSERT_EQ(store.RegisterSection(name, owner), 1) << name;
     store.Load(dir.file("Settings.xml"));
@@ -275,7 +285,7 @@ TEST(SettingsStore, SectionsReadInEveryCaseGetNoneWhenMissing)
         EXPECT_EQ(f->reads, 1);
         EXPECT_TRUE(f->gotNull);
     }
-    for (FakeSection* f : {&offsets, &ascii, &ts})
+    for (FakeSection* f : {&offsets, &ts})
         EXPECT_EQ(f->reads, 0);
 }
 
@@ -293,7 +303,7 @@ TEST(SettingsStore, UnownedAndUnknownSectionsSurviveAndOwnersMayComeLate)
     EXPECT_TRUE(store.HasKeptSection("Offsets"));
     ASSERT_EQ(store.SaveToFile(dir.file("Out.xml")), 1);
     EXPECT_EQ(rootChildren(dir.read("Out.xml")),
-              QStringList({"Offsets", "INSTRUMENT", "Camera", "Later", "Offsets"}));
+              QStringList({"AsciiOutputSpec", "Offsets", "INSTRUMENT", "Camera", "Later", "Offsets"}));
     EXPECT_TRUE(dir.read("Out.xml").contains("<Later a=\"1\">"));
     EXPECT_TRUE(dir.read("Out.xml").contains("second copy"));
 
