@@ -1,11 +1,17 @@
 // The GNSS profile record: defaults, the store's reset, complete and
 // independent copies, cut texts and traces without secrets.
 #include <QDebug>
+#include <QStringList>
+#include <cstring>
+#include <memory>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
+#include "gnss/config/GnssConfigText.h"
+#include "platform/resources/ResourceModule.h"
+#include "tools/base/QVBaseApp.h"
 #include "gnss/config/structProfileG2.h"
 
 namespace {
@@ -242,6 +248,32 @@ TEST(ProfileRecord, TracesNeverShowPasswordsPinsOrPuks)
     EXPECT_TRUE(trace.contains(QStringLiteral("MP1")));
     for (const QString& out : {printed, trace})
         EXPECT_FALSE(out.contains(QStringLiteral("secret"))) << out.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The English fall-backs and the shipped language module say the same.
+TEST(ProfileRecord, TextsOfTheLanguageModule)
+{
+    const int ids[] = {16542, 26512, 26518, 26520, 26521, 27169};
+    QStringList english;
+    for (int id : ids) {
+        english << GnssConfigText(id);
+        EXPECT_FALSE(english.last().isEmpty()) << id;
+    }
+    struct ModuleApp : CQVBaseApp
+    {
+        std::unique_ptr<CResourceModule> module =
+            CResourceModule::Load(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources"));
+        const CResourceModule* GetResourceModule() override { return module.get(); }
+    } app;
+    ASSERT_NE(app.module, nullptr);
+    for (int i = 0; i < int(std::size(ids)); ++i) {
+        EXPECT_TRUE(app.module->HasString(ids[i])) << ids[i];
+        EXPECT_EQ(GnssConfigText(ids[i]), english[i]) << ids[i];
+    }
 }
 
 } // namespace
