@@ -91,6 +91,23 @@ TEST(ProfileStore, OperationSequences)
     }
 }
 
+// A selection left on another mode's profile of the same name is not the
+// entry the working profile came from; storing would change that profile's mode.
+TEST(ProfileStore, StoreNeverOverwritesAnotherModesProfile)
+{
+    CGPSConfig config;
+    config.AddProfile(QStringLiteral("Same"), 16);
+    config.AddProfile(QStringLiteral("Same"), 4);
+    config.SetSelectedProfile(4, 0);
+    config.WorkingProfile.Antenna.Height = 3.0;
+    EXPECT_EQ(config.StoreWorkingProfile(), 0);
+    EXPECT_EQ(config.GetProfile(0)->Mode, 16);
+    EXPECT_EQ(config.GetProfile(0)->Antenna.Height, 0.0);
+    config.SetSelectedProfile(4, 1);
+    EXPECT_EQ(config.StoreWorkingProfile(), 1);
+    EXPECT_EQ(config.GetProfile(1)->Antenna.Height, 3.0);
+}
+
 TEST(ProfileStore, TheGenericDemoNameBecomesTheDemoProfilesName)
 {
     CGPSConfig config;
