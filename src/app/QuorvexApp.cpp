@@ -186,6 +186,8 @@ BOOL CQuorvexApp::InitInstance()
 
     SetRunningStatus(1);
 
+    // The instrument-mounted builds offer fewer receiver models.
+    G2SetOnboardCatalogue(BuildProfile::IsOnboard());
     m_pG2 = new G2();
     m_pTransform = new CTransform();
     m_pKeyMap = new CKeyMapDlg();

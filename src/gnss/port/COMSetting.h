@@ -14,6 +14,9 @@ public:
     COMSetting() { SetDefaults(); }
     void SetDefaults();
 
+    // Integers and texts alike; profiles compare their port settings with it.
+    bool operator==(const COMSetting&) const = default;
+
     int Port;
     int Baud;
     int DataBits;

@@ -116,6 +116,11 @@ public:
     bool ResolvePoint(const QString& name, CgPoint** point, int showMessage);
     bool ResolvePointToPnt(const QString& name, Pnt* record, int showMessage);
 
+    // Code of the field-controller hardware the program runs on, for the
+    // built-in instrument profiles and the radio choices; 0 while the
+    // controller is not recognised, as on every PC.
+    int ControllerModel = 0;
+
     // --- program hooks ---
     // The open job's points; null when no job is open.
     void SetPointFinder(IPointFinder* finder) { m_points = finder; }

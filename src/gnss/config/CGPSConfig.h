@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gnss/config/G2ReceiverModel.h"
+#include "gnss/config/structProfileG2.h"
+
+class CComboEx;
+
+// The GNSS profile store: every GNSS instrument profile of every mode in one
+// list, the selected profile of each mode, the working profile (the one in
+// use and under edit) and a copy of the catalogue row of the receiver model
+// in use. The GNSS manager owns the one store of the program.
+//
+// Profile modes are the instrument-type codes: 4 rover, 16 reference,
+// 32 rover demo. A selected index is a position in the whole list; -1 none.
+//
+// pending: the settings section, the import of older settings, the
+// configuration menu and pages, the tolerance-mode menu and notes and the
+// antenna catalogue come with the GNSS configuration pages.
+class CGPSConfig
+{
+public:
+    CGPSConfig();
+    ~CGPSConfig();
+    CGPSConfig(const CGPSConfig&) = delete;
+    CGPSConfig& operator=(const CGPSConfig&) = delete;
+
+    // The profile in use; pages and drivers change it in place.
+    structProfileG2 WorkingProfile;
+    // Copy of the catalogue row of the selected model; drivers may narrow
+    // what it offers for the connected receiver.
+    G2ReceiverModel CurrentModel;
+
+    structProfileG2& GetWorkingProfile() { return WorkingProfile; }
+    const G2ReceiverModel& GetCurrentModel() const { return CurrentModel; }
+
+    // --- the list ---
+    int GetProfileCount() const { return int(m_Profiles.size()); }
+    // Null when no profile is at the index.
+    const structProfileG2* GetProfile(int index) const;
+    // Selected index of mode 4, 16 or 32; -1 for any other mode.
+    int GetSelectedProfile(int mode) const;
+    void SetSelectedProfile(int mode, int index);
+
+    void ResetWorkingProfile();
+    // Appends a copy of the working profile under the name and mode and makes
+    // it the working profile and its mode's selection. A model 0x400001
+    // profile named exactly "Demo" is listed under the demo profile's name.
+    void AddProfile(const QString& name, int mode);
+    // Copies the profile at the index into the working profile and selects it
+    // for its mode; then selects the working model. Returns that selection.
+    int LoadProfile(int index);
+    void LoadSelectedProfile(int mode);
+    // Puts the working profile back into its mode's selected entry. 1 when
+    // stored; 0 when nothing was stored (no entry, or one of another name or
+    // mode: the entry is not the one the working profile came from).
+    int StoreWorkingProfile();
+    // Removes the profile; each mode's selection stays on its profile, and a
+    // deleted selection moves to the first remaining profile of its mode.
+    void DeleteProfile(int index);
+    void DeleteAllProfiles();
+    void ResetProfiles();
+    // Names of the mode's profiles, list index as item data; for modes 4, 16
+    // and 32 the selected one is chosen and loaded.
+    void FillProfileCombo(CComboEx* combo, int mode);
+    // Name of the selected profile of the active instrument type.
+    QString GetCurrentProfileName(QString& out);
+
+    // --- the receiver model catalogue ---
+    static std::uint32_t GetMakeOfModel(std::uint32_t id) { return id & 0xFFFF0000u; }
+    // The model id found (as an int), or -1 when the make has no usable row;
+    // modes 0 accepts every row.
+    int SelectModel(std::uint32_t id, std::uint32_t modes);
+    void FillModelCombo(CComboEx* combo, std::uint32_t modes, std::uint32_t make);
+    void FillMakeCombo(CComboEx* combo);
+    void FillCorrectionFormatCombo(CComboEx* combo);
+    const std::vector<G2ReceiverModel>& GetCatalogue() const { return m_Catalogue; }
+
+    // 2, 4, ... 1024 for port index 0 to 9; 1 for any other index.
+    static std::uint32_t GetPortBit(int index);
+    int IsRtcmTransformationUsed() const;
+    // Brings the working profile into line with the current model row.
+    void ValidateProfile();
+    void CreateSampleProfiles();
+
+private:
+    int* selectedSlot(int mode);
+
+    // Each store has its own catalogue: the debug mode widens rows of it.
+    std::vector<G2ReceiverModel> m_Catalogue;
+    std::vector<std::unique_ptr<structProfileG2>> m_Profiles;
+    int m_SelectedDemo = 0;
+    int m_SelectedRover = 0;
+    int m_SelectedReference = 0;
+};
+
+// The controller hardware code of the running program (0 when unknown).
+int GnssControllerModel();
