@@ -21,6 +21,7 @@ class QFont;
 
 // Program objects that the tools library only hands around.
 class T2;
+class CSettingsXML;
 class CKeyMapDlg;
 class NDCView;
 
@@ -129,6 +130,10 @@ public:
     virtual void GetAutomapFile(QString& out, int /*wholePath*/) { out.clear(); }
     virtual void GetProjectsFolder(QString& out) { out.clear(); }
     virtual int GetEncodingType() { return 0; }
+
+    // The program's settings store (Settings.xml), for libraries below the
+    // application; null when there is none.
+    virtual CSettingsXML* GetSettingsXml() { return nullptr; }
 
     // Set-up resume flags, kept here for the set-up and measuring code.
     int SetupLocked = 0;
