@@ -1,22 +1,20 @@
 #include "totalstation/config/Target.h"
 
-#include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
+#include "totalstation/config/ProgramDriver.h"
 #include "totalstation/config/TargetCollection.h"
 #include "totalstation/config/TargetTexts.h"
 
 namespace {
 
-// Range checks compare as unsigned, so negative values are out of range too.
-bool inRange(int value, unsigned last)
+// Compared as unsigned, so negative values are out of range too; the field
+// keeps its value then.
+int setInRange(int& field, int value, unsigned last)
 {
-    return static_cast<unsigned>(value) <= last;
-}
-
-T2* programDriver()
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? app->GetT2() : nullptr;
+    if (static_cast<unsigned>(value) > last)
+        return 0;
+    field = value;
+    return 1;
 }
 
 } // namespace
@@ -66,26 +64,17 @@ int CTarget::SetName(const QString& name, QString* error, int checkDuplicate, in
 
 int CTarget::SetManufacturer(int family)
 {
-    if (!inRange(family, 6))
-        return 0;
-    m_manufacturer = family;
-    return 1;
+    return setInRange(m_manufacturer, family, 6);
 }
 
 int CTarget::SetType(int type)
 {
-    if (!inRange(type, 2))
-        return 0;
-    m_type = type;
-    return 1;
+    return setInRange(m_type, type, 2);
 }
 
 int CTarget::SetKind(int kind)
 {
-    if (!inRange(kind, 9))
-        return 0;
-    m_icon = kind;
-    return 1;
+    return setInRange(m_icon, kind, 9);
 }
 
 void CTarget::SetEdmMode(int mode, int send, CProgressWnd* progress)

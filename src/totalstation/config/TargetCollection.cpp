@@ -2,6 +2,7 @@
 
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
+#include "totalstation/config/ProgramDriver.h"
 #include "totalstation/config/TargetSendHost.h"
 #include "ui/settings/Profiles.h"
 #include "ui/settings/XmlSupport.h"
@@ -16,12 +17,6 @@ namespace {
 constexpr const char* kSection = "TargetCollection";
 constexpr const char* kTarget = "Target";
 
-T2* programDriver()
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? app->GetT2() : nullptr;
-}
-
 int truncToInt(double v)
 {
     if (std::isnan(v))
@@ -30,25 +25,11 @@ int truncToInt(double v)
     return v >= double(INT_MAX) ? INT_MAX : v <= double(INT_MIN) ? INT_MIN : static_cast<int>(v);
 }
 
-int clampInt(long long v)
-{
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
-
 // Integer of an attribute: its leading digits, 0 when absent or not a number.
 int intAttribute(const TiXmlElement* e, const char* name)
 {
-    return clampInt(qvxml::LeadingInteger(e->Attribute(name)));
-}
-
-const TiXmlElement* childOf(const TiXmlElement* e, const char* name)
-{
-    return e->FirstChildElement(name);
-}
-
-const char* textOf(const TiXmlElement* e)
-{
-    return e && e->GetText() ? e->GetText() : "";
+    const long long v = qvxml::LeadingInteger(e->Attribute(name));
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
 void addValue(TiXmlElement* parent, const char* name, const std::string& text)
@@ -63,22 +44,24 @@ void addValue(TiXmlElement* parent, const char* name, const std::string& text)
 void readCurrent(const TiXmlElement* e, CTarget& t)
 {
     const int family = intAttribute(e, "Manufacturer");
-    if (const TiXmlElement* v = childOf(e, "Type"))
-        t.SetType(clampInt(qvxml::LeadingInteger(textOf(v))));
-    if (const TiXmlElement* v = childOf(e, "Height"))
-        t.SetHeight(qvxml::LeadingDouble(textOf(v)));
-    if (const TiXmlElement* v = childOf(e, "PrismConstant"))
-        t.SetPrismConstant(qvxml::LeadingDouble(textOf(v)));
-    if (const TiXmlElement* v = childOf(e, "Icon"))
-        t.SetKind(clampInt(qvxml::LeadingInteger(textOf(v))));
+    int i = 0;
+    double d = 0.0;
+    if (CSettingsXML::ReadInt(e, QStringLiteral("Type"), i))
+        t.SetType(i);
+    if (CSettingsXML::ReadDouble(e, QStringLiteral("Height"), d))
+        t.SetHeight(d);
+    if (CSettingsXML::ReadDouble(e, QStringLiteral("PrismConstant"), d))
+        t.SetPrismConstant(d);
+    if (CSettingsXML::ReadInt(e, QStringLiteral("Icon"), i))
+        t.SetKind(i);
     // Older writers named the kind so; it wins over Icon.
-    if (const TiXmlElement* v = childOf(e, "PrismDefine"))
-        t.SetKind(clampInt(qvxml::LeadingInteger(textOf(v))));
-    if (const TiXmlElement* v = childOf(e, "Define"))
-        t.SetDefine(clampInt(qvxml::LeadingInteger(textOf(v))));
+    if (CSettingsXML::ReadInt(e, QStringLiteral("PrismDefine"), i))
+        t.SetKind(i);
+    if (CSettingsXML::ReadInt(e, QStringLiteral("Define"), i))
+        t.SetDefine(i);
     t.SetManufacturer(family);
-    if (const TiXmlElement* v = childOf(e, "EdmMode"))
-        t.SetEdmMode(truncToInt(qvxml::LeadingDouble(textOf(v))), 0, nullptr);
+    if (CSettingsXML::ReadDouble(e, QStringLiteral("EdmMode"), d))
+        t.SetEdmMode(truncToInt(d), 0, nullptr);
 }
 
 // One Target element of the legacy layout; false for a target of the old
@@ -88,17 +71,19 @@ bool readLegacy(const TiXmlElement* e, CTarget& t)
     if (intAttribute(e, "IsTolvane") > 0)
         return false;
     t.SetManufacturer(0);
-    const QString type = QString::fromUtf8(textOf(childOf(e, "Type")));
+    QString type;
+    CSettingsXML::ReadString(e, QStringLiteral("Type"), type);
     if (type.compare(QLatin1String("RL"), Qt::CaseInsensitive) == 0)
         t.SetType(CTarget::Reflectorless);
     else if (type.compare(QLatin1String("Tape"), Qt::CaseInsensitive) == 0)
         t.SetType(CTarget::Tape);
     else
         t.SetType(CTarget::Prism);
-    if (const TiXmlElement* v = childOf(e, "PrismConstant"))
-        t.SetPrismConstant(qvxml::LeadingDouble(textOf(v)));
-    if (const TiXmlElement* v = childOf(e, "PrismDefine"))
-        t.SetKind(truncToInt(qvxml::LeadingDouble(textOf(v))));
+    double d = 0.0;
+    if (CSettingsXML::ReadDouble(e, QStringLiteral("PrismConstant"), d))
+        t.SetPrismConstant(d);
+    if (CSettingsXML::ReadDouble(e, QStringLiteral("PrismDefine"), d))
+        t.SetKind(truncToInt(d));
     return true;
 }
 
