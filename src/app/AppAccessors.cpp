@@ -14,6 +14,7 @@ CSettingsXML* CQuorvexApp::GetSettingsXml()
         m_pSettingsXml = new CSettingsXML();
         m_pSettingsXml->SetInstrumentTypeLink([this] { return InstrumentType; },
                                               [this](int type) { InstrumentType = type; });
+        m_pSettingsXml->GetTargetCollection(); // read with the file, before any other section
         m_pSettingsXml->Load(ProgramFolder + QStringLiteral("/Settings.xml"));
     }
     return m_pSettingsXml;

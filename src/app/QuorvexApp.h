@@ -316,7 +316,7 @@ public:
     QIcon LoadAppIcon(int id) override;
 
     // Accessors of program-wide objects and of the open project's parts.
-    CSettingsXML* GetSettingsXml();
+    CSettingsXML* GetSettingsXml() override;
     CSvPnts* GetPoints() const;
     LXDocQV* GetLXDoc() const;
     QString GetProjectFolder() const;

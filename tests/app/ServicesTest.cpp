@@ -8,6 +8,8 @@
 #include "app/QuorvexApp.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/mfc/ModalScript.h"
+#include "totalstation/config/TargetCollection.h"
+#include "ui/settings/SettingsXML.h"
 #include "ui/dialogs/Prompt.h"
 #include <QFile>
 
@@ -191,6 +193,24 @@ TEST(Services, TheSettingsStoreSetsTheInstrumentType)
     ASSERT_NE(a.app.GetSettingsXml(), nullptr);
     EXPECT_EQ(a.app.InstrumentType, 4);
     EXPECT_EQ(a.app.GetSettingsXml(), a.app.GetSettingsXml()); // made once
+}
+
+TEST(Services, TheSettingsStoreReadsTheProgramsTargetList)
+{
+    LoadedApp a;
+    QFile f(a.folder.program() + "/Settings.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KSettings Version=\"2.2\"><TargetCollection>"
+            "<Target Name=\"Pole\" Manufacturer=\"0\"><Height>1.8</Height></Target></TargetCollection></KSettings>\n");
+    f.close();
+    // Read with the file, not kept for later: the built-in targets and the stored one.
+    EXPECT_FALSE(a.app.GetSettingsXml()->HasKeptSection("TargetCollection"));
+    CTargetCollection* targets = a.app.GetSettingsXml()->GetTargetCollection();
+    ASSERT_NE(targets, nullptr);
+    ASSERT_EQ(targets->GetCount(), 47);
+    EXPECT_EQ(targets->GetAt(46)->GetHeight(), 1.8);
+    // Libraries below the application find the same list.
+    EXPECT_EQ(CTargetCollection::GetProgramCollection(), targets);
 }
 
 TEST(Services, ProjectAccessorsAnswerNothingWithoutAProject)

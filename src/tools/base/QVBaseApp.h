@@ -21,6 +21,7 @@ class QFont;
 
 // Program objects that the tools library only hands around.
 class T2;
+class CSettingsXML;
 class CKeyMapDlg;
 class NDCView;
 
@@ -134,6 +135,10 @@ public:
     // their version and date stamps (scripted runs).
     int IsUnattended() const { return m_unattended; }
     void SetUnattended(int unattended) { m_unattended = unattended; }
+
+    // The program's settings store (Settings.xml), for libraries below the
+    // application; null when there is none.
+    virtual CSettingsXML* GetSettingsXml() { return nullptr; }
 
     // Set-up resume flags, kept here for the set-up and measuring code.
     int SetupLocked = 0;

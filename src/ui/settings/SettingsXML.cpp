@@ -152,10 +152,10 @@ int CSettingsXML::SectionIndex(const QString& name)
     return -1;
 }
 
-// pending: the target list, the group-code defaults and the offset values are
-// made and owned here once their classes exist; until then their owners
-// register their sections like the GNSS and total-station owners do, or the
-// sections are kept as read.
+// pending: the group-code defaults and the offset values are made and owned
+// here once their classes exist; until then their owners register their
+// sections like the GNSS and total-station owners do, or the sections are
+// kept as read.
 CSettingsXML::CSettingsXML()
     : m_asciiFormats(std::make_unique<CAsciiOutFormatCollection>(this)),
       m_asciiSpec(std::make_unique<CAsciiOutSpec>(m_asciiFormats.get()))
@@ -192,7 +192,7 @@ void CSettingsXML::SetInstrumentTypeLink(std::function<int()> get, std::function
 int CSettingsXML::RegisterSection(const QString& name, CSettingsSection* section)
 {
     const int id = SectionIndex(name);
-    if (id < 0 || keptByStore(id) || !section)
+    if (id < 0 || keptByStore(id) || !section || m_sections[id].adopted)
         return 0;
     SectionSlot& slot = m_sections[id];
     slot.owner = section;
@@ -205,10 +205,19 @@ int CSettingsXML::RegisterSection(const QString& name, CSettingsSection* section
     return 1;
 }
 
+int CSettingsXML::AdoptSection(const QString& name, std::unique_ptr<CSettingsSection> section)
+{
+    const int id = SectionIndex(name);
+    if (id < 0 || !section || !RegisterSection(name, section.get()))
+        return 0;
+    m_sections[id].adopted = std::move(section);
+    return 1;
+}
+
 void CSettingsXML::UnregisterSection(const QString& name)
 {
     const int id = SectionIndex(name);
-    if (id < 0 || !m_sections[id].owner)
+    if (id < 0 || !m_sections[id].owner || m_sections[id].adopted)
         return;
     SectionSlot& slot = m_sections[id];
     TiXmlElement holder("holder");
@@ -273,7 +282,7 @@ int CSettingsXML::readSection(int id, const TiXmlElement* element, double versio
     }
     if (element)
         slot.kept.reset(element->Clone()->ToElement());
-    // pending: sections without an owner yet (targets, GNSS profiles,
+    // pending: sections without an owner yet (GNSS profiles,
     // correction servers, group codes, offsets, instrument profiles) are only
     // kept; their defaults come when their owners exist.
     return lastResult;

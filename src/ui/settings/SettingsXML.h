@@ -12,6 +12,7 @@ class CSettingsXML;
 class CBTDeviceCollection;
 class CAsciiOutFormatCollection;
 class CAsciiOutSpec;
+class CTargetCollection;
 
 // One section of Settings.xml as its owner sees it: the owner appends its one
 // element to the root and reads it back. ReadXml gets null for a section the
@@ -112,6 +113,11 @@ public:
 
     // The Bluetooth device list, made on first use; never null.
     CBTDeviceCollection* GetBTDevices();
+    // The program's target list, made empty on first use and adopted as the
+    // TargetCollection section (read at once when a file was loaded before).
+    // Its class lies above this library, so the target library
+    // (totalstation/config) defines this; only code that links it calls it.
+    CTargetCollection* GetTargetCollection();
 
     // The ASCII export formats (built-ins first) and export options; made
     // with the store, never null.
@@ -132,10 +138,14 @@ public:
     // itself). The store does not
     // own the section object. When the store holds a kept copy of that section
     // from an earlier load, the owner reads it at once. Returns 0 for a name
-    // that cannot be registered.
+    // that cannot be registered or whose section the store owns (AdoptSection).
     int RegisterSection(const QString& name, CSettingsSection* section);
+    // As RegisterSection, and the store owns the section from now on: it lives
+    // as long as the store and cannot be unregistered. Returns 0, and deletes
+    // the section, for a name that cannot be registered.
+    int AdoptSection(const QString& name, std::unique_ptr<CSettingsSection> section);
     // The owner leaves: its current content is kept and written back like an
-    // unregistered section's.
+    // unregistered section's. An adopted section stays.
     void UnregisterSection(const QString& name);
     CSettingsSection* GetRegisteredSection(const QString& name) const;
     // Whether the store holds a kept copy of the section (read, not yet owned).
@@ -216,6 +226,7 @@ private:
     struct SectionSlot
     {
         CSettingsSection* owner = nullptr;
+        std::unique_ptr<CSettingsSection> adopted; // owner, when the store owns it
         std::unique_ptr<TiXmlElement> kept;
     };
 

@@ -610,3 +610,36 @@ TEST(SettingsSecrets, OlderClearSecretsAreReadAndWrittenSealed)
 }
 
 } // namespace
+
+TEST(SettingsStore, AnAdoptedSectionLivesAndDiesWithTheStore)
+{
+    // Counts the sections alive, so the test sees the store delete its own.
+    struct Counted : settingstest::FakeSection
+    {
+        explicit Counted(int& alive) : FakeSection("GroupCodeDefaults"), m_alive(alive) { ++m_alive; }
+        ~Counted() override { --m_alive; }
+        int& m_alive;
+    };
+    qvtest::TempFolder dir;
+    dir.write("Settings.xml", "<KSettings Version=\"2.2\"><GroupCodeDefaults>kept</GroupCodeDefaults></KSettings>");
+    int alive = 0;
+    {
+        CSettingsXML store;
+        store.Load(dir.file("Settings.xml"));
+        auto section = std::make_unique<Counted>(alive);
+        Counted* adopted = section.get();
+        ASSERT_EQ(store.AdoptSection("GroupCodeDefaults", std::move(section)), 1);
+        // The kept copy is read at once, as for a registered owner.
+        EXPECT_EQ(adopted->text(), "kept");
+        EXPECT_FALSE(store.HasKeptSection("GroupCodeDefaults"));
+        store.UnregisterSection("GroupCodeDefaults");
+        EXPECT_EQ(store.GetRegisteredSection("GroupCodeDefaults"), adopted);
+        FakeSection other("GroupCodeDefaults");
+        EXPECT_EQ(store.RegisterSection("GroupCodeDefaults", &other), 0);
+        EXPECT_EQ(store.GetRegisteredSection("GroupCodeDefaults"), adopted);
+        // A section the store keeps itself is no section to adopt.
+        EXPECT_EQ(store.AdoptSection("BTDevices", std::make_unique<Counted>(alive)), 0);
+        EXPECT_EQ(alive, 1);
+    }
+    EXPECT_EQ(alive, 0);
+}
