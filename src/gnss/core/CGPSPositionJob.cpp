@@ -121,7 +121,13 @@ int CGPSPosition::OpenDictionaries(const QString& title)
 {
     const QString folder = MappingFolder();
     QString message;
-    if (!QFileInfo(folder).isDir() || CS_altdr(Narrow(folder).constData()) != 0) {
+    bool opened = false;
+    if (QFileInfo(folder).isDir()) {
+        // A new folder empties the library's caches under running conversions.
+        Lock lock(m_ConvertMutex);
+        opened = CS_altdr(Narrow(folder).constData()) == 0;
+    }
+    if (!opened) {
         message = PositionText(27065)
                       .arg(QStringLiteral("Map3_Systems"), QStringLiteral("Map3_Datums"),
                            QStringLiteral("Map3_Ellipsoids"), folder);
