@@ -1,6 +1,8 @@
 #include "platform/csmap/CsDictionary.h"
 #include "platform/csmap/CsMap.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -36,33 +38,15 @@ bool fail(const std::string &path, const std::string &why)
 }
 
 template <class T>
-T swapBytes(T v)
-{
-    unsigned char b[sizeof(T)];
-    std::memcpy(b, &v, sizeof v);
-    std::reverse(b, b + sizeof(T));
-    std::memcpy(&v, b, sizeof v);
-    return v;
-}
-
-template <class T>
 T readLE(const unsigned char *p)
 {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-        v = swapBytes(v);
-    return v;
+    return qFromLittleEndian<T>(p);
 }
 
 template <class T>
 T readBE(const unsigned char *p)
 {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little)
-        v = swapBytes(v);
-    return v;
+    return qFromBigEndian<T>(p);
 }
 
 template <class T>
