@@ -6,6 +6,8 @@
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2.h"
 #include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
 #include "totalstation/T2.h"
@@ -94,12 +96,35 @@ void InstallProgramHosts(CQuorvexApp* app)
     surfaces.formatAngle = [app](double v) { return app->GetUtility()->FormatAngle(v, 0, 6, 0, -1); };
     surfaces.formatArea = [app](double v) { return app->GetUtility()->FormatArea(v, 13, 0); };
     surfaces.formatVolume = [app](double v) { return app->GetUtility()->FormatVolume(v, 19, 0); };
+    // The conversion service follows the job's system and vertical reference.
+    PositionServices& position = positionServices();
+    position.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
+    position.verticalMode = [app] { return app->GeoidType; };
+    position.verticalModelName = [app] { return app->GeoidFile; };
+    position.rtcmUse = [app] {
+        RtcmTransformationUse use;
+        if (G2* g2 = app->GetG2()) {
+            const CGPSConfig& config = g2->GetConfig();
+            const structRTCMTransformationG2& t = config.WorkingProfile.RTCMTransformation;
+            use.used = config.IsRtcmTransformationUsed() != 0;
+            use.useProjection = t.UseProjection == 1;
+            use.useGeoid = t.UseGeoid == 1;
+            use.useTransformation = t.UseTransformation == 1;
+        }
+        return use;
+    };
+    // pending: the job's Helmert step (CTransform::ApplyHelmert), the
+    // driver's received transformation messages with its data-link flag, and
+    // the coordinate-system selection dialog (CGeoSelectDlg) are not built
+    // yet; their members stay empty, so conversions go through the library
+    // and the chosen geoid only.
 }
 
 void RemoveProgramHosts()
 {
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();
+    positionServices() = PositionServices();
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);

@@ -392,9 +392,15 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         ReferMeasPnt.SetDesc(desc);
     }
     {
-        // pending: the vertical datum text is parsed by the GNSS position
-        // service once it exists; until then it is kept as read.
-        m_pendingIni["DEFAULTS/DatumVert"] = config_getItemValue(F, "DatumVert");
+        const QString text = config_getItemValue(F, "DatumVert");
+        int choice = 0;
+        QString file;
+        const int known = text.isEmpty() ? 1 : CGPSPosition::ParseGeoidChoice(text, &choice, file);
+        SetDatumVert(choice, file);
+        // A text we cannot read is written back as read until the user
+        // chooses again: a later version may have written it.
+        if (!known)
+            m_pendingIni["DEFAULTS/DatumVert"] = text;
     }
     GeoCalcHorz1 = config_getItemValue(F, "GeoCalcHorz1");
     GeoCalcHorz2 = config_getItemValue(F, "GeoCalcHorz2");
@@ -609,8 +615,14 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
     // A name the library does not know is kept: it may be installed later.
     config_setItemValue(F, "DatumHorz", DefaultCoordSysName.isEmpty() ? GetDefaultCoordSysName() : DefaultCoordSysName);
     config_setItemValue(F, "ReferMeasPntDesc", ReferMeasPnt.GetDesc());
-    // pending: built by the GNSS position service from the geoid type and file.
-    config_setItemValue(F, "DatumVert", m_pendingIni.value("DEFAULTS/DatumVert"));
+    {
+        QString text = m_pendingIni.value("DEFAULTS/DatumVert");
+        if (!m_pendingIni.contains("DEFAULTS/DatumVert")) {
+            const QString key = DefaultCoordSysName.isEmpty() ? GetDefaultCoordSysName() : DefaultCoordSysName;
+            CGPSPosition::FormatGeoidChoice(GeoidType, GeoidFile, key, 1, text);
+        }
+        config_setItemValue(F, "DatumVert", text);
+    }
     config_setItemValue(F, "GeoCalcHorz1", GeoCalcHorz1.isEmpty() ? GetGeoCalcHorz1() : GeoCalcHorz1);
     config_setItemValue(F, "GeoCalcHorz2", GeoCalcHorz2.isEmpty() ? GetGeoCalcHorz2() : GeoCalcHorz2);
     config_setItemValue(F, "GeoCalcVert1", GeoCalcVert1);

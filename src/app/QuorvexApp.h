@@ -144,7 +144,12 @@ public:
     QString GetJobCoordSysName();
     void SetJobCoordSysName(const QString& name) { JobCoordSysName = name; }
     QString FindHelpFolder();
-    void SetDatumVert(int geoidType, const QString& geoidFile) { GeoidType = geoidType; GeoidFile = geoidFile; }
+    void SetDatumVert(int geoidType, const QString& geoidFile)
+    {
+        GeoidType = geoidType;
+        GeoidFile = geoidFile;
+        m_pendingIni.remove(QStringLiteral("DEFAULTS/DatumVert"));
+    }
     void SetGeoCalcHorz1(const QString& s) { GeoCalcHorz1 = s; }
     void SetGeoCalcHorz2(const QString& s) { GeoCalcHorz2 = s; }
     void SetGeoCalcVert1(const QString& s) { GeoCalcVert1 = s; }

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"
+#include "gnss/core/PositionTexts.h"
 #include "job/TDSRaw.h"
 #include "platform/csmap/CsMap.h"
 #include "platform/mfc/ModalScript.h"
@@ -297,3 +298,42 @@ TEST(GlobalSettings, LanguageLinesAreReadAsText)
 }
 
 } // namespace
+
+TEST(GlobalSettings, TheVerticalDatumIsAGeoidChoiceAndUnknownTextIsKept)
+{
+    struct Case
+    {
+        const char* stored;
+        int type;
+        const char* file;
+        QString written;
+    } const cases[] = {
+        {"3:geoid12b.bin", 3, "geoid12b.bin", "3:geoid12b.bin"},
+        {"0:", 0, "", "0:" + PositionText(27030) + " (WGS84)"},
+        {"CGG2013.BYN", 3, "CGG2013.BYN", "3:CGG2013.BYN"},
+        {"9:from a later version", 0, "", "9:from a later version"},
+        {"", 0, "", "0:" + PositionText(27030) + " (WGS84)"},
+    };
+    for (const Case& c : cases) {
+        AppWithFolder a;
+        a.writeIni(QByteArray("[DEFAULTS]\nDatumVert=") + c.stored + "\n");
+        a.app.LoadSettings();
+        EXPECT_EQ(a.app.GeoidType, c.type) << c.stored;
+        EXPECT_EQ(a.app.GeoidFile, c.file) << c.stored;
+        a.app.SaveSettings();
+        EXPECT_EQ(a.item("DEFAULTS", "DatumVert"), c.written) << c.stored;
+        // Loading the saved file gives the same choice back.
+        CQuorvexApp again;
+        again.ProgramFolder = a.folder.program();
+        again.LoadSettings();
+        EXPECT_EQ(again.GeoidType, c.type) << c.stored;
+        EXPECT_EQ(again.GeoidFile, c.file) << c.stored;
+    }
+    // A new choice replaces a text that was kept.
+    AppWithFolder a;
+    a.writeIni("[DEFAULTS]\nDatumVert=9:from a later version\n");
+    a.app.LoadSettings();
+    a.app.SetDatumVert(3, "local.geo");
+    a.app.SaveSettings();
+    EXPECT_EQ(a.item("DEFAULTS", "DatumVert"), "3:local.geo");
+}

@@ -1,5 +1,7 @@
 #include "gnss/core/CGPSPosition.h"
 
+#include "platform/csmap/CsMap.h"
+
 #include <GeographicLib/Geocentric.hpp>
 
 #include <chrono>
@@ -17,7 +19,14 @@ bool Finite3(double a, double b, double c)
 } // namespace
 
 CGPSPosition::CGPSPosition() = default;
-CGPSPosition::~CGPSPosition() = default;
+
+CGPSPosition::~CGPSPosition()
+{
+    CSdeleteGeoidHeight(m_GeoidModel);
+    FreeGeoidModels();
+    CS_recvr();
+    CS_free(m_JobParameters);
+}
 
 int CGPSPosition::GeodeticToGeocentric(double lat, double lon, double h, double* x, double* y, double* z)
 {

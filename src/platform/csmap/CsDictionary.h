@@ -30,6 +30,14 @@ std::string upperKey(const char *key);
 // Frees the system cache list.
 void flushCache();
 
+// Vertical models (CsGeoid.cpp): fills prm's vertical-model kind and name
+// from Vertical.csd, and moves a height between ellipsoidal and the
+// models of two systems.  False with the error set.
+void attachVerticalModel(CsCsprm &prm);
+bool applyVerticalModels(const CsCsprm &src, const double srcLl[2], const CsCsprm &dst, const double dstLl[2],
+                         double &height);
+void dropVerticalModels();
+
 // Unit name -> metres per unit (0 when unknown); degrees give 1.
 double unitFactor(const char *unitName, bool *isAngular = nullptr);
 const CsPrjtab *projectionByKey(const char *key);
@@ -40,6 +48,8 @@ public:
     // True when the folder changed.
     bool setFolder(const std::string &folder);
     void setMainFolder(const std::string &folder);
+    const std::string &folder() const { return m_folder; }
+    const std::string &mainFolder() const { return m_mainFolder; }
 
     const CsCsdef *findSystem(const char *key);
     const CsDtdef *findDatum(const char *key);

@@ -161,6 +161,7 @@ void CS_recvr()
 {
     std::lock_guard lock(libMutex());
     flushCache();
+    dropVerticalModels();
 }
 
 CsCsprm *CS_csloc(const char *keyName)
@@ -169,6 +170,7 @@ CsCsprm *CS_csloc(const char *keyName)
     CsCsprm tmp;
     if (!buildParameters(keyName, tmp))
         return nullptr;
+    attachVerticalModel(tmp);
     CsCsprm *prm = allocObj<CsCsprm>();
     if (!prm) {
         setError(1, "Out of memory.");
@@ -399,10 +401,13 @@ static int convertBetween(const char *srcKey, const char *dstKey, double coord[3
     double xy[2];
     if (!projectForward(dst->proj, shifted, xy))
         return -1;
+    // A system with its own vertical model takes heights above that model.
+    double height = threeD ? shifted[2] : coord[2];
+    if (!applyVerticalModels(*src, ll, *dst, shifted, height))
+        return -1;
     coord[0] = xy[0];
     coord[1] = xy[1];
-    if (threeD)
-        coord[2] = shifted[2];
+    coord[2] = height;
     return 0;
 }
 

@@ -151,12 +151,19 @@ struct CsProjection {
     unsigned short prj_code;
 };
 
+// Vertical-model kind of a parameter block: the system has its own geoid
+// model, a grid file of the dictionary folder named in vrt_name.
+constexpr short cs_VRTKIND_NONE = 0;
+constexpr short cs_VRTKIND_GEOID = 9;
+
 // Parameter block of one coordinate system.
 struct CsCsprm {
     CsCsdef csdef;
     CsDatum datum;
     unsigned short prj_code;
     CsProjection proj;
+    short vrt_kind;       // cs_VRTKIND_*, from Vertical.csd of the dictionary folder
+    char vrt_name[64];    // the model's grid file name
 };
 
 // Entry of the system cache list.
@@ -246,6 +253,25 @@ int CS_bw3dFowrd(double result[3], const double ll[3], const CsDtShift *shift);
 int CS_7p3dFowrd(double result[3], const double ll[3], const CsDtShift *shift);
 int CS_mo3dFowrd(double result[3], const double ll[3], const CsDtShift *shift);
 int CS_10p3dFowrd(double result[3], const double ll[3], const CsDtShift *shift);
+
+// --- geoid heights -------------------------------------------------------
+// A geoid-height grid read whole from one file; the kind follows the file
+// name's extension in any letter case:
+// - .byn: NRCan binary layout (80-byte little-endian header, 2- or 4-byte
+//   integers divided by the header's factor, rows north to south);
+// - .bin: NGS binary layout (44-byte header, 4-byte floats, rows south to
+//   north, longitudes east 0..360; byte order found from the kind field);
+// - .geo: the NOAA VDatum GTX layout (40-byte big-endian header, 4-byte
+//   big-endian floats, rows south to north, -88.8888 marks no value).
+// Values between nodes are interpolated bilinearly; a node without a value
+// or a point off the grid is a failure.
+struct CsGeoidHeight;
+// Null with the error set when the file is missing, not a grid or damaged.
+CsGeoidHeight *CSnewGeoidHeight(const char *path);
+// The geoid height (metres) at ll = (longitude, latitude, height), degrees.
+// 0 on success; -1 off the grid or on a node without a value.
+int CScalcGeoidHeight(CsGeoidHeight *model, double *geoidHeight, const double ll[3]);
+void CSdeleteGeoidHeight(CsGeoidHeight *model);
 
 // --- projection set-ups --------------------------------------------------
 // The caller fills csdef (projection values, false origin, scale reduction,

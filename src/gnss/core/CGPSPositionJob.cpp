@@ -1,0 +1,498 @@
+#include "gnss/core/CGPSPosition.h"
+
+#include "gnss/core/PositionTexts.h"
+#include "platform/csmap/CsMap.h"
+#include "platform/win/WinBase.h"
+#include "ui/dialogs/Prompt.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+#include <utility>
+
+namespace {
+
+constexpr std::chrono::milliseconds kConvertWait(200);
+constexpr int kImageOk = 594;
+constexpr int kImageOkDisabled = 628;
+
+using Lock = std::unique_lock<std::recursive_timed_mutex>;
+
+QByteArray Narrow(const QString& text)
+{
+    // Keys and paths pass one byte per character.
+    return text.toLatin1();
+}
+
+void ShowMessage(const QString& title, const QString& message)
+{
+    PositionServices& services = positionServices();
+    if (services.showMessage) {
+        services.showMessage(title, message);
+        return;
+    }
+    CPrompt prompt(title, nullptr, 4, 0);
+    prompt.ShowMessage(message, QString(), QString(), kImageOk, kImageOkDisabled);
+}
+
+bool IsUdsGroup(const char* group)
+{
+    return QByteArray(group).startsWith("UDS");
+}
+
+// A geoid file name from a job or a setting names a file of Mapping/ and
+// nothing else.
+bool IsBareFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+// A geoid model of Mapping/; null with the message set.
+CsGeoidHeight* LoadGeoid(const QString& name, QString* message)
+{
+    const QString path = CGPSPosition::MappingFolder() + name;
+    const QFileInfo info(path);
+    if (!IsBareFileName(name) || !info.exists() || info.isDir()) {
+        if (message)
+            *message = PositionText(21199).arg(name);
+        return nullptr;
+    }
+    CsGeoidHeight* model = CSnewGeoidHeight(Narrow(path).constData());
+    if (!model && message)
+        *message = PositionText(21198).arg(name);
+    return model;
+}
+
+} // namespace
+
+PositionServices& positionServices()
+{
+    static PositionServices services;
+    return services;
+}
+
+QString CGPSPosition::MappingFolder()
+{
+    QString folder = GetProgramFolder();
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return folder + QStringLiteral("Mapping/");
+}
+
+void CGPSPosition::SetError(const QString& text)
+{
+    std::lock_guard guard(m_ErrorLock);
+    m_ErrorText = text;
+}
+
+QString CGPSPosition::GetErrorMessage() const
+{
+    std::lock_guard guard(m_ErrorLock);
+    return m_ErrorText;
+}
+
+QString CGPSPosition::LibraryMessage()
+{
+    char buffer[800];
+    CS_errmsg(buffer, sizeof buffer);
+    return QString::fromLatin1(buffer);
+}
+
+QString CGPSPosition::GetJobSystemKey() const
+{
+    Lock lock(const_cast<std::recursive_timed_mutex&>(m_ConvertMutex));
+    return m_JobKey;
+}
+
+int CGPSPosition::GetGeoidChoice() const
+{
+    Lock lock(const_cast<std::recursive_timed_mutex&>(m_ConvertMutex));
+    return m_GeoidChoice;
+}
+
+QString CGPSPosition::GetGeoidFileName() const
+{
+    Lock lock(const_cast<std::recursive_timed_mutex&>(m_ConvertMutex));
+    return m_GeoidFile;
+}
+
+int CGPSPosition::OpenDictionaries(const QString& title)
+{
+    const QString folder = MappingFolder();
+    QString message;
+    bool opened = false;
+    if (QFileInfo(folder).isDir()) {
+        // A new folder empties the library's caches under running conversions.
+        Lock lock(m_ConvertMutex);
+        opened = CS_altdr(Narrow(folder).constData()) == 0;
+    }
+    if (!opened) {
+        message = PositionText(27065)
+                      .arg(QStringLiteral("Map3_Systems"), QStringLiteral("Map3_Datums"),
+                           QStringLiteral("Map3_Ellipsoids"), folder);
+    } else {
+        CsCsdef* cs = CS_csdef("LL84");
+        CsDtdef* dt = cs ? CS_dtdef("WGS84") : nullptr;
+        CsEldef* el = dt ? CS_eldef("WGS84") : nullptr;
+        const bool found = cs && dt && el;
+        CS_free(cs);
+        CS_free(dt);
+        CS_free(el);
+        if (found)
+            return 1;
+        message = CS_errnum() == 106 ? QStringLiteral("Invalid version of coordinate system files.")
+                                     : LibraryMessage();
+    }
+    if (!message.isEmpty())
+        ShowMessage(title, message);
+    return 0;
+}
+
+QString CGPSPosition::GetWgs84SystemKey(const QString& jobKey)
+{
+    CsCsdef* def = jobKey.isEmpty() ? nullptr : CS_csdef(Narrow(jobKey).constData());
+    const bool canada = def && QByteArray(def->group) == "CANADA_GNSS";
+    CS_free(def);
+    return canada ? QStringLiteral("LLCSRS") : QStringLiteral("LL84");
+}
+
+int CGPSPosition::SetJobSystem(const QString& key, int geoidChoice, const QString& geoidFile, QString& message)
+{
+    message.clear();
+    if (key.isEmpty())
+        return 0;
+    const QByteArray narrowKey = Narrow(key);
+    if (CS_csIsValid(narrowKey.constData()) != 1) {
+        message = PositionText(21200).arg(key);
+        return 0;
+    }
+    if (geoidChoice != 0 && geoidChoice != 1 && geoidChoice != 3)
+        return 0;
+    // Everything is made first and swapped in at once: a geoid file that
+    // fails leaves the previous system, choice and model in force.
+    CsCsprm* parameters = CS_csloc(narrowKey.constData());
+    if (!parameters) {
+        message = PositionText(21200).arg(key);
+        return 0;
+    }
+    CsGeoidHeight* model = nullptr;
+    if (geoidChoice == 3) {
+        model = LoadGeoid(geoidFile, &message);
+        if (!model) {
+            CS_free(parameters);
+            return 0;
+        }
+    }
+    const QString geographic = GetWgs84SystemKey(key);
+    {
+        Lock lock(m_ConvertMutex);
+        std::swap(m_JobParameters, parameters);
+        std::swap(m_GeoidModel, model);
+        m_JobKey = key;
+        m_JobKeyNarrow = narrowKey;
+        m_GeographicKey = geographic;
+        m_GeographicKeyNarrow = Narrow(geographic);
+        m_JobIsUds = IsUdsGroup(m_JobParameters->csdef.group);
+        m_GeoidChoice = geoidChoice;
+        m_GeoidFile = geoidChoice == 3 ? geoidFile : QString();
+    }
+    CS_free(parameters);
+    CSdeleteGeoidHeight(model);
+    return 1;
+}
+
+int CGPSPosition::LoadJobSystem(int report, int offerLocalization)
+{
+    PositionServices& services = positionServices();
+    const QString key = services.jobCoordSysName ? services.jobCoordSysName() : QString();
+    const int mode = services.verticalMode ? services.verticalMode() : 0;
+    const QString model = services.verticalModelName ? services.verticalModelName() : QString();
+    QString message;
+    if (!key.isEmpty()) {
+        if (SetJobSystem(key, mode, model, message) == 1)
+            return 1;
+    } else {
+        message = PositionText(26557);
+    }
+    if (report != 1 || message.isEmpty())
+        return 0;
+    if (offerLocalization == 1) {
+        ShowMessage(QStringLiteral("Localization"), message + PositionText(35599));
+        return 0;
+    }
+    if (!services.selectCoordSys) {
+        // pending: the coordinate-system selection dialog is not built yet;
+        // the user is told why and nothing is set.
+        ShowMessage(QString(), message);
+        return 0;
+    }
+    services.selectCoordSys(message, GetJobSystemKey(), mode, model);
+    return 1;
+}
+
+void CGPSPosition::LoadGeoidModels(const QString& firstFile, const QString& secondFile)
+{
+    CsGeoidHeight* first = LoadGeoid(firstFile, nullptr);
+    CsGeoidHeight* second = LoadGeoid(secondFile, nullptr);
+    Lock lock(m_ConvertMutex);
+    FreeGeoidModels();
+    m_FirstPairModel = first;
+    m_SecondPairModel = second;
+}
+
+void CGPSPosition::FreeGeoidModels()
+{
+    Lock lock(m_ConvertMutex);
+    CSdeleteGeoidHeight(m_FirstPairModel);
+    CSdeleteGeoidHeight(m_SecondPairModel);
+    m_FirstPairModel = nullptr;
+    m_SecondPairModel = nullptr;
+}
+
+bool CGPSPosition::RangeCheckApplies() const
+{
+    return m_JobParameters && !m_JobIsUds;
+}
+
+bool CGPSPosition::OutsideRange(double easting, double northing) const
+{
+    const double point[1][3] = {{easting, northing, 0.0}};
+    return CS_xychk(m_JobParameters, 1, point) != 0;
+}
+
+int CGPSPosition::WgsToGrid(double latitude, double longitude, double height, double* northing, double* easting,
+                            double* elevation)
+{
+    Lock lock(m_ConvertMutex, kConvertWait);
+    if (!lock.owns_lock())
+        return 4;
+    PositionServices& services = positionServices();
+    double lat = latitude, lon = longitude, h = height;
+    if (services.applyHelmert)
+        services.applyHelmert(lat, lon, h, 0);
+    const double geoidLl[3] = {lon, lat, h};
+
+    const RtcmTransformationUse use = services.rtcmUse ? services.rtcmUse() : RtcmTransformationUse();
+    RtcmTransformationSource* rtcm = use.used && services.rtcmSource ? services.rtcmSource() : nullptr;
+    static const QString kShiftText =
+        QStringLiteral("Failed to apply the RTCM transformation parameters to calculate the horizontal shift.");
+
+    if (rtcm && use.useTransformation) {
+        if (!rtcm->ApplyDatum(lat, lon, h)) {
+            SetError(QStringLiteral("Failed to apply the RTCM transformation parameters to calculate the "
+                                    "coordinate transformation."));
+            return 4;
+        }
+        if (!rtcm->ApplyGeographicShift(lat, lon)) {
+            SetError(kShiftText);
+            return 4;
+        }
+    }
+    double n = 0.0, e = 0.0;
+    if (rtcm && use.useProjection) {
+        if (!rtcm->Project(lat, lon, n, e)) {
+            SetError(QStringLiteral(
+                "Failed to apply the RTCM transformation parameters to calculate the map projection."));
+            return 4;
+        }
+    } else {
+        double c[3] = {lon, lat, h};
+        if (CS_cnvrt(m_GeographicKeyNarrow.constData(), m_JobKeyNarrow.constData(), c) != 0) {
+            SetError(PositionText(27039).arg(LibraryMessage()));
+            return 4;
+        }
+        e = c[0];
+        n = c[1];
+        if (m_GeoidChoice == 1)
+            h = c[2];
+    }
+    if (rtcm && use.useTransformation && !rtcm->ApplyPlaneShift(n, e)) {
+        SetError(kShiftText);
+        return 4;
+    }
+
+    double undulation = 0.0;
+    if (rtcm && use.useGeoid) {
+        double geographic = 0.0, plane = 0.0;
+        const int fromGeographic = rtcm->GeographicUndulation(lat, lon, geographic);
+        const int fromPlane = rtcm->PlaneUndulation(n, e, plane);
+        if (fromGeographic == 1) {
+            undulation = geographic;
+        } else if (fromGeographic < 0 && fromPlane < 0) {
+            SetError(QStringLiteral(
+                "Failed to apply the RTCM transformation parameters to calculate the geoidal undulation."));
+            return 4;
+        } else if (fromPlane == 1) {
+            undulation = plane;
+        }
+    } else if (m_GeoidChoice == 3 && m_GeoidModel) {
+        if (CScalcGeoidHeight(m_GeoidModel, &undulation, geoidLl) != 0) {
+            SetError(PositionText(27037));
+            return 4;
+        }
+    }
+    const double elev = h - undulation;
+
+    if (RangeCheckApplies() && !use.used && OutsideRange(e, n))
+        return 2;
+    if (northing)
+        *northing = n;
+    if (easting)
+        *easting = e;
+    if (elevation)
+        *elevation = elev;
+    return 1;
+}
+
+int CGPSPosition::GridToWgs(double northing, double easting, double elevation, double* latitude, double* longitude,
+                            double* height)
+{
+    Lock lock(m_ConvertMutex, kConvertWait);
+    if (!lock.owns_lock())
+        return 4;
+    // Without all three outputs there is nothing to give back.
+    if (!latitude || !longitude || !height)
+        return 4;
+    double c[3] = {easting, northing, elevation};
+    if (CS_cnvrt(m_JobKeyNarrow.constData(), m_GeographicKeyNarrow.constData(), c) != 0) {
+        SetError(PositionText(27039).arg(LibraryMessage()));
+        return 4;
+    }
+    double undulation = 0.0;
+    if (m_GeoidChoice == 3 && m_GeoidModel && CScalcGeoidHeight(m_GeoidModel, &undulation, c) != 0) {
+        SetError(PositionText(27037));
+        return 4;
+    }
+    double lat = c[1], lon = c[0];
+    // A system with its own model gives the ellipsoidal height itself; with
+    // no model it hands the elevation back unchanged.
+    double h = m_GeoidChoice == 1 ? c[2] : elevation + undulation;
+    if (PositionServices& services = positionServices(); services.applyHelmert)
+        services.applyHelmert(lat, lon, h, 1);
+    *latitude = lat;
+    *longitude = lon;
+    *height = h;
+    if (RangeCheckApplies() && OutsideRange(easting, northing))
+        return 2;
+    return 1;
+}
+
+int CGPSPosition::ConvertBetweenSystems(const QString& firstKey, double* firstNorthing, double* firstEasting,
+                                        double* firstHeight, const QString& secondKey, double* secondNorthing,
+                                        double* secondEasting, double* secondHeight, int direction)
+{
+    Lock lock(m_ConvertMutex, kConvertWait);
+    if (!lock.owns_lock())
+        return 4;
+    const bool forward = direction == 1;
+    const QByteArray first = Narrow(firstKey), second = Narrow(secondKey);
+    const QByteArray& sourceKey = forward ? first : second;
+    const QByteArray& targetKey = forward ? second : first;
+    double* sn = forward ? firstNorthing : secondNorthing;
+    double* se = forward ? firstEasting : secondEasting;
+    double* sh = forward ? firstHeight : secondHeight;
+    double* tn = forward ? secondNorthing : firstNorthing;
+    double* te = forward ? secondEasting : firstEasting;
+    double* th = forward ? secondHeight : firstHeight;
+    if (!sn || !se || !sh)
+        return 4;
+    double c[3] = {*se, *sn, *sh};
+    if (CS_cnvrt3D(sourceKey.constData(), targetKey.constData(), c) != 0) {
+        SetError(PositionText(27039).arg(LibraryMessage()));
+        return 4;
+    }
+    if (tn)
+        *tn = c[1];
+    if (te)
+        *te = c[0];
+
+    // Each system's geoid height at its own position.
+    const double firstE = forward ? *se : c[0], firstN = forward ? *sn : c[1];
+    const double secondE = forward ? c[0] : *se, secondN = forward ? c[1] : *sn;
+    auto geoidHeight = [this](CsGeoidHeight* model, const QByteArray& key, double e, double n, double& out) {
+        out = 0.0;
+        if (!model)
+            return true;
+        double ll[3] = {e, n, 0.0};
+        if (CS_cnvrt(key.constData(), "LL84", ll) != 0 || CScalcGeoidHeight(model, &out, ll) != 0) {
+            SetError(PositionText(27037));
+            return false;
+        }
+        return true;
+    };
+    double n1 = 0.0, n2 = 0.0;
+    if (!geoidHeight(m_FirstPairModel, first, firstE, firstN, n1) ||
+        !geoidHeight(m_SecondPairModel, second, secondE, secondN, n2))
+        return 4;
+    if (th)
+        *th = forward ? *sh + n1 - n2 : *sh + n2 - n1;
+
+    int result = 1;
+    if (CsCsprm* target = CS_csloc(targetKey.constData())) {
+        const double point[1][3] = {{c[0], c[1], 0.0}};
+        if (!IsUdsGroup(target->csdef.group) && CS_xychk(target, 1, point) != 0)
+            result = 2;
+        CS_free(target);
+    }
+    return result;
+}
+
+namespace {
+
+// Convergence or scale of a system at one of its grid points; -360 from
+// the library is its failure value.
+int GridFactor(const QString& key, double northing, double easting, bool convergence, double* out)
+{
+    if (!out || key.isEmpty())
+        return 4;
+    const QByteArray narrowKey = Narrow(key);
+    CsCsprm* prm = CS_csloc(narrowKey.constData());
+    if (!prm)
+        return 4;
+    // The factors belong at the point's position on the system's own datum.
+    const double xy[3] = {easting, northing, 0.0};
+    double ll[3] = {0, 0, 0};
+    double value = -360.0;
+    if (CS_cs2ll(prm, ll, xy) == 0)
+        value = convergence ? CS_cnvrg(prm, ll) : CS_scale(prm, ll);
+    CS_free(prm);
+    if (value == -360.0)
+        return 4;
+    *out = value;
+    return 1;
+}
+
+} // namespace
+
+int CGPSPosition::GetConvergence(const QString& key, double northing, double easting, double* convergence)
+{
+    Lock lock(m_ConvertMutex, kConvertWait);
+    if (!lock.owns_lock())
+        return 4;
+    return GridFactor(key, northing, easting, true, convergence);
+}
+
+int CGPSPosition::GetGridScale(const QString& key, double northing, double easting, double* scale)
+{
+    Lock lock(m_ConvertMutex, kConvertWait);
+    if (!lock.owns_lock())
+        return 4;
+    return GridFactor(key, northing, easting, false, scale);
+}
+
+// These two wait for the lock without a limit: a set-up frees the parameter
+// block they read.
+double CGPSPosition::GetConvergenceAt(double latitude, double longitude)
+{
+    Lock lock(m_ConvertMutex);
+    const double ll[2] = {longitude, latitude};
+    return CS_cnvrg(m_JobParameters, ll);
+}
+
+double CGPSPosition::GetInverseScaleAt(double latitude, double longitude)
+{
+    Lock lock(m_ConvertMutex);
+    const double ll[2] = {longitude, latitude};
+    return 1.0 / CS_scale(m_JobParameters, ll);
+}
