@@ -53,7 +53,10 @@ int shotcalc_shotToPnt(double backsightCircle, double backsightAzimuth, const Pn
     const double az = azm(station, target);
     if (!defined(az))
         return 0;
-    const double hdTarget = dist(station, target, 1) / red.scale;
+    const double grid = dist(station, target, 1);
+    if (!defined(grid))
+        return 0;
+    const double hdTarget = grid / red.scale;
 
     double h = hdTarget, v = 0.0;
     if (defined(station.GetZ()) && defined(target.GetZ())) {

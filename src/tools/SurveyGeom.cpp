@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -12,6 +13,14 @@ constexpr double kDeg = M_PI / 180.0;
 constexpr double kRelTol = 1e-12;
 
 bool hasValue(double v) { return std::isfinite(v) && v != NOVALUE; }
+
+bool allFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
 
 void setPlan(Pnt& p, double e, double n)
 {
@@ -65,7 +74,7 @@ double azm(const Pnt& a, const Pnt& b)
         return NOVALUE;
     const double de = b.GetX() - a.GetX();
     const double dn = b.GetY() - a.GetY();
-    if (de == 0.0 && dn == 0.0)
+    if ((de == 0.0 && dn == 0.0) || !allFinite({de, dn}))
         return NOVALUE;
     return azimuthOf(de, dn);
 }
@@ -74,10 +83,10 @@ double dist(const Pnt& a, const Pnt& b, int flag)
 {
     if (!crds_xyDefined(a) || !crds_xyDefined(b))
         return NOVALUE;
-    const double h = std::hypot(b.GetX() - a.GetX(), b.GetY() - a.GetY());
+    double d = std::hypot(b.GetX() - a.GetX(), b.GetY() - a.GetY());
     if (flag == 2 && hasValue(a.GetZ()) && hasValue(b.GetZ()))
-        return std::hypot(h, b.GetZ() - a.GetZ());
-    return h;
+        d = std::hypot(d, b.GetZ() - a.GetZ());
+    return std::isfinite(d) ? d : NOVALUE;
 }
 
 double hdist(const Shot& s)
@@ -149,14 +158,20 @@ int intersect(const Pnt& p1, const Pnt& p2, int mode, Pnt& r1, Pnt& r2, double a
         const double h2 = b * b - off * off;
         if (h2 < -kRelTol * scale * scale * 8)
             return 0;
+        if (!allFinite({tFoot, off, h2}))
+            return 0;
         if (std::fabs(std::fabs(off) - b) <= kRelTol * scale * 8 || h2 <= 0.0) {
             setPlan(r1, x1 + tFoot * u, y1 + tFoot * v);
             r2 = r1;
             return 1;
         }
         const double h = std::sqrt(h2);
-        setPlan(r1, x1 + (tFoot - h) * u, y1 + (tFoot - h) * v);
-        setPlan(r2, x1 + (tFoot + h) * u, y1 + (tFoot + h) * v);
+        const double e1 = x1 + (tFoot - h) * u, n1 = y1 + (tFoot - h) * v;
+        const double e2 = x1 + (tFoot + h) * u, n2 = y1 + (tFoot + h) * v;
+        if (!allFinite({e1, n1, e2, n2}))
+            return 0;
+        setPlan(r1, e1, n1);
+        setPlan(r2, e2, n2);
         return 2;
     }
 
@@ -175,6 +190,8 @@ int intersect(const Pnt& p1, const Pnt& p2, int mode, Pnt& r1, Pnt& r2, double a
         double h2 = a * a - along * along;
         const double ux = dx / d, uy = dy / d;
         const double fx = x1 + along * ux, fy = y1 + along * uy;
+        if (!allFinite({d, along, h2, fx, fy}))
+            return 0;
         if (h2 <= (tol * scale) || d >= a + b || d <= std::fabs(a - b)) {
             setPlan(r1, fx, fy);
             r2 = r1;
@@ -182,6 +199,8 @@ int intersect(const Pnt& p1, const Pnt& p2, int mode, Pnt& r1, Pnt& r2, double a
         }
         const double h = std::sqrt(h2);
         // Right of p1 -> p2 in the east-north plane is (uy, -ux).
+        if (!allFinite({fx + h * uy, fy - h * ux, fx - h * uy, fy + h * ux}))
+            return 0;
         setPlan(r1, fx + h * uy, fy - h * ux);
         setPlan(r2, fx - h * uy, fy + h * ux);
         return 2;
@@ -215,7 +234,7 @@ int resect_twoPnt(Pnt& result, double* orientation, double* angleResidual, doubl
                 s->SetHA(rvrs_azm(s->GetHA()));
         }
     }
-    const double d1 = std::fabs(hdist(s1)), d2 = std::fabs(hdist(s2));
+    const double d1 = hdist(s1), d2 = hdist(s2);
     if (!hasValue(d1) || !hasValue(d2) || !crds_xyDefined(p1) || !crds_xyDefined(p2))
         return 0;
     const double base = dist(p1, p2, 1);
@@ -262,6 +281,8 @@ int resect_twoPnt(Pnt& result, double* orientation, double* angleResidual, doubl
         residual = (hasValue(az1) && hasValue(az2)) ? difazm(observed, normang(az2 - az1)) : NOVALUE;
     }
 
+    if (!allFinite({e, n}))
+        return 0;
     Pnt station("", e, n, NOVALUE);
     auto axis = [&](const Shot& s, const Pnt& p) {
         if (!hasValue(p.GetZ()))
@@ -303,9 +324,13 @@ int stacalc_lineDistOff(const Pnt& a, const Pnt& b, const Pnt& p, double* along,
         return 0;
     const double ux = dx / len, uy = dy / len;
     const double px = p.GetX() - a.GetX(), py = p.GetY() - a.GetY();
+    const double al = px * ux + py * uy;
+    const double off = px * uy - py * ux; // right of a -> b is (uy, -ux)
+    if (!allFinite({len, al, off}))
+        return 0;
     if (along)
-        *along = px * ux + py * uy;
+        *along = al;
     if (offset)
-        *offset = px * uy - py * ux; // right of a -> b is (uy, -ux)
+        *offset = off;
     return 1;
 }

@@ -3,7 +3,6 @@
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXModel.h"
-#include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/PointFinder.h"
 #include "ui/units/PointGeometry.h"
@@ -41,10 +40,8 @@ int IsTotalStationKind(int instrumentType)
 double ApplyJobAzimuthOrigin(double azimuth)
 {
     CQVBaseApp* app = QVGetBaseApp();
-    CSurveyUtilityBase* units = app ? app->UtilBase() : nullptr;
-    if (units && units->GetDirection(0) == DIR_ReversedAzimuth && defined(azimuth))
-        return normang(azimuth + 180.0);
-    return azimuth;
+    auto* units = app ? dynamic_cast<CSurveyUtility*>(app->UtilBase()) : nullptr;
+    return units ? units->ApplyAzimuthOrigin(azimuth) : azimuth;
 }
 
 void COrientate::Clear()
