@@ -17,6 +17,7 @@
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/WidgetHooks.h"
 #include "platform/shell/Shell.h"
+#include "setup/TraverseCtrl.h"
 #include "tools/Subject.h"
 #include "totalstation/T2.h"
 #include "ui/KeyMapDlg.h"
@@ -1323,12 +1324,11 @@ void CMainFrame::ShowStakeBarFree(int on)
     UpdateToolbars(1);
 }
 
-bool CMainFrame::StakeStationRefused(const Pnt*)
+bool CMainFrame::StakeStationRefused(const Pnt* pnt)
 {
-    // pending: the observation controller's orientation (COrientate::IsStationPoint)
-    // is not built, so no point is known as the occupied station.
-    const bool isStation = false;
     CQuorvexApp* app = QVGetApp();
+    const bool isStation = pnt && app && app->GetTraverseCtrl()
+                           && app->GetTraverseCtrl()->GetCurrentOrientation().IsStationPoint(pnt->GetIdTxt());
     T2* t2 = app ? app->GetT2() : nullptr;
     if (!isStation || !t2 || !t2->IsConnected())
         return false;

@@ -422,6 +422,12 @@ TraverseCtrl* CQuorvexApp::GetTraverseCtrl()
     return static_cast<TraverseCtrl*>(GetTraverseCtrlBase());
 }
 
+DuzStat* CQuorvexApp::GetDuzStat()
+{
+    TraverseCtrl* ctrl = GetTraverseCtrl();
+    return ctrl ? ctrl->GetDuzStat() : nullptr;
+}
+
 CSurveyUtility* CQuorvexApp::GetUtility()
 {
     return static_cast<CSurveyUtility*>(UtilBase());

@@ -131,6 +131,7 @@ public:
     CMenuApp* GetMenuApp() const { return m_pMenuApp; }
     StkManager* GetStakeManager();
     TraverseCtrl* GetTraverseCtrl();
+    DuzStat* GetDuzStat() override;
     CSurveyUtility* GetUtility();
     void SetInstrumentType(int type) { InstrumentType = type; }
     void SetHoopsView(NDCView* view) { m_pView = view; }

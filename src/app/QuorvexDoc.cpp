@@ -18,6 +18,7 @@
 #include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
+#include "tools/DuzStat.h"
 #include "tools/lx/LXModel.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
@@ -196,7 +197,7 @@ bool CQuorvexDoc::LoadProjectIni(int pass)
     ProjectIniParts parts;
     parts.files = &m_files;
     parts.units = app ? app->GetUtility() : nullptr;
-    parts.job = &m_job;
+    parts.job = app && app->GetDuzStat() ? &app->GetDuzStat()->Job : nullptr;
     parts.grid = &m_grid;
     parts.layers = &m_layers;
     parts.groupCodes = GetGroupCodeEngine();
@@ -213,7 +214,7 @@ bool CQuorvexDoc::SaveProjectIni()
     ProjectIniParts parts;
     parts.files = &m_files;
     parts.units = app ? app->GetUtility() : nullptr;
-    parts.job = &m_job;
+    parts.job = app && app->GetDuzStat() ? &app->GetDuzStat()->Job : nullptr;
     parts.grid = &m_grid;
     parts.layers = &m_layers;
     parts.groupCodes = GetGroupCodeEngine();
@@ -278,9 +279,8 @@ bool CQuorvexDoc::CreateProject(CNewProjectSetup* engine)
 {
     if (!engine)
         return false;
-    // pending: the station set-up record (DuzStat) is reset here once it
-    // exists; its job texts start empty.
-    m_job = ProjectJobRecord();
+    if (CQuorvexApp* app = QVGetApp(); app && app->GetDuzStat())
+        app->GetDuzStat()->InitStatus();
     QString why;
     if (!engine->GetProjectFiles().CreateProjectDirectory(&why)) {
         ShowMessage(CLoadStr(TextNewProjectTitle), why);
@@ -500,7 +500,8 @@ void CQuorvexDoc::DeleteContents()
     m_layers.Clear();
     m_files.InitProjectFiles();
     m_rawAtOpen.clear();
-    m_job = ProjectJobRecord();
+    if (app && app->GetDuzStat())
+        app->GetDuzStat()->Job = DuzJobInfo();
     m_grid = ProjectGrid();
     if (app) {
         app->SetActiveSurface(nullptr);

@@ -65,7 +65,6 @@ public:
     DXFCollectionQV* GetDxfCollection();
     CProjectGroupCodes* GetGroupCodeEngine();
     CProjectLayers* GetLayers() { return &m_layers; }
-    ProjectJobRecord& JobRecord() { return m_job; }
     ProjectGrid& Grid() { return m_grid; }
     void ResetDesignDoc();
 
@@ -91,7 +90,6 @@ private:
     DXFCollectionQV* m_pDxf = nullptr;
     CProjectGroupCodes* m_pGroupCodes = nullptr;
     CProjectLayers m_layers;
-    ProjectJobRecord m_job;
     ProjectGrid m_grid;
     std::unique_ptr<CProjectDesignHost> m_designHost;
 };

@@ -7,13 +7,16 @@
 #include "tools/QvConst.h"
 #include "tools/Shot.h"
 
+class DuzStat;
+
 // Plain values that the raw-file writers take from the subsystems that own
 // them (observation controller, stakeout, total-station driver, GNSS side,
 // transformation). Each owner fills one of these and hands it over, so the
 // raw file needs none of their classes.
 
 // One measurement of the observation controller with the offset and stake
-// values its mode filled in.
+// values its mode filled in. Made from the station state (DuzStat) when the
+// records are written (RawMeasurementFrom); never kept beside it.
 struct RawMeasurement
 {
     Shot shot;
@@ -41,6 +44,8 @@ struct RawMeasurement
     double designSlope = NOVALUE;        // DS
     double observedSlope = NOVALUE;      // OB
 };
+
+RawMeasurement RawMeasurementFrom(const DuzStat& stat);
 
 // The coordinate averager as the averaging note needs it.
 struct RawAverager

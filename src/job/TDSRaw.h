@@ -13,6 +13,7 @@
 class CBlowFish;
 class CSurveyUtility;
 class CgPoint;
+class DuzStat;
 
 // The job's raw observation file: a log of one record a line (or, in the
 // enciphered ".rae" form, one enciphered block a record) to which every
@@ -129,6 +130,8 @@ public:
     void WriteRFRecord(const Pnt& station, const Pnt& observed, const Shot& shot);
     void WriteRERecord(const Pnt& station, const Shot& shot, double remoteElevation);
     void WriteOffsetRecords(RawMeasurement& measurement, int mode);
+    // The same from the station state's offset, plane and stake values.
+    void WriteOffsetRecords(const DuzStat& stat, int mode);
     void WriteSPRecord(const Pnt& point);
     void WriteSPFromCgPoint(const CgPoint& point);
     void WriteAPRecord(Pnt& point);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "job/RawFormat.h"
+#include "tools/DuzStat.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXModel.h"
 #include "ui/units/CSurveyUtility.h"
@@ -284,6 +285,43 @@ void CTDSRaw::WriteOffsetRecords(RawMeasurement& m, int mode)
     default:
         break;
     }
+}
+
+RawMeasurement RawMeasurementFrom(const DuzStat& stat)
+{
+    RawMeasurement m;
+    m.shot = stat.OffsetShot;
+    m.rightAngleOffset = stat.OffsetHorizontalAngle;
+    m.verticalAngle = stat.OffsetZenith;
+    m.offsetHorizontal = stat.OffsetForward;
+    m.offsetLeftRight = stat.OffsetRight;
+    m.offsetVertical = stat.OffsetUp;
+    m.pointA = stat.planePoint1.GetIdTxt();
+    m.pointB = stat.planePoint2.GetIdTxt();
+    const StakeStat& k = stat.Stake;
+    m.designPoint = k.DesignPnt;
+    m.stakedPoint = k.StakedPnt;
+    m.station = k.ST;
+    m.offsetDirection = k.OD;
+    m.offset = k.OL;
+    m.offsetElevation = k.OE;
+    m.measuredElevation = k.EL;
+    m.referenceElevation = k.GD;
+    m.stationDifference = k.AS;
+    m.slopeHorizontal = k.HH;
+    m.slopeVertical = k.VH;
+    m.geometryHorizontal = k.HC;
+    m.alignmentVertical = k.VC;
+    m.cutFill = k.CF;
+    m.designSlope = k.DS;
+    m.observedSlope = k.OB;
+    return m;
+}
+
+void CTDSRaw::WriteOffsetRecords(const DuzStat& stat, int mode)
+{
+    RawMeasurement m = RawMeasurementFrom(stat);
+    WriteOffsetRecords(m, mode);
 }
 
 void CTDSRaw::WriteSPRecord(const Pnt& point)

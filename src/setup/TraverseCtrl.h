@@ -1,16 +1,34 @@
 #pragma once
 
+#include <memory>
+
+#include "setup/orientation/COrientate.h"
+#include "tools/DuzStat.h"
 #include "tools/base/QVBaseApp.h"
 
-// The total-station observation controller held by the application.
+// The total-station observation controller held by the application: the
+// station state of total-station work and the orientation in force.
 // pending: station set-up flow, storing of shots and next point IDs come with
-// station set-up; Init has nothing to set up yet.
+// station set-up.
 class TraverseCtrl : public CTraverseCtrlBase
 {
 public:
-    void Init() { m_initCount++; }
+    TraverseCtrl() : m_pDuzStat(std::make_unique<DuzStat>()) {}
+
+    // Start-up and project change: a fresh station state and no orientation.
+    void Init()
+    {
+        m_initCount++;
+        m_pDuzStat->InitStatus();
+        m_current.Clear();
+    }
     int InitCount() const { return m_initCount; }
+
+    DuzStat* GetDuzStat() { return m_pDuzStat.get(); }
+    COrientate& GetCurrentOrientation() { return m_current; }
 
 private:
     int m_initCount = 0;
+    std::unique_ptr<DuzStat> m_pDuzStat;
+    COrientate m_current;
 };

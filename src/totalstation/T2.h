@@ -139,6 +139,8 @@ public:
     int HasAtr() const;
     int HasGuideLight() const;
     int HasCompensatorSwitch() const;
+    // 1 while the compensator is on, 0 after it was switched off.
+    int GetCompensatorState() const { return m_compensator; }
     int CanTurn() const;
     int HasTrackingMeasure() const;
     int HasStreamMode() const;

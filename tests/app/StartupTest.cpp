@@ -19,6 +19,7 @@
 #include "app/messages/RegisteredMessages.h"
 #include "platform/win/NamedObjects.h"
 #include "setup/TraverseCtrl.h"
+#include "tools/DuzStat.h"
 #include "stakeout/StkManager.h"
 
 namespace {
@@ -116,6 +117,23 @@ TEST(Application, FactoriesMakeOneObjectAndKeepIt)
     CSurveyUtility* util = app.GetUtility();
     app.CreateUtility();
     EXPECT_EQ(app.GetUtility(), util);
+}
+
+TEST(Application, StationStateIsTheControllersAndStartsFreshOnInit)
+{
+    CQuorvexApp app;
+    DuzStat* stat = app.GetDuzStat();
+    ASSERT_NE(stat, nullptr);
+    EXPECT_EQ(stat, app.GetTraverseCtrl()->GetDuzStat());
+    EXPECT_EQ(static_cast<CQVBaseApp&>(app).GetDuzStat(), stat) << "the tools library reaches the same record";
+    stat->Job.Note1 = "kept until a project change";
+    stat->LastKind = MK_SlopeStake;
+    COrientate& current = app.GetTraverseCtrl()->GetCurrentOrientation();
+    current.StationSet = 1;
+    app.GetTraverseCtrl()->Init();
+    EXPECT_EQ(stat->Job, DuzJobInfo());
+    EXPECT_EQ(stat->LastKind, 0);
+    EXPECT_EQ(current.StationSet, 0);
 }
 
 TEST(Application, PointIdRangeRefusesAMinimumNotBelowTheMaximum)

@@ -10,22 +10,6 @@
 // rules the settings file relies on, so that a project read and written
 // again loses nothing.
 
-// The job texts of the station set-up record.
-// pending: the station set-up record (DuzStat) does not exist yet; the
-// document keeps the job texts here until it does.
-struct ProjectJobRecord
-{
-    QString CrewMembers;
-    QString InstrumentName;
-    QString InstrumentSN;
-    QString Temperature;
-    QString Pressure;
-    QString PPM;
-    QString Note1;
-    QString Note2;
-    bool operator==(const ProjectJobRecord&) const = default;
-};
-
 // The map's horizontal grid.
 // pending: the main frame's grid settings object does not exist yet; the
 // document keeps the grid values here until it does.

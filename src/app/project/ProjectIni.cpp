@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/project/ProjectData.h"
+#include "tools/DuzStat.h"
 #include "tools/IniConfig.h"
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseApp.h"
@@ -124,7 +125,7 @@ void ReadPass0(const ProjectIniParts& p, const QString& version)
     }
 
     if (p.job) {
-        ProjectJobRecord& j = *p.job;
+        DuzJobInfo& j = *p.job;
         j.CrewMembers = config_getItemValue("JOB", "CrewMembers");
         j.InstrumentName = config_getItemValue("JOB", "InstrumentName");
         j.InstrumentSN = config_getItemValue("JOB", "InstrumentSN");
@@ -269,7 +270,7 @@ bool Save(const ProjectIniParts& parts, ProjectIniError* error)
     text("FILES", "FEATURELIST", files.GetFeatureFile(1));
     text("FILES", "RAW", files.GetRawFile(0));
     number("FILES", "RAWEncrypt", files.GetRawEncrypt());
-    if (const ProjectJobRecord* j = parts.job) {
+    if (const DuzJobInfo* j = parts.job) {
         text("JOB", "CrewMembers", j->CrewMembers);
         text("JOB", "InstrumentName", j->InstrumentName);
         text("JOB", "InstrumentSN", j->InstrumentSN);

@@ -6,7 +6,7 @@ class CProjectFiles;
 class CSurveyUtilityBase;
 class CProjectLayers;
 class CProjectGroupCodes;
-struct ProjectJobRecord;
+struct DuzJobInfo;
 struct ProjectGrid;
 
 // The project settings file, <project folder><project name>.ini: which files
@@ -21,7 +21,7 @@ struct ProjectIniParts
 {
     CProjectFiles* files = nullptr;        // required
     CSurveyUtilityBase* units = nullptr;   // job level (0) of the unit service
-    ProjectJobRecord* job = nullptr;
+    DuzJobInfo* job = nullptr;              // the station state's job texts
     ProjectGrid* grid = nullptr;
     CProjectLayers* layers = nullptr;
     CProjectGroupCodes* groupCodes = nullptr;

@@ -23,6 +23,7 @@ class QFont;
 class T2;
 class CSettingsXML;
 class CKeyMapDlg;
+class DuzStat;
 class NDCView;
 
 // Bases of program-wide objects that the tools library creates through the
@@ -96,7 +97,9 @@ public:
     virtual const CResourceModule* GetDefaultResourceModule() { return nullptr; }
     virtual NDCView* GetHoopsView() { return nullptr; }
     virtual int GetVariantCode() { return 1; }
-    virtual int GetDuzStat() { return 0; }
+    // The station state of total-station work; null while there is no
+    // observation controller.
+    virtual DuzStat* GetDuzStat() { return nullptr; }
     virtual int IsDefaultLanguage() { return 1; }
     virtual int IsKeepAboveInputPanel() { return 1; }
     virtual int GetCompensatorValues(double* x, double* y);

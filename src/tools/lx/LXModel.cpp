@@ -114,6 +114,19 @@ Pnt PointType::getPnt() const
     return p;
 }
 
+int PointType::IsPointStaked(int /*useList*/) const
+{
+    return hasValue_Role() && getRole() == 3 ? 1 : 0;
+}
+
+int PointType::IsPointStakable(int useList) const
+{
+    const int role = hasValue_Role() ? int(getRole()) : 0;
+    if (role == 3 || role == 8)
+        return 0;
+    return useList == 1 ? (role == 2 ? 1 : 0) : 1;
+}
+
 void LXP::OnStartElement(const LXAttrList& attrs)
 {
     PointType::OnStartElement(attrs);

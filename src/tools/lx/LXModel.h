@@ -74,6 +74,13 @@ public:
     // The point as a Pnt (missing values are NOVALUE).
     Pnt getPnt() const;
 
+    // Staking state from the role: staked is role 3. Stakable excludes staked
+    // points and role 8; with the staking list in use (useList 1) only
+    // points waiting in it (role 2) are stakable. The staked test is the
+    // same with or without the list.
+    int IsPointStaked(int useList = 0) const;
+    int IsPointStakable(int useList) const;
+
 protected:
     virtual const char* elementName() const;
     virtual void writeAttributes(FStream& s) const { lxWriteOwn(s); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tools/QvConst.h"
+#include "tools/SurveyGeom.h"
 #include "tools/lx/LXModel.h"
 
 namespace {
@@ -36,16 +37,5 @@ double PointDistance(const CgPoint& from, const CgPoint& to, int mode)
 
 double PointDirection(const CgPoint& from, const CgPoint& to)
 {
-    double n1, e1, n2, e2;
-    if (!plan(from, n1, e1) || !plan(to, n2, e2))
-        return NOVALUE;
-    const double dn = n2 - n1, de = e2 - e1;
-    if (dn == 0.0 && de == 0.0)
-        return NOVALUE;
-    double a = std::atan2(de, dn) * (180.0 / M_PI);
-    if (a < 0.0)
-        a += 360.0;
-    if (a >= 360.0)
-        a -= 360.0;
-    return a;
+    return azm(from.getPnt(), to.getPnt());
 }

@@ -21,6 +21,7 @@
 #include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
+#include "tools/DuzStat.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/lx/LXModel.h"
 #include "ui/dialogs/Prompt.h"
@@ -196,7 +197,7 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     EXPECT_EQ(*app->GetCoordSysList(), QStringList{app->GetDefaultCoordSysName()});
     EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
     EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);
-    EXPECT_EQ(doc->JobRecord().InstrumentSN, "SN-0042");
+    EXPECT_EQ(app->GetDuzStat()->Job.InstrumentSN, "SN-0042");
     EXPECT_EQ(doc->GetGroupCodeEngine()->GroupCount(), 2);
     // A feature list that does not exist is dropped from the project.
     EXPECT_EQ(doc->GetProjectFiles()->GetFeatureFile(1), "");

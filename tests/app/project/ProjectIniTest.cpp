@@ -6,6 +6,7 @@
 #include "app/project/ProjectData.h"
 #include "app/project/ProjectIni.h"
 #include "support/TestSupport.h"
+#include "tools/DuzStat.h"
 #include "tools/IniConfig.h"
 #include "tools/ProjectFiles.h"
 #include "ui/units/CSurveyUtility.h"
@@ -19,7 +20,7 @@ struct Project
     qvtest::TempFolder data;
     CProjectFiles files;
     CSurveyUtility units;
-    ProjectJobRecord job;
+    DuzJobInfo job;
     ProjectGrid grid;
     CProjectLayers layers;
     CProjectGroupCodes codes;
@@ -249,7 +250,7 @@ TEST(ProjectIni, WriteReadRoundTripKeepsEverything)
     EXPECT_EQ(b.units.GetUnitLen(0), 2);
     EXPECT_EQ(b.units.GetUnitAng(0), 11);
     EXPECT_EQ(b.units.GetPrecAng(0), 5);
-    ProjectJobRecord expectedJob = a.job;
+    DuzJobInfo expectedJob = a.job;
     expectedJob.Note2 = "line break"; // a value never adds lines to the file
     EXPECT_EQ(b.job, expectedJob);
     EXPECT_EQ(b.grid, a.grid);

@@ -236,3 +236,19 @@ TEST(Elements, TableIndexIsTheKindCode)
 }
 
 } // namespace
+
+TEST(LXModel, StakedAndStakableByRole)
+{
+    struct Case { int role; int staked; int stakableWithoutList; int stakableWithList; };
+    // No role (-1 here), a plain point, waiting in the list, staked, never next.
+    const Case cases[] = {{-1, 0, 1, 0}, {1, 0, 1, 0}, {2, 0, 1, 1}, {3, 1, 0, 0}, {8, 0, 0, 0}};
+    for (const Case& c : cases) {
+        CgPoint p;
+        if (c.role >= 0)
+            p.setRole(c.role);
+        EXPECT_EQ(p.IsPointStaked(0), c.staked) << c.role;
+        EXPECT_EQ(p.IsPointStaked(1), c.staked) << c.role;
+        EXPECT_EQ(p.IsPointStakable(0), c.stakableWithoutList) << c.role;
+        EXPECT_EQ(p.IsPointStakable(1), c.stakableWithList) << c.role;
+    }
+}
