@@ -9,6 +9,7 @@
 
 class CNewProjectSetup;
 class DXFCollectionQV;
+class AutomapCollectionQV;
 class StakingListQV;
 class Object;
 class CView;
@@ -63,6 +64,8 @@ public:
     CgPointsQV* GetCgPoints() override;
     StakingListQV* GetStakingList();
     DXFCollectionQV* GetDxfCollection();
+    // The project's automap library; made empty on first use.
+    AutomapCollectionQV* GetAutomapCollection();
     CProjectGroupCodes* GetGroupCodeEngine();
     CProjectLayers* GetLayers() { return &m_layers; }
     ProjectJobRecord& JobRecord() { return m_job; }
@@ -76,6 +79,7 @@ public:
     void SetSelectedDesignObject(Object* object) { m_selected = object; }
 
 protected:
+    void CreateFeatDoc() override;
     void CreatePnts() override;
     void CreateLXDoc() override;
 
@@ -89,6 +93,7 @@ private:
     Object* m_selected = nullptr;
     StakingListQV* m_pStakingList = nullptr;
     DXFCollectionQV* m_pDxf = nullptr;
+    AutomapCollectionQV* m_pAutomap = nullptr;
     CProjectGroupCodes* m_pGroupCodes = nullptr;
     CProjectLayers m_layers;
     ProjectJobRecord m_job;
