@@ -93,7 +93,10 @@ int AutomapCollectionQV::SaveLibrary(const QString& path)
     bool ok = !target.isEmpty();
     if (ok) {
         QSaveFile file(target);
-        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        // Unbuffered: a buffered short write is not always reported by commit.
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+            && file.error() == QFileDevice::NoError;
+        ok = ok ? file.commit() : (file.cancelWriting(), false);
     }
     if (!ok) {
         CPrompt prompt(designText(TextSaveTitle));
