@@ -10,6 +10,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/Wnd.h"
 #include "tools/EdFcfDocBase.h"
+#include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -330,6 +332,56 @@ protected:
     }
     EncodingApp app;
 };
+
+TEST_F(AutomapSave, EverySetterSavesTheLibrary)
+{
+    AutomapObjectQV* e = Entry(QStringLiteral("WALL"));
+    ASSERT_NE(e, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<int()> set;
+        int field;
+        const char* value;
+    } cases[] = {
+        {"scale", [e] { return e->SetSymbolScale(1.5f); }, 22, "1.500000"},
+        {"symbol", [e] { return e->SetSymbol(5); }, 21, "5"},
+        {"symbol colour", [e] { return e->SetSymbolColour(9); }, 23, "9"},
+        {"line colour", [e] { return e->SetLineColour(11); }, 15, "11"},
+        {"connect", [e] { return e->SetConnect(1); }, 12, "1"},
+        {"surface", [e] { return e->SetExcludeFromSurface(1); }, 24, "1"},
+        {"layer", [e] { return e->SetLineLayer(QStringLiteral("WALLS,OLD")); }, 13, "WALLS OLD"},
+        {"description", [e] { return e->SetDescription(QStringLiteral("Wall \"A\"")); }, 2, "Wall A"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        EXPECT_EQ(c.set(), 1) << c.what;
+        const QList<QByteArray> lines = ReadAll(path).split('\n');
+        ASSERT_EQ(lines.size(), 3) << c.what;
+        EXPECT_EQ(lines[1].split(',').value(c.field - 1), QByteArray(c.value)) << c.what;
+    }
+    EXPECT_EQ(e->GetFeature()->GetLineLayer(), QStringLiteral("WALLS OLD"));
+    // A refused value saves nothing.
+    QFile::remove(path);
+    EXPECT_EQ(e->SetSymbolScale(12.0f), 0);
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Unloading the library empties it.
+    library.CacheUnload();
+    EXPECT_EQ(library.count(), 0);
+    EXPECT_TRUE(library.Records().isEmpty());
+    EXPECT_FALSE(library.isLoadedCache());
+}
+
+TEST_F(AutomapSave, MarkerSizeFollowsTheScreenScaling)
+{
+    app.GetHiDpi()->InitScaling(640, 480); // twice the base screen
+    AutomapObjectQV* e = Entry(QStringLiteral("POLE"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->ApplySymbolScale(3.0f), 1);
+    EXPECT_DOUBLE_EQ(Style(e).markerSize, 1.5);
+    EXPECT_FLOAT_EQ(e->GetFeature()->GetSymbolScale(), 3.0f);
+}
 
 TEST_F(AutomapSave, EmptyLibraryWritesTheHeaderOnly)
 {

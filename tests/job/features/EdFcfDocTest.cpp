@@ -8,6 +8,7 @@
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "platform/mfc/ModalScript.h"
+#include "tools/HiDpi.h"
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseApp.h"
 #include "view/NDCModel.h"
@@ -333,6 +334,18 @@ TEST_F(FeatureDoc, DefaultFeatureAndHeaderOnlyLibrary)
     EXPECT_EQ(doc.GetCount(), 1);
     ASSERT_EQ(library.SaveLibrary(), 1);
     EXPECT_EQ(ReadAll(empty), (kHeader + u'\n').toLatin1());
+}
+
+TEST_F(FeatureDoc, DefaultScaleFollowsTheScreenScaling)
+{
+    app.GetHiDpi()->InitScaling(640, 480); // twice the base screen
+    ASSERT_EQ(doc.OpenLibrary(Library(2)), 1);
+    EXPECT_FLOAT_EQ(doc.GetDefaultFeature()->GetSymbolScale(), 1.0f);
+    EXPECT_DOUBLE_EQ(hk::ShowNetAttributes(hk::Key(doc.GetDefaultFeature()->GetStyleKey())).markerSize, 1.0);
+    const FeatureControl* tree = doc.FindFeat(QStringLiteral("HEDGE"));
+    EXPECT_FLOAT_EQ(tree->GetSymbolScale(), 1.0f) << "a record without a scale";
+    const AutomapObjectQV* fence = library.Find(QStringLiteral("FENCE"));
+    EXPECT_DOUBLE_EQ(hk::ShowNetAttributes(hk::Key(fence->getSegmentKey())).markerSize, 0.75) << "1.5 over 2";
 }
 
 TEST_F(FeatureDoc, PathsThatAreNoLibrary)
