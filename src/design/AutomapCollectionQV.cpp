@@ -24,8 +24,10 @@ AutomapObjectQV* AutomapCollectionQV::Find(const QString& code) const
 
 AutomapObjectQV* AutomapCollectionQV::GetOrAddEntry(const QString& code, int* created)
 {
-    // The file has no quoting: such a code would break its record.
-    if (code.isEmpty() || code.contains(u',') || code.contains(u'"'))
+    // The file has no quoting: such a code would break its record or, with
+    // a line break, make two of it.
+    if (code.isEmpty() || code.contains(u',') || code.contains(u'"') || code.contains(u'\n')
+        || code.contains(u'\r'))
         return nullptr;
     AutomapObjectQV* entry = Find(code);
     if (!entry) {

@@ -24,8 +24,8 @@ public:
 
     // The entry of the code, made with a new feature of the feature-code
     // document when missing; created is set to 1 then. Null for an empty
-    // code or one holding a comma or double quote. Tells the topo tool bar
-    // (command 2268) in both cases.
+    // code or one holding a comma, double quote or line break. Tells the
+    // topo tool bar (command 2268) in both cases.
     AutomapObjectQV* GetOrAddEntry(const QString& code, int* created = nullptr);
     AutomapObjectQV* Find(const QString& code) const;
     // Adds an entry read from the file: kept in order and, with a non-empty

@@ -1,12 +1,12 @@
 #include "design/AutomapObjectQV.h"
 
 #include "design/AutomapCollectionQV.h"
+#include "design/DXFCollectionQV.h"
 
 #include "platform/graphics/Kit.h"
 #include "tools/FeatureControl.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
-#include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
 
@@ -204,81 +204,62 @@ int AutomapObjectQV::SaveLibrary()
     return library ? library->SaveLibrary() : 0;
 }
 
-int AutomapObjectQV::SetSymbolScale(float scale)
+int AutomapObjectQV::Commit(int accepted, int field, const QString& value)
 {
-    if (!ApplySymbolScale(scale))
+    if (!accepted)
         return 0;
-    SetFieldFloat(FieldSymbolScale, scale);
+    SetField(field, value);
     SaveLibrary();
     return 1;
+}
+
+int AutomapObjectQV::SetSymbolScale(float scale)
+{
+    return Commit(ApplySymbolScale(scale), FieldSymbolScale, QString::asprintf("%f", double(scale)));
 }
 
 int AutomapObjectQV::SetSymbol(int symbol)
 {
-    if (!ApplySymbol(symbol))
-        return 0;
-    SetFieldInt(FieldSymbol, symbol);
-    SaveLibrary();
-    return 1;
+    return Commit(ApplySymbol(symbol), FieldSymbol, QString::number(symbol));
 }
 
 int AutomapObjectQV::SetSymbolColour(int colour)
 {
-    if (!ApplySymbolColour(colour))
-        return 0;
-    SetFieldInt(FieldSymbolColour, colour);
-    SaveLibrary();
-    return 1;
+    return Commit(ApplySymbolColour(colour), FieldSymbolColour, QString::number(colour));
 }
 
 int AutomapObjectQV::SetLineColour(int colour)
 {
-    if (!ApplyLineColour(colour))
-        return 0;
-    SetFieldInt(FieldLineColour, colour);
-    SaveLibrary();
-    return 1;
+    return Commit(ApplyLineColour(colour), FieldLineColour, QString::number(colour));
 }
 
 int AutomapObjectQV::SetConnect(int on)
 {
-    if (!m_feature)
-        return 0;
-    m_feature->SetConnect(on ? 'y' : 'n');
-    SetFieldInt(FieldConnect, on ? 1 : 0);
-    SaveLibrary();
-    return 1;
+    if (m_feature)
+        m_feature->SetConnect(on ? 'y' : 'n');
+    return Commit(m_feature != nullptr, FieldConnect, QString::number(on ? 1 : 0));
 }
 
 int AutomapObjectQV::SetExcludeFromSurface(int on)
 {
-    if (!m_feature)
-        return 0;
-    m_feature->SetExcludeFromSurface(on ? 1 : 0);
-    SetFieldInt(FieldExcludeFromSurface, on ? 1 : 0);
-    SaveLibrary();
-    return 1;
+    if (m_feature)
+        m_feature->SetExcludeFromSurface(on ? 1 : 0);
+    return Commit(m_feature != nullptr, FieldExcludeFromSurface, QString::number(on ? 1 : 0));
 }
 
+// The feature holds what the file will give back when read again.
 int AutomapObjectQV::SetLineLayer(const QString& layer)
 {
-    if (!m_feature)
-        return 0;
-    // The feature holds what the file will give back when read again.
-    m_feature->SetLineLayer(FieldText(layer));
-    SetFieldText(FieldLineLayer, layer);
-    SaveLibrary();
-    return 1;
+    if (m_feature)
+        m_feature->SetLineLayer(FieldText(layer));
+    return Commit(m_feature != nullptr, FieldLineLayer, layer);
 }
 
 int AutomapObjectQV::SetDescription(const QString& text)
 {
-    if (!m_feature)
-        return 0;
-    m_feature->SetDescription(FieldText(text));
-    SetFieldText(FieldDescription, text);
-    SaveLibrary();
-    return 1;
+    if (m_feature)
+        m_feature->SetDescription(FieldText(text));
+    return Commit(m_feature != nullptr, FieldDescription, text);
 }
 
 void AutomapObjectQV::UpdateFromFeature()
@@ -296,12 +277,5 @@ void AutomapObjectQV::UpdateFromFeature()
 
 int AutomapObjectQV::CacheUnload()
 {
-    if (getSegmentKey()) {
-        if (hk::IsValidKey(hk::Key(getSegmentKey())))
-            DeleteGeometryByKey(hk::Key(getSegmentKey()));
-        setSegmentKey(0);
-        clearFlags(FlagDrawn);
-    }
-    resetCache();
-    return 1;
+    return UnloadDrawnSegment(this);
 }

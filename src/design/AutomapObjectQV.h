@@ -82,6 +82,8 @@ public:
 
 private:
     int ApplyColour(int colour, const char* types);
+    // Writes the field and saves the library when the value was accepted.
+    int Commit(int accepted, int field, const QString& value);
     int SaveLibrary();
 
     QString m_record;

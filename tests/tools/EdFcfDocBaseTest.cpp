@@ -46,7 +46,8 @@ TEST(EdFcfDocBase, LookUpAndDefault)
 
 TEST(EdFcfDocBase, DisplayStringsStaySorted)
 {
-    EXPECT_EQ(CEdFcfDocBase::CreateListStr(QStringLiteral("TREE"), QStringLiteral("Oak")), QStringLiteral("TREE - Oak"));
+    EXPECT_EQ(CEdFcfDocBase::CreateListStr(QStringLiteral("TREE"), QStringLiteral("Oak")),
+              QStringLiteral("TREE - Oak"));
     EXPECT_EQ(CEdFcfDocBase::CreateListStr(QStringLiteral("TREE"), QString()), QStringLiteral("TREE"));
     EXPECT_LT(CEdFcfDocBase::CompareAlpha(QStringLiteral("apple"), QStringLiteral("Banana")), 0);
     EXPECT_GT(CEdFcfDocBase::CompareAlpha(QStringLiteral("b"), QStringLiteral("B")), 0);

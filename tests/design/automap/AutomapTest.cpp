@@ -146,8 +146,9 @@ TEST_F(Automap, RecordFieldsAsATable)
     for (const Case& c : cases) {
         AutomapObjectQV e;
         e.SetRecord(c.record);
-        if (!c.value.isNull())
+        if (!c.value.isNull()) {
             EXPECT_EQ(e.SetFieldText(c.field, c.value), 1) << c.what;
+        }
         EXPECT_EQ(e.GetRecord(), c.expected) << c.what;
         EXPECT_EQ(e.GetFieldCount(), c.count) << c.what;
     }
@@ -274,7 +275,7 @@ TEST_F(Automap, GetOrAddEntry)
     ToolbarWindow bar;
     host.bar = bar.GetSafeHwnd();
     // Refused codes add nothing and tell nobody.
-    for (const char* bad : {"", "A,B", "SAY\"HI\""}) {
+    for (const char* bad : {"", "A,B", "SAY\"HI\"", "TWO\nLINES", "CR\r"}) {
         int created = 0;
         EXPECT_EQ(library.GetOrAddEntry(QString::fromLatin1(bad), &created), nullptr) << bad;
         EXPECT_EQ(created, 0);

@@ -176,14 +176,13 @@ TEST_F(FeatureDoc, FixturesAreTheEncodingsThatToolsSee)
     // iconv turns the UTF-16LE and the 8-bit file into the UTF-8 one (it
     // drops the UTF-16 mark).
     const QByteArray utf8 = ReadAll(dir.filePath(QStringLiteral("enc2.csv"))).mid(3);
-    EXPECT_EQ(RunTool(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16LE"), QStringLiteral("-t"),
-                                            QStringLiteral("UTF-8"), dir.filePath(QStringLiteral("enc3.csv"))})
-                  .toUtf8(),
-              utf8);
-    EXPECT_EQ(RunTool(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("ISO-8859-1"), QStringLiteral("-t"),
-                                            QStringLiteral("UTF-8"), dir.filePath(QStringLiteral("enc0.csv"))})
-                  .toUtf8(),
-              utf8);
+    auto toUtf8 = [this](const char* from, const char* file) {
+        return RunTool(QStringLiteral("iconv"), {QStringLiteral("-f"), QString::fromLatin1(from), QStringLiteral("-t"),
+                                                 QStringLiteral("UTF-8"), dir.filePath(QString::fromLatin1(file))})
+            .toUtf8();
+    };
+    EXPECT_EQ(toUtf8("UTF-16LE", "enc3.csv"), utf8);
+    EXPECT_EQ(toUtf8("ISO-8859-1", "enc0.csv"), utf8);
 }
 
 TEST_F(FeatureDoc, EveryFieldAsPythonReadsIt)
