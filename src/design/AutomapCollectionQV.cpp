@@ -9,6 +9,7 @@
 
 #include <QSaveFile>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <utility>
 
@@ -72,15 +73,7 @@ QByteArray AutomapCollectionQV::LibraryBytes(int encoding) const
     }
     switch (encoding) {
     case 2: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case 3: {
-        QByteArray out("\xFF\xFE");
-        out.reserve(2 + text.size() * 2);
-        for (const QChar c : std::as_const(text)) {
-            out += char(c.unicode() & 0xFF);
-            out += char(c.unicode() >> 8);
-        }
-        return out;
-    }
+    case 3: return QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
     default: return text.toLatin1(); // 8-bit text: what has no place becomes '?'
     }
 }

@@ -388,6 +388,11 @@ TEST_F(AutomapSave, EmptyLibraryWritesTheHeaderOnly)
 {
     EXPECT_EQ(library.SaveLibrary(), 1);
     EXPECT_EQ(ReadAll(path), QByteArray(kHeader));
+    // A header read without its line end still ends its line.
+    library.SetHeader(QStringLiteral("KEY,DESC TEXT"));
+    Entry(QStringLiteral("A"));
+    EXPECT_EQ(library.SaveLibrary(), 1);
+    EXPECT_EQ(ReadAll(path), QByteArray("KEY,DESC TEXT\nA,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n"));
 }
 
 TEST_F(AutomapSave, RecordsComeOutInTheOrderKeptWithEarlierRepeats)
