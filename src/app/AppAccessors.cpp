@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "platform/surface/TwSurface.h"
 #include "ui/dialogs/Prompt.h"
@@ -52,10 +53,15 @@ CXGToolbar* CQuorvexApp::GetTopoToolbar() const
     return frame ? frame->GetBar(FrameBar::Topo1) : nullptr;
 }
 
-// pending: the feature-code document, the feature attribute database, the
-// figures and the offset settings come with linework, job data and the
-// measurement modes; until then a project has none of them.
-CEdFcfDoc* CQuorvexApp::GetFeatureDoc() const { return nullptr; }
+CEdFcfDoc* CQuorvexApp::GetFeatureDoc() const
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    return doc ? doc->GetFeatDocBase() : nullptr;
+}
+
+// pending: the feature attribute database, the figures and the offset
+// settings come with linework, job data and the measurement modes; until then
+// a project has none of them.
 CFeatureDB* CQuorvexApp::GetFeatureDB() const { return nullptr; }
 CFigures* CQuorvexApp::GetFigures() const { return nullptr; }
 COffsets* CQuorvexApp::GetOffsets() { return nullptr; }

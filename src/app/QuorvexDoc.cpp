@@ -10,6 +10,8 @@
 #include "app/project/NewProjectSetup.h"
 #include "app/project/ProjectIni.h"
 #include "coordsys/GeoCoordSys.h"
+#include "app/frame/ToolBar.h"
+#include "design/AutomapCollectionQV.h"
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
 #include "design/DesignHost.h"
@@ -17,6 +19,7 @@
 #include "design/StakingListQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
+#include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "tools/DuzStat.h"
 #include "tools/lx/LXModel.h"
@@ -52,6 +55,14 @@ public:
     QString userXmlPath() const override
     {
         return m_doc->GetProjectName().isEmpty() ? QString() : m_doc->GetUserXmlPath(1);
+    }
+    CEdFcfDocBase* featureDoc() const override { return m_doc->GetFeatDocBase(); }
+    AutomapCollectionQV* automapCollection() const override { return m_doc->GetAutomapCollection(); }
+    HWND topoToolbarWindow() const override
+    {
+        CQuorvexApp* app = QVGetApp();
+        CXGToolbar* bar = app ? app->GetTopoToolbar() : nullptr;
+        return bar ? bar->GetSafeHwnd() : HWND_NULL;
     }
 
 private:
@@ -111,8 +122,12 @@ CQuorvexDoc::~CQuorvexDoc()
 {
     if (CQuorvexApp* app = QVGetApp(); app && app->GetUtility()->GetPointFinder() == m_pPnts)
         app->GetUtility()->SetPointFinder(nullptr);
-    // pending: figures and the feature-code document are not built; the rest
-    // goes in the document's order.
+    // pending: figures are not built; the rest goes in the document's order.
+    // The automap entries point at the feature-code document's features.
+    delete m_pFeatDoc;
+    m_pFeatDoc = nullptr;
+    delete m_pAutomap;
+    m_pAutomap = nullptr;
     delete m_pPnts;
     m_pPnts = nullptr;
     if (CQuorvexApp* app = QVGetApp(); app && m_pLXDoc) {
@@ -129,6 +144,23 @@ CQuorvexDoc::~CQuorvexDoc()
     m_pGroupCodes = nullptr;
     if (&designHost() == m_designHost.get())
         setDesignHost(nullptr);
+}
+
+void CQuorvexDoc::CreateFeatDoc()
+{
+    if (!m_pFeatDoc) {
+        m_pFeatDoc = new CEdFcfDoc();
+        m_pFeatDoc->SetAutomapCollection(GetAutomapCollection());
+    }
+}
+
+AutomapCollectionQV* CQuorvexDoc::GetAutomapCollection()
+{
+    if (!m_pAutomap) {
+        m_pAutomap = new AutomapCollectionQV();
+        m_pAutomap->setCache();
+    }
+    return m_pAutomap;
 }
 
 void CQuorvexDoc::CreatePnts()
@@ -339,8 +371,7 @@ bool CQuorvexDoc::LoadProject()
     points->SetStakingList(GetStakingList());
 
     PrepareAutomapLibrary();
-    // pending: the feature-code document (CEdFcfDoc) loads the automap
-    // library here once it exists.
+    GetFeatDocBase()->OpenLibrary(m_files.GetAutomapFile(1));
 
     // A feature list that is gone is dropped from the project.
     if (!m_files.GetFeatureFile(1).isEmpty() && !CProjectFiles::IsFileExist(m_files.GetFeatureFile(1)))
@@ -520,6 +551,11 @@ void CQuorvexDoc::DeleteContents()
         m_pPnts->SetStakingList(nullptr);
     delete m_pDxf;
     m_pDxf = nullptr;
+    // The library's entries point at the features, so both are emptied.
+    if (m_pAutomap)
+        m_pAutomap->Clear();
+    if (m_pFeatDoc)
+        m_pFeatDoc->ResetContents();
     delete m_pGroupCodes;
     m_pGroupCodes = nullptr;
     CQVBaseDoc::DeleteContents();

@@ -9,6 +9,7 @@
 
 class CNewProjectSetup;
 class DXFCollectionQV;
+class AutomapCollectionQV;
 class StakingListQV;
 class Object;
 class CView;
@@ -63,6 +64,8 @@ public:
     CgPointsQV* GetCgPoints() override;
     StakingListQV* GetStakingList();
     DXFCollectionQV* GetDxfCollection();
+    // The project's automap library; made empty on first use.
+    AutomapCollectionQV* GetAutomapCollection();
     CProjectGroupCodes* GetGroupCodeEngine();
     CProjectLayers* GetLayers() { return &m_layers; }
     ProjectGrid& Grid() { return m_grid; }
@@ -75,6 +78,7 @@ public:
     void SetSelectedDesignObject(Object* object) { m_selected = object; }
 
 protected:
+    void CreateFeatDoc() override;
     void CreatePnts() override;
     void CreateLXDoc() override;
 
@@ -88,6 +92,7 @@ private:
     Object* m_selected = nullptr;
     StakingListQV* m_pStakingList = nullptr;
     DXFCollectionQV* m_pDxf = nullptr;
+    AutomapCollectionQV* m_pAutomap = nullptr;
     CProjectGroupCodes* m_pGroupCodes = nullptr;
     CProjectLayers m_layers;
     ProjectGrid m_grid;

@@ -10,6 +10,7 @@
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "job/points/db/PointMessages.h"
+#include "tools/EdFcfDocBase.h"
 
 namespace {
 
@@ -201,6 +202,23 @@ int CgPointsQV::OpenDatabase(const QString& path)
     return result;
 }
 
+FeatureControl* CgPointsQV::FeatureOfCode(const QString& code)
+{
+    const CEdFcfDocBase* doc = designHost().featureDoc();
+    if (!doc)
+        return nullptr;
+    FeatureControl* f = doc->FindFeatNotDefault(code);
+    return f ? f : doc->GetDefaultFeature();
+}
+
+void CgPointsQV::ApplyFeatureCodes()
+{
+    for (Object* o : std::as_const(m_points.map())) {
+        if (auto* p = dynamic_cast<CgPoint*>(o))
+            p->setFeature(FeatureOfCode(p->getCode()));
+    }
+}
+
 int CgPointsQV::LoadFromDatabase()
 {
     if (!m_bound || !m_dbOpen) {
@@ -226,8 +244,7 @@ int CgPointsQV::LoadFromDatabase()
             if (!p->hasValue_Code() || p->getCode().isEmpty()) {
                 p->setCode(p->getDesc());
             }
-            // pending: the feature-code document is not in the tree; points
-            // keep no feature definition.
+            p->setFeature(FeatureOfCode(p->getCode()));
             map.insert(name, p);
             p->DrawCoord();
         }

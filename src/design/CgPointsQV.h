@@ -100,9 +100,12 @@ public:
     // Whether the pointer is a point of this group now.
     bool ContainsPoint(const CgPoint* p) const;
 
-    // pending: feature-code assignment and point drawing are not in the tree;
-    // nothing changes.
-    void ApplyFeatureCodes() {}
+    // Gives every point the feature of its code (the default feature for a
+    // code without one). pending: point drawing is not in the tree.
+    void ApplyFeatureCodes();
+    // The project's feature of the code, else its default feature; null
+    // without a feature-code document.
+    static FeatureControl* FeatureOfCode(const QString& code);
     static QString GetTimeStamp();
     double GetTolerance() const { return m_tolerance; }
 

@@ -11,16 +11,21 @@ void DXFObjectQV::getHUDInfo(QString& text) const
     text += designText(27826) + designText(27827) + getName() + QStringLiteral("\r\n");
 }
 
+int UnloadDrawnSegment(Object* object)
+{
+    if (object->getSegmentKey()) {
+        if (hk::IsValidKey(hk::Key(object->getSegmentKey())))
+            DeleteGeometryByKey(hk::Key(object->getSegmentKey()));
+        object->setSegmentKey(0);
+    }
+    object->clearFlags(Object::FlagDrawn);
+    object->resetCache();
+    return 1;
+}
+
 int DXFObjectQV::CacheUnload()
 {
-    if (getSegmentKey()) {
-        if (hk::IsValidKey(hk::Key(getSegmentKey())))
-            DeleteGeometryByKey(hk::Key(getSegmentKey()));
-        setSegmentKey(0);
-    }
-    clearFlags(FlagDrawn);
-    resetCache();
-    return 1;
+    return UnloadDrawnSegment(this);
 }
 
 DXFObjectQV* DXFCollectionQV::AddLayer(const QString& layerName, const QString& fileName)

@@ -2,6 +2,10 @@
 
 #include "tools/lx/LXModel.h"
 
+// Deletes the object's segment with its geometry and clears its drawn and
+// cache marks; what DXF layers and automap entries do when unloaded.
+int UnloadDrawnSegment(Object* object);
+
 // One layer of a DXF drawing loaded as background of the project.
 class DXFObjectQV : public DXFObject
 {

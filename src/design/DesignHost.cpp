@@ -93,6 +93,21 @@ void setDesignHost(DesignHost* host)
     g_host = host;
 }
 
+CEdFcfDocBase* DesignHost::featureDoc() const
+{
+    return nullptr;
+}
+
+AutomapCollectionQV* DesignHost::automapCollection() const
+{
+    return nullptr;
+}
+
+HWND DesignHost::topoToolbarWindow() const
+{
+    return HWND_NULL;
+}
+
 QString designText(int id)
 {
     const QString text = CLoadStr(id);
@@ -105,6 +120,8 @@ QString designText(int id)
     case 27971: return QStringLiteral("Parcel: ");
     case 27826: return QStringLiteral("DXF Layer");
     case 27827: return QStringLiteral(": ");
+    case 27445: return QStringLiteral("Automap Library");
+    case 27446: return QStringLiteral("The automap library could not be saved.");
     default: return QString::number(id);
     }
 }

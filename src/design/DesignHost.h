@@ -3,12 +3,16 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/mfc/Wnd.h"
+
 class FStream;
 class Object;
 class LXDocQV;
 class CgPointsQV;
 class CSurvey;
 class DXFCollectionQV;
+class AutomapCollectionQV;
+class CEdFcfDocBase;
 
 // What the design document needs from the rest of the program: the
 // application's point-name rules, the open project's job point group and
@@ -46,6 +50,12 @@ public:
     virtual QString manufacturerUrl() const;
     // Local date and time of a save.
     virtual QDateTime now() const;
+    // The open project's feature-code document and automap library, or null.
+    virtual CEdFcfDocBase* featureDoc() const;
+    virtual AutomapCollectionQV* automapCollection() const;
+    // The main window's first topo tool bar, told when a code is used; null
+    // when there is none.
+    virtual HWND topoToolbarWindow() const;
 };
 
 // The host in force; never null.

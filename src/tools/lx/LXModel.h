@@ -16,6 +16,8 @@
 
 // ---------------------------------------------------------------- features
 
+class FeatureControl;
+
 class Feature : public Object
 {
 public:
@@ -128,6 +130,10 @@ public:
         PointType::OnStartElement(attrs);
         lxReadOwn(attrs);
     }
+    // The feature definition of the point's code in the feature-code
+    // document (not owned); null until the point is given one.
+    FeatureControl* getFeature() const { return m_feature; }
+    void setFeature(FeatureControl* feature) { m_feature = feature; }
 
 protected:
     void writeAttributes(FStream& s) const override
@@ -136,6 +142,9 @@ protected:
         lxWriteOwn(s);
     }
     LX_PROPERTIES(((EnumSurvPntType, PntSurv, "pntSurv"))((IntegerObject, ZoneNumber, "zoneNumber")))
+
+private:
+    FeatureControl* m_feature = nullptr;
 };
 
 // A surface point: P element with its numeric id.

@@ -16,10 +16,13 @@
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "app/project/NewProjectSetup.h"
+#include "design/AutomapCollectionQV.h"
+#include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"
 #include "design/LXDocQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
+#include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "tools/DuzStat.h"
 #include "platform/mfc/ModalScript.h"
@@ -159,6 +162,48 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     // Each time the project is shown a job header and a mode record follow.
     EXPECT_EQ(raw.count("JB,"), 2) << raw.constData();
     EXPECT_EQ(raw.count("MO,"), 2) << raw.constData();
+}
+
+TEST_F(RunningProgram, OpeningReadsTheAutomapLibraryAndPointsGetTheirFeature)
+{
+    // A new project's library gives only the default feature.
+    CEdFcfDoc* features = app->GetFeatureDoc();
+    ASSERT_NE(features, nullptr);
+    EXPECT_EQ(features->GetCount(), 1);
+    EXPECT_EQ(doc->GetAutomapCollection()->count(), 0);
+
+    Pnt kerb("P1", 10, 20, 1, "KERB");
+    Pnt other("P2", 11, 21, 1, "ROCK");
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&kerb, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&other, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    const QString library = projects() + "/Site1/Site1_automap.csv";
+    QFile f(library);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("KERB,Kerb line,,,,,,,,,,1,KERBS\n");
+    f.close();
+
+    app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
+    EXPECT_EQ(doc->GetAutomapCollection()->count(), 0) << "emptied with the project";
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    features = app->GetFeatureDoc();
+    ASSERT_NE(features, nullptr);
+    FeatureControl* feature = features->FindFeatNotDefault("KERB");
+    ASSERT_NE(feature, nullptr);
+    EXPECT_EQ(feature->GetDescription(), "Kerb line");
+    EXPECT_TRUE(feature->IsConnected());
+    AutomapObjectQV* entry = doc->GetAutomapCollection()->Find("KERB");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetFeature(), feature);
+    EXPECT_EQ(doc->GetAutomapCollection()->GetFileName(), library);
+    EXPECT_EQ(doc->GetPoints()->FindPoint("P1")->getFeature(), feature);
+    EXPECT_EQ(doc->GetPoints()->FindPoint("P2")->getFeature(), features->GetDefaultFeature());
+
+    // A new code through the library reaches the file.
+    ASSERT_NE(doc->GetAutomapCollection()->GetOrAddEntry("ROCK"), nullptr);
+    ASSERT_EQ(doc->GetAutomapCollection()->SaveLibrary(), 1);
+    EXPECT_TRUE(ReadAll(library).endsWith("\nROCK,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n"));
+    EXPECT_NE(features->FindFeatNotDefault("ROCK"), nullptr);
 }
 
 TEST_F(RunningProgram, TheOpenProjectChosenWithOkStaysOpen)
