@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/AppDialogHost.h"
+#include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
@@ -12,6 +13,7 @@
 #include "job/points/PointStoreHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
 #include "view/SceneAccess.h"
 
 namespace {
@@ -94,12 +96,22 @@ void InstallProgramHosts(CQuorvexApp* app)
     surfaces.formatAngle = [app](double v) { return app->GetUtility()->FormatAngle(v, 0, 6, 0, -1); };
     surfaces.formatArea = [app](double v) { return app->GetUtility()->FormatArea(v, 13, 0); };
     surfaces.formatVolume = [app](double v) { return app->GetUtility()->FormatVolume(v, 19, 0); };
+    // The map view turns from the oriented coordinates and draws its prompt
+    // only under the main frame.
+    // pending: the driver's state flags (prompt colour), the legacy-bitmap
+    // switch, the memory-status text, the design labels and the stake bar
+    // refresh join here when the driver, the application and those pieces
+    // offer them.
+    NDCViewServices& view = viewServices();
+    view.coordinatesOriented = [app] { return app->MapRotation; };
+    view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
 }
 
 void RemoveProgramHosts()
 {
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();
+    viewServices() = NDCViewServices();
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);

@@ -1303,11 +1303,24 @@ QImage RenderImage(Key window)
     {
         QPainter p(&w->picture);
         RenderInto(w->segment, p, w->size);
+        if (w->overlay) {
+            p.save();
+            w->overlay(p, w->size);
+            p.restore();
+        }
     }
     w->pictureVersion = S().version;
     w->dirty = false;
     ++w->renders;
     return w->picture;
+}
+
+void SetWindowOverlay(Key window, WindowOverlay overlay)
+{
+    if (Window* w = WindowRec(window)) {
+        w->overlay = std::move(overlay);
+        w->dirty = true;
+    }
 }
 
 quint64 LayerRenderCount()

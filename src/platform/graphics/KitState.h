@@ -131,6 +131,7 @@ struct Window
     quint64 pictureVersion = ~0ull;
     bool dirty = true;
     quint64 renders = 0;
+    WindowOverlay overlay;
 };
 
 struct State
