@@ -160,6 +160,8 @@ struct State
         QImage image;
         quint64 version = 0;
         QByteArray signature;
+        QByteArray signatureBesideTarget; // everything but where the camera stands
+        Camera camera;                    // the camera the picture was drawn with
         std::vector<Key> deps;
         int lastCount = 0;
         bool uncacheable = false;
