@@ -1,6 +1,7 @@
 // Arrow heads and sketch markers drawn in device pixels by the map's draw
 // callbacks, checked against the head formula and at chosen pixels.
 
+#include "MapViewFixture.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "view/NDCModel.h"
@@ -46,13 +47,12 @@ TEST(ArrowHead, FollowsItsFormulaAtEveryAngle)
 }
 
 // A 200 x 200 view in which scene (x, y) is pixel (100 + x, 100 - y).
-class Drawn : public ::testing::Test
+class Drawn : public MapViewTest
 {
 protected:
     void SetUp() override
     {
-        model.Init();
-        view.Init();
+        MapViewTest::SetUp();
         view.SetWindowSize(QSize(200, 200));
         hk::OpenSegmentByKey(view.GetSceneKey());
         hk::SetCameraField(200, 200);
@@ -70,9 +70,6 @@ protected:
         hk::CloseSegment();
     }
     bool Red(const QImage& img, int x, int y) const { return QColor(img.pixel(x, y)) == QColor(255, 0, 0); }
-    HDB db;
-    NDCModel model;
-    NDCView view{&model};
 };
 
 TEST_F(Drawn, ArrowHeadsSitWhereTheirRuleSays)

@@ -1,6 +1,7 @@
 // Map view camera: fits, centring, view directions, steps and the view
 // rotation against answers worked out by hand.
 
+#include "MapViewFixture.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "platform/resources/ResourceModule.h"
@@ -17,20 +18,13 @@ namespace {
 
 constexpr double E0 = 500000.0, N0 = 6000000.0;
 
-class Camera : public ::testing::Test
+class Camera : public MapViewTest
 {
 protected:
     void SetUp() override
     {
-        model.Init();
-        view.Init();
+        MapViewTest::SetUp();
         view.SetWindowSize(QSize(200, 200));
-        NDCView::SetReady(1);
-    }
-    void TearDown() override
-    {
-        NDCView::SetReady(0);
-        viewServices() = NDCViewServices();
     }
     hk::Camera Cam() const { return hk::ShowNetCamera(view.GetSceneKey()); }
     // Markers straight into the model, in scene units.
@@ -57,9 +51,6 @@ protected:
                          c.up.y, c.up.z, c.width, c.height})
             EXPECT_TRUE(std::isfinite(v));
     }
-    HDB db;
-    NDCModel model;
-    NDCView view{&model};
 };
 
 TEST_F(Camera, FitToSceneWidensSmallScenesAndKeepsTheViewDirection)
@@ -410,18 +401,9 @@ TEST_F(Camera, SectionGridOnlyBetweenDistinctPoints)
     EXPECT_EQ(hk::OpenDepth(), 0);
 }
 
-// The rotation texts come from the language module.
-class ModuleApp : public CQVBaseApp
-{
-public:
-    ModuleApp() : m_module(CResourceModule::Load(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources"))) {}
-    const CResourceModule* GetResourceModule() override { return m_module.get(); }
-    std::unique_ptr<CResourceModule> m_module;
-};
-
 TEST_F(Camera, ViewRotationTurnsTheUpVectorAndNamesTheDirection)
 {
-    ModuleApp app;
+    ShippedTextsApp app; // the rotation texts
     ASSERT_NE(app.m_module, nullptr);
     double oriented = 0;
     viewServices().coordinatesOriented = [&] { return oriented; };

@@ -1,6 +1,7 @@
 // Map view: prompt line, mouse flags, operators, the model colour mode,
 // segment helpers, the redraw steps, and a look at the whole map.
 
+#include "MapViewFixture.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "platform/resources/ResourceModule.h"
@@ -16,26 +17,7 @@
 
 namespace {
 
-class Map : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        model.Init();
-        view.Init();
-        NDCView::SetMainView(&view);
-        NDCView::SetReady(1);
-    }
-    void TearDown() override
-    {
-        NDCView::SetReady(0);
-        NDCView::SetMainView(nullptr);
-        viewServices() = NDCViewServices();
-    }
-    HDB db;
-    NDCModel model;
-    NDCView view{&model};
-};
+using Map = MapViewTest;
 
 TEST(MapMouse, WindowKeyFlagsBecomeKitFlags)
 {
@@ -221,14 +203,6 @@ TEST_F(Map, NestedGuardsRedrawOnceWithTheScaleBar)
 
 // ---- the map as a person sees it
 
-class TextApp : public CQVBaseApp
-{
-public:
-    TextApp() : m_module(CResourceModule::Load(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources"))) {}
-    const CResourceModule* GetResourceModule() override { return m_module.get(); }
-    std::unique_ptr<CResourceModule> m_module;
-};
-
 int CountColour(const QImage& img, const QRect& r, const QColor& c)
 {
     int n = 0;
@@ -240,7 +214,7 @@ int CountColour(const QImage& img, const QRect& r, const QColor& c)
 
 TEST_F(Map, SurveyMapTurnedWithArrowsMarkersAndPrompt)
 {
-    TextApp app;
+    ShippedTextsApp app;
     QWidget window;
     window.resize(640, 480);
     view.AttachWidget(&window);

@@ -1,6 +1,7 @@
 // Map view: scene layout, the update lock, the redraw guard, the adapter
 // and painting into a widget.
 
+#include "MapViewFixture.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "view/CHoopsAccess.h"
@@ -23,25 +24,7 @@
 
 namespace {
 
-class View : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        model.Init();
-        view.Init();
-        NDCView::SetMainView(&view);
-        NDCView::SetReady(1);
-    }
-    void TearDown() override
-    {
-        NDCView::SetReady(0);
-        NDCView::SetMainView(nullptr);
-    }
-    HDB db;
-    NDCModel model;
-    NDCView view{&model};
-};
+using View = MapViewTest;
 
 TEST_F(View, InitBuildsTheSceneAroundTheModel)
 {
