@@ -105,14 +105,16 @@ void BM_PlainQPainterBaseline(benchmark::State& state)
     t.translate(400, 300);
     t.scale(scale, -scale);
     t.translate(-501000, -5200750);
+    // the map's label font
+    QFont font(QStringLiteral("tahoma"));
+    font.setPixelSize(9);
     std::vector<QStaticText> texts;
     texts.reserve(s.labels.size());
     for (const QString& l : s.labels) {
         texts.emplace_back(l);
-        texts.back().prepare();
+        texts.back().setTextFormat(Qt::PlainText);
+        texts.back().prepare(QTransform(), font);
     }
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
     for (auto _ : state) {
         img.fill(Qt::black);
         QPainter p(&img);

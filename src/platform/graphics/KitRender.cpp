@@ -301,6 +301,8 @@ static bool Project(Walk& w, const Net& n, const Pt& p, QPointF* out)
     return ProjOf(w, n).ToPixel(ToWorld(n, p), out);
 }
 
+constexpr size_t kLineBatch = 4096;
+
 static void FlushLines(Walk& w)
 {
     if (!w.lines.empty()) {
@@ -749,6 +751,8 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
                 w.lines.emplace_back(p.x() - h, p.y(), p.x() + h, p.y());
                 w.lines.emplace_back(p.x(), p.y() - h, p.x(), p.y() + h);
             }
+            if (w.lines.size() >= kLineBatch)
+                FlushLines(w); // a small batch stays in the cache and never grows
             return;
         }
         FlushLines(w);
