@@ -1,5 +1,6 @@
 // Frame time of a survey-sized scene: 100,000 labelled points and 10,000
-// polylines drawn into an 800 x 600 picture.
+// polylines drawn into an 800 x 600 picture, against a plain QPainter
+// drawing of the same points, lines and labels straight onto a QImage.
 
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
@@ -7,6 +8,8 @@
 #include "view/NDCView.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QStaticText>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,6 +19,10 @@ namespace {
 
 struct Scene
 {
+    // the same data for the plain drawing, in world units
+    std::vector<QPointF> points;
+    std::vector<QString> labels;
+    std::vector<QPolygonF> lines;
     std::unique_ptr<HDB> db;
     std::unique_ptr<NDCModel> model;
     std::unique_ptr<NDCView> view;
@@ -40,6 +47,8 @@ struct Scene
         hk::StyleSegment("?style library/mapfont");
         for (int i = 0; i < 100000; ++i) {
             const double x = e(rng), y = n(rng), z = h(rng);
+            points.emplace_back(x, y);
+            labels.push_back(QStringLiteral("    %1").arg(i + 1));
             model->InsertMarkerXYZ(x, y, z, 1);
             model->InsertText(x, y, z, QStringLiteral("    %1").arg(i + 1), 1);
         }
@@ -49,7 +58,9 @@ struct Scene
         for (int i = 0; i < 10000; ++i) {
             model->RestartPolyline();
             double x = e(rng), y = n(rng);
+            lines.emplace_back();
             for (int v = 0; v < 8; ++v) {
+                lines.back() << QPointF(x, y);
                 model->AddPolylineVertexXYZ(x, y, 100, 1);
                 x += 5 + v;
                 y += (v % 2 ? 4 : -3);
@@ -83,23 +94,79 @@ void BM_FullFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// A pan: the camera moves, every item is projected again.
-void BM_PanFrame(benchmark::State& state)
+// The plain drawing: world to pixels by one transform, x markers, polylines
+// and labels (each label laid out once, as the kit keeps them).
+void BM_PlainQPainterBaseline(benchmark::State& state)
 {
     Scene& s = TheScene();
+    QImage img(800, 600, QImage::Format_ARGB32_Premultiplied);
+    const double scale = 600 / 1600.0; // the kit's field: 2100 x 1600 in 800 x 600
+    QTransform t;
+    t.translate(400, 300);
+    t.scale(scale, -scale);
+    t.translate(-501000, -5200750);
+    // the map's label font
+    QFont font(QStringLiteral("tahoma"));
+    font.setPixelSize(9);
+    std::vector<QStaticText> texts;
+    texts.reserve(s.labels.size());
+    for (const QString& l : s.labels) {
+        texts.emplace_back(l);
+        texts.back().setTextFormat(Qt::PlainText);
+        texts.back().prepare(QTransform(), font);
+    }
+    for (auto _ : state) {
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setPen(QColor(0, 255, 255));
+        for (const QPolygonF& line : s.lines)
+            p.drawPolyline(t.map(line));
+        p.setPen(QColor(255, 255, 0));
+        std::vector<QLineF> strokes;
+        strokes.reserve(s.points.size() * 2);
+        for (const QPointF& w : s.points) {
+            const QPointF q = t.map(w);
+            strokes.emplace_back(q.x() - 2, q.y() - 2, q.x() + 2, q.y() + 2);
+            strokes.emplace_back(q.x() - 2, q.y() + 2, q.x() + 2, q.y() - 2);
+        }
+        p.drawLines(strokes.data(), int(strokes.size()));
+        p.setPen(Qt::white);
+        p.setFont(font);
+        for (size_t i = 0; i < s.points.size(); ++i)
+            p.drawStaticText(t.map(s.points[i]), texts[i]);
+        p.end();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_PlainQPainterBaseline)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A pan step of the map (a tenth of the field), back and forth: the
+// picture of the model is moved and only the uncovered strip drawn.
+void BM_PanStep(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    NDCView::SetReady(0); // timed by the picture, not by the widget update
+    s.view->RenderImage();
     int i = 0;
     for (auto _ : state) {
-        hk::OpenSegmentByKey(s.view->GetSceneKey());
-        const double dx = (i++ % 2) ? 1 : -1;
-        hk::Camera c;
-        hk::ShowCamera(&c);
-        hk::SetCameraTarget(c.target.x + dx, c.target.y, c.target.z);
-        hk::SetCameraPosition(c.position.x + dx, c.position.y, c.position.z);
-        hk::CloseSegment();
+        s.view->PanSteps((i++ % 2) ? 1 : -1, 0);
         benchmark::DoNotOptimize(s.view->RenderImage().constBits());
     }
 }
-BENCHMARK(BM_PanFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A zoom step in and out again: only what is in view is drawn.
+void BM_ZoomStep(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    NDCView::SetReady(0);
+    int i = 0;
+    for (auto _ : state) {
+        s.view->ZoomStep((i++ % 2) ? -1 : 1);
+        benchmark::DoNotOptimize(s.view->RenderImage().constBits());
+    }
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // A marker of the work area moves (a staking position): the model's
 // picture is kept and only put together again.

@@ -8,6 +8,7 @@
 #include "platform/surface/TwSurface.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
+#include "view/NDCView.h"
 
 CSettingsXML* CQuorvexApp::GetSettingsXml()
 {
@@ -117,11 +118,10 @@ void CQuorvexApp::OfferBacksightCheck()
     SetupOffered = 1;
     CPrompt prompt(CLoadStr(16674), nullptr, 4);
     const int yes = prompt.AskYesNo(CLoadStr(16660), 1);
-    // pending: "yes" sets the map's prompt line to text 25999 and the
-    // instrument bar to measurement mode 25, "no" clears the line and runs
-    // the bar's measurement-mode command 2 — they come with the map view's
-    // prompt line and the instrument bar.
-    (void)yes;
+    if (NDCView* view = GetHoopsView())
+        view->SetPromptText(yes ? CLoadStr(25999) : QString(), 0);
+    // pending: the instrument bar's measurement mode (25 on yes, command 2 on
+    // no) comes with the instrument bar.
 }
 
 double CQuorvexApp::GetContourInterval() const { return twGetContourInterval(); }

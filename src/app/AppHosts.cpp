@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/AppDialogHost.h"
+#include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
@@ -14,6 +15,7 @@
 #include "job/points/PointStoreHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
 #include "view/SceneAccess.h"
 
 namespace {
@@ -118,6 +120,15 @@ void InstallProgramHosts(CQuorvexApp* app)
     // the coordinate-system selection dialog (CGeoSelectDlg) are not built
     // yet; their members stay empty, so conversions go through the library
     // and the chosen geoid only.
+    // The map view turns from the oriented coordinates and draws its prompt
+    // only under the main frame.
+    // pending: the driver's state flags (prompt colour), the legacy-bitmap
+    // switch, the memory-status text, the design labels and the stake bar
+    // refresh join here when the driver, the application and those pieces
+    // offer them.
+    NDCViewServices& view = viewServices();
+    view.coordinatesOriented = [app] { return app->MapRotation; };
+    view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
 }
 
 void RemoveProgramHosts()
@@ -125,6 +136,7 @@ void RemoveProgramHosts()
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();
     positionServices() = PositionServices();
+    viewServices() = NDCViewServices();
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);

@@ -286,8 +286,8 @@ void CQuorvexApp::SetMapRotation(double angle)
 {
     MapRotation = angle;
     if (NDCView* view = GetHoopsView()) {
-        // pending: the view has no rotation of its own yet; it is redrawn so
-        // that overlays reading the rotation follow it.
+        // the map's up direction is measured from the oriented coordinates
+        view->RefreshViewRotation();
         view->SafeUpdate(0);
     }
 }

@@ -14,6 +14,7 @@
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
+#include "view/NDCView.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/WidgetHooks.h"
 #include "platform/shell/Shell.h"
@@ -44,19 +45,50 @@ std::function<void(CQuorvexApp*)>& StartUpRunner()
     return runner;
 }
 
-// pending: the map view (NDCView) has no panning, zooming, orbiting, prompt
-// line, stake position, recentring or operators yet; until it has, the
-// frame's calls into the map do nothing.
+// The frame's calls into the program's map view; nothing while the view
+// window has made no view yet.
 class CPendingMapView : public IFrameMapView
 {
 public:
+    // pending: the staking arrow (NDCView::UpdateStakePosition) comes with
+    // the view's overlays.
     void UpdateStakePosition(const TrackValues&) override {}
-    void CenterOnPoint(const Pnt&) override {}
-    void PanSteps(int, int) override {}
-    void ZoomStep(int) override {}
-    void OrbitSteps(int, int) override {}
-    void SetPromptText(const QString&, int) override {}
+    void CenterOnPoint(const Pnt& point) override
+    {
+        if (NDCView* view = View()) {
+            view->CenterOnPoint(point, 0);
+            view->SafeUpdate(0);
+        }
+    }
+    void PanSteps(int dx, int dy) override
+    {
+        if (NDCView* view = View())
+            view->PanSteps(dx, dy);
+    }
+    void ZoomStep(int step) override
+    {
+        if (NDCView* view = View())
+            view->ZoomStep(step);
+    }
+    void OrbitSteps(int dx, int dy) override
+    {
+        if (NDCView* view = View())
+            view->OrbitSteps(dx, dy);
+    }
+    void SetPromptText(const QString& text, int mode) override
+    {
+        if (NDCView* view = View())
+            view->SetPromptText(text, mode);
+    }
+    // pending: the view window installs the map operators (Part 1.111).
     void SetOperator(int) override {}
+
+private:
+    static NDCView* View()
+    {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->GetHoopsView() : nullptr;
+    }
 };
 
 CPendingMapView& PendingMapView()
@@ -1774,9 +1806,7 @@ void CMainFrame::ShowResectionToolbar(int on)
         EnterSaved(ModeOp::Resection, FrameModes::Resection, bar);
         bar->StartBar();
     } else {
-        // pending: the map view's prompt clearing and redraw
-        // (ClearPromptAndRefreshView) go through the map view once it has them.
-        ClearPrompt();
+        m_mapView->ClearPromptAndRefresh();
         bar->EndBar(1);
         LeaveSaved(ModeOp::Resection, FrameModes::Resection);
         m_activeBar = nullptr;

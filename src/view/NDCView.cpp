@@ -9,6 +9,7 @@
 #include "platform/win/WinBase.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
@@ -21,7 +22,44 @@
 namespace {
 std::atomic<int> g_ready{0};
 std::atomic<NDCView*> g_mainView{nullptr};
+std::atomic<int> g_childWindows{0};
 } // namespace
+
+NDCViewServices& viewServices()
+{
+    static NDCViewServices services;
+    return services;
+}
+
+void NDCView::UpdateLock::lock()
+{
+    m_mutex.lock();
+    ++m_depth;
+}
+
+bool NDCView::UpdateLock::try_lock()
+{
+    if (!m_mutex.try_lock())
+        return false;
+    ++m_depth;
+    return true;
+}
+
+bool NDCView::UpdateLock::try_lock_for(std::chrono::milliseconds wait)
+{
+    if (!m_mutex.try_lock_for(wait))
+        return false;
+    ++m_depth;
+    return true;
+}
+
+void NDCView::UpdateLock::unlock()
+{
+    const bool last = --m_depth == 0;
+    m_mutex.unlock();
+    if (last && m_missed.exchange(false) && m_onFree)
+        m_onFree();
+}
 
 void NDCView::SetReady(int ready)
 {
@@ -78,13 +116,24 @@ double NDCView::SelectionProximity(double scaled15)
 }
 
 NDCView::NDCView(NDCModel* model, QWidget* window)
-    : HBaseView(model, QStringLiteral("?project"), QStringLiteral("msw"), QString(), window), m_ndcModel(model)
+    : HBaseView(model, QStringLiteral("?project"), QStringLiteral("msw"), QString(), window), m_ndcModel(model),
+      m_uiContext(std::make_unique<QObject>())
 {
     SetSmoothTransition(false);
+    // A redraw refused while another thread held the lock runs once, on the
+    // UI thread, as soon as the lock is free.
+    QObject* context = m_uiContext.get();
+    m_updateMutex.m_onFree = [this, context] {
+        QMetaObject::invokeMethod(context, [this] { RunMissedRedraw(); }, Qt::QueuedConnection);
+    };
+    hk::SetWindowOverlay(GetViewKey(), [this](QPainter& p, QSize size) { DrawWindowTexts(p, size); });
 }
 
 NDCView::~NDCView()
 {
+    m_updateMutex.m_onFree = nullptr;
+    hk::SetWindowOverlay(GetViewKey(), nullptr);
+    ReplaceOperator(nullptr);
     SetSelection(nullptr);
     if (m_errorHandler)
         hk::UnDefineErrorHandler(m_errorHandler);
@@ -96,12 +145,12 @@ NDCView::~NDCView()
 
 void NDCView::Init()
 {
-    // pending: the map view's custom draw callbacks are not built.
     if (!m_errorHandler)
         m_errorHandler = hk::DefineErrorHandler(
             [](int category, int specific, int severity, const QStringList& messages, const QStringList&) {
                 OnGraphicsError(category, specific, severity, messages.join(QLatin1Char(' ')));
             });
+    RegisterDrawCallbacks();
     LoadColourMap(1);
     HBaseView::Init();
     m_selectionSet = std::make_unique<HSelectionSet>(this);
@@ -168,11 +217,8 @@ void NDCView::Init()
     hk::CloseSegment();
 
     SetAxisMode(0);
-    if (m_ndcModel && hk::IsValidKey(m_ndcModel->GetModelKey())) {
-        hk::OpenSegmentByKey(m_ndcModel->GetModelKey());
-        hk::UnSetRenderingOptions(); // model colour mode 1: no colour lock
-        hk::CloseSegment();
-    }
+    SetModelColourMode(1, 1);
+    SetViewRotation(m_viewRotation, nullptr);
 }
 
 void NDCView::LoadColourMap(int atRoot)
@@ -192,30 +238,84 @@ void NDCView::SafeUpdate(int flags)
     if (app && QThread::currentThread() != app->thread()) {
         // The scene and the widget belong to the UI thread: a worker's request
         // is handed over there rather than drawn here.
-        NDCView* self = this;
-        QMetaObject::invokeMethod(
-            app,
-            [self, flags] {
-                if (NDCView::GetMainView() == self)
-                    self->SafeUpdate(flags);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_uiContext.get(), [this, flags] { SafeUpdate(flags); }, Qt::QueuedConnection);
         return;
     }
-    std::unique_lock<std::recursive_timed_mutex> lock(m_updateMutex, std::defer_lock);
-    if (!lock.try_lock_for(std::chrono::milliseconds(10)))
-        return; // skipped, not queued: the next redraw shows the current state
+    std::unique_lock<UpdateLock> lock(m_updateMutex, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(10))) {
+        // The caller never waits longer, but the request is remembered (once,
+        // with the flags of every refused request) so that the map ends up
+        // showing the latest state when the holder lets go.
+        m_missedFlags |= flags;
+        m_updateMutex.m_missed = true;
+        if (m_updateMutex.try_lock()) // freed in between: nobody else will see it
+            m_updateMutex.unlock();
+        return;
+    }
     RedrawAll(flags);
+}
+
+void NDCView::RunMissedRedraw()
+{
+    SafeUpdate(m_missedFlags.exchange(0));
 }
 
 void NDCView::RedrawAll(int flags)
 {
     ++m_redraws;
-    hk::UpdateOptionByKey(GetViewKey(), QStringLiteral("redraw everything"));
-    // pending: scale bar, design-data labels, stake bar refresh and the
-    // window texts of the map view are not built; the scene itself is drawn.
-    (void)flags;
-    Update();
+    m_lastRedrawFlags = flags;
+    HBaseOperator* op = GetOperator();
+    if (m_toolCode != 0 && op && op->OperatorStarted()) {
+        // a camera drag: only the staking arrow keeps up
+        // pending: the staking arrow (DrawStakeArrow mode 1) comes with the
+        // view's overlays.
+        hk::UpdateOptionByKey(GetViewKey(), QStringLiteral("redraw everything"));
+        Update();
+    } else {
+        hk::UpdateOptionByKey(GetViewKey(), QStringLiteral("redraw everything"));
+        Update();
+        if (flags & 1) {
+            // pending: the scale bar (DrawScaleBar) comes with the view's overlays.
+            hk::UpdateOptionByKey(m_hudKey, QStringLiteral("redraw everything"));
+            Update();
+        }
+        // pending: the program sets drawDesignLabels once design labels and
+        // background documents draw themselves.
+        if (viewServices().drawDesignLabels)
+            viewServices().drawDesignLabels(m_modelColourMode);
+        // pending: the program sets refreshStakeBar once the stake bar exists.
+        if (viewServices().refreshStakeBar)
+            viewServices().refreshStakeBar();
+    }
+    // The window texts are painted over every new picture (DrawWindowTexts).
+}
+
+void NDCView::DrawWindowTexts(QPainter& painter, QSize size)
+{
+    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
+    auto sx = [hiDpi](int v) { return hiDpi ? hiDpi->ScaleX(v) : v; };
+    auto sy = [hiDpi](int v) { return hiDpi ? hiDpi->ScaleY(v) : v; };
+    painter.setFont(GetHudFont());
+    const QFontMetrics metrics(painter.font());
+    if (!m_promptText.isEmpty() && viewServices().hasMainFrame()) {
+        painter.setPen(m_promptColour);
+        const QStringList lines = m_promptText.split(QLatin1Char('\n'));
+        const int h = metrics.height();
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(sx(5), i * h + metrics.ascent(), lines[i]);
+    }
+    // pending: the scale-bar label comes with the view's overlays.
+    if (!m_shownRotationLabel.isEmpty() && m_shownRotationLabel != CLoadStr(28265)) {
+        painter.setPen(QColor(0, 0, 255));
+        painter.drawText(size.width() - sx(50), sy(20) + metrics.ascent(), m_shownRotationLabel);
+    }
+    if (viewServices().memoryStatus) {
+        const QString status = viewServices().memoryStatus();
+        if (!status.isEmpty()) {
+            painter.setPen(QColor(0, 0, 255));
+            painter.drawText(30, size.height() - sy(20) + metrics.ascent(), status);
+        }
+    }
 }
 
 void NDCView::RedrawSegment(hk::Key key)
@@ -241,6 +341,116 @@ void NDCView::SetLinesSelectable(int on)
     hk::OpenSegmentByKey(m_ndcModel->GetModelKey());
     hk::SetSelectability(on == 1 ? QStringLiteral("lines=on") : QStringLiteral("lines=off"));
     hk::CloseSegment();
+}
+
+void NDCView::SetPromptText(const QString& text, int mode)
+{
+    m_promptText = text;
+    if (mode == 0)
+        m_standingPrompt = text;
+    else if (mode == 1 && text.isEmpty())
+        m_promptText = m_standingPrompt;
+    m_promptColour = (viewServices().driverStateFlags() & 0x800) ? QColor(255, 0, 0) : QColor(0, 0, 255);
+    SafeUpdate(0);
+}
+
+QFont NDCView::GetHudFont()
+{
+    if (!m_hudFont) {
+        const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
+        auto font = std::make_unique<QFont>(QStringLiteral("Tahoma"));
+        font->setPointSizeF(hiDpi ? hiDpi->ScaleY(10.0) : 10.0);
+        font->setBold(true);
+        m_hudFont = std::move(font);
+    }
+    return *m_hudFont;
+}
+
+void NDCView::ReplaceOperator(HBaseOperator* op)
+{
+    HBaseOperator* old = GetOperator();
+    SetOperator(nullptr);
+    if (old != op)
+        delete old;
+    if (op)
+        SetOperator(op);
+}
+
+unsigned NDCView::MapMouseFlags(unsigned windowFlags)
+{
+    struct Bit
+    {
+        unsigned window, kit;
+    };
+    static constexpr Bit bits[] = {{1, 16}, {2, 64}, {16, 32}, {4, 4}, {8, 2}};
+    unsigned out = 0;
+    for (const Bit& b : bits)
+        if (windowFlags & b.window)
+            out |= b.kit;
+    return out;
+}
+
+void NDCView::SetModelColourMode(int mode, int apply)
+{
+    const hk::Key model = m_ndcModel ? m_ndcModel->GetModelKey() : hk::InvalidKey;
+    if (mode == 1) {
+        m_modelColourMode = 1;
+        if (hk::IsValidKey(model)) {
+            hk::OpenSegmentByKey(model);
+            hk::UnSetRenderingOptions(); // the colour lock
+            hk::CloseSegment();
+        }
+        return;
+    }
+    // The kit's gating state is always set here.
+    m_modelColourMode = 0;
+    if (apply != 1 || !hk::IsValidKey(model))
+        return;
+    hk::OpenSegmentByKey(model);
+    hk::SetColorByIndex(QStringLiteral("geometry"), m_ndcModel->GetMapColourScheme() == 2 ? 253 : 249);
+    hk::SetRenderingOptions(QStringLiteral("attribute lock=color"));
+    hk::CloseSegment();
+}
+
+void NDCView::ClearSelection()
+{
+    if (HSelectionSet* selection = GetSelection())
+        selection->DeSelectAll();
+}
+
+hk::Key NDCView::IncludeInWorkArea(hk::Key segment)
+{
+    hk::OpenSegmentByKey(GetSceneKey());
+    hk::OpenSegment(QStringLiteral("workarea"));
+    const hk::Key include = hk::IncludeSegmentByKey(segment);
+    hk::CloseSegment();
+    hk::CloseSegment();
+    return include;
+}
+
+void NDCView::DeleteByKey(hk::Key key)
+{
+    DeleteGeometryByKey(key);
+}
+
+void NDCView::ClearHud()
+{
+    FlushSegmentContents(hk::ShowSegment(m_hudKey), QStringLiteral("text,geometry"));
+    SafeUpdate(0);
+}
+
+hk::Key NDCView::CreateChildWindowDriver(QWidget* window)
+{
+    if (!window)
+        return hk::InvalidKey;
+    const int n = ++g_childWindows;
+    const hk::Key key = hk::OpenSegment(QString::asprintf("/driver/msw/window0+%d", n));
+    hk::SetDriverOptions(QString::asprintf("disable input = all, use window id =0x%p", static_cast<void*>(window)));
+    hk::SetDriverOptions(QStringLiteral("no double-buffering, debug=80, disable input"));
+    hk::SetRenderingOptions(QStringLiteral("no lighting interpolation, hsra = software z buffer, technology = sfb"));
+    hk::SetHeuristics(QStringLiteral("no concave polygons, no hidden surfaces, no backplane culls, no quick moves"));
+    hk::CloseSegment();
+    return key;
 }
 
 NDCRedrawGuard::NDCRedrawGuard()

@@ -6,14 +6,46 @@
 // then the view draws into an image (RenderImage).
 
 #include "platform/graphics/HBase.h"
+#include "tools/Pnt.h"
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class NDCModel;
+class QObject;
 class QWidget;
+
+// What the view asks of the program; the application fills these in.
+struct NDCViewServices
+{
+    // DISPLAY/CoordinatesOriented in degrees.
+    std::function<double()> coordinatesOriented = [] { return 0.0; };
+    // The total-station driver's state flags (bit 0x800 turns the prompt red).
+    std::function<unsigned()> driverStateFlags = [] { return 0u; };
+    std::function<int()> useLegacyBitmap = [] { return 0; };
+    std::function<bool()> hasMainFrame = [] { return true; };
+    // Memory-status text when the check is on, else empty.
+    std::function<QString()> memoryStatus;
+    // The on-screen labels of design data: (colour mode) 1 draws the job's
+    // design and the visible background documents, 0 only the job's design.
+    std::function<void(int colourMode)> drawDesignLabels;
+    // True while the stake bar is staking; then it refreshes its display.
+    std::function<bool()> refreshStakeBar;
+};
+NDCViewServices& viewServices();
+
+// One head of an arrowed line in device pixels: tip and two barbs.
+struct NDCArrowHead
+{
+    hk::DcPoint tip, barb1, barb2;
+};
 
 class NDCView : public HBaseView
 {
@@ -23,6 +55,8 @@ public:
     ~NDCView() override;
 
     void Init() override;
+
+    // ---- redraw
 
     // Redraws when the program is ready and the update lock is free within
     // 10 ms; otherwise the request is dropped. Any thread may call it; from
@@ -45,30 +79,125 @@ public:
     static void OnGraphicsError(int category, int specific, int severity, const QString& message);
     // Redraws done so far (for checks of the update lock).
     int RedrawCount() const { return m_redraws; }
+    int LastRedrawFlags() const { return m_lastRedrawFlags; }
 
     // The application's ready flag and main view, set by the application
     // (the view cannot reach the application object itself).
-    // pending: the application makes no map view yet, so nothing calls
-    // SetMainView.
+    // pending: the application makes no map view until the view window
+    // exists, so nothing in the program calls SetMainView yet.
     static void SetReady(int ready);
     static int IsReady();
     static void SetMainView(NDCView* view);
     static NDCView* GetMainView();
 
-    // The update lock; exposed so a test can hold it.
-    std::recursive_timed_mutex& UpdateMutex() { return m_updateMutex; }
+    // The update lock (recursive for its owner). Exposed so a test can hold it.
+    class UpdateLock
+    {
+    public:
+        void lock();
+        bool try_lock();
+        bool try_lock_for(std::chrono::milliseconds wait);
+        void unlock();
+
+    private:
+        friend class NDCView;
+        std::recursive_timed_mutex m_mutex;
+        int m_depth = 0;                    // changed only by the owner
+        std::atomic<bool> m_missed{false};  // a redraw was refused while held
+        std::function<void()> m_onFree;     // called when freed after a refusal
+    };
+    UpdateLock& UpdateMutex() { return m_updateMutex; }
+
+    // ---- prompt line and window texts
+    // Mode 0 also keeps the text as the standing prompt; mode 1 falls back to
+    // the standing prompt when the text is empty; other modes set it only.
+    void SetPromptText(const QString& text, int mode);
+    QString GetPromptText() const { return m_promptText; }
+    QString GetStandingPrompt() const { return m_standingPrompt; }
+    QColor GetPromptColour() const { return m_promptColour; }
+    QString GetRotationLabel() const { return m_shownRotationLabel; }
+    QFont GetHudFont();
+
+    // ---- operators and mouse
+    // Deletes the current operator; op (may be null) becomes the view's.
+    void ReplaceOperator(HBaseOperator* op);
+    static unsigned MapMouseFlags(unsigned windowFlags);
+    void SetToolCode(int code) { m_toolCode = code; }
+    int GetToolCode() const { return m_toolCode; }
+
+    // ---- model appearance, selection, segments
+    void SetModelColourMode(int mode, int apply);
+    int GetModelColourMode() const { return m_modelColourMode; }
+    void ClearSelection();
+    hk::Key IncludeInWorkArea(hk::Key segment);
+    void DeleteByKey(hk::Key key);
+    void ClearHud();
+    // The driver segment of a dialog's embedded view; InvalidKey without a window.
+    hk::Key CreateChildWindowDriver(QWidget* window);
+    int GetSectionFlag() const { return m_sectionFlag; }
+    void SetSectionFlag(int flag) { m_sectionFlag = flag; }
+
+    // ---- camera (scene units unless said otherwise)
+    void FitToScene(hk::DPt* centre = nullptr);
+    void FitCameraToBox(double xmin, double xmax, double ymin, double ymax, hk::Key segment, double margin,
+                        int stretched);
+    void ZoomToObject(hk::Key key);
+    void FitTwoPoints(const Pnt& a, const Pnt& b, double margin);     // world units
+    void CenterOnPoint(const Pnt& point, int mark);                   // world units
+    void SetViewDirection(int code);
+    void PanSteps(double dx, double dy, hk::Key segment = hk::InvalidKey);
+    void ZoomStep(double steps, hk::Key segment = hk::InvalidKey);
+    void OrbitSteps(double dx, double dy);
+    bool IsZoomLimit();
+    void GetCameraState(float position[3], float target[3], float field[2]);
+    void SetCameraState(const float position[3], const float target[3], const float field[2]);
+    void GetFieldAndTarget(float* width, float* height, float target[3]); // target in world units
+    void SetPerspectiveFromPoints(const Pnt& p1, const Pnt& p2, const Pnt& eye, double height);
+    hk::Key DrawSectionPlane(const hk::Pt& p1, const hk::Pt& p2, float height);
+    hk::Key DrawSectionBetween(const Pnt& p1, const Pnt& p2, double height);
+    const float* GetSectionPlane() const { return m_sectionPlane; }
+    // Turns the map so that angle (degrees) points up; label null keeps a
+    // custom label, empty clears it.
+    void SetViewRotation(double angle, const QString* label = nullptr);
+    void RefreshViewRotation() { SetViewRotation(m_viewRotation, nullptr); }
+    double GetViewRotation() const { return m_viewRotation; }
+    // Width over height of the window; 1.0 when it cannot be had.
+    double WindowAspectRatio() const;
+
+    // ---- device-level draw callbacks (registered by Init)
+    static void RegisterDrawCallbacks();
+    // Head of length 12 and half-width 4 screen-scaled pixels, tip at (x, y).
+    static NDCArrowHead ComputeArrowHead(double angle, float x, float y, float z);
 
 private:
     void RedrawAll(int flags);
+    void RunMissedRedraw();
+    void DrawWindowTexts(QPainter& painter, QSize size);
 
     NDCModel* m_ndcModel;
+    int m_toolCode = 0;
+    QString m_promptText;
+    QString m_standingPrompt;
+    QColor m_promptColour{0, 0, 255};
+    int m_modelColourMode = 1;
+    int m_sectionFlag = 0;
+    hk::Key m_sectionGridKey = hk::InvalidKey;
+    float m_sectionCorners[2][3] = {};
+    float m_sectionPlane[4] = {};
+    double m_viewRotation = 0;
+    QString m_customRotationLabel;
+    QString m_shownRotationLabel;
+    std::unique_ptr<QFont> m_hudFont;
+    std::atomic<int> m_missedFlags{0};
+    std::unique_ptr<QObject> m_uiContext; // queued redraws die with the view
     hk::Key m_workareaKey = hk::InvalidKey;
     hk::Key m_hudKey = hk::InvalidKey;
     hk::Key m_sectionKey = hk::InvalidKey;
     int m_errorHandler = 0;
     std::unique_ptr<HSelectionSet> m_selectionSet;
     int m_redraws = 0;
-    std::recursive_timed_mutex m_updateMutex; // MutexToProtectUpdate
+    int m_lastRedrawFlags = 0;
+    UpdateLock m_updateMutex; // MutexToProtectUpdate
 };
 
 // Suspends map redraws for a batch of scene edits and redraws once at its

@@ -1,6 +1,7 @@
 // Map view: scene layout, the update lock, the redraw guard, the adapter
 // and painting into a widget.
 
+#include "MapViewFixture.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "view/CHoopsAccess.h"
@@ -18,29 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
 
-class View : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        model.Init();
-        view.Init();
-        NDCView::SetMainView(&view);
-        NDCView::SetReady(1);
-    }
-    void TearDown() override
-    {
-        NDCView::SetReady(0);
-        NDCView::SetMainView(nullptr);
-    }
-    HDB db;
-    NDCModel model;
-    NDCView view{&model};
-};
+using View = MapViewTest;
 
 TEST_F(View, InitBuildsTheSceneAroundTheModel)
 {
@@ -93,27 +77,37 @@ TEST_F(View, SafeUpdateDrawsOnlyWhenReadyAndTheLockIsFree)
     EXPECT_EQ(view.RedrawCount(), before + 1);
     NDCView::SetReady(1);
 
-    // another thread holds the lock: the request is dropped, not queued
-    std::atomic<bool> held{false}, release{false};
+    // another thread holds the lock: the caller returns without drawing;
+    // the refused requests come to one redraw once the lock is free
+    std::promise<void> held, release;
+    std::shared_future<void> released = release.get_future().share();
     std::thread holder([&] {
-        std::lock_guard<std::recursive_timed_mutex> lock(view.UpdateMutex());
-        held = true;
-        while (!release)
-            std::this_thread::yield();
+        std::lock_guard<NDCView::UpdateLock> lock(view.UpdateMutex());
+        held.set_value();
+        released.wait();
     });
-    while (!held)
-        std::this_thread::yield();
+    held.get_future().wait();
+    view.SafeUpdate(0); // returns although the holder waits for us
+    view.SafeUpdate(1);
     view.SafeUpdate(0);
-    release = true;
-    holder.join();
     EXPECT_EQ(view.RedrawCount(), before + 1);
+    release.set_value();
+    holder.join();
+    EXPECT_EQ(view.RedrawCount(), before + 1); // drawn on the UI thread, not the holder's
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.RedrawCount(), before + 2);
+    EXPECT_EQ(view.LastRedrawFlags(), 1); // the flags of every refused request
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.RedrawCount(), before + 2); // once only
 
     // the owner of the lock may redraw again at once
     {
-        std::lock_guard<std::recursive_timed_mutex> lock(view.UpdateMutex());
+        std::lock_guard<NDCView::UpdateLock> lock(view.UpdateMutex());
         view.SafeUpdate(0);
     }
-    EXPECT_EQ(view.RedrawCount(), before + 2);
+    EXPECT_EQ(view.RedrawCount(), before + 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.RedrawCount(), before + 3);
 }
 
 TEST_F(View, RedrawGuardsNestAndRedrawOnceAtTheOutermostEnd)

@@ -50,6 +50,8 @@ public:
     virtual void OrbitSteps(int dx, int dy) = 0;
     virtual void SetPromptText(const QString& text, int mode) = 0;
     virtual void SetOperator(int code) = 0;
+    // Clears the prompt line and redraws the map.
+    virtual void ClearPromptAndRefresh() { SetPromptText(QString(), 0); }
 };
 
 // Receives map picks when no pick callback is set.

@@ -124,6 +124,14 @@ public:
     int GetAxisMode() const { return m_axisMode; }
     void SetSmoothTransition(bool on) { m_smooth = on; }
     bool GetSmoothTransition() const { return m_smooth; }
+    // The view-direction code of the camera (2 is the plan view).
+    void SetViewMode(int mode) { m_viewMode = mode; }
+    int GetViewMode() const { return m_viewMode; }
+    // 1 right-handed (the kit's only world here), 0 left.
+    int GetHandedness() const { return 1; }
+    // Listeners of camera moves; the base only counts them.
+    virtual void CameraPositionChanged(bool /*emitMessage*/, bool /*smooth*/) { ++m_cameraChanges; }
+    int CameraChangeCount() const { return m_cameraChanges; }
 
 private:
     HBaseModel* m_model;
@@ -139,4 +147,6 @@ private:
     HSelectionSet* m_selection = nullptr;
     int m_axisMode = 0;
     bool m_smooth = false;
+    int m_viewMode = 2;
+    int m_cameraChanges = 0;
 };

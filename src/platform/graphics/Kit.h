@@ -215,6 +215,9 @@ Key WindowOf(Key segment);                      // the window segment above a se
 QImage RenderImage(Key window);                 // cached until something changes
 void RenderInto(Key window, QPainter& painter, QSize size);
 quint64 RenderCount(Key window);                // pictures actually drawn (not reused)
+// Drawn over each new picture of the window, in pixels (window texts).
+using WindowOverlay = std::function<void(QPainter&, QSize)>;
+void SetWindowOverlay(Key window, WindowOverlay overlay);
 // A large included segment (the model, a drawing) is kept as a picture of its
 // own and drawn again only when something it shows changes. These two are
 // for tests and measurements.

@@ -282,6 +282,8 @@ struct Walk
     int layerDepth = 0;
     int count = 0;
     bool sawCallback = false;
+    // only what can touch this part of the picture is drawn
+    QRectF cull;
 };
 
 static const Projector& ProjOf(Walk& w, const Net& n)
@@ -298,6 +300,8 @@ static bool Project(Walk& w, const Net& n, const Pt& p, QPointF* out)
 {
     return ProjOf(w, n).ToPixel(ToWorld(n, p), out);
 }
+
+constexpr size_t kLineBatch = 4096;
 
 static void FlushLines(Walk& w)
 {
@@ -596,6 +600,10 @@ static void DrawLineGeometry(Walk& w, const Net& n, const Geom* g, const QPolygo
         PickPoints(w, g, poly, false, n.weight / 2);
         return;
     }
+    // an arrow head may reach beyond the line's own box
+    const double reach = n.weight + (n.cbP.isEmpty() ? 2 : 16);
+    if (!poly.boundingRect().adjusted(-reach, -reach, reach, reach).intersects(w.cull))
+        return;
     if (!n.cbP.isEmpty()) {
         auto it = S().polyCallbacks.find(n.cbP);
         if (it != S().polyCallbacks.end() && it.value()) {
@@ -684,7 +692,9 @@ static void DrawFaces(Walk& w, const Net& n, const Geom* g, const std::vector<QP
 // Whether a point-like item at p can touch the picture at all.
 static bool NearWindow(const Walk& w, const QPointF& p, double margin)
 {
-    return p.x() > -margin && p.y() > -margin && p.x() < w.size.width() + margin && p.y() < w.size.height() + margin;
+    const QRectF& c = w.cull;
+    return p.x() > c.left() - margin && p.y() > c.top() - margin && p.x() < c.right() + margin
+           && p.y() < c.bottom() + margin;
 }
 
 static void DrawGeom(Walk& w, const Net& n, const Geom* g)
@@ -741,6 +751,8 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
                 w.lines.emplace_back(p.x() - h, p.y(), p.x() + h, p.y());
                 w.lines.emplace_back(p.x(), p.y() - h, p.x(), p.y() + h);
             }
+            if (w.lines.size() >= kLineBatch)
+                FlushLines(w); // a small batch stays in the cache and never grows
             return;
         }
         FlushLines(w);
@@ -783,6 +795,9 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
             PickRect(w, g, QRectF(p + off, sz));
             return;
         }
+        if (angle == 0 ? !QRectF(p + off, sz).adjusted(-2, -2, 2, 2).intersects(w.cull)
+                       : !NearWindow(w, p, std::hypot(off.x(), off.y()) + sz.width() + sz.height()))
+            return;
         SetPen(w, r.col[ChText], 1, Qt::SolidLine);
         if (w.fontKey != fontKey) {
             w.painter->setFont(f);
@@ -958,7 +973,7 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
 
 // What the drawing of an include depends on from above: its inherited
 // attributes, camera, modelling and the picture size.
-static QByteArray Signature(const Walk& w, const Net& n)
+static QByteArray Signature(const Walk& w, const Net& n, bool withPlace = true)
 {
     QByteArray b;
     auto add = [&b](const void* p, size_t len) { b.append(static_cast<const char*>(p), qsizetype(len)); };
@@ -998,7 +1013,10 @@ static QByteArray Signature(const Walk& w, const Net& n)
     num(n.lock);
     add(n.model.m.data(), sizeof(double) * 16);
     const Camera& c = w.projs[size_t(n.proj)].cam;
-    for (double v : {c.position.x, c.position.y, c.position.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y,
+    if (withPlace)
+        for (double v : {c.position.x, c.position.y, c.position.z, c.target.x, c.target.y, c.target.z})
+            num(v);
+    for (double v : {c.position.x - c.target.x, c.position.y - c.target.y, c.position.z - c.target.z, c.up.x, c.up.y,
                      c.up.z, c.width, c.height})
         num(v);
     num(int(c.projection));
@@ -1022,6 +1040,84 @@ static bool LayerStillValid(const State::Layer& L)
 }
 
 constexpr int kLayerMinItems = 5000;
+
+// A pan: the camera moved across the view without turning or zooming. The
+// layer's picture is moved by whole pixels and only the strips it uncovers
+// are drawn; the picture then stands for the camera moved by exactly those
+// pixels, which is never half a pixel from the real one (and does not drift
+// over many pans).
+static bool ShiftLayer(Walk& w, const Net& n, const Geom* g, const Segment* t, State::Layer& L)
+{
+    const Camera& now = w.projs[size_t(n.proj)].cam;
+    if (now.projection != Projection::Orthographic)
+        return false;
+    Projector old;
+    old.Setup(L.camera, w.size.width(), w.size.height());
+    QPointF centre;
+    if (!old.ToPixel(now.target, &centre))
+        return false;
+    const double W = w.size.width(), H = w.size.height();
+    const double fx = centre.x() - W / 2, fy = centre.y() - H / 2;
+    if (!std::isfinite(fx) || !std::isfinite(fy) || std::fabs(fx) > W / 2 || std::fabs(fy) > H / 2)
+        return false; // most of the picture is new: drawn whole
+    const int sx = int(std::lround(fx)), sy = int(std::lround(fy));
+    if (sx == 0 && sy == 0)
+        return true;
+    QImage next(w.size, QImage::Format_ARGB32_Premultiplied);
+    next.fill(Qt::transparent);
+    Camera moved = L.camera;
+    const double ux = sx * 2 * old.halfW / W, uy = -sy * 2 * old.halfH / H;
+    const DPt step{old.ax.x * ux + old.ay.x * uy, old.ax.y * ux + old.ay.y * uy, old.ax.z * ux + old.ay.z * uy};
+    moved.target = {moved.target.x + step.x, moved.target.y + step.y, moved.target.z + step.z};
+    moved.position = {moved.position.x + step.x, moved.position.y + step.y, moved.position.z + step.z};
+    Projector pr;
+    pr.Setup(moved, W, H);
+    w.projs.push_back(pr);
+    Net shifted = n;
+    shifted.proj = int(w.projs.size()) - 1;
+    QPainter* main = w.painter;
+    const QRectF savedCull = w.cull;
+    {
+        QPainter lp(&next);
+        lp.setCompositionMode(QPainter::CompositionMode_Source);
+        lp.drawImage(-sx, -sy, L.image);
+        lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        lp.setRenderHint(QPainter::Antialiasing, false);
+        std::vector<QRectF> strips;
+        if (sx > 0)
+            strips.emplace_back(W - sx, 0, sx, H);
+        else if (sx < 0)
+            strips.emplace_back(0, 0, -sx, H);
+        if (sy > 0)
+            strips.emplace_back(0, H - sy, W, sy);
+        else if (sy < 0)
+            strips.emplace_back(0, 0, W, -sy);
+        ++w.layerDepth;
+        const int counted = w.count;
+        for (const QRectF& strip : strips) {
+            lp.setClipRect(strip);
+            w.painter = &lp;
+            w.havePen = false;
+            w.fontKey.clear();
+            w.cull = strip;
+            w.path.push_back(g->key);
+            WalkSegment(w, t, shifted);
+            w.path.pop_back();
+            FlushLines(w);
+        }
+        w.count = counted;
+        --w.layerDepth;
+    }
+    w.painter = main;
+    w.havePen = false;
+    w.fontKey.clear();
+    w.cull = savedCull;
+    L.image = std::move(next);
+    L.camera = moved;
+    L.signature = Signature(w, shifted);
+    L.version = S().version;
+    return true;
+}
 
 static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
 {
@@ -1050,8 +1146,15 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
         return;
     }
     const QByteArray sig = Signature(w, n);
+    const QByteArray besideTarget = Signature(w, n, false);
     FlushLines(w);
-    if (L.signature == sig && L.image.size() == w.size && LayerStillValid(L)) {
+    const bool contentsKept = L.image.size() == w.size && LayerStillValid(L);
+    if (contentsKept && L.signature == sig) {
+        w.painter->drawImage(0, 0, L.image);
+        w.count += L.lastCount;
+        return;
+    }
+    if (contentsKept && L.signatureBesideTarget == besideTarget && ShiftLayer(w, n, g, t, L)) {
         w.painter->drawImage(0, 0, L.image);
         w.count += L.lastCount;
         return;
@@ -1085,6 +1188,8 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
     w.havePen = false;
     w.fontKey.clear();
     L.signature = sig;
+    L.signatureBesideTarget = besideTarget;
+    L.camera = w.projs[size_t(n.proj)].cam;
     L.version = S().version;
     ++S().layerRenders;
     main->drawImage(0, 0, L.image);
@@ -1092,6 +1197,8 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
 
 static void StartWalk(Walk& w, const Segment* window)
 {
+    if (w.cull.isEmpty())
+        w.cull = QRectF(QPointF(0, 0), QSizeF(w.size));
     Net n = NetAt(window);
     Projector pr;
     pr.Setup(ShowNetCamera(window->key), w.size.width(), w.size.height());
@@ -1303,11 +1410,24 @@ QImage RenderImage(Key window)
     {
         QPainter p(&w->picture);
         RenderInto(w->segment, p, w->size);
+        if (w->overlay) {
+            p.save();
+            w->overlay(p, w->size);
+            p.restore();
+        }
     }
     w->pictureVersion = S().version;
     w->dirty = false;
     ++w->renders;
     return w->picture;
+}
+
+void SetWindowOverlay(Key window, WindowOverlay overlay)
+{
+    if (Window* w = WindowRec(window)) {
+        w->overlay = std::move(overlay);
+        w->dirty = true;
+    }
 }
 
 quint64 LayerRenderCount()

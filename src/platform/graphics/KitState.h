@@ -131,6 +131,7 @@ struct Window
     quint64 pictureVersion = ~0ull;
     bool dirty = true;
     quint64 renders = 0;
+    WindowOverlay overlay;
 };
 
 struct State
@@ -159,6 +160,8 @@ struct State
         QImage image;
         quint64 version = 0;
         QByteArray signature;
+        QByteArray signatureBesideTarget; // everything but where the camera stands
+        Camera camera;                    // the camera the picture was drawn with
         std::vector<Key> deps;
         int lastCount = 0;
         bool uncacheable = false;

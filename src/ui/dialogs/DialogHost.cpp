@@ -6,12 +6,16 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 #include "platform/mfc/App.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/SystemStatus.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
+#include "view/NDCView.h"
 
 namespace {
 CDialogHost g_defaultHost;
@@ -80,14 +84,25 @@ void CDialogHost::MinimiseProgram()
     // pending: the notification-area entry comes with the main frame.
 }
 
+namespace {
+// One guard per modal run still open; kept apart from the host object since
+// the host may change while a dialog runs.
+std::vector<std::unique_ptr<NDCRedrawGuard>>& RedrawGuards()
+{
+    static std::vector<std::unique_ptr<NDCRedrawGuard>> guards;
+    return guards;
+}
+} // namespace
+
 void CDialogHost::SuspendViewRedraws()
 {
-    // pending: the map view's redraw guard comes with the map view.
+    RedrawGuards().push_back(std::make_unique<NDCRedrawGuard>());
 }
 
 void CDialogHost::ResumeViewRedraws()
 {
-    // pending: see SuspendViewRedraws.
+    if (!RedrawGuards().empty())
+        RedrawGuards().pop_back(); // the outermost end redraws the map once
 }
 
 void CDialogHost::OpenKeypadForControl(CWnd* control, int)

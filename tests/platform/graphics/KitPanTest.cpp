@@ -1,0 +1,155 @@
+// A pan reuses the picture of a large include: what it shows must be what a
+// drawing from scratch shows.
+
+#include "platform/graphics/HDB.h"
+#include "platform/graphics/Kit.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Lines cut by an edge of the picture are stepped from where they enter it,
+// so two right pictures may differ by a pixel along them: every pixel of
+// each must have its colour within one pixel in the other.
+bool AlikeWithinAPixel(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto covered = [](const QImage& x, const QImage& y) {
+        for (int j = 0; j < x.height(); ++j)
+            for (int i = 0; i < x.width(); ++i) {
+                bool found = false;
+                for (int dj = -1; dj <= 1 && !found; ++dj)
+                    for (int di = -1; di <= 1 && !found; ++di) {
+                        const int u = i + di, v = j + dj;
+                        found = u >= 0 && v >= 0 && u < y.width() && v < y.height() && y.pixel(u, v) == x.pixel(i, j);
+                    }
+                if (!found)
+                    return false;
+            }
+        return true;
+    };
+    return covered(a, b) && covered(b, a);
+}
+
+class KitPan : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = hk::CreateWindow("pan test", QSize(200, 160));
+        hk::OpenSegmentByKey(window);
+        hk::SetColorByValue("windows", Qt::black);
+        scene = hk::OpenSegment("scene");
+        hk::SetCameraPosition(0, 0, 100);
+        hk::SetCameraTarget(0, 0, 0);
+        hk::SetCameraField(200, 160); // a scene unit is a pixel
+        hk::IncludeSegment("?include library/big");
+        hk::CloseSegment();
+        hk::CloseSegment();
+        // enough items to be kept as a picture of its own; markers, labels
+        // and lines crossing every strip edge, on whole pixels
+        hk::OpenSegment("?include library/big");
+        hk::SetColorByValue("markers", Qt::yellow);
+        hk::SetColorByValue("lines", Qt::cyan);
+        hk::SetColorByValue("text", Qt::white);
+        hk::SetMarkerSymbol("x");
+        hk::SetTextFont("name=sans, size=9px");
+        std::mt19937 rng(3);
+        std::uniform_int_distribution<int> c(-800, 800); // about 80 in view, few overlapping
+        for (int i = 0; i < 6000; ++i) {
+            const float x = float(c(rng)), y = float(c(rng));
+            if (i % 3 == 0)
+                hk::InsertLine(x, y, 0, x + 37, y - 23, 0);
+            else if (i % 3 == 1)
+                hk::InsertMarker(x, y, 0);
+            else if (i % 50 == 2)
+                hk::InsertText(x, y, 0, QStringLiteral("P%1").arg(i));
+            else
+                hk::InsertMarker(x, y + 1, 0);
+        }
+        hk::CloseSegment();
+        hk::RenderImage(window);
+        hk::UpdateOptionByKey(window, "redraw everything");
+        hk::RenderImage(window); // the include is now a picture of its own
+    }
+    void TearDown() override
+    {
+        hk::DeleteByKey(window);
+        hk::DeleteSegment("?include library/big");
+    }
+    void Move(double dx, double dy)
+    {
+        hk::OpenSegmentByKey(scene);
+        hk::Camera c;
+        hk::ShowCamera(&c);
+        hk::SetCameraTarget(c.target.x + dx, c.target.y + dy, c.target.z);
+        hk::SetCameraPosition(c.position.x + dx, c.position.y + dy, c.position.z);
+        hk::CloseSegment();
+    }
+    QImage Fresh()
+    {
+        hk::DropRenderCaches();
+        return hk::RenderImage(window).copy();
+    }
+    hk::Key window = hk::InvalidKey, scene = hk::InvalidKey;
+    HDB db;
+};
+
+TEST_F(KitPan, WholePixelPansMoveThePictureAndDrawTheUncoveredStrips)
+{
+    const struct
+    {
+        int dx, dy;
+    } moves[] = {{20, 0}, {0, -16}, {-35, 12}, {7, 40}, {-90, -70}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.dx * 1000 + m.dy);
+        const QImage before = hk::RenderImage(window).copy();
+        Move(m.dx, m.dy);
+        const quint64 layers = hk::LayerRenderCount();
+        const QImage panned = hk::RenderImage(window).copy();
+        EXPECT_EQ(hk::LayerRenderCount(), layers); // moved, not drawn again
+        const QImage fresh = Fresh();
+        // what stays in view is the old picture moved; what comes into view
+        // is drawn as a fresh picture draws it
+        const QRect kept = QRect(0, 0, 200, 160).intersected(QRect(-m.dx, m.dy, 200, 160));
+        QImage fromNew = fresh.copy();
+        EXPECT_TRUE(panned.copy(kept) == before.copy(kept.translated(m.dx, -m.dy)));
+        QImage strips = panned.copy();
+        for (int y = kept.top(); y <= kept.bottom(); ++y)
+            for (int x = kept.left(); x <= kept.right(); ++x)
+                strips.setPixel(x, y, 0xff000000), fromNew.setPixel(x, y, 0xff000000);
+        // lines crossing into the strip are cut there: a pixel either way
+        EXPECT_TRUE(AlikeWithinAPixel(strips, fromNew));
+        hk::RenderImage(window); // the picture again, for the next move
+    }
+}
+
+TEST_F(KitPan, PartPixelPansDoNotDrift)
+{
+    const QImage start = hk::RenderImage(window).copy();
+    for (int i = 0; i < 10; ++i)
+        Move(0.3, -0.2);
+    hk::RenderImage(window);
+    for (int i = 0; i < 10; ++i)
+        Move(-0.3, 0.2);
+    EXPECT_TRUE(hk::RenderImage(window) == start);
+}
+
+TEST_F(KitPan, ChangedContentsOrLargeMovesAreDrawnAgain)
+{
+    const quint64 before = hk::LayerRenderCount();
+    Move(150, 0); // most of the picture is new
+    hk::RenderImage(window);
+    EXPECT_EQ(hk::LayerRenderCount(), before + 1);
+    hk::OpenSegment("?include library/big");
+    hk::InsertMarker(0, 0, 0);
+    hk::CloseSegment();
+    Move(10, 0);
+    hk::RenderImage(window);
+    EXPECT_EQ(hk::LayerRenderCount(), before + 2);
+}
+
+} // namespace
