@@ -32,19 +32,27 @@ int QvMain(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvex"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvex"));
 
+    // A termination request (session end, service stop) ends the program at
+    // any point: during start-up the open box or dialog ends as cancelled and
+    // start-up runs to its end; later the program shuts down in order, as
+    // the exit command would, without asking. The handler is in place before
+    // anything is made; a request that comes before the application exists
+    // waits in the pipe.
+    const bool havePipe = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0;
+    if (havePipe) {
+        std::signal(SIGTERM, OnTerminate);
+        std::signal(SIGINT, OnTerminate);
+    }
+
     CQuorvexApp theApp;
 
-    // A termination request (session end, service stop) shuts the program
-    // down in order, as the exit command would, without asking.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+    if (havePipe) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &qtApp);
         QObject::connect(notifier, &QSocketNotifier::activated, &qtApp, [&theApp] {
             char c;
             [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-            theApp.ShutDown();
+            theApp.RequestEnd();
         });
-        std::signal(SIGTERM, OnTerminate);
-        std::signal(SIGINT, OnTerminate);
     }
     // The libraries ask the program for settings through their hosts; these
     // must be in place before the first window is made.

@@ -101,7 +101,7 @@ source=EPSG
 [DATUM]
 key_nm=NAD27
 ell_knm=CLRK66
-name=North American Datum of 1927 (mean three-parameter shift)
+name=North American Datum of 1927 (mean three-parameter shift, EPSG 1173)
 to84_via=4.0
 delta_X=-8.0
 delta_Y=160.0
@@ -110,13 +110,13 @@ rot_X=0.0
 rot_Y=0.0
 rot_Z=0.0
 bwscale=0.0
-source=EPSG
+source=EPSG 1173
 
 [DATUM]
 key_nm=ED50
 ell_knm=INTNL
-name=European Datum 1950 (Molodensky, EPSG 1133)
-to84_via=1.0
+name=European Datum 1950 (EPSG 1133)
+to84_via=4.0
 delta_X=-87.0
 delta_Y=-98.0
 delta_Z=-121.0
@@ -124,7 +124,7 @@ rot_X=0.0
 rot_Y=0.0
 rot_Z=0.0
 bwscale=0.0
-source=EPSG
+source=EPSG 1133
 
 [DATUM]
 key_nm=DHDN
@@ -138,7 +138,7 @@ rot_X=-0.202
 rot_Y=-0.045
 rot_Z=2.455
 bwscale=6.7
-source=EPSG
+source=EPSG 1777
 
 [DATUM]
 key_nm=OSGB36
@@ -152,21 +152,21 @@ rot_X=-0.15
 rot_Y=-0.247
 rot_Z=-0.842
 bwscale=-20.489
-source=EPSG
+source=EPSG 1314
 
 [DATUM]
 key_nm=AMERSFRT
 ell_knm=BESSEL
 name=Amersfoort (EPSG 15934)
 to84_via=9.0
-delta_X=565.4171
-delta_Y=50.3319
-delta_Z=465.5524
-rot_X=0.398957
-rot_Y=-0.343988
-rot_Z=1.8774
-bwscale=4.0725
-source=EPSG
+delta_X=565.2369
+delta_Y=50.0087
+delta_Z=465.658
+rot_X=0.40685733032239757
+rot_Y=-0.3507326765425626
+rot_Z=1.8703473836067959
+bwscale=4.0812
+source=EPSG 15934
 
 [DATUM]
 key_nm=CH1903+
@@ -180,5 +180,5 @@ rot_X=0.0
 rot_Y=0.0
 rot_Z=0.0
 bwscale=0.0
-source=EPSG
+source=EPSG 1676
 

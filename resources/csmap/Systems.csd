@@ -136,6 +136,36 @@ quad=1.0
 map_scl=1.0
 
 [SYSTEM]
+key_nm=LLAMERSFRT
+dat_knm=AMERSFRT
+group=LL
+unit=DEGREE
+prj_knm=LL
+desc_nm=Amersfoort latitude and longitude
+source=EPSG 4289
+epsg=4289
+ll_min=-180.0,-90.0
+ll_max=180.0,90.0
+elp_knm=BESSEL
+quad=1.0
+map_scl=1.0
+
+[SYSTEM]
+key_nm=LLCH1903+
+dat_knm=CH1903+
+group=LL
+unit=DEGREE
+prj_knm=LL
+desc_nm=CH1903+ latitude and longitude
+source=EPSG 4150
+epsg=4150
+ll_min=-180.0,-90.0
+ll_max=180.0,90.0
+elp_knm=BESSEL
+quad=1.0
+map_scl=1.0
+
+[SYSTEM]
 key_nm=UTM84-1N
 dat_knm=WGS84
 group=UTM84

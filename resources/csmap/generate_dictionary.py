@@ -30,24 +30,59 @@ ELLIPSOIDS = [
     ('WGS72', 'World Geodetic System of 1972', 7043),
 ]
 
-# key, description, ellipsoid, technique, dx, dy, dz, rx, ry, rz, ppm
-# Rotations are in the coordinate-frame convention, arc seconds.
+# key, description, ellipsoid, technique, EPSG transformation to WGS 84 or
+# None, then for datums without one: dx, dy, dz, rx, ry, rz, ppm.
+# A datum naming a transformation takes its parameters from proj.db, so that
+# the shift is the one the code says (the tests run each against PROJ).
 DATUMS = [
-    ('WGS84', 'World Geodetic System of 1984', 'WGS84', 6, 0, 0, 0, 0, 0, 0, 0),
-    ('NAD83', 'North American Datum of 1983', 'GRS1980', 5, 0, 0, 0, 0, 0, 0, 0),
-    ('HARN', 'NAD83, High Accuracy Reference Network', 'GRS1980', 8, 0, 0, 0, 0, 0, 0, 0),
-    ('CSRS', 'NAD83, Canadian Spatial Reference System', 'GRS1980', 19, 0, 0, 0, 0, 0, 0, 0),
-    ('ETRS89', 'European Terrestrial Reference System 1989', 'GRS1980', 24, 0, 0, 0, 0, 0, 0, 0),
-    ('RGF93', 'Reseau Geodesique Francais 1993', 'GRS1980', 24, 0, 0, 0, 0, 0, 0, 0),
-    ('JAD2001', 'Jamaica 2001', 'WGS84', 6, 0, 0, 0, 0, 0, 0, 0),
-    # Three-parameter mean values (EPSG 1173) where the grid shift is unavailable.
-    ('NAD27', 'North American Datum of 1927 (mean three-parameter shift)', 'CLRK66', 4, -8, 160, 176, 0, 0, 0, 0),
-    ('ED50', 'European Datum 1950 (Molodensky, EPSG 1133)', 'INTNL', 1, -87, -98, -121, 0, 0, 0, 0),
-    ('DHDN', 'Deutsches Hauptdreiecksnetz (EPSG 1777)', 'BESSEL', 3, 598.1, 73.7, 418.2, -0.202, -0.045, 2.455, 6.7),
-    ('OSGB36', 'Ordnance Survey of Great Britain 1936 (EPSG 1314)', 'AIRY30', 9, 446.448, -125.157, 542.06, -0.15, -0.247, -0.842, -20.489),
-    ('AMERSFRT', 'Amersfoort (EPSG 15934)', 'BESSEL', 9, 565.4171, 50.3319, 465.5524, 0.398957, -0.343988, 1.87740, 4.0725),
-    ('CH1903+', 'CH1903+ (EPSG 1676)', 'BESSEL', 11, 674.374, 15.056, 405.346, 0, 0, 0, 0),
+    ('WGS84', 'World Geodetic System of 1984', 'WGS84', 6, None, 0, 0, 0, 0, 0, 0, 0),
+    ('NAD83', 'North American Datum of 1983', 'GRS1980', 5, None, 0, 0, 0, 0, 0, 0, 0),
+    ('HARN', 'NAD83, High Accuracy Reference Network', 'GRS1980', 8, None, 0, 0, 0, 0, 0, 0, 0),
+    ('CSRS', 'NAD83, Canadian Spatial Reference System', 'GRS1980', 19, None, 0, 0, 0, 0, 0, 0, 0),
+    ('ETRS89', 'European Terrestrial Reference System 1989', 'GRS1980', 24, None, 0, 0, 0, 0, 0, 0, 0),
+    ('RGF93', 'Reseau Geodesique Francais 1993', 'GRS1980', 24, None, 0, 0, 0, 0, 0, 0, 0),
+    ('JAD2001', 'Jamaica 2001', 'WGS84', 6, None, 0, 0, 0, 0, 0, 0, 0),
+    # Three-parameter mean values where the grid shift is unavailable.
+    ('NAD27', 'North American Datum of 1927 (mean three-parameter shift, EPSG 1173)', 'CLRK66', 4, 1173),
+    ('ED50', 'European Datum 1950 (EPSG 1133)', 'INTNL', 4, 1133),
+    ('DHDN', 'Deutsches Hauptdreiecksnetz (EPSG 1777)', 'BESSEL', 3, 1777),
+    ('OSGB36', 'Ordnance Survey of Great Britain 1936 (EPSG 1314)', 'AIRY30', 9, 1314),
+    ('AMERSFRT', 'Amersfoort (EPSG 15934)', 'BESSEL', 9, 15934),
+    ('CH1903+', 'CH1903+ (EPSG 1676)', 'BESSEL', 11, 1676),
 ]
+
+# Techniques that apply translations only, and those that also rotate and
+# scale (rotations in the coordinate-frame convention, arc seconds).
+TRANSLATION_TECHNIQUES = {2, 4, 6, 7, 8, 11, 17, 18, 20}
+HELMERT_TECHNIQUES = {3, 9, 10, 14, 15, 22}
+ARC_SECONDS_PER = {9104: 1.0, 9113: 0.001, 9109: 180.0 / math.pi * 3600.0 * 1e-6, 9101: 180.0 / math.pi * 3600.0}
+PPM_PER = {9202: 1.0, 9201: 1e6}
+
+
+def transformation_params(code, technique):
+    """dx, dy, dz, rx, ry, rz, ppm of an EPSG transformation to WGS 84."""
+    row = db.execute("""select method_code, tx, ty, tz, translation_uom_code, rx, ry, rz, rotation_uom_code,
+                               scale_difference, scale_difference_uom_code, target_crs_code, deprecated
+                        from helmert_transformation_table where auth_name='EPSG' and code=?""",
+                     (str(code),)).fetchone()
+    if row is None:
+        raise SystemExit('EPSG transformation %d is not in proj.db' % code)
+    method, tx, ty, tz, tuom, rx, ry, rz, ruom, ds, suom, target, deprecated = row
+    if deprecated or int(target) != 4326 or int(tuom) != 9001:
+        raise SystemExit('EPSG transformation %d is not a current shift to WGS 84 in metres' % code)
+    if int(method) == 9603:
+        if technique not in TRANSLATION_TECHNIQUES:
+            raise SystemExit('EPSG %d translates only; technique %d does not' % (code, technique))
+        return tx, ty, tz, 0.0, 0.0, 0.0, 0.0
+    if int(method) not in (9606, 9607) or technique not in HELMERT_TECHNIQUES:
+        raise SystemExit('EPSG %d: method %s with technique %d is not supported' % (code, method, technique))
+    # Position-vector rotations turn the other way.
+    sign = -1.0 if int(method) == 9606 else 1.0
+    k = ARC_SECONDS_PER[int(ruom)]
+    ppm = ds * PPM_PER[int(suom)]
+    return tx, ty, tz, sign * rx * k, sign * ry * k, sign * rz * k, ppm
+
+
 DATUM_BY_EPSG = {6326: 'WGS84', 6269: 'NAD83', 6152: 'HARN', 6140: 'CSRS', 6258: 'ETRS89',
                  6171: 'RGF93', 6758: 'JAD2001', 6267: 'NAD27', 6230: 'ED50', 6314: 'DHDN',
                  6277: 'OSGB36', 6289: 'AMERSFRT', 6150: 'CH1903+'}
@@ -204,7 +239,7 @@ def find_epsg(pattern):
 # Geographic systems
 for key, datum in [('LL84', 'WGS84'), ('LL83', 'NAD83'), ('LL27', 'NAD27'), ('LLCSRS', 'CSRS'),
                    ('LLHARN', 'HARN'), ('LLETRS89', 'ETRS89'), ('LLED50', 'ED50'), ('LLDHDN', 'DHDN'),
-                   ('LLOSGB36', 'OSGB36')]:
+                   ('LLOSGB36', 'OSGB36'), ('LLAMERSFRT', 'AMERSFRT'), ('LLCH1903+', 'CH1903+')]:
     name = db.execute("select name from geodetic_crs where auth_name='EPSG' and code=?", (GEOG_EPSG[datum],)).fetchone()[0]
     add_system({'key_nm': key, 'dat_knm': datum, 'group': 'LL', 'unit': 'DEGREE', 'prj_knm': 'LL',
                 'desc_nm': name + ' latitude and longitude', 'source': 'EPSG %d' % GEOG_EPSG[datum],
@@ -295,10 +330,15 @@ with open(os.path.join(OUT, 'Ellipsoids.csd'), 'w') as out:
 
 with open(os.path.join(OUT, 'Datums.csd'), 'w') as out:
     out.write('QVCSMAP 1 DATUMS\n' + HEADER)
-    for key, desc, ell, tech, dx, dy, dz, rx, ry, rz, ppm in DATUMS:
+    for key, desc, ell, tech, transformation, *given in DATUMS:
+        if transformation:
+            dx, dy, dz, rx, ry, rz, ppm = transformation_params(transformation, tech)
+        else:
+            dx, dy, dz, rx, ry, rz, ppm = given
         write_block(out, 'DATUM', {'key_nm': key, 'ell_knm': ell, 'name': desc, 'to84_via': tech,
                                    'delta_X': dx, 'delta_Y': dy, 'delta_Z': dz, 'rot_X': rx, 'rot_Y': ry,
-                                   'rot_Z': rz, 'bwscale': ppm, 'source': 'EPSG'})
+                                   'rot_Z': rz, 'bwscale': ppm,
+                                   'source': 'EPSG %d' % transformation if transformation else 'EPSG'})
 
 with open(os.path.join(OUT, 'Systems.csd'), 'w') as out:
     out.write('QVCSMAP 1 SYSTEMS\n' + HEADER)

@@ -383,6 +383,11 @@ void CQuorvexApp::ShutDown()
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
+void CQuorvexApp::OnEndRequest()
+{
+    ShutDown();
+}
+
 void CQuorvexApp::OnMainWindowClosing()
 {
     if (!m_shuttingDown) {

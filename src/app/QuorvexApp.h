@@ -63,6 +63,8 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     void OnMainWindowClosing() override;
+    // A termination request: ShutDown without the question.
+    void OnEndRequest() override;
 
     // Start-up and shut-down.
     void StartUp();

@@ -331,7 +331,15 @@ int config_openIniFile()
     QFile f(s.fileName);
     if (!QFileInfo(s.fileName).isFile() || !f.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray bytes = f.read(kMaxFileSize + 1);
+    // In pieces: asking for the whole limit at once reserves all of it for
+    // every small file.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxFileSize) {
+        const QByteArray piece = f.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (bytes.size() > kMaxFileSize || f.error() != QFileDevice::NoError)
         return 0;
     QString text;

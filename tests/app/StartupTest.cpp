@@ -4,6 +4,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+#include <QDir>
+#include <csignal>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
@@ -340,6 +343,101 @@ TEST(Program, SecondStartShowsAMessageAndEndsWhileTheFirstRuns)
     EXPECT_FALSE(said.trimmed().isEmpty());
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_EQ(folder.RegistryText("StatusRunning"), ""); // the second start left it alone
+}
+
+// A private X server (Xvfb) for the tests that need the program's real boxes
+// on a screen; absent tools skip the test.
+class XServer
+{
+public:
+    XServer()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            return;
+        // Xvfb picks a free display and writes its number to the given fd.
+        m_x.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        if (!m_x.waitForStarted(10000))
+            return;
+        while (m_display.isEmpty() && m_x.state() == QProcess::Running && m_x.waitForReadyRead(10000))
+            m_display = QString::fromLatin1(m_x.readAllStandardOutput()).trimmed();
+    }
+    ~XServer()
+    {
+        m_x.terminate();
+        m_x.waitForFinished(5000);
+    }
+    bool Running() const { return !m_display.isEmpty(); }
+    QString Display() const { return ":" + m_display; }
+
+    // Waits until the process shows a window on this server.
+    bool WaitForWindowOf(qint64 pid)
+    {
+        QProcess search;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", Display());
+        search.setProcessEnvironment(env);
+        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
+        if (!search.waitForFinished(30000)) {
+            search.kill();
+            search.waitForFinished();
+            return false;
+        }
+        return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+private:
+    QProcess m_x;
+    QString m_display;
+};
+
+// A termination request while the program shows its first box or dialog on a
+// screen ends it within a second, normally (no crash, no core).
+TEST(Program, TerminationWhileTheFirstBoxShowsEndsItAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool withLanguageModule;
+        int signal;
+    } cases[] = {
+        {"missing language module box, SIGTERM", false, SIGTERM},
+        {"missing language module box, SIGINT", false, SIGINT},
+        {"start dialog, SIGTERM", true, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XServer x;
+        if (!x.Running())
+            GTEST_SKIP() << "Xvfb or xdotool (Debian packages xvfb, xdotool) is not installed";
+        ProgramFolder folder;
+        if (!c.withLanguageModule) {
+            ASSERT_TRUE(QDir(folder.program() + "/kvresources").removeRecursively());
+        }
+        ProgramProcess program(folder);
+        QProcessEnvironment env = program.process().processEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", x.Display());
+        program.process().setProcessEnvironment(env);
+        program.process().start();
+        ASSERT_TRUE(program.process().waitForStarted(5000));
+        ASSERT_TRUE(x.WaitForWindowOf(program.process().processId())) << "no window was shown";
+        ASSERT_EQ(program.process().state(), QProcess::Running);
+
+        ::kill(pid_t(program.process().processId()), c.signal);
+        QElapsedTimer t;
+        t.start();
+        const bool ended = program.process().waitForFinished(1000);
+        if (!ended) {
+            program.process().kill();
+            program.process().waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << "still running a second after the signal";
+        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << "ended by the signal, not by itself";
+        if (c.withLanguageModule) {
+            EXPECT_EQ(folder.RegistryText("StatusRunning"), "NO");
+        }
+    }
 }
 
 } // namespace

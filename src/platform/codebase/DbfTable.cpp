@@ -249,19 +249,45 @@ bool CDbfTable::checkFile(const QString& path)
                       .arg(records);
         return false;
     }
-    // The field descriptors end with 0x0D; their widths fill the record.
+    // The field descriptors end with 0x0D right after the last one (some
+    // writers leave room behind the mark); each field's width must be one the
+    // table engine keeps as it is, or a rewrite (packing) would change the
+    // layout under the old records. The widths fill the record.
     const QByteArray fields = f.read(headerLen - 32);
+    if (fields.size() != headerLen - 32) {
+        m_error = QStringLiteral("%1 is damaged: its header is not valid.").arg(path);
+        return false;
+    }
     int sum = 1;
     bool ended = false;
-    for (int at = 0; at + 32 <= fields.size(); at += 32) {
-        if (static_cast<unsigned char>(fields[at]) == 0x0D) {
+    for (int at = 0; at < fields.size(); at += 32) {
+        const auto* d = reinterpret_cast<const unsigned char*>(fields.constData()) + at;
+        if (d[0] == 0x0D) {
             ended = true;
             break;
         }
-        sum += static_cast<unsigned char>(fields[at + 16]);
-    }
-    if (!ended && fields.size() % 32 == 1 && static_cast<unsigned char>(fields.back()) == 0x0D) {
-        ended = true;
+        if (at + 32 > fields.size()) {
+            break;
+        }
+        const char type = char(d[11]);
+        const int width = d[16];
+        const int decimals = d[17];
+        bool valid = false;
+        switch (type) {
+        case 'C': valid = width >= 1 && decimals == 0; break;
+        case 'N':
+        case 'F': valid = width >= 1 && decimals < width; break;
+        case 'L': valid = width == 1 && decimals == 0; break;
+        case 'D': valid = width == 8 && decimals == 0; break;
+        default: break;
+        }
+        if (!valid) {
+            m_error = QStringLiteral("%1 is damaged: field %2 has a type or width this program cannot keep.")
+                          .arg(path)
+                          .arg(at / 32 + 1);
+            return false;
+        }
+        sum += width;
     }
     if (!ended || sum != recordLen) {
         m_error = QStringLiteral("%1 is damaged: its field list does not match its records.").arg(path);
@@ -566,6 +592,21 @@ bool CDbfTable::Pack()
             return false;
         }
         DBFHandle dst = H(copy.m_handle);
+        // Records are copied byte for byte, so the copy must have the very
+        // same layout; a table that cannot have it is never packed.
+        bool same = dst->nRecordLength == src->nRecordLength && copy.FieldCount() == int(layout.size());
+        for (int i = 0; same && i < int(layout.size()); ++i) {
+            const Field a = layout[i];
+            const Field b = copy.FieldAt(i);
+            same = a.type == b.type && a.width == b.width && a.decimals == b.decimals;
+        }
+        if (!same) {
+            copy.Close();
+            QFile::remove(tmp);
+            QFile::remove(tmpCpg);
+            m_error = QStringLiteral("The table %1 cannot be packed: its field layout cannot be kept.").arg(m_path);
+            return false;
+        }
         int out = 0;
         const int n = DBFGetRecordCount(src);
         for (int i = 0; i < n && ok; ++i) {

@@ -103,7 +103,7 @@ T *allocObj(Kind kind = kPlain)
 } // namespace
 
 struct CsDtShift {
-    PJ *pj;   // owned by the operation cache
+    char opText[cs_OPTEXT_MAX];   // the operation, made again when the cache dropped it
 };
 
 void CS_free(void *p)
@@ -162,6 +162,7 @@ void CS_recvr()
     std::lock_guard lock(libMutex());
     flushCache();
     dropVerticalModels();
+    releaseOperations();
 }
 
 CsCsprm *CS_csloc(const char *keyName)
@@ -480,12 +481,16 @@ static CsDtShift *makeShift(const CsDatum *src, const CsDatum *dst, ShiftMethod 
         setError(5, "A datum is missing.");
         return nullptr;
     }
-    PJ *pj = shiftOperation(*src, *dst, method);
-    if (!pj)
+    const std::string text = shiftOperation(*src, *dst, method);
+    if (text.empty())
         return nullptr;
+    if (text.size() >= sizeof(CsDtShift::opText)) {
+        setError(34, "The datum shift is too long to keep.");
+        return nullptr;
+    }
     CsDtShift *shift = allocObj<CsDtShift>(kShift);
     if (shift)
-        shift->pj = pj;
+        copyBounded(shift->opText, sizeof shift->opText, text.c_str());
     return shift;
 }
 
@@ -497,9 +502,9 @@ CsDtShift *CS_10pInit(const CsDatum *src, const CsDatum *dst) { return makeShift
 static int shiftForward(double result[3], const double ll[3], const CsDtShift *shift)
 {
     std::lock_guard lock(libMutex());
-    if (!result || !ll || !shift || !shift->pj)
+    if (!result || !ll || !shift)
         return -1;
-    return runShift(shift->pj, ll, result) ? 0 : -1;
+    return runShift(shift->opText, ll, result) ? 0 : -1;
 }
 
 int CS_bw3dFowrd(double result[3], const double ll[3], const CsDtShift *shift) { return shiftForward(result, ll, shift); }

@@ -142,8 +142,13 @@ struct CsDatum {
 
 // A prepared projection: what the set-up routines leave and the forward
 // routines take.
+enum { cs_OPTEXT_MAX = 2048 };
+
 struct CsProjection {
-    PJconsts *pj;          // owned by the library, shared by equal set-ups
+    // The PROJ definition; the library keeps a bounded cache of the live
+    // operations and makes one again from this text when it was dropped, so
+    // that a block stays valid however long it is kept or wherever copied.
+    char opText[cs_OPTEXT_MAX];
     double toMetre;        // metres per grid unit (including map scale)
     double x_off, y_off;   // false origin, grid units
     double ll_rot;         // grid rotation of the azimuthal projections, degrees

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <map>
+#include <unordered_map>
 
 namespace csmap {
 
@@ -17,23 +19,64 @@ constexpr double kWgs84A = 6378137.0;
 constexpr double kWgs84F = 1.0 / 298.257223563;
 constexpr double kDeg = M_PI / 180.0;
 
-// PROJ operations live for the whole run, one per distinct text, so that
-// parameter blocks and set-ups can share them without owning them.
-PJ *operationFor(const std::string &text)
+// Operations by text, least recently used first out. Set-ups and shift
+// handles keep the text, not the operation, so dropping one never leaves a
+// holder with a dangling pointer; every use runs under the library lock.
+class OperationCache
 {
-    static std::map<std::string, PJ *> cache;
-    auto it = cache.find(text);
-    if (it != cache.end())
-        return it->second;
-    PJ *pj = proj_create(PJ_DEFAULT_CTX, text.c_str());
-    if (!pj) {
-        const int e = proj_context_errno(PJ_DEFAULT_CTX);
-        setError(30, std::string("The projection cannot be set up: ") + proj_context_errno_string(PJ_DEFAULT_CTX, e));
-        return nullptr;
+public:
+    static constexpr std::size_t kLimit = 64;
+
+    ~OperationCache() { clear(); }
+
+    PJ *get(const std::string &text)
+    {
+        auto it = m_index.find(text);
+        if (it != m_index.end()) {
+            m_order.splice(m_order.begin(), m_order, it->second);
+            return it->second->second;
+        }
+        PJ *pj = proj_create(PJ_DEFAULT_CTX, text.c_str());
+        if (!pj) {
+            const int e = proj_context_errno(PJ_DEFAULT_CTX);
+            setError(30, std::string("The projection cannot be set up: ") + proj_context_errno_string(PJ_DEFAULT_CTX, e));
+            return nullptr;
+        }
+        while (m_order.size() >= kLimit) {
+            proj_destroy(m_order.back().second);
+            m_index.erase(m_order.back().first);
+            m_order.pop_back();
+        }
+        m_order.emplace_front(text, pj);
+        m_index.emplace(text, m_order.begin());
+        return pj;
     }
-    cache.emplace(text, pj);
-    return pj;
+
+    void clear()
+    {
+        for (auto &entry : m_order)
+            proj_destroy(entry.second);
+        m_order.clear();
+        m_index.clear();
+    }
+
+    std::size_t size() const { return m_order.size(); }
+
+private:
+    using Order = std::list<std::pair<std::string, PJ *>>;
+    Order m_order;
+    std::unordered_map<std::string, Order::iterator> m_index;
+};
+
+OperationCache &operations()
+{
+    static OperationCache cache;
+    return cache;
 }
+
+PJ *operationFor(const std::string &text) { return operations().get(text); }
+
+PJ *operationFor(const char *text) { return text && *text ? operations().get(text) : nullptr; }
 
 std::string num(double v)
 {
@@ -363,9 +406,13 @@ int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed)
         setError(204, err);
         return -1;
     }
-    proj.pj = operationFor(text);
-    if (!proj.pj)
+    if (text.size() >= sizeof proj.opText) {
+        setError(204, "The projection definition is too long.");
         return -1;
+    }
+    if (!operationFor(text))
+        return -1;
+    copyBounded(proj.opText, sizeof proj.opText, text.c_str());
     prm->proj = proj;
     prm->prj_code = p->code;
     return 0;
@@ -378,11 +425,12 @@ bool projectForward(const CsProjection &proj, const double ll[2], double xy[2])
         xy[1] = ll[1];
         return std::isfinite(ll[0]) && std::isfinite(ll[1]);
     }
-    if (!proj.pj)
+    PJ *pj = operationFor(proj.opText);
+    if (!pj)
         return false;
     PJ_COORD c = proj_coord(ll[0] * kDeg, ll[1] * kDeg, 0, 0);
-    proj_errno_reset(proj.pj);
-    c = proj_trans(proj.pj, PJ_FWD, c);
+    proj_errno_reset(pj);
+    c = proj_trans(pj, PJ_FWD, c);
     if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || c.xy.x == HUGE_VAL) {
         setError(31, "The position cannot be converted to the grid.");
         return false;
@@ -415,7 +463,8 @@ bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2])
         ll[1] = xy[1];
         return std::isfinite(xy[0]) && std::isfinite(xy[1]);
     }
-    if (!proj.pj)
+    PJ *pj = operationFor(proj.opText);
+    if (!pj)
         return false;
     double x = xy[0] - proj.x_off;
     double y = xy[1] - proj.y_off;
@@ -434,8 +483,8 @@ bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2])
         y = yr;
     }
     PJ_COORD c = proj_coord(x * proj.toMetre, y * proj.toMetre, 0, 0);
-    proj_errno_reset(proj.pj);
-    c = proj_trans(proj.pj, PJ_INV, c);
+    proj_errno_reset(pj);
+    c = proj_trans(pj, PJ_INV, c);
     if (!std::isfinite(c.lp.lam) || !std::isfinite(c.lp.phi) || c.lp.lam == HUGE_VAL) {
         setError(32, "The grid position cannot be converted to latitude and longitude.");
         return false;
@@ -452,12 +501,13 @@ bool gridFactors(const CsProjection &proj, const double ll[2], double &convergen
         scale = 1.0;
         return true;
     }
-    if (!proj.pj)
+    PJ *pj = operationFor(proj.opText);
+    if (!pj)
         return false;
     PJ_COORD c = proj_coord(ll[0] * kDeg, ll[1] * kDeg, 0, 0);
-    const PJ_FACTORS f = proj_factors(proj.pj, c);
-    if (proj_errno(proj.pj) != 0 || !std::isfinite(f.meridian_convergence)) {
-        proj_errno_reset(proj.pj);
+    const PJ_FACTORS f = proj_factors(pj, c);
+    if (proj_errno(pj) != 0 || !std::isfinite(f.meridian_convergence)) {
+        proj_errno_reset(pj);
         setError(33, "The grid factors cannot be computed at this position.");
         return false;
     }
@@ -494,11 +544,11 @@ bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], dou
     return true;
 }
 
-PJ *shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method)
+std::string shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method)
 {
     if (!(src.e_rad > 0.0) || !(dst.e_rad > 0.0)) {
         setError(5, "A datum of the shift has no ellipsoid.");
-        return nullptr;
+        return {};
     }
     CsDatum s = src;
     CsDatum d = dst;
@@ -525,11 +575,14 @@ PJ *shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method)
         text += " +step +inv +proj=cart" + ellipsoidText(d.e_rad, d.flat);
     }
     text += " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
-    return operationFor(text);
+    return operationFor(text) ? text : std::string();
 }
 
-bool runShift(PJ *pj, const double ll[3], double out[3])
+bool runShift(const char *opText, const double ll[3], double out[3])
 {
+    PJ *pj = operationFor(opText);
+    if (!pj)
+        return false;
     PJ_COORD c = proj_coord(ll[0], ll[1], ll[2], 0);
     proj_errno_reset(pj);
     c = proj_trans(pj, PJ_FWD, c);
@@ -542,6 +595,12 @@ bool runShift(PJ *pj, const double ll[3], double out[3])
     out[2] = c.lpz.z;
     return true;
 }
+
+std::size_t operationCacheLimit() { return OperationCache::kLimit; }
+
+std::size_t operationCacheSize() { return operations().size(); }
+
+void releaseOperations() { operations().clear(); }
 
 } // namespace csmap
 

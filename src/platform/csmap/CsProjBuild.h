@@ -4,6 +4,7 @@
 
 #include "platform/csmap/CsMap.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -27,8 +28,17 @@ bool gridFactors(const CsProjection &proj, const double ll[2], double &convergen
 
 // Geodetic (degrees, height) on src's datum to dst's datum.
 bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], double out[3]);
-PJconsts *shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method);
-bool runShift(PJconsts *pj, const double ll[3], double out[3]);
+// The PROJ text of a datum shift (empty with the error set when it cannot be
+// made), and running it.
+std::string shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method);
+bool runShift(const char *opText, const double ll[3], double out[3]);
+
+// PROJ operations are cached by text, at most operationCacheLimit() at once,
+// the least recently used dropped first; releaseOperations frees them all
+// (the cache does so itself at exit).
+std::size_t operationCacheLimit();
+std::size_t operationCacheSize();
+void releaseOperations();
 
 // The PROJ text of a definition's projection, for checks and tests.
 std::string projectionText(const CsCsdef &def, double a, double flat, std::string &err);

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cmath>
 
 namespace hk::detail {
 
@@ -241,6 +242,19 @@ static QJsonObject SegJson(WriteCtx& c, const Segment* seg)
     return o;
 }
 
+// A stored 32-bit number, or false when the value is missing, fractional or
+// out of range (casting such a double is undefined).
+static bool StoredU32(const QJsonValue& v, quint32* out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!(d >= 0.0 && d <= 4294967295.0) || d != std::floor(d))
+        return false;
+    *out = quint32(d);
+    return true;
+}
+
 static quint32 Checksum(const QJsonObject& content)
 {
     QByteArray b = QJsonDocument(content).toJson(QJsonDocument::Compact);
@@ -408,15 +422,21 @@ static void ApplyAttrs(const QJsonObject& a, const QString& fromRoot, const QStr
             if (!ParseColourName(c.value(QStringLiteral("name")).toString(), &cv.rgb))
                 continue;
         } else {
-            cv.rgb = QRgb(quint32(c.value(QStringLiteral("rgb")).toDouble()));
+            quint32 rgb = 0;
+            if (!StoredU32(c.value(QStringLiteral("rgb")), &rgb))
+                continue;
+            cv.rgb = QRgb(rgb);
         }
         t.colour[ch] = cv;
     }
     QJsonArray cm = a.value(QStringLiteral("colourMap")).toArray();
     if (!cm.isEmpty() && cm.size() <= 256) {
         QVector<QRgb> m;
-        for (const QJsonValue& e : cm)
-            m << (QRgb(quint32(e.toDouble())) | 0xff000000u);
+        for (const QJsonValue& e : cm) {
+            quint32 rgb = 0;
+            StoredU32(e, &rgb);
+            m << (QRgb(rgb) | 0xff000000u);
+        }
         SetColorMap(m);
     }
     if (a.contains(QStringLiteral("linePattern")))
@@ -579,7 +599,10 @@ int ReadMetafile(const QString& file, const QString& segment, QString* error)
     if (doc.value(QStringLiteral("version")).toInt(-1) != kVersion)
         return fail(QStringLiteral("version %1 is not supported").arg(doc.value(QStringLiteral("version")).toInt(-1)));
     QJsonObject content = doc.value(QStringLiteral("content")).toObject();
-    if (quint32(doc.value(QStringLiteral("checksum")).toDouble(-1)) != Checksum(content))
+    quint32 sum = 0;
+    if (!StoredU32(doc.value(QStringLiteral("checksum")), &sum))
+        return fail(QStringLiteral("damaged: the checksum is missing or not valid"));
+    if (sum != Checksum(content))
         return fail(QStringLiteral("checksum mismatch"));
     SegPlan root;
     if (!PlanSeg(content.value(QStringLiteral("root")).toObject(), &root, &err, 0))

@@ -4,14 +4,74 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/mfc/ModalScript.h"
 
 namespace {
 CWinApp* g_app = nullptr;
 MessageBoxHook g_boxHook;
+bool g_endRequested = false;
+// The end waits for the modal runs that were open when it was asked for.
+bool g_endPending = false;
+std::vector<AfxModalRun*> g_modalRuns;
+std::vector<std::function<void()>*> g_modalClosers;
+
+void endNow()
+{
+    g_endPending = false;
+    if (g_app)
+        g_app->OnEndRequest();
+}
 } // namespace
+
+bool AfxEndRequested()
+{
+    return g_endRequested;
+}
+
+AfxModalRun::AfxModalRun(std::function<void()> close) : m_close(std::move(close))
+{
+    g_modalRuns.push_back(this);
+    g_modalClosers.push_back(&m_close);
+}
+
+AfxModalRun::~AfxModalRun()
+{
+    std::erase(g_modalRuns, this);
+    std::erase(g_modalClosers, &m_close);
+    // Queued, so that the end runs in the message loop, not in the frame of
+    // the run that just ended.
+    if (g_modalRuns.empty() && g_endPending && qApp)
+        QTimer::singleShot(0, qApp, [] {
+            if (g_endPending && g_modalRuns.empty())
+                endNow();
+        });
+}
+
+void CWinApp::RequestEnd()
+{
+    g_endRequested = true;
+    // A closer may end other runs; work on a copy.
+    const std::vector<std::function<void()>*> closers = g_modalClosers;
+    for (std::function<void()>* close : closers)
+        if (std::find(g_modalClosers.begin(), g_modalClosers.end(), close) != g_modalClosers.end())
+            (*close)();
+    if (!m_loopRunning)
+        return; // start-up still runs; Run ends the program once it reaches the loop
+    g_endPending = true;
+    if (g_modalRuns.empty())
+        endNow();
+}
+
+void CWinApp::OnEndRequest()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
 
 CWinApp::CWinApp()
 {
@@ -42,6 +102,10 @@ int CWinApp::Run()
         return ExitInstance();
     if (m_pMainWnd || m_pDocTemplate) {
         m_loopRunning = true;
+        if (g_endRequested) {
+            g_endPending = true;
+            QTimer::singleShot(0, qApp, [] { endNow(); });
+        }
         QApplication::exec();
         m_loopRunning = false;
     }
@@ -98,6 +162,9 @@ int AfxMessageBox(const QString& text, UINT type, const QString& caption)
         return g_boxHook(text, caption, type);
     const UINT buttons = type & 0xF;
     const int first = (buttons == MB_YESNO) ? IDYES : IDOK;
+    const int refusal = buttons == MB_YESNO ? IDNO : buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
+    if (g_endRequested)
+        return refusal;
     int scripted = 0;
     if (ModalScript::TakeAnswer(nullptr, text, &scripted))
         return scripted;
@@ -117,7 +184,11 @@ int AfxMessageBox(const QString& text, UINT type, const QString& caption)
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     else
         box.setStandardButtons(QMessageBox::Ok);
-    switch (box.exec()) {
+    AfxModalRun run([&box] { box.done(QMessageBox::Cancel); });
+    const int answer = box.exec();
+    if (g_endRequested)
+        return refusal;
+    switch (answer) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;

@@ -23,6 +23,14 @@ public:
     // frame and ends the loop. The program may override to add its shut-down.
     virtual void OnMainWindowClosing();
 
+    // A termination request (SIGTERM, SIGINT) at any point of the run: open
+    // message boxes and modal dialogs end as cancelled and later ones are not
+    // shown, so that start-up comes to its end; once the message loop runs
+    // (and no modal run is left open) OnEndRequest ends the program.
+    void RequestEnd();
+    // By default the main window is closed as the exit command would.
+    virtual void OnEndRequest();
+
     void AddDocTemplate(CSingleDocTemplate* tpl) { m_pDocTemplate = tpl; }
     CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
     void OnFileNew();
@@ -37,12 +45,31 @@ private:
     bool m_loopRunning = false;
 };
 
+// True once the program has been asked to end.
+bool AfxEndRequested();
+
+// Registers one modal run (a message box, a modal dialog) for as long as it
+// lasts; a termination request calls close to end it as cancelled.
+class AfxModalRun
+{
+public:
+    explicit AfxModalRun(std::function<void()> close);
+    ~AfxModalRun();
+    AfxModalRun(const AfxModalRun&) = delete;
+    AfxModalRun& operator=(const AfxModalRun&) = delete;
+
+private:
+    std::function<void()> m_close;
+};
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 
 // The framework's message box. With no screen to show it on (offscreen or
 // minimal platform) the text goes to standard error and the first button is
-// the answer. A hook replaces the box, for tests.
+// the answer. A hook replaces the box, for tests. After a termination request
+// the box is not shown (or is closed) and the answer is the refusing one: No,
+// Cancel, or OK for a box with nothing else.
 int AfxMessageBox(const QString& text, UINT type = MB_OK, const QString& caption = QString());
 using MessageBoxHook = std::function<int(const QString& text, const QString& caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHook hook);

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 
+#include "platform/mfc/App.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/WidgetHooks.h"
 
@@ -127,6 +128,11 @@ int CDialog::DoModal()
         DestroyWindow();
         return m_result;
     }
+    if (AfxEndRequested()) {
+        // The program is ending: nothing more is asked.
+        DestroyWindow();
+        return IDCANCEL;
+    }
     QEventLoop loop;
     m_loop = &loop;
     m_result = IDCANCEL;
@@ -134,8 +140,13 @@ int CDialog::DoModal()
         GetWidget()->setWindowModality(Qt::ApplicationModal);
         GetWidget()->show();
     }
-    loop.exec();
+    {
+        AfxModalRun run([this] { EndDialog(IDCANCEL); });
+        loop.exec();
+    }
     m_loop = nullptr;
+    if (AfxEndRequested())
+        m_result = IDCANCEL;
     DestroyWindow();
     return m_result;
 }

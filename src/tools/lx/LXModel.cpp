@@ -1,5 +1,7 @@
 #include "tools/lx/LXModel.h"
 
+#include <limits>
+
 #include <QRegularExpression>
 
 namespace {
@@ -313,6 +315,12 @@ int LXF::parseIndices(const QString& text)
     const QList<double> v = readNumbers(text, 4);
     if (v.size() < 3) {
         return 0;
+    }
+    // Point numbers; a value no int can hold makes the face damaged.
+    for (double d : v) {
+        if (!(d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max()))) {
+            return 0;
+        }
     }
     for (double d : v) {
         Add(int(d));

@@ -1,6 +1,8 @@
 // Segment tree, keys, searches, attributes with inheritance, errors and
 // metafiles of the graphics kit.
 
+#include <QRegularExpression>
+
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "support/TestSupport.h"
@@ -391,6 +393,14 @@ TEST_F(KitScene, MetafileIsRefusedWhenDamagedForeignOrOfAnotherVersion)
     ASSERT_EQ(hk::WriteMetafile("/scene", file, "write,overwrite"), 1);
     const QByteArray good = tmp.read("a.hmf");
     hk::DefineErrorHandler([](int, int, int, const QStringList&, const QStringList&) {});
+    // The good file with its checksum member replaced (or dropped when empty).
+    auto withChecksum = [&](const char* value) {
+        static const QRegularExpression member(QStringLiteral("\"checksum\": *[0-9.e+-]+,?"));
+        QString text = QString::fromUtf8(good);
+        text.replace(member, *value ? QStringLiteral("\"checksum\": %1,").arg(QLatin1String(value)) : QString());
+        return text.toUtf8();
+    };
+    ASSERT_NE(withChecksum("-1"), good);
 
     struct Case
     {
@@ -403,6 +413,12 @@ TEST_F(KitScene, MetafileIsRefusedWhenDamagedForeignOrOfAnotherVersion)
         {"not json", "hello", "not a metafile"},
         {"other format", R"({"format":"x","version":1})", "not a metafile"},
         {"cut short", good.left(good.size() / 2), "not a metafile"},
+        {"checksum missing", withChecksum(""), "checksum is missing or not valid"},
+        {"checksum negative", withChecksum("-1"), "checksum is missing or not valid"},
+        {"checksum past 32 bits", withChecksum("4294967296"), "checksum is missing or not valid"},
+        {"checksum far too large", withChecksum("1e300"), "checksum is missing or not valid"},
+        {"checksum fractional", withChecksum("12.5"), "checksum is missing or not valid"},
+        {"checksum as text", withChecksum("\"12\""), "checksum is missing or not valid"},
     };
     for (const Case& c : cases) {
         tmp.write("bad.hmf", c.bytes);

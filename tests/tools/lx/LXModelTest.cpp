@@ -130,7 +130,9 @@ TEST(Faces, FaceNeedsThreeIndicesAndTakesAtMostFour)
     {
         const char* text;
         int count;
-    } cases[] = {{"1 2", 0}, {"1 2 3", 3}, {"1 2 3 4", 4}, {"1 2 3 4 5", 4}, {"", 0}};
+    } cases[] = {{"1 2", 0}, {"1 2 3", 3}, {"1 2 3 4", 4}, {"1 2 3 4 5", 4}, {"", 0},
+                 // A point number no int holds makes the face damaged.
+                 {"1 2 6.3e103", 0}, {"1 2 -3e9", 0}, {"1 2 2147483648", 0}, {"1 2 2147483647", 3}};
     for (const Case& c : cases) {
         LXF f;
         f.OnEndElement(QString::fromLatin1(c.text));

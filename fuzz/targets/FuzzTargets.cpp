@@ -1,0 +1,94 @@
+#include "FuzzTargets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace qvfuzz {
+
+const std::vector<Entry>& Targets()
+{
+    static const std::vector<Entry> all = {
+        {"ini", Ini},
+        {"project_ini", ProjectIni},
+        {"settings_xml", SettingsXml},
+        {"raw_plain", RawPlain},
+        {"raw_cipher", RawCipher},
+        {"dbf", Dbf},
+        {"landxml", LandXml},
+        {"twb", Twb},
+        {"metafile", Metafile},
+        {"sentence", Sentence},
+        {"binary_record", BinaryRecord},
+        {"sourcetable", Sourcetable},
+        {"frames", Frames},
+        {"typed_entry", TypedEntry},
+        {"cs_dictionary", CsDictionary},
+    };
+    return all;
+}
+
+Target Find(const char* name)
+{
+    for (const Entry& e : Targets()) {
+        if (std::strcmp(e.name, name) == 0) {
+            return e.run;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+QTemporaryDir* scratchDir()
+{
+    // Removed at exit with the other statics.
+    static QTemporaryDir dir(
+        (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+        QStringLiteral("/qvfuzz-XXXXXX"));
+    return &dir;
+}
+
+} // namespace
+
+void Init()
+{
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "qvfuzz";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    // Parsers report damaged input through Qt's message handler; a fuzz run
+    // would drown in them.
+    static bool quiet = [] {
+        if (!qEnvironmentVariableIsSet("QV_FUZZ_VERBOSE")) {
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        }
+        return true;
+    }();
+    (void)quiet;
+    // Sealed settings need a key; never the user's own.
+    QDir().mkpath(Scratch(QStringLiteral("keys")));
+    qputenv("QV_SECRET_FOLDER", Scratch(QStringLiteral("keys")).toLocal8Bit());
+}
+
+QString Scratch(const QString& name) { return scratchDir()->filePath(name); }
+
+QString WriteScratch(const QString& name, const std::uint8_t* data, std::size_t size)
+{
+    const QString path = Scratch(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    return path;
+}
+
+} // namespace qvfuzz

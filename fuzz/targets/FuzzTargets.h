@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Entry points of the fuzz harnesses: each feeds one input to one parser of
+// outside bytes the way the program does. The libFuzzer programs in
+// fuzz/harness call them; the normal tests replay fuzz/regressions through
+// the same functions.
+namespace qvfuzz {
+
+using Target = int (*)(const std::uint8_t* data, std::size_t size);
+
+struct Entry
+{
+    const char* name;
+    Target run;
+};
+
+const std::vector<Entry>& Targets();
+// Null for an unknown name.
+Target Find(const char* name);
+
+// Set-up every entry point needs once per process (a Qt application when the
+// caller has none, a scratch folder).
+void Init();
+// A file of that name in the scratch folder.
+QString Scratch(const QString& name);
+// Writes the input to a scratch file and gives its path.
+QString WriteScratch(const QString& name, const std::uint8_t* data, std::size_t size);
+
+int Ini(const std::uint8_t* data, std::size_t size);
+int ProjectIni(const std::uint8_t* data, std::size_t size);
+int SettingsXml(const std::uint8_t* data, std::size_t size);
+int RawPlain(const std::uint8_t* data, std::size_t size);
+int RawCipher(const std::uint8_t* data, std::size_t size);
+int Dbf(const std::uint8_t* data, std::size_t size);
+int LandXml(const std::uint8_t* data, std::size_t size);
+int Twb(const std::uint8_t* data, std::size_t size);
+int Metafile(const std::uint8_t* data, std::size_t size);
+int Sentence(const std::uint8_t* data, std::size_t size);
+int BinaryRecord(const std::uint8_t* data, std::size_t size);
+int Sourcetable(const std::uint8_t* data, std::size_t size);
+int Frames(const std::uint8_t* data, std::size_t size);
+int TypedEntry(const std::uint8_t* data, std::size_t size);
+int CsDictionary(const std::uint8_t* data, std::size_t size);
+
+} // namespace qvfuzz

@@ -1,0 +1,42 @@
+// Every input that ever crashed a fuzz harness, fed again through the same
+// entry point. Under the normal build a fault shows as a crash or a failure
+// here; under scripts/fuzz's sanitizers as a report.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "FuzzTargets.h"
+
+namespace {
+
+QString corpusRoot() { return QStringLiteral(QV_SOURCE_DIR "/fuzz/regressions"); }
+
+} // namespace
+
+TEST(FuzzRegressions, EveryFolderNamesAHarness)
+{
+    const QStringList folders = QDir(corpusRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(folders.isEmpty());
+    for (const QString& f : folders) {
+        EXPECT_NE(qvfuzz::Find(f.toLatin1().constData()), nullptr) << "no harness " << f.toStdString();
+        EXPECT_FALSE(QDir(corpusRoot() + "/" + f).entryList(QDir::Files).isEmpty()) << f.toStdString();
+    }
+}
+
+TEST(FuzzRegressions, CrashingInputsAreHandled)
+{
+    qvfuzz::Init();
+    int replayed = 0;
+    for (const qvfuzz::Entry& e : qvfuzz::Targets()) {
+        const QDir dir(corpusRoot() + "/" + QString::fromLatin1(e.name));
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            SCOPED_TRACE(std::string(e.name) + "/" + name.toStdString());
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            EXPECT_EQ(e.run(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())), 0);
+            ++replayed;
+        }
+    }
+    EXPECT_GT(replayed, 0);
+}
