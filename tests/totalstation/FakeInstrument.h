@@ -4,6 +4,9 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QWaitCondition>
 #include <QString>
 
 #include <atomic>
@@ -38,11 +41,13 @@ public:
     }
     QString Path() const { return m_path; }
     // Unsolicited lines every few milliseconds, as a streaming instrument.
-    void SetChatter(bool on, const QByteArray& line = QByteArray("%R1P,0,0:0,9\r\n"))
+    // gapMs paces the lines, as an operator's or instrument's own rate.
+    void SetChatter(bool on, const QByteArray& line = QByteArray("%R1P,0,0:0,9\r\n"), int gapMs = 0)
     {
         {
             QMutexLocker l(&m_lock);
             m_chatterLine = line;
+            m_chatterGap = gapMs;
         }
         m_chatter = on;
     }
@@ -56,6 +61,16 @@ public:
     {
         QMutexLocker l(&m_lock);
         return m_bad;
+    }
+    // Waits (up to ms) until at least n frames equal to frame have come.
+    bool WaitForFrames(const QByteArray& frame, int n, int ms)
+    {
+        QMutexLocker l(&m_lock);
+        QDeadlineTimer deadline(ms);
+        while (m_commands.count(frame) < n)
+            if (!m_arrived.wait(&m_lock, deadline))
+                return m_commands.count(frame) >= n;
+        return true;
     }
     // Bytes from the instrument on its own, as its operator triggers them.
     void Send(const QByteArray& bytes)
@@ -103,14 +118,25 @@ private:
     void loop()
     {
         QByteArray pending;
+        QElapsedTimer sinceChatter;
+        sinceChatter.start();
         while (m_run) {
-            if (m_chatter) {
+            int gap = 0;
+            {
+                QMutexLocker l(&m_lock);
+                gap = m_chatterGap;
+            }
+            if (m_chatter && sinceChatter.elapsed() >= gap) {
+                sinceChatter.restart();
                 QByteArray line;
                 {
                     QMutexLocker l(&m_lock);
                     line = m_chatterLine;
                 }
-                Send(line);
+                // Chatter never blocks the instrument: a full line waits.
+                pollfd out{m_master, POLLOUT, 0};
+                if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT))
+                    Send(line);
             }
             pollfd p{m_master, POLLIN, 0};
             if (::poll(&p, 1, m_chatter ? 2 : 20) <= 0 || !(p.revents & POLLIN))
@@ -130,6 +156,7 @@ private:
                     m_commands.append(pending);
                     if (m_check && !m_check(pending))
                         m_bad.append(pending);
+                    m_arrived.wakeAll();
                     script = m_script;
                 }
                 const QList<QByteArray> reply = script ? script(pending) : QList<QByteArray>();
@@ -153,7 +180,9 @@ private:
     QByteArray m_log;
     QList<QByteArray> m_commands;
     QList<QByteArray> m_bad;
+    QWaitCondition m_arrived;
     QByteArray m_chatterLine;
+    int m_chatterGap = 0;
     std::function<bool(const QByteArray&)> m_check;
     std::atomic<bool> m_run{false};
     std::atomic<bool> m_chatter{false};
@@ -174,13 +203,22 @@ inline FakeInstrument::Script etxRoboticScript()
     };
 }
 
-// The remote unit on the second channel: versions to the wake frame, an
-// acknowledgement to anything else but the driver's own acknowledgements.
+// The remote unit on the second channel: its answers to the frames it
+// knows, an acknowledgement to anything else but the driver's own
+// acknowledgements.
 inline FakeInstrument::Script remoteUnitScript()
 {
     return [](const QByteArray& cmd) -> QList<QByteArray> {
         if (cmd == QByteArray("\x02Y91\x03"))
             return {"\x02Y/2.10/7.01xx\x03"};
+        if (cmd == QByteArray("\x02O81\x03"))
+            return {"\x02OK2\x03"};
+        if (cmd == QByteArray("\x02I1072\x03"))
+            return {"\x02I21\x03"};
+        if (cmd == QByteArray("\x02T86\x03"))
+            return {"\x02T200\x03"}; // half of full charge
+        if (cmd == QByteArray("\x02V440\x03"))
+            return {"\x02V5\x03"};
         if (cmd.startsWith("\x02\x06"))
             return {};
         return {QByteArray("\x02\x06" "08\x03")};
