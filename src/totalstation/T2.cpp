@@ -1,6 +1,7 @@
 #include "totalstation/T2.h"
 
 #include <QByteArray>
+#include <QMutexLocker>
 
 #include <cmath>
 #include <cstdlib>
@@ -460,6 +461,7 @@ std::vector<std::pair<QString, int>> T2::GetLaserPlummetChoices() const
 
 void T2::GetTilt(T2Tilt& out) const
 {
+    QMutexLocker lock(&m_dataLock);
     out.status = m_replyStatus;
     out.across = m_tiltAcross;
     out.along = m_tiltAlong;
