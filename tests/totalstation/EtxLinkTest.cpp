@@ -12,35 +12,24 @@
 
 namespace {
 
-constexpr int kCom = 43;
-constexpr int kCom2 = 44;
 const QByteArray ETX("\x03", 1);
 const QByteArray STX("\x02", 1);
 const QByteArray kEtxAck("\x06" "006\x03", 5);
 const QByteArray kRemoteAck("\x02\x06" "08\x03", 5);
 
-class EtxLink : public ::testing::Test
+class EtxLink : public InstrumentLinkTest
 {
 protected:
-    void SetUp() override { CGPSSerial::SetSettleMilliseconds(0); }
-    void TearDown() override
+    // The robotic instrument with its remote unit, connected.
+    void connectRobotic(T2& t, FakeInstrument& inst, FakeInstrument& radio)
     {
-        IoSerialPort::SetDevicePath(kCom, QString());
-        IoSerialPort::SetDevicePath(kCom2, QString());
-    }
-    void prepare(T2& t, std::uint32_t code, FakeInstrument& inst)
-    {
-        ASSERT_FALSE(inst.Path().isEmpty());
-        IoSerialPort::SetDevicePath(kCom, inst.Path());
-        ASSERT_EQ(t.SelectModel(code, 1), 1);
-        t.GetTsProfile()->Port[0].Port = kCom;
-    }
-    void prepareRadio(T2& t, FakeInstrument& radio)
-    {
-        ASSERT_FALSE(radio.Path().isEmpty());
-        IoSerialPort::SetDevicePath(kCom2, radio.Path());
-        t.GetTsProfile()->Port[1].Port = kCom2;
-        t.GetTsProfile()->Search.Mode = 32; // plain framing on the radio channel
+        inst.SetScript(etxRoboticScript());
+        inst.Start();
+        radio.SetScript(remoteUnitScript());
+        radio.Start();
+        prepare(t, 0x20001, inst);
+        prepareRadio(t, radio);
+        ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     }
 };
 
@@ -135,16 +124,10 @@ TEST_F(EtxLink, AcknowledgementsNeverLandInsideACommand)
 TEST_F(EtxLink, RemoteUnitFramesAreAcknowledgedOnTheirChannel)
 {
     FakeInstrument inst(ETX);
-    inst.SetScript(etxRoboticScript());
-    inst.Start();
     FakeInstrument radio(ETX);
-    radio.SetScript(remoteUnitScript());
     radio.SetFrameCheck([](const QByteArray& f) { return f.startsWith(STX) && f.endsWith(ETX); });
-    radio.Start();
     T2 t;
-    prepare(t, 0x20001, inst);
-    prepareRadio(t, radio);
-    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(connectRobotic(t, inst, radio));
     EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery 50% (about 10 h)"));
     EXPECT_EQ(t.GetLockStatus(), 1);
 
@@ -184,15 +167,9 @@ TEST_F(EtxLink, RemoteUnitFramesAreAcknowledgedOnTheirChannel)
 TEST_F(EtxLink, LinkValuesStartAfreshAtEveryConnect)
 {
     FakeInstrument inst(ETX);
-    inst.SetScript(etxRoboticScript());
-    inst.Start();
     FakeInstrument radio(ETX);
-    radio.SetScript(remoteUnitScript());
-    radio.Start();
     T2 t;
-    prepare(t, 0x20001, inst);
-    prepareRadio(t, radio);
-    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(connectRobotic(t, inst, radio));
     const QByteArray reportIn = STX + "I1072" + ETX;
     ASSERT_EQ(t.SendAndWaitRaw(reportIn.constData(), int(reportIn.size()), '\x03'), 1);
     ASSERT_EQ(t.GetRemoteUnitFlag(), 1);

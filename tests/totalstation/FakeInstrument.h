@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -12,6 +14,10 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+
+#include "gnss/port/CGPSSerial.h"
+#include "platform/io/SerialPort.h"
+#include "totalstation/T2.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -224,3 +230,36 @@ inline FakeInstrument::Script remoteUnitScript()
         return {QByteArray("\x02\x06" "08\x03")};
     };
 }
+
+// A driver on scripted instruments: channel 1 on one pseudo-terminal, the
+// robotic link's radio channel on another.
+class InstrumentLinkTest : public ::testing::Test
+{
+protected:
+    static constexpr int kCom = 41;
+    static constexpr int kCom2 = 42;
+
+    void SetUp() override { CGPSSerial::SetSettleMilliseconds(0); }
+    void TearDown() override
+    {
+        CGPSSerial::SetTraceSetting(0);
+        IoSerialPort::SetDevicePath(kCom, QString());
+        IoSerialPort::SetDevicePath(kCom2, QString());
+    }
+    // A driver for the model on the instrument's port.
+    void prepare(T2& t, std::uint32_t code, FakeInstrument& inst)
+    {
+        ASSERT_FALSE(inst.Path().isEmpty());
+        IoSerialPort::SetDevicePath(kCom, inst.Path());
+        ASSERT_EQ(t.SelectModel(code, 1), 1);
+        t.GetTsProfile()->Port[0].Port = kCom;
+    }
+    // The radio channel with plain framing.
+    void prepareRadio(T2& t, FakeInstrument& radio)
+    {
+        ASSERT_FALSE(radio.Path().isEmpty());
+        IoSerialPort::SetDevicePath(kCom2, radio.Path());
+        t.GetTsProfile()->Port[1].Port = kCom2;
+        t.GetTsProfile()->Search.Mode = 32;
+    }
+};

@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr int kCom = 41;
-constexpr int kCom2 = 42;
-
 QList<QByteArray> ok(const QByteArray& reply) { return {reply}; }
 
 // The Ralvex reply to a request: success unless the call is listed as failing.
@@ -53,24 +50,8 @@ public:
     QString FindHelpFolder() override { return folder; }
 };
 
-class LinkFixture : public ::testing::Test
+class LinkFixture : public InstrumentLinkTest
 {
-protected:
-    void SetUp() override { CGPSSerial::SetSettleMilliseconds(0); }
-    void TearDown() override
-    {
-        CGPSSerial::SetTraceSetting(0);
-        IoSerialPort::SetDevicePath(kCom, QString());
-        IoSerialPort::SetDevicePath(kCom2, QString());
-    }
-    // A driver for the model on the instrument's port.
-    void prepare(T2& t, std::uint32_t code, FakeInstrument& inst)
-    {
-        ASSERT_FALSE(inst.Path().isEmpty());
-        IoSerialPort::SetDevicePath(kCom, inst.Path());
-        ASSERT_EQ(t.SelectModel(code, 1), 1);
-        t.GetTsProfile()->Port[0].Port = kCom;
-    }
 };
 
 } // namespace
