@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "support/TestSupport.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/units/CSurveyUtility.h"
 #include "totalstation/T2.h"
 
 namespace {
@@ -609,4 +611,42 @@ TEST(KReplies, StaleValuesNeverCompleteAMeasurement)
     // The next answer lacks its distance: the old one must not fill it in.
     EXPECT_EQ(parse(t, "Hz 3.0 V1 4.0 deg"), 0);
     EXPECT_NEAR(t.GetReplyReading().Hz, 3.0, kTol);
+}
+
+namespace {
+
+// The program with its job in international feet.
+class FeetJobApp : public CQVBaseApp
+{
+public:
+    CSurveyUtility units;
+    void CreateUtility() override
+    {
+        units.SetUnitLen(UL_IntlFoot, 0);
+        m_pUtility = &units;
+    }
+};
+
+} // namespace
+
+TEST(JobUnitDistances, DistancesWithoutTheirUnitAreInTheJobUnit)
+{
+    FeetJobApp app;
+    ASSERT_EQ(QVGetBaseApp(), &app);
+    const std::vector<Row> rows = {
+        {"TC before the conditions are known", 0x400001, 0, "DISTANCE", "TC SD:1234.5 X Y!", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 1.2345 * 0.3048, kTol); }},
+        {"TC once the conditions name metres", 0x400001, 0, "DISTANCE", "TC SD:12345 X Y!", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 1.2345, kTol); },
+         [](T2& t) {
+             const QByteArray p = tcFrame("?CND");
+             t.SetCurrentCommand(p.constData(), int(p.size()));
+             ASSERT_EQ(parse(t, "TCCND:ABCDEFGHIM0P"), 1);
+         }},
+        {"!K without a unit token", 0x800001, 0, "FMS\r\n", "SD 10 Hz 1.0 V1 2.0 deg", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 3.048, kTol); }},
+        {"!K in metres", 0x800001, 0, "FMS\r\n", "SD 10 m Hz 1.0 V1 2.0 deg", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 10.0, kTol); }},
+    };
+    runRows(rows);
 }
