@@ -91,6 +91,9 @@ void T2::ResetState()
     m_modelText.clear();
     m_serialText.clear();
     m_messageText.clear();
+    m_batteryText.clear();
+    m_versionText.clear();
+    m_firmwareText.clear();
     m_replyHz = m_replyV = m_replySd = NOVALUE;
     m_trackHz = m_trackV = m_trackSd = NOVALUE;
     m_replyStatus = 0;

@@ -317,6 +317,8 @@ private:
     void setTracked(double hz, double v, double sd, bool newData);
     void setText(QString& member, const QString& text);
     double jobDistanceToMetres(double value) const;
+    // A text of the language module, or the English one when it lacks it.
+    static QString loadText(int id, const char* fallback);
 
     // Model selection.
     int m_modelRow = 0;

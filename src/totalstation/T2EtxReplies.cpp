@@ -1,12 +1,12 @@
 #include "totalstation/T2.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMutexLocker>
 
 #include <cmath>
 #include <cstring>
 
-#include "tools/base/QVBaseApp.h"
 
 // Reply parsers of the ETX robotic, ETX and quote-prefixed ETX families.
 
@@ -100,12 +100,6 @@ bool etxDistance(const QByteArray& s, double* metres)
         return false;
     *metres = double(v) * 0.0001 * (s[11] == 'f' ? 0.3048 : 1.0);
     return true;
-}
-
-QString textOr(int id, const char* fallback)
-{
-    const QString t = CLoadStr(id);
-    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
 }
 
 } // namespace
@@ -304,7 +298,7 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
         if (c < '0' || c > '3')
             return 0;
         const int digit = c - '0';
-        setText(m_batteryText, textOr(35525, "Battery %1% (about %2 h)")
+        setText(m_batteryText, loadText(35525, "Battery %1% (about %2 h)")
                                    .arg(100 - 25 * digit)
                                    .arg(20 - 5 * digit));
         return 1;
@@ -377,8 +371,8 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
         const QList<QByteArray> fields = text.split('/');
         const QString f1 = fields.size() > 1 ? QString::fromLatin1(fields[1]) : QString();
         const QString f2 = fields.size() > 2 ? QString::fromLatin1(fields[2]) : QString();
-        setText(m_versionText, textOr(34900, "Remote unit %1").arg(f1));
-        setText(m_firmwareText, textOr(34901, "Remote unit %1 / %2").arg(f1, f2));
+        setText(m_versionText, loadText(34900, "Remote unit %1").arg(f1));
+        setText(m_firmwareText, loadText(34901, "Remote unit %1 / %2").arg(f1, f2));
         return 1;
     }
     if (pending == framed("I1072") && body.startsWith("I2")) {

@@ -113,3 +113,9 @@ double T2::jobDistanceToMetres(double value) const
     const auto* units = app ? dynamic_cast<const CSurveyUtility*>(app->UtilBase()) : nullptr;
     return units ? units->ConvertDistance(value, UL_Job, UL_Metre) : value;
 }
+
+QString T2::loadText(int id, const char* fallback)
+{
+    const QString t = CLoadStr(id);
+    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
+}

@@ -7,17 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/base/QVBaseApp.h"
 
 // Reply parsers of the TC and !K families.
 
 namespace {
-
-QString textOr(int id, const char* fallback)
-{
-    const QString t = CLoadStr(id);
-    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
-}
 
 bool allDigits(const QByteArray& s)
 {
@@ -156,14 +149,14 @@ int T2::ParseTcReply(const char* lineText)
         const QList<QByteArray> f = line.split(':');
         if (f[0] != "TCBAT" || f.size() < 2 || !allDigits(f[1]))
             return 0;
-        setText(m_batteryText, textOr(35527, "Battery %1%").arg(f[1].toInt() * 20.0, 0, 'f', 0));
+        setText(m_batteryText, loadText(35527, "Battery %1%").arg(f[1].toInt() * 20.0, 0, 'f', 0));
         return 1;
     }
     if (is("?SER") && line.startsWith("TCSER")) {
         const QList<QByteArray> f = line.split(':');
         if (f[0] != "TCSER" || f.size() < 2 || !allDigits(f[1]))
             return 0;
-        setText(m_serialText, textOr(35518, "Serial number %1").arg(f[1].toLongLong()));
+        setText(m_serialText, loadText(35518, "Serial number %1").arg(f[1].toLongLong()));
         return 1;
     }
     return 0;
@@ -262,7 +255,7 @@ int T2::ParseKReply(const char* lineText)
         const QByteArray serial = f.size() > 1 ? f[1].trimmed() : QByteArray();
         if (!allDigits(serial))
             return 0;
-        setText(m_serialText, textOr(35518, "Serial number %1").arg(serial.toLongLong()));
+        setText(m_serialText, loadText(35518, "Serial number %1").arg(serial.toLongLong()));
         return 1;
     }
     if (pending.startsWith("?K00A") && line.startsWith("!K00A")) {
@@ -270,7 +263,7 @@ int T2::ParseKReply(const char* lineText)
         QByteArray version = f.size() > 1 ? f[1] : QByteArray();
         while (version.endsWith(' '))
             version.chop(1);
-        setText(m_versionText, textOr(34905, "Version %1").arg(QString::fromLatin1(version)));
+        setText(m_versionText, loadText(34905, "Version %1").arg(QString::fromLatin1(version)));
         return 1;
     }
     if ((pending.startsWith("!KHz") || pending.startsWith("!KA ")) && line.startsWith('Q'))
