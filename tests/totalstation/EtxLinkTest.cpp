@@ -192,3 +192,38 @@ TEST_F(EtxLink, LinkValuesStartAfreshAtEveryConnect)
     t.SetCurrentCommand(nullptr, 0);
     t.Disconnect();
 }
+
+TEST_F(EtxLink, RemoteUnitSwitchFramesGoToTheRadioChannel)
+{
+    FakeInstrument inst(ETX);
+    FakeInstrument radio(ETX);
+    T2 t;
+    ASSERT_NO_FATAL_FAILURE(connectRobotic(t, inst, radio));
+    const int before = int(radio.Commands().size());
+    // The lock query's record tells that the remote unit came (1) or went (2);
+    // without the locked digit it completes nothing, so each wait times out.
+    const QByteArray records[] = {"Q1200000", "Q2200000"};
+    std::atomic<int> which{0};
+    inst.SetScript([&](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd == "C56064\x03")
+            return {records[which] + ETX};
+        return {"006\x03"};
+    });
+    const char* query = "C56064\x03";
+    EXPECT_EQ(t.SendAndWait(query, 0, '\x03', 1), 0);
+    EXPECT_EQ(t.GetRemoteUnitFlag(), 1);
+    EXPECT_EQ(t.GetLockStatus(), 2);
+    // Already known: nothing more is sent.
+    EXPECT_EQ(t.SendAndWait(query, 0, '\x03', 1), 0);
+    which = 1;
+    EXPECT_EQ(t.SendAndWait(query, 0, '\x03', 1), 0);
+    EXPECT_EQ(t.GetRemoteUnitFlag(), 0);
+    const QByteArray sync = STX + "Kn87" + ETX;
+    ASSERT_EQ(t.SendAndWaitRaw(sync.constData(), int(sync.size()), '\x03'), 1);
+    const QList<QByteArray> sent = radio.Commands().mid(before);
+    // Each switch frame is followed by the unit's acknowledgement, which
+    // answers nothing here.
+    EXPECT_EQ(sent, (QList<QByteArray>{STX + "I0172" + ETX, STX + "I0071" + ETX, sync}));
+    EXPECT_EQ(count(inst.Commands(), STX + "I0172" + ETX), 0);
+    t.Disconnect();
+}
