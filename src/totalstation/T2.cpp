@@ -1,6 +1,7 @@
 #include "totalstation/T2.h"
 
 #include <QByteArray>
+#include <QMutexLocker>
 
 #include <cmath>
 #include <cstdlib>
@@ -90,6 +91,9 @@ void T2::ResetState()
     m_modelText.clear();
     m_serialText.clear();
     m_messageText.clear();
+    m_batteryText.clear();
+    m_versionText.clear();
+    m_firmwareText.clear();
     m_replyHz = m_replyV = m_replySd = NOVALUE;
     m_trackHz = m_trackV = m_trackSd = NOVALUE;
     m_replyStatus = 0;
@@ -460,6 +464,7 @@ std::vector<std::pair<QString, int>> T2::GetLaserPlummetChoices() const
 
 void T2::GetTilt(T2Tilt& out) const
 {
+    QMutexLocker lock(&m_dataLock);
     out.status = m_replyStatus;
     out.across = m_tiltAcross;
     out.along = m_tiltAlong;

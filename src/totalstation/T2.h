@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -173,6 +174,52 @@ public:
     static int AppendSumCheck(char* text, std::size_t size);
 
     int DispatchReply(const char* line, int length, int channel);
+    // The text replies are matched against. Send-and-wait sets it; a caller
+    // that only awaits the instrument's own output sets it itself.
+    void SetCurrentCommand(const char* text, int length);
+
+    // Writes bytes on channel 0 or 1 under that port's own write lock, held
+    // only for the write: frames written from the reader thread never land
+    // inside a command being sent, and the reader never waits for a whole
+    // exchange. 1 when every byte was handed to the port.
+    int WriteChannel(int channel, const char* data, int length);
+
+    // ---- reply parsers (reader thread; 1 when the line answers the
+    // pending command) -----------------------------------------------------------
+    int ParseEtxRoboticReply(const char* line, int channel);
+    int ParseEtxReply(const char* line);
+    int ParseQuotedEtxReply(const char* line, int length);
+    static int DecodeQuotedAngle(const char* text, int length, char unit, double* degrees);
+    static int DecodeQuotedDistance(const char* text, int length, char unit, double* metres);
+    int ParseTcReply(const char* line);
+    int ParseKReply(const char* line);
+    // A framed command of the TC family with its check character.
+    static QByteArray TcFrame(const char* word);
+
+    struct Reading
+    {
+        double Hz = NOVALUE, V = NOVALUE, Sd = NOVALUE;
+        double TiltAcross = NOVALUE, TiltAlong = NOVALUE;
+    };
+    Reading GetReplyReading() const;
+    // The values tracked while measuring continuously; isNew tells whether a
+    // distance came since the flag was last cleared.
+    Reading GetTrackedReading(int* isNew = nullptr) const;
+    void ClearNewTrackedData();
+    QString GetBatteryText() const;
+    QString GetVersionText() const;
+    QString GetFirmwareText() const;
+    QString GetModelText() const;
+    QString GetSerialText() const;
+    int GetRemoteUnitFlag() const { return m_remoteUnit; }
+    int GetTcDistanceUnit() const { return m_tcDistanceUnit; }
+    void SetTrackingMode(int on) { m_trackingMode = on; }
+    void SetContinuousMeasure(int on) { m_continuous = on; }
+    // Set by the search command when it starts and ends a search.
+    void SetSearchState(int running, DWORD startTick);
+    // Milliseconds for the time windows of the replies; tests set their own.
+    void SetTickSource(std::function<DWORD()> source);
+    DWORD Ticks() const;
     void SetLockStatus(int status);
     int GetLockStatus() const { return m_lockStatus; }
     int GetReplyStatus() const { return m_replyStatus; }
@@ -264,6 +311,16 @@ private:
     void linkDropped();
     int routeReply(T2Family family, const char* line, int length, int channel);
     int openChannel(int channel, const COMSetting& settings);
+    void resetLinkValues();
+    QByteArray pendingCommand() const;
+    int radioKind() const;
+    void setLockDirect(int status);
+    void setReplyAngles(double hz, double v);
+    void setTracked(double hz, double v, double sd, bool newData);
+    void setText(QString& member, const QString& text);
+    double jobDistanceToMetres(double value) const;
+    // A text of the language module, or the English one when it lacks it.
+    static QString loadText(int id, const char* fallback);
 
     // Model selection.
     int m_modelRow = 0;
@@ -287,6 +344,10 @@ private:
     CMutex m_sendMutex;
     CMutex m_trackMutex;
     CMutex m_farloMutex;
+    QMutex m_portWrite[2];
+    mutable QMutex m_dataLock; // reply values and texts
+    mutable QMutex m_tickLock;
+    std::function<DWORD()> m_tickSource;
     std::atomic<int> m_pause{0};
 
     // Send state.
@@ -299,17 +360,27 @@ private:
     // Reply data.
     double m_replyHz = NOVALUE, m_replyV = NOVALUE, m_replySd = NOVALUE;
     double m_trackHz = NOVALUE, m_trackV = NOVALUE, m_trackSd = NOVALUE;
-    int m_newTrackData = 0;
+    std::atomic<int> m_newTrackData{0};
     double m_tiltAcross = NOVALUE, m_tiltAlong = NOVALUE, m_tiltFactor = 1.0;
     QString m_modelText, m_serialText, m_messageText;
+    QString m_batteryText, m_versionText, m_firmwareText;
     std::atomic<int> m_replyStatus{0};
     std::atomic<int> m_replyStatus2{0};
 
     // Instrument state.
     std::atomic<int> m_lockStatus{0};
-    int m_prevLockStatus = 0;
-    int m_trackingMode = 0;
-    int m_trackingActive = 0;
+    std::atomic<int> m_prevLockStatus{0};
+    std::atomic<int> m_trackingMode{0};
+    std::atomic<int> m_trackingActive{0};
+    std::atomic<int> m_continuous{0};
+    std::atomic<int> m_searchRunning{0};
+    std::atomic<DWORD> m_searchStart{0};
+    // Link values that live as long as one connection; reset at connect.
+    std::atomic<int> m_remoteUnit{0};
+    std::atomic<DWORD> m_handshakeTime{0};
+    std::atomic<int> m_handshakeStarted{0};
+    std::atomic<int> m_identCounter{-1};
+    std::atomic<int> m_tcDistanceUnit{0};
     int m_laserPointer = 0;
     int m_guideLight = 0;
     int m_atr = 0;

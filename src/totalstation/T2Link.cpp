@@ -263,8 +263,6 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
         return 0;
     if (timeout == 0)
         timeout = m_model.DefaultTimeoutSeconds;
-    CGPSSerial* port = channel == 1 ? m_port2 : m_port1;
-
     int oldInactivity = -1;
     if (timeout > m_model.DefaultTimeoutSeconds && m_port1) {
         oldInactivity = m_port1->InactivityCheck;
@@ -325,7 +323,7 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
         } else {
             bool written = true;
             if (send == 1)
-                written = port && port->Write(piece, pieceLen) != 0;
+                written = WriteChannel(channel, piece, pieceLen) != 0;
             if (written) {
                 const DWORD r = WaitForMultipleEvents({&m_response, &m_linkDown}, false,
                                                       DWORD(timeout > 0 ? timeout : 0) * 1000u);
@@ -363,16 +361,24 @@ int T2::DispatchReply(const char* line, int length, int channel)
 
 int T2::routeReply(T2Family family, const char* line, int length, int channel)
 {
-    (void)channel;
+    // These families also take records that arrive while nothing is pending.
+    switch (family) {
+    case T2Family::EtxRobotic: return ParseEtxRoboticReply(line, channel);
+    case T2Family::Etx: return ParseEtxReply(line);
+    case T2Family::QuoteEtx: return ParseQuotedEtxReply(line, length);
+    case T2Family::Tc: return ParseTcReply(line);
+    case T2Family::BangK: return ParseKReply(line);
+    default: break;
+    }
     {
         QMutexLocker lock(&m_cmdLock);
         if (m_currentCommand.Length() == 0)
             return 0; // nothing is waiting for an answer
     }
-    // pending: the family reply parsers (angles, distances, tilt, status and
-    // the model patches they make) are not built yet; until then every reply
-    // line answers the pending command and only the refusals each family
-    // marks plainly are told apart.
+    // pending: the reply parsers of the remaining families (angles,
+    // distances, tilt, status and the model patches they make) are not built
+    // yet; until then every reply line answers the pending command and only
+    // the refusals each family marks plainly are told apart.
     switch (family) {
     case T2Family::Ralvex: {
         if (length < 4 || std::strncmp(line, "%R1P", 4) != 0)
@@ -398,6 +404,57 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     }
 }
 
+void T2::SetCurrentCommand(const char* text, int length)
+{
+    QMutexLocker lock(&m_cmdLock);
+    if (!text || length <= 0 || !m_currentCommand.Set(text, length))
+        m_currentCommand.Clear();
+}
+
+QByteArray T2::pendingCommand() const
+{
+    QMutexLocker lock(&m_cmdLock);
+    return QByteArray(m_currentCommand.Text(), m_currentCommand.Length());
+}
+
+int T2::WriteChannel(int channel, const char* data, int length)
+{
+    if ((channel != 0 && channel != 1) || !data || length <= 0)
+        return 0;
+    QMutexLocker lock(&m_portWrite[channel]);
+    CGPSSerial* port = channel == 1 ? m_port2 : m_port1;
+    return port && port->Write(data, length) != 0 ? 1 : 0;
+}
+
+void T2::SetTickSource(std::function<DWORD()> source)
+{
+    QMutexLocker lock(&m_tickLock);
+    m_tickSource = std::move(source);
+}
+
+DWORD T2::Ticks() const
+{
+    QMutexLocker lock(&m_tickLock);
+    return m_tickSource ? m_tickSource() : GetTickCount();
+}
+
+void T2::SetSearchState(int running, DWORD startTick)
+{
+    m_searchStart = startTick;
+    m_searchRunning = running ? 1 : 0;
+}
+
+void T2::resetLinkValues()
+{
+    m_remoteUnit = 0;
+    m_handshakeTime = 0;
+    m_handshakeStarted = 0;
+    m_identCounter = -1;
+    m_tcDistanceUnit = 0;
+    m_searchRunning = 0;
+    m_newTrackData = 0;
+}
+
 void T2::SetLockStatus(int status)
 {
     const int old = m_lockStatus;
@@ -414,7 +471,7 @@ void T2::SetLockStatus(int status)
 
 void T2::linkDropped()
 {
-    m_prevLockStatus = m_lockStatus;
+    m_prevLockStatus = m_lockStatus.load();
     m_connected = 0;
     m_lockStatus = 0;
     // pending: WM_MOVE to the instrument bar, which refreshes its link state.
@@ -678,6 +735,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     m_response.Reset();
     m_linkDown.Reset();
     m_linkLost = 0;
+    resetLinkValues();
 
     CGPSSerial* port1 = GetPort();
     CGPSSerial* port2 = GetPort2();

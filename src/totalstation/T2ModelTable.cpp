@@ -528,6 +528,9 @@ void etx(T2ModelRecord& r)
         S(r.AngleReadCommand, "<060" ETX "C067" ETX);
         S(r.DistanceReadCommand, "C067" ETX);
         S(r.BreakCommand, "Z12089" ETX);
+        // Offered once the instrument accepts the guide-light command.
+        SL(r.GuideLightOffCommand, "ZA0043" ETX, 0);
+        SL(r.GuideLightHighCommand, "ZA1042" ETX, 0);
     }
     RunTime(r.SetHzCommand);
     if (third) {

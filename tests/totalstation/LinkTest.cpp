@@ -16,6 +16,7 @@
 #include "ui/dialogs/Prompt.h"
 #include "support/TestSupport.h"
 #include "totalstation/T2.h"
+#include "FakeInstrument.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,122 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A scripted instrument on the far end of a pseudo-terminal. Every command
-// that ends in one of the end bytes is logged and answered by the script;
-// each answer is a list of chunks written 30 ms apart (split replies).
-class FakeInstrument
-{
-public:
-    using Script = std::function<QList<QByteArray>(const QByteArray& command)>;
-
-    explicit FakeInstrument(QByteArray endBytes) : m_end(std::move(endBytes))
-    {
-        char name[256] = {};
-        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) == 0)
-            m_path = QString::fromLocal8Bit(name);
-    }
-    ~FakeInstrument()
-    {
-        Stop();
-        if (m_master >= 0)
-            ::close(m_master);
-        if (m_slave >= 0)
-            ::close(m_slave);
-    }
-    QString Path() const { return m_path; }
-    // Unsolicited lines every few milliseconds, as a streaming instrument.
-    void SetChatter(bool on) { m_chatter = on; }
-    void SetScript(Script s)
-    {
-        QMutexLocker l(&m_lock);
-        m_script = std::move(s);
-    }
-    void Start()
-    {
-        m_run = true;
-        m_thread = std::thread([this] { loop(); });
-    }
-    void Stop()
-    {
-        m_run = false;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    // Pulls the plug: the far end goes away.
-    void Unplug()
-    {
-        Stop();
-        ::close(m_slave);
-        m_slave = -1;
-        ::close(m_master);
-        m_master = -1;
-    }
-    QByteArray Log() const
-    {
-        QMutexLocker l(&m_lock);
-        return m_log;
-    }
-    QList<QByteArray> Commands() const
-    {
-        QMutexLocker l(&m_lock);
-        return m_commands;
-    }
-
-private:
-    void loop()
-    {
-        QByteArray pending;
-        while (m_run) {
-            if (m_chatter) {
-                ssize_t w = ::write(m_master, "%R1P,0,0:0,9\r\n", 15);
-                (void)w;
-            }
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, m_chatter ? 2 : 20) <= 0 || !(p.revents & POLLIN))
-                continue;
-            char buf[512];
-            const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n <= 0)
-                continue;
-            for (ssize_t i = 0; i < n; ++i) {
-                pending.append(buf[i]);
-                if (!m_end.contains(buf[i]))
-                    continue;
-                Script script;
-                {
-                    QMutexLocker l(&m_lock);
-                    m_log += pending;
-                    m_commands.append(pending);
-                    script = m_script;
-                }
-                const QList<QByteArray> reply = script ? script(pending) : QList<QByteArray>();
-                pending.clear();
-                for (int k = 0; k < reply.size(); ++k) {
-                    if (k > 0)
-                        usleep(30000);
-                    ssize_t w = ::write(m_master, reply[k].constData(), size_t(reply[k].size()));
-                    (void)w;
-                }
-            }
-        }
-    }
-
-    QByteArray m_end;
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_path;
-    mutable QMutex m_lock;
-    Script m_script;
-    QByteArray m_log;
-    QList<QByteArray> m_commands;
-    std::atomic<bool> m_run{false};
-    std::atomic<bool> m_chatter{false};
-    std::thread m_thread;
-};
-
-constexpr int kCom = 41;
-constexpr int kCom2 = 42;
 
 QList<QByteArray> ok(const QByteArray& reply) { return {reply}; }
 
@@ -165,24 +50,8 @@ public:
     QString FindHelpFolder() override { return folder; }
 };
 
-class LinkFixture : public ::testing::Test
+class LinkFixture : public InstrumentLinkTest
 {
-protected:
-    void SetUp() override { CGPSSerial::SetSettleMilliseconds(0); }
-    void TearDown() override
-    {
-        CGPSSerial::SetTraceSetting(0);
-        IoSerialPort::SetDevicePath(kCom, QString());
-        IoSerialPort::SetDevicePath(kCom2, QString());
-    }
-    // A driver for the model on the instrument's port.
-    void prepare(T2& t, std::uint32_t code, FakeInstrument& inst)
-    {
-        ASSERT_FALSE(inst.Path().isEmpty());
-        IoSerialPort::SetDevicePath(kCom, inst.Path());
-        ASSERT_EQ(t.SelectModel(code, 1), 1);
-        t.GetTsProfile()->Port[0].Port = kCom;
-    }
 };
 
 } // namespace
@@ -290,21 +159,18 @@ TEST_F(LinkFixture, MultiLineCommandNeedsEveryLineAnswered)
 TEST_F(LinkFixture, EtxFamilyCommandsAreByteExactWithBlockChecks)
 {
     FakeInstrument inst(QByteArray("\x03", 1));
-    inst.SetScript([](const QByteArray& cmd) -> QList<QByteArray> {
-        // Each command is acknowledged with its own first letters and ETX.
-        return ok(cmd.left(3) + "\x03");
-    });
+    inst.SetScript([](const QByteArray&) -> QList<QByteArray> { return ok("006\x03"); });
     inst.Start();
     T2 t;
     prepare(t, 0x20002, inst);
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     EXPECT_EQ(inst.Log(), QByteArray("<060\x03"
                                      "ZB1041\x03" "ZB0040\x03" "Z34093\x03" "Z32091\x03" "ZA1042\x03" "TMP073\x03"));
-    char cmd[32] = "ZB52";
+    char cmd[32] = "Z12";
     ASSERT_EQ(T2::AppendBlockCheck(cmd, sizeof cmd), 1);
     const QByteArray before = inst.Log();
     EXPECT_EQ(t.SendAndWait(cmd, 0, '\x03'), 1);
-    EXPECT_EQ(inst.Log().mid(before.size()), QByteArray("ZB52031\x03"));
+    EXPECT_EQ(inst.Log().mid(before.size()), QByteArray("Z12089\x03"));
     t.Disconnect();
 }
 
@@ -438,10 +304,10 @@ TEST_F(LinkFixture, DisconnectSendsCloseLinesThenStopsThreadsThenCloses)
 TEST_F(LinkFixture, SecondChannelOfTheRoboticLink)
 {
     FakeInstrument inst(QByteArray("\x03", 1));
-    inst.SetScript([](const QByteArray& cmd) { return ok(cmd.left(1) + "\x03"); });
+    inst.SetScript(etxRoboticScript());
     inst.Start();
     FakeInstrument radio(QByteArray("\x03", 1));
-    radio.SetScript([](const QByteArray& cmd) { return ok(cmd.mid(1, 1) + "\x03"); });
+    radio.SetScript(remoteUnitScript());
     radio.Start();
     T2 t;
     prepare(t, 0x20001, inst);
@@ -449,7 +315,9 @@ TEST_F(LinkFixture, SecondChannelOfTheRoboticLink)
     t.GetTsProfile()->Port[1].Port = kCom2;
     t.GetTsProfile()->Search.Mode = 32;
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
-    EXPECT_EQ(radio.Log(), QByteArray("\x02Y91\x03\x02I0172\x03"));
+    // The remote unit's version answer is acknowledged on its own channel.
+    EXPECT_EQ(radio.Log(), QByteArray("\x02Y91\x03\x02\x06" "08\x03\x02I0172\x03"));
+    EXPECT_EQ(t.GetFirmwareText(), QStringLiteral("Remote unit 2.10 / 7.01"));
     EXPECT_TRUE(inst.Log().startsWith("C51071\x03ZB52031\x03"));
     t.Disconnect();
 }

@@ -1,0 +1,642 @@
+#include "totalstation/T2.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutexLocker>
+
+#include <cmath>
+#include <cstring>
+
+
+// Reply parsers of the ETX robotic, ETX and quote-prefixed ETX families.
+
+namespace {
+
+const char kStx = '\x02';
+const char kEtx = '\x03';
+const QByteArray kEtxAck("\x06" "006\x03", 5);
+const QByteArray kRemoteAck("\x02\x06" "08\x03", 5);
+
+QByteArray etx(const char* text) { return QByteArray(text) + kEtx; }
+QByteArray framed(const char* text) { return kStx + QByteArray(text) + kEtx; }
+
+// Digits only in [first, last] of the line; anything else rejects the field.
+bool digitsAt(const QByteArray& s, int first, int last, long long* out)
+{
+    if (first < 0 || last >= s.size() || last < first)
+        return false;
+    long long v = 0;
+    for (int i = first; i <= last; ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = v;
+    return true;
+}
+
+// An angle field of eight characters by the record's unit letter.
+bool etxAngle(const QByteArray& s, int at, char unit, double* deg)
+{
+    long long d = 0, m = 0, sec = 0, all = 0;
+    switch (unit) {
+    case 'd':
+        if (!digitsAt(s, at, at + 2, &d) || !digitsAt(s, at + 3, at + 4, &m) || !digitsAt(s, at + 5, at + 7, &sec))
+            return false;
+        *deg = double(d) + double(m) / 60.0 + double(sec) * 0.1 / 3600.0;
+        return true;
+    case 'g':
+        if (!digitsAt(s, at, at + 7, &all))
+            return false;
+        *deg = double(all) * 0.00001 * 0.9;
+        return true;
+    case 'm':
+        if (!digitsAt(s, at, at + 7, &all))
+            return false;
+        *deg = double(all) * 0.0001 * 0.05625;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A tilt field of five characters (minutes and tenths of seconds with d).
+bool etxTilt(const QByteArray& s, int at, char unit, double* deg)
+{
+    long long m = 0, sec = 0, all = 0;
+    switch (unit) {
+    case 'd':
+        if (!digitsAt(s, at, at + 1, &m) || !digitsAt(s, at + 2, at + 4, &sec))
+            return false;
+        *deg = double(m) / 60.0 + double(sec) * 0.1 / 3600.0;
+        return true;
+    case 'g':
+        if (!digitsAt(s, at, at + 4, &all))
+            return false;
+        *deg = double(all) * 0.00001 * 0.9;
+        return true;
+    case 'm':
+        if (!digitsAt(s, at, at + 4, &all))
+            return false;
+        *deg = double(all) * 0.00001 * 0.05625;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSign(char c) { return c == '+' || c == '-'; }
+
+// A minus sign before a horizontal angle counts it the other way round.
+double signedHz(char sign, double hz) { return sign == '-' && hz != 0.0 ? 360.0 - hz : hz; }
+
+// Ten distance digits at 1-10 in units of 0.1 mm; the letter after them is
+// m or f (international feet).
+bool etxDistance(const QByteArray& s, double* metres)
+{
+    long long v = 0;
+    if (!digitsAt(s, 1, 10, &v) || s.size() < 12 || (s[11] != 'm' && s[11] != 'f'))
+        return false;
+    *metres = double(v) * 0.0001 * (s[11] == 'f' ? 0.3048 : 1.0);
+    return true;
+}
+
+} // namespace
+
+// ---- ETX robotic --------------------------------------------------------------
+
+int T2::ParseEtxRoboticReply(const char* lineText, int channel)
+{
+    if (!lineText)
+        return 0;
+    const QByteArray line(lineText);
+    const QByteArray pending = pendingCommand();
+    const int kind = radioKind();
+
+    if (pending.startsWith("@REG") || pending.startsWith("@RST"))
+        return line.startsWith("P0") ? 1 : 0;
+
+    if (line == "006" && !pending.isEmpty()) {
+        if (pending.startsWith("ZB")) {
+            if (pending.startsWith("ZBA1") && kind != 3) {
+                static const char* const base[4] = {"ZB23025", "ZB24030", "ZB21027", "ZB22024"};
+                for (int i = 0; i < 4; ++i) {
+                    const QByteArray cmd = etx("ZBA0105") + etx(base[i]);
+                    EdmModeEntry& e = m_model.EdmModes[i];
+                    std::memset(e.Command, 0, sizeof e.Command);
+                    std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
+                    e.Length = int(cmd.size());
+                }
+                for (int i : {5, 6})
+                    m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
+            } else if (pending.startsWith("ZBA2") && kind != 3) {
+                for (int i : {7, 8})
+                    m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
+            }
+            return 1;
+        }
+        if (pending.startsWith("ZH0")) {
+            // The instrument has a laser pointer: its switch commands.
+            for (auto [slot, text] : {std::pair{&m_model.LaserPointerOnCommand, "ZH01"},
+                                      std::pair{&m_model.LaserPointerOffCommand, "ZH00"}}) {
+                std::memset(slot->Text, 0, sizeof slot->Text);
+                std::strcpy(slot->Text, text);
+                AppendBlockCheck(slot->Text, sizeof slot->Text);
+                slot->Length = int(std::strlen(slot->Text));
+            }
+            return 1;
+        }
+        for (const char* p : {"ZD", "ZP", "ZC4", "T1C", "T10", "T1a", "T3", "T40", "N"})
+            if (pending.startsWith(p))
+                return 1;
+        if (pending.startsWith('C'))
+            return 0; // a measurement request is answered by its record
+        if (pending.startsWith('F'))
+            return pending.startsWith("F103") ? 0 : 1;
+    }
+
+    const bool angleWait = pending == etx("Angle");
+    if (line == "021" && !pending.isEmpty()) {
+        if (pending == etx("C56064")) {
+            T2Profile* p = GetActiveProfile();
+            if (p->Search.Mode == 4096)
+                p->Search.Mode = 1024; // the instrument lacks the faster search
+            return 1;
+        }
+        if (!angleWait) {
+            m_replyStatus = 2;
+            return 1;
+        }
+    }
+
+    const bool waitsOnRadio = kind == 3 && (pending.isEmpty() || angleWait);
+    const int n = int(line.size());
+    const bool record = n > 0 && line[0] == 'Q';
+
+    if (record && n == 38 && ((pending == etx("C12064") && kind != 3) || waitsOnRadio)) {
+        long long lock = 0;
+        if (digitsAt(line, 33, 33, &lock)) {
+            if (lock == 0 || lock == 3)
+                setLockDirect(0);
+            else if (lock == 1)
+                SetLockStatus(1);
+            else if (lock == 2 || lock == 6)
+                setLockDirect(2);
+        }
+        double sd = NOVALUE;
+        if (line[2] != '*' && !etxDistance(line, &sd))
+            sd = NOVALUE;
+        double v = 0, hz = 0;
+        const char unit = line[29];
+        const bool angles = isSign(line[20]) && etxAngle(line, 12, unit, &v) && etxAngle(line, 21, unit, &hz);
+        if (angles) {
+            hz = signedHz(line[20], hz);
+            if ((m_trackingMode && sd != NOVALUE) || m_continuous)
+                setTracked(hz, v, sd, sd != NOVALUE);
+        }
+        if (pending == etx("C12064"))
+            return 1;
+        if (angleWait && angles) {
+            setReplyAngles(hz, v);
+            m_replyStatus = 0;
+            return 1;
+        }
+        return 0;
+    }
+
+    if (record && n == 7 && pending == etx("C50070")) {
+        const char c = line[1];
+        const DWORD elapsed = Ticks() - m_searchStart;
+        if (c == '1') {
+            if (elapsed <= 2000)
+                return 0;
+            m_replyStatus = 0;
+            return 1;
+        }
+        if (c >= '2' && c <= '9')
+            return 0;
+        if (!m_searchRunning) {
+            m_replyStatus = c == ';' ? 512 : 0;
+            return 1;
+        }
+        if (elapsed <= 2000)
+            return 0;
+        m_replyStatus = 512;
+        return 1;
+    }
+
+    if (record && n == 32 && ((pending == etx("C31065") && kind != 3) || waitsOnRadio)) {
+        const char unit = line[24];
+        double v = 0, hz = 0;
+        if (unit != 'd' && unit != 'g' && unit != 'm') {
+            m_replyStatus = 256;
+            return 0;
+        }
+        if (!isSign(line[9]) || !etxAngle(line, 1, unit, &v) || !etxAngle(line, 10, unit, &hz))
+            return 0;
+        hz = signedHz(line[9], hz);
+        long long lock = 0;
+        if (digitsAt(line, 26, 26, &lock)) {
+            if (lock == 0 || lock == 3)
+                setLockDirect(0);
+            else if (lock == 1)
+                SetLockStatus(1);
+            else if (lock == 2)
+                setLockDirect(2);
+        }
+        if (m_trackingMode || m_continuous)
+            setTracked(hz, v, NOVALUE, false);
+        m_replyStatus = 0;
+        if (pending == etx("C31065") || angleWait) {
+            setReplyAngles(hz, v);
+            return 1;
+        }
+        return 0;
+    }
+
+    if (record && n == 39 && ((pending == etx("C32066") && kind != 3) || (kind == 3 && pending.isEmpty()))) {
+        const char unit = line[30];
+        if (unit != 'd' && unit != 'g' && unit != 'm') {
+            m_replyStatus = 256;
+            return 0;
+        }
+        double v = 0, hz = 0, t1 = 0, t2 = 0;
+        if (!isSign(line[9]) || !isSign(line[18]) || !isSign(line[24]) || !etxAngle(line, 1, unit, &v)
+            || !etxAngle(line, 10, unit, &hz) || !etxTilt(line, 19, unit, &t1) || !etxTilt(line, 25, unit, &t2))
+            return 0;
+        hz = signedHz(line[9], hz);
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replyHz = hz;
+            m_replyV = v;
+            m_tiltAcross = line[18] == '-' ? -t1 : t1;
+            m_tiltAlong = line[24] == '-' ? -t2 : t2;
+        }
+        m_replyStatus = line[31] == '?' ? 4096 : 0;
+        return pending == etx("C32066") ? 1 : 0;
+    }
+
+    if (record && n == 66 && (pending == etx("C10066") || pending == etx("F103116"))) {
+        if (line[2] == '*') {
+            m_replyStatus = 64; // no distance: the waiter times out
+            return 0;
+        }
+        double sd = 0;
+        if (!etxDistance(line, &sd))
+            return 0;
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replySd = sd;
+        }
+        m_replyStatus = 0;
+        return 1;
+    }
+
+    if (record && n == 5 && pending == etx("C51071")) {
+        const char c = line[1];
+        if (c < '0' || c > '3')
+            return 0;
+        const int digit = c - '0';
+        setText(m_batteryText, loadText(35525, "Battery %1% (about %2 h)")
+                                   .arg(100 - 25 * digit)
+                                   .arg(20 - 5 * digit));
+        return 1;
+    }
+
+    if (record && n == 8 && pending == etx("C56064")) {
+        if (line[2] == '2') {
+            setLockDirect(2);
+        } else if (line[2] == '1') {
+            SetLockStatus(1);
+            m_replyStatus = 0;
+            return 1;
+        }
+        if (line[1] == '1' && m_remoteUnit == 0) {
+            m_remoteUnit = 1;
+            const QByteArray f = framed("I0172");
+            WriteChannel(1, f.constData(), int(f.size()));
+        } else if (line[1] == '2' && m_remoteUnit == 1) {
+            m_remoteUnit = 0;
+            const QByteArray f = framed("I0071");
+            WriteChannel(1, f.constData(), int(f.size()));
+        }
+    }
+
+    // The remote unit: frames of STX, text and ETX. Whether STX and ETX
+    // reach here depends on the channel's framing, so both forms are read.
+    const QByteArray body = line.startsWith(kStx) ? line.mid(1) : line;
+    const auto acknowledge = [&] { WriteChannel(channel, kRemoteAck.constData(), int(kRemoteAck.size())); };
+
+    if (line == "06" || line == "08" || line == kRemoteAck) {
+        if (pending == framed("Kt93") || pending == framed("Kn87") || pending == framed("I0071")
+            || pending == framed("I0172") || pending.startsWith(QByteArray(1, kStx) + "V3"))
+            return 1;
+    }
+    if (pending == framed("O81") && body.startsWith('O')) {
+        if (!m_handshakeStarted.exchange(1))
+            m_handshakeTime = Ticks();
+        acknowledge();
+        const char c = body.size() > 2 ? body[2] : 0;
+        if (c == '2') {
+            m_replyStatus = 0;
+            return 1;
+        }
+        if (c >= '1' && c <= '9') {
+            m_handshakeTime = Ticks(); // the unit is still busy
+            return 0;
+        }
+        if (c != '0')
+            return 0;
+        const DWORD now = Ticks();
+        const DWORD elapsed = now - m_handshakeTime;
+        if (elapsed >= 1000 && elapsed <= 3000) {
+            m_handshakeTime = now;
+            return 0;
+        }
+        m_replyStatus = 512;
+        return 1;
+    }
+    if (pending == etx("ZRC000000075") && line.startsWith("QR")) {
+        m_replyStatus = line == "QR00003" ? 0 : 512;
+        return 1;
+    }
+    if (pending == framed("Y91") && body.startsWith('Y')) {
+        acknowledge();
+        QByteArray text = body;
+        if (text.endsWith(kEtx))
+            text.chop(1);
+        else if (text.size() >= 2)
+            text[text.size() - 2] = '/';
+        const QList<QByteArray> fields = text.split('/');
+        const QString f1 = fields.size() > 1 ? QString::fromLatin1(fields[1]) : QString();
+        const QString f2 = fields.size() > 2 ? QString::fromLatin1(fields[2]) : QString();
+        setText(m_versionText, loadText(34900, "Remote unit %1").arg(f1));
+        setText(m_firmwareText, loadText(34901, "Remote unit %1 / %2").arg(f1, f2));
+        return 1;
+    }
+    if (pending == framed("I1072") && body.startsWith("I2")) {
+        acknowledge();
+        if (!(body.size() > 2 && body[2] == '0'))
+            m_remoteUnit = 1;
+        return 1;
+    }
+    if (pending == framed("T86") && body.startsWith('T')) {
+        acknowledge();
+        bool ok = false;
+        const int value = body.mid(1, 3).toInt(&ok, 16);
+        if (!ok || body.size() < 4)
+            return 0;
+        QMutexLocker lock(&m_dataLock);
+        m_versionText += QString::asprintf("%.0f%%", value * 100.0 / 1023.0);
+        return 1;
+    }
+    if (pending == framed("V440") && body.startsWith("V5")) {
+        acknowledge();
+        return 1;
+    }
+    if (line == "OK")
+        return pending.startsWith("SLC0") ? 1 : 0;
+    return 0;
+}
+
+// ---- ETX ---------------------------------------------------------------------------
+
+int T2::ParseEtxReply(const char* lineText)
+{
+    if (!lineText)
+        return 0;
+    const QByteArray line(lineText);
+    const QByteArray pending = pendingCommand();
+    const auto acknowledge = [&] { WriteChannel(0, kEtxAck.constData(), int(kEtxAck.size())); };
+
+    if (line == "006" && !pending.isEmpty()) {
+        for (const char* p : {"<060", "(040", "?063", "Z10091", "Z12089", "ZB0040"})
+            if (pending == etx(p))
+                return 1;
+        if (pending.startsWith('J'))
+            return 1;
+        if (pending.startsWith("TMP")) {
+            // A motorised instrument: turning commands are built when asked.
+            m_model.PositionCommand.Length = -1;
+            m_model.PositionTimeout = 30;
+            return 1;
+        }
+        if (pending == etx("ZB1041")) {
+            for (int i : {2, 3})
+                m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
+            return 1;
+        }
+        for (auto [i, word] : {std::pair{0, "Z34093"}, std::pair{1, "Z32091"}}) {
+            if (pending != etx(word))
+                continue;
+            // With the reflectorless entries on, the prism modes switch the
+            // reflectorless EDM off first.
+            const QByteArray cmd = m_model.EdmModes[2].Length > 0 ? etx("ZB0040") + etx(word) : etx(word);
+            EdmModeEntry& e = m_model.EdmModes[i];
+            std::memset(e.Command, 0, sizeof e.Command);
+            std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
+            e.Length = int(cmd.size());
+            return 1;
+        }
+        if (pending == etx("ZA0043"))
+            return 1;
+        if (pending == etx("ZA1042")) {
+            m_model.GuideLightOffCommand.Length = int(std::strlen(m_model.GuideLightOffCommand.Text));
+            m_model.GuideLightHighCommand.Length = int(std::strlen(m_model.GuideLightHighCommand.Text));
+            return 1;
+        }
+    }
+
+    const int n = int(line.size());
+    const char first = n > 0 ? line[0] : 0;
+    if (pending == etx("C067") && (first == '<' || first == '\'')) {
+        // '<': whole seconds; '\'': tenths of seconds.
+        const bool tenths = first == '\'';
+        const int w = tenths ? 3 : 2;
+        const int signAt = 6 + w;
+        if (n != 2 * (5 + w) + 2)
+            return 0;
+        long long vd, vm, vs, hd, hm, hs;
+        if (!digitsAt(line, 1, 3, &vd) || !digitsAt(line, 4, 5, &vm) || !digitsAt(line, 6, 5 + w, &vs)
+            || !isSign(line[signAt]) || !digitsAt(line, signAt + 1, signAt + 3, &hd)
+            || !digitsAt(line, signAt + 4, signAt + 5, &hm) || !digitsAt(line, signAt + 6, signAt + 5 + w, &hs))
+            return 0;
+        const double div = tenths ? 36000.0 : 3600.0;
+        const double v = double(vd) + double(vm) / 60.0 + double(vs) / div;
+        const double hz = signedHz(line[signAt], double(hd) + double(hm) / 60.0 + double(hs) / div);
+        setReplyAngles(hz, v);
+        acknowledge();
+        m_replyStatus = 0;
+        return 1;
+    }
+    if (pending == etx("C067") && (first == '(' || first == '?')) {
+        // '(': ten digits of 0.1 mm; '?': nine digits of mm.
+        const int last = first == '(' ? 10 : 9;
+        const bool withAngles = m_model.DistanceRead2Command.Length != 0;
+        const int unitAt = last + 1;
+        if (n != unitAt + 1 + (withAngles ? 15 : 0))
+            return 0;
+        long long digits = 0;
+        if (!digitsAt(line, 1, last, &digits) || (line[unitAt] != 'm' && line[unitAt] != 'f'))
+            return 0;
+        const double sd = double(digits) * (first == '(' ? 0.0001 : 0.001) * (line[unitAt] == 'f' ? 0.3048 : 1.0);
+        double v = NOVALUE, hz = NOVALUE;
+        if (withAngles) {
+            const int a = unitAt + 1;
+            long long vd, vm, vs, hd, hm, hs;
+            if (!digitsAt(line, a, a + 2, &vd) || !digitsAt(line, a + 3, a + 4, &vm)
+                || !digitsAt(line, a + 5, a + 6, &vs) || !isSign(line[a + 7]) || !digitsAt(line, a + 8, a + 10, &hd)
+                || !digitsAt(line, a + 11, a + 12, &hm) || !digitsAt(line, a + 13, a + 14, &hs))
+                return 0;
+            v = double(vd) + double(vm) / 60.0 + double(vs) / 3600.0;
+            hz = signedHz(line[a + 7], double(hd) + double(hm) / 60.0 + double(hs) / 3600.0);
+        }
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replySd = sd;
+            if (withAngles) {
+                m_replyHz = hz;
+                m_replyV = v;
+            }
+        }
+        acknowledge();
+        m_replyStatus = 0;
+        return 1;
+    }
+    if (pending.isEmpty() && (first == '?' || first == '<')) {
+        acknowledge(); // the instrument repeats an unacknowledged record
+        return 0;
+    }
+    if (line.startsWith("TMS") && pending.startsWith("TFA")) {
+        acknowledge();
+        return 1;
+    }
+    return 0;
+}
+
+// ---- quote-prefixed ETX ------------------------------------------------------------
+
+int T2::DecodeQuotedAngle(const char* text, int length, char unit, double* degrees)
+{
+    if (!text || (length != 7 && length != 8))
+        return 0;
+    const QByteArray s(text, length);
+    long long all = 0, d = 0, m = 0, sec = 0;
+    if (!digitsAt(s, 0, length - 1, &all))
+        return 0;
+    double deg = 0;
+    if (unit == 'd') {
+        digitsAt(s, 0, 2, &d);
+        digitsAt(s, 3, 4, &m);
+        digitsAt(s, 5, length - 1, &sec);
+        deg = double(d) + double(m) / 60.0 + double(sec) / (length == 7 ? 3600.0 : 36000.0);
+    } else if (unit == 'g') {
+        deg = double(all) / std::pow(10.0, length - 3) * 0.9;
+    } else {
+        return 0;
+    }
+    if (degrees)
+        *degrees = deg;
+    return 1;
+}
+
+int T2::DecodeQuotedDistance(const char* text, int length, char unit, double* metres)
+{
+    if (!text || length <= 0 || length > 18 || (unit != 'm' && unit != 'f'))
+        return 0;
+    const QByteArray s(text, length);
+    long long all = 0;
+    if (!digitsAt(s, 0, length - 1, &all))
+        return 0;
+    const double value = double(all) / std::pow(10.0, length - 5);
+    if (metres)
+        *metres = unit == 'f' ? value * 0.3048 : value;
+    return 1;
+}
+
+int T2::ParseQuotedEtxReply(const char* lineText, int length)
+{
+    if (!lineText || length <= 0)
+        return 0;
+    const QByteArray line(lineText, length);
+    const QByteArray pending = pendingCommand();
+    const auto crlf = [](const QByteArray& t) { return t + kEtx + "\r\n"; };
+
+    if (line == "006" && !pending.isEmpty()) {
+        for (const char* p : {"Z10091", "Z34093", "Z32091", "I\\00", "I\\11", "I\\22", "J074", "\x06" "006"})
+            if (pending == crlf(p))
+                return 1;
+        if (pending.startsWith("J+"))
+            return 1;
+    }
+
+    const auto signAfter = [&](int from) {
+        for (int i = from; i < line.size(); ++i)
+            if (line[i] == '+' || line[i] == '-')
+                return i;
+        return -1;
+    };
+    const char first = line[0];
+    if (pending == crlf("C067") && (first == '<' || first == '\'')) {
+        const int s1 = signAfter(1);
+        const int s2 = s1 < 0 ? -1 : signAfter(s1 + 1);
+        if (s2 < 0 || length < 5)
+            return 0;
+        const char unit = line[length - 4];
+        double v = 0, hz = 0;
+        if ((unit != 'd' && unit != 'g') || !DecodeQuotedAngle(line.constData() + 1, s1 - 1, unit, &v)
+            || !DecodeQuotedAngle(line.constData() + s1 + 1, s2 - s1 - 1, unit, &hz))
+            return 0;
+        setReplyAngles(hz, v);
+        m_replyStatus = 0;
+        setTracked(hz, v, NOVALUE, false);
+        return 1;
+    }
+    if (pending == crlf("C067") && (first == '(' || first == '?')) {
+        const int s1 = signAfter(1);
+        int u = -1;
+        for (int i = s1 < 0 ? line.size() : s1 + 1; i < line.size(); ++i)
+            if (line[i] < '0' || line[i] > '9') {
+                u = i;
+                break;
+            }
+        const int s2 = u < 0 ? -1 : signAfter(u + 1);
+        const int s3 = s2 < 0 ? -1 : signAfter(s2 + 1);
+        if (s3 < 0 || s3 - s2 < 2)
+            return 0;
+        const char distUnit = line[u];
+        const char angUnit = line[s3 - 1];
+        double sd = 0, v = 0, hz = 0;
+        if (!DecodeQuotedDistance(line.constData() + s1 + 1, u - s1 - 1, distUnit, &sd)
+            || !DecodeQuotedAngle(line.constData() + u + 1, s2 - u - 1, angUnit, &v)
+            || !DecodeQuotedAngle(line.constData() + s2 + 1, s3 - s2 - 2, angUnit, &hz))
+            return 0;
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replySd = sd;
+            m_replyHz = hz;
+            m_replyV = v;
+        }
+        m_replyStatus = 0;
+        setTracked(hz, v, sd, true);
+        return 1;
+    }
+    if (pending == crlf("IZZZ")) {
+        if (line == "006") {
+            m_identCounter = 0;
+            return 0;
+        }
+        if (m_identCounter == 0) {
+            setText(m_modelText, QStringLiteral("Model: %1").arg(QString::fromLatin1(line)));
+            m_identCounter = 1;
+            return 0;
+        }
+        if (m_identCounter == 1) {
+            setText(m_serialText, QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(line)));
+            m_identCounter = -1;
+            return 1;
+        }
+    }
+    return 0;
+}

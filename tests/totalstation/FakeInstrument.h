@@ -1,0 +1,265 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QWaitCondition>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "gnss/port/CGPSSerial.h"
+#include "platform/io/SerialPort.h"
+#include "totalstation/T2.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+// A scripted instrument on the far end of a pseudo-terminal. Every command
+// that ends in one of the end bytes is logged and answered by the script;
+// each answer is a list of chunks written 30 ms apart (split replies).
+class FakeInstrument
+{
+public:
+    using Script = std::function<QList<QByteArray>(const QByteArray& command)>;
+
+    explicit FakeInstrument(QByteArray endBytes) : m_end(std::move(endBytes))
+    {
+        char name[256] = {};
+        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) == 0)
+            m_path = QString::fromLocal8Bit(name);
+    }
+    ~FakeInstrument()
+    {
+        Stop();
+        if (m_master >= 0)
+            ::close(m_master);
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    QString Path() const { return m_path; }
+    // Unsolicited lines every few milliseconds, as a streaming instrument.
+    // gapMs paces the lines, as an operator's or instrument's own rate.
+    void SetChatter(bool on, const QByteArray& line = QByteArray("%R1P,0,0:0,9\r\n"), int gapMs = 0)
+    {
+        {
+            QMutexLocker l(&m_lock);
+            m_chatterLine = line;
+            m_chatterGap = gapMs;
+        }
+        m_chatter = on;
+    }
+    // Every frame received is checked; frames that fail are kept.
+    void SetFrameCheck(std::function<bool(const QByteArray&)> check)
+    {
+        QMutexLocker l(&m_lock);
+        m_check = std::move(check);
+    }
+    QList<QByteArray> BadFrames() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_bad;
+    }
+    // Waits (up to ms) until at least n frames equal to frame have come.
+    bool WaitForFrames(const QByteArray& frame, int n, int ms)
+    {
+        QMutexLocker l(&m_lock);
+        QDeadlineTimer deadline(ms);
+        while (m_commands.count(frame) < n)
+            if (!m_arrived.wait(&m_lock, deadline))
+                return m_commands.count(frame) >= n;
+        return true;
+    }
+    // Bytes from the instrument on its own, as its operator triggers them.
+    void Send(const QByteArray& bytes)
+    {
+        ssize_t w = ::write(m_master, bytes.constData(), size_t(bytes.size()));
+        (void)w;
+    }
+    void SetScript(Script s)
+    {
+        QMutexLocker l(&m_lock);
+        m_script = std::move(s);
+    }
+    void Start()
+    {
+        m_run = true;
+        m_thread = std::thread([this] { loop(); });
+    }
+    void Stop()
+    {
+        m_run = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Pulls the plug: the far end goes away.
+    void Unplug()
+    {
+        Stop();
+        ::close(m_slave);
+        m_slave = -1;
+        ::close(m_master);
+        m_master = -1;
+    }
+    QByteArray Log() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_log;
+    }
+    QList<QByteArray> Commands() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_commands;
+    }
+
+private:
+    void loop()
+    {
+        QByteArray pending;
+        QElapsedTimer sinceChatter;
+        sinceChatter.start();
+        while (m_run) {
+            int gap = 0;
+            {
+                QMutexLocker l(&m_lock);
+                gap = m_chatterGap;
+            }
+            if (m_chatter && sinceChatter.elapsed() >= gap) {
+                sinceChatter.restart();
+                QByteArray line;
+                {
+                    QMutexLocker l(&m_lock);
+                    line = m_chatterLine;
+                }
+                // Chatter never blocks the instrument: a full line waits.
+                pollfd out{m_master, POLLOUT, 0};
+                if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT))
+                    Send(line);
+            }
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, m_chatter ? 2 : 20) <= 0 || !(p.revents & POLLIN))
+                continue;
+            char buf[512];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n <= 0)
+                continue;
+            for (ssize_t i = 0; i < n; ++i) {
+                pending.append(buf[i]);
+                if (!m_end.contains(buf[i]))
+                    continue;
+                Script script;
+                {
+                    QMutexLocker l(&m_lock);
+                    m_log += pending;
+                    m_commands.append(pending);
+                    if (m_check && !m_check(pending))
+                        m_bad.append(pending);
+                    m_arrived.wakeAll();
+                    script = m_script;
+                }
+                const QList<QByteArray> reply = script ? script(pending) : QList<QByteArray>();
+                pending.clear();
+                for (int k = 0; k < reply.size(); ++k) {
+                    if (k > 0)
+                        usleep(30000);
+                    ssize_t w = ::write(m_master, reply[k].constData(), size_t(reply[k].size()));
+                    (void)w;
+                }
+            }
+        }
+    }
+
+    QByteArray m_end;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+    mutable QMutex m_lock;
+    Script m_script;
+    QByteArray m_log;
+    QList<QByteArray> m_commands;
+    QList<QByteArray> m_bad;
+    QWaitCondition m_arrived;
+    QByteArray m_chatterLine;
+    int m_chatterGap = 0;
+    std::function<bool(const QByteArray&)> m_check;
+    std::atomic<bool> m_run{false};
+    std::atomic<bool> m_chatter{false};
+    std::thread m_thread;
+};
+
+
+// The robotic ETX instrument: battery and lock-status records to their
+// requests, "006" to everything else.
+inline FakeInstrument::Script etxRoboticScript()
+{
+    return [](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd == "C51071\x03")
+            return {"Q2000\x03"};
+        if (cmd == "C56064\x03")
+            return {"Q0100000\x03"};
+        return {"006\x03"};
+    };
+}
+
+// The remote unit on the second channel: its answers to the frames it
+// knows, an acknowledgement to anything else but the driver's own
+// acknowledgements.
+inline FakeInstrument::Script remoteUnitScript()
+{
+    return [](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd == QByteArray("\x02Y91\x03"))
+            return {"\x02Y/2.10/7.01xx\x03"};
+        if (cmd == QByteArray("\x02O81\x03"))
+            return {"\x02OK2\x03"};
+        if (cmd == QByteArray("\x02I1072\x03"))
+            return {"\x02I21\x03"};
+        if (cmd == QByteArray("\x02T86\x03"))
+            return {"\x02T200\x03"}; // half of full charge
+        if (cmd == QByteArray("\x02V440\x03"))
+            return {"\x02V5\x03"};
+        if (cmd.startsWith("\x02\x06"))
+            return {};
+        return {QByteArray("\x02\x06" "08\x03")};
+    };
+}
+
+// A driver on scripted instruments: channel 1 on one pseudo-terminal, the
+// robotic link's radio channel on another.
+class InstrumentLinkTest : public ::testing::Test
+{
+protected:
+    static constexpr int kCom = 41;
+    static constexpr int kCom2 = 42;
+
+    void SetUp() override { CGPSSerial::SetSettleMilliseconds(0); }
+    void TearDown() override
+    {
+        CGPSSerial::SetTraceSetting(0);
+        IoSerialPort::SetDevicePath(kCom, QString());
+        IoSerialPort::SetDevicePath(kCom2, QString());
+    }
+    // A driver for the model on the instrument's port.
+    void prepare(T2& t, std::uint32_t code, FakeInstrument& inst)
+    {
+        ASSERT_FALSE(inst.Path().isEmpty());
+        IoSerialPort::SetDevicePath(kCom, inst.Path());
+        ASSERT_EQ(t.SelectModel(code, 1), 1);
+        t.GetTsProfile()->Port[0].Port = kCom;
+    }
+    // The radio channel with plain framing.
+    void prepareRadio(T2& t, FakeInstrument& radio)
+    {
+        ASSERT_FALSE(radio.Path().isEmpty());
+        IoSerialPort::SetDevicePath(kCom2, radio.Path());
+        t.GetTsProfile()->Port[1].Port = kCom2;
+        t.GetTsProfile()->Search.Mode = 32;
+    }
+};

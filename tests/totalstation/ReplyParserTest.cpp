@@ -1,0 +1,652 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "support/TestSupport.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/units/CSurveyUtility.h"
+#include "totalstation/T2.h"
+
+namespace {
+
+const QByteArray ETX("\x03", 1);
+const QByteArray STX("\x02", 1);
+
+// Block check of the ETX families, worked out here: XOR of the text as a
+// three-digit signed number.
+QByteArray withBlockCheck(const QByteArray& text)
+{
+    signed char x = 0;
+    for (char c : text)
+        x = static_cast<signed char>(x ^ static_cast<signed char>(c));
+    return text + QByteArray::number(int(x)).rightJustified(3, '0') + ETX;
+}
+
+// A TC frame with its check character worked out here: the sum of "CT",
+// STX, the word and ETX, modulo 64, plus 32.
+QByteArray tcFrame(const QByteArray& word)
+{
+    const QByteArray body = "CT" + STX + word + ETX;
+    int sum = 0;
+    for (char c : body)
+        sum += static_cast<unsigned char>(c);
+    return "\x01" + body + char(sum % 64 + 32) + "\x04\r\n";
+}
+
+// Records of the robotic family, with their fields where the instrument puts them.
+QByteArray rec38(const char* dist, char distUnit, const char* v, char sign, const char* hz, char unit, char lock)
+{
+    return "Q" + QByteArray(dist) + distUnit + v + sign + hz + unit + "000" + lock + "0000";
+}
+QByteArray rec39(const char* v, char sign, const char* hz, char s1, const char* t1, char s2, const char* t2, char unit,
+                 char flag)
+{
+    return "Q" + QByteArray(v) + sign + hz + s1 + t1 + s2 + t2 + unit + flag + "0000000";
+}
+QByteArray rec32(const char* v, char sign, const char* hz, char unit, char lock)
+{
+    return "Q" + QByteArray(v) + sign + hz + "000000" + unit + "0" + lock + "00000";
+}
+QByteArray rec66(const char* dist, char unit)
+{
+    return "Q" + QByteArray(dist) + unit + QByteArray(54, '0');
+}
+
+struct Row
+{
+    const char* name;
+    std::uint32_t model;
+    int radioKind;
+    QByteArray pending;
+    QByteArray line;
+    int expected;
+    std::function<void(T2&)> check;
+    std::function<void(T2&)> before = {};
+};
+
+int parse(T2& t, const QByteArray& line, int channel = 0)
+{
+    return t.DispatchReply(line.constData(), int(line.size()), channel);
+}
+
+void runRows(const std::vector<Row>& rows)
+{
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(r.model, 1), 1);
+        t.GetTsProfile()->RadioConnection = r.radioKind;
+        t.SetReplyStatus(-1);
+        if (r.before)
+            r.before(t);
+        t.SetCurrentCommand(r.pending.constData(), int(r.pending.size()));
+        EXPECT_EQ(parse(t, r.line), r.expected);
+        if (r.check)
+            r.check(t);
+    }
+}
+
+constexpr double kTol = 1e-6;
+
+void nothingRead(T2& t)
+{
+    const T2::Reading r = t.GetReplyReading();
+    EXPECT_EQ(r.Hz, NOVALUE);
+    EXPECT_EQ(r.V, NOVALUE);
+    EXPECT_EQ(r.Sd, NOVALUE);
+}
+
+QByteArray slotText(const T2CommandSlot& s) { return QByteArray(s.Text, s.Length); }
+QByteArray edmText(const T2& t, int i)
+{
+    const EdmModeEntry& e = t.GetModelRecord().EdmModes[i];
+    return e.Length > 0 ? QByteArray(e.Command, e.Length) : QByteArray();
+}
+
+} // namespace
+
+TEST(EtxRoboticReplies, Table)
+{
+    const std::uint32_t M = 0x20001;
+    std::vector<Row> rows = {
+        {"laser pointer found", M, 0, withBlockCheck("ZH00"), "006", 1,
+         [](T2& t) {
+             EXPECT_EQ(slotText(t.GetModelRecord().LaserPointerOnCommand), withBlockCheck("ZH01"));
+             EXPECT_EQ(slotText(t.GetModelRecord().LaserPointerOffCommand), withBlockCheck("ZH00"));
+             EXPECT_TRUE(t.HasLaserPointer());
+         }},
+        {"a measurement request waits for its record", M, 0, withBlockCheck("C32"), "006", 0, nothingRead},
+        {"acknowledgement with nothing pending", M, 0, "", "006", 0, nullptr},
+        {"refusal with nothing pending", M, 0, "", "021", 0,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), -1); }},
+        {"refusal of a command", M, 0, withBlockCheck("C10"), "021", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 2); }},
+        {"refused fast search falls back", M, 0, withBlockCheck("C56"), "021", 1,
+         [](T2& t) { EXPECT_EQ(t.GetTsProfile()->Search.Mode, 1024); }},
+        {"reflectorless found", M, 0, withBlockCheck("ZBA1"), "006", 1,
+         [](T2& t) {
+             EXPECT_EQ(edmText(t, 0), withBlockCheck("ZBA0") + withBlockCheck("ZB23"));
+             EXPECT_EQ(edmText(t, 3), withBlockCheck("ZBA0") + withBlockCheck("ZB22"));
+             EXPECT_EQ(edmText(t, 5), withBlockCheck("ZBA1") + withBlockCheck("ZB23"));
+             EXPECT_GT(t.GetModelRecord().EdmModes[6].Length, 0);
+             EXPECT_EQ(t.GetModelRecord().EdmModes[7].Length, 0);
+         }},
+        {"reflectorless over the radio kind 3 is left off", M, 3, withBlockCheck("ZBA1"), "006", 1,
+         [](T2& t) {
+             EXPECT_EQ(edmText(t, 0), withBlockCheck("ZB23"));
+             EXPECT_EQ(t.GetModelRecord().EdmModes[5].Length, 0);
+         }},
+        {"long-range reflectorless found", M, 0, withBlockCheck("ZBA2"), "006", 1,
+         [](T2& t) {
+             EXPECT_GT(t.GetModelRecord().EdmModes[7].Length, 0);
+             EXPECT_GT(t.GetModelRecord().EdmModes[8].Length, 0);
+             EXPECT_EQ(t.GetModelRecord().EdmModes[5].Length, 0);
+         }},
+        {"angles with tilt in gon, minus sign", M, 0, withBlockCheck("C32"),
+         rec39("10000000", '-', "10000000", '+', "00100", '-', "00200", 'g', ' '), 1,
+         [](T2& t) {
+             const T2::Reading r = t.GetReplyReading();
+             EXPECT_NEAR(r.Hz, 270.0, kTol);
+             EXPECT_NEAR(r.V, 90.0, kTol);
+             EXPECT_NEAR(r.TiltAcross, 0.0009, kTol);
+             EXPECT_NEAR(r.TiltAlong, -0.0018, kTol);
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         }},
+        {"angles with tilt in DMS", M, 0, withBlockCheck("C32"),
+         rec39("09010005", '+', "04530000", '+', "01300", '+', "00005", 'd', '?'), 1,
+         [](T2& t) {
+             const T2::Reading r = t.GetReplyReading();
+             EXPECT_NEAR(r.V, 90.0 + 10.0 / 60 + 0.5 / 3600, kTol);
+             EXPECT_NEAR(r.Hz, 45.5, kTol);
+             EXPECT_NEAR(r.TiltAcross, 1.0 / 60 + 300.0 / 36000, kTol);
+             EXPECT_EQ(t.GetReplyStatus(), 4096);
+         }},
+        {"angles in mil", M, 0, withBlockCheck("C32"),
+         rec39("16000000", '+', "32000000", '+', "00000", '+', "00000", 'm', ' '), 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().V, 90.0, kTol);
+             EXPECT_NEAR(t.GetReplyReading().Hz, 180.0, kTol);
+         }},
+        {"unknown unit letter", M, 0, withBlockCheck("C32"),
+         rec39("10000000", '+', "10000000", '+', "00100", '+', "00200", 'x', ' '), 0,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 256);
+             nothingRead(t);
+         }},
+        {"sign neither plus nor minus", M, 0, withBlockCheck("C32"),
+         rec39("10000000", '*', "10000000", '+', "00100", '+', "00200", 'g', ' '), 0, nothingRead},
+        {"letter in a digit group", M, 0, withBlockCheck("C32"),
+         rec39("1000a000", '+', "10000000", '+', "00100", '+', "00200", 'g', ' '), 0, nothingRead},
+        {"record one character long", M, 0, withBlockCheck("C32"),
+         rec39("10000000", '+', "10000000", '+', "00100", '+', "00200", 'g', ' ') + "0", 0, nothingRead},
+        {"record one character short", M, 0, withBlockCheck("C32"),
+         rec39("10000000", '+', "10000000", '+', "00100", '+', "00200", 'g', ' ').chopped(1), 0, nothingRead},
+        {"distance", M, 0, withBlockCheck("C10"), rec66("0000123456", 'm'), 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 12.3456, kTol); }},
+        {"distance in feet", M, 0, withBlockCheck("F103"), rec66("0000100000", 'f'), 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 3.048, kTol); }},
+        {"no distance measured", M, 0, withBlockCheck("C10"), rec66("0*00000000", 'm'), 0,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 64);
+             nothingRead(t);
+         }},
+        {"distance with a strange unit", M, 0, withBlockCheck("C10"), rec66("0000123456", 'x'), 0, nothingRead},
+        {"battery digit 2", M, 0, withBlockCheck("C51"), "Q2000", 1,
+         [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery 50% (about 10 h)")); }},
+        {"battery digit above 3", M, 0, withBlockCheck("C51"), "Q4000", 0,
+         [](T2& t) { EXPECT_TRUE(t.GetBatteryText().isEmpty()); }},
+        {"angles only", M, 0, withBlockCheck("C31"), rec32("09000000", '-', "04500000", 'd', '1'), 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().V, 90.0, kTol);
+             EXPECT_NEAR(t.GetReplyReading().Hz, 315.0, kTol);
+             EXPECT_EQ(t.GetLockStatus(), 1);
+         }},
+        {"angles only with a strange unit", M, 0, withBlockCheck("C31"), rec32("09000000", '+', "04500000", 'q', '1'), 0,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 256); }},
+        {"status record sets the lock", M, 0, withBlockCheck("C12"),
+         rec38("0000010000", 'm', "10000000", '+', "05000000", 'g', '2'), 1,
+         [](T2& t) { EXPECT_EQ(t.GetLockStatus(), 2); }},
+        {"radio: record while nothing is pending only tracks", M, 3, "",
+         rec38("0000010000", 'm', "10000000", '+', "05000000", 'g', '0'), 0,
+         [](T2& t) {
+             int isNew = 0;
+             const T2::Reading tr = t.GetTrackedReading(&isNew);
+             EXPECT_NEAR(tr.Hz, 45.0, kTol);
+             EXPECT_NEAR(tr.V, 90.0, kTol);
+             EXPECT_NEAR(tr.Sd, 1.0, kTol);
+             EXPECT_EQ(isNew, 1);
+             nothingRead(t);
+         },
+         [](T2& t) { t.SetTrackingMode(1); }},
+        {"radio: record to an angle wait", M, 3, "Angle" + ETX,
+         rec38("0*00000000", 'm', "10000000", '+', "05000000", 'g', '0'), 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().Hz, 45.0, kTol);
+             EXPECT_EQ(t.GetTrackedReading().Hz, NOVALUE); // no tracking, no distance
+         }},
+        {"radio: strange unit never answers an angle wait with zeros", M, 3, "Angle" + ETX,
+         rec38("0000010000", 'm', "10000000", '+', "05000000", 'x', '0'), 0, nothingRead},
+        {"status record over a cable is not taken unasked", M, 0, "",
+         rec38("0000010000", 'm', "10000000", '+', "05000000", 'g', '0'), 0,
+         [](T2& t) { EXPECT_EQ(t.GetTrackedReading().Hz, NOVALUE); }, [](T2& t) { t.SetTrackingMode(1); }},
+        {"remote unit reports in", M, 0, withBlockCheck("C56"), "Q1000000", 0,
+         [](T2& t) { EXPECT_EQ(t.GetRemoteUnitFlag(), 1); }},
+        {"locked prism answers the lock query", M, 0, withBlockCheck("C56"), "Q0100000", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetLockStatus(), 1);
+             EXPECT_EQ(t.GetRemoteUnitFlag(), 0);
+         }},
+        {"radio check passed", M, 0, withBlockCheck("ZRC000000"), "QR00003", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 0); }},
+        {"radio check failed", M, 0, withBlockCheck("ZRC000000"), "QR00001", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 512); }},
+        {"remote unit present", M, 0, STX + "I1072" + ETX, "I21", 1,
+         [](T2& t) { EXPECT_EQ(t.GetRemoteUnitFlag(), 1); }},
+        {"remote unit absent", M, 0, STX + "I1072" + ETX, STX + "I20" + ETX, 1,
+         [](T2& t) { EXPECT_EQ(t.GetRemoteUnitFlag(), 0); }},
+        {"remote unit battery", M, 0, STX + "T86" + ETX, "T3FF", 1,
+         [](T2& t) { EXPECT_EQ(t.GetVersionText(), QStringLiteral("100%")); }},
+        {"remote unit battery not hexadecimal", M, 0, STX + "T86" + ETX, "T3GZ", 0,
+         [](T2& t) { EXPECT_TRUE(t.GetVersionText().isEmpty()); }},
+        {"remote stop acknowledged", M, 0, STX + "Kn87" + ETX, "08", 1, nullptr},
+        {"remote acknowledgement to an unrelated command", M, 0, withBlockCheck("C10"), "08", 0, nullptr},
+        {"set-up line answered", M, 0, "@REG,1\r\n", "P0,1", 1, nullptr},
+        {"set-up line refused", M, 0, "@REG,1\r\n", "P1,1", 0, nullptr},
+    };
+    runRows(rows);
+}
+
+TEST(EtxRoboticReplies, SearchStatusWindowFollowsTheDriverClock)
+{
+    std::atomic<DWORD> now{100000};
+    struct Step
+    {
+        int searching;
+        DWORD elapsed;
+        const char* line;
+        int expected;
+        int status;
+    };
+    const Step steps[] = {
+        {1, 1500, "Q1;0000", 0, -1}, // found, but the instrument settles for 2 s
+        {1, 2001, "Q1;0000", 1, 0},
+        {1, 1999, "Q0;0000", 0, -1},
+        {1, 2001, "Q0;0000", 1, 512},
+        {0, 10, "Q;00000", 1, 512},
+        {0, 10, "Q000000", 1, 0},
+        {1, 5000, "Q500000", 0, -1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.line);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(0x20001, 1), 1);
+        t.SetTickSource([&] { return now.load(); });
+        t.SetSearchState(s.searching, 100000);
+        now = 100000 + s.elapsed;
+        t.SetReplyStatus(-1);
+        const QByteArray pending = withBlockCheck("C50");
+        t.SetCurrentCommand(pending.constData(), int(pending.size()));
+        EXPECT_EQ(parse(t, s.line), s.expected);
+        EXPECT_EQ(t.GetReplyStatus(), s.status);
+    }
+}
+
+TEST(EtxRoboticReplies, RemoteHandshakeWindowFollowsTheDriverClock)
+{
+    std::atomic<DWORD> now{5000};
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x20001, 1), 1);
+    t.SetTickSource([&] { return now.load(); });
+    const QByteArray pending = STX + "O81" + ETX;
+    t.SetCurrentCommand(pending.constData(), int(pending.size()));
+    struct Step
+    {
+        DWORD advance;
+        const char* line;
+        int expected;
+        int status;
+    };
+    const Step steps[] = {
+        {0, "OK1", 0, -1},    // busy: the handshake clock restarts
+        {1500, "OK0", 0, -1}, // inside 1-3 s: keep waiting
+        {3001, "OK0", 1, 512}, // too late: no remote unit
+        {0, "OK2", 1, 0},     // ready
+        {10, "OK0", 1, 512},  // too early after the last note
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.line);
+        now += s.advance;
+        t.SetReplyStatus(-1);
+        EXPECT_EQ(parse(t, s.line, 1), s.expected);
+        EXPECT_EQ(t.GetReplyStatus(), s.status);
+    }
+}
+
+TEST(EtxReplies, Table)
+{
+    const std::uint32_t M = 0x20002;
+    const std::uint32_t M3 = 0x8000001; // distance records carry the angles
+    const QByteArray C067 = withBlockCheck("C");
+    std::vector<Row> rows = {
+        {"angles in whole seconds", M, 0, C067, "<0901000-0450000", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().V, 90.166667, kTol);
+             EXPECT_NEAR(t.GetReplyReading().Hz, 315.0, kTol);
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         }},
+        {"angles in tenths of seconds", M, 0, C067, "'09010005+04500100", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().V, 90.0 + 10.0 / 60 + 0.5 / 3600, kTol);
+             EXPECT_NEAR(t.GetReplyReading().Hz, 45.0 + 10.0 / 3600, kTol);
+         }},
+        {"minus before zero stays zero", M, 0, C067, "<0900000-0000000", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Hz, 0.0, kTol); }},
+        {"angle record one short", M, 0, C067, "<0901000-045000", 0, nothingRead},
+        {"angle record one long", M, 0, C067, "<0901000-04500000", 0, nothingRead},
+        {"angle record with another sign", M, 0, C067, "<0901000*0450000", 0, nothingRead},
+        {"angle record with a letter", M, 0, C067, "<09010O0-0450000", 0, nothingRead},
+        {"distance in mm", M, 0, C067, "?000012345m", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 12.345, kTol); }},
+        {"distance in 0.1 mm feet", M, 0, C067, "(0000123450f", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 12.345 * 0.3048, kTol); }},
+        {"distance with a strange unit", M, 0, C067, "?000012345g", 0, nothingRead},
+        {"distance with an asterisk", M, 0, C067, "?*00012345m", 0, nothingRead},
+        {"distance with angles", M3, 0, C067, "?000012345m0901000+0450000", 1,
+         [](T2& t) {
+             const T2::Reading r = t.GetReplyReading();
+             EXPECT_NEAR(r.Sd, 12.345, kTol);
+             EXPECT_NEAR(r.V, 90.166667, kTol);
+             EXPECT_NEAR(r.Hz, 45.0, kTol);
+         }},
+        {"distance with angles and a bad sign", M3, 0, C067, "?000012345m0901000 0450000", 0, nothingRead},
+        {"a measurement request waits for its record", M, 0, C067, "006", 0, nullptr},
+        {"motorised", M, 0, withBlockCheck("TMP"), "006", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetModelRecord().PositionCommand.Length, -1);
+             EXPECT_EQ(t.GetModelRecord().PositionTimeout, 30);
+             EXPECT_TRUE(t.CanTurn());
+         }},
+        {"reflectorless", M, 0, withBlockCheck("ZB1"), "006", 1,
+         [](T2& t) {
+             EXPECT_EQ(edmText(t, 2), withBlockCheck("ZB1") + withBlockCheck("Z34"));
+             EXPECT_EQ(edmText(t, 3), withBlockCheck("ZB1") + withBlockCheck("Z32"));
+         }},
+        {"fine prism mode after reflectorless", M, 0, withBlockCheck("Z34"), "006", 1,
+         [](T2& t) { EXPECT_EQ(edmText(t, 0), withBlockCheck("ZB0") + withBlockCheck("Z34")); },
+         [](T2& t) {
+             const QByteArray p = withBlockCheck("ZB1");
+             t.SetCurrentCommand(p.constData(), int(p.size()));
+             ASSERT_EQ(parse(t, "006"), 1);
+         }},
+        {"coarse prism mode without reflectorless", M, 0, withBlockCheck("Z32"), "006", 1,
+         [](T2& t) { EXPECT_EQ(edmText(t, 1), withBlockCheck("Z32")); }},
+        {"guide light", M, 0, withBlockCheck("ZA1"), "006", 1,
+         [](T2& t) {
+             EXPECT_TRUE(t.HasGuideLight());
+             EXPECT_EQ(slotText(t.GetModelRecord().GuideLightOffCommand), withBlockCheck("ZA0"));
+         }},
+        {"no guide light until it answers", M, 0, withBlockCheck("ZA1"), "021", 0,
+         [](T2& t) { EXPECT_FALSE(t.HasGuideLight()); }},
+        {"record with nothing pending", M, 0, "", "<0901000-0450000", 0, nothingRead},
+    };
+    runRows(rows);
+}
+
+TEST(QuotedEtxReplies, Decoding)
+{
+    struct A
+    {
+        const char* text;
+        char unit;
+        int ok;
+        double degrees;
+    };
+    const A angles[] = {
+        {"0901530", 'd', 1, 90.258333},  {"09015305", 'd', 1, 90.0 + 15.0 / 60 + 30.5 / 3600},
+        {"10000000", 'g', 1, 90.0},      {"1000000", 'g', 1, 90.0},
+        {"090153", 'd', 0, 0},           {"090153000", 'd', 0, 0},
+        {"09O1530", 'd', 0, 0},          {"0901530", 'm', 0, 0},
+    };
+    for (const A& a : angles) {
+        SCOPED_TRACE(a.text);
+        double deg = -1;
+        EXPECT_EQ(T2::DecodeQuotedAngle(a.text, int(std::strlen(a.text)), a.unit, &deg), a.ok);
+        if (a.ok)
+            EXPECT_NEAR(deg, a.degrees, kTol);
+    }
+    struct D
+    {
+        const char* text;
+        char unit;
+        int ok;
+        double metres;
+    };
+    const D distances[] = {
+        {"00123456", 'm', 1, 123.456},
+        {"00123456", 'f', 1, 123.456 * 0.3048},
+        {"001234", 'm', 1, 123.4},
+        {"0012a456", 'm', 0, 0},
+        {"00123456", 'd', 0, 0},
+    };
+    for (const D& d : distances) {
+        SCOPED_TRACE(d.text);
+        double m = -1;
+        EXPECT_EQ(T2::DecodeQuotedDistance(d.text, int(std::strlen(d.text)), d.unit, &m), d.ok);
+        if (d.ok)
+            EXPECT_NEAR(m, d.metres, kTol);
+    }
+}
+
+TEST(QuotedEtxReplies, Table)
+{
+    const std::uint32_t M = 0x2000001;
+    const QByteArray C067 = withBlockCheck("C") + "\r\n";
+    std::vector<Row> rows = {
+        {"acknowledged", M, 0, withBlockCheck("Z10") + "\r\n", "006", 1, nullptr},
+        {"angle record", M, 0, C067, "<0901530+0450000+d123", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().V, 90.258333, kTol);
+             EXPECT_NEAR(t.GetReplyReading().Hz, 45.0, kTol);
+             EXPECT_NEAR(t.GetTrackedReading().Hz, 45.0, kTol);
+         }},
+        {"angle record in gon", M, 0, C067, "'10000000+05000000+g123", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Hz, 45.0, kTol); }},
+        {"angle record with one sign", M, 0, C067, "<0901530+0450000d123", 0, nothingRead},
+        {"angle record with a strange unit", M, 0, C067, "<0901530+0450000+x123", 0, nothingRead},
+        {"distance record", M, 0, C067, "?+00123456m0901530+0450000d+00", 1,
+         [](T2& t) {
+             const T2::Reading r = t.GetReplyReading();
+             EXPECT_NEAR(r.Sd, 123.456, kTol);
+             EXPECT_NEAR(r.V, 90.258333, kTol);
+             EXPECT_NEAR(r.Hz, 45.0, kTol);
+             int isNew = 0;
+             EXPECT_NEAR(t.GetTrackedReading(&isNew).Sd, 123.456, kTol);
+             EXPECT_EQ(isNew, 1);
+         }},
+        {"distance record in feet", M, 0, C067, "(+00100000f10000000+05000000g+00", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 30.48, kTol); }},
+        {"distance record missing a separator", M, 0, C067, "?+00123456m0901530+0450000d00", 0, nothingRead},
+        {"distance record with an asterisk", M, 0, C067, "?+0012*456m0901530+0450000d+00", 0, nothingRead},
+    };
+    runRows(rows);
+}
+
+TEST(QuotedEtxReplies, IdentificationNeedsTheAcknowledgementFirst)
+{
+    const QByteArray ident = "IZZZ" + ETX + "\r\n";
+    for (bool acknowledged : {true, false}) {
+        SCOPED_TRACE(acknowledged);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(0x2000001, 1), 1);
+        t.SetCurrentCommand(ident.constData(), int(ident.size()));
+        if (acknowledged)
+            EXPECT_EQ(parse(t, "006"), 0);
+        EXPECT_EQ(parse(t, "GX-7"), 0);
+        EXPECT_EQ(parse(t, "A12345"), acknowledged ? 1 : 0);
+        EXPECT_EQ(t.GetModelText(), acknowledged ? QStringLiteral("Model: GX-7") : QString());
+        EXPECT_EQ(t.GetSerialText(), acknowledged ? QStringLiteral("Serial Number: A12345") : QString());
+        // The exchange is over: further lines change nothing.
+        EXPECT_EQ(parse(t, "B99"), 0);
+        EXPECT_EQ(t.GetModelText(), acknowledged ? QStringLiteral("Model: GX-7") : QString());
+    }
+}
+
+TEST(TcReplies, Table)
+{
+    const std::uint32_t M = 0x400001;
+    std::vector<Row> rows = {
+        {"battery", M, 0, tcFrame("?BAT"), "TCBAT:4R", 1,
+         [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery 80%")); }},
+        {"battery without its flag character", M, 0, tcFrame("?BAT"), "TCBAT:4", 0,
+         [](T2& t) { EXPECT_TRUE(t.GetBatteryText().isEmpty()); }},
+        {"battery with a letter", M, 0, tcFrame("?BAT"), "TCBAT:xR", 0, nullptr},
+        {"serial number", M, 0, tcFrame("?SER"), "TCSER:40112%", 1,
+         [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial number 40112")); }},
+        {"horizontal angle", M, 0, tcFrame("?HAN"), "TC HA:123.45305R", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Hz, 123.758472, kTol); }},
+        {"vertical angle with number signs", M, 0, tcFrame("?VAN"), "TC VA#090.30000 ", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().V, 90.5, kTol); }},
+        {"angle of the other kind", M, 0, tcFrame("?HAN"), "TC VA:123.45305R", 0, nothingRead},
+        {"angle with a letter", M, 0, tcFrame("?HAN"), "TC HA:123.4a305R", 0, nothingRead},
+        {"distance before the conditions are known", M, 0, "DISTANCE", "TC SD:1234.5 X Y!", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 1.2345, kTol); }},
+        {"distance in US survey feet", M, 0, "DISTANCE", "TC SD:10000 X Y!", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 3.048006096, 1e-9); },
+         [](T2& t) {
+             const QByteArray p = tcFrame("?CND");
+             t.SetCurrentCommand(p.constData(), int(p.size()));
+             ASSERT_EQ(parse(t, "TCCND:ABCDEFGH1F0P"), 1);
+             EXPECT_EQ(t.GetTcDistanceUnit(), 1);
+         }},
+        {"distance without its SD tag", M, 0, "DISTANCE", "TC HD:10000 X Y!", 0, nothingRead},
+        {"distance with three fields", M, 0, "DISTANCE", "TC SD:10000 X!", 0, nothingRead},
+        {"measure mode acknowledged", M, 0, tcFrame("$MSR"), "TCR", 1, nullptr},
+        {"reflectorless target accepted", M, 0, tcFrame("!TGTN"), "TC=", 1,
+         [](T2& t) {
+             EXPECT_EQ(edmText(t, 0), tcFrame("!TGTP") + tcFrame("$DNX") + tcFrame("$MSR"));
+             EXPECT_EQ(edmText(t, 3), tcFrame("!TGTR") + tcFrame("!TGTN") + tcFrame("$DNX") + tcFrame("$TRK"));
+         }},
+        {"reflectorless target unknown", M, 0, tcFrame("!TGTR"), "TC?", 0,
+         [](T2& t) { EXPECT_EQ(edmText(t, 2), QByteArray()); }},
+    };
+    runRows(rows);
+}
+
+TEST(TcReplies, DistanceUnitFromTheConditions)
+{
+    struct U
+    {
+        const char* line;
+        int unit;
+    };
+    const U units[] = {{"TCCND:ABCDEFGHIF0P", 1}, {"TCCND:ABCDEFGHII0P", 2}, {"TCCND:ABCDEFGH2N0P", 2},
+                       {"TCCND:ABCDEFGHIM0P", 3}, {"TCCNX:ABCDEFGHIF0P", 0}, {"TCCND:ABCP", 0}};
+    for (const U& u : units) {
+        SCOPED_TRACE(u.line);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(0x400001, 1), 1);
+        const QByteArray p = tcFrame("?CND");
+        t.SetCurrentCommand(p.constData(), int(p.size()));
+        EXPECT_EQ(parse(t, u.line), u.unit ? 1 : 0);
+        EXPECT_EQ(t.GetTcDistanceUnit(), u.unit);
+    }
+}
+
+TEST(KReplies, Table)
+{
+    const std::uint32_t M = 0x800001;
+    std::vector<Row> rows = {
+        {"angles in DMS", M, 0, "FMW\r\n", "Hz 123.4530 V1 90.0000 DMS", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().Hz, 123.758333, kTol);
+             EXPECT_NEAR(t.GetReplyReading().V, 90.0, kTol);
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         }},
+        {"angles in gon, bar separated", M, 0, "FMW\r\n", "Hz|100.0000|V1|50.0000|grd", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().Hz, 90.0, kTol);
+             EXPECT_NEAR(t.GetReplyReading().V, 45.0, kTol);
+         }},
+        {"angles in mil", M, 0, "FMW\r\n", "Hz 1600 V1 3200 mil", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().Hz, 90.0, kTol);
+             EXPECT_NEAR(t.GetReplyReading().V, 180.0, kTol);
+         }},
+        {"angles and distance", M, 0, "FMS\r\n", "SD 12.345 m Hz 10.5 deg V1 80.25", 1,
+         [](T2& t) {
+             const T2::Reading r = t.GetReplyReading();
+             EXPECT_NEAR(r.Sd, 12.345, kTol);
+             EXPECT_NEAR(r.Hz, 10.5, kTol);
+             EXPECT_NEAR(r.V, 80.25, kTol);
+             EXPECT_NEAR(t.GetTrackedReading().Sd, 12.345, kTol);
+         }},
+        {"distance in feet", M, 0, "FMS\r\n", "SD 100 ft Hz 10.5 V1 80.25 deg", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 30.48, kTol); }},
+        {"distance missing", M, 0, "FMS\r\n", "Hz 10.5 V1 80.25 deg", 0,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Hz, 10.5, kTol); }},
+        {"angle that is not a number", M, 0, "FMW\r\n", "Hz 1x.5 V1 80.25 deg", 0,
+         [](T2& t) { EXPECT_EQ(t.GetReplyReading().Hz, NOVALUE); }},
+        {"DMS angle without its four digits", M, 0, "FMW\r\n", "Hz 123.45 V1 90.0000", 0, nullptr},
+        {"serial number", M, 0, "?K00a\r\n", "!K00a|204711", 1,
+         [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial number 204711")); }},
+        {"version", M, 0, "?K00A\r\n", "!K00A|V2.13   ", 1,
+         [](T2& t) { EXPECT_EQ(t.GetVersionText(), QStringLiteral("Version V2.13")); }},
+        {"angle set", M, 0, "!KHz 0.0000\r\n", "Q", 1, nullptr},
+        {"unknown answer", M, 0, "FMX\r\n", "Hz 1 V1 2 deg", 0, nothingRead},
+    };
+    runRows(rows);
+}
+
+TEST(KReplies, StaleValuesNeverCompleteAMeasurement)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x800001, 1), 1);
+    t.SetCurrentCommand("FMS\r\n", 5);
+    ASSERT_EQ(parse(t, "SD 5.0 m Hz 1.0 V1 2.0 deg"), 1);
+    // The next answer lacks its distance: the old one must not fill it in.
+    EXPECT_EQ(parse(t, "Hz 3.0 V1 4.0 deg"), 0);
+    EXPECT_NEAR(t.GetReplyReading().Hz, 3.0, kTol);
+}
+
+namespace {
+
+// The program with its job in international feet.
+class FeetJobApp : public CQVBaseApp
+{
+public:
+    CSurveyUtility units;
+    void CreateUtility() override
+    {
+        units.SetUnitLen(UL_IntlFoot, 0);
+        m_pUtility = &units;
+    }
+};
+
+} // namespace
+
+TEST(JobUnitDistances, DistancesWithoutTheirUnitAreInTheJobUnit)
+{
+    FeetJobApp app;
+    ASSERT_EQ(QVGetBaseApp(), &app);
+    const std::vector<Row> rows = {
+        {"TC before the conditions are known", 0x400001, 0, "DISTANCE", "TC SD:1234.5 X Y!", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 1.2345 * 0.3048, kTol); }},
+        {"TC once the conditions name metres", 0x400001, 0, "DISTANCE", "TC SD:12345 X Y!", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 1.2345, kTol); },
+         [](T2& t) {
+             const QByteArray p = tcFrame("?CND");
+             t.SetCurrentCommand(p.constData(), int(p.size()));
+             ASSERT_EQ(parse(t, "TCCND:ABCDEFGHIM0P"), 1);
+         }},
+        {"!K without a unit token", 0x800001, 0, "FMS\r\n", "SD 10 Hz 1.0 V1 2.0 deg", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 3.048, kTol); }},
+        {"!K in metres", 0x800001, 0, "FMS\r\n", "SD 10 m Hz 1.0 V1 2.0 deg", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 10.0, kTol); }},
+    };
+    runRows(rows);
+}
