@@ -52,6 +52,10 @@ public:
     void SetPixel(int x, int y, COLORREF c);
     void DrawImage(const CRect& r, const QImage& img);
 
+protected:
+    // Off-screen contexts make their painter after the base.
+    void Rebind(QPainter* painter) { m_p = painter; }
+
 private:
     QPainter* m_p;
     CPoint m_cur;
