@@ -88,7 +88,9 @@ CWnd* CEditEx::GetHost() const
 void CEditEx::ApplyStyles()
 {
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) {
-        e->setMaxLength(m_limit > 0 ? m_limit : 32767);
+        // The limit is on typing: a longer text put in by the program is
+        // kept whole.
+        e->setMaxLength(m_limit > 0 ? qMax(m_limit, int(e->text().size())) : 32767);
         e->setEchoMode((m_flags & StylePassword) ? QLineEdit::Password : QLineEdit::Normal);
         if (m_flags & StyleNumber) {
             // A surveyor's number: sign, digits and one decimal point.
@@ -113,6 +115,8 @@ void CEditEx::SetWindowText(const QString& text)
 {
     m_settingText = true;
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) {
+        if (m_limit > 0)
+            e->setMaxLength(qMax(m_limit, int(text.size())));
         e->setText(text);
     } else if (auto* t = qobject_cast<QPlainTextEdit*>(GetWidget())) {
         QString plain = text;
@@ -265,6 +269,7 @@ void CEditEx::SetPoint(const Pnt& point)
 
 void CEditEx::OnFocusIn()
 {
+    Notify(EN_SETFOCUS);
     // The host's keypad button works on the field that last had the focus.
     if (CWnd* host = GetHost())
         host->SendMessage(WM_USER, GetDlgCtrlID(), LPARAM(GetSafeHwnd()));

@@ -7,6 +7,7 @@
 #include "tools/QvConst.h"
 
 // Edit notifications beyond the framework's focus loss.
+constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_CHANGE = 0x0300;
 
 // The program's edit field: a single-line field (or a multi-line one for

@@ -12,6 +12,7 @@
 #include "platform/win/SystemStatus.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/controls/ResImage.h"
 
 namespace {
 CDialogHost g_defaultHost;
@@ -187,17 +188,5 @@ void BringToFront(QWidget* window)
 
 QImage LoadDlgImage(int id)
 {
-    CQVBaseApp* app = DlgBaseApp();
-    const CResourceModule* module = app ? app->GetDefaultResourceModule() : nullptr;
-    if (!module)
-        return QImage();
-    const QString path = module->GetImagePath(id);
-    if (path.isEmpty())
-        return QImage();
-    // Headers repaint often; decode each file once.
-    static QHash<QString, QImage> cache;
-    auto it = cache.find(path);
-    if (it == cache.end())
-        it = cache.insert(path, QImage(path));
-    return it.value();
+    return LoadToolsImage(id);
 }
