@@ -199,7 +199,7 @@ BOOL CBtn::Initialize(CWnd* parent, UINT id, int imageId, const QString& text, i
     SetCheckStyle(toggle != 0);
     SetTooltipText(text);
     SetIcon(imageId, m_size);
-    if (imageId <= 0 && m_caption.isEmpty() && !text.isEmpty())
+    if (!HasImage() && m_caption.isEmpty() && !text.isEmpty())
         SetWindowText(text);
     return TRUE;
 }

@@ -942,12 +942,10 @@ void CGridCtrl::AutoSizeColumns()
 }
 
 namespace {
-int AvailableWidth(QTableView* v)
+// The width the columns share: the cells' viewport plus the fixed column.
+int AvailableWidth(QTableView* v, bool fixedColumn)
 {
-    int w = v->width() - 2 * v->frameWidth();
-    if (v->verticalScrollBar()->isVisible())
-        w -= v->verticalScrollBar()->width();
-    return w;
+    return v->viewport()->width() + (fixedColumn ? v->verticalHeader()->width() : 0);
 }
 } // namespace
 
@@ -956,7 +954,7 @@ void CGridCtrl::ExpandColumnsToFit()
     QTableView* v = GetView();
     if (!v || m_cols <= 0)
         return;
-    const int avail = AvailableWidth(v);
+    const int avail = AvailableWidth(v, HeaderCols() > 0);
     const int total = std::accumulate(m_colWidths.begin(), m_colWidths.end(), 0);
     if (total <= 0) {
         for (int c = 0; c < m_cols; ++c)
@@ -979,7 +977,7 @@ void CGridCtrl::ExpandLastColumn()
     QTableView* v = GetView();
     if (!v || m_cols <= 0)
         return;
-    const int avail = AvailableWidth(v);
+    const int avail = AvailableWidth(v, HeaderCols() > 0);
     int others = 0;
     for (int c = 0; c < m_cols - 1; ++c)
         others += m_colWidths[size_t(c)];
