@@ -36,6 +36,7 @@ public:
     void PlayAppSound(int kind) override { sounds.push_back(kind); }
     QString GetProductTitle() override { return QStringLiteral("Quorvex Test"); }
     int RunCalculator(CWnd*) override { ++calculatorRuns; return 0; }
+    int IsLargeFont() override { return largeFont; }
 
     // Screen size; with scaled, sizes scale for it, else they stay at 1.
     void SetScreen(int w, int h, bool scaled)
@@ -66,6 +67,7 @@ public:
     int sipType = 1;
     std::vector<int> sounds;
     int calculatorRuns = 0;
+    int largeFont = 0;
 };
 
 // Made once, after the QApplication, and kept for the whole run.
