@@ -92,22 +92,33 @@ void CEditEx::ApplyStyles()
         // kept whole.
         e->setMaxLength(m_limit > 0 ? qMax(m_limit, int(e->text().size())) : 32767);
         e->setEchoMode((m_flags & StylePassword) ? QLineEdit::Password : QLineEdit::Normal);
-        if (m_flags & StyleNumber) {
-            // A surveyor's number: sign, digits and one decimal point.
-            static const QRegularExpression number(QStringLiteral("[-+]?[0-9]*[.]?[0-9]*"));
-            if (!e->validator())
-                e->setValidator(new QRegularExpressionValidator(number, e));
-            e->setInputMethodHints(Qt::ImhDigitsOnly);
-        } else {
-            if (const QValidator* v = e->validator()) {
-                e->setValidator(nullptr);
-                delete v;
-            }
-            e->setInputMethodHints(Qt::ImhNone);
-        }
+        ApplyEntryStyle(e, m_flags & UINT(StyleNumber));
         e->setReadOnly(m_readOnly);
     } else if (auto* t = qobject_cast<QPlainTextEdit*>(GetWidget())) {
         t->setReadOnly(m_readOnly);
+    }
+}
+
+void CEditEx::ApplyEntryStyle(QLineEdit* e, UINT flags)
+{
+    if (!e)
+        return;
+    if (flags & StyleLimit512)
+        e->setMaxLength(qMax(512, int(e->text().size())));
+    else if (flags & StyleLimit256)
+        e->setMaxLength(qMax(256, int(e->text().size())));
+    if (flags & StyleNumber) {
+        // A surveyor's number: sign, digits and one decimal point.
+        static const QRegularExpression number(QStringLiteral("[-+]?[0-9]*[.]?[0-9]*"));
+        if (!e->validator())
+            e->setValidator(new QRegularExpressionValidator(number, e));
+        e->setInputMethodHints(Qt::ImhDigitsOnly);
+    } else {
+        if (const QValidator* v = e->validator()) {
+            e->setValidator(nullptr);
+            delete v;
+        }
+        e->setInputMethodHints(Qt::ImhNone);
     }
 }
 

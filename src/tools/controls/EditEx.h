@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QLineEdit;
+
 #include "platform/mfc/Controls.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
@@ -91,6 +93,10 @@ public:
     bool IsEditEnded() const { return m_editEnded; }
 
     bool IsMultiLine() const { return m_multiLine; }
+
+    // The flags' limit and number style on a line edit; in-place editors of
+    // the grid take their cell's flags the same way.
+    static void ApplyEntryStyle(QLineEdit* edit, UINT flags);
 
     // Widget events, public for the widget's hooks.
     void OnFocusIn();

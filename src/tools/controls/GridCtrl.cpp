@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QModelRoleDataSpan>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -19,24 +18,6 @@
 #include "tools/units/CPntNames.h"
 
 namespace {
-
-Qt::Alignment AlignmentFromFormat(UINT format)
-{
-    Qt::Alignment a;
-    if (format & DT_CENTER)
-        a |= Qt::AlignHCenter;
-    else if (format & DT_RIGHT)
-        a |= Qt::AlignRight;
-    else
-        a |= Qt::AlignLeft;
-    if (format & DT_BOTTOM)
-        a |= Qt::AlignBottom;
-    else if (format & DT_VCENTER)
-        a |= Qt::AlignVCenter;
-    else
-        a |= Qt::AlignTop;
-    return a;
-}
 
 constexpr UINT kDefaultFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 constexpr COLORREF kFixedBack = RGB(212, 208, 200);
@@ -257,15 +238,7 @@ public:
             return box;
         }
         auto* edit = new QLineEdit(parent);
-        const UINT flags = cell ? cell->GetEditFlags() : 0;
-        if (flags & CEditEx::StyleLimit512)
-            edit->setMaxLength(512);
-        else if (flags & CEditEx::StyleLimit256)
-            edit->setMaxLength(256);
-        if (flags & CEditEx::StyleNumber) {
-            static const QRegularExpression number(QStringLiteral("[-+]?[0-9]*[.]?[0-9]*"));
-            edit->setValidator(new QRegularExpressionValidator(number, edit));
-        }
+        CEditEx::ApplyEntryStyle(edit, cell ? cell->GetEditFlags() : 0);
         return edit;
     }
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/resources/ResourceModule.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/GridCtrl.h"
+#include "support/TestSupport.h"
 
 namespace ctltest {
 
@@ -76,15 +76,7 @@ public:
     }
 };
 
-template <class Pred>
-bool PumpUntil(Pred pred, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
+using qvtest::PumpUntil;
 
 inline QString ScreenshotFolder()
 {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/TestSupport.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/shell/Shell.h"
@@ -133,15 +134,7 @@ protected:
     TestHost host;
 };
 
-template <class Pred>
-bool PumpUntil(Pred pred, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
+using qvtest::PumpUntil;
 
 inline void Pump(int ms)
 {
