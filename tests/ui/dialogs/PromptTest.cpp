@@ -149,6 +149,8 @@ TEST_F(PromptTest, FocusFlagZeroPutsTheFocusOnTheRightButton)
     RealModalRuns real;
     CPrompt prompt("Delete");
     QTimer::singleShot(50, [&] {
+        // A loaded machine may take longer than the timer to activate the window.
+        PumpUntil([] { return QApplication::focusWidget() != nullptr; });
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus, prompt.GetRightButton()->GetWidget());
         QTest::keyClick(focus ? focus : prompt.GetWidget(), Qt::Key_Return);

@@ -413,7 +413,10 @@ TEST_F(XGRuns, ARealModalRunEndsThroughTheOkKeyOfTheKeyMap)
     App().keyMap.SetDisabled(0);
     App().keyMap.SetCommandKey(CKeyMapDlg::CommandPositive, 'K');
     QTimer::singleShot(50, [&] {
+        // A loaded machine may take longer than the timer to activate the window.
+        QTest::qWaitForWindowActive(dlg.GetWidget());
         dlg.first.SetFocus();
+        PumpUntil([&] { return QApplication::focusWidget() == dlg.first.GetWidget(); });
         QTest::keyClick(dlg.first.GetWidget(), Qt::Key_Escape); // ignored
         QTest::keyClick(dlg.first.GetWidget(), Qt::Key_K);
     });
