@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <ostream>
@@ -50,5 +52,17 @@ QString dataFile(const QString& relative);
 // Path of a folder of real recorded data beside the project, or empty when
 // that folder is absent (tests then skip, saying so).
 QString sharedData(const QString& relative);
+
+// Runs the event loop until the condition holds or the time is up; the
+// condition's last value.
+template <class Pred>
+bool PumpUntil(Pred pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
+}
 
 } // namespace qvtest

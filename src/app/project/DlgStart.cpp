@@ -3,8 +3,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHeaderView>
-#include <QTableWidget>
 
 #include "app/project/NewProjectSetup.h"
 #include "platform/mfc/ModalScript.h"
@@ -23,6 +21,11 @@ constexpr int ImageList = 430;
 constexpr int ImageListHd = 3173;
 constexpr int ImageDelete = 15;
 constexpr int ImageRight = 2922;
+constexpr int ImageOpenWithFiles = 3600;
+constexpr int ImageOpenWithFilesDisabled = 3601;
+constexpr int ImageNewProject = 568;
+constexpr int ImageDataFolder = 696;
+constexpr int ImageAdmin = 589;
 
 bool NoScreen()
 {
@@ -30,108 +33,23 @@ bool NoScreen()
     return platform == "offscreen" || platform == "minimal";
 }
 
-QIcon DeleteIcon()
-{
-    const QImage strip = LoadDlgImage(DlgIsHD() ? ImageListHd : ImageList);
-    const int side = strip.height();
-    if (strip.isNull() || side <= 0 || strip.width() < side * (ImageDelete + 1))
-        return QIcon();
-    QImage img = strip.copy(side * ImageDelete, 0, side, side);
-    // White is the list's transparent colour.
-    img = img.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x) {
-            if ((img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
-                img.setPixel(x, y, 0);
-        }
-    }
-    return QIcon(QPixmap::fromImage(img));
-}
-
 } // namespace
-
-// ---- the grid ----
-
-QWidget* CProjectGridWnd::CreateWidget(QWidget* parent)
-{
-    auto* t = new QTableWidget(parent);
-    t->setColumnCount(3);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide();
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->horizontalHeader()->setSectionsClickable(true);
-    QObject::connect(t, &QTableWidget::cellClicked, t, [this](int r, int c) {
-        if (onClick)
-            onClick(r + 1, c);
-    });
-    QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [this](int r, int c) {
-        if (onDoubleClick)
-            onDoubleClick(r + 1, c);
-    });
-    QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this](int c) {
-        if (onClick)
-            onClick(0, c);
-    });
-    return t;
-}
-
-QTableWidget* CProjectGridWnd::Table() const
-{
-    return qobject_cast<QTableWidget*>(GetWidget());
-}
-
-void CProjectGridWnd::SetRows(const QList<ProjectEntry>& rows, const QStringList& headers)
-{
-    m_rows = int(rows.size());
-    QTableWidget* t = Table();
-    if (!t)
-        return;
-    t->clearContents();
-    t->setRowCount(m_rows);
-    t->setHorizontalHeaderLabels(headers);
-    const QIcon icon = DeleteIcon();
-    for (int i = 0; i < m_rows; ++i) {
-        auto* del = new QTableWidgetItem(icon, icon.isNull() ? QStringLiteral("X") : QString());
-        t->setItem(i, 0, del);
-        t->setItem(i, 1, new QTableWidgetItem(rows[i].name));
-        t->setItem(i, 2, new QTableWidgetItem(rows[i].dateText));
-    }
-}
-
-int CProjectGridWnd::GetSelectedRow() const
-{
-    const QTableWidget* t = Table();
-    if (!t)
-        return 0;
-    const QList<QTableWidgetItem*> sel = t->selectedItems();
-    return sel.isEmpty() ? 0 : sel.first()->row() + 1;
-}
-
-void CProjectGridWnd::SelectRow(int row)
-{
-    QTableWidget* t = Table();
-    if (!t)
-        return;
-    t->clearSelection();
-    if (row < 1 || row > m_rows)
-        return; // the header row: no project selected
-    t->selectRow(row - 1);
-    t->scrollToItem(t->item(row - 1, 1));
-}
-
-void CProjectGridWnd::SetColumnWidths(int first, int second)
-{
-    if (QTableWidget* t = Table()) {
-        t->setColumnWidth(0, first);
-        t->setColumnWidth(1, second);
-    }
-}
 
 // ---- the dialog ----
 
-CDlgStart::CDlgStart(CWnd* pParent) : CXGDialog(TemplateId, pParent) {}
+CDlgStart::CDlgStart(CWnd* pParent) : CXGDialog(TemplateId, pParent)
+{
+    MapMessage(WM_NOTIFY, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        const auto* nm = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
+        if (!nm || nm->hdr.idFrom != IdGrid)
+            return 0;
+        if (nm->hdr.code == NM_CLICK)
+            OnGridClick(nm->iRow, nm->iColumn);
+        else if (nm->hdr.code == NM_DBLCLK)
+            OnGridDoubleClick(nm->iRow, nm->iColumn);
+        return 0;
+    });
+}
 
 CDlgStart::~CDlgStart() = default;
 
@@ -162,20 +80,31 @@ BOOL CDlgStart::OnInitDialog()
     SetLeftButton(CLoadStr(TextOpen), -1, -1);
     SetRightButton(QString(), ImageRight, -1);
 
-    m_admin.Create(this, CRect(), IdAdmin);
+    CQVBaseApp* app = DlgBaseApp();
+    const bool landscape = !app || app->IsLandscape();
+    m_admin.Initialize(this, IdAdmin, ImageAdmin, QString());
     m_admin.SetWindowText(CLoadStr(TextAdmin));
-    m_openWithFiles.Create(this, CRect(), IdOpenWithFiles);
+    m_openWithFiles.Initialize(this, IdOpenWithFiles, landscape ? ImageOpenWithFiles : 0, QString());
+    if (landscape)
+        m_openWithFiles.SetDisabledImage(ImageOpenWithFilesDisabled);
     m_openWithFiles.SetWindowText(CLoadStr(TextOpenWithFiles));
-    m_newProject.Create(this, CRect(), IdNewProject);
+    m_openWithFiles.EnableLargeFont();
+    m_newProject.Initialize(this, IdNewProject, landscape ? ImageNewProject : 0, QString());
     m_newProject.SetWindowText(CLoadStr(TextNewProject));
-    m_dataFolderButton.Create(this, CRect(), IdDataFolder);
+    m_newProject.EnableLargeFont();
+    m_dataFolderButton.Initialize(this, IdDataFolder, ImageDataFolder, QString());
     m_dataFolderButton.SetWindowText(m_dataFolder);
+
+    // The row images: a strip of 16 x 16 images, white transparent.
+    const QImage strip = LoadDlgImage(DlgIsHD() ? ImageListHd : ImageList);
+    if (m_images.Create(strip, strip.height(), RGB(255, 255, 255)))
+        m_images.ScaleTo(DlgScaleX(16));
     m_grid.Create(this, CRect(), IdGrid);
+    m_grid.SetImageList(&m_images);
+    m_grid.SetEditable(FALSE);
+    m_grid.SetListMode(TRUE);
+    m_grid.SetSingleRowSelection(TRUE);
     SetMainGrid(&m_grid);
-    m_grid.onClick = [this](int r, int c) { OnGridClick(r, c); };
-    m_grid.onDoubleClick = [this](int r, int c) { OnGridDoubleClick(r, c); };
-    // pending: the button images (3600, 568, 696, 589) wait for the tools
-    // library's bitmap buttons; the buttons show their captions.
 
     CXGDialog::OnInitDialog();
     m_admin.ShowWindow(SW_HIDE);
@@ -206,19 +135,58 @@ void CDlgStart::Message(const QString& text)
 
 void CDlgStart::ShowRows()
 {
-    m_grid.SetRows(m_list, {QString(), CLoadStr(TextNameHeader), CLoadStr(TextDateHeader)});
+    m_grid.SetRedraw(FALSE);
+    m_grid.DeleteAllItems();
+    m_grid.SetColumnCount(3);
+    m_grid.SetFixedColumnCount(1);
+    m_grid.SetRowCount(1 + int(m_list.size()));
+    m_grid.SetFixedRowCount(1);
+    m_grid.SetItemText(0, 1, CLoadStr(TextNameHeader));
+    m_grid.SetItemText(0, 2, CLoadStr(TextDateHeader));
+    // Without the image strip the delete column still shows what a tap does.
+    const bool image = m_images.GetImageCount() > ImageDelete;
+    for (int i = 0; i < m_list.size(); ++i) {
+        const int row = i + 1;
+        if (image)
+            m_grid.SetItemImage(row, 0, ImageDelete);
+        else
+            m_grid.SetItemText(row, 0, QStringLiteral("X"));
+        m_grid.SetItemFormat(row, 0, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        m_grid.SetItemText(row, 1, m_list[i].name);
+        m_grid.SetItemText(row, 2, m_list[i].dateText);
+        m_grid.SetItemData(row, 2, LPARAM(m_list[i].sortKey));
+    }
+    m_grid.SetRedraw(TRUE);
     int match = 0;
     for (int i = 0; i < m_list.size(); ++i) {
         if (m_list[i].name == m_projectName)
             match = i + 1;
     }
-    m_grid.SelectRow(match);
+    SelectRow(match);
+}
+
+int CDlgStart::GetSelectedRow() const
+{
+    const CCellRange sel = m_grid.GetSelectedRange();
+    return sel.IsValid() ? sel.minRow : 0;
+}
+
+void CDlgStart::SelectRow(int row)
+{
+    if (row < 1 || row > m_list.size()) {
+        // The header row: no project selected.
+        m_grid.SetSelectedRange(0, 1, 0, 2);
+        return;
+    }
+    m_grid.SetSelectedRange(row, 1, row, 2);
+    m_grid.SetFocusCell(row, 1);
+    m_grid.EnsureVisible(row, 1);
 }
 
 void CDlgStart::FillList()
 {
     m_list.clear();
-    m_grid.SetRows(m_list, {});
+    ShowRows();
     if (m_dataFolder.isEmpty() || !QFileInfo(m_dataFolder).isDir()) {
         CPrompt prompt(CLoadStr(TextFolderTitle));
         const QString ask = QStringLiteral("%1 %2. %3").arg(CLoadStr(TextFolderMissing), m_dataFolder, CLoadStr(TextChooseAnother));
@@ -260,7 +228,7 @@ bool CDlgStart::SelectProject(const QString& name)
 {
     for (int i = 0; i < m_list.size(); ++i) {
         if (m_list[i].name == name) {
-            m_grid.SelectRow(i + 1);
+            SelectRow(i + 1);
             return true;
         }
     }
@@ -275,7 +243,7 @@ void CDlgStart::OnGridClick(int row, int col)
         return;
     }
     if (col == 0) {
-        m_grid.SelectRow(row);
+        SelectRow(row);
         OnDeleteProject();
     }
 }
@@ -284,7 +252,7 @@ void CDlgStart::OnGridDoubleClick(int row, int)
 {
     if (row < 1)
         return;
-    m_grid.SelectRow(row);
+    SelectRow(row);
     OnOK();
 }
 
@@ -306,7 +274,7 @@ BOOL CDlgStart::OnCommand(UINT id)
 
 void CDlgStart::OnOpen(int withFiles)
 {
-    const int row = m_grid.GetSelectedRow();
+    const int row = GetSelectedRow();
     if (row < 1)
         return;
     m_selectedName = RowName(row);
@@ -356,7 +324,7 @@ void CDlgStart::OnNewProject()
 
 void CDlgStart::OnDeleteProject()
 {
-    m_selectedName = RowName(m_grid.GetSelectedRow());
+    m_selectedName = RowName(GetSelectedRow());
     if (m_selectedName.isEmpty())
         return;
     const QString open = m_hooks.openProjectName ? m_hooks.openProjectName() : QString();
@@ -426,7 +394,10 @@ void CDlgStart::LayoutStart()
     m_dataFolderButton.MoveWindow(client.left + gap, top, w - 2 * gap, h);
     const int bottom = client.bottom - gap - h;
     m_grid.MoveWindow(client.left + gap, top + h + gap, w - 2 * gap, qMax(0, bottom - gap - (top + h + gap)));
-    m_grid.SetColumnWidths(DlgScaleX(22), int(0.55 * w));
+    m_grid.SetColumnWidth(0, DlgScaleX(22));
+    m_grid.SetColumnWidth(1, int(0.55 * w));
+    m_grid.SetColumnWidth(2, DlgScaleX(10));
+    m_grid.ExpandLastColumn();
 
     const bool landscape = client.Width() > client.Height();
     const int cancelW = landscape ? w / 4 - 1 : int(0.3 * w) - 1;

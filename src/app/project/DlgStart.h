@@ -6,36 +6,12 @@
 
 #include "app/project/ProjectList.h"
 #include "platform/mfc/Controls.h"
+#include "tools/controls/Btn.h"
+#include "tools/controls/GridCtrl.h"
+#include "tools/controls/ResImage.h"
 #include "ui/dialogs/XGDialog.h"
 
 class CNewProjectSetup;
-class QTableWidget;
-
-// The grid of the project manager: a header row and three columns (delete
-// image, name, date), whole-row selection, not editable. Row numbers count
-// the header as row 0, as the dialog does.
-// pending: the tools library's grid control (CGridCtrl) is not built; this
-// small table stands in with what the project manager uses of it.
-class CProjectGridWnd : public CWnd
-{
-public:
-    std::function<void(int row, int col)> onClick;
-    std::function<void(int row, int col)> onDoubleClick;
-
-    void SetRows(const QList<ProjectEntry>& rows, const QStringList& headers);
-    int GetRowCount() const { return m_rows + 1; }
-    // The selected row (0 for the header, that is none), and selection.
-    int GetSelectedRow() const;
-    void SelectRow(int row);
-    void SetColumnWidths(int first, int second);
-    QTableWidget* Table() const;
-
-protected:
-    QWidget* CreateWidget(QWidget* parent) override;
-
-private:
-    int m_rows = 0;
-};
 
 // The project manager: lists the projects of the data folder and ends with
 // what to do (ID_FILE_OPEN, ID_FILE_NEW or IDCANCEL), leaving the data
@@ -109,11 +85,13 @@ public:
     bool IsSortAscending() const { return m_sortAscending; }
     bool SelectProject(const QString& name); // selects the row of that name
     QString GetSelectedName() const { return m_selectedName; }
-    CProjectGridWnd& Grid() { return m_grid; }
-    CButton& AdminButton() { return m_admin; }
-    CButton& OpenWithFilesButton() { return m_openWithFiles; }
-    CButton& NewProjectButton() { return m_newProject; }
-    CButton& DataFolderButton() { return m_dataFolderButton; }
+    // The selected project row (rows count the header as 0), 0 for none.
+    int GetSelectedRow() const;
+    CGridCtrl& Grid() { return m_grid; }
+    CBtn& AdminButton() { return m_admin; }
+    CBtn& OpenWithFilesButton() { return m_openWithFiles; }
+    CBtn& NewProjectButton() { return m_newProject; }
+    CBtn& DataFolderButton() { return m_dataFolderButton; }
 
 protected:
     void OnPaint(CDC& dc) override;
@@ -124,14 +102,17 @@ private:
     void LayoutStart();
     void Message(const QString& text);
 
-    CButton m_admin;
-    CButton m_openWithFiles;
-    CButton m_newProject;
-    CButton m_dataFolderButton;
+    void SelectRow(int row);
+
+    CBtn m_admin;
+    CBtn m_openWithFiles;
+    CBtn m_newProject;
+    CBtn m_dataFolderButton;
     int m_sortColumn = 2;
     bool m_sortAscending = false;
     QString m_dataFolder;
-    CProjectGridWnd m_grid;
+    CGridCtrl m_grid;
+    CImageList m_images;
     QString m_projectName;
     QString m_selectedName;
     QString m_projectPath;

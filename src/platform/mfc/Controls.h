@@ -28,6 +28,7 @@ protected:
 class CEdit : public CWnd
 {
 public:
+    QString GetClassName() const override { return QStringLiteral("Edit"); }
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override;
     void SetSel(int start, int end);

@@ -8,6 +8,24 @@ QColor ColorFromRef(COLORREF c)
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+Qt::Alignment AlignmentFromFormat(UINT format)
+{
+    Qt::Alignment a;
+    if (format & DT_CENTER)
+        a |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        a |= Qt::AlignRight;
+    else
+        a |= Qt::AlignLeft;
+    if (format & DT_VCENTER)
+        a |= Qt::AlignVCenter;
+    else if (format & DT_BOTTOM)
+        a |= Qt::AlignBottom;
+    else
+        a |= Qt::AlignTop;
+    return a;
+}
+
 COLORREF RefFromColor(const QColor& c)
 {
     return RGB(c.red(), c.green(), c.blue());
@@ -73,19 +91,7 @@ void CDC::TextOut(int x, int y, const QString& text)
 
 int CDC::DrawText(const QString& text, const CRect& r, UINT format)
 {
-    int flags = 0;
-    if (format & DT_CENTER)
-        flags |= Qt::AlignHCenter;
-    else if (format & DT_RIGHT)
-        flags |= Qt::AlignRight;
-    else
-        flags |= Qt::AlignLeft;
-    if (format & DT_VCENTER)
-        flags |= Qt::AlignVCenter;
-    else if (format & DT_BOTTOM)
-        flags |= Qt::AlignBottom;
-    else
-        flags |= Qt::AlignTop;
+    int flags = int(AlignmentFromFormat(format));
     if (format & DT_WORDBREAK)
         flags |= Qt::TextWordWrap;
     if (format & DT_SINGLELINE)

@@ -20,6 +20,8 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
 QColor ColorFromRef(COLORREF c);
+// Qt alignment of DrawText format bits (top and left unless they say else).
+Qt::Alignment AlignmentFromFormat(UINT format);
 COLORREF RefFromColor(const QColor& c);
 
 // A device context over a QPainter: the drawing calls that the program's
@@ -51,6 +53,10 @@ public:
     void Ellipse(const CRect& r);
     void SetPixel(int x, int y, COLORREF c);
     void DrawImage(const CRect& r, const QImage& img);
+
+protected:
+    // Off-screen contexts make their painter after the base.
+    void Rebind(QPainter* painter) { m_p = painter; }
 
 private:
     QPainter* m_p;

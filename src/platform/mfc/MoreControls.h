@@ -14,6 +14,15 @@ constexpr WORD CBN_CLOSEUP = 8;
 constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr int CB_ERR = -1;
 
+// The header of a WM_NOTIFY message; lParam points to it (or to a larger
+// record that starts with it).
+struct NMHDR
+{
+    HWND hwndFrom = HWND_NULL;
+    std::uintptr_t idFrom = 0;
+    UINT code = 0;
+};
+
 // Check box: a click toggles it and sends BN_CLICKED to the parent.
 class CCheckBox : public CWnd
 {

@@ -96,6 +96,9 @@ public:
     BOOL IsWindowEnabled() const;
     void SetFocus();
     UINT GetDlgCtrlID() const { return m_nID; }
+    // The window class name that hooks tell controls apart by ("Edit",
+    // "MFCGridCtrl"...); empty for plain windows.
+    virtual QString GetClassName() const { return QString(); }
 
     // Controls by id.
     CWnd* GetDlgItem(UINT id) const;

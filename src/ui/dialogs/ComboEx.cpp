@@ -1,6 +1,7 @@
 #include "ui/dialogs/ComboEx.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 #include <cstdlib>
 
@@ -15,11 +16,23 @@ BOOL CComboEx::Create(CWnd* pParent, const CRect& rect, UINT nID, const QString&
         m_listHeight = GetDroppedControlRect().Height() + GetWindowRect().Height();
     }
     if (IsEditable()) {
-        // pending: the tools library's extended edit behaviour (CEditEx::Init
-        // with 256) is not built; the edit part stays the plain one.
-        m_editAttached = true;
+        // The program's edit field becomes the box's edit part.
+        auto* box = qobject_cast<QComboBox*>(GetWidget());
+        if (box && m_edit.Create(this, CRect(), nID)) {
+            if (auto* line = qobject_cast<QLineEdit*>(m_edit.GetWidget())) {
+                box->setLineEdit(line);
+                m_edit.Init(CEditEx::StyleLimit256);
+                m_editAttached = true;
+            }
+        }
     }
     return TRUE;
+}
+
+CComboEx::~CComboEx()
+{
+    // The box goes first and takes its edit part with it.
+    CComboBox::DestroyWindow();
 }
 
 void CComboEx::AddItem(const QString& text, int data)

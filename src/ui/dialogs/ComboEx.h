@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/mfc/MoreControls.h"
+#include "tools/controls/EditEx.h"
 
 // Drop-down combo box whose entries carry a number (item data) and which is
 // filled, selected and read by that number. It keeps the height it had when
@@ -13,6 +14,7 @@ class CComboEx : public CComboBox
 {
 public:
     explicit CComboEx(bool editable = false) : CComboBox(editable) {}
+    ~CComboEx() override;
 
     BOOL Create(CWnd* pParent, const CRect& rect, UINT nID = 0, const QString& text = QString()) override;
 
@@ -27,6 +29,8 @@ public:
     int GetListHeight() const { return m_listHeight; }
     bool IsOneEntryNotified() const { return m_oneEntryNotified; }
     bool HasEditAttached() const { return m_editAttached; }
+    // The edit part of an editable combo box (not created otherwise).
+    CEditEx& GetEdit() { return m_edit; }
 
     // Index that becomes the list's top entry when it drops down; below 0 none.
     int m_nTopOnDropDown = -1;
@@ -36,5 +40,6 @@ public:
 private:
     bool m_oneEntryNotified = false;
     bool m_editAttached = false;
+    CEditEx m_edit;
     int m_listHeight = 0;
 };

@@ -16,6 +16,7 @@
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "view/NDCView.h"
+#include "tools/controls/ResImage.h"
 
 namespace {
 CDialogHost g_defaultHost;
@@ -202,17 +203,5 @@ void BringToFront(QWidget* window)
 
 QImage LoadDlgImage(int id)
 {
-    CQVBaseApp* app = DlgBaseApp();
-    const CResourceModule* module = app ? app->GetDefaultResourceModule() : nullptr;
-    if (!module)
-        return QImage();
-    const QString path = module->GetImagePath(id);
-    if (path.isEmpty())
-        return QImage();
-    // Headers repaint often; decode each file once.
-    static QHash<QString, QImage> cache;
-    auto it = cache.find(path);
-    if (it == cache.end())
-        it = cache.insert(path, QImage(path));
-    return it.value();
+    return LoadToolsImage(id);
 }

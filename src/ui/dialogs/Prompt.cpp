@@ -155,12 +155,13 @@ BOOL CPrompt::OnInitDialog()
     m_checkBox.SetWindowText(m_checkCaption);
     m_entry.ShowWindow(SW_HIDE);
     m_entry.SetWindowText(m_entered);
+    m_entry.Init(CEditEx::StyleLimit256);
     // The limit is in place before anything can be typed, not only after
-    // the first paint.
-    if ((m_mode & ModeTextEntry) && m_maxLength > 0)
+    // the first paint; the prompt's own limit replaces the field's.
+    if ((m_mode & ModeTextEntry) && m_maxLength > 0) {
+        m_entry.LimitText(0);
         LimitTyping(m_entry.GetWidget(), m_maxLength);
-    // pending: the tools library's extended edit behaviour (CEditEx::Init
-    // with 256) is not built; the entry is a plain edit field.
+    }
 
     if (m_mode & ModeTextEntry) {
         m_entry.SetFocus();

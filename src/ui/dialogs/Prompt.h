@@ -4,6 +4,7 @@
 
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MoreControls.h"
+#include "tools/controls/EditEx.h"
 #include "ui/dialogs/StaticEx.h"
 #include "ui/dialogs/XGDialog.h"
 
@@ -59,7 +60,7 @@ public:
     CStaticEx& MessageLabel() { return m_label; }
     CMultiLineEdit& ScrollingMessage() { return m_scroll; }
     CCheckBox& CheckBox() { return m_checkBox; }
-    CEdit& Entry() { return m_entry; }
+    CEditEx& Entry() { return m_entry; }
     bool IsShowingScrollingMessage() const;
 
 protected:
@@ -74,7 +75,7 @@ private:
     CStaticEx m_label;
     CMultiLineEdit m_scroll;
     CCheckBox m_checkBox;
-    CEdit m_entry;
+    CEditEx m_entry;
 
     QString m_message;
     QString m_scrollCopy;

@@ -628,7 +628,9 @@ LRESULT CXGDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if ((code == 512 || code == 8) && m_bKeyboardArea && lParam != 0)
             RememberKeypadTarget(CWndFromHandle(HWND(lParam)));
     } else if (message == WM_USER) {
-        RememberKeypadTarget(GetDlgItem(UINT(wParam)));
+        // A field names itself by handle when it is not one of our controls.
+        CWnd* field = lParam ? CWndFromHandle(HWND(lParam)) : nullptr;
+        RememberKeypadTarget(field ? field : GetDlgItem(UINT(wParam)));
         return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "support/TestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/frame/HotKeys.h"
@@ -15,15 +16,7 @@
 
 namespace frametest {
 
-template <class Pred>
-bool PumpUntil(Pred pred, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
+using qvtest::PumpUntil;
 
 inline void Pump(int ms = 30)
 {

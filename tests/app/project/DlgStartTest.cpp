@@ -190,7 +190,7 @@ TEST(DlgStart, ListsNewestFirstAndSelectsTheRecentProject)
     bool adminVisible = true;
     Answer([&](CDlgStart& d) {
         shown = Names(d.Rows());
-        selected = d.Grid().GetSelectedRow();
+        selected = d.GetSelectedRow();
         adminVisible = d.AdminButton().IsWindowVisible();
         EXPECT_FALSE(d.Grid().GetWidget()->isHidden());
         EXPECT_EQ(d.NewProjectButton().GetWindowText(), d.NewProjectButton().GetWindowText().trimmed());
@@ -216,7 +216,7 @@ TEST(DlgStart, OpenEndsWithTheProjectFolder)
     CDlgStart dlg;
     f.setUp(dlg);
     Answer([](CDlgStart& d) {
-        EXPECT_EQ(d.Grid().GetSelectedRow(), 0); // no recent project: nothing selected
+        EXPECT_EQ(d.GetSelectedRow(), 0); // no recent project: nothing selected
         EXPECT_TRUE(d.SelectProject("Alpha"));
         return IDOK;
     });

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestSupport.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialog.h"
@@ -17,16 +18,7 @@ namespace {
 
 constexpr UINT kMsg = WM_USER + 77;
 
-// Pumps the UI thread's queue until the condition holds or time runs out.
-template <class Pred>
-bool PumpUntil(Pred pred, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
+using qvtest::PumpUntil;
 
 struct Recorder : CWnd
 {

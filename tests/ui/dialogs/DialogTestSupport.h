@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/TestSupport.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/shell/Shell.h"
@@ -39,6 +40,7 @@ public:
     void PlayAppSound(int kind) override { sounds.push_back(kind); }
     QString GetProductTitle() override { return QStringLiteral("Quorvex Test"); }
     int RunCalculator(CWnd*) override { ++calculatorRuns; return 0; }
+    int IsLargeFont() override { return largeFont; }
 
     // Screen size; with scaled, sizes scale for it, else they stay at 1.
     void SetScreen(int w, int h, bool scaled)
@@ -69,6 +71,7 @@ public:
     int sipType = 1;
     std::vector<int> sounds;
     int calculatorRuns = 0;
+    int largeFont = 0;
 };
 
 // Made once, after the QApplication, and kept for the whole run.
@@ -134,15 +137,7 @@ protected:
     TestHost host;
 };
 
-template <class Pred>
-bool PumpUntil(Pred pred, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
+using qvtest::PumpUntil;
 
 inline void Pump(int ms)
 {

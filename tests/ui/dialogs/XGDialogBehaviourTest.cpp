@@ -414,6 +414,7 @@ TEST_F(XGRuns, ARealModalRunEndsThroughTheOkKeyOfTheKeyMap)
     App().keyMap.SetCommandKey(CKeyMapDlg::CommandPositive, 'K');
     WhenModalUp([&] {
         dlg.first.SetFocus();
+        PumpUntil([&] { return QApplication::focusWidget() == dlg.first.GetWidget(); });
         QTest::keyClick(dlg.first.GetWidget(), Qt::Key_Escape); // ignored
         QTest::keyClick(dlg.first.GetWidget(), Qt::Key_K);
     });

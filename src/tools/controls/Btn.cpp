@@ -1,0 +1,220 @@
+#include "tools/controls/Btn.h"
+
+#include <QIcon>
+#include <QToolButton>
+
+#include "platform/mfc/DC.h"
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/controls/ResImage.h"
+
+namespace {
+
+int ScaledSize(int size, int scaled)
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    if (scaled && app && app->GetHiDpi())
+        return app->GetHiDpi()->ScaleX(size);
+    return size;
+}
+
+QPixmap ImagePixmap(int id, int size)
+{
+    const QImage img = LoadToolsImage(id);
+    if (img.isNull())
+        return QPixmap();
+    return QPixmap::fromImage(img).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QWidget* CCeButtonST::CreateWidget(QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QObject::connect(b, &QToolButton::clicked, b, [this, b](bool checked) {
+        if (m_checkStyle)
+            m_checked = checked;
+        else if (b->isCheckable())
+            b->setChecked(m_checked);
+        Click();
+    });
+    return b;
+}
+
+void CCeButtonST::SetWindowText(const QString& text)
+{
+    m_caption = text;
+    ApplyLook();
+}
+
+QString CCeButtonST::GetWindowText() const
+{
+    return m_caption;
+}
+
+void CCeButtonST::SetIcon(int imageId, int size)
+{
+    m_image = imageId;
+    if (size > 0)
+        m_size = size;
+    ApplyImages();
+}
+
+void CCeButtonST::SetDisabledIcon(int imageId, int size)
+{
+    m_disabledImage = imageId;
+    if (size > 0)
+        m_size = size;
+    ApplyImages();
+}
+
+bool CCeButtonST::HasImage() const
+{
+    auto* b = qobject_cast<QToolButton*>(GetWidget());
+    return b && !b->icon().isNull();
+}
+
+void CCeButtonST::ApplyImages()
+{
+    auto* b = qobject_cast<QToolButton*>(GetWidget());
+    if (!b)
+        return;
+    QIcon icon;
+    const QPixmap normal = ImagePixmap(m_image, m_size);
+    if (!normal.isNull())
+        icon.addPixmap(normal, QIcon::Normal);
+    const QPixmap disabled = ImagePixmap(m_disabledImage, m_size);
+    if (!disabled.isNull())
+        icon.addPixmap(disabled, QIcon::Disabled);
+    else if (!normal.isNull())
+        icon.addPixmap(normal, QIcon::Disabled); // Qt greys it out
+    b->setIcon(icon);
+    b->setIconSize(QSize(m_size, m_size));
+    ApplyLook();
+}
+
+void CCeButtonST::SetAlign(int align, BOOL)
+{
+    m_align = align;
+    ApplyLook();
+}
+
+void CCeButtonST::SetFlat(BOOL flat, BOOL)
+{
+    m_flat = flat != FALSE;
+    ApplyLook();
+}
+
+void CCeButtonST::SetColor(int slot, COLORREF colour, BOOL)
+{
+    if (slot < 1 || slot > 4)
+        return;
+    m_colours[slot] = colour;
+    m_colourSet[slot] = true;
+    ApplyLook();
+}
+
+void CCeButtonST::EnableLargeFont(BOOL large)
+{
+    m_largeFont = large != FALSE;
+    ApplyLook();
+}
+
+void CCeButtonST::SetTooltipText(const QString& text)
+{
+    m_tooltip = text;
+    if (QWidget* w = GetWidget())
+        w->setToolTip(text);
+}
+
+void CCeButtonST::SetCheckStyle(bool on)
+{
+    m_checkStyle = on;
+    if (auto* b = qobject_cast<QToolButton*>(GetWidget())) {
+        b->setCheckable(on);
+        b->setChecked(on && m_checked);
+    }
+}
+
+void CCeButtonST::SetCheck(int check, BOOL)
+{
+    m_checked = check != 0;
+    if (auto* b = qobject_cast<QToolButton*>(GetWidget())) {
+        if (!b->isCheckable() && m_checked)
+            b->setCheckable(true);
+        b->setChecked(m_checked);
+    }
+}
+
+int CCeButtonST::GetCheck() const
+{
+    return m_checked ? 1 : 0;
+}
+
+void CCeButtonST::ApplyLook()
+{
+    auto* b = qobject_cast<QToolButton*>(GetWidget());
+    if (!b)
+        return;
+    const bool image = !b->icon().isNull();
+    // pending: a button with a menu number shows the menu once menus by
+    // number come with the language module; until then it sends its command.
+    if (!image) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    } else if (m_caption.isEmpty()) {
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else if (m_align == AlignVertical || m_align == AlignOverlap) {
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    b->setLayoutDirection(m_align == AlignHorizontalRight ? Qt::RightToLeft : Qt::LeftToRight);
+    b->setText(m_caption);
+    b->setAutoRaise(m_flat);
+    QFont f = b->font();
+    f.setBold(m_largeFont);
+    if (m_largeFont) {
+        CQVBaseApp* app = QVGetBaseApp();
+        f.setPixelSize(app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(13) : 13);
+    }
+    b->setFont(f);
+    QString sheet;
+    if (m_colourSet[ColorBkOut] || m_colourSet[ColorBkIn]) {
+        const COLORREF bk = m_colourSet[ColorBkOut] ? m_colours[ColorBkOut] : m_colours[ColorBkIn];
+        sheet += QStringLiteral("QToolButton { background-color: %1; }").arg(ColorFromRef(bk).name());
+    }
+    if (m_colourSet[ColorFgOut] || m_colourSet[ColorFgIn]) {
+        const COLORREF fg = m_colourSet[ColorFgOut] ? m_colours[ColorFgOut] : m_colours[ColorFgIn];
+        sheet += QStringLiteral("QToolButton { color: %1; }").arg(ColorFromRef(fg).name());
+    }
+    b->setStyleSheet(sheet);
+}
+
+BOOL CBtn::Initialize(CWnd* parent, UINT id, int imageId, const QString& text, int toggle, int size, int scaled)
+{
+    if (!IsCreated() && !Create(parent, CRect(), id))
+        return FALSE;
+    m_size = ScaledSize(size > 0 ? size : 32, scaled);
+    SetCheckStyle(toggle != 0);
+    SetTooltipText(text);
+    SetIcon(imageId, m_size);
+    if (!HasImage() && m_caption.isEmpty() && !text.isEmpty())
+        SetWindowText(text);
+    return TRUE;
+}
+
+BOOL CBtn::AddButton(CWnd* parent, UINT id, int, const CRect& rect, int imageId, const QString& text, int toggle,
+                     int size, int scaled)
+{
+    if (IsCreated() || !Create(parent, rect, id))
+        return FALSE;
+    return Initialize(parent, id, imageId, text, toggle, size, scaled);
+}
+
+void CBtn::Clear()
+{
+    m_image = 0;
+    m_disabledImage = 0;
+    ApplyImages();
+}

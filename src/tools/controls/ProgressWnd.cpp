@@ -1,0 +1,293 @@
+#include "tools/controls/ProgressWnd.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/mfc/WidgetHooks.h"
+
+namespace {
+
+bool OnUiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The window: Escape cancels like the button, closing it only hides it.
+class ProgressWidget : public QWidget, public CWndHookTarget
+{
+public:
+    ProgressWidget(CProgressWnd* owner, QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_owner(owner) {}
+    void Detach() override { m_owner = nullptr; }
+    bool escapeCancels = true;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape && m_owner && escapeCancels) {
+            m_owner->Cancel();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        if (m_owner && escapeCancels)
+            m_owner->Cancel();
+    }
+
+private:
+    CProgressWnd* m_owner;
+};
+
+} // namespace
+
+CProgressWnd::CProgressWnd(CWnd* parent, const QString& title, BOOL smooth, BOOL withCancel)
+{
+    Create(parent, title, smooth, withCancel);
+}
+
+CProgressWnd::~CProgressWnd()
+{
+    DestroyWindow();
+}
+
+BOOL CProgressWnd::Create(CWnd* parent, const QString& title, BOOL smooth, BOOL withCancel)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_title = title;
+        m_smooth = smooth != FALSE;
+        m_withCancel = withCancel != FALSE;
+    }
+    if (!CWnd::Create(parent, CRect(0, 0, 260, 110)))
+        return FALSE;
+    Refresh();
+    Show();
+    return TRUE;
+}
+
+QWidget* CProgressWnd::CreateWidget(QWidget* parent)
+{
+    // A window of its own over the parent, never a child inside it.
+    auto* w = new ProgressWidget(this, parent ? parent->window() : nullptr);
+    auto* layout = new QVBoxLayout(w);
+    m_textLabel = new QLabel(w);
+    m_textLabel->setWordWrap(true);
+    m_bar = new QProgressBar(w);
+    m_bar->setTextVisible(false);
+    layout->addWidget(m_textLabel);
+    layout->addWidget(m_bar);
+    m_cancel = new QPushButton(QObject::tr("Cancel"), w);
+    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    QObject::connect(m_cancel, &QPushButton::clicked, w, [this] { Cancel(); });
+    return w;
+}
+
+BOOL CProgressWnd::DestroyWindow()
+{
+    m_textLabel = nullptr;
+    m_bar = nullptr;
+    m_cancel = nullptr;
+    return CWnd::DestroyWindow();
+}
+
+void CProgressWnd::Refresh()
+{
+    m_refreshQueued.store(false);
+    QWidget* w = GetWidget();
+    if (!w || !m_bar)
+        return;
+    std::lock_guard<std::mutex> g(m_lock);
+    w->setWindowTitle(m_title);
+    m_textLabel->setText(m_text);
+    m_textLabel->setVisible(!m_text.isEmpty());
+    m_bar->setRange(m_lower, qMax(m_lower, m_upper));
+    m_bar->setValue(m_pos);
+    m_cancel->setVisible(m_withCancel);
+    static_cast<ProgressWidget*>(w)->escapeCancels = m_withCancel && m_escapeCancels;
+}
+
+void CProgressWnd::RequestRefresh()
+{
+    if (OnUiThread()) {
+        Refresh();
+        return;
+    }
+    // One queued refresh at a time: a fast worker does not flood the queue.
+    if (m_refreshQueued.exchange(true))
+        return;
+    if (QWidget* w = GetWidget())
+        QMetaObject::invokeMethod(w, [this] { Refresh(); }, Qt::QueuedConnection);
+}
+
+void CProgressWnd::SetTitle(const QString& title)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_title = title;
+    }
+    RequestRefresh();
+}
+
+QString CProgressWnd::GetTitle() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_title;
+}
+
+void CProgressWnd::SetText(const QString& text)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_text = text;
+    }
+    RequestRefresh();
+}
+
+QString CProgressWnd::GetText() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_text;
+}
+
+void CProgressWnd::SetRange(int lower, int upper, int step)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_lower = lower;
+        m_upper = qMax(lower, upper);
+        m_step = step;
+        m_pos = qBound(m_lower, m_pos, m_upper);
+    }
+    RequestRefresh();
+}
+
+void CProgressWnd::GetRange(int* lower, int* upper) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (lower)
+        *lower = m_lower;
+    if (upper)
+        *upper = m_upper;
+}
+
+int CProgressWnd::SetPos(int pos)
+{
+    int old;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        old = m_pos;
+        m_pos = qBound(m_lower, pos, m_upper);
+    }
+    RequestRefresh();
+    return old;
+}
+
+int CProgressWnd::OffsetPos(int delta)
+{
+    int old;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        old = m_pos;
+        m_pos = int(std::clamp<qint64>(qint64(m_pos) + delta, m_lower, m_upper));
+    }
+    RequestRefresh();
+    return old;
+}
+
+int CProgressWnd::SetStep(int step)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    const int old = m_step;
+    m_step = step;
+    return old;
+}
+
+int CProgressWnd::StepIt()
+{
+    int pos;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        // Past the end it wraps to the start, as progress bars do.
+        qint64 next = qint64(m_pos) + m_step;
+        if (next > m_upper)
+            next = m_lower + (next - m_upper - 1) % qMax<qint64>(1, qint64(m_upper) - m_lower + 1);
+        m_pos = int(next);
+        pos = m_pos;
+    }
+    RequestRefresh();
+    return pos;
+}
+
+int CProgressWnd::GetPos() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_pos;
+}
+
+void CProgressWnd::Clear()
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_pos = m_lower;
+        m_text.clear();
+    }
+    m_cancelled.store(false);
+    RequestRefresh();
+}
+
+void CProgressWnd::PlaceOverParent()
+{
+    QWidget* w = GetWidget();
+    if (!w)
+        return;
+    w->adjustSize();
+    const QWidget* over = w->parentWidget();
+    const QRect area = over ? over->frameGeometry() : QRect();
+    if (area.isValid())
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+void CProgressWnd::Show()
+{
+    if (!OnUiThread()) {
+        if (QWidget* w = GetWidget())
+            QMetaObject::invokeMethod(w, [this] { Show(); }, Qt::QueuedConnection);
+        return;
+    }
+    Refresh();
+    PlaceOverParent();
+    ShowWindow(SW_SHOW);
+    if (QWidget* w = GetWidget())
+        w->raise();
+}
+
+void CProgressWnd::Hide()
+{
+    if (!OnUiThread()) {
+        if (QWidget* w = GetWidget())
+            QMetaObject::invokeMethod(w, [this] { Hide(); }, Qt::QueuedConnection);
+        return;
+    }
+    ShowWindow(SW_HIDE);
+}
+
+BOOL CProgressWnd::PeekAndPump(BOOL cancelOnEscape)
+{
+    m_escapeCancels = cancelOnEscape != FALSE;
+    if (OnUiThread()) {
+        Refresh();
+        // Input still reaches the cancel button; other windows of the
+        // program keep their input until the job ends.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return m_cancelled.load() ? TRUE : FALSE;
+}

@@ -1,0 +1,135 @@
+#include "ui/dialogs/TextDlg.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include "platform/mfc/MoreControls.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/BottomButton.h"
+#include "ui/dialogs/DialogHost.h"
+
+namespace {
+
+UINT TextTemplate()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return (app && app->IsLargeFont()) ? CTextDlg::TemplateLargeFont : CTextDlg::TemplateNormal;
+}
+
+} // namespace
+
+CTextDlg::CTextDlg(CWnd* pParent) : CXGDialog(TextTemplate(), pParent) {}
+
+CTextDlg::~CTextDlg() = default;
+
+int CTextDlg::ShowText(QString title, QString text, int twoButtons, QString footer)
+{
+    SetTitle(title);
+    m_text = std::move(text);
+    m_twoButtons = twoButtons;
+    m_footer = std::move(footer);
+    m_footerShown = !m_footer.isEmpty();
+    return DoModal();
+}
+
+BOOL CTextDlg::OnInitDialog()
+{
+    if (m_twoButtons == 0) {
+        SetButtonLayout(2);
+        SetRightButton(GetAltRightButtonText(), -1, -1);
+    }
+    m_edit.Create(this, CRect(), IdText);
+    m_footerCtrl.Create(this, CRect(), IdFooter);
+    if (auto* label = qobject_cast<QLabel*>(m_footerCtrl.GetWidget())) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    CXGDialog::OnInitDialog();
+
+    m_edit.SetWindowText(m_text);
+    m_footerCtrl.SetWindowText(m_footer);
+    m_edit.SetFontName(QStringLiteral("Courier New"));
+    m_edit.SetFontBold(TRUE);
+    if (GetTemplateId() == TemplateLargeFont) {
+        if (QWidget* w = m_edit.GetWidget())
+            m_edit.SetFontSize(qMax(1, w->font().pointSize()) * 4 / 3);
+    }
+    ShowEnd();
+    m_edit.SetReadOnly(TRUE);
+    SetLayoutNeeded(true);
+    m_textLayoutNeeded = true;
+    return TRUE;
+}
+
+void CTextDlg::ShowEnd()
+{
+    m_edit.SetSel(-1, int(m_edit.GetWindowText().size()));
+    m_edit.ScrollCaret();
+}
+
+BOOL CTextDlg::OnCommand(UINT id)
+{
+    if (id == XGDlg::IdMiddle) {
+        OnMiddleButton();
+        return TRUE;
+    }
+    return CXGDialog::OnCommand(id);
+}
+
+LRESULT CTextDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IdText && HIWORD(wParam) == EN_SETFOCUS) {
+        OnEditSetFocus();
+        return 0;
+    }
+    return CXGDialog::WindowProc(message, wParam, lParam);
+}
+
+void CTextDlg::OnMiddleButton()
+{
+    m_text = m_edit.GetWindowText();
+    EndDialog(int(XGDlg::IdMiddle));
+}
+
+void CTextDlg::OnEditSetFocus()
+{
+    // The text never keeps the focus: no caret, no input panel.
+    ShowEnd();
+    if (CBottomButton* right = GetRightButton())
+        right->SetFocus();
+}
+
+void CTextDlg::OnPaint(CDC& dc)
+{
+    const bool relayout = IsLayoutNeeded() || m_textLayoutNeeded;
+    CXGDialog::OnPaint(dc);
+    if (relayout)
+        LayoutText();
+}
+
+void CTextDlg::LayoutText()
+{
+    m_textLayoutNeeded = false;
+    CRect r = GetClientRect();
+    LayoutControls(r);
+    const int w = r.Width();
+    const int h = r.Height();
+    if (!m_footerShown) {
+        m_edit.MoveWindow(r.left + DlgScaleX(1), r.top + DlgScaleY(1), w - DlgScaleX(2), h - DlgScaleY(2));
+        m_footerCtrl.ShowWindow(SW_HIDE);
+        return;
+    }
+    int textH = 0;
+    if (QWidget* f = m_footerCtrl.GetWidget()) {
+        const QFontMetrics fm(f->font());
+        const int width = qMax(1, w - DlgScaleX(10) - DlgScaleX(25));
+        textH = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_footer).height();
+    }
+    const int footerH = textH + DlgScaleY(8);
+    m_edit.MoveWindow(r.left + DlgScaleX(1), r.top + DlgScaleY(1), w - DlgScaleX(2), h - DlgScaleY(3) - footerH);
+    // A footer of more than one line still ends above the buttons.
+    const int top = r.bottom - qMax(DlgScaleY(20), footerH);
+    m_footerCtrl.MoveWindow(r.left + DlgScaleX(10), top, w - DlgScaleX(10), footerH);
+    m_footerCtrl.SetWindowText(m_footer);
+    m_footerCtrl.ShowWindow(SW_SHOW);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/mfc/Controls.h"
+#include "tools/controls/EditEx.h"
+#include "ui/dialogs/XGDialog.h"
+
+// Shows a block of text read-only in a fixed-pitch font (reports,
+// instrument information) with an optional footer line. The end of a long
+// text is in view first; the text never keeps the focus.
+class CTextDlg : public CXGDialog
+{
+public:
+    static constexpr UINT TemplateLargeFont = 2203;
+    static constexpr UINT TemplateNormal = 2204;
+    static constexpr UINT IdText = 1015;
+    static constexpr UINT IdFooter = 1401;
+
+    explicit CTextDlg(CWnd* pParent = nullptr);
+    ~CTextDlg() override;
+
+    // Runs the dialog: IDOK from the left button, IDCANCEL from the right
+    // one, 2624 from a middle button. With twoButtons 0 only the right
+    // button shows, with the alternative right-button text.
+    virtual int ShowText(QString title, QString text, int twoButtons, QString footer);
+
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // For the tests and callers that look at the shown state.
+    CEditEx& TextEdit() { return m_edit; }
+    CStatic& FooterControl() { return m_footerCtrl; }
+    const QString& GetText() const { return m_text; }
+    bool IsFooterShown() const { return m_footerShown; }
+
+protected:
+    void OnPaint(CDC& dc) override;
+
+private:
+    void OnMiddleButton();
+    void OnEditSetFocus();
+    void ShowEnd();
+    void LayoutText();
+
+    CEditEx m_edit{true};
+    QString m_text;
+    int m_footerState = 0; // the footer's check state; nobody reads it
+    QString m_footer = QStringLiteral(" ");
+    CStatic m_footerCtrl;
+    bool m_footerShown = false;
+    int m_twoButtons = 1;
+    bool m_textLayoutNeeded = true;
+};

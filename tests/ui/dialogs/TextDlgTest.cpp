@@ -1,0 +1,191 @@
+// The read-only text viewer: end of a long text first, the text never keeps
+// the focus, the button forms and their results, the footer's place.
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "DialogTestSupport.h"
+#include "ui/dialogs/BottomButton.h"
+#include "ui/dialogs/TextDlg.h"
+
+using namespace dlgtest;
+
+namespace {
+
+QString LongReport()
+{
+    QString text;
+    for (int i = 1; i <= 120; ++i)
+        text += QString("%1  N %2  E %3  Z %4\r\n").arg(1000 + i).arg(5000.0 + i, 0, 'f', 3).arg(2000.0 + i, 0, 'f', 3).arg(100.0, 0, 'f', 3);
+    return text + "END OF REPORT";
+}
+
+class TextViewer : public DialogTest
+{
+protected:
+    // Runs the viewer for real; the work runs once it is up.
+    int Run(CTextDlg& dlg, const QString& text, int twoButtons, const QString& footer, std::function<void(CTextDlg&)> work)
+    {
+        RealModalRuns real;
+        QTimer::singleShot(0, [&] {
+            PumpUntil([&] { return dlg.GetWidget() && dlg.GetWidget()->isVisible(); });
+            dlg.GetWidget()->grab(); // the first paint lays it out
+            work(dlg);
+            // A failed check must not leave the dialog waiting for a person.
+            if (::testing::Test::HasFatalFailure())
+                dlg.EndDialog(-1);
+        });
+        return dlg.ShowText("Point report", text, twoButtons, footer);
+    }
+    static QPlainTextEdit* Text(CTextDlg& d) { return qobject_cast<QPlainTextEdit*>(d.TextEdit().GetWidget()); }
+};
+
+} // namespace
+
+TEST_F(TextViewer, ShowsTheEndOfALongTextReadOnlyInABoldFixedFont)
+{
+    CTextDlg dlg;
+    bool atEnd = false, readOnly = false, bold = false, fixed = false, scrolled = false;
+    const int result = Run(dlg, LongReport(), 1, QString(), [&](CTextDlg& d) {
+        QPlainTextEdit* t = Text(d);
+        atEnd = t->textCursor().atEnd() && t->viewport()->rect().contains(t->cursorRect());
+        scrolled = t->verticalScrollBar()->value() > 0;
+        readOnly = t->isReadOnly();
+        bold = t->font().bold();
+        fixed = QFontInfo(t->font()).fixedPitch();
+        d.GetLeftButton()->Click();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(atEnd);
+    EXPECT_TRUE(scrolled) << "a long text opens at its end";
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(fixed);
+    EXPECT_EQ(dlg.GetTemplateId(), CTextDlg::TemplateNormal);
+}
+
+TEST_F(TextViewer, ATapInTheTextMovesTheFocusToTheRightButton)
+{
+    CTextDlg dlg;
+    QWidget* focusAfterTap = nullptr;
+    QWidget* right = nullptr;
+    QString afterTyping;
+    const int result = Run(dlg, LongReport(), 1, QString(), [&](CTextDlg& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.GetWidget()));
+        right = d.GetRightButton()->GetWidget();
+        QPlainTextEdit* t = Text(d);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        t->setFocus(Qt::MouseFocusReason);
+        PumpUntil([&] { return QApplication::focusWidget() == right; }, 2000);
+        focusAfterTap = QApplication::focusWidget();
+        QTest::keyClicks(t, "xyz");
+        afterTyping = d.TextEdit().GetWindowText();
+        d.GetRightButton()->Click();
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(focusAfterTap, right);
+    EXPECT_EQ(afterTyping, LongReport());
+}
+
+TEST_F(TextViewer, ButtonFormsAndTheirResults)
+{
+    struct Case
+    {
+        const char* name;
+        int twoButtons;
+        bool middle;
+        int press; // 1 left, 2 right, 3 middle
+        int expected;
+    };
+    const Case cases[] = {
+        {"two buttons, left", 1, false, 1, IDOK},
+        {"two buttons, right", 1, false, 2, IDCANCEL},
+        {"single button", 0, false, 2, IDCANCEL},
+        {"middle", 1, true, 3, 2624},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextDlg dlg;
+        if (c.middle) {
+            dlg.SetButtonLayout(3);
+            dlg.SetMiddleButton("Store", -1, -1);
+        }
+        bool leftShown = true;
+        QString rightText;
+        const int result = Run(dlg, "Instrument: TS-7\r\nFirmware 2.1", c.twoButtons, QString(), [&](CTextDlg& d) {
+            leftShown = d.GetLeftButton() && d.GetLeftButton()->IsWindowVisible();
+            rightText = d.GetRightButton()->GetWindowText();
+            CBottomButton* b = c.press == 1 ? d.GetLeftButton() : c.press == 2 ? d.GetRightButton() : d.GetMiddleButton();
+            EXPECT_NE(b, nullptr);
+            if (b)
+                QTest::mouseClick(b->GetWidget(), Qt::LeftButton);
+            else
+                d.EndDialog(-1);
+        });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(leftShown, c.twoButtons != 0);
+        if (c.twoButtons == 0) {
+            EXPECT_EQ(rightText, CLoadStr(XGDlg::TextAltRight));
+            EXPECT_EQ(dlg.GetButtonLayout(), 2);
+        }
+    }
+}
+
+TEST_F(TextViewer, FooterSitsBetweenTheTextAndTheButtons)
+{
+    struct Case
+    {
+        const char* name;
+        QString footer;
+    };
+    const Case cases[] = {
+        {"one line", "Closure 1:25000"},
+        {"wrapped", "Closure 1:25000. The misclosure is within the tolerance set for this job, so the adjusted coordinates were stored."},
+        {"none", QString()},
+    };
+    App().SetScreen(640, 480, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextDlg dlg;
+        QRect text, footer, buttons;
+        bool footerVisible = false;
+        QString footerText;
+        Run(dlg, LongReport(), 1, c.footer, [&](CTextDlg& d) {
+            text = d.TextEdit().GetWidget()->geometry();
+            footer = d.FooterControl().GetWidget()->geometry();
+            footerVisible = d.FooterControl().IsWindowVisible();
+            footerText = d.FooterControl().GetWindowText();
+            buttons = d.GetLeftButton()->GetWidget()->geometry();
+            if (!c.footer.isEmpty()) {
+                const QImage img = d.GetWidget()->grab().toImage();
+                img.save(ScreenshotFolder() + QString("/text_viewer_footer_%1.png").arg(c.name).replace(' ', '_'));
+            }
+            d.GetRightButton()->Click();
+        });
+        EXPECT_EQ(dlg.IsFooterShown(), !c.footer.isEmpty());
+        EXPECT_EQ(footerVisible, !c.footer.isEmpty());
+        if (c.footer.isEmpty()) {
+            EXPECT_GT(text.bottom(), buttons.top() - 6) << "the text fills the area";
+            continue;
+        }
+        EXPECT_EQ(footerText, c.footer);
+        EXPECT_LE(text.bottom(), footer.top()) << "no overlap of text and footer";
+        EXPECT_LE(footer.bottom(), buttons.top()) << "the footer ends above the buttons";
+        EXPECT_GE(footer.height(), QFontMetrics(QApplication::font()).height());
+    }
+}
+
+TEST_F(TextViewer, LargeFontSettingChoosesItsTemplate)
+{
+    struct LargeApp
+    {
+        LargeApp() { App().largeFont = 1; }
+        ~LargeApp() { App().largeFont = 0; }
+    } large;
+    CTextDlg dlg;
+    EXPECT_EQ(dlg.GetTemplateId(), CTextDlg::TemplateLargeFont);
+}
