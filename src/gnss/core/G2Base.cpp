@@ -216,6 +216,15 @@ void G2Base::SetConfig(CGPSConfig* config)
 
 G2Base::~G2Base()
 {
+    Shutdown();
+    // The caller never deletes a driver while a connect request runs; should
+    // it, the request is waited for rather than left on freed memory.
+    if (m_Connect.joinable())
+        m_Connect.join();
+}
+
+void G2Base::Shutdown()
+{
     m_Port.InactivityCheck = 0;
     m_Port.Close();
     m_Port.CloseAuxSocket();
@@ -225,10 +234,6 @@ G2Base::~G2Base()
     // would run on freed memory.
     StopCycleCommands();
     m_Serial.Stop();
-    // The caller never deletes a driver while a connect request runs; should
-    // it, the request is waited for rather than left on freed memory.
-    if (m_Connect.joinable())
-        m_Connect.join();
 }
 
 void G2Base::StopReaderThread()

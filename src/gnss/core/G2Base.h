@@ -282,6 +282,11 @@ public:
     virtual int ParseCaretReply(const char*, int, int*) { return 0; }
     virtual int ParseModuleTextReply(const char*, int, int*) { return 0; }
 
+    // Closes the port and ends the reader, cyclic and forwarding threads.
+    // A driver calls it first in its destructor, so that no thread calls into
+    // a driver part already destroyed; the base destructor calls it again.
+    void Shutdown();
+
     int IsDataFlowing() const { return m_DataFlow.load(); }
     CGPSSerial& Port() { return m_Port; }
     structProfileG2* GetProfile() const { return m_Profile; }

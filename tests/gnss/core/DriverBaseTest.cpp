@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 
 #include <cstring>
 #include <functional>
@@ -14,7 +21,9 @@
 #include "support/TestSupport.h"
 
 #include <poll.h>
+#include <netinet/in.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -27,7 +36,7 @@ class BareDriver : public G2Base
 {
 public:
     using G2Base::G2Base;
-    ~BareDriver() override = default;
+    ~BareDriver() override { Shutdown(); }
 };
 
 // Answers "OK" with acceptance and "NO" with refusal; identifies itself with
@@ -36,7 +45,7 @@ class TextDriver : public G2Base
 {
 public:
     using G2Base::G2Base;
-    ~TextDriver() override = default;
+    ~TextDriver() override { Shutdown(); }
     int ProcessReceivedData(const char* frame, int length, int* verdict) override
     {
         const QByteArray f(frame, length);
@@ -356,6 +365,56 @@ TEST_F(SendFixture, InactivityTakesTheReceiverOfflineAndTheNextFrameBringsItBack
     EXPECT_GE(moves - offline, 2); // back online, then the handled frame
 }
 
+TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
+{
+    struct RadioDriver : TextDriver {
+        using TextDriver::TextDriver;
+        int ParseRadioReply(const char* frame, int length, int* verdict) override
+        {
+            if (QByteArray(frame, length) != "RADIO")
+                return 0;
+            *verdict = 0;
+            return 1;
+        }
+    };
+    rx.script("R", {"RADIO"});
+    rx.script("D", {"OK"});
+    rx.start();
+    RadioDriver d(&config);
+    open(d);
+    d.m_ReaderRoute = 1;
+    const int before = moves;
+    EXPECT_EQ(d.SendCommand("R\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(d.SendCommand("D\r\n", 0, 1, 1, 0), 2); // the driver parser is not asked
+    EXPECT_EQ(moves.load(), before);
+    d.m_ReaderRoute = 0;
+    EXPECT_EQ(d.SendCommand("D\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(moves - before, 1);
+}
+
+TEST_F(SendFixture, CyclicCommandsRepeatUntilStopped)
+{
+    rx.script("POLL", {"OK"});
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    const char* commands[8] = {"POLL\r\n", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const int lengths[8] = {6, 0, 0, 0, 0, 0, 0, 0};
+    const int tooLong[8] = {2001, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(d.SetCycleCommands(commands, tooLong), 0);
+    ASSERT_EQ(d.SetCycleCommands(commands, lengths), 1);
+    ASSERT_EQ(d.StartCycleCommands(20, -1), 1);
+    const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+    while (rx.timesReceived("POLL") < 3 && G2DataSatelliteList::TickCount() - t0 < 10000)
+        std::this_thread::yield();
+    EXPECT_EQ(d.StopCycleCommands(), 1);
+    const int sent = rx.timesReceived("POLL");
+    EXPECT_GE(sent, 3);
+    rx.script("SYNC", {"OK"});
+    EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(rx.timesReceived("POLL"), sent); // nothing after the stop
+}
+
 // ---------------------------------------------------------------- publishing
 
 TEST(DriverPublishing, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsTheLast)
@@ -387,16 +446,26 @@ TEST(DriverPublishing, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsT
     EXPECT_GT(out.m_Position.m_Speed, 0);
     EXPECT_LE(out.m_Position.m_Speed, 1.0 / 0.05);
     EXPECT_NEAR(out.m_Position.m_Course, 0.0, 1e-9);
-    const double speed = out.m_Position.m_Speed;
-    // Two more publications, at least one pair within one millisecond, never
-    // give an infinite or lost speed.
-    north = 1002;
-    d.PublishPosition(1, 0);
-    d.PublishPosition(1, 0);
-    ASSERT_EQ(d.GetData(out), 1);
-    EXPECT_TRUE(std::isfinite(out.m_Position.m_Speed));
-    EXPECT_GT(out.m_Position.m_Speed, 0);
-    (void)speed;
+    // A publication in the same millisecond as the one before keeps that
+    // speed and course instead of dividing by zero.
+    bool sameMillisecond = false;
+    for (int i = 0; i < 1000 && !sameMillisecond; ++i) {
+        north += 1;
+        const std::uint32_t first = G2DataSatelliteList::TickCount();
+        d.PublishPosition(1, 0);
+        ASSERT_EQ(d.GetData(out), 1);
+        const double kept = out.m_Position.m_Speed;
+        const double keptCourse = out.m_Position.m_Course;
+        north += 5;
+        d.PublishPosition(1, 0);
+        if (G2DataSatelliteList::TickCount() != first)
+            continue;
+        sameMillisecond = true;
+        ASSERT_EQ(d.GetData(out), 1);
+        EXPECT_EQ(out.m_Position.m_Speed, kept);
+        EXPECT_EQ(out.m_Position.m_Course, keptCourse);
+    }
+    EXPECT_TRUE(sameMillisecond);
 }
 
 TEST(DriverPublishing, OutsideTheRangeStoresNoGridPosition)
@@ -672,4 +741,120 @@ TEST(SerialForwarder, RealCorrectionStreamReachesTheReceiverUnchanged)
         ::close(fd);
     EXPECT_EQ(got.size(), stream.size());
     EXPECT_TRUE(got == stream);
+
+    // An independent decoder reads the same observations from both streams.
+    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
+        return;
+    qvtest::TempFolder dir;
+    auto decode = [&](const QString& name, const QByteArray& bytes) {
+        dir.write(name + QStringLiteral(".rtcm3"), bytes);
+        QProcess p;
+        p.start(QStringLiteral("convbin"), {QStringLiteral("-r"), QStringLiteral("rtcm3"), QStringLiteral("-tr"),
+                                            QStringLiteral("2012/10/14"), QStringLiteral("00:00:00"),
+                                            QStringLiteral("-o"), dir.file(name + QStringLiteral(".obs")),
+                                            dir.file(name + QStringLiteral(".rtcm3"))});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        QByteArray obs;
+        for (const QByteArray& line : dir.read(name + QStringLiteral(".obs")).split('\n'))
+            if (!line.contains("PGM / RUN BY") && !line.contains("COMMENT"))
+                obs += line + '\n';
+        return obs;
+    };
+    const QByteArray sent = decode(QStringLiteral("sent"), stream);
+    EXPECT_GT(sent.count('>'), 10); // epochs were decoded
+    EXPECT_EQ(decode(QStringLiteral("forwarded"), got), sent);
+}
+
+// ------------------------------------------------- satellites against gpsd
+
+namespace {
+
+int freeTcpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// "prn:used" of every satellite, sorted: one sky picture.
+QString signature(QList<QPair<int, bool>> sats)
+{
+    std::sort(sats.begin(), sats.end());
+    QStringList parts;
+    for (const auto& s : sats)
+        parts << QStringLiteral("%1:%2").arg(s.first).arg(s.second ? 1 : 0);
+    return parts.join(u' ');
+}
+
+} // namespace
+
+TEST(DriverSatellites, SkyOfARealLogMatchesGpsd)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gpsfake")).isEmpty())
+        GTEST_SKIP() << "gpsfake (package gpsd-clients) is not installed";
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/ubx_20080526.ubx")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    static const QRegularExpression re(QStringLiteral("\\$GP[A-Z]{3},[^*\\r\\n$]*\\*[0-9A-F]{2}"));
+    QStringList sentences;
+    for (auto it = re.globalMatch(QString::fromLatin1(raw)); it.hasNext() && sentences.size() < 400;)
+        sentences << it.next().captured(0);
+    ASSERT_EQ(sentences.size(), 400);
+
+    // Ours: the sky published at the end of each GSV group.
+    QSet<QString> ours;
+    {
+        CGPSConfig config;
+        BareDriver d(&config);
+        for (const QString& s : sentences) {
+            if (!s.startsWith(u"$GPGSV") && !s.startsWith(u"$GPGSA"))
+                continue;
+            int verdict = 2;
+            if (d.ParseGsaGsv(s, 0, &verdict) != 1 || !s.startsWith(u"$GPGSV"))
+                continue;
+            G2Data out;
+            ASSERT_EQ(d.GetData(out), 1);
+            QList<QPair<int, bool>> sats;
+            for (int i = 0; i < out.m_Satellites.GetCount(G2SysAll); ++i) {
+                const G2DataSatellite* sat = out.m_Satellites.GetAt(i);
+                sats.append({sat->m_Prn, sat->m_Used != 0});
+            }
+            ours.insert(signature(sats));
+        }
+    }
+    ASSERT_FALSE(ours.isEmpty());
+
+    // gpsd's SKY reports of the same sentences, once it has seen a GSA.
+    qvtest::TempFolder dir;
+    dir.write(QStringLiteral("log.nmea"), (sentences.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    QProcess fake;
+    fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-q"),
+                                            QStringLiteral("-c"), QStringLiteral("0.005"), QStringLiteral("-P"),
+                                            QString::number(freeTcpPort()), dir.file(QStringLiteral("log.nmea"))});
+    ASSERT_TRUE(fake.waitForFinished(50000));
+    QSet<QString> theirs;
+    for (const QByteArray& line : fake.readAllStandardOutput().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value(u"class").toString() != u"SKY" || o.value(u"uSat").toInt() == 0)
+            continue;
+        QList<QPair<int, bool>> sats;
+        for (const QJsonValue v : o.value(u"satellites").toArray()) {
+            const QJsonObject s = v.toObject();
+            // gpsd numbers SBAS by its svid (PRN + 87), as we do.
+            const int prn = s.value(u"gnssid").toInt() == 1 ? s.value(u"svid").toInt() : s.value(u"PRN").toInt();
+            sats.append({prn, s.value(u"used").toBool()});
+        }
+        theirs.insert(signature(sats));
+    }
+    ASSERT_FALSE(theirs.isEmpty()) << "gpsfake gave no sky reports";
+    for (const QString& sky : theirs)
+        EXPECT_TRUE(ours.contains(sky)) << "gpsd sky not published by us: " << sky.toStdString();
 }
