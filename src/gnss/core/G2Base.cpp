@@ -502,18 +502,20 @@ int G2Base::OpenAutoBaud(int port, int baud)
             // A refused switch or a port that cannot follow keeps the detected
             // rate, which is what the profile then records.
             if (SetPortBaudRate(switchBaud) == 1) {
+                bool followed = false;
                 if (m_Port.SetLineSettings(switchBaud, p.Port.DataBits, p.Port.StopBits, p.Port.Parity) == 1) {
-                    if (OpenSession() == 1) {
+                    followed = OpenSession() == 1;
+                    if (followed)
                         inUse = switchBaud;
-                    } else {
-                        // The receiver may have stayed at the old rate.
+                    else
                         m_Port.SetLineSettings(rate, p.Port.DataBits, p.Port.StopBits, p.Port.Parity);
-                        if (OpenSession() != 1) {
-                            m_Port.Close();
-                            WaitError(text(35503, "The receiver does not answer."));
-                            return 0;
-                        }
-                    }
+                }
+                // Back at the detected rate the receiver must still answer;
+                // otherwise nothing can reach it and the connection failed.
+                if (!followed && OpenSession() != 1) {
+                    m_Port.Close();
+                    WaitError(text(35503, "The receiver does not answer."));
+                    return 0;
                 }
             }
         }

@@ -290,12 +290,13 @@ TEST_F(SendFixture, CredentialsAreMaskedInTheTraceAndTheTraceIsOwnerOnly)
 TEST_F(SendFixture, AutomaticBaudFindsTheReceiverAndRecordsTheRateInUse)
 {
     struct Case {
-        const char* name; int profileBaud; QList<QByteArray> baudReplies; int expected; int listensAfter;
+        const char* name; int profileBaud; QList<QByteArray> baudReplies; int expected; int listensAfter; int connects;
     };
     const Case cases[] = {
-        {"detect only", 0, {}, 38400, 38400},
-        {"switch-over accepted", 1, {"@SWITCH 115200"}, 115200, 115200},
-        {"switch refused: the detected rate stays", 1, {"NO"}, 38400, 38400},
+        {"detect only", 0, {}, 38400, 38400, 1},
+        {"switch-over accepted", 1, {"@SWITCH 115200"}, 115200, 115200, 1},
+        {"switch refused: the detected rate stays", 1, {"NO"}, 38400, 38400, 1},
+        {"receiver lost at a rate we do not follow", 1, {"@SWITCH 57600"}, 1, 57600, 0},
     };
     rx.script("HELLO", {"OK"});
     rx.start();
@@ -308,10 +309,10 @@ TEST_F(SendFixture, AutomaticBaudFindsTheReceiverAndRecordsTheRateInUse)
         driverServices().instrumentType = [] { return 16; };
         const int before = saves;
         TextDriver d(&config);
-        EXPECT_EQ(d.StartConnectThread(1, QString()), 1) << c.name;
+        EXPECT_EQ(d.StartConnectThread(1, QString()), c.connects) << c.name;
         EXPECT_EQ(config.WorkingProfile.Port.Baud, c.expected) << c.name;
         EXPECT_EQ(rx.listening(), c.listensAfter) << c.name;
-        EXPECT_EQ(saves - before, 1) << c.name;
+        EXPECT_EQ(saves - before, c.connects) << c.name;
         d.Port().Close();
     }
 }
