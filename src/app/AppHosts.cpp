@@ -8,12 +8,14 @@
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2Base.h"
 #include "gnss/core/G2.h"
 #include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
 #include "view/SceneAccess.h"
@@ -115,6 +117,31 @@ void InstallProgramHosts(CQuorvexApp* app)
         }
         return use;
     };
+    // The receiver driver waits, converts and notes through the program.
+    G2DriverServices& driver = driverServices();
+    driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };
+    driver.setWaitText = [app](const QString& t) { app->SetWaitText(t); };
+    driver.setWaitError = [app](const QString& t) { app->SetWaitError(t); };
+    driver.endWait = [app](const QString& e) { app->EndWait(e); };
+    driver.programFolder = [app] { return app->QueryProgramFolder(); };
+    driver.instrumentType = [app] { return app->GetInstrumentType(); };
+    driver.saveSettings = [app] {
+        CSettingsXML* xml = app->GetSettingsXml();
+        return xml ? xml->Save() : 0;
+    };
+    driver.wgsToGrid = [app](double lat, double lon, double h, double* n, double* e, double* z) {
+        G2* g2 = app->GetG2();
+        return g2 ? g2->GetPositionService().WgsToGrid(lat, lon, h, n, e, z) : 4;
+    };
+    driver.metresToJob = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 1, 0) : v; };
+    driver.jobToMetres = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 0, 1) : v; };
+    driver.writeRawNote = [app](const QString& t) {
+        CTDSRaw* raw = app->GetRawFile();
+        return raw ? raw->WriteNote(t) : 0;
+    };
+    // pending: the tool bar's redraw post, the job's local transformation and
+    // the manager's position notification come with the instrument tool bar,
+    // the transformation work and the GNSS manager; their members stay empty.
     // pending: the job's Helmert step (CTransform::ApplyHelmert), the
     // driver's received transformation messages with its data-link flag, and
     // the coordinate-system selection dialog (CGeoSelectDlg) are not built
@@ -137,6 +164,7 @@ void RemoveProgramHosts()
     surfaceServices() = SurfaceServices();
     positionServices() = PositionServices();
     viewServices() = NDCViewServices();
+    driverServices() = G2DriverServices();
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);

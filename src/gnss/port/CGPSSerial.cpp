@@ -1,5 +1,9 @@
 #include "gnss/port/CGPSSerial.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -679,18 +683,20 @@ void CGPSSerial::tellTracingIsOn()
 {
     CQVBaseApp* app = QVGetBaseApp();
     const int type = app ? app->GetInstrumentType() : 0;
-    if (type == 4 || type == 16) {
-        // pending: a GNSS receiver is told in the wait box of its connection
-        // (then a 2 s pause), which comes with the GNSS manager's connect.
+    QString text = CLoadStr(27087);
+    if (text.isEmpty())
+        text = QStringLiteral("Tracing of the instrument link is on.");
+    // A GNSS receiver's connection tells it in its own wait box.
+    if (TraceNotice) {
+        TraceNotice(text);
         return;
     }
+    if (type == 4 || type == 16)
+        return;
     // A prompt lives on the user-interface thread only; a channel opened by a
     // worker traces without telling.
     if (!qApp || QThread::currentThread() != qApp->thread())
         return;
-    QString text = CLoadStr(27087);
-    if (text.isEmpty())
-        text = QStringLiteral("Tracing of the instrument link is on.");
     CPrompt prompt(DlgProductTitle(), nullptr, 4, 0);
     prompt.ShowMessage(text);
 }
@@ -705,8 +711,17 @@ void CGPSSerial::openTrace()
         return;
     QMutexLocker lock(&m_traceLock);
     if (!m_trace && ((!m_tracePath.isEmpty() && (m_port.IsOpen() || m_socket.IsOpen())) || g_linkTest)) {
-        if (!m_tracePath.isEmpty())
-            m_trace = std::fopen(m_tracePath.toLocal8Bit().constData(), "a");
+        if (!m_tracePath.isEmpty()) {
+            // The trace holds what the instrument was told: owner-only.
+            const int fd = ::open(m_tracePath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                                  0600);
+            if (fd >= 0) {
+                ::fchmod(fd, 0600);
+                m_trace = ::fdopen(fd, "a");
+                if (!m_trace)
+                    ::close(fd);
+            }
+        }
         if (m_trace) {
             CQVBaseApp* app = QVGetBaseApp();
             const int type = app ? app->GetInstrumentType() : 0;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "gnss/port/FrameCollector.h"
@@ -112,6 +113,9 @@ public:
     double WritePauseSeconds = 0.0;
     int WritePauseOn = 0;
     std::atomic<HWND> NotifyWindow{0};
+    // Set by a GNSS driver: tracing is told through it (in the connection's
+    // wait box) instead of a prompt.
+    std::function<void(const QString&)> TraceNotice;
 
 private:
     int configurePort(int port, int baud, int dataBits, int stopBits, int parity, int flow, int create, int keep);

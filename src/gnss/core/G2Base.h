@@ -1,0 +1,385 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/G2Data.h"
+#include "gnss/core/G2DataRadioConfig.h"
+#include "gnss/core/G2DataNTRIP.h"
+#include "gnss/core/G2DataStatus.h"
+#include "gnss/port/CGPSSerial.h"
+#include "gnss/port/COMSetting.h"
+#include "platform/win/Sync.h"
+#include "tools/Pnt.h"
+
+class CGPSConfig;
+class G2Base;
+struct structProfileG2;
+
+// What the driver base needs of the program above it. The application fills
+// it at start-up; an empty member gives the fall-back noted beside it.
+struct G2DriverServices
+{
+    // The wait box of a connect request (UI thread) and its worker side.
+    // Empty runWait: the caller blocks until the connection thread ends.
+    std::function<bool(const QString& title, const QString& text)> runWait;
+    std::function<void(const QString&)> setWaitText;
+    std::function<void(const QString&)> setWaitError;
+    std::function<void(const QString&)> endWait;
+    // Empty: the platform's program folder.
+    std::function<QString()> programFolder;
+    // Empty: 4, a GNSS rover.
+    std::function<int()> instrumentType;
+    // Settings.xml after a profile change; empty: 1, nothing saved.
+    std::function<int()> saveSettings;
+    // Redraw request to the instrument tool bar; empty: nothing.
+    std::function<void()> postToolBarMove;
+    // Grid conversion of a WGS84 position (1 ok, 2 outside the range, 4
+    // failure). Empty: 4.
+    std::function<int(double lat, double lon, double h, double* n, double* e, double* z)> wgsToGrid;
+    // Job distance unit <-> metres; empty: the job works in metres.
+    std::function<double(double)> metresToJob;
+    std::function<double(double)> jobToMetres;
+    // pending: the job's local transformation is not built; empty: no step.
+    std::function<void(double* e, double* n, double* z)> transformPoint;
+    // pending: the GNSS manager's position notification is not built; empty:
+    // nothing is told.
+    std::function<void(const G2Data&, int mode, int notify)> onPositionPublished;
+    // A comment line in the job's raw file; empty: nothing written, 0.
+    std::function<int(const QString&)> writeRawNote;
+    // The manager's GPSSkipModemSetting; empty: 0.
+    std::function<int()> skipModemSetting;
+    // The tool bar's measurement mode (36 = tilt offset); empty: 0.
+    std::function<int()> toolBarMeasureMode;
+};
+G2DriverServices& driverServices();
+
+// Where received correction bytes go for their transformation messages.
+// pending: the message set of the correction transformation is not built
+// yet; without one, ForwardRtcmTransformation drops the bytes.
+class G2RtcmInput
+{
+public:
+    virtual ~G2RtcmInput() = default;
+    virtual void InputData(const char* data, int length) = 0;
+};
+
+// Takes correction data from a second serial link of the controller and
+// passes it to the receiver through its driver.
+class G2Serial
+{
+public:
+    G2Serial();
+    virtual ~G2Serial();
+    G2Serial(const G2Serial&) = delete;
+    G2Serial& operator=(const G2Serial&) = delete;
+
+    int Start(int port, int baud, int dataBits, int stopBits, int parity, const QString& btAddress,
+              const QString& btPin, const QString& btParameter, int mode);
+    void Stop();
+    int IsForwarding() const { return m_thread.joinable() ? 1 : 0; }
+
+    G2Base* m_Owner = nullptr;
+    CGPSSerial m_Port;
+    COMSetting m_Settings;
+    int m_Mode = 0;
+
+private:
+    void StartForwardThread();
+    void StopForwarding();
+    void ForwardThread();
+
+    // Private to this object: no other process can open and set them.
+    CEvent m_frame{false, false};
+    CEvent m_stop{false, false};
+    std::thread m_thread;
+};
+
+// The PRNs the last GSA sentence of one system reports as used.
+class DataGSA
+{
+public:
+    DataGSA();
+    virtual ~DataGSA() = default;
+    void Clear();
+    void Add(int prn);
+    int GetAt(int index) const;
+    void ApplyUsed(G2DataSatelliteList& list, int system) const;
+    int GetCount() const { return m_Count; }
+
+    static constexpr int kCapacity = 30;
+
+private:
+    int m_Prn[kCapacity] = {};
+    int m_Count = 0;
+    std::uint32_t m_Stamp = 0;
+};
+
+// When the GSV group of each system last completed.
+class DataGSV
+{
+public:
+    DataGSV() = default;
+    virtual ~DataGSV() = default;
+    void MarkSystem(int system);
+    int IsNewestSystem(int system) const;
+
+private:
+    std::uint32_t m_LastMark = 0;
+    std::uint32_t m_Completed[5] = {};
+};
+
+// The abstract GNSS receiver driver: the receiver port, the reader, connection
+// and cyclic-command threads, send-and-wait, publishing of the working
+// receiver data, and the operations every driver may override (87 virtual
+// operations, the destructor first; the base answers "not supported").
+class G2Base : public G2BaseHelpers
+{
+public:
+    explicit G2Base(CGPSConfig* config = nullptr);
+    ~G2Base() override;
+    G2Base(const G2Base&) = delete;
+    G2Base& operator=(const G2Base&) = delete;
+
+    // --- the driver interface, in slot order (slot 0 is the destructor) ---
+    virtual int OpenSession() { return 0; }
+    virtual int ConfigureReceiver() { return 0; }
+    virtual int PowerOff(int, int) { return 0; }
+    virtual int SetPortBaudRate(int) { return 0; }
+    virtual int SetAntenna() { return 0; }
+    virtual int SetElevationMask() { return 0; }
+    virtual int RequestReceiverInfo() { return 0; }
+    virtual int RequestReferenceInfo() { return 0; }
+    virtual int RequestLBandStatus() { return 0; }
+    virtual int RequestServiceStatus(int, int) { return 0; }                 // 10
+    virtual int RequestSatelliteInfo() { return 0; }
+    virtual int StartPositionOutput() { return 0; }
+    virtual int UnusedCapabilityFlag() { return 0; }
+    virtual int StopOutput() { return 0; }
+    virtual int SetDynamics(int, int) { return 0; }
+    virtual int SetHighPrecisionStaticInit(int) { return 0; }
+    virtual int SetPositionRate(int) { return 0; }
+    virtual int SetConstellations(int) { return 0; }
+    virtual int GetConstellations(int* systems);
+    virtual int SetGlonassBiasMode(int, int, double) { return 0; }           // 20
+    virtual int GetGlonassBiasMode(int*, int*, double*) { return 0; }
+    virtual int SupportsGlonassBias() { return 0; }
+    virtual int SetNmeaOutput(int, int, int, int, int, int, int, int, int, int, int, int) { return 0; }
+    virtual int GetNmeaOutput(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*) { return 0; }
+    virtual int ResetReceiver() { return 0; }
+    virtual int ClearReceiverMode() { return 0; }
+    virtual int GetMemoryInfo() { return 0; }
+    virtual int RequestFileList() { return 0; }
+    virtual int GetRawLogFileName(QString*) { return 0; }
+    virtual int FormatMemory() { return 0; }                                 // 30
+    virtual int StartRawLogging(const char*, int, int) { return 0; }
+    virtual int StopRawLogging() { return 0; }
+    virtual int SetLoggingAutoStart(int) { return 0; }
+    virtual int GetLoggingAutoStart(int*) { return 0; }
+    virtual int MarkOccupation(int, const char*, const char*) { return 0; }
+    virtual int SupportsOccupationNames() { return 0; }
+    virtual int DeleteFiles(const char*) { return 0; }
+    virtual int RequestLogSessions(void*) { return 0; }
+    virtual int SetLogSession(void*) { return 0; }
+    virtual int SetSeedPosition(void*) { return 0; }                         // 40
+    virtual int ResetRtk() { return 0; }
+    virtual int CanResetRtk() { return 0; }
+    virtual int SetLBandConfig() { return 0; }
+    virtual int GetLBandConfig() { return 0; }
+    virtual int NeedsNtripRestartConfirm() { return 0; }
+    virtual int GetNtripSourcetableViaReceiver(int) { return 0; }
+    virtual int ConnectNtripViaReceiver(const char*, int, int) { return 0; }
+    virtual int SupportsCorrectionLink() { return 0; }
+    virtual int StartDataLink(int, HWND, double, double, double, int) { return 0; }
+    virtual int StopDataLink() { return 0; }                                 // 50
+    virtual int SetRoverCorrectionInput(int) { return 0; }
+    virtual int StartBaseOutput(double, double, double, int) { return 0; }
+    virtual int GetBasePosition(double*, double*, double*) { return 0; }
+    virtual unsigned GetLinkInfoFields() { return 0x7F; }
+    virtual int SendCorrectionData(const char*, int) { return 0; }
+    virtual int SendNativeCorrectionData(const char*, int) { return 0; }
+    virtual int HandlesLinkInternally(int, int) { return 0; }
+    virtual int HasReceiverBubbleSetting() { return 0; }
+    virtual int SetReceiverBubble(int) { return 0; }
+    virtual int GetReceiverBubble(int*, int) { return 0; }                   // 60
+    virtual int UsesExternalCalibrationTool() { return 0; }
+    virtual int IsTiltCompensationFixed() { return 0; }
+    virtual int GetSensorCalibrationDate(int*, int*, int*, int*, int*, int*) { return 0; }
+    virtual int HasTiltSensor() { return 0; }
+    virtual int SupportsShakeMeasurement() { return 0; }
+    virtual int SupportsTiltCalibration() { return 0; }
+    virtual int StartTiltCalibration() { return 0; }
+    virtual int CanCancelTiltCalibration() { return 0; }
+    virtual int CancelTiltCalibration() { return 0; }
+    virtual int TiltCalibrationNeedsFinish() { return 0; }                   // 70
+    virtual int FinishTiltCalibration() { return 0; }
+    virtual int GetTiltCalibrationProgress(int*, int*) { return 0; }
+    virtual int HasTiltCompensation() { return 0; }
+    virtual int SupportsCompassCalibration() { return 0; }
+    virtual int StartCompassCalibration() { return 0; }
+    virtual int CanCancelCompassCalibration() { return 0; }
+    virtual int CancelCompassCalibration() { return 0; }
+    virtual int CompassCalibrationNeedsFinish() { return 0; }
+    virtual int FinishCalibration() { return 0; }
+    virtual int GetCompassCalibrationProgress(int*, int*) { return 0; }      // 80
+    virtual int AppliesDeclinationItself() { return 0; }
+    virtual int ProcessReceivedData(const char*, int, int*) { return 0; }
+    virtual int AuxCommandA(int, int) { return 0; }
+    virtual int AuxCommandB() { return 0; }
+    virtual int AuxCommandC() { return 0; }
+    virtual int GetAuxState() { return 0; }                                  // 86
+
+    // --- connection ---
+    // 1 when the connection thread ended the wait without an error text.
+    int StartConnectThread(int request, const QString& title);
+    int OpenPort();
+
+    // --- commands (Part of every driver's wrappers) ---
+    static constexpr int kCommandSize = 2000;
+    // 0 accepted, 1 refused, 2 no answer / no lock / no try / too long.
+    // secrets: byte ranges the trace writes as '*' (APN, passwords).
+    int SendCommand(const char* command, int length, int wait, int tries, int delayMs);
+    int SendCommand(const char* command, int length, int wait, int tries, int delayMs,
+                    const QList<QByteArray>& secrets);
+    int WritePort(const char* bytes, int length);
+    int SetCycleCommands(const char* const commands[8], const int lengths[8]);
+    int StartCycleCommands(int intervalMs, int waitSeconds);
+    int StopCycleCommands();
+
+    // --- publishing ---
+    void PublishPosition(int mode, int notify);
+    int GetData(G2Data& out);
+
+    // --- raw logging ---
+    int IsRawLogging();
+    void SetRawLoggingState(int logging);
+    void GetRawLogFile(QString& out);
+    int StartRawLoggingWithNote(const QString& fileName, int rate, int option);
+    int StopRawLoggingWithNote(const QString& fileName);
+    int MarkOccupationText(int kind, const QString& id, const QString& description);
+    int IsTiltSuppressedMode();
+
+    // --- NMEA satellites ---
+    int ParseGsaGsv(const QString& sentence, int result, int* verdict);
+
+    // --- small member helpers ---
+    int HasSatelliteSystems(int mask) const;
+    int ForwardRtcmTransformation(const char* bytes, int length);
+    int StoreProfileDevice(const char* mountpoint, int format, int ggaUpload);
+
+    // --- alternative reply parsers (routes 1-3) ---
+    // pending: the radio-modem and module reply parsers are not built; they
+    // take no frame, so a command routed to them ends at its wait.
+    virtual int ParseRadioReply(const char*, int, int*) { return 0; }
+    virtual int ParseCaretReply(const char*, int, int*) { return 0; }
+    virtual int ParseModuleTextReply(const char*, int, int*) { return 0; }
+
+    // Closes the port and ends the reader, cyclic and forwarding threads.
+    // A driver calls it first in its destructor, so that no thread calls into
+    // a driver part already destroyed; the base destructor calls it again.
+    void Shutdown();
+
+    int IsDataFlowing() const { return m_DataFlow.load(); }
+    CGPSSerial& Port() { return m_Port; }
+    structProfileG2* GetProfile() const { return m_Profile; }
+    void SetConfig(CGPSConfig* config);
+    G2Serial& SerialForwarder() { return m_Serial; }
+    void SetRtcmInput(G2RtcmInput* input) { m_RtcmInput = input; }
+
+    // Members drivers and callers read and set directly.
+    G2Data m_Working;
+    std::uint32_t m_ModelId = 0;
+    int m_DefaultWait = 5;
+    int m_PositionRate = 0;
+    std::atomic<int> m_ReaderRoute{0};
+    int m_ElevationMask = 0;
+    int m_AlertFlag = 0;
+    int m_SupportedSystems = G2SysGps | G2SysGlonass | G2SysSbas;
+    int m_Constellations = 0;
+    int m_AdditionalSystems = 0;
+    int m_PortOpenOption = 0;
+    int m_BluetoothPort = 0;
+    G2DataSatelliteList m_Satellites;
+    int m_DataLinkAction = 0;
+    HWND m_DataLinkWindow = 0;
+    int m_RestartConfirmed = 1;
+    int m_RadioKind = 1;
+    G2DataHardware m_Hardware;
+    G2DataRadioConfig m_RadioConfig;
+    G2DataMobileConfig m_MobileConfig;
+    G2DataLBandConfig m_LBandConfig;
+    G2DataNTRIPSourcetable m_Sourcetable;
+    G2DataFileList m_FileList;
+    G2DataFileListCHC m_FileListCHC;
+    G2DataTiltCompass m_TiltCompass;
+    char m_ModuleBuffer[kCommandSize] = {};
+    int m_ModuleLength = 0;
+    QString m_ModuleText;
+
+protected:
+    void ConnectThread();
+    void ReaderThread();
+    void CycleCommandThread();
+    int SendAndWaitOnce(const char* command, int length, int wait, int* code);
+    int OpenAutoBaud(int port, int baud);
+    void WaitText(const QString& text);
+    void WaitError(const QString& text);
+    // Pause of the connection thread; tests may shorten it.
+    virtual void Pause(int ms);
+
+private:
+    void StopReaderThread();
+    void EndConnectWait(const QString& error);
+    void ToolBarMove();
+    int SaveSettings();
+
+    CGPSSerial m_Port;
+    CEvent m_FrameEvent{false, false};
+    CMutex m_GetDataLock;
+    G2Data m_Shared;
+    structProfileG2* m_Profile = nullptr;
+    CGPSConfig* m_Config = nullptr;
+    G2Serial m_Serial;
+    std::atomic<int> m_DataFlow{1};
+
+    // Verdict and stop events; private to this object so that nothing
+    // outside can forge a verdict.
+    CEvent m_ResponsePass{false, false};
+    CEvent m_ResponseFail{false, false};
+    CEvent m_PortDead{false, true};
+    CMutex m_SendLock;
+    char m_Command[kCommandSize + 1] = {};
+    int m_CommandLength = 0;
+
+    CEvent m_ReaderStop{false, false};
+    std::thread m_Reader;
+
+    CEvent m_CycleStop{false, false};
+    std::thread m_Cycle;
+    std::mutex m_CycleLock;
+    QByteArray m_CycleCommands[8];
+    int m_CycleInterval = 0;
+    int m_CycleWait = 2;
+
+    int m_RawState = 0;
+    QString m_RawFile;
+
+    int m_ConnectRequest = 0;
+    std::thread m_Connect;
+    CEvent m_ConnectDone{false, true};
+    QString m_ConnectError;
+    std::mutex m_ConnectLock;
+
+    std::uint32_t m_PrevTick = 0;
+    Pnt m_PrevPoint;
+
+    G2RtcmInput* m_RtcmInput = nullptr;
+};

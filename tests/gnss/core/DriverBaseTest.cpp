@@ -1,0 +1,861 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <cstring>
+#include <functional>
+#include <latch>
+#include <thread>
+
+#include "gnss/config/CGPSConfig.h"
+#include "gnss/core/G2Base.h"
+#include "platform/io/SerialPort.h"
+#include "support/ScriptedReceiver.h"
+#include "support/TestSupport.h"
+
+#include <poll.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPort = 41;
+constexpr int kForwardPort = 42;
+
+// Only the destructor: every slot keeps the base answer.
+class BareDriver : public G2Base
+{
+public:
+    using G2Base::G2Base;
+    ~BareDriver() override { Shutdown(); }
+};
+
+// Answers "OK" with acceptance and "NO" with refusal; identifies itself with
+// HELLO and switches baud with BAUD <rate>.
+class TextDriver : public G2Base
+{
+public:
+    using G2Base::G2Base;
+    ~TextDriver() override { Shutdown(); }
+    int ProcessReceivedData(const char* frame, int length, int* verdict) override
+    {
+        const QByteArray f(frame, length);
+        if (f == "OK")
+            *verdict = 0;
+        else if (f == "NO")
+            *verdict = 1;
+        else
+            return 0;
+        return 1;
+    }
+    int OpenSession() override { return SendCommand("HELLO\r\n", 0, 1, 1, 0) == 0 ? 1 : 0; }
+    int SetPortBaudRate(int baud) override
+    {
+        const QByteArray c = "BAUD " + QByteArray::number(baud) + "\r\n";
+        return SendCommand(c.constData(), 0, 1, 1, 0) == 0 ? 1 : 0;
+    }
+    int ConfigureReceiver() override { return 1; }
+    int StartPositionOutput() override { return 1; }
+    int StartRawLogging(const char*, int, int) override { return startResult; }
+    int StopRawLogging() override { return stopResult; }
+    int GetRawLogFileName(QString* name) override
+    {
+        ++asked;
+        *name = QStringLiteral("RAW001");
+        return 1;
+    }
+    void Pause(int) override {}
+    int startResult = 1;
+    int stopResult = 1;
+    int asked = 0;
+};
+
+class ServicesGuard
+{
+public:
+    ServicesGuard() : m_saved(driverServices()) {}
+    ~ServicesGuard() { driverServices() = m_saved; }
+
+private:
+    G2DriverServices m_saved;
+};
+
+} // namespace
+
+TEST(DriverInterface, EverySlotOfADriverWithoutOverridesGivesTheBaseAnswer)
+{
+    CGPSConfig config;
+    BareDriver d(&config);
+    d.m_Constellations = 12;
+    int i = 0;
+    int systems = -1;
+    double x = 0;
+    QString s;
+    struct Slot { int slot; std::function<long long()> call; long long expected; };
+    const std::vector<Slot> table = {
+        {1, [&] { return d.OpenSession(); }, 0}, {2, [&] { return d.ConfigureReceiver(); }, 0},
+        {3, [&] { return d.PowerOff(1, 0); }, 0}, {4, [&] { return d.SetPortBaudRate(115200); }, 0},
+        {5, [&] { return d.SetAntenna(); }, 0}, {6, [&] { return d.SetElevationMask(); }, 0},
+        {7, [&] { return d.RequestReceiverInfo(); }, 0}, {8, [&] { return d.RequestReferenceInfo(); }, 0},
+        {9, [&] { return d.RequestLBandStatus(); }, 0}, {10, [&] { return d.RequestServiceStatus(1, 0); }, 0},
+        {11, [&] { return d.RequestSatelliteInfo(); }, 0}, {12, [&] { return d.StartPositionOutput(); }, 0},
+        {13, [&] { return d.UnusedCapabilityFlag(); }, 0}, {14, [&] { return d.StopOutput(); }, 0},
+        {15, [&] { return d.SetDynamics(1, 1); }, 0}, {16, [&] { return d.SetHighPrecisionStaticInit(1); }, 0},
+        {17, [&] { return d.SetPositionRate(2); }, 0}, {18, [&] { return d.SetConstellations(12); }, 0},
+        {19, [&] { return d.GetConstellations(&systems) * 100 + systems; }, 112},
+        {20, [&] { return d.SetGlonassBiasMode(1, 1, 0.5); }, 0},
+        {21, [&] { return d.GetGlonassBiasMode(&i, &i, &x); }, 0}, {22, [&] { return d.SupportsGlonassBias(); }, 0},
+        {23, [&] { return d.SetNmeaOutput(1, 1, 0x800, 16, 16, 0, 0, 0, 0, 0, 0, 0); }, 0},
+        {24, [&] { return d.GetNmeaOutput(&i, &i, &i, &i, &i, &i, &i, &i, &i, &i, &i, &i); }, 0},
+        {25, [&] { return d.ResetReceiver(); }, 0}, {26, [&] { return d.ClearReceiverMode(); }, 0},
+        {27, [&] { return d.GetMemoryInfo(); }, 0}, {28, [&] { return d.RequestFileList(); }, 0},
+        {29, [&] { return d.GetRawLogFileName(&s); }, 0}, {30, [&] { return d.FormatMemory(); }, 0},
+        {31, [&] { return d.StartRawLogging("A", 16, 0); }, 0}, {32, [&] { return d.StopRawLogging(); }, 0},
+        {33, [&] { return d.SetLoggingAutoStart(1); }, 0}, {34, [&] { return d.GetLoggingAutoStart(&i); }, 0},
+        {35, [&] { return d.MarkOccupation(1, "P1", "D"); }, 0}, {36, [&] { return d.SupportsOccupationNames(); }, 0},
+        {37, [&] { return d.DeleteFiles("*"); }, 0}, {38, [&] { return d.RequestLogSessions(nullptr); }, 0},
+        {39, [&] { return d.SetLogSession(nullptr); }, 0}, {40, [&] { return d.SetSeedPosition(nullptr); }, 0},
+        {41, [&] { return d.ResetRtk(); }, 0}, {42, [&] { return d.CanResetRtk(); }, 0},
+        {43, [&] { return d.SetLBandConfig(); }, 0}, {44, [&] { return d.GetLBandConfig(); }, 0},
+        {45, [&] { return d.NeedsNtripRestartConfirm(); }, 0},
+        {46, [&] { return d.GetNtripSourcetableViaReceiver(1); }, 0},
+        {47, [&] { return d.ConnectNtripViaReceiver("MP", 2, 1); }, 0},
+        {48, [&] { return d.SupportsCorrectionLink(); }, 0},
+        {49, [&] { return d.StartDataLink(1, 0, 1, 2, 3, 4); }, 0}, {50, [&] { return d.StopDataLink(); }, 0},
+        {51, [&] { return d.SetRoverCorrectionInput(-1); }, 0}, {52, [&] { return d.StartBaseOutput(1, 2, 3, 4); }, 0},
+        {53, [&] { return d.GetBasePosition(&x, &x, nullptr); }, 0}, {54, [&] { return d.GetLinkInfoFields(); }, 0x7F},
+        {55, [&] { return d.SendCorrectionData("ab", 2); }, 0}, {56, [&] { return d.SendNativeCorrectionData("ab", 2); }, 0},
+        {57, [&] { return d.HandlesLinkInternally(4, 0); }, 0}, {58, [&] { return d.HasReceiverBubbleSetting(); }, 0},
+        {59, [&] { return d.SetReceiverBubble(1); }, 0}, {60, [&] { return d.GetReceiverBubble(&i, 0); }, 0},
+        {61, [&] { return d.UsesExternalCalibrationTool(); }, 0}, {62, [&] { return d.IsTiltCompensationFixed(); }, 0},
+        {63, [&] { return d.GetSensorCalibrationDate(&i, &i, &i, &i, &i, &i); }, 0},
+        {64, [&] { return d.HasTiltSensor(); }, 0}, {65, [&] { return d.SupportsShakeMeasurement(); }, 0},
+        {66, [&] { return d.SupportsTiltCalibration(); }, 0}, {67, [&] { return d.StartTiltCalibration(); }, 0},
+        {68, [&] { return d.CanCancelTiltCalibration(); }, 0}, {69, [&] { return d.CancelTiltCalibration(); }, 0},
+        {70, [&] { return d.TiltCalibrationNeedsFinish(); }, 0}, {71, [&] { return d.FinishTiltCalibration(); }, 0},
+        {72, [&] { return d.GetTiltCalibrationProgress(&i, &i); }, 0}, {73, [&] { return d.HasTiltCompensation(); }, 0},
+        {74, [&] { return d.SupportsCompassCalibration(); }, 0}, {75, [&] { return d.StartCompassCalibration(); }, 0},
+        {76, [&] { return d.CanCancelCompassCalibration(); }, 0}, {77, [&] { return d.CancelCompassCalibration(); }, 0},
+        {78, [&] { return d.CompassCalibrationNeedsFinish(); }, 0}, {79, [&] { return d.FinishCalibration(); }, 0},
+        {80, [&] { return d.GetCompassCalibrationProgress(&i, &i); }, 0},
+        {81, [&] { return d.AppliesDeclinationItself(); }, 0},
+        {82, [&] { int v = 2; return d.ProcessReceivedData("$GPGGA", 6, &v) * 10 + v; }, 2},
+        {83, [&] { return d.AuxCommandA(1, 2); }, 0}, {84, [&] { return d.AuxCommandB(); }, 0},
+        {85, [&] { return d.AuxCommandC(); }, 0}, {86, [&] { return d.GetAuxState(); }, 0},
+    };
+    ASSERT_EQ(table.size(), 86u); // slot 0, the destructor, runs at the end
+    for (const Slot& sl : table)
+        EXPECT_EQ(sl.call(), sl.expected) << "slot " << sl.slot;
+    // Without OpenSession the connection fails.
+    ServicesGuard guard;
+    config.WorkingProfile.Mode = 4;
+    config.WorkingProfile.Port.Port = 999; // no such device
+    config.WorkingProfile.Port.Baud = 9600;
+    EXPECT_EQ(d.StartConnectThread(1, QString()), 0);
+    EXPECT_EQ(d.IsDataFlowing(), 1);
+}
+
+// ------------------------------------------------------------ send and wait
+
+class SendFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGPSSerial::SetSettleMilliseconds(0);
+        ASSERT_FALSE(rx.deviceName().isEmpty());
+        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
+        rx.listenAt(9600);
+        config.WorkingProfile.Mode = 4;
+        config.WorkingProfile.Port.Port = kPort;
+        config.WorkingProfile.Port.Baud = 9600;
+        driverServices().saveSettings = [this] { ++saves; return 1; };
+        driverServices().postToolBarMove = [this] { ++moves; };
+    }
+    void TearDown() override { IoSerialPort::SetDevicePath(kPort, QString()); }
+    void open(TextDriver& d)
+    {
+        d.Port().InactivityCheck = 0;
+        ASSERT_EQ(d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    }
+
+    ServicesGuard guard;
+    ScriptedReceiver rx;
+    CGPSConfig config;
+    std::atomic<int> saves{0};
+    std::atomic<int> moves{0};
+};
+
+TEST_F(SendFixture, VerdictsAndTriesDecideTheResultCode)
+{
+    struct Case { const char* name; QList<QByteArray> replies; int wait; int tries; int code; int written; };
+    const Case cases[] = {
+        {"accepted", {"OK"}, 2, 1, 0, 1},
+        {"refused on the only try", {"NO"}, 2, 1, 1, 1},
+        {"refused twice, then accepted", {"NO", "NO", "OK"}, 2, 3, 0, 3},
+        {"silent receiver", {}, 1, 2, 2, 2},
+        {"tries 0: nothing written", {"OK"}, 2, 0, 2, 0},
+        {"wait 0: written once per try, no answer awaited", {}, 0, 3, 2, 3},
+    };
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    int n = 0;
+    for (const Case& c : cases) {
+        const QByteArray cmd = "CMD" + QByteArray::number(++n);
+        rx.script(cmd, c.replies);
+        EXPECT_EQ(d.SendCommand((cmd + "\r\n").constData(), 0, c.wait, c.tries, 10), c.code) << c.name;
+        // Replies still travelling are drained before the next case.
+        rx.script("SYNC", {"OK"});
+        EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
+        EXPECT_EQ(rx.timesReceived(cmd), c.written) << c.name;
+    }
+}
+
+TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)
+{
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    const QByteArray big(2001, 'A');
+    EXPECT_EQ(d.SendCommand(big.constData(), int(big.size()), 1, 1, 0), 2);
+    rx.script("SYNC", {"OK"});
+    EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(rx.received(), QList<QByteArray>{"SYNC"});
+}
+
+TEST_F(SendFixture, LongWaitProducesNoInactivityNoticeAndRestoresTheSwitch)
+{
+    rx.script("SLOW", {});
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    d.Port().InactivitySeconds = 1;
+    d.Port().InactivityCheck = 1;
+    EXPECT_EQ(d.SendCommand("SLOW\r\n", 0, 3, 1, 0), 2);
+    EXPECT_EQ(d.IsDataFlowing(), 1);
+    EXPECT_EQ(d.Port().InactivityCheck.load(), 1);
+}
+
+TEST_F(SendFixture, PortDyingMidCommandEndsItWithNoAnswerAndDropsTheDataFlow)
+{
+    rx.script("WAIT", {});
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    std::latch written(1);
+    std::thread killer([&] {
+        written.wait();
+        rx.hangUp();
+    });
+    rx.script("PING", {"OK"});
+    written.count_down();
+    EXPECT_EQ(d.SendCommand("WAIT\r\n", 0, 30, 1, 0), 2);
+    killer.join();
+    EXPECT_EQ(d.IsDataFlowing(), 0);
+    EXPECT_GE(moves.load(), 1);
+}
+
+TEST_F(SendFixture, CredentialsAreMaskedInTheTraceAndTheTraceIsOwnerOnly)
+{
+    qvtest::TempFolder dir;
+    rx.script("APN secret42", {"OK"});
+    rx.start();
+    CGPSSerial::SetTraceSetting(1);
+    {
+        TextDriver d(&config);
+        d.Port().SetTracePath(dir.file("TraceGNSS.txt"));
+        open(d);
+        EXPECT_EQ(d.SendCommand("APN secret42\r\n", 0, 2, 1, 0, {"secret42"}), 0);
+        d.Port().Close();
+    }
+    CGPSSerial::SetTraceSetting(0);
+    const QByteArray trace = dir.read("TraceGNSS.txt");
+    EXPECT_TRUE(trace.contains("APN ")) << trace.constData();
+    EXPECT_FALSE(trace.contains("secret42"));
+    EXPECT_EQ(QFile::permissions(dir.file("TraceGNSS.txt")) & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+// ------------------------------------------------------------ automatic baud
+
+TEST_F(SendFixture, AutomaticBaudFindsTheReceiverAndRecordsTheRateInUse)
+{
+    struct Case {
+        const char* name; int profileBaud; QList<QByteArray> baudReplies; int expected; int listensAfter; int connects;
+    };
+    const Case cases[] = {
+        {"detect only", 0, {}, 38400, 38400, 1},
+        {"switch-over accepted", 1, {"@SWITCH 115200"}, 115200, 115200, 1},
+        {"switch refused: the detected rate stays", 1, {"NO"}, 38400, 38400, 1},
+        {"receiver lost at a rate we do not follow", 1, {"@SWITCH 57600"}, 1, 57600, 0},
+    };
+    rx.script("HELLO", {"OK"});
+    rx.start();
+    for (const Case& c : cases) {
+        rx.listenAt(38400);
+        rx.script("BAUD 115200", c.baudReplies);
+        config.WorkingProfile.Port.Baud = c.profileBaud;
+        config.CurrentModel.SwitchBaud = 115200;
+        config.CurrentModel.RawLoggingKind = 0;
+        driverServices().instrumentType = [] { return 16; };
+        const int before = saves;
+        TextDriver d(&config);
+        EXPECT_EQ(d.StartConnectThread(1, QString()), c.connects) << c.name;
+        EXPECT_EQ(config.WorkingProfile.Port.Baud, c.expected) << c.name;
+        EXPECT_EQ(rx.listening(), c.listensAfter) << c.name;
+        EXPECT_EQ(saves - before, c.connects) << c.name;
+        d.Port().Close();
+    }
+}
+
+TEST_F(SendFixture, NoAnsweringRateEndsTheConnectWithAnError)
+{
+    rx.listenAt(4800);
+    rx.start(); // HELLO unscripted: nobody answers
+    config.WorkingProfile.Port.Baud = 0;
+    QString error;
+    driverServices().endWait = [&](const QString& e) { error = e; };
+    TextDriver d(&config);
+    EXPECT_EQ(d.StartConnectThread(1, QString()), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(config.WorkingProfile.Port.Baud, 0);
+    EXPECT_EQ(rx.timesReceived("HELLO"), 6);
+}
+
+TEST_F(SendFixture, DemoProfilePlaysBackTheDemoFileOrFailsWithoutIt)
+{
+    qvtest::TempFolder dir;
+    driverServices().programFolder = [&] { return dir.path(); };
+    driverServices().instrumentType = [] { return 16; };
+    config.WorkingProfile.Mode = 32;
+    config.CurrentModel.RawLoggingKind = 0;
+    TextDriver missing(&config);
+    EXPECT_EQ(missing.StartConnectThread(1, QString()), 0);
+    dir.write("DemoNMEA.txt", "OK\r\n");
+    TextDriver d(&config);
+    EXPECT_EQ(d.StartConnectThread(1, QString()), 1);
+}
+
+// ------------------------------------------------------------ reader thread
+
+TEST_F(SendFixture, InactivityTakesTheReceiverOfflineAndTheNextFrameBringsItBack)
+{
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    d.Port().InactivitySeconds = 1;
+    d.Port().InactivityCheck = 1;
+    // The silent wait outlasts the inactivity period without the long-wait
+    // switch (wait 1 is not above 1 s).
+    for (int i = 0; i < 5 && d.IsDataFlowing(); ++i)
+        d.SendCommand("X\r\n", 0, 1, 1, 0);
+    EXPECT_EQ(d.IsDataFlowing(), 0);
+    const int offline = moves;
+    rx.script("BACK", {"OK"});
+    EXPECT_EQ(d.SendCommand("BACK\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(d.IsDataFlowing(), 1);
+    EXPECT_GE(moves - offline, 2); // back online, then the handled frame
+}
+
+TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
+{
+    struct RadioDriver : TextDriver {
+        using TextDriver::TextDriver;
+        int ParseRadioReply(const char* frame, int length, int* verdict) override
+        {
+            if (QByteArray(frame, length) != "RADIO")
+                return 0;
+            *verdict = 0;
+            return 1;
+        }
+    };
+    rx.script("R", {"RADIO"});
+    rx.script("D", {"OK"});
+    rx.start();
+    RadioDriver d(&config);
+    open(d);
+    d.m_ReaderRoute = 1;
+    const int before = moves;
+    EXPECT_EQ(d.SendCommand("R\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(d.SendCommand("D\r\n", 0, 1, 1, 0), 2); // the driver parser is not asked
+    EXPECT_EQ(moves.load(), before);
+    d.m_ReaderRoute = 0;
+    EXPECT_EQ(d.SendCommand("D\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(moves - before, 1);
+}
+
+TEST_F(SendFixture, CyclicCommandsRepeatUntilStopped)
+{
+    rx.script("POLL", {"OK"});
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    const char* commands[8] = {"POLL\r\n", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const int lengths[8] = {6, 0, 0, 0, 0, 0, 0, 0};
+    const int tooLong[8] = {2001, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(d.SetCycleCommands(commands, tooLong), 0);
+    ASSERT_EQ(d.SetCycleCommands(commands, lengths), 1);
+    ASSERT_EQ(d.StartCycleCommands(20, -1), 1);
+    const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+    while (rx.timesReceived("POLL") < 3 && G2DataSatelliteList::TickCount() - t0 < 10000)
+        std::this_thread::yield();
+    EXPECT_EQ(d.StopCycleCommands(), 1);
+    const int sent = rx.timesReceived("POLL");
+    EXPECT_GE(sent, 3);
+    rx.script("SYNC", {"OK"});
+    EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(rx.timesReceived("POLL"), sent); // nothing after the stop
+}
+
+// ---------------------------------------------------------------- publishing
+
+TEST(DriverPublishing, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsTheLast)
+{
+    ServicesGuard guard;
+    double north = 1000;
+    driverServices().wgsToGrid = [&](double, double, double, double* n, double* e, double* z) {
+        *n = north;
+        *e = 500;
+        *z = 10;
+        return 1;
+    };
+    CGPSConfig config;
+    BareDriver d(&config);
+    d.m_Working.m_Position.m_SolutionType = G2SolRtkFixed;
+    d.PublishPosition(1, 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_EQ(out.m_Position.m_Speed, 0);
+    EXPECT_EQ(out.m_Position.m_Course, 0);
+    EXPECT_EQ(out.m_Position.m_Cart.m_North, 1000);
+    // Wait for the tick to move on, without sleeping blindly.
+    const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+    while (G2DataSatelliteList::TickCount() - t0 < 50)
+        std::this_thread::yield();
+    north = 1001;
+    d.PublishPosition(1, 0);
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_GT(out.m_Position.m_Speed, 0);
+    EXPECT_LE(out.m_Position.m_Speed, 1.0 / 0.05);
+    EXPECT_NEAR(out.m_Position.m_Course, 0.0, 1e-9);
+    // A publication in the same millisecond as the one before keeps that
+    // speed and course instead of dividing by zero.
+    bool sameMillisecond = false;
+    for (int i = 0; i < 1000 && !sameMillisecond; ++i) {
+        north += 1;
+        const std::uint32_t first = G2DataSatelliteList::TickCount();
+        d.PublishPosition(1, 0);
+        ASSERT_EQ(d.GetData(out), 1);
+        const double kept = out.m_Position.m_Speed;
+        const double keptCourse = out.m_Position.m_Course;
+        north += 5;
+        d.PublishPosition(1, 0);
+        if (G2DataSatelliteList::TickCount() != first)
+            continue;
+        sameMillisecond = true;
+        ASSERT_EQ(d.GetData(out), 1);
+        EXPECT_EQ(out.m_Position.m_Speed, kept);
+        EXPECT_EQ(out.m_Position.m_Course, keptCourse);
+    }
+    EXPECT_TRUE(sameMillisecond);
+}
+
+TEST(DriverPublishing, OutsideTheRangeStoresNoGridPosition)
+{
+    ServicesGuard guard;
+    driverServices().wgsToGrid = [](double, double, double, double* n, double* e, double* z) {
+        *n = 7;
+        *e = 8;
+        *z = 9;
+        return 2;
+    };
+    CGPSConfig config;
+    BareDriver d(&config);
+    d.m_Working.m_Position.m_Geod.m_Lat = 80;
+    d.PublishPosition(1, 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_EQ(out.m_Position.m_Cart.m_ConvertResult, 2);
+    EXPECT_EQ(out.m_Position.m_Cart.m_North, 0);
+    EXPECT_EQ(out.m_Position.m_Cart.m_East, 0);
+    EXPECT_EQ(out.m_Position.m_Speed, -99); // no grid point, no derived speed
+}
+
+TEST(DriverPublishing, ModeZeroKeepsTheSolutionAndTakesTheRest)
+{
+    ServicesGuard guard;
+    int notified = 0;
+    driverServices().onPositionPublished = [&](const G2Data&, int, int) { ++notified; };
+    CGPSConfig config;
+    BareDriver d(&config);
+    d.m_Working.m_Position.m_Geod.m_Lat = 48.5;
+    d.m_Working.m_Position.m_SolutionType = G2SolRtkFixed;
+    d.PublishPosition(1, 0);
+    d.m_Working.m_Position.m_Geod.m_Lat = 10;
+    d.m_Working.m_Position.m_SolutionType = G2SolNone;
+    d.m_Working.m_Satellites.m_Pdop = 2.5;
+    d.PublishPosition(0, 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_EQ(out.m_Position.m_Geod.m_Lat, 48.5);
+    EXPECT_EQ(out.m_Position.m_SolutionType, G2SolRtkFixed);
+    EXPECT_EQ(out.m_Satellites.m_Pdop, 2.5);
+    EXPECT_EQ(notified, 1);
+}
+
+TEST(DriverPublishing, PublishingWhileTwoThreadsCopyKeepsEveryCopyWhole)
+{
+    CGPSConfig config;
+    BareDriver d(&config);
+    std::atomic<bool> done{false};
+    std::latch go(3);
+    std::atomic<int> torn{0};
+    auto reader = [&] {
+        go.arrive_and_wait();
+        G2Data out;
+        while (!done)
+            if (d.GetData(out) == 1 && out.m_Position.m_Geod.m_Lat != out.m_Position.m_Geod.m_Lon)
+                ++torn;
+    };
+    std::thread a(reader), b(reader);
+    go.arrive_and_wait();
+    for (int i = 0; i < 2000; ++i) {
+        d.m_Working.m_Position.m_Geod.m_Lat = i;
+        d.m_Working.m_Position.m_Geod.m_Lon = i;
+        d.PublishPosition(0, 0);
+        d.PublishPosition(1, 0);
+    }
+    done = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(torn.load(), 0);
+}
+
+// --------------------------------------------------------------- raw logging
+
+TEST(DriverRawLogging, NotesFollowWhatTheReceiverAccepted)
+{
+    ServicesGuard guard;
+    QStringList notes;
+    driverServices().writeRawNote = [&](const QString& t) { notes << t; return 1; };
+    CGPSConfig config;
+    TextDriver d(&config);
+    EXPECT_EQ(d.IsRawLogging(), 1);
+    EXPECT_EQ(d.IsRawLogging(), 1);
+    EXPECT_EQ(d.asked, 1);
+
+    EXPECT_EQ(d.StartRawLoggingWithNote(QStringLiteral("PT01"), 16, 0), 1);
+    QString file;
+    d.GetRawLogFile(file);
+    EXPECT_EQ(file, "PT01");
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0], "GNSS Raw Data Logging Started: File=PT01,Rate=1000mSec");
+
+    d.stopResult = 0;
+    EXPECT_EQ(d.StopRawLoggingWithNote(QStringLiteral("PT01")), 0);
+    EXPECT_EQ(d.IsRawLogging(), 1);
+    EXPECT_EQ(notes.size(), 1);
+
+    d.stopResult = 1;
+    EXPECT_EQ(d.StopRawLoggingWithNote(QStringLiteral("PT01")), 1);
+    EXPECT_EQ(d.IsRawLogging(), 0);
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[1], "GNSS Raw Data Logging Stopped: File=PT01");
+
+    EXPECT_EQ(d.StartRawLoggingWithNote(QString(100, 'A'), 16, 0), 0);
+    EXPECT_EQ(notes.size(), 2);
+    d.startResult = 0;
+    EXPECT_EQ(d.StartRawLoggingWithNote(QStringLiteral("PT02"), 16, 0), 0);
+    EXPECT_EQ(d.IsRawLogging(), 0);
+    EXPECT_EQ(d.asked, 1);
+    d.SetRawLoggingState(0);
+    EXPECT_EQ(d.IsRawLogging(), 0);
+    EXPECT_EQ(d.asked, 1);
+}
+
+// ------------------------------------------------------------ NMEA satellites
+
+TEST(DriverSatellites, GsvGroupAndGsaBuildThePublishedSky)
+{
+    CGPSConfig config;
+    BareDriver d(&config);
+    int verdict = 2;
+    EXPECT_EQ(d.ParseGsaGsv("$GPGSA,A,3,04,40,70,,,,,,,,,,2.5,1.3,2.1*39", 0, &verdict), 1);
+    EXPECT_EQ(verdict, 0);
+    const char* group[] = {
+        "$GPGSV,3,1,10,04,40,083,46,40,30,200,40,70,11,300,35,200,10,010,20*7F",
+        "$GPGSV,3,2,10,05,,083,46,06,12,100,,07,13,101,30,08,14,102,31*7F",
+        "$GPGSV,3,3,10,09,15,103,32,10,16,104,33,11,17,105*7F",
+    };
+    verdict = 2;
+    EXPECT_EQ(d.ParseGsaGsv(group[0], 0, &verdict), 0);
+    EXPECT_EQ(d.ParseGsaGsv(group[1], 0, &verdict), 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_EQ(out.m_Satellites.GetCount(G2SysAll), 0); // not yet published
+    EXPECT_EQ(d.ParseGsaGsv(group[2], 0, &verdict), 1);
+    EXPECT_EQ(verdict, 0);
+    ASSERT_EQ(d.GetData(out), 1);
+    const G2DataSatelliteList& sky = out.m_Satellites;
+    // 10 blocks: one without elevation skipped, 11 has no signal but counts.
+    EXPECT_EQ(sky.GetCount(G2SysAll), 10);
+    EXPECT_EQ(sky.GetCount(G2SysGlonass), 1);
+    EXPECT_EQ(sky.GetCount(G2SysSbas), 1);
+    EXPECT_EQ(sky.GetCount(G2SysNone), 1);
+    EXPECT_EQ(sky.m_Pdop, 2.5);
+    EXPECT_EQ(sky.m_SatsUsed, 3);
+    struct Want { int prn; int system; int used; };
+    const Want wants[] = {{4, G2SysGps, 1}, {127, G2SysSbas, 1}, {70, G2SysGlonass, 1},
+                          {200, G2SysNone, 0}, {6, G2SysGps, 0}};
+    for (const Want& w : wants) {
+        bool found = false;
+        for (int i = 0; i < sky.GetCount(G2SysAll); ++i) {
+            const G2DataSatellite* s = sky.GetAt(i);
+            if (s->m_Prn == w.prn) {
+                found = true;
+                EXPECT_EQ(s->m_System, w.system) << w.prn;
+                EXPECT_EQ(s->m_Used, w.used) << w.prn;
+            }
+        }
+        EXPECT_TRUE(found) << w.prn;
+    }
+}
+
+TEST(DriverSatellites, MalformedSentencesChangeNothing)
+{
+    CGPSConfig config;
+    BareDriver d(&config);
+    const char* bad[] = {"", "$GPGSV", "$GPGSV,1,1", "$GPGSV,,,5,04,40,083,46", "$GPXXX,1,1,1"};
+    for (const char* s : bad) {
+        int verdict = 2;
+        EXPECT_EQ(d.ParseGsaGsv(QString::fromLatin1(s), 7, &verdict), 7) << s;
+        EXPECT_EQ(verdict, 2) << s;
+    }
+}
+
+TEST(DriverSatellites, AccumulatorsKeepTheirBounds)
+{
+    DataGSA gsa;
+    for (int i = 0; i < 40; ++i)
+        gsa.Add(i + 1);
+    EXPECT_EQ(gsa.GetCount(), DataGSA::kCapacity);
+    EXPECT_EQ(gsa.GetAt(29), 30);
+    EXPECT_EQ(gsa.GetAt(30), 0);
+    DataGSV gsv;
+    EXPECT_EQ(gsv.IsNewestSystem(G2SysGps), 1);
+    EXPECT_EQ(gsv.IsNewestSystem(G2SysGlonass), 0);
+    gsv.MarkSystem(G2SysGps);
+    gsv.MarkSystem(G2SysGlonass);
+    EXPECT_EQ(gsv.IsNewestSystem(G2SysGlonass), 1);
+    EXPECT_EQ(gsv.IsNewestSystem(G2SysGps), 0);
+}
+
+// ------------------------------------------------------------- small helpers
+
+TEST(DriverHelpers, SatelliteSystemsAndProfileDevice)
+{
+    ServicesGuard guard;
+    int saved = 0;
+    driverServices().saveSettings = [&] { ++saved; return 1; };
+    CGPSConfig config;
+    BareDriver d(&config);
+    struct Case { int have; int mask; int expected; };
+    const Case cases[] = {{0, 0, 1}, {8, 0, 0}, {8 | 16, 8, 1}, {8, 8 | 16, 0}, {0, 8, 0}};
+    for (const Case& c : cases) {
+        d.m_AdditionalSystems = c.have;
+        EXPECT_EQ(d.HasSatelliteSystems(c.mask), c.expected) << c.have << " " << c.mask;
+    }
+    EXPECT_EQ(d.StoreProfileDevice("MOUNT1", 2, 1), 1);
+    EXPECT_STREQ(config.WorkingProfile.NTRIP.CasterMountpoint, "MOUNT1");
+    EXPECT_EQ(config.WorkingProfile.NTRIP.CasterFormat, 2);
+    EXPECT_EQ(config.WorkingProfile.Correction.Message, 2);
+    EXPECT_EQ(config.WorkingProfile.NTRIP.CasterNMEA, 1);
+    const std::string tooLong(100, 'M');
+    EXPECT_EQ(d.StoreProfileDevice(tooLong.c_str(), 4, 0), 0);
+    EXPECT_STREQ(config.WorkingProfile.NTRIP.CasterMountpoint, "MOUNT1");
+    EXPECT_EQ(saved, 1);
+
+    struct Sink : G2RtcmInput {
+        QByteArray got;
+        void InputData(const char* b, int n) override { got.append(b, n); }
+    } sink;
+    EXPECT_EQ(d.ForwardRtcmTransformation("\xD3\x00", 2), 1);
+    d.SetRtcmInput(&sink);
+    EXPECT_EQ(d.ForwardRtcmTransformation("\xD3\x00", 2), 1);
+    EXPECT_EQ(sink.got, QByteArray("\xD3\x00", 2));
+}
+
+// ----------------------------------------------------------------- forwarder
+
+TEST(SerialForwarder, RealCorrectionStreamReachesTheReceiverUnchanged)
+{
+    const QString path = qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray stream = f.read(64 * 1024);
+    ASSERT_GT(stream.size(), 1000);
+
+    CGPSSerial::SetSettleMilliseconds(0);
+    int inM, inS, outM, outS;
+    char inName[256], outName[256];
+    ASSERT_EQ(openpty(&inM, &inS, inName, nullptr, nullptr), 0);
+    ASSERT_EQ(openpty(&outM, &outS, outName, nullptr, nullptr), 0);
+    IoSerialPort::SetDevicePath(kForwardPort, QString::fromLocal8Bit(inName));
+    IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(outName));
+    QByteArray got;
+    {
+        CGPSConfig config;
+        BareDriver d(&config);
+        d.Port().InactivityCheck = 0;
+        ASSERT_EQ(d.Port().Open(kPort, 115200, 8, 1, 0, 0, 1, 0, nullptr), 1);
+        ASSERT_EQ(d.SerialForwarder().Start(kForwardPort, 38400, 8, 1, 0, {}, {}, {}, 1), 1);
+        std::thread feeder([&] {
+            for (qsizetype at = 0; at < stream.size(); at += 700)
+                (void)!::write(inM, stream.constData() + at, size_t(std::min<qsizetype>(700, stream.size() - at)));
+        });
+        while (got.size() < stream.size()) {
+            pollfd p{outM, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                break;
+            char buf[4096];
+            const ssize_t n = ::read(outM, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+        feeder.join();
+        d.SerialForwarder().Stop();
+        EXPECT_EQ(d.SerialForwarder().IsForwarding(), 0);
+    }
+    IoSerialPort::SetDevicePath(kPort, QString());
+    IoSerialPort::SetDevicePath(kForwardPort, QString());
+    for (int fd : {inM, inS, outM, outS})
+        ::close(fd);
+    EXPECT_EQ(got.size(), stream.size());
+    EXPECT_TRUE(got == stream);
+
+    // An independent decoder reads the same observations from both streams.
+    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
+        return;
+    qvtest::TempFolder dir;
+    auto decode = [&](const QString& name, const QByteArray& bytes) {
+        dir.write(name + QStringLiteral(".rtcm3"), bytes);
+        QProcess p;
+        p.start(QStringLiteral("convbin"), {QStringLiteral("-r"), QStringLiteral("rtcm3"), QStringLiteral("-tr"),
+                                            QStringLiteral("2012/10/14"), QStringLiteral("00:00:00"),
+                                            QStringLiteral("-o"), dir.file(name + QStringLiteral(".obs")),
+                                            dir.file(name + QStringLiteral(".rtcm3"))});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        QByteArray obs;
+        for (const QByteArray& line : dir.read(name + QStringLiteral(".obs")).split('\n'))
+            if (!line.contains("PGM / RUN BY") && !line.contains("COMMENT"))
+                obs += line + '\n';
+        return obs;
+    };
+    const QByteArray sent = decode(QStringLiteral("sent"), stream);
+    EXPECT_GT(sent.count('>'), 10); // epochs were decoded
+    EXPECT_EQ(decode(QStringLiteral("forwarded"), got), sent);
+}
+
+// ------------------------------------------------- satellites against gpsd
+
+namespace {
+
+int freeTcpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// "prn:used" of every satellite, sorted: one sky picture.
+QString signature(QList<QPair<int, bool>> sats)
+{
+    std::sort(sats.begin(), sats.end());
+    QStringList parts;
+    for (const auto& s : sats)
+        parts << QStringLiteral("%1:%2").arg(s.first).arg(s.second ? 1 : 0);
+    return parts.join(u' ');
+}
+
+} // namespace
+
+TEST(DriverSatellites, SkyOfARealLogMatchesGpsd)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gpsfake")).isEmpty())
+        GTEST_SKIP() << "gpsfake (package gpsd-clients) is not installed";
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/ubx_20080526.ubx")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    static const QRegularExpression re(QStringLiteral("\\$GP[A-Z]{3},[^*\\r\\n$]*\\*[0-9A-F]{2}"));
+    QStringList sentences;
+    for (auto it = re.globalMatch(QString::fromLatin1(raw)); it.hasNext() && sentences.size() < 400;)
+        sentences << it.next().captured(0);
+    ASSERT_EQ(sentences.size(), 400);
+
+    // Ours: the sky published at the end of each GSV group.
+    QSet<QString> ours;
+    {
+        CGPSConfig config;
+        BareDriver d(&config);
+        for (const QString& s : sentences) {
+            if (!s.startsWith(u"$GPGSV") && !s.startsWith(u"$GPGSA"))
+                continue;
+            int verdict = 2;
+            if (d.ParseGsaGsv(s, 0, &verdict) != 1 || !s.startsWith(u"$GPGSV"))
+                continue;
+            G2Data out;
+            ASSERT_EQ(d.GetData(out), 1);
+            QList<QPair<int, bool>> sats;
+            for (int i = 0; i < out.m_Satellites.GetCount(G2SysAll); ++i) {
+                const G2DataSatellite* sat = out.m_Satellites.GetAt(i);
+                sats.append({sat->m_Prn, sat->m_Used != 0});
+            }
+            ours.insert(signature(sats));
+        }
+    }
+    ASSERT_FALSE(ours.isEmpty());
+
+    // gpsd's SKY reports of the same sentences, once it has seen a GSA.
+    qvtest::TempFolder dir;
+    dir.write(QStringLiteral("log.nmea"), (sentences.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    QProcess fake;
+    fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-q"),
+                                            QStringLiteral("-c"), QStringLiteral("0.005"), QStringLiteral("-P"),
+                                            QString::number(freeTcpPort()), dir.file(QStringLiteral("log.nmea"))});
+    ASSERT_TRUE(fake.waitForFinished(50000));
+    QSet<QString> theirs;
+    for (const QByteArray& line : fake.readAllStandardOutput().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value(u"class").toString() != u"SKY" || o.value(u"uSat").toInt() == 0)
+            continue;
+        QList<QPair<int, bool>> sats;
+        for (const QJsonValue v : o.value(u"satellites").toArray()) {
+            const QJsonObject s = v.toObject();
+            // gpsd numbers SBAS by its svid (PRN + 87), as we do.
+            const int prn = s.value(u"gnssid").toInt() == 1 ? s.value(u"svid").toInt() : s.value(u"PRN").toInt();
+            sats.append({prn, s.value(u"used").toBool()});
+        }
+        theirs.insert(signature(sats));
+    }
+    ASSERT_FALSE(theirs.isEmpty()) << "gpsfake gave no sky reports";
+    for (const QString& sky : theirs)
+        EXPECT_TRUE(ours.contains(sky)) << "gpsd sky not published by us: " << sky.toStdString();
+}

@@ -1,0 +1,121 @@
+#include "support/ScriptedReceiver.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+int baudOf(speed_t s)
+{
+    switch (s) {
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+    }
+}
+} // namespace
+
+ScriptedReceiver::ScriptedReceiver()
+{
+    char name[256] = {};
+    if (openpty(&m_master, &m_slave, name, nullptr, nullptr) == 0)
+        m_name = name;
+}
+
+ScriptedReceiver::~ScriptedReceiver()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+void ScriptedReceiver::script(const QByteArray& command, const QList<QByteArray>& replies)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_script[command] = replies;
+}
+
+void ScriptedReceiver::start()
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+void ScriptedReceiver::hangUp()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    ::close(m_master);
+    m_master = -1;
+    ::close(m_slave);
+    m_slave = -1;
+}
+
+QList<QByteArray> ScriptedReceiver::received() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_received;
+}
+
+int ScriptedReceiver::timesReceived(const QByteArray& command) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return int(m_received.count(command));
+}
+
+int ScriptedReceiver::lineSpeed() const
+{
+    termios t{};
+    if (tcgetattr(m_slave, &t) != 0)
+        return 0;
+    return baudOf(cfgetospeed(&t));
+}
+
+void ScriptedReceiver::run()
+{
+    QByteArray pending;
+    while (!m_stop) {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        char buf[512];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0)
+            continue;
+        pending.append(buf, n);
+        qsizetype eol;
+        while ((eol = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(eol).trimmed();
+            pending.remove(0, eol + 1);
+            QByteArray reply;
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                m_received.append(line);
+                if (lineSpeed() != m_listen.load())
+                    continue;
+                auto it = m_script.find(line);
+                if (it == m_script.end() || it->isEmpty())
+                    continue;
+                reply = it->size() > 1 ? it->takeFirst() : it->first();
+            }
+            int switchTo = 0;
+            if (reply.startsWith("@SWITCH ")) {
+                switchTo = reply.mid(8).toInt();
+                reply = "OK";
+            }
+            reply += "\r\n";
+            (void)!::write(m_master, reply.constData(), size_t(reply.size()));
+            if (switchTo)
+                m_listen = switchTo;
+        }
+    }
+}

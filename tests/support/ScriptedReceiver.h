@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A receiver played by a script on the far side of a pseudo-terminal. It
+// takes text lines and answers from a per-command list of replies (the last
+// one repeats), but only while the line runs at the speed it listens at.
+// A reply "@SWITCH <baud>" answers "OK" and then listens at that baud.
+class ScriptedReceiver
+{
+public:
+    ScriptedReceiver();
+    ~ScriptedReceiver();
+    ScriptedReceiver(const ScriptedReceiver&) = delete;
+    ScriptedReceiver& operator=(const ScriptedReceiver&) = delete;
+
+    // The device path the driver opens.
+    QByteArray deviceName() const { return m_name; }
+    int masterFd() const { return m_master; }
+    void listenAt(int baud) { m_listen = baud; }
+    int listening() const { return m_listen.load(); }
+    void script(const QByteArray& command, const QList<QByteArray>& replies);
+    void start();
+    // Drops the line: the driver's side sees the port die.
+    void hangUp();
+    // Every line received, whatever the speed.
+    QList<QByteArray> received() const;
+    int timesReceived(const QByteArray& command) const;
+
+private:
+    void run();
+    int lineSpeed() const;
+
+    int m_master = -1;
+    int m_slave = -1;
+    QByteArray m_name;
+    std::atomic<int> m_listen{9600};
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    QMap<QByteArray, QList<QByteArray>> m_script;
+    QList<QByteArray> m_received;
+    std::thread m_thread;
+};
