@@ -81,15 +81,16 @@ int CRTCMDatumShift::Set(const RtcmDatumValues& v)
         return 0;
     CsDatum src = datumRecord(v.as, v.bs);
     CsDatum dst = datumRecord(v.at, v.bt);
-    // The library's records describe the shift to WGS 84; the target's is
-    // the reverse of the message's.
-    dst.delta_X = -v.dX;
-    dst.delta_Y = -v.dY;
-    dst.delta_Z = -v.dZ;
-    dst.rot_X = -v.R1;
-    dst.rot_Y = -v.R2;
-    dst.rot_Z = -v.R3;
-    dst.bwscale = -v.dS;
+    // The library's records hold each datum's shift to a common frame; the
+    // message's shift goes on the source so that it is applied forward as
+    // sent (inverting its reverse differs by up to a centimetre).
+    src.delta_X = v.dX;
+    src.delta_Y = v.dY;
+    src.delta_Z = v.dZ;
+    src.rot_X = v.R1;
+    src.rot_Y = v.R2;
+    src.rot_Z = v.R3;
+    src.bwscale = v.dS;
     int text = 0;
     if (!m_Badekas && v.computation == 0) {
         text = 16637;
@@ -101,9 +102,9 @@ int CRTCMDatumShift::Set(const RtcmDatumValues& v)
         text = 16639;
         shift = CS_moInit(&src, &dst);
     } else if (m_Badekas && v.computation == 3) {
-        dst.xtra[0] = v.XP;
-        dst.xtra[1] = v.YP;
-        dst.xtra[2] = v.ZP;
+        src.xtra[0] = v.XP;
+        src.xtra[1] = v.YP;
+        src.xtra[2] = v.ZP;
         text = 16640;
         shift = CS_10pInit(&src, &dst);
     }
