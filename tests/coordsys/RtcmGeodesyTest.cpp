@@ -273,8 +273,9 @@ TEST_P(RtcmProjection, AgreesWithPeers)
             // GeographicLib's tools leave out the false origin; ConicProj
             // measures northing from the origin latitude.
             EXPECT_NEAR(e, geo[i][0] + c.falseEasting, 0.001) << c.name << " point " << i;
-            if (std::string(c.name) == "tmerc")
+            if (std::string(c.name) == "tmerc") {
                 EXPECT_NEAR(n, geo[i][1] + c.falseNorthing, 0.001) << c.name << " point " << i;
+            }
         }
     }
 }
