@@ -37,28 +37,9 @@ const std::vector<std::array<double, 3>>& positions()
     return pts;
 }
 
-DatumRaw shift()
-{
-    DatumRaw d;
-    d.computation = 1;
-    d.height = 1;
-    d.dx = -582000;
-    d.dy = -105000;
-    d.dz = -414000;
-    d.r1 = -51000;
-    d.r2 = -17500;
-    d.r3 = 153500;
-    d.ds = -829900;
-    d.as = rawMajor(6378137.0);
-    d.bs = rawMinor(6356752.314);
-    d.at = rawMajor(6377397.155);
-    d.bt = rawMinor(6356078.963);
-    return d;
-}
-
 void load(CRTCMTransformaitonMessages& set)
 {
-    feed(set, frame(datumBody(1021, shift())));
+    feed(set, frame(datumBody(1021, besselShift())));
     GridRaw g;
     g.origin1 = 50 * 7200;
     g.origin2 = 9 * 7200;

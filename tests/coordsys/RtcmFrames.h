@@ -44,7 +44,11 @@ private:
 // A whole frame around a body (message number first).
 inline std::vector<unsigned char> frame(const std::vector<unsigned char>& body)
 {
-    std::vector<unsigned char> f = {0xD3, (unsigned char)((body.size() >> 8) & 0x03), (unsigned char)(body.size() & 0xFF)};
+    std::vector<unsigned char> f;
+    f.reserve(body.size() + 6);
+    f.push_back(0xD3);
+    f.push_back((unsigned char)((body.size() >> 8) & 0x03));
+    f.push_back((unsigned char)(body.size() & 0xFF));
     f.insert(f.end(), body.begin(), body.end());
     const std::uint32_t crc = CRTCMTransformaitonMessages::Crc24q(f.data(), f.size());
     f.push_back((unsigned char)(crc >> 16));
@@ -81,6 +85,26 @@ inline std::vector<unsigned char> datumBody(int number, const DatumRaw& r)
 // Raw axes for an ellipsoid given in metres.
 inline std::uint64_t rawMajor(double a) { return std::uint64_t((a - 6370000.0) * 1000.0 + 0.5); }
 inline std::uint64_t rawMinor(double b) { return std::uint64_t((b - 6350000.0) * 1000.0 + 0.5); }
+
+// A seven-parameter shift from WGS 84 to a Bessel datum, heights shifted.
+inline DatumRaw besselShift()
+{
+    DatumRaw d;
+    d.computation = 1;
+    d.height = 1;
+    d.dx = -582000;   // mm
+    d.dy = -105000;
+    d.dz = -414000;
+    d.r1 = -51000;    // units of 0.00002"
+    d.r2 = -17500;
+    d.r3 = 153500;
+    d.ds = -829900;   // units of 0.00001 ppm
+    d.as = rawMajor(6378137.0);
+    d.bs = rawMinor(6356752.314);
+    d.at = rawMajor(6377397.155);
+    d.bt = rawMinor(6356078.963);
+    return d;
+}
 
 struct GridRaw
 {

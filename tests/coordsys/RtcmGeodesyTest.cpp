@@ -63,23 +63,12 @@ struct DatumCase
 
 DatumRaw datumFor(const DatumCase& c)
 {
-    DatumRaw r;
+    DatumRaw r = besselShift();
     r.computation = c.computation;
     r.height = c.height;
-    r.dx = -582000;    // -582 m
-    r.dy = -105000;
-    r.dz = -414000;
-    r.r1 = -51000;     // -1.02"
-    r.r2 = -17500;     // -0.35"
-    r.r3 = 153500;     // 3.07"
-    r.ds = -829900;    // -8.299 ppm
-    r.xp = 3941000000; // rotation origin near the points
+    r.xp = 3941000000;   // rotation origin near the points, mm
     r.yp = 693000000;
     r.zp = 4963000000;
-    r.as = rawMajor(kWgsA);
-    r.bs = rawMinor(kWgsB);
-    r.at = rawMajor(kBesselA);
-    r.bt = rawMinor(kBesselB);
     return r;
 }
 

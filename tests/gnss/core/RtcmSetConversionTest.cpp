@@ -23,16 +23,7 @@ TEST_F(PositionTest, ReceivedMessagesDriveTheConversion)
     positionServices().rtcmUse = [&] { return use; };
     positionServices().rtcmSource = [&]() -> RtcmTransformationSource* { return &source; };
 
-    DatumRaw d;
-    d.computation = 1;
-    d.height = 1;
-    d.dx = -582000;
-    d.dy = -105000;
-    d.dz = -414000;
-    d.as = rawMajor(6378137.0);
-    d.bs = rawMinor(6356752.314);
-    d.at = rawMajor(6377397.155);
-    d.bt = rawMinor(6356078.963);
+    const DatumRaw d = besselShift();
     feed(set, frame(datumBody(1021, d)));
     feed(set, frame(tmBody(1, 1, 0, rawAngle(9.0), rawScale(1.0), 3500000000, 0)));
 
