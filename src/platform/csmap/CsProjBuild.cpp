@@ -559,7 +559,13 @@ std::string shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod m
             x->flat = flatFromEcc(x->ecent);
     }
     std::string text = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad";
-    if (method == ShiftMethod::Molodensky) {
+    if (method == ShiftMethod::Molodensky && allZero(d)) {
+        // Straight to a target without a shift of its own: one step, as a
+        // chain through WGS 84 differs by millimetres.
+        text += " +step +proj=molodensky" + ellipsoidText(s.e_rad, s.flat) + " +da=" + num(d.e_rad - s.e_rad) +
+                " +df=" + num(d.flat - s.flat) + " +dx=" + num(s.delta_X) + " +dy=" + num(s.delta_Y) +
+                " +dz=" + num(s.delta_Z);
+    } else if (method == ShiftMethod::Molodensky) {
         bool ok = true;
         text += toWgs84Steps(s, method, ok);
         // The inverse of the target's own shift to WGS 84.
