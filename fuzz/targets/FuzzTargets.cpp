@@ -29,6 +29,7 @@ const std::vector<Entry>& Targets()
         {"frames", Frames},
         {"typed_entry", TypedEntry},
         {"cs_dictionary", CsDictionary},
+        {"rtcm_frames", RtcmFrames},
     };
     return all;
 }

@@ -46,5 +46,6 @@ int Sourcetable(const std::uint8_t* data, std::size_t size);
 int Frames(const std::uint8_t* data, std::size_t size);
 int TypedEntry(const std::uint8_t* data, std::size_t size);
 int CsDictionary(const std::uint8_t* data, std::size_t size);
+int RtcmFrames(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

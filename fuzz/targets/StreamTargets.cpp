@@ -1,5 +1,6 @@
 // Bytes from receivers, casters and the user: sentences, binary records,
 // source tables, channel frames and typed entries.
+#include "coordsys/RTCMTransformation.h"
 #include "FuzzTargets.h"
 
 #include <QStringList>
@@ -107,6 +108,24 @@ int Sourcetable(const std::uint8_t* data, std::size_t size)
         G2DataNTRIPMountpoint m;
         m.ParseSourcetableEntry(QString::fromUtf8(line).trimmed());
     }
+    return 0;
+}
+
+int RtcmFrames(const std::uint8_t* data, std::size_t size)
+{
+    // Network bytes in two feeds, so frames split across calls are met too;
+    // then everything that reads the decoded set.
+    CRTCMTransformaitonMessages set;
+    const int half = int(size / 2);
+    set.InputData(data, half);
+    set.InputData(data + half, int(size) - half);
+    QString text;
+    set.GetTargetSystemText(text);
+    set.GetDatumShiftText(text);
+    set.GetHorizontalResidualText(text);
+    set.GetVerticalResidualText(text);
+    set.GetProjectionText(text);
+    set.IsMessageUtilized(0x7f);
     return 0;
 }
 
