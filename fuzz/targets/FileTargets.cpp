@@ -90,7 +90,7 @@ int ProjectIni(const std::uint8_t* data, std::size_t size)
     CProjectFiles files;
     files.SetProjectFile(folder);
     CSurveyUtility units;
-    ProjectJobRecord job;
+    DuzJobInfo job;
     ProjectGrid grid;
     CProjectLayers layers;
     CProjectGroupCodes codes;
