@@ -95,6 +95,9 @@ struct RawAntenna
 {
     int hasAntenna = 0;
     int hasMark = 0;
+    // 0 when the height could not be reduced: the note then shows no height
+    // rather than a 0.000 that reads as measured.
+    int hasHeight = 1;
     QString description;
     double arpVerticalMm = 0.0;
     double arpHorizontalMm = 0.0;

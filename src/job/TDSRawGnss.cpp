@@ -98,7 +98,8 @@ void CTDSRaw::WriteAntennaRecord(double reducedHeight, double measuredHeight, in
     } else if (antenna.hasMark) {
         note = Q(rawfmt::format("Antenna: Desc=%s,True=%s,Meas=%s,ARP_V=%.1fmm,ARP_H=%.1fmm,NGS_ID=\"%s\","
                                 "NGS_L1=%.1fmm,NGS_L2=%.1fmm",
-                                F(antenna.description).constData(), F(LengthText(reducedHeight)).constData(),
+                                F(antenna.description).constData(),
+                                antenna.hasHeight ? F(LengthText(reducedHeight)).constData() : "",
                                 F(LengthText(measuredHeight)).constData(), antenna.arpVerticalMm,
                                 antenna.arpHorizontalMm, F(antenna.ngsId.left(20)).constData(), antenna.ngsL1Mm,
                                 antenna.ngsL2Mm));

@@ -418,6 +418,15 @@ TEST_F(RawRecords, GnssRecords)
              r.WriteAntennaRecord(1.7, 1.75, 1, a);
          },
          {"--", "AH,DC2,MA1.750,ME2,RA1.700"}},
+        {"antenna height not reduced shows no height",
+         [&](CTDSRaw& r) {
+             RawAntenna a = antenna;
+             a.hasHeight = 0;
+             r.WriteAntennaRecord(0.0, 0.08, 1, a);
+         },
+         {"--Antenna: Desc=ANTX,True=,Meas=0.080m,ARP_V=0.0mm,ARP_H=0.0mm,NGS_ID=\"ABCDEFGHIJKLMNOPQRST\","
+          "NGS_L1=90.2mm,NGS_L2=87.1mm",
+          "AH,DC2,MA0.080,ME2,RA0.000"}},
         {"base with point",
          [&](CTDSRaw& r) {
              Pnt b("B1", 1.0, 2.0, 3.0, "base");

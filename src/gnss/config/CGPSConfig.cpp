@@ -1,6 +1,7 @@
 #include "gnss/config/CGPSConfig.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gnss/config/GnssConfigText.h"
 #include "tools/base/QVBaseApp.h"
@@ -51,7 +52,8 @@ int GnssControllerModel()
     return utility ? utility->ControllerModel : 0;
 }
 
-CGPSConfig::CGPSConfig() : m_Catalogue(G2BuildModelCatalogue(G2IsOnboardCatalogue()))
+CGPSConfig::CGPSConfig()
+    : m_Catalogue(G2BuildModelCatalogue(G2IsOnboardCatalogue())), m_Antennas([this] { return GetWorkingAntenna(); })
 {
     ResetWorkingProfile();
 }
@@ -476,5 +478,51 @@ void CGPSConfig::CreateSampleProfiles()
         ResetWorkingProfile();
         AddProfile(QStringLiteral("Rover Sample"), 4);
         AddProfile(QStringLiteral("Reference Sample"), 16);
+    }
+}
+
+structAntennaG2 CGPSConfig::GetWorkingAntenna() const
+{
+    std::lock_guard lock(m_AntennaLock);
+    return WorkingProfile.Antenna;
+}
+
+void CGPSConfig::SetWorkingAntenna(const structAntennaG2& antenna)
+{
+    std::lock_guard lock(m_AntennaLock);
+    WorkingProfile.Antenna = antenna;
+}
+
+double CGPSConfig::GetAntennaHeight(int type, bool* reduced)
+{
+    if (reduced)
+        *reduced = false;
+    // One snapshot of the fields, so the mark, height and user values agree.
+    const structAntennaG2 fields = GetWorkingAntenna();
+    const std::optional<G2Antenna> antenna = m_Antennas.GetCurrentAntenna(fields);
+    if (!antenna)
+        return 0.0;
+    const G2AntennaOffset* mark = antenna->GetCurrentOffset(fields);
+    if (!mark)
+        return 0.0;
+    const double h = fields.Height;
+    const double sign = h < 0.0 ? -1.0 : 1.0;
+    const double radius = mark->Horizontal * 0.001;
+    const double d = h * h - radius * radius;
+    switch (type) {
+    case 0:
+        if (reduced)
+            *reduced = true;
+        return h;
+    case 1:
+    case 2: {
+        if (d < 0.0)
+            return 0.0;
+        if (reduced)
+            *reduced = true;
+        const double offsetMm = type == 1 ? mark->Vertical + antenna->L1Offset : mark->Vertical;
+        return (offsetMm * 0.001 + std::sqrt(d)) * sign;
+    }
+    default: return 0.0;
     }
 }

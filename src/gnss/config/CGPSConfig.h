@@ -3,8 +3,10 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "gnss/config/G2Antenna.h"
 #include "gnss/config/G2ReceiverModel.h"
 #include "gnss/config/structProfileG2.h"
 
@@ -19,8 +21,8 @@ class CComboEx;
 // 32 rover demo. A selected index is a position in the whole list; -1 none.
 //
 // pending: the settings section, the import of older settings, the
-// configuration menu and pages, the tolerance-mode menu and notes and the
-// antenna catalogue come with the GNSS configuration pages.
+// configuration menu and pages and the tolerance-mode menu and notes come
+// with the GNSS configuration pages.
 class CGPSConfig
 {
 public:
@@ -87,6 +89,20 @@ public:
     void ValidateProfile();
     void CreateSampleProfiles();
 
+    // --- the antenna catalogue and the antenna height ---
+    G2AntennaList& GetAntennaList() { return m_Antennas; }
+    // The working profile's antenna fields. Drivers read them from their
+    // threads, so while a receiver is connected they change only through
+    // SetWorkingAntenna.
+    structAntennaG2 GetWorkingAntenna() const;
+    void SetWorkingAntenna(const structAntennaG2& antenna);
+    // The working profile's antenna height in metres: type 0 as entered,
+    // 1 vertical to the L1 phase centre, 2 vertical to the ARP. 0.0 when the
+    // antenna or its mark is missing, the entered height is shorter than a
+    // slant mark's radius, or the type is unknown; then *reduced is false,
+    // so callers need not take the 0.0 for a real height.
+    double GetAntennaHeight(int type, bool* reduced = nullptr);
+
 private:
     int* selectedSlot(int mode);
 
@@ -96,6 +112,9 @@ private:
     int m_SelectedDemo = 0;
     int m_SelectedRover = 0;
     int m_SelectedReference = 0;
+    mutable std::mutex m_AntennaLock;
+    // Built last: it reads the working profile through this store.
+    G2AntennaList m_Antennas;
 };
 
 // The controller hardware code of the running program (0 when unknown).
