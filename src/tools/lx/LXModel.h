@@ -139,6 +139,10 @@ public:
     // document (not owned); null until the point is given one.
     FeatureControl* getFeature() const { return m_feature; }
     void setFeature(FeatureControl* feature) { m_feature = feature; }
+    // 2 marks the middle point of an arc through its neighbours in a chain;
+    // 0 an ordinary point.
+    int getPointGeometry() const { return m_pointGeometry; }
+    void setPointGeometry(int g) { m_pointGeometry = g; }
 
 protected:
     void writeAttributes(FStream& s) const override
@@ -150,6 +154,7 @@ protected:
 
 private:
     FeatureControl* m_feature = nullptr;
+    int m_pointGeometry = 0;
 };
 
 // A surface point: P element with its numeric id.
@@ -217,6 +222,11 @@ public:
         lxReadOwn(attrs);
     }
     void toXml(FStream& s) const override;
+    void assignFrom(const Line& o)
+    {
+        assignBase(o);
+        m_Dir = o.m_Dir;
+    }
 
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
@@ -330,6 +340,11 @@ public:
 
     QStringList& pointNames() { return m_names; }
     const QStringList& pointNames() const { return m_names; }
+    void assignFrom(const Chain& o)
+    {
+        assignBase(o);
+        m_names = o.m_names;
+    }
 
 private:
     QStringList m_names;
