@@ -251,12 +251,14 @@ bool CurveQV::DrawnMiddle(Pnt& middle) const
     const double az = azm(s, e);
     double delta = 0.0, t = 0.0;
     switch (getRotCode()) {
+    // The turn from start to end, measured the way the curve runs
+    // (difazm(a, b) is a - b).
     case 1:
-        delta = normang(difazm(azm(c, s), azm(c, e)));
+        delta = normang(difazm(azm(c, e), azm(c, s)));
         t = az - delta * 0.25;
         break;
     case 2:
-        delta = normang(difazm(azm(c, e), azm(c, s)));
+        delta = normang(difazm(azm(c, s), azm(c, e)));
         t = az + delta * 0.25;
         break;
     default:
