@@ -58,6 +58,21 @@ bool openOwnSegment(Object& o)
     return true;
 }
 
+// The reader's end-tag hook of a curve or spiral: cache state, derived
+// values, then the first drawing of a visible element.
+template <typename Element>
+void finishLoad(Element& e)
+{
+    if (e.loadCache()) {
+        e.setCache();
+    }
+    e.Validate();
+    if (e.isVisible() && !e.isDrawn()) {
+        e.Draw();
+        e.addFlags(Object::FlagDrawn);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- scale
@@ -298,17 +313,7 @@ void CurveQV::Draw()
     hk::CloseSegment();
 }
 
-void CurveQV::OnLoaded()
-{
-    if (loadCache()) {
-        setCache();
-    }
-    Validate();
-    if (isVisible() && !isDrawn()) {
-        Draw();
-        addFlags(FlagDrawn);
-    }
-}
+void CurveQV::OnLoaded() { finishLoad(*this); }
 
 void CurveQV::SetLabelsVisible(int on)
 {
@@ -405,14 +410,4 @@ void SpiralQV::Draw()
     hk::CloseSegment();
 }
 
-void SpiralQV::OnLoaded()
-{
-    if (loadCache()) {
-        setCache();
-    }
-    Validate();
-    if (isVisible() && !isDrawn()) {
-        Draw();
-        addFlags(FlagDrawn);
-    }
-}
+void SpiralQV::OnLoaded() { finishLoad(*this); }

@@ -9,13 +9,17 @@
 #include "design/LXDocQV.h"
 #include "design/LineQV.h"
 #include "design/SpiralQV.h"
+#include "design/ElementScale.h"
 #include "platform/mfc/ModalScript.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/units/CSurveyUtility.h"
 
 #include <gtest/gtest.h>
 
 #include <QMap>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -357,4 +361,78 @@ TEST_F(Elements, CollectionGetFirstAndRemoveAll)
     EXPECT_EQ(first->GetParentAlignment(), nullptr);
     collection.RemoveAll();
     EXPECT_EQ(collection.count(), 0);
+}
+
+namespace {
+
+// An application whose unit service carries a job scale factor.
+class ScaledApp : public CQVBaseApp
+{
+public:
+    explicit ScaledApp(double scale) { utility.SetScale(scale); }
+    ~ScaledApp() override { m_pUtility = nullptr; }
+    void CreateUtility() override { m_pUtility = &utility; }
+    CSurveyUtility utility;
+};
+
+// Results of every element kind for a fixed set of questions.
+std::vector<double> elementResults(const PointDoc& doc)
+{
+    std::vector<double> out;
+    LineQV line;
+    out.push_back(line.InitFromPoints(P(kE0, kN0), P(kE0 + 30.0, kN0 + 40.0)));
+    double d = 0.0, o = 0.0;
+    line.getDistanceOffsetAtPnt(&d, &o, kE0 + 10.0, kN0 + 3.0);
+    out.insert(out.end(), {d, o});
+    Pnt p, r2;
+    line.Intersect(P(kE0 + 20.0, kN0), 0.0, p, r2);
+    out.insert(out.end(), {p.X, p.Y});
+
+    CurveQV curve;
+    curve.Init(P(kE0, kN0 + 50.0), P(kE0, kN0), P(kE0 + 50.0, kN0), 1);
+    Pnt m;
+    curve.DrawnMiddle(m);
+    curve.getDistanceOffsetAtPnt(&d, &o, kE0 + 10.0, kN0 + 40.0);
+    out.insert(out.end(), {m.X, m.Y, d, o, curve.getLength()});
+
+    SpiralQV sp;
+    sp.setLength(80.0);
+    sp.setRot(0);
+    sp.setRadiusStart(std::numeric_limits<double>::infinity());
+    sp.setRadiusEnd(200.0);
+    sp.getStart()->setPnt(P(kE0, kN0));
+    sp.getPI()->setPnt(P(kE0, kN0 + 50.0));
+    sp.Validate();
+    for (const Pnt& v : sp.DrawnVertices(8)) {
+        out.insert(out.end(), {v.X, v.Y});
+    }
+
+    ChainQV chain(const_cast<PointDoc*>(&doc));
+    chain.pointNames() << QStringLiteral("A") << QStringLiteral("B");
+    out.push_back(chain.GetChainLength());
+    chain.getDistanceOffsetAtPnt(&d, &o, kE0 + 5.0, kN0 + 1.0);
+    out.insert(out.end(), {d, o});
+    return out;
+}
+
+} // namespace
+
+TEST_F(Elements, JobScaleFactorChangesNoResultAndIsPutBack)
+{
+    PointDoc doc;
+    doc.add("A", 0.0, 0.0);
+    doc.add("B", 100.0, 0.0);
+    ASSERT_EQ(QVGetBaseApp(), nullptr);
+    const std::vector<double> unscaled = elementResults(doc);
+
+    ScaledApp app(0.9996);
+    ASSERT_EQ(QVGetBaseApp(), &app);
+    const std::vector<double> scaled = elementResults(doc);
+    EXPECT_EQ(scaled, unscaled);
+    EXPECT_EQ(app.utility.GetScale(), 0.9996);
+    {
+        ElementScaleGuard guard;
+        EXPECT_EQ(app.utility.GetScale(), 1.0);
+    }
+    EXPECT_EQ(app.utility.GetScale(), 0.9996);
 }

@@ -72,6 +72,20 @@ void CoordGeomType::assignBase(const CoordGeomType& o)
     setFlags(o.getFlags());
 }
 
+void CoordGeomType::moveStart(const Pnt* start, double turnDeg, std::initializer_list<PointType*> others)
+{
+    const Pnt from = m_start->getPnt();
+    const Pnt to = (start && crds_xyDefined(*start)) ? *start : from;
+    for (PointType* p : others) {
+        movePoint(p, from, to, turnDeg);
+    }
+    movePoint(m_end, from, to, turnDeg);
+    movePoint(m_start, from, to, turnDeg);
+    if (start && start->HasZ()) {
+        m_start->setElevation(start->Z);
+    }
+}
+
 void CoordGeomType::movePoint(PointType* p, const Pnt& from, const Pnt& to, double turnDeg)
 {
     if (!p || !p->hasPosition()) {
@@ -137,16 +151,8 @@ int Curve::UpdateStart(const Pnt* start, double dir, int setDir)
     if (!curveCalc(*this, calc)) {
         return 0;
     }
-    const Pnt from = m_start->getPnt();
-    const Pnt to = (start && crds_xyDefined(*start)) ? *start : from;
-    const double turn = (setDir && usable(dir) && hasValue_DirStart()) ? difazm(dir, getDirStart()) : 0.0;
-    movePoint(m_center, from, to, turn);
-    movePoint(m_end, from, to, turn);
-    movePoint(m_pi, from, to, turn);
-    movePoint(m_start, from, to, turn);
-    if (start && start->HasZ()) {
-        m_start->setElevation(start->Z);
-    }
+    const double now = hasValue_DirStart() ? getDirStart() : NOVALUE;
+    moveStart(start, (setDir && usable(dir) && now != NOVALUE) ? difazm(dir, now) : 0.0, {m_center, m_pi});
     return Validate();
 }
 
@@ -359,16 +365,8 @@ int Spiral::UpdateStart(const Pnt* start, double dir, int setDir)
     if (!m_start->hasPosition()) {
         return 0;
     }
-    const Pnt from = m_start->getPnt();
-    const Pnt to = (start && crds_xyDefined(*start)) ? *start : from;
     const double now = tangentAt(0.0);
-    const double turn = (setDir && usable(dir) && now != NOVALUE) ? difazm(dir, now) : 0.0;
-    movePoint(m_end, from, to, turn);
-    movePoint(m_pi, from, to, turn);
-    movePoint(m_start, from, to, turn);
-    if (start && start->HasZ()) {
-        m_start->setElevation(start->Z);
-    }
+    moveStart(start, (setDir && usable(dir) && now != NOVALUE) ? difazm(dir, now) : 0.0, {m_pi});
     return Validate();
 }
 

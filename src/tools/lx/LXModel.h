@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <initializer_list>
+
 #include "tools/Pnt.h"
 #include "tools/SegmentPnt.h"
 #include "tools/lx/LXCollections.h"
@@ -200,6 +202,9 @@ protected:
     // Moves the element rigidly: translated so that `from` goes to `to`,
     // then turned about `to` by `turnDeg` (clockwise).
     static void movePoint(PointType* p, const Pnt& from, const Pnt& to, double turnDeg);
+    // Moves start, end and the other points so that the start goes to
+    // `start` (when it has a position) and the element turns by turnDeg.
+    void moveStart(const Pnt* start, double turnDeg, std::initializer_list<PointType*> others);
     void writeOpen(FStream& s, const char* element) const;
     virtual void writeOwnAttributes(FStream&) const {}
     static void writePoint(FStream& s, const PointType* p);
