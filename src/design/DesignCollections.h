@@ -150,6 +150,8 @@ public:
     explicit ProfSurfCollection(Object* parent = nullptr) : LXMapCollection(parent) {}
 };
 
+class CoordGeomQV;
+
 class CoordGeomCollectionQV : public LXListCollection
 {
 public:
@@ -157,6 +159,10 @@ public:
     {
         m_kind = LXK_CoordgeomCollection;
     }
+    // The first geometry, made (and appended) when there is none.
+    CoordGeomQV* GetFirst();
+    // Deletes every geometry.
+    void RemoveAll();
 };
 
 // Chains of a surface's source data by name; written by their owner, not

@@ -43,6 +43,9 @@ public:
     // Chords per spline span and stationed curve (DISPLAY ViewRes).
     void SetViewRes(int res);
     int GetViewRes() const { return m_viewRes; }
+    // Elevation every plan element (line, arc, spiral, chain) is drawn at.
+    void SetDrawingElevation(double z) { m_drawingElevation = z; }
+    double GetDrawingElevation() const { return m_drawingElevation; }
     // Screen scaling of marker and font sizes (the application's; none: 1).
     void SetHiDpi(const CHiDpi* hiDpi) { m_hiDpi = hiDpi; }
     // Where captured break-line points go: absolute x, y, z, the start flag
@@ -198,6 +201,7 @@ private:
     const CHiDpi* m_hiDpi = nullptr;
     BreakLineSink m_breakLineSink;
     int m_viewRes = 10;
+    double m_drawingElevation = 0.0;
 
     int m_originSet = 0;
     double m_x0 = 0, m_y0 = 0, m_z0 = 0;

@@ -9,7 +9,10 @@
 #include <QMap>
 #include <QStringList>
 
+#include <initializer_list>
+
 #include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
 #include "tools/lx/LXCollections.h"
 #include "tools/lx/LXElements.h"
 #include "tools/lx/LXProperty.h"
@@ -75,6 +78,10 @@ public:
     bool hasPosition() const { return hasValue_Easting() && hasValue_Northing(); }
     // The point as a Pnt (missing values are NOVALUE).
     Pnt getPnt() const;
+    // Easting, northing and elevation from a Pnt; NOVALUE clears a value.
+    void setPnt(const Pnt& p);
+    // Coordinates and attributes of another point (parent and kind stay).
+    void assignValues(const PointType& o);
 
     // Staking state from the role: staked is role 3. Stakable excludes staked
     // points and role 8; with the staking list in use (useList 1) only
@@ -134,6 +141,10 @@ public:
     // document (not owned); null until the point is given one.
     FeatureControl* getFeature() const { return m_feature; }
     void setFeature(FeatureControl* feature) { m_feature = feature; }
+    // 2 marks the middle point of an arc through its neighbours in a chain;
+    // 0 an ordinary point.
+    int getPointGeometry() const { return m_pointGeometry; }
+    void setPointGeometry(int g) { m_pointGeometry = g; }
 
 protected:
     void writeAttributes(FStream& s) const override
@@ -145,6 +156,7 @@ protected:
 
 private:
     FeatureControl* m_feature = nullptr;
+    int m_pointGeometry = 0;
 };
 
 // A surface point: P element with its numeric id.
@@ -177,7 +189,22 @@ public:
     Start* getStart() const { return m_start; }
     End* getEnd() const { return m_end; }
 
+    // Element geometry, offsets positive right of the direction of travel.
+    // The point at a distance from the element's start and an offset: 1, or
+    // 0 (out unchanged) when the element cannot be placed.
+    virtual int getPntAtDistanceOffset(Pnt& out, double distance, double offset) const;
+    // Distance along and offset of a point: 1 when the element takes it.
+    virtual int getDistanceOffsetAtPnt(double* distance, double* offset, double e, double n) const;
+
 protected:
+    // Attributes and end points of another element of the same kind.
+    void assignBase(const CoordGeomType& o);
+    // Moves the element rigidly: translated so that `from` goes to `to`,
+    // then turned about `to` by `turnDeg` (clockwise).
+    static void movePoint(PointType* p, const Pnt& from, const Pnt& to, double turnDeg);
+    // Moves start, end and the other points so that the start goes to
+    // `start` (when it has a position) and the element turns by turnDeg.
+    void moveStart(const Pnt* start, double turnDeg, std::initializer_list<PointType*> others);
     void writeOpen(FStream& s, const char* element) const;
     virtual void writeOwnAttributes(FStream&) const {}
     static void writePoint(FStream& s, const PointType* p);
@@ -200,6 +227,11 @@ public:
         lxReadOwn(attrs);
     }
     void toXml(FStream& s) const override;
+    void assignFrom(const Line& o)
+    {
+        assignBase(o);
+        m_Dir = o.m_Dir;
+    }
 
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
@@ -220,6 +252,27 @@ public:
 
     Center* getCenter() const { return m_center; }
     PI* getPI() const { return m_pi; }
+
+    // Rotation as 1 clockwise, 2 counter-clockwise, 0 not given.
+    int getRotCode() const { return hasValue_Rot() ? getRot() + 1 : 0; }
+    // Sets start, centre, end and rotation (1 clockwise, any other value
+    // counter-clockwise) and derives radius, delta, chord, length and the
+    // directions. 1, or 0 (element unchanged) when the points make no arc.
+    int Init(const Pnt& start, const Pnt& centre, const Pnt& end, int rot);
+    // Derives the values above from the points and rotation that were read.
+    // 1 when the curve is usable.
+    int Validate();
+    // Moves the curve so that it starts at `start` (when given); with setDir
+    // 1 it is also turned so that its start direction is `dir`.
+    int UpdateStart(const Pnt* start, double dir, int setDir);
+    // Start, the middle of the arc (arc flag 1) and end; empty when unusable.
+    QList<SegmentPnt> getSegment() const;
+    // Crossings of the line through p at azimuth az with the arc: the count
+    // (0 to 2), r1 the first met walking along az.
+    int getIntersect(const Pnt& p, double az, Pnt& r1, Pnt& r2) const;
+    int getPntAtDistanceOffset(Pnt& out, double distance, double offset) const override;
+    int getDistanceOffsetAtPnt(double* distance, double* offset, double e, double n) const override;
+    void assignFrom(const Curve& o);
 
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
@@ -245,6 +298,33 @@ public:
 
     PI* getPI() const { return m_pi; }
 
+    // Local coordinates of a clothoid at distance s from its straight end,
+    // whose tangent there has turned by thetaDeg: along the straight (X) and
+    // off it (Y), by `terms` terms of their series.
+    static double SpiralStationX(double s, double thetaDeg, int terms);
+    static double SpiralStationY(double s, double thetaDeg, int terms);
+
+    // A radius read as "INF" (or any infinite value) is the straight end.
+    bool radiusStartIsInfinite() const;
+    bool radiusEndIsInfinite() const;
+    int getRotCode() const { return hasValue_Rot() ? getRot() + 1 : 0; }
+    // 1 when exactly one radius is infinite, the other is above 0, the
+    // length is above 0, the rotation is given and start and PI have
+    // positions (entering; end and PI leaving).
+    int IsUsable() const;
+    // When usable, derives the end point, directions and the clothoid
+    // values; 1 when usable.
+    int Validate();
+    int UpdateStart(const Pnt* start, double dir, int setDir);
+    // Start and end.
+    QList<SegmentPnt> getSegment() const;
+    int getIntersect(const Pnt& p, double az, Pnt& r1, Pnt& r2) const;
+    int getPntAtDistanceOffset(Pnt& out, double distance, double offset) const override;
+    int getDistanceOffsetAtPnt(double* distance, double* offset, double e, double n) const override;
+    // Tangent azimuth at a distance from the start; NOVALUE when unusable.
+    double tangentAt(double distance) const;
+    void assignFrom(const Spiral& o);
+
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
     PI* m_pi = nullptr;
@@ -265,6 +345,11 @@ public:
 
     QStringList& pointNames() { return m_names; }
     const QStringList& pointNames() const { return m_names; }
+    void assignFrom(const Chain& o)
+    {
+        assignBase(o);
+        m_names = o.m_names;
+    }
 
 private:
     QStringList m_names;

@@ -1,0 +1,508 @@
+// Plan geometry of the horizontal elements. Offsets are positive to the
+// right of the direction of travel for every element kind.
+
+#include "tools/StaCalc.h"
+#include "tools/SurveyGeom.h"
+#include "tools/lx/LXModel.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+bool usable(double v) { return v != NOVALUE && std::isfinite(v); }
+
+} // namespace
+
+// ---------------------------------------------------------------- points
+
+void PointType::setPnt(const Pnt& p)
+{
+    if (usable(p.X)) {
+        setEasting(p.X);
+    } else {
+        resetValue_Easting();
+    }
+    if (usable(p.Y)) {
+        setNorthing(p.Y);
+    } else {
+        resetValue_Northing();
+    }
+    if (usable(p.Z)) {
+        setElevation(p.Z);
+    } else {
+        resetValue_Elevation();
+    }
+}
+
+void PointType::assignValues(const PointType& o)
+{
+    m_Easting = o.m_Easting;
+    m_Northing = o.m_Northing;
+    m_Elevation = o.m_Elevation;
+    m_Name = o.m_Name;
+    m_Desc = o.m_Desc;
+    m_Code = o.m_Code;
+    m_State = o.m_State;
+    m_PntRef = o.m_PntRef;
+    m_FeatureRef = o.m_FeatureRef;
+    m_OID = o.m_OID;
+    m_TimeStamp = o.m_TimeStamp;
+    m_Role = o.m_Role;
+}
+
+// ---------------------------------------------------------------- common
+
+int CoordGeomType::getPntAtDistanceOffset(Pnt&, double, double) const { return 0; }
+int CoordGeomType::getDistanceOffsetAtPnt(double*, double*, double, double) const { return 0; }
+
+void CoordGeomType::assignBase(const CoordGeomType& o)
+{
+    m_Desc = o.m_Desc;
+    m_Length = o.m_Length;
+    m_Name = o.m_Name;
+    m_StaStart = o.m_StaStart;
+    m_State = o.m_State;
+    m_OID = o.m_OID;
+    m_Note = o.m_Note;
+    m_start->assignValues(*o.m_start);
+    m_end->assignValues(*o.m_end);
+    setFlags(o.getFlags());
+}
+
+void CoordGeomType::moveStart(const Pnt* start, double turnDeg, std::initializer_list<PointType*> others)
+{
+    const Pnt from = m_start->getPnt();
+    const Pnt to = (start && crds_xyDefined(*start)) ? *start : from;
+    for (PointType* p : others) {
+        movePoint(p, from, to, turnDeg);
+    }
+    movePoint(m_end, from, to, turnDeg);
+    movePoint(m_start, from, to, turnDeg);
+    if (start && start->HasZ()) {
+        m_start->setElevation(start->Z);
+    }
+}
+
+void CoordGeomType::movePoint(PointType* p, const Pnt& from, const Pnt& to, double turnDeg)
+{
+    if (!p || !p->hasPosition()) {
+        return;
+    }
+    const double de = p->getEasting() - from.X, dn = p->getNorthing() - from.Y;
+    const double c = std::cos(turnDeg * kDeg), s = std::sin(turnDeg * kDeg);
+    // Clockwise turn in (east, north).
+    p->setEasting(to.X + de * c + dn * s);
+    p->setNorthing(to.Y - de * s + dn * c);
+}
+
+// ---------------------------------------------------------------- curve
+
+namespace {
+
+int curveCalc(const Curve& c, StaCalc& calc)
+{
+    const int rot = c.getRotCode();
+    if (rot == 0 || !c.getStart()->hasPosition() || !c.getEnd()->hasPosition() || !c.getCenter()->hasPosition()) {
+        return 0;
+    }
+    const Pnt e = c.getEnd()->getPnt();
+    return stacalc_initWithPnts(calc, 1, c.getStart()->getPnt(), c.getCenter()->getPnt(), &e, rot);
+}
+
+} // namespace
+
+int Curve::Init(const Pnt& start, const Pnt& centre, const Pnt& end, int rot)
+{
+    StaCalc calc;
+    if (!stacalc_initWithPnts(calc, 1, start, centre, &end, rot == 1 ? 1 : 2)) {
+        return 0;
+    }
+    m_start->setPnt(start);
+    m_end->setPnt(end);
+    m_center->setPnt(centre);
+    m_center->resetValue_Elevation();
+    setRot(rot == 1 ? 0 : 1);
+    return Validate();
+}
+
+int Curve::Validate()
+{
+    StaCalc calc;
+    if (!curveCalc(*this, calc)) {
+        return 0;
+    }
+    const double turn = calc.clockwise ? 90.0 : -90.0;
+    const double deltaDeg = calc.sweep / kDeg;
+    setRadius(calc.radius);
+    setLength(calc.length);
+    setDelta(deltaDeg);
+    setChord(2.0 * calc.radius * std::sin(calc.sweep / 2.0));
+    setDirStart(normang(azm(calc.centre, calc.start) + turn));
+    setDirEnd(normang(azm(calc.centre, calc.end) + turn));
+    return 1;
+}
+
+int Curve::UpdateStart(const Pnt* start, double dir, int setDir)
+{
+    StaCalc calc;
+    if (!curveCalc(*this, calc)) {
+        return 0;
+    }
+    const double now = hasValue_DirStart() ? getDirStart() : NOVALUE;
+    moveStart(start, (setDir && usable(dir) && now != NOVALUE) ? difazm(dir, now) : 0.0, {m_center, m_pi});
+    return Validate();
+}
+
+QList<SegmentPnt> Curve::getSegment() const
+{
+    StaCalc calc;
+    if (!curveCalc(*this, calc)) {
+        return {};
+    }
+    SegmentPnt a{calc.start, 0}, m{calc.start, 1}, b{calc.end, 0};
+    stacalc_xy(calc, calc.length / 2.0, 0.0, m.pnt);
+    m.pnt.SetDefined(1);
+    return {a, m, b};
+}
+
+int Curve::getIntersect(const Pnt& p, double az, Pnt& r1, Pnt& r2) const
+{
+    StaCalc calc;
+    if (!curveCalc(*this, calc)) {
+        return 0;
+    }
+    Pnt a = p, b = p;
+    const int n = intersect(p, calc.centre, 2, a, b, az, calc.radius);
+    Pnt found[2];
+    int count = 0;
+    for (int i = 0; i < n && i < 2; ++i) {
+        const Pnt& q = i == 0 ? a : b;
+        if (i == 1 && n == 1) {
+            break;
+        }
+        if (stacalc_staoff(calc, q.X, q.Y, nullptr, nullptr)) {
+            found[count++] = q;
+        }
+    }
+    if (count > 0) {
+        r1 = found[0];
+        r2 = count > 1 ? found[1] : found[0];
+    }
+    return count;
+}
+
+int Curve::getPntAtDistanceOffset(Pnt& out, double distance, double offset) const
+{
+    StaCalc calc;
+    return curveCalc(*this, calc) && stacalc_xy(calc, distance, offset, out);
+}
+
+int Curve::getDistanceOffsetAtPnt(double* distance, double* offset, double e, double n) const
+{
+    StaCalc calc;
+    return curveCalc(*this, calc) && stacalc_staoff(calc, e, n, distance, offset);
+}
+
+void Curve::assignFrom(const Curve& o)
+{
+    assignBase(o);
+    m_center->assignValues(*o.m_center);
+    m_pi->assignValues(*o.m_pi);
+    m_Rot = o.m_Rot;
+    m_Chord = o.m_Chord;
+    m_CrvType = o.m_CrvType;
+    m_Delta = o.m_Delta;
+    m_DirEnd = o.m_DirEnd;
+    m_DirStart = o.m_DirStart;
+    m_External = o.m_External;
+    m_MidOrd = o.m_MidOrd;
+    m_Radius = o.m_Radius;
+    m_Tangent = o.m_Tangent;
+}
+
+// ---------------------------------------------------------------- spiral
+
+double Spiral::SpiralStationX(double s, double thetaDeg, int terms)
+{
+    const double t = thetaDeg * kDeg;
+    double sum = 0.0, term = 1.0; // (-1)^k t^2k / (2k)!
+    for (int k = 0; k < terms; ++k) {
+        sum += term / (4.0 * k + 1.0);
+        term *= -t * t / ((2.0 * k + 1.0) * (2.0 * k + 2.0));
+    }
+    return s * sum;
+}
+
+double Spiral::SpiralStationY(double s, double thetaDeg, int terms)
+{
+    const double t = thetaDeg * kDeg;
+    double sum = 0.0, term = t; // (-1)^k t^(2k+1) / (2k+1)!
+    for (int k = 0; k < terms; ++k) {
+        sum += term / (4.0 * k + 3.0);
+        term *= -t * t / ((2.0 * k + 2.0) * (2.0 * k + 3.0));
+    }
+    return s * sum;
+}
+
+bool Spiral::radiusStartIsInfinite() const { return hasValue_RadiusStart() && std::isinf(getRadiusStart()); }
+bool Spiral::radiusEndIsInfinite() const { return hasValue_RadiusEnd() && std::isinf(getRadiusEnd()); }
+
+namespace {
+
+// The clothoid laid out from its straight end: origin, tangent azimuth
+// there (pointing into the spiral), radius at the curved end, length, the
+// side the curve bends to seen from the origin (+1 right) and whether the
+// origin is the element's start.
+struct SpiralFrame
+{
+    Pnt origin;
+    double tangent = 0.0;
+    double radius = 0.0;
+    double length = 0.0;
+    double side = 1.0;
+    bool entering = true;
+
+    // Local (x along the tangent, y to the side) at u from the origin.
+    void local(double u, double* x, double* y) const
+    {
+        const double theta = u > 0.0 ? (u * u / (2.0 * radius * length)) / kDeg : 0.0;
+        *x = Spiral::SpiralStationX(u, theta, 8);
+        *y = Spiral::SpiralStationY(u, theta, 8);
+    }
+    // Position and forward tangent azimuth at a distance from the element's start.
+    void at(double distance, double* e, double* n, double* azDeg) const
+    {
+        const double u = entering ? distance : length - distance;
+        double x = 0.0, y = 0.0;
+        local(u, &x, &y);
+        const double t = tangent * kDeg;
+        // right normal of the tangent: (cos t, -sin t)
+        *e = origin.X + x * std::sin(t) + side * y * std::cos(t);
+        *n = origin.Y + x * std::cos(t) - side * y * std::sin(t);
+        const double turn = side * (u * u / (2.0 * radius * length)) / kDeg;
+        const double a = tangent + turn;
+        *azDeg = normang(entering ? a : a + 180.0);
+    }
+};
+
+int spiralFrame(const Spiral& sp, SpiralFrame& f)
+{
+    if (!sp.IsUsable()) {
+        return 0;
+    }
+    f.entering = sp.radiusStartIsInfinite();
+    f.origin = f.entering ? sp.getStart()->getPnt() : sp.getEnd()->getPnt();
+    f.tangent = azm(f.origin, sp.getPI()->getPnt());
+    f.radius = f.entering ? sp.getRadiusEnd() : sp.getRadiusStart();
+    f.length = sp.getLength();
+    const double turnRight = sp.getRotCode() == 1 ? 1.0 : -1.0;
+    f.side = f.entering ? turnRight : -turnRight;
+    return f.tangent != NOVALUE;
+}
+
+} // namespace
+
+int Spiral::IsUsable() const
+{
+    if (radiusStartIsInfinite() == radiusEndIsInfinite() || getRotCode() == 0 || !hasValue_Length() ||
+        !(getLength() > 0.0) || !std::isfinite(getLength()) || !m_pi->hasPosition()) {
+        return 0;
+    }
+    const bool entering = radiusStartIsInfinite();
+    const double r = entering ? (hasValue_RadiusEnd() ? getRadiusEnd() : 0.0)
+                              : (hasValue_RadiusStart() ? getRadiusStart() : 0.0);
+    if (!(r > 0.0) || !std::isfinite(r)) {
+        return 0;
+    }
+    const PointType* origin = entering ? static_cast<const PointType*>(m_start) : m_end;
+    return origin->hasPosition() && !cogoCalc_samePnts(origin->getPnt(), m_pi->getPnt());
+}
+
+int Spiral::Validate()
+{
+    SpiralFrame f;
+    if (!spiralFrame(*this, f)) {
+        return 0;
+    }
+    double e = 0.0, n = 0.0, a0 = 0.0, a1 = 0.0;
+    f.at(0.0, &e, &n, &a0);
+    f.at(f.length, &e, &n, &a1);
+    // The far end follows from the origin, so that the element is one shape.
+    PointType* far = f.entering ? static_cast<PointType*>(m_end) : m_start;
+    double fe = 0.0, fn = 0.0, fa = 0.0;
+    f.at(f.entering ? f.length : 0.0, &fe, &fn, &fa);
+    if (!far->hasPosition()) {
+        far->setEasting(fe);
+        far->setNorthing(fn);
+    }
+    setDirStart(a0);
+    setDirEnd(a1);
+    double x = 0.0, y = 0.0;
+    f.local(f.length, &x, &y);
+    setTotalX(x);
+    setTotalY(y);
+    setTheta(f.length / (2.0 * f.radius) / kDeg);
+    setConstant(std::sqrt(f.radius * f.length));
+    return 1;
+}
+
+double Spiral::tangentAt(double distance) const
+{
+    SpiralFrame f;
+    if (!spiralFrame(*this, f) || !usable(distance)) {
+        return NOVALUE;
+    }
+    double e = 0.0, n = 0.0, a = 0.0;
+    f.at(distance, &e, &n, &a);
+    return a;
+}
+
+int Spiral::UpdateStart(const Pnt* start, double dir, int setDir)
+{
+    if (!m_start->hasPosition()) {
+        return 0;
+    }
+    const double now = tangentAt(0.0);
+    moveStart(start, (setDir && usable(dir) && now != NOVALUE) ? difazm(dir, now) : 0.0, {m_pi});
+    return Validate();
+}
+
+QList<SegmentPnt> Spiral::getSegment() const
+{
+    if (!m_start->hasPosition() || !m_end->hasPosition()) {
+        return {};
+    }
+    return {SegmentPnt{m_start->getPnt(), 0}, SegmentPnt{m_end->getPnt(), 0}};
+}
+
+int Spiral::getPntAtDistanceOffset(Pnt& out, double distance, double offset) const
+{
+    SpiralFrame f;
+    if (!spiralFrame(*this, f) || !usable(distance) || !usable(offset)) {
+        return 0;
+    }
+    double e = 0.0, n = 0.0, a = 0.0;
+    f.at(distance, &e, &n, &a);
+    out.SetX(e + offset * std::cos(a * kDeg));
+    out.SetY(n - offset * std::sin(a * kDeg));
+    const Pnt s = m_start->getPnt(), t = m_end->getPnt();
+    out.SetZ(s.HasZ() && t.HasZ() ? s.Z + distance / f.length * (t.Z - s.Z) : NOVALUE);
+    return 1;
+}
+
+int Spiral::getDistanceOffsetAtPnt(double* distance, double* offset, double e, double n) const
+{
+    SpiralFrame f;
+    if (!spiralFrame(*this, f) || !usable(e) || !usable(n)) {
+        return 0;
+    }
+    // The foot of the point is where the tangent is square to it; along a
+    // clothoid shorter than a quarter turn that is one root.
+    auto along = [&](double d, double* off) {
+        double pe = 0.0, pn = 0.0, a = 0.0;
+        f.at(d, &pe, &pn, &a);
+        const double ue = std::sin(a * kDeg), un = std::cos(a * kDeg);
+        if (off) {
+            *off = (e - pe) * un - (n - pn) * ue;
+        }
+        return (e - pe) * ue + (n - pn) * un;
+    };
+    const double tol = 1e-9 * std::max(1.0, f.length);
+    double lo = 0.0, hi = f.length;
+    const double flo = along(lo, nullptr), fhi = along(hi, nullptr);
+    if (flo < -tol || fhi > tol) {
+        return 0;
+    }
+    for (int i = 0; i < 200 && hi - lo > 1e-12 * std::max(1.0, f.length); ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (along(mid, nullptr) > 0.0 ? lo : hi) = mid;
+    }
+    const double d = 0.5 * (lo + hi);
+    double off = 0.0;
+    along(d, &off);
+    if (distance) {
+        *distance = d;
+    }
+    if (offset) {
+        *offset = off;
+    }
+    return 1;
+}
+
+int Spiral::getIntersect(const Pnt& p, double az, Pnt& r1, Pnt& r2) const
+{
+    SpiralFrame f;
+    if (!spiralFrame(*this, f) || !crds_xyDefined(p) || !usable(az)) {
+        return 0;
+    }
+    // Signed side of the spiral's points against the line; crossings are
+    // bracketed on a fine walk and closed in on.
+    const double ue = std::sin(az * kDeg), un = std::cos(az * kDeg);
+    auto side = [&](double d, double* pe, double* pn) {
+        double a = 0.0;
+        f.at(d, pe, pn, &a);
+        return (*pe - p.X) * un - (*pn - p.Y) * ue;
+    };
+    constexpr int kSteps = 256;
+    Pnt found[2];
+    double foundAlong[2] = {0.0, 0.0};
+    int count = 0;
+    double e = 0.0, n = 0.0;
+    double prevD = 0.0, prevS = side(0.0, &e, &n);
+    for (int i = 1; i <= kSteps && count < 2; ++i) {
+        const double d = f.length * i / kSteps;
+        const double s = side(d, &e, &n);
+        if ((prevS <= 0.0 && s >= 0.0) || (prevS >= 0.0 && s <= 0.0)) {
+            double lo = prevD, hi = d, slo = prevS;
+            for (int k = 0; k < 100; ++k) {
+                const double mid = 0.5 * (lo + hi);
+                const double sm = side(mid, &e, &n);
+                if ((slo <= 0.0) == (sm <= 0.0)) {
+                    lo = mid;
+                    slo = sm;
+                } else {
+                    hi = mid;
+                }
+            }
+            side(0.5 * (lo + hi), &e, &n);
+            Pnt q = p;
+            q.SetXYZ(e, n, NOVALUE);
+            if (count == 0 || !cogoCalc_samePnts(q, found[0])) {
+                foundAlong[count] = (e - p.X) * ue + (n - p.Y) * un;
+                found[count++] = q;
+            }
+        }
+        prevD = d;
+        prevS = s;
+    }
+    if (count == 2 && foundAlong[1] < foundAlong[0]) {
+        std::swap(found[0], found[1]);
+    }
+    if (count > 0) {
+        r1 = found[0];
+        r2 = count > 1 ? found[1] : found[0];
+    }
+    return count;
+}
+
+void Spiral::assignFrom(const Spiral& o)
+{
+    assignBase(o);
+    m_pi->assignValues(*o.m_pi);
+    m_RadiusEnd = o.m_RadiusEnd;
+    m_RadiusStart = o.m_RadiusStart;
+    m_Rot = o.m_Rot;
+    m_SpiType = o.m_SpiType;
+    m_Chord = o.m_Chord;
+    m_Constant = o.m_Constant;
+    m_DirEnd = o.m_DirEnd;
+    m_DirStart = o.m_DirStart;
+    m_Theta = o.m_Theta;
+    m_TotalY = o.m_TotalY;
+    m_TotalX = o.m_TotalX;
+    m_TanLong = o.m_TanLong;
+    m_TanShort = o.m_TanShort;
+}
