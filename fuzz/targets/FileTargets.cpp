@@ -12,6 +12,7 @@
 
 #include "app/project/ProjectData.h"
 #include "app/project/ProjectIni.h"
+#include "tools/DuzStat.h"
 #include "job/TDSRaw.h"
 #include "job/points/db/CgPointDB.h"
 #include "platform/codebase/DbfTable.h"
