@@ -80,7 +80,7 @@ public:
         if (NDCView* view = View())
             view->SetPromptText(text, mode);
     }
-    // pending: the view window installs the map operators (Part 1.111).
+    // pending: the map operators come with the view window, which is not built yet.
     void SetOperator(int) override {}
 
 private:
