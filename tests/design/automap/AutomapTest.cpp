@@ -7,6 +7,7 @@
 #include "design/DesignTestHost.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
+#include "support/TestSupport.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/Wnd.h"
 #include "tools/EdFcfDocBase.h"
@@ -23,9 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -496,15 +495,12 @@ TEST_F(AutomapSave, AFailedSaveSaysSoAndLeavesTheOldLibrary)
     for (int i = 0; i < 50; ++i)
         Entry(QStringLiteral("CODE%1").arg(i));
     ModalScript::QueueAnswer(answer);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = library.SaveLibrary();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    int result = 0;
+    {
+        qvtest::FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.active());
+        result = library.SaveLibrary();
+    }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(ReadAll(path), old) << "the old library is whole";

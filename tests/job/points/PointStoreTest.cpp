@@ -1,9 +1,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
@@ -225,16 +223,13 @@ TEST_F(PointStore, FailedWriteDoesNotBlockLaterStores)
 {
     ASSERT_EQ(store1("1", 1, 1, 1), 1);
     const qint64 size = QFile(dir.file("job.dbf")).size();
-    struct rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = rlim_t(size);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const int refused = store1("2", 2, 2, 2);
-    const int updated = store1("1", 5, 5, 5, 1);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    int refused = 0, updated = 0;
+    {
+        qvtest::FileSizeLimit limit(static_cast<unsigned long long>(size));
+        ASSERT_TRUE(limit.active());
+        refused = store1("2", 2, 2, 2);
+        updated = store1("1", 5, 5, 5, 1);
+    }
 
     EXPECT_EQ(refused, 0);
     ASSERT_FALSE(messages.isEmpty());
@@ -542,18 +537,14 @@ TEST_F(PointStore, RefusedBulkWriteIsReportedAndRecoverable)
     CgPointsQV* g = store->GetPointGroup();
     const qint64 size = QFile(dir.file("job.dbf")).size();
     g->SetAutoFlush(0);
-    struct rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = rlim_t(size);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    store1("2", 2, 2, 2);
-    store1("3", 3, 3, 3);
-    store1("4", 4, 4, 4);
-    g->SetAutoFlush(1);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        qvtest::FileSizeLimit limit(static_cast<unsigned long long>(size));
+        ASSERT_TRUE(limit.active());
+        store1("2", 2, 2, 2);
+        store1("3", 3, 3, 3);
+        store1("4", 4, 4, 4);
+        g->SetAutoFlush(1);
+    }
 
     ASSERT_FALSE(messages.isEmpty());
     const QString all = messages.join('\n');

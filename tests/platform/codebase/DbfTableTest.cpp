@@ -1,9 +1,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "platform/codebase/DbfTable.h"
 #include "support/TestSupport.h"
@@ -149,18 +147,15 @@ TEST(DbfTable, RefusedWriteLeavesAConsistentTable)
     ASSERT_TRUE(t.Open(path));
     const qint64 size = QFile(path).size();
 
-    struct rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = rlim_t(size);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const bool wrote = t.WriteString(3, 0, "D") && t.WriteDouble(3, 1, 4.0);
-    const bool flushed = t.Flush();
-    // An update inside the file still works.
-    const bool updated = t.WriteString(0, 2, "y") && t.Flush();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    bool wrote = false, flushed = false, updated = false;
+    {
+        qvtest::FileSizeLimit limit(static_cast<unsigned long long>(size));
+        ASSERT_TRUE(limit.active());
+        wrote = t.WriteString(3, 0, "D") && t.WriteDouble(3, 1, 4.0);
+        flushed = t.Flush();
+        // An update inside the file still works.
+        updated = t.WriteString(0, 2, "y") && t.Flush();
+    }
 
     EXPECT_FALSE(wrote && flushed);
     EXPECT_FALSE(t.LastError().isEmpty());

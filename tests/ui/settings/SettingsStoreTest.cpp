@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <tinyxml.h>
 
 #include "SettingsTestSupport.h"
@@ -452,15 +450,12 @@ TEST(SettingsStore, FailedSaveIsReportedAndLeavesTheOldFileWhole)
     EXPECT_FALSE(s.store.GetLastError().isEmpty());
 
     // The disk refuses part-way through the new file: the old one stays whole.
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = s.store.SaveToFile(dir.file("Settings.xml"));
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    int result = 0;
+    {
+        qvtest::FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.active());
+        result = s.store.SaveToFile(dir.file("Settings.xml"));
+    }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(s.problems.size(), 2u);
     EXPECT_EQ(dir.read("Settings.xml"), full);
