@@ -39,6 +39,7 @@ public:
         CQuorvexDoc* doc = m_app->GetProjDoc();
         return doc ? doc->GetDxfCollection() : nullptr;
     }
+    int checkLowMemory(double limit, int warn) override { return m_app->CheckLowMemory(limit, warn); }
 
 private:
     CQuorvexApp* m_app;

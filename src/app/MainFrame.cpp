@@ -658,9 +658,8 @@ void CMainFrame::OnViewRecenter()
 
 void CMainFrame::OnSetTrackMapOn()
 {
-    // pending: the driver's progress window (T2::ShowProgress, HideProgress)
-    // and its tracking switch (T2::SetTrackingMode) are not built yet; the
-    // map keeps its tracking state.
+    // pending: the driver's tracking switch with its instrument commands is
+    // not built yet (only the flag is); the map keeps its tracking state.
 }
 
 void CMainFrame::OnG2Pan()

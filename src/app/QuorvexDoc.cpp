@@ -58,6 +58,11 @@ public:
     }
     CEdFcfDocBase* featureDoc() const override { return m_doc->GetFeatDocBase(); }
     AutomapCollectionQV* automapCollection() const override { return m_doc->GetAutomapCollection(); }
+    int checkLowMemory(double limit, int warn) override
+    {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->CheckLowMemory(limit, warn) : DesignHost::checkLowMemory(limit, warn);
+    }
     HWND topoToolbarWindow() const override
     {
         CQuorvexApp* app = QVGetApp();

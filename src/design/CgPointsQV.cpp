@@ -1,4 +1,5 @@
 #include "design/CgPointsQV.h"
+#include "tools/controls/ProgressWnd.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -227,9 +228,13 @@ int CgPointsQV::LoadFromDatabase()
     if (m_db->RecCount() == 0) {
         return 1;
     }
-    // pending: the progress window is not in the tree, and the application's
-    // low-memory check has no way in through the design host yet; loading
-    // runs without them.
+    const long count = m_db->RecCount();
+    CProgressWnd progress(nullptr, designText(27592), FALSE, FALSE);
+    progress.SetRange(0, 100, 5);
+    progress.SetText(designText(27591).arg(count));
+    progress.PeekAndPump(FALSE);
+    long read = 0;
+    int lastPercent = 0;
     NameMap& map = m_points.map();
     int ok = m_db->RecFirst();
     while (ok == 1) {
@@ -248,8 +253,17 @@ int CgPointsQV::LoadFromDatabase()
             map.insert(name, p);
             p->DrawCoord();
         }
+        ++read;
+        const int percent = int(double(read) / double(count) * 100.0);
+        if (percent - lastPercent > 4) {
+            designHost().checkLowMemory(1024, 1);
+            progress.StepIt();
+            progress.PeekAndPump(FALSE);
+            lastPercent = percent;
+        }
         ok = m_db->RecNext();
     }
+    progress.Hide();
     // The look-up indexes are built once over the whole job.
     m_grid = Grid();
     m_lower.clear();

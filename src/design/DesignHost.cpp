@@ -108,6 +108,11 @@ HWND DesignHost::topoToolbarWindow() const
     return HWND_NULL;
 }
 
+int DesignHost::checkLowMemory(double, int)
+{
+    return 1;
+}
+
 QString designText(int id)
 {
     const QString text = CLoadStr(id);
@@ -122,6 +127,11 @@ QString designText(int id)
     case 27827: return QStringLiteral(": ");
     case 27445: return QStringLiteral("Automap Library");
     case 27446: return QStringLiteral("The automap library could not be saved.");
+    case 16208: return QStringLiteral("Renumbering the stake list");
+    case 27613: return QStringLiteral("Please wait...");
+    case 27591: return QStringLiteral("Loading %1 points");
+    case 27592: return QStringLiteral("Opening the job");
+    case 27917: return QStringLiteral("Saving the design file");
     default: return QString::number(id);
     }
 }

@@ -56,6 +56,9 @@ public:
     // The main window's first topo tool bar, told when a code is used; null
     // when there is none.
     virtual HWND topoToolbarWindow() const;
+    // The application's low-memory check (limit in megabytes, warn 1 tells
+    // the user); 0 when memory is low, else 1.
+    virtual int checkLowMemory(double limit, int warn);
 };
 
 // The host in force; never null.

@@ -1,4 +1,5 @@
 #include "design/LXDocQV.h"
+#include "tools/controls/ProgressWnd.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -416,8 +417,13 @@ int LXDocQV::SaveToFile(const QString& path, int alignments, int jobPoints, int 
 
 void LXDocQV::toXml(FStream& s) const
 {
-    // pending: progress windows (tools controls) are not built; the 14
-    // steps of a save are not shown.
+    CProgressWnd progress(nullptr, designText(27917), FALSE, FALSE);
+    progress.SetRange(0, 14, 1);
+    auto step = [&progress] {
+        progress.StepIt();
+        progress.PeekAndPump(FALSE);
+    };
+    step();
     const QDateTime now = designHost().now();
     auto* self = const_cast<LXDocQV*>(this);
     self->setDate(now.toString(QStringLiteral("yyyy'-'MM'-'dd")));
@@ -429,45 +435,58 @@ void LXDocQV::toXml(FStream& s) const
     if (m_units && inc.units) {
         m_units->toXml(s);
     }
+    step();
     if (m_project && inc.project) {
         m_project->toXml(s);
     }
+    step();
     if (m_application && inc.application) {
         m_application->toXml(s);
     }
+    step();
     if (m_pointGroups && inc.pointGroups) {
         m_pointGroups->toXml(s);
     }
+    step();
     if (inc.jobPoints) {
         if (const CgPointsQV* job = designHost().jobPointGroup()) {
             job->toXml(s);
         }
     }
+    step();
     if (m_alignments && inc.alignments) {
         m_alignments->toXml(s);
     }
+    step();
     if (m_gradeModels && inc.gradeModels) {
         m_gradeModels->toXml(s);
     }
+    step();
     if (m_parcels && inc.parcels) {
         m_parcels->toXml(s);
     }
+    step();
     if (m_planFeatures && inc.planFeatures) {
         m_planFeatures->toXml(s);
     }
+    step();
     if (m_surfaces && inc.surfaces) {
         m_surfaces->toXml(s);
     }
+    step();
     const bool survey = m_osSurvey && m_osSurvey->hasObservations();
     if (survey) {
         m_osSurvey->toXml(s);
     }
+    step();
     if (m_figures && inc.figures) {
         m_figures->toXml(s);
     }
+    step();
     if (survey) {
         WriteOsXmlRoot(s);
     }
+    step();
     s.write("</LandXML>");
 }
 

@@ -1,4 +1,5 @@
 #include "design/StakingListQV.h"
+#include "tools/controls/ProgressWnd.h"
 
 #include <QList>
 
@@ -6,6 +7,7 @@
 #include "design/DesignHost.h"
 #include "design/NameMap.h"
 #include "job/points/db/JobPoint.h"
+#include "tools/controls/GridCtrl.h"
 
 namespace {
 StakingListQV::Host g_defaultHost;
@@ -54,6 +56,12 @@ StakingListQV::Host::~Host() = default;
 // no point belongs to a station set-up.
 bool StakingListQV::Host::IsStationSetupPoint(const Pnt&) const { return false; }
 QString StakingListQV::Host::CurrentStationName() const { return QString(); }
+// pending: the observation controller's point symbols are not in the tree;
+// the grid shows no role symbol.
+int StakingListQV::Host::PointSymbol(const CgPoint&) const { return -1; }
+// pending: the find-points dialog is not in the tree; nothing can be picked
+// from it, so nothing is listed.
+int StakingListQV::Host::RunFindDialog(long, int*) { return 0; }
 
 void StakingListQV::SetHost(Host* h) { g_host = h; }
 
@@ -87,9 +95,9 @@ int StakingListQV::AddPoint(CgPoint* point, CGridCtrl* grid)
     if (CgPointsQV* g = group()) {
         g->UpdatePoint(p);
     }
-    // pending: the staking-list grid (CGridCtrl) is not in the tree; a given
-    // grid is not refilled.
-    Q_UNUSED(grid);
+    if (grid) {
+        FillGrid(grid);
+    }
     return 1;
 }
 
@@ -149,8 +157,8 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
     if (!start || !g) {
         return;
     }
-    // pending: the progress window is not in the tree; the renumbering runs
-    // without one.
+    CProgressWnd progress(nullptr, designText(16208), FALSE, FALSE);
+    progress.SetText(designText(27613));
     FlushOff off(g);
     QList<JobPoint*> waiting;
     for (JobPoint* p : jobPoints(g)) {
@@ -182,6 +190,8 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
         current = waiting.takeAt(bestAt);
         current->SetStakeOrder(order++);
         g->UpdatePoint(current);
+        progress.StepIt();
+        progress.PeekAndPump(FALSE);
     }
     // Points without a position cannot be ordered by distance: they follow.
     for (JobPoint* p : std::as_const(waiting)) {
@@ -189,6 +199,167 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
         g->UpdatePoint(p);
     }
     m_nextOrder = order;
+}
+
+JobPoint* StakingListQV::RowPoint(const CGridCtrl* grid, int row)
+{
+    if (!grid || row < grid->GetFixedRowCount() || row >= grid->GetRowCount()) {
+        return nullptr;
+    }
+    return reinterpret_cast<JobPoint*>(grid->GetItemData(row, 0));
+}
+
+void StakingListQV::fillRow(CGridCtrl* grid, int row, JobPoint* p)
+{
+    grid->SetItemData(row, 0, reinterpret_cast<LPARAM>(p));
+    grid->SetItemText(row, 0, p->getName());
+    grid->SetItemText(row, 1, p->getCode());
+    grid->SetItemImage(row, 2, host().PointSymbol(*p));
+    grid->SetItemText(row, 3, QString::number(p->GetStakeOrder()));
+}
+
+void StakingListQV::FillGrid(CGridCtrl* grid)
+{
+    if (!grid) {
+        return;
+    }
+    grid->SetRedraw(FALSE);
+    grid->DeleteNonFixedRows();
+    for (JobPoint* p : jobPoints(group())) {
+        if (p->GetStakeOrder() > 0) {
+            const int row = grid->InsertRow(p->getName());
+            if (row >= 0) {
+                fillRow(grid, row, p);
+            }
+        }
+    }
+    grid->SortItems(CGridCtrl::pfnCellNumericCompare, 3, TRUE);
+    const JobPoint* last = RowPoint(grid, grid->GetRowCount() - 1);
+    m_nextOrder = last ? last->GetStakeOrder() + 1 : 1;
+    grid->SetRedraw(TRUE);
+    grid->ExpandColumnsToFit();
+    grid->Refresh();
+}
+
+void StakingListQV::SwapRows(CGridCtrl* grid, int row, int direction)
+{
+    const int other = direction == 0 ? row + 1 : row - 1;
+    JobPoint* a = RowPoint(grid, row);
+    JobPoint* b = RowPoint(grid, other);
+    if (!a || !b) {
+        return;
+    }
+    const long orderA = a->GetStakeOrder();
+    a->SetStakeOrder(b->GetStakeOrder());
+    b->SetStakeOrder(orderA);
+    // Row data and texts follow the points: each row keeps its place in
+    // the order.
+    fillRow(grid, row, b);
+    fillRow(grid, other, a);
+    if (CgPointsQV* g = group()) {
+        g->UpdatePoint(a);
+        g->UpdatePoint(b);
+    }
+    grid->SetSelectedRange(other, 0, other, 3);
+    grid->EnsureVisible(other, 0);
+    grid->Refresh();
+}
+
+void StakingListQV::SortByName(CGridCtrl* grid)
+{
+    if (!grid) {
+        return;
+    }
+    grid->SortItems(CGridCtrl::pfnCellAlphaNumericCompare, 0, TRUE);
+    CgPointsQV* g = group();
+    {
+        FlushOff off(g);
+        long order = 1;
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+            if (JobPoint* p = RowPoint(grid, row)) {
+                p->SetStakeOrder(order++);
+                if (g) {
+                    g->UpdatePoint(p);
+                }
+            }
+        }
+    }
+    FillGrid(grid);
+}
+
+void StakingListQV::OrderByNearestNext(CGridCtrl* grid, int startRow)
+{
+    if (!grid) {
+        return;
+    }
+    QList<JobPoint*> rows;
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+        if (JobPoint* p = RowPoint(grid, row)) {
+            rows.append(p);
+        }
+    }
+    for (JobPoint* p : std::as_const(rows)) {
+        p->SetStakeOrder(0);
+    }
+    CgPointsQV* g = group();
+    {
+        FlushOff off(g);
+        JobPoint* current = RowPoint(grid, startRow);
+        if (!current) {
+            return;
+        }
+        current->SetStakeOrder(1);
+        if (g) {
+            g->UpdatePoint(current);
+        }
+        long k = 2;
+        for (; k <= rows.size(); ++k) {
+            JobPoint* best = nullptr;
+            double bestDistance = 0.0;
+            for (JobPoint* p : std::as_const(rows)) {
+                if (p->GetStakeOrder() != 0) {
+                    continue;
+                }
+                const double d = JobPoint::Distance(current, p, 0);
+                if (d >= 0.0 && (!best || d < bestDistance)) {
+                    best = p;
+                    bestDistance = d;
+                }
+            }
+            if (!best) {
+                break;
+            }
+            best->SetStakeOrder(k);
+            if (g) {
+                g->UpdatePoint(best);
+            }
+            current = best;
+        }
+        // Points without a position cannot be ordered by distance; order 0
+        // would drop them from the list, so they follow.
+        for (JobPoint* p : std::as_const(rows)) {
+            if (p->GetStakeOrder() == 0) {
+                p->SetStakeOrder(k++);
+                if (g) {
+                    g->UpdatePoint(p);
+                }
+            }
+        }
+    }
+    FillGrid(grid);
+}
+
+int StakingListQV::AddFromFindDialog(CGridCtrl* grid, int* pathChosen)
+{
+    int path = 0;
+    const int r = host().RunFindDialog(m_nextOrder, &path);
+    if (r == 1) {
+        if (pathChosen) {
+            *pathChosen = path;
+        }
+        FillGrid(grid);
+    }
+    return r;
 }
 
 int StakingListQV::step(const Pnt* current, Pnt* out, bool forward) const

@@ -23,6 +23,13 @@ public:
         virtual ~Host();
         virtual bool IsStationSetupPoint(const Pnt& p) const;
         virtual QString CurrentStationName() const;
+        // The observation controller's symbol for the point's survey role,
+        // shown in the grid; -1 for none.
+        virtual int PointSymbol(const CgPoint& p) const;
+        // The find-points dialog in its staking-list mode, numbering from
+        // the first order; 1 when it ended with points listed, with
+        // pathChosen 1 when it was closed through its path choice.
+        virtual int RunFindDialog(long firstOrder, int* pathChosen);
     };
     static void SetHost(Host* host);
 
@@ -41,6 +48,19 @@ public:
     void MarkStaked(const Pnt* pnt);
     // Renumbers the listed points by nearest neighbour from the start point.
     void RenumberFromNearest(CgPoint* start);
+
+    // The staking-list grid of the stake-out dialogs: one fixed header row,
+    // then name, code, role symbol and stake order of each listed point,
+    // with the point as the row's data (column 0).
+    void FillGrid(CGridCtrl* grid);
+    // Exchanges the row with the one below (direction 0) or above, and their
+    // stake orders.
+    void SwapRows(CGridCtrl* grid, int row, int direction);
+    void SortByName(CGridCtrl* grid);
+    void OrderByNearestNext(CGridCtrl* grid, int startRow);
+    int AddFromFindDialog(CGridCtrl* grid, int* pathChosen);
+    // The job point of a grid row, or null.
+    static JobPoint* RowPoint(const CGridCtrl* grid, int row);
     int GetNextInList(const Pnt* current, Pnt* out) const;
     int GetPreviousInList(const Pnt* current, Pnt* out) const;
     CgPoint* FindNearestInList(double northing, double easting) const;
@@ -52,6 +72,7 @@ private:
     static CgPointsQV* group();
     JobPoint* jobPoint(const Pnt* pnt) const;
     int step(const Pnt* current, Pnt* out, bool forward) const;
+    static void fillRow(CGridCtrl* grid, int row, JobPoint* p);
 
     int m_count = 0;
     long m_nextOrder = 1;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMutexLocker>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "gnss/port/CGPSSerial.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/controls/ProgressWnd.h"
 
 namespace {
 
@@ -101,6 +103,8 @@ void T2::ResetState()
     m_targetHeight = 0;
     m_targetSelection = m_savedTargetSelection = 1;
     m_notifyWindow = nullptr;
+    for (auto& w : m_progress)
+        w.reset();
     m_settings.Clear();
     m_lastEdmIndex = -1;
     m_lastEdmName.clear();
@@ -113,6 +117,35 @@ void T2::ResetState()
     m_laser.ModelCode = T2_NO_MODEL;
     m_defPrismHeight = m_defRlHeight = m_defTempHeight = 0;
     m_defFsIndex = m_defBsIndex = 0;
+}
+
+CProgressWnd* T2::ShowProgress(int withCancel, int range, const QString& title, const QString& text)
+{
+    const int which = withCancel ? 1 : 0;
+    std::unique_ptr<CProgressWnd>& w = m_progress[which];
+    if (!w) {
+        w = std::make_unique<CProgressWnd>();
+        w->Create(nullptr, QString(), FALSE, which == 1 ? TRUE : FALSE);
+    }
+    w->SetTitle(title);
+    w->Clear();
+    w->SetPos(0);
+    w->SetRange(0, range, 1);
+    w->SetText(text);
+    w->PeekAndPump(TRUE);
+    w->Show();
+    if (QWidget* widget = w->GetWidget()) {
+        widget->raise();
+        widget->activateWindow();
+    }
+    return w.get();
+}
+
+void T2::HideProgress()
+{
+    for (auto& w : m_progress)
+        if (w)
+            w->Hide();
 }
 
 int T2::GetInstrumentType() const

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -173,6 +174,13 @@ public:
     static int AppendBlockCheck(char* text, std::size_t size);
     static int AppendSumCheck(char* text, std::size_t size);
 
+    // The driver's two progress windows, 1 with a cancel button and 0
+    // without, each made on first use and kept: cleared, set to 0..range
+    // with the title and text, and shown. The window shown.
+    CProgressWnd* ShowProgress(int withCancel, int range, const QString& title, const QString& text);
+    // Hides both windows (those that exist).
+    void HideProgress();
+
     int DispatchReply(const char* line, int length, int channel);
     // The text replies are matched against. Send-and-wait sets it; a caller
     // that only awaits the instrument's own output sets it itself.
@@ -304,6 +312,10 @@ private:
                       bool* lockFailed);
     int WritePort(const char* command, int length, char separator, int timeout, CProgressWnd* progress,
                   int* cancelled, int send, int channel, int* timedOut);
+    // The wait for one piece's reply under a progress window; true when it
+    // came.
+    bool waitWithProgress(const char* piece, int pieceLen, int timeout, CProgressWnd* progress, int send,
+                          int channel, int* cancelled, int* timedOut);
     void readerThread();
     void statusThread();
     void stopThreads();
@@ -410,4 +422,5 @@ private:
     int m_localLink = 0;
     std::atomic<int> m_barRequest{0};
     int m_connectRequested = 0;
+    std::unique_ptr<CProgressWnd> m_progress[2];
 };

@@ -1,4 +1,5 @@
 #include "totalstation/T2.h"
+#include "tools/controls/ProgressWnd.h"
 
 #include <QMutexLocker>
 
@@ -232,9 +233,13 @@ int T2::sendAndWaitOn(int channel, const char* command, int length, char separat
                       CProgressWnd* progress, const QString& progressText, int* cancelled, int send, int* timedOut,
                       bool* lockFailed)
 {
-    // pending: the progress window (text, cancel button, stepping) comes with
-    // the tools library's progress window; the wait runs without it.
-    (void)progressText;
+    // The window says what is awaited while this exchange runs, then what it
+    // said before.
+    QString previousText;
+    if (progress) {
+        previousText = progress->GetText();
+        progress->SetText(progressText.isEmpty() ? loadText(27613, "Please wait...") : progressText);
+    }
     const int attempts = m_model.SendAttempts > 0 ? m_model.SendAttempts : 1;
     int result = 0;
     for (int i = 0; i < attempts && result != 1; ++i) {
@@ -247,14 +252,56 @@ int T2::sendAndWaitOn(int channel, const char* command, int length, char separat
             *lockFailed = false;
         result = WritePort(command, length, separator, timeout, progress, cancelled, send, channel, timedOut);
         m_sendMutex.Unlock();
+        if (cancelled && *cancelled)
+            break; // the user gave up: no further attempt
     }
+    if (progress)
+        progress->SetText(previousText);
     return result;
+}
+
+bool T2::waitWithProgress(const char* piece, int pieceLen, int timeout, CProgressWnd* progress, int send,
+                          int channel, int* cancelled, int* timedOut)
+{
+    // Commands the instrument may miss while it is busy are sent again while
+    // the reply is awaited: a distance read every second, a search or a
+    // position request every second second.
+    auto same = [&](const T2CommandSlot& slot) {
+        const int n = slot.Length > 0 ? slot.Length : int(std::strlen(slot.Text));
+        return n > 0 && n == pieceLen && std::memcmp(slot.Text, piece, std::size_t(n)) == 0;
+    };
+    const bool everySecond = m_model.DistanceResend == 1 && same(m_model.DistanceReadCommand);
+    const bool everyOther = (m_model.SearchResend == 1 && same(m_model.SearchCommand))
+                            || (m_model.PositionResend == 1 && same(m_model.PositionCommand));
+    progress->PeekAndPump(TRUE);
+    for (int second = 0; second < timeout; ++second) {
+        // The second is waited in slices so the window stays live and a
+        // cancel is seen at once.
+        for (int slice = 0; slice < 10; ++slice) {
+            const DWORD r = WaitForMultipleEvents({&m_response, &m_linkDown}, false, 100);
+            if (r == WAIT_OBJECT_0)
+                return true;
+            if (r == WAIT_OBJECT_0 + 1)
+                return false; // the link is gone: nothing will answer
+            if (progress->PeekAndPump(TRUE) || progress->Cancelled()) {
+                *cancelled = 1;
+                return false;
+            }
+        }
+        const bool resend = everySecond || (everyOther && second % 2 == 0);
+        if (resend && send == 1)
+            WriteChannel(channel, piece, pieceLen);
+        progress->StepIt();
+        progress->PeekAndPump(TRUE);
+    }
+    if (timeout > 0 && timedOut)
+        *timedOut = 1;
+    return false;
 }
 
 int T2::WritePort(const char* command, int length, char separator, int timeout, CProgressWnd* progress,
                   int* cancelled, int send, int channel, int* timedOut)
 {
-    (void)progress;
     if (cancelled)
         *cancelled = 0;
     if (timedOut)
@@ -324,7 +371,13 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
             bool written = true;
             if (send == 1)
                 written = WriteChannel(channel, piece, pieceLen) != 0;
-            if (written) {
+            if (written && progress) {
+                int wasCancelled = 0;
+                answered = waitWithProgress(piece, pieceLen, timeout, progress, send, channel, &wasCancelled,
+                                            timedOut);
+                if (wasCancelled && cancelled)
+                    *cancelled = 1;
+            } else if (written) {
                 const DWORD r = WaitForMultipleEvents({&m_response, &m_linkDown}, false,
                                                       DWORD(timeout > 0 ? timeout : 0) * 1000u);
                 answered = r == WAIT_OBJECT_0;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "support/TestSupport.h"
+#include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
 #include "FakeInstrument.h"
 
@@ -52,6 +54,15 @@ public:
 
 class LinkFixture : public InstrumentLinkTest
 {
+protected:
+    // A Ralvex instrument that answers everything, connected.
+    void connectRalvex(FakeInstrument& inst, T2& t)
+    {
+        inst.SetScript(ralvexScript());
+        inst.Start();
+        prepare(t, 0x10008, inst);
+        ASSERT_EQ(t.Connect(), 1);
+    }
 };
 
 } // namespace
@@ -478,5 +489,119 @@ TEST_F(LinkFixture, ASecondSenderGivesUpWhenTheSendLockStaysBusy)
     EXPECT_LT(timer.elapsed(), 3500);
     first.join();
     EXPECT_FALSE(inst.Log().contains("%R1Q,2,2:")); // never sent without the lock
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, DriverProgressWindowsAreMadeOnceAndHiddenTogether)
+{
+    T2 t;
+    CProgressWnd* plain = t.ShowProgress(0, 4, QStringLiteral("Setting Target/EDM"), QStringLiteral("step"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->HasCancelButton());
+    EXPECT_EQ(plain->GetTitle(), QStringLiteral("Setting Target/EDM"));
+    EXPECT_EQ(plain->GetText(), QStringLiteral("step"));
+    int lower = -1, upper = -1;
+    plain->GetRange(&lower, &upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 4);
+    plain->StepIt();
+    plain->Cancel();
+
+    CProgressWnd* withCancel = t.ShowProgress(1, 100, QStringLiteral("Search"), QString());
+    ASSERT_NE(withCancel, nullptr);
+    EXPECT_NE(withCancel, plain);
+    EXPECT_TRUE(withCancel->HasCancelButton());
+
+    // Shown again, the same window starts afresh: position 0, no cancel left over.
+    EXPECT_EQ(t.ShowProgress(0, 8, QStringLiteral("again"), QString()), plain);
+    EXPECT_EQ(plain->GetPos(), 0);
+    EXPECT_FALSE(plain->Cancelled());
+    plain->GetRange(&lower, &upper);
+    EXPECT_EQ(upper, 8);
+    ASSERT_NE(plain->GetWidget(), nullptr);
+    EXPECT_TRUE(plain->GetWidget()->isVisible());
+
+    t.HideProgress();
+    EXPECT_FALSE(plain->GetWidget()->isVisible());
+    EXPECT_FALSE(withCancel->GetWidget()->isVisible());
+}
+
+TEST_F(LinkFixture, SendAndWaitUnderAProgressWindow)
+{
+    FakeInstrument inst("\n");
+    T2 t;
+    connectRalvex(inst, t);
+    CProgressWnd* w = t.ShowProgress(1, 100, QStringLiteral("Search"), QStringLiteral("before"));
+
+    // Answered: the result is the reply's, and the window says what it said before.
+    EXPECT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n", 0, '\n', 3, w, QStringLiteral("Reading angles")), 1);
+    EXPECT_EQ(w->GetText(), QStringLiteral("before"));
+
+    // Silent: each missed second steps the window, and the full count of
+    // seconds sets the timed-out flag.
+    inst.SetScript({});
+    int cancelled = -1, timedOut = -1;
+    const int pos = w->GetPos();
+    EXPECT_EQ(t.SendAndWait("%R1Q,1,1:\r\n", 0, '\n', 2, w, QString(), &cancelled, 1, &timedOut), 0);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(timedOut, 1);
+    EXPECT_EQ(w->GetPos(), pos + 2);
+    EXPECT_EQ(w->GetText(), QStringLiteral("before"));
+
+    // Cancelled from another thread while waiting: it ends well before its
+    // time-out and says so, and the flag is not the time-out's.
+    QElapsedTimer timer;
+    timer.start();
+    std::thread user([w] {
+        usleep(300000);
+        w->Cancel();
+    });
+    EXPECT_EQ(t.SendAndWait("%R1Q,2,2:\r\n", 0, '\n', 20, w, QString(), &cancelled, 1, &timedOut), 0);
+    user.join();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(t.GetCurrentCommand().isEmpty());
+    t.HideProgress();
+    t.Disconnect();
+}
+
+TEST_F(LinkFixture, MissedRepliesResendTheCommandsThatAskForIt)
+{
+    FakeInstrument inst("\n");
+    T2 t;
+    connectRalvex(inst, t);
+    auto setSlot = [](T2CommandSlot& slot, const char* text) {
+        std::snprintf(slot.Text, sizeof slot.Text, "%s", text);
+        slot.Length = 0;
+    };
+    T2ModelRecord& m = t.ModelRecord();
+    setSlot(m.DistanceReadCommand, "DIST\n");
+    setSlot(m.SearchCommand, "SRCH\n");
+    setSlot(m.PositionCommand, "POSN\n");
+    m.DistanceResend = 1;
+    m.SearchResend = 1;
+    m.PositionResend = 0;
+    inst.SetScript({});
+    CProgressWnd* w = t.ShowProgress(1, 100, QStringLiteral("Measuring"), QString());
+
+    struct Case
+    {
+        const char* command;
+        int send;
+        int writes; // within a two-second wait
+    };
+    // A distance read every second, a search every second second, a position
+    // request only when its model asks; nothing resent when only listening.
+    const Case cases[] = {{"DIST\n", 1, 3}, {"SRCH\n", 1, 2}, {"POSN\n", 1, 1}, {"DIST\n", 0, 0}};
+    for (const Case& c : cases) {
+        const QByteArray before = inst.Log();
+        EXPECT_EQ(t.SendAndWait(c.command, 0, '\n', 2, w, QString(), nullptr, c.send), 0);
+        // The last resend may still be on its way to the instrument.
+        auto writes = [&] { return inst.Log().mid(before.size()).count(c.command); };
+        qvtest::PumpUntil([&] { return writes() >= c.writes; }, 1000);
+        EXPECT_EQ(writes(), c.writes) << c.command << " send " << c.send;
+    }
+    t.HideProgress();
     t.Disconnect();
 }

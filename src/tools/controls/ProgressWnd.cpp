@@ -76,6 +76,10 @@ BOOL CProgressWnd::Create(CWnd* parent, const QString& title, BOOL smooth, BOOL 
 
 QWidget* CProgressWnd::CreateWidget(QWidget* parent)
 {
+    // Without a screen (command-line runs) or off the UI thread there is no
+    // window; the position, text and cancel state still work.
+    if (!OnUiThread() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
     // A window of its own over the parent, never a child inside it.
     auto* w = new ProgressWidget(this, parent ? parent->window() : nullptr);
     auto* layout = new QVBoxLayout(w);

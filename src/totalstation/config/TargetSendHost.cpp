@@ -1,5 +1,8 @@
 #include "totalstation/config/TargetSendHost.h"
 
+#include "totalstation/T2.h"
+#include "totalstation/config/ProgramDriver.h"
+
 namespace {
 
 CTargetSendHost g_builtIn;
@@ -9,15 +12,15 @@ CTargetSendHost* g_host = nullptr;
 
 CProgressWnd* CTargetSendHost::ShowProgress(int range, const QString& title, const QString& text)
 {
-    // pending: the driver's progress window (T2::ShowProgress on the tools
-    // progress window) is not built; the work runs without one.
-    (void)range;
-    (void)title;
-    (void)text;
-    return nullptr;
+    T2* driver = programDriver();
+    return driver ? driver->ShowProgress(0, range, title, text) : nullptr;
 }
 
-void CTargetSendHost::HideProgress() {}
+void CTargetSendHost::HideProgress()
+{
+    if (T2* driver = programDriver())
+        driver->HideProgress();
+}
 
 int CTargetSendHost::ApplyCurrentTarget(int send, CProgressWnd* progress)
 {

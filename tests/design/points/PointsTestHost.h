@@ -19,6 +19,13 @@ public:
     bool alphaNumericIds() const override { return alnum; }
     bool alphaNumericCaseSensitive() const override { return caseSensitive; }
     CgPointsQV* jobPointGroup() const override { return job; }
+    // Memory checks asked for while loading: (limit, warn).
+    QList<QPair<double, int>> memoryChecks;
+    int checkLowMemory(double limit, int warn) override
+    {
+        memoryChecks.append({limit, warn});
+        return 1;
+    }
 };
 
 class PointGroupFixture : public ::testing::Test

@@ -1,5 +1,9 @@
 #include "PointsTestHost.h"
 #include "design/StakingListQV.h"
+#include "tools/controls/GridCtrl.h"
+
+#include <QApplication>
+#include <QWidget>
 
 namespace {
 
@@ -127,4 +131,99 @@ TEST_F(StakeList, RenumberFromNearestWalksTheNeighbours)
     EXPECT_EQ(list.GetNextStakeOrder(), 5);
     open();
     EXPECT_EQ(order("3"), 4);
+}
+
+namespace {
+
+// The staking-list grid as the stake-out dialogs make it.
+class StakeGrid : public StakeList
+{
+protected:
+    StakeGrid() : grid(1, 4, 1, 0) { grid.Create(nullptr, CRect(0, 0, 300, 200), 1150); }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int row = 1; row < grid.GetRowCount(); ++row) {
+            out << grid.GetItemText(row, col);
+        }
+        return out;
+    }
+    CGridCtrl grid;
+};
+
+} // namespace
+
+TEST_F(StakeGrid, FillShowsListedPointsInNumericOrderWithGaps)
+{
+    for (const char* n : {"3", "2", "1"}) {
+        list.AddPoint(at(n), nullptr);
+    }
+    at("1")->SetStakeOrder(10); // a text sort would put 10 before 2
+    list.RemovePoint(at("3"));
+    list.AddPoint(at("4"), &grid); // a given grid is refilled
+    EXPECT_EQ(column(0), (QStringList{"2", "4", "1"}));
+    EXPECT_EQ(column(3), (QStringList{"2", "4", "10"}));
+    EXPECT_EQ(StakingListQV::RowPoint(&grid, 1), at("2"));
+    EXPECT_EQ(StakingListQV::RowPoint(&grid, 0), nullptr) << "the header row has no point";
+    EXPECT_EQ(list.GetNextStakeOrder(), 11) << "numbering goes on after the highest order shown";
+    list.Clear();
+    list.FillGrid(&grid);
+    EXPECT_EQ(grid.GetRowCount(), 1);
+    EXPECT_EQ(list.GetNextStakeOrder(), 1);
+}
+
+TEST_F(StakeGrid, SwapSortAndNearestOrderingAreSaved)
+{
+    for (const char* n : {"3", "1", "4", "2"}) {
+        list.AddPoint(at(n), nullptr);
+    }
+    list.FillGrid(&grid);
+    // Row 1 (point 3, order 1) moves down past point 1.
+    list.SwapRows(&grid, 1, 0);
+    EXPECT_EQ(column(0), (QStringList{"1", "3", "4", "2"}));
+    EXPECT_EQ(column(3), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(grid.GetSelectedRange().minRow, 2) << "the moved row stays selected";
+    list.SwapRows(&grid, 1, 1); // no row above the first: nothing changes
+    EXPECT_EQ(column(0), (QStringList{"1", "3", "4", "2"}));
+
+    list.SortByName(&grid);
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(column(3), (QStringList{"1", "2", "3", "4"}));
+
+    // From point 3 at 20: 2 at 10, 4 at 5, 1 at 0.
+    list.OrderByNearestNext(&grid, 3);
+    EXPECT_EQ(column(0), (QStringList{"3", "2", "4", "1"}));
+    open();
+    EXPECT_EQ(order("3"), 1);
+    EXPECT_EQ(order("2"), 2);
+    EXPECT_EQ(order("4"), 3);
+    EXPECT_EQ(order("1"), 4);
+}
+
+TEST_F(StakeGrid, NearestOrderingKeepsPointsWithoutAPosition)
+{
+    JobPoint* lost = add("9", NOVALUE, NOVALUE);
+    ASSERT_NE(lost, nullptr);
+    for (const char* n : {"9", "1", "2"}) {
+        list.AddPoint(at(n), nullptr);
+    }
+    list.FillGrid(&grid);
+    list.OrderByNearestNext(&grid, 2); // from point 1
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "9"})) << "a point without a position is not dropped";
+    EXPECT_EQ(order("9"), 3);
+}
+
+TEST_F(StakeList, LoadingChecksMemoryEveryFivePercent)
+{
+    for (int i = 5; i < 41; ++i) {
+        add(QString::number(i), i, 0, 0);
+    }
+    host.memoryChecks.clear();
+    open();
+    ASSERT_EQ(group->GetNameMap().map().size(), 40);
+    EXPECT_EQ(host.memoryChecks.size(), 20);
+    EXPECT_EQ(host.memoryChecks.first(), (QPair<double, int>(1024, 1)));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(w->isVisible()) << "no progress window is left on the screen";
+    }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <functional>
 
 #include "TargetTestSupport.h"
 #include "totalstation/config/TargetCollection.h"
 #include "totalstation/config/TargetSendHost.h"
+#include "tools/controls/ProgressWnd.h"
 #include "ui/settings/Profiles.h"
 
 namespace {
@@ -423,6 +425,36 @@ TEST(TargetCollection, SendingTargetAndEdmIsGatedByConnectionAndInstrument)
         EXPECT_TRUE(host.events.empty());
     }
     SetTargetSendHost(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The built-in host shows the program driver's window without a cancel
+// button, and hides it again.
+TEST(TargetSendHost, BuiltInHostUsesTheDriversProgressWindow)
+{
+    SetTargetSendHost(nullptr);
+    CTargetSendHost* host = GetTargetSendHost();
+    {
+        TargetApp app;
+        CProgressWnd* w = host->ShowProgress(4, QStringLiteral("Setting Target/EDM"), QString());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w, app.driver.ShowProgress(0, 4, QStringLiteral("Setting Target/EDM"), QString()));
+        EXPECT_FALSE(w->HasCancelButton());
+        EXPECT_EQ(w->GetTitle(), QStringLiteral("Setting Target/EDM"));
+        ASSERT_NE(w->GetWidget(), nullptr);
+        EXPECT_TRUE(w->GetWidget()->isVisible());
+        host->HideProgress();
+        EXPECT_FALSE(w->GetWidget()->isVisible());
+    }
+    {
+        TargetApp app;
+        app.withDriver = false;
+        EXPECT_EQ(host->ShowProgress(4, QStringLiteral("Setting Target/EDM"), QString()), nullptr);
+        host->HideProgress(); // nothing to hide, nothing breaks
+    }
 }
 
 } // namespace
