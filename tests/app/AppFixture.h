@@ -15,6 +15,21 @@
 
 namespace apptest {
 
+// Sets an environment variable for the life of the object.
+class EnvGuard
+{
+public:
+    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~EnvGuard() { qputenv(m_name, m_old); }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
 // A program folder with the language module the program needs, and a
 // runtime folder of its own so that the single-instance guard of one test
 // never meets another test's program.

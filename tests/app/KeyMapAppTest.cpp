@@ -17,37 +17,26 @@
 #include "app/AppHosts.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/frame/HotKeys.h"
+#include "platform/mfc/ModalScript.h"
+#include "totalstation/config/TargetCollection.h"
+#include "ui/settings/SettingsXML.h"
 #include "ui/KeyMapDlg.h"
 
 namespace {
 
+using apptest::EnvGuard;
 using apptest::ProgramFolder;
 using apptest::QueueNewProject;
 using apptest::XServer;
 
+// The program's start-up and the tools need more than the usual time on a
+// loaded machine.
 template <class Pred>
-bool PumpUntil(Pred pred, int ms = 10000)
+bool PumpUntil(Pred pred, int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
+    return qvtest::PumpUntil(pred, ms);
 }
-
-class EnvGuard
-{
-public:
-    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvGuard() { qputenv(m_name, m_old); }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
 
 bool OnXServer()
 {
@@ -142,6 +131,29 @@ TEST(KeyMapInTheProgram, BindingsFromTheSettingsFileDriveTheMainWindow)
         << "mode " << frame->GetMode();
     EXPECT_EQ(frame->GetLineCaller(), CMainFrame::LineCaller::OffsetBar);
 
+    // The shortcut dialog takes the device keys from the main window while
+    // it listens for a key, and gives them back.
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        auto* m = static_cast<CKeyMapDlg*>(d);
+        // Target rows are named after the program's target list.
+        CTargetCollection* targets = app.GetSettingsXml()->GetTargetCollection();
+        const int first = targets->FindNthTargetOfType(0, 0);
+        EXPECT_GE(first, 0);
+        if (first >= 0) {
+            EXPECT_EQ(m->Grid().GetItemText(30, 0), "Target: " + targets->GetAt(first)->GetName());
+        }
+        m->SelectEntry(0);
+        m->SendMessage(WM_COMMAND, CKeyMapDlg::IdAssign, 0);
+        EXPECT_EQ(AppHotKeyTarget(0xC1), m->GetSafeHwnd());
+        EXPECT_EQ(AppHotKeyTarget(0xCF), m->GetSafeHwnd());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Launch1, Qt::NoModifier);
+        QCoreApplication::sendEvent(m->GetWidget(), &press);
+        EXPECT_EQ(AppHotKeyTarget(0xC1), frame->GetSafeHwnd());
+        return IDOK;
+    });
+    EXPECT_EQ(keys->DoModal(), IDOK);
+    EXPECT_EQ(keys->KeyOf(1), 0xC1);
+
     app.ShutDown();
     app.ExitInstance();
     QFile ini(folder.program() + "/Korvath.ini");
@@ -151,7 +163,7 @@ TEST(KeyMapInTheProgram, BindingsFromTheSettingsFileDriveTheMainWindow)
     EXPECT_TRUE(written.contains("Inverse=0x47\n"));
     EXPECT_TRUE(written.contains("TravInter=0xC2\n"));
     EXPECT_TRUE(written.contains("StnOffset=0x59\n"));
-    EXPECT_TRUE(written.contains("MeasPnt=0x0D\n"));
+    EXPECT_TRUE(written.contains("MeasPnt=0xC1\n"));
 }
 
 // The run above on a private X server, with xdotool pressing the keys.

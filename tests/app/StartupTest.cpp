@@ -27,6 +27,7 @@
 
 namespace {
 
+using apptest::EnvGuard;
 using apptest::ProgramFolder;
 using apptest::QueueNewProject;
 using apptest::XServer;
@@ -40,20 +41,6 @@ bool PumpUntil(Pred pred, int ms = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return pred();
 }
-
-class EnvGuard
-{
-public:
-    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvGuard() { qputenv(m_name, m_old); }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
 
 TEST(RegisteredMessages, OneNumberPerNameInTheRegisteredRange)
 {
