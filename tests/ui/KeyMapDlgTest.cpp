@@ -91,6 +91,14 @@ TEST_F(KeyMapDialog, CaptureTakesTheNextKeyAndMovesTheDeviceKeysToTheDialogAndBa
         {"Escape", 13, [](CKeyMapDlg& m) { Press(m, Qt::Key_Escape); }, 0x1B, "Esc", false},
         {"Enter", 20, [](CKeyMapDlg& m) { Press(m, Qt::Key_Return); }, 0x0D, "Enter", true},
         {"function key", 20, [](CKeyMapDlg& m) { Press(m, Qt::Key_F5); }, 0x74, "F5", false},
+        // A national character has no key code to bind: the dialog keeps listening.
+        {"accented letter, then a key", 13,
+         [](CKeyMapDlg& m) {
+             Press(m, Qt::Key_Aacute);
+             EXPECT_EQ(m.GetCaptureRow(), 13);
+             Press(m, Qt::Key_F6);
+         },
+         0x75, "F6", false},
         {"device key pressed", 13, [](CKeyMapDlg& m) { Press(m, Qt::Key_Launch3); }, 0xC3, "App Key 3", false},
         {"device hot key", 13,
          [](CKeyMapDlg& m) {
