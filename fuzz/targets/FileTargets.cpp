@@ -2,6 +2,8 @@
 // coordinate-system dictionaries.
 #include "FuzzTargets.h"
 
+#include <cstdlib>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -20,6 +22,7 @@
 #include "platform/graphics/Kit.h"
 #include "platform/surface/TwbFile.h"
 #include "tools/IniConfig.h"
+#include "ui/KeyMapDlg.h"
 #include "tools/ProjectFiles.h"
 #include "ui/settings/InstrumentProfiles.h"
 #include "ui/settings/SettingsXML.h"
@@ -80,6 +83,26 @@ int Ini(const std::uint8_t* data, std::size_t size)
         }
     }
     config_closeFile();
+    config_freeAll();
+    return 0;
+}
+
+// The key map's group of Korvath.ini: whatever the file holds, every bound
+// key stays a one-byte key code.
+int Shortcuts(const std::uint8_t* data, std::size_t size)
+{
+    const QString path = WriteScratch(QStringLiteral("Korvath.ini"), data, size);
+    config_freeAll();
+    config_setIniFileName(path);
+    CKeyMapDlg map;
+    if (config_openIniFile() == 1 && config_loadAllGroups() == 1)
+        map.ReadSettings();
+    config_closeFile();
+    config_freeAll();
+    for (const ShortcutEntry& e : map.GetActiveShortcuts())
+        if (e.keyCode < 0 || e.keyCode > 0xFF)
+            std::abort();
+    map.WriteSettings();
     config_freeAll();
     return 0;
 }

@@ -15,6 +15,7 @@ const std::vector<Entry>& Targets()
 {
     static const std::vector<Entry> all = {
         {"ini", Ini},
+        {"shortcuts", Shortcuts},
         {"project_ini", ProjectIni},
         {"settings_xml", SettingsXml},
         {"raw_plain", RawPlain},

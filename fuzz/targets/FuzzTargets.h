@@ -32,6 +32,7 @@ QString Scratch(const QString& name);
 QString WriteScratch(const QString& name, const std::uint8_t* data, std::size_t size);
 
 int Ini(const std::uint8_t* data, std::size_t size);
+int Shortcuts(const std::uint8_t* data, std::size_t size);
 int ProjectIni(const std::uint8_t* data, std::size_t size);
 int SettingsXml(const std::uint8_t* data, std::size_t size);
 int RawPlain(const std::uint8_t* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/AppDialogHost.h"
+#include "app/AppKeyMapHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
@@ -14,6 +15,7 @@
 #include "job/TDSRaw.h"
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
+#include "ui/KeyMapHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
@@ -70,6 +72,7 @@ private:
 std::unique_ptr<CAppDialogHost> g_dialogHost;
 std::unique_ptr<CAppDesignHost> g_designHost;
 std::unique_ptr<CAppPointStoreHost> g_pointHost;
+std::unique_ptr<CKeyMapHost> g_keyMapHost;
 
 } // namespace
 
@@ -81,6 +84,8 @@ void InstallProgramHosts(CQuorvexApp* app)
     setDesignHost(g_designHost.get());
     g_pointHost = std::make_unique<CAppPointStoreHost>(app);
     setPointStoreHost(g_pointHost.get());
+    g_keyMapHost.reset(MakeAppKeyMapHost(app));
+    SetKeyMapHost(g_keyMapHost.get());
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
@@ -169,7 +174,9 @@ void RemoveProgramHosts()
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);
+    SetKeyMapHost(nullptr);
     g_dialogHost.reset();
     g_designHost.reset();
     g_pointHost.reset();
+    g_keyMapHost.reset();
 }

@@ -14,6 +14,7 @@
 #include "coordsys/GeoCoordSys.h"
 #include "ui/dialogs/Prompt.h"
 #include "tools/units/CSurveyUtilityBase.h"
+#include "ui/KeyMapDlg.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {
@@ -109,6 +110,16 @@ void WriteRaw(const PendingItem& it, const QString& text)
     if (text.isEmpty() && it.kind != Kind::Text)
         return; // a holder without a default writes nothing until it exists
     config_setItemValue(g, k, text);
+}
+
+// The keys of the group SHORTCUTS, in the order of the file.
+QStringList ShortcutSettingNames()
+{
+    QStringList names{QStringLiteral("ShortcutsDisable"), QStringLiteral("UserButton")};
+    const CKeyMapDlg::ShortcutTable& table = CKeyMapDlg::GetDefaultShortcuts();
+    for (int i = 0; i < CKeyMapDlg::GetShortcutCount(); ++i)
+        names << table[i].keyName;
+    return names;
 }
 
 bool PresentBool(const QString& g, const QString& k, int* target)
@@ -410,11 +421,13 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
     NonZero(F, "DefaultRAWEncrypt", &DefaultRawEncrypt);
 
-    // SHORTCUTS
-    // pending: the key map reads its table here once it exists; the group is
-    // kept as read.
-    for (const QString& k : {QStringLiteral("ShortcutsDisable"), QStringLiteral("UserButton")})
-        m_pendingIni["SHORTCUTS/" + k] = config_getItemValue(K, k);
+    // SHORTCUTS: the key map's; before it exists the group is kept as read.
+    if (m_pKeyMap) {
+        m_pKeyMap->ReadSettings();
+    } else {
+        for (const QString& k : ShortcutSettingNames())
+            m_pendingIni["SHORTCUTS/" + k] = config_getItemValue(K, k);
+    }
 
     // STAKING
     // pending: the stake manager reads its settings here once it exists.
@@ -631,11 +644,21 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
     pendingOut(std::begin(kPendingDefaults), std::end(kPendingDefaults));
     config_setItemIntValue(F, "DefaultRAWEncrypt", DefaultRawEncrypt);
 
-    {
-        const QString disable = m_pendingIni.value("SHORTCUTS/ShortcutsDisable");
-        const QString user = m_pendingIni.value("SHORTCUTS/UserButton");
-        config_setItemValue(K, "ShortcutsDisable", disable.isEmpty() ? QStringLiteral("YES") : disable);
-        config_setItemValue(K, "UserButton", user.isEmpty() ? QStringLiteral("24") : user);
+    if (m_pKeyMap) {
+        m_pKeyMap->WriteSettings();
+    } else {
+        const CKeyMapDlg::ShortcutTable& defaults = CKeyMapDlg::GetDefaultShortcuts();
+        for (const QString& k : ShortcutSettingNames()) {
+            QString v = m_pendingIni.value("SHORTCUTS/" + k);
+            if (v.isEmpty() && k == QLatin1String("ShortcutsDisable"))
+                v = QStringLiteral("YES");
+            else if (v.isEmpty() && k == QLatin1String("UserButton"))
+                v = QStringLiteral("24");
+            for (int i = 0; v.isEmpty() && i < CKeyMapDlg::GetShortcutCount(); ++i)
+                if (defaults[i].keyName == k)
+                    v = CKeyMapDlg::FormatKeyValue(defaults[i].keyCode);
+            config_setItemValue(K, k, v);
+        }
     }
 
     pendingOut(std::begin(kPendingStaking), std::end(kPendingStaking));

@@ -16,6 +16,7 @@
 #include "app/messages/RegisteredMessages.h"
 #include "view/NDCView.h"
 #include "platform/mfc/MoreControls.h"
+#include "platform/mfc/VirtualKeys.h"
 #include "platform/mfc/WidgetHooks.h"
 #include "platform/shell/Shell.h"
 #include "setup/TraverseCtrl.h"
@@ -26,8 +27,6 @@
 #include "ui/dialogs/Prompt.h"
 #include "ui/dialogs/XGDialog.h"
 
-// The framework's key translation (platform/mfc keeps its header internal).
-UINT VirtualKeyFromQt(int qtKey);
 
 namespace {
 

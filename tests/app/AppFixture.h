@@ -2,12 +2,33 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+
+#include "app/project/DlgStart.h"
+#include "platform/mfc/ModalScript.h"
+#include "ui/dialogs/Prompt.h"
 
 #include "platform/win/Registry.h"
 #include "support/TestSupport.h"
 
 namespace apptest {
+
+// Sets an environment variable for the life of the object.
+class EnvGuard
+{
+public:
+    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~EnvGuard() { qputenv(m_name, m_old); }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
 
 // A program folder with the language module the program needs, and a
 // runtime folder of its own so that the single-instance guard of one test
@@ -41,6 +62,64 @@ struct ProgramFolder
         CRegistryKey::SetStoreFile(QString());
         return value;
     }
+};
+
+// The start dialog's answers: "New" in the project manager, then the name.
+inline void QueueNewProject(const QString& name)
+{
+    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
+    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
+        auto* prompt = dynamic_cast<CPrompt*>(dlg);
+        if (!prompt)
+            return IDCANCEL;
+        prompt->Entry().SetWindowText(name);
+        return IDOK;
+    });
+}
+
+// A private X server (Xvfb) for the tests that need the program's real boxes
+// on a screen; absent tools skip the test.
+class XServer
+{
+public:
+    XServer()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            return;
+        // Xvfb picks a free display and writes its number to the given fd.
+        m_x.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        if (!m_x.waitForStarted(10000))
+            return;
+        while (m_display.isEmpty() && m_x.state() == QProcess::Running && m_x.waitForReadyRead(10000))
+            m_display = QString::fromLatin1(m_x.readAllStandardOutput()).trimmed();
+    }
+    ~XServer()
+    {
+        m_x.terminate();
+        m_x.waitForFinished(5000);
+    }
+    bool Running() const { return !m_display.isEmpty(); }
+    QString Display() const { return ":" + m_display; }
+
+    // Waits until the process shows a window on this server.
+    bool WaitForWindowOf(qint64 pid)
+    {
+        QProcess search;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", Display());
+        search.setProcessEnvironment(env);
+        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
+        if (!search.waitForFinished(30000)) {
+            search.kill();
+            search.waitForFinished();
+            return false;
+        }
+        return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+private:
+    QProcess m_x;
+    QString m_display;
 };
 
 } // namespace apptest

@@ -157,6 +157,25 @@ TEST(GlobalSettings, ValuesOfHoldersNotBuiltYetSurviveASave)
     EXPECT_DOUBLE_EQ(a.item("SETTINGS", "StationInterval").toDouble(), 25.0);
 }
 
+TEST(GlobalSettings, ShortcutsAreKeptAsReadBeforeTheKeyMapExistsAndDefaultOtherwise)
+{
+    AppWithFolder a;
+    a.app.LoadSettings();
+    EXPECT_EQ(a.item("SHORTCUTS", "ShortcutsDisable"), "YES");
+    EXPECT_EQ(a.item("SHORTCUTS", "UserButton"), "24");
+    EXPECT_EQ(a.item("SHORTCUTS", "Inverse"), "0x42");
+    EXPECT_EQ(a.item("SHORTCUTS", "EleBubble"), "0x00");
+
+    a.writeIni("[SHORTCUTS]\nShortcutsDisable=NO\nUserButton=13\nInverse=0x47\nLaser=0xC4\n");
+    a.app.LoadSettings();
+    a.app.SaveSettings();
+    EXPECT_EQ(a.item("SHORTCUTS", "ShortcutsDisable"), "NO");
+    EXPECT_EQ(a.item("SHORTCUTS", "UserButton"), "13");
+    EXPECT_EQ(a.item("SHORTCUTS", "Inverse"), "0x47");
+    EXPECT_EQ(a.item("SHORTCUTS", "Laser"), "0xC4");
+    EXPECT_EQ(a.item("SHORTCUTS", "MeasPnt"), "0x0D");
+}
+
 TEST(GlobalSettings, RawFileSettingsAndAnInstallationKeySurviveASave)
 {
     AppWithFolder a;

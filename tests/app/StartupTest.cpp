@@ -27,7 +27,10 @@
 
 namespace {
 
+using apptest::EnvGuard;
 using apptest::ProgramFolder;
+using apptest::QueueNewProject;
+using apptest::XServer;
 
 template <class Pred>
 bool PumpUntil(Pred pred, int ms = 10000)
@@ -38,20 +41,6 @@ bool PumpUntil(Pred pred, int ms = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return pred();
 }
-
-class EnvGuard
-{
-public:
-    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvGuard() { qputenv(m_name, m_old); }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
 
 TEST(RegisteredMessages, OneNumberPerNameInTheRegisteredRange)
 {
@@ -182,19 +171,6 @@ TEST(Application, HelpFolderFoundBesideTheProgramOrNotAtAll)
     EXPECT_EQ(app.FindHelpFolder(), "");
     QDir().mkpath(dir.path() + "/HelpEnglish");
     EXPECT_EQ(app.FindHelpFolder(), dir.path() + "/HelpEnglish/");
-}
-
-// The start dialog's answers: "New" in the project manager, then the name.
-void QueueNewProject(const QString& name)
-{
-    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
-    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
-        auto* prompt = dynamic_cast<CPrompt*>(dlg);
-        if (!prompt)
-            return IDCANCEL;
-        prompt->Entry().SetWindowText(name);
-        return IDOK;
-    });
 }
 
 TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
@@ -344,51 +320,6 @@ TEST(Program, SecondStartShowsAMessageAndEndsWhileTheFirstRuns)
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_EQ(folder.RegistryText("StatusRunning"), ""); // the second start left it alone
 }
-
-// A private X server (Xvfb) for the tests that need the program's real boxes
-// on a screen; absent tools skip the test.
-class XServer
-{
-public:
-    XServer()
-    {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-            return;
-        // Xvfb picks a free display and writes its number to the given fd.
-        m_x.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!m_x.waitForStarted(10000))
-            return;
-        while (m_display.isEmpty() && m_x.state() == QProcess::Running && m_x.waitForReadyRead(10000))
-            m_display = QString::fromLatin1(m_x.readAllStandardOutput()).trimmed();
-    }
-    ~XServer()
-    {
-        m_x.terminate();
-        m_x.waitForFinished(5000);
-    }
-    bool Running() const { return !m_display.isEmpty(); }
-    QString Display() const { return ":" + m_display; }
-
-    // Waits until the process shows a window on this server.
-    bool WaitForWindowOf(qint64 pid)
-    {
-        QProcess search;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", Display());
-        search.setProcessEnvironment(env);
-        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
-        if (!search.waitForFinished(30000)) {
-            search.kill();
-            search.waitForFinished();
-            return false;
-        }
-        return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
-    }
-
-private:
-    QProcess m_x;
-    QString m_display;
-};
 
 // A termination request while the program shows its first box or dialog on a
 // screen ends it within a second, normally (no crash, no core).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/mfc/VirtualKeys.h"
 #include "platform/mfc/Wnd.h"
 
 // Hardware hot keys: a key registered here goes to its window as WM_HOTKEY
@@ -13,5 +14,5 @@ HWND AppHotKeyTarget(UINT virtualKey, int* id = nullptr);
 void UnregisterAllAppHotKeys();
 
 // The device's application keys.
-constexpr UINT kFirstAppKey = 0xC1;
-constexpr UINT kLastAppKey = 0xCF;
+constexpr UINT kFirstAppKey = kVkFirstAppKey;
+constexpr UINT kLastAppKey = kVkLastAppKey;

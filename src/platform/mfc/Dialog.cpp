@@ -12,20 +12,6 @@
 
 namespace {
 
-int QtKeyFromVirtual(WPARAM vk)
-{
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
-        return int(vk);
-    switch (vk) {
-    case 0x09: return Qt::Key_Tab;
-    case 0x0D: return Qt::Key_Return;
-    case 0x1B: return Qt::Key_Escape;
-    case 0x08: return Qt::Key_Backspace;
-    case 0x20: return Qt::Key_Space;
-    default: return int(vk);
-    }
-}
-
 // Offers every key press meant for the dialog's widgets to the dialog's
 // PreTranslateMessage before the widget sees it, as the framework's message
 // loop does.
@@ -61,7 +47,7 @@ protected:
         if (m_dlg->PreTranslateMessage(&msg))
             return true;
         if (msg.wParam != original) {
-            QKeyEvent changed(QEvent::KeyPress, QtKeyFromVirtual(msg.wParam), Qt::NoModifier);
+            QKeyEvent changed(QEvent::KeyPress, QtKeyFromVirtual(UINT(msg.wParam)), Qt::NoModifier);
             m_resending = true;
             QCoreApplication::sendEvent(w, &changed);
             m_resending = false;

@@ -12,9 +12,8 @@
 #include <QWidget>
 
 #include "platform/mfc/DC.h"
+#include "platform/mfc/VirtualKeys.h"
 #include "platform/mfc/Wnd.h"
-
-UINT VirtualKeyFromQt(int qtKey);
 
 class CWndWidgetHooks
 {

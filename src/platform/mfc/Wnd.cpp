@@ -36,8 +36,16 @@ public:
     {
         if (e->type() == kMessageEvent) {
             auto* m = static_cast<MessageEvent*>(e);
-            if (m_owner)
-                m_owner->WindowProc(m->msg, m->wp, m->lp);
+            if (!m_owner)
+                return true;
+            // A hot key is input that arrives through the queue: like any
+            // input, the window's pre-translation sees it first.
+            if (m->msg == WM_HOTKEY) {
+                MSG msg{m_owner->GetSafeHwnd(), m->msg, m->wp, m->lp};
+                if (m_owner->PreTranslateMessage(&msg))
+                    return true;
+            }
+            m_owner->WindowProc(m->msg, m->wp, m->lp);
             return true;
         }
         return QObject::event(e);
@@ -113,34 +121,6 @@ CWnd* CWndFromHandle(HWND hWnd)
     std::lock_guard<std::mutex> g(t.lock);
     auto it = t.windows.find(hWnd);
     return it == t.windows.end() ? nullptr : it->second;
-}
-
-UINT VirtualKeyFromQt(int k)
-{
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return UINT('A' + (k - Qt::Key_A));
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return UINT('0' + (k - Qt::Key_0));
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return UINT(0x70 + (k - Qt::Key_F1));
-    switch (k) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Tab: return 0x09;
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Delete: return 0x2E;
-    default: return UINT(k & 0xFFFF);
-    }
 }
 
 CWnd::CWnd()

@@ -31,21 +31,8 @@
 
 namespace {
 
+using apptest::EnvGuard;
 using apptest::ProgramFolder;
-
-class EnvGuard
-{
-public:
-    EnvGuard(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvGuard() { qputenv(m_name, m_old); }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
 
 template <class Pred>
 bool PumpUntil(Pred pred, int ms = 10000)

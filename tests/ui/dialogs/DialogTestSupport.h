@@ -57,7 +57,8 @@ public:
     {
         SetScreen(320, 240, true);
         keyMapPresent = true;
-        keyMap = CKeyMapDlg();
+        keyMap.ResetShortcuts();
+        keyMap.SetDisabled(1);
         sipType = 1;
         sounds.clear();
         calculatorRuns = 0;

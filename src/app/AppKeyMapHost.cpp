@@ -1,0 +1,169 @@
+#include "app/AppKeyMapHost.h"
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "job/points/CSvPnts.h"
+#include "totalstation/T2.h"
+#include "totalstation/config/TargetCollection.h"
+#include "totalstation/config/TargetSendHost.h"
+#include "ui/KeyMapHost.h"
+#include "ui/settings/SettingsXML.h"
+
+namespace {
+
+class CAppKeyMapHost : public CKeyMapHost
+{
+public:
+    explicit CAppKeyMapHost(CQuorvexApp* app) : m_app(app) {}
+
+    int GetInstrumentType() override { return m_app->GetInstrumentType(); }
+    int IsConnected() override
+    {
+        T2* driver = m_app->GetT2();
+        return driver ? driver->IsConnected() : 0;
+    }
+    void SaveSettings() override { m_app->SaveSettings(); }
+
+    // pending: the instrument bar (CT2DialogBar, with IsModeLocked, SetMode,
+    // RunMeasurementMode, GetTargetKindForMode and ShowMeasurementModesMenu)
+    // is not built; the frame has no bar, so every command that needs one
+    // leaves the key to the main window.
+    int HasInstrumentBar() override { return 0; }
+
+    // pending: station set-up (TraverseCtrl::RunStationSetup, TurnToBacksight,
+    // StartPickBacksightPoint) and the stake manager's point staking
+    // (StkManager::ResetPointStakeMode, StakePoint) are not built; the keys
+    // are used and nothing starts.
+    void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
+
+    void EnterPickIntoEdit() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->EnterPickIntoEdit(1, 0, nullptr, 0);
+    }
+    void ShowTravIntersect() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowTravIntersect(1);
+    }
+    void ShowOffsetToolbar() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowOffsetToolbar(1, nullptr, nullptr, 1, nullptr, 1);
+    }
+    void ShowPointsDatabase() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->SendMessage(WM_COMMAND, ID_POINTS_DATABASE, 0);
+    }
+    void AddRawComment() override
+    {
+        // pending: the raw tool bar's comment (CRawToolbar::AddComment) comes
+        // with the raw-file bar; the frame makes its stand-in bar only.
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->GetRawToolbar();
+    }
+    // pending: the first topo bar's automap library and figure choice
+    // (CTopoToolbar1::ApplyAutomapLibrary, ChooseFigure) come with station
+    // set-up; nothing opens.
+
+    void RunCalculator() override { m_app->RunCalculator(nullptr); }
+    // pending: the store-point dialog's loop (CDlgEditPnts::StorePointsLoop)
+    // comes with the point store's dialogs; nothing opens.
+    void UndoLastPoint() override
+    {
+        if (CSvPnts* points = m_app->GetPoints())
+            points->UndoLastPoint();
+    }
+    // pending: the raw-file view, the COGO history and the menu's home page
+    // (CQuorvexApp::ShowRawFileView, ShowCogoHistory, GoMenuHome) come with
+    // the application commands; nothing opens.
+    // pending: the background-layer manager (CBackGndMgrDlg::Open) is not
+    // built; the application has none to open.
+
+    // Targets. pending: the driver's target family (T2::GetTargetFamily)
+    // comes with the target definitions sent to the instrument; until then
+    // no built-in table applies and the generic and user targets are offered.
+    int GetTargetFamily() override { return 0; }
+    int FindNthTarget(int n, int family) override
+    {
+        CTargetCollection* targets = Targets();
+        return targets ? targets->FindNthTargetOfType(n, family) : -1;
+    }
+    QString GetTargetName(int index) override
+    {
+        CTargetCollection* targets = Targets();
+        const CTarget* t = targets && index >= 0 && index < targets->GetCount() ? targets->GetAt(index) : nullptr;
+        return t ? t->GetName() : QString();
+    }
+    int SetCurrentTarget(int foresight, int index) override
+    {
+        CTargetCollection* targets = Targets();
+        if (!targets)
+            return index;
+        return foresight ? targets->SetCurrentForesightIndex(index) : targets->SetCurrentBacksightIndex(index);
+    }
+    int GetCurrentTargetConstant(int foresight, double* millimetres) override
+    {
+        CTargetCollection* targets = Targets();
+        CTarget* t = targets ? targets->GetCurrentTarget(foresight ? CTargetCollection::Foresight
+                                                                   : CTargetCollection::Backsight)
+                             : nullptr;
+        if (!t)
+            return 0;
+        *millimetres = t->GetPrismConstant();
+        return 1;
+    }
+    void ApplyCurrentTarget(CProgressWnd* progress) override
+    {
+        GetTargetSendHost()->ApplyCurrentTarget(1, progress);
+    }
+    // pending: the driver's prism offset per side (T2::SetPrismOffset) comes
+    // with the target definitions; the offset is taken from the target when
+    // the next shot is reduced.
+    CProgressWnd* ShowProgress(int range, const QString& title, const QString& text) override
+    {
+        return GetTargetSendHost()->ShowProgress(range, title, text);
+    }
+    void HideProgress() override { GetTargetSendHost()->HideProgress(); }
+    // pending: the target manager dialog (CTargetManager) is not built.
+
+    // The driver's switches. pending: automatic aiming, the guide light,
+    // tracking, the joystick and the level dialogs (T2::SetAtr,
+    // SetGuideLight, SetTrackingMode with the instrument, CanUseJoystick,
+    // IsStationOriented, CT2JoystickDlg, CT2LevelDlg) come with the driver's
+    // switches and the instrument dialogs; only the capability queries are
+    // answered.
+    int HasAtr() override { return Driver() ? Driver()->HasAtr() : 0; }
+    int HasLaserPointer() override { return Driver() ? Driver()->HasLaserPointer() : 0; }
+    int GetLaserPointer() override { return Driver() ? Driver()->GetLaserPointer() : 0; }
+    void SetLaserPointer(int on) override
+    {
+        if (T2* driver = Driver())
+            driver->SetLaserPointer(on);
+    }
+    int HasGuideLight() override { return Driver() ? Driver()->HasGuideLight() : 0; }
+    int HasTrackingMeasure() override { return Driver() ? Driver()->HasTrackingMeasure() : 0; }
+    int HasTiltRead() override { return Driver() ? Driver()->HasTiltRead() : 0; }
+
+    // pending: the GNSS manager's receiver state (G2::IsReceiverOnline, the
+    // driver's HasTiltSensor) and the electronic bubble (CGPSDlgLevel) come
+    // with the GNSS manager work; the bubble key is left to the main window.
+
+private:
+    T2* Driver() const { return m_app->GetT2(); }
+    CTargetCollection* Targets() const
+    {
+        CSettingsXML* xml = m_app->GetSettingsXml();
+        return xml ? xml->GetTargetCollection() : nullptr;
+    }
+
+    CQuorvexApp* m_app;
+};
+
+} // namespace
+
+CKeyMapHost* MakeAppKeyMapHost(CQuorvexApp* app)
+{
+    return new CAppKeyMapHost(app);
+}
