@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 
 #include "design/CgPointsQV.h"
@@ -359,14 +360,17 @@ void CNoteDlg::LayoutNote()
 
     // Labels beside the controls in landscape, above them in portrait.
     const int labelW = landscape ? DlgScaleX(70) : width;
+    const int labelH = DlgScaleY(14);
     const auto row = [&](CStaticEx& label, int h) {
-        label.MoveWindow(left, y, labelW, line);
+        if (auto* text = qobject_cast<QLabel*>(label.GetWidget()))
+            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label.MoveWindow(left, y, labelW, landscape ? h : labelH);
         label.ShowWindow(SW_SHOW);
         int x = left;
         if (landscape) {
             x += labelW + gap;
         } else {
-            y += line;
+            y += labelH;
         }
         const int top = y;
         y += h + vgap;
