@@ -1,5 +1,6 @@
 #include "job/notes/Sound.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QtEndian>
 #include <new>
@@ -100,6 +101,23 @@ void CSound::Message(int titleId, const QString& text) const
     prompt.ShowMessage(text, QString(), QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
 }
 
+void CSound::PostMessageFromWorker(int titleId, int textId, const QString& reason)
+{
+    // Shown on the screen's thread; nothing of the recorder is needed there,
+    // so the recorder may be gone by then.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [titleId, textId, reason] {
+            CPrompt prompt(CLoadStr(titleId), nullptr, 4);
+            prompt.ShowMessage(QStringLiteral("%1 %2").arg(CLoadStr(textId), reason).trimmed(), QString(), QString(),
+                               XGDlg::ImageOk, XGDlg::ImageOkDisabled);
+        },
+        Qt::QueuedConnection);
+}
+
 QString CSound::VoiceNoteName(const QString& pointName)
 {
     // From the untranslated module: a language change must not lose notes.
@@ -121,10 +139,11 @@ void CSound::SetFolder(const QString& folder)
 
 void CSound::SetFileName(const QString& name)
 {
+    // Without a folder a name would land wherever the program happens to run.
     QString path;
-    if (!name.isEmpty() && CgPointsQV::IsNameSafeForFiles(name)) {
+    if (!m_folder.isEmpty() && !name.isEmpty() && CgPointsQV::IsNameSafeForFiles(name)) {
         path = m_folder;
-        if (!path.isEmpty() && !path.endsWith(u'/'))
+        if (!path.endsWith(u'/'))
             path += u'/';
         path += name + QStringLiteral(".wav");
     }
@@ -250,6 +269,8 @@ void CSound::RecordLoop()
     qint64 fill = 0;
     for (;;) {
         const qint64 n = m_input.Read(m_buffers[current].get() + fill, BufferSize - fill);
+        if (n < 0 && !m_stopRequest)
+            PostMessageFromWorker(TextRecordFailedTitle, TextRecordFailed, m_input.LastError().left(128));
         if (n <= 0)
             break; // stopped, or the device failed
         fill += n;
@@ -360,7 +381,9 @@ void CSound::PlayLoop()
         current ^= 1;
     }
     if (ok && !m_stopRequest)
-        m_output.Drain();
+        ok = m_output.Drain();
+    if (!ok && !m_stopRequest)
+        PostMessageFromWorker(TextPlayFailedTitle, TextPlayFailed, m_output.LastError().left(128));
     m_output.Close();
     m_file.close();
     {

@@ -55,6 +55,10 @@ public:
     static constexpr int TextOpenTitle = 24431;
     static constexpr int TextCannotPlay = 24432;
     static constexpr int TextOutputDeviceTitle = 24433;
+    static constexpr int TextRecordFailedTitle = 24440;
+    static constexpr int TextRecordFailed = 24441;
+    static constexpr int TextPlayFailedTitle = 24443;
+    static constexpr int TextPlayFailed = 24444;
     static constexpr int TextVoiceNotePrefix = 23285;
 
     CSound();
@@ -99,6 +103,9 @@ private:
     enum class State { Idle, Recording, Playing };
 
     void Message(int titleId, const QString& text) const;
+    // A device that failed under the worker: the message waits for the
+    // screen's thread.
+    static void PostMessageFromWorker(int titleId, int textId, const QString& reason);
     void JoinWorker();
     void RecordLoop();
     void PlayLoop();

@@ -64,6 +64,13 @@ public:
 
     QString Log() { return QString::fromLocal8Bit(m_server.readAll()); }
 
+    // The server dies under its clients.
+    void Kill()
+    {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+
     ~PulseServer()
     {
         qunsetenv("PULSE_SINK");

@@ -152,6 +152,10 @@ TEST_F(SoundTest, NamesStayInTheFolderAndMatchThePoint)
         EXPECT_FALSE(s.Exists());
         EXPECT_FALSE(s.Delete());
     }
+    // No folder, no path: never a file wherever the program runs.
+    CSound noFolder;
+    noFolder.SetFileName("n");
+    EXPECT_TRUE(noFolder.GetPath().isEmpty());
     // SetFolder forgets the old path.
     s.SetFileName("n");
     s.SetFolder(dir.path() + "/sub");
@@ -437,6 +441,53 @@ TEST_F(SoundServerTest, RecordingOverAPlaybackEndsThePlaybackFirst)
     s.Stop();
     ExpectComplete(dir.read("new.wav"), s.RecordedBytes());
     EXPECT_EQ(QFileInfo(dir.file("long.wav")).size(), 40044);
+}
+
+} // namespace
+
+namespace {
+
+class SoundServerDeathTest : public SoundServerTest
+{
+protected:
+    // Kills the server and waits for the recorder's message, which comes on
+    // the screen's thread.
+    QString KillAndWaitForMessage()
+    {
+        QString message;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString& text) {
+            message = static_cast<CXGDialog*>(d)->GetTitle() + "|" + text;
+            return 0;
+        });
+        server.Kill();
+        EXPECT_TRUE(PumpUntil([&] { return !message.isEmpty(); }, 20000));
+        return message;
+    }
+};
+
+TEST_F(SoundServerDeathTest, ARecordingWhoseServerDiesIsReportedAndStillCompletes)
+{
+    CSound s;
+    s.SetFolder(dir.path());
+    s.SetFileName("dies");
+    ASSERT_TRUE(s.Record());
+    ASSERT_TRUE(Captured(s, 500));
+    EXPECT_TRUE(KillAndWaitForMessage().startsWith("Record|The recording stopped: the sound input failed."));
+    s.Stop();
+    EXPECT_GE(s.RecordedBytes(), 500);
+    ExpectComplete(dir.read("dies.wav"), s.RecordedBytes());
+}
+
+TEST_F(SoundServerDeathTest, APlaybackWhoseServerDiesIsReportedAndEnds)
+{
+    ASSERT_FALSE(SoxTone(dir, "long.wav", 60000).isEmpty());
+    CSound s;
+    s.SetFolder(dir.path());
+    s.SetFileName("long");
+    ASSERT_TRUE(s.Play());
+    EXPECT_TRUE(KillAndWaitForMessage().startsWith("Play|The playback stopped: the sound output failed."));
+    EXPECT_TRUE(s.WaitForEnd(20000));
+    EXPECT_FALSE(s.IsPlaying());
 }
 
 } // namespace
