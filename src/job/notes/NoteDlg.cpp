@@ -284,9 +284,9 @@ void CNoteDlg::OnDeletePhoto()
     UpdateControls();
 }
 
-void CNoteDlg::OnOK()
+void CNoteDlg::Leaving()
 {
-    DoDataExchange(true);
+    // Whatever runs ends first, which completes a recording.
     m_sound.Stop();
     m_record.SetCheck(0);
     const NoteServices& s = noteServices();
@@ -296,20 +296,18 @@ void CNoteDlg::OnOK()
         if (CSettingsXML* xml = app->GetSettingsXml())
             xml->Save();
     }
+}
+
+void CNoteDlg::OnOK()
+{
+    DoDataExchange(true);
+    Leaving();
     CXGDialog::OnOK();
 }
 
 void CNoteDlg::OnCancel()
 {
-    m_sound.Stop();
-    m_record.SetCheck(0);
-    const NoteServices& s = noteServices();
-    if (s.saveSettings) {
-        s.saveSettings();
-    } else if (CQVBaseApp* app = DlgBaseApp()) {
-        if (CSettingsXML* xml = app->GetSettingsXml())
-            xml->Save();
-    }
+    Leaving();
     CXGDialog::OnCancel();
 }
 

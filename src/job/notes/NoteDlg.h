@@ -104,6 +104,8 @@ private:
     // The photo path when the name and folder make one inside the project.
     bool PhotoPathSafe(QString* path) const;
     void RunCamera(const QString& program);
+    // Leaving by OK or Cancel: sound stopped, settings saved.
+    void Leaving();
 
     Pnt* m_point = nullptr;
     QString m_pointName;
