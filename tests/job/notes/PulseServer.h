@@ -31,6 +31,15 @@ public:
 
     bool Start()
     {
+        // A server started outside, for sanitizer runs: ThreadSanitizer loses
+        // track of this process's locks once it has started a child.
+        const QString outside = qEnvironmentVariable("QV_TEST_SOUND_SERVER");
+        if (!outside.isEmpty()) {
+            qputenv("PULSE_SERVER", outside.toLocal8Bit());
+            qputenv("PULSE_SINK", "quiet");
+            qputenv("PULSE_SOURCE", "tone");
+            return true;
+        }
         if (!m_dir.isValid() || !ToolsPresent())
             return false;
         const QString root = m_dir.path();
