@@ -98,12 +98,12 @@ bool AudioStream::Open(const AudioFormat& format, QString* error)
         d->Teardown();
         return false;
     };
-    pa_sample_spec spec;
-    if (!SampleFormat(format.bitsPerSample, &spec.format))
+    pa_sample_spec sample;
+    if (!SampleFormat(format.bitsPerSample, &sample.format))
         return fail(QString::fromUtf8(pa_strerror(PA_ERR_NOTSUPPORTED)));
-    spec.rate = uint32_t(format.sampleRate);
-    spec.channels = uint8_t(format.channels);
-    if (!pa_sample_spec_valid(&spec))
+    sample.rate = uint32_t(format.sampleRate);
+    sample.channels = uint8_t(format.channels);
+    if (!pa_sample_spec_valid(&sample))
         return fail(QString::fromUtf8(pa_strerror(PA_ERR_NOTSUPPORTED)));
 
     {
@@ -138,7 +138,7 @@ bool AudioStream::Open(const AudioFormat& format, QString* error)
         }
         pa_threaded_mainloop_wait(d->loop);
     }
-    d->stream = pa_stream_new(d->context, d->direction == Input ? "voice note recording" : "voice note playback", &spec, nullptr);
+    d->stream = pa_stream_new(d->context, d->direction == Input ? "voice note recording" : "voice note playback", &sample, nullptr);
     if (!d->stream) {
         const QString why = d->ContextError();
         pa_threaded_mainloop_unlock(d->loop);
@@ -149,9 +149,9 @@ bool AudioStream::Open(const AudioFormat& format, QString* error)
     attr.maxlength = uint32_t(-1);
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
-    // Small pieces, about a tenth of a second: a stop never waits long for
+    // Small blocks, about a tenth of a second: a stop never waits long for
     // the device.
-    const uint32_t tenth = uint32_t(pa_usec_to_bytes(100000, &spec));
+    const uint32_t tenth = uint32_t(pa_usec_to_bytes(100000, &sample));
     int rc;
     if (d->direction == Input) {
         attr.tlength = uint32_t(-1);
