@@ -13,6 +13,7 @@
 #include "gnss/core/G2.h"
 #include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
+#include "job/notes/NoteDlg.h"
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/KeyMapHost.h"
@@ -159,6 +160,16 @@ void InstallProgramHosts(CQuorvexApp* app)
     // switch, the memory-status text, the design labels and the stake bar
     // refresh join here when the driver, the application and those pieces
     // offer them.
+    // The note screen's photo and camera.
+    NoteServices& notes = noteServices();
+    notes.projectFolder = [app] { return app->GetProjectFolder(); };
+    notes.programFolder = [app] { return app->QueryProgramFolder(); };
+    notes.cameraPresent = [app] { return app->CameraPresent; };
+    notes.managedRuntimeVersion = [app] { return app->GetCompactFrameworkVersion(); };
+    notes.saveSettings = [app] {
+        CSettingsXML* xml = app->GetSettingsXml();
+        return xml ? xml->Save() : 0;
+    };
     NDCViewServices& view = viewServices();
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
@@ -170,6 +181,7 @@ void RemoveProgramHosts()
     surfaceServices() = SurfaceServices();
     positionServices() = PositionServices();
     viewServices() = NDCViewServices();
+    noteServices() = NoteServices();
     driverServices() = G2DriverServices();
     SetDialogHost(nullptr);
     setDesignHost(nullptr);

@@ -8,6 +8,7 @@
 #include "design/DesignHost.h"
 #include "design/NameMap.h"
 #include "design/StakingListQV.h"
+#include "job/notes/Sound.h"
 #include "job/points/PointStoreHost.h"
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
@@ -332,7 +333,11 @@ void CSvPnts::DeletePointMedia(const QString& name)
     if (folder.isEmpty() || name.isEmpty() || !CgPointsQV::IsNameSafeForFiles(name)) {
         return;
     }
-    QFile::remove(folder + name + QStringLiteral(".wav"));
+    // The recorder names the voice note as the note screen made it.
+    CSound voice;
+    voice.SetFolder(folder);
+    if (voice.SetFileForPoint(name))
+        voice.Delete();
     QFile::remove(folder + name + QStringLiteral(".jpg"));
 }
 

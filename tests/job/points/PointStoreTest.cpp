@@ -7,6 +7,7 @@
 #include "design/DesignHost.h"
 #include "design/NameMap.h"
 #include "design/StakingListQV.h"
+#include "job/notes/NoteDlg.h"
 #include "job/points/CSvPnts.h"
 #include "job/points/PointStoreHost.h"
 #include "job/points/db/CgPointDB.h"
@@ -408,12 +409,26 @@ TEST_F(PointStore, NextFreeName)
 TEST_F(PointStore, MediaGoWithThePointAndNeverOutsideTheProject)
 {
     store1("P1", 1, 1);
+    // The voice note as the note screen names it for this project.
+    noteServices().projectFolder = [this] { return dir.path(); };
+    Pnt p1;
+    ASSERT_EQ(store->LookupPnt(p1, "P1"), 1);
+    QString voice;
+    {
+        CNoteDlg screen;
+        screen.SetPoint(&p1);
+        voice = screen.Sound().GetPath();
+    }
+    noteServices() = NoteServices();
+    ASSERT_TRUE(voice.startsWith(dir.path() + "/")) << voice.toStdString();
+    QFile(voice).open(QIODevice::WriteOnly);
     dir.write("P1.jpg", "photo");
-    dir.write("P1.wav", "voice");
+    dir.write("P1.wav", "not a note of ours");
     dir.write("other.jpg", "keep");
     ASSERT_EQ(store->DeletePoint(store->FindPoint("P1"), 0), 1);
     EXPECT_FALSE(QFile::exists(dir.file("P1.jpg")));
-    EXPECT_FALSE(QFile::exists(dir.file("P1.wav")));
+    EXPECT_FALSE(QFile::exists(voice));
+    EXPECT_TRUE(QFile::exists(dir.file("P1.wav")));
     EXPECT_TRUE(QFile::exists(dir.file("other.jpg")));
     EXPECT_EQ(host.figureDeletes, QStringList{"P1"});
     // A name read from another program's table must not reach other folders.
