@@ -54,4 +54,20 @@ inline void QueueChooseFolder(const QString& folder, ChooserRun* seen = nullptr)
     });
 }
 
+// The next modal run must be the file chooser in save mode: the name is
+// typed into its name field and OK pressed.
+inline void QueueSaveAs(const QString& name, ChooserRun* seen = nullptr)
+{
+    ModalScript::QueueAnswer([name, seen](CDialog* dlg, const QString&) {
+        auto* chooser = dynamic_cast<CFileBrowseQV*>(dlg);
+        if (!chooser)
+            return IDCANCEL;
+        if (seen)
+            *seen = ChooserRun{chooser->GetFlags(), chooser->GetFolder(), chooser->GetTitle(), true};
+        chooser->NameEdit().SetWindowText(name);
+        chooser->SendMessage(WM_COMMAND, MAKELONG(WORD(CFileBrowseQV::IdName), EN_CHANGE), 0);
+        return IDOK;
+    });
+}
+
 } // namespace qvtest

@@ -64,6 +64,11 @@ QString CFileBrowse::GetFileExt() const
 
 void CFileBrowse::ReportFileWritten()
 {
-    CPrompt prompt(m_dlg->GetTitle(), nullptr, 4);
-    prompt.ShowMessage(CLoadStr(CFileBrowseQV::TextWritten).arg(m_dlg->GetPathName()));
+    ShowFileWritten(m_dlg->GetTitle(), m_dlg->GetPathName());
+}
+
+void CFileBrowse::ShowFileWritten(const QString& title, const QString& path)
+{
+    CPrompt prompt(title, nullptr, 4);
+    prompt.ShowMessage(CLoadStr(CFileBrowseQV::TextWritten).arg(path));
 }

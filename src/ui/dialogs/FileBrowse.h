@@ -37,6 +37,8 @@ public:
 
     // After a successful export: a one-button notice naming the written file.
     void ReportFileWritten();
+    // The same notice for a chooser that is gone.
+    static void ShowFileWritten(const QString& title, const QString& path);
 
     CFileBrowseQV& Dialog() { return *m_dlg; }
 
