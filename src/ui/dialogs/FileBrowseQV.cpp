@@ -342,8 +342,14 @@ void CFileBrowseQV::OnViewFile()
     if (m_path.isEmpty())
         return;
     const QFileInfo file(m_path);
-    if (!file.isFile())
+    if (!file.isFile()) {
+        // Gone since the list was filled: the list shows what is there now.
+        m_fileName.clear();
+        m_path.clear();
+        FillList(m_folder, m_pattern);
+        EnableChoice(Mode() == FlagSave && !m_nameText.isEmpty());
         return;
+    }
     if (file.size() > MaxViewBytes) {
         Message(TextTooLarge);
         return;

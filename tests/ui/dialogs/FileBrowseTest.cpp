@@ -564,8 +564,9 @@ TEST_F(FileChooser, AnExistingFileIsReplacedOnlyAfterYes)
         EXPECT_EQ(asked, CLoadStr(CFileBrowseQV::TextReplace));
         EXPECT_EQ(result, answer == 1 ? IDOK : IDCANCEL) << "answer " << answer;
         EXPECT_EQ(chooser.Dialog().GetNameText(), "points.csv") << "the name stays as it was";
-        if (answer == 1)
+        if (answer == 1) {
             EXPECT_EQ(chooser.GetPathName(), folder + "points.csv");
+        }
     }
 }
 
@@ -628,11 +629,16 @@ TEST_F(FileChooser, ViewButtonShowsFilesUpToItsLimit)
     d->GetMiddleButton()->Click();
     EXPECT_EQ(said, CLoadStr(CFileBrowseQV::TextTooLarge));
 
-    // A file gone since the list was filled shows nothing and is not made again.
+    // A file gone since the list was filled is not made again: the list is
+    // filled anew and the pick is gone.
     ClickRow(*d, "limit.txt");
     ASSERT_TRUE(QFile::remove(folder + "limit.txt"));
     d->GetMiddleButton()->Click();
     EXPECT_FALSE(QFileInfo::exists(folder + "limit.txt"));
+    EXPECT_EQ(Names(*d), QStringList{"over.txt"});
+    EXPECT_EQ(d->GetPathName(), "");
+    EXPECT_FALSE(OkEnabled(*d));
+    EXPECT_FALSE(ViewEnabled(*d));
     Close(d);
 }
 
@@ -708,8 +714,9 @@ TEST_F(FileChooser, ButtonsPerMode)
         EXPECT_EQ(d->GetLeftButton()->GetWindowText(), CLoadStr(c.leftText)) << c.flags;
         EXPECT_EQ(d->GetButtonLayout(), c.middle ? 3 : 1);
         EXPECT_EQ(d->GetMiddleButton() != nullptr, c.middle);
-        if (c.middle)
+        if (c.middle) {
             EXPECT_EQ(d->GetMiddleButton()->GetWindowText(), CLoadStr(CFileBrowseQV::TextView));
+        }
         Close(d);
     }
 }
