@@ -17,6 +17,8 @@
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/KeyMapHost.h"
+#include "ui/dialogs/FileBrowse.h"
+#include "ui/dialogs/FileBrowseQV.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
@@ -173,6 +175,15 @@ void InstallProgramHosts(CQuorvexApp* app)
     NDCViewServices& view = viewServices();
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
+    view.chooseFileToWrite = [app](const QString& title, const QString& pattern, const QString& filter) {
+        CFileBrowse chooser;
+        chooser.SetTitle(title);
+        chooser.SetFlags(CFileBrowseQV::FlagSave | CFileBrowseQV::FlagAskOverwrite);
+        chooser.SetFolder(app->GetDataPath());
+        chooser.SetFilter(pattern, filter);
+        return chooser.DoModal() == IDOK ? chooser.GetPathName() : QString();
+    };
+    view.reportFileWritten = [](const QString& title, const QString& path) { CFileBrowse::ShowFileWritten(title, path); };
 }
 
 void RemoveProgramHosts()

@@ -17,10 +17,21 @@
 #include "platform/win/SystemStatus.h"
 #include "stakeout/StkManager.h"
 #include "tools/ProjectFiles.h"
+#include "ui/dialogs/FileBrowse.h"
+#include "ui/dialogs/FileBrowseQV.h"
 #include "ui/dialogs/Prompt.h"
 #include "view/NDCView.h"
 
 namespace {
+
+// Modules are loaded from the program folder only: a module anywhere else
+// could be swapped by whoever can write there.
+bool InProgramFolder(const QString& programFolder, const QString& moduleFolder)
+{
+    const QString programDir = QFileInfo(programFolder).canonicalFilePath();
+    const QString moduleParent = QFileInfo(QFileInfo(moduleFolder).absolutePath()).canonicalFilePath();
+    return !programDir.isEmpty() && moduleParent == programDir;
+}
 
 // A text by number with its one place filled; a missing text stays empty
 // instead of making Qt complain about a missing place.
@@ -61,9 +72,7 @@ int CQuorvexApp::LoadLanguageResources()
     // A module named in the settings file is only looked for in the program
     // folder: a path elsewhere is refused like a missing module.
     QString folder = CResourceModule::ResolveModuleFolder(ProgramFolder, language);
-    const QString programDir = QFileInfo(ProgramFolder).canonicalFilePath();
-    const QString moduleParent = QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath();
-    if (programDir.isEmpty() || moduleParent != programDir)
+    if (!InProgramFolder(ProgramFolder, folder))
         folder.clear();
     QString error;
     std::unique_ptr<CResourceModule> translation = folder.isEmpty() ? nullptr : CResourceModule::Load(folder, &error);
@@ -136,7 +145,23 @@ int CQuorvexApp::ChooseLanguage()
 
 void CQuorvexApp::BrowseLanguageModule()
 {
-    // pending: the file chooser comes with the shared file-chooser dialog.
+    // A module is a folder here, so the chooser picks a folder.
+    CFileBrowse chooser;
+    chooser.SetTitle(CLoadStr(28194));
+    chooser.SetFlags(CFileBrowseQV::FlagFolder);
+    chooser.SetFolder(ProgramFolder);
+    if (chooser.DoModal() != IDOK)
+        return;
+    QString folder = chooser.GetFolderPath();
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    // The start would refuse it anyway; saying so now keeps the old choice.
+    if (!InProgramFolder(ProgramFolder, folder) || !CResourceModule::Load(folder)) {
+        CPrompt prompt(CLoadStr(28194));
+        prompt.ShowMessage(QStringLiteral("Only a language module in the program folder can be used."));
+        return;
+    }
+    ChosenLanguageModule = folder;
 }
 
 int CQuorvexApp::ApplyLanguageChoice()

@@ -5,6 +5,7 @@
 #include "view/DoublePrecision.h"
 #include "view/NDCColours.h"
 #include "view/NDCGeometry.h"
+#include "view/NDCView.h"
 
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
@@ -531,11 +532,26 @@ void NDCModel::SetSegmentSelectability(hk::Key segmentKey, int markers, int line
 void NDCModel::ExportMetafile()
 {
     // pending: the button-menu dialog (CMenu1Dlg, "Export Hoops Metafile":
-    // "Root Segment", "Model Segment", "View Segment") and the file chooser
-    // (CFileBrowse, "Hoops Metafile", "Hoops Metafile (*.hmf)|*.hmf||", which
-    // also reports the written file with text 28544) are not built; without
-    // them no segment and path are chosen, so nothing is written.
-    // ExportMetafileTo does the writing once they exist.
+    // "Root Segment", "Model Segment", "View Segment") is not built; without
+    // it no segment is chosen and nothing is written. It hands its choice
+    // (0, 1 or 2) to ExportMetafileOf.
+}
+
+int NDCModel::ExportMetafileOf(int which)
+{
+    const QString title = QStringLiteral("Hoops Metafile");
+    const NDCViewServices& services = viewServices();
+    if (!services.chooseFileToWrite)
+        return 0;
+    const QString path = services.chooseFileToWrite(title, QStringLiteral("*.hmf"),
+                                                    QStringLiteral("Hoops Metafile (*.hmf)|*.hmf||"));
+    if (path.isEmpty())
+        return 0;
+    const int result = ExportMetafileTo(which, path);
+    // Only a file that was written is reported as written.
+    if (result == 1 && services.reportFileWritten)
+        services.reportFileWritten(title, path);
+    return result;
 }
 
 int NDCModel::ExportMetafileTo(int which, const QString& path)

@@ -91,6 +91,9 @@ public:
 
     // ---- metafile export
     void ExportMetafile();
+    // The export once the segment is chosen: the file chooser, the writing
+    // and the notice. 1 written, 0 cancelled or failed.
+    int ExportMetafileOf(int which);
     // which: 0 root, 1 model segment, 2 view's scene segment. 1 success, 0 failure.
     int ExportMetafileTo(int which, const QString& path);
 

@@ -38,6 +38,11 @@ struct NDCViewServices
     std::function<void(int colourMode)> drawDesignLabels;
     // True while the stake bar is staking; then it refreshes its display.
     std::function<bool()> refreshStakeBar;
+    // The program's file chooser for a file to write, in the data folder,
+    // asking before a file is replaced: (title, pattern, filter) gives the
+    // chosen path, empty when cancelled. Then the notice naming the file.
+    std::function<QString(const QString& title, const QString& pattern, const QString& filter)> chooseFileToWrite;
+    std::function<void(const QString& title, const QString& path)> reportFileWritten;
 };
 NDCViewServices& viewServices();
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "AppFixture.h"
 #include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/points/PointStoreHost.h"
+#include "platform/mfc/ModalScript.h"
+#include "support/FileChooserScript.h"
+#include "support/TestSupport.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
 
 namespace {
 
@@ -42,6 +47,38 @@ TEST(Hosts, LibrariesAskTheApplicationWhileInstalled)
     RemoveProgramHosts();
     EXPECT_TRUE(surfaceServices().preserveTin());
     EXPECT_EQ(pointStoreHost().PointIdIncrement(), CSvPntsHost().PointIdIncrement());
+}
+
+// The map view's exports choose their file with the program's chooser in
+// the data folder and report the written file through its notice.
+TEST(Hosts, ViewExportsUseTheFileChooser)
+{
+    apptest::ProgramFolder folder;
+    CQuorvexApp app;
+    app.ProgramFolder = folder.program();
+    ASSERT_EQ(app.LoadLanguageResources(), 1);
+    qvtest::TempFolder data;
+    app.DataPath = data.path();
+    InstallProgramHosts(&app);
+    qvtest::ChooserRun seen;
+    qvtest::QueueSaveAs("scene", &seen);
+    const QString path = viewServices().chooseFileToWrite("Hoops Metafile", "*.hmf", "Hoops Metafile (*.hmf)|*.hmf||");
+    EXPECT_EQ(path, data.path() + "/scene.hmf");
+    EXPECT_EQ(seen.flags, 0x14);
+    EXPECT_EQ(seen.start, data.path() + "/");
+    EXPECT_EQ(seen.title, "Hoops Metafile");
+    ModalScript::QueueAnswer(IDCANCEL);
+    EXPECT_EQ(viewServices().chooseFileToWrite("Hoops Metafile", "*.hmf", ""), "");
+    QString told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told = text;
+        return 0;
+    });
+    viewServices().reportFileWritten("Hoops Metafile", path);
+    EXPECT_EQ(told, CLoadStr(CFileBrowseQV::TextWritten).arg(path));
+    EXPECT_TRUE(told.contains(path));
+    RemoveProgramHosts();
+    EXPECT_FALSE(viewServices().chooseFileToWrite);
 }
 
 } // namespace

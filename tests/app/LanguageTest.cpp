@@ -7,6 +7,7 @@
 #include "app/QuorvexApp.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
+#include "support/FileChooserScript.h"
 
 namespace {
 
@@ -117,6 +118,40 @@ TEST(Language, SettingsLinesAreReadInEveryEncoding)
     f.writeIni("Language=ResKOR.dll\nCheckLanguageVersion=YES\n"); // no mark: the device's code page
     EXPECT_EQ(f.app.ReadLanguageLines(1), "ResKOR.dll");
     EXPECT_EQ(f.app.CheckLanguageVersion, 1);
+}
+
+TEST(Language, BrowsingTakesOnlyAModuleFolderOfTheProgramFolder)
+{
+    LanguageFixture f;
+    const QString inside = f.folder.program() + "/ResDEU";
+    const QString outside = f.folder.root.path() + "/elsewhere/ResDEU";
+    f.makeModule(inside, "1.0");
+    f.makeModule(outside, "1.0");
+    QDir().mkpath(f.folder.program() + "/Logs");
+    f.app.ChosenLanguageModule = "ResITA.dll";
+
+    qvtest::ChooserRun seen;
+    qvtest::QueueChooseFolder(inside, &seen);
+    f.app.BrowseLanguageModule();
+    EXPECT_TRUE(seen.found);
+    EXPECT_EQ(seen.flags, CFileBrowseQV::FlagFolder);
+    EXPECT_EQ(seen.start, QFileInfo(f.folder.program()).absoluteFilePath() + "/");
+    EXPECT_EQ(seen.title, CLoadStr(28194));
+    EXPECT_EQ(f.app.ChosenLanguageModule, inside);
+
+    // Elsewhere, or no module at all: said so, and the choice stays.
+    for (const QString& folder : {outside, f.folder.program() + "/Logs"}) {
+        qvtest::QueueChooseFolder(folder, &seen);
+        f.expectMessage();
+        f.app.BrowseLanguageModule();
+        EXPECT_TRUE(seen.found) << folder.toStdString();
+        EXPECT_FALSE(f.told.isEmpty());
+        EXPECT_EQ(f.app.ChosenLanguageModule, inside) << folder.toStdString();
+        f.told.clear();
+    }
+    ModalScript::QueueAnswer(IDCANCEL);
+    f.app.BrowseLanguageModule();
+    EXPECT_EQ(f.app.ChosenLanguageModule, inside);
 }
 
 TEST(Language, ChoosingTheLanguageInUseShowsNoNotice)

@@ -1,6 +1,8 @@
 // Scene model: work-area layout, marker images, model origin, ink
 // polylines, arcs and the drawing of survey-sized coordinates.
 
+#include <QFileInfo>
+
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "support/TestSupport.h"
@@ -440,6 +442,38 @@ TEST_F(Model, MetafileExportOfModelAndViewSegments)
     EXPECT_EQ(hk::ShowColourMapEntry(hk::KeyOfSegment("/back"), 253), qRgb(181, 178, 181));
     ASSERT_EQ(hk::ReadMetafile(tmp.file("view.hmf"), "/v"), 1);
     EXPECT_TRUE(hk::SegmentExists("/v/workarea"));
+}
+
+TEST_F(Model, MetafileExportAsksForThePathAndReportsOnlyAWrittenFile)
+{
+    qvtest::TempFolder tmp;
+    struct Case
+    {
+        QString chosen;
+        int result;
+        bool reported;
+    };
+    const Case cases[] = {
+        {tmp.file("scene.hmf"), 1, true},
+        {QString(), 0, false},                          // cancelled
+        {tmp.file("missing/folder/x.hmf"), 0, false}, // cannot be written
+    };
+    for (const Case& c : cases) {
+        QString askedTitle, askedPattern, reportedPath;
+        viewServices().chooseFileToWrite = [&](const QString& title, const QString& pattern, const QString&) {
+            askedTitle = title;
+            askedPattern = pattern;
+            return c.chosen;
+        };
+        viewServices().reportFileWritten = [&](const QString&, const QString& path) { reportedPath = path; };
+        EXPECT_EQ(model.ExportMetafileOf(1), c.result) << c.chosen.toStdString();
+        EXPECT_EQ(askedTitle, "Hoops Metafile");
+        EXPECT_EQ(askedPattern, "*.hmf");
+        EXPECT_EQ(reportedPath, c.reported ? c.chosen : QString());
+        EXPECT_EQ(QFileInfo::exists(c.chosen), c.reported);
+    }
+    viewServices() = NDCViewServices();
+    EXPECT_EQ(model.ExportMetafileOf(1), 0) << "without a chooser nothing is written";
 }
 
 // ---- drawing survey coordinates

@@ -1,6 +1,5 @@
 #include "app/project/DlgStart.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -10,6 +9,8 @@
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/FileBrowse.h"
+#include "ui/dialogs/FileBrowseQV.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
@@ -348,10 +349,13 @@ void CDlgStart::OnDataFolder()
     QString chosen;
     if (m_hooks.chooseFolder) {
         chosen = m_hooks.chooseFolder(m_dataFolder, GetTitle());
-    } else if (!NoScreen()) {
-        // pending: the program's file chooser (CFileBrowse) is not built; the
-        // desktop's folder chooser stands in for it.
-        chosen = QFileDialog::getExistingDirectory(GetWidget(), GetTitle(), m_dataFolder);
+    } else if (!NoScreen() || ModalScript::PendingAnswers() || ModalScript::IsStrict()) {
+        CFileBrowse chooser;
+        chooser.SetTitle(GetTitle());
+        chooser.SetFlags(CFileBrowseQV::FlagFolder);
+        chooser.SetFolder(m_dataFolder);
+        if (chooser.DoModal() == IDOK)
+            chosen = chooser.GetFolderPath();
     }
     if (chosen.isEmpty())
         return;

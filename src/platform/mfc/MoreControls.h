@@ -23,6 +23,10 @@ struct NMHDR
     UINT code = 0;
 };
 
+// Notifications that several controls send.
+constexpr UINT NM_CLICK = UINT(-2);
+constexpr UINT NM_DBLCLK = UINT(-3);
+
 // Check box: a click toggles it and sends BN_CLICKED to the parent.
 class CCheckBox : public CWnd
 {

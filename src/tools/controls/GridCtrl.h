@@ -11,9 +11,8 @@
 class CImageList;
 class QTableView;
 
-// Grid notifications, sent to the parent as WM_NOTIFY with an NM_GRIDVIEW.
-constexpr UINT NM_CLICK = UINT(-2);
-constexpr UINT NM_DBLCLK = UINT(-3);
+// Grid notifications, sent to the parent as WM_NOTIFY with an NM_GRIDVIEW
+// (besides the framework's NM_CLICK and NM_DBLCLK).
 constexpr UINT GVN_SELCHANGED = UINT(-101);
 constexpr UINT GVN_BEGINLABELEDIT = UINT(-105);
 constexpr UINT GVN_ENDLABELEDIT = UINT(-106);

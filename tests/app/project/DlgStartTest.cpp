@@ -10,6 +10,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/BottomButton.h"
+#include "support/FileChooserScript.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
@@ -360,6 +361,33 @@ TEST(DlgStart, DataFolderChangeTakesOnlyAsciiFolders)
         return IDCANCEL;
     });
     EXPECT_EQ(dlg.Run(&f.engine, 0), IDCANCEL);
+}
+
+TEST(DlgStart, DataFolderChangeRunsTheProgramsFolderChooser)
+{
+    Fixture f;
+    qvtest::TempFolder other;
+    QDir().mkpath(other.path() + "/Plain/P1");
+    other.write("Plain/P1/P1.ini", "x");
+    CDlgStart dlg;
+    f.setUp(dlg);
+    qvtest::ChooserRun seen;
+    Answer([&](CDlgStart& d) {
+        qvtest::QueueChooseFolder(other.path() + "/Plain", &seen);
+        d.OnDataFolder();
+        EXPECT_EQ(d.GetDataFolder(), other.path() + "/Plain");
+        EXPECT_EQ(Names(d.Rows()), QStringList{"P1"});
+        // A cancelled chooser leaves the folder as it was.
+        ModalScript::QueueAnswer(IDCANCEL);
+        d.OnDataFolder();
+        EXPECT_EQ(d.GetDataFolder(), other.path() + "/Plain");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg.Run(&f.engine, 0), IDCANCEL);
+    EXPECT_TRUE(seen.found);
+    EXPECT_EQ(seen.flags, CFileBrowseQV::FlagFolder);
+    EXPECT_EQ(seen.start, f.data.path() + "/");
+    EXPECT_EQ(seen.title, dlg.GetTitle());
 }
 
 TEST(DlgStart, MissingDataFolderAsksForAnother)

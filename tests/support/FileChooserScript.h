@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QTreeWidget>
+
+#include "platform/mfc/ModalScript.h"
+#include "ui/dialogs/FileBrowseQV.h"
+
+namespace qvtest {
+
+// Opens the file chooser's tree folder by folder down to an absolute
+// folder, as a person would, and selects it. False when a folder on the
+// way is not in the tree.
+inline bool SelectChooserFolder(CFileBrowseQV& chooser, const QString& folder)
+{
+    CTreeCtrl& tree = chooser.Tree();
+    auto* widget = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    HTREEITEM item = tree.GetRootItem();
+    if (!widget || !item)
+        return false;
+    for (const QString& label : folder.split(u'/', Qt::SkipEmptyParts)) {
+        widget->expandItem(reinterpret_cast<QTreeWidgetItem*>(item));
+        HTREEITEM child = tree.GetChildItem(item);
+        while (child && tree.GetItemText(child) != label)
+            child = tree.GetNextSiblingItem(child);
+        if (!child)
+            return false;
+        item = child;
+    }
+    return tree.SelectItem(item) != FALSE;
+}
+
+// The next modal run must be the file chooser: it is answered by choosing
+// the folder and pressing OK. What the chooser was set up with is kept.
+struct ChooserRun
+{
+    int flags = -1;
+    QString start;
+    QString title;
+    bool found = false;
+};
+
+inline void QueueChooseFolder(const QString& folder, ChooserRun* seen = nullptr)
+{
+    ModalScript::QueueAnswer([folder, seen](CDialog* dlg, const QString&) {
+        auto* chooser = dynamic_cast<CFileBrowseQV*>(dlg);
+        if (!chooser)
+            return IDCANCEL;
+        const QString start = chooser->GetFolder();
+        const bool found = SelectChooserFolder(*chooser, folder);
+        if (seen)
+            *seen = ChooserRun{chooser->GetFlags(), start, chooser->GetTitle(), found};
+        return found ? IDOK : IDCANCEL;
+    });
+}
+
+// The next modal run must be the file chooser in save mode: the name is
+// typed into its name field and OK pressed.
+inline void QueueSaveAs(const QString& name, ChooserRun* seen = nullptr)
+{
+    ModalScript::QueueAnswer([name, seen](CDialog* dlg, const QString&) {
+        auto* chooser = dynamic_cast<CFileBrowseQV*>(dlg);
+        if (!chooser)
+            return IDCANCEL;
+        if (seen)
+            *seen = ChooserRun{chooser->GetFlags(), chooser->GetFolder(), chooser->GetTitle(), true};
+        chooser->NameEdit().SetWindowText(name);
+        chooser->SendMessage(WM_COMMAND, MAKELONG(WORD(CFileBrowseQV::IdName), EN_CHANGE), 0);
+        return IDOK;
+    });
+}
+
+} // namespace qvtest
