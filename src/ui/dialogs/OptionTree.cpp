@@ -120,6 +120,8 @@ BOOL COptionTree::Create(DWORD, const CRect& rcRect, CWnd* pParentWnd, DWORD dwO
         CWnd::DestroyWindow();
         return FALSE;
     }
+    // Focus given to the tree goes to the rows, which take the keys.
+    GetWidget()->setFocusProxy(m_otlList.GetWidget());
     m_otiInfo.ShowWindow(ShowInfoWindow() ? SW_SHOW : SW_HIDE);
     m_otlList.ShowWindow(SW_SHOW);
     Layout();

@@ -44,7 +44,7 @@ COptionTreeItemComboBox::COptionTreeItemComboBox() : m_nDropDownHeight(DlgScaleY
 
 COptionTreeItemComboBox::~COptionTreeItemComboBox()
 {
-    CWnd::DestroyWindow();
+    DestroyItemWindow();
 }
 
 BOOL COptionTreeItemComboBox::CreateComboItem(DWORD dwAddStyle)
@@ -58,7 +58,8 @@ BOOL COptionTreeItemComboBox::CreateComboItem(DWORD dwAddStyle)
     m_dwAddStyle = dwAddStyle;
     GetWidget()->setFont(COptionTree::GetNormalFont());
     auto* box = qobject_cast<QComboBox*>(GetWidget());
-    box->installEventFilter(new ComboFocusWatch(this, box));
+    m_pWatch = new ComboFocusWatch(this, box);
+    box->installEventFilter(m_pWatch);
     MapMessage(QvMessages().OptionTreeComboBoxUpdate_Message, [this](WPARAM, LPARAM) {
         SetFocus();
         auto* c = qobject_cast<QComboBox*>(GetWidget());
@@ -170,6 +171,8 @@ void COptionTreeItemComboBox::Deactivate()
 
 void COptionTreeItemComboBox::DestroyItemWindow()
 {
+    // The window going takes the focus with it: that is no edit to commit.
+    delete m_pWatch.data();
     CWnd::DestroyWindow();
 }
 

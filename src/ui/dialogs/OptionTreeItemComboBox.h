@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "platform/mfc/MoreControls.h"
 #include "ui/dialogs/OptionTreeItem.h"
 
@@ -38,6 +40,7 @@ private:
     void OnKillFocusWnd();
 
     BOOL m_bFocus = FALSE;
+    QPointer<QObject> m_pWatch;
     int m_nDropDownHeight;
     DWORD m_dwAddStyle = 0;
     friend class ComboFocusWatch;

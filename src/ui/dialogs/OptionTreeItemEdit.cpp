@@ -97,7 +97,7 @@ COptionTreeItemEdit::COptionTreeItemEdit()
 
 COptionTreeItemEdit::~COptionTreeItemEdit()
 {
-    CWnd::DestroyWindow();
+    DestroyItemWindow();
 }
 
 BOOL COptionTreeItemEdit::CreateEditItem(DWORD dwOptions, DWORD dwAddStyle, int maxLength)
@@ -131,7 +131,8 @@ BOOL COptionTreeItemEdit::CreateEditItem(DWORD dwOptions, DWORD dwAddStyle, int 
     }
     SetSel(0, 0);
     ScrollCaret();
-    GetWidget()->installEventFilter(new EditRowWatch(this, GetWidget()));
+    m_pWatch = new EditRowWatch(this, GetWidget());
+    GetWidget()->installEventFilter(m_pWatch);
     MoveWindow(GetValueRect());
     ShowWindow(SW_HIDE);
     return TRUE;
@@ -255,6 +256,8 @@ void COptionTreeItemEdit::Deactivate()
 
 void COptionTreeItemEdit::DestroyItemWindow()
 {
+    // The window going takes the focus with it: that is no edit to commit.
+    delete m_pWatch.data();
     CWnd::DestroyWindow();
 }
 

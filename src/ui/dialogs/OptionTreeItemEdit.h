@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/OptionTreeItem.h"
 
@@ -53,4 +55,5 @@ private:
     DWORD m_dwOptions = 0;
     DWORD m_dwAddStyle = 0;
     BOOL m_bFocus = FALSE;
+    QPointer<QObject> m_pWatch;
 };

@@ -346,7 +346,9 @@ TEST_F(OptionTreeInput, DeletingAnOpenRowLeavesNoWindowBehind)
     f.TapValue(f.channel);
     ASSERT_TRUE(f.Editing(f.channel));
     QPointer<QWidget> field = f.channel->GetWidget();
+    f.host.log.clear();
     f.tree.DeleteItem(f.radio);
+    EXPECT_EQ(f.host.Count(OTN_ITEMCHANGED), 0) << "a row being deleted is not committed";
     EXPECT_EQ(f.tree.GetSelectedItem(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(field.isNull());

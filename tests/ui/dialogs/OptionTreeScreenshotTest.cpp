@@ -52,6 +52,11 @@ TEST_F(OptionTreeShots, EveryRowKindLandscapeAndUpright)
         EXPECT_EQ(img.pixelColor(bar), ColorFromRef(GetSysColor(COLOR_HIGHLIGHT)));
         EXPECT_FALSE(closed->IsExpanded());
         EXPECT_TRUE(f.tree.IsItemShown(closed));
+        // Scrolled to the end: the shortened label and the folded category.
+        f.tree.EnsureVisible(closed);
+        f.tree.GetList().Redraw();
+        EXPECT_GT(f.tree.GetScrollOffset(), 0);
+        f.host.GetWidget()->grab().toImage().save(ScreenshotFolder() + "/" + s.name + "_end.png");
     }
 }
 
