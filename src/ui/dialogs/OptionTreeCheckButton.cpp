@@ -8,6 +8,7 @@
 
 #include "platform/mfc/SysDraw.h"
 #include "platform/mfc/WidgetHooks.h"
+#include "tools/controls/BitmapDC.h"
 #include "tools/HiDpi.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/OptionTree.h"
@@ -107,23 +108,20 @@ void COptionTreeCheckButton::OnPaint(CDC& screen)
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
         return;
-    QImage picture(client.Width(), client.Height(), QImage::Format_RGB32);
-    {
-        QPainter painter(&picture);
-        CDC dc(&painter);
-        const bool enabled = m_otCheckOption ? m_otCheckOption->IsWindowEnabled() : IsWindowEnabled();
-        dc.FillSolidRect(client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_3DFACE));
-        dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-        dc.SetBkMode(TRANSPARENT);
-        const CRect box = BoxRect();
-        DrawFrameControl(dc, box, DFC_BUTTON, DFCS_BUTTONCHECK | (m_bCheck ? DFCS_CHECKED : 0));
-        if (m_dwOptions & OT_CHECKBOX_SHOWTEXT) {
-            dc.SelectFont(COptionTree::GetNormalFont());
-            const CRect text(box.right + DlgScaleX(5), client.top, client.right, client.bottom);
-            dc.DrawText(m_bCheck ? m_strChecked : m_strUnChecked, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        }
+    // Drawn off-screen and copied in one block, so the small screens do not flicker.
+    CBitmapDC dc(client.Width(), client.Height());
+    const bool enabled = m_otCheckOption ? m_otCheckOption->IsWindowEnabled() : IsWindowEnabled();
+    dc.FillSolidRect(client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_3DFACE));
+    dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    dc.SetBkMode(TRANSPARENT);
+    const CRect box = BoxRect();
+    DrawFrameControl(dc, box, DFC_BUTTON, DFCS_BUTTONCHECK | (m_bCheck ? DFCS_CHECKED : 0));
+    if (m_dwOptions & OT_CHECKBOX_SHOWTEXT) {
+        dc.SelectFont(COptionTree::GetNormalFont());
+        const CRect text(box.right + DlgScaleX(5), client.top, client.right, client.bottom);
+        dc.DrawText(m_bCheck ? m_strChecked : m_strUnChecked, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
-    screen.DrawImage(client, picture);
+    screen.DrawImage(client, dc.Close());
 }
 
 void COptionTreeCheckButton::OnLButtonUp(UINT, CPoint pt)

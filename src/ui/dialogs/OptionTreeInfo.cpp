@@ -5,6 +5,7 @@
 
 #include "platform/mfc/SysDraw.h"
 #include "platform/mfc/WidgetHooks.h"
+#include "tools/controls/BitmapDC.h"
 #include "ui/dialogs/OptionTree.h"
 
 QWidget* COptionTreeInfo::CreateWidget(QWidget* parent)
@@ -40,24 +41,20 @@ void COptionTreeInfo::OnPaint(CDC& screen)
     if (client.IsRectEmpty())
         return;
     // Drawn off-screen and copied in one block, so the small screens do not flicker.
-    QImage picture(client.Width(), client.Height(), QImage::Format_RGB32);
-    {
-        QPainter painter(&picture);
-        CDC dc(&painter);
-        dc.FillSolidRect(client, GetSysColor(COLOR_3DFACE));
-        DrawEdge(dc, client, BDR_SUNKENOUTER, BF_RECT);
-        CRect r = client;
-        r.DeflateRect(4, 4);
-        dc.SetTextColor(GetSysColor(m_pTree->IsWindowEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-        dc.SetBkMode(TRANSPARENT);
-        QString title, text;
-        GetShownTexts(&title, &text);
-        dc.SelectFont(COptionTree::GetBoldFont());
-        const int titleHeight = title.isEmpty() ? 0 : dc.GetTextExtent(title).cy;
-        dc.DrawText(title, r, DT_SINGLELINE | DT_NOPREFIX);
-        dc.SelectFont(COptionTree::GetNormalFont());
-        const CRect body(r.left, r.top + titleHeight, r.right, r.bottom);
-        dc.DrawText(text, body, DT_WORDBREAK | DT_NOPREFIX);
-    }
-    screen.DrawImage(client, picture);
+    CBitmapDC dc(client.Width(), client.Height());
+    dc.FillSolidRect(client, GetSysColor(COLOR_3DFACE));
+    DrawEdge(dc, client, BDR_SUNKENOUTER, BF_RECT);
+    CRect r = client;
+    r.DeflateRect(4, 4);
+    dc.SetTextColor(GetSysColor(m_pTree->IsWindowEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    dc.SetBkMode(TRANSPARENT);
+    QString title, text;
+    GetShownTexts(&title, &text);
+    dc.SelectFont(COptionTree::GetBoldFont());
+    const int titleHeight = title.isEmpty() ? 0 : dc.GetTextExtent(title).cy;
+    dc.DrawText(title, r, DT_SINGLELINE | DT_NOPREFIX);
+    dc.SelectFont(COptionTree::GetNormalFont());
+    const CRect body(r.left, r.top + titleHeight, r.right, r.bottom);
+    dc.DrawText(text, body, DT_WORDBREAK | DT_NOPREFIX);
+    screen.DrawImage(client, dc.Close());
 }

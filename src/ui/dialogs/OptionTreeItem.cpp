@@ -204,6 +204,8 @@ int COptionTreeItem::DrawItem(CDC* pDC, const CRect& rcClient, int x, int y)
     text.left += s5;
     if (!root)
         pDC->FillSolidRect(label, m_crLabelBack);
+    // A label of spaces measures nothing, so it never widens the column.
+    m_szLabelExtent = CSize();
     if (!m_strLabel.trimmed().isEmpty()) {
         pDC->SelectFont((root || m_bHeadingStyle) ? COptionTree::GetBoldFont() : COptionTree::GetNormalFont());
         COLORREF colour = m_crLabelText;

@@ -17,13 +17,6 @@
 
 namespace {
 
-constexpr UINT VK_TAB = 0x09;
-constexpr UINT VK_RETURN = 0x0D;
-constexpr UINT VK_LEFT = 0x25;
-constexpr UINT VK_UP = 0x26;
-constexpr UINT VK_RIGHT = 0x27;
-constexpr UINT VK_DOWN = 0x28;
-
 // The leading number of a text, as a scanf conversion reads it: blanks
 // first, then a sign and the number; what follows is ignored.
 template <class T>
@@ -67,12 +60,12 @@ public:
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
             const bool backTab = k->key() == Qt::Key_Backtab;
-            const UINT key = backTab ? VK_TAB : VirtualKeyFromQt(k->key());
+            const UINT key = backTab ? otkey::Tab : VirtualKeyFromQt(k->key());
             const UINT flags = (backTab || (k->modifiers() & Qt::ShiftModifier)) ? OT_KEY_SHIFT : 0;
             if (m_owner->ForwardKey(key, flags))
                 return true;
             // Tab never types, nor does Enter in a single-line field.
-            return key == VK_TAB || (key == VK_RETURN && !m_owner->IsMultiLine());
+            return key == otkey::Tab || (key == otkey::Return && !m_owner->IsMultiLine());
         }
         case QEvent::FocusIn:
             m_owner->OnSetFocusWnd();
@@ -281,26 +274,26 @@ bool COptionTreeItemEdit::ForwardKey(UINT key, UINT flags)
     const bool wantReturn = (m_dwAddStyle & ES_WANTRETURN) != 0;
     UINT sendKey = 0;
     switch (key) {
-    case VK_RETURN:
+    case otkey::Return:
         if (!wantReturn)
-            sendKey = VK_TAB;
+            sendKey = otkey::Tab;
         break;
-    case VK_TAB: sendKey = VK_TAB; break;
-    case VK_UP:
+    case otkey::Tab: sendKey = otkey::Tab; break;
+    case otkey::Up:
         if (!wantReturn || firstLine)
-            sendKey = VK_UP;
+            sendKey = otkey::Up;
         break;
-    case VK_DOWN:
+    case otkey::Down:
         if (!wantReturn || lastLine)
-            sendKey = VK_DOWN;
+            sendKey = otkey::Down;
         break;
-    case VK_LEFT:
+    case otkey::Left:
         if (start == 0 && end == 0)
-            sendKey = VK_UP;
+            sendKey = otkey::Up;
         break;
-    case VK_RIGHT:
+    case otkey::Right:
         if (start == length && end == length)
-            sendKey = VK_DOWN;
+            sendKey = otkey::Down;
         break;
     default: break;
     }

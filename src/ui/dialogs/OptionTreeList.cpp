@@ -16,19 +16,6 @@
 #include "ui/dialogs/OptionTree.h"
 #include "ui/dialogs/OptionTreeItemComboBox.h"
 
-namespace {
-
-constexpr UINT VK_TAB = 0x09;
-constexpr UINT VK_RETURN = 0x0D;
-constexpr UINT VK_END = 0x23;
-constexpr UINT VK_HOME = 0x24;
-constexpr UINT VK_LEFT = 0x25;
-constexpr UINT VK_UP = 0x26;
-constexpr UINT VK_RIGHT = 0x27;
-constexpr UINT VK_DOWN = 0x28;
-
-} // namespace
-
 // The list's widget: the rows are painted by the window; a scroll bar sits
 // at the right edge while the rows do not fit.
 class OptionTreeListWidget : public QWidget, public CWndHookTarget
@@ -114,7 +101,7 @@ protected:
             return;
         }
         const bool backTab = e->key() == Qt::Key_Backtab;
-        const UINT key = backTab ? VK_TAB : VirtualKeyFromQt(e->key());
+        const UINT key = backTab ? otkey::Tab : VirtualKeyFromQt(e->key());
         const UINT flags = (backTab || (e->modifiers() & Qt::ShiftModifier)) ? OT_KEY_SHIFT : 0;
         if (!m_owner->OnKeyDown(key, e->isAutoRepeat() ? 2 : 1, flags))
             QWidget::keyPressEvent(e);
@@ -409,11 +396,11 @@ BOOL COptionTreeList::OnKeyDown(UINT key, UINT, UINT flags)
             Redraw();
     };
     switch (key) {
-    case VK_RETURN:
+    case otkey::Return:
         if (openable(f))
             f->BeginEdit();
         return TRUE;
-    case VK_TAB:
+    case otkey::Tab:
         if (f && !f->IsRootLevel()) {
             COptionTreeItem* moved = (flags & OT_KEY_SHIFT) ? tree->SelectPrevShown() : tree->SelectNextShown();
             if (openable(tree->GetSelectedItem()))
@@ -422,17 +409,17 @@ BOOL COptionTreeList::OnKeyDown(UINT key, UINT, UINT flags)
                 Redraw();
         }
         return TRUE;
-    case VK_UP:
+    case otkey::Up:
         step(false);
         return TRUE;
-    case VK_DOWN:
+    case otkey::Down:
         step(true);
         return TRUE;
-    case VK_LEFT:
-    case VK_RIGHT: {
+    case otkey::Left:
+    case otkey::Right: {
         if (!f)
             return TRUE;
-        const bool collapse = key == VK_LEFT;
+        const bool collapse = key == otkey::Left;
         if (f->GetFirstChild() && f->IsExpanded() == (collapse ? TRUE : FALSE)
             && !tree->SendNotify(OTN_ITEMEXPANDING, f)) {
             f->Expand(collapse ? FALSE : TRUE);
@@ -444,11 +431,11 @@ BOOL COptionTreeList::OnKeyDown(UINT key, UINT, UINT flags)
         }
         return TRUE;
     }
-    case VK_HOME:
+    case otkey::Home:
         if (tree->SelectFirstShown())
             Redraw();
         return TRUE;
-    case VK_END:
+    case otkey::End:
         if (tree->SelectLastShown())
             Redraw();
         return TRUE;

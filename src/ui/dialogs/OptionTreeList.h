@@ -18,6 +18,18 @@ constexpr UINT SB_THUMBTRACK = 5;
 // Key flag of the row list's key messages: Shift was held.
 constexpr UINT OT_KEY_SHIFT = 0x1;
 
+// The key codes the row list and its edit rows act on.
+namespace otkey {
+constexpr UINT Tab = 0x09;
+constexpr UINT Return = 0x0D;
+constexpr UINT End = 0x23;
+constexpr UINT Home = 0x24;
+constexpr UINT Left = 0x25;
+constexpr UINT Up = 0x26;
+constexpr UINT Right = 0x27;
+constexpr UINT Down = 0x28;
+} // namespace otkey
+
 // The row window of the property tree: paints the rows through the items,
 // scrolls, and turns taps, divider drags and keys into selection, expansion
 // and the opening of an item's editing window.
