@@ -623,3 +623,28 @@ TEST_F(OptionTree, DisabledTreeDrawsStaticTextGreyAndCategoriesFilled)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OptionTree, OptionBitsShadeTheMarginAndTheCategories)
+{
+    const QColor window = ColorFromRef(GetSysColor(COLOR_WINDOW));
+    const QColor face = ColorFromRef(GetSysColor(COLOR_3DFACE));
+    struct Case
+    {
+        DWORD options;
+        QColor margin, category;
+    };
+    const Case cases[] = {{0, window, window}, {8, face, window}, {16, window, face}, {24, face, face}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        TreeFixture f(320, 240, c.options);
+        f.tree.GetList().Redraw();
+        const QImage& img = f.tree.GetList().GetPicture();
+        // Below the expand box of a nested row, and right of a category's label.
+        EXPECT_EQ(img.pixelColor(3, f.RowMid(f.name)), c.margin);
+        EXPECT_EQ(img.pixelColor(f.tree.GetLabelColumn() + 60, f.RowMid(f.general)), c.category);
+    }
+}
+
+} // namespace
