@@ -93,6 +93,12 @@ public:
     bool IsEditEnded() const { return m_editEnded; }
 
     bool IsMultiLine() const { return m_multiLine; }
+    // Before the window is made only: rows that learn their kind late.
+    void SetMultiLine(bool on)
+    {
+        if (!IsCreated())
+            m_multiLine = on;
+    }
 
     // The flags' limit and number style on a line edit; in-place editors of
     // the grid take their cell's flags the same way.

@@ -5,6 +5,28 @@
 #include <QWidget>
 #include <cstdlib>
 
+int FindEntryByData(const CComboBox& combo, int value, int exact)
+{
+    const int count = combo.GetCount();
+    int best = CB_ERR;
+    std::int64_t bestDiff = 0;
+    for (int i = 0; i < count; ++i) {
+        const int data = int(combo.GetItemData(i));
+        if (exact) {
+            if (data == value)
+                return i;
+            continue;
+        }
+        // The difference of two 32-bit values can need 33 bits.
+        const std::int64_t diff = std::llabs(std::int64_t(data) - std::int64_t(value));
+        if (best < 0 || diff < bestDiff) {
+            best = i;
+            bestDiff = diff;
+        }
+    }
+    return best;
+}
+
 BOOL CComboEx::Create(CWnd* pParent, const CRect& rect, UINT nID, const QString& text)
 {
     if (!CComboBox::Create(pParent, CRect(), nID, text))
@@ -54,26 +76,10 @@ void CComboEx::SelectByData(int value, int exact)
         }
         return;
     }
-    if (exact) {
-        for (int i = 0; i < count; ++i) {
-            if (int(GetItemData(i)) == value) {
-                SetCurSel(i);
-                return;
-            }
-        }
-        return; // not found: the selection stays
-    }
-    int best = -1;
-    std::int64_t bestDiff = 0;
-    for (int i = 0; i < count; ++i) {
-        // The difference of two 32-bit values can need 33 bits.
-        const std::int64_t diff = std::llabs(std::int64_t(int(GetItemData(i))) - std::int64_t(value));
-        if (best < 0 || diff < bestDiff) {
-            best = i;
-            bestDiff = diff;
-        }
-    }
-    SetCurSel(best);
+    const int index = FindEntryByData(*this, value, exact);
+    // Not found exactly: the selection stays.
+    if (index >= 0 || !exact)
+        SetCurSel(index);
 }
 
 void CComboEx::SelectByDataOrFirst(int value)

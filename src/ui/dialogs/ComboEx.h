@@ -6,6 +6,10 @@
 #include "platform/mfc/MoreControls.h"
 #include "tools/controls/EditEx.h"
 
+// The entry of a combo box whose item data is value: with exact the first
+// equal one, else the nearest (the earlier on ties); CB_ERR when none.
+int FindEntryByData(const CComboBox& combo, int value, int exact);
+
 // Drop-down combo box whose entries carry a number (item data) and which is
 // filled, selected and read by that number. It keeps the height it had when
 // it was made for every later placement, so the list always drops down to
