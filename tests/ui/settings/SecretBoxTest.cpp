@@ -21,13 +21,16 @@ struct OwnKeyFolder
 TEST(SecretBox, SealedSecretsOpenAgainAndNeverShowTheSecret)
 {
     OwnKeyFolder key;
-    const QString secret = QString::fromUtf8("pässwört-4711");
+    const QString secret = QString::fromUtf8("pässwört-4711-geheimnis");
     bool ok = false;
     const QString a = CSecretBox::Protect(secret, &ok);
     ASSERT_TRUE(ok);
     const QString b = CSecretBox::Protect(secret);
     EXPECT_TRUE(CSecretBox::IsProtected(a));
-    EXPECT_FALSE(a.contains("4711"));
+    // Long enough that random sealed text cannot hold it by chance, in
+    // clear or in the plain base64 of its bytes.
+    EXPECT_FALSE(a.contains("4711-geheimnis"));
+    EXPECT_FALSE(a.contains(QString::fromLatin1(secret.toUtf8().toBase64()).left(16)));
     EXPECT_NE(a, b); // a fresh nonce every time
     EXPECT_EQ(CSecretBox::Unprotect(a, &ok), secret);
     EXPECT_TRUE(ok);
