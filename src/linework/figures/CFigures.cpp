@@ -115,7 +115,8 @@ void CFigures::LoadFromStore()
     CEdFcfDocBase* features = figuresHost().featureDoc();
     CProgressWnd progress(nullptr, FigureText(TextLoadTitle), FALSE, FALSE);
     progress.SetRange(0, 100, 5);
-    progress.SetText(FigureText(TextLoadLine).arg(count));
+    QString line = FigureText(TextLoadLine);
+    progress.SetText(line.contains(QLatin1String("%1")) ? line.arg(count) : line);
     progress.Show();
 
     FigInfo* figure = nullptr;
