@@ -106,9 +106,6 @@ int CSvPnts::ValidatePointName(const QString& name)
     }
     m_errorCode = code;
     m_errorName = name;
-    // The too-long message names the offending text itself, quoted like the
-    // other name errors, so that the user sees which name was refused.
-    m_errorDetail = code == NameTooLong ? QStringLiteral("\"%1\"").arg(name) : QString();
     return 0;
 }
 

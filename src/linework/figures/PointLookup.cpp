@@ -8,22 +8,30 @@ namespace {
 
 PointLookupError g_pending;
 
-} // namespace
-
-void TakePointLookupError(CSvPnts* store)
+bool takeError(CSvPnts* store, const QString& refused)
 {
     if (!store) {
-        return;
+        return false;
     }
     QString message, name, third;
     if (!store->FormatNameError(message, name, third)) {
-        return;
+        return false;
+    }
+    // Some codes carry no text of their own (too long): the refused name is
+    // what the user needs to see.
+    if (name.isEmpty() && !refused.isEmpty()) {
+        name = QStringLiteral("\"%1\"").arg(refused);
     }
     // The texts keep the sizes the error box was laid out for.
     g_pending.message = message.left(PointLookupError::MessageSize);
     g_pending.name = name.left(PointLookupError::NameSize);
     g_pending.code = third.left(PointLookupError::CodeSize);
+    return true;
 }
+
+} // namespace
+
+void TakePointLookupError(CSvPnts* store) { takeError(store, QString()); }
 
 int FindPointByNameChecked(const QString& name, CgPoint*& out, CSvPnts* store)
 {
@@ -37,7 +45,7 @@ int FindPointByNameChecked(const QString& name, CgPoint*& out, CSvPnts* store)
     if (!store->ValidatePointName(name)) {
         out = nullptr;
         if (!name.isEmpty()) {
-            TakePointLookupError(store);
+            takeError(store, name);
         }
         return 0;
     }
