@@ -12,8 +12,13 @@
 #include "gnss/core/G2.h"
 #include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
+#include "job/features/EdFcfDoc.h"
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
+#include "linework/figures/CFigures.h"
+#include "linework/figures/FiguresHost.h"
+#include "linework/figures/PointLookup.h"
+#include "tools/DuzStat.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
@@ -61,6 +66,39 @@ public:
         if (CTDSRaw* raw = m_app->GetRawFile())
             raw->WriteDPRecord(name);
     }
+    void FiguresDeletePoint(const QString& name) override
+    {
+        if (CFigures* figures = m_app->GetFigures())
+            figures->DeleteByPnt(name);
+    }
+    void FiguresRenamePoint(const QString& oldName, const QString& newName, CgPoint*) override
+    {
+        if (CFigures* figures = m_app->GetFigures())
+            figures->RenamePnt(oldName, newName);
+    }
+    void ShowRefusedPoint(CSvPnts* store) override
+    {
+        TakePointLookupError(store);
+        ShowPointLookupError();
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+class CAppFiguresHost : public FiguresHost
+{
+public:
+    explicit CAppFiguresHost(CQuorvexApp* app) : m_app(app) {}
+    CEdFcfDocBase* featureDoc() const override { return m_app->GetFeatureDoc(); }
+    CSvPnts* pointStore() const override { return m_app->GetPoints(); }
+    int lastFigureNumber() const override
+    {
+        DuzStat* stat = m_app->GetDuzStat();
+        return stat ? stat->ActiveFigure : 0;
+    }
+    bool prefixCode() const override { return m_app->PrefixCode != 0; }
+    void checkLowMemory() override { m_app->CheckLowMemory(1024.0, 1); }
 
 private:
     CQuorvexApp* m_app;
@@ -69,6 +107,7 @@ private:
 std::unique_ptr<CAppDialogHost> g_dialogHost;
 std::unique_ptr<CAppDesignHost> g_designHost;
 std::unique_ptr<CAppPointStoreHost> g_pointHost;
+std::unique_ptr<CAppFiguresHost> g_figuresHost;
 
 } // namespace
 
@@ -80,6 +119,8 @@ void InstallProgramHosts(CQuorvexApp* app)
     setDesignHost(g_designHost.get());
     g_pointHost = std::make_unique<CAppPointStoreHost>(app);
     setPointStoreHost(g_pointHost.get());
+    g_figuresHost = std::make_unique<CAppFiguresHost>(app);
+    setFiguresHost(g_figuresHost.get());
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
@@ -168,7 +209,9 @@ void RemoveProgramHosts()
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);
+    setFiguresHost(nullptr);
     g_dialogHost.reset();
+    g_figuresHost.reset();
     g_designHost.reset();
     g_pointHost.reset();
 }

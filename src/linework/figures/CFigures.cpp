@@ -106,6 +106,13 @@ int CFigures::Open(CSvPnts* points, const QString& path)
     return 1;
 }
 
+void CFigures::Close()
+{
+    Clear();
+    m_db.DBClose();
+    m_points = nullptr;
+}
+
 void CFigures::LoadFromStore()
 {
     const long count = m_db.RecCount();
@@ -336,11 +343,6 @@ FigInfo* CFigures::AddPointToFigure(const Pnt& point, int action, FeatureControl
         DrawFigure(figure);
     }
     return figure;
-}
-
-FigInfo* CFigures::FindFigure(int number) const
-{
-    return number > 0 && number <= MaxFigureNumber ? figureByNumber(number) : nullptr;
 }
 
 SegmentPnt* CFigures::FindNodeByGraphicsKey(std::intptr_t key) const

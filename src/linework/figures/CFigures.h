@@ -39,6 +39,8 @@ public:
     int Open(CSvPnts* points, const QString& path);
     // The figure table of a project's point database path.
     static QString FigureTablePath(const QString& pointDatabasePath);
+    // Frees the figures and closes the table (project closed).
+    void Close();
     void LoadFromStore();
     void Clear();
     FigInfo* CreateFigInfo() const;
@@ -50,7 +52,6 @@ public:
     short NextFeatureSequence(const FeatureControl* feature);
 
     // Finding and labelling.
-    FigInfo* FindFigure(int number) const;
     SegmentPnt* FindNodeByGraphicsKey(std::intptr_t key) const;
     // Gives the node the key of its drawn piece (0 forgets it).
     void SetNodeGraphicsKey(SegmentPnt* node, std::intptr_t key);

@@ -24,6 +24,11 @@ public:
     virtual void DrawFigure(FigInfo* figure, std::intptr_t target = 0, int arrow = 0);
 
     FigInfo* GetFirstFigure() const { return m_first; }
+    // The figure with this number; none for 0, below or when absent.
+    FigInfo* FindFigure(int number) const
+    {
+        return number > 0 && number <= MaxFigureNumber ? m_byNumber.value(short(number), nullptr) : nullptr;
+    }
     int FigureCount() const { return int(m_byNumber.size()); }
 
     SegmentPnt* GetLastSegment(const FigInfo* figure) const;

@@ -14,13 +14,22 @@
 
 namespace figtest {
 
+// The open project as the design code sees it.
 class Rules : public DesignHost
 {
 public:
     bool alnum = true;
     CgPointsQV* job = nullptr;
+    CSvPnts* store = nullptr;
+    CFigures* figures = nullptr;
     bool alphaNumericIds() const override { return alnum; }
     CgPointsQV* jobPointGroup() const override { return job; }
+    CFiguresBase* jobFigures() const override { return figures; }
+    int storeComputedPoint(Pnt& p) override { return store ? store->StoreComputedPoint(p) : 0; }
+    FigInfo* addPointToFigure(const Pnt& p, int action, FigInfo* f) override
+    {
+        return figures ? figures->AddPointToFigure(p, action, nullptr, f) : nullptr;
+    }
 };
 
 // The program's side as the application fills it: the point store tells the
@@ -92,6 +101,8 @@ protected:
         delete figures;
         figures = nullptr;
         storeHost.figures = nullptr;
+        rules.figures = nullptr;
+        rules.store = nullptr;
         delete store;
         store = new CSvPnts;
         auto* g = new CgPointsQV;
@@ -102,6 +113,8 @@ protected:
         host.store = store;
         figures = new CFigures;
         storeHost.figures = figures;
+        rules.store = store;
+        rules.figures = figures;
         return figures->Open(store);
     }
     // Stores a point and hands back its stored copy.
