@@ -31,15 +31,6 @@ QList<CDbfTable::Field> layout()
     return out;
 }
 
-QString baseOf(const QString& path)
-{
-    QString base = path;
-    if (base.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)) {
-        base.chop(4);
-    }
-    return base;
-}
-
 } // namespace
 
 SegmentRec SegmentRec::FromNode(const SegmentPnt& node)
@@ -174,14 +165,16 @@ int FigureDB::DBUpgrade(const QString& path)
 {
     DBClose();
     m_error.clear();
-    CDbfTable old;
-    if (!old.Open(path, true)) {
-        m_error = old.LastError();
-        return 0;
-    }
     int from[FieldCount];
-    for (int i = 0; i < FieldCount; ++i) {
-        from[i] = old.FieldIndex(kFields[i].name);
+    {
+        CDbfTable old;
+        if (!old.Open(path, true)) {
+            m_error = old.LastError();
+            return 0;
+        }
+        for (int i = 0; i < FieldCount; ++i) {
+            from[i] = old.FieldIndex(kFields[i].name);
+        }
     }
     for (int i = 0; i < FieldCountV1; ++i) {
         if (from[i] < 0) {
@@ -189,23 +182,8 @@ int FigureDB::DBUpgrade(const QString& path)
             return 0;
         }
     }
-    const QString base = baseOf(path);
-    const QString tmp = base + QStringLiteral("~upgrade.dbf");
-    const QString tmpCpg = base + QStringLiteral("~upgrade.cpg");
-    QFile::remove(tmp);
-    QFile::remove(tmpCpg);
-    CDbfTable fresh;
-    if (!fresh.Create(tmp, layout())) {
-        m_error = fresh.LastError();
-        return 0;
-    }
-    bool ok = true;
-    const int n = old.RecordCount();
-    int out = 0;
-    for (int r = 0; r < n && ok; ++r) {
-        if (old.IsDeleted(r)) {
-            continue;
-        }
+    auto copy = [&](const CDbfTable& old, int r, CDbfTable& fresh, int out) {
+        bool ok = true;
         for (int i = 0; i < FieldCount && ok; ++i) {
             const int f = from[i];
             if (kFields[i].type == 'C') {
@@ -214,25 +192,9 @@ int FigureDB::DBUpgrade(const QString& path)
                 ok = fresh.WriteDouble(out, i, f >= 0 && !old.IsNull(r, f) ? old.ReadDouble(r, f) : 0.0);
             }
         }
-        ++out;
-    }
-    ok = fresh.Close() && ok;
-    old.Close();
-    if (!ok) {
-        m_error = fresh.LastError().isEmpty() ? QStringLiteral("The figure table %1 could not be converted.").arg(path)
-                                              : fresh.LastError();
-        QFile::remove(tmp);
-        QFile::remove(tmpCpg);
-        return 0;
-    }
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        m_error = QStringLiteral("The figure table %1 could not be replaced by its converted copy.").arg(path);
-        QFile::remove(tmp);
-        QFile::remove(tmpCpg);
-        return 0;
-    }
-    std::rename(QFile::encodeName(tmpCpg).constData(), QFile::encodeName(base + QStringLiteral(".cpg")).constData());
-    return 1;
+        return ok;
+    };
+    return CDbfTable::RewriteInLayout(path, layout(), copy, QStringLiteral("figure table"), &m_error) ? 1 : 0;
 }
 
 int FigureDB::DBCreate(const QString& path)
