@@ -389,8 +389,8 @@ bool CQuorvexDoc::LoadProject()
     // The project's point group over its point database.
     auto* group = new CgPointsQV();
     group->setName(GetProjectName());
-    // pending: the group's map segment, its flags and its link to the
-    // figures come with the map view's point drawing and the figures.
+    // pending: the group's map segment and its flags come with the map
+    // view's point drawing; until then the figures hang under no segment.
     CSvPnts* points = GetPoints();
     points->SetPointGroup(group);
     points->ClearRecentNames();
