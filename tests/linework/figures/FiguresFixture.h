@@ -8,6 +8,7 @@
 #include "job/points/PointStoreHost.h"
 #include "linework/figures/CFigures.h"
 #include "linework/figures/FiguresHost.h"
+#include "linework/figures/PointLookup.h"
 #include "platform/mfc/ModalScript.h"
 #include "support/TestSupport.h"
 #include "tools/EdFcfDocBase.h"
@@ -38,6 +39,13 @@ class StoreHost : public CSvPntsHost
 {
 public:
     CFigures* figures = nullptr;
+    QString nextId;
+    QString NextPointId() const override { return nextId; }
+    void ShowRefusedPoint(CSvPnts* store) override
+    {
+        TakePointLookupError(store);
+        ShowPointLookupError();
+    }
     void FiguresDeletePoint(const QString& n) override
     {
         if (figures)

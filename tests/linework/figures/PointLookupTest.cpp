@@ -69,3 +69,22 @@ TEST_F(Figures, ShowPointLookupErrorShowsThePendingError)
     EXPECT_EQ(FindPointByNameChecked(QStringLiteral("Ω1"), out), 0);
     EXPECT_EQ(PendingPointLookupError().name, QStringLiteral("\"Ω1\"")) << "the next error replaces it";
 }
+
+// A computed point the store refuses for its name shows the store's message
+// with the refused name, once.
+TEST_F(Figures, RefusedComputedPointShowsItsNameError)
+{
+    ClearPointLookupError();
+    CSvPnts::ResetComputedPointAnswer();
+    storeHost.nextId = QString(40, QLatin1Char('7'));
+    QStringList shown;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        shown << text;
+        return IDOK;
+    });
+    Pnt p("", 5, 5, 5);
+    EXPECT_EQ(store->StoreComputedPoint(p), 0);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"%1\"").arg(storeHost.nextId))) << shown[0].toStdString();
+    EXPECT_EQ(store->FindPoint(storeHost.nextId), nullptr);
+}
