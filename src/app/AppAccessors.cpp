@@ -60,11 +60,15 @@ CEdFcfDoc* CQuorvexApp::GetFeatureDoc() const
     return doc ? doc->GetFeatDocBase() : nullptr;
 }
 
-// pending: the feature attribute database, the figures and the offset
-// settings come with linework, job data and the measurement modes; until then
-// a project has none of them.
+CFigures* CQuorvexApp::GetFigures() const
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    return doc ? doc->GetFiguresBase() : nullptr;
+}
+
+// pending: the feature attribute database and the offset settings come with
+// linework and the measurement modes; until then a project has neither.
 CFeatureDB* CQuorvexApp::GetFeatureDB() const { return nullptr; }
-CFigures* CQuorvexApp::GetFigures() const { return nullptr; }
 COffsets* CQuorvexApp::GetOffsets() { return nullptr; }
 
 // pending: the COGO tool dialogs (rotate-translate, area, triangle, find), the

@@ -19,6 +19,11 @@
 #include "ui/KeyMapHost.h"
 #include "ui/dialogs/FileBrowse.h"
 #include "ui/dialogs/FileBrowseQV.h"
+#include "job/features/EdFcfDoc.h"
+#include "linework/figures/CFigures.h"
+#include "linework/figures/FiguresHost.h"
+#include "linework/figures/PointLookup.h"
+#include "tools/DuzStat.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
@@ -67,6 +72,39 @@ public:
         if (CTDSRaw* raw = m_app->GetRawFile())
             raw->WriteDPRecord(name);
     }
+    void FiguresDeletePoint(const QString& name) override
+    {
+        if (CFigures* figures = m_app->GetFigures())
+            figures->DeleteByPnt(name);
+    }
+    void FiguresRenamePoint(const QString& oldName, const QString& newName, CgPoint*) override
+    {
+        if (CFigures* figures = m_app->GetFigures())
+            figures->RenamePnt(oldName, newName);
+    }
+    void ShowRefusedPoint(CSvPnts* store) override
+    {
+        TakePointLookupError(store);
+        ShowPointLookupError();
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+class CAppFiguresHost : public FiguresHost
+{
+public:
+    explicit CAppFiguresHost(CQuorvexApp* app) : m_app(app) {}
+    CEdFcfDocBase* featureDoc() const override { return m_app->GetFeatureDoc(); }
+    CSvPnts* pointStore() const override { return m_app->GetPoints(); }
+    int lastFigureNumber() const override
+    {
+        DuzStat* stat = m_app->GetDuzStat();
+        return stat ? stat->ActiveFigure : 0;
+    }
+    bool prefixCode() const override { return m_app->PrefixCode != 0; }
+    void checkLowMemory() override { m_app->CheckLowMemory(1024.0, 1); }
 
 private:
     CQuorvexApp* m_app;
@@ -76,6 +114,7 @@ std::unique_ptr<CAppDialogHost> g_dialogHost;
 std::unique_ptr<CAppDesignHost> g_designHost;
 std::unique_ptr<CAppPointStoreHost> g_pointHost;
 std::unique_ptr<CKeyMapHost> g_keyMapHost;
+std::unique_ptr<CAppFiguresHost> g_figuresHost;
 
 } // namespace
 
@@ -89,6 +128,8 @@ void InstallProgramHosts(CQuorvexApp* app)
     setPointStoreHost(g_pointHost.get());
     g_keyMapHost.reset(MakeAppKeyMapHost(app));
     SetKeyMapHost(g_keyMapHost.get());
+    g_figuresHost = std::make_unique<CAppFiguresHost>(app);
+    setFiguresHost(g_figuresHost.get());
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
@@ -198,7 +239,9 @@ void RemoveProgramHosts()
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);
     SetKeyMapHost(nullptr);
+    setFiguresHost(nullptr);
     g_dialogHost.reset();
+    g_figuresHost.reset();
     g_designHost.reset();
     g_pointHost.reset();
     g_keyMapHost.reset();

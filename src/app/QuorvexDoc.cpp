@@ -21,6 +21,8 @@
 #include "job/TDSRaw.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
+#include "linework/figures/CFigures.h"
+#include "tools/lx/LXStream.h"
 #include "tools/DuzStat.h"
 #include "tools/lx/LXModel.h"
 #include "ui/dialogs/Prompt.h"
@@ -57,6 +59,22 @@ public:
         return m_doc->GetProjectName().isEmpty() ? QString() : m_doc->GetUserXmlPath(1);
     }
     CEdFcfDocBase* featureDoc() const override { return m_doc->GetFeatDocBase(); }
+    void writeFigureChains(FStream& s) const override
+    {
+        if (CFigures* figures = m_doc->GetFiguresBase())
+            figures->WriteChains(s);
+    }
+    CFiguresBase* jobFigures() const override { return m_doc->GetFiguresBase(); }
+    int storeComputedPoint(Pnt& point) override
+    {
+        CSvPnts* points = m_doc->GetPoints();
+        return points ? points->StoreComputedPoint(point) : 0;
+    }
+    FigInfo* addPointToFigure(const Pnt& point, int action, FigInfo* figure) override
+    {
+        CFigures* figures = m_doc->GetFiguresBase();
+        return figures ? figures->AddPointToFigure(point, action, nullptr, figure) : nullptr;
+    }
     AutomapCollectionQV* automapCollection() const override { return m_doc->GetAutomapCollection(); }
     int checkLowMemory(double limit, int warn) override
     {
@@ -127,7 +145,9 @@ CQuorvexDoc::~CQuorvexDoc()
 {
     if (CQuorvexApp* app = QVGetApp(); app && app->GetUtility()->GetPointFinder() == m_pPnts)
         app->GetUtility()->SetPointFinder(nullptr);
-    // pending: figures are not built; the rest goes in the document's order.
+    // Figures first: their nodes name the points of the store.
+    delete m_pFigures;
+    m_pFigures = nullptr;
     // The automap entries point at the feature-code document's features.
     delete m_pFeatDoc;
     m_pFeatDoc = nullptr;
@@ -166,6 +186,12 @@ AutomapCollectionQV* CQuorvexDoc::GetAutomapCollection()
         m_pAutomap->setCache();
     }
     return m_pAutomap;
+}
+
+void CQuorvexDoc::CreateFigures()
+{
+    if (!m_pFigures)
+        m_pFigures = new CFigures();
 }
 
 void CQuorvexDoc::CreatePnts()
@@ -368,8 +394,8 @@ bool CQuorvexDoc::LoadProject()
     // The project's point group over its point database.
     auto* group = new CgPointsQV();
     group->setName(GetProjectName());
-    // pending: the group's map segment, its flags and its link to the
-    // figures come with the map view's point drawing and the figures.
+    // pending: the group's map segment and its flags come with the map
+    // view's point drawing; until then the figures hang under no segment.
     CSvPnts* points = GetPoints();
     points->SetPointGroup(group);
     points->ClearRecentNames();
@@ -389,8 +415,10 @@ bool CQuorvexDoc::LoadProject()
     group->LoadFromDatabase();
     if (app)
         app->GetUtility()->SetPointFinder(points);
-    // pending: the figures are linked to the design document and loaded
-    // with the job's points once the linework subsystem exists.
+    if (CFigures* figures = GetFiguresBase()) {
+        figures->SetFiguresSceneKey(group->getSegmentKey());
+        figures->Open(points);
+    }
 
     if (ProjectCollection* projects = design->project()) {
         if (projects->count() == 0)
@@ -544,7 +572,10 @@ void CQuorvexDoc::DeleteContents()
         if (app->GetUtility()->GetPointFinder() == m_pPnts)
             app->GetUtility()->SetPointFinder(nullptr);
     }
-    // The point group and its database go with the project.
+    // The point group and its database go with the project, the figures
+    // through its points first.
+    if (m_pFigures)
+        m_pFigures->Close();
     if (m_pPnts)
         m_pPnts->SetPointGroup(nullptr);
     ResetDesignDoc();

@@ -79,6 +79,7 @@ public:
 
 protected:
     void CreateFeatDoc() override;
+    void CreateFigures() override;
     void CreatePnts() override;
     void CreateLXDoc() override;
 

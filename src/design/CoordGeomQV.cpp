@@ -6,7 +6,10 @@
 #include "design/DesignCollections.h"
 #include "design/LineQV.h"
 #include "design/SpiralQV.h"
+#include "design/DesignHost.h"
 #include "tools/StaCalc.h"
+#include "tools/figures/CFiguresBase.h"
+#include "ui/dialogs/Prompt.h"
 #include "tools/SurveyGeom.h"
 
 #include <cmath>
@@ -192,20 +195,69 @@ std::vector<FigurePointQV> CoordGeomQV::FigurePoints() const
             if (i == 0 && crds_xyDefined(last) && std::fabs(p.X - last.X) <= 1e-5 && std::fabs(p.Y - last.Y) <= 1e-5) {
                 continue;
             }
-            out.push_back({p, seg[i].arc ? 2336 : 2332});
+            out.push_back({p, seg[i].arc ? 2334 : 2332});
             last = p;
         }
     }
     return out;
 }
 
-int CoordGeomQV::StoreAsFigure(int pointsOnly)
+int CoordGeomQV::BuildFromFigure(const FigInfo* figure)
 {
-    // pending: storing the points as computed points and adding them to a
-    // figure needs the job's point store and figure store, which the design
-    // library cannot reach yet; FigurePoints gives what would be stored.
-    (void)pointsOnly;
+    if (!figure) {
+        return 0;
+    }
+    std::vector<FigureNodeQV> nodes;
+    nodes.reserve(size_t(std::max(figure->nodeCount, 0)));
+    for (const SegmentPnt* n = figure->first; n; n = n->next) {
+        nodes.push_back({n->pnt, n->type});
+    }
+    BuildFromNodes(nodes);
+    return 1;
+}
+
+int CoordGeomQV::BuildFromFigure(int figureNumber)
+{
+    CFiguresBase* figures = designHost().jobFigures();
+    if (const FigInfo* figure = figures ? figures->FindFigure(figureNumber) : nullptr) {
+        return BuildFromFigure(figure);
+    }
+    CPrompt prompt(designText(22226));
+    prompt.ShowMessage(designText(22228).arg(figureNumber));
     return 0;
+}
+
+int CoordGeomQV::StoreAsFigure(int pointsOnly, FigInfo** made)
+{
+    DesignHost& host = designHost();
+    FigInfo* figure = nullptr;
+    int stored = 0;
+    int ok = 1;
+    for (const FigurePointQV& fp : FigurePoints()) {
+        Pnt p = fp.pnt;
+        if (!host.storeComputedPoint(p)) {
+            ok = 0;
+            break;
+        }
+        ++stored;
+        if (!pointsOnly) {
+            FigInfo* now = host.addPointToFigure(p, fp.action, figure);
+            if (!now) {
+                ok = 0;
+                break;
+            }
+            figure = now;
+        }
+    }
+    if (figure) {
+        if (CFiguresBase* figures = host.jobFigures()) {
+            figures->SaveFigure(figure);
+        }
+    }
+    if (made) {
+        *made = figure;
+    }
+    return ok && stored > 0 ? 1 : 0;
 }
 
 CoordGeomQV* CoordGeomCollectionQV::GetFirst()

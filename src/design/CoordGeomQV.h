@@ -6,6 +6,7 @@
 #include <vector>
 
 class AlignmentQV;
+struct FigInfo;
 
 // One node of a figure of the job's linework, as the geometry walks it:
 // kind 0 straight node, 1 and 2 arc centres (2 the arc runs the other way),
@@ -17,7 +18,7 @@ struct FigureNodeQV
 };
 
 // A figure point to store: the point and the figure action (2332 a
-// straight node, 2336 a point on an arc).
+// straight node, 2334 a point on an arc).
 struct FigurePointQV
 {
     Pnt pnt;
@@ -37,6 +38,10 @@ public:
 
     // Appends lines and curves along a figure's nodes.
     void BuildFromNodes(const std::vector<FigureNodeQV>& nodes);
+    // Appends lines and curves along the job figure's nodes. 0 (with a
+    // message for a number) when there is no such figure.
+    int BuildFromFigure(const FigInfo* figure);
+    int BuildFromFigure(int figureNumber);
     void AppendLine(const Pnt& start, const Pnt& end);
     void AppendCurveByCentre(const Pnt& start, const Pnt& centre, const Pnt& end, int reverse);
     // Nothing is appended when the three points make no circle.
@@ -49,6 +54,7 @@ public:
     // elements (within 0.00001) once.
     std::vector<FigurePointQV> FigurePoints() const;
     // Stores the points of the lines and curves and, unless pointsOnly,
-    // makes a figure of them. 1 when stored.
-    int StoreAsFigure(int pointsOnly);
+    // makes a figure of them. 1 when every point was stored; 0 when the job
+    // refused one (what was stored before stays) or there was nothing.
+    int StoreAsFigure(int pointsOnly, FigInfo** made = nullptr);
 };

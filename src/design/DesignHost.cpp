@@ -55,9 +55,12 @@ QString DesignHost::userXmlPath() const
 // is not registered as a layer.
 void DesignHost::addBackgroundLayer(const QString&) {}
 
-// pending: the job's figure store (linework) is not built; no chains are
-// written.
+// Without a project there are no figures to write.
 void DesignHost::writeFigureChains(FStream&) const {}
+CFiguresBase* DesignHost::jobFigures() const { return nullptr; }
+// Without a project nothing is stored.
+int DesignHost::storeComputedPoint(Pnt&) { return 0; }
+FigInfo* DesignHost::addPointToFigure(const Pnt&, int, FigInfo*) { return nullptr; }
 
 // pending: the OsXML point classes of the exchange code are not built; a
 // plain owning list stands in and stays empty.
@@ -122,6 +125,8 @@ QString designText(int id)
     // same texts.
     switch (id) {
     case 27641: return QStringLiteral("Figures");
+    case 22226: return QStringLiteral("Figures");
+    case 22228: return QStringLiteral("Figure %1 does not exist.");
     case 27971: return QStringLiteral("Parcel: ");
     case 27826: return QStringLiteral("DXF Layer");
     case 27827: return QStringLiteral(": ");

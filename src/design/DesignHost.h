@@ -13,6 +13,9 @@ class CSurvey;
 class DXFCollectionQV;
 class AutomapCollectionQV;
 class CEdFcfDocBase;
+class CFiguresBase;
+class Pnt;
+struct FigInfo;
 
 // What the design document needs from the rest of the program: the
 // application's point-name rules, the open project's job point group and
@@ -42,6 +45,15 @@ public:
     virtual void addBackgroundLayer(const QString& path);
     // Writes one Chain element per figure of the job.
     virtual void writeFigureChains(FStream& s) const;
+    // The job's figures, or null without a project.
+    virtual CFiguresBase* jobFigures() const;
+    // Stores a computed point in the job under the next point name (the
+    // point takes it); 1 when stored.
+    virtual int storeComputedPoint(Pnt& point);
+    // Appends the point to the figure with a line action (2332 line, 2336
+    // arc), starting a figure when none is given; the figure now holding
+    // the point, or none when nothing could be stored.
+    virtual FigInfo* addPointToFigure(const Pnt& point, int action, FigInfo* figure);
     // The exchange code's OsXML point collection and survey, made empty with
     // the document as parent.
     virtual Object* createOsPointCollection(LXDocQV* doc);

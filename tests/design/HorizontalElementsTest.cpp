@@ -313,7 +313,9 @@ TEST_F(Elements, FigurePointsShareJoinsOnce)
     ASSERT_EQ(g.GeomList().size(), 2);
     const std::vector<FigurePointQV> pts = g.FigurePoints();
     ASSERT_EQ(pts.size(), 4u);
-    const int actions[] = {2332, 2332, 2336, 2332};
+    // The arc's point lies on the arc, so it goes in as an arc-through-point
+    // node (2334); 2336 would make it the arc's centre.
+    const int actions[] = {2332, 2332, 2334, 2332};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(pts[i].action, actions[i]) << i;
     }

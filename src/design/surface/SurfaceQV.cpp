@@ -2,6 +2,8 @@
 
 #include "design/DesignHost.h"
 #include "design/CgPointsQV.h"
+#include "tools/FeatureControl.h"
+#include "tools/figures/CFiguresBase.h"
 #include "design/surface/SurfaceXmlLogic.h"
 #include "platform/graphics/Kit.h"
 #include "view/DoublePrecision.h"
@@ -322,9 +324,54 @@ int SurfaceQV::BuildFromJobPoints(QWidget* window)
         }
     }
     twAddListEnd();
-    // pending: the job's figures (linework) are not built, so no breaklines
-    // are added from them.
+    if (CFiguresBase* figures = designHost().jobFigures(); figures && figures->GetFirstFigure()) {
+        twAddBrkListStart_multiple(name.constData(), 1000);
+        for (const FigInfo* f = figures->GetFirstFigure(); f; f = f->next) {
+            if (!f->feature || f->feature->GetExcludeFromSurface() == 0) {
+                AddFigureBreaklines(f);
+            }
+        }
+        twAddBrkListEnd_multiple();
+    }
     return 1;
+}
+
+void SurfaceQV::AddFigureBreaklines(const FigInfo* figure)
+{
+    NDCModel* model = SceneModel();
+    if (!figure || !model) {
+        return;
+    }
+    model->SetCaptureMode(1);
+    model->SetStartNewBreakLine(1);
+    for (const SegmentPnt* n = figure->first; n; n = n->next) {
+        const SegmentPnt* q = n->next;
+        if (!q || (n->type != 0 && n->type != 6)) {
+            continue;
+        }
+        int turn = 0;
+        // A spline's last step is kept as a chord too: dropping it would
+        // leave the figure's end out of the surface.
+        if (q->type == 0 || q->type == 6) {
+            model->InsertLine(&n->pnt, &q->pnt, 1);
+        } else if (q->type == 1 || q->type == 2) {
+            if (q->next) {
+                model->InsertFigureArcCentre(n->pnt, q->pnt, q->next->pnt, q->type == 2, &turn);
+            } else {
+                model->InsertLine(&n->pnt, &q->pnt, 1);
+            }
+            n = q; // the centre is no vertex of the breakline
+        } else if (q->type == 3) {
+            if (q->next) {
+                model->InsertFigureArc3Pnt(n->pnt, q->pnt, q->next->pnt, &turn);
+            } else {
+                model->InsertLine(&n->pnt, &q->pnt, 1);
+            }
+            n = q;
+        }
+    }
+    model->SetCaptureMode(0);
+    model->SetStartNewBreakLine(1);
 }
 
 void SurfaceQV::Redraw()

@@ -15,6 +15,8 @@
 
 class QWidget;
 
+struct FigInfo;
+
 class SurfaceQV : public Surface
 {
 public:
@@ -62,6 +64,9 @@ public:
 
     int BuildFromLandXML(QWidget* window, int preserve);
     int BuildFromJobPoints(QWidget* window);
+    // Feeds one figure's lines and arcs to the engine's breakline list that
+    // is open, through the scene model's capture.
+    void AddFigureBreaklines(const FigInfo* figure);
 
 private:
     int m_surfaceKind = KindLandXml;

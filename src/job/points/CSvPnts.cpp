@@ -475,6 +475,10 @@ int CSvPnts::StoreComputedPoint(Pnt& pnt, const QString* note)
             g_computedAnswer = PointAskYesNo(PointText(25119), PointText(25120)) ? 1 : 0;
         }
         if (g_computedAnswer == 1) {
+            // The caller goes on with the job point: it needs its name too.
+            if (const auto* found = reinterpret_cast<const CgPoint*>(pnt.GetRef())) {
+                pnt.SetIdTxt(found->getName());
+            }
             return 1;
         }
     }
@@ -488,8 +492,7 @@ int CSvPnts::StoreComputedPoint(Pnt& pnt, const QString* note)
         pnt.SetNote(*note);
     }
     if (!AddPoint(&pnt, 1, 1, 0, 0, 0, 1, 0, 0, 1, NameMapPointRule)) {
-        // pending: the linework's point look-up error display is not in the
-        // tree; the failure is told by the result only.
+        pointStoreHost().ShowRefusedPoint(this);
         return 0;
     }
     pointStoreHost().AdvanceNextPointId(pnt.GetIdTxt());

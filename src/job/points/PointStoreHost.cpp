@@ -34,9 +34,11 @@ void CSvPntsHost::AdvanceNextPointId(const QString&) {}
 // No raw file without the program; the application's host writes the record.
 void CSvPntsHost::WriteDeletedPointRecord(const QString&) {}
 
-// pending: the figures (linework) are not in the tree; no figure holds points.
+// Without the program no figures hold points and nothing is shown; the
+// application's host tells its figures and shows the look-up error.
 void CSvPntsHost::FiguresDeletePoint(const QString&) {}
 void CSvPntsHost::FiguresRenamePoint(const QString&, const QString&, CgPoint*) {}
+void CSvPntsHost::ShowRefusedPoint(CSvPnts*) {}
 
 // pending: the job-points surface (made by the project load and held by the
 // application) is not handed to the store by the application's host yet;

@@ -3,6 +3,7 @@
 #include <QString>
 
 class CgPoint;
+class CSvPnts;
 
 // What the point store needs of the rest of the program: settings, the
 // station set-up, the observation controller's next point ID, the raw file,
@@ -37,6 +38,8 @@ public:
     // Figures (linework) through stored points.
     virtual void FiguresDeletePoint(const QString& name);
     virtual void FiguresRenamePoint(const QString& oldName, const QString& newName, CgPoint* point);
+    // The store refused a computed point: its name error (if any) is shown.
+    virtual void ShowRefusedPoint(CSvPnts* store);
 
     // The job-points surface: a new point added, or rebuilt after a change or
     // a delete.

@@ -559,6 +559,55 @@ void CDbfTable::countDeleted()
     }
 }
 
+bool CDbfTable::RewriteInLayout(const QString& path, const QList<Field>& fields, const CopyRecord& copy,
+                                const QString& what, QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error) {
+            *error = text;
+        }
+        return false;
+    };
+    CDbfTable old;
+    if (!old.Open(path, true)) {
+        return fail(old.LastError());
+    }
+    QString base = path;
+    if (base.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)) {
+        base.chop(4);
+    }
+    const QString tmp = base + QStringLiteral("~upgrade.dbf");
+    const QString tmpCpg = base + QStringLiteral("~upgrade.cpg");
+    QFile::remove(tmp);
+    QFile::remove(tmpCpg);
+    CDbfTable fresh;
+    if (!fresh.Create(tmp, fields)) {
+        return fail(fresh.LastError());
+    }
+    bool ok = true;
+    int out = 0;
+    for (int r = 0; r < old.RecordCount() && ok; ++r) {
+        if (!old.IsDeleted(r)) {
+            ok = copy(old, r, fresh, out++);
+        }
+    }
+    ok = fresh.Close() && ok;
+    old.Close();
+    if (!ok) {
+        const QString why = fresh.LastError();
+        QFile::remove(tmp);
+        QFile::remove(tmpCpg);
+        return fail(why.isEmpty() ? QStringLiteral("The %1 %2 could not be converted.").arg(what, path) : why);
+    }
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(tmp);
+        QFile::remove(tmpCpg);
+        return fail(QStringLiteral("The %1 %2 could not be replaced by its converted copy.").arg(what, path));
+    }
+    std::rename(QFile::encodeName(tmpCpg).constData(), QFile::encodeName(base + QStringLiteral(".cpg")).constData());
+    return true;
+}
+
 bool CDbfTable::Pack()
 {
     if (!m_handle || m_readOnly) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // One dBASE table file: fields, records, deletion marks and packing. Records
 // are numbered from 0 in file order; a write to record RecordCount() appends
@@ -69,6 +70,15 @@ public:
     // Rewrites the file without its deleted records; the old file is replaced
     // only when the new one is complete. Record numbers change.
     bool Pack();
+
+    // Rewrites the table at path in a new layout: every record that is not
+    // deleted goes through copy (old table, its record, new table, new
+    // record number; false stops). The file is replaced only when the copy
+    // is complete; otherwise it stays as it was. what names the table in
+    // the error text.
+    using CopyRecord = std::function<bool(const CDbfTable& old, int record, CDbfTable& fresh, int out)>;
+    static bool RewriteInLayout(const QString& path, const QList<Field>& fields, const CopyRecord& copy,
+                                const QString& what, QString* error);
 
 private:
     bool checkFile(const QString& path);

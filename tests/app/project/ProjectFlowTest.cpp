@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
 #include "app/AppFixture.h"
+#include "app/AppHosts.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
@@ -24,6 +27,7 @@
 #include "job/TDSRaw.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
+#include "linework/figures/CFigures.h"
 #include "tools/DuzStat.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/lx/LXModel.h"
@@ -191,6 +195,78 @@ TEST_F(RunningProgram, OpeningReadsTheAutomapLibraryAndPointsGetTheirFeature)
     ASSERT_EQ(doc->GetAutomapCollection()->SaveLibrary(), 1);
     EXPECT_TRUE(ReadAll(library).endsWith("\nROCK,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n"));
     EXPECT_NE(features->FindFeatNotDefault("ROCK"), nullptr);
+}
+
+// The program as it starts for real: its hosts are in place before the
+// first document is made.
+class ProgramWithHosts : public RunningProgram
+{
+protected:
+    void SetUp() override
+    {
+        ModalScript::Clear();
+        app = std::make_unique<CQuorvexApp>();
+        InstallProgramHosts(app.get());
+        ASSERT_TRUE(app->InitInstance());
+        QueueNewProject("Site1");
+        ASSERT_TRUE(PumpUntil([&] { return app->IsReady() == 1; }));
+        doc = app->GetProjDoc();
+        ASSERT_NE(doc, nullptr);
+    }
+    void TearDown() override
+    {
+        RunningProgram::TearDown();
+        RemoveProgramHosts();
+    }
+};
+
+// The project's figures: made with the project, numbered from the station
+// state, following deleted points, written as Chains into the design file
+// and loaded again with the project.
+TEST_F(ProgramWithHosts, FiguresLiveWithTheProject)
+{
+    const QString folderOfJob = projects() + "/Site1/";
+    CFigures* figures = app->GetFigures();
+    ASSERT_NE(figures, nullptr);
+    EXPECT_TRUE(QFile::exists(folderOfJob + "Site1_figures.dbf"));
+    FeatureControl* code = app->GetFeatureDoc()->AddFeature("K&<\"1");
+    CSvPnts* points = doc->GetPoints();
+    Pnt p1("1", 100, 100, 5, "K&<\"1"), p2("2", 110, 100, 5), p3("3", 120, 105, 5);
+    for (Pnt* p : {&p1, &p2, &p3})
+        ASSERT_EQ(points->AddPoint(p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    if (DuzStat* stat = app->GetDuzStat())
+        stat->ActiveFigure = 7;
+    FigInfo* f = figures->AddPointToFigure(p1, 2332, code, nullptr);
+    ASSERT_NE(f, nullptr);
+    figures->AddPointToFigure(p2, 2332, nullptr, f);
+    figures->AddPointToFigure(p3, 2332, nullptr, f);
+    const int number = f->number;
+    EXPECT_EQ(number, app->GetDuzStat() ? 7 : 1);
+
+    ASSERT_EQ(points->DeletePoint(points->FindPoint("2"), 0), 1);
+    EXPECT_EQ(f->nodeCount, 2);
+
+    const QString xml = folderOfJob + "figures.xml";
+    ASSERT_EQ(doc->GetDesignDoc()->SaveToFile(xml, 0, 0, 1, 0, 0, 0), 1);
+    const QByteArray written = ReadAll(xml);
+    EXPECT_TRUE(written.contains("<Chain name=\"K&amp;&lt;&quot;11\"")) << written.constData();
+    EXPECT_TRUE(written.contains(">1 3</Chain>")) << written.constData();
+    if (const QString xmllint = QStandardPaths::findExecutable("xmllint"); !xmllint.isEmpty()) {
+        QProcess lint;
+        lint.start(xmllint, {"--noout", xml});
+        ASSERT_TRUE(lint.waitForFinished(30000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+    }
+
+    app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
+    EXPECT_EQ(app->GetFigures()->GetFirstFigure(), nullptr);
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    FigInfo* back = app->GetFigures()->FindFigure(number);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->nodeCount, 2);
+    EXPECT_EQ(back->first->pnt.GetIdTxt(), "1");
+    EXPECT_EQ(back->last->pnt.GetIdTxt(), "3");
 }
 
 TEST_F(RunningProgram, TheOpenProjectChosenWithOkStaysOpen)

@@ -32,15 +32,6 @@ QList<CDbfTable::Field> layout()
     return out;
 }
 
-QString baseOf(const QString& path)
-{
-    QString base = path;
-    if (base.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)) {
-        base.chop(4);
-    }
-    return base;
-}
-
 } // namespace
 
 const char* CCgPointDB::FieldName(int field)
@@ -124,62 +115,36 @@ int CCgPointDB::DBUpgrade(const QString& path)
 {
     DBClose();
     m_error.clear();
-    CDbfTable old;
-    if (!old.Open(path, true)) {
-        m_error = old.LastError();
-        return 0;
-    }
-    const QString base = baseOf(path);
-    const QString tmp = base + QStringLiteral("~upgrade.dbf");
-    const QString tmpCpg = base + QStringLiteral("~upgrade.cpg");
-    QFile::remove(tmp);
-    QFile::remove(tmpCpg);
-    CDbfTable fresh;
-    if (!fresh.Create(tmp, layout())) {
-        m_error = fresh.LastError();
-        return 0;
-    }
     int from[FieldCountV2];
-    for (int i = 0; i < FieldCountV2; ++i) {
-        from[i] = old.FieldIndex(kFields[i].name);
-    }
-    bool ok = from[FId] >= 0;
-    const int n = old.RecordCount();
-    int out = 0;
-    for (int r = 0; r < n && ok; ++r) {
-        if (old.IsDeleted(r)) {
-            continue;
+    {
+        CDbfTable old;
+        if (!old.Open(path, true)) {
+            m_error = old.LastError();
+            return 0;
         }
+        for (int i = 0; i < FieldCountV2; ++i) {
+            from[i] = old.FieldIndex(kFields[i].name);
+        }
+    }
+    if (from[FId] < 0) {
+        m_error = QStringLiteral("The point database %1 could not be converted.").arg(path);
+        return 0;
+    }
+    auto copy = [&](const CDbfTable& old, int r, CDbfTable& fresh, int out) {
+        bool ok = true;
         for (int i = 0; i < FieldCountV2 && ok; ++i) {
             const int f = from[i];
             if (kFields[i].type == 'C') {
                 ok = fresh.WriteString(out, i, f >= 0 ? old.ReadString(r, f) : QString());
             } else if (f < 0 || old.IsNull(r, f)) {
-                ok = (i == FNorth || i == FEast || i == FElev) ? fresh.WriteNull(out, i)
-                                                                : fresh.WriteDouble(out, i, 0.0);
+                ok = (i == FNorth || i == FEast || i == FElev) ? fresh.WriteNull(out, i) : fresh.WriteDouble(out, i, 0.0);
             } else {
                 ok = fresh.WriteDouble(out, i, old.ReadDouble(r, f));
             }
         }
-        ++out;
-    }
-    ok = fresh.Close() && ok;
-    old.Close();
-    if (!ok) {
-        m_error = fresh.LastError().isEmpty() ? QStringLiteral("The point database %1 could not be converted.").arg(path)
-                                              : fresh.LastError();
-        QFile::remove(tmp);
-        QFile::remove(tmpCpg);
-        return 0;
-    }
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        m_error = QStringLiteral("The point database %1 could not be replaced by its converted copy.").arg(path);
-        QFile::remove(tmp);
-        QFile::remove(tmpCpg);
-        return 0;
-    }
-    std::rename(QFile::encodeName(tmpCpg).constData(), QFile::encodeName(base + QStringLiteral(".cpg")).constData());
-    return 1;
+        return ok;
+    };
+    return CDbfTable::RewriteInLayout(path, layout(), copy, QStringLiteral("point database"), &m_error) ? 1 : 0;
 }
 
 int CCgPointDB::DBCreate(const QString& path)

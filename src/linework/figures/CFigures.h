@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+
+#include "tools/figures/CFiguresBase.h"
+
+class CSvPnts;
+class FeatureControl;
+class FStream;
+
+// The job's linework: figures through stored points, their table and the
+// active figure. One object belongs to the open project.
+class CFigures : public CFiguresBase
+{
+public:
+    // Line-toggle actions; the same ids come from the line mode buttons.
+    enum Action { ActionNone = 0, ActionLine = 2332, ActionSpline = 2333, ActionArcPoint = 2334, ActionArcCentre = 2336 };
+    // Segment types of a node.
+    enum SegType { SegLine = 0, SegArcShort = 1, SegArcLong = 2, SegArcPoint = 3, SegSpline = 6, SegCircle = 7 };
+
+    static constexpr int TextLoadLine = 22222;
+    static constexpr int TextLoadTitle = 22223;
+    static constexpr int TextNoNumber = 22224;
+    static constexpr int TextNotSaved = 22225;
+    static constexpr int TextOpenTitle = 22226;
+    static constexpr int TextOpenFailed = 22227;
+    static constexpr int TextNoDescription = 22087;
+    static constexpr int TextNoDescription2 = 22088;
+
+    explicit CFigures(Object* parent = nullptr);
+    ~CFigures() override;
+
+    // Lifecycle and store.
+    // Opens "<project>_figures.dbf" beside the point store's database and
+    // loads it, creating it only when it is missing. 1 when the table is open.
+    int Open(CSvPnts* points);
+    int Open(CSvPnts* points, const QString& path);
+    // The figure table of a project's point database path.
+    static QString FigureTablePath(const QString& pointDatabasePath);
+    // Frees the figures and closes the table (project closed).
+    void Close();
+    void LoadFromStore();
+    void Clear();
+    FigInfo* CreateFigInfo() const;
+    SegmentPnt* CreateSegment(FigInfo* figure, const Pnt& point, int type, SegmentPnt* previous);
+    void InsertFigure(FigInfo* figure, int draw);
+
+    // Adding points.
+    FigInfo* AddPointToFigure(const Pnt& point, int action, FeatureControl* feature, FigInfo* figure, int longWay = 0);
+    short NextFeatureSequence(const FeatureControl* feature);
+
+    // Finding and labelling.
+    SegmentPnt* FindNodeByGraphicsKey(std::intptr_t key) const;
+    // Gives the node the key of its drawn piece (0 forgets it).
+    void SetNodeGraphicsKey(SegmentPnt* node, std::intptr_t key);
+    static QString GetFigureLabel(const FigInfo* figure);
+    static int CountNodes(const FigInfo* figure);
+    static bool HasSplineNodes(const FigInfo* figure);
+
+    // Active figure and picking.
+    FigInfo* GetActiveFigure() const { return m_active; }
+    void SetActiveFigure(int number);
+    void ActivateFigure(FigInfo* figure);
+    SegmentPnt* GetPickedNode() const { return m_picked; }
+    void SetPickedNode(SegmentPnt* node);
+    int ChooseFigure(SegmentPnt** node = nullptr, FigInfo** figure = nullptr);
+
+    // Appending redraws the figure at once while on (the default).
+    void SetImmediateMode(bool on) { m_immediate = on; }
+    bool IsImmediateMode() const { return m_immediate; }
+    std::intptr_t GetFiguresSceneKey() const { return m_sceneKey; }
+    void SetFiguresSceneKey(std::intptr_t key) { m_sceneKey = key; }
+    CSvPnts* GetPoints() const { return m_points; }
+
+    void DrawFigure(FigInfo* figure, std::intptr_t target = 0, int arrow = 0) override;
+
+    // One LandXML Chain element for the figure.
+    void WriteChain(FStream& s, const FigInfo* figure) const;
+    // Every figure of the job as Chains, oldest first.
+    void WriteChains(FStream& s) const;
+
+protected:
+    void OnWriteFailed(const QString& error) override;
+    void OnNodeRemoved(SegmentPnt* node) override;
+    void OnFigureRemoved(FigInfo* figure) override;
+
+private:
+    void finishLoadedFigure(FigInfo* figure);
+    void syncCurveFlag(const QString& pointName, int type);
+
+    CSvPnts* m_points = nullptr;
+    FigInfo* m_active = nullptr;
+    SegmentPnt* m_picked = nullptr;
+    std::intptr_t m_sceneKey = 0;
+    bool m_immediate = true;
+    bool m_writeReported = false;
+    QHash<std::intptr_t, SegmentPnt*> m_byKey;
+    // Highest feature sequence per feature; rebuilt after figures go.
+    QHash<const FeatureControl*, short> m_featureSeq;
+    bool m_featureSeqDirty = false;
+};

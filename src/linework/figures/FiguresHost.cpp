@@ -1,0 +1,21 @@
+#include "linework/figures/FiguresHost.h"
+
+namespace {
+FiguresHost g_default;
+FiguresHost* g_host = nullptr;
+} // namespace
+
+CEdFcfDocBase* FiguresHost::featureDoc() const { return nullptr; }
+CSvPnts* FiguresHost::pointStore() const { return nullptr; }
+int FiguresHost::lastFigureNumber() const { return 0; }
+bool FiguresHost::prefixCode() const { return false; }
+void FiguresHost::checkLowMemory() {}
+// pending: the main topo tool bar (command 2343, active figure, label) is not
+// built; nothing is told.
+void FiguresHost::newFigureStarted(FigInfo*) {}
+void FiguresHost::activeFigureChanged(FigInfo*, SegmentPnt*, bool) {}
+// pending: the line command bar is not built; picking only remembers the node.
+void FiguresHost::showLineCommandBar(SegmentPnt*) {}
+
+FiguresHost& figuresHost() { return g_host ? *g_host : g_default; }
+void setFiguresHost(FiguresHost* host) { g_host = host; }

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "design/CgPointsQV.h"
+#include "design/DesignHost.h"
+#include "job/points/CSvPnts.h"
+#include "job/points/PointStoreHost.h"
+#include "linework/figures/CFigures.h"
+#include "linework/figures/FiguresHost.h"
+#include "linework/figures/PointLookup.h"
+#include "platform/mfc/ModalScript.h"
+#include "support/TestSupport.h"
+#include "tools/EdFcfDocBase.h"
+
+namespace figtest {
+
+// The open project as the design code sees it.
+class Rules : public DesignHost
+{
+public:
+    bool alnum = true;
+    CgPointsQV* job = nullptr;
+    CSvPnts* store = nullptr;
+    CFigures* figures = nullptr;
+    bool alphaNumericIds() const override { return alnum; }
+    CgPointsQV* jobPointGroup() const override { return job; }
+    CFiguresBase* jobFigures() const override { return figures; }
+    int storeComputedPoint(Pnt& p) override { return store ? store->StoreComputedPoint(p) : 0; }
+    FigInfo* addPointToFigure(const Pnt& p, int action, FigInfo* f) override
+    {
+        return figures ? figures->AddPointToFigure(p, action, nullptr, f) : nullptr;
+    }
+};
+
+// The program's side as the application fills it: the point store tells the
+// figures of renamed and deleted points.
+class StoreHost : public CSvPntsHost
+{
+public:
+    CFigures* figures = nullptr;
+    QString nextId;
+    QString NextPointId() const override { return nextId; }
+    void ShowRefusedPoint(CSvPnts* store) override
+    {
+        TakePointLookupError(store);
+        ShowPointLookupError();
+    }
+    void FiguresDeletePoint(const QString& n) override
+    {
+        if (figures)
+            figures->DeleteByPnt(n);
+    }
+    void FiguresRenamePoint(const QString& o, const QString& n, CgPoint*) override
+    {
+        if (figures)
+            figures->RenamePnt(o, n);
+    }
+};
+
+class Host : public FiguresHost
+{
+public:
+    CEdFcfDocBase* doc = nullptr;
+    CSvPnts* store = nullptr;
+    int lastNumber = 0;
+    bool prefix = false;
+    int started = 0;
+    CEdFcfDocBase* featureDoc() const override { return doc; }
+    CSvPnts* pointStore() const override { return store; }
+    int lastFigureNumber() const override { return lastNumber; }
+    bool prefixCode() const override { return prefix; }
+    void newFigureStarted(FigInfo*) override { ++started; }
+};
+
+// A project folder with a point database "job.dbf", a feature-code document
+// (default feature "", features EP and FENCE) and the figures over
+// "job_figures.dbf".
+class Figures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setDesignHost(&rules);
+        setPointStoreHost(&storeHost);
+        setFiguresHost(&host);
+        auto* def = new FeatureControl;
+        def->SetName(QStringLiteral("Default"));
+        features.SetDefaultFeature(def);
+        ep = features.AddFeature(QStringLiteral("EP"));
+        ep->SetName(QStringLiteral("Edge of pavement"));
+        fence = features.AddFeature(QStringLiteral("FENCE"));
+        host.doc = &features;
+        openProject();
+    }
+    void TearDown() override
+    {
+        delete figures;
+        delete store;
+        setFiguresHost(nullptr);
+        setPointStoreHost(nullptr);
+        setDesignHost(nullptr);
+        ModalScript::Clear();
+    }
+    // Closes and opens the project: a new point store over job.dbf and new
+    // figures over its table.
+    int openProject()
+    {
+        delete figures;
+        figures = nullptr;
+        storeHost.figures = nullptr;
+        rules.figures = nullptr;
+        rules.store = nullptr;
+        delete store;
+        store = new CSvPnts;
+        auto* g = new CgPointsQV;
+        rules.job = g;
+        store->SetPointGroup(g);
+        if (g->OpenDatabase(dir.file("job.dbf")) == 1)
+            g->LoadFromDatabase();
+        host.store = store;
+        figures = new CFigures;
+        storeHost.figures = figures;
+        rules.store = store;
+        rules.figures = figures;
+        return figures->Open(store);
+    }
+    // Stores a point and hands back its stored copy.
+    Pnt point(const QString& name, double e, double n, double z = 10.0, const QString& code = QString())
+    {
+        Pnt p(name, e, n, z, code);
+        EXPECT_EQ(store->AddPoint(&p, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0), 1) << name.toStdString();
+        Pnt out;
+        EXPECT_EQ(store->LookupPnt(out, name), 1);
+        out.SetIdTxt(name);
+        return out;
+    }
+    QString tablePath() const { return dir.file("job_figures.dbf"); }
+
+    qvtest::TempFolder dir;
+    Rules rules;
+    StoreHost storeHost;
+    Host host;
+    CEdFcfDocBase features;
+    FeatureControl* ep = nullptr;
+    FeatureControl* fence = nullptr;
+    CSvPnts* store = nullptr;
+    CFigures* figures = nullptr;
+};
+
+} // namespace figtest

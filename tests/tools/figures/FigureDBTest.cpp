@@ -1,0 +1,318 @@
+// The figure table: records of a figure come back together in node order,
+// changes survive closing, older tables are converted only when the copy is
+// complete, damaged tables are refused untouched, and GIS readers agree with
+// us on what the file holds.
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "platform/codebase/DbfTable.h"
+#include "support/TestSupport.h"
+#include "tools/FeatureControl.h"
+#include "tools/figures/FigInfo.h"
+#include "tools/figures/FigureDB.h"
+
+namespace {
+
+SegmentRec rec(int fig, int seq, const char* point, int type = 0, const char* name = "EP", const char* code = "EP",
+               int featSeq = 1, int kind = 0, int ended = 0)
+{
+    SegmentRec r;
+    r.figureNumber = fig;
+    r.sequence = seq;
+    r.segmentType = type;
+    r.pointName = QString::fromUtf8(point);
+    r.figureName = QString::fromUtf8(name);
+    r.featureCode = QString::fromUtf8(code);
+    r.featureSequence = featSeq;
+    r.kind = kind;
+    r.ended = ended;
+    return r;
+}
+
+// "figure:sequence:point" of every record in reading order.
+QStringList readAll(FigureDB& db)
+{
+    QStringList out;
+    SegmentRec r;
+    for (int more = db.RecFirst(); more; more = db.RecNext()) {
+        EXPECT_EQ(db.RecGet(r), 1);
+        out << QStringLiteral("%1:%2:%3").arg(r.figureNumber).arg(r.sequence).arg(r.pointName);
+    }
+    return out;
+}
+
+QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class FigureTable : public ::testing::Test
+{
+protected:
+    qvtest::TempFolder dir;
+    QString path = dir.file("job_figures.dbf");
+};
+
+} // namespace
+
+// Appends that interleave figures still read back figure by figure, each in
+// node order, across closing and opening.
+TEST_F(FigureTable, RecordsOfAFigureComeBackTogetherInNodeOrder)
+{
+    {
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        for (const SegmentRec& r : {rec(7, 2, "B"), rec(3, 1, "X"), rec(7, 1, "A"), rec(3, 3, "Z"), rec(7, 3, "C"),
+                                    rec(3, 2, "Y")}) {
+            ASSERT_EQ(db.AddRecord(r), 1);
+        }
+        EXPECT_EQ(db.RecCount(), 6);
+        EXPECT_EQ(readAll(db), QStringList({"7:1:A", "7:2:B", "7:3:C", "3:1:X", "3:2:Y", "3:3:Z"}));
+        EXPECT_EQ(db.DBClose(), 1);
+    }
+    FigureDB db;
+    int status = -1;
+    ASSERT_EQ(db.DBOpen(path, status), 1) << db.ErrorText().toStdString();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readAll(db), QStringList({"7:1:A", "7:2:B", "7:3:C", "3:1:X", "3:2:Y", "3:3:Z"}));
+}
+
+// Every field keeps its value, texts of other scripts and figure sequences
+// far beyond 16 bits included.
+TEST_F(FigureTable, EveryFieldRoundTrips)
+{
+    const SegmentRec in = rec(32767, 100000, "PT-9", 6, "Zaun Süd", "FENCE-\"A\"&<B>", 12, 7, 1);
+    {
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        ASSERT_EQ(db.AddRecord(in), 1);
+    }
+    FigureDB db;
+    int status = 0;
+    ASSERT_EQ(db.DBOpen(path, status), 1);
+    ASSERT_EQ(db.RecFind(32767, 100000), 1);
+    SegmentRec out;
+    ASSERT_EQ(db.RecGet(out), 1);
+    EXPECT_EQ(out.figureNumber, in.figureNumber);
+    EXPECT_EQ(out.sequence, in.sequence);
+    EXPECT_EQ(out.segmentType, in.segmentType);
+    EXPECT_EQ(out.pointName, in.pointName);
+    EXPECT_EQ(out.figureName, in.figureName);
+    EXPECT_EQ(out.featureCode, in.featureCode);
+    EXPECT_EQ(out.featureSequence, in.featureSequence);
+    EXPECT_EQ(out.kind, in.kind);
+    EXPECT_EQ(out.ended, in.ended);
+    EXPECT_EQ(db.RecFind(32767, 1), 0);
+}
+
+// Update through a node, delete one node and a whole figure; reopening shows
+// exactly what is left.
+TEST_F(FigureTable, UpdateAndDeleteSurviveReopening)
+{
+    FeatureControl feature;
+    feature.SetCode(QStringLiteral("CL"));
+    FigInfo fig;
+    fig.number = 4;
+    fig.name = QStringLiteral("kerb");
+    fig.feature = &feature;
+    fig.featureSequence = 2;
+    SegmentPnt a, b;
+    a.figure = b.figure = &fig;
+    a.sequence = 1;
+    b.sequence = 2;
+    a.pnt.SetIdTxt(QStringLiteral("10"));
+    b.pnt.SetIdTxt(QStringLiteral("11"));
+    {
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        ASSERT_EQ(db.UpdateSegment(a), 1);
+        ASSERT_EQ(db.UpdateSegment(b), 1);
+        ASSERT_EQ(db.AddRecord(rec(5, 1, "20")), 1);
+        ASSERT_EQ(db.AddRecord(rec(5, 2, "21")), 1);
+        fig.ended = 1;
+        b.type = 3;
+        ASSERT_EQ(db.RecFind(4, 2), 1);
+        ASSERT_EQ(db.RecUpdate(b), 1);
+        ASSERT_EQ(db.DeleteSegment(a), 1);
+        ASSERT_EQ(db.DeleteFigure(5), 1);
+        ASSERT_EQ(db.DBFlush(), 1);
+        EXPECT_EQ(db.RecCount(), 1);
+    }
+    FigureDB db;
+    int status = 0;
+    ASSERT_EQ(db.DBOpen(path, status), 1);
+    EXPECT_EQ(readAll(db), QStringList({"4:2:11"}));
+    SegmentRec r;
+    db.RecFirst();
+    db.RecGet(r);
+    EXPECT_EQ(r.segmentType, 3);
+    EXPECT_EQ(r.ended, 1);
+    EXPECT_EQ(r.featureCode, "CL");
+    EXPECT_EQ(r.figureName, "kerb");
+    EXPECT_EQ(r.featureSequence, 2);
+}
+
+// A table of the older layout (no feature sequence, kind or ended flag) is
+// told apart, converted with its records kept and the new fields zero.
+TEST_F(FigureTable, OlderLayoutIsUpgradedWithItsRecords)
+{
+    {
+        CDbfTable old;
+        ASSERT_TRUE(old.Create(path, {{"FIGNUM", 'N', 6, 0},
+                                      {"NODESEQ", 'N', 6, 0},
+                                      {"SEGTYPE", 'N', 4, 0},
+                                      {"PNTNAME", 'C', 32, 0},
+                                      {"FIGNAME", 'C', 32, 0},
+                                      {"FEATCODE", 'C', 32, 0}}));
+        const QStringList pts = {"1", "2", "3"};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(old.WriteDouble(i, 0, 9));
+            ASSERT_TRUE(old.WriteDouble(i, 1, i + 1));
+            ASSERT_TRUE(old.WriteDouble(i, 2, i == 1 ? 3 : 0));
+            ASSERT_TRUE(old.WriteString(i, 3, pts[i]));
+            ASSERT_TRUE(old.WriteString(i, 4, "EDGE"));
+            ASSERT_TRUE(old.WriteString(i, 5, "EDGE"));
+        }
+        ASSERT_TRUE(old.Close());
+    }
+    FigureDB db;
+    int status = 0;
+    EXPECT_EQ(db.DBOpen(path, status), 0);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(db.DBUpgrade(path), 1) << db.ErrorText().toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("job_figures~upgrade.dbf")));
+    ASSERT_EQ(db.DBOpen(path, status), 1);
+    EXPECT_EQ(readAll(db), QStringList({"9:1:1", "9:2:2", "9:3:3"}));
+    ASSERT_EQ(db.RecFind(9, 2), 1);
+    SegmentRec r;
+    db.RecGet(r);
+    EXPECT_EQ(r.segmentType, 3);
+    EXPECT_EQ(r.featureSequence, 0);
+    EXPECT_EQ(r.ended, 0);
+}
+
+// Files that are not sound figure tables are refused with status 3 and stay
+// byte for byte; upgrading them fails the same way.
+TEST_F(FigureTable, DamagedAndForeignTablesAreLeftAlone)
+{
+    QByteArray sound;
+    {
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        ASSERT_EQ(db.AddRecord(rec(1, 1, "1")), 1);
+        ASSERT_EQ(db.AddRecord(rec(1, 2, "2")), 1);
+        ASSERT_EQ(db.DBClose(), 1);
+        sound = dir.read("job_figures.dbf");
+    }
+    QByteArray foreign;
+    {
+        CDbfTable t;
+        const QString other = dir.file("points.dbf");
+        ASSERT_TRUE(t.Create(other, {{"PNTID", 'C', 32, 0}, {"NORTH", 'N', 20, 6}}));
+        ASSERT_TRUE(t.WriteString(0, 0, "1"));
+        ASSERT_TRUE(t.Close());
+        foreign = dir.read("points.dbf");
+    }
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"text", QByteArray("FIGNUM,NODESEQ\n1,1\n")},
+        {"cut in the header", sound.left(40)},
+        {"cut in the records", sound.left(sound.size() - 30)},
+        {"a point table", foreign},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("job_figures.dbf", c.bytes);
+        FigureDB db;
+        int status = 0;
+        EXPECT_EQ(db.DBOpen(path, status), 0);
+        EXPECT_EQ(status, 3);
+        EXPECT_FALSE(db.ErrorText().isEmpty());
+        EXPECT_EQ(db.DBUpgrade(path), 0);
+        db.DBClose();
+        EXPECT_EQ(dir.read("job_figures.dbf"), c.bytes);
+    }
+    FigureDB db;
+    int status = 0;
+    EXPECT_EQ(db.DBOpen(dir.file("missing_figures.dbf"), status), 0);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(db.DBCreate(path), 0) << "an existing file is never replaced";
+}
+
+// GDAL and shapelib read our table with the nine columns in order and the
+// values we wrote.
+TEST_F(FigureTable, GisReadersSeeTheNineColumns)
+{
+    {
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        ASSERT_EQ(db.AddRecord(rec(12, 1, "100", 0, "Kerb line", "KB", 3, 0, 1)), 1);
+        ASSERT_EQ(db.AddRecord(rec(12, 2, "101", 3, "Kerb line", "KB", 3, 0, 1)), 1);
+        ASSERT_EQ(db.DBClose(), 1);
+    }
+    const QString ogrinfo = tool("ogrinfo");
+    if (ogrinfo.isEmpty()) {
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    }
+    const QString info = run(ogrinfo, {"-ro", "-al", path});
+    int last = -1;
+    for (int f = 0; f < FigureDB::FieldCount; ++f) {
+        const int at = info.indexOf(QString::fromLatin1(FigureDB::FieldName(f)) + QStringLiteral(": "));
+        ASSERT_GE(at, 0) << FigureDB::FieldName(f) << "\n" << info.toStdString();
+        EXPECT_GT(at, last) << "columns out of order";
+        last = at;
+    }
+    EXPECT_TRUE(info.contains("Feature Count: 2"));
+    EXPECT_TRUE(info.contains(QRegularExpression("PNTNAME \\(String\\) = 101")));
+    EXPECT_TRUE(info.contains(QRegularExpression("FIGNAME \\(String\\) = Kerb line")));
+    EXPECT_TRUE(info.contains(QRegularExpression("SEGTYPE \\(Integer\\) = 3")));
+
+    const QString dbfdump = tool("dbfdump");
+    if (dbfdump.isEmpty()) {
+        GTEST_SKIP() << "dbfdump (shapelib) is not installed";
+    }
+    const QStringList lines = run(dbfdump, {path}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].simplified(), "FIGNUM NODESEQ SEGTYPE PNTNAME FIGNAME FEATCODE FEATSEQ FIGKIND ENDED");
+    EXPECT_EQ(lines[2].simplified(), "12 2 3 101 Kerb line KB 3 0 1");
+}
+
+// A table that GDAL wrote from a CSV reads as ours.
+TEST_F(FigureTable, ReadsATableWrittenByOgr2ogr)
+{
+    const QString ogr2ogr = tool("ogr2ogr");
+    if (ogr2ogr.isEmpty()) {
+        GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    }
+    dir.write("src.csv", "FIGNUM,NODESEQ,SEGTYPE,PNTNAME,FIGNAME,FEATCODE,FEATSEQ,FIGKIND,ENDED\n"
+                         "2,2,6,B,Hedge,HG,1,0,0\n"
+                         "2,1,6,A,Hedge,HG,1,0,0\n"
+                         "1,1,0,C,Wall,WL,4,0,1\n");
+    dir.write("src.csvt", "Integer,Integer,Integer,String,String,String,Integer,Integer,Integer\n");
+    run(ogr2ogr, {"-f", "ESRI Shapefile", dir.file("gdal"), dir.file("src.csv")});
+    const QString written = dir.file("gdal/src.dbf");
+    ASSERT_TRUE(QFile::exists(written));
+    FigureDB db;
+    int status = 0;
+    ASSERT_EQ(db.DBOpen(written, status), 1) << db.ErrorText().toStdString();
+    EXPECT_EQ(readAll(db), QStringList({"2:1:A", "2:2:B", "1:1:C"}));
+    ASSERT_EQ(db.RecFind(1, 1), 1);
+    SegmentRec r;
+    db.RecGet(r);
+    EXPECT_EQ(r.figureName, "Wall");
+    EXPECT_EQ(r.featureSequence, 4);
+    EXPECT_EQ(r.ended, 1);
+}
