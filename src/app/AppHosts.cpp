@@ -12,6 +12,7 @@
 #include "gnss/core/G2.h"
 #include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
+#include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/dialogs/Prompt.h"
@@ -156,6 +157,25 @@ void InstallProgramHosts(CQuorvexApp* app)
     NDCViewServices& view = viewServices();
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
+    // Replays of the raw file reach the job and the observation controller.
+    RawReplayServices& replay = rawReplayServices();
+    replay.checkLowMemory = [app](double limit, int warn) { return app->CheckLowMemory(limit, warn); };
+    replay.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
+    replay.setNextPointId = [app](const QString& id) {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->SetNextPointIdText(id, 0, 1);
+    };
+    replay.setBacksightAzimuth = [app](double azimuth) {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->GetCurrentOrientation().BacksightAzimuth = azimuth;
+    };
+    replay.jobPoints = [app] { return app->GetPoints(); };
+    replay.stationState = [app] { return app->GetDuzStat(); };
+    replay.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
+    // pending: the raw-file editor's line list, the set-up drawing of the
+    // observation controller, the GNSS dictionaries of the transformation
+    // pass, the design document's survey data and the record interpreter are
+    // not built; those members stay empty and the raw file has no interpreter.
 }
 
 void RemoveProgramHosts()
@@ -165,6 +185,7 @@ void RemoveProgramHosts()
     positionServices() = PositionServices();
     viewServices() = NDCViewServices();
     driverServices() = G2DriverServices();
+    rawReplayServices() = RawReplayServices();
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);
