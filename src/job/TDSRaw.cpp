@@ -677,7 +677,7 @@ int CTDSRaw::ReadRecord(QString& record, qint64* position)
     if (got)
         DispatchRecord(record);
     else if (m_replay.stakeReport && m_replay.value == 20)
-        WriteStakeReportRow(QVGetBaseApp() ? QVGetBaseApp()->GetDuzStat() : nullptr, 1);
+        WriteStakeReportRow(ReplayStation(), 1);
     return got;
 }
 

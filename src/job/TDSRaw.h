@@ -288,6 +288,7 @@ private:
     int RunPass(int pass, bool clearAndDraw);
     int OpenOutput(const QString& path);
     void DispatchRecord(const QString& line);
+    static DuzStat* ReplayStation();
     int WritePxl(const QString& text);
     int PxlHeader();
 

@@ -52,7 +52,9 @@ CSvPnts* jobPoints()
     return s.jobPoints ? s.jobPoints() : nullptr;
 }
 
-DuzStat* stationState()
+} // namespace
+
+DuzStat* CTDSRaw::ReplayStation()
 {
     const RawReplayServices& s = rawReplayServices();
     if (s.stationState)
@@ -60,6 +62,8 @@ DuzStat* stationState()
     CQVBaseApp* app = QVGetBaseApp();
     return app ? app->GetDuzStat() : nullptr;
 }
+
+namespace {
 
 // The stored point as a Pnt that refers to it.
 Pnt pntOf(CgPoint* p)
@@ -169,7 +173,7 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             r.value = value;
             if (!OpenOutput(outputPath))
                 result = 0;
-            if (DuzStat* stat = stationState())
+            if (DuzStat* stat = ReplayStation())
                 stat->ResetStakeReport();
             WriteStakeReportRow(nullptr, 0);
             break;
@@ -291,7 +295,7 @@ void CTDSRaw::DispatchRecord(const QString& line)
         if (m_gnssTarget)
             m_gnssTarget->AddRawLine(line);
     } else {
-        ReplayRecord(line, stationState());
+        ReplayRecord(line, ReplayStation());
     }
 }
 
