@@ -620,6 +620,9 @@ qint64 CTDSRaw::GetFileSize()
 
 void CTDSRaw::RewindRecords()
 {
+    // Damage is counted per reading of the file, so a replay before a
+    // reading does not count each damaged record twice.
+    m_damagedRecords = 0;
     m_readFileSize = -1;
     m_readOffset = 0;
     m_readEncoding = 0;

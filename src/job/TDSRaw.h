@@ -103,6 +103,7 @@ public:
     // Reading starts again at the first record.
     void RewindRecords();
     qint64 GetFileSize();
+    // Damaged blocks skipped since reading last started at the first record.
     int GetDamagedRecordCount() const { return m_damagedRecords; }
 
     static int GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check);
