@@ -130,6 +130,13 @@ struct RawReplayServices
     std::function<DuzStat*()> stationState;
     // The job's coordinate-system name.
     std::function<QString()> jobCoordSysName;
+    // How the user is told or asked (kind of RawPrompt); the program's
+    // prompt when empty. Returns 1 for yes.
+    std::function<int(int kind, const QString& title, const QString& text)> prompt;
 };
 
 RawReplayServices& rawReplayServices();
+
+enum RawPrompt { RawPromptMessage = 0, RawPromptNotice = 1, RawPromptYesNo = 2 };
+// Through the services' prompt, or the program's prompt dialog.
+int RawReplayPrompt(int kind, const QString& title, const QString& text);

@@ -13,7 +13,6 @@
 #include "job/points/db/JobPoint.h"
 #include "platform/win/CodePage.h"
 #include "tools/base/QVBaseApp.h"
-#include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {
@@ -136,8 +135,7 @@ int SimaFile::Export(const QString& outputPath, const QString& projectPath)
 
     const bool numeric = AllIdsNumeric(points) != 0;
     if (!numeric) {
-        CPrompt prompt(QString::fromLatin1(kExportTitle));
-        prompt.ShowNotice(QString::fromLatin1(kNumbered));
+        RawReplayPrompt(RawPromptNotice, QString::fromLatin1(kExportTitle), QString::fromLatin1(kNumbered));
     }
 
     CRawOutputFile out;
@@ -184,8 +182,7 @@ int SimaFile::Export(const QString& outputPath, const QString& projectPath)
     if (!out.Close())
         result = 0;
     if (!result) {
-        CPrompt prompt(QString::fromLatin1(kExportTitle));
-        prompt.ShowMessage(CLoadStr(TextWriteError).arg(projectPath));
+        RawReplayPrompt(RawPromptMessage, QString::fromLatin1(kExportTitle), CLoadStr(TextWriteError).arg(projectPath));
     }
     return result;
 }
@@ -250,8 +247,7 @@ int SimaFile::Import(const QString& inputPath)
             remembered = points->GetNextFreeName(p.GetIdTxt());
             continue;
         }
-        CPrompt prompt(CLoadStr(TextImportTitle));
-        if (prompt.AskYesNo(CLoadStr(TextNotStored).arg(n + 1), 1) != 1)
+        if (RawReplayPrompt(RawPromptYesNo, CLoadStr(TextImportTitle), CLoadStr(TextNotStored).arg(n + 1)) != 1)
             break;
     }
 

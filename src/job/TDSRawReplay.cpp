@@ -28,6 +28,24 @@ RawReplayServices& rawReplayServices()
     return services;
 }
 
+int RawReplayPrompt(int kind, const QString& title, const QString& text)
+{
+    if (const auto& ask = rawReplayServices().prompt)
+        return ask(kind, title, text);
+    CPrompt prompt(title);
+    switch (kind) {
+    case RawPromptYesNo:
+        return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
+    case RawPromptNotice:
+        prompt.ShowNotice(text);
+        return 0;
+    default:
+        // The replay's own notice carries the images of its kind.
+        prompt.ShowMessage(text, QString(), QString(), 594, 628);
+        return 0;
+    }
+}
+
 namespace {
 
 enum Texts {
@@ -42,9 +60,6 @@ enum Texts {
     TextPxlShortened = 91390,
     TextReportNotWritten = 91391,
 };
-
-constexpr int kNoticeImage = 594;
-constexpr int kNoticeImageDisabled = 628;
 
 CSvPnts* jobPoints()
 {
@@ -214,21 +229,19 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
         }
     }
 
-    if (m_replay.showNotice) {
-        CPrompt prompt(CLoadStr(TextNoticeTitle));
-        prompt.ShowMessage(CLoadStr(TextNotice), QString(), QString(), kNoticeImage, kNoticeImageDisabled);
-    }
+    if (m_replay.showNotice)
+        RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));
 
     if (m_output) {
         const bool pxl = m_replay.pxlExport != 0;
         if (!m_output->Close()) {
             result = 0;
-            CPrompt prompt(CLoadStr(pxl ? TextPxlTitle : TextNoticeTitle));
-            prompt.ShowMessage(CLoadStr(TextReportNotWritten).arg(outputPath));
+            RawReplayPrompt(RawPromptMessage, CLoadStr(pxl ? TextPxlTitle : TextNoticeTitle),
+                            CLoadStr(TextReportNotWritten).arg(outputPath));
         } else if (pxl && (m_pxl.cut > 0 || m_pxl.skipped > 0)) {
             // Fixed columns hold 16 characters; the user learns what did not fit.
-            CPrompt prompt(CLoadStr(TextPxlTitle));
-            prompt.ShowNotice(CLoadStr(TextPxlShortened).arg(m_pxl.cut).arg(m_pxl.skipped));
+            RawReplayPrompt(RawPromptNotice, CLoadStr(TextPxlTitle),
+                            CLoadStr(TextPxlShortened).arg(m_pxl.cut).arg(m_pxl.skipped));
         }
         m_output.reset();
     }

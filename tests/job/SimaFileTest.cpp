@@ -238,3 +238,19 @@ TEST(SimaFile, ImportReadsCodePage932AsIconvWritesIt)
     EXPECT_EQ(stored(job, "1").GetDesc(), desc);
     EXPECT_EQ(SimaFile::ToShiftJis(desc), bytes.mid(6, bytes.indexOf(',', 6) - 6));
 }
+
+TEST(SimaFile, ImportsTheSampleFile)
+{
+    ReplayJob job;
+    SimaFile sima;
+    ASSERT_EQ(sima.Import(qvtest::dataFile(QStringLiteral("points/sample.sim"))), 3);
+    const Pnt a = stored(job, "1"), b = stored(job, "2"), c = stored(job, "3");
+    EXPECT_EQ(a.GetDesc(), QStringLiteral("基準点"));
+    EXPECT_EQ(a.GetY(), -12345.678);
+    EXPECT_EQ(a.GetX(), 23456.789);
+    EXPECT_EQ(a.GetZ(), 45.12);
+    EXPECT_EQ(b.GetDesc(), QStringLiteral("～－①"));
+    EXPECT_EQ(b.GetZ(), 0.0);
+    EXPECT_TRUE(c.GetDesc().isEmpty());
+    EXPECT_EQ(c.GetZ(), -1.5);
+}
