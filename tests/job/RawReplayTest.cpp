@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QWidget>
 
 #include "ReplayTestSupport.h"
@@ -306,8 +307,12 @@ TEST_F(RawReplay, ProgressWindowShowsThePass)
             for (QLabel* l : w->findChildren<QLabel*>())
                 if (!l->text().isEmpty())
                     text = l->text();
-            if (const QByteArray shot = qgetenv("QV_SCREENSHOT_DIR"); !shot.isEmpty())
+            if (const QByteArray shot = qgetenv("QV_SCREENSHOT_DIR"); !shot.isEmpty()) {
+                QApplication::processEvents();
                 w->grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/replay-progress.png"));
+                if (QScreen* screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(QString::fromLocal8Bit(shot) + QStringLiteral("/replay-screen.png"));
+            }
         }
     };
     ASSERT_EQ(raw.ProcessRawFile(RawReplayPlain), 1);
