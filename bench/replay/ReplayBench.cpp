@@ -123,3 +123,26 @@ void BM_ReadEveryRecord(benchmark::State& state)
 BENCHMARK(BM_ReadEveryRecord)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
+
+namespace {
+
+// Only the reading of every record, without splitting.
+void BM_ReadOnly(benchmark::State& state)
+{
+    CTDSRaw raw;
+    raw.OpenForJob(rawFile(), 1);
+    raw.Open(1);
+    long long records = 0;
+    for (auto _ : state) {
+        raw.RewindRecords();
+        QString line;
+        while (raw.ReadRecord(line))
+            ++records;
+    }
+    raw.Close();
+    benchmark::DoNotOptimize(records);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
