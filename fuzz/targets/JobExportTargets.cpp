@@ -38,6 +38,8 @@ int Sima(const std::uint8_t* data, std::size_t size)
     QFile::remove(db);
     ScratchJob host;
     setDesignHost(&host);
+    // A refused name is reported by the point group; no one to tell here.
+    CgPointsQV::SetMessageSink([](const QString&, const QString&) {});
     {
         CSvPnts points;
         host.group = new CgPointsQV;
@@ -51,6 +53,7 @@ int Sima(const std::uint8_t* data, std::size_t size)
         sima.Export(Scratch(QStringLiteral("fuzz-out.sim")), QStringLiteral("job"));
         rawReplayServices() = RawReplayServices();
     }
+    CgPointsQV::SetMessageSink(nullptr);
     setDesignHost(nullptr);
     return 0;
 }
