@@ -447,3 +447,42 @@ TEST_F(RawReplay, RecordPointsForTheEditor)
     EXPECT_NE(st.GetRef(), 0);
     EXPECT_EQ(st.GetY(), 5000.0);
 }
+
+// The memory check runs at each 5 % step of the file, with its limit and
+// the warning on; never per record.
+TEST_F(RawReplay, LowMemoryCheckAtEachStep)
+{
+    QStringList many;
+    for (int i = 0; i < 400; ++i)
+        many << QStringLiteral("SP,PN%1,N 1.0000,E 2.0000,EL3.0000,--X").arg(i);
+    CTDSRaw r;
+    ASSERT_EQ(r.OpenForJob(job.rawFile(many, QStringLiteral("mem.raw")), 1), 1);
+    int checks = 0;
+    rawReplayServices().checkLowMemory = [&checks](double limit, int warn) {
+        EXPECT_EQ(limit, 1024.0);
+        EXPECT_EQ(warn, 1);
+        ++checks;
+        return 1;
+    };
+    ASSERT_EQ(r.ProcessRawFile(RawReplayPlain), 1);
+    EXPECT_GE(checks, 18);
+    EXPECT_LE(checks, 20);
+}
+
+// Survey data: a fresh survey object, one pass with only its own switch on.
+TEST_F(RawReplay, RebuildSurveyDataRunsOnePass)
+{
+    int fresh = 0;
+    rawReplayServices().newSurveyData = [&fresh] { ++fresh; };
+    interp.onRecord = [](CTDSRaw& r, const QString&) { r.ReplayState().secondPassWanted = 1; };
+    EXPECT_EQ(raw.RebuildSurveyData(), 1);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_EQ(interp.seen, kRecords);
+    EXPECT_EQ(interp.first.surveyData, 1);
+    EXPECT_EQ(interp.first.recalculate + interp.first.stakeReport + interp.first.pxlExport, 0);
+    EXPECT_EQ(raw.ReplayState().surveyData, 0);
+    EXPECT_EQ(raw.IsOpen(), 0);
+
+    CTDSRaw missing;
+    EXPECT_EQ(missing.RebuildSurveyData(), 0);
+}
