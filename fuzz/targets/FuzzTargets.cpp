@@ -31,6 +31,8 @@ const std::vector<Entry>& Targets()
         {"typed_entry", TypedEntry},
         {"cs_dictionary", CsDictionary},
         {"rtcm_frames", RtcmFrames},
+        {"sima", Sima},
+        {"pxl_export", PxlExport},
     };
     return all;
 }

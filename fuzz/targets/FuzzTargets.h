@@ -48,5 +48,7 @@ int Frames(const std::uint8_t* data, std::size_t size);
 int TypedEntry(const std::uint8_t* data, std::size_t size);
 int CsDictionary(const std::uint8_t* data, std::size_t size);
 int RtcmFrames(const std::uint8_t* data, std::size_t size);
+int Sima(const std::uint8_t* data, std::size_t size);
+int PxlExport(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -14,6 +14,7 @@
 #include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
 #include "job/notes/NoteDlg.h"
+#include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/KeyMapHost.h"
@@ -225,6 +226,25 @@ void InstallProgramHosts(CQuorvexApp* app)
         return chooser.DoModal() == IDOK ? chooser.GetPathName() : QString();
     };
     view.reportFileWritten = [](const QString& title, const QString& path) { CFileBrowse::ShowFileWritten(title, path); };
+    // Replays of the raw file reach the job and the observation controller.
+    RawReplayServices& replay = rawReplayServices();
+    replay.checkLowMemory = [app](double limit, int warn) { return app->CheckLowMemory(limit, warn); };
+    replay.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
+    replay.setNextPointId = [app](const QString& id) {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->SetNextPointIdText(id, 0, 1);
+    };
+    replay.setBacksightAzimuth = [app](double azimuth) {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->GetCurrentOrientation().BacksightAzimuth = azimuth;
+    };
+    replay.jobPoints = [app] { return app->GetPoints(); };
+    replay.stationState = [app] { return app->GetDuzStat(); };
+    replay.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
+    // pending: the raw-file editor's line list, the set-up drawing of the
+    // observation controller, the GNSS dictionaries of the transformation
+    // pass, the design document's survey data and the record interpreter are
+    // not built; those members stay empty and the raw file has no interpreter.
 }
 
 void RemoveProgramHosts()
@@ -235,6 +255,7 @@ void RemoveProgramHosts()
     viewServices() = NDCViewServices();
     noteServices() = NoteServices();
     driverServices() = G2DriverServices();
+    rawReplayServices() = RawReplayServices();
     SetDialogHost(nullptr);
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);

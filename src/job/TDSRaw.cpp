@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "job/RawFormat.h"
+#include "job/RawOutputFile.h"
 #include "tools/BlowFish.h"
 #include "tools/IniConfig.h"
 #include "tools/ProjectFiles.h"
@@ -337,6 +338,8 @@ void CTDSRaw::Reset()
     m_readBuf.clear();
     m_readBufStart = 0;
     m_damagedRecords = 0;
+    m_replay = RawReplayState();
+    m_gnssTarget = nullptr;
 }
 
 void CTDSRaw::ResetDefaults()
@@ -349,24 +352,6 @@ void CTDSRaw::ResetDefaults()
     m_epLongForm = 1;
     m_cipher.reset();
     m_defaultCipher.reset();
-}
-
-int CTDSRaw::OpenForJob(const QString& path, int mode)
-{
-    Close();
-    Reset();
-    m_path = path;
-    m_encoding = EncUnknown;
-    if (Open(1)) {
-        // pending: the replay pass (recalculation, survey data, editor load)
-        // runs over the opened file once the record interpreter exists.
-        (void)mode;
-        Close();
-        return 1;
-    }
-    m_path.clear();
-    m_encoding = EncUnknown;
-    return 0;
 }
 
 int CTDSRaw::IsOpen() const
@@ -635,6 +620,9 @@ qint64 CTDSRaw::GetFileSize()
 
 void CTDSRaw::RewindRecords()
 {
+    // Damage is counted per reading of the file, so a replay before a
+    // reading does not count each damaged record twice.
+    m_damagedRecords = 0;
     m_readFileSize = -1;
     m_readOffset = 0;
     m_readEncoding = 0;
@@ -681,13 +669,19 @@ int CTDSRaw::FillReadBuffer(qint64 offset, qint64 wanted)
 
 int CTDSRaw::ReadRecord(QString& record, qint64* position)
 {
-    // pending: handing each record to the consumer of the running replay mode
-    // (and the stake report's closing call at the end) comes with the replay
-    // pass; until then the caller takes the record itself.
     record.clear();
     if (!IsOpen())
         return 0;
-    return m_enciphered ? ReadCipherRecord(record, position) : ReadPlainRecord(record, position);
+    const int got = m_enciphered ? ReadCipherRecord(record, position) : ReadPlainRecord(record, position);
+    if (!m_passRunning)
+        return got;
+    // Inside a replay pass every record goes to the consumer of the mode; at
+    // the end the per-day stake report writes its last day.
+    if (got)
+        DispatchRecord(record);
+    else if (m_replay.stakeReport && m_replay.value == 20)
+        WriteStakeReportRow(ReplayStation(), 1);
+    return got;
 }
 
 int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
@@ -894,7 +888,9 @@ double CTDSRaw::ParseAngle(double value) const
     CSurveyUtility* u = Utility();
     switch (CSurveyUtilityBase::GetUnitAngBase(u->GetUnitAng(0))) {
     case UA_Dms: {
-        const QString text = QString::fromStdString(rawfmt::format("%.20f", value));
+        // Twelve decimals: the binary value of 45.3 printed in full (45.2999...)
+        // would read as 45°29'99.99", not 45°30'.
+        const QString text = QString::fromStdString(rawfmt::format("%.12f", value));
         return u->RecallDirection(text, UA_Dms, UA_DecDeg, 0, nullptr, 0, 0);
     }
     case UA_Radian:

@@ -6,11 +6,13 @@
 #include <functional>
 #include <memory>
 
+#include "job/RawReplay.h"
 #include "job/RawValues.h"
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 
 class CBlowFish;
+class CRawOutputFile;
 class CSurveyUtility;
 class CgPoint;
 class DuzStat;
@@ -101,6 +103,7 @@ public:
     // Reading starts again at the first record.
     void RewindRecords();
     qint64 GetFileSize();
+    // Damaged blocks skipped since reading last started at the first record.
     int GetDamagedRecordCount() const { return m_damagedRecords; }
 
     static int GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check);
@@ -170,6 +173,53 @@ public:
     static QByteArray FieldText(const QString& value);
     static QByteArray FreeText(const QString& value);
 
+    // --- replay pass ---
+    // Reads the whole file once or twice and hands every record to the
+    // consumer of the mode (RawReplayMode). The output path is the report
+    // or export file of modes 6 and 7; the value is the stake report's kind.
+    // 1 done; 0 when the raw file or the output file could not be opened or
+    // the output could not be written.
+    int ProcessRawFile(int mode, const QString& outputPath = QString(), int value = 1);
+    // One pass that rebuilds the design document's survey data. 1 done.
+    int RebuildSurveyData();
+    RawReplayState& ReplayState() { return m_replay; }
+    const RawReplayState& ReplayState() const { return m_replay; }
+
+    // The interpreter of replayed records (not owned); the program installs
+    // it. Without one the records of interpreter modes go nowhere.
+    void SetRecordInterpreter(CRawRecordInterpreter* interpreter) { m_interpreter = interpreter; }
+    int ReplayRecord(const QString& line, DuzStat* stat);
+    void SetGnssReportTarget(CRawReportTarget* target) { m_gnssTarget = target; }
+
+    void SetPointQuery(const QString& name);
+    int GetPointQueryResult(QString& solution, int& satellites, double& pdop) const;
+    void AppendCollectedName(const QString& name);
+    QString GetCollectedNames() const { return m_replay.collectedNames; }
+
+    // Services of the interpreter.
+    int StoreReplayedPoint(Pnt point, int type3, int type2, int role);
+    int SetReplayedGeodetic(const Pnt& point);
+    void SetNextPointIdFromReplay(const QString& text);
+    static QString ToIsoDateTime(const QString& date, const QString& time);
+    // The points a record names, for the raw-file editor; see the code.
+    int ResolveRecordPoints(const QString& line, const QString& backsightLine, Pnt& backsight,
+                            double& backsightAzimuth, Pnt& station, Pnt& stored, Pnt& foresight);
+
+    // --- stake report (mode 6) ---
+    // Without a stake state: the header of the report kind. With one: the
+    // row its stake form calls for. final 1 closes the per-day counts.
+    int WriteStakeReportRow(DuzStat* stat, int final);
+    // A reference-line stake note as one row; nothing for another line.
+    int WriteRefLineStakeRow(CRawOutputFile* out, const QString& line);
+    CRawOutputFile* GetOutputFile() const { return m_output.get(); }
+
+    // --- fixed-width data-recorder export (mode 7) ---
+    int ExportPxlRecord(const QString& line);
+    // Of the last export: descriptions cut to their field, records left
+    // out because a name or number did not fit its field.
+    int GetPxlCutCount() const { return m_pxl.cut; }
+    int GetPxlSkippedCount() const { return m_pxl.skipped; }
+
     // Remembered values (read by the set-up and GNSS code and by tests).
     const Pnt& GetStationPoint() const { return m_station; }
     const Pnt& GetBacksightPoint() const { return m_backsight; }
@@ -223,4 +273,30 @@ private:
     bool m_readBufAtEof = false;
     qint64 m_readFileSize = -1; // -1: to be taken again
     int m_damagedRecords = 0;
+
+    // Replay.
+    struct PxlState
+    {
+        int headerWritten = 0;
+        double instrumentHeight = 0.0;
+        double targetHeight = 0.0;
+        int precisionClass = 0;
+        int solution = 0;
+        double precision[3] = {0.0, 0.0, 0.0};
+        int cut = 0;
+        int skipped = 0;
+    };
+    int RunPass(int pass, bool clearAndDraw);
+    int OpenOutput(const QString& path);
+    void DispatchRecord(const QString& line);
+    static DuzStat* ReplayStation();
+    int WritePxl(const QString& text);
+    int PxlHeader();
+
+    RawReplayState m_replay;
+    CRawRecordInterpreter* m_interpreter = nullptr;
+    CRawReportTarget* m_gnssTarget = nullptr;
+    std::unique_ptr<CRawOutputFile> m_output;
+    int m_passRunning = 0;
+    PxlState m_pxl;
 };

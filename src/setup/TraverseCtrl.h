@@ -27,8 +27,14 @@ public:
     DuzStat* GetDuzStat() { return m_pDuzStat.get(); }
     COrientate& GetCurrentOrientation() { return m_current; }
 
+    // The point ID offered for the next stored shot.
+    // pending: the increment and check flags take effect with station set-up.
+    void SetNextPointIdText(const QString& text, int /*increment*/, int /*check*/) { m_nextPointId = text; }
+    QString GetNextPointIdText() const { return m_nextPointId; }
+
 private:
     int m_initCount = 0;
     std::unique_ptr<DuzStat> m_pDuzStat;
     COrientate m_current;
+    QString m_nextPointId;
 };

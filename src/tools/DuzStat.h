@@ -123,4 +123,22 @@ public:
     // The instrument's latest observation while staking.
     Shot StakeShot;
     StakeStat Stake;
+
+    // Staked points per day of the stake report: the date of the last job
+    // record, the date being counted, the count at the last row and the
+    // points staked since the date last changed.
+    QString StakeDayCurrent;
+    QString StakeDayCounted;
+    int StakeDayCountAtRow = 0;
+    int StakeDayCount = 0;
+
+    // A stake report starts from a fresh stake record and empty day counts.
+    void ResetStakeReport()
+    {
+        Stake.InitStakeStat();
+        StakeDayCurrent.clear();
+        StakeDayCounted.clear();
+        StakeDayCountAtRow = 0;
+        StakeDayCount = 0;
+    }
 };

@@ -1,0 +1,148 @@
+// Replaying a 100,000-record raw file: the fixed-width export beside awk
+// printing fixed-width fields of the same file, and a pass with an idle
+// interpreter beside a plain read of every record, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <string>
+
+#include "job/TDSRaw.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Set-ups, observations, points and GNSS epochs in turn, as a busy job
+// writes them.
+const QString& rawFile()
+{
+    static const QString path = [] {
+        const QString p = tempDir().filePath(QStringLiteral("replay.raw"));
+        CTDSRaw raw;
+        raw.OpenForJob(p, 1);
+        raw.Open(1);
+        raw.SetFlushEachWrite(0);
+        const Pnt station("1", 5000.0, 1000.0, 100.0, "STN");
+        const Shot shot(12.5043, 91.25, 25.1234, 1.5);
+        for (int i = 0; i < kRecords; ++i) {
+            Pnt p(QString::number(1000 + i), 5000.0 + i * 0.01, 1000.0 + i * 0.02, 100.0 + i * 0.001, "FENCE");
+            switch (i % 4) {
+            case 0: raw.WriteSPRecord(p); break;
+            case 1: raw.WriteSSRecord(station, p, shot); break;
+            case 2: raw.WriteEPRecord(101112.0, 35.0, 139.0, 40.0, 0.01, 0.01, 0.02, 1.0, 1.5, 3); break;
+            default: raw.WriteGSRecord(p); break;
+            }
+        }
+        raw.Close();
+        return p;
+    }();
+    return path;
+}
+
+class IdleInterpreter : public CRawRecordInterpreter
+{
+public:
+    int ReplayRecord(CTDSRaw&, const QString&, DuzStat*) override { return 1; }
+};
+
+void BM_PxlExport(benchmark::State& state)
+{
+    CTDSRaw raw;
+    raw.OpenForJob(rawFile(), 1);
+    raw.SetProjectPath(QStringLiteral("/p/job"));
+    const QString out = tempDir().filePath(QStringLiteral("out.pxl"));
+    for (auto _ : state) {
+        if (!raw.ProcessRawFile(7, out, 1))
+            state.SkipWithError("export failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_PxlExport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The yardstick: awk splitting every record and printing fixed-width fields.
+void BM_AwkFixedWidth(benchmark::State& state)
+{
+    if (std::system("command -v awk > /dev/null") != 0) {
+        state.SkipWithError("awk is not installed");
+        return;
+    }
+    const std::string cmd = "awk -F, '{printf \"%-4s%16s%16s%16s%16s%-16s\\n\", $1, $2, $3, $4, $5, $6}' '"
+        + rawFile().toStdString() + "' > '" + tempDir().filePath(QStringLiteral("awk.txt")).toStdString() + "'";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0)
+            state.SkipWithError("awk failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_AwkFixedWidth)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_IdlePass(benchmark::State& state)
+{
+    IdleInterpreter idle;
+    CTDSRaw raw;
+    raw.SetRecordInterpreter(&idle);
+    raw.OpenForJob(rawFile(), 1);
+    raw.Open(1);
+    for (auto _ : state) {
+        if (!raw.ProcessRawFile(1))
+            state.SkipWithError("pass failed");
+    }
+    raw.Close();
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_IdlePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The raw file's own read of every record, split into fields, as the first
+// raw-file benchmark reads it.
+void BM_ReadEveryRecord(benchmark::State& state)
+{
+    CTDSRaw raw;
+    raw.OpenForJob(rawFile(), 1);
+    raw.Open(1);
+    long long fields = 0;
+    for (auto _ : state) {
+        raw.RewindRecords();
+        QString line, field;
+        while (raw.ReadRecord(line))
+            for (int k = 0; CTDSRaw::GetRecordField(line, k, QString(), field, 0); ++k)
+                ++fields;
+    }
+    raw.Close();
+    benchmark::DoNotOptimize(fields);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ReadEveryRecord)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// Only the reading of every record, without splitting.
+void BM_ReadOnly(benchmark::State& state)
+{
+    CTDSRaw raw;
+    raw.OpenForJob(rawFile(), 1);
+    raw.Open(1);
+    long long records = 0;
+    for (auto _ : state) {
+        raw.RewindRecords();
+        QString line;
+        while (raw.ReadRecord(line))
+            ++records;
+    }
+    raw.Close();
+    benchmark::DoNotOptimize(records);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

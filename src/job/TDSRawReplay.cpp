@@ -1,0 +1,499 @@
+// The replay pass: the raw file read back record by record, each record
+// handed to the consumer of the pass's mode, and the services the record
+// interpreter and the raw-file editor use on the raw file object.
+#include <QApplication>
+
+#include <cmath>
+#include <memory>
+
+#include "design/CgPointsQV.h"
+#include "job/RawOutputFile.h"
+#include "job/TDSRaw.h"
+#include "job/points/CSvPnts.h"
+#include "job/points/db/JobPoint.h"
+#include "tools/DuzStat.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/controls/ProgressWnd.h"
+#include "tools/units/CPntNames.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
+
+CRawRecordInterpreter::~CRawRecordInterpreter() = default;
+CRawReportTarget::~CRawReportTarget() = default;
+
+RawReplayServices& rawReplayServices()
+{
+    static RawReplayServices services;
+    return services;
+}
+
+int RawReplayPrompt(int kind, const QString& title, const QString& text)
+{
+    if (const auto& ask = rawReplayServices().prompt)
+        return ask(kind, title, text);
+    CPrompt prompt(title);
+    switch (kind) {
+    case RawPromptYesNo:
+        return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
+    case RawPromptNotice:
+        prompt.ShowNotice(text);
+        return 0;
+    default:
+        // The replay's own notice carries the images of its kind.
+        prompt.ShowMessage(text, QString(), QString(), 594, 628);
+        return 0;
+    }
+}
+
+namespace {
+
+enum Texts {
+    TextProgressTitle = 25721,
+    TextTransformation = 25722,
+    TextEditorLoad = 25723,
+    TextFirstPass = 25724,
+    TextSecondPass = 25725,
+    TextNoticeTitle = 25726,
+    TextNotice = 25727,
+    TextPxlTitle = 22050,
+    TextPxlShortened = 91390,
+    TextReportNotWritten = 91391,
+};
+
+CSvPnts* jobPoints()
+{
+    const RawReplayServices& s = rawReplayServices();
+    return s.jobPoints ? s.jobPoints() : nullptr;
+}
+
+} // namespace
+
+DuzStat* CTDSRaw::ReplayStation()
+{
+    const RawReplayServices& s = rawReplayServices();
+    if (s.stationState)
+        return s.stationState();
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? app->GetDuzStat() : nullptr;
+}
+
+namespace {
+
+// The stored point as a Pnt that refers to it.
+Pnt pntOf(CgPoint* p)
+{
+    if (auto* jp = dynamic_cast<JobPoint*>(p))
+        return jp->getPnt();
+    Pnt out = p->getPnt();
+    out.SetRef(reinterpret_cast<std::intptr_t>(p));
+    return out;
+}
+
+// The progress window of a pass, shown only where there is a screen to show
+// it on (a program without widgets replays all the same).
+class PassProgress
+{
+public:
+    PassProgress(const QString& text)
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        m_wnd = std::make_unique<CProgressWnd>(nullptr, CLoadStr(TextProgressTitle), FALSE, FALSE);
+        m_wnd->SetText(text);
+        m_wnd->SetRange(0, 100, 5);
+        m_wnd->PeekAndPump(FALSE);
+    }
+    ~PassProgress() { Hide(); }
+    void Step()
+    {
+        if (m_wnd) {
+            m_wnd->StepIt();
+            m_wnd->PeekAndPump(FALSE);
+        }
+    }
+    void Hide()
+    {
+        if (m_wnd) {
+            m_wnd->Hide();
+            m_wnd->DestroyWindow();
+            m_wnd.reset();
+        }
+    }
+
+private:
+    std::unique_ptr<CProgressWnd> m_wnd;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ the pass
+
+int CTDSRaw::OpenForJob(const QString& path, int mode)
+{
+    Close();
+    Reset();
+    m_path = path;
+    m_encoding = EncUnknown;
+    if (Open(1)) {
+        ProcessRawFile(mode, QString(), 1);
+        Close();
+        return 1;
+    }
+    m_path.clear();
+    m_encoding = EncUnknown;
+    return 0;
+}
+
+int CTDSRaw::OpenOutput(const QString& path)
+{
+    m_output = std::make_unique<CRawOutputFile>();
+    const int setting = QVGetBaseApp() ? QVGetBaseApp()->GetEncodingType() : 0;
+    if (!m_output->Create(path, setting)) {
+        m_output.reset();
+        return 0;
+    }
+    return 1;
+}
+
+int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
+{
+    NDCRedrawGuard redraws;
+    const bool opened = !IsOpen();
+    int result = 1;
+
+    if (opened && !Open(1)) {
+        result = 0;
+    } else {
+        RawReplayState& r = m_replay;
+        r.ClearSwitches();
+        switch (mode) {
+        case RawReplayRecalculate:
+            r.recalculate = 1;
+            break;
+        case RawReplayOverwrite:
+            r.recalculate = 1;
+            r.overwrite = 1;
+            break;
+        case RawReplayTransformation:
+            r.transformationPass = 1;
+            if (const auto& open = rawReplayServices().openGnssDictionaries)
+                open(QStringLiteral("Raw File"));
+            break;
+        case RawReplayEditorLoad:
+            r.editorLoad = 1;
+            break;
+        case RawReplayStakeReport:
+            r.stakeReport = 1;
+            r.value = value;
+            if (!OpenOutput(outputPath))
+                result = 0;
+            if (DuzStat* stat = ReplayStation())
+                stat->ResetStakeReport();
+            WriteStakeReportRow(nullptr, 0);
+            break;
+        case RawReplayPxlExport:
+            r.pxlExport = 1;
+            m_pxl = PxlState();
+            if (!OpenOutput(outputPath))
+                result = 0;
+            break;
+        case RawReplayAverageLookup:
+        case RawReplayPointMatching:
+            // Both lookups run alike: the interpreter cannot tell them apart.
+            r.collectedNames.clear();
+            r.lookupFirst = 1;
+            r.lookupSecond = 1;
+            break;
+        case RawReplayGnssReport:
+            r.gnssReport = 1;
+            break;
+        default:
+            break;
+        }
+
+        if (r.recalculate) {
+            if (CSvPnts* points = jobPoints(); points && points->GetPointGroup()) {
+                const NameMap& map = points->GetPointGroup()->GetNameMap().map();
+                for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+                    if (auto* p = dynamic_cast<CgPoint*>(it.value()))
+                        p->setPntSurv(0);
+            }
+        }
+
+        r.secondPassWanted = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            RunPass(pass, true);
+            if (!(r.recalculate && r.secondPassWanted))
+                break;
+        }
+    }
+
+    if (m_replay.showNotice)
+        RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));
+
+    if (m_output) {
+        const bool pxl = m_replay.pxlExport != 0;
+        if (!m_output->Close()) {
+            result = 0;
+            RawReplayPrompt(RawPromptMessage, CLoadStr(pxl ? TextPxlTitle : TextNoticeTitle),
+                            CLoadStr(TextReportNotWritten).arg(outputPath));
+        } else if (pxl && (m_pxl.cut > 0 || m_pxl.skipped > 0)) {
+            // Fixed columns hold 16 characters; the user learns what did not fit.
+            RawReplayPrompt(RawPromptNotice, CLoadStr(TextPxlTitle),
+                            CLoadStr(TextPxlShortened).arg(m_pxl.cut).arg(m_pxl.skipped));
+        }
+        m_output.reset();
+    }
+    m_replay.ClearSwitches();
+    m_replay.value = 1;
+    if (opened)
+        Close();
+    return result;
+}
+
+int CTDSRaw::RunPass(int pass, bool clearAndDraw)
+{
+    RawReplayState& r = m_replay;
+    r.secondPassRunning = pass;
+    const qint64 size = GetFileSize();
+
+    int text = pass == 0 ? TextFirstPass : TextSecondPass;
+    if (r.transformationPass)
+        text = TextTransformation;
+    else if (r.editorLoad)
+        text = TextEditorLoad;
+    PassProgress progress(CLoadStr(text));
+
+    const RawReplayServices& s = rawReplayServices();
+    if (clearAndDraw && !r.transformationPass && !r.editorLoad && !r.stakeReport && s.clearSetup)
+        s.clearSetup();
+
+    RewindRecords();
+    m_passRunning = 1;
+    QString line;
+    qint64 position = 0;
+    int lastStep = 0;
+    int records = 0;
+    while (ReadRecord(line, &position)) {
+        ++records;
+        if (size <= 0)
+            continue;
+        const int percent = int(double(position) / double(size) * 100.0);
+        if (percent - lastStep >= 5) {
+            lastStep = percent;
+            if (s.checkLowMemory)
+                s.checkLowMemory(1024.0, 1);
+            progress.Step();
+        }
+    }
+    m_passRunning = 0;
+
+    SetNextPointIdFromReplay(r.nextPointText);
+    progress.Hide();
+    if (clearAndDraw && s.drawSetup)
+        s.drawSetup();
+    return records;
+}
+
+void CTDSRaw::DispatchRecord(const QString& line)
+{
+    const RawReplayState& r = m_replay;
+    if (r.editorLoad) {
+        if (const auto& add = rawReplayServices().addEditorLine)
+            add(line);
+    } else if (r.pxlExport) {
+        ExportPxlRecord(line);
+    } else if (r.gnssReport) {
+        if (m_gnssTarget)
+            m_gnssTarget->AddRawLine(line);
+    } else {
+        ReplayRecord(line, ReplayStation());
+    }
+}
+
+int CTDSRaw::ReplayRecord(const QString& line, DuzStat* stat)
+{
+    if (m_interpreter)
+        return m_interpreter->ReplayRecord(*this, line, stat);
+    // pending: the record interpreter (recomputed points, restored job
+    // state, report rows) is not built; without it a record changes nothing.
+    return 1;
+}
+
+int CTDSRaw::RebuildSurveyData()
+{
+    if (const auto& fresh = rawReplayServices().newSurveyData)
+        fresh();
+    const bool opened = !IsOpen();
+    if (opened && !Open(1))
+        return 0;
+    m_replay.ClearSwitches();
+    m_replay.surveyData = 1;
+    RunPass(0, false);
+    m_replay.surveyData = 0;
+    if (opened)
+        Close();
+    return 1;
+}
+
+// ------------------------------------------------------------------ services
+
+void CTDSRaw::SetPointQuery(const QString& name)
+{
+    m_replay.query = RawReplayState::PointQuery();
+    m_replay.query.name = name;
+}
+
+int CTDSRaw::GetPointQueryResult(QString& solution, int& satellites, double& pdop) const
+{
+    solution = m_replay.query.solution;
+    satellites = m_replay.query.satellites;
+    pdop = m_replay.query.pdop;
+    return m_replay.query.found;
+}
+
+void CTDSRaw::AppendCollectedName(const QString& name)
+{
+    if (!m_replay.collectedNames.isEmpty())
+        m_replay.collectedNames += u',';
+    m_replay.collectedNames += name;
+}
+
+void CTDSRaw::SetNextPointIdFromReplay(const QString& text)
+{
+    const RawReplayServices& s = rawReplayServices();
+    QString id = text;
+    const QString lower = s.pointIdRangeMin ? s.pointIdRangeMin() : QString();
+    if (!lower.isEmpty() && CPntNames::CompareNames(id, lower) < 0)
+        id = lower;
+    // An empty name is no point ID; the controller keeps the one it has.
+    if (!id.isEmpty() && s.setNextPointId)
+        s.setNextPointId(id);
+}
+
+int CTDSRaw::StoreReplayedPoint(Pnt point, int type3, int type2, int role)
+{
+    if (!m_replay.recalculate)
+        return 0;
+    CSvPnts* points = jobPoints();
+    if (!points)
+        return 0;
+    point.SetIdTxt(point.GetIdTxt().trimmed());
+    point.SetRef(0);
+    point.SetNote(QString());
+
+    if (CgPoint* existing = points->FindPoint(point.GetIdTxt())) {
+        if (auto* jp = dynamic_cast<JobPoint*>(existing))
+            point.SetNote(jp->GetNote());
+        const int surv = existing->hasValue_PntSurv() ? int(existing->getPntSurv()) : 0;
+        if ((surv == 3 || surv == 2) && !type3 && !type2)
+            return 0;
+        if (surv == 2 && type3)
+            return 0;
+        if (!m_replay.overwrite)
+            return 0;
+    }
+    if (!points->AddPoint(&point, 1, 1, role, 0, 0, 1, 0, 0, 1, 0))
+        return 0;
+    if (CgPoint* stored = points->FindPoint(point.GetIdTxt())) {
+        if (type3 == 1)
+            stored->setPntSurv(3);
+        else if (type2 == 1)
+            stored->setPntSurv(2);
+    }
+    return 1;
+}
+
+int CTDSRaw::SetReplayedGeodetic(const Pnt& point)
+{
+    CSvPnts* points = jobPoints();
+    CgPoint* stored = points ? points->FindPoint(point.GetIdTxt()) : nullptr;
+    if (!stored)
+        return 0;
+    const RawReplayState::GnssPosition& g = m_replay.gnss;
+    CSurveyUtility* u = Utility();
+    auto metres = [u](double v) { return v == NOVALUE ? v : u->ConvertDistance(v, UL_Job, UL_Metre); };
+    const double values[6] = {g.latitude, g.longitude, metres(g.height),
+                              metres(g.devNorth), metres(g.devEast), metres(g.devVertical)};
+    (void)values;
+    // pending: job points keep no geodetic values yet (CgPoint::SetGeodetic
+    // comes with the GNSS point attributes); the converted values go nowhere.
+    return 1;
+}
+
+QString CTDSRaw::ToIsoDateTime(const QString& date, const QString& time)
+{
+    // month-day-year: the parts are taken where they stand, never past the end.
+    return QStringLiteral("%1-%2-%3T%4").arg(date.right(4), date.left(2), date.mid(3, 2), time);
+}
+
+int CTDSRaw::ResolveRecordPoints(const QString& line, const QString& backsightLine, Pnt& backsight,
+                                 double& backsightAzimuth, Pnt& station, Pnt& stored, Pnt& foresight)
+{
+    backsight.InitPnt();
+    station.InitPnt();
+    stored.InitPnt();
+    foresight.InitPnt();
+    CSvPnts* points = jobPoints();
+    if (!points)
+        return 0;
+
+    QString code;
+    GetRecordField(line, 0, QString(), code, 0);
+    auto find = [points](const QString& id, Pnt& out) {
+        CgPoint* p = id.isEmpty() ? nullptr : points->FindPoint(id);
+        if (p)
+            out = pntOf(p);
+        return p != nullptr;
+    };
+    auto tagged = [&line](int index, const char* tag, QString& out) {
+        return GetRecordField(line, index, QString::fromLatin1(tag), out, 1) == 1;
+    };
+    const QString zero = QStringLiteral("0");
+
+    if (code == QLatin1String("OC")) {
+        QString op;
+        return tagged(1, "OP", op) && find(op, station) ? 1 : 0;
+    }
+    if (code == QLatin1String("BK")) {
+        QString op, bp;
+        if (!tagged(1, "OP", op) || !tagged(2, "BP", bp))
+            return 0;
+        const bool hasStation = find(op, station);
+        const bool hasBacksight = find(bp, backsight) || bp == zero;
+        return hasStation && hasBacksight ? 1 : 0;
+    }
+    if (code == QLatin1String("SS") || code == QLatin1String("SK") || code == QLatin1String("TR")) {
+        Pnt& target = code == QLatin1String("TR") ? stored : foresight;
+        QString op, fp;
+        if (!tagged(1, "OP", op) || !tagged(2, "FP", fp))
+            return 0;
+        const bool hasStation = find(op, station);
+        const bool hasPoint = find(fp, target);
+        if (!hasStation || !hasPoint)
+            return 0;
+        if (backsightLine.isEmpty())
+            return 1;
+        QString bp;
+        double bs = 0.0;
+        if (GetRecordField(backsightLine, 2, QStringLiteral("BP"), bp, 1) != 1)
+            return 0;
+        const bool hasBacksight = find(bp, backsight) || bp == zero;
+        if (GetRecordDouble(backsightLine, 3, QStringLiteral("BS"), bs, 1) != 1)
+            return 0;
+        QString bsText;
+        GetRecordField(backsightLine, 3, QStringLiteral("BS"), bsText, 1);
+        if (bsText.isEmpty())
+            return 0;
+        backsightAzimuth = ParseAngle(bs);
+        return hasBacksight ? 1 : 0;
+    }
+    if (code == QLatin1String("SP") || code == QLatin1String("GS") || code == QLatin1String("AP")) {
+        QString field;
+        if (GetRecordField(line, 1, QString(), field, 0) != 1)
+            return 0;
+        return find(field.mid(2), stored) ? 1 : 0;
+    }
+    return 0;
+}
