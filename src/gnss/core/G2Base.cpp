@@ -547,12 +547,13 @@ void G2Base::ReaderThread()
             continue;
         }
         if (length >= 8 && std::memcmp(frame, "COM_DEAD", 8) == 0) {
-            // The port is gone: a waiting command ends now with no answer.
-            m_PortDead.Set();
+            // The port is gone: the receiver is offline before a waiting
+            // command ends with no answer.
             if (m_DataFlow.exchange(0) == 1) {
                 inactivitySeen = true;
                 ToolBarMove();
             }
+            m_PortDead.Set();
             continue;
         }
         if (m_DataFlow.load() == 0 && inactivitySeen) {

@@ -188,6 +188,16 @@ protected:
         ASSERT_EQ(d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
     }
 
+    // The reader posts its redraw after it gave the verdict that ended the
+    // command: wait a bounded time for it.
+    int movesReaching(int count) const
+    {
+        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+        while (moves.load() < count && G2DataSatelliteList::TickCount() - t0 < 5000)
+            std::this_thread::yield();
+        return moves.load();
+    }
+
     ServicesGuard guard;
     ScriptedReceiver rx;
     CGPSConfig config;
@@ -363,7 +373,7 @@ TEST_F(SendFixture, InactivityTakesTheReceiverOfflineAndTheNextFrameBringsItBack
     rx.script("BACK", {"OK"});
     EXPECT_EQ(d.SendCommand("BACK\r\n", 0, 2, 1, 0), 0);
     EXPECT_EQ(d.IsDataFlowing(), 1);
-    EXPECT_GE(moves - offline, 2); // back online, then the handled frame
+    EXPECT_GE(movesReaching(offline + 2) - offline, 2); // back online, then the handled frame
 }
 
 TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
@@ -390,7 +400,7 @@ TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
     EXPECT_EQ(moves.load(), before);
     d.m_ReaderRoute = 0;
     EXPECT_EQ(d.SendCommand("D\r\n", 0, 2, 1, 0), 0);
-    EXPECT_EQ(moves - before, 1);
+    EXPECT_EQ(movesReaching(before + 1) - before, 1);
 }
 
 TEST_F(SendFixture, CyclicCommandsRepeatUntilStopped)
