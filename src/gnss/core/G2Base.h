@@ -21,6 +21,7 @@
 #include "tools/Pnt.h"
 
 class CGPSConfig;
+class CGPSPosition;
 class G2Base;
 struct structProfileG2;
 
@@ -42,9 +43,9 @@ struct G2DriverServices
     std::function<int()> saveSettings;
     // Redraw request to the instrument tool bar; empty: nothing.
     std::function<void()> postToolBarMove;
-    // Grid conversion of a WGS84 position (1 ok, 2 outside the range, 4
-    // failure). Empty: 4.
-    std::function<int(double lat, double lon, double h, double* n, double* e, double* z)> wgsToGrid;
+    // The manager's conversion service that turns published positions into
+    // the job grid. Empty or null: no conversion, result 4.
+    std::function<CGPSPosition*()> positionService;
     // Job distance unit <-> metres; empty: the job works in metres.
     std::function<double(double)> metresToJob;
     std::function<double(double)> jobToMetres;
@@ -334,6 +335,8 @@ protected:
     void WaitError(const QString& text);
     // Pause of the connection thread; tests may shorten it.
     virtual void Pause(int ms);
+    // Starts the connection thread; false when the system refused a thread.
+    virtual bool LaunchConnectThread();
 
 private:
     void StopReaderThread();
@@ -355,6 +358,7 @@ private:
     CEvent m_ResponsePass{false, false};
     CEvent m_ResponseFail{false, false};
     CEvent m_PortDead{false, true};
+    CEvent m_Closing{false, true};
     CMutex m_SendLock;
     char m_Command[kCommandSize + 1] = {};
     int m_CommandLength = 0;

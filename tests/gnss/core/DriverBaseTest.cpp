@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <GeographicLib/UTMUPS.hpp>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +11,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <latch>
@@ -17,7 +20,10 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2Base.h"
 #include "platform/io/SerialPort.h"
+#include "PositionFixture.h"
 #include "support/ScriptedReceiver.h"
+#include "tools/QvConst.h"
+#include "tools/base/QVBaseApp.h"
 #include "support/TestSupport.h"
 
 #include <poll.h>
@@ -164,6 +170,150 @@ TEST(DriverInterface, EverySlotOfADriverWithoutOverridesGivesTheBaseAnswer)
     EXPECT_EQ(d.IsDataFlowing(), 1);
 }
 
+// ------------------------------------------------------------ connect requests
+
+namespace {
+
+// Records the driver operations the connection thread calls; every one of
+// them answers `answer`.
+class RequestDriver : public BareDriver
+{
+public:
+    using BareDriver::BareDriver;
+    int StartDataLink(int action, HWND, double lat, double lon, double h, int id) override
+    {
+        log << QStringLiteral("StartDataLink(%1,%2,%3,%4,%5,%6)").arg(action).arg(lat).arg(lon).arg(h).arg(id)
+                   .arg(m_Working.m_Correction.m_StationId.isEmpty() ? QStringLiteral("reset") : QStringLiteral("kept"));
+        return answer;
+    }
+    int StopDataLink() override { log << QStringLiteral("StopDataLink"); return answer; }
+    int SetRoverCorrectionInput(int v) override { log << QStringLiteral("SetRoverCorrectionInput(%1)").arg(v); return answer; }
+    int GetNtripSourcetableViaReceiver(int confirmed) override
+    {
+        log << QStringLiteral("GetNtripSourcetable(%1)").arg(confirmed);
+        return answer;
+    }
+    int ConnectNtripViaReceiver(const char* mountpoint, int format, int gga) override
+    {
+        log << QStringLiteral("ConnectNtrip(%1,%2,%3)").arg(QString::fromLatin1(mountpoint)).arg(format).arg(gga);
+        return answer;
+    }
+    int FormatMemory() override { log << QStringLiteral("FormatMemory"); return answer; }
+    int SetLBandConfig() override { log << QStringLiteral("SetLBandConfig"); return answer; }
+    int GetLBandConfig() override { log << QStringLiteral("GetLBandConfig"); return answer; }
+    void Pause(int ms) override { log << QStringLiteral("Pause(%1)").arg(ms); }
+
+    QStringList log;
+    int answer = 1;
+};
+
+// A wait box that stays up until the connection thread ends it.
+struct WaitBox
+{
+    WaitBox()
+    {
+        driverServices().endWait = [this](const QString& e) {
+            error = e;
+            ended.Set();
+        };
+        driverServices().runWait = [this](const QString& t, const QString&) {
+            title = t;
+            ended.Wait(30000);
+            return error.isEmpty();
+        };
+    }
+    void reset()
+    {
+        ended.Reset();
+        error.clear();
+        title.clear();
+    }
+    CEvent ended{false, true};
+    QString error;
+    QString title;
+};
+
+} // namespace
+
+TEST(DriverConnect, EachRequestRunsItsOperationsAndEndsTheWaitWithTheirVerdict)
+{
+    ServicesGuard guard;
+    WaitBox box;
+    CGPSConfig config;
+    structProfileG2& profile = config.WorkingProfile;
+    profile.Reference.Latitude = 47.5;
+    profile.Reference.Longitude = 9.25;
+    profile.Reference.Height = 500;
+    profile.Reference.ID = 7;
+    std::strcpy(profile.NTRIP.CasterMountpoint, "MOUNT1");
+    profile.NTRIP.CasterFormat = 2;
+    profile.NTRIP.CasterNMEA = 1;
+    struct Case { int request; int answer; int result; QStringList log; bool correctionReset; };
+    const Case cases[] = {
+        {2, 1, 1, {"StartDataLink(1,47.5,9.25,500,7,reset)", "Pause(2000)"}, true},
+        {2, 0, 0, {"StartDataLink(1,47.5,9.25,500,7,reset)", "StopDataLink"}, true},
+        {3, 0, 1, {"SetRoverCorrectionInput(-1)", "StopDataLink"}, false},
+        {4, 1, 1, {"StartDataLink(1,47.5,9.25,500,7,reset)", "Pause(2000)"}, true},
+        {5, 1, 1, {"GetNtripSourcetable(0)"}, false},
+        {5, 0, 0, {"GetNtripSourcetable(0)"}, false},
+        {6, 1, 1, {"ConnectNtrip(MOUNT1,2,1)"}, true},
+        {6, 0, 0, {"ConnectNtrip(MOUNT1,2,1)"}, false},
+        {7, 1, 1, {"FormatMemory"}, false},
+        {7, 0, 0, {"FormatMemory"}, false},
+        {8, 1, 1, {"SetLBandConfig", "Pause(1000)"}, false},
+        {8, 0, 0, {"SetLBandConfig"}, false},
+        {9, 1, 1, {"GetLBandConfig", "Pause(1000)"}, false},
+        {9, 0, 0, {"GetLBandConfig"}, false},
+        {10, 0, 1, {}, false},
+    };
+    for (const Case& c : cases) {
+        RequestDriver d(&config);
+        d.answer = c.answer;
+        d.m_DataLinkAction = 1;
+        d.m_RestartConfirmed = 0;
+        d.m_Working.m_Correction.m_StationId = QStringLiteral("OLD");
+        box.reset();
+        const QString name = QStringLiteral("request %1 answering %2").arg(c.request).arg(c.answer);
+        EXPECT_EQ(d.StartConnectThread(c.request, QStringLiteral("Custom")), c.result) << name.toStdString();
+        EXPECT_EQ(box.title, "Custom") << name.toStdString();
+        EXPECT_EQ(box.error.isEmpty(), c.result == 1) << name.toStdString();
+        EXPECT_EQ(d.log.join(u' ').toStdString(), c.log.join(u' ').toStdString()) << name.toStdString();
+        EXPECT_EQ(d.m_Working.m_Correction.m_StationId.isEmpty(), c.correctionReset) << name.toStdString();
+    }
+}
+
+TEST(DriverConnect, AConnectionThreadThatCannotStartEndsTheWaitAtOnce)
+{
+    struct NoThreads : RequestDriver {
+        using RequestDriver::RequestDriver;
+        bool LaunchConnectThread() override { return false; }
+    };
+    ServicesGuard guard;
+    WaitBox box;
+    CGPSConfig config;
+    NoThreads d(&config);
+    EXPECT_EQ(d.StartConnectThread(7, QString()), 0);
+    EXPECT_FALSE(box.error.isEmpty());
+    EXPECT_TRUE(d.log.isEmpty());
+}
+
+TEST(DriverConnect, BluetoothThatCannotConnectFailsWithItsText)
+{
+    ServicesGuard guard;
+    WaitBox box;
+    int saved = 0;
+    driverServices().saveSettings = [&] { ++saved; return 1; };
+    CGPSConfig config;
+    config.WorkingProfile.Mode = 4;
+    config.WorkingProfile.Port.Port = -1;
+    config.WorkingProfile.Port.Baud = 9600;
+    BareDriver d(&config);
+    EXPECT_EQ(d.StartConnectThread(1, QString()), 0);
+    EXPECT_FALSE(box.error.isEmpty());
+    EXPECT_EQ(saved, 1); // settings saved before the device is tried
+    EXPECT_EQ(d.m_BluetoothPort, 0);
+}
+
 // ------------------------------------------------------------ send and wait
 
 class SendFixture : public ::testing::Test
@@ -215,6 +365,7 @@ TEST_F(SendFixture, VerdictsAndTriesDecideTheResultCode)
         {"silent receiver", {}, 1, 2, 2, 2},
         {"tries 0: nothing written", {"OK"}, 2, 0, 2, 0},
         {"wait 0: written once per try, no answer awaited", {}, 0, 3, 2, 3},
+        {"foreign reply: no verdict", {"JUNK"}, 1, 1, 2, 1},
     };
     rx.start();
     TextDriver d(&config);
@@ -231,6 +382,18 @@ TEST_F(SendFixture, VerdictsAndTriesDecideTheResultCode)
     }
 }
 
+TEST_F(SendFixture, AVerdictLeftFromAnEarlierCommandDoesNotEndTheNext)
+{
+    rx.script("EARLY", {"OK"});
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    const int before = moves;
+    EXPECT_EQ(d.SendCommand("EARLY\r\n", 0, 0, 1, 0), 2); // sent without waiting
+    ASSERT_EQ(movesReaching(before + 1), before + 1);       // its reply has been taken
+    EXPECT_EQ(d.SendCommand("LATE\r\n", 0, 1, 1, 0), 2);
+}
+
 TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)
 {
     rx.start();
@@ -241,6 +404,11 @@ TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)
     rx.script("SYNC", {"OK"});
     EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
     EXPECT_EQ(rx.received(), QList<QByteArray>{"SYNC"});
+    // The largest command that fits is sent whole.
+    const QByteArray fits = QByteArray(1998, 'B') + "\r\n";
+    rx.script(fits.trimmed(), {"OK"});
+    EXPECT_EQ(d.SendCommand(fits.constData(), int(fits.size()), 2, 1, 0), 0);
+    EXPECT_EQ(rx.timesReceived(fits.trimmed()), 1);
 }
 
 TEST_F(SendFixture, LongWaitProducesNoInactivityNoticeAndRestoresTheSwitch)
@@ -325,6 +493,85 @@ TEST_F(SendFixture, AutomaticBaudFindsTheReceiverAndRecordsTheRateInUse)
         EXPECT_EQ(saves - before, c.connects) << c.name;
         d.Port().Close();
     }
+}
+
+TEST_F(SendFixture, FixedRateConnectRunsTheDriverStepsInOrderAndTracesIntoTheProgramFolder)
+{
+    struct SequenceDriver : TextDriver {
+        using TextDriver::TextDriver;
+        int OpenSession() override
+        {
+            log << QStringLiteral("OpenSession");
+            return TextDriver::OpenSession();
+        }
+        int ConfigureReceiver() override { log << QStringLiteral("ConfigureReceiver"); return 1; }
+        int GetRawLogFileName(QString* name) override
+        {
+            log << QStringLiteral("GetRawLogFileName");
+            name->clear();
+            return 1;
+        }
+        int SetRoverCorrectionInput(int v) override
+        {
+            log << QStringLiteral("SetRoverCorrectionInput(%1)").arg(v);
+            return 1;
+        }
+        int StartPositionOutput() override { log << QStringLiteral("StartPositionOutput"); return 1; }
+        int SupportsCorrectionLink() override { return 1; }
+        void Pause(int ms) override { log << QStringLiteral("Pause(%1)").arg(ms); }
+        QStringList log;
+    };
+    qvtest::TempFolder dir;
+    QStringList texts;
+    driverServices().programFolder = [&] { return dir.path(); };
+    driverServices().instrumentType = [] { return 4; };
+    driverServices().skipModemSetting = [] { return 1; };
+    driverServices().setWaitText = [&](const QString& t) { texts << t; };
+    config.CurrentModel.RawLoggingKind = 1;
+    config.CurrentModel.KeepLink = 1;
+    rx.script("HELLO", {"OK"});
+    rx.start();
+    CGPSSerial::SetTraceSetting(1);
+    {
+        SequenceDriver d(&config);
+        EXPECT_EQ(d.StartConnectThread(1, QString()), 1);
+        // The tracing notice pauses in the wait box before the session opens.
+        EXPECT_EQ(d.log.join(u' ').toStdString(),
+                  "Pause(2000) OpenSession ConfigureReceiver GetRawLogFileName SetRoverCorrectionInput(-1) "
+                  "StartPositionOutput Pause(3000)");
+        EXPECT_EQ(d.IsRawLogging(), 0);
+        d.Port().Close();
+    }
+    CGPSSerial::SetTraceSetting(0);
+    EXPECT_TRUE(texts.contains(CLoadStr(27087).isEmpty() ? QStringLiteral("Tracing of the instrument link is on.")
+                                                          : CLoadStr(27087)))
+        << texts.join(u'|').toStdString();
+    EXPECT_EQ(config.WorkingProfile.Port.Baud, 9600); // a fixed rate is kept as it is
+    EXPECT_EQ(saves.load(), 0);
+    EXPECT_TRUE(dir.read(QStringLiteral("TraceGNSS.txt")).contains("HELLO"));
+    EXPECT_EQ(QFile::permissions(dir.file(QStringLiteral("TraceGNSS.txt"))) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
+}
+
+TEST_F(SendFixture, DestroyingADriverEndsTheCommandItsCyclicThreadWaitsFor)
+{
+    rx.start(); // SILENT is never answered
+    {
+        TextDriver d(&config);
+        open(d);
+        const char* commands[8] = {"SILENT\r\n", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        const int lengths[8] = {8, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_EQ(d.SetCycleCommands(commands, lengths), 1);
+        // A wait far beyond the test's time limit: only a woken wait lets the
+        // destructor's join return.
+        ASSERT_EQ(d.StartCycleCommands(1, 3600), 1);
+        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+        while (rx.timesReceived("SILENT") == 0 && G2DataSatelliteList::TickCount() - t0 < 10000)
+            std::this_thread::yield();
+        ASSERT_EQ(rx.timesReceived("SILENT"), 1);
+    }
+    EXPECT_EQ(rx.timesReceived("SILENT"), 1);
 }
 
 TEST_F(SendFixture, NoAnsweringRateEndsTheConnectWithAnError)
@@ -428,46 +675,110 @@ TEST_F(SendFixture, CyclicCommandsRepeatUntilStopped)
 
 // ---------------------------------------------------------------- publishing
 
-TEST(DriverPublishing, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsTheLast)
+// Publishing through a real conversion service whose job system is UTM zone
+// 32 north (6 to 12 degrees east).
+class DriverGrid : public postest::PositionTest
 {
+protected:
+    void SetUp() override
+    {
+        postest::PositionTest::SetUp();
+        setJob(QStringLiteral("UTM84-32N"));
+        driverServices().positionService = [this] { return pos.get(); };
+    }
+    static void utm(double lat, double lon, double* north, double* east)
+    {
+        int zone;
+        bool northp;
+        double gamma, k;
+        GeographicLib::UTMUPS::Forward(lat, lon, zone, northp, *east, *north, gamma, k, 32);
+    }
+    static void waitTicks(std::uint32_t ms)
+    {
+        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+        while (G2DataSatelliteList::TickCount() - t0 < ms)
+            std::this_thread::yield();
+    }
+
     ServicesGuard guard;
-    double north = 1000;
-    driverServices().wgsToGrid = [&](double, double, double, double* n, double* e, double* z) {
-        *n = north;
-        *e = 500;
-        *z = 10;
-        return 1;
-    };
+};
+
+TEST_F(DriverGrid, PublishedPositionsCarryTheJobGridInTheJobUnit)
+{
+    constexpr double kFoot = 0.3048;
+    driverServices().metresToJob = [](double v) { return v / kFoot; };
+    driverServices().jobToMetres = [](double v) { return v * kFoot; };
     CGPSConfig config;
     BareDriver d(&config);
-    d.m_Working.m_Position.m_SolutionType = G2SolRtkFixed;
+    G2DataPosition& p = d.m_Working.m_Position;
+    p.m_SolutionType = G2SolRtkFixed;
+    p.m_Geod = {};
+    p.m_Geod.m_Lat = 47.3;
+    p.m_Geod.m_Lon = 9.5;
+    p.m_Geod.m_Height = 512.0;
+    p.m_Geod.m_SdLat = 0.01;
+    p.m_Geod.m_SdLon = 0.02;
+    p.m_Geod.m_SdHeight = 0.03;
     d.PublishPosition(1, 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    const G2DataPosCart& grid = out.m_Position.m_Cart;
+    double n, e, z;
+    utm(47.3, 9.5, &n, &e);
+    EXPECT_EQ(grid.m_ConvertResult, 1);
+    EXPECT_NEAR(grid.m_North * kFoot, n, 0.001);
+    EXPECT_NEAR(grid.m_East * kFoot, e, 0.001);
+    ASSERT_EQ(pos->WgsToGrid(47.3, 9.5, 512.0, &n, &e, &z), 1);
+    EXPECT_NEAR(grid.m_Elev * kFoot, z, 1e-6);
+    // Deviations stay in metres, northing with latitude.
+    EXPECT_EQ(grid.m_SdNorth, 0.01);
+    EXPECT_EQ(grid.m_SdEast, 0.02);
+    EXPECT_EQ(grid.m_SdElev, 0.03);
+}
+
+TEST_F(DriverGrid, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsTheLast)
+{
+    // Job in feet: the derived speed must still be in metres per second.
+    driverServices().metresToJob = [](double v) { return v / 0.3048; };
+    driverServices().jobToMetres = [](double v) { return v * 0.3048; };
+    CGPSConfig config;
+    BareDriver d(&config);
+    G2DataPosition& p = d.m_Working.m_Position;
+    p.m_SolutionType = G2SolRtkFixed;
+    // Due north along the zone's central meridian: grid course 0.
+    p.m_Geod.m_Lat = 47.0;
+    p.m_Geod.m_Lon = 9.0;
+    const std::uint32_t before1 = G2DataSatelliteList::TickCount();
+    d.PublishPosition(1, 0);
+    const std::uint32_t after1 = G2DataSatelliteList::TickCount();
     G2Data out;
     ASSERT_EQ(d.GetData(out), 1);
     EXPECT_EQ(out.m_Position.m_Speed, 0);
     EXPECT_EQ(out.m_Position.m_Course, 0);
-    EXPECT_EQ(out.m_Position.m_Cart.m_North, 1000);
-    // Wait for the tick to move on, without sleeping blindly.
-    const std::uint32_t t0 = G2DataSatelliteList::TickCount();
-    while (G2DataSatelliteList::TickCount() - t0 < 50)
-        std::this_thread::yield();
-    north = 1001;
+    waitTicks(50);
+    p.m_Geod.m_Lat = 47.00001;
+    const std::uint32_t before2 = G2DataSatelliteList::TickCount();
     d.PublishPosition(1, 0);
+    const std::uint32_t after2 = G2DataSatelliteList::TickCount();
     ASSERT_EQ(d.GetData(out), 1);
-    EXPECT_GT(out.m_Position.m_Speed, 0);
-    EXPECT_LE(out.m_Position.m_Speed, 1.0 / 0.05);
-    EXPECT_NEAR(out.m_Position.m_Course, 0.0, 1e-9);
+    double n1, e1, n2, e2;
+    utm(47.0, 9.0, &n1, &e1);
+    utm(47.00001, 9.0, &n2, &e2);
+    const double metres = std::hypot(n2 - n1, e2 - e1);
+    EXPECT_GE(out.m_Position.m_Speed, metres / ((after2 - before1) * 0.001) - 1e-9);
+    EXPECT_LE(out.m_Position.m_Speed, metres / ((before2 - after1) * 0.001) + 1e-9);
+    EXPECT_NEAR(std::remainder(out.m_Position.m_Course, 360.0), 0.0, 1e-6);
     // A publication in the same millisecond as the one before keeps that
     // speed and course instead of dividing by zero.
     bool sameMillisecond = false;
     for (int i = 0; i < 1000 && !sameMillisecond; ++i) {
-        north += 1;
+        p.m_Geod.m_Lat += 0.00001;
         const std::uint32_t first = G2DataSatelliteList::TickCount();
         d.PublishPosition(1, 0);
         ASSERT_EQ(d.GetData(out), 1);
         const double kept = out.m_Position.m_Speed;
         const double keptCourse = out.m_Position.m_Course;
-        north += 5;
+        p.m_Geod.m_Lat += 0.00005;
         d.PublishPosition(1, 0);
         if (G2DataSatelliteList::TickCount() != first)
             continue;
@@ -479,25 +790,45 @@ TEST(DriverPublishing, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsT
     EXPECT_TRUE(sameMillisecond);
 }
 
-TEST(DriverPublishing, OutsideTheRangeStoresNoGridPosition)
+TEST_F(DriverGrid, NoGridPositionOutsideTheRangeOrWithoutAService)
 {
-    ServicesGuard guard;
-    driverServices().wgsToGrid = [](double, double, double, double* n, double* e, double* z) {
-        *n = 7;
-        *e = 8;
-        *z = 9;
-        return 2;
-    };
     CGPSConfig config;
     BareDriver d(&config);
-    d.m_Working.m_Position.m_Geod.m_Lat = 80;
+    G2DataPosition& p = d.m_Working.m_Position;
+    p.m_SolutionType = G2SolRtkFixed;
+    p.m_Geod.m_Lat = 47.0;
+    p.m_Geod.m_Lon = 9.0;
+    d.PublishPosition(1, 0); // a grid point to derive speed from
+    waitTicks(5);
+    struct Case { const char* name; double lon; bool service; int code; };
+    const Case cases[] = {
+        {"east of the zone", 15.5, true, 2},
+        {"no conversion service", 9.0, false, 4},
+    };
+    for (const Case& c : cases) {
+        p.m_Geod.m_Lon = c.lon;
+        if (!c.service)
+            driverServices().positionService = nullptr;
+        d.PublishPosition(1, 0);
+        G2Data out;
+        ASSERT_EQ(d.GetData(out), 1);
+        const G2DataPosCart& grid = out.m_Position.m_Cart;
+        EXPECT_EQ(grid.m_ConvertResult, c.code) << c.name;
+        EXPECT_EQ(grid.m_North, NOVALUE) << c.name;
+        EXPECT_EQ(grid.m_East, NOVALUE) << c.name;
+        EXPECT_EQ(grid.m_Elev, NOVALUE) << c.name;
+        EXPECT_EQ(out.m_Position.m_Speed, -99) << c.name; // no grid point, no derived speed
+        EXPECT_EQ(out.m_Position.m_Course, -99) << c.name;
+        EXPECT_EQ(out.m_Position.m_Geod.m_Lon, c.lon) << c.name;
+    }
+    // Back in range: speed starts afresh instead of spanning the gap.
+    driverServices().positionService = [this] { return pos.get(); };
+    p.m_Geod.m_Lon = 9.1;
     d.PublishPosition(1, 0);
     G2Data out;
     ASSERT_EQ(d.GetData(out), 1);
-    EXPECT_EQ(out.m_Position.m_Cart.m_ConvertResult, 2);
-    EXPECT_EQ(out.m_Position.m_Cart.m_North, 0);
-    EXPECT_EQ(out.m_Position.m_Cart.m_East, 0);
-    EXPECT_EQ(out.m_Position.m_Speed, -99); // no grid point, no derived speed
+    EXPECT_EQ(out.m_Position.m_Cart.m_ConvertResult, 1);
+    EXPECT_EQ(out.m_Position.m_Speed, 0);
 }
 
 TEST(DriverPublishing, ModeZeroKeepsTheSolutionAndTakesTheRest)
