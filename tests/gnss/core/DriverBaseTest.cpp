@@ -650,6 +650,41 @@ TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
     EXPECT_EQ(movesReaching(before + 1) - before, 1);
 }
 
+TEST_F(SendFixture, ModuleRoutesReachOnlyTheirOwnParsers)
+{
+    struct ModuleDriver : TextDriver {
+        using TextDriver::TextDriver;
+        int ParseCaretReply(const char* frame, int length, int* verdict) override
+        {
+            return accept(QByteArray(frame, length) == "^CARET", verdict);
+        }
+        int ParseModuleTextReply(const char* frame, int length, int* verdict) override
+        {
+            return accept(QByteArray(frame, length) == "MODULE", verdict);
+        }
+        static int accept(bool ours, int* verdict)
+        {
+            if (!ours)
+                return 0;
+            *verdict = 0;
+            return 1;
+        }
+    };
+    rx.script("C", {"^CARET"});
+    rx.script("M", {"MODULE"});
+    rx.start();
+    ModuleDriver d(&config);
+    open(d);
+    const int before = moves;
+    struct Case { int route; const char* command; int code; };
+    const Case cases[] = {{2, "C\r\n", 0}, {2, "M\r\n", 2}, {3, "M\r\n", 0}, {3, "C\r\n", 2}};
+    for (const Case& c : cases) {
+        d.m_ReaderRoute = c.route;
+        EXPECT_EQ(d.SendCommand(c.command, 0, 1, 1, 0), c.code) << c.route << " " << c.command;
+    }
+    EXPECT_EQ(moves.load(), before); // module replies do not redraw the tool bar
+}
+
 TEST_F(SendFixture, CyclicCommandsRepeatUntilStopped)
 {
     rx.script("POLL", {"OK"});
@@ -831,6 +866,42 @@ TEST_F(DriverGrid, NoGridPositionOutsideTheRangeOrWithoutAService)
     EXPECT_EQ(out.m_Position.m_Speed, 0);
 }
 
+TEST_F(DriverGrid, ABusyDataLockDropsThePublicationAndGetDataGivesZero)
+{
+    // The first conversion parks the publisher inside the data lock until
+    // the other thread has tried.
+    CEvent inside(false, true), tried(false, true);
+    std::atomic<int> calls{0};
+    driverServices().positionService = [&] {
+        if (calls++ == 0) {
+            inside.Set();
+            tried.Wait(30000);
+        }
+        return pos.get();
+    };
+    std::atomic<int> notified{0};
+    driverServices().onPositionPublished = [&](const G2Data&, int, int) { ++notified; };
+    CGPSConfig config;
+    BareDriver d(&config);
+    d.m_Working.m_Position.m_SolutionType = G2SolRtkFixed;
+    d.m_Working.m_Position.m_Geod.m_Lat = 47.0;
+    d.m_Working.m_Position.m_Geod.m_Lon = 9.0;
+    std::thread publisher([&] { d.PublishPosition(1, 0); });
+    ASSERT_EQ(inside.Wait(30000), WAIT_OBJECT_0);
+    G2Data out;
+    out.m_Position.m_Geod.m_Lat = 12.5;
+    EXPECT_EQ(d.GetData(out), 0);
+    EXPECT_EQ(out.m_Position.m_Geod.m_Lat, 12.5); // untouched
+    d.m_Working.m_Position.m_Geod.m_Lat = 10.0;
+    d.PublishPosition(0, 1); // dropped, and not told either
+    tried.Set();
+    publisher.join();
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_EQ(out.m_Position.m_Geod.m_Lat, 47.0);
+    EXPECT_EQ(out.m_Position.m_Cart.m_ConvertResult, 1);
+    EXPECT_EQ(notified.load(), 1);
+}
+
 TEST(DriverPublishing, ModeZeroKeepsTheSolutionAndTakesTheRest)
 {
     ServicesGuard guard;
@@ -983,6 +1054,22 @@ TEST(DriverSatellites, MalformedSentencesChangeNothing)
     }
 }
 
+TEST(DriverSatellites, ShortGsaTakesWhatItHas)
+{
+    CGPSConfig config;
+    BareDriver d(&config);
+    int verdict = 2;
+    ASSERT_EQ(d.ParseGsaGsv("$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1*39", 0, &verdict), 1);
+    verdict = 2;
+    EXPECT_EQ(d.ParseGsaGsv("$GPGSA,A,3,07", 0, &verdict), 1);
+    EXPECT_EQ(verdict, 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_EQ(out.m_Satellites.m_SatsUsed, 1);
+    EXPECT_EQ(out.m_Satellites.m_Pdop, 2.5); // absent values keep the last ones
+    EXPECT_EQ(out.m_Satellites.m_Vdop, 2.1);
+}
+
 TEST(DriverSatellites, AccumulatorsKeepTheirBounds)
 {
     DataGSA gsa;
@@ -1105,6 +1192,72 @@ TEST(SerialForwarder, RealCorrectionStreamReachesTheReceiverUnchanged)
     const QByteArray sent = decode(QStringLiteral("sent"), stream);
     EXPECT_GT(sent.count('>'), 10); // epochs were decoded
     EXPECT_EQ(decode(QStringLiteral("forwarded"), got), sent);
+}
+
+TEST(SerialForwarder, ModesChooseTheDriverOperationAndFailedStartsLeaveNoThread)
+{
+    struct FramingDriver : BareDriver {
+        using BareDriver::BareDriver;
+        int SendCorrectionData(const char* b, int n) override { return take("framed", b, n); }
+        int SendNativeCorrectionData(const char* b, int n) override { return take("native", b, n); }
+        int take(const char* how, const char* b, int n)
+        {
+            std::lock_guard<std::mutex> g(lock);
+            route = how;
+            got.append(b, n);
+            return 1;
+        }
+        QByteArray taken()
+        {
+            std::lock_guard<std::mutex> g(lock);
+            return got;
+        }
+        std::mutex lock;
+        QByteArray route;
+        QByteArray got;
+    };
+    CGPSSerial::SetSettleMilliseconds(0);
+    int inM, inS, outM, outS;
+    char inName[256], outName[256];
+    ASSERT_EQ(openpty(&inM, &inS, inName, nullptr, nullptr), 0);
+    ASSERT_EQ(openpty(&outM, &outS, outName, nullptr, nullptr), 0);
+    IoSerialPort::SetDevicePath(kForwardPort, QString::fromLocal8Bit(inName));
+    IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(outName));
+    const QByteArray block("\xD3\x00\x13" "correction", 13);
+    struct Case { int mode; const char* route; };
+    for (const Case& c : {Case{4, "framed"}, Case{8, "native"}}) {
+        CGPSConfig config;
+        FramingDriver d(&config);
+        d.Port().InactivityCheck = 0;
+        ASSERT_EQ(d.Port().Open(kPort, 115200, 8, 1, 0, 0, 1, 0, nullptr), 1);
+        ASSERT_EQ(d.SerialForwarder().Start(kForwardPort, 38400, 8, 1, 0, {}, {}, {}, c.mode), 1);
+        ASSERT_EQ(::write(inM, block.constData(), size_t(block.size())), block.size());
+        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+        while (d.taken().size() < block.size() && G2DataSatelliteList::TickCount() - t0 < 5000)
+            std::this_thread::yield();
+        EXPECT_EQ(d.taken(), block) << c.mode;
+        EXPECT_EQ(d.route, QByteArray(c.route)) << c.mode;
+        d.SerialForwarder().Stop();
+        pollfd p{outM, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 0), 0) << c.mode << ": nothing written raw to the receiver";
+    }
+    {
+        CGPSConfig config;
+        BareDriver d(&config);
+        G2Serial& f = d.SerialForwarder();
+        // A Bluetooth device that cannot be reached, a port that does not exist.
+        EXPECT_EQ(f.Start(-1, 9600, 8, 1, 0, QStringLiteral("not an address"), {}, {}, 1), 0);
+        EXPECT_EQ(f.IsForwarding(), 0);
+        EXPECT_EQ(f.Start(999, 9600, 8, 1, 0, {}, {}, {}, 1), 0);
+        EXPECT_EQ(f.IsForwarding(), 0);
+        f.Stop();
+        f.Stop();
+        EXPECT_EQ(f.IsForwarding(), 0);
+    }
+    IoSerialPort::SetDevicePath(kPort, QString());
+    IoSerialPort::SetDevicePath(kForwardPort, QString());
+    for (int fd : {inM, inS, outM, outS})
+        ::close(fd);
 }
 
 // ------------------------------------------------- satellites against gpsd
