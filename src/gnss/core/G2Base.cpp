@@ -198,7 +198,8 @@ G2Base::G2Base(CGPSConfig* config)
     m_Shared.Reset();
     m_Working.Reset();
     m_Serial.m_Owner = this;
-    // pending: the internet correction link is not built; its owner is set
+    // pending: the internet correction link (the NTRIP client that forwards
+    // RTCM to the receiver through WritePort) is not built; its owner is set
     // here once it exists.
     SetConfig(config);
     m_Port.FrameReadyEvent = &m_FrameEvent;
@@ -973,8 +974,8 @@ int G2Base::HasSatelliteSystems(int mask) const
 
 int G2Base::ForwardRtcmTransformation(const char* bytes, int length)
 {
-    if (m_RtcmInput && bytes && length > 0)
-        m_RtcmInput->InputData(bytes, length);
+    if (bytes && length > 0)
+        m_RtcmMessages.InputData(reinterpret_cast<const unsigned char*>(bytes), length);
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "coordsys/RTCMTransformation.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Data.h"
 #include "gnss/core/G2DataRadioConfig.h"
@@ -49,10 +50,11 @@ struct G2DriverServices
     // Job distance unit <-> metres; empty: the job works in metres.
     std::function<double(double)> metresToJob;
     std::function<double(double)> jobToMetres;
-    // pending: the job's local transformation is not built; empty: no step.
+    // pending: the job's local transformation (CTransform::TransformPoint) is
+    // not built; empty: published grid points are not transformed.
     std::function<void(double* e, double* n, double* z)> transformPoint;
-    // pending: the GNSS manager's position notification is not built; empty:
-    // nothing is told.
+    // pending: the GNSS manager's position notification and its alerts
+    // (G2::OnPositionPublished) are not built; empty: nothing is told.
     std::function<void(const G2Data&, int mode, int notify)> onPositionPublished;
     // A comment line in the job's raw file; empty: nothing written, 0.
     std::function<int(const QString&)> writeRawNote;
@@ -62,16 +64,6 @@ struct G2DriverServices
     std::function<int()> toolBarMeasureMode;
 };
 G2DriverServices& driverServices();
-
-// Where received correction bytes go for their transformation messages.
-// pending: the message set of the correction transformation is not built
-// yet; without one, ForwardRtcmTransformation drops the bytes.
-class G2RtcmInput
-{
-public:
-    virtual ~G2RtcmInput() = default;
-    virtual void InputData(const char* data, int length) = 0;
-};
 
 // Takes correction data from a second serial link of the controller and
 // passes it to the receiver through its driver.
@@ -293,7 +285,8 @@ public:
     structProfileG2* GetProfile() const { return m_Profile; }
     void SetConfig(CGPSConfig* config);
     G2Serial& SerialForwarder() { return m_Serial; }
-    void SetRtcmInput(G2RtcmInput* input) { m_RtcmInput = input; }
+    // The transformation messages received with the corrections.
+    CRTCMTransformaitonMessages& RtcmMessages() { return m_RtcmMessages; }
 
     // Members drivers and callers read and set directly.
     G2Data m_Working;
@@ -321,6 +314,7 @@ public:
     G2DataFileList m_FileList;
     G2DataFileListCHC m_FileListCHC;
     G2DataTiltCompass m_TiltCompass;
+    CRTCMTransformaitonMessages m_RtcmMessages;
     char m_ModuleBuffer[kCommandSize] = {};
     int m_ModuleLength = 0;
     QString m_ModuleText;
@@ -384,6 +378,4 @@ private:
 
     std::uint32_t m_PrevTick = 0;
     Pnt m_PrevPoint;
-
-    G2RtcmInput* m_RtcmInput = nullptr;
 };

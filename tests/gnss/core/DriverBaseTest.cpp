@@ -21,6 +21,7 @@
 #include "gnss/core/G2Base.h"
 #include "platform/io/SerialPort.h"
 #include "PositionFixture.h"
+#include "coordsys/RtcmFrames.h"
 #include "support/ScriptedReceiver.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
@@ -1112,14 +1113,19 @@ TEST(DriverHelpers, SatelliteSystemsAndProfileDevice)
     EXPECT_STREQ(config.WorkingProfile.NTRIP.CasterMountpoint, "MOUNT1");
     EXPECT_EQ(saved, 1);
 
-    struct Sink : G2RtcmInput {
-        QByteArray got;
-        void InputData(const char* b, int n) override { got.append(b, n); }
-    } sink;
-    EXPECT_EQ(d.ForwardRtcmTransformation("\xD3\x00", 2), 1);
-    d.SetRtcmInput(&sink);
-    EXPECT_EQ(d.ForwardRtcmTransformation("\xD3\x00", 2), 1);
-    EXPECT_EQ(sink.got, QByteArray("\xD3\x00", 2));
+    // Received correction bytes feed the driver's own transformation
+    // messages, split anywhere.
+    const std::vector<unsigned char> message = rtcmtest::frame(rtcmtest::datumBody(1021, rtcmtest::besselShift()));
+    const char* bytes = reinterpret_cast<const char*>(message.data());
+    const int half = int(message.size() / 2);
+    EXPECT_EQ(d.ForwardRtcmTransformation(nullptr, 0), 1);
+    EXPECT_EQ(d.ForwardRtcmTransformation(bytes, half), 1);
+    EXPECT_EQ(d.RtcmMessages().Received(), 0);
+    EXPECT_EQ(d.ForwardRtcmTransformation(bytes + half, int(message.size()) - half), 1);
+    EXPECT_NE(d.RtcmMessages().Received(), 0);
+    double lat = 47.0, lon = 9.0, h = 500.0;
+    EXPECT_EQ(d.RtcmMessages().ApplyDatumShift(lat, lon, h), 1);
+    EXPECT_NE(lat, 47.0);
 }
 
 // ----------------------------------------------------------------- forwarder
