@@ -624,22 +624,44 @@ TEST_F(SendFixture, InactivityTakesTheReceiverOfflineAndTheNextFrameBringsItBack
     EXPECT_GE(movesReaching(offline + 2) - offline, 2); // back online, then the handled frame
 }
 
+namespace {
+
+// Takes "RADIO", "^CARET" and "MODULE" only on the route of their parser.
+class RoutedDriver : public TextDriver
+{
+public:
+    using TextDriver::TextDriver;
+    int ParseRadioReply(const char* frame, int length, int* verdict) override
+    {
+        return accept(QByteArray(frame, length) == "RADIO", verdict);
+    }
+    int ParseCaretReply(const char* frame, int length, int* verdict) override
+    {
+        return accept(QByteArray(frame, length) == "^CARET", verdict);
+    }
+    int ParseModuleTextReply(const char* frame, int length, int* verdict) override
+    {
+        return accept(QByteArray(frame, length) == "MODULE", verdict);
+    }
+
+private:
+    static int accept(bool ours, int* verdict)
+    {
+        if (!ours)
+            return 0;
+        *verdict = 0;
+        return 1;
+    }
+};
+
+} // namespace
+
 TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
 {
-    struct RadioDriver : TextDriver {
-        using TextDriver::TextDriver;
-        int ParseRadioReply(const char* frame, int length, int* verdict) override
-        {
-            if (QByteArray(frame, length) != "RADIO")
-                return 0;
-            *verdict = 0;
-            return 1;
-        }
-    };
     rx.script("R", {"RADIO"});
     rx.script("D", {"OK"});
     rx.start();
-    RadioDriver d(&config);
+    RoutedDriver d(&config);
     open(d);
     d.m_ReaderRoute = 1;
     const int before = moves;
@@ -653,28 +675,10 @@ TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
 
 TEST_F(SendFixture, ModuleRoutesReachOnlyTheirOwnParsers)
 {
-    struct ModuleDriver : TextDriver {
-        using TextDriver::TextDriver;
-        int ParseCaretReply(const char* frame, int length, int* verdict) override
-        {
-            return accept(QByteArray(frame, length) == "^CARET", verdict);
-        }
-        int ParseModuleTextReply(const char* frame, int length, int* verdict) override
-        {
-            return accept(QByteArray(frame, length) == "MODULE", verdict);
-        }
-        static int accept(bool ours, int* verdict)
-        {
-            if (!ours)
-                return 0;
-            *verdict = 0;
-            return 1;
-        }
-    };
     rx.script("C", {"^CARET"});
     rx.script("M", {"MODULE"});
     rx.start();
-    ModuleDriver d(&config);
+    RoutedDriver d(&config);
     open(d);
     const int before = moves;
     struct Case { int route; const char* command; int code; };
