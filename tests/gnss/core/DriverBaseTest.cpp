@@ -390,8 +390,8 @@ TEST_F(SendFixture, AVerdictLeftFromAnEarlierCommandDoesNotEndTheNext)
     TextDriver d(&config);
     open(d);
     const int before = moves;
-    EXPECT_EQ(d.SendCommand("EARLY\r\n", 0, 0, 1, 0), 2); // sent without waiting
-    ASSERT_EQ(movesReaching(before + 1), before + 1);       // its reply has been taken
+    EXPECT_EQ(d.WritePort("EARLY\r\n", 7), 1);       // nobody waits for its reply
+    ASSERT_EQ(movesReaching(before + 1), before + 1); // the reply has been taken
     EXPECT_EQ(d.SendCommand("LATE\r\n", 0, 1, 1, 0), 2);
 }
 
