@@ -276,8 +276,10 @@ public:
     virtual int ParseModuleTextReply(const char*, int, int*) { return 0; }
 
     // Closes the port and ends the reader, cyclic and forwarding threads.
-    // A driver calls it first in its destructor, so that no thread calls into
-    // a driver part already destroyed; the base destructor calls it again.
+    // Every driver class that overrides what these threads call (parsers,
+    // correction operations) calls it first in its destructor, so that no
+    // thread calls into a part already destroyed; the base destructor calls
+    // it again.
     void Shutdown();
 
     int IsDataFlowing() const { return m_DataFlow.load(); }

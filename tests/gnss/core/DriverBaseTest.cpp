@@ -181,6 +181,7 @@ class RequestDriver : public BareDriver
 {
 public:
     using BareDriver::BareDriver;
+    ~RequestDriver() override { Shutdown(); }
     int StartDataLink(int action, HWND, double lat, double lon, double h, int id) override
     {
         log << QStringLiteral("StartDataLink(%1,%2,%3,%4,%5,%6)").arg(action).arg(lat).arg(lon).arg(h).arg(id)
@@ -500,6 +501,7 @@ TEST_F(SendFixture, FixedRateConnectRunsTheDriverStepsInOrderAndTracesIntoThePro
 {
     struct SequenceDriver : TextDriver {
         using TextDriver::TextDriver;
+        ~SequenceDriver() override { Shutdown(); }
         int OpenSession() override
         {
             log << QStringLiteral("OpenSession");
@@ -631,6 +633,8 @@ class RoutedDriver : public TextDriver
 {
 public:
     using TextDriver::TextDriver;
+    // Its own parsers go with it: the reader must stop first.
+    ~RoutedDriver() override { Shutdown(); }
     int ParseRadioReply(const char* frame, int length, int* verdict) override
     {
         return accept(QByteArray(frame, length) == "RADIO", verdict);
@@ -1208,6 +1212,7 @@ TEST(SerialForwarder, ModesChooseTheDriverOperationAndFailedStartsLeaveNoThread)
 {
     struct FramingDriver : BareDriver {
         using BareDriver::BareDriver;
+        ~FramingDriver() override { Shutdown(); }
         int SendCorrectionData(const char* b, int n) override { return take("framed", b, n); }
         int SendNativeCorrectionData(const char* b, int n) override { return take("native", b, n); }
         int take(const char* how, const char* b, int n)
