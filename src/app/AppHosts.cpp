@@ -180,9 +180,9 @@ void InstallProgramHosts(CQuorvexApp* app)
         CSettingsXML* xml = app->GetSettingsXml();
         return xml ? xml->Save() : 0;
     };
-    driver.wgsToGrid = [app](double lat, double lon, double h, double* n, double* e, double* z) {
+    driver.positionService = [app]() -> CGPSPosition* {
         G2* g2 = app->GetG2();
-        return g2 ? g2->GetPositionService().WgsToGrid(lat, lon, h, n, e, z) : 4;
+        return g2 ? &g2->GetPositionService() : nullptr;
     };
     driver.metresToJob = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 1, 0) : v; };
     driver.jobToMetres = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 0, 1) : v; };

@@ -105,7 +105,11 @@ void ScriptedReceiver::run()
                 auto it = m_script.find(line);
                 if (it == m_script.end() || it->isEmpty())
                     continue;
-                reply = it->size() > 1 ? it->takeFirst() : it->first();
+                // A deep copy: appending to a shared copy would detach it
+                // inside Qt, where the thread sanitizer cannot see the
+                // reference count, and report the script's own buffer.
+                const QByteArray next = it->size() > 1 ? it->takeFirst() : it->first();
+                reply = QByteArray(next.constData(), next.size());
             }
             int switchTo = 0;
             if (reply.startsWith("@SWITCH ")) {

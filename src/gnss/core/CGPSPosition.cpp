@@ -58,7 +58,7 @@ int CGPSPosition::GeocentricToGeodetic(double x, double y, double z, double* lat
 
 int CGPSPosition::LlhToXyz(double latitude, double longitude, double height, double* x, double* y, double* z)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(m_ConvertMutex, kConvertWait);
+    std::unique_lock<RecursiveTimedMutex> lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
         return 4;
     return GeodeticToGeocentric(latitude, longitude, height, x, y, z);
@@ -66,7 +66,7 @@ int CGPSPosition::LlhToXyz(double latitude, double longitude, double height, dou
 
 int CGPSPosition::XyzToLlh(double x, double y, double z, double* latitude, double* longitude, double* height)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(m_ConvertMutex, kConvertWait);
+    std::unique_lock<RecursiveTimedMutex> lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
         return 4;
     return GeocentricToGeodetic(x, y, z, latitude, longitude, height);
@@ -169,7 +169,7 @@ int CGPSPosition::PositionFromOffset(double originLatitude, double originLongitu
 int CGPSPosition::GetLocalOffset(double originLatitude, double originLongitude, double latitude, double longitude,
                                  double height, double* east, double* north, double* up)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(m_ConvertMutex, kConvertWait);
+    std::unique_lock<RecursiveTimedMutex> lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
         return 4;
     return LocalOffset(originLatitude, originLongitude, latitude, longitude, height, east, north, up);
@@ -178,7 +178,7 @@ int CGPSPosition::GetLocalOffset(double originLatitude, double originLongitude, 
 int CGPSPosition::GetPositionFromOffset(double originLatitude, double originLongitude, double east, double north,
                                         double up, double* latitude, double* longitude, double* height)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(m_ConvertMutex, kConvertWait);
+    std::unique_lock<RecursiveTimedMutex> lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
         return 4;
     return PositionFromOffset(originLatitude, originLongitude, east, north, up, latitude, longitude, height);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/win/Sync.h"
+
 // Nine doubles, row by row.
 struct Matrix3
 {
@@ -151,7 +153,7 @@ public:
                                   double* latitude, double* longitude, double* height);
 
     // The conversion lock ("ConvertMutex"): re-entrant for its owner.
-    std::recursive_timed_mutex& ConvertMutex() { return m_ConvertMutex; }
+    RecursiveTimedMutex& ConvertMutex() { return m_ConvertMutex; }
 
 private:
     void SetError(const QString& text);
@@ -159,7 +161,7 @@ private:
     bool OutsideRange(double easting, double northing) const;
     static QString LibraryMessage();
 
-    std::recursive_timed_mutex m_ConvertMutex;
+    RecursiveTimedMutex m_ConvertMutex;
     mutable std::mutex m_ErrorLock;
     QString m_ErrorText;
 

@@ -16,7 +16,7 @@ constexpr std::chrono::milliseconds kConvertWait(200);
 constexpr int kImageOk = 594;
 constexpr int kImageOkDisabled = 628;
 
-using Lock = std::unique_lock<std::recursive_timed_mutex>;
+using Lock = std::unique_lock<RecursiveTimedMutex>;
 
 QByteArray Narrow(const QString& text)
 {
@@ -101,19 +101,19 @@ QString CGPSPosition::LibraryMessage()
 
 QString CGPSPosition::GetJobSystemKey() const
 {
-    Lock lock(const_cast<std::recursive_timed_mutex&>(m_ConvertMutex));
+    Lock lock(const_cast<RecursiveTimedMutex&>(m_ConvertMutex));
     return m_JobKey;
 }
 
 int CGPSPosition::GetGeoidChoice() const
 {
-    Lock lock(const_cast<std::recursive_timed_mutex&>(m_ConvertMutex));
+    Lock lock(const_cast<RecursiveTimedMutex&>(m_ConvertMutex));
     return m_GeoidChoice;
 }
 
 QString CGPSPosition::GetGeoidFileName() const
 {
-    Lock lock(const_cast<std::recursive_timed_mutex&>(m_ConvertMutex));
+    Lock lock(const_cast<RecursiveTimedMutex&>(m_ConvertMutex));
     return m_GeoidFile;
 }
 

@@ -8,6 +8,8 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
+#include "gnss/core/CGPSPosition.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 
 namespace {
@@ -196,7 +198,8 @@ G2Base::G2Base(CGPSConfig* config)
     m_Shared.Reset();
     m_Working.Reset();
     m_Serial.m_Owner = this;
-    // pending: the internet correction link is not built; its owner is set
+    // pending: the internet correction link (the NTRIP client that forwards
+    // RTCM to the receiver through WritePort) is not built; its owner is set
     // here once it exists.
     SetConfig(config);
     m_Port.FrameReadyEvent = &m_FrameEvent;
@@ -225,6 +228,9 @@ G2Base::~G2Base()
 
 void G2Base::Shutdown()
 {
+    // A command still waiting for its verdict (a cyclic one, say) ends now
+    // rather than holding up its thread's join for its whole wait.
+    m_Closing.Set();
     m_Port.InactivityCheck = 0;
     m_Port.Close();
     m_Port.CloseAuxSocket();
@@ -324,9 +330,7 @@ int G2Base::StartConnectThread(int request, const QString& title)
     if (!title.isEmpty())
         heading = title;
 
-    try {
-        m_Connect = std::thread([this] { ConnectThread(); });
-    } catch (const std::system_error&) {
+    if (!LaunchConnectThread()) {
         // Nothing would end the wait: end it at once with the reason.
         EndConnectWait(QStringLiteral("The connection could not be started."));
     }
@@ -344,6 +348,16 @@ int G2Base::StartConnectThread(int request, const QString& title)
         m_Connect.join();
     std::lock_guard<std::mutex> g(m_ConnectLock);
     return ok && m_ConnectError.isEmpty() ? 1 : 0;
+}
+
+bool G2Base::LaunchConnectThread()
+{
+    try {
+        m_Connect = std::thread([this] { ConnectThread(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void G2Base::ConnectThread()
@@ -547,12 +561,13 @@ void G2Base::ReaderThread()
             continue;
         }
         if (length >= 8 && std::memcmp(frame, "COM_DEAD", 8) == 0) {
-            // The port is gone: a waiting command ends now with no answer.
-            m_PortDead.Set();
+            // The port is gone: the receiver is offline before a waiting
+            // command ends with no answer.
             if (m_DataFlow.exchange(0) == 1) {
                 inactivitySeen = true;
                 ToolBarMove();
             }
+            m_PortDead.Set();
             continue;
         }
         if (m_DataFlow.load() == 0 && inactivitySeen) {
@@ -599,6 +614,11 @@ int G2Base::SendCommand(const char* command, int length, int wait, int tries, in
         wait = m_DefaultWait;
     if (!m_SendLock.Lock(2000))
         return 2;
+    if (m_Closing.IsSet()) {
+        // The driver is going: nothing more is sent.
+        m_SendLock.Unlock();
+        return 2;
+    }
     for (const QByteArray& s : secrets)
         m_Port.AddTraceSecret(s);
     int code = 2;
@@ -632,7 +652,7 @@ int G2Base::SendAndWaitOnce(const char* command, int length, int wait, int* code
     if (m_Port.Write(m_Command, length) <= 0) {
         *code = 2;
     } else {
-        const DWORD r = WaitForMultipleEvents({&m_ResponsePass, &m_ResponseFail, &m_PortDead}, false,
+        const DWORD r = WaitForMultipleEvents({&m_ResponsePass, &m_ResponseFail, &m_PortDead, &m_Closing}, false,
                                               DWORD(wait < 0 ? 0 : wait) * 1000u);
         if (r == WAIT_OBJECT_0) {
             *code = 0;
@@ -721,9 +741,10 @@ void G2Base::PublishPosition(int mode, int notify)
         pos.CopyFrom(previous, 1);
     } else if (mode == 1) {
         const G2DriverServices& s = driverServices();
+        CGPSPosition* service = s.positionService ? s.positionService() : nullptr;
         double n = 0, e = 0, z = 0;
-        const int code = s.wgsToGrid ? s.wgsToGrid(pos.m_Geod.m_Lat, pos.m_Geod.m_Lon, pos.m_Geod.m_Height, &n, &e, &z)
-                                     : 4;
+        const int code =
+            service ? service->WgsToGrid(pos.m_Geod.m_Lat, pos.m_Geod.m_Lon, pos.m_Geod.m_Height, &n, &e, &z) : 4;
         pos.m_Cart.m_ConvertResult = code;
         if (code == 1) {
             if (s.metresToJob) {
@@ -734,9 +755,9 @@ void G2Base::PublishPosition(int mode, int notify)
             if (s.transformPoint)
                 s.transformPoint(&e, &n, &z);
         } else {
-            // Outside the range or failed: no grid position, never a
+            // Outside the range or failed: no grid position at all, never a
             // valid-looking (0,0,0).
-            n = e = z = 0;
+            n = e = z = NOVALUE;
         }
         pos.m_Cart.m_East = e;
         pos.m_Cart.m_North = n;
@@ -745,7 +766,11 @@ void G2Base::PublishPosition(int mode, int notify)
         pos.m_Cart.m_SdNorth = pos.m_Geod.m_SdLat;
         pos.m_Cart.m_SdElev = pos.m_Geod.m_SdHeight;
 
-        if (code == 1 && pos.m_SolutionType != 2 && pos.m_Speed == -99 && pos.m_Course == -99) {
+        if (code != 1) {
+            // Speed and course start afresh from the next grid point rather
+            // than across the gap.
+            m_PrevTick = 0;
+        } else if (pos.m_SolutionType != 2 && pos.m_Speed == -99 && pos.m_Course == -99) {
             const std::uint32_t now = G2DataSatelliteList::TickCount();
             auto back = [&s](double v) { return s.jobToMetres ? s.jobToMetres(v) : v; };
             Pnt here;
@@ -949,8 +974,8 @@ int G2Base::HasSatelliteSystems(int mask) const
 
 int G2Base::ForwardRtcmTransformation(const char* bytes, int length)
 {
-    if (m_RtcmInput && bytes && length > 0)
-        m_RtcmInput->InputData(bytes, length);
+    if (bytes && length > 0)
+        m_RtcmMessages.InputData(reinterpret_cast<const unsigned char*>(bytes), length);
     return 1;
 }
 

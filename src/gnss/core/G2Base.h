@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "coordsys/RTCMTransformation.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Data.h"
 #include "gnss/core/G2DataRadioConfig.h"
@@ -21,6 +22,7 @@
 #include "tools/Pnt.h"
 
 class CGPSConfig;
+class CGPSPosition;
 class G2Base;
 struct structProfileG2;
 
@@ -42,16 +44,17 @@ struct G2DriverServices
     std::function<int()> saveSettings;
     // Redraw request to the instrument tool bar; empty: nothing.
     std::function<void()> postToolBarMove;
-    // Grid conversion of a WGS84 position (1 ok, 2 outside the range, 4
-    // failure). Empty: 4.
-    std::function<int(double lat, double lon, double h, double* n, double* e, double* z)> wgsToGrid;
+    // The manager's conversion service that turns published positions into
+    // the job grid. Empty or null: no conversion, result 4.
+    std::function<CGPSPosition*()> positionService;
     // Job distance unit <-> metres; empty: the job works in metres.
     std::function<double(double)> metresToJob;
     std::function<double(double)> jobToMetres;
-    // pending: the job's local transformation is not built; empty: no step.
+    // pending: the job's local transformation (CTransform::TransformPoint) is
+    // not built; empty: published grid points are not transformed.
     std::function<void(double* e, double* n, double* z)> transformPoint;
-    // pending: the GNSS manager's position notification is not built; empty:
-    // nothing is told.
+    // pending: the GNSS manager's position notification and its alerts
+    // (G2::OnPositionPublished) are not built; empty: nothing is told.
     std::function<void(const G2Data&, int mode, int notify)> onPositionPublished;
     // A comment line in the job's raw file; empty: nothing written, 0.
     std::function<int(const QString&)> writeRawNote;
@@ -61,16 +64,6 @@ struct G2DriverServices
     std::function<int()> toolBarMeasureMode;
 };
 G2DriverServices& driverServices();
-
-// Where received correction bytes go for their transformation messages.
-// pending: the message set of the correction transformation is not built
-// yet; without one, ForwardRtcmTransformation drops the bytes.
-class G2RtcmInput
-{
-public:
-    virtual ~G2RtcmInput() = default;
-    virtual void InputData(const char* data, int length) = 0;
-};
 
 // Takes correction data from a second serial link of the controller and
 // passes it to the receiver through its driver.
@@ -283,8 +276,10 @@ public:
     virtual int ParseModuleTextReply(const char*, int, int*) { return 0; }
 
     // Closes the port and ends the reader, cyclic and forwarding threads.
-    // A driver calls it first in its destructor, so that no thread calls into
-    // a driver part already destroyed; the base destructor calls it again.
+    // Every driver class that overrides what these threads call (parsers,
+    // correction operations) calls it first in its destructor, so that no
+    // thread calls into a part already destroyed; the base destructor calls
+    // it again.
     void Shutdown();
 
     int IsDataFlowing() const { return m_DataFlow.load(); }
@@ -292,7 +287,8 @@ public:
     structProfileG2* GetProfile() const { return m_Profile; }
     void SetConfig(CGPSConfig* config);
     G2Serial& SerialForwarder() { return m_Serial; }
-    void SetRtcmInput(G2RtcmInput* input) { m_RtcmInput = input; }
+    // The transformation messages received with the corrections.
+    CRTCMTransformaitonMessages& RtcmMessages() { return m_RtcmMessages; }
 
     // Members drivers and callers read and set directly.
     G2Data m_Working;
@@ -320,6 +316,7 @@ public:
     G2DataFileList m_FileList;
     G2DataFileListCHC m_FileListCHC;
     G2DataTiltCompass m_TiltCompass;
+    CRTCMTransformaitonMessages m_RtcmMessages;
     char m_ModuleBuffer[kCommandSize] = {};
     int m_ModuleLength = 0;
     QString m_ModuleText;
@@ -334,6 +331,8 @@ protected:
     void WaitError(const QString& text);
     // Pause of the connection thread; tests may shorten it.
     virtual void Pause(int ms);
+    // Starts the connection thread; false when the system refused a thread.
+    virtual bool LaunchConnectThread();
 
 private:
     void StopReaderThread();
@@ -355,6 +354,7 @@ private:
     CEvent m_ResponsePass{false, false};
     CEvent m_ResponseFail{false, false};
     CEvent m_PortDead{false, true};
+    CEvent m_Closing{false, true};
     CMutex m_SendLock;
     char m_Command[kCommandSize + 1] = {};
     int m_CommandLength = 0;
@@ -380,6 +380,4 @@ private:
 
     std::uint32_t m_PrevTick = 0;
     Pnt m_PrevPoint;
-
-    G2RtcmInput* m_RtcmInput = nullptr;
 };

@@ -15,9 +15,9 @@ T* At(const std::vector<std::unique_ptr<T>>& v, int index)
 }
 } // namespace
 
-std::recursive_timed_mutex& G2MutexForData()
+RecursiveTimedMutex& G2MutexForData()
 {
-    static std::recursive_timed_mutex mutex;
+    static RecursiveTimedMutex mutex;
     return mutex;
 }
 
@@ -45,7 +45,7 @@ G2DataFileList::~G2DataFileList()
 
 int G2DataFileList::Store(std::uint64_t* target, int* valid, std::uint64_t value, int validValue)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(G2MutexForData(), kLockWait);
+    std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData(), kLockWait);
     if (!lock.owns_lock())
         return 0;
     *target = value;
@@ -55,7 +55,7 @@ int G2DataFileList::Store(std::uint64_t* target, int* valid, std::uint64_t value
 
 int G2DataFileList::Fetch(const std::uint64_t& source, const int& valid, std::uint64_t* out)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(G2MutexForData(), kLockWait);
+    std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData(), kLockWait);
     if (!lock.owns_lock() || !valid)
         return 0;
     if (out)
@@ -189,7 +189,7 @@ G2DataTiltCompass::~G2DataTiltCompass()
 
 void G2DataTiltCompass::SetState(int state)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(G2MutexForData(), kLockWait);
+    std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData(), kLockWait);
     if (lock.owns_lock())
         m_State = state;
 }
@@ -203,7 +203,7 @@ void G2DataTiltCompass::Reset()
 
 void G2DataTiltCompass::AddSample(int x, int y, int z)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(G2MutexForData(), kLockWait);
+    std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData(), kLockWait);
     if (!lock.owns_lock() || m_State != 1)
         return;
     if (m_FirstSamplePending == 1) {
@@ -223,7 +223,7 @@ void G2DataTiltCompass::AddSample(int x, int y, int z)
 
 int G2DataTiltCompass::GetMinMax(int* minX, int* maxX, int* minY, int* maxY, int* minZ, int* maxZ)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(G2MutexForData(), kLockWait);
+    std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData(), kLockWait);
     if (!lock.owns_lock() || m_State != 0)
         return 0;
     if (minX) *minX = m_MinX;

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "gnss/core/G2DateTime.h"
+#include "platform/win/Sync.h"
 
 // The lock shared by every file list and tilt/compass record of the process
 // (one named mutex in the receiver software); recursive like that mutex.
-std::recursive_timed_mutex& G2MutexForData();
+RecursiveTimedMutex& G2MutexForData();
 
 // Identity, batteries and options of the receiver, by slot.
 class G2DataHardware

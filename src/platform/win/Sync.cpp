@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <thread>
 
+// One thread blocked in WaitForMultipleEvents: each of its events wakes it.
+struct EventWaiter
+{
+    std::mutex lock;
+    std::condition_variable cond;
+    bool woken = false;
+};
+
 CEvent::CEvent(bool initiallySet, bool manualReset) : m_set(initiallySet), m_manual(manualReset) {}
 
 void CEvent::Set()
@@ -10,6 +18,13 @@ void CEvent::Set()
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_set = true;
+        // Under the event's lock, so a waiter cannot unregister and go away
+        // while it is told.
+        for (EventWaiter* w : m_waiters) {
+            std::lock_guard<std::mutex> wg(w->lock);
+            w->woken = true;
+            w->cond.notify_one();
+        }
     }
     if (m_manual)
         m_cond.notify_all();
@@ -50,6 +65,33 @@ DWORD CEvent::Wait(DWORD ms)
     return WAIT_OBJECT_0;
 }
 
+// Registers a waiter with each event for the length of one wait.
+struct EventWaiterRegistration
+{
+    EventWaiterRegistration(const std::vector<CEvent*>& events, EventWaiter& waiter)
+        : m_events(events), m_waiter(waiter)
+    {
+        std::sort(m_events.begin(), m_events.end());
+        m_events.erase(std::unique(m_events.begin(), m_events.end()), m_events.end());
+        for (CEvent* e : m_events) {
+            std::lock_guard<std::mutex> g(e->m_lock);
+            e->m_waiters.push_back(&m_waiter);
+        }
+    }
+    ~EventWaiterRegistration()
+    {
+        for (CEvent* e : m_events) {
+            std::lock_guard<std::mutex> g(e->m_lock);
+            std::erase(e->m_waiters, &m_waiter);
+        }
+    }
+    EventWaiterRegistration(const EventWaiterRegistration&) = delete;
+    EventWaiterRegistration& operator=(const EventWaiterRegistration&) = delete;
+
+    std::vector<CEvent*> m_events;   // in address order, each once
+    EventWaiter& m_waiter;
+};
+
 DWORD WaitForMultipleEvents(const std::vector<CEvent*>& events, bool waitAll, DWORD ms)
 {
     if (events.empty())
@@ -58,23 +100,27 @@ DWORD WaitForMultipleEvents(const std::vector<CEvent*>& events, bool waitAll, DW
         if (!e)
             return WAIT_FAILED;
 
-    // Events keep separate locks, so this polls with a short sleep; waits on
-    // several events are rare and never on a hot path.
-    const auto start = std::chrono::steady_clock::now();
+    EventWaiter waiter;
+    EventWaiterRegistration registration(events, waiter);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
+        // Cleared before the events are looked at: a Set after the look
+        // leaves it raised, so the wait below cannot miss it.
+        {
+            std::lock_guard<std::mutex> g(waiter.lock);
+            waiter.woken = false;
+        }
         if (waitAll) {
-            // Lock in address order so two waiters on the same events cannot deadlock.
-            std::vector<CEvent*> ordered(events);
-            std::sort(ordered.begin(), ordered.end());
-            ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+            // Locked in address order, so two waiters on the same events
+            // cannot deadlock.
             std::vector<std::unique_lock<std::mutex>> locks;
             bool all = true;
-            for (CEvent* e : ordered) {
+            for (CEvent* e : registration.m_events) {
                 locks.emplace_back(e->m_lock);
                 all = all && e->m_set;
             }
             if (all) {
-                for (CEvent* e : ordered)
+                for (CEvent* e : registration.m_events)
                     e->consumeLocked();
                 return WAIT_OBJECT_0;
             }
@@ -85,13 +131,58 @@ DWORD WaitForMultipleEvents(const std::vector<CEvent*>& events, bool waitAll, DW
                     return WAIT_OBJECT_0 + DWORD(i);
             }
         }
-        if (ms != INFINITE) {
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            if (elapsed >= std::chrono::milliseconds(ms))
-                return WAIT_TIMEOUT;
+        std::unique_lock<std::mutex> g(waiter.lock);
+        if (ms == INFINITE) {
+            waiter.cond.wait(g, [&] { return waiter.woken; });
+        } else if (!waiter.cond.wait_until(g, deadline, [&] { return waiter.woken; })) {
+            return WAIT_TIMEOUT;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+void RecursiveTimedMutex::lock()
+{
+    std::unique_lock<std::mutex> g(m_state);
+    const std::thread::id me = std::this_thread::get_id();
+    if (m_owner != me)
+        m_free.wait(g, [this] { return m_depth == 0; });
+    m_owner = me;
+    ++m_depth;
+}
+
+bool RecursiveTimedMutex::try_lock()
+{
+    std::lock_guard<std::mutex> g(m_state);
+    const std::thread::id me = std::this_thread::get_id();
+    if (m_depth != 0 && m_owner != me)
+        return false;
+    m_owner = me;
+    ++m_depth;
+    return true;
+}
+
+bool RecursiveTimedMutex::lockUntil(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock<std::mutex> g(m_state);
+    const std::thread::id me = std::this_thread::get_id();
+    if (m_depth != 0 && m_owner != me && !m_free.wait_until(g, until, [this] { return m_depth == 0; }))
+        return false;
+    m_owner = me;
+    ++m_depth;
+    return true;
+}
+
+void RecursiveTimedMutex::unlock()
+{
+    {
+        std::lock_guard<std::mutex> g(m_state);
+        if (m_depth == 0 || m_owner != std::this_thread::get_id())
+            return;
+        if (--m_depth != 0)
+            return;
+        m_owner = std::thread::id();
+    }
+    m_free.notify_one();
 }
 
 bool CMutex::Lock(DWORD ms)

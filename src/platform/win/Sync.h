@@ -3,9 +3,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/win/WinBase.h"
+
+struct EventWaiter;
 
 // Event object for signalling between threads. A manual-reset event stays set
 // and releases every waiter until Reset; an auto-reset event releases exactly
@@ -29,12 +32,15 @@ public:
 
 private:
     friend DWORD WaitForMultipleEvents(const std::vector<CEvent*>& events, bool waitAll, DWORD ms);
+    friend struct EventWaiterRegistration;
     bool consumeLocked();
 
     mutable std::mutex m_lock;
     std::condition_variable m_cond;
     bool m_set;
     const bool m_manual;
+    // Threads waiting on several events at once, woken by every Set.
+    std::vector<EventWaiter*> m_waiters;
 };
 
 // Waits until any (waitAll false) or every (waitAll true) of the events is set.
@@ -42,6 +48,44 @@ private:
 // (all), WAIT_TIMEOUT, or WAIT_FAILED for an empty or null-holding list.
 // Auto-reset events that satisfy the wait are cleared.
 DWORD WaitForMultipleEvents(const std::vector<CEvent*>& events, bool waitAll, DWORD ms);
+
+// A recursive mutex with timed locking, usable wherever
+// std::recursive_timed_mutex is (lock guards, unique_lock with a wait).
+// The standard one takes its timed locks through pthread_mutex_clocklock,
+// which the thread sanitizer cannot see; it then loses track of who holds
+// the lock and reports every access it guards. This one is built on a plain
+// mutex and a condition variable, which every checker understands.
+class RecursiveTimedMutex
+{
+public:
+    RecursiveTimedMutex() = default;
+    RecursiveTimedMutex(const RecursiveTimedMutex&) = delete;
+    RecursiveTimedMutex& operator=(const RecursiveTimedMutex&) = delete;
+
+    void lock();
+    bool try_lock();
+    template <class Rep, class Period>
+    bool try_lock_for(const std::chrono::duration<Rep, Period>& wait)
+    {
+        return lockUntil(std::chrono::steady_clock::now() +
+                         std::chrono::ceil<std::chrono::steady_clock::duration>(wait));
+    }
+    template <class Clock, class Duration>
+    bool try_lock_until(const std::chrono::time_point<Clock, Duration>& until)
+    {
+        return try_lock_for(until - Clock::now());
+    }
+    // Only the owner's unlock counts; anyone else's is ignored.
+    void unlock();
+
+private:
+    bool lockUntil(std::chrono::steady_clock::time_point until);
+
+    std::mutex m_state;
+    std::condition_variable m_free;
+    std::thread::id m_owner;
+    unsigned m_depth = 0;
+};
 
 // A mutex that threads may take with a time-out. Recursive like the system's:
 // the owning thread may lock again and must unlock as often.
@@ -57,7 +101,7 @@ public:
     void Unlock();
 
 private:
-    std::recursive_timed_mutex m_mutex;
+    RecursiveTimedMutex m_mutex;
 };
 
 // Holds a CMutex for a scope when it could be taken in time.

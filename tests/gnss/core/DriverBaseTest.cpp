@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <GeographicLib/UTMUPS.hpp>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +11,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <latch>
@@ -17,7 +20,11 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2Base.h"
 #include "platform/io/SerialPort.h"
+#include "PositionFixture.h"
+#include "coordsys/RtcmFrames.h"
 #include "support/ScriptedReceiver.h"
+#include "tools/QvConst.h"
+#include "tools/base/QVBaseApp.h"
 #include "support/TestSupport.h"
 
 #include <poll.h>
@@ -164,6 +171,151 @@ TEST(DriverInterface, EverySlotOfADriverWithoutOverridesGivesTheBaseAnswer)
     EXPECT_EQ(d.IsDataFlowing(), 1);
 }
 
+// ------------------------------------------------------------ connect requests
+
+namespace {
+
+// Records the driver operations the connection thread calls; every one of
+// them answers `answer`.
+class RequestDriver : public BareDriver
+{
+public:
+    using BareDriver::BareDriver;
+    ~RequestDriver() override { Shutdown(); }
+    int StartDataLink(int action, HWND, double lat, double lon, double h, int id) override
+    {
+        log << QStringLiteral("StartDataLink(%1,%2,%3,%4,%5,%6)").arg(action).arg(lat).arg(lon).arg(h).arg(id)
+                   .arg(m_Working.m_Correction.m_StationId.isEmpty() ? QStringLiteral("reset") : QStringLiteral("kept"));
+        return answer;
+    }
+    int StopDataLink() override { log << QStringLiteral("StopDataLink"); return answer; }
+    int SetRoverCorrectionInput(int v) override { log << QStringLiteral("SetRoverCorrectionInput(%1)").arg(v); return answer; }
+    int GetNtripSourcetableViaReceiver(int confirmed) override
+    {
+        log << QStringLiteral("GetNtripSourcetable(%1)").arg(confirmed);
+        return answer;
+    }
+    int ConnectNtripViaReceiver(const char* mountpoint, int format, int gga) override
+    {
+        log << QStringLiteral("ConnectNtrip(%1,%2,%3)").arg(QString::fromLatin1(mountpoint)).arg(format).arg(gga);
+        return answer;
+    }
+    int FormatMemory() override { log << QStringLiteral("FormatMemory"); return answer; }
+    int SetLBandConfig() override { log << QStringLiteral("SetLBandConfig"); return answer; }
+    int GetLBandConfig() override { log << QStringLiteral("GetLBandConfig"); return answer; }
+    void Pause(int ms) override { log << QStringLiteral("Pause(%1)").arg(ms); }
+
+    QStringList log;
+    int answer = 1;
+};
+
+// A wait box that stays up until the connection thread ends it.
+struct WaitBox
+{
+    WaitBox()
+    {
+        driverServices().endWait = [this](const QString& e) {
+            error = e;
+            ended.Set();
+        };
+        driverServices().runWait = [this](const QString& t, const QString&) {
+            title = t;
+            ended.Wait(30000);
+            return error.isEmpty();
+        };
+    }
+    void reset()
+    {
+        ended.Reset();
+        error.clear();
+        title.clear();
+    }
+    CEvent ended{false, true};
+    QString error;
+    QString title;
+};
+
+} // namespace
+
+TEST(DriverConnect, EachRequestRunsItsOperationsAndEndsTheWaitWithTheirVerdict)
+{
+    ServicesGuard guard;
+    WaitBox box;
+    CGPSConfig config;
+    structProfileG2& profile = config.WorkingProfile;
+    profile.Reference.Latitude = 47.5;
+    profile.Reference.Longitude = 9.25;
+    profile.Reference.Height = 500;
+    profile.Reference.ID = 7;
+    std::strcpy(profile.NTRIP.CasterMountpoint, "MOUNT1");
+    profile.NTRIP.CasterFormat = 2;
+    profile.NTRIP.CasterNMEA = 1;
+    struct Case { int request; int answer; int result; QStringList log; bool correctionReset; };
+    const Case cases[] = {
+        {2, 1, 1, {"StartDataLink(1,47.5,9.25,500,7,reset)", "Pause(2000)"}, true},
+        {2, 0, 0, {"StartDataLink(1,47.5,9.25,500,7,reset)", "StopDataLink"}, true},
+        {3, 0, 1, {"SetRoverCorrectionInput(-1)", "StopDataLink"}, false},
+        {4, 1, 1, {"StartDataLink(1,47.5,9.25,500,7,reset)", "Pause(2000)"}, true},
+        {5, 1, 1, {"GetNtripSourcetable(0)"}, false},
+        {5, 0, 0, {"GetNtripSourcetable(0)"}, false},
+        {6, 1, 1, {"ConnectNtrip(MOUNT1,2,1)"}, true},
+        {6, 0, 0, {"ConnectNtrip(MOUNT1,2,1)"}, false},
+        {7, 1, 1, {"FormatMemory"}, false},
+        {7, 0, 0, {"FormatMemory"}, false},
+        {8, 1, 1, {"SetLBandConfig", "Pause(1000)"}, false},
+        {8, 0, 0, {"SetLBandConfig"}, false},
+        {9, 1, 1, {"GetLBandConfig", "Pause(1000)"}, false},
+        {9, 0, 0, {"GetLBandConfig"}, false},
+        {10, 0, 1, {}, false},
+    };
+    for (const Case& c : cases) {
+        RequestDriver d(&config);
+        d.answer = c.answer;
+        d.m_DataLinkAction = 1;
+        d.m_RestartConfirmed = 0;
+        d.m_Working.m_Correction.m_StationId = QStringLiteral("OLD");
+        box.reset();
+        const QString name = QStringLiteral("request %1 answering %2").arg(c.request).arg(c.answer);
+        EXPECT_EQ(d.StartConnectThread(c.request, QStringLiteral("Custom")), c.result) << name.toStdString();
+        EXPECT_EQ(box.title, "Custom") << name.toStdString();
+        EXPECT_EQ(box.error.isEmpty(), c.result == 1) << name.toStdString();
+        EXPECT_EQ(d.log.join(u' ').toStdString(), c.log.join(u' ').toStdString()) << name.toStdString();
+        EXPECT_EQ(d.m_Working.m_Correction.m_StationId.isEmpty(), c.correctionReset) << name.toStdString();
+    }
+}
+
+TEST(DriverConnect, AConnectionThreadThatCannotStartEndsTheWaitAtOnce)
+{
+    struct NoThreads : RequestDriver {
+        using RequestDriver::RequestDriver;
+        bool LaunchConnectThread() override { return false; }
+    };
+    ServicesGuard guard;
+    WaitBox box;
+    CGPSConfig config;
+    NoThreads d(&config);
+    EXPECT_EQ(d.StartConnectThread(7, QString()), 0);
+    EXPECT_FALSE(box.error.isEmpty());
+    EXPECT_TRUE(d.log.isEmpty());
+}
+
+TEST(DriverConnect, BluetoothThatCannotConnectFailsWithItsText)
+{
+    ServicesGuard guard;
+    WaitBox box;
+    int saved = 0;
+    driverServices().saveSettings = [&] { ++saved; return 1; };
+    CGPSConfig config;
+    config.WorkingProfile.Mode = 4;
+    config.WorkingProfile.Port.Port = -1;
+    config.WorkingProfile.Port.Baud = 9600;
+    BareDriver d(&config);
+    EXPECT_EQ(d.StartConnectThread(1, QString()), 0);
+    EXPECT_FALSE(box.error.isEmpty());
+    EXPECT_EQ(saved, 1); // settings saved before the device is tried
+    EXPECT_EQ(d.m_BluetoothPort, 0);
+}
+
 // ------------------------------------------------------------ send and wait
 
 class SendFixture : public ::testing::Test
@@ -188,6 +340,16 @@ protected:
         ASSERT_EQ(d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
     }
 
+    // The reader posts its redraw after it gave the verdict that ended the
+    // command: wait a bounded time for it.
+    int movesReaching(int count) const
+    {
+        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+        while (moves.load() < count && G2DataSatelliteList::TickCount() - t0 < 5000)
+            std::this_thread::yield();
+        return moves.load();
+    }
+
     ServicesGuard guard;
     ScriptedReceiver rx;
     CGPSConfig config;
@@ -205,6 +367,7 @@ TEST_F(SendFixture, VerdictsAndTriesDecideTheResultCode)
         {"silent receiver", {}, 1, 2, 2, 2},
         {"tries 0: nothing written", {"OK"}, 2, 0, 2, 0},
         {"wait 0: written once per try, no answer awaited", {}, 0, 3, 2, 3},
+        {"foreign reply: no verdict", {"JUNK"}, 1, 1, 2, 1},
     };
     rx.start();
     TextDriver d(&config);
@@ -221,6 +384,18 @@ TEST_F(SendFixture, VerdictsAndTriesDecideTheResultCode)
     }
 }
 
+TEST_F(SendFixture, AVerdictLeftFromAnEarlierCommandDoesNotEndTheNext)
+{
+    rx.script("EARLY", {"OK"});
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    const int before = moves;
+    EXPECT_EQ(d.WritePort("EARLY\r\n", 7), 1);       // nobody waits for its reply
+    ASSERT_EQ(movesReaching(before + 1), before + 1); // the reply has been taken
+    EXPECT_EQ(d.SendCommand("LATE\r\n", 0, 1, 1, 0), 2);
+}
+
 TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)
 {
     rx.start();
@@ -231,6 +406,11 @@ TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)
     rx.script("SYNC", {"OK"});
     EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
     EXPECT_EQ(rx.received(), QList<QByteArray>{"SYNC"});
+    // The largest command that fits is sent whole.
+    const QByteArray fits = QByteArray(1998, 'B') + "\r\n";
+    rx.script(fits.trimmed(), {"OK"});
+    EXPECT_EQ(d.SendCommand(fits.constData(), int(fits.size()), 2, 1, 0), 0);
+    EXPECT_EQ(rx.timesReceived(fits.trimmed()), 1);
 }
 
 TEST_F(SendFixture, LongWaitProducesNoInactivityNoticeAndRestoresTheSwitch)
@@ -317,6 +497,86 @@ TEST_F(SendFixture, AutomaticBaudFindsTheReceiverAndRecordsTheRateInUse)
     }
 }
 
+TEST_F(SendFixture, FixedRateConnectRunsTheDriverStepsInOrderAndTracesIntoTheProgramFolder)
+{
+    struct SequenceDriver : TextDriver {
+        using TextDriver::TextDriver;
+        ~SequenceDriver() override { Shutdown(); }
+        int OpenSession() override
+        {
+            log << QStringLiteral("OpenSession");
+            return TextDriver::OpenSession();
+        }
+        int ConfigureReceiver() override { log << QStringLiteral("ConfigureReceiver"); return 1; }
+        int GetRawLogFileName(QString* name) override
+        {
+            log << QStringLiteral("GetRawLogFileName");
+            name->clear();
+            return 1;
+        }
+        int SetRoverCorrectionInput(int v) override
+        {
+            log << QStringLiteral("SetRoverCorrectionInput(%1)").arg(v);
+            return 1;
+        }
+        int StartPositionOutput() override { log << QStringLiteral("StartPositionOutput"); return 1; }
+        int SupportsCorrectionLink() override { return 1; }
+        void Pause(int ms) override { log << QStringLiteral("Pause(%1)").arg(ms); }
+        QStringList log;
+    };
+    qvtest::TempFolder dir;
+    QStringList texts;
+    driverServices().programFolder = [&] { return dir.path(); };
+    driverServices().instrumentType = [] { return 4; };
+    driverServices().skipModemSetting = [] { return 1; };
+    driverServices().setWaitText = [&](const QString& t) { texts << t; };
+    config.CurrentModel.RawLoggingKind = 1;
+    config.CurrentModel.KeepLink = 1;
+    rx.script("HELLO", {"OK"});
+    rx.start();
+    CGPSSerial::SetTraceSetting(1);
+    {
+        SequenceDriver d(&config);
+        EXPECT_EQ(d.StartConnectThread(1, QString()), 1);
+        // The tracing notice pauses in the wait box before the session opens.
+        EXPECT_EQ(d.log.join(u' ').toStdString(),
+                  "Pause(2000) OpenSession ConfigureReceiver GetRawLogFileName SetRoverCorrectionInput(-1) "
+                  "StartPositionOutput Pause(3000)");
+        EXPECT_EQ(d.IsRawLogging(), 0);
+        d.Port().Close();
+    }
+    CGPSSerial::SetTraceSetting(0);
+    EXPECT_TRUE(texts.contains(CLoadStr(27087).isEmpty() ? QStringLiteral("Tracing of the instrument link is on.")
+                                                          : CLoadStr(27087)))
+        << texts.join(u'|').toStdString();
+    EXPECT_EQ(config.WorkingProfile.Port.Baud, 9600); // a fixed rate is kept as it is
+    EXPECT_EQ(saves.load(), 0);
+    EXPECT_TRUE(dir.read(QStringLiteral("TraceGNSS.txt")).contains("HELLO"));
+    EXPECT_EQ(QFile::permissions(dir.file(QStringLiteral("TraceGNSS.txt"))) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
+}
+
+TEST_F(SendFixture, DestroyingADriverEndsTheCommandItsCyclicThreadWaitsFor)
+{
+    rx.start(); // SILENT is never answered
+    {
+        TextDriver d(&config);
+        open(d);
+        const char* commands[8] = {"SILENT\r\n", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        const int lengths[8] = {8, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_EQ(d.SetCycleCommands(commands, lengths), 1);
+        // A wait far beyond the test's time limit: only a woken wait lets the
+        // destructor's join return.
+        ASSERT_EQ(d.StartCycleCommands(1, 3600), 1);
+        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+        while (rx.timesReceived("SILENT") == 0 && G2DataSatelliteList::TickCount() - t0 < 10000)
+            std::this_thread::yield();
+        ASSERT_EQ(rx.timesReceived("SILENT"), 1);
+    }
+    EXPECT_EQ(rx.timesReceived("SILENT"), 1);
+}
+
 TEST_F(SendFixture, NoAnsweringRateEndsTheConnectWithAnError)
 {
     rx.listenAt(4800);
@@ -363,25 +623,49 @@ TEST_F(SendFixture, InactivityTakesTheReceiverOfflineAndTheNextFrameBringsItBack
     rx.script("BACK", {"OK"});
     EXPECT_EQ(d.SendCommand("BACK\r\n", 0, 2, 1, 0), 0);
     EXPECT_EQ(d.IsDataFlowing(), 1);
-    EXPECT_GE(moves - offline, 2); // back online, then the handled frame
+    EXPECT_GE(movesReaching(offline + 2) - offline, 2); // back online, then the handled frame
 }
+
+namespace {
+
+// Takes "RADIO", "^CARET" and "MODULE" only on the route of their parser.
+class RoutedDriver : public TextDriver
+{
+public:
+    using TextDriver::TextDriver;
+    // Its own parsers go with it: the reader must stop first.
+    ~RoutedDriver() override { Shutdown(); }
+    int ParseRadioReply(const char* frame, int length, int* verdict) override
+    {
+        return accept(QByteArray(frame, length) == "RADIO", verdict);
+    }
+    int ParseCaretReply(const char* frame, int length, int* verdict) override
+    {
+        return accept(QByteArray(frame, length) == "^CARET", verdict);
+    }
+    int ParseModuleTextReply(const char* frame, int length, int* verdict) override
+    {
+        return accept(QByteArray(frame, length) == "MODULE", verdict);
+    }
+
+private:
+    static int accept(bool ours, int* verdict)
+    {
+        if (!ours)
+            return 0;
+        *verdict = 0;
+        return 1;
+    }
+};
+
+} // namespace
 
 TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
 {
-    struct RadioDriver : TextDriver {
-        using TextDriver::TextDriver;
-        int ParseRadioReply(const char* frame, int length, int* verdict) override
-        {
-            if (QByteArray(frame, length) != "RADIO")
-                return 0;
-            *verdict = 0;
-            return 1;
-        }
-    };
     rx.script("R", {"RADIO"});
     rx.script("D", {"OK"});
     rx.start();
-    RadioDriver d(&config);
+    RoutedDriver d(&config);
     open(d);
     d.m_ReaderRoute = 1;
     const int before = moves;
@@ -390,7 +674,24 @@ TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
     EXPECT_EQ(moves.load(), before);
     d.m_ReaderRoute = 0;
     EXPECT_EQ(d.SendCommand("D\r\n", 0, 2, 1, 0), 0);
-    EXPECT_EQ(moves - before, 1);
+    EXPECT_EQ(movesReaching(before + 1) - before, 1);
+}
+
+TEST_F(SendFixture, ModuleRoutesReachOnlyTheirOwnParsers)
+{
+    rx.script("C", {"^CARET"});
+    rx.script("M", {"MODULE"});
+    rx.start();
+    RoutedDriver d(&config);
+    open(d);
+    const int before = moves;
+    struct Case { int route; const char* command; int code; };
+    const Case cases[] = {{2, "C\r\n", 0}, {2, "M\r\n", 2}, {3, "M\r\n", 0}, {3, "C\r\n", 2}};
+    for (const Case& c : cases) {
+        d.m_ReaderRoute = c.route;
+        EXPECT_EQ(d.SendCommand(c.command, 0, 1, 1, 0), c.code) << c.route << " " << c.command;
+    }
+    EXPECT_EQ(moves.load(), before); // module replies do not redraw the tool bar
 }
 
 TEST_F(SendFixture, CyclicCommandsRepeatUntilStopped)
@@ -418,46 +719,110 @@ TEST_F(SendFixture, CyclicCommandsRepeatUntilStopped)
 
 // ---------------------------------------------------------------- publishing
 
-TEST(DriverPublishing, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsTheLast)
+// Publishing through a real conversion service whose job system is UTM zone
+// 32 north (6 to 12 degrees east).
+class DriverGrid : public postest::PositionTest
 {
+protected:
+    void SetUp() override
+    {
+        postest::PositionTest::SetUp();
+        setJob(QStringLiteral("UTM84-32N"));
+        driverServices().positionService = [this] { return pos.get(); };
+    }
+    static void utm(double lat, double lon, double* north, double* east)
+    {
+        int zone;
+        bool northp;
+        double gamma, k;
+        GeographicLib::UTMUPS::Forward(lat, lon, zone, northp, *east, *north, gamma, k, 32);
+    }
+    static void waitTicks(std::uint32_t ms)
+    {
+        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+        while (G2DataSatelliteList::TickCount() - t0 < ms)
+            std::this_thread::yield();
+    }
+
     ServicesGuard guard;
-    double north = 1000;
-    driverServices().wgsToGrid = [&](double, double, double, double* n, double* e, double* z) {
-        *n = north;
-        *e = 500;
-        *z = 10;
-        return 1;
-    };
+};
+
+TEST_F(DriverGrid, PublishedPositionsCarryTheJobGridInTheJobUnit)
+{
+    constexpr double kFoot = 0.3048;
+    driverServices().metresToJob = [](double v) { return v / kFoot; };
+    driverServices().jobToMetres = [](double v) { return v * kFoot; };
     CGPSConfig config;
     BareDriver d(&config);
-    d.m_Working.m_Position.m_SolutionType = G2SolRtkFixed;
+    G2DataPosition& p = d.m_Working.m_Position;
+    p.m_SolutionType = G2SolRtkFixed;
+    p.m_Geod = {};
+    p.m_Geod.m_Lat = 47.3;
+    p.m_Geod.m_Lon = 9.5;
+    p.m_Geod.m_Height = 512.0;
+    p.m_Geod.m_SdLat = 0.01;
+    p.m_Geod.m_SdLon = 0.02;
+    p.m_Geod.m_SdHeight = 0.03;
     d.PublishPosition(1, 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    const G2DataPosCart& grid = out.m_Position.m_Cart;
+    double n, e, z;
+    utm(47.3, 9.5, &n, &e);
+    EXPECT_EQ(grid.m_ConvertResult, 1);
+    EXPECT_NEAR(grid.m_North * kFoot, n, 0.001);
+    EXPECT_NEAR(grid.m_East * kFoot, e, 0.001);
+    ASSERT_EQ(pos->WgsToGrid(47.3, 9.5, 512.0, &n, &e, &z), 1);
+    EXPECT_NEAR(grid.m_Elev * kFoot, z, 1e-6);
+    // Deviations stay in metres, northing with latitude.
+    EXPECT_EQ(grid.m_SdNorth, 0.01);
+    EXPECT_EQ(grid.m_SdEast, 0.02);
+    EXPECT_EQ(grid.m_SdElev, 0.03);
+}
+
+TEST_F(DriverGrid, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsTheLast)
+{
+    // Job in feet: the derived speed must still be in metres per second.
+    driverServices().metresToJob = [](double v) { return v / 0.3048; };
+    driverServices().jobToMetres = [](double v) { return v * 0.3048; };
+    CGPSConfig config;
+    BareDriver d(&config);
+    G2DataPosition& p = d.m_Working.m_Position;
+    p.m_SolutionType = G2SolRtkFixed;
+    // Due north along the zone's central meridian: grid course 0.
+    p.m_Geod.m_Lat = 47.0;
+    p.m_Geod.m_Lon = 9.0;
+    const std::uint32_t before1 = G2DataSatelliteList::TickCount();
+    d.PublishPosition(1, 0);
+    const std::uint32_t after1 = G2DataSatelliteList::TickCount();
     G2Data out;
     ASSERT_EQ(d.GetData(out), 1);
     EXPECT_EQ(out.m_Position.m_Speed, 0);
     EXPECT_EQ(out.m_Position.m_Course, 0);
-    EXPECT_EQ(out.m_Position.m_Cart.m_North, 1000);
-    // Wait for the tick to move on, without sleeping blindly.
-    const std::uint32_t t0 = G2DataSatelliteList::TickCount();
-    while (G2DataSatelliteList::TickCount() - t0 < 50)
-        std::this_thread::yield();
-    north = 1001;
+    waitTicks(50);
+    p.m_Geod.m_Lat = 47.00001;
+    const std::uint32_t before2 = G2DataSatelliteList::TickCount();
     d.PublishPosition(1, 0);
+    const std::uint32_t after2 = G2DataSatelliteList::TickCount();
     ASSERT_EQ(d.GetData(out), 1);
-    EXPECT_GT(out.m_Position.m_Speed, 0);
-    EXPECT_LE(out.m_Position.m_Speed, 1.0 / 0.05);
-    EXPECT_NEAR(out.m_Position.m_Course, 0.0, 1e-9);
+    double n1, e1, n2, e2;
+    utm(47.0, 9.0, &n1, &e1);
+    utm(47.00001, 9.0, &n2, &e2);
+    const double metres = std::hypot(n2 - n1, e2 - e1);
+    EXPECT_GE(out.m_Position.m_Speed, metres / ((after2 - before1) * 0.001) - 1e-9);
+    EXPECT_LE(out.m_Position.m_Speed, metres / ((before2 - after1) * 0.001) + 1e-9);
+    EXPECT_NEAR(std::remainder(out.m_Position.m_Course, 360.0), 0.0, 1e-6);
     // A publication in the same millisecond as the one before keeps that
     // speed and course instead of dividing by zero.
     bool sameMillisecond = false;
     for (int i = 0; i < 1000 && !sameMillisecond; ++i) {
-        north += 1;
+        p.m_Geod.m_Lat += 0.00001;
         const std::uint32_t first = G2DataSatelliteList::TickCount();
         d.PublishPosition(1, 0);
         ASSERT_EQ(d.GetData(out), 1);
         const double kept = out.m_Position.m_Speed;
         const double keptCourse = out.m_Position.m_Course;
-        north += 5;
+        p.m_Geod.m_Lat += 0.00005;
         d.PublishPosition(1, 0);
         if (G2DataSatelliteList::TickCount() != first)
             continue;
@@ -469,25 +834,81 @@ TEST(DriverPublishing, SpeedAndCourseFollowTheGridPointsAndSameMillisecondKeepsT
     EXPECT_TRUE(sameMillisecond);
 }
 
-TEST(DriverPublishing, OutsideTheRangeStoresNoGridPosition)
+TEST_F(DriverGrid, NoGridPositionOutsideTheRangeOrWithoutAService)
 {
-    ServicesGuard guard;
-    driverServices().wgsToGrid = [](double, double, double, double* n, double* e, double* z) {
-        *n = 7;
-        *e = 8;
-        *z = 9;
-        return 2;
-    };
     CGPSConfig config;
     BareDriver d(&config);
-    d.m_Working.m_Position.m_Geod.m_Lat = 80;
+    G2DataPosition& p = d.m_Working.m_Position;
+    p.m_SolutionType = G2SolRtkFixed;
+    p.m_Geod.m_Lat = 47.0;
+    p.m_Geod.m_Lon = 9.0;
+    d.PublishPosition(1, 0); // a grid point to derive speed from
+    waitTicks(5);
+    struct Case { const char* name; double lon; bool service; int code; };
+    const Case cases[] = {
+        {"east of the zone", 15.5, true, 2},
+        {"no conversion service", 9.0, false, 4},
+    };
+    for (const Case& c : cases) {
+        p.m_Geod.m_Lon = c.lon;
+        if (!c.service)
+            driverServices().positionService = nullptr;
+        d.PublishPosition(1, 0);
+        G2Data out;
+        ASSERT_EQ(d.GetData(out), 1);
+        const G2DataPosCart& grid = out.m_Position.m_Cart;
+        EXPECT_EQ(grid.m_ConvertResult, c.code) << c.name;
+        EXPECT_EQ(grid.m_North, NOVALUE) << c.name;
+        EXPECT_EQ(grid.m_East, NOVALUE) << c.name;
+        EXPECT_EQ(grid.m_Elev, NOVALUE) << c.name;
+        EXPECT_EQ(out.m_Position.m_Speed, -99) << c.name; // no grid point, no derived speed
+        EXPECT_EQ(out.m_Position.m_Course, -99) << c.name;
+        EXPECT_EQ(out.m_Position.m_Geod.m_Lon, c.lon) << c.name;
+    }
+    // Back in range: speed starts afresh instead of spanning the gap.
+    driverServices().positionService = [this] { return pos.get(); };
+    p.m_Geod.m_Lon = 9.1;
     d.PublishPosition(1, 0);
     G2Data out;
     ASSERT_EQ(d.GetData(out), 1);
-    EXPECT_EQ(out.m_Position.m_Cart.m_ConvertResult, 2);
-    EXPECT_EQ(out.m_Position.m_Cart.m_North, 0);
-    EXPECT_EQ(out.m_Position.m_Cart.m_East, 0);
-    EXPECT_EQ(out.m_Position.m_Speed, -99); // no grid point, no derived speed
+    EXPECT_EQ(out.m_Position.m_Cart.m_ConvertResult, 1);
+    EXPECT_EQ(out.m_Position.m_Speed, 0);
+}
+
+TEST_F(DriverGrid, ABusyDataLockDropsThePublicationAndGetDataGivesZero)
+{
+    // The first conversion parks the publisher inside the data lock until
+    // the other thread has tried.
+    CEvent inside(false, true), tried(false, true);
+    std::atomic<int> calls{0};
+    driverServices().positionService = [&] {
+        if (calls++ == 0) {
+            inside.Set();
+            tried.Wait(30000);
+        }
+        return pos.get();
+    };
+    std::atomic<int> notified{0};
+    driverServices().onPositionPublished = [&](const G2Data&, int, int) { ++notified; };
+    CGPSConfig config;
+    BareDriver d(&config);
+    d.m_Working.m_Position.m_SolutionType = G2SolRtkFixed;
+    d.m_Working.m_Position.m_Geod.m_Lat = 47.0;
+    d.m_Working.m_Position.m_Geod.m_Lon = 9.0;
+    std::thread publisher([&] { d.PublishPosition(1, 0); });
+    ASSERT_EQ(inside.Wait(30000), WAIT_OBJECT_0);
+    G2Data out;
+    out.m_Position.m_Geod.m_Lat = 12.5;
+    EXPECT_EQ(d.GetData(out), 0);
+    EXPECT_EQ(out.m_Position.m_Geod.m_Lat, 12.5); // untouched
+    d.m_Working.m_Position.m_Geod.m_Lat = 10.0;
+    d.PublishPosition(0, 1); // dropped, and not told either
+    tried.Set();
+    publisher.join();
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_EQ(out.m_Position.m_Geod.m_Lat, 47.0);
+    EXPECT_EQ(out.m_Position.m_Cart.m_ConvertResult, 1);
+    EXPECT_EQ(notified.load(), 1);
 }
 
 TEST(DriverPublishing, ModeZeroKeepsTheSolutionAndTakesTheRest)
@@ -642,6 +1063,22 @@ TEST(DriverSatellites, MalformedSentencesChangeNothing)
     }
 }
 
+TEST(DriverSatellites, ShortGsaTakesWhatItHas)
+{
+    CGPSConfig config;
+    BareDriver d(&config);
+    int verdict = 2;
+    ASSERT_EQ(d.ParseGsaGsv("$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1*39", 0, &verdict), 1);
+    verdict = 2;
+    EXPECT_EQ(d.ParseGsaGsv("$GPGSA,A,3,07", 0, &verdict), 1);
+    EXPECT_EQ(verdict, 0);
+    G2Data out;
+    ASSERT_EQ(d.GetData(out), 1);
+    EXPECT_EQ(out.m_Satellites.m_SatsUsed, 1);
+    EXPECT_EQ(out.m_Satellites.m_Pdop, 2.5); // absent values keep the last ones
+    EXPECT_EQ(out.m_Satellites.m_Vdop, 2.1);
+}
+
 TEST(DriverSatellites, AccumulatorsKeepTheirBounds)
 {
     DataGSA gsa;
@@ -684,14 +1121,19 @@ TEST(DriverHelpers, SatelliteSystemsAndProfileDevice)
     EXPECT_STREQ(config.WorkingProfile.NTRIP.CasterMountpoint, "MOUNT1");
     EXPECT_EQ(saved, 1);
 
-    struct Sink : G2RtcmInput {
-        QByteArray got;
-        void InputData(const char* b, int n) override { got.append(b, n); }
-    } sink;
-    EXPECT_EQ(d.ForwardRtcmTransformation("\xD3\x00", 2), 1);
-    d.SetRtcmInput(&sink);
-    EXPECT_EQ(d.ForwardRtcmTransformation("\xD3\x00", 2), 1);
-    EXPECT_EQ(sink.got, QByteArray("\xD3\x00", 2));
+    // Received correction bytes feed the driver's own transformation
+    // messages, split anywhere.
+    const std::vector<unsigned char> message = rtcmtest::frame(rtcmtest::datumBody(1021, rtcmtest::besselShift()));
+    const char* bytes = reinterpret_cast<const char*>(message.data());
+    const int half = int(message.size() / 2);
+    EXPECT_EQ(d.ForwardRtcmTransformation(nullptr, 0), 1);
+    EXPECT_EQ(d.ForwardRtcmTransformation(bytes, half), 1);
+    EXPECT_EQ(d.RtcmMessages().Received(), 0);
+    EXPECT_EQ(d.ForwardRtcmTransformation(bytes + half, int(message.size()) - half), 1);
+    EXPECT_NE(d.RtcmMessages().Received(), 0);
+    double lat = 47.0, lon = 9.0, h = 500.0;
+    EXPECT_EQ(d.RtcmMessages().ApplyDatumShift(lat, lon, h), 1);
+    EXPECT_NE(lat, 47.0);
 }
 
 // ----------------------------------------------------------------- forwarder
@@ -764,6 +1206,73 @@ TEST(SerialForwarder, RealCorrectionStreamReachesTheReceiverUnchanged)
     const QByteArray sent = decode(QStringLiteral("sent"), stream);
     EXPECT_GT(sent.count('>'), 10); // epochs were decoded
     EXPECT_EQ(decode(QStringLiteral("forwarded"), got), sent);
+}
+
+TEST(SerialForwarder, ModesChooseTheDriverOperationAndFailedStartsLeaveNoThread)
+{
+    struct FramingDriver : BareDriver {
+        using BareDriver::BareDriver;
+        ~FramingDriver() override { Shutdown(); }
+        int SendCorrectionData(const char* b, int n) override { return take("framed", b, n); }
+        int SendNativeCorrectionData(const char* b, int n) override { return take("native", b, n); }
+        int take(const char* how, const char* b, int n)
+        {
+            std::lock_guard<std::mutex> g(lock);
+            route = how;
+            got.append(b, n);
+            return 1;
+        }
+        QByteArray taken()
+        {
+            std::lock_guard<std::mutex> g(lock);
+            return got;
+        }
+        std::mutex lock;
+        QByteArray route;
+        QByteArray got;
+    };
+    CGPSSerial::SetSettleMilliseconds(0);
+    int inM, inS, outM, outS;
+    char inName[256], outName[256];
+    ASSERT_EQ(openpty(&inM, &inS, inName, nullptr, nullptr), 0);
+    ASSERT_EQ(openpty(&outM, &outS, outName, nullptr, nullptr), 0);
+    IoSerialPort::SetDevicePath(kForwardPort, QString::fromLocal8Bit(inName));
+    IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(outName));
+    const QByteArray block("\xD3\x00\x13" "correction", 13);
+    struct Case { int mode; const char* route; };
+    for (const Case& c : {Case{4, "framed"}, Case{8, "native"}}) {
+        CGPSConfig config;
+        FramingDriver d(&config);
+        d.Port().InactivityCheck = 0;
+        ASSERT_EQ(d.Port().Open(kPort, 115200, 8, 1, 0, 0, 1, 0, nullptr), 1);
+        ASSERT_EQ(d.SerialForwarder().Start(kForwardPort, 38400, 8, 1, 0, {}, {}, {}, c.mode), 1);
+        ASSERT_EQ(::write(inM, block.constData(), size_t(block.size())), block.size());
+        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+        while (d.taken().size() < block.size() && G2DataSatelliteList::TickCount() - t0 < 5000)
+            std::this_thread::yield();
+        EXPECT_EQ(d.taken(), block) << c.mode;
+        EXPECT_EQ(d.route, QByteArray(c.route)) << c.mode;
+        d.SerialForwarder().Stop();
+        pollfd p{outM, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 0), 0) << c.mode << ": nothing written raw to the receiver";
+    }
+    {
+        CGPSConfig config;
+        BareDriver d(&config);
+        G2Serial& f = d.SerialForwarder();
+        // A Bluetooth device that cannot be reached, a port that does not exist.
+        EXPECT_EQ(f.Start(-1, 9600, 8, 1, 0, QStringLiteral("not an address"), {}, {}, 1), 0);
+        EXPECT_EQ(f.IsForwarding(), 0);
+        EXPECT_EQ(f.Start(999, 9600, 8, 1, 0, {}, {}, {}, 1), 0);
+        EXPECT_EQ(f.IsForwarding(), 0);
+        f.Stop();
+        f.Stop();
+        EXPECT_EQ(f.IsForwarding(), 0);
+    }
+    IoSerialPort::SetDevicePath(kPort, QString());
+    IoSerialPort::SetDevicePath(kForwardPort, QString());
+    for (int fd : {inM, inS, outM, outS})
+        ::close(fd);
 }
 
 // ------------------------------------------------- satellites against gpsd

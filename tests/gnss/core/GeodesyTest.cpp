@@ -128,7 +128,7 @@ TEST(Geodesy, BusyLockGivesCodeFour)
     CGPSPosition pos;
     std::atomic<bool> held{false}, release{false};
     std::thread other([&] {
-        std::lock_guard<std::recursive_timed_mutex> lock(pos.ConvertMutex());
+        std::lock_guard<RecursiveTimedMutex> lock(pos.ConvertMutex());
         held = true;
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -141,6 +141,6 @@ TEST(Geodesy, BusyLockGivesCodeFour)
     release = true;
     other.join();
     // The owner may take the lock again (the Helmert step converts inside a conversion).
-    std::lock_guard<std::recursive_timed_mutex> lock(pos.ConvertMutex());
+    std::lock_guard<RecursiveTimedMutex> lock(pos.ConvertMutex());
     EXPECT_EQ(pos.LlhToXyz(10, 10, 0, &x, &y, &z), 1);
 }

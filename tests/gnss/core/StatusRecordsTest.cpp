@@ -33,7 +33,7 @@ TEST(FileList, SpaceIsNotTouchedWhileAnotherThreadHoldsTheSharedLock)
     G2DataFileList l;
     std::atomic<bool> held{false}, release{false};
     std::thread other([&] {
-        std::lock_guard<std::recursive_timed_mutex> lock(G2MutexForData());
+        std::lock_guard<RecursiveTimedMutex> lock(G2MutexForData());
         held = true;
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -100,7 +100,7 @@ TEST(TiltCompass, MinimumAndMaximumOfSamples)
     // The lock is free again right after a refused read.
     std::atomic<bool> got{false};
     std::thread other([&] {
-        std::unique_lock<std::recursive_timed_mutex> lock(G2MutexForData(), std::chrono::milliseconds(50));
+        std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData(), std::chrono::milliseconds(50));
         got = lock.owns_lock();
     });
     other.join();

@@ -138,3 +138,64 @@ TEST(Mutex, SameThreadMayLockAgainAndSingleLockReleases)
     t.join();
     EXPECT_TRUE(otherGot);
 }
+
+TEST(Event, WaitersOnSeveralEventsAreEachWokenByTheirOwnSet)
+{
+    // Two threads wait on a shared auto-reset event and a manual stop event:
+    // one Set of the shared event releases exactly one of them, the stop
+    // releases the other.
+    CEvent shared(false, false), stop(false, true);
+    std::atomic<int> gotShared{0}, gotStop{0}, other{0};
+    auto waiter = [&] {
+        switch (WaitForMultipleEvents({&shared, &stop}, false, 10000)) {
+        case WAIT_OBJECT_0: ++gotShared; break;
+        case WAIT_OBJECT_0 + 1: ++gotStop; break;
+        default: ++other; break;
+        }
+    };
+    std::thread a(waiter), b(waiter);
+    shared.Set();
+    while (gotShared.load() + other.load() == 0)
+        std::this_thread::yield();
+    stop.Set();
+    a.join();
+    b.join();
+    EXPECT_EQ(gotShared.load(), 1);
+    EXPECT_EQ(gotStop.load(), 1);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_FALSE(shared.IsSet());
+    // A wait for all returns once the last of them is set from elsewhere.
+    CEvent x(false, false), y(false, false);
+    std::thread setter([&] {
+        x.Set();
+        y.Set();
+    });
+    EXPECT_EQ(WaitForMultipleEvents({&x, &y, &x}, true, 10000), WAIT_OBJECT_0);
+    setter.join();
+    EXPECT_FALSE(x.IsSet());
+    EXPECT_FALSE(y.IsSet());
+}
+
+TEST(Mutex, RecursiveTimedMutexServesStandardLocksAndOnlyItsOwnerUnlocks)
+{
+    RecursiveTimedMutex m;
+    CEvent held(false, true), release(false, true);
+    std::thread owner([&] {
+        std::lock_guard<RecursiveTimedMutex> outer(m);
+        std::lock_guard<RecursiveTimedMutex> inner(m);
+        held.Set();
+        release.Wait(10000);
+    });
+    ASSERT_EQ(held.Wait(10000), WAIT_OBJECT_0);
+    {
+        std::unique_lock<RecursiveTimedMutex> timed(m, std::chrono::milliseconds(20));
+        EXPECT_FALSE(timed.owns_lock());
+    }
+    m.unlock(); // not ours: ignored
+    EXPECT_FALSE(m.try_lock());
+    EXPECT_FALSE(m.try_lock_until(std::chrono::system_clock::now()));
+    release.Set();
+    std::unique_lock<RecursiveTimedMutex> later(m, std::chrono::seconds(10));
+    EXPECT_TRUE(later.owns_lock());
+    owner.join();
+}
