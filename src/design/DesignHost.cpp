@@ -137,6 +137,11 @@ QString designText(int id)
     case 27591: return QStringLiteral("Loading %1 points");
     case 27592: return QStringLiteral("Opening the job");
     case 27917: return QStringLiteral("Saving the design file");
+    case 28117: return QStringLiteral("Building the surface");
+    case 28118: return QStringLiteral("Adding points...");
+    case 28221: return QStringLiteral("Adding breaklines...");
+    case 15565: return QStringLiteral("Triangulating...");
+    case 15568: return QStringLiteral("Adding edge %1 of %2");
     default: return QString::number(id);
     }
 }

@@ -1,4 +1,6 @@
 #include "design/surface/SurfaceQV.h"
+#include "tools/controls/ProgressWnd.h"
+#include "tools/FeatureControl.h"
 
 #include "design/DesignHost.h"
 #include "design/CgPointsQV.h"
@@ -243,11 +245,13 @@ int SurfaceQV::UpdateTin(int force, QWidget* window)
 int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
 {
     Q_UNUSED(window);
-    // pending: the tools progress window (CProgressWnd) is not built, so the
-    // build shows no progress and cannot be cancelled.
     const Definition* definition = getDefinition();
     if (!definition)
         return 0;
+    CProgressWnd progress(nullptr, designText(28117));
+    progress.SetText(designText(28118));
+    progress.SetRange(0, 102, 1);
+    progress.StepIt();
     const QByteArray name = getNameChar();
     twClearSurface(name.constData());
     twAddListStart(name.constData());
@@ -257,7 +261,16 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
         return 0;
     }
     CSurfaceXmlLogic logic;
+    const int every = qMax(1, int(pnts->getP().size() / 100));
+    int read = 0;
     for (auto it = pnts->getP().cbegin(); it != pnts->getP().cend(); ++it) {
+        if (++read % every == 0) {
+            progress.StepIt();
+            if (progress.PeekAndPump()) {
+                twAddListEnd();
+                return 0;
+            }
+        }
         const LXP* p = it.value();
         if (!p)
             continue;
@@ -272,7 +285,14 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
     if (preserve != 1)
         return 1;
 
+    progress.Clear();
+    progress.SetText(designText(15565));
+    progress.SetRange(0, 4, 1);
+    progress.PeekAndPump();
     twCallTri();
+    // A cancel from here on keeps the surface the engine has triangulated.
+    if (progress.PeekAndPump())
+        return 1;
     const int count = logic.GetPointCount();
     const size_t size = static_cast<size_t>(count);
     std::vector<double> xs(size), ys(size), zs(size);
@@ -284,10 +304,14 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
     if (!twGetPointsCurrentSurface(count, &n, xs.data(), ys.data(), zs.data(), &neighbours, &ends)
         || !logic.MatchEnginePoints(n, xs.data(), ys.data(), zs.data()))
         return 1;
-    if (!logic.CollectEngineEdges(n, neighbours, ends))
+    progress.StepIt();
+    if (progress.PeekAndPump() || !logic.CollectEngineEdges(n, neighbours, ends))
+        return 1;
+    progress.StepIt();
+    if (progress.PeekAndPump())
         return 1;
     const int missing = logic.FindMissingEdges(definition);
-    if (missing == 0)
+    if (missing == 0 || progress.PeekAndPump())
         return 1;
     // An unattended run adds the edges without asking.
     const SurfaceServices& sv = surfaceServices();
@@ -297,11 +321,21 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
         && !(sv.confirmManyEdges ? sv.confirmManyEdges(missing) : AskManyEdges(missing)))
         return 1;
     twAddBrkListStart_multiple(name.constData(), 1000);
+    const QString edgeText = designText(15568);
+    progress.SetText(edgeText.arg(1).arg(missing));
+    progress.SetRange(0, missing, 100);
     for (int j = 0; j < missing; ++j) {
+        if (progress.PeekAndPump())
+            break;
         const CLinePtr* edge = logic.GetMissingEdge(j);
         twAddBrkListPnt_multiple(1, edge->first->easting, edge->first->northing, edge->first->elevation, 1000);
         twAddBrkListPnt_multiple(0, edge->second->easting, edge->second->northing, edge->second->elevation, 1000);
+        if (j % 100 == 0) {
+            progress.SetText(edgeText.arg(j).arg(missing));
+            progress.StepIt();
+        }
     }
+    progress.SetText(edgeText.arg(missing).arg(missing));
     twAddBrkListEnd_multiple();
     return 1;
 }
@@ -312,23 +346,59 @@ int SurfaceQV::BuildFromJobPoints(QWidget* window)
     const QByteArray name = getNameChar();
     twClearSurface(name.constData());
     twAddListStart(name.constData());
-    if (CgPointsQV* group = designHost().jobPointGroup()) {
+    CgPointsQV* group = designHost().jobPointGroup();
+    const int n = group ? int(group->GetNameMap().map().size()) : 0;
+    CProgressWnd progress(nullptr, designText(28117));
+    if (n > 0) {
+        progress.SetText(designText(28118));
+        progress.SetRange(0, (n + 99) / 100, 1);
+    }
+    if (group) {
+        int seen = 0;
         for (Object* o : group->GetNameMap().map()) {
+            if (++seen % 100 == 0) {
+                progress.StepIt();
+                if (progress.PeekAndPump()) {
+                    twAddListEnd();
+                    return 0;
+                }
+            }
             const auto* p = dynamic_cast<const CgPoint*>(o);
             if (!p || !p->hasPosition() || !p->hasValue_Elevation() || p->getElevation() == NOVALUE)
                 continue;
-            // pending: the point's DTM attribute and its feature's
-            // exclude-from-surface flag (linework feature definitions) are not
-            // built; every 3D point is used.
+            // pending: the feature attribute database that holds a point's
+            // DTM attribute is not built; every point counts as having none,
+            // so its feature's exclude-from-surface flag decides.
+            if (const FeatureControl* f = p->getFeature(); f && f->GetExcludeFromSurface() == 1)
+                continue;
             twAddListPnt(p->getEasting(), p->getNorthing(), p->getElevation());
         }
     }
     twAddListEnd();
+    if (n > 0) {
+        progress.StepIt();
+        if (progress.PeekAndPump())
+            return 0;
+    }
     if (CFiguresBase* figures = designHost().jobFigures(); figures && figures->GetFirstFigure()) {
+        int f = 0;
+        for (const FigInfo* fig = figures->GetFirstFigure(); fig; fig = fig->next)
+            ++f;
         twAddBrkListStart_multiple(name.constData(), 1000);
-        for (const FigInfo* f = figures->GetFirstFigure(); f; f = f->next) {
-            if (!f->feature || f->feature->GetExcludeFromSurface() == 0) {
-                AddFigureBreaklines(f);
+        progress.SetText(designText(28221));
+        progress.SetRange(0, (f + 9) / 10, 1);
+        progress.SetPos(0);
+        int counted = 0;
+        for (const FigInfo* fig = figures->GetFirstFigure(); fig; fig = fig->next) {
+            if (fig->feature && fig->feature->GetExcludeFromSurface() != 0)
+                continue;
+            AddFigureBreaklines(fig);
+            if (++counted % 10 == 0) {
+                progress.StepIt();
+                if (progress.PeekAndPump()) {
+                    twAddBrkListEnd_multiple();
+                    return 0;
+                }
             }
         }
         twAddBrkListEnd_multiple();

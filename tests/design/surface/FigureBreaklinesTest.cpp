@@ -3,9 +3,15 @@
 // excluded features left out.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
 #include <cmath>
 #include <vector>
 
+#include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
 #include "platform/surface/TwSurface.h"
@@ -125,5 +131,86 @@ TEST_F(FigureBreaklines, JobPointsBuildTakesIncludedFigures)
     for (const Vertex& v : got)
         xs.push_back(v.x);
     EXPECT_EQ(xs, (std::vector<double>{7, 9, 0, 5})) << "newest first, the excluded one left out";
+    twClearManager();
+}
+
+namespace {
+
+// The job's point group without a database, for the surface built from it.
+class JobPointsHost : public Host
+{
+public:
+    CgPointsQV* group = nullptr;
+    CgPointsQV* jobPointGroup() const override { return group; }
+};
+
+void addPoint(CgPointsQV& g, const QString& name, double e, double n, double z, FeatureControl* feature)
+{
+    auto* p = new CgPoint(&g);
+    p->setName(name);
+    p->setPnt(Pnt(name, e, n, z));
+    p->setFeature(feature);
+    g.GetNameMap().map().insert(name, p);
+}
+
+int surfacePointCount(const char* name)
+{
+    int n = 0, len = 0;
+    const TwPoint* points = nullptr;
+    const int* faces = nullptr;
+    if (!twTinNew(name) || !twGetPoints(&n, &points, &len, &faces))
+        return -1;
+    return n;
+}
+
+} // namespace
+
+TEST_F(FigureBreaklines, JobPointsOfExcludedFeaturesStayOutOfTheSurface)
+{
+    twLoadTw("");
+    CgPointsQV group;
+    FeatureControl excluded;
+    excluded.SetExcludeFromSurface(1);
+    addPoint(group, "1", 0, 0, 10, nullptr);
+    addPoint(group, "2", 10, 0, 10, nullptr);
+    addPoint(group, "3", 10, 10, 10, nullptr);
+    addPoint(group, "4", 0, 10, 10, nullptr);
+    addPoint(group, "SPIKE", 5, 5, 500, &excluded);
+    JobPointsHost points;
+    points.group = &group;
+    setDesignHost(&points);
+    SurfaceQV s;
+    s.setName("Point Database");
+    s.setSurfaceKind(SurfaceQV::KindJobPoints);
+    ASSERT_EQ(s.BuildFromJobPoints(nullptr), 1);
+    EXPECT_EQ(surfacePointCount("Point Database"), 4) << "the excluded feature's point is left out";
+    twClearManager();
+}
+
+TEST_F(FigureBreaklines, CancellingTheJobPointsBuildStopsIt)
+{
+    twLoadTw("");
+    CgPointsQV group;
+    for (int i = 0; i < 250; ++i)
+        addPoint(group, QString::number(i), i % 16, i / 16, 1.0 + i % 3, nullptr);
+    JobPointsHost points;
+    points.group = &group;
+    setDesignHost(&points);
+    SurfaceQV s;
+    s.setName("Point Database");
+    s.setSurfaceKind(SurfaceQV::KindJobPoints);
+    // The user presses Escape in the progress window as soon as it pumps.
+    bool pressed = false;
+    QTimer::singleShot(0, [&pressed] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowTitle() == designText(28117) && w->isVisible()) {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &esc);
+                pressed = true;
+            }
+        }
+    });
+    EXPECT_EQ(s.BuildFromJobPoints(nullptr), 0);
+    EXPECT_TRUE(pressed);
     twClearManager();
 }
