@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/AppDialogHost.h"
+#include "app/AppMenuHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
@@ -14,6 +15,7 @@
 #include "job/TDSRaw.h"
 #include "totalstation/T2.h"
 #include "job/points/PointStoreHost.h"
+#include "menus/Menu1Dlg.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
@@ -76,6 +78,7 @@ void InstallProgramHosts(CQuorvexApp* app)
 {
     g_dialogHost = std::make_unique<CAppDialogHost>(app);
     SetDialogHost(g_dialogHost.get());
+    InstallMenuHost(app);
     g_designHost = std::make_unique<CAppDesignHost>(app);
     setDesignHost(g_designHost.get());
     g_pointHost = std::make_unique<CAppPointStoreHost>(app);
@@ -156,6 +159,17 @@ void InstallProgramHosts(CQuorvexApp* app)
     NDCViewServices& view = viewServices();
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
+    view.chooseFromMenu = [](const QString& title, const QStringList& items) {
+        CMenu1Dlg dlg;
+        dlg.SetTitle(title);
+        for (int i = 0; i < items.size(); ++i)
+            dlg.AddItem(items[i], i, 0, 0, 1);
+        return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
+    };
+    view.showMessage = [app](const QString& text) {
+        CPrompt prompt(app->GetProductTitle(), nullptr, 4);
+        prompt.ShowMessage(text);
+    };
 }
 
 void RemoveProgramHosts()
@@ -166,6 +180,7 @@ void RemoveProgramHosts()
     viewServices() = NDCViewServices();
     driverServices() = G2DriverServices();
     SetDialogHost(nullptr);
+    RemoveMenuHost();
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);
     g_dialogHost.reset();

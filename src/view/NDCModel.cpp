@@ -1,6 +1,7 @@
 // Scene model: work-area layout, style library, marker images, metafile.
 
 #include "view/NDCModel.h"
+#include "view/NDCView.h"
 
 #include "view/DoublePrecision.h"
 #include "view/NDCColours.h"
@@ -530,12 +531,20 @@ void NDCModel::SetSegmentSelectability(hk::Key segmentKey, int markers, int line
 
 void NDCModel::ExportMetafile()
 {
-    // pending: the button-menu dialog (CMenu1Dlg, "Export Hoops Metafile":
-    // "Root Segment", "Model Segment", "View Segment") and the file chooser
-    // (CFileBrowse, "Hoops Metafile", "Hoops Metafile (*.hmf)|*.hmf||", which
-    // also reports the written file with text 28544) are not built; without
-    // them no segment and path are chosen, so nothing is written.
-    // ExportMetafileTo does the writing once they exist.
+    const NDCViewServices& services = viewServices();
+    if (!services.chooseFromMenu)
+        return;
+    const int which = services.chooseFromMenu(
+        QStringLiteral("Export Hoops Metafile"),
+        {QStringLiteral("Root Segment"), QStringLiteral("Model Segment"), QStringLiteral("View Segment")});
+    if (which < 0 || which > 2)
+        return;
+    // pending: the file chooser (CFileBrowse, "Hoops Metafile", "Hoops
+    // Metafile (*.hmf)|*.hmf||", which also reports the written file with
+    // text 28544) is not built; without a path nothing is written, and the
+    // user is told. ExportMetafileTo(which, path) does the writing.
+    if (services.showMessage)
+        services.showMessage(QStringLiteral("Choosing the metafile is not available yet."));
 }
 
 int NDCModel::ExportMetafileTo(int which, const QString& path)

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,11 @@ struct NDCViewServices
     std::function<void(int colourMode)> drawDesignLabels;
     // True while the stake bar is staking; then it refreshes its display.
     std::function<bool()> refreshStakeBar;
+    // A button menu of the items under the title: the chosen item's index,
+    // -1 for none.
+    std::function<int(const QString& title, const QStringList& items)> chooseFromMenu;
+    // A message to the user.
+    std::function<void(const QString& text)> showMessage;
 };
 NDCViewServices& viewServices();
 

@@ -16,6 +16,7 @@
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
+#include "menus/Menu1Dlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/Prompt.h"
 #include "app/QuorvexView.h"
@@ -185,6 +186,21 @@ TEST(Application, HelpFolderFoundBesideTheProgramOrNotAtAll)
 }
 
 // The start dialog's answers: "New" in the project manager, then the name.
+// Answers the first start's language list with the item of that id.
+void QueueLanguage(int id)
+{
+    ModalScript::QueueAnswer([id](CDialog* dlg, const QString&) {
+        auto* menu = dynamic_cast<CMenu1Dlg*>(dlg);
+        if (!menu)
+            return IDCANCEL;
+        for (int k = 0; k < menu->GetItemCount(); ++k) {
+            if (menu->GetItemId(k) == id)
+                menu->ChooseItem(k);
+        }
+        return CMenu1Dlg::ResultChosen;
+    });
+}
+
 void QueueNewProject(const QString& name)
 {
     ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
@@ -217,6 +233,8 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
         EXPECT_NE(app.GetHdb(), nullptr);
         // QV_StartApp reaches the frame through the message queue; the start
         // dialog then creates a project.
+        // A first start asks for the language first.
+        QueueLanguage(0);
         QueueNewProject("Job1");
         EXPECT_EQ(app.IsReady(), 0);
         ASSERT_TRUE(PumpUntil([&] { return app.IsReady() == 1; }));
@@ -262,6 +280,7 @@ TEST(Application, LeavingTheStartDialogShutsTheProgramDown)
     EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
     CQuorvexApp app;
     ASSERT_TRUE(app.InitInstance());
+    QueueLanguage(0);
     ModalScript::QueueAnswer(IDCANCEL);
     ASSERT_TRUE(PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
     EXPECT_EQ(app.IsReady(), 0);

@@ -41,6 +41,7 @@ public:
     QString GetProductTitle() override { return QStringLiteral("Quorvex Test"); }
     int RunCalculator(CWnd*) override { ++calculatorRuns; return 0; }
     int IsLargeFont() override { return largeFont; }
+    int IsLandscape() override { return landscape; }
 
     // Screen size; with scaled, sizes scale for it, else they stay at 1.
     void SetScreen(int w, int h, bool scaled)
@@ -59,6 +60,8 @@ public:
         keyMapPresent = true;
         keyMap = CKeyMapDlg();
         sipType = 1;
+        largeFont = 0;
+        landscape = 1;
         sounds.clear();
         calculatorRuns = 0;
     }
@@ -72,6 +75,7 @@ public:
     std::vector<int> sounds;
     int calculatorRuns = 0;
     int largeFont = 0;
+    int landscape = 1;
 };
 
 // Made once, after the QApplication, and kept for the whole run.
