@@ -1,5 +1,7 @@
 #include "menus/Menu2Dlg.h"
 
+#include <QFontMetrics>
+#include <QToolButton>
 #include <QWidget>
 
 #include "menus/Menu1Dlg.h"
@@ -152,8 +154,20 @@ void CMenu2Dlg::Layout()
     m_layoutPending = false;
     const int barWidth = m_scrollBar ? m_scrollBar->GetPreferredWidth() : 0;
     m_layout = MenuGrid::Lay(GetClientRect(), m_itemHeight, int(m_buttons.size()), barWidth);
-    for (size_t n = 0; n < m_buttons.size() && n < m_layout.buttons.size(); ++n)
+    int px = 0;
+    for (size_t n = 0; n < m_buttons.size() && n < m_layout.buttons.size(); ++n) {
         m_buttons[n]->MoveWindow(m_layout.buttons[n]);
+        const int fit = FittingFontSize(*m_buttons[n]);
+        px = px == 0 ? fit : qMin(px, fit);
+    }
+    // One size for the whole menu reads more calmly than a size per button.
+    for (auto& b : m_buttons) {
+        if (QWidget* w = b->GetWidget(); w && px > 0) {
+            QFont f = w->font();
+            f.setPixelSize(px);
+            w->setFont(f);
+        }
+    }
     if (!m_scrollBar)
         return;
     if (m_layout.scrollBarShown) {
@@ -165,6 +179,25 @@ void CMenu2Dlg::Layout()
         m_scrollBar->ShowWindow(SW_HIDE);
     }
     m_lastPos = 0;
+}
+
+int CMenu2Dlg::FittingFontSize(CBtn& button) const
+{
+    // The large font suits short labels; a longer one takes a smaller font
+    // rather than losing its middle, down to a size that stays readable.
+    auto* b = qobject_cast<QToolButton*>(button.GetWidget());
+    if (!b)
+        return 0;
+    QFont f = b->font();
+    int px = f.pixelSize() > 0 ? f.pixelSize() : QFontMetrics(f).height();
+    if (b->text().isEmpty())
+        return px;
+    const int arrow = button.HasSubMenuArrow() ? b->height() / 5 + 10 : 0;
+    const int room = b->width() - (b->icon().isNull() ? 0 : b->iconSize().width()) - 16 - arrow;
+    const int smallest = qMax(8, px * 3 / 5);
+    while (px > smallest && QFontMetrics(f).horizontalAdvance(b->text()) > room)
+        f.setPixelSize(--px);
+    return px;
 }
 
 void CMenu2Dlg::EnsureLaidOut()

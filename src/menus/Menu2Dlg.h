@@ -57,6 +57,7 @@ protected:
 private:
     void CreateButtons();
     void Layout();
+    int FittingFontSize(CBtn& button) const;
     int FocusedButton() const;
     void FocusButton(int n);
 
