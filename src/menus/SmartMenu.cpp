@@ -33,36 +33,38 @@ std::vector<int> CSmartMenu::MeasureColumns(const CGridCtrl& grid, int margin)
 {
     const int rows = grid.GetRowCount();
     const int cols = grid.GetColumnCount();
-    std::vector<int> widths(size_t(cols > 0 ? cols : 0), 0);
+    std::vector<int> widths(size_t(cols > 0 ? cols : 0), margin);
     QTableView* view = grid.GetView();
-    const QFont font = view ? view->font() : QFont();
-    const QFontMetrics fm(font);
-    // Cheap first pass: the sum of the characters' own advances, from a
-    // table for the common characters. Only the texts that may be the
-    // widest are then measured exactly (kerning and shaping included).
-    int latin[256];
+    const QFontMetrics fm(view ? view->font() : QFont());
+    // Shaping every text of a long list costs far more than the list is
+    // worth: the texts are summed from a table of character advances, and
+    // only the widest of them are shaped for their exact width.
+    int advance[256];
     for (int ch = 0; ch < 256; ++ch)
-        latin[ch] = fm.horizontalAdvance(QChar(ch));
-    const int slack = fm.maxWidth() * 2 + 2;
-    std::vector<int> rough(size_t(rows > 0 ? rows : 0));
+        advance[ch] = fm.horizontalAdvance(QChar(ch));
+    constexpr int kExactTexts = 64;
+    std::vector<int> top;
     for (int c = 0; c < cols; ++c) {
-        int widest = 0;
+        int widest = -1;
+        top.clear();
         for (int r = 0; r < rows; ++r) {
             const QString text = grid.GetItemText(r, c);
             int w = 0;
             for (const QChar ch : text) {
-                const ushort u = ch.unicode();
-                w += u < 256 ? latin[u] : fm.horizontalAdvance(ch);
+                const char16_t u = ch.unicode();
+                w += u < 256 ? advance[u] : fm.horizontalAdvance(ch);
             }
-            rough[size_t(r)] = w;
-            widest = qMax(widest, w);
+            if (w > widest) {
+                widest = w;
+                top.assign(1, r);
+            } else if (w == widest && int(top.size()) < kExactTexts) {
+                top.push_back(r);
+            }
         }
         int exact = 0;
-        for (int r = 0; r < rows; ++r) {
-            if (rough[size_t(r)] + slack >= widest)
-                exact = qMax(exact, fm.horizontalAdvance(grid.GetItemText(r, c)));
-        }
-        widths[size_t(c)] = exact + margin;
+        for (int r : top)
+            exact = qMax(exact, fm.horizontalAdvance(grid.GetItemText(r, c)));
+        widths[size_t(c)] = qMax(exact, 0) + margin;
     }
     return widths;
 }

@@ -5,6 +5,7 @@
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/points/PointStoreHost.h"
+#include "menus/MenuApp.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -42,6 +43,28 @@ TEST(Hosts, LibrariesAskTheApplicationWhileInstalled)
     RemoveProgramHosts();
     EXPECT_TRUE(surfaceServices().preserveTin());
     EXPECT_EQ(pointStoreHost().PointIdIncrement(), CSvPntsHost().PointIdIncrement());
+}
+
+} // namespace
+
+namespace {
+
+// Home is the way back from any state; without an open project the menu
+// shows nothing and keeps its page for later.
+TEST(Hosts, MenuHomeRestartsAtTheMainPageAndWaitsForAProject)
+{
+    CQuorvexApp app;
+    InstallProgramHosts(&app);
+    CMenuApp* menu = app.GetMenuApp();
+    ASSERT_NE(menu, nullptr);
+    menu->PushPage(MenuPageStaking);
+    menu->PushPage(MenuPageCalculations);
+    menu->SetHeld(1);
+    app.GoMenuHome(); // strict scripting: nothing may open
+    EXPECT_EQ(menu->GetPages(), (std::vector<int>{MenuPageMain}));
+    EXPECT_EQ(menu->IsHeld(), 0);
+    EXPECT_EQ(menu->IsRunning(), 1);
+    RemoveProgramHosts();
 }
 
 } // namespace
