@@ -116,6 +116,35 @@ void CMenuApp::RunLoop()
     }
 }
 
+void CMenuApp::RunAction(MenuAction kind, const std::function<int()>& feature, int page)
+{
+    auto run = [&] { return feature ? feature() : 0; };
+    switch (kind) {
+    case MenuAction::Push:
+        PushPage(page);
+        break;
+    case MenuAction::ClearThenFeature:
+        ClearPages();
+        run();
+        break;
+    case MenuAction::FeatureClearOnOne:
+        if (run() == 1)
+            ClearPages();
+        break;
+    case MenuAction::Leave:
+        m_running = 0;
+        run();
+        break;
+    case MenuAction::Hold:
+        m_held = 1;
+        run();
+        break;
+    case MenuAction::Stay:
+        run();
+        break;
+    }
+}
+
 void CMenuApp::MainPage()
 {
     CMenuHost& host = GetMenuHost();
@@ -158,24 +187,30 @@ void CMenuApp::MainPage()
     }
     if (result != CMenu1Dlg::ResultChosen)
         return;
+    auto feature = [](auto f) {
+        return std::function<int()>([f] {
+            f();
+            return 0;
+        });
+    };
     switch (dlg.GetChosenId()) {
     case ItemProjectStart: RunProjectStart(); break;
-    case ItemSettings: PushPage(MenuPageSettings); break;
-    case ItemMeasurementModes: PushPage(MenuPageMeasurementModes); break;
-    case ItemCalculations: PushPage(MenuPageCalculations); break;
-    case ItemStaking: PushPage(MenuPageStaking); break;
-    case ItemImportExport: PushPage(MenuPageImportExport); break;
-    case ItemDataManagement: PushPage(MenuPageDataManagement); break;
-    case ItemTopoBars: host.ShowTopoToolbars(kind == 0 ? 1 : 0); break;
-    case ItemDisconnect: host.DisconnectInstruments(); break;
+    case ItemSettings: RunAction(MenuAction::Push, nullptr, MenuPageSettings); break;
+    case ItemMeasurementModes: RunAction(MenuAction::Push, nullptr, MenuPageMeasurementModes); break;
+    case ItemCalculations: RunAction(MenuAction::Push, nullptr, MenuPageCalculations); break;
+    case ItemStaking: RunAction(MenuAction::Push, nullptr, MenuPageStaking); break;
+    case ItemImportExport: RunAction(MenuAction::Push, nullptr, MenuPageImportExport); break;
+    case ItemDataManagement: RunAction(MenuAction::Push, nullptr, MenuPageDataManagement); break;
+    case ItemTopoBars:
+        RunAction(MenuAction::Stay, feature([&host, kind] { host.ShowTopoToolbars(kind == 0 ? 1 : 0); }));
+        break;
+    case ItemDisconnect: RunAction(MenuAction::Stay, feature([&host] { host.DisconnectInstruments(); })); break;
     case ItemConnect:
+        // The connection dialog runs, then the map shows.
         host.RunInstrumentDialog();
         ClearPages();
         break;
-    case ItemAlignments:
-        m_held = 1;
-        host.ShowAlignmentList();
-        break;
+    case ItemAlignments: RunAction(MenuAction::Hold, feature([&host] { host.ShowAlignmentList(); })); break;
     default: break;
     }
 }

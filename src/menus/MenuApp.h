@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class CMenu1Dlg;
@@ -23,6 +24,17 @@ enum MenuPage : int
     MenuPageFirstStepsEmpty = 18,
     MenuPageFirstStepsPoints = 19,
     MenuPageFirstStepsSetUp = 20,
+};
+
+// What a page item does with the stack around its feature.
+enum class MenuAction
+{
+    Push,              // the page stays below the pushed one
+    ClearThenFeature,  // the map shows when the feature ends
+    FeatureClearOnOne, // a modal feature; 1 empties the stack, else the page again
+    Leave,             // a tool takes the screen; command 2589 brings the page back
+    Hold,              // a window runs; the menu waits until it releases it
+    Stay,              // the same page again
 };
 
 // The program's menu tree: a stack of page numbers, the top one shown as a
@@ -57,6 +69,9 @@ public:
     // Runs the page's function; false when the number has none.
     bool ShowPage(int page);
     void RunLoop();
+
+    // Runs an item's feature as its kind asks; Push takes the page number.
+    void RunAction(MenuAction kind, const std::function<int()>& feature, int page = -1);
 
     // Pages.
     void MainPage();

@@ -357,3 +357,65 @@ TEST_F(MenuTree, MapRedrawsWaitForTheLoop)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuTree, EachActionKindLeavesTheStackAndFlagsAsItSays)
+{
+    struct Case
+    {
+        const char* name;
+        MenuAction kind;
+        int featureResult;
+        std::vector<int> pages;
+        int running, held;
+        bool featureRan;
+    };
+    const Case cases[] = {
+        {"push", MenuAction::Push, 0, {0, 3, 17}, 1, 0, false},
+        {"clear, then the feature", MenuAction::ClearThenFeature, 0, {}, 1, 0, true},
+        {"feature returning 1 clears", MenuAction::FeatureClearOnOne, 1, {}, 1, 0, true},
+        {"feature returning 0 keeps the page", MenuAction::FeatureClearOnOne, 0, {0, 3}, 1, 0, true},
+        {"leave", MenuAction::Leave, 0, {0, 3}, 0, 0, true},
+        {"hold", MenuAction::Hold, 0, {0, 3}, 1, 1, true},
+        {"stay", MenuAction::Stay, 0, {0, 3}, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMenuApp m;
+        m.PushPage(0);
+        m.PushPage(3);
+        m.SetRunning(1);
+        std::vector<int> seenPages;
+        bool ran = false;
+        m.RunAction(c.kind, [&] {
+            ran = true;
+            seenPages = m.GetPages(); // what the feature finds
+            return c.featureResult;
+        }, 17);
+        EXPECT_EQ(ran, c.featureRan);
+        EXPECT_EQ(m.GetPages(), c.pages);
+        EXPECT_EQ(m.IsRunning(), c.running);
+        EXPECT_EQ(m.IsHeld(), c.held);
+        if (c.kind == MenuAction::ClearThenFeature)
+            EXPECT_TRUE(seenPages.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuTree, AfterALeaveCommand2589BringsBackThatPageNotTheMainPage)
+{
+    menu.PushPage(MenuPageMain);
+    menu.PushPage(MenuPageDataManagement);
+    menu.RunAction(MenuAction::Leave, [] { return 0; });
+    // The page left on top comes first; once it goes, the main page.
+    QueueLeft();
+    menu.Show();
+    EXPECT_EQ(menuHost.unavailable, (std::vector<int>{MenuPageDataManagement}));
+    EXPECT_EQ(menu.GetPageCount(), 0);
+}
+
+} // namespace

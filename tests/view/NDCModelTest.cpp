@@ -655,3 +655,36 @@ TEST_F(Model, FlushOfTheModelDropsItsDoubleCopies)
 }
 
 } // namespace
+
+namespace {
+
+// The export command asks for the segment through the program's button
+// menu; without a file chooser yet it tells the user and writes nothing.
+TEST(ModelMetafileCommand, AsksForTheSegmentThenTellsThatNoFileCanBeChosen)
+{
+    struct Case
+    {
+        int chosen;
+        bool told;
+    };
+    for (const Case& c : {Case{1, true}, Case{-1, false}, Case{7, false}}) {
+        SCOPED_TRACE(c.chosen);
+        QString title;
+        QStringList items;
+        QStringList messages;
+        viewServices().chooseFromMenu = [&](const QString& t, const QStringList& list) {
+            title = t;
+            items = list;
+            return c.chosen;
+        };
+        viewServices().showMessage = [&](const QString& text) { messages << text; };
+        NDCModel model;
+        model.ExportMetafile();
+        EXPECT_EQ(title, "Export Hoops Metafile");
+        EXPECT_EQ(items, (QStringList{"Root Segment", "Model Segment", "View Segment"}));
+        EXPECT_EQ(messages.size(), c.told ? 1 : 0);
+        viewServices() = NDCViewServices();
+    }
+}
+
+} // namespace
