@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -167,9 +166,7 @@ int CQuorvexApp::ChooseLanguage()
 {
     // Nobody can answer the list without a screen: unless a script answers
     // it, the language stays as it is and the start goes on.
-    const QString platform = QGuiApplication::platformName();
-    const bool noScreen = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-    if (noScreen && !ModalScript::PendingAnswers() && !ModalScript::IsStrict()) {
+    if (AfxNoScreen() && !ModalScript::PendingAnswers() && !ModalScript::IsStrict()) {
         ApplyLanguageChoice();
         return 1;
     }
