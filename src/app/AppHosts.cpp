@@ -4,6 +4,7 @@
 
 #include "app/AppDialogHost.h"
 #include "app/AppKeyMapHost.h"
+#include "app/AppMenuHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
@@ -25,6 +26,7 @@
 #include "linework/figures/FiguresHost.h"
 #include "linework/figures/PointLookup.h"
 #include "tools/DuzStat.h"
+#include "menus/Menu1Dlg.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
@@ -123,6 +125,7 @@ void InstallProgramHosts(CQuorvexApp* app)
 {
     g_dialogHost = std::make_unique<CAppDialogHost>(app);
     SetDialogHost(g_dialogHost.get());
+    InstallMenuHost(app);
     g_designHost = std::make_unique<CAppDesignHost>(app);
     setDesignHost(g_designHost.get());
     g_pointHost = std::make_unique<CAppPointStoreHost>(app);
@@ -245,6 +248,13 @@ void InstallProgramHosts(CQuorvexApp* app)
     // observation controller, the GNSS dictionaries of the transformation
     // pass, the design document's survey data and the record interpreter are
     // not built; those members stay empty and the raw file has no interpreter.
+    view.chooseFromMenu = [](const QString& title, const QStringList& items) {
+        CMenu1Dlg dlg;
+        dlg.SetTitle(title);
+        for (int i = 0; i < items.size(); ++i)
+            dlg.AddItem(items[i], i, 0, 0, 1);
+        return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
+    };
 }
 
 void RemoveProgramHosts()
@@ -257,6 +267,7 @@ void RemoveProgramHosts()
     driverServices() = G2DriverServices();
     rawReplayServices() = RawReplayServices();
     SetDialogHost(nullptr);
+    RemoveMenuHost();
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);
     SetKeyMapHost(nullptr);

@@ -9,6 +9,7 @@
 #include "app/project/ProjectList.h"
 #include "design/LXDocQV.h"
 #include "job/TDSRaw.h"
+#include "menus/MenuApp.h"
 #include "setup/TraverseCtrl.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
@@ -80,8 +81,10 @@ int CQuorvexApp::RunStartDialog(int noRetry)
             if (CSingleDocTemplate* tpl = GetDocTemplate())
                 tpl->OpenDocumentFile(QString(), TRUE);
         };
-        // pending: the menu page stack is emptied here once the menus exist.
-        hooks.clearMenuPages = [] {};
+        hooks.clearMenuPages = [this] {
+            if (m_pMenuApp)
+                m_pMenuApp->ClearPages();
+        };
         dlg.SetHooks(hooks);
         const int result = dlg.Run(&engine, 0);
         if (CMainFrame* frame = GetMainFrame())

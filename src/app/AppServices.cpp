@@ -9,7 +9,9 @@
 #include "app/QuorvexApp.h"
 #include "coordsys/GeoCoordSys.h"
 #include "measure/CoordAvCollectionManager.h"
+#include "menus/Menu1Dlg.h"
 #include "platform/mfc/App.h"
+#include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/shell/Shell.h"
 #include "platform/win/Registry.h"
@@ -135,10 +137,73 @@ QString CQuorvexApp::ReadLanguageLines(int fromFile)
     return result;
 }
 
+namespace {
+// The language modules offered, in the list's order.
+struct LanguageEntry
+{
+    const char* label;
+    int id;
+    int bitmap;
+    const char* module;
+};
+constexpr int kBrowseLanguageId = 18;
+constexpr LanguageEntry kLanguages[] = {
+    {"English (Default)", 0, 3537, ""},
+    {"Chinese Simplified ", 1, 3538, "ResCHS.dll"},
+    {"Chinese Traditional", 2, 3539, "ResCHT.dll"},
+    {"Czech", 3, 3540, "ResCKY.dll"},
+    {"Dutch", 19, 3561, "ResNLD.dll"},
+    {"French", 7, 3542, "ResFRA.dll"},
+    {"German", 4, 3541, "ResDEU.dll"},
+    {"Greek", 5, 3543, "ResELL.dll"},
+    {"Hungarian", 8, 3544, "ResHUN.dll"},
+    {"Italian", 9, 3545, "ResITA.dll"},
+    {"Japanese", 10, 3546, "ResJPN.dll"},
+    {"Korean", 11, 3552, "ResKOR.dll"},
+    {"Polish", 12, 3553, "ResPLK.dll"},
+    {"Portuguese", 13, 3548, "ResPTB.dll"},
+    {"Russian", 14, 3549, "ResRUS.dll"},
+    {"Slovak", 15, 3550, "ResSKY.dll"},
+    {"Spanish", 6, 3547, "ResESM.dll"},
+    {"Swedish", 16, 3554, "ResSVE.dll"},
+    {"Turkish", 17, 3551, "ResTRK.dll"},
+    {"Select a Language Resource File", kBrowseLanguageId, 3555, nullptr},
+};
+} // namespace
+
 int CQuorvexApp::ChooseLanguage()
 {
-    // pending: the language list runs in the menus' button-grid chooser once
-    // the menus exist; until then no choice can be offered and English stays.
+    // Nobody can answer the list without a screen: unless a script answers
+    // it, the language stays as it is and the start goes on.
+    if (AfxNoScreen() && !ModalScript::PendingAnswers() && !ModalScript::IsStrict()) {
+        ApplyLanguageChoice();
+        return 1;
+    }
+    CMenu1Dlg dlg;
+    dlg.SetTitle(CLoadStr(16356));
+    dlg.SetButtonLayout(2);
+    dlg.SetRightButton(CLoadStr(27610), -1, -1);
+    for (const LanguageEntry& e : kLanguages)
+        dlg.AddItem(QString::fromUtf8(e.label), e.id, e.bitmap, 0, 1);
+    dlg.SetTwoColumnOrder(1);
+    const int result = dlg.RunMenu(1);
+    if (result == CMenu1Dlg::ResultCancel) {
+        ApplyLanguageChoice();
+        return 0;
+    }
+    if (result == CMenu1Dlg::ResultChosen) {
+        const int id = dlg.GetChosenId();
+        for (const LanguageEntry& e : kLanguages) {
+            if (e.id != id)
+                continue;
+            FirstLoadLanguage = 0;
+            if (id == kBrowseLanguageId)
+                BrowseLanguageModule();
+            else
+                ChosenLanguageModule = QString::fromUtf8(e.module);
+            break;
+        }
+    }
     ApplyLanguageChoice();
     return 1;
 }

@@ -24,6 +24,7 @@
 #include "totalstation/T2.h"
 #include "ui/KeyMapDlg.h"
 #include "ui/dialogs/DialogHost.h"
+#include "menus/MenuApp.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/dialogs/XGDialog.h"
 
@@ -949,8 +950,9 @@ void CMainFrame::ShowModeHelp(int kind)
 
 void CMainFrame::OnShowMainMenu()
 {
-    // pending: the menu tree (CMenuApp::Show) has no pages yet; the command
-    // arrives and nothing opens.
+    CQuorvexApp* app = QVGetApp();
+    if (CMenuApp* menu = app ? app->GetMenuApp() : nullptr)
+        menu->Show();
 }
 
 void CMainFrame::OnPointsDatabase()
@@ -968,7 +970,13 @@ void* CMainFrame::RunPointPicker(int)
 void CMainFrame::OnAlignmentList()
 {
     // pending: the stake manager's alignment list (StkManager::ShowAlignmentDlg)
-    // is not built yet.
+    // is not built yet. No window will close and release a menu that waits
+    // for it, so the user is told and the menu is released here.
+    CQuorvexApp* app = QVGetApp();
+    CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
+    prompt.ShowMessage(QStringLiteral("The alignment list is not available yet."));
+    if (CMenuApp* menu = app ? app->GetMenuApp() : nullptr)
+        menu->SetHeld(0);
 }
 
 int CMainFrame::OnRoadSettings()

@@ -71,6 +71,8 @@ public:
     int SetRunningStatus(int running);
     void ApplyDisplayTheme();
     int OnExitCommand();
+    // Back to the main menu page and show it.
+    void GoMenuHome();
     void ShutDown();
     int CheckFileVersions(int show);
     int ReadCameraPresent();

@@ -1,6 +1,7 @@
 // Scene model: work-area layout, style library, marker images, metafile.
 
 #include "view/NDCModel.h"
+#include "view/NDCView.h"
 
 #include "view/DoublePrecision.h"
 #include "view/NDCColours.h"
@@ -531,10 +532,15 @@ void NDCModel::SetSegmentSelectability(hk::Key segmentKey, int markers, int line
 
 void NDCModel::ExportMetafile()
 {
-    // pending: the button-menu dialog (CMenu1Dlg, "Export Hoops Metafile":
-    // "Root Segment", "Model Segment", "View Segment") is not built; without
-    // it no segment is chosen and nothing is written. It hands its choice
-    // (0, 1 or 2) to ExportMetafileOf.
+    const NDCViewServices& services = viewServices();
+    if (!services.chooseFromMenu)
+        return;
+    const int which = services.chooseFromMenu(
+        QStringLiteral("Export Hoops Metafile"),
+        {QStringLiteral("Root Segment"), QStringLiteral("Model Segment"), QStringLiteral("View Segment")});
+    if (which < 0 || which > 2)
+        return;
+    ExportMetafileOf(which);
 }
 
 int NDCModel::ExportMetafileOf(int which)

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -43,6 +44,9 @@ struct NDCViewServices
     // chosen path, empty when cancelled. Then the notice naming the file.
     std::function<QString(const QString& title, const QString& pattern, const QString& filter)> chooseFileToWrite;
     std::function<void(const QString& title, const QString& path)> reportFileWritten;
+    // A button menu of the items under the title: the chosen item's index,
+    // -1 for none.
+    std::function<int(const QString& title, const QStringList& items)> chooseFromMenu;
 };
 NDCViewServices& viewServices();
 

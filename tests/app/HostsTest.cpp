@@ -9,6 +9,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "support/FileChooserScript.h"
 #include "support/TestSupport.h"
+#include "menus/MenuApp.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
@@ -79,6 +80,28 @@ TEST(Hosts, ViewExportsUseTheFileChooser)
     EXPECT_TRUE(told.contains(path));
     RemoveProgramHosts();
     EXPECT_FALSE(viewServices().chooseFileToWrite);
+}
+
+} // namespace
+
+namespace {
+
+// Home is the way back from any state; without an open project the menu
+// shows nothing and keeps its page for later.
+TEST(Hosts, MenuHomeRestartsAtTheMainPageAndWaitsForAProject)
+{
+    CQuorvexApp app;
+    InstallProgramHosts(&app);
+    CMenuApp* menu = app.GetMenuApp();
+    ASSERT_NE(menu, nullptr);
+    menu->PushPage(MenuPageStaking);
+    menu->PushPage(MenuPageCalculations);
+    menu->SetHeld(1);
+    app.GoMenuHome(); // strict scripting: nothing may open
+    EXPECT_EQ(menu->GetPages(), (std::vector<int>{MenuPageMain}));
+    EXPECT_EQ(menu->IsHeld(), 0);
+    EXPECT_EQ(menu->IsRunning(), 1);
+    RemoveProgramHosts();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "AppFixture.h"
 #include "app/QuorvexApp.h"
+#include "menus/Menu1Dlg.h"
+#include "menus/Menu2Dlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
 #include "support/FileChooserScript.h"
@@ -164,6 +166,71 @@ TEST(Language, ChoosingTheLanguageInUseShowsNoNotice)
     f.expectMessage();
     EXPECT_EQ(f.app.ApplyLanguageChoice(), 1);
     EXPECT_EQ(f.app.Language, "");
+}
+
+// The language list: a two-column button menu; the choice is kept for the
+// next start and the first-run flag goes with any choice.
+TEST(Language, ChoosingFromTheListKeepsTheModuleForTheNextStart)
+{
+    struct Case
+    {
+        const char* name;
+        int id; // -1: Cancel
+        int result, firstLoad;
+        QString chosen;
+        const char* told; // the message shown, if any
+    };
+    const Case cases[] = {
+        {"German", 4, 1, 0, "ResDEU.dll", "notice"},
+        {"Dutch", 19, 1, 0, "ResNLD.dll", "notice"},
+        {"English", 0, 1, 0, "", nullptr},
+        {"cancelled", -1, 0, 1, "", nullptr},
+        {"a module file", 18, 1, 0, "", "Choosing a language file is not available yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageFixture f;
+        f.app.FirstLoadLanguage = 1;
+        f.app.Language = "";
+        f.app.ChosenLanguageModule = "";
+        ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(dlg);
+            EXPECT_NE(menu, nullptr);
+            if (!menu)
+                return IDCANCEL;
+            EXPECT_EQ(menu->GetTitle(), CLoadStr(16356));
+            EXPECT_EQ(menu->GetButtonLayout(), 2);
+            EXPECT_EQ(menu->GetTwoColumnOrder(), 1);
+            EXPECT_EQ(menu->GetItemCount(), 20);
+            EXPECT_EQ(menu->GetItemLabel(0), "English (Default)");
+            EXPECT_EQ(menu->GetItemId(4), 19);
+            EXPECT_EQ(menu->GetItemBitmap(19), 3555);
+            if (c.id < 0) {
+                menu->OnCancel();
+                return IDCANCEL;
+            }
+            for (int k = 0; k < menu->GetItemCount(); ++k)
+                if (menu->GetItemId(k) == c.id)
+                    menu->ChooseItem(k);
+            return CMenu1Dlg::ResultChosen;
+        });
+        QString told;
+        if (c.told) {
+            ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+                told = text;
+                return IDOK;
+            });
+        }
+        EXPECT_EQ(f.app.ChooseLanguage(), c.result);
+        EXPECT_EQ(f.app.FirstLoadLanguage, c.firstLoad);
+        EXPECT_EQ(f.app.ChosenLanguageModule, c.chosen);
+        EXPECT_EQ(f.app.Language, c.chosen);
+        if (c.told && QString(c.told) == "notice")
+            EXPECT_EQ(told, CLoadStr(28958));
+        else if (c.told)
+            EXPECT_EQ(told, c.told);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
+#include "menus/Menu1Dlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/Prompt.h"
 #include "app/QuorvexView.h"
@@ -173,6 +174,22 @@ TEST(Application, HelpFolderFoundBesideTheProgramOrNotAtAll)
     EXPECT_EQ(app.FindHelpFolder(), dir.path() + "/HelpEnglish/");
 }
 
+// Answers the first start's language list with the item of that id.
+void QueueLanguage(int id)
+{
+    ModalScript::QueueAnswer([id](CDialog* dlg, const QString&) {
+        auto* menu = dynamic_cast<CMenu1Dlg*>(dlg);
+        if (!menu)
+            return IDCANCEL;
+        for (int k = 0; k < menu->GetItemCount(); ++k) {
+            if (menu->GetItemId(k) == id)
+                menu->ChooseItem(k);
+        }
+        return CMenu1Dlg::ResultChosen;
+    });
+}
+
+
 TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
 {
     ProgramFolder folder;
@@ -193,6 +210,8 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
         EXPECT_NE(app.GetHdb(), nullptr);
         // QV_StartApp reaches the frame through the message queue; the start
         // dialog then creates a project.
+        // A first start asks for the language first.
+        QueueLanguage(0);
         QueueNewProject("Job1");
         EXPECT_EQ(app.IsReady(), 0);
         ASSERT_TRUE(PumpUntil([&] { return app.IsReady() == 1; }));
@@ -238,6 +257,7 @@ TEST(Application, LeavingTheStartDialogShutsTheProgramDown)
     EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
     CQuorvexApp app;
     ASSERT_TRUE(app.InitInstance());
+    QueueLanguage(0);
     ModalScript::QueueAnswer(IDCANCEL);
     ASSERT_TRUE(PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
     EXPECT_EQ(app.IsReady(), 0);

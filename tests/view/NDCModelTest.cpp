@@ -689,3 +689,40 @@ TEST_F(Model, FlushOfTheModelDropsItsDoubleCopies)
 }
 
 } // namespace
+
+namespace {
+
+// The export command asks for the segment through the program's button
+// menu, then for the file; no choice asks for no file.
+TEST(ModelMetafileCommand, AsksForTheSegmentThenForTheFile)
+{
+    struct Case
+    {
+        int chosen;
+        bool asksFile;
+    };
+    for (const Case& c : {Case{1, true}, Case{-1, false}, Case{7, false}}) {
+        SCOPED_TRACE(c.chosen);
+        QString title;
+        QStringList items;
+        int fileAsked = 0;
+        viewServices().chooseFromMenu = [&](const QString& t, const QStringList& list) {
+            title = t;
+            items = list;
+            return c.chosen;
+        };
+        viewServices().chooseFileToWrite = [&](const QString&, const QString& pattern, const QString&) {
+            ++fileAsked;
+            EXPECT_EQ(pattern, "*.hmf");
+            return QString(); // cancelled
+        };
+        NDCModel model;
+        model.ExportMetafile();
+        EXPECT_EQ(title, "Export Hoops Metafile");
+        EXPECT_EQ(items, (QStringList{"Root Segment", "Model Segment", "View Segment"}));
+        EXPECT_EQ(fileAsked, c.asksFile ? 1 : 0);
+        viewServices() = NDCViewServices();
+    }
+}
+
+} // namespace

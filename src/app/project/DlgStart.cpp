@@ -30,8 +30,7 @@ constexpr int ImageAdmin = 589;
 
 bool NoScreen()
 {
-    const QString platform = QGuiApplication::platformName();
-    return platform == "offscreen" || platform == "minimal";
+    return AfxNoScreen();
 }
 
 } // namespace

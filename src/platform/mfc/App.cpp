@@ -170,8 +170,7 @@ int AfxMessageBox(const QString& text, UINT type, const QString& caption)
         return scripted;
     if (ModalScript::IsStrict())
         return ModalScript::Unanswered("message box: " + text);
-    const QString platform = QGuiApplication::platformName();
-    if (!qApp || platform == "offscreen" || platform == "minimal") {
+    if (AfxNoScreen()) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         return first;
     }
@@ -194,4 +193,12 @@ int AfxMessageBox(const QString& text, UINT type, const QString& caption)
     case QMessageBox::Cancel: return IDCANCEL;
     default: return IDOK;
     }
+}
+
+bool AfxNoScreen()
+{
+    if (!qApp)
+        return true;
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }

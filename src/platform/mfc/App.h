@@ -64,6 +64,9 @@ private:
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// True when no window can be shown to anybody: no application object, or
+// the offscreen or minimal platform.
+bool AfxNoScreen();
 
 // The framework's message box. With no screen to show it on (offscreen or
 // minimal platform) the text goes to standard error and the first button is

@@ -1,6 +1,8 @@
 #include "tools/controls/Btn.h"
 
 #include <QIcon>
+#include <QPainter>
+#include <QPolygon>
 #include <QToolButton>
 
 #include "platform/mfc/DC.h"
@@ -26,11 +28,48 @@ QPixmap ImagePixmap(int id, int size)
     return QPixmap::fromImage(img).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// A tool button that can show a small arrow at its right edge, the mark of
+// a button that opens a further menu.
+class ArrowToolButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    bool m_arrow = false;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QToolButton::paintEvent(e);
+        if (!m_arrow)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int h = qMax(4, height() / 5);
+        const int x = width() - h - 4;
+        const int y = height() / 2;
+        QPolygon tri;
+        tri << QPoint(x, y - h) << QPoint(x + h, y) << QPoint(x, y + h);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Disabled, QPalette::ButtonText));
+        p.drawPolygon(tri);
+    }
+};
+
 } // namespace
+
+void CCeButtonST::SetSubMenuArrow(bool on)
+{
+    m_subMenuArrow = on;
+    if (auto* b = dynamic_cast<ArrowToolButton*>(GetWidget())) {
+        b->m_arrow = on;
+        b->update();
+    }
+}
 
 QWidget* CCeButtonST::CreateWidget(QWidget* parent)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new ArrowToolButton(parent);
+    b->m_arrow = m_subMenuArrow;
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QObject::connect(b, &QToolButton::clicked, b, [this, b](bool checked) {
         if (m_checkStyle)

@@ -54,6 +54,10 @@ public:
     void SetCheck(int check, BOOL repaint = TRUE);
     int GetCheck() const;
 
+    // The arrow that marks a button leading to a further menu.
+    void SetSubMenuArrow(bool on);
+    bool HasSubMenuArrow() const { return m_subMenuArrow; }
+
     // A button that opens a menu of that number instead of sending its
     // command; 0 for none.
     void SetMenu(UINT menuId, BOOL repaint = TRUE) { (void)repaint; m_menu = menuId; }
@@ -75,6 +79,7 @@ protected:
     QString m_tooltip;
     QString m_caption;
     UINT m_menu = 0;
+    bool m_subMenuArrow = false;
     COLORREF m_colours[5] = {0, 0, 0, 0, 0};
     bool m_colourSet[5] = {false, false, false, false, false};
 };

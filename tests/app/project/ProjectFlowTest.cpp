@@ -80,6 +80,7 @@ protected:
         ModalScript::Clear();
         app = std::make_unique<CQuorvexApp>();
         ASSERT_TRUE(app->InitInstance());
+        app->FirstLoadLanguage = 0; // the first-run language list is not asked here
         QueueNewProject("Site1");
         ASSERT_TRUE(PumpUntil([&] { return app->IsReady() == 1; }));
         doc = app->GetProjDoc();

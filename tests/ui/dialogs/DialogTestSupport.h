@@ -61,6 +61,8 @@ public:
         keyMap.ResetShortcuts();
         keyMap.SetDisabled(1);
         sipType = 1;
+        largeFont = 0;
+        landscape = 1;
         sounds.clear();
         calculatorRuns = 0;
         landscape = 1;

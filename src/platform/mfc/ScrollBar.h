@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/mfc/Wnd.h"
+
+// Scroll-bar request codes sent to the owner as the low word of wParam.
+constexpr UINT SB_LINEUP = 0;
+constexpr UINT SB_LINEDOWN = 1;
+constexpr UINT SB_PAGEUP = 2;
+constexpr UINT SB_PAGEDOWN = 3;
+constexpr UINT SB_THUMBPOSITION = 4;
+constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SB_TOP = 6;
+constexpr UINT SB_BOTTOM = 7;
+constexpr UINT SB_ENDSCROLL = 8;
+constexpr UINT WM_VSCROLL = 0x0115;
+
+// A vertical scroll bar control. Range and page follow the framework: the
+// position runs from min to max - page + 1. Moving the bar does not move
+// the position by itself; the owner gets WM_VSCROLL (code in the low word,
+// position in the high word, the bar's handle in lParam) and sets it.
+class CScrollBar : public CWnd
+{
+public:
+    void SetScrollRange(int minPos, int maxPos, int page);
+    int GetScrollMin() const { return m_min; }
+    int GetScrollMax() const { return m_max; }
+    int GetScrollPage() const { return m_page; }
+    // Clamped to the range; returns the previous position.
+    int SetScrollPos(int pos);
+    int GetScrollPos() const { return m_pos; }
+    // The width the bar wants (the system's scroll-bar width).
+    int GetPreferredWidth() const;
+
+    // Sends the owner a request as a user's action on the bar would.
+    void SendRequest(UINT code, int trackPos = 0);
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    void Apply();
+    int m_min = 0;
+    int m_max = 0;
+    int m_page = 0;
+    int m_pos = 0;
+    int m_lastTrack = 0;
+    bool m_applying = false;
+};

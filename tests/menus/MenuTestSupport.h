@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+
+#include "menus/Menu1Dlg.h"
+#include "menus/Menu2Dlg.h"
+#include "menus/MenuHost.h"
+#include "platform/mfc/ModalScript.h"
+#include "ui/dialogs/DialogTestSupport.h"
+
+inline void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+namespace menutest {
+
+using namespace dlgtest;
+
+// Answers the next menu run by acting on the laid-out menu; the act gives
+// the result the run would have had.
+inline void QueueMenuAnswer(std::function<int(CMenu1Dlg&)> act)
+{
+    ModalScript::QueueAnswer([act = std::move(act)](CDialog* dlg, const QString&) {
+        auto* menu = dynamic_cast<CMenu1Dlg*>(dlg);
+        if (!menu) {
+            ADD_FAILURE() << "a menu was expected";
+            return IDCANCEL;
+        }
+        menu->EnsureLaidOut();
+        return act(*menu);
+    });
+}
+
+// Chooses the item with that id by pressing its button.
+inline void QueueChooseId(int id)
+{
+    QueueMenuAnswer([id](CMenu1Dlg& m) {
+        CMenu2Dlg* s = m.GetSurface();
+        for (int n = 0; s && n < s->GetButtonCount(); ++n) {
+            if (m.GetItemId(s->MapButtonToItem(n)) == id) {
+                m.SendMessage(WM_COMMAND, MenuGrid::FirstButtonId + UINT(n), 0);
+                return CMenu1Dlg::ResultChosen;
+            }
+        }
+        ADD_FAILURE() << "no item with id " << id;
+        m.OnCancel();
+        return CMenu1Dlg::ResultCancel;
+    });
+}
+
+class MenuTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        SetMenuHost(nullptr);
+        CMenu2Dlg::SetTickSource(nullptr);
+    }
+    void TearDown() override
+    {
+        CMenu2Dlg::SetTickSource(nullptr);
+        SetMenuHost(nullptr);
+        DialogTest::TearDown();
+    }
+};
+
+} // namespace menutest
