@@ -81,7 +81,8 @@ TEST(KeyMapInTheProgram, BindingsFromTheSettingsFileDriveTheMainWindow)
     {
         QFile ini(folder.program() + "/Korvath.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SHORTCUTS]\nShortcutsDisable=NO\nInverse=0x47\nTravInter=0xC2\nStnOffset=0x1B0\n");
+        // The first-run language list is not asked here.
+        ini.write("[SETTINGS]\nFirstLoadLanguage=NO\n[SHORTCUTS]\nShortcutsDisable=NO\nInverse=0x47\nTravInter=0xC2\nStnOffset=0x1B0\n");
     }
     CQuorvexApp app;
     InstallProgramHosts(&app);

@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 #include "app/QuorvexApp.h"
 #include "menus/Menu1Dlg.h"
+#include "ui/dialogs/FileBrowseQV.h"
 #include "menus/Menu2Dlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
@@ -185,7 +186,9 @@ TEST(Language, ChoosingFromTheListKeepsTheModuleForTheNextStart)
         {"Dutch", 19, 1, 0, "ResNLD.dll", "notice"},
         {"English", 0, 1, 0, "", nullptr},
         {"cancelled", -1, 0, 1, "", nullptr},
-        {"a module file", 18, 1, 0, "", "Choosing a language file is not available yet."},
+        // The module browse opens the file chooser, cancelled here: the
+        // earlier choice stays.
+        {"a module file", 18, 1, 0, "", "browse"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +218,12 @@ TEST(Language, ChoosingFromTheListKeepsTheModuleForTheNextStart)
             return CMenu1Dlg::ResultChosen;
         });
         QString told;
-        if (c.told) {
+        if (c.told && QString(c.told) == "browse") {
+            ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+                told = dynamic_cast<CFileBrowseQV*>(dlg) ? "browse" : "something else";
+                return IDCANCEL;
+            });
+        } else if (c.told) {
             ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
                 told = text;
                 return IDOK;

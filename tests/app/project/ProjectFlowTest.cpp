@@ -209,6 +209,7 @@ protected:
         app = std::make_unique<CQuorvexApp>();
         InstallProgramHosts(app.get());
         ASSERT_TRUE(app->InitInstance());
+        app->FirstLoadLanguage = 0; // the first-run language list is not asked here
         QueueNewProject("Site1");
         ASSERT_TRUE(PumpUntil([&] { return app->IsReady() == 1; }));
         doc = app->GetProjDoc();
