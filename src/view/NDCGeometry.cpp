@@ -34,13 +34,17 @@ double AzimuthDifference(double a, double b)
 
 bool CircleCentre(double x1, double y1, double x2, double y2, double x3, double y3, double* cx, double* cy)
 {
-    const double d = 2 * (x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2));
-    const double scale = std::max({std::fabs(x2 - x1), std::fabs(y2 - y1), std::fabs(x3 - x1), std::fabs(y3 - y1), 1e-300});
-    if (std::fabs(d) <= 1e-12 * scale * scale)
+    auto at = [](double x, double y) {
+        Pnt p;
+        p.SetXYZ(x, y, NOVALUE);
+        p.SetDefined(1);
+        return p;
+    };
+    Pnt centre;
+    if (!duz3ptc_calc3PntCurve(0, at(x1, y1), at(x2, y2), at(x3, y3), centre))
         return false;
-    const double s1 = x1 * x1 + y1 * y1, s2 = x2 * x2 + y2 * y2, s3 = x3 * x3 + y3 * y3;
-    *cx = (s1 * (y2 - y3) + s2 * (y3 - y1) + s3 * (y1 - y2)) / d;
-    *cy = (s1 * (x3 - x2) + s2 * (x1 - x3) + s3 * (x2 - x1)) / d;
+    *cx = centre.GetX();
+    *cy = centre.GetY();
     return true;
 }
 
@@ -51,57 +55,25 @@ void AzimuthToVector(double azimuthDeg, double* dx, double* dy)
     *dy = std::cos(r);
 }
 
-static double Norm2Pi(double a)
-{
-    a = std::fmod(a, 2 * M_PI);
-    return a < 0 ? a + 2 * M_PI : a;
-}
-
 bool Stationing::InitWithPnts(int kind, const Pnt& a, const Pnt& b, const Pnt& c, int clockwise)
 {
-    m_valid = false;
-    if (!a.HasXY() || !b.HasXY() || !c.HasXY())
-        return false;
-    m_z0 = a.GetZ();
-    if (kind == 1) {
-        m_cx = b.GetX();
-        m_cy = b.GetY();
-        m_r = Distance2D(m_cx, m_cy, a.GetX(), a.GetY());
-        if (m_r <= 0)
-            return false;
-        m_a0 = std::atan2(a.GetY() - m_cy, a.GetX() - m_cx);
-        const double a1 = std::atan2(c.GetY() - m_cy, c.GetX() - m_cx);
-        const double ccw = Norm2Pi(a1 - m_a0);
-        m_sweep = clockwise ? -(ccw == 0 ? 0 : 2 * M_PI - ccw) : ccw;
-        m_z1 = c.GetZ();
-    } else if (kind == 2) {
-        if (!CircleCentre(a.GetX(), a.GetY(), b.GetX(), b.GetY(), c.GetX(), c.GetY(), &m_cx, &m_cy))
-            return false;
-        m_r = Distance2D(m_cx, m_cy, a.GetX(), a.GetY());
-        m_a0 = std::atan2(a.GetY() - m_cy, a.GetX() - m_cx);
-        const double am = Norm2Pi(std::atan2(b.GetY() - m_cy, b.GetX() - m_cx) - m_a0);
-        const double ae = Norm2Pi(std::atan2(c.GetY() - m_cy, c.GetX() - m_cx) - m_a0);
-        // the way round that passes the middle point
-        m_sweep = am < ae ? ae : -(2 * M_PI - ae);
-        m_z1 = c.GetZ();
-    } else {
+    if (kind != 1 && kind != 2) {
+        m_calc = StaCalc();
         return false;
     }
-    m_length = std::fabs(m_sweep) * m_r;
-    m_valid = true;
-    return true;
+    return stacalc_initWithPnts(m_calc, kind, a, b, &c, clockwise ? 1 : 2) == 1;
 }
 
 void Stationing::XY(double station, Pnt* out) const
 {
-    if (!m_valid || !out)
+    Pnt p;
+    if (!out || !IsValid() || !stacalc_xy(m_calc, station, 0.0, p))
         return;
-    const double t = m_length > 0 ? station / m_length : 0;
-    const double ang = m_a0 + m_sweep * t;
-    out->SetX(m_cx + m_r * std::cos(ang));
-    out->SetY(m_cy + m_r * std::sin(ang));
-    if (m_z0 != NOVALUE && m_z1 != NOVALUE)
-        out->SetZ(m_z0 + (m_z1 - m_z0) * t);
+    out->SetX(p.GetX());
+    out->SetY(p.GetY());
+    // Without elevations at both ends the caller's elevation stands.
+    if (p.HasZ())
+        out->SetZ(p.GetZ());
     out->SetDefined(1);
 }
 

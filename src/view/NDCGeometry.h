@@ -5,6 +5,7 @@
 // clockwise from north (+y), 0 up to 360.
 
 #include "tools/Pnt.h"
+#include "tools/StaCalc.h"
 
 #include <vector>
 
@@ -23,23 +24,19 @@ void AzimuthToVector(double azimuthDeg, double* dx, double* dy);
 
 // Stationing along an arc: kind 1 by centre (start, centre, end, clockwise
 // flag), kind 2 through three points (start, middle, end). Elevations are
-// interpolated by station.
+// interpolated by station. The tools library's station calculator does the
+// geometry, so the scene and the design elements station arcs alike.
 class Stationing
 {
 public:
     bool InitWithPnts(int kind, const Pnt& a, const Pnt& b, const Pnt& c, int clockwise);
-    bool IsValid() const { return m_valid; }
-    double EndStation() const { return m_length; }
+    bool IsValid() const { return m_calc.kind == 1 || m_calc.kind == 2; }
+    double EndStation() const { return stacalc_getTotallen(m_calc); }
     // x and y at a station (elevation set when both ends have one)
     void XY(double station, Pnt* out) const;
 
 private:
-    bool m_valid = false;
-    double m_cx = 0, m_cy = 0, m_r = 0;
-    double m_a0 = 0;      // math angle of the start (radians)
-    double m_sweep = 0;   // signed sweep (radians), negative clockwise
-    double m_length = 0;
-    double m_z0 = NOVALUE, m_z1 = NOVALUE;
+    StaCalc m_calc;
 };
 
 // The calculation that stationed polylines follow; set up by the arc drawing.

@@ -2,11 +2,13 @@
 // polylines, arcs and the drawing of survey-sized coordinates.
 
 #include <QFileInfo>
+#include <cmath>
 
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "support/TestSupport.h"
 #include "view/DoublePrecision.h"
+#include "tools/StaCalc.h"
 #include "view/NDCGeometry.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
@@ -723,6 +725,48 @@ TEST(ModelMetafileCommand, AsksForTheSegmentThenForTheFile)
         EXPECT_EQ(fileAsked, c.asksFile ? 1 : 0);
         viewServices() = NDCViewServices();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The scene stations arcs with the tools library's calculator: the same
+// points as the design elements get, also far from the origin, where a
+// circle through three points must not lose its centre to rounding.
+TEST(SceneArcStationing, MatchesTheToolsCalculatorFarFromTheOrigin)
+{
+    const double e0 = 500000.0, n0 = 4000000.0;
+    auto at = [](double e, double n, double z) { return Pnt("", e, n, z); };
+    const Pnt s = at(e0 + 10, n0, 100), m = at(e0 + 10 * std::cos(M_PI / 4), n0 + 10 * std::sin(M_PI / 4), 101),
+              e = at(e0, n0 + 10, 102);
+    double cx = 0, cy = 0;
+    ASSERT_TRUE(ndcgeo::CircleCentre(s.GetX(), s.GetY(), m.GetX(), m.GetY(), e.GetX(), e.GetY(), &cx, &cy));
+    EXPECT_NEAR(cx, e0, 1e-8);
+    EXPECT_NEAR(cy, n0, 1e-8);
+    EXPECT_FALSE(ndcgeo::CircleCentre(e0, n0, e0 + 1, n0 + 1, e0 + 2, n0 + 2, &cx, &cy)) << "collinear";
+
+    ndcgeo::Stationing st;
+    ASSERT_TRUE(st.InitWithPnts(2, s, m, e, 0));
+    StaCalc calc;
+    ASSERT_EQ(stacalc_initWithPnts(calc, 2, s, m, &e), 1);
+    EXPECT_NEAR(st.EndStation(), 10 * M_PI / 2, 1e-9);
+    for (double station : {0.0, 3.0, st.EndStation() / 2, st.EndStation()}) {
+        Pnt viewPoint, toolsPoint;
+        viewPoint.SetXYZ(0, 0, 0);
+        st.XY(station, &viewPoint);
+        ASSERT_EQ(stacalc_xy(calc, station, 0.0, toolsPoint), 1);
+        EXPECT_NEAR(viewPoint.GetX(), toolsPoint.GetX(), 1e-9) << station;
+        EXPECT_NEAR(viewPoint.GetY(), toolsPoint.GetY(), 1e-9) << station;
+        EXPECT_NEAR(viewPoint.GetZ(), toolsPoint.GetZ(), 1e-9) << station;
+        EXPECT_NEAR(std::hypot(viewPoint.GetX() - e0, viewPoint.GetY() - n0), 10.0, 1e-8) << station;
+    }
+    // Ends without elevations leave the caller's elevation alone.
+    ASSERT_TRUE(st.InitWithPnts(1, at(e0 + 10, n0, NOVALUE), at(e0, n0, NOVALUE), at(e0, n0 + 10, NOVALUE), 0));
+    Pnt p;
+    p.SetXYZ(0, 0, 7.5);
+    st.XY(1.0, &p);
+    EXPECT_EQ(p.GetZ(), 7.5);
 }
 
 } // namespace
