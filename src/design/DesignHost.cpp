@@ -30,8 +30,8 @@ CgPointsQV* DesignHost::jobPointGroup() const
     return nullptr;
 }
 
-// pending: the project document owns the DXF layers, but neither the
-// application's host nor the project's hands them over yet.
+// Without a project there are no DXF layers; the application's host hands
+// over the open project's.
 DXFCollectionQV* DesignHost::projectDxfCollection() const
 {
     return nullptr;
