@@ -192,9 +192,15 @@ void InstallProgramHosts(CQuorvexApp* app)
     };
     transform.metresToJob = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 1, 0) : v; };
     transform.jobToMetres = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 0, 1) : v; };
+    transform.projectSettingsPath = [app]() -> QString {
+        CQuorvexDoc* doc = app->GetProjDoc();
+        if (!doc || doc->GetProjectName().isEmpty())
+            return {};
+        return doc->GetProjectFolder() + doc->GetProjectName() + QStringLiteral(".loc");
+    };
     // pending: the reset question (language texts 20412/16579 in a yes/no
-    // prompt) and the settings-file save with its raw-file record are not
-    // built; empty members reset without asking and save nothing.
+    // prompt) and the raw-file records are not built; empty members reset
+    // without asking and write no record.
     // The receiver driver waits, converts and notes through the program.
     G2DriverServices& driver = driverServices();
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };

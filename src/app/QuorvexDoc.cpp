@@ -427,11 +427,14 @@ bool CQuorvexDoc::LoadProject()
         if (auto* first = dynamic_cast<Project*>(projects->at(0)))
             first->setName(GetProjectName());
     }
-    if (app && app->GetTransform())
+    // A project without its settings file keeps the reset transformation;
+    // a damaged one is ignored the same way.
+    if (app && app->GetTransform()) {
         app->GetTransform()->Reset(0, 0);
-    // pending: the project's transformation settings file is read here once
-    // its reader exists, and the observation controller derives its next
-    // point ID once it offers it.
+        app->GetTransform()->LoadSettings(QString());
+    }
+    // pending: the observation controller derives its next point ID here
+    // once it offers it.
 
     if (app && app->GetRawFile())
         app->GetRawFile()->SetProjectPath(m_files.GetProjectFile(1) + GetProjectName());

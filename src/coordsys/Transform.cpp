@@ -539,8 +539,8 @@ void CTransform::Reset(int ask, int save)
         Publish();
     }
     if (save == 1) {
-        const auto& f = transformServices().saveAndRecord;
-        if (f)
-            f();
+        SaveSettings(QString());
+        if (const auto& f = transformServices().writeRawRecord)
+            f(*this);
     }
 }

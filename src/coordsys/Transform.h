@@ -15,6 +15,8 @@
 // Elevation value meaning "no elevation".
 inline constexpr double kTransformNoValue = -99999999.0;
 
+class CTransform;
+
 // What the transformation needs of the rest of the program; the application
 // fills it at start-up. An empty member gives the fall-back noted beside it.
 struct TransformServices
@@ -31,8 +33,12 @@ struct TransformServices
     // Yes/no question by language-module text numbers (title, text), focus
     // on yes; true for yes. Empty: yes.
     std::function<bool(int titleId, int textId)> askYesNo;
-    // Saves the settings file and writes the raw-file record; empty: nothing.
-    std::function<void()> saveAndRecord;
+    // The project's own settings file (project path with ".loc"); empty or
+    // an empty answer: there is no project file to read or write.
+    std::function<QString()> projectSettingsPath;
+    // Writes the transformation's records to the job's raw file; empty:
+    // nothing is written.
+    std::function<void(const CTransform&)> writeRawRecord;
 };
 TransformServices& transformServices();
 
@@ -42,6 +48,9 @@ public:
     virtual ~CCtrlPnt() = default;
     void Reset();
     void Copy(const CCtrlPnt* source);
+    // One value of a foreign pair record. True for a recognised name; *ok
+    // is false when a recognised number cannot be read.
+    bool ParseLocValue(const QString& name, const QString& value, bool* ok = nullptr);
 
     int SourceKind = 0;   // 0 geodetic (X lon, Y lat, Z ellipsoid height), 1 grid metres
     QString SourceId, SourceDesc;
@@ -142,6 +151,13 @@ public:
     int Recompute(int method, CTransSimilarity* similarity = nullptr, int unused = 0,
                   const CTransControl* pairs = nullptr);
     void Reset(int ask, int save);
+
+    // The project's settings file; an empty path means the project's own.
+    // Save: true when the file was replaced whole (it is never left half
+    // written). Load: 1 read, 0 read but a foreign pair record was dropped,
+    // -1 missing, unreadable or damaged (nothing changed; error set).
+    bool SaveSettings(QString path, QString* error = nullptr);
+    int LoadSettings(QString path, QString* error = nullptr);
 
     // Makes the records' current values the ones that TransformPoint and
     // ApplyHelmert see; call after every change made outside this class.

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -415,7 +417,7 @@ TEST_F(TransformTest, ResetAsksAndSavesEvenWhenRefused)
         EXPECT_EQ(text, 16579);
         return answer;
     };
-    transformServices().saveAndRecord = [&] { ++saves; };
+    transformServices().writeRawRecord = [&](const CTransform&) { ++saves; };
     CTransform t;
     t.Method = 2;
     t.ScaleFactors.ScaleGrid = 3;
@@ -486,4 +488,243 @@ TEST_F(TransformTest, ReadersSeeOneWholeParameterSet)
     }
     writer.join();
     EXPECT_EQ(bad, 0);
+}
+
+namespace {
+
+// A transformation with every stored field away from its reset value.
+void fillAll(CTransform& t)
+{
+    t.Method = 3;
+    t.AllowPointAdjustment = 0;
+    t.Similarity.Calculate = 0;
+    t.Similarity.CalculateScale = 0;
+    t.Similarity.CalculateSlope = 0;
+    t.Similarity.OriginX = 500123.4567;
+    t.Similarity.OriginY = 4000123.1234;
+    t.Similarity.TransX = 1000.25;
+    t.Similarity.TransY = -2000.5;
+    t.Similarity.Rotation = 359.9876543210123;
+    t.Similarity.Scale = 1.0000123456789;
+    t.Similarity.TransZ = -12.3456;
+    t.Similarity.SlopeX = 0.0000123456789;
+    t.Similarity.SlopeY = -0.0000987654321;
+    t.Helmert.Tx = 1.12345;
+    t.Helmert.Ty = -2.5;
+    t.Helmert.Tz = 3.75;
+    t.Helmert.Rx = 0.0001234567891;
+    t.Helmert.Ry = -0.0000001;
+    t.Helmert.Rz = 0.0002;
+    t.Helmert.Scale = 0.0000012345678;
+    t.ScaleFactors.Method = 2;
+    t.ScaleFactors.ScaleGrid = 0.9996123456789;
+    t.ScaleFactors.ScaleElev = 1.0002512345678;
+    t.ScaleFactors.Latitude = 40.1234567890123;
+    t.ScaleFactors.Longitude = -105.9876543210987;
+    t.ScaleFactors.Height = 1600.1234;
+    t.RotateTranslateScale.CalculateScale = 1;
+    t.RotateTranslateScale.TransX = 5.5;
+    t.RotateTranslateScale.TransY = 6.5;
+    t.RotateTranslateScale.TransZ = 7.5;
+    t.RotateTranslateScale.Rotation = 12.3456789012345;
+    t.RotateTranslateScale.Scale = 0.9999876543210;
+    CCtrlPnt g;
+    g.SourceX = -105.1234567890123;
+    g.SourceY = 40.1234567890123;
+    g.SourceZ = 1600.5;
+    g.DestId = "CP <&\"1\">";
+    g.DestDesc = "Müller's cap";
+    g.DestX = 1000.1234;
+    g.DestY = 5000.4321;
+    g.DestZ = 1620.5;
+    g.UseVertical = 0;
+    t.ControlPoints.Add(&g, 0);
+    CCtrlPnt r;
+    r.SourceId = "S1";
+    r.SourceDesc = "rts";
+    r.SourceX = 10.5;
+    r.SourceY = 20.25;
+    r.SourceZ = 3;
+    r.DestId = "D1";
+    r.DestDesc = "dest";
+    r.DestX = 11;
+    r.DestY = 21;
+    r.DestZ = 4;
+    r.UseHorizontal = 0;
+    t.RtsControlPoints.Add(&r, 1);
+}
+
+}   // namespace
+
+TEST_F(TransformTest, SettingsFileRoundTripsEveryField)
+{
+    qvtest::TempFolder dir;
+    CTransform a;
+    fillAll(a);
+    const QString path = dir.file("job.loc");
+    QString error;
+    ASSERT_TRUE(a.SaveSettings(path, &error)) << error.toStdString();
+    // The two top-level parts, each well-formed and properly escaped, as
+    // one document for the checker.
+    QByteArray body = dir.read("job.loc");
+    body.remove(0, body.indexOf("?>") + 2);
+    dir.write("wrapped.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w>" + body + "</w>");
+    run("xmllint", {"--noout", dir.file("wrapped.xml")}, QString());
+    EXPECT_TRUE(dir.read("job.loc").startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<carlson_xml"));
+
+    CTransform b;
+    ASSERT_EQ(b.LoadSettings(path, &error), 1) << error.toStdString();
+    EXPECT_EQ(b.LoadedFromFile, 1);
+    EXPECT_EQ(b.Method, 3);
+    EXPECT_EQ(b.AllowPointAdjustment, 0);
+    const CTransSimilarity& s = b.Similarity;
+    EXPECT_EQ(s.Calculate, 0);
+    EXPECT_EQ(s.CalculateScale, 0);
+    EXPECT_EQ(s.CalculateSlope, 0);
+    EXPECT_DOUBLE_EQ(s.OriginX, 500123.4567);
+    EXPECT_DOUBLE_EQ(s.OriginY, 4000123.1234);
+    EXPECT_DOUBLE_EQ(s.TransX, 1000.25);
+    EXPECT_DOUBLE_EQ(s.TransY, -2000.5);
+    EXPECT_DOUBLE_EQ(s.Rotation, 359.9876543210123);
+    EXPECT_DOUBLE_EQ(s.Scale, 1.0000123456789);
+    EXPECT_DOUBLE_EQ(s.TransZ, -12.3456);
+    EXPECT_DOUBLE_EQ(s.SlopeX, 0.0000123456789);
+    EXPECT_DOUBLE_EQ(s.SlopeY, -0.0000987654321);
+    EXPECT_DOUBLE_EQ(b.Helmert.Tx, 1.12345);
+    EXPECT_DOUBLE_EQ(b.Helmert.Ty, -2.5);
+    EXPECT_DOUBLE_EQ(b.Helmert.Tz, 3.75);
+    EXPECT_DOUBLE_EQ(b.Helmert.Rx, 0.0001234567891);
+    EXPECT_DOUBLE_EQ(b.Helmert.Ry, -0.0000001);
+    EXPECT_DOUBLE_EQ(b.Helmert.Rz, 0.0002);
+    EXPECT_DOUBLE_EQ(b.Helmert.Scale, 0.0000012345678);
+    EXPECT_EQ(b.ScaleFactors.Method, 2);
+    EXPECT_DOUBLE_EQ(b.ScaleFactors.ScaleGrid, 0.9996123456789);
+    EXPECT_DOUBLE_EQ(b.ScaleFactors.ScaleElev, 1.0002512345678);
+    EXPECT_DOUBLE_EQ(b.ScaleFactors.Latitude, 40.1234567890123);
+    EXPECT_DOUBLE_EQ(b.ScaleFactors.Longitude, -105.9876543210987);
+    EXPECT_DOUBLE_EQ(b.ScaleFactors.Height, 1600.1234);
+    EXPECT_EQ(b.RotateTranslateScale.CalculateScale, 1);
+    EXPECT_DOUBLE_EQ(b.RotateTranslateScale.TransX, 5.5);
+    EXPECT_DOUBLE_EQ(b.RotateTranslateScale.TransY, 6.5);
+    EXPECT_DOUBLE_EQ(b.RotateTranslateScale.TransZ, 7.5);
+    EXPECT_DOUBLE_EQ(b.RotateTranslateScale.Rotation, 12.3456789012345);
+    EXPECT_DOUBLE_EQ(b.RotateTranslateScale.Scale, 0.9999876543210);
+    ASSERT_EQ(b.ControlPoints.GetCount(), 1);
+    const CCtrlPnt* g = b.ControlPoints.GetAt(0);
+    EXPECT_EQ(g->SourceKind, 0);
+    EXPECT_EQ(g->DestId, "CP <&\"1\">");
+    EXPECT_EQ(g->DestDesc, "Müller's cap");
+    EXPECT_DOUBLE_EQ(g->SourceX, -105.1234567890123);
+    EXPECT_DOUBLE_EQ(g->SourceY, 40.1234567890123);
+    EXPECT_DOUBLE_EQ(g->SourceZ, 1600.5);
+    EXPECT_DOUBLE_EQ(g->DestX, 1000.1234);
+    EXPECT_DOUBLE_EQ(g->DestY, 5000.4321);
+    EXPECT_DOUBLE_EQ(g->DestZ, 1620.5);
+    EXPECT_EQ(g->UseHorizontal, 1);
+    EXPECT_EQ(g->UseVertical, 0);
+    ASSERT_EQ(b.RtsControlPoints.GetCount(), 1);
+    const CCtrlPnt* r = b.RtsControlPoints.GetAt(0);
+    EXPECT_EQ(r->SourceKind, 1);
+    EXPECT_EQ(r->SourceId, "S1");
+    EXPECT_EQ(r->SourceDesc, "rts");
+    EXPECT_EQ(r->DestId, "D1");
+    EXPECT_EQ(r->DestDesc, "dest");
+    EXPECT_DOUBLE_EQ(r->SourceX, 10.5);
+    EXPECT_DOUBLE_EQ(r->SourceY, 20.25);
+    EXPECT_DOUBLE_EQ(r->DestZ, 4);
+    EXPECT_EQ(r->UseHorizontal, 0);
+    EXPECT_EQ(r->UseVertical, 1);
+
+    // The Helmert that was read is the one worker threads see.
+    double lat = 40, lon = -105, h = 1000;
+    EXPECT_EQ(b.ApplyHelmert(lat, lon, h, 0), 0);
+    EXPECT_NE(lon, -105);
+}
+
+TEST_F(TransformTest, ForeignOnlyFileBecomesTheSimilarity)
+{
+    qvtest::TempFolder dir;
+    const QString own = dir.file("project.loc");
+    transformServices().projectSettingsPath = [own] { return own; };
+    int records = 0;
+    transformServices().writeRawRecord = [&](const CTransform&) { ++records; };
+    CTransform t;
+    // Unreadable numbers ("nan", "1e400") drop their record, which is
+    // reported; unknown names are ignored.
+    EXPECT_EQ(t.LoadSettings(QV_TEST_DATA "/transform/foreign-only.loc"), 0);
+    EXPECT_EQ(t.Method, 2);
+    EXPECT_EQ(t.Similarity.Calculate, 1);
+    EXPECT_EQ(t.Similarity.TransX, 0);
+    ASSERT_EQ(t.ControlPoints.GetCount(), 3);
+    const CCtrlPnt* a = t.ControlPoints.GetAt(0);
+    EXPECT_EQ(a->DestId, "CP1");
+    EXPECT_EQ(a->DestDesc, "brass cap");
+    EXPECT_DOUBLE_EQ(a->SourceY, 40.1234567890123);
+    EXPECT_DOUBLE_EQ(a->SourceX, -105.1234567890123);
+    EXPECT_DOUBLE_EQ(a->DestX, 1000);
+    EXPECT_EQ(a->UseHorizontal, 1);
+    EXPECT_EQ(a->UseVertical, 0);
+    EXPECT_EQ(t.ControlPoints.GetAt(2)->DestId, "CP3");
+    EXPECT_EQ(records, 1);
+    // The project's own file now holds both parts.
+    CTransform back;
+    ASSERT_EQ(back.LoadSettings(own), 1);
+    EXPECT_EQ(back.Method, 2);
+    EXPECT_EQ(back.ControlPoints.GetCount(), 3);
+}
+
+TEST_F(TransformTest, DamagedSettingsFilesChangeNothing)
+{
+    qvtest::TempFolder dir;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"entities",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE v [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
+         "<Varnholt><Local_Transformation_Settings Method=\"0\"/></Varnholt>"},
+        {"truncated", "<?xml version=\"1.0\"?>\n<Varnholt><Local_Transformation_Settings Method=\"0\""},
+        {"not utf-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Varnholt a=\"\xff\xfe\"/>"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("bad.loc", c.bytes);
+        CTransform t;
+        t.Method = 2;
+        t.Similarity.TransX = 9;
+        QString error;
+        EXPECT_EQ(t.LoadSettings(dir.file("bad.loc"), &error), -1);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(t.Method, 2);
+        EXPECT_EQ(t.Similarity.TransX, 9);
+        EXPECT_EQ(t.LoadedFromFile, 0);
+    }
+    CTransform t;
+    EXPECT_EQ(t.LoadSettings(dir.file("missing.loc")), -1);
+    EXPECT_EQ(t.LoadedFromFile, 0);
+    // A save that cannot write leaves the old file whole.
+    dir.write("keep.loc", "old");
+    EXPECT_FALSE(t.SaveSettings(dir.file("no/such/folder/x.loc")));
+    EXPECT_EQ(dir.read("keep.loc"), "old");
+}
+
+TEST_F(TransformTest, LongTextsAndManyRecords)
+{
+    qvtest::TempFolder dir;
+    CTransform a;
+    for (int i = 0; i < 10000; ++i) {
+        CCtrlPnt p;
+        p.DestId = QString("P%1").arg(i);
+        p.DestDesc = QString(300, QChar('x'));
+        p.SourceY = 40 + i * 1e-5;
+        a.ControlPoints.Add(&p, 0);
+    }
+    ASSERT_TRUE(a.SaveSettings(dir.file("big.loc")));
+    CTransform b;
+    ASSERT_EQ(b.LoadSettings(dir.file("big.loc")), 1);
+    ASSERT_EQ(b.ControlPoints.GetCount(), 10000);
+    EXPECT_EQ(b.ControlPoints.GetAt(9999)->DestId, "P9999");
+    EXPECT_EQ(b.ControlPoints.GetAt(0)->DestDesc.size(), 260);
 }
