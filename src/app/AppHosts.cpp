@@ -1,5 +1,6 @@
 #include "app/AppHosts.h"
 
+#include <cmath>
 #include <memory>
 
 #include "app/AppDialogHost.h"
@@ -13,6 +14,7 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2.h"
 #include "app/QuorvexDoc.h"
+#include "coordsys/Transform.h"
 #include "job/TDSRaw.h"
 #include "job/notes/NoteDlg.h"
 #include "setup/TraverseCtrl.h"
@@ -171,6 +173,34 @@ void InstallProgramHosts(CQuorvexApp* app)
         }
         return use;
     };
+    // Every WGS84 position passes the job's Helmert step before projection.
+    position.applyHelmert = [app](double& lat, double& lon, double& h, int inverse) {
+        if (CTransform* t = app->GetTransform())
+            t->ApplyHelmert(lat, lon, h, inverse);
+    };
+    TransformServices& transform = transformServices();
+    transform.wgsToGrid = [app](double lat, double lon, double h, double* n, double* e, double* z) {
+        G2* g2 = app->GetG2();
+        return g2 ? g2->GetPositionService().WgsToGrid(lat, lon, h, n, e, z) : 4;
+    };
+    transform.pointScale = [app](double lat, double lon) {
+        G2* g2 = app->GetG2();
+        // No job system: no factor, so the caller keeps the ones it has.
+        if (!g2 || g2->GetPositionService().GetJobSystemKey().isEmpty())
+            return std::nan("");
+        return 1.0 / g2->GetPositionService().GetInverseScaleAt(lat, lon);
+    };
+    transform.metresToJob = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 1, 0) : v; };
+    transform.jobToMetres = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 0, 1) : v; };
+    transform.projectSettingsPath = [app]() -> QString {
+        CQuorvexDoc* doc = app->GetProjDoc();
+        if (!doc || doc->GetProjectName().isEmpty())
+            return {};
+        return doc->GetProjectFolder() + doc->GetProjectName() + QStringLiteral(".loc");
+    };
+    // pending: the reset question (language texts 20412/16579 in a yes/no
+    // prompt) and the raw-file records are not built; empty members reset
+    // without asking and write no record.
     // The receiver driver waits, converts and notes through the program.
     G2DriverServices& driver = driverServices();
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };
@@ -189,15 +219,19 @@ void InstallProgramHosts(CQuorvexApp* app)
     };
     driver.metresToJob = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 1, 0) : v; };
     driver.jobToMetres = [app](double v) { return app->GetUtility() ? app->GetUtility()->ConvertDistance(v, 0, 1) : v; };
+    driver.transformPoint = [app](double* e, double* n, double* z) {
+        if (CTransform* t = app->GetTransform())
+            t->TransformPoint(*e, *n, *z);
+    };
     driver.writeRawNote = [app](const QString& t) {
         CTDSRaw* raw = app->GetRawFile();
         return raw ? raw->WriteNote(t) : 0;
     };
-    // pending: the tool bar's redraw post, the job's local transformation and
-    // the manager's position notification come with the instrument tool bar,
-    // the transformation work and the GNSS manager; their members stay empty.
-    // pending: the job's Helmert step (CTransform::ApplyHelmert), the
-    // driver's received transformation messages with its data-link flag, and
+    // pending: the tool bar's redraw post and the manager's position
+    // notification come with the instrument tool bar and the GNSS manager;
+    // their members stay empty.
+    // pending: the driver's received transformation messages with its
+    // data-link flag, and
     // the coordinate-system selection dialog (CGeoSelectDlg) are not built
     // yet; their members stay empty, so conversions go through the library
     // and the chosen geoid only.
@@ -262,6 +296,7 @@ void RemoveProgramHosts()
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();
     positionServices() = PositionServices();
+    transformServices() = TransformServices();
     viewServices() = NDCViewServices();
     noteServices() = NoteServices();
     driverServices() = G2DriverServices();

@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "coordsys/Transform.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "app/project/NewProjectSetup.h"
@@ -143,8 +144,11 @@ int CQuorvexApp::CreateNewProject(CNewProjectSetup* engine)
         tpl->OpenDocumentFile(QString(), TRUE);
         return 0;
     }
-    // pending: the job transformation is reset without questions and the
-    // next point ID starts again once both exist.
+    // A new project starts without a local transformation.
+    if (CTransform* t = GetTransform())
+        t->Reset(0, 0);
+    // pending: the next point ID starts again once the observation
+    // controller offers it.
     PrepareViews(engine);
     // pending: the set-up assistant is offered here when the observation
     // controller's UseAssistantOnOpen is on, once station set-up exists.

@@ -7,6 +7,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "coordsys/Transform.h"
 #include "app/project/NewProjectSetup.h"
 #include "app/project/ProjectIni.h"
 #include "coordsys/GeoCoordSys.h"
@@ -426,8 +427,14 @@ bool CQuorvexDoc::LoadProject()
         if (auto* first = dynamic_cast<Project*>(projects->at(0)))
             first->setName(GetProjectName());
     }
-    // pending: the job transformation is reset and loaded, and the
-    // observation controller derives its next point ID, once both exist.
+    // A project without its settings file keeps the reset transformation;
+    // a damaged one is ignored the same way.
+    if (app && app->GetTransform()) {
+        app->GetTransform()->Reset(0, 0);
+        app->GetTransform()->LoadSettings(QString());
+    }
+    // pending: the observation controller derives its next point ID here
+    // once it offers it.
 
     if (app && app->GetRawFile())
         app->GetRawFile()->SetProjectPath(m_files.GetProjectFile(1) + GetProjectName());

@@ -1,5 +1,134 @@
 #pragma once
-// The job's transformation, owned by the application for the whole run.
+// The job's local transformation (site calibration), owned by the
+// application for the whole run: ground/grid scale factors, a similarity
+// solved from control-point pairs, or a seven-parameter Helmert on WGS84.
+// X is easting, Y northing, Z elevation; stored lengths are metres.
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Elevation value meaning "no elevation".
+inline constexpr double kTransformNoValue = -99999999.0;
+
+class CTransform;
+
+// What the transformation needs of the rest of the program; the application
+// fills it at start-up. An empty member gives the fall-back noted beside it.
+struct TransformServices
+{
+    // WGS84 position to the job grid (northing, easting, elevation in metres);
+    // the conversion service's result (1, 2 success; 4 failure or busy).
+    // Empty: 4.
+    std::function<int(double lat, double lon, double h, double* n, double* e, double* z)> wgsToGrid;
+    // The job system's point scale factor at a WGS84 position; empty: 1.
+    std::function<double(double lat, double lon)> pointScale;
+    // Job distance unit <-> metres; empty: the job works in metres.
+    std::function<double(double)> jobToMetres;
+    std::function<double(double)> metresToJob;
+    // Yes/no question by language-module text numbers (title, text), focus
+    // on yes; true for yes. Empty: yes.
+    std::function<bool(int titleId, int textId)> askYesNo;
+    // The project's own settings file (project path with ".loc"); empty or
+    // an empty answer: there is no project file to read or write.
+    std::function<QString()> projectSettingsPath;
+    // Writes the transformation's records to the job's raw file; empty:
+    // nothing is written.
+    std::function<void(const CTransform&)> writeRawRecord;
+};
+TransformServices& transformServices();
+
+class CCtrlPnt
+{
+public:
+    virtual ~CCtrlPnt() = default;
+    void Reset();
+    void Copy(const CCtrlPnt* source);
+    // One value of a foreign pair record. True for a recognised name; *ok
+    // is false when a recognised number cannot be read.
+    bool ParseLocValue(const QString& name, const QString& value, bool* ok = nullptr);
+
+    int SourceKind = 0;   // 0 geodetic (X lon, Y lat, Z ellipsoid height), 1 grid metres
+    QString SourceId, SourceDesc;
+    double SourceX = 0, SourceY = 0, SourceZ = 0;
+    QString DestId, DestDesc;
+    double DestX = 0, DestY = 0, DestZ = 0;
+    int UseHorizontal = 1, UseVertical = 1;
+};
+
+class CTransControl
+{
+public:
+    CTransControl() = default;
+    CTransControl(const CTransControl&) = delete;
+    CTransControl& operator=(const CTransControl&) = delete;
+    virtual ~CTransControl();
+
+    void Add(CCtrlPnt* pair, int kind);
+    void Remove(CCtrlPnt* pair);
+    void RemoveAll();
+    void Copy(const CTransControl* source);
+
+    int GetCount() const { return static_cast<int>(m_Pairs.size()); }
+    CCtrlPnt* GetAt(int i) const { return m_Pairs.at(static_cast<size_t>(i)); }
+
+private:
+    std::vector<CCtrlPnt*> m_Pairs;
+};
+
+class CTransScale
+{
+public:
+    virtual ~CTransScale() = default;
+    void Copy(const CTransScale* source);
+    // 0 on success; -1 when the position gives no usable factors, which are
+    // then kept as they were.
+    int ComputeFactors();
+    int Apply(double& x, double& y) const;
+
+    int Method = 0;   // 0 typed in, 1 at a job point, 2 at a measured position
+    double ScaleGrid = 1, ScaleElev = 1;
+    double Latitude = 0, Longitude = 0, Height = 0;
+};
+
+class CTransSimilarity
+{
+public:
+    virtual ~CTransSimilarity() = default;
+    void Reset(int mode);
+    void ClearParameters();
+    void Copy(const CTransSimilarity* source);
+    int Apply(double& x, double& y, double& z, const CTransScale* factors) const;
+    // 0 solved (or nothing to solve); 1 a position conversion was busy or
+    // failed, 2 the pairs give no unique or finite solution. On 1 and 2
+    // the previous parameters are kept.
+    int Solve(const CTransControl* pairs);
+
+    int Calculate = 1, CalculateScale = 1, OriginAtCentroid = 1, CalculateSlope = 1;
+    double OriginX = 0, OriginY = 0;
+    double TransX = 0, TransY = 0;
+    double Rotation = 0;   // clockwise, degrees
+    double Scale = 1;
+    double TransZ = 0, SlopeX = 0, SlopeY = 0;
+};
+
+class CTransHelmert
+{
+public:
+    virtual ~CTransHelmert() = default;
+    void Reset();
+    void Copy(const CTransHelmert* source);
+    // 0, or 2 when a geocentric conversion failed (position unchanged).
+    int Apply(double& latitude, double& longitude, double& height, int inverse) const;
+
+    double Tx = 0, Ty = 0, Tz = 0;   // metres
+    double Rx = 0, Ry = 0, Rz = 0;   // degrees, coordinate frame
+    double Scale = 0;                // scale difference (1 ppb = 1e-9)
+};
 
 class CTransform
 {
@@ -10,7 +139,57 @@ public:
     CTransform(const CTransform &) = delete;
     CTransform &operator=(const CTransform &) = delete;
 
-    // pending: the local transformations (scale, similarity, Helmert from
-    // control points), their settings and records come with the
-    // transformation work; until then the object holds nothing.
+    int IsActive() const { return Method == 2 || Method == 3; }
+    // Null records: the object's own. 0, or 3 for an unknown method. With
+    // null records this reads the copy published by Publish, so worker
+    // threads never see a record half rewritten.
+    int TransformPoint(double& x, double& y, double& z, const CTransSimilarity* similarity = nullptr,
+                       const CTransScale* factors = nullptr) const;
+    int ApplyHelmert(double& latitude, double& longitude, double& height, int inverse) const;
+    // Method 1 stands for the current one. 0; Solve's result for 2; 4 for 3;
+    // 3 for anything else.
+    int Recompute(int method, CTransSimilarity* similarity = nullptr, int unused = 0,
+                  const CTransControl* pairs = nullptr);
+    void Reset(int ask, int save);
+
+    // The project's settings file; an empty path means the project's own.
+    // Save: true when the file was replaced whole (it is never left half
+    // written). Load: 1 read, 0 read but a foreign pair record was dropped,
+    // -1 missing, unreadable or damaged (nothing changed; error set).
+    bool SaveSettings(QString path, QString* error = nullptr);
+    int LoadSettings(QString path, QString* error = nullptr);
+
+    // Makes the records' current values the ones that TransformPoint and
+    // ApplyHelmert see; call after every change made outside this class.
+    void Publish();
+
+    int Method = 0;
+    CTransSimilarity Similarity;
+    CTransSimilarity RotateTranslateScale;
+    CTransHelmert Helmert;
+    CTransControl ControlPoints;
+    CTransControl RtsControlPoints;
+    CTransScale ScaleFactors;
+    void* ControlDlg = nullptr;
+    void* RtsMatchDlg = nullptr;
+    int LoadedFromFile = 0;
+    std::uintptr_t RtsReturnToPoints = 0;
+    int AllowPointAdjustment = 1;
+    double MeasuredPosition[3] = {0, 0, 0};
+
+private:
+    // Method, the similarity parameters, the Helmert and the two
+    // scale factors, as doubles, behind a sequence counter.
+    static constexpr int kSnapSize = 1 + 9 + 7 + 2;
+    struct Snapshot
+    {
+        int method = 0;
+        CTransSimilarity similarity;
+        CTransHelmert helmert;
+        CTransScale scale;
+    };
+    void ReadSnapshot(Snapshot& out) const;
+
+    std::atomic<unsigned> m_Seq{0};
+    std::array<std::atomic<double>, kSnapSize> m_Snap{};
 };

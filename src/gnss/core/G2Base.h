@@ -50,8 +50,8 @@ struct G2DriverServices
     // Job distance unit <-> metres; empty: the job works in metres.
     std::function<double(double)> metresToJob;
     std::function<double(double)> jobToMetres;
-    // pending: the job's local transformation (CTransform::TransformPoint) is
-    // not built; empty: published grid points are not transformed.
+    // The job's local transformation on a grid point in the job's unit;
+    // empty: published grid points are not transformed.
     std::function<void(double* e, double* n, double* z)> transformPoint;
     // pending: the GNSS manager's position notification and its alerts
     // (G2::OnPositionPublished) are not built; empty: nothing is told.
