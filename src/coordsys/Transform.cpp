@@ -525,7 +525,8 @@ void CTransform::Reset(int ask, int save)
     bool doReset = true;
     if (ask == 1) {
         const auto& q = transformServices().askYesNo;
-        doReset = q ? q(20412, 16579) : true;
+        // Without a way to ask, the user's transformation is kept.
+        doReset = q ? q(20412, 16579) : false;
     }
     if (doReset) {
         AllowPointAdjustment = 1;
