@@ -199,8 +199,8 @@ void InstallProgramHosts(CQuorvexApp* app)
         return doc->GetProjectFolder() + doc->GetProjectName() + QStringLiteral(".loc");
     };
     // pending: the reset question (language texts 20412/16579 in a yes/no
-    // prompt) and the raw-file records are not built; empty members reset
-    // without asking and write no record.
+    // prompt) and the raw-file records are not built; without the question a
+    // reset that must ask keeps the transformation, and no record is written.
     // The receiver driver waits, converts and notes through the program.
     G2DriverServices& driver = driverServices();
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };
