@@ -588,25 +588,27 @@ void CGroupCodeEngine::ReadIni()
         LoadDefaultCodes();
 }
 
-void CGroupCodeEngine::WriteIni() const
+int CGroupCodeEngine::WriteIni() const
 {
-    config_setItemIntValue("CODEGROUPS", "GroupCount", m_groups.GetGroupCount());
-    config_setItemIntValue("CODEGROUPS", "ActiveGroup", m_groups.GetCurrentIndex());
+    int ok = config_setItemIntValue("CODEGROUPS", "GroupCount", m_groups.GetGroupCount());
+    ok = config_setItemIntValue("CODEGROUPS", "ActiveGroup", m_groups.GetCurrentIndex()) && ok;
     for (int g = 0; g < m_groups.GetGroupCount(); ++g) {
         CGroupCodeGroup* group = m_groups.GetGroupAt(g);
         const QString section = QString::asprintf("CODEGROUP%02d", g + 1);
-        config_setItemValue(section, "Name", group->GetName());
-        config_setItemIntValue(section, "Pattern", group->GetCodePattern());
-        config_setItemBoolValue(section, "ShowPanel", group->GetShowPanel());
-        config_setItemIntValue(section, "CurrentItem", group->GetCurrentIndex());
-        config_setItemIntValue(section, "ItemCount", group->GetItemCount());
+        ok = config_setItemValue(section, "Name", group->GetName()) && ok;
+        ok = config_setItemIntValue(section, "Pattern", group->GetCodePattern()) && ok;
+        ok = config_setItemBoolValue(section, "ShowPanel", group->GetShowPanel()) && ok;
+        ok = config_setItemIntValue(section, "CurrentItem", group->GetCurrentIndex()) && ok;
+        ok = config_setItemIntValue(section, "ItemCount", group->GetItemCount()) && ok;
         for (int i = 0; i < group->GetItemCount(); ++i) {
             const CGroupCodeItem* item = group->GetItemAt(i);
-            config_setItemValue(section, QString::asprintf("Item%02d", i + 1),
-                                QString("%1,%2,%3")
-                                    .arg(item->GetCode())
-                                    .arg(item->GetLineToggle())
-                                    .arg(item->GetFigureNumber()));
+            ok = config_setItemValue(section, QString::asprintf("Item%02d", i + 1),
+                                     QString("%1,%2,%3")
+                                         .arg(item->GetCode())
+                                         .arg(item->GetLineToggle())
+                                         .arg(item->GetFigureNumber()))
+                 && ok;
         }
     }
+    return ok;
 }

@@ -167,9 +167,11 @@ public:
     // Null (no section in the file) gives the built-in set.
     int ReadXml(const TiXmlElement* element, double version) override;
 
-    // The project settings file, through the open ini file.
+    // The project settings file, through the ini store the caller opened.
+    // Without "GroupCount" the set is the built-in one.
     void ReadIni();
-    void WriteIni() const;
+    // 1 when the ini store took every value.
+    int WriteIni() const;
 
 private:
     int m_enabled = 0;
