@@ -555,6 +555,20 @@ int CGroupCodeEngine::ReadXml(const TiXmlElement* element, double /*version*/)
     return 1;
 }
 
+CGroupCodeEngine* CSettingsXML::GetGroupCodeDefaults()
+{
+    const QString name = QString::fromLatin1(CGroupCodeEngine::SectionName);
+    if (auto* engine = dynamic_cast<CGroupCodeEngine*>(GetRegisteredSection(name)))
+        return engine;
+    auto made = std::make_unique<CGroupCodeEngine>();
+    CGroupCodeEngine* engine = made.get();
+    // Before any load the set is the built-in one, as for a missing file.
+    engine->LoadDefaultCodes();
+    if (!AdoptSection(name, std::move(made)))
+        return nullptr;
+    return engine;
+}
+
 // ---- project settings file
 
 void CGroupCodeEngine::ReadIni()

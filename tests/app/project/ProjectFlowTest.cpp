@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "linework/groupcodes/GroupCodes.h"
 #include "app/AppFixture.h"
 #include "app/AppHosts.h"
 #include "app/MainFrame.h"
@@ -308,7 +309,7 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
     EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);
     EXPECT_EQ(app->GetDuzStat()->Job.InstrumentSN, "SN-0042");
-    EXPECT_EQ(doc->GetGroupCodeEngine()->GroupCount(), 2);
+    EXPECT_EQ(doc->GetGroupCodeEngine()->Groups().GetGroupCount(), 2);
     // A feature list that does not exist is dropped from the project.
     EXPECT_EQ(doc->GetProjectFiles()->GetFeatureFile(1), "");
     const QByteArray ini = ReadAll(target + "/Layered.ini");
