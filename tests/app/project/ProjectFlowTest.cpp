@@ -157,6 +157,26 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     EXPECT_EQ(raw.count("MO,"), 2) << raw.constData();
 }
 
+TEST_F(RunningProgram, ANewProjectStartsWithACopyOfTheProgramWideGroupCodes)
+{
+    CGroupCodeEngine* defaults = app->GetSettingsXml()->GetGroupCodeDefaults();
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(app->GetGroupCodeEngine(), doc->GetGroupCodeEngine());
+    CGroupCodeEngine* project = doc->GetGroupCodeEngine();
+    ASSERT_NE(project, defaults);
+    // No Settings.xml: the program-wide set is the built-in one.
+    ASSERT_EQ(defaults->Groups().GetGroupCount(), 4);
+    ASSERT_EQ(project->Groups().GetGroupCount(), 4);
+    for (int g = 0; g < 4; ++g)
+        EXPECT_EQ(project->Groups().GetGroupAt(g)->GetName(), defaults->Groups().GetGroupAt(g)->GetName());
+    EXPECT_NE(project->Groups().GetGroupAt(0), defaults->Groups().GetGroupAt(0));
+    project->Groups().DeleteGroup(0);
+    EXPECT_EQ(defaults->Groups().GetGroupCount(), 4);
+    // The project settings file holds the project's set from the start.
+    const QByteArray ini = ReadAll(projects() + "/Site1/Site1.ini");
+    EXPECT_TRUE(ini.contains("[CODEGROUPS]\nGroupCount=4\n")) << ini.constData();
+}
+
 TEST_F(RunningProgram, OpeningReadsTheAutomapLibraryAndPointsGetTheirFeature)
 {
     // A new project's library gives only the default feature.
