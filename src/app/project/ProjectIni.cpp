@@ -31,26 +31,6 @@ void Fail(ProjectIniError* error, const QString& message)
     }
 }
 
-// Reads the leading integer of a text as the C library would: blanks, a
-// sign, digits; anything else ends it and nothing gives 0.
-int LenientInt(const QString& text)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        negative = t[i++] == u'-';
-    long long v = 0;
-    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80; ++i) {
-        v = v * 10 + (t[i].unicode() - '0');
-        if (v > 0x7FFFFFFF)
-            break;
-    }
-    if (v > 0x7FFFFFFF)
-        v = 0x7FFFFFFF;
-    return int(negative ? -v : v);
-}
-
 QString LayerKey(const char* kind, int n)
 {
     return QString::asprintf("%s%02d", kind, n);
