@@ -14,6 +14,7 @@
 
 #include "app/project/ProjectData.h"
 #include "app/project/ProjectIni.h"
+#include "linework/groupcodes/GroupCodes.h"
 #include "tools/DuzStat.h"
 #include "job/TDSRaw.h"
 #include "job/points/db/CgPointDB.h"
@@ -117,7 +118,7 @@ int ProjectIni(const std::uint8_t* data, std::size_t size)
     DuzJobInfo job;
     ProjectGrid grid;
     CProjectLayers layers;
-    CProjectGroupCodes codes;
+    CGroupCodeEngine codes;
     ProjectIniParts parts;
     parts.files = &files;
     parts.units = &units;

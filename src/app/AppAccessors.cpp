@@ -2,6 +2,7 @@
 // of the menu pages and the questions after an instrument connection.
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexDoc.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
@@ -40,12 +41,12 @@ QString CQuorvexApp::GetProjectFolder() const
     return doc ? doc->GetProjectFolder() : QString();
 }
 
-CProjectGroupCodes* CQuorvexApp::GetGroupCodeEngine() const
+CGroupCodeEngine* CQuorvexApp::GetGroupCodeEngine() const
 {
-    CQuorvexDoc* doc = GetProjDoc();
-    // pending: without a project the program-wide group codes of the settings
-    // store answer, once the group-code engine exists.
-    return doc ? doc->GetGroupCodeEngine() : nullptr;
+    if (CQuorvexDoc* doc = GetProjDoc())
+        return doc->GetGroupCodeEngine();
+    CSettingsXML* settings = const_cast<CQuorvexApp*>(this)->GetSettingsXml();
+    return settings ? settings->GetGroupCodeDefaults() : nullptr;
 }
 
 CXGToolbar* CQuorvexApp::GetTopoToolbar() const

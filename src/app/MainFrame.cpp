@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/QuorvexApp.h"
+#include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
@@ -1917,9 +1918,10 @@ void CMainFrame::ShowGroupCodeToolbar(int on)
 {
     CXGToolbar* bar = GetBar(FrameBar::GroupCode);
     if (on) {
-        // pending: the group-code engine (CQuorvexApp::GetGroupCodeEngine) is
-        // not built; it is switched on here and asked whether its current
-        // group wants the panel once it exists.
+        if (CGroupCodeEngine* codes = QVGetApp() ? QVGetApp()->GetGroupCodeEngine() : nullptr)
+            codes->SetEnabled(1);
+        // pending: whether the current group wants the code panel is asked
+        // here once the group-code tool bar exists.
         EnterSaved(ModeOp::GroupCode, FrameModes::GroupCodes, bar);
         if (bar)
             bar->StartBar();
@@ -1929,7 +1931,8 @@ void CMainFrame::ShowGroupCodeToolbar(int on)
         UpdateToolbars(1);
         if (m_groupCodePanel)
             m_groupCodePanel->ShowWindow(SW_HIDE);
-        // pending: the group-code engine is switched off here once it exists.
+        if (CGroupCodeEngine* codes = QVGetApp() ? QVGetApp()->GetGroupCodeEngine() : nullptr)
+            codes->SetEnabled(0);
         if (bar)
             bar->EndBar(1);
         ClearActiveIf(bar);

@@ -34,7 +34,7 @@ class CNewProjectSetup;
 class CSettingsXML;
 class CSvPnts;
 class LXDocQV;
-class CProjectGroupCodes;
+class CGroupCodeEngine;
 class CXGToolbar;
 // Objects of subsystems not built yet; their accessors exist already.
 class CEdFcfDoc;
@@ -330,7 +330,8 @@ public:
     CSvPnts* GetPoints() const;
     LXDocQV* GetLXDoc() const;
     QString GetProjectFolder() const;
-    CProjectGroupCodes* GetGroupCodeEngine() const;
+    // The open project's group codes, else the program-wide ones.
+    CGroupCodeEngine* GetGroupCodeEngine() const;
     CXGToolbar* GetTopoToolbar() const;
     CEdFcfDoc* GetFeatureDoc() const;
     CFeatureDB* GetFeatureDB() const;

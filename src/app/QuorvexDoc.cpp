@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "coordsys/Transform.h"
+#include "linework/groupcodes/GroupCodes.h"
 #include "app/project/NewProjectSetup.h"
 #include "app/project/ProjectIni.h"
 #include "coordsys/GeoCoordSys.h"
@@ -228,10 +229,10 @@ DXFCollectionQV* CQuorvexDoc::GetDxfCollection()
     return m_pDxf;
 }
 
-CProjectGroupCodes* CQuorvexDoc::GetGroupCodeEngine()
+CGroupCodeEngine* CQuorvexDoc::GetGroupCodeEngine()
 {
     if (!m_pGroupCodes)
-        m_pGroupCodes = new CProjectGroupCodes();
+        m_pGroupCodes = new CGroupCodeEngine();
     return m_pGroupCodes;
 }
 
@@ -350,10 +351,20 @@ bool CQuorvexDoc::CreateProject(CNewProjectSetup* engine)
         ShowMessage(CLoadStr(TextNewProjectTitle), why);
         return false;
     }
-    // pending: a new project's group codes are a copy of the program-wide
-    // defaults kept in Settings.xml once the group-code engine exists; until
-    // then it starts with none.
-    GetGroupCodeEngine()->Clear();
+    // A new project starts with a copy of the program-wide group codes.
+    {
+        CGroupCodeEngine* codes = GetGroupCodeEngine();
+        CSettingsXML* settings = QVGetApp() ? QVGetApp()->GetSettingsXml() : nullptr;
+        const CGroupCodeEngine* defaults = settings ? settings->GetGroupCodeDefaults() : nullptr;
+        if (defaults) {
+            *codes = *defaults;
+        } else {
+            codes->Clear();
+            codes->LoadDefaultCodes();
+        }
+        codes->SetEnabled(0);
+        codes->SetPendingFigure(0);
+    }
     // The engine's commit: its files become the project's, and the project
     // settings file is written before anything is loaded.
     AssignProjectFiles(&engine->GetProjectFiles());

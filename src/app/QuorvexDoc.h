@@ -14,6 +14,7 @@ class StakingListQV;
 class Object;
 class CView;
 class CProjectDesignHost;
+class CGroupCodeEngine;
 
 // The project document: the one open project. It owns the project's file
 // record, point store and design document, carries out creating, opening
@@ -66,7 +67,7 @@ public:
     DXFCollectionQV* GetDxfCollection();
     // The project's automap library; made empty on first use.
     AutomapCollectionQV* GetAutomapCollection();
-    CProjectGroupCodes* GetGroupCodeEngine();
+    CGroupCodeEngine* GetGroupCodeEngine();
     CProjectLayers* GetLayers() { return &m_layers; }
     ProjectGrid& Grid() { return m_grid; }
     void ResetDesignDoc();
@@ -94,7 +95,7 @@ private:
     StakingListQV* m_pStakingList = nullptr;
     DXFCollectionQV* m_pDxf = nullptr;
     AutomapCollectionQV* m_pAutomap = nullptr;
-    CProjectGroupCodes* m_pGroupCodes = nullptr;
+    CGroupCodeEngine* m_pGroupCodes = nullptr;
     CProjectLayers m_layers;
     ProjectGrid m_grid;
     std::unique_ptr<CProjectDesignHost> m_designHost;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/project/ProjectData.h"
+#include "linework/groupcodes/GroupCodes.h"
 #include "tools/DuzStat.h"
 #include "tools/IniConfig.h"
 #include "tools/ProjectFiles.h"
@@ -30,26 +31,6 @@ void Fail(ProjectIniError* error, const QString& message)
     }
 }
 
-// Reads the leading integer of a text as the C library would: blanks, a
-// sign, digits; anything else ends it and nothing gives 0.
-int LenientInt(const QString& text)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        negative = t[i++] == u'-';
-    long long v = 0;
-    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80; ++i) {
-        v = v * 10 + (t[i].unicode() - '0');
-        if (v > 0x7FFFFFFF)
-            break;
-    }
-    if (v > 0x7FFFFFFF)
-        v = 0x7FFFFFFF;
-    return int(negative ? -v : v);
-}
-
 QString LayerKey(const char* kind, int n)
 {
     return QString::asprintf("%s%02d", kind, n);
@@ -61,40 +42,6 @@ QString InProjectFolder(const QString& name, const CProjectFiles& files)
     if (name.isEmpty() || name.contains(u'/'))
         return name;
     return files.GetProjectFile(1) + name;
-}
-
-void ReadGroupCodes(CProjectGroupCodes& engine)
-{
-    engine.Clear();
-    int found = 0;
-    const int count = config_getItemIntValue("CODEGROUPS", "GroupCount", &found);
-    for (int g = 1; g <= count; ++g) {
-        const QString section = QString::asprintf("CODEGROUP%02d", g);
-        const QString name = config_getItemValue(section, "Name");
-        const int pattern = config_getItemIntValue(section, "Pattern");
-        const int showPanel = config_getItemBoolValue(section, "ShowPanel");
-        const int currentItem = config_getItemIntValue(section, "CurrentItem");
-        CProjectGroupCodes::Group* group = engine.AddGroup(name);
-        if (!group)
-            continue; // a duplicate or invalid group goes with all its items
-        group->pattern = pattern;
-        if (showPanel == 0 || showPanel == 1)
-            group->SetShowPanel(showPanel);
-        const int items = config_getItemIntValue(section, "ItemCount");
-        for (int i = 1; i <= items; ++i) {
-            const QStringList parts = config_getItemValue(section, QString::asprintf("Item%02d", i)).split(u',');
-            const QString code = parts.value(0);
-            const int mode = LenientInt(parts.value(1));
-            const int number = LenientInt(parts.value(2));
-            const int index = group->AddItem(code, mode);
-            if (index >= 0)
-                group->SetLineNumber(index, number);
-        }
-        group->SetCurrentItem(currentItem);
-    }
-    engine.SetCurrentGroup(config_getItemIntValue("CODEGROUPS", "ActiveGroup"));
-    if (!found)
-        engine.LoadDefaultCodes();
 }
 
 void ReadPass0(const ProjectIniParts& p, const QString& version)
@@ -225,7 +172,7 @@ bool Load(int pass, const ProjectIniParts& parts, ProjectIniError* error)
     else
         ReadPass1(parts);
     if (parts.groupCodes)
-        ReadGroupCodes(*parts.groupCodes);
+        parts.groupCodes->ReadIni();
     config_freeAll();
     config_closeFile();
     return true;
@@ -313,24 +260,8 @@ bool Save(const ProjectIniParts& parts, ProjectIniError* error)
             }
         }
     }
-    if (const CProjectGroupCodes* codes = parts.groupCodes) {
-        number("CODEGROUPS", "GroupCount", codes->GroupCount());
-        number("CODEGROUPS", "ActiveGroup", codes->GetCurrentGroup());
-        for (int g = 0; g < codes->GroupCount(); ++g) {
-            const CProjectGroupCodes::Group* group = codes->GroupAt(g);
-            const QString section = QString::asprintf("CODEGROUP%02d", g + 1);
-            text(section, "Name", group->name);
-            number(section, "Pattern", group->pattern);
-            ok = config_setItemBoolValue(section, "ShowPanel", group->GetShowPanel()) && ok;
-            number(section, "CurrentItem", group->GetCurrentItem());
-            number(section, "ItemCount", group->ItemCount());
-            for (int i = 0; i < group->ItemCount(); ++i) {
-                const CProjectGroupCodes::Item& item = group->ItemAt(i);
-                text(section, QString::asprintf("Item%02d", i + 1),
-                     QStringLiteral("%1,%2,%3").arg(item.code).arg(item.lineMode).arg(item.lineNumber));
-            }
-        }
-    }
+    if (const CGroupCodeEngine* codes = parts.groupCodes)
+        ok = codes->WriteIni() && ok;
 
     // A value the file cannot hold would be lost: nothing is written then.
     const bool written = ok && config_wrtAllGroupsToIniFile();

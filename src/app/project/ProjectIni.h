@@ -5,7 +5,7 @@
 class CProjectFiles;
 class CSurveyUtilityBase;
 class CProjectLayers;
-class CProjectGroupCodes;
+class CGroupCodeEngine;
 struct DuzJobInfo;
 struct ProjectGrid;
 
@@ -24,7 +24,7 @@ struct ProjectIniParts
     DuzJobInfo* job = nullptr;              // the station state's job texts
     ProjectGrid* grid = nullptr;
     CProjectLayers* layers = nullptr;
-    CProjectGroupCodes* groupCodes = nullptr;
+    CGroupCodeEngine* groupCodes = nullptr;
     QString versionText;                   // written as VERSION/VersionNumber
 };
 

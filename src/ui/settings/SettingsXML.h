@@ -13,6 +13,7 @@ class CBTDeviceCollection;
 class CAsciiOutFormatCollection;
 class CAsciiOutSpec;
 class CTargetCollection;
+class CGroupCodeEngine;
 
 // One section of Settings.xml as its owner sees it: the owner appends its one
 // element to the root and reads it back. ReadXml gets null for a section the
@@ -123,6 +124,11 @@ public:
     // with the store, never null.
     CAsciiOutFormatCollection* GetAsciiOutFormats() const { return m_asciiFormats.get(); }
     CAsciiOutSpec* GetAsciiOutSpec() const { return m_asciiSpec.get(); }
+
+    // The program-wide group codes, adopted as the GroupCodeDefaults section
+    // on first use. Their class lies above this library, so the group-code
+    // library (linework/groupcodes) defines this.
+    CGroupCodeEngine* GetGroupCodeDefaults();
 
     QString GetCameraName() const { return m_cameraName; }
     void SetCameraName(const QString& name) { m_cameraName = name; }

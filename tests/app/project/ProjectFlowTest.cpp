@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "linework/groupcodes/GroupCodes.h"
 #include "app/AppFixture.h"
 #include "app/AppHosts.h"
 #include "app/MainFrame.h"
@@ -154,6 +155,26 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     // Each time the project is shown a job header and a mode record follow.
     EXPECT_EQ(raw.count("JB,"), 2) << raw.constData();
     EXPECT_EQ(raw.count("MO,"), 2) << raw.constData();
+}
+
+TEST_F(RunningProgram, ANewProjectStartsWithACopyOfTheProgramWideGroupCodes)
+{
+    CGroupCodeEngine* defaults = app->GetSettingsXml()->GetGroupCodeDefaults();
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(app->GetGroupCodeEngine(), doc->GetGroupCodeEngine());
+    CGroupCodeEngine* project = doc->GetGroupCodeEngine();
+    ASSERT_NE(project, defaults);
+    // No Settings.xml: the program-wide set is the built-in one.
+    ASSERT_EQ(defaults->Groups().GetGroupCount(), 4);
+    ASSERT_EQ(project->Groups().GetGroupCount(), 4);
+    for (int g = 0; g < 4; ++g)
+        EXPECT_EQ(project->Groups().GetGroupAt(g)->GetName(), defaults->Groups().GetGroupAt(g)->GetName());
+    EXPECT_NE(project->Groups().GetGroupAt(0), defaults->Groups().GetGroupAt(0));
+    project->Groups().DeleteGroup(0);
+    EXPECT_EQ(defaults->Groups().GetGroupCount(), 4);
+    // The project settings file holds the project's set from the start.
+    const QByteArray ini = ReadAll(projects() + "/Site1/Site1.ini");
+    EXPECT_TRUE(ini.contains("[CODEGROUPS]\nGroupCount=4\n")) << ini.constData();
 }
 
 TEST_F(RunningProgram, OpeningReadsTheAutomapLibraryAndPointsGetTheirFeature)
@@ -308,7 +329,7 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
     EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);
     EXPECT_EQ(app->GetDuzStat()->Job.InstrumentSN, "SN-0042");
-    EXPECT_EQ(doc->GetGroupCodeEngine()->GroupCount(), 2);
+    EXPECT_EQ(doc->GetGroupCodeEngine()->Groups().GetGroupCount(), 2);
     // A feature list that does not exist is dropped from the project.
     EXPECT_EQ(doc->GetProjectFiles()->GetFeatureFile(1), "");
     const QByteArray ini = ReadAll(target + "/Layered.ini");

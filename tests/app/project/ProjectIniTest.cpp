@@ -5,6 +5,7 @@
 
 #include "app/project/ProjectData.h"
 #include "app/project/ProjectIni.h"
+#include "linework/groupcodes/GroupCodes.h"
 #include "support/TestSupport.h"
 #include "tools/DuzStat.h"
 #include "tools/IniConfig.h"
@@ -23,7 +24,7 @@ struct Project
     DuzJobInfo job;
     ProjectGrid grid;
     CProjectLayers layers;
-    CProjectGroupCodes codes;
+    CGroupCodeEngine codes;
 
     explicit Project(const QString& name = "Site12")
     {
@@ -57,6 +58,42 @@ struct Project
     }
 };
 
+struct Item
+{
+    QString code;
+    int toggle = 0;
+    int figure = 0;
+    bool operator==(const Item&) const = default;
+};
+
+QList<Item> itemsOf(const CGroupCodeGroup* g)
+{
+    QList<Item> out;
+    for (int i = 0; g && i < g->GetItemCount(); ++i)
+        out.append({g->GetItemAt(i)->GetCode(), g->GetItemAt(i)->GetLineToggle(), g->GetItemAt(i)->GetFigureNumber()});
+    return out;
+}
+
+void PrintTo(const Item& i, std::ostream* os)
+{
+    *os << i.code.toStdString() << "," << i.toggle << "," << i.figure;
+}
+
+// Everything the project file keeps of a set.
+QString describe(const CGroupCodeEngine& e)
+{
+    QString out = QString("active %1\n").arg(e.Groups().GetCurrentIndex());
+    for (int g = 0; g < e.Groups().GetGroupCount(); ++g) {
+        CGroupCodeGroup* group = e.Groups().GetGroupAt(g);
+        out += QString("%1 p%2 s%3 c%4:").arg(group->GetName()).arg(group->GetCodePattern()).arg(group->GetShowPanel())
+                   .arg(group->CurrentIndexRaw());
+        for (const Item& i : itemsOf(group))
+            out += QString(" %1/%2/%3").arg(i.code).arg(i.toggle).arg(i.figure);
+        out += "\n";
+    }
+    return out;
+}
+
 struct ReadCase
 {
     const char* name;
@@ -84,8 +121,8 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(p.grid.IntervalY, 40.0);
          // Pass 0 leaves the layers to pass 1.
          EXPECT_EQ(p.layers.BackgroundCount(), 0);
-         ASSERT_EQ(p.codes.GroupCount(), 2);
-         EXPECT_EQ(p.codes.GetCurrentGroup(), 1);
+         ASSERT_EQ(p.codes.Groups().GetGroupCount(), 2);
+         EXPECT_EQ(p.codes.Groups().GetCurrentIndex(), 1);
      }},
     {"FullFilePass1", "full.ini", 1,
      [](Project& p) {
@@ -99,7 +136,7 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(p.layers.CurrentSurfaceFile(), "ground.twb");
          // Pass 1 does not touch the file names.
          EXPECT_EQ(p.files.GetRawFile(0), "Site12.raw");
-         EXPECT_EQ(p.codes.GroupCount(), 2);
+         EXPECT_EQ(p.codes.Groups().GetGroupCount(), 2);
      }},
     {"OlderFile", "old.ini", 0,
      [](Project& p) {
@@ -123,35 +160,37 @@ const ReadCase kReadCases[] = {
          // Empty RAW: no raw file, whatever RAWEncrypt says.
          EXPECT_EQ(p.files.GetRawFile(0), "");
          EXPECT_EQ(p.files.GetRawEncrypt(), 1);
-         ASSERT_EQ(p.codes.GroupCount(), 2);
-         EXPECT_EQ(p.codes.GetCurrentGroup(), -1); // ActiveGroup 7 is out of range
-         const CProjectGroupCodes::Group* roads = p.codes.GroupAt(0);
-         EXPECT_EQ(roads->name, "Roads");
-         EXPECT_EQ(roads->pattern, 1);
+         ASSERT_EQ(p.codes.Groups().GetGroupCount(), 2);
+         // ActiveGroup 7 is out of range: the last group read stays current.
+         EXPECT_EQ(p.codes.Groups().GetCurrentIndex(), 1);
+         const CGroupCodeGroup* roads = p.codes.Groups().GetGroupAt(0);
+         EXPECT_EQ(roads->GetName(), "Roads");
+         EXPECT_EQ(roads->GetCodePattern(), 1);
          EXPECT_EQ(roads->GetShowPanel(), 1);
-         EXPECT_EQ(roads->GetCurrentItem(), -1); // CurrentItem 9 is out of range
-         const QList<CProjectGroupCodes::Item> expected = {
+         EXPECT_EQ(roads->CurrentIndexRaw(), 0); // CurrentItem 9 is out of range
+         const QList<Item> expected = {
              {"EP", 1, 3},   // as written
-             {"CL", 1, 0},   // line 3 belongs to EP: the item stays without a line
-             {"MID", 0, 0},  // line mode 7 becomes 0, missing number 0
-             {"LONG", 1, 5}, // read leniently; a line with mode 0 gets mode 1
+             {"CL", 1, 0},   // figure 3 belongs to EP: the item stays unlinked
+             {"MID", 0, 0},  // toggle 7 becomes 0, missing number 0
+             {"LONG", 1, 5}, // read leniently; a link with toggle 0 gets toggle 1
          };
-         ASSERT_EQ(roads->ItemCount(), expected.size());
-         for (int i = 0; i < roads->ItemCount(); ++i)
-             EXPECT_EQ(roads->ItemAt(i), expected[i]) << i;
+         EXPECT_EQ(itemsOf(roads), expected);
          // The duplicate "roads" and the nameless group went with their items.
-         const CProjectGroupCodes::Group* walls = p.codes.GroupAt(1);
-         EXPECT_EQ(walls->name, "Walls");
+         const CGroupCodeGroup* walls = p.codes.Groups().GetGroupAt(1);
+         EXPECT_EQ(walls->GetName(), "Walls");
          EXPECT_EQ(walls->GetShowPanel(), 0);
-         ASSERT_EQ(walls->ItemCount(), 1);
-         EXPECT_EQ(walls->ItemAt(0), (CProjectGroupCodes::Item{"W", 1, 6}));
+         EXPECT_EQ(itemsOf(walls), (QList<Item>{{"W", 1, 6}}));
      }},
     {"NoCodeGroupsGivesDefaults", "nocodes.ini", 1,
-     [](Project& p) { EXPECT_EQ(p.codes.GroupCount(), 0); }},
+     [](Project& p) {
+         CGroupCodeEngine builtIn;
+         builtIn.LoadDefaultCodes();
+         EXPECT_EQ(describe(p.codes), describe(builtIn));
+     }},
     {"GroupCountZeroGivesNone", "zerocodes.ini", 0,
      [](Project& p) {
-         EXPECT_EQ(p.codes.GroupCount(), 0);
-         EXPECT_EQ(p.codes.GetCurrentGroup(), -1);
+         EXPECT_EQ(p.codes.Groups().GetGroupCount(), 0);
+         EXPECT_EQ(p.codes.Groups().GetCurrentIndex(), -1);
      }},
 };
 
@@ -164,10 +203,13 @@ TEST_P(ProjectIniRead, FixtureReadsAsExpected)
     Project p;
     p.useFixture(GetParam().fixture);
     // Something to be replaced: the read empties the group codes first.
-    p.codes.AddGroup("Leftover");
+    p.codes.Groups().AddGroup("Leftover");
+    p.codes.SetEnabled(1);
     ProjectIniError error;
     ASSERT_TRUE(p.load(GetParam().pass, &error)) << error.message.toStdString();
     GetParam().check(p);
+    EXPECT_EQ(p.codes.Groups().FindGroup("Leftover"), nullptr);
+    EXPECT_EQ(p.codes.IsEnabled(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ProjectIniRead, ::testing::ValuesIn(kReadCases),
@@ -207,7 +249,10 @@ TEST(ProjectIni, WritesEverySectionInOrder)
     EXPECT_TRUE(text.contains("File00=Database\nConf00=1,2,3\nFile01=ground.twb\nConf01=1\nFile02=plan.dxf\n"))
         << text.toStdString();
     EXPECT_FALSE(text.contains("File03"));
-    EXPECT_TRUE(text.contains("Item01=C/L,1,2\nItem02=FL,0,0\n")) << text.toStdString();
+    // A link of 0 read over no link keeps the toggle; a group with items
+    // never writes -1 as its current item.
+    EXPECT_TRUE(text.contains("[CODEGROUP02]\nName=Trees\nPattern=0\nShowPanel=NO\nCurrentItem=0\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Item01=C/L,1,2\nItem02=FL,2,0\n")) << text.toStdString();
 }
 
 TEST(ProjectIni, WriteReadRoundTripKeepsEverything)
@@ -228,14 +273,18 @@ TEST(ProjectIni, WriteReadRoundTripKeepsEverything)
         a.layers.AddBackground(QString("bg%1.dxf").arg(i), QString::number(i));
         a.layers.AddSurface(QString("sf%1.twb").arg(i), QString::number(i % 2));
     }
-    auto* g = a.codes.AddGroup("Fences");
-    g->pattern = 3;
+    CGroupCodeGroup* g = nullptr;
+    ASSERT_TRUE(a.codes.Groups().AddGroup("Fences", &g));
+    g->SetCodePattern(3);
     g->SetShowPanel(1);
-    g->SetLineNumber(g->AddItem("F1", 2), 9);
-    g->SetLineNumber(g->AddItem("F2", 3), 4);
-    g->SetCurrentItem(1);
-    a.codes.AddGroup("Empty");
-    a.codes.SetCurrentGroup(0);
+    CGroupCodeItem* item = nullptr;
+    ASSERT_TRUE(g->AddItem("F1", 2, &item));
+    item->SetFigure(9, g);
+    ASSERT_TRUE(g->AddItem("F2", 3, &item));
+    item->SetFigure(4, g);
+    g->SetCurrentIndex(1);
+    a.codes.Groups().AddGroup("Empty");
+    a.codes.Groups().SetCurrentGroup(0);
     ASSERT_TRUE(a.save());
 
     Project b;
@@ -260,7 +309,8 @@ TEST(ProjectIni, WriteReadRoundTripKeepsEverything)
         EXPECT_EQ(*b.layers.Background(i), *a.layers.Background(i)) << i;
         EXPECT_EQ(*b.layers.Surface(i), *a.layers.Surface(i)) << i;
     }
-    EXPECT_EQ(b.codes, a.codes);
+    EXPECT_EQ(describe(b.codes), describe(a.codes));
+    EXPECT_EQ(describe(b.codes), "active 0\nFences p3 s1 c1: F1/2/9 F2/3/4\nEmpty p1 s0 c-1:\n");
 }
 
 TEST(ProjectIni, GridIsWrittenOnlyWithAnOrigin)
@@ -298,7 +348,9 @@ TEST(ProjectIni, FailedWriteIsReportedAndTheOldFileKept)
     p.useFixture("full.ini");
     const QString before = p.text();
     // A value the file form cannot hold makes the write fail as a whole.
-    p.codes.AddGroup("G")->AddItem("X", 0);
+    CGroupCodeGroup* g = nullptr;
+    ASSERT_TRUE(p.codes.Groups().AddGroup("G", &g));
+    g->AddItem("X", 0);
     p.files.SetFeatureFile(QString(2100, 'a'));
     ProjectIniError error;
     EXPECT_FALSE(p.save(&error));
