@@ -201,6 +201,13 @@ public:
     static int DecodeQuotedDistance(const char* text, int length, char unit, double* metres);
     int ParseTcReply(const char* line);
     int ParseKReply(const char* line);
+    int ParseSlashDReply(char* line, int length);
+    int ParseNumericCodeReply(char* line, int length);
+    // Degrees of a tagged angle of the numeric-code family (unit letter is
+    // the tag's third); 0 for an unknown unit.
+    static double DecodeNumericAngle(const char* tag, const char* value);
+    // DDD.MMSS as a decimal number to degrees.
+    static double DdmsToDegrees(double ddmmss);
     // A framed command of the TC family with its check character.
     static QByteArray TcFrame(const char* word);
 
@@ -219,6 +226,10 @@ public:
     QString GetFirmwareText() const;
     QString GetModelText() const;
     QString GetSerialText() const;
+    T2InstrumentSettings GetInstrumentSettings() const;
+    double GetBatteryValue() const;
+    int GetTiltWarning() const { return m_tiltWarning; }
+    DWORD GetMeasureTime() const { return m_measureTime; }
     int GetRemoteUnitFlag() const { return m_remoteUnit; }
     int GetTcDistanceUnit() const { return m_tcDistanceUnit; }
     void SetTrackingMode(int on) { m_trackingMode = on; }
@@ -393,7 +404,14 @@ private:
     std::atomic<int> m_handshakeStarted{0};
     std::atomic<int> m_identCounter{-1};
     std::atomic<int> m_tcDistanceUnit{0};
-    int m_laserPointer = 0;
+    // Set by an angle-and-tilt answer whose tilt is too large; the next
+    // measurement reports it.
+    std::atomic<int> m_tiltWarning{0};
+    std::atomic<DWORD> m_measureTime{0};
+    double m_batteryValue = 0.0;
+    // Kept between answers so the serial-number answer can report them.
+    QString m_numericModelText, m_numericVersionText;
+    std::atomic<int> m_laserPointer{0};
     int m_guideLight = 0;
     int m_atr = 0;
     int m_compensator = 1;
