@@ -62,6 +62,8 @@ struct T2Profile
     int EdmModeIndex = 0;
     int EGLLevel = 3;
     int RadioConnection = 0;
+    // Target prism offsets are written back to instruments that keep them.
+    int ApplyPrismOffset = 0;
     T2SearchSettings Search;
     CTH_Data TargetHeights;
 
@@ -202,6 +204,13 @@ public:
     int ParseTcReply(const char* line);
     int ParseKReply(const char* line);
     int ParseSlashDReply(char* line, int length);
+    int ParseStReply(char* line, int length);
+    int ParseSlashBReply(char* line, int length);
+    int GetApplyPrismOffset() const { return GetActiveProfile()->ApplyPrismOffset; }
+    int GetSlashBAngleUnit() const { return m_slashBAngleUnit; }
+    int GetSlashBDistanceUnit() const { return m_slashBDistanceUnit; }
+    // UL_Metre or UL_IntlFoot, as the *ST instrument's settings answer said.
+    int GetStDistanceUnit() const { return m_stDistanceUnit; }
     int ParseNumericCodeReply(char* line, int length);
     // Degrees of a tagged angle of the numeric-code family (unit letter is
     // the tag's third); 0 for an unknown unit.
@@ -342,6 +351,9 @@ private:
     void setTracked(double hz, double v, double sd, bool newData);
     void setText(QString& member, const QString& text);
     double jobDistanceToMetres(double value) const;
+    // Leading CR/LF off, cut at the first LF then the first CR; blanks become
+    // commas (after runs of them and blanks beside commas go, when asked).
+    static void prepareLetterReply(char* line, bool tidyBlanks);
     // A text of the language module, or the English one when it lacks it.
     static QString loadText(int id, const char* fallback);
 
@@ -408,6 +420,10 @@ private:
     // measurement reports it.
     std::atomic<int> m_tiltWarning{0};
     std::atomic<DWORD> m_measureTime{0};
+    std::atomic<int> m_slashBAngleUnit{0};
+    std::atomic<int> m_slashBDistanceUnit{0};
+    std::atomic<int> m_stDistanceUnit{1};
+    QString m_stBatteryText;
     double m_batteryValue = 0.0;
     // Kept between answers so the serial-number answer can report them.
     QString m_numericModelText, m_numericVersionText;

@@ -425,11 +425,17 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     case T2Family::Tc: return ParseTcReply(line);
     case T2Family::BangK: return ParseKReply(line);
     case T2Family::SlashD:
-    case T2Family::NumericCode: {
+    case T2Family::NumericCode:
+    case T2Family::StarSt:
+    case T2Family::SlashB: {
         // These parsers cut the line in place.
         QByteArray copy(line, length);
-        return family == T2Family::SlashD ? ParseSlashDReply(copy.data(), length)
-                                          : ParseNumericCodeReply(copy.data(), length);
+        switch (family) {
+        case T2Family::SlashD: return ParseSlashDReply(copy.data(), length);
+        case T2Family::NumericCode: return ParseNumericCodeReply(copy.data(), length);
+        case T2Family::StarSt: return ParseStReply(copy.data(), length);
+        default: return ParseSlashBReply(copy.data(), length);
+        }
     }
     default: break;
     }
@@ -452,14 +458,6 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
         m_replyStatus = rc == 0 ? 0 : 2;
         return 1;
     }
-    case T2Family::SlashB:
-    case T2Family::StarSt:
-        if (length >= 1 && line[0] == 0x15) {
-            m_replyStatus = 2;
-            return 1;
-        }
-        m_replyStatus = 0;
-        return 1;
     default:
         m_replyStatus = 0;
         return 1;
@@ -514,8 +512,10 @@ void T2::resetLinkValues()
     m_identCounter = -1;
     m_tcDistanceUnit = 0;
     m_tiltWarning = 0;
+    m_stDistanceUnit = 1;
     {
         QMutexLocker lock(&m_dataLock);
+        m_stBatteryText.clear();
         m_numericModelText.clear();
         m_numericVersionText.clear();
     }

@@ -17,8 +17,9 @@ constexpr char kAck = 0x06;
 constexpr char kNak = 0x15;
 constexpr char kDc3 = 0x13;
 
-// Leading CR/LF off, cut at the first LF then the first CR, blanks to commas.
-void prepareLine(char* line)
+} // namespace
+
+void T2::prepareLetterReply(char* line, bool tidyBlanks)
 {
     char* p = line;
     while (*p == '\r' || *p == '\n')
@@ -28,12 +29,19 @@ void prepareLine(char* line)
         *lf = 0;
     if (char* cr = std::strchr(line, '\r'))
         *cr = 0;
+    if (tidyBlanks) {
+        char* out = line;
+        for (const char* in = line; *in; ++in) {
+            if (*in == ' ' && (in[1] == ' ' || in[1] == ',' || in[1] == 0 || (out > line && out[-1] == ',')))
+                continue;
+            *out++ = *in;
+        }
+        *out = 0;
+    }
     for (char* c = line; *c; ++c)
         if (*c == ' ')
             *c = ',';
 }
-
-} // namespace
 
 double T2::DdmsToDegrees(double ddmmss)
 {
@@ -63,9 +71,11 @@ int T2::ParseSlashDReply(char* line, int length)
 {
     if (!line || length <= 0)
         return 0;
-    prepareLine(line);
-    if (line[0] == kAck)
+    prepareLetterReply(line, false);
+    if (line[0] == kAck) {
+        m_replyStatus = 0;
         return 1;
+    }
     if (line[0] == kNak)
         return 0;
 
