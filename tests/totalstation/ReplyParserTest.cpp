@@ -891,3 +891,147 @@ TEST(NumericReplies, Table)
     };
     runRows(rows);
 }
+
+TEST(StReplies, Table)
+{
+    const std::uint32_t M = 0x40001;
+    std::vector<Row> rows = {
+        {"ACK answers a mode switch", M, 0, "*ST0\r\n", ACK, 1, nullptr},
+        {"ACK does not answer the settings letter", M, 0, "B\r\n", ACK, 0, nullptr},
+        {"NAK to a mode switch still completes", M, 0, "*ST1\r\n", NAK, 1, nullptr},
+        {"NAK to guide light off drops the guide light", M, 0, "*GLOFF\r\n", NAK, 0,
+         [](T2& t) {
+             EXPECT_EQ(t.GetModelRecord().GuideLightOffCommand.Length, 0);
+             EXPECT_EQ(t.GetModelRecord().GuideLightHighCommand.Length, 0);
+         }},
+        {"settings record in feet with prism offsets", M, 0, "B\r\n", "B 1 2 3 4 5 6 7 8 9 10 11", 1,
+         [](T2& t) {
+             EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand),
+                       QByteArray("*ST0\r\n/B 1,2,3,0,0,0,0,8,9,10,11,0\r\n"));
+             EXPECT_EQ(t.GetStDistanceUnit(), 2);
+         },
+         [](T2& t) { t.GetTsProfile()->ApplyPrismOffset = 1; }},
+        {"settings record without prism offsets keeps the target command", M, 0, "B\r\n",
+         "\r\nB 0 2 3 4 5 6 7 8 9 10 11\r\n", 1,
+         [](T2& t) {
+             EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand).indexOf("/B"), -1);
+             EXPECT_EQ(t.GetStDistanceUnit(), 1);
+         }},
+        {"measurement in feet", M, 0, "Ea\r\n", "Ea 1 0 0 0 32.8084 90.3000 45.1500", 1,
+         [](T2& t) {
+             readingIs(t, 45.25, 90.5, 32.8084 * 0.3048);
+             trackedIsNew(t, 45.25, 90.5, 32.8084 * 0.3048);
+         }},
+        {"measurement without angles", M, 0, "Ea\r\n", "Ea 0 0 0 0 12.5 x x", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 4096);
+             EXPECT_EQ(t.GetReplyReading().Hz, -99999999.0);
+         }},
+        {"angles and tilts", M, 0, "Ee\r\n", "Ee 0 0 0 0 90.0000 45.0000 0.0030 359.5930", 1,
+         [](T2& t) {
+             readingIs(t, 45.0, 90.0, NOVALUE);
+             T2Tilt tilt;
+             t.GetTilt(tilt);
+             EXPECT_NEAR(tilt.across, -30.0 / 3600, kTol);
+             EXPECT_NEAR(tilt.along, 30.0 / 3600, kTol);
+         }},
+        {"lock answered OK", M, 0, "*TBON\r\n", "OK", 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 0); }},
+        {"lock answered E575", M, 0, "*TBON\r\n", "E575", 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 512); }},
+        {"status record locks and reports the battery", M, 0, "*ST1\r\n", "*ST 5 80 45.0000 90.0000 12.5", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetLockStatus(), 1);
+             trackedIsNew(t, 45.0, 90.0, 12.5);
+         }},
+        {"streamed status record unlocks and completes nothing", M, 0, "", "*ST 0 80 45.0000 90.0000 12.5", 0,
+         [](T2& t) { EXPECT_EQ(t.GetLockStatus(), 0); },
+         [](T2& t) { t.SetLockStatus(1); }},
+        {"identity after a status record carries its battery", M, 0, "A\r\n", "A SX-10 40112 1.2 3.4", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery: 80%"));
+             EXPECT_TRUE(t.GetModelText().endsWith("SX-10"));
+             EXPECT_TRUE(t.GetFirmwareText().endsWith("3.4"));
+         },
+         [](T2& t) {
+             t.SetCurrentCommand("*ST1\r\n", 6);
+             ASSERT_EQ(parse(t, "*ST 5 80 45.0000 90.0000 12.5"), 1);
+         }},
+        {"remote key completes nothing", M, 0, "", "*RCA", 0, nullptr},
+    };
+    runRows(rows);
+}
+
+TEST(SlashBReplies, Table)
+{
+    const std::uint32_t M = 0x40008;
+    std::vector<Row> rows = {
+        {"ACK completes", M, 0, "Xa\r\n", ACK, 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 0); }},
+        {"NAK refuses", M, 0, "Xa\r\n", NAK, 0, nullptr},
+        {"settings answer with prism offsets", M, 0, "B\r\n", "B,0,1,0,0,0,0,0,0,2,0,0,0", 1,
+         [](T2& t) {
+             EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand), QByteArray("/B 0,1,0,0,0,0,0,0,2,0,0,0\r\n"));
+             EXPECT_GT(t.GetModelRecord().AngleTiltCommand.Length, 0);
+         },
+         [](T2& t) {
+             t.GetTsProfile()->ApplyPrismOffset = 1;
+             t.ModelRecord().AngleTiltCommand = T2CommandSlot{"Ee\r\n", 4};
+         }},
+        {"settings answer with blanks in odd places", M, 0, "B\r\n", "B,  0 , 1,0,0,3,0,0,0,1,0,0,0  ", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetSlashBAngleUnit(), 3);
+             EXPECT_EQ(t.GetSlashBDistanceUnit(), 0);
+             EXPECT_EQ(t.GetModelRecord().AngleTiltCommand.Length, 0);
+         },
+         [](T2& t) { t.ModelRecord().AngleTiltCommand = T2CommandSlot{"Ee\r\n", 4}; }},
+        {"settings answer too short", M, 0, "B\r\n", "B,0,1,0,0,3", 0,
+         [](T2& t) { EXPECT_EQ(t.GetSlashBAngleUnit(), 0); }},
+        {"measurement in US survey feet", M, 0, "Ea\r\n", "Ea,10,0,0,0,32.8083,90.3000,45.1500", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().Sd, 32.8083 * 1200.0 / 3937.0, 1e-9);
+             EXPECT_NEAR(t.GetReplyReading().Sd, 10.0, 1e-4);
+             EXPECT_NEAR(t.GetReplyReading().V, 90.5, kTol);
+         }},
+        {"measurement in international feet and gon", M, 0, "Ea\r\n", "Ea,21,0,0,0,10,100,50", 1,
+         [](T2& t) { readingIs(t, 50 * 360.0 / 400.0, 100 * 360.0 / 400.0, 3.048); }},
+        {"measurement in mil", M, 0, "Ea\r\n", "Ea,02,0,0,0,10,1600,3200", 1,
+         [](T2& t) { readingIs(t, 3200 * 360.0 / 6400.0, 1600 * 360.0 / 6400.0, 10.0); }},
+        {"measurement of an unknown unit", M, 0, "Ea\r\n", "Ea,70,0,0,0,10,90,45", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 2); }},
+        {"measurement without a distance", M, 0, "Ea\r\n", "Ea,00,0,0,0,,90,45", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 64); }},
+        {"streamed gon angles", M, 0, "", "0,1000000,500000", 1,
+         [](T2& t) { readingIs(t, 45.0, 90.0, NOVALUE); },
+         [](T2& t) {
+             t.SetCurrentCommand("B\r\n", 3);
+             ASSERT_EQ(parse(t, "B,0,1,0,0,1,0,0,0,2,0,0,0"), 1);
+             t.SetCurrentCommand(nullptr, 0);
+         }},
+        {"tilts", M, 0, "Ee\r\n", "Ee,0,0,0,0,90,45,0.0030,359.5930", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+             T2Tilt tilt;
+             t.GetTilt(tilt);
+             EXPECT_NEAR(tilt.across, 30.0 / 3600, kTol);
+             EXPECT_NEAR(tilt.along, -30.0 / 3600, kTol);
+         }},
+        {"tilt marked E", M, 0, "Ee\r\n", "Ee,0,0,0,0,90,45,0.0030,E", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 4096); }},
+        {"EDM capability", M, 0, "C\r\n", "C,1", 1,
+         [](T2& t) {
+             EXPECT_EQ(edmText(t, 0), QByteArray("/C 0\r\nXa\r\n"));
+             EXPECT_EQ(edmText(t, 1), QByteArray("/C 0\r\nXc\r\n"));
+             for (int i = 0; i < 6; ++i)
+                 EXPECT_EQ(t.GetModelRecord().EdmModes[i].Length, 10) << i;
+         }},
+    };
+    runRows(rows);
+}
+
+TEST(SlashBReplies, OldModelKeepsItsBlanks)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x80000001, 1), 1);
+    t.GetTsProfile()->ApplyPrismOffset = 1;
+    t.SetCurrentCommand("B\r\n", 3);
+    ASSERT_EQ(parse(t, "B 1 2 3 4 5 6 7 8 9 10 11 12"), 1);
+    EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand), QByteArray("/B 1,2,3,  0,5,0,0,8,9,10,11,0\r\n"));
+}
