@@ -204,6 +204,22 @@ public:
     int ParseTcReply(const char* line);
     int ParseKReply(const char* line);
     int ParseSlashDReply(char* line, int length);
+    // Angle encoders that stream "distance vertical horizontal" records; the
+    // second family sends the distance in metres, the first in the job unit.
+    int ParseSpaceSeparatedReply(const char* line, int second);
+    int ParseLaserMeterReply(const char* line);
+    int ParsePltitAngleReply(const char* line);
+    int ParsePltitRangeReply(const char* line);
+    struct LaserReading
+    {
+        double Distance = NOVALUE; // job distance unit
+        double Direction = NOVALUE;
+        int Mode = 0;
+        QString Text;
+    };
+    LaserReading GetLaserReading() const;
+    // Receives T2_Message (wParam 0 distance, 1 direction) for each reading.
+    void SetLaserNoticeWindow(CWnd* wnd) { m_laserNoticeWindow = wnd; }
     int ParseStReply(char* line, int length);
     int ParseSlashBReply(char* line, int length);
     int GetApplyPrismOffset() const { return GetActiveProfile()->ApplyPrismOffset; }
@@ -351,6 +367,8 @@ private:
     void setTracked(double hz, double v, double sd, bool newData);
     void setText(QString& member, const QString& text);
     double jobDistanceToMetres(double value) const;
+    double toJobDistance(double value, int fromUnit) const;
+    void laserNotice(int what);
     // Leading CR/LF off, cut at the first LF then the first CR; blanks become
     // commas (after runs of them and blanks beside commas go, when asked).
     static void prepareLetterReply(char* line, bool tidyBlanks);
@@ -450,6 +468,8 @@ private:
     T2Profile m_tsProfile;
     T2Profile m_laserProfile;
     CWnd* m_notifyWindow = nullptr;
+    std::atomic<CWnd*> m_laserNoticeWindow{nullptr};
+    LaserReading m_laserReading;
 
     std::vector<std::pair<int, int>> m_returnCodes;
     QString m_connectError;

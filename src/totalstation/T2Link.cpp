@@ -424,6 +424,11 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     case T2Family::QuoteEtx: return ParseQuotedEtxReply(line, length);
     case T2Family::Tc: return ParseTcReply(line);
     case T2Family::BangK: return ParseKReply(line);
+    case T2Family::SpaceSeparated: return ParseSpaceSeparatedReply(line, 0);
+    case T2Family::SpaceSeparatedSecond: return ParseSpaceSeparatedReply(line, 1);
+    case T2Family::LaserMeterText: return ParseLaserMeterReply(line);
+    case T2Family::PltitAngle: return ParsePltitAngleReply(line);
+    case T2Family::PltitRange: return ParsePltitRangeReply(line);
     case T2Family::SlashD:
     case T2Family::NumericCode:
     case T2Family::StarSt:

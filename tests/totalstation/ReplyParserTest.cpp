@@ -1035,3 +1035,86 @@ TEST(SlashBReplies, OldModelKeepsItsBlanks)
     ASSERT_EQ(parse(t, "B 1 2 3 4 5 6 7 8 9 10 11 12"), 1);
     EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand), QByteArray("/B 1,2,3,  0,5,0,0,8,9,10,11,0\r\n"));
 }
+
+TEST(LaserReplies, SpaceSeparated)
+{
+    std::vector<Row> rows = {
+        {"record of the first family", 0x1000001, 0, "", "12345 0901000 1234530", 1,
+         [](T2& t) { readingIs(t, 123.758333, 90.166667, 12.345); }},
+        {"record of the second family answering DC1", 0x80040001, 0, "\x11", "  12345  0901000 1234530 ", 1,
+         [](T2& t) { readingIs(t, 123.758333, 90.166667, 12.345); }},
+        {"two fields", 0x1000001, 0, "", "12345 0901000", 0, nothingRead},
+        {"angle with a letter", 0x1000001, 0, "", "12345 09010x0 1234530", 0, nothingRead},
+        {"another command pending", 0x1000001, 0, "Q\r\n", "12345 0901000 1234530", 0, nothingRead},
+    };
+    runRows(rows);
+}
+
+TEST(LaserReplies, LaserMeterWords)
+{
+    constexpr double ft = 0.3048; // the tests' job unit is the metre
+    struct Case
+    {
+        const char* line;
+        double distance; // metres; NOVALUE when the word stores none
+    } cases[] = {
+        {"31 000 00012345", 12.345},
+        {"31 005 00012345", 123.45},
+        {"31 006 00012345", 1.2345},
+        {"31 008 00012345", 0.12345},
+        {"31 001 00012345", 123.45 * ft},
+        {"31 002 00000120", 1.0 * ft},
+        {"31 007 00012345", 1.2345 * ft},
+        {"31 003 00001216", (12.5 / 12.0) * ft},
+        {"31 009 00051006", (5.0 + (10.0 + 6.0 / 32) / 12.0) * ft},
+        {"31 00x 00051006", NOVALUE},
+        {"31 009 0005100", NOVALUE},
+        {"31 009 0005a006", NOVALUE},
+    };
+    for (const Case& c : cases) {
+        T2 t;
+        ASSERT_EQ(t.SelectModel(0x20000002, 1), 1);
+        EXPECT_EQ(parse(t, c.line), 0) << c.line;
+        if (c.distance == NOVALUE)
+            EXPECT_EQ(t.GetLaserReading().Distance, NOVALUE) << c.line;
+        else
+            EXPECT_NEAR(t.GetLaserReading().Distance, c.distance, 1e-9) << c.line;
+    }
+    EXPECT_NEAR(5.0 + (10.0 + 6.0 / 32) / 12.0, 5.8489583, 1e-7);
+
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x20000002, 1), 1);
+    EXPECT_EQ(parse(t, "?FARLO"), 1);
+    EXPECT_EQ(t.GetLaserReading().Text, QStringLiteral("Farlo"));
+    EXPECT_EQ(parse(t, "50 000 00000006"), 0);
+    EXPECT_EQ(t.GetLaserReading().Direction, 90.0);
+    EXPECT_EQ(t.GetLaserReading().Mode, 3);
+    EXPECT_EQ(parse(t, "50 000 00000005"), 0); // no such code: nothing changes
+    EXPECT_EQ(t.GetLaserReading().Direction, 90.0);
+    EXPECT_EQ(parse(t, "50 000 00000015"), 0);
+    EXPECT_EQ(t.GetLaserReading().Direction, 135.0);
+    EXPECT_EQ(t.GetLaserReading().Mode, 4);
+}
+
+TEST(LaserReplies, PltitSentences)
+{
+    std::vector<Row> rows = {
+        {"range in yards", 0x1000003, 0, "", "$PLTIT,HV,10.0,Y,45.0,D,5.0,D*3A", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetLaserReading().Distance, 9.144, 1e-9);
+             EXPECT_DOUBLE_EQ(t.GetLaserReading().Direction, 45.0);
+         }},
+        {"range in feet without a checksum", 0x1000003, 0, "", "$PLTIT,HV,10.0,F", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetLaserReading().Distance, 3.048, 1e-9); }},
+        {"range with an unknown unit", 0x1000003, 0, "", "$PLTIT,HV,10.0,Q,,*3A", 0,
+         [](T2& t) { EXPECT_EQ(t.GetLaserReading().Distance, NOVALUE); }},
+        {"missing fields", 0x1000003, 0, "", "$PLTIT,HV", 0, nullptr},
+        {"identity answering the wake command", 0x1000003, 0, "$PLTIT,RQ,ID\r\n", "$ID,LT,TP360*12", 1,
+         [](T2& t) { EXPECT_EQ(t.GetLaserReading().Text, QStringLiteral("TP360")); }},
+        {"angle model answering its wake command", 0x1000002, 0, "$PLTIT,RQ,HV\r\n", "$PLTIT,HV,1,M", 1,
+         [](T2& t) { EXPECT_EQ(t.GetLaserReading().Text, QStringLiteral("Impulse")); }},
+        {"angle model reading in metres", 0x1000002, 0, "", "$PLTIT,HV,12.5,M,0,D*00", 0,
+         [](T2& t) { EXPECT_DOUBLE_EQ(t.GetLaserReading().Distance, 12.5); }},
+    };
+    runRows(rows);
+}
