@@ -30,6 +30,13 @@ bool setSlot(T2CommandSlot& slot, const char* text)
     return true;
 }
 
+// The instrument refused to switch its guide light off: it has none.
+void dropGuideLight(T2ModelRecord& m)
+{
+    m.GuideLightOffCommand.Length = 0;
+    m.GuideLightHighCommand.Length = 0;
+}
+
 int intField(const char* line, int n)
 {
     int v = 0;
@@ -68,10 +75,8 @@ int T2::ParseStReply(char* line, int length)
         }
     }
     if (L[0] == kNak) {
-        if (pending == "*GLOFF\r\n") {
-            m_model.GuideLightOffCommand.Length = 0;
-            m_model.GuideLightHighCommand.Length = 0;
-        }
+        if (pending == "*GLOFF\r\n")
+            dropGuideLight(m_model);
         return (pending == "*ST0\r\n" || pending == "*ST1\r\n") ? 1 : 0;
     }
     for (const char* t : {"T1", "T2", "Ts"})
@@ -204,10 +209,8 @@ int T2::ParseSlashBReply(char* line, int length)
         return 1;
     }
     if (L[0] == kNak) {
-        if (pending == "*GLOFF\r\n") {
-            m_model.GuideLightOffCommand.Length = 0;
-            m_model.GuideLightHighCommand.Length = 0;
-        }
+        if (pending == "*GLOFF\r\n")
+            dropGuideLight(m_model);
         return 0;
     }
     if ((pending.isEmpty() || pending[0] == kDc1) && n >= 3) {
