@@ -62,6 +62,8 @@ struct T2Profile
     int EdmModeIndex = 0;
     int EGLLevel = 3;
     int RadioConnection = 0;
+    // Target prism offsets are written back to instruments that keep them.
+    int ApplyPrismOffset = 0;
     T2SearchSettings Search;
     CTH_Data TargetHeights;
 
@@ -201,6 +203,36 @@ public:
     static int DecodeQuotedDistance(const char* text, int length, char unit, double* metres);
     int ParseTcReply(const char* line);
     int ParseKReply(const char* line);
+    int ParseSlashDReply(char* line, int length);
+    // Angle encoders that stream "distance vertical horizontal" records; the
+    // second family sends the distance in metres, the first in the job unit.
+    int ParseSpaceSeparatedReply(const char* line, int second);
+    int ParseLaserMeterReply(const char* line);
+    int ParsePltitAngleReply(const char* line);
+    int ParsePltitRangeReply(const char* line);
+    struct LaserReading
+    {
+        double Distance = NOVALUE; // job distance unit
+        double Direction = NOVALUE;
+        int Mode = 0;
+        QString Text;
+    };
+    LaserReading GetLaserReading() const;
+    // Receives T2_Message (wParam 0 distance, 1 direction) for each reading.
+    void SetLaserNoticeWindow(CWnd* wnd) { m_laserNoticeWindow = wnd; }
+    int ParseStReply(char* line, int length);
+    int ParseSlashBReply(char* line, int length);
+    int GetApplyPrismOffset() const { return GetActiveProfile()->ApplyPrismOffset; }
+    int GetSlashBAngleUnit() const { return m_slashBAngleUnit; }
+    int GetSlashBDistanceUnit() const { return m_slashBDistanceUnit; }
+    // UL_Metre or UL_IntlFoot, as the *ST instrument's settings answer said.
+    int GetStDistanceUnit() const { return m_stDistanceUnit; }
+    int ParseNumericCodeReply(char* line, int length);
+    // Degrees of a tagged angle of the numeric-code family (unit letter is
+    // the tag's third); 0 for an unknown unit.
+    static double DecodeNumericAngle(const char* tag, const char* value);
+    // DDD.MMSS as a decimal number to degrees.
+    static double DdmsToDegrees(double ddmmss);
     // A framed command of the TC family with its check character.
     static QByteArray TcFrame(const char* word);
 
@@ -219,6 +251,10 @@ public:
     QString GetFirmwareText() const;
     QString GetModelText() const;
     QString GetSerialText() const;
+    T2InstrumentSettings GetInstrumentSettings() const;
+    double GetBatteryValue() const;
+    int GetTiltWarning() const { return m_tiltWarning; }
+    DWORD GetMeasureTime() const { return m_measureTime; }
     int GetRemoteUnitFlag() const { return m_remoteUnit; }
     int GetTcDistanceUnit() const { return m_tcDistanceUnit; }
     void SetTrackingMode(int on) { m_trackingMode = on; }
@@ -331,6 +367,11 @@ private:
     void setTracked(double hz, double v, double sd, bool newData);
     void setText(QString& member, const QString& text);
     double jobDistanceToMetres(double value) const;
+    double toJobDistance(double value, int fromUnit) const;
+    void laserNotice(int what);
+    // Leading CR/LF off, cut at the first LF then the first CR; blanks become
+    // commas (after runs of them and blanks beside commas go, when asked).
+    static void prepareLetterReply(char* line, bool tidyBlanks);
     // A text of the language module, or the English one when it lacks it.
     static QString loadText(int id, const char* fallback);
 
@@ -393,7 +434,18 @@ private:
     std::atomic<int> m_handshakeStarted{0};
     std::atomic<int> m_identCounter{-1};
     std::atomic<int> m_tcDistanceUnit{0};
-    int m_laserPointer = 0;
+    // Set by an angle-and-tilt answer whose tilt is too large; the next
+    // measurement reports it.
+    std::atomic<int> m_tiltWarning{0};
+    std::atomic<DWORD> m_measureTime{0};
+    std::atomic<int> m_slashBAngleUnit{0};
+    std::atomic<int> m_slashBDistanceUnit{0};
+    std::atomic<int> m_stDistanceUnit{1};
+    QString m_stBatteryText;
+    double m_batteryValue = 0.0;
+    // Kept between answers so the serial-number answer can report them.
+    QString m_numericModelText, m_numericVersionText;
+    std::atomic<int> m_laserPointer{0};
     int m_guideLight = 0;
     int m_atr = 0;
     int m_compensator = 1;
@@ -416,6 +468,8 @@ private:
     T2Profile m_tsProfile;
     T2Profile m_laserProfile;
     CWnd* m_notifyWindow = nullptr;
+    std::atomic<CWnd*> m_laserNoticeWindow{nullptr};
+    LaserReading m_laserReading;
 
     std::vector<std::pair<int, int>> m_returnCodes;
     QString m_connectError;

@@ -106,14 +106,17 @@ int T2::GetField(const char* text, char delimiter, int n, char* out, std::size_t
 
 namespace {
 
+// A field of dashes or points is how instruments blank a missing value: it
+// must not read as 0.
 bool numericText(const char* s)
 {
-    if (!*s)
-        return false;
-    for (; *s; ++s)
+    bool digit = false;
+    for (; *s; ++s) {
         if (!std::strchr("0123456789.-+", *s))
             return false;
-    return true;
+        digit = digit || (*s >= '0' && *s <= '9');
+    }
+    return digit;
 }
 
 } // namespace
@@ -421,6 +424,24 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     case T2Family::QuoteEtx: return ParseQuotedEtxReply(line, length);
     case T2Family::Tc: return ParseTcReply(line);
     case T2Family::BangK: return ParseKReply(line);
+    case T2Family::SpaceSeparated: return ParseSpaceSeparatedReply(line, 0);
+    case T2Family::SpaceSeparatedSecond: return ParseSpaceSeparatedReply(line, 1);
+    case T2Family::LaserMeterText: return ParseLaserMeterReply(line);
+    case T2Family::PltitAngle: return ParsePltitAngleReply(line);
+    case T2Family::PltitRange: return ParsePltitRangeReply(line);
+    case T2Family::SlashD:
+    case T2Family::NumericCode:
+    case T2Family::StarSt:
+    case T2Family::SlashB: {
+        // These parsers cut the line in place.
+        QByteArray copy(line, length);
+        switch (family) {
+        case T2Family::SlashD: return ParseSlashDReply(copy.data(), length);
+        case T2Family::NumericCode: return ParseNumericCodeReply(copy.data(), length);
+        case T2Family::StarSt: return ParseStReply(copy.data(), length);
+        default: return ParseSlashBReply(copy.data(), length);
+        }
+    }
     default: break;
     }
     {
@@ -442,15 +463,6 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
         m_replyStatus = rc == 0 ? 0 : 2;
         return 1;
     }
-    case T2Family::SlashB:
-    case T2Family::SlashD:
-    case T2Family::StarSt:
-        if (length >= 1 && line[0] == 0x15) {
-            m_replyStatus = 2;
-            return 1;
-        }
-        m_replyStatus = 0;
-        return 1;
     default:
         m_replyStatus = 0;
         return 1;
@@ -504,6 +516,14 @@ void T2::resetLinkValues()
     m_handshakeStarted = 0;
     m_identCounter = -1;
     m_tcDistanceUnit = 0;
+    m_tiltWarning = 0;
+    m_stDistanceUnit = 1;
+    {
+        QMutexLocker lock(&m_dataLock);
+        m_stBatteryText.clear();
+        m_numericModelText.clear();
+        m_numericVersionText.clear();
+    }
     m_searchRunning = 0;
     m_newTrackData = 0;
 }

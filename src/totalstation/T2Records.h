@@ -61,6 +61,14 @@ struct T2InstrumentSettings
     double Pressure = 0.0;
     double Ppm = 0.0;
     double PrismConstant = 0.0;
+    int AtmosphericMode = 0;
+    int Dn0Value = 0;
+    int TiltCorrection = 0;
+    int DisplayIllumination = 0;
+    int Dn4Value = 0;
+    int Do3Value = 0;
+    int Compensator = 0;
+    int Do6Value = 0;
     int Values[16] = {};
     void Clear() { *this = T2InstrumentSettings(); }
 };

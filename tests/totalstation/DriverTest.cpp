@@ -170,7 +170,7 @@ TEST(T2Helpers, FieldsAndSubstrings)
         const char* text;
         int ok;
         double value;
-    } numbers[] = {{"-0.5", 1, -0.5}, {"+12.25", 1, 12.25}, {"1e5", 0, 0}, {" 1", 0, 0}, {"", 0, 0}};
+    } numbers[] = {{"-0.5", 1, -0.5}, {"+12.25", 1, 12.25}, {"1e5", 0, 0}, {" 1", 0, 0}, {"", 0, 0}, {"----", 0, 0}, {"-.", 0, 0}};
     for (const auto& n : numbers) {
         const QByteArray line = QByteArray("%R1P,0,0:0,") + n.text;
         double v = 0;

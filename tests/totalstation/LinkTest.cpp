@@ -200,7 +200,8 @@ TEST_F(LinkFixture, NulWakeAndAckNakReplies)
     EXPECT_EQ(inst.Commands().first(), QByteArray(1, '\0')); // exactly one NUL byte
     EXPECT_EQ(inst.Log(), QByteArray("\0C\r\nB\r\n/C 0\r\n", 13));
     EXPECT_EQ(t.SendAndGetVerdict("Xa\r\n", 0, '\n'), 0);
-    EXPECT_EQ(t.SendAndGetVerdict("Xz\r\n", 0, '\n'), 1);
+    // A refusal completes nothing: the command runs out its wait.
+    EXPECT_EQ(t.SendAndGetVerdict("Xz\r\n", 0, '\n', 1), 2);
     t.Disconnect();
 }
 
@@ -376,7 +377,8 @@ TEST_F(LinkFixture, SilenceDropsTheLinkAndTheNextLineRestoresIt)
     // Any line from the instrument brings the link back.
     const int unanswered = t.SendAndWait("B\r\n", 0, '\n', 1); // not answered any more
     EXPECT_EQ(unanswered, 0);
-    inst.SetScript([](const QByteArray&) { return ok("\x06"); });
+    // The settings letter waits past the ACK for its record.
+    inst.SetScript([](const QByteArray&) { return QList<QByteArray>{"\x06", "B 0 0 0 0 0 0 0 0 2 0 0\r"}; });
     EXPECT_EQ(t.SendAndWait("B\r\n", 0, '\n', 1), 1);
     EXPECT_EQ(t.IsConnected(), 1);
     t.Disconnect();

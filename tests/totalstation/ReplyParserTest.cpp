@@ -650,3 +650,471 @@ TEST(JobUnitDistances, DistancesWithoutTheirUnitAreInTheJobUnit)
     };
     runRows(rows);
 }
+
+namespace {
+
+const QByteArray ACK("\x06", 1);
+const QByteArray NAK("\x15", 1);
+const QByteArray DC3("\x13", 1);
+
+void readingIs(T2& t, double hz, double v, double sd)
+{
+    const T2::Reading r = t.GetReplyReading();
+    EXPECT_NEAR(r.Hz, hz, kTol);
+    EXPECT_NEAR(r.V, v, kTol);
+    if (sd == NOVALUE)
+        EXPECT_EQ(r.Sd, NOVALUE);
+    else
+        EXPECT_NEAR(r.Sd, sd, kTol);
+}
+
+void trackedIsNew(T2& t, double hz, double v, double sd)
+{
+    int isNew = 0;
+    const T2::Reading r = t.GetTrackedReading(&isNew);
+    EXPECT_EQ(isNew, 1);
+    EXPECT_NEAR(r.Hz, hz, kTol);
+    EXPECT_NEAR(r.V, v, kTol);
+    EXPECT_NEAR(r.Sd, sd, kTol);
+}
+
+// Answers an angle-and-tilt command with the tilts given, as the /D
+// instrument does before a measurement.
+std::function<void(T2&)> tiltsFirst(const char* t1, const char* t2)
+{
+    return [t1, t2](T2& t) {
+        t.SetCurrentCommand("Ee\r\n", 4);
+        ASSERT_EQ(parse(t, QByteArray("Ee 0 0 0 0 90.0000 45.0000 ") + t1 + ' ' + t2), 1);
+    };
+}
+
+} // namespace
+
+TEST(SlashDReplies, Table)
+{
+    const std::uint32_t M = 0x100004;
+    std::vector<Row> rows = {
+        {"lone ACK completes anything", M, 0, "/Dn 4,1\r\n", ACK, 1, nothingRead},
+        {"NAK refuses", M, 0, "/Dn 4,1\r\n", NAK, 0, nothingRead},
+        {"Ef of 5 fields in tenths of seconds", M, 0, "Ef\r\n", "Ef 123456 3240000 1620000 0", 1,
+         [](T2& t) {
+             readingIs(t, 45.0, 90.0, 12.3456);
+             trackedIsNew(t, 45.0, 90.0, 12.3456);
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         }},
+        {"Ef with CR LF around and after the record", M, 0, "Ef\r\n", "\r\nEf 123456 3240000 1620000 0\r\nEf 9 9 9 9",
+         1, [](T2& t) { readingIs(t, 45.0, 90.0, 12.3456); }},
+        {"Ef of 11 fields in degrees and metres", M, 0, "Ef\r\n", "Ef,1,2,3,4,91.5,45.25,10.5,0,0,0", 1,
+         [](T2& t) { readingIs(t, 45.25, 91.5, 10.5); }},
+        {"Ef of 11 fields with a letter", M, 0, "Ef\r\n", "Ef,1,2,3,4,91.5,x,10.5,0,0,0", 0, nothingRead},
+        {"streamed DDD.MMSS angles with nothing pending", M, 0, "", "12345 0901000 1234530", 1,
+         [](T2& t) { readingIs(t, 123.758333, 90.166667, NOVALUE); }},
+        {"angles in tenths of seconds answering DC3", M, 0, DC3, "1620000 3240000 0", 1,
+         [](T2& t) { readingIs(t, 45.0, 90.0, NOVALUE); }},
+        {"Ea measurement", M, 0, "Ea\r\n", "Ea 0 0 0 0 12.345 90.3000 45.1500", 1,
+         [](T2& t) {
+             readingIs(t, 45.25, 90.5, 12.345);
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         }},
+        {"Ea after a small tilt", M, 0, "Ea\r\n", "Ea 0 0 0 0 12.345 90.3000 45.1500", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetTiltWarning(), 0);
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         },
+         tiltsFirst("0.0200", "0.0200")},
+        {"Ea after a tilt beyond the limit", M, 0, "Ea\r\n", "Ea 0 0 0 0 12.345 90.3000 45.1500", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetTiltWarning(), 1);
+             EXPECT_EQ(t.GetReplyStatus(), 4096);
+             T2Tilt tilt;
+             t.GetTilt(tilt);
+             EXPECT_NEAR(tilt.across, 0.05, kTol);
+             EXPECT_NEAR(tilt.along, -0.05, kTol);
+         },
+         tiltsFirst("0.0300", "0.0300")},
+        {"Ea without a distance", M, 0, "Ea\r\n", "Ea 0 0 0 0 ---- 90.3000 45.1500", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 64);
+             EXPECT_EQ(t.GetReplyReading().Sd, NOVALUE);
+         }},
+        {"Ea of 7 fields", M, 0, "Ea\r\n", "Ea 0 0 0 0 12.345 90.3000", 0, nothingRead},
+        {"Ee without angles", M, 0, "Ee\r\n", "Ee 0 0 0 0 E E 0.0000 0.0000", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 4096);
+             EXPECT_EQ(t.GetReplyReading().Hz, -99999999.0);
+         }},
+        {"serial number", M, 0, "A\r\n", "A 40112", 1,
+         [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial Number: 40112")); }},
+        {"capabilities switch off EDM modes, read modes and guide lights", M, 0, "Dq\r\n", "Dq 0 1 1", 1,
+         [](T2& t) {
+             for (int i = 3; i <= 8; ++i)
+                 EXPECT_EQ(t.GetModelRecord().EdmModes[i].Length, 0) << i;
+             EXPECT_EQ(t.GetModelRecord().ReadModeCommand1.Length, 0);
+             EXPECT_EQ(t.GetModelRecord().ReadModeCommand2.Length, 0);
+             EXPECT_EQ(t.GetModelRecord().GuideLightHighCommand.Length, 0);
+         }},
+        {"capabilities that keep everything", M, 0, "Dq\r\n", "Dq 1 0 0", 1,
+         [](T2& t) { EXPECT_GT(t.GetModelRecord().ReadModeCommand1.Length, 0); }},
+        {"atmosphere", M, 0, "De\r\n", "De 0 0 20.5 1013.2 12", 1,
+         [](T2& t) {
+             const T2InstrumentSettings s = t.GetInstrumentSettings();
+             EXPECT_DOUBLE_EQ(s.Temperature, 20.5);
+             EXPECT_DOUBLE_EQ(s.Pressure, 1013.2);
+             EXPECT_DOUBLE_EQ(s.Ppm, 12);
+         }},
+        {"battery", M, 0, "/Dp 8\r\n", "Dp 8,12.6", 1,
+         [](T2& t) {
+             EXPECT_DOUBLE_EQ(t.GetBatteryValue(), 12.6);
+             EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery: 12.6 V"));
+         }},
+        {"software version in tenths", M, 0, "/Dp 9\r\n", "Dp 9,123", 1,
+         [](T2& t) { EXPECT_EQ(t.GetVersionText(), QStringLiteral("Version: 12.3")); }},
+        {"parameter that is not a number", M, 0, "/Dp 8\r\n", "Dp 8,x", 1,
+         [](T2& t) { EXPECT_DOUBLE_EQ(t.GetBatteryValue(), 0.0); }},
+        {"laser pointer reported on", M, 0, "/Dm 4\r\n", "Dm 4,0,0,0", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetInstrumentSettings().Dn4Value, 0);
+             EXPECT_EQ(t.GetLaserPointer(), 1);
+         },
+         [](T2& t) {
+             t.SetCurrentCommand("/Dm 4\r\n", 7);
+             ASSERT_EQ(parse(t, "Dm 4,0,0,7"), 1);
+             EXPECT_EQ(t.GetInstrumentSettings().Dn4Value, 7);
+             EXPECT_EQ(t.GetLaserPointer(), 0);
+         }},
+        {"tilt correction parameter", M, 0, "/Dm 1\r\n", "Dm 1,0,0,2", 1,
+         [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().TiltCorrection, 2); }},
+        {"answer of another command", M, 0, "De\r\n", "Dq 0 1 1", 0,
+         [](T2& t) { EXPECT_GT(t.GetModelRecord().ReadModeCommand1.Length, 0); }},
+    };
+    runRows(rows);
+}
+
+TEST(NumericReplies, DecodeAngle)
+{
+    struct Case
+    {
+        const char* tag;
+        const char* value;
+        double degrees;
+    } cases[] = {
+        {"HHD", "123.45.30", 123.0 + 45.0 / 60 + 30.0 / 3600},
+        {"VVD", "90.00.305", 90.0 + 30.5 / 3600},
+        {"HHC", "45.5", 45.5},
+        {"HHG", "100.0000", 100.0 * 360.0 / 400.0},
+        {"VCG", "50.00.00", 50.0 * 360.0 / 400.0},
+        {"HHM", "1600", 1600.0 * 360.0 / 6400.0},
+        {"HHX", "12", 0.0},
+        {"HHD", "12.30", 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(T2::DecodeNumericAngle(c.tag, c.value), c.degrees, 1e-9) << c.tag << ' ' << c.value;
+}
+
+TEST(NumericReplies, Table)
+{
+    const std::uint32_t M = 0x100001;
+    const double hz = 123.0 + 45.0 / 60 + 30.0 / 3600;
+    std::vector<Row> rows = {
+        {"angles and distance answering a", M, 0, "a", "HHD 123.45.30 VVD 90.00.00 SLM 12.345\r\n", 1,
+         [hz](T2& t) {
+             readingIs(t, hz, 90.0, 12.345);
+             trackedIsNew(t, hz, 90.0, 12.345);
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         }},
+        {"distance in feet", M, 0, "02020\n", "HHD 123.45.30 VVD 90.00.00 SLF 10.0", 1,
+         [hz](T2& t) { readingIs(t, hz, 90.0, 3.048); }},
+        {"angles answering e", M, 0, "e", "HHD 123.45.30 VVD 90.00.00", 1,
+         [hz](T2& t) { readingIs(t, hz, 90.0, NOVALUE); }},
+        {"two vertical tags", M, 0, "e", "HHD 123.45.30 VVD 90.00.00 VCD 1.00.00", 0, nothingRead},
+        {"a without a distance", M, 0, "a", "HHD 123.45.30 VVD 90.00.00", 0, nullptr},
+        {"target too close", M, 0, "a", "Er:Target is too close", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 64);
+             EXPECT_EQ(t.GetReplyStatus2(), 2);
+         }},
+        {"sunlight followed by junk", M, 0, "a", "Er:Too strong Sunlight#~x", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus2(), 4); }},
+        {"out of tilt range", M, 0, "e", "Wa:Out of tilt range", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 4096); }},
+        {"i completes", M, 0, "03020\n", "i", 1, nullptr},
+        {"j does not", M, 0, "03020\n", "j", 0, nullptr},
+        {"atmosphere in Fahrenheit and mmHg", M, 0, "f", "TEF 68 PRM 760 PPM 0", 1,
+         [](T2& t) {
+             const T2InstrumentSettings s = t.GetInstrumentSettings();
+             EXPECT_NEAR(s.Temperature, 20.0, 1e-9);
+             EXPECT_NEAR(s.Pressure, 1013.25, 1e-9);
+             EXPECT_DOUBLE_EQ(s.Ppm, 0.0);
+         }},
+        {"atmosphere as ppm only", M, 0, "f", "PPM 12", 1,
+         [](T2& t) {
+             const T2InstrumentSettings s = t.GetInstrumentSettings();
+             EXPECT_DOUBLE_EQ(s.Ppm, 12.0);
+             EXPECT_DOUBLE_EQ(s.Temperature, 0.0);
+         }},
+        {"atmosphere with two temperatures", M, 0, "f", "TEC 20 TEF 68 PRB 1000 PPM 0", 0,
+         [](T2& t) { EXPECT_DOUBLE_EQ(t.GetInstrumentSettings().Pressure, 0.0); }},
+        {"battery", M, 0, "02240\n", "Battery:75%", 1,
+         [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery Power: 75%")); }},
+        {"serial number carries the version seen before", M, 0, "03900\n", "A12345", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial Number: A12345"));
+             EXPECT_EQ(t.GetVersionText(), QStringLiteral("Version: V1.23 beta"));
+             EXPECT_TRUE(t.GetModelText().isEmpty());
+         },
+         [](T2& t) {
+             t.SetCurrentCommand("03020\n", 6);
+             ASSERT_EQ(parse(t, "V1.23  beta"), 1);
+         }},
+        {"model query with no known code", M, 0, "00101\n", "GT-1234", 1,
+         [](T2& t) { EXPECT_TRUE(t.GetModelText().isEmpty()); }},
+        {"settings line", M, 0, "03010\n", "Setting1:1:0:0:2:1", 1,
+         [](T2& t) {
+             const T2InstrumentSettings s = t.GetInstrumentSettings();
+             EXPECT_EQ(s.AtmosphericMode, 1);
+             EXPECT_EQ(s.Do6Value, 2);
+             EXPECT_EQ(s.Compensator, 1);
+         }},
+        {"settings line with a letter", M, 0, "03010\n", "Setting1:1:0:0:x:1", 0,
+         [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().AtmosphericMode, 0); }},
+        {"temperature", M, 0, "02320\n", "21.5", 1,
+         [](T2& t) { EXPECT_DOUBLE_EQ(t.GetInstrumentSettings().Temperature, 21.5); }},
+        {"tilt correction", M, 0, "02214\n", "Tilt:1", 1,
+         [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().TiltCorrection, 1); }},
+        {"tilt line", M, 0, "e", "X_leveling_ 0\xDF" "01'305\"", 0,
+         [](T2& t) {
+             T2Tilt tilt;
+             t.GetTilt(tilt);
+             EXPECT_NEAR(tilt.across, 1.0 / 60 + 30.5 / 3600, 1e-9);
+             EXPECT_DOUBLE_EQ(tilt.factor, 0.6);
+         }},
+    };
+    runRows(rows);
+}
+
+TEST(StReplies, Table)
+{
+    const std::uint32_t M = 0x40001;
+    std::vector<Row> rows = {
+        {"ACK answers a mode switch", M, 0, "*ST0\r\n", ACK, 1, nullptr},
+        {"ACK does not answer the settings letter", M, 0, "B\r\n", ACK, 0, nullptr},
+        {"NAK to a mode switch still completes", M, 0, "*ST1\r\n", NAK, 1, nullptr},
+        {"NAK to guide light off drops the guide light", M, 0, "*GLOFF\r\n", NAK, 0,
+         [](T2& t) {
+             EXPECT_EQ(t.GetModelRecord().GuideLightOffCommand.Length, 0);
+             EXPECT_EQ(t.GetModelRecord().GuideLightHighCommand.Length, 0);
+         }},
+        {"settings record in feet with prism offsets", M, 0, "B\r\n", "B 1 2 3 4 5 6 7 8 9 10 11", 1,
+         [](T2& t) {
+             EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand),
+                       QByteArray("*ST0\r\n/B 1,2,3,0,0,0,0,8,9,10,11,0\r\n"));
+             EXPECT_EQ(t.GetStDistanceUnit(), 2);
+         },
+         [](T2& t) { t.GetTsProfile()->ApplyPrismOffset = 1; }},
+        {"settings record without prism offsets keeps the target command", M, 0, "B\r\n",
+         "\r\nB 0 2 3 4 5 6 7 8 9 10 11\r\n", 1,
+         [](T2& t) {
+             EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand).indexOf("/B"), -1);
+             EXPECT_EQ(t.GetStDistanceUnit(), 1);
+         }},
+        {"measurement in feet", M, 0, "Ea\r\n", "Ea 1 0 0 0 32.8084 90.3000 45.1500", 1,
+         [](T2& t) {
+             readingIs(t, 45.25, 90.5, 32.8084 * 0.3048);
+             trackedIsNew(t, 45.25, 90.5, 32.8084 * 0.3048);
+         }},
+        {"measurement without angles", M, 0, "Ea\r\n", "Ea 0 0 0 0 12.5 x x", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 4096);
+             EXPECT_EQ(t.GetReplyReading().Hz, -99999999.0);
+         }},
+        {"angles and tilts", M, 0, "Ee\r\n", "Ee 0 0 0 0 90.0000 45.0000 0.0030 359.5930", 1,
+         [](T2& t) {
+             readingIs(t, 45.0, 90.0, NOVALUE);
+             T2Tilt tilt;
+             t.GetTilt(tilt);
+             EXPECT_NEAR(tilt.across, -30.0 / 3600, kTol);
+             EXPECT_NEAR(tilt.along, 30.0 / 3600, kTol);
+         }},
+        {"lock answered OK", M, 0, "*TBON\r\n", "OK", 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 0); }},
+        {"lock answered E575", M, 0, "*TBON\r\n", "E575", 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 512); }},
+        {"status record locks and reports the battery", M, 0, "*ST1\r\n", "*ST 5 80 45.0000 90.0000 12.5", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetLockStatus(), 1);
+             trackedIsNew(t, 45.0, 90.0, 12.5);
+         }},
+        {"streamed status record unlocks and completes nothing", M, 0, "", "*ST 0 80 45.0000 90.0000 12.5", 0,
+         [](T2& t) { EXPECT_EQ(t.GetLockStatus(), 0); },
+         [](T2& t) { t.SetLockStatus(1); }},
+        {"identity after a status record carries its battery", M, 0, "A\r\n", "A SX-10 40112 1.2 3.4", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery: 80%"));
+             EXPECT_TRUE(t.GetModelText().endsWith("SX-10"));
+             EXPECT_TRUE(t.GetFirmwareText().endsWith("3.4"));
+         },
+         [](T2& t) {
+             t.SetCurrentCommand("*ST1\r\n", 6);
+             ASSERT_EQ(parse(t, "*ST 5 80 45.0000 90.0000 12.5"), 1);
+         }},
+        {"remote key completes nothing", M, 0, "", "*RCA", 0, nullptr},
+    };
+    runRows(rows);
+}
+
+TEST(SlashBReplies, Table)
+{
+    const std::uint32_t M = 0x40008;
+    std::vector<Row> rows = {
+        {"ACK completes", M, 0, "Xa\r\n", ACK, 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 0); }},
+        {"NAK refuses", M, 0, "Xa\r\n", NAK, 0, nullptr},
+        {"settings answer with prism offsets", M, 0, "B\r\n", "B,0,1,0,0,0,0,0,0,2,0,0,0", 1,
+         [](T2& t) {
+             EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand), QByteArray("/B 0,1,0,0,0,0,0,0,2,0,0,0\r\n"));
+             EXPECT_GT(t.GetModelRecord().AngleTiltCommand.Length, 0);
+         },
+         [](T2& t) {
+             t.GetTsProfile()->ApplyPrismOffset = 1;
+             t.ModelRecord().AngleTiltCommand = T2CommandSlot{"Ee\r\n", 4};
+         }},
+        {"settings answer with blanks in odd places", M, 0, "B\r\n", "B,  0 , 1,0,0,3,0,0,0,1,0,0,0  ", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetSlashBAngleUnit(), 3);
+             EXPECT_EQ(t.GetSlashBDistanceUnit(), 0);
+             EXPECT_EQ(t.GetModelRecord().AngleTiltCommand.Length, 0);
+         },
+         [](T2& t) { t.ModelRecord().AngleTiltCommand = T2CommandSlot{"Ee\r\n", 4}; }},
+        {"settings answer too short", M, 0, "B\r\n", "B,0,1,0,0,3", 0,
+         [](T2& t) { EXPECT_EQ(t.GetSlashBAngleUnit(), 0); }},
+        {"measurement in US survey feet", M, 0, "Ea\r\n", "Ea,10,0,0,0,32.8083,90.3000,45.1500", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetReplyReading().Sd, 32.8083 * 1200.0 / 3937.0, 1e-9);
+             EXPECT_NEAR(t.GetReplyReading().Sd, 10.0, 1e-4);
+             EXPECT_NEAR(t.GetReplyReading().V, 90.5, kTol);
+         }},
+        {"measurement in international feet and gon", M, 0, "Ea\r\n", "Ea,21,0,0,0,10,100,50", 1,
+         [](T2& t) { readingIs(t, 50 * 360.0 / 400.0, 100 * 360.0 / 400.0, 3.048); }},
+        {"measurement in mil", M, 0, "Ea\r\n", "Ea,02,0,0,0,10,1600,3200", 1,
+         [](T2& t) { readingIs(t, 3200 * 360.0 / 6400.0, 1600 * 360.0 / 6400.0, 10.0); }},
+        {"measurement of an unknown unit", M, 0, "Ea\r\n", "Ea,70,0,0,0,10,90,45", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 2); }},
+        {"measurement without a distance", M, 0, "Ea\r\n", "Ea,00,0,0,0,,90,45", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 64); }},
+        {"streamed gon angles", M, 0, "", "0,1000000,500000", 1,
+         [](T2& t) { readingIs(t, 45.0, 90.0, NOVALUE); },
+         [](T2& t) {
+             t.SetCurrentCommand("B\r\n", 3);
+             ASSERT_EQ(parse(t, "B,0,1,0,0,1,0,0,0,2,0,0,0"), 1);
+             t.SetCurrentCommand(nullptr, 0);
+         }},
+        {"tilts", M, 0, "Ee\r\n", "Ee,0,0,0,0,90,45,0.0030,359.5930", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+             T2Tilt tilt;
+             t.GetTilt(tilt);
+             EXPECT_NEAR(tilt.across, 30.0 / 3600, kTol);
+             EXPECT_NEAR(tilt.along, -30.0 / 3600, kTol);
+         }},
+        {"tilt marked E", M, 0, "Ee\r\n", "Ee,0,0,0,0,90,45,0.0030,E", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 4096); }},
+        {"EDM capability", M, 0, "C\r\n", "C,1", 1,
+         [](T2& t) {
+             EXPECT_EQ(edmText(t, 0), QByteArray("/C 0\r\nXa\r\n"));
+             EXPECT_EQ(edmText(t, 1), QByteArray("/C 0\r\nXc\r\n"));
+             for (int i = 0; i < 6; ++i)
+                 EXPECT_EQ(t.GetModelRecord().EdmModes[i].Length, 10) << i;
+         }},
+    };
+    runRows(rows);
+}
+
+TEST(SlashBReplies, OldModelKeepsItsBlanks)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x80000001, 1), 1);
+    t.GetTsProfile()->ApplyPrismOffset = 1;
+    t.SetCurrentCommand("B\r\n", 3);
+    ASSERT_EQ(parse(t, "B 1 2 3 4 5 6 7 8 9 10 11 12"), 1);
+    EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand), QByteArray("/B 1,2,3,  0,5,0,0,8,9,10,11,0\r\n"));
+}
+
+TEST(LaserReplies, SpaceSeparated)
+{
+    std::vector<Row> rows = {
+        {"record of the first family", 0x1000001, 0, "", "12345 0901000 1234530", 1,
+         [](T2& t) { readingIs(t, 123.758333, 90.166667, 12.345); }},
+        {"record of the second family answering DC1", 0x80040001, 0, "\x11", "  12345  0901000 1234530 ", 1,
+         [](T2& t) { readingIs(t, 123.758333, 90.166667, 12.345); }},
+        {"two fields", 0x1000001, 0, "", "12345 0901000", 0, nothingRead},
+        {"angle with a letter", 0x1000001, 0, "", "12345 09010x0 1234530", 0, nothingRead},
+        {"another command pending", 0x1000001, 0, "Q\r\n", "12345 0901000 1234530", 0, nothingRead},
+    };
+    runRows(rows);
+}
+
+TEST(LaserReplies, LaserMeterWords)
+{
+    constexpr double ft = 0.3048; // the tests' job unit is the metre
+    struct Case
+    {
+        const char* line;
+        double distance; // metres; NOVALUE when the word stores none
+    } cases[] = {
+        {"31 000 00012345", 12.345},
+        {"31 005 00012345", 123.45},
+        {"31 006 00012345", 1.2345},
+        {"31 008 00012345", 0.12345},
+        {"31 001 00012345", 123.45 * ft},
+        {"31 002 00000120", 1.0 * ft},
+        {"31 007 00012345", 1.2345 * ft},
+        {"31 003 00001216", (12.5 / 12.0) * ft},
+        {"31 009 00051006", (5.0 + (10.0 + 6.0 / 32) / 12.0) * ft},
+        {"31 00x 00051006", NOVALUE},
+        {"31 009 0005100", NOVALUE},
+        {"31 009 0005a006", NOVALUE},
+    };
+    for (const Case& c : cases) {
+        T2 t;
+        ASSERT_EQ(t.SelectModel(0x20000002, 1), 1);
+        EXPECT_EQ(parse(t, c.line), 0) << c.line;
+        if (c.distance == NOVALUE)
+            EXPECT_EQ(t.GetLaserReading().Distance, NOVALUE) << c.line;
+        else
+            EXPECT_NEAR(t.GetLaserReading().Distance, c.distance, 1e-9) << c.line;
+    }
+    EXPECT_NEAR(5.0 + (10.0 + 6.0 / 32) / 12.0, 5.8489583, 1e-7);
+
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x20000002, 1), 1);
+    EXPECT_EQ(parse(t, "?FARLO"), 1);
+    EXPECT_EQ(t.GetLaserReading().Text, QStringLiteral("Farlo"));
+    EXPECT_EQ(parse(t, "50 000 00000006"), 0);
+    EXPECT_EQ(t.GetLaserReading().Direction, 90.0);
+    EXPECT_EQ(t.GetLaserReading().Mode, 3);
+    EXPECT_EQ(parse(t, "50 000 00000005"), 0); // no such code: nothing changes
+    EXPECT_EQ(t.GetLaserReading().Direction, 90.0);
+    EXPECT_EQ(parse(t, "50 000 00000015"), 0);
+    EXPECT_EQ(t.GetLaserReading().Direction, 135.0);
+    EXPECT_EQ(t.GetLaserReading().Mode, 4);
+}
+
+TEST(LaserReplies, PltitSentences)
+{
+    std::vector<Row> rows = {
+        {"range in yards", 0x1000003, 0, "", "$PLTIT,HV,10.0,Y,45.0,D,5.0,D*3A", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetLaserReading().Distance, 9.144, 1e-9);
+             EXPECT_DOUBLE_EQ(t.GetLaserReading().Direction, 45.0);
+         }},
+        {"range in feet without a checksum", 0x1000003, 0, "", "$PLTIT,HV,10.0,F", 1,
+         [](T2& t) { EXPECT_NEAR(t.GetLaserReading().Distance, 3.048, 1e-9); }},
+        {"range with an unknown unit", 0x1000003, 0, "", "$PLTIT,HV,10.0,Q,,*3A", 0,
+         [](T2& t) { EXPECT_EQ(t.GetLaserReading().Distance, NOVALUE); }},
+        {"missing fields", 0x1000003, 0, "", "$PLTIT,HV", 0, nullptr},
+        {"identity answering the wake command", 0x1000003, 0, "$PLTIT,RQ,ID\r\n", "$ID,LT,TP360*12", 1,
+         [](T2& t) { EXPECT_EQ(t.GetLaserReading().Text, QStringLiteral("TP360")); }},
+        {"angle model answering its wake command", 0x1000002, 0, "$PLTIT,RQ,HV\r\n", "$PLTIT,HV,1,M", 1,
+         [](T2& t) { EXPECT_EQ(t.GetLaserReading().Text, QStringLiteral("Impulse")); }},
+        {"angle model reading in metres", 0x1000002, 0, "", "$PLTIT,HV,12.5,M,0,D*00", 0,
+         [](T2& t) { EXPECT_DOUBLE_EQ(t.GetLaserReading().Distance, 12.5); }},
+    };
+    runRows(rows);
+}

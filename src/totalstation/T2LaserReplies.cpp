@@ -1,0 +1,231 @@
+#include "totalstation/T2.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutexLocker>
+
+#include <cstring>
+
+#include "app/messages/RegisteredMessages.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/win/WinBase.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/units/CSurveyUtility.h"
+
+// Reply parsers of angle encoders, rangefinders and the hand-held laser
+// meter: mostly readings the device sends on its own.
+
+namespace {
+
+bool number(const QByteArray& s, double* out)
+{
+    if (s.isEmpty() || !std::strchr("0123456789+-.", s[0]))
+        return false;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (ok)
+        *out = v;
+    return ok;
+}
+
+// Rangefinder unit letters: F feet, Y yards, M metres. 0 for any other.
+int rangeUnit(const QByteArray& letter, double* value)
+{
+    if (letter.startsWith('F'))
+        return UL_IntlFoot;
+    if (letter.startsWith('Y')) {
+        *value *= 3.0;
+        return UL_IntlFoot;
+    }
+    if (letter.startsWith('M'))
+        return UL_Metre;
+    return 0;
+}
+
+} // namespace
+
+T2::LaserReading T2::GetLaserReading() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_laserReading;
+}
+
+double T2::toJobDistance(double value, int fromUnit) const
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    const auto* units = app ? dynamic_cast<const CSurveyUtility*>(app->UtilBase()) : nullptr;
+    if (units)
+        return units->ConvertDistance(value, fromUnit, UL_Job);
+    return fromUnit == UL_IntlFoot ? value * 0.3048 : value;
+}
+
+void T2::laserNotice(int what)
+{
+    if (CWnd* w = m_laserNoticeWindow.load())
+        ::PostMessage(w->GetSafeHwnd(), QvMessages().T2_Message, WPARAM(what), 0);
+}
+
+int T2::ParseSpaceSeparatedReply(const char* line, int second)
+{
+    const QByteArray pending = pendingCommand();
+    if (!pending.isEmpty() && pending[0] != 0x11)
+        return 0;
+    QList<QByteArray> f;
+    for (const QByteArray& x : QByteArray(line).simplified().split(' '))
+        if (!x.isEmpty())
+            f.append(x);
+    double d = 0, v = 0, hz = 0;
+    if (f.size() < 3 || !number(f[0], &d) || !number(f[1], &v) || !number(f[2], &hz))
+        return 0;
+    double sd = d * 0.001;
+    if (!second)
+        sd = jobDistanceToMetres(sd);
+    v = DdmsToDegrees(v * 0.0001);
+    hz = DdmsToDegrees(hz * 0.0001);
+    {
+        QMutexLocker lock(&m_dataLock);
+        m_replyHz = hz;
+        m_replyV = v;
+        m_replySd = sd;
+    }
+    m_replyStatus = 0;
+    setTracked(hz, v, sd, false);
+    return 1;
+}
+
+int T2::ParseLaserMeterReply(const char* lineText)
+{
+    const QByteArray line(lineText);
+    if (line.startsWith('?')) {
+        QMutexLocker lock(&m_dataLock);
+        m_laserReading.Text = QStringLiteral("Farlo");
+        return 1;
+    }
+    const auto confirm = [this](int what) {
+        if (!m_laserNoticeWindow.load())
+            return;
+        WriteChannel(0, "cfm\r\n", 5);
+        laserNotice(what);
+    };
+    if (line.startsWith("31") && line.size() >= 15) {
+        const QByteArray data = line.mid(7, 8);
+        const char u = line[5];
+        double raw = 0;
+        for (char c : data)
+            if (c < '0' || c > '9')
+                return 0;
+        if (u < '0' || u > '9' || !number(data, &raw))
+            return 0;
+        double value = 0;
+        int unit = UL_Metre;
+        switch (u) {
+        case '0': case '4': value = raw * 0.001; break;
+        case '5': value = raw * 0.01; break;
+        case '6': value = raw * 0.0001; break;
+        case '8': value = raw * 0.00001; break;
+        case '1': value = raw * 0.01; unit = UL_IntlFoot; break;
+        case '2': value = raw / 120.0; unit = UL_IntlFoot; break;
+        case '7': value = raw * 0.0001; unit = UL_IntlFoot; break;
+        case '3':
+            value = (data.left(6).toInt() + data.mid(6, 2).toInt() / 32.0) / 12.0;
+            unit = UL_IntlFoot;
+            break;
+        default: // 9: feet, inches and 32nds
+            value = data.left(4).toInt() + (data.mid(4, 2).toInt() + data.mid(6, 2).toInt() / 32.0) / 12.0;
+            unit = UL_IntlFoot;
+            break;
+        }
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_laserReading.Distance = toJobDistance(value, unit);
+        }
+        confirm(0);
+        return 0;
+    }
+    if (line.startsWith("50") && line.size() >= 15) {
+        double code = 0;
+        if (!number(line.mid(7, 8), &code))
+            return 0;
+        static const int table[][3] = {{1, 180, 5}, {2, 0, 1},   {3, 270, 7},  {4, 315, 8},
+                                       {6, 90, 3},  {8, 45, 2},  {10, 225, 6}, {15, 135, 4}};
+        for (const auto& r : table)
+            if (int(code) == r[0] && code == r[0]) {
+                QMutexLocker lock(&m_dataLock);
+                m_laserReading.Direction = r[1];
+                m_laserReading.Mode = r[2];
+            }
+        confirm(1);
+        return 0;
+    }
+    return 0;
+}
+
+namespace {
+
+QList<QByteArray> pltitFields(const char* line)
+{
+    QByteArray s(line);
+    s.replace('*', ',');
+    return s.split(',');
+}
+
+} // namespace
+
+int T2::ParsePltitAngleReply(const char* line)
+{
+    const QByteArray pending = pendingCommand();
+    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
+    const bool hv = std::strncmp(line, "$PLTIT,HV,", 10) == 0;
+    if (hv && !pending.isEmpty() && pending.left(12) == wake.left(12)) {
+        QMutexLocker lock(&m_dataLock);
+        m_laserReading.Text = QStringLiteral("Impulse");
+        return 1;
+    }
+    const QList<QByteArray> f = pltitFields(line);
+    double d = 0;
+    if (hv && f.size() > 3 && number(f[2], &d) && !f[3].isEmpty()) {
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_laserReading.Distance = toJobDistance(d, f[3].startsWith('F') ? UL_IntlFoot : UL_Metre);
+        }
+        laserNotice(0);
+    }
+    return 0;
+}
+
+int T2::ParsePltitRangeReply(const char* line)
+{
+    const QByteArray pending = pendingCommand();
+    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
+    const QList<QByteArray> f = pltitFields(line);
+    if (!pending.isEmpty() && pending == wake && std::strncmp(line, "$ID", 3) == 0) {
+        QMutexLocker lock(&m_dataLock);
+        m_laserReading.Text = QString::fromLatin1(f.value(2));
+        return 1;
+    }
+    if (std::strncmp(line, "$PLTIT,HV,", 10) != 0)
+        return 0;
+    int result = 0;
+    double v = 0;
+    if (f.size() > 5 && number(f[4], &v) && f[5].startsWith('D')) {
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_laserReading.Direction = v;
+        }
+        laserNotice(1);
+        result = 1;
+    }
+    if (f.size() > 3 && number(f[2], &v)) {
+        const int unit = rangeUnit(f[3], &v);
+        if (!unit)
+            return 0;
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_laserReading.Distance = toJobDistance(v, unit);
+        }
+        laserNotice(0);
+        result = 1;
+    }
+    return result;
+}

@@ -1,0 +1,314 @@
+#include "totalstation/T2.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutexLocker>
+
+#include <cmath>
+#include <cstring>
+
+#include "ui/units/CSurveyUtility.h"
+#include "tools/units/UnitCodes.h"
+
+// Reply parser of the numeric-code family: tagged measurement records,
+// "Er:"/"Wa:" messages and the plain answers to five-digit codes.
+
+namespace {
+
+struct ModelName
+{
+    const char* code;
+    const char* name;
+};
+
+// Instrument codes found in the answers to "00101" and "77777". No codes
+// are known for these instruments yet, so the model text stays empty rather
+// than naming a model on a guess.
+constexpr ModelName kModelNames[] = {{nullptr, nullptr}};
+
+QString modelNameIn(const QByteArray& line)
+{
+    for (const ModelName& m : kModelNames)
+        if (m.code && line.contains(m.code))
+            return QString::fromLatin1(m.name);
+    return QString();
+}
+
+bool number(const QByteArray& s, double* out)
+{
+    if (s.isEmpty())
+        return false;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (ok)
+        *out = v;
+    return ok;
+}
+
+// "D", "M'", "S\"" parts to degrees; a three-digit seconds part carries a
+// tenth (305 is 30.5).
+bool dmsParts(const QByteArray& d, const QByteArray& m, QByteArray s, double* out)
+{
+    if (s.size() == 3 && !s.contains('.'))
+        s.insert(2, '.');
+    double dd = 0, mm = 0, ss = 0;
+    if (!number(d, &dd) || !number(m, &mm) || !number(s, &ss))
+        return false;
+    const double sign = d.startsWith('-') ? -1.0 : 1.0;
+    *out = sign * (std::fabs(dd) + mm / 60.0 + ss / 3600.0);
+    return true;
+}
+
+int countTags(const QByteArray& line, std::initializer_list<const char*> tags)
+{
+    int n = 0;
+    for (const char* t : tags)
+        n += int(line.count(t));
+    return n;
+}
+
+void separateAfter(QByteArray& line, const char* tag)
+{
+    line.replace(tag, QByteArray(tag) + ',');
+}
+
+void separateAround(QByteArray& line, const char* tag)
+{
+    line.replace(tag, ',' + QByteArray(tag) + ',');
+}
+
+const std::initializer_list<const char*> kHzTags = {"HHD", "HHC", "HHG", "HHM"};
+const std::initializer_list<const char*> kVTags = {"VVD", "VVC", "VVG", "VVM", "VCD", "VCC",
+                                                     "VCG", "VCM", "VHD", "VHC", "VHG", "VHM"};
+const std::initializer_list<const char*> kSdTags = {"SLM", "SLF"};
+
+} // namespace
+
+double T2::DecodeNumericAngle(const char* tag, const char* valueText)
+{
+    if (!tag || !valueText || std::strlen(tag) < 3)
+        return 0.0;
+    const QByteArray value = QByteArray(valueText).trimmed();
+    double v = 0;
+    switch (tag[2]) {
+    case 'D': {
+        const QList<QByteArray> p = value.split('.');
+        if (p.size() != 3 || !dmsParts(p[0], p[1], p[2], &v))
+            return 0.0;
+        return v;
+    }
+    case 'C': return number(value, &v) ? v : 0.0;
+    case 'G': {
+        QByteArray g = value;
+        const int first = g.indexOf('.');
+        if (first >= 0)
+            g = g.left(first + 1) + g.mid(first + 1).replace(".", "");
+        return number(g, &v) ? v * 0.9 : 0.0;
+    }
+    case 'M': return number(value, &v) ? v * 0.05625 : 0.0;
+    default: return 0.0;
+    }
+}
+
+int T2::ParseNumericCodeReply(char* lineText, int length)
+{
+    if (!lineText || length <= 0)
+        return 0;
+    m_replyStatus2 = 0;
+    QByteArray line(lineText);
+    line.replace("\r", "").replace("\n", "");
+    const QByteArray pending = pendingCommand();
+    const auto is = [&](const char* code) { return pending == code; };
+    int result = 0;
+
+    if (line == "i")
+        result = 1;
+    else if (line == "j")
+        result = 0;
+    if (line.startsWith("Wa:Out of tilt range")) {
+        m_replyStatus = 4096;
+        result = 1;
+    }
+    static const char* const errors[] = {"Er:Unsuitable Condition", "Er:Target is too close", "Er:Mismatched Target",
+                                         "Er:Too strong Sunlight"};
+    for (int i = 0; i < 4; ++i)
+        if (line.startsWith(errors[i])) {
+            m_replyStatus2 = i + 1;
+            m_replyStatus = 64;
+            result = 1;
+        }
+
+    const bool measureCode = is("02020\n") || is("02022\n") || is("02023\n") || is("02013\n");
+    const bool angles = is("e") || pending.isEmpty();
+    if (angles || is("a") || measureCode) {
+        QByteArray rec = line;
+        for (const char* t : kHzTags)
+            separateAfter(rec, t);
+        for (const char* t : kVTags)
+            separateAround(rec, t);
+        for (const char* t : kSdTags)
+            separateAround(rec, t);
+        separateAround(rec, "BAT");
+        separateAround(rec, "AIM");
+        const int nHz = countTags(line, kHzTags), nV = countTags(line, kVTags), nSd = countTags(line, kSdTags);
+        if (nHz == 1 && nV == 1) {
+            QList<QByteArray> f = rec.split(',');
+            for (QByteArray& x : f)
+                x = x.trimmed();
+            if (f.size() >= 4) {
+                const double hz = DecodeNumericAngle(f[0].constData(), f[1].constData());
+                const double v = DecodeNumericAngle(f[2].constData(), f[3].constData());
+                setReplyAngles(hz, v);
+                if (angles && !is("a")) {
+                    m_replyStatus = 0;
+                    setTracked(hz, v, NOVALUE, false);
+                    result = 1;
+                }
+                if ((is("a") || pending.isEmpty() || measureCode) && nSd == 1 && f.size() >= 6) {
+                    const double sd = ParseUnitDistance(f[4].constData(), f[5].constData());
+                    {
+                        QMutexLocker lock(&m_dataLock);
+                        m_replySd = sd;
+                    }
+                    m_replyStatus = 0;
+                    setTracked(hz, v, sd, true);
+                    result = 1;
+                }
+            }
+        }
+    }
+
+    if (line.startsWith("X_leveling") || line.startsWith("Y_leveling")) {
+        QByteArray t = line.mid(line.lastIndexOf('_') + 1);
+        t.replace(" ", "");
+        QList<QByteArray> p;
+        QByteArray cur;
+        for (char c : t) {
+            if (c == '\xDF' || c == '\'' || c == '"') {
+                p.append(cur);
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        if (!cur.isEmpty())
+            p.append(cur);
+        double tilt = 0;
+        if (p.size() >= 3 && dmsParts(p[0], p[1], p[2], &tilt)) {
+            QMutexLocker lock(&m_dataLock);
+            (line[0] == 'X' ? m_tiltAcross : m_tiltAlong) = tilt;
+            m_tiltFactor = 0.6;
+        }
+        m_replyStatus = 0;
+    }
+    if (line.startsWith("Out"))
+        m_replyStatus = 4096;
+
+    if (pending.startsWith("03900")) {
+        QMutexLocker lock(&m_dataLock);
+        m_serialText = QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(line));
+        m_modelText = m_numericModelText;
+        m_versionText = m_numericVersionText;
+        result = 1;
+    }
+    if (pending.startsWith("00101") || (pending.startsWith("77777") && line != "j")) {
+        QString name = modelNameIn(line);
+        if (!name.isEmpty())
+            name = loadText(35517, "Model: ") + name;
+        QMutexLocker lock(&m_dataLock);
+        m_numericModelText = name;
+        m_modelText = name;
+        result = 1;
+    }
+    if (result != 1 && line.startsWith('V')) {
+        QByteArray v = line;
+        while (v.contains("  "))
+            v.replace("  ", " ");
+        QMutexLocker lock(&m_dataLock);
+        m_numericVersionText = loadText(15564, "Version: ") + QString::fromLatin1(v);
+        m_versionText = m_numericVersionText;
+        result = 1;
+    }
+    if (pending.startsWith("02240")) {
+        const int colon = line.indexOf(':');
+        setText(m_batteryText, QStringLiteral("Battery Power: %1").arg(QString::fromLatin1(line.mid(colon + 1))));
+        result = 1;
+    }
+    if (is("f")) {
+        const int nT = countTags(line, {"TEC", "TEF"});
+        const int nP = countTags(line, {"PRB", "PRM", "PRI"});
+        const int nPpm = countTags(line, {"PPM"});
+        QByteArray rec = line;
+        separateAfter(rec, "TEC");
+        separateAfter(rec, "TEF");
+        for (const char* t : {"PRB", "PRM", "PRI", "PSM", "AIM"})
+            separateAround(rec, t);
+        if (nT + nP > 0)
+            separateAround(rec, "PPM");
+        else
+            separateAfter(rec, "PPM");
+        rec.replace(" ", "");
+        if (rec.startsWith(','))
+            rec.remove(0, 1);
+        const QList<QByteArray> f = rec.split(',');
+        double t = 0, p = 0, ppm = 0;
+        if (nT == 1 && nP == 1 && nPpm == 1 && f.size() >= 6 && f[4] == "PPM" && number(f[1], &t)
+            && number(f[3], &p) && number(f[5], &ppm)) {
+            if (f[0] == "TEF")
+                t = CSurveyUtility::ConvertTemperature(t, UT_Fahrenheit, UT_Celsius);
+            if (f[2] == "PRM")
+                p = CSurveyUtility::ConvertPressure(p, UP_MmHg, UP_HectoPascal);
+            else if (f[2] == "PRI")
+                p = CSurveyUtility::ConvertPressure(p, UP_InHg, UP_HectoPascal);
+            QMutexLocker lock(&m_dataLock);
+            m_settings.Temperature = t;
+            m_settings.Pressure = p;
+            m_settings.Ppm = ppm;
+            result = 1;
+        } else if (nT == 0 && nP == 0 && nPpm == 1 && f.size() >= 2 && f[0] == "PPM" && number(f[1], &ppm)) {
+            QMutexLocker lock(&m_dataLock);
+            m_settings.Ppm = ppm;
+            m_settings.Temperature = 0;
+            m_settings.Pressure = 0;
+            result = 1;
+        }
+    }
+    if (pending.startsWith("03010") && line.startsWith("Setting1:")) {
+        const QList<QByteArray> f = line.split(':');
+        bool ok1 = false, ok2 = false, ok3 = false;
+        const int mode = f.value(1).trimmed().toInt(&ok1);
+        const int do6 = f.value(4).trimmed().toInt(&ok2);
+        const int comp = f.value(5).trimmed().toInt(&ok3);
+        if (ok1 && ok2 && ok3) {
+            QMutexLocker lock(&m_dataLock);
+            m_settings.AtmosphericMode = mode;
+            m_settings.Do6Value = do6;
+            m_settings.Compensator = comp;
+            result = 1;
+        }
+    }
+    if ((pending.startsWith("03020") && line.startsWith("Setting2:"))
+        || (pending.startsWith("03040") && line.startsWith("Setting4:"))
+        || (pending.startsWith("03060") && line.startsWith("Setting6:")))
+        result = 1;
+    if (pending.startsWith("02320") || pending.startsWith("02330") || pending.startsWith("02340")) {
+        double v = 0;
+        if (number(line.trimmed(), &v)) {
+            QMutexLocker lock(&m_dataLock);
+            (pending.startsWith("02320") ? m_settings.Temperature
+             : pending.startsWith("02330") ? m_settings.Pressure
+                                           : m_settings.Ppm) = v;
+        }
+        result = 1;
+    }
+    if (pending.startsWith("02214")) {
+        bool ok = false;
+        const int v = line.split(':').value(1).trimmed().toInt(&ok);
+        if (ok) {
+            QMutexLocker lock(&m_dataLock);
+            m_settings.TiltCorrection = v;
+            result = 1;
+        }
+    }
+    return result;
+}
