@@ -203,6 +203,10 @@ public:
     int ParseTcReply(const char* line);
     int ParseKReply(const char* line);
     int ParseRalvexReply(const char* line);
+    int ParseZrnReply(const char* line);
+    int ParseZrn8Reply(const char* line);
+    // 1 after the instrument refused the angle read mode in this connection.
+    int GetAngleRefusal() const { return m_angleRefused; }
     // A framed command of the TC family with its check character.
     static QByteArray TcFrame(const char* word);
 
@@ -414,6 +418,7 @@ private:
     std::atomic<int> m_handshakeStarted{0};
     std::atomic<int> m_identCounter{-1};
     std::atomic<int> m_tcDistanceUnit{0};
+    std::atomic<int> m_angleRefused{0};
     int m_laserPointer = 0;
     std::atomic<int> m_guideLight{0};
     std::atomic<int> m_atr{0};

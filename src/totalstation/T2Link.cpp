@@ -434,6 +434,8 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     // the refusals each family marks plainly are told apart.
     switch (family) {
     case T2Family::Ralvex: return ParseRalvexReply(line);
+    case T2Family::Zrn: return ParseZrnReply(line);
+    case T2Family::Zrn8: return ParseZrn8Reply(line);
     case T2Family::SlashB:
     case T2Family::SlashD:
     case T2Family::StarSt:
@@ -496,6 +498,7 @@ void T2::resetLinkValues()
     m_handshakeStarted = 0;
     m_identCounter = -1;
     m_tcDistanceUnit = 0;
+    m_angleRefused = 0;
     m_searchRunning = 0;
     m_newTrackData = 0;
 }

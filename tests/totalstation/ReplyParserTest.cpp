@@ -967,3 +967,198 @@ TEST(RalvexReplies, PulseValuesHeldElsewhereAreNotFlaggedNew)
     EXPECT_EQ(r.Sd, NOVALUE);
     nothingRead(t);
 }
+
+namespace {
+
+constexpr std::uint32_t kZrn = 0x10002;
+constexpr std::uint32_t kZrn8 = 0x10004;
+
+Row zrn(const char* name, const char* pending, const char* line, int expected, std::function<void(T2&)> check,
+        std::function<void(T2&)> before = {})
+{
+    return {name, kZrn, 0, QByteArray(pending), QByteArray(line), expected, std::move(check), std::move(before)};
+}
+
+Row zrn8(const char* name, const char* pending, const char* line, int expected, std::function<void(T2&)> check)
+{
+    return {name, kZrn8, 0, QByteArray(pending), QByteArray(line), expected, std::move(check)};
+}
+
+// Answers one pending line, as identification does one after another.
+void answer(T2& t, const char* pending, const char* line, int expected = 1)
+{
+    t.SetCurrentCommand(pending, int(std::strlen(pending)));
+    ASSERT_EQ(parse(t, line), expected) << pending << " / " << line;
+}
+
+} // namespace
+
+TEST(ZrnReplies, Table)
+{
+    const double dms = 123 + 45 / 60.0 + 67.8 / 3600.0;
+    const std::vector<Row> rows = {
+        zrn("decimal degrees", "GET/M/WI21\r\n", "21.103+12345678", 1,
+            [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Hz, 123.45678, 1e-9); }),
+        zrn("degrees minutes seconds", "GET/M/WI21\r\n", "21.104+12345678", 1,
+            [dms](T2& t) { EXPECT_NEAR(t.GetReplyReading().Hz, dms, 1e-9); }),
+        zrn("gon is not this family's", "GET/M/WI21\r\n", "21.102+12345678", 0, nothingRead),
+        zrn("word of another index", "GET/M/WI21\r\n", "22.103+12345678", 0, nothingRead),
+        zrn("missing digits", "GET/M/WI21\r\n", "21.103+1234567", 0, nothingRead),
+        zrn("letter among the digits", "GET/M/WI21\r\n", "21.103+1234x678", 0, nothingRead),
+        zrn("long vertical word after the horizontal", "GET/M/WI22\r\n", "*22..04+0000000009000000", 1,
+            [](T2& t) {
+                EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+                EXPECT_NEAR(t.GetTrackedReading().V, 90.0, 1e-9);
+                EXPECT_NEAR(t.GetTrackedReading().Hz, 123.45678, 1e-9);
+                EXPECT_EQ(t.GetReplyStatus(), 0);
+            },
+            [](T2& t) { answer(t, "GET/M/WI21\r\n", "21.103+12345678"); }),
+        zrn("vertical alone tracks nothing", "GET/M/WI22\r\n", "22.104+09000000", 1,
+            [](T2& t) {
+                EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+                EXPECT_EQ(t.GetTrackedReading().V, NOVALUE);
+                EXPECT_EQ(t.GetReplyStatus(), -1);
+            }),
+        zrn("distance in millimetres", "GET/M/WI31\r\n", "31..00+00012345", 1,
+            [](T2& t) {
+                EXPECT_NEAR(t.GetReplyReading().Sd, 12.345, 1e-9);
+                EXPECT_NEAR(t.GetTrackedReading().Sd, 12.345, 1e-9);
+            }),
+        zrn("distance in thousandths of a foot", "GET/M/WI31\r\n", "31..01+00010000", 1,
+            [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 10.0 * 0.3048, 1e-9); }),
+        zrn("distance in a unit not known", "GET/M/WI31\r\n", "31..05+00010000", 0, nothingRead),
+        zrn("distance after a refused read mode", "GET/M/WI31\r\n", "31..06+00010000", 1,
+            [](T2& t) {
+                EXPECT_NEAR(t.GetReplyReading().Sd, 1.0, 1e-9);
+                EXPECT_EQ(t.GetReplyStatus(), 2);
+            },
+            [](T2& t) { answer(t, "SET/160/0\r\n", "@W127"); }),
+        zrn("negative tilt", "GET/I/WI61\r\n", "61..04-00000300", 1,
+            [](T2& t) { EXPECT_NEAR(t.GetReplyReading().TiltAcross, -30.0 / 3600.0, 1e-12); }),
+        zrn("tilt in decimal degrees", "GET/I/WI62\r\n", "62..03-00000300", 0,
+            [](T2& t) { EXPECT_EQ(t.GetReplyReading().TiltAlong, NOVALUE); }),
+        zrn("battery", "CONF/90\r\n", "0090/0000000009", 1,
+            [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery 100%")); }),
+        zrn("answer to another setting", "CONF/90\r\n", "0091/0000000009", 0,
+            [](T2& t) { EXPECT_TRUE(t.GetBatteryText().isEmpty()); }),
+        zrn("serial number", "GET/I/WI12\r\n", "12....+00123456", 1,
+            [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial number 123456")); }),
+        zrn("warning 158", "GET/M/WI31\r\n", "@E158", 1,
+            [](T2& t) {
+                EXPECT_EQ(t.GetReplyStatus(), 4096);
+                EXPECT_EQ(t.GetReplyStatus2(), 158);
+            }),
+        zrn("warning without a number", "GET/M/WI31\r\n", "@E", 0, statusUntouched),
+        zrn("laser pointer refused", "SET/36/0\r\n", "@W127", 1,
+            [](T2& t) {
+                EXPECT_EQ(t.GetModelRecord().LaserPointerOnCommand.Length, 0);
+                EXPECT_EQ(t.GetModelRecord().LaserPointerOffCommand.Length, 0);
+                statusUntouched(t);
+            }),
+        zrn("tilt refused", "GET/I/WI61\r\n", "@W127", 1,
+            [](T2& t) { EXPECT_EQ(t.GetModelRecord().AngleTiltCommand.Length, 0); }),
+        zrn("read mode taken", "SET/160/0\r\n", "?", 1, [](T2& t) { EXPECT_EQ(t.GetAngleRefusal(), 0); },
+            [](T2& t) {
+                answer(t, "SET/160/0\r\n", "@W127");
+                ASSERT_EQ(t.GetAngleRefusal(), 1);
+            }),
+        zrn("question mark to the wake letter", "c\r\n", "?", 1, nullptr),
+        zrn("question mark to a read", "GET/M/WI21\r\n", "?", 0, nothingRead),
+        zrn("positioning refused", "POSIT/S/1\r\n", "@W127", 1,
+            [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 512); }),
+    };
+    runRows(rows);
+}
+
+TEST(ZrnReplies, RefusedStepsHideWhatTheInstrumentLacks)
+{
+    {
+        T2 t;
+        ASSERT_EQ(t.SelectModel(kZrn, 1), 1);
+        answer(t, "ZRN/EXTEND\r\n", "@W127");
+        EXPECT_GT(t.GetModelRecord().AtrOnCommand.Length, 0) << "a refused extension alone hides nothing";
+        EXPECT_NE(t.GetModelRecord().PositionCommand.Length, 0);
+    }
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kZrn, 1), 1);
+    // The pending text is the sender's: the parser must not shorten it.
+    const QByteArray pending = "PASSWORD\r\n";
+    t.SetCurrentCommand(pending.constData(), int(pending.size()));
+    ASSERT_EQ(parse(t, "@W127"), 1);
+    EXPECT_EQ(t.GetCurrentCommand(), QStringLiteral("PASSWORD\r\n"));
+    answer(t, "ZRN/EXTEND\r\n", "@W127");
+    const T2ModelRecord& m = t.GetModelRecord();
+    EXPECT_EQ(m.AtrOnCommand.Length, 0);
+    EXPECT_EQ(m.AtrOffCommand.Length, 0);
+    EXPECT_EQ(m.PositionCommand.Length, 0);
+    EXPECT_EQ(m.SearchCommand.Length, 0);
+    EXPECT_EQ(m.SettingsFlag, 0);
+    // Choosing the model again brings the table's commands back.
+    ASSERT_EQ(t.SelectModel(kZrn, 1), 1);
+    EXPECT_GT(t.GetModelRecord().AtrOnCommand.Length, 0);
+    EXPECT_EQ(t.GetModelRecord().IdentifyCommand.Text[0], 'P');
+}
+
+TEST(ZrnReplies, InstrumentTypeHidesReflectorlessAndAtr)
+{
+    const struct
+    {
+        const char* word;
+        bool reflectorless, atr;
+    } cases[] = {
+        {"13....+0001101R", true, false}, {"13....+00TCA11p", false, true}, {"13....+0001100u", false, true},
+        {"13....+000TCRau", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(kZrn, 1), 1);
+        const T2ModelRecord before = t.GetModelRecord();
+        answer(t, "GET/I/WI13\r\n", c.word);
+        const T2ModelRecord& m = t.GetModelRecord();
+        EXPECT_EQ(m.EdmModes[2].Length, c.reflectorless ? before.EdmModes[2].Length : 0);
+        EXPECT_EQ(m.EdmModes[3].Length, c.reflectorless ? before.EdmModes[3].Length : 0);
+        EXPECT_EQ(m.AtrOnCommand.Length, c.atr ? before.AtrOnCommand.Length : 0);
+        EXPECT_EQ(m.SearchCommand.Length, c.atr ? before.SearchCommand.Length : 0);
+        EXPECT_TRUE(t.GetModelText().startsWith(QStringLiteral("Model: ")));
+    }
+}
+
+TEST(Zrn8Replies, Table)
+{
+    const std::vector<Row> rows = {
+        zrn8("angles", "p\r\n", "21.103+12345678 22.104+09000000", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().Hz, 123.45678, 1e-9);
+                 EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+                 EXPECT_EQ(t.GetTrackedReading().Hz, NOVALUE);
+                 EXPECT_EQ(t.GetReplyStatus(), 0);
+             }),
+        // 100 gon is 90 degrees.
+        zrn8("angles in gon", "p\r\n", "21.102+10000000 22.102+05000000", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().Hz, 90.0, 1e-9);
+                 EXPECT_NEAR(t.GetReplyReading().V, 45.0, 1e-9);
+             }),
+        zrn8("horizontal angle only", "p\r\n", "21.103+12345678", 0, nothingRead),
+        zrn8("angles and distance", "u\r\n", "21.103+12345678 22.104+09000000 31..00+00012345", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().Sd, 12.345, 1e-9);
+                 EXPECT_NEAR(t.GetTrackedReading().Hz, 123.45678, 1e-9);
+             }),
+        zrn8("distance missing", "u\r\n", "21.103+12345678 22.104+09000000", 1,
+             [](T2& t) {
+                 EXPECT_EQ(t.GetReplyReading().Sd, NOVALUE);
+                 EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+             }),
+        zrn8("distance in a unit not known", "u\r\n", "21.103+12345678 22.104+09000000 31..05+00012345", 0,
+             nothingRead),
+        zrn8("question mark", "p\r\n", "?", 0, statusUntouched),
+        zrn8("warning 158", "u\r\n", "@E158", 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 4096); }),
+        zrn8("distance read refused", "u\r\n", "@E127", 1,
+             [](T2& t) { EXPECT_EQ(slotText(t.GetModelRecord().DistanceReadCommand), "B\r\n"); }),
+        zrn8("answer to the older distance read", "B\r\n", "21.103+12345678 22.104+09000000 31..06+00010000", 1,
+             [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 1.0, 1e-9); }),
+    };
+    runRows(rows);
+}
