@@ -205,6 +205,8 @@ public:
     int ParseRalvexReply(const char* line);
     int ParseZrnReply(const char* line);
     int ParseZrn8Reply(const char* line);
+    int ParsePathCommandReply(const char* line);
+    const T2InstrumentSettings& GetInstrumentSettings() const { return m_settings; }
     // 1 after the instrument refused the angle read mode in this connection.
     int GetAngleRefusal() const { return m_angleRefused; }
     // A framed command of the TC family with its check character.

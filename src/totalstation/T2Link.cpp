@@ -436,6 +436,7 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     case T2Family::Ralvex: return ParseRalvexReply(line);
     case T2Family::Zrn: return ParseZrnReply(line);
     case T2Family::Zrn8: return ParseZrn8Reply(line);
+    case T2Family::PathCommand: return ParsePathCommandReply(line);
     case T2Family::SlashB:
     case T2Family::SlashD:
     case T2Family::StarSt:

@@ -1162,3 +1162,82 @@ TEST(Zrn8Replies, Table)
     };
     runRows(rows);
 }
+
+namespace {
+
+Row path(const char* name, const char* pending, const char* line, int expected, std::function<void(T2&)> check,
+         std::function<void(T2&)> before = {})
+{
+    return {name, 0x10000004, 0, QByteArray(pending), QByteArray(line), expected, std::move(check), std::move(before)};
+}
+
+} // namespace
+
+TEST(PathCommandReplies, Table)
+{
+    const std::vector<Row> rows = {
+        path("angles in gon", "meas/angle_gon\r\n", "100.0000,100.0000", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().Hz, 90.0, 1e-9);
+                 EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+                 EXPECT_NEAR(t.GetTrackedReading().V, 90.0, 1e-9);
+                 EXPECT_EQ(t.GetReplyStatus(), 0);
+             }),
+        path("angles in gon with one field", "meas/angle_gon\r\n", "100.0000", 0, nothingRead),
+        path("angles in degrees", "meas/angle_degree\r\n", "123.4530,-10.3000", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetTrackedReading().Hz, 123.758333333, 1e-6);
+                 EXPECT_NEAR(t.GetTrackedReading().V, -10.5, 1e-9);
+                 nothingRead(t); // only the tracked angles
+             }),
+        path("measurement", "meas/all\r\n", "12.3456,100.0000,50.0000", 1,
+             [](T2& t) {
+                 int isNew = 0;
+                 const T2::Reading r = t.GetTrackedReading(&isNew);
+                 EXPECT_NEAR(r.Sd, 12.3456, 1e-9);
+                 EXPECT_NEAR(r.Hz, 90.0, 1e-9);
+                 EXPECT_NEAR(r.V, 45.0, 1e-9);
+                 EXPECT_EQ(isNew, 1);
+                 EXPECT_NEAR(t.GetReplyReading().Sd, 12.3456, 1e-9);
+             }),
+        path("measurement with two fields", "meas/all\r\n", "12.3456,98.7654", 0, nothingRead),
+        path("measurement in exponent notation", "meas/all\r\n", "1.2E1,100,50", 0, nothingRead),
+        path("no signal", "meas/all\r\n", "@E155", 1,
+             [](T2& t) {
+                 EXPECT_EQ(t.GetReplyStatus(), 64);
+                 nothingRead(t);
+             }),
+        path("no target", "meas/all\r\n", "@E151", 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 4096); }),
+        path("tilt", "meas/tilt_all\r\n", "0.001,-0.002", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().TiltAcross, -0.001 * 57.29577951308232, 1e-9);
+                 EXPECT_NEAR(t.GetReplyReading().TiltAlong, 0.002 * 57.29577951308232, 1e-9);
+             }),
+        path("tilt out of range", "meas/tilt_all\r\n", "@E103", 1,
+             [](T2& t) {
+                 EXPECT_EQ(t.GetReplyReading().TiltAcross, NOVALUE);
+                 EXPECT_EQ(t.GetReplyStatus(), 2);
+             }),
+        path("refused", "meas/angle_gon\r\n", "@W127", 0, nothingRead),
+        path("setting taken", "set/edm_mode/7\r\n", "?", 1, statusUntouched),
+        path("question mark to a value", "get/ppm\r\n", "?", 1,
+             [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().Ppm, 0.0); },
+             [](T2& t) { answer(t, "get/ppm\r\n", "12.5 "); ASSERT_EQ(t.GetInstrumentSettings().Ppm, 12.5); }),
+        path("display illumination off reads as 5", "get/display_illumination\r\n", "0", 1,
+             [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().DisplayIllumination, 5); }),
+        path("compensator", "get/compensator\r\n", "2.9", 1,
+             [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().Compensator, 2); }),
+        path("temperature and pressure", "get/temp_pressure\r\n", "21.5,x", 1,
+             [](T2& t) {
+                 EXPECT_EQ(t.GetInstrumentSettings().Temperature, 21.5);
+                 EXPECT_EQ(t.GetInstrumentSettings().Pressure, 0.0);
+             }),
+        path("battery", "get/battery_level\r\n", "87", 1,
+             [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery Power: 87%")); }),
+        path("serial number", "get/SN\r\n", "A123", 1,
+             [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial Number: A123")); }),
+        path("plummet intensity", "get/laser_pl_intensity\r\n", "-3.7", 1,
+             [](T2& t) { EXPECT_EQ(t.GetLaserPlummetIntensity(), -3); }),
+    };
+    runRows(rows);
+}
