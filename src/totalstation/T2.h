@@ -15,6 +15,7 @@
 #include "platform/win/Sync.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
+#include "totalstation/HexBlockBuffer.h"
 #include "totalstation/T2ModelRecord.h"
 #include "totalstation/T2Records.h"
 
@@ -233,6 +234,12 @@ public:
     static double DecodeNumericAngle(const char* tag, const char* value);
     // DDD.MMSS as a decimal number to degrees.
     static double DdmsToDegrees(double ddmmss);
+    int ParseRalvexReply(const char* line);
+    int ParseZrnReply(const char* line);
+    int ParseZrn8Reply(const char* line);
+    int ParsePathCommandReply(const char* line);
+    // 1 after the instrument refused the angle read mode in this connection.
+    int GetAngleRefusal() const { return m_angleRefused; }
     // A framed command of the TC family with its check character.
     static QByteArray TcFrame(const char* word);
 
@@ -256,6 +263,25 @@ public:
     int GetTiltWarning() const { return m_tiltWarning; }
     DWORD GetMeasureTime() const { return m_measureTime; }
     int GetRemoteUnitFlag() const { return m_remoteUnit; }
+    // Values the Ralvex replies leave for the commands that asked for them.
+    double GetFirmwareNumber() const;
+    int GetLaserPlummetIntensity() const { return m_plummetIntensity; }
+    int GetFeatureFlag() const { return m_featureFlag; }
+    int GetMeasureProgram() const { return m_measureProgram; }
+    // The single value of request 2026 or 23313; 0 for any other request.
+    int GetRequestValue(int request) const;
+    // The value pair of request 23619 or 23624; 0 for any other request.
+    int GetRequestPair(int request, double* first, double* second) const;
+    // A copy of the data block of the last block reply; empty before any.
+    QByteArray GetHexBlock() const;
+    // The locks of the tracked values and of a laser device's pulse values;
+    // whoever holds one past 500 ms makes the reader skip that store.
+    CMutex& TrackDataMutex() { return m_trackMutex; }
+    CMutex& FarloPulseMutex() { return m_farloMutex; }
+    int GetGuideLightOn() const { return m_guideLight; }
+    int GetAtrOn() const { return m_atr; }
+    void SetGuideLightOn(int on) { m_guideLight = on; }
+    void SetAtrOn(int on) { m_atr = on; }
     int GetTcDistanceUnit() const { return m_tcDistanceUnit; }
     void SetTrackingMode(int on) { m_trackingMode = on; }
     void SetContinuousMeasure(int on) { m_continuous = on; }
@@ -446,8 +472,19 @@ private:
     // Kept between answers so the serial-number answer can report them.
     QString m_numericModelText, m_numericVersionText;
     std::atomic<int> m_laserPointer{0};
-    int m_guideLight = 0;
-    int m_atr = 0;
+    std::atomic<int> m_guideLight{0};
+    std::atomic<int> m_atr{0};
+    std::atomic<int> m_angleRefused{0};
+    // Ralvex reply values; the doubles and the block under m_dataLock.
+    double m_firmwareNumber = 0;
+    std::atomic<int> m_plummetIntensity{0};
+    std::atomic<int> m_featureFlag{0};
+    std::atomic<int> m_measureProgram{0};
+    std::atomic<int> m_value2026{0};
+    std::atomic<int> m_value23313{0};
+    double m_pair23619[2] = {0, 0};
+    double m_pair23624[2] = {0, 0};
+    std::unique_ptr<HexBlockBuffer> m_hexBlock;
     int m_compensator = 1;
     int m_streamMode = 0;
     int m_lastEdmIndex = -1;

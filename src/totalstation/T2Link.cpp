@@ -454,15 +454,10 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     // yet; until then every reply line answers the pending command and only
     // the refusals each family marks plainly are told apart.
     switch (family) {
-    case T2Family::Ralvex: {
-        if (length < 4 || std::strncmp(line, "%R1P", 4) != 0)
-            return 0;
-        const char* colon = std::strchr(line, ':');
-        const int rc = colon ? std::atoi(colon + 1) : 0;
-        m_replyStatus2 = rc;
-        m_replyStatus = rc == 0 ? 0 : 2;
-        return 1;
-    }
+    case T2Family::Ralvex: return ParseRalvexReply(line);
+    case T2Family::Zrn: return ParseZrnReply(line);
+    case T2Family::Zrn8: return ParseZrn8Reply(line);
+    case T2Family::PathCommand: return ParsePathCommandReply(line);
     default:
         m_replyStatus = 0;
         return 1;
@@ -524,6 +519,7 @@ void T2::resetLinkValues()
         m_numericModelText.clear();
         m_numericVersionText.clear();
     }
+    m_angleRefused = 0;
     m_searchRunning = 0;
     m_newTrackData = 0;
 }

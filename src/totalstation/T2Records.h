@@ -53,22 +53,23 @@ struct T2SearchSettings
 };
 
 // The instrument's own settings read at connect.
-// pending: the members come with the instrument-settings operations; only
-// the clearing exists so far.
 struct T2InstrumentSettings
 {
-    double Temperature = 0.0;
-    double Pressure = 0.0;
+    double Temperature = 0.0; // degrees Celsius
+    double Pressure = 0.0;    // hPa
     double Ppm = 0.0;
     double PrismConstant = 0.0;
-    int AtmosphericMode = 0;
-    int Dn0Value = 0;
-    int TiltCorrection = 0;
-    int DisplayIllumination = 0;
-    int Dn4Value = 0;
+    double RefractionCoefficient = 0.0;
     int Do3Value = 0;
+    int DisplayIllumination = 0;
+    int TiltCorrection = 0;
+    int Dn0Value = 0;
+    int Dn4Value = 0;
+    int AtmosphericMode = 0;
+    int HzCorrection = 0;
     int Compensator = 0;
     int Do6Value = 0;
+    int Spare = 0;
     int Values[16] = {};
     void Clear() { *this = T2InstrumentSettings(); }
 };

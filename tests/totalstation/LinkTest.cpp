@@ -31,6 +31,16 @@ namespace {
 
 QList<QByteArray> ok(const QByteArray& reply) { return {reply}; }
 
+// The Ralvex answer to a request, under the request's own transaction number.
+QByteArray ralvexAnswer(const QByteArray& request, int returnCode)
+{
+    const QList<QByteArray> f = request.split(',');
+    const QByteArray transaction = f.size() > 2 ? f[2].split(':').first() : QByteArray("0");
+    // Angle reads carry their values, as the instrument sends them.
+    const QByteArray values = transaction == "2107" ? ",0.5,1.5" : transaction == "2108" ? ",0.5,1.5,10" : "";
+    return "%R1P,0," + transaction + ":" + QByteArray::number(returnCode) + values + "\r\n";
+}
+
 // The Ralvex reply to a request: success unless the call is listed as failing.
 FakeInstrument::Script ralvexScript(int failingCall = -1, int returnCode = 0)
 {
@@ -39,7 +49,7 @@ FakeInstrument::Script ralvexScript(int failingCall = -1, int returnCode = 0)
             return {};
         const int call = cmd.mid(5).split(',').first().toInt();
         const int rc = call == failingCall ? returnCode : 0;
-        return ok("%R1P,0,0:" + QByteArray::number(rc) + "\r\n");
+        return ok(ralvexAnswer(cmd, rc));
     };
 }
 
@@ -102,7 +112,7 @@ TEST_F(LinkFixture, VerdictsAcceptedRefusedAndTimedOut)
 
     const char* refused = "%R1Q,2008,2008:1,1\r\n";
     EXPECT_EQ(t.SendAndGetVerdict(refused, 0, '\n'), 1);
-    EXPECT_EQ(t.GetReplyStatus(), 2);
+    EXPECT_EQ(t.GetReplyStatus(), 4096);
     EXPECT_EQ(t.GetReplyStatus2(), 1284);
     // Answered, so send-and-wait itself reports the reply.
     EXPECT_EQ(t.SendAndWait(refused, 0, '\n'), 1);
@@ -124,16 +134,17 @@ TEST_F(LinkFixture, SplitAndJoinedRepliesAreFramedAndRouted)
     FakeInstrument inst("\n");
     inst.SetScript([](const QByteArray& cmd) -> QList<QByteArray> {
         if (cmd.startsWith("%R1Q,2107"))
-            return {"%R1P,0", ",0:0,1.5707", "9632\r\n"}; // arrives in three pieces
+            return {"%R1P,0", ",2107:0,1.5707", "9632,0.5\r\n"}; // arrives in three pieces
         if (cmd.startsWith("%R1Q,5004"))
-            return {"%R1P,0,0:0,\"X\"\r\n%R1P,0,0:0\r\n"}; // two lines in one piece
-        return ok("%R1P,0,0:0\r\n");
+            return {"%R1P,0,5004:0,\"X\"\r\n%R1P,0,5004:0\r\n"}; // two lines in one piece
+        return ok(ralvexAnswer(cmd, 0));
     });
     inst.Start();
     T2 t;
     prepare(t, 0x10008, inst);
     ASSERT_EQ(t.Connect(), 1);
     EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n', 2), 0);
+    EXPECT_NEAR(t.GetReplyReading().Hz, 1.57079632 * 57.29577951308232, 1e-6); // the pieces joined
     EXPECT_EQ(t.SendAndGetVerdict("%R1Q,5004,5004:\r\n", 0, '\n', 2), 0);
     // The extra line of the joined reply answers nothing later on.
     EXPECT_EQ(t.SendAndGetVerdict("%R1Q,5004,5004:\r\n", 0, '\n', 2), 0);
@@ -149,17 +160,17 @@ TEST_F(LinkFixture, MultiLineCommandNeedsEveryLineAnswered)
     prepare(t, 0x10008, inst);
     ASSERT_EQ(t.Connect(), 1);
     inst.SetScript([](const QByteArray& cmd) -> QList<QByteArray> {
-        if (cmd.startsWith("A"))
-            return ok("%R1P,0,0:0\r\n");
+        if (cmd.startsWith("%R1Q,1,"))
+            return ok(ralvexAnswer(cmd, 0));
         return {};
     });
     const QByteArray before = inst.Log();
-    EXPECT_EQ(t.SendAndWait("A\r\nB\r\n", 0, '\n', 1), 0);
-    EXPECT_EQ(inst.Log().mid(before.size()), QByteArray("A\r\nB\r\n"));
+    EXPECT_EQ(t.SendAndWait("%R1Q,1,1:\r\n%R1Q,2,2:\r\n", 0, '\n', 1), 0);
+    EXPECT_EQ(inst.Log().mid(before.size()), QByteArray("%R1Q,1,1:\r\n%R1Q,2,2:\r\n"));
     // An unanswered first line stops the command: its second line is not sent.
     const QByteArray before2 = inst.Log();
-    EXPECT_EQ(t.SendAndWait("B\r\nA\r\n", 0, '\n', 1), 0);
-    EXPECT_EQ(inst.Log().mid(before2.size()), QByteArray("B\r\n"));
+    EXPECT_EQ(t.SendAndWait("%R1Q,2,2:\r\n%R1Q,1,1:\r\n", 0, '\n', 1), 0);
+    EXPECT_EQ(inst.Log().mid(before2.size()), QByteArray("%R1Q,2,2:\r\n"));
     // A command of length 1 is never split.
     const QByteArray before3 = inst.Log();
     EXPECT_EQ(t.SendAndWait("\n", 1, '\n', 1), 0);
@@ -413,7 +424,8 @@ TEST_F(LinkFixture, InstrumentMountedBuildsUseTheLocalService)
                 pending.append(buf[i]);
                 received.append(buf[i]);
                 if (buf[i] == '\n') {
-                    ::send(peer, "%R1P,0,0:0\r\n", 12, MSG_NOSIGNAL);
+                    const QByteArray answer = ralvexAnswer(pending, 0);
+                    ::send(peer, answer.constData(), std::size_t(answer.size()), MSG_NOSIGNAL);
                     pending.clear();
                 }
             }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "support/TestSupport.h"
 #include "tools/base/QVBaseApp.h"
@@ -1118,3 +1120,597 @@ TEST(LaserReplies, PltitSentences)
     };
     runRows(rows);
 }
+
+// The Ralvex, ZRN, ZRN-8 and path-command families.
+namespace ralvexzrn {
+
+namespace {
+
+constexpr std::uint32_t kRalvex = 0x10001;
+constexpr double kHalfPi = 1.5707963267949;
+
+void statusIs(T2& t, int statusClass, int code)
+{
+    EXPECT_EQ(t.GetReplyStatus(), statusClass);
+    EXPECT_EQ(t.GetReplyStatus2(), code);
+}
+
+void statusUntouched(T2& t)
+{
+    EXPECT_EQ(t.GetReplyStatus(), -1);
+}
+
+Row ralvex(const char* name, const char* pending, const char* line, int expected, std::function<void(T2&)> check,
+           std::function<void(T2&)> before = {})
+{
+    return {name, kRalvex, 0, QByteArray(pending), QByteArray(line), expected, std::move(check), std::move(before)};
+}
+
+} // namespace
+
+TEST(RalvexReplies, StatusClassByReturnCode)
+{
+    const struct
+    {
+        const char* request;
+        int code;
+        int statusClass;
+        int storedCode;
+    } cases[] = {
+        {"2008", 0, 0, 0},        {"2008", 27, 0x40000, 27},  {"2008", 1283, 256, 1283},
+        {"2003", 1284, 4096, 1284}, {"2117", 1284, 0, 0},     {"2008", 1292, 64, 1292},
+        {"2008", 8710, 512, 8710}, {"2008", 8713, 512, 8713}, {"2008", 8723, 0x20000, 8723},
+        {"2008", 3077, 2, 3077},  {"9013", 8704, 512, 8704},  {"9111", 1, 512, 1},
+        {"9013", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.request) + " / " + std::to_string(c.code));
+        T2 t;
+        ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
+        const QByteArray pending = QByteArray("%R1Q,") + c.request + "," + c.request + ":\r\n";
+        t.SetCurrentCommand(pending.constData(), int(pending.size()));
+        const QByteArray line = QByteArray("%R1P,0,") + c.request + ":" + QByteArray::number(c.code);
+        parse(t, line);
+        statusIs(t, c.statusClass, c.storedCode);
+    }
+}
+
+TEST(RalvexReplies, Table)
+{
+    const std::vector<Row> rows = {
+        ralvex("angles in radians", "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:0,1.5707963267949,1.5707963267949", 1,
+               [](T2& t) {
+                   EXPECT_NEAR(t.GetReplyReading().Hz, 90.0, kTol);
+                   EXPECT_NEAR(t.GetReplyReading().V, 90.0, kTol);
+                   EXPECT_NEAR(t.GetTrackedReading().Hz, 90.0, kTol);
+                   statusIs(t, 0, 0);
+               }),
+        // A late answer to an earlier request neither completes nor re-labels the waiting one.
+        ralvex("other transaction", "%R1Q,2107,2107:1\r\n", "%R1P,0,2108:1284,1.5707963267949,1.5707963267949", 0,
+               [](T2& t) {
+                   nothingRead(t);
+                   statusUntouched(t);
+               }),
+        ralvex("exponent notation", "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:0,1.5E0,1.5", 0, nothingRead),
+        ralvex("missing vertical angle", "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:0,1.5", 0, nothingRead),
+        ralvex("nothing pending", "", "%R1P,0,2107:0,1.5,1.5", 0,
+               [](T2& t) {
+                   nothingRead(t);
+                   statusUntouched(t);
+               }),
+        ralvex("empty line", "%R1Q,2107,2107:1\r\n", "", 0, statusUntouched),
+        ralvex("no colon in the header", "%R1Q,2107,2107:1\r\n", "%R1P,0,2107,1.5,1.5", 0, statusUntouched),
+        ralvex("binary header", "%R1Q,2107,2107:1\r\n", "%R1P,0,\x7f\x01:0,1,1", 0, statusUntouched),
+        ralvex("clear-buffer answer", "c\r\n", "?ABC", 1, statusUntouched),
+        ralvex("question mark to a request", "%R1Q,2107,2107:1\r\n", "?ABC", 0, statusUntouched),
+        ralvex("angles with tilt", "%R1Q,2003,2003:1\r\n",
+               "%R1P,0,2003:0,1.5707963267949,0.5,0,0,0.001,0.002,1", 1,
+               [](T2& t) {
+                   const T2::Reading r = t.GetReplyReading();
+                   EXPECT_NEAR(r.Hz, 90.0, kTol);
+                   EXPECT_NEAR(r.V, 28.6478897565, kTol);
+                   EXPECT_NEAR(r.TiltAcross, 0.002 * 57.29577951308232, kTol);
+                   EXPECT_NEAR(r.TiltAlong, 0.001 * 57.29577951308232, kTol);
+               }),
+        ralvex("angles without tilt", "%R1Q,2003,2003:1\r\n", "%R1P,0,2003:1284,1,1,0,0,0.001,0.002,0,0,0", 1,
+               [](T2& t) {
+                   const T2::Reading r = t.GetReplyReading();
+                   EXPECT_EQ(r.TiltAcross, NOVALUE);
+                   EXPECT_EQ(r.TiltAlong, NOVALUE);
+                   EXPECT_NEAR(r.Hz, 57.29577951308232, kTol);
+                   statusIs(t, 4096, 1284);
+               }),
+        ralvex("angles with a tilt that is no number", "%R1Q,2003,2003:1\r\n",
+               "%R1P,0,2003:0,1,1,0,0,x,0.002,1", 0, nothingRead),
+        ralvex("angles and distance", "%R1Q,2108,2108:1000,1\r\n", "%R1P,0,2108:0,0.5,1.0,123.456", 1,
+               [](T2& t) {
+                   int isNew = 0;
+                   const T2::Reading r = t.GetTrackedReading(&isNew);
+                   EXPECT_NEAR(r.Sd, 123.456, kTol);
+                   EXPECT_NEAR(r.V, 57.29577951308232, kTol);
+                   EXPECT_EQ(isNew, 1);
+               }),
+        ralvex("angles and distance without the distance", "%R1Q,2108,2108:1000,1\r\n", "%R1P,0,2108:0,0.5,1.0", 0,
+               [](T2& t) {
+                   nothingRead(t);
+                   int isNew = 0;
+                   t.GetTrackedReading(&isNew);
+                   EXPECT_EQ(isNew, 0);
+               }),
+        ralvex("quick distance despite 1284", "%R1Q,2117,2117:\r\n", "%R1P,0,2117:1284,1.5707963267949,x,12.5", 1,
+               [](T2& t) {
+                   int isNew = 0;
+                   const T2::Reading r = t.GetTrackedReading(&isNew);
+                   EXPECT_NEAR(r.Hz, 90.0, kTol);
+                   EXPECT_EQ(r.V, NOVALUE); // not a number: the slot stays
+                   EXPECT_NEAR(r.Sd, 12.5, kTol);
+                   EXPECT_EQ(isNew, 0);
+                   statusIs(t, 0, 0);
+               }),
+        ralvex("quick distance refused", "%R1Q,2117,2117:\r\n", "%R1P,0,2117:3077,1,1,12.5", 1,
+               [](T2& t) { EXPECT_EQ(t.GetTrackedReading().Sd, NOVALUE); }),
+        ralvex("set horizontal angle refused", "%R1Q,2113,2113:0\r\n", "%R1P,0,2113:3077", 0,
+               [](T2& t) { statusIs(t, 2, 3077); }),
+        ralvex("set horizontal angle", "%R1Q,2113,2113:0\r\n", "%R1P,0,2113:0", 1, nullptr),
+        ralvex("software version", "%R1Q,110,110:\r\n", "%R1P,0,110:0,3,12,0", 1,
+               [](T2& t) { EXPECT_EQ(t.GetVersionText(), QStringLiteral("Software version 3.12")); }),
+        ralvex("software version short", "%R1Q,110,110:\r\n", "%R1P,0,110:0,3,12", 1,
+               [](T2& t) { EXPECT_TRUE(t.GetVersionText().isEmpty()); }),
+        ralvex("serial number", "%R1Q,5003,5003:\r\n", "%R1P,0,5003:0,1234567", 1,
+               [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial number 1234567")); }),
+        ralvex("firmware", "%R1Q,5034,5034:\r\n", "%R1P,0,5034:0,7,25,3", 1,
+               [](T2& t) {
+                   EXPECT_EQ(t.GetFirmwareText(), QStringLiteral("Firmware 7.25"));
+                   EXPECT_NEAR(t.GetFirmwareNumber(), 7.25, 1e-12);
+               }),
+        ralvex("battery voltage", "%R1Q,5009,5009:\r\n", "%R1P,0,5009:0,7.5,0,0", 1,
+               [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery 7.5 V")); }),
+        ralvex("power", "%R1Q,5039,5039:\r\n", "%R1P,0,5039:0,85,0,1", 1,
+               [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery 85%")); }),
+        ralvex("current model name", "%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"TS 16\\\\R\"", 1,
+               [](T2& t) {
+                   EXPECT_EQ(t.GetModelText(), QStringLiteral("Model: TS 16\"\"R"));
+                   EXPECT_EQ(slotText(t.GetModelRecord().AtrStatusCommand).contains("9019"), false);
+               }),
+        ralvex("feature query", "%R1Q,5139,5139:\r\n", "%R1P,0,5139:0,1", 1,
+               [](T2& t) { EXPECT_EQ(t.GetFeatureFlag(), 1); }),
+        ralvex("feature query refused", "%R1Q,5139,5139:\r\n", "%R1P,0,5139:3077,1", 1,
+               [](T2& t) { EXPECT_EQ(t.GetFeatureFlag(), 0); }, [](T2& t) {
+                   const QByteArray p = "%R1Q,9008,9008:\r\n";
+                   t.SetCurrentCommand(p.constData(), int(p.size()));
+                   ASSERT_EQ(parse(t, "%R1P,0,9008:0"), 1);
+                   ASSERT_EQ(t.GetFeatureFlag(), 1);
+               }),
+        ralvex("plummet intensity", "%R1Q,5041,5041:\r\n", "%R1P,0,5041:0,60", 1,
+               [](T2& t) { EXPECT_EQ(t.GetLaserPlummetIntensity(), 60); }),
+        ralvex("lock found", "%R1Q,6021,6021:\r\n", "%R1P,0,6021:0,1", 1,
+               [](T2& t) {
+                   EXPECT_EQ(t.GetLockStatus(), 1);
+                   EXPECT_EQ(t.GetGuideLightOn(), 0);
+                   EXPECT_EQ(t.GetAtrOn(), 0);
+               },
+               [](T2& t) {
+                   t.SetGuideLightOn(1);
+                   t.SetAtrOn(1);
+               }),
+        ralvex("lock searching", "%R1Q,6021,6021:\r\n", "%R1P,0,6021:0,2", 1,
+               [](T2& t) { EXPECT_EQ(t.GetLockStatus(), 2); }),
+        ralvex("lock status unknown", "%R1Q,6021,6021:\r\n", "%R1P,0,6021:0,7", 1,
+               [](T2& t) { EXPECT_EQ(t.GetLockStatus(), 0); }),
+        ralvex("lock status missing", "%R1Q,6021,6021:\r\n", "%R1P,0,6021:0", 0,
+               [](T2& t) { EXPECT_EQ(t.GetLockStatus(), 0); }),
+        ralvex("lock refused", "%R1Q,6021,6021:\r\n", "%R1P,0,6021:3077,1", 1,
+               [](T2& t) { EXPECT_EQ(t.GetLockStatus(), 0); }),
+        ralvex("prism selected", "%R1Q,17030,17030:3\r\n", "%R1P,0,17030:27", 1,
+               [](T2& t) { EXPECT_EQ(t.GetLastError(nullptr), 0); }),
+        ralvex("prism not available", "%R1Q,17030,17030:3\r\n", "%R1P,0,17030:1", 0,
+               [](T2& t) { EXPECT_EQ(t.GetLastError(nullptr), 0x10000); }),
+        ralvex("measure program", "%R1Q,17018,17018:\r\n", "%R1P,0,17018:0,3", 1,
+               [](T2& t) { EXPECT_EQ(t.GetMeasureProgram(), 3); }),
+        ralvex("request 2026", "%R1Q,2026,2026:\r\n", "%R1P,0,2026:0,4", 1,
+               [](T2& t) { EXPECT_EQ(t.GetRequestValue(2026), 4); }),
+        ralvex("request 23313 without its value", "%R1Q,23313,23313:\r\n", "%R1P,0,23313:0,x", 1,
+               [](T2& t) { EXPECT_EQ(t.GetRequestValue(23313), 0); }),
+        ralvex("request 23313", "%R1Q,23313,23313:\r\n", "%R1P,0,23313:0,1500", 1,
+               [](T2& t) { EXPECT_EQ(t.GetRequestValue(23313), 1500); }),
+        ralvex("pair with one number", "%R1Q,23619,23619:\r\n", "%R1P,0,23619:0,2.5,?", 1,
+               [](T2& t) {
+                   double a = -1, b = -1;
+                   ASSERT_EQ(t.GetRequestPair(23619, &a, &b), 1);
+                   EXPECT_DOUBLE_EQ(a, 2.5);
+                   EXPECT_DOUBLE_EQ(b, 0.0);
+               }),
+        ralvex("block bytes", "%R1Q,23314,23314:\r\n", "%R1P,0,23314:0,00ff7A1", 1,
+               [](T2& t) { EXPECT_EQ(t.GetHexBlock(), QByteArray("\x00\xff\x7a", 3)); }),
+        ralvex("block refused", "%R1Q,23314,23314:\r\n", "%R1P,0,23314:3077,00ff", 1,
+               [](T2& t) { EXPECT_TRUE(t.GetHexBlock().isEmpty()); }),
+        ralvex("request the parser does not read", "%R1Q,2020,2020:1\r\n", "%R1P,0,2020:0", 1,
+               [](T2& t) { statusIs(t, 0, 0); }),
+    };
+    runRows(rows);
+}
+
+TEST(RalvexReplies, LongLinesCarryNoFields)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
+    t.SetReplyStatus(-1);
+    const QByteArray pending = "%R1Q,2107,2107:1\r\n";
+    t.SetCurrentCommand(pending.constData(), int(pending.size()));
+    QByteArray line = "%R1P,0,2107:0,1,1,";
+    line += QByteArray(2000 - line.size(), '0');
+    EXPECT_EQ(parse(t, line), 0);
+    EXPECT_EQ(t.GetReplyStatus(), -1);
+    line.chop(1);
+    EXPECT_EQ(parse(t, line), 1); // 1999 characters still parse
+}
+
+TEST(RalvexReplies, OlderGenerationTakesTheEarlierCommands)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
+    const QByteArray pending = "%R1Q,5004,5004:\r\n";
+    t.SetCurrentCommand(pending.constData(), int(pending.size()));
+    ASSERT_EQ(parse(t, "%R1P,0,5004:0,\"Q7KB 1100\""), 1);
+    const T2ModelRecord& m = t.GetModelRecord();
+    EXPECT_EQ(slotText(m.GuideLightMediumCommand), "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:1\r\n");
+    EXPECT_EQ(slotText(m.LockOnCommand), "%R1Q,9020,9020:1\r\n%R1Q,9013,9013:\r\n");
+    EXPECT_EQ(slotText(m.AtrStatusCommand), "%R1Q,9019,9019:\r\n");
+    EXPECT_EQ(slotText(m.TargetCommand), "%R1Q,2024,2024:0\r\n");
+    EXPECT_EQ(slotText(m.InfoCommand),
+              "%R1Q,5004,5004:\r\n%R1Q,5003,5003:\r\n%R1Q,110,110:\r\n%R1Q,5034,5034:\r\n%R1Q,5009,5009:\r\n");
+    EXPECT_EQ(edmText(t, 2), "%R1Q,2020,2020:2\r\n");
+    EXPECT_EQ(QString::fromUtf16(m.EdmModes[3].LongName), QStringLiteral("IR Tracking"));
+    EXPECT_EQ(QString::fromUtf16(m.EdmModes[3].ShortName), QStringLiteral("IR Trk"));
+    EXPECT_EQ(m.EdmModes[3].Length, -1);
+    EXPECT_EQ(QString::fromUtf16(m.EdmModes[4].LongName), QString());
+    for (int i = 4; i <= 6; ++i)
+        EXPECT_EQ(m.EdmModes[i].Length, 0) << i;
+
+    // The table itself is untouched: choosing the model again brings its commands back.
+    T2 fresh;
+    ASSERT_EQ(fresh.SelectModel(kRalvex, 1), 1);
+    ASSERT_NE(slotText(fresh.GetModelRecord().LockOnCommand), slotText(m.LockOnCommand));
+    ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
+    EXPECT_EQ(slotText(t.GetModelRecord().LockOnCommand), slotText(fresh.GetModelRecord().LockOnCommand));
+    EXPECT_EQ(QString::fromUtf16(t.GetModelRecord().EdmModes[3].LongName),
+              QString::fromUtf16(fresh.GetModelRecord().EdmModes[3].LongName));
+}
+
+TEST(RalvexReplies, DeviceConfigurationDisablesWhatIsMissing)
+{
+    const struct
+    {
+        std::uint32_t model;
+        int bits;
+        bool search, rlModes, guide, pointer;
+    } cases[] = {
+        {0x10001, 0, false, false, false, false},
+        {0x10040, 0, false, true, false, false},
+        {0x10001, 0x800 | 0x400 | 0x10 | 0x200, true, true, true, true},
+        {0x10001, 0x10, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " / " + std::to_string(c.bits));
+        T2 t;
+        ASSERT_EQ(t.SelectModel(c.model, 1), 1);
+        const T2ModelRecord before = t.GetModelRecord();
+        const int profileMode = t.GetTsProfile()->Search.Mode;
+        const QByteArray pending = "%R1Q,5035,5035:\r\n";
+        t.SetCurrentCommand(pending.constData(), int(pending.size()));
+        const QByteArray line = "%R1P,0,5035:0,1," + QByteArray::number(c.bits);
+        ASSERT_EQ(parse(t, line), 1);
+        const T2ModelRecord& m = t.GetModelRecord();
+        EXPECT_EQ(m.SearchModeMask, c.search ? before.SearchModeMask : 0x20);
+        EXPECT_EQ(t.GetTsProfile()->Search.Mode, c.search ? profileMode : 0x20);
+        EXPECT_EQ(m.EdmModes[5].Length, c.rlModes ? before.EdmModes[5].Length : 0);
+        EXPECT_EQ(m.EdmModes[6].Length, c.rlModes ? before.EdmModes[6].Length : 0);
+        EXPECT_EQ(m.GuideLightHighCommand.Length, c.guide ? before.GuideLightHighCommand.Length : 0);
+        EXPECT_EQ(m.LaserPointerOnCommand.Length, c.pointer ? before.LaserPointerOnCommand.Length : 0);
+    }
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
+    const QByteArray pending = "%R1Q,5035,5035:\r\n";
+    t.SetCurrentCommand(pending.constData(), int(pending.size()));
+    EXPECT_EQ(parse(t, "%R1P,0,5035:0,1,x"), 0);
+}
+
+TEST(RalvexReplies, PulseValuesHeldElsewhereAreNotFlaggedNew)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
+    std::promise<void> taken, release;
+    std::thread holder([&] {
+        t.FarloPulseMutex().Lock();
+        taken.set_value();
+        release.get_future().wait();
+        t.FarloPulseMutex().Unlock();
+    });
+    taken.get_future().wait();
+    const QByteArray pending = "%R1Q,2108,2108:1000,1\r\n";
+    t.SetCurrentCommand(pending.constData(), int(pending.size()));
+    EXPECT_EQ(parse(t, "%R1P,0,2108:0,0.5,1.0,123.456"), 1);
+    release.set_value();
+    holder.join();
+    int isNew = -1;
+    const T2::Reading r = t.GetTrackedReading(&isNew);
+    EXPECT_EQ(isNew, 0);
+    EXPECT_EQ(r.Sd, NOVALUE);
+    nothingRead(t);
+}
+
+namespace {
+
+constexpr std::uint32_t kZrn = 0x10002;
+constexpr std::uint32_t kZrn8 = 0x10004;
+
+Row zrn(const char* name, const char* pending, const char* line, int expected, std::function<void(T2&)> check,
+        std::function<void(T2&)> before = {})
+{
+    return {name, kZrn, 0, QByteArray(pending), QByteArray(line), expected, std::move(check), std::move(before)};
+}
+
+Row zrn8(const char* name, const char* pending, const char* line, int expected, std::function<void(T2&)> check)
+{
+    return {name, kZrn8, 0, QByteArray(pending), QByteArray(line), expected, std::move(check)};
+}
+
+// Answers one pending line, as identification does one after another.
+void answer(T2& t, const char* pending, const char* line, int expected = 1)
+{
+    t.SetCurrentCommand(pending, int(std::strlen(pending)));
+    ASSERT_EQ(parse(t, line), expected) << pending << " / " << line;
+}
+
+} // namespace
+
+TEST(ZrnReplies, Table)
+{
+    const double dms = 123 + 45 / 60.0 + 67.8 / 3600.0;
+    const std::vector<Row> rows = {
+        zrn("decimal degrees", "GET/M/WI21\r\n", "21.103+12345678", 1,
+            [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Hz, 123.45678, 1e-9); }),
+        zrn("degrees minutes seconds", "GET/M/WI21\r\n", "21.104+12345678", 1,
+            [dms](T2& t) { EXPECT_NEAR(t.GetReplyReading().Hz, dms, 1e-9); }),
+        zrn("gon is not this family's", "GET/M/WI21\r\n", "21.102+12345678", 0, nothingRead),
+        zrn("word of another index", "GET/M/WI21\r\n", "22.103+12345678", 0, nothingRead),
+        zrn("missing digits", "GET/M/WI21\r\n", "21.103+1234567", 0, nothingRead),
+        zrn("letter among the digits", "GET/M/WI21\r\n", "21.103+1234x678", 0, nothingRead),
+        zrn("long vertical word after the horizontal", "GET/M/WI22\r\n", "*22..04+0000000009000000", 1,
+            [](T2& t) {
+                EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+                EXPECT_NEAR(t.GetTrackedReading().V, 90.0, 1e-9);
+                EXPECT_NEAR(t.GetTrackedReading().Hz, 123.45678, 1e-9);
+                EXPECT_EQ(t.GetReplyStatus(), 0);
+            },
+            [](T2& t) { answer(t, "GET/M/WI21\r\n", "21.103+12345678"); }),
+        zrn("vertical alone tracks nothing", "GET/M/WI22\r\n", "22.104+09000000", 1,
+            [](T2& t) {
+                EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+                EXPECT_EQ(t.GetTrackedReading().V, NOVALUE);
+                EXPECT_EQ(t.GetReplyStatus(), -1);
+            }),
+        zrn("distance in millimetres", "GET/M/WI31\r\n", "31..00+00012345", 1,
+            [](T2& t) {
+                EXPECT_NEAR(t.GetReplyReading().Sd, 12.345, 1e-9);
+                EXPECT_NEAR(t.GetTrackedReading().Sd, 12.345, 1e-9);
+            }),
+        zrn("distance in thousandths of a foot", "GET/M/WI31\r\n", "31..01+00010000", 1,
+            [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 10.0 * 0.3048, 1e-9); }),
+        zrn("distance in a unit not known", "GET/M/WI31\r\n", "31..05+00010000", 0, nothingRead),
+        zrn("distance after a refused read mode", "GET/M/WI31\r\n", "31..06+00010000", 1,
+            [](T2& t) {
+                EXPECT_NEAR(t.GetReplyReading().Sd, 1.0, 1e-9);
+                EXPECT_EQ(t.GetReplyStatus(), 2);
+            },
+            [](T2& t) { answer(t, "SET/160/0\r\n", "@W127"); }),
+        zrn("negative tilt", "GET/I/WI61\r\n", "61..04-00000300", 1,
+            [](T2& t) { EXPECT_NEAR(t.GetReplyReading().TiltAcross, -30.0 / 3600.0, 1e-12); }),
+        zrn("tilt in decimal degrees", "GET/I/WI62\r\n", "62..03-00000300", 0,
+            [](T2& t) { EXPECT_EQ(t.GetReplyReading().TiltAlong, NOVALUE); }),
+        zrn("battery", "CONF/90\r\n", "0090/0000000009", 1,
+            [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery 100%")); }),
+        zrn("answer to another setting", "CONF/90\r\n", "0091/0000000009", 0,
+            [](T2& t) { EXPECT_TRUE(t.GetBatteryText().isEmpty()); }),
+        zrn("serial number", "GET/I/WI12\r\n", "12....+00123456", 1,
+            [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial number 123456")); }),
+        zrn("warning 158", "GET/M/WI31\r\n", "@E158", 1,
+            [](T2& t) {
+                EXPECT_EQ(t.GetReplyStatus(), 4096);
+                EXPECT_EQ(t.GetReplyStatus2(), 158);
+            }),
+        zrn("warning without a number", "GET/M/WI31\r\n", "@E", 0, statusUntouched),
+        zrn("laser pointer refused", "SET/36/0\r\n", "@W127", 1,
+            [](T2& t) {
+                EXPECT_EQ(t.GetModelRecord().LaserPointerOnCommand.Length, 0);
+                EXPECT_EQ(t.GetModelRecord().LaserPointerOffCommand.Length, 0);
+                statusUntouched(t);
+            }),
+        zrn("tilt refused", "GET/I/WI61\r\n", "@W127", 1,
+            [](T2& t) { EXPECT_EQ(t.GetModelRecord().AngleTiltCommand.Length, 0); }),
+        zrn("read mode taken", "SET/160/0\r\n", "?", 1, [](T2& t) { EXPECT_EQ(t.GetAngleRefusal(), 0); },
+            [](T2& t) {
+                answer(t, "SET/160/0\r\n", "@W127");
+                ASSERT_EQ(t.GetAngleRefusal(), 1);
+            }),
+        zrn("question mark to the wake letter", "c\r\n", "?", 1, nullptr),
+        zrn("question mark to a read", "GET/M/WI21\r\n", "?", 0, nothingRead),
+        zrn("positioning refused", "POSIT/S/1\r\n", "@W127", 1,
+            [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 512); }),
+    };
+    runRows(rows);
+}
+
+TEST(ZrnReplies, RefusedStepsHideWhatTheInstrumentLacks)
+{
+    {
+        T2 t;
+        ASSERT_EQ(t.SelectModel(kZrn, 1), 1);
+        answer(t, "ZRN/EXTEND\r\n", "@W127");
+        EXPECT_GT(t.GetModelRecord().AtrOnCommand.Length, 0) << "a refused extension alone hides nothing";
+        EXPECT_NE(t.GetModelRecord().PositionCommand.Length, 0);
+    }
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kZrn, 1), 1);
+    // The pending text is the sender's: the parser must not shorten it.
+    const QByteArray pending = "PASSWORD\r\n";
+    t.SetCurrentCommand(pending.constData(), int(pending.size()));
+    ASSERT_EQ(parse(t, "@W127"), 1);
+    EXPECT_EQ(t.GetCurrentCommand(), QStringLiteral("PASSWORD\r\n"));
+    answer(t, "ZRN/EXTEND\r\n", "@W127");
+    const T2ModelRecord& m = t.GetModelRecord();
+    EXPECT_EQ(m.AtrOnCommand.Length, 0);
+    EXPECT_EQ(m.AtrOffCommand.Length, 0);
+    EXPECT_EQ(m.PositionCommand.Length, 0);
+    EXPECT_EQ(m.SearchCommand.Length, 0);
+    EXPECT_EQ(m.SettingsFlag, 0);
+    // Choosing the model again brings the table's commands back.
+    ASSERT_EQ(t.SelectModel(kZrn, 1), 1);
+    EXPECT_GT(t.GetModelRecord().AtrOnCommand.Length, 0);
+    EXPECT_EQ(t.GetModelRecord().IdentifyCommand.Text[0], 'P');
+}
+
+TEST(ZrnReplies, InstrumentTypeHidesReflectorlessAndAtr)
+{
+    const struct
+    {
+        const char* word;
+        bool reflectorless, atr;
+    } cases[] = {
+        {"13....+0001101R", true, false}, {"13....+00TCA11p", false, true}, {"13....+0001100u", false, true},
+        {"13....+000TCRau", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        T2 t;
+        ASSERT_EQ(t.SelectModel(kZrn, 1), 1);
+        const T2ModelRecord before = t.GetModelRecord();
+        answer(t, "GET/I/WI13\r\n", c.word);
+        const T2ModelRecord& m = t.GetModelRecord();
+        EXPECT_EQ(m.EdmModes[2].Length, c.reflectorless ? before.EdmModes[2].Length : 0);
+        EXPECT_EQ(m.EdmModes[3].Length, c.reflectorless ? before.EdmModes[3].Length : 0);
+        EXPECT_EQ(m.AtrOnCommand.Length, c.atr ? before.AtrOnCommand.Length : 0);
+        EXPECT_EQ(m.SearchCommand.Length, c.atr ? before.SearchCommand.Length : 0);
+        EXPECT_TRUE(t.GetModelText().startsWith(QStringLiteral("Model: ")));
+    }
+}
+
+TEST(Zrn8Replies, Table)
+{
+    const std::vector<Row> rows = {
+        zrn8("angles", "p\r\n", "21.103+12345678 22.104+09000000", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().Hz, 123.45678, 1e-9);
+                 EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+                 EXPECT_EQ(t.GetTrackedReading().Hz, NOVALUE);
+                 EXPECT_EQ(t.GetReplyStatus(), 0);
+             }),
+        // 100 gon is 90 degrees.
+        zrn8("angles in gon", "p\r\n", "21.102+10000000 22.102+05000000", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().Hz, 90.0, 1e-9);
+                 EXPECT_NEAR(t.GetReplyReading().V, 45.0, 1e-9);
+             }),
+        zrn8("horizontal angle only", "p\r\n", "21.103+12345678", 0, nothingRead),
+        zrn8("angles and distance", "u\r\n", "21.103+12345678 22.104+09000000 31..00+00012345", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().Sd, 12.345, 1e-9);
+                 EXPECT_NEAR(t.GetTrackedReading().Hz, 123.45678, 1e-9);
+             }),
+        zrn8("distance missing", "u\r\n", "21.103+12345678 22.104+09000000", 1,
+             [](T2& t) {
+                 EXPECT_EQ(t.GetReplyReading().Sd, NOVALUE);
+                 EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+             }),
+        zrn8("distance in a unit not known", "u\r\n", "21.103+12345678 22.104+09000000 31..05+00012345", 0,
+             nothingRead),
+        zrn8("question mark", "p\r\n", "?", 0, statusUntouched),
+        zrn8("warning 158", "u\r\n", "@E158", 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 4096); }),
+        zrn8("distance read refused", "u\r\n", "@E127", 1,
+             [](T2& t) { EXPECT_EQ(slotText(t.GetModelRecord().DistanceReadCommand), "B\r\n"); }),
+        zrn8("answer to the older distance read", "B\r\n", "21.103+12345678 22.104+09000000 31..06+00010000", 1,
+             [](T2& t) { EXPECT_NEAR(t.GetReplyReading().Sd, 1.0, 1e-9); }),
+    };
+    runRows(rows);
+}
+
+namespace {
+
+Row path(const char* name, const char* pending, const char* line, int expected, std::function<void(T2&)> check,
+         std::function<void(T2&)> before = {})
+{
+    return {name, 0x10000004, 0, QByteArray(pending), QByteArray(line), expected, std::move(check), std::move(before)};
+}
+
+} // namespace
+
+TEST(PathCommandReplies, Table)
+{
+    const std::vector<Row> rows = {
+        path("angles in gon", "meas/angle_gon\r\n", "100.0000,100.0000", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().Hz, 90.0, 1e-9);
+                 EXPECT_NEAR(t.GetReplyReading().V, 90.0, 1e-9);
+                 EXPECT_NEAR(t.GetTrackedReading().V, 90.0, 1e-9);
+                 EXPECT_EQ(t.GetReplyStatus(), 0);
+             }),
+        path("angles in gon with one field", "meas/angle_gon\r\n", "100.0000", 0, nothingRead),
+        path("angles in degrees", "meas/angle_degree\r\n", "123.4530,-10.3000", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetTrackedReading().Hz, 123.758333333, 1e-6);
+                 EXPECT_NEAR(t.GetTrackedReading().V, -10.5, 1e-9);
+                 nothingRead(t); // only the tracked angles
+             }),
+        path("measurement", "meas/all\r\n", "12.3456,100.0000,50.0000", 1,
+             [](T2& t) {
+                 int isNew = 0;
+                 const T2::Reading r = t.GetTrackedReading(&isNew);
+                 EXPECT_NEAR(r.Sd, 12.3456, 1e-9);
+                 EXPECT_NEAR(r.Hz, 90.0, 1e-9);
+                 EXPECT_NEAR(r.V, 45.0, 1e-9);
+                 EXPECT_EQ(isNew, 1);
+                 EXPECT_NEAR(t.GetReplyReading().Sd, 12.3456, 1e-9);
+             }),
+        path("measurement with two fields", "meas/all\r\n", "12.3456,98.7654", 0, nothingRead),
+        path("measurement in exponent notation", "meas/all\r\n", "1.2E1,100,50", 0, nothingRead),
+        path("no signal", "meas/all\r\n", "@E155", 1,
+             [](T2& t) {
+                 EXPECT_EQ(t.GetReplyStatus(), 64);
+                 nothingRead(t);
+             }),
+        path("no target", "meas/all\r\n", "@E151", 1, [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 4096); }),
+        path("tilt", "meas/tilt_all\r\n", "0.001,-0.002", 1,
+             [](T2& t) {
+                 EXPECT_NEAR(t.GetReplyReading().TiltAcross, -0.001 * 57.29577951308232, 1e-9);
+                 EXPECT_NEAR(t.GetReplyReading().TiltAlong, 0.002 * 57.29577951308232, 1e-9);
+             }),
+        path("tilt out of range", "meas/tilt_all\r\n", "@E103", 1,
+             [](T2& t) {
+                 EXPECT_EQ(t.GetReplyReading().TiltAcross, NOVALUE);
+                 EXPECT_EQ(t.GetReplyStatus(), 2);
+             }),
+        path("refused", "meas/angle_gon\r\n", "@W127", 0, nothingRead),
+        path("setting taken", "set/edm_mode/7\r\n", "?", 1, statusUntouched),
+        path("question mark to a value", "get/ppm\r\n", "?", 1,
+             [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().Ppm, 0.0); },
+             [](T2& t) { answer(t, "get/ppm\r\n", "12.5 "); ASSERT_EQ(t.GetInstrumentSettings().Ppm, 12.5); }),
+        path("display illumination off reads as 5", "get/display_illumination\r\n", "0", 1,
+             [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().DisplayIllumination, 5); }),
+        path("compensator", "get/compensator\r\n", "2.9", 1,
+             [](T2& t) { EXPECT_EQ(t.GetInstrumentSettings().Compensator, 2); }),
+        path("temperature and pressure", "get/temp_pressure\r\n", "21.5,x", 1,
+             [](T2& t) {
+                 EXPECT_EQ(t.GetInstrumentSettings().Temperature, 21.5);
+                 EXPECT_EQ(t.GetInstrumentSettings().Pressure, 0.0);
+             }),
+        path("battery", "get/battery_level\r\n", "87", 1,
+             [](T2& t) { EXPECT_EQ(t.GetBatteryText(), QStringLiteral("Battery Power: 87%")); }),
+        path("serial number", "get/SN\r\n", "A123", 1,
+             [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Serial Number: A123")); }),
+        path("plummet intensity", "get/laser_pl_intensity\r\n", "-3.7", 1,
+             [](T2& t) { EXPECT_EQ(t.GetLaserPlummetIntensity(), -3); }),
+    };
+    runRows(rows);
+}
+
+} // namespace ralvexzrn
