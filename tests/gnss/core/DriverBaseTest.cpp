@@ -1141,6 +1141,8 @@ TEST(DriverHelpers, SatelliteSystemsAndProfileDevice)
 TEST(SerialForwarder, RealCorrectionStreamReachesTheReceiverUnchanged)
 {
     const QString path = qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "the recorded correction stream is not beside the project";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     const QByteArray stream = f.read(64 * 1024);
@@ -1310,7 +1312,10 @@ TEST(DriverSatellites, SkyOfARealLogMatchesGpsd)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gpsfake")).isEmpty())
         GTEST_SKIP() << "gpsfake (package gpsd-clients) is not installed";
-    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/ubx_20080526.ubx")));
+    const QString path = qvtest::sharedData(QStringLiteral("gnss-logs/ubx_20080526.ubx"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "the recorded receiver logs are not beside the project";
+    QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray raw = f.readAll();
     static const QRegularExpression re(QStringLiteral("\\$GP[A-Z]{3},[^*\\r\\n$]*\\*[0-9A-F]{2}"));
