@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "app/messages/RegisteredMessages.h"
@@ -293,8 +294,11 @@ TEST_F(ReplyLink, RemoteKeyReachesTheInstrumentBar)
 TEST_F(ReplyLink, LaserMeterWordIsConfirmedOnceAndAnnounced)
 {
     FakeInstrument inst("\n");
-    inst.SetScript([](const QByteArray& cmd) -> QList<QByteArray> {
-        if (cmd == "cfm\r\n")
+    // The meter answers the wake; confirmations of its words go unanswered
+    // here, so that no stray answer completes the closing exchange early.
+    auto awake = std::make_shared<std::atomic<bool>>(false);
+    inst.SetScript([awake](const QByteArray& cmd) -> QList<QByteArray> {
+        if ((cmd == "cfm\r\n" && !awake->exchange(true)) || cmd == "sync\r\n")
             return {"?\r\n"};
         return {};
     });
@@ -321,10 +325,10 @@ TEST_F(ReplyLink, LaserMeterWordIsConfirmedOnceAndAnnounced)
     EXPECT_EQ(t.GetLaserReading().Mode, 3);
 
     // A last exchange: every earlier write has reached the instrument by now.
-    EXPECT_EQ(t.SendAndWait("cfm\r\n", 0, '\n', 2), 1);
-    EXPECT_EQ(inst.Commands().count("cfm\r\n"), woken + 3); // one per word and the exchange
+    EXPECT_EQ(t.SendAndWait("sync\r\n", 0, '\n', 2), 1);
+    EXPECT_EQ(inst.Commands().count("cfm\r\n"), woken + 2); // one per word
     for (const QByteArray& c : since(inst, 0))
-        EXPECT_EQ(c, "cfm\r\n"); // whole lines only, nothing in between
+        EXPECT_TRUE(c == "cfm\r\n" || c == "sync\r\n") << c.toStdString(); // whole lines only
     QCoreApplication::processEvents();
     EXPECT_EQ(notices.received.size(), 2u);
     t.SetLaserNoticeWindow(nullptr);
