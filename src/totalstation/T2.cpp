@@ -96,6 +96,8 @@ void T2::ResetState()
     m_batteryText.clear();
     m_versionText.clear();
     m_firmwareText.clear();
+    for (QString& text : m_extraText)
+        text.clear();
     m_replyHz = m_replyV = m_replySd = NOVALUE;
     m_trackHz = m_trackV = m_trackSd = NOVALUE;
     m_replyStatus = 0;

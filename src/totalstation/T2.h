@@ -207,10 +207,14 @@ public:
     int ParseSlashDReply(char* line, int length);
     // Angle encoders that stream "distance vertical horizontal" records; the
     // second family sends the distance in metres, the first in the job unit.
-    int ParseSpaceSeparatedReply(const char* line, int second);
+    int ParseSpaceSeparatedReply(const char* line);
+    int ParseSpaceSeparatedReply2(const char* line);
     int ParseLaserMeterReply(const char* line);
     int ParsePltitAngleReply(const char* line);
     int ParsePltitRangeReply(const char* line);
+    // The rangefinder on an angle encoder: identity lines, encoder angles
+    // ("#ANG", "#OK") and range sentences with an inclination.
+    int ParsePltitAngReply(const char* line);
     struct LaserReading
     {
         double Distance = NOVALUE; // job distance unit
@@ -258,6 +262,9 @@ public:
     QString GetFirmwareText() const;
     QString GetModelText() const;
     QString GetSerialText() const;
+    // The further information texts 1 to 3 (the parts of a combined
+    // instrument that have their own firmware); empty for any other n.
+    QString GetExtraText(int n) const;
     T2InstrumentSettings GetInstrumentSettings() const;
     double GetBatteryValue() const;
     int GetTiltWarning() const { return m_tiltWarning; }
@@ -353,6 +360,11 @@ public:
     void SetPause(int on) { m_pause = on; }
     int IsPaused() const { return m_pause; }
     void SetNotifyWindow(CWnd* wnd) { m_notifyWindow = wnd; }
+    // The instrument bar's window: an instrument's remote key reaches it as
+    // the bar's own command.
+    // pending: the instrument bar (CT2DialogBar) is not built, so nothing
+    // registers here yet and the remote key reaches no window.
+    void SetInstrumentBarWindow(CWnd* wnd) { m_barWindow = wnd; }
     void SetTrackingActive(int on) { m_trackingActive = on; }
     int IsTrackingActive() const { return m_trackingActive; }
 
@@ -384,12 +396,21 @@ private:
     void closePorts();
     void linkDropped();
     int routeReply(T2Family family, const char* line, int length, int channel);
+    int parseSpaceSeparated(const char* line, bool metres);
     int openChannel(int channel, const COMSetting& settings);
     void resetLinkValues();
     QByteArray pendingCommand() const;
     int radioKind() const;
     void setLockDirect(int status);
     void setReplyAngles(double hz, double v);
+    // Records an instrument sends on its own arrive while a caller may still
+    // be reading the status of the command just answered: only a line that
+    // answers a pending command stores one.
+    void setAnswerStatus(const QByteArray& pending, int status)
+    {
+        if (!pending.isEmpty())
+            m_replyStatus = status;
+    }
     void setTracked(double hz, double v, double sd, bool newData);
     void setText(QString& member, const QString& text);
     double jobDistanceToMetres(double value) const;
@@ -443,6 +464,7 @@ private:
     double m_tiltAcross = NOVALUE, m_tiltAlong = NOVALUE, m_tiltFactor = 1.0;
     QString m_modelText, m_serialText, m_messageText;
     QString m_batteryText, m_versionText, m_firmwareText;
+    QString m_extraText[3];
     std::atomic<int> m_replyStatus{0};
     std::atomic<int> m_replyStatus2{0};
 
@@ -506,6 +528,7 @@ private:
     T2Profile m_laserProfile;
     CWnd* m_notifyWindow = nullptr;
     std::atomic<CWnd*> m_laserNoticeWindow{nullptr};
+    std::atomic<CWnd*> m_barWindow{nullptr};
     LaserReading m_laserReading;
 
     std::vector<std::pair<int, int>> m_returnCodes;

@@ -66,7 +66,11 @@ void T2::laserNotice(int what)
         ::PostMessage(w->GetSafeHwnd(), QvMessages().T2_Message, WPARAM(what), 0);
 }
 
-int T2::ParseSpaceSeparatedReply(const char* line, int second)
+int T2::ParseSpaceSeparatedReply(const char* line) { return parseSpaceSeparated(line, false); }
+
+int T2::ParseSpaceSeparatedReply2(const char* line) { return parseSpaceSeparated(line, true); }
+
+int T2::parseSpaceSeparated(const char* line, bool metres)
 {
     const QByteArray pending = pendingCommand();
     if (!pending.isEmpty() && pending[0] != 0x11)
@@ -79,7 +83,7 @@ int T2::ParseSpaceSeparatedReply(const char* line, int second)
     if (f.size() < 3 || !number(f[0], &d) || !number(f[1], &v) || !number(f[2], &hz))
         return 0;
     double sd = d * 0.001;
-    if (!second)
+    if (!metres)
         sd = jobDistanceToMetres(sd);
     v = DdmsToDegrees(v * 0.0001);
     hz = DdmsToDegrees(hz * 0.0001);
@@ -89,7 +93,7 @@ int T2::ParseSpaceSeparatedReply(const char* line, int second)
         m_replyV = v;
         m_replySd = sd;
     }
-    m_replyStatus = 0;
+    setAnswerStatus(pending, 0);
     setTracked(hz, v, sd, false);
     return 1;
 }
@@ -228,4 +232,126 @@ int T2::ParsePltitRangeReply(const char* line)
         result = 1;
     }
     return result;
+}
+
+int T2::ParsePltitAngReply(const char* line)
+{
+    const QByteArray pending = pendingCommand();
+    setAnswerStatus(pending, 0);
+    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
+    const QList<QByteArray> f = pltitFields(line);
+    const auto text = [&](int n) { return QString::fromLatin1(f.value(n)); };
+    const auto starts = [&](const char* tag) { return std::strncmp(line, tag, std::strlen(tag)) == 0; };
+    int result = 0;
+
+    if (!pending.isEmpty() && pending == wake && starts("#ID,")) {
+        QMutexLocker lock(&m_dataLock);
+        m_laserReading.Text = text(1);
+        result = 1;
+    }
+    if (starts("#ID")) {
+        QMutexLocker lock(&m_dataLock);
+        if (f.size() > 2)
+            m_extraText[0] = QStringLiteral("TruAngle Firmwave: ") + text(2);
+        if (f.size() > 3)
+            m_extraText[2] = QStringLiteral("TruAngle FW Date: ") + text(3);
+        return 1;
+    }
+    if (starts("$ID")) {
+        QMutexLocker lock(&m_dataLock);
+        if (f.size() > 1)
+            m_modelText = QStringLiteral("Laser Model: ") + text(1);
+        if (f.size() > 2)
+            m_versionText = QStringLiteral("Laser Firmware: ") + text(2);
+        if (f.size() > 3)
+            m_extraText[1] = QStringLiteral("Laser FM Date: ") + text(3);
+        return 1;
+    }
+    if (starts("$SN")) {
+        if (f.size() > 1)
+            setText(m_serialText, QStringLiteral("Laser SN: ") + text(1));
+        return 1;
+    }
+    // The encoder's own direction is the instrument's horizontal angle; the
+    // tracked one only while the track lock is held.
+    const auto direction = [&](double hz, bool tracked) {
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_laserReading.Direction = hz;
+            m_replyHz = hz;
+        }
+        if (tracked)
+            m_trackHz = hz;
+    };
+    if (starts("#OK")) {
+        const bool tracked = m_trackMutex.Lock(500);
+        direction(0.0, tracked);
+        if (tracked)
+            m_trackMutex.Unlock();
+        return 1;
+    }
+    if (starts("#ANG")) {
+        if (!m_trackMutex.Lock(500))
+            return result;
+        double hz = 0;
+        if (f.size() > 1 && number(f[1], &hz))
+            direction(hz, true);
+        m_trackMutex.Unlock();
+        return 1;
+    }
+    if (!starts("$PLTIT,HV,"))
+        return result;
+
+    // The tracked values are written together or not at all: a busy lock
+    // costs this sentence's tracked part only.
+    const bool tracked = m_trackMutex.Lock(500);
+    struct Unlock
+    {
+        CMutex& m;
+        bool held;
+        ~Unlock()
+        {
+            if (held)
+                m.Unlock();
+        }
+    } unlock{m_trackMutex, tracked};
+
+    double value = 0;
+    if (f.size() > 5 && number(f[4], &value) && f[5].startsWith('D')) {
+        direction(value, tracked);
+        laserNotice(1);
+    }
+    if (f.size() > 7 && number(f[6], &value) && f[7].startsWith('D')) {
+        const double v = 90.0 - value; // an inclination above the horizon
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replyV = v;
+        }
+        if (tracked)
+            m_trackV = v;
+    }
+    if (f.size() > 3 && number(f[2], &value)) {
+        if (const int unit = rangeUnit(f[3], &value)) {
+            {
+                QMutexLocker lock(&m_dataLock);
+                m_laserReading.Distance = toJobDistance(value, unit);
+            }
+            laserNotice(0);
+        }
+    }
+    if (f.size() > 9 && number(f[8], &value)) {
+        const int unit = rangeUnit(f[9], &value);
+        if (!unit)
+            return 0;
+        const double sd = unit == UL_IntlFoot ? value * 0.3048 : value;
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replySd = sd;
+        }
+        if (tracked) {
+            m_trackSd = sd;
+            m_newTrackData = 1;
+        }
+    }
+    return 1;
 }

@@ -424,11 +424,12 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     case T2Family::QuoteEtx: return ParseQuotedEtxReply(line, length);
     case T2Family::Tc: return ParseTcReply(line);
     case T2Family::BangK: return ParseKReply(line);
-    case T2Family::SpaceSeparated: return ParseSpaceSeparatedReply(line, 0);
-    case T2Family::SpaceSeparatedSecond: return ParseSpaceSeparatedReply(line, 1);
+    case T2Family::SpaceSeparated: return ParseSpaceSeparatedReply(line);
+    case T2Family::SpaceSeparatedSecond: return ParseSpaceSeparatedReply2(line);
     case T2Family::LaserMeterText: return ParseLaserMeterReply(line);
     case T2Family::PltitAngle: return ParsePltitAngleReply(line);
     case T2Family::PltitRange: return ParsePltitRangeReply(line);
+    case T2Family::PltitAng: return ParsePltitAngReply(line);
     case T2Family::SlashD:
     case T2Family::NumericCode:
     case T2Family::StarSt:
@@ -449,18 +450,12 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
         if (m_currentCommand.Length() == 0)
             return 0; // nothing is waiting for an answer
     }
-    // pending: the reply parsers of the remaining families (angles,
-    // distances, tilt, status and the model patches they make) are not built
-    // yet; until then every reply line answers the pending command and only
-    // the refusals each family marks plainly are told apart.
     switch (family) {
     case T2Family::Ralvex: return ParseRalvexReply(line);
     case T2Family::Zrn: return ParseZrnReply(line);
     case T2Family::Zrn8: return ParseZrn8Reply(line);
     case T2Family::PathCommand: return ParsePathCommandReply(line);
-    default:
-        m_replyStatus = 0;
-        return 1;
+    default: return 0;
     }
 }
 

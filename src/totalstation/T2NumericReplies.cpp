@@ -160,7 +160,7 @@ int T2::ParseNumericCodeReply(char* lineText, int length)
                 const double v = DecodeNumericAngle(f[2].constData(), f[3].constData());
                 setReplyAngles(hz, v);
                 if (angles && !is("a")) {
-                    m_replyStatus = 0;
+                    setAnswerStatus(pending, 0);
                     setTracked(hz, v, NOVALUE, false);
                     result = 1;
                 }
@@ -170,7 +170,7 @@ int T2::ParseNumericCodeReply(char* lineText, int length)
                         QMutexLocker lock(&m_dataLock);
                         m_replySd = sd;
                     }
-                    m_replyStatus = 0;
+                    setAnswerStatus(pending, 0);
                     setTracked(hz, v, sd, true);
                     result = 1;
                 }

@@ -58,7 +58,6 @@ struct T2InstrumentSettings
     double Temperature = 0.0; // degrees Celsius
     double Pressure = 0.0;    // hPa
     double Ppm = 0.0;
-    double PrismConstant = 0.0;
     double RefractionCoefficient = 0.0;
     int Do3Value = 0;
     int DisplayIllumination = 0;
@@ -70,6 +69,5 @@ struct T2InstrumentSettings
     int Compensator = 0;
     int Do6Value = 0;
     int Spare = 0;
-    int Values[16] = {};
     void Clear() { *this = T2InstrumentSettings(); }
 };

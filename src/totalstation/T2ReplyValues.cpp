@@ -69,6 +69,12 @@ QString T2::GetSerialText() const
     return m_serialText;
 }
 
+QString T2::GetExtraText(int n) const
+{
+    QMutexLocker lock(&m_dataLock);
+    return n >= 1 && n <= 3 ? m_extraText[n - 1] : QString();
+}
+
 void T2::setText(QString& member, const QString& text)
 {
     QMutexLocker lock(&m_dataLock);

@@ -72,8 +72,9 @@ int T2::ParseSlashDReply(char* line, int length)
     if (!line || length <= 0)
         return 0;
     prepareLetterReply(line, false);
+    const QByteArray pending = pendingCommand();
     if (line[0] == kAck) {
-        m_replyStatus = 0;
+        setAnswerStatus(pending, 0);
         return 1;
     }
     if (line[0] == kNak)
@@ -81,7 +82,6 @@ int T2::ParseSlashDReply(char* line, int length)
 
     const char* L = line;
     const int n = CountFields(L, ',');
-    const QByteArray pending = pendingCommand();
     double a = 0, b = 0, c = 0;
 
     // Common ending of the measurement records: stamp, class 0, tracked values.
@@ -94,7 +94,7 @@ int T2::ParseSlashDReply(char* line, int length)
                 m_replySd = sd;
         }
         m_measureTime = Ticks();
-        m_replyStatus = 0;
+        setAnswerStatus(pending, 0);
         const Reading r = GetReplyReading();
         setTracked(r.Hz, r.V, r.Sd, withFlag);
         return 1;

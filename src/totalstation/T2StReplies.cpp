@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/mfc/Wnd.h"
+#include "platform/win/WinBase.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -19,6 +21,8 @@ constexpr char kNak = 0x15;
 constexpr char kDc1 = 0x11;
 constexpr double kUsFoot = 1200.0 / 3937.0;
 constexpr double kIntlFoot = 0.3048;
+// The instrument bar's command that the remote key stands for.
+constexpr WPARAM kRemoteKeyCommand = 2587;
 
 bool setSlot(T2CommandSlot& slot, const char* text)
 {
@@ -149,7 +153,7 @@ int T2::ParseStReply(char* line, int length)
             setLockDirect(0);
         setText(m_stBatteryText, QStringLiteral("Battery: %1%").arg(intField(L, 2)));
         double v = 0, hz = 0;
-        m_replyStatus = angles(4, 3, &v, &hz) ? 0 : 4096;
+        setAnswerStatus(pending, angles(4, 3, &v, &hz) ? 0 : 4096);
         double sd = -99999999.0;
         if (GetFieldNumber(L, ',', 5, &a))
             sd = m_stDistanceUnit == UL_IntlFoot ? a * kIntlFoot : a;
@@ -187,8 +191,9 @@ int T2::ParseStReply(char* line, int length)
         return 1;
     }
     if (std::strncmp(L, "*RCA", 4) == 0) {
-        // pending: the instrument bar does not exist yet; the instrument's
-        // remote key would post WM_COMMAND 2587 to it, as its own button does.
+        // The instrument's remote key does what the bar's own button does.
+        if (CWnd* bar = m_barWindow.load())
+            ::PostMessage(bar->GetSafeHwnd(), WM_COMMAND, kRemoteKeyCommand, 0);
         return 0;
     }
     return 0;
@@ -205,7 +210,7 @@ int T2::ParseSlashBReply(char* line, int length)
     double a = 0, b = 0;
 
     if (L[0] == kAck) {
-        m_replyStatus = 0;
+        setAnswerStatus(pending, 0);
         return 1;
     }
     if (L[0] == kNak) {
@@ -225,7 +230,7 @@ int T2::ParseSlashBReply(char* line, int length)
             }
         };
         setReplyAngles(angle(b), angle(a));
-        m_replyStatus = 0;
+        setAnswerStatus(pending, 0);
         const Reading r = GetReplyReading();
         setTracked(r.Hz, r.V, r.Sd, true);
         return 1;

@@ -8,7 +8,7 @@
 #include "platform/io/SerialPort.h"
 #include "support/TestSupport.h"
 #include "totalstation/T2.h"
-#include "FakeInstrument.h"
+#include "support/FakeInstrument.h"
 
 namespace {
 

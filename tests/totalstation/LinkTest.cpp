@@ -18,7 +18,7 @@
 #include "support/TestSupport.h"
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
-#include "FakeInstrument.h"
+#include "support/FakeInstrument.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,28 +30,6 @@
 namespace {
 
 QList<QByteArray> ok(const QByteArray& reply) { return {reply}; }
-
-// The Ralvex answer to a request, under the request's own transaction number.
-QByteArray ralvexAnswer(const QByteArray& request, int returnCode)
-{
-    const QList<QByteArray> f = request.split(',');
-    const QByteArray transaction = f.size() > 2 ? f[2].split(':').first() : QByteArray("0");
-    // Angle reads carry their values, as the instrument sends them.
-    const QByteArray values = transaction == "2107" ? ",0.5,1.5" : transaction == "2108" ? ",0.5,1.5,10" : "";
-    return "%R1P,0," + transaction + ":" + QByteArray::number(returnCode) + values + "\r\n";
-}
-
-// The Ralvex reply to a request: success unless the call is listed as failing.
-FakeInstrument::Script ralvexScript(int failingCall = -1, int returnCode = 0)
-{
-    return [=](const QByteArray& cmd) -> QList<QByteArray> {
-        if (!cmd.startsWith("%R1Q,"))
-            return {};
-        const int call = cmd.mid(5).split(',').first().toInt();
-        const int rc = call == failingCall ? returnCode : 0;
-        return ok(ralvexAnswer(cmd, rc));
-    };
-}
 
 // Help pages of the prompts are looked for in this folder.
 class HelpFolderHost : public CDialogHost

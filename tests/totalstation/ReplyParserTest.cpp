@@ -110,6 +110,34 @@ QByteArray edmText(const T2& t, int i)
     return e.Length > 0 ? QByteArray(e.Command, e.Length) : QByteArray();
 }
 
+// Another thread holds the lock until Release (or the end of the scope).
+class HeldElsewhere
+{
+public:
+    explicit HeldElsewhere(CMutex& m)
+        : m_thread([this, &m] {
+              m.Lock();
+              m_taken.set_value();
+              m_release.get_future().wait();
+              m.Unlock();
+          })
+    {
+        m_taken.get_future().wait();
+    }
+    ~HeldElsewhere() { Release(); }
+    void Release()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_release.set_value();
+        m_thread.join();
+    }
+
+private:
+    std::promise<void> m_taken, m_release;
+    std::thread m_thread;
+};
+
 } // namespace
 
 TEST(EtxRoboticReplies, Table)
@@ -958,6 +986,15 @@ TEST(StReplies, Table)
              ASSERT_EQ(parse(t, "*ST 5 80 45.0000 90.0000 12.5"), 1);
          }},
         {"remote key completes nothing", M, 0, "", "*RCA", 0, nullptr},
+        {"streamed status record leaves the status of the last answer", M, 0, "", "*ST 5 80 x x 12.5", 0,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 512); },
+         [](T2& t) { t.SetReplyStatus(512); }},
+        {"status record with ACK in mid-line is no acknowledgement", M, 0, "*ST1\r\n",
+         "*ST 5 8\x06" "0 45.0000 90.0000 12.5", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+             trackedIsNew(t, 45.0, 90.0, 12.5);
+         }},
     };
     runRows(rows);
 }
@@ -1007,6 +1044,11 @@ TEST(SlashBReplies, Table)
              ASSERT_EQ(parse(t, "B,0,1,0,0,1,0,0,0,2,0,0,0"), 1);
              t.SetCurrentCommand(nullptr, 0);
          }},
+        {"streamed angles leave the status of the last answer", M, 0, "", "0,1000000,500000", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 512); },
+         [](T2& t) { t.SetReplyStatus(512); }},
+        {"NAK in mid-line", M, 0, "Ea\r\n", "Ea,00,0,0,0,10\x15,90,45", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 64); }},
         {"tilts", M, 0, "Ee\r\n", "Ee,0,0,0,0,90,45,0.0030,359.5930", 1,
          [](T2& t) {
              EXPECT_EQ(t.GetReplyStatus(), 0);
@@ -1119,6 +1161,103 @@ TEST(LaserReplies, PltitSentences)
          [](T2& t) { EXPECT_DOUBLE_EQ(t.GetLaserReading().Distance, 12.5); }},
     };
     runRows(rows);
+}
+
+TEST(LaserReplies, RangefinderOnAnAngleEncoder)
+{
+    const std::uint32_t M = 0x1000008;
+    const auto trackedHz = [](T2& t) { return t.GetTrackedReading().Hz; };
+    std::vector<Row> rows = {
+        {"encoder identity answering the wake command", M, 0, "#ID\r\n", "#ID,TA-2,1.07,2019-05-01*4C", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetLaserReading().Text, QStringLiteral("TA-2"));
+             EXPECT_EQ(t.GetExtraText(1), QStringLiteral("TruAngle Firmwave: 1.07"));
+             EXPECT_EQ(t.GetExtraText(3), QStringLiteral("TruAngle FW Date: 2019-05-01"));
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         }},
+        {"encoder identity with nothing pending and no date", M, 0, "", "#ID,TA-2,1.07", 1,
+         [](T2& t) {
+             EXPECT_TRUE(t.GetLaserReading().Text.isEmpty());
+             EXPECT_EQ(t.GetExtraText(1), QStringLiteral("TruAngle Firmwave: 1.07"));
+             EXPECT_TRUE(t.GetExtraText(3).isEmpty());
+         }},
+        {"rangefinder identity", M, 0, " $ID\r\n", "$ID,TP360B,2.10,2020-01-02*5A", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetModelText(), QStringLiteral("Laser Model: TP360B"));
+             EXPECT_EQ(t.GetVersionText(), QStringLiteral("Laser Firmware: 2.10"));
+             EXPECT_EQ(t.GetExtraText(2), QStringLiteral("Laser FM Date: 2020-01-02"));
+         }},
+        {"serial number", M, 0, " $SN\r\n", "$SN,123456*00", 1,
+         [](T2& t) { EXPECT_EQ(t.GetSerialText(), QStringLiteral("Laser SN: 123456")); }},
+        {"encoder angle", M, 0, "#ANG\r\n", "#ANG,123.5", 1,
+         [=](T2& t) {
+             EXPECT_DOUBLE_EQ(t.GetLaserReading().Direction, 123.5);
+             EXPECT_DOUBLE_EQ(t.GetReplyReading().Hz, 123.5);
+             EXPECT_DOUBLE_EQ(trackedHz(t), 123.5);
+         }},
+        {"encoder angle that is no number", M, 0, "#ANG\r\n", "#ANG,1x", 1,
+         [=](T2& t) {
+             EXPECT_EQ(t.GetLaserReading().Direction, NOVALUE);
+             EXPECT_EQ(trackedHz(t), NOVALUE);
+         }},
+        {"encoder zeroed", M, 0, "", "#OK", 1,
+         [=](T2& t) {
+             EXPECT_EQ(t.GetLaserReading().Direction, 0.0);
+             EXPECT_EQ(t.GetReplyReading().Hz, 0.0);
+             EXPECT_EQ(trackedHz(t), 0.0);
+         },
+         [](T2& t) { ASSERT_EQ(parse(t, "#ANG,10"), 1); }},
+        {"range with inclination and slope distance", M, 0, "$GO,1\r\n", "$PLTIT,HV,10.0,Y,45.0,D,5.0,D,30.0,F*3A", 1,
+         [](T2& t) {
+             EXPECT_NEAR(t.GetLaserReading().Distance, 9.144, 1e-9);
+             readingIs(t, 45.0, 85.0, 9.144);
+             trackedIsNew(t, 45.0, 85.0, 9.144);
+             EXPECT_EQ(t.GetReplyStatus(), 0);
+         }},
+        {"inclination alone", M, 0, "", "$PLTIT,HV,,,,,5.0,D", 1,
+         [](T2& t) {
+             EXPECT_DOUBLE_EQ(t.GetReplyReading().V, 85.0);
+             EXPECT_DOUBLE_EQ(t.GetTrackedReading().V, 85.0);
+             EXPECT_EQ(t.GetLaserReading().Distance, NOVALUE);
+         }},
+        {"slope distance of an unknown unit", M, 0, "", "$PLTIT,HV,10.0,M,45.0,D,5.0,D,10.0,Q*00", 0,
+         [](T2& t) {
+             EXPECT_EQ(t.GetReplyReading().Sd, NOVALUE);
+             int isNew = -1;
+             t.GetTrackedReading(&isNew);
+             EXPECT_EQ(isNew, 0);
+         }},
+        {"range of an unknown unit is dropped", M, 0, "", "$PLTIT,HV,10.0,Q,45.0,D", 1,
+         [](T2& t) {
+             EXPECT_EQ(t.GetLaserReading().Distance, NOVALUE);
+             EXPECT_DOUBLE_EQ(t.GetLaserReading().Direction, 45.0);
+         }},
+        {"direction without its unit", M, 0, "", "$PLTIT,HV,,,45.0,X", 1,
+         [](T2& t) { EXPECT_EQ(t.GetLaserReading().Direction, NOVALUE); }},
+        {"sentence of another kind", M, 0, "", "$PLTIT,RQ,HV*00", 0, nothingRead},
+        {"streamed sentence leaves the status of the last answer", M, 0, "", "$PLTIT,HV,10.0,M", 1,
+         [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 512); },
+         [](T2& t) { t.SetReplyStatus(512); }},
+    };
+    runRows(rows);
+}
+
+TEST(LaserReplies, EncoderAngleWaitsForTheTrackLock)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x1000008, 1), 1);
+    HeldElsewhere held(t.TrackDataMutex());
+    t.SetCurrentCommand("#ANG\r\n", 6);
+    EXPECT_EQ(parse(t, "#ANG,12.5"), 0); // the lock stays taken: nothing is stored
+    EXPECT_EQ(parse(t, "$PLTIT,HV,10.0,M,45.0,D,5.0,D,10.0,M"), 1);
+    held.Release();
+    // The sentence's own values are kept; its tracked part is skipped whole.
+    readingIs(t, 45.0, 85.0, 10.0);
+    int isNew = -1;
+    const T2::Reading tracked = t.GetTrackedReading(&isNew);
+    EXPECT_EQ(isNew, 0);
+    EXPECT_EQ(tracked.Hz, NOVALUE);
+    EXPECT_EQ(tracked.Sd, NOVALUE);
 }
 
 // The Ralvex, ZRN, ZRN-8 and path-command families.
@@ -1419,19 +1558,11 @@ TEST(RalvexReplies, PulseValuesHeldElsewhereAreNotFlaggedNew)
 {
     T2 t;
     ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
-    std::promise<void> taken, release;
-    std::thread holder([&] {
-        t.FarloPulseMutex().Lock();
-        taken.set_value();
-        release.get_future().wait();
-        t.FarloPulseMutex().Unlock();
-    });
-    taken.get_future().wait();
+    HeldElsewhere held(t.FarloPulseMutex());
     const QByteArray pending = "%R1Q,2108,2108:1000,1\r\n";
     t.SetCurrentCommand(pending.constData(), int(pending.size()));
     EXPECT_EQ(parse(t, "%R1P,0,2108:0,0.5,1.0,123.456"), 1);
-    release.set_value();
-    holder.join();
+    held.Release();
     int isNew = -1;
     const T2::Reading r = t.GetTrackedReading(&isNew);
     EXPECT_EQ(isNew, 0);
@@ -1714,3 +1845,50 @@ TEST(PathCommandReplies, Table)
 }
 
 } // namespace ralvexzrn
+
+// Lines no instrument sends, fed to the parser of every model of the table
+// with one of its own commands pending: nothing is read from them and no
+// command counts as answered.
+TEST(EveryFamily, BadLinesAnswerNothingAndStoreNothing)
+{
+    QByteArray binary;
+    for (int c = 0x80; c < 0x100; ++c)
+        binary += char(c);
+    for (int c = 1; c < 0x80; ++c)
+        binary += char(c);
+    QByteArray longFields = "Q";
+    while (longFields.size() < 2600)
+        longFields += ",1.5 7";
+    const QList<QByteArray> lines = {QByteArray(2000, 'Z'), QByteArray(4096, 'Z'), longFields, binary, "\r\n", "Z"};
+
+    int count = 0;
+    const T2ModelRecord* table = T2ModelTable(&count);
+    int families = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t code = table[i].ModelCode;
+        if (T2FamilyOf(code) == T2Family::None)
+            continue;
+        ++families;
+        for (const QByteArray& line : lines) {
+            SCOPED_TRACE(QString::number(code, 16).toStdString() + " line of " + std::to_string(line.size()));
+            T2 t;
+            ASSERT_EQ(t.SelectModel(code, 1), 1);
+            t.SetReplyStatus(-1);
+            const T2ModelRecord& m = t.GetModelRecord();
+            // A measurement where the model has one: answers to reads of
+            // free text take any line.
+            const T2CommandSlot* cmd = &m.WakeCommand;
+            for (const T2CommandSlot* s : {&m.InfoCommand, &m.AngleReadCommand, &m.DistanceReadCommand,
+                                           &m.DistanceRead2Command})
+                if (s->Length > 0)
+                    cmd = s;
+            t.SetCurrentCommand(cmd->Text, cmd->Length > 0 ? cmd->Length : 0);
+            EXPECT_EQ(parse(t, line), 0);
+            nothingRead(t);
+            EXPECT_EQ(t.GetTrackedReading().Hz, NOVALUE);
+            EXPECT_EQ(t.GetLaserReading().Distance, NOVALUE);
+            EXPECT_EQ(t.GetLaserReading().Direction, NOVALUE);
+        }
+    }
+    EXPECT_GT(families, 15);
+}

@@ -196,6 +196,28 @@ private:
 };
 
 
+// The Ralvex answer to a request, under the request's own transaction number.
+inline QByteArray ralvexAnswer(const QByteArray& request, int returnCode)
+{
+    const QList<QByteArray> f = request.split(',');
+    const QByteArray transaction = f.size() > 2 ? f[2].split(':').first() : QByteArray("0");
+    // Angle reads carry their values, as the instrument sends them.
+    const QByteArray values = transaction == "2107" ? ",0.5,1.5" : transaction == "2108" ? ",0.5,1.5,10" : "";
+    return "%R1P,0," + transaction + ":" + QByteArray::number(returnCode) + values + "\r\n";
+}
+
+// The Ralvex reply to a request: success unless the call is listed as failing.
+inline FakeInstrument::Script ralvexScript(int failingCall = -1, int returnCode = 0)
+{
+    return [=](const QByteArray& cmd) -> QList<QByteArray> {
+        if (!cmd.startsWith("%R1Q,"))
+            return {};
+        const int call = cmd.mid(5).split(',').first().toInt();
+        const int rc = call == failingCall ? returnCode : 0;
+        return {ralvexAnswer(cmd, rc)};
+    };
+}
+
 // The robotic ETX instrument: battery and lock-status records to their
 // requests, "006" to everything else.
 inline FakeInstrument::Script etxRoboticScript()
