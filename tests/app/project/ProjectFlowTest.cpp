@@ -20,6 +20,7 @@
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "app/project/NewProjectSetup.h"
+#include "coordsys/Transform.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"
@@ -175,6 +176,39 @@ TEST_F(RunningProgram, ANewProjectStartsWithACopyOfTheProgramWideGroupCodes)
     // The project settings file holds the project's set from the start.
     const QByteArray ini = ReadAll(projects() + "/Site1/Site1.ini");
     EXPECT_TRUE(ini.contains("[CODEGROUPS]\nGroupCount=4\n")) << ini.constData();
+}
+
+// The transformation lives in the project's ".loc" file and its log in the
+// project's raw file; a new project starts without one.
+TEST_F(RunningProgram, TheTransformationFollowsTheProject)
+{
+    CTransform* t = app->GetTransform();
+    ASSERT_NE(t, nullptr);
+    t->Method = 2;
+    t->Similarity.TransX = 5.25;
+    t->Publish();
+    ASSERT_TRUE(t->SaveSettings(QString()));
+    EXPECT_TRUE(QFile::exists(projects() + "/Site1/Site1.loc"));
+    t->WriteRawRecord();
+    const QByteArray raw = ReadAll(projects() + "/Site1/Site1.raw");
+    EXPECT_TRUE(raw.contains("--Local Transformation\n--  Similarity: ")) << raw.constData();
+    EXPECT_TRUE(raw.contains("\nHA,N 0.0000,E 0.0000,TH0.0000,TE5.2500,")) << raw.constData();
+
+    QueueNewProject("Site2");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
+    EXPECT_EQ(doc->GetProjectName(), "Site2");
+    EXPECT_EQ(t->Method, 0);
+    EXPECT_EQ(t->Similarity.TransX, 0);
+    EXPECT_EQ(t->LoadedFromFile, 0);
+
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_EQ(t->Method, 2);
+    EXPECT_EQ(t->Similarity.TransX, 5.25);
+    EXPECT_EQ(t->LoadedFromFile, 1);
+    double x = 100, y = 200, z = kTransformNoValue;
+    EXPECT_EQ(t->TransformPoint(x, y, z), 0);
+    EXPECT_DOUBLE_EQ(x, 105.25);
 }
 
 TEST_F(RunningProgram, OpeningReadsTheAutomapLibraryAndPointsGetTheirFeature)
