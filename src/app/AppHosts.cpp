@@ -29,6 +29,8 @@
 #include "linework/figures/PointLookup.h"
 #include "tools/DuzStat.h"
 #include "menus/Menu1Dlg.h"
+#include "platform/mfc/App.h"
+#include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
@@ -198,9 +200,15 @@ void InstallProgramHosts(CQuorvexApp* app)
             return {};
         return doc->GetProjectFolder() + doc->GetProjectName() + QStringLiteral(".loc");
     };
-    // pending: the reset question (language texts 20412/16579 in a yes/no
-    // prompt) and the raw-file records are not built; without the question a
-    // reset that must ask keeps the transformation, and no record is written.
+    transform.askYesNo = [](int titleId, int textId) {
+        return AfxMessageBox(CLoadStr(textId), MB_YESNO | MB_ICONQUESTION, CLoadStr(titleId)) == IDYES;
+    };
+    transform.rawFile = [app] { return app->GetRawFile(); };
+    transform.geoidChoice = [app] {
+        QString text;
+        CGPSPosition::FormatGeoidChoice(app->GeoidType, app->GeoidFile, app->GetJobCoordSysName(), 1, text);
+        return text;
+    };
     // The receiver driver waits, converts and notes through the program.
     G2DriverServices& driver = driverServices();
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };

@@ -1,4 +1,5 @@
 #include "coordsys/Transform.h"
+#include "coordsys/TransformDetail.h"
 
 #include "tools/Matrix.h"
 
@@ -6,11 +7,7 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double kDegToRad = 0.017453292519943334;
-constexpr double kRadToDeg = 57.295779513082195;
-constexpr double kPi = 3.1415926535898;
+namespace transformdetail {
 
 double toMetres(double v)
 {
@@ -24,20 +21,6 @@ double toJob(double v)
     return f ? f(v) : v;
 }
 
-bool allFinite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
-struct SourceGrid
-{
-    double e = 0, n = 0, z = 0;
-};
-
-// 0, or 1 when the position conversion did not answer.
 int sourceGrid(const CCtrlPnt& p, SourceGrid& out)
 {
     if (p.SourceKind == 1) {
@@ -53,6 +36,24 @@ int sourceGrid(const CCtrlPnt& p, SourceGrid& out)
         return 1;
     out = {e, n, z};
     return 0;
+}
+
+}   // namespace transformdetail
+
+using namespace transformdetail;
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943334;
+constexpr double kRadToDeg = 57.295779513082195;
+constexpr double kPi = 3.1415926535898;
+
+bool allFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 // Gauss-Newton on the horizontal pairs; p holds theta, tx, ty[, m]. 0, or 2
@@ -541,7 +542,6 @@ void CTransform::Reset(int ask, int save)
     }
     if (save == 1) {
         SaveSettings(QString());
-        if (const auto& f = transformServices().writeRawRecord)
-            f(*this);
+        WriteRawRecord();
     }
 }

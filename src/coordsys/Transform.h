@@ -15,6 +15,7 @@
 // Elevation value meaning "no elevation".
 inline constexpr double kTransformNoValue = -99999999.0;
 
+class CTDSRaw;
 class CTransform;
 
 // What the transformation needs of the rest of the program; the application
@@ -36,9 +37,11 @@ struct TransformServices
     // The project's own settings file (project path with ".loc"); empty or
     // an empty answer: there is no project file to read or write.
     std::function<QString()> projectSettingsPath;
-    // Writes the transformation's records to the job's raw file; empty:
+    // The job's raw file the transformation records go to; empty or null:
     // nothing is written.
-    std::function<void(const CTransform&)> writeRawRecord;
+    std::function<CTDSRaw*()> rawFile;
+    // The job's geoid choice as stored, with its type prefix; empty: none.
+    std::function<QString()> geoidChoice;
 };
 TransformServices& transformServices();
 
@@ -158,6 +161,11 @@ public:
     // -1 missing, unreadable or damaged (nothing changed; error set).
     bool SaveSettings(QString path, QString* error = nullptr);
     int LoadSettings(QString path, QString* error = nullptr);
+
+    // Logs the transformation in the job's raw file: comment lines with the
+    // parameters, each pair's residuals and the scale factors, then the HA
+    // and VA records. Lengths are written in the job's unit.
+    void WriteRawRecord() const;
 
     // Makes the records' current values the ones that TransformPoint and
     // ApplyHelmert see; call after every change made outside this class.

@@ -470,8 +470,7 @@ int CTransform::LoadSettings(QString path, QString* error)
         Similarity.Calculate = 1;
         Publish();
         SaveSettings(QString());
-        if (const auto& f = transformServices().writeRawRecord)
-            f(*this);
+        WriteRawRecord();
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
+#include "coordsys/Transform.h"
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/points/PointStoreHost.h"
@@ -102,6 +103,58 @@ TEST(Hosts, MenuHomeRestartsAtTheMainPageAndWaitsForAProject)
     EXPECT_EQ(menu->IsHeld(), 0);
     EXPECT_EQ(menu->IsRunning(), 1);
     RemoveProgramHosts();
+}
+
+} // namespace
+
+namespace {
+
+// A reset that must ask puts the question in a message box: yes clears the
+// transformation, no keeps it.
+TEST(Hosts, TransformationResetAsksInAMessageBox)
+{
+    apptest::ProgramFolder folder;
+    CQuorvexApp app;
+    app.ProgramFolder = folder.program();
+    ASSERT_EQ(app.LoadLanguageResources(), 1);
+    InstallProgramHosts(&app);
+    struct Asked
+    {
+        QString text, caption;
+        UINT type = 0;
+    };
+    std::vector<Asked> asked;
+    int answer = IDNO;
+    SetMessageBoxHook([&](const QString& text, const QString& caption, UINT type) {
+        asked.push_back({text, caption, type});
+        return answer;
+    });
+    CTransform t;
+    t.Method = 2;
+    t.Similarity.TransX = 12;
+    t.Publish();
+    t.Reset(1, 0);
+    EXPECT_EQ(t.Method, 2);
+    EXPECT_EQ(t.Similarity.TransX, 12);
+    answer = IDYES;
+    t.Reset(1, 0);
+    EXPECT_EQ(t.Method, 0);
+    EXPECT_EQ(t.Similarity.TransX, 0);
+    // Without asking nothing is shown.
+    t.Reset(0, 0);
+    SetMessageBoxHook(nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    for (const Asked& a : asked) {
+        EXPECT_EQ(a.caption, CLoadStr(20412));
+        EXPECT_FALSE(a.caption.isEmpty());
+        EXPECT_EQ(a.text, CLoadStr(16579));
+        EXPECT_FALSE(a.text.isEmpty());
+        EXPECT_EQ(a.type & 0xF, UINT(MB_YESNO));
+    }
+    // The records go to the application's raw file.
+    EXPECT_EQ(transformServices().rawFile(), app.GetRawFile());
+    RemoveProgramHosts();
+    EXPECT_FALSE(transformServices().askYesNo);
 }
 
 } // namespace

@@ -417,7 +417,11 @@ TEST_F(TransformTest, ResetAsksAndSavesEvenWhenRefused)
         EXPECT_EQ(text, 16579);
         return answer;
     };
-    transformServices().writeRawRecord = [&](const CTransform&) { ++saves; };
+    // Each raw-file log asks for the raw file once.
+    transformServices().rawFile = [&]() -> CTDSRaw* {
+        ++saves;
+        return nullptr;
+    };
     CTransform t;
     t.Method = 2;
     t.ScaleFactors.ScaleGrid = 3;
@@ -647,7 +651,10 @@ TEST_F(TransformTest, ForeignOnlyFileBecomesTheSimilarity)
     const QString own = dir.file("project.loc");
     transformServices().projectSettingsPath = [own] { return own; };
     int records = 0;
-    transformServices().writeRawRecord = [&](const CTransform&) { ++records; };
+    transformServices().rawFile = [&]() -> CTDSRaw* {
+        ++records;
+        return nullptr;
+    };
     CTransform t;
     // Unreadable numbers ("nan", "1e400") drop their record, which is
     // reported; unknown names are ignored.

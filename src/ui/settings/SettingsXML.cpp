@@ -152,10 +152,10 @@ int CSettingsXML::SectionIndex(const QString& name)
     return -1;
 }
 
-// pending: the group-code defaults and the offset values are made and owned
-// here once their classes exist; until then their owners register their
-// sections like the GNSS and total-station owners do, or the sections are
-// kept as read.
+// The group-code defaults are made by the group-code library, which lies
+// above this one (GetGroupCodeDefaults) and hands its section to the store.
+// pending: the offset values are made and owned here once COffsets exists;
+// until then their section is kept as read.
 CSettingsXML::CSettingsXML()
     : m_asciiFormats(std::make_unique<CAsciiOutFormatCollection>(this)),
       m_asciiSpec(std::make_unique<CAsciiOutSpec>(m_asciiFormats.get()))

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "FrameFixture.h"
+#include "linework/groupcodes/GroupCodes.h"
 #include "totalstation/T2.h"
 
 namespace {
@@ -376,12 +377,18 @@ TEST_F(FrameModes_, OffsetToolWithoutALineAsksForOneFirst)
 
 TEST_F(FrameModes_, GroupCodesTakeTheMapWithOperatorThree)
 {
+    // The set in force is on only while its bar is up.
+    CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+    ASSERT_NE(codes, nullptr);
+    EXPECT_EQ(codes->IsEnabled(), 0);
     frame->ShowGroupCodeToolbar(1);
+    EXPECT_EQ(codes->IsEnabled(), 1);
     EXPECT_EQ(frame->GetMapOperator(), 3);
     EXPECT_EQ(Bar(B::GroupCode)->StartCount(), 1);
     frame->ShowGroupCodePanel(1);
     ASSERT_NE(frame->GetGroupCodePanel(), nullptr);
     frame->ShowGroupCodeToolbar(0);
+    EXPECT_EQ(codes->IsEnabled(), 0);
     EXPECT_EQ(Bar(B::GroupCode)->EndCount(), 1);
     EXPECT_EQ(frame->GetMapOperator(), 1);
     EXPECT_TRUE(frame->GetGroupCodePanel()->GetWidget()->isHidden());

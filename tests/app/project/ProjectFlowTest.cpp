@@ -20,6 +20,7 @@
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "app/project/NewProjectSetup.h"
+#include "coordsys/Transform.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"
@@ -33,6 +34,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "tools/lx/LXModel.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
 
 namespace {
 
@@ -242,6 +244,42 @@ protected:
         RemoveProgramHosts();
     }
 };
+
+// The transformation lives in the project's ".loc" file and its log in the
+// project's raw file; a new project starts without one.
+TEST_F(ProgramWithHosts, TheTransformationFollowsTheProject)
+{
+    CTransform* t = app->GetTransform();
+    ASSERT_NE(t, nullptr);
+    t->Method = 2;
+    t->Similarity.TransX = 5.25;
+    t->Publish();
+    ASSERT_TRUE(t->SaveSettings(QString()));
+    EXPECT_TRUE(QFile::exists(projects() + "/Site1/Site1.loc"));
+    t->WriteRawRecord();
+    const QByteArray raw = ReadAll(projects() + "/Site1/Site1.raw");
+    EXPECT_TRUE(raw.contains("--Local Transformation\n--  Similarity: ")) << raw.constData();
+    EXPECT_TRUE(raw.contains("\nHA,N 0.0000,E 0.0000,TH0.0000,TE5.2500,")) << raw.constData();
+
+    QueueNewProject("Site2");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
+    EXPECT_EQ(doc->GetProjectName(), "Site2");
+    EXPECT_EQ(t->Method, 0);
+    EXPECT_EQ(t->Similarity.TransX, 0);
+    EXPECT_EQ(t->LoadedFromFile, 0);
+
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_EQ(t->Method, 2);
+    EXPECT_EQ(t->Similarity.TransX, 5.25);
+    EXPECT_EQ(t->LoadedFromFile, 1);
+    // The new project works in survey feet; the shift is 5.25 m all the same.
+    CSurveyUtility* u = app->GetUtility();
+    double x = u->ConvertDistance(100, UL_Metre, UL_Job), y = 200, z = kTransformNoValue;
+    EXPECT_EQ(t->TransformPoint(x, y, z), 0);
+    EXPECT_NEAR(u->ConvertDistance(x, UL_Job, UL_Metre), 105.25, 1e-9);
+    EXPECT_EQ(z, kTransformNoValue);
+}
 
 // The project's figures: made with the project, numbered from the station
 // state, following deleted points, written as Chains into the design file
