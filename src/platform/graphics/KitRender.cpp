@@ -1627,6 +1627,9 @@ static std::vector<Hit> Finish(Walk& w, const Segment* window)
         if (!w.rectMode && int(out.size()) > std::max(0, limit))
             break;
         out.push_back(r.hit);
+        const Geom* g = GeomOf(r.hit.key);
+        if (g && !g->pts.empty())
+            out.back().position = ModelOf(SegOf(r.hit.owner)).Apply(g->pts[0].x, g->pts[0].y, g->pts[0].z);
     }
     return out;
 }
