@@ -407,8 +407,12 @@ void NDCView::DrawScaleBarText(QPainter& painter, QSize size, const QString& lab
     int left = x - w / 2;
     if (left + w > size.width())
         left = size.width() - w;
+    // Above the bar: with a scaled font the fixed offset would put the text
+    // on the bar, which sits at 2.5 % of the height from the bottom.
+    const double barTop = (1 + 0.95) / 2 * size.height() - (HiDpi() ? HiDpi()->ScaleY(2.0) : 2.0) / 2;
+    const int top = std::min(size.height() - ScaleY(20), int(std::floor(barTop)) - metrics.height());
     painter.setPen(QColor(0, 0, 255));
-    painter.drawText(left, size.height() - ScaleY(20) + metrics.ascent(), label);
+    painter.drawText(left, top + metrics.ascent(), label);
 }
 
 void NDCView::DrawRotationLabel(QPainter& painter, QSize size)
