@@ -26,6 +26,15 @@ void CameraChanged(HBaseOperator* op, bool emitMessage, bool smooth)
     op->GetView()->CameraPositionChanged(emitMessage, smooth);
 }
 
+// The end of a drag: the camera's listeners hear of the move once more.
+int EndDrag(HBaseOperator* op, int redrawFlags)
+{
+    op->SetOperatorStarted(false);
+    CameraChanged(op, true, true);
+    Redraw(op, redrawFlags);
+    return HBaseOperator::Ready;
+}
+
 void PushCamera()
 {
     // pending: the view window's ten-deep camera history is not built; until
@@ -227,10 +236,7 @@ int NDCOpCameraPan::OnLButtonUp(HEventInfo& event)
 {
     if (!OperatorStarted())
         return HBaseOperator::OnLButtonUp(event);
-    SetOperatorStarted(false);
-    CameraChanged(this, true, true);
-    Redraw(this, 0);
-    return Ready;
+    return EndDrag(this, 0);
 }
 
 int NDCOpCameraPan::OnMButtonUp(HEventInfo& event)
@@ -301,10 +307,7 @@ int NDCOpCameraZoom::OnLButtonUp(HEventInfo& event)
 {
     if (!OperatorStarted())
         return HBaseOperator::OnLButtonUp(event);
-    SetOperatorStarted(false);
-    CameraChanged(this, true, true);
-    Redraw(this, 1);
-    return Ready;
+    return EndDrag(this, 1);
 }
 
 // ------------------------------------------------------------------ zoom window

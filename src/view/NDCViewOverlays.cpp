@@ -85,6 +85,18 @@ void Store(LastPosition& last, double north, double east, double elevation)
     last = {north, east, elevation};
 }
 
+// The staking overlay without its marker and line, the arrow back at the
+// origin.
+void EmptyStakeTarget(hk::Key target)
+{
+    hk::OpenSegmentByKey(target);
+    hk::OpenSegment(QStringLiteral("arrow"));
+    hk::UnSetModellingMatrix();
+    hk::CloseSegment();
+    hk::CloseSegment();
+    FlushSegmentContents(hk::ShowSegment(target), QStringLiteral("geometry"));
+}
+
 } // namespace
 
 bool NDCView::StationPoint(Pnt* station) const
@@ -129,12 +141,7 @@ int NDCView::ClearStakeArrow()
     std::fill(std::begin(m_arrow), std::end(m_arrow), 0.0);
     if (!hk::IsValidKey(m_targetKey))
         return wasShown;
-    hk::OpenSegmentByKey(m_targetKey);
-    hk::OpenSegment(QStringLiteral("arrow"));
-    hk::UnSetModellingMatrix();
-    hk::CloseSegment();
-    hk::CloseSegment();
-    FlushSegmentContents(hk::ShowSegment(m_targetKey), QStringLiteral("geometry"));
+    EmptyStakeTarget(m_targetKey);
     hk::OpenSegmentByKey(m_targetKey);
     hk::SetVisibility(QStringLiteral("geometry=off"));
     hk::CloseSegment();
@@ -177,12 +184,7 @@ void NDCView::DrawStakeArrow(int mode, double north, double east, double elevati
     g_lastArrow = {north, east, elevation, speed};
 
     const int textColour = m_ndcModel ? m_ndcModel->GetMapTextColourIndex() : 255;
-    hk::OpenSegmentByKey(m_targetKey);
-    hk::OpenSegment(QStringLiteral("arrow"));
-    hk::UnSetModellingMatrix();
-    hk::CloseSegment();
-    hk::CloseSegment();
-    FlushSegmentContents(hk::ShowSegment(m_targetKey), QStringLiteral("geometry"));
+    EmptyStakeTarget(m_targetKey);
     hk::OpenSegmentByKey(m_targetKey);
     hk::SetMarkerSymbol(QStringLiteral("."));
     hk::SetVisibility(QStringLiteral("edges=on,lines=on,markers=on"));
