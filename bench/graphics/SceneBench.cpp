@@ -190,6 +190,30 @@ void BM_WorkAreaChangeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_WorkAreaChangeFrame)->Unit(benchmark::kMillisecond);
 
+// Tracking at 10 Hz: 1,000 positions, each moving the staking arrow and
+// painted. The model's picture must not be drawn again for an arrow move.
+void BM_TrackArrowUpdate(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    s.view->RenderImage();
+    s.view->RenderImage();
+    const quint64 layersBefore = hk::LayerRenderCount();
+    int positions = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i, ++positions) {
+            const double t = (positions % 2000) * 0.5;
+            s.view->UpdateStakePosition(5200300 + t, 500600 + t, 110, 1.2, 45);
+            benchmark::DoNotOptimize(s.view->RenderImage().constBits());
+        }
+    }
+    state.counters["positions"] = positions;
+    state.counters["per position ms"] =
+        benchmark::Counter(positions / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["scene redrawn"] = double(hk::LayerRenderCount() - layersBefore);
+    s.view->ClearStakeArrow();
+}
+BENCHMARK(BM_TrackArrowUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A redraw with nothing changed reuses the picture.
 void BM_UnchangedRedraw(benchmark::State& state)
 {

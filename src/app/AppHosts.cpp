@@ -262,6 +262,22 @@ void InstallProgramHosts(CQuorvexApp* app)
     NDCViewServices& view = viewServices();
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
+    view.showScaleBar = [app] { return app->ShowScaleBar != 0; };
+    view.stationPoint = [app](Pnt* station) {
+        TraverseCtrl* ctrl = app->GetTraverseCtrl();
+        const Pnt* p = ctrl ? ctrl->GetCurrentOrientation().GetStationPnt() : nullptr;
+        if (p && station)
+            *station = *p;
+        return p != nullptr;
+    };
+    view.canSearch = [app] {
+        T2* t2 = app->GetT2();
+        return t2 && t2->CanSearch();
+    };
+    // pending: the GNSS manager's connected state, the stake bar's tracked
+    // position (CStakeBar::ShowTrackedPosition) and the view window's camera
+    // history are not built; those members stay empty (no receiver counts as
+    // connected, the stake bar is not told, drags keep no camera history).
     view.chooseFileToWrite = [app](const QString& title, const QString& pattern, const QString& filter) {
         CFileBrowse chooser;
         chooser.SetTitle(title);

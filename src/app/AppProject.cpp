@@ -166,8 +166,10 @@ void CQuorvexApp::PrepareViews(CNewProjectSetup* engine)
     }
     if (engine)
         engine->EndOfCreation();
-    // pending: the map view's staking overlay and operator, the station and
-    // backsight drawing and the current code are reset here once they exist.
+    if (NDCView* view = GetHoopsView())
+        view->ResetStakeOverlay();
+    // pending: the view window's operator, the station and backsight drawing
+    // and the current code are reset here once they exist.
     LineMode = 0;
     ProjectShown = 1;
     if (CMainFrame* frame = GetMainFrame())

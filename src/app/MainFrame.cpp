@@ -51,9 +51,13 @@ std::function<void(CQuorvexApp*)>& StartUpRunner()
 class CPendingMapView : public IFrameMapView
 {
 public:
-    // pending: the staking arrow (NDCView::UpdateStakePosition) comes with
-    // the view's overlays.
-    void UpdateStakePosition(const TrackValues&) override {}
+    // The ten words hold north, east, elevation, speed and heading.
+    void UpdateStakePosition(const TrackValues& values) override
+    {
+        if (NDCView* view = View())
+            view->UpdateStakePosition(values.Coordinate(0), values.Coordinate(1), values.Coordinate(2),
+                                      values.Coordinate(3), values.Coordinate(4));
+    }
     void CenterOnPoint(const Pnt& point) override
     {
         if (NDCView* view = View()) {
@@ -670,7 +674,9 @@ void CMainFrame::OnG2Pan()
 
 void CMainFrame::OnG2SetTrack()
 {
-    // pending: the GNSS manager has no map track (G2::UpdateMapTrack) yet.
+    // pending: the GNSS manager has no map track (G2::UpdateMapTrack) yet;
+    // once it has, the receiver's position goes to
+    // NDCView::UpdateGnssStakePosition from here.
 }
 
 void CMainFrame::OnTransformControlClose()

@@ -245,6 +245,8 @@ public:
     int PrefixCode = 0;
     int ShowDatumWarnDlg = 1;
     int MemoryStatusCheck = 0;
+    // The display settings' scale-bar switch; not stored.
+    int ShowScaleBar = 1;
     int DefaultRawEncrypt = 0;
     int ScrollbarWidth = 1;
     int ViewRes = 10;

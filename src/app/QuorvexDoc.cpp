@@ -469,7 +469,8 @@ bool CQuorvexDoc::LoadProject()
 
     m_layers.Clear();
     LoadProjectIni(1);
-    // pending: the map view's staking overlay is rebuilt here once it exists.
+    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
+        view->ResetStakeOverlay();
     return true;
 }
 

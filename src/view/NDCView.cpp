@@ -194,7 +194,7 @@ void NDCView::Init()
     hk::SetSelectability(QStringLiteral("everything = off"));
     m_workareaKey = hk::OpenSegment(QStringLiteral("workarea"));
     hk::CloseSegment();
-    // pending: the overlay segments (staking arrow, north arrow, scale bar) are the map view's, not built yet
+    InitOverlaySegments();
     m_hudKey = hk::OpenSegment(QStringLiteral("hud"));
     hk::SetHandedness(QStringLiteral("left"));
     hk::SetCameraByVolume(QStringLiteral("stretched"), -1, 1, -1, 1);
@@ -266,16 +266,15 @@ void NDCView::RedrawAll(int flags)
     m_lastRedrawFlags = flags;
     HBaseOperator* op = GetOperator();
     if (m_toolCode != 0 && op && op->OperatorStarted()) {
-        // a camera drag: only the staking arrow keeps up
-        // pending: the staking arrow (DrawStakeArrow mode 1) comes with the
-        // view's overlays.
+        // a camera drag: only the staking arrow keeps up, at its pixel size
+        DrawStakeArrow(1);
         hk::UpdateOptionByKey(GetViewKey(), QStringLiteral("redraw everything"));
         Update();
     } else {
         hk::UpdateOptionByKey(GetViewKey(), QStringLiteral("redraw everything"));
         Update();
         if (flags & 1) {
-            // pending: the scale bar (DrawScaleBar) comes with the view's overlays.
+            DrawScaleBar(&m_scaleBarLabel, &m_scaleBarX);
             hk::UpdateOptionByKey(m_hudKey, QStringLiteral("redraw everything"));
             Update();
         }
@@ -292,30 +291,11 @@ void NDCView::RedrawAll(int flags)
 
 void NDCView::DrawWindowTexts(QPainter& painter, QSize size)
 {
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    auto sx = [hiDpi](int v) { return hiDpi ? hiDpi->ScaleX(v) : v; };
-    auto sy = [hiDpi](int v) { return hiDpi ? hiDpi->ScaleY(v) : v; };
     painter.setFont(GetHudFont());
-    const QFontMetrics metrics(painter.font());
-    if (!m_promptText.isEmpty() && viewServices().hasMainFrame()) {
-        painter.setPen(m_promptColour);
-        const QStringList lines = m_promptText.split(QLatin1Char('\n'));
-        const int h = metrics.height();
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(sx(5), i * h + metrics.ascent(), lines[i]);
-    }
-    // pending: the scale-bar label comes with the view's overlays.
-    if (!m_shownRotationLabel.isEmpty() && m_shownRotationLabel != CLoadStr(28265)) {
-        painter.setPen(QColor(0, 0, 255));
-        painter.drawText(size.width() - sx(50), sy(20) + metrics.ascent(), m_shownRotationLabel);
-    }
-    if (viewServices().memoryStatus) {
-        const QString status = viewServices().memoryStatus();
-        if (!status.isEmpty()) {
-            painter.setPen(QColor(0, 0, 255));
-            painter.drawText(30, size.height() - sy(20) + metrics.ascent(), status);
-        }
-    }
+    DrawPromptText(painter);
+    DrawScaleBarText(painter, size, m_scaleBarLabel, m_scaleBarX);
+    DrawRotationLabel(painter, size);
+    DrawMemoryStatus(painter, size);
 }
 
 void NDCView::RedrawSegment(hk::Key key)

@@ -47,8 +47,30 @@ struct NDCViewServices
     // A button menu of the items under the title: the chosen item's index,
     // -1 for none.
     std::function<int(const QString& title, const QStringList& items)> chooseFromMenu;
+    // The station point of the current set-up; false without a set-up.
+    std::function<bool(Pnt* station)> stationPoint;
+    // True when the total-station driver can search for its target: then
+    // its track positions are thinned like the others.
+    std::function<bool()> canSearch = [] { return false; };
+    // True while a GNSS receiver is connected.
+    std::function<bool()> gnssConnected = [] { return false; };
+    // The stake bar shows a tracked position (north, east, elevation, speed,
+    // heading) against its target.
+    std::function<void(double, double, double, double, double)> showTrackedPosition;
+    // The view window's camera history keeps the current camera.
+    std::function<void()> pushCamera;
+    // The display settings' switch of the scale bar.
+    std::function<bool()> showScaleBar = [] { return true; };
 };
 NDCViewServices& viewServices();
+
+// The length a scale bar shows for a map width: a round number just above
+// it, and the decimals of its label.
+struct NDCScaleBarLength
+{
+    double length = 0;
+    int decimals = 0;
+};
 
 // One head of an arrowed line in device pixels: tip and two barbs.
 struct NDCArrowHead
@@ -173,6 +195,39 @@ public:
     // Width over height of the window; 1.0 when it cannot be had.
     double WindowAspectRatio() const;
 
+    // Sets the scene's camera; a camera with a value that is not finite is
+    // refused (false) and the camera stays.
+    bool ApplyCamera(hk::Key segment, const hk::Camera& camera);
+
+    // ---- overlays: staking arrow, orientation, north arrow, scale bar
+    void InitOverlaySegments();
+    // Hides the staking overlay; whether the arrow was shown.
+    int ClearStakeArrow();
+    void ResetStakeOverlay();
+    // Mode 0 takes the new values, mode 1 draws again from the stored ones.
+    void DrawStakeArrow(int mode, double north = 0, double east = 0, double elevation = 0, double speed = 0,
+                        double heading = 0);
+    // Track inputs of the total station and of the GNSS receiver.
+    void UpdateStakePosition(double north, double east, double elevation, double speed, double heading);
+    void UpdateGnssStakePosition(double north, double east, double elevation, double speed, double heading);
+    // For the instrument type of the program; whether the arrow was shown.
+    int ShowInstrumentOverlay();
+    void DrawNorthArrow(double angle, const QString* label);
+    // Rebuilds the bar; label and x (pixels, the middle of the bar) when both are given.
+    void DrawScaleBar(QString* label, int* x);
+    static NDCScaleBarLength ScaleBarLength(double x);
+    int IsStakeArrowShown() const { return m_arrowShown; }
+    // The next track input draws whatever it moved.
+    void SetStakeRedrawForced(int forced) { m_arrowRedrawForced = forced; }
+    int GetStakeRedrawForced() const { return m_arrowRedrawForced; }
+    hk::Key GetTargetKey() const { return m_targetKey; }
+    hk::Key GetOrientationKey() const { return m_orientationKey; }
+    QString GetScaleBarLabel() const { return m_scaleBarLabel; }
+    int GetScaleBarX() const { return m_scaleBarX; }
+    // Set while the zoom-window operator computes its selection.
+    int GetZoomSelectionBusy() const { return m_zoomSelectionBusy; }
+    void SetZoomSelectionBusy(int busy) { m_zoomSelectionBusy = busy; }
+
     // ---- device-level draw callbacks (registered by Init)
     static void RegisterDrawCallbacks();
     // Head of length 12 and half-width 4 screen-scaled pixels, tip at (x, y).
@@ -182,6 +237,11 @@ private:
     void RedrawAll(int flags);
     void RunMissedRedraw();
     void DrawWindowTexts(QPainter& painter, QSize size);
+    void DrawPromptText(QPainter& painter);
+    void DrawScaleBarText(QPainter& painter, QSize size, const QString& label, int x);
+    void DrawRotationLabel(QPainter& painter, QSize size);
+    void DrawMemoryStatus(QPainter& painter, QSize size);
+    bool StationPoint(Pnt* station) const;
 
     NDCModel* m_ndcModel;
     int m_toolCode = 0;
@@ -202,6 +262,15 @@ private:
     hk::Key m_workareaKey = hk::InvalidKey;
     hk::Key m_hudKey = hk::InvalidKey;
     hk::Key m_sectionKey = hk::InvalidKey;
+    hk::Key m_orientationKey = hk::InvalidKey;
+    hk::Key m_targetKey = hk::InvalidKey;
+    // staking arrow: north, east, elevation, heading, speed
+    int m_arrowRedrawForced = 0;
+    int m_arrowShown = 0;
+    double m_arrow[5] = {};
+    QString m_scaleBarLabel;
+    int m_scaleBarX = 0;
+    int m_zoomSelectionBusy = 0;
     int m_errorHandler = 0;
     std::unique_ptr<HSelectionSet> m_selectionSet;
     int m_redraws = 0;

@@ -26,18 +26,6 @@ bool Finite(const hk::Camera& c)
            && std::isfinite(c.height);
 }
 
-// Every camera change goes through here: a value that is not finite leaves
-// the camera as it was.
-bool PutCamera(hk::Key segment, const hk::Camera& c)
-{
-    if (!Finite(c))
-        return false;
-    hk::OpenSegmentByKey(segment);
-    hk::SetCamera(c);
-    hk::CloseSegment();
-    return true;
-}
-
 hk::DPt Minus(const hk::DPt& a, const hk::DPt& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
@@ -56,6 +44,18 @@ double Azimuth(double x0, double y0, double x1, double y1)
 }
 
 } // namespace
+
+// Every camera change goes through here: a value that is not finite leaves
+// the camera as it was.
+bool NDCView::ApplyCamera(hk::Key segment, const hk::Camera& c)
+{
+    if (!Finite(c))
+        return false;
+    hk::OpenSegmentByKey(segment);
+    hk::SetCamera(c);
+    hk::CloseSegment();
+    return true;
+}
 
 double NDCView::WindowAspectRatio() const
 {
@@ -109,7 +109,7 @@ void NDCView::FitToScene(hk::DPt* centre)
             c.width = H * aspect;
             c.height = H;
         }
-        PutCamera(scene, c);
+        ApplyCamera(scene, c);
     }
     if (centre)
         *centre = {cx, cy, 0};
@@ -159,7 +159,7 @@ void NDCView::ZoomToObject(hk::Key key)
     } else {
         cam.position = {c.x, c.y, c.z + 5 * cam.width};
     }
-    PutCamera(scene, cam);
+    ApplyCamera(scene, cam);
     SafeUpdate(0);
 }
 
@@ -196,7 +196,7 @@ void NDCView::FitTwoPoints(const Pnt& a, const Pnt& b, double margin)
         cam.height = V * (1 + margin);
         cam.width = cam.height * aspect;
     }
-    PutCamera(scene, cam);
+    ApplyCamera(scene, cam);
 }
 
 void NDCView::CenterOnPoint(const Pnt& point, int mark)
@@ -214,7 +214,7 @@ void NDCView::CenterOnPoint(const Pnt& point, int mark)
     hk::Camera cam = hk::ShowNetCamera(scene);
     cam.target = {x, y, z};
     cam.position = {x, y, z + 5 * cam.width};
-    PutCamera(scene, cam);
+    ApplyCamera(scene, cam);
     CameraPositionChanged(false, false);
 }
 
@@ -242,7 +242,7 @@ void NDCView::SetViewDirection(int code)
     default: change = false; break;
     }
     if (change)
-        PutCamera(scene, cam);
+        ApplyCamera(scene, cam);
     // the light follows the eye
     const hk::Camera now = hk::ShowNetCamera(scene);
     const hk::DPt dir = Minus(now.position, now.target);
@@ -258,7 +258,7 @@ void NDCView::PanSteps(double dx, double dy, hk::Key segment)
     const double mx = -0.1 * cam.width * dx, my = -0.1 * cam.height * dy;
     cam.target = {cam.target.x + mx, cam.target.y + my, cam.target.z};
     cam.position = {cam.position.x + mx, cam.position.y + my, cam.position.z};
-    PutCamera(key, cam);
+    ApplyCamera(key, cam);
     if (!hk::IsValidKey(segment))
         CameraPositionChanged(false, false);
     SafeUpdate(0);
@@ -309,7 +309,7 @@ void NDCView::SetCameraState(const float position[3], const float target[3], con
     c.target = {target[0], target[1], target[2]};
     c.width = field[0];
     c.height = field[1];
-    PutCamera(GetSceneKey(), c);
+    ApplyCamera(GetSceneKey(), c);
 }
 
 void NDCView::GetFieldAndTarget(float* width, float* height, float target[3])
@@ -344,7 +344,7 @@ void NDCView::SetPerspectiveFromPoints(const Pnt& p1, const Pnt& p2, const Pnt& 
     cam.height = r * height * 1.1;
     cam.up = {0, 0, 1};
     cam.projection = hk::Projection::Perspective;
-    PutCamera(GetSceneKey(), cam);
+    ApplyCamera(GetSceneKey(), cam);
 }
 
 hk::Key NDCView::DrawSectionPlane(const hk::Pt& p1, const hk::Pt& p2, float height)
@@ -392,7 +392,7 @@ void NDCView::SetViewRotation(double angle, const QString* label)
     const double delta = (angle - viewServices().coordinatesOriented()) * M_PI / 180.0;
     hk::Camera cam = hk::ShowNetCamera(GetSceneKey());
     cam.up = {std::sin(delta), std::cos(delta), 0};
-    PutCamera(GetSceneKey(), cam);
+    ApplyCamera(GetSceneKey(), cam);
     QString text;
     if (label && !label->isEmpty()) {
         text = *label;
@@ -413,7 +413,5 @@ void NDCView::SetViewRotation(double angle, const QString* label)
         else
             text = QString::asprintf("%3.0f", angle) + QChar(0x00B0);
     }
-    // pending: the north arrow picture (DrawNorthArrow) comes with the view's
-    // overlays; its label is shown already.
-    m_shownRotationLabel = text;
+    DrawNorthArrow(angle, &text);
 }

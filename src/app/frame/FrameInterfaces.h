@@ -28,6 +28,16 @@ struct TrackValues
         std::memcpy(v.words.data() + 6, rest, sizeof rest);
         return v;
     }
+    // A tracked position: north, east, elevation, then speed and heading,
+    // which take the last four words.
+    static TrackValues FromTrack(double north, double east, double elevation, double speed, double heading)
+    {
+        TrackValues v;
+        const double all[5] = {north, east, elevation, speed, heading};
+        std::memcpy(v.words.data(), all, sizeof all);
+        return v;
+    }
+    // The i-th double: 0 to 2 the position, 3 the speed, 4 the heading.
     double Coordinate(int i) const
     {
         double d = 0;

@@ -30,6 +30,29 @@ void HBaseModel::Flush()
         hk::FlushContentsByKey(m_modelKey, QStringLiteral("everything"));
 }
 
+void HEventInfo::SetWindowPoint(Type type, double x, double y, unsigned flags)
+{
+    const QSize size = m_view ? hk::ShowWindowSize(m_view->GetViewKey()) : QSize();
+    SetPoint(type, (x + 1) / 2 * size.width(), (1 - y) / 2 * size.height(), flags);
+}
+
+hk::DPt HEventInfo::GetMouseWindowPos() const
+{
+    const QSize size = m_view ? hk::ShowWindowSize(m_view->GetViewKey()) : QSize();
+    if (size.width() <= 0 || size.height() <= 0)
+        return {};
+    return {2 * m_pixel.x() / size.width() - 1, 1 - 2 * m_pixel.y() / size.height(), 0};
+}
+
+hk::DPt HEventInfo::GetMouseWorldPos() const
+{
+    hk::DPt world;
+    if (!m_view || !hk::ComputeCoordinates(m_view->GetSceneKey(), QStringLiteral("local window"),
+                                           GetMouseWindowPos(), QStringLiteral("world"), &world))
+        return {};
+    return world;
+}
+
 void HSelectionSet::Select(hk::Key key)
 {
     if (!IsSelected(key))

@@ -30,11 +30,15 @@ private:
 };
 
 // One pointer event in window pixels. Flags: shift 4, control 2, left 16,
-// middle 32, right 64.
+// middle 32, right 64. The same point is also had in window coordinates
+// (-1..1 across the window, y up) and in the world of the view's scene
+// (on the plane of the camera target).
 class HEventInfo
 {
 public:
-    enum Type { LButtonDown = 1, LButtonUp = 2, MButtonDown = 4, MButtonUp = 5, MouseMove = 10 };
+    enum Type {
+        LButtonDown = 1, LButtonUp = 2, LButtonDblClk = 3, MButtonDown = 4, MButtonUp = 5, MouseMove = 10
+    };
     HEventInfo(HBaseView* view = nullptr) : m_view(view) {}
     void SetPoint(Type type, double x, double y, unsigned flags)
     {
@@ -42,10 +46,14 @@ public:
         m_pixel = QPointF(x, y);
         m_flags = flags;
     }
+    // The same from window coordinates (the view must have a window).
+    void SetWindowPoint(Type type, double x, double y, unsigned flags);
     HBaseView* GetView() const { return m_view; }
     Type GetType() const { return m_type; }
     QPointF GetPixel() const { return m_pixel; }
     unsigned GetFlags() const { return m_flags; }
+    hk::DPt GetMouseWindowPos() const;
+    hk::DPt GetMouseWorldPos() const;
 
 private:
     HBaseView* m_view = nullptr;
@@ -54,24 +62,37 @@ private:
     unsigned m_flags = 0;
 };
 
+// A mouse operator of a view. Handlers answer with a code: 0 not handled,
+// 2 cancelled, 3 done.
 class HBaseOperator
 {
 public:
+    enum { NotHandled = 0, Cancel = 2, Ready = 3 };
     explicit HBaseOperator(HBaseView* view) : m_view(view) {}
     virtual ~HBaseOperator() = default;
-    virtual int OnLButtonDown(HEventInfo&) { return 0; }
-    virtual int OnLButtonUp(HEventInfo&) { return 0; }
-    virtual int OnMButtonDown(HEventInfo&) { return 0; }
-    virtual int OnMButtonUp(HEventInfo&) { return 0; }
-    virtual int OnMouseMove(HEventInfo&) { return 0; }
+    virtual int OnLButtonDown(HEventInfo&) { return NotHandled; }
+    virtual int OnLButtonUp(HEventInfo&) { return NotHandled; }
+    virtual int OnLButtonDblClk(HEventInfo&) { return NotHandled; }
+    virtual int OnMButtonDown(HEventInfo&) { return NotHandled; }
+    virtual int OnMButtonUp(HEventInfo&) { return NotHandled; }
+    // A new operator of the same kind on the same view.
+    virtual HBaseOperator* Clone() { return new HBaseOperator(m_view); }
+    virtual const char* GetName() { return "Base Operator"; }
+    virtual int OnLButtonDownAndMove(HEventInfo&) { return NotHandled; }
+    virtual int OnMButtonDownAndMove(HEventInfo&) { return NotHandled; }
+    virtual int OnMouseMove(HEventInfo&) { return NotHandled; }
     virtual bool WantsCapture() const { return true; }
     bool OperatorStarted() const { return m_started; }
     void SetOperatorStarted(bool s) { m_started = s; }
     HBaseView* GetView() const { return m_view; }
+    // The point of the button press and the latest point of the drag.
+    hk::DPt& GetFirstPoint() { return m_firstPoint; }
+    hk::DPt& GetNewPoint() { return m_newPoint; }
 
 private:
     HBaseView* m_view;
     bool m_started = false;
+    hk::DPt m_firstPoint, m_newPoint;
 };
 
 // The view's set of selected items.

@@ -87,6 +87,18 @@ void FlushContentsByKey(Key segment, const QString& types);
 // styled segment's own attributes where it sets none itself.
 void SetVisibility(const QString& options);     // "markers=on, lines=off", "everything=off", "on"
 void SetSelectability(const QString& options);
+// The open segment's own selectability, to be put back after a temporary
+// change; false when it sets none.
+struct OnOffSetting
+{
+    unsigned set = 0, value = 0;
+};
+bool ShowSelectability(OnOffSetting* out);
+void RestoreSelectability(const OnOffSetting& setting);
+void UnSetSelectability();
+// Removes the open segment's own visibility of those kinds ("markers"): they
+// are inherited again.
+void UnSetOneVisibility(const QString& types);
 void SetColorByIndex(const QString& types, int index); // "geometry", "markers,lines", "text", "face", "windows"
 void SetColor(const QString& options);          // "ambient=white", "lines=red", "faces=(r=1 g=0 b=0)", "faces=<texture>"
 void SetColorByValue(const QString& types, const QColor& colour);
@@ -244,6 +256,7 @@ struct Hit
     Key owner = InvalidKey;   // segment that holds it
     std::vector<Key> path;    // segments (and include keys) from the window down to the owner
     double distance = 0;      // pixels from the pick point (0 inside)
+    DPt position;             // the item's first point in world coordinates
 };
 // Best hit first, then its related selections (heuristics "related selection
 // limit", default 5).

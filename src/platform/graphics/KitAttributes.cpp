@@ -73,6 +73,45 @@ void SetSelectability(const QString& options)
     }
 }
 
+bool ShowSelectability(OnOffSetting* out)
+{
+    Segment* seg = OpenSeg();
+    if (!seg || !seg->attrs.selSet)
+        return false;
+    if (out)
+        *out = {seg->attrs.selSet, seg->attrs.selVal};
+    return true;
+}
+
+void RestoreSelectability(const OnOffSetting& setting)
+{
+    if (Segment* seg = OpenSeg()) {
+        seg->attrs.selSet = setting.set;
+        seg->attrs.selVal = setting.value & setting.set;
+        Touch(seg->key);
+    }
+}
+
+void UnSetSelectability()
+{
+    RestoreSelectability({});
+}
+
+void UnSetOneVisibility(const QString& types)
+{
+    Segment* seg = OpenSeg();
+    if (!seg)
+        return;
+    unsigned mask = 0, ignored = 0;
+    QStringList on;
+    for (const QString& t : types.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        on << t.trimmed() + QStringLiteral("=on");
+    ParseOnOff(on.join(QLatin1Char(',')), &mask, &ignored);
+    seg->attrs.visSet &= ~mask;
+    seg->attrs.visVal &= ~mask;
+    Touch(seg->key);
+}
+
 void SetColorByIndex(const QString& types, int index)
 {
     if (index < 0 || index > 255) {

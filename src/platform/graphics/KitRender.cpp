@@ -679,11 +679,12 @@ static void DrawFaces(Walk& w, const Net& n, const Geom* g, const std::vector<QP
             if (!edgeOn)
                 w.painter->setPen(Qt::NoPen), w.havePen = false;
             else
-                SetPen(w, n.res->col[ChEdges], n.weight, n.res->style);
+                SetPen(w, n.res->col[ChEdges], n.weight, Qt::SolidLine);
             w.painter->drawPolygon(f);
             w.painter->setBrush(Qt::NoBrush);
         } else if (edgeOn) {
-            SetPen(w, n.res->col[ChEdges], n.weight, n.res->style);
+            // the line pattern belongs to lines; edges are always drawn solid
+            SetPen(w, n.res->col[ChEdges], n.weight, Qt::SolidLine);
             w.painter->drawPolygon(f);
         }
     }
@@ -1533,6 +1534,17 @@ bool ComputeCoordinates(Key segment, const QString& inSystem, const DPt& in, con
     return true;
 }
 
+// A segment with a camera of its own (a window-space overlay) lies in other
+// coordinates, and one that hides all its geometry shows nothing: neither
+// belongs in the box of what the scene shows.
+static bool OutsideTheBox(const Segment* seg)
+{
+    if (seg->attrs.camera)
+        return true;
+    const unsigned geometry = VisAll & ~VisLights;
+    return (seg->attrs.visSet & geometry) == geometry && (seg->attrs.visVal & geometry) == 0;
+}
+
 static void BoxPoints(const Segment* seg, const Matrix& m, int depth, DPt* mn, DPt* mx, bool* any)
 {
     if (depth > 64)
@@ -1551,7 +1563,7 @@ static void BoxPoints(const Segment* seg, const Matrix& m, int depth, DPt* mn, D
         if (!g || g->type == GType::Light)
             continue;
         if (g->type == GType::Include) {
-            if (const Segment* t = SegOf(g->target))
+            if (const Segment* t = SegOf(g->target); t && !OutsideTheBox(t))
                 BoxPoints(t, t->attrs.modelling ? m * *t->attrs.modelling : m, depth + 1, mn, mx, any);
             continue;
         }
@@ -1568,7 +1580,7 @@ static void BoxPoints(const Segment* seg, const Matrix& m, int depth, DPt* mn, D
             add(m.Apply(p.x, p.y, p.z));
     }
     for (Key c : seg->children)
-        if (const Segment* ch = SegOf(c))
+        if (const Segment* ch = SegOf(c); ch && !OutsideTheBox(ch))
             BoxPoints(ch, ch->attrs.modelling ? m * *ch->attrs.modelling : m, depth + 1, mn, mx, any);
 }
 
@@ -1627,6 +1639,9 @@ static std::vector<Hit> Finish(Walk& w, const Segment* window)
         if (!w.rectMode && int(out.size()) > std::max(0, limit))
             break;
         out.push_back(r.hit);
+        const Geom* g = GeomOf(r.hit.key);
+        if (g && !g->pts.empty())
+            out.back().position = ModelOf(SegOf(r.hit.owner)).Apply(g->pts[0].x, g->pts[0].y, g->pts[0].z);
     }
     return out;
 }

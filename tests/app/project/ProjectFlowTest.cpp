@@ -35,6 +35,8 @@
 #include "tools/lx/LXModel.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "platform/graphics/Kit.h"
+#include "view/NDCView.h"
 
 namespace {
 
@@ -157,6 +159,28 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     // Each time the project is shown a job header and a mode record follow.
     EXPECT_EQ(raw.count("JB,"), 2) << raw.constData();
     EXPECT_EQ(raw.count("MO,"), 2) << raw.constData();
+}
+
+TEST_F(RunningProgram, StartingOrOpeningAProjectTakesTheStakingArrowAway)
+{
+    auto* view = new NDCView(app->GetNdcModel());
+    view->Init();
+    app->SetHoopsView(view); // the application deletes it at exit
+    auto arrowShown = [&] {
+        return view->IsStakeArrowShown() != 0
+               || !hk::FindContents(hk::ShowSegment(view->GetTargetKey()), "marker").empty();
+    };
+    view->DrawStakeArrow(0, 2000.5, 1000.25, 12, 1.0, 45);
+    ASSERT_TRUE(arrowShown());
+    QueueNewProject("Site2");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
+    EXPECT_FALSE(arrowShown());
+
+    view->DrawStakeArrow(0, 2000.5, 1000.25, 12, 1.0, 45);
+    ASSERT_TRUE(arrowShown());
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_FALSE(arrowShown());
 }
 
 TEST_F(RunningProgram, ANewProjectStartsWithACopyOfTheProgramWideGroupCodes)

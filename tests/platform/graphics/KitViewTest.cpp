@@ -183,6 +183,36 @@ TEST_F(KitView, BoundingBoxOfSegmentAndItem)
 
 // ---- drawing
 
+TEST_F(KitView, BoxLeavesOutOverlaysWithTheirOwnCameraAndHiddenSegments)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::InsertMarker(1, 2, 0);
+    hk::InsertMarker(3, 5, 0);
+    hk::OpenSegment("overlay");
+    hk::SetCameraByVolume("stretched", -1, 1, -1, 1);
+    hk::InsertLine(0.95f, -0.95f, -1000, -0.5f, -0.95f, -1000);
+    hk::CloseSegment();
+    hk::OpenSegment("hidden");
+    hk::SetVisibility("off");
+    hk::InsertMarker(-50, -50, 0);
+    hk::OpenSegment("below");
+    hk::InsertMarker(60, 60, 0); // hidden with its owner
+    hk::CloseSegment();
+    hk::CloseSegment();
+    hk::OpenSegment("lines only");
+    hk::SetVisibility("everything=off, lines=on");
+    hk::InsertMarker(7, 9, 0); // counts: the segment shows something
+    hk::CloseSegment();
+    hk::CloseSegment();
+    hk::DPt lo, hi;
+    ASSERT_TRUE(hk::ComputeBoundingBox(scene, &lo, &hi));
+    EXPECT_DOUBLE_EQ(lo.x, 1);
+    EXPECT_DOUBLE_EQ(lo.y, 2);
+    EXPECT_DOUBLE_EQ(lo.z, 0);
+    EXPECT_DOUBLE_EQ(hi.x, 7);
+    EXPECT_DOUBLE_EQ(hi.y, 9);
+}
+
 TEST_F(KitView, SceneDrawsEachKindWhereTheCameraPutsIt)
 {
     hk::OpenSegmentByKey(scene);
@@ -459,6 +489,73 @@ TEST_F(KitPick, WindowSelectionTakesWhatLiesInside)
     hits = hk::ComputeSelectionInRect(win, QRectF(QPointF(90, 40), QPointF(110, 170)));
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].key, line);
+}
+
+TEST_F(KitPick, HitsCarryTheItemsWorldPosition)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::OpenSegment("moved");
+    hk::TranslateObject(10, -20, 5);
+    const hk::Key moved = hk::InsertMarker(30, 40, 0); // world (40, 20, 5): pixel (140, 80)
+    hk::CloseSegment();
+    hk::CloseSegment();
+    const auto inRect = hk::ComputeSelectionInRect(win, QRectF(QPointF(135, 75), QPointF(145, 85)));
+    ASSERT_EQ(inRect.size(), 1u);
+    EXPECT_EQ(inRect[0].key, moved);
+    EXPECT_DOUBLE_EQ(inRect[0].position.x, 40);
+    EXPECT_DOUBLE_EQ(inRect[0].position.y, 20);
+    EXPECT_DOUBLE_EQ(inRect[0].position.z, 5);
+    const auto atPixel = hk::ComputeSelectionAt(win, 100, 160);
+    ASSERT_FALSE(atPixel.empty());
+    EXPECT_EQ(atPixel[0].key, line);
+    EXPECT_DOUBLE_EQ(atPixel[0].position.x, -100); // a line's first point
+}
+
+TEST_F(KitView, SelectabilityIsPutBackAndOneVisibilityRemoved)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::OnOffSetting saved;
+    EXPECT_FALSE(hk::ShowSelectability(&saved));
+    hk::SetSelectability("markers=off, lines=on");
+    ASSERT_TRUE(hk::ShowSelectability(&saved));
+    hk::SetSelectability("geometry=on");
+    hk::RestoreSelectability(saved);
+    hk::OnOffSetting now;
+    ASSERT_TRUE(hk::ShowSelectability(&now));
+    EXPECT_EQ(now.set, saved.set);
+    EXPECT_EQ(now.value, saved.value);
+    hk::UnSetSelectability();
+    EXPECT_FALSE(hk::ShowSelectability(&now));
+
+    hk::SetVisibility("markers=off, lines=off");
+    hk::UnSetOneVisibility("markers");
+    hk::CloseSegment();
+    const unsigned visible = hk::ShowNetAttributes(scene).visible;
+    EXPECT_TRUE(visible & hk::VisMarkers); // inherited again
+    EXPECT_FALSE(visible & hk::VisLines);
+}
+
+TEST_F(KitView, EdgesStaySolidUnderADottedLinePattern)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::SetLinePattern("....");
+    hk::SetVisibility("faces=off, edges=on, lines=on");
+    hk::SetColorByValue("edges", kRed);
+    hk::SetColorByValue("lines", kBlue);
+    const hk::Pt square[4] = {{-50, 50, 0}, {50, 50, 0}, {50, -50, 0}, {-50, -50, 0}}; // pixels 50..150
+    hk::InsertPolygon(4, square);
+    hk::InsertLine(-80, -80, 0, 80, -80, 0); // pixel row 180
+    hk::CloseSegment();
+    const QImage img = hk::RenderImage(win);
+    int edge = 0, line = 0;
+    for (int x = 60; x < 140; ++x) {
+        edge += At(img, x, 50) == kRed;
+        line += At(img, x, 180) == kBlue;
+    }
+    EXPECT_EQ(edge, 80);
+    EXPECT_GT(line, 10);
+    EXPECT_LT(line, 60); // the line itself is dotted
+    EXPECT_EQ(At(img, 100, 100), kWhite); // no face
 }
 
 TEST(KitBaseView, ViewIncludesTheModelAndDrawsIt)
