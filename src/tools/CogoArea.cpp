@@ -36,11 +36,7 @@ int CogoArea::addLine(const Pnt& p)
         return 0;
     }
     const double e = p.X - m_e0, n = p.Y - m_n0;
-    m_cross += m_e * n - e * m_n;
-    m_length += std::hypot(e - m_e, n - m_n);
-    m_e = e;
-    m_n = n;
-    return encloses();
+    return step(e, n, 0.0, std::hypot(e - m_e, n - m_n));
 }
 
 int CogoArea::addArc(const Pnt& centre, const Pnt& end, int longWay)
@@ -57,15 +53,7 @@ int CogoArea::addArc(const Pnt& centre, const Pnt& end, int longWay)
     const bool half = halfCircle(cw.sweep);
     const bool clockwise = longWay ? (cw.sweep > kPi && !half) : (cw.sweep < kPi || half);
     const double sweep = clockwise ? cw.sweep : 2.0 * kPi - cw.sweep;
-    const double r = cw.radius;
-    const double e = end.X - m_e0, n = end.Y - m_n0;
-    m_cross += m_e * n - e * m_n;
-    // A counter-clockwise arc bulges to the right of its chord.
-    m_segments += (clockwise ? -1.0 : 1.0) * r * r * (sweep - std::sin(sweep));
-    m_length += r * sweep;
-    m_e = e;
-    m_n = n;
-    return encloses();
+    return arcStep(end, cw.radius, sweep, clockwise);
 }
 
 int CogoArea::add3ptArc(const Pnt& middle, const Pnt& end)
@@ -78,10 +66,27 @@ int CogoArea::add3ptArc(const Pnt& middle, const Pnt& end)
     if (!stacalc_initWithPnts(arc, 2, from, middle, &end)) {
         return 0;
     }
-    const double e = end.X - m_e0, n = end.Y - m_n0;
-    m_cross += m_e * n - e * m_n;
-    m_segments += (arc.clockwise ? -1.0 : 1.0) * arc.radius * arc.radius * (arc.sweep - std::sin(arc.sweep));
-    m_length += arc.radius * arc.sweep;
+    return arcStep(end, arc.radius, arc.sweep, arc.clockwise != 0);
+}
+
+int CogoArea::arcStep(const Pnt& end, double r, double sweep, bool clockwise)
+{
+    // A counter-clockwise arc bulges to the right of its chord: out of a
+    // boundary that runs counter-clockwise.
+    const double segment2 = (clockwise ? -1.0 : 1.0) * r * r * (sweep - std::sin(sweep));
+    return step(end.X - m_e0, end.Y - m_n0, segment2, r * sweep);
+}
+
+int CogoArea::step(double e, double n, double segment2, double length)
+{
+    const double cross = m_e * n - e * m_n;
+    if (!std::isfinite(cross) || !std::isfinite(segment2) || !std::isfinite(length) ||
+        !std::isfinite(m_cross + cross + m_segments + segment2) || !std::isfinite(m_length + length)) {
+        return 0;
+    }
+    m_cross += cross;
+    m_segments += segment2;
+    m_length += length;
     m_e = e;
     m_n = n;
     return encloses();

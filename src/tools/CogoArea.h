@@ -32,9 +32,15 @@ public:
     // The add calls return 1 when the step was taken and the boundary so
     // far encloses an area; 0 otherwise. A step that fails (not started,
     // a point without a position, an arc without a radius or without a
-    // turn, three points on one line) changes nothing.
+    // turn, three points on one line, sums too large to hold) changes
+    // nothing.
 
 private:
+    // Takes the side or arc to (e, n) relative to the first point, with
+    // twice its segment's signed area and its length; refuses sums that
+    // would not stay finite.
+    int step(double e, double n, double segment2, double length);
+    int arcStep(const Pnt& end, double r, double sweep, bool clockwise);
     // Twice the signed area (positive counter-clockwise in east-north) of
     // the straight sides with the closing side, plus the arcs' segments.
     double signedArea2() const;

@@ -261,6 +261,15 @@ TEST(CogoArea, FailedStepsChangeNothing)
         EXPECT_EQ(now.perimeter, before.perimeter) << k.name;
     }
     EXPECT_NEAR(before.area, 300.0, 1e-9);
+
+    // Sides so long that the sums would overflow are refused, so that no
+    // infinite area comes out.
+    CogoArea huge;
+    ASSERT_EQ(huge.init(Pnt("", 0.0, 0.0, NOVALUE)), 1);
+    huge.addLine(Pnt("", 1e200, 0.0, NOVALUE));
+    EXPECT_EQ(huge.addLine(Pnt("", 0.0, 1e200, NOVALUE)), 0);
+    const Result big = close(huge);
+    EXPECT_TRUE(std::isfinite(big.area) && std::isfinite(big.perimeter));
     EXPECT_NEAR(before.perimeter, 60.0 + 30.0 + 20.0 + std::hypot(30.0, 20.0), 1e-9);
 }
 
