@@ -22,7 +22,7 @@ public:
 
     // The point of that name: the job's point group first, then the
     // document's groups in walk order; the application's name rule applies.
-    virtual CgPoint* FindPoint(const QString& name) const;
+    CgPoint* FindPoint(const QString& name) const override;
     // The alignment of that name (exact) in the first container holding it.
     AlignmentQV* FindAlignment(const QString& name) const;
     // Replaces the OsXML survey by an empty one and returns it.

@@ -103,3 +103,5 @@ void LXDoc::writeRootOpen(FStream& s) const
     }
     s.write(">");
 }
+
+CgPoint* LXDoc::FindPoint(const QString&) const { return nullptr; }

@@ -39,6 +39,10 @@ public:
     Includes& includes() { return m_includes; }
     const Includes& includes() const { return m_includes; }
 
+    // The point of that name that design elements may refer to; none in a
+    // bare document.
+    virtual CgPoint* FindPoint(const QString& name) const;
+
     // Empties the root collections (creating them when missing).
     virtual void lowInit();
     // Deletes the root collections.

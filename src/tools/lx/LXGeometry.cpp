@@ -1,11 +1,15 @@
 // Plan geometry of the horizontal elements. Offsets are positive to the
 // right of the direction of travel for every element kind.
 
+#include "tools/Cogo.h"
+#include "tools/DblTol.h"
 #include "tools/StaCalc.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/LXDoc.h"
 #include "tools/lx/LXModel.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -72,30 +76,51 @@ void CoordGeomType::assignBase(const CoordGeomType& o)
     setFlags(o.getFlags());
 }
 
-void CoordGeomType::moveStart(const Pnt* start, double turnDeg, std::initializer_list<PointType*> others)
+void CoordGeomType::placeStart(const Pnt* start)
 {
-    const Pnt from = m_start->getPnt();
-    const Pnt to = (start && crds_xyDefined(*start)) ? *start : from;
-    for (PointType* p : others) {
-        movePoint(p, from, to, turnDeg);
+    if (!start || !crds_xyDefined(*start)) {
+        return;
     }
-    movePoint(m_end, from, to, turnDeg);
-    movePoint(m_start, from, to, turnDeg);
-    if (start && start->HasZ()) {
+    m_start->setEasting(start->X);
+    m_start->setNorthing(start->Y);
+    if (start->HasZ()) {
         m_start->setElevation(start->Z);
     }
 }
 
-void CoordGeomType::movePoint(PointType* p, const Pnt& from, const Pnt& to, double turnDeg)
+// ---------------------------------------------------------------- line
+
+namespace {
+
+// The point an end stands for: the document's point it refers to, else its
+// own coordinates.
+Pnt resolvedEnd(const PointType& p)
 {
-    if (!p || !p->hasPosition()) {
-        return;
+    if (p.hasValue_PntRef() && !p.getPntRef().isEmpty()) {
+        if (const LXDoc* doc = p.GetLXDocParent()) {
+            if (const CgPoint* ref = doc->FindPoint(p.getPntRef())) {
+                return ref->getPnt();
+            }
+        }
     }
-    const double de = p->getEasting() - from.X, dn = p->getNorthing() - from.Y;
-    const double c = std::cos(turnDeg * kDeg), s = std::sin(turnDeg * kDeg);
-    // Clockwise turn in (east, north).
-    p->setEasting(to.X + de * c + dn * s);
-    p->setNorthing(to.Y - de * s + dn * c);
+    return p.getPnt();
+}
+
+} // namespace
+
+int Line::UpdateLengthAndDir()
+{
+    const Pnt s = resolvedEnd(*m_start), e = resolvedEnd(*m_end);
+    double dir = NOVALUE;
+    const double length = CCogo::Inverse2D(s, e, &dir);
+    if (length == NOVALUE || dir == NOVALUE || !DblGreaterTol(length, 0.0, 1e-12)) {
+        return 0;
+    }
+    m_start->setPnt(s);
+    m_end->setPnt(e);
+    setLength(length);
+    setDir(dir);
+    return 1;
 }
 
 // ---------------------------------------------------------------- curve
@@ -147,13 +172,18 @@ int Curve::Validate()
 
 int Curve::UpdateStart(const Pnt* start, double dir, int setDir)
 {
-    StaCalc calc;
-    if (!curveCalc(*this, calc)) {
-        return 0;
+    // A curve known only by its points gets its shape values first.
+    if (!hasValue_Radius() || !hasValue_Length() || !hasValue_DirStart()) {
+        Validate();
     }
-    const double now = hasValue_DirStart() ? getDirStart() : NOVALUE;
-    moveStart(start, (setDir && usable(dir) && now != NOVALUE) ? difazm(dir, now) : 0.0, {m_center, m_pi});
-    return Validate();
+    placeStart(start);
+    if (setDir && usable(dir)) {
+        setDirStart(normang(dir));
+    }
+    // Given values that hold the shape from the start direction keep it;
+    // a centre or an end would pin the curve where it was.
+    const bool fromDir = (givenMask & CurveGivenDirStart) && !(givenMask & (CurveGivenCentre | CurveGivenEnd));
+    return solve(fromDir ? givenMask | CurveGivenStart | CurveGivenRot : kPlacedMask);
 }
 
 QList<SegmentPnt> Curve::getSegment() const
@@ -221,6 +251,10 @@ void Curve::assignFrom(const Curve& o)
     m_MidOrd = o.m_MidOrd;
     m_Radius = o.m_Radius;
     m_Tangent = o.m_Tangent;
+    degree1 = o.degree1;
+    degree2 = o.degree2;
+    chordDir = o.chordDir;
+    givenMask = o.givenMask;
 }
 
 // ---------------------------------------------------------------- spiral
@@ -249,6 +283,24 @@ double Spiral::SpiralStationY(double s, double thetaDeg, int terms)
 
 bool Spiral::radiusStartIsInfinite() const { return hasValue_RadiusStart() && std::isinf(getRadiusStart()); }
 bool Spiral::radiusEndIsInfinite() const { return hasValue_RadiusEnd() && std::isinf(getRadiusEnd()); }
+
+void Spiral::setRadiusStartInfinite(bool on)
+{
+    if (on) {
+        setRadiusStart(std::numeric_limits<double>::infinity());
+    } else if (radiusStartIsInfinite()) {
+        setRadiusStart(0.0);
+    }
+}
+
+void Spiral::setRadiusEndInfinite(bool on)
+{
+    if (on) {
+        setRadiusEnd(std::numeric_limits<double>::infinity());
+    } else if (radiusEndIsInfinite()) {
+        setRadiusEnd(0.0);
+    }
+}
 
 namespace {
 
@@ -360,14 +412,104 @@ double Spiral::tangentAt(double distance) const
     return a;
 }
 
-int Spiral::UpdateStart(const Pnt* start, double dir, int setDir)
+int Spiral::CalcSpiral(int* status)
 {
-    if (!m_start->hasPosition()) {
+    const bool entering = radiusStartIsInfinite();
+    if (givenMask != kPlacedMask || entering == radiusEndIsInfinite() || !m_start->hasPosition() ||
+        !hasValue_DirStart() || !usable(getDirStart())) {
         return 0;
     }
-    const double now = tangentAt(0.0);
-    moveStart(start, (setDir && usable(dir) && now != NOVALUE) ? difazm(dir, now) : 0.0, {m_pi});
-    return Validate();
+    // A value never set counts as not entered yet, as does 0.
+    const bool hasRadius = entering ? hasValue_RadiusEnd() : hasValue_RadiusStart();
+    const double radius = hasRadius ? (entering ? getRadiusEnd() : getRadiusStart()) : 0.0;
+    const double length = hasValue_Length() ? getLength() : 0.0;
+    if (!usable(radius) || radius < 0.0 || !usable(length) || length < 0.0) {
+        return 0;
+    }
+    int lacks = 0;
+    if (getRotCode() == 0) {
+        lacks |= SpiralLacksRotation;
+    }
+    if (DblEqualTol(radius, 0.0, 1e-6)) {
+        lacks |= SpiralLacksRadius;
+    }
+    if (DblEqualTol(length, 0.0, 1e-6)) {
+        lacks |= SpiralLacksLength;
+    }
+    if (lacks) {
+        if (status) {
+            *status = lacks;
+        }
+        return 0;
+    }
+    const double theta = length / (2.0 * radius);
+    // The tangents stop meeting ahead at a quarter turn, and the series is
+    // only kept for spirals well short of it.
+    if (!DblLessTol(theta / kDeg, 90.0, 0.001)) {
+        return 0;
+    }
+
+    const double turnRight = getRotCode() == 1 ? 1.0 : -1.0;
+    const double dirStart = normang(getDirStart());
+    const double dirEnd = normang(dirStart + turnRight * theta / kDeg);
+    SpiralFrame f;
+    f.entering = entering;
+    f.radius = radius;
+    f.length = length;
+    f.side = entering ? turnRight : -turnRight;
+    // The frame sits at the straight end looking into the spiral; a leaving
+    // spiral's straight end follows from where its start must land.
+    f.tangent = entering ? dirStart : normang(dirEnd + 180.0);
+    const Pnt start = m_start->getPnt();
+    f.origin = start;
+    double e = 0.0, n = 0.0, a = 0.0;
+    if (!entering) {
+        f.at(0.0, &e, &n, &a);
+        f.origin.X -= e - start.X;
+        f.origin.Y -= n - start.Y;
+    }
+    double endE = 0.0, endN = 0.0;
+    f.at(length, &endE, &endN, &a);
+    double x = 0.0, y = 0.0;
+    f.local(length, &x, &y);
+    const double tanLong = x - y / std::tan(theta);
+    const double tanShort = y / std::sin(theta);
+    const double t = f.tangent * kDeg;
+    const double piE = f.origin.X + tanLong * std::sin(t), piN = f.origin.Y + tanLong * std::cos(t);
+    const double chord = std::hypot(endE - start.X, endN - start.Y);
+    for (double v : {endE, endN, x, y, tanLong, tanShort, piE, piN, chord}) {
+        if (!std::isfinite(v)) {
+            return 0;
+        }
+    }
+
+    m_end->setEasting(endE);
+    m_end->setNorthing(endN);
+    m_pi->setEasting(piE);
+    m_pi->setNorthing(piN);
+    setDirStart(dirStart);
+    setDirEnd(dirEnd);
+    setTheta(theta / kDeg);
+    setTotalX(x);
+    setTotalY(y);
+    setTanLong(tanLong);
+    setTanShort(tanShort);
+    setChord(chord);
+    setConstant(std::sqrt(radius * length));
+    return 1;
+}
+
+int Spiral::UpdateStart(const Pnt* start, double dir, int setDir)
+{
+    if (!hasValue_DirStart()) {
+        Validate();
+    }
+    placeStart(start);
+    if (setDir && usable(dir)) {
+        setDirStart(normang(dir));
+    }
+    int status = 1;
+    return CalcSpiral(&status);
 }
 
 QList<SegmentPnt> Spiral::getSegment() const
@@ -505,4 +647,5 @@ void Spiral::assignFrom(const Spiral& o)
     m_TotalX = o.m_TotalX;
     m_TanLong = o.m_TanLong;
     m_TanShort = o.m_TanShort;
+    givenMask = o.givenMask;
 }

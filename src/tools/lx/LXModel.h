@@ -9,8 +9,6 @@
 #include <QMap>
 #include <QStringList>
 
-#include <initializer_list>
-
 #include "tools/Pnt.h"
 #include "tools/SegmentPnt.h"
 #include "tools/lx/LXCollections.h"
@@ -199,12 +197,9 @@ public:
 protected:
     // Attributes and end points of another element of the same kind.
     void assignBase(const CoordGeomType& o);
-    // Moves the element rigidly: translated so that `from` goes to `to`,
-    // then turned about `to` by `turnDeg` (clockwise).
-    static void movePoint(PointType* p, const Pnt& from, const Pnt& to, double turnDeg);
-    // Moves start, end and the other points so that the start goes to
-    // `start` (when it has a position) and the element turns by turnDeg.
-    void moveStart(const Pnt* start, double turnDeg, std::initializer_list<PointType*> others);
+    // Puts the start at `start` when it has a position (its elevation too
+    // when it has one); the rest of the element stays.
+    void placeStart(const Pnt* start);
     void writeOpen(FStream& s, const char* element) const;
     virtual void writeOwnAttributes(FStream&) const {}
     static void writePoint(FStream& s, const PointType* p);
@@ -227,6 +222,11 @@ public:
         lxReadOwn(attrs);
     }
     void toXml(FStream& s) const override;
+    // Length and direction from start to end. An end (or start) that refers
+    // to a point of the document takes that point's coordinates first.
+    // 1, or 0 (line unchanged) when an end has no position or the two
+    // coincide.
+    int UpdateLengthAndDir();
     void assignFrom(const Line& o)
     {
         assignBase(o);
@@ -238,9 +238,30 @@ protected:
     LX_PROPERTIES(((DoubleObject, Dir, "dir")))
 };
 
+// Which values Curve::CalcCurv takes as given (its givenMask).
+enum CurveGivenBit : quint32 {
+    CurveGivenStart = 1,
+    CurveGivenCentre = 2,
+    CurveGivenEnd = 4,
+    CurveGivenRot = 8,
+    CurveGivenRadius = 16,
+    CurveGivenLength = 32,
+    CurveGivenChord = 64,
+    CurveGivenChordDir = 128,
+    CurveGivenDegree1 = 256,
+    CurveGivenDegree2 = 512,
+    CurveGivenDelta = 1024,
+    CurveGivenDirStart = 2048,
+};
+
 class Curve : public CoordGeomType
 {
 public:
+    // Start, rotation, radius, length of arc and start direction: what
+    // places an element of an alignment.
+    static constexpr quint32 kPlacedMask =
+        CurveGivenStart | CurveGivenRot | CurveGivenRadius | CurveGivenLength | CurveGivenDirStart;
+
     explicit Curve(Object* parent = nullptr);
     ~Curve() override;
     void OnStartElement(const LXAttrList& attrs) override
@@ -262,8 +283,23 @@ public:
     // Derives the values above from the points and rotation that were read.
     // 1 when the curve is usable.
     int Validate();
-    // Moves the curve so that it starts at `start` (when given); with setDir
-    // 1 it is also turned so that its start direction is `dir`.
+    // Solves the curve from the values that givenMask names (the start
+    // point is always needed, and the rotation). Fills radius, length,
+    // chord, chordDir, delta, tangent, degree1, degree2, both directions,
+    // centre, end and, for a delta under 180 degrees, the PI with its
+    // external distance (both cleared otherwise). The end keeps its
+    // elevation; with the centre and end given, the end is put on the
+    // circle at its own direction from the centre. Returns 1, or 0 with the
+    // curve unchanged when a needed value is missing or no-value, the
+    // radius or delta is 0, delta reaches 360, the chord is longer than the
+    // diameter or a point coincides with another.
+    int CalcCurv();
+    // Puts the start at `start` (when it has a position) and, with setDir
+    // 1, the start direction to `dir`, then solves the curve keeping its
+    // shape: from its own given values when they fix the shape from the
+    // start direction, else from radius and length. The start and direction
+    // are kept even when the curve cannot be solved yet; the result is the
+    // solver's.
     int UpdateStart(const Pnt* start, double dir, int setDir);
     // Start, the middle of the arc (arc flag 1) and end; empty when unusable.
     QList<SegmentPnt> getSegment() const;
@@ -274,8 +310,19 @@ public:
     int getDistanceOffsetAtPnt(double* distance, double* offset, double e, double n) const override;
     void assignFrom(const Curve& o);
 
+    // Degree of curve over 100 units of the job's length: degree1 by the
+    // arc definition (the angle 100 units of arc turn), degree2 by the chord
+    // definition (the angle a chord of 100 units subtends; NOVALUE for a
+    // radius under 50, where no such chord fits).
+    double degree1 = 0.0;
+    double degree2 = 0.0;
+    double chordDir = 0.0;  // azimuth start -> end
+    quint32 givenMask = kPlacedMask;
+
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
+    // CalcCurv with another set of given values.
+    int solve(quint32 mask);
     Center* m_center = nullptr;
     PI* m_pi = nullptr;
     LX_PROPERTIES(((EnumClockwise, Rot, "rot"))((DoubleObject, Chord, "chord"))((EnumCurveType, CrvType, "crvType"))(
@@ -284,9 +331,30 @@ protected:
         (DoubleObject, Tangent, "tangent")))
 };
 
+// Which values Spiral::CalcSpiral takes as given (its givenMask).
+enum SpiralGivenBit : quint32 {
+    SpiralGivenStart = 1,
+    SpiralGivenRadiusStart = 16,
+    SpiralGivenRadiusEnd = 32,
+    SpiralGivenLength = 64,
+    SpiralGivenDirStart = 256,
+};
+
+// Bits CalcSpiral puts into its status word for a value not entered yet.
+enum SpiralStatusBit : int {
+    SpiralLacksRotation = 2,
+    SpiralLacksRadius = 4,
+    SpiralLacksLength = 8,
+};
+
 class Spiral : public CoordGeomType
 {
 public:
+    // Start point, both radii, length and start direction: the one set of
+    // given values the solver takes.
+    static constexpr quint32 kPlacedMask = SpiralGivenStart | SpiralGivenRadiusStart | SpiralGivenRadiusEnd |
+                                           SpiralGivenLength | SpiralGivenDirStart;
+
     explicit Spiral(Object* parent = nullptr);
     ~Spiral() override;
     void OnStartElement(const LXAttrList& attrs) override
@@ -307,6 +375,9 @@ public:
     // A radius read as "INF" (or any infinite value) is the straight end.
     bool radiusStartIsInfinite() const;
     bool radiusEndIsInfinite() const;
+    // Makes a radius infinite, or finite again (0 when it was infinite).
+    void setRadiusStartInfinite(bool on);
+    void setRadiusEndInfinite(bool on);
     int getRotCode() const { return hasValue_Rot() ? getRot() + 1 : 0; }
     // 1 when exactly one radius is infinite, the other is above 0, the
     // length is above 0, the rotation is given and start and PI have
@@ -315,6 +386,18 @@ public:
     // When usable, derives the end point, directions and the clothoid
     // values; 1 when usable.
     int Validate();
+    // Solves the spiral from its start point, start direction, rotation,
+    // radii (one infinite: that end is the straight one) and length: end
+    // point, PI, end direction, spiral angle, the tangents, total X and Y,
+    // chord and constant. Returns 1, or 0 with the spiral unchanged. When it
+    // fails only because a value was not entered yet (no rotation, the
+    // finite radius 0, length 0), *status becomes the SpiralStatusBit bits
+    // of what is missing; for any other failure (both or neither radius
+    // infinite, a negative or no-value input, no start, a turn of a quarter
+    // circle or more, a given mask other than kPlacedMask) it is left as the
+    // caller set it. status may be null.
+    int CalcSpiral(int* status);
+    // As Curve::UpdateStart, through CalcSpiral.
     int UpdateStart(const Pnt* start, double dir, int setDir);
     // Start and end.
     QList<SegmentPnt> getSegment() const;
@@ -324,6 +407,8 @@ public:
     // Tangent azimuth at a distance from the start; NOVALUE when unusable.
     double tangentAt(double distance) const;
     void assignFrom(const Spiral& o);
+
+    quint32 givenMask = kPlacedMask;
 
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tools/SurveyGeom.h"
+#include "tools/lx/LXDoc.h"
 #include "tools/lx/LXModel.h"
+#include "tools/lx/LXStream.h"
 
 namespace {
 
@@ -246,4 +248,277 @@ TEST(CurveGeometry, IntersectAndUpdateStart)
     EXPECT_NEAR(cv.getCenter()->getNorthing(), 2000.0, 1e-8);
     EXPECT_NEAR(cv.getEnd()->getEasting(), 1000.0 + R, 1e-8);
     EXPECT_NEAR(cv.getEnd()->getNorthing(), 2000.0 + R, 1e-8);
+}
+
+namespace {
+
+// End of a clothoid of length L into radius R from its straight end, local
+// x along the straight and y off it, from the Fresnel integrals.
+bool clothoidEnd(double L, double R, double* x, double* y)
+{
+    const double a = std::sqrt(std::numbers::pi * R * L);
+    const auto fs = fresnel({L / a});
+    if (fs.empty()) {
+        return false;
+    }
+    *x = a * fs[0].second;
+    *y = a * fs[0].first;
+    return true;
+}
+
+Pnt along(const Pnt& from, double azDeg, double forward, double right)
+{
+    const double t = azDeg * std::numbers::pi / 180.0;
+    return P(from.X + forward * std::sin(t) + right * std::cos(t), from.Y + forward * std::cos(t) - right * std::sin(t));
+}
+
+// A spiral to be solved: start, start direction, rotation, radii, length.
+void givens(Spiral& sp, const Pnt& start, double dir, int rot, double rs, double re, double len)
+{
+    sp.getStart()->setPnt(start);
+    sp.setDirStart(dir);
+    sp.setRot(rot == 1 ? 0 : 1);
+    sp.setRadiusStart(rs);
+    sp.setRadiusEnd(re);
+    sp.setLength(len);
+}
+
+QByteArray snapshot(const Spiral& sp)
+{
+    FStream s;
+    sp.toXml(s);
+    return s.bytes();
+}
+
+} // namespace
+
+// Entering and leaving spirals solved from their start, against the
+// Fresnel integrals: end point, end direction, spiral angle and PI.
+TEST(SpiralSolver, EnteringAndLeavingAgainstFresnelIntegrals)
+{
+    const double L = 90.0, R = 250.0, dir = 47.5;
+    double x = 0.0, y = 0.0;
+    if (!clothoidEnd(L, R, &x, &y)) {
+        GTEST_SKIP() << "python3-scipy is not installed";
+    }
+    const double theta = L / (2.0 * R) * 180.0 / std::numbers::pi;
+    const double tanLong = x - y / std::tan(L / (2.0 * R));
+    const Pnt start = P(kE0 + 17.0, kN0 - 23.0, 4.0);
+    for (bool entering : {true, false}) {
+        for (int rot : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (entering ? "entering" : "leaving") << " rot " << rot);
+            const double turn = rot == 1 ? 1.0 : -1.0;
+            Spiral sp;
+            givens(sp, start, dir, rot, entering ? kInf : R, entering ? R : kInf, L);
+            int status = 1;
+            ASSERT_EQ(sp.CalcSpiral(&status), 1);
+            EXPECT_EQ(status, 1);
+            const double dirEnd = dir + turn * theta;
+            // Entering: out from the start along its direction. Leaving: the
+            // same curve run backwards from the straight end, which heads
+            // back along the end direction and bends the other way.
+            Pnt end, pi;
+            if (entering) {
+                end = along(start, dir, x, turn * y);
+                pi = along(start, dir, tanLong, 0.0);
+            } else {
+                const Pnt fromEnd = along(P(0.0, 0.0), dirEnd + 180.0, x, -turn * y);
+                end = P(start.X - fromEnd.X, start.Y - fromEnd.Y);
+                pi = along(end, dirEnd + 180.0, tanLong, 0.0);
+            }
+            EXPECT_NEAR(sp.getEnd()->getEasting(), end.X, 1e-8);
+            EXPECT_NEAR(sp.getEnd()->getNorthing(), end.Y, 1e-8);
+            EXPECT_NEAR(sp.getPI()->getEasting(), pi.X, 1e-8);
+            EXPECT_NEAR(sp.getPI()->getNorthing(), pi.Y, 1e-8);
+            EXPECT_NEAR(difazm(sp.getDirEnd(), dirEnd), 0.0, 1e-9);
+            EXPECT_NEAR(sp.getTheta(), theta, 1e-9);
+            EXPECT_NEAR(sp.getTotalX(), x, 1e-8);
+            EXPECT_NEAR(sp.getTotalY(), y, 1e-8);
+            EXPECT_NEAR(sp.getTanShort(), y / std::sin(L / (2.0 * R)), 1e-8);
+            EXPECT_NEAR(sp.getConstant(), std::sqrt(R * L), 1e-9);
+            EXPECT_NEAR(sp.getChord(), std::hypot(x, y), 1e-8);
+            // The element geometry, which places the spiral from its
+            // straight end and PI, agrees at both ends.
+            Pnt at0, atL;
+            ASSERT_EQ(sp.getPntAtDistanceOffset(at0, 0.0, 0.0), 1);
+            ASSERT_EQ(sp.getPntAtDistanceOffset(atL, L, 0.0), 1);
+            EXPECT_NEAR(at0.X, start.X, 1e-8);
+            EXPECT_NEAR(at0.Y, start.Y, 1e-8);
+            EXPECT_NEAR(atL.X, end.X, 1e-8);
+            EXPECT_NEAR(atL.Y, end.Y, 1e-8);
+            EXPECT_NEAR(difazm(sp.tangentAt(0.0), dir), 0.0, 1e-9);
+        }
+    }
+}
+
+// An entering spiral, a curve and a leaving spiral chained end to start
+// as the spiral-curve-spiral editor does it: UpdateStart then the solver.
+TEST(SpiralSolver, SpiralCurveSpiralChain)
+{
+    const double R = 300.0, Ls1 = 60.0, Lc = 110.0, Ls2 = 80.0, dir = 10.0;
+    double x2 = 0.0, y2 = 0.0;
+    if (!clothoidEnd(Ls2, R, &x2, &y2)) {
+        GTEST_SKIP() << "python3-scipy is not installed";
+    }
+    for (int rot : {1, 2}) {
+        SCOPED_TRACE(rot);
+        const double turn = rot == 1 ? 1.0 : -1.0;
+        Spiral in, out;
+        Curve curve;
+        givens(in, P(kE0, kN0), dir, rot, kInf, R, Ls1);
+        curve.setRot(rot == 1 ? 0 : 1);
+        curve.setRadius(R);
+        curve.setLength(Lc);
+        curve.givenMask = 2105;
+        out.setRot(rot == 1 ? 0 : 1);
+        out.setRadiusStartInfinite(false);
+        out.setRadiusStart(R);
+        out.setRadiusEndInfinite(true);
+        out.setLength(Ls2);
+        int status = 1;
+        ASSERT_EQ(in.CalcSpiral(&status), 1);
+        const Pnt inEnd = in.getEnd()->getPnt();
+        EXPECT_EQ(curve.UpdateStart(&inEnd, in.getDirEnd(), 1), 1);
+        ASSERT_EQ(curve.CalcCurv(), 1);
+        const Pnt curveEnd = curve.getEnd()->getPnt();
+        EXPECT_EQ(out.UpdateStart(&curveEnd, curve.getDirEnd(), 1), 1);
+        ASSERT_EQ(out.CalcSpiral(&status), 1);
+        EXPECT_EQ(status, 1);
+
+        EXPECT_EQ(curve.getStart()->getEasting(), inEnd.X);
+        EXPECT_EQ(out.getStart()->getNorthing(), curveEnd.Y);
+        const double rad = 180.0 / std::numbers::pi;
+        EXPECT_NEAR(difazm(out.getDirEnd(), dir + turn * rad * (Ls1 / (2 * R) + Lc / R + Ls2 / (2 * R))), 0.0, 1e-9);
+        // The leaving spiral run back from its straight end reaches the
+        // curve's end.
+        const Pnt back = along(out.getEnd()->getPnt(), out.getDirEnd() + 180.0, x2, -turn * y2);
+        EXPECT_NEAR(back.X, curveEnd.X, 1e-8);
+        EXPECT_NEAR(back.Y, curveEnd.Y, 1e-8);
+        // The curve's centre lies R square off the entering spiral's end.
+        EXPECT_NEAR(dist(curve.getCenter()->getPnt(), inEnd), R, 1e-8);
+    }
+}
+
+// Values not entered yet change the status word; wrong ones leave it at 1.
+// Either way nothing is solved.
+TEST(SpiralSolver, StatusWordAndBadInput)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(Spiral&);
+        int status;
+    };
+    const Case cases[] = {
+        {"finite radius 0", [](Spiral& s) { s.setRadiusEnd(0.0); }, SpiralLacksRadius},
+        {"finite radius never set", [](Spiral& s) { s.resetValue_RadiusEnd(); }, SpiralLacksRadius},
+        {"length 0", [](Spiral& s) { s.setLength(0.0); }, SpiralLacksLength},
+        {"radius and length 0",
+         [](Spiral& s) {
+             s.setRadiusEnd(0.0);
+             s.setLength(0.0);
+         },
+         SpiralLacksRadius | SpiralLacksLength},
+        {"no rotation", [](Spiral& s) { s.resetValue_Rot(); }, SpiralLacksRotation},
+        {"both radii infinite", [](Spiral& s) { s.setRadiusEndInfinite(true); }, 1},
+        {"neither radius infinite", [](Spiral& s) { s.setRadiusStartInfinite(false); }, 1},
+        {"length below 0", [](Spiral& s) { s.setLength(-10.0); }, 1},
+        {"radius of no value", [](Spiral& s) { s.setRadiusEnd(NOVALUE); }, 1},
+        {"a quarter turn or more", [](Spiral& s) { s.setLength(2.0 * 200.0 * std::numbers::pi / 2.0); }, 1},
+        {"no start direction", [](Spiral& s) { s.resetValue_DirStart(); }, 1},
+        {"no start", [](Spiral& s) { s.getStart()->resetValue_Easting(); }, 1},
+        {"another given mask", [](Spiral& s) { s.givenMask = 1; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spiral sp;
+        givens(sp, P(kE0, kN0), 0.0, 1, kInf, 200.0, 80.0);
+        sp.getEnd()->setPnt(P(1.0, 2.0));
+        Spiral valid;
+        valid.assignFrom(sp);
+        int status = 1;
+        ASSERT_EQ(valid.CalcSpiral(&status), 1) << "before spoiling";
+        c.spoil(sp);
+        const QByteArray before = snapshot(sp);
+        EXPECT_EQ(sp.CalcSpiral(&status), 0);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(snapshot(sp), before);
+        EXPECT_EQ(sp.CalcSpiral(nullptr), 0) << "no status word";
+    }
+}
+
+TEST(SpiralSolver, InfiniteRadiusSwitches)
+{
+    Spiral sp;
+    sp.setRadiusStart(120.0);
+    sp.setRadiusStartInfinite(false);
+    EXPECT_EQ(sp.getRadiusStart(), 120.0) << "a finite radius stays";
+    sp.setRadiusStartInfinite(true);
+    EXPECT_TRUE(sp.radiusStartIsInfinite());
+    sp.setRadiusStartInfinite(false);
+    EXPECT_FALSE(sp.radiusStartIsInfinite());
+    EXPECT_EQ(sp.getRadiusStart(), 0.0);
+    sp.setRadiusEndInfinite(true);
+    EXPECT_TRUE(sp.radiusEndIsInfinite());
+    // Written as LandXML's INF.
+    FStream s;
+    sp.toXml(s);
+    EXPECT_TRUE(s.bytes().contains("radiusEnd=\"INF\"")) << s.bytes().constData();
+}
+
+namespace {
+
+// A document that knows one point by name.
+class OnePointDoc : public LXDoc
+{
+public:
+    OnePointDoc()
+    {
+        m_point.setName(QStringLiteral("P7"));
+        m_point.setPnt(P(kE0 + 30.0, kN0 + 40.0, 9.5));
+    }
+    CgPoint* FindPoint(const QString& name) const override
+    {
+        return name == QLatin1String("P7") ? const_cast<CgPoint*>(&m_point) : nullptr;
+    }
+
+private:
+    CgPoint m_point;
+};
+
+} // namespace
+
+TEST(LineGeometry, UpdateLengthAndDirFromEndsAndReferences)
+{
+    OnePointDoc doc;
+    Line line(&doc);
+    line.getStart()->setPnt(P(kE0, kN0, 1.0));
+    line.getEnd()->setPnt(P(kE0 - 5.0, kN0 - 12.0));
+    ASSERT_EQ(line.UpdateLengthAndDir(), 1);
+    EXPECT_NEAR(line.getLength(), 13.0, 1e-9);
+    EXPECT_NEAR(line.getDir(), 180.0 + std::atan2(5.0, 12.0) * 180.0 / std::numbers::pi, 1e-9);
+    EXPECT_EQ(line.getStart()->getElevation(), 1.0);
+
+    // An end that names a point of the document takes its place.
+    line.getEnd()->setPntRef(QStringLiteral("P7"));
+    ASSERT_EQ(line.UpdateLengthAndDir(), 1);
+    EXPECT_NEAR(line.getLength(), 50.0, 1e-9);
+    EXPECT_NEAR(line.getDir(), std::atan2(3.0, 4.0) * 180.0 / std::numbers::pi, 1e-9);
+    EXPECT_EQ(line.getEnd()->getEasting(), kE0 + 30.0);
+    EXPECT_EQ(line.getEnd()->getElevation(), 9.5);
+
+    // A name the document does not know leaves the end's own coordinates.
+    line.getEnd()->setPntRef(QStringLiteral("P8"));
+    line.getEnd()->setPnt(P(kE0, kN0 + 2.0));
+    ASSERT_EQ(line.UpdateLengthAndDir(), 1);
+    EXPECT_NEAR(line.getLength(), 2.0, 1e-9);
+    EXPECT_NEAR(line.getDir(), 0.0, 1e-9);
+
+    // Coincident or missing ends change nothing.
+    line.getEnd()->setPnt(P(kE0, kN0));
+    EXPECT_EQ(line.UpdateLengthAndDir(), 0);
+    line.getEnd()->resetValue_Easting();
+    EXPECT_EQ(line.UpdateLengthAndDir(), 0);
+    EXPECT_NEAR(line.getLength(), 2.0, 1e-9);
+    EXPECT_NEAR(line.getDir(), 0.0, 1e-9);
 }
