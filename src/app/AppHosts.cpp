@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/AppDialogHost.h"
+#include "app/AppEditPointsHost.h"
 #include "app/AppKeyMapHost.h"
 #include "app/AppMenuHost.h"
 #include "app/MainFrame.h"
@@ -138,6 +139,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     SetKeyMapHost(g_keyMapHost.get());
     g_figuresHost = std::make_unique<CAppFiguresHost>(app);
     setFiguresHost(g_figuresHost.get());
+    InstallEditPointsHost(app);
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
@@ -331,6 +333,7 @@ void RemoveProgramHosts()
     setPointStoreHost(nullptr);
     SetKeyMapHost(nullptr);
     setFiguresHost(nullptr);
+    RemoveEditPointsHost();
     g_dialogHost.reset();
     g_figuresHost.reset();
     g_designHost.reset();

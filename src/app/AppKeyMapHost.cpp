@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/TargetCollection.h"
@@ -68,8 +69,14 @@ public:
     // set-up; nothing opens.
 
     void RunCalculator() override { m_app->RunCalculator(nullptr); }
-    // pending: the store-point dialog's loop (CDlgEditPnts::StorePointsLoop)
-    // comes with the point store's dialogs; nothing opens.
+    void StorePointsLoop() override
+    {
+        // Points are stored only into an open job.
+        if (!m_app->GetPoints())
+            return;
+        CDlgEditPnts dialog(nullptr);
+        dialog.StorePointsLoop();
+    }
     void UndoLastPoint() override
     {
         if (CSvPnts* points = m_app->GetPoints())

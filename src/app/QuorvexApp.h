@@ -179,6 +179,9 @@ public:
     int MapBackgroundLevel = 255;
     int InstrumentType = 64;
     int LineMode = 0;
+    // The note given to new points while RepeatNote is 1.
+    int RepeatNote = 0;
+    QString RepeatedNoteText;
     int Landscape = 1;
     int AlphaNumericIds = 1;
     int AlphaNumericCaseSensitive = 1;

@@ -441,6 +441,12 @@ void CFigures::DrawFigure(FigInfo* figure, std::intptr_t target, int arrow)
     (void)arrow;
 }
 
+void CFigures::RedrawAllFigures()
+{
+    for (FigInfo* f = GetFirstFigure(); f; f = f->next)
+        DrawFigure(f);
+}
+
 void CFigures::WriteChain(FStream& s, const FigInfo* figure) const
 {
     if (!figure) {

@@ -75,6 +75,8 @@ public:
     CSvPnts* GetPoints() const { return m_points; }
 
     void DrawFigure(FigInfo* figure, std::intptr_t target = 0, int arrow = 0) override;
+    // After stored points moved or were replaced.
+    void RedrawAllFigures();
 
     // One LandXML Chain element for the figure.
     void WriteChain(FStream& s, const FigInfo* figure) const;

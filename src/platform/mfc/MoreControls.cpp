@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -249,4 +250,126 @@ void CComboBox::ShowDropDown(BOOL show)
         else
             c->hidePopup();
     }
+}
+
+class ListBoxWidget : public QListWidget, public CWndHookTarget
+{
+public:
+    ListBoxWidget(CListBox* owner, QWidget* parent) : QListWidget(parent), m_owner(owner) {}
+    void Detach() override { m_owner = nullptr; }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QListWidget::focusInEvent(e);
+        if (m_owner)
+            m_owner->Notify(LBN_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QListWidget::focusOutEvent(e);
+        if (m_owner)
+            m_owner->Notify(LBN_KILLFOCUS);
+    }
+
+private:
+    CListBox* m_owner;
+};
+
+QWidget* CListBox::CreateWidget(QWidget* parent)
+{
+    auto* l = new ListBoxWidget(this, parent);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Only the user's choices are announced, as the framework does.
+    QObject::connect(l, &QListWidget::itemClicked, l, [this](QListWidgetItem*) { Notify(LBN_SELCHANGE); });
+    QObject::connect(l, &QListWidget::itemActivated, l, [this](QListWidgetItem*) { Notify(LBN_SELCHANGE); });
+    return l;
+}
+
+void CListBox::Notify(WORD code)
+{
+    if (CWnd* p = GetParent())
+        p->SendMessage(WM_COMMAND, MAKELONG(WORD(GetDlgCtrlID()), code), LPARAM(GetSafeHwnd()));
+}
+
+int CListBox::AddString(const QString& text)
+{
+    auto* l = qobject_cast<QListWidget*>(GetWidget());
+    if (!l)
+        return LB_ERR;
+    l->addItem(text);
+    return l->count() - 1;
+}
+
+int CListBox::GetCount() const
+{
+    auto* l = qobject_cast<QListWidget*>(GetWidget());
+    return l ? l->count() : 0;
+}
+
+QString CListBox::GetText(int index) const
+{
+    auto* l = qobject_cast<QListWidget*>(GetWidget());
+    return (l && index >= 0 && index < l->count()) ? l->item(index)->text() : QString();
+}
+
+void CListBox::ResetContent()
+{
+    if (auto* l = qobject_cast<QListWidget*>(GetWidget()))
+        l->clear();
+}
+
+int CListBox::GetCurSel() const
+{
+    auto* l = qobject_cast<QListWidget*>(GetWidget());
+    if (!l)
+        return LB_ERR;
+    const QList<QListWidgetItem*> chosen = l->selectedItems();
+    return chosen.isEmpty() ? LB_ERR : l->row(chosen.front());
+}
+
+int CListBox::SetCurSel(int index)
+{
+    auto* l = qobject_cast<QListWidget*>(GetWidget());
+    if (!l)
+        return LB_ERR;
+    if (index < 0 || index >= l->count()) {
+        l->clearSelection();
+        l->setCurrentRow(-1, QItemSelectionModel::Clear);
+        return LB_ERR;
+    }
+    l->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    return index;
+}
+
+int CListBox::FindString(int start, const QString& prefix) const
+{
+    const int n = GetCount();
+    if (n == 0)
+        return LB_ERR;
+    const int first = (start < 0 || start >= n) ? 0 : start + 1;
+    for (int k = 0; k < n; ++k) {
+        const int i = (first + k) % n;
+        if (GetText(i).startsWith(prefix, Qt::CaseInsensitive))
+            return i;
+    }
+    return LB_ERR;
+}
+
+int CListBox::SetTopIndex(int index)
+{
+    auto* l = qobject_cast<QListWidget*>(GetWidget());
+    if (!l || index < 0 || index >= l->count())
+        return LB_ERR;
+    l->scrollToItem(l->item(index), QAbstractItemView::PositionAtTop);
+    return 0;
+}
+
+int CListBox::GetTopIndex() const
+{
+    auto* l = qobject_cast<QListWidget*>(GetWidget());
+    if (!l || l->count() == 0)
+        return LB_ERR;
+    const QModelIndex top = l->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
 }

@@ -13,6 +13,10 @@ constexpr WORD CBN_DROPDOWN = 7;
 constexpr WORD CBN_CLOSEUP = 8;
 constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr int CB_ERR = -1;
+constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD LBN_SETFOCUS = 4;
+constexpr WORD LBN_KILLFOCUS = 5;
+constexpr int LB_ERR = -1;
 
 // The header of a WM_NOTIFY message; lParam points to it (or to a larger
 // record that starts with it).
@@ -110,4 +114,32 @@ private:
     std::vector<std::intptr_t> m_data;
     int m_fullHeight = 0;
     int m_topIndex = 0;
+};
+
+// Single-selection list box. Indices and LB_ERR as the framework's; a
+// selection made by the user sends LBN_SELCHANGE, focus changes send
+// LBN_SETFOCUS and LBN_KILLFOCUS, all as WM_COMMAND to the parent.
+class CListBox : public CWnd
+{
+public:
+    int AddString(const QString& text);
+    int GetCount() const;
+    QString GetText(int index) const;
+    void ResetContent();
+    int GetCurSel() const;
+    // LB_ERR for an index outside the list (the selection is cleared then).
+    int SetCurSel(int index);
+    // The first entry after start (-1: from the top) that begins with the
+    // text, compared without regard to case, wrapping round to the top;
+    // LB_ERR when none does.
+    int FindString(int start, const QString& prefix) const;
+    int SetTopIndex(int index);
+    int GetTopIndex() const;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    friend class ListBoxWidget;
+    void Notify(WORD code);
 };

@@ -80,6 +80,7 @@ public:
     // Window timers: OnTimer(id) runs on the owning thread every elapse ms.
     UINT SetTimer(UINT id, UINT elapseMs);
     BOOL KillTimer(UINT id);
+    bool IsTimerSet(UINT id) const { return m_timers.count(id) != 0; }
 
     void ShowWindow(int cmd);
     bool IsWindowVisible() const;

@@ -134,6 +134,14 @@ public:
     virtual void GetProjectsFolder(QString& out) { out.clear(); }
     virtual int GetEncodingType() { return 0; }
 
+    // Names of the stored-point attribute values (survey role, DTM
+    // attribute, surveyed-point type, point geometry); "?" plus the number
+    // for a value without one.
+    static QString GetCgPntStringRole(int role);
+    static QString GetCgPntStringDTM(int dtm);
+    static QString GetCgPntStringPnt(int type);
+    static QString GetCgPntStringGeometry(int geometry);
+
     // Under this flag the program asks nothing, and written files leave out
     // their version and date stamps (scripted runs).
     int IsUnattended() const { return m_unattended; }

@@ -1,0 +1,115 @@
+// The store/edit point routine's view of the program.
+#include "app/AppEditPointsHost.h"
+
+#include <memory>
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "gnss/core/G2.h"
+#include "job/editpoints/EditPointsHost.h"
+#include "job/features/EdFcfDoc.h"
+#include "linework/figures/CFigures.h"
+#include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
+
+namespace {
+
+class CAppEditPointsHost : public CEditPointsHost
+{
+public:
+    explicit CAppEditPointsHost(CQuorvexApp* app) : m_app(app) {}
+
+    CSvPnts* Points() override { return m_app->GetPoints(); }
+    CTDSRaw* RawFile() override { return m_app->GetRawFile(); }
+    CSurveyUtility* Utility() override { return m_app->GetUtility(); }
+    CFigures* Figures() override { return m_app->GetFigures(); }
+    CGroupCodeEngine* GroupCodes() override { return m_app->GetGroupCodeEngine(); }
+    CEdFcfDocBase* FeatureDoc() override { return m_app->GetFeatureDoc(); }
+    AutomapCollectionQV* Automap() override
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        return doc ? doc->GetAutomapCollection() : nullptr;
+    }
+    DuzStat* StationState() override { return m_app->GetDuzStat(); }
+
+    int GetLineMode() override { return m_app->LineMode; }
+    void SetLineMode(int mode) override
+    {
+        const bool known = mode == 2332 || mode == 2333 || mode == 2334;
+        m_app->LineMode = known ? mode : 0;
+        if (!known)
+            if (CFigures* figures = m_app->GetFigures())
+                figures->SetActiveFigure(0);
+        // pending: the topo tool bar and the line tool bar are not built;
+        // neither is refreshed or left.
+    }
+    int GetRepeatNoteFlag() override { return m_app->RepeatNote; }
+    QString GetRepeatedNote() override { return m_app->RepeatedNoteText; }
+    void SetRepeatedNote(int flag, const QString& note) override
+    {
+        m_app->RepeatNote = flag;
+        m_app->RepeatedNoteText = note;
+    }
+    // pending: the topo tool bar's current code is not built; a new point
+    // starts without one and the code typed is not kept for the next.
+    QString GetCurrentCode() override { return QString(); }
+    void SetCurrentCode(const QString&) override {}
+    int GetTopoBarKind() override
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        return frame ? frame->GetTopoBarKind() : 0;
+    }
+    int TranslateAutomapCode(QString& code) override { return m_app->TranslateAutomapCode(code); }
+    void AllowAlphaNumericIds() override
+    {
+        m_app->SetAlphaNumericIds(1);
+        m_app->SetAlphaNumericCaseSensitive(1);
+    }
+
+    // pending: the feature attribute database is not built
+    // (CQuorvexApp::GetFeatureDB has none); no attributes are recorded.
+    int IsGisAttributesOn() override { return 0; }
+
+    // pending: the driver's laser layout mode and the reduction of a shot
+    // from the station set-up (T2::IsLaserLayoutMode, ComputePointFromShot)
+    // are not built; the height field shows and the point keeps its place.
+    int IsLaserLayoutMode() override { return 0; }
+    int ComputePointFromShot(const Shot&, Pnt&) override { return 0; }
+    CGPSConfig* GnssConfig() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? &g2->GetConfig() : nullptr;
+    }
+    // pending: the GNSS manager has no receivers yet (G2::IsReceiverOnline);
+    // none delivers data.
+    int IsReceiverOnline() override { return 0; }
+    // pending: the averaging manager's look-up by point
+    // (CCoordAv_CollectionManager::FindByPoint) is not built.
+    int HasAverager(const CgPoint*) override { return 0; }
+
+    void RedrawMap() override
+    {
+        if (NDCView* view = m_app->GetHoopsView())
+            view->SafeUpdate(0);
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+std::unique_ptr<CAppEditPointsHost> g_host;
+
+} // namespace
+
+void InstallEditPointsHost(CQuorvexApp* app)
+{
+    g_host = std::make_unique<CAppEditPointsHost>(app);
+    setEditPointsHost(g_host.get());
+}
+
+void RemoveEditPointsHost()
+{
+    setEditPointsHost(nullptr);
+    g_host.reset();
+}

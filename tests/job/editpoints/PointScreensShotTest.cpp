@@ -1,0 +1,130 @@
+// Pictures of the store/edit point screen (both orientations, with the
+// completion list open), the existing-point and the advanced attributes
+// dialogs at 640 x 480, written beside the test executable to be looked at.
+// Each picture is checked for controls that overlap or leave the dialog.
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "EditPointsFixture.h"
+#include "job/editpoints/ExistPntDlg.h"
+#include "job/editpoints/PntEditAdvanced.h"
+
+using namespace edittest;
+
+namespace {
+
+QImage Shoot(CDialog* d, const QString& name)
+{
+    // The first paint lays the dialog out; the second shows it.
+    d->GetWidget()->grab();
+    const QImage img = d->GetWidget()->grab().toImage();
+    img.save(dlgtest::ScreenshotFolder() + "/" + name + ".png");
+    return img;
+}
+
+// Every pair of shown controls of the dialog that overlap, and every one
+// that reaches outside it; the completion list may cover what it hides.
+QStringList LayoutFaults(CDialog* d)
+{
+    QWidget* top = d->GetWidget();
+    QList<QWidget*> shown;
+    for (QWidget* w : top->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && w->width() > 0 && w->height() > 0)
+            shown << w;
+    QStringList faults;
+    const QRect inside = top->rect();
+    auto name = [](QWidget* w) {
+        CWnd* c = CWnd::FromWidget(w);
+        return QString::number(c ? c->GetDlgCtrlID() : 0) + ":" + w->metaObject()->className();
+    };
+    auto isList = [](QWidget* w) {
+        CWnd* c = CWnd::FromWidget(w);
+        return c && c->GetDlgCtrlID() == CDlgEditPnts::IdCodeList;
+    };
+    for (int i = 0; i < shown.size(); ++i) {
+        if (!inside.contains(shown[i]->geometry()))
+            faults << name(shown[i]) + " outside";
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()) && !isList(shown[i]) && !isList(shown[j]))
+                faults << name(shown[i]) + " over " + name(shown[j]);
+    }
+    return faults;
+}
+
+} // namespace
+
+TEST_F(EditPoints, ScreensAt640x480)
+{
+    Stored("12", 100.0, 200.0, 10.0);
+    struct Shot2
+    {
+        const char* name;
+        bool landscape;
+        bool completing;
+    };
+    const Shot2 shots[] = {
+        {"store_point_landscape", true, false},
+        {"store_point_portrait", false, false},
+        {"store_point_completing", true, true},
+        {"store_point_portrait_completing", false, true},
+    };
+    for (const Shot2& s : shots) {
+        SCOPED_TRACE(s.name);
+        dlgtest::App().landscape = s.landscape ? 1 : 0;
+        dlgtest::App().SetScreen(s.landscape ? 640 : 480, s.landscape ? 480 : 640, true);
+        Shot shot(10.0, 90.0, 25.0, 1.5);
+        Pnt pnt("13", 100.0, 200.0, 10.0, "MH100");
+        pnt.SetNote("lid cracked");
+        CDlgEditPnts dlg;
+        QStringList faults;
+        QImage img;
+        Run(dlg, pnt, CDlgEditPnts::FlagKeepIdAndCode | CDlgEditPnts::FlagAveragingAllowed,
+            [&](CDlgEditPnts& d) {
+                EXPECT_EQ(d.GetTemplateId(), s.landscape ? CDlgEditPnts::TemplateLandscape : CDlgEditPnts::TemplatePortrait);
+                if (s.completing) {
+                    d.ShowCodeList(1);
+                    d.CodeList().SetCurSel(0);
+                }
+                img = Shoot(&d, s.name);
+                faults = LayoutFaults(&d);
+                return IDCANCEL;
+            },
+            &shot);
+        EXPECT_EQ(img.size(), QSize(s.landscape ? 640 : 480, s.landscape ? 480 : 640));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+    }
+}
+
+TEST_F(EditPoints, PointDialogScreensAt640x480)
+{
+    dlgtest::App().SetScreen(640, 480, true);
+    {
+        CExistPntDlg dlg;
+        dlg.SetPoints("12", Pnt("12", 100.0, 200.0, 10.0), Pnt("12", 100.012, 199.994, 10.031), "13", 1);
+        QStringList faults;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            Shoot(d, "existing_point");
+            faults = LayoutFaults(d);
+            return IDCANCEL;
+        });
+        dlg.DoModal();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+    }
+    {
+        CPntEditAdvanced dlg;
+        dlg.m_nRole = 6;
+        dlg.m_nDtmAttribute = 1;
+        dlg.m_nZone = 11;
+        dlg.m_strTimeStamp = "2026-12-18T03:00:00";
+        QStringList faults;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            Shoot(d, "advanced_attributes");
+            faults = LayoutFaults(d);
+            return IDCANCEL;
+        });
+        dlg.DoModal();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+    }
+}
