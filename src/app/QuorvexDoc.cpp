@@ -1,5 +1,7 @@
 #include "app/QuorvexDoc.h"
 
+#include "design/AlignmentQV.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -567,9 +569,14 @@ Object* CQuorvexDoc::SetWorkAreaObject(Object* object)
     if (!previous && !object)
         return nullptr;
     m_workArea = object;
-    // pending: drawing the work area into the segment workarea/alignment,
-    // clearing its markers and telling the observation bar come with the
-    // map view and the observation bar.
+    if (auto* old = dynamic_cast<AlignmentQV*>(previous); old && old != object) {
+        old->DrawWorkArea(0);
+        old->DrawStationLabels(1);
+    }
+    if (auto* alignment = dynamic_cast<AlignmentQV*>(object))
+        alignment->DrawWorkArea(1);
+    // pending: telling the observation bar of the new work area comes with
+    // the observation bar.
     return previous;
 }
 
@@ -596,8 +603,9 @@ void CQuorvexDoc::DeleteContents()
         m_pFigures->Close();
     if (m_pPnts)
         m_pPnts->SetPointGroup(nullptr);
-    ResetDesignDoc();
+    // The work area goes before the design document that holds it.
     SetWorkAreaObject(nullptr);
+    ResetDesignDoc();
     m_selected = nullptr;
     delete m_pStakingList;
     m_pStakingList = nullptr;
