@@ -606,37 +606,27 @@ void AlignmentQV::getHUDInfo(QString& text) const
 
 void AlignmentQV::toXml(FStream& s) const
 {
-    s.write("<Alignment");
+    writeStartOpen(s, "Alignment");
     if (hasValue_Name()) {
-        s.write(" name=\"");
-        StringObject::streamOut(s, getName());
-        s.write("\"");
+        writeAttr(s, "name", XmlEscape(getName()));
     }
     // The length always comes from the geometry, whatever the file said.
-    s.write(" length=\"");
-    DoubleObject::streamOut(s, GetLength());
-    s.write("\"");
+    writeAttr(s, "length", DoubleObject::format(GetLength()));
     if (hasValue_StaStart()) {
-        s.write(" staStart=\"");
-        DoubleObject::streamOut(s, getStaStart());
-        s.write("\"");
+        writeAttr(s, "staStart", DoubleObject::format(getStaStart()));
     }
     if (hasValue_Desc()) {
-        s.write(" desc=\"");
-        StringObject::streamOut(s, getDesc());
-        s.write("\"");
+        writeAttr(s, "desc", XmlEscape(getDesc()));
     }
     if (hasValue_OID()) {
-        s.write(" oID=\"");
-        StringObject::streamOut(s, getOID());
-        s.write("\"");
+        writeAttr(s, "oID", XmlEscape(getOID()));
     }
     if (hasValue_State()) {
         s.write(" state=\"");
         EnumStateType::streamOut(s, getState());
         s.write("\"");
     }
-    s.write(">");
+    writeStartClose(s);
     if (m_start && (m_start->hasPosition() || m_start->hasValue_PntRef())) {
         m_start->toXml(s);
     }
@@ -653,5 +643,5 @@ void AlignmentQV::toXml(FStream& s) const
     // pending: superelevation is not part of the design model yet; nothing
     // of it is kept from a file, so nothing is written.
     m_features->toXml(s);
-    s.write("</Alignment>");
+    writeEnd(s, "Alignment");
 }

@@ -3,7 +3,9 @@
 // the start, the object's start check and its LandXML element.
 
 #include "design/AlignmentQV.h"
+#include "design/Alignments.h"
 #include "design/ChainQV.h"
+#include "design/CrossSectsQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/CurveQV.h"
 #include "design/DesignTestHost.h"
@@ -11,6 +13,8 @@
 #include "design/Profile.h"
 #include "design/SpiralQV.h"
 #include "platform/mfc/ModalScript.h"
+#include "platform/mfc/MoreControls.h"
+#include "tools/base/QVBaseApp.h"
 #include "support/TestSupport.h"
 #include "tools/SurveyGeom.h"
 
@@ -704,4 +708,79 @@ TEST_F(Stationing, SummaryText)
     QString hud;
     a.getHUDInfo(hud);
     EXPECT_EQ(hud, QStringLiteral("Alignment: Main  centre line\r\nStart: 1000.000  End: 1300.000\r\nLength: 250.000"));
+}
+
+namespace {
+
+class StakeApp : public CQVBaseApp
+{
+public:
+    void CreateStakeManager() override { m_pStakeManager = new CStkManagerBase; }
+    ~StakeApp() override { delete m_pStakeManager; }
+};
+
+CrossSectQV* addSection(AlignmentQV& a, double station, std::initializer_list<std::pair<const char*, const char*>> surfaces)
+{
+    auto* x = new CrossSectQV(a.GetCrossSects());
+    x->setSta(station);
+    for (const auto& [name, desc] : surfaces) {
+        auto* s = new CrossSectSurfQV(x);
+        s->setName(QString::fromLatin1(name));
+        if (desc) {
+            s->setDesc(QString::fromLatin1(desc));
+        }
+        x->GetSurfaceCollection()->append(s);
+    }
+    a.GetCrossSects()->GetCrossSectList().append(x);
+    return x;
+}
+
+} // namespace
+
+TEST_F(Stationing, NewAndLoadedAlignmentsInTheDocument)
+{
+    Alignments container;
+    auto* a = new AlignmentQV(&container);
+    a->InitNew(&container, QStringLiteral("CL"));
+    EXPECT_EQ(container.findAlignment(QStringLiteral("CL")), a);
+    EXPECT_EQ(a->getName(), QStringLiteral("CL"));
+    ASSERT_EQ(a->GetCoordGeoms()->count(), 1);
+    EXPECT_EQ(a->GetElementCount(), 0);
+
+    // The first alignment loaded becomes the working alignment of staking,
+    // and stops being it when it goes.
+    StakeApp app;
+    AlignmentQV* first = new AlignmentQV;
+    AlignmentQV second;
+    first->OnLoaded();
+    second.OnLoaded();
+    ASSERT_NE(app.StakeManagerIfMade(), nullptr);
+    EXPECT_EQ(app.StakeManagerIfMade()->GetWorkingAlignment(), first);
+    delete first;
+    EXPECT_EQ(app.StakeManagerIfMade()->GetWorkingAlignment(), nullptr);
+}
+
+TEST_F(Stationing, CrossSectionStationsAndSurfaceNames)
+{
+    AlignmentQV a;
+    addSection(a, 1000.0, {{"EG", nullptr}, {"FG", "design"}});
+    addSection(a, 1020.0, {{"FG", "design"}});
+    addSection(a, 1040.0, {{"EG", nullptr}});
+    QStringList names{QStringLiteral("EG")};
+    EXPECT_EQ(a.GetCrossSectSurfaceNames(names), 2);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("EG"), QStringLiteral("FG (design)")}));
+    EXPECT_EQ(a.GetCrossSectAtStation(1020.0), a.GetCrossSects()->GetCrossSectList()[1]);
+    EXPECT_EQ(a.GetCrossSectAtStation(1020.5), nullptr);
+
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(nullptr, CRect(0, 0, 120, 80)));
+    const QString exclude = QStringLiteral("EG");
+    a.FillCrossSectionStations(&combo, &exclude);
+    ASSERT_EQ(combo.GetCount(), 2) << "the section with only the left-out surface is passed over";
+    EXPECT_EQ(combo.GetLBText(0), QStringLiteral("1000.000"));
+    EXPECT_EQ(combo.GetLBText(1), QStringLiteral("1020.000"));
+    const auto* first = reinterpret_cast<CrossSectSurfQV*>(combo.GetItemData(0));
+    EXPECT_EQ(first->GetLabel(), QStringLiteral("FG (design)"));
+    a.FillCrossSectionStations(&combo, nullptr);
+    EXPECT_EQ(combo.GetCount(), 3);
 }
