@@ -55,30 +55,6 @@ public:
         return doc ? doc->GetDxfCollection() : nullptr;
     }
     int checkLowMemory(double limit, int warn) override { return m_app->CheckLowMemory(limit, warn); }
-    int forceTangential() const override
-    {
-        const QString v = m_app->PendingIniValue(QStringLiteral("SETTINGS"), QStringLiteral("ForceTangential"));
-        return v.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1") ? 1 : 0;
-    }
-    StationLabelOptions stationLabelOptions() const override
-    {
-        StationLabelOptions o;
-        o.interval = m_app->GetStationLabelOption();
-        o.angleMode = m_app->GetStationLabelAngleMode();
-        o.sizeClass = m_app->GetStationLabelSize();
-        o.elementStations = m_app->ElementStationLabels;
-        return o;
-    }
-    Object* workAreaObject() const override
-    {
-        CQuorvexDoc* doc = m_app->GetProjDoc();
-        return doc ? doc->GetWorkAreaObject() : nullptr;
-    }
-    void forgetWorkAreaObject(Object* object) override
-    {
-        if (CQuorvexDoc* doc = m_app->GetProjDoc())
-            doc->ForgetWorkAreaObject(object);
-    }
 
 private:
     CQuorvexApp* m_app;

@@ -80,6 +80,26 @@ public:
         return figures ? figures->AddPointToFigure(point, action, nullptr, figure) : nullptr;
     }
     AutomapCollectionQV* automapCollection() const override { return m_doc->GetAutomapCollection(); }
+    int forceTangential() const override
+    {
+        CQuorvexApp* app = QVGetApp();
+        const QString v =
+            app ? app->PendingIniValue(QStringLiteral("SETTINGS"), QStringLiteral("ForceTangential")) : QString();
+        return v.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1") ? 1 : 0;
+    }
+    StationLabelOptions stationLabelOptions() const override
+    {
+        StationLabelOptions o;
+        if (CQuorvexApp* app = QVGetApp()) {
+            o.interval = app->GetStationLabelOption();
+            o.angleMode = app->GetStationLabelAngleMode();
+            o.sizeClass = app->GetStationLabelSize();
+            o.elementStations = app->ElementStationLabels;
+        }
+        return o;
+    }
+    Object* workAreaObject() const override { return m_doc->GetWorkAreaObject(); }
+    void forgetWorkAreaObject(Object* object) override { m_doc->ForgetWorkAreaObject(object); }
     int checkLowMemory(double limit, int warn) override
     {
         CQuorvexApp* app = QVGetApp();
