@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -416,8 +417,27 @@ TEST_F(RunningProgram, TheWorkAreaAlignmentIsHighlightedAndLabelled)
     auto* line = new LineQV(a->GetCoordGeoms()->GetFirst());
     line->InitFromPoints(Pnt("", 1000.0, 2000.0, NOVALUE), Pnt("", 1060.0, 2080.0, NOVALUE));
     a->GetCoordGeoms()->GetFirst()->GeomList().append(line);
-    NDCModel* model = SceneModel();
+    // Design data draws into the program's scene model (the program's start
+    // registers it with the other hosts).
+    NDCModel* model = app->GetNdcModel();
     ASSERT_NE(model, nullptr);
+    SetSceneModel(model);
+    // The test's program folder carries no images: the shipped ones.
+    model->SetBitmapLoader([](int id) {
+        return QImage(QString::fromUtf8(QV_SOURCE_DIR) + "/resources/kvresources/images/" + QString::number(id) + ".png");
+    });
+    struct Unregister
+    {
+        NDCModel* m;
+        ~Unregister()
+        {
+            m->SetBitmapLoader(nullptr);
+            SetSceneModel(nullptr);
+        }
+    } unregister{model};
+    // Without a map view on this screen the model has no scene segment yet.
+    if (!hk::IsValidKey(model->GetSceneKey()))
+        model->SetSceneKey(hk::CreateSegment("/test/scene"));
     const QString workarea = hk::ShowSegment(model->GetSceneKey()) + "/workarea";
     auto count = [&](const QString& seg, const char* types) {
         return hk::SegmentExists(workarea + seg) ? hk::FindContents(workarea + seg, types).size() : size_t(0);
