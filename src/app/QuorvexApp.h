@@ -266,6 +266,9 @@ public:
     int StationLabelOption = 0;
     int StationLabelAngleMode = 0;
     int StationLabelSize = 1;
+    // Labels at every element end of the work-area alignment (program
+    // settings dialog).
+    int ElementStationLabels = 0;
     void* ActiveSurface = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;

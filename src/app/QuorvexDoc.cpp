@@ -1,5 +1,7 @@
 #include "app/QuorvexDoc.h"
 
+#include "design/AlignmentQV.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +80,26 @@ public:
         return figures ? figures->AddPointToFigure(point, action, nullptr, figure) : nullptr;
     }
     AutomapCollectionQV* automapCollection() const override { return m_doc->GetAutomapCollection(); }
+    int forceTangential() const override
+    {
+        CQuorvexApp* app = QVGetApp();
+        const QString v =
+            app ? app->PendingIniValue(QStringLiteral("SETTINGS"), QStringLiteral("ForceTangential")) : QString();
+        return v.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1") ? 1 : 0;
+    }
+    StationLabelOptions stationLabelOptions() const override
+    {
+        StationLabelOptions o;
+        if (CQuorvexApp* app = QVGetApp()) {
+            o.interval = app->GetStationLabelOption();
+            o.angleMode = app->GetStationLabelAngleMode();
+            o.sizeClass = app->GetStationLabelSize();
+            o.elementStations = app->ElementStationLabels;
+        }
+        return o;
+    }
+    Object* workAreaObject() const override { return m_doc->GetWorkAreaObject(); }
+    void forgetWorkAreaObject(Object* object) override { m_doc->ForgetWorkAreaObject(object); }
     int checkLowMemory(double limit, int warn) override
     {
         CQuorvexApp* app = QVGetApp();
@@ -568,9 +590,14 @@ Object* CQuorvexDoc::SetWorkAreaObject(Object* object)
     if (!previous && !object)
         return nullptr;
     m_workArea = object;
-    // pending: drawing the work area into the segment workarea/alignment,
-    // clearing its markers and telling the observation bar come with the
-    // map view and the observation bar.
+    if (auto* old = dynamic_cast<AlignmentQV*>(previous); old && old != object) {
+        old->DrawWorkArea(0);
+        old->DrawStationLabels(1);
+    }
+    if (auto* alignment = dynamic_cast<AlignmentQV*>(object))
+        alignment->DrawWorkArea(1);
+    // pending: telling the observation bar of the new work area comes with
+    // the observation bar.
     return previous;
 }
 
@@ -597,8 +624,9 @@ void CQuorvexDoc::DeleteContents()
         m_pFigures->Close();
     if (m_pPnts)
         m_pPnts->SetPointGroup(nullptr);
-    ResetDesignDoc();
+    // The work area goes before the design document that holds it.
     SetWorkAreaObject(nullptr);
+    ResetDesignDoc();
     m_selected = nullptr;
     delete m_pStakingList;
     m_pStakingList = nullptr;

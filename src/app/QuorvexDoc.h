@@ -75,6 +75,13 @@ public:
     // The design object highlighted as the work area; returns the previous.
     Object* GetWorkAreaObject() const { return m_workArea; }
     Object* SetWorkAreaObject(Object* object);
+    // The object is being deleted: it stops being the work area, drawing
+    // nothing.
+    void ForgetWorkAreaObject(Object* object)
+    {
+        if (m_workArea == object)
+            m_workArea = nullptr;
+    }
     Object* GetSelectedDesignObject() const { return m_selected; }
     void SetSelectedDesignObject(Object* object) { m_selected = object; }
 

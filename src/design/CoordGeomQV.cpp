@@ -75,10 +75,16 @@ void CoordGeomQV::AppendLine(const Pnt& start, const Pnt& end)
     }
     auto* line = new LineQV(this);
     line->InitFromPoints(start, end);
-    // pending: the start station of a line after the first comes from the
-    // alignment's element stationing, which the alignment does not offer
-    // yet; 0 stands until the alignment rewrites the element starts.
-    line->setStaStart(0.0);
+    // The line starts where the elements before it end; the alignment's
+    // element starts rewrite this when they are updated.
+    double station = 0.0;
+    if (const AlignmentQV* alignment = GetParentAlignment()) {
+        station = alignment->DistanceToStation(0.0);
+    }
+    for (const Object* e : m_geom) {
+        station += ElementLength(e);
+    }
+    line->setStaStart(station);
     m_geom.append(line);
 }
 

@@ -116,6 +116,31 @@ int DesignHost::checkLowMemory(double, int)
     return 1;
 }
 
+int DesignHost::forceTangential() const
+{
+    return 0;
+}
+
+DesignHost::StationLabelOptions DesignHost::stationLabelOptions() const
+{
+    return {};
+}
+
+Object* DesignHost::workAreaObject() const
+{
+    return nullptr;
+}
+
+void DesignHost::forgetWorkAreaObject(Object*) {}
+
+int DesignHost::chooseStation(double, const QList<double>&, AlignmentQV*, double*)
+{
+    // pending: the station choice prompt of stakeout (CStationMultiPrompt)
+    // is not built; without it nothing is chosen and the typed station stays
+    // unclear.
+    return 0;
+}
+
 QString designText(int id)
 {
     const QString text = CLoadStr(id);
@@ -142,6 +167,18 @@ QString designText(int id)
     case 28221: return QStringLiteral("Adding breaklines...");
     case 15565: return QStringLiteral("Triangulating...");
     case 15568: return QStringLiteral("Adding edge %1 of %2");
+    case 15837: return QStringLiteral("Alignment");
+    case 15838: return QStringLiteral("Elements of %1 were turned to join tangentially:");
+    case 15839: return QStringLiteral("Line at %1");
+    case 15840: return QStringLiteral("Curve at %1");
+    case 15841: return QStringLiteral("Spiral at %1");
+    case 16148: return QStringLiteral("Station %1 is not on the alignment.");
+    case 16161: return QStringLiteral("Back %1");
+    case 16162: return QStringLiteral("Ahead %1");
+    case 27417: return QStringLiteral("Alignment: ");
+    case 27418: return QStringLiteral("Start: ");
+    case 27419: return QStringLiteral("  End: ");
+    case 27420: return QStringLiteral("Length: ");
     default: return QString::number(id);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include "platform/mfc/Wnd.h"
@@ -15,6 +16,7 @@ class AutomapCollectionQV;
 class CEdFcfDocBase;
 class CFiguresBase;
 class Pnt;
+class AlignmentQV;
 struct FigInfo;
 
 // What the design document needs from the rest of the program: the
@@ -71,6 +73,30 @@ public:
     // The application's low-memory check (limit in megabytes, warn 1 tells
     // the user); 0 when memory is low, else 1.
     virtual int checkLowMemory(double limit, int warn);
+
+    // Stake manager setting ForceTangential: 1 makes element joints tangent
+    // when an alignment's element starts are updated.
+    virtual int forceTangential() const;
+    // Station labels of the work-area alignment: interval in display
+    // stations (0 none), angle mode 0-3, size class 0-2 and the
+    // element-station flag of the program settings.
+    struct StationLabelOptions
+    {
+        int interval = 0;
+        int angleMode = 0;
+        int sizeClass = 1;
+        int elementStations = 0;
+    };
+    virtual StationLabelOptions stationLabelOptions() const;
+    // The open project's work-area object, or null.
+    virtual Object* workAreaObject() const;
+    // The object is going: the project no longer keeps it as its work area.
+    virtual void forgetWorkAreaObject(Object* object);
+    // The user picks one of several internal stations at which a typed
+    // display station lies; 1 with the choice in chosen, 0 when none was
+    // made.
+    virtual int chooseStation(double display, const QList<double>& internals, AlignmentQV* alignment,
+                              double* chosen);
 };
 
 // The host in force; never null.

@@ -79,7 +79,7 @@ TEST(AlignmentsContainer, ConstructionReadWriteAndLookup)
     EXPECT_EQ(c.findAlignment(QStringLiteral("cl")), nullptr);
 
     EXPECT_EQ(xmlOf(c), QStringLiteral("<Alignments desc=\"roads\" name=\"Site &lt;A&gt;\" state=\"existing\">"
-                                       "<Alignment name=\"CL\"></Alignment></Alignments>"));
+                                       "<Alignment name=\"CL\" length=\"0\"></Alignment></Alignments>"));
     QString hud;
     c.getHUDInfo(hud);
     EXPECT_EQ(hud, QStringLiteral("Site <A>"));

@@ -5,6 +5,9 @@
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
 #include "design/DesignHost.h"
+#include "design/LXDocQV.h"
+
+#include <QMap>
 
 // A host whose answers a test sets; installed for the life of the fixture.
 class TestHost : public DesignHost
@@ -44,4 +47,26 @@ public:
     explicit Tracked(Object* parent = nullptr) : Object(parent) { ++alive; }
     ~Tracked() override { --alive; }
     static inline int alive = 0;
+};
+
+// A document whose points are a fixed table, so chains and start points
+// resolve names without a point store. Coordinates are given from an origin
+// of survey size.
+class PointDoc : public LXDocQV
+{
+public:
+    ~PointDoc() override { qDeleteAll(points); }
+    CgPoint* FindPoint(const QString& name) const override { return points.value(name, nullptr); }
+    void add(const QString& name, double e, double n, int geometry = 0)
+    {
+        auto* p = new CgPoint;
+        p->setName(name);
+        p->setEasting(originE + e);
+        p->setNorthing(originN + n);
+        p->setPointGeometry(geometry);
+        points.insert(name, p);
+    }
+    QMap<QString, CgPoint*> points;
+    double originE = 500000.0;
+    double originN = 4000000.0;
 };

@@ -30,25 +30,6 @@ constexpr double kN0 = 4000000.0;
 
 Pnt P(double e, double n, double z = NOVALUE) { return Pnt("", e, n, z); }
 
-// A document whose points are a fixed table, so chains resolve names
-// without a point store.
-class PointDoc : public LXDocQV
-{
-public:
-    ~PointDoc() override { qDeleteAll(points); }
-    CgPoint* FindPoint(const QString& name) const override { return points.value(name, nullptr); }
-    void add(const QString& name, double e, double n, int geometry = 0)
-    {
-        auto* p = new CgPoint;
-        p->setName(name);
-        p->setEasting(kE0 + e);
-        p->setNorthing(kN0 + n);
-        p->setPointGeometry(geometry);
-        points.insert(name, p);
-    }
-    QMap<QString, CgPoint*> points;
-};
-
 class Elements : public DesignTest
 {
 protected:

@@ -541,7 +541,7 @@ TEST_F(DocTest, EachKindIsBuiltFoundWrittenAndRemoved)
          [](LXDocQV& d) { return static_cast<Object*>(addAlignment(d, QStringLiteral("Roads"), QStringLiteral("CL"))); },
          [](LXDocQV& d) { return static_cast<Object*>(d.FindAlignment(QStringLiteral("CL"))); },
          [](LXDocQV& d) { takeAndDelete(d.GetAlignmentsCollection(), QStringLiteral("Roads")); },
-         "<Alignments name=\"Roads\"><Alignment name=\"CL\">"},
+         "<Alignments name=\"Roads\"><Alignment name=\"CL\" length=\"0\">"},
         {"point groups",
          [](LXDocQV& d) {
              return static_cast<Object*>(addPoint(*addGroup(d, QStringLiteral("G")), QStringLiteral("P1"), "1 2 3"));

@@ -28,10 +28,19 @@ class NDCView;
 
 // Bases of program-wide objects that the tools library creates through the
 // application's factory callbacks.
+class Alignment;
+
 class CStkManagerBase
 {
 public:
     virtual ~CStkManagerBase() = default;
+    // The alignment staking works on (not owned); the first alignment
+    // loaded from a design file becomes it while there is none.
+    Alignment* GetWorkingAlignment() const { return m_workingAlignment; }
+    void SetWorkingAlignment(Alignment* alignment) { m_workingAlignment = alignment; }
+
+private:
+    Alignment* m_workingAlignment = nullptr;
 };
 
 class CTraverseCtrlBase
@@ -59,6 +68,8 @@ public:
 
     // Objects made through the program's factories, on first use.
     CStkManagerBase* GetStakeManagerBase();
+    // The stake manager when it has been made, else null (never makes it).
+    CStkManagerBase* StakeManagerIfMade() const { return m_pStakeManager; }
     CTraverseCtrlBase* GetTraverseCtrlBase();
     CSurveyUtilityBase* UtilBase();
     CQVBaseDoc* GetProjDoc_Base() const;

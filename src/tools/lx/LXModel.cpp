@@ -1,5 +1,10 @@
 #include "tools/lx/LXModel.h"
 
+#include "tools/base/QVBaseApp.h"
+#include "tools/units/CSurveyUtilityBase.h"
+
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <QRegularExpression>
@@ -236,6 +241,70 @@ void StaEquation::toXml(FStream& s) const
     close(s, "StaEquation");
 }
 
+int StaEquation::ConvertStationStr(const QString& text, double* value, QString* error)
+{
+    double v = 0.0;
+    bool ok = false;
+    QString why;
+    CSurveyUtilityBase* units = QVGetBaseApp() ? QVGetBaseApp()->UtilBase() : nullptr;
+    if (units) {
+        // Without operators a plus sign is station notation.
+        v = units->RecallDistance(text, 0, 0, 0, &why, 0, 0, &ok);
+    } else {
+        v = text.trimmed().toDouble(&ok);
+    }
+    if (ok && !std::isfinite(v)) {
+        ok = false;
+        why.clear();
+    }
+    if (!ok) {
+        if (error) {
+            if (why.isEmpty()) {
+                why = CLoadStr(15592);
+                if (why.isEmpty()) {
+                    why = QStringLiteral("The station could not be read: ");
+                }
+                why += text;
+            }
+            *error = why;
+        }
+        return 0;
+    }
+    if (value) {
+        *value = v;
+    }
+    return 1;
+}
+
+Alignment* StaEquation::GetParentAlignment() const
+{
+    return getParent() ? dynamic_cast<Alignment*>(getParent()->getParent()) : nullptr;
+}
+
+int StaEquation::AssignFromXML(const QString& internalText, const QString& aheadText, const QString& desc)
+{
+    double internal = 0.0, ahead = 0.0;
+    if (!ConvertStationStr(internalText, &internal, nullptr) || !ConvertStationStr(aheadText, &ahead, nullptr)) {
+        return 0;
+    }
+    const Alignment* alignment = GetParentAlignment();
+    setStaInternal(internal);
+    setStaAhead(ahead);
+    setStaBack(alignment ? alignment->InternalToDisplayStation(internal, 1, this) : internal);
+    setDesc(desc);
+    return 1;
+}
+
+void StaEquationCollection::Sort()
+{
+    auto key = [](const Object* o) {
+        const auto* e = dynamic_cast<const StaEquation*>(o);
+        return e && e->hasValue_StaInternal() ? e->getStaInternal() : std::numeric_limits<double>::infinity();
+    };
+    std::stable_sort(m_list.begin(), m_list.end(),
+                     [&](const Object* a, const Object* b) { return key(a) < key(b); });
+}
+
 CoordGeom::CoordGeom(Object* parent) : Object(parent), m_features(new FeatureCollection(this))
 {
     m_kind = LXK_CoordGeom;
@@ -279,6 +348,59 @@ void Alignment::setStart(Start* p)
         delete m_start;
         m_start = p;
     }
+}
+
+double Alignment::GetElementStartStation(const Object*) const
+{
+    return NOVALUE;
+}
+
+double Alignment::GetElementEndStation(const Object*) const
+{
+    return NOVALUE;
+}
+
+double Alignment::InternalToDisplayStation(double internal, int, const StaEquation*) const
+{
+    return internal;
+}
+
+int Alignment::ParseStation(const QString& text, double* internal, QString* error)
+{
+    if (error) {
+        error->clear();
+    }
+    double v = 0.0;
+    if (internal) {
+        *internal = 0.0;
+    }
+    if (!StaEquation::ConvertStationStr(text, &v, error)) {
+        return 0;
+    }
+    if (internal) {
+        *internal = v;
+    }
+    return 1;
+}
+
+Object* Alignment::GetElementAt(int) const
+{
+    return nullptr;
+}
+
+int Alignment::GetElementCount() const
+{
+    return 0;
+}
+
+double Alignment::StationToDistance(double station) const
+{
+    return station - (hasValue_StaStart() ? getStaStart() : 0.0);
+}
+
+double Alignment::DistanceToStation(double distance) const
+{
+    return distance + (hasValue_StaStart() ? getStaStart() : 0.0);
 }
 
 void Alignment::writeOpen(FStream& s) const

@@ -440,6 +440,10 @@ private:
     QStringList m_names;
 };
 
+class Alignment;
+
+// A break in the displayed stationing: at the internal station the display
+// jumps from the back value to the ahead value.
 class StaEquation : public CoordGeomType
 {
 public:
@@ -450,6 +454,19 @@ public:
         lxReadOwn(attrs);
     }
     void toXml(FStream& s) const override;
+
+    // Internal and ahead stations from typed or read texts (station notation
+    // of the job), and the description. The back station is the display
+    // station arriving there, from the alignment's other equations (the
+    // internal station itself without an alignment). 1, or 0 with the
+    // equation unchanged when a text is no finite station.
+    int AssignFromXML(const QString& internalText, const QString& aheadText, const QString& desc);
+    // A station text as a number through the unit service (job unit and
+    // station notation), or as a plain number without one. 1, or 0 with the
+    // reason in error (may be null); infinities and NaN are refused.
+    static int ConvertStationStr(const QString& text, double* value, QString* error);
+    // The alignment that holds the equation's collection, or null.
+    Alignment* GetParentAlignment() const;
 
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
@@ -465,6 +482,27 @@ public:
         m_kind = LXK_StaEquationCollection;
     }
     int AddStaEquation(StaEquation* e) { return append(e); }
+    // Orders the equations by internal station, keeping the order of equal
+    // ones; equations without one go last.
+    void Sort();
+};
+
+// A station as both measures: internal (continuous) and display (with the
+// station equations applied).
+class AlignmentStation
+{
+public:
+    void SetStation(double internal, double display)
+    {
+        m_internal = internal;
+        m_display = display;
+    }
+    double GetInternalSta() const { return m_internal; }
+    double GetDisplaySta() const { return m_display; }
+
+private:
+    double m_internal = NOVALUE;
+    double m_display = NOVALUE;
 };
 
 class CoordGeom : public Object
@@ -500,6 +538,22 @@ public:
     void setStart(Start* p);
     StaEquationCollection* staequation() const { return m_staEquations; }
     FeatureCollection* Feature() const { return m_features; }
+
+    // Stationing, supplied by the program's alignment; the library's own
+    // answers know no geometry and no equations.
+    virtual double GetElementStartStation(const Object* element) const;
+    virtual double GetElementEndStation(const Object* element) const;
+    // mode 1 gives the back reading of a station on an equation, any other
+    // the ahead reading; the excluded equation does not count.
+    virtual double InternalToDisplayStation(double internal, int mode, const StaEquation* excluded) const;
+    virtual int ParseStation(const QString& text, double* internal, QString* error);
+    virtual Object* GetElementAt(int index) const;
+    virtual int GetElementCount() const;
+
+    // Distance from the start of the geometry and internal station; the
+    // start station counts as 0 when it has none.
+    double StationToDistance(double station) const;
+    double DistanceToStation(double distance) const;
 
 protected:
     // Start tag with the attributes.

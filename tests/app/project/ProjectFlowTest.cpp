@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -21,7 +22,15 @@
 #include "app/project/DlgStart.h"
 #include "app/project/NewProjectSetup.h"
 #include "coordsys/Transform.h"
+#include "design/AlignmentQV.h"
 #include "design/AutomapCollectionQV.h"
+#include "design/CoordGeomQV.h"
+#include "design/DesignCollections.h"
+#include "design/LineQV.h"
+#include "platform/graphics/Kit.h"
+#include "view/NDCModel.h"
+#include "view/NDCView.h"
+#include "view/SceneAccess.h"
 #include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"
 #include "design/LXDocQV.h"
@@ -458,6 +467,71 @@ TEST_F(RunningProgram, WorkAreaKeepsThePreviousObject)
     EXPECT_EQ(doc->SetWorkAreaObject(&b), &a);
     EXPECT_EQ(doc->SetWorkAreaObject(nullptr), &b);
     EXPECT_EQ(doc->GetWorkAreaObject(), nullptr);
+}
+
+TEST_F(RunningProgram, TheWorkAreaAlignmentIsHighlightedAndLabelled)
+{
+    app->SetStationLabelOption(20);
+    auto* a = new AlignmentQV(doc->GetDesignDoc());
+    a->setName("CL");
+    a->setStaStart(1013.4);
+    a->getStart()->setPnt(Pnt("", 1000.0, 2000.0, NOVALUE));
+    auto* line = new LineQV(a->GetCoordGeoms()->GetFirst());
+    line->InitFromPoints(Pnt("", 1000.0, 2000.0, NOVALUE), Pnt("", 1060.0, 2080.0, NOVALUE));
+    a->GetCoordGeoms()->GetFirst()->GeomList().append(line);
+    // Design data draws into the program's scene model (the program's start
+    // registers it with the other hosts).
+    NDCModel* model = app->GetNdcModel();
+    ASSERT_NE(model, nullptr);
+    SetSceneModel(model);
+    // The test's program folder carries no images: the shipped ones.
+    model->SetBitmapLoader([](int id) {
+        return QImage(QString::fromUtf8(QV_SOURCE_DIR) + "/resources/kvresources/images/" + QString::number(id) + ".png");
+    });
+    struct Unregister
+    {
+        NDCModel* m;
+        ~Unregister()
+        {
+            m->SetBitmapLoader(nullptr);
+            SetSceneModel(nullptr);
+        }
+    } unregister{model};
+    // Without a map view on this screen the model has no scene segment yet.
+    if (!hk::IsValidKey(model->GetSceneKey()))
+        model->SetSceneKey(hk::CreateSegment("/test/scene"));
+    const QString workarea = hk::ShowSegment(model->GetSceneKey()) + "/workarea";
+    auto count = [&](const QString& seg, const char* types) {
+        return hk::SegmentExists(workarea + seg) ? hk::FindContents(workarea + seg, types).size() : size_t(0);
+    };
+
+    doc->SetWorkAreaObject(a);
+    EXPECT_EQ(count("/alignment", "geometry"), 1u);
+    EXPECT_EQ(hk::ShowNetAttributes(hk::KeyOfSegment(workarea + "/alignment")).lineWeight, 2.0);
+    // Interval labels 1020 to 1100 along the 100 m line, each with its mark.
+    EXPECT_EQ(count("/markers/8/1448", "image"), 5u);
+    EXPECT_EQ(count("/markers/7/1448", "image"), 1u);
+    if (NDCView* view = app->GetHoopsView()) {
+        view->FitTwoPoints(Pnt("", 990.0, 1990.0, NOVALUE), Pnt("", 1070.0, 2090.0, NOVALUE), 5.0);
+        if (CMainFrame* frame = app->GetMainFrame()) {
+            frame->GetWidget()->resize(640, 480);
+            QCoreApplication::processEvents();
+            const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+            QDir().mkpath(folder);
+            frame->GetWidget()->grab().save(folder + "/workarea_alignment_labels.png");
+        }
+    }
+
+    // Another work area takes the highlight and the labels away; deleting
+    // the work-area alignment leaves no work area behind.
+    Project other;
+    doc->SetWorkAreaObject(&other);
+    EXPECT_EQ(count("/alignment", "geometry"), 0u);
+    EXPECT_EQ(count("/markers/8", "image"), 0u);
+    doc->SetWorkAreaObject(a);
+    delete a;
+    EXPECT_EQ(doc->GetWorkAreaObject(), nullptr);
+    EXPECT_EQ(count("/alignment", "geometry"), 0u);
 }
 
 TEST(ProjectDocument, OpenWithAnEmptyPathTouchesNothing)
