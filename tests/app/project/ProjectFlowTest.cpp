@@ -44,8 +44,6 @@
 #include "tools/lx/LXModel.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
-#include "platform/graphics/Kit.h"
-#include "view/NDCView.h"
 
 namespace {
 
