@@ -23,6 +23,8 @@ enum class Kind { Text, Int, Long, Bool, Dbl };
 
 // Items of holders that are not built yet, with the holder's default, in
 // file order. They are read into the pending store and written back from it.
+// "@raw" and "@g2" mark items the raw file and the GNSS manager hold; they
+// stand here for their place in the file.
 struct PendingItem
 {
     const char* group;
@@ -39,14 +41,32 @@ const PendingItem kPendingSettings[] = {
     {"SETTINGS", "DefaultMeasureMode", Kind::Int, "2"},
     {"SETTINGS", "QuickMeasureMode", Kind::Bool, "NO"},
     {"SETTINGS", "TraverseReciprocate", Kind::Bool, "NO"},
-    {"SETTINGS", "GPSOnPOZTagging", Kind::Bool, "YES"},
-    {"SETTINGS", "GPSLeapSecondValue", Kind::Int, "18"},
-    {"SETTINGS", "GPSPromptRawLogging", Kind::Bool, "NO"},
-    {"SETTINGS", "GPSSkipModemSetting", Kind::Bool, "YES"},
-    {"SETTINGS", "GPSAdvancedSettings", Kind::Bool, "YES"},
+    {"SETTINGS", "GPSOnPOZTagging", Kind::Bool, "@g2"},
+    {"SETTINGS", "GPSLeapSecondValue", Kind::Int, "@g2"},
+    {"SETTINGS", "GPSPromptRawLogging", Kind::Bool, "@g2"},
+    {"SETTINGS", "GPSSkipModemSetting", Kind::Bool, "@g2"},
+    {"SETTINGS", "GPSAdvancedSettings", Kind::Bool, "@g2"},
     {"SETTINGS", "EP+Record", Kind::Bool, "@raw"},
-    {"SETTINGS", "ShowGPSRefSetup", Kind::Bool, "YES"},
+    {"SETTINGS", "ShowGPSRefSetup", Kind::Bool, "@g2"},
 };
+
+// The GNSS manager's items (def "@g2" above), held by the manager.
+int* g2Setting(G2* g2, const char* key)
+{
+    if (!g2)
+        return nullptr;
+    if (qstrcmp(key, "GPSOnPOZTagging") == 0)
+        return &g2->m_OnPozTagging;
+    if (qstrcmp(key, "GPSPromptRawLogging") == 0)
+        return &g2->m_PromptRawLogging;
+    if (qstrcmp(key, "GPSSkipModemSetting") == 0)
+        return &g2->m_SkipModemSetting;
+    if (qstrcmp(key, "GPSAdvancedSettings") == 0)
+        return &g2->m_AdvancedSettings;
+    if (qstrcmp(key, "ShowGPSRefSetup") == 0)
+        return &g2->m_ShowRefSetup;
+    return nullptr;
+}
 
 const PendingItem kPendingSettings2[] = {
     {"SETTINGS", "TimeStamp", Kind::Bool, "@raw"},
@@ -227,8 +247,14 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         if (TextThenInt(S, "StationFormat", &v))
             util->SetStationFormat(v);
     }
-    for (const PendingItem& it : kPendingSettings)
+    for (const PendingItem& it : kPendingSettings) {
+        if (qstrcmp(it.def, "@g2") == 0) {
+            if (int* held = g2Setting(m_pG2, it.key))
+                PresentBool(S, it.key, held);
+            continue;
+        }
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    }
     {
         const int leap = config_getItemIntValue(S, "GPSLeapSecondValue");
         if (leap != 0)
@@ -515,6 +541,13 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
             if (qstrcmp(it->key, "GPSLeapSecondValue") == 0) {
                 config_setItemIntValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key),
                                        G2::GetLeapSecondValue());
+                continue;
+            }
+            if (qstrcmp(it->def, "@g2") == 0) {
+                // Without a manager its reset values are written.
+                const int* held = g2Setting(m_pG2, it->key);
+                const bool on = held ? *held != 0 : qstrcmp(it->key, "GPSPromptRawLogging") != 0;
+                config_setItemBoolValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key), on ? 1 : 0);
                 continue;
             }
             const QString kept = m_pendingIni.value(Id(it->group, it->key));
