@@ -23,8 +23,9 @@ enum class Kind { Text, Int, Long, Bool, Dbl };
 
 // Items of holders that are not built yet, with the holder's default, in
 // file order. They are read into the pending store and written back from it.
-// "@raw" and "@g2" mark items the raw file and the GNSS manager hold; they
-// stand here for their place in the file.
+// "@raw" marks items the raw file holds; the GNSS manager's items (g2Setting)
+// are held by the manager once it exists. Both stand here for their place in
+// the file.
 struct PendingItem
 {
     const char* group;
@@ -41,16 +42,16 @@ const PendingItem kPendingSettings[] = {
     {"SETTINGS", "DefaultMeasureMode", Kind::Int, "2"},
     {"SETTINGS", "QuickMeasureMode", Kind::Bool, "NO"},
     {"SETTINGS", "TraverseReciprocate", Kind::Bool, "NO"},
-    {"SETTINGS", "GPSOnPOZTagging", Kind::Bool, "@g2"},
-    {"SETTINGS", "GPSLeapSecondValue", Kind::Int, "@g2"},
-    {"SETTINGS", "GPSPromptRawLogging", Kind::Bool, "@g2"},
-    {"SETTINGS", "GPSSkipModemSetting", Kind::Bool, "@g2"},
-    {"SETTINGS", "GPSAdvancedSettings", Kind::Bool, "@g2"},
+    {"SETTINGS", "GPSOnPOZTagging", Kind::Bool, "YES"},
+    {"SETTINGS", "GPSLeapSecondValue", Kind::Int, "18"},
+    {"SETTINGS", "GPSPromptRawLogging", Kind::Bool, "NO"},
+    {"SETTINGS", "GPSSkipModemSetting", Kind::Bool, "YES"},
+    {"SETTINGS", "GPSAdvancedSettings", Kind::Bool, "YES"},
     {"SETTINGS", "EP+Record", Kind::Bool, "@raw"},
-    {"SETTINGS", "ShowGPSRefSetup", Kind::Bool, "@g2"},
+    {"SETTINGS", "ShowGPSRefSetup", Kind::Bool, "YES"},
 };
 
-// The GNSS manager's items (def "@g2" above), held by the manager.
+// The GNSS manager's flags of the list above; null without a manager.
 int* g2Setting(G2* g2, const char* key)
 {
     if (!g2)
@@ -248,9 +249,8 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
             util->SetStationFormat(v);
     }
     for (const PendingItem& it : kPendingSettings) {
-        if (qstrcmp(it.def, "@g2") == 0) {
-            if (int* held = g2Setting(m_pG2, it.key))
-                PresentBool(S, it.key, held);
+        if (int* held = g2Setting(m_pG2, it.key)) {
+            PresentBool(S, it.key, held);
             continue;
         }
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
@@ -543,11 +543,8 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
                                        G2::GetLeapSecondValue());
                 continue;
             }
-            if (qstrcmp(it->def, "@g2") == 0) {
-                // Without a manager its reset values are written.
-                const int* held = g2Setting(m_pG2, it->key);
-                const bool on = held ? *held != 0 : qstrcmp(it->key, "GPSPromptRawLogging") != 0;
-                config_setItemBoolValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key), on ? 1 : 0);
+            if (const int* held = g2Setting(m_pG2, it->key)) {
+                config_setItemBoolValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key), *held);
                 continue;
             }
             const QString kept = m_pendingIni.value(Id(it->group, it->key));
