@@ -252,6 +252,11 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->CenterOnPoint(point, 0);
     };
+    // pending: the receiver raw-logging dialogs (CGPSDlgLogCtrl,
+    // CGPSDlgLogCtrlCHC), the profile store's correction-link page
+    // (CGPSConfig::EditCorrectionLink) and the map view's receiver symbol
+    // (NDCView::ShowGnssPosition) are not built; their members stay empty, so
+    // connecting offers neither and the map draws no receiver.
     G2RegisterBinaryLogDrivers();
     // pending: the driver's received transformation messages with its
     // data-link flag, and
