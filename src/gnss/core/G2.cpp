@@ -203,9 +203,10 @@ int G2::Connect(CWnd* parent)
         m_Config.SelectModel(m_Config.WorkingProfile.Model, 0);
         result = CreateDriver(parent);
         m_Connected = result;
-        if (result == 1)
+        if (result == 1) {
             RunConnectOffers();
-        postToolBarMove();
+            postToolBarMove();
+        }
     }
     if (result == 0)
         Disconnect(1, 0);

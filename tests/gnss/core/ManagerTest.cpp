@@ -168,6 +168,7 @@ TEST_F(ManagerTest, ConnectsThatFailLeaveNoDriverAndSayWhy)
         EXPECT_EQ(shown, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
         EXPECT_EQ(waitErrors, c.waitError.isEmpty() ? QStringList() : QStringList{c.waitError}) << c.name;
     }
+    EXPECT_EQ(moves.load(), 0); // the tool bar hears of connections only
     EXPECT_TRUE(log.empty()); // a driver that never connected is not powered off
 }
 
