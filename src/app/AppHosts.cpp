@@ -14,6 +14,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2.h"
+#include "gnss/drivers/binarylog/BinaryLogDrivers.h"
 #include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
 #include "job/TDSRaw.h"
@@ -237,9 +238,36 @@ void InstallProgramHosts(CQuorvexApp* app)
         CTDSRaw* raw = app->GetRawFile();
         return raw ? raw->WriteNote(t) : 0;
     };
-    // pending: the tool bar's redraw post and the manager's position
-    // notification come with the instrument tool bar and the GNSS manager;
-    // their members stay empty.
+    driver.onPositionPublished = [app](G2Base& d, const G2Data& data, int mode, int notify) {
+        if (G2* g2 = app->GetG2())
+            g2->OnPositionPublished(d, data, mode, notify);
+    };
+    driver.skipModemSetting = [app] {
+        G2* g2 = app->GetG2();
+        return g2 ? g2->m_SkipModemSetting : 0;
+    };
+    // pending: the instrument tool bar (CT2DialogBar: its redraw on WM_MOVE,
+    // message line, refresh and map-lock button) is not built; the driver's
+    // and the manager's members for it stay empty.
+    G2ManagerServices& manager = managerServices();
+    manager.postToMainWindow = [](unsigned message) {
+        if (CWnd* frame = AfxGetMainWnd())
+            frame->PostMessage(message, 0, 0);
+    };
+    manager.showObservationToolbar = [](int show) {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowObservationToolbar(show);
+    };
+    manager.centerOnPoint = [app](const Pnt& point) {
+        if (NDCView* view = app->GetHoopsView())
+            view->CenterOnPoint(point, 0);
+    };
+    // pending: the receiver raw-logging dialogs (CGPSDlgLogCtrl,
+    // CGPSDlgLogCtrlCHC), the profile store's correction-link page
+    // (CGPSConfig::EditCorrectionLink) and the map view's receiver symbol
+    // (NDCView::ShowGnssPosition) are not built; their members stay empty, so
+    // connecting offers neither and the map draws no receiver.
+    G2RegisterBinaryLogDrivers();
     // pending: the driver's received transformation messages with its
     // data-link flag, and
     // the coordinate-system selection dialog (CGeoSelectDlg) are not built
@@ -326,6 +354,7 @@ void RemoveProgramHosts()
     viewServices() = NDCViewServices();
     noteServices() = NoteServices();
     driverServices() = G2DriverServices();
+    managerServices() = G2ManagerServices();
     rawReplayServices() = RawReplayServices();
     SetDialogHost(nullptr);
     RemoveMenuHost();

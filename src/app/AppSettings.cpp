@@ -23,6 +23,9 @@ enum class Kind { Text, Int, Long, Bool, Dbl };
 
 // Items of holders that are not built yet, with the holder's default, in
 // file order. They are read into the pending store and written back from it.
+// "@raw" marks items the raw file holds; the GNSS manager's items (g2Setting)
+// are held by the manager once it exists. Both stand here for their place in
+// the file.
 struct PendingItem
 {
     const char* group;
@@ -47,6 +50,24 @@ const PendingItem kPendingSettings[] = {
     {"SETTINGS", "EP+Record", Kind::Bool, "@raw"},
     {"SETTINGS", "ShowGPSRefSetup", Kind::Bool, "YES"},
 };
+
+// The GNSS manager's flags of the list above; null without a manager.
+int* g2Setting(G2* g2, const char* key)
+{
+    if (!g2)
+        return nullptr;
+    if (qstrcmp(key, "GPSOnPOZTagging") == 0)
+        return &g2->m_OnPozTagging;
+    if (qstrcmp(key, "GPSPromptRawLogging") == 0)
+        return &g2->m_PromptRawLogging;
+    if (qstrcmp(key, "GPSSkipModemSetting") == 0)
+        return &g2->m_SkipModemSetting;
+    if (qstrcmp(key, "GPSAdvancedSettings") == 0)
+        return &g2->m_AdvancedSettings;
+    if (qstrcmp(key, "ShowGPSRefSetup") == 0)
+        return &g2->m_ShowRefSetup;
+    return nullptr;
+}
 
 const PendingItem kPendingSettings2[] = {
     {"SETTINGS", "TimeStamp", Kind::Bool, "@raw"},
@@ -227,8 +248,13 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         if (TextThenInt(S, "StationFormat", &v))
             util->SetStationFormat(v);
     }
-    for (const PendingItem& it : kPendingSettings)
+    for (const PendingItem& it : kPendingSettings) {
+        if (int* held = g2Setting(m_pG2, it.key)) {
+            PresentBool(S, it.key, held);
+            continue;
+        }
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    }
     {
         const int leap = config_getItemIntValue(S, "GPSLeapSecondValue");
         if (leap != 0)
@@ -515,6 +541,10 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
             if (qstrcmp(it->key, "GPSLeapSecondValue") == 0) {
                 config_setItemIntValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key),
                                        G2::GetLeapSecondValue());
+                continue;
+            }
+            if (const int* held = g2Setting(m_pG2, it->key)) {
+                config_setItemBoolValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key), *held);
                 continue;
             }
             const QString kept = m_pendingIni.value(Id(it->group, it->key));

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/QuorvexApp.h"
+#include "gnss/core/G2.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
 #include "app/frame/HotKeys.h"
@@ -669,14 +670,14 @@ void CMainFrame::OnSetTrackMapOn()
 
 void CMainFrame::OnG2Pan()
 {
-    // pending: the GNSS manager has no map pan (G2::PanMapToPosition) yet.
+    if (G2* g2 = QVGetApp()->GetG2())
+        g2->PanToPosition();
 }
 
 void CMainFrame::OnG2SetTrack()
 {
-    // pending: the GNSS manager has no map track (G2::UpdateMapTrack) yet;
-    // once it has, the receiver's position goes to
-    // NDCView::UpdateGnssStakePosition from here.
+    if (G2* g2 = QVGetApp()->GetG2())
+        g2->ShowPositionInView();
 }
 
 void CMainFrame::OnTransformControlClose()

@@ -125,6 +125,10 @@ CQuorvexApp::~CQuorvexApp()
 void CQuorvexApp::DeleteOwned()
 {
     Release(m_pT2, "total-station driver");
+    if (m_pG2)
+        m_pG2->Disconnect(1, 0); // a run ended without ShutDown still stops the receiver
+    if (m_pG2 && m_pSettingsXml)
+        m_pSettingsXml->UnregisterSection(QString::fromLatin1(G2CorrectionServerList::SectionName));
     Release(m_pG2, "GNSS manager");
     Release(m_pTransform, "transformation");
     // pending: the tool dialogs kept between uses (rotate-translate, area,
@@ -196,6 +200,8 @@ BOOL CQuorvexApp::InitInstance()
     GetTraverseCtrl()->Init();
 
     GetSettingsXml(); // reads Settings.xml and sets the instrument type
+    m_pSettingsXml->RegisterSection(QString::fromLatin1(G2CorrectionServerList::SectionName),
+                                    &m_pG2->GetCorrectionServers());
     LoadSettings();
     CGPSSerial::SetTraceSetting(TraceLog);
     CheckFontSizes();
@@ -371,8 +377,8 @@ void CQuorvexApp::ShutDown()
     CInputPanel::Instance().Close();
     if (CMainFrame* frame = GetMainFrame())
         frame->SetFullScreen(0);
-    // pending: the GNSS receiver is disconnected here once the manager has
-    // receivers.
+    if (m_pG2)
+        m_pG2->Disconnect(1, 0);
     if (m_pT2)
         m_pT2->Disconnect();
     // The point database is a set of plain files closed with each project;

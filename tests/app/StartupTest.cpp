@@ -14,6 +14,7 @@
 #include "AppFixture.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "gnss/core/G2.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "menus/Menu1Dlg.h"
@@ -263,6 +264,47 @@ TEST(Application, LeavingTheStartDialogShutsTheProgramDown)
     EXPECT_EQ(app.IsReady(), 0);
     EXPECT_EQ(folder.RegistryText("StatusRunning"), "NO");
     app.ExitInstance();
+}
+
+TEST(Application, TheGnssManagerHoldsItsSettingsAndCorrectionServers)
+{
+    ProgramFolder folder;
+    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
+    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder.program() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("Korvath.ini", "[SETTINGS]\nFirstLoadLanguage=NO\nGPSSkipModemSetting=NO\nGPSPromptRawLogging=YES\n"
+                         "GPSOnPOZTagging=NO\nGPSAdvancedSettings=NO\nShowGPSRefSetup=YES\n");
+    write("Settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KSettings Version=\"2.2\">"
+                          "<GNSS_Correction_Servers><Server00><Type>3</Type><Address>feed.example</Address>"
+                          "<Port>2101</Port><UserID>U1</UserID><StationID>S1</StationID></Server00>"
+                          "</GNSS_Correction_Servers></KSettings>\n");
+    {
+        CQuorvexApp app;
+        ASSERT_TRUE(app.InitInstance());
+        G2* g2 = app.GetG2();
+        ASSERT_NE(g2, nullptr);
+        EXPECT_EQ(g2->m_SkipModemSetting, 0);
+        EXPECT_EQ(g2->m_PromptRawLogging, 1);
+        EXPECT_EQ(g2->m_OnPozTagging, 0);
+        EXPECT_EQ(g2->m_AdvancedSettings, 0);
+        EXPECT_EQ(g2->m_ShowRefSetup, 1);
+        ASSERT_EQ(g2->GetCorrectionServers().GetCount(3), 1);
+        EXPECT_EQ(g2->GetCorrectionServers().GetAt(0, 3)->StationID, "S1");
+        g2->m_ShowRefSetup = 0; // the reminder was ticked off during the run
+        ModalScript::QueueAnswer(IDCANCEL); // the start dialog
+        ASSERT_TRUE(PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
+        app.ExitInstance();
+    }
+    QFile ini(folder.program() + "/Korvath.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    for (const char* line : {"GPSSkipModemSetting=NO", "GPSPromptRawLogging=YES", "GPSOnPOZTagging=NO",
+                             "GPSAdvancedSettings=NO", "ShowGPSRefSetup=NO", "GPSLeapSecondValue=18"})
+        EXPECT_TRUE(text.contains(line)) << line;
 }
 
 TEST(Application, MissingLanguageModuleEndsStartUp)

@@ -1,6 +1,141 @@
 #include "gnss/core/G2.h"
 
+#include <QApplication>
+#include <QCursor>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/messages/RegisteredMessages.h"
+#include "gnss/core/G2Base.h"
+#include "gnss/core/G2DriverFactory.h"
+#include "gnss/core/G2Texts.h"
+#include "platform/io/Bluetooth.h"
+#include "platform/win/WinBase.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/units/CSurveyUtilityBase.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/settings/SettingsXML.h"
+
 std::atomic<int> G2::s_LeapSecondValue{G2::kDefaultLeapSeconds};
+
+G2ManagerServices& managerServices()
+{
+    static G2ManagerServices services;
+    return services;
+}
+
+namespace {
+
+// The models the CHC SDK driver serves; they have their own logging dialog.
+bool isChcSdkModel(std::uint32_t id)
+{
+    switch (id) {
+    case 0x10000020u:
+    case 0x80080004u:
+    case 0x80100008u:
+    case 0x80440001u:
+    case 0x80440004u:
+    case 0x80810001u:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPyrloModel(std::uint32_t id)
+{
+    return id == 0x20000001u || id == 0x20000002u;
+}
+
+void playSound(int kind)
+{
+    if (CQVBaseApp* app = QVGetBaseApp())
+        app->PlayAppSound(kind);
+}
+
+void toolBarMessage(const QString& title, const QString& text, int flag1, int flag2)
+{
+    if (managerServices().toolBarMessage)
+        managerServices().toolBarMessage(title, text, flag1, flag2);
+}
+
+void postToMainWindow(unsigned message)
+{
+    if (managerServices().postToMainWindow)
+        managerServices().postToMainWindow(message);
+}
+
+void postToolBarMove()
+{
+    if (driverServices().postToolBarMove)
+        driverServices().postToolBarMove();
+}
+
+int instrumentType()
+{
+    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
+}
+
+// The unit service's reading of a number; plain digits without one.
+double textToNumber(const QString& text)
+{
+    if (CQVBaseApp* app = QVGetBaseApp())
+        if (CSurveyUtilityBase* util = app->UtilBase())
+            return util->ParseNumber(text);
+    return text.trimmed().toDouble();
+}
+
+// A distance in metres in the job's unit with the given decimals.
+QString formatDistance(double metres, int decimals)
+{
+    if (CQVBaseApp* app = QVGetBaseApp())
+        if (CSurveyUtilityBase* util = app->UtilBase())
+            return util->FormatLength(metres, 0, 1, 0, decimals);
+    return QString::number(metres, 'f', decimals);
+}
+
+int jobDistancePrecision()
+{
+    if (CQVBaseApp* app = QVGetBaseApp())
+        if (CSurveyUtilityBase* util = app->UtilBase())
+            return util->GetPrecLen();
+    return 3;
+}
+
+// The wait cursor for as long as it lives, where there is a screen.
+class WaitCursor
+{
+public:
+    WaitCursor() : m_on(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on;
+};
+
+// One program-wide pacing counter: one driver exists at a time.
+std::atomic<int> s_PaceCounter{0};
+
+// The status text's alternation between solution and position error.
+std::atomic<int> s_ShowErrorText{0};
+std::atomic<std::uint32_t> s_LastErrorFlip{0};
+
+// A span in whole seconds, rounded half a second away from zero.
+long long wholeSeconds(double days)
+{
+    return std::llround(days * 86400.0);
+}
+
+} // namespace
 
 G2::G2()
 {
@@ -8,12 +143,510 @@ G2::G2()
     // the stored setting.
     s_LeapSecondValue.store(kDefaultLeapSeconds);
     ResetState();
+    std::srand(unsigned(GetTickCount()));
+}
+
+G2::~G2()
+{
+    // The application disconnects first; should it not have, the receiver is
+    // still powered off and the driver's threads stopped.
+    if (m_pDriver) {
+        if (m_pDriver->IsDataFlowing() == 1)
+            m_pDriver->PowerOff(1, 0);
+        DeleteDriver();
+    }
+    // pending: the six dialogs the manager keeps between uses (measure,
+    // offset, known and automatic base, terminal, tilt offset) are not built;
+    // they are deleted here once they exist.
 }
 
 void G2::ResetState()
 {
+    m_MeasureFeed = 0;
+    m_ReferenceFeed = 0;
+    m_DopItem = 0;
+    m_InstrumentBarValue = 83;
+    m_FollowPosition = 0;
+    m_LastFollowTap = 0;
+    m_Measuring = 0;
+    m_ContinuousRecording = 0;
+    m_PositionChecked = 0;
+    m_SkipModemSetting = 1;
+    m_OnPozTagging = 1;
+    s_LeapSecondValue.store(kDefaultLeapSeconds);
+    m_PromptRawLogging = 0;
+    m_AdvancedSettings = 1;
+    m_ShowRefSetup = 1;
+    m_HighPrecisionStatic = 1;
+    m_ReferenceInfoCounter = 0;
+    m_LastSolutionType = G2SolNone;
     m_Config.ResetProfiles();
     m_Config.CreateSampleProfiles();
 }
 
-G2::~G2() = default;
+// ---------------------------------------------------------------- connection
+
+int G2::Connect(CWnd* parent)
+{
+    int result = 1;
+    // Without dictionaries the connection goes on; a job system that does not
+    // load has been reported by the service.
+    if (m_Position.OpenDictionaries(G2Text(26429)) == 1 && m_Position.LoadJobSystem(1, 0) != 1)
+        result = 0;
+
+    if (result == 1) {
+        m_Connected = 0;
+        m_DopItem = 0;
+        m_PositionChecked = 0;
+        m_LastExpectedId = -1;
+        m_LastReceivedId = -1;
+        m_Config.SelectModel(m_Config.WorkingProfile.Model, 0);
+        result = CreateDriver(parent);
+        m_Connected = result;
+        if (result == 1) {
+            RunConnectOffers();
+            postToolBarMove();
+        }
+    }
+    if (result == 0)
+        Disconnect(1, 0);
+    return result;
+}
+
+int G2::RunConnectOffers()
+{
+    // pending: the profile store's two status texts belong to the
+    // configuration pages, which are not built; there is nothing to clear.
+    if (!m_pDriver)
+        return 0;
+    const G2ReceiverModel& model = m_Config.GetCurrentModel();
+    const int mode = m_Config.WorkingProfile.Mode;
+
+    const std::uint32_t kind = model.RawLoggingKind;
+    if (m_PromptRawLogging == 1 && kind != 0 && kind != 8 && kind != 16) {
+        CPrompt prompt(G2Text(26418));
+        if (prompt.AskYesNo(G2Text(15141)) == 1 && managerServices().runRawLoggingDialog)
+            managerServices().runRawLoggingDialog(isChcSdkModel(m_pDriver->m_ModelId));
+    }
+
+    if (mode == 4) {
+        G2Data data;
+        const int type = GetCurrentData(&data) ? data.m_Position.m_SolutionType : 0;
+        if ((type == G2SolRtkFloat || type == G2SolRtkFixed) && m_SkipModemSetting == 1 && model.KeepLink == 1) {
+            // The receiver kept its link from the last session.
+            m_pDriver->m_AlertFlag = 1;
+        } else if (model.EditLink == 1 && m_pDriver->SupportsCorrectionLink() == 1) {
+            if (managerServices().editCorrectionLink)
+                managerServices().editCorrectionLink();
+        }
+    } else if (mode == 16 && m_ShowRefSetup == 1) {
+        CPrompt prompt(G2Text(26418));
+        prompt.SetCheck(1);
+        prompt.ShowNotice(G2Text(26419), G2Text(15455));
+        if (prompt.GetCheck() == 1)
+            m_ShowRefSetup = 0;
+    }
+    return 1;
+}
+
+int G2::Disconnect(int powerOffArgument1, int powerOffArgument2)
+{
+    if (managerServices().showObservationToolbar)
+        managerServices().showObservationToolbar(0);
+    if (m_Connected.load() == 1) {
+        WaitCursor cursor;
+        if (m_pDriver && m_pDriver->IsDataFlowing() == 1)
+            m_pDriver->PowerOff(powerOffArgument1, powerOffArgument2);
+        m_Measuring = 0;
+        m_ContinuousRecording = 0;
+        m_Connected = 0;
+        DeleteDriver();
+        postToolBarMove();
+    }
+    return 1;
+}
+
+void G2::DeleteDriver()
+{
+    G2Base* driver = m_pDriver;
+    m_pDriver = nullptr;
+    delete driver;
+}
+
+int G2::CreateDriver(CWnd* parent)
+{
+    if (managerServices().setupObservationPages)
+        managerServices().setupObservationPages(3);
+
+    int result = 0;
+    if (m_pDriver) {
+        // A running driver is never dropped without its power-off and the end
+        // of its threads; the new connection is not made.
+        if (m_pDriver->IsDataFlowing() == 1)
+            m_pDriver->PowerOff(1, 0);
+        m_Measuring = 0;
+        m_ContinuousRecording = 0;
+    } else {
+        structProfileG2& profile = m_Config.WorkingProfile;
+        // The profile's own id: ids without a catalogue row of their own are
+        // served by their class all the same.
+        const std::uint32_t id = profile.Model;
+        const G2DriverChoice choice = G2ChooseDriverClass(id);
+        if (choice.className.isEmpty()) {
+            CPrompt(G2Text(26418)).ShowMessage(G2Text(91420).arg(QString::number(id, 16).rightJustified(8, QLatin1Char('0')).toUpper()));
+        } else if (!(m_pDriver = G2MakeDriver(choice.className))) {
+            CPrompt(G2Text(26418)).ShowMessage(G2Text(91421).arg(choice.className));
+        } else {
+            m_pDriver->SetConfig(&m_Config);
+            m_pDriver->m_ModelId = id;
+            m_pDriver->m_PortOpenOption = choice.portOpenOption;
+            bool portReady = true;
+            if (profile.Port.Port == -1 && profile.Port.GetBluetoothAddress().isEmpty()) {
+                QString found[5];
+                if (managerServices().findBluetoothDevice) {
+                    portReady = managerServices().findBluetoothDevice(5, parent, found);
+                } else if (!IoHasBluetoothAdapter()) {
+                    portReady = false;
+                    CPrompt(G2Text(26418)).ShowMessage(G2Text(91423));
+                } else {
+                    // pending: the interactive Bluetooth device search of the
+                    // port (BlueZ inquiry) is not built; no device is found.
+                    portReady = false;
+                    CPrompt(G2Text(26418)).ShowMessage(G2Text(91422));
+                }
+                if (portReady) {
+                    profile.Port.SetBluetooth(found[0], found[1], found[2], found[3], found[4]);
+                    if (driverServices().saveSettings)
+                        driverServices().saveSettings();
+                }
+            }
+            if (portReady)
+                result = m_pDriver->StartConnectThread(1, QString());
+        }
+    }
+    if (managerServices().refreshToolBar)
+        managerServices().refreshToolBar();
+    if (result == 0)
+        DeleteDriver();
+    return result;
+}
+
+int G2::IsReceiverOnline() const
+{
+    return m_pDriver ? m_pDriver->IsDataFlowing() : 0;
+}
+
+int G2::GetCurrentData(G2Data* out) const
+{
+    if (!m_pDriver || !out)
+        return 0;
+    return m_pDriver->GetData(*out);
+}
+
+int G2::CheckPositionAvailable(int check)
+{
+    if (check != 1)
+        return 1;
+    G2Data data;
+    if (GetCurrentData(&data)) {
+        const int type = data.m_Position.m_SolutionType;
+        if (type != 1 && type != G2SolNone)
+            return 1;
+    }
+    CPrompt(G2Text(15606)).ShowMessage(G2Text(15620));
+    return 0;
+}
+
+// ---------------------------------------------------------------------- texts
+
+QString G2::GetSolutionTypeText(int type, int longForm) const
+{
+    const G2ReceiverModel& model = m_Config.GetCurrentModel();
+    auto group = [&](int g, int i) { return model.SolutionGroups[g].Names[i]; };
+    switch (type) {
+    case G2SolNone: return G2Text(longForm == 1 ? 26447 : 26449);
+    case G2SolManual: return QStringLiteral("Manual");
+    case G2SolAutonomous: return G2Text(longForm == 1 ? 26444 : 26450);
+    case G2SolAged: return G2Text(26451);
+    case G2SolDifferential: return G2Text(26457);
+    case G2SolType64: return G2Text(26452);
+    case 256: return group(0, 0);
+    case 512: return group(0, 1);
+    case 1024: return group(0, 2);
+    case G2SolRtkFloat: return G2Text(26458);
+    case 4096: return group(1, 0);
+    case 8192: return group(1, 1);
+    case 0x4000: return group(1, 2);
+    case G2SolRtkFixed: return G2Text(26459);
+    case 0x10000: return group(2, 0);
+    case 0x20000: return group(2, 1);
+    case 0x40000: return group(2, 2);
+    default: return G2Text(26448);
+    }
+}
+
+int G2::GetRawSolutionCode(int type) const
+{
+    const G2ReceiverModel& model = m_Config.GetCurrentModel();
+    static const int groups[3][3] = {{256, 512, 1024}, {4096, 8192, 0x4000}, {0x10000, 0x20000, 0x40000}};
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i < 3; ++i)
+            if (groups[g][i] == type)
+                return model.SolutionGroups[g].RawCodes[i];
+    switch (type) {
+    case G2SolAutonomous:
+    case G2SolAged: return 2;
+    case G2SolDifferential: return 6;
+    case G2SolType64: return 7;
+    case G2SolRtkFloat: return 3;
+    case G2SolRtkFixed: return 4;
+    default: return 0;
+    }
+}
+
+QString G2::GetStatusText()
+{
+    G2Data data;
+    if (m_Connected.load() != 1 || !GetCurrentData(&data))
+        return QString();
+    int type;
+    const structProfileG2& profile = m_Config.WorkingProfile;
+    if (m_pDriver->IsDataFlowing() == 1) {
+        const int selected = profile.Selected_Tolerance;
+        const structToleranceG2& tol = profile.Tolerance[selected >= 0 && selected < 3 ? selected : 0];
+        const int exempt = m_Config.GetCurrentModel().ModelId == 0x20000001u ? 1 : 0;
+        data.CheckCorrectionAge(tol.Solution, tol.CorrectionAge, exempt, exempt);
+        type = data.m_Position.m_SolutionType;
+        if (type > 7 && profile.Mode == 16)
+            return G2Text(m_pDriver->m_AlertFlag.load() == 1 ? 16552 : 26473);
+    } else {
+        type = 1;
+    }
+    QString text = GetSolutionTypeText(type, 0);
+    if (data.m_Position.HasErrors()) {
+        const std::uint32_t now = G2DataSatelliteList::TickCount();
+        if (now - s_LastErrorFlip.load() > 2000u) {
+            s_ShowErrorText = s_ShowErrorText.load() ? 0 : 1;
+            s_LastErrorFlip = now;
+        }
+        if (s_ShowErrorText.load() == 1)
+            text = data.m_Position.GetErrorText(1);
+    }
+    return text;
+}
+
+int G2::IsPositionUsable() const
+{
+    G2Data data;
+    if (m_Connected.load() != 1 || !GetCurrentData(&data))
+        return 1;
+    return std::uint32_t(data.m_Position.m_SolutionType) > 7u && !data.m_Position.HasErrors() ? 1 : 0;
+}
+
+QString G2::GetSatellitesUsedText() const
+{
+    G2Data data;
+    if (m_Connected.load() != 1 || !GetCurrentData(&data))
+        return QStringLiteral("0");
+    return QString::number(data.m_Satellites.m_SatsUsed);
+}
+
+void G2::NextDopItem()
+{
+    m_DopItem = m_DopItem >= 4 ? 0 : m_DopItem + 1;
+}
+
+QString G2::GetDopText()
+{
+    QString text = G2Text(26474);
+    G2Data data;
+    if (m_Connected.load() != 1 || !GetCurrentData(&data) || data.m_Position.m_SolutionType == G2SolNone)
+        return text;
+    const G2DataSatelliteList& sats = data.m_Satellites;
+    const G2DataPosGeod& geod = data.m_Position.m_Geod;
+    auto dop = [](const char* name, double v) {
+        return QString::asprintf(v < 10 ? "%s\n%.1f" : "%s\n%.0f", name, v);
+    };
+    for (int tried = 0; tried < 5; ++tried) {
+        switch (m_DopItem) {
+        case 0:
+            if (sats.m_Pdop > 0)
+                return dop("PDOP", sats.m_Pdop);
+            break;
+        case 1:
+            if (sats.m_Hdop > 0)
+                return dop("HDOP", sats.m_Hdop);
+            break;
+        case 2:
+            if (sats.m_Vdop > 0)
+                return dop("VDOP", sats.m_Vdop);
+            break;
+        case 3:
+            if (sats.m_SatsTracked != 0)
+                return QStringLiteral("FOM\n%1").arg(sats.m_SatsTracked);
+            break;
+        default:
+            if (geod.m_SdLat != 0 && geod.m_SdLon != 0 && geod.m_SdHeight != 0 && sats.m_Pdop > 0) {
+                const double h = CGPSPosition::Length2D(geod.m_SdLat, geod.m_SdLon);
+                const double v = geod.m_SdHeight;
+                const double big = std::max(std::fabs(h), std::fabs(v));
+                const int decimals = big >= 100 ? 0 : big >= 10 ? 1 : big >= 1 ? 2 : jobDistancePrecision();
+                return formatDistance(h, decimals) + QLatin1Char('\n') + formatDistance(v, decimals);
+            }
+            break;
+        }
+        NextDopItem();
+    }
+    return text;
+}
+
+// --------------------------------------------------------------------- alerts
+
+int G2::CheckReferenceId(int alertMode, const G2Data* data)
+{
+    if (m_Connected.load() != 1 || instrumentType() != 4 || m_Config.WorkingProfile.Correction.Mode == 1)
+        return 1;
+    G2Data copy;
+    if (!data) {
+        if (!GetCurrentData(&copy))
+            return 0;
+        data = &copy;
+    }
+    const QString station = data->m_Correction.m_StationId;
+    if (station.isEmpty())
+        return 1;
+    const int received = int(textToNumber(station));
+    const int expected = m_Config.WorkingProfile.Reference.ID;
+    int ok = expected == -1 || expected == received ? 1 : 0;
+    if (alertMode == 1 && ok == 0 && expected == m_LastExpectedId.load() && received == m_LastReceivedId.load())
+        ok = 1; // this mismatch was reported already
+    m_LastExpectedId = expected;
+    m_LastReceivedId = received;
+    return ok;
+}
+
+void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /*notify*/)
+{
+    int feed = 1;
+    if (driver.m_PositionRate.load() == 4) {
+        int count = s_PaceCounter.load();
+        feed = count == 0 ? 1 : 0;
+        s_PaceCounter = count + 1 >= 5 ? 0 : count + 1;
+    }
+
+    const int valid = data.m_Valid;
+    if (valid == 16) {
+        playSound(0);
+        return;
+    }
+    if (valid != 1)
+        return;
+
+    const G2DataPosition& pos = data.m_Position;
+    if (mode == 1) {
+        if (m_Connected.load() == 1 && m_PositionChecked.load() == 0 && pos.m_SolutionType != G2SolNone) {
+            const int r = m_Position.WgsToGrid(pos.m_Geod.m_Lat, pos.m_Geod.m_Lon, pos.m_Geod.m_Height, nullptr,
+                                               nullptr, nullptr);
+            if (r == 2)
+                toolBarMessage(G2Text(28465), G2Text(26446), 1, 0);
+            else if (r == 4)
+                toolBarMessage(G2Text(28465), m_Position.GetErrorMessage(),
+                               m_Config.IsRtcmTransformationUsed() ? 0 : 1, 0);
+            m_PositionChecked = 1;
+        }
+        const bool pyrlo = isPyrloModel(m_Config.WorkingProfile.Model);
+        if (driver.m_AlertFlag.load() != 0 && (!pyrlo || data.m_Correction.m_StationId.isEmpty())
+            && CheckReferenceId(1, &data) == 0) {
+            const int received = int(textToNumber(data.m_Correction.m_StationId));
+            toolBarMessage(G2Text(15610),
+                           G2Text(15611).arg(received).arg(m_Config.WorkingProfile.Reference.ID), 0, 1);
+        }
+    }
+
+    if (m_Connected.load() == 1) {
+        // pending: the stake bar's live mode (stakeout) is not built; it gets
+        // every record here, unpaced, once it exists.
+        if (feed == 1) {
+            // pending: the observation tool bar, the GNSS measure dialog (while
+            // the measure feed is on), the automatic base dialog (mode 1, the
+            // reference feed on) and continuous recording (G2::RecordContinuousPoint)
+            // are not built; they are fed here, in that order, once they exist.
+            const RegisteredMessages& m = QvMessages();
+            if (m_FollowPosition.load() == 1)
+                postToMainWindow(m.G2_Pan);
+            postToMainWindow(m.G2_SetTrack);
+        }
+    }
+
+    const std::uint32_t now = std::uint32_t(pos.m_SolutionType);
+    const std::uint32_t last = std::uint32_t(m_LastSolutionType.load());
+    if (now == last)
+        return;
+    if (isPyrloModel(driver.m_ModelId)) {
+        if (last >= 0x8000u && now < 0x8000u)
+            playSound(1);
+    } else if (last == 0x8000u) {
+        playSound(1);
+    }
+    if (last < 0x8000u && now >= 0x8000u)
+        playSound(2);
+    m_LastSolutionType = int(now);
+}
+
+// ------------------------------------------------------------------------ map
+
+void G2::PanToPosition()
+{
+    if (managerServices().mapLocked && managerServices().mapLocked() != 0)
+        return;
+    G2Data data;
+    if (!GetCurrentData(&data))
+        return;
+    const G2DataPosition& pos = data.m_Position;
+    // Outside the range (2) there is no grid position either.
+    const int r = pos.m_Cart.m_ConvertResult;
+    if (data.m_Valid != 1 || pos.m_SolutionType <= G2SolNone || r == 4 || r == 2)
+        return;
+    Pnt point;
+    point.SetXYZ(pos.m_Cart.m_East, pos.m_Cart.m_North, pos.m_Cart.m_Elev);
+    if (managerServices().centerOnPoint)
+        managerServices().centerOnPoint(point);
+}
+
+void G2::ShowPositionInView()
+{
+    G2Data data;
+    if (!GetCurrentData(&data))
+        return;
+    const G2DataPosition& pos = data.m_Position;
+    const int r = pos.m_Cart.m_ConvertResult;
+    if (pos.m_SolutionType <= G2SolNone || r == 4 || r == 2)
+        return;
+    // pending: the map view's receiver symbol (NDCView::ShowGnssPosition) is
+    // not built; the position goes to the program's hook.
+    if (managerServices().showGnssPosition)
+        managerServices().showGnssPosition(pos.m_Cart.m_North, pos.m_Cart.m_East, pos.m_Cart.m_Elev, pos.m_Speed,
+                                           pos.m_Course);
+}
+
+// -------------------------------------------------------------------- helpers
+
+int G2::RandomBelow(int n) const
+{
+    // Fifteen bits, as the generator's range is elsewhere: never n or more.
+    return int((long long)(std::rand() & 0x7FFF) * n / 32768);
+}
+
+unsigned int G2::GpsWeekOfDate(const G2DateTime& date)
+{
+    const long long seconds = wholeSeconds(date.m_dt - G2DateTime::GpsEpoch().m_dt);
+    const long long days = seconds / 86400; // whole days, towards zero
+    return unsigned(int(std::floor(double(days) / 7.0)));
+}
+
+double G2::GpsSecondsOfWeek(const G2DateTime& date)
+{
+    const int week = int(GpsWeekOfDate(date));
+    const double weekStart = G2DateTime::GpsEpoch().m_dt + double(week) * 7.0;
+    return double(wholeSeconds(date.m_dt - weekStart));
+}

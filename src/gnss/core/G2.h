@@ -1,19 +1,55 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
+#include <cstdint>
+#include <functional>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2CorrectionServers.h"
+#include "gnss/core/G2Data.h"
 #include "gnss/core/GeomagneticModel.h"
+#include "tools/Pnt.h"
+
+class CWnd;
+class G2Base;
+
+// What the GNSS manager needs of the windows above it. The application fills
+// it at start-up; an empty member gives the fall-back noted beside it.
+struct G2ManagerServices
+{
+    // A title and text on the instrument tool bar's message line with its two
+    // flags; empty: not shown.
+    std::function<void(const QString& title, const QString& text, int flag1, int flag2)> toolBarMessage;
+    // Refreshes the instrument tool bar; empty: nothing.
+    std::function<void()> refreshToolBar;
+    // The tool bar's map-lock button; empty: not checked.
+    std::function<int()> mapLocked;
+    // The observation tool bar: shown or hidden, its pages rebuilt for a kind.
+    std::function<void(int show)> showObservationToolbar;
+    std::function<void(int kind)> setupObservationPages;
+    // Posts a registered message (wParam 0, lParam 0) to the main window;
+    // empty: nothing posted.
+    std::function<void(unsigned message)> postToMainWindow;
+    // The map view: centre on a grid point, draw the receiver and its travel.
+    std::function<void(const Pnt& point)> centerOnPoint;
+    std::function<void(double n, double e, double z, double speed, double course)> showGnssPosition;
+    // The receiver raw-logging dialog (the CHC SDK family has its own) and the
+    // correction-link editor of the profile store; empty: not offered.
+    std::function<void(bool chcFamily)> runRawLoggingDialog;
+    std::function<void()> editCorrectionLink;
+    // Searches a Bluetooth device for the profile (seconds of inquiry, parent);
+    // fills the five port texts and gives true when found. Empty: the port's
+    // own search.
+    std::function<bool(int seconds, CWnd* parent, QString found[5])> findBluetoothDevice;
+};
+G2ManagerServices& managerServices();
 
 // The GNSS manager: the one object through which the rest of the program
-// reaches the GNSS receiver. The application makes one and deletes it at
-// exit.
-//
-// pending: the stored correction servers, the receiver driver and the
-// connect, data and status operations come with the GNSS manager work; the
-// manager holds only the profile store, the conversion service, the
-// geomagnetic model and the leap-second setting so far.
+// reaches the GNSS receiver. The application makes one at start-up and
+// deletes it at exit, after disconnecting the receiver.
 class G2
 {
 public:
@@ -25,22 +61,89 @@ public:
     CGPSConfig& GetConfig() { return m_Config; }
     CGPSPosition& GetPositionService() { return m_Position; }
     GeomagneticModel& GetGeomagneticModel() { return m_Geomagnetic; }
+    G2CorrectionServerList& GetCorrectionServers() { return m_Servers; }
+    G2Base* GetDriver() const { return m_pDriver; }
 
-    // pending: the manager's own run state is reset here too once it has it;
-    // so far only the profiles go back to the built-in ones.
     void ResetState();
 
-    // Korvath.ini, section SETTINGS, key GPSLeapSecondValue: GPS-UTC leap
-    // seconds added to UTC receiver times. The count changes when a leap
-    // second is announced, so it is a setting; 18 since 1 January 2017.
+    // --- connection (UI thread) ---
+    int Connect(CWnd* parent);
+    int Disconnect(int powerOffArgument1, int powerOffArgument2);
+    void DeleteDriver();
+    int CreateDriver(CWnd* parent);
+    int IsConnected() const { return m_Connected.load(); }
+    int IsReceiverOnline() const;
+    int GetCurrentData(G2Data* out) const;
+    int CheckPositionAvailable(int check);
+
+    // --- texts of the instrument tool bar ---
+    QString GetSolutionTypeText(int type, int longForm) const;
+    int GetRawSolutionCode(int type) const;
+    QString GetStatusText();
+    int IsPositionUsable() const;
+    QString GetSatellitesUsedText() const;
+    void NextDopItem();
+    QString GetDopText();
+    int GetDopItem() const { return m_DopItem; }
+
+    // --- checks on published positions (reader thread) ---
+    void OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int notify);
+    int CheckReferenceId(int alertMode, const G2Data* data);
+
+    // --- map ---
+    void PanToPosition();
+    void ShowPositionInView();
+
+    // --- helpers ---
+    int RandomBelow(int n) const;
+    static unsigned int GpsWeekOfDate(const G2DateTime& date);
+    static double GpsSecondsOfWeek(const G2DateTime& date);
+
+    // --- flags that dialogs and menus set; the reader thread reads them ---
+    std::atomic<int> m_MeasureFeed{0};
+    std::atomic<int> m_ReferenceFeed{0};
+    std::atomic<int> m_FollowPosition{0};
+    std::atomic<int> m_Measuring{0};
+    std::atomic<int> m_ContinuousRecording{0};
+    int m_InstrumentBarValue = 83;
+    std::uint32_t m_LastFollowTap = 0;
+    int m_HighPrecisionStatic = 1;
+    int m_ReferenceInfoCounter = 0;
+    G2DataPosGeod m_ReferencePosition;
+    QString m_MeasureResultText;
+
+    // --- Korvath.ini, section SETTINGS ---
+    int m_SkipModemSetting = 1;   // GPSSkipModemSetting
+    int m_OnPozTagging = 1;       // GPSOnPOZTagging
+    int m_PromptRawLogging = 0;   // GPSPromptRawLogging
+    int m_AdvancedSettings = 1;   // GPSAdvancedSettings
+    int m_ShowRefSetup = 1;       // ShowGPSRefSetup
+    // GPSLeapSecondValue: GPS-UTC leap seconds added to UTC receiver times.
+    // The count changes when a leap second is announced, so it is a setting;
+    // 18 since 1 January 2017.
     static constexpr int kDefaultLeapSeconds = 18;
     static int GetLeapSecondValue() { return s_LeapSecondValue.load(); }
     static void SetLeapSecondValue(int seconds) { s_LeapSecondValue.store(seconds); }
 
+    // The reader-thread state, for the tool bar and tests.
+    int GetPositionChecked() const { return m_PositionChecked.load(); }
+    int GetLastSolutionType() const { return m_LastSolutionType.load(); }
+
 private:
+    int RunConnectOffers();
+
     CGPSConfig m_Config;
     CGPSPosition m_Position;
     GeomagneticModel m_Geomagnetic;
+    G2Base* m_pDriver = nullptr;
+    std::atomic<int> m_Connected{0};
+    int m_DopItem = 0;
+    std::atomic<int> m_PositionChecked{0};
+    std::atomic<int> m_LastExpectedId{-1};
+    std::atomic<int> m_LastReceivedId{-1};
+    G2CorrectionServerList m_Servers;
+    std::atomic<int> m_LastSolutionType{G2SolNone};
+
     // Read by receiver records on reader threads; there is one manager.
     static std::atomic<int> s_LeapSecondValue;
 };

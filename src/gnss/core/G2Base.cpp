@@ -799,7 +799,7 @@ void G2Base::PublishPosition(int mode, int notify)
     }
     m_GetDataLock.Unlock();
     if ((mode == 1 || notify == 1) && driverServices().onPositionPublished)
-        driverServices().onPositionPublished(m_Shared, mode, notify);
+        driverServices().onPositionPublished(*this, m_Shared, mode, notify);
 }
 
 int G2Base::GetData(G2Data& out)

@@ -53,9 +53,9 @@ struct G2DriverServices
     // The job's local transformation on a grid point in the job's unit;
     // empty: published grid points are not transformed.
     std::function<void(double* e, double* n, double* z)> transformPoint;
-    // pending: the GNSS manager's position notification and its alerts
-    // (G2::OnPositionPublished) are not built; empty: nothing is told.
-    std::function<void(const G2Data&, int mode, int notify)> onPositionPublished;
+    // The manager's checks on a published position (reader thread, data
+    // lock released); empty: nothing is told.
+    std::function<void(G2Base& driver, const G2Data&, int mode, int notify)> onPositionPublished;
     // A comment line in the job's raw file; empty: nothing written, 0.
     std::function<int(const QString&)> writeRawNote;
     // The manager's GPSSkipModemSetting; empty: 0.
@@ -294,10 +294,12 @@ public:
     G2Data m_Working;
     std::uint32_t m_ModelId = 0;
     int m_DefaultWait = 5;
-    int m_PositionRate = 0;
+    // Set by the UI and connection threads, read by the position checks on
+    // the reader thread.
+    std::atomic<int> m_PositionRate{0};
     std::atomic<int> m_ReaderRoute{0};
     int m_ElevationMask = 0;
-    int m_AlertFlag = 0;
+    std::atomic<int> m_AlertFlag{0}; // 1 while the correction data link runs
     int m_SupportedSystems = G2SysGps | G2SysGlonass | G2SysSbas;
     int m_Constellations = 0;
     int m_AdditionalSystems = 0;

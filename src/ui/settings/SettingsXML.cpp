@@ -282,9 +282,9 @@ int CSettingsXML::readSection(int id, const TiXmlElement* element, double versio
     }
     if (element)
         slot.kept.reset(element->Clone()->ToElement());
-    // pending: sections without an owner yet (GNSS profiles,
-    // correction servers, group codes, offsets, instrument profiles) are only
-    // kept; their defaults come when their owners exist.
+    // pending: sections without an owner yet (GNSS profiles, offsets) are
+    // only kept; their defaults come when their owners exist. The correction
+    // servers' owner is the GNSS manager, which registers with the store.
     return lastResult;
 }
 

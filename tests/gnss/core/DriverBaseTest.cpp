@@ -889,7 +889,7 @@ TEST_F(DriverGrid, ABusyDataLockDropsThePublicationAndGetDataGivesZero)
         return pos.get();
     };
     std::atomic<int> notified{0};
-    driverServices().onPositionPublished = [&](const G2Data&, int, int) { ++notified; };
+    driverServices().onPositionPublished = [&](G2Base&, const G2Data&, int, int) { ++notified; };
     CGPSConfig config;
     BareDriver d(&config);
     d.m_Working.m_Position.m_SolutionType = G2SolRtkFixed;
@@ -915,7 +915,7 @@ TEST(DriverPublishing, ModeZeroKeepsTheSolutionAndTakesTheRest)
 {
     ServicesGuard guard;
     int notified = 0;
-    driverServices().onPositionPublished = [&](const G2Data&, int, int) { ++notified; };
+    driverServices().onPositionPublished = [&](G2Base&, const G2Data&, int, int) { ++notified; };
     CGPSConfig config;
     BareDriver d(&config);
     d.m_Working.m_Position.m_Geod.m_Lat = 48.5;

@@ -1,0 +1,49 @@
+#include "gnss/core/G2Texts.h"
+
+#include "tools/base/QVBaseApp.h"
+
+namespace {
+
+QString englishText(int id)
+{
+    switch (id) {
+    case 15141: return QStringLiteral("Start raw data logging on the receiver?");
+    case 15455: return QStringLiteral("Same answer for the rest");
+    case 15606: return QStringLiteral("GNSS Position");
+    case 15610: return QStringLiteral("Reference Station");
+    case 15611: return QStringLiteral("Corrections come from reference station %1, not from station %2.");
+    case 15620: return QStringLiteral("The receiver has no position yet.");
+    case 16552: return QStringLiteral("Sending");
+    case 26418: return QStringLiteral("GNSS Connection");
+    case 26419: return QStringLiteral("Set up the reference receiver on a known or an automatic position.");
+    case 26429: return QStringLiteral("Coordinate Systems");
+    case 26444: return QStringLiteral("Autonomous");
+    case 26446: return QStringLiteral("The position lies outside the useful range of the job's coordinate system.");
+    case 26447: return QStringLiteral("No solution");
+    case 26448: return QStringLiteral("No data");
+    case 26449: return QStringLiteral("None");
+    case 26450: return QStringLiteral("Auto");
+    case 26451: return QStringLiteral("Old corr.");
+    case 26452: return QStringLiteral("SBAS");
+    case 26457: return QStringLiteral("DGPS");
+    case 26458: return QStringLiteral("Float");
+    case 26459: return QStringLiteral("Fixed");
+    case 26473: return QStringLiteral("Not sending");
+    case 26474: return QStringLiteral("DOP\n-");
+    case 28465: return QStringLiteral("Coordinate System");
+    case 91420: return QStringLiteral("No receiver driver serves the model %1.");
+    case 91421: return QStringLiteral("The receiver driver %1 is not part of this program version.");
+    case 91422: return QStringLiteral("The Bluetooth device of the profile was not found.");
+    case 91423: return QStringLiteral("This controller has no Bluetooth adapter.");
+    default: break;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString G2Text(int id)
+{
+    const QString text = CLoadStr(id);
+    return text.isEmpty() ? englishText(id) : text;
+}
