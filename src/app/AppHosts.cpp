@@ -262,11 +262,16 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->CenterOnPoint(point, 0);
     };
+    // The receiver's tracked position moves the map's staking arrow.
+    manager.showGnssPosition = [app](double n, double e, double z, double speed, double course) {
+        if (NDCView* view = app->GetHoopsView())
+            view->UpdateGnssStakePosition(n, e, z, speed, course);
+    };
     // pending: the receiver raw-logging dialogs (CGPSDlgLogCtrl,
     // CGPSDlgLogCtrlCHC), the profile store's correction-link page
     // (CGPSConfig::EditCorrectionLink) and the map view's receiver symbol
-    // (NDCView::ShowGnssPosition) are not built; their members stay empty, so
-    // connecting offers neither and the map draws no receiver.
+    // (NDCView::ShowGnssPosition) are not built; connecting offers neither
+    // and the map draws no receiver, only the staking arrow.
     G2RegisterBinaryLogDrivers();
     // pending: the driver's received transformation messages with its
     // data-link flag, and
