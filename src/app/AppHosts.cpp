@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
+#include "design/StationMultiPrompt.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
@@ -59,6 +60,11 @@ public:
         return doc ? doc->GetDxfCollection() : nullptr;
     }
     int checkLowMemory(double limit, int warn) override { return m_app->CheckLowMemory(limit, warn); }
+    int chooseStation(double display, const QList<double>& internals, AlignmentQV* alignment,
+                      double* chosen) override
+    {
+        return AskStationPosition(display, internals, alignment, chosen);
+    }
 
 private:
     CQuorvexApp* m_app;

@@ -21,6 +21,7 @@
 #include "design/DesignHost.h"
 #include "design/LXDocQV.h"
 #include "design/StakingListQV.h"
+#include "design/StationMultiPrompt.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
 #include "job/features/EdFcfDoc.h"
@@ -110,6 +111,11 @@ public:
         CQuorvexApp* app = QVGetApp();
         CXGToolbar* bar = app ? app->GetTopoToolbar() : nullptr;
         return bar ? bar->GetSafeHwnd() : HWND_NULL;
+    }
+    int chooseStation(double display, const QList<double>& internals, AlignmentQV* alignment,
+                      double* chosen) override
+    {
+        return AskStationPosition(display, internals, alignment, chosen);
     }
 
 private:

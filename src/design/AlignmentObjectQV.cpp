@@ -500,6 +500,17 @@ void AlignmentQV::Draw()
     }
 }
 
+QString AlignmentQV::StationText(double station)
+{
+    return stationText(station);
+}
+
+QString AlignmentQV::EquationText(double internal) const
+{
+    return designText(TextBack).arg(stationText(InternalToDisplayStation(internal, 1, nullptr))) + QLatin1Char(' ')
+           + designText(TextAhead).arg(stationText(InternalToDisplayStation(internal, 0, nullptr)));
+}
+
 double AlignmentQV::GetStationLabelAngle(double station) const
 {
     switch (designHost().stationLabelOptions().angleMode) {
@@ -557,9 +568,7 @@ int AlignmentQV::DrawStationLabels(int mode)
             }
             QString label;
             if (equation) {
-                label = designText(TextBack).arg(
-                            stationText(InternalToDisplayStation(GetElementStartStation(e), 1, nullptr))) +
-                        QLatin1Char(' ') + designText(TextAhead).arg(stationText(InternalToDisplayStation(end, 0, nullptr)));
+                label = EquationText(end);
             } else {
                 label = stationText(InternalToDisplayStation(end, 0, nullptr));
             }

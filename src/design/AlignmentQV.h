@@ -78,6 +78,11 @@ public:
     // Elements and equations in order of their internal start stations; an
     // equation goes before an element at the same station.
     int GetElementsAndEquations(QList<Object*>& list) const;
+    // A station as the job shows stations.
+    static QString StationText(double station);
+    // The equation at an internal station as its back and ahead display
+    // stations.
+    QString EquationText(double internal) const;
 
     // ---- element starts
     // Re-chains the elements from the start point and rewrites their start

@@ -133,11 +133,10 @@ Object* DesignHost::workAreaObject() const
 
 void DesignHost::forgetWorkAreaObject(Object*) {}
 
+// Without the program there is no one to ask; the program's hosts run the
+// station choice dialog.
 int DesignHost::chooseStation(double, const QList<double>&, AlignmentQV*, double*)
 {
-    // pending: the station choice prompt of stakeout (CStationMultiPrompt)
-    // is not built; without it nothing is chosen and the typed station stays
-    // unclear.
     return 0;
 }
 
@@ -175,6 +174,8 @@ QString designText(int id)
     case 16148: return QStringLiteral("Station %1 is not on the alignment.");
     case 16161: return QStringLiteral("Back %1");
     case 16162: return QStringLiteral("Ahead %1");
+    case 16163: return QStringLiteral("Station %1 lies at more than one place on the alignment. Choose one:");
+    case 16164: return QStringLiteral("Station Location");
     case 27417: return QStringLiteral("Alignment: ");
     case 27418: return QStringLiteral("Start: ");
     case 27419: return QStringLiteral("  End: ");
