@@ -139,7 +139,7 @@ private:
     void DrawEntity(Entity& e, int blockFlag, hk::Key layer);
     void FinishPolyline(Entity& e, int blockFlag);
     hk::Key LayerFor(const QString& name);
-    bool BeginDraw(hk::Key layer, int colour);
+    bool BeginDraw(hk::Key layer, int colour, bool outline = false);
     void EndDraw(hk::Key inserted);
     void Place(double p[3]);
     void DrawPoint(hk::Key layer, const double p[3], int colour);
@@ -190,7 +190,6 @@ private:
     std::vector<hk::Key> m_addedElsewhere; // items drawn into earlier layers
     QHash<QPair<hk::Key, int>, hk::Key> m_colourSegments;
     // what BeginDraw opened
-    hk::Key m_drawOwner = hk::InvalidKey;
     hk::Key m_drawLayer = 0;
     hk::Key m_drawSub = hk::InvalidKey;
     // block being read: its name and base point; inserts between blocks

@@ -433,7 +433,7 @@ hk::Key NDCDxf::LayerFor(const QString& name)
 // Opens where an entity's geometry goes: its layer's segment (none inside a
 // block, whose segment is open), and for an own colour one sub-segment per
 // colour in it. False when there is nowhere to draw.
-bool NDCDxf::BeginDraw(hk::Key layer, int colour)
+bool NDCDxf::BeginDraw(hk::Key layer, int colour, bool outline)
 {
     if (layer) {
         if (!hk::IsValidKey(layer))
@@ -443,19 +443,23 @@ bool NDCDxf::BeginDraw(hk::Key layer, int colour)
     const hk::Key owner = hk::OpenedSegment();
     if (owner == hk::InvalidKey)
         return false;
-    m_drawOwner = owner;
     m_drawLayer = layer;
     // 0 (by block) and 256 (by layer) take the colour from above.
     colour = std::abs(colour);
+    const bool ownColour = colour != 256 && colour != 0 && colour < 256;
     m_drawSub = hk::InvalidKey;
-    if (colour != 256 && colour != 0 && colour < 256) {
-        const auto key = qMakePair(owner, colour);
+    if (ownColour || outline) {
+        const auto key = qMakePair(owner, (ownColour ? colour : 0) | (outline ? 0x1000 : 0));
         hk::Key sub = m_colourSegments.value(key, hk::InvalidKey);
         if (sub != hk::InvalidKey && hk::IsValidKey(sub)) {
             hk::OpenSegmentByKey(sub);
         } else {
             sub = hk::OpenSegment(QString());
-            hk::SetColorByIndex(QStringLiteral("geometry"), SubstituteColour(colour));
+            if (ownColour)
+                hk::SetColorByIndex(QStringLiteral("geometry"), SubstituteColour(colour));
+            // a DXF circle is its outline, never a disc
+            if (outline)
+                hk::SetVisibility(QStringLiteral("faces=off"));
             m_colourSegments.insert(key, sub);
             if (layer && !m_readLayerKeys.contains(layer))
                 m_addedElsewhere.push_back(sub);
@@ -527,7 +531,7 @@ void NDCDxf::DrawCircle(hk::Key layer, const double c[3], double r, const double
         for (int k = 0; k < 3; ++k)
             f[i][k] = float(pts[i][k]);
     }
-    if (!BeginDraw(layer, colour))
+    if (!BeginDraw(layer, colour, true))
         return;
     EndDraw(m_model->InsertCircle3PntF(f[0], f[1], f[2], 0));
 }
