@@ -102,6 +102,12 @@ DXFObjectQV* DXFCollectionQV::AddLayer(const QString& layerName, const QString& 
 
 int DXFCollectionQV::CacheUnload()
 {
+    // Unloading while a read pumps messages: nothing is left for the read
+    // to take back.
+    for (auto& r : m_readReplaced)
+        delete r.second;
+    m_readReplaced.clear();
+    m_readAdded.clear();
     for (Object* o : std::as_const(m_map)) {
         if (o) {
             o->CacheUnload();

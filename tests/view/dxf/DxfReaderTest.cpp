@@ -218,6 +218,34 @@ TEST_F(DxfReader, CancelAndSecondReadWhilePumping)
     }
 }
 
+// The user unloads the drawings while one is read: the read ends without
+// touching the layers that went.
+TEST_F(DxfReader, UnloadWhileReading)
+{
+    QByteArray entities;
+    for (int i = 0; i < 300; ++i)
+        entities += Line("L" + QByteArray::number(i % 5), i, 0, i, 5);
+    const QString path = Write("big.dxf", Drawing(LayerTable(LayerEntry("L0", 1, 0)), {}, entities));
+    ASSERT_EQ(Read(Write("first.dxf", Drawing(LayerTable(LayerEntry("L0", 2, 0)), {}, Line("L0", 0, 0, 1, 1)))), 1);
+    bool unloaded = false;
+    std::function<void()> poll = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (QProgressBar* bar = w->isVisible() ? w->findChild<QProgressBar*>() : nullptr; bar && bar->value() >= 20) {
+                dxf.CacheUnload();
+                unloaded = true;
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    b->click();
+                return;
+            }
+        QMetaObject::invokeMethod(qApp, poll, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(qApp, poll, Qt::QueuedConnection);
+    EXPECT_EQ(Read(path), 0);
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(dxf.count(), 0);
+    QApplication::processEvents();
+}
+
 TEST_F(DxfReader, BlockNamesStayInTheirOwnSegment)
 {
     struct Case
