@@ -33,6 +33,7 @@ const std::vector<Entry>& Targets()
         {"rtcm_frames", RtcmFrames},
         {"sima", Sima},
         {"pxl_export", PxlExport},
+        {"dxf", Dxf},
     };
     return all;
 }

@@ -50,5 +50,6 @@ int CsDictionary(const std::uint8_t* data, std::size_t size);
 int RtcmFrames(const std::uint8_t* data, std::size_t size);
 int Sima(const std::uint8_t* data, std::size_t size);
 int PxlExport(const std::uint8_t* data, std::size_t size);
+int Dxf(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -16,6 +16,7 @@
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
+#include "view/dxf/NDCDxf.h"
 #include "view/NDCView.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/VirtualKeys.h"
@@ -1274,8 +1275,8 @@ CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
         if (bar)
             bar->StartBar(); // pending: CPointTool::SetPoint with the point and the pending block insert
         (void)point;
-        // pending: the pending block insert is highlighted (CDxfInsert::Highlight)
-        // once drawings can be picked.
+        if (m_pendingBlockInsert)
+            ShowBlockInsertHighlight(static_cast<const CDxfInsert*>(m_pendingBlockInsert), 1);
         SetMapOperator(2, dynamic_cast<IPickListener*>(bar));
     } else {
         ClearActiveIf(bar);
@@ -1283,6 +1284,8 @@ CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
         if (IViewControlBar* vc = ViewControl())
             vc->SetNavState(0);
         ResetMapOperator();
+        if (m_pendingBlockInsert)
+            ShowBlockInsertHighlight(static_cast<const CDxfInsert*>(m_pendingBlockInsert), 0);
         m_pendingBlockInsert = nullptr;
     }
     UpdateToolbars(1);

@@ -1,6 +1,13 @@
 #pragma once
 
 #include "tools/lx/LXModel.h"
+#include "view/dxf/DxfLayerHost.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class NDCDxf;
 
 // Deletes the object's segment with its geometry and clears its drawn and
 // cache marks; what DXF layers and automap entries do when unloaded.
@@ -17,12 +24,15 @@ public:
     int CacheUnload() override;
 };
 
-// The project's DXF background layers by layer name; owns them. Never
-// written to LandXML.
-class DXFCollectionQV : public LXMapCollection
+// The project's DXF background layers by layer name; owns them and the one
+// reader that reads every drawing into them. Never written to LandXML.
+class DXFCollectionQV : public LXMapCollection, public DxfLayerHost
 {
 public:
-    explicit DXFCollectionQV(Object* parent = nullptr) : LXMapCollection(parent) {}
+    explicit DXFCollectionQV(Object* parent = nullptr);
+    ~DXFCollectionQV() override;
+
+    NDCDxf* GetDxfReader() const { return m_reader.get(); }
 
     // Creates the layer of that name (replacing one of the same name) and
     // returns it.
@@ -32,4 +42,16 @@ public:
     // Unloads and deletes every layer.
     int CacheUnload() override;
     void toXml(FStream&) const override {}
+
+    // The reader's side: a failed read takes back exactly its own layers.
+    void BeginDxfRead() override;
+    DXFObject* AddDxfLayer(const QString& layerName, const QString& fileName) override;
+    DXFObject* FindDxfLayer(const QString& layerName) const override { return FindLayer(layerName); }
+    void EndDxfRead(bool keep) override;
+
+private:
+    std::unique_ptr<NDCDxf> m_reader;
+    std::vector<DXFObjectQV*> m_readAdded;
+    std::vector<std::pair<QString, Object*>> m_readReplaced;
+    bool m_inRead = false;
 };

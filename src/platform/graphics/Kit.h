@@ -126,6 +126,9 @@ void StyleSegmentByKey(Key style);
 void RotateObject(double xDeg, double yDeg, double zDeg);
 void ScaleObject(double x, double y, double z);
 void TranslateObject(double x, double y, double z);
+// Any affine transform: 16 values, row-major, applied to column vectors
+// after the modelling already set (like the three above).
+void AppendModellingMatrix(const double matrix[16]);
 void UnSetModellingMatrix();
 
 // Read back from the open segment: its own value (false when not set).

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/KitState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hk {
@@ -401,6 +402,13 @@ void TranslateObject(double x, double y, double z)
     m.m[3] = x;
     m.m[7] = y;
     m.m[11] = z;
+    PostMultiply(m);
+}
+
+void AppendModellingMatrix(const double matrix[16])
+{
+    Matrix m;
+    std::copy(matrix, matrix + 16, m.m.begin());
     PostMultiply(m);
 }
 

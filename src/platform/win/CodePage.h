@@ -4,7 +4,8 @@
 #include <QString>
 
 // Text in a Windows code page (932: the Japanese Shift-JIS of Windows, with
-// its NEC and IBM extensions), through the C library's iconv.
+// its NEC and IBM extensions; 874, 936, 949, 950 and 1250 to 1258, the
+// code pages of 8-bit drawings), through the C library's iconv.
 namespace codepage {
 
 // The text's bytes; a character the code page lacks becomes '?'. False when
