@@ -5,6 +5,8 @@
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/PageProjJob.h"
+#include "app/project/PageSettingsMisc.h"
+#include "ui/units/CSurveyUtility.h"
 #include "tools/DuzStat.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
@@ -106,10 +108,24 @@ int CQuorvexApp::RunJobInfoPage()
     return 1;
 }
 
-// pending: the units, group-code and averaged-point report pages come with
-// the settings pages, linework and reports; until then each command ends as
-// cancelled.
-int CQuorvexApp::RunUnitsPage() { return 0; }
+int CQuorvexApp::RunUnitsPage()
+{
+    UnitsPageServices& s = unitsPageServices();
+    s.programUnits = [this]() -> CSurveyUtilityBase* { return GetUtility(); };
+    s.saveSettings = [this] { SaveSettings(); };
+    s.rawFile = [this] { return GetRawFile(); };
+    CPageSettingsMisc page;
+    page.Setup(0, 0, nullptr);
+    if (page.DoModal() != IDOK)
+        return 0;
+    page.ApplyToJob();
+    if (CQuorvexDoc* doc = GetProjDoc())
+        doc->SaveProjectIni();
+    return 1;
+}
+
+// pending: the group-code and averaged-point report pages come with linework
+// and reports; until then each command ends as cancelled.
 int CQuorvexApp::RunGroupCodeDefaults() { return 0; }
 int CQuorvexApp::ExportAveragePointReport() { return 0; }
 
