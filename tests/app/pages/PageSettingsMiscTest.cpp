@@ -258,26 +258,35 @@ TEST_F(PageSettingsMiscTest, SaveAsDefaultSetsTheDefaultsAndClosesWithOk)
 
 TEST_F(PageSettingsMiscTest, Screenshot)
 {
-    App().SetScreen(640, 480, true);
-    program.SetUnitLen(UL_UsFoot);
-    QImage img;
-    Run(1, [&](CPageSettingsMisc& p) {
-        p.ShowWindow(SW_SHOW);
-        p.GetWidget()->grab();
-        img = p.GetWidget()->grab().toImage();
-        img.save(ScreenshotFolder() + "/units_640x480.png");
-        const QRect screen(0, 0, 640, 480);
-        for (CWnd* w : {static_cast<CWnd*>(&p.DistanceFamily()), static_cast<CWnd*>(&p.AngleDecimals()),
-                        static_cast<CWnd*>(&p.ScaleEdit())}) {
-            const QRect g = w->GetWidget()->geometry();
-            EXPECT_TRUE(screen.contains(g));
-            EXPECT_GT(g.height(), 10);
-            EXPECT_TRUE(w->GetWidget()->isVisible());
-            EXPECT_GE(g.top(), p.GetHeaderHeight());
-        }
-        return IDCANCEL;
-    });
-    EXPECT_EQ(img.size(), QSize(640, 480));
+    struct Shot
+    {
+        int w, h;
+        const char* name;
+    };
+    for (const Shot shot : {Shot{640, 480, "units_640x480"}, Shot{480, 640, "units_480x640"}}) {
+        SCOPED_TRACE(shot.name);
+        App().SetScreen(shot.w, shot.h, true);
+        App().landscape = shot.w > shot.h;
+        program.SetUnitLen(UL_UsFoot);
+        QImage img;
+        Run(1, [&](CPageSettingsMisc& p) {
+            p.ShowWindow(SW_SHOW);
+            p.GetWidget()->grab();
+            img = p.GetWidget()->grab().toImage();
+            img.save(ScreenshotFolder() + "/" + shot.name + ".png");
+            const QRect screen(0, 0, shot.w, shot.h);
+            for (CWnd* w : {static_cast<CWnd*>(&p.DistanceFamily()), static_cast<CWnd*>(&p.AngleDecimals()),
+                            static_cast<CWnd*>(&p.ScaleEdit())}) {
+                const QRect g = w->GetWidget()->geometry();
+                EXPECT_TRUE(screen.contains(g));
+                EXPECT_GT(g.height(), 10);
+                EXPECT_TRUE(w->GetWidget()->isVisible());
+                EXPECT_GE(g.top(), p.GetHeaderHeight());
+            }
+            return IDCANCEL;
+        });
+        EXPECT_EQ(img.size(), QSize(shot.w, shot.h));
+    }
 }
 
 } // namespace

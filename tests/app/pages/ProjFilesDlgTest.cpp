@@ -207,23 +207,32 @@ TEST_F(ProjFilesDlgTest, ValidateAndApply)
 
 TEST_F(ProjFilesDlgTest, Screenshot)
 {
-    App().SetScreen(640, 480, true);
-    QImage img;
-    Run(1, [&](CProjFilesDlg& p) {
-        p.ShowWindow(SW_SHOW);
-        p.GetWidget()->grab();
-        img = p.GetWidget()->grab().toImage();
-        img.save(ScreenshotFolder() + "/project_files_640x480.png");
-        const QRect screen(0, 0, 640, 480);
-        for (CWnd* w : {static_cast<CWnd*>(&p.RawEdit()), static_cast<CWnd*>(&p.AutomapEdit()),
-                        static_cast<CWnd*>(&p.FeatureEdit()), static_cast<CWnd*>(&p.TemplateBox())}) {
-            const QRect g = w->GetWidget()->geometry();
-            EXPECT_TRUE(screen.contains(g));
-            EXPECT_GE(g.top(), p.GetHeaderHeight());
-        }
-        return IDCANCEL;
-    });
-    EXPECT_EQ(img.size(), QSize(640, 480));
+    struct Shot
+    {
+        int w, h;
+        const char* name;
+    };
+    for (const Shot shot : {Shot{640, 480, "project_files_640x480"}, Shot{480, 640, "project_files_480x640"}}) {
+        SCOPED_TRACE(shot.name);
+        App().SetScreen(shot.w, shot.h, true);
+        App().landscape = shot.w > shot.h;
+        QImage img;
+        Run(1, [&](CProjFilesDlg& p) {
+            p.ShowWindow(SW_SHOW);
+            p.GetWidget()->grab();
+            img = p.GetWidget()->grab().toImage();
+            img.save(ScreenshotFolder() + "/" + shot.name + ".png");
+            const QRect screen(0, 0, shot.w, shot.h);
+            for (CWnd* w : {static_cast<CWnd*>(&p.RawEdit()), static_cast<CWnd*>(&p.AutomapEdit()),
+                            static_cast<CWnd*>(&p.FeatureEdit()), static_cast<CWnd*>(&p.TemplateBox())}) {
+                const QRect g = w->GetWidget()->geometry();
+                EXPECT_TRUE(screen.contains(g));
+                EXPECT_GE(g.top(), p.GetHeaderHeight());
+            }
+            return IDCANCEL;
+        });
+        EXPECT_EQ(img.size(), QSize(shot.w, shot.h));
+    }
 }
 
 } // namespace
