@@ -4,6 +4,10 @@
 #include "app/QuorvexApp.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexDoc.h"
+#include "app/project/PageProjJob.h"
+#include "app/project/PageSettingsMisc.h"
+#include "ui/units/CSurveyUtility.h"
+#include "tools/DuzStat.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "platform/surface/TwSurface.h"
@@ -89,11 +93,39 @@ void CQuorvexApp::ShowSettingsDlg(int) {}
 void CQuorvexApp::ShowStakeList(void*, const Pnt*) {}
 void CQuorvexApp::ShowStakeHeightDlg(int) {}
 
-// pending: the job information, units, group-code and averaged-point report
-// pages come with the settings pages, linework and reports; until then each
-// command ends as cancelled.
-int CQuorvexApp::RunJobInfoPage() { return 0; }
-int CQuorvexApp::RunUnitsPage() { return 0; }
+int CQuorvexApp::RunJobInfoPage()
+{
+    DuzStat* stat = GetDuzStat();
+    CPageProjJob page;
+    page.LoadJobInfo(stat);
+    if (page.DoModal() != IDOK)
+        return 0;
+    // The notes compare against the texts as they were, so they go first.
+    page.WriteChangesToRaw(stat, GetRawFile());
+    page.StoreJobInfo(stat);
+    if (CQuorvexDoc* doc = GetProjDoc())
+        doc->SaveProjectIni();
+    return 1;
+}
+
+int CQuorvexApp::RunUnitsPage()
+{
+    UnitsPageServices& s = unitsPageServices();
+    s.programUnits = [this]() -> CSurveyUtilityBase* { return GetUtility(); };
+    s.saveSettings = [this] { SaveSettings(); };
+    s.rawFile = [this] { return GetRawFile(); };
+    CPageSettingsMisc page;
+    page.Setup(0, 0, nullptr);
+    if (page.DoModal() != IDOK)
+        return 0;
+    page.ApplyToJob();
+    if (CQuorvexDoc* doc = GetProjDoc())
+        doc->SaveProjectIni();
+    return 1;
+}
+
+// pending: the group-code and averaged-point report pages come with linework
+// and reports; until then each command ends as cancelled.
 int CQuorvexApp::RunGroupCodeDefaults() { return 0; }
 int CQuorvexApp::ExportAveragePointReport() { return 0; }
 

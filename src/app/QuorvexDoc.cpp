@@ -13,6 +13,9 @@
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/project/NewProjectSetup.h"
 #include "app/project/ProjectIni.h"
+#include "app/project/ProjFilesDlg.h"
+#include "tools/PathCheck.h"
+#include "tools/ProjectFiles.h"
 #include "coordsys/GeoCoordSys.h"
 #include "app/frame/ToolBar.h"
 #include "design/AutomapCollectionQV.h"
@@ -363,9 +366,49 @@ BOOL CQuorvexDoc::OnOpenDocument(const QString& path)
 
 bool CQuorvexDoc::EditProjectFiles()
 {
-    // pending: the project files page (CProjFilesDlg) is not built; the
-    // project's files are taken as they are, as when the page is switched off.
+    CQuorvexApp* app = QVGetApp();
+    ProjFilesServices& s = projFilesServices();
+    s.now = [] { return QDateTime::currentDateTime(); };
+    s.setDefaultRawEncrypt = [app](int code) {
+        if (app)
+            app->DefaultRawEncrypt = code;
+    };
+    s.setDefaultAutomap = [app](const QString& path) {
+        if (app)
+            app->SetDefaultAutomap(path);
+    };
+    s.rawFile = [app] { return app ? app->GetRawFile() : nullptr; };
+    CProjFilesDlg page;
+    page.Setup(m_files, 0);
+    // A cancelled review keeps the project's files as they are.
+    if (page.DoModal() != IDOK)
+        return true;
+    if (!page.Apply(m_files))
+        return false;
+    if (app)
+        app->SaveSettings();
+    if (m_files.GetUseTemplateFlag())
+        CopyAutomapTemplate();
     return true;
+}
+
+void CQuorvexDoc::CopyAutomapTemplate() const
+{
+    const QString from = m_files.GetAutomapTemplateFile(1);
+    const QString to = m_files.GetAutomapFile(1);
+    // Only ever the project's own automap file is replaced, and only by a
+    // complete copy.
+    if (from.isEmpty() || !CProjectFiles::IsFileExist(from) || !qvfile::LiesInFolder(to, m_files.GetProjectFile(1)))
+        return;
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
+        return;
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return;
+    QFile::remove(to);
+    if (!QFile::rename(part, to))
+        QFile::remove(part);
 }
 
 bool CQuorvexDoc::CreateProject(CNewProjectSetup* engine)

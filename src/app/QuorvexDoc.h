@@ -42,6 +42,8 @@ public:
     bool CreateProject(CNewProjectSetup* engine);
     bool LoadProject();
     bool EditProjectFiles();
+    // The automap template copied over the project's automap file.
+    void CopyAutomapTemplate() const;
     void PrepareRawFile();
     void CreatePointSurface();
     void AssignProjectFiles(const CProjectFiles* files);

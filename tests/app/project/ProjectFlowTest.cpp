@@ -23,6 +23,7 @@
 #include "app/project/NewProjectSetup.h"
 #include "coordsys/Transform.h"
 #include "design/AlignmentQV.h"
+#include "app/project/ProjFilesDlg.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/DesignCollections.h"
@@ -359,6 +360,44 @@ TEST_F(ProgramWithHosts, FiguresLiveWithTheProject)
     EXPECT_EQ(back->nodeCount, 2);
     EXPECT_EQ(back->first->pnt.GetIdTxt(), "1");
     EXPECT_EQ(back->last->pnt.GetIdTxt(), "3");
+}
+
+TEST_F(RunningProgram, ReviewedFilesCopyTheTemplateOnlyOverTheProjectsAutomapFile)
+{
+    const QString job = projects() + "/Site1/";
+    const QString tmpl = folder.root.path() + "/roads.csv";
+    QFile t(tmpl);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("template rows\n");
+    t.close();
+    struct Case
+    {
+        QString automapName;
+        bool applied;
+    };
+    for (const Case& c : {Case{"../outside.csv", false}, Case{"Site1_automap.csv", true}}) {
+        SCOPED_TRACE(c.automapName.toStdString());
+        ModalScript::QueueAnswer([&](CDialog* d, const QString& text) {
+            auto* page = dynamic_cast<CProjFilesDlg*>(d);
+            if (!page) {
+                ADD_FAILURE() << "not the project files page: " << text.toStdString();
+                return IDCANCEL;
+            }
+            EXPECT_EQ(page->m_nUse, 0);
+            page->TemplateBox().SetCheck(1);
+            page->m_strTemplateFile = tmpl;
+            page->AutomapEdit().SetWindowText(c.automapName);
+            // OK on the page: the bad name is refused with a message, the
+            // good one asks before the existing automap file is replaced.
+            ModalScript::QueueAnswer(IDOK);
+            return IDOK;
+        });
+        EXPECT_EQ(doc->EditProjectFiles(), c.applied);
+        EXPECT_FALSE(QFile::exists(projects() + "/outside.csv"));
+        EXPECT_EQ(ReadAll(job + "Site1_automap.csv"),
+                  c.applied ? QByteArray("template rows\n") : QByteArray(CQuorvexDoc::AutomapHeader));
+    }
+    EXPECT_EQ(ReadAll(tmpl), QByteArray("template rows\n"));
 }
 
 TEST_F(RunningProgram, TheOpenProjectChosenWithOkStaysOpen)
