@@ -16,6 +16,7 @@
 #include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
 #include "job/TDSRaw.h"
+#include "job/automap/DlgAutomapList.h"
 #include "job/notes/NoteDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
@@ -251,6 +252,15 @@ void InstallProgramHosts(CQuorvexApp* app)
         CSettingsXML* xml = app->GetSettingsXml();
         return xml ? xml->Save() : 0;
     };
+    // The automap library dialogs.
+    AutomapDlgServices& automap = automapDlgServices();
+    automap.setCurrentCode = [app](const QString& code) { app->SetCurrentCode(code); };
+    automap.promptNewDesc = [app] { return app->PromptNewDesc; };
+    automap.rebuildSurface = [app] {
+        auto* surface = static_cast<SurfaceQV*>(app->GetPointSurface());
+        if (surface && surface->isShown())
+            surface->UpdateTin(1);
+    };
     NDCViewServices& view = viewServices();
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
@@ -299,6 +309,7 @@ void RemoveProgramHosts()
     transformServices() = TransformServices();
     viewServices() = NDCViewServices();
     noteServices() = NoteServices();
+    automapDlgServices() = AutomapDlgServices();
     driverServices() = G2DriverServices();
     rawReplayServices() = RawReplayServices();
     SetDialogHost(nullptr);

@@ -48,6 +48,7 @@ class CFindDlg;
 class CSurfaceMgrDlg;
 class CSurfaceVolumeDlg;
 class CBackGndMgrDlg;
+class CDlgAutomapList;
 class Object;
 
 
@@ -355,6 +356,9 @@ public:
     int ExportAveragePointReport();
     int TranslateAutomapCode(QString& code);
     int LookupCurrentCode();
+    // The current feature code (the topo tool bar's).
+    QString GetCurrentCode() const { return m_currentCode; }
+    void SetCurrentCode(const QString& code);
 
     // The two questions after a total-station connection.
     void ConfirmStationSetup();
@@ -440,6 +444,9 @@ public:
 private:
     std::once_flag m_waitChannelMade;
     std::unique_ptr<CWaitChannel> m_waitChannel;
+    // The library dialog that translates codes, kept for the run.
+    std::unique_ptr<CDlgAutomapList> m_automapDlg;
+    QString m_currentCode;
 };
 
 CQuorvexApp* QVGetApp();
