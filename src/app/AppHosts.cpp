@@ -256,6 +256,8 @@ void InstallProgramHosts(CQuorvexApp* app)
     AutomapDlgServices& automap = automapDlgServices();
     automap.setCurrentCode = [app](const QString& code) { app->SetCurrentCode(code); };
     automap.promptNewDesc = [app] { return app->PromptNewDesc; };
+    automap.currentCode = [app] { return app->GetCurrentCode(); };
+    automap.translateCode = [app](QString& code) { return app->TranslateAutomapCode(code); };
     automap.rebuildSurface = [app] {
         auto* surface = static_cast<SurfaceQV*>(app->GetPointSurface());
         if (surface && surface->isShown())

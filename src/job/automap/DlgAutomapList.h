@@ -21,6 +21,9 @@ struct AutomapDlgServices
     std::function<void(const QString&)> setCurrentCode;
     std::function<int()> promptNewDesc;   // setting PromptNewDesc
     std::function<void()> rebuildSurface; // the shown point surface, when there is one
+    std::function<QString()> currentCode;
+    // The program's code chooser on a code text; 1 when a code was chosen.
+    std::function<int(QString&)> translateCode;
 };
 AutomapDlgServices& automapDlgServices();
 
