@@ -8,6 +8,7 @@
 #include "app/project/PageSettingsMisc.h"
 #include "ui/units/CSurveyUtility.h"
 #include "tools/DuzStat.h"
+#include "job/automap/DlgAutomapList.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "platform/surface/TwSurface.h"
@@ -129,10 +130,28 @@ int CQuorvexApp::RunUnitsPage()
 int CQuorvexApp::RunGroupCodeDefaults() { return 0; }
 int CQuorvexApp::ExportAveragePointReport() { return 0; }
 
-// pending: codes are looked up in the automap library once its dialog
-// exists; until then no code is known and the text stays as it was.
-int CQuorvexApp::TranslateAutomapCode(QString&) { return 0; }
-int CQuorvexApp::LookupCurrentCode() { return 0; }
+int CQuorvexApp::TranslateAutomapCode(QString& code)
+{
+    if (!m_automapDlg)
+        m_automapDlg = std::make_unique<CDlgAutomapList>();
+    const int result = m_automapDlg->Run(code);
+    if (result == 1)
+        code = m_automapDlg->GetCode();
+    return result;
+}
+
+int CQuorvexApp::LookupCurrentCode()
+{
+    CDlgAutomapList dlg;
+    return dlg.Run(GetCurrentCode()) == 1 ? 1 : 0;
+}
+
+void CQuorvexApp::SetCurrentCode(const QString& code)
+{
+    // pending: the topo tool bar holds and shows the current code once it is
+    // built; until then the application keeps it and nothing is redrawn.
+    m_currentCode = code;
+}
 
 void CQuorvexApp::ConfirmStationSetup()
 {

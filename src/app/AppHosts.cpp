@@ -19,6 +19,7 @@
 #include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
 #include "job/TDSRaw.h"
+#include "job/automap/DlgAutomapList.h"
 #include "job/notes/NoteDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
@@ -300,6 +301,17 @@ void InstallProgramHosts(CQuorvexApp* app)
         CSettingsXML* xml = app->GetSettingsXml();
         return xml ? xml->Save() : 0;
     };
+    // The automap library dialogs.
+    AutomapDlgServices& automap = automapDlgServices();
+    automap.setCurrentCode = [app](const QString& code) { app->SetCurrentCode(code); };
+    automap.promptNewDesc = [app] { return app->PromptNewDesc; };
+    automap.currentCode = [app] { return app->GetCurrentCode(); };
+    automap.translateCode = [app](QString& code) { return app->TranslateAutomapCode(code); };
+    automap.rebuildSurface = [app] {
+        auto* surface = static_cast<SurfaceQV*>(app->GetPointSurface());
+        if (surface && surface->isShown())
+            surface->UpdateTin(1);
+    };
     NDCViewServices& view = viewServices();
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
@@ -364,6 +376,7 @@ void RemoveProgramHosts()
     transformServices() = TransformServices();
     viewServices() = NDCViewServices();
     noteServices() = NoteServices();
+    automapDlgServices() = AutomapDlgServices();
     driverServices() = G2DriverServices();
     managerServices() = G2ManagerServices();
     rawReplayServices() = RawReplayServices();

@@ -1,4 +1,5 @@
 #include "app/QuorvexApp.h"
+#include "job/automap/DlgAutomapList.h"
 
 #include <QApplication>
 #include <QDir>

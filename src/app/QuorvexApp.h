@@ -48,6 +48,7 @@ class CFindDlg;
 class CSurfaceMgrDlg;
 class CSurfaceVolumeDlg;
 class CBackGndMgrDlg;
+class CDlgAutomapList;
 class Object;
 
 
@@ -363,6 +364,9 @@ public:
     int ExportAveragePointReport();
     int TranslateAutomapCode(QString& code);
     int LookupCurrentCode();
+    // The current feature code (the topo tool bar's).
+    QString GetCurrentCode() const { return m_currentCode; }
+    void SetCurrentCode(const QString& code);
 
     // The two questions after a total-station connection.
     void ConfirmStationSetup();
@@ -448,6 +452,9 @@ public:
 private:
     std::once_flag m_waitChannelMade;
     std::unique_ptr<CWaitChannel> m_waitChannel;
+    // The library dialog that translates codes, kept for the run.
+    std::unique_ptr<CDlgAutomapList> m_automapDlg;
+    QString m_currentCode;
 };
 
 CQuorvexApp* QVGetApp();

@@ -52,6 +52,21 @@ AutomapObjectQV* AutomapCollectionQV::GetOrAddEntry(const QString& code, int* cr
     return entry;
 }
 
+int AutomapCollectionQV::RemoveEntry(AutomapObjectQV* entry)
+{
+    if (!entry || !m_records.contains(entry))
+        return 0;
+    m_records.removeAll(entry);
+    for (auto it = m_map.begin(); it != m_map.end();) {
+        if (it.value() == entry)
+            it = m_map.erase(it);
+        else
+            ++it;
+    }
+    delete entry;
+    return 1;
+}
+
 void AutomapCollectionQV::AddRecord(const QString& key, AutomapObjectQV* entry)
 {
     if (!entry || m_records.contains(entry))

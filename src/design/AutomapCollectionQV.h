@@ -28,6 +28,9 @@ public:
     // topo tool bar (command 2268) in both cases.
     AutomapObjectQV* GetOrAddEntry(const QString& code, int* created = nullptr);
     AutomapObjectQV* Find(const QString& code) const;
+    // Takes the entry out of the collection and deletes it; its feature
+    // stays in the feature-code document. 0 when it is not ours.
+    int RemoveEntry(AutomapObjectQV* entry);
     // Adds an entry read from the file: kept in order and, with a non-empty
     // key, the entry in use for that key.
     void AddRecord(const QString& key, AutomapObjectQV* entry);

@@ -158,3 +158,50 @@ TEST(Hosts, TransformationResetAsksInAMessageBox)
 }
 
 } // namespace
+
+
+namespace {
+
+// Code translation runs one library dialog for the whole run; its OK makes
+// the code current, Cancel leaves the text and the current code alone.
+TEST(Hosts, AutomapCodeTranslationKeepsOneDialogAndSetsTheCurrentCode)
+{
+    apptest::ProgramFolder folder;
+    CQuorvexApp app;
+    app.ProgramFolder = folder.program();
+    ASSERT_EQ(app.LoadLanguageResources(), 1);
+    app.PromptNewDesc = 0;
+    InstallProgramHosts(&app);
+    CDialog* first = nullptr;
+    CDialog* second = nullptr;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        first = d;
+        d->SetDlgItemText(1286, "pole");
+        return IDOK;
+    });
+    QString code = "tree";
+    EXPECT_EQ(app.TranslateAutomapCode(code), 1);
+    EXPECT_EQ(code, "POLE");
+    EXPECT_EQ(app.GetCurrentCode(), "POLE");
+
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        second = d;
+        d->SetDlgItemText(1286, "WALL");
+        return IDCANCEL;
+    });
+    code = "kerb";
+    EXPECT_EQ(app.TranslateAutomapCode(code), 0);
+    EXPECT_EQ(code, "kerb");
+    EXPECT_EQ(app.GetCurrentCode(), "POLE");
+    EXPECT_EQ(first, second);
+
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        EXPECT_NE(d, first) << "the look-up makes a dialog of its own";
+        EXPECT_EQ(d->GetDlgItemText(1286), "POLE");
+        return IDOK;
+    });
+    EXPECT_EQ(app.LookupCurrentCode(), 1);
+    RemoveProgramHosts();
+}
+
+} // namespace

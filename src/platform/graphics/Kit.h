@@ -107,6 +107,9 @@ void UnSetColor();
 void SetLinePattern(const QString& pattern);    // "----", "- -", "....", "-.-."
 void SetLineWeight(double weight);              // pixels
 void SetMarkerSymbol(const QString& symbol);    // ".", "x", "+", "*", "o", "(*)", "@", "[]", "\\./"
+// Paints a marker symbol as the scene draws it, centred on c, size pixels wide
+// (for lists that show the symbols beside the map).
+void PaintMarkerSymbol(QPainter* p, const QString& symbol, const QPointF& c, double size, const QColor& colour);
 void SetMarkerSize(double size);                // 1.0 is MarkerUnitPixels wide
 void SetTextFont(const QString& options);       // "name=tahoma, size=9px, transforms=off, rotation=follow path"
 void SetTextAlignment(const QString& alignment); // "<^", ".>", "*", ...

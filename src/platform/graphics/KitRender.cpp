@@ -1737,4 +1737,9 @@ int DcContext::DrawFace(int count, const DcPoint* points) const
     return 1;
 }
 
+void PaintMarkerSymbol(QPainter* p, const QString& symbol, const QPointF& c, double size, const QColor& colour)
+{
+    detail::DrawSymbol(p, symbol, c, size, colour);
+}
+
 } // namespace hk

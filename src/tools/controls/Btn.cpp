@@ -108,6 +108,12 @@ void CCeButtonST::SetDisabledIcon(int imageId, int size)
     ApplyImages();
 }
 
+void CCeButtonST::SetPixmap(const QPixmap& pixmap)
+{
+    m_pixmap = pixmap;
+    ApplyImages();
+}
+
 bool CCeButtonST::HasImage() const
 {
     auto* b = qobject_cast<QToolButton*>(GetWidget());
@@ -120,7 +126,7 @@ void CCeButtonST::ApplyImages()
     if (!b)
         return;
     QIcon icon;
-    const QPixmap normal = ImagePixmap(m_image, m_size);
+    const QPixmap normal = m_pixmap.isNull() ? ImagePixmap(m_image, m_size) : m_pixmap;
     if (!normal.isNull())
         icon.addPixmap(normal, QIcon::Normal);
     const QPixmap disabled = ImagePixmap(m_disabledImage, m_size);
@@ -129,7 +135,7 @@ void CCeButtonST::ApplyImages()
     else if (!normal.isNull())
         icon.addPixmap(normal, QIcon::Disabled); // Qt greys it out
     b->setIcon(icon);
-    b->setIconSize(QSize(m_size, m_size));
+    b->setIconSize(m_pixmap.isNull() ? QSize(m_size, m_size) : m_pixmap.size());
     ApplyLook();
 }
 

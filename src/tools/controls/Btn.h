@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 #include "platform/mfc/Controls.h"
@@ -37,6 +38,10 @@ public:
     int GetImageId() const { return m_image; }
     int GetDisabledImageId() const { return m_disabledImage; }
     bool HasImage() const;
+    // Shows an image the program made (a symbol, a colour swatch) in place
+    // of an image by number; a null pixmap goes back to the number.
+    void SetPixmap(const QPixmap& pixmap);
+    QPixmap GetPixmap() const { return m_pixmap; }
     int GetImageSize() const { return m_size; }
 
     void SetAlign(int align, BOOL repaint = TRUE);
@@ -69,6 +74,7 @@ protected:
     void ApplyLook();
 
     int m_image = 0;
+    QPixmap m_pixmap;
     int m_disabledImage = 0;
     int m_size = 32;
     int m_align = AlignHorizontal;

@@ -23,7 +23,9 @@ public:
     CgPointsQV* job = nullptr;
     CSvPnts* store = nullptr;
     CFigures* figures = nullptr;
+    CEdFcfDocBase* doc = nullptr;
     bool alphaNumericIds() const override { return alnum; }
+    CEdFcfDocBase* featureDoc() const override { return doc; }
     CgPointsQV* jobPointGroup() const override { return job; }
     CFiguresBase* jobFigures() const override { return figures; }
     int storeComputedPoint(Pnt& p) override { return store ? store->StoreComputedPoint(p) : 0; }
