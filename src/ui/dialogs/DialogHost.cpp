@@ -118,6 +118,13 @@ void CDialogHost::RunCalculator()
         app->RunCalculator(nullptr);
 }
 
+std::optional<QString> CDialogHost::RunCalculatorForText(CWnd*, const QString&)
+{
+    // pending: the COGO calculator dialog is not built yet, so there is no
+    // calculator to hand a value to; the caller keeps its text.
+    return std::nullopt;
+}
+
 void CDialogHost::OpenHelpFile(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));

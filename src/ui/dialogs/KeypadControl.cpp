@@ -168,7 +168,21 @@ void CKeypadControl::OnPaint(CDC& dc)
             selected = size;
         }
         // Our text drawing knows no mnemonic prefix, so a lone "&" is drawn as it stands.
-        mem.DrawText(GetKeyText(i), k.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        const QString label = GetKeyText(i);
+        const int room = k.rect.Width() - 2;
+        const int wide = mem.GetTextExtent(label).cx;
+        if (wide > room && room > 0 && mem.GetPainter()) {
+            // A fallback face wider than the one asked for would clip the
+            // label: this key alone gets a smaller copy of the font.
+            const QFont saved = mem.GetPainter()->font();
+            QFont smaller = saved;
+            smaller.setPointSizeF(saved.pointSizeF() * room / wide);
+            mem.SelectFont(smaller);
+            mem.DrawText(label, k.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            mem.SelectFont(saved);
+        } else {
+            mem.DrawText(label, k.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
         if (pressed)
             mem.SetTextColor(m_text);
     }
