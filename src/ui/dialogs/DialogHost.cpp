@@ -106,10 +106,10 @@ void CDialogHost::ResumeViewRedraws()
         RedrawGuards().pop_back(); // the outermost end redraws the map once
 }
 
-void CDialogHost::OpenKeypadForControl(CWnd* control, int)
+void CDialogHost::OpenKeypadForControl(CWnd* control, int numberOnly)
 {
     if (CQVBaseApp* app = DlgBaseApp())
-        app->RunFieldKeypad(control);
+        app->RunFieldKeypad(control, numberOnly ? 1 : 0, 0, -1);
 }
 
 void CDialogHost::RunCalculator()
