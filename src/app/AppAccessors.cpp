@@ -12,6 +12,7 @@
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "platform/surface/TwSurface.h"
+#include "ui/dialogs/FieldKeypad.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
 #include "view/NDCView.h"
@@ -197,4 +198,11 @@ void CQuorvexApp::ResetSurfaceSettings()
     twSetGridSize(0.0);
     twSetMaxside(0.0);
     twSetTinOrTgrid(0);
+}
+
+int CQuorvexApp::RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit)
+{
+    // pending: the first topo bar's point-ID field (CTopoToolbar1::HasEditFocus)
+    // is not built, so every edit field gets the posted Enter.
+    return RunKeypadForField(field, digitsOnly, password, limit, [](CWnd*) { return false; });
 }

@@ -21,3 +21,13 @@ CRect CAppDialogHost::GetScreenRect()
         return frame->GetWindowRect();
     return CRect(0, 0, m_app->ScreenWidth, m_app->ScreenHeight);
 }
+
+COLORREF CAppDialogHost::KeypadTextColour()
+{
+    return m_app->KeyPadTextColor;
+}
+
+COLORREF CAppDialogHost::KeypadKeyColour()
+{
+    return m_app->KeyPadBackGroundColor;
+}

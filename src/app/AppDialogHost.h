@@ -13,6 +13,8 @@ public:
     int FormatBatteryStatus(QString* text) override;
     QString FindHelpFolder() override;
     CRect GetScreenRect() override;
+    COLORREF KeypadTextColour() override;
+    COLORREF KeypadKeyColour() override;
 
 private:
     CQuorvexApp* m_app;

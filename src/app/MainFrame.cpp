@@ -149,6 +149,12 @@ public:
         m_next->OpenKeypadForControl(control, numberOnly);
     }
     void RunCalculator() override { m_next->RunCalculator(); }
+    std::optional<QString> RunCalculatorForText(CWnd* parent, const QString& start) override
+    {
+        return m_next->RunCalculatorForText(parent, start);
+    }
+    COLORREF KeypadTextColour() override { return m_next->KeypadTextColour(); }
+    COLORREF KeypadKeyColour() override { return m_next->KeypadKeyColour(); }
     void OpenHelpFile(const QString& path) override { m_next->OpenHelpFile(path); }
     CRect GetScreenRect() override { return m_next->GetScreenRect(); }
 

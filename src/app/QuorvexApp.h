@@ -137,6 +137,7 @@ public:
     StkManager* GetStakeManager();
     TraverseCtrl* GetTraverseCtrl();
     DuzStat* GetDuzStat() override;
+    int RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit) override;
     CSurveyUtility* GetUtility();
     void SetInstrumentType(int type) { InstrumentType = type; }
     void SetHoopsView(NDCView* view) { m_pView = view; }

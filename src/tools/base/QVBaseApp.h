@@ -95,7 +95,8 @@ public:
     virtual std::pair<int, int> GetStartPosition() { return {-1, -1}; }
     virtual int RunCalculator(CWnd* /*parent*/) { return 0; }
     virtual int GetSipType() { return 1; }
-    virtual int RunFieldKeypad(CWnd* /*field*/) { return 0; }
+    // The on-screen keypad for an input field; limit -1 leaves the field's own.
+    virtual int RunFieldKeypad(CWnd* /*field*/, int /*digitsOnly*/, int /*password*/, int /*limit*/) { return 0; }
     virtual CKeyMapDlg* GetKeyMapDlg() { return nullptr; }
     virtual int IsLandscape() { return 1; }
     virtual int GetExtendedEditEnable() { return 2; }

@@ -106,16 +106,23 @@ void CDialogHost::ResumeViewRedraws()
         RedrawGuards().pop_back(); // the outermost end redraws the map once
 }
 
-void CDialogHost::OpenKeypadForControl(CWnd* control, int)
+void CDialogHost::OpenKeypadForControl(CWnd* control, int numberOnly)
 {
     if (CQVBaseApp* app = DlgBaseApp())
-        app->RunFieldKeypad(control);
+        app->RunFieldKeypad(control, numberOnly ? 1 : 0, 0, -1);
 }
 
 void CDialogHost::RunCalculator()
 {
     if (CQVBaseApp* app = DlgBaseApp())
         app->RunCalculator(nullptr);
+}
+
+std::optional<QString> CDialogHost::RunCalculatorForText(CWnd*, const QString&)
+{
+    // pending: the COGO calculator dialog is not built yet, so there is no
+    // calculator to hand a value to; the caller keeps its text.
+    return std::nullopt;
 }
 
 void CDialogHost::OpenHelpFile(const QString& path)

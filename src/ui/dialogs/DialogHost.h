@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <optional>
 
 #include "platform/mfc/Geometry.h"
 #include "platform/mfc/WinTypes.h"
@@ -44,6 +45,12 @@ public:
     virtual void OpenKeypadForControl(CWnd* control, int numberOnly);
     // The calculator, started from a dialog header.
     virtual void RunCalculator();
+    // The calculator started on a value whose result text is wanted back:
+    // empty when it was left without one, nothing when there is no calculator.
+    virtual std::optional<QString> RunCalculatorForText(CWnd* parent, const QString& start);
+    // The on-screen keypad's label and key colours (0x00BBGGRR).
+    virtual COLORREF KeypadTextColour() { return 0xFFFFFF; }
+    virtual COLORREF KeypadKeyColour() { return 0x372F30; }
     // Opens a help file with the desktop's viewer.
     virtual void OpenHelpFile(const QString& path);
     // The program's screen: where full-screen dialogs go.

@@ -42,6 +42,17 @@ public:
     int RunCalculator(CWnd*) override { ++calculatorRuns; return 0; }
     int IsLargeFont() override { return largeFont; }
     int IsLandscape() override { return landscape; }
+    int RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit) override
+    {
+        keypadRuns.push_back({field, digitsOnly, password, limit});
+        return 0;
+    }
+    struct KeypadRun
+    {
+        CWnd* field;
+        int digitsOnly, password, limit;
+    };
+    std::vector<KeypadRun> keypadRuns;
 
     // Screen size; with scaled, sizes scale for it, else they stay at 1.
     void SetScreen(int w, int h, bool scaled)
@@ -66,6 +77,7 @@ public:
         sounds.clear();
         calculatorRuns = 0;
         landscape = 1;
+        keypadRuns.clear();
     }
 
     std::unique_ptr<CResourceModule> m_module;
