@@ -259,6 +259,7 @@ int CGPSSerial::OpenBluetooth(int* port, int* baud, const QString& address, cons
 
 void CGPSSerial::CloseBluetooth()
 {
+    QMutexLocker lock(&m_writeLock);
     if (m_btFd >= 0) {
         ::close(m_btFd);
         m_btFd = -1;
@@ -397,7 +398,12 @@ int CGPSSerial::Close()
     } else {
         result = stopThread(6000);
     }
-    m_port.Close();
+    {
+        // A command thread may still be writing; the descriptor goes only
+        // between its writes.
+        QMutexLocker lock(&m_writeLock);
+        m_port.Close();
+    }
     m_bluetooth = false;
     closeTrace();
     return result;
