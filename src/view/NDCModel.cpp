@@ -6,7 +6,6 @@
 #include "view/DoublePrecision.h"
 #include "view/NDCColours.h"
 #include "view/NDCGeometry.h"
-#include "view/NDCView.h"
 
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"

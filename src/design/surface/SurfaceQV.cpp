@@ -4,7 +4,6 @@
 
 #include "design/DesignHost.h"
 #include "design/CgPointsQV.h"
-#include "tools/FeatureControl.h"
 #include "tools/figures/CFiguresBase.h"
 #include "design/surface/SurfaceXmlLogic.h"
 #include "platform/graphics/Kit.h"
@@ -13,7 +12,6 @@
 #include "view/SceneAccess.h"
 #include "view/SurfaceContourSink.h"
 #include "platform/surface/TwSurface.h"
-#include "tools/base/QVBaseApp.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/Prompt.h"
 #include "tools/QvConst.h"

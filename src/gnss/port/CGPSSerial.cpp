@@ -18,7 +18,6 @@
 #include "ui/dialogs/Prompt.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace {
 
