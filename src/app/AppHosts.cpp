@@ -18,6 +18,7 @@
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
 #include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
+#include "coordsys/dialogs/CoordSysDlgServices.h"
 #include "job/TDSRaw.h"
 #include "job/automap/DlgAutomapList.h"
 #include "job/notes/NoteDlg.h"
@@ -190,6 +191,17 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (CTransform* t = app->GetTransform())
             t->ApplyHelmert(lat, lon, h, inverse);
     };
+    // The coordinate-system dialogs read the job's system and the datum
+    // warning; a changed flag is written with the next settings save.
+    CoordSysDlgServices& coordSysDlg = coordSysDlgServices();
+    coordSysDlg.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
+    coordSysDlg.defaultCoordSysName = [app] { return app->GetDefaultCoordSysName(); };
+    coordSysDlg.openDictionaries = [app](const QString& title) {
+        G2* g2 = app->GetG2();
+        return g2 ? g2->GetPositionService().OpenDictionaries(title) : CGPSPosition().OpenDictionaries(title);
+    };
+    coordSysDlg.datumWarning = [app] { return app->ShowDatumWarnDlg; };
+    coordSysDlg.setDatumWarning = [app](int show) { app->ShowDatumWarnDlg = show; };
     TransformServices& transform = transformServices();
     transform.wgsToGrid = [app](double lat, double lon, double h, double* n, double* e, double* z) {
         G2* g2 = app->GetG2();
@@ -374,6 +386,7 @@ void RemoveProgramHosts()
     surfaceServices() = SurfaceServices();
     positionServices() = PositionServices();
     transformServices() = TransformServices();
+    coordSysDlgServices() = CoordSysDlgServices();
     viewServices() = NDCViewServices();
     noteServices() = NoteServices();
     automapDlgServices() = AutomapDlgServices();

@@ -47,12 +47,14 @@ QString englishText(int id)
     case 15452: return QStringLiteral("The name leaves no room for the colon.");
     case 15453: return QStringLiteral("User Coordinate Systems");
     case 15454: return QStringLiteral(" already exists. Replace it?");
-    case 15455: return QStringLiteral("Same answer for the rest");
+    case 15455: return QStringLiteral("Do not ask again");
     case 15483: return QStringLiteral("Zone");
     case 15485: return QStringLiteral("Azimuth");
     case 15537: return QStringLiteral("Rotation Origin X");
     case 15538: return QStringLiteral("Rotation Origin Y");
     case 15539: return QStringLiteral("Rotation Origin Z");
+    case 15473: return QStringLiteral("(none)");
+    case 15475: return QStringLiteral("The entry is not a number.");
     case 16513: return QStringLiteral("Hemisphere|North|South");
     default: break;
     }
@@ -197,7 +199,7 @@ ParamInfo paramInfo(int id)
     case 206: return {15448, GEOCS_KIND_FLATTENING};
     default: break;
     }
-    return {0, GEOCS_KIND_NONE};
+    return {0, GEOCS_KIND_ANGLE};
 }
 
 // Datum ids listed per technique; false for a technique that is not listable.

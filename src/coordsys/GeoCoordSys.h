@@ -56,11 +56,13 @@ enum GeocsParamId {
     GEOCS_AXES_ORDER = 207,
 };
 
-// Value kinds of definition parameters.
+// Value kinds of definition parameters (text forms in CGeocsField).
 enum GeocsValueKind {
-    GEOCS_KIND_NONE = 0,
+    GEOCS_KIND_ANGLE = 0,          // radians, shown as degrees-minutes-seconds
     GEOCS_KIND_LENGTH = 1,
     GEOCS_KIND_SCALE = 2,
+    GEOCS_KIND_LONGITUDE_RAD = 3,  // radians, shown with an E/W prefix
+    GEOCS_KIND_LATITUDE_RAD = 4,   // radians, shown with an N/S prefix
     GEOCS_KIND_INTEGER = 5,
     GEOCS_KIND_FLATTENING = 6,
     GEOCS_KIND_ARCSECONDS = 7,

@@ -8,7 +8,7 @@ QString englishText(int id)
 {
     switch (id) {
     case 15141: return QStringLiteral("Start raw data logging on the receiver?");
-    case 15455: return QStringLiteral("Same answer for the rest");
+    case 15455: return QStringLiteral("Do not ask again");
     case 15606: return QStringLiteral("GNSS Position");
     case 15610: return QStringLiteral("Reference Station");
     case 15611: return QStringLiteral("Corrections come from reference station %1, not from station %2.");

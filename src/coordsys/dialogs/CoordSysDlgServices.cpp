@@ -1,0 +1,7 @@
+#include "coordsys/dialogs/CoordSysDlgServices.h"
+
+CoordSysDlgServices& coordSysDlgServices()
+{
+    static CoordSysDlgServices services;
+    return services;
+}
