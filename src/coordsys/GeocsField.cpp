@@ -121,6 +121,13 @@ QString CGeocsField::FormatValue() const
     }
 }
 
+void CGeocsField::SetAngleDegrees(double degrees)
+{
+    const bool radians =
+        m_kind == GEOCS_KIND_ANGLE || m_kind == GEOCS_KIND_LONGITUDE_RAD || m_kind == GEOCS_KIND_LATITUDE_RAD;
+    SetValue(radians ? degrees * (3.14159265358979323846 / 180.0) : degrees);
+}
+
 int CGeocsField::ParseText(const QString &text)
 {
     if (text == FormatValue())

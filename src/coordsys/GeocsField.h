@@ -33,6 +33,8 @@ public:
     QStringList GetChoices() const;
 
     QString FormatValue() const;
+    // Stores an angle given in degrees in the unit of the field's angle kind.
+    void SetAngleDegrees(double degrees);
     // 1 when the text was taken (or equals the current text), 0 when the
     // field's kind takes no text. A whole number or seconds entry that cannot
     // be read is refused with a message and leaves the value as it was.

@@ -8,6 +8,8 @@
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 
+#include <QLabel>
+
 namespace {
 
 UINT templateFor()
@@ -86,6 +88,9 @@ BOOL CGeocsDetailsDlg::OnInitDialog()
     m_descriptionLabel.Create(this, CRect(), IdDescriptionLabel, CLoadStr(TextDescriptionLabel));
     m_keyBox.Create(this, CRect(), IdKeyName);
     m_descriptionBox.Create(this, CRect(), IdDescription);
+    for (CStaticEx* label : {&m_keyLabel, &m_descriptionLabel})
+        if (auto* widget = qobject_cast<QLabel*>(label->GetWidget()))
+            widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     switch (mode) {
     case ModeNew: SetTitle(CLoadStr(TextNew)); break;
     case ModeCopy: SetTitle(CLoadStr(TextCopy)); break;
@@ -236,6 +241,7 @@ void CGeocsDetailsDlg::RebuildSection(bool projection, bool firstBuild)
         m_tree.ExpandItem(section);
         m_tree.ShowWindow(SW_SHOW);
     }
+    ++m_sectionBuilds;
 }
 
 void CGeocsDetailsDlg::InsertFieldRow(COptionTreeItem* section, CGeocsField& field)
@@ -350,9 +356,20 @@ void CGeocsDetailsDlg::OnItemChanged(COptionTreeItem* item)
     const bool west = lower.contains(QLatin1Char('w'));
     const bool south = !west && lower.contains(QLatin1Char('s'));
     if (CGeocsField::IsAngleKind(field->GetKind()) && (west || south)) {
-        CSurveyUtility* u = CGeocsField::Utility();
-        const double v = -u->RecallDirection(text, 0, 0, 0, nullptr, 0, 0);
-        taken = field->ParseText(u->FormatAngle(v, 0, west ? UA_DmsPrefix2 : UA_DmsPrefix1, 0, -1));
+        // The job's angle unit reads no hemisphere letters, so they go before
+        // reading; the angle is then stored as is rather than through a text
+        // in another unit, which would be read back differently.
+        QString number = lower;
+        number.remove(west ? QLatin1Char('w') : QLatin1Char('s'));
+        bool ok = false;
+        const double degrees = CGeocsField::Utility()->RecallDirection(number.trimmed(), 0, UA_DecDeg, 0, nullptr,
+                                                                       0, 0, 0, &ok);
+        if (ok) {
+            field->SetAngleDegrees(-degrees);
+            taken = 1;
+        } else {
+            taken = field->ParseText(text); // its own reading reports the entry
+        }
     } else {
         taken = field->ParseText(text);
     }

@@ -98,6 +98,8 @@ public:
     CGeocsField* FindField(int id) const;
     int GetProjectionCode() const { return m_projectionCode; }
     int GetDatumTechnique() const { return m_datumTechnique; }
+    // Counts section rebuilds (rows may come back at the same address).
+    int GetSectionBuilds() const { return m_sectionBuilds; }
     // The tree's notification for a row whose editor closed.
     void OnItemChanged(COptionTreeItem* item);
 
@@ -141,4 +143,5 @@ private:
     FieldList m_datumFields;
     FieldList m_ellipsoidFields;
     bool m_layoutPending = true;
+    int m_sectionBuilds = 0;
 };
