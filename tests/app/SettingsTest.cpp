@@ -1,14 +1,20 @@
+#include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
+#include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
+#include "coordsys/dialogs/GeoPredefDlg.h"
+#include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/PositionTexts.h"
 #include "job/TDSRaw.h"
 #include "platform/csmap/CsMap.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/IniConfig.h"
+#include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {
@@ -355,4 +361,47 @@ TEST(GlobalSettings, TheVerticalDatumIsAGeoidChoiceAndUnknownTextIsKept)
     a.app.SetDatumVert(3, "local.geo");
     a.app.SaveSettings();
     EXPECT_EQ(a.item("DEFAULTS", "DatumVert"), "3:local.geo");
+}
+
+// Ticking the datum warning's check box in the predefined-system chooser
+// switches the warning off in the program settings, written at the next save.
+TEST(GlobalSettings, DatumWarningSwitchedOffInTheChooserIsSaved)
+{
+    AppWithFolder a;
+    apptest::EnvGuard program("QV_PROGRAM_FOLDER", a.folder.program());
+    QDir(a.folder.program()).mkpath("Mapping");
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    ASSERT_EQ(a.app.LoadLanguageResources(), 1);
+    a.app.LoadSettings();
+    ASSERT_EQ(a.app.ShowDatumWarnDlg, 1);
+    InstallProgramHosts(&a.app);
+
+    int warnings = 0;
+    CGeoPredefDlg dlg;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        auto& chooser = *static_cast<CGeoPredefDlg*>(d);
+        ModalScript::QueueAnswer([&](CDialog* box, const QString&) {
+            ++warnings;
+            if (auto* prompt = dynamic_cast<CPrompt*>(box))
+                qobject_cast<QAbstractButton*>(prompt->CheckBox().GetWidget())->click();
+            return IDOK;
+        });
+        CComboEx& groups = chooser.GroupsCombo();
+        for (int i = 0; i < groups.GetCount(); ++i) {
+            QString description;
+            CGPSPosition::GetGroupDescription(int(groups.GetItemData(i)), description);
+            if (groups.GetLBText(i) == description && description.contains("NAD 83 for GNSS")) {
+                groups.SetCurSel(i);
+                chooser.SendMessage(WM_COMMAND, MAKELONG(CGeoPredefDlg::IdGroups, CBN_SELCHANGE), 0);
+                break;
+            }
+        }
+        return IDOK;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(a.app.ShowDatumWarnDlg, 0);
+    a.app.SaveSettings();
+    EXPECT_EQ(a.item("SETTINGS", "ShowDatumWarnDlg"), "NO");
+    RemoveProgramHosts();
 }

@@ -69,8 +69,10 @@ BOOL CGeoPredefDlg::OnInitDialog()
 {
     SetTitle(CLoadStr(TextTitle));
     SetButtonLayout(1);
-    m_groups.Create(this, CRect(), IdGroups);
-    m_systems.Create(this, CRect(), IdSystems);
+    // As in a template: the height covers the box and its dropped list.
+    const CRect withList(0, 0, DlgScaleX(200), DlgScaleY(24) + DlgScaleY(180));
+    m_groups.Create(this, withList, IdGroups);
+    m_systems.Create(this, withList, IdSystems);
     m_descriptionLabel.Create(this, CRect(), IdDescription, QString());
     if (auto* label = qobject_cast<QLabel*>(m_descriptionLabel.GetWidget())) {
         label->setWordWrap(true);
@@ -183,13 +185,13 @@ void CGeoPredefDlg::OnPaint(CDC& dc)
     m_layoutPending = false;
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(6);
-    const int line = DlgScaleY(24);
     const int width = client.Width() - 2 * gap;
     int y = client.top + GetHeaderHeight() + gap;
-    m_groups.SetWindowPos(client.left + gap, y, width, line);
-    y += line + gap;
-    m_systems.SetWindowPos(client.left + gap, y, width, line);
-    y += line + gap;
+    m_groups.SetWindowPos(client.left + gap, y, width, 0);
+    y = m_groups.GetWindowRect().bottom + gap;
+    m_systems.SetWindowPos(client.left + gap, y, width, 0);
+    y = m_systems.GetWindowRect().bottom + gap;
+    const int line = DlgScaleY(24);
     const int bottom = client.bottom - GetButtonBarHeight() - gap;
     m_descriptionLabel.MoveWindow(client.left + gap, y, width, qMax(line, bottom - y));
 }
