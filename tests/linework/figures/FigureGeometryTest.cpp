@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "FigureTestSupport.h"
@@ -515,4 +516,55 @@ TEST_F(FigureGeometry, SplineAreaMatchesShapely)
     ASSERT_EQ(figures.GetFigureArea(f, &area, &perimeter), 1);
     EXPECT_NEAR(area, peer[0].toDouble(), 1e-6);
     EXPECT_NEAR(perimeter, peer[1].toDouble(), 1e-6);
+}
+
+// Coincident points, points without a finite position and arcs that cannot
+// be formed give the documented 0 or no value, never inf or NaN.
+TEST_F(FigureGeometry, NothingNonFiniteLeavesAQuery)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FigInfo* figs[] = {
+        make({{"A", E0, N0, 1.0}, {"B", E0, N0, 1.0}, {"A", E0, N0, 1.0}}),
+        make({{"A", E0, N0, 1.0}, {"B", inf, N0, nan}, {"C", E0, nan, 2.0, C1}, {"D", E0, N0}, {"A", E0, N0}}),
+        make({{"A", E0, N0}, {"C", E0, N0, NOVALUE, C2}, {"B", E0 + 5, N0}, {"M", E0 + 5, N0, NOVALUE, A3},
+              {"A", E0, N0}}),
+    };
+    auto finiteOrNone = [](double v) { return v == NOVALUE || std::isfinite(v); };
+    for (FigInfo* f : figs) {
+        for (const SegmentPnt* n = f->first; n; n = n->next) {
+            EXPECT_TRUE(std::isfinite(figures.GetSegmentLength(n, 0)));
+            EXPECT_TRUE(std::isfinite(figures.GetSegmentLength(n, 1)));
+            EXPECT_TRUE(finiteOrNone(figures.GetDirectionAtNode(n)));
+            Pnt p;
+            if (figures.GetPointOnSegment(n, 1.0, 1.0, &p)) {
+                EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+            }
+            double r = 0.0;
+            if (figures.GetArcRadius(n, &r)) {
+                EXPECT_TRUE(std::isfinite(r));
+            }
+            double d = 0.0, o = 0.0;
+            if (figures.GetStationOffsetOnSegment(n, Pnt("P", E0 + 1, N0 + 1, 0.0), &d, &o, &p)) {
+                EXPECT_TRUE(std::isfinite(d) && std::isfinite(o) && std::isfinite(p.X) && std::isfinite(p.Y));
+            }
+        }
+        EXPECT_TRUE(std::isfinite(figures.GetFigureLength(f, 0)));
+        double area = 0.0, perimeter = 0.0;
+        if (figures.GetFigureArea(f, &area, &perimeter)) {
+            EXPECT_TRUE(std::isfinite(area) && std::isfinite(perimeter));
+        }
+        Pnt p;
+        if (figures.GetPointAtFigureStation(f, 2.0, 0.0, &p)) {
+            EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+        }
+    }
+    // The first figure has no length at all and encloses nothing.
+    double area = -1.0;
+    ASSERT_EQ(figures.GetFigureArea(figs[0], &area, nullptr), 1);
+    EXPECT_EQ(area, 0.0);
+    EXPECT_EQ(figures.GetFigureLength(figs[0], 1), 0.0);
+    EXPECT_EQ(figures.GetDirectionAtNode(figs[0]->first->next), NOVALUE);
+    Pnt p;
+    EXPECT_EQ(figures.GetPointAtFigureStation(figs[0], 0.0, 0.0, &p), 0);
 }
