@@ -5,16 +5,10 @@
 #include "tools/SurveyGeom.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 bool hasXY(const Pnt& p) { return crds_xyDefined(p) != 0; }
-
-// Whether the sweep of an arc is a half circle within the angle tolerance.
-bool halfCircle(double sweepRad) { return DblEqualTol(sweepRad * 180.0 / kPi, 180.0, 0.001) != 0; }
 
 } // namespace
 
@@ -45,15 +39,11 @@ int CogoArea::addArc(const Pnt& centre, const Pnt& end, int longWay)
         return 0;
     }
     const Pnt from("", m_e0 + m_e, m_n0 + m_n, NOVALUE);
-    StaCalc cw;
-    if (!stacalc_initWithPnts(cw, 1, from, centre, &end, 1)) {
+    StaCalc arc;
+    if (!stacalc_initArcByCentre(arc, from, centre, end, longWay)) {
         return 0;
     }
-    // The clockwise sweep decides which way the wanted arc turns.
-    const bool half = halfCircle(cw.sweep);
-    const bool clockwise = longWay ? (cw.sweep > kPi && !half) : (cw.sweep < kPi || half);
-    const double sweep = clockwise ? cw.sweep : 2.0 * kPi - cw.sweep;
-    return arcStep(end, cw.radius, sweep, clockwise);
+    return arcStep(end, arc.radius, arc.sweep, arc.clockwise != 0);
 }
 
 int CogoArea::add3ptArc(const Pnt& middle, const Pnt& end)

@@ -213,6 +213,33 @@ int stacalc_xy(const StaCalc& c, double distance, double offset, Pnt& out)
     return 1;
 }
 
+int stacalc_initArcByCentre(StaCalc& c, const Pnt& a, const Pnt& centre, const Pnt& e, int longWay)
+{
+    StaCalc cw;
+    if (!stacalc_initWithPnts(cw, 1, a, centre, &e, 1)) {
+        c = StaCalc();
+        return 0;
+    }
+    // The clockwise sweep tells which way the short arc turns.
+    const bool half = std::fabs(cw.sweep * 180.0 / std::numbers::pi - 180.0) < 0.001;
+    const bool clockwise = longWay ? (cw.sweep > std::numbers::pi && !half) : (cw.sweep < std::numbers::pi || half);
+    if (clockwise) {
+        c = cw;
+        return 1;
+    }
+    return stacalc_initWithPnts(c, 1, a, centre, &e, 2);
+}
+
+int stacalc_getDir(const StaCalc& c)
+{
+    if (c.kind != 1 && c.kind != 2) {
+        return 0;
+    }
+    return c.clockwise ? 1 : -1;
+}
+
+double stacalc_endStation(const StaCalc& c) { return c.kind >= 0 ? c.length : 0.0; }
+
 double stacalc_getArclen(const StaCalc& c) { return c.kind == 1 || c.kind == 2 ? c.length : 0.0; }
 double stacalc_getRadius(const StaCalc& c) { return c.kind == 1 || c.kind == 2 ? c.radius : 0.0; }
 double stacalc_getTotallen(const StaCalc& c) { return c.kind >= 0 ? c.length : 0.0; }
@@ -257,5 +284,29 @@ int duz3ptc_calc3PntCurve(int mode, const Pnt& s, const Pnt& m, const Pnt& e, Pn
     centre.SetX(s.X + ux);
     centre.SetY(s.Y + uy);
     centre.SetZ(NOVALUE);
+    return 1;
+}
+
+int c3ptc_getCurveInfo(const Pnt& s, const Pnt& m, const Pnt& e, Pnt* centre, double* radius, int* direction,
+                       double* arcLength)
+{
+    StaCalc c;
+    if (!stacalc_initWithPnts(c, 2, s, m, &e)) {
+        return 0;
+    }
+    if (centre) {
+        centre->SetX(c.centre.X);
+        centre->SetY(c.centre.Y);
+        centre->SetZ(NOVALUE);
+    }
+    if (radius) {
+        *radius = c.radius;
+    }
+    if (direction) {
+        *direction = stacalc_getDir(c);
+    }
+    if (arcLength) {
+        *arcLength = c.length;
+    }
     return 1;
 }

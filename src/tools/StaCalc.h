@@ -45,6 +45,16 @@ int stacalc_staoff(const StaCalc& c, double e, double n, double* distance, doubl
 // ends extend the line or the circle. 1, or 0 (out unchanged) when unset or
 // the offset would put the point through the centre of the arc.
 int stacalc_xy(const StaCalc& c, double distance, double offset, Pnt& out);
+// An arc from a about the centre to e, the short way (longWay 0, at most 180
+// degrees) or the long way (1). A half circle within 0.001 degrees is
+// clockwise the short way and counter-clockwise the long way. Same results
+// as stacalc_initWithPnts kind 1, whose turning it chooses.
+int stacalc_initArcByCentre(StaCalc& c, const Pnt& a, const Pnt& centre, const Pnt& e, int longWay);
+// Turning of an arc: 1 clockwise, -1 counter-clockwise; 0 for a line or unset.
+int stacalc_getDir(const StaCalc& c);
+// Distance along at the element's end (stations start at 0 at its start);
+// 0 when unset.
+double stacalc_endStation(const StaCalc& c);
 double stacalc_getArclen(const StaCalc& c);  // arcs; 0 for a line or unset
 double stacalc_getRadius(const StaCalc& c);  // arcs; 0 for a line or unset
 double stacalc_getTotallen(const StaCalc& c);  // any kind; 0 unset
@@ -62,4 +72,9 @@ int cogoCalc_samePnts(const Pnt& a, const Pnt& b);
 // 0 (centre unchanged) when a point is missing, two coincide, the three lie
 // on one line, or mode is not 0. The centre's elevation becomes NOVALUE.
 int duz3ptc_calc3PntCurve(int mode, const Pnt& s, const Pnt& m, const Pnt& e, Pnt& centre);
+// The arc from s through m to e: its centre (elevation NOVALUE), radius,
+// turning (1 clockwise, -1 counter-clockwise) and plan length. 1 on success;
+// 0 (outputs unchanged) as duz3ptc_calc3PntCurve fails. Outputs may be null.
+int c3ptc_getCurveInfo(const Pnt& s, const Pnt& m, const Pnt& e, Pnt* centre, double* radius, int* direction,
+                       double* arcLength);
 

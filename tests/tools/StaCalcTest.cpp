@@ -200,3 +200,84 @@ TEST(StaCalc, SamePoints)
         EXPECT_EQ(cogoCalc_samePnts(c.a, c.b), c.want) << c.name;
     }
 }
+
+// Arcs about a centre chosen by the long-way flag: which way they turn, how
+// far, and where their end station lies; a half circle (within 0.001
+// degrees) turns clockwise the short way.
+TEST(StaCalc, ArcByCentreTheShortOrTheLongWay)
+{
+    struct Row
+    {
+        const char* name;
+        double endAz;  // of the end from the centre; the start is due north
+        int longWay;
+        int dir;       // 1 clockwise, -1 counter-clockwise
+        double sweep;  // degrees
+    } rows[] = {
+        {"short clockwise", 90.0, 0, 1, 90.0},
+        {"long counter-clockwise", 90.0, 1, -1, 270.0},
+        {"short counter-clockwise", 270.0, 0, -1, 90.0},
+        {"long clockwise", 270.0, 1, 1, 270.0},
+        {"half circle short", 180.0, 0, 1, 180.0},
+        {"half circle long", 180.0, 1, -1, 180.0},
+        {"a hair past a half circle, short", 180.0005, 0, 1, 180.0005},
+        {"a hair before a half circle, long", 179.9995, 1, -1, 180.0005},
+        {"clearly past a half circle, short", 180.01, 0, -1, 179.99},
+    };
+    const Pnt s = P(kE0, kN0 + kR), centre = P(kE0, kN0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const double a = r.endAz * std::numbers::pi / 180.0;
+        const Pnt e = P(kE0 + kR * std::sin(a), kN0 + kR * std::cos(a));
+        StaCalc c;
+        ASSERT_EQ(stacalc_initArcByCentre(c, s, centre, e, r.longWay), 1);
+        EXPECT_EQ(stacalc_getDir(c), r.dir);
+        const double length = kR * r.sweep * std::numbers::pi / 180.0;
+        EXPECT_NEAR(stacalc_endStation(c), length, 1e-7);
+        Pnt end;
+        ASSERT_EQ(stacalc_xy(c, stacalc_endStation(c), 0.0, end), 1);
+        EXPECT_NEAR(end.X, e.X, 1e-8);
+        EXPECT_NEAR(end.Y, e.Y, 1e-8);
+    }
+    StaCalc c, line;
+    EXPECT_EQ(stacalc_initArcByCentre(c, centre, centre, s, 0), 0) << "no radius";
+    EXPECT_EQ(stacalc_getDir(c), 0);
+    EXPECT_EQ(stacalc_endStation(c), 0.0);
+    ASSERT_EQ(stacalc_initWithPnts(line, 0, centre, s), 1);
+    EXPECT_EQ(stacalc_getDir(line), 0);
+    EXPECT_DOUBLE_EQ(stacalc_endStation(line), kR);
+}
+
+// The arc through three points: centre, radius, turning and length, and
+// nothing for points on one line.
+TEST(StaCalc, CurveInfoThroughThreePoints)
+{
+    const double h = kR * std::sqrt(0.5);
+    const Pnt s = P(kE0, kN0 + kR, 4.0), e = P(kE0 + kR, kN0, 4.0);
+    struct Row
+    {
+        const char* name;
+        Pnt m;
+        int dir;
+        double sweep;
+    } rows[] = {
+        {"quarter clockwise", P(kE0 + h, kN0 + h), 1, 90.0},
+        {"three quarters counter-clockwise", P(kE0 - h, kN0 - h), -1, 270.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Pnt centre;
+        double radius = 0.0, length = 0.0;
+        int dir = 0;
+        ASSERT_EQ(c3ptc_getCurveInfo(s, r.m, e, &centre, &radius, &dir, &length), 1);
+        EXPECT_NEAR(centre.X, kE0, 1e-8);
+        EXPECT_NEAR(centre.Y, kN0, 1e-8);
+        EXPECT_EQ(centre.Z, NOVALUE);
+        EXPECT_NEAR(radius, kR, 1e-8);
+        EXPECT_EQ(dir, r.dir);
+        EXPECT_NEAR(length, kR * r.sweep * std::numbers::pi / 180.0, 1e-7);
+    }
+    int dir = 5;
+    EXPECT_EQ(c3ptc_getCurveInfo(s, P(kE0 + 1, kN0 + kR), P(kE0 + 2, kN0 + kR), nullptr, nullptr, &dir, nullptr), 0);
+    EXPECT_EQ(dir, 5);
+}

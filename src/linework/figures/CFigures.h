@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "tools/StaCalc.h"
 #include "tools/figures/CFiguresBase.h"
 
 class CSvPnts;
@@ -78,6 +79,35 @@ public:
     // After stored points moved or were replaced.
     void RedrawAllFigures();
 
+    // Geometry. A segment starts at the first node or a node of type 0 or 6;
+    // the node after it decides its kind, and an arc ends at the node after
+    // its middle node. Distances are plan distances in the job's coordinate
+    // unit, angles decimal degrees, azimuths clockwise from north; no value
+    // is NOVALUE. None of these changes a figure.
+    SegmentPnt* GetSegmentEnd(const SegmentPnt* node) const;
+    SegmentPnt* GetNextSegmentStart(const SegmentPnt* node) const;
+    int GetNextSegmentType(const SegmentPnt* node) const;
+    // Sets SegmentStationing() up for the segment that starts at the node.
+    int InitSegmentStationing(const SegmentPnt* node) const;
+    const StaCalc& SegmentStationing() const { return m_stationing; }
+    int GetPointOnSegment(const SegmentPnt* node, double station, double offset, Pnt* out) const;
+    int GetStationOffsetOnSegment(const SegmentPnt* node, const Pnt& point, double* station, double* offset,
+                                  Pnt* foot = nullptr) const;
+    double GetSegmentLength(const SegmentPnt* node, int horizontal) const;
+    double GetFigureLength(const FigInfo* figure, int horizontal) const;
+    int GetPointAtFigureStation(const FigInfo* figure, double station, double offset, Pnt* out) const;
+    int GetArcCentre(const SegmentPnt* node, Pnt* centre) const;
+    int GetArcRadius(const SegmentPnt* node, double* radius) const;
+    // direction 0 clockwise, 1 counter-clockwise.
+    static int IsLargeArc(const Pnt& start, const Pnt& centre, const Pnt& end, int direction);
+    static int IsArcCounterClockwise(const Pnt& start, const Pnt& centre, const Pnt& end, int longWay);
+    double GetDirectionAtNode(const SegmentPnt* node) const;
+    int GetFigureArea(const FigInfo* figure, double* area, double* perimeter) const;
+    static int IsClosedFigure(const FigInfo* figure);
+    // The information text of the segment that starts at the node and of its
+    // figure, lines ended by CR LF; empty when the node starts no segment.
+    QString GetSegmentReport(const SegmentPnt* node) const;
+
     // One LandXML Chain element for the figure.
     void WriteChain(FStream& s, const FigInfo* figure) const;
     // Every figure of the job as Chains, oldest first.
@@ -99,6 +129,9 @@ private:
     bool m_immediate = true;
     bool m_writeReported = false;
     QHash<std::intptr_t, SegmentPnt*> m_byKey;
+    // The stationing of the segment last set up; callers read it between
+    // queries, as the tools library's own stationing.
+    mutable StaCalc m_stationing;
     // Highest feature sequence per feature; rebuilt after figures go.
     QHash<const FeatureControl*, short> m_featureSeq;
     bool m_featureSeqDirty = false;

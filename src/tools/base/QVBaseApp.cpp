@@ -5,6 +5,7 @@
 #include "platform/resources/ResourceModule.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseDoc.h"
+#include "tools/units/CSurveyUtilityBase.h"
 
 #ifndef QV_VERSION_TEXT
 #define QV_VERSION_TEXT "0.0.0.0"
@@ -107,6 +108,13 @@ int CQVBaseApp::GetCompensatorValues(double* x, double* y)
     if (y)
         *y = 0.0;
     return 0;
+}
+
+int crds_distUnits()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    CSurveyUtilityBase* u = app ? app->UtilBase() : nullptr;
+    return u ? u->GetOldUnits(0) : 2;
 }
 
 QString CLoadStr(int id)

@@ -188,3 +188,7 @@ CQVBaseApp* QVGetBaseApp();
 // The user text of a number from the current language module; empty when the
 // module or the text is missing.
 QString CLoadStr(int id);
+
+// The unit of the job's coordinates: 0 international feet, 1 US survey feet,
+// 2 metres (also without a program or a unit service), -1 another unit.
+int crds_distUnits();
