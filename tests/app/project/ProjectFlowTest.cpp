@@ -15,6 +15,7 @@
 
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/AppFixture.h"
+#include "app/AdminDlg.h"
 #include "app/AppHosts.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -556,6 +557,36 @@ TEST_F(RunningProgram, DecliningToReplaceTheAutomapFileKeepsTheProjectsFiles)
     EXPECT_EQ(doc->GetProjectFiles()->GetRawFile(1), before.GetRawFile(1));
     EXPECT_EQ(doc->GetProjectFiles()->GetUseTemplateFlag(), before.GetUseTemplateFlag());
     EXPECT_EQ(ReadAll(tmpl), QByteArray("template rows\n"));
+}
+
+TEST_F(RunningProgram, TheProjectManagersAdminCommandOpensTheAdministratorDialog)
+{
+    app->AdminMode = 0;
+    ModalScript::QueueAnswer([](CDialog* d, const QString& text) {
+        auto* start = dynamic_cast<CDlgStart*>(d);
+        if (!start) {
+            ADD_FAILURE() << "not the project manager: " << text.toStdString();
+            return IDCANCEL;
+        }
+        start->SendMessage(WM_COMMAND, CDlgStart::IdAdmin, 0);
+        return IDCANCEL;
+    });
+    QString status;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString& text) {
+        auto* admin = dynamic_cast<CAdminDlg*>(d);
+        if (!admin) {
+            ADD_FAILURE() << "not the administrator dialog: " << text.toStdString();
+            return IDCANCEL;
+        }
+        admin->CodeEdit().SetWindowText("dorvix");
+        admin->SendMessage(WM_COMMAND, MAKELONG(WORD(CAdminDlg::IdCode), EN_KILLFOCUS), 0);
+        status = admin->GetStatusString();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(app->RunStartDialog(1), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(app->AdminMode, 1);
+    EXPECT_EQ(status, CLoadStr(CAdminDlg::TextOn));
 }
 
 TEST_F(RunningProgram, TheOpenProjectChosenWithOkStaysOpen)
