@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/AdminDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "coordsys/Transform.h"
@@ -78,6 +79,10 @@ int CQuorvexApp::RunStartDialog(int noRetry)
             return doc && doc->EditProjectFiles() ? 1 : 0;
         };
         hooks.setEditFilesOnOpen = [this](int v) { SetEditFilesOnOpen(v); };
+        hooks.runAdmin = [] {
+            CAdminDlg admin;
+            admin.DoModal();
+        };
         hooks.closeOpenProject = [this] {
             if (CSingleDocTemplate* tpl = GetDocTemplate())
                 tpl->OpenDocumentFile(QString(), TRUE);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <sodium.h>
 
 #include "app/QuorvexApp.h"
 #include "coordsys/GeoCoordSys.h"
@@ -342,8 +343,11 @@ int CQuorvexApp::RequireAdminMode(int warn)
 
 int CQuorvexApp::CheckAdminCode(const QString& code)
 {
-    const QString expected = AdminAccessCodeHash.isEmpty() ? HashAccessCode(QStringLiteral("dorvix")) : AdminAccessCodeHash;
-    if (HashAccessCode(code) == expected)
+    const QByteArray expected = QByteArray::fromHex(
+        (AdminAccessCodeHash.isEmpty() ? HashAccessCode(QStringLiteral("dorvix")) : AdminAccessCodeHash).toLatin1());
+    const QByteArray typed = QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256);
+    // The time taken must not tell how much of the code was right.
+    if (expected.size() == typed.size() && sodium_memcmp(expected.constData(), typed.constData(), size_t(typed.size())) == 0)
         AdminMode = 1;
     return AdminMode;
 }

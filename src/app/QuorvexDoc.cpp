@@ -14,6 +14,7 @@
 #include "app/project/NewProjectSetup.h"
 #include "app/project/ProjectIni.h"
 #include "app/project/ProjFilesDlg.h"
+#include "tools/AtomicFile.h"
 #include "tools/PathCheck.h"
 #include "tools/ProjectFiles.h"
 #include "coordsys/GeoCoordSys.h"
@@ -383,32 +384,35 @@ bool CQuorvexDoc::EditProjectFiles()
     // A cancelled review keeps the project's files as they are.
     if (page.DoModal() != IDOK)
         return true;
+    // A folder that cannot take the files would leave the project half
+    // changed: the set in memory naming files that were never written.
+    const QString folder = m_files.GetProjectFile(1);
+    if (!qvfile::CanWriteInFolder(folder)) {
+        ShowMessage(CLoadStr(TextSettingsTitle), CLoadStr(TextSettingsNotWritten) + folder);
+        return false;
+    }
     if (!page.Apply(m_files))
         return false;
     if (app)
         app->SaveSettings();
-    if (m_files.GetUseTemplateFlag())
-        CopyAutomapTemplate();
+    if (m_files.GetUseTemplateFlag() && !CopyAutomapTemplate())
+        ShowMessage(CLoadStr(TextSettingsTitle), CLoadStr(TextAutomapNotReplaced).arg(m_files.GetAutomapFile(1)));
     return true;
 }
 
-void CQuorvexDoc::CopyAutomapTemplate() const
+bool CQuorvexDoc::CopyAutomapTemplate() const
 {
     const QString from = m_files.GetAutomapTemplateFile(1);
     const QString to = m_files.GetAutomapFile(1);
     // Only ever the project's own automap file is replaced, and only by a
     // complete copy.
     if (from.isEmpty() || !CProjectFiles::IsFileExist(from) || !qvfile::LiesInFolder(to, m_files.GetProjectFile(1)))
-        return;
+        return true;
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
-        return;
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part))
-        return;
-    QFile::remove(to);
-    if (!QFile::rename(part, to))
-        QFile::remove(part);
+        return true;
+    // Through a temporary file and a rename: a failed copy keeps the old file.
+    QFile in(from);
+    return in.open(QIODevice::ReadOnly) && qvfile::WriteFileAtomically(to, in.readAll());
 }
 
 bool CQuorvexDoc::CreateProject(CNewProjectSetup* engine)

@@ -26,6 +26,9 @@ public:
     static constexpr int TextRawTitle = 22119;
     static constexpr int TextRawNotOpened = 22120;
     static constexpr int TextRawNotCopied = 22121;
+    static constexpr int TextAutomapNotReplaced = 22122;
+    static constexpr int TextSettingsTitle = 22111;
+    static constexpr int TextSettingsNotWritten = 22113;
     static constexpr int TextSurfaceSet = 16288;
     // The one header line of a new automap library.
     static const char* const AutomapHeader;
@@ -43,7 +46,8 @@ public:
     bool LoadProject();
     bool EditProjectFiles();
     // The automap template copied over the project's automap file.
-    void CopyAutomapTemplate() const;
+    // False when the project's automap file could not be replaced.
+    bool CopyAutomapTemplate() const;
     void PrepareRawFile();
     void CreatePointSurface();
     void AssignProjectFiles(const CProjectFiles* files);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -70,6 +71,14 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         ::close(dirFd);
     }
     return true;
+}
+
+bool CanWriteInFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/.write-check-XXXXXX"));
+    return probe.open();
 }
 
 } // namespace qvfile

@@ -127,6 +127,29 @@ TEST(Services, AdminCodeIsCheckedAgainstTheStoredHashOnly)
     EXPECT_EQ(app.CheckAdminCode("s3cret"), 1);
 }
 
+TEST(Services, AdminCodeMatchesOnlyAWholeStoredHash)
+{
+    const QString hex = QString::fromLatin1(QCryptographicHash::hash("s3cret", QCryptographicHash::Sha256).toHex());
+    struct Case
+    {
+        const char* name;
+        QString stored;
+        bool opens;
+    };
+    for (const Case& c : {Case{"whole hash", hex, true}, Case{"upper-case hex", hex.toUpper(), true},
+                          Case{"first half only", hex.left(32), false}, Case{"one byte more", hex + "00", false},
+                          Case{"not hex at all", "zz-not-a-hash", false}}) {
+        SCOPED_TRACE(c.name);
+        CQuorvexApp app;
+        app.AdminMode = 0;
+        app.AdminAccessCodeHash = c.stored;
+        EXPECT_EQ(app.CheckAdminCode("s3cret"), c.opens ? 1 : 0);
+        // The empty text never opens it either.
+        app.AdminMode = 0;
+        EXPECT_EQ(app.CheckAdminCode(QString()), 0);
+    }
+}
+
 TEST(Services, LowMemoryCheckIsOffWhenTheWarningIs)
 {
     CQuorvexApp app;

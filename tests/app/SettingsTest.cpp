@@ -8,6 +8,7 @@
 #include "app/QuorvexApp.h"
 #include "coordsys/dialogs/GeoPredefDlg.h"
 #include "gnss/core/CGPSPosition.h"
+#include "app/project/PageSettingsMisc.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/PositionTexts.h"
 #include "job/TDSRaw.h"
@@ -15,6 +16,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "tools/IniConfig.h"
 #include "ui/dialogs/Prompt.h"
+#include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {
@@ -404,4 +406,64 @@ TEST(GlobalSettings, DatumWarningSwitchedOffInTheChooserIsSaved)
     a.app.SaveSettings();
     EXPECT_EQ(a.item("SETTINGS", "ShowDatumWarnDlg"), "NO");
     RemoveProgramHosts();
+TEST(GlobalSettings, UnitsSavedAsDefaultOnThePageSurviveALoadSaveLoad)
+{
+    AppWithFolder a;
+    a.app.LoadSettings();
+    // The project's units, which the page starts from.
+    a.app.GetUtility()->SetUnitLen(UL_UsFoot, 0);
+    a.app.GetUtility()->SetRefractionCurvature(1, 0);
+    ModalScript::Clear();
+    // The units page of the program, as its menu runs it: families are
+    // locked there, so formats, decimals, direction and scale change.
+    ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+        auto* page = dynamic_cast<CPageSettingsMisc*>(d);
+        if (!page)
+            return IDCANCEL;
+        page->AngleFormat().SelectByData(UA_DegDecMin, 1);
+        page->WindowProc(WM_COMMAND, MAKELONG(WORD(CPageSettingsMisc::IdAngleFormat), CBN_SELCHANGE), 0);
+        page->AngleDecimals().SelectByData(3, 1);
+        page->WindowProc(WM_COMMAND, MAKELONG(WORD(CPageSettingsMisc::IdAngleDecimals), CBN_SELCHANGE), 0);
+        page->DistanceDecimals().SelectByData(4, 1);
+        page->WindowProc(WM_COMMAND, MAKELONG(WORD(CPageSettingsMisc::IdDistanceDecimals), CBN_SELCHANGE), 0);
+        page->DirectionList().SelectByData(2, 1);
+        page->WindowProc(WM_COMMAND, MAKELONG(WORD(CPageSettingsMisc::IdDirection), CBN_SELCHANGE), 0);
+        page->ScaleEdit().SetWindowText("0.9996");
+        return int(XGDlg::IdMiddle);
+    });
+    ModalScript::QueueAnswer(IDOK); // the notice that the defaults were saved
+    ASSERT_EQ(a.app.RunUnitsPage(), 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+
+    struct Key
+    {
+        const char* key;
+        QString value;
+    };
+    const std::vector<Key> keys = {
+        {"DefaultLengthUnit", QString::number(UL_UsFoot)}, {"DefaultLengthPrec", "4"},
+        {"DefaultAngleUnit", QString::number(UA_DegDecMin)}, {"DefaultAnglePrec", "3"},
+        {"DefaultDirection", "2"}, {"DefaultCorr", "YES"}};
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const Key& k : keys)
+            EXPECT_EQ(a.item("DEFAULTS", k.key), k.value) << k.key;
+        EXPECT_DOUBLE_EQ(a.item("DEFAULTS", "DefaultScale").toDouble(), 0.9996);
+    };
+    check("after the page");
+
+    CQuorvexApp second;
+    second.ProgramFolder = a.folder.program();
+    second.LoadSettings();
+    CSurveyUtility* util = second.GetUtility();
+    ASSERT_NE(util, nullptr);
+    EXPECT_EQ(util->GetUnitLen(1), UL_UsFoot);
+    EXPECT_EQ(util->GetPrecLen(1), 4);
+    EXPECT_EQ(util->GetUnitAng(1), UA_DegDecMin);
+    EXPECT_EQ(util->GetPrecAng(1), 3);
+    EXPECT_EQ(util->GetDirection(1), 2);
+    EXPECT_EQ(util->GetRefractionCurvature(1), 1);
+    EXPECT_DOUBLE_EQ(util->GetScale(1), 0.9996);
+    second.SaveSettings();
+    check("after a second load and save");
 }

@@ -54,6 +54,34 @@ inline void QueueChooseFolder(const QString& folder, ChooserRun* seen = nullptr)
     });
 }
 
+// The next modal run must be the file chooser in open mode: the file's
+// folder is opened in the tree, the file picked in the list as a click
+// would, and OK pressed. Cancelled when the file is not listed.
+inline void QueueChooseFile(const QString& path, ChooserRun* seen = nullptr)
+{
+    ModalScript::QueueAnswer([path, seen](CDialog* dlg, const QString&) {
+        auto* chooser = dynamic_cast<CFileBrowseQV*>(dlg);
+        if (!chooser)
+            return IDCANCEL;
+        const QString start = chooser->GetFolder();
+        const qsizetype cut = path.lastIndexOf(u'/');
+        bool found = SelectChooserFolder(*chooser, path.left(cut));
+        int row = -1;
+        for (int i = 0; found && i < chooser->List().GetItemCount(); ++i)
+            if (chooser->List().GetItemText(i, 0) == path.mid(cut + 1))
+                row = i;
+        found = found && row >= 0;
+        if (found) {
+            chooser->List().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            NMHDR click{chooser->List().GetSafeHwnd(), CFileBrowseQV::IdList, NM_CLICK};
+            chooser->SendMessage(WM_NOTIFY, CFileBrowseQV::IdList, LPARAM(&click));
+        }
+        if (seen)
+            *seen = ChooserRun{chooser->GetFlags(), start, chooser->GetTitle(), found};
+        return found ? IDOK : IDCANCEL;
+    });
+}
+
 // The next modal run must be the file chooser in save mode: the name is
 // typed into its name field and OK pressed.
 inline void QueueSaveAs(const QString& name, ChooserRun* seen = nullptr)

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -48,6 +50,47 @@ FileSizeLimit::~FileSizeLimit()
         setrlimit(RLIMIT_FSIZE, &old);
     }
     signal(SIGXFSZ, m_oldHandler);
+}
+
+namespace {
+
+// Whether a new file can be made in the folder now.
+bool Writable(const QString& folder)
+{
+    QFile probe(folder + "/.probe-unwritable");
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+bool Chattr(const QString& flag, const QString& folder)
+{
+    const QString tool = QStandardPaths::findExecutable("chattr");
+    if (tool.isEmpty())
+        return false;
+    QProcess p;
+    p.start(tool, {flag, folder});
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+UnwritableFolder::UnwritableFolder(const QString& folder) : m_folder(folder)
+{
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    if (Writable(folder))
+        m_immutable = Chattr("+i", folder);
+    m_made = !Writable(folder);
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    if (m_immutable)
+        Chattr("-i", m_folder);
+    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::ExeGroup);
 }
 
 QString dataFile(const QString& relative)

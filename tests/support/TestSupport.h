@@ -46,6 +46,24 @@ private:
     bool m_active = false;
 };
 
+// Makes a folder refuse new files while the object lives. Tests run as
+// root, where permission bits do not bind, so the file system's immutable
+// flag (chattr) is set as well; made() is false where neither works.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString& folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    bool made() const { return m_made; }
+
+private:
+    QString m_folder;
+    bool m_immutable = false;
+    bool m_made = false;
+};
+
 // Path of a fixture under tests/data/.
 QString dataFile(const QString& relative);
 

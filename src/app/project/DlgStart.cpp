@@ -370,8 +370,8 @@ void CDlgStart::OnDataFolder()
 
 void CDlgStart::OnAdmin()
 {
-    // pending: the administrator-mode dialog (CAdminDlg) is not built; the
-    // button is hidden, so nothing reaches this but a hook.
+    // The application runs its administrator dialog here; the button stays
+    // hidden, so only the command reaches it.
     if (m_hooks.runAdmin)
         m_hooks.runAdmin();
 }

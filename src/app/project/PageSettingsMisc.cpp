@@ -118,6 +118,16 @@ void CPageSettingsMisc::ApplyToJob()
 
 void CPageSettingsMisc::FillControls(int full)
 {
+    // A list left with one entry announces its selection as it is filled;
+    // that is the page's own doing, not a choice, and reading the controls
+    // then would meet a scale field not filled yet.
+    m_filling = true;
+    FillLists(full);
+    m_filling = false;
+}
+
+void CPageSettingsMisc::FillLists(int full)
+{
     m_nDistUnit = ListedLengthUnit(m_nDistUnit);
     m_nAngUnit = ListedAngleUnit(m_nAngUnit);
     const int distFamily = CSurveyUtilityBase::GetUnitLenBase(m_nDistUnit);
@@ -317,6 +327,8 @@ LRESULT CPageSettingsMisc::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     if (message == WM_COMMAND) {
         const UINT id = LOWORD(wParam);
         const UINT code = HIWORD(wParam);
+        if (code == CBN_SELCHANGE && m_filling)
+            return 0;
         if (code == CBN_SELCHANGE
             && (id == IdDistanceFamily || id == IdFeetFormat || id == IdDistanceDecimals || id == IdAngleFamily
                 || id == IdAngleFormat || id == IdAngleDecimals || id == IdDirection)) {

@@ -88,6 +88,7 @@ protected:
     void OnPaint(CDC& dc) override;
 
 private:
+    void FillLists(int full);
     void OnListChanged(UINT id);
     void OnScaleKillFocus();
     void LayoutFields();
@@ -107,4 +108,5 @@ private:
     CEditEx m_scaleEdit;
     CStaticEx m_labels[6];
     bool m_relayout = true;
+    bool m_filling = false;
 };

@@ -17,7 +17,6 @@ constexpr int TextPropose = 15969, TextCopyRawButton = 15970, TextTemplateButton
 constexpr int TextRawLabel = 15976, TextAutomapLabel = 15977;
 constexpr int TextEncryptBox = 15978, TextCopyRawBox = 15979, TextTemplateBox = 15980;
 constexpr int TextLeft = 23994, TextRight = 23993;
-constexpr int TextChooseCopyRaw = 24027, TextChooseTemplate = 24018, TextChooseFeature = 24019;
 constexpr int ChooserMode2 = 0x2, ChooserMiddleButton = 0x20;
 
 UINT FilesTemplate()
@@ -148,7 +147,7 @@ void CProjFilesDlg::OnEncryptToggled()
 bool CProjFilesDlg::ChooseCopyRaw()
 {
     CFileBrowse chooser;
-    chooser.SetTitle(CLoadStr(TextChooseCopyRaw));
+    chooser.SetTitle(CLoadStr(CProjFilesDlg::TextChooseCopyRaw));
     chooser.SetFlags(ChooserMode2 | ChooserMiddleButton);
     chooser.SetFolder(m_strDataFolder);
     if (m_nEncrypt)
@@ -179,7 +178,7 @@ void CProjFilesDlg::OnCopyRawToggled()
 void CProjFilesDlg::ChooseTemplate()
 {
     CFileBrowse chooser;
-    chooser.SetTitle(CLoadStr(TextChooseTemplate));
+    chooser.SetTitle(CLoadStr(CProjFilesDlg::TextChooseTemplate));
     chooser.SetFlags(ChooserMode2 | ChooserMiddleButton);
     chooser.SetFolder(m_strTemplateFolder);
     chooser.SetFilter(QStringLiteral("*.csv"), QStringLiteral("Automap File (*.csv)|*.csv||"));
@@ -195,7 +194,7 @@ void CProjFilesDlg::ChooseTemplate()
 void CProjFilesDlg::ChooseFeature()
 {
     CFileBrowse chooser;
-    chooser.SetTitle(CLoadStr(TextChooseFeature));
+    chooser.SetTitle(CLoadStr(CProjFilesDlg::TextChooseFeature));
     chooser.SetFlags(ChooserMode2);
     chooser.SetFolder(m_strDataFolder);
     chooser.SetFilter(QStringLiteral("*.fea"), QStringLiteral("Feature File (*.fea)|*.fea||"));

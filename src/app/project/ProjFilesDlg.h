@@ -54,6 +54,9 @@ public:
     static constexpr int TextEncryptQuestion = 24012;
     static constexpr int TextRecompute = 24029;
     static constexpr int TextOverwrite = 24030;
+    static constexpr int TextChooseCopyRaw = 24027;
+    static constexpr int TextChooseTemplate = 24018;
+    static constexpr int TextChooseFeature = 24019;
 
     CProjFilesDlg();
     ~CProjFilesDlg() override;

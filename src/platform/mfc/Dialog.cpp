@@ -108,6 +108,7 @@ int CDialog::DoModal()
             || (ModalScript::IsStrict()
                 && (scripted = ModalScript::Unanswered("dialog " + QString::number(m_templateId) + " " + GetScriptText()), true)))) {
         m_result = scripted;
+        m_scriptedEnded = false;
         m_inScriptedRun = true;
         ApplyScriptedAnswer(scripted);
         m_inScriptedRun = false;
@@ -148,6 +149,7 @@ BOOL CDialog::CreateModeless(CWnd* pParent)
 void CDialog::EndDialog(int result)
 {
     m_result = result;
+    m_scriptedEnded = m_inScriptedRun;
     if (m_loop)
         m_loop->exit(result);
     else

@@ -32,6 +32,8 @@ public:
     virtual void ApplyScriptedAnswer(int result);
     void SetScriptedRuns(bool scripted) { m_scripted = scripted; }
     bool IsScriptedRun() const { return m_inScriptedRun; }
+    // Whether the scripted run in progress has ended the dialog yet.
+    bool HasScriptedRunEnded() const { return m_scriptedEnded; }
 
     BOOL OnCommand(UINT id) override;
     void OnClose() override;
@@ -46,4 +48,5 @@ private:
     int m_result = IDCANCEL;
     bool m_scripted = true;
     bool m_inScriptedRun = false;
+    bool m_scriptedEnded = false;
 };

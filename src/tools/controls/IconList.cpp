@@ -103,6 +103,42 @@ BOOL CIconListCtrl::DeleteAllItems()
     return TRUE;
 }
 
+int CIconListCtrl::GetSelectionMark() const
+{
+    // The selected item, not the current one: the view makes the first item
+    // current when it gets the focus, which nobody chose.
+    const QListWidget* l = L(this);
+    const QList<QListWidgetItem*> chosen = l ? l->selectedItems() : QList<QListWidgetItem*>();
+    return chosen.isEmpty() ? -1 : l->row(chosen.first());
+}
+
+int CIconListCtrl::SetSelectionMark(int item)
+{
+    QListWidget* l = L(this);
+    if (!l)
+        return -1;
+    const int before = GetSelectionMark();
+    if (QListWidgetItem* it = l->item(item)) {
+        l->setCurrentItem(it);
+        l->scrollToItem(it);
+    } else {
+        l->clearSelection();
+    }
+    return before;
+}
+
+BOOL CIconListCtrl::EnsureVisible(int item)
+{
+    QListWidget* l = L(this);
+    QListWidgetItem* it = l ? l->item(item) : nullptr;
+    if (!it)
+        return FALSE;
+    // Items are placed lazily after a resize; place them first.
+    l->doItemsLayout();
+    l->scrollToItem(it);
+    return TRUE;
+}
+
 CRect CIconListCtrl::GetItemRect(int item) const
 {
     const QListWidget* l = L(this);

@@ -19,6 +19,12 @@ public:
     int GetItemCount() const;
     int GetItemImage(int item) const;
     BOOL DeleteAllItems();
+    // The item last chosen (-1 when none): set by a click, or selected and
+    // scrolled into view by the caller.
+    int GetSelectionMark() const;
+    int SetSelectionMark(int item);
+    // Scrolls the list so that the item is shown (after a resize, say).
+    BOOL EnsureVisible(int item);
     // Where the item lies in the list (empty when it has none).
     CRect GetItemRect(int item) const;
 

@@ -573,9 +573,13 @@ void CXGDialog::ApplyScriptedAnswer(int result)
 {
     // A scripted answer presses the button it names, so the dialog takes
     // its values as it would from a person.
-    if (result == IDOK)
+    if (result == IDOK) {
+        // An OK the dialog refuses leaves it open, which a script cannot
+        // go on from: the run ends as cancelled, never as accepted.
         OnOK();
-    else if (result == IDCANCEL)
+        if (!HasScriptedRunEnded())
+            EndDialog(IDCANCEL);
+    } else if (result == IDCANCEL)
         OnCancel();
     else
         SendMessage(WM_COMMAND, WPARAM(result), 0);

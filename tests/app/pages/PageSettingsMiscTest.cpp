@@ -120,6 +120,36 @@ TEST_F(PageSettingsMiscTest, ListRules)
     }
 }
 
+TEST_F(PageSettingsMiscTest, OpensOnAOneEntryListWithoutAQuestion)
+{
+    // The one-entry list announces itself while the page fills it; the page
+    // must not take that for a choice (it read an empty scale field and
+    // complained before anyone touched it).
+    for (int unit : {UL_IntlFeetInches, UL_UsFeetInches}) {
+        SCOPED_TRACE(unit);
+        program.SetUnitLen(unit);
+        program.SetScale(0.9996);
+        int messages = 0;
+        ModalScript::SetStrict([&](const QString&) {
+            ++messages;
+            return IDOK;
+        });
+        EXPECT_EQ(Run(0, [&](CPageSettingsMisc& p) {
+                      EXPECT_EQ(p.DistanceDecimals().GetCount(), 1);
+                      EXPECT_EQ(p.DistanceDecimals().GetSelData(), CPageSettingsMisc::SixteenthsOfAnInch);
+                      EXPECT_EQ(p.ScaleEdit().GetWindowText(), "0.999600");
+                      Choose(p, p.DirectionList(), CPageSettingsMisc::IdDirection, 1);
+                      return IDOK;
+                  }),
+                  IDOK);
+        ModalScript::SetStrict([](const QString& what) {
+            ADD_FAILURE() << "unanswered modal run: " << what.toStdString();
+            return 2;
+        });
+        EXPECT_EQ(messages, 0);
+    }
+}
+
 TEST_F(PageSettingsMiscTest, AngleFamilies)
 {
     struct Case

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/project/ProjFilesDlg.h"
+#include "support/FileChooserScript.h"
 #include "support/TestSupport.h"
 #include "tools/ProjectFiles.h"
 #include "ui/dialogs/DialogTestSupport.h"
@@ -104,6 +105,97 @@ TEST_F(ProjFilesDlgTest, CancelledCopyRawChooserUnticksTheBox)
         EXPECT_EQ(p.CopyRawBox().GetCheck(), 0);
         EXPECT_TRUE(p.m_strCopyRawFile.isEmpty());
         EXPECT_TRUE(p.RawEdit().IsWindowEnabled());
+        return IDCANCEL;
+    });
+}
+
+TEST_F(ProjFilesDlgTest, FilesChosenInTheChooserReachThePageAndTheFileSet)
+{
+    dir.write("old/old.raw", "JB,NMold\n");
+    dir.write("old/old.rae", "enciphered\n");
+    dir.write("library/roads.csv", "code,desc\n");
+    dir.write("codes/kerbs.fea", "x");
+    QString defaultAutomap;
+    projFilesServices().setDefaultAutomap = [&](const QString& path) { defaultAutomap = path; };
+    struct Case
+    {
+        const char* what;
+        int encrypt;
+        QString copy; // chosen through the copy-raw box
+    };
+    for (const Case& c : {Case{"plain", 0, "old/old.raw"}, Case{"enciphered", 1, "old/old.rae"}}) {
+        SCOPED_TRACE(c.what);
+        defaultAutomap.clear();
+        files.SetRawEncrypt(c.encrypt ? CProjFilesDlg::RawEnciphered : CProjFilesDlg::RawPlain);
+        qvtest::ChooserRun copySeen, templateSeen, featureSeen;
+        CProjFilesDlg page;
+        EXPECT_EQ(Run(1, [&](CProjFilesDlg& p) {
+                      qvtest::QueueChooseFile(dir.file(c.copy), &copySeen);
+                      p.CopyRawBox().SetCheck(1);
+                      p.OnCommand(CProjFilesDlg::IdCopyRaw);
+                      EXPECT_EQ(p.CopyRawLabel().GetWindowText(), QFileInfo(c.copy).fileName());
+                      EXPECT_FALSE(p.RawEdit().IsWindowEnabled());
+
+                      p.TemplateBox().SetCheck(0);
+                      p.OnCommand(CProjFilesDlg::IdUseTemplate);
+                      EXPECT_TRUE(p.AutomapEdit().IsWindowEnabled());
+                      qvtest::QueueChooseFile(dir.file("library/roads.csv"), &templateSeen);
+                      p.OnCommand(CProjFilesDlg::IdBrowseTemplate);
+                      // The template names the automap file and takes its edit away.
+                      EXPECT_EQ(p.AutomapEdit().GetWindowText(), "roads.csv");
+                      EXPECT_FALSE(p.AutomapEdit().IsWindowEnabled());
+                      EXPECT_EQ(p.TemplateBox().GetCheck(), 1);
+                      EXPECT_EQ(p.TemplateLabel().GetWindowText(), "roads.csv");
+
+                      qvtest::QueueChooseFile(dir.file("codes/kerbs.fea"), &featureSeen);
+                      p.OnCommand(CProjFilesDlg::IdBrowseFeature);
+                      EXPECT_EQ(p.FeatureEdit().GetWindowText(), dir.file("codes/kerbs.fea"));
+                      if (c.encrypt)
+                          ModalScript::QueueAnswer(IDOK); // keep the raw file enciphered
+                      ModalScript::QueueAnswer(IDCANCEL); // recompute the copied raw file? no
+                      return IDOK;
+                  }, &page),
+                  IDOK);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        // What each chooser was opened with.
+        EXPECT_TRUE(copySeen.found);
+        EXPECT_EQ(copySeen.flags, 0x22);
+        EXPECT_EQ(copySeen.title, CLoadStr(CProjFilesDlg::TextChooseCopyRaw));
+        EXPECT_EQ(QDir(copySeen.start).canonicalPath(), QDir(dir.path()).canonicalPath());
+        EXPECT_EQ(templateSeen.title, CLoadStr(CProjFilesDlg::TextChooseTemplate));
+        EXPECT_EQ(featureSeen.title, CLoadStr(CProjFilesDlg::TextChooseFeature));
+        EXPECT_TRUE(templateSeen.found);
+        EXPECT_EQ(templateSeen.flags, 0x22);
+        EXPECT_TRUE(featureSeen.found);
+        EXPECT_EQ(featureSeen.flags, 0x2);
+        EXPECT_EQ(defaultAutomap, dir.file("library/roads.csv"));
+
+        CProjectFiles out = files;
+        ASSERT_EQ(page.Apply(out), 1);
+        EXPECT_EQ(out.IsCopyRawFile(), 1);
+        EXPECT_EQ(out.GetCopyRawFile(1), dir.file(c.copy));
+        EXPECT_EQ(out.GetUseTemplateFlag(), 1);
+        EXPECT_EQ(out.GetAutomapTemplateFile(1), dir.file("library/roads.csv"));
+        EXPECT_EQ(out.GetAutomapFile(1), folder + "roads.csv");
+        EXPECT_EQ(out.GetFeatureFile(1), dir.file("codes/kerbs.fea"));
+        EXPECT_EQ(out.GetRawEncrypt(), c.encrypt ? CProjFilesDlg::RawEnciphered : CProjFilesDlg::RawPlain);
+    }
+}
+
+TEST_F(ProjFilesDlgTest, ACancelledChooserChangesNothing)
+{
+    files.SetFeatureFile(dir.file("keep.fea"));
+    dir.write("keep.fea", "x");
+    Run(0, [&](CProjFilesDlg& p) {
+        for (UINT id : {CProjFilesDlg::IdBrowseTemplate, CProjFilesDlg::IdBrowseFeature, CProjFilesDlg::IdBrowseCopyRaw}) {
+            ModalScript::QueueAnswer(IDCANCEL);
+            p.OnCommand(id);
+        }
+        EXPECT_EQ(p.FeatureEdit().GetWindowText(), dir.file("keep.fea"));
+        EXPECT_EQ(p.AutomapEdit().GetWindowText(), "Site1_automap.csv");
+        EXPECT_TRUE(p.AutomapEdit().IsWindowEnabled());
+        EXPECT_EQ(p.CopyRawBox().GetCheck(), 0);
+        EXPECT_TRUE(p.TemplateLabel().GetWindowText().isEmpty());
         return IDCANCEL;
     });
 }

@@ -15,6 +15,7 @@
 
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/AppFixture.h"
+#include "app/AdminDlg.h"
 #include "app/AppHosts.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -24,6 +25,11 @@
 #include "coordsys/Transform.h"
 #include "design/AlignmentQV.h"
 #include "app/project/ProjFilesDlg.h"
+#include "app/project/PageProjJob.h"
+#include "app/project/PageSettingsMisc.h"
+#include "app/project/ProjectIni.h"
+#include "tools/ProjectFiles.h"
+#include "tools/units/UnitCodes.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/DesignCollections.h"
@@ -375,6 +381,7 @@ TEST_F(RunningProgram, ReviewedFilesCopyTheTemplateOnlyOverTheProjectsAutomapFil
         QString automapName;
         bool applied;
     };
+    const int flagBefore = doc->GetProjectFiles()->GetUseTemplateFlag();
     for (const Case& c : {Case{"../outside.csv", false}, Case{"Site1_automap.csv", true}}) {
         SCOPED_TRACE(c.automapName.toStdString());
         ModalScript::QueueAnswer([&](CDialog* d, const QString& text) {
@@ -387,17 +394,199 @@ TEST_F(RunningProgram, ReviewedFilesCopyTheTemplateOnlyOverTheProjectsAutomapFil
             page->TemplateBox().SetCheck(1);
             page->m_strTemplateFile = tmpl;
             page->AutomapEdit().SetWindowText(c.automapName);
-            // OK on the page: the bad name is refused with a message, the
-            // good one asks before the existing automap file is replaced.
+            // OK on the page: the bad name is refused with a message (the
+            // page stays open, so the scripted review ends as cancelled),
+            // the good one asks before the existing automap file is replaced.
             ModalScript::QueueAnswer(IDOK);
             return IDOK;
         });
-        EXPECT_EQ(doc->EditProjectFiles(), c.applied);
+        EXPECT_TRUE(doc->EditProjectFiles());
+        EXPECT_EQ(doc->GetProjectFiles()->GetUseTemplateFlag(), c.applied ? 1 : flagBefore);
         EXPECT_FALSE(QFile::exists(projects() + "/outside.csv"));
         EXPECT_EQ(ReadAll(job + "Site1_automap.csv"),
                   c.applied ? QByteArray("template rows\n") : QByteArray(CQuorvexDoc::AutomapHeader));
     }
     EXPECT_EQ(ReadAll(tmpl), QByteArray("template rows\n"));
+}
+
+TEST_F(RunningProgram, JobAndUnitsPagesOfTheOpenProjectReachItsFileAndRawFile)
+{
+    const QString job = projects() + "/Site1/";
+    const QByteArray rawBefore = ReadAll(job + "Site1.raw");
+    ASSERT_FALSE(rawBefore.isEmpty());
+
+    // The job page: the crew and the second note change.
+    ModalScript::QueueAnswer([](CDialog* d, const QString& text) {
+        auto* page = dynamic_cast<CPageProjJob*>(d);
+        if (!page) {
+            ADD_FAILURE() << "not the job page: " << text.toStdString();
+            return IDCANCEL;
+        }
+        page->Edit(0).SetWindowText("J. Doe, R. Roe");
+        page->Edit(7).SetWindowText("windy");
+        return IDOK;
+    });
+    ASSERT_EQ(app->RunJobInfoPage(), 1);
+    // The units page: formats and decimals of the open project.
+    ModalScript::QueueAnswer([](CDialog* d, const QString& text) {
+        auto* page = dynamic_cast<CPageSettingsMisc*>(d);
+        if (!page) {
+            ADD_FAILURE() << "not the units page: " << text.toStdString();
+            return IDCANCEL;
+        }
+        const auto choose = [page](CComboEx& list, UINT id, int value) {
+            list.SelectByData(value, 1);
+            page->WindowProc(WM_COMMAND, MAKELONG(WORD(id), CBN_SELCHANGE), 0);
+        };
+        choose(page->AngleFormat(), CPageSettingsMisc::IdAngleFormat, UA_DecDeg);
+        choose(page->AngleDecimals(), CPageSettingsMisc::IdAngleDecimals, 4);
+        // The project is in US survey feet and inches: decimal feet then.
+        choose(page->FeetFormat(), CPageSettingsMisc::IdFeetFormat, UL_UsFoot);
+        choose(page->DistanceDecimals(), CPageSettingsMisc::IdDistanceDecimals, 2);
+        choose(page->DirectionList(), CPageSettingsMisc::IdDirection, 2);
+        page->ScaleEdit().SetWindowText("0.9996");
+        return IDOK;
+    });
+    ASSERT_EQ(app->GetUtility()->GetUnitLen(0), UL_UsFeetInches);
+    ASSERT_EQ(app->RunUnitsPage(), 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+
+    // The raw file gained the whole job description and one mode record.
+    app->GetRawFile()->Close();
+    const QByteArray rawAfter = ReadAll(job + "Site1.raw");
+    ASSERT_TRUE(rawAfter.startsWith(rawBefore));
+    const QString empty;
+    QByteArray expected;
+    const QString texts[8] = {"J. Doe, R. Roe", empty, empty, empty, empty, empty, empty, "windy"};
+    for (int i = 0; i < 8; ++i)
+        expected += "--" + CLoadStr(CPageProjJob::TextFirstNote + i).arg(texts[i]).toUtf8() + "\n";
+    expected += "MO,AD2,UN2,SF0.999600,EC0,EO0.0,AU0\n";
+    EXPECT_EQ(QString::fromUtf8(rawAfter.mid(rawBefore.size())), QString::fromUtf8(expected));
+
+    // The project file read back into fresh holders.
+    CProjectFiles files;
+    files.SetProjectFile(job + "Site1.ini");
+    CSurveyUtility units;
+    DuzJobInfo info;
+    ProjectIniParts parts;
+    parts.files = &files;
+    parts.units = &units;
+    parts.job = &info;
+    ProjectIniError error;
+    ASSERT_TRUE(ProjectIni::Load(0, parts, &error)) << error.message.toStdString();
+    EXPECT_EQ(info.CrewMembers, "J. Doe, R. Roe");
+    EXPECT_EQ(info.Note2, "windy");
+    EXPECT_EQ(info.Note1, "");
+    EXPECT_EQ(units.GetUnitLen(0), UL_UsFoot);
+    EXPECT_EQ(units.GetPrecLen(0), 2);
+    EXPECT_EQ(units.GetUnitAng(0), UA_DecDeg);
+    EXPECT_EQ(units.GetPrecAng(0), 4);
+}
+
+// The review of the open project's files, answered with a template over
+// the project's automap file and another raw file name.
+void QueueReviewWithTemplate(const QString& tmpl)
+{
+    ModalScript::QueueAnswer([tmpl](CDialog* d, const QString& text) {
+        auto* page = dynamic_cast<CProjFilesDlg*>(d);
+        if (!page) {
+            ADD_FAILURE() << "not the project files page: " << text.toStdString();
+            return IDCANCEL;
+        }
+        page->TemplateBox().SetCheck(1);
+        page->m_strTemplateFile = tmpl;
+        page->RawEdit().SetWindowText("Other.raw");
+        return IDOK;
+    });
+}
+
+TEST_F(RunningProgram, ReviewedFilesInAFolderThatCannotBeWrittenChangeNothing)
+{
+    const QString job = projects() + "/Site1/";
+    const QString tmpl = folder.root.path() + "/roads.csv";
+    folder.root.write("roads.csv", "template rows\n");
+    const QByteArray iniBefore = ReadAll(job + "Site1.ini");
+    const QByteArray automapBefore = ReadAll(job + "Site1_automap.csv");
+    const CProjectFiles before = *doc->GetProjectFiles();
+    ASSERT_FALSE(iniBefore.isEmpty());
+    QString told;
+    {
+        qvtest::UnwritableFolder locked(job);
+        if (!locked.made())
+            GTEST_SKIP() << "no way to make a folder unwritable here";
+        QueueReviewWithTemplate(tmpl);
+        ModalScript::QueueAnswer(IDOK); // replace the existing automap file
+        ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+            told = text;
+            return IDOK;
+        });
+        EXPECT_FALSE(doc->EditProjectFiles());
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    }
+    EXPECT_TRUE(told.contains(CLoadStr(CQuorvexDoc::TextSettingsNotWritten).trimmed())) << told.toStdString();
+    EXPECT_TRUE(told.contains(job)) << told.toStdString();
+    // Neither the file set nor a file of the project changed.
+    const CProjectFiles* after = doc->GetProjectFiles();
+    EXPECT_EQ(after->GetRawFile(1), before.GetRawFile(1));
+    EXPECT_EQ(after->GetAutomapFile(1), before.GetAutomapFile(1));
+    EXPECT_EQ(after->GetUseTemplateFlag(), before.GetUseTemplateFlag());
+    EXPECT_EQ(after->GetAutomapTemplateFile(1), before.GetAutomapTemplateFile(1));
+    EXPECT_EQ(ReadAll(job + "Site1.ini"), iniBefore);
+    EXPECT_EQ(ReadAll(job + "Site1_automap.csv"), automapBefore);
+    EXPECT_FALSE(QFile::exists(job + "Other.raw"));
+}
+
+TEST_F(RunningProgram, DecliningToReplaceTheAutomapFileKeepsTheProjectsFiles)
+{
+    const QString job = projects() + "/Site1/";
+    const QString tmpl = folder.root.path() + "/roads.csv";
+    folder.root.write("roads.csv", "template rows\n");
+    const CProjectFiles before = *doc->GetProjectFiles();
+    QString asked;
+    QueueReviewWithTemplate(tmpl);
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        asked = text;
+        return IDCANCEL; // no
+    });
+    // The page stays open after the refusal; the script can only leave it,
+    // which keeps the files as they were.
+    EXPECT_TRUE(doc->EditProjectFiles());
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_TRUE(asked.contains(CLoadStr(CProjFilesDlg::TextReplaceAutomap).left(20))) << asked.toStdString();
+    EXPECT_EQ(ReadAll(job + "Site1_automap.csv"), QByteArray(CQuorvexDoc::AutomapHeader));
+    EXPECT_EQ(doc->GetProjectFiles()->GetRawFile(1), before.GetRawFile(1));
+    EXPECT_EQ(doc->GetProjectFiles()->GetUseTemplateFlag(), before.GetUseTemplateFlag());
+    EXPECT_EQ(ReadAll(tmpl), QByteArray("template rows\n"));
+}
+
+TEST_F(RunningProgram, TheProjectManagersAdminCommandOpensTheAdministratorDialog)
+{
+    app->AdminMode = 0;
+    ModalScript::QueueAnswer([](CDialog* d, const QString& text) {
+        auto* start = dynamic_cast<CDlgStart*>(d);
+        if (!start) {
+            ADD_FAILURE() << "not the project manager: " << text.toStdString();
+            return IDCANCEL;
+        }
+        start->SendMessage(WM_COMMAND, CDlgStart::IdAdmin, 0);
+        return IDCANCEL;
+    });
+    QString status;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString& text) {
+        auto* admin = dynamic_cast<CAdminDlg*>(d);
+        if (!admin) {
+            ADD_FAILURE() << "not the administrator dialog: " << text.toStdString();
+            return IDCANCEL;
+        }
+        admin->CodeEdit().SetWindowText("dorvix");
+        admin->SendMessage(WM_COMMAND, MAKELONG(WORD(CAdminDlg::IdCode), EN_KILLFOCUS), 0);
+        status = admin->GetStatusString();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(app->RunStartDialog(1), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(app->AdminMode, 1);
+    EXPECT_EQ(status, CLoadStr(CAdminDlg::TextOn));
 }
 
 TEST_F(RunningProgram, TheOpenProjectChosenWithOkStaysOpen)
