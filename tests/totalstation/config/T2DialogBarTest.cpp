@@ -62,6 +62,9 @@ TEST(T2BarLayout, EverySetInBothOrientationsAtTwoScales)
         std::map<unsigned, QRect> shown;
         std::vector<unsigned> hidden;
     };
+    // The search button shares its row with the two variants; while the
+    // instrument is not searching the variants show and it waits hidden in
+    // its place.
     const Case cases[] = {
         {"total station, landscape x1, tall enough", 2, 320, 240, 56, 220, false, true, false, false,
          {{Search, {1, 1, 54, 32}}, {SearchLeft, {1, 1, 26, 32}}, {SearchRight, {28, 1, 27, 32}},
@@ -132,7 +135,7 @@ TEST(T2BarLayout, EverySetInBothOrientationsAtTwoScales)
         for (const auto& [command, rect] : c.shown) {
             SCOPED_TRACE(command);
             EXPECT_EQ(rectOf(bar, command), rect);
-            EXPECT_TRUE(visible(bar, command));
+            EXPECT_EQ(visible(bar, command), command != Search);
         }
         for (unsigned command : c.hidden) {
             SCOPED_TRACE(command);
