@@ -1,5 +1,6 @@
 // Accessors of program-wide objects, dialogs kept between uses, the commands
 // of the menu pages and the questions after an instrument connection.
+#include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "linework/groupcodes/GroupCodes.h"
@@ -7,7 +8,9 @@
 #include "app/project/PageProjJob.h"
 #include "app/project/PageSettingsMisc.h"
 #include "ui/units/CSurveyUtility.h"
+#include "setup/TraverseCtrl.h"
 #include "tools/DuzStat.h"
+#include "totalstation/config/T2DialogBar.h"
 #include "job/automap/DlgAutomapList.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
@@ -162,10 +165,13 @@ void CQuorvexApp::ConfirmStationSetup()
     CPrompt prompt(CLoadStr(16674), nullptr, 4);
     const int yes = prompt.AskYesNo(CLoadStr(32116) + QStringLiteral("\r\n") + CLoadStr(32119), 1, CLoadStr(32120));
     // pending: a ticked box sets the observation controller's
-    // ShowUseLastSetup; a "no" clears its station orientation and switches
-    // the instrument bar to measurement mode 47 — both come with station
-    // set-up and the instrument bar.
-    (void)yes;
+    // ShowUseLastSetup, which comes with station set-up.
+    if (yes == 1)
+        return;
+    if (TraverseCtrl* ctrl = GetTraverseCtrl())
+        ctrl->GetCurrentOrientation().Clear();
+    if (CT2DialogBar* bar = QVGetInstrumentBar())
+        bar->SetMode(47);
 }
 
 void CQuorvexApp::OfferBacksightCheck()
@@ -177,8 +183,12 @@ void CQuorvexApp::OfferBacksightCheck()
     const int yes = prompt.AskYesNo(CLoadStr(16660), 1);
     if (NDCView* view = GetHoopsView())
         view->SetPromptText(yes ? CLoadStr(25999) : QString(), 0);
-    // pending: the instrument bar's measurement mode (25 on yes, command 2 on
-    // no) comes with the instrument bar.
+    if (CT2DialogBar* bar = QVGetInstrumentBar()) {
+        if (yes == 1)
+            bar->SetMode(25);
+        else
+            bar->RunMeasurementMode(2, QString());
+    }
 }
 
 double CQuorvexApp::GetContourInterval() const { return twGetContourInterval(); }

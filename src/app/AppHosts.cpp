@@ -7,6 +7,7 @@
 #include "app/AppEditPointsHost.h"
 #include "app/AppKeyMapHost.h"
 #include "app/AppMenuHost.h"
+#include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
@@ -24,6 +25,7 @@
 #include "job/notes/NoteDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
+#include "totalstation/config/T2DialogBar.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/KeyMapHost.h"
 #include "ui/dialogs/FileBrowse.h"
@@ -149,6 +151,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     g_figuresHost = std::make_unique<CAppFiguresHost>(app);
     setFiguresHost(g_figuresHost.get());
     InstallEditPointsHost(app);
+    InstallT2BarHost(app);
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
@@ -265,10 +268,15 @@ void InstallProgramHosts(CQuorvexApp* app)
         G2* g2 = app->GetG2();
         return g2 ? g2->m_SkipModemSetting : 0;
     };
-    // pending: the instrument tool bar (CT2DialogBar: its redraw on WM_MOVE,
-    // message line, refresh and map-lock button) is not built; the driver's
-    // and the manager's members for it stay empty.
+    // pending: the instrument bar's GNSS side (the message line, the
+    // map-lock button and the GNSS buttons' commands) is not built; the
+    // driver's and the manager's members for it stay empty.
+    driver.postToolBarMove = [] { CT2DialogBar::PostMove(); };
     G2ManagerServices& manager = managerServices();
+    manager.refreshToolBar = [] {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->Refresh(nullptr);
+    };
     manager.postToMainWindow = [](unsigned message) {
         if (CWnd* frame = AfxGetMainWnd())
             frame->PostMessage(message, 0, 0);
@@ -400,6 +408,7 @@ void RemoveProgramHosts()
     SetKeyMapHost(nullptr);
     setFiguresHost(nullptr);
     RemoveEditPointsHost();
+    RemoveT2BarHost();
     g_dialogHost.reset();
     g_figuresHost.reset();
     g_designHost.reset();

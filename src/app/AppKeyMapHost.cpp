@@ -1,11 +1,13 @@
 #include "app/AppKeyMapHost.h"
 
+#include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/TargetCollection.h"
+#include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/TargetSendHost.h"
 #include "ui/KeyMapHost.h"
 #include "ui/settings/SettingsXML.h"
@@ -25,11 +27,37 @@ public:
     }
     void SaveSettings() override { m_app->SaveSettings(); }
 
-    // pending: the instrument bar (CT2DialogBar, with IsModeLocked, SetMode,
-    // RunMeasurementMode, GetTargetKindForMode and ShowMeasurementModesMenu)
-    // is not built; the frame has no bar, so every command that needs one
-    // leaves the key to the main window.
-    int HasInstrumentBar() override { return 0; }
+    int HasInstrumentBar() override { return QVGetInstrumentBar() ? 1 : 0; }
+    int BarIsModeLocked() override
+    {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        return bar ? CT2DialogBar::IsModeLocked(bar->GetMode()) : 0;
+    }
+    void BarSendCommand(unsigned id) override
+    {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->SendMessage(WM_COMMAND, id, 0);
+    }
+    void BarSetMode(int mode) override
+    {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->SetMode(mode);
+    }
+    void BarRunMeasurementMode(int code) override
+    {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->RunMeasurementMode(code, QString());
+    }
+    int BarGetTargetKindForMode() override
+    {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        return bar ? bar->GetTargetKindForMode(bar->GetMode()) : 1;
+    }
+    void BarShowMeasurementModesMenu() override
+    {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->ShowMeasurementModesMenu();
+    }
 
     // pending: station set-up (TraverseCtrl::RunStationSetup, TurnToBacksight,
     // StartPickBacksightPoint) and the stake manager's point staking

@@ -463,8 +463,13 @@ void CMainFrame::OnDestroy()
 
 void CMainFrame::OnTimer(UINT id)
 {
-    if (id == kFrameTimer)
-        ++m_timerTicks;
+    if (id != kFrameTimer)
+        return;
+    ++m_timerTicks;
+    // The bars' buttons follow the program's state between commands.
+    for (CXGToolbar* bar : m_bars)
+        if (bar && bar->IsBarShown() && bar->IsCreated())
+            bar->RunCommandUpdates();
 }
 
 void CMainFrame::OnClose()

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "coordsys/Transform.h"
@@ -30,6 +31,7 @@
 #include "job/TDSRaw.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
+#include "totalstation/config/T2DialogBar.h"
 #include "linework/figures/CFigures.h"
 #include "tools/lx/LXStream.h"
 #include "tools/DuzStat.h"
@@ -621,8 +623,8 @@ void CQuorvexDoc::PrepareRawFile()
         if (!raw->OpenForJob(path, mode))
             ShowMessage(CLoadStr(TextRawTitle), CLoadStr(TextRawNotOpened) + path + u'.');
     }
-    // pending: the instrument bar is refreshed for the instrument type once
-    // it exists.
+    if (CT2DialogBar* bar = QVGetInstrumentBar())
+        bar->Refresh(nullptr);
 }
 
 void CQuorvexDoc::ResetDesignDoc()

@@ -658,9 +658,28 @@ int T2::SetHzAngle(double hz)
 
 int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
 {
-    // pending: EDM-mode selection and its commands are not built yet.
-    (void)index;
-    (void)send;
+    if (!IsValidEdmIndex(index))
+        return 0;
+    T2Profile* profile = GetActiveProfile();
+    if (profile->EdmModeIndex != index) {
+        profile->EdmModeIndex = index;
+        m_edmChanged = 1;
+    }
+    if (send != 1)
+        return 1;
+    // pending: the EDM-mode commands per family (stopping lock and tracking
+    // first where the model needs it) are not built; nothing is sent.
+    (void)progress;
+    return 0;
+}
+
+int T2::SendTarget(int kind, int send, CProgressWnd* progress)
+{
+    m_targetKind = kind;
+    if (send != 1)
+        return 1;
+    // pending: the target definition commands per family are not built;
+    // only the kind is recorded.
     (void)progress;
     return 0;
 }

@@ -291,6 +291,10 @@ public:
     void SetAtrOn(int on) { m_atr = on; }
     int GetTcDistanceUnit() const { return m_tcDistanceUnit; }
     void SetTrackingMode(int on) { m_trackingMode = on; }
+    int GetTrackingMode() const { return m_trackingMode; }
+    // The map follows each measured or tracked position while this is 1.
+    int GetTrackMapOn() const { return m_trackMapOn; }
+    void SetTrackMapOn(int on) { m_trackMapOn = on; }
     void SetContinuousMeasure(int on) { m_continuous = on; }
     // Set by the search command when it starts and ends a search.
     void SetSearchState(int running, DWORD startTick);
@@ -348,6 +352,11 @@ public:
     int SetTargetSelection(int selection);
     void RestoreTargetSelection() { m_targetSelection = m_savedTargetSelection; }
     int GetTargetSelection() const { return m_targetSelection; }
+    // Records the kind (1 foresight, 2 backsight) as the last target kind;
+    // with send 1 the target goes to a connected instrument as well. 1 when
+    // done.
+    int SendTarget(int kind, int send, CProgressWnd* progress);
+    int GetLastTargetKind() const { return m_targetKind; }
     // Copies the last measured point when its coordinates hold values.
     int GetLastMeasuredPoint(Pnt& out) const;
     // Brings an angle into [0, 360) and splits it into sign, degrees, minutes
@@ -362,8 +371,6 @@ public:
     void SetNotifyWindow(CWnd* wnd) { m_notifyWindow = wnd; }
     // The instrument bar's window: an instrument's remote key reaches it as
     // the bar's own command.
-    // pending: the instrument bar (CT2DialogBar) is not built, so nothing
-    // registers here yet and the remote key reaches no window.
     void SetInstrumentBarWindow(CWnd* wnd) { m_barWindow = wnd; }
     void SetTrackingActive(int on) { m_trackingActive = on; }
     int IsTrackingActive() const { return m_trackingActive; }
@@ -395,6 +402,7 @@ private:
     void stopThreads();
     void closePorts();
     void linkDropped();
+    void postBarMove();
     int routeReply(T2Family family, const char* line, int length, int channel);
     int parseSpaceSeparated(const char* line, bool metres);
     int openChannel(int channel, const COMSetting& settings);
@@ -518,7 +526,8 @@ private:
 
     double m_defPrismHeight = 0, m_defRlHeight = 0, m_defTempHeight = 0;
     int m_defFsIndex = 0, m_defBsIndex = 0;
-    int m_targetKind = 1;
+    std::atomic<int> m_targetKind{1};
+    std::atomic<int> m_trackMapOn{0};
     double m_targetHeight = 0;
     int m_targetSelection = 1;
     int m_savedTargetSelection = 1;

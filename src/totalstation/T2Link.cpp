@@ -538,7 +538,7 @@ void T2::linkDropped()
     m_prevLockStatus = m_lockStatus.load();
     m_connected = 0;
     m_lockStatus = 0;
-    // pending: WM_MOVE to the instrument bar, which refreshes its link state.
+    postBarMove();
 }
 
 void T2::readerThread()
@@ -859,8 +859,10 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         IdentifyInstrument(progress);
         if (m_port2 && m_port2->IsOpen())
             OpenChannel2();
-        // pending: refreshing the instrument bar; reading and writing back the
-        // instrument settings for rows that ask for it.
+        // The bar sees the new link state and rebuilds for it.
+        postBarMove();
+        // pending: reading and writing back the instrument settings for rows
+        // that ask for it.
         if (m_model.StatusCommand.Length != 0 || m_model.AngleTiltCommand.Length != 0
             || m_model.AngleOnlyCommand.Length != 0 || m_model.SettingsFlag == 1) {
             m_statusStop.Reset();
@@ -886,7 +888,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
 int T2::Disconnect(CProgressWnd* progress)
 {
     (void)progress;
-    // pending: hiding the observation bar and WM_MOVE to the instrument bar.
+    // pending: hiding the observation bar.
     SendCloseCommands();
     // Threads first: neither may touch a port that is being closed.
     stopThreads();
@@ -894,5 +896,14 @@ int T2::Disconnect(CProgressWnd* progress)
     closePorts();
     m_connected = 0;
     m_lockStatus = 0;
+    postBarMove();
     return 1;
+}
+
+void T2::postBarMove()
+{
+    // The bar compares the link state with the one it was built for and
+    // rebuilds on a change; posted, so any thread may tell it.
+    if (CWnd* bar = m_barWindow.load())
+        ::PostMessage(bar->GetSafeHwnd(), WM_MOVE, 0, 0);
 }

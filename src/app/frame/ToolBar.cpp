@@ -1,12 +1,18 @@
 #include "app/frame/ToolBar.h"
 
 #include <QWidget>
+#include <array>
 
 namespace {
 ToolbarFactory& Factory()
 {
     static ToolbarFactory factory;
     return factory;
+}
+std::array<ToolbarFactory, kFrameBarCount>& SlotMakers()
+{
+    static std::array<ToolbarFactory, kFrameBarCount> makers;
+    return makers;
 }
 } // namespace
 
@@ -71,9 +77,17 @@ void SetToolbarFactory(ToolbarFactory factory)
     Factory() = std::move(factory);
 }
 
+void RegisterToolbarMaker(FrameBar which, ToolbarFactory maker)
+{
+    if (int(which) >= 0 && int(which) < kFrameBarCount)
+        SlotMakers()[size_t(which)] = std::move(maker);
+}
+
 CXGToolbar* MakeToolbar(FrameBar which, DockEdge edge)
 {
     if (Factory())
         return Factory()(which, edge);
+    if (int(which) >= 0 && int(which) < kFrameBarCount && SlotMakers()[size_t(which)])
+        return SlotMakers()[size_t(which)](which, edge);
     return new CEmptyToolbar(which, edge);
 }

@@ -48,10 +48,9 @@ private:
     int m_ends = 0;
 };
 
-// pending: the bars themselves belong to station set-up, stakeout, map view,
-// measurement modes, instrument configuration, roads, COGO and linework,
-// none of which has built its bar yet. Until a subsystem registers its
-// class, the frame makes this empty bar with the right ids and edge.
+// pending: the bars of station set-up, stakeout, map view, roads, COGO and
+// linework are not built yet. Until a subsystem registers its class for a
+// slot, the frame makes this empty bar with the right ids and edge.
 class CEmptyToolbar : public CXGToolbar
 {
 public:
@@ -59,7 +58,9 @@ public:
 };
 
 // Makes the bar of a slot; may return null, and the frame then goes without
-// that bar. Subsystems (and tests) install their own maker.
+// that bar. Each subsystem registers the maker of its own slot; a factory set
+// as a whole (tests) stands over every registered maker.
 using ToolbarFactory = std::function<CXGToolbar*(FrameBar which, DockEdge edge)>;
-void SetToolbarFactory(ToolbarFactory factory); // empty: back to empty bars
+void SetToolbarFactory(ToolbarFactory factory); // empty: back to the slots' makers
+void RegisterToolbarMaker(FrameBar which, ToolbarFactory maker); // empty: the empty bar
 CXGToolbar* MakeToolbar(FrameBar which, DockEdge edge);

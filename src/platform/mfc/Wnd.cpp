@@ -1,5 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
+#include "platform/mfc/CmdUI.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QVariant>
@@ -251,6 +253,24 @@ void CWnd::MapMessage(UINT message, Handler handler)
 void CWnd::MapCommand(UINT id, std::function<void()> handler)
 {
     m_commands[id] = std::move(handler);
+}
+
+void CWnd::MapUpdateCommand(UINT id, std::function<void(CCmdUI*)> handler)
+{
+    m_updates[id] = std::move(handler);
+}
+
+void CWnd::RunCommandUpdates()
+{
+    // A handler may rebuild the controls, so each control is looked up
+    // again rather than taken from a list made before the pass.
+    for (const auto& [id, handler] : m_updates) {
+        CWnd* control = GetDlgItem(id);
+        if (!control || !handler)
+            continue;
+        CCmdUI ui(id, control);
+        handler(&ui);
+    }
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -15,6 +15,7 @@ class QObject;
 class QTimer;
 class CWnd;
 class CDC;
+class CCmdUI;
 
 // A window handle: a number that stays valid to pass around after the window
 // is gone (posting to it then simply fails), unlike a pointer.
@@ -64,6 +65,13 @@ public:
     using Handler = std::function<LRESULT(WPARAM, LPARAM)>;
     void MapMessage(UINT message, Handler handler);
     void MapCommand(UINT id, std::function<void()> handler);
+    // Update handler of a command: says whether the control that sends it is
+    // enabled, checked or captioned. Handlers read state only; they run in
+    // the command-state pass, for the commands whose control exists.
+    void MapUpdateCommand(UINT id, std::function<void(CCmdUI*)> handler);
+    // The command-state pass over this window's controls (the frame runs it
+    // from its timer, a window after its own commands). UI thread only.
+    virtual void RunCommandUpdates();
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -93,6 +101,9 @@ public:
     void UpdateWindow();
     virtual void SetWindowText(const QString& text);
     virtual QString GetWindowText() const;
+    // Check state of controls that keep one (0 for plain windows).
+    virtual int GetCheckState() const { return 0; }
+    virtual void SetCheckState(int check) { (void)check; }
     void EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     void SetFocus();
@@ -136,6 +147,7 @@ private:
     QObject* m_pTarget = nullptr; // receives posted messages on the UI thread
     std::unordered_map<UINT, Handler> m_handlers;
     std::unordered_map<UINT, std::function<void()>> m_commands;
+    std::map<UINT, std::function<void(CCmdUI*)>> m_updates;
     std::map<UINT, QTimer*> m_timers;
     std::map<UINT, CWnd*> m_controls;
     bool m_destroying = false;

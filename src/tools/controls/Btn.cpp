@@ -129,7 +129,9 @@ void CCeButtonST::ApplyImages()
     const QPixmap normal = m_pixmap.isNull() ? ImagePixmap(m_image, m_size) : m_pixmap;
     if (!normal.isNull())
         icon.addPixmap(normal, QIcon::Normal);
-    const QPixmap disabled = ImagePixmap(m_disabledImage, m_size);
+    // A disabled image alone would stand in for the missing normal one (a
+    // caption-only button would show it while enabled).
+    const QPixmap disabled = normal.isNull() ? QPixmap() : ImagePixmap(m_disabledImage, m_size);
     if (!disabled.isNull())
         icon.addPixmap(disabled, QIcon::Disabled);
     else if (!normal.isNull())

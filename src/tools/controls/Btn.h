@@ -58,6 +58,8 @@ public:
     bool IsCheckStyle() const { return m_checkStyle; }
     void SetCheck(int check, BOOL repaint = TRUE);
     int GetCheck() const;
+    int GetCheckState() const override { return GetCheck(); }
+    void SetCheckState(int check) override { SetCheck(check); }
 
     // The arrow that marks a button leading to a further menu.
     void SetSubMenuArrow(bool on);

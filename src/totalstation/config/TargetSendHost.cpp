@@ -2,6 +2,7 @@
 
 #include "totalstation/T2.h"
 #include "totalstation/config/ProgramDriver.h"
+#include "totalstation/config/T2DialogBar.h"
 
 namespace {
 
@@ -24,11 +25,8 @@ void CTargetSendHost::HideProgress()
 
 int CTargetSendHost::ApplyCurrentTarget(int send, CProgressWnd* progress)
 {
-    // pending: the instrument bar (CT2DialogBar::ApplyCurrentTarget) is not
-    // built, so the bar's current target and EDM mode are not sent.
-    (void)send;
-    (void)progress;
-    return 0;
+    CT2DialogBar* bar = CT2DialogBar::GetInstance();
+    return bar ? bar->ApplyCurrentTarget(send, progress) : 0;
 }
 
 void SetTargetSendHost(CTargetSendHost* host)

@@ -134,6 +134,8 @@ protected:
         SetToolbarFactory([this](FrameBar which, DockEdge edge) -> CXGToolbar* {
             if (missing.count(int(which)))
                 return nullptr;
+            if (realBars.count(int(which)))
+                return MakeRealBar(which, edge);
             auto* bar = new TestBar(which, edge);
             bars[int(which)] = bar;
             return bar;
@@ -194,6 +196,13 @@ protected:
 
     // Settings before initialisation (a derived fixture may change them).
     virtual void Prepare(CQuorvexApp& a) { a.FirstLoadLanguage = 0; }
+    // The subsystem's own bar for the slots in realBars.
+    virtual CXGToolbar* MakeRealBar(FrameBar which, DockEdge edge)
+    {
+        (void)which;
+        (void)edge;
+        return nullptr;
+    }
 
     TestBar* Bar(FrameBar b) const { return bars[int(b)]; }
     bool Shown(FrameBar b) const { return Bar(b) && Bar(b)->IsBarShown(); }
@@ -217,6 +226,7 @@ protected:
     CMainFrame* frame = nullptr;
     TestBar* bars[kFrameBarCount] = {};
     std::set<int> missing;
+    std::set<int> realBars;
     std::shared_ptr<CQueuedPowerSource> power;
     bool powerOpens = true;
     int projectShown = 1;

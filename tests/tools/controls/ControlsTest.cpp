@@ -236,6 +236,25 @@ TEST(Btn, DisabledImageCaptionLargeFontAndClear)
     EXPECT_FALSE(b.AddButton(&parent, 2624, 0, CRect(), 594, QString())) << "made once";
 }
 
+// A caption-only button with a disabled image set keeps showing its caption:
+// the disabled image never stands in for the missing normal one.
+TEST(Btn, DisabledImageWithoutNormalImageShowsNothing)
+{
+    App();
+    Recorder parent;
+    parent.Create(nullptr, CRect(0, 0, 320, 240));
+    CBtn b;
+    ASSERT_TRUE(b.AddButton(&parent, 2625, 0, CRect(0, 0, 120, 40), 0, QString(), 1, 24, 0));
+    b.SetWindowText("Trk");
+    b.SetDisabledImage(628);
+    EXPECT_FALSE(b.HasImage());
+    EXPECT_EQ(qobject_cast<QToolButton*>(b.GetWidget())->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    // Given a normal image later, the disabled one joins it.
+    b.SetImage(594);
+    auto* tb = qobject_cast<QToolButton*>(b.GetWidget());
+    EXPECT_NE(tb->icon().pixmap(24, 24, QIcon::Normal).toImage(), tb->icon().pixmap(24, 24, QIcon::Disabled).toImage());
+}
+
 TEST(Btn, ToggleButtonsPushOnAndOffAndSendTheirCommand)
 {
     App();

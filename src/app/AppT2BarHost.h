@@ -1,0 +1,12 @@
+#pragma once
+
+class CQuorvexApp;
+class CT2DialogBar;
+
+// Connects the instrument tool bar to the program and registers it for the
+// main window's instrument slot.
+void InstallT2BarHost(CQuorvexApp* app);
+void RemoveT2BarHost();
+
+// The main window's instrument bar, null while there is none.
+CT2DialogBar* QVGetInstrumentBar();

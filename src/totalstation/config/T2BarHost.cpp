@@ -1,0 +1,69 @@
+#include "totalstation/config/T2BarHost.h"
+
+#include "platform/mfc/App.h"
+#include "tools/base/QVBaseApp.h"
+#include "totalstation/config/ProgramDriver.h"
+
+namespace {
+
+CT2BarHost g_builtIn;
+CT2BarHost* g_host = nullptr;
+
+} // namespace
+
+int CT2BarHost::GetInstrumentType()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? app->GetInstrumentType() : 64;
+}
+
+T2* CT2BarHost::GetDriver()
+{
+    return programDriver();
+}
+
+int CT2BarHost::IsLandscape()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? app->IsLandscape() : 1;
+}
+
+int CT2BarHost::IsStationOriented()
+{
+    // pending: the driver's station-orientation check (T2::IsStationOriented
+    // through the station set-up) is not built; no station counts as set up.
+    return 0;
+}
+
+int CT2BarHost::IsLaserLayoutMode()
+{
+    // pending: the driver's laser layout mode (T2::IsLaserLayoutMode) is not
+    // built; it is always off.
+    return 0;
+}
+
+CWnd* CT2BarHost::GetMainWindow()
+{
+    return AfxGetMainWnd();
+}
+
+int CT2BarHost::RunController(BarControllerCall call, int arg, const QString& text)
+{
+    // pending: the observation controller's mode dialogs, station set-up,
+    // multi-set, room set-up, benchmark and move-instrument flows
+    // (TraverseCtrl) are not built; nothing starts and a start is refused.
+    (void)call;
+    (void)arg;
+    (void)text;
+    return 0;
+}
+
+void SetT2BarHost(CT2BarHost* host)
+{
+    g_host = host;
+}
+
+CT2BarHost* GetT2BarHost()
+{
+    return g_host ? g_host : &g_builtIn;
+}

@@ -1,0 +1,1091 @@
+#include "totalstation/config/T2DialogBar.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include "menus/Menu1Dlg.h"
+#include "platform/mfc/CmdUI.h"
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/controls/Btn.h"
+#include "tools/controls/ProgressWnd.h"
+#include "totalstation/T2.h"
+#include "totalstation/config/T2BarHost.h"
+#include "totalstation/config/TargetCollection.h"
+#include "ui/dialogs/Prompt.h"
+
+namespace {
+
+CT2DialogBar* g_instance = nullptr;
+
+CT2BarHost& host()
+{
+    return *GetT2BarHost();
+}
+
+bool isTotalStationType(int type)
+{
+    return type == 2 || type == 3 || type == 256;
+}
+
+bool isGnssType(int type)
+{
+    return type == 4 || type == 16 || type == 32;
+}
+
+// Laser distance meters of the laser-device profiles.
+bool isFarloModel(std::uint32_t code)
+{
+    return code == 0x20000004 || code == 0x20000008;
+}
+
+CHiDpi& scaling()
+{
+    static CHiDpi unscaled;
+    CQVBaseApp* app = QVGetBaseApp();
+    return app && app->GetHiDpi() ? *app->GetHiDpi() : unscaled;
+}
+
+QString text(int id)
+{
+    return id > 0 ? CLoadStr(id) : QString();
+}
+
+// Gives the keyboard focus back to the window that had it before an update
+// handler touched its button.
+class FocusKeeper
+{
+public:
+    FocusKeeper() : m_focus(CWnd::GetFocus()) {}
+    ~FocusKeeper()
+    {
+        if (m_focus && m_focus->IsCreated() && CWnd::GetFocus() != m_focus)
+            m_focus->SetFocus();
+    }
+
+private:
+    CWnd* m_focus;
+};
+
+// Bar width at the base screen before scaling.
+constexpr int kBaseThickness = 64;
+
+} // namespace
+
+// One row of a button-set table. Texts and images are resource numbers; 0
+// means none. align -1 leaves the button's own.
+struct CT2DialogBar::ButtonSpec
+{
+    unsigned command;
+    int image;
+    int tip;
+    int toggle;
+    int size;
+    int align = -1;
+    int disabledImage = 0;
+    bool largeFont = false;
+    bool setCaption = false;
+    QString caption;
+    int replacementImage = 0;
+};
+
+std::atomic<HWND> CT2DialogBar::s_handle{HWND_NULL};
+
+CT2DialogBar::CT2DialogBar(DockEdge edge) : CXGToolbar(FrameBar::Instrument, edge)
+{
+    g_instance = this;
+    mapCommands();
+}
+
+CT2DialogBar::~CT2DialogBar()
+{
+    DeleteButtons();
+    m_pT2 = nullptr;
+    m_pDuzStat = nullptr;
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+CT2DialogBar* CT2DialogBar::GetInstance()
+{
+    return g_instance;
+}
+
+BOOL CT2DialogBar::CreateBar(CWnd* frame)
+{
+    if (!CXGToolbar::CreateBar(frame))
+        return FALSE;
+    ApplyScaling();
+    if (T2* driver = host().GetDriver())
+        driver->SetInstrumentBarWindow(this);
+    s_handle = GetSafeHwnd();
+    return TRUE;
+}
+
+void CT2DialogBar::OnDestroy()
+{
+    s_handle = HWND_NULL;
+    if (T2* driver = host().GetDriver())
+        driver->SetInstrumentBarWindow(nullptr);
+    CXGToolbar::OnDestroy();
+}
+
+void CT2DialogBar::PostMove()
+{
+    if (const HWND bar = s_handle.load())
+        ::PostMessage(bar, WM_MOVE, 0, 0);
+}
+
+int CT2DialogBar::Thickness() const
+{
+    return scaling().ScaleX2(kBaseThickness);
+}
+
+void CT2DialogBar::mapCommands()
+{
+    using namespace T2BarCmd;
+    MapCommand(Instrument, [this] { OnInstrumentMenu(); });
+    MapCommand(IdleInstrument, [this] { OnInstrumentMenu(); });
+    MapCommand(Track, [this] { OnTrack(); });
+    MapCommand(StoreStake, [this] { OnStoreStake(); });
+    MapCommand(Mode, [this] { OnModeButton(); });
+    MapCommand(GnssMode, [this] { OnGnssModeButton(); });
+    for (unsigned id : {FarloAux1, FarloAux2, FarloAux3, FarloPlus, FarloMinus})
+        MapCommand(id, [] {});
+    // pending: the measure road (2587), the target, search, laser-pointer,
+    // connect and GNSS button commands and their enabling are not built.
+    auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
+    MapUpdateCommand(Instrument, always);
+    MapUpdateCommand(IdleInstrument, always);
+    MapUpdateCommand(Track, [this](CCmdUI* ui) { OnUpdateTrack(ui); });
+    MapUpdateCommand(StoreStake, [this](CCmdUI* ui) { OnUpdateStoreStake(ui); });
+    MapUpdateCommand(Mode, [this](CCmdUI* ui) { OnUpdateMode(ui); });
+    MapUpdateCommand(GnssMode, [this](CCmdUI* ui) { OnUpdateGnssMode(ui); });
+    MapUpdateCommand(Measure, [this](CCmdUI* ui) { OnUpdateMeasure(ui); });
+    for (unsigned id = LayoutFirst; id <= LayoutLast; ++id)
+        MapUpdateCommand(id, [this](CCmdUI* ui) { OnUpdateLayoutCommands(ui); });
+}
+
+// ---- button sets ------------------------------------------------------------------
+
+CBtn* CT2DialogBar::makeButton(CBtn*& member, const ButtonSpec& s)
+{
+    auto* b = new CBtn;
+    if (!b->AddButton(this, s.command, 0, CRect(), s.image, text(s.tip), s.toggle, s.size, 1)) {
+        delete b;
+        member = nullptr;
+        return nullptr;
+    }
+    if (s.align >= 0)
+        b->SetAlign(s.align);
+    if (s.setCaption)
+        b->SetWindowText(s.caption);
+    if (s.largeFont)
+        b->EnableLargeFont(TRUE);
+    if (s.disabledImage)
+        b->SetDisabledImage(s.disabledImage);
+    if (s.replacementImage)
+        b->SetImage(s.replacementImage);
+    b->ShowWindow(SW_SHOW);
+    member = b;
+    return b;
+}
+
+void CT2DialogBar::CreateButtons()
+{
+    const int type = host().GetInstrumentType();
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    if (isGnssType(type)) {
+        if (host().IsReceiverOnline() == 1)
+            CreateGnssButtons();
+        else
+            CreateIdleButtons();
+    } else if (!driver || driver->IsConnected() != 1) {
+        CreateIdleButtons();
+        host().RunController(BarControllerCall::DrawSetup, 0, QString());
+    } else if (isFarloModel(driver->GetActiveProfile()->ModelCode)) {
+        CreateFarloButtons();
+    } else {
+        CreateTotalStationButtons();
+    }
+    Redraw();
+}
+
+void CT2DialogBar::CreateTotalStationButtons()
+{
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    const bool tracking = driver && driver->HasTrackingMeasure();
+    const int stakeCaption = host().IsAutoLayoutStakeMode() ? 15670 : 24610;
+    makeButton(m_pBtnMeasure, {T2BarCmd::Measure, 665, 28309, 1, 32, 1, 3100, true, true, text(22803)});
+    makeButton(m_pBtnMode, {T2BarCmd::Mode, 0, 28311, 0, 32});
+    makeButton(m_pBtnStoreStake, {T2BarCmd::StoreStake, 0, 24601, 0, 32, 3, 0, false, true, text(stakeCaption), 3055});
+    makeButton(m_pBtnTarget, {T2BarCmd::Target, 0, 28312, 1, 32, -1, 0, true});
+    makeButton(m_pBtnTrack, {T2BarCmd::Track, tracking ? 0 : 422, 28313, 1, 24, -1, 3101, true, true,
+                             tracking ? QStringLiteral("Trk") : QString()});
+    makeButton(m_pBtnInstrument, {T2BarCmd::Instrument, 2960, 28314, 0, 24, 1});
+    if (driver && driver->CanSearch() && !host().IsLaserLayoutMode()) {
+        makeButton(m_pBtnSearch, {T2BarCmd::Search, 0, 28315, 0, 32, -1, 0, true});
+        makeButton(m_pBtnSearchLeft, {T2BarCmd::SearchLeft, 0, 28315, 0, 32, -1, 0, true});
+        makeButton(m_pBtnSearchRight, {T2BarCmd::SearchRight, 0, 28315, 0, 32, -1, 0, true});
+        // The search button and the two variants share one row: only one
+        // group may show, from the start.
+        ShowSearchButtons();
+    }
+}
+
+void CT2DialogBar::CreateFarloButtons()
+{
+    const int stakeCaption = host().IsAutoLayoutStakeMode() ? 15670 : 24610;
+    makeButton(m_pBtnMeasure, {T2BarCmd::Measure, 665, 28309, 1, 32, 1, 3100, true, true, text(22803)});
+    makeButton(m_pBtnMode, {T2BarCmd::Mode, 0, 28311, 0, 32});
+    makeButton(m_pBtnStoreStake, {T2BarCmd::StoreStake, 0, 24601, 0, 32, 3, 0, false, true, text(stakeCaption), 3055});
+    makeButton(m_pBtnTarget, {T2BarCmd::Target, 0, 28312, 0, 32});
+    makeButton(m_pBtnTrack, {T2BarCmd::Track, 422, 28313, 1, 24, -1, 3101, true});
+    makeButton(m_pBtnInstrument, {T2BarCmd::Instrument, 2960, 28314, 0, 24, 1});
+    makeButton(m_pBtnLaserPointer, {T2BarCmd::LaserPointer, 3618, 16565, 1, 24, 1, 3619});
+    makeButton(m_pBtnFarloAux1, {T2BarCmd::FarloAux1, 3613, 16566, 0, 24, 1, 3614});
+    makeButton(m_pBtnFarloAux2, {T2BarCmd::FarloAux2, 3609, 16567, 1, 24, 1, 3610});
+    makeButton(m_pBtnFarloAux3, {T2BarCmd::FarloAux3, 3638, 16568, 1, 24, 1, 3640});
+    makeButton(m_pBtnFarloPlus, {T2BarCmd::FarloPlus, 0, 16569, 0, 32, -1, 0, false, true, QStringLiteral("+")});
+    makeButton(m_pBtnFarloMinus, {T2BarCmd::FarloMinus, 0, 16570, 0, 32, -1, 0, false, true, QStringLiteral("-")});
+}
+
+void CT2DialogBar::CreateGnssButtons()
+{
+    makeButton(m_pBtnGnssMenu, {T2BarCmd::GnssMenu, 2960, 28314, 0, 24, 1});
+    makeButton(m_pBtnSkyPlot, {T2BarCmd::SkyPlot, 421, 28303, 0, 24, -1, 3117, true, true, text(28304)});
+    makeButton(m_pBtnGnssInfo, {T2BarCmd::GnssInfo, 0, 28305, 0, 32, -1, 0, true, true, text(28306)});
+    if (host().GetInstrumentType() != 16)
+        makeButton(m_pBtnAntennaHeight, {T2BarCmd::AntennaHeight, 0, 27109, 0, 32, -1, 0, true, true, text(27109)});
+    makeButton(m_pBtnGnssTrack, {T2BarCmd::GnssTrack, 422, 28308, 1, 24, 1, 3101});
+    makeButton(m_pBtnGnssMode, {T2BarCmd::GnssMode, 0, 28311, 0, 32});
+    makeButton(m_pBtnGnssMeasure, {T2BarCmd::GnssMeasure, 665, 28309, 1, 32, 3, 3100, true});
+}
+
+void CT2DialogBar::CreateIdleButtons()
+{
+    makeButton(m_pBtnIdleInstrument, {T2BarCmd::IdleInstrument, 3051, 16290, 0, 32, 1, 0, false, true, text(16290)});
+    makeButton(m_pBtnConnect, {T2BarCmd::Connect, 2998, 15892, 0, 32, 1, 0, false, true, text(15892)});
+}
+
+void CT2DialogBar::DeleteButtons()
+{
+    for (CBtn** b : {&m_pBtnInstrument, &m_pBtnSearch, &m_pBtnTrack, &m_pBtnTarget, &m_pBtnMode, &m_pBtnMeasure,
+                     &m_pBtnSearchLeft, &m_pBtnSearchRight, &m_pBtnStoreStake, &m_pBtnGnssMenu, &m_pBtnSkyPlot,
+                     &m_pBtnGnssInfo, &m_pBtnGnssTrack, &m_pBtnAntennaHeight, &m_pBtnGnssMeasure, &m_pBtnGnssMode,
+                     &m_pBtnIdleInstrument, &m_pBtnConnect, &m_pBtnLaserPointer, &m_pBtnFarloAux1, &m_pBtnFarloAux2,
+                     &m_pBtnFarloAux3, &m_pBtnFarloPlus, &m_pBtnFarloMinus}) {
+        if (*b) {
+            (*b)->DestroyWindow();
+            delete *b;
+            *b = nullptr;
+        }
+    }
+}
+
+CBtn* CT2DialogBar::GetButton(unsigned command) const
+{
+    return dynamic_cast<CBtn*>(GetDlgItem(command));
+}
+
+// ---- layout --------------------------------------------------------------------------
+
+void CT2DialogBar::Redraw()
+{
+    m_bLayoutDirty = 1;
+    Invalidate(FALSE);
+}
+
+void CT2DialogBar::LayoutButtons()
+{
+    const CRect client = GetClientRect();
+    const int W = client.Width();
+    const int H = client.Height();
+    if (!m_bLayoutDirty || !m_bReady || W <= 0)
+        return;
+    const CHiDpi& s = scaling();
+    const int gx = s.ScaleX(1), gx2 = s.ScaleX(2), gy = s.ScaleY(1), gy2 = s.ScaleY(2);
+    const bool landscape = host().IsLandscape() != 0;
+    const int B = s.ScaleY(32);
+    const int Bn = landscape ? B : s.ScaleY(29);
+
+    auto place = [](CBtn* b, int x, int y, int w, int h) {
+        if (b)
+            b->MoveWindow(CRect(x, y, x + w, y + h), TRUE);
+    };
+    auto placeShow = [&](CBtn* b, int x, int y, int w, int h) {
+        place(b, x, y, w, h);
+        if (b)
+            b->ShowWindow(SW_SHOW);
+    };
+    auto hide = [](CBtn* b) {
+        if (b)
+            b->ShowWindow(SW_HIDE);
+    };
+    auto full = [&](CBtn* b, int y, int h) { place(b, gx, y, W - gx2, h); };
+    auto left = [&](CBtn* b, int y, int h) { place(b, gx, y, W / 2 - gx2, h); };
+    auto right = [&](CBtn* b, int y, int h) { place(b, W / 2, y, W - W / 2 - gx, h); };
+
+    if (m_pBtnGnssMenu) {
+        int y = gy;
+        place(m_pBtnGnssTrack, gx, y, W / 2 - gx, B);
+        place(m_pBtnGnssMenu, W / 2 + gx, y, W - W / 2 - gx2, B);
+        y += B + gy;
+        full(m_pBtnGnssInfo, y, Bn);
+        y += Bn + gy;
+        full(m_pBtnSkyPlot, y, B);
+        y += B + gy;
+        if (m_pBtnAntennaHeight) {
+            full(m_pBtnAntennaHeight, y, Bn);
+            y += Bn + gy;
+        }
+        if (m_nMode == 17) {
+            hide(m_pBtnGnssMode);
+        } else {
+            placeShow(m_pBtnGnssMode, gx, y, W - gx2, Bn);
+            y += Bn + gy;
+        }
+        full(m_pBtnGnssMeasure, y, H - gy - y);
+    } else if (m_pBtnInstrument) {
+        int y = landscape ? gy : gy2;
+        int h = B;
+        if (m_pBtnSearch) {
+            if (H / 5 < B)
+                h = int(B * 0.6);
+            full(m_pBtnSearch, y, h);
+            left(m_pBtnSearchLeft, y, h);
+            right(m_pBtnSearchRight, y, h);
+            y += h + gy;
+        }
+        left(m_pBtnTrack, y, B);
+        right(m_pBtnInstrument, y, B);
+        y += B + gy;
+        T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+        int targetHeight = 2 * h;
+        if (host().IsLaserLayoutMode())
+            targetHeight = h;
+        else if (driver && isFarloModel(driver->GetActiveProfile()->ModelCode))
+            targetHeight = h / 2;
+        full(m_pBtnTarget, y, targetHeight);
+        y += targetHeight + gy;
+        if (m_pBtnLaserPointer && m_pBtnFarloAux1) {
+            left(m_pBtnLaserPointer, y, B);
+            right(m_pBtnFarloAux1, y, B);
+            y += B + gy;
+        }
+        if (m_pBtnFarloMinus && m_pBtnFarloPlus) {
+            left(m_pBtnFarloMinus, y, B / 2);
+            right(m_pBtnFarloPlus, y, B / 2);
+            y += B / 2 + gy;
+        }
+        if (m_pBtnFarloAux2 && m_pBtnFarloAux3) {
+            left(m_pBtnFarloAux2, y, B);
+            right(m_pBtnFarloAux3, y, B);
+            y += B + gy;
+        }
+        if (m_nMode == 17) {
+            const int stake = (H - y) / 2;
+            placeShow(m_pBtnStoreStake, gx, y, W - gx2, stake);
+            hide(m_pBtnMode);
+            y += stake + gy;
+        } else {
+            placeShow(m_pBtnMode, gx, y, W - gx2, B);
+            hide(m_pBtnStoreStake);
+            y += B + gy;
+        }
+        full(m_pBtnMeasure, y, H - gy - y);
+    } else if (m_pBtnIdleInstrument && m_pBtnConnect) {
+        full(m_pBtnIdleInstrument, gy, H / 2);
+        const int top = gy + H / 2 + gy;
+        full(m_pBtnConnect, top, H - gy - top);
+    }
+    m_bLayoutDirty = 0;
+}
+
+void CT2DialogBar::ShowSearchButtons()
+{
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    int status = driver ? driver->GetLockStatus() : 0;
+    if (m_bSearchRequested == 1)
+        status = 2;
+    auto show = [this](unsigned id, bool on) {
+        if (CWnd* w = GetDlgItem(id))
+            w->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    };
+    if (status == 2) {
+        show(T2BarCmd::SearchLeft, false);
+        show(T2BarCmd::SearchRight, false);
+        show(T2BarCmd::Search, true);
+        if (m_pBtnSearch)
+            m_pBtnSearch->UpdateWindow();
+    } else if (status == 0 || status == 1) {
+        show(T2BarCmd::SearchLeft, true);
+        show(T2BarCmd::SearchRight, true);
+        show(T2BarCmd::Search, false);
+        if (m_pBtnSearchLeft) {
+            m_pBtnSearchLeft->UpdateWindow();
+            if (m_pBtnSearchRight)
+                m_pBtnSearchRight->UpdateWindow();
+        }
+    }
+}
+
+void CT2DialogBar::ApplyScaling()
+{
+    const CHiDpi& s = scaling();
+    if (s.IsHD() != 1)
+        return;
+    // The width comes from Thickness, which scales already; the font is the
+    // bar's own.
+    if (QWidget* w = GetWidget()) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPointSizeF(s.ScaleY2(80) / 10.0);
+        w->setFont(font);
+    }
+}
+
+void CT2DialogBar::OnPaint(CDC& dc)
+{
+    (void)dc;
+    LayoutButtons();
+}
+
+void CT2DialogBar::OnSize(UINT type, int cx, int cy)
+{
+    (void)type;
+    (void)cx;
+    (void)cy;
+    Redraw();
+}
+
+BOOL CT2DialogBar::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message == WM_LBUTTONDOWN)
+        m_ptPenDown = CPoint(int(short(LOWORD(pMsg->lParam))), int(short(HIWORD(pMsg->lParam))));
+    return CXGToolbar::PreTranslateMessage(pMsg);
+}
+
+BOOL CT2DialogBar::OnCommand(UINT id)
+{
+    const BOOL handled = CXGToolbar::OnCommand(id);
+    // The buttons' states follow at once, not only at the next timer tick.
+    if (handled && IsCreated())
+        RunCommandUpdates();
+    return handled;
+}
+
+LRESULT CT2DialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOVE) {
+        OnMove();
+        return 0;
+    }
+    return CXGToolbar::WindowProc(message, wParam, lParam);
+}
+
+// ---- modes -----------------------------------------------------------------------------
+
+int CT2DialogBar::IsModeLocked(int mode)
+{
+    switch (mode) {
+    case 3: case 4: case 5: case 6: case 11: case 12: case 13: case 14: case 15: case 17: case 18: case 20:
+    case 21: case 24: case 25: case 26: case 27:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CT2DialogBar::ShowMeasurementModesMenu()
+{
+    host().RunMenuPage(8);
+    return 1;
+}
+
+void CT2DialogBar::recordTarget(int kind)
+{
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    if (!driver)
+        return;
+    const int chosen = kind == 1 ? 1 : 2;
+    driver->SetTargetSelection(chosen);
+    driver->SendTarget(chosen, 0, nullptr);
+}
+
+void CT2DialogBar::afterModeChange()
+{
+    m_bLayoutDirty = 1;
+    if (IsCreated())
+        Invalidate(FALSE);
+}
+
+void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
+{
+    (void)progress;
+    if (mode != 44 && mode != 45 && host().GetMainWindow() && host().IsGroupCodeBarActive())
+        host().ShowGroupCodeToolbar(0);
+    switch (mode) {
+    case 0: case 1: case 2: case 7: case 8: case 9: case 47:
+        m_nLastTsMode = mode;
+        break;
+    default:
+        break;
+    }
+    m_nMode = mode;
+    if (isTotalStationType(host().GetInstrumentType()))
+        recordTarget(GetTargetKindForMode(mode));
+    afterModeChange();
+}
+
+void CT2DialogBar::RestoreMode()
+{
+    if (isTotalStationType(host().GetInstrumentType())) {
+        m_nMode = m_nLastTsMode;
+        recordTarget(GetTargetKindForMode(m_nMode));
+    } else {
+        m_nMode = 32;
+    }
+    afterModeChange();
+}
+
+int CT2DialogBar::GetTargetKindForMode(int mode) const
+{
+    if (mode == 18 || mode == 20 || mode == 25)
+        return 2;
+    if (mode == 3) {
+        T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+        return driver && driver->GetLastTargetKind() == 2 ? 2 : 1;
+    }
+    if ((mode >= 0 && mode <= 31) || mode == 44 || mode == 45 || mode == 47)
+        return 1;
+    return 0;
+}
+
+int CT2DialogBar::ApplyCurrentTarget(int send, CProgressWnd* progress)
+{
+    if (!isTotalStationType(host().GetInstrumentType()))
+        return 0;
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    if (!driver)
+        return 0;
+    const int kind = GetTargetKindForMode(m_nMode);
+    if (kind == 0)
+        return 0;
+    CTargetCollection* targets = CTargetCollection::GetProgramCollection();
+    const int which = kind == 2 ? CTargetCollection::Backsight : CTargetCollection::Foresight;
+    if (CTarget* target = targets ? targets->GetCurrentTarget(which, 1) : nullptr)
+        driver->SetEdmMode(target->GetEdmMode(), send, progress);
+    if (kind == 1 && driver->GetTargetSelection() == 3)
+        return 1;
+    driver->SetTargetSelection(kind);
+    if (send == 1) {
+        CT2DialogBar* bar = GetInstance() ? GetInstance() : this;
+        driver->SendTarget(bar->GetTargetKindForMode(bar->GetMode()), send, progress);
+    }
+    return 1;
+}
+
+int CT2DialogBar::GetInstrumentState() const
+{
+    const int type = host().GetInstrumentType();
+    if (isGnssType(type))
+        return host().IsReceiverOnline() == 1 ? 3 : 1;
+    T2* driver = host().GetDriver();
+    return driver && driver->IsConnected() == 1 ? 2 : 1;
+}
+
+void CT2DialogBar::Refresh(CProgressWnd* progress)
+{
+    m_pT2 = host().GetDriver();
+    if (m_pT2 && IsCreated())
+        m_pT2->SetInstrumentBarWindow(this);
+    if (CQVBaseApp* app = QVGetBaseApp())
+        m_pDuzStat = app->GetDuzStat();
+    m_bLayoutDirty = 1;
+    DeleteButtons();
+    m_bSearchRequested = 0;
+    m_bReady = 1;
+    const int type = host().GetInstrumentType();
+    int mode = 47;
+    if (isTotalStationType(type)) {
+        if (host().IsStationOriented() != 1)
+            mode = 47;
+        else if (m_bStakeMode17)
+            mode = 17;
+        else
+            mode = host().GetDefaultMeasureMode();
+    } else if (type == 4 || type == 32) {
+        mode = m_bStakeMode17 ? 17 : 32;
+    } else if (type == 16) {
+        mode = 41;
+    }
+    SetMode(mode, progress);
+    CreateButtons();
+    m_nInstrumentState = GetInstrumentState();
+    LayoutButtons();
+}
+
+void CT2DialogBar::OnMove()
+{
+    const int state = GetInstrumentState();
+    if (state == m_nInstrumentState)
+        return;
+    m_bStakeMode17 = (state == 1 && m_nMode == 17) ? 1 : 0;
+    Refresh(nullptr);
+}
+
+// ---- captions and images ----------------------------------------------------------
+
+CT2DialogBar::ModeLook CT2DialogBar::GetModeLook(int mode) const
+{
+    struct Row
+    {
+        int mode, caption, image, disabled, laserImage, laserDisabled;
+    };
+    static const Row rows[] = {
+        {0, 28433, 2819, 3149, 3634, 3635},  {1, 15560, 2824, 3148, 3631, 3632},
+        {2, 28432, 2823, 3147, 3630, 3633},  {3, 28328, 2825, 3143, 0, 0},
+        {4, 28326, 2932, 2932, 3628, 3629},  {5, 28340, 2826, 3136, 0, 0},
+        {6, 28339, 2827, 3151, 0, 0},        {7, 28341, 2828, 3135, 0, 0},
+        {8, 28346, 2829, 3141, 0, 0},        {9, 28342, 2830, 3140, 0, 0},
+        {10, 28343, 2838, 3152, 3636, 3637}, {11, 28347, 2831, 3158, 0, 0},
+        {12, 28349, 2832, 3137, 0, 0},       {13, 28348, 2833, 3138, 0, 0},
+        {14, 28350, 2834, 3139, 0, 0},       {17, 24886, 637, 3103, 0, 0},
+        {18, 28322, 2931, 2931, 0, 0},       {19, 0, 3634, 3635, 0, 0},
+        {20, 28322, 2931, 2931, 0, 0},       {21, 16602, 2822, 3144, 3626, 3627},
+        {24, 28330, 2836, 3131, 0, 0},       {25, 28331, 2816, 3133, 0, 0},
+        {26, 28332, 2817, 3134, 3624, 3625}, {27, 28351, 2821, 3142, 0, 0},
+        {31, 28316, 2991, 2991, 0, 0},       {44, 16411, 385, 3290, 0, 0},
+        {45, 16467, 395, 3290, 0, 0},        {47, 28429, 665, 3100, 0, 0},
+    };
+    ModeLook look;
+    for (const Row& r : rows) {
+        if (r.mode != mode)
+            continue;
+        T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+        const bool laser = r.laserImage && driver && driver->IsLaserModel();
+        look.caption = r.caption;
+        look.image = laser ? r.laserImage : r.image;
+        look.disabledImage = laser ? r.laserDisabled : r.disabled;
+        break;
+    }
+    auto suffixOf = [](int content, bool anyOtherIsBoth) {
+        if (content == AnglesOnly)
+            return 28324;
+        if (content == AnglesAndDistance || anyOtherIsBoth)
+            return 28323;
+        return 0;
+    };
+    if (mode == 3)
+        look.suffix = suffixOf(m_nMultiSetContent, true);
+    else if (mode == 4)
+        look.suffix = suffixOf(m_nResectionContent, true);
+    else if (mode == 18 || mode == 20 || mode == 25)
+        look.suffix = suffixOf(m_nBacksightContent, false);
+    return look;
+}
+
+CT2DialogBar::ModeLook CT2DialogBar::GetGnssModeLook(int mode)
+{
+    struct Row
+    {
+        int mode, caption, image, disabled;
+    };
+    static const Row rows[] = {
+        {17, 19026, 637, 3103},  {26, 28332, 3245, 3249}, {32, 28301, 3242, 3246}, {34, 28307, 3244, 3248},
+        {35, 28437, 3243, 3247}, {36, 28435, 3532, 3533}, {38, 16693, 3532, 3533}, {39, 28438, 3061, 3250},
+        {40, 16571, 3061, 3250}, {41, 28439, 3252, 3261}, {42, 28445, 3251, 3260}, {43, 28446, 3253, 3262},
+        {44, 16411, 386, 3290},
+    };
+    for (const Row& r : rows)
+        if (r.mode == mode)
+            return {r.caption, 0, r.image, r.disabled};
+    return {28429, 0, 665, 3100};
+}
+
+void CT2DialogBar::setCaptionAndImages(CBtn* captioned, CBtn* pictured, const ModeLook& look)
+{
+    const QString caption = text(look.caption) + text(look.suffix);
+    if (!captioned || captioned->GetWindowText() == caption)
+        return;
+    captioned->SetWindowText(caption);
+    if (pictured) {
+        pictured->SetImage(look.image);
+        pictured->SetDisabledImage(look.disabledImage);
+        pictured->Invalidate(TRUE);
+    }
+}
+
+// ---- update handlers ------------------------------------------------------------------
+
+int CT2DialogBar::isConnected() const
+{
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    return driver && driver->IsConnected() == 1 ? 1 : 0;
+}
+
+int CT2DialogBar::IsMeasureAllowed(int mode) const
+{
+    switch (mode) {
+    case 0: case 3: case 18: case 20: case 21: case 31:
+        return 1;
+    case 4:
+        return host().ResectionCanMeasure() ? 1 : 0;
+    case 15:
+        // Trilateration takes no shot from the bar: enabling Measure would
+        // only lead to a failure message.
+        return 0;
+    case 47:
+        return 0;
+    default:
+        return host().IsStationOriented() == 1 ? 1 : 0;
+    }
+}
+
+void CT2DialogBar::OnUpdateMode(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    ui->Enable(isConnected());
+    const ModeLook look = GetModeLook(m_nMode);
+    ApplyCurrentTarget(0, nullptr);
+    setCaptionAndImages(m_pBtnMode, m_pBtnMeasure, look);
+}
+
+void CT2DialogBar::OnUpdateGnssMode(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    bool on = host().IsReceiverOnline() == 1;
+    if (on && host().GetInstrumentType() == 16)
+        on = host().IsReferencePositionSet() == 1;
+    ui->Enable(on);
+    setCaptionAndImages(m_pBtnGnssMode, m_pBtnGnssMeasure, GetGnssModeLook(m_nMode));
+}
+
+void CT2DialogBar::OnUpdateMeasure(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    const bool on = isConnected() && IsMeasureAllowed(m_nMode) == 1;
+    ui->Enable(on);
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    ui->SetText(on && driver && driver->GetAtrOn() ? QStringLiteral("ATR") : QString());
+}
+
+void CT2DialogBar::OnUpdateLayoutCommands(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    ui->Enable(host().IsLaserLayoutMode() == 1 && isConnected());
+}
+
+void CT2DialogBar::OnUpdateTrack(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    ui->Enable(host().IsStationOriented() == 1 && isConnected());
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    if (!driver || !m_pBtnTrack)
+        return;
+    const int check = driver->HasTrackingMeasure() ? driver->GetTrackingMode() : driver->GetTrackMapOn();
+    if (m_pBtnTrack->GetCheck() != (check ? 1 : 0))
+        m_pBtnTrack->SetCheck(check ? 1 : 0);
+}
+
+void CT2DialogBar::OnUpdateStoreStake(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    ui->Enable(isConnected());
+}
+
+// ---- commands -------------------------------------------------------------------------
+
+void CT2DialogBar::OnInstrumentMenu()
+{
+    host().ShowInstrumentMenu();
+}
+
+void CT2DialogBar::OnTrack()
+{
+    T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+    if (!driver || !m_pBtnTrack)
+        return;
+    const int check = m_pBtnTrack->GetCheck();
+    if (driver->HasTrackingMeasure()) {
+        CProgressWnd progress(host().GetMainWindow(), text(15812), FALSE, FALSE);
+        // pending: the start and stop commands of continuous distance
+        // measurement are not built; only the driver's tracking flag follows.
+        driver->SetTrackingMode(check);
+        progress.DestroyWindow();
+    } else {
+        driver->SetTrackMapOn(check);
+    }
+}
+
+void CT2DialogBar::OnStoreStake()
+{
+    host().StoreStakedPoint();
+}
+
+void CT2DialogBar::OnGnssModeButton()
+{
+    if (m_nMode == 17)
+        return;
+    host().RunMenuPage(8);
+}
+
+int CT2DialogBar::runModeMenu(CMenu1Dlg& menu)
+{
+    m_lastMenu = &menu;
+    const int result = menu.RunMenu(0);
+    m_lastMenu = nullptr;
+    return result == CMenu1Dlg::ResultChosen ? menu.GetChosenIndex() : -1;
+}
+
+void CT2DialogBar::OnModeButton()
+{
+    using C = BarControllerCall;
+    struct Menu
+    {
+        int title;
+        const char* help;
+        std::vector<int> items;
+    };
+    const int mode = m_nMode;
+    if (mode == 19) {
+        host().RunController(C::RunStationSetup, 1, QString());
+        return;
+    }
+    const int first5 = m_nMode5Content == AnglesOnly ? 28368 : 28354;
+    const int first12 = m_nMode12Content == AnglesOnly ? 28368 : 28354;
+    Menu m{0, nullptr, {}};
+    switch (mode) {
+    case 3: m = {28357, "measurement_mode_muti_set.htm", {28354, 28355, 28360}}; break;
+    case 4: m = {28353, "measurement_mode_resection.htm", {28354, 28355, 28356}}; break;
+    case 5: m = {28374, nullptr, {first5, 28363}}; break;
+    case 6: m = {28378, nullptr, {first5, 28363}}; break;
+    case 11: m = {28361, nullptr, {28354, 28363}}; break;
+    case 12: m = {28367, nullptr, {first12, 28363}}; break;
+    case 13: m = {28364, nullptr, {28354, 28363}}; break;
+    case 14: m = {28371, nullptr, {28354, 28363}}; break;
+    case 17: m = {19026, nullptr, {25700}}; break;
+    case 18: case 20: m = {28382, nullptr, {28354, 28368, 28385}}; break;
+    case 21: m = {16602, nullptr, {28354, 16603}}; break;
+    case 24: m = {28389, nullptr, {28354, 28391}}; break;
+    case 25: m = {28392, nullptr, {28354, 28368, 28395}}; break;
+    case 26: m = {28396, "Check_Shot.htm", {28354, 28398}}; break;
+    case 27: m = {28399, nullptr, {28400, 28401}}; break;
+    case 31: m = {28428, nullptr, {28329}}; break;
+    default:
+        host().RunMenuPage(8);
+        return;
+    }
+    CMenu1Dlg menu(nullptr);
+    menu.SetTitle(text(m.title));
+    if (m.help)
+        menu.SetHelpPage(QString::fromLatin1(m.help));
+    for (int item : m.items)
+        menu.AddItem(text(item), 0, 0, 0, 1);
+    const int chosen = runModeMenu(menu);
+    if (chosen < 0)
+        return;
+    auto controller = [](C call, int arg = 0) { return host().RunController(call, arg, QString()); };
+    switch (mode) {
+    case 3:
+        if (chosen == 0) m_nMultiSetContent = AnglesAndDistance;
+        else if (chosen == 1) m_nMultiSetContent = AnglesOnly;
+        else if (chosen == 2) controller(C::RunMultiSet, 3);
+        break;
+    case 4:
+        if (chosen == 0) m_nResectionContent = AnglesAndDistance;
+        else if (chosen == 1) m_nResectionContent = AnglesOnly;
+        else if (chosen == 2) {
+            host().ShowResectionToolbar(0);
+            RestoreMode();
+        }
+        break;
+    case 5: case 6: case 11: case 12: case 13: case 14: {
+        if (chosen != 1)
+            break;
+        const C call = mode == 5    ? C::AngleOffsetResult
+                       : mode == 6  ? C::AngleOffset2Result
+                       : mode == 11 ? C::LineIntersectResult
+                       : mode == 12 ? C::LineAngleOffsetResult
+                       : mode == 13 ? C::LineDistanceOffsetResult
+                                    : C::LinePerpPointResult;
+        controller(call);
+        break;
+    }
+    case 17:
+        if (chosen == 0) {
+            RestoreMode();
+            host().EndStaking();
+        }
+        break;
+    case 18: case 20:
+        if (chosen == 0) m_nBacksightContent = AnglesAndDistance;
+        else if (chosen == 1) m_nBacksightContent = AnglesOnly;
+        else if (chosen == 2) {
+            controller(C::RunStationSetup, 8);
+            RestoreMode();
+        }
+        break;
+    case 21:
+        if (chosen == 1)
+            controller(C::RoomSetupResult);
+        break;
+    case 24:
+        if (chosen == 1) {
+            controller(C::BenchmarkResult);
+            RestoreMode();
+        }
+        break;
+    case 25:
+        if (chosen == 0) m_nBacksightContent = AnglesAndDistance;
+        else if (chosen == 1) m_nBacksightContent = AnglesOnly;
+        else if (chosen == 2) {
+            controller(C::CheckBacksightResult);
+            RestoreMode();
+        }
+        break;
+    case 26:
+        if (chosen == 1) {
+            controller(C::ClearPendingPoint);
+            RestoreMode();
+        }
+        break;
+    case 27:
+        if (chosen == 1)
+            controller(C::MoveInstrument, 0);
+        break;
+    case 31:
+        if (chosen == 0) {
+            RestoreMode();
+            host().EndReferenceLine();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
+{
+    using C = BarControllerCall;
+    auto controller = [](C call, int arg = 0, const QString& t = QString()) { return host().RunController(call, arg, t); };
+    auto gnssMode = [this](int code) {
+        host().SetContinuousRecording(0);
+        host().RunController(C::ClearPendingPoint, 0, QString());
+        (void)code;
+    };
+    switch (item) {
+    case 0: case 1: case 2: case 7: case 8: case 9:
+        SetMode(item);
+        break;
+    case 3:
+        controller(C::RunMultiSet, 0);
+        break;
+    case 4:
+        host().ShowResectionToolbar(1);
+        SetMode(4);
+        break;
+    case 5: case 6: case 11: case 12: case 13: case 14: case 15: {
+        const C call = item == 5    ? C::StartAngleOffset
+                       : item == 6  ? C::StartAngleOffset2
+                       : item == 11 ? C::StartLineIntersect
+                       : item == 12 ? C::StartLineAngleOffset
+                       : item == 13 ? C::StartLineDistanceOffset
+                       : item == 14 ? C::StartLinePerpPoint
+                                    : C::StartTrilateration;
+        SetMode(controller(call) == 1 ? item : m_nMode);
+        break;
+    }
+    case 10:
+        controller(C::StartPlanarProjection);
+        SetMode(m_nMode);
+        break;
+    case 18:
+        SetMode(18);
+        if (host().GetJobPointCount() != 0)
+            controller(C::RunStationSetup, 0);
+        else
+            host().SetupStationWithNewPoint(0);
+        break;
+    case 20:
+        SetMode(20);
+        controller(C::RunStationSetup, 1);
+        break;
+    case 21:
+        controller(C::StartRoomSetup, 0, itemText);
+        break;
+    case 22:
+        SetMode(22);
+        if (host().GetJobPointCount() != 0)
+            controller(C::RunStationSetup, 9);
+        else
+            host().SetupStationWithNewPoint(9);
+        break;
+    case 24:
+        controller(C::StartBenchmark);
+        break;
+    case 25:
+        controller(C::TurnToBacksight);
+        break;
+    case 26:
+        SetMode(26);
+        controller(C::StartPickBacksightPoint);
+        break;
+    case 27:
+        controller(C::MoveInstrument, 1);
+        break;
+    case 28: {
+        T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
+        if (driver && driver->GetModelCode() == 0x10040) {
+            CQVBaseApp* app = QVGetBaseApp();
+            CPrompt prompt(app ? app->GetProductTitle() : QString(), nullptr, 4);
+            prompt.ShowMessage(text(16351));
+        } else {
+            host().RunScanDialog();
+        }
+        break;
+    }
+    case 29:
+        host().ShowInvertTool();
+        break;
+    case 30:
+        host().ShowBaselineToolbar();
+        break;
+    case 31:
+        host().ShowReferenceLineDialog();
+        SetMode(31);
+        break;
+    case 32: case 35: case 38: case 39: case 41: case 42: case 43:
+        gnssMode(item);
+        SetMode(item);
+        break;
+    case 34:
+        gnssMode(item);
+        if (!m_bAutoRecordPageShown) {
+            host().RunAutoRecordPage();
+            m_bAutoRecordPageShown = 1;
+        }
+        SetMode(34);
+        break;
+    case 36:
+        SetMode(36);
+        break;
+    case 40: {
+        gnssMode(item);
+        SetMode(40);
+        CPrompt prompt(text(16571), nullptr, 4);
+        prompt.SetHelpPage(QStringLiteral("measurement-mode-gps-reference-point.htm"));
+        if (prompt.AskOKCancel(text(16574)) != 1)
+            RestoreMode();
+        break;
+    }
+    case 44: case 45:
+        gnssMode(item);
+        host().ShowGroupCodeToolbar(1);
+        SetMode(item);
+        break;
+    default:
+        break;
+    }
+    ApplyCurrentTarget(0, nullptr);
+}

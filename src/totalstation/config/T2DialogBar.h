@@ -1,0 +1,207 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <atomic>
+
+#include "app/frame/ToolBar.h"
+#include "tools/Shot.h"
+
+class CBtn;
+class CCmdUI;
+class CMenu1Dlg;
+class CProgressWnd;
+class DuzStat;
+class T2;
+
+// What a bar mode with a choice measures.
+enum MeasureContent : int
+{
+    AnglesOnly = 16,
+    AnglesAndDistance = 23,
+};
+
+// Commands of the instrument bar's buttons.
+namespace T2BarCmd {
+constexpr unsigned Instrument = 1603;
+constexpr unsigned Search = 1607;
+constexpr unsigned Track = 1613;
+constexpr unsigned Target = 1605;
+constexpr unsigned Mode = 1609;
+constexpr unsigned Measure = 2587;
+constexpr unsigned SearchLeft = 3700;
+constexpr unsigned SearchRight = 3701;
+constexpr unsigned StoreStake = 2503;
+constexpr unsigned GnssMenu = 1372;
+constexpr unsigned SkyPlot = 1393;
+constexpr unsigned GnssInfo = 1371;
+constexpr unsigned GnssTrack = 1381;
+constexpr unsigned AntennaHeight = 2502;
+constexpr unsigned GnssMeasure = 2264;
+constexpr unsigned GnssMode = 2265;
+constexpr unsigned IdleInstrument = 220;
+constexpr unsigned Connect = 221;
+constexpr unsigned LaserPointer = 3603;
+constexpr unsigned FarloAux1 = 3604;
+constexpr unsigned FarloAux2 = 3605;
+constexpr unsigned FarloAux3 = 3606;
+constexpr unsigned FarloPlus = 3607;
+constexpr unsigned FarloMinus = 3608;
+constexpr unsigned LayoutFirst = 3329;
+constexpr unsigned LayoutLast = 3332;
+} // namespace T2BarCmd
+
+// The instrument tool bar: a column of large buttons at the side of the main
+// window through which the user drives the connected instrument. Its button
+// set follows what is connected (total station, laser distance meter, GNSS
+// receiver or nothing); its measurement mode (BarMode, 0-47) decides what
+// Measure measures, which target the instrument uses and what the mode
+// button offers. One bar, made by the main window for its instrument slot.
+class CT2DialogBar : public CXGToolbar
+{
+public:
+    static constexpr int kModeCount = 48;
+
+    explicit CT2DialogBar(DockEdge edge = DockEdge::Right);
+    ~CT2DialogBar() override;
+
+    // The main window's bar, or null before the main window has made it.
+    static CT2DialogBar* GetInstance();
+
+    BOOL CreateBar(CWnd* frame) override;
+    void OnDestroy() override;
+    // Posts WM_MOVE to the bar from any thread: it re-checks the instrument
+    // state and rebuilds when it changed.
+    static void PostMove();
+    int Thickness() const override;
+
+    // Button sets.
+    void CreateButtons();
+    void CreateTotalStationButtons();
+    void CreateFarloButtons();
+    void CreateGnssButtons();
+    void CreateIdleButtons();
+    void DeleteButtons();
+
+    // Layout: marks it dirty and repaints; the next paint lays out.
+    void Redraw();
+    // Lays the buttons out when the layout is dirty and the bar is ready.
+    void LayoutButtons();
+    void ShowSearchButtons();
+    void ApplyScaling();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCommand(UINT id) override;
+    void OnPaint(CDC& dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Modes.
+    static int IsModeLocked(int mode);
+    int ShowMeasurementModesMenu();
+    void SetMode(int mode, CProgressWnd* progress = nullptr);
+    void RestoreMode();
+    int GetTargetKindForMode(int mode) const;
+    int ApplyCurrentTarget(int send, CProgressWnd* progress);
+    void Refresh(CProgressWnd* progress = nullptr);
+    int GetInstrumentState() const;
+    void OnMove();
+    void RunMeasurementMode(int item, const QString& text);
+
+    // Captions and images of a mode (resource numbers; 0 for none).
+    struct ModeLook
+    {
+        int caption = 0;
+        int suffix = 0;
+        int image = 0;
+        int disabledImage = 0;
+    };
+    ModeLook GetModeLook(int mode) const;
+    static ModeLook GetGnssModeLook(int mode);
+    // The flag besides a connected instrument under which Measure is enabled.
+    int IsMeasureAllowed(int mode) const;
+
+    // Commands and update handlers.
+    void OnInstrumentMenu();
+    void OnTrack();
+    void OnStoreStake();
+    void OnModeButton();
+    void OnGnssModeButton();
+    void OnUpdateTrack(CCmdUI* ui);
+    void OnUpdateStoreStake(CCmdUI* ui);
+    void OnUpdateMode(CCmdUI* ui);
+    void OnUpdateGnssMode(CCmdUI* ui);
+    void OnUpdateMeasure(CCmdUI* ui);
+    void OnUpdateLayoutCommands(CCmdUI* ui);
+
+    // State.
+    int GetMode() const { return m_nMode; }
+    int GetLastTsMode() const { return m_nLastTsMode; }
+    int GetInstrumentStateAtRefresh() const { return m_nInstrumentState; }
+    int IsLayoutDirty() const { return m_bLayoutDirty; }
+    int IsStakeMode17Wanted() const { return m_bStakeMode17; }
+    int IsAutoRecordPageShown() const { return m_bAutoRecordPageShown; }
+    CPoint GetPenDownPoint() const { return m_ptPenDown; }
+    int m_nResectionContent = AnglesAndDistance;
+    int m_nMultiSetContent = AnglesAndDistance;
+    int m_nBacksightContent = AnglesAndDistance;
+    int m_nMode12Content = AnglesAndDistance;
+    int m_nMode5Content = AnglesAndDistance;
+    int m_bSearchRequested = 0;
+
+    // The button of a command, null while its set is not built.
+    CBtn* GetButton(unsigned command) const;
+    // The menu dialog the mode button runs; tests and scripts see it.
+    const CMenu1Dlg* GetLastModeMenu() const { return m_lastMenu; }
+
+private:
+    struct ButtonSpec;
+    CBtn* makeButton(CBtn*& member, const ButtonSpec& spec);
+    void recordTarget(int kind);
+    void afterModeChange();
+    int isConnected() const;
+    int modeFlagOf(int mode) const;
+    void setCaptionAndImages(CBtn* captioned, CBtn* pictured, const ModeLook& look);
+    void mapCommands();
+    int runModeMenu(CMenu1Dlg& menu);
+
+    CBtn* m_pBtnInstrument = nullptr;
+    CBtn* m_pBtnSearch = nullptr;
+    CBtn* m_pBtnTrack = nullptr;
+    CBtn* m_pBtnTarget = nullptr;
+    CBtn* m_pBtnMode = nullptr;
+    CBtn* m_pBtnMeasure = nullptr;
+    CBtn* m_pBtnSearchLeft = nullptr;
+    CBtn* m_pBtnSearchRight = nullptr;
+    CBtn* m_pBtnStoreStake = nullptr;
+    CBtn* m_pBtnGnssMenu = nullptr;
+    CBtn* m_pBtnSkyPlot = nullptr;
+    CBtn* m_pBtnGnssInfo = nullptr;
+    CBtn* m_pBtnGnssTrack = nullptr;
+    CBtn* m_pBtnAntennaHeight = nullptr;
+    CBtn* m_pBtnGnssMeasure = nullptr;
+    CBtn* m_pBtnGnssMode = nullptr;
+    CBtn* m_pBtnIdleInstrument = nullptr;
+    CBtn* m_pBtnConnect = nullptr;
+    CBtn* m_pBtnLaserPointer = nullptr;
+    CBtn* m_pBtnFarloAux1 = nullptr;
+    CBtn* m_pBtnFarloAux2 = nullptr;
+    CBtn* m_pBtnFarloAux3 = nullptr;
+    CBtn* m_pBtnFarloPlus = nullptr;
+    CBtn* m_pBtnFarloMinus = nullptr;
+    CPoint m_ptPenDown;
+    int m_bLayoutDirty = 1;
+    T2* m_pT2 = nullptr;
+    DuzStat* m_pDuzStat = nullptr;
+    int m_nMode = 2;
+    int m_nLastTsMode = 2;
+    Shot m_lastShot;
+    int m_bLockRequest = 0;
+    int m_nInstrumentState = 0;
+    int m_bAutoRecordPageShown = 0;
+    int m_bStakeMode17 = 0;
+    int m_nSearchVariant = 0;
+    // The base's ready flag: the layout runs only once Refresh has set it.
+    int m_bReady = 0;
+    const CMenu1Dlg* m_lastMenu = nullptr;
+    static std::atomic<HWND> s_handle;
+};

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/mfc/CmdUI.h"
+#include "platform/mfc/ModalScript.h"
+#include "platform/resources/ResourceModule.h"
+#include "menus/Menu1Dlg.h"
+#include "tools/HiDpi.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/controls/Btn.h"
+#include "totalstation/T2.h"
+#include "totalstation/config/T2BarHost.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "ui/settings/SettingsXML.h"
+
+namespace bartest {
+
+// A real driver whose link state the test sets.
+class BarDriver : public T2
+{
+public:
+    int connected = 0;
+    int IsConnected() override { return connected; }
+};
+
+// The application as the bar sees it.
+class BarApp : public CQVBaseApp
+{
+public:
+    BarApp() : m_module(CResourceModule::Load(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources"))) {}
+    const CResourceModule* GetResourceModule() override { return m_module.get(); }
+    const CResourceModule* GetDefaultResourceModule() override { return m_module.get(); }
+    T2* driver = nullptr;
+    int type = 2;
+    int landscape = 1;
+    CSettingsXML* store = nullptr;
+
+    T2* GetT2() override { return driver; }
+    int GetInstrumentType() override { return type; }
+    int IsLandscape() override { return landscape; }
+    CSettingsXML* GetSettingsXml() override { return store; }
+
+private:
+    std::unique_ptr<CResourceModule> m_module;
+};
+
+// The program above the bar: states the test sets and the calls it records.
+class FakeBarHost : public CT2BarHost
+{
+public:
+    int receiverOnline = 0;
+    int referenceSet = 0;
+    int oriented = 0;
+    int laserLayout = 0;
+    int defaultMode = 2;
+    int groupCodeActive = 0;
+    int resectionCanMeasure = 0;
+    int controllerAnswer = 0;
+    int pointCount = 0;
+    CWnd* mainWindow = nullptr;
+
+    struct Call
+    {
+        QString what;
+        int arg = 0;
+        bool operator==(const Call& o) const { return what == o.what && arg == o.arg; }
+    };
+    std::vector<Call> calls;
+
+    int IsReceiverOnline() override { return receiverOnline; }
+    int IsReferencePositionSet() override { return referenceSet; }
+    int IsStationOriented() override { return oriented; }
+    int IsLaserLayoutMode() override { return laserLayout; }
+    int GetDefaultMeasureMode() override { return defaultMode; }
+    CWnd* GetMainWindow() override { return mainWindow; }
+    int IsGroupCodeBarActive() override { return groupCodeActive; }
+    void ShowGroupCodeToolbar(int on) override { record("groupCodes", on); }
+    void ShowResectionToolbar(int on) override { record("resection", on); }
+    int ResectionCanMeasure() override { return resectionCanMeasure; }
+    void ShowInvertTool() override { record("invert"); }
+    void ShowBaselineToolbar() override { record("baseline"); }
+    void EndReferenceLine() override { record("endReferenceLine"); }
+    void StoreStakedPoint() override { record("storeStake"); }
+    void EndStaking() override { record("endStaking"); }
+    void RunMenuPage(int page) override { record("menuPage", page); }
+    void ShowInstrumentMenu() override { record("instrumentMenu"); }
+    int RunController(BarControllerCall call, int arg, const QString& text) override
+    {
+        record(QStringLiteral("ctrl%1").arg(int(call)) + (text.isEmpty() ? QString() : u':' + text), arg);
+        return call == BarControllerCall::DrawSetup ? 0 : controllerAnswer;
+    }
+    int GetJobPointCount() override { return pointCount; }
+    void SetupStationWithNewPoint(int kind) override { record("newPointSetup", kind); }
+    void ShowReferenceLineDialog() override { record("referenceLineDialog"); }
+    void RunScanDialog() override { record("scan"); }
+    void RunAutoRecordPage() override { record("autoRecordPage"); }
+    void SetContinuousRecording(int on) override { record("continuous", on); }
+
+    void record(const QString& what, int arg = 0) { calls.push_back({what, arg}); }
+    bool called(const QString& what) const
+    {
+        for (const Call& c : calls)
+            if (c.what == what)
+                return true;
+        return false;
+    }
+    static QString ctrl(BarControllerCall call) { return QStringLiteral("ctrl%1").arg(int(call)); }
+};
+
+// A bar on a window of its own, with the host, the application and the
+// driver in place; the screen's size sets the scaling.
+class BarFixture
+{
+public:
+    BarDriver driver;
+    BarApp app;
+    FakeBarHost host;
+    CWnd parent;
+    std::unique_ptr<CT2DialogBar> bar;
+
+    BarFixture()
+    {
+        app.driver = &driver;
+        SetT2BarHost(&host);
+        parent.Create(nullptr, CRect(0, 0, 400, 700));
+        host.mainWindow = &parent;
+    }
+    ~BarFixture()
+    {
+        if (bar)
+            bar->DestroyWindow();
+        bar.reset();
+        SetT2BarHost(nullptr);
+        parent.DestroyWindow();
+    }
+    void screen(int width, int height)
+    {
+        app.GetHiDpi()->InitScaling(width, height);
+        app.landscape = width > height ? 1 : 0;
+    }
+    CT2DialogBar& make(int width = 56, int height = 220)
+    {
+        bar = std::make_unique<CT2DialogBar>();
+        bar->CreateBar(&parent);
+        bar->ShowBar(true);
+        bar->MoveWindow(CRect(0, 0, width, height), FALSE);
+        return *bar;
+    }
+};
+
+// Answers the next menu run by choosing the item at the index (a negative
+// index closes it without a choice) and keeps the menu's title and items.
+struct MenuSeen
+{
+    QString title;
+    QString help;
+    QStringList items;
+};
+inline void QueueMenuChoice(int index, MenuSeen* seen = nullptr)
+{
+    ModalScript::QueueAnswer([index, seen](CDialog* dlg, const QString&) {
+        auto* menu = dynamic_cast<CMenu1Dlg*>(dlg);
+        if (!menu)
+            return IDCANCEL;
+        if (seen) {
+            seen->title = menu->GetTitle();
+            seen->help = menu->GetHelpPage();
+            for (int i = 0; i < menu->GetItemCount(); ++i)
+                seen->items << menu->GetItemLabel(i);
+        }
+        if (index < 0)
+            return IDCANCEL;
+        menu->ChooseItem(index);
+        return CMenu1Dlg::ResultChosen;
+    });
+}
+
+} // namespace bartest
