@@ -27,6 +27,7 @@
 #include "design/StationMultiPrompt.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
+#include "exchange/osxml/OsXml.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
@@ -120,6 +121,8 @@ public:
     {
         return AskStationPosition(display, internals, alignment, chosen);
     }
+    Object* createOsPointCollection(LXDocQV* doc) override { return NewOsPointCollection(doc); }
+    CSurvey* createOsSurvey(LXDocQV* doc) override { return NewOsSurvey(doc); }
 
 private:
     CQuorvexDoc* m_doc;
