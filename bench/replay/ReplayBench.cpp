@@ -89,12 +89,13 @@ void BM_AwkFixedWidth(benchmark::State& state)
 }
 BENCHMARK(BM_AwkFixedWidth)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_IdlePass(benchmark::State& state)
+// A pass over the file with an idle interpreter.
+void idlePass(benchmark::State& state, const QString& path)
 {
     IdleInterpreter idle;
     CTDSRaw raw;
     raw.SetRecordInterpreter(&idle);
-    raw.OpenForJob(rawFile(), 1);
+    raw.OpenForJob(path, 1);
     raw.Open(1);
     for (auto _ : state) {
         if (!raw.ProcessRawFile(1))
@@ -102,6 +103,11 @@ void BM_IdlePass(benchmark::State& state)
     }
     raw.Close();
     state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_IdlePass(benchmark::State& state)
+{
+    idlePass(state, rawFile());
 }
 BENCHMARK(BM_IdlePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -203,17 +209,7 @@ const QString& surveyFile()
 // The same file through the pass with an idle interpreter: the yardstick.
 void BM_IdlePassSurveyFile(benchmark::State& state)
 {
-    IdleInterpreter idle;
-    CTDSRaw raw;
-    raw.SetRecordInterpreter(&idle);
-    raw.OpenForJob(surveyFile(), 1);
-    raw.Open(1);
-    for (auto _ : state) {
-        if (!raw.ProcessRawFile(1))
-            state.SkipWithError("pass failed");
-    }
-    raw.Close();
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    idlePass(state, surveyFile());
 }
 BENCHMARK(BM_IdlePassSurveyFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

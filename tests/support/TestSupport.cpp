@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Xmllint.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <ostream>
 
@@ -53,10 +52,6 @@ QString dataFile(const QString& relative);
 // Path of a folder of real recorded data beside the project, or empty when
 // that folder is absent (tests then skip, saying so).
 QString sharedData(const QString& relative);
-
-// Runs xmllint (libxml2-utils) with these arguments; its exit code with its
-// standard output and error in out, or -1 when it is not installed.
-int RunXmllint(const QStringList& args, QString* out = nullptr);
 
 // Runs the event loop until the condition holds or the time is up; the
 // condition's last value.

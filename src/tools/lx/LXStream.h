@@ -41,8 +41,7 @@ private:
 };
 
 // Text with the five XML special characters replaced by entities; control
-// characters and lone surrogate halves, which XML 1.0 cannot carry, are
-// dropped.
+// characters that XML 1.0 cannot carry are dropped.
 QString XmlEscape(const QString& text);
 
 // Value writers and readers of the attribute types. parse() reads the leading

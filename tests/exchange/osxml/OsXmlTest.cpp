@@ -9,6 +9,7 @@
 #include "design/LXDocQV.h"
 #include "exchange/osxml/OsXml.h"
 #include "support/TestSupport.h"
+#include "support/Xmllint.h"
 #include "tools/lx/LXStream.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "exchange/replay/RawRecordReplay.h"
 #include "job/ReplayTestSupport.h"
 #include "job/TDSRaw.h"
+#include "support/Xmllint.h"
 
 namespace {
 
@@ -434,4 +435,18 @@ TEST_F(RecordReplay, UnreadableFilesGiveAnEmptySurvey)
     EXPECT_EQ(missing.OpenForJob(job.dir.file(QStringLiteral("no/such/folder/job.raw")), 1), 0);
     EXPECT_EQ(missing.RebuildSurveyData(), 0);
     EXPECT_EQ(survey()->GetInstrumentSetups().GetCount(), 0) << "the export goes on with the empty survey";
+}
+
+// A line longer than any record buffer is one record: its tail never reads
+// as a record of its own.
+TEST_F(RecordReplay, LongLineIsOneRecord)
+{
+    QString line = QStringLiteral("OC,OP1,N 1.0,E 2.0,EL3.0,--");
+    line += QString(2047 - line.size(), u'x');
+    line += QStringLiteral("OC,OP2,N 1.0,E 2.0,EL3.0,--y");
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(job.rawFile({line}), 1), 1);
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    ASSERT_EQ(survey()->GetInstrumentSetups().GetCount(), 1);
+    EXPECT_EQ(survey()->GetInstrumentSetups().GetAt(0)->GetStationName(), QStringLiteral("1"));
 }
