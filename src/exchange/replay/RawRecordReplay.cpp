@@ -43,9 +43,24 @@ private:
         if (!ok)
             m_ok = false;
         if (m_count < 0)
-            m_count = int(m_line.split(u',', Qt::SkipEmptyParts).size());
+            m_count = pieceCount(m_line);
         if (index >= m_count)
             m_complete = false;
+    }
+
+    // Pieces as the field reader counts them: a run of commas is one
+    // separator.
+    static int pieceCount(QStringView line)
+    {
+        int n = 0;
+        bool inPiece = false;
+        for (QChar c : line) {
+            const bool comma = c == u',';
+            if (!comma && !inPiece)
+                ++n;
+            inPiece = !comma;
+        }
+        return n;
     }
 
     const QString& m_line;
@@ -90,7 +105,27 @@ const Row kRows[] = {
     {"PA", Always, RawHandler::Averaging},
 };
 
-bool codeIn(const QString& code, const char* codes)
+// Field 0 as the field reader gives it ("--" for a note), without a copy
+// unless line ends stand inside it.
+QStringView recordCode(const QString& line, QString& holder)
+{
+    qsizetype start = 0;
+    while (start < line.size() && line[start] == u',')
+        ++start;
+    qsizetype end = start;
+    bool lineEnd = false;
+    while (end < line.size() && line[end] != u',') {
+        lineEnd = lineEnd || line[end] == u'\r' || line[end] == u'\n';
+        ++end;
+    }
+    if (lineEnd || start > 0 || line.startsWith(QLatin1String("--"))) {
+        CTDSRaw::GetRecordField(line, 0, QString(), holder, 0);
+        return holder;
+    }
+    return QStringView(line).left(end);
+}
+
+bool codeIn(QStringView code, const char* codes)
 {
     if (code.size() != 2)
         return false;
@@ -213,8 +248,8 @@ int CRawRecordReplay::Hook(RawHandler handler, RawReplayContext& c, const QStrin
 
 int CRawRecordReplay::Dispatch(RawReplayContext& c, const QString& line)
 {
-    QString code;
-    CTDSRaw::GetRecordField(line, 0, QString(), code, 0);
+    QString holder;
+    const QStringView code = recordCode(line, holder);
     if (code == QLatin1String("--"))
         return Note(c, line);
 
@@ -304,7 +339,7 @@ int CRawRecordReplay::SurveyName(RawReplayContext&, const QString& line)
     return f.result();
 }
 
-int CRawRecordReplay::CoordinateRecord(RawReplayContext& c, const QString& code, const QString& line)
+int CRawRecordReplay::CoordinateRecord(RawReplayContext& c, QStringView code, const QString& line)
 {
     Pnt point;
     bool complete = false;

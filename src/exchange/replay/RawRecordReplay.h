@@ -106,7 +106,7 @@ private:
     int Hook(RawHandler handler, RawReplayContext& c, const QString& line);
 
     int SurveyName(RawReplayContext& c, const QString& line);
-    int CoordinateRecord(RawReplayContext& c, const QString& code, const QString& line);
+    int CoordinateRecord(RawReplayContext& c, QStringView code, const QString& line);
     int Orientation(RawReplayContext& c, const QString& line);
     int Heights(RawReplayContext& c, const QString& line);
     int Scan(RawReplayContext& c, const QString& line);
