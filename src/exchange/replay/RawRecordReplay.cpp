@@ -341,12 +341,16 @@ int CRawRecordReplay::SurveyName(RawReplayContext&, const QString& line)
 
 int CRawRecordReplay::CoordinateRecord(RawReplayContext& c, QStringView code, const QString& line)
 {
+    // The point handler reads the point for itself; here it is read for a
+    // set-up, and for a check, whose answer is the only thing it gives.
+    const bool setupRecord = code == QLatin1String("OC");
+    const bool checking = c.readOnly && !c.state.surveyData;
     Pnt point;
     bool complete = false;
-    const int read = readPoint(line, point, complete);
+    const int read = setupRecord || checking ? readPoint(line, point, complete) : 1;
     const int stored = Hook(RawHandler::PointStore, c, line);
     COsSurvey* survey = Survey();
-    if (code == QLatin1String("OC") && complete && c.hasStation && c.state.surveyData && survey) {
+    if (setupRecord && complete && c.hasStation && c.state.surveyData && survey) {
         CInstrumentSetupCollection& setups = survey->GetInstrumentSetups();
         auto* setup = new COsInstrumentSetup;
         setup->SetSetupId(setups.GetCount() + 1);
