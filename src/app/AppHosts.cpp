@@ -11,6 +11,9 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
+#include "design/LXDocQV.h"
+#include "exchange/osxml/OsXml.h"
+#include "exchange/replay/RawRecordReplay.h"
 #include "design/StationMultiPrompt.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"
@@ -69,6 +72,8 @@ public:
     {
         return AskStationPosition(display, internals, alignment, chosen);
     }
+    Object* createOsPointCollection(LXDocQV* doc) override { return NewOsPointCollection(doc); }
+    CSurvey* createOsSurvey(LXDocQV* doc) override { return NewOsSurvey(doc); }
 
 private:
     CQuorvexApp* m_app;
@@ -134,6 +139,7 @@ std::unique_ptr<CAppDesignHost> g_designHost;
 std::unique_ptr<CAppPointStoreHost> g_pointHost;
 std::unique_ptr<CKeyMapHost> g_keyMapHost;
 std::unique_ptr<CAppFiguresHost> g_figuresHost;
+std::unique_ptr<CRawRecordReplay> g_recordReplay;
 
 } // namespace
 
@@ -375,10 +381,25 @@ void InstallProgramHosts(CQuorvexApp* app)
     replay.jobPoints = [app] { return app->GetPoints(); };
     replay.stationState = [app] { return app->GetDuzStat(); };
     replay.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
+    replay.newSurveyData = [app] {
+        if (LXDocQV* doc = app->GetLXDoc())
+            doc->ResetOsSurvey();
+    };
     // pending: the raw-file editor's line list, the set-up drawing of the
-    // observation controller, the GNSS dictionaries of the transformation
-    // pass, the design document's survey data and the record interpreter are
-    // not built; those members stay empty and the raw file has no interpreter.
+    // observation controller and the GNSS dictionaries of the transformation
+    // pass are not built; those members stay empty.
+    CRawRecordReplay::Services interpreter;
+    interpreter.survey = [app]() -> COsSurvey* {
+        LXDocQV* doc = app->GetLXDoc();
+        return doc ? dynamic_cast<COsSurvey*>(doc->GetOsSurvey()) : nullptr;
+    };
+    interpreter.orientation = [app]() -> COrientate* {
+        TraverseCtrl* ctrl = app->GetTraverseCtrl();
+        return ctrl ? &ctrl->GetCurrentOrientation() : nullptr;
+    };
+    g_recordReplay = std::make_unique<CRawRecordReplay>(interpreter);
+    if (CTDSRaw* raw = app->GetRawFile())
+        raw->SetRecordInterpreter(g_recordReplay.get());
     view.chooseFromMenu = [](const QString& title, const QStringList& items) {
         CMenu1Dlg dlg;
         dlg.SetTitle(title);
@@ -401,6 +422,9 @@ void RemoveProgramHosts()
     driverServices() = G2DriverServices();
     managerServices() = G2ManagerServices();
     rawReplayServices() = RawReplayServices();
+    if (CQuorvexApp* app = QVGetApp(); app && app->GetRawFile())
+        app->GetRawFile()->SetRecordInterpreter(nullptr);
+    g_recordReplay.reset();
     SetDialogHost(nullptr);
     RemoveMenuHost();
     setDesignHost(nullptr);

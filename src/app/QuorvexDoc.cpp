@@ -29,6 +29,7 @@
 #include "design/StationMultiPrompt.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
+#include "exchange/osxml/OsXml.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "totalstation/config/T2DialogBar.h"
@@ -123,6 +124,8 @@ public:
     {
         return AskStationPosition(display, internals, alignment, chosen);
     }
+    Object* createOsPointCollection(LXDocQV* doc) override { return NewOsPointCollection(doc); }
+    CSurvey* createOsSurvey(LXDocQV* doc) override { return NewOsSurvey(doc); }
 
 private:
     CQuorvexDoc* m_doc;

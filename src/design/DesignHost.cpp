@@ -62,15 +62,14 @@ CFiguresBase* DesignHost::jobFigures() const { return nullptr; }
 int DesignHost::storeComputedPoint(Pnt&) { return 0; }
 FigInfo* DesignHost::addPointToFigure(const Pnt&, int, FigInfo*) { return nullptr; }
 
-// pending: the OsXML point classes of the exchange code are not built; a
-// plain owning list stands in and stays empty.
+// The OsXML classes are the exchange code's, above this library; the
+// program's hosts make them. Without those hosts a plain list and a survey
+// without set-ups stand in, and nothing is written for them.
 Object* DesignHost::createOsPointCollection(LXDocQV* doc)
 {
     return new LXListCollection(doc);
 }
 
-// pending: the OsXML survey of the exchange code is not built; an empty
-// survey without instrument setups stands in.
 CSurvey* DesignHost::createOsSurvey(LXDocQV* doc)
 {
     return new CSurvey(doc);

@@ -71,6 +71,13 @@ struct RawReplayState
 
     // Job date and time of the first JB record, as logged.
     QString jobDate, jobTime;
+    // Instrument and target height of the last LS record, job length unit.
+    double instrumentHeight = NOVALUE;
+    double targetHeight = NOVALUE;
+    // Averaging method announced by a note: 0 none, 1 weighted, 2 standard.
+    int averagingMethod = 0;
+    // A handler met a point it could not process.
+    int problem = 0;
 
     void ClearSwitches()
     {
@@ -90,6 +97,9 @@ class CRawRecordInterpreter
 public:
     virtual ~CRawRecordInterpreter();
     virtual int ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* stat) = 0;
+    // Around each run over the file, with the pass's switches set.
+    virtual void PassStarting(CTDSRaw&) {}
+    virtual void PassEnded(CTDSRaw&) {}
 };
 
 // The GNSS report's line handler: every raw line of a mode-9 pass.

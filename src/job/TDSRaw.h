@@ -180,7 +180,10 @@ public:
     // 1 done; 0 when the raw file or the output file could not be opened or
     // the output could not be written.
     int ProcessRawFile(int mode, const QString& outputPath = QString(), int value = 1);
-    // One pass that rebuilds the design document's survey data. 1 done.
+    // The conversion pass of a LandXML export: a new empty survey in the
+    // design document, filled by one run over the file with only the
+    // survey-building switch on. It reads the job and leaves it as it was.
+    // 1 done; 0 when the file could not be opened (the survey stays empty).
     int RebuildSurveyData();
     RawReplayState& ReplayState() { return m_replay; }
     const RawReplayState& ReplayState() const { return m_replay; }

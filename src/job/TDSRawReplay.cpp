@@ -270,6 +270,8 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
         s.clearSetup();
 
     RewindRecords();
+    if (m_interpreter)
+        m_interpreter->PassStarting(*this);
     m_passRunning = 1;
     QString line;
     qint64 position = 0;
@@ -288,8 +290,13 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
         }
     }
     m_passRunning = 0;
+    if (m_interpreter)
+        m_interpreter->PassEnded(*this);
 
-    SetNextPointIdFromReplay(r.nextPointText);
+    // The survey of an export is built on the side: the controller's next
+    // point ID stays.
+    if (!r.surveyData)
+        SetNextPointIdFromReplay(r.nextPointText);
     progress.Hide();
     if (clearAndDraw && s.drawSetup)
         s.drawSetup();
@@ -314,11 +321,9 @@ void CTDSRaw::DispatchRecord(const QString& line)
 
 int CTDSRaw::ReplayRecord(const QString& line, DuzStat* stat)
 {
-    if (m_interpreter)
-        return m_interpreter->ReplayRecord(*this, line, stat);
-    // pending: the record interpreter (recomputed points, restored job
-    // state, report rows) is not built; without it a record changes nothing.
-    return 1;
+    // Without an interpreter (a program without the exchange code) a record
+    // changes nothing.
+    return m_interpreter ? m_interpreter->ReplayRecord(*this, line, stat) : 1;
 }
 
 int CTDSRaw::RebuildSurveyData()
@@ -328,10 +333,16 @@ int CTDSRaw::RebuildSurveyData()
     const bool opened = !IsOpen();
     if (opened && !Open(1))
         return 0;
+    // An export only reads the job: whatever the pass leaves in the replay
+    // state (heights, last point name, job date, switches) is put back.
+    const RawReplayState kept = m_replay;
     m_replay.ClearSwitches();
     m_replay.surveyData = 1;
+    // A set-up takes the height of an LS record before it in this file.
+    m_replay.instrumentHeight = NOVALUE;
+    m_replay.targetHeight = NOVALUE;
     RunPass(0, false);
-    m_replay.surveyData = 0;
+    m_replay = kept;
     if (opened)
         Close();
     return 1;

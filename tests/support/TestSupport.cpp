@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Xmllint.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,21 @@ QString sharedData(const QString& relative)
 {
     const QString p = QString::fromUtf8(QV_SHARED_DATA_ROOT) + "/" + relative;
     return QFileInfo::exists(p) ? p : QString();
+}
+
+int RunXmllint(const QStringList& args, QString* out)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (tool.isEmpty())
+        return -1;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, args);
+    if (!p.waitForFinished(30000))
+        return -1;
+    if (out)
+        *out = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 } // namespace qvtest

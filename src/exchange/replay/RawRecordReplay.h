@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "job/RawReplay.h"
+#include "setup/orientation/COrientate.h"
+#include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+
+class COsSurvey;
+class COsInstrumentSetup;
+class COsScan;
+
+// The record handlers of the replay besides the survey's: job and set-up
+// records, points and shots, GNSS and averaging, stake statistics.
+enum class RawHandler {
+    JobDay,            // JB: day of the stake report
+    JobDate,           // JB: job date and time
+    Units,             // MO
+    CoordinateSystem,  // CS
+    GnssEpoch,         // EP, BP
+    GnssOffset,        // GO
+    GnssReadjust,      // GS, GK in a re-adjustment
+    PointStore,        // SP, OC, GS, AP
+    StatisticsRecord,  // GS in a statistics lookup
+    DeletedPoint,      // DP
+    Orientation,       // BK
+    BacksightReading,  // BR
+    Heights,           // LS: the driver's height
+    HorizontalAdjust,  // HA
+    VerticalAdjust,    // VA
+    ControlPoint,      // CT
+    ControlLocal,      // RP
+    SideShot,          // SS
+    TraverseShot,      // TR
+    AzimuthShot,       // OB
+    StakeStatistics,   // CF, DE, SD, OE, SL, SR, SK, GK
+    Averaging,         // PA
+    StatisticsNote,    // "--GNSS Statistics RT: "
+    AveragingStart,    // "--Coordinate Averaging"
+    AveragingPoint,    // the note after it
+    RefLineStake,      // "--RefLineStake"
+};
+
+// What one call works on. Outside a live replay (a typed record checked,
+// or the survey of an export built) the state, station state and
+// orientation are copies, so that nothing of the job changes.
+struct RawReplayContext
+{
+    CTDSRaw& raw;
+    RawReplayState& state;
+    DuzStat& stat;
+    // Whether the caller passed a station state.
+    bool hasStation;
+    COrientate& orientation;
+    // A check or an export: the job must stay as it is.
+    bool readOnly;
+};
+
+// The handlers of those records. The default handles nothing and accepts
+// the record.
+class CRawRecordHooks
+{
+public:
+    virtual ~CRawRecordHooks();
+    // 1 when every field the handler read was there with its tag.
+    virtual int Handle(RawHandler handler, RawReplayContext& context, const QString& line);
+};
+
+// The program's record interpreter: the dispatch of a raw line by its code
+// and the replay switches, and the records that build the OsXML survey of a
+// LandXML export (job name, set-ups, orientations, set-up times, scans).
+class CRawRecordReplay : public CRawRecordInterpreter
+{
+public:
+    struct Services
+    {
+        // The design document's survey, or null.
+        std::function<COsSurvey*()> survey;
+        // The traverse controller's live orientation, or null.
+        std::function<COrientate*()> orientation;
+        // Whether the job has a point of that name.
+        std::function<bool(const QString&)> jobHasPoint;
+    };
+
+    CRawRecordReplay() = default;
+    explicit CRawRecordReplay(Services services) : m_services(std::move(services)) {}
+
+    void SetServices(Services services) { m_services = std::move(services); }
+    // Not owned; null restores the default.
+    void SetHooks(CRawRecordHooks* hooks) { m_hooks = hooks; }
+
+    int ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* stat) override;
+    void PassStarting(CTDSRaw& raw) override;
+    void PassEnded(CTDSRaw& raw) override;
+
+    // A point from a coordinate record: name (field 1, any tag), northing,
+    // easting, elevation and description. 1 when all five were there with
+    // their tags.
+    static int ReadRecordPoint(const QString& line, Pnt& point);
+
+private:
+    int Dispatch(RawReplayContext& c, const QString& line);
+    int Note(RawReplayContext& c, const QString& line);
+    int Hook(RawHandler handler, RawReplayContext& c, const QString& line);
+
+    int SurveyName(RawReplayContext& c, const QString& line);
+    int CoordinateRecord(RawReplayContext& c, QStringView code, const QString& line);
+    int Orientation(RawReplayContext& c, const QString& line);
+    int Heights(RawReplayContext& c, const QString& line);
+    int Scan(RawReplayContext& c, const QString& line);
+    int SetupTime(RawReplayContext& c, const QString& text);
+    int ScanTime(RawReplayContext& c, const QString& text);
+    int ScanModeRate(RawReplayContext& c, const QString& text);
+    int ScanDistance(RawReplayContext& c, const QString& text);
+    int ScanDirection(RawReplayContext& c, const QString& text);
+
+    COsSurvey* Survey() const;
+    COsInstrumentSetup* LastOsSetup() const;
+    COsScan* LastScan() const;
+
+    Services m_services;
+    CRawRecordHooks* m_hooks = nullptr;
+    // The station state and orientation an export works on: copies taken
+    // when its pass starts.
+    bool m_passCopies = false;
+    DuzStat m_passStat;
+    bool m_passHasStation = false;
+    COrientate m_passOrientation;
+};

@@ -1,0 +1,452 @@
+// The record interpreter: field reading, the dispatch by code and switches,
+// checks of typed records, and the conversion pass that builds the OsXML
+// survey of a LandXML export.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QList>
+#include <QRegularExpression>
+
+#include "design/LXDocQV.h"
+#include "exchange/osxml/OsXml.h"
+#include "exchange/replay/RawRecordReplay.h"
+#include "job/ReplayTestSupport.h"
+#include "job/TDSRaw.h"
+#include "support/Xmllint.h"
+
+namespace {
+
+using H = RawHandler;
+
+// Records the handlers reached and answers with a chosen result; it can also
+// write into everything it is handed, to show what a handler could change.
+class RecordingHooks : public CRawRecordHooks
+{
+public:
+    int Handle(RawHandler handler, RawReplayContext& c, const QString&) override
+    {
+        reached << handler;
+        if (scribble) {
+            c.stat.ActiveFigure = 99;
+            c.orientation.BacksightAzimuth = 123.0;
+            c.state.nextPointText = QStringLiteral("scribbled");
+            c.state.jobDate = QStringLiteral("scribbled");
+            c.state.instrumentHeight = 77.0;
+            c.state.averagingMethod = 2;
+        }
+        return result;
+    }
+    QList<RawHandler> reached;
+    int result = 1;
+    bool scribble = false;
+};
+
+// An interpreter over a design document with the OsXML survey, the job's
+// points and a live orientation.
+class SurveyHost : public ReplayJob::Rules
+{
+public:
+    CSurvey* createOsSurvey(LXDocQV* doc) override { return NewOsSurvey(doc); }
+    Object* createOsPointCollection(LXDocQV* doc) override { return NewOsPointCollection(doc); }
+};
+
+class RecordReplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.job = job.rules.job;
+        setDesignHost(&host);
+        doc = std::make_unique<LXDocQV>();
+        CRawRecordReplay::Services s;
+        s.survey = [this] { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); };
+        s.orientation = [this] { return &orientation; };
+        interp.SetServices(s);
+        interp.SetHooks(&hooks);
+        raw.SetRecordInterpreter(&interp);
+        rawReplayServices().newSurveyData = [this] { doc->ResetOsSurvey(); };
+        job.store(QStringLiteral("1"), 200.0, 100.0, 10.0);
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        setDesignHost(&job.rules);
+    }
+
+    COsSurvey* survey() const { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); }
+    int replay(const QString& line) { return interp.ReplayRecord(raw, line, &job.stat); }
+
+    ReplayJob job;
+    SurveyHost host;
+    std::unique_ptr<LXDocQV> doc;
+    COrientate orientation;
+    RecordingHooks hooks;
+    CRawRecordReplay interp;
+    CTDSRaw raw;
+};
+
+struct Switches
+{
+    int g = 0, s = 0, l = 0, survey = 0, value = 1, averaging = 0;
+    const char* jobDate = "01-01-2020";
+};
+
+void apply(RawReplayState& r, const Switches& w)
+{
+    r.ClearSwitches();
+    r.transformationPass = w.g;
+    r.stakeReport = w.s;
+    r.lookupFirst = r.lookupSecond = w.l;
+    r.surveyData = w.survey;
+    r.value = w.value;
+    r.averagingMethod = w.averaging;
+    r.jobDate = QString::fromLatin1(w.jobDate);
+}
+
+} // namespace
+
+// Each code under each set of switches reaches the handler of the first row
+// that takes it, or none; the handler's result is the record's.
+TEST_F(RecordReplay, DispatchByCodeAndSwitches)
+{
+    const Switches plain, G{1}, S{0, 1}, L{0, 0, 1}, GS{1, 1};
+    Switches S24 = S;
+    S24.value = 24;
+    Switches averaging;
+    averaging.averaging = 1;
+    Switches survey;
+    survey.survey = 1;
+    Switches noDate;
+    noDate.jobDate = "";
+    struct Case { const char* line; Switches w; QList<H> reached; };
+    const Case cases[] = {
+        {"MO,UN0,SF1.0", plain, {H::Units}},
+        {"MO,UN0,SF1.0", G, {}},
+        {"MO,UN0,SF1.0", S, {}},
+        {"CS,GRx,KEy", plain, {H::CoordinateSystem}},
+        {"EP,x", G, {H::GnssEpoch}},
+        {"BP,x", S, {}},
+        {"GO,x", plain, {H::GnssOffset}},
+        {"GS,PN1", G, {H::GnssReadjust}},
+        {"GK,PN1", G, {H::GnssReadjust}},
+        {"GS,PN1", GS, {}},
+        {"GS,PN1", L, {H::StatisticsRecord}},
+        {"SP,PN1", L, {}},
+        {"DP,PN1", plain, {H::DeletedPoint}},
+        {"BR,x", plain, {H::BacksightReading}},
+        {"HA,x", plain, {H::HorizontalAdjust}},
+        {"VA,x", plain, {H::VerticalAdjust}},
+        {"CT,x", plain, {H::ControlPoint}},
+        {"RP,x", plain, {H::ControlLocal}},
+        {"SS,x", plain, {H::SideShot}},
+        {"TR,x", plain, {H::TraverseShot}},
+        {"OB,x", plain, {H::AzimuthShot}},
+        {"SS,x", S, {}},
+        {"CF,x", S, {H::StakeStatistics}},
+        {"SK,x", S, {H::StakeStatistics}},
+        {"GK,x", S, {H::StakeStatistics}},
+        {"SL,x", GS, {}},
+        {"CF,x", plain, {}},
+        {"PA,x", GS, {H::Averaging}},
+        {"SC,TY0,FIa,NP-1,HS0,VS0", survey, {}},
+        {"XX,unknown", plain, {}},
+        {"", plain, {}},
+        {"JB,NMa,DT01-01-2020,TM00:00:00", plain, {}},
+        {"JB,NMa,DT01-01-2020,TM00:00:00", noDate, {H::JobDate}},
+        {"JB,NMa,DT01-01-2020,TM00:00:00", S, {H::JobDay}},
+        {"--GNSS Statistics RT: Fixed", L, {H::StatisticsNote}},
+        {"--gnss statistics rt: Fixed", L, {H::StatisticsNote}},
+        {"--GNSS Statistics RT: Fixed", plain, {}},
+        {"--Coordinate Averaging", plain, {H::AveragingStart}},
+        {"--Coordinate Averaging", survey, {}},
+        {"--P12", averaging, {H::AveragingPoint}},
+        {"--P12", plain, {}},
+        {"--RefLineStake,x", S24, {H::RefLineStake}},
+        {"--RefLineStake,x", S, {}},
+    };
+    for (const Case& c : cases) {
+        for (int result : {1, 0}) {
+            apply(raw.ReplayState(), c.w);
+            hooks.reached.clear();
+            hooks.result = result;
+            const int got = replay(QString::fromLatin1(c.line));
+            EXPECT_EQ(hooks.reached, c.reached) << c.line;
+            const bool decided = !c.reached.isEmpty() && c.reached != QList<H>{H::JobDate};
+            EXPECT_EQ(got, decided ? result : 1) << c.line << " hook result " << result;
+        }
+    }
+}
+
+// The handlers of the survey read their fields: an empty field shifts the
+// later ones, a wrong tag fails the record but its value is used, a
+// non-number keeps the preset, and a short record changes nothing.
+TEST_F(RecordReplay, FieldReadingThroughTheHeightRecord)
+{
+    struct Case { const char* line; int result; double hi, hr; };
+    const Case cases[] = {
+        {"LS,HI1.500,HR2.000", 1, 1.5, 2.0},
+        {"LS,,HI1.500,,HR2.000", 1, 1.5, 2.0},
+        {"LS,HR1.500,HI2.000", 0, 1.5, 2.0},
+        {"LS,HIx,HR2.000", 0, 0.0, 2.0},
+        {"LS,HI1.500", 0, 9.0, 9.0},
+        {"LS,HI1.5,HR2\r", 1, 1.5, 2.0},
+    };
+    for (const Case& c : cases) {
+        apply(raw.ReplayState(), Switches());
+        raw.ReplayState().instrumentHeight = raw.ReplayState().targetHeight = 9.0;
+        hooks.reached.clear();
+        EXPECT_EQ(replay(QString::fromLatin1(c.line)), c.result) << c.line;
+        EXPECT_EQ(raw.ReplayState().instrumentHeight, c.hi) << c.line;
+        EXPECT_EQ(raw.ReplayState().targetHeight, c.hr) << c.line;
+        EXPECT_EQ(hooks.reached, QList<H>{H::Heights}) << "the driver's height follows";
+    }
+}
+
+// A record typed into the raw-file editor is checked without a station
+// state: the result tells whether it is whole, and nothing changes.
+TEST_F(RecordReplay, CheckingATypedRecordChangesNothing)
+{
+    struct Case { const char* line; int result; };
+    const Case cases[] = {
+        {"OC,OP1,N 100.0000,E 200.0000,EL10.0000,--stn", 1},
+        {"OC,OP1,N 100.0000,X 200.0000,EL10.0000,--stn", 0},
+        {"OC,OP1,N 100.0000,E 200.0000,EL10.0000", 0},
+        {"SP,PN1,N abc,E 200.0000,EL10.0000,--a", 0},
+        {"BK,OP1,BP0,BS90.3000,BC0.0000", 1},
+        {"BK,OP1,BX0,BS90.3000,BC0.0000", 0},
+        {"BK,OP1,BP0,BS90.3000", 0},
+        {"LS,HI1.500,HR2.000", 1},
+        {"LS,HI1.500,HX2.000", 0},
+        {"JB,NMjob,DT01-01-2020,TM00:00:00", 1},
+        {"MO,AD0,UN0", 1},
+        {"SS,OP1,FP2", 1},
+        {"--Coordinate Averaging", 1},
+    };
+    hooks.scribble = true;
+    orientation.BacksightAzimuth = 5.0;
+    for (const Case& c : cases) {
+        apply(raw.ReplayState(), Switches());
+        raw.ReplayState().instrumentHeight = 1.25;
+        const RawReplayState before = raw.ReplayState();
+        job.stat.ActiveFigure = 4;
+        const int setups = survey()->GetInstrumentSetups().GetCount();
+        EXPECT_EQ(interp.ReplayRecord(raw, QString::fromLatin1(c.line), nullptr), c.result) << c.line;
+        EXPECT_EQ(raw.ReplayState().instrumentHeight, before.instrumentHeight) << c.line;
+        EXPECT_EQ(raw.ReplayState().nextPointText, before.nextPointText) << c.line;
+        EXPECT_EQ(raw.ReplayState().jobDate, before.jobDate) << c.line;
+        EXPECT_EQ(raw.ReplayState().averagingMethod, before.averagingMethod) << c.line;
+        EXPECT_EQ(orientation.BacksightAzimuth, 5.0) << c.line;
+        EXPECT_EQ(job.stat.ActiveFigure, 4) << c.line;
+        EXPECT_EQ(survey()->GetInstrumentSetups().GetCount(), setups) << c.line;
+    }
+    // The same records in a live replay do reach the job's state.
+    apply(raw.ReplayState(), Switches());
+    replay(QStringLiteral("LS,HI1.500,HR2.000"));
+    EXPECT_EQ(job.stat.ActiveFigure, 99);
+    EXPECT_EQ(orientation.BacksightAzimuth, 123.0);
+}
+
+namespace {
+
+// A log with the cases of the conversion: records before any set-up or scan,
+// LS before and after OC, orientation by azimuth and by a known point, a
+// set-up time in capitals, scans of several types with their notes.
+const QStringList kSurveyLog = {
+    QStringLiteral("JB,NMSite & <North>,DT03-15-2011,TM14:05:09"),
+    QStringLiteral("--setup_time,DT01-01-2011,TM00:00:00"),
+    QStringLiteral("BK,OP1,BP1,BS10.0000,BC0.0000"),
+    QStringLiteral("SC,TY0,FI\\early.pts,NP-1,HS0.01,VS0.01"),
+    QStringLiteral("OC,OP1,N 100.0000,E 200.0000,EL10.0000,--stn"),
+    QStringLiteral("--scan_mode_rate,MO1,RA1"),
+    QStringLiteral("LS,HI1.500,HR2.000"),
+    QStringLiteral("BK,OP1,BP0,BS90.3000,BC0.0000"),
+    QStringLiteral("--SETUP_TIME,DT01-02-2012,TM08:00:00"),
+    QStringLiteral("SS,OP1,FP5,AR0.0000,ZE90.0000,SD10.000,--x"),
+    QStringLiteral("LS,HI1.650,HR2.000"),
+    QStringLiteral("OC,OP2,N 110.0000,E 210.0000,EL,--stn2"),
+    QStringLiteral("BK,OP2,BP1,BS45.0000,BC0.0000"),
+    QStringLiteral("--setup_time,DT03-15-2011,TM14:05:09"),
+    QStringLiteral("SC,TY1,FI\\Data\\Scans\\Job1_3.xyz,NP-1,HS0.010000,VS0.020000"),
+    QStringLiteral("--scan_time,DT03-15-2011,TM14:05:09,DT03-15-2011,TM14:10:00"),
+    QStringLiteral("--scan_mode_rate,MO1,RA3"),
+    QStringLiteral("--scan_dist_filter,FL1,MN0.500000,MX90000.001000"),
+    QStringLiteral("--scan_def_dir,HZ7.000000,ZE1.500000"),
+    QStringLiteral("--scan_def_dir,HZ-0.500000,ZE7.000000"),
+    QStringLiteral("SC,TY2,FI/home/u/scans/dome.pts,NP-1,HS0.1,VS0.1"),
+    QStringLiteral("--scan_def_dir,HZ1.000000,ZE1.000000"),
+    QStringLiteral("SC,TY3"),
+    QStringLiteral("--a note that builds nothing"),
+};
+
+QString xpath(const QString& path, const char* expr)
+{
+    QString out;
+    if (qvtest::RunXmllint({QStringLiteral("--xpath"), QString::fromLatin1(expr), path}, &out) != 0)
+        return QStringLiteral("<xpath failed: %1>").arg(out);
+    return out.trimmed();
+}
+
+} // namespace
+
+TEST_F(RecordReplay, ConversionBuildsTheSurveyOfTheLog)
+{
+    const QString rawPath = job.rawFile(kSurveyLog);
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(rawPath, 1), 1);
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+
+    COsSurvey* s = survey();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getName(), QStringLiteral("Site & <North>"));
+    ASSERT_EQ(s->GetInstrumentSetups().GetCount(), 2);
+    auto* first = dynamic_cast<COsInstrumentSetup*>(s->GetInstrumentSetups().GetAt(0));
+    auto* second = dynamic_cast<COsInstrumentSetup*>(s->GetInstrumentSetups().GetAt(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetInstrumentHeight(), NOVALUE) << "OC before any LS";
+    EXPECT_EQ(second->GetInstrumentHeight(), 1.65) << "the last LS before the OC";
+    EXPECT_EQ(first->GetSetupMethod(), QStringLiteral("setOrientation")) << "BP0";
+    EXPECT_EQ(second->GetSetupMethod(), QStringLiteral("knownBacksight"));
+    EXPECT_DOUBLE_EQ(first->GetOrientationAzimuth(), 90.5) << "packed degrees";
+    EXPECT_EQ(first->GetTimeStamp(), QStringLiteral("2012-01-02T08:00:00"));
+    EXPECT_EQ(second->GetTimeStamp(), QStringLiteral("2011-03-15T14:05:09"));
+    EXPECT_FALSE(second->GetInstrumentPoint().hasValue_Elevation()) << "a 2D station";
+    EXPECT_EQ(first->GetScans().GetCount(), 0) << "scan and notes before the set-up find no target";
+    ASSERT_EQ(second->GetScans().GetCount(), 2) << "a short SC record makes no scan";
+    const COsScan* polygon = second->GetScans().GetAt(0);
+    const COsScan* dome = second->GetScans().GetAt(1);
+    EXPECT_EQ(polygon->GetName(), QStringLiteral("2_1"));
+    EXPECT_EQ(dome->GetName(), QStringLiteral("2_2"));
+    EXPECT_EQ(polygon->GetAreaType(), QStringLiteral("ScanAreaPolygon"));
+    EXPECT_EQ(dome->GetAreaType(), QStringLiteral("ScanAreaFullDome"));
+    EXPECT_EQ(polygon->GetScanFile(), QStringLiteral("Job1_3"));
+    EXPECT_EQ(dome->GetScanFile(), QStringLiteral("dome"));
+    EXPECT_EQ(polygon->GetTimeModified(), QStringLiteral("2011-03-15T14:10:00"));
+    EXPECT_EQ(polygon->GetScanRate(), QStringLiteral("Adaptive"));
+    EXPECT_EQ(polygon->GetMinDistance(), 0.5);
+    EXPECT_EQ(polygon->GetMaxDistance(), 0.0) << "out of range";
+    EXPECT_EQ(polygon->GetHorizontalAngles().size(), 2);
+    EXPECT_EQ(dome->GetHorizontalAngles().size(), 1) << "notes go to the scan just made";
+
+    // The exported file, read back by xmllint.
+    qvtest::TempFolder out;
+    const QString path = out.file(QStringLiteral("export.xml"));
+    ASSERT_EQ(doc->SaveToFile(path, 1, 0, 0, 1, 1, 1), 1);
+    QString lint;
+    const int code = qvtest::RunXmllint({QStringLiteral("--noout"), path}, &lint);
+    if (code == -1)
+        GTEST_SKIP() << "xmllint is not installed";
+    ASSERT_EQ(code, 0) << lint.toStdString();
+    struct Query { const char* xpath; const char* want; };
+    const Query queries[] = {
+        {"count(/*[local-name()='LandXML']/*[local-name()='Survey']/*[local-name()='InstrumentSetup'])", "2"},
+        {"count(//*[local-name()='OstrelLandXML']//*[local-name()='Scan'])", "2"},
+        {"count(//*[local-name()='OstrelLandXML']//*[local-name()='ScanDefPoints'])", "3"},
+        {"string(//*[local-name()='OstrelLandXML']//*[local-name()='InstrumentSetup'][1]/@tpsSetupMethod)",
+         "setOrientation"},
+        {"string(//*[local-name()='OstrelLandXML']//*[local-name()='InstrumentSetup'][2]/@uniqueID)", "TPSSetupID_2"},
+        {"string(//*[local-name()='InstrumentSetup'][@id='TPSSetupID_1']/*[local-name()='InstrumentPoint']/@timeStamp)",
+         "2012-01-02T08:00:00"},
+        {"string(//*[local-name()='InstrumentSetup'][@id='TPSSetupID_2']/@instrumentHeight)", "1.65"},
+        {"string(//*[local-name()='Scan'][@name='2_1']/@TimeEnded)", "2011-03-15T14:10:00"},
+        {"string(//*[local-name()='OstrelLandXML']/*[local-name()='Survey']/@name)", "Site & <North>"},
+    };
+    for (const Query& q : queries)
+        EXPECT_EQ(xpath(path, q.xpath), QString::fromLatin1(q.want)) << q.xpath;
+}
+
+// An export reads the job and leaves it as it was: raw file, point file,
+// replay state, station state, orientation and next point ID.
+TEST_F(RecordReplay, ConversionLeavesTheJobAsItWas)
+{
+    const QString rawPath = job.rawFile(kSurveyLog);
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(rawPath, 1), 1);
+    job.nextPointId = QStringLiteral("unchanged");
+    RawReplayState& r = raw.ReplayState();
+    r.instrumentHeight = 3.0;
+    r.nextPointText = QStringLiteral("41");
+    r.jobDate = QStringLiteral("12-31-2025");
+    r.lookupSecond = 1;
+    job.stat.ActiveFigure = 4;
+    orientation.BacksightAzimuth = 5.0;
+    const QByteArray rawBefore = job.dir.read(QStringLiteral("job.raw"));
+    const QByteArray pointsBefore = job.dir.read(QStringLiteral("job.dbf"));
+
+    hooks.scribble = true;
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    EXPECT_FALSE(hooks.reached.isEmpty()) << "the handlers ran, on copies";
+    EXPECT_EQ(survey()->GetInstrumentSetups().GetCount(), 2);
+
+    EXPECT_EQ(r.instrumentHeight, 3.0);
+    EXPECT_EQ(r.nextPointText, QStringLiteral("41"));
+    EXPECT_EQ(r.jobDate, QStringLiteral("12-31-2025"));
+    EXPECT_EQ(r.averagingMethod, 0);
+    EXPECT_EQ(r.lookupSecond, 1) << "the touched-ids switch stays as the last pass left it";
+    EXPECT_EQ(r.surveyData, 0);
+    EXPECT_EQ(job.stat.ActiveFigure, 4);
+    EXPECT_EQ(orientation.BacksightAzimuth, 5.0);
+    EXPECT_EQ(job.nextPointId, QStringLiteral("unchanged"));
+    EXPECT_EQ(job.dir.read(QStringLiteral("job.raw")), rawBefore);
+    EXPECT_EQ(job.dir.read(QStringLiteral("job.dbf")), pointsBefore);
+
+    // A second export starts from an empty survey.
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    EXPECT_EQ(survey()->GetInstrumentSetups().GetCount(), 2);
+}
+
+// Names with every XML special character and characters XML cannot carry
+// still give a file xmllint reads, with the names intact.
+TEST_F(RecordReplay, HostileNamesAreEscaped)
+{
+    const QString name = QStringLiteral("A&B<C>\"D\"'E'") + QChar(0x01) + QStringLiteral("F");
+    const QString rawPath = job.rawFile({
+        QStringLiteral("JB,NM") + name + QStringLiteral(",DT03-15-2011,TM14:05:09"),
+        QStringLiteral("OC,OP") + name + QStringLiteral(",N 1.0,E 2.0,EL3.0,--x"),
+        QStringLiteral("SC,TY0,FI/x/") + name + QStringLiteral(".pts,NP-1,HS0.1,VS0.1"),
+    });
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(rawPath, 1), 1);
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    qvtest::TempFolder out;
+    const QString path = out.file(QStringLiteral("export.xml"));
+    ASSERT_EQ(doc->SaveToFile(path, 1, 0, 0, 1, 1, 1), 1);
+    QString lint;
+    const int code = qvtest::RunXmllint({QStringLiteral("--noout"), path}, &lint);
+    if (code == -1)
+        GTEST_SKIP() << "xmllint is not installed";
+    ASSERT_EQ(code, 0) << lint.toStdString();
+    EXPECT_EQ(xpath(path, "string(//*[local-name()='InstrumentSetup']/@stationName)"),
+              QStringLiteral("A&B<C>\"D\"'E'F"));
+    EXPECT_EQ(xpath(path, "string(//*[local-name()='Scan']/@name)"), QStringLiteral("1_1"));
+}
+
+// A file that is not a raw file at all gives an empty survey, not a crash;
+// one that cannot be opened leaves the survey empty and says so.
+TEST_F(RecordReplay, UnreadableFilesGiveAnEmptySurvey)
+{
+    job.dir.write(QStringLiteral("junk.raw"), QByteArray("\x00\xff\x13,,,,OC\n\n\n--\nSC,TY", 24));
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(job.dir.file(QStringLiteral("junk.raw")), 1), 1);
+    EXPECT_EQ(raw.RebuildSurveyData(), 1);
+    EXPECT_EQ(survey()->GetInstrumentSetups().GetCount(), 0);
+
+    CTDSRaw missing;
+    missing.SetRecordInterpreter(&interp);
+    EXPECT_EQ(missing.OpenForJob(job.dir.file(QStringLiteral("no/such/folder/job.raw")), 1), 0);
+    EXPECT_EQ(missing.RebuildSurveyData(), 0);
+    EXPECT_EQ(survey()->GetInstrumentSetups().GetCount(), 0) << "the export goes on with the empty survey";
+}
+
+// A line longer than any record buffer is one record: its tail never reads
+// as a record of its own.
+TEST_F(RecordReplay, LongLineIsOneRecord)
+{
+    QString line = QStringLiteral("OC,OP1,N 1.0,E 2.0,EL3.0,--");
+    line += QString(2047 - line.size(), u'x');
+    line += QStringLiteral("OC,OP2,N 1.0,E 2.0,EL3.0,--y");
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(job.rawFile({line}), 1), 1);
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    ASSERT_EQ(survey()->GetInstrumentSetups().GetCount(), 1);
+    EXPECT_EQ(survey()->GetInstrumentSetups().GetAt(0)->GetStationName(), QStringLiteral("1"));
+}
