@@ -1,0 +1,285 @@
+// The correction link against casters we did not write: RTKLIB's str2str as
+// NTRIP caster and lighttpd's Digest authentication, the fixtures proven
+// with curl first.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "gnss/core/G2Base.h"
+#include "gnss/core/G2Internet.h"
+#include "gnss/core/G2Texts.h"
+#include "platform/io/SerialPort.h"
+#include "support/FakeCaster.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int kForwardPort = 71;
+
+class PeerDriver : public G2Base
+{
+public:
+    using G2Base::G2Base;
+    ~PeerDriver() override { Shutdown(); }
+};
+
+bool have(const char* tool)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
+}
+
+int freePort()
+{
+    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+    return probe.Port();
+}
+
+QByteArray correctionFile()
+{
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A process of ours, ended by its own id when the test is done.
+class Peer
+{
+public:
+    Peer(const QString& program, const QStringList& args)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, args);
+        m_process.waitForStarted(5000);
+    }
+    ~Peer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool Running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+class Messages
+{
+public:
+    Messages()
+    {
+        driverServices().setWaitError = [this](const QString& t) { Add(QStringLiteral("wait: ") + t); };
+        driverServices().postBarMessage = [this](const QString& title, const QString& t) {
+            Add(QStringLiteral("bar: ") + title + QStringLiteral(" | ") + t);
+        };
+    }
+    ~Messages()
+    {
+        driverServices().setWaitError = nullptr;
+        driverServices().postBarMessage = nullptr;
+    }
+    QStringList List() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_list;
+    }
+
+private:
+    void Add(const QString& s)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_list << s;
+    }
+    mutable std::mutex m_lock;
+    QStringList m_list;
+};
+
+class NtripPeer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        IoSerialPort::SetDevicePath(kForwardPort, QString::fromLocal8Bit(sink.Path()));
+        link = &driver.Internet();
+        link->SetForwardPort(kForwardPort, 115200, 8, 1, 0);
+        link->ForwardMode = 1;
+        // The peers take a moment to listen; the link's own retries cover it.
+        link->Timing.RetryPause = 100;
+        link->Timing.AnswerExtra = 5000;
+        link->Timing.ReceiveExtra = 5000;
+        link->Timing.ConnectWait = 15000;
+    }
+    void AddCaster(int port, const char* mountpoint, const char* password, int auth)
+    {
+        link->AddCaster("127.0.0.1", port, mountpoint, "user", password, 0, 0.0, auth, 60, 1);
+    }
+
+    Messages messages;
+    PtySink sink;
+    PeerDriver driver;
+    G2Internet* link = nullptr;
+};
+
+// The input side of a str2str caster: str2str connects to it as a TCP client
+// and is fed the bytes. Bytes a caster gets before its client subscribes are
+// dropped, so single 'P' bytes go first until the receiver hears one.
+// str2str reconnects its input after a quiet spell; the bytes go out once.
+FakeCaster::Session feeder(const QByteArray& bytes, PtySink& sink)
+{
+    auto fed = std::make_shared<std::atomic<bool>>(false);
+    return [bytes, &sink, fed](FakeCaster::Link& k, const QByteArray&) {
+        if (!fed->load()) {
+            while (!sink.WaitFor(1, 100))
+                if (!k.Send("P"))
+                    return;
+            if (fed->exchange(true))
+                return;
+            // One block at a time, as a reference station sends them: a
+            // caster drops a client that cannot take a burst at once.
+            const qsizetype base = sink.Data().size();
+            for (qsizetype at = 0; at < bytes.size(); at += 1000)
+                if (!k.Send(bytes.mid(at, 1000)) ||
+                    !sink.WaitFor(base + std::min<qsizetype>(at + 1000, bytes.size()), 5000))
+                    return;
+        }
+        k.ReadUntilClosed(30000);
+    };
+}
+
+QStringList casterArgs(int inPort, int outPort)
+{
+    return {QStringLiteral("-in"), QStringLiteral("tcpcli://127.0.0.1:%1").arg(inPort), QStringLiteral("-out"),
+            QStringLiteral("ntripc://user:pass@:%1/MNT").arg(outPort), QStringLiteral("-r"), QStringLiteral("100")};
+}
+
+} // namespace
+
+TEST_F(NtripPeer, Str2strCasterStreamReachesTheReceiverUnchanged)
+{
+    const QByteArray file = correctionFile();
+    if (!have("str2str") || file.isEmpty())
+        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
+    FakeCaster input(feeder(file, sink), 0);
+    const int port = freePort();
+    Peer caster(QStringLiteral("str2str"), casterArgs(input.Port(), port));
+    ASSERT_TRUE(caster.Running());
+    AddCaster(port, "MNT", "pass", 1);
+    ASSERT_EQ(link->Connect(8), 1) << messages.List().join(';').toStdString();
+    ASSERT_TRUE(sink.WaitFor(file.size() + 1, 30000)) << sink.Data().size();
+    // Only the subscription probes come before the file.
+    QByteArray got = sink.Data();
+    const qsizetype probes = got.size() - file.size();
+    EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
+    EXPECT_EQ(got.mid(probes), file);
+    link->Disconnect();
+}
+
+TEST_F(NtripPeer, Str2strCasterRefusesAWrongPassword)
+{
+    if (!have("str2str"))
+        GTEST_SKIP() << "str2str is missing";
+    FakeCaster input(feeder("x", sink), 0);
+    const int port = freePort();
+    Peer caster(QStringLiteral("str2str"), casterArgs(input.Port(), port));
+    AddCaster(port, "MNT", "wrong", 1);
+    link->Timing.ConnectWait = 3000;
+    EXPECT_EQ(link->Connect(8), 0);
+    EXPECT_EQ(messages.List().value(0), QStringLiteral("wait: ") + G2Text(15622));
+}
+
+TEST_F(NtripPeer, Str2strMissingMountpointFallsBackToTheNextCaster)
+{
+    if (!have("str2str"))
+        GTEST_SKIP() << "str2str is missing";
+    FakeCaster input1(feeder("x", sink), 0);
+    FakeCaster input2(feeder("corrections", sink), 0);
+    const int port1 = freePort();
+    const int port2 = freePort();
+    Peer first(QStringLiteral("str2str"), casterArgs(input1.Port(), port1));
+    Peer second(QStringLiteral("str2str"), casterArgs(input2.Port(), port2));
+    AddCaster(port1, "NONE", "pass", 1);
+    AddCaster(port2, "MNT", "pass", 1);
+    ASSERT_EQ(link->Connect(8), 1) << messages.List().join(';').toStdString();
+    const QStringList shown = messages.List();
+    EXPECT_EQ(shown.value(0), QStringLiteral("wait: ") + G2Text(15621));
+    EXPECT_TRUE(shown.contains(QStringLiteral("bar: ") + G2Text(15606) + " | " +
+                               G2Text(15607).arg(QStringLiteral("NONE@127.0.0.1"), QStringLiteral("MNT@127.0.0.1"))))
+        << shown.join(';').toStdString();
+    EXPECT_EQ(link->ConnectedCaster.load(), 1);
+    link->Disconnect();
+}
+
+TEST_F(NtripPeer, DigestAgainstLighttpd)
+{
+    const QByteArray file = correctionFile();
+    if (!have("lighttpd") || file.isEmpty())
+        GTEST_SKIP() << "lighttpd or the shared receiver logs are missing";
+    for (const char* algorithm : {"MD5", "SHA-256"}) {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("doc")));
+        QFile mp(dir.filePath(QStringLiteral("doc/MP")));
+        ASSERT_TRUE(mp.open(QIODevice::WriteOnly));
+        mp.write(file);
+        mp.close();
+        QFile users(dir.filePath(QStringLiteral("users")));
+        ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+        users.write("user:pass\n");
+        users.close();
+        const int port = freePort();
+        QFile conf(dir.filePath(QStringLiteral("lighttpd.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(QStringLiteral("server.document-root = \"%1\"\nserver.port = %2\nserver.bind = \"127.0.0.1\"\n"
+                                  "server.modules = (\"mod_auth\", \"mod_authn_file\")\n"
+                                  "auth.backend = \"plain\"\nauth.backend.plain.userfile = \"%3\"\n"
+                                  "auth.require = ( \"/\" => ( \"method\" => \"digest\", \"realm\" => \"ntrip\", "
+                                  "\"require\" => \"valid-user\", \"algorithm\" => \"%4\" ) )\n"
+                                  "mimetype.assign = ( \"\" => \"application/octet-stream\" )\n")
+                       .arg(dir.filePath(QStringLiteral("doc")))
+                       .arg(port)
+                       .arg(users.fileName(), QLatin1String(algorithm))
+                       .toUtf8());
+        conf.close();
+        Peer server(QStringLiteral("lighttpd"), {QStringLiteral("-D"), QStringLiteral("-f"), conf.fileName()});
+        ASSERT_TRUE(server.Running()) << algorithm;
+
+        if (have("curl")) {
+            // The fixture first proven with curl's own Digest.
+            QProcess curl;
+            const QString out = dir.filePath(QStringLiteral("curl.out"));
+            curl.start(QStringLiteral("curl"),
+                       {QStringLiteral("-s"), QStringLiteral("--retry"), QStringLiteral("50"),
+                        QStringLiteral("--retry-connrefused"), QStringLiteral("--retry-max-time"), QStringLiteral("10"),
+                        QStringLiteral("--digest"), QStringLiteral("-u"), QStringLiteral("user:pass"),
+                        QStringLiteral("-o"), out, QStringLiteral("http://127.0.0.1:%1/MP").arg(port)});
+            ASSERT_TRUE(curl.waitForFinished(20000));
+            QFile got(out);
+            ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << algorithm;
+            ASSERT_EQ(got.readAll(), file) << algorithm;
+        }
+
+        const qsizetype before = sink.Data().size();
+        link->RemoveAllCasters();
+        AddCaster(port, "MP", "pass", 2);
+        ASSERT_EQ(link->Connect(8), 1) << algorithm << messages.List().join(';').toStdString();
+        ASSERT_TRUE(sink.WaitFor(before + file.size(), 20000)) << algorithm;
+        EXPECT_EQ(sink.Data().mid(before, file.size()), file) << algorithm;
+        EXPECT_TRUE(link->GetChallenge().algorithm.compare(algorithm, Qt::CaseInsensitive) == 0) << algorithm;
+        link->Disconnect();
+
+        // A wrong password is the caster's refusal, not a hang.
+        link->RemoveAllCasters();
+        link->AddCaster("127.0.0.1", port, "MP", "user", "wrong", 0, 0.0, 2, 1, 1);
+        EXPECT_EQ(link->Connect(8), 0) << algorithm;
+        EXPECT_TRUE(messages.List().contains(QStringLiteral("wait: ") + G2Text(15622))) << algorithm;
+    }
+}
