@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -281,5 +284,48 @@ TEST_F(NtripPeer, DigestAgainstLighttpd)
         link->AddCaster("127.0.0.1", port, "MP", "user", "wrong", 0, 0.0, 2, 1, 1);
         EXPECT_EQ(link->Connect(8), 0) << algorithm;
         EXPECT_TRUE(messages.List().contains(QStringLiteral("wait: ") + G2Text(15622))) << algorithm;
+    }
+}
+
+TEST(NtripGgaPeer, GpsdReadsTheUploadedPositionAndQuality)
+{
+    if (!have("gpsfake"))
+        GTEST_SKIP() << "gpsfake (package gpsd-clients) is not installed";
+    struct Case
+    {
+        double lat, lon, height;
+        int solution;
+        int gpsdStatus; // 1 fix, 2 DGPS, 3 RTK fixed, 4 RTK float
+    };
+    const Case cases[] = {
+        {47.123456789, 8.987654321, 512.345, G2SolRtkFixed, 3},
+        {-33.8765432, -70.1234567, 12.5, G2SolRtkFloat, 4},
+        {0.5, -0.25, -20.125, G2SolDifferential, 2},
+        {64.9999999, 179.99999, 1.0, G2SolAutonomous, 1},
+    };
+    // One run per sentence: gpsd merges sentences of the same second.
+    for (const Case& c : cases) {
+        QByteArray gga;
+        G2Internet::BuildGga(c.lat, c.lon, c.height, c.solution, 11, -1, QString(), gga);
+        qvtest::TempFolder dir;
+        dir.write(QStringLiteral("gga.nmea"), gga);
+        QProcess fake;
+        fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-q"),
+                                                QStringLiteral("-c"), QStringLiteral("0.05"), QStringLiteral("-P"),
+                                                QString::number(freePort()), dir.file(QStringLiteral("gga.nmea"))});
+        ASSERT_TRUE(fake.waitForFinished(50000));
+        bool found = false;
+        for (const QByteArray& line : fake.readAllStandardOutput().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value(u"class").toString() != u"TPV" || !o.contains(u"lat"))
+                continue;
+            found = true;
+            EXPECT_NEAR(o.value(u"lat").toDouble(), c.lat, 1e-8) << gga.constData();
+            EXPECT_NEAR(o.value(u"lon").toDouble(), c.lon, 1e-8) << gga.constData();
+            EXPECT_NEAR(o.value(u"altHAE").toDouble(), c.height, 0.0006) << gga.constData();
+            // gpsd leaves out the status of a plain fix.
+            EXPECT_EQ(o.value(u"status").toInt(1), c.gpsdStatus) << gga.constData();
+        }
+        EXPECT_TRUE(found) << "gpsd did not report " << c.lat << " " << c.lon;
     }
 }
