@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -328,4 +329,84 @@ TEST(NtripGgaPeer, GpsdReadsTheUploadedPositionAndQuality)
         }
         EXPECT_TRUE(found) << "gpsd did not report " << c.lat << " " << c.lon;
     }
+}
+
+namespace {
+
+// A caster's source side: takes an NTRIP 1 SOURCE request for BASE (with or
+// without the slash, as casters do) with the password "secret" from any
+// server agent, then keeps what it is sent.
+class SourceCaster
+{
+public:
+    SourceCaster()
+        : m_caster(
+              [this](FakeCaster::Link& k, const QByteArray&) {
+                  const QByteArray request = k.ReadRequest();
+                  const bool source =
+                      request.startsWith("SOURCE secret /BASE\r\n") || request.startsWith("SOURCE secret BASE\r\n");
+                  if (!source || !request.contains("\r\nSource-Agent: NTRIP")) {
+                      k.Send("ERROR - Bad Password\r\n");
+                      return;
+                  }
+                  k.Send("ICY 200 OK\r\n");
+                  for (QByteArray more = k.ReadSome(10000); !more.isEmpty(); more = k.ReadSome(10000)) {
+                      {
+                          std::lock_guard<std::mutex> l(m_lock);
+                          m_served += more;
+                      }
+                      m_grown.notify_all();
+                  }
+              },
+              0)
+    {
+    }
+    int Port() const { return m_caster.Port(); }
+    bool WaitFor(const QByteArray& bytes, int ms)
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_grown.wait_for(l, std::chrono::milliseconds(ms), [&] { return m_served.contains(bytes); });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_grown;
+    QByteArray m_served;
+    FakeCaster m_caster;
+};
+
+} // namespace
+
+TEST_F(NtripPeer, ServerAndStr2strServeTheSameScriptedCaster)
+{
+    if (!have("str2str"))
+        GTEST_SKIP() << "str2str is missing";
+    // str2str as the reference station's server proves the scripted caster.
+    {
+        SourceCaster caster;
+        std::atomic<bool> served{false};
+        FakeCaster input(
+            [&](FakeCaster::Link& k, const QByteArray&) {
+                while (!served && k.Send("FROM-STR2STR"))
+                    served = caster.WaitFor("FROM-STR2STR", 100);
+            },
+            0);
+        Peer server(QStringLiteral("str2str"),
+                    {QStringLiteral("-in"), QStringLiteral("tcpcli://127.0.0.1:%1").arg(input.Port()),
+                     QStringLiteral("-out"), QStringLiteral("ntrips://:secret@127.0.0.1:%1/BASE").arg(caster.Port()),
+                     QStringLiteral("-r"), QStringLiteral("100")});
+        EXPECT_TRUE(caster.WaitFor("FROM-STR2STR", 20000));
+        served = true;
+    }
+    // Our server, with the receiver's corrections coming in on the pty.
+    SourceCaster caster;
+    link->SetServer("127.0.0.1", caster.Port(), "BASE", "secret");
+    ASSERT_EQ(link->Connect(16), 1) << messages.List().join(';').toStdString();
+    bool got = false;
+    for (int i = 0; i < 100 && !got; ++i) {
+        [[maybe_unused]] const ssize_t n = ::write(sink.MasterFd(), "CORR-BLOCK", 10);
+        got = caster.WaitFor("CORR-BLOCK", 100);
+    }
+    EXPECT_TRUE(got);
+    link->Disconnect();
 }
