@@ -14,6 +14,7 @@
 #include "gnss/core/G2Internet.h"
 #include "gnss/core/G2Texts.h"
 #include "platform/io/SerialPort.h"
+#include "coordsys/RtcmFrames.h"
 #include "support/FakeCaster.h"
 #include "support/TestSupport.h"
 
@@ -35,6 +36,26 @@ public:
         grown.notify_all();
         return 1;
     }
+    int SendNativeCorrectionData(const char* bytes, int length) override
+    {
+        {
+            std::lock_guard<std::mutex> l(lock);
+            native.append(bytes, length);
+        }
+        grown.notify_all();
+        return 1;
+    }
+    bool WaitNative(qsizetype n, int ms)
+    {
+        std::unique_lock<std::mutex> l(lock);
+        return grown.wait_for(l, std::chrono::milliseconds(ms), [&] { return native.size() >= n; });
+    }
+    QByteArray Native()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return native;
+    }
+    QByteArray native;
     bool WaitCorrections(qsizetype n, int ms)
     {
         std::unique_lock<std::mutex> l(lock);
@@ -656,5 +677,76 @@ TEST_F(NtripLink, PausedLinkForwardsNothing)
     advance(3);
     EXPECT_TRUE(driver.WaitCorrections(2, 5000));
     EXPECT_EQ(driver.Corrections(), QByteArray("AC"));
+    link->Disconnect();
+}
+
+TEST_F(NtripLink, ForwardModesReachTheirDestinationAndTheTransformationReader)
+{
+    const std::vector<unsigned char> frame = rtcmtest::frame(rtcmtest::datumBody(1021, rtcmtest::besselShift()));
+    const QByteArray message(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+    constexpr int kDriverPort = 62;
+    for (int mode : {1, 2, 4, 8}) {
+        LinkDriver d;
+        PtySink receiver;
+        IoSerialPort::SetDevicePath(kDriverPort, QString::fromLocal8Bit(receiver.Path()));
+        if (mode == 2)
+            ASSERT_EQ(d.Port().Open(kDriverPort, 115200, 8, 1, 0, 0, 0, 0, nullptr), 1);
+        PtySink forward;
+        IoSerialPort::SetDevicePath(kForwardPort + 2, QString::fromLocal8Bit(forward.Path()));
+        G2Internet& l = d.Internet();
+        shorten(l);
+        l.SetForwardPort(kForwardPort + 2, 115200, 8, 1, 0);
+        l.ForwardMode = mode;
+        FakeCaster caster(streamSession(message));
+        l.AddCaster("127.0.0.1", caster.Port(), "MP", "user", "pass", 0, 0.0, 1, 1, 1);
+        ASSERT_EQ(l.Connect(8), 1) << mode;
+        switch (mode) {
+        case 1: ASSERT_TRUE(forward.WaitFor(message.size(), 5000)); EXPECT_EQ(forward.Data(), message); break;
+        case 2: ASSERT_TRUE(receiver.WaitFor(message.size(), 5000)); EXPECT_EQ(receiver.Data(), message); break;
+        case 4: ASSERT_TRUE(d.WaitCorrections(message.size(), 5000)); EXPECT_EQ(d.Corrections(), message); break;
+        case 8: ASSERT_TRUE(d.WaitNative(message.size(), 5000)); EXPECT_EQ(d.Native(), message); break;
+        }
+        l.Disconnect();
+        // Every block also went to the driver's transformation messages.
+        EXPECT_NE(d.RtcmMessages().Received(), 0) << mode;
+    }
+}
+
+TEST_F(NtripLink, ServerReconnectsOnTheNextFrameUntilItsRetriesAreSpent)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    QByteArray served;
+    std::atomic<int> sessions{0};
+    // Two sessions take one block each and drop the link; later ones refuse.
+    FakeCaster caster(
+        [&](FakeCaster::Link& k, const QByteArray&) {
+            const int session = ++sessions;
+            k.ReadSome(5000);
+            if (session > 2) {
+                k.Send("ERROR - Mount Point Taken or Invalid\r\n");
+                return;
+            }
+            k.Send("OK\r\n");
+            const QByteArray got = k.ReadSome(5000);
+            std::lock_guard<std::mutex> l(m);
+            served += got;
+            cv.notify_all();
+        },
+        0);
+    link->SetServer("127.0.0.1", caster.Port(), "BASE", "pw");
+    ASSERT_EQ(link->Connect(16), 1);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        [[maybe_unused]] const ssize_t n = ::write(sink.MasterFd(), "BLOCK", 5);
+        std::unique_lock<std::mutex> l(m);
+        ended = cv.wait_for(l, std::chrono::milliseconds(50), [&] { return !link->ForwardPort.IsOpen(); });
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_GE(served.count("BLOCK"), 2);
+    // Two good sessions, then one more failed reconnection than Retries (3).
+    EXPECT_EQ(sessions.load(), 2 + 4);
+    EXPECT_EQ(shown.List().value(0),
+              QStringLiteral("wait: ") + G2Text(15855).arg(QStringLiteral("Mount Point Taken or Invalid")));
     link->Disconnect();
 }
