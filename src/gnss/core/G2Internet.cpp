@@ -32,9 +32,15 @@ constexpr qsizetype kMaxSourcetable = 32 * 1024 * 1024;
 const char* const kAgent = "NTRIP Varnholt";
 const char* const kSettingsGroup = "NTRIP";
 
+// Settings go into request lines: a control character could end a line
+// early and add lines of its own.
 QByteArray limited(const char* text, int maxChars)
 {
-    return QByteArray(text).left(maxChars);
+    QByteArray out;
+    for (const char* p = text; *p && out.size() < maxChars; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F)
+            out += *p;
+    return out;
 }
 
 QByteArray basicLine(const QByteArray& user, const QByteArray& password)
@@ -766,7 +772,7 @@ G2Internet::Answer G2Internet::RequestMountpoint(const G2InternetNTRIPClient& ca
             if (stale)
                 return AnswerStale;
         }
-        if (!QuietMode)
+        if (!QuietMode && !(digestCaster && authKind == 0))
             ShowError(15622);
         return AnswerFailed;
     }

@@ -140,6 +140,35 @@ QByteArray NewClientNonce()
     return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
 
+namespace {
+
+// A quoted-string of RFC 9110: quotes and backslashes escaped, control
+// characters from a caster's challenge dropped.
+QByteArray quoted(const QByteArray& value)
+{
+    QByteArray out = "\"";
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            continue;
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// A token (algorithm, qop) never carries quotes, blanks or separators.
+QByteArray token(const QByteArray& value)
+{
+    QByteArray out;
+    for (char c : value)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.')
+            out += c;
+    return out;
+}
+
+} // namespace
+
 QByteArray DigestAuthorizationLine(const DigestChallenge& challenge, const QByteArray& user,
                                    const QByteArray& password, const QByteArray& uri, unsigned nonceCount,
                                    const QByteArray& cnonce)
@@ -156,13 +185,13 @@ QByteArray DigestAuthorizationLine(const DigestChallenge& challenge, const QByte
     in.qop = ChooseQop(challenge.qopOffered);
     const QByteArray response = DigestResponse(in);
 
-    QByteArray line = "Authorization: Digest username=\"" + user + "\", realm=\"" + challenge.realm + "\", nonce=\"" +
-                      challenge.nonce + "\", uri=\"" + uri + "\"";
+    QByteArray line = "Authorization: Digest username=" + quoted(user) + ", realm=" + quoted(challenge.realm) +
+                      ", nonce=" + quoted(challenge.nonce) + ", uri=" + quoted(uri);
     if (!in.qop.isEmpty())
-        line += ", qop=" + in.qop + ", nc=" + in.nc + ", cnonce=\"" + cnonce + "\"";
-    line += ", response=\"" + response + "\", algorithm=" + in.algorithm;
+        line += ", qop=" + token(in.qop) + ", nc=" + in.nc + ", cnonce=" + quoted(cnonce);
+    line += ", response=\"" + response + "\", algorithm=" + token(in.algorithm);
     if (!challenge.opaque.isEmpty())
-        line += ", opaque=\"" + challenge.opaque + "\"";
+        line += ", opaque=" + quoted(challenge.opaque);
     return line + "\r\n";
 }
 

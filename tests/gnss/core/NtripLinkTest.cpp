@@ -206,6 +206,17 @@ TEST_F(NtripLink, StreamReachesTheReceiverWhole)
     EXPECT_EQ(link->IsSocketOpen(), 0);
 }
 
+TEST_F(NtripLink, ControlCharactersInSettingsAddNoRequestLines)
+{
+    FakeCaster caster(streamSession("x"));
+    link->AddCaster("127.0.0.1", caster.Port(), "MP\r\nX-Injected: 1", "user", "pa\nss", 0, 0.0, 1, 1, 1);
+    ASSERT_EQ(link->Connect(8), 1);
+    const QByteArray request = caster.Requests().value(0);
+    EXPECT_TRUE(request.startsWith("GET /MPX-Injected: 1 HTTP/1.0\r\n")) << request.constData();
+    EXPECT_EQ(request.count('\n'), 6) << request.constData();
+    EXPECT_TRUE(request.contains("Authorization: Basic " + QByteArray("user:pass").toBase64() + "\r\n"));
+}
+
 TEST_F(NtripLink, ChunkedStreamSplitAndJoinedAcrossWrites)
 {
     const QByteArray file = correctionFile();

@@ -148,6 +148,16 @@ TEST(NtripDigest, AuthorizationLineCountsPerNonceWithFreshClientNonces)
     EXPECT_TRUE(second.contains(", opaque=\"O\"\r\n"));
     EXPECT_FALSE(second.contains("secret"));
 
+    // A caster's challenge cannot break the quoting or add lines.
+    ntrip::DigestChallenge evil = ntrip::ParseDigestChallenge(
+        "realm=\"a\\\"b\r\nX-Injected: 1\", nonce=\"n\", qop=\"auth\", algorithm=\"MD5\r\nX: 2\"");
+    const QByteArray line = ntrip::DigestAuthorizationLine(evil, "us\"er", "pw", "/MP", 1, "c");
+    EXPECT_EQ(line.count('\n'), 1) << line.constData();
+    EXPECT_TRUE(line.endsWith("\r\n"));
+    EXPECT_EQ(line.count('\r'), 1) << line.constData();
+    EXPECT_TRUE(line.contains("realm=\"a\\\"bX-Injected: 1\"")) << line.constData();
+    EXPECT_TRUE(line.contains("username=\"us\\\"er\"")) << line.constData();
+
     // A new nonce starts counting again.
     c.nonce = "N2";
     link.SetChallenge(c);
