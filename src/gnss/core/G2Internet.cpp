@@ -844,13 +844,14 @@ void G2Internet::HandleBlock(const char* data, int length)
     }
     m_BlockArrived = true;
     m_EverArrived = true;
+    if (count > 0) {
+        if (Driver)
+            Driver->ForwardRtcmTransformation(bytes, count);
+        if (!Paused)
+            Forward(bytes, count);
+    }
+    // Only now: the connecting caller may pause the link at once.
     m_Connected.Set();
-    if (count <= 0)
-        return;
-    if (Driver)
-        Driver->ForwardRtcmTransformation(bytes, count);
-    if (!Paused)
-        Forward(bytes, count);
 }
 
 void G2Internet::Forward(const char* data, int length)

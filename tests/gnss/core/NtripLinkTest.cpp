@@ -466,7 +466,7 @@ TEST_F(NtripLink, GgaUploadsAndMovVpt)
             std::lock_guard<std::mutex> l(m);
             uploads += got;
             cv.notify_all();
-            if (uploads.contains("$GPVPT"))
+            if (uploads.contains("$GPVPT") && uploads.indexOf("$GPGGA", uploads.indexOf("$GPVPT")) >= 0)
                 break;
         }
         k.ReadUntilClosed(10000);
@@ -481,15 +481,22 @@ TEST_F(NtripLink, GgaUploadsAndMovVpt)
     EXPECT_EQ(link->RequestVpt(-12.5, 130.75, 10.0), 1);
     {
         std::unique_lock<std::mutex> l(m);
-        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return uploads.contains("$GPVPT"); }));
+        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] {
+            return uploads.contains("$GPVPT") && uploads.indexOf("$GPGGA", uploads.indexOf("$GPVPT")) >= 0;
+        }));
     }
     link->Disconnect();
-    const QByteArray all = uploads;
-    EXPECT_TRUE(all.startsWith("$GPGGA,")) << all.constData();
+    QByteArray all;
+    {
+        std::lock_guard<std::mutex> l(m);
+        all = uploads;
+    }
     EXPECT_TRUE(all.contains(",4730.00000000,N,00815.00000000,E,4,09,2.0,400.000,M,0.000,M,,*"));
     EXPECT_TRUE(all.contains("$GPVPT,,1230.00000000,S,13045.00000000,E,,,,10.000,M,0.000,M,,\r\n")) << all.constData();
-    // A sent MOV makes the next GGA go out at once.
-    EXPECT_GE(all.count("$GPGGA"), 2);
+    // A sent MOV or VPT makes the next GGA go out at once, well inside the
+    // 10 s interval.
+    EXPECT_GE(all.indexOf("$GPGGA", all.indexOf("$GPMOV")), 0) << all.constData();
+    EXPECT_GE(all.indexOf("$GPGGA", all.indexOf("$GPVPT")), 0) << all.constData();
     EXPECT_EQ(link->RequestMov(), 0); // no link
 }
 
