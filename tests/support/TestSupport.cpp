@@ -101,7 +101,10 @@ QString dataFile(const QString& relative)
 
 QString sharedData(const QString& relative)
 {
-    const QString p = QString::fromUtf8(QV_SHARED_DATA_ROOT) + "/" + relative;
+    // A worktree beside others may name the shared folder in the environment.
+    const QString root = qEnvironmentVariableIsEmpty("QV_SHARED_DATA") ? QString::fromUtf8(QV_SHARED_DATA_ROOT)
+                                                                      : qEnvironmentVariable("QV_SHARED_DATA");
+    const QString p = root + "/" + relative;
     return QFileInfo::exists(p) ? p : QString();
 }
 

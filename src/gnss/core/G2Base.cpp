@@ -198,9 +198,7 @@ G2Base::G2Base(CGPSConfig* config)
     m_Shared.Reset();
     m_Working.Reset();
     m_Serial.m_Owner = this;
-    // pending: the internet correction link (the NTRIP client that forwards
-    // RTCM to the receiver through WritePort) is not built; its owner is set
-    // here once it exists.
+    m_Internet.Driver = this;
     SetConfig(config);
     m_Port.FrameReadyEvent = &m_FrameEvent;
     m_Port.TraceNotice = [this](const QString& t) {
@@ -231,6 +229,8 @@ void G2Base::Shutdown()
     // A command still waiting for its verdict (a cyclic one, say) ends now
     // rather than holding up its thread's join for its whole wait.
     m_Closing.Set();
+    // The link's thread writes through this driver; it ends first.
+    m_Internet.Disconnect();
     m_Port.InactivityCheck = 0;
     m_Port.Close();
     m_Port.CloseAuxSocket();

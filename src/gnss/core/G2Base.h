@@ -16,6 +16,7 @@
 #include "gnss/core/G2DataRadioConfig.h"
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2DataStatus.h"
+#include "gnss/core/G2Internet.h"
 #include "gnss/port/CGPSSerial.h"
 #include "gnss/port/COMSetting.h"
 #include "platform/win/Sync.h"
@@ -62,6 +63,9 @@ struct G2DriverServices
     std::function<int()> skipModemSetting;
     // The tool bar's measurement mode (36 = tilt offset); empty: 0.
     std::function<int()> toolBarMeasureMode;
+    // A title and text for the instrument message bar (any thread); empty:
+    // nothing shown.
+    std::function<void(const QString& title, const QString& text)> postBarMessage;
 };
 G2DriverServices& driverServices();
 
@@ -287,6 +291,7 @@ public:
     structProfileG2* GetProfile() const { return m_Profile; }
     void SetConfig(CGPSConfig* config);
     G2Serial& SerialForwarder() { return m_Serial; }
+    G2Internet& Internet() { return m_Internet; }
     // The transformation messages received with the corrections.
     CRTCMTransformaitonMessages& RtcmMessages() { return m_RtcmMessages; }
 
@@ -349,6 +354,7 @@ private:
     structProfileG2* m_Profile = nullptr;
     CGPSConfig* m_Config = nullptr;
     G2Serial m_Serial;
+    G2Internet m_Internet;
     std::atomic<int> m_DataFlow{1};
 
     // Verdict and stop events; private to this object so that nothing

@@ -88,11 +88,16 @@ void G2DataNTRIPSourcetable::AddMountpoint(const G2DataNTRIPMountpoint& mountpoi
     copy->UpdateFormatCode();
     if (FindMountpoint(copy->m_Mountpoint))
         return;
+    m_Index.insert(copy->m_Mountpoint.toCaseFolded(), copy.get());
     m_Mountpoints.push_back(std::move(copy));
 }
 
 G2DataNTRIPMountpoint* G2DataNTRIPSourcetable::FindMountpoint(const QString& name) const
 {
+    G2DataNTRIPMountpoint* hit = m_Index.value(name.toCaseFolded());
+    if (!hit || hit->m_Mountpoint.compare(name, Qt::CaseInsensitive) == 0)
+        return hit;
+    // An entry renamed through GetAt: the list itself decides.
     for (const auto& m : m_Mountpoints)
         if (m->m_Mountpoint.compare(name, Qt::CaseInsensitive) == 0)
             return m.get();

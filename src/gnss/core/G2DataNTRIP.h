@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -59,7 +60,11 @@ public:
     G2DataNTRIPSourcetable& operator=(const G2DataNTRIPSourcetable&) = delete;
     virtual ~G2DataNTRIPSourcetable() = default;
 
-    void RemoveAll() { m_Mountpoints.clear(); }
+    void RemoveAll()
+    {
+        m_Mountpoints.clear();
+        m_Index.clear();
+    }
     int GetCount() const { return static_cast<int>(m_Mountpoints.size()); }
     G2DataNTRIPMountpoint* GetAt(int index) const;
 
@@ -77,4 +82,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<G2DataNTRIPMountpoint>> m_Mountpoints;
+    // Case-folded names: a caster's table of thousands of lines is read
+    // without comparing every new name with every entry.
+    QHash<QString, G2DataNTRIPMountpoint*> m_Index;
 };

@@ -9,10 +9,24 @@ QString englishText(int id)
     switch (id) {
     case 15141: return QStringLiteral("Start raw data logging on the receiver?");
     case 15455: return QStringLiteral("Do not ask again");
+    case 15598: return QStringLiteral("The port for the correction data could not be opened.");
     case 15606: return QStringLiteral("GNSS Position");
+    case 15607: return QStringLiteral("Mountpoint %1 could not be reached; connected to %2.");
+    case 15608: return QStringLiteral("Mountpoint %1 and every other caster could not be reached.");
+    case 15609: return QStringLiteral("The correction stream of %1 ended and no caster could be reached again.");
     case 15610: return QStringLiteral("Reference Station");
     case 15611: return QStringLiteral("Corrections come from reference station %1, not from station %2.");
+    case 15612: return QStringLiteral("NTRIP Caster");
+    case 15613: return QStringLiteral("Corrections now come from %1.");
     case 15620: return QStringLiteral("The receiver has no position yet.");
+    case 15621: return QStringLiteral("The caster does not have this mountpoint.");
+    case 15622: return QStringLiteral("The caster refused the user name or password.");
+    case 15623: return QStringLiteral("The caster refused the connection: the user is already connected.");
+    case 15624: return QStringLiteral("The caster reported an internal error.");
+    case 15625: return QStringLiteral("The caster does not support this request.");
+    case 15626: return QStringLiteral("The caster is not available at the moment.");
+    case 15627: return QStringLiteral("No correction data arrived from the caster in time.");
+    case 15855: return QStringLiteral("The caster refused the correction data: %1");
     case 16552: return QStringLiteral("Sending");
     case 26418: return QStringLiteral("GNSS Connection");
     case 26419: return QStringLiteral("Set up the reference receiver on a known or an automatic position.");

@@ -1,0 +1,67 @@
+// Fetching a 5,000-mountpoint source table from a loopback caster, beside
+// curl fetching the same table in the same run (curl's time includes its
+// process start, which is the cost a user of curl would pay too).
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+
+#include <cstdlib>
+#include <string>
+
+#include "gnss/core/G2Internet.h"
+#include "support/FakeCaster.h"
+
+namespace {
+
+QByteArray table()
+{
+    QByteArray t = "SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    for (int i = 0; i < 5000; ++i)
+        t += "STR;MP" + QByteArray::number(i) + ";Place " + QByteArray::number(i) +
+             ";RTCM 3.2;1004(1),1006(10),1033(10);2;GPS+GLO+GAL;NET;DEU;" + QByteArray::number(45 + i % 10) +
+             ".25;" + QByteArray::number(5 + i % 10) + ".75;1;1;gen;none;B;N;9600;misc\r\n";
+    return t + "ENDSOURCETABLE\r\n";
+}
+
+FakeCaster& caster()
+{
+    static const QByteArray answer = table();
+    static FakeCaster c([](FakeCaster::Link& k, const QByteArray&) { k.Send(answer); });
+    return c;
+}
+
+} // namespace
+
+static void BM_LinkFetchesSourcetable(benchmark::State& state)
+{
+    G2Internet link;
+    G2DataNTRIPSourcetable st;
+    for (auto _ : state) {
+        if (link.GetSourcetable("127.0.0.1", caster().Port(), &st) != 1 || st.GetCount() != 5000)
+            state.SkipWithError("the table was not read whole");
+    }
+}
+BENCHMARK(BM_LinkFetchesSourcetable)->Unit(benchmark::kMillisecond);
+
+static void BM_CurlFetchesSourcetable(benchmark::State& state)
+{
+    const std::string cmd = "curl -s --http0.9 -o /dev/null http://127.0.0.1:" + std::to_string(caster().Port()) + "/";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0)
+            state.SkipWithError("curl failed or is missing");
+    }
+}
+BENCHMARK(BM_CurlFetchesSourcetable)->Unit(benchmark::kMillisecond);
+
+// The parsing share of the fetch.
+static void BM_ParseSourcetable(benchmark::State& state)
+{
+    const QByteArray answer = table();
+    G2DataNTRIPSourcetable st;
+    for (auto _ : state) {
+        st.RemoveAll();
+        benchmark::DoNotOptimize(st.ParseSourcetable(answer));
+    }
+}
+BENCHMARK(BM_ParseSourcetable)->Unit(benchmark::kMillisecond);
