@@ -106,7 +106,9 @@ TEST_F(ManagerTest, DisconnectPowersOffOnlyAReceiverThatIsOnline)
         EXPECT_EQ(g2.IsConnected(), 0) << c.name;
         EXPECT_EQ(g2.m_Measuring.load(), 0) << c.name;
         EXPECT_EQ(g2.m_ContinuousRecording.load(), 0) << c.name;
-        EXPECT_EQ(moves.load(), movesBefore + 1) << c.name;
+        // At least the disconnect's own post: the reader thread may still post
+        // for a late reply or the hang-up while the driver winds down.
+        EXPECT_GE(moves.load(), movesBefore + 1) << c.name;
         if (c.online)
             EXPECT_TRUE(waitFor([&] { return rx.timesReceived("OFF") == c.offsReceived; })) << c.name;
     }
