@@ -366,10 +366,18 @@ void InstallProgramHosts(CQuorvexApp* app)
             dlg.AddItem(items[i], i, 0, 0, 1);
         return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
     };
+
+    // pending: the target list cannot yet take its current indexes from a
+    // profile, the automatic locator has no reflectorless switch, the
+    // instrument bar (CT2DialogBar) is not built, and the configuration pages
+    // (make and port, EDM, tolerances, search, target manager) do not exist;
+    // t2Services() stays unset, so the configuration menu's items open nothing.
+    t2Services() = T2ProgramServices();
 }
 
 void RemoveProgramHosts()
 {
+    t2Services() = T2ProgramServices();
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();
     positionServices() = PositionServices();
