@@ -257,7 +257,9 @@ TEST_F(InstrumentSettings, InstrumentInformationOfThreeFamilies)
                 EXPECT_TRUE(texts[i].isEmpty()) << i << " " << texts[i].toStdString();
         }
 
-        // Silence: every output is emptied and the result is 0.
+        // Silence: every output is emptied and the result is 0 (after a
+        // short wait; the model's own is up to seven seconds).
+        t.ModelRecord().InfoTimeout = 1;
         inst.SetScript([](const QByteArray&) { return QList<QByteArray>{}; });
         QString model = QStringLiteral("stale"), battery = QStringLiteral("stale");
         EXPECT_EQ(t.ReadInstrumentInfo(&model, nullptr, nullptr, nullptr, &battery), 0);
@@ -287,21 +289,32 @@ TEST_F(InstrumentSettings, FeatureQueryOfTheRobot)
         {{}, 0, 0, 0},
         {{34}, 0, 1, 0},
     };
+    FakeInstrument inst("\n");
+    // Read by the instrument's thread, changed by the test between queries.
+    struct Features
+    {
+        QMutex lock;
+        std::set<int> yes;
+    };
+    auto features = std::make_shared<Features>();
+    inst.SetScript([features](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd.startsWith("%R1Q,5139,5139:")) {
+            const int feature = cmd.mid(15).trimmed().toInt();
+            QMutexLocker l(&features->lock);
+            return {"%R1P,0,5139:0," + QByteArray(features->yes.count(feature) ? "1" : "0") + "\r\n"};
+        }
+        return ralvexScript()(cmd);
+    });
+    inst.Start();
+    T2 t;
+    prepare(t, kFeatureRobot, inst);
+    countPauses(t);
+    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     for (const auto& c : cases) {
-        FakeInstrument inst("\n");
-        const std::set<int> yes = c.yes;
-        inst.SetScript([yes](const QByteArray& cmd) -> QList<QByteArray> {
-            if (cmd.startsWith("%R1Q,5139,5139:")) {
-                const int feature = cmd.mid(15).trimmed().toInt();
-                return {"%R1P,0,5139:0," + QByteArray(yes.count(feature) ? "1" : "0") + "\r\n"};
-            }
-            return ralvexScript()(cmd);
-        });
-        inst.Start();
-        T2 t;
-        prepare(t, kFeatureRobot, inst);
-        countPauses(t);
-        ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+        {
+            QMutexLocker l(&features->lock);
+            features->yes = c.yes;
+        }
         const int from = int(inst.Commands().size());
         int f1 = -1, f2 = -1, f3 = -1;
         EXPECT_EQ(t.QueryInstrumentFeatures(&f1, &f2, &f3), 1);
@@ -313,6 +326,6 @@ TEST_F(InstrumentSettings, FeatureQueryOfTheRobot)
         EXPECT_EQ(f3, c.f3);
         EXPECT_EQ(pauses, (std::vector<int>{500, 500, 500, 500}));
         pauses.clear();
-        t.Disconnect();
     }
+    t.Disconnect();
 }
