@@ -23,6 +23,7 @@
 #include "job/notes/NoteDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
+#include "totalstation/config/TargetCollection.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/KeyMapHost.h"
 #include "ui/dialogs/FileBrowse.h"
@@ -367,12 +368,15 @@ void InstallProgramHosts(CQuorvexApp* app)
         return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
     };
 
-    // pending: the target list cannot yet take its current indexes from a
-    // profile, the automatic locator has no reflectorless switch, the
+    t2Services() = T2ProgramServices();
+    t2Services().loadTargetIndexes = [app](const CProfileT2& profile) {
+        if (CSettingsXML* xml = app->GetSettingsXml())
+            xml->GetTargetCollection()->LoadCurrentIndexes(&profile, 0);
+    };
+    // pending: the automatic locator has no reflectorless switch yet, the
     // instrument bar (CT2DialogBar) is not built, and the configuration pages
     // (make and port, EDM, tolerances, search, target manager) do not exist;
-    // t2Services() stays unset, so the configuration menu's items open nothing.
-    t2Services() = T2ProgramServices();
+    // those services stay unset, so the configuration menu's items open nothing.
 }
 
 void RemoveProgramHosts()

@@ -63,7 +63,7 @@ struct T2ProgramServices
 {
     // The target list takes its current foresight and backsight indexes
     // from the profile just selected.
-    std::function<void(const CProfileT2&)> takeTargetIndexes;
+    std::function<void(const CProfileT2&)> loadTargetIndexes;
     // The automatic locator switches the current targets to reflectorless
     // ones of the model's family (1) or back to the remembered ones (0).
     std::function<void(int on)> useReflectorlessTargets;
@@ -74,7 +74,7 @@ struct T2ProgramServices
     // The instrument bar applies the current target again.
     std::function<void()> applyCurrentTarget;
 
-    void TakeTargetIndexes(const CProfileT2& p) const { if (takeTargetIndexes) takeTargetIndexes(p); }
+    void LoadTargetIndexes(const CProfileT2& p) const { if (loadTargetIndexes) loadTargetIndexes(p); }
     void UseReflectorlessTargets(int on) const { if (useReflectorlessTargets) useReflectorlessTargets(on); }
     void RedrawInstrumentBar() const { if (redrawInstrumentBar) redrawInstrumentBar(); }
     int RunConfigurationPage(int item, CWnd* parent) const

@@ -263,7 +263,7 @@ void T2::SelectTsProfile(int index)
     if (!inList(list, index))
         return;
     *m_tsProfile = *list[index];
-    t2Services().TakeTargetIndexes(*m_tsProfile);
+    t2Services().LoadTargetIndexes(*m_tsProfile);
     if (CProfileBase::IsDemoModel(m_tsProfile->GetModel()))
         m_lists.SelectedDemo = index;
     else

@@ -220,9 +220,14 @@ TEST_F(ProfileLists, ALaserSelectionDoesNotCostTheTotalStationProfileItsModel)
 
 TEST_F(ProfileLists, ListOperationsAtTheirEdges)
 {
+    // The target list takes its indexes from every profile selected.
+    QStringList targetIndexesFrom;
+    t2Services().loadTargetIndexes = [&](const CProfileT2& p) { targetIndexesFrom << p.GetDescription(); };
     T2 t;
     t.EnsureDemoProfile();
     ASSERT_EQ(names(t.TsProfiles()), kDefaultTs);
+    EXPECT_EQ(targetIndexesFrom, (QStringList{"Total Station Demo", "Sample"}));
+    t2Services() = T2ProgramServices();
     ASSERT_EQ(t.GetSelectedTsIndex(), 1);
     ASSERT_EQ(t.GetSelectedDemoIndex(), 0);
 
