@@ -533,6 +533,7 @@ private:
     void setTracked(double hz, double v, double sd, bool newData);
     void setText(QString& member, const QString& text);
     void pause(int ms);
+    void selectModelOfActiveKind();
     // Sends one settings line with the default wait; 1 when answered.
     int sendSettingsLine(const QByteArray& line);
     double jobDistanceToMetres(double value) const;

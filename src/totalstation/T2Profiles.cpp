@@ -121,7 +121,29 @@ int T2::LoadTsProfiles(const TiXmlElement* element)
         SelectModel(m_tsProfile->GetModel(), 0);
     }
     EnsureLaserProfiles();
+    selectModelOfActiveKind();
     return 1;
+}
+
+void T2::selectModelOfActiveKind()
+{
+    // Adding the default laser profiles selects their models; the profile of
+    // the instrument type in use decides which model the driver works with,
+    // and a profile without a model leaves none chosen.
+    const int type = GetInstrumentType();
+    if (type == 256 && inList(m_lists.FarloProfiles(), m_lists.SelectedFarlo)) {
+        SelectLaserProfile(m_lists.SelectedFarlo);
+        return;
+    }
+    const int index = type == 3 ? m_lists.SelectedDemo : m_lists.SelectedTs;
+    if (!inList(m_lists.TsProfiles(), index))
+        return;
+    SelectTsProfile(index);
+    const unsigned code = m_tsProfile->GetModel();
+    if (code == 0) {
+        SelectModel(T2_NO_MODEL, 0);
+        m_tsProfile->SetModel(code);
+    }
 }
 
 void T2::EnsureDemoProfile()

@@ -946,7 +946,8 @@ TEST(StReplies, Table)
          [](T2& t) {
              EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand).indexOf("/B"), -1);
              EXPECT_EQ(t.GetStDistanceUnit(), 1);
-         }},
+         },
+         [](T2& t) { t.GetTsProfile()->ApplyPrismOffset = 0; }},
         {"measurement in feet", M, 0, "Ea\r\n", "Ea 1 0 0 0 32.8084 90.3000 45.1500", 1,
          [](T2& t) {
              readingIs(t, 45.25, 90.5, 32.8084 * 0.3048);

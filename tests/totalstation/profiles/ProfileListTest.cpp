@@ -130,6 +130,11 @@ TEST_F(ProfileLists, SettingsFilesGiveTheListsTheyShouldAndSurviveRoundTrips)
             EXPECT_EQ(names(l.t.TsProfiles()), c.ts);
             EXPECT_EQ(names(l.t.LaserProfiles()), c.laser);
             EXPECT_EQ(l.t.GetTsProfile()->GetDescription(), c.current);
+            // The driver works with the current profile's model (none for a
+            // profile without one), not with a default laser profile's.
+            const unsigned model = l.t.GetTsProfile()->GetModel();
+            EXPECT_EQ(l.t.GetModelRecord().ModelCode, model ? model : T2_NO_MODEL);
+            EXPECT_EQ(l.t.GetLaserRecord().ModelCode, T2_NO_MODEL);
             ASSERT_EQ(l.store.SaveToFile(dir.file("Out.xml")), 1);
             saved = dir.read("Out.xml");
             expectXmllintAccepts(dir.file("Out.xml"));
