@@ -18,6 +18,7 @@
 #include "ui/dialogs/FieldKeypad.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/SettingsXML.h"
+#include "totalstation/T2.h"
 #include "view/NDCView.h"
 
 CSettingsXML* CQuorvexApp::GetSettingsXml()
@@ -27,6 +28,8 @@ CSettingsXML* CQuorvexApp::GetSettingsXml()
         m_pSettingsXml->SetInstrumentTypeLink([this] { return InstrumentType; },
                                               [this](int type) { InstrumentType = type; });
         m_pSettingsXml->GetTargetCollection(); // read with the file, before any other section
+        if (m_pT2)
+            m_pT2->RegisterProfileSections(*m_pSettingsXml);
         m_pSettingsXml->Load(ProgramFolder + QStringLiteral("/Settings.xml"));
     }
     return m_pSettingsXml;

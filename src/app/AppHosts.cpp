@@ -29,6 +29,7 @@
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/TargetCollection.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/KeyMapHost.h"
 #include "ui/dialogs/FileBrowse.h"
@@ -407,10 +408,21 @@ void InstallProgramHosts(CQuorvexApp* app)
             dlg.AddItem(items[i], i, 0, 0, 1);
         return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
     };
+
+    t2Services() = T2ProgramServices();
+    t2Services().loadTargetIndexes = [app](const CProfileT2& profile) {
+        if (CSettingsXML* xml = app->GetSettingsXml())
+            xml->GetTargetCollection()->LoadCurrentIndexes(&profile, 0);
+    };
+    // pending: the automatic locator has no reflectorless switch yet, the
+    // instrument bar (CT2DialogBar) is not built, and the configuration pages
+    // (make and port, EDM, tolerances, search, target manager) do not exist;
+    // those services stay unset, so the configuration menu's items open nothing.
 }
 
 void RemoveProgramHosts()
 {
+    t2Services() = T2ProgramServices();
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();
     positionServices() = PositionServices();

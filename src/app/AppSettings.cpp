@@ -15,6 +15,7 @@
 #include "ui/dialogs/Prompt.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/KeyMapDlg.h"
+#include "totalstation/T2.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {
@@ -699,8 +700,8 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
         for (int i = 0; i < list->size(); ++i)
             config_setItemValue(C, QString::asprintf("CSList%02d", i), list->at(i));
 
-    // pending: the total-station driver stores its working profile and saves
-    // Settings.xml here once it has profiles.
+    if (m_pT2)
+        m_pT2->SaveProfileSettings();
     const bool written = config_openIniFileForWrite() == 1 && config_wrtAllGroupsToIniFile() == 1;
     config_freeAll();
     config_closeFile();

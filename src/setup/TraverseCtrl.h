@@ -26,6 +26,7 @@ public:
 
     DuzStat* GetDuzStat() { return m_pDuzStat.get(); }
     COrientate& GetCurrentOrientation() { return m_current; }
+    COrientate* GetOrientation() override { return &m_current; }
 
     // The point ID offered for the next stored shot.
     // pending: the increment and check flags take effect with station set-up.

@@ -35,36 +35,9 @@ bool isRalvexRobot(std::uint32_t c)
 
 } // namespace
 
-// ---- profile values ---------------------------------------------------------
-
-void T2Profile::SetPortDefaults(int n)
-{
-    COMSetting* p = GetPort(n);
-    if (!p)
-        return;
-    p->SetDefaults();
-    int count = 0;
-    const T2ModelRecord* table = T2ModelTable(&count);
-    for (int i = 0; i < count; ++i)
-        if (table[i].ModelCode == ModelCode) {
-            p->Baud = table[i].Baud;
-            p->DataBits = table[i].DataBits;
-            p->StopBits = table[i].StopBits;
-            p->Parity = table[i].Parity;
-            break;
-        }
-}
-
-void T2Profile::Reset()
-{
-    const std::uint32_t code = ModelCode;
-    *this = T2Profile();
-    ModelCode = code;
-}
-
 // ---- construction -----------------------------------------------------------
 
-T2::T2()
+T2::T2() : m_tsProfile(std::make_unique<CProfileT2>()), m_laserProfile(std::make_unique<CProfileFarlo>())
 {
     clearModel(m_model);
     clearLaser(m_laser);
@@ -73,6 +46,7 @@ T2::T2()
 
 T2::~T2()
 {
+    UnregisterProfileSections();
     Disconnect(nullptr);
     delete m_port1;
     delete m_port2;
@@ -111,10 +85,13 @@ void T2::ResetState()
     m_lastEdmIndex = -1;
     m_lastEdmName.clear();
     m_lastPoint = Pnt();
-    m_tsProfile.Reset();
-    m_laserProfile.Reset();
-    m_tsProfile.ModelCode = T2_NO_MODEL;
-    m_laserProfile.ModelCode = T2_NO_MODEL;
+    m_lists.TsProfiles().clear();
+    m_lists.FarloProfiles().clear();
+    m_lists.SelectedTs = m_lists.SelectedDemo = m_lists.SelectedFarlo = 0;
+    m_tsProfile->Reset();
+    m_laserProfile->Reset();
+    m_tsProfile->SetModel(T2_NO_MODEL);
+    m_laserProfile->SetModel(T2_NO_MODEL);
     m_model.ModelCode = T2_NO_MODEL;
     m_laser.ModelCode = T2_NO_MODEL;
     m_defPrismHeight = m_defRlHeight = m_defTempHeight = 0;
@@ -156,26 +133,26 @@ int T2::GetInstrumentType() const
     return app ? app->GetInstrumentType() : 2;
 }
 
-T2Profile* T2::GetActiveProfile()
+CProfileBase* T2::GetActiveProfile()
 {
-    if (GetInstrumentType() == 256 && m_laserProfile.ModelCode != T2_NO_MODEL)
-        return &m_laserProfile;
-    return &m_tsProfile;
+    if (GetInstrumentType() == 256 && m_laserProfile->GetModel() != T2_NO_MODEL)
+        return m_laserProfile.get();
+    return m_tsProfile.get();
 }
 
-const T2Profile* T2::GetActiveProfile() const
+const CProfileBase* T2::GetActiveProfile() const
 {
     return const_cast<T2*>(this)->GetActiveProfile();
 }
 
 std::uint32_t T2::GetModelCode() const
 {
-    return GetActiveProfile()->ModelCode;
+    return GetActiveProfile()->GetModel();
 }
 
 QString T2::GetProfileDescription() const
 {
-    return GetActiveProfile()->Description;
+    return GetActiveProfile()->GetDescription();
 }
 
 COMSetting* T2::GetProfilePort(int n)
@@ -183,13 +160,18 @@ COMSetting* T2::GetProfilePort(int n)
     return GetActiveProfile()->GetPort(n);
 }
 
+int T2::CopyProfilePort(int n, COMSetting& out) const
+{
+    const COMSetting* port = GetActiveProfile()->GetPort(n);
+    if (!port)
+        return 0;
+    out = *port;
+    return 1;
+}
+
 int T2::IsLaserModel() const
 {
-    const std::uint32_t c = GetModelCode();
-    return (c == 0x1000001 || c == 0x1000002 || c == 0x1000003 || c == 0x1000004 || c == 0x1000008
-            || c == 0x20000002 || c == 0x20000004 || c == 0x20000008)
-               ? 1
-               : 0;
+    return CProfileBase::IsLaserModel(GetModelCode());
 }
 
 int T2::IsLaserDevice() const
@@ -206,20 +188,19 @@ int T2::SelectModel(std::uint32_t code, int resetDefaults)
     for (int i = 0; i < count; ++i) {
         if (table[i].ModelCode != code)
             continue;
-        const bool laser = code == 0x1000001 || code == 0x1000002 || code == 0x1000003 || code == 0x1000004
-                           || code == 0x1000008 || code == 0x20000002 || code == 0x20000004 || code == 0x20000008;
+        const bool laser = CProfileBase::IsLaserModel(code);
         m_modelRow = i;
         clearLaser(m_laser);
         m_model = table[i];
         if (laser) {
-            m_laserProfile.ModelCode = code;
-            m_tsProfile.ModelCode = T2_NO_MODEL;
+            m_laserProfile->SetModel(code);
+            m_tsProfile->SetModel(T2_NO_MODEL);
             return 1;
         }
-        m_laserProfile.ModelCode = T2_NO_MODEL;
-        m_tsProfile.ModelCode = code;
+        m_laserProfile->SetModel(T2_NO_MODEL);
+        m_tsProfile->SetModel(code);
         if (resetDefaults == 1) {
-            T2Profile* p = GetActiveProfile();
+            CProfileT2* p = m_tsProfile.get();
             p->SetPortDefaults(0);
             p->SetPortDefaults(1);
             p->EdmModeIndex = 0;
@@ -233,7 +214,7 @@ int T2::SelectModel(std::uint32_t code, int resetDefaults)
                 mode = 2048;
             else if (code == 0x20001)
                 mode = 4096;
-            p->Search.Mode = mode;
+            p->GetSearch()->Mode = mode;
         }
         return 1;
     }
@@ -245,8 +226,8 @@ int T2::SelectModel(std::uint32_t code, int resetDefaults)
         m_laserRow = j;
         m_laser = lt[j];
         clearModel(m_model);
-        m_laserProfile.ModelCode = code;
-        m_tsProfile.ModelCode = T2_NO_MODEL;
+        m_laserProfile->SetModel(code);
+        m_tsProfile->SetModel(T2_NO_MODEL);
         return 1;
     }
     return 0;
@@ -681,13 +662,6 @@ int T2::SendTarget(int kind, int send, CProgressWnd* progress)
     // pending: the target definition commands per family are not built;
     // only the kind is recorded.
     (void)progress;
-    return 0;
-}
-
-int T2::ReadInstrumentInfo()
-{
-    // pending: reading model, serial number, firmware and battery needs the
-    // family reply parsers.
     return 0;
 }
 

@@ -18,8 +18,13 @@
 #include "totalstation/HexBlockBuffer.h"
 #include "totalstation/T2ModelRecord.h"
 #include "totalstation/T2Records.h"
+#include "ui/settings/InstrumentProfiles.h"
+#include "ui/settings/Profiles.h"
 
+class CComboEx;
 class CGPSSerial;
+class COrientate;
+class CSettingsXML;
 class CProgressWnd;
 class CWnd;
 class Shot;
@@ -51,27 +56,34 @@ private:
     int m_length = 0;
 };
 
-// The settings of the active total-station (or laser-device) profile that the
-// driver uses.
-// pending: the driver does not take its profiles from the settings store's
-// lists (CProfileT2, CProfileFarlo) yet; it keeps these values itself.
-struct T2Profile
+// What the driver asks of the program above it (target list, automatic
+// locator, instrument bar, configuration pages). The program fills the
+// members it has; an unset one does nothing.
+struct T2ProgramServices
 {
-    std::uint32_t ModelCode = T2_NO_MODEL;
-    QString Description;
-    COMSetting Port[2];
-    int EdmModeIndex = 0;
-    int EGLLevel = 3;
-    int RadioConnection = 0;
-    // Target prism offsets are written back to instruments that keep them.
-    int ApplyPrismOffset = 0;
-    T2SearchSettings Search;
-    CTH_Data TargetHeights;
+    // The target list takes its current foresight and backsight indexes
+    // from the profile just selected.
+    std::function<void(const CProfileT2&)> loadTargetIndexes;
+    // The automatic locator switches the current targets to reflectorless
+    // ones of the model's family (1) or back to the remembered ones (0).
+    std::function<void(int on)> useReflectorlessTargets;
+    std::function<void()> redrawInstrumentBar;
+    // Runs one page of the configuration menu modally (T2::ConfigItem);
+    // the page's dialog result.
+    std::function<int(int item, CWnd* parent)> runConfigurationPage;
+    // The instrument bar applies the current target again.
+    std::function<void()> applyCurrentTarget;
 
-    COMSetting* GetPort(int n) { return (n == 0 || n == 1) ? &Port[n] : nullptr; }
-    void SetPortDefaults(int n);
-    void Reset();
+    void LoadTargetIndexes(const CProfileT2& p) const { if (loadTargetIndexes) loadTargetIndexes(p); }
+    void UseReflectorlessTargets(int on) const { if (useReflectorlessTargets) useReflectorlessTargets(on); }
+    void RedrawInstrumentBar() const { if (redrawInstrumentBar) redrawInstrumentBar(); }
+    int RunConfigurationPage(int item, CWnd* parent) const
+    {
+        return runConfigurationPage ? runConfigurationPage(item, parent) : 0;
+    }
+    void ApplyCurrentTarget() const { if (applyCurrentTarget) applyCurrentTarget(); }
 };
+T2ProgramServices& t2Services();
 
 // The one total-station driver of the program.
 class T2
@@ -101,7 +113,11 @@ public:
     virtual int SetEdmMode(int index, int send = 1, CProgressWnd* progress = nullptr);
     virtual QString GetEdmModeName(int n);
     virtual QString GetEdmModeShortName(int n);
-    virtual int ReadInstrumentInfo();
+    // Model, serial number, software, firmware, battery and three further
+    // texts; 1 when the instrument answered. Every output may be null.
+    virtual int ReadInstrumentInfo(QString* model = nullptr, QString* serial = nullptr, QString* software = nullptr,
+                                   QString* firmware = nullptr, QString* battery = nullptr,
+                                   QString* extra1 = nullptr, QString* extra2 = nullptr, QString* extra3 = nullptr);
     virtual int HasStatusQuery();
     virtual int SetStreamMode(int mode);
     virtual int HasTiltRead();
@@ -114,14 +130,105 @@ public:
     int IsLaserDevice() const;
     int GetInstrumentType() const;
 
-    // ---- profiles -----------------------------------------------------------
-    T2Profile* GetTsProfile() { return &m_tsProfile; }
-    T2Profile* GetLaserProfile() { return &m_laserProfile; }
-    T2Profile* GetActiveProfile();
-    const T2Profile* GetActiveProfile() const;
+    // ---- profiles (T2Profiles.cpp) ------------------------------------------
+    // The current profiles are the driver's own copies of the selected list
+    // entries; SyncProfileWithList moves changes between the two.
+    CProfileT2* GetTsProfile() { return m_tsProfile.get(); }
+    const CProfileT2* GetTsProfile() const { return m_tsProfile.get(); }
+    CProfileFarlo* GetLaserProfile() { return m_laserProfile.get(); }
+    // The laser-device profile while the instrument type is 256 and it has a
+    // model, else the total-station profile.
+    CProfileBase* GetActiveProfile();
+    const CProfileBase* GetActiveProfile() const;
     std::uint32_t GetModelCode() const;
     QString GetProfileDescription() const;
     COMSetting* GetProfilePort(int n);
+    CRadio* GetRadioSettings() { return m_tsProfile->GetRadio(); }
+    // Copies port settings n (0 or 1) of the active profile; 0 when there
+    // is no such port.
+    int CopyProfilePort(int n, COMSetting& out) const;
+
+    // The stored lists and their selected indexes.
+    std::vector<std::unique_ptr<CProfileT2>>& TsProfiles() { return m_lists.TsProfiles(); }
+    std::vector<std::unique_ptr<CProfileFarlo>>& LaserProfiles() { return m_lists.FarloProfiles(); }
+    int GetSelectedTsIndex() const { return m_lists.SelectedTs; }
+    int GetSelectedDemoIndex() const { return m_lists.SelectedDemo; }
+    int GetSelectedLaserIndex() const { return m_lists.SelectedFarlo; }
+    // The demo profile's description ("Total Station Demo" until set).
+    QString GetDemoDescription() const { return m_demoDescription; }
+
+    // The sections "TS_Profiles" and "Farlo_Profiles" of the settings store
+    // are the driver's: registering makes the store's load and save call
+    // the four operations below. The driver unregisters itself when it goes.
+    void RegisterProfileSections(CSettingsXML& store);
+    void UnregisterProfileSections();
+    // Null element: the file has no such section.
+    int LoadTsProfiles(const TiXmlElement* element);
+    int SaveTsProfiles(TiXmlElement* parent);
+    int LoadLaserProfiles(const TiXmlElement* element);
+    int SaveLaserProfiles(TiXmlElement* parent);
+    void EnsureDemoProfile();
+    void EnsureLaserProfiles();
+    // The current profile into its list entry, then Settings.xml written
+    // (through the registered store, else the application's); 1 when written.
+    int SaveProfileSettings();
+
+    void AddTsProfile(const QString& description);
+    void AddLaserProfile(const QString& description);
+    void AddLaserDeviceProfile(const QString& description);
+    void SelectTsProfile(int index);
+    void SelectLaserProfile(int index);
+    void DeleteTsProfile(int index);
+    void DeleteLaserProfile(int index);
+    void DeleteAllProfiles();
+    void DeleteLaserProfiles();
+    // False when a total-station profile of the list has the description
+    // (case-sensitive); copyIfFound 1 then overwrites that entry.
+    bool IsProfileNameUnique(const CProfileT2& profile, int copyIfFound);
+    // toCurrent 1: list entry into the current profile; 0 the other way.
+    void SyncProfileWithList(int toCurrent);
+    // kind 3 lists the demo profile (keeping the combo's entries), kind 2
+    // every other profile; the selection is stored back.
+    void FillTsProfileCombo(CComboEx* combo, int kind);
+    void FillLaserProfileCombo(CComboEx* combo);
+
+    // Values of the current total-station profile. Tolerance kinds: 1 minimum
+    // distance, 2 maximum distance, 3 distance standard deviation, 4-6 the
+    // horizontal-angle, vertical-angle and distance tolerances (absolute).
+    void SetEdmTolerance(double value, int kind);
+    double GetEdmTolerance(int kind) const;
+    double GetHzAngleTolerance() const;
+    int GetEdmModeIndex() const { return m_tsProfile->EdmModeIndex; }
+    void SetEdmTimeout(int seconds) { m_tsProfile->EdmTimeOut = seconds; }
+    int GetEdmTimeout() const { return m_tsProfile->EdmTimeOut; }
+    void SetSearchSettings(const T2SearchSettings& s);
+    T2SearchSettings GetSearchSettings() const;
+    bool UsesSearchMode64Or128() const;
+    // Levels 1-3 only when the model has that guide-light command; 1 when stored.
+    int SetGuideLightLevel(int level);
+    int GetGuideLightLevel() const { return m_tsProfile->EGLLevel; }
+    void SetApplyPrismOffset(int on) { m_tsProfile->ApplyPrismOffset = on; }
+    int GetApplyPrismOffset() const { return m_tsProfile->ApplyPrismOffset; }
+    // kind 1 foresight, 2 backsight.
+    void SetPrismOffset(double value, int kind);
+    void SetUserAtInstrument(int on) { m_tsProfile->UserAtInstrument = on; }
+    int GetUserAtInstrument() const { return m_tsProfile->UserAtInstrument; }
+    bool IsTrackingEdmModeSelected() const;
+
+    // True when the differences are within the profile's tolerances or the
+    // user accepts them.
+    int CheckTolerances(const QString& title, double dHz, double dV, double dDist);
+    // The traverse controller's station set-up is complete (with the
+    // instrument height unless a laser meter is in use).
+    int IsStationOriented();
+    bool CanAutoLocate(int laserDeviceOnly) const;
+    bool IsLaserLayoutMode() const;
+    void SetLaserLayoutMode(int on);
+
+    // The total-station configuration menu (its pages come through
+    // T2ProgramServices); the current profile goes back into its list entry.
+    enum ConfigItem { ConfigMakePort = 0, ConfigEdm = 1, ConfigTolerance = 2, ConfigSearch = 3, ConfigTargets = 4 };
+    void RunConfigurationMenu(CWnd* parent);
 
     // ---- model table and selection ----------------------------------------
     int SelectModel(std::uint32_t code, int resetDefaults);
@@ -227,7 +334,6 @@ public:
     void SetLaserNoticeWindow(CWnd* wnd) { m_laserNoticeWindow = wnd; }
     int ParseStReply(char* line, int length);
     int ParseSlashBReply(char* line, int length);
-    int GetApplyPrismOffset() const { return GetActiveProfile()->ApplyPrismOffset; }
     int GetSlashBAngleUnit() const { return m_slashBAngleUnit; }
     int GetSlashBDistanceUnit() const { return m_slashBDistanceUnit; }
     // UL_Metre or UL_IntlFoot, as the *ST instrument's settings answer said.
@@ -266,6 +372,19 @@ public:
     // instrument that have their own firmware); empty for any other n.
     QString GetExtraText(int n) const;
     T2InstrumentSettings GetInstrumentSettings() const;
+    // ---- instrument settings (T2Settings.cpp) ------------------------------
+    // Sends the family's queries (the replies fill the record) and returns a
+    // copy of the record.
+    T2InstrumentSettings ReadInstrumentSettings();
+    // Sends the lines whose values differ from the record; the record keeps
+    // the new value of a line only when the instrument answered it, so an
+    // unanswered change goes out again with the next write. 1 when every
+    // line sent was answered.
+    int WriteInstrumentSettings(const T2InstrumentSettings& settings);
+    // The optional features of model 0x10040 (three yes/no answers).
+    int QueryInstrumentFeatures(int* f1, int* f2, int* f3, CProgressWnd* progress = nullptr);
+    // The pauses between settings lines; tests count them instead.
+    void SetPauseFunction(std::function<void(int ms)> pause) { m_pauseFn = std::move(pause); }
     double GetBatteryValue() const;
     int GetTiltWarning() const { return m_tiltWarning; }
     DWORD GetMeasureTime() const { return m_measureTime; }
@@ -421,6 +540,10 @@ private:
     }
     void setTracked(double hz, double v, double sd, bool newData);
     void setText(QString& member, const QString& text);
+    void pause(int ms);
+    void selectModelOfActiveKind();
+    // Sends one settings line with the default wait; 1 when answered.
+    int sendSettingsLine(const QByteArray& line);
     double jobDistanceToMetres(double value) const;
     double toJobDistance(double value, int fromUnit) const;
     void laserNotice(int what);
@@ -533,8 +656,16 @@ private:
     int m_savedTargetSelection = 1;
     Pnt m_lastPoint;
 
-    T2Profile m_tsProfile;
-    T2Profile m_laserProfile;
+    std::unique_ptr<CProfileT2> m_tsProfile;
+    std::unique_ptr<CProfileFarlo> m_laserProfile;
+    CInstrumentProfiles m_lists;
+    QString m_demoDescription;
+    int m_laserLayout = 0;
+    class ProfileSection;
+    std::unique_ptr<CSettingsSection> m_tsSection;
+    std::unique_ptr<CSettingsSection> m_laserSection;
+    CSettingsXML* m_profileStore = nullptr;
+    std::function<void(int)> m_pauseFn;
     CWnd* m_notifyWindow = nullptr;
     std::atomic<CWnd*> m_laserNoticeWindow{nullptr};
     std::atomic<CWnd*> m_barWindow{nullptr};

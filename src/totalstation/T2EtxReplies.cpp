@@ -159,9 +159,9 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
     const bool angleWait = pending == etx("Angle");
     if (line == "021" && !pending.isEmpty()) {
         if (pending == etx("C56064")) {
-            T2Profile* p = GetActiveProfile();
-            if (p->Search.Mode == 4096)
-                p->Search.Mode = 1024; // the instrument lacks the faster search
+            T2SearchSettings* search = m_tsProfile->GetSearch();
+            if (search->Mode == 4096)
+                search->Mode = 1024; // the instrument lacks the faster search
             return 1;
         }
         if (!angleWait) {

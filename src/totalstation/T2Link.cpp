@@ -781,7 +781,8 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     RestoreModelRecord(0);
     // pending: matching the current targets to the model's target family and
     // the observation bar's pages need the target list and the bar.
-    T2Profile* profile = GetActiveProfile();
+    CProfileBase* profile = GetActiveProfile();
+    const int searchMode = m_tsProfile->GetSearch()->Mode;
 
     if (GetInstrumentType() == 3) {
         m_connected = 1;
@@ -810,13 +811,14 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     port1->SetTracePath(GetProgramFolder() + QStringLiteral("/TraceTS.txt"));
     port1->SetTraceModelName(GetModelName(m_model.ModelCode));
     port1->ClearTraceSecrets();
-    for (const COMSetting& s : profile->Port)
-        port1->AddTraceSecret(s.GetBluetoothPIN().toUtf8());
+    for (int n = 0; n < 2; ++n)
+        if (const COMSetting* s = profile->GetPort(n))
+            port1->AddTraceSecret(s->GetBluetoothPIN().toUtf8());
 
     int result = 1;
     bool wakeFailed = false;
-    const COMSetting s0 = profile->Port[0];
-    if (s0.Port == 0 && profile->RadioConnection == 9 && !m_localLink) {
+    const COMSetting s0 = *profile->GetPort(0);
+    if (s0.Port == 0 && m_tsProfile->GetRadio()->GetStoredConnection() == 9 && !m_localLink) {
         // pending: the external radio of the hand-held controller is not built.
         m_connectError = CLoadStr(15810);
         result = 0;
@@ -832,16 +834,16 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     }
 
     if (result == 1 && m_model.ModelCode == 0x20001) {
-        COMSetting s1 = profile->Port[1];
+        COMSetting s1 = *profile->GetPort(1);
         if (s1.Port == -1 || (s1.Port != 0 && s1.Port != s0.Port)) {
-            if (profile->Search.Mode == 1024 || profile->Search.Mode == 4096) {
-                s1.Baud = profile->Search.Mode == 1024 ? 4800 : 9600;
+            if (searchMode == 1024 || searchMode == 4096) {
+                s1.Baud = searchMode == 1024 ? 4800 : 9600;
                 s1.DataBits = 8;
                 s1.StopBits = 1;
                 s1.Parity = 0;
             }
             if (openChannel(1, s1)) {
-                if (profile->Search.Mode == 1024 || profile->Search.Mode == 4096)
+                if (searchMode == 1024 || searchMode == 4096)
                     port2->SetFrameMode(4, 0);
                 if (!WakeChannel2()) {
                     // The link goes on without the radio; the user is told.

@@ -290,7 +290,7 @@ int T2::ParseRalvexReply(const char* line)
         T2ModelRecord& m = m_model;
         if (!(bits & 0x800)) {
             m.SearchModeMask = 0x20;
-            m_tsProfile.Search.Mode = 0x20;
+            m_tsProfile->GetSearch()->Mode = 0x20;
         }
         if (!(bits & 0x400) && m.ModelCode != 0x10040) {
             m.EdmModes[5].Length = 0;

@@ -110,7 +110,7 @@ void T2::setLockDirect(int status)
 
 int T2::radioKind() const
 {
-    return GetActiveProfile()->RadioConnection;
+    return m_tsProfile->GetRadio()->GetStoredConnection();
 }
 
 double T2::jobDistanceToMetres(double value) const

@@ -406,6 +406,8 @@ TEST(GlobalSettings, DatumWarningSwitchedOffInTheChooserIsSaved)
     a.app.SaveSettings();
     EXPECT_EQ(a.item("SETTINGS", "ShowDatumWarnDlg"), "NO");
     RemoveProgramHosts();
+}
+
 TEST(GlobalSettings, UnitsSavedAsDefaultOnThePageSurviveALoadSaveLoad)
 {
     AppWithFolder a;

@@ -274,14 +274,14 @@ protected:
         ASSERT_FALSE(inst.Path().isEmpty());
         IoSerialPort::SetDevicePath(kCom, inst.Path());
         ASSERT_EQ(t.SelectModel(code, 1), 1);
-        t.GetTsProfile()->Port[0].Port = kCom;
+        t.GetTsProfile()->GetPort(0)->Port = kCom;
     }
     // The radio channel with plain framing.
     void prepareRadio(T2& t, FakeInstrument& radio)
     {
         ASSERT_FALSE(radio.Path().isEmpty());
         IoSerialPort::SetDevicePath(kCom2, radio.Path());
-        t.GetTsProfile()->Port[1].Port = kCom2;
-        t.GetTsProfile()->Search.Mode = 32;
+        t.GetTsProfile()->GetPort(1)->Port = kCom2;
+        t.GetTsProfile()->GetSearch()->Mode = 32;
     }
 };

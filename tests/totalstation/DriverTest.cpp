@@ -19,8 +19,8 @@ TEST(T2Selection, LaserDeviceClearsTheModelCopy)
     EXPECT_TRUE(t.HasStatusQuery());
     EXPECT_TRUE(t.IsDeviceTriggered(1));
     EXPECT_EQ(t.GetLaserRecord().ModelCode, 0x20000004u);
-    EXPECT_EQ(t.GetLaserProfile()->ModelCode, 0x20000004u);
-    EXPECT_EQ(t.GetTsProfile()->ModelCode, T2_NO_MODEL);
+    EXPECT_EQ(t.GetLaserProfile()->GetModel(), 0x20000004u);
+    EXPECT_EQ(t.GetTsProfile()->GetModel(), T2_NO_MODEL);
 }
 
 TEST(T2Selection, UnknownCodeChangesNothing)
@@ -29,7 +29,7 @@ TEST(T2Selection, UnknownCodeChangesNothing)
     ASSERT_EQ(t.SelectModel(0x10002, 1), 1);
     EXPECT_EQ(t.SelectModel(0x12345678, 1), 0);
     EXPECT_EQ(t.GetModelRecord().ModelCode, 0x10002u);
-    EXPECT_EQ(t.GetTsProfile()->ModelCode, 0x10002u);
+    EXPECT_EQ(t.GetTsProfile()->GetModel(), 0x10002u);
 }
 
 TEST(T2Selection, NoModelRowReportsNoModel)
@@ -52,12 +52,15 @@ TEST(T2Selection, ResetDefaultsSetsPortsEdmAndSearchMode)
     for (const auto& c : cases) {
         T2 t;
         t.GetTsProfile()->EdmModeIndex = 5;
+        t.GetTsProfile()->GetPort(0)->Baud = 115200;
         ASSERT_EQ(t.SelectModel(c.code, 1), 1);
-        const T2Profile* p = t.GetTsProfile();
-        EXPECT_EQ(p->Search.Mode, c.mode) << std::hex << c.code;
+        const CProfileT2* p = t.GetTsProfile();
+        EXPECT_EQ(p->GetSearch()->Mode, c.mode) << std::hex << c.code;
         EXPECT_EQ(p->EdmModeIndex, 0);
         EXPECT_EQ(p->EGLLevel, 3);
-        EXPECT_EQ(p->Port[0].Baud, t.GetModelRecord().Baud);
+        // The profile's port is the user's: the model's line settings do
+        // not replace it (the connection opens with the profile's).
+        EXPECT_EQ(p->GetPort(0)->Baud, 115200);
     }
 }
 
@@ -260,8 +263,8 @@ TEST(T2Records, TargetHeightsOfReflectorlessLayout)
     const T2Tilt tilt;
     EXPECT_FALSE(tilt.IsValid());
     const T2SearchSettings s;
-    EXPECT_DOUBLE_EQ(s.VCentre, 90.0);
-    EXPECT_DOUBLE_EQ(s.HzRange, 30.0);
+    EXPECT_DOUBLE_EQ(s.CenterVert, 90.0);
+    EXPECT_DOUBLE_EQ(s.RangeHorz, 30.0);
 }
 
 TEST(T2State, TargetSelectionAndAngleSplitting)

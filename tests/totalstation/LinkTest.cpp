@@ -232,7 +232,7 @@ TEST_F(LinkFixture, MissingPortIsReported)
     T2 t;
     ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
     IoSerialPort::SetDevicePath(kCom, QStringLiteral("/dev/no-such-port"));
-    t.GetTsProfile()->Port[0].Port = kCom;
+    t.GetTsProfile()->GetPort(0)->Port = kCom;
     QString told;
     ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
         told = text;
@@ -313,8 +313,8 @@ TEST_F(LinkFixture, SecondChannelOfTheRoboticLink)
     T2 t;
     prepare(t, 0x20001, inst);
     IoSerialPort::SetDevicePath(kCom2, radio.Path());
-    t.GetTsProfile()->Port[1].Port = kCom2;
-    t.GetTsProfile()->Search.Mode = 32;
+    t.GetTsProfile()->GetPort(1)->Port = kCom2;
+    t.GetTsProfile()->GetSearch()->Mode = 32;
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     // The remote unit's version answer is acknowledged on its own channel.
     EXPECT_EQ(radio.Log(), QByteArray("\x02Y91\x03\x02\x06" "08\x03\x02I0172\x03"));
@@ -333,7 +333,7 @@ TEST_F(LinkFixture, TraceRecordsTheLinkWithoutThePin)
     inst.Start();
     T2 t;
     prepare(t, 0x10008, inst);
-    t.GetTsProfile()->Port[0].SetBluetooth(QString(), QString(), QString(), QStringLiteral("8265"), QString());
+    t.GetTsProfile()->GetPort(0)->SetBluetooth(QString(), QString(), QString(), QStringLiteral("8265"), QString());
     ModalScript::QueueAnswer(0); // the notice that tracing is on
     ASSERT_EQ(t.Connect(), 1);
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
@@ -412,7 +412,7 @@ TEST_F(LinkFixture, InstrumentMountedBuildsUseTheLocalService)
     });
     T2 t;
     ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
-    t.GetTsProfile()->Port[0].Port = 77; // no such serial port: the socket is used
+    t.GetTsProfile()->GetPort(0)->Port = 77; // no such serial port: the socket is used
     t.SetLocalLink(1);
     EXPECT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n'), 0);
@@ -429,7 +429,7 @@ TEST_F(LinkFixture, BluetoothProfileWithoutAdapterFailsClearly)
         GTEST_SKIP() << "this machine has a Bluetooth adapter";
     T2 t;
     ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
-    COMSetting& s = t.GetTsProfile()->Port[0];
+    COMSetting& s = *t.GetTsProfile()->GetPort(0);
     s.Port = -1;
     s.SetBluetooth(QStringLiteral("TS"), QStringLiteral("TS"), QStringLiteral("0x0012A4B6C8DE"), QString(), QString());
     QString told;

@@ -305,7 +305,7 @@ TEST_F(ReplyLink, LaserMeterWordIsConfirmedOnceAndAnnounced)
     inst.Start();
     T2 t;
     prepare(t, kLaserMeter, inst);
-    t.GetActiveProfile()->Port[0].Port = kCom;
+    t.GetActiveProfile()->GetPort(0)->Port = kCom;
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     EXPECT_EQ(t.GetLaserReading().Text, QStringLiteral("Farlo"));
     const int woken = int(inst.Commands().count("cfm\r\n"));

@@ -82,7 +82,7 @@ void runRows(const std::vector<Row>& rows)
         SCOPED_TRACE(r.name);
         T2 t;
         ASSERT_EQ(t.SelectModel(r.model, 1), 1);
-        t.GetTsProfile()->RadioConnection = r.radioKind;
+        t.GetTsProfile()->GetRadio()->SetConnection(r.radioKind);
         t.SetReplyStatus(-1);
         if (r.before)
             r.before(t);
@@ -157,7 +157,7 @@ TEST(EtxRoboticReplies, Table)
         {"refusal of a command", M, 0, withBlockCheck("C10"), "021", 1,
          [](T2& t) { EXPECT_EQ(t.GetReplyStatus(), 2); }},
         {"refused fast search falls back", M, 0, withBlockCheck("C56"), "021", 1,
-         [](T2& t) { EXPECT_EQ(t.GetTsProfile()->Search.Mode, 1024); }},
+         [](T2& t) { EXPECT_EQ(t.GetTsProfile()->GetSearch()->Mode, 1024); }},
         {"reflectorless found", M, 0, withBlockCheck("ZBA1"), "006", 1,
          [](T2& t) {
              EXPECT_EQ(edmText(t, 0), withBlockCheck("ZBA0") + withBlockCheck("ZB23"));
@@ -946,7 +946,8 @@ TEST(StReplies, Table)
          [](T2& t) {
              EXPECT_EQ(slotText(t.GetModelRecord().TargetCommand).indexOf("/B"), -1);
              EXPECT_EQ(t.GetStDistanceUnit(), 1);
-         }},
+         },
+         [](T2& t) { t.GetTsProfile()->ApplyPrismOffset = 0; }},
         {"measurement in feet", M, 0, "Ea\r\n", "Ea 1 0 0 0 32.8084 90.3000 45.1500", 1,
          [](T2& t) {
              readingIs(t, 45.25, 90.5, 32.8084 * 0.3048);
@@ -1534,14 +1535,14 @@ TEST(RalvexReplies, DeviceConfigurationDisablesWhatIsMissing)
         T2 t;
         ASSERT_EQ(t.SelectModel(c.model, 1), 1);
         const T2ModelRecord before = t.GetModelRecord();
-        const int profileMode = t.GetTsProfile()->Search.Mode;
+        const int profileMode = t.GetTsProfile()->GetSearch()->Mode;
         const QByteArray pending = "%R1Q,5035,5035:\r\n";
         t.SetCurrentCommand(pending.constData(), int(pending.size()));
         const QByteArray line = "%R1P,0,5035:0,1," + QByteArray::number(c.bits);
         ASSERT_EQ(parse(t, line), 1);
         const T2ModelRecord& m = t.GetModelRecord();
         EXPECT_EQ(m.SearchModeMask, c.search ? before.SearchModeMask : 0x20);
-        EXPECT_EQ(t.GetTsProfile()->Search.Mode, c.search ? profileMode : 0x20);
+        EXPECT_EQ(t.GetTsProfile()->GetSearch()->Mode, c.search ? profileMode : 0x20);
         EXPECT_EQ(m.EdmModes[5].Length, c.rlModes ? before.EdmModes[5].Length : 0);
         EXPECT_EQ(m.EdmModes[6].Length, c.rlModes ? before.EdmModes[6].Length : 0);
         EXPECT_EQ(m.GuideLightHighCommand.Length, c.guide ? before.GuideLightHighCommand.Length : 0);

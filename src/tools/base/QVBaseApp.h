@@ -43,10 +43,14 @@ private:
     Alignment* m_workingAlignment = nullptr;
 };
 
+class COrientate;
+
 class CTraverseCtrlBase
 {
 public:
     virtual ~CTraverseCtrlBase() = default;
+    // The station orientation in force; null when the controller has none.
+    virtual COrientate* GetOrientation() { return nullptr; }
 };
 
 // The program's ten colours, in the order the tools library reads them.

@@ -2,47 +2,75 @@
 
 #include <cmath>
 
-namespace ProfileStore {
+#include "tools/base/QVBaseApp.h"
+#include "tools/units/CSurveyUtilityBase.h"
 
-void CTH_Data::SetMode(int mode)
+void CTH_Data::SetMode(int m)
 {
-    if (static_cast<unsigned>(mode) < 4)
-        m_mode = mode;
+    if (static_cast<unsigned>(m) < 4u)
+        mode = m;
 }
 
 void CTH_Data::SetAutoLoc(int value)
 {
     if (value == 0 || value == 1)
-        m_autoLoc = value;
+        AutoLoc = value;
+}
+
+int CTH_Data::GetAutoLoc(int forStaking) const
+{
+    if (forStaking != 1)
+        return AutoLoc;
+    if (mode != 0)
+        return 0;
+    // pending: the stake manager's point-stake mode (automatic layout modes
+    // 2-5) is not reachable yet; without it no automatic layout is running.
+    const int stakeMode = 1;
+    return (stakeMode >= 2 && stakeMode <= 5) ? AutoLoc : 0;
 }
 
 double CTH_Data::GetHeight(int index) const
 {
     switch (index) {
-    case 1: return m_rlA;
-    case 2: return m_rlB;
-    case 3: return m_rlC;
+    case 1: return RL_A;
+    case 2: return RL_B;
+    case 3: return RL_C;
     default: return 0.0;
     }
 }
 
 int CTH_Data::SetHeight(int index, double value)
 {
-    if (std::fabs(value - NoValue) < 0.001)
+    if (std::fabs(value - NoValue) <= 0.001)
         return 1;
     switch (index) {
-    case 1: m_rlA = value; break;
-    case 2: m_rlB = value; break;
-    case 3: m_rlC = value; break;
+    case 1: RL_A = value; break;
+    case 2: RL_B = value; break;
+    case 3: RL_C = value; break;
     default: break;
     }
     return 0;
 }
 
-bool CTH_Data::operator==(const CTH_Data& other) const
+QString CTH_Data::GetHeightText(int index) const
 {
-    return m_mode == other.m_mode && m_autoLoc == other.m_autoLoc && std::fabs(m_rlA - other.m_rlA) < 0.000001
-           && std::fabs(m_rlB - other.m_rlB) < 0.000001 && std::fabs(m_rlC - other.m_rlC) < 0.000001;
+    if (index >= 1 && index <= 3) {
+        const double h = GetHeight(index);
+        QString value;
+        CQVBaseApp* app = QVGetBaseApp();
+        if (CSurveyUtilityBase* u = app ? app->UtilBase() : nullptr)
+            value = u->FormatLength(h, 0, 1, 0, -1);
+        else
+            value = QString::number(h, 'f', 3);
+        return CLoadStr(15575 + index) + value;
+    }
+    return CLoadStr(AutoLoc == 1 ? 15574 : 15575);
+}
+
+bool CTH_Data::operator==(const CTH_Data& o) const
+{
+    return mode == o.mode && AutoLoc == o.AutoLoc && std::fabs(RL_A - o.RL_A) <= 0.000001
+           && std::fabs(RL_B - o.RL_B) <= 0.000001 && std::fabs(RL_C - o.RL_C) <= 0.000001;
 }
 
 // pending: the controller's external radio (expansion-port library) comes with
@@ -93,4 +121,3 @@ int CRadio::GetConnection(unsigned modelCode)
     }
 }
 
-} // namespace ProfileStore

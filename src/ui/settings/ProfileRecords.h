@@ -1,15 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
-// The driver has records of the same names for its own use; these stay in
-// their own namespace until the driver takes the profiles over, so the two
-// can never be mixed up at link time.
-namespace ProfileStore {
-
-// Small records that every instrument profile holds. They are the total-station
-// driver's records; they live here with the profiles until the driver takes
-// them over, and hold only what the profiles store and read.
+// Small records that every instrument profile holds and the total-station
+// driver works with: one type each, shared by the profiles and the driver.
 
 // Target heights of reflectorless layout with the layout mode and the
 // automatic-locator switch.
@@ -21,10 +16,18 @@ public:
     CTH_Data() = default;
     virtual ~CTH_Data() = default;
 
-    int GetMode() const { return m_mode; }
+    int mode = 0;    // reflectorless layout mode 0-3
+    int AutoLoc = 1; // use the automatic locator
+    double RL_A = 0.1;
+    double RL_B = 0.25;
+    double RL_C = 0.5;
+
+    int GetMode() const { return mode; }
     // Stored only for 0 to 3.
-    void SetMode(int mode);
-    int GetAutoLoc() const { return m_autoLoc; }
+    void SetMode(int m);
+    // forStaking 1: only without a layout mode and only while the stake
+    // manager runs an automatic-layout mode.
+    int GetAutoLoc(int forStaking = 0) const;
     // Stored only for 0 or 1.
     void SetAutoLoc(int value);
     // RL_A, RL_B, RL_C for 1, 2, 3; 0.0 for any other index.
@@ -32,16 +35,12 @@ public:
     // The no-value changes nothing and gives 1; otherwise the height of index
     // 1, 2 or 3 is set and the result is 0.
     int SetHeight(int index, double value);
+    // The label and the height in the job's unit for 1 to 3, else the
+    // automatic-locator label.
+    QString GetHeightText(int index) const;
 
-    bool operator==(const CTH_Data& other) const;
-    bool operator!=(const CTH_Data& other) const { return !(*this == other); }
-
-private:
-    int m_mode = 0;
-    int m_autoLoc = 1;
-    double m_rlA = 0.1;
-    double m_rlB = 0.25;
-    double m_rlC = 0.5;
+    bool operator==(const CTH_Data& o) const;
+    bool operator!=(const CTH_Data& o) const { return !(*this == o); }
 };
 
 // Radio-link settings of a total-station profile.
@@ -87,5 +86,3 @@ struct T2SearchSettings
     double CenterVert = 90.0;
     int Auto = 0;
 };
-
-} // namespace ProfileStore

@@ -5,7 +5,6 @@
 
 #include <tinyxml.h>
 
-using namespace ProfileStore;
 
 namespace {
 

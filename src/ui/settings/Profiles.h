@@ -44,7 +44,7 @@ public:
     void SetModel(unsigned model) { m_model = model; }
     // Port record 0 or 1; null for any other index.
     COMSetting* GetPort(int index) const;
-    ProfileStore::CTH_Data* GetTargetHeights() const { return m_pTargetHeights.get(); }
+    CTH_Data* GetTargetHeights() const { return m_pTargetHeights.get(); }
 
     int IsValid() const { return m_model != NoModel ? 1 : 0; }
     static int IsLaserModel(unsigned model);
@@ -55,7 +55,7 @@ protected:
     QString m_description;
     unsigned m_model = 0;
     std::unique_ptr<COMSetting> m_pPort[2];
-    std::unique_ptr<ProfileStore::CTH_Data> m_pTargetHeights;
+    std::unique_ptr<CTH_Data> m_pTargetHeights;
 };
 
 // Wi-Fi network of a laser distance meter.
@@ -131,8 +131,8 @@ public:
     int GetCurrentBacksightIndex() const { return m_currentBacksightIndex; }
     void SetCurrentBacksightIndex(int v) { m_currentBacksightIndex = v; }
 
-    ProfileStore::CRadio* GetRadio() const { return m_pRadio.get(); }
-    ProfileStore::T2SearchSettings* GetSearch() const { return m_pSearch.get(); }
+    CRadio* GetRadio() const { return m_pRadio.get(); }
+    T2SearchSettings* GetSearch() const { return m_pSearch.get(); }
 
     // Working values, named as their elements.
     double PrismOffsetFS = 0.0;
@@ -156,8 +156,8 @@ public:
     int UserLockState = 0;
 
 private:
-    std::unique_ptr<ProfileStore::T2SearchSettings> m_pSearch;
-    std::unique_ptr<ProfileStore::CRadio> m_pRadio;
+    std::unique_ptr<T2SearchSettings> m_pSearch;
+    std::unique_ptr<CRadio> m_pRadio;
     int m_levelSecDiv = 30;
     double m_levelTolerance = 6.0;
     int m_checkLevel = 0;

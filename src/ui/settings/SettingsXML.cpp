@@ -35,7 +35,8 @@ constexpr int kTextSaveFailed = 91214;
 bool readInEveryCase(int id)
 {
     return id == CSettingsXML::TargetCollection || id == CSettingsXML::GNSS_Profiles
-           || id == CSettingsXML::GNSS_Correction_Servers || id == CSettingsXML::GroupCodeDefaults;
+           || id == CSettingsXML::GNSS_Correction_Servers || id == CSettingsXML::GroupCodeDefaults
+           || id == CSettingsXML::TS_Profiles || id == CSettingsXML::Farlo_Profiles;
 }
 
 // The sections the store keeps itself.
@@ -373,10 +374,8 @@ int CSettingsXML::Load(const QString& path)
 
     readInstrument(root);
 
-    if (root) {
-        result = readSection(Farlo_Profiles, root->FirstChildElement(kSectionNames[Farlo_Profiles]), version, result);
-        result = readSection(TS_Profiles, root->FirstChildElement(kSectionNames[TS_Profiles]), version, result);
-    }
+    result = readSection(Farlo_Profiles, child(root, kSectionNames[Farlo_Profiles]), version, result);
+    result = readSection(TS_Profiles, child(root, kSectionNames[TS_Profiles]), version, result);
     result = readSection(GroupCodeDefaults, child(root, kSectionNames[GroupCodeDefaults]), version, result);
     if (root)
         result = readSection(Offsets, root->FirstChildElement(kSectionNames[Offsets]), version, result);
@@ -397,8 +396,6 @@ int CSettingsXML::Load(const QString& path)
 
     if (m_afterLoad)
         m_afterLoad();
-    // pending: else no stored instrument profile becomes the driver's current
-    // one; the total-station driver sets the hook once it owns the profiles.
     return result;
 }
 

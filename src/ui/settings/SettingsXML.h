@@ -157,8 +157,7 @@ public:
     // Whether the store holds a kept copy of the section (read, not yet owned).
     bool HasKeptSection(const QString& name) const;
 
-    // Runs as the last step of every load, also without a file (the driver
-    // makes the selected stored profile its current one there).
+    // Runs as the last step of every load, also without a file.
     void SetAfterLoad(std::function<void()> hook) { m_afterLoad = std::move(hook); }
 
     // Reads the file. A missing file gives the defaults silently; a damaged or

@@ -42,6 +42,9 @@ public:
     int RunCalculator(CWnd*) override { ++calculatorRuns; return 0; }
     int IsLargeFont() override { return largeFont; }
     int IsLandscape() override { return landscape; }
+    int GetInstrumentType() override { return instrumentType; }
+    // The observation controller a test lends; none unless set.
+    void CreateTraverseCtrl() override { m_pTraverseCtrl = traverse; }
     int RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit) override
     {
         keypadRuns.push_back({field, digitsOnly, password, limit});
@@ -78,6 +81,9 @@ public:
         calculatorRuns = 0;
         landscape = 1;
         keypadRuns.clear();
+        instrumentType = 64;
+        traverse = nullptr;
+        m_pTraverseCtrl = nullptr;
     }
 
     std::unique_ptr<CResourceModule> m_module;
@@ -90,6 +96,8 @@ public:
     int calculatorRuns = 0;
     int largeFont = 0;
     int landscape = 1;
+    int instrumentType = 64;
+    CTraverseCtrlBase* traverse = nullptr;
 };
 
 // Made once, after the QApplication, and kept for the whole run.

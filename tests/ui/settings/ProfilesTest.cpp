@@ -6,7 +6,6 @@
 #include "ui/settings/InstrumentProfiles.h"
 #include "ui/settings/Profiles.h"
 
-using namespace ProfileStore;
 
 namespace {
 

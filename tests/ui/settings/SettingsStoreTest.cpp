@@ -272,19 +272,20 @@ TEST(SettingsStore, SectionsReadInEveryCaseGetNoneWhenMissing)
     dir.write("Settings.xml", "<KSettings Version=\"2.2\"/>");
     CSettingsXML store;
     FakeSection targets("TargetCollection"), gnss("GNSS_Profiles"), servers("GNSS_Correction_Servers"),
-        codes("GroupCodeDefaults"), offsets("Offsets"), ts("TS_Profiles");
+        codes("GroupCodeDefaults"), offsets("Offsets"), ts("TS_Profiles"), laser("Farlo_Profiles");
     const std::pair<const char*, FakeSection*> owners[] = {
         {"TargetCollection", &targets}, {"GNSS_Profiles", &gnss}, {"GNSS_Correction_Servers", &servers},
-        {"GroupCodeDefaults", &codes},  {"Offsets", &offsets},    {"TS_Profiles", &ts}};
+        {"GroupCodeDefaults", &codes},  {"Offsets", &offsets},    {"TS_Profiles", &ts},
+        {"Farlo_Profiles", &laser}};
     for (const auto& [name, owner] : owners)
         ASSERT_EQ(store.RegisterSection(name, owner), 1) << name;
     store.Load(dir.file("Settings.xml"));
-    for (FakeSection* f : {&targets, &gnss, &servers, &codes}) {
+    // The instrument profiles too: their owner puts its default profiles in.
+    for (FakeSection* f : {&targets, &gnss, &servers, &codes, &ts, &laser}) {
         EXPECT_EQ(f->reads, 1);
         EXPECT_TRUE(f->gotNull);
     }
-    for (FakeSection* f : {&offsets, &ts})
-        EXPECT_EQ(f->reads, 0);
+    EXPECT_EQ(offsets.reads, 0);
 }
 
 TEST(SettingsStore, UnownedAndUnknownSectionsSurviveAndOwnersMayComeLate)
