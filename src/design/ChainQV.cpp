@@ -130,6 +130,16 @@ double ChainQV::GetChainLength() const
     return total;
 }
 
+std::vector<ChainQV::Segment> ChainQV::GetSegments() const
+{
+    ElementScaleGuard scale;
+    std::vector<Segment> out;
+    for (const Piece& p : piecesOf(resolved())) {
+        out.push_back({lengthOf(p), p.arc});
+    }
+    return out;
+}
+
 int ChainQV::getPntAtDistanceOffset(Pnt& out, double distance, double offset) const
 {
     if (!std::isfinite(distance) || !std::isfinite(offset) || distance == NOVALUE || offset == NOVALUE) {

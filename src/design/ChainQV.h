@@ -19,6 +19,14 @@ public:
 
     // Total plan length of the segments; 0 without names.
     double GetChainLength() const;
+    // The segments in order: plan length and whether it is an arc through
+    // three points; what GetChainLength adds up.
+    struct Segment
+    {
+        double length = 0.0;
+        bool arc = false;
+    };
+    std::vector<Segment> GetSegments() const;
     int getPntAtDistanceOffset(Pnt& out, double distance, double offset) const override;
     int getDistanceOffsetAtPnt(double* distance, double* offset, double e, double n) const override;
     double GetStartDirection() const;

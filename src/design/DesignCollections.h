@@ -126,12 +126,6 @@ public:
     explicit GradeSurfaceCollectionQV(Object* parent = nullptr) : LXMapCollection(parent) {}
 };
 
-class ZonesCollectionQV : public LXListCollection
-{
-public:
-    explicit ZonesCollectionQV(Object* parent = nullptr) : LXListCollection(parent) {}
-};
-
 class ProfileCollection : public LXMapCollection
 {
 public:

@@ -179,6 +179,9 @@ QString designText(int id)
     case 27418: return QStringLiteral("Start: ");
     case 27419: return QStringLiteral("  End: ");
     case 27420: return QStringLiteral("Length: ");
+    case 27663: return QStringLiteral("Cross section: ");
+    case 27710: return QStringLiteral("Surface: ");
+    case 28024: return QStringLiteral("Vertical profile: ");
     default: return QString::number(id);
     }
 }

@@ -37,5 +37,7 @@ LX_DEFINE_ENUM(EnumSurvPntType, "monument", "control", "traverse", "sideshot")
 LX_DEFINE_ENUM(EnumSideofRoadType, "right", "left", "both")
 LX_DEFINE_ENUM(EnumZoneCategoryType, "median", "travel lane", "shoulder", "curb", "sidewalk", "ditch", "verge",
                "other")
-LX_DEFINE_ENUM(EnumZoneSlopeType, "percent", "ratio", "slope", "elevation")
+LX_DEFINE_ENUM(EnumZoneVertType, "slope", "offset")
+LX_DEFINE_ENUM(EnumZoneSurfaceType, "top", "datum")
+LX_DEFINE_ENUM(EnumXsVolCalcMethodType, "AverageEndArea", "Prismoidal")
 LX_DEFINE_ENUM(EnumZoneTransitionType, "linear", "parabolic", "reverse parabolic")

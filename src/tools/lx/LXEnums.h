@@ -42,11 +42,37 @@ struct LXEnum
     static void streamOut(FStream& s, int v);
 };
 
-#define LX_DECLARE_ENUM(Name) \
+// An enumeration whose stored values count from 1, so that 0 means none:
+// the first word is 1.
+template <typename Tag>
+struct LXEnumFrom1
+{
+    using value_type = int;
+    static int parseString(const QString& text)
+    {
+        const int v = LXEnum<Tag>::parseString(text);
+        return v < 0 ? -1 : v + 1;
+    }
+    static bool parse(const QString& text, int& out)
+    {
+        if (!LXEnum<Tag>::parse(text, out)) {
+            return false;
+        }
+        ++out;
+        return true;
+    }
+    static QString toString(int v) { return LXEnum<Tag>::toString(v - 1); }
+    static void streamOut(FStream& s, int v) { LXEnum<Tag>::streamOut(s, v - 1); }
+};
+
+// The word list and writer of an enumeration's tag.
+#define LX_DECLARE_ENUM_WORDS(Name) \
     struct Name##Tag; \
-    using Name = LXEnum<Name##Tag>; \
     template <> const QStringList& LXEnum<Name##Tag>::words(); \
     template <> void LXEnum<Name##Tag>::streamOut(FStream& s, int v);
+#define LX_DECLARE_ENUM(Name) \
+    LX_DECLARE_ENUM_WORDS(Name) \
+    using Name = LXEnum<Name##Tag>;
 
 LX_DECLARE_ENUM(EnumStateType)
 LX_DECLARE_ENUM(EnumParcelStateType)
@@ -67,7 +93,15 @@ LX_DECLARE_ENUM(EnumCurveType)
 LX_DECLARE_ENUM(EnumSpiralType)
 LX_DECLARE_ENUM(EnumSurfType)
 LX_DECLARE_ENUM(EnumSurvPntType)
-LX_DECLARE_ENUM(EnumSideofRoadType)
+#define LX_DECLARE_ENUM_FROM1(Name) \
+    LX_DECLARE_ENUM_WORDS(Name) \
+    using Name = LXEnumFrom1<Name##Tag>;
+
+// 1 right, 2 left, 3 both.
+LX_DECLARE_ENUM_FROM1(EnumSideofRoadType)
+// 1 slope in percent, 2 vertical offset.
+LX_DECLARE_ENUM_FROM1(EnumZoneVertType)
+LX_DECLARE_ENUM(EnumZoneSurfaceType)
+LX_DECLARE_ENUM(EnumXsVolCalcMethodType)
 LX_DECLARE_ENUM(EnumZoneCategoryType)
-LX_DECLARE_ENUM(EnumZoneSlopeType)
 LX_DECLARE_ENUM(EnumZoneTransitionType)

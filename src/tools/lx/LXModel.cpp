@@ -669,9 +669,7 @@ void ZoneCutFill::toXml(FStream& s) const
 
 Zone::~Zone()
 {
-    qDeleteAll(m_widths);
-    qDeleteAll(m_slopes);
-    qDeleteAll(m_cutFills);
+    clearContent();
 }
 
 void Zone::toXml(FStream& s) const
@@ -702,14 +700,17 @@ void Zones::toXml(FStream& s) const
     close(s, "Zones");
 }
 
-GradeSurface::GradeSurface(Object* parent) : Object(parent), m_start(new Start(this))
-{
-    m_kind = LXK_GradeSurface;
-}
-
 GradeSurface::~GradeSurface()
 {
     delete m_start;
+}
+
+void GradeSurface::setStart(Start* start)
+{
+    if (start != m_start) {
+        delete m_start;
+        m_start = start;
+    }
 }
 
 void GradeSurface::writeOpen(FStream& s) const

@@ -752,9 +752,20 @@ public:
         lxReadOwn(attrs);
     }
 
+    // Horizontal extents of the circle before and after its PVI between the
+    // grades in and out (rise over run), stored in the element. Equal
+    // grades, a missing grade or no radius leave both at 0.
+    void CalcLengthInAndLengthOut(double gradeIn, double gradeOut);
+    double getLengthIn() const { return m_lengthIn; }
+    double getLengthOut() const { return m_lengthOut; }
+
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }
     LX_PROPERTIES(((DoubleObject, Length, "length"))((DoubleObject, Radius, "radius")))
+
+private:
+    double m_lengthIn = 0.0;
+    double m_lengthOut = 0.0;
 };
 
 class ProfAlign : public Object
@@ -769,8 +780,27 @@ public:
     QList<PVI*>& PVIElements() { return m_elements; }
     const QList<PVI*>& PVIElements() const { return m_elements; }
 
+    // Station (internal) and elevation of an element: 1 with the value, 0
+    // (out untouched) when the element is null or has none.
+    static int GetStation(const PVI* element, double* out);
+    static int GetElev(const PVI* element, double* out);
+
+    // Station and elevation ranges of the turning points; a reset range
+    // runs from +99999999 down to -99999999.
+    double getStaMin() const { return m_staMin; }
+    double getStaMax() const { return m_staMax; }
+    double getElevMin() const { return m_elevMin; }
+    double getElevMax() const { return m_elevMax; }
+    double getVerticalScale() const { return m_verticalScale; }
+
 protected:
+    void resetRanges();
+
     QList<PVI*> m_elements;
+    int m_turningCursor = 0;
+    double m_verticalScale = 1.0;
+    double m_staMin = 99999999.0, m_staMax = -99999999.0;
+    double m_elevMin = 99999999.0, m_elevMax = -99999999.0;
     LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
 };
 
@@ -783,6 +813,9 @@ public:
     void toXml(FStream& s) const override;
     QList<double>& values() { return m_values; }
     const QList<double>& values() const { return m_values; }
+    // Orders the pairs by their first value (offset or station), keeping
+    // the order of equal ones; a trailing single value stays last.
+    void Sort();
 
 private:
     QList<double> m_values;
@@ -814,7 +847,9 @@ public:
 
 protected:
     void writeOpen(FStream& s) const;
-    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+    LX_PROPERTIES(((StringObject, Desc, "desc"))((StringObject, Name, "name"))((EnumStateType, State, "state"))(
+        (EnumXsVolCalcMethodType, CalcMethod, "calcMethod"))((BooleanObject, CurveCorrection, "curveCorrection"))(
+        (DoubleObject, SwellFactor, "swellFactor"))((DoubleObject, ShrinkFactor, "shrinkFactor")))
 };
 
 class CrossSect : public Object
@@ -826,10 +861,15 @@ public:
 
 protected:
     void writeOpen(FStream& s) const;
-    LX_PROPERTIES(((DoubleObject, Sta, "sta"))((StringObject, Name, "name"))((StringObject, Desc, "desc"))(
-        (DoubleObject, AngleSkew, "angleSkew"))((EnumStateType, State, "state")))
+    LX_PROPERTIES(((DoubleObject, Sta, "sta"))((DoubleObject, AngleSkew, "angleSkew"))((DoubleObject, AreaCut, "areaCut"))(
+        (DoubleObject, AreaFill, "areaFill"))((DoubleObject, CentroidCut, "centroidCut"))(
+        (DoubleObject, CentroidFill, "centroidFill"))((StringObject, Desc, "desc"))((StringObject, Name, "name"))(
+        (StringObject, SectType, "sectType"))((DoubleObject, VolumeCut, "volumeCut"))(
+        (DoubleObject, VolumeFill, "volumeFill")))
 };
 
+// One surface line across a cross section: offset and elevation pairs in
+// its point lists.
 class CrossSectSurf : public Object
 {
 public:
@@ -840,41 +880,82 @@ public:
     QList<PntList2D*>& getPntList2D() { return m_lists; }
     const QList<PntList2D*>& getPntList2D() const { return m_lists; }
 
+    // The i-th complete offset/elevation pair, counted through the point
+    // lists in order (a list's trailing single value is no pair). 1 with
+    // the pair, 0 (outputs untouched) when there is none.
+    int getOffsetElevAt(int i, double* offset, double* elevation) const;
+    // Offset and elevation ranges of every pair; a surface without pairs
+    // keeps the reset ranges (+99999999 down to -99999999).
+    void CalcMinMax();
+    double getOffsetMin() const { return m_offsetMin; }
+    double getOffsetMax() const { return m_offsetMax; }
+    double getElevMin() const { return m_elevMin; }
+    double getElevMax() const { return m_elevMax; }
+
+    // Cut and fill slopes at the section's edges (from the road template).
+    double getCutSlope() const { return m_cutSlope; }
+    double getFillSlope() const { return m_fillSlope; }
+    void setCutSlope(double v) { m_cutSlope = v; }
+    void setFillSlope(double v) { m_fillSlope = v; }
+    // 1 for a surface built from a road template rather than read.
+    int getBuilt() const { return m_built; }
+    void setBuilt(int on) { m_built = on; }
+
 private:
     QList<PntList2D*> m_lists;
-    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc")))
+    double m_offsetMin = 99999999.0, m_offsetMax = -99999999.0;
+    double m_elevMin = 99999999.0, m_elevMax = -99999999.0;
+    double m_cutSlope = 0.0;
+    double m_fillSlope = 0.0;
+    int m_built = 0;
+    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
 };
 
 // ---------------------------------------------------------------- grade models and zones
+//
+// A zone is a strip beside the alignment. Its width and its vertical value
+// (a slope in percent, kind 1, or a vertical offset, kind 2) run linearly
+// from its start values at staStart to its end values at staEnd; ZoneWidth
+// and ZoneSlope elements override them over their own station ranges, and
+// ZoneCutFill elements give the cut and fill slopes over theirs. Stations
+// are internal stations.
 
+// A width transition over a station range.
 class ZoneWidth : public Object
 {
 public:
     explicit ZoneWidth(Object* parent = nullptr) : Object(parent) { m_kind = LXK_ZoneWidth; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
     void toXml(FStream& s) const override;
+    void assignFrom(const ZoneWidth& o);
     LX_PROPERTIES(((DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))(
         (DoubleObject, StartWidth, "startWidth"))((DoubleObject, EndWidth, "endWidth"))(
         (EnumZoneTransitionType, Transition, "transition")))
 };
 
+// A slope (or vertical offset) transition over a station range; its kind is
+// its start kind.
 class ZoneSlope : public Object
 {
 public:
     explicit ZoneSlope(Object* parent = nullptr) : Object(parent) { m_kind = LXK_ZoneSlope; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
     void toXml(FStream& s) const override;
+    void assignFrom(const ZoneSlope& o);
     LX_PROPERTIES(((DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))(
-        (DoubleObject, StartVertValue, "startVertValue"))((DoubleObject, EndVertValue, "endVertValue"))(
-        (EnumZoneSlopeType, VertType, "vertType"))((EnumZoneTransitionType, Transition, "transition")))
+        (DoubleObject, StartVertValue, "startVertValue"))((EnumZoneVertType, StartVertType, "startVertType"))(
+        (DoubleObject, EndVertValue, "endVertValue"))((EnumZoneVertType, EndVertType, "endVertType"))(
+        (EnumZoneTransitionType, Transition, "transition")))
 };
 
+// Cut and fill slopes at the edge of the road over a station range.
 class ZoneCutFill : public Object
 {
 public:
     explicit ZoneCutFill(Object* parent = nullptr) : Object(parent) { m_kind = LXK_ZoneCutFill; }
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
     void toXml(FStream& s) const override;
+    void assignFrom(const ZoneCutFill& o);
     LX_PROPERTIES(((DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))(
         (DoubleObject, CutSlope, "cutSlope"))((DoubleObject, FillSlope, "fillSlope")))
 };
@@ -883,6 +964,10 @@ class Zone : public Object
 {
 public:
     explicit Zone(Object* parent = nullptr) : Object(parent) { m_kind = LXK_Zone; }
+    // A deep copy under the same parent (segment and face colour stay
+    // this zone's own).
+    Zone(const Zone& o);
+    Zone& operator=(const Zone& o);
     ~Zone() override;
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
     void toXml(FStream& s) const override;
@@ -894,16 +979,44 @@ public:
     const QList<ZoneSlope*>& zoneslope() const { return m_slopes; }
     const QList<ZoneCutFill*>& zonecutfill() const { return m_cutFills; }
 
+    // Width at a station: the first width element covering it, else the
+    // zone's own start and end widths over its range (held beyond it),
+    // else the nearest width element's end value; 0 with nothing given.
+    double getWidthAtSta(double station) const;
+    // Vertical value and its kind (1 slope in percent, 2 vertical offset)
+    // at a station, found as the width is; 0 of kind 1 with nothing given.
+    double getVertValueAtSta(double station, int* kind) const;
+    // Slope in percent at a station (a vertical offset turned into the
+    // slope over the width; 0 over no width).
+    double getSlopeAtSta(double station) const;
+    // Rise from the inner to the outer edge at a station; mode 0 takes the
+    // start width and start vertical value instead.
+    double getRiseAtSta(double station, int mode) const;
+    // Cut and fill slopes of the first cut/fill element covering the
+    // station: 1 with both, else 0 (outputs untouched).
+    int getCutFillAtSta(double station, double* cut, double* fill) const;
+    // Face colour index of the zone's drawing.
+    int getFaceColour() const { return m_faceColour; }
+    void setFaceColour(int c) { m_faceColour = c; }
+
 private:
+    void copyContent(const Zone& o);
+    void clearContent();
+
     QList<ZoneWidth*> m_widths;
     QList<ZoneSlope*> m_slopes;
     QList<ZoneCutFill*> m_cutFills;
-    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((DoubleObject, StartOffset, "startOffset"))(
-        (DoubleObject, EndOffset, "endOffset"))((DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))(
-        (IntegerObject, Priority, "priority"))((EnumZoneCategoryType, Category, "category"))(
+    int m_faceColour = 0;
+    LX_PROPERTIES(((IntegerObject, Priority, "priority"))((EnumZoneCategoryType, Category, "category"))(
+        (DoubleObject, StaStart, "staStart"))((DoubleObject, StaEnd, "staEnd"))((DoubleObject, StartWidth, "startWidth"))(
+        (DoubleObject, StartVertValue, "startVertValue"))((EnumZoneVertType, StartVertType, "startVertType"))(
+        (DoubleObject, EndWidth, "endWidth"))((DoubleObject, EndVertValue, "endVertValue"))(
+        (EnumZoneVertType, EndVertType, "endVertType"))((StringObject, Name, "name"))((StringObject, Desc, "desc"))(
         (EnumStateType, State, "state")))
 };
 
+// One side of a road template: its zones, walked outwards in priority
+// order.
 class Zones : public Object
 {
 public:
@@ -914,26 +1027,47 @@ public:
     QList<Zone*>& zone() { return m_zones; }
     const QList<Zone*>& zone() const { return m_zones; }
 
+    // 1 right (offsets kept), 2 left (offsets negated), 3 both; 0 unset.
+    int getSide() const { return hasValue_SideofRoad() ? getSideofRoad() : 0; }
+    void setSide(int side) { setSideofRoad(side); }
+    // The zone that follows priority p: the one with the smallest priority
+    // above p (the first in the list among equal ones), or null. p = 0 gives
+    // the first.
+    Zone* getZoneByPriority(int p) const;
+    // Offset of the zone's outer edge from the alignment: the widths of the
+    // zones up to it in priority order, at the station (mode 1) or their
+    // start widths (mode 0). Unsigned; the side gives the sign.
+    double getZoneOffset(const Zone* zone, double station, int mode) const;
+    // Vertical offset of the zone's outer edge from the alignment, the rises
+    // of the zones up to it; inner (may be null) receives that of its inner
+    // edge.
+    double getZoneVertOffset(const Zone* zone, double station, double* inner, int mode) const;
+    // Side and deep copies of the other's zones in place of these.
+    void Copy(const Zones& other);
+
 private:
     QList<Zone*> m_zones;
-    LX_PROPERTIES(((EnumSideofRoadType, Side, "side")))
+    LX_PROPERTIES(((EnumSideofRoadType, SideofRoad, "side")))
 };
 
 class GradeSurface : public Object
 {
 public:
-    explicit GradeSurface(Object* parent = nullptr);
+    explicit GradeSurface(Object* parent = nullptr) : Object(parent) { m_kind = LXK_GradeSurface; }
     ~GradeSurface() override;
     void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
     void toXml(FStream& s) const override;
+    // The optional start point; setStart takes the point and deletes the
+    // previous one (null removes it).
     Start* getStart() const { return m_start; }
+    void setStart(Start* start);
 
 protected:
     void writeOpen(FStream& s) const;
     Start* m_start = nullptr;
-    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))(
-        (StringObject, AlignmentRef, "alignmentRef"))((DoubleObject, StaStart, "staStart"))(
-        (DoubleObject, StaEnd, "staEnd"))((EnumStateType, State, "state")))
+    LX_PROPERTIES(((StringObject, AlignmentRef, "alignmentRef"))((StringObject, StationAlignmentRef, "stationAlignmentRef"))(
+        (EnumZoneSurfaceType, SurfaceType, "surfaceType"))((StringObject, SurfaceRef, "surfaceRef"))(
+        (StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
 };
 
 class GradeModel : public Object
@@ -945,7 +1079,7 @@ public:
 
 protected:
     void writeOpen(FStream& s) const;
-    LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))
+    LX_PROPERTIES(((StringObject, Desc, "desc"))((StringObject, Name, "name"))((EnumStateType, State, "state")))
 };
 
 // ---------------------------------------------------------------- parcels and plan features
