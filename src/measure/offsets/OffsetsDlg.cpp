@@ -74,6 +74,20 @@ void COffsetsDlgBase::InitCommon(UINT clearIds[3])
     }
 }
 
+void COffsetsDlgBase::ShowValue(int index, double value, const QString& text)
+{
+    m_texts[index] = m_shownTexts[index] = text;
+    m_shownValues[index] = value;
+}
+
+bool COffsetsDlgBase::UnchangedValue(int index, double* value) const
+{
+    if (m_texts[index] != m_shownTexts[index])
+        return false;
+    *value = m_shownValues[index];
+    return true;
+}
+
 int COffsetsDlgBase::ReadControls()
 {
     for (int i = 0; i < 3; ++i) {
@@ -180,7 +194,13 @@ void COffsetsDlgBase::Layout()
     const int clearW = std::min(DlgScaleX(60), width / 4);
     const int editW = width - leadW - clearW - 2 * gap;
     for (int i = 0; i < 3; ++i) {
-        RowLead(i)->MoveWindow(left, top, leadW, row);
+        // A text label sits level with the entry's text.
+        if (dynamic_cast<CStaticEx*>(RowLead(i))) {
+            const int labelH = DlgScaleY(15);
+            RowLead(i)->MoveWindow(left, top + (row - labelH) / 2, leadW, labelH);
+        } else {
+            RowLead(i)->MoveWindow(left, top, leadW, row);
+        }
         m_edits[i].MoveWindow(left + leadW + gap, top, editW, row);
         m_clear[i].MoveWindow(left + leadW + editW + 2 * gap, top, clearW, row);
         top += row + DlgScaleY(4);
@@ -213,7 +233,7 @@ BOOL COffsetsTSDlg::OnInitDialog()
     m_work.GetRightLeft(&magnitude[1], &m_flags[1]);
     m_work.GetUpDown(&magnitude[2], &m_flags[2]);
     for (int i = 0; i < 3; ++i)
-        m_texts[i] = FormatLength(magnitude[i]);
+        ShowValue(i, magnitude[i], FormatLength(magnitude[i]));
     UpdateControls();
     return TRUE;
 }
@@ -253,7 +273,7 @@ bool COffsetsTSDlg::ReformatEntry(int index)
     const double value = u->RecallDistance(m_texts[index], UL_Job, UL_Job, 0, &error, 0, 0, &ok);
     if (!ok || !error.isEmpty())
         return false;
-    m_texts[index] = FormatLength(value);
+    ShowValue(index, value, FormatLength(value));
     if (m_work.GetRunningState() == COffsets::Off)
         m_work.SetRunningState(COffsets::NextShotOnly);
     return true;
@@ -261,13 +281,27 @@ bool COffsetsTSDlg::ReformatEntry(int index)
 
 int COffsetsTSDlg::ParseEntries(int* failed, QString* error)
 {
-    return m_work.ParseTsOffsets(m_texts[0], m_texts[1], m_texts[2], m_flags[0], m_flags[1], m_flags[2], failed,
-                                 error, Units());
+    if (!m_work.ParseTsOffsets(m_texts[0], m_texts[1], m_texts[2], m_flags[0], m_flags[1], m_flags[2], failed, error,
+                               Units()))
+        return 0;
+    // Entries left as shown keep their full value: a rounded text (feet and
+    // eighths of an inch) read back would move the offsets at every OK.
+    double v[3] = {m_work.StoredFwdBack(), m_work.StoredRightLeft(), m_work.StoredUpDown()};
+    for (int i = 0; i < 3; ++i) {
+        double magnitude = 0.0;
+        if (!UnchangedValue(i, &magnitude))
+            continue;
+        v[i] = m_flags[i] ? magnitude : -magnitude;
+        if (i < 2 && !m_work.GetFromInst())
+            v[i] = -v[i];
+    }
+    m_work.SetTsValues(v[0], v[1], v[2]);
+    return 1;
 }
 
 void COffsetsTSDlg::ClearEntry(int index)
 {
-    m_texts[index] = FormatLength(0.0);
+    ShowValue(index, 0.0, FormatLength(0.0));
 }
 
 int COffsetsTSDlg::LayoutExtraRows(int top, int left, int width, int row, int gap)
@@ -299,9 +333,9 @@ BOOL COffsetsGNSSDlg::OnInitDialog()
     for (int i = 0; i < 3; ++i)
         m_labels[i].Create(this, CRect(), IdLabel[i], CLoadStr(TextLabel[i]));
     InitCommon(clear);
-    m_texts[0] = FormatDirection(m_work.GetDirection());
-    m_texts[1] = FormatLength(m_work.GetHzDist());
-    m_texts[2] = FormatLength(m_work.GetVtDist());
+    ShowValue(0, m_work.GetDirection(), FormatDirection(m_work.GetDirection()));
+    ShowValue(1, m_work.GetHzDist(), FormatLength(m_work.GetHzDist()));
+    ShowValue(2, m_work.GetVtDist(), FormatLength(m_work.GetVtDist()));
     UpdateControls();
     return TRUE;
 }
@@ -317,7 +351,7 @@ bool COffsetsGNSSDlg::ReformatEntry(int index)
                                     : u->RecallDistance(m_texts[index], UL_Job, UL_Job, 0, &error, 0, 0, &ok);
     if (!ok || !error.isEmpty())
         return false;
-    m_texts[index] = index == 0 ? FormatDirection(value) : FormatLength(value);
+    ShowValue(index, value, index == 0 ? FormatDirection(value) : FormatLength(value));
     // A direction alone moves nothing, so it does not switch the offset on.
     if (index != 0 && m_work.GetRunningState() == COffsets::Off)
         m_work.SetRunningState(COffsets::NextShotOnly);
@@ -326,10 +360,16 @@ bool COffsetsGNSSDlg::ReformatEntry(int index)
 
 int COffsetsGNSSDlg::ParseEntries(int* failed, QString* error)
 {
-    return m_work.ParseGnssOffsets(m_texts[0], m_texts[1], m_texts[2], failed, error, Units());
+    if (!m_work.ParseGnssOffsets(m_texts[0], m_texts[1], m_texts[2], failed, error, Units()))
+        return 0;
+    double v[3] = {m_work.GetDirection(), m_work.GetHzDist(), m_work.GetVtDist()};
+    for (int i = 0; i < 3; ++i)
+        UnchangedValue(i, &v[i]);
+    m_work.SetGnssValues(v[0], v[1], v[2]);
+    return 1;
 }
 
 void COffsetsGNSSDlg::ClearEntry(int index)
 {
-    m_texts[index] = index == 0 ? FormatDirection(0.0) : FormatLength(0.0);
+    ShowValue(index, 0.0, index == 0 ? FormatDirection(0.0) : FormatLength(0.0));
 }

@@ -75,7 +75,15 @@ protected:
 
     COffsets m_work;
     COffsets* m_pCaller = nullptr;
+    // Shows the value in entry index and remembers it, so that an entry left
+    // as shown keeps its full value instead of the rounded text's.
+    void ShowValue(int index, double value, const QString& text);
+    // The remembered value while the entry still shows its text.
+    bool UnchangedValue(int index, double* value) const;
+
     QString m_texts[3];
+    QString m_shownTexts[3];
+    double m_shownValues[3] = {0.0, 0.0, 0.0};
     CEditEx m_edits[3];
     CBtn m_state[3];
     CBtn m_clear[3];
