@@ -79,10 +79,15 @@ CFigures* CQuorvexApp::GetFigures() const
     return doc ? doc->GetFiguresBase() : nullptr;
 }
 
-// pending: the feature attribute database and the offset settings come with
-// linework and the measurement modes; until then a project has neither.
+// pending: the feature attribute database comes with linework; until then a
+// project has none.
 CFeatureDB* CQuorvexApp::GetFeatureDB() const { return nullptr; }
-COffsets* CQuorvexApp::GetOffsets() { return nullptr; }
+
+COffsets* CQuorvexApp::GetOffsets()
+{
+    CSettingsXML* settings = GetSettingsXml();
+    return settings ? settings->GetOffsets() : nullptr;
+}
 
 // pending: the COGO tool dialogs (rotate-translate, area, triangle, find), the
 // surface manager and volume dialogs and the background manager come with

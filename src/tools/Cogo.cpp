@@ -62,6 +62,35 @@ int CCogo::Traverse2D(double* e, double* n, double azimuth, double distance)
     return 1;
 }
 
+int CCogo::ConvertToVASD(double horizontal, double vertical, double* zenith, double* slope)
+{
+    if (!zenith || !slope || !usable(horizontal) || !usable(vertical)) {
+        return 0;
+    }
+    const double s = std::hypot(horizontal, vertical);
+    *slope = s;
+    *zenith = s == 0.0 ? 90.0 : std::atan2(horizontal, vertical) / kDeg;
+    return 1;
+}
+
+int CCogo::Traverse3D(const Pnt& from, double azimuth, double zenith, double slope, Pnt* to)
+{
+    if (!to || !usable(from.X) || !usable(from.Y) || !usable(azimuth) || !usable(zenith) || !usable(slope)) {
+        return 0;
+    }
+    const double z = zenith * kDeg;
+    double e = from.X, n = from.Y;
+    if (!Traverse2D(&e, &n, azimuth, slope * std::sin(z))) {
+        return 0;
+    }
+    Pnt end = from;
+    end.X = e;
+    end.Y = n;
+    end.Z = usable(from.Z) ? from.Z + slope * std::cos(z) : NOVALUE;
+    *to = end;
+    return 1;
+}
+
 int CCogo::IsLeft(double ae, double an, double be, double bn, double pe, double pn)
 {
     for (double v : {ae, an, be, bn, pe, pn}) {

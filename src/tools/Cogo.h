@@ -20,6 +20,14 @@ public:
     // offset tolerance (1e-6); 0 on or right of the line, and when a and b
     // coincide or a value is missing.
     static int IsLeft(double ae, double an, double be, double bn, double pe, double pn);
+    // Zenith angle (90 level, 0 straight up) and slope distance of a leg
+    // with the horizontal and vertical distance; a leg of no length is level.
+    // 1, or 0 (outputs unchanged) when a value is missing.
+    static int ConvertToVASD(double horizontal, double vertical, double* zenith, double* slope);
+    // The point the slope distance away from `from` along the azimuth and
+    // zenith angle. A start without elevation gives an end without one.
+    // 1, or 0 (`to` unchanged) when the plan position or a value is missing.
+    static int Traverse3D(const Pnt& from, double azimuth, double zenith, double slope, Pnt* to);
 };
 
 // The arc from s about the centre c to e. The radius is that of s. The

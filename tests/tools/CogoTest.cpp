@@ -134,3 +134,54 @@ TEST(Cogo, SideAndArcHelpers)
     EXPECT_EQ(CCogo::IsLeft(a.X, a.Y, a.X, a.Y, kE0 - 5.0, kN0), 0) << "no line";
     EXPECT_EQ(CCogo::IsLeft(a.X, a.Y, b.X, NOVALUE, kE0 - 5.0, kN0), 0) << "missing value";
 }
+
+TEST(Cogo, ConvertToVasdAndTraverse3DClosedForms)
+{
+    // Horizontal 3, vertical 4: slope 5 at the zenith angle whose cosine is 0.8.
+    double zenith = -1.0, slope = -1.0;
+    ASSERT_EQ(CCogo::ConvertToVASD(3.0, 4.0, &zenith, &slope), 1);
+    EXPECT_NEAR(slope, 5.0, 1e-12);
+    EXPECT_NEAR(zenith, std::acos(0.8) / kDeg, 1e-12);
+    // Downwards is past level; a leg of no length is level.
+    ASSERT_EQ(CCogo::ConvertToVASD(3.0, -4.0, &zenith, &slope), 1);
+    EXPECT_NEAR(zenith, 180.0 - std::acos(0.8) / kDeg, 1e-12);
+    ASSERT_EQ(CCogo::ConvertToVASD(0.0, 0.0, &zenith, &slope), 1);
+    EXPECT_EQ(slope, 0.0);
+    EXPECT_EQ(zenith, 90.0);
+    zenith = slope = 7.0;
+    EXPECT_EQ(CCogo::ConvertToVASD(NOVALUE, 1.0, &zenith, &slope), 0);
+    EXPECT_EQ(zenith, 7.0);
+
+    struct Row
+    {
+        const char* name;
+        double azimuth, zenith, slope;
+        double de, dn, dz;
+    };
+    const Row rows[] = {
+        {"level north", 0.0, 90.0, 10.0, 0.0, 10.0, 0.0},
+        {"level east", 90.0, 90.0, 10.0, 10.0, 0.0, 0.0},
+        {"straight up", 123.0, 0.0, 10.0, 0.0, 0.0, 10.0},
+        {"straight down", 45.0, 180.0, 2.0, 0.0, 0.0, -2.0},
+        {"3-4-5 to the south", 180.0, std::acos(0.8) / kDeg, 5.0, 0.0, -3.0, 4.0},
+        {"backwards", 0.0, 90.0, -4.0, 0.0, -4.0, 0.0},
+    };
+    const Pnt start("A", kE0, kN0, 100.0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Pnt end;
+        ASSERT_EQ(CCogo::Traverse3D(start, r.azimuth, r.zenith, r.slope, &end), 1);
+        EXPECT_NEAR(end.X - kE0, r.de, 1e-9);
+        EXPECT_NEAR(end.Y - kN0, r.dn, 1e-9);
+        EXPECT_NEAR(end.Z - 100.0, r.dz, 1e-9);
+        EXPECT_EQ(end.Id, "A") << "the point keeps its name";
+    }
+    // Without elevation the plan still moves; without a plan position nothing does.
+    Pnt end;
+    ASSERT_EQ(CCogo::Traverse3D(P(0, 0), 90.0, 0.0, 3.0, &end), 1);
+    EXPECT_EQ(end.Z, NOVALUE);
+    const Pnt before = end;
+    EXPECT_EQ(CCogo::Traverse3D(Pnt(), 0.0, 90.0, 1.0, &end), 0);
+    EXPECT_EQ(CCogo::Traverse3D(start, 0.0, NOVALUE, 1.0, &end), 0);
+    EXPECT_EQ(end.X, before.X);
+}

@@ -5,6 +5,7 @@
 #include "tools/IniConfig.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/figures/CFiguresBase.h"
+#include "ui/settings/Offsets.h"
 
 #include <algorithm>
 #include <tinyxml.h>
@@ -486,8 +487,9 @@ void CGroupCodeEngine::AdvanceAfterStore()
     }
     if (item && item->GetLineToggle() == 2)
         item->SetLineToggle(1);
-    // pending: the offsets' running state 1 lasts for one stored point and
-    // becomes 2 here once the offset settings exist.
+    // Offsets for the next shot only have now been used once.
+    if (m_offsets)
+        m_offsets->EndNextShotOnly();
     group->Advance();
 }
 
@@ -564,6 +566,7 @@ CGroupCodeEngine* CSettingsXML::GetGroupCodeDefaults()
     CGroupCodeEngine* engine = made.get();
     // Before any load the set is the built-in one, as for a missing file.
     engine->LoadDefaultCodes();
+    engine->SetOffsets(GetOffsets());
     if (!AdoptSection(name, std::move(made)))
         return nullptr;
     return engine;

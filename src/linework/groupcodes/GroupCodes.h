@@ -8,6 +8,7 @@
 #include "ui/settings/SettingsXML.h"
 
 class CFiguresBase;
+class COffsets;
 class CGroupCodeGroup;
 
 // Out messages are numbers of the language module; the caller shows them
@@ -144,6 +145,10 @@ public:
     int IsEnabled() const { return m_enabled; }
     void SetPendingFigure(int figure) { m_pendingFigure = figure; }
     int GetPendingFigure() const { return m_pendingFigure; }
+    // The offsets whose one-shot state a stored point ends (not owned; the
+    // settings store links its own).
+    void SetOffsets(COffsets* offsets) { m_offsets = offsets; }
+    COffsets* GetOffsets() const { return m_offsets; }
 
     CGroupCodeCollect& Groups() { return m_groups; }
     const CGroupCodeCollect& Groups() const { return m_groups; }
@@ -177,4 +182,5 @@ private:
     int m_enabled = 0;
     CGroupCodeCollect m_groups;
     int m_pendingFigure = 0;
+    COffsets* m_offsets = nullptr;
 };

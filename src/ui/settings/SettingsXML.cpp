@@ -5,6 +5,7 @@
 #include "tools/base/QVBaseApp.h"
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/BTDevice.h"
+#include "ui/settings/Offsets.h"
 #include "ui/settings/SecretBox.h"
 #include "ui/settings/XmlSupport.h"
 
@@ -155,12 +156,14 @@ int CSettingsXML::SectionIndex(const QString& name)
 
 // The group-code defaults are made by the group-code library, which lies
 // above this one (GetGroupCodeDefaults) and hands its section to the store.
-// pending: the offset values are made and owned here once COffsets exists;
-// until then their section is kept as read.
+// The offset values live as long as the store, which owns their section.
 CSettingsXML::CSettingsXML()
     : m_asciiFormats(std::make_unique<CAsciiOutFormatCollection>(this)),
       m_asciiSpec(std::make_unique<CAsciiOutSpec>(m_asciiFormats.get()))
 {
+    auto offsets = std::make_unique<COffsets>();
+    m_offsets = offsets.get();
+    AdoptSection(QString::fromLatin1(COffsets::SectionName), std::move(offsets));
 }
 
 CSettingsXML::~CSettingsXML() = default;
@@ -283,9 +286,9 @@ int CSettingsXML::readSection(int id, const TiXmlElement* element, double versio
     }
     if (element)
         slot.kept.reset(element->Clone()->ToElement());
-    // pending: sections without an owner yet (GNSS profiles, offsets) are
-    // only kept; their defaults come when their owners exist. The correction
-    // servers' owner is the GNSS manager, which registers with the store.
+    // pending: sections without an owner yet (GNSS profiles) are only kept;
+    // their defaults come when their owners exist. The correction servers'
+    // owner is the GNSS manager, which registers with the store.
     return lastResult;
 }
 

@@ -14,6 +14,7 @@ class CAsciiOutFormatCollection;
 class CAsciiOutSpec;
 class CTargetCollection;
 class CGroupCodeEngine;
+class COffsets;
 
 // One section of Settings.xml as its owner sees it: the owner appends its one
 // element to the root and reads it back. ReadXml gets null for a section the
@@ -129,6 +130,10 @@ public:
     // on first use. Their class lies above this library, so the group-code
     // library (linework/groupcodes) defines this.
     CGroupCodeEngine* GetGroupCodeDefaults();
+
+    // The program's offset values, made with the store and kept as its
+    // Offsets section; never null.
+    COffsets* GetOffsets() const { return m_offsets; }
 
     QString GetCameraName() const { return m_cameraName; }
     void SetCameraName(const QString& name) { m_cameraName = name; }
@@ -247,6 +252,7 @@ private:
     std::unique_ptr<CAsciiOutFormatCollection> m_asciiFormats;
     std::unique_ptr<CAsciiOutSpec> m_asciiSpec;
     QString m_cameraName;
+    COffsets* m_offsets = nullptr; // owned as an adopted section
     int m_instrumentType = NoInstrument;
     std::function<int()> m_getInstrument;
     std::function<void(int)> m_setInstrument;

@@ -1,6 +1,7 @@
 // Group codes: name and code checks, line toggles, figure links, the code
 // patterns, storing a point and the built-in set.
 #include "linework/groupcodes/GroupCodes.h"
+#include "ui/settings/Offsets.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,30 @@ TEST(GroupCodeStore, AdvanceAfterStoreInItsSteps)
     e.SetPendingFigure(9);
     e.AdvanceAfterStore();
     EXPECT_EQ(e.GetPendingFigure(), 9);
+}
+
+TEST(GroupCodeStore, AStoredPointEndsOneShotOffsetsOfTheStore)
+{
+    // The store links its own offsets to the defaults it makes.
+    CSettingsXML store;
+    CGroupCodeEngine* e = store.GetGroupCodeDefaults();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->GetOffsets(), store.GetOffsets());
+    ASSERT_NE(e->GetCurrentGroup(), nullptr);
+    COffsets* offsets = store.GetOffsets();
+    struct Case
+    {
+        int before, after;
+    };
+    for (const Case c : {Case{1, 2}, Case{0, 0}, Case{2, 2}}) {
+        SCOPED_TRACE(c.before);
+        offsets->SetRunningState(c.before);
+        offsets->SetTsValues(1.5, 0.0, -0.25);
+        e->AdvanceAfterStore();
+        EXPECT_EQ(offsets->GetRunningState(), c.after);
+        EXPECT_EQ(offsets->StoredFwdBack(), 1.5) << "the values stay";
+        EXPECT_EQ(offsets->StoredUpDown(), -0.25);
+    }
 }
 
 TEST(GroupCodeStore, SelectItemMovesOrChoosesAFigure)

@@ -245,7 +245,7 @@ TEST_F(GroupCodeSettings, HandEditedSectionSkipsWhatFailsAndReadsTheRest)
 
 TEST_F(GroupCodeSettings, OtherSectionsStayAsTheyWere)
 {
-    const QByteArray others = "<Offsets><Running>1</Running><Note>Cam &amp; Co</Note></Offsets><Custom a=\"1\"/>";
+    const QByteArray others = "<Farlo_Profiles><Running>1</Running><Note>Cam &amp; Co</Note></Farlo_Profiles><Custom a=\"1\"/>";
     writeFile(path(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KSettings Version=\"2.2\">" + others
                           + "</KSettings>\n");
     CGroupCodeEngine e;

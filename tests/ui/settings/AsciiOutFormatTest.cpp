@@ -236,7 +236,7 @@ TEST_F(AsciiFormats, OddValuesInTheFile)
               "</AsciiOutputFormats>"
               "<AsciiOutputSpec PrecDef=\"9\" DelimType=\"1\" AngularFormat=\"x\" IncludeHeader=\"true\" "
               "IncludeAvgMeas=\"yes\" OutputFormat=\"Gone\"/>"
-              "<Offsets>kept</Offsets>"
+              "<Farlo_Profiles>kept</Farlo_Profiles>"
               "</KSettings>");
     store.Load(dir.file("Settings.xml"));
     const CAsciiOutFormatCollection* list = store.GetAsciiOutFormats();
@@ -258,7 +258,7 @@ TEST_F(AsciiFormats, OddValuesInTheFile)
 
     // The rest of the file survives the next save.
     ASSERT_EQ(store.SaveToFile(dir.file("Out.xml")), 1);
-    EXPECT_TRUE(dir.read("Out.xml").contains("<Offsets>kept</Offsets>"));
+    EXPECT_TRUE(dir.read("Out.xml").contains("<Farlo_Profiles>kept</Farlo_Profiles>"));
 
     // A file without the sections gives the defaults again.
     dir.write("Bare.xml", "<KSettings Version=\"2.2\"/>");

@@ -147,6 +147,16 @@ TEST(SettingsStore, NewStoreWritesItsOwnSectionsInOrder)
                                             "<KSettings Version=\"2.2\">\n"
                                             "    <AsciiOutputSpec PrecDef=\"3\" DelimType=\"0\" AngularFormat=\"1\" "
                                             "IncludeHeader=\"FALSE\" IncludeAvgMeas=\"FALSE\" OutputFormat=\"Standard\" />\n"
+                                            "    <Offsets>\n"
+                                            "        <RunningState>0</RunningState>\n"
+                                            "        <FromInst>TRUE</FromInst>\n"
+                                            "        <FwdBack>0.000000000000</FwdBack>\n"
+                                            "        <RightLeft>0.000000000000</RightLeft>\n"
+                                            "        <UpDown>0.000000000000</UpDown>\n"
+                                            "        <Direction>0.000000000000</Direction>\n"
+                                            "        <HzDist>0.000000000000</HzDist>\n"
+                                            "        <VtDist>0.000000000000</VtDist>\n"
+                                            "    </Offsets>\n"
                                             "    <INSTRUMENT>\n"
                                             "        <Type>64</Type>\n"
                                             "    </INSTRUMENT>\n"
@@ -204,16 +214,16 @@ TEST(SettingsStore, VersionReachesTheSectionReaders)
         const char* file;
         double version;
     } cases[] = {
-        {"<KSettings Version=\"1.1\"><Offsets>a</Offsets><GroupCodeDefaults>b</GroupCodeDefaults></KSettings>", 1.1},
-        {"<KSettings><Offsets>a</Offsets><GroupCodeDefaults>b</GroupCodeDefaults></KSettings>", 0.0},
-        {"<KSettings Version=\"new\"><Offsets>a</Offsets><GroupCodeDefaults>b</GroupCodeDefaults></KSettings>", 0.0},
+        {"<KSettings Version=\"1.1\"><Farlo_Profiles>a</Farlo_Profiles><GroupCodeDefaults>b</GroupCodeDefaults></KSettings>", 1.1},
+        {"<KSettings><Farlo_Profiles>a</Farlo_Profiles><GroupCodeDefaults>b</GroupCodeDefaults></KSettings>", 0.0},
+        {"<KSettings Version=\"new\"><Farlo_Profiles>a</Farlo_Profiles><GroupCodeDefaults>b</GroupCodeDefaults></KSettings>", 0.0},
     };
     for (const auto& c : cases) {
         qvtest::TempFolder dir;
         dir.write("Settings.xml", c.file);
         CSettingsXML store;
-        FakeSection offsets("Offsets"), codes("GroupCodeDefaults");
-        store.RegisterSection("Offsets", &offsets);
+        FakeSection offsets("Farlo_Profiles"), codes("GroupCodeDefaults");
+        store.RegisterSection("Farlo_Profiles", &offsets);
         store.RegisterSection("GroupCodeDefaults", &codes);
         store.Load(dir.file("Settings.xml"));
         EXPECT_EQ(offsets.reads, 1) << c.file;
@@ -272,11 +282,10 @@ TEST(SettingsStore, SectionsReadInEveryCaseGetNoneWhenMissing)
     dir.write("Settings.xml", "<KSettings Version=\"2.2\"/>");
     CSettingsXML store;
     FakeSection targets("TargetCollection"), gnss("GNSS_Profiles"), servers("GNSS_Correction_Servers"),
-        codes("GroupCodeDefaults"), offsets("Offsets"), ts("TS_Profiles"), laser("Farlo_Profiles");
+        codes("GroupCodeDefaults"), ts("TS_Profiles"), laser("Farlo_Profiles");
     const std::pair<const char*, FakeSection*> owners[] = {
         {"TargetCollection", &targets}, {"GNSS_Profiles", &gnss}, {"GNSS_Correction_Servers", &servers},
-        {"GroupCodeDefaults", &codes},  {"Offsets", &offsets},    {"TS_Profiles", &ts},
-        {"Farlo_Profiles", &laser}};
+        {"GroupCodeDefaults", &codes},  {"TS_Profiles", &ts},     {"Farlo_Profiles", &laser}};
     for (const auto& [name, owner] : owners)
         ASSERT_EQ(store.RegisterSection(name, owner), 1) << name;
     store.Load(dir.file("Settings.xml"));
@@ -285,7 +294,6 @@ TEST(SettingsStore, SectionsReadInEveryCaseGetNoneWhenMissing)
         EXPECT_EQ(f->reads, 1);
         EXPECT_TRUE(f->gotNull);
     }
-    EXPECT_EQ(offsets.reads, 0);
 }
 
 TEST(SettingsStore, UnownedAndUnknownSectionsSurviveAndOwnersMayComeLate)
@@ -293,31 +301,31 @@ TEST(SettingsStore, UnownedAndUnknownSectionsSurviveAndOwnersMayComeLate)
     qvtest::TempFolder dir;
     dir.write("Settings.xml", "<KSettings Version=\"2.2\">"
                               "<Later a=\"1\"><X>1</X></Later>"
-                              "<Offsets>kept text</Offsets>"
-                              "<Offsets>second copy</Offsets>"
+                              "<Farlo_Profiles>kept text</Farlo_Profiles>"
+                              "<Farlo_Profiles>second copy</Farlo_Profiles>"
                               "<INSTRUMENT><Type>2</Type></INSTRUMENT>"
                               "</KSettings>");
     CSettingsXML store;
     store.Load(dir.file("Settings.xml"));
-    EXPECT_TRUE(store.HasKeptSection("Offsets"));
+    EXPECT_TRUE(store.HasKeptSection("Farlo_Profiles"));
     ASSERT_EQ(store.SaveToFile(dir.file("Out.xml")), 1);
     EXPECT_EQ(rootChildren(dir.read("Out.xml")),
-              QStringList({"AsciiOutputSpec", "Offsets", "INSTRUMENT", "Camera", "Later", "Offsets"}));
+              QStringList({"AsciiOutputSpec", "Offsets", "INSTRUMENT", "Camera", "Farlo_Profiles", "Later", "Farlo_Profiles"}));
     EXPECT_TRUE(dir.read("Out.xml").contains("<Later a=\"1\">"));
     EXPECT_TRUE(dir.read("Out.xml").contains("second copy"));
 
     // An owner that comes after the load reads the kept section at once...
-    FakeSection offsets("Offsets");
-    ASSERT_EQ(store.RegisterSection("Offsets", &offsets), 1);
+    FakeSection offsets("Farlo_Profiles");
+    ASSERT_EQ(store.RegisterSection("Farlo_Profiles", &offsets), 1);
     EXPECT_EQ(offsets.reads, 1);
     EXPECT_EQ(offsets.text(), "kept text");
-    EXPECT_FALSE(store.HasKeptSection("Offsets"));
+    EXPECT_FALSE(store.HasKeptSection("Farlo_Profiles"));
     // ...and what it holds when it leaves is kept for the next save.
-    store.UnregisterSection("Offsets");
-    EXPECT_TRUE(store.HasKeptSection("Offsets"));
+    store.UnregisterSection("Farlo_Profiles");
+    EXPECT_TRUE(store.HasKeptSection("Farlo_Profiles"));
     ASSERT_EQ(store.SaveToFile(dir.file("Out.xml")), 1);
     EXPECT_EQ(offsets.writes, 1);
-    EXPECT_TRUE(dir.read("Out.xml").contains("<Offsets>kept text</Offsets>"));
+    EXPECT_TRUE(dir.read("Out.xml").contains("<Farlo_Profiles>kept text</Farlo_Profiles>"));
 }
 
 TEST(SettingsStore, ProfilesThatGoBeforeTheLastSaveAreStillWritten)
@@ -415,7 +423,7 @@ TEST(SettingsStore, EightBitFileIsReadAndTheOriginalKept)
 {
     qvtest::TempFolder dir;
     const QByteArray latin("<?xml version=\"1.0\" encoding=\"UTF-8\"?><KSettings Version=\"2.2\">"
-                           "<Camera><Name>Cam\xE9ra</Name></Camera><Offsets>Stra\xDF" "e</Offsets></KSettings>");
+                           "<Camera><Name>Cam\xE9ra</Name></Camera><Farlo_Profiles>Stra\xDF" "e</Farlo_Profiles></KSettings>");
     dir.write("Settings.xml", latin);
     std::vector<CSettingsProblem> problems;
     CSettingsXML store;
@@ -432,7 +440,7 @@ TEST(SettingsStore, EightBitFileIsReadAndTheOriginalKept)
     ASSERT_EQ(store.SaveToFile(dir.file("Settings.xml")), 1);
     const QByteArray saved = dir.read("Settings.xml");
     EXPECT_TRUE(saved.contains("Cam\xC3\xA9ra"));
-    EXPECT_TRUE(saved.contains("<Offsets>Stra\xC3\x9F" "e</Offsets>"));
+    EXPECT_TRUE(saved.contains("<Farlo_Profiles>Stra\xC3\x9F" "e</Farlo_Profiles>"));
     expectXmllintAccepts(dir.file("Settings.xml"));
 }
 
