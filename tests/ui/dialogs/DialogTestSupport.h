@@ -20,6 +20,7 @@
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/KeyMapDlg.h"
+#include "ui/dialogs/ComboEx.h"
 #include "ui/dialogs/DialogHost.h"
 
 namespace dlgtest {
@@ -42,6 +43,7 @@ public:
     int RunCalculator(CWnd*) override { ++calculatorRuns; return 0; }
     int IsLargeFont() override { return largeFont; }
     int IsLandscape() override { return landscape; }
+    CSettingsXML* GetSettingsXml() override { return settingsXml; }
     int RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit) override
     {
         keypadRuns.push_back({field, digitsOnly, password, limit});
@@ -78,6 +80,7 @@ public:
         calculatorRuns = 0;
         landscape = 1;
         keypadRuns.clear();
+        settingsXml = nullptr;
     }
 
     std::unique_ptr<CResourceModule> m_module;
@@ -90,6 +93,7 @@ public:
     int calculatorRuns = 0;
     int largeFont = 0;
     int landscape = 1;
+    CSettingsXML* settingsXml = nullptr; // the test's own store, when it needs one
 };
 
 // Made once, after the QApplication, and kept for the whole run.
@@ -205,6 +209,23 @@ inline void WhenModalUp(std::function<void()> act, bool needFocus = true)
                 w->close();
     });
     poll->start();
+}
+
+// Item data of every entry of a list, in order.
+inline QList<int> ComboData(CComboEx& list)
+{
+    QList<int> out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        out << int(list.GetItemData(i));
+    return out;
+}
+
+// Selects the entry with the value as the user would, so the page hears of it.
+inline void ChooseInList(CWnd& page, CComboEx& list, UINT id, int value)
+{
+    list.SelectByData(value, 1);
+    ASSERT_EQ(list.GetSelData(), value);
+    page.WindowProc(WM_COMMAND, MAKELONG(WORD(id), CBN_SELCHANGE), 0);
 }
 
 // Where screenshots go: beside the test executable, never into the sources.
