@@ -236,4 +236,51 @@ TEST_F(PageGPSCfgSenTest, BluetoothDevicesLastEqualNameWinsAndPinsStayHidden)
     EXPECT_FALSE(saved.contains("9876"));
 }
 
+TEST_F(PageGPSCfgSenTest, Screenshot)
+{
+    struct Shot
+    {
+        int w, h, port;
+        const char* name;
+    };
+    addDevice("Rover", "001122334455", "1234");
+    setRow(2 | 4, 115200, 0);
+    for (const Shot shot : {Shot{640, 480, 66, "receiver_640x480"}, Shot{480, 640, 66, "receiver_480x640"},
+                            Shot{640, 480, -1, "receiver_bt_640x480"}, Shot{480, 640, -1, "receiver_bt_480x640"}}) {
+        SCOPED_TRACE(shot.name);
+        App().SetScreen(shot.w, shot.h, true);
+        App().landscape = shot.w > shot.h;
+        profile().Port.Port = shot.port;
+        QImage img;
+        Run([&](CPageGPSCfgSen& p) {
+            p.ShowWindow(SW_SHOW);
+            p.GetWidget()->grab();
+            img = p.GetWidget()->grab().toImage();
+            img.save(ScreenshotFolder() + "/" + shot.name + ".png");
+            const QRect screen(0, 0, shot.w, shot.h);
+            std::vector<CWnd*> fields{&p.StatusLine(), &p.MakeList(), &p.ModelList(), &p.ReceiverPortList(),
+                                      &p.ConnectionPortList()};
+            if (shot.port == -1)
+                fields.insert(fields.end(), {&p.BluetoothList(), &p.SearchButton()});
+            else
+                fields.insert(fields.end(), {&p.CustomComEdit(), &p.BaudList(), &p.StopBitsList()});
+            QRect previous;
+            for (CWnd* w : fields) {
+                const QRect g = w->GetWidget()->geometry();
+                EXPECT_TRUE(screen.contains(g));
+                EXPECT_GT(g.height(), 10);
+                EXPECT_TRUE(w->GetWidget()->isVisible());
+                EXPECT_GE(g.top(), p.GetHeaderHeight());
+                EXPECT_LT(g.bottom(), shot.h - p.GetButtonBarHeight());
+            }
+            // The typed port number stands beside its list, not on it.
+            if (shot.port != -1)
+                EXPECT_FALSE(p.ConnectionPortList().GetWidget()->geometry().intersects(
+                    p.CustomComEdit().GetWidget()->geometry()));
+            return IDCANCEL;
+        });
+        EXPECT_EQ(img.size(), QSize(shot.w, shot.h));
+    }
+}
+
 } // namespace

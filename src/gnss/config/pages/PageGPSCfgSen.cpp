@@ -208,9 +208,21 @@ void CPageGPSCfgSen::OnListChanged(UINT id)
         return;
     structProfileG2& p = m_pConfig->WorkingProfile;
     switch (id) {
-    case IdMake: OnMakeOrModelChanged(std::uint32_t(m_make.GetSelData())); break;
-    case IdModel: OnMakeOrModelChanged(std::uint32_t(m_model.GetSelData())); break;
+    // A list of one entry announces its entry when filled; that is no choice
+    // and must neither drop the connection nor the antenna.
+    case IdMake:
+        if (std::uint32_t(m_make.GetSelData()) == CGPSConfig::GetMakeOfModel(p.Model))
+            return;
+        OnMakeOrModelChanged(std::uint32_t(m_make.GetSelData()));
+        break;
+    case IdModel:
+        if (std::uint32_t(m_model.GetSelData()) == p.Model)
+            return;
+        OnMakeOrModelChanged(std::uint32_t(m_model.GetSelData()));
+        break;
     case IdReceiverPort:
+        if (m_receiverPort.GetSelData() == p.PortID)
+            return;
         m_g2.Disconnect(1, 0);
         p.PortID = m_receiverPort.GetSelData();
         break;
@@ -239,6 +251,9 @@ void CPageGPSCfgSen::OnListChanged(UINT id)
     case IdBluetooth: {
         CBTDeviceCollection* devices = PairedDevices();
         const CBTDevice* device = devices ? devices->GetAt(m_bluetooth.GetSelData()) : nullptr;
+        if (device && device->GetUserName() == p.Port.GetBluetoothUserName()
+            && device->GetAddress() == p.Port.GetBluetoothAddress())
+            return;
         m_g2.Disconnect(1, 0);
         SetFromBluetoothDevice(p.Port, device);
         break;
@@ -353,8 +368,9 @@ void CPageGPSCfgSen::LayoutFields()
 {
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(4);
-    const int vgap = DlgScaleY(4);
-    const int line = DlgScaleY(20);
+    const int vgap = DlgScaleY(3);
+    // Rows as high as a closed list, so labels and fields stand level.
+    const int line = m_make.GetWidget() ? qMin(DlgScaleY(20), m_make.GetWidget()->sizeHint().height()) : DlgScaleY(20);
     const int drop = line * 8;
     const int left = client.left + DlgScaleX(10);
     const int right = client.right - DlgScaleX(10);
@@ -368,14 +384,16 @@ void CPageGPSCfgSen::LayoutFields()
     m_make.PlaceWindow(left, y, half, drop);
     m_model.PlaceWindow(left + half + gap, y, right - left - half - gap, drop);
     y += line + vgap;
-    const auto row = [&](int label, CWnd& field) {
-        if (!field.IsWindowVisible())
-            return;
-        if (auto* text = qobject_cast<QLabel*>(m_labels[label].GetWidget()))
+    const auto label = [&](int index) {
+        if (auto* text = qobject_cast<QLabel*>(m_labels[index].GetWidget()))
             text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        m_labels[label].MoveWindow(left, y, labelW - gap, line);
-        if (auto* combo = dynamic_cast<CComboEx*>(&field))
-            combo->PlaceWindow(left + labelW, y, right - left - labelW, drop);
+        m_labels[index].MoveWindow(left, y, labelW - gap, line);
+    };
+    const auto row = [&](int index, CComboEx& field) {
+        if (field.GetWidget()->isHidden())
+            return;
+        label(index);
+        field.PlaceWindow(left + labelW, y, right - left - labelW, drop);
         y += line + vgap;
     };
     row(0, m_receiverPort);
@@ -394,8 +412,8 @@ void CPageGPSCfgSen::LayoutFields()
     row(2, m_parity);
     row(3, m_dataBits);
     row(4, m_stopBits);
-    if (m_bluetooth.IsWindowVisible()) {
-        m_labels[5].MoveWindow(left, y, labelW - gap, line);
+    if (!m_bluetooth.GetWidget()->isHidden()) {
+        label(5);
         m_bluetooth.PlaceWindow(left + labelW, y, right - left - labelW - line - gap, drop);
         m_search.MoveWindow(right - line, y, line, line);
     }
