@@ -8,6 +8,7 @@
 
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/core/G2.h"
+#include "PageShots.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/settings/BTDevice.h"
@@ -253,26 +254,13 @@ TEST_F(PageGPSCfgSenTest, Screenshot)
         profile().Port.Port = shot.port;
         QImage img;
         Run([&](CPageGPSCfgSen& p) {
-            p.ShowWindow(SW_SHOW);
-            p.GetWidget()->grab();
-            img = p.GetWidget()->grab().toImage();
-            img.save(ScreenshotFolder() + "/" + shot.name + ".png");
-            const QRect screen(0, 0, shot.w, shot.h);
             std::vector<CWnd*> fields{&p.StatusLine(), &p.MakeList(), &p.ModelList(), &p.ReceiverPortList(),
                                       &p.ConnectionPortList()};
             if (shot.port == -1)
                 fields.insert(fields.end(), {&p.BluetoothList(), &p.SearchButton()});
             else
                 fields.insert(fields.end(), {&p.CustomComEdit(), &p.BaudList(), &p.StopBitsList()});
-            QRect previous;
-            for (CWnd* w : fields) {
-                const QRect g = w->GetWidget()->geometry();
-                EXPECT_TRUE(screen.contains(g));
-                EXPECT_GT(g.height(), 10);
-                EXPECT_TRUE(w->GetWidget()->isVisible());
-                EXPECT_GE(g.top(), p.GetHeaderHeight());
-                EXPECT_LT(g.bottom(), shot.h - p.GetButtonBarHeight());
-            }
+            img = pageshots::ShootAndCheck(p, shot.name, fields);
             // The typed port number stands beside its list, not on it.
             if (shot.port != -1)
                 EXPECT_FALSE(p.ConnectionPortList().GetWidget()->geometry().intersects(

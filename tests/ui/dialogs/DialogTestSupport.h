@@ -44,6 +44,8 @@ public:
     int IsLargeFont() override { return largeFont; }
     int IsLandscape() override { return landscape; }
     CSettingsXML* GetSettingsXml() override { return settingsXml; }
+    // The unit service the dialogs reach through UtilBase; null: none.
+    void SetUtility(CSurveyUtilityBase* units) { m_pUtility = units; }
     int RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit) override
     {
         keypadRuns.push_back({field, digitsOnly, password, limit});
