@@ -370,6 +370,16 @@ int CGPSConfig::IsRtcmTransformationUsed() const
     return t.Enable == 1 && (t.UseGeoid == 1 || t.UseProjection == 1 || t.UseTransformation == 1) ? 1 : 0;
 }
 
+void CGPSConfig::ReplaceCatalogueRow(const G2ReceiverModel& row)
+{
+    for (G2ReceiverModel& r : m_Catalogue)
+        if (r.ModelId == row.ModelId) {
+            r = row;
+            return;
+        }
+    m_Catalogue.push_back(row);
+}
+
 void CGPSConfig::ValidateProfile()
 {
     structProfileG2& p = WorkingProfile;

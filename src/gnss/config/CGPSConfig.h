@@ -81,6 +81,9 @@ public:
     void FillMakeCombo(CComboEx* combo);
     void FillCorrectionFormatCombo(CComboEx* combo);
     const std::vector<G2ReceiverModel>& GetCatalogue() const { return m_Catalogue; }
+    // Puts the row in place of the row with its model id, or adds it at the
+    // end; the copy of the current row is not touched until SelectModel.
+    void ReplaceCatalogueRow(const G2ReceiverModel& row);
 
     // 2, 4, ... 1024 for port index 0 to 9; 1 for any other index.
     static std::uint32_t GetPortBit(int index);

@@ -17,20 +17,9 @@ using namespace dlgtest;
 
 namespace {
 
-QList<int> Values(CComboEx& list)
-{
-    QList<int> out;
-    for (int i = 0; i < list.GetCount(); ++i)
-        out << int(list.GetItemData(i));
-    return out;
-}
+const auto Values = ComboData;
 
-void Choose(CPageSettingsMisc& page, CComboEx& list, UINT id, int value)
-{
-    list.SelectByData(value, 1);
-    ASSERT_EQ(list.GetSelData(), value);
-    page.WindowProc(WM_COMMAND, MAKELONG(WORD(id), CBN_SELCHANGE), 0);
-}
+const auto Choose = ChooseInList;
 
 class PageSettingsMiscTest : public DialogTest
 {

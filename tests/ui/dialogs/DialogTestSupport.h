@@ -20,6 +20,7 @@
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/KeyMapDlg.h"
+#include "ui/dialogs/ComboEx.h"
 #include "ui/dialogs/DialogHost.h"
 
 namespace dlgtest {
@@ -45,6 +46,9 @@ public:
     int GetInstrumentType() override { return instrumentType; }
     // The observation controller a test lends; none unless set.
     void CreateTraverseCtrl() override { m_pTraverseCtrl = traverse; }
+    CSettingsXML* GetSettingsXml() override { return settingsXml; }
+    // The unit service the dialogs reach through UtilBase; null: none.
+    void SetUtility(CSurveyUtilityBase* units) { m_pUtility = units; }
     int RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit) override
     {
         keypadRuns.push_back({field, digitsOnly, password, limit});
@@ -84,6 +88,7 @@ public:
         instrumentType = 64;
         traverse = nullptr;
         m_pTraverseCtrl = nullptr;
+        settingsXml = nullptr;
     }
 
     std::unique_ptr<CResourceModule> m_module;
@@ -98,6 +103,7 @@ public:
     int landscape = 1;
     int instrumentType = 64;
     CTraverseCtrlBase* traverse = nullptr;
+    CSettingsXML* settingsXml = nullptr; // the test's own store, when it needs one
 };
 
 // Made once, after the QApplication, and kept for the whole run.
@@ -213,6 +219,23 @@ inline void WhenModalUp(std::function<void()> act, bool needFocus = true)
                 w->close();
     });
     poll->start();
+}
+
+// Item data of every entry of a list, in order.
+inline QList<int> ComboData(CComboEx& list)
+{
+    QList<int> out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        out << int(list.GetItemData(i));
+    return out;
+}
+
+// Selects the entry with the value as the user would, so the page hears of it.
+inline void ChooseInList(CWnd& page, CComboEx& list, UINT id, int value)
+{
+    list.SelectByData(value, 1);
+    ASSERT_EQ(list.GetSelData(), value);
+    page.WindowProc(WM_COMMAND, MAKELONG(WORD(id), CBN_SELCHANGE), 0);
 }
 
 // Where screenshots go: beside the test executable, never into the sources.
