@@ -641,7 +641,8 @@ int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
 {
     if (!IsValidEdmIndex(index))
         return 0;
-    T2Profile* profile = GetActiveProfile();
+    // The index lives with the total-station profile, where GetEdmModeIndex reads it.
+    CProfileT2* profile = m_tsProfile.get();
     if (profile->EdmModeIndex != index) {
         profile->EdmModeIndex = index;
         m_edmChanged = 1;

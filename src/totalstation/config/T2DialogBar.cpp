@@ -203,7 +203,7 @@ void CT2DialogBar::CreateButtons()
     } else if (!driver || driver->IsConnected() != 1) {
         CreateIdleButtons();
         host().RunController(BarControllerCall::DrawSetup, 0, QString());
-    } else if (isFarloModel(driver->GetActiveProfile()->ModelCode)) {
+    } else if (isFarloModel(driver->GetActiveProfile()->GetModel())) {
         CreateFarloButtons();
     } else {
         CreateTotalStationButtons();
@@ -364,7 +364,7 @@ void CT2DialogBar::LayoutButtons()
         int targetHeight = 2 * h;
         if (host().IsLaserLayoutMode())
             targetHeight = h;
-        else if (driver && isFarloModel(driver->GetActiveProfile()->ModelCode))
+        else if (driver && isFarloModel(driver->GetActiveProfile()->GetModel()))
             targetHeight = h / 2;
         full(m_pBtnTarget, y, targetHeight);
         y += targetHeight + gy;

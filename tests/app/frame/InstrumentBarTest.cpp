@@ -123,7 +123,7 @@ TEST_P(InstrumentBarFrame, EachSetFitsTheBarWithoutOverlaps)
         app->SetInstrumentType(s.type);
         driver.connected = s.connected;
         host.online = s.online;
-        driver.GetLaserProfile()->ModelCode = s.laserModel;
+        driver.GetLaserProfile()->SetModel(s.laserModel);
         bar->Refresh();
         bar->RunCommandUpdates();
         frame->UpdateToolbars(1);

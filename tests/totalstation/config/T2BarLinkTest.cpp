@@ -81,9 +81,9 @@ TEST_F(BarLink, UpdatePassesFollowTheModeWithoutAByteToTheInstrument)
         bar.SetMode(c.mode);
         // The record of SetMode alone is not what is tested: a backsight mode
         // leaves the EDM mode to the update.
-        driver.GetActiveProfile()->EdmModeIndex = -1;
+        driver.GetTsProfile()->EdmModeIndex = -1;
         bar.RunCommandUpdates();
-        EXPECT_EQ(driver.GetActiveProfile()->EdmModeIndex, c.edm);
+        EXPECT_EQ(driver.GetEdmModeIndex(), c.edm);
         EXPECT_EQ(driver.GetTargetSelection(), c.selection);
     }
     // The target "other" stays in force for the foresight modes.

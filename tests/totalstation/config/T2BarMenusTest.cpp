@@ -224,7 +224,7 @@ TEST(T2BarMenus, ScanningRefusedOnTheModelWithoutIt)
     ScriptGuard script;
     BarFixture f;
     ASSERT_EQ(f.driver.SelectModel(0x10040, 0), 1);
-    f.driver.GetTsProfile()->ModelCode = 0x10040;
+    f.driver.GetTsProfile()->SetModel(0x10040);
     CT2DialogBar& bar = f.make();
     QString said;
     ModalScript::QueueAnswer([&said](CDialog*, const QString& text) {

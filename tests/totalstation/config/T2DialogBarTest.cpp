@@ -121,7 +121,7 @@ TEST(T2BarLayout, EverySetInBothOrientationsAtTwoScales)
         f.driver.connected = std::string(c.name).find("nothing") == std::string::npos ? 1 : 0;
         f.driver.SelectModel(searching, 0);
         if (c.farlo)
-            f.driver.GetLaserProfile()->ModelCode = 0x20000008;
+            f.driver.GetLaserProfile()->SetModel(0x20000008);
         CT2DialogBar& bar = f.make(c.W, c.H);
         if (c.mode17) {
             bar.Refresh();
@@ -230,7 +230,7 @@ TEST(T2BarSets, ChosenByTypeLinkAndModel)
         f.app.type = c.type;
         f.driver.connected = c.connected;
         f.host.receiverOnline = c.online;
-        f.driver.GetLaserProfile()->ModelCode = c.laserModel;
+        f.driver.GetLaserProfile()->SetModel(c.laserModel);
         CT2DialogBar& bar = f.make();
         bar.Refresh();
         EXPECT_NE(bar.GetButton(c.present), nullptr);
@@ -289,7 +289,7 @@ TEST(T2BarSets, LaserMeterExtraButtonsDoNothing)
     BarFixture f;
     f.app.type = 256;
     f.driver.connected = 1;
-    f.driver.GetLaserProfile()->ModelCode = 0x20000004;
+    f.driver.GetLaserProfile()->SetModel(0x20000004);
     CT2DialogBar& bar = f.make();
     bar.Refresh();
     EXPECT_EQ(bar.GetButton(FarloPlus)->GetWindowText(), QStringLiteral("+"));
@@ -546,7 +546,7 @@ TEST(T2BarCaptions, ModeButtonAndMeasureImagesPerModeAndContent)
         f.driver.connected = 1;
         if (c.laser) {
             ASSERT_EQ(f.driver.SelectModel(laserModel, 0), 1);
-            f.driver.GetTsProfile()->ModelCode = laserModel;
+            f.driver.GetTsProfile()->SetModel(laserModel);
         }
         CT2DialogBar& bar = f.make();
         bar.Refresh();
