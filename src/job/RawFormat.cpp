@@ -76,6 +76,15 @@ bool scanDouble(QStringView text, double& out)
     scanHead(text, buf);
     if (!buf[0])
         return false;
+    // Plain decimals, nearly all of them, go the fast way; a sign, a
+    // hexadecimal number or an out-of-range value take strtod's own rules.
+    const char* const bufEnd = buf + std::strlen(buf);
+    double fast = 0.0;
+    const auto r = std::from_chars(buf, bufEnd, fast);
+    if (r.ec == std::errc() && r.ptr != buf && buf[0] != '+' && *r.ptr != 'x' && *r.ptr != 'X') {
+        out = fast;
+        return true;
+    }
     char* end = nullptr;
     const double v = strtod_l(buf, &end, cLocale());
     if (end == buf)

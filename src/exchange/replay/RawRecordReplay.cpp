@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <array>
+#include <bit>
 #include <iterator>
 
 #include "exchange/osxml/OsXml.h"
@@ -151,31 +152,24 @@ quint32 codeKey(QStringView code)
     return code.size() == 2 ? codeKey(code[0].unicode(), code[1].unicode()) : 0;
 }
 
-// The codes of each row as keys, worked out once.
-struct RowCodes
-{
-    quint32 keys[8] = {};
-    int count = 0;
-};
+// For every code of two capitals, the rows that name it as bits in the
+// order they are tried, worked out once: a record finds its rows without
+// comparing codes. Every row code is two capitals.
+static_assert(std::size(kRows) <= 32);
 
-const std::array<RowCodes, std::size(kRows)>& rowCodes()
+quint32 rowsOf(QStringView code)
 {
     static const auto table = [] {
-        std::array<RowCodes, std::size(kRows)> out{};
+        std::array<quint32, 26 * 26> out{};
         for (size_t i = 0; i < std::size(kRows); ++i)
             for (const char* p = kRows[i].codes; *p; p += p[2] ? 3 : 2)
-                out[i].keys[out[i].count++] = codeKey(char16_t(p[0]), char16_t(p[1]));
+                out[(p[0] - 'A') * 26 + (p[1] - 'A')] |= 1u << i;
         return out;
     }();
-    return table;
-}
-
-bool codeIn(quint32 key, const RowCodes& codes)
-{
-    for (int i = 0; i < codes.count; ++i)
-        if (codes.keys[i] == key)
-            return true;
-    return false;
+    const auto capital = [](QChar ch) { return ch >= u'A' && ch <= u'Z'; };
+    if (code.size() != 2 || !capital(code[0]) || !capital(code[1]))
+        return 0;
+    return table[(code[0].unicode() - u'A') * 26 + (code[1].unicode() - u'A')];
 }
 
 int surveySetupCount(COsSurvey* survey)
@@ -225,9 +219,19 @@ SurveyNote surveyNote(QStringView name)
     };
     // Case folding keeps the length, and the names' lengths differ: at most
     // one comparison.
-    for (const auto& n : kNotes)
-        if (n.name.size() == name.size())
-            return name.compare(n.name, Qt::CaseInsensitive) == 0 ? n.note : SurveyNote::None;
+    for (const auto& n : kNotes) {
+        if (n.name.size() != name.size())
+            continue;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char16_t ch = name[i].unicode();
+            if (ch >= 0x80) // Unicode case folding is Qt's to do
+                return name.compare(n.name, Qt::CaseInsensitive) == 0 ? n.note : SurveyNote::None;
+            const char16_t lower = ch >= u'A' && ch <= u'Z' ? ch + 32 : ch;
+            if (lower != char16_t(n.name[i].unicode()))
+                return SurveyNote::None;
+        }
+        return n.note;
+    }
     return SurveyNote::None;
 }
 
@@ -343,11 +347,9 @@ int CRawRecordReplay::Dispatch(RawReplayContext& c, const QString& line)
     // The survey is asked for only by the rows that need it.
     if (key == codeKey(u'S', u'C'))
         return rowApplies(SurveyWithSetup, r, Survey()) ? Scan(c, line) : 1;
-    const auto& codes = rowCodes();
-    for (size_t i = 0; i < std::size(kRows); ++i) {
-        const Row& row = kRows[i];
-        if (!codeIn(key, codes[i])
-            || !rowApplies(row.condition, r, row.condition == SurveyWithSetup ? Survey() : nullptr))
+    for (quint32 rows = rowsOf(code); rows; rows &= rows - 1) {
+        const Row& row = kRows[std::countr_zero(rows)];
+        if (!rowApplies(row.condition, r, row.condition == SurveyWithSetup ? Survey() : nullptr))
             continue;
         switch (row.handler) {
         case RawHandler::PointStore: return CoordinateRecord(c, code, line);
