@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <iterator>
 
 #include "exchange/osxml/OsXml.h"
@@ -498,7 +499,12 @@ int CRawRecordReplay::Scan(RawReplayContext&, const QString& line)
     COsInstrumentSetup* setup = LastOsSetup();
     if (setup && f.complete()) {
         auto* scan = new COsScan;
-        scan->SetName(QString::number(setup->GetSetupId()) + u'_' + QString::number(setup->GetScans().GetCount() + 1));
+        // "%d_%d" put together in place: one allocation per scan.
+        char name[32];
+        const auto end = std::to_chars(name, name + 15, setup->GetSetupId()).ptr;
+        *end = '_';
+        const auto last = std::to_chars(end + 1, name + sizeof name, setup->GetScans().GetCount() + 1).ptr;
+        scan->SetName(QString::fromLatin1(name, last - name));
         scan->SetAreaType(ScanTypeToAreaCode(type));
         scan->SetState(QStringLiteral("scanned"));
         scan->SetScanFile(file);
