@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <stdlib.h>
 #include <locale.h>
 
 namespace rawfmt {
@@ -16,22 +18,23 @@ locale_t cLocale()
     return loc;
 }
 
-// The leading part of the text that a scanf number can use, as Latin-1.
-std::string scanHead(const QString& text)
+// The leading part of the text that a scanf number can use, as Latin-1, in
+// `buf` (at least 401 bytes): numbers are read on every replayed record, so
+// nothing is allocated.
+void scanHead(QStringView text, char* buf)
 {
-    std::string s;
-    s.reserve(static_cast<size_t>(std::min<qsizetype>(text.size(), 64)));
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'
                                || text[i] == u'\v' || text[i] == u'\f'))
         ++i;
-    for (; i < text.size() && s.size() < 400; ++i) {
+    size_t n = 0;
+    for (; i < text.size() && n < 400; ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 0x80)
             break;
-        s.push_back(static_cast<char>(c));
+        buf[n++] = static_cast<char>(c);
     }
-    return s;
+    buf[n] = 0;
 }
 
 } // namespace
@@ -67,29 +70,39 @@ std::string format(const char* fmt, ...)
     return s;
 }
 
-bool scanDouble(const QString& text, double& out)
+bool scanDouble(QStringView text, double& out)
 {
-    const std::string s = scanHead(text);
-    if (s.empty())
+    char buf[401];
+    scanHead(text, buf);
+    if (!buf[0])
         return false;
-    const locale_t old = uselocale(cLocale());
+    // Plain decimals, nearly all of them, go the fast way; a sign, a
+    // hexadecimal number or an out-of-range value take strtod's own rules.
+    const char* const bufEnd = buf + std::strlen(buf);
+    double fast = 0.0;
+    const auto r = std::from_chars(buf, bufEnd, fast);
+    if (r.ec == std::errc() && r.ptr != buf && buf[0] != '+' && *r.ptr != 'x' && *r.ptr != 'X') {
+        out = fast;
+        return true;
+    }
     char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    uselocale(old);
-    if (end == s.c_str())
+    const double v = strtod_l(buf, &end, cLocale());
+    if (end == buf)
         return false;
     out = v;
     return true;
 }
 
-bool scanInt(const QString& text, int& out)
+bool scanInt(QStringView text, int& out)
 {
-    std::string s = scanHead(text);
-    const char* p = s.c_str();
+    char buf[401];
+    scanHead(text, buf);
+    const char* p = buf;
     if (*p == '+')
         ++p;
+    const char* const end = buf + std::strlen(buf);
     long long v = 0;
-    const auto r = std::from_chars(p, s.c_str() + s.size(), v);
+    const auto r = std::from_chars(p, end, v);
     if (r.ptr == p)
         return false;
     if (r.ec == std::errc::result_out_of_range || v > INT_MAX || v < INT_MIN)

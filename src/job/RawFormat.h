@@ -14,7 +14,7 @@ std::string format(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // "%lf" and "%d": leading blanks skipped; false when the text does not start
 // with a number.
-bool scanDouble(const QString& text, double& out);
-bool scanInt(const QString& text, int& out);
+bool scanDouble(QStringView text, double& out);
+bool scanInt(QStringView text, int& out);
 
 } // namespace rawfmt

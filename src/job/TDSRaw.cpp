@@ -815,13 +815,29 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
 
 // ------------------------------------------------------------------ fields
 
-int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
+namespace {
+
+// The value itself, or its copy without line ends in `holder`.
+QStringView withoutLineEnds(QStringView v, QString& holder)
 {
-    out.clear();
+    for (QChar c : v)
+        if (c == u'\r' || c == u'\n') {
+            holder = withoutLineEnds(v);
+            return holder;
+        }
+    return v;
+}
+
+} // namespace
+
+int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringView& out, QString& holder,
+                          int check)
+{
+    out = QStringView();
     if (line.isEmpty() || line.front() == u'\n' || line.front() == u'\r')
         return 1;
-    if (line.startsWith(QLatin1String("--"))) {
-        out = index == 0 ? QStringLiteral("--") : withoutLineEnds(QStringView(line).mid(2));
+    if (line.startsWith(u"--")) {
+        out = index == 0 ? QStringView(u"--") : withoutLineEnds(line.mid(2), holder);
         return 1;
     }
     QStringView field;
@@ -829,19 +845,20 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
         return 0;
     int result = 1;
     if (check == 1) {
-        out = withoutLineEnds(field.mid(std::min<qsizetype>(2, field.size())));
-        if (!tag.isEmpty() && field.left(2) != QStringView(tag))
+        out = withoutLineEnds(field.mid(std::min<qsizetype>(2, field.size())), holder);
+        if (!tag.isEmpty() && field.left(2) != tag)
             result = 0;
     } else {
-        out = withoutLineEnds(field);
+        out = withoutLineEnds(field, holder);
     }
     return result;
 }
 
-int CTDSRaw::GetRecordDouble(const QString& line, int index, const QString& tag, double& out, int check)
+int CTDSRaw::GetFieldDouble(QStringView line, int index, QStringView tag, double& out, int check)
 {
-    QString text;
-    const int r = GetRecordField(line, index, tag, text, check);
+    QString holder;
+    QStringView text;
+    const int r = GetFieldView(line, index, tag, text, holder, check);
     if (text.isEmpty())
         return r;
     double v = 0.0;
@@ -851,10 +868,11 @@ int CTDSRaw::GetRecordDouble(const QString& line, int index, const QString& tag,
     return r;
 }
 
-int CTDSRaw::GetRecordInt(const QString& line, int index, const QString& tag, int& out, int check)
+int CTDSRaw::GetFieldInt(QStringView line, int index, QStringView tag, int& out, int check)
 {
-    QString text;
-    const int r = GetRecordField(line, index, tag, text, check);
+    QString holder;
+    QStringView text;
+    const int r = GetFieldView(line, index, tag, text, holder, check);
     if (text.isEmpty())
         return r;
     int v = 0;
@@ -862,6 +880,25 @@ int CTDSRaw::GetRecordInt(const QString& line, int index, const QString& tag, in
         return 0;
     out = v;
     return r;
+}
+
+int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check)
+{
+    QString holder;
+    QStringView view;
+    const int r = GetFieldView(line, index, tag, view, holder, check);
+    out = view.toString();
+    return r;
+}
+
+int CTDSRaw::GetRecordDouble(const QString& line, int index, const QString& tag, double& out, int check)
+{
+    return GetFieldDouble(line, index, tag, out, check);
+}
+
+int CTDSRaw::GetRecordInt(const QString& line, int index, const QString& tag, int& out, int check)
+{
+    return GetFieldInt(line, index, tag, out, check);
 }
 
 // ------------------------------------------------------------------ angles

@@ -109,6 +109,12 @@ public:
     static int GetRecordField(const QString& line, int index, const QString& tag, QString& out, int check);
     static int GetRecordDouble(const QString& line, int index, const QString& tag, double& out, int check);
     static int GetRecordInt(const QString& line, int index, const QString& tag, int& out, int check);
+    // The same reading without copies, for the replay of every record: the
+    // value is a view of the line, or of `holder` when line ends stood in it.
+    static int GetFieldView(QStringView line, int index, QStringView tag, QStringView& out, QString& holder,
+                            int check);
+    static int GetFieldDouble(QStringView line, int index, QStringView tag, double& out, int check);
+    static int GetFieldInt(QStringView line, int index, QStringView tag, int& out, int check);
 
     QString FormatAngle(double degrees, int decimals = -1) const;
     double ParseAngle(double value) const;
@@ -203,7 +209,7 @@ public:
     int StoreReplayedPoint(Pnt point, int type3, int type2, int role);
     int SetReplayedGeodetic(const Pnt& point);
     void SetNextPointIdFromReplay(const QString& text);
-    static QString ToIsoDateTime(const QString& date, const QString& time);
+    static QString ToIsoDateTime(QStringView date, QStringView time);
     // The points a record names, for the raw-file editor; see the code.
     int ResolveRecordPoints(const QString& line, const QString& backsightLine, Pnt& backsight,
                             double& backsightAzimuth, Pnt& station, Pnt& stored, Pnt& foresight);

@@ -433,10 +433,14 @@ int CTDSRaw::SetReplayedGeodetic(const Pnt& point)
     return 1;
 }
 
-QString CTDSRaw::ToIsoDateTime(const QString& date, const QString& time)
+QString CTDSRaw::ToIsoDateTime(QStringView date, QStringView time)
 {
     // month-day-year: the parts are taken where they stand, never past the end.
-    return QStringLiteral("%1-%2-%3T%4").arg(date.right(4), date.left(2), date.mid(3, 2), time);
+    const QStringView year = date.right(4), month = date.left(2), day = date.mid(3, 2);
+    QString out;
+    out.reserve(year.size() + month.size() + day.size() + time.size() + 3);
+    out.append(year).append(u'-').append(month).append(u'-').append(day).append(u'T').append(time);
+    return out;
 }
 
 int CTDSRaw::ResolveRecordPoints(const QString& line, const QString& backsightLine, Pnt& backsight,

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 
 #include "RawTestSupport.h"
 #include "support/TestSupport.h"
@@ -410,6 +413,37 @@ TEST_F(RawFile, FieldAccess)
     EXPECT_EQ(i, 2);
     EXPECT_EQ(CTDSRaw::GetRecordInt("SL,ST1.0,ODx", 2, "OD", i, 1), 0);
     EXPECT_EQ(i, 2);
+}
+
+// The reader takes plain decimals a faster way than the C library; every
+// form must still read as strtod in the "C" locale reads it, and the view
+// reader must agree with the copying one.
+TEST_F(RawFile, NumbersReadAsTheCLibraryReadsThem)
+{
+    const char* const texts[] = {
+        "12.5",   "-0.25", "+1.5",  "0x1A",     "-0x1p3", "1e400",   "-1e400", "4.9e-324", "1e-330",
+        ".5",     "5.",    "1e",    "1e+",      "inf",    "-Infinity", "nan",  "1.5abc",   "  7.25",
+        "00012",  "1E3",   "-",     "0.1000000000000000055511151231257827",    "123456789012345678901234567890",
+    };
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    for (const char* text : texts) {
+        char* end = nullptr;
+        const double expected = strtod_l(text, &end, c);
+        const bool number = end != text;
+        const QString line = QStringLiteral("SP,PN1,N ") + QString::fromLatin1(text) + QStringLiteral(",E 1");
+        double viaCopy = -7.0, viaView = -7.0;
+        EXPECT_EQ(CTDSRaw::GetRecordDouble(line, 2, QStringLiteral("N "), viaCopy, 1), number ? 1 : 0) << text;
+        EXPECT_EQ(CTDSRaw::GetFieldDouble(line, 2, u"N ", viaView, 1), number ? 1 : 0) << text;
+        const double want = number ? expected : -7.0;
+        EXPECT_EQ(std::memcmp(&viaCopy, &want, sizeof want), 0) << text << " read " << viaCopy;
+        EXPECT_EQ(std::memcmp(&viaView, &want, sizeof want), 0) << text << " read " << viaView;
+    }
+    freelocale(c);
+
+    // Line ends inside a field are dropped before the number is read.
+    double d = 0.0;
+    EXPECT_EQ(CTDSRaw::GetFieldDouble(QStringLiteral("LS,HI1\r5,HR2"), 1, u"HI", d, 1), 1);
+    EXPECT_DOUBLE_EQ(d, 15.0);
 }
 
 TEST_F(RawFile, NumbersIgnoreTheUserLocale)

@@ -2,36 +2,48 @@
 
 #include <QStringList>
 
+#include <array>
+#include <bit>
+#include <charconv>
+#include <iterator>
+
 #include "exchange/osxml/OsXml.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 
 namespace {
 
-// The fields a handler reads. The result is 1 only when every field was
-// there with its tag and every number was a number; a field past the end
-// of the line marks the record short, and a short record changes nothing.
+// The fields a handler reads, as views of the line. The result is 1 only
+// when every field was there with its tag and every number was a number; a
+// field past the end of the line marks the record short, and a short record
+// changes nothing.
 class Fields
 {
 public:
-    explicit Fields(const QString& line) : m_line(line) {}
+    explicit Fields(QStringView line) : m_line(line) {}
 
-    QString text(int index, const char* tag)
+    QString text(int index, const char16_t* tag)
     {
-        QString v;
-        take(CTDSRaw::GetRecordField(m_line, index, QString::fromLatin1(tag), v, 1), index);
+        QString holder;
+        return view(index, tag, holder).toString();
+    }
+    // Valid while `holder` and the line live.
+    QStringView view(int index, const char16_t* tag, QString& holder)
+    {
+        QStringView v;
+        take(CTDSRaw::GetFieldView(m_line, index, tag, v, holder, 1), index);
         return v;
     }
-    double number(int index, const char* tag, double preset)
+    double number(int index, const char16_t* tag, double preset)
     {
         double v = preset;
-        take(CTDSRaw::GetRecordDouble(m_line, index, QString::fromLatin1(tag), v, 1), index);
+        take(CTDSRaw::GetFieldDouble(m_line, index, tag, v, 1), index);
         return v;
     }
-    int integer(int index, const char* tag, int preset)
+    int integer(int index, const char16_t* tag, int preset)
     {
         int v = preset;
-        take(CTDSRaw::GetRecordInt(m_line, index, QString::fromLatin1(tag), v, 1), index);
+        take(CTDSRaw::GetFieldInt(m_line, index, tag, v, 1), index);
         return v;
     }
     bool complete() const { return m_complete; }
@@ -63,7 +75,7 @@ private:
         return n;
     }
 
-    const QString& m_line;
+    QStringView m_line;
     int m_count = -1;
     bool m_ok = true;
     bool m_complete = true;
@@ -109,6 +121,10 @@ const Row kRows[] = {
 // unless line ends stand inside it.
 QStringView recordCode(const QString& line, QString& holder)
 {
+    // Nearly every record starts with a two-letter code and a comma.
+    const auto plain = [](QChar ch) { return ch != u',' && ch != u'\r' && ch != u'\n'; };
+    if (line.size() >= 2 && plain(line[0]) && plain(line[1]) && (line.size() == 2 || line[2] == u','))
+        return QStringView(line).left(2);
     qsizetype start = 0;
     while (start < line.size() && line[start] == u',')
         ++start;
@@ -125,14 +141,36 @@ QStringView recordCode(const QString& line, QString& holder)
     return QStringView(line).left(end);
 }
 
-bool codeIn(QStringView code, const char* codes)
+// A two-letter code as one number, so that a row is matched without
+// comparing strings; 0 for any other code.
+constexpr quint32 codeKey(char16_t a, char16_t b)
 {
-    if (code.size() != 2)
-        return false;
-    for (const char* p = codes; *p; p += p[2] ? 3 : 2)
-        if (code[0] == QLatin1Char(p[0]) && code[1] == QLatin1Char(p[1]))
-            return true;
-    return false;
+    return quint32(a) << 16 | b;
+}
+
+quint32 codeKey(QStringView code)
+{
+    return code.size() == 2 ? codeKey(code[0].unicode(), code[1].unicode()) : 0;
+}
+
+// For every code of two capitals, the rows that name it as bits in the
+// order they are tried, worked out once: a record finds its rows without
+// comparing codes. Every row code is two capitals.
+static_assert(std::size(kRows) <= 32);
+
+quint32 rowsOf(QStringView code)
+{
+    static const auto table = [] {
+        std::array<quint32, 26 * 26> out{};
+        for (size_t i = 0; i < std::size(kRows); ++i)
+            for (const char* p = kRows[i].codes; *p; p += p[2] ? 3 : 2)
+                out[(p[0] - 'A') * 26 + (p[1] - 'A')] |= 1u << i;
+        return out;
+    }();
+    const auto capital = [](QChar ch) { return ch >= u'A' && ch <= u'Z'; };
+    if (code.size() != 2 || !capital(code[0]) || !capital(code[1]))
+        return 0;
+    return table[(code[0].unicode() - u'A') * 26 + (code[1].unicode() - u'A')];
 }
 
 int surveySetupCount(COsSurvey* survey)
@@ -163,17 +201,52 @@ bool startsWith(const QString& line, const char* prefix)
     return line.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
 }
 
+// The survey notes by their name, the text between "--" and the first
+// comma, in any case.
+enum class SurveyNote { None, SetupTime, ScanTime, ScanModeRate, ScanDistance, ScanDirection };
+
+SurveyNote surveyNote(QStringView name)
+{
+    static const struct
+    {
+        QLatin1StringView name;
+        SurveyNote note;
+    } kNotes[] = {
+        {QLatin1StringView("setup_time"), SurveyNote::SetupTime},
+        {QLatin1StringView("scan_time"), SurveyNote::ScanTime},
+        {QLatin1StringView("scan_mode_rate"), SurveyNote::ScanModeRate},
+        {QLatin1StringView("scan_dist_filter"), SurveyNote::ScanDistance},
+        {QLatin1StringView("scan_def_dir"), SurveyNote::ScanDirection},
+    };
+    // Case folding keeps the length, and the names' lengths differ: at most
+    // one comparison.
+    for (const auto& n : kNotes) {
+        if (n.name.size() != name.size())
+            continue;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char16_t ch = name[i].unicode();
+            if (ch >= 0x80) // Unicode case folding is Qt's to do
+                return name.compare(n.name, Qt::CaseInsensitive) == 0 ? n.note : SurveyNote::None;
+            const char16_t lower = ch >= u'A' && ch <= u'Z' ? ch + 32 : ch;
+            if (lower != char16_t(n.name[i].unicode()))
+                return SurveyNote::None;
+        }
+        return n.note;
+    }
+    return SurveyNote::None;
+}
+
 // Reads a coordinate record's point and tells whether the record was whole.
 int readPoint(const QString& line, Pnt& point, bool& complete)
 {
     Fields f(line);
     point = Pnt();
     // The name's tag is not compared: "PN" and "OP" both name the point.
-    point.SetIdTxt(f.text(1, ""));
-    point.SetY(f.number(2, "N ", NOVALUE));
-    point.SetX(f.number(3, "E ", NOVALUE));
-    point.SetZ(f.number(4, "EL", NOVALUE));
-    point.SetDesc(f.text(5, "--"));
+    point.SetIdTxt(f.text(1, u""));
+    point.SetY(f.number(2, u"N ", NOVALUE));
+    point.SetX(f.number(3, u"E ", NOVALUE));
+    point.SetZ(f.number(4, u"EL", NOVALUE));
+    point.SetDesc(f.text(5, u"--"));
     complete = f.complete();
     return f.result();
 }
@@ -201,12 +274,13 @@ int CRawRecordReplay::ReadRecordPoint(const QString& line, Pnt& point)
 int CRawRecordReplay::ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* stat)
 {
     RawReplayState& live = raw.ReplayState();
-    COrientate* liveOrientation = m_services.orientation ? m_services.orientation() : nullptr;
+    const auto liveOrientationOf = [this] { return m_services.orientation ? m_services.orientation() : nullptr; };
 
     if (live.surveyData) {
         // An export: the station state and orientation are the copies taken
         // at the first record; the replay state is put back by the pass.
         if (!m_passCopies) {
+            COrientate* liveOrientation = liveOrientationOf();
             m_passStat = stat ? *stat : DuzStat();
             m_passOrientation = liveOrientation ? *liveOrientation : COrientate();
             m_passCopies = true;
@@ -217,12 +291,14 @@ int CRawRecordReplay::ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* s
     if (!stat) {
         // A typed record checked: everything on copies; only the result
         // counts.
+        COrientate* liveOrientation = liveOrientationOf();
         RawReplayState state = live;
         DuzStat local;
         COrientate orientation = liveOrientation ? *liveOrientation : COrientate();
         RawReplayContext c{raw, state, local, false, orientation, true};
         return Dispatch(c, line);
     }
+    COrientate* liveOrientation = liveOrientationOf();
     COrientate none;
     RawReplayContext c{raw, live, *stat, true, liveOrientation ? *liveOrientation : none, false};
     return Dispatch(c, line);
@@ -250,11 +326,14 @@ int CRawRecordReplay::Dispatch(RawReplayContext& c, const QString& line)
 {
     QString holder;
     const QStringView code = recordCode(line, holder);
-    if (code == QLatin1String("--"))
+    const quint32 key = codeKey(code);
+    if (key == codeKey(u'-', u'-'))
         return Note(c, line);
+    if (!key)
+        return 1;
 
     const RawReplayState& r = c.state;
-    if (code == QLatin1String("JB")) {
+    if (key == codeKey(u'J', u'B')) {
         // Both rows may run; the second one's result is not reported.
         int result = 1;
         if (r.surveyData || r.stakeReport) {
@@ -266,11 +345,12 @@ int CRawRecordReplay::Dispatch(RawReplayContext& c, const QString& line)
         return result;
     }
 
-    COsSurvey* survey = Survey();
-    if (code == QLatin1String("SC"))
-        return rowApplies(SurveyWithSetup, r, survey) ? Scan(c, line) : 1;
-    for (const Row& row : kRows) {
-        if (!codeIn(code, row.codes) || !rowApplies(row.condition, r, survey))
+    // The survey is asked for only by the rows that need it.
+    if (key == codeKey(u'S', u'C'))
+        return rowApplies(SurveyWithSetup, r, Survey()) ? Scan(c, line) : 1;
+    for (quint32 rows = rowsOf(code); rows; rows &= rows - 1) {
+        const Row& row = kRows[std::countr_zero(rows)];
+        if (!rowApplies(row.condition, r, row.condition == SurveyWithSetup ? Survey() : nullptr))
             continue;
         switch (row.handler) {
         case RawHandler::PointStore: return CoordinateRecord(c, code, line);
@@ -289,17 +369,18 @@ int CRawRecordReplay::Note(RawReplayContext& c, const QString& line)
         return Hook(RawHandler::StatisticsNote, c, line);
     if (r.surveyData) {
         // The fields follow the note's name: field 0 is "setup_time" and so on.
-        const QString text = line.mid(2);
-        if (startsWith(line, "--setup_time,"))
-            return SetupTime(c, text);
-        if (startsWith(line, "--scan_time,"))
-            return ScanTime(c, text);
-        if (startsWith(line, "--scan_mode_rate,"))
-            return ScanModeRate(c, text);
-        if (startsWith(line, "--scan_dist_filter,"))
-            return ScanDistance(c, text);
-        if (startsWith(line, "--scan_def_dir,"))
-            return ScanDirection(c, text);
+        const QStringView text = QStringView(line).mid(2);
+        const qsizetype comma = text.indexOf(u',');
+        if (comma < 0)
+            return 1;
+        switch (surveyNote(text.left(comma))) {
+        case SurveyNote::SetupTime: return SetupTime(c, text);
+        case SurveyNote::ScanTime: return ScanTime(c, text);
+        case SurveyNote::ScanModeRate: return ScanModeRate(c, text);
+        case SurveyNote::ScanDistance: return ScanDistance(c, text);
+        case SurveyNote::ScanDirection: return ScanDirection(c, text);
+        case SurveyNote::None: break;
+        }
         return 1;
     }
     if (startsWith(line, "--Coordinate Averaging"))
@@ -333,7 +414,7 @@ COsScan* CRawRecordReplay::LastScan() const
 int CRawRecordReplay::SurveyName(RawReplayContext&, const QString& line)
 {
     Fields f(line);
-    const QString name = f.text(1, "NM");
+    const QString name = f.text(1, u"NM");
     if (COsSurvey* survey = Survey(); survey && f.complete())
         survey->setName(name);
     return f.result();
@@ -343,14 +424,16 @@ int CRawRecordReplay::CoordinateRecord(RawReplayContext& c, QStringView code, co
 {
     // The point handler reads the point for itself; here it is read for a
     // set-up, and for a check, whose answer is the only thing it gives.
-    const bool setupRecord = code == QLatin1String("OC");
+    const bool setupRecord = codeKey(code) == codeKey(u'O', u'C');
     const bool checking = c.readOnly && !c.state.surveyData;
+    if (!setupRecord && !checking)
+        return Hook(RawHandler::PointStore, c, line) ? 1 : 0;
     Pnt point;
     bool complete = false;
-    const int read = setupRecord || checking ? readPoint(line, point, complete) : 1;
+    const int read = readPoint(line, point, complete);
     const int stored = Hook(RawHandler::PointStore, c, line);
-    COsSurvey* survey = Survey();
-    if (setupRecord && complete && c.hasStation && c.state.surveyData && survey) {
+    COsSurvey* survey = setupRecord && complete && c.hasStation && c.state.surveyData ? Survey() : nullptr;
+    if (survey) {
         CInstrumentSetupCollection& setups = survey->GetInstrumentSetups();
         auto* setup = new COsInstrumentSetup;
         setup->SetSetupId(setups.GetCount() + 1);
@@ -372,10 +455,10 @@ int CRawRecordReplay::CoordinateRecord(RawReplayContext& c, QStringView code, co
 int CRawRecordReplay::Orientation(RawReplayContext& c, const QString& line)
 {
     Fields f(line);
-    f.text(1, "OP");
-    const QString backsight = f.text(2, "BP");
-    const double azimuth = f.number(3, "BS", 0.0);
-    f.number(4, "BC", 0.0);
+    f.text(1, u"OP");
+    const QString backsight = f.text(2, u"BP");
+    const double azimuth = f.number(3, u"BS", 0.0);
+    f.number(4, u"BC", 0.0);
     const int oriented = Hook(RawHandler::Orientation, c, line);
     if (c.state.surveyData && f.complete()) {
         if (COsInstrumentSetup* setup = LastOsSetup()) {
@@ -396,8 +479,8 @@ int CRawRecordReplay::Orientation(RawReplayContext& c, const QString& line)
 int CRawRecordReplay::Heights(RawReplayContext& c, const QString& line)
 {
     Fields f(line);
-    const double instrument = f.number(1, "HI", 0.0);
-    const double target = f.number(2, "HR", 0.0);
+    const double instrument = f.number(1, u"HI", 0.0);
+    const double target = f.number(2, u"HR", 0.0);
     if (f.complete()) {
         c.state.instrumentHeight = instrument;
         c.state.targetHeight = target;
@@ -409,14 +492,19 @@ int CRawRecordReplay::Heights(RawReplayContext& c, const QString& line)
 int CRawRecordReplay::Scan(RawReplayContext&, const QString& line)
 {
     Fields f(line);
-    const int type = f.integer(1, "TY", 0);
-    const QString file = f.text(2, "FI");
-    const double hz = f.number(4, "HS", 0.0);
-    const double v = f.number(5, "VS", 0.0);
+    const int type = f.integer(1, u"TY", 0);
+    const QString file = f.text(2, u"FI");
+    const double hz = f.number(4, u"HS", 0.0);
+    const double v = f.number(5, u"VS", 0.0);
     COsInstrumentSetup* setup = LastOsSetup();
     if (setup && f.complete()) {
         auto* scan = new COsScan;
-        scan->SetName(QStringLiteral("%1_%2").arg(setup->GetSetupId()).arg(setup->GetScans().GetCount() + 1));
+        // "%d_%d" put together in place: one allocation per scan.
+        char name[32];
+        const auto end = std::to_chars(name, name + 15, setup->GetSetupId()).ptr;
+        *end = '_';
+        const auto last = std::to_chars(end + 1, name + sizeof name, setup->GetScans().GetCount() + 1).ptr;
+        scan->SetName(QString::fromLatin1(name, last - name));
         scan->SetAreaType(ScanTypeToAreaCode(type));
         scan->SetState(QStringLiteral("scanned"));
         scan->SetScanFile(file);
@@ -427,25 +515,27 @@ int CRawRecordReplay::Scan(RawReplayContext&, const QString& line)
     return f.result();
 }
 
-int CRawRecordReplay::SetupTime(RawReplayContext&, const QString& text)
+int CRawRecordReplay::SetupTime(RawReplayContext&, QStringView text)
 {
     Fields f(text);
-    const QString date = f.text(1, "DT");
-    const QString time = f.text(2, "TM");
+    QString dateHolder, timeHolder;
+    const QStringView date = f.view(1, u"DT", dateHolder);
+    const QStringView time = f.view(2, u"TM", timeHolder);
     COsSurvey* survey = Survey();
     if (CInstrumentSetup* setup = survey ? survey->GetInstrumentSetups().Last() : nullptr; setup && f.complete())
         setup->SetTimeStamp(CTDSRaw::ToIsoDateTime(date, time));
     return f.result();
 }
 
-int CRawRecordReplay::ScanTime(RawReplayContext&, const QString& text)
+int CRawRecordReplay::ScanTime(RawReplayContext&, QStringView text)
 {
     Fields f(text);
-    const QString createdDate = f.text(1, "DT");
-    const QString createdTime = f.text(2, "TM");
+    QString holders[4];
+    const QStringView createdDate = f.view(1, u"DT", holders[0]);
+    const QStringView createdTime = f.view(2, u"TM", holders[1]);
     if (COsScan* scan = LastScan()) {
-        const QString modifiedDate = f.text(3, "DT");
-        const QString modifiedTime = f.text(4, "TM");
+        const QStringView modifiedDate = f.view(3, u"DT", holders[2]);
+        const QStringView modifiedTime = f.view(4, u"TM", holders[3]);
         if (f.complete()) {
             scan->SetTimeCreated(CTDSRaw::ToIsoDateTime(createdDate, createdTime));
             scan->SetTimeModified(CTDSRaw::ToIsoDateTime(modifiedDate, modifiedTime));
@@ -454,11 +544,11 @@ int CRawRecordReplay::ScanTime(RawReplayContext&, const QString& text)
     return f.result();
 }
 
-int CRawRecordReplay::ScanModeRate(RawReplayContext&, const QString& text)
+int CRawRecordReplay::ScanModeRate(RawReplayContext&, QStringView text)
 {
     Fields f(text);
-    const int mode = f.integer(1, "MO", 0);
-    const int rate = f.integer(2, "RA", 0);
+    const int mode = f.integer(1, u"MO", 0);
+    const int rate = f.integer(2, u"RA", 0);
     if (COsScan* scan = LastScan(); scan && f.complete()) {
         scan->SetScanMode(mode);
         scan->SetScanRate(rate);
@@ -466,12 +556,12 @@ int CRawRecordReplay::ScanModeRate(RawReplayContext&, const QString& text)
     return f.result();
 }
 
-int CRawRecordReplay::ScanDistance(RawReplayContext&, const QString& text)
+int CRawRecordReplay::ScanDistance(RawReplayContext&, QStringView text)
 {
     Fields f(text);
-    const int filter = f.integer(1, "FL", 0);
-    const double minimum = f.number(2, "MN", 0.0);
-    const double maximum = f.number(3, "MX", 0.0);
+    const int filter = f.integer(1, u"FL", 0);
+    const double minimum = f.number(2, u"MN", 0.0);
+    const double maximum = f.number(3, u"MX", 0.0);
     if (COsScan* scan = LastScan(); scan && f.complete()) {
         scan->SetDistanceFilter(filter != 0 ? 1 : 0);
         // A refused distance is left at 0.0; the record is still whole.
@@ -481,11 +571,11 @@ int CRawRecordReplay::ScanDistance(RawReplayContext&, const QString& text)
     return f.result();
 }
 
-int CRawRecordReplay::ScanDirection(RawReplayContext&, const QString& text)
+int CRawRecordReplay::ScanDirection(RawReplayContext&, QStringView text)
 {
     Fields f(text);
-    const double horizontal = f.number(1, "HZ", 0.0);
-    const double zenith = f.number(2, "ZE", 0.0);
+    const double horizontal = f.number(1, u"HZ", 0.0);
+    const double zenith = f.number(2, u"ZE", 0.0);
     if (COsScan* scan = LastScan(); scan && f.complete())
         scan->AddScanDefPoint(horizontal, zenith);
     return f.result();

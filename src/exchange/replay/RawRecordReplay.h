@@ -110,11 +110,11 @@ private:
     int Orientation(RawReplayContext& c, const QString& line);
     int Heights(RawReplayContext& c, const QString& line);
     int Scan(RawReplayContext& c, const QString& line);
-    int SetupTime(RawReplayContext& c, const QString& text);
-    int ScanTime(RawReplayContext& c, const QString& text);
-    int ScanModeRate(RawReplayContext& c, const QString& text);
-    int ScanDistance(RawReplayContext& c, const QString& text);
-    int ScanDirection(RawReplayContext& c, const QString& text);
+    int SetupTime(RawReplayContext& c, QStringView text);
+    int ScanTime(RawReplayContext& c, QStringView text);
+    int ScanModeRate(RawReplayContext& c, QStringView text);
+    int ScanDistance(RawReplayContext& c, QStringView text);
+    int ScanDirection(RawReplayContext& c, QStringView text);
 
     COsSurvey* Survey() const;
     COsInstrumentSetup* LastOsSetup() const;
