@@ -414,10 +414,19 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (CSettingsXML* xml = app->GetSettingsXml())
             xml->GetTargetCollection()->LoadCurrentIndexes(&profile, 0);
     };
-    // pending: the automatic locator has no reflectorless switch yet, the
-    // instrument bar (CT2DialogBar) is not built, and the configuration pages
-    // (make and port, EDM, tolerances, search, target manager) do not exist;
-    // those services stay unset, so the configuration menu's items open nothing.
+    t2Services().redrawInstrumentBar = [] {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->Redraw();
+    };
+    // A changed target list goes to the instrument at once.
+    t2Services().applyCurrentTarget = [] {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->ApplyCurrentTarget(1, nullptr);
+    };
+    // pending: the automatic locator has no reflectorless switch yet and the
+    // configuration pages (make and port, EDM, tolerances, search, target
+    // manager) do not exist; those services stay unset, so the configuration
+    // menu's items open nothing.
 }
 
 void RemoveProgramHosts()

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/App.h"
 #include "tools/base/QVBaseApp.h"
+#include "totalstation/T2.h"
 #include "totalstation/config/ProgramDriver.h"
 
 namespace {
@@ -30,16 +31,14 @@ int CT2BarHost::IsLandscape()
 
 int CT2BarHost::IsStationOriented()
 {
-    // pending: the driver's station-orientation check (T2::IsStationOriented
-    // through the station set-up) is not built; no station counts as set up.
-    return 0;
+    T2* driver = GetDriver();
+    return driver ? driver->IsStationOriented() : 0;
 }
 
 int CT2BarHost::IsLaserLayoutMode()
 {
-    // pending: the driver's laser layout mode (T2::IsLaserLayoutMode) is not
-    // built; it is always off.
-    return 0;
+    T2* driver = GetDriver();
+    return driver && driver->IsLaserLayoutMode() ? 1 : 0;
 }
 
 CWnd* CT2BarHost::GetMainWindow()
