@@ -463,6 +463,24 @@ TEST(T2BarModes, LockedModesForTheShortcuts)
     EXPECT_EQ(f.host.calls, (std::vector<FakeBarHost::Call>{{"menuPage", 8}}));
 }
 
+// The program's host asks the driver itself, not a stored copy.
+TEST(T2BarModes, TheProgramsHostAsksTheDriverForLaserLayoutAndOrientation)
+{
+    BarFixture f;
+    CT2BarHost programHost;
+    EXPECT_EQ(programHost.GetDriver(), &f.driver);
+    EXPECT_EQ(programHost.IsLaserLayoutMode(), 0);
+    f.driver.SetLaserLayoutMode(1);
+    EXPECT_EQ(programHost.IsLaserLayoutMode(), 1);
+    f.driver.SetLaserLayoutMode(0);
+    EXPECT_EQ(programHost.IsLaserLayoutMode(), 0);
+    // No observation controller: no station counts as oriented.
+    EXPECT_EQ(programHost.IsStationOriented(), 0);
+    f.app.driver = nullptr;
+    EXPECT_EQ(programHost.IsLaserLayoutMode(), 0);
+    EXPECT_EQ(programHost.IsStationOriented(), 0);
+}
+
 // ---- measure enabling ------------------------------------------------------------------
 
 TEST(T2BarMeasure, EnabledByModeOrientationAndLink)
