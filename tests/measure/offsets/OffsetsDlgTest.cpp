@@ -8,6 +8,7 @@
 #include "../../ui/dialogs/DialogTestSupport.h"
 
 #include "measure/offsets/OffsetsDlg.h"
+#include "support/OffsetsCompare.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -66,18 +67,6 @@ protected:
     QStringList messages;
     QTemporaryDir help;
 };
-
-void expectUnchanged(const COffsets& a, const COffsets& b)
-{
-    EXPECT_EQ(a.GetRunningState(), b.GetRunningState());
-    EXPECT_EQ(a.GetFromInst(), b.GetFromInst());
-    EXPECT_EQ(a.StoredFwdBack(), b.StoredFwdBack());
-    EXPECT_EQ(a.StoredRightLeft(), b.StoredRightLeft());
-    EXPECT_EQ(a.StoredUpDown(), b.StoredUpDown());
-    EXPECT_EQ(a.GetDirection(), b.GetDirection());
-    EXPECT_EQ(a.GetHzDist(), b.GetHzDist());
-    EXPECT_EQ(a.GetVtDist(), b.GetVtDist());
-}
 
 TEST_F(OffsetsDlgTest, TsValuesShowAsEnteredAndComeBackUnchanged)
 {
@@ -279,7 +268,7 @@ TEST_F(OffsetsDlgTest, RefusedEntryIsNamedReturnedToAndNothingIsStored)
         EXPECT_TRUE(focused);
         EXPECT_EQ(selStart, 0);
         EXPECT_EQ(selEnd, c.typed.size());
-        expectUnchanged(caller, before);
+        qvtest::ExpectSameOffsets(caller, before);
     }
 }
 
@@ -311,7 +300,7 @@ TEST_F(OffsetsDlgTest, CancelLeavesTheCallerAsItWas)
     };
     for (const auto& run : runs) {
         EXPECT_EQ(run(), IDCANCEL);
-        expectUnchanged(caller, before);
+        qvtest::ExpectSameOffsets(caller, before);
     }
 }
 

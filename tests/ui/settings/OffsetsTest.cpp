@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include "SettingsTestSupport.h"
+#include "support/OffsetsCompare.h"
 #include "support/TestSupport.h"
 #include "tools/Pnt.h"
 #include "ui/settings/Offsets.h"
@@ -24,18 +25,6 @@ COffsets filled()
     o.SetTsValues(-1.25, 0.5, 0.0);
     o.SetGnssValues(30.0, 10.0, -2.0);
     return o;
-}
-
-void expectSame(const COffsets& a, const COffsets& b)
-{
-    EXPECT_EQ(a.GetRunningState(), b.GetRunningState());
-    EXPECT_EQ(a.GetFromInst(), b.GetFromInst());
-    EXPECT_EQ(a.StoredFwdBack(), b.StoredFwdBack());
-    EXPECT_EQ(a.StoredRightLeft(), b.StoredRightLeft());
-    EXPECT_EQ(a.StoredUpDown(), b.StoredUpDown());
-    EXPECT_EQ(a.GetDirection(), b.GetDirection());
-    EXPECT_EQ(a.GetHzDist(), b.GetHzDist());
-    EXPECT_EQ(a.GetVtDist(), b.GetVtDist());
 }
 
 QByteArray section(const QByteArray& file)
@@ -71,7 +60,7 @@ TEST(Offsets, SettingsFileRoundTripKeepsValuesAndBytes)
 
     CSettingsXML again;
     again.Load(dir.file("Settings.xml"));
-    expectSame(*again.GetOffsets(), filled());
+    qvtest::ExpectSameOffsets(*again.GetOffsets(), filled());
     ASSERT_EQ(again.SaveToFile(dir.file("Again.xml")), 1);
     EXPECT_EQ(section(dir.read("Again.xml")), section(first));
     EXPECT_FALSE(section(first).isEmpty());
@@ -126,7 +115,7 @@ TEST(Offsets, ReadRulesForEachChild)
     }
     COffsets o = start;
     EXPECT_EQ(o.Load(nullptr), 0);
-    expectSame(o, start);
+    qvtest::ExpectSameOffsets(o, start);
 }
 
 TEST(Offsets, FileWithoutOrWithOddSectionLeavesTheRestOfTheFileAlone)
@@ -277,7 +266,7 @@ TEST(Offsets, OneShotStateEndsOnceAndCopiesCarryEverything)
 
     COffsets copy;
     copy = filled();
-    expectSame(copy, filled());
+    qvtest::ExpectSameOffsets(copy, filled());
 }
 
 } // namespace
