@@ -15,7 +15,32 @@
 
 #include "platform/mfc/WidgetHooks.h"
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
 namespace {
+
+// Qt's event queue locks inside the library, where the thread checker cannot
+// see it; a message built on a worker thread is handed over explicitly.
+inline void handOver(void* event)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(event);
+#else
+    (void)event;
+#endif
+}
+
+inline void takeOver(void* event)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(event);
+#else
+    (void)event;
+#endif
+}
 
 const QEvent::Type kMessageEvent = QEvent::Type(QEvent::User + 0x2C0);
 
@@ -36,6 +61,7 @@ public:
     explicit MessageTarget(CWnd* owner) : m_owner(owner) {}
     bool event(QEvent* e) override
     {
+        takeOver(e);
         if (e->type() == kMessageEvent) {
             auto* m = static_cast<MessageEvent*>(e);
             if (!m_owner)
@@ -78,7 +104,9 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto it = t.targets.find(hWnd);
     if (it == t.targets.end() || it->second.isNull())
         return FALSE;
-    QCoreApplication::postEvent(it->second.data(), new MessageEvent(message, wParam, lParam));
+    auto* event = new MessageEvent(message, wParam, lParam);
+    handOver(event);
+    QCoreApplication::postEvent(it->second.data(), event);
     return TRUE;
 }
 
