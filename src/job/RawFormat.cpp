@@ -20,8 +20,8 @@ locale_t cLocale()
 
 // The leading part of the text that a scanf number can use, as Latin-1, in
 // `buf` (at least 401 bytes): numbers are read on every replayed record, so
-// nothing is allocated.
-void scanHead(QStringView text, char* buf)
+// nothing is allocated. Gives the length copied.
+size_t scanHead(QStringView text, char* buf)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'
@@ -35,6 +35,7 @@ void scanHead(QStringView text, char* buf)
         buf[n++] = static_cast<char>(c);
     }
     buf[n] = 0;
+    return n;
 }
 
 } // namespace
@@ -73,12 +74,12 @@ std::string format(const char* fmt, ...)
 bool scanDouble(QStringView text, double& out)
 {
     char buf[401];
-    scanHead(text, buf);
-    if (!buf[0])
+    const size_t length = scanHead(text, buf);
+    if (!length)
         return false;
     // Plain decimals, nearly all of them, go the fast way; a sign, a
     // hexadecimal number or an out-of-range value take strtod's own rules.
-    const char* const bufEnd = buf + std::strlen(buf);
+    const char* const bufEnd = buf + length;
     double fast = 0.0;
     const auto r = std::from_chars(buf, bufEnd, fast);
     if (r.ec == std::errc() && r.ptr != buf && buf[0] != '+' && *r.ptr != 'x' && *r.ptr != 'X') {
@@ -96,11 +97,10 @@ bool scanDouble(QStringView text, double& out)
 bool scanInt(QStringView text, int& out)
 {
     char buf[401];
-    scanHead(text, buf);
+    const char* const end = buf + scanHead(text, buf);
     const char* p = buf;
     if (*p == '+')
         ++p;
-    const char* const end = buf + std::strlen(buf);
     long long v = 0;
     const auto r = std::from_chars(p, end, v);
     if (r.ptr == p)

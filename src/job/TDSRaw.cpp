@@ -927,7 +927,13 @@ double CTDSRaw::ParseAngle(double value) const
     case UA_Dms: {
         // Twelve decimals: the binary value of 45.3 printed in full (45.2999...)
         // would read as 45°29'99.99", not 45°30'.
-        const QString text = QString::fromStdString(rawfmt::format("%.12f", value));
+        // to_chars prints as "%.12f" does in the "C" locale, without the
+        // locale switch of the formatter (every orientation of a replay).
+        char buf[400];
+        const auto printed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 12);
+        const QString text = printed.ec == std::errc()
+            ? QString::fromLatin1(buf, printed.ptr - buf)
+            : QString::fromStdString(rawfmt::format("%.12f", value));
         return u->RecallDirection(text, UA_Dms, UA_DecDeg, 0, nullptr, 0, 0);
     }
     case UA_Radian:

@@ -6,8 +6,10 @@
 #include <bit>
 #include <charconv>
 #include <iterator>
+#include <typeinfo>
 
 #include "exchange/osxml/OsXml.h"
+#include "job/RawFormat.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 
@@ -17,39 +19,112 @@ namespace {
 // when every field was there with its tag and every number was a number; a
 // field past the end of the line marks the record short, and a short record
 // changes nothing.
+//
+// The line is split once: a handler reads several fields of every record it
+// takes. Lines the split does not cover (line ends inside, notes, very many
+// fields) go through the shared field reader, whose rules the split follows.
 class Fields
 {
 public:
-    explicit Fields(QStringView line) : m_line(line) {}
+    explicit Fields(QStringView line) : m_line(line) { split(); }
 
-    QString text(int index, const char16_t* tag)
+    template <size_t N>
+    QString text(int index, const char16_t (&tag)[N])
     {
         QString holder;
         return view(index, tag, holder).toString();
     }
     // Valid while `holder` and the line live.
-    QStringView view(int index, const char16_t* tag, QString& holder)
+    template <size_t N>
+    QStringView view(int index, const char16_t (&tag)[N], QString& holder)
     {
         QStringView v;
-        take(CTDSRaw::GetFieldView(m_line, index, tag, v, holder, 1), index);
+        if (m_split)
+            fast(index, QStringView(tag, N - 1), v);
+        else
+            take(CTDSRaw::GetFieldView(m_line, index, QStringView(tag, N - 1), v, holder, 1), index);
         return v;
     }
-    double number(int index, const char16_t* tag, double preset)
+    template <size_t N>
+    double number(int index, const char16_t (&tag)[N], double preset)
     {
         double v = preset;
-        take(CTDSRaw::GetFieldDouble(m_line, index, tag, v, 1), index);
+        if (!m_split) {
+            take(CTDSRaw::GetFieldDouble(m_line, index, QStringView(tag, N - 1), v, 1), index);
+            return v;
+        }
+        QStringView text;
+        if (fast(index, QStringView(tag, N - 1), text) && !text.isEmpty() && !rawfmt::scanDouble(text, v))
+            m_ok = false;
         return v;
     }
-    int integer(int index, const char16_t* tag, int preset)
+    template <size_t N>
+    int integer(int index, const char16_t (&tag)[N], int preset)
     {
         int v = preset;
-        take(CTDSRaw::GetFieldInt(m_line, index, tag, v, 1), index);
+        if (!m_split) {
+            take(CTDSRaw::GetFieldInt(m_line, index, QStringView(tag, N - 1), v, 1), index);
+            return v;
+        }
+        QStringView text;
+        if (fast(index, QStringView(tag, N - 1), text) && !text.isEmpty() && !rawfmt::scanInt(text, v))
+            m_ok = false;
         return v;
     }
     bool complete() const { return m_complete; }
     int result() const { return m_ok && m_complete ? 1 : 0; }
 
 private:
+    static constexpr int kMaxSplit = 16;
+
+    // Pieces as the field reader counts them: a run of commas is one
+    // separator.
+    void split()
+    {
+        const char16_t* const begin = m_line.utf16();
+        const char16_t* const end = begin + m_line.size();
+        if (begin == end || *begin == u'\n' || *begin == u'\r' || (end - begin >= 2 && begin[0] == u'-' && begin[1] == u'-'))
+            return;
+        int n = 0;
+        for (const char16_t* p = begin; p < end;) {
+            while (p < end && *p == u',')
+                ++p;
+            if (p == end)
+                break;
+            if (n == kMaxSplit)
+                return;
+            const char16_t* q = p;
+            while (q < end && *q != u',') {
+                if (*q == u'\r' || *q == u'\n')
+                    return;
+                ++q;
+            }
+            m_pieces[n++] = QStringView(p, q - p);
+            p = q;
+        }
+        m_count = n;
+        m_split = true;
+    }
+
+    // The field reader's rules on the split line: the value after the
+    // two-letter tag, the tag compared when one is asked for. False when
+    // the field is not there.
+    bool fast(int index, QStringView tag, QStringView& out)
+    {
+        out = QStringView();
+        if (index < 0 || index >= m_count) {
+            m_ok = false;
+            if (index >= m_count)
+                m_complete = false;
+            return false;
+        }
+        const QStringView field = m_pieces[index];
+        out = field.mid(std::min<qsizetype>(2, field.size()));
+        if (!tag.isEmpty() && field.left(2) != tag)
+            m_ok = false;
+        return true;
+    }
+
     void take(int ok, int index)
     {
         if (!ok)
@@ -60,8 +135,6 @@ private:
             m_complete = false;
     }
 
-    // Pieces as the field reader counts them: a run of commas is one
-    // separator.
     static int pieceCount(QStringView line)
     {
         int n = 0;
@@ -76,7 +149,9 @@ private:
     }
 
     QStringView m_line;
+    QStringView m_pieces[kMaxSplit];
     int m_count = -1;
+    bool m_split = false;
     bool m_ok = true;
     bool m_complete = true;
 };
@@ -121,7 +196,10 @@ const Row kRows[] = {
 // unless line ends stand inside it.
 QStringView recordCode(const QString& line, QString& holder)
 {
-    // Nearly every record starts with a two-letter code and a comma.
+    // Nearly every record starts with a two-letter code and a comma; a note
+    // is "--" whatever follows.
+    if (line.size() >= 2 && line[0] == u'-' && line[1] == u'-')
+        return u"--";
     const auto plain = [](QChar ch) { return ch != u',' && ch != u'\r' && ch != u'\n'; };
     if (line.size() >= 2 && plain(line[0]) && plain(line[1]) && (line.size() == 2 || line[2] == u','))
         return QStringView(line).left(2);
@@ -134,7 +212,7 @@ QStringView recordCode(const QString& line, QString& holder)
         lineEnd = lineEnd || line[end] == u'\r' || line[end] == u'\n';
         ++end;
     }
-    if (lineEnd || start > 0 || line.startsWith(QLatin1String("--"))) {
+    if (lineEnd || start > 0) {
         CTDSRaw::GetRecordField(line, 0, QString(), holder, 0);
         return holder;
     }
@@ -176,6 +254,26 @@ quint32 rowsOf(QStringView code)
 int surveySetupCount(COsSurvey* survey)
 {
     return survey ? survey->GetInstrumentSetups().GetCount() : 0;
+}
+
+// The rows whose condition the switches meet, as bits in the order they
+// are tried; the set-up condition is the scan's alone and no row has it.
+quint32 rowsAllowed(const RawReplayState& r)
+{
+    // By the three switches, worked out once.
+    static const auto table = [] {
+        std::array<quint32, 8> out{};
+        for (unsigned key = 0; key < 8; ++key) {
+            const bool g = key & 1, s = key & 2, l = key & 4;
+            const bool meets[] = {true, !g && !s, !s, g && !s, !g && !s && !l, l, s && !g, false};
+            for (size_t i = 0; i < std::size(kRows); ++i)
+                if (meets[kRows[i].condition])
+                    out[key] |= 1u << i;
+        }
+        return out;
+    }();
+    return table[unsigned(r.transformationPass != 0) | unsigned(r.stakeReport != 0) << 1
+                 | unsigned(r.lookupFirst != 0) << 2];
 }
 
 bool rowApplies(Condition condition, const RawReplayState& r, COsSurvey* survey)
@@ -348,18 +446,16 @@ int CRawRecordReplay::Dispatch(RawReplayContext& c, const QString& line)
     // The survey is asked for only by the rows that need it.
     if (key == codeKey(u'S', u'C'))
         return rowApplies(SurveyWithSetup, r, Survey()) ? Scan(c, line) : 1;
-    for (quint32 rows = rowsOf(code); rows; rows &= rows - 1) {
-        const Row& row = kRows[std::countr_zero(rows)];
-        if (!rowApplies(row.condition, r, row.condition == SurveyWithSetup ? Survey() : nullptr))
-            continue;
-        switch (row.handler) {
-        case RawHandler::PointStore: return CoordinateRecord(c, code, line);
-        case RawHandler::Orientation: return Orientation(c, line);
-        case RawHandler::Heights: return Heights(c, line);
-        default: return Hook(row.handler, c, line);
-        }
+    const quint32 rows = rowsOf(code) & rowsAllowed(r);
+    if (!rows)
+        return 1;
+    const Row& row = kRows[std::countr_zero(rows)];
+    switch (row.handler) {
+    case RawHandler::PointStore: return CoordinateRecord(c, code, line);
+    case RawHandler::Orientation: return Orientation(c, line);
+    case RawHandler::Heights: return Heights(c, line);
+    default: return Hook(row.handler, c, line);
     }
-    return 1;
 }
 
 int CRawRecordReplay::Note(RawReplayContext& c, const QString& line)
@@ -402,7 +498,11 @@ COsSurvey* CRawRecordReplay::Survey() const
 COsInstrumentSetup* CRawRecordReplay::LastOsSetup() const
 {
     COsSurvey* survey = Survey();
-    return survey ? dynamic_cast<COsInstrumentSetup*>(survey->GetInstrumentSetups().Last()) : nullptr;
+    CInstrumentSetup* last = survey ? survey->GetInstrumentSetups().Last() : nullptr;
+    // Every scan note asks: the exact type is told without a cast search.
+    if (last && typeid(*last) == typeid(COsInstrumentSetup))
+        return static_cast<COsInstrumentSetup*>(last);
+    return dynamic_cast<COsInstrumentSetup*>(last);
 }
 
 COsScan* CRawRecordReplay::LastScan() const

@@ -190,6 +190,10 @@ TEST_F(RecordReplay, FieldReadingThroughTheHeightRecord)
         {"LS,HIx,HR2.000", 0, 0.0, 2.0},
         {"LS,HI1.500", 0, 9.0, 9.0},
         {"LS,HI1.5,HR2\r", 1, 1.5, 2.0},
+        {"LS,HI1.5,H", 0, 1.5, 0.0},
+        {"LS,HI+1.5,HR0x10", 1, 1.5, 16.0},
+        {"LS,HI1.5,HR2,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r", 1, 1.5, 2.0},
+        {"LS,HI1.5,HR2,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,\n", 1, 1.5, 2.0},
     };
     for (const Case& c : cases) {
         apply(raw.ReplayState(), Switches());
