@@ -48,34 +48,33 @@ public:
     template <size_t N>
     double number(int index, const char16_t (&tag)[N], double preset)
     {
-        double v = preset;
-        if (!m_split) {
-            take(CTDSRaw::GetFieldDouble(m_line, index, QStringView(tag, N - 1), v, 1), index);
-            return v;
-        }
-        QStringView text;
-        if (fast(index, QStringView(tag, N - 1), text) && !text.isEmpty() && !rawfmt::scanDouble(text, v))
-            m_ok = false;
-        return v;
+        return value<&CTDSRaw::GetFieldDouble, &rawfmt::scanDouble>(index, QStringView(tag, N - 1), preset);
     }
     template <size_t N>
     int integer(int index, const char16_t (&tag)[N], int preset)
     {
-        int v = preset;
-        if (!m_split) {
-            take(CTDSRaw::GetFieldInt(m_line, index, QStringView(tag, N - 1), v, 1), index);
-            return v;
-        }
-        QStringView text;
-        if (fast(index, QStringView(tag, N - 1), text) && !text.isEmpty() && !rawfmt::scanInt(text, v))
-            m_ok = false;
-        return v;
+        return value<&CTDSRaw::GetFieldInt, &rawfmt::scanInt>(index, QStringView(tag, N - 1), preset);
     }
     bool complete() const { return m_complete; }
     int result() const { return m_ok && m_complete ? 1 : 0; }
 
 private:
     static constexpr int kMaxSplit = 16;
+
+    // A number keeps its preset when the field is empty or not a number.
+    template <auto readField, auto scan, typename T>
+    T value(int index, QStringView tag, T preset)
+    {
+        T v = preset;
+        if (!m_split) {
+            take(readField(m_line, index, tag, v, 1), index);
+            return v;
+        }
+        QStringView text;
+        if (fast(index, tag, text) && !text.isEmpty() && !scan(text, v))
+            m_ok = false;
+        return v;
+    }
 
     // Pieces as the field reader counts them: a run of commas is one
     // separator.
