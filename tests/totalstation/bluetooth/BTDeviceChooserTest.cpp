@@ -3,6 +3,7 @@
 // closing writes.
 
 #include "../../ui/dialogs/DialogTestSupport.h"
+#include "support/Xmllint.h"
 
 #include "totalstation/T2.h"
 #include "totalstation/bluetooth/BTDeviceDlg.h"
@@ -227,6 +228,12 @@ TEST_F(BTChooserTest, EditChangesTheStoredDeviceAndTheFileKeepsThePinSealed)
     ASSERT_FALSE(file.isEmpty());
     EXPECT_FALSE(file.contains(newPin.toLatin1()));
     EXPECT_FALSE(file.contains(kPin.left(5).toLatin1()));
+    // The file the chooser wrote is one an outside XML reader accepts.
+    QString complaint;
+    const int lint = qvtest::RunXmllint({"--noout", CSettingsXML::DefaultPath()}, &complaint);
+    if (lint == -1)
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(lint, 0) << complaint.toStdString();
 }
 
 TEST_F(BTChooserTest, CancelledEditChangesNothing)
