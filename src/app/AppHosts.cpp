@@ -7,6 +7,7 @@
 #include "app/AppEditPointsHost.h"
 #include "app/AppKeyMapHost.h"
 #include "app/AppMenuHost.h"
+#include "app/AppInstrumentChoice.h"
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -159,6 +160,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     setFiguresHost(g_figuresHost.get());
     InstallEditPointsHost(app);
     InstallT2BarHost(app);
+    InstallInstrumentChoiceHost(app);
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
@@ -454,6 +456,7 @@ void RemoveProgramHosts()
     setFiguresHost(nullptr);
     RemoveEditPointsHost();
     RemoveT2BarHost();
+    RemoveInstrumentChoiceHost();
     g_dialogHost.reset();
     g_figuresHost.reset();
     g_designHost.reset();

@@ -10,6 +10,7 @@
 #include "menus/MenuHost.h"
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
+#include "totalstation/choice/InstProfDlg.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
@@ -73,9 +74,8 @@ public:
     }
     void RunInstrumentDialog() override
     {
-        // pending: the instrument choice and connect dialog (CInstProfDlg)
-        // is not built yet; the user is told instead of nothing happening.
-        Unavailable(QStringLiteral("The instrument connection screen is not available yet."));
+        CInstProfDlg dlg(m_app->GetMainFrame());
+        dlg.DoModal();
     }
 
     int RunStartDialog() override { return m_app->RunStartDialog(0); }

@@ -1,0 +1,76 @@
+#include "app/AppInstrumentChoice.h"
+
+#include "app/AppT2BarHost.h"
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "gnss/config/CGPSConfig.h"
+#include "gnss/core/G2.h"
+#include "job/TDSRaw.h"
+#include "tools/HiDpi.h"
+#include "totalstation/T2.h"
+#include "totalstation/choice/InstProfDlg.h"
+#include "totalstation/choice/InstrumentChoiceHost.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/TargetCollection.h"
+#include "ui/settings/SettingsXML.h"
+#include "app/QuorvexView.h"
+
+void LogInstrumentSelection(CQuorvexApp* app)
+{
+    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
+    const QString note = app ? BuildInstrumentSelectionNote(app->InstrumentType, app->GetT2(), app->GetG2()) : QString();
+    if (raw && !note.isEmpty())
+        raw->WriteNote(note);
+}
+
+void InstallInstrumentChoiceHost(CQuorvexApp* app)
+{
+    InstrumentChoiceHost& h = instrumentChoiceHost();
+    h.driver = [app] { return app->GetT2(); };
+    h.gnss = [app] { return app->GetG2(); };
+    h.instrumentType = [app] { return app->InstrumentType; };
+    h.setInstrumentType = [app](int type) { app->SetInstrumentType(type); };
+    h.autoReconnect = [app] { return app->AutoReconnect; };
+    h.setAutoReconnect = [app](int on) { app->AutoReconnect = on ? 1 : 0; };
+    h.adminMode = [app] { return app->RequireAdminMode(0); };
+    h.isHighResolution = [app] { return app->GetHiDpi()->IsHD(); };
+    h.saveSettings = [app] { app->SaveSettings(); };
+    h.saveSettingsXml = [app] {
+        if (CSettingsXML* xml = app->GetSettingsXml())
+            xml->Save();
+    };
+    h.logInstrumentSelection = [app] { LogInstrumentSelection(app); };
+    // pending: the station set-up steps (CQuorvexApp::ResumeStationSetup,
+    // PromptInitialSetup, the set-up resume flags and TraverseCtrl's set-up
+    // state and DrawSetup) are not built; no set-up is held, so nothing is
+    // resumed, offered or drawn.
+    h.setupState = [] { return 0; };
+    h.redrawView = [app] {
+        CMainFrame* frame = app->GetMainFrame();
+        if (CQuorvexView* view = frame ? frame->GetView() : nullptr)
+            view->PostMessage(WM_MOVE, 0, 0);
+    };
+    h.refreshInstrumentBar = [] {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->Refresh();
+    };
+    h.updateToolbars = [app] {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->UpdateToolbars(1);
+    };
+    // pending: the map's orientation overlay for an instrument kind
+    // (NDCView::ShowOrientationForInstrument) is not built; nothing is shown.
+    h.loadTargetDefaults = [app] {
+        CSettingsXML* xml = app->GetSettingsXml();
+        T2* t2 = app->GetT2();
+        if (xml && t2)
+            xml->GetTargetCollection()->LoadCurrentIndexes(t2->GetTsProfile(), 1);
+    };
+    // pending: the GNSS configuration menu (CGPSConfig::ShowConfigurationMenu)
+    // is not built; editing a GNSS profile opens nothing.
+}
+
+void RemoveInstrumentChoiceHost()
+{
+    instrumentChoiceHost() = InstrumentChoiceHost();
+}
