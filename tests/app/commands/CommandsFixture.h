@@ -17,7 +17,6 @@
 #include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
-#include "platform/mfc/Dialog.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/Pnt.h"
 
@@ -36,15 +35,15 @@ inline void WriteFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// A picture of the dialog as shown, beside the test program (never in the
-// sources), for a person to look at.
-inline void SaveScreenshot(CDialog* dlg, const QString& name)
+// Where pictures of the screens go: beside the test program, never into the
+// sources.
+inline QString ScreenshotPath(const QString& name)
 {
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(dir);
-    if (dlg && dlg->GetWidget())
-        dlg->GetWidget()->grab().toImage().save(dir + "/" + name + ".png");
+    return dir + "/" + name + ".png";
 }
+
 
 // The next n modal runs are messages: their texts go to told.
 inline void QueueTold(QStringList& told, int n)
@@ -103,5 +102,5 @@ protected:
 
 using cmdtest::QueueTold;
 using cmdtest::ReadAll;
-using cmdtest::SaveScreenshot;
+using cmdtest::ScreenshotPath;
 using cmdtest::WriteFile;

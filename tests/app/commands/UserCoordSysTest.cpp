@@ -209,9 +209,8 @@ TEST_F(UserSystemFiles, StartUpOffersTheBackupForMissingSystems)
         *app.GetCoordSysList() = QStringList{"UTM83-11", "LOST:"};
 
         QString question;
-        ModalScript::QueueAnswer([&question, yes](CDialog* dlg, const QString& text) {
+        ModalScript::QueueAnswer([&question, yes](CDialog*, const QString& text) {
             question = text;
-            SaveScreenshot(dlg, "user_systems_startup_question");
             return yes ? IDOK : IDCANCEL;
         });
         QStringList told;

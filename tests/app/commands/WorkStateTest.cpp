@@ -11,6 +11,7 @@
 #include "linework/figures/CFigures.h"
 #include "tools/FeatureControl.h"
 #include "ui/dialogs/TextDlg.h"
+#include "ui/dialogs/DialogTestSupport.h"
 
 namespace {
 
@@ -99,7 +100,6 @@ TEST_F(RunningApp, CogoHistoryGrowsInTheProjectAndToldOnceWhenItCannot)
     ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
         auto* viewer = dynamic_cast<CTextDlg*>(dlg);
         if (viewer) {
-            SaveScreenshot(dlg, "cogo_history");
             shown = viewer->GetText();
             title = viewer->GetTitle();
         }
@@ -129,6 +129,34 @@ TEST(CogoHistory, NeverWrittenWithoutAProject)
     app.ShowCogoHistory("History"); // nothing to show: strict scripting
     QDir::setCurrent(before);
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The two screens these commands bring up, shown for real and kept as
+// pictures: the history viewer and the offer to restore lost systems.
+TEST_F(RunningApp, ScreensOfTheHistoryAndTheRestoreOffer)
+{
+    app->AppendCogoHistory("Inverse 101-102\r\nAzimuth 45.0000\r\nDistance 14.142\r\n");
+    *app->GetCoordSysList() = QStringList{"UTM83-11", "LOST:", "ALSOLOST:"};
+    dlgtest::RealModalRuns real;
+    QStringList pictures;
+    auto pictureThenClose = [&pictures](const QString& name) {
+        dlgtest::WhenModalUp([&pictures, name] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal->grab().toImage().save(ScreenshotPath(name)))
+                pictures << name;
+            EXPECT_GE(modal->width(), 320);
+            modal->close();
+        });
+    };
+    pictureThenClose("cogo_history_shown");
+    app->ShowCogoHistory("");
+    pictureThenClose("user_systems_restore_offer");
+    app->CheckUserCoordSystems();
+    EXPECT_EQ(pictures, QStringList({"cogo_history_shown", "user_systems_restore_offer"}));
 }
 
 } // namespace
