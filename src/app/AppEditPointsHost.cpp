@@ -34,16 +34,7 @@ public:
     DuzStat* StationState() override { return m_app->GetDuzStat(); }
 
     int GetLineMode() override { return m_app->LineMode; }
-    void SetLineMode(int mode) override
-    {
-        const bool known = mode == 2332 || mode == 2333 || mode == 2334;
-        m_app->LineMode = known ? mode : 0;
-        if (!known)
-            if (CFigures* figures = m_app->GetFigures())
-                figures->SetActiveFigure(0);
-        // pending: the topo tool bar and the line tool bar are not built;
-        // neither is refreshed or left.
-    }
+    void SetLineMode(int mode) override { m_app->SetLineMode(mode); }
     int GetRepeatNoteFlag() override { return m_app->RepeatNote; }
     QString GetRepeatedNote() override { return m_app->RepeatedNoteText; }
     void SetRepeatedNote(int flag, const QString& note) override
@@ -51,10 +42,8 @@ public:
         m_app->RepeatNote = flag;
         m_app->RepeatedNoteText = note;
     }
-    // pending: the topo tool bar's current code is not built; a new point
-    // starts without one and the code typed is not kept for the next.
-    QString GetCurrentCode() override { return QString(); }
-    void SetCurrentCode(const QString&) override {}
+    QString GetCurrentCode() override { return m_app->GetCurrentCode(); }
+    void SetCurrentCode(const QString& code) override { m_app->SetCurrentCode(code); }
     int GetTopoBarKind() override
     {
         CMainFrame* frame = m_app->GetMainFrame();

@@ -110,9 +110,9 @@ public:
         if (CSvPnts* points = m_app->GetPoints())
             points->UndoLastPoint();
     }
-    // pending: the raw-file view, the COGO history and the menu's home page
-    // (CQuorvexApp::ShowRawFileView, ShowCogoHistory, GoMenuHome) come with
-    // the application commands; nothing opens.
+    void ShowRawFileView() override { m_app->ShowRawFileView(); }
+    void ShowCogoHistory() override { m_app->ShowCogoHistory(QString()); }
+    void GoMenuHome() override { m_app->GoMenuHome(); }
     // pending: the background-layer manager (CBackGndMgrDlg::Open) is not
     // built; the application has none to open.
 

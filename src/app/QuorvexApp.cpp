@@ -307,8 +307,9 @@ void CQuorvexApp::StartUp()
         if (CMainFrame* frame = GetMainFrame())
             frame->UpdateTrayEntry(HWND(TrayIconWnd), 2);
     }
-    // pending: the instrument and profile dialog and the check of the user
-    // coordinate systems come with their subsystems.
+    // pending: the instrument and profile dialog comes with the instrument
+    // connection.
+    CheckUserCoordSystems();
     // The frame runs the start-up from its own message, under which it must
     // not be destroyed: a start that ends in shut-down shuts down once that
     // message has been handled.

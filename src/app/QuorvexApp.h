@@ -50,6 +50,7 @@ class CSurfaceVolumeDlg;
 class CBackGndMgrDlg;
 class CDlgAutomapList;
 class Object;
+class FeatureControl;
 
 
 // The program's one application object: makes, keeps and deletes every
@@ -369,6 +370,49 @@ public:
     QString GetCurrentCode() const { return m_currentCode; }
     void SetCurrentCode(const QString& code);
 
+    // Import and export commands of the file menus: 1 when the user went
+    // through with the command, 0 when a chooser or dialog was cancelled or
+    // the command is not available yet (AppCommands.cpp).
+    int RunImportXyzDialog();
+    int RunExportDxfDialog();
+    int ExportAscii();
+    int ExportLandXml();
+    int ExportFieldBook();
+    int ExportPxl();
+    int ExportCr5();
+    int ExportCr5Alternate();
+    int ImportShapefile();
+    int ExportShapefile();
+    int ImportSima();
+    int ExportSima();
+    int ExportKml();
+    int ExportSurveyReport();
+    // The current code into out: 1, or 0 without a main window or topo bar.
+    int GetCurrentCode(QString& out) const;
+    // The feature definition of the current code; null for none or an
+    // undefined code.
+    FeatureControl* GetCurrentFeature() const;
+    // 2332, 2333 or 2334 are kept; anything else ends line coding.
+    void SetLineMode(int mode);
+    void ShowRawFileView();
+    // The calculator: its result text when returnResult is 1, else empty.
+    using CQVBaseApp::RunCalculator;
+    QString RunCalculator(const QString& start, int returnResult);
+    QString CalculatorStackFile() const { return ProgramFolder + QStringLiteral("/CalcStack.bin"); }
+    // The open project's COGO history ("CogoCalcs.txt"), empty without one.
+    QString CogoHistoryPath() const;
+    void AppendCogoHistory(const QString& report);
+    void ShowCogoHistory(const QString& title);
+
+    // User coordinate-system files (AppUserCoordSys.cpp).
+    int ExportUserCoordSys();
+    int ImportUserCoordSys();
+    int BackupUserCoordSys();
+    QString UserCoordSysBackupPath() const { return ProgramFolder + QStringLiteral("/Mapping/BackupUserCoordSys.csmap"); }
+    // Start-up: the recently used systems that the library cannot locate
+    // are offered for import from the backup and then left off the list.
+    void CheckUserCoordSystems();
+
     // The two questions after a total-station connection.
     void ConfirmStationSetup();
     void OfferBacksightCheck();
@@ -456,6 +500,8 @@ private:
     // The library dialog that translates codes, kept for the run.
     std::unique_ptr<CDlgAutomapList> m_automapDlg;
     QString m_currentCode;
+    // The history folder whose failed append the user was told of.
+    QString m_cogoHistoryFailureTold;
 };
 
 CQuorvexApp* QVGetApp();

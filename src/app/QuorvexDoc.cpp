@@ -533,17 +533,25 @@ bool CQuorvexDoc::LoadProject()
 
     if (app) {
         // The job's coordinate system joins the recently used list when the
-        // coordinate-system library knows it.
-        QString cs = app->GetJobCoordSysName();
+        // coordinate-system library knows it. The names as stored: the
+        // accessors put the default in place of a system the library lost.
+        QString cs = app->JobCoordSysName;
         if (cs.isEmpty())
-            cs = app->GetDefaultCoordSysName();
+            cs = app->DefaultCoordSysName;
         QStringList* recent = app->GetCoordSysList();
         if (recent && !cs.isEmpty() && !recent->contains(cs)) {
-            if (CGeoCoordSys::Exists(cs))
+            if (CGeoCoordSys::Exists(cs)) {
                 recent->append(cs);
-            // pending: a name the library does not know asks to import the
-            // user coordinate systems from their backup once that import
-            // exists; until then it is left alone and loading goes on.
+            } else if (CGeoCoordSys::Exists(QStringLiteral("LL84"))) {
+                // Probably a user system lost with the user dictionary; the
+                // backup may bring it back. Without dictionaries nothing is
+                // known, which is told where they are opened.
+                CPrompt prompt(CLoadStr(15401));
+                const QString text = CLoadStr(15404) + cs + CLoadStr(15405) + CLoadStr(15403)
+                                     + app->UserCoordSysBackupPath() + u'?';
+                if (prompt.AskYesNo(text, 1) == 1)
+                    app->ImportUserCoordSys();
+            }
         }
     }
 

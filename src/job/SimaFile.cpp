@@ -139,8 +139,10 @@ int SimaFile::Export(const QString& outputPath, const QString& projectPath)
     }
 
     CRawOutputFile out;
-    if (!out.Create(outputPath, 1))
+    if (!out.Create(outputPath, 1)) {
+        RawReplayPrompt(RawPromptMessage, QString::fromLatin1(kExportTitle), CLoadStr(TextWriteError).arg(projectPath));
         return 0;
+    }
     auto record = [&out](const QString& text) { return out.WriteBytes(ToShiftJis(text) + '\n'); };
 
     const RawReplayServices& s = rawReplayServices();

@@ -156,6 +156,17 @@ int CTDSRaw::OpenOutput(const QString& path)
     return 1;
 }
 
+namespace {
+
+// The caller only learns 0; the user learns which file was not made.
+int OutputNotCreated(const QString& path, int title)
+{
+    RawReplayPrompt(RawPromptMessage, CLoadStr(title), CLoadStr(TextReportNotWritten).arg(path));
+    return 0;
+}
+
+} // namespace
+
 int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
 {
     NDCRedrawGuard redraws;
@@ -187,7 +198,7 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             r.stakeReport = 1;
             r.value = value;
             if (!OpenOutput(outputPath))
-                result = 0;
+                result = OutputNotCreated(outputPath, TextNoticeTitle);
             if (DuzStat* stat = ReplayStation())
                 stat->ResetStakeReport();
             WriteStakeReportRow(nullptr, 0);
@@ -196,7 +207,7 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             r.pxlExport = 1;
             m_pxl = PxlState();
             if (!OpenOutput(outputPath))
-                result = 0;
+                result = OutputNotCreated(outputPath, TextPxlTitle);
             break;
         case RawReplayAverageLookup:
         case RawReplayPointMatching:

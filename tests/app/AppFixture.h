@@ -48,6 +48,12 @@ struct ProgramFolder
         QDir().mkpath(target);
         for (const QFileInfo& fi : QDir(source).entryInfoList(QDir::Files))
             QFile::copy(fi.absoluteFilePath(), target + "/" + fi.fileName());
+        // The coordinate-system dictionaries, as the build puts them beside
+        // the program; start-up opens them.
+        const QString dictionaries = program() + "/Mapping";
+        QDir().mkpath(dictionaries);
+        for (const QFileInfo& fi : QDir(QString::fromUtf8(QV_SOURCE_DIR) + "/resources/csmap").entryInfoList({"*.csd"}))
+            QFile::copy(fi.absoluteFilePath(), dictionaries + "/" + fi.fileName());
     }
 
     // Reads a value of the program's registry key from its store file.

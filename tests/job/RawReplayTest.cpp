@@ -248,13 +248,20 @@ TEST_F(RawReplay, ProjectOpenReplaysInItsMode)
     }
 }
 
-// An output file that cannot be made: 0, nothing written, the raw file read.
+// An output file that cannot be made: 0, nothing written, the raw file read,
+// and the user told which file it was.
 TEST_F(RawReplay, OutputFileThatCannotBeCreated)
 {
     const QString out = job.dir.file("missing/report.csv");
     for (int mode : {RawReplayStakeReport, RawReplayPxlExport}) {
         interp.seen.clear();
+        QString told;
+        ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
+            told = text;
+            return 0;
+        });
         EXPECT_EQ(raw.ProcessRawFile(mode, out, 1), 0) << mode;
+        EXPECT_EQ(told, CLoadStr(91391).arg(out)) << mode;
         EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_EQ(raw.GetOutputFile(), nullptr);
         // The stake report still replays (the interpreter keeps the job

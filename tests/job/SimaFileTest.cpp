@@ -145,7 +145,10 @@ TEST(SimaFile, EmptyJobAndWriteError)
     ASSERT_EQ(sima.Export(job.dir.file(QStringLiteral("e.sim")), QStringLiteral("job")), 1);
     EXPECT_EQ(job.dir.read(QStringLiteral("e.sim")), QByteArray("G00,4,job,\nZ00,\nZ01,\nG99\n"));
 
+    QStringList told;
+    answerAll(told, {0});
     EXPECT_EQ(sima.Export(job.dir.file(QStringLiteral("no/such/e.sim")), QStringLiteral("job")), 0);
+    EXPECT_EQ(told, QStringList{CLoadStr(25118).arg(QStringLiteral("job"))});
 
     for (int i = 0; i < 60; ++i)
         ASSERT_EQ(job.store(QString::number(i + 1), 1000.0 + i, 5000.0 + i, 100.0, QStringLiteral("POINT")), 1);

@@ -49,19 +49,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// pending: the results window (CDlgResults, template 170) is not built;
-// the text viewer shows the file's text in its place, read without
-// creating a missing file.
-void ShowFileText(const QString& path, const QString& title)
-{
-    QString text;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(f.readAll());
-    CTextDlg viewer;
-    viewer.ShowText(title, text, 0, QString());
-}
-
 } // namespace
 
 CFileBrowseQV::CFileBrowseQV(CWnd* pParent) : CXGDialog(TemplateId, pParent)
@@ -354,7 +341,7 @@ void CFileBrowseQV::OnViewFile()
         Message(TextTooLarge);
         return;
     }
-    ShowFileText(m_path, CLoadStr(TextViewTitle));
+    ShowTextFile(m_path, CLoadStr(TextViewTitle));
 }
 
 // ---- opening and accepting

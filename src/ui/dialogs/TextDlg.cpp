@@ -1,5 +1,6 @@
 #include "ui/dialogs/TextDlg.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -132,4 +133,16 @@ void CTextDlg::LayoutText()
     m_footerCtrl.MoveWindow(r.left + DlgScaleX(10), top, w - DlgScaleX(10), footerH);
     m_footerCtrl.SetWindowText(m_footer);
     m_footerCtrl.ShowWindow(SW_SHOW);
+}
+
+void ShowTextFile(const QString& path, const QString& title, const QString& helpPage)
+{
+    QString text;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(f.readAll());
+    CTextDlg viewer;
+    if (!helpPage.isEmpty())
+        viewer.SetHelpPage(helpPage);
+    viewer.ShowText(title, text, 0, QString());
 }

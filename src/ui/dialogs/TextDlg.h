@@ -53,3 +53,8 @@ private:
     int m_twoButtons = 1;
     bool m_textLayoutNeeded = true;
 };
+
+// pending: the results window (CDlgResults, template 170) is not built; the
+// text viewer shows a text file in its place, read without creating a
+// missing file. The help page is optional.
+void ShowTextFile(const QString& path, const QString& title, const QString& helpPage = QString());

@@ -1,0 +1,258 @@
+// Commands of the file menus, the current code and line mode, the raw-file
+// view and the COGO history. Each import or export is a thin front: choose
+// a file, hand it to the format's own code, tell the outcome.
+#include <QDir>
+#include <QFile>
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "app/frame/FrameMode.h"
+#include "design/LXDocQV.h"
+#include "job/RawReplay.h"
+#include "job/SimaFile.h"
+#include "job/TDSRaw.h"
+#include "linework/figures/CFigures.h"
+#include "job/features/EdFcfDoc.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/FileBrowse.h"
+#include "ui/dialogs/FileBrowseQV.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/dialogs/TextDlg.h"
+#include "view/NDCView.h"
+
+namespace {
+
+enum : int
+{
+    TextLandXmlTitle = 22011,
+    TextPxlTitle = 22050,
+    TextSimaImportTitle = 16327,
+    TextSimaExportTitle = 16328,
+    TextCogoHistoryTitle = 22024,
+    TextNotRead = 15392,
+    TextHistoryNotWritten = 15400,
+    TextNotWritten = 91391,
+};
+
+// The chooser of an export may pick an existing file after a question; an
+// import picks an existing file.
+constexpr int ExportChooser = CFileBrowseQV::FlagSave | CFileBrowseQV::FlagAskOverwrite;
+constexpr int ImportChooser = CFileBrowseQV::FlagOpen;
+
+enum class StartIn { Project, Data };
+
+struct FileChoice
+{
+    int title;
+    const char* help;
+    int flags;
+    const char* pattern;
+    const char* filter;
+    StartIn folder;
+};
+
+const FileChoice kLandXml{TextLandXmlTitle, "LandXML_Export.htm", ExportChooser, "*.xml", "LandXML (*.xml)|*.xml||",
+                          StartIn::Project};
+const FileChoice kPxl{TextPxlTitle, "PXL_File_Export.htm", ExportChooser, "*.pxl", " PXL (*.pxl)|*.pxl||",
+                      StartIn::Project};
+const FileChoice kSimaImport{TextSimaImportTitle, "", ImportChooser, "*.sim", "SIMA (*.sim)|*.sim||", StartIn::Data};
+const FileChoice kSimaExport{TextSimaExportTitle, "", ExportChooser, "*.sim", "SIMA (*.sim)|*.sim||",
+                             StartIn::Project};
+
+// Runs the chooser as the command wants it; false when cancelled.
+bool Choose(CQuorvexApp& app, CFileBrowse& chooser, const FileChoice& c)
+{
+    chooser.SetTitle(CLoadStr(c.title));
+    if (*c.help)
+        chooser.SetHelpPage(QString::fromLatin1(c.help));
+    chooser.SetFlags(c.flags);
+    chooser.SetFilter(QString::fromLatin1(c.pattern), QString::fromLatin1(c.filter));
+    chooser.SetFolder(c.folder == StartIn::Project ? app.GetProjectFolder() : app.GetDataPath());
+    return chooser.DoModal() == IDOK;
+}
+
+void Tell(int title, const QString& text)
+{
+    CPrompt prompt(CLoadStr(title), nullptr, 4);
+    prompt.ShowMessage(text);
+}
+
+} // namespace
+
+// pending: the coordinate import dialog (CDlgImportXYZ) is not built; the
+// command ends as cancelled.
+int CQuorvexApp::RunImportXyzDialog() { return 0; }
+// pending: the DXF export dialog (CDlgExportDXF) is not built.
+int CQuorvexApp::RunExportDxfDialog() { return 0; }
+// pending: the ASCII export specification dialog and engine
+// (CAsciiOutSpecDlg, CAsciiOutEngine) are not built; nothing is saved.
+int CQuorvexApp::ExportAscii() { return 0; }
+// pending: the field-book writer (CExportXyzCst::WriteFieldBook) is not built.
+int CQuorvexApp::ExportFieldBook() { return 0; }
+// pending: the CR5 coordinate-file writer (CExportCR5) is not built.
+int CQuorvexApp::ExportCr5() { return 0; }
+int CQuorvexApp::ExportCr5Alternate() { return 0; }
+// pending: the Shapefile import and export (CImportShape, the feature
+// database's CFeatureDB::ExportShapes) are not built.
+int CQuorvexApp::ImportShapefile() { return 0; }
+int CQuorvexApp::ExportShapefile() { return 0; }
+// pending: the KML writer (KmlFile) is not built.
+int CQuorvexApp::ExportKml() { return 0; }
+// pending: the GNSS survey report (CExportGnssReport) is not built.
+int CQuorvexApp::ExportSurveyReport() { return 0; }
+
+int CQuorvexApp::ExportLandXml()
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || GetProjectFolder().isEmpty())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, kLandXml))
+        return 0;
+    // The survey part of the file comes from the raw file as it is now.
+    if (CTDSRaw* raw = GetRawFile())
+        raw->RebuildSurveyData();
+    if (doc->GetDesignDoc()->SaveToFile(chooser.GetPathName(), 0, 1, 1, 0, 0, 0) == 1)
+        chooser.ReportFileWritten();
+    else
+        Tell(TextLandXmlTitle, CLoadStr(TextNotWritten).arg(chooser.GetPathName()));
+    return 1;
+}
+
+int CQuorvexApp::ExportPxl()
+{
+    CTDSRaw* raw = GetRawFile();
+    if (!raw || GetProjectFolder().isEmpty())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, kPxl))
+        return 0;
+    // The replay tells of a file it could not write.
+    if (raw->ProcessRawFile(RawReplayPxlExport, chooser.GetPathName(), 1) == 1)
+        chooser.ReportFileWritten();
+    return 1;
+}
+
+int CQuorvexApp::ImportSima()
+{
+    if (!GetPoints())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, kSimaImport))
+        return 0;
+    SimaFile sima;
+    const int count = sima.Import(chooser.GetPathName());
+    Tell(TextSimaImportTitle, count < 0 ? CLoadStr(TextNotRead).arg(chooser.GetPathName())
+                                        : QStringLiteral("%1 data successfully imported.").arg(count));
+    return 1;
+}
+
+int CQuorvexApp::ExportSima()
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || !GetPoints())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, kSimaExport))
+        return 0;
+    // The writer tells of a file it could not write.
+    SimaFile sima;
+    if (sima.Export(chooser.GetPathName(), doc->GetProjectName()) == 1)
+        chooser.ReportFileWritten();
+    return 1;
+}
+
+// ---------------------------------------------------------------- codes
+
+int CQuorvexApp::GetCurrentCode(QString& out) const
+{
+    if (!GetMainFrame() || !GetTopoToolbar())
+        return 0;
+    out = m_currentCode;
+    return 1;
+}
+
+FeatureControl* CQuorvexApp::GetCurrentFeature() const
+{
+    if (!GetMainFrame() || !GetTopoToolbar() || m_currentCode.isEmpty())
+        return nullptr;
+    CEdFcfDoc* features = GetFeatureDoc();
+    return features ? features->FindFeatNotDefault(m_currentCode) : nullptr;
+}
+
+void CQuorvexApp::SetLineMode(int mode)
+{
+    // The figure and bar changes redraw on their own time; no redraw here.
+    NDCRedrawGuard hold;
+    hold.cancel = 1;
+    if (mode == 2332 || mode == 2333 || mode == 2334) {
+        LineMode = mode;
+    } else {
+        LineMode = 0;
+        if (CFigures* figures = GetFigures())
+            figures->SetActiveFigure(0);
+        CMainFrame* frame = GetMainFrame();
+        if (frame && frame->GetMode() == FrameModes::LineCommands)
+            frame->ShowLineCmdBar(0, nullptr);
+    }
+    // pending: the topo tool bar (CTopoToolbar1) is not built; its line
+    // buttons are not refreshed.
+}
+
+void CQuorvexApp::ShowRawFileView()
+{
+    // pending: the raw-file tool bar (CRawToolbar) is not built; the frame
+    // has only an empty stand-in, which is not shown.
+}
+
+QString CQuorvexApp::RunCalculator(const QString&, int)
+{
+    // pending: the calculator dialog (CCalculatorDlg, its stack kept in
+    // CalculatorStackFile()) is not built; nothing opens and no result is
+    // given.
+    return QString();
+}
+
+// ---------------------------------------------------------------- COGO history
+
+QString CQuorvexApp::CogoHistoryPath() const
+{
+    const QString folder = GetProjectFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("CogoCalcs.txt"));
+}
+
+void CQuorvexApp::AppendCogoHistory(const QString& report)
+{
+    // Without a project there is no history to keep; never the working folder.
+    const QString path = CogoHistoryPath();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (written) {
+        const QByteArray bytes = report.toUtf8();
+        written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        written = written && file.error() == QFileDevice::NoError;
+    }
+    if (written) {
+        m_cogoHistoryFailureTold.clear();
+        return;
+    }
+    // Every COGO result tries again; the user hears of it once per project.
+    if (m_cogoHistoryFailureTold == path)
+        return;
+    m_cogoHistoryFailureTold = path;
+    Tell(TextCogoHistoryTitle, CLoadStr(TextHistoryNotWritten).arg(path));
+}
+
+void CQuorvexApp::ShowCogoHistory(const QString& title)
+{
+    const QString path = CogoHistoryPath();
+    if (path.isEmpty())
+        return;
+    // pending: the results window (CDlgResults) is not built; the text
+    // viewer shows the history in its place.
+    ShowTextFile(path, title.isEmpty() ? CLoadStr(TextCogoHistoryTitle) : title, QStringLiteral("COGO_History.htm"));
+}

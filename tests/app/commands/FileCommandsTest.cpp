@@ -1,0 +1,147 @@
+// The file commands of the running program as a user drives them: scripted
+// chooser answers, the files written (checked by outside tools where there
+// is one), and what the user is told.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "CommandsFixture.h"
+#include "support/FileChooserScript.h"
+#include "support/Xmllint.h"
+
+namespace {
+
+using cmdtest::RunningApp;
+
+struct ExportCase
+{
+    const char* name;
+    int (CQuorvexApp::*run)();
+    int title;
+    const char* file;
+    int notes; // what the writer tells of its own before the notice
+};
+
+// The fixed-width export tells that the project's path was cut to its column.
+const ExportCase kExports[] = {
+    {"PXL", &CQuorvexApp::ExportPxl, 22050, "out.pxl", 1},
+    {"SIMA", &CQuorvexApp::ExportSima, 16328, "out.sim", 0},
+    {"LandXML", &CQuorvexApp::ExportLandXml, 22011, "out.xml", 0},
+};
+
+// Runs a tool we did not write on a file; its exit code and output, or -1
+// when it is not installed.
+int RunTool(const QString& tool, const QStringList& args, QByteArray* out = nullptr)
+{
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        return -1;
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(30000))
+        return -2;
+    if (out)
+        *out = p.readAllStandardOutput() + p.readAllStandardError();
+    return p.exitCode();
+}
+
+TEST_F(RunningApp, ExportsWriteTheChosenFileAndOnlyThenNameIt)
+{
+    StorePoints();
+    const QString project = doc->GetProjectFolder();
+    for (const ExportCase& c : kExports) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(project).filePath(c.file);
+        ModalScript::QueueAnswer(IDCANCEL);
+        EXPECT_EQ((app.get()->*c.run)(), 0);
+        EXPECT_FALSE(QFile::exists(path));
+
+        qvtest::ChooserRun seen;
+        qvtest::QueueSaveAs(c.file, &seen);
+        QStringList told;
+        QueueTold(told, c.notes + 1);
+        EXPECT_EQ((app.get()->*c.run)(), 1);
+        EXPECT_EQ(seen.flags, 0x14);
+        EXPECT_EQ(QDir(seen.start).canonicalPath(), QDir(project).canonicalPath());
+        EXPECT_EQ(seen.title, CLoadStr(c.title));
+        ASSERT_EQ(told.size(), c.notes + 1);
+        EXPECT_EQ(told.back(), CLoadStr(28544).arg(path));
+        EXPECT_GT(QFileInfo(path).size(), 0);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    }
+
+    QByteArray out;
+    const QString pxl = QDir(project).filePath("out.pxl");
+    EXPECT_TRUE(ReadAll(pxl).contains("101")) << ReadAll(pxl).constData();
+
+    // The SIMA file is code page 932 as its readers expect.
+    const int iconv = RunTool("iconv", {"-f", "CP932", "-t", "UTF-8", QDir(project).filePath("out.sim")}, &out);
+    if (iconv == -1) {
+        ADD_FAILURE() << "iconv is not installed";
+    } else {
+        EXPECT_EQ(iconv, 0) << out.constData();
+        EXPECT_TRUE(out.contains("A01,101,KERB,")) << out.constData();
+        EXPECT_TRUE(out.contains("A01,102,")) << out.constData();
+    }
+
+    QString lint;
+    const int xml = qvtest::RunXmllint({"--noout", QDir(project).filePath("out.xml")}, &lint);
+    if (xml == -1)
+        ADD_FAILURE() << "xmllint is not installed";
+    else
+        EXPECT_EQ(xml, 0) << lint.toStdString();
+    EXPECT_TRUE(ReadAll(QDir(project).filePath("out.xml")).contains("101"));
+}
+
+// A file that cannot be written completely is a failure the user hears of,
+// never the notice that names a written file.
+TEST_F(RunningApp, ExportsThatFailToWriteSaySoInsteadOfTheNotice)
+{
+    StorePoints();
+    const QString project = doc->GetProjectFolder();
+    for (const ExportCase& c : kExports) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(project).filePath(QString("full_") + c.file);
+        qvtest::QueueSaveAs(QString("full_") + c.file);
+        QStringList told;
+        QueueTold(told, 1);
+        {
+            qvtest::FileSizeLimit limit(64);
+            ASSERT_TRUE(limit.active());
+            EXPECT_EQ((app.get()->*c.run)(), 1);
+        }
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_NE(told[0], CLoadStr(28544).arg(path));
+        const QString expected = QString(c.name) == "SIMA" ? CLoadStr(25118).arg(doc->GetProjectName())
+                                                             : CLoadStr(91391).arg(path);
+        EXPECT_EQ(told[0], expected);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    }
+}
+
+TEST_F(RunningApp, SimaImportReadsTheChosenFileFromTheDataFolder)
+{
+    const QString data = app->GetDataPath();
+    const QString file = QDir(data).filePath("site.sim");
+    WriteFile(file, "G00,4,x,\nZ00,\nA00,\nA01,201,ROAD,100.0,200.0,10.0,\nA01,202,ROAD,110.0,210.0,11.0,\nA99,\nG99\n");
+
+    ModalScript::QueueAnswer(IDCANCEL);
+    EXPECT_EQ(app->ImportSima(), 0);
+    EXPECT_EQ(doc->GetPoints()->FindPoint("201"), nullptr);
+
+    qvtest::ChooserRun seen;
+    qvtest::QueueChooseFile(file, &seen);
+    QStringList told;
+    QueueTold(told, 1);
+    EXPECT_EQ(app->ImportSima(), 1);
+    EXPECT_TRUE(seen.found);
+    EXPECT_EQ(seen.flags, 0x2);
+    EXPECT_EQ(QDir(seen.start).canonicalPath(), QDir(data).canonicalPath());
+    EXPECT_EQ(seen.title, CLoadStr(16327));
+    EXPECT_EQ(told, QStringList{"2 data successfully imported."});
+    EXPECT_NE(doc->GetPoints()->FindPoint("201"), nullptr);
+    EXPECT_NE(doc->GetPoints()->FindPoint("202"), nullptr);
+}
+
+} // namespace
