@@ -21,6 +21,8 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
+#include "gnss/config/pages/GnssConfigServices.h"
+#include "job/RawGnssNotes.h"
 #include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/CoordSysDlgServices.h"
@@ -303,11 +305,22 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->UpdateGnssStakePosition(n, e, z, speed, course);
     };
+    manager.editCorrectionLink = [app] {
+        if (G2* g2 = app->GetG2())
+            g2->GetConfig().EditCorrectionLink(1, nullptr);
+    };
     // pending: the receiver raw-logging dialogs (CGPSDlgLogCtrl,
-    // CGPSDlgLogCtrlCHC), the profile store's correction-link page
-    // (CGPSConfig::EditCorrectionLink) and the map view's receiver symbol
-    // (NDCView::ShowGnssPosition) are not built; connecting offers neither
-    // and the map draws no receiver, only the staking arrow.
+    // CGPSDlgLogCtrlCHC) and the map view's receiver symbol
+    // (NDCView::ShowGnssPosition) are not built; connecting offers no
+    // logging and the map draws no receiver, only the staking arrow.
+    GnssConfigServices& gnssConfig = gnssConfigServices();
+    gnssConfig.requireAdminMode = [app](int warn) { return app->RequireAdminMode(warn); };
+    gnssConfig.receiverItemHidden = [app] { return app->HideGnssReceiverItem; };
+    // The selected tolerance mode goes into the raw file ahead of each GNSS point.
+    rawGnssPointNotes() = [app](CTDSRaw& raw) {
+        if (G2* g2 = app->GetG2())
+            g2->GetConfig().LogToleranceNotes(raw);
+    };
     G2RegisterBinaryLogDrivers();
     // pending: the driver's received transformation messages with its
     // data-link flag, and
@@ -444,6 +457,8 @@ void RemoveProgramHosts()
     automapDlgServices() = AutomapDlgServices();
     driverServices() = G2DriverServices();
     managerServices() = G2ManagerServices();
+    gnssConfigServices() = GnssConfigServices::Defaults();
+    rawGnssPointNotes() = nullptr;
     rawReplayServices() = RawReplayServices();
     if (CQuorvexApp* app = QVGetApp(); app && app->GetRawFile())
         app->GetRawFile()->SetRecordInterpreter(nullptr);

@@ -227,6 +227,8 @@ public:
     int ObservationState = 0;
     int ViewDebug = 0;
     int AdminMode = 1;
+    // Hides the receiver item of the GNSS configuration menu while not 0.
+    int HideGnssReceiverItem = 0;
     unsigned StartTicks = 0;
     int ResolutionTestH = 640;
     int ResolutionTestV = 480;

@@ -5,7 +5,14 @@
 #include <cmath>
 
 #include "job/RawFormat.h"
+#include "job/RawGnssNotes.h"
 #include "ui/units/CSurveyUtility.h"
+
+std::function<void(CTDSRaw&)>& rawGnssPointNotes()
+{
+    static std::function<void(CTDSRaw&)> notes;
+    return notes;
+}
 
 namespace {
 
@@ -160,8 +167,8 @@ void CTDSRaw::WriteGnssPoint(Pnt& point, double reducedHeight, double measuredHe
                              double offsetZenith, double offsetSlope, double instrumentHeight, double targetHeight,
                              int gk, int toleranceOverride, double offsetHorizontal, double offsetVertical)
 {
-    // pending: the GNSS configuration writes its profile-tolerance notes here
-    // once GNSS profiles are built.
+    if (const auto& notes = rawGnssPointNotes())
+        notes(*this);
 
     QString rt;
     if (!st.rtStatistics) {

@@ -11,6 +11,9 @@
 #include "gnss/config/structProfileG2.h"
 
 class CComboEx;
+class CTDSRaw;
+class CWnd;
+class G2;
 
 // The GNSS profile store: every GNSS instrument profile of every mode in one
 // list, the selected profile of each mode, the working profile (the one in
@@ -20,9 +23,8 @@ class CComboEx;
 // Profile modes are the instrument-type codes: 4 rover, 16 reference,
 // 32 rover demo. A selected index is a position in the whole list; -1 none.
 //
-// pending: the settings section, the import of older settings, the
-// configuration menu and pages and the tolerance-mode menu and notes come
-// with the GNSS configuration pages.
+// pending: the settings section and the import of older settings are not
+// built here yet.
 class CGPSConfig
 {
 public:
@@ -106,8 +108,35 @@ public:
     // so callers need not take the 0.0 for a real height.
     double GetAntennaHeight(int type, bool* reduced = nullptr);
 
+    // --- the configuration menu, the pages it opens, the tolerance notes ---
+    // Defined with the pages (gnss/config/pages, library qv_gnss_pages): they
+    // open pages and reach the manager, both of which sit above this store.
+    // The manager that owns this store; null for a store of its own.
+    void SetManager(G2* manager) { m_Manager = manager; }
+    G2* GetManager() const { return m_Manager; }
+    void ShowConfigurationMenu(CWnd* parent);
+    void SelectToleranceMode(CWnd* parent);
+    // Each returns the page's result (IDOK, IDCANCEL), 0 when none opened.
+    int EditReceiver(CWnd* parent);
+    int EditAntenna(CWnd* parent);
+    int EditReferenceStation(CWnd* parent);
+    int EditToleranceMode(int index, CWnd* parent);
+    int EditAutoRecord(CWnd* parent);
+    int EditModem(CWnd* parent = nullptr);
+    int EditRadio(int linkType, CWnd* parent);
+    int EditCorrectionLink(int stopLink, CWnd* parent);
+    // The selected tolerance mode's real-time and post-processing notes.
+    void GetToleranceNotes(CTDSRaw& raw, QString& realTime, QString& postProcess);
+    // Writes both notes when either differs from those last written; a note
+    // that could not be written is not taken as written. 1 when written.
+    int LogToleranceNotes(CTDSRaw& raw);
+
 private:
     int* selectedSlot(int mode);
+
+    G2* m_Manager = nullptr;
+    QString m_LastRealTimeNote;
+    QString m_LastPostProcessNote;
 
     // Each store has its own catalogue: the debug mode widens rows of it.
     std::vector<G2ReceiverModel> m_Catalogue;

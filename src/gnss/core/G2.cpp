@@ -142,6 +142,7 @@ G2::G2()
     // A new manager starts from the reset value; the application then loads
     // the stored setting.
     s_LeapSecondValue.store(kDefaultLeapSeconds);
+    m_Config.SetManager(this);
     ResetState();
     std::srand(unsigned(GetTickCount()));
 }

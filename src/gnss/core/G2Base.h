@@ -151,7 +151,8 @@ public:
     virtual int ConfigureReceiver() { return 0; }
     virtual int PowerOff(int, int) { return 0; }
     virtual int SetPortBaudRate(int) { return 0; }
-    virtual int SetAntenna() { return 0; }
+    // 0 refused; a driver may say why in *error.
+    virtual int SetAntenna(QString* error = nullptr) { return 0; }
     virtual int SetElevationMask() { return 0; }
     virtual int RequestReceiverInfo() { return 0; }
     virtual int RequestReferenceInfo() { return 0; }

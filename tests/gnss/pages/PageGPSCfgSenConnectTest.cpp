@@ -4,41 +4,14 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "PlayedReceiver.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
-#include "gnss/core/CGPSPosition.h"
-#include "gnss/core/G2.h"
-#include "gnss/core/G2Base.h"
-#include "gnss/core/G2DriverFactory.h"
-#include "gnss/port/CGPSSerial.h"
-#include "platform/io/SerialPort.h"
-#include "support/ScriptedReceiver.h"
-#include "ui/dialogs/DialogTestSupport.h"
-#include "ui/settings/SettingsXML.h"
 
 using namespace dlgtest;
 
 namespace {
 
-constexpr int kPort = 44;
-constexpr std::uint32_t kModel = 0x00400001;
-const QString kClass = QStringLiteral("G2NMEA");
-
-// Opens its session with one word the receiver must answer.
-class HelloDriver : public G2Base
-{
-public:
-    ~HelloDriver() override { Shutdown(); }
-    int ProcessReceivedData(const char* frame, int length, int* verdict) override
-    {
-        if (QByteArray(frame, length) != "OK")
-            return 0;
-        *verdict = 0;
-        return 1;
-    }
-    int OpenSession() override { return SendCommand("HELLO\r\n", 0, 1, 1, 0) == 0 ? 1 : 0; }
-    int ConfigureReceiver() override { return 1; }
-    int StartPositionOutput() override { return 1; }
-};
+using namespace pagetest;
 
 // Records the close, which a successful connect asks for itself.
 class RecordingPage : public CPageGPSCfgSen
@@ -53,51 +26,8 @@ public:
     int closes = 0;
 };
 
-class PageGPSCfgSenConnectTest : public DialogTest
+class PageGPSCfgSenConnectTest : public PlayedReceiverTest
 {
-protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        saved = driverServices();
-        driverServices().endWait = [this](const QString& e) { waitErrors << e; };
-        qputenv("QV_PROGRAM_FOLDER", dir.path().toLocal8Bit());
-        App().settingsXml = &settings;
-        CGPSSerial::SetSettleMilliseconds(0);
-        ASSERT_FALSE(rx.deviceName().isEmpty());
-        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
-        rx.script("HELLO", {"OK"});
-        rx.listenAt(9600);
-        rx.start();
-        // No coordinate-system files here: the position service's complaint is recorded.
-        savedPosition = positionServices();
-        positionServices().showMessage = [this](const QString&, const QString& m) { positionMessages << m; };
-        G2RegisterDriverClass(kClass, [] { return new HelloDriver; });
-        structProfileG2& p = g2.GetConfig().WorkingProfile;
-        p.Model = kModel;
-        p.Mode = 4;
-        p.Port.Port = kPort;
-        p.Port.Baud = 9600;
-    }
-    void TearDown() override
-    {
-        g2.Disconnect(1, 0);
-        G2UnregisterDriverClass(kClass);
-        IoSerialPort::SetDevicePath(kPort, QString());
-        driverServices() = saved;
-        positionServices() = savedPosition;
-        qunsetenv("QV_PROGRAM_FOLDER");
-        DialogTest::TearDown();
-    }
-
-    G2DriverServices saved;
-    PositionServices savedPosition;
-    QStringList positionMessages;
-    QStringList waitErrors;
-    qvtest::TempFolder dir;
-    CSettingsXML settings;
-    ScriptedReceiver rx;
-    G2 g2;
 };
 
 TEST_F(PageGPSCfgSenConnectTest, ConnectClosesThePageOnlyWhenTheReceiverAnswers)

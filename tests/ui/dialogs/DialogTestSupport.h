@@ -43,6 +43,7 @@ public:
     int RunCalculator(CWnd*) override { ++calculatorRuns; return 0; }
     int IsLargeFont() override { return largeFont; }
     int IsLandscape() override { return landscape; }
+    int IsViewDebug() override { return viewDebug; }
     int GetInstrumentType() override { return instrumentType; }
     // The observation controller a test lends; none unless set.
     void CreateTraverseCtrl() override { m_pTraverseCtrl = traverse; }
@@ -102,6 +103,7 @@ public:
     int largeFont = 0;
     int landscape = 1;
     int instrumentType = 64;
+    int viewDebug = 0;
     CTraverseCtrlBase* traverse = nullptr;
     CSettingsXML* settingsXml = nullptr; // the test's own store, when it needs one
 };

@@ -132,12 +132,15 @@ void CPageGPSCfgAnt::SendAntenna()
     G2Base* driver = m_g2.GetDriver();
     if (!driver)
         return;
-    if (driver->SetAntenna() != 0 || driver->SetAntenna() != 0)
-        return;
-    // The driver interface carries no reason for a refusal, so the general
-    // text stands for it.
+    QString error;
+    {
+        PageWaitCursor wait;
+        if (driver->SetAntenna(&error) != 0 || driver->SetAntenna(&error) != 0)
+            return;
+    }
     CPrompt prompt(GetTitle(), this, 4);
-    prompt.ShowMessage(CLoadStr(TextRefused), QString(), QString(), ImageOk, ImageOkDisabled);
+    prompt.ShowMessage(error.isEmpty() ? CLoadStr(TextRefused) : error, QString(), QString(), ImageOk,
+                       ImageOkDisabled);
 }
 
 void CPageGPSCfgAnt::OnFieldKillFocus(int index)

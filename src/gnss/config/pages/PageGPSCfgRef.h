@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <QString>
 
 #include "tools/controls/EditEx.h"
@@ -97,3 +98,13 @@ CSurveyUtilityBase* PageUnits();
 // page's header; a row without a label is all field. Rows keep the height of
 // a closed list.
 void LayoutLabelledRows(CXGDialog& page, CStaticEx* labels[], CWnd* fields[], int rows);
+
+// The wait cursor for a scope, released on every way out.
+class PageWaitCursor
+{
+public:
+    PageWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~PageWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    PageWaitCursor(const PageWaitCursor&) = delete;
+    PageWaitCursor& operator=(const PageWaitCursor&) = delete;
+};
