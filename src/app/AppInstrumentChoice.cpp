@@ -66,8 +66,10 @@ void InstallInstrumentChoiceHost(CQuorvexApp* app)
         if (xml && t2)
             xml->GetTargetCollection()->LoadCurrentIndexes(t2->GetTsProfile(), 1);
     };
-    // pending: the GNSS configuration menu (CGPSConfig::ShowConfigurationMenu)
-    // is not built; editing a GNSS profile opens nothing.
+    h.showGnssConfigurationMenu = [app](CWnd* parent) {
+        if (G2* g2 = app->GetG2())
+            g2->GetConfig().ShowConfigurationMenu(parent);
+    };
 }
 
 void RemoveInstrumentChoiceHost()

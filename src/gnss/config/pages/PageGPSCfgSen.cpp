@@ -8,6 +8,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/port/CGPSSerial.h"
 #include "gnss/port/COMSetting.h"
+#include "totalstation/bluetooth/BTDeviceListDlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/dialogs/DialogHost.h"
@@ -287,9 +288,11 @@ void CPageGPSCfgSen::SearchBluetoothDevice()
     if (probe.IsBluetoothOn() != 1)
         return;
     m_g2.Disconnect(1, 0);
-    // pending: the Bluetooth device list dialog (search and choice of a
-    // device) is not built yet, so no device is chosen and the profile keeps
-    // its device.
+    CQVBaseApp* app = DlgBaseApp();
+    const int initial = m_bluetooth.GetCurSel() >= 0 ? m_bluetooth.GetSelData() : 0;
+    // The refill below selects the chosen device by its user name.
+    SetFromBluetoothDevice(m_pConfig->WorkingProfile.Port,
+                           ChooseBluetoothDevice(PairedDevices(), initial, app ? app->GetT2() : nullptr));
     UpdateControls();
 }
 
