@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/AppCoordSysHost.h"
 #include "app/AppDialogHost.h"
 #include "app/AppEditPointsHost.h"
 #include "app/AppKeyMapHost.h"
@@ -159,6 +160,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     setFiguresHost(g_figuresHost.get());
     InstallEditPointsHost(app);
     InstallT2BarHost(app);
+    InstallCoordSysHost(app);
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
