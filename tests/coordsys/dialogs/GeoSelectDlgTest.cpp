@@ -482,6 +482,7 @@ TEST_F(GeoSelectDlgTest, Screenshots)
             d.ShowWindow(SW_SHOW);
             d.MoveWindow(0, 0, w, h);
             EXPECT_TRUE(dlgtest::PumpUntil([&] { return d.DetailsButton()->GetWindowRect().Height() > 0; }));
+            d.GetWidget()->grab(); // the first paint at this size lays the controls out
             d.GetWidget()->grab().toImage().save(dlgtest::ScreenshotFolder() + "/geo_select_" + suffix + ".png");
             // Nothing overlaps: combos, description, then the two buttons.
             EXPECT_LT(d.SystemsCombo().GetWindowRect().bottom, d.VerticalCombo().GetWindowRect().top + 1);
@@ -491,7 +492,9 @@ TEST_F(GeoSelectDlgTest, Screenshots)
                 list.ShowWindow(SW_SHOW);
                 list.MoveWindow(0, 0, w, h);
                 EXPECT_TRUE(dlgtest::PumpUntil([&] { return list.AddButton()->GetWindowRect().Height() > 0; }));
+                list.GetWidget()->grab();
                 list.GetWidget()->grab().toImage().save(dlgtest::ScreenshotFolder() + "/geocs_list_" + suffix + ".png");
+
                 EXPECT_LE(list.Grid().GetWindowRect().bottom, list.AddButton()->GetWindowRect().top);
                 return IDCANCEL;
             });
