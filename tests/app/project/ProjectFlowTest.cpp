@@ -953,3 +953,31 @@ TEST_F(ProgramWithHosts, AnAppliedCoordinateSystemReachesTheSettingsTheRawFileAn
         << raw.constData();
     EXPECT_TRUE(raw.contains("\n--Ellipsoid Parameters: ")) << raw.constData();
 }
+
+// A job without a usable system: the conversion forces a choice (its
+// reason shown first), and the choice made is applied.
+TEST_F(ProgramWithHosts, TheConversionForcesAChoiceForAJobWithoutASystem)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    QDir(folder.program()).mkpath("Mapping");
+    *app->GetCoordSysList() = QStringList{"UTM83-11", "LL84"};
+    app->SetCoordSysKey(QString());
+    QStringList notices;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        notices << text;
+        return IDOK;
+    });
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+        auto& select = *static_cast<CGeoSelectDlg*>(dlg);
+        // No key: the program default is offered.
+        EXPECT_EQ(select.GetKey(), "UTM83-11");
+        select.SystemsCombo().SetCurSel(1);
+        select.SendMessage(WM_COMMAND, MAKELONG(CGeoSelectDlg::IdSystems, CBN_SELCHANGE), 0);
+        return IDOK;
+    });
+    CGPSPosition& position = app->GetG2()->GetPositionService();
+    EXPECT_EQ(position.LoadJobSystem(1, 0), 1);
+    EXPECT_EQ(notices, QStringList{CLoadStr(26557)});
+    EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
+    EXPECT_EQ(position.GetJobSystemKey(), "LL84");
+}
