@@ -501,6 +501,19 @@ TEST_F(GeoSelectDlgTest, Screenshots)
             d.SendMessage(WM_COMMAND, CGeoSelectDlg::IdEditList, 0);
             return IDCANCEL;
         });
+        // The forced choice: OK and set-as-default only.
+        CGeoSelectDlg forced;
+        forced.Setup(CGeoSelectDlg::ModeForced, "The job has no coordinate system.", nullptr, "N83-2205", 0, QString());
+        ModalScript::QueueAnswer(IDOK); // the notice
+        Run(forced, [&](CGeoSelectDlg& d) {
+            d.ShowWindow(SW_SHOW);
+            d.MoveWindow(0, 0, w, h);
+            EXPECT_TRUE(dlgtest::PumpUntil([&] { return d.DetailsButton()->GetWindowRect().Height() > 0; }));
+            d.GetWidget()->grab();
+            d.GetWidget()->grab().toImage().save(dlgtest::ScreenshotFolder() + "/geo_select_forced_" + suffix + ".png");
+            EXPECT_EQ(d.GetMiddleButton(), nullptr);
+            return IDOK;
+        });
     }
 }
 
