@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/AppCoordSysHost.h"
 #include "app/AppDialogHost.h"
 #include "app/AppEditPointsHost.h"
 #include "app/AppKeyMapHost.h"
@@ -163,6 +164,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallEditPointsHost(app);
     InstallT2BarHost(app);
     InstallInstrumentChoiceHost(app);
+    InstallCoordSysHost(app);
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {

@@ -434,7 +434,7 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         int choice = 0;
         QString file;
         const int known = text.isEmpty() ? 1 : CGPSPosition::ParseGeoidChoice(text, &choice, file);
-        SetDatumVert(choice, file);
+        SetDefaultVerticalDatum(choice, file);
         // A text we cannot read is written back as read until the user
         // chooses again: a later version may have written it.
         if (!known)
@@ -519,11 +519,11 @@ QStringList CQuorvexApp::UnavailableSystemNames() const
     return names;
 }
 
-void CQuorvexApp::SaveSettings(const QString& givenPath)
+int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
 {
     const QString path = givenPath.isEmpty() ? KorvathIniPath() : givenPath;
     if (m_iniWriteBlocked && path == KorvathIniPath())
-        return;
+        return 1;
     config_setIniFileName(path);
     const QString S = "SETTINGS", X = "DXF", D = "DISPLAY", F = "DEFAULTS", K = "SHORTCUTS", C = "COORDSYSLIST";
     auto pendingOut = [this](const PendingItem* begin, const PendingItem* end) {
@@ -663,7 +663,7 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
         QString text = m_pendingIni.value("DEFAULTS/DatumVert");
         if (!m_pendingIni.contains("DEFAULTS/DatumVert")) {
             const QString key = DefaultCoordSysName.isEmpty() ? GetDefaultCoordSysName() : DefaultCoordSysName;
-            CGPSPosition::FormatGeoidChoice(GeoidType, GeoidFile, key, 1, text);
+            CGPSPosition::FormatGeoidChoice(DefaultGeoidType, DefaultGeoidFile, key, 1, text);
         }
         config_setItemValue(F, "DatumVert", text);
     }
@@ -705,12 +705,13 @@ void CQuorvexApp::SaveSettings(const QString& givenPath)
     const bool written = config_openIniFileForWrite() == 1 && config_wrtAllGroupsToIniFile() == 1;
     config_freeAll();
     config_closeFile();
-    if (!written) {
+    if (!written && report) {
         CPrompt prompt(GetProductTitle());
         prompt.ShowMessage(QStringLiteral("The settings file %1 could not be written. The file on disk is unchanged; "
                                           "your settings are kept for the next save.")
                                .arg(path));
     }
+    return written ? 1 : 0;
 }
 
 void CQuorvexApp::CheckFontSizes()

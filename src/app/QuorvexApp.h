@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "coordsys/GeoidChoice.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/Pnt.h"
 #include "ui/dialogs/WaitChannel.h"
@@ -150,14 +151,27 @@ public:
     void SetDefaultAutomap(const QString& text) { DefaultAutomap = text; }
     void SetDefaultCoordSysName(const QString& text) { DefaultCoordSysName = text; }
     QString GetJobCoordSysName();
-    void SetJobCoordSysName(const QString& name) { JobCoordSysName = name; }
-    QString FindHelpFolder();
-    void SetDatumVert(int geoidType, const QString& geoidFile)
+    // The job's system and vertical reference; no check, no notice: the
+    // caller sets the GNSS conversion up again.
+    void SetCoordSysKey(const QString& key) { JobCoordSysName = key; }
+    void SetVerticalDatum(GeoidChoiceType mode, const QString& model)
     {
-        GeoidType = geoidType;
-        GeoidFile = geoidFile;
+        GeoidType = mode;
+        GeoidFile = model;
+    }
+    QString GetVerticalModel() const { return GeoidFile; }
+    QString FindHelpFolder();
+    // The vertical reference new projects start with (DEFAULTS DatumVert).
+    void SetDefaultVerticalDatum(GeoidChoiceType mode, const QString& model)
+    {
+        DefaultGeoidType = mode;
+        DefaultGeoidFile = model;
         m_pendingIni.remove(QStringLiteral("DEFAULTS/DatumVert"));
     }
+    QString GetDefaultVerticalModel() const { return DefaultGeoidFile; }
+    // Rewrites Mapping/BackupUserCoordSys.csmap with every user system; the
+    // number written or -1.
+    int BackupUserCoordSystems();
     void SetGeoCalcHorz1(const QString& s) { GeoCalcHorz1 = s; }
     void SetGeoCalcHorz2(const QString& s) { GeoCalcHorz2 = s; }
     void SetGeoCalcVert1(const QString& s) { GeoCalcVert1 = s; }
@@ -205,8 +219,11 @@ public:
     int ScreenHeight = 240;
     QString JobCoordSysName;
     QString DefaultCoordSysName = "UTM83-11";
-    int GeoidType = 0;
+    // The job's vertical reference.
+    GeoidChoiceType GeoidType = GeoidEllipsoidal;
     QString GeoidFile;
+    GeoidChoiceType DefaultGeoidType = GeoidEllipsoidal;
+    QString DefaultGeoidFile;
     QString GeoCalcHorz1, GeoCalcHorz2, GeoCalcVert1, GeoCalcVert2;
     int TraceLog = 0;
     int AutoReconnect = 0;
@@ -289,7 +306,9 @@ public:
 
     // Global settings file, language modules and program-wide services.
     void LoadSettings(const QString& path = QString());
-    void SaveSettings(const QString& path = QString());
+    // 0 when the file could not be written, which report 1 also tells the
+    // user; a file held back after a damaged load counts as done.
+    int SaveSettings(const QString& path = QString(), int report = 1);
     void CheckFontSizes();
     QString KorvathIniPath() const { return ProgramFolder + QStringLiteral("/Korvath.ini"); }
     int LoadLanguageResources();

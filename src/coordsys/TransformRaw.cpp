@@ -2,6 +2,7 @@
 
 #include "coordsys/Transform.h"
 #include "coordsys/TransformDetail.h"
+#include "coordsys/TransformRawValues.h"
 
 #include "job/RawValues.h"
 #include "job/TDSRaw.h"
@@ -11,6 +12,23 @@
 #include <cmath>
 
 using namespace transformdetail;
+
+RawTransformValues TransformRawValues(const CTransform& t)
+{
+    const CTransSimilarity& s = t.Similarity;
+    RawTransformValues v;
+    v.method = t.Method;
+    v.originNorth = s.OriginY;
+    v.originEast = s.OriginX;
+    v.translationNorth = s.TransY;
+    v.translationEast = s.TransX;
+    v.rotation = s.Rotation;
+    v.scale = s.Scale;
+    v.verticalConstant = s.TransZ;
+    v.slopeNorth = s.SlopeY;
+    v.slopeEast = s.SlopeX;
+    return v;
+}
 
 namespace {
 
@@ -104,17 +122,7 @@ void CTransform::WriteRawRecord() const
                    ",Combined=" + fixed(f.ScaleGrid * f.ScaleElev, 13) + ",Lat=" + latitude(f.Latitude) +
                    ",Lon=" + longitude(f.Longitude) + ",Hgt=" + jobLength(f.Height));
 
-    RawTransformValues v;
-    v.method = Method;
-    v.originNorth = s.OriginY;
-    v.originEast = s.OriginX;
-    v.translationNorth = s.TransY;
-    v.translationEast = s.TransX;
-    v.rotation = s.Rotation;
-    v.scale = s.Scale;
-    v.verticalConstant = s.TransZ;
-    v.slopeNorth = s.SlopeY;
-    v.slopeEast = s.SlopeX;
+    const RawTransformValues v = TransformRawValues(*this);
     raw->WriteHARecord(v);
     const auto& geoid = transformServices().geoidChoice;
     raw->WriteVerticalAdjustmentRecord(v, geoid ? geoid() : QString());

@@ -170,9 +170,9 @@ public:
     void WriteBPRecord(const Pnt* point, double latitude, double longitude, double height);
     void WriteBaseSetup(Pnt* point, double reducedHeight, double measuredHeight, const RawAntenna& antenna,
                         double latitude, double longitude, double height);
-    void WriteCSRecord(const QString& group, const QString& key);
+    int WriteCSRecord(const QString& group, const QString& key);
     void WriteHARecord(const RawTransformValues& transform);
-    void WriteVerticalAdjustmentRecord(const RawTransformValues& transform, const QString& modelName);
+    int WriteVerticalAdjustmentRecord(const RawTransformValues& transform, const QString& modelName);
 
     // Text helpers of the record grammar: a value of a tagged field (no line
     // breaks, no commas) and a last free-text field (no line breaks), UTF-8.

@@ -140,9 +140,9 @@ void CTDSRaw::WriteBaseSetup(Pnt* point, double reducedHeight, double measuredHe
         WriteGSRecord(*point);
 }
 
-void CTDSRaw::WriteCSRecord(const QString& group, const QString& key)
+int CTDSRaw::WriteCSRecord(const QString& group, const QString& key)
 {
-    WriteLine("CS,CO3,ZG%s,ZN%s,DN", F(group).constData(), F(key).constData());
+    return WriteLine("CS,CO3,ZG%s,ZN%s,DN", F(group).constData(), F(key).constData());
 }
 
 void CTDSRaw::WriteHARecord(const RawTransformValues& t)
@@ -154,10 +154,10 @@ void CTDSRaw::WriteHARecord(const RawTransformValues& t)
         WriteLine("HA,N %.4f,E %.4f,TH%.4f,TE%.4f,RT%.9f,SC%.10f", 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
 }
 
-void CTDSRaw::WriteVerticalAdjustmentRecord(const RawTransformValues& t, const QString& modelName)
+int CTDSRaw::WriteVerticalAdjustmentRecord(const RawTransformValues& t, const QString& modelName)
 {
     const bool on = t.method == 2;
-    WriteLine("VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", on ? t.originNorth : 0.0, on ? t.originEast : 0.0,
+    return WriteLine("VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", on ? t.originNorth : 0.0, on ? t.originEast : 0.0,
               on ? t.verticalConstant : 0.0, on ? t.slopeNorth : 0.0, on ? t.slopeEast : 0.0,
               F(modelName).constData());
 }

@@ -345,22 +345,27 @@ TEST(GlobalSettings, TheVerticalDatumIsAGeoidChoiceAndUnknownTextIsKept)
         AppWithFolder a;
         a.writeIni(QByteArray("[DEFAULTS]\nDatumVert=") + c.stored + "\n");
         a.app.LoadSettings();
-        EXPECT_EQ(a.app.GeoidType, c.type) << c.stored;
-        EXPECT_EQ(a.app.GeoidFile, c.file) << c.stored;
+        EXPECT_EQ(a.app.DefaultGeoidType, c.type) << c.stored;
+        EXPECT_EQ(a.app.GetDefaultVerticalModel(), c.file) << c.stored;
+        // The stored default is not the job's choice.
+        EXPECT_EQ(a.app.GeoidType, 0) << c.stored;
+        EXPECT_EQ(a.app.GetVerticalModel(), "") << c.stored;
         a.app.SaveSettings();
         EXPECT_EQ(a.item("DEFAULTS", "DatumVert"), c.written) << c.stored;
         // Loading the saved file gives the same choice back.
         CQuorvexApp again;
         again.ProgramFolder = a.folder.program();
         again.LoadSettings();
-        EXPECT_EQ(again.GeoidType, c.type) << c.stored;
-        EXPECT_EQ(again.GeoidFile, c.file) << c.stored;
+        EXPECT_EQ(again.DefaultGeoidType, c.type) << c.stored;
+        EXPECT_EQ(again.GetDefaultVerticalModel(), c.file) << c.stored;
     }
     // A new choice replaces a text that was kept.
     AppWithFolder a;
     a.writeIni("[DEFAULTS]\nDatumVert=9:from a later version\n");
     a.app.LoadSettings();
-    a.app.SetDatumVert(3, "local.geo");
+    a.app.SetDefaultVerticalDatum(3, "local.geo");
+    // The job's own choice never reaches the program default.
+    a.app.SetVerticalDatum(3, "job.geo");
     a.app.SaveSettings();
     EXPECT_EQ(a.item("DEFAULTS", "DatumVert"), "3:local.geo");
 }

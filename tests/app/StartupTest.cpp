@@ -160,7 +160,7 @@ TEST(Application, JobCoordSysNameFallsBackForUnknownNames)
 {
     CQuorvexApp app;
     EXPECT_EQ(app.GetJobCoordSysName(), "");
-    app.SetJobCoordSysName("NO-SUCH-SYSTEM-XYZ");
+    app.SetCoordSysKey("NO-SUCH-SYSTEM-XYZ");
     EXPECT_EQ(app.GetJobCoordSysName(), "UTM83-11");
     EXPECT_EQ(app.JobCoordSysName, "UTM83-11");
 }

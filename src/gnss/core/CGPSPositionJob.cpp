@@ -215,6 +215,8 @@ int CGPSPosition::LoadJobSystem(int report, int offerLocalization)
     } else {
         message = PositionText(26557);
     }
+    // A quiet caller reads the reason from the error text.
+    SetError(message);
     if (report != 1 || message.isEmpty())
         return 0;
     if (offerLocalization == 1) {
@@ -222,8 +224,8 @@ int CGPSPosition::LoadJobSystem(int report, int offerLocalization)
         return 0;
     }
     if (!services.selectCoordSys) {
-        // pending: the coordinate-system selection dialog is not built yet;
-        // the user is told why and nothing is set.
+        // Without the program's selection (tools, tests) the user is told
+        // why and nothing is set.
         ShowMessage(QString(), message);
         return 0;
     }

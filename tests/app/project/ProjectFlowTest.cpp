@@ -23,6 +23,10 @@
 #include "app/project/DlgStart.h"
 #include "app/project/NewProjectSetup.h"
 #include "coordsys/Transform.h"
+#include "coordsys/dialogs/GeoSelectDlg.h"
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2.h"
+#include "platform/csmap/CsMap.h"
 #include "design/AlignmentQV.h"
 #include "app/project/ProjFilesDlg.h"
 #include "app/project/PageProjJob.h"
@@ -926,3 +930,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartDialogDataFolder, ::testing::ValuesIn(kData
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The job's coordinate system chosen in the running program: the list goes
+// to Korvath.ini, the raw file logs the choice, the GNSS conversion follows.
+TEST_F(ProgramWithHosts, AnAppliedCoordinateSystemReachesTheSettingsTheRawFileAndTheConversion)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    QDir(folder.program()).mkpath("Mapping");
+    *app->GetCoordSysList() = QStringList{"UTM83-11", "LL84"};
+    CGeoSelectDlg dlg;
+    dlg.Setup(CGeoSelectDlg::ModeNormal, QString(), nullptr, "LL84", 0, QString());
+    ASSERT_EQ(dlg.ApplySelection(), 1);
+    EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
+    EXPECT_EQ(app->GeoidType, GeoidEllipsoidal);
+    EXPECT_EQ(app->GetG2()->GetPositionService().GetJobSystemKey(), "LL84");
+    // The program default is not the job's choice.
+    EXPECT_EQ(app->GetDefaultCoordSysName(), "UTM83-11");
+    const QByteArray ini = ReadAll(folder.program() + "/Korvath.ini");
+    EXPECT_TRUE(ini.contains("[COORDSYSLIST]\nCSListCount=2\nCSList00=UTM83-11\nCSList01=LL84\n")) << ini.constData();
+    const QByteArray raw = ReadAll(projects() + "/Site1/Site1.raw");
+    EXPECT_TRUE(raw.contains("\nCS,CO3,ZGLatitude and longitude systems,ZNLL84,DN\nVA,PV3,N 0.0000,E 0.0000,"))
+        << raw.constData();
+    EXPECT_TRUE(raw.contains("\n--Ellipsoid Parameters: ")) << raw.constData();
+}
+
+// A job without a usable system: the conversion forces a choice (its
+// reason shown first), and the choice made is applied.
+TEST_F(ProgramWithHosts, TheConversionForcesAChoiceForAJobWithoutASystem)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    QDir(folder.program()).mkpath("Mapping");
+    *app->GetCoordSysList() = QStringList{"UTM83-11", "LL84"};
+    app->SetCoordSysKey(QString());
+    QStringList notices;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        notices << text;
+        return IDOK;
+    });
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+        auto& select = *static_cast<CGeoSelectDlg*>(dlg);
+        // No key: the program default is offered.
+        EXPECT_EQ(select.GetKey(), "UTM83-11");
+        select.SystemsCombo().SetCurSel(1);
+        select.SendMessage(WM_COMMAND, MAKELONG(CGeoSelectDlg::IdSystems, CBN_SELCHANGE), 0);
+        return IDOK;
+    });
+    CGPSPosition& position = app->GetG2()->GetPositionService();
+    EXPECT_EQ(position.LoadJobSystem(1, 0), 1);
+    EXPECT_EQ(notices, QStringList{CLoadStr(26557)});
+    EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
+    EXPECT_EQ(position.GetJobSystemKey(), "LL84");
+}

@@ -22,53 +22,11 @@ namespace {
 class GeocsDetailsDlgTest : public CoordSysDialogTest
 {
 protected:
-    // Types into a field's row and closes its editor.
-    static void Type(CGeocsDetailsDlg& d, int id, const QString& text)
-    {
-        CGeocsField* field = d.FindField(id);
-        ASSERT_NE(field, nullptr) << "no field " << id;
-        auto* row = dynamic_cast<COptionTreeItemEdit*>(field->GetTreeItem());
-        ASSERT_NE(row, nullptr) << "field " << id << " has no edit row";
-        row->SetEditText(text);
-        d.Tree().SendNotify(OTN_ITEMCHANGED, row);
-    }
     static QString Shown(CGeocsDetailsDlg& d, int id)
     {
         CGeocsField* field = d.FindField(id);
         auto* row = field ? dynamic_cast<COptionTreeItemEdit*>(field->GetTreeItem()) : nullptr;
         return row ? row->GetEditText() : QStringLiteral("<no row>");
-    }
-    // Picks an entry of the projection or technique drop-down; the section
-    // is rebuilt once the dialog's own message has come round.
-    static void Choose(CGeocsDetailsDlg& d, bool projection, int code)
-    {
-        const int builds = d.GetSectionBuilds();
-        auto* combo = dynamic_cast<COptionTreeItemComboBox*>(projection ? d.ProjectionRow() : d.DatumRow());
-        ASSERT_NE(combo, nullptr);
-        combo->SelectByData(code, TRUE);
-        ASSERT_EQ(int(combo->GetItemData(combo->GetCurSel())), code);
-        d.Tree().SendNotify(OTN_ITEMCHANGED, combo);
-        ASSERT_TRUE(dlgtest::PumpUntil([&] { return d.GetSectionBuilds() > builds; }, 5000));
-    }
-    // A complete transverse Mercator definition on WGS 84 axes, no shift.
-    // Without the projection or the technique their drop-downs still ask
-    // for a choice (once chosen, the question entry is gone).
-    static void FillValid(CGeocsDetailsDlg& d, bool projection = true, bool technique = true)
-    {
-        d.KeyBox().SetWindowText("NEWTM");
-        d.DescriptionBox().SetWindowText("Site grid");
-        if (projection) {
-            Choose(d, true, 3);
-            Type(d, 20, "e9.0000");
-            Type(d, 21, "n0.0000");
-            Type(d, 22, "0.9996");
-            Type(d, 29, "500000");
-            Type(d, 30, "0");
-        }
-        if (technique)
-            Choose(d, false, 0);
-        Type(d, 204, "6378137");
-        Type(d, 205, "6356752.314245");
     }
     // Runs the dialog; act returns the button it presses.
     int Run(CGeocsDetailsDlg& d, std::function<int(CGeocsDetailsDlg&)> act)
@@ -81,17 +39,6 @@ protected:
         return d.DoModal();
     }
     bool userDictionaryHas(const QString& key) { return CGeoCoordSys::Exists(key) == 1; }
-
-    // A stored user system to edit and view.
-    void DefineUserSystem(const QString& name, double falseEasting)
-    {
-        CGeoCoordSys cs;
-        ASSERT_EQ(cs.InitUserDefinition(name, "User grid"), 1);
-        ASSERT_EQ(cs.SetProjectionParameters(3, {20, 21, 22, 29, 30}, {9.0, 0.0, 0.9996, falseEasting, 0.0}), 1);
-        ASSERT_EQ(cs.SetDatumParameters(0, {}, {}), 1);
-        ASSERT_EQ(cs.SetEllipsoidParameters({204, 205, 206}, {6378137.0, 6356752.314245, 1 / 298.257223563}), 1);
-        ASSERT_EQ(cs.Update(), 1);
-    }
 };
 
 TEST_F(GeocsDetailsDlgTest, CopyOfAPredefinedSystemIsStoredAndConvertsAsProj)
