@@ -127,7 +127,7 @@ BOOL CGPSDlgNTRIP::OnInitDialog()
 
     if (FetchSourceTable() != 1) {
         // The job has said why.
-        EndDialog(IDCANCEL);
+        Close(IDCANCEL);
         return TRUE;
     }
     FillSourceTable();
@@ -277,7 +277,7 @@ void CGPSDlgNTRIP::OnOK()
     // Only a connected modem closes with OK: the link page takes OK for a
     // running link. A refused or failed connect has shown its message.
     if (ConnectMountpoint(m_chosen->m_Mountpoint, format, gga) == 1)
-        CXGDialog::OnOK();
+        Close(IDOK);
 }
 
 void CGPSDlgNTRIP::OnPaint(CDC& dc)
@@ -310,4 +310,10 @@ void CGPSDlgNTRIP::Layout()
     y += line + gap;
     m_secondLabel.MoveWindow(left, y, labelW, line);
     m_second.PlaceWindow(left + labelW, y, width - labelW, line * 6);
+}
+
+void CGPSDlgNTRIP::Close(int result)
+{
+    m_closedWith = result;
+    EndDialog(result);
 }

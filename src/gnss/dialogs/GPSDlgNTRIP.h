@@ -55,10 +55,14 @@ public:
     const G2DataNTRIPMountpoint* Chosen() const { return m_chosen; }
     int IsReferenceNetwork() const { return m_referenceNetwork; }
 
+    // The result the dialog ended itself with; 0 while it runs.
+    int ClosedWith() const { return m_closedWith; }
+
 protected:
     void OnPaint(CDC& dc) override;
 
 private:
+    void Close(int result);
     void ChooseSelectedRow();
     void ShowStage1(const G2DataNTRIPMountpoint& m);
     void Layout();
@@ -75,4 +79,5 @@ private:
     G2DataNTRIPMountpoint* m_chosen = nullptr;
     int m_referenceNetwork = 0;
     bool m_relayout = true;
+    int m_closedWith = 0;
 };

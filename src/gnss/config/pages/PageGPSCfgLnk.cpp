@@ -23,6 +23,12 @@ namespace {
 constexpr int TextClickHere = 16636;
 constexpr int LogNameCapacity = int(sizeof structRawLoggingG2{}.Filename) - 1;
 
+// The longest log-file name the model takes, never more than the field holds.
+int LogNameLimit(const G2ReceiverModel& model)
+{
+    return model.MaxFileNameLength > 0 ? qMin(model.MaxFileNameLength, LogNameCapacity) : LogNameCapacity;
+}
+
 struct Entry
 {
     std::uint32_t bit;
@@ -169,7 +175,7 @@ BOOL CPageGPSCfgLnk::OnInitDialog()
     area.DeflateRect(20, 20);
     if (!m_tree.Create(0, area, this, OT_OPTIONS_SHADEEXPANDCOLUMN | OT_OPTIONS_SHADEROOTITEMS, OT_TREE_ID) ||
         !BuildTree()) {
-        EndDialog(IDCANCEL);
+        Close(IDCANCEL);
         return TRUE;
     }
     m_tree.SetNotify(TRUE, this);
@@ -216,8 +222,7 @@ bool CPageGPSCfgLnk::BuildTree()
         {ItLogName, ItLog, COptionTreeItem::KindEdit, 26859},
     };
     const G2ReceiverModel& model = Model();
-    int nameLength = model.MaxFileNameLength > 0 ? model.MaxFileNameLength : LogNameCapacity;
-    nameLength = qMin(nameLength, LogNameCapacity);
+    const int nameLength = LogNameLimit(model);
     for (const Row& r : rows) {
         COptionTreeItem* parent = nullptr;
         if (r.parent != ItemCount) {
@@ -704,7 +709,7 @@ void CPageGPSCfgLnk::OnOK()
     if (!driver) {
         // Nothing to start without a link; anything else needs the receiver.
         if (type == 1)
-            EndDialog(IDOK);
+            Close(IDOK);
         else
             Notice(TextNoReceiver);
         return;
@@ -715,7 +720,7 @@ void CPageGPSCfgLnk::OnOK()
     }
     if (type == 1) {
         driver->m_AlertFlag = 0;
-        EndDialog(IDOK);
+        Close(IDOK);
         return;
     }
     UpdateLinkButton();
@@ -724,7 +729,7 @@ void CPageGPSCfgLnk::OnOK()
         RunNtripMenu();
         return;
     }
-    EndDialog(IDOK);
+    Close(IDOK);
 }
 
 void CPageGPSCfgLnk::RunNtripMenu()
@@ -742,7 +747,7 @@ void CPageGPSCfgLnk::RunNtripMenu()
     if (chosen == 0) {
         CGPSDlgNTRIP dlg(m_g2, this);
         if (dlg.DoModal() == IDOK)
-            EndDialog(IDOK);
+            Close(IDOK);
         else
             UpdateLinkButton();
         return;
@@ -758,7 +763,7 @@ void CPageGPSCfgLnk::RunNtripMenu()
             if (!G2IsSafeMountpointName(mountpoint))
                 Notice(TextBadMountpoint);
         } else if (driver->StartConnectThread(6, QString()) == 1) {
-            EndDialog(IDOK);
+            Close(IDOK);
             return;
         }
     }
@@ -847,7 +852,7 @@ void CPageGPSCfgLnk::OnItemChanged(COptionTreeItem* item)
     }
     if (which == ItLogName) {
         // One byte per character, cut to the field.
-        const QByteArray name = LogNameEdit()->GetEditText().toLatin1().left(LogNameCapacity);
+        const QByteArray name = LogNameEdit()->GetEditText().toLatin1().left(LogNameLimit(Model()));
         std::memset(p.RawLogging.Filename, 0, sizeof p.RawLogging.Filename);
         std::memcpy(p.RawLogging.Filename, name.constData(), size_t(name.size()));
         StopLink();
@@ -914,4 +919,17 @@ void CPageGPSCfgLnk::OnPaint(CDC& dc)
     const int bottom = client.bottom - GetButtonBarHeight();
     m_tree.MoveWindow(client.left + 1, top + 1, client.Width() - 2, qMax(1, bottom - top - 3));
     m_relayout = false;
+}
+
+void CPageGPSCfgLnk::Close(int result)
+{
+    m_closedWith = result;
+    EndDialog(result);
+}
+
+void CPageGPSCfgLnk::OnDestroy()
+{
+    // The tree's rows commit as they go; that is no change of the user's.
+    m_filled = 0;
+    CXGDialog::OnDestroy();
 }

@@ -72,10 +72,15 @@ public:
     int CanStart() const { return m_canStart; }
     int IsFilled() const { return m_filled; }
 
+    // The result the dialog ended itself with; 0 while it runs.
+    int ClosedWith() const { return m_closedWith; }
+
 protected:
     void OnPaint(CDC& dc) override;
+    void OnDestroy() override;
 
 private:
+    void Close(int result);
     bool BuildTree();
     // One pass of the fill; false when a stored value not offered was
     // replaced by the first entry, so the lists must be filled again.
@@ -107,6 +112,7 @@ private:
     int m_idFirst = -1;
     int m_idLast = -1;
     bool m_relayout = true;
+    int m_closedWith = 0;
     COptionTree m_tree;
     COptionTreeItem* m_items[ItemCount] = {};
 };
