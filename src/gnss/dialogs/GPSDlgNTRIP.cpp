@@ -1,5 +1,7 @@
 #include "gnss/dialogs/GPSDlgNTRIP.h"
 
+#include <QLabel>
+
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
 #include "gnss/core/G2.h"
@@ -151,39 +153,46 @@ int CGPSDlgNTRIP::FetchSourceTable()
 void CGPSDlgNTRIP::FillSourceTable()
 {
     G2Base* driver = Driver();
-    const int count = driver ? driver->m_Sourcetable.GetCount() : 0;
-    m_grid.SetRedraw(FALSE);
-    m_grid.DeleteAllItems();
-    m_grid.SetColumnCount(Columns);
-    m_grid.SetFixedRowCount(1);
-    m_grid.SetFixedColumnCount(0);
-    m_grid.SetRowCount(count + 1);
-    m_grid.SetListMode(TRUE);
-    m_grid.SetSingleRowSelection(TRUE);
-    for (int c = 0; c < Columns; ++c)
-        m_grid.SetItemText(0, c, CLoadStr(c < 12 ? TextHeaders + c : TextMoreHeaders + c - 12));
-
+    G2DataNTRIPSourcetable empty;
     const QString wanted = QString::fromLatin1(m_g2.GetConfig().WorkingProfile.NTRIP.CasterMountpoint);
+    FillGrid(m_grid, driver ? driver->m_Sourcetable : empty, wanted);
+}
+
+int CGPSDlgNTRIP::FillGrid(CGridCtrl& grid, const G2DataNTRIPSourcetable& table, const QString& wanted)
+{
+    const int count = table.GetCount();
+    grid.SetRedraw(FALSE);
+    grid.DeleteAllItems();
+    grid.SetColumnCount(Columns);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(0);
+    grid.SetRowCount(count + 1);
+    grid.SetListMode(TRUE);
+    grid.SetSingleRowSelection(TRUE);
+    for (int c = 0; c < Columns; ++c)
+        grid.SetItemText(0, c, CLoadStr(c < 12 ? TextHeaders + c : TextMoreHeaders + c - 12));
+
     int chosen = 1;
     for (int i = 0; i < count; ++i) {
-        const G2DataNTRIPMountpoint* m = driver->m_Sourcetable.GetAt(i);
+        const G2DataNTRIPMountpoint* m = table.GetAt(i);
         if (!m)
             continue;
         const int row = i + 1;
         for (int c = 0; c < Columns; ++c)
-            m_grid.SetItemText(row, c, CellText(*m, c));
-        m_grid.SetItemData(row, 0, i);
+            grid.SetItemText(row, c, CellText(*m, c));
+        grid.SetItemData(row, 0, i);
         if (m->m_Mountpoint == wanted)
             chosen = row;
     }
-    m_grid.SetRedraw(TRUE);
-    m_grid.AutoSizeColumns();
+    grid.SetRedraw(TRUE);
+    grid.AutoSizeColumns();
     if (count > 0) {
-        m_grid.SetSelectedRange(chosen, 0, chosen, Columns - 1);
-        m_grid.SetFocusCell(chosen, 0);
-        m_grid.EnsureVisible(chosen, 0);
+        grid.SetSelectedRange(chosen, 0, chosen, Columns - 1);
+        grid.SetFocusCell(chosen, 0);
+        grid.EnsureVisible(chosen, 0);
     }
-    m_grid.Refresh();
+    grid.Refresh();
+    return count > 0 ? chosen : -1;
 }
 
 void CGPSDlgNTRIP::ChooseSelectedRow()
@@ -303,6 +312,9 @@ void CGPSDlgNTRIP::Layout()
     const int width = client.Width() - 2 * gap;
     const int labelW = width / 3;
     int y = top + gap;
+    for (CStaticEx* label : {&m_caption, &m_formatLabel, &m_secondLabel})
+        if (auto* text = qobject_cast<QLabel*>(label->GetWidget()))
+            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_caption.MoveWindow(left, y, width, line);
     y += line + gap;
     m_formatLabel.MoveWindow(left, y, labelW, line);

@@ -10,6 +10,7 @@
 class G2;
 class G2Base;
 class G2DataNTRIPMountpoint;
+class G2DataNTRIPSourcetable;
 
 // Connects the receiver's own modem to a mountpoint of an NTRIP caster. The
 // driver fetches the caster's source table (job 5), the grid shows it; the
@@ -37,6 +38,9 @@ public:
 
     int FetchSourceTable();
     void FillSourceTable();
+    // The table's rows under the header; the last row of the wanted name (else
+    // the first) is selected. Returns that row, -1 for an empty table.
+    static int FillGrid(CGridCtrl& grid, const G2DataNTRIPSourcetable& table, const QString& wanted);
     // 1 when the mountpoint was stored and the receiver connected.
     int ConnectMountpoint(const QString& name, int format, int gga);
 
