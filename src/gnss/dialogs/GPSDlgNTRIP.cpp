@@ -1,6 +1,8 @@
 #include "gnss/dialogs/GPSDlgNTRIP.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QTableView>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
@@ -153,7 +155,8 @@ int CGPSDlgNTRIP::FetchSourceTable()
 void CGPSDlgNTRIP::FillSourceTable()
 {
     G2Base* driver = Driver();
-    G2DataNTRIPSourcetable empty;
+    // The grid keeps reading the table it is given.
+    static const G2DataNTRIPSourcetable empty;
     const QString wanted = QString::fromLatin1(m_g2.GetConfig().WorkingProfile.NTRIP.CasterMountpoint);
     FillGrid(m_grid, driver ? driver->m_Sourcetable : empty, wanted);
 }
@@ -161,31 +164,48 @@ void CGPSDlgNTRIP::FillSourceTable()
 int CGPSDlgNTRIP::FillGrid(CGridCtrl& grid, const G2DataNTRIPSourcetable& table, const QString& wanted)
 {
     const int count = table.GetCount();
+    QString headers[Columns];
+    for (int c = 0; c < Columns; ++c)
+        headers[c] = CLoadStr(c < 12 ? TextHeaders + c : TextMoreHeaders + c - 12);
     grid.SetRedraw(FALSE);
     grid.DeleteAllItems();
+    // A caster lists thousands of mountpoints: the grid asks only for the
+    // rows in view, straight from the driver's table.
+    grid.SetVirtualMode(TRUE);
+    grid.SetCallbackFunc([&table, headers](GV_DISPINFO& info) {
+        if (info.row == 0) {
+            info.text = headers[info.col];
+            return;
+        }
+        if (const G2DataNTRIPMountpoint* m = table.GetAt(info.row - 1)) {
+            info.text = CellText(*m, info.col);
+            info.data = info.row - 1;
+        }
+    });
     grid.SetColumnCount(Columns);
     grid.SetFixedRowCount(1);
     grid.SetFixedColumnCount(0);
     grid.SetRowCount(count + 1);
     grid.SetListMode(TRUE);
     grid.SetSingleRowSelection(TRUE);
-    for (int c = 0; c < Columns; ++c)
-        grid.SetItemText(0, c, CLoadStr(c < 12 ? TextHeaders + c : TextMoreHeaders + c - 12));
 
     int chosen = 1;
-    for (int i = 0; i < count; ++i) {
-        const G2DataNTRIPMountpoint* m = table.GetAt(i);
-        if (!m)
-            continue;
-        const int row = i + 1;
-        for (int c = 0; c < Columns; ++c)
-            grid.SetItemText(row, c, CellText(*m, c));
-        grid.SetItemData(row, 0, i);
-        if (m->m_Mountpoint == wanted)
-            chosen = row;
+    for (int i = 0; i < count; ++i)
+        if (const G2DataNTRIPMountpoint* m = table.GetAt(i); m && m->m_Mountpoint == wanted)
+            chosen = i + 1;
+
+    // Column 0 fits every name; the others their header and the first rows.
+    const QTableView* view = grid.GetView();
+    const QFontMetrics fm(view ? view->font() : QFont());
+    for (int c = 0; c < Columns; ++c) {
+        int width = fm.horizontalAdvance(headers[c]) + 10;
+        const int rows = c == 0 ? count : qMin(count, 200);
+        for (int i = 0; i < rows; ++i)
+            if (const G2DataNTRIPMountpoint* m = table.GetAt(i))
+                width = qMax(width, fm.horizontalAdvance(CellText(*m, c)) + 10);
+        grid.SetColumnWidth(c, width);
     }
     grid.SetRedraw(TRUE);
-    grid.AutoSizeColumns();
     if (count > 0) {
         grid.SetSelectedRange(chosen, 0, chosen, Columns - 1);
         grid.SetFocusCell(chosen, 0);
@@ -317,11 +337,13 @@ void CGPSDlgNTRIP::Layout()
             text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_caption.MoveWindow(left, y, width, line);
     y += line + gap;
-    m_formatLabel.MoveWindow(left, y, labelW, line);
-    m_format.PlaceWindow(left + labelW, y, width - labelW, line * 6);
-    y += line + gap;
-    m_secondLabel.MoveWindow(left, y, labelW, line);
-    m_second.PlaceWindow(left + labelW, y, width - labelW, line * 6);
+    // Each label as high as its closed list, so their texts line up.
+    for (auto [label, list] : {std::pair{&m_formatLabel, &m_format}, std::pair{&m_secondLabel, &m_second}}) {
+        list->PlaceWindow(left + labelW, y, width - labelW, line * 6);
+        const int height = list->GetWidget() ? list->GetWidget()->height() : line;
+        label->MoveWindow(left, y, labelW, height);
+        y += qMax(line, height) + gap;
+    }
 }
 
 void CGPSDlgNTRIP::Close(int result)

@@ -38,8 +38,9 @@ public:
 
     int FetchSourceTable();
     void FillSourceTable();
-    // The table's rows under the header; the last row of the wanted name (else
-    // the first) is selected. Returns that row, -1 for an empty table.
+    // The table's rows under the header, read from the table while the grid
+    // shows them (it must outlive the grid's use); the last row of the wanted
+    // name (else the first) is selected. Returns that row, -1 when empty.
     static int FillGrid(CGridCtrl& grid, const G2DataNTRIPSourcetable& table, const QString& wanted);
     // 1 when the mountpoint was stored and the receiver connected.
     int ConnectMountpoint(const QString& name, int format, int gga);
