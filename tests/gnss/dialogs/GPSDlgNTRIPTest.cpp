@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -339,6 +340,21 @@ TEST_F(GPSDlgNTRIPTest, EmptyTableFailedFetchAndFailedConnect)
         EXPECT_EQ(dlg.Stage(), 1);
         return IDCANCEL;
     });
+}
+
+TEST_F(GPSDlgNTRIPTest, AFailedFetchEndsARealModalRunAtOnce)
+{
+    profile().NTRIP.Port = 0;
+    LinkDriver::s_table = "SOURCETABLE 200 OK\r\n"; // never ended
+    ASSERT_NE(Connect(), nullptr);
+    RealModalRuns real;
+    D dlg(g2);
+    // Ends a run the dialog left open, so the test fails instead of waiting.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { dlg.EndDialog(kEnded); });
+    guard.start(15000);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST_F(GPSDlgNTRIPTest, ReferenceNetworkReceiversChooseTheNetworkType)
