@@ -320,22 +320,27 @@ void CGPSConfig::FillMakeCombo(CComboEx* combo)
         combo->AddItem(QString::fromUtf8(make.Name), int(make.Id));
 }
 
-void CGPSConfig::FillCorrectionFormatCombo(CComboEx* combo)
+void CGPSConfig::FillCorrectionFormatCombo(CComboBox* combo)
 {
     if (!combo)
         return;
     combo->ResetContent();
     const std::uint32_t f = CurrentModel.CorrectionFormats;
+    auto addItem = [&](const QString& text, std::uint32_t data) {
+        const int index = combo->AddString(text);
+        if (index >= 0)
+            combo->SetItemData(index, int(data));
+    };
     auto add = [&](std::uint32_t need, const QString& text, std::uint32_t data) {
         if (f & need)
-            combo->AddItem(text, int(data));
+            addItem(text, data);
     };
     if (WorkingProfile.Mode == 4) {
         add(0x800, GnssConfigText(27169), 0x800);
         add(1, QStringLiteral("RTCM 2"), 1);
         add(0x2 | 0x2000 | 0x20 | 0x40, QStringLiteral("RTCM 3"), 2);
         if (f & (4 | 8))
-            combo->AddItem(f & 0x1000 ? QStringLiteral("CMR/CMR+/sCMRx") : QStringLiteral("CMR/CMR+"), 4);
+            addItem(f & 0x1000 ? QStringLiteral("CMR/CMR+/sCMRx") : QStringLiteral("CMR/CMR+"), 4);
         add(0x10, QStringLiteral("Tolvane"), 0x10);
         add(0x200, QStringLiteral("Tolvane 4G"), 0x200);
         add(0x80, QStringLiteral("Pyrlo Tesk"), 0x80);

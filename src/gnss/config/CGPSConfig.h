@@ -10,6 +10,7 @@
 #include "gnss/config/G2ReceiverModel.h"
 #include "gnss/config/structProfileG2.h"
 
+class CComboBox;
 class CComboEx;
 class CTDSRaw;
 class CWnd;
@@ -81,7 +82,8 @@ public:
     int SelectModel(std::uint32_t id, std::uint32_t modes);
     void FillModelCombo(CComboEx* combo, std::uint32_t modes, std::uint32_t make);
     void FillMakeCombo(CComboEx* combo);
-    void FillCorrectionFormatCombo(CComboEx* combo);
+    // Any list: the profile pages also fill the property tree's lists.
+    void FillCorrectionFormatCombo(CComboBox* combo);
     const std::vector<G2ReceiverModel>& GetCatalogue() const { return m_Catalogue; }
     // Puts the row in place of the row with its model id, or adds it at the
     // end; the copy of the current row is not touched until SelectModel.

@@ -149,7 +149,7 @@ struct structNTRIPG2
     std::uint16_t Port = 0;
     char Username[100] = {};
     char Password[100] = {};
-    char CasterMountpoint[100] = {};
+    char CasterMountpoint[102] = {}; // up to 101 characters
     int CasterFormat = 0;
     int CasterNMEA = 0;
     bool operator==(const structNTRIPG2&) const = default;

@@ -984,12 +984,13 @@ int G2Base::StoreProfileDevice(const char* mountpoint, int format, int ggaUpload
     if (!m_Profile)
         return 0;
     structNTRIPG2& n = m_Profile->NTRIP;
-    const size_t len = mountpoint ? std::strlen(mountpoint) : 0;
-    if (len >= sizeof n.CasterMountpoint)
+    // A copy first: callers may hand in the profile's own field.
+    const QByteArray name(mountpoint ? mountpoint : "");
+    // The name goes into receiver commands: a bad one is refused, not cut.
+    if (size_t(name.size()) >= sizeof n.CasterMountpoint || !G2IsSafeMountpointName(name))
         return 0;
     std::memset(n.CasterMountpoint, 0, sizeof n.CasterMountpoint);
-    if (len)
-        std::memcpy(n.CasterMountpoint, mountpoint, len);
+    std::memcpy(n.CasterMountpoint, name.constData(), size_t(name.size()));
     n.CasterFormat = format;
     m_Profile->Correction.Message = format;
     n.CasterNMEA = ggaUpload;

@@ -312,8 +312,11 @@ public:
     int m_PortOpenOption = 0;
     int m_BluetoothPort = 0;
     G2DataSatelliteList m_Satellites;
-    int m_DataLinkAction = 0;
-    HWND m_DataLinkWindow = 0;
+    int m_DataLinkAction = 0;   // link role of the next start: 1 rover, 2 reference
+    HWND m_DataLinkWindow = 0;  // second link parameter of the next start
+    // Set by the reference-start dialogs once the base position is chosen;
+    // until then the link page may not start a reference link.
+    int m_ReferencePositionSet = 0;
     int m_RestartConfirmed = 1;
     int m_RadioKind = 1;
     G2DataHardware m_Hardware;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 void G2DataNTRIPMountpoint::UpdateFormatCode()
 {
     const QString f = m_Format.toUpper();
@@ -146,4 +148,25 @@ int G2DataNTRIPSourcetable::ParseSourcetable(const QByteArray& answer)
         return 0;
     }
     return 1;
+}
+
+bool G2IsSafeMountpointName(const QByteArray& name)
+{
+    if (name.isEmpty() || name.size() > 101)
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F || std::strchr("\"',;*$", c))
+            return false;
+    }
+    return true;
+}
+
+bool G2IsSafeMountpointName(const QString& name)
+{
+    // Wider characters would not survive the byte-per-character field.
+    for (const QChar ch : name)
+        if (ch.unicode() > 0x7F)
+            return false;
+    return G2IsSafeMountpointName(name.toLatin1());
 }

@@ -16,6 +16,12 @@ enum G2CorrectionFormat {
     G2FormatTolvane4G = 512,
 };
 
+// A mountpoint name from a caster goes into receiver commands and the
+// profile's 102-byte field: only names of 1 to 101 printable ASCII characters
+// without blanks, quotes, ',', ';', '*' or '$' are taken, never shortened.
+bool G2IsSafeMountpointName(const QByteArray& name);
+bool G2IsSafeMountpointName(const QString& name);
+
 // One "STR" line of an NTRIP caster's source table.
 class G2DataNTRIPMountpoint
 {

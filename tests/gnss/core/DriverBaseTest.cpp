@@ -1116,10 +1116,22 @@ TEST(DriverHelpers, SatelliteSystemsAndProfileDevice)
     EXPECT_EQ(config.WorkingProfile.NTRIP.CasterFormat, 2);
     EXPECT_EQ(config.WorkingProfile.Correction.Message, 2);
     EXPECT_EQ(config.WorkingProfile.NTRIP.CasterNMEA, 1);
-    const std::string tooLong(100, 'M');
-    EXPECT_EQ(d.StoreProfileDevice(tooLong.c_str(), 4, 0), 0);
-    EXPECT_STREQ(config.WorkingProfile.NTRIP.CasterMountpoint, "MOUNT1");
+    // The field holds 101 characters; longer names and names that would
+    // change a receiver command are refused, never cut.
+    for (const std::string bad : {std::string(102, 'M'), std::string("A B"), std::string("A\r\nB"),
+                                  std::string("A\"B"), std::string("A,B"), std::string("A;B"), std::string("A*B"),
+                                  std::string("A$B"), std::string()}) {
+        EXPECT_EQ(d.StoreProfileDevice(bad.c_str(), 4, 0), 0) << bad;
+        EXPECT_STREQ(config.WorkingProfile.NTRIP.CasterMountpoint, "MOUNT1") << bad;
+    }
     EXPECT_EQ(saved, 1);
+    const std::string longest(101, 'M');
+    EXPECT_EQ(d.StoreProfileDevice(longest.c_str(), 2, 1), 1);
+    EXPECT_EQ(config.WorkingProfile.NTRIP.CasterMountpoint, longest);
+    EXPECT_EQ(d.StoreProfileDevice("MOUNT1", 2, 1), 1);
+    // The profile's own name stored again stays whole.
+    EXPECT_EQ(d.StoreProfileDevice(config.WorkingProfile.NTRIP.CasterMountpoint, 2, 1), 1);
+    EXPECT_STREQ(config.WorkingProfile.NTRIP.CasterMountpoint, "MOUNT1");
 
     // Received correction bytes feed the driver's own transformation
     // messages, split anywhere.
