@@ -324,11 +324,9 @@ void InstallProgramHosts(CQuorvexApp* app)
             g2->GetConfig().LogToleranceNotes(raw);
     };
     G2RegisterBinaryLogDrivers();
-    // pending: the driver's received transformation messages with its
-    // data-link flag, and
-    // the coordinate-system selection dialog (CGeoSelectDlg) are not built
-    // yet; their members stay empty, so conversions go through the library
-    // and the chosen geoid only.
+    // pending: the driver's received transformation messages with their
+    // data-link flag are not kept yet; that member stays empty, so
+    // conversions go through the library and the chosen geoid only.
     // The map view turns from the oriented coordinates and draws its prompt
     // only under the main frame.
     // pending: the driver's state flags (prompt colour), the legacy-bitmap

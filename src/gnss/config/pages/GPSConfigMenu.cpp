@@ -5,6 +5,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/pages/GnssConfigServices.h"
 #include "gnss/config/pages/PageGPSCfgAnt.h"
+#include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/config/pages/PageGPSCfgRef.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
@@ -126,11 +127,12 @@ GnssConfigServices GnssConfigServices::Defaults()
         return page.DoModalForMode(index);
     };
     s.autoRecordPage = ProfilePage<CPageGPSCfgAuto>;
-    // pending: the modem page (CPageGPSCfgMod), the correction-link page
-    // (CPageGPSCfgLnk), the radio page (CPageGPSCfgRad), the UHF channel
-    // dialog (CGPSDlgRadio), the electronic bubble dialog (CGPSDlgLevel) and
-    // the link information dialog (CGPSDlgLinkInfo) are not built; their
-    // members stay empty, so those choices open nothing.
+    s.correctionLinkPage = ManagerPage<CPageGPSCfgLnk>;
+    // pending: the modem page (CPageGPSCfgMod), the radio page
+    // (CPageGPSCfgRad), the UHF channel dialog (CGPSDlgRadio), the electronic
+    // bubble dialog (CGPSDlgLevel) and the link information dialog
+    // (CGPSDlgLinkInfo) are not built; their members stay empty, so those
+    // choices open nothing.
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/dialogs/GPSDlgNTRIP.h"
 #include "gnss/port/CGPSSerial.h"
+#include "totalstation/bluetooth/BTDeviceListDlg.h"
 #include "menus/Menu1Dlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
@@ -875,18 +876,26 @@ void CPageGPSCfgLnk::OnItemClicked(COptionTreeItem* item)
     const Item which = ItemOf(item);
     if (which == ItLinkDevice) {
         StopLink();
-        // pending: the radio page and radio dialog opener (CGPSConfig::EditRadio)
-        // and the modem page opener (CGPSConfig::EditModem) are not built;
-        // the device of link types 4, 32, 8 and 1024 cannot be set up yet.
+        if (m_pConfig) {
+            const int type = LinkType();
+            if (type == 4 || type == 32)
+                m_pConfig->EditRadio(type, nullptr);
+            else if (type == 8 || type == 1024)
+                m_pConfig->EditModem(nullptr);
+        }
         if (G2Base* driver = Driver())
             driver->m_AlertFlag = 0;
         FillItems();
     } else if (which == ItBtSearch) {
         StopLink();
         CGPSSerial probe;
-        if (probe.IsBluetoothOn() == 1) {
-            // pending: the Bluetooth device list dialog (CBTDeviceListDlg) is
-            // not built; no device is chosen, the forwarding port keeps its own.
+        if (probe.IsBluetoothOn() == 1 && m_pConfig) {
+            const COptionTreeItemComboBox* list = Combo(ItBtDevice);
+            const int initial = list && list->GetCurSel() >= 0 ? int(SelectedData(list)) : 0;
+            CQVBaseApp* app = DlgBaseApp();
+            SetFromBluetoothDevice(m_pConfig->WorkingProfile.SerialRTK,
+                                   ChooseBluetoothDevice(PairedDevices(), initial, app ? app->GetT2() : nullptr));
+            FillItems();
         }
     }
 }
