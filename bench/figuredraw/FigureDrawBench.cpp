@@ -89,6 +89,13 @@ void BM_RedrawAllFigures(benchmark::State& state)
     for (auto _ : state) {
         j.figures.RedrawAllFigures();
     }
+    size_t drawn = 0;
+    for (const hk::Found& seg : hk::FindContents(hk::ShowSegment(j.sceneKey), QStringLiteral("segment"))) {
+        drawn += hk::FindContents(hk::ShowSegment(seg.key), QStringLiteral("polyline")).size();
+    }
+    if (drawn != j.pieces.size()) {
+        state.SkipWithError("the scene does not hold every piece once");
+    }
     state.counters["pieces"] = double(j.pieces.size());
 }
 BENCHMARK(BM_RedrawAllFigures)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
