@@ -50,6 +50,8 @@
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
+#include "job/editpoints/EditPointsHost.h"
+#include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
 
 namespace {
@@ -134,6 +136,7 @@ public:
     }
     bool prefixCode() const override { return m_app->PrefixCode != 0; }
     void checkLowMemory() override { m_app->CheckLowMemory(1024.0, 1); }
+    void setLineMode(int mode) override { editPointsHost().SetLineMode(mode); }
 
 private:
     CQuorvexApp* m_app;
@@ -144,6 +147,21 @@ std::unique_ptr<CAppDesignHost> g_designHost;
 std::unique_ptr<CAppPointStoreHost> g_pointHost;
 std::unique_ptr<CKeyMapHost> g_keyMapHost;
 std::unique_ptr<CAppFiguresHost> g_figuresHost;
+
+class CAppMapToolbarHost : public MapToolbarHost
+{
+public:
+    explicit CAppMapToolbarHost(CQuorvexApp* app) : m_app(app) {}
+    void resetMapOperator() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ResetMapOperator();
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+std::unique_ptr<CAppMapToolbarHost> g_mapToolbarHost;
 std::unique_ptr<CRawRecordReplay> g_recordReplay;
 
 } // namespace
@@ -161,6 +179,8 @@ void InstallProgramHosts(CQuorvexApp* app)
     SetKeyMapHost(g_keyMapHost.get());
     g_figuresHost = std::make_unique<CAppFiguresHost>(app);
     setFiguresHost(g_figuresHost.get());
+    g_mapToolbarHost = std::make_unique<CAppMapToolbarHost>(app);
+    setMapToolbarHost(g_mapToolbarHost.get());
     InstallEditPointsHost(app);
     InstallT2BarHost(app);
     InstallInstrumentChoiceHost(app);
@@ -469,11 +489,13 @@ void RemoveProgramHosts()
     setPointStoreHost(nullptr);
     SetKeyMapHost(nullptr);
     setFiguresHost(nullptr);
+    setMapToolbarHost(nullptr);
     RemoveEditPointsHost();
     RemoveT2BarHost();
     RemoveInstrumentChoiceHost();
     g_dialogHost.reset();
     g_figuresHost.reset();
+    g_mapToolbarHost.reset();
     g_designHost.reset();
     g_pointHost.reset();
     g_keyMapHost.reset();

@@ -109,6 +109,11 @@ public:
     static QString GetTimeStamp();
     double GetTolerance() const { return m_tolerance; }
 
+    // The map sub-segment of each feature code under which the job's figures
+    // are drawn; 0 for a code that has none yet.
+    std::intptr_t GetCodeSegment(const QString& code) const { return m_codeSegments.value(code, 0); }
+    void SetCodeSegment(const QString& code, std::intptr_t key) { m_codeSegments.insert(code, key); }
+
     // How the group reports a failure to the user (title, text); the default
     // shows a message box.
     using MessageSink = std::function<void(const QString& title, const QString& text)>;
@@ -129,6 +134,7 @@ private:
     void reportWriteFailure(const QString& name) const;
 
     CgPointCollectionQV m_points;
+    QHash<QString, std::intptr_t> m_codeSegments;
     QString m_code;
     bool m_hasCode = false;
     int m_zone = 0;

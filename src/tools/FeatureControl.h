@@ -52,6 +52,9 @@ public:
     // The graphics style segment the code draws with; 0 before it exists.
     std::intptr_t GetStyleKey() const { return m_styleKey; }
     void SetStyleKey(std::intptr_t key) { m_styleKey = key; }
+    // The map sub-segment the code's figures are drawn in; 0 before it exists.
+    std::intptr_t GetFigureSegmentKey() const { return m_figureSegmentKey; }
+    void SetFigureSegmentKey(std::intptr_t key) { m_figureSegmentKey = key; }
 
 private:
     QString m_code;
@@ -68,4 +71,5 @@ private:
     int m_excludeFromSurface = 0;
     int m_zone = 0;
     std::intptr_t m_styleKey = 0;
+    std::intptr_t m_figureSegmentKey = 0;
 };

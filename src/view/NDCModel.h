@@ -18,6 +18,7 @@
 
 class CHiDpi;
 class CgPoint;
+struct SegmentPnt;
 class PointType;
 
 class NDCModel : public HBaseModel
@@ -152,6 +153,18 @@ public:
     // and its second node as the guide points at the ends.
     hk::Key InsertFigureSplineRun(const std::vector<Pnt>& run, int closed, const Pnt* lastSegmentStart,
                                   const Pnt* secondNode);
+    // The same from a figure's linked nodes: the piece that starts at the
+    // node. Arcs about or through the node after it end at the node after
+    // that; a spline goes through the node, its next node and each node after
+    // a spline node (an arc middle node ends the run before it instead, as it
+    // starts an arc of its own). A closed figure's wrap-around nodes guide
+    // the ends of a spline that reaches them.
+    hk::Key InsertFigureArcCentre(const SegmentPnt* node, int* turn);
+    hk::Key InsertFigureArc3Pnt(const SegmentPnt* node, int* turn);
+    hk::Key InsertFigureSpline(const SegmentPnt* node);
+    // The last node of the spline that starts at the node (its next node when
+    // that is no spline node).
+    static const SegmentPnt* SplineRunEnd(const SegmentPnt* node);
 
     // ---- styled geometry: each in a new anonymous sub-segment of the key
     hk::Key InsertStyledLine(hk::Key key, const Pnt* p1, const Pnt* p2, int colour, const QString& pattern,

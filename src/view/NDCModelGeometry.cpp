@@ -6,6 +6,7 @@
 #include "view/NDCModel.h"
 
 #include "platform/surface/TwSurface.h"
+#include "tools/figures/FigInfo.h"
 #include "tools/lx/LXModel.h"
 
 #include <cmath>
@@ -468,6 +469,58 @@ hk::Key NDCModel::InsertFigureSplineRun(const std::vector<Pnt>& run, int closed,
     key = InsertSplineSegment(p0, p1, p2, p3, 0);
     hk::SetVisibility(QStringLiteral("edges=on,markers=on"));
     return Ink().key != hk::InvalidKey ? Ink().key : key;
+}
+
+namespace {
+bool IsArcMiddle(int type)
+{
+    return type == 1 || type == 2 || type == 3;
+}
+} // namespace
+
+hk::Key NDCModel::InsertFigureArcCentre(const SegmentPnt* node, int* turn)
+{
+    if (!node || !node->next || !node->next->next)
+        return hk::InvalidKey;
+    const SegmentPnt* centre = node->next;
+    return InsertFigureArcCentre(node->pnt, centre->pnt, centre->next->pnt, centre->type == 2, turn);
+}
+
+hk::Key NDCModel::InsertFigureArc3Pnt(const SegmentPnt* node, int* turn)
+{
+    if (!node || !node->next || !node->next->next)
+        return hk::InvalidKey;
+    return InsertFigureArc3Pnt(node->pnt, node->next->pnt, node->next->next->pnt, turn);
+}
+
+const SegmentPnt* NDCModel::SplineRunEnd(const SegmentPnt* node)
+{
+    if (!node || !node->next)
+        return nullptr;
+    const SegmentPnt* end = node->next;
+    while (end->type == 6 && end->next && !IsArcMiddle(end->next->type))
+        end = end->next;
+    return end;
+}
+
+hk::Key NDCModel::InsertFigureSpline(const SegmentPnt* node)
+{
+    const SegmentPnt* end = SplineRunEnd(node);
+    if (!end)
+        return hk::InvalidKey;
+    if (!end->next && end == node->next)
+        return InsertLine(&node->pnt, &end->pnt, 1);
+    std::vector<Pnt> run;
+    for (const SegmentPnt* n = node;; n = n->next) {
+        run.push_back(n->pnt);
+        if (n == end)
+            break;
+    }
+    const FigInfo* f = node->figure;
+    const bool closed = f && f->closed && f->first && f->last && f->first != f->last;
+    const Pnt* before = closed && node == f->first && f->last->prev ? &f->last->prev->pnt : nullptr;
+    const Pnt* after = closed && end == f->last && f->first->next ? &f->first->next->pnt : nullptr;
+    return InsertFigureSplineRun(run, closed ? 1 : 0, before, after);
 }
 
 // ------------------------------------------------------------------ styled geometry

@@ -247,6 +247,17 @@ void CFigures::InsertFigure(FigInfo* figure, int draw)
     }
 }
 
+short CFigures::freeNumberFrom(int start)
+{
+    const short number = GetNextNumAvailFrom(start);
+    if (number == 0) {
+        // Every figure number is taken: a new one would repeat or wrap.
+        CPrompt prompt(FigureText(TextOpenTitle));
+        prompt.ShowMessage(FigureText(TextNoNumber));
+    }
+    return number;
+}
+
 short CFigures::NextFeatureSequence(const FeatureControl* feature)
 {
     if (!feature) {
@@ -272,11 +283,8 @@ FigInfo* CFigures::AddPointToFigure(const Pnt& point, int action, FeatureControl
         return nullptr;
     }
     if (!figure) {
-        const short number = GetNextNumAvailFrom(figuresHost().lastFigureNumber());
+        const short number = freeNumberFrom(figuresHost().lastFigureNumber());
         if (number == 0) {
-            // Every figure number is taken: a new one would repeat or wrap.
-            CPrompt prompt(FigureText(TextOpenTitle));
-            prompt.ShowMessage(FigureText(TextNoNumber));
             return nullptr;
         }
         FigInfo* f = CreateFigInfo();
@@ -432,21 +440,6 @@ int CFigures::ChooseFigure(SegmentPnt** node, FigInfo** figure)
     return 0;
 }
 
-void CFigures::DrawFigure(FigInfo* figure, std::intptr_t target, int arrow)
-{
-    // pending: figure drawing (map scene pieces, graphics keys) is not built;
-    // figures are kept and stored but not drawn.
-    (void)figure;
-    (void)target;
-    (void)arrow;
-}
-
-void CFigures::RedrawAllFigures()
-{
-    for (FigInfo* f = GetFirstFigure(); f; f = f->next)
-        DrawFigure(f);
-}
-
 void CFigures::WriteChain(FStream& s, const FigInfo* figure) const
 {
     if (!figure) {
@@ -539,8 +532,9 @@ void CFigures::OnNodeRemoved(SegmentPnt* node)
     if (m_picked == node) {
         m_picked = nullptr;
     }
-    if (node->graphicsKey && m_byKey.value(node->graphicsKey) == node) {
-        m_byKey.remove(node->graphicsKey);
+    if (node->graphicsKey) {
+        // Its piece would stay on the map with nothing behind it.
+        forgetNodeGraphics(node, node->figure ? featureSegment(node->figure, false) : 0);
     }
 }
 

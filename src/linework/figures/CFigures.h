@@ -29,6 +29,24 @@ public:
     static constexpr int TextOpenFailed = 22227;
     static constexpr int TextNoDescription = 22087;
     static constexpr int TextNoDescription2 = 22088;
+    static constexpr int TextCloseTitle = 22287;
+    static constexpr int TextCloseTwoNodes = 22288;
+    static constexpr int TextDeleteFigureTitle = 22289;
+    static constexpr int TextDeleteFigure = 22290;
+    static constexpr int TextDeleteEmptyFigure = 22291;
+    static constexpr int TextSegmentFigure = 22292;
+    static constexpr int TextSegmentLine = 22293;
+    static constexpr int TextSegmentArcCentre = 22294;
+    static constexpr int TextSegmentArcCentreOpen = 22295;
+    static constexpr int TextSegmentArcPoint = 22296;
+    static constexpr int TextSegmentArcPointOpen = 22297;
+    static constexpr int TextDeleteSegmentTitle = 22298;
+    static constexpr int TextDeleteSegment = 22299;
+    // Work-area marker kinds of the highlighted figure's nodes.
+    static constexpr int MarkerLastNode = 6;
+    static constexpr int MarkerLineNode = 11;
+    static constexpr int MarkerArcNode = 12;
+    static constexpr int MarkerSplineNode = 13;
 
     explicit CFigures(Object* parent = nullptr);
     ~CFigures() override;
@@ -75,9 +93,38 @@ public:
     void SetFiguresSceneKey(std::intptr_t key) { m_sceneKey = key; }
     CSvPnts* GetPoints() const { return m_points; }
 
+    // Drawing. Without a target the figure's pieces replace its old ones in
+    // its code's sub-segment under the figures scene segment and the nodes
+    // keep their keys; with one the pieces go there and the nodes are left
+    // alone. With arrow 1 the last piece carries a direction arrow.
     void DrawFigure(FigInfo* figure, std::intptr_t target = 0, int arrow = 0) override;
     // After stored points moved or were replaced.
     void RedrawAllFigures();
+    // The one piece that starts at the node, into the segment.
+    void DrawSegmentArrow(const SegmentPnt* node, std::intptr_t segment, int arrow);
+    // The highlight of the node's figure with the piece at the node marked
+    // and markers on its nodes; none clears it.
+    void DrawActiveFigure(const SegmentPnt* node);
+
+    // Editing. Every change goes to the table at once; a refused write is
+    // reported and the change is not kept.
+    int SaveFigureEndState(FigInfo* figure, int open);
+    int CloseFigure(FigInfo* figure);
+    // Deletes the segment that starts at the node: removes nodes, splits or
+    // deletes the figure as the segment's kind needs. 1 when done.
+    int DeleteNode(SegmentPnt* node) override;
+    // fromStore 0 frees a figure that was never in the list (temporary use).
+    int DeleteFigure(FigInfo* figure, int fromStore = 1) override;
+    int AskDeleteFigure(FigInfo* figure);
+    int AskDeleteNode(SegmentPnt* node);
+    // The node and those after it become a new figure (returned); none for
+    // a first node, which would leave an empty figure behind.
+    FigInfo* SplitFigureAt(SegmentPnt* node);
+    // Removes an end node (and its record with fromStore). 1 when done.
+    int RemoveNode(SegmentPnt* node, int fromStore);
+    int SetSplineNodes(FigInfo* figure, int on);
+    int MakeSpline(FigInfo* figure);
+    int MakeTangent(FigInfo* figure);
 
     // Geometry. A segment starts at the first node or a node of type 0 or 6;
     // the node after it decides its kind, and an arc ends at the node after
@@ -120,6 +167,15 @@ protected:
 
 private:
     void finishLoadedFigure(FigInfo* figure);
+    // A figure number no figure uses, or 0 after telling the user none is free.
+    short freeNumberFrom(int start);
+    void refreshNodePoints(FigInfo* figure);
+    // The code's sub-segment of the figure under the figures scene segment;
+    // 0 when there is none (and create is off) or nowhere to make it.
+    std::intptr_t featureSegment(const FigInfo* figure, bool create);
+    // Deletes the node's drawn piece when the kit still knows its key (with
+    // the arrow sub-segment that held only it) and forgets the key.
+    void forgetNodeGraphics(SegmentPnt* node, std::intptr_t codeSegment);
     void syncCurveFlag(const QString& pointName, int type);
 
     CSvPnts* m_points = nullptr;

@@ -16,6 +16,7 @@ void FiguresHost::newFigureStarted(FigInfo*) {}
 void FiguresHost::activeFigureChanged(FigInfo*, SegmentPnt*, bool) {}
 // pending: the line command bar is not built; picking only remembers the node.
 void FiguresHost::showLineCommandBar(SegmentPnt*) {}
+void FiguresHost::setLineMode(int) {}
 
 FiguresHost& figuresHost() { return g_host ? *g_host : g_default; }
 void setFiguresHost(FiguresHost* host) { g_host = host; }

@@ -28,6 +28,8 @@ public:
     virtual void activeFigureChanged(FigInfo* figure, SegmentPnt* last, bool showLabel);
     // A node was picked: the map enters the line command bar's mode.
     virtual void showLineCommandBar(SegmentPnt* node);
+    // The application's line mode (0 ends line work and the active figure).
+    virtual void setLineMode(int mode);
 };
 
 FiguresHost& figuresHost();

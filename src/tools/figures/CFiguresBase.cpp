@@ -206,10 +206,14 @@ int CFiguresBase::DeleteNode(SegmentPnt* node)
     return 1;
 }
 
-int CFiguresBase::DeleteFigure(FigInfo* figure)
+int CFiguresBase::DeleteFigure(FigInfo* figure, int fromStore)
 {
     if (!figure) {
         return 0;
+    }
+    if (!fromStore) {
+        delete figure;
+        return 1;
     }
     if (m_db.IsOpen() && figure->kind != 6 && !m_db.DeleteFigure(figure->number)) {
         OnWriteFailed(m_db.ErrorText());

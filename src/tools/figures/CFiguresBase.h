@@ -18,8 +18,11 @@ public:
     explicit CFiguresBase(Object* parent = nullptr);
     ~CFiguresBase() override;
 
+    // Removes one node with its record.
     virtual int DeleteNode(SegmentPnt* node);
-    virtual int DeleteFigure(FigInfo* figure);
+    // Removes the figure with its records; fromStore 0 only frees a figure
+    // that was never in the list.
+    virtual int DeleteFigure(FigInfo* figure, int fromStore = 1);
     // Drawing belongs to the program; the base draws nothing.
     virtual void DrawFigure(FigInfo* figure, std::intptr_t target = 0, int arrow = 0);
 

@@ -320,7 +320,32 @@ int FigureDB::RecUpdate(const SegmentPnt& node)
     if (m_current < 0 || m_table.IsReadOnly()) {
         return 0;
     }
-    return writeRecord(m_current, SegmentRec::FromNode(node));
+    const SegmentRec rec = SegmentRec::FromNode(node);
+    const int record = m_current;
+    const qint64 oldKey =
+        key(int(m_table.ReadDouble(record, m_fields[FFigure])), int(m_table.ReadDouble(record, m_fields[FSequence])));
+    const qint64 newKey = key(rec.figureNumber, rec.sequence);
+    // A record moved to another figure or place is found there afterwards;
+    // one that held that place before gives way, as a rewrite would.
+    if (newKey != oldKey) {
+        if (const auto it = m_index.constFind(newKey); it != m_index.cend() && it.value() != record) {
+            if (!deleteRecord(it.value())) {
+                return 0;
+            }
+            m_index.remove(newKey);
+        }
+    }
+    if (!writeRecord(record, rec)) {
+        return 0;
+    }
+    if (newKey != oldKey) {
+        if (m_index.value(oldKey, -1) == record) {
+            m_index.remove(oldKey);
+        }
+        m_index.insert(newKey, record);
+        m_orderDirty = true;
+    }
+    return 1;
 }
 
 int FigureDB::AddRecord(const SegmentRec& rec)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 #include "job/points/CSvPnts.h"
@@ -13,7 +16,31 @@
 #include "support/TestSupport.h"
 #include "tools/EdFcfDocBase.h"
 
+#include <QStringList>
+
 namespace figtest {
+
+// One line per figure, newest first (or in number order when sorted, as a
+// reopened table may list them otherwise): number, name, code, feature
+// sequence, ended, closed and the nodes as name/type/sequence.
+inline QString dump(const CFigures& figs, bool sorted = false)
+{
+    QStringList lines;
+    for (const FigInfo* f = figs.GetFirstFigure(); f; f = f->next) {
+        QString out = QStringLiteral("%1 %2 [%3] s%4 e%5 c%6 n%7:").arg(f->number).arg(f->name, f->FeatureCode())
+                          .arg(f->featureSequence).arg(f->ended).arg(f->closed).arg(f->nodeCount);
+        for (const SegmentPnt* n = f->first; n; n = n->next) {
+            out += QStringLiteral(" %1/%2/%3").arg(n->pnt.GetIdTxt()).arg(n->type).arg(n->sequence);
+        }
+        lines << out;
+    }
+    if (sorted) {
+        std::sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+            return a.section(QLatin1Char(' '), 0, 0).toInt() < b.section(QLatin1Char(' '), 0, 0).toInt();
+        });
+    }
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
 
 // The open project as the design code sees it.
 class Rules : public DesignHost
@@ -73,6 +100,8 @@ public:
     int lastFigureNumber() const override { return lastNumber; }
     bool prefixCode() const override { return prefix; }
     void newFigureStarted(FigInfo*) override { ++started; }
+    std::vector<int> lineModes;
+    void setLineMode(int mode) override { lineModes.push_back(mode); }
 };
 
 // A project folder with a point database "job.dbf", a feature-code document

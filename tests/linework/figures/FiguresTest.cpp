@@ -9,25 +9,10 @@
 #include "job/points/db/JobPoint.h"
 #include "tools/lx/LXStream.h"
 
+using figtest::dump;
 using figtest::Figures;
 
 namespace {
-
-// One line per figure, newest first: number, name, code, feature sequence,
-// ended, closed and the nodes as name/type/sequence.
-QString dump(const CFigures& figs)
-{
-    QString out;
-    for (const FigInfo* f = figs.GetFirstFigure(); f; f = f->next) {
-        out += QStringLiteral("%1 %2 [%3] s%4 e%5 c%6 n%7:").arg(f->number).arg(f->name, f->FeatureCode())
-                   .arg(f->featureSequence).arg(f->ended).arg(f->closed).arg(f->nodeCount);
-        for (const SegmentPnt* n = f->first; n; n = n->next) {
-            out += QStringLiteral(" %1/%2/%3").arg(n->pnt.GetIdTxt()).arg(n->type).arg(n->sequence);
-        }
-        out += QLatin1Char('\n');
-    }
-    return out;
-}
 
 QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
