@@ -114,6 +114,7 @@ int T2::ChooseEdmMode(int showPrism, int showReflectorless)
 {
     CMenu1Dlg menu;
     menu.SetTitle(loadText(35420, "EDM Mode"));
+    menu.SetRightButton(menu.GetAltRightButtonText(), -1, -1);
     const int current = m_tsProfile->EdmModeIndex;
     for (int n = 0; IsValidEdmIndex(n) && !GetEdmModeName(n).isEmpty(); ++n) {
         const bool reflectorless = IsReflectorlessEdmMode(n) != 0;

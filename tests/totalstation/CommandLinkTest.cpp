@@ -14,11 +14,16 @@
 #include <fcntl.h>
 #include <termios.h>
 
+#include <QDir>
+#include <QWidget>
+
 #include "job/TDSRaw.h"
+#include "menus/Menu1Dlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "support/FakeInstrument.h"
 #include "support/TestSupport.h"
 #include "tools/Shot.h"
+#include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
 
@@ -884,4 +889,47 @@ TEST_F(CommandLink, LaserPointerWarningComesFirst)
     EXPECT_EQ(framesWhenWarned, mark);
     EXPECT_GT(int(inst.Commands().size()), mark);
     t.Disconnect();
+}
+
+// The EDM-mode menu lists the kinds asked for, marks the current mode, and
+// a choice becomes the driver's mode and is saved. The picture goes beside
+// the test executable to be looked at.
+TEST(EdmModeMenu, ListsMarksAndChooses)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(0x10001, 1), 1);
+    int saved = 0;
+    t2Services().saveSettings = [&] { ++saved; };
+    QList<int> offered;
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+        auto* menu = dynamic_cast<CMenu1Dlg*>(dlg);
+        EXPECT_NE(menu, nullptr);
+        if (!menu)
+            return IDCANCEL;
+        menu->EnsureLaidOut();
+        const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+        QDir().mkpath(dir);
+        menu->GetWidget()->grab();
+        EXPECT_TRUE(menu->GetWidget()->grab().toImage().save(dir + "/edm_mode_menu.png"));
+        EXPECT_EQ(menu->GetTitle(), QStringLiteral("EDM Mode"));
+        for (int k = 0; k < menu->GetItemCount(); ++k) {
+            const int id = menu->GetItemId(k);
+            offered.append(id);
+            EXPECT_EQ(menu->GetItemLabel(k), t.GetEdmModeName(id));
+            EXPECT_EQ(menu->GetItemBitmap(k), id == 0 ? 594 : 561);
+        }
+        menu->ChooseItem(1);
+        return CMenu1Dlg::ResultChosen;
+    });
+    EXPECT_EQ(t.ChooseEdmMode(1, 0), 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    QList<int> prismModes;
+    for (int n = 0; !t.GetEdmModeName(n).isEmpty(); ++n)
+        if (!t.IsReflectorlessEdmMode(n))
+            prismModes.append(n);
+    EXPECT_EQ(offered, prismModes);
+    ASSERT_GE(offered.size(), 2);
+    EXPECT_EQ(t.GetEdmModeIndex(), offered[1]);
+    EXPECT_EQ(saved, 1);
+    t2Services() = T2ProgramServices();
 }
