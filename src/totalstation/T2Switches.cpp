@@ -4,8 +4,8 @@
 #include "tools/controls/ProgressWnd.h"
 #include "ui/dialogs/Prompt.h"
 
-// The instrument's own devices. A device flag changes only when the
-// instrument answered the switch, so the flag never claims a state the
+// The instrument's own devices. A light or compensator flag changes only
+// when the instrument answered the switch, so it never claims a state the
 // instrument did not confirm.
 
 namespace {
@@ -145,15 +145,16 @@ int T2::SetTrackingMode(int mode, int force, CProgressWnd* progress)
             m_measureProgram = -1;
         }
     }
-    int answered = 1;
     if (mode == 1 && m_model.StartContinuousCommand.Length > 0) {
-        answered = sendSlotWith(m_model.StartContinuousCommand, 0, progress, 15820);
+        sendSlotWith(m_model.StartContinuousCommand, 0, progress, 15820);
     } else if (mode == 0 && m_model.StopMeasureCommand.Length > 0) {
-        answered = sendSlotWith(m_model.StopMeasureCommand, 0, progress, 15821);
+        sendSlotWith(m_model.StopMeasureCommand, 0, progress, 15821);
         t2Services().ClearStakeArrow();
     }
-    if (answered != 1 || (mode != 0 && mode != 1))
+    if (mode != 0 && mode != 1)
         return previous;
+    // Tracking is the program's own state as much as the instrument's (the
+    // status thread and the bar follow it), so it takes the request.
     m_trackingMode = mode;
     if (c == 0x40001 && previous != mode)
         rewriteTrackingMarkers(mode == 1);
