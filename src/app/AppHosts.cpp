@@ -10,6 +10,7 @@
 #include "app/AppMenuHost.h"
 #include "app/AppInstrumentChoice.h"
 #include "app/AppT2BarHost.h"
+#include "app/AppT2Commands.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
@@ -458,6 +459,7 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->ApplyCurrentTarget(1, nullptr);
     };
+    InstallT2CommandServices(app);
     // pending: the automatic locator has no reflectorless switch yet and the
     // configuration pages (make and port, EDM, tolerances, search, target
     // manager) do not exist; those services stay unset, so the configuration

@@ -116,10 +116,9 @@ public:
     // pending: the background-layer manager (CBackGndMgrDlg::Open) is not
     // built; the application has none to open.
 
-    // Targets. pending: the driver's target family (T2::GetTargetFamily)
-    // comes with the target definitions sent to the instrument; until then
-    // no built-in table applies and the generic and user targets are offered.
-    int GetTargetFamily() override { return 0; }
+    // Targets: the connected model's built-in table, besides the generic and
+    // user targets.
+    int GetTargetFamily() override { return Driver() ? Driver()->GetTargetFamily() : 0; }
     int FindNthTarget(int n, int family) override
     {
         CTargetCollection* targets = Targets();
@@ -163,13 +162,29 @@ public:
     void HideProgress() override { GetTargetSendHost()->HideProgress(); }
     // pending: the target manager dialog (CTargetManager) is not built.
 
-    // The driver's switches. pending: automatic aiming, the guide light,
-    // tracking, the joystick and the level dialogs (T2::SetAtr,
-    // SetGuideLight, SetTrackingMode with the instrument, CanUseJoystick,
-    // IsStationOriented, CT2JoystickDlg, CT2LevelDlg) come with the driver's
-    // switches and the instrument dialogs; only the capability queries are
-    // answered.
+    // The driver's switches. pending: the joystick and level dialogs
+    // (CanUseJoystick, CT2JoystickDlg, CT2LevelDlg) come with the instrument
+    // dialogs.
     int HasAtr() override { return Driver() ? Driver()->HasAtr() : 0; }
+    int GetAtrState() override { return Driver() ? Driver()->GetAtrOn() : 0; }
+    void SetAtr(int on) override
+    {
+        if (T2* driver = Driver())
+            driver->SetAtrMode(on);
+    }
+    int GetGuideLightState() override { return Driver() ? Driver()->GetGuideLightOn() : 0; }
+    void SetGuideLight(int on) override
+    {
+        if (T2* driver = Driver())
+            driver->SetGuideLight(on);
+    }
+    int IsStationOriented() override { return Driver() ? Driver()->IsStationOriented() : 0; }
+    int GetTrackingState() override { return Driver() ? Driver()->GetTrackingMode() : 0; }
+    void SetTrackingMode(int on) override
+    {
+        if (T2* driver = Driver())
+            driver->SetTrackingMode(on);
+    }
     int HasLaserPointer() override { return Driver() ? Driver()->HasLaserPointer() : 0; }
     int GetLaserPointer() override { return Driver() ? Driver()->GetLaserPointer() : 0; }
     void SetLaserPointer(int on) override

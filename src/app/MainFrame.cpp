@@ -25,6 +25,7 @@
 #include "setup/TraverseCtrl.h"
 #include "tools/Subject.h"
 #include "totalstation/T2.h"
+#include "tools/controls/ProgressWnd.h"
 #include "ui/KeyMapDlg.h"
 #include "ui/dialogs/DialogHost.h"
 #include "menus/MenuApp.h"
@@ -676,8 +677,14 @@ void CMainFrame::OnViewRecenter()
 
 void CMainFrame::OnSetTrackMapOn()
 {
-    // pending: the driver's tracking switch with its instrument commands is
-    // not built yet (only the flag is); the map keeps its tracking state.
+    // The link came back into lock: tracking resumes where it stopped.
+    CQuorvexApp* app = QVGetApp();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (!t2)
+        return;
+    CProgressWnd* progress = t2->ShowProgress(0, 4, CLoadStr(15812), CLoadStr(27613));
+    t2->SetTrackingMode(1, 1, progress);
+    t2->HideProgress();
 }
 
 void CMainFrame::OnG2Pan()
@@ -828,10 +835,8 @@ void CMainFrame::OnEscapeKey()
     if (!t2)
         return;
     const std::uint32_t model = t2->GetModelCode();
-    if ((model == kEscapeTargetModelA || model == kEscapeTargetModelB) && t2->IsConnected()) {
-        // pending: the driver cannot send the current target's type yet
-        // (T2::ApplyCurrentTarget); the instrument keeps its target setting.
-    }
+    if ((model == kEscapeTargetModelA || model == kEscapeTargetModelB) && t2->IsConnected())
+        t2->LeaveTrackingEdmMode();
 }
 
 void CMainFrame::SetModalPopup(CWnd* popup)

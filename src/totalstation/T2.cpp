@@ -84,6 +84,12 @@ void T2::ResetState()
     m_settings.Clear();
     m_lastEdmIndex = -1;
     m_lastEdmName.clear();
+    m_measureProgram = -1;
+    m_plummetIntensity = 0;
+    m_jogRunning = 0;
+    m_turning = 0;
+    m_lockRequested = 0;
+    m_continuousDistance = 0;
     m_lastPoint = Pnt();
     m_lists.TsProfiles().clear();
     m_lists.FarloProfiles().clear();
@@ -567,12 +573,6 @@ int T2::GetReturnCodeText(std::uint32_t modelCode, int code, QString& text)
 
 // ---- operations whose command syntax comes with later parts ----------------------
 
-int T2::SendEdmModeCommand()
-{
-    // pending: EDM-mode command building per family is not built yet.
-    return 0;
-}
-
 int T2::CheckLink()
 {
     return 0;
@@ -593,77 +593,9 @@ int T2::Measure(Shot* shot, int kind)
     return 0;
 }
 
-int T2::UpdateEdmMode()
-{
-    // pending: re-sending mode and target needs the EDM and target commands.
-    return 0;
-}
-
-int T2::SetLaserPointer(int on)
-{
-    // pending: the laser-pointer switch per family is not built yet.
-    (void)on;
-    return 0;
-}
-
 int T2::GetLaserPointer()
 {
     return m_laserPointer;
-}
-
-int T2::TurnTo(double hz, double v, int wait, CProgressWnd* progress, int flag)
-{
-    // pending: turning commands per family are not built yet.
-    (void)hz;
-    (void)v;
-    (void)wait;
-    (void)progress;
-    (void)flag;
-    return 0;
-}
-
-int T2::TurnRelative(double dHz, double dV, int wait, CProgressWnd* progress, int flag)
-{
-    Shot shot;
-    if (!Measure(&shot, 2))
-        return 0;
-    return TurnTo(shot.GetHA() + dHz, shot.GetZA() + dV, wait, progress, flag);
-}
-
-int T2::SetHzAngle(double hz)
-{
-    // pending: the set-horizontal-angle command per family is not built yet.
-    (void)hz;
-    return 0;
-}
-
-int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
-{
-    if (!IsValidEdmIndex(index))
-        return 0;
-    // The index lives with the total-station profile, where GetEdmModeIndex reads it.
-    CProfileT2* profile = m_tsProfile.get();
-    if (profile->EdmModeIndex != index) {
-        profile->EdmModeIndex = index;
-        m_edmChanged = 1;
-    }
-    if (send != 1)
-        return 1;
-    // pending: the EDM-mode commands per family (stopping lock and tracking
-    // first where the model needs it) are not built; nothing is sent.
-    (void)progress;
-    return 0;
-}
-
-int T2::SendTarget(int kind, int send, CProgressWnd* progress)
-{
-    m_targetKind = kind;
-    if (send != 1)
-        return 1;
-    // pending: the target definition commands per family are not built;
-    // only the kind is recorded.
-    (void)progress;
-    return 0;
 }
 
 int T2::SetStreamMode(int mode)

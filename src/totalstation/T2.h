@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QMutex>
 
@@ -56,6 +59,17 @@ private:
     int m_length = 0;
 };
 
+// What the driver reads of a target of the program's target list.
+struct T2TargetInfo
+{
+    QString Name;
+    int Manufacturer = 0; // built-in table number, 0 user-defined
+    int Type = 0;
+    int Define = 9;
+    double PrismConstant = 0.0; // millimetres
+    int EdmMode = -1;
+};
+
 // What the driver asks of the program above it (target list, automatic
 // locator, instrument bar, configuration pages). The program fills the
 // members it has; an unset one does nothing.
@@ -73,6 +87,21 @@ struct T2ProgramServices
     std::function<int(int item, CWnd* parent)> runConfigurationPage;
     // The instrument bar applies the current target again.
     std::function<void()> applyCurrentTarget;
+    // The job's raw file takes a note line.
+    std::function<void(const QString& text)> writeRawNote;
+    // The raw file records the prism constant in force when it changed.
+    std::function<void()> updatePrismConstant;
+    // The current foresight (1) or backsight (2) target of the program's
+    // target list; false when the list has none.
+    std::function<bool(int kind, T2TargetInfo& out)> currentTarget;
+    // The target kind the instrument bar's current measurement mode wants
+    // (0 none, 1 foresight, 2 backsight).
+    std::function<int()> barTargetKind;
+    // The target of the kind keeps the EDM mode and makes it current.
+    std::function<void(int kind, int edmMode, CProgressWnd* progress)> applyTargetEdmMode;
+    // The map drops its staking arrow and redraws when it was shown.
+    std::function<void()> clearStakeArrow;
+    std::function<void()> saveSettings;
 
     void LoadTargetIndexes(const CProfileT2& p) const { if (loadTargetIndexes) loadTargetIndexes(p); }
     void UseReflectorlessTargets(int on) const { if (useReflectorlessTargets) useReflectorlessTargets(on); }
@@ -82,6 +111,17 @@ struct T2ProgramServices
         return runConfigurationPage ? runConfigurationPage(item, parent) : 0;
     }
     void ApplyCurrentTarget() const { if (applyCurrentTarget) applyCurrentTarget(); }
+    void WriteRawNote(const QString& text) const { if (writeRawNote) writeRawNote(text); }
+    void UpdatePrismConstant() const { if (updatePrismConstant) updatePrismConstant(); }
+    bool CurrentTarget(int kind, T2TargetInfo& out) const { return currentTarget && currentTarget(kind, out); }
+    int BarTargetKind() const { return barTargetKind ? barTargetKind() : 1; }
+    void ApplyTargetEdmMode(int kind, int edmMode, CProgressWnd* progress) const
+    {
+        if (applyTargetEdmMode)
+            applyTargetEdmMode(kind, edmMode, progress);
+    }
+    void ClearStakeArrow() const { if (clearStakeArrow) clearStakeArrow(); }
+    void SaveSettings() const { if (saveSettings) saveSettings(); }
 };
 T2ProgramServices& t2Services();
 
@@ -101,13 +141,16 @@ public:
     virtual int IsConnected();
     virtual int CheckLink();
     virtual int Measure(Shot* shot, int kind = 0);
-    virtual int UpdateEdmMode();
-    virtual int SetLaserPointer(int on);
+    virtual int UpdateEdmMode(CProgressWnd* progress = nullptr);
+    virtual int SetLaserPointer(int on, CProgressWnd* progress = nullptr);
     virtual int GetLaserPointer();
     virtual int HasLaserPointer();
-    virtual int TurnTo(double hz, double v, int wait = 1, CProgressWnd* progress = nullptr, int flag = 0);
-    virtual int TurnRelative(double dHz, double dV, int wait = 1, CProgressWnd* progress = nullptr, int flag = 0);
-    virtual int SetHzAngle(double hz);
+    // Decimal degrees; precise 1 asks for precise positioning. An instrument
+    // error's class goes to errorOut (when given) and the last error.
+    virtual int TurnTo(double hz, double v, int precise = 1, CProgressWnd* progress = nullptr, int* errorOut = nullptr);
+    virtual int TurnRelative(double dHz, double dV, int precise = 1, CProgressWnd* progress = nullptr,
+                             int* errorOut = nullptr);
+    virtual int SetHzAngle(double hz, CProgressWnd* progress = nullptr);
     virtual int CanSetHzAngle();
     virtual int HasAngleMeasure();
     virtual int SetEdmMode(int index, int send = 1, CProgressWnd* progress = nullptr);
@@ -409,12 +452,12 @@ public:
     void SetGuideLightOn(int on) { m_guideLight = on; }
     void SetAtrOn(int on) { m_atr = on; }
     int GetTcDistanceUnit() const { return m_tcDistanceUnit; }
-    void SetTrackingMode(int on) { m_trackingMode = on; }
     int GetTrackingMode() const { return m_trackingMode; }
     // The map follows each measured or tracked position while this is 1.
     int GetTrackMapOn() const { return m_trackMapOn; }
     void SetTrackMapOn(int on) { m_trackMapOn = on; }
     void SetContinuousMeasure(int on) { m_continuous = on; }
+    int GetContinuousMeasure() const { return m_continuous; }
     // Set by the search command when it starts and ends a search.
     void SetSearchState(int running, DWORD startTick);
     // Milliseconds for the time windows of the replies; tests set their own.
@@ -494,6 +537,63 @@ public:
     void SetTrackingActive(int on) { m_trackingActive = on; }
     int IsTrackingActive() const { return m_trackingActive; }
 
+    // ---- motion and lock (T2Motion.cpp) ----------------------------------------
+    // Arrow keys 37-40 turn, any other key stops; speed steps 0-5 (outside
+    // clamped). Models without motor speeds keep the speeds for the status
+    // thread's stepwise turning.
+    int Jog(int key, int speedStep);
+    void GetJogRates(double* hz, double* v) const;
+    int IsJogRunning() const { return m_jogRunning; }
+    int IsTurning() const { return m_turning; }
+    int SetLockMode(int on, CProgressWnd* progress = nullptr);
+    int GetLockRequested() const { return m_lockRequested; }
+    int SetAtrMode(int on, CProgressWnd* progress = nullptr);
+    // 1 when the instrument locked without error.
+    int LockOnTarget(CProgressWnd* progress = nullptr);
+    int StopMotion();
+    int FineAim(CProgressWnd* progress = nullptr);
+    // Angles that can go into a command: finite and of sane size.
+    static bool IsUsableAngle(double degrees);
+
+    // ---- EDM mode, distance and target (T2Edm.cpp) -------------------------------
+    // The EDM-mode menu; 1 when a mode was chosen.
+    int ChooseEdmMode(int showPrism, int showReflectorless);
+    int SendTargetCommand(int force, CProgressWnd* progress = nullptr);
+    int StartDistance(CProgressWnd* progress = nullptr);
+    int SendBreakCommand();
+    // 1 with the shot filled; else the last error says why (1 cancelled,
+    // 64 no distance, 0x8000 no answer in time, or the instrument's class).
+    int MeasureDistance(Shot* shot, CProgressWnd* progress = nullptr);
+    int MeasureAnglesAndDistance(Shot* shot, CProgressWnd* progress = nullptr);
+    // The Escape key during measuring: a tracking EDM mode of the current
+    // target becomes its non-tracking twin. 1 when handled.
+    int LeaveTrackingEdmMode();
+    // 0 no built-in target table, else the table of the connected model group.
+    int GetTargetFamily() const;
+    // A target name goes into commands inside quotes: no quote, no control
+    // character, no longer than the instrument's name field.
+    static bool IsSendableTargetName(const QString& name);
+
+    // ---- target search (T2Search.cpp) --------------------------------------------
+    // 1 when the prism was found and locked.
+    int SearchForTarget(int lockFirst, CProgressWnd* progress = nullptr, int* cancelled = nullptr,
+                        QString* errorText = nullptr, int direction = 0);
+    void SetTargetName(const QString& name);
+    QString GetTargetName() const;
+
+    // ---- device switches (T2Switches.cpp) ------------------------------------------
+    // Asks the instrument; -1 when no value came back.
+    int ReadLaserPlummetIntensity();
+    // Stored when answered; always 0.
+    int SetLaserPlummetIntensity(int value);
+    int SetGuideLight(int on, CProgressWnd* progress = nullptr);
+    int SetCompensator(int on, CProgressWnd* progress = nullptr);
+    // mode 1 on, 0 off; the previous tracking flag.
+    int SetTrackingMode(int mode, int force = 0, CProgressWnd* progress = nullptr);
+    void SetContinuousDistance(int on);
+    int GetContinuousDistance() const { return m_continuousDistance; }
+    // The joystick and search pauses; tests count them instead.
+
     // Default heights and target indexes (settings section DEFAULTS).
     double GetDefaultPrismHeight() const { return m_defPrismHeight; }
     void SetDefaultPrismHeight(double h) { m_defPrismHeight = h; }
@@ -507,6 +607,19 @@ public:
     void SetDefaultBacksightTargetIndex(int i) { m_defBsIndex = i; }
 
 private:
+    // A formatted line through send-and-wait on channel 0 with the model's
+    // separator; 1 when answered.
+    int sendLine(const QByteArray& line, int timeout, CProgressWnd* progress, int textId, int* cancelled = nullptr,
+                 int* timedOut = nullptr);
+    int sendSlotWith(const T2CommandSlot& slot, int timeout, CProgressWnd* progress, int textId);
+    static int writeSlot(T2CommandSlot& slot, const QByteArray& text);
+    void rewriteTrackingMarkers(bool on);
+    void trackingOffFromReader();
+    int lockOnRalvex(CProgressWnd* progress);
+    int measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles);
+    int buildSearch(int mode, int direction, bool* possible, QString* errorText, int lockFirst);
+    int buildRadioSearch(int mode, bool* possible, QString* errorText);
+    int sendTargetLines(const QList<QPair<QByteArray, QString>>& lines, CProgressWnd* progress);
     int sendAndWaitOn(int channel, const char* command, int length, char separator, int timeout,
                       CProgressWnd* progress, const QString& progressText, int* cancelled, int send, int* timedOut,
                       bool* lockFailed);
@@ -677,4 +790,12 @@ private:
     std::atomic<int> m_barRequest{0};
     int m_connectRequested = 0;
     std::unique_ptr<CProgressWnd> m_progress[2];
+
+    // Motion and lock state.
+    std::atomic<int> m_jogRunning{0};
+    std::atomic<int> m_turning{0};
+    std::atomic<int> m_lockRequested{0};
+    double m_jogRateHz = 0.0, m_jogRateV = 0.0; // under m_dataLock
+    int m_continuousDistance = 0;
+    QString m_targetName; // under m_dataLock
 };

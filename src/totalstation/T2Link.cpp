@@ -558,8 +558,7 @@ void T2::readerThread()
             if (m_connected != 1)
                 continue;
             if (m_model.ModelCode == 0x40001 && m_trackingMode) {
-                // pending: switching tracking mode off sends its commands.
-                m_trackingMode = 0;
+                trackingOffFromReader();
                 m_linkLost = 1;
                 continue;
             }
@@ -582,6 +581,16 @@ void T2::readerThread()
         if (DispatchReply(frame, len, channel) == 1)
             m_response.Set();
     }
+}
+
+void T2::trackingOffFromReader()
+{
+    // This thread delivers the replies: waiting here for one would stall
+    // every exchange until the wait ran out, so the stop goes out unawaited.
+    if (m_model.StopMeasureCommand.Length > 0)
+        WriteChannel(0, m_model.StopMeasureCommand.Text, m_model.StopMeasureCommand.Length);
+    m_trackingMode = 0;
+    rewriteTrackingMarkers(false);
 }
 
 void T2::statusThread()

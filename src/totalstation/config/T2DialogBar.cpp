@@ -809,9 +809,7 @@ void CT2DialogBar::OnTrack()
     const int check = m_pBtnTrack->GetCheck();
     if (driver->HasTrackingMeasure()) {
         CProgressWnd progress(host().GetMainWindow(), text(15812), FALSE, FALSE);
-        // pending: the start and stop commands of continuous distance
-        // measurement are not built; only the driver's tracking flag follows.
-        driver->SetTrackingMode(check);
+        driver->SetTrackingMode(check, 0, &progress);
         progress.DestroyWindow();
     } else {
         driver->SetTrackMapOn(check);

@@ -361,11 +361,8 @@ int CTargetCollection::SetInstrumentTargetAndEdm()
     host->ApplyCurrentTarget(1, progress);
     const std::uint32_t model = driver->GetModelCode();
     // The bar's send is all these two models get.
-    if (model != 0x40001 && model != 0x20001) {
-        // pending: the driver's re-send of EDM mode and target (with its
-        // raw-file note) takes the progress window once its commands exist.
-        driver->UpdateEdmMode();
-    }
+    if (model != 0x40001 && model != 0x20001)
+        driver->UpdateEdmMode(progress);
     host->HideProgress();
     return 1;
 }

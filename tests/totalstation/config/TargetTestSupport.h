@@ -25,7 +25,7 @@ public:
         edmSets.emplace_back(index, send);
         return 1;
     }
-    int UpdateEdmMode() override
+    int UpdateEdmMode(CProgressWnd*) override
     {
         ++updates;
         return 1;

@@ -1,0 +1,60 @@
+#include "app/AppT2Commands.h"
+
+#include "app/AppT2BarHost.h"
+#include "app/QuorvexApp.h"
+#include "job/TDSRaw.h"
+#include "totalstation/T2.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/TargetCollection.h"
+#include "ui/settings/SettingsXML.h"
+#include "view/NDCView.h"
+
+namespace {
+
+CTarget* programTarget(CQuorvexApp* app, int kind)
+{
+    CSettingsXML* xml = app->GetSettingsXml();
+    CTargetCollection* targets = xml ? xml->GetTargetCollection() : nullptr;
+    return targets ? targets->GetCurrentTarget(kind == 2 ? CTargetCollection::Backsight : CTargetCollection::Foresight, 1)
+                   : nullptr;
+}
+
+} // namespace
+
+void InstallT2CommandServices(CQuorvexApp* app)
+{
+    T2ProgramServices& s = t2Services();
+    s.writeRawNote = [app](const QString& text) {
+        if (CTDSRaw* raw = app->GetRawFile())
+            raw->WriteNote(text);
+    };
+    // pending: the raw file's prism-constant record (CTDSRaw::UpdatePrismConstant)
+    // is not built; the distance reads record no constant change.
+    s.updatePrismConstant = [] {};
+    s.currentTarget = [app](int kind, T2TargetInfo& out) {
+        const CTarget* t = programTarget(app, kind);
+        if (!t)
+            return false;
+        out.Name = t->GetName();
+        out.Manufacturer = t->GetManufacturer();
+        out.Type = t->GetType();
+        out.Define = t->GetDefine();
+        out.PrismConstant = t->GetPrismConstant();
+        out.EdmMode = t->GetEdmMode();
+        return true;
+    };
+    s.barTargetKind = [] {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        return bar ? bar->GetTargetKindForMode(bar->GetMode()) : 1;
+    };
+    s.applyTargetEdmMode = [app](int kind, int edmMode, CProgressWnd* progress) {
+        if (CTarget* t = programTarget(app, kind))
+            t->SetEdmMode(edmMode, 1, progress);
+    };
+    s.clearStakeArrow = [app] {
+        NDCView* view = app->GetHoopsView();
+        if (view && view->ClearStakeArrow())
+            view->SafeUpdate(0);
+    };
+    s.saveSettings = [app] { app->SaveSettings(); };
+}
