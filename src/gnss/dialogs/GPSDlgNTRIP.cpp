@@ -132,8 +132,6 @@ BOOL CGPSDlgNTRIP::OnInitDialog()
     if (FetchSourceTable() != 1) {
         // The job has said why.
         Close(IDCANCEL);
-        // An end asked for before the modal loop runs is not seen by it.
-        PostMessage(WM_COMMAND, IDCANCEL, 0);
         return TRUE;
     }
     FillSourceTable();

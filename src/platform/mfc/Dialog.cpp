@@ -1,9 +1,11 @@
 #include "platform/mfc/Dialog.h"
 
 #include <QDialog>
+#include <climits>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHash>
 #include <QKeyEvent>
 
 #include "platform/mfc/App.h"
@@ -11,6 +13,15 @@
 #include "platform/mfc/WidgetHooks.h"
 
 namespace {
+
+// Dialogs inside their OnInitDialog of a modal run, and the result of those
+// that ended themselves there: the run must not start for them.
+QHash<const CDialog*, int>& endedWhileOpening()
+{
+    static QHash<const CDialog*, int> ended;
+    return ended;
+}
+constexpr int kStillOpening = INT_MIN;
 
 // Offers every key press meant for the dialog's widgets to the dialog's
 // PreTranslateMessage before the widget sees it, as the framework's message
@@ -101,7 +112,9 @@ int CDialog::DoModal()
         return -1;
     if (!IsCreated() && !Create(m_pOwner, CRect()))
         return -1;
+    endedWhileOpening().insert(this, kStillOpening);
     OnInitDialog();
+    const int endedEarly = endedWhileOpening().take(this);
     int scripted = IDCANCEL;
     if (m_scripted
         && (ModalScript::TakeAnswer(this, GetScriptText(), &scripted)
@@ -119,6 +132,12 @@ int CDialog::DoModal()
         // The program is ending: nothing more is asked.
         DestroyWindow();
         return IDCANCEL;
+    }
+    if (endedEarly != kStillOpening) {
+        // It ended itself while opening: it is never shown.
+        m_result = endedEarly;
+        DestroyWindow();
+        return m_result;
     }
     QEventLoop loop;
     m_loop = &loop;
@@ -150,6 +169,8 @@ void CDialog::EndDialog(int result)
 {
     m_result = result;
     m_scriptedEnded = m_inScriptedRun;
+    if (auto opening = endedWhileOpening().find(this); opening != endedWhileOpening().end())
+        *opening = result;
     if (m_loop)
         m_loop->exit(result);
     else

@@ -11,6 +11,7 @@
 #include "PlayedReceiver.h"
 #include "gnss/config/pages/GnssConfigServices.h"
 #include "gnss/config/pages/PageGPSCfgAnt.h"
+#include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/config/pages/PageGPSCfgRef.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
@@ -437,6 +438,8 @@ TEST_F(GPSConfigMenuTest, ProgramPagesOpenBehindTheOperations)
          [](CDialog* d) { return dynamic_cast<CPageGPSCfgAuto*>(d) != nullptr; }, CLoadStr(CPageGPSCfgAuto::TextTitle)},
         {"tolerance 3", [&] { return c.EditToleranceMode(2, nullptr); },
          [](CDialog* d) { return dynamic_cast<CPageGPSCfgTol*>(d) != nullptr; }, QStringLiteral("Tolerance Mode 3")},
+        {"correction link", [&] { return c.EditCorrectionLink(0, nullptr); },
+         [](CDialog* d) { return dynamic_cast<CPageGPSCfgLnk*>(d) != nullptr; }, CLoadStr(CPageGPSCfgLnk::TextTitle)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -457,7 +460,6 @@ TEST_F(GPSConfigMenuTest, ProgramPagesOpenBehindTheOperations)
     ModalScript::QueueAnswer(IDOK);
     EXPECT_EQ(c.EditModem(nullptr), 0);
     EXPECT_EQ(c.EditRadio(32, nullptr), 0);
-    EXPECT_EQ(c.EditCorrectionLink(0, nullptr), 0);
     EXPECT_EQ(ModalScript::PendingAnswers(), 1);
 }
 

@@ -36,8 +36,9 @@ TEST_F(PageGPSCfgAntSendTest, RefusedOnceIsSentAgainRefusedTwiceIsTold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.online)
+        if (c.online) {
             ASSERT_EQ(g2.Connect(nullptr), 1);
+        }
         driver = DriverScript();
         driver.antennaRefusals = c.refusals;
         driver.antennaError = c.error;

@@ -4,6 +4,8 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -146,29 +148,37 @@ struct RealModalRuns
     }
 };
 
+// A posted command or close ends the run with its result; ending while
+// opening ends it before it starts (a real run would otherwise wait for
+// ever).
 TEST(Dialog, ModalRunEndsWithTheResultGivenByAPostedCommand)
 {
     RealModalRuns real;
-    struct Dlg : CDialog
+    struct Opening : CDialog
     {
+        std::function<void(CDialog&)> init;
         BOOL OnInitDialog() override
         {
-            PostMessage(WM_COMMAND, IDOK, 0);
+            init(*this);
             return TRUE;
         }
-    } dlg;
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_FALSE(dlg.IsModalRunning());
-
-    struct Cancelled : CDialog
+    };
+    const struct
     {
-        BOOL OnInitDialog() override
-        {
-            PostMessage(WM_CLOSE);
-            return TRUE;
-        }
-    } dlg2;
-    EXPECT_EQ(dlg2.DoModal(), IDCANCEL);
+        const char* what;
+        std::function<void(CDialog&)> init;
+        int result;
+    } cases[] = {
+        {"posted OK", [](CDialog& d) { d.PostMessage(WM_COMMAND, IDOK, 0); }, IDOK},
+        {"posted close", [](CDialog& d) { d.PostMessage(WM_CLOSE); }, IDCANCEL},
+        {"ended while opening", [](CDialog& d) { d.EndDialog(IDOK); }, IDOK},
+    };
+    for (const auto& c : cases) {
+        Opening dlg;
+        dlg.init = c.init;
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.what;
+        EXPECT_FALSE(dlg.IsModalRunning()) << c.what;
+    }
 }
 
 TEST(MessageBox, HookAnswersInsteadOfABox)

@@ -177,8 +177,6 @@ BOOL CPageGPSCfgLnk::OnInitDialog()
     if (!m_tree.Create(0, area, this, OT_OPTIONS_SHADEEXPANDCOLUMN | OT_OPTIONS_SHADEROOTITEMS, OT_TREE_ID) ||
         !BuildTree()) {
         Close(IDCANCEL);
-        // An end asked for before the modal loop runs is not seen by it.
-        PostMessage(WM_COMMAND, IDCANCEL, 0);
         return TRUE;
     }
     m_tree.SetNotify(TRUE, this);
