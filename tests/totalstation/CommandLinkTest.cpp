@@ -264,8 +264,10 @@ TEST_F(CommandLink, EveryFamilyReceivesItsExactLines)
         {"ETX robot relative turn over radio kind 3", 0x20001,
          [](T2& t) { t.GetRadioSettings()->SetConnection(3); }, [](T2& t) { return t.TurnTo(5, 85); }, 1,
          {"N078\x03", xorChecked("T10+0050000-0050000d")}},
+        // The turn's end is acknowledged; the acknowledgement reaches the
+        // instrument after the turn has returned.
         {"ETX turn: vertical first", 0x20002, nullptr, [](T2& t) { return t.TurnTo(45, 90.5); }, 1,
-         {xorChecked("TFA+0903000+0450000d")}},
+         {xorChecked("TFA+0903000+0450000d"), QByteArray("\x06" "006\x03", 5)}},
         {"*ST turn with ATR on", 0x40001, [](T2& t) { t.SetAtrOn(1); }, [](T2& t) { return t.TurnTo(1.5, 90); }, 1,
          {"*ST0\r\n", "*TBSP\r\n", "*R\r\n", "*ST1\r\n", "*ST0\r\n", "*/PA 0,0,1.3000,1.3000\r\n",
           "*DHA0013000VA0900000\r\n", "*/PA 1,0,1.3000,1.3000\r\n", "*ST1\r\n"}},
@@ -316,6 +318,11 @@ TEST_F(CommandLink, EveryFamilyReceivesItsExactLines)
         if (row.before)
             row.before(*t);
         EXPECT_EQ(row.op(*t), row.result);
+        if (!row.frames.isEmpty()) {
+            // Frames the driver writes after the operation returned arrive late.
+            const QByteArray& last = row.frames.last();
+            inst.WaitForFrames(last, int(inst.Commands().mid(0, mark).count(last) + row.frames.count(last)), 5000);
+        }
         EXPECT_EQ(sent(inst), row.frames);
         t->Disconnect();
     }
