@@ -610,6 +610,36 @@ TEST_F(RunningProgram, AFailedOpenFallsBackToAnEmptyDocumentAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(projects() + "/Site1-missing"));
 }
 
+// The data folder replaced by a plain file after the name was accepted: the
+// project folder cannot be made, which is told, and nothing is half made.
+TEST_F(RunningProgram, AProjectFolderThatCannotBeMadeLeavesNoProject)
+{
+    const QString data = projects() + "/Other";
+    QDir().mkpath(data);
+    app->DataPath = data + "/";
+    app->GetDuzStat()->Job.CrewMembers = "Ann";
+    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+        const int answer = apptest::AnswerNewProjectName(dlg, "Site9");
+        QDir(data).removeRecursively();
+        QFile f(data);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return answer;
+    });
+    QString told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told = text;
+        return IDOK;
+    });
+    EXPECT_EQ(app->RunStartDialog(1), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(doc->GetProjectName(), "");
+    EXPECT_TRUE(QFileInfo(data).isFile());
+    EXPECT_FALSE(QFileInfo::exists(data + "/Site9"));
+    EXPECT_FALSE(ReadAll(projects() + "/Site1/Site1.ini").contains("Site9"));
+}
+
 TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
 {
     const QString target = projects() + "/Layered";
