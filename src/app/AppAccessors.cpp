@@ -1,5 +1,7 @@
 // Accessors of program-wide objects, dialogs kept between uses, the commands
 // of the menu pages and the questions after an instrument connection.
+#include <QScopeGuard>
+
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -123,6 +125,8 @@ int CQuorvexApp::RunJobInfoPage()
 
 int CQuorvexApp::RunUnitsPage()
 {
+    // The services point into this program only while the page runs.
+    const auto restore = qScopeGuard([saved = unitsPageServices()] { unitsPageServices() = saved; });
     UnitsPageServices& s = unitsPageServices();
     s.programUnits = [this]() -> CSurveyUtilityBase* { return GetUtility(); };
     s.saveSettings = [this] { SaveSettings(); };

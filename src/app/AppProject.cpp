@@ -7,7 +7,11 @@
 #include "coordsys/Transform.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
-#include "app/project/NewProjectSetup.h"
+#include <QScopeGuard>
+
+#include "app/project/NewProjEngine.h"
+#include "app/project/PageSettingsMisc.h"
+#include "coordsys/dialogs/CoordSysDlgServices.h"
 #include "app/project/ProjectList.h"
 #include "design/LXDocQV.h"
 #include "job/TDSRaw.h"
@@ -59,12 +63,39 @@ int CQuorvexApp::RunStartDialog(int noRetry)
         SaveSettings();
     }
 
-    CNewProjectSetup engine;
-    {
+    // The services point into this program only while the start dialog runs.
+    const auto restore = qScopeGuard([saved = newProjServices(), savedUnits = unitsPageServices()] {
+        newProjServices() = saved;
+        unitsPageServices() = savedUnits;
+    });
+    NewProjServices& services = newProjServices();
+    services.coordSysList = [this] {
+        const QStringList* list = GetCoordSysList();
+        return list ? *list : QStringList();
+    };
+    services.defaultCoordSys = [this] { return GetDefaultCoordSysName(); };
+    services.defaultVerticalMode = [this] { return int(DefaultGeoidType); };
+    services.defaultVerticalModel = [this] { return GetDefaultVerticalModel(); };
+    services.automapFileName = [this] {
         QString automap;
         GetAutomapFile(automap, 1);
-        engine.SetDefaults(DefaultRawEncrypt, automap);
-    }
+        return automap;
+    };
+    services.fileDefaults = [this](CProjectFiles& files) {
+        QString automap;
+        GetAutomapFile(automap, 1);
+        files.SetRawEncrypt(DefaultRawEncrypt == CProjectFiles::RawEnciphered ? CProjectFiles::RawEnciphered
+                                                                               : CProjectFiles::RawPlain);
+        files.SetAutomapTemplateFile(automap);
+    };
+    services.programUnits = [this]() -> const CSurveyUtility* { return GetUtility(); };
+    services.programStat = [this] { return GetDuzStat(); };
+    // The engine's units page reads and sets this program's units.
+    UnitsPageServices& units = unitsPageServices();
+    units.programUnits = [this]() -> CSurveyUtilityBase* { return GetUtility(); };
+    units.saveSettings = [this] { SaveSettings(); };
+    units.rawFile = [this] { return GetRawFile(); };
+    CNewProjEngine engine;
     for (;;) {
         CDlgStart dlg;
         dlg.SetDataFolder(GetDataPath());
@@ -138,7 +169,7 @@ int CQuorvexApp::OpenProject(const QString& path)
     return 0;
 }
 
-int CQuorvexApp::CreateNewProject(CNewProjectSetup* engine)
+int CQuorvexApp::CreateNewProject(CNewProjEngine* engine)
 {
     CSingleDocTemplate* tpl = GetDocTemplate();
     if (!tpl || !engine)
@@ -155,12 +186,16 @@ int CQuorvexApp::CreateNewProject(CNewProjectSetup* engine)
     // pending: the next point ID starts again once the observation
     // controller offers it.
     PrepareViews(engine);
+    // Without the coordinate-system host (a program started without its
+    // hosts) there is no conversion or settings store to apply the choice to.
+    if (coordSysDlgServices().loadJobSystem)
+        engine->ApplyCoordSys();
     // pending: the set-up assistant is offered here when the observation
     // controller's UseAssistantOnOpen is on, once station set-up exists.
     return 1;
 }
 
-void CQuorvexApp::PrepareViews(CNewProjectSetup* engine)
+void CQuorvexApp::PrepareViews(CNewProjEngine*)
 {
     NDCRedrawGuard redraws;
     if (CTDSRaw* raw = GetRawFile(); raw && !raw->GetPath().isEmpty()) {
@@ -169,8 +204,6 @@ void CQuorvexApp::PrepareViews(CNewProjectSetup* engine)
         raw->WriteModeRecord(u->GetDirection(0), u->GetUnitLen(0), u->GetUnitAng(0), u->GetScale(0),
                              u->GetRefractionCurvature(0));
     }
-    if (engine)
-        engine->EndOfCreation();
     if (NDCView* view = GetHoopsView())
         view->ResetStakeOverlay();
     // pending: the view window's operator, the station and backsight drawing

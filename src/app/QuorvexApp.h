@@ -31,7 +31,7 @@ class CSurveyUtility;
 class CCoordAv_CollectionManager;
 class CAutoLocator;
 class CDialog;
-class CNewProjectSetup;
+class CNewProjEngine;
 class CSettingsXML;
 class CSvPnts;
 class LXDocQV;
@@ -500,8 +500,8 @@ public:
     // Opens the project folder (no trailing '/'); 1 on success. On failure
     // the document falls back to an empty one.
     int OpenProject(const QString& path);
-    int CreateNewProject(CNewProjectSetup* engine);
-    void PrepareViews(CNewProjectSetup* engine);
+    int CreateNewProject(CNewProjEngine* engine);
+    void PrepareViews(CNewProjEngine* engine);
     QString GetUserXmlPath(int full);
     // Fills the list with every design object of the project's collections;
     // the index of the object looked for in it, or -1 (also for no list).

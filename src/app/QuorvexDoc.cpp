@@ -12,7 +12,7 @@
 #include "app/QuorvexApp.h"
 #include "coordsys/Transform.h"
 #include "linework/groupcodes/GroupCodes.h"
-#include "app/project/NewProjectSetup.h"
+#include "app/project/NewProjEngine.h"
 #include "app/project/ProjectIni.h"
 #include "app/project/ProjFilesDlg.h"
 #include "tools/AtomicFile.h"
@@ -420,7 +420,7 @@ bool CQuorvexDoc::CopyAutomapTemplate() const
     return in.open(QIODevice::ReadOnly) && qvfile::WriteFileAtomically(to, in.readAll());
 }
 
-bool CQuorvexDoc::CreateProject(CNewProjectSetup* engine)
+bool CQuorvexDoc::CreateProject(CNewProjEngine* engine)
 {
     if (!engine)
         return false;
@@ -445,10 +445,23 @@ bool CQuorvexDoc::CreateProject(CNewProjectSetup* engine)
         codes->SetEnabled(0);
         codes->SetPendingFigure(0);
     }
-    // The engine's commit: its files become the project's, and the project
-    // settings file is written before anything is loaded.
-    AssignProjectFiles(&engine->GetProjectFiles());
-    if (!SaveProjectIni())
+    // The engine's values become the project's; the project settings file
+    // is written before anything is loaded.
+    NewProjServices& s = newProjServices();
+    CQuorvexApp* app = QVGetApp();
+    s.assignDocumentFiles = [this](const CProjectFiles& files) { AssignProjectFiles(&files); };
+    s.saveProjectIni = [this] { return SaveProjectIni() ? 1 : 0; };
+    s.programStat = [app]() -> DuzStat* { return app ? app->GetDuzStat() : nullptr; };
+    // The job notes belong in the new project's raw file, so it is opened first.
+    s.rawFile = [app, engine]() -> CTDSRaw* {
+        CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
+        const QString path = engine->GetProjectFiles().GetRawFile(1);
+        if (!raw || path.isEmpty())
+            return nullptr;
+        raw->SetEnciphered(engine->GetProjectFiles().GetRawEncrypt() == CProjectFiles::RawEnciphered);
+        return raw->OpenForJob(path, 1) ? raw : nullptr;
+    };
+    if (!engine->ApplyToProject())
         return false;
     m_rawAtOpen = m_files.GetRawFile(1);
     return LoadProject();

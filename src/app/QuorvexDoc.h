@@ -7,7 +7,7 @@
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseDoc.h"
 
-class CNewProjectSetup;
+class CNewProjEngine;
 class DXFCollectionQV;
 class AutomapCollectionQV;
 class StakingListQV;
@@ -42,7 +42,7 @@ public:
     void OnCloseDocument() override;
     BOOL OnSaveDocument(const QString&) { return TRUE; }
     void DeleteContents() override;
-    bool CreateProject(CNewProjectSetup* engine);
+    bool CreateProject(CNewProjEngine* engine);
     bool LoadProject();
     bool EditProjectFiles();
     // The automap template copied over the project's automap file.

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 
+#include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
+#include "app/project/NewProjEngine.h"
+#include "app/project/NewProjNameDlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/Prompt.h"
 
@@ -70,17 +74,30 @@ struct ProgramFolder
     }
 };
 
+// Types the name into the new-project name dialog and presses OK. A missing
+// automap template would be asked about; the program's is made here (a
+// header-only library), as a user who has one would.
+inline int AnswerNewProjectName(CDialog* dlg, const QString& name)
+{
+    auto* named = dynamic_cast<CNewProjNameDlg*>(dlg);
+    if (!named || !named->GetEngine())
+        return IDCANCEL;
+    const QString templ = named->GetEngine()->GetProjectFiles().GetAutomapTemplateFile(1);
+    if (!templ.isEmpty() && !QFileInfo::exists(templ)) {
+        QDir().mkpath(QFileInfo(templ).absolutePath());
+        QFile f(templ);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(CQuorvexDoc::AutomapHeader);
+    }
+    named->NameEdit().SetWindowText(name);
+    return IDOK;
+}
+
 // The start dialog's answers: "New" in the project manager, then the name.
 inline void QueueNewProject(const QString& name)
 {
     ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
-    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
-        auto* prompt = dynamic_cast<CPrompt*>(dlg);
-        if (!prompt)
-            return IDCANCEL;
-        prompt->Entry().SetWindowText(name);
-        return IDOK;
-    });
+    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) { return AnswerNewProjectName(dlg, name); });
 }
 
 // A private X server (Xvfb) for the tests that need the program's real boxes

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "app/project/NewProjectSetup.h"
+#include "app/project/NewProjEngine.h"
+#include "app/project/NewProjNameDlg.h"
+#include "ui/units/CSurveyUtility.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseApp.h"
@@ -58,7 +60,7 @@ void CDlgStart::SetDataFolder(const QString& folder)
     m_dataFolder = ProjectList::NormalFolder(folder);
 }
 
-int CDlgStart::Run(CNewProjectSetup* engine, int mode)
+int CDlgStart::Run(CNewProjEngine* engine, int mode)
 {
     m_engine = engine;
     if (mode == 1) {
@@ -304,12 +306,20 @@ void CDlgStart::OnNewProject()
 {
     if (!m_engine)
         return;
+    const NewProjServices& s = newProjServices();
+    // Without a program behind the manager a new project takes plain defaults.
+    static const CSurveyUtility plainUnits;
+    static const DuzStat plainStat;
+    const CSurveyUtility* units = s.programUnits ? s.programUnits() : nullptr;
+    const DuzStat* stat = s.programStat ? s.programStat() : nullptr;
     QString message;
-    if (!m_engine->Prepare(m_dataFolder, &message)) {
+    if (!m_engine->Init(m_dataFolder, units ? units : &plainUnits, stat ? *stat : plainStat, &message)) {
         Message(message);
         return;
     }
-    if (!m_engine->RunNameDialog(GetTitle())) {
+    CNewProjNameDlg name;
+    name.SetEngine(m_engine);
+    if (name.DoModal() != IDOK || m_engine->GetProjectName().isEmpty()) {
         SetRightButton(CLoadStr(TextBack), -1, -1);
         RefreshButtons();
         return;

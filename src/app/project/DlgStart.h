@@ -11,7 +11,7 @@
 #include "tools/controls/ResImage.h"
 #include "ui/dialogs/XGDialog.h"
 
-class CNewProjectSetup;
+class CNewProjEngine;
 
 // The project manager: lists the projects of the data folder and ends with
 // what to do (ID_FILE_OPEN, ID_FILE_NEW or IDCANCEL), leaving the data
@@ -62,7 +62,7 @@ public:
     QString GetProjectPath() const { return m_projectPath; }
 
     // Mode 1 opens the given project without showing anything.
-    virtual int Run(CNewProjectSetup* engine, int mode);
+    virtual int Run(CNewProjEngine* engine, int mode);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -116,7 +116,7 @@ private:
     QString m_projectName;
     QString m_selectedName;
     QString m_projectPath;
-    CNewProjectSetup* m_engine = nullptr;
+    CNewProjEngine* m_engine = nullptr;
     QList<ProjectEntry> m_list;
     Hooks m_hooks;
     bool m_relayout = true;

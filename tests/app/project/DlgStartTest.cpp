@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/project/DlgStart.h"
-#include "app/project/NewProjectSetup.h"
+#include "app/project/NewProjEngine.h"
+#include "app/project/NewProjNameDlg.h"
 #include "app/project/ProjectList.h"
 #include "platform/mfc/ModalScript.h"
 #include "support/TestSupport.h"
@@ -141,7 +142,7 @@ TEST(ProjectListDelete, RefusesNamesThatLeaveTheDataFolder)
 struct Fixture
 {
     DataFolder data;
-    CNewProjectSetup engine;
+    CNewProjEngine engine;
     QString openProject;
     int menuCleared = 0;
     int closed = 0;
@@ -313,26 +314,37 @@ TEST(DlgStart, NewProjectIsNamedOrTheManagerStays)
     f.openProject = "Alpha";
     CDlgStart dlg;
     f.setUp(dlg);
+    auto typeName = [](const QString& name) {
+        ModalScript::QueueAnswer([name](CDialog* p, const QString&) {
+            auto* named = dynamic_cast<CNewProjNameDlg*>(p);
+            if (!named)
+                return IDCANCEL;
+            named->NameEdit().SetWindowText(name);
+            return IDOK;
+        });
+    };
+    int stillOpen = 0;
     Answer([&](CDlgStart& d) {
-        // Cancelled name prompt: still in the manager.
-        ModalScript::QueueAnswer(0);
+        // Cancelled name dialog: still in the manager.
+        ModalScript::QueueAnswer(IDCANCEL);
         d.OnNewProject();
-        // A bad name is refused with a message, then a good one is taken.
-        ModalScript::QueueAnswer([](CDialog* p, const QString&) {
-            static_cast<CPrompt*>(p)->Entry().SetWindowText("../escape");
-            return 1;
-        });
+        stillOpen += d.GetProjectName().isEmpty() ? 1 : 0;
+        // A bad name is refused with a message; the manager stays.
+        typeName("../escape");
         ModalScript::QueueAnswer(0); // the message
-        ModalScript::QueueAnswer([](CDialog* p, const QString&) {
-            static_cast<CPrompt*>(p)->Entry().SetWindowText("Site 7");
-            return 1;
-        });
+        d.OnNewProject();
+        stillOpen += d.GetProjectName().isEmpty() ? 1 : 0;
+        // A good one is taken; the missing automap template is only asked about.
+        typeName("Site 7");
+        ModalScript::QueueAnswer(0); // no, keep going without choosing files
         return int(CDlgStart::IdNewProject);
     });
     EXPECT_EQ(dlg.Run(&f.engine, 0), int(ID_FILE_NEW));
     EXPECT_EQ(dlg.GetProjectName(), "Site 7");
     EXPECT_EQ(dlg.GetProjectPath(), f.data.path() + "/Site 7/");
     EXPECT_EQ(f.closed, 1);
+    EXPECT_EQ(stillOpen, 2);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     EXPECT_FALSE(f.data.exists("../escape"));
 }
 

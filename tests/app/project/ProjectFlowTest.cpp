@@ -21,7 +21,9 @@
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
-#include "app/project/NewProjectSetup.h"
+#include "app/project/NewProjEngine.h"
+#include "app/project/NewProjNameDlg.h"
+#include "menus/Menu1Dlg.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/GeoSelectDlg.h"
 #include "gnss/core/CGPSPosition.h"
@@ -60,6 +62,7 @@ namespace {
 
 using apptest::EnvGuard;
 using apptest::ProgramFolder;
+using apptest::QueueNewProject;
 
 template <class Pred>
 bool PumpUntil(Pred pred, int ms = 10000)
@@ -75,15 +78,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void QueueNewProject(const QString& name)
-{
-    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
-    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
-        static_cast<CPrompt*>(dlg)->Entry().SetWindowText(name);
-        return IDOK;
-    });
 }
 
 void QueueOpenProject(const QString& name)
@@ -616,6 +610,36 @@ TEST_F(RunningProgram, AFailedOpenFallsBackToAnEmptyDocumentAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(projects() + "/Site1-missing"));
 }
 
+// The data folder replaced by a plain file after the name was accepted: the
+// project folder cannot be made, which is told, and nothing is half made.
+TEST_F(RunningProgram, AProjectFolderThatCannotBeMadeLeavesNoProject)
+{
+    const QString data = projects() + "/Other";
+    QDir().mkpath(data);
+    app->DataPath = data + "/";
+    app->GetDuzStat()->Job.CrewMembers = "Ann";
+    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+        const int answer = apptest::AnswerNewProjectName(dlg, "Site9");
+        QDir(data).removeRecursively();
+        QFile f(data);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return answer;
+    });
+    QString told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told = text;
+        return IDOK;
+    });
+    EXPECT_EQ(app->RunStartDialog(1), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(doc->GetProjectName(), "");
+    EXPECT_TRUE(QFileInfo(data).isFile());
+    EXPECT_FALSE(QFileInfo::exists(data + "/Site9"));
+    EXPECT_FALSE(ReadAll(projects() + "/Site1/Site1.ini").contains("Site9"));
+}
+
 TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
 {
     const QString target = projects() + "/Layered";
@@ -779,15 +803,17 @@ TEST(ProjectDocument, NewProjectNamesAreCheckedAgainstTheDataFolder)
 {
     qvtest::TempFolder data;
     QDir().mkpath(data.path() + "/Taken");
-    CNewProjectSetup engine;
+    CNewProjEngine engine;
+    CSurveyUtility units;
     QString message;
-    EXPECT_EQ(engine.Prepare(data.path() + "/none", &message), 0);
-    ASSERT_EQ(engine.Prepare(data.path() + "/", &message), 1);
-    for (const char* bad : {"", "..", ".", "a/b", "Taken", "tab\there", "Ünï", "a*b"}) {
+    EXPECT_EQ(engine.Init(data.path() + "/none", &units, DuzStat(), &message), 0);
+    ASSERT_EQ(engine.Init(data.path() + "/", &units, DuzStat(), &message), 1);
+    for (const char* bad : {"", "..", ".", "a/b", "Taken", "tab\there", "\xc3\x9cn\xc3\xaf", "a*b", "Road 5 "}) {
         QString error;
-        EXPECT_EQ(engine.SetProjectName(bad, &error), 0) << bad;
+        EXPECT_EQ(engine.CheckProjectName(QString::fromUtf8(bad), &error), 0) << bad;
     }
-    ASSERT_EQ(engine.SetProjectName("Road 5", &message), 1);
+    ASSERT_EQ(engine.CheckProjectName("Road 5", &message), 1);
+    engine.SetProjectName("Road 5");
     EXPECT_EQ(engine.GetProjectFiles().GetProjectFile(1), data.path() + "/Road 5/");
     EXPECT_EQ(engine.GetProjectFiles().GetRawFile(0), "Road 5.raw");
 }
@@ -952,6 +978,88 @@ TEST_F(ProgramWithHosts, AnAppliedCoordinateSystemReachesTheSettingsTheRawFileAn
     EXPECT_TRUE(raw.contains("\nCS,CO3,ZGLatitude and longitude systems,ZNLL84,DN\nVA,PV3,N 0.0000,E 0.0000,"))
         << raw.constData();
     EXPECT_TRUE(raw.contains("\n--Ellipsoid Parameters: ")) << raw.constData();
+}
+
+// A new project made through the wizard: the program's default units (not
+// the open project's), a system chosen in the options menu, the last job
+// texts and the automap template all reach the new project's files.
+TEST_F(ProgramWithHosts, ANewProjectIsMadeFromTheWizardsChoices)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    QDir(folder.program()).mkpath("Mapping");
+    *app->GetCoordSysList() = QStringList{"UTM83-11", "LL84"};
+    CSurveyUtility* u = app->GetUtility();
+    u->SetUnitLen(UL_Metre, 0);  // the open project's
+    u->SetUnitLen(UL_UsFoot, 1); // Korvath.ini's default
+    app->GetDuzStat()->Job.CrewMembers = "Ann";
+    app->GetDuzStat()->Job.Note1 = "Gravel pit";
+    const QString tmpl = projects() + "/rocks.csv";
+    const QByteArray rows = QByteArray(CQuorvexDoc::AutomapHeader) + "ROCK,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n";
+    {
+        QFile f(tmpl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(rows);
+    }
+    app->SetDefaultAutomap(tmpl);
+
+    ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
+    QString summary;
+    ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+        auto* named = dynamic_cast<CNewProjNameDlg*>(dlg);
+        if (!named)
+            return IDCANCEL;
+        // The options menu: the coordinate system page, then the menu's OK.
+        ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(d);
+            if (!menu)
+                return IDCANCEL;
+            menu->ChooseItem(CNewProjNameDlg::ItemCoordSys);
+            return CMenu1Dlg::ResultChosen;
+        });
+        ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+            auto* select = dynamic_cast<CGeoSelectDlg*>(d);
+            if (!select)
+                return IDCANCEL;
+            select->SystemsCombo().SetCurSel(1);
+            select->SendMessage(WM_COMMAND, MAKELONG(CGeoSelectDlg::IdSystems, CBN_SELCHANGE), 0);
+            return IDOK;
+        });
+        ModalScript::QueueAnswer(CMenu1Dlg::ResultOk);
+        named->OnCommand(CNewProjNameDlg::IdOptions);
+        named->NameEdit().SetWindowText("Site3");
+        named->WindowProc(WM_COMMAND, MAKELONG(WORD(CNewProjNameDlg::IdName), EN_KILLFOCUS), 0);
+        summary = named->SummaryBox().GetWindowText();
+        return IDOK;
+    });
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_TRUE(summary.contains("LL84")) << summary.toStdString();
+    EXPECT_EQ(doc->GetProjectName(), "Site3");
+    EXPECT_EQ(u->GetUnitLen(0), UL_UsFoot);
+    EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
+
+    const QString job = projects() + "/Site3/";
+    EXPECT_EQ(ReadAll(job + "Site3_automap.csv"), rows);
+    const QByteArray ini = ReadAll(job + "Site3.ini");
+    EXPECT_TRUE(ini.contains("CrewMembers=Ann")) << ini.constData();
+    EXPECT_TRUE(ini.contains("Note1=Gravel pit")) << ini.constData();
+    EXPECT_TRUE(ini.contains("LengthUnit=" + QByteArray::number(UL_UsFoot))) << ini.constData();
+    const QByteArray raw = ReadAll(job + "Site3.raw");
+    for (const char* part : {"Crew Members: Ann", "JB,", "MO,", "ZNLL84", "\nVA,"})
+        EXPECT_TRUE(raw.contains(part)) << part << "\n" << raw.constData();
+    EXPECT_LT(raw.indexOf("Crew Members: Ann"), raw.indexOf("JB,"));
+    EXPECT_LT(raw.indexOf("MO,"), raw.indexOf("ZNLL84"));
+
+    // Another project and back: the new one's values are found again.
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    u->SetUnitLen(UL_Metre, 0);
+    app->GetDuzStat()->Job.CrewMembers.clear();
+    QueueOpenProject("Site3");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_EQ(u->GetUnitLen(0), UL_UsFoot);
+    EXPECT_EQ(app->GetDuzStat()->Job.CrewMembers, "Ann");
+    EXPECT_EQ(ReadAll(job + "Site3_automap.csv"), rows);
 }
 
 // A job without a usable system: the conversion forces a choice (its
