@@ -153,8 +153,10 @@ BOOL CSurfaceMgrDlg::OnInitDialog()
         int text;
     } buttons[5] = {{IdVolumes, TextVolumes}, {IdSettings, TextSettings}, {IdSave, TextSave},
                     {IdOpen, TextOpen},       {IdRemove, TextRemove}};
-    for (int i = 0; i < 5; ++i)
-        m_buttons[i].Create(this, CRect(), buttons[i].id, CLoadStr(buttons[i].text));
+    for (int i = 0; i < 5; ++i) {
+        m_buttons[i].Create(this, CRect(), buttons[i].id);
+        m_buttons[i].SetWindowText(CLoadStr(buttons[i].text));
+    }
     m_tree.Create(this, CRect(), IdTree);
     std::vector<QPixmap> images;
     CQuorvexApp* app = QVGetApp();

@@ -73,10 +73,12 @@ BOOL CSurfaceSettingDlg::OnInitDialog()
     SetHelpPage(QStringLiteral("Surface_Settings.htm"));
     CXGDialog::OnInitDialog();
     for (int i = 0; i < 4; ++i) {
-        m_labels[i].Create(this, CRect(), UINT(-1), CLoadStr(EditTexts[i]));
+        m_labels[i].Create(this, CRect(), UINT(-1));
+        m_labels[i].SetWindowText(CLoadStr(EditTexts[i]));
         m_edits[i].Create(this, CRect(), EditIds[i]);
         m_edits[i].LimitText(256);
-        m_checks[i].Create(this, CRect(), CheckIds[i], CLoadStr(CheckTexts[i]));
+        m_checks[i].Create(this, CRect(), CheckIds[i]);
+        m_checks[i].SetWindowText(CLoadStr(CheckTexts[i]));
     }
     CQuorvexApp* app = QVGetApp();
     if (!app)

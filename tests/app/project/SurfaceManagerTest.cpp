@@ -194,6 +194,7 @@ TEST_F(SurfaceManager, TreeListsEverySetAndTogglesOnlyOnAnImage)
     design->GetSurfaceCollection()->setAt("EG", eg);
 
     manager = ShownManager();
+    EXPECT_EQ(manager->GetButton(CSurfaceMgrDlg::IdVolumes).GetWindowText(), CLoadStr(15634));
     CTreeCtrl& tree = manager->GetTree();
     for (const char* set : {"top.twb", "base.twb", "Design.xml"})
         EXPECT_NE(Top(tree, set), nullptr) << set;
