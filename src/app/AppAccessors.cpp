@@ -5,6 +5,8 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/SurfaceMgrDlg.h"
+#include "app/SurfaceVolumeDlg.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/PageProjJob.h"
@@ -98,8 +100,19 @@ CPageRotTrans* CQuorvexApp::GetRotTransPage() { return nullptr; }
 CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg() { return nullptr; }
 CTriangleDlg* CQuorvexApp::GetTriangleDlg() { return nullptr; }
 CFindDlg* CQuorvexApp::GetFindDlg() { return nullptr; }
-CSurfaceMgrDlg* CQuorvexApp::GetSurfaceMgrDlg() { return nullptr; }
-CSurfaceVolumeDlg* CQuorvexApp::GetSurfaceVolumeDlg() { return nullptr; }
+CSurfaceMgrDlg* CQuorvexApp::GetSurfaceMgrDlg()
+{
+    if (!m_pSurfaceMgrDlg)
+        m_pSurfaceMgrDlg = new CSurfaceMgrDlg();
+    return m_pSurfaceMgrDlg;
+}
+
+CSurfaceVolumeDlg* CQuorvexApp::GetSurfaceVolumeDlg()
+{
+    if (!m_pSurfaceVolumeDlg)
+        m_pSurfaceVolumeDlg = new CSurfaceVolumeDlg();
+    return m_pSurfaceVolumeDlg;
+}
 CBackGndMgrDlg* CQuorvexApp::GetBackgroundMgrDlg() { return nullptr; }
 
 // pending: the settings dialog, the stake list and stake height dialogs come

@@ -1,4 +1,6 @@
 #include "app/QuorvexApp.h"
+#include "app/SurfaceMgrDlg.h"
+#include "app/SurfaceVolumeDlg.h"
 #include "job/automap/DlgAutomapList.h"
 
 #include <QApplication>
@@ -143,8 +145,19 @@ void CQuorvexApp::DeleteOwned()
     }
     // pending: the find dialog goes here once it exists.
     Release(m_pWaitDlg, "wait dialog");
-    // pending: the surface manager, surface volume and background manager
-    // dialogs go here once they exist.
+    if (m_pSurfaceMgrDlg) {
+        m_pSurfaceMgrDlg->DestroyModeless();
+        delete m_pSurfaceMgrDlg;
+        m_pSurfaceMgrDlg = nullptr;
+        DeletionLog().append("surface manager");
+    }
+    if (m_pSurfaceVolumeDlg) {
+        m_pSurfaceVolumeDlg->DestroyModeless();
+        delete m_pSurfaceVolumeDlg;
+        m_pSurfaceVolumeDlg = nullptr;
+        DeletionLog().append("surface volume");
+    }
+    // pending: the background manager dialog goes here once it exists.
     if (m_pStakeManager) {
         delete static_cast<StkManager*>(m_pStakeManager);
         m_pStakeManager = nullptr;
@@ -300,8 +313,7 @@ void CQuorvexApp::StartUp()
     ReadyFlag = 0;
     NDCView::SetReady(0);
     CInputPanel::Instance().Open();
-    // pending: the surface engine keeps no settings file of its own yet;
-    // its defaults are set below.
+    // The engine's settings last one run: every start begins at the defaults.
     ResetSurfaceSettings();
     if (TrayIconWnd != 0 && !BuildProfile::IsOnboard()) {
         if (CMainFrame* frame = GetMainFrame())

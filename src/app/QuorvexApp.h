@@ -292,6 +292,8 @@ public:
     // settings dialog).
     int ElementStationLabels = 0;
     void* ActiveSurface = nullptr;
+    CSurfaceMgrDlg* m_pSurfaceMgrDlg = nullptr;
+    CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;
     struct DxfExport

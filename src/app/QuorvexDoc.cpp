@@ -1,4 +1,6 @@
 #include "app/QuorvexDoc.h"
+#include "app/SurfaceMgrDlg.h"
+#include "platform/surface/TwSurface.h"
 
 #include "design/AlignmentQV.h"
 
@@ -570,9 +572,27 @@ bool CQuorvexDoc::LoadProject()
 
     m_layers.Clear();
     LoadProjectIni(1);
+    LoadSurfaceLayers();
     if (NDCView* view = app ? app->GetHoopsView() : nullptr)
         view->ResetStakeOverlay();
     return true;
+}
+
+void CQuorvexDoc::LoadSurfaceLayers()
+{
+    CQuorvexApp* app = QVGetApp();
+    if (!app || m_layers.SurfaceCount() == 0)
+        return;
+    CSurfaceMgrDlg* manager = app->GetSurfaceMgrDlg();
+    QStringList failed;
+    for (int n = 0; n < m_layers.SurfaceCount(); ++n) {
+        const CProjectLayers::Layer* layer = m_layers.Surface(n);
+        if (!manager->LoadLayerFile(layer->file, layer->config))
+            failed.append(layer->file);
+    }
+    // Told once for all; the project opens and keeps listing them.
+    if (!failed.isEmpty())
+        ShowMessage(CLoadStr(28785), CLoadStr(28812).arg(failed.join(QLatin1Char('\n'))));
 }
 
 void CQuorvexDoc::CreatePointSurface()
@@ -580,8 +600,10 @@ void CQuorvexDoc::CreatePointSurface()
     CQuorvexApp* app = QVGetApp();
     if (app)
         app->SetPointSurface(nullptr);
-    // pending: the surface engine's manager is cleared and the surface
-    // manager dialog is marked for a refresh here once that dialog exists.
+    // The job's surfaces are made anew: the manager rebuilds its tree at
+    // its next refresh.
+    if (app)
+        app->GetSurfaceMgrDlg()->SetTreeFilled(0);
     SurfacesCollectionQV* sets = GetDesignDoc()->GetSurfacesCollection();
     if (!sets)
         return;
@@ -683,9 +705,14 @@ Object* CQuorvexDoc::SetWorkAreaObject(Object* object)
 void CQuorvexDoc::DeleteContents()
 {
     CQuorvexApp* app = QVGetApp();
-    // pending: the coordinate-averaging manager's averagers, the surface
-    // manager's tree, the stake manager's staking object, the automatic
-    // layout engine and the road settings are reset here once they exist.
+    // pending: the coordinate-averaging manager's averagers, the stake
+    // manager's staking object, the automatic layout engine and the road
+    // settings are reset here once they exist.
+    // The tree points at surfaces that go with the contents; so do the
+    // engine's surfaces.
+    if (app && app->m_pSurfaceMgrDlg)
+        app->m_pSurfaceMgrDlg->Reset();
+    twClearManager();
     m_layers.Clear();
     m_files.InitProjectFiles();
     m_rawAtOpen.clear();

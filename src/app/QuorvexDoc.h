@@ -55,6 +55,8 @@ public:
     // The project settings file (pass 0: files, job, units; pass 1: layers).
     bool LoadProjectIni(int pass);
     bool SaveProjectIni();
+    // Loads the surface files the project lists; those that fail are told once.
+    void LoadSurfaceLayers();
 
     // Paths: the name, the folder (ending in '/'), the project's own design
     // data (name + "_User.xml", with the folder in front when full is 1).

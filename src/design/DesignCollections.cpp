@@ -67,6 +67,18 @@ SurfacesQV* SurfacesCollectionQV::LoadSurfaceFile(const QString& path)
     return nullptr;
 }
 
+bool SurfacesCollectionQV::RemoveSet(const QString& name)
+{
+    const SurfaceSetHooks& h = g_surfaceSets;
+    Object* set = find(name);
+    if (!set || !h.removeSurfacesOfKind)
+        return false;
+    h.removeSurfacesOfKind(set, 1);
+    DeleteSegmentOf(set);
+    delete take(name);
+    return true;
+}
+
 void SurfacesCollectionQV::RemoveKind(int kind)
 {
     const SurfaceSetHooks& h = g_surfaceSets;

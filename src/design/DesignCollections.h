@@ -90,6 +90,8 @@ public:
     SurfacesQV* LoadSurfaceFile(const QString& path);
     // Removes the first set that holds surfaces of the kind.
     void RemoveKind(int kind);
+    // Removes one named set with its file surfaces; false when it is not here.
+    bool RemoveSet(const QString& name);
 };
 
 // Surface sets are made, read and emptied by the surface library, which

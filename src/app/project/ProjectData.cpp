@@ -41,6 +41,11 @@ bool CProjectLayers::AddSurface(const QString& file, const QString& config)
     return true;
 }
 
+void CProjectLayers::RemoveSurface(const QString& file)
+{
+    m_surfaces.removeIf([&](const Layer& l) { return l.file == file; });
+}
+
 void CProjectLayers::Clear()
 {
     m_background.clear();

@@ -23,9 +23,10 @@ struct ProjectGrid
 
 // The background and surface layers shown in the map, as the settings file
 // names them.
-// pending: the background layer manager and the surface manager do not exist
-// yet; the layers are kept here, in their order, and written back, but not
-// drawn.
+// The surface manager loads the surface files listed here and keeps the list
+// to the files it holds.
+// pending: the background layer manager does not exist yet; background
+// layers are kept here, in their order, and written back, but not drawn.
 class CProjectLayers
 {
 public:
@@ -42,6 +43,8 @@ public:
     bool AddBackground(const QString& file, const QString& config);
     // A binary surface file (".twb"); it also becomes the current surface file.
     bool AddSurface(const QString& file, const QString& config);
+    // Drops every entry of the file; the current surface file stays.
+    void RemoveSurface(const QString& file);
     void Clear();
 
     int BackgroundCount() const { return int(m_background.size()); }

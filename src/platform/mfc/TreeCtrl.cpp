@@ -3,6 +3,9 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 namespace {
@@ -55,6 +58,29 @@ public:
                 m_tree->NotifyParent(NM_DBLCLK, 0, nullptr, H(item));
         });
     }
+    // The item's image in widget coordinates, as the style places it.
+    QRect ImageRect(QTreeWidgetItem* item) const
+    {
+        const QModelIndex index = indexFromItem(item);
+        const QRect cell = visualRect(index);
+        if (!cell.isValid() || item->icon(0).isNull())
+            return QRect();
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        opt.rect = cell;
+        opt.index = index;
+        opt.features |= QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+        opt.decorationSize = iconSize();
+        opt.icon = item->icon(0);
+        opt.text = item->text(0);
+        const QRect r = style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, this);
+        return r.translated(viewport()->pos());
+    }
+    QTreeWidgetItem* ItemAt(QPoint widgetPoint) const { return itemAt(widgetPoint - viewport()->pos()); }
+    QRect CellRect(QTreeWidgetItem* item) const
+    {
+        return visualRect(indexFromItem(item)).translated(viewport()->pos());
+    }
     void Detach() override
     {
         m_tree = nullptr;
@@ -64,6 +90,19 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
+        // A tap is input: the dialog's pre-translation sees it first, in the
+        // tree's own coordinates, and may consume it.
+        if (m_tree && e->button() == Qt::LeftButton) {
+            if (CWnd* dialog = CWnd::FromWidget(window())) {
+                const QPoint at = e->position().toPoint() + viewport()->pos();
+                MSG msg{m_tree->GetSafeHwnd(), WM_LBUTTONDOWN, 0,
+                        LPARAM((quint32(quint16(at.y())) << 16) | quint16(at.x()))};
+                if (dialog->PreTranslateMessage(&msg)) {
+                    e->accept();
+                    return;
+                }
+            }
+        }
         if (m_tree)
             m_tree->m_byMouse = true;
         HookedWidget<QTreeWidget>::mousePressEvent(e);
@@ -148,6 +187,48 @@ QString CTreeCtrl::GetItemText(HTREEITEM item) const
 int CTreeCtrl::GetItemImage(HTREEITEM item) const
 {
     return item ? Q(item)->data(0, ImageRole).toInt() : -1;
+}
+
+BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int /*selectedImage*/)
+{
+    if (!item)
+        return FALSE;
+    QTreeWidgetItem* q = Q(item);
+    q->setData(0, ImageRole, image);
+    if (image >= 0 && image < int(m_images.size()) && !m_images[size_t(image)].isNull())
+        q->setIcon(0, QIcon(m_images[size_t(image)]));
+    else
+        q->setIcon(0, QIcon());
+    return TRUE;
+}
+
+CRect CTreeCtrl::GetItemImageRect(HTREEITEM item) const
+{
+    auto* t = dynamic_cast<TreeWidget*>(GetWidget());
+    return (t && item) ? CRect::FromQt(t->ImageRect(Q(item))) : CRect();
+}
+
+HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const
+{
+    if (flags)
+        *flags = TVHT_NOWHERE;
+    auto* t = dynamic_cast<TreeWidget*>(GetWidget());
+    if (!t)
+        return nullptr;
+    QTreeWidgetItem* item = t->ItemAt(pt.ToQt());
+    if (!item)
+        return nullptr;
+    if (flags) {
+        const QRect image = t->ImageRect(item);
+        const QRect cell = t->CellRect(item);
+        if (image.contains(pt.ToQt()))
+            *flags = TVHT_ONITEMICON;
+        else if (pt.x < cell.left())
+            *flags = TVHT_ONITEMINDENT;
+        else
+            *flags = TVHT_ONITEMLABEL;
+    }
+    return H(item);
 }
 
 HTREEITEM CTreeCtrl::GetRootItem() const

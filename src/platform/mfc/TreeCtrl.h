@@ -21,6 +21,12 @@ constexpr UINT TVE_EXPAND = 2;
 constexpr UINT TVC_UNKNOWN = 0;
 constexpr UINT TVC_BYMOUSE = 1;
 
+// Where a point lies on a tree item (hit-test flags).
+constexpr UINT TVHT_NOWHERE = 0x0001;
+constexpr UINT TVHT_ONITEMICON = 0x0002;
+constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+constexpr UINT TVHT_ONITEMINDENT = 0x0008;
+
 struct TVITEM
 {
     HTREEITEM hItem = nullptr;
@@ -57,6 +63,12 @@ public:
     LPARAM GetItemData(HTREEITEM item) const;
     QString GetItemText(HTREEITEM item) const;
     int GetItemImage(HTREEITEM item) const;
+    BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
+    // The item under a point of the tree's client area and, in flags, whether
+    // the point is on its image, its text or the indent before them.
+    HTREEITEM HitTest(CPoint pt, UINT* flags = nullptr) const;
+    // The client rectangle of an item's image (empty when it is not shown).
+    CRect GetItemImageRect(HTREEITEM item) const;
 
     HTREEITEM GetRootItem() const;
     HTREEITEM GetParentItem(HTREEITEM item) const;

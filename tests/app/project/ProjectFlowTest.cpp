@@ -649,7 +649,15 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     // A job coordinate system already in the recently used list stays once.
     *app->GetCoordSysList() = QStringList{app->GetDefaultCoordSysName()};
     QueueOpenProject("Layered");
+    // The listed surface file is not there: told once, and the project opens.
+    QString missingTold;
+    ModalScript::QueueAnswer([&missingTold](CDialog* dlg, const QString& text) {
+        auto* prompt = dynamic_cast<CPrompt*>(dlg);
+        missingTold = prompt ? prompt->GetScriptText() : text;
+        return IDOK;
+    });
     ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_TRUE(missingTold.contains("ground.twb")) << missingTold.toStdString();
     EXPECT_EQ(*app->GetCoordSysList(), QStringList{app->GetDefaultCoordSysName()});
     EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
     EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);

@@ -178,3 +178,72 @@ TEST(ListCtrl, ColumnsInsertedBetweenKeepTheirNeighboursAndClicksNameTheRow)
 }
 
 } // namespace
+
+// A window that sees the tree's presses first and keeps those on an image.
+struct PressFilter : Parent
+{
+    BOOL PreTranslateMessage(MSG* m) override
+    {
+        if (m->message != WM_LBUTTONDOWN || !tree)
+            return FALSE;
+        const CPoint at(int(m->lParam & 0xFFFF), int((m->lParam >> 16) & 0xFFFF));
+        UINT flags = 0;
+        hits.push_back({tree->HitTest(at, &flags), flags});
+        return flags == TVHT_ONITEMICON;
+    }
+    CTreeCtrl* tree = nullptr;
+    std::vector<std::pair<HTREEITEM, UINT>> hits;
+};
+
+TEST(TreeCtrl, HitTestTellsTheImageFromTheTextAndPressesArePreTranslated)
+{
+    PressFilter p;
+    CTreeCtrl tree;
+    p.tree = &tree;
+    ASSERT_TRUE(tree.Create(&p, CRect(0, 0, 200, 200), 10));
+    QPixmap off(16, 16), on(16, 16);
+    off.fill(Qt::white);
+    on.fill(Qt::black);
+    tree.SetImageList({off, on});
+    p.GetWidget()->show();
+    const HTREEITEM root = tree.InsertItem("root", 0, 0);
+    const HTREEITEM child = tree.InsertItem("child with a long label", 1, 1, root);
+    tree.Expand(root, TVE_EXPAND);
+    EXPECT_EQ(tree.GetItemImage(child), 1);
+    ASSERT_TRUE(tree.SetItemImage(child, 0, 0));
+    EXPECT_EQ(tree.GetItemImage(child), 0);
+
+    auto* w = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    const QRect image = tree.GetItemImageRect(child).ToQt();
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    struct Case
+    {
+        QPoint at;
+        HTREEITEM item;
+        UINT flags;
+    };
+    const Case cases[] = {
+        {image.center(), child, TVHT_ONITEMICON},
+        {image.center() + QPoint(40, 0), child, TVHT_ONITEMLABEL},
+        {QPoint(image.left() - 4, image.center().y()), child, TVHT_ONITEMINDENT},
+        {QPoint(image.center().x(), 190), nullptr, TVHT_NOWHERE},
+    };
+    for (const Case& c : cases) {
+        UINT flags = 0;
+        EXPECT_EQ(tree.HitTest(CPoint(c.at.x(), c.at.y()), &flags), c.item) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(flags, c.flags) << c.at.x() << "," << c.at.y();
+    }
+
+    // A press on the text goes on to select; one on the image is kept back.
+    const QPoint offset = w->viewport()->pos();
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, image.center() + QPoint(40, 0) - offset);
+    EXPECT_EQ(tree.GetSelectedItem(), child);
+    tree.SelectItem(root);
+    p.notes.clear();
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, image.center() - offset);
+    EXPECT_EQ(tree.GetSelectedItem(), root);
+    ASSERT_EQ(p.hits.size(), 2u);
+    EXPECT_EQ(p.hits[0], std::make_pair(child, TVHT_ONITEMLABEL));
+    EXPECT_EQ(p.hits[1], std::make_pair(child, TVHT_ONITEMICON));
+}
