@@ -11,6 +11,7 @@
 
 class CCgPointDB;
 class CGridCtrl;
+class QPainter;
 class JobPoint;
 struct GV_DISPINFO;
 
@@ -201,6 +202,40 @@ public:
     int FillChooserGrid(CGridCtrl* grid, const CgPoint* preselect, int geodetic) const;
     // Count, extents and the numeric point IDs used and free.
     QString GetSummaryText() const;
+
+    // Map labels: what the display and staking settings ask for.
+    struct LabelOptions
+    {
+        int labelId = 1;
+        int labelDesc = 1;
+        int labelElev = 1;
+        int densityLimit = 1; // LabelLOD
+        int fontSize = 8;     // HUDFontSize, points
+        int mapColour = 0;    // 2 is the white map
+        int fadeStakedOut = 0;
+        int showStakedStoredPoints = 1;
+        QString fontFace;
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+    };
+    // The view the labels go over: its pixel size, the world window it shows
+    // and the conversion of a world position to a pixel.
+    struct LabelView
+    {
+        int width = 0;
+        int height = 0;
+        double minE = 0, minN = 0, maxE = 0, maxN = 0;
+        int projectionMode = 0;
+        std::function<bool(double e, double n, double z, int* x, int* y)> toPixel;
+    };
+    // Labels counted over the groups of one redraw.
+    static int& LabelCounter();
+    // Writes names, codes and elevations beside the points over the map.
+    // Without allPoints only the points special accepts are labelled and the
+    // density limit does not apply. The number of points labelled; -1 when
+    // the view holds too many points for labels.
+    int DrawLabels(QPainter& painter, const LabelView& view, const LabelOptions& options, int resetCounter,
+                   int allPoints, const std::function<bool(const CgPoint*, bool* staking)>& special = {});
 
 private:
     QString cellText(long record, const GridColumn& column) const;
