@@ -9,6 +9,7 @@
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
 #include "menus/SmartMenu.h"
+#include "tools/controls/GridCtrl.h"
 #include "view/NDCView.h"
 
 namespace {
