@@ -52,6 +52,7 @@
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
 #include "job/editpoints/EditPointsHost.h"
+#include "app/AppPointGridHost.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
 
@@ -183,6 +184,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     g_mapToolbarHost = std::make_unique<CAppMapToolbarHost>(app);
     setMapToolbarHost(g_mapToolbarHost.get());
     InstallEditPointsHost(app);
+    InstallPointGridHost(app);
     InstallT2BarHost(app);
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
@@ -493,6 +495,7 @@ void RemoveProgramHosts()
     setFiguresHost(nullptr);
     setMapToolbarHost(nullptr);
     RemoveEditPointsHost();
+    RemovePointGridHost();
     RemoveT2BarHost();
     RemoveInstrumentChoiceHost();
     g_dialogHost.reset();

@@ -5,11 +5,15 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "design/DesignCollections.h"
 
 class CCgPointDB;
+class CGridCtrl;
+class QPainter;
 class JobPoint;
+struct GV_DISPINFO;
 
 // A point group of a design document: the CgPoints element with its points by
 // name. The job's group is bound to the project's coordinate database and
@@ -123,7 +127,118 @@ public:
     // outside the project folder when used as part of a file name.
     static bool IsNameSafeForFiles(const QString& name);
 
+    // One column of the point grid: signed database field (negative for the
+    // computed station, offset and profile columns, 0 for a field this
+    // database does not have), shown flag, header, coordinate position (-1
+    // for none) and width in scaled pixels.
+    struct GridColumn
+    {
+        int field = 0;
+        int shown = 0;
+        QString header;
+        int coordPos = -1;
+        int width = 75;
+    };
+    // The 22 columns, shown ones first; made on first use.
+    static std::vector<GridColumn>& GetGridColumns();
+    // Shows the computed columns exactly when there is a work-area object.
+    static int GetVisibleColumnCount(const Object* workArea);
+
+    // What the grid needs of the rest of the program; the default answers as
+    // a program without a point store, averaging list or dialogs.
+    class GridHost
+    {
+    public:
+        virtual ~GridHost();
+        // Deletes the job point through the point store (with its station and
+        // backsight check) and writes its deleted-point record; 1 when gone.
+        virtual int DeleteJobPoint(CgPointsQV& group, CgPoint* point);
+        // Runs the store/edit point routine on the point; 1 when stored (and
+        // its record written).
+        virtual int EditJobPoint(CgPoint* point);
+        // The averaging list: its entry count and the point ID of an entry.
+        virtual int AveragingCount() const;
+        virtual QString AveragingPointId(int entry) const;
+        // The image of a point's kind in the grid's image list, -1 none.
+        virtual int PointSymbol(const CgPoint& point) const;
+        // Shows the chooser grid; the chosen row, or -1.
+        virtual int RunChooser(CGridCtrl* grid, const QString& title, const QString& right, const QString& left);
+        // The delete progress window, made per delete; the tests cancel
+        // through it.
+        virtual void OnDeleteStep(class CProgressWnd& progress, int done);
+    };
+    static void SetGridHost(GridHost* host);
+    static GridHost& gridHost();
+
+    // Binds the grid to the group in virtual mode (rows from the database
+    // relation, or the averaging list with averaging 1). A closed database
+    // leaves the grid as it is.
+    void AttachPointGrid(CGridCtrl* grid, int selectionMode, int averaging);
+    // The virtual grid's cell source: the bound group's cell.
+    static int GridCallback(GV_DISPINFO& info);
+    // The database record (numbered from 0) a data row shows, or -1. In
+    // averaging mode the row is the averaging entry's point.
+    long GetRowRecord(int row);
+    // The relation position of a row under the current sort: by point ID the
+    // index's record, else the relation's own order.
+    long GetSortedRecordNo(int row) const;
+    void OnGridHeaderClick(CGridCtrl* grid, int row, int col);
+    // Deletes the points of the selected rows from the last up; stops when
+    // the user cancels.
+    void DeleteSelectedPoints(CGridCtrl* grid);
+    int EditSelectedPoint(CGridCtrl* grid);
+    CgPoint* GetSelectedPoint(CGridCtrl* grid, int averaging);
+    // Record numbers in point-ID order (lower-cased with alphanumeric IDs).
+    void BuildIdIndex();
+    int GetSortField() const { return m_sortField; }
+    int GetGridRowCount() const { return m_gridRows; }
+    bool IsIdIndexAscending() const { return m_idAscending; }
+
+    // Lists the points (geodetic 1: those with geodetic coordinates, with
+    // them) and stores the chosen one in point; the point passed in is
+    // preselected. 1 when one was chosen.
+    int ChoosePoint(CgPoint*& point, int geodetic, const QString& title);
+    // Fills the chooser grid; the preselected row or -1.
+    int FillChooserGrid(CGridCtrl* grid, const CgPoint* preselect, int geodetic) const;
+    // Count, extents and the numeric point IDs used and free.
+    QString GetSummaryText() const;
+
+    // Map labels: what the display and staking settings ask for.
+    struct LabelOptions
+    {
+        int labelId = 1;
+        int labelDesc = 1;
+        int labelElev = 1;
+        int densityLimit = 1; // LabelLOD
+        int fontSize = 8;     // HUDFontSize, points
+        int mapColour = 0;    // 2 is the white map
+        int fadeStakedOut = 0;
+        int showStakedStoredPoints = 1;
+        QString fontFace;
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+    };
+    // The view the labels go over: its pixel size, the world window it shows
+    // and the conversion of a world position to a pixel.
+    struct LabelView
+    {
+        int width = 0;
+        int height = 0;
+        double minE = 0, minN = 0, maxE = 0, maxN = 0;
+        int projectionMode = 0;
+        std::function<bool(double e, double n, double z, int* x, int* y)> toPixel;
+    };
+    // Labels counted over the groups of one redraw.
+    static int& LabelCounter();
+    // Writes names, codes and elevations beside the points over the map.
+    // Without allPoints only the points special accepts are labelled and the
+    // density limit does not apply. The number of points labelled; -1 when
+    // the view holds too many points for labels.
+    int DrawLabels(QPainter& painter, const LabelView& view, const LabelOptions& options, int resetCounter,
+                   int allPoints, const std::function<bool(const CgPoint*, bool* staking)>& special = {});
+
 private:
+    QString cellText(long record, const GridColumn& column) const;
     void indexInsert(CgPoint* p) const;
     void gridInsert(CgPoint* p) const;
     void indexRemove(CgPoint* p) const;
@@ -147,6 +262,14 @@ private:
     int m_bound = 0;
     QString m_dbPath;
     double m_tolerance = 0.0001;
+
+    int m_gridRefresh = 1;
+    int m_gridRows = 0;
+    short m_gridFields = 0;
+    short m_sortField = 1;
+    int m_averaging = 0;
+    std::vector<long> m_idIndex;
+    bool m_idAscending = true;
 
     // Grid of plan cells over the job's points.
     struct Grid

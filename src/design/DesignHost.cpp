@@ -157,6 +157,12 @@ QString designText(int id)
     case 27446: return QStringLiteral("The automap library could not be saved.");
     case 16208: return QStringLiteral("Renumbering the stake list");
     case 27613: return QStringLiteral("Please wait...");
+    case 27614: return QStringLiteral("There are no points in the job.");
+    case 27615: return QStringLiteral("Points: %1\r\n");
+    case 27616: return QStringLiteral("Minimum:\r\n  %1 %2\r\n  %3 %4\r\n  %5 %6\r\n");
+    case 27617: return QStringLiteral("Maximum:\r\n  %1 %2\r\n  %3 %4\r\n  %5 %6\r\n");
+    case 27618: return QStringLiteral("Point IDs used:\r\n%1\r\n");
+    case 27621: return QStringLiteral("Point IDs free:\r\n%1\r\n");
     case 27591: return QStringLiteral("Loading %1 points");
     case 27592: return QStringLiteral("Opening the job");
     case 27917: return QStringLiteral("Saving the design file");

@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 #include "job/points/db/JobPoint.h"
 
@@ -421,4 +424,96 @@ int CCgPointDB::RecDel()
         m_index.remove(name);
     }
     return 1;
+}
+
+int CCgPointDB::RelateCreate()
+{
+    m_relation.clear();
+    if (!m_table.IsOpen()) {
+        return 0;
+    }
+    const int n = m_table.RecordCount();
+    m_relation.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        if (!m_table.IsDeleted(r)) {
+            m_relation.push_back(r);
+        }
+    }
+    return 1;
+}
+
+int CCgPointDB::RelateSort(int signedField)
+{
+    const int f = std::abs(signedField) - 1;
+    if (!m_table.IsOpen() || f < 0 || f >= FieldCountV2 || m_fields[f] < 0) {
+        return 0;
+    }
+    // Rows that were deleted since the relation was made drop out here.
+    std::erase_if(m_relation, [&](long r) { return r >= m_table.RecordCount() || m_table.IsDeleted(int(r)); });
+    const int field = m_fields[f];
+    const bool descending = signedField < 0;
+    if (m_table.FieldAt(field).type == 'C') {
+        std::vector<std::pair<QByteArray, long>> keys;
+        keys.reserve(m_relation.size());
+        for (long r : m_relation) {
+            keys.emplace_back(m_table.ReadString(int(r), field).toUtf8(), r);
+        }
+        std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
+            return descending ? b.first < a.first : a.first < b.first;
+        });
+        for (size_t i = 0; i < keys.size(); ++i) {
+            m_relation[i] = keys[i].second;
+        }
+    } else {
+        // An empty value sorts below every number.
+        std::vector<std::pair<double, long>> keys;
+        keys.reserve(m_relation.size());
+        for (long r : m_relation) {
+            const double v = m_table.IsNull(int(r), field) ? -std::numeric_limits<double>::infinity()
+                                                           : m_table.ReadDouble(int(r), field);
+            keys.emplace_back(v, r);
+        }
+        std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
+            return descending ? b.first < a.first : a.first < b.first;
+        });
+        for (size_t i = 0; i < keys.size(); ++i) {
+            m_relation[i] = keys[i].second;
+        }
+    }
+    return 1;
+}
+
+long CCgPointDB::RelateRecord(long position) const
+{
+    if (position < 1 || position > long(m_relation.size())) {
+        return -1;
+    }
+    return m_relation[size_t(position - 1)];
+}
+
+int CCgPointDB::RelateFirst()
+{
+    return m_relation.empty() ? 0 : RelateGoto(m_relation.front());
+}
+
+QString CCgPointDB::RelateFieldName(int field) const
+{
+    return field >= 1 && field <= FieldCountV2 ? QString::fromLatin1(kFields[field - 1].name) : QString();
+}
+
+QString CCgPointDB::RelateFieldData(int field) const
+{
+    if (field < 1 || field > FieldCountV2 || m_current < 0 || m_fields[field - 1] < 0) {
+        return QString();
+    }
+    return m_table.ReadString(int(m_current), m_fields[field - 1]);
+}
+
+QString CCgPointDB::RelateFormatData(const QString& fieldName, const QString& data) const
+{
+    const int field = m_table.FieldIndex(fieldName.toLatin1());
+    if (field >= 0 && m_table.FieldAt(field).type != 'C') {
+        return data.trimmed();
+    }
+    return data;
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <vector>
 
 #include "platform/codebase/DbfTable.h"
 
@@ -66,6 +67,26 @@ public:
     // Deletes the current record.
     int RecDel();
 
+    // The relation: a sorted view of the records that are not deleted.
+    // Fields are numbered from 1 in layout order (1 the point ID, 3, 4, 5
+    // northing, easting, elevation); positions are numbered from 1.
+    int RelateCreate();
+    // Orders the relation by a field, ascending for a positive number and
+    // descending for a negative one. Numbers compare as numbers (an empty
+    // value first), text byte by byte; ties keep the record order.
+    int RelateSort(int signedField);
+    long RelateCount() const { return long(m_relation.size()); }
+    // The record at a position of the relation, or -1.
+    long RelateRecord(long position) const;
+    // Positions on the relation's first entry; 1 when there is one.
+    int RelateFirst();
+    int RelateFieldCount() const { return FieldCountV2; }
+    QString RelateFieldName(int field) const;
+    // The current record's field as stored.
+    QString RelateFieldData(int field) const;
+    // The cell text of a field's data: the value without padding.
+    QString RelateFormatData(const QString& fieldName, const QString& data) const;
+
 private:
     int writeRecord(int record, const JobPoint* point);
     void buildIndex();
@@ -78,4 +99,5 @@ private:
     long m_current = -1;
     // The record of the last RecFind, so that a rename still finds it.
     long m_found = -1;
+    std::vector<long> m_relation;
 };

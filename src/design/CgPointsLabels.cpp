@@ -1,0 +1,118 @@
+// Point names, codes and elevations written over the drawn map.
+#include "design/CgPointsQV.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+#include "design/DesignHost.h"
+#include "design/DesignUnits.h"
+#include "job/points/db/JobPoint.h"
+
+namespace {
+
+// Survey roles of staked points and of points stored while staking.
+constexpr int kRoleStaked = 3;
+constexpr int kRoleStakedStored = 8;
+// Square pixels each label needs before the map counts as too full.
+constexpr int kPixelsPerLabel = 1000;
+
+int roleOf(const CgPoint* p)
+{
+    const auto* j = dynamic_cast<const JobPoint*>(p);
+    return j ? j->getRoleValue() : 0;
+}
+
+QString elevationText(double z)
+{
+    CSurveyUtilityBase* u = designUnits();
+    return u ? u->FormatLength(z, 0, 0, 0, -1) : QString::number(z, 'f', 3);
+}
+
+} // namespace
+
+int& CgPointsQV::LabelCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+int CgPointsQV::DrawLabels(QPainter& painter, const LabelView& view, const LabelOptions& o, int resetCounter,
+                           int allPoints, const std::function<bool(const CgPoint*, bool*)>& special)
+{
+    const int nameDx = int(std::lround(5 * o.scaleX));
+    const int nameDy = -int(o.fontSize * o.scaleY * 1.5);
+    const int codeDx = nameDx;
+    const int codeDy = int(std::lround(1 * o.scaleY));
+    const int elevGap = int(std::lround(2 * o.scaleX));
+    const double limit = kPixelsPerLabel * o.scaleX;
+    if (resetCounter) {
+        LabelCounter() = 0;
+    }
+    if ((!o.labelId && !o.labelDesc && !o.labelElev) || !view.toPixel || view.width <= 0 || view.height <= 0) {
+        return 0;
+    }
+    auto inside = [&](double e, double n) {
+        return e >= view.minE && e <= view.maxE && n >= view.minN && n <= view.maxN;
+    };
+    const double area = double(view.width) * double(view.height);
+    if (o.densityLimit == 1 && allPoints && view.projectionMode != 1) {
+        for (const Object* obj : m_points.map()) {
+            double e = 0, n = 0;
+            if (PointPlan(static_cast<const CgPoint*>(obj), e, n) && inside(e, n)) {
+                ++LabelCounter();
+                if (area / LabelCounter() <= limit) {
+                    return -1;
+                }
+            }
+        }
+    }
+    painter.save();
+    painter.setClipRect(1, 1, view.width - 2, view.height - 2);
+    painter.setPen(o.mapColour == 2 ? Qt::black : Qt::white);
+    QFont font(o.fontFace.isEmpty() ? painter.font().family() : o.fontFace);
+    font.setPointSizeF(o.fontSize * o.scaleY);
+    painter.setFont(font);
+    const QFontMetrics fm(font);
+    const QString noDesc = designText(22087);
+    const QString none = designText(22088);
+    int labelled = 0;
+    for (auto it = m_points.map().cbegin(); it != m_points.map().cend(); ++it) {
+        const auto* p = static_cast<const CgPoint*>(it.value());
+        bool staking = false;
+        if (!allPoints && (!special || !special(p, &staking))) {
+            continue;
+        }
+        const int role = roleOf(p);
+        if (!staking && ((role == kRoleStaked && o.fadeStakedOut == 1)
+                         || (role == kRoleStakedStored && o.showStakedStoredPoints == 0))) {
+            continue;
+        }
+        double e = 0, n = 0;
+        if (!PointPlan(p, e, n) || !inside(e, n)) {
+            continue;
+        }
+        const bool hasZ = p->hasValue_Elevation() && p->getElevation() != NOVALUE;
+        int x = 0, y = 0;
+        if (!view.toPixel(e, n, hasZ ? p->getElevation() : 0.0, &x, &y)) {
+            continue;
+        }
+        // Positions are the text's top-left corner, as the map has always placed them.
+        auto text = [&](int tx, int ty, const QString& s) { painter.drawText(QPoint(tx, ty + fm.ascent()), s); };
+        if (o.labelId) {
+            text(x + nameDx, y + nameDy, it.key());
+        }
+        const QString code = p->getCode();
+        if (o.labelDesc && !code.isEmpty() && code != noDesc && code != none) {
+            text(x + codeDx, y + codeDy, code);
+        }
+        if (o.labelElev && hasZ) {
+            const QString z = elevationText(p->getElevation());
+            text(x - fm.horizontalAdvance(z) - elevGap, y + nameDy, z);
+        }
+        ++labelled;
+    }
+    painter.restore();
+    return labelled;
+}
