@@ -307,14 +307,16 @@ int G2Base::ConfigureGsmModule()
             ok = SendModuleText("NETHRA,OPEN") == 0 && ok;
         }
     } else if (mode == 8) {
-        SendModuleText("NETHRA,MODENTRIP");
-        SendModuleText("NETHRA,USEGGA,OFF");
-        const int readAll = SendModuleText("NETHRA,READALL");
-        SendModuleText(apnCommand, -1, apnSecrets);
-        SendModuleText("NETHRA,IPSET," + QByteArray(p.NTRIP.IPAddress) + ',' + QByteArray::number(p.NTRIP.Port)
-                       + ",,");
+        ok = SendModuleText("NETHRA,MODENTRIP") == 0 && ok;
+        ok = SendModuleText("NETHRA,USEGGA,OFF") == 0 && ok;
+        const int readAll = SendModuleText("NETHRA,READALL"); // only decides the reset
+        ok = SendModuleText(apnCommand, -1, apnSecrets) == 0 && ok;
+        ok = SendModuleText("NETHRA,IPSET," + QByteArray(p.NTRIP.IPAddress) + ','
+                            + QByteArray::number(p.NTRIP.Port) + ",,")
+                == 0
+            && ok;
         const QByteArray user = p.NTRIP.Username, password = p.NTRIP.Password;
-        SendModuleText("NETHRA,USER," + user + ':' + password, -1, {user, password});
+        ok = SendModuleText("NETHRA,USER," + user + ':' + password, -1, {user, password}) == 0 && ok;
         ok = SendModuleText("NETHRA,SAVECONFIG") == 0 && ok;
         if (ok) {
             if (readAll == 1) {

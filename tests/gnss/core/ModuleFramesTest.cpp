@@ -396,3 +396,34 @@ TEST_F(ModuleFixture, ServerSequenceFillsTheSourcetableFromARealCaster)
     EXPECT_EQ(m->m_Identifier, QStringLiteral("Relay Test"));
     EXPECT_EQ(rx.timesReceived("NETHRA,CLOSE"), 2); // before and after the fetch
 }
+
+TEST_F(ModuleFixture, NtripClientSequenceComparesTheCasterAndClosesAfterAReset)
+{
+    structProfileG2& p = config.WorkingProfile;
+    networkProfile(p);
+    p.Internet.Mode = 8;
+    std::strcpy(p.NTRIP.IPAddress, "ntrip.example");
+    p.NTRIP.Port = 2102;
+    std::strcpy(p.NTRIP.Username, "ntripuser3");
+    std::strcpy(p.NTRIP.Password, "ntrippass3");
+    for (const char* c : {"NETHRA,CLOSE", "NETHRA,COM,19200,115200", "NETHRA,MODEGPRS", "NETHRA,MODENTRIP",
+                          "NETHRA,USEGGA,OFF", "NETHRA,SAVECONFIG", "NETHRA,RESET,ON",
+                          "NETHRA,APN,web.example,apnuser9,apnpass9,", "NETHRA,IPSET,ntrip.example,2102,,",
+                          "NETHRA,USER,ntripuser3:ntrippass3"})
+        rx.script(c, {"NETHRA,X,OK"});
+    // The network client's host is not what counts here: the caster's is.
+    const QByteArray networkHost = "NETHRA,READALL,ALL,4,5,6,7,8,caster.example,2101,11,12,13,14,web.example";
+    const QByteArray casterHost = "NETHRA,READALL,ALL,4,5,6,7,8,ntrip.example,2102,11,12,13,14,web.example";
+    rx.script("NETHRA,READALL", {networkHost, casterHost});
+    rx.script("NETHRA,CSQ", {"NETHRA,CSQ,12"});
+    rx.start();
+    ModuleDriver d(&config);
+    open(d);
+    EXPECT_EQ(d.ConfigureGsmModule(), 1);
+    EXPECT_EQ(rx.timesReceived("NETHRA,RESET,ON"), 1);
+    EXPECT_EQ(rx.timesReceived("NETHRA,CLOSE"), 2); // at the start and after the reset
+    EXPECT_EQ(d.ConfigureGsmModule(), 1);
+    EXPECT_EQ(rx.timesReceived("NETHRA,RESET,ON"), 1);
+    EXPECT_EQ(rx.timesReceived("NETHRA,CSQ"), 2);
+    EXPECT_EQ(rx.timesReceived("NETHRA,OPEN"), 0); // the receiver opens the caster itself
+}
