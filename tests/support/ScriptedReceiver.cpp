@@ -44,6 +44,12 @@ void ScriptedReceiver::script(const QByteArray& command, const QList<QByteArray>
     m_script[command] = replies;
 }
 
+void ScriptedReceiver::answerFrames(std::function<QByteArray(QByteArray& pending)> responder)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_frames = std::move(responder);
+}
+
 void ScriptedReceiver::start()
 {
     m_thread = std::thread([this] { run(); });
@@ -92,6 +98,20 @@ void ScriptedReceiver::run()
         if (n <= 0)
             continue;
         pending.append(buf, n);
+        for (;;) {
+            QByteArray reply;
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                if (!m_frames)
+                    break;
+                const qsizetype before = pending.size();
+                reply = m_frames(pending);
+                if (pending.size() == before)
+                    break;
+            }
+            if (!reply.isEmpty())
+                (void)!::write(m_master, reply.constData(), size_t(reply.size()));
+        }
         qsizetype eol;
         while ((eol = pending.indexOf('\n')) >= 0) {
             const QByteArray line = pending.left(eol).trimmed();

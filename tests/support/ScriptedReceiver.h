@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +27,10 @@ public:
     void listenAt(int baud) { m_listen = baud; }
     int listening() const { return m_listen.load(); }
     void script(const QByteArray& command, const QList<QByteArray>& replies);
+    // Binary frames: called with the bytes not yet taken; it removes the
+    // frame it recognises from the front and returns the reply (empty: none).
+    // Bytes it leaves go on to the line script.
+    void answerFrames(std::function<QByteArray(QByteArray& pending)> responder);
     void start();
     // Drops the line: the driver's side sees the port die.
     void hangUp();
@@ -44,6 +49,7 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     QMap<QByteArray, QList<QByteArray>> m_script;
+    std::function<QByteArray(QByteArray&)> m_frames;
     QList<QByteArray> m_received;
     std::thread m_thread;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -39,6 +41,9 @@ public:
     // Copy of the catalogue row of the selected model; drivers may narrow
     // what it offers for the connected receiver.
     G2ReceiverModel CurrentModel;
+    // Which variant of its model the connected receiver reported (0x10000,
+    // 0x20000); 0 until one answers. Written by the reader thread.
+    std::atomic<int> ReceiverVariant{0};
 
     structProfileG2& GetWorkingProfile() { return WorkingProfile; }
     const G2ReceiverModel& GetCurrentModel() const { return CurrentModel; }

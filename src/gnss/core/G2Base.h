@@ -274,11 +274,22 @@ public:
     int StoreProfileDevice(const char* mountpoint, int format, int ggaUpload);
 
     // --- alternative reply parsers (routes 1-3) ---
-    // pending: the radio-modem and module reply parsers are not built; they
-    // take no frame, so a command routed to them ends at its wait.
+    // pending: the radio-modem reply parser is not built; it takes no frame,
+    // so a command routed to it ends at its wait.
     virtual int ParseRadioReply(const char*, int, int*) { return 0; }
-    virtual int ParseCaretReply(const char*, int, int*) { return 0; }
-    virtual int ParseModuleTextReply(const char*, int, int*) { return 0; }
+    virtual int ParseCaretReply(const char* reply, int length, int* verdict);
+    virtual int ParseModuleTextReply(const char* reply, int length, int* verdict);
+
+    // --- auxiliary modules behind the receiver port (G2ModuleFrames.cpp) ---
+    // 1 when the module accepted the command. wait is used for command 11
+    // only; reply/replyLength receive the stored reply frame when given.
+    int SendCaretFrame(int command, const char* data, int length, int wait, char* reply, int* replyLength);
+    int SendDollarFrame(int command, const char* data, int length);
+    void SetInternetRelayPaused(int resume);
+    int ConfigureGsmModule();
+    int CloseGsmModule();
+    int SetGsmModuleServer();
+    int SetGsmModuleClient(const char* mountpoint, int gga);
 
     // Closes the port and ends the reader, cyclic and forwarding threads.
     // Every driver class that overrides what these threads call (parsers,
@@ -331,12 +342,20 @@ public:
     char m_ModuleBuffer[kCommandSize] = {};
     int m_ModuleLength = 0;
     QString m_ModuleText;
+    // Set only while "NETHRA,OPEN" waits (source-table fetch, NTRIP client).
+    std::atomic<int> m_SourcetableFetch{0};
+    std::atomic<int> m_NtripOpening{0};
 
 protected:
     void ConnectThread();
     void ReaderThread();
     void CycleCommandThread();
     int SendAndWaitOnce(const char* command, int length, int wait, int* code);
+    // One module text command (CR LF added unless raw); 0 accepted.
+    int SendModuleText(const QByteArray& command, int wait = -1, const QList<QByteArray>& secrets = {},
+                       bool raw = false);
+    int ModuleCsq();
+    QByteArray ModuleGgaCommand();
     int OpenAutoBaud(int port, int baud);
     void WaitText(const QString& text);
     void WaitError(const QString& text);

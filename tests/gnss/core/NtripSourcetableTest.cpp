@@ -16,13 +16,6 @@ QByteArray ReadFixture(const char* name)
     QFile f(qvtest::dataFile(QStringLiteral("gnss/") + QString::fromLatin1(name)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-quint16 FreePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 } // namespace
 
 TEST(NtripMountpoint, FormatCodes)
@@ -184,35 +177,13 @@ TEST(NtripSourcetable, RealCasterAnswer)
 {
     if (!HaveTool(QStringLiteral("str2str")))
         GTEST_SKIP() << "str2str (rtklib) is not installed";
-    const quint16 in = FreePort();
-    const quint16 port = FreePort();
-    ASSERT_NE(in, 0);
-    ASSERT_NE(port, 0);
     const QString str = QStringLiteral(
         "Qv Test;RTCM 3.2;1004(1),1005(10),1012(1);2;GPS+GLO;QV;DEU;50.09;8.66;0;0;str2str;none;B;N;9600;test");
     QProcess caster;
-    caster.start(QStringLiteral("str2str"),
-                 {QStringLiteral("-in"), QStringLiteral("tcpsvr://:%1").arg(in), QStringLiteral("-out"),
-                  QStringLiteral("ntripc://:%1/QVTEST:%2").arg(port).arg(str)});
-    ASSERT_TRUE(caster.waitForStarted(5000));
+    const quint16 port = StartStr2StrCaster(caster, QStringLiteral("QVTEST"), str);
+    ASSERT_NE(port, 0);
 
-    QByteArray answer;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000 && !answer.contains("ENDSOURCETABLE")) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        if (!s.waitForConnected(500)) {
-            QThread::msleep(200);
-            continue;
-        }
-        s.write("GET / HTTP/1.0\r\nUser-Agent: NTRIP QvTest/1.0\r\n\r\n");
-        s.waitForBytesWritten(1000);
-        answer.clear();
-        while (s.waitForReadyRead(2000))
-            answer += s.readAll();
-        answer += s.readAll();
-    }
+    const QByteArray answer = FetchSourcetable(port);
     caster.kill();
     caster.waitForFinished(3000);
 
