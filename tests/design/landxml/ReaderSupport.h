@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
@@ -21,6 +22,8 @@ class ReaderHost : public DesignHost
 public:
     QList<OsPointRecord> osPoints;
     QString userPath;
+    CgPointsQV* job = nullptr;
+    CgPointsQV* jobPointGroup() const override { return job; }
     void addOsPoint(Object*, const OsPointRecord& point) override { osPoints.append(point); }
     QString userXmlPath() const override { return userPath; }
     QDateTime now() const override { return QDateTime(QDate(2026, 3, 4), QTime(15, 4, 5)); }

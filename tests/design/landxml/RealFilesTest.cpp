@@ -389,3 +389,48 @@ TEST_F(ReaderTest, ASaveIntoAFolderThatRefusesFilesKeepsTheOriginal)
     EXPECT_EQ(folder.read(QStringLiteral("site.xml")), QByteArray("<LandXML/>"));
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("site_bak1.xml"))));
 }
+
+TEST_F(ReaderTest, JobExportWritesTheJobPointsAndFiguresOnly)
+{
+    Loaded design = load("<LandXML><Alignments><Alignment name=\"A\"/></Alignments>"
+                         "<CgPoints name=\"Design\"><CgPoint name=\"D1\">1 1 1</CgPoint></CgPoints></LandXML>");
+    ASSERT_EQ(design.ok, 1);
+    CgPointsQV job;
+    job.setName(QStringLiteral("Job 7"));
+    for (int i = 1; i <= 3; ++i) {
+        auto* p = new CgPoint(&job);
+        p->setName(QString::number(i));
+        p->setNorthing(1000.0 + i);
+        p->setEasting(500.0 - i);
+        p->setElevation(10.0 * i);
+        job.GetNameMap().map().insert(p->getName(), p);
+    }
+    host.job = &job;
+    const QString out = dir.file(QStringLiteral("export.xml"));
+    ASSERT_EQ(design.doc->SaveToFile(out, 0, 1, 1, 0, 0, 0), 1);
+    host.job = nullptr;
+
+    QString lint;
+    const int rc = qvtest::RunXmllint({QStringLiteral("--noout"), out}, &lint);
+    if (rc < 0) {
+        GTEST_SKIP() << "xmllint is not installed";
+    }
+    ASSERT_EQ(rc, 0) << lint.toStdString();
+    EXPECT_EQ(xpathCount(out, QStringLiteral("//*[local-name()='Alignment']")), 0);
+    EXPECT_EQ(xpathCount(out, QStringLiteral("//*[local-name()='CgPoints']")), 1) << "the job's group only";
+    EXPECT_EQ(xpath(out, QStringLiteral("string(//*[local-name()='Surface']/@desc)")), designText(27641));
+
+    Loaded back = loadFile(out);
+    ASSERT_EQ(back.ok, 1);
+    auto* points = back.doc->GetCgPointsCollection()->findAs<CgPointsQV>(QStringLiteral("Job 7"));
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(points->GetNameMap().count(), 3);
+    auto* p2 = dynamic_cast<CgPoint*>(points->GetNameMap().map().value(QStringLiteral("2")));
+    ASSERT_NE(p2, nullptr);
+    EXPECT_EQ(p2->getNorthing(), 1002.0);
+    EXPECT_EQ(p2->getEasting(), 498.0);
+    EXPECT_EQ(p2->getElevation(), 20.0);
+    SurfacesQV* set = back.doc->GetSurfacesCollection()->findAs<SurfacesQV>(QStringLiteral("LandXML Surfaces"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set->GetSurfaceCollection()->find(QStringLiteral("Job 7")), nullptr) << "figures block, named after the job";
+}
