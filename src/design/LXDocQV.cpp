@@ -409,7 +409,8 @@ int LXDocQV::SaveToFile(const QString& path, int alignments, int jobPoints, int 
     // surfaces); an older design file stays whole beside the new one. The
     // user design file is the program's own and is replaced as it is.
     const QString userFile = designHost().userXmlPath();
-    const bool isUserFile = !userFile.isEmpty() && QFileInfo(userFile).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
+    const bool isUserFile =
+        !userFile.isEmpty() && QFileInfo(userFile).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
     if (!isUserFile && QFileInfo::exists(target) && qvfile::KeepBackup(target).isEmpty()) {
         QFile::remove(temp);
         return 0;
