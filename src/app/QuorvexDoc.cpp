@@ -128,6 +128,7 @@ public:
     }
     Object* createOsPointCollection(LXDocQV* doc) override { return NewOsPointCollection(doc); }
     CSurvey* createOsSurvey(LXDocQV* doc) override { return NewOsSurvey(doc); }
+    void addOsPoint(Object* collection, const OsPointRecord& point) override { AddOsPoint(collection, point); }
 
 private:
     CQuorvexDoc* m_doc;

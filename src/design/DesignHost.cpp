@@ -75,6 +75,9 @@ CSurvey* DesignHost::createOsSurvey(LXDocQV* doc)
     return new CSurvey(doc);
 }
 
+// The stand-in list has no record kind for OsXML points; they are dropped.
+void DesignHost::addOsPoint(Object*, const OsPointRecord&) {}
+
 QString DesignHost::manufacturerUrl() const
 {
     return QStringLiteral("https://www.varnholt.com");
@@ -166,6 +169,23 @@ QString designText(int id)
     case 27591: return QStringLiteral("Loading %1 points");
     case 27592: return QStringLiteral("Opening the job");
     case 27917: return QStringLiteral("Saving the design file");
+    case 27845: return QStringLiteral("Design File");
+    case 27846: return QStringLiteral("The file %1 could not be opened.");
+    case 27847: return QStringLiteral("Reading the design file");
+    case 27848: return QStringLiteral("The file is not valid XML: %1 (line %2).");
+    case 27849: return QStringLiteral("Profile");
+    case 27850: return QStringLiteral("Vertical Profile");
+    case 27851: return QStringLiteral("Surface Profile");
+    case 27852: return QStringLiteral("Plan Features");
+    case 27853: return QStringLiteral("Plan Feature");
+    case 27855: return QStringLiteral("Grade Surface %1");
+    case 27857: return QStringLiteral("Parcels");
+    case 27858: return QStringLiteral("Parcel");
+    case 27866: return QStringLiteral("Points");
+    case 27868: return QStringLiteral("Faces");
+    case 27872: return QStringLiteral("Surface");
+    case 28071: return QStringLiteral("SourceData%1");
+    case 15009: return QStringLiteral("The design file could not be loaded.");
     case 28117: return QStringLiteral("Building the surface");
     case 28118: return QStringLiteral("Adding points...");
     case 28221: return QStringLiteral("Adding breaklines...");

@@ -19,6 +19,18 @@ class Pnt;
 class AlignmentQV;
 struct FigInfo;
 
+// One point of an OsXML file as the reader collects it; every value stays
+// the text of its attribute.
+struct OsPointRecord
+{
+    QString uniqueId;
+    QString code;
+    QString northing;
+    QString easting;
+    QString orthometricHeight;
+    QString ellipsoidHeight;
+};
+
 // What the design document needs from the rest of the program: the
 // application's point-name rules, the open project's job point group and
 // units, its user design file and background layers, the figures, and the
@@ -60,6 +72,9 @@ public:
     // the document as parent.
     virtual Object* createOsPointCollection(LXDocQV* doc);
     virtual CSurvey* createOsSurvey(LXDocQV* doc);
+    // Appends a point read from an OsXML file to the collection that
+    // createOsPointCollection made.
+    virtual void addOsPoint(Object* collection, const OsPointRecord& point);
     // Setting: the maker's web address written as the application's URL.
     virtual QString manufacturerUrl() const;
     // Local date and time of a save.

@@ -13,6 +13,7 @@
 #include "design/DesignHost.h"
 
 #include "platform/graphics/Kit.h"
+#include "tools/AtomicFile.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "view/DoublePrecision.h"
@@ -403,6 +404,16 @@ int LXDocQV::SaveToFile(const QString& path, int alignments, int jobPoints, int 
             QFile::remove(temp);
             return 0;
         }
+    }
+    // The writer keeps only what it writes (no roadways, plan features or
+    // surfaces); an older design file stays whole beside the new one. The
+    // user design file is the program's own and is replaced as it is.
+    const QString userFile = designHost().userXmlPath();
+    const bool isUserFile =
+        !userFile.isEmpty() && QFileInfo(userFile).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
+    if (!isUserFile && QFileInfo::exists(target) && qvfile::KeepBackup(target).isEmpty()) {
+        QFile::remove(temp);
+        return 0;
     }
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {

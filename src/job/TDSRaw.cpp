@@ -1,4 +1,5 @@
 #include "job/TDSRaw.h"
+#include "tools/AtomicFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -956,13 +957,7 @@ void CTDSRaw::ClearDefaultDescription(Pnt& point) const
 
 QString CTDSRaw::BackupName(const QString& path, int n)
 {
-    // Before the extension of the file name, never inside a folder name.
-    const int slash = path.lastIndexOf(u'/');
-    const int dot = path.lastIndexOf(u'.');
-    const QString bak = QStringLiteral("_bak%1").arg(n);
-    if (dot > slash + 1)
-        return path.left(dot) + bak + path.mid(dot);
-    return path + bak;
+    return qvfile::BackupName(path, n);
 }
 
 int CTDSRaw::RewriteWithBackup(const QStringList* lines)
@@ -975,15 +970,9 @@ int CTDSRaw::RewriteWithBackup(const QStringList* lines)
     }
     if (m_path.isEmpty() || !CProjectFiles::IsFileExist(m_path))
         return 0;
-    QString backup;
-    for (int n = 1;; ++n) {
-        backup = BackupName(m_path, n);
-        if (!QFileInfo::exists(backup))
-            break;
-    }
     // Without a backup nothing is rewritten: the editor's lines are all that
     // would be left of the file.
-    if (!QFile::copy(m_path, backup))
+    if (qvfile::KeepBackup(m_path).isEmpty())
         return 0;
     if (!Open(0))
         return 0;

@@ -13,4 +13,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // permission bits alone do not say so for every user or file system.
 bool CanWriteInFolder(const QString& folder);
 
+// The n-th backup name of a file: "_bak<n>" before the extension of its
+// file name ("job.raw" -> "job_bak1.raw").
+QString BackupName(const QString& path, int n);
+
+// Copies the file to its first free backup name before it is replaced; that
+// name, or empty when no copy could be made.
+QString KeepBackup(const QString& path);
+
 } // namespace qvfile

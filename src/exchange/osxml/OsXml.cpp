@@ -306,3 +306,19 @@ Object* NewOsPointCollection(LXDocQV* doc)
 {
     return new COsPointCollection(doc);
 }
+
+void AddOsPoint(Object* collection, const OsPointRecord& record)
+{
+    auto* points = dynamic_cast<COsPointCollection*>(collection);
+    if (!points) {
+        return;
+    }
+    auto* p = new COsPoint;
+    p->SetUniqueId(record.uniqueId);
+    p->SetCode(record.code);
+    p->SetNorthing(record.northing);
+    p->SetEasting(record.easting);
+    p->SetOrthometricHeight(record.orthometricHeight);
+    p->SetEllipsoidHeight(record.ellipsoidHeight);
+    points->Add(p);
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "design/CSurvey.h"
+#include "design/DesignHost.h"
 #include "tools/lx/LXModel.h"
 #include "tools/lx/LXObject.h"
 
@@ -251,6 +252,10 @@ int GetXmlAttribute(QString& out, const QString& name, const LXAttrList& attrs);
 // Area code of a scan record's type: 0 rectangular, 1 polygon, 2 full dome,
 // 3 Hz/V range; any other type rectangular.
 int ScanTypeToAreaCode(int type);
+
+// Appends a point that the LandXML reader collected to the design
+// document's point list (made by NewOsPointCollection); others are ignored.
+void AddOsPoint(Object* collection, const OsPointRecord& point);
 
 // Empty survey and point list for the design document.
 CSurvey* NewOsSurvey(LXDocQV* doc);

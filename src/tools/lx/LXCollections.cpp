@@ -19,19 +19,24 @@ LXMapCollection::~LXMapCollection()
     clear();
 }
 
-void LXMapCollection::setAt(const QString& name, Object* obj)
+void SetInNameMap(NameMap& map, const QString& name, Object* obj)
 {
-    Object* old = m_map.value(name, nullptr);
-    m_map.insert(name, obj);
+    Object* old = map.value(name, nullptr);
+    map.insert(name, obj);
     if (old && old != obj) {
         // Keep it if it is still reachable under another key.
-        for (Object* o : std::as_const(m_map)) {
+        for (Object* o : std::as_const(map)) {
             if (o == old) {
                 return;
             }
         }
         delete old;
     }
+}
+
+void LXMapCollection::setAt(const QString& name, Object* obj)
+{
+    SetInNameMap(m_map, name, obj);
 }
 
 Object* LXMapCollection::take(const QString& name)

@@ -14,6 +14,11 @@ using NameMap = QMap<QString, Object*>;
 // keys) and empties it.
 void DeleteMapValues(NameMap& map);
 
+// Stores the object under the name in a map that owns its objects; an other
+// object that sat there is deleted unless the map still holds it under
+// another key.
+void SetInNameMap(NameMap& map, const QString& name, Object* obj);
+
 // An Object holding a name map; owns and deletes its entries.
 class LXMapCollection : public Object
 {

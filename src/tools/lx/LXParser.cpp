@@ -5,6 +5,8 @@
 struct LXParser::Impl
 {
     XML_Parser parser = nullptr;
+    // Why the parser was stopped by us; expat's own text says only "aborted".
+    QString refusal;
 };
 
 LXParser::LXParser(const char* encoding) : m_impl(new Impl)
@@ -14,6 +16,11 @@ LXParser::LXParser(const char* encoding) : m_impl(new Impl)
     XML_SetElementHandler(m_impl->parser, reinterpret_cast<XML_StartElementHandler>(&LXParser::onStart),
                           reinterpret_cast<XML_EndElementHandler>(&LXParser::onEnd));
     XML_SetCharacterDataHandler(m_impl->parser, reinterpret_cast<XML_CharacterDataHandler>(&LXParser::onChars));
+    XML_SetParamEntityParsing(m_impl->parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetStartDoctypeDeclHandler(m_impl->parser,
+                                   reinterpret_cast<XML_StartDoctypeDeclHandler>(&LXParser::onDoctype));
+    XML_SetExternalEntityRefHandler(m_impl->parser,
+                                    reinterpret_cast<XML_ExternalEntityRefHandler>(&LXParser::onExternalEntity));
 }
 
 LXParser::~LXParser()
@@ -36,6 +43,9 @@ int LXParser::GetErrorCode() const
 
 QString LXParser::GetErrorString() const
 {
+    if (!m_impl->refusal.isEmpty()) {
+        return m_impl->refusal;
+    }
     return QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_impl->parser)));
 }
 
@@ -71,4 +81,20 @@ void LXParser::onChars(void* self, const char* s, int len)
     if (p->m_chars) {
         p->m_chars(p->m_user, QString::fromUtf8(s, len));
     }
+}
+
+void LXParser::onDoctype(void* self, const char*, const char* sysid, const char*, int)
+{
+    auto* p = static_cast<LXParser*>(self);
+    if (sysid) {
+        p->m_impl->refusal = QStringLiteral("external DTD refused");
+        XML_StopParser(p->m_impl->parser, XML_FALSE);
+    }
+}
+
+int LXParser::onExternalEntity(void*, const char*, const char*, const char*, const char*)
+{
+    // Refusing here makes expat fail with "error in processing external
+    // entity reference"; nothing is opened.
+    return XML_STATUS_ERROR;
 }

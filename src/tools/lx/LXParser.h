@@ -8,6 +8,10 @@
 // element and character-data handlers, parse in blocks, error code, error
 // text and line number. Names, attributes and text reach the handlers as
 // QString; the attribute list keeps the file's order.
+//
+// Files come from outside: the parser never reads an external entity or an
+// external DTD (a document that names either is refused with an error), and
+// expat's own limit on entity expansion stays in force.
 class LXParser
 {
 public:
@@ -41,6 +45,9 @@ private:
     static void onStart(void* self, const char* name, const char** attrs);
     static void onEnd(void* self, const char* name);
     static void onChars(void* self, const char* s, int len);
+    static void onDoctype(void* self, const char* name, const char* sysid, const char* pubid, int internal);
+    static int onExternalEntity(void* parser, const char* context, const char* base, const char* sysid,
+                                const char* pubid);
 
     struct Impl;
     Impl* m_impl;

@@ -1,0 +1,1323 @@
+#include "design/landxml/LandXML.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <cmath>
+
+#include "design/AlignmentQV.h"
+#include "design/Alignments.h"
+#include "design/CgPointsQV.h"
+#include "design/ChainQV.h"
+#include "design/CoordGeomQV.h"
+#include "design/CrossSectsQV.h"
+#include "design/CurveQV.h"
+#include "design/GradeModelQV.h"
+#include "design/LXDocQV.h"
+#include "design/LineQV.h"
+#include "design/ParcelsQV.h"
+#include "design/ProfAlignQV.h"
+#include "design/Profile.h"
+#include "design/SourceDataQV.h"
+#include "design/SpiralQV.h"
+#include "design/ZonesQV.h"
+#include "design/surface/SurfaceQV.h"
+#include "tools/controls/ProgressWnd.h"
+#include "tools/lx/LXParser.h"
+#include "ui/dialogs/Prompt.h"
+
+namespace {
+
+enum Texts {
+    TextTitle = 27845,
+    TextCannotOpen = 27846,
+    TextProgressTitle = 27847,
+    TextXmlError = 27848,
+    TextProfile = 27849,
+    TextProfAlign = 27850,
+    TextProfSurf = 27851,
+    TextPlanFeatures = 27852,
+    TextPlanFeature = 27853,
+    TextGradeModels = 27854,
+    TextGradeSurface = 27855,
+    TextParcelsProgress = 27856,
+    TextParcels = 27857,
+    TextParcel = 27858,
+    TextAlignments = 27859,
+    TextPointsProgress = 27865,
+    TextPoints = 27866,
+    TextFaces = 27868,
+    TextSurfacesProgress = 27869,
+    TextSurfaceProgress = 27871,
+    TextSurface = 27872,
+    TextLoadFailed = 15009,
+};
+
+QString nameOr(const LXAttrList& attrs, const QString& fallback)
+{
+    QString v;
+    return Object::xmlGetAttr(attrs, QStringLiteral("name"), v) ? v : fallback;
+}
+
+// The leading numbers of a text the way repeated "%lf" conversions read
+// them: each may follow white space, the first character that starts no
+// number ends the list. Independent of the C locale, which Qt leaves to the
+// user's settings. Values that are not finite end the list too.
+template <typename T>
+int scanNumbers(const QString& text, T* out, int max)
+{
+    const QByteArray bytes = text.toLatin1();
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    int n = 0;
+    while (n < max) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) {
+            ++p;
+        }
+        if (p < end && *p == '+') {
+            ++p;
+        }
+        T v{};
+        const auto r = std::from_chars(p, end, v);
+        if (r.ec != std::errc() || r.ptr == p) {
+            break;
+        }
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(v)) {
+                break;
+            }
+        }
+        out[n++] = v;
+        p = r.ptr;
+    }
+    return n;
+}
+
+} // namespace
+
+LandXML::LandXML() = default;
+
+LandXML::~LandXML() = default;
+
+int LandXML::FindElement(const QString& name)
+{
+    return LXFindElement(name);
+}
+
+int LandXML::ElementIndex(const QString& name)
+{
+    // Files repeat a handful of names many thousand times.
+    auto it = m_names.constFind(name);
+    if (it != m_names.constEnd()) {
+        return it.value();
+    }
+    const int index = FindElement(name);
+    m_names.insert(name, index);
+    return index;
+}
+
+int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString& error)
+{
+    m_doc = doc;
+    m_extraUnits = extraUnits;
+    const int parsed = doc ? ParseFile(path) : 0;
+    m_progress.reset();
+    m_osPoint.reset();
+    QString docError;
+    const int hasError = doc ? doc->GetLoadErrorStr(docError) : 0;
+    error = docError;
+    return (parsed && !hasError) ? 1 : 0;
+}
+
+std::unique_ptr<LXDocQV> LandXML::LoadDocument(const QString& path, Units* extraUnits, QString* error)
+{
+    auto doc = std::make_unique<LXDocQV>();
+    doc->SetLXDocFileName(path);
+    QString text;
+    int ok = 0;
+    {
+        LandXML reader;
+        ok = reader.Load(path, doc.get(), extraUnits, text);
+    }
+    if (!ok) {
+        if (error) {
+            *error = text.isEmpty() ? designText(TextLoadFailed) : text;
+        }
+        return nullptr;
+    }
+    return doc;
+}
+
+void LandXML::ShowError(const QString& text) const
+{
+    CPrompt prompt(designText(TextTitle));
+    prompt.ShowMessage(text);
+}
+
+int LandXML::ParseFile(const QString& path)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        ShowError(designText(TextCannotOpen).arg(path));
+        return 0;
+    }
+    m_fileSize = file.size();
+    m_filePos = 0;
+
+    m_progress = std::make_unique<CProgressWnd>(nullptr, designText(TextProgressTitle), FALSE, FALSE);
+    m_progress->SetRange(0, 100, 1);
+    m_progressStep = m_fileSize / 100;
+    m_nextThreshold = m_fileSize - m_progressStep;
+
+    LXParser parser;
+    parser.SetUserData(this);
+    parser.SetElementHandler(&LandXML::startHandler, &LandXML::endHandler);
+    parser.SetCharacterDataHandler(&LandXML::charHandler);
+
+    QByteArray block(BlockSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), BlockSize);
+        if (got < 0) {
+            ShowError(designText(TextCannotOpen).arg(path));
+            return 0;
+        }
+        m_filePos += got;
+        const bool last = got < BlockSize;
+        if (!parser.Parse(block.constData(), int(got), last)) {
+            ShowError(designText(TextXmlError).arg(parser.GetErrorString()).arg(parser.GetCurrentLineNumber()));
+            return 0;
+        }
+        if (last) {
+            return 1;
+        }
+    }
+}
+
+void LandXML::startHandler(void* self, const QString& name, const LXAttrList& attrs)
+{
+    static_cast<LandXML*>(self)->OnStart(name, attrs);
+}
+
+void LandXML::endHandler(void* self, const QString& name)
+{
+    static_cast<LandXML*>(self)->OnEnd(name);
+}
+
+void LandXML::charHandler(void* self, const QString& text)
+{
+    static_cast<LandXML*>(self)->m_text += text;
+}
+
+void LandXML::Progress()
+{
+    if (!m_progress) {
+        return;
+    }
+    if (m_fileSize - m_filePos < m_nextThreshold) {
+        m_progress->StepIt();
+        m_progress->PeekAndPump(FALSE);
+        m_nextThreshold -= m_progressStep;
+    }
+}
+
+void LandXML::ProgressText(int textId)
+{
+    ProgressText(designText(textId));
+}
+
+void LandXML::ProgressText(const QString& text)
+{
+    if (m_progress) {
+        m_progress->SetText(text);
+    }
+}
+
+// ------------------------------------------------------------------ start tags
+
+void LandXML::OnStart(const QString& name, const LXAttrList& attrs)
+{
+    m_text.resize(0);
+    m_element = ElementIndex(name);
+    Progress();
+
+    switch (m_element) {
+    case LXK_Alignments: {
+        ProgressText(TextAlignments);
+        const QString key = nameOr(attrs, QString());
+        AlignmentsCollectionQV* coll = m_doc->GetAlignmentsCollection();
+        auto* a = coll->findAs<Alignments>(key);
+        if (!a) {
+            a = new Alignments(coll);
+            coll->setAt(key, a);
+            coll->setCache();
+        }
+        m_alignments = a;
+        a->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Alignment: {
+        if (!m_alignments) {
+            break;
+        }
+        const QString key = nameOr(attrs, QString());
+        AlignmentQV* a = m_alignments->findAlignment(key);
+        if (!a) {
+            a = new AlignmentQV(m_alignments);
+            a->setVisible();
+            a->setName(key);
+            m_alignments->alignment()->setCache();
+            m_alignments->alignment()->setAt(key, a);
+        }
+        m_alignment = a;
+        a->OnStartElement(attrs);
+        break;
+    }
+    case LXK_CoordGeom:
+        StartCoordGeom(attrs);
+        break;
+    case LXK_Line:
+    case LXK_Curve:
+    case LXK_Spiral: {
+        if (!m_coordGeom || !m_coordGeom->acceptsContent()) {
+            break;
+        }
+        CoordGeomType* e = nullptr;
+        if (m_element == LXK_Line) {
+            e = m_line = new LineQV(m_coordGeom);
+        } else if (m_element == LXK_Curve) {
+            e = m_curve = new CurveQV(m_coordGeom);
+        } else {
+            e = m_spiral = new SpiralQV(m_coordGeom);
+        }
+        e->OnStartElement(attrs);
+        m_coordGeom->GeomList().append(e);
+        break;
+    }
+    case LXK_Chain:
+        StartChain(attrs);
+        break;
+    case LXK_Start: {
+        PointType* p = nullptr;
+        if (m_spiral) {
+            p = m_spiral->getStart();
+        } else if (m_curve) {
+            p = m_curve->getStart();
+        } else if (m_line) {
+            p = m_line->getStart();
+        } else if (m_alignment) {
+            if (!m_alignment->getStart()) {
+                m_alignment->setStart(new Start(m_alignment));
+            }
+            p = m_alignment->getStart();
+        } else if (m_gradeSurface) {
+            if (!m_gradeSurface->getStart()) {
+                m_gradeSurface->setStart(new Start(m_gradeSurface));
+            }
+            p = m_gradeSurface->getStart();
+        }
+        m_start = p;
+        StartGeometryPoint(p, attrs);
+        break;
+    }
+    case LXK_End: {
+        PointType* p = nullptr;
+        if (m_spiral) {
+            p = m_spiral->getEnd();
+        } else if (m_curve) {
+            p = m_curve->getEnd();
+        } else if (m_line) {
+            p = m_line->getEnd();
+        }
+        m_end = p;
+        StartGeometryPoint(p, attrs);
+        break;
+    }
+    case LXK_Center: {
+        PointType* p = nullptr;
+        if (m_curve) {
+            p = m_curve->getCenter();
+        } else if (m_parcel) {
+            p = m_parcel->getCenter();
+        }
+        m_center = p;
+        StartGeometryPoint(p, attrs);
+        break;
+    }
+    case LXK_PI: {
+        PointType* p = nullptr;
+        if (m_spiral) {
+            p = m_spiral->getPI();
+        } else if (m_curve) {
+            p = m_curve->getPI();
+        }
+        m_pi = p;
+        StartGeometryPoint(p, attrs);
+        break;
+    }
+    case LXK_StaEquation: {
+        QString internal, ahead, desc;
+        if (!m_alignment || !Object::xmlGetAttr(attrs, QStringLiteral("staInternal"), internal)
+            || !Object::xmlGetAttr(attrs, QStringLiteral("staAhead"), ahead)) {
+            break;
+        }
+        Object::xmlGetAttr(attrs, QStringLiteral("desc"), desc);
+        auto* e = new StaEquation(m_alignment->staequation());
+        if (e->AssignFromXML(internal, ahead, desc) == 1) {
+            m_alignment->staequation()->AddStaEquation(e);
+        } else {
+            delete e;
+        }
+        break;
+    }
+    case LXK_Profile:
+    case LXK_ProfAlign:
+    case LXK_ProfSurf:
+    case LXK_PVI:
+    case LXK_ParaCurve:
+    case LXK_UnsymParaCurve:
+    case LXK_CircCurve:
+    case LXK_CrossSects:
+    case LXK_CrossSect:
+    case LXK_CrossSectSurf:
+    case LXK_PntList2D:
+        StartProfiles(m_element, attrs);
+        break;
+    case LXK_Surfaces:
+    case LXK_Surface:
+    case LXK_Definition:
+    case LXK_Pnts:
+    case LXK_P:
+    case LXK_Faces:
+    case LXK_F:
+    case LXK_SourceData:
+        StartSurfaces(m_element, attrs);
+        break;
+    case LXK_CgPoints: {
+        ProgressText(TextPointsProgress);
+        const QString key = nameOr(attrs, designText(TextPoints));
+        CgPointsCollectionQV* coll = m_doc->GetCgPointsCollection();
+        auto* g = coll->findAs<CgPointsQV>(key);
+        if (!g) {
+            g = new CgPointsQV(coll);
+            g->setVisible();
+            coll->setAt(key, g);
+        }
+        m_cgPoints = g;
+        g->OnStartElement(attrs);
+        m_cgPointCount = 0;
+        break;
+    }
+    case LXK_CgPoint:
+        StartCgPoint(attrs);
+        break;
+    case LXK_Parcels:
+    case LXK_Parcel:
+    case LXK_PlanFeatures:
+    case LXK_PlanFeature:
+        StartParcels(m_element, attrs);
+        break;
+    case LXK_GradeModel:
+    case LXK_GradeSurface:
+    case LXK_Zones:
+    case LXK_Zone:
+    case LXK_ZoneWidth:
+    case LXK_ZoneSlope:
+    case LXK_ZoneCutFill:
+    case LXK_Roadways:
+    case LXK_Roadway:
+        StartRoad(m_element, attrs);
+        break;
+    case LXK_Units:
+    case LXK_Imperial:
+    case LXK_Metric:
+    case LXK_Application:
+        StartUnits(m_element, attrs);
+        break;
+    case LXK_OstrelLandXML:
+    case LXK_Point:
+    case LXK_Grid:
+    case LXK_PointCode:
+        StartOsXml(m_element, attrs);
+        break;
+    default:
+        // Skipped elements and names not in the table; their children are
+        // still read.
+        break;
+    }
+}
+
+void LandXML::StartGeometryPoint(PointType* point, const LXAttrList& attrs)
+{
+    if (point) {
+        point->OnStartElement(attrs);
+    }
+}
+
+void LandXML::StartCoordGeom(const LXAttrList& attrs)
+{
+    CoordGeomQV* g = nullptr;
+    auto inCollection = [&g](CoordGeomCollectionQV* coll) {
+        g = new CoordGeomQV(coll);
+        coll->append(g);
+        coll->setCache();
+        coll->addFlags(Object::FlagDrawn);
+    };
+    if (m_alignment && m_alignment->getFlags() != 0 && m_alignment->acceptsContent()) {
+        inCollection(m_alignment->GetCoordGeoms());
+    } else if (m_planFeature && m_planFeature->getFlags() != 0 && m_planFeature->acceptsContent()) {
+        inCollection(m_planFeature->GetCoordGeoms());
+    } else if (m_parcel && m_parcel->getFlags() != 0 && m_parcel->acceptsContent()) {
+        g = m_parcel->GetCoordGeom();
+        if (!g) {
+            g = new CoordGeomQV(m_parcel);
+            m_parcel->SetCoordGeom(g);
+        }
+    }
+    m_coordGeom = g;
+    if (g) {
+        // Chains test the geometry's flag word; a geometry read is shown.
+        g->setVisible();
+        g->OnStartElement(attrs);
+    }
+}
+
+void LandXML::StartChain(const LXAttrList& attrs)
+{
+    ChainQV* c = nullptr;
+    if (m_coordGeom && m_coordGeom->getFlags() != 0 && m_coordGeom->acceptsContent()) {
+        c = new ChainQV(m_coordGeom);
+        c->OnStartElement(attrs);
+        m_coordGeom->GeomList().append(c);
+    } else if (m_sourceData && m_sourceData->getFlags() != 0 && m_sourceData->acceptsContent()) {
+        const QString key = nameOr(attrs, QStringLiteral("Chain"));
+        ChainCollectionQV* chains = m_sourceData->GetChains();
+        c = chains->findAs<ChainQV>(key);
+        if (!c) {
+            c = new ChainQV(m_sourceData);
+            chains->setAt(key, c);
+        }
+        c->OnStartElement(attrs);
+    }
+    m_chain = c;
+}
+
+void LandXML::StartProfiles(int kind, const LXAttrList& attrs)
+{
+    switch (kind) {
+    case LXK_Profile: {
+        if (!m_alignment || m_alignment->getFlags() == 0) {
+            break;
+        }
+        const QString key = nameOr(attrs, designText(TextProfile));
+        if (m_alignment->acceptsContent()) {
+            ProfileCollection* coll = m_alignment->GetProfiles();
+            auto* p = coll->findAs<Profile>(key);
+            if (!p) {
+                p = new Profile(coll);
+                coll->setAt(key, p);
+                coll->setCache();
+            }
+            m_profile = p;
+            p->OnStartElement(attrs);
+        }
+        break;
+    }
+    case LXK_ProfAlign: {
+        if (!m_profile) {
+            break;
+        }
+        const QString key = nameOr(attrs, designText(TextProfAlign));
+        ProfAlignCollectionQV* coll = m_profile->GetProfAlignCollection();
+        if (auto* found = coll->findAs<ProfAlignQV>(key)) {
+            m_profAlign = found;
+            break;
+        }
+        auto* p = new ProfAlignQV(coll);
+        p->setName(key);
+        p->OnStartElement(attrs);
+        coll->setAt(key, p);
+        m_profAlign = p;
+        break;
+    }
+    case LXK_ProfSurf: {
+        if (!m_profile) {
+            break;
+        }
+        const QString key = nameOr(attrs, designText(TextProfSurf));
+        ProfSurfCollection* coll = m_profile->GetProfSurfCollection();
+        if (auto* found = coll->findAs<ProfSurf>(key)) {
+            m_profSurf = found;
+            break;
+        }
+        auto* p = new ProfSurf(coll);
+        p->OnStartElement(attrs);
+        p->setName(key);
+        coll->setAt(key, p);
+        m_profSurf = p;
+        break;
+    }
+    case LXK_PVI:
+    case LXK_ParaCurve:
+    case LXK_UnsymParaCurve:
+    case LXK_CircCurve: {
+        if (!m_profAlign || !m_profAlign->acceptsContent()) {
+            break;
+        }
+        PVI* e = nullptr;
+        if (kind == LXK_PVI) {
+            e = new PVI(m_profAlign);
+        } else if (kind == LXK_ParaCurve) {
+            e = new ParaCurve(m_profAlign);
+        } else if (kind == LXK_UnsymParaCurve) {
+            e = new UnsymParaCurve(m_profAlign);
+        } else {
+            e = new CircCurve(m_profAlign);
+        }
+        m_pvi = e;
+        e->OnStartElement(attrs);
+        m_profAlign->PVIElements().append(e);
+        break;
+    }
+    case LXK_CrossSects: {
+        if (!m_alignment || !m_alignment->acceptsContent()) {
+            break;
+        }
+        m_crossSects = m_alignment->GetCrossSects();
+        m_crossSects->OnStartElement(attrs);
+        break;
+    }
+    case LXK_CrossSect: {
+        if (!m_crossSects || !m_crossSects->acceptsContent()) {
+            break;
+        }
+        auto* c = new CrossSectQV(m_crossSects);
+        c->setVisible();
+        m_crossSect = c;
+        m_crossSects->GetCrossSectList().append(c);
+        c->OnStartElement(attrs);
+        break;
+    }
+    case LXK_CrossSectSurf: {
+        if (!m_crossSect || m_crossSect->getFlags() == 0 || !m_crossSect->acceptsContent()) {
+            break;
+        }
+        auto* c = new CrossSectSurfQV(m_crossSect);
+        m_crossSectSurf = c;
+        m_crossSect->GetSurfaceCollection()->append(c);
+        c->OnStartElement(attrs);
+        break;
+    }
+    case LXK_PntList2D: {
+        PntList2D* list = nullptr;
+        if (m_crossSectSurf && m_crossSectSurf->acceptsContent()) {
+            list = new PntList2D(m_crossSectSurf);
+            m_crossSectSurf->getPntList2D().append(list);
+        } else if (m_profSurf && m_profSurf->acceptsContent()) {
+            list = new PntList2D(m_profSurf);
+            m_profSurf->getPntList2D().append(list);
+        }
+        m_pntList2D = list;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LandXML::StartSurfaces(int kind, const LXAttrList& attrs)
+{
+    switch (kind) {
+    case LXK_Surfaces: {
+        ProgressText(TextSurfacesProgress);
+        // Every Surfaces element of a file joins one set.
+        const QString key = QStringLiteral("LandXML Surfaces");
+        SurfacesCollectionQV* coll = m_doc->GetSurfacesCollection();
+        auto* s = coll->findAs<SurfacesQV>(key);
+        if (!s) {
+            s = new SurfacesQV(coll);
+            coll->setAt(key, s);
+        }
+        m_surfaces = s;
+        s->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Surface: {
+        ProgressText(TextSurfaceProgress);
+        if (!m_surfaces) {
+            break;
+        }
+        const QString key = nameOr(attrs, designText(TextSurface));
+        SurfaceCollectionQV* coll = m_surfaces->GetSurfaceCollection();
+        auto* s = coll->findAs<SurfaceQV>(key);
+        if (!s) {
+            s = new SurfaceQV(m_surfaces);
+            s->setVisible();
+            s->setName(key);
+            coll->setAt(key, s);
+        }
+        m_surface = s;
+        s->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Definition: {
+        if (!m_surface || !m_surface->loadCache()) {
+            break;
+        }
+        if (Definition* d = m_surface->getDefinition()) {
+            m_definition = d;
+            break;
+        }
+        auto* d = new Definition(m_surface);
+        m_definition = d;
+        m_surface->setDefinition(d);
+        d->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Pnts: {
+        if (!m_definition || !m_definition->acceptsContent()) {
+            break;
+        }
+        LXPnts* p = m_definition->getPnts();
+        if (!p) {
+            p = new LXPnts();
+            m_definition->setPnts(p);
+        }
+        m_pnts = p;
+        break;
+    }
+    case LXK_P: {
+        QString idText;
+        if (!m_pnts || !m_pnts->acceptsContent() || !Object::xmlGetAttr(attrs, QStringLiteral("id"), idText)) {
+            break;
+        }
+        qint64 id = 0;
+        if (scanNumbers<qint64>(idText, &id, 1) != 1) {
+            // No number: faces could never refer to it.
+            break;
+        }
+        auto* p = new LXP(m_pnts);
+        p->setId(id);
+        // Keyed by the whole id: large surfaces use ids past 65535.
+        m_pnts->add(p);
+        m_p = p;
+        break;
+    }
+    case LXK_Faces: {
+        if (!m_definition || !m_definition->acceptsContent()) {
+            break;
+        }
+        auto* f = new Faces();
+        m_faces = f;
+        QMap<QString, Faces*>& map = m_definition->FacesMap();
+        const QString key = nameOr(attrs, designText(TextFaces));
+        Faces* old = map.value(key, nullptr);
+        map.insert(key, f);
+        delete old;
+        break;
+    }
+    case LXK_F: {
+        if (!m_faces || !m_faces->acceptsContent()) {
+            break;
+        }
+        auto* f = new LXF();
+        m_f = f;
+        m_faces->Flist().append(f);
+        break;
+    }
+    case LXK_SourceData: {
+        if (!m_surface || m_surface->getFlags() == 0) {
+            break;
+        }
+        if (auto* own = dynamic_cast<SourceDataQV*>(m_surface->GetSourceData())) {
+            m_sourceData = own;
+            break;
+        }
+        auto* sd = new SourceDataQV(m_surface);
+        // The document keeps source data by surface name; the figures
+        // collection owns it.
+        FiguresCollectionQV* figures = m_doc->GetFiguresCollection();
+        figures->setAt(m_surface->getName(), sd);
+        sd->setParent(figures);
+        sd->setVisible();
+        m_sourceData = sd;
+        sd->OnStartElement(attrs);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LandXML::StartCgPoint(const LXAttrList& attrs)
+{
+    if (!m_cgPoints) {
+        return;
+    }
+    QString key;
+    if (m_cgPoints->acceptsContent() && Object::xmlGetAttr(attrs, QStringLiteral("name"), key)) {
+        auto* p = new CgPoint(m_cgPoints);
+        m_cgPoint = p;
+        SetInNameMap(m_cgPoints->GetNameMap().map(), key, p);
+    }
+    if (m_cgPoint) {
+        m_cgPoint->OnStartElement(attrs);
+    }
+    ++m_cgPointCount;
+}
+
+void LandXML::StartParcels(int kind, const LXAttrList& attrs)
+{
+    switch (kind) {
+    case LXK_Parcels: {
+        ProgressText(TextParcelsProgress);
+        const QString key = nameOr(attrs, designText(TextParcels));
+        ParcelsCollectionQV* coll = m_doc->GetParcelsCollection();
+        auto* p = coll->findAs<ParcelsQV>(key);
+        if (!p) {
+            p = new ParcelsQV(coll);
+            coll->setAt(key, p);
+            coll->setCache();
+        }
+        m_parcels = p;
+        p->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Parcel: {
+        if (!m_parcels) {
+            break;
+        }
+        const QString key = nameOr(attrs, designText(TextParcel));
+        ParcelCollectionQV* map = m_parcels->GetParcelMap();
+        auto* p = map->findAs<ParcelQV>(key);
+        if (!p) {
+            p = new ParcelQV(m_parcels);
+            p->setVisible();
+            p->setName(key);
+            auto* c = new Center(p);
+            m_center = c;
+            p->setCenter(c);
+            map->setAt(key, p);
+            map->setCache();
+        }
+        m_parcel = p;
+        p->OnStartElement(attrs);
+        break;
+    }
+    case LXK_PlanFeatures: {
+        const QString key = nameOr(attrs, designText(TextPlanFeatures));
+        PlanFeaturesCollectionQV* coll = m_doc->GetPlanFeaturesCollection();
+        auto* p = coll->findAs<PlanFeaturesQV>(key);
+        if (!p) {
+            p = new PlanFeaturesQV(m_doc);
+            coll->setAt(key, p);
+        }
+        m_planFeatures = p;
+        p->OnStartElement(attrs);
+        break;
+    }
+    case LXK_PlanFeature: {
+        if (!m_planFeatures) {
+            break;
+        }
+        const QString key = nameOr(attrs, designText(TextPlanFeature));
+        NameMap& map = m_planFeatures->GetFeatureMap().map();
+        auto* p = dynamic_cast<PlanFeatureQV*>(map.value(key, nullptr));
+        if (!p) {
+            p = new PlanFeatureQV(m_planFeatures);
+            p->setVisible();
+            p->setName(key);
+            SetInNameMap(map, key, p);
+        }
+        m_planFeature = p;
+        p->OnStartElement(attrs);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LandXML::StartRoad(int kind, const LXAttrList& attrs)
+{
+    switch (kind) {
+    case LXK_GradeModel: {
+        ProgressText(TextGradeModels);
+        GradeModelCollectionQV* coll = m_doc->GetGradeModelCollection();
+        auto* g = new GradeModelQV(coll);
+        coll->append(g);
+        m_gradeModel = g;
+        g->OnStartElement(attrs);
+        break;
+    }
+    case LXK_GradeSurface: {
+        if (!m_gradeModel) {
+            break;
+        }
+        auto* g = new GradeSurfaceQV(m_gradeModel);
+        m_gradeSurface = g;
+        GradeSurfaceCollectionQV* coll = m_gradeModel->GetSurfaceCollection();
+        QString key = g->getName();
+        for (int n = 1; key.isEmpty(); ++n) {
+            const QString candidate = designText(TextGradeSurface).arg(n);
+            if (!coll->find(candidate)) {
+                key = candidate;
+            }
+        }
+        coll->setAt(key, g);
+        g->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Zones: {
+        if (!m_gradeSurface) {
+            break;
+        }
+        auto* z = new ZonesQV(m_gradeSurface);
+        m_zones = z;
+        m_gradeSurface->GetZonesCollection()->append(z);
+        z->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Zone: {
+        if (!m_zones) {
+            break;
+        }
+        auto* z = new Zone(m_zones);
+        m_zone = z;
+        m_zones->zone().append(z);
+        z->OnStartElement(attrs);
+        break;
+    }
+    case LXK_ZoneWidth: {
+        if (!m_zone) {
+            break;
+        }
+        auto* w = new ZoneWidth(m_zone);
+        m_zoneWidth = w;
+        m_zone->zonewidth().append(w);
+        w->OnStartElement(attrs);
+        break;
+    }
+    case LXK_ZoneSlope: {
+        if (!m_zone) {
+            break;
+        }
+        auto* w = new ZoneSlope(m_zone);
+        m_zoneSlope = w;
+        m_zone->zoneslope().append(w);
+        w->OnStartElement(attrs);
+        break;
+    }
+    case LXK_ZoneCutFill: {
+        if (!m_zone) {
+            break;
+        }
+        auto* w = new ZoneCutFill(m_zone);
+        m_zoneCutFill = w;
+        m_zone->zonecutfill().append(w);
+        w->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Roadways: {
+        const QString key = nameOr(attrs, QStringLiteral("Roadways"));
+        RoadwaysCollection* coll = m_doc->roadways();
+        auto* r = coll->findAs<Roadways>(key);
+        if (!r) {
+            r = new Roadways(coll);
+            coll->setAt(key, r);
+        }
+        m_roadways = r;
+        r->OnStartElement(attrs);
+        break;
+    }
+    case LXK_Roadway: {
+        if (!m_roadways) {
+            break;
+        }
+        const QString key = nameOr(attrs, QStringLiteral("Roadway"));
+        auto* r = dynamic_cast<Roadway*>(m_roadways->Roadway().value(key, nullptr));
+        if (!r) {
+            r = new Roadway(m_roadways);
+            r->setName(key);
+            SetInNameMap(m_roadways->Roadway(), key, r);
+        }
+        m_roadway = r;
+        r->OnStartElement(attrs);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LandXML::StartUnits(int kind, const LXAttrList& attrs)
+{
+    switch (kind) {
+    case LXK_Units: {
+        if (m_doc->isLoadedCache()) {
+            break;
+        }
+        auto* u = new Units();
+        m_units = u;
+        m_doc->units()->AddUnits(u);
+        break;
+    }
+    case LXK_Imperial:
+    case LXK_Metric: {
+        if (!m_units) {
+            break;
+        }
+        auto make = [kind, &attrs]() -> Object* {
+            Object* o = kind == LXK_Imperial ? static_cast<Object*>(new Imperial()) : new Metric();
+            o->OnStartElement(attrs);
+            return o;
+        };
+        m_system = make();
+        m_units->setSelectedUnits(m_system);
+        if (m_extraUnits) {
+            m_extraUnits->setSelectedUnits(make());
+        }
+        break;
+    }
+    case LXK_Application: {
+        Application* app = m_doc->GetApplication();
+        if (!app) {
+            break;
+        }
+        app->resetValue_Name();
+        app->resetValue_Version();
+        app->resetValue_Desc();
+        app->resetValue_Manufacturer();
+        app->resetValue_ManufacturerURL();
+        app->resetValue_TimeStamp();
+        QString v;
+        if (Object::xmlGetAttr(attrs, QStringLiteral("name"), v)) {
+            app->setName(v);
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("version"), v)) {
+            app->setVersion(v);
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("desc"), v)) {
+            app->setDesc(v);
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("manufacturer"), v)) {
+            app->setManufacturer(v);
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("ManufacturerURL"), v)) {
+            app->setManufacturerURL(v);
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("timeStamp"), v)) {
+            app->setTimeStamp(v);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LandXML::StartOsXml(int kind, const LXAttrList& attrs)
+{
+    QString v;
+    switch (kind) {
+    case LXK_OstrelLandXML:
+        ProgressText(QStringLiteral("OsXML Point Data"));
+        m_doc->GetCgPointsCollection()->UnloadFileGroups();
+        [[fallthrough]];
+    case LXK_Point:
+        // The root's record serves the first Point, which names it.
+        if (!m_osPoint) {
+            m_osPoint = std::make_unique<OsPointRecord>();
+        }
+        m_osPoint->uniqueId = Object::xmlGetAttr(attrs, QStringLiteral("uniqueID"), v) ? v : QString();
+        break;
+    case LXK_Grid:
+        if (!m_osPoint) {
+            break;
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("hghthO"), v)) {
+            m_osPoint->orthometricHeight = v;
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("hghtE"), v)) {
+            m_osPoint->ellipsoidHeight = v;
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("n"), v)) {
+            m_osPoint->northing = v;
+        }
+        if (Object::xmlGetAttr(attrs, QStringLiteral("e"), v)) {
+            m_osPoint->easting = v;
+        }
+        break;
+    case LXK_PointCode:
+        if (m_osPoint) {
+            m_osPoint->code = Object::xmlGetAttr(attrs, QStringLiteral("code"), v) ? v : QString();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ------------------------------------------------------------------ end tags
+
+void LandXML::EndP()
+{
+    if (!m_p) {
+        return;
+    }
+    double v[3];
+    const int n = scanNumbers<double>(m_text, v, 3);
+    if (n >= 2) {
+        m_p->setNorthing(v[0]);
+        m_p->setEasting(v[1]);
+        m_p->setElevation(n >= 3 ? v[2] : -99999999.0);
+    }
+    m_p->setCache();
+    m_p = nullptr;
+}
+
+void LandXML::EndF()
+{
+    if (!m_f) {
+        return;
+    }
+    int v[4];
+    const int n = scanNumbers<int>(m_text, v, 4);
+    if (n >= 3) {
+        for (int i = 0; i < n; ++i) {
+            m_f->Add(v[i]);
+        }
+    }
+    m_f = nullptr;
+}
+
+void LandXML::EndCgPoint()
+{
+    if (m_cgPoint) {
+        m_cgPoint->OnEndElement(m_text);
+        if (m_cgPoints && m_cgPoints->acceptsContent()) {
+            SetInNameMap(m_cgPoints->GetNameMap().map(), m_cgPoint->getName(), m_cgPoint);
+        }
+    }
+    m_cgPoint = nullptr;
+}
+
+void LandXML::OnEnd(const QString& name)
+{
+    m_element = ElementIndex(name);
+    const QString& text = m_text;
+
+    switch (m_element) {
+    case LXK_Alignments:
+        if (m_alignments) {
+            m_alignments->OnLoaded();
+        }
+        m_alignments = nullptr;
+        break;
+    case LXK_Alignment:
+        if (m_alignment) {
+            m_alignment->OnLoaded();
+        }
+        m_alignment = nullptr;
+        break;
+    case LXK_CoordGeom:
+        if (m_coordGeom) {
+            m_coordGeom->OnEndElement(text);
+        }
+        m_coordGeom = nullptr;
+        break;
+    case LXK_Line:
+        if (m_line) {
+            m_line->OnLoaded();
+        }
+        m_line = nullptr;
+        break;
+    case LXK_Curve:
+        if (m_curve) {
+            m_curve->OnLoaded();
+        }
+        m_curve = nullptr;
+        break;
+    case LXK_Spiral:
+        if (m_spiral) {
+            m_spiral->OnEndElement(text);
+            m_spiral->OnLoaded();
+        }
+        m_spiral = nullptr;
+        break;
+    case LXK_Chain:
+        if (m_chain) {
+            m_chain->OnLoadText(text);
+        }
+        m_chain = nullptr;
+        break;
+    case LXK_Start:
+    case LXK_End:
+    case LXK_Center:
+    case LXK_PI: {
+        PointType*& slot = m_element == LXK_Start ? m_start
+                           : m_element == LXK_End ? m_end
+                           : m_element == LXK_Center ? m_center
+                                                     : m_pi;
+        if (slot) {
+            slot->OnEndElement(text);
+        }
+        slot = nullptr;
+        break;
+    }
+    case LXK_ProfAlign:
+        if (m_profAlign) {
+            m_profAlign->OnEndElement(text);
+        }
+        m_profAlign = nullptr;
+        break;
+    case LXK_PVI:
+    case LXK_ParaCurve:
+    case LXK_UnsymParaCurve:
+    case LXK_CircCurve:
+        if (m_pvi) {
+            m_pvi->OnEndElement(text);
+        }
+        m_pvi = nullptr;
+        break;
+    case LXK_CrossSects:
+        if (m_crossSects) {
+            m_crossSects->OnEndElement(text);
+        }
+        m_crossSects = nullptr;
+        break;
+    case LXK_CrossSect:
+        if (m_crossSect) {
+            m_crossSect->OnEndElement(text);
+        }
+        m_crossSect = nullptr;
+        break;
+    case LXK_CrossSectSurf:
+        if (m_crossSectSurf) {
+            m_crossSectSurf->OnEndElement(text);
+        }
+        m_crossSectSurf = nullptr;
+        break;
+    case LXK_PntList2D:
+        if (m_pntList2D) {
+            m_pntList2D->OnEndElement(text);
+        }
+        m_pntList2D = nullptr;
+        break;
+    case LXK_Surfaces:
+        if (m_surfaces) {
+            m_surfaces->OnEndElement(text);
+        }
+        m_surfaces = nullptr;
+        break;
+    case LXK_Surface:
+        if (m_surface) {
+            m_surface->OnEndElement(text);
+        }
+        m_surface = nullptr;
+        break;
+    case LXK_Definition:
+        if (m_definition) {
+            m_definition->OnEndElement(text);
+        }
+        m_definition = nullptr;
+        break;
+    case LXK_Pnts:
+        if (m_pnts) {
+            m_pnts->setCache();
+        }
+        m_pnts = nullptr;
+        break;
+    case LXK_P:
+        EndP();
+        break;
+    case LXK_Faces:
+        m_faces = nullptr;
+        break;
+    case LXK_F:
+        EndF();
+        break;
+    case LXK_SourceData:
+        if (m_sourceData) {
+            m_sourceData->OnLoaded();
+        }
+        m_sourceData = nullptr;
+        break;
+    case LXK_CgPoints:
+        if (m_cgPoints) {
+            m_cgPoints->OnEndElement(text);
+            m_cgPoints->setCount(m_cgPointCount);
+        }
+        m_cgPoints = nullptr;
+        break;
+    case LXK_CgPoint:
+        EndCgPoint();
+        break;
+    case LXK_Parcels:
+        if (m_parcels) {
+            m_parcels->OnLoaded();
+        }
+        m_parcels = nullptr;
+        break;
+    case LXK_Parcel:
+        if (m_parcel) {
+            m_parcel->OnLoaded();
+        }
+        m_parcel = nullptr;
+        break;
+    case LXK_PlanFeatures:
+        if (m_planFeatures) {
+            m_planFeatures->OnEndElement(text);
+        }
+        m_planFeatures = nullptr;
+        break;
+    case LXK_PlanFeature:
+        if (m_planFeature) {
+            m_planFeature->OnEndElement(text);
+        }
+        m_planFeature = nullptr;
+        break;
+    case LXK_GradeModel:
+        if (m_gradeModel) {
+            m_gradeModel->OnEndElement(text);
+        }
+        m_gradeModel = nullptr;
+        break;
+    case LXK_GradeSurface:
+        if (m_gradeSurface) {
+            m_gradeSurface->OnEndElement(text);
+        }
+        m_gradeSurface = nullptr;
+        break;
+    case LXK_Roadways:
+        if (m_roadways) {
+            m_roadways->OnEndElement(text);
+        }
+        m_roadways = nullptr;
+        break;
+    case LXK_Roadway:
+        if (m_roadway) {
+            m_roadway->OnEndElement(text);
+        }
+        m_roadway = nullptr;
+        break;
+    case LXK_Units:
+        m_units = nullptr;
+        break;
+    case LXK_Imperial:
+    case LXK_Metric:
+        m_system = nullptr;
+        break;
+    case LXK_Point:
+        if (m_osPoint) {
+            designHost().addOsPoint(m_doc->GetOsPointCollection(), *m_osPoint);
+        }
+        m_osPoint.reset();
+        break;
+    default:
+        // Profile, ProfSurf, Zones, Zone and the zone runs keep their slot
+        // until the next element of their kind.
+        break;
+    }
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+#include "design/DesignHost.h"
+#include "tools/lx/LXObject.h"
+
+class CProgressWnd;
+class LXDocQV;
+class LXParser;
+class Units;
+
+class Alignments;
+class AlignmentQV;
+class CoordGeomQV;
+class LineQV;
+class CurveQV;
+class SpiralQV;
+class ChainQV;
+class PointType;
+class Profile;
+class ProfAlignQV;
+class ProfSurf;
+class PVI;
+class CrossSectsQV;
+class CrossSectQV;
+class CrossSectSurfQV;
+class PntList2D;
+class SurfacesQV;
+class SurfaceQV;
+class Definition;
+class LXPnts;
+class LXP;
+class Faces;
+class LXF;
+class SourceDataQV;
+class CgPointsQV;
+class CgPoint;
+class ParcelsQV;
+class ParcelQV;
+class PlanFeaturesQV;
+class PlanFeatureQV;
+class GradeModelQV;
+class GradeSurfaceQV;
+class ZonesQV;
+class Zone;
+class Roadways;
+class Roadway;
+class Imperial;
+class Metric;
+class Center;
+
+// Streams a LandXML (or OsXML point) file into a design document: each start
+// tag finds or makes the design object of its element under whatever object
+// of the parent kind is current, each end tag hands over the element's text.
+// Nesting is not checked; the order of tags decides.
+class LandXML
+{
+public:
+    LandXML();
+    virtual ~LandXML();
+
+    LandXML(const LandXML&) = delete;
+    LandXML& operator=(const LandXML&) = delete;
+
+    // Reads the file into the document; every Imperial or Metric element is
+    // copied to extraUnits too when given. 1 when the file was parsed to its
+    // end and the document reports no load error; error gets the
+    // document's load-error text. A file that cannot be read or parsed is
+    // reported to the user.
+    int Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString& error);
+
+    // The loader's round: a new document read from the file, or null with
+    // the reason in error (text 15009 when there is none) when reading
+    // failed; a half-read document is never handed out.
+    static std::unique_ptr<LXDocQV> LoadDocument(const QString& path, Units* extraUnits, QString* error);
+
+    // Index of the element name in the reader's table, ignoring case; 77 for
+    // a name not in it.
+    static int FindElement(const QString& name);
+
+    // Block size of the reads.
+    static constexpr int BlockSize = 8096;
+
+private:
+    int ParseFile(const QString& path);
+    void ShowError(const QString& text) const;
+
+    static void startHandler(void* self, const QString& name, const LXAttrList& attrs);
+    static void endHandler(void* self, const QString& name);
+    static void charHandler(void* self, const QString& text);
+
+    void OnStart(const QString& name, const LXAttrList& attrs);
+    void OnEnd(const QString& name);
+    void Progress();
+    void ProgressText(int textId);
+    void ProgressText(const QString& text);
+    int ElementIndex(const QString& name);
+
+    void StartGeometryPoint(PointType* point, const LXAttrList& attrs);
+    void StartCoordGeom(const LXAttrList& attrs);
+    void StartChain(const LXAttrList& attrs);
+    void StartProfiles(int kind, const LXAttrList& attrs);
+    void StartSurfaces(int kind, const LXAttrList& attrs);
+    void StartRoad(int kind, const LXAttrList& attrs);
+    void StartUnits(int kind, const LXAttrList& attrs);
+    void StartOsXml(int kind, const LXAttrList& attrs);
+    void StartCgPoint(const LXAttrList& attrs);
+    void StartParcels(int kind, const LXAttrList& attrs);
+    void EndP();
+    void EndF();
+    void EndCgPoint();
+
+    LXDocQV* m_doc = nullptr;
+    Units* m_extraUnits = nullptr;
+    std::unique_ptr<CProgressWnd> m_progress;
+    qint64 m_fileSize = 0;
+    qint64 m_filePos = 0;
+    qint64 m_progressStep = 0;
+    qint64 m_nextThreshold = 0;
+    int m_element = -1;
+    int m_cgPointCount = 0;
+    // The element text after the last start tag; kept whole however long.
+    QString m_text;
+    QHash<QString, int> m_names;
+
+    // Current objects, one per element kind that holds children or text.
+    Alignments* m_alignments = nullptr;
+    AlignmentQV* m_alignment = nullptr;
+    CoordGeomQV* m_coordGeom = nullptr;
+    LineQV* m_line = nullptr;
+    CurveQV* m_curve = nullptr;
+    SpiralQV* m_spiral = nullptr;
+    ChainQV* m_chain = nullptr;
+    PointType* m_start = nullptr;
+    PointType* m_end = nullptr;
+    PointType* m_center = nullptr;
+    PointType* m_pi = nullptr;
+    Profile* m_profile = nullptr;
+    ProfAlignQV* m_profAlign = nullptr;
+    ProfSurf* m_profSurf = nullptr;
+    PVI* m_pvi = nullptr;
+    CrossSectsQV* m_crossSects = nullptr;
+    CrossSectQV* m_crossSect = nullptr;
+    CrossSectSurfQV* m_crossSectSurf = nullptr;
+    PntList2D* m_pntList2D = nullptr;
+    SurfacesQV* m_surfaces = nullptr;
+    SurfaceQV* m_surface = nullptr;
+    Definition* m_definition = nullptr;
+    LXPnts* m_pnts = nullptr;
+    LXP* m_p = nullptr;
+    Faces* m_faces = nullptr;
+    LXF* m_f = nullptr;
+    SourceDataQV* m_sourceData = nullptr;
+    CgPointsQV* m_cgPoints = nullptr;
+    CgPoint* m_cgPoint = nullptr;
+    ParcelsQV* m_parcels = nullptr;
+    ParcelQV* m_parcel = nullptr;
+    PlanFeaturesQV* m_planFeatures = nullptr;
+    PlanFeatureQV* m_planFeature = nullptr;
+    GradeModelQV* m_gradeModel = nullptr;
+    GradeSurfaceQV* m_gradeSurface = nullptr;
+    ZonesQV* m_zones = nullptr;
+    Zone* m_zone = nullptr;
+    Object* m_zoneWidth = nullptr;
+    Object* m_zoneSlope = nullptr;
+    Object* m_zoneCutFill = nullptr;
+    Roadways* m_roadways = nullptr;
+    Roadway* m_roadway = nullptr;
+    Units* m_units = nullptr;
+    Object* m_system = nullptr;
+    std::unique_ptr<OsPointRecord> m_osPoint;
+};

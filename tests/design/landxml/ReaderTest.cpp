@@ -1,0 +1,417 @@
+#include "ReaderSupport.h"
+
+#include <QFile>
+
+#include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "design/AlignmentQV.h"
+#include "design/Alignments.h"
+#include "design/CgPointsQV.h"
+#include "design/ChainQV.h"
+#include "design/GradeModelQV.h"
+#include "design/ParcelsQV.h"
+#include "design/ProfAlignQV.h"
+#include "design/Profile.h"
+#include "design/SourceDataQV.h"
+#include "design/surface/SurfaceQV.h"
+#include "tools/QvConst.h"
+
+using lxtest::Loaded;
+using lxtest::ReaderTest;
+
+namespace {
+
+CgPointsQV* group(LXDocQV& doc, const QString& name)
+{
+    return doc.GetCgPointsCollection()->findAs<CgPointsQV>(name);
+}
+
+CgPoint* point(LXDocQV& doc, const QString& groupName, const QString& name)
+{
+    CgPointsQV* g = group(doc, groupName);
+    return g ? dynamic_cast<CgPoint*>(g->GetNameMap().map().value(name, nullptr)) : nullptr;
+}
+
+SurfacesQV* surfaceSet(LXDocQV& doc)
+{
+    return doc.GetSurfacesCollection()->findAs<SurfacesQV>(QStringLiteral("LandXML Surfaces"));
+}
+
+Definition* definition(LXDocQV& doc, const QString& surface)
+{
+    SurfacesQV* set = surfaceSet(doc);
+    auto* s = set ? set->GetSurfaceCollection()->findAs<SurfaceQV>(surface) : nullptr;
+    return s ? s->getDefinition() : nullptr;
+}
+
+AlignmentQV* alignment(LXDocQV& doc, const QString& container, const QString& name)
+{
+    auto* c = doc.GetAlignmentsCollection()->findAs<Alignments>(container);
+    return c ? c->findAlignment(name) : nullptr;
+}
+
+QByteArray surfaceWith(const QByteArray& pnts, const QByteArray& faces = QByteArray())
+{
+    return "<LandXML><Surfaces><Surface name=\"S\"><Definition surfType=\"TIN\"><Pnts>" + pnts + "</Pnts><Faces>" + faces
+           + "</Faces></Definition></Surface></Surfaces></LandXML>";
+}
+
+struct EdgeCase
+{
+    const char* what;
+    QByteArray xml;
+    std::function<void(LXDocQV&, const lxtest::ReaderHost&)> check;
+};
+
+// Watches one file for being opened or read while it lives.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString& path)
+    {
+        m_fd = inotify_init1(IN_NONBLOCK);
+        if (m_fd >= 0) {
+            m_wd = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+        }
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    bool active() const { return m_fd >= 0 && m_wd >= 0; }
+    // Whether an open or read was reported since the watch began.
+    bool touched() const
+    {
+        alignas(inotify_event) char buffer[4096];
+        return read(m_fd, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int m_fd = -1;
+    int m_wd = -1;
+};
+
+} // namespace
+
+TEST_F(ReaderTest, EdgeCasesOfTheElementRules)
+{
+    const EdgeCase cases[] = {
+        {"names and attribute names in any case",
+         "<landxml><cgpoints NAME=\"g\"><CGPOINT Name=\"a\" CODE=\"TREE\">10 20 30</CGPOINT></cgpoints></landxml>",
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             CgPoint* p = point(doc, QStringLiteral("g"), QStringLiteral("a"));
+             ASSERT_NE(p, nullptr);
+             EXPECT_EQ(p->getNorthing(), 10.0);
+             EXPECT_EQ(p->getEasting(), 20.0);
+             EXPECT_EQ(p->getElevation(), 30.0);
+             EXPECT_EQ(p->getCode(), QStringLiteral("TREE"));
+         }},
+        {"a P of two numbers has no elevation",
+         surfaceWith("<P id=\"1\">100.5 200.25</P>"),
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             Definition* d = definition(doc, QStringLiteral("S"));
+             ASSERT_TRUE(d && d->getPnts());
+             LXP* p = d->getPnts()->find(1);
+             ASSERT_NE(p, nullptr);
+             EXPECT_EQ(p->getNorthing(), 100.5);
+             EXPECT_EQ(p->getEasting(), 200.25);
+             EXPECT_EQ(p->getElevation(), -99999999.0);
+         }},
+        {"P ids past 65535 keep their own points",
+         surfaceWith("<P id=\"1\">1 2 3</P><P id=\"65537\">4 5 6</P><P id=\"4294967297\">7 8 9</P>"),
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             Definition* d = definition(doc, QStringLiteral("S"));
+             ASSERT_TRUE(d && d->getPnts());
+             ASSERT_EQ(d->getPnts()->getP().size(), 3);
+             EXPECT_EQ(d->getPnts()->find(1)->getNorthing(), 1.0);
+             EXPECT_EQ(d->getPnts()->find(65537)->getNorthing(), 4.0);
+             EXPECT_EQ(d->getPnts()->find(4294967297LL)->getNorthing(), 7.0);
+         }},
+        {"a P without a usable id, trailing garbage and a text of no number",
+         surfaceWith("<P>1 2 3</P><P id=\"x\">1 2 3</P><P id=\"2\">1.5 2.5x 3</P><P id=\"3\">north</P>"),
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             Definition* d = definition(doc, QStringLiteral("S"));
+             ASSERT_TRUE(d && d->getPnts());
+             EXPECT_EQ(d->getPnts()->getP().keys(), (QList<qint64>{2, 3}));
+             LXP* p = d->getPnts()->find(2);
+             EXPECT_EQ(p->getNorthing(), 1.5);
+             EXPECT_EQ(p->getEasting(), 2.5);
+             EXPECT_EQ(p->getElevation(), -99999999.0) << "the third number sits after garbage";
+             EXPECT_FALSE(d->getPnts()->find(3)->hasPosition());
+         }},
+        {"F of two numbers stays empty, F of four keeps four",
+         surfaceWith("<P id=\"1\">0 0 0</P>", "<F>1 2</F><F>1 2 3 4</F><F>5 6 7</F><F>1 2 3x</F>"),
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             Definition* d = definition(doc, QStringLiteral("S"));
+             ASSERT_TRUE(d);
+             ASSERT_EQ(d->FacesMap().size(), 1);
+             const QList<LXF*>& faces = d->FacesMap().first()->Flist();
+             ASSERT_EQ(faces.size(), 4);
+             EXPECT_TRUE(faces[0]->indices().isEmpty());
+             EXPECT_EQ(faces[1]->indices(), (QList<int>{1, 2, 3, 4}));
+             EXPECT_EQ(faces[2]->indices(), (QList<int>{5, 6, 7}));
+             EXPECT_EQ(faces[3]->indices(), (QList<int>{1, 2, 3}));
+         }},
+        {"Surfaces elements of different names merge into one set",
+         "<LandXML><Surfaces name=\"one\"><Surface name=\"A\"/></Surfaces>"
+         "<Surfaces name=\"two\"><Surface name=\"B\"/></Surfaces></LandXML>",
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             EXPECT_EQ(doc.GetSurfacesCollection()->count(), 1);
+             SurfacesQV* set = surfaceSet(doc);
+             ASSERT_NE(set, nullptr);
+             EXPECT_EQ(set->GetSurfaceCollection()->map().keys(), (QStringList{"A", "B"}));
+         }},
+        {"Alignments of one name merge; an alignment found again takes the new attributes",
+         "<LandXML><Alignments name=\"R\"><Alignment name=\"A\" desc=\"first\" staStart=\"0\"/></Alignments>"
+         "<Alignments name=\"R\"><Alignment name=\"A\" desc=\"second\"/><Alignment name=\"B\"/></Alignments></LandXML>",
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             EXPECT_EQ(doc.GetAlignmentsCollection()->count(), 1);
+             AlignmentQV* a = alignment(doc, QStringLiteral("R"), QStringLiteral("A"));
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->getDesc(), QStringLiteral("second"));
+             EXPECT_NE(alignment(doc, QStringLiteral("R"), QStringLiteral("B")), nullptr);
+         }},
+        {"a vertical profile found by name keeps its attributes and what was read of it",
+         "<LandXML><Alignments><Alignment name=\"A\"><Profile><ProfAlign name=\"V\" desc=\"old\"><PVI>0 10</PVI></ProfAlign>"
+         "<ProfAlign name=\"V\" desc=\"new\"><PVI>100 20</PVI></ProfAlign><ProfAlign><PVI>0 5</PVI></ProfAlign>"
+         "</Profile></Alignment></Alignments></LandXML>",
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             AlignmentQV* a = alignment(doc, QString(), QStringLiteral("A"));
+             ASSERT_NE(a, nullptr);
+             auto* profile = a->GetProfiles()->findAs<Profile>(QStringLiteral("Profile"));
+             ASSERT_NE(profile, nullptr) << "default profile name";
+             auto* v = profile->GetProfAlignCollection()->findAs<ProfAlignQV>(QStringLiteral("V"));
+             ASSERT_NE(v, nullptr);
+             EXPECT_EQ(v->getDesc(), QStringLiteral("old"));
+             ASSERT_EQ(v->PVIElements().size(), 1) << "a profile read to its end takes no more";
+             EXPECT_EQ(v->PVIElements()[0]->getElevation(), 10.0);
+             EXPECT_NE(profile->GetProfAlignCollection()->find(QStringLiteral("Vertical Profile")), nullptr);
+         }},
+        {"the point count includes points without a name",
+         "<LandXML><CgPoints name=\"g\"><CgPoint name=\"1\">1 1 1</CgPoint><CgPoint>2 2 2</CgPoint>"
+         "<CgPoint name=\"3\">3 3 3</CgPoint></CgPoints></LandXML>",
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             CgPointsQV* g = group(doc, QStringLiteral("g"));
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(g->getCount(), 3);
+             EXPECT_EQ(g->GetNameMap().count(), 2);
+         }},
+        {"every GradeModel is a new model, surfaces get numbered keys",
+         "<LandXML><GradeModel name=\"R\"><GradeSurface name=\"x\"/><GradeSurface/></GradeModel>"
+         "<GradeModel name=\"R\"/></LandXML>",
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             ASSERT_EQ(doc.GetGradeModelCollection()->count(), 2);
+             auto* m = dynamic_cast<GradeModelQV*>(doc.GetGradeModelCollection()->at(0));
+             ASSERT_NE(m, nullptr);
+             EXPECT_EQ(m->GetSurfaceCollection()->map().keys(), (QStringList{"Grade Surface 1", "Grade Surface 2"}));
+         }},
+        {"OsXML points: a Grid without hghtE leaves the ellipsoid height unset",
+         "<OstrelLandXML><Point uniqueID=\"u1\"><Grid hghthO=\"12.5\" n=\"1000\" e=\"2000\"/><PointCode code=\"CP\"/></Point>"
+         "<Point uniqueID=\"u2\"><Grid hghthO=\"1\" hghtE=\"2\" n=\"3\" e=\"4\"/></Point></OstrelLandXML>",
+         [](LXDocQV&, const lxtest::ReaderHost& host) {
+             ASSERT_EQ(host.osPoints.size(), 2);
+             const OsPointRecord& p = host.osPoints[0];
+             EXPECT_EQ(p.uniqueId, QStringLiteral("u1"));
+             EXPECT_EQ(p.orthometricHeight, QStringLiteral("12.5"));
+             EXPECT_TRUE(p.ellipsoidHeight.isEmpty());
+             EXPECT_EQ(p.northing, QStringLiteral("1000"));
+             EXPECT_EQ(p.easting, QStringLiteral("2000"));
+             EXPECT_EQ(p.code, QStringLiteral("CP"));
+             EXPECT_EQ(host.osPoints[1].ellipsoidHeight, QStringLiteral("2"));
+             EXPECT_TRUE(host.osPoints[1].code.isEmpty());
+         }},
+        {"station equations need both stations",
+         "<LandXML><Alignments><Alignment name=\"A\" staStart=\"0\"><StaEquation staInternal=\"50\"/>"
+         "<StaEquation staAhead=\"70\"/><StaEquation staInternal=\"50\" staAhead=\"1x\"/>"
+         "<StaEquation staInternal=\"50\" staAhead=\"70\" desc=\"e\"/></Alignment></Alignments></LandXML>",
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             AlignmentQV* a = alignment(doc, QString(), QStringLiteral("A"));
+             ASSERT_NE(a, nullptr);
+             ASSERT_EQ(a->staequation()->count(), 1);
+             auto* e = dynamic_cast<StaEquation*>(a->staequation()->at(0));
+             EXPECT_EQ(e->getStaInternal(), 50.0);
+             EXPECT_EQ(e->getStaAhead(), 70.0);
+         }},
+        {"a Start straight inside an Alignment is the alignment's own",
+         "<LandXML><Alignments><Alignment name=\"A\"><Start>100 200</Start><CoordGeom><Line>"
+         "<Start>1 2</Start><End>3 4</End></Line></CoordGeom></Alignment></Alignments></LandXML>",
+         [](LXDocQV& doc, const lxtest::ReaderHost&) {
+             AlignmentQV* a = alignment(doc, QString(), QStringLiteral("A"));
+             ASSERT_TRUE(a && a->getStart());
+             EXPECT_EQ(a->getStart()->getNorthing(), 100.0);
+             ASSERT_EQ(a->GetElementCount(), 1);
+             auto* line = dynamic_cast<Line*>(a->GetElementAt(0));
+             ASSERT_NE(line, nullptr);
+             EXPECT_EQ(line->getStart()->getNorthing(), 1.0);
+             EXPECT_EQ(line->getEnd()->getEasting(), 4.0);
+         }},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.osPoints.clear();
+        Loaded l = load(c.xml);
+        EXPECT_EQ(l.ok, 1);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        messages.clear();
+        c.check(*l.doc, host);
+    }
+}
+
+TEST_F(ReaderTest, TextLongerThanAnyBufferIsKeptWhole)
+{
+    // 6000 pairs, about 60,000 characters in one element.
+    QByteArray pairs;
+    for (int i = 0; i < 6000; ++i) {
+        pairs += QByteArray::number(i) + " 250.125 ";
+    }
+    ASSERT_GT(pairs.size(), 40000);
+    Loaded l = load("<LandXML><Alignments><Alignment name=\"A\"><Profile><ProfSurf name=\"eg\"><PntList2D>" + pairs
+                    + "</PntList2D></ProfSurf></Profile></Alignment></Alignments></LandXML>");
+    ASSERT_EQ(l.ok, 1);
+    AlignmentQV* a = alignment(*l.doc, QString(), QStringLiteral("A"));
+    ASSERT_NE(a, nullptr);
+    auto* profile = a->GetProfiles()->findAs<Profile>(QStringLiteral("Profile"));
+    ASSERT_NE(profile, nullptr);
+    auto* surf = profile->GetProfSurfCollection()->findAs<ProfSurf>(QStringLiteral("eg"));
+    ASSERT_TRUE(surf && surf->getPntList2D().size() == 1);
+    const QList<double>& v = surf->getPntList2D()[0]->values();
+    ASSERT_EQ(v.size(), 12000);
+    EXPECT_EQ(v[11998], 5999.0);
+    EXPECT_EQ(v[11999], 250.125);
+}
+
+TEST_F(ReaderTest, AChainPastItsLimitIsRefusedWithItsMessage)
+{
+    QByteArray names;
+    while (names.size() < 17000) {
+        names += "P" + QByteArray::number(names.size()) + " ";
+    }
+    Loaded l = load("<LandXML><Surfaces><Surface name=\"S\"><SourceData><Chain name=\"c\">" + names
+                    + "</Chain><Chain name=\"d\">1 2 3</Chain></SourceData></Surface></Surfaces></LandXML>");
+    EXPECT_EQ(l.ok, 1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(designText(15114))) << messages[0].toStdString();
+    auto* source = l.doc->GetFiguresCollection()->findAs<SourceDataQV>(QStringLiteral("S"));
+    ASSERT_NE(source, nullptr);
+    auto* refused = source->GetChains()->findAs<ChainQV>(QStringLiteral("c"));
+    auto* kept = source->GetChains()->findAs<ChainQV>(QStringLiteral("d"));
+    ASSERT_TRUE(refused && kept);
+    EXPECT_TRUE(refused->pointNames().isEmpty());
+    EXPECT_EQ(kept->pointNames(), (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(ReaderTest, BadFilesAreReportedAndTheLoaderDropsThem)
+{
+    struct Bad
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* parserText; // fragment of the parser's own text
+        int line;
+    };
+    QByteArray junk;
+    for (int i = 0; i < 512; ++i) {
+        junk += char((i * 37) & 0xff);
+    }
+    const Bad cases[] = {
+        {"empty", "", "no element found", 1},
+        {"truncated", "<LandXML>\n<CgPoints>\n<CgPoint name=\"1\">1 2", "", 3},
+        {"nested wrongly", "<LandXML>\n<CgPoints>\n</LandXML>\n</CgPoints>", "mismatched tag", 3},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-martian\"?>\n<LandXML/>", "unknown encoding", 1},
+        {"binary junk", junk, "", 1},
+        {"two roots", "<LandXML/>\n<LandXML/>", "junk after document element", 2},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        dir.write(QStringLiteral("bad.xml"), c.bytes);
+        Loaded l = loadFile(dir.file(QStringLiteral("bad.xml")));
+        EXPECT_EQ(l.ok, 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("The file is not valid XML: "))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.parserText))) << messages[0].toStdString();
+        if (c.line > 1 || c.bytes.isEmpty()) {
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("(line %1)").arg(c.line))) << messages[0].toStdString();
+        }
+
+        messages.clear();
+        QString error;
+        EXPECT_EQ(LandXML::LoadDocument(dir.file(QStringLiteral("bad.xml")), nullptr, &error), nullptr);
+        EXPECT_EQ(error, designText(15009));
+        EXPECT_EQ(messages.size(), 1);
+    }
+}
+
+TEST_F(ReaderTest, AMissingFileOrAFolderIsNamedInTheMessage)
+{
+    for (const QString& path : {dir.file(QStringLiteral("none.xml")), dir.path()}) {
+        messages.clear();
+        Loaded l = loadFile(path);
+        EXPECT_EQ(l.ok, 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("The file %1 could not be opened.").arg(path)))
+            << messages[0].toStdString();
+    }
+}
+
+TEST_F(ReaderTest, ALoadedDocumentIsHandedOutWithItsExtraUnits)
+{
+    dir.write(QStringLiteral("u.xml"), "<LandXML><Units><Imperial linearUnit=\"USSurveyFoot\"/></Units>"
+                                       "<CgPoints><CgPoint name=\"1\">1 2 3</CgPoint></CgPoints></LandXML>");
+    Units extra;
+    QString error;
+    std::unique_ptr<LXDocQV> doc = LandXML::LoadDocument(dir.file(QStringLiteral("u.xml")), &extra, &error);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(extra.isMetric());
+    ASSERT_NE(doc->units()->first(), nullptr);
+    EXPECT_FALSE(doc->units()->first()->isMetric());
+    EXPECT_NE(doc->units()->first()->getSelectedUnits(), extra.getSelectedUnits()) << "each has its own copy";
+    EXPECT_EQ(doc->GetLXDocFileName(), dir.file(QStringLiteral("u.xml")));
+    EXPECT_NE(point(*doc, QStringLiteral("Points"), QStringLiteral("1")), nullptr) << "default group name";
+}
+
+TEST_F(ReaderTest, EntityTricksAreRefusedAndNothingOutsideIsOpened)
+{
+    dir.write(QStringLiteral("secret.txt"), "<CgPoint name=\"leak\">1 2 3</CgPoint>");
+    const QByteArray secret = QFile::encodeName(dir.file(QStringLiteral("secret.txt")));
+
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE LandXML [\n<!ENTITY l0 \"ha\">\n";
+    for (int i = 1; i < 10; ++i) {
+        laughs += "<!ENTITY l" + QByteArray::number(i) + " \"";
+        for (int k = 0; k < 10; ++k) {
+            laughs += "&l" + QByteArray::number(i - 1) + ";";
+        }
+        laughs += "\">\n";
+    }
+    laughs += "]>\n<LandXML><CgPoints><CgPoint name=\"1\">&l9;</CgPoint></CgPoints></LandXML>";
+
+    struct Trick
+    {
+        const char* what;
+        QByteArray xml;
+    };
+    const Trick cases[] = {
+        {"billion laughs", laughs},
+        {"external entity", "<!DOCTYPE LandXML [<!ENTITY x SYSTEM \"file://" + secret
+                                + "\">]><LandXML><CgPoints>&x;</CgPoints></LandXML>"},
+        {"external DTD", "<!DOCTYPE LandXML SYSTEM \"" + secret + "\"><LandXML/>"},
+    };
+    for (const Trick& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        OpenWatch watch(dir.file(QStringLiteral("secret.txt")));
+        ASSERT_TRUE(watch.active());
+        Loaded l = load(c.xml);
+        EXPECT_EQ(l.ok, 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("The file is not valid XML: "))) << messages[0].toStdString();
+        EXPECT_FALSE(watch.touched()) << "the file named in the document was opened";
+        EXPECT_EQ(point(*l.doc, QStringLiteral("Points"), QStringLiteral("leak")), nullptr);
+    }
+}
