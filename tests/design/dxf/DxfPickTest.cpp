@@ -9,7 +9,13 @@
 #include "view/SceneAccess.h"
 #include "view/dxf/NDCDxf.h"
 
+#include "platform/mfc/Dialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +41,7 @@ struct Drawing
 // One drawing per shift for the whole run: ezdxf is slow to start.
 const Drawing& EzdxfDrawing(double e0, double n0)
 {
+    QDir().mkpath(QCoreApplication::applicationDirPath() + "/screenshots");
     static QTemporaryDir dir;
     static std::map<std::pair<double, double>, Drawing> made;
     auto it = made.find({e0, n0});
@@ -338,8 +345,14 @@ TEST_P(DxfStore, StoresPointsAndFigure)
     const int before = JobPoints();
 
     QStringList asked;
-    auto answer = [&asked](int result) {
-        ModalScript::QueueAnswer([&asked, result](CDialog*, const QString& text) {
+    QImage shot;
+    auto answer = [&](int result) {
+        ModalScript::QueueAnswer([&asked, &shot, result](CDialog* d, const QString& text) {
+            if (d && asked.isEmpty()) {
+                // The first paint lays the prompt out.
+                d->GetWidget()->grab();
+                shot = d->GetWidget()->grab().toImage();
+            }
             asked << text;
             return result;
         });
@@ -353,6 +366,8 @@ TEST_P(DxfStore, StoresPointsAndFigure)
     EXPECT_EQ(asked.size(), int(row.pointsOnly >= 0) + int(row.existing >= 0)) << asked.join('|').toStdString();
     if (row.pointsOnly >= 0) {
         EXPECT_EQ(asked.first(), "Store the points only, without a line?");
+        ASSERT_FALSE(shot.isNull());
+        shot.save(QCoreApplication::applicationDirPath() + "/screenshots/dxf_store_" + row.name + ".png");
     }
     EXPECT_EQ(JobPoints() - before, row.newPoints);
 
