@@ -84,11 +84,14 @@ public:
         CSvPnts* points = m_doc->GetPoints();
         return points ? points->StoreComputedPoint(point) : 0;
     }
-    FigInfo* addPointToFigure(const Pnt& point, int action, FigInfo* figure) override
+    FigInfo* addPointToFigure(const Pnt& point, int action, FigInfo* figure, FeatureControl* feature) override
     {
         CFigures* figures = m_doc->GetFiguresBase();
-        return figures ? figures->AddPointToFigure(point, action, nullptr, figure) : nullptr;
+        return figures ? figures->AddPointToFigure(point, action, feature, figure) : nullptr;
     }
+    // pending: the first topo tool bar (CTopoToolbar1) and its current code
+    // are not built; figures from a drawing take the default feature.
+    FeatureControl* topoToolbarFeature() const override { return nullptr; }
     AutomapCollectionQV* automapCollection() const override { return m_doc->GetAutomapCollection(); }
     int forceTangential() const override
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Kit.h"
+#include "tools/figures/FigInfo.h"
 #include "tools/lx/LXModel.h"
 #include "view/dxf/DxfLayerHost.h"
 
@@ -22,7 +24,38 @@ public:
     void getHUDInfo(QString& text) const override;
     // Drops the layer's drawing.
     int CacheUnload() override;
+
+    // Node kinds (type, second kind) of a figure taken from a drawing.
+    static constexpr int ArcMiddleType = 3, ArcMiddleKind = 2;
+    static constexpr int CircleType = 7, CircleKind = 7;
+    static constexpr int FigureKind = 6;
+
+    // A new point at the marker, owned by the caller: named by text 27820,
+    // described by the layer's name. Null when the key is not a marker or
+    // its exact position was not kept.
+    static CgPoint* MakePointFromMarker(const DXFObjectQV* layer, hk::Key key);
+    // The layer's figure record, filled from the picked polyline, arc or
+    // circle in survey coordinates; null for anything else.
+    static FigInfo* MakeFigureFromPicked(DXFObjectQV* layer);
+    // Stores the record's nodes as job points, each once, and unless the
+    // user wants points only as one figure. 1 when all was stored; 0 for no
+    // record or a point that could not be stored (no figure is left then).
+    static int StoreFigure(FigInfo* figure);
+
+    FigInfo& Figure() { return m_figure; }
+
+private:
+    FigInfo m_figure;
 };
+
+// What the map's picking took last (PickedGeometryKey), by the graphics
+// kit's kind of geometry; false when nothing is picked.
+bool IsPickedMarker();
+bool IsPickedCircle();
+bool IsPickedPolyline();
+bool IsPickedArc();
+// 1 with the block's segment name when the pick is a block insertion.
+int GetPickedBlockName(QString* name);
 
 // The project's DXF background layers by layer name; owns them and the one
 // reader that reads every drawing into them. Never written to LandXML.

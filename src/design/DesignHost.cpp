@@ -60,7 +60,7 @@ void DesignHost::writeFigureChains(FStream&) const {}
 CFiguresBase* DesignHost::jobFigures() const { return nullptr; }
 // Without a project nothing is stored.
 int DesignHost::storeComputedPoint(Pnt&) { return 0; }
-FigInfo* DesignHost::addPointToFigure(const Pnt&, int, FigInfo*) { return nullptr; }
+FigInfo* DesignHost::addPointToFigure(const Pnt&, int, FigInfo*, FeatureControl*) { return nullptr; }
 
 // The OsXML classes are the exchange code's, above this library; the
 // program's hosts make them. Without those hosts a plain list and a survey
@@ -111,6 +111,12 @@ AutomapCollectionQV* DesignHost::automapCollection() const
 HWND DesignHost::topoToolbarWindow() const
 {
     return HWND_NULL;
+}
+
+// Without a tool bar there is no current code.
+FeatureControl* DesignHost::topoToolbarFeature() const
+{
+    return nullptr;
 }
 
 int DesignHost::checkLowMemory(double, int)

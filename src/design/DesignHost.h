@@ -15,6 +15,7 @@ class DXFCollectionQV;
 class AutomapCollectionQV;
 class CEdFcfDocBase;
 class CFiguresBase;
+class FeatureControl;
 class Pnt;
 class AlignmentQV;
 struct FigInfo;
@@ -64,10 +65,12 @@ public:
     // Stores a computed point in the job under the next point name (the
     // point takes it); 1 when stored.
     virtual int storeComputedPoint(Pnt& point);
-    // Appends the point to the figure with a line action (2332 line, 2336
-    // arc), starting a figure when none is given; the figure now holding
-    // the point, or none when nothing could be stored.
-    virtual FigInfo* addPointToFigure(const Pnt& point, int action, FigInfo* figure);
+    // Appends the point to the figure with a line action (2332 line, 2334
+    // point on an arc, 2336 arc centre), starting a figure of the feature
+    // (the default one when none) when no figure is given; the figure now
+    // holding the point, or none when nothing could be stored.
+    virtual FigInfo* addPointToFigure(const Pnt& point, int action, FigInfo* figure,
+                                      FeatureControl* feature = nullptr);
     // The exchange code's OsXML point collection and survey, made empty with
     // the document as parent.
     virtual Object* createOsPointCollection(LXDocQV* doc);
@@ -85,6 +88,8 @@ public:
     // The main window's first topo tool bar, told when a code is used; null
     // when there is none.
     virtual HWND topoToolbarWindow() const;
+    // The feature of the first topo tool bar's current code, or null.
+    virtual FeatureControl* topoToolbarFeature() const;
     // The application's low-memory check (limit in megabytes, warn 1 tells
     // the user); 0 when memory is low, else 1.
     virtual int checkLowMemory(double limit, int warn);

@@ -7,6 +7,7 @@
 
 namespace {
 NDCModel* g_model = nullptr;
+hk::Key g_picked = 0;
 } // namespace
 
 void SetSceneModel(NDCModel* model)
@@ -31,4 +32,14 @@ void RefreshSceneView(int flags)
 {
     if (NDCView* v = SceneView())
         v->SafeUpdate(flags);
+}
+
+hk::Key PickedGeometryKey()
+{
+    return g_picked;
+}
+
+void SetPickedGeometryKey(hk::Key key)
+{
+    g_picked = key;
 }

@@ -152,6 +152,15 @@ CDxfInsert* NDCDxf::FindInsert(const QString& name) const
     return nullptr;
 }
 
+CDxfInsert* NDCDxf::FindInsertByBlockName(const QString& block) const
+{
+    for (CDxfInsert* i : m_inserts)
+        if (i->block.compare(block, Qt::CaseInsensitive) == 0
+            || MakeBlockName(i->block).compare(block, Qt::CaseInsensitive) == 0)
+            return i;
+    return nullptr;
+}
+
 int NDCDxf::GetSkippedReport(QString* text) const
 {
     if (!text || m_skippedNames.isEmpty())

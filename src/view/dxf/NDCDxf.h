@@ -55,6 +55,8 @@ public:
     void AddPoint(CgPoint* point);
 
     QString name;
+    // The DXF name of the inserted block.
+    QString block;
     hk::Key segmentKey = 0;
     double x = -99999999.0, y = -99999999.0, z = -99999999.0;
     QList<CgPoint*> points;
@@ -80,6 +82,9 @@ public:
     int GetSkippedReport(QString* text) const;
     void ClearTables();
     CDxfInsert* FindInsert(const QString& name) const;
+    // The first insert of that block, by its DXF name or its segment name,
+    // letter case aside.
+    CDxfInsert* FindInsertByBlockName(const QString& block) const;
 
     const std::vector<DxfLayerRecord*>& LayerRecords() const { return m_layers; }
     const std::vector<DxfLineTypeRecord*>& LineTypeRecords() const { return m_lineTypes; }

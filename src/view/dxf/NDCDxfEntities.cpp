@@ -710,5 +710,6 @@ void NDCDxf::DrawInsert(hk::Key layer, Entity& e, int blockFlag)
         m_addedElsewhere.push_back(key);
     auto* insert = new CDxfInsert;
     insert->Set(name, key, world[0], world[1], world[2]);
+    insert->block = e.blockName;
     m_inserts.push_back(insert);
 }

@@ -51,15 +51,19 @@ public:
     CSvPnts* store = nullptr;
     CFigures* figures = nullptr;
     CEdFcfDocBase* doc = nullptr;
+    DXFCollectionQV* dxf = nullptr;
     bool alphaNumericIds() const override { return alnum; }
+    DXFCollectionQV* projectDxfCollection() const override { return dxf; }
     CEdFcfDocBase* featureDoc() const override { return doc; }
     CgPointsQV* jobPointGroup() const override { return job; }
     CFiguresBase* jobFigures() const override { return figures; }
     int storeComputedPoint(Pnt& p) override { return store ? store->StoreComputedPoint(p) : 0; }
-    FigInfo* addPointToFigure(const Pnt& p, int action, FigInfo* f) override
+    FigInfo* addPointToFigure(const Pnt& p, int action, FigInfo* f, FeatureControl* feature) override
     {
-        return figures ? figures->AddPointToFigure(p, action, nullptr, f) : nullptr;
+        return figures ? figures->AddPointToFigure(p, action, feature, f) : nullptr;
     }
+    FeatureControl* topoFeature = nullptr;
+    FeatureControl* topoToolbarFeature() const override { return topoFeature; }
 };
 
 // The program's side as the application fills it: the point store tells the
