@@ -37,6 +37,12 @@ struct TransformDlgServices
         selectPointOnMap;
     // The project's points in name order; empty: none.
     std::function<std::vector<TransformDlgPoint>()> jobPoints;
+    // Job grid (northing, easting, elevation in metres) to WGS84; the
+    // conversion service's result (1, 2 success; 4 failure or busy).
+    // Empty: 4.
+    std::function<int(double n, double e, double z, double* lat, double* lon, double* h)> gridToWgs;
+    // The job's coordinate-system key; empty: none.
+    std::function<QString()> jobCoordSysName;
     // Asks the main window to close the control-point dialog; empty: the
     // dialog destroys its own window.
     std::function<void()> postControlClose;

@@ -1,8 +1,10 @@
 #pragma once
-// The transformation dialogs under test: a job unit service, the
+// The transformation dialogs under test: the coordinate-system library's
+// program folder, a job unit service, the
 // transformation's and the dialogs' program hooks reset after each test,
 // a settings file of its own and a count of raw-file records asked for.
 
+#include "CoordSysDialogTestSupport.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "platform/mfc/ModalScript.h"
@@ -15,12 +17,12 @@
 
 namespace trdlgtest {
 
-class TransformDialogTest : public dlgtest::DialogTest
+class TransformDialogTest : public csdlgtest::CoordSysDialogTest
 {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
+        CoordSysDialogTest::SetUp();
         units.SetUnitLen(UL_Metre);
         units.SetPrecLen(3);
         dlgtest::App().SetUtility(&units);
@@ -38,7 +40,7 @@ protected:
         transformServices() = TransformServices();
         transformDlgServices() = TransformDlgServices();
         dlgtest::App().SetUtility(nullptr);
-        DialogTest::TearDown();
+        CoordSysDialogTest::TearDown();
     }
     QString settingsPath() const { return folder.path() + "/job.loc"; }
     bool settingsSaved() const { return QFileInfo::exists(settingsPath()); }
