@@ -340,8 +340,7 @@ void CTransformControlDlg::SetState(int state)
 {
     m_state = state;
     if (state == List) {
-        if (m_transform)
-            m_transform->Recompute(1, &m_similarity, 0, &m_pairs);
+        Solve();
         FillGrid();
         m_grid.ShowWindow(SW_SHOW);
         m_add.ShowWindow(SW_SHOW);
@@ -362,6 +361,12 @@ void CTransformControlDlg::SetState(int state)
     SetLayoutNeeded(true);
     Invalidate();
     UpdateButtons();
+}
+
+void CTransformControlDlg::Solve()
+{
+    if (m_transform)
+        m_lastSolve = m_transform->Recompute(1, &m_similarity, 0, &m_pairs);
 }
 
 void CTransformControlDlg::UpdateButtons()
@@ -610,8 +615,7 @@ void CTransformControlDlg::OnDelete()
     m_listChanged = 1;
     m_pairs.Remove(m_selected);
     m_selected = nullptr;
-    if (m_transform)
-        m_transform->Recompute(1, &m_similarity, 0, &m_pairs);
+    Solve();
     FillGrid();
     UpdateButtons();
 }
@@ -657,7 +661,12 @@ void CTransformControlDlg::OnOK()
     case List:
         if (m_transform) {
             m_transform->ControlPoints.Copy(&m_pairs);
-            m_transform->Similarity.Copy(&m_similarity);
+            // A failed solve leaves parameters that do not belong to these
+            // pairs; the job keeps the ones it had.
+            if (m_transform->Method == 2 && m_lastSolve != 0)
+                CPrompt(GetTitle(), this).ShowNotice(CLoadStr(TextSolveFailed));
+            else
+                m_transform->Similarity.Copy(&m_similarity);
             m_transform->Helmert.Copy(&m_helmert);
             m_transform->Publish();
             m_transform->SaveSettings(QString());
@@ -743,6 +752,14 @@ void CTransformControlDlg::OnPaint(CDC& dc)
     CXGDialog::OnPaint(dc);
     if (needed || !m_laidOut)
         Layout();
+}
+
+void CTransformControlDlg::OnSize(UINT type, int cx, int cy)
+{
+    CXGDialog::OnSize(type, cx, cy);
+    // A turned screen lays the rows of buttons and the grid out again.
+    SetLayoutNeeded(true);
+    Invalidate();
 }
 
 void CTransformControlDlg::Layout()

@@ -37,6 +37,7 @@ public:
     static constexpr int TextUnavailable = 22987;
     static constexpr int TextPickGnss = 22991;
     static constexpr int TextPickLocal = 22992;
+    static constexpr int TextSolveFailed = 35649;
     static constexpr int PointChosen = 2382;
     static constexpr int PointCancelled = 2472;
     static constexpr int CommandMeasureControl = 39;
@@ -94,6 +95,7 @@ public:
     void OnCancel() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint(CDC& dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
 
     void OnAdd();
     void OnEdit();
@@ -152,6 +154,7 @@ private:
     void BindTransform(CTransform* transformation);
     void BuildEditor();
     void UpdateButtons();
+    void Solve();
     void Layout();
     int Ask(const QString& text);
     void Close();
@@ -170,6 +173,7 @@ private:
     int m_pickTarget = PickNone;
     int m_editorModified = 0;
     int m_listChanged = 0;
+    int m_lastSolve = 0;
     double m_mapNorth = 0, m_mapEast = 0, m_mapElev = 0;
     bool m_laidOut = false;
     bool m_layoutSignal = false;

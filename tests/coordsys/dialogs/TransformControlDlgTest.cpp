@@ -98,11 +98,11 @@ protected:
             t.ControlPoints.Add(&p, 0);
         }
     }
-    CTransformControlDlg& open(CTransform& t)
+    CTransformControlDlg& open(CTransform& t, int width = 480, int height = 640)
     {
         dlg = std::make_unique<CTransformControlDlg>();
         dlg->ShowModeless(1);
-        dlg->MoveWindow(0, 0, 480, 640);
+        dlg->MoveWindow(0, 0, width, height);
         dlg->LoadTransform(&t);
         return *dlg;
     }
@@ -438,6 +438,29 @@ TEST_F(TransformControlDlgTest, OkWithoutAListChangeSavesButDoesNotLogAndCancelC
     EXPECT_EQ(t.ControlPoints.GetCount(), 4);
 }
 
+TEST_F(TransformControlDlgTest, OkKeepsTheJobSimilarityWhenTheLastSolveFailed)
+{
+    CTransform t;
+    t.Method = 2;
+    fillControls(t);
+    t.Similarity.Rotation = 4.25;
+    // Busy for the solve of the list state, and for nothing else.
+    bool busy = true;
+    transformServices().wgsToGrid = [&](double lat, double lon, double h, double* n, double* e, double* z) {
+        return busy ? 4 : pos->WgsToGrid(lat, lon, h, n, e, z);
+    };
+    CTransformControlDlg& d = open(t);
+    busy = false;
+    ModalScript::QueueAnswer([](CDialog*, const QString& text) {
+        EXPECT_EQ(text, CLoadStr(CTransformControlDlg::TextSolveFailed));
+        return IDOK;
+    });
+    d.OnOK();
+    EXPECT_EQ(t.Similarity.Rotation, 4.25);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(settingsSaved());
+}
+
 TEST_F(TransformControlDlgTest, AFirstLayoutThatNeverComesIsNotWaitedForLonger)
 {
     CTransform t;
@@ -452,22 +475,28 @@ TEST_F(TransformControlDlgTest, AFirstLayoutThatNeverComesIsNotWaitedForLonger)
 
 TEST_F(TransformControlDlgTest, Screenshots)
 {
-    dlgtest::App().SetScreen(480, 640, true);
     transformDlgServices().receiverOnline = [] { return 1; };
     CTransform t;
     t.Method = 2;
     fillControls(t);
     t.Publish();
-    CTransformControlDlg& d = open(t);
-    dlgtest::Pump(50);
-    d.GetWidget()->grab().toImage().save(dlgtest::ScreenshotFolder() + "/transform_control_list.png");
-    EXPECT_GT(d.Grid().GetWindowRect().top, d.AddButton().GetWindowRect().top);
-    EXPECT_GT(d.Grid().GetWindowRect().Height(), 300);
-    d.OnGridDoubleClick(1);
-    dlgtest::Pump(50);
-    d.GetWidget()->grab().toImage().save(dlgtest::ScreenshotFolder() + "/transform_control_editor.png");
-    EXPECT_TRUE(d.Tree().IsWindowVisible());
-    EXPECT_GT(d.Tree().GetWindowRect().Height(), 300);
+    for (bool landscape : {false, true}) {
+        const int w = landscape ? 640 : 480, h = landscape ? 480 : 640;
+        const QString name = landscape ? "_landscape" : "";
+        dlgtest::App().SetScreen(w, h, true);
+        CTransformControlDlg& d = open(t, w, h);
+        dlgtest::Pump(50);
+        d.GetWidget()->grab().toImage().save(dlgtest::ScreenshotFolder() + "/transform_control_list" + name + ".png");
+        EXPECT_GT(d.Grid().GetWindowRect().top, d.AddButton().GetWindowRect().top);
+        EXPECT_GT(d.Grid().GetWindowRect().Height(), h / 2);
+        EXPECT_GT(d.Grid().GetWindowRect().Width(), w - 10);
+        d.OnGridDoubleClick(1);
+        dlgtest::Pump(50);
+        d.GetWidget()->grab().toImage().save(dlgtest::ScreenshotFolder() + "/transform_control_editor" + name + ".png");
+        EXPECT_TRUE(d.Tree().IsWindowVisible());
+        EXPECT_GT(d.Tree().GetWindowRect().Height(), h / 2);
+        dlg.reset();
+    }
 }
 
 } // namespace
