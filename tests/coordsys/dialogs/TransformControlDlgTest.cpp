@@ -344,6 +344,24 @@ TEST_F(TransformControlDlgTest, EditorFollowsTheFormatAndTypedEntries)
     EXPECT_EQ(d.IsListChanged(), 1);
 }
 
+TEST_F(TransformControlDlgTest, UnreadableEntriesAreReportedByTheParserAndBecomeZero)
+{
+    QStringList messages;
+    units.SetMessageHook([&](const UnitsMessage& m) { messages << m.text; });
+    CTransform t;
+    fillControls(t);
+    CTransformControlDlg& d = open(t);
+    d.OnGridDoubleClick(1);
+    type(d, d.m_localItems[0], "12x.5q");
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(d.EditedPair().DestY, 0.0);
+    // An emptied entry is zero without a message.
+    type(d, d.m_heightItem, "");
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(d.EditedPair().SourceZ, 0.0);
+    units.SetMessageHook(nullptr);
+}
+
 TEST_F(TransformControlDlgTest, AddEditDeleteAndTheQuestionsOfOkAndCancel)
 {
     CTransform t;
