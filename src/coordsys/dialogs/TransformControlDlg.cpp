@@ -175,7 +175,6 @@ void CTransformControlDlg::BuildEditor()
 
     COptionTreeItem* gnss = m_tree.InsertItem(new COptionTreeItem(), nullptr, QStringLiteral("GNSS Control"));
     m_gnssPointItem = button(gnss, QStringLiteral("Select Existing"));
-    // pending: the GNSS manager's on-line state reaches the dialog only through the services hook.
     const auto& services = transformDlgServices();
     m_receiverOnline = services.receiverOnline ? services.receiverOnline() : 0;
     if (m_receiverOnline == 1)
@@ -269,6 +268,8 @@ std::optional<TransformDlgPoint> CTransformControlDlg::FindLocalMatch(double lat
     else
         m_similarity.Apply(tx, ty, tz, &unit);
     const auto& services = transformDlgServices();
+    // pending: the program does not yet hand the project's point group to the dialogs
+    // (jobPoints stays empty), so a measurement is matched with no local point.
     if (!services.jobPoints)
         return std::nullopt;
     std::optional<TransformDlgPoint> best;
@@ -554,7 +555,8 @@ void CTransformControlDlg::OnItemClicked(COptionTreeItem* item)
         ReadPair();
         HideModeless();
         const QString prompt = CLoadStr(item == m_localPointItem ? TextPickLocal : TextPickGnss);
-        // pending: choosing on the map reaches the main frame only through the services hook.
+        // pending: job points carry no geodetic position yet (CgPoint::HasGeodetic), so the program
+        // leaves selectPointOnMap empty and the choice counts as cancelled.
         if (services.selectPointOnMap)
             services.selectPointOnMap(prompt, [](int code, const TransformDlgPoint* point) {
                 if (CTransformControlDlg* dlg = Instance())
@@ -564,7 +566,8 @@ void CTransformControlDlg::OnItemClicked(COptionTreeItem* item)
             OnPointPicked(PointCancelled, nullptr);
     } else if (item == m_measureItem) {
         ReadPair();
-        // pending: the GNSS measurement command runs only through the services hook.
+        // pending: the GNSS measure command (G2::RunMeasureCommand 39) is not built; the program
+        // leaves runMeasureCommand empty and nothing is measured.
         if (services.runMeasureCommand)
             services.runMeasureCommand(CommandMeasureControl);
     }

@@ -90,7 +90,6 @@ BOOL CTransformSettingsDlg::OnInitDialog()
     SetHelpPage(QStringLiteral("transformation_parameters.htm"));
     CXGDialog::OnInitDialog();
     // The receiver's state when the dialog opens decides the GNSS entries.
-    // pending: the GNSS manager's on-line state reaches the dialog only through the services hook.
     const auto& services = transformDlgServices();
     m_receiverOnline = services.receiverOnline ? services.receiverOnline() : 0;
 
@@ -366,7 +365,8 @@ void CTransformSettingsDlg::OnItemClicked(COptionTreeItem* item)
             Redraw();
         }
     } else if (item == m_fromPointItem) {
-        // pending: the main frame's point list picker reaches the dialog only through the services hook.
+        // pending: the points database picker (CMainFrame::RunPointPicker) chooses nothing yet; the
+        // program leaves pickJobPoint empty and no point is taken.
         const auto point = services.pickJobPoint ? services.pickJobPoint() : std::nullopt;
         if (!point)
             return;
@@ -376,6 +376,8 @@ void CTransformSettingsDlg::OnItemClicked(COptionTreeItem* item)
         }
         ScaleFromPosition(point->latitude, point->longitude, point->height);
     } else if (item == m_fromGnssItem) {
+        // pending: the GNSS measure command (G2::RunMeasureCommand 33) is not built; the program
+        // leaves runMeasureCommand empty and nothing is measured.
         if (!m_receiverOnline || !services.runMeasureCommand || services.runMeasureCommand(kCommandMeasurePosition) != 1)
             return;
         double lat = 0, lon = 0, h = 0;
