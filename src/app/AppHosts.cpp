@@ -12,6 +12,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/AppT2Commands.h"
 #include "app/MainFrame.h"
+#include "app/messages/RegisteredMessages.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
 #include "design/LXDocQV.h"
@@ -28,6 +29,7 @@
 #include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/CoordSysDlgServices.h"
+#include "coordsys/dialogs/TransformDlgServices.h"
 #include "job/TDSRaw.h"
 #include "job/automap/DlgAutomapList.h"
 #include "job/notes/NoteDlg.h"
@@ -271,6 +273,22 @@ void InstallProgramHosts(CQuorvexApp* app)
         CGPSPosition::FormatGeoidChoice(app->GeoidType, app->GeoidFile, app->GetJobCoordSysName(), 1, text);
         return text;
     };
+    // The transformation dialogs: receiver state, the reverse grid
+    // conversion and the close request of the control-pair dialog.
+    TransformDlgServices& transformDlg = transformDlgServices();
+    transformDlg.receiverOnline = [app] {
+        G2* g2 = app->GetG2();
+        return g2 ? g2->IsReceiverOnline() : 0;
+    };
+    transformDlg.gridToWgs = [app](double n, double e, double z, double* lat, double* lon, double* h) {
+        G2* g2 = app->GetG2();
+        return g2 ? g2->GetPositionService().GridToWgs(n, e, z, lat, lon, h) : 4;
+    };
+    transformDlg.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
+    transformDlg.postControlClose = [] {
+        if (CWnd* frame = AfxGetMainWnd())
+            frame->PostMessage(QvMessages().TransformControlClose, 0, 0);
+    };
     // The receiver driver waits, converts and notes through the program.
     G2DriverServices& driver = driverServices();
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };
@@ -477,6 +495,7 @@ void RemoveProgramHosts()
     positionServices() = PositionServices();
     transformServices() = TransformServices();
     coordSysDlgServices() = CoordSysDlgServices();
+    transformDlgServices() = TransformDlgServices();
     viewServices() = NDCViewServices();
     noteServices() = NoteServices();
     automapDlgServices() = AutomapDlgServices();

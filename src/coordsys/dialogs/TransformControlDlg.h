@@ -1,0 +1,191 @@
+#pragma once
+// The control pairs of the job's local transformation: a list of pairs
+// (GNSS position and local point) with the residual the current solution
+// leaves at each, and an editor to add or change a pair by typing, by
+// choosing job points on the map or by measuring. Modeless; it works on
+// copies and hands them to the transformation on OK.
+
+#include "coordsys/Transform.h"
+#include "coordsys/dialogs/TransformDlgServices.h"
+#include "tools/controls/Btn.h"
+#include "tools/controls/GridCtrl.h"
+#include "ui/dialogs/OptionTree.h"
+#include "ui/dialogs/XGDialog.h"
+
+#include <QHash>
+
+#include <array>
+#include <optional>
+
+class COptionTreeItemCheckBox;
+class COptionTreeItemComboBox;
+class COptionTreeItemEdit;
+class COptionTreeItemStatic;
+class CSurveyUtility;
+
+class CTransformControlDlg : public CXGDialog
+{
+public:
+    static constexpr UINT TemplateId = 638;
+    static constexpr UINT IdTree = 2578;
+    static constexpr UINT IdAdd = 1190;
+    static constexpr UINT IdEdit = 1184;
+    static constexpr UINT IdDelete = 1188;
+    static constexpr int TextTitle = 22974;
+    static constexpr int TextHorizontal = 22980;
+    static constexpr int TextVertical = 22981;
+    static constexpr int TextUnavailable = 22987;
+    static constexpr int TextPickGnss = 22991;
+    static constexpr int TextPickLocal = 22992;
+    static constexpr int TextSolveFailed = 35649;
+    static constexpr int PointChosen = 2382;
+    static constexpr int PointCancelled = 2472;
+    static constexpr int CommandMeasureControl = 39;
+    static constexpr double MatchTolerance = 10.0;
+
+    enum State
+    {
+        List = 0,
+        EditPair = 1,
+        AddPair = 2
+    };
+    enum ControlFormat
+    {
+        Geodetic = 0,
+        Cartesian = 1
+    };
+    enum PickTarget
+    {
+        PickNone = 0,
+        PickLocal = 1,
+        PickGnss = 2
+    };
+
+    static inline const QString AskDelete = QStringLiteral("Please confirm that the selected control is to be deleted?");
+    static inline const QString AskCancel =
+        QStringLiteral("Please confirm that you would like to cancel and lose all changes?");
+    static inline const QString AskZeroLocal = QStringLiteral(
+        "The local control point contains the default coordinate values (zeros). Do you want to continue adding "
+        "the control point?");
+    static inline const QString AskZeroGnss = QStringLiteral(
+        "The GNSS control point contains an invalid latitude and logitude. Do you want to continue adding the "
+        "control point?");
+    static inline const QString AskUseMatch = QStringLiteral(
+        "The measured GNSS point has been matched with local control point \"%1\". Would you like to use this "
+        "point as the local control?");
+    static inline const QString NoGeodetic = QStringLiteral(
+        "The selected point does not have associated geodetic coordinates (latitude and longitude). Please select "
+        "another point or measure a point with a GNSS instrument.");
+
+    CTransformControlDlg();
+    ~CTransformControlDlg() override;
+    // The one dialog, for the map chooser's callback; null when none exists.
+    static CTransformControlDlg* Instance();
+
+    void LoadTransform(CTransform* transformation);
+    void LoadMeasurement(CTransform* transformation, double latitude, double longitude, double height);
+    void OnPointPicked(int code, const TransformDlgPoint* point);
+    // The nearest job point to the transformed measurement within the
+    // tolerance, never one on the untransformed position.
+    std::optional<TransformDlgPoint> FindLocalMatch(double latitude, double longitude, double height,
+                                                    double tolerance);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint(CDC& dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+
+    void OnAdd();
+    void OnEdit();
+    void OnDelete();
+    void OnGridClick(int row);
+    void OnGridDoubleClick(int row);
+    void OnItemChanged(COptionTreeItem* item);
+    void OnItemClicked(COptionTreeItem* item);
+
+    void FillGrid();
+    void SetState(int state);
+    void ShowPair(int recompute);
+    void ReadPair();
+    void ShowFormatItems();
+
+    // For the tests and screenshots.
+    int GetState() const { return m_state; }
+    int GetFormat() const { return m_format; }
+    int IsEditorModified() const { return m_editorModified; }
+    int IsListChanged() const { return m_listChanged; }
+    const CTransControl& Pairs() const { return m_pairs; }
+    const CTransSimilarity& WorkingSimilarity() const { return m_similarity; }
+    CCtrlPnt& EditedPair() { return m_edited; }
+    CCtrlPnt* SelectedPair() const { return m_selected; }
+    CGridCtrl& Grid() { return m_grid; }
+    COptionTree& Tree() { return m_tree; }
+    CBtn& AddButton() { return m_add; }
+    CBtn& EditButton() { return m_edit; }
+    CBtn& DeleteButton() { return m_delete; }
+    bool IsLaidOut() const { return m_laidOut; }
+    void SetLayoutWait(int ms) { m_layoutWaitMs = ms; }
+
+    COptionTreeItemCheckBox* m_useHorizontalItem = nullptr;
+    COptionTreeItemCheckBox* m_useVerticalItem = nullptr;
+    COptionTreeItemStatic* m_localPointItem = nullptr;
+    COptionTreeItemEdit* m_idItem = nullptr;
+    COptionTreeItemEdit* m_descItem = nullptr;
+    std::array<COptionTreeItemEdit*, 3> m_localItems{};
+    COptionTreeItemStatic* m_gnssPointItem = nullptr;
+    COptionTreeItemStatic* m_measureItem = nullptr;
+    COptionTreeItemComboBox* m_formatItem = nullptr;
+    COptionTreeItemEdit* m_latitudeItem = nullptr;
+    COptionTreeItemEdit* m_longitudeItem = nullptr;
+    COptionTreeItemEdit* m_heightItem = nullptr;
+    std::array<COptionTreeItemEdit*, 3> m_mapItems{};
+
+private:
+    CSurveyUtility* Units() const;
+    // 1 or 2 converted; anything else leaves the outputs alone.
+    static int WgsToGrid(double lat, double lon, double h, double* n, double* e, double* z);
+    static int GridToWgs(double n, double e, double z, double* lat, double* lon, double* h);
+    double ToJob(double metres) const;
+    double ToMetres(double job) const;
+    QString Length(double metres) const;
+    void WaitForLayout();
+    void BindTransform(CTransform* transformation);
+    void BuildEditor();
+    void UpdateButtons();
+    void Solve();
+    void Layout();
+    int Ask(const QString& text);
+    void Close();
+    void SetEdit(COptionTreeItemEdit* item, const QString& text);
+    bool Edited(const COptionTreeItemEdit* item) const;
+    double ReadLength(COptionTreeItemEdit* item, double current);
+
+    CTransform* m_transform = nullptr;
+    CTransControl m_pairs;
+    CTransSimilarity m_similarity;
+    CTransHelmert m_helmert;
+    CCtrlPnt m_edited;
+    CCtrlPnt* m_selected = nullptr;
+    int m_state = List;
+    int m_format = Geodetic;
+    int m_pickTarget = PickNone;
+    int m_editorModified = 0;
+    int m_listChanged = 0;
+    int m_lastSolve = 0;
+    double m_mapNorth = 0, m_mapEast = 0, m_mapElev = 0;
+    bool m_laidOut = false;
+    bool m_layoutSignal = false;
+    int m_layoutWaitMs = 10000;
+    int m_receiverOnline = 0;
+    // The text each editor item was last given, so that untouched items are
+    // not read back (a shown text carries only the shown decimals).
+    QHash<const COptionTreeItemEdit*, QString> m_shown;
+
+    CBtn m_add;
+    CBtn m_edit;
+    CBtn m_delete;
+    CGridCtrl m_grid;
+    COptionTree m_tree;
+};
