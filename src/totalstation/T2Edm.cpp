@@ -336,7 +336,7 @@ int T2::SendTarget(int kind, int send, CProgressWnd* progress)
         // Inside the quotes a quote or control byte would end the field
         // and start another request.
         CPrompt(loadText(35500, "Error")).ShowMessage(
-            loadText(15929, "The target name cannot be sent to the instrument: it may hold no quotation mark or "
+            loadText(29695, "The target name cannot be sent to the instrument: it may hold no quotation mark or "
                             "control character and at most 19 characters."));
         return 0;
     }

@@ -152,7 +152,7 @@ int T2::buildSearch(int mode, int direction, bool* possible, QString* errorText,
         const QString name = GetTargetName();
         if (!name.isEmpty() && !IsSendableTargetName(name)) {
             if (errorText)
-                *errorText = loadText(15929, "The target name cannot be sent to the instrument.");
+                *errorText = loadText(29695, "The target name cannot be sent to the instrument.");
             return 0;
         }
         const double lo = std::max(0.0, GetEdmTolerance(1));
