@@ -85,7 +85,7 @@ void Tell(int title, const QString& text)
 int CQuorvexApp::RunImportXyzDialog() { return 0; }
 // pending: the DXF export dialog (CDlgExportDXF) is not built.
 int CQuorvexApp::RunExportDxfDialog() { return 0; }
-// pending: the ASCII export specification dialog and engine
+// pending: the ASCII export format dialog and engine
 // (CAsciiOutSpecDlg, CAsciiOutEngine) are not built; nothing is saved.
 int CQuorvexApp::ExportAscii() { return 0; }
 // pending: the field-book writer (CExportXyzCst::WriteFieldBook) is not built.
