@@ -1,10 +1,13 @@
 #include "totalstation/config/T2DialogBar.h"
 
 #include <QFont>
+#include <algorithm>
+#include <cmath>
 #include <QWidget>
 
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/CmdUI.h"
+#include "tools/DuzStat.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/Btn.h"
@@ -1086,4 +1089,43 @@ void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
         break;
     }
     ApplyCurrentTarget(0, nullptr);
+}
+
+// ---- offsets --------------------------------------------------------------------
+
+int CT2DialogBar::ApplyShotOffsets(Shot& shot, double forward, double right, double up)
+{
+    DuzStat* state = m_pDuzStat;
+    if (!state)
+        if (CQVBaseApp* app = QVGetBaseApp())
+            state = app->GetDuzStat();
+    if (state) {
+        state->OffsetShot = shot;
+        state->OffsetForward = forward;
+        state->OffsetRight = right;
+        state->OffsetUp = up;
+    }
+    const auto set = [](double v) { return v != NOVALUE && std::isfinite(v); };
+    if (!set(shot.HA) || !set(shot.ZA) || !set(shot.SD) || !set(forward) || !set(right) || !set(up))
+        return 0;
+    // The stored factor, kept so that results agree with recorded jobs.
+    constexpr double kDegPerRad = 57.295779513093144;
+    const double za = shot.ZA / kDegPerRad;
+    // A face-two zenith has a negative sine; the distance is its length.
+    const double hd = shot.SD * std::fabs(std::sin(za)) + forward;
+    const double vd = shot.SD * std::cos(za) + up;
+    const double h = std::sqrt(right * right + hd * hd);
+    const double sd = std::sqrt(vd * vd + h * h);
+    if (h <= 0.0 || sd <= 0.0)
+        return 0;
+    double ha = std::fmod(shot.HA + std::asin(right / h) * kDegPerRad, 360.0);
+    if (ha < 0.0)
+        ha += 360.0;
+    double zenith = std::acos(std::clamp(vd / sd, -1.0, 1.0)) * kDegPerRad;
+    if (shot.ZA > 180.0)
+        zenith = 360.0 - zenith;
+    shot.HA = ha;
+    shot.ZA = zenith;
+    shot.SD = sd;
+    return 1;
 }

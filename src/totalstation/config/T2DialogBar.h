@@ -148,6 +148,13 @@ public:
     int m_nMode5Content = AnglesAndDistance;
     int m_bSearchRequested = 0;
 
+    // Moves a measured shot to the point beside the target: forward along
+    // the sight, right across it (seen from the instrument) and up, in
+    // metres; the shot and offsets as measured go to the station state's
+    // offset record first. 0 and the shot unchanged when it lacks a value
+    // or the corrected sight has no length.
+    int ApplyShotOffsets(Shot& shot, double forward, double right, double up);
+
     // The button of a command, null while its set is not built.
     CBtn* GetButton(unsigned command) const;
     // The menu dialog the mode button runs; tests and scripts see it.
