@@ -57,6 +57,7 @@
 #include "app/AppPointGridHost.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
+#include "measure/entry/DlgManualShot.h"
 
 namespace {
 
@@ -191,6 +192,8 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallT2BarHost(app);
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
+    // The demo total station makes the manual observation dialog by name.
+    CDlgManualShot::RegisterClass();
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {

@@ -587,7 +587,9 @@ int T2::IsConnected()
 
 int T2::Measure(Shot* shot, int kind)
 {
-    // pending: measurement (angle and distance reads, reduction) is not built yet.
+    // pending: measurement (angle and distance reads, reduction) is not built
+    // yet; the demo instrument's branch would run the manual observation
+    // dialog made by name (CreateDynamicObject("CDlgManualShot")).
     (void)shot;
     (void)kind;
     return 0;

@@ -1,5 +1,6 @@
 #include "measure/entry/DlgManualShot.h"
 
+#include "platform/mfc/DynamicCreate.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
@@ -34,9 +35,14 @@ CDlgManualShot::CDlgManualShot(CWnd* pParent) : CEntryDialog(Template, pParent) 
 
 CDlgManualShot::~CDlgManualShot() = default;
 
-CXGDialog* CDlgManualShot::CreateObject()
+CWnd* CDlgManualShot::CreateObject()
 {
     return new CDlgManualShot();
+}
+
+void CDlgManualShot::RegisterClass()
+{
+    RegisterDynamicClass(QStringLiteral("CDlgManualShot"), &CDlgManualShot::CreateObject);
 }
 
 void CDlgManualShot::RememberLastShot(double ha, double za, double sd)

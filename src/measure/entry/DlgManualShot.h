@@ -24,8 +24,10 @@ public:
 
     explicit CDlgManualShot(CWnd* pParent = nullptr);
     ~CDlgManualShot() override;
-    // For callers that make the dialog by class name (the demo driver).
-    static CXGDialog* CreateObject();
+    // For callers that make the dialog by class name (the demo driver):
+    // registers "CDlgManualShot" with the framework.
+    static CWnd* CreateObject();
+    static void RegisterClass();
 
     // Makes the values the last observation when all three are set.
     static void RememberLastShot(double ha, double za, double sd);
