@@ -157,9 +157,8 @@ void CDistOffsetDlg::Layout()
     const int labelW = std::min(DlgScaleX(90), width / 3);
     const int buttonW = std::min(DlgScaleX(80), width / 4);
     const int editW = width - labelW - buttonW - 2 * gap;
-    const int labelH = DlgScaleY(15);
     for (int i = 0; i < 3; ++i) {
-        m_labels[i].MoveWindow(left, top + (row - labelH) / 2, labelW, labelH);
+        PlaceLabel(m_labels[i], left, top, labelW, row);
         m_edits[i].MoveWindow(left + labelW + gap, top, editW, row);
         m_direction[i].MoveWindow(left + labelW + editW + 2 * gap, top, buttonW, row);
         top += row + DlgScaleY(4);

@@ -165,9 +165,8 @@ void CDlgManualShot::Layout()
     const int width = client.Width() - 2 * gap;
     int top = client.top + GetHeaderHeight() + DlgScaleY(6);
     const int labelW = std::min(DlgScaleX(110), width * 2 / 5);
-    const int labelH = DlgScaleY(15);
     for (int i = 0; i < 3; ++i) {
-        m_labels[i].MoveWindow(left, top + (row - labelH) / 2, labelW, labelH);
+        PlaceLabel(m_labels[i], left, top, labelW, row);
         m_edits[i].MoveWindow(left + labelW + gap, top, width - labelW - gap, row);
         top += row + DlgScaleY(4);
     }

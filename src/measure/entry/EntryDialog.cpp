@@ -1,8 +1,11 @@
 #include "measure/entry/EntryDialog.h"
 
+#include <algorithm>
+
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/EditEx.h"
+#include "ui/dialogs/StaticEx.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "totalstation/config/ProgramDriver.h"
 #include "ui/units/CSurveyUtility.h"
@@ -76,6 +79,13 @@ void CEntryDialog::FocusEntry(CEditEx& edit)
     edit.SetFocus();
     edit.SetSel(0, -1);
     edit.ScrollCaret();
+}
+
+void CEntryDialog::PlaceLabel(CStaticEx& label, int left, int top, int width, int row)
+{
+    // Captions draw from their top: the box is as tall as the text.
+    const int height = std::min(row, int(label.GetTextExtent().cy) + 2);
+    label.MoveWindow(left, top + (row - height) / 2, width, height);
 }
 
 UINT CEntryDialog::TemplateFor(UINT portrait, UINT landscape)

@@ -6,6 +6,7 @@
 #include "ui/dialogs/XGDialog.h"
 
 class CEditEx;
+class CStaticEx;
 class CSurveyUtilityBase;
 class T2;
 
@@ -35,6 +36,8 @@ protected:
     double RecallDegrees(const QString& text, bool* ok) const;
 
     static void FocusEntry(CEditEx& edit);
+    // A caption level with the text of the field in the row beside it.
+    static void PlaceLabel(CStaticEx& label, int left, int top, int width, int row);
     // A portrait and a landscape form of the same template.
     static UINT TemplateFor(UINT portrait, UINT landscape);
 

@@ -173,8 +173,7 @@ void CManualDistanceDlg::Layout()
     const int width = client.Width() - 2 * gap;
     int top = client.top + GetHeaderHeight() + DlgScaleY(6);
     const int labelW = std::min(DlgScaleX(90), width / 3);
-    const int labelH = DlgScaleY(15);
-    m_label.MoveWindow(left, top + (row - labelH) / 2, labelW, labelH);
+    PlaceLabel(m_label, left, top, labelW, row);
     m_edit.MoveWindow(left + labelW + gap, top, width - labelW - gap, row);
     top += row + DlgScaleY(8);
     const int half = (width - gap) / 2;

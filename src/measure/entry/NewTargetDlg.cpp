@@ -259,9 +259,8 @@ void CNewTargetDlg::Layout()
     int top = client.top + GetHeaderHeight() + DlgScaleY(6);
     const int labelW = std::min(DlgScaleX(130), width / 2);
     const int fieldW = width - labelW - gap;
-    const int labelH = DlgScaleY(15);
-    auto place = [&](CWnd& label, CWnd& field) {
-        label.MoveWindow(left, top + (row - labelH) / 2, labelW, labelH);
+    auto place = [&](CStaticEx& label, CWnd& field) {
+        PlaceLabel(label, left, top, labelW, row);
         field.MoveWindow(left + labelW + gap, top, fieldW, row);
         top += row + DlgScaleY(4);
     };

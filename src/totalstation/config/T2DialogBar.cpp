@@ -156,7 +156,9 @@ void CT2DialogBar::mapCommands()
     for (unsigned id : {FarloAux1, FarloAux2, FarloAux3, FarloPlus, FarloMinus})
         MapCommand(id, [] {});
     // pending: the measure road (2587), the target, search, laser-pointer,
-    // connect and GNSS button commands and their enabling are not built.
+    // connect and GNSS button commands and their enabling are not built; the
+    // measure road's distance-offset, manual-distance and manual-entry modes
+    // would run the dialogs of measure/entry through the bar's host.
     auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
     MapUpdateCommand(Instrument, always);
     MapUpdateCommand(IdleInstrument, always);
