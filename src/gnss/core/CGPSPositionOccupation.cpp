@@ -59,6 +59,19 @@ bool solutionExemptFromAge(int solution)
     }
 }
 
+// The lowest solution and fewest satellites as minima, the dilutions as
+// maxima over the occupation; the first epoch sets them.
+void takeExtremes(G2DataStatistics& s, const G2Data& epoch, bool first)
+{
+    const int type = epoch.m_Position.m_SolutionType;
+    const G2DataSatelliteList& sats = epoch.m_Satellites;
+    s.m_LowestSolution = first ? type : std::min(s.m_LowestSolution, type);
+    s.m_MinSatsUsed = first ? sats.m_SatsUsed : std::min(s.m_MinSatsUsed, sats.m_SatsUsed);
+    s.m_MaxPdop = first ? sats.m_Pdop : std::max(s.m_MaxPdop, sats.m_Pdop);
+    s.m_MaxHdop = first ? sats.m_Hdop : std::max(s.m_MaxHdop, sats.m_Hdop);
+    s.m_MaxVdop = first ? sats.m_Vdop : std::max(s.m_MaxVdop, sats.m_Vdop);
+}
+
 } // namespace
 
 std::uint64_t CGPSPosition::NowMs() const
@@ -304,21 +317,9 @@ void CGPSPosition::RealTimePart(const G2Data& epoch, int compensatedMode)
 
     s.m_AntennaHeight = pos.m_AntennaHeight;
     s.m_AntennaHeightType = pos.m_AntennaHeightType;
-    const G2DataSatelliteList& sats = epoch.m_Satellites;
-    if (s.m_Observations == 1) {
-        s.m_LowestSolution = type;
+    if (s.m_Observations == 1)
         s.m_ReceiverSolution = pos.m_ReceiverSolution;
-        s.m_MinSatsUsed = sats.m_SatsUsed;
-        s.m_MaxPdop = sats.m_Pdop;
-        s.m_MaxHdop = sats.m_Hdop;
-        s.m_MaxVdop = sats.m_Vdop;
-    } else {
-        s.m_LowestSolution = std::min(s.m_LowestSolution, type);
-        s.m_MinSatsUsed = std::min(s.m_MinSatsUsed, sats.m_SatsUsed);
-        s.m_MaxPdop = std::max(s.m_MaxPdop, sats.m_Pdop);
-        s.m_MaxHdop = std::max(s.m_MaxHdop, sats.m_Hdop);
-        s.m_MaxVdop = std::max(s.m_MaxVdop, sats.m_Vdop);
-    }
+    takeExtremes(s, epoch, s.m_Observations == 1);
 
     if (type >= G2SolRtkFloat) {
         // The single-epoch field counts the RTK float or better epochs here.
@@ -382,19 +383,7 @@ void CGPSPosition::PostProcessingPart(const G2Data& epoch, int startRequested)
         s.m_AntennaHeightType = pos.m_AntennaHeightType;
         // Minima and maxima over the whole occupation, whichever part
         // took an epoch first.
-        if (!m_PpTaken && s.m_Observations == 0) {
-            s.m_LowestSolution = pos.m_SolutionType;
-            s.m_MinSatsUsed = sats.m_SatsUsed;
-            s.m_MaxPdop = sats.m_Pdop;
-            s.m_MaxHdop = sats.m_Hdop;
-            s.m_MaxVdop = sats.m_Vdop;
-        } else {
-            s.m_LowestSolution = std::min(s.m_LowestSolution, pos.m_SolutionType);
-            s.m_MinSatsUsed = std::min(s.m_MinSatsUsed, sats.m_SatsUsed);
-            s.m_MaxPdop = std::max(s.m_MaxPdop, sats.m_Pdop);
-            s.m_MaxHdop = std::max(s.m_MaxHdop, sats.m_Hdop);
-            s.m_MaxVdop = std::max(s.m_MaxVdop, sats.m_Vdop);
-        }
+        takeExtremes(s, epoch, !m_PpTaken && s.m_Observations == 0);
         m_PpTaken = true;
     }
 

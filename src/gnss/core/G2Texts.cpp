@@ -55,6 +55,7 @@ QString englishText(int id)
     case 27052: return QStringLiteral("Epoch not averaged");
     case 27054: return QStringLiteral("%1 more epochs needed");
     case 27056: return QStringLiteral("Complete");
+    case 27057: return QStringLiteral("The recorded point %1 could not be stored in the job.");
     case 28465: return QStringLiteral("Coordinate System");
     case 91420: return QStringLiteral("No receiver driver serves the model %1.");
     case 91421: return QStringLiteral("The receiver driver %1 is not part of this program version.");
