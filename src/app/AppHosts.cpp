@@ -58,6 +58,7 @@
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
 #include "measure/entry/DlgManualShot.h"
+#include "app/AppGnssStoreHost.h"
 
 namespace {
 
@@ -369,6 +370,7 @@ void InstallProgramHosts(CQuorvexApp* app)
             g2->GetConfig().LogToleranceNotes(raw);
     };
     G2RegisterBinaryLogDrivers();
+    InstallGnssStoreHost(app);
     // pending: the driver's received transformation messages with their
     // data-link flag are not kept yet; that member stays empty, so
     // conversions go through the library and the chosen geoid only.
@@ -504,6 +506,7 @@ void RemoveProgramHosts()
     automapDlgServices() = AutomapDlgServices();
     driverServices() = G2DriverServices();
     managerServices() = G2ManagerServices();
+    UninstallGnssStoreHost();
     gnssConfigServices() = GnssConfigServices::Defaults();
     rawGnssPointNotes() = nullptr;
     rawReplayServices() = RawReplayServices();

@@ -3,8 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
+
+#include "gnss/config/structProfileG2.h"
+#include "gnss/core/G2Data.h"
 
 #include "platform/win/Sync.h"
 
@@ -15,6 +20,7 @@ struct Matrix3
 };
 
 class CComboEx;
+class CGPSConfig;
 struct CsCsprm;
 struct CsGeoidHeight;
 
@@ -68,6 +74,29 @@ struct PositionServices
     std::function<void(const QString& title, const QString& message)> showMessage;
 };
 PositionServices& positionServices();
+
+// The epochs averaged into one occupation. The newest ten are kept for the
+// adjustment; every accepted epoch also enters running weighted sums about a
+// fixed origin, so that longer occupations count each epoch exactly once.
+class G2EpochList
+{
+public:
+    static constexpr int kKept = 10;
+    void Clear() { *this = G2EpochList(); }
+    int Count() const { return m_Count; }
+    const std::deque<G2DataPosGeod>& Kept() const { return m_Kept; }
+
+private:
+    friend class CGPSPosition;
+    std::deque<G2DataPosGeod> m_Kept;
+    int m_Count = 0;
+    double m_OriginLat = 0, m_OriginLon = 0;
+    // Per north, east, up: sum of weights, weighted mean, weighted squares of
+    // the residuals (updated in the numerically stable running form).
+    double m_Weight[3] = {0, 0, 0};
+    double m_Mean[3] = {0, 0, 0};
+    double m_Squares[3] = {0, 0, 0};
+};
 
 // Position conversion service: WGS84 positions to the job's coordinate
 // system and back, between any two systems, geocentric and topocentric
@@ -152,6 +181,35 @@ public:
     static int PositionFromOffset(double originLatitude, double originLongitude, double east, double north, double up,
                                   double* latitude, double* longitude, double* height);
 
+    // --- occupation averaging (user-interface thread) ---
+    // The manager's profile store: the working profile and model that the
+    // occupation checks read. Null: none of those checks apply.
+    void SetConfig(CGPSConfig* config) { m_Config = config; }
+    // The current driver's raw-data file name while it logs (empty: none).
+    void SetRawLogFileSource(std::function<QString()> source) { m_RawLogFile = std::move(source); }
+    void StartOccupation(const structToleranceG2& tolerance);
+    // 1 when the occupation is complete, 4 otherwise.
+    int ProcessOccupationEpoch(const G2Data* epoch, G2DataStatistics* copyOut, int startRequested,
+                               int compensatedMode);
+    int AddWeightedEpoch(const G2Data* epoch, G2EpochList& list, G2DataPosGeod& mean);
+    static double UpdateRunningMean(double mean, int count, double value);
+    const G2DataStatistics& GetOccupationStatistics() const { return m_Statistics; }
+    const G2EpochList& GetRealTimeEpochs() const { return m_RealTimeList; }
+
+    // --- automatic recording: criteria set on the user-interface thread,
+    // checked on the publishing driver's thread ---
+    void SetAutoRecordCriteria(int lowestSolution, int fewestSatellites, double largestPdop,
+                               double largestHorizontal, double largestVertical, int mode, double seconds,
+                               double metres);
+    // 1 record, 4 not; the epoch's grid position goes to the three outputs
+    // (all required) before the interval test.
+    int CheckAutoRecord(const G2Data* epoch, double* northing, double* easting, double* elevation);
+
+    // Milliseconds of a monotonic clock that does not wrap; tests set their
+    // own (empty: the steady clock).
+    void SetClock(std::function<std::uint64_t()> clock) { m_Clock = std::move(clock); }
+    std::uint64_t NowMs() const;
+
     // The conversion lock ("ConvertMutex"): re-entrant for its owner.
     RecursiveTimedMutex& ConvertMutex() { return m_ConvertMutex; }
 
@@ -160,6 +218,41 @@ private:
     bool RangeCheckApplies() const;
     bool OutsideRange(double easting, double northing) const;
     static QString LibraryMessage();
+
+    void RealTimePart(const G2Data& epoch, int compensatedMode);
+    void PostProcessingPart(const G2Data& epoch, int startRequested);
+    int AdjustKept(G2EpochList& list, G2DataPosGeod& mean);
+    int MeanFromSums(const G2EpochList& list, G2DataPosGeod& mean);
+    void TakeMeanIntoStatistics(const G2DataPosGeod& mean, int* gridResult);
+    void RefuseEpoch(const QString& text);
+
+    CGPSConfig* m_Config = nullptr;
+    std::function<std::uint64_t()> m_Clock;
+    std::function<QString()> m_RawLogFile;
+    structToleranceG2 m_Tolerance;
+    G2DataStatistics m_Statistics;
+    G2EpochList m_RealTimeList;
+    G2EpochList m_PostProcessList;
+    bool m_PpStarted = false;
+    bool m_PpTaken = false;
+
+    struct AutoRecordCriteria
+    {
+        int mode = 1;
+        double interval = 0;
+        double lastNorthing = 0, lastEasting = 0;
+        bool hasLastPosition = false;
+        std::uint64_t lastTime = 0;
+        bool hasLastTime = false;
+        int lowestSolution = 0;
+        int fewestSatellites = 0;
+        double largestPdop = 0;
+        double largestHorizontal = 0;
+        double largestVertical = 0;
+        int referenceId = -1;
+    };
+    std::mutex m_AutoRecordLock;
+    AutoRecordCriteria m_AutoRecord;
 
     RecursiveTimedMutex m_ConvertMutex;
     mutable std::mutex m_ErrorLock;

@@ -143,6 +143,13 @@ G2::G2()
     // the stored setting.
     s_LeapSecondValue.store(kDefaultLeapSeconds);
     m_Config.SetManager(this);
+    m_Position.SetConfig(&m_Config);
+    m_Position.SetRawLogFileSource([this] {
+        QString name;
+        if (m_pDriver)
+            m_pDriver->GetRawLogFile(name);
+        return name;
+    });
     ResetState();
     std::srand(unsigned(GetTickCount()));
 }
@@ -569,9 +576,11 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
         // every record here, unpaced, once it exists.
         if (feed == 1) {
             // pending: the observation tool bar, the GNSS measure dialog (while
-            // the measure feed is on), the automatic base dialog (mode 1, the
-            // reference feed on) and continuous recording (G2::RecordContinuousPoint)
-            // are not built; they are fed here, in that order, once they exist.
+            // the measure feed is on) and the automatic base dialog (mode 1,
+            // the reference feed on) are not built; they are fed here, in that
+            // order, before continuous recording, once they exist.
+            if (m_ContinuousRecording.load() == 1)
+                RecordContinuousPoint(&data);
             const RegisteredMessages& m = QvMessages();
             if (m_FollowPosition.load() == 1)
                 postToMainWindow(m.G2_Pan);
@@ -592,6 +601,65 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
     if (last < 0x8000u && now >= 0x8000u)
         playSound(2);
     m_LastSolutionType = int(now);
+}
+
+// ------------------------------------------------------ continuous recording
+
+int G2::RecordContinuousPoint(const G2Data* epoch)
+{
+    double n = 0, e = 0, z = 0;
+    if (!epoch || m_Position.CheckAutoRecord(epoch, &n, &e, &z) != 1)
+        return 0;
+    bool wake;
+    {
+        std::lock_guard<std::mutex> guard(m_RecordLock);
+        wake = m_Recorded.empty();
+        m_Recorded.push_back({*epoch, n, e, z});
+    }
+    // One task drains everything queued until it runs; a later epoch finds
+    // the queue empty again and posts the next one.
+    if (wake) {
+        std::weak_ptr<int> alive = m_Alive;
+        auto task = [this, alive] {
+            if (alive.lock())
+                StoreRecordedPoints();
+        };
+        if (managerServices().runOnUserInterfaceThread)
+            managerServices().runOnUserInterfaceThread(task);
+        else if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, task, Qt::QueuedConnection);
+    }
+    return 1;
+}
+
+int G2::StoreRecordedPoints()
+{
+    std::deque<RecordedEpoch> batch;
+    {
+        std::lock_guard<std::mutex> guard(m_RecordLock);
+        batch.swap(m_Recorded);
+    }
+    int stored = 0;
+    for (const RecordedEpoch& r : batch) {
+        if (!managerServices().storeRecordedPoint)
+            continue;
+        if (managerServices().storeRecordedPoint(r.epoch, r.northing, r.easting, r.elevation) == 1) {
+            ++stored;
+            playSound(2);
+        }
+    }
+    return stored;
+}
+
+int G2::PendingRecordedPoints() const
+{
+    std::lock_guard<std::mutex> guard(m_RecordLock);
+    return int(m_Recorded.size());
+}
+
+double G2::TimeOfDay(const G2DateTime& time)
+{
+    return double((time.GetHour() * 100 + time.GetMinute()) * 100 + time.GetSecond());
 }
 
 // ------------------------------------------------------------------------ map

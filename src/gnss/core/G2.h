@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/CGPSPosition.h"
@@ -44,8 +47,30 @@ struct G2ManagerServices
     // fills the five port texts and gives true when found. Empty: the port's
     // own search.
     std::function<bool(int seconds, CWnd* parent, QString found[5])> findBluetoothDevice;
+    // Runs a task on the user-interface thread after what is already queued
+    // there; empty: the Qt application's event loop.
+    std::function<void(std::function<void()>)> runOnUserInterfaceThread;
+    // Stores one automatically recorded epoch in the job, with its grid
+    // northing, easting and elevation (user-interface thread); 1 when stored.
+    // Empty: nothing is stored.
+    std::function<int(const G2Data& epoch, double northing, double easting, double elevation)> storeRecordedPoint;
 };
 G2ManagerServices& managerServices();
+
+// The values of a stored GNSS point's raw records that its measuring dialog
+// chooses, in the raw-file writer's order: the offset shot, the heights of
+// its instrument and target, the record kind and the tolerance override.
+struct G2RawPointValues
+{
+    double offsetAzimuth = 0;
+    double offsetZenith = 90.0;
+    double offsetSlope = 0;
+    double instrumentHeight = 0;
+    double targetHeight = 0;
+    int toleranceOverride = 0;
+    double offsetHorizontal = 0;
+    double offsetVertical = 0;
+};
 
 // The GNSS manager: the one object through which the rest of the program
 // reaches the GNSS receiver. The application makes one at start-up and
@@ -89,6 +114,23 @@ public:
     // --- checks on published positions (reader thread) ---
     void OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int notify);
     int CheckReferenceId(int alertMode, const G2Data* data);
+
+    // --- storing measured points ---
+    // Puts an occupation's averaged position on the job point and logs the
+    // point in the raw file (kind: 1 the GK record, 0 GS). Defined with the
+    // job side (gnss/store, library qv_gnss_store). 1 when logged.
+    int StoreMeasuredPoint(Pnt* point, G2DataStatistics* statistics, int kind, const G2Data* lastEpoch,
+                           const G2DateTime* start, const G2DateTime* end, int postProcessingComplete,
+                           const G2RawPointValues& values, const QString& fallbackId);
+    // Reader thread: an epoch the automatic-recording criteria accept is
+    // copied and handed to the user-interface thread; 1 when handed over.
+    int RecordContinuousPoint(const G2Data* epoch);
+    // User-interface thread: stores the handed-over epochs in arrival order;
+    // the count stored.
+    int StoreRecordedPoints();
+    int PendingRecordedPoints() const;
+    // hhmmss of a time stamp; a part it cannot give counts -1.
+    static double TimeOfDay(const G2DateTime& time);
 
     // --- map ---
     void PanToPosition();
@@ -143,6 +185,17 @@ private:
     std::atomic<int> m_LastReceivedId{-1};
     G2CorrectionServerList m_Servers;
     std::atomic<int> m_LastSolutionType{G2SolNone};
+
+    struct RecordedEpoch
+    {
+        G2Data epoch;
+        double northing = 0, easting = 0, elevation = 0;
+    };
+    mutable std::mutex m_RecordLock;
+    std::deque<RecordedEpoch> m_Recorded;
+    // Tasks posted to the user-interface thread hold it weakly, so one that
+    // runs after the manager is gone does nothing.
+    std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 
     // Read by receiver records on reader threads; there is one manager.
     static std::atomic<int> s_LeapSecondValue;

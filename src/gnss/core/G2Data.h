@@ -218,7 +218,7 @@ public:
     G2DataCorrection m_Correction;
     int m_PpTimerRunning = 0;
     int m_Rejected = 0;
-    std::uint32_t m_PpStartTick = 0;
+    std::uint64_t m_PpStartTick = 0; // of the occupation's monotonic clock
     std::uint32_t m_PpElapsed = 0;
     G2DateTime m_StartTime = G2DateTime::GpsEpoch();
     G2DateTime m_EndTime = G2DateTime::GpsEpoch();

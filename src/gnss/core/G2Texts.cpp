@@ -44,6 +44,18 @@ QString englishText(int id)
     case 26459: return QStringLiteral("Fixed");
     case 26473: return QStringLiteral("Not sending");
     case 26474: return QStringLiteral("DOP\n-");
+    case 27038: return QStringLiteral("Tilt over limit");
+    case 27044: return QStringLiteral("Too few satellites");
+    case 27045: return QStringLiteral("Corrections too old");
+    case 27046: return QStringLiteral("Wrong reference station");
+    case 27047: return QStringLiteral("Solution type not met");
+    case 27048: return QStringLiteral("PDOP too high");
+    case 27049: return QStringLiteral("Precision not met");
+    case 27051: return QStringLiteral("No grid coordinates");
+    case 27052: return QStringLiteral("Epoch not averaged");
+    case 27054: return QStringLiteral("%1 more epochs needed");
+    case 27056: return QStringLiteral("Complete");
+    case 27057: return QStringLiteral("The recorded point %1 could not be stored in the job.");
     case 28465: return QStringLiteral("Coordinate System");
     case 91420: return QStringLiteral("No receiver driver serves the model %1.");
     case 91421: return QStringLiteral("The receiver driver %1 is not part of this program version.");

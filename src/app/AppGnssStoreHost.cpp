@@ -1,0 +1,84 @@
+#include "app/AppGnssStoreHost.h"
+
+#include <QCoreApplication>
+
+#include "app/QuorvexApp.h"
+#include "coordsys/Transform.h"
+#include "gnss/store/G2PointStore.h"
+#include "job/TDSRaw.h"
+#include "job/points/CSvPnts.h"
+#include "linework/figures/CFigures.h"
+#include "setup/TraverseCtrl.h"
+#include "tools/DuzStat.h"
+#include "tools/FeatureControl.h"
+#include "tools/figures/FigInfo.h"
+#include "view/NDCView.h"
+
+void InstallGnssStoreHost(CQuorvexApp* app)
+{
+    G2StoreHost& host = g2StoreHost();
+    host = G2StoreHost();
+    host.pointStore = [app] { return app->GetPoints(); };
+    host.rawFile = [app] { return app->GetRawFile(); };
+    // pending: the job point record keeps no geodetic position yet
+    // (CgPoint::SetGeodetic); an occupation's position is only logged.
+    // pending: the stake bar's reference-line staking record is not built;
+    // no reference-line note follows a stored GNSS point.
+    host.transformPoint = [app](Pnt& point) {
+        CTransform* t = app->GetTransform();
+        if (!t || !t->IsActive())
+            return;
+        double x = point.GetX(), y = point.GetY(), z = point.GetZ();
+        if (t->TransformPoint(x, y, z) == 0)
+            point.SetXYZ(x, y, z);
+    };
+    // pending: the traverse controller's own next-id rules (increment and
+    // check) come with station set-up; the next free id is used meanwhile.
+    host.nextPointId = [app] {
+        TraverseCtrl* tc = app->GetTraverseCtrl();
+        return tc ? tc->GetNextPointIdText() : QString();
+    };
+    host.advancePointId = [app](const QString& stored) {
+        TraverseCtrl* tc = app->GetTraverseCtrl();
+        CSvPnts* points = app->GetPoints();
+        if (tc && points)
+            tc->SetNextPointIdText(points->GetNextFreeName(stored), 1, 1);
+    };
+    host.currentCode = [app] { return app->GetCurrentCode(); };
+    host.currentFeatureIsLine = [app] {
+        const FeatureControl* f = app->GetCurrentFeature();
+        return f && f->IsConnected() ? 1 : 0;
+    };
+    host.lineMode = [app] { return app->LineMode; };
+    host.setLineMode = [app](int mode) { app->SetLineMode(mode); };
+    host.addPointToFigure = [app](const Pnt& point, int mode) {
+        CFigures* figures = app->GetFigures();
+        if (!figures)
+            return;
+        FigInfo* figure = figures->AddPointToFigure(point, mode, app->GetCurrentFeature(), figures->GetActiveFigure());
+        if (!figure)
+            return;
+        if (DuzStat* stat = app->GetDuzStat())
+            stat->ActiveFigure = figure->number;
+        figures->SetActiveFigure(figure->number);
+    };
+    host.refreshView = [app] {
+        if (NDCView* view = app->GetHoopsView())
+            view->SafeUpdate(0);
+    };
+    host.report = [app](const QString& text) {
+        if (NDCView* view = app->GetHoopsView())
+            view->SetPromptText(text, 0);
+    };
+
+    G2ManagerServices& manager = managerServices();
+    manager.storeRecordedPoint = [app](const G2Data& epoch, double n, double e, double z) {
+        G2* g2 = app->GetG2();
+        return g2 ? G2StoreRecordedPoint(*g2, epoch, n, e, z) : 0;
+    };
+}
+
+void UninstallGnssStoreHost()
+{
+    g2StoreHost() = G2StoreHost();
+}
