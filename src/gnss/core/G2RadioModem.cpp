@@ -273,74 +273,72 @@ int G2Base::QueryRadioDialect(int kind)
     case kUhf1: {
         rc.SetCaption(QStringLiteral("Digital UHF"));
         Pause(2000);
-        const int escaped = RadioEscape("+++", 8, false);
-        bool ok = false;
-        if (escaped) {
-            RadioText("state temp", 1);
-            RadioText("info sw");
-            if (accepted(RadioText("link pwrw"))) {
-                const int current = rc.m_Ints2[2];
-                int low = 30, high = 1000;
-                const int restored = ProbeRadioPower(kind, &low, &high);
-                FillPowerList(rc, low, high);
-                rc.SelectNearestPower(current);
-                if (!restored) {
-                    RadioText("datamode", 0);
-                    return 0;
-                }
+        // A modem that never answered the escape is sent nothing more.
+        if (!RadioEscape("+++", 8, false))
+            return 0;
+        RadioText("state temp", 1);
+        RadioText("info sw");
+        if (accepted(RadioText("link pwrw"))) {
+            const int current = rc.m_Ints2[2];
+            int low = 30, high = 1000;
+            const int restored = ProbeRadioPower(kind, &low, &high);
+            FillPowerList(rc, low, high);
+            rc.SelectNearestPower(current);
+            if (!restored) {
+                RadioText("datamode", 0);
+                return 0;
             }
-            if (!accepted(RadioText("map"))) {
-                RadioText("state freq");
-                const double current = rc.m_CurrentFrequency;
-                int last = 0;
-                for (int n = 1; n <= 9601 && accepted(RadioText(printf1("link chan %d", n))); ++n) {
-                    if (!accepted(RadioText("state freq")))
-                        continue;
-                    const bool here = rc.m_CurrentFrequency == current;
-                    rc.AddChannel(n, QString::number(n), rc.m_CurrentFrequency, here ? 1 : 0);
-                    if (here)
-                        last = n;
-                }
-                if (last > 0)
-                    RadioText(printf1("link chan %d", last));
-            } else {
-                RadioText("link chan");
-                RadioText("state freq");
-            }
-            for (const char* q : {"link prot", "link mod", "link scram", "link space", "link fec"})
-                RadioText(q);
-            ok = rc.GetChannelCount() > 0;
         }
+        if (!accepted(RadioText("map"))) {
+            RadioText("state freq");
+            const double current = rc.m_CurrentFrequency;
+            int last = 0;
+            for (int n = 1; n <= 9601 && accepted(RadioText(printf1("link chan %d", n))); ++n) {
+                if (!accepted(RadioText("state freq")))
+                    continue;
+                const bool here = rc.m_CurrentFrequency == current;
+                rc.AddChannel(n, QString::number(n), rc.m_CurrentFrequency, here ? 1 : 0);
+                if (here)
+                    last = n;
+            }
+            if (last > 0)
+                RadioText(printf1("link chan %d", last));
+        } else {
+            RadioText("link chan");
+            RadioText("state freq");
+        }
+        for (const char* q : {"link prot", "link mod", "link scram", "link space", "link fec"})
+            RadioText(q);
+        const bool ok = rc.GetChannelCount() > 0;
         RadioText("datamode", 0);
         return ok ? 1 : 0;
     }
     case kUhf2: {
         rc.SetCaption(QStringLiteral("Digital UHF"));
-        bool ok = false;
-        if (RadioEscape("++++", 8, true)) {
-            RadioText("state temp", 1);
-            RadioText("info sw");
+        if (!RadioEscape("++++", 8, true))
+            return 0;
+        RadioText("state temp", 1);
+        RadioText("info sw");
+        Pause(200);
+        bool ok = true;
+        if (accepted(RadioText("link pwrw"))) {
+            const int current = rc.m_Ints2[2];
+            int low = 30, high = 35000;
+            ok = ProbeRadioPower(kind, &low, &high) == 1;
+            FillPowerList(rc, low, high);
+            rc.SelectNearestPower(current);
+        }
+        if (ok) {
+            rc.RemoveAllChannels();
             Pause(200);
-            ok = true;
-            if (accepted(RadioText("link pwrw"))) {
-                const int current = rc.m_Ints2[2];
-                int low = 30, high = 35000;
-                ok = ProbeRadioPower(kind, &low, &high) == 1;
-                FillPowerList(rc, low, high);
-                rc.SelectNearestPower(current);
+            if (accepted(RadioText("link map"))) {
+                Pause(200);
+                RadioText("link chan");
             }
-            if (ok) {
-                rc.RemoveAllChannels();
-                Pause(200);
-                if (accepted(RadioText("link map"))) {
-                    Pause(200);
-                    RadioText("link chan");
-                }
-                Pause(200);
-                RadioText("link prot");
-                Pause(200);
-                RadioText("link scram");
-            }
+            Pause(200);
+            RadioText("link prot");
+            Pause(200);
+            RadioText("link scram");
         }
         Pause(200);
         RadioText("datamode", 0);
@@ -350,13 +348,12 @@ int G2Base::QueryRadioDialect(int kind)
         rc.SetCaption(QStringLiteral("Digital UHF"));
         const int escaped = RadioEscape("++++", 8, true);
         RadioText("state temp", 1);
-        bool ok = false;
-        if (escaped) {
-            ok = true;
-            for (const char* q : {"ati", "link pwrw", "link map", "link freq", "link space", "link prot", "link mod",
-                                  "link scram", "link fec"})
-                ok = accepted(RadioText(q)) && ok;
-        }
+        if (!escaped)
+            return 0;
+        bool ok = true;
+        for (const char* q : {"ati", "link pwrw", "link map", "link freq", "link space", "link prot", "link mod",
+                              "link scram", "link fec"})
+            ok = accepted(RadioText(q)) && ok;
         RadioText("datamode", 0);
         return ok ? 1 : 0;
     }
@@ -534,7 +531,6 @@ int G2Base::ApplyRadioDialect(int kind)
 int G2Base::QueryModemSettings(int kind, const char* prefix, RadioModemSetup* out)
 {
     RadioModemSetup& s = m_ModemSetup;
-    s.m_Kind = 1;
     s.m_Kind = kind;
     s.m_Frequency = 0;
     s.m_ChannelCount = 0;

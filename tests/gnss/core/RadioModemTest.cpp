@@ -53,6 +53,11 @@ struct RadioSim
     // Answers what the table does not hold.
     std::function<QByteArray(const QByteArray&)> otherwise;
 
+    void setEscape(const QByteArray& e)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        escape = e;
+    }
     void on(const QByteArray& command, const QList<QByteArray>& answers)
     {
         std::lock_guard<std::mutex> g(lock);
@@ -76,6 +81,11 @@ struct RadioSim
         if (p.isEmpty())
             return {};
         const auto u = [&](qsizetype i) { return static_cast<unsigned char>(p.at(i)); };
+        QByteArray escape;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            escape = this->escape;
+        }
         qsizetype size = 0;
         if (u(0) == '+' || u(0) == '-') {
             if (escape.isEmpty() || u(0) == '-')
@@ -439,7 +449,7 @@ TEST_F(RadioFixture, PacificCrestQueryAndApplyAreByteExact)
     radio.on(pc({1, 0x29, 4}), {bytes({1, 0xA9, 0})});
     radio.on(pc({1, 0x58, 1}), {bytes({1, 0xD8, 0})});
     radio.on(pc({1, 0x1E}), {bytes({1, 0x9E, 0})});
-    radio.escape = "+++";
+    radio.setEscape("+++");
     rx.start();
     RadioDriver d(&config);
     open(d);
@@ -462,7 +472,7 @@ TEST_F(RadioFixture, PacificCrestQueryAndApplyAreByteExact)
 
 TEST_F(RadioFixture, PacificCrestAdlApplyGoesOnPastASilentCommandAndFails)
 {
-    radio.escape = "+++";
+    radio.setEscape("+++");
     // Acknowledges everything but the bandwidth, which ends at its wait.
     radio.otherwise = [](const QByteArray& c) {
         return c.startsWith(char(1)) && c.at(1) != 0x70 ? bytes({1, c.at(1) | 0x80, 0}) : QByteArray();
@@ -565,7 +575,7 @@ TEST_F(RadioFixture, SatelDirectApplySendsFrequencyPowerBandwidthAndProtocol)
 TEST_F(RadioFixture, DigitalUhfQueryProbesPowerPutsItBackAndScansChannels)
 {
     // Takes 100 but not 30, 2000 but not 35000 or 15000; channels 1 to 3.
-    radio.escape = "+++";
+    radio.setEscape("+++");
     radio.on("+++", {"@00"});
     radio.on("state temp", {"35 C"});
     radio.on("info sw", {"FW 1.0"});
@@ -607,7 +617,7 @@ TEST_F(RadioFixture, DigitalUhfQueryProbesPowerPutsItBackAndScansChannels)
 TEST_F(RadioFixture, DigitalUhfPowerNotTakenBackFailsAndSaysSo)
 {
     // The second dialect reads the limits back: 30 -> 30, 35000 -> 1500.
-    radio.escape = "++++";
+    radio.setEscape("++++");
     radio.on("++++", {"@00"});
     radio.on("state temp", {"35 C"});
     radio.on("link pwrw", {"1000", "30", "1500"});
@@ -649,7 +659,7 @@ TEST_F(RadioFixture, DigitalUhfPowerNotTakenBackFailsAndSaysSo)
 
 TEST_F(RadioFixture, DigitalUhfApplyWritesOnlyKnownChannelSpacings)
 {
-    radio.escape = "+++";
+    radio.setEscape("+++");
     radio.on("+++", {"@00"});
     radio.on("state temp", {"35 C"});
     for (const char* c : {"link chan 2", "link prot 8", "link scram 1", "link fec 0", "link space 1", "link pwrw 500",
@@ -676,7 +686,7 @@ TEST_F(RadioFixture, DigitalUhfApplyWritesOnlyKnownChannelSpacings)
 
 TEST_F(RadioFixture, EscapeThatNeverSucceedsSendsNothingFurther)
 {
-    radio.escape = "++++";
+    radio.setEscape("++++");
     radio.on("++++", {"@01"});
     radio.on("datamode", {"@01"});
     rx.start();
@@ -687,6 +697,15 @@ TEST_F(RadioFixture, EscapeThatNeverSucceedsSendsNothingFurther)
     QList<QByteArray> expected;
     for (int i = 0; i < 8; ++i)
         expected << "++++" << "datamode";
+    expectSent(radio, expected);
+
+    // The first dialect cleans up once, before its fifth try.
+    radio.setEscape("+++");
+    radio.on("+++", {"@01"});
+    EXPECT_EQ(d.QueryRadioModem(2048), 0);
+    EXPECT_EQ(stateOf(d), before);
+    for (int i = 0; i < 8; ++i)
+        expected << (i == 4 ? QList<QByteArray>{"datamode", "+++"} : QList<QByteArray>{"+++"});
     expectSent(radio, expected);
 }
 
@@ -780,7 +799,7 @@ TEST_F(RadioFixture, HoppingModemTakesOnlyValuesOneToFive)
     radio.on("%%set,modem/fh/type,2", {"OK\r\n"});
     radio.on("%%set,modem/fh/base,3", {"OK\r\n"});
     radio.on("ato", {"OK\r\n"});
-    radio.escape = "+++";
+    radio.setEscape("+++");
     rx.start();
     RadioDriver d(&config);
     open(d);
