@@ -34,6 +34,8 @@ const std::vector<Entry>& Targets()
         {"sima", Sima},
         {"pxl_export", PxlExport},
         {"dxf", Dxf},
+        {"module_replies", ModuleReplies},
+        {"radio_replies", RadioReplies},
     };
     return all;
 }

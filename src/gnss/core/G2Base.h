@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2DataStatus.h"
 #include "gnss/core/G2Internet.h"
+#include "gnss/core/RadioModemSetup.h"
 #include "gnss/port/CGPSSerial.h"
 #include "gnss/port/COMSetting.h"
 #include "platform/win/Sync.h"
@@ -274,11 +276,19 @@ public:
     int StoreProfileDevice(const char* mountpoint, int format, int ggaUpload);
 
     // --- alternative reply parsers (routes 1-3) ---
-    // pending: the radio-modem reply parser is not built; it takes no frame,
-    // so a command routed to it ends at its wait.
-    virtual int ParseRadioReply(const char*, int, int*) { return 0; }
+    virtual int ParseRadioReply(const char* reply, int length, int* verdict);
     virtual int ParseCaretReply(const char* reply, int length, int* verdict);
     virtual int ParseModuleTextReply(const char* reply, int length, int* verdict);
+
+    // --- radio modems behind the receiver port (G2RadioModem.cpp) ---
+    // kind: the modem's command dialect (the profile's radio type). 1 done.
+    int QueryRadioModem(int kind);
+    int ApplyRadioModemSettings(int kind);
+    int QueryModemSettings(int kind, const char* prefix, RadioModemSetup* out);
+    int SetFrequencyHoppingModem(int kind, const char* prefix, int hoppingType, int value, int unused,
+                                 int powerMw, RadioModemSetup* setup);
+    // The offered powers for a modem whose limits are low and high (mW).
+    static void FillPowerList(G2DataRadioConfig& config, int low, int high);
 
     // --- auxiliary modules behind the receiver port (G2ModuleFrames.cpp) ---
     // 1 when the module accepted the command. wait is used for command 11
@@ -329,7 +339,9 @@ public:
     // until then the link page may not start a reference link.
     int m_ReferencePositionSet = 0;
     int m_RestartConfirmed = 1;
-    int m_RadioKind = 1;
+    // The dialect of the radio exchange running (1: none); read by the reader.
+    std::atomic<int> m_RadioKind{1};
+    RadioModemSetup m_ModemSetup;
     G2DataHardware m_Hardware;
     G2DataRadioConfig m_RadioConfig;
     G2DataMobileConfig m_MobileConfig;
@@ -355,6 +367,20 @@ protected:
     int SendModuleText(const QByteArray& command, int wait = -1, const QList<QByteArray>& secrets = {},
                        bool raw = false);
     int ModuleCsq();
+    // Radio exchange steps: a text command with CR LF, a binary command
+    // with its sum byte, and typed escape characters.
+    int RadioText(const QByteArray& command, int wait = -1);
+    int RadioSum(std::initializer_list<int> bytes, int wait = -1);
+    void RadioTyped(char c);
+    int RadioEscape(const QByteArray& escape, int tries, bool cleanEachTry);
+    int ProbeRadioPower(int kind, int* low, int* high);
+    int QueryRadioDialect(int kind);
+    int ApplyRadioDialect(int kind);
+    int WriteModem(int kind, const QByteArray& prefix, int hoppingType, int value, int powerMw);
+    int ReadModem(int kind, const QByteArray& prefix);
+    // Lets a test or a fuzz harness hand the reply parsers a command as if
+    // it had just been sent.
+    void SetLastCommand(const char* bytes, int length);
     QByteArray ModuleGgaCommand();
     int OpenAutoBaud(int port, int baud);
     void WaitText(const QString& text);
@@ -389,6 +415,8 @@ private:
     CMutex m_SendLock;
     char m_Command[kCommandSize + 1] = {};
     int m_CommandLength = 0;
+    // Part of a modem answer split over "#PASS" logs.
+    QString m_PassFragment;
 
     CEvent m_ReaderStop{false, false};
     std::thread m_Reader;

@@ -1,6 +1,7 @@
 // Auxiliary modules reached through the receiver port: caret and dollar
 // frames, the GSM/GPRS module's text commands and the device-record replies.
 #include "gnss/core/G2Base.h"
+#include "gnss/core/G2PortRestore.h"
 
 #include <cstring>
 
@@ -12,33 +13,7 @@ namespace {
 
 constexpr std::uint32_t kRelayModel = 0x10000001u;
 
-// Puts the port back as the caller had it, whichever way an exchange ends.
-class PortRestore
-{
-public:
-    explicit PortRestore(CGPSSerial& port, std::atomic<int>& route) : m_port(port), m_route(route)
-    {
-        port.GetTerminators(m_terminators);
-        m_framing = port.GetFrameMode();
-        m_check = port.InactivityCheck.load();
-    }
-    ~PortRestore()
-    {
-        m_port.SetTerminators(m_terminators);
-        m_port.SetFrameMode(m_framing, 0);
-        m_port.InactivityCheck = m_check;
-        m_route = 0;
-    }
-    PortRestore(const PortRestore&) = delete;
-    PortRestore& operator=(const PortRestore&) = delete;
-
-private:
-    CGPSSerial& m_port;
-    std::atomic<int>& m_route;
-    char m_terminators[5] = {};
-    int m_framing = 2;
-    int m_check = 1;
-};
+using PortRestore = G2PortRestore;
 
 void textMode(CGPSSerial& port)
 {

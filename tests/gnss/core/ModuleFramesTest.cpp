@@ -12,6 +12,7 @@
 #include "platform/io/SerialPort.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
+#include "PortFixture.h"
 #include "ToolRunner.h"
 
 namespace {
@@ -26,38 +27,10 @@ public:
     void Pause(int) override {}
 };
 
-struct PortState
-{
-    QByteArray terminators;
-    int framing = 0;
-    int check = 0;
-    int route = 0;
-    bool operator==(const PortState&) const = default;
-};
-
-PortState stateOf(G2Base& d)
-{
-    char t[5] = {};
-    d.Port().GetTerminators(t);
-    return {QByteArray(t), d.Port().GetFrameMode(), d.Port().InactivityCheck.load(), d.m_ReaderRoute.load()};
-}
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray b;
-    for (int v : list)
-        b.append(char(v));
-    return b;
-}
-
-QByteArray caret(int command, const QByteArray& data)
-{
-    QByteArray f = bytes({0x5E, command, 0xFF - command, int(data.size())}) + data;
-    unsigned char x = 0;
-    for (char c : f)
-        x ^= static_cast<unsigned char>(c);
-    return f + char(x);
-}
+using porttest::bytes;
+using porttest::caret;
+using porttest::PortState;
+using porttest::stateOf;
 
 // The module side of the port: takes caret and dollar frames off the line,
 // keeps them and answers from a table by command byte (dollar frames are
@@ -112,17 +85,7 @@ protected:
         config.WorkingProfile.Port.Baud = 9600;
     }
     void TearDown() override { IoSerialPort::SetDevicePath(kPort, QString()); }
-    // A port set up unlike anything the exchanges use, so a missed restore shows.
-    void open(G2Base& d)
-    {
-        d.m_DefaultWait = 1;
-        d.Port().InactivityCheck = 0;
-        ASSERT_EQ(d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
-        d.Port().SetTerminators("\n");
-        d.Port().SetFrameMode(2, 0);
-        d.Port().InactivityCheck = 1;
-        d.Port().InactivitySeconds = 30;
-    }
+    void open(G2Base& d) { ASSERT_EQ(porttest::openUnlikeExchanges(d, kPort), 1); }
 
     FrameModule module;
     ScriptedReceiver rx;

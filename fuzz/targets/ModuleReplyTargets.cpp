@@ -1,0 +1,89 @@
+// What modules and radio modems behind a receiver answer while the driver
+// base talks to them: caret frames, module text replies and radio replies.
+#include "FuzzTargets.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "gnss/core/G2Base.h"
+
+namespace qvfuzz {
+
+namespace {
+
+// The last command the parsers compare replies with, set as if just sent.
+class ReplyDriver : public G2Base
+{
+public:
+    ~ReplyDriver() override { Shutdown(); }
+    using G2Base::SetLastCommand;
+};
+
+// Input: a selector byte, a command (one length byte, then the bytes), then
+// reply frames, each with a two-byte length, as the reader hands them over.
+struct Input
+{
+    int selector = 0;
+    QByteArray command;
+    QList<QByteArray> frames;
+};
+
+bool split(const std::uint8_t* data, std::size_t size, Input& in)
+{
+    if (size < 2)
+        return false;
+    in.selector = data[0];
+    std::size_t at = 1;
+    const std::size_t commandLength = data[at++];
+    if (at + commandLength > size)
+        return false;
+    in.command = QByteArray(reinterpret_cast<const char*>(data + at), qsizetype(commandLength));
+    at += commandLength;
+    while (at + 2 <= size) {
+        std::size_t n = std::size_t(data[at]) | std::size_t(data[at + 1]) << 8;
+        at += 2;
+        n = std::min({n, size - at, std::size_t(G2Base::kCommandSize)});
+        in.frames.append(QByteArray(reinterpret_cast<const char*>(data + at), qsizetype(n)));
+        at += n;
+    }
+    return true;
+}
+
+} // namespace
+
+int ModuleReplies(const std::uint8_t* data, std::size_t size)
+{
+    Input in;
+    if (!split(data, size, in))
+        return 0;
+    ReplyDriver d;
+    d.SetLastCommand(in.command.constData(), int(in.command.size()));
+    d.m_SourcetableFetch = (in.selector & 2) ? 1 : 0;
+    d.m_NtripOpening = (in.selector & 4) ? 1 : 0;
+    for (const QByteArray& f : in.frames) {
+        int verdict = 2;
+        if (in.selector & 1)
+            d.ParseModuleTextReply(f.constData(), int(f.size()), &verdict);
+        else
+            d.ParseCaretReply(f.constData(), int(f.size()), &verdict);
+    }
+    return 0;
+}
+
+int RadioReplies(const std::uint8_t* data, std::size_t size)
+{
+    static const int kinds[] = {1, 2, 0x2000000, 8, 0x4000000, 32, 2048, 4096, 0x40000, 0x80000, 256, 0x10000};
+    Input in;
+    if (!split(data, size, in))
+        return 0;
+    ReplyDriver d;
+    d.m_RadioKind = kinds[std::size_t(in.selector) % std::size(kinds)];
+    d.SetLastCommand(in.command.constData(), int(in.command.size()));
+    for (const QByteArray& f : in.frames) {
+        int verdict = 2;
+        d.ParseRadioReply(f.constData(), int(f.size()), &verdict);
+    }
+    return 0;
+}
+
+} // namespace qvfuzz

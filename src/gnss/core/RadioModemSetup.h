@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// A receiver-internal modem's settings as the driver base reads and writes
+// them; callers exchange it by copy.
+struct RadioModemSetup
+{
+    struct Channel
+    {
+        QString m_Label;
+        double m_Value = 0;
+    };
+
+    int m_Kind = 1;
+    int m_ChannelCount = 0;
+    int m_CurrentChannel = 0;
+    Channel m_Channels[60];
+    double m_Frequency = 0; // Hz
+    int m_LowestPower = 0;  // mW
+    int m_HighestPower = 0;
+    int m_Power = 0;
+    int m_PowerExtra[3] = {};
+    int m_Reserved[50] = {};
+    int m_Protocol = 0;
+    int m_Extra[8] = {};
+};
