@@ -236,3 +236,19 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_GT(im.config().GetProfileCount(), 0);
                  }}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(LegacyImport, AFailedSaveIsReportedAndKeepsTheSections)
+{
+    Importer im;
+    QStringList told;
+    im.store.SetProblemReporter([&](const CSettingsProblem& p) { told << p.Message(); });
+    ASSERT_TRUE(QDir().mkpath(CSettingsXML::DefaultPath())); // a folder in the file's place
+    const CGPSConfig::LegacyImport r = im.Run(kTwoRovers);
+    EXPECT_EQ(r.profiles, 3);
+    EXPECT_EQ(r.saved, 0);
+    EXPECT_EQ(told.size(), 1);
+    ASSERT_EQ(r.groups.size(), 4);
+    EXPECT_EQ(r.groups[0].first, "GNSS01");
+    EXPECT_TRUE(r.groups[0].second.contains(qMakePair(QString("NTRIPPassword"), QString("secret-one"))));
+    EXPECT_EQ(r.groups[3].first, "INSTRUMENT");
+}

@@ -341,8 +341,9 @@ CGPSConfig::LegacyImport CGPSConfig::ImportLegacySettings(const QString& givenPa
         }
     }
     if (result.profiles > 0) {
-        for (const QString& group : QStringList(result.sections) << instrument)
-            result.groups.append({group, config_getGroupItems(group)});
+        const QStringList kept = result.sections + QStringList{instrument};
+        for (const QString& group : kept)
+            result.groups.append(qMakePair(group, config_getGroupItems(group)));
         m_SelectedDemo = config_getItemIntValue(instrument, QStringLiteral("GNSSProfileDem")) - 1;
         m_SelectedRover = config_getItemIntValue(instrument, QStringLiteral("GNSSProfileRov")) - 1;
         m_SelectedReference = config_getItemIntValue(instrument, QStringLiteral("GNSSProfileRef")) - 1;
