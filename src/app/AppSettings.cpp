@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "platform/mfc/App.h"
+#include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
 #include "job/TDSRaw.h"
 #include "tools/IniConfig.h"
@@ -483,8 +484,26 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
                                           "is installed; the setting is kept.")
                                .arg(unavailable.join(QStringLiteral(", "))));
     }
-    // pending: the import of older GNSS settings runs here once the GNSS
-    // configuration exists.
+    ImportLegacyGnss(path);
+}
+
+void CQuorvexApp::ImportLegacyGnss(const QString& path)
+{
+    if (!m_pG2)
+        return;
+    const CGPSConfig::LegacyImport imported = m_pG2->GetConfig().ImportLegacySettings(path, GetSettingsXml());
+    if (imported.profiles == 0)
+        return;
+    if (!imported.saved) {
+        // The store has told the user; the sections stay in the file so that
+        // nothing is lost and the next start imports them again.
+        m_keptLegacyIni = imported.groups;
+        return;
+    }
+    // Saved: the sections, which hold PINs and passwords in the clear, leave
+    // the file now, and a second start imports nothing.
+    m_keptLegacyIni.clear();
+    SaveSettings(path);
 }
 
 void CQuorvexApp::ReportDamagedSettings(const QString& path)
@@ -702,6 +721,9 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
 
     if (m_pT2)
         m_pT2->SaveProfileSettings();
+    for (const auto& [group, items] : m_keptLegacyIni)
+        for (const auto& [key, value] : items)
+            config_setItemValue(group, key, value);
     const bool written = config_openIniFileForWrite() == 1 && config_wrtAllGroupsToIniFile() == 1;
     config_freeAll();
     config_closeFile();

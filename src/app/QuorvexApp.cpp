@@ -17,6 +17,7 @@
 #include "app/messages/RegisteredMessages.h"
 #include "coordsys/GeoCoordSys.h"
 #include "coordsys/Transform.h"
+#include "gnss/config/GPSConfigSettings.h"
 #include "gnss/core/G2.h"
 #include "gnss/port/CGPSSerial.h"
 #include "job/TDSRaw.h"
@@ -130,8 +131,10 @@ void CQuorvexApp::DeleteOwned()
     Release(m_pT2, "total-station driver");
     if (m_pG2)
         m_pG2->Disconnect(1, 0); // a run ended without ShutDown still stops the receiver
-    if (m_pG2 && m_pSettingsXml)
+    if (m_pG2 && m_pSettingsXml) {
         m_pSettingsXml->UnregisterSection(QString::fromLatin1(G2CorrectionServerList::SectionName));
+        m_pSettingsXml->UnregisterSection(QString::fromLatin1(CGPSProfilesSection::Name()));
+    }
     Release(m_pG2, "GNSS manager");
     Release(m_pTransform, "transformation");
     // pending: the tool dialogs kept between uses (rotate-translate, area,
@@ -216,7 +219,14 @@ BOOL CQuorvexApp::InitInstance()
     GetSettingsXml(); // reads Settings.xml and sets the instrument type
     m_pSettingsXml->RegisterSection(QString::fromLatin1(G2CorrectionServerList::SectionName),
                                     &m_pG2->GetCorrectionServers());
+    m_pSettingsXml->RegisterSection(QString::fromLatin1(CGPSProfilesSection::Name()),
+                                    m_pG2->GetConfig().GetSettingsSection(m_pSettingsXml));
     LoadSettings();
+    m_pG2->GetConfig().LoadSelectedProfile(InstrumentType);
+    if (m_pG2->GetConfig().TakeLegacySecretCount() > 0)
+        AfxMessageBox(QStringLiteral("Some GNSS passwords, PINs or PUKs were stored in a protected form that "
+                                     "cannot be opened here. Enter them again in the GNSS profiles."),
+                      MB_OK | MB_ICONWARNING, GetProductTitle());
     CGPSSerial::SetTraceSetting(TraceLog);
     CheckFontSizes();
     ApplyDisplayTheme();

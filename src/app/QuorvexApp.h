@@ -485,9 +485,13 @@ private:
 
     CSettingsXML* m_pSettingsXml = nullptr;
     QMap<QString, QString> m_pendingIni; // "GROUP/Key" -> text
+    // Older GNSS sections of Korvath.ini whose import could not be saved to
+    // Settings.xml: written back until an import is saved.
+    QList<QPair<QString, QList<QPair<QString, QString>>>> m_keptLegacyIni;
     int m_iniLoadedFromFile = 0;
     bool m_iniWriteBlocked = false;
     void ReportDamagedSettings(const QString& path);
+    void ImportLegacyGnss(const QString& path);
 
     std::unique_ptr<CResourceModule> m_resourceModule;
     std::unique_ptr<CResourceModule> m_translationModule;

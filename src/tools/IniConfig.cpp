@@ -389,6 +389,17 @@ QString config_getItemValue(const QString& group, const QString& key)
     return v ? *v : QString();
 }
 
+QList<QPair<QString, QString>> config_getGroupItems(const QString& group)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    QList<QPair<QString, QString>> out;
+    if (const Group* g = s.store.find(group))
+        for (const Item& item : g->items)
+            out.append({item.key, item.value});
+    return out;
+}
+
 int config_getItemIntValue(const QString& group, const QString& key, int* found)
 {
     State& s = state();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 
@@ -43,6 +45,9 @@ int config_getItemIntValue(const QString& group, const QString& key, int* found 
 std::int32_t config_getItemLongValue(const QString& group, const QString& key);
 int config_getItemBoolValue(const QString& group, const QString& key);
 double config_getItemDblValue(const QString& group, const QString& key);
+
+// Every item of a group in the store, in file order; empty when it is none.
+QList<QPair<QString, QString>> config_getGroupItems(const QString& group);
 
 // Typed writes into the store: the group is made on first use, the item
 // added or replaced. Line breaks and other control characters in a value

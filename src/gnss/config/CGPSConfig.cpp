@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gnss/config/GPSConfigSettings.h"
 #include "gnss/config/GnssConfigText.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/ComboEx.h"

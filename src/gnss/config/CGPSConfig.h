@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include <QString>
+#include <QPair>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,11 +14,16 @@
 #include "gnss/config/G2ReceiverModel.h"
 #include "gnss/config/structProfileG2.h"
 
+class CBTDeviceCollection;
 class CComboBox;
 class CComboEx;
+class CSettingsXML;
+class CSettingsSection;
+class CGPSProfilesSection;
 class CTDSRaw;
 class CWnd;
 class G2;
+class TiXmlElement;
 
 // The GNSS profile store: every GNSS instrument profile of every mode in one
 // list, the selected profile of each mode, the working profile (the one in
@@ -25,9 +32,6 @@ class G2;
 //
 // Profile modes are the instrument-type codes: 4 rover, 16 reference,
 // 32 rover demo. A selected index is a position in the whole list; -1 none.
-//
-// pending: the settings section and the import of older settings are not
-// built here yet.
 class CGPSConfig
 {
 public:
@@ -101,6 +105,39 @@ public:
     void ValidateProfile();
     void CreateSampleProfiles();
 
+    // --- Settings.xml and the older Korvath.ini ---
+    // The section GNSS_Profiles under the root: the working profile is stored
+    // back first. Secrets are written sealed.
+    void WriteSettings(TiXmlElement* parent);
+    // Finds GNSS_Profiles under the root and reads it; without one the
+    // profiles held stay. Paired devices' stored Bluetooth texts win.
+    void ReadSettings(const TiXmlElement* parent, CBTDeviceCollection* devices);
+    void ReadSettingsSection(const TiXmlElement* section, CBTDeviceCollection* devices);
+    // Carries the GNSS%02d sections of an older Korvath.ini into the list
+    // (only when the file has INSTRUMENT and GNSS01) and saves the store.
+    // An empty path is the program folder's file. Defined with the pages:
+    // the correction servers belong to the manager.
+    struct LegacyImport
+    {
+        int profiles = 0;       // sections imported
+        int servers = 0;        // correction servers added
+        int saved = 0;          // Settings.xml written afterwards
+        int instrumentType = 0; // INSTRUMENT Type when not 0
+        QStringList sections;   // the GNSS%02d sections taken
+        // The taken sections and INSTRUMENT as they stood, so a caller can
+        // keep them in the file while Settings.xml could not be saved.
+        QList<QPair<QString, QList<QPair<QString, QString>>>> groups;
+    };
+    LegacyImport ImportLegacySettings(const QString& path, CSettingsXML* store);
+    // One section of the ini store into the working profile.
+    void ImportLegacyProfile(const QString& section, CBTDeviceCollection* devices);
+    // Secrets sealed by older controllers cannot be opened here; they read
+    // as empty. The number met since the last call, then 0.
+    int TakeLegacySecretCount();
+    static bool IsLegacyProtected(const QString& stored);
+    // The store's view of the section GNSS_Profiles, made on first call.
+    CSettingsSection* GetSettingsSection(CSettingsXML* store);
+
     // --- the antenna catalogue and the antenna height ---
     G2AntennaList& GetAntennaList() { return m_Antennas; }
     // The working profile's antenna fields. Drivers read them from their
@@ -142,6 +179,8 @@ private:
     int* selectedSlot(int mode);
 
     G2* m_Manager = nullptr;
+    int m_LegacySecrets = 0;
+    std::unique_ptr<CGPSProfilesSection> m_Section;
     QString m_LastRealTimeNote;
     QString m_LastPostProcessNote;
 

@@ -286,9 +286,8 @@ int CSettingsXML::readSection(int id, const TiXmlElement* element, double versio
     }
     if (element)
         slot.kept.reset(element->Clone()->ToElement());
-    // pending: sections without an owner yet (GNSS profiles) are only kept;
-    // their defaults come when their owners exist. The correction servers'
-    // owner is the GNSS manager, which registers with the store.
+    // A section whose owner has not registered yet is kept and read when it
+    // registers (the GNSS manager's profiles and correction servers).
     return lastResult;
 }
 
