@@ -140,8 +140,11 @@ void InstallTransformHosts(CQuorvexApp* app)
         TraverseCtrl* traverse = app->GetTraverseCtrl();
         if (!traverse)
             return false;
-        const COrientate& o = traverse->GetCurrentOrientation();
-        return o.IsStationPoint(name) == 1 || o.IsBacksightPoint(name) == 1;
+        // The set-up counts whatever instrument is connected now.
+        COrientate& o = traverse->GetCurrentOrientation();
+        const Pnt* station = o.GetStationPnt();
+        const Pnt* backsight = o.GetBacksightPnt();
+        return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
     };
     dlg.clearStationSetup = [app](int afterMove) {
         if (TraverseCtrl* traverse = app->GetTraverseCtrl())
