@@ -522,7 +522,10 @@ void CTransformControlRTSDlg::BeginBatch(int count)
     m_progress->SetText(CLoadStr(TextProgress));
     if (services.clearUndoList)
         services.clearUndoList();
-    if (CTDSRaw* raw = rawFile())
+    // One open for the whole batch rather than one per record.
+    CTDSRaw* raw = rawFile();
+    m_rawOpened = raw && !raw->IsOpen() && raw->Open(1);
+    if (raw)
         WriteReport(*raw);
 }
 
@@ -533,6 +536,9 @@ void CTransformControlRTSDlg::EndBatch()
         services.setAutoFlush(1);
     delete m_progress;
     m_progress = nullptr;
+    if (CTDSRaw* raw = rawFile(); raw && m_rawOpened)
+        raw->Close();
+    m_rawOpened = false;
 }
 
 void CTransformControlRTSDlg::MovePoint(const Pnt& found, CTDSRaw* raw)

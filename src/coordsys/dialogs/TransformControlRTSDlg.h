@@ -169,6 +169,7 @@ private:
     int m_stored = 0;
     int m_failed = 0;
     bool m_setupAffected = false;
+    bool m_rawOpened = false;
     class CProgressWnd* m_progress = nullptr;
 
     CBtn m_add;
