@@ -11,6 +11,7 @@
 #include "app/AppInstrumentChoice.h"
 #include "app/AppT2BarHost.h"
 #include "app/AppT2Commands.h"
+#include "app/AppTransformHost.h"
 #include "app/MainFrame.h"
 #include "app/messages/RegisteredMessages.h"
 #include "app/QuorvexApp.h"
@@ -293,6 +294,7 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (CWnd* frame = AfxGetMainWnd())
             frame->PostMessage(QvMessages().TransformControlClose, 0, 0);
     };
+    InstallTransformHosts(app);
     // The receiver driver waits, converts and notes through the program.
     G2DriverServices& driver = driverServices();
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };
@@ -460,6 +462,7 @@ void InstallProgramHosts(CQuorvexApp* app)
         TraverseCtrl* ctrl = app->GetTraverseCtrl();
         return ctrl ? &ctrl->GetCurrentOrientation() : nullptr;
     };
+    interpreter.transform = [app] { return app->GetTransform(); };
     g_recordReplay = std::make_unique<CRawRecordReplay>(interpreter);
     if (CTDSRaw* raw = app->GetRawFile())
         raw->SetRecordInterpreter(g_recordReplay.get());

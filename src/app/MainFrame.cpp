@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "coordsys/Transform.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -701,14 +702,14 @@ void CMainFrame::OnG2SetTrack()
 
 void CMainFrame::OnTransformControlClose()
 {
-    // pending: the transformation's control dialog (CTransform::CloseControlDlg)
-    // is not built yet, so there is no dialog to close.
+    if (CTransform* transform = QVGetApp()->GetTransform())
+        transform->CloseControlDlg();
 }
 
 void CMainFrame::OnTransformRTSClose()
 {
-    // pending: the transformation's matching dialog (CTransform::CloseRTSMatchDlg)
-    // is not built yet, so there is no dialog to close.
+    if (CTransform* transform = QVGetApp()->GetTransform())
+        transform->CloseRTSMatchDlg();
 }
 
 void CMainFrame::OnStopTotalStation()

@@ -404,9 +404,10 @@ CTransform::CTransform()
 
 CTransform::~CTransform()
 {
-    // pending: the control-point dialog is not built; once it is, it is
-    // destroyed here before the lists.
+    if (ReleaseDialogs)
+        ReleaseDialogs(*this);
     ControlDlg = nullptr;
+    RtsMatchDlg = nullptr;
 }
 
 void CTransform::Publish()

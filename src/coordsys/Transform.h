@@ -42,6 +42,16 @@ struct TransformServices
     std::function<CTDSRaw*()> rawFile;
     // The job's geoid choice as stored, with its type prefix; empty: none.
     std::function<QString()> geoidChoice;
+    // Job grid (northing, easting, elevation in metres) back to WGS84; the
+    // conversion service's result (1, 2 success; 4 failure or busy).
+    // Empty: 4.
+    std::function<int(double n, double e, double z, double* lat, double* lon, double* h)> gridToWgs;
+    // The job system's grid convergence in degrees at a WGS84 position; empty
+    // or not finite: no rotation is known.
+    std::function<double(double lat, double lon)> convergence;
+    // A job point by its exact name: ID, description and coordinates in the
+    // job's unit. Empty or false: no such point.
+    std::function<bool(const QString& name, QString* desc, double* north, double* east, double* elev)> jobPoint;
 };
 TransformServices& transformServices();
 
@@ -170,6 +180,43 @@ public:
     // Makes the records' current values the ones that TransformPoint and
     // ApplyHelmert see; call after every change made outside this class.
     void Publish();
+
+    // Feature entry points; the ones with windows live beside the dialogs.
+    void ShowControlDlg();
+    void CloseControlDlg();
+    void ShowControlDlgForMeasure(double latitude, double longitude, double height);
+    CTransform* SetMeasureCallback(double latitude, double longitude, double height);
+    // pointsGrid: the points database's grid, 0 from the menu.
+    void ShowRTSMatchDlg(std::uintptr_t pointsGrid);
+    void CloseRTSMatchDlg();
+    void AdjustGNSSPoints();
+    // 1 imported; 0 cancelled; -1 the file could not be read (nothing
+    // changed) or the result could not be saved (both told).
+    int ImportLocFile();
+    void ShowSettingsDlg();
+    // One pair at a known position replaces the transformation. 0 done; 1
+    // done but the convergence or the factors were not known (rotation 0,
+    // factors 1); -1 the position has no grid position (nothing changed).
+    int LocalizeOnePoint(const QString& id, const QString& desc, double east, double north, double elev,
+                         double latitude, double longitude, double height, int scaleFlag, int rotationFlag);
+    void LocalizeOnMeasuredPosition(const QString& id, const QString& desc, double north, double east, double elev);
+    void RunReferencePointCommand();
+    // code 2382 with the picked point, else cancelled.
+    void OnReferencePointPicked(int code, const QString* id, const QString* desc, double north, double east,
+                                double elev);
+    // The transformation menu offers "Adjust GNSS Points" only then.
+    bool IsPointAdjustmentOffered() const { return Method != 0 && AllowPointAdjustment == 1; }
+
+    // Raw-file replay of HA, VA, CT and RP records; all ignored while the
+    // project's settings file was read.
+    void SetSimilarityFromRaw(double originNorth, double originEast, double transNorth, double transEast,
+                              double rotation, double scale);
+    void SetVerticalFromRaw(double shift, double slopeNorth, double slopeEast);
+    void SetControlFromLocalPoint(const QString& name, int useMode);
+    void SetControlFromGnssPoint(const QString& name, double north, double east, double elev);
+
+    // Set by the dialogs' library so that the dialogs go before the lists.
+    static inline void (*ReleaseDialogs)(CTransform&) = nullptr;
 
     int Method = 0;
     CTransSimilarity Similarity;

@@ -10,9 +10,6 @@
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <cmath>
 
 namespace {
@@ -37,7 +34,7 @@ void UpdateAt(const CSurveyUtility& units, int i, double v, double* n, double* e
 
 } // namespace
 
-CTransformControlDlg::CTransformControlDlg() : CXGDialog(TemplateId, nullptr)
+CTransformControlDlg::CTransformControlDlg() : CTransformPairDlg(TemplateId, nullptr)
 {
     m_edited.Reset();
     g_dialog = this;
@@ -193,18 +190,6 @@ void CTransformControlDlg::BuildEditor()
     for (int i = 0; i < 3; ++i)
         m_mapItems[i] = edit(gnss, caption(i));
     m_tree.ExpandAll();
-}
-
-void CTransformControlDlg::WaitForLayout()
-{
-    // The grid is filled into a laid-out window; the first paint may need a
-    // few turns of the event loop. A layout that never comes is not waited
-    // for longer than the limit.
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_layoutSignal && waited.elapsed() < m_layoutWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    m_layoutSignal = false;
 }
 
 void CTransformControlDlg::BindTransform(CTransform* transformation)
@@ -555,8 +540,8 @@ void CTransformControlDlg::OnItemClicked(COptionTreeItem* item)
         ReadPair();
         HideModeless();
         const QString prompt = CLoadStr(item == m_localPointItem ? TextPickLocal : TextPickGnss);
-        // pending: job points carry no geodetic position yet (CgPoint::HasGeodetic), so the program
-        // leaves selectPointOnMap empty and the choice counts as cancelled.
+        // pending: job points carry no geodetic position yet (CgPoint::HasGeodetic), so a GNSS
+        // control chosen on the map is refused as having none.
         if (services.selectPointOnMap)
             services.selectPointOnMap(prompt, [](int code, const TransformDlgPoint* point) {
                 if (CTransformControlDlg* dlg = Instance())
@@ -725,44 +710,8 @@ LRESULT CTransformControlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         case IdDelete: OnDelete(); return 0;
         default: break;
         }
-    } else if (message == WM_NOTIFY && lParam) {
-        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (hdr->idFrom == IdTree) {
-            const auto* note = reinterpret_cast<const NMOPTIONTREE*>(lParam);
-            if (int(hdr->code) == OTN_ITEMCHANGED) {
-                OnItemChanged(note->otiItem);
-                return 0;
-            }
-            if (int(hdr->code) == OTN_CLICK) {
-                OnItemClicked(note->otiItem);
-                return 0;
-            }
-        } else if (hdr->idFrom == XGDlg::IdMainGrid && (hdr->code == NM_CLICK || hdr->code == NM_DBLCLK)) {
-            const auto* grid = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
-            if (hdr->code == NM_CLICK)
-                OnGridClick(grid->iRow);
-            else
-                OnGridDoubleClick(grid->iRow);
-            return 0;
-        }
     }
-    return CXGDialog::WindowProc(message, wParam, lParam);
-}
-
-void CTransformControlDlg::OnPaint(CDC& dc)
-{
-    const bool needed = IsLayoutNeeded();
-    CXGDialog::OnPaint(dc);
-    if (needed || !m_laidOut)
-        Layout();
-}
-
-void CTransformControlDlg::OnSize(UINT type, int cx, int cy)
-{
-    CXGDialog::OnSize(type, cx, cy);
-    // A turned screen lays the rows of buttons and the grid out again.
-    SetLayoutNeeded(true);
-    Invalidate();
+    return CTransformPairDlg::WindowProc(message, wParam, lParam);
 }
 
 void CTransformControlDlg::Layout()
@@ -770,20 +719,13 @@ void CTransformControlDlg::Layout()
     CRect area = GetClientRect();
     area.top += GetHeaderHeight();
     area.bottom -= GetButtonBarHeight();
-    const int gap = DlgScaleX(1);
     const int top = area.top + DlgScaleY(2);
     const int height = DlgScaleY(30);
-    const int width = (area.Width() - 1) / 3 - 1;
-    m_add.MoveWindow(area.left + gap, top, width, height);
-    m_edit.MoveWindow(area.left + gap + width + gap, top, width, height);
-    const int deleteLeft = area.left + 2 * (gap + width) + gap;
-    m_delete.MoveWindow(deleteLeft, top, area.right - gap - deleteLeft, height);
+    LayoutButtonRow(area, top, height, m_add, m_edit, m_delete);
     const int gridTop = top + height + DlgScaleY(2);
     m_grid.MoveWindow(area.left + 1, gridTop, area.Width() - 2, area.bottom - 1 - gridTop);
     m_grid.AutoSizeColumns();
     m_grid.ExpandLastColumn();
     m_tree.MoveWindow(area.left + 1, area.top + 1, area.Width() - 2, area.Height() - 3);
-    SetLayoutNeeded(false);
-    m_laidOut = true;
-    m_layoutSignal = true;
+    LayoutDone();
 }

@@ -10,6 +10,7 @@
 #include "tools/controls/Btn.h"
 #include "tools/controls/GridCtrl.h"
 #include "ui/dialogs/OptionTree.h"
+#include "coordsys/dialogs/TransformPairDlg.h"
 #include "ui/dialogs/XGDialog.h"
 
 #include <QHash>
@@ -23,11 +24,10 @@ class COptionTreeItemEdit;
 class COptionTreeItemStatic;
 class CSurveyUtility;
 
-class CTransformControlDlg : public CXGDialog
+class CTransformControlDlg : public CTransformPairDlg
 {
 public:
     static constexpr UINT TemplateId = 638;
-    static constexpr UINT IdTree = 2578;
     static constexpr UINT IdAdd = 1190;
     static constexpr UINT IdEdit = 1184;
     static constexpr UINT IdDelete = 1188;
@@ -94,16 +94,14 @@ public:
     void OnOK() override;
     void OnCancel() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnPaint(CDC& dc) override;
-    void OnSize(UINT type, int cx, int cy) override;
 
     void OnAdd();
     void OnEdit();
     void OnDelete();
-    void OnGridClick(int row);
-    void OnGridDoubleClick(int row);
-    void OnItemChanged(COptionTreeItem* item);
-    void OnItemClicked(COptionTreeItem* item);
+    void OnGridClick(int row) override;
+    void OnGridDoubleClick(int row) override;
+    void OnItemChanged(COptionTreeItem* item) override;
+    void OnItemClicked(COptionTreeItem* item) override;
 
     void FillGrid();
     void SetState(int state);
@@ -125,8 +123,6 @@ public:
     CBtn& AddButton() { return m_add; }
     CBtn& EditButton() { return m_edit; }
     CBtn& DeleteButton() { return m_delete; }
-    bool IsLaidOut() const { return m_laidOut; }
-    void SetLayoutWait(int ms) { m_layoutWaitMs = ms; }
 
     COptionTreeItemCheckBox* m_useHorizontalItem = nullptr;
     COptionTreeItemCheckBox* m_useVerticalItem = nullptr;
@@ -150,12 +146,11 @@ private:
     double ToJob(double metres) const;
     double ToMetres(double job) const;
     QString Length(double metres) const;
-    void WaitForLayout();
     void BindTransform(CTransform* transformation);
     void BuildEditor();
     void UpdateButtons();
     void Solve();
-    void Layout();
+    void Layout() override;
     int Ask(const QString& text);
     void Close();
     void SetEdit(COptionTreeItemEdit* item, const QString& text);
@@ -175,9 +170,6 @@ private:
     int m_listChanged = 0;
     int m_lastSolve = 0;
     double m_mapNorth = 0, m_mapEast = 0, m_mapElev = 0;
-    bool m_laidOut = false;
-    bool m_layoutSignal = false;
-    int m_layoutWaitMs = 10000;
     int m_receiverOnline = 0;
     // The text each editor item was last given, so that untouched items are
     // not read back (a shown text carries only the shown decimals).

@@ -365,8 +365,8 @@ void CTransformSettingsDlg::OnItemClicked(COptionTreeItem* item)
             Redraw();
         }
     } else if (item == m_fromPointItem) {
-        // pending: the points database picker (CMainFrame::RunPointPicker) chooses nothing yet; the
-        // program leaves pickJobPoint empty and no point is taken.
+        // pending: the points database picker (CMainFrame::RunPointPicker) chooses nothing yet, so
+        // no point is taken.
         const auto point = services.pickJobPoint ? services.pickJobPoint() : std::nullopt;
         if (!point)
             return;

@@ -9,6 +9,7 @@
 #include "tools/Pnt.h"
 
 class COsSurvey;
+class CTransform;
 class COsInstrumentSetup;
 class COsScan;
 
@@ -82,6 +83,9 @@ public:
         std::function<COrientate*()> orientation;
         // Whether the job has a point of that name.
         std::function<bool(const QString&)> jobHasPoint;
+        // The job transformation that HA, VA, CT and RP records rebuild, or
+        // null.
+        std::function<CTransform*()> transform;
     };
 
     CRawRecordReplay() = default;
@@ -109,6 +113,9 @@ private:
     int CoordinateRecord(RawReplayContext& c, QStringView code, const QString& line);
     int Orientation(RawReplayContext& c, const QString& line);
     int Heights(RawReplayContext& c, const QString& line);
+    // HA, VA, CT and RP into the job transformation; the hook still hears
+    // of the record (the geoid of a VA is its).
+    int Transformation(RawHandler handler, RawReplayContext& c, const QString& line);
     int Scan(RawReplayContext& c, const QString& line);
     int SetupTime(RawReplayContext& c, QStringView text);
     int ScanTime(RawReplayContext& c, QStringView text);

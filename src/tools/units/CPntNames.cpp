@@ -1,4 +1,5 @@
 #include "tools/units/CPntNames.h"
+#include "tools/units/PntRange.h"
 
 #include <QStringList>
 
@@ -168,25 +169,5 @@ bool CPntNames::IsInList(const QString& name, const QString& lower, const QStrin
 
 bool CPntNames::IsInRange(const QString& name, const QString& rangeText)
 {
-    const QString n = name.trimmed();
-    const QStringList items = rangeText.split(QLatin1Char(','));
-    for (const QString& raw : items) {
-        const QString item = raw.trimmed();
-        if (item.isEmpty())
-            continue;
-        if (item.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (item == n)
-            return true;
-        // A single dash inside the item makes it a range; names that hold a
-        // dash themselves are matched exactly above.
-        if (item.count(QLatin1Char('-')) == 1) {
-            const int dash = item.indexOf(QLatin1Char('-'));
-            const QString lo = item.left(dash).trimmed();
-            const QString hi = item.mid(dash + 1).trimmed();
-            if (!lo.isEmpty() && !hi.isEmpty() && IsInList(n, lo, hi))
-                return true;
-        }
-    }
-    return false;
+    return CPntRange(rangeText).Contains(name);
 }

@@ -25,6 +25,9 @@
 #include "app/project/NewProjNameDlg.h"
 #include "menus/Menu1Dlg.h"
 #include "coordsys/Transform.h"
+#include "coordsys/dialogs/TransformControlRTSDlg.h"
+#include "job/points/CSvPnts.h"
+#include "setup/TraverseCtrl.h"
 #include "coordsys/dialogs/GeoSelectDlg.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -1096,4 +1099,76 @@ TEST_F(ProgramWithHosts, TheConversionForcesAChoiceForAJobWithoutASystem)
     EXPECT_EQ(notices, QStringList{CLoadStr(26557)});
     EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
     EXPECT_EQ(position.GetJobSystemKey(), "LL84");
+}
+
+// The match dialog's Apply through the program: the rows selected in the
+// points database's grid are found through its sorted relation, stored again
+// through the point store and logged; moving the station point clears the
+// set-up, and the dialog's close request goes through the main window.
+TEST_F(ProgramWithHosts, MatchApplyMovesTheSelectedRowsOfThePointGrid)
+{
+    CSvPnts* points = doc->GetPoints();
+    CSurveyUtility* u = app->GetUtility();
+    const double f = u->ConvertDistance(1, UL_Metre, UL_Job);
+    for (int i = 1; i <= 4; ++i) {
+        Pnt p(QString("P%1").arg(i), 1000.0 * i, 2000.0 + i, 50.0, "pt");
+        ASSERT_EQ(points->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    }
+    // A plain shift of 10 m east, 5 m south and 1 m up.
+    CTransform* t = app->GetTransform();
+    for (int i = 0; i < 2; ++i) {
+        CCtrlPnt pair;
+        pair.SourceId = QString("S%1").arg(i);
+        pair.DestId = QString("D%1").arg(i);
+        pair.SourceX = 100.0 + 300 * i;
+        pair.SourceY = 200.0 + 50 * i;
+        pair.DestX = pair.SourceX + 10;
+        pair.DestY = pair.SourceY - 5;
+        pair.DestZ = 1;
+        t->RtsControlPoints.Add(&pair, 1);
+    }
+    app->GetTraverseCtrl()->GetCurrentOrientation().SetStationPoint("P4");
+    ASSERT_NE(app->GetTraverseCtrl()->GetCurrentOrientation().GetStationPnt(), nullptr);
+
+    CWnd page;
+    page.Create(nullptr, CRect(0, 0, 320, 240));
+    CGridCtrl grid;
+    grid.Create(&page, CRect(0, 0, 300, 200), 1150);
+    points->GetPointGroup()->AttachPointGrid(&grid, 0, 0);
+    ASSERT_EQ(grid.GetRowCount(), 5);
+    // Rows in point-ID order: P2 and P4 selected where Apply looks.
+    grid.SetItemState(2, 1, GVIS_SELECTED);
+    grid.SetItemState(4, 1, GVIS_SELECTED);
+    t->ShowRTSMatchDlg(reinterpret_cast<std::uintptr_t>(&grid));
+    auto* dlg = static_cast<CTransformControlRTSDlg*>(t->RtsMatchDlg);
+    ASSERT_NE(dlg, nullptr);
+    QStringList shown;
+    for (int i = 0; i < 2; ++i)
+        ModalScript::QueueAnswer([&shown](CDialog*, const QString& text) {
+            shown << text;
+            return IDOK;
+        });
+    dlg->OnApply();
+    EXPECT_EQ(shown, QStringList({CLoadStr(23433).replace("%d", "2"), CLoadStr(23445)}));
+    for (int i = 1; i <= 4; ++i) {
+        Pnt back;
+        ASSERT_EQ(points->LookupPnt(back, QString("P%1").arg(i)), 1);
+        const bool moved = i == 2 || i == 4;
+        EXPECT_NEAR(back.GetX(), 1000.0 * i + (moved ? 10 * f : 0), 1e-6) << i;
+        EXPECT_NEAR(back.GetY(), 2000.0 + i - (moved ? 5 * f : 0), 1e-6) << i;
+        EXPECT_NEAR(back.GetZ(), 50.0 + (moved ? f : 0), 1e-6) << i;
+    }
+    const QByteArray raw = ReadAll(projects() + "/Site1/Site1.raw");
+    EXPECT_TRUE(raw.contains("--Rotate/Translate/Scale - Calculated Similarity Transformation\n--  Translate X: "))
+        << raw.constData();
+    EXPECT_TRUE(raw.contains(QString::asprintf("\nAP,PNP2,N %.4f,E %.4f,EL%.4f,--pt\nAP,PNP4,", 2002.0 - 5 * f,
+                                               2000.0 + 10 * f, 50.0 + f)
+                                 .toUtf8()))
+        << raw.constData();
+    EXPECT_EQ(app->GetTraverseCtrl()->GetCurrentOrientation().GetStationPnt(), nullptr);
+    // The close request reaches the transformation through the main window.
+    ASSERT_TRUE(PumpUntil([&] { return t->RtsMatchDlg == nullptr; }));
+    EXPECT_EQ(t->RtsReturnToPoints, 0u);
+    grid.DestroyWindow();
+    page.DestroyWindow();
 }

@@ -12,6 +12,7 @@
 #include "exchange/replay/RawRecordReplay.h"
 #include "job/ReplayTestSupport.h"
 #include "job/TDSRaw.h"
+#include "coordsys/Transform.h"
 #include "support/Xmllint.h"
 
 namespace {
@@ -134,10 +135,11 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
         {"SP,PN1", L, {}},
         {"DP,PN1", plain, {H::DeletedPoint}},
         {"BR,x", plain, {H::BacksightReading}},
-        {"HA,x", plain, {H::HorizontalAdjust}},
-        {"VA,x", plain, {H::VerticalAdjust}},
-        {"CT,x", plain, {H::ControlPoint}},
-        {"RP,x", plain, {H::ControlLocal}},
+        // Whole records: the transformation's own reading decides nothing.
+        {"HA,N 1.0,E 2.0,TH3.0,TE4.0,RT5.0,SC1.0", plain, {H::HorizontalAdjust}},
+        {"VA,PV3,N 1.0,E 2.0,LZ0.5,SO0.1,SA0.2,GN0:", plain, {H::VerticalAdjust}},
+        {"CT,PN1,DM4", plain, {H::ControlPoint}},
+        {"RP,PN1,N 1.0,E 2.0,EL3.0", plain, {H::ControlLocal}},
         {"SS,x", plain, {H::SideShot}},
         {"TR,x", plain, {H::TraverseShot}},
         {"OB,x", plain, {H::AzimuthShot}},
@@ -248,6 +250,65 @@ TEST_F(RecordReplay, CheckingATypedRecordChangesNothing)
     replay(QStringLiteral("LS,HI1.500,HR2.000"));
     EXPECT_EQ(job.stat.ActiveFigure, 99);
     EXPECT_EQ(orientation.BacksightAzimuth, 123.0);
+}
+
+// HA, VA, CT and RP rebuild the job transformation in a live replay only;
+// a wrongly tagged field fails the record but its neighbours are used.
+TEST_F(RecordReplay, TransformationRecordsReachTheJobTransformationOnlyLive)
+{
+    CTransform transform;
+    CRawRecordReplay::Services s;
+    s.orientation = [this] { return &orientation; };
+    s.transform = [&transform] { return &transform; };
+    interp.SetServices(s);
+    transformServices().jobPoint = [](const QString& name, QString* desc, double* n, double* e, double* z) {
+        if (name != "1")
+            return false;
+        *desc = "stn";
+        *n = 200;
+        *e = 100;
+        *z = 10;
+        return true;
+    };
+    transformServices().gridToWgs = [](double n, double e, double z, double* lat, double* lon, double* h) {
+        *lat = n / 1000;
+        *lon = e / 1000;
+        *h = z;
+        return 1;
+    };
+    const QString ha = "HA,N 4000000.0000,E 500000.0000,TH2000.0000,TE1000.0000,RT12.500000000,SC1.0001000000";
+    const QStringList records = {ha, "VA,PV3,N 0.0,E 0.0,LZ1.2500,SO0.00100,SA-0.00200,GN0:", "CT,PN1,DM3",
+                                 "RP,PN1,N 300.0,E 400.0,EL50.0"};
+    apply(raw.ReplayState(), Switches());
+    for (const QString& r : records)
+        EXPECT_EQ(interp.ReplayRecord(raw, r, nullptr), 1) << r.toStdString();
+    EXPECT_EQ(transform.Method, 0) << "a typed record checked changes nothing";
+    EXPECT_EQ(transform.ControlPoints.GetCount(), 0);
+    for (const QString& r : records)
+        EXPECT_EQ(replay(r), 1) << r.toStdString();
+    EXPECT_EQ(transform.Method, 2);
+    EXPECT_EQ(transform.Similarity.Calculate, 0);
+    EXPECT_EQ(transform.Similarity.OriginY, 4000000);
+    EXPECT_EQ(transform.Similarity.TransX, 1000);
+    EXPECT_EQ(transform.Similarity.Rotation, 12.5);
+    EXPECT_EQ(transform.Similarity.Scale, 1.0001);
+    EXPECT_EQ(transform.Similarity.TransZ, 1.25);
+    EXPECT_EQ(transform.Similarity.SlopeY, 0.001);
+    EXPECT_EQ(transform.Similarity.SlopeX, -0.002);
+    ASSERT_EQ(transform.ControlPoints.GetCount(), 1);
+    const CCtrlPnt* p = transform.ControlPoints.GetAt(0);
+    EXPECT_EQ(p->DestId, "1");
+    EXPECT_EQ(p->DestY, 200);
+    EXPECT_EQ(p->UseHorizontal, 1);
+    EXPECT_EQ(p->UseVertical, 0);
+    EXPECT_DOUBLE_EQ(p->SourceY, 0.3);
+    EXPECT_DOUBLE_EQ(p->SourceX, 0.4);
+
+    // A wrong tag: the record fails, the other fields still apply.
+    EXPECT_EQ(replay("HA,N 1.0,X 2.0,TH3.0,TE4.0,RT5.0,SC1.0"), 0);
+    EXPECT_EQ(transform.Similarity.OriginY, 1);
+    EXPECT_EQ(transform.Similarity.TransX, 4);
+    transformServices() = TransformServices();
 }
 
 namespace {

@@ -1,0 +1,202 @@
+// The transformation's entry points and its match dialog reach the job's
+// points, the station set-up, the figures, the menu and the main window
+// through here.
+
+#include "app/AppTransformHost.h"
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/messages/RegisteredMessages.h"
+#include "coordsys/Transform.h"
+#include "coordsys/dialogs/TransformDlgServices.h"
+#include "design/CgPointsQV.h"
+#include "design/NameMap.h"
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2.h"
+#include "job/TDSRaw.h"
+#include "job/editpoints/DlgEditPnts.h"
+#include "job/points/CSvPnts.h"
+#include "job/points/db/CgPointDB.h"
+#include "job/points/db/JobPoint.h"
+#include "linework/figures/CFigures.h"
+#include "menus/MenuApp.h"
+#include "setup/TraverseCtrl.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "view/NDCView.h"
+
+#include <cmath>
+
+namespace {
+
+CgPointsQV* pointGroup(CQuorvexApp* app)
+{
+    CSvPnts* points = app->GetPoints();
+    return points ? points->GetPointGroup() : nullptr;
+}
+
+TransformDlgPoint dlgPoint(const Pnt& p)
+{
+    TransformDlgPoint d;
+    d.name = p.GetIdTxt();
+    d.description = p.GetDesc();
+    d.north = p.GetY();
+    d.east = p.GetX();
+    d.elev = p.GetZ();
+    return d;
+}
+
+} // namespace
+
+void InstallTransformHosts(CQuorvexApp* app)
+{
+    TransformServices& transform = transformServices();
+    transform.gridToWgs = [app](double n, double e, double z, double* lat, double* lon, double* h) {
+        G2* g2 = app->GetG2();
+        return g2 ? g2->GetPositionService().GridToWgs(n, e, z, lat, lon, h) : 4;
+    };
+    transform.convergence = [app](double lat, double lon) {
+        G2* g2 = app->GetG2();
+        // No job system: no convergence to turn by.
+        if (!g2 || g2->GetPositionService().GetJobSystemKey().isEmpty())
+            return std::nan("");
+        return g2->GetPositionService().GetConvergenceAt(lat, lon);
+    };
+    transform.jobPoint = [app](const QString& name, QString* desc, double* n, double* e, double* z) {
+        CgPointsQV* group = pointGroup(app);
+        CgPoint* p = group ? group->Lookup(name, NameMapExact) : nullptr;
+        if (!p)
+            return false;
+        const Pnt pnt = p->getPnt();
+        *desc = pnt.GetDesc();
+        *n = pnt.GetY();
+        *e = pnt.GetX();
+        *z = pnt.GetZ();
+        return true;
+    };
+
+    TransformDlgServices& dlg = transformDlgServices();
+    dlg.postRtsClose = [] {
+        if (CWnd* frame = AfxGetMainWnd())
+            frame->PostMessage(QvMessages().TransformControlRTSClose, 0, 0);
+    };
+    dlg.menuApp = [app] { return app->GetMenuApp(); };
+    dlg.frameCommand = [](unsigned command) {
+        CWnd* frame = AfxGetMainWnd();
+        if (!frame)
+            return;
+        // The points database opens at once; the menu after this message.
+        if (command == CMenuApp::CommandShowMenu)
+            frame->PostMessage(WM_COMMAND, command, 0);
+        else
+            frame->SendMessage(WM_COMMAND, command, 0);
+    };
+    dlg.findPoint = [app](const QString& name, Pnt& out) {
+        CgPointsQV* group = pointGroup(app);
+        CgPoint* p = group ? FindInNameMapAs<CgPoint>(group->GetNameMap().map(), name, NameMapPointRule) : nullptr;
+        if (!p)
+            return false;
+        out = p->getPnt();
+        return true;
+    };
+    dlg.forEachPoint = [app](const std::function<void(const Pnt&)>& visit) {
+        CgPointsQV* group = pointGroup(app);
+        if (!group)
+            return;
+        for (Object* o : group->GetNameMap().map())
+            if (auto* p = dynamic_cast<CgPoint*>(o))
+                visit(p->getPnt());
+    };
+    dlg.gridRowPoint = [app](CGridCtrl*, int row, Pnt& out) {
+        CgPointsQV* group = pointGroup(app);
+        CCgPointDB* db = group ? group->GetDatabase() : nullptr;
+        const long record = group ? group->GetSortedRecordNo(row) : -1;
+        if (!db || record < 0 || !db->RelateGoto(record))
+            return false;
+        JobPoint point;
+        if (!db->RecGet(&point))
+            return false;
+        out = point.getPnt();
+        return true;
+    };
+    dlg.storeMovedPoint = [app](const Pnt& moved) {
+        CSvPnts* points = app->GetPoints();
+        CgPointsQV* group = pointGroup(app);
+        auto* stored = group ? dynamic_cast<JobPoint*>(group->Lookup(moved.GetIdTxt(), NameMapPointRule)) : nullptr;
+        if (!points || !stored)
+            return 0;
+        // The point keeps its own role, surface, survey kind, geometry and zone.
+        return points->AddPoint(&moved, 1, 1, stored->getRoleValue(), stored->GetDtmAttribute(),
+                                stored->hasValue_PntSurv() ? int(stored->getPntSurv()) : 0, stored->GetGeometry(),
+                                unsigned(std::max<qint64>(0, stored->hasValue_ZoneNumber() ? stored->getZoneNumber() : 0)),
+                                0, 1, NameMapPointRule);
+    };
+    dlg.setAutoFlush = [app](int on) {
+        if (CgPointsQV* group = pointGroup(app))
+            group->SetAutoFlush(on);
+    };
+    // pending: the rotate/translate page (CPageRotTrans::ClearUndoList and
+    // SaveUndoPoint) is not built; moved points keep no copy to restore.
+    dlg.isSetupPoint = [app](const QString& name) {
+        TraverseCtrl* traverse = app->GetTraverseCtrl();
+        if (!traverse)
+            return false;
+        // The set-up counts whatever instrument is connected now.
+        COrientate& o = traverse->GetCurrentOrientation();
+        const Pnt* station = o.GetStationPnt();
+        const Pnt* backsight = o.GetBacksightPnt();
+        return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
+    };
+    dlg.clearStationSetup = [app](int afterMove) {
+        if (TraverseCtrl* traverse = app->GetTraverseCtrl())
+            traverse->GetCurrentOrientation().Clear();
+        // pending: the set-up drawing (TraverseCtrl::DrawSetup) comes with
+        // station set-up; there is none drawn to remove yet.
+        if (afterMove != 1)
+            return;
+        if (NDCView* view = app->GetHoopsView())
+            view->ClearStakeArrow();
+        if (CT2DialogBar* bar = CT2DialogBar::GetInstance())
+            bar->SetMode(47, nullptr);
+    };
+    dlg.redrawFigures = [app] {
+        if (CFigures* figures = app->GetFigures())
+            figures->RedrawAllFigures();
+    };
+    dlg.storeNewPoint = [app](const QString& title) -> std::optional<TransformDlgPoint> {
+        if (!app->GetPoints())
+            return std::nullopt;
+        CDlgEditPnts dialog(nullptr);
+        Pnt point;
+        if (dialog.EditPoint(&point, 0, nullptr, nullptr, title) != 1)
+            return std::nullopt;
+        if (CTDSRaw* raw = app->GetRawFile())
+            raw->WriteSPRecord(point);
+        app->SaveSettings();
+        return dlgPoint(point);
+    };
+    dlg.pickJobPoint = [app]() -> std::optional<TransformDlgPoint> {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        auto* chosen = frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr;
+        if (!chosen)
+            return std::nullopt;
+        return dlgPoint(chosen->getPnt());
+    };
+    dlg.selectPointOnMap = [](const QString& prompt, std::function<void(int, const TransformDlgPoint*)> done) {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!frame) {
+            done(2472, nullptr);
+            return;
+        }
+        frame->EnterSelectPoint(1, prompt, QString(),
+                                [frame, done](int code, const Pnt* p) {
+                                    const std::optional<TransformDlgPoint> point =
+                                        p ? std::optional<TransformDlgPoint>(dlgPoint(*p)) : std::nullopt;
+                                    // The chooser is left before the asker goes on.
+                                    frame->EnterSelectPoint(0);
+                                    done(code, point ? &*point : nullptr);
+                                    return 0;
+                                },
+                                1, nullptr, 0);
+    };
+    dlg.dataFolder = [app] { return app->GetDataPath(); };
+}
