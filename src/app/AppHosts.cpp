@@ -55,6 +55,7 @@
 #include "view/NDCView.h"
 #include "job/editpoints/EditPointsHost.h"
 #include "app/AppPointGridHost.h"
+#include "app/AppPickHost.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
 
@@ -191,6 +192,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallT2BarHost(app);
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
+    InstallPickHost(app);
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {

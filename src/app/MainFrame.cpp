@@ -18,6 +18,8 @@
 #include "app/messages/RegisteredMessages.h"
 #include "view/dxf/NDCDxf.h"
 #include "view/NDCView.h"
+#include "view/NDCPickOperators.h"
+#include "tools/lx/LXModel.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/VirtualKeys.h"
 #include "platform/mfc/WidgetHooks.h"
@@ -88,8 +90,11 @@ public:
         if (NDCView* view = View())
             view->SetPromptText(text, mode);
     }
-    // pending: the map operators come with the view window, which is not built yet.
-    void SetOperator(int) override {}
+    void SetOperator(int code) override
+    {
+        if (NDCView* view = View())
+            view->ReplaceOperator(NDCMakeMapOperator(view, code));
+    }
 
 private:
     static NDCView* View()
@@ -1074,6 +1079,17 @@ void CMainFrame::OnMapPointPicked(const Pnt& point, int extra)
             m_pickCallback = nullptr;
     } else if (m_pickListener) {
         m_pickListener->OnPickNotify(kPickConfirmed, &point, extra, 2);
+    }
+}
+
+void CMainFrame::HandPickedPoint(CgPoint* point, long key)
+{
+    if (m_pickCallback) {
+        const QString text = point ? point->getName() : QString::number(key);
+        if (m_pickCallback(kPickConfirmed, text, kPickTextFlags) == 0)
+            m_pickCallback = nullptr;
+    } else if (m_pickListener) {
+        m_pickListener->OnPickNotify(kPickConfirmed, point, point ? 0 : int(key), 2);
     }
 }
 

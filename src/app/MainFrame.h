@@ -15,6 +15,7 @@
 #include "tools/Shot.h"
 #include "tools/base/QVBaseMainFrame.h"
 
+class CgPoint;
 class CQuorvexApp;
 class CQuorvexView;
 class CSubject;
@@ -144,6 +145,10 @@ public:
     void OnMapObjectPicked(const void* object, const QString& name);
     void OnMapAreaPicked();
     void OnMapFigurePicked(const void* figure, int number);
+    // A stored point tapped or windowed on the map: the callback hears its
+    // name, a listener gets it as kind 2 (item the CgPoint). Without a point
+    // (raw pick) the key goes instead, as text or as the extra value.
+    void HandPickedPoint(CgPoint* point, long key);
     void SetPickContext(int value) { m_pickContext = value; }
     int GetPickContext() const { return m_pickContext; }
     int GetMapOperator() const { return m_mapOperator; }
