@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "app/SelectPointToolbar.h"
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
 #include "linework/figures/CFigures.h"
@@ -156,4 +157,7 @@ void InstallPickHost(CQuorvexApp* app)
     // or picked object yet; the picks are handed on without them.
     s.setLastPickPosition = [](const QPoint&) {};
     s.setPickedObject = [](Object*) {};
+
+    RegisterToolbarMaker(FrameBar::SelectPoint,
+                         [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CSelectPointToolbar(edge); });
 }

@@ -13,6 +13,7 @@
 #include "gnss/core/G2.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
+#include "app/SelectPointToolbar.h"
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
@@ -1513,17 +1514,27 @@ CXGToolbar* CMainFrame::ShowTravIntersect(int on)
     return bar;
 }
 
-CXGToolbar* CMainFrame::EnterSelectPoint(int on, const QString&, const QString&, PointChooserDone completion,
-                                         int, IPickTarget* edit, int)
+CXGToolbar* CMainFrame::EnterSelectPoint(int on, const QString& title, const QString& defaultName,
+                                         PointChooserDone completion, int storeFlag, IPickTarget* edit,
+                                         int pickerMode)
 {
     CXGToolbar* bar = GetBar(FrameBar::SelectPoint);
     if (on) {
-        if (bar)
-            bar->StartBar(); // pending: CSelectPointToolbar takes the texts, the completion and the flags
         // The completion waits in the frame for the chooser's answer.
         m_pointChooserDone = completion;
         if (!completion && !edit)
             m_pointChooserDone = [this](int code, const Pnt* p) { return OnPointChooserDone(code, p); };
+        if (auto* chooser = dynamic_cast<CSelectPointToolbar*>(bar)) {
+            CSelectPointToolbar::Callback callback;
+            if (m_pointChooserDone)
+                callback = [this](int code, CgPoint* p) {
+                    const Pnt pnt = p ? p->getPnt() : Pnt();
+                    return CompletePointChooser(code, p ? &pnt : nullptr);
+                };
+            chooser->Start(title, defaultName, callback, storeFlag, m_pointChooserDone ? pickerMode : 0);
+        } else if (bar) {
+            bar->StartBar();
+        }
         if (completion || edit)
             SetMapOperator(2, dynamic_cast<IPickListener*>(bar));
         EnterSaved(ModeOp::SelectPoint, FrameModes::PointChooser, bar);
@@ -1544,7 +1555,7 @@ CXGToolbar* CMainFrame::EnterSelectPoint(int on, const QString&, const QString&,
         m_pickTarget->SetLinkedPoint(chosen);
         QString text;
         if (m_pickTarget->IsNumeric() && chosen)
-            text = QString::asprintf("%f", chosen->GetIdTxt().toDouble());
+            text = QString::asprintf("%f", chosen->GetZ());
         else if (chosen)
             text = chosen->GetIdTxt();
         else if (chooser)
