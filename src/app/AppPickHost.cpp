@@ -4,6 +4,7 @@
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/SelectPointToolbar.h"
+#include "app/StakeAreaToolbar.h"
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
 #include "linework/figures/CFigures.h"
@@ -160,4 +161,6 @@ void InstallPickHost(CQuorvexApp* app)
 
     RegisterToolbarMaker(FrameBar::SelectPoint,
                          [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CSelectPointToolbar(edge); });
+    RegisterToolbarMaker(FrameBar::SelectedAreaStaking,
+                         [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CSTKSelectedAreaToolbar(edge); });
 }

@@ -14,6 +14,7 @@
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
 #include "app/SelectPointToolbar.h"
+#include "app/StakeAreaToolbar.h"
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
@@ -1952,13 +1953,17 @@ void CMainFrame::ShowStakeAreaToolbar(int on, StakeAreaDone completion)
     }
     if (on) {
         EnterSaved(ModeOp::StakeArea, FrameModes::SelectedAreaStaking, bar);
-        if (completion)
-            m_stakeAreaDone = std::move(completion); // pending: handed to CSTKSelectedAreaToolbar once it exists
-        bar->StartBar();
+        m_stakeAreaDone = std::move(completion);
+        if (auto* area = dynamic_cast<CSTKSelectedAreaToolbar*>(bar))
+            area->Start(m_stakeAreaDone);
+        else
+            bar->StartBar();
         UpdateToolbars(1);
         RestoreFullScreen();
         return;
     }
+    if (auto* area = dynamic_cast<CSTKSelectedAreaToolbar*>(bar))
+        area->Redraw(1);
     bar->EndBar(1);
     LeaveSaved(ModeOp::StakeArea, FrameModes::SelectedAreaStaking);
     m_activeBar = nullptr;

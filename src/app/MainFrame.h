@@ -16,6 +16,7 @@
 #include "tools/base/QVBaseMainFrame.h"
 
 class CgPoint;
+class Object;
 class CQuorvexApp;
 class CQuorvexView;
 class CSubject;
@@ -77,7 +78,8 @@ class CMainFrame : public CQVBaseMainFrame
 public:
     using PickCallback = std::function<int(int code, const QString& text, int flags)>;
     using PointChooserDone = std::function<int(int code, const Pnt* point)>;
-    using StakeAreaDone = std::function<void(int code)>;
+    // The selected-area bar's points (their objects), valid during the call.
+    using StakeAreaDone = std::function<void(int code, const std::vector<Object*>& objects)>;
 
     // Callers of the line selection, which gets the chosen line back.
     enum class LineCaller { None, OffsetBar, StakeLine, AlignSettings, AlignEditor, LocatorPicker1, LocatorPicker2 };

@@ -86,6 +86,21 @@ protected:
         e.SetPoint(HEventInfo::LButtonUp, out.x, out.y, 16);
         op->OnLButtonUp(e);
     }
+    // Markers in a tool's sketch segment; -1 when the segment is not there.
+    int SketchMarkers(const char* tool)
+    {
+        const QString path = hk::ShowSegment(view->GetWorkAreaKey()) + "/sketch/" + tool;
+        if (!hk::SegmentExists(path))
+            return -1;
+        return MarkersBelow(path);
+    }
+    static int MarkersBelow(const QString& path)
+    {
+        int n = int(hk::FindContents(path, "marker").size());
+        for (const hk::Found& f : hk::FindContents(path, "segment"))
+            n += MarkersBelow(hk::ShowSegment(f.key));
+        return n;
+    }
     void Command(CWnd* bar, UINT id, WORD code = 0)
     {
         bar->SendMessage(WM_COMMAND, MAKELONG(WORD(id), code), 0);

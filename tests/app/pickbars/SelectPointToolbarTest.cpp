@@ -68,8 +68,7 @@ TEST_F(SelectPointBar, ATappedJobPointIsShownUntilOkHandsItBack)
     EXPECT_EQ(labels.size(), 3);
     EXPECT_FALSE(labels.contains(QString()));
     EXPECT_EQ(Value(CSelectPointToolbar::IdCode), "KERB");
-    EXPECT_TRUE(hk::SegmentExists(QStringLiteral("/include library/model_0/workarea/sketch/selectpointtoolbar"))
-                || !hk::FindContents(hk::ShowSegment(view->GetWorkAreaKey()), "segment").empty());
+    EXPECT_EQ(SketchMarkers("selectpointtoolbar"), 2); // the marker and its contrast marker
     EXPECT_TRUE(Enabled(bar, CSelectPointToolbar::IdOk));
     EXPECT_TRUE(heard.isEmpty());
 
@@ -84,6 +83,7 @@ TEST_F(SelectPointBar, ATappedJobPointIsShownUntilOkHandsItBack)
 
     Command(bar, CSelectPointToolbar::IdOk);
     EXPECT_EQ(heard, QStringList({"2382 101"}));
+    EXPECT_LE(SketchMarkers("selectpointtoolbar"), 0);
     EXPECT_EQ(view->GetModelColourMode(), 0);
     EXPECT_EQ(view->GetPromptText(), "");
 }
