@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "app/SelectLineToolbar.h"
 #include "app/SelectPointToolbar.h"
 #include "app/StakeAreaToolbar.h"
 #include "design/CgPointsQV.h"
@@ -161,6 +162,8 @@ void InstallPickHost(CQuorvexApp* app)
 
     RegisterToolbarMaker(FrameBar::SelectPoint,
                          [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CSelectPointToolbar(edge); });
+    RegisterToolbarMaker(FrameBar::SelectLine,
+                         [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CSelectLineToolbar(edge); });
     RegisterToolbarMaker(FrameBar::SelectedAreaStaking,
                          [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CSTKSelectedAreaToolbar(edge); });
 }

@@ -13,6 +13,7 @@
 #include "gnss/core/G2.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
+#include "app/SelectLineToolbar.h"
 #include "app/SelectPointToolbar.h"
 #include "app/StakeAreaToolbar.h"
 #include "app/frame/HotKeys.h"
@@ -1577,14 +1578,16 @@ int CMainFrame::CompletePointChooser(int code, const Pnt* point)
     return done ? done(code, point) : 0;
 }
 
-void CMainFrame::ShowSelectLineToolbar(int on, LineCaller caller, int)
+void CMainFrame::ShowSelectLineToolbar(int on, LineCaller caller, int flag)
 {
     CXGToolbar* bar = GetBar(FrameBar::SelectLine);
     if (on) {
         m_lineCaller = caller;
         EnterSaved(ModeOp::SelectLine, FrameModes::LineSelection, bar);
-        if (bar)
-            bar->StartBar(); // pending: the flag goes to CSelectLineToolbar
+        if (auto* lines = dynamic_cast<CSelectLineToolbar*>(bar))
+            lines->Start(flag);
+        else if (bar)
+            bar->StartBar();
         UpdateToolbars(1);
         return;
     }

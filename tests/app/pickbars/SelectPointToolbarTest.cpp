@@ -7,6 +7,7 @@
 #include "job/editpoints/DlgEditPnts.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/MoreControls.h"
+#include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
 #include "view/NDCPickOperators.h"
 
@@ -183,6 +184,35 @@ TEST_F(SelectPointBar, TypedNamesChooseAsSoonAsTheyResolve)
     }
     // Nothing chosen: the default name is the answer.
     EXPECT_EQ(bar->GetSelectedName(), "DEF");
+}
+
+TEST_F(SelectPointBar, InPortraitTheButtonsCarryTheirTextsOnly)
+{
+    frame->MoveWindow(CRect(0, 0, 480, 640));
+    app->Landscape = 0;
+    app->GetHiDpi()->InitScaling(480, 640);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return frame->GetClientRect().Width() == 480; }, 2000));
+    Enter(1);
+    Tap(-20, 15);
+    const UINT ids[] = {CSelectPointToolbar::IdOk, CSelectPointToolbar::IdList, CSelectPointToolbar::IdNew,
+                        CSelectPointToolbar::IdCancel};
+    const int texts[] = {CSelectPointToolbar::TextOk, CSelectPointToolbar::TextList, CSelectPointToolbar::TextNew,
+                         CSelectPointToolbar::TextCancel};
+    for (int i = 0; i < 4; ++i) {
+        auto* button = dynamic_cast<CBtn*>(bar->GetDlgItem(ids[i]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->HasImage());
+        EXPECT_EQ(button->GetWindowText(), CLoadStr(texts[i]));
+    }
+    frame->GetWidget()->show();
+    frame->MoveWindow(CRect(0, 0, 480, 640));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return frame->GetWidget()->size() == QSize(480, 640); }, 2000));
+    frame->UpdateToolbars(1);
+    frame->RecalcLayout();
+    const QImage shot = frame->GetWidget()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(480, 640));
+    shot.save(cmdtest::ScreenshotPath("select-point-bar-480x640"));
 }
 
 class Field : public IPickTarget
