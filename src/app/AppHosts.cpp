@@ -56,6 +56,7 @@
 #include "view/NDCView.h"
 #include "job/editpoints/EditPointsHost.h"
 #include "app/AppPointGridHost.h"
+#include "app/AppPickHost.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
 #include "measure/entry/DlgManualShot.h"
@@ -196,6 +197,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallCoordSysHost(app);
     // The demo total station makes the manual observation dialog by name.
     CDlgManualShot::RegisterClass();
+    InstallPickHost(app);
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {

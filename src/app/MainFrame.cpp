@@ -14,11 +14,16 @@
 #include "gnss/core/G2.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
+#include "app/SelectLineToolbar.h"
+#include "app/SelectPointToolbar.h"
+#include "app/StakeAreaToolbar.h"
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
 #include "view/dxf/NDCDxf.h"
 #include "view/NDCView.h"
+#include "view/NDCPickOperators.h"
+#include "tools/lx/LXModel.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/VirtualKeys.h"
 #include "platform/mfc/WidgetHooks.h"
@@ -89,8 +94,11 @@ public:
         if (NDCView* view = View())
             view->SetPromptText(text, mode);
     }
-    // pending: the map operators come with the view window, which is not built yet.
-    void SetOperator(int) override {}
+    void SetOperator(int code) override
+    {
+        if (NDCView* view = View())
+            view->ReplaceOperator(NDCMakeMapOperator(view, code));
+    }
 
 private:
     static NDCView* View()
@@ -1078,6 +1086,17 @@ void CMainFrame::OnMapPointPicked(const Pnt& point, int extra)
     }
 }
 
+void CMainFrame::HandPickedPoint(CgPoint* point, long key)
+{
+    if (m_pickCallback) {
+        const QString text = point ? point->getName() : QString::number(key);
+        if (m_pickCallback(kPickConfirmed, text, kPickTextFlags) == 0)
+            m_pickCallback = nullptr;
+    } else if (m_pickListener) {
+        m_pickListener->OnPickNotify(kPickConfirmed, point, point ? 0 : int(key), 2);
+    }
+}
+
 void CMainFrame::OnMapObjectPicked(const void* object, const QString& name)
 {
     if (m_pickCallback) {
@@ -1498,17 +1517,27 @@ CXGToolbar* CMainFrame::ShowTravIntersect(int on)
     return bar;
 }
 
-CXGToolbar* CMainFrame::EnterSelectPoint(int on, const QString&, const QString&, PointChooserDone completion,
-                                         int, IPickTarget* edit, int)
+CXGToolbar* CMainFrame::EnterSelectPoint(int on, const QString& title, const QString& defaultName,
+                                         PointChooserDone completion, int storeFlag, IPickTarget* edit,
+                                         int pickerMode)
 {
     CXGToolbar* bar = GetBar(FrameBar::SelectPoint);
     if (on) {
-        if (bar)
-            bar->StartBar(); // pending: CSelectPointToolbar takes the texts, the completion and the flags
         // The completion waits in the frame for the chooser's answer.
         m_pointChooserDone = completion;
         if (!completion && !edit)
             m_pointChooserDone = [this](int code, const Pnt* p) { return OnPointChooserDone(code, p); };
+        if (auto* chooser = dynamic_cast<CSelectPointToolbar*>(bar)) {
+            CSelectPointToolbar::Callback callback;
+            if (m_pointChooserDone)
+                callback = [this](int code, CgPoint* p) {
+                    const Pnt pnt = p ? p->getPnt() : Pnt();
+                    return CompletePointChooser(code, p ? &pnt : nullptr);
+                };
+            chooser->Start(title, defaultName, callback, storeFlag, m_pointChooserDone ? pickerMode : 0);
+        } else if (bar) {
+            bar->StartBar();
+        }
         if (completion || edit)
             SetMapOperator(2, dynamic_cast<IPickListener*>(bar));
         EnterSaved(ModeOp::SelectPoint, FrameModes::PointChooser, bar);
@@ -1529,7 +1558,7 @@ CXGToolbar* CMainFrame::EnterSelectPoint(int on, const QString&, const QString&,
         m_pickTarget->SetLinkedPoint(chosen);
         QString text;
         if (m_pickTarget->IsNumeric() && chosen)
-            text = QString::asprintf("%f", chosen->GetIdTxt().toDouble());
+            text = QString::asprintf("%f", chosen->GetZ());
         else if (chosen)
             text = chosen->GetIdTxt();
         else if (chooser)
@@ -1550,14 +1579,16 @@ int CMainFrame::CompletePointChooser(int code, const Pnt* point)
     return done ? done(code, point) : 0;
 }
 
-void CMainFrame::ShowSelectLineToolbar(int on, LineCaller caller, int)
+void CMainFrame::ShowSelectLineToolbar(int on, LineCaller caller, int flag)
 {
     CXGToolbar* bar = GetBar(FrameBar::SelectLine);
     if (on) {
         m_lineCaller = caller;
         EnterSaved(ModeOp::SelectLine, FrameModes::LineSelection, bar);
-        if (bar)
-            bar->StartBar(); // pending: the flag goes to CSelectLineToolbar
+        if (auto* lines = dynamic_cast<CSelectLineToolbar*>(bar))
+            lines->Start(flag);
+        else if (bar)
+            bar->StartBar();
         UpdateToolbars(1);
         return;
     }
@@ -1926,13 +1957,17 @@ void CMainFrame::ShowStakeAreaToolbar(int on, StakeAreaDone completion)
     }
     if (on) {
         EnterSaved(ModeOp::StakeArea, FrameModes::SelectedAreaStaking, bar);
-        if (completion)
-            m_stakeAreaDone = std::move(completion); // pending: handed to CSTKSelectedAreaToolbar once it exists
-        bar->StartBar();
+        m_stakeAreaDone = std::move(completion);
+        if (auto* area = dynamic_cast<CSTKSelectedAreaToolbar*>(bar))
+            area->Start(m_stakeAreaDone);
+        else
+            bar->StartBar();
         UpdateToolbars(1);
         RestoreFullScreen();
         return;
     }
+    if (auto* area = dynamic_cast<CSTKSelectedAreaToolbar*>(bar))
+        area->Redraw(1);
     bar->EndBar(1);
     LeaveSaved(ModeOp::StakeArea, FrameModes::SelectedAreaStaking);
     m_activeBar = nullptr;

@@ -15,6 +15,8 @@
 #include "tools/Shot.h"
 #include "tools/base/QVBaseMainFrame.h"
 
+class CgPoint;
+class Object;
 class CQuorvexApp;
 class CQuorvexView;
 class CSubject;
@@ -76,7 +78,8 @@ class CMainFrame : public CQVBaseMainFrame
 public:
     using PickCallback = std::function<int(int code, const QString& text, int flags)>;
     using PointChooserDone = std::function<int(int code, const Pnt* point)>;
-    using StakeAreaDone = std::function<void(int code)>;
+    // The selected-area bar's points (their objects), valid during the call.
+    using StakeAreaDone = std::function<void(int code, const std::vector<Object*>& objects)>;
 
     // Callers of the line selection, which gets the chosen line back.
     enum class LineCaller { None, OffsetBar, StakeLine, AlignSettings, AlignEditor, LocatorPicker1, LocatorPicker2 };
@@ -144,6 +147,10 @@ public:
     void OnMapObjectPicked(const void* object, const QString& name);
     void OnMapAreaPicked();
     void OnMapFigurePicked(const void* figure, int number);
+    // A stored point tapped or windowed on the map: the callback hears its
+    // name, a listener gets it as kind 2 (item the CgPoint). Without a point
+    // (raw pick) the key goes instead, as text or as the extra value.
+    void HandPickedPoint(CgPoint* point, long key);
     void SetPickContext(int value) { m_pickContext = value; }
     int GetPickContext() const { return m_pickContext; }
     int GetMapOperator() const { return m_mapOperator; }

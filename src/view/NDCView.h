@@ -20,7 +20,9 @@
 #include <mutex>
 
 class NDCModel;
+class Object;
 class QObject;
+class QPoint;
 class QWidget;
 
 // What the view asks of the program; the application fills these in.
@@ -155,6 +157,14 @@ public:
     static unsigned MapMouseFlags(unsigned windowFlags);
     void SetToolCode(int code) { m_toolCode = code; }
     int GetToolCode() const { return m_toolCode; }
+
+    // ---- picking (NDCPickOperators.cpp)
+    // The design object drawn at a key: for a marker of a point group, the
+    // group's point; null when none (or its object no longer exists).
+    Object* FindPickedObject(hk::Key key);
+    // The object a selection stands for; with several points under a tap
+    // the user chooses at the screen point. Null for none or cancelled.
+    Object* PickObject(HSelectionSet* set, const QPoint* screen, hk::Key key);
 
     // ---- model appearance, selection, segments
     void SetModelColourMode(int mode, int apply);

@@ -64,7 +64,9 @@ public:
     virtual void ClearPromptAndRefresh() { SetPromptText(QString(), 0); }
 };
 
-// Receives map picks when no pick callback is set.
+// Receives map picks when no pick callback is set. Kinds: 2 a stored point
+// (from the map's pick operators the item is its CgPoint), 3 a figure node,
+// 9 a window selection ended, 10 a design object.
 class IPickListener
 {
 public:

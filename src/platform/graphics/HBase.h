@@ -6,6 +6,7 @@
 
 #include "platform/graphics/Kit.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QString>
 
@@ -107,10 +108,24 @@ public:
     bool IsSelected(hk::Key key) const;
     int GetSize() const { return int(m_keys.size()); }
     hk::Key GetAt(int i) const { return i >= 0 && i < GetSize() ? m_keys[size_t(i)] : hk::InvalidKey; }
+    // How selected items are highlighted: one colour for markers, lines and
+    // faces, and the marker and line size factors.
+    void SetHighlight(const QColor& colour, double markerSize, double lineWeight)
+    {
+        m_highlight = colour;
+        m_highlightMarkerSize = markerSize;
+        m_highlightLineWeight = lineWeight;
+    }
+    QColor GetHighlightColour() const { return m_highlight; }
+    double GetHighlightMarkerSize() const { return m_highlightMarkerSize; }
+    double GetHighlightLineWeight() const { return m_highlightLineWeight; }
 
 private:
     HBaseView* m_view;
     std::vector<hk::Key> m_keys;
+    QColor m_highlight{255, 0, 0};
+    double m_highlightMarkerSize = 1.0;
+    double m_highlightLineWeight = 1.0;
 };
 
 class HBaseView

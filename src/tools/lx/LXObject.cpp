@@ -3,11 +3,52 @@
 #include "tools/lx/LXDoc.h"
 #include "tools/lx/LXStream.h"
 
+#include "tools/lx/LiveObjects.h"
+
 #include "platform/graphics/Kit.h"
 
-Object::Object(Object* parent) : m_parent(parent) {}
+#include <mutex>
+#include <unordered_set>
 
-Object::~Object() = default;
+namespace {
+
+// Documents may be read on a worker thread while the map picks.
+struct LiveSet
+{
+    std::mutex lock;
+    std::unordered_set<const void*> objects;
+};
+
+LiveSet& liveSet()
+{
+    static LiveSet* set = new LiveSet; // outlives every static object
+    return *set;
+}
+
+} // namespace
+
+bool IsLiveObject(const void* object)
+{
+    if (!object)
+        return false;
+    LiveSet& set = liveSet();
+    std::lock_guard<std::mutex> guard(set.lock);
+    return set.objects.count(object) != 0;
+}
+
+Object::Object(Object* parent) : m_parent(parent)
+{
+    LiveSet& set = liveSet();
+    std::lock_guard<std::mutex> guard(set.lock);
+    set.objects.insert(this);
+}
+
+Object::~Object()
+{
+    LiveSet& set = liveSet();
+    std::lock_guard<std::mutex> guard(set.lock);
+    set.objects.erase(this);
+}
 
 void Object::toXml(FStream&) const {}
 

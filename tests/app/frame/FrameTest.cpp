@@ -379,7 +379,7 @@ TEST_F(Frame, PointChooserReturnsIntoTheEditField)
     };
     const Case cases[] = {
         {"name of the chosen point", 0, true, "1005"},
-        {"numeric field", 1, true, "1005.000000"},
+        {"elevation field gets the elevation", 1, true, "3.000000"},
         {"typed text without a choice", 0, false, "typed"},
         {"numeric field, typed text", 1, false, "typed"},
     };

@@ -1,0 +1,121 @@
+#pragma once
+
+// The running program with a project, a map view and points drawn as
+// markers where the map's pick operators find them.
+
+#include "app/MainFrame.h"
+#include "app/commands/CommandsFixture.h"
+#include "design/CgPointsQV.h"
+#include "job/points/CSvPnts.h"
+#include "platform/graphics/Kit.h"
+#include "tools/HiDpi.h"
+#include "tools/lx/LXModel.h"
+#include "view/NDCModel.h"
+#include "view/NDCView.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class PickBarsApp : public cmdtest::RunningApp
+{
+protected:
+    void SetUp() override
+    {
+        RunningApp::SetUp();
+        if (HasFatalFailure())
+            return;
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->MoveWindow(CRect(0, 0, 640, 480));
+        app->GetHiDpi()->InitScaling(640, 480);
+        view = new NDCView(app->GetNdcModel());
+        view->Init();
+        view->SetWindowSize(QSize(640, 480));
+        app->SetHoopsView(view); // the application deletes it at exit
+        hk::Camera c;
+        c.position = {0, 0, 1000};
+        c.width = 100;
+        c.height = 75;
+        ASSERT_TRUE(view->ApplyCamera(view->GetSceneKey(), c));
+    }
+
+    // A job point stored and drawn as a marker of the job's group.
+    CgPoint* JobPoint(const Pnt& p)
+    {
+        Pnt stored = p;
+        EXPECT_EQ(doc->GetPoints()->AddPoint(&stored, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+        CgPoint* point = doc->GetPoints()->FindPoint(p.GetIdTxt());
+        Draw(doc->GetCgPoints(), point, "jobpoints");
+        return point;
+    }
+    // A point of another group (a design point), drawn.
+    CgPoint* DesignPoint(const Pnt& p)
+    {
+        auto* point = new CgPoint(&design);
+        point->setName(p.GetIdTxt());
+        point->setDesc(p.GetDesc());
+        point->setPnt(p);
+        owned.emplace_back(point);
+        Draw(&design, point, "designpoints");
+        return point;
+    }
+    void Draw(Object* group, CgPoint* point, const char* segment)
+    {
+        ASSERT_NE(point, nullptr);
+        hk::OpenSegmentByKey(app->GetNdcModel()->GetModelKey());
+        hk::OpenSegment(QString::fromLatin1(segment));
+        hk::SetUserIndex(0, group);
+        const Pnt p = point->getPnt();
+        const hk::Key marker = hk::InsertMarker(float(p.GetX() - x0), float(p.GetY() - y0), 0);
+        point->setSegmentKey(std::intptr_t(marker));
+        hk::CloseSegment();
+        hk::CloseSegment();
+    }
+    // Taps the map at a world position through the operator the frame set.
+    void Tap(double x, double y)
+    {
+        hk::DPt out;
+        ASSERT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {x - x0, y - y0, 0}, "local pixels", &out));
+        HBaseOperator* op = view->GetOperator();
+        ASSERT_NE(op, nullptr);
+        HEventInfo e(view);
+        e.SetPoint(HEventInfo::LButtonDown, out.x, out.y, 16);
+        op->OnLButtonDown(e);
+        e.SetPoint(HEventInfo::LButtonUp, out.x, out.y, 16);
+        op->OnLButtonUp(e);
+    }
+    // Markers in a tool's sketch segment; -1 when the segment is not there.
+    int SketchMarkers(const char* tool)
+    {
+        const QString path = hk::ShowSegment(view->GetWorkAreaKey()) + "/sketch/" + tool;
+        if (!hk::SegmentExists(path))
+            return -1;
+        return MarkersBelow(path);
+    }
+    static int MarkersBelow(const QString& path)
+    {
+        int n = int(hk::FindContents(path, "marker").size());
+        for (const hk::Found& f : hk::FindContents(path, "segment"))
+            n += MarkersBelow(hk::ShowSegment(f.key));
+        return n;
+    }
+    void Command(CWnd* bar, UINT id, WORD code = 0)
+    {
+        bar->SendMessage(WM_COMMAND, MAKELONG(WORD(id), code), 0);
+    }
+    bool Enabled(CWnd* bar, UINT id)
+    {
+        bar->RunCommandUpdates();
+        CWnd* c = bar->GetDlgItem(id);
+        return c && c->IsWindowEnabled();
+    }
+
+    CMainFrame* frame = nullptr;
+    NDCView* view = nullptr;
+    // Markers go in raw, so the test's world is the scene's.
+    const double x0 = 0, y0 = 0;
+    CgPoints design;
+    std::vector<std::unique_ptr<CgPoint>> owned;
+};
