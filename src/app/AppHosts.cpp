@@ -12,6 +12,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/AppT2Commands.h"
 #include "app/AppTransformHost.h"
+#include "app/AppT2Measure.h"
 #include "app/MainFrame.h"
 #include "app/messages/RegisteredMessages.h"
 #include "app/QuorvexApp.h"
@@ -491,6 +492,7 @@ void InstallProgramHosts(CQuorvexApp* app)
             bar->ApplyCurrentTarget(1, nullptr);
     };
     InstallT2CommandServices(app);
+    InstallT2MeasureServices(app);
     // pending: the automatic locator has no reflectorless switch yet and the
     // configuration pages (make and port, EDM, tolerances, search, target
     // manager) do not exist; those services stay unset, so the configuration

@@ -19,6 +19,7 @@
 #include "platform/win/Sound.h"
 #include "platform/win/SystemStatus.h"
 #include "stakeout/StkManager.h"
+#include "totalstation/T2.h"
 #include "tools/ProjectFiles.h"
 #include "ui/dialogs/FileBrowse.h"
 #include "ui/dialogs/FileBrowseQV.h"
@@ -67,8 +68,8 @@ int CQuorvexApp::LoadLanguageResources()
         AfxMessageBox(QStringLiteral("Corrupt Installation, missing kvresources.dll"), MB_OK | MB_ICONERROR);
         return 0;
     }
-    // pending: the total-station driver takes its binary resource here once it
-    // has one.
+    if (m_pT2)
+        m_pT2->LoadBinaryResource(m_resourceModule.get());
     const QString language = ReadLanguageLines(1);
     if (language.isEmpty())
         return 1;

@@ -41,7 +41,12 @@ void InstallT2CommandServices(CQuorvexApp* app)
         out.Define = t->GetDefine();
         out.PrismConstant = t->GetPrismConstant();
         out.EdmMode = t->GetEdmMode();
+        out.Height = t->GetHeight();
         return true;
+    };
+    s.setTargetHeight = [app](int kind, double metres) {
+        if (CTarget* t = programTarget(app, kind))
+            t->SetHeight(metres);
     };
     s.barTargetKind = [] {
         CT2DialogBar* bar = QVGetInstrumentBar();

@@ -54,8 +54,8 @@ void CTDSRaw::NoteAfter(const Pnt& point)
 
 void CTDSRaw::WriteHeightsForShot(const Shot& shot)
 {
-    // pending: the instrument height comes from the total-station driver once
-    // it hands it out; until a source is set it has no value.
+    // The driver's instrument height (metres), given by the program; a raw
+    // file without a source has none.
     const double hi = m_instrumentHeight ? m_instrumentHeight() : NOVALUE;
     WriteLSRecord(Utility()->ConvertDistance(hi, UL_Metre, UL_Job), shot.GetTH(), 0);
 }

@@ -33,9 +33,15 @@ public:
     void SetNextPointIdText(const QString& text, int /*increment*/, int /*check*/) { m_nextPointId = text; }
     QString GetNextPointIdText() const { return m_nextPointId; }
 
+    // Set when a shot was fine-aimed while the prism was locked: the
+    // controller searches again once its current step is done.
+    void SetRelockRequest(int on) { m_relockRequest = on; }
+    int GetRelockRequest() const { return m_relockRequest; }
+
 private:
     int m_initCount = 0;
     std::unique_ptr<DuzStat> m_pDuzStat;
     COrientate m_current;
     QString m_nextPointId;
+    int m_relockRequest = 0;
 };

@@ -61,6 +61,7 @@ void T2::ResetState()
     m_guideLight = 0;
     m_atr = 0;
     m_streamMode = 0;
+    m_streamState = 1;
     m_compensator = 1;
     m_targetKind = 1;
     m_errorClass = m_errorDetail = 0;
@@ -76,9 +77,10 @@ void T2::ResetState()
     m_trackHz = m_trackV = m_trackSd = NOVALUE;
     m_replyStatus = 0;
     m_newTrackData = 0;
-    m_targetHeight = 0;
-    m_targetSelection = m_savedTargetSelection = 1;
-    m_notifyWindow = nullptr;
+    m_instrumentHeight = 0.0;
+    m_targetSelection = 1;
+    m_savedTargetSelection = 1;
+    m_notifyWindow = 0;
     for (auto& w : m_progress)
         w.reset();
     m_settings.Clear();
@@ -90,7 +92,10 @@ void T2::ResetState()
     m_turning = 0;
     m_lockRequested = 0;
     m_continuousDistance = 0;
-    m_lastPoint = Pnt();
+    {
+        QMutexLocker lock(&m_dataLock);
+        m_lastPoint = Pnt();
+    }
     m_lists.TsProfiles().clear();
     m_lists.FarloProfiles().clear();
     m_lists.SelectedTs = m_lists.SelectedDemo = m_lists.SelectedFarlo = 0;
@@ -504,6 +509,7 @@ int T2::SetTargetSelection(int selection)
 
 int T2::GetLastMeasuredPoint(Pnt& out) const
 {
+    QMutexLocker lock(&m_dataLock);
     if (m_lastPoint.GetX() == NOVALUE || m_lastPoint.GetY() == NOVALUE || m_lastPoint.GetZ() == NOVALUE)
         return 0;
     out = m_lastPoint;
@@ -571,7 +577,7 @@ int T2::GetReturnCodeText(std::uint32_t modelCode, int code, QString& text)
     return 1;
 }
 
-// ---- operations whose command syntax comes with later parts ----------------------
+// ---- link state and switches ------------------------------------------------------
 
 int T2::CheckLink()
 {
@@ -585,31 +591,7 @@ int T2::IsConnected()
     return m_connected == 1 ? 1 : 0;
 }
 
-int T2::Measure(Shot* shot, int kind)
-{
-    // pending: measurement (angle and distance reads, reduction) is not built
-    // yet; the demo instrument's branch would run the manual observation
-    // dialog made by name (CreateDynamicObject("CDlgManualShot")).
-    (void)shot;
-    (void)kind;
-    return 0;
-}
-
 int T2::GetLaserPointer()
 {
     return m_laserPointer;
-}
-
-int T2::SetStreamMode(int mode)
-{
-    // pending: the read-mode switch of the status thread is not built yet.
-    (void)mode;
-    return 0;
-}
-
-int T2::ReadTrackingMeasurement(Shot* shot)
-{
-    // pending: tracked measurements come with the status thread's polling.
-    (void)shot;
-    return 0;
 }

@@ -18,6 +18,7 @@
 #include "platform/win/Sync.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
+#include "tools/Shot.h"
 #include "totalstation/HexBlockBuffer.h"
 #include "totalstation/T2ModelRecord.h"
 #include "totalstation/T2Records.h"
@@ -26,11 +27,11 @@
 
 class CComboEx;
 class CGPSSerial;
+class CResourceModule;
 class COrientate;
 class CSettingsXML;
 class CProgressWnd;
 class CWnd;
-class Shot;
 
 // A command text in a buffer that knows its size: setting or appending more
 // than fits fails and leaves the text as it was.
@@ -63,6 +64,7 @@ private:
 struct T2TargetInfo
 {
     QString Name;
+    double Height = 0.0; // metres
     int Manufacturer = 0; // built-in table number, 0 user-defined
     int Type = 0;
     int Define = 9;
@@ -102,6 +104,27 @@ struct T2ProgramServices
     // The map drops its staking arrow and redraws when it was shown.
     std::function<void()> clearStakeArrow;
     std::function<void()> saveSettings;
+    // The target's height (metres) becomes the value; nothing without one.
+    std::function<void(int kind, double metres)> setTargetHeight;
+    // The traverse controller re-locks after its current step (a shot was
+    // fine-aimed while the prism was locked).
+    std::function<void()> requestRelock;
+    // The demo's manual shot entry, pre-filled when a shot is given; 1 with
+    // the entered angles and distance, 0 when the user cancelled.
+    std::function<int(const Shot* prefill, Shot& out)> runManualShot;
+    // The staking bar's ideal shot to its target; false without one.
+    std::function<bool(Shot& out)> stakeTargetShot;
+    // The staking tolerance in metres.
+    std::function<double()> stakingTolerance;
+    // The instrument bar's measurement mode (17 staking).
+    std::function<int()> barMode;
+    // Worker-safe deliveries: each only stores and posts.
+    std::function<void(const Shot& given, const Shot& working, const QString& error, const QString& marker)>
+        showObservation;
+    std::function<void(const Shot& given, const Shot& working)> postStakeBarShot;
+    std::function<void(const Shot& given, const Shot& working, const QString& marker)> storeBasicMeasurement;
+    std::function<void(double east, double north, double elevation, double speed, double azimuth)> postTrackUpdate;
+    std::function<void(const Pnt& point)> postViewRecenter;
 
     void LoadTargetIndexes(const CProfileT2& p) const { if (loadTargetIndexes) loadTargetIndexes(p); }
     void UseReflectorlessTargets(int on) const { if (useReflectorlessTargets) useReflectorlessTargets(on); }
@@ -122,6 +145,9 @@ struct T2ProgramServices
     }
     void ClearStakeArrow() const { if (clearStakeArrow) clearStakeArrow(); }
     void SaveSettings() const { if (saveSettings) saveSettings(); }
+    void SetTargetHeight(int kind, double metres) const { if (setTargetHeight) setTargetHeight(kind, metres); }
+    void RequestRelock() const { if (requestRelock) requestRelock(); }
+    int BarMode() const { return barMode ? barMode() : 0; }
 };
 T2ProgramServices& t2Services();
 
@@ -140,7 +166,11 @@ public:
     virtual int Disconnect(CProgressWnd* progress = nullptr);
     virtual int IsConnected();
     virtual int CheckLink();
-    virtual int Measure(Shot* shot, int kind = 0);
+    // kind 1 angles and distance, 2 angles only, 0 the default kind. 1 with
+    // the shot filled (distance and target height in the job's unit); on
+    // failure the error code for ShowInstrumentError goes to errorOut.
+    virtual int Measure(Shot* shot, int kind = 0, CProgressWnd* progress = nullptr, int* errorOut = nullptr,
+                        const int* fineAim = nullptr);
     virtual int UpdateEdmMode(CProgressWnd* progress = nullptr);
     virtual int SetLaserPointer(int on, CProgressWnd* progress = nullptr);
     virtual int GetLaserPointer();
@@ -162,9 +192,13 @@ public:
                                    QString* firmware = nullptr, QString* battery = nullptr,
                                    QString* extra1 = nullptr, QString* extra2 = nullptr, QString* extra3 = nullptr);
     virtual int HasStatusQuery();
+    // 1 starts the tilt stream, 2 ends it, 3 sends the stream command.
     virtual int SetStreamMode(int mode);
     virtual int HasTiltRead();
-    virtual int ReadTrackingMeasurement(Shot* shot);
+    // The latest tracked values to the observation displays while
+    // continuous measurement runs; shot (when given) receives them. 1 when
+    // delivered.
+    virtual int ReadTrackingMeasurement(Shot* shot = nullptr);
     virtual void Reserved25() {}
 
     // ---- state ------------------------------------------------------------
@@ -456,8 +490,6 @@ public:
     // The map follows each measured or tracked position while this is 1.
     int GetTrackMapOn() const { return m_trackMapOn; }
     void SetTrackMapOn(int on) { m_trackMapOn = on; }
-    void SetContinuousMeasure(int on) { m_continuous = on; }
-    int GetContinuousMeasure() const { return m_continuous; }
     // Set by the search command when it starts and ends a search.
     void SetSearchState(int running, DWORD startTick);
     // Milliseconds for the time windows of the replies; tests set their own.
@@ -521,6 +553,8 @@ public:
     int GetLastTargetKind() const { return m_targetKind; }
     // Copies the last measured point when its coordinates hold values.
     int GetLastMeasuredPoint(Pnt& out) const;
+    // The distance in metres into the job's unit.
+    double MetresToJob(double metres) const;
     // Brings an angle into [0, 360) and splits it into sign, degrees, minutes
     // and seconds rounded to the decimals (carries at 60, wrap at 360).
     static void SplitAngle(double angle, int decimals, int* sign, int* degrees, int* minutes, double* seconds);
@@ -530,12 +564,63 @@ public:
     void SetConnectRequested(int on) { m_connectRequested = on; }
     void SetPause(int on) { m_pause = on; }
     int IsPaused() const { return m_pause; }
-    void SetNotifyWindow(CWnd* wnd) { m_notifyWindow = wnd; }
+    // Receives T2_Message after each angles-and-tilt reading; kept as a
+    // handle, so a worker never touches a window that has gone.
+    void SetNotifyWindow(CWnd* wnd);
     // The instrument bar's window: an instrument's remote key reaches it as
     // the bar's own command.
     void SetInstrumentBarWindow(CWnd* wnd) { m_barWindow = wnd; }
-    void SetTrackingActive(int on) { m_trackingActive = on; }
+    // Continuous measurement: tracked values go to the observation
+    // displays while it runs. The previous flag.
+    int SetTrackingActive(int on) { return m_trackingActive.exchange(on ? 1 : 0); }
     int IsTrackingActive() const { return m_trackingActive; }
+
+    // ---- measurement (T2Measure.cpp) --------------------------------------------
+    // One angle read into the shot; 1 when both angles came back.
+    int ReadAngles(Shot* shot, CProgressWnd* progress = nullptr);
+    // The text of an error pair; modelCode (0 none) appends the make's text
+    // for an instrument return code. 0 when there is none.
+    int GetErrorText(int errorClass, int detail, std::uint32_t modelCode, QString* text, int* imageKind = nullptr);
+    // Shows the last error's text (detail as Measure reported it); true when
+    // something was shown.
+    bool ShowInstrumentError(int detail, const QString& title = QString());
+    void SetDefaultMeasureKind(int kind) { m_defaultKind = kind == 2 ? 2 : 1; }
+    int GetDefaultMeasureKind() const { return m_defaultKind; }
+
+    // ---- reduction, target heights, prism offsets (T2Reduction.cpp) ---------------
+    // The point a shot (angles in degrees, distance and target height in the
+    // job's unit) observes from the set-up, by default the traverse
+    // controller's. 1 with out filled; 0 leaves out untouched.
+    int ComputePointFromShot(const Shot& shot, Pnt* out, int storeInSetup = 0, COrientate* setup = nullptr);
+    // Metres. Kind 1 foresight target, 2 backsight target, 3 the profile's
+    // temporary height, 4 the instrument height; other kinds act as 1.
+    double GetTargetHeight(int kind);
+    void SetTargetHeight(double metres, int kind);
+    // Metres. Kind 1 foresight, 2 backsight, 3 the offset in force.
+    double GetPrismOffset(int kind) const;
+
+    // ---- status thread and delivery (T2Status.cpp) --------------------------------
+    // How the status thread waits between cycles: true ends the thread.
+    // Tests step the cycles themselves; by default it waits on the stop
+    // event for the time given.
+    using StatusWait = std::function<bool(CEvent& stop, DWORD ms)>;
+    void SetStatusWait(StatusWait wait);
+    // One cycle of the status thread (its work when not paused).
+    void StatusCycle();
+    // 1 when a tracked point was processed.
+    int PollTrackedMeasurement();
+    // 1 when a tracked point was computed and published.
+    int ProcessTrackedPoint();
+    int ReadAnglesAndTilt();
+    void RefreshTilt(CProgressWnd* progress = nullptr);
+    int QueryStatus();
+    int IsStreamActive() const { return m_streamMode; }
+    // The language module's data resource; 1 when it was found.
+    int LoadBinaryResource(const CResourceModule* module);
+    QByteArray GetBinaryData() const;
+    // A tracked or recorded shot (angles in degrees, distance in metres) to
+    // the observation bar, the stake bar and the basic measurement.
+    void DeliverMeasurement(const Shot& shot, int newShot);
 
     // ---- motion and lock (T2Motion.cpp) ----------------------------------------
     // Arrow keys 37-40 turn, any other key stops; speed steps 0-5 (outside
@@ -652,6 +737,15 @@ private:
             m_replyStatus = status;
     }
     void setTracked(double hz, double v, double sd, bool newData);
+    void clearReply();
+    // The last error after an exchange that failed: cancelled, timed out,
+    // or what the reply said.
+    void setExchangeError(int answered, int cancelled, int timedOut);
+    // Runs on the UI thread: at once there, queued from a worker.
+    static void onUiThread(std::function<void()> work);
+    int measureTracked(Shot* shot, CProgressWnd* progress);
+    int autoSearch(CProgressWnd* progress);
+    int demoShot(Shot* shot, int kind, int* error);
     void setText(QString& member, const QString& text);
     void pause(int ms);
     void selectModelOfActiveKind();
@@ -717,7 +811,6 @@ private:
     std::atomic<int> m_prevLockStatus{0};
     std::atomic<int> m_trackingMode{0};
     std::atomic<int> m_trackingActive{0};
-    std::atomic<int> m_continuous{0};
     std::atomic<int> m_searchRunning{0};
     std::atomic<DWORD> m_searchStart{0};
     // Link values that live as long as one connection; reset at connect.
@@ -752,7 +845,8 @@ private:
     double m_pair23624[2] = {0, 0};
     std::unique_ptr<HexBlockBuffer> m_hexBlock;
     int m_compensator = 1;
-    int m_streamMode = 0;
+    std::atomic<int> m_streamMode{0};
+    std::atomic<int> m_streamState{1};
     int m_lastEdmIndex = -1;
     QString m_lastEdmName;
     T2InstrumentSettings m_settings;
@@ -764,22 +858,33 @@ private:
     int m_defFsIndex = 0, m_defBsIndex = 0;
     std::atomic<int> m_targetKind{1};
     std::atomic<int> m_trackMapOn{0};
-    double m_targetHeight = 0;
-    int m_targetSelection = 1;
+    std::atomic<double> m_instrumentHeight{0.0}; // metres
+    std::atomic<int> m_targetSelection{1};
     int m_savedTargetSelection = 1;
-    Pnt m_lastPoint;
+    Pnt m_lastPoint; // under m_dataLock
+    int m_defaultKind = 1;
+    QByteArray m_binary;
+    // The status thread's own: the previous tracked point and its tick.
+    Pnt m_prevTrackPoint;
+    DWORD m_prevTrackTick = 0;
+    bool m_hasPrevTrack = false;
+    // The last delivered shot, kept between deliveries.
+    QMutex m_deliveryLock;
+    Shot m_deliveredShot;
+    bool m_delivered = false;
+    StatusWait m_statusWait; // under m_tickLock
 
     std::unique_ptr<CProfileT2> m_tsProfile;
     std::unique_ptr<CProfileFarlo> m_laserProfile;
     CInstrumentProfiles m_lists;
     QString m_demoDescription;
-    int m_laserLayout = 0;
+    std::atomic<int> m_laserLayout{0};
     class ProfileSection;
     std::unique_ptr<CSettingsSection> m_tsSection;
     std::unique_ptr<CSettingsSection> m_laserSection;
     CSettingsXML* m_profileStore = nullptr;
     std::function<void(int)> m_pauseFn;
-    CWnd* m_notifyWindow = nullptr;
+    std::atomic<std::uintptr_t> m_notifyWindow{0};
     std::atomic<CWnd*> m_laserNoticeWindow{nullptr};
     std::atomic<CWnd*> m_barWindow{nullptr};
     LaserReading m_laserReading;
@@ -796,6 +901,6 @@ private:
     std::atomic<int> m_turning{0};
     std::atomic<int> m_lockRequested{0};
     double m_jogRateHz = 0.0, m_jogRateV = 0.0; // under m_dataLock
-    int m_continuousDistance = 0;
+    std::atomic<int> m_continuousDistance{0};
     QString m_targetName; // under m_dataLock
 };

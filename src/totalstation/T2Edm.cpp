@@ -77,7 +77,7 @@ int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
                 sendLine(command, 0, progress, 15767);
                 m_model.AngleOnlyCommand.Length = -1;
                 SetLockStatus(1);
-                m_continuous = 1;
+                m_trackingActive = 1;
             } else {
                 sendLine("\x12", 0, progress, 15767);
                 sendLine(command, 0, progress, 15767);
@@ -202,12 +202,7 @@ int T2::measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles)
 
     const int errorClass = m_replyStatus;
     if (r != 1 || errorClass != 0) {
-        if (cancelled)
-            SetLastError(1, 0);
-        else if (r != 1 && timedOut)
-            SetLastError(0x8000, 0);
-        else
-            SetLastError(errorClass, m_replyStatus2);
+        setExchangeError(r, cancelled, timedOut);
         return 0;
     }
     const Reading reading = GetReplyReading();
@@ -223,6 +218,16 @@ int T2::measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles)
         return 0;
     }
     return 1;
+}
+
+void T2::setExchangeError(int answered, int cancelled, int timedOut)
+{
+    if (cancelled)
+        SetLastError(1, 0);
+    else if (answered != 1 && timedOut)
+        SetLastError(0x8000, 0);
+    else
+        SetLastError(m_replyStatus, m_replyStatus2);
 }
 
 int T2::MeasureDistance(Shot* shot, CProgressWnd* progress)

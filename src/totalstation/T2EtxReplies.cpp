@@ -192,7 +192,7 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
         const bool angles = isSign(line[20]) && etxAngle(line, 12, unit, &v) && etxAngle(line, 21, unit, &hz);
         if (angles) {
             hz = signedHz(line[20], hz);
-            if ((m_trackingMode && sd != NOVALUE) || m_continuous)
+            if ((m_trackingMode && sd != NOVALUE) || m_trackingActive)
                 setTracked(hz, v, sd, sd != NOVALUE);
         }
         if (pending == etx("C12064"))
@@ -245,7 +245,7 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
             else if (lock == 2)
                 setLockDirect(2);
         }
-        if (m_trackingMode || m_continuous)
+        if (m_trackingMode || m_trackingActive)
             setTracked(hz, v, NOVALUE, false);
         m_replyStatus = 0;
         if (pending == etx("C31065") || angleWait) {

@@ -517,6 +517,9 @@ void T2::resetLinkValues()
     m_angleRefused = 0;
     m_searchRunning = 0;
     m_newTrackData = 0;
+    // A new link's first tracked point has no speed.
+    m_hasPrevTrack = false;
+    m_streamState = 1;
 }
 
 void T2::SetLockStatus(int status)
@@ -591,16 +594,6 @@ void T2::trackingOffFromReader()
         WriteChannel(0, m_model.StopMeasureCommand.Text, m_model.StopMeasureCommand.Length);
     m_trackingMode = 0;
     rewriteTrackingMarkers(false);
-}
-
-void T2::statusThread()
-{
-    while (m_statusStop.Wait(500) != WAIT_OBJECT_0) {
-        if (m_pause)
-            continue;
-        // pending: the status, tracked-measurement and joystick polling of
-        // each cycle are not built yet.
-    }
 }
 
 void T2::stopThreads()

@@ -537,11 +537,14 @@ int T2::IsStationOriented()
 {
     CQVBaseApp* app = QVGetBaseApp();
     CTraverseCtrlBase* controller = app ? app->GetTraverseCtrlBase() : nullptr;
-    COrientate* orientation = controller ? controller->GetOrientation() : nullptr;
+    const COrientate* orientation = controller ? controller->GetOrientation() : nullptr;
     if (!orientation)
         return 0;
+    // Asked on a copy: the check refreshes the backsight azimuth, and the
+    // status thread asks too.
+    COrientate copy = *orientation;
     // A laser meter has no backsight to observe.
-    return orientation->IsSetUp(CProfileBase::IsFarloModel(GetModelCode()) ? 0 : 1);
+    return copy.IsSetUp(CProfileBase::IsFarloModel(GetModelCode()) ? 0 : 1);
 }
 
 bool T2::CanAutoLocate(int laserDeviceOnly) const

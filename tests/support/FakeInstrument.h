@@ -275,6 +275,9 @@ protected:
         IoSerialPort::SetDevicePath(kCom, inst.Path());
         ASSERT_EQ(t.SelectModel(code, 1), 1);
         t.GetTsProfile()->GetPort(0)->Port = kCom;
+        // The instrument's log holds exactly what a test asked for: the
+        // status thread runs no cycle of its own (StatusCycles steps it).
+        t.SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
     }
     // The radio channel with plain framing.
     void prepareRadio(T2& t, FakeInstrument& radio)

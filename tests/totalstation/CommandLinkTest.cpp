@@ -156,7 +156,7 @@ class AngleReadingDriver : public T2
 {
 public:
     double hz = 10.0, v = 90.0;
-    int Measure(Shot* shot, int kind) override
+    int Measure(Shot* shot, int kind, CProgressWnd*, int*, const int*) override
     {
         if (kind != 2 || !shot)
             return 0;

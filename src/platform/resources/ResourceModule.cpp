@@ -150,6 +150,31 @@ QString CResourceModule::GetSoundPath(int id) const
     return findNumbered(QStringLiteral("sounds"), id, exts);
 }
 
+QByteArray CResourceModule::GetCustomResource(const QString& type, int id, bool* found) const
+{
+    if (found)
+        *found = false;
+    // The type names a sub-folder: nothing in it may lead elsewhere.
+    if (type.isEmpty())
+        return QByteArray();
+    for (QChar c : type)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+            return QByteArray();
+    static const char* const exts[] = {"bin", nullptr};
+    const QString path = findNumbered(type.toLower(), id, exts);
+    if (path.isEmpty())
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QByteArray();
+    if (found)
+        *found = true;
+    return data;
+}
+
 QString CResourceModule::ResolveModuleFolder(const QString& programFolder, const QString& moduleName)
 {
     QString name = moduleName.trimmed();

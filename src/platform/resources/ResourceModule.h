@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 //   images/<n>.*     bitmaps by number (png, bmp, jpg, xpm; first found)
 //   icons/<n>.*      icons by number (png, ico, svg; first found)
 //   sounds/<n>.wav   sounds by number
+//   <type>/<n>.bin   custom data resources by type (lower case) and number
 // The English module is the folder "kvresources" beside the program; a
 // translation module is a folder "Res" followed by the language code.
 class CResourceModule
@@ -44,6 +46,9 @@ public:
     QString GetImagePath(int id) const;
     QString GetIconPath(int id) const;
     QString GetSoundPath(int id) const;
+    // The bytes of a custom resource; found (when given) says whether the
+    // module holds it. A type is a plain name (letters, digits, '_').
+    QByteArray GetCustomResource(const QString& type, int id, bool* found = nullptr) const;
 
     // Lines that could not be read (no number, no tab, bad escape, bad UTF-8)
     // and numbers defined twice (the first table in name order wins), each as

@@ -1,0 +1,49 @@
+#include "app/AppT2Measure.h"
+
+#include "app/AppT2BarHost.h"
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/frame/FrameInterfaces.h"
+#include "job/TDSRaw.h"
+#include "setup/TraverseCtrl.h"
+#include "totalstation/T2.h"
+#include "totalstation/config/T2DialogBar.h"
+
+void InstallT2MeasureServices(CQuorvexApp* app)
+{
+    T2ProgramServices& s = t2Services();
+    // The frame's posts store under its own lock: any thread may call them.
+    s.postTrackUpdate = [app](double east, double north, double elevation, double speed, double azimuth) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->PostTrackUpdate(TrackValues::FromTrack(north, east, elevation, speed, azimuth));
+    };
+    s.postViewRecenter = [app](const Pnt& point) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->PostViewRecenter(point);
+    };
+    s.postStakeBarShot = [app](const Shot& given, const Shot& working) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->PostStakeBarUpdate(&given, &working);
+    };
+    s.requestRelock = [app] {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->SetRelockRequest(1);
+    };
+    s.barMode = [] {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        return bar ? bar->GetMode() : 0;
+    };
+    // pending: the observation bar (CObservationToolbar::ShowObservation) and
+    // the basic measurement (CBasicMeasure::StoreMeasurement) are not built;
+    // deliveries reach only the stake bar until they are.
+    // pending: runManualShot is not wired to the manual shot dialog
+    // (CDlgManualShot, made by name) yet, and the staking bar's ideal shot
+    // (CStakeBar::GetTargetShot) and the stake manager's tolerance
+    // (StkManager::GetTolerance) are not built; until then a demo
+    // measurement counts as cancelled.
+    if (CTDSRaw* raw = app->GetRawFile())
+        raw->SetInstrumentHeightSource([app] {
+            T2* t2 = app->GetT2();
+            return t2 ? t2->GetTargetHeight(4) : NOVALUE;
+        });
+}

@@ -1,0 +1,145 @@
+#include "totalstation/T2.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+
+#include "setup/orientation/COrientate.h"
+#include "tools/DuzStat.h"
+#include "tools/Shot.h"
+#include "tools/ShotCalc.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/settings/ProfileRecords.h"
+#include "ui/units/CSurveyUtility.h"
+
+// Shots into points, and the heights and offsets the shots carry.
+
+namespace {
+
+constexpr double kEarthRadiusMetres = 6370000.0;
+
+const CSurveyUtility* unitService()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? dynamic_cast<const CSurveyUtility*>(app->UtilBase()) : nullptr;
+}
+
+COrientate* controllerSetup()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    CTraverseCtrlBase* controller = app ? app->GetTraverseCtrlBase() : nullptr;
+    return controller ? controller->GetOrientation() : nullptr;
+}
+
+} // namespace
+
+void T2::onUiThread(std::function<void()> work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    else
+        work();
+}
+
+double T2::MetresToJob(double metres) const
+{
+    const CSurveyUtility* units = unitService();
+    return units ? units->ConvertDistance(metres, UL_Metre, UL_Job) : metres;
+}
+
+int T2::ComputePointFromShot(const Shot& shot, Pnt* out, int storeInSetup, COrientate* setup)
+{
+    if (!out)
+        return 0;
+    COrientate built;
+    if (!setup) {
+        const COrientate* current = controllerSetup();
+        if (!current)
+            return 0;
+        // A copy: the controller's own record is the UI thread's, and the
+        // height is the driver's, in the job's unit.
+        built = *current;
+        built.ComputeBacksightAzimuth();
+        built.InstrumentHeight = MetresToJob(m_instrumentHeight.load());
+        setup = &built;
+    }
+    if (!setup->IsSetUp(1) || shot.GetSD() == NOVALUE)
+        return 0;
+    const Pnt* station = setup->GetStationPnt();
+    if (!station)
+        return 0;
+
+    const CSurveyUtility* units = unitService();
+    ShotReduction reduction;
+    reduction.scale = units ? units->GetScale(0) : 1.0;
+    reduction.refraction = units ? units->GetRefractionCurvature(0) : 0;
+    reduction.earthRadius = MetresToJob(kEarthRadiusMetres);
+    const int fromSouth = units && units->GetDirection(0) == DIR_ReversedAzimuth ? 1 : 0;
+
+    Pnt point = *out;
+    if (shotcalc_pntFromShot(setup->GetOrientationCorrection(), fromSouth, *station, setup->InstrumentHeight, shot,
+                             point, reduction)
+        != 1)
+        return 0;
+    *out = point;
+    {
+        QMutexLocker lock(&m_dataLock);
+        m_lastPoint = point;
+    }
+    if (storeInSetup == 1) {
+        // The station state belongs to the UI thread.
+        onUiThread([shot] {
+            CQVBaseApp* app = QVGetBaseApp();
+            if (DuzStat* stat = app ? app->GetDuzStat() : nullptr)
+                stat->LastShot = shot;
+        });
+    }
+    return 1;
+}
+
+double T2::GetTargetHeight(int kind)
+{
+    if (kind != 4 && IsLaserLayoutMode()) {
+        const CTH_Data* heights = m_tsProfile->GetTargetHeights();
+        return heights ? heights->GetHeight(heights->GetMode()) : 0.0;
+    }
+    switch (kind) {
+    case 3: return m_tsProfile->TargetHeightTemp;
+    case 4: return m_instrumentHeight.load();
+    default: {
+        T2TargetInfo target;
+        return t2Services().CurrentTarget(kind == 2 ? 2 : 1, target) ? target.Height : 0.0;
+    }
+    }
+}
+
+void T2::SetTargetHeight(double metres, int kind)
+{
+    if (kind != 4 && IsLaserLayoutMode()) {
+        if (CTH_Data* heights = m_tsProfile->GetTargetHeights())
+            heights->SetHeight(heights->GetMode(), metres);
+        return;
+    }
+    switch (kind) {
+    case 3: m_tsProfile->TargetHeightTemp = metres; break;
+    case 4: m_instrumentHeight = metres; break;
+    default: t2Services().SetTargetHeight(kind == 2 ? 2 : 1, metres); break;
+    }
+}
+
+double T2::GetPrismOffset(int kind) const
+{
+    const CProfileT2& p = *m_tsProfile;
+    switch (kind) {
+    case 1: return p.PrismOffsetFS;
+    case 2: return p.PrismOffsetBS;
+    case 3:
+        if (GetInstrumentType() == 3)
+            return 0.0;
+        if (IsReflectorlessEdmMode(p.EdmModeIndex))
+            return p.PrismOffsetRF;
+        return m_targetKind == 1 ? p.PrismOffsetFS : m_targetKind == 2 ? p.PrismOffsetBS : 0.0;
+    default: return 0.0;
+    }
+}
