@@ -542,15 +542,20 @@ void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
     out = wholePath == 1 ? DefaultAutomap : QFileInfo(DefaultAutomap).fileName();
 }
 
+QString CQuorvexApp::PointIdRangeError(const QString& minimum, const QString& maximum)
+{
+    if (!maximum.isEmpty() && !(CPntNames::CompareNames(minimum, maximum) < 0))
+        return CLoadStr(28971);
+    return QString();
+}
+
 int CQuorvexApp::SetPointIdRange(const QString& minimum, const QString& maximum, QString* error)
 {
+    const QString problem = PointIdRangeError(minimum, maximum);
     if (error)
-        error->clear();
-    if (!maximum.isEmpty() && !(CPntNames::CompareNames(minimum, maximum) < 0)) {
-        if (error)
-            *error = CLoadStr(28971);
+        *error = problem;
+    if (!problem.isEmpty())
         return 0;
-    }
     PointIDRangeMin = minimum;
     PointIDRangeMax = maximum;
     return 1;
