@@ -60,24 +60,33 @@ constexpr DWORD EditOptionsPointName = 312;
 const QString Staking = QStringLiteral("STAKING");
 const QString SettingsGroup = QStringLiteral("SETTINGS");
 
-bool ReadBool(const QString& text)
+bool IsBoolText(const QString& text)
+{
+    const QString t = text.trimmed().toUpper();
+    return t == u"YES" || t == u"NO" || t == u"TRUE" || t == u"FALSE" || t == u"ON" || t == u"OFF";
+}
+
+// Yes/no keys read as 1 and 0 whatever row shows them (a list of two
+// entries can stand for one).
+int ReadStored(const QString& text)
 {
     const QString t = text.trimmed().toUpper();
     if (t == u"YES" || t == u"TRUE" || t == u"ON")
-        return true;
-    return t.toLongLong() != 0;
+        return 1;
+    return IsBoolText(t) ? 0 : t.toInt();
 }
 
 int StoredInt(CQuorvexApp& a, const char* group, const char* key, Kind kind)
 {
-    const QString text = a.PendingSetting(QString::fromLatin1(group), QString::fromLatin1(key));
-    return kind == Kind::Check ? (ReadBool(text) ? 1 : 0) : text.trimmed().toInt();
+    const int v = ReadStored(a.PendingSetting(QString::fromLatin1(group), QString::fromLatin1(key)));
+    return kind == Kind::Check ? (v != 0 ? 1 : 0) : v;
 }
 
 void StoreInt(CQuorvexApp& a, const char* group, const char* key, Kind kind, int value)
 {
-    const QString text = kind == Kind::Check ? QString::fromLatin1(value ? "YES" : "NO") : QString::number(value);
-    a.SetPendingSetting(QString::fromLatin1(group), QString::fromLatin1(key), text);
+    const QString g = QString::fromLatin1(group), k = QString::fromLatin1(key);
+    const bool yesNo = kind == Kind::Check || IsBoolText(a.PendingSetting(g, k));
+    a.SetPendingSetting(g, k, yesNo ? QString::fromLatin1(value ? "YES" : "NO") : QString::number(value));
 }
 
 // The GNSS manager holds its flags once it exists; before that they wait in
@@ -356,6 +365,14 @@ int SelectedValue(const COptionTreeItemComboBox* list, bool* ok)
     return sel >= 0 ? int(list->GetItemData(sel)) : 0;
 }
 
+// A white swatch on the white value column would show nothing.
+void ShowSwatch(COptionTreeItem* item, COLORREF colour)
+{
+    const int light = (GetRValue(colour) * 299 + GetGValue(colour) * 587 + GetBValue(colour) * 114) / 1000;
+    item->SetValueTextColor(colour);
+    item->SetValueBackColor(light > 160 ? RGB(64, 64, 64) : RGB(255, 255, 255));
+}
+
 bool FeetInches(int unit)
 {
     return unit == UL_IntlFeetInches || unit == UL_UsFeetInches;
@@ -426,6 +443,7 @@ BOOL CSettingsDlg::OnInitDialog()
         return TRUE;
     }
     m_tree.SetNotify(TRUE, this);
+    m_tree.SetMaxLabelShare(55);
     for (int s = 0; s < int(Section::Count); ++s)
         BuildSection(Section(s));
     if (m_mode != ModeAll) {
@@ -537,15 +555,15 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
         const double metres =
             app->PendingSetting(QString::fromLatin1(spec.group), QString::fromLatin1(spec.key)).toDouble();
         CSurveyUtility* units = app->GetUtility();
-        AddEdit(header, spec.id, label, 0)
-            ->SetEditText(units ? units->FormatLength(metres, 0, UL_Metre, UL_Job, -1)
-                                : QString::number(metres, 'f', 3));
+        m_shownTexts[size_t(spec.id)] =
+            units ? units->FormatLength(metres, 0, UL_Metre, UL_Job, -1) : QString::number(metres, 'f', 3);
+        AddEdit(header, spec.id, label, 0)->SetEditText(m_shownTexts[size_t(spec.id)]);
         break;
     }
     case Kind::Colour: {
         auto* swatch = static_cast<COptionTreeItemStatic*>(m_tree.InsertItem(new COptionTreeItemStatic(), header, label));
         swatch->SetStaticText(QString(8, QChar(0x2588)));
-        swatch->SetValueTextColor(COLORREF(ValueOf(spec, *app)));
+        ShowSwatch(swatch, COLORREF(ValueOf(spec, *app)));
         swatch->CreateStaticItem();
         m_items[size_t(spec.id)] = swatch;
         break;
@@ -710,7 +728,7 @@ void CSettingsDlg::OnItemClicked(COptionTreeItem* item)
         const COLORREF colour =
             KeypadPaletteColour(text ? chooser.GetTextColorIndex() : chooser.GetBackColorIndex());
         (text ? app->KeyPadTextColor : app->KeyPadBackGroundColor) = colour;
-        item->SetValueTextColor(colour);
+        ShowSwatch(item, colour);
         m_tree.PostUpdate();
     }
     if (CWinApp* winApp = AfxGetApp())
@@ -753,7 +771,7 @@ CSettingsDlg::Problem CSettingsDlg::FindProblem() const
             bool ok = true;
             if (spec.kind == Kind::IntEdit || spec.kind == Kind::DigitsEdit)
                 edit->GetEditInt(&ok);
-            else if (spec.kind == Kind::LengthEdit && units)
+            else if (spec.kind == Kind::LengthEdit && units && edit->GetEditText() != m_shownTexts[size_t(spec.id)])
                 units->RecallDistance(edit->GetEditText(), UL_Job, UL_Metre, 0, nullptr, 0, 0, &ok);
             if (!ok)
                 return {edit, CLoadStr(TextNotANumber).arg(NamedLabel(edit))};
@@ -788,6 +806,8 @@ void CSettingsDlg::ApplyItem(const ItemSpec& spec, bool* notice)
     case Kind::LengthEdit: {
         CSurveyUtility* units = app->GetUtility();
         const QString text = static_cast<COptionTreeItemEdit*>(item)->GetEditText();
+        if (text == m_shownTexts[size_t(spec.id)])
+            return;
         bool ok = false;
         const double metres =
             units ? units->RecallDistance(text, UL_Job, UL_Metre, 0, nullptr, 0, 0, &ok) : text.toDouble(&ok);

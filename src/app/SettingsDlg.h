@@ -198,6 +198,9 @@ private:
     int m_workAngDecimals = 0;
     std::array<COptionTreeItem*, size_t(Section::Count)> m_headers{};
     std::array<COptionTreeItem*, size_t(Item::Count)> m_items{};
+    // Lengths as first shown: rounded to the display unit, so only a
+    // changed text is read back.
+    std::array<QString, size_t(Item::Count)> m_shownTexts{};
     bool m_firstPaint = false;
     bool m_filling = false;
 };
