@@ -542,20 +542,20 @@ void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
     out = wholePath == 1 ? DefaultAutomap : QFileInfo(DefaultAutomap).fileName();
 }
 
-QString CQuorvexApp::PointIdRangeError(const QString& minimum, const QString& maximum)
+bool CQuorvexApp::IsPointIdRangeValid(const QString& minimum, const QString& maximum)
 {
-    if (!maximum.isEmpty() && !(CPntNames::CompareNames(minimum, maximum) < 0))
-        return CLoadStr(28971);
-    return QString();
+    return maximum.isEmpty() || CPntNames::CompareNames(minimum, maximum) < 0;
 }
 
 int CQuorvexApp::SetPointIdRange(const QString& minimum, const QString& maximum, QString* error)
 {
-    const QString problem = PointIdRangeError(minimum, maximum);
     if (error)
-        *error = problem;
-    if (!problem.isEmpty())
+        error->clear();
+    if (!IsPointIdRangeValid(minimum, maximum)) {
+        if (error)
+            *error = CLoadStr(28971);
         return 0;
+    }
     PointIDRangeMin = minimum;
     PointIDRangeMax = maximum;
     return 1;

@@ -147,8 +147,8 @@ public:
 
     // Point-ID range, automap, coordinate-system names, help folder.
     int SetPointIdRange(const QString& minimum, const QString& maximum, QString* error);
-    // Empty when the bounds may be stored, else the text telling why not.
-    static QString PointIdRangeError(const QString& minimum, const QString& maximum);
+    // False when the lowest ID does not sort before a given highest one.
+    static bool IsPointIdRangeValid(const QString& minimum, const QString& maximum);
     QString GetPointIdRangeMin() const { return PointIDRangeMin; }
     QString GetPointIdRangeMax() const { return PointIDRangeMax; }
     void SetDefaultAutomap(const QString& text) { DefaultAutomap = text; }

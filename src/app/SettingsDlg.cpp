@@ -749,10 +749,8 @@ CSettingsDlg::Problem CSettingsDlg::FindProblem() const
             auto* low = static_cast<COptionTreeItemEdit*>(ItemOf(Item::PointIdMin));
             auto* high = static_cast<COptionTreeItemEdit*>(ItemOf(Item::PointIdMax));
             if (low && high) {
-                const QString error =
-                    CQuorvexApp::PointIdRangeError(low->GetEditText().trimmed(), high->GetEditText().trimmed());
-                if (!error.isEmpty())
-                    return {low, error};
+                if (!CQuorvexApp::IsPointIdRangeValid(low->GetEditText().trimmed(), high->GetEditText().trimmed()))
+                    return {low, CLoadStr(TextBadRange)};
             }
         }
         if (s == Section::DefaultUnits) {
