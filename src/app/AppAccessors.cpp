@@ -5,6 +5,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/SettingsDlg.h"
 #include "app/SurfaceMgrDlg.h"
 #include "app/SurfaceVolumeDlg.h"
 #include "linework/groupcodes/GroupCodes.h"
@@ -115,9 +116,26 @@ CSurfaceVolumeDlg* CQuorvexApp::GetSurfaceVolumeDlg()
 }
 CBackGndMgrDlg* CQuorvexApp::GetBackgroundMgrDlg() { return nullptr; }
 
-// pending: the settings dialog, the stake list and stake height dialogs come
-// with the menus and stakeout; nothing is shown until then.
-void CQuorvexApp::ShowSettingsDlg(int) {}
+CSettingsDlg* CQuorvexApp::ShowSettingsDlg(int mode)
+{
+    // A fresh dialog each time: its tree is built for one mode only.
+    if (auto* old = dynamic_cast<CXGDialog*>(m_pSettingsDlg))
+        old->DestroyModeless();
+    delete m_pSettingsDlg;
+    auto* dlg = new CSettingsDlg();
+    m_pSettingsDlg = dlg;
+    dlg->SetMode(mode);
+    dlg->ShowModeless(1);
+    return dlg;
+}
+
+CSettingsDlg* CQuorvexApp::GetSettingsDlg() const
+{
+    return dynamic_cast<CSettingsDlg*>(m_pSettingsDlg);
+}
+
+// pending: the stake list and stake height dialogs come with stakeout;
+// nothing is shown until then.
 void CQuorvexApp::ShowStakeList(void*, const Pnt*) {}
 void CQuorvexApp::ShowStakeHeightDlg(int) {}
 

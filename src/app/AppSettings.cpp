@@ -116,6 +116,14 @@ const PendingItem kPendingStaking[] = {
     {"STAKING", "StakeSystem", Kind::Int, "2"},
 };
 
+const std::pair<const PendingItem*, const PendingItem*> kPendingTables[] = {
+    {std::begin(kPendingSettings), std::end(kPendingSettings)},
+    {std::begin(kPendingSettings2), std::end(kPendingSettings2)},
+    {std::begin(kPendingSettings3), std::end(kPendingSettings3)},
+    {std::begin(kPendingDefaults), std::end(kPendingDefaults)},
+    {std::begin(kPendingStaking), std::end(kPendingStaking)},
+};
+
 QString Id(const char* group, const char* key)
 {
     return QString::fromLatin1(group) + '/' + QString::fromLatin1(key);
@@ -196,6 +204,24 @@ bool TextThenInt(const QString& g, const QString& k, int* target)
 QString CQuorvexApp::PendingIniValue(const QString& group, const QString& key) const
 {
     return m_pendingIni.value(group + '/' + key);
+}
+
+QString CQuorvexApp::PendingSetting(const QString& group, const QString& key) const
+{
+    const QString id = group + '/' + key;
+    const QString kept = m_pendingIni.value(id);
+    if (!kept.isEmpty())
+        return kept;
+    for (const auto& [begin, end] : kPendingTables)
+        for (const PendingItem* it = begin; it != end; ++it)
+            if (Id(it->group, it->key) == id && qstrcmp(it->def, "@raw") != 0)
+                return QString::fromLatin1(it->def);
+    return QString();
+}
+
+void CQuorvexApp::SetPendingSetting(const QString& group, const QString& key, const QString& text)
+{
+    m_pendingIni[group + '/' + key] = text;
 }
 
 void CQuorvexApp::LoadSettings(const QString& givenPath)

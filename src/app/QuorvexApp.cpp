@@ -552,11 +552,16 @@ void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
     out = wholePath == 1 ? DefaultAutomap : QFileInfo(DefaultAutomap).fileName();
 }
 
+bool CQuorvexApp::IsPointIdRangeValid(const QString& minimum, const QString& maximum)
+{
+    return maximum.isEmpty() || CPntNames::CompareNames(minimum, maximum) < 0;
+}
+
 int CQuorvexApp::SetPointIdRange(const QString& minimum, const QString& maximum, QString* error)
 {
     if (error)
         error->clear();
-    if (!maximum.isEmpty() && !(CPntNames::CompareNames(minimum, maximum) < 0)) {
+    if (!IsPointIdRangeValid(minimum, maximum)) {
         if (error)
             *error = CLoadStr(28971);
         return 0;

@@ -37,6 +37,7 @@ class CSvPnts;
 class LXDocQV;
 class CGroupCodeEngine;
 class CXGToolbar;
+class CSettingsDlg;
 // Objects of subsystems not built yet; their accessors exist already.
 class CEdFcfDoc;
 class CFeatureDB;
@@ -146,6 +147,8 @@ public:
 
     // Point-ID range, automap, coordinate-system names, help folder.
     int SetPointIdRange(const QString& minimum, const QString& maximum, QString* error);
+    // False when the lowest ID does not sort before a given highest one.
+    static bool IsPointIdRangeValid(const QString& minimum, const QString& maximum);
     QString GetPointIdRangeMin() const { return PointIDRangeMin; }
     QString GetPointIdRangeMax() const { return PointIDRangeMax; }
     void SetDefaultAutomap(const QString& text) { DefaultAutomap = text; }
@@ -290,7 +293,7 @@ public:
     int StationLabelSize = 1;
     // Labels at every element end of the work-area alignment (program
     // settings dialog).
-    int ElementStationLabels = 0;
+    int ElementStationLabels = 1;
     void* ActiveSurface = nullptr;
     CSurfaceMgrDlg* m_pSurfaceMgrDlg = nullptr;
     CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
@@ -380,7 +383,10 @@ public:
     CBackGndMgrDlg* GetBackgroundMgrDlg();
 
     // Dialogs shown on request and commands of the menu pages.
-    void ShowSettingsDlg(int page);
+    // Replaces the one settings dialog by a new one in this mode, shown
+    // modelessly.
+    CSettingsDlg* ShowSettingsDlg(int mode);
+    CSettingsDlg* GetSettingsDlg() const;
     void ShowStakeList(void* caller, const Pnt* point);
     void ShowStakeHeightDlg(int mode);
     int RunJobInfoPage();
@@ -455,6 +461,10 @@ public:
     // Korvath.ini items whose holders are not built yet: kept as read and
     // written back in their place, so that no setting is lost.
     QString PendingIniValue(const QString& group, const QString& key) const;
+    // The same, with the holder's built-in default when nothing was read;
+    // a change is written at the next save.
+    QString PendingSetting(const QString& group, const QString& key) const;
+    void SetPendingSetting(const QString& group, const QString& key, const QString& text);
     // A settings file that could not be read is not written over until the
     // user accepts defaults or changes a setting (settings dialogs call this).
     void AllowSettingsWrite() { m_iniWriteBlocked = false; }

@@ -357,6 +357,16 @@ void CSurfaceMgrDlg::UpdateButtons()
     GetButton(IdRemove).EnableWindow(removable ? TRUE : FALSE);
 }
 
+QList<SurfaceQV*> CSurfaceMgrDlg::LoadedSurfaces()
+{
+    QList<SurfaceQV*> out;
+    for (SurfacesQV* set : AllSets())
+        for (SurfaceQV* surface : SurfacesOf(set))
+            if (surface->isBuilt())
+                out.append(surface);
+    return out;
+}
+
 void CSurfaceMgrDlg::FillSurfaceCombo(CComboBox* combo)
 {
     if (!combo)
@@ -364,15 +374,12 @@ void CSurfaceMgrDlg::FillSurfaceCombo(CComboBox* combo)
     combo->ResetContent();
     CQuorvexApp* app = QVGetApp();
     void* active = app ? app->GetActiveSurface() : nullptr;
-    for (SurfacesQV* set : AllSets())
-        for (SurfaceQV* surface : SurfacesOf(set)) {
-            if (!surface->isBuilt())
-                continue;
-            const int n = combo->AddString(surface->getName());
-            combo->SetItemData(n, std::intptr_t(surface));
-            if (surface == active)
-                combo->SetCurSel(n);
-        }
+    for (SurfaceQV* surface : LoadedSurfaces()) {
+        const int n = combo->AddString(surface->getName());
+        combo->SetItemData(n, std::intptr_t(surface));
+        if (surface == active)
+            combo->SetCurSel(n);
+    }
     if (combo->GetCount() > 0) {
         combo->EnableWindow(TRUE);
         if (combo->GetCurSel() < 0)

@@ -4,6 +4,7 @@
 #include "platform/mfc/TreeCtrl.h"
 #include "ui/dialogs/XGDialog.h"
 
+#include <QList>
 #include <QString>
 
 class CComboBox;
@@ -33,6 +34,8 @@ public:
     void UpdateAllTins(CWnd* window, int force);
     SurfaceQV* GetSelectedSurface(int withMessage);
     void FillSurfaceCombo(CComboBox* combo);
+    // The built surfaces of every set, in tree order.
+    static QList<SurfaceQV*> LoadedSurfaces();
     QString GetLayerFile(int index) const;
     QString GetLayerConf(int index) const;
     // Loads a surface file the project names; false when it cannot be read.

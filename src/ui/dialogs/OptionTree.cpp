@@ -473,7 +473,11 @@ int COptionTree::AutoSizeLabelColumn()
     }
     if (widest < 1)
         return 0;
-    SetLabelColumn(DlgScaleX(16) + 2 * DlgScaleX(5) + widest);
+    int x = DlgScaleX(16) + 2 * DlgScaleX(5) + widest;
+    const CRect r = GetClientRect();
+    if (m_nMaxLabelShare > 0 && !r.IsRectEmpty())
+        x = qMin(x, r.Width() * m_nMaxLabelShare / 100);
+    SetLabelColumn(x);
     return 1;
 }
 

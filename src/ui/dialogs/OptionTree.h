@@ -87,6 +87,9 @@ public:
     COptionTreeItem* SelectNextShown();
     void SetLabelColumn(int x);
     int AutoSizeLabelColumn();
+    // At most this share (percent) of the width goes to labels when sized
+    // to them; 0 for no limit. Narrow screens keep room for the values.
+    void SetMaxLabelShare(int percent) { m_nMaxLabelShare = percent; }
     int GetScrollOffset() const { return m_nYOffset; }
     void SetScrollOffset(int y) { m_nYOffset = y; }
     void RefreshList();
@@ -141,5 +144,6 @@ private:
     HWND m_hNotify = HWND_NULL;
     UINT m_uControlID = 0;
     int m_nAutoSizePending = 1;
+    int m_nMaxLabelShare = 0;
     bool m_bDestroying = false;
 };

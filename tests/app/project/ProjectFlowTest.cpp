@@ -737,6 +737,7 @@ TEST_F(RunningProgram, WorkAreaKeepsThePreviousObject)
 TEST_F(RunningProgram, TheWorkAreaAlignmentIsHighlightedAndLabelled)
 {
     app->SetStationLabelOption(20);
+    app->ElementStationLabels = 0; // interval labels only
     auto* a = new AlignmentQV(doc->GetDesignDoc());
     a->setName("CL");
     a->setStaStart(1013.4);
