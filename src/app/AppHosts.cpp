@@ -55,6 +55,8 @@
 #include "view/NDCView.h"
 #include "job/editpoints/EditPointsHost.h"
 #include "app/AppPointGridHost.h"
+#include "app/AppPointLabelHost.h"
+#include "app/SurfaceToolbar.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
 
@@ -189,6 +191,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallEditPointsHost(app);
     InstallPointGridHost(app);
     InstallT2BarHost(app);
+    InstallSurfaceToolbar();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
     if (CSurveyUtility* util = app->GetUtility()) {
@@ -424,6 +427,7 @@ void InstallProgramHosts(CQuorvexApp* app)
         return chooser.DoModal() == IDOK ? chooser.GetPathName() : QString();
     };
     view.reportFileWritten = [](const QString& title, const QString& path) { CFileBrowse::ShowFileWritten(title, path); };
+    InstallPointLabelHost(app);
     // Replays of the raw file reach the job and the observation controller.
     RawReplayServices& replay = rawReplayServices();
     replay.checkLowMemory = [app](double limit, int warn) { return app->CheckLowMemory(limit, warn); };
@@ -517,6 +521,7 @@ void RemoveProgramHosts()
     RemoveEditPointsHost();
     RemovePointGridHost();
     RemoveT2BarHost();
+    RemoveSurfaceToolbar();
     RemoveInstrumentChoiceHost();
     g_dialogHost.reset();
     g_figuresHost.reset();
