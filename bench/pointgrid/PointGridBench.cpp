@@ -1,9 +1,11 @@
 // The point grid over a job of 100,000 points: binding, one screen of cells,
 // sorting by elevation and by point ID, beside GDAL ordering the same table
-// by the same field.
+// by the same field; the map label pass over the same points.
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -129,6 +131,41 @@ BENCHMARK(BM_Ogr2ogrOrderByElevation)->Unit(benchmark::kMillisecond)->Iterations
 
 void BM_Ogr2ogrOrderByPointId(benchmark::State& state) { ogrOrder(state, "PNTID"); }
 BENCHMARK(BM_Ogr2ogrOrderByPointId)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One redraw's label pass on a 640 x 480 map, the limit on: a window over
+// the whole job stops at the first point past the limit; a close window
+// walks every point to count the few it shows, then labels them.
+void labelPass(benchmark::State& state, double halfWidth)
+{
+    CgPointsQV* g = job();
+    CgPointsQV::LabelView view;
+    view.width = 640;
+    view.height = 480;
+    const double ce = 505000.0, cn = 4005000.0;
+    view.minE = ce - halfWidth;
+    view.maxE = ce + halfWidth;
+    view.minN = cn - halfWidth * 0.75;
+    view.maxN = cn + halfWidth * 0.75;
+    const double perPixel = 320.0 / halfWidth;
+    view.toPixel = [&](double e, double n, double, int* x, int* y) {
+        *x = int((e - view.minE) * perPixel);
+        *y = int((view.maxN - n) * perPixel);
+        return true;
+    };
+    CgPointsQV::LabelOptions options;
+    QImage map(640, 480, QImage::Format_RGB32);
+    int labelled = 0;
+    for (auto _ : state) {
+        map.fill(Qt::white);
+        QPainter painter(&map);
+        labelled = g->DrawLabels(painter, view, options, 1, 1);
+    }
+    state.counters["labelled"] = labelled;
+}
+void BM_LabelsWholeJob(benchmark::State& state) { labelPass(state, 5000.0); }
+BENCHMARK(BM_LabelsWholeJob)->Unit(benchmark::kMillisecond);
+void BM_LabelsCloseUp(benchmark::State& state) { labelPass(state, 40.0); }
+BENCHMARK(BM_LabelsCloseUp)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

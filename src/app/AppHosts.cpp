@@ -58,6 +58,8 @@
 #include "job/editpoints/EditPointsHost.h"
 #include "app/AppPointGridHost.h"
 #include "app/AppPickHost.h"
+#include "app/AppPointLabelHost.h"
+#include "app/SurfaceToolbar.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
 #include "measure/entry/DlgManualShot.h"
@@ -194,6 +196,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallEditPointsHost(app);
     InstallPointGridHost(app);
     InstallT2BarHost(app);
+    InstallSurfaceToolbar();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
     // The demo total station makes the manual observation dialog by name.
@@ -434,6 +437,7 @@ void InstallProgramHosts(CQuorvexApp* app)
         return chooser.DoModal() == IDOK ? chooser.GetPathName() : QString();
     };
     view.reportFileWritten = [](const QString& title, const QString& path) { CFileBrowse::ShowFileWritten(title, path); };
+    InstallPointLabelHost(app);
     // Replays of the raw file reach the job and the observation controller.
     RawReplayServices& replay = rawReplayServices();
     replay.checkLowMemory = [app](double limit, int warn) { return app->CheckLowMemory(limit, warn); };
@@ -530,6 +534,7 @@ void RemoveProgramHosts()
     RemoveEditPointsHost();
     RemovePointGridHost();
     RemoveT2BarHost();
+    RemoveSurfaceToolbar();
     RemoveInstrumentChoiceHost();
     g_dialogHost.reset();
     g_figuresHost.reset();

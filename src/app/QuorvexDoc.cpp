@@ -319,6 +319,15 @@ bool CQuorvexDoc::LoadProjectIni(int pass)
 bool CQuorvexDoc::SaveProjectIni()
 {
     CQuorvexApp* app = QVGetApp();
+    // Each surface file goes out with the manager's present view of the sets.
+    if (app && m_layers.SurfaceCount() > 0) {
+        CSurfaceMgrDlg* manager = app->GetSurfaceMgrDlg();
+        for (int n = 0; n < m_layers.SurfaceCount(); ++n) {
+            const QString config = manager->GetLayerConf(n);
+            if (!config.isEmpty())
+                m_layers.SetSurfaceConfig(n, config);
+        }
+    }
     ProjectIniParts parts;
     parts.files = &m_files;
     parts.units = app ? app->GetUtility() : nullptr;

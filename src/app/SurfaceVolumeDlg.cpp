@@ -213,9 +213,8 @@ void CSurfaceVolumeDlg::OnDefineArea()
     if (!app)
         return;
     app->SetActiveSurface(Chosen(m_first));
-    // pending: the map's surface tool bar that picks a figure as the area is
-    // not built; the frame shows its bar slot and the area is set through
-    // AddAreaVertex.
+    // The surface bar takes the picked figure as the area and brings this
+    // dialog back with Done.
     if (CMainFrame* frame = app->GetMainFrame())
         frame->ShowSurfaceToolbar(1);
     HideModeless();

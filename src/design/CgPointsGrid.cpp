@@ -152,7 +152,11 @@ void CgPointsQV::AttachPointGrid(CGridCtrl* grid, int selectionMode, int averagi
     grid->SetCallbackFunc([](GV_DISPINFO& info) { CgPointsQV::GridCallback(info); });
     // pending: the point-kind image list (bitmaps 430 and 3173) is not in the
     // resources; the grid gets none.
-    grid->SetDefaultRowHeight(grid->GetRowHeight(0) + 1);
+    // A grid without its window yet has no row height to add to; it keeps
+    // the view's own.
+    if (const int height = grid->GetRowHeight(0); height > 0) {
+        grid->SetDefaultRowHeight(height + 1);
+    }
     grid->SetRowCount(m_gridRows + 1);
     grid->SetColumnCount(GetVisibleColumnCount(designHost().workAreaObject()));
     grid->SetFixedRowCount(1);

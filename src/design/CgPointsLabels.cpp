@@ -1,14 +1,19 @@
 // Point names, codes and elevations written over the drawn map.
 #include "design/CgPointsQV.h"
+#include "design/PointLabelView.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "design/DesignHost.h"
 #include "design/DesignUnits.h"
 #include "job/points/db/JobPoint.h"
+#include "platform/graphics/Kit.h"
+#include "view/NDCModel.h"
+#include "view/NDCView.h"
 
 namespace {
 
@@ -115,4 +120,40 @@ int CgPointsQV::DrawLabels(QPainter& painter, const LabelView& view, const Label
     }
     painter.restore();
     return labelled;
+}
+
+CgPointsQV::LabelView PointLabelView(const NDCView& view, QSize size)
+{
+    CgPointsQV::LabelView out;
+    out.width = size.width();
+    out.height = size.height();
+    // The orbiting camera leaves the plan view; its labels are not thinned.
+    out.projectionMode = view.GetViewMode() == 1 ? 1 : 0;
+    const hk::Key scene = view.GetSceneKey();
+    hk::DPt a, b;
+    if (!hk::IsValidKey(scene)
+        || !hk::ComputeCoordinates(scene, QStringLiteral("local window"), {-1, -1, 0}, QStringLiteral("world"), &a)
+        || !hk::ComputeCoordinates(scene, QStringLiteral("local window"), {1, 1, 0}, QStringLiteral("world"), &b)) {
+        return out;
+    }
+    // The scene holds positions relative to the model's origin.
+    const NDCModel* model = view.GetNdcModel();
+    const double x0 = model ? model->OriginX() : 0.0;
+    const double y0 = model ? model->OriginY() : 0.0;
+    const double z0 = model ? model->OriginZ() : 0.0;
+    out.minE = std::min(a.x, b.x) + x0;
+    out.maxE = std::max(a.x, b.x) + x0;
+    out.minN = std::min(a.y, b.y) + y0;
+    out.maxN = std::max(a.y, b.y) + y0;
+    out.toPixel = [scene, x0, y0, z0](double e, double n, double z, int* x, int* y) {
+        hk::DPt p;
+        if (!hk::ComputeCoordinates(scene, QStringLiteral("world"), {e - x0, n - y0, z - z0},
+                                    QStringLiteral("local pixels"), &p)) {
+            return false;
+        }
+        *x = int(p.x);
+        *y = int(p.y);
+        return true;
+    };
+    return out;
 }

@@ -267,10 +267,12 @@ void NDCView::RedrawAll(int flags)
     HBaseOperator* op = GetOperator();
     if (m_toolCode != 0 && op && op->OperatorStarted()) {
         // a camera drag: only the staking arrow keeps up, at its pixel size
+        m_labelMode = -1;
         DrawStakeArrow(1);
         hk::UpdateOptionByKey(GetViewKey(), QStringLiteral("redraw everything"));
         Update();
     } else {
+        m_labelMode = m_modelColourMode;
         hk::UpdateOptionByKey(GetViewKey(), QStringLiteral("redraw everything"));
         Update();
         if (flags & 1) {
@@ -278,10 +280,6 @@ void NDCView::RedrawAll(int flags)
             hk::UpdateOptionByKey(m_hudKey, QStringLiteral("redraw everything"));
             Update();
         }
-        // pending: the program sets drawDesignLabels once design labels and
-        // background documents draw themselves.
-        if (viewServices().drawDesignLabels)
-            viewServices().drawDesignLabels(m_modelColourMode);
         // pending: the program sets refreshStakeBar once the stake bar exists.
         if (viewServices().refreshStakeBar)
             viewServices().refreshStakeBar();
@@ -291,6 +289,13 @@ void NDCView::RedrawAll(int flags)
 
 void NDCView::DrawWindowTexts(QPainter& painter, QSize size)
 {
+    // Labels are not part of the scene: they go over the picture of a full
+    // redraw, under the window texts.
+    if (m_labelMode >= 0 && viewServices().drawDesignLabels) {
+        painter.save();
+        viewServices().drawDesignLabels(painter, size, m_labelMode);
+        painter.restore();
+    }
     painter.setFont(GetHudFont());
     DrawPromptText(painter);
     DrawScaleBarText(painter, size, m_scaleBarLabel, m_scaleBarX);

@@ -36,9 +36,10 @@ struct NDCViewServices
     std::function<bool()> hasMainFrame = [] { return true; };
     // Memory-status text when the check is on, else empty.
     std::function<QString()> memoryStatus;
-    // The on-screen labels of design data: (colour mode) 1 draws the job's
-    // design and the visible background documents, 0 only the job's design.
-    std::function<void(int colourMode)> drawDesignLabels;
+    // The on-screen labels of design data, painted over each picture of a
+    // full redraw: (label mode) 1 labels the job's design and the visible
+    // background documents, 0 only the job's special points.
+    std::function<void(QPainter& painter, QSize size, int labelMode)> drawDesignLabels;
     // True while the stake bar is staking; then it refreshes its display.
     std::function<bool()> refreshStakeBar;
     // The program's file chooser for a file to write, in the data folder,
@@ -259,6 +260,9 @@ private:
     QString m_standingPrompt;
     QColor m_promptColour{0, 0, 255};
     int m_modelColourMode = 1;
+    // The label mode of the last full redraw; -1 while a camera drag leaves
+    // the labels out.
+    int m_labelMode = -1;
     int m_sectionFlag = 0;
     hk::Key m_sectionGridKey = hk::InvalidKey;
     float m_sectionCorners[2][3] = {};

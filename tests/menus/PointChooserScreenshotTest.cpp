@@ -74,6 +74,14 @@ protected:
                     const QString head = view->model()->headerData(c, Qt::Horizontal).toString();
                     EXPECT_LE(fm.horizontalAdvance(head), view->columnWidth(c)) << head.toStdString();
                 }
+                // The fixed column's header sits in the corner, whole.
+                if (grid.GetFixedColumnCount() > 0) {
+                    EXPECT_LE(fm.horizontalAdvance(grid.GetItemText(0, 0)), view->verticalHeader()->width());
+                }
+                // Rows tall enough for their text.
+                if (grid.GetRowCount() > 1) {
+                    EXPECT_GE(view->rowHeight(0), QFontMetrics(view->font()).height());
+                }
             }
             return IDCANCEL;
         });

@@ -155,21 +155,30 @@ TEST_F(Map, SegmentHelpers)
 
 TEST_F(Map, RedrawStepsSkipTheRestWhileACameraDrags)
 {
+    // Labels are painted over the picture of a full redraw, not during a drag.
+    view.SetWindowSize(QSize(64, 48));
     int labels = 0, stake = 0, lastMode = -1;
-    viewServices().drawDesignLabels = [&](int mode) {
+    QSize paintedSize;
+    viewServices().drawDesignLabels = [&](QPainter&, QSize size, int mode) {
         ++labels;
         lastMode = mode;
+        paintedSize = size;
     };
     viewServices().refreshStakeBar = [&] {
         ++stake;
         return true;
     };
+    view.RenderImage();
+    EXPECT_EQ(labels, 0); // nothing before the first full redraw
     view.SafeUpdate(0);
+    view.RenderImage();
     EXPECT_EQ(labels, 1);
     EXPECT_EQ(lastMode, 1);
+    EXPECT_EQ(paintedSize, QSize(64, 48));
     EXPECT_EQ(stake, 1);
     view.SetModelColourMode(0, 1);
     view.SafeUpdate(0);
+    view.RenderImage();
     EXPECT_EQ(lastMode, 0);
 
     int deleted = 0;
@@ -179,11 +188,13 @@ TEST_F(Map, RedrawStepsSkipTheRestWhileACameraDrags)
     pan->SetOperatorStarted(true);
     const int redraws = view.RedrawCount();
     view.SafeUpdate(1);
+    view.RenderImage();
     EXPECT_EQ(view.RedrawCount(), redraws + 1);
-    EXPECT_EQ(labels, 2); // not redrawn during the drag
+    EXPECT_EQ(labels, 2); // not painted during the drag
     EXPECT_EQ(stake, 2);
     pan->SetOperatorStarted(false);
     view.SafeUpdate(0);
+    view.RenderImage();
     EXPECT_EQ(labels, 3);
     view.SetToolCode(0);
 }

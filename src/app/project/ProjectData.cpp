@@ -46,6 +46,12 @@ void CProjectLayers::RemoveSurface(const QString& file)
     m_surfaces.removeIf([&](const Layer& l) { return l.file == file; });
 }
 
+void CProjectLayers::SetSurfaceConfig(int n, const QString& config)
+{
+    if (n >= 0 && n < m_surfaces.size())
+        m_surfaces[n].config = config;
+}
+
 void CProjectLayers::Clear()
 {
     m_background.clear();

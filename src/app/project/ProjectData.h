@@ -45,6 +45,8 @@ public:
     bool AddSurface(const QString& file, const QString& config);
     // Drops every entry of the file; the current surface file stays.
     void RemoveSurface(const QString& file);
+    // The configuration written with the n-th surface file.
+    void SetSurfaceConfig(int n, const QString& config);
     void Clear();
 
     int BackgroundCount() const { return int(m_background.size()); }

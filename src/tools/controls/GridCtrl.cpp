@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QModelRoleDataSpan>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
@@ -284,10 +286,25 @@ private:
     CGridCtrl* m_grid;
 };
 
+// The view's corner above the fixed column; it shows the text of cell (0, 0).
+QWidget* CornerOf(QTableView* view)
+{
+    for (QObject* child : view->children())
+        if (child->inherits("QAbstractButton"))
+            return static_cast<QWidget*>(child);
+    return nullptr;
+}
+
 class GridView : public QTableView, public CWndHookTarget
 {
 public:
-    GridView(CGridCtrl* grid, QWidget* parent) : QTableView(parent), m_grid(grid) {}
+    GridView(CGridCtrl* grid, QWidget* parent) : QTableView(parent), m_grid(grid)
+    {
+        // Both headers of the view meet in a corner that the table view
+        // leaves blank; the grid's top-left fixed cell belongs there.
+        if (QWidget* corner = CornerOf(this))
+            corner->installEventFilter(this);
+    }
     bool IsEditing() const { return state() == EditingState; }
     void Detach() override
     {
@@ -296,6 +313,34 @@ public:
         if (auto* d = dynamic_cast<GridDelegate*>(itemDelegate()))
             d->Detach();
         m_grid = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !m_grid || m_grid->HeaderRows() == 0 || m_grid->HeaderCols() == 0
+            || watched != CornerOf(this))
+            return QTableView::eventFilter(watched, event);
+        auto* corner = static_cast<QWidget*>(watched);
+        GV_DISPINFO info;
+        info.row = 0;
+        info.col = 0;
+        if (const CGridCell* cell = m_grid->DisplayCell(0, 0))
+            info.text = cell->GetText();
+        else
+            m_grid->FillDisplay(0, 0, info);
+        QStyleOptionHeader option;
+        option.initFrom(corner);
+        option.rect = corner->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.text = info.text;
+        option.textAlignment = Qt::AlignCenter;
+        // The corner is a disabled button; its text must not look greyed.
+        option.state |= QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Active);
+        QPainter painter(corner);
+        corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+        return true;
     }
 
 private:
@@ -350,6 +395,14 @@ QWidget* CGridCtrl::CreateWidget(QWidget* parent)
             NotifyParent(GVN_SELCHANGED, i.row() + HeaderRows(), i.column() + HeaderCols());
     });
     return view;
+}
+
+BOOL CGridCtrl::Create(CWnd* pParent, const CRect& rect, UINT nID, const QString& text)
+{
+    if (!CWnd::Create(pParent, rect, nID, text))
+        return FALSE;
+    ApplyHeaders();
+    return TRUE;
 }
 
 QTableView* CGridCtrl::GetView() const
@@ -768,6 +821,8 @@ void CGridCtrl::ApplyHeaders()
     ApplyMode();
     v->horizontalHeader()->setVisible(HeaderRows() > 0);
     v->verticalHeader()->setVisible(HeaderCols() > 0);
+    if (QWidget* corner = CornerOf(v))
+        corner->update();
     if (m_defaultRowHeight > 0)
         v->verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
     for (int c = 0; c < m_cols; ++c) {
@@ -1157,6 +1212,8 @@ void CGridCtrl::Refresh()
         v->viewport()->update();
         v->horizontalHeader()->viewport()->update();
         v->verticalHeader()->viewport()->update();
+        if (QWidget* corner = CornerOf(v))
+            corner->update();
     }
 }
 

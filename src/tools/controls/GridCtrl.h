@@ -74,6 +74,8 @@ public:
     ~CGridCtrl() override;
 
     QString GetClassName() const override { return QStringLiteral("MFCGridCtrl"); }
+    // Layout and widths given before the window existed apply to it.
+    BOOL Create(CWnd* pParent, const CRect& rect, UINT nID = 0, const QString& text = QString()) override;
 
     // Size. Counts below the fixed counts are raised to them.
     BOOL SetRowCount(int rows);

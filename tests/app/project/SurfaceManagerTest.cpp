@@ -267,6 +267,19 @@ TEST_F(SurfaceManager, FilesComeBackWithTheProjectAndRemoveTakesOnlyTheSelectedS
     EXPECT_EQ(manager->GetLayerFile(0), "top.twb");
     EXPECT_EQ(manager->GetLayerFile(1), "base.twb");
     EXPECT_EQ(manager->GetLayerFile(2), "");
+    // Each file is written with the preserve flag of its set and the names
+    // of the job's sets.
+    Sets()->find("top.twb")->addFlags(0x8000);
+    const QString topConf = manager->GetLayerConf(0), baseConf = manager->GetLayerConf(1);
+    EXPECT_TRUE(topConf.startsWith("1,")) << topConf.toStdString();
+    EXPECT_TRUE(baseConf.startsWith("0,")) << baseConf.toStdString();
+    for (const char* set : {",top.twb", ",base.twb"})
+        EXPECT_TRUE(topConf.contains(set) && baseConf.contains(set)) << baseConf.toStdString();
+    ASSERT_TRUE(doc->SaveProjectIni());
+    const QString written = ReadText(Job("Site1.ini"));
+    EXPECT_TRUE(written.contains("=" + topConf + "\n") || written.contains("=" + topConf + "\r\n"))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("=" + baseConf)) << written.toStdString();
 
     Reopen();
     doc = app->GetProjDoc();

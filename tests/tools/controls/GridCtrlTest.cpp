@@ -412,3 +412,45 @@ TEST(GridCtrl, ScreenshotOfAListWithImages)
             red += shot.pixelColor(x, y).red() > 200 && shot.pixelColor(x, y).green() < 60 ? 1 : 0;
     EXPECT_GT(red, 10);
 }
+
+TEST(GridCtrl, CornerAboveTheFixedColumnShowsTheTopLeftCell)
+{
+    // The top-left fixed cell sits where the two headers meet; a virtual grid
+    // names it through its callback, a plain one through the cell.
+    App();
+    auto cornerInk = [](bool virtualMode, const QString& text) {
+        Recorder parent;
+        parent.Create(nullptr, CRect(0, 0, 640, 480));
+        CGridCtrl grid;
+        grid.Create(&parent, CRect(0, 0, 300, 200), 1150);
+        grid.SetVirtualMode(virtualMode ? TRUE : FALSE);
+        grid.SetColumnCount(3);
+        grid.SetRowCount(5);
+        grid.SetFixedRowCount(1);
+        grid.SetFixedColumnCount(1);
+        grid.SetColumnWidth(0, 90);
+        if (virtualMode)
+            grid.SetCallbackFunc([&](GV_DISPINFO& info) {
+                info.text = info.row == 0 && info.col == 0 ? text : QString("c%1").arg(info.col);
+            });
+        else
+            grid.SetItemText(0, 0, text);
+        parent.ShowWindow(SW_SHOW);
+        QTableView* v = grid.GetView();
+        const QImage shot = v->grab().toImage();
+        const QRect corner(v->frameWidth(), v->frameWidth(), v->verticalHeader()->width(),
+                           v->horizontalHeader()->height());
+        int ink = 0;
+        for (int y = corner.top() + 3; y < corner.bottom() - 3; ++y)
+            for (int x = corner.left() + 3; x < corner.right() - 3; ++x)
+                ink += qGray(shot.pixel(x, y)) < 110;
+        return ink;
+    };
+    for (const bool virtualMode : {true, false}) {
+        SCOPED_TRACE(virtualMode);
+        const int named = cornerInk(virtualMode, "Point ID");
+        const int blank = cornerInk(virtualMode, QString());
+        EXPECT_EQ(blank, 0);
+        EXPECT_GT(named, 20);
+    }
+}

@@ -1,0 +1,83 @@
+#include "app/AppPointLabelHost.h"
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "design/CgPointsQV.h"
+#include "design/PointLabelView.h"
+#include "setup/TraverseCtrl.h"
+#include "setup/orientation/COrientate.h"
+#include "tools/HiDpi.h"
+#include "view/NDCModel.h"
+#include "view/NDCView.h"
+
+namespace {
+
+// The staking keys are still kept as read from the settings file.
+int stakingFlag(const CQuorvexApp* app, const char* key, int fallback)
+{
+    const QString text = app->PendingIniValue(QStringLiteral("STAKING"), QString::fromLatin1(key)).trimmed();
+    if (text.isEmpty()) {
+        return fallback;
+    }
+    return text.compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1") ? 1 : 0;
+}
+
+CgPointsQV::LabelOptions labelOptions(const CQuorvexApp* app, const NDCView& view)
+{
+    CgPointsQV::LabelOptions o;
+    o.labelId = app->LabelID;
+    o.labelDesc = app->LabelDesc;
+    o.labelElev = app->LabelElev;
+    o.densityLimit = app->LabelLOD;
+    o.fontSize = app->HUDFontSize;
+    // The scheme the map is drawn in decides what stays readable on it.
+    o.mapColour = view.GetNdcModel() ? view.GetNdcModel()->GetMapColourScheme() : app->MapColourScheme;
+    o.fontFace = app->FontName;
+    o.fadeStakedOut = stakingFlag(app, "FadeStakedOut", 1);
+    o.showStakedStoredPoints = stakingFlag(app, "ShowStakedStoredPoints", 0);
+    if (const CHiDpi* dpi = app->GetHiDpi()) {
+        o.scaleX = dpi->GetScaleX();
+        o.scaleY = dpi->GetScaleY();
+    }
+    return o;
+}
+
+} // namespace
+
+void InstallPointLabelHost(CQuorvexApp* app)
+{
+    viewServices().drawDesignLabels = [app](QPainter& painter, QSize size, int labelMode) {
+        NDCView* view = app->GetHoopsView();
+        CQuorvexDoc* doc = app->GetProjDoc();
+        CgPointsQV* points = doc ? doc->GetCgPoints() : nullptr;
+        if (!view || !points || !app->IsReady() || !QVGetMainFrame()) {
+            return;
+        }
+        const CgPointsQV::LabelOptions options = labelOptions(app, *view);
+        const CgPointsQV::LabelView window = PointLabelView(*view, size);
+        if (labelMode == 1) {
+            points->DrawLabels(painter, window, options, 1, 1);
+            // pending: the background manager does not exist, so the point
+            // groups of background documents are not labelled.
+            return;
+        }
+        // pending: the stake bar and the point-stake modes do not exist, so
+        // its target and the pipe and wall reference points are never
+        // special; only the station and the backsight are.
+        auto special = [app](const CgPoint* p, bool* staking) {
+            *staking = false;
+            TraverseCtrl* ctrl = app->GetTraverseCtrl();
+            if (!ctrl) {
+                return false;
+            }
+            // Names as the user typed them may differ in case from the job's.
+            auto same = [p](const CgPoint* ref) {
+                return ref && ref->getName().compare(p->getName(), Qt::CaseInsensitive) == 0;
+            };
+            const COrientate& o = ctrl->GetCurrentOrientation();
+            return IsTotalStationKind(app->GetInstrumentType()) != 0 && (same(o.StationPoint) || same(o.BacksightPoint));
+        };
+        points->DrawLabels(painter, window, options, 0, 0, special);
+    };
+}
