@@ -76,6 +76,11 @@ struct RadioSim
         arrived.wait_for(g, std::chrono::seconds(10), [&] { return sent.size() >= count; });
         return sent;
     }
+    // Only whole escapes, one after the other: "++++++" is two "+++".
+    static bool repeatsOf(const QByteArray& p, const QByteArray& escape)
+    {
+        return p.size() % escape.size() == 0 && p.count('+') == p.size();
+    }
     QByteArray take(QByteArray& p)
     {
         if (p.isEmpty())
@@ -90,8 +95,8 @@ struct RadioSim
         if (u(0) == '+' || u(0) == '-') {
             if (escape.isEmpty() || u(0) == '-')
                 size = 1;
-            else if (p.startsWith(escape) && p.size() == escape.size())
-                size = escape.size();
+            else if (p.startsWith(escape) && (p.size() == escape.size() || repeatsOf(p, escape)))
+                size = escape.size(); // escapes written back to back arrive in one read
         } else if (u(0) == 0x01) {
             unsigned sum = 0;
             for (qsizetype i = 0; i < p.size() && size == 0; ++i) {
