@@ -310,13 +310,19 @@ TEST(NtripGgaPeer, GpsdReadsTheUploadedPositionAndQuality)
         G2Internet::BuildGga(c.lat, c.lon, c.height, c.solution, 11, -1, QString(), gga);
         qvtest::TempFolder dir;
         dir.write(QStringLiteral("gga.nmea"), gga);
-        QProcess fake;
-        fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-q"),
-                                                QStringLiteral("-c"), QStringLiteral("0.05"), QStringLiteral("-P"),
-                                                QString::number(freePort()), dir.file(QStringLiteral("gga.nmea"))});
-        ASSERT_TRUE(fake.waitForFinished(50000));
+        // Under load gpsfake can end its one cycle before gpsd's report
+        // reaches it; the sentence is then simply played again.
+        QByteArray out;
+        for (int attempt = 0; attempt < 3 && !out.contains("\"class\":\"TPV\""); ++attempt) {
+            QProcess fake;
+            fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-q"),
+                                                    QStringLiteral("-c"), QStringLiteral("0.05"), QStringLiteral("-P"),
+                                                    QString::number(freePort()), dir.file(QStringLiteral("gga.nmea"))});
+            ASSERT_TRUE(fake.waitForFinished(50000));
+            out = fake.readAllStandardOutput();
+        }
         bool found = false;
-        for (const QByteArray& line : fake.readAllStandardOutput().split('\n')) {
+        for (const QByteArray& line : out.split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o.value(u"class").toString() != u"TPV" || !o.contains(u"lat"))
                 continue;
