@@ -24,9 +24,9 @@ constexpr int kCaretChannel = 0x10000;
 constexpr int kCaretFrequency = 0x20000;
 
 const QString kFrequencyRefused = QStringLiteral(
-    "An invalid frequency has been entered. Consult the radio specifications for a valid frequency range.");
+    "An invalid frequency has been entered. See the radio's manual for the frequencies it can use.");
 const QString kPowerRefused = QStringLiteral(
-    "An invalid power value has been selected. Consult the radio specifications for a valid power value.");
+    "An invalid power value has been selected. See the radio's manual for the power values it can use.");
 const QString kPowerMayHaveChanged =
     QStringLiteral("The radio did not take back its power setting; its transmit power may have changed.");
 

@@ -92,6 +92,23 @@ int addServer(G2CorrectionServerList& list, const G2CorrectionServer& server)
     return 1;
 }
 
+// A profile's caster or network entry as user server number n; the entry
+// takes the server's name so the profile still names it.
+template <class Block>
+G2CorrectionServer userServer(Block& block, int type, int n)
+{
+    const QString name = QString::asprintf("User%02d", n);
+    CharText::Set(block.Description, name);
+    G2CorrectionServer server;
+    server.Type = type;
+    server.Description = name;
+    server.Address = CharText::Get(block.IPAddress);
+    server.Port = block.Port;
+    server.Username = CharText::Get(block.Username);
+    server.Password = CharText::Get(block.Password);
+    return server;
+}
+
 } // namespace
 
 void CGPSConfig::ImportLegacyProfile(const QString& name, CBTDeviceCollection* devices)
@@ -308,28 +325,12 @@ CGPSConfig::LegacyImport CGPSConfig::ImportLegacySettings(const QString& givenPa
             if (WorkingProfile.Mode == 4 && !serversInFile && servers) {
                 structProfileG2& p = WorkingProfile;
                 if (p.NTRIP.IPAddress[0]) {
-                    const QString name = QString::asprintf("User%02d", counter++);
-                    CharText::Set(p.NTRIP.Description, name);
-                    G2CorrectionServer server;
-                    server.Type = 1;
-                    server.Description = name;
-                    server.Address = CharText::Get(p.NTRIP.IPAddress);
-                    server.Port = p.NTRIP.Port;
-                    server.Username = CharText::Get(p.NTRIP.Username);
-                    server.Password = CharText::Get(p.NTRIP.Password);
+                    G2CorrectionServer server = userServer(p.NTRIP, 1, counter++);
                     server.ImportedText = CharText::Get(p.NTRIP.CasterMountpoint);
                     result.servers += addServer(*servers, server);
                 }
                 if (p.Network.IPAddress[0]) {
-                    const QString name = QString::asprintf("User%02d", counter++);
-                    CharText::Set(p.Network.Description, name);
-                    G2CorrectionServer server;
-                    server.Type = 2;
-                    server.Description = name;
-                    server.Address = CharText::Get(p.Network.IPAddress);
-                    server.Port = p.Network.Port;
-                    server.Username = CharText::Get(p.Network.Username);
-                    server.Password = CharText::Get(p.Network.Password);
+                    G2CorrectionServer server = userServer(p.Network, 2, counter++);
                     server.GGA = p.Network.NMEA;
                     server.ImportedValue = p.Correction.Message;
                     result.servers += addServer(*servers, server);
