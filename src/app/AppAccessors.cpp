@@ -207,12 +207,16 @@ void CQuorvexApp::ConfirmStationSetup()
     SetupOffered = 1;
     CPrompt prompt(CLoadStr(16674), nullptr, 4);
     const int yes = prompt.AskYesNo(CLoadStr(32116) + QStringLiteral("\r\n") + CLoadStr(32119), 1, CLoadStr(32120));
-    // pending: a ticked box sets the observation controller's
-    // ShowUseLastSetup, which comes with station set-up.
+    TraverseCtrl* ctrl = GetTraverseCtrl();
+    // The ticked box: the question is not asked again.
+    if (ctrl && prompt.GetCheck())
+        ctrl->ShowUseLastSetup = 0;
     if (yes == 1)
         return;
-    if (TraverseCtrl* ctrl = GetTraverseCtrl())
+    if (ctrl) {
         ctrl->GetCurrentOrientation().Clear();
+        ctrl->DrawSetup();
+    }
     if (CT2DialogBar* bar = QVGetInstrumentBar())
         bar->SetMode(47);
 }

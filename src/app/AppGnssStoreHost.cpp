@@ -32,8 +32,6 @@ void InstallGnssStoreHost(CQuorvexApp* app)
         if (t->TransformPoint(x, y, z) == 0)
             point.SetXYZ(x, y, z);
     };
-    // pending: the traverse controller's own next-id rules (increment and
-    // check) come with station set-up; the next free id is used meanwhile.
     host.nextPointId = [app] {
         TraverseCtrl* tc = app->GetTraverseCtrl();
         return tc ? tc->GetNextPointIdText() : QString();
@@ -42,7 +40,7 @@ void InstallGnssStoreHost(CQuorvexApp* app)
         TraverseCtrl* tc = app->GetTraverseCtrl();
         CSvPnts* points = app->GetPoints();
         if (tc && points)
-            tc->SetNextPointIdText(points->GetNextFreeName(stored), 1, 1);
+            tc->SetNextPointIdText(stored, 1, 1);
     };
     host.currentCode = [app] { return app->GetCurrentCode(); };
     host.currentFeatureIsLine = [app] {

@@ -36,6 +36,7 @@
 #include "job/automap/DlgAutomapList.h"
 #include "job/notes/NoteDlg.h"
 #include "setup/TraverseCtrl.h"
+#include "setup/TraverseHost.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/TargetCollection.h"
@@ -64,6 +65,8 @@
 #include "view/SceneAccess.h"
 #include "measure/entry/DlgManualShot.h"
 #include "app/AppGnssStoreHost.h"
+#include "app/AppTraverseHost.h"
+#include "design/StakingListQV.h"
 
 namespace {
 
@@ -110,6 +113,40 @@ public:
         T2* driver = m_app->GetT2();
         return driver && driver->IsConnected();
     }
+    QString OccupiedPointName() const override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        const CgPoint* p = ctrl ? ctrl->GetCurrentOrientation().StationPoint : nullptr;
+        return p && p->hasValue_Name() ? p->getName() : QString();
+    }
+    QString BacksightPointName() const override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        const CgPoint* p = ctrl ? ctrl->GetCurrentOrientation().BacksightPoint : nullptr;
+        return p && p->hasValue_Name() ? p->getName() : QString();
+    }
+    // The set-up's point references would outlive the deleted point.
+    void ClearStationSetup() override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        if (!ctrl)
+            return;
+        ctrl->GetCurrentOrientation().Clear();
+        ctrl->GetPreparedSetup().Orientation.Clear();
+        ctrl->DrawSetup();
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->Redraw();
+    }
+    QString NextPointId() const override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetNextPointIdText() : QString();
+    }
+    void AdvanceNextPointId(const QString& stored) override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->SetNextPointIdText(stored, 0, 1);
+    }
     void WriteDeletedPointRecord(const QString& name) override
     {
         if (CTDSRaw* raw = m_app->GetRawFile())
@@ -129,6 +166,35 @@ public:
     {
         TakePointLookupError(store);
         ShowPointLookupError();
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+// The staking list asks the station set-up which points it stands on.
+class CAppStakingListHost : public StakingListQV::Host
+{
+public:
+    explicit CAppStakingListHost(CQuorvexApp* app) : m_app(app) {}
+    bool IsStationSetupPoint(const Pnt& p) const override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        if (!ctrl || p.GetIdTxt().isEmpty())
+            return false;
+        const COrientate& o = ctrl->GetCurrentOrientation();
+        return o.IsStationPoint(p.GetIdTxt()) || o.IsBacksightPoint(p.GetIdTxt());
+    }
+    QString CurrentStationName() const override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        const CgPoint* p = ctrl ? ctrl->GetCurrentOrientation().StationPoint : nullptr;
+        return p && p->hasValue_Name() ? p->getName() : QString();
+    }
+    int PointSymbol(const CgPoint& p) const override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetPointSymbol(const_cast<CgPoint*>(&p)) : -1;
     }
 
 private:
@@ -159,6 +225,7 @@ std::unique_ptr<CAppDesignHost> g_designHost;
 std::unique_ptr<CAppPointStoreHost> g_pointHost;
 std::unique_ptr<CKeyMapHost> g_keyMapHost;
 std::unique_ptr<CAppFiguresHost> g_figuresHost;
+std::unique_ptr<CAppStakingListHost> g_stakingListHost;
 
 class CAppMapToolbarHost : public MapToolbarHost
 {
@@ -191,6 +258,8 @@ void InstallProgramHosts(CQuorvexApp* app)
     SetKeyMapHost(g_keyMapHost.get());
     g_figuresHost = std::make_unique<CAppFiguresHost>(app);
     setFiguresHost(g_figuresHost.get());
+    g_stakingListHost = std::make_unique<CAppStakingListHost>(app);
+    StakingListQV::SetHost(g_stakingListHost.get());
     g_mapToolbarHost = std::make_unique<CAppMapToolbarHost>(app);
     setMapToolbarHost(g_mapToolbarHost.get());
     InstallEditPointsHost(app);
@@ -379,6 +448,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     };
     G2RegisterBinaryLogDrivers();
     InstallGnssStoreHost(app);
+    InstallTraverseHost(app);
     // pending: the driver's received transformation messages with their
     // data-link flag are not kept yet; that member stays empty, so
     // conversions go through the library and the chosen geoid only.
@@ -536,8 +606,11 @@ void RemoveProgramHosts()
     RemoveT2BarHost();
     RemoveSurfaceToolbar();
     RemoveInstrumentChoiceHost();
+    traverseHost() = TraverseCtrlHost();
     g_dialogHost.reset();
     g_figuresHost.reset();
+    StakingListQV::SetHost(nullptr);
+    g_stakingListHost.reset();
     g_mapToolbarHost.reset();
     g_designHost.reset();
     g_pointHost.reset();

@@ -183,8 +183,8 @@ int CQuorvexApp::CreateNewProject(CNewProjEngine* engine)
     // A new project starts without a local transformation.
     if (CTransform* t = GetTransform())
         t->Reset(0, 0);
-    // pending: the next point ID starts again once the observation
-    // controller offers it.
+    if (TraverseCtrl* ctrl = GetTraverseCtrl())
+        ctrl->ResetNextPointId();
     PrepareViews(engine);
     // Without the coordinate-system host (a program started without its
     // hosts) there is no conversion or settings store to apply the choice to.
@@ -206,8 +206,11 @@ void CQuorvexApp::PrepareViews(CNewProjEngine*)
     }
     if (NDCView* view = GetHoopsView())
         view->ResetStakeOverlay();
-    // pending: the view window's operator, the station and backsight drawing
-    // and the current code are reset here once they exist.
+    // The set-up is drawn again on the new project's map.
+    if (TraverseCtrl* ctrl = GetTraverseCtrl())
+        ctrl->DrawSetup();
+    // pending: the view window's operator and the current code are reset
+    // here once they exist.
     LineMode = 0;
     ProjectShown = 1;
     if (CMainFrame* frame = GetMainFrame())

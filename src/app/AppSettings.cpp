@@ -16,6 +16,7 @@
 #include "ui/dialogs/Prompt.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/KeyMapDlg.h"
+#include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -70,6 +71,26 @@ int* g2Setting(G2* g2, const char* key)
         return &g2->m_ShowRefSetup;
     return nullptr;
 }
+
+// The observation controller's five settings, held by the controller.
+int* traverseSetting(TraverseCtrl* ctrl, const char* key)
+{
+    if (!ctrl)
+        return nullptr;
+    if (qstrcmp(key, "DefaultMeasureMode") == 0)
+        return &ctrl->DefaultMeasureMode;
+    if (qstrcmp(key, "QuickMeasureMode") == 0)
+        return &ctrl->QuickMeasureMode;
+    if (qstrcmp(key, "TraverseReciprocate") == 0)
+        return &ctrl->TraverseReciprocate;
+    if (qstrcmp(key, "ShowUseLastSetup") == 0)
+        return &ctrl->ShowUseLastSetup;
+    if (qstrcmp(key, "UseAssistantOnOpen") == 0)
+        return &ctrl->UseAssistantOnOpen;
+    return nullptr;
+}
+
+bool isCountSetting(const char* key) { return qstrcmp(key, "DefaultMeasureMode") == 0; }
 
 const PendingItem kPendingSettings2[] = {
     {"SETTINGS", "TimeStamp", Kind::Bool, "@raw"},
@@ -209,6 +230,11 @@ QString CQuorvexApp::PendingIniValue(const QString& group, const QString& key) c
 QString CQuorvexApp::PendingSetting(const QString& group, const QString& key) const
 {
     const QString id = group + '/' + key;
+    if (group == u"SETTINGS") {
+        const QByteArray k = key.toLatin1();
+        if (const int* held = traverseSetting(const_cast<CQuorvexApp*>(this)->GetTraverseCtrl(), k.constData()))
+            return isCountSetting(k.constData()) ? QString::number(*held) : QString::fromLatin1(*held ? "YES" : "NO");
+    }
     const QString kept = m_pendingIni.value(id);
     if (!kept.isEmpty())
         return kept;
@@ -221,6 +247,20 @@ QString CQuorvexApp::PendingSetting(const QString& group, const QString& key) co
 
 void CQuorvexApp::SetPendingSetting(const QString& group, const QString& key, const QString& text)
 {
+    if (group == u"SETTINGS") {
+        const QByteArray k = key.toLatin1();
+        if (int* held = traverseSetting(GetTraverseCtrl(), k.constData())) {
+            const QString t = text.trimmed().toUpper();
+            if (isCountSetting(k.constData())) {
+                const int v = t.toInt();
+                if (v == 1 || v == 2)
+                    *held = v;
+            } else {
+                *held = t == u"YES" || t == u"TRUE" || t == u"ON" || t == u"1" ? 1 : 0;
+            }
+            return;
+        }
+    }
     m_pendingIni[group + '/' + key] = text;
 }
 
@@ -277,6 +317,14 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
             util->SetStationFormat(v);
     }
     for (const PendingItem& it : kPendingSettings) {
+        if (int* held = traverseSetting(GetTraverseCtrl(), it.key)) {
+            int v = 0;
+            if (!isCountSetting(it.key))
+                PresentBool(S, it.key, held);
+            else if (TextThenInt(S, it.key, &v) && (v == 1 || v == 2))
+                *held = v;
+            continue;
+        }
         if (int* held = g2Setting(m_pG2, it.key)) {
             PresentBool(S, it.key, held);
             continue;
@@ -324,8 +372,13 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     }
     PresentBool(S, "ViewDebug", &ViewDebug);
     PresentBool(S, "LogAutoLocator", &LogAutoLocator);
-    for (const PendingItem& it : kPendingSettings3)
+    for (const PendingItem& it : kPendingSettings3) {
+        if (int* held = traverseSetting(GetTraverseCtrl(), it.key)) {
+            PresentBool(S, it.key, held);
+            continue;
+        }
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    }
     PresentBool(S, "ShowDatumWarnDlg", &ShowDatumWarnDlg);
     NonZero(S, "ScrollbarWidth", &ScrollbarWidth);
     if (!BuildProfile::IsOnboard()) {
@@ -587,6 +640,14 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
             if (qstrcmp(it->key, "GPSLeapSecondValue") == 0) {
                 config_setItemIntValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key),
                                        G2::GetLeapSecondValue());
+                continue;
+            }
+            if (const int* held = traverseSetting(GetTraverseCtrl(), it->key)) {
+                const QString g = QString::fromLatin1(it->group), k = QString::fromLatin1(it->key);
+                if (isCountSetting(it->key))
+                    config_setItemIntValue(g, k, *held);
+                else
+                    config_setItemBoolValue(g, k, *held);
                 continue;
             }
             if (const int* held = g2Setting(m_pG2, it->key)) {

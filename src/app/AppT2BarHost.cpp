@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "setup/TraverseCtrl.h"
 #include "gnss/core/G2.h"
 #include "job/points/CSvPnts.h"
 #include "menus/MenuApp.h"
@@ -33,7 +34,8 @@ public:
 
     int GetDefaultMeasureMode() override
     {
-        const int mode = config_getItemValue(QStringLiteral("SETTINGS"), QStringLiteral("DefaultMeasureMode")).toInt();
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        const int mode = ctrl ? ctrl->DefaultMeasureMode : 2;
         return mode == 1 || mode == 2 ? mode : 2;
     }
 
@@ -93,6 +95,23 @@ public:
         CSvPnts* points = m_app->GetPoints();
         return points ? points->GetPointCount() : 0;
     }
+    int RunController(BarControllerCall call, int arg, const QString& text) override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        if (!ctrl)
+            return 0;
+        switch (call) {
+        case BarControllerCall::RunStationSetup: ctrl->RunStationSetup(arg); return 1;
+        case BarControllerCall::TurnToBacksight: ctrl->TurnToBacksight(); return 1;
+        case BarControllerCall::DrawSetup: ctrl->DrawSetup(); return 1;
+        default:
+            // pending: the measurement-mode dialogs, multi-set rounds, room
+            // set-up, benchmark, check shot and move-instrument flows of the
+            // controller are not built; nothing starts and a start is refused.
+            return CT2BarHost::RunController(call, arg, text);
+        }
+    }
+
     // pending: setting up a station on a new point
     // (CQuorvexApp::SetupStationWithNewPoint), the reference-line dialog, the
     // point scanning dialog and the GNSS auto-recording page are not built.

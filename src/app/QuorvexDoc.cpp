@@ -12,6 +12,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "setup/TraverseCtrl.h"
 #include "coordsys/Transform.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/project/NewProjEngine.h"
@@ -552,8 +553,10 @@ bool CQuorvexDoc::LoadProject()
         app->GetTransform()->Reset(0, 0);
         app->GetTransform()->LoadSettings(QString());
     }
-    // pending: the observation controller derives its next point ID here
-    // once it offers it.
+    // The next point ID starts again at the first free ID of the range.
+    if (app)
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->ResetNextPointId();
 
     if (app && app->GetRawFile())
         app->GetRawFile()->SetProjectPath(m_files.GetProjectFile(1) + GetProjectName());

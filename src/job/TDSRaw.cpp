@@ -22,6 +22,8 @@
 
 #include "job/RawFormat.h"
 #include "job/RawOutputFile.h"
+#include "setup/orientation/COrientate.h"
+#include "tools/base/QVBaseApp.h"
 #include "tools/BlowFish.h"
 #include "tools/IniConfig.h"
 #include "tools/ProjectFiles.h"
@@ -329,10 +331,19 @@ void CTDSRaw::Reset()
     m_lastAntennaDesc.clear();
     // The EP form is a program setting like the time stamp: a project open
     // must not turn the user's choice back on.
-    // pending: the set-up reference is taken from the observation controller
-    // once it exists; until then the remembered set-up is cleared.
+    // The remembered set-up is the observation controller's, when it holds one.
     m_station.InitPnt();
     m_backsight.InitPnt();
+    if (CQVBaseApp* app = QVGetBaseApp()) {
+        CTraverseCtrlBase* ctrl = app->GetTraverseCtrlBase();
+        if (COrientate* current = ctrl ? ctrl->GetOrientation() : nullptr) {
+            COrientate o = *current;
+            if (const Pnt* station = o.GetStationPnt())
+                m_station = *station;
+            if (const Pnt* backsight = o.GetBacksightPnt())
+                m_backsight = *backsight;
+        }
+    }
     m_flushEachWrite = 1;
     m_readOffset = 0;
     m_readEncoding = 0;

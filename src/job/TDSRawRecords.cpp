@@ -8,6 +8,7 @@
 #include "job/RawFormat.h"
 #include "tools/DuzStat.h"
 #include "tools/base/QVBaseApp.h"
+#include "setup/orientation/COrientate.h"
 #include "tools/lx/LXModel.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -121,9 +122,19 @@ void CTDSRaw::WriteSetup(const Pnt* station, const Pnt* backsight, double azimut
 
 void CTDSRaw::WriteCurrentSetup()
 {
-    // pending: the set-up is taken from the observation controller's
-    // orientation, which is not built yet; with no station point known
-    // nothing is written.
+    CQVBaseApp* app = QVGetBaseApp();
+    CTraverseCtrlBase* ctrl = app ? app->GetTraverseCtrlBase() : nullptr;
+    COrientate* current = ctrl ? ctrl->GetOrientation() : nullptr;
+    if (!current)
+        return;
+    // A copy: the point copies are refreshed from the job points.
+    COrientate o = *current;
+    const Pnt* station = o.GetStationPnt();
+    if (!station)
+        return;
+    const Shot& shot = o.BacksightShot;
+    WriteLSRecord(o.InstrumentHeight, shot.GetTH(), 0);
+    WriteSetup(station, o.GetBacksightPnt(), o.BacksightAzimuth, shot, 0);
 }
 
 void CTDSRaw::WriteSSRecord(const Pnt& station, Pnt& observed, const Shot& shot)

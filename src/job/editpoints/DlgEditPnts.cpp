@@ -102,8 +102,8 @@ int CDlgEditPnts::EditPoint(Pnt* pnt, int flags, Shot* shot, G2DataPosition* gns
         m_bNewPoint = 1;
         if (!(flags & FlagKeepIdAndCode)) {
             QString next = pointStoreHost().NextPointId();
-            // pending: the observation controller's next point ID is not
-            // built; the first free name from "1" stands in for it.
+            // A store without the observation controller (tools, tests)
+            // starts at the first free name from "1".
             if (next.isEmpty() && points)
                 next = points->GetNextFreeName(QStringLiteral("1"));
             m_point.SetIdTxt(next);

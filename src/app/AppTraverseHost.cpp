@@ -1,0 +1,132 @@
+#include "app/AppTraverseHost.h"
+
+#include "app/AppT2BarHost.h"
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "job/TDSRaw.h"
+#include "job/editpoints/DlgEditPnts.h"
+#include "job/points/CSvPnts.h"
+#include "linework/figures/CFigures.h"
+#include "linework/groupcodes/GroupCodes.h"
+#include "setup/TraverseHost.h"
+#include "tools/FeatureControl.h"
+#include "tools/figures/FigInfo.h"
+#include "totalstation/choice/InstProfDlg.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "ui/settings/Offsets.h"
+#include "view/NDCView.h"
+
+void InstallTraverseHost(CQuorvexApp* app)
+{
+    TraverseCtrlHost& host = traverseHost();
+    host = TraverseCtrlHost();
+    host.pointStore = [app] { return app->GetPoints(); };
+    host.rawFile = [app] { return app->GetRawFile(); };
+    host.mapView = [app] { return app->GetHoopsView(); };
+    host.parentWindow = [app]() -> CWnd* { return app->GetMainFrame(); };
+    host.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
+    host.pointIdRangeMax = [app] { return app->GetPointIdRangeMax(); };
+    host.currentCode = [app] { return app->GetCurrentCode(); };
+    host.groupCodingOn = [app] {
+        CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+        return codes && codes->IsEnabled() ? 1 : 0;
+    };
+    host.groupCode = [app] {
+        CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+        return codes ? codes->GetCurrentCode() : QString();
+    };
+    // pending: the group-code tool bar's refresh (first visible code, code
+    // buttons, code panel) after the engine moved on is not built.
+    host.advanceGroupCodes = [app] {
+        if (CGroupCodeEngine* codes = app->GetGroupCodeEngine())
+            codes->AdvanceAfterStore();
+    };
+    // pending: the feature library's point-state flag is not read yet;
+    // every quick-stored point gets state 1.
+    host.pointStateForCode = [](const QString&) { return 1; };
+    host.lineMode = [app] { return app->LineMode; };
+    host.setLineMode = [app](int mode) { app->SetLineMode(mode); };
+    host.activeFigure = [app] {
+        CFigures* figures = app->GetFigures();
+        FigInfo* figure = figures ? figures->GetActiveFigure() : nullptr;
+        return figure ? int(figure->number) : 0;
+    };
+    // pending: the automap question for a group code without a feature of
+    // its own (text 21264) is not asked; the point joins the figure by the
+    // current feature.
+    host.addPointToFigure = [app](const Pnt& point, int mode) {
+        CFigures* figures = app->GetFigures();
+        if (!figures)
+            return 0;
+        FigInfo* figure = figures->AddPointToFigure(point, mode, app->GetCurrentFeature(), figures->GetActiveFigure());
+        if (!figure)
+            return 0;
+        figures->SetActiveFigure(figure->number);
+        return int(figure->number);
+    };
+    host.editPoint = [app](Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot) {
+        CDlgEditPnts dialog(app->GetMainFrame());
+        // pending: the store screen offers no traverse-point choice yet;
+        // every point it stores is a side shot.
+        if (sideShot)
+            *sideShot = 1;
+        return dialog.EditPoint(&point, flags, shot, nullptr, title);
+    };
+    host.offsetsHaveValues = [app] {
+        COffsets* offsets = app->GetOffsets();
+        return offsets && offsets->HasValues(COffsets::TotalStation) ? 1 : 0;
+    };
+    host.advanceOffsets = [app] {
+        if (COffsets* offsets = app->GetOffsets())
+            offsets->EndNextShotOnly();
+    };
+    // pending: the main topo tool bar is not built; its next-ID command
+    // (1282), its refresh and its after-store command (1761) go nowhere.
+    host.topoBarCommand = [](int) {};
+    host.barMode = [] {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        return bar ? bar->GetMode() : 0;
+    };
+    host.setBarMode = [](int mode) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->SetMode(mode);
+    };
+    host.restoreBarMode = [] {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->RestoreMode();
+    };
+    host.postMeasure = [] {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->PostMessage(WM_COMMAND, 2587, 0);
+    };
+    // pending: the bar's backsight measuring method (16 for several
+    // backsights) belongs to the multiple-backsight run, not built yet.
+    host.setBacksightMethod = [](int) {};
+    host.runInstrumentChoice = [app] {
+        CInstProfDlg dialog(app->GetMainFrame());
+        dialog.DoModal();
+        return CInstProfDlg::IsInstrumentConnected();
+    };
+    host.clearSelectedPoint = [app] {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->SelectPoint(nullptr, nullptr);
+    };
+    host.restoreFullScreen = [app] {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->RestoreFullScreen();
+    };
+    // Leaving a point tool that is not shown changes nothing.
+    host.pointToolVisible = [app] { return app->GetMainFrame() ? 1 : 0; };
+    host.leavePointTool = [app] {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ShowPointTool(0, nullptr);
+    };
+    // pending: the set-up assistant of project open (and its done flag) is
+    // not built.
+    host.setAssistantDone = [] {};
+    // pending: the map keeps no rectangle of its background layers yet; the
+    // azimuth line of a set-up without backsight point is 20 m long.
+    host.backgroundExtent = [](double*, double*, double*, double*) { return false; };
+    // This program has no legacy bitmap set for high-resolution screens.
+    host.legacyHdBitmaps = [] { return 0; };
+}

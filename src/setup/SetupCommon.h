@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include "tools/base/QVBaseApp.h"
+#include "totalstation/T2.h"
+#include "ui/units/CSurveyUtility.h"
+
+// What the set-up screens and the controller share: the application's unit
+// service and driver, and the job's angle and length texts.
+namespace setupcommon {
+
+inline CSurveyUtility* units()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? dynamic_cast<CSurveyUtility*>(app->UtilBase()) : nullptr;
+}
+
+inline T2* driver()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? app->GetT2() : nullptr;
+}
+
+inline int instrumentType()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? app->GetInstrumentType() : 0;
+}
+
+// Decimal degrees in the job's angle unit; direction 1 formats a direction.
+inline QString angleText(double degrees, int direction)
+{
+    CSurveyUtility* u = units();
+    return u ? u->FormatAngle(degrees, direction, UA_DecDeg, UA_Job, -1) : QString::number(degrees);
+}
+
+// A length already in the job's unit.
+inline QString lengthText(double value)
+{
+    CSurveyUtility* u = units();
+    return u ? u->FormatLength(value, 0, UL_Job, UL_Job, -1) : QString::number(value);
+}
+
+} // namespace setupcommon

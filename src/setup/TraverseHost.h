@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "tools/Pnt.h"
+#include "tools/Shot.h"
+
+class CSvPnts;
+class CTDSRaw;
+class CWnd;
+class NDCView;
+
+// What the observation controller asks of the program around it: the job's
+// stores, the map, the instrument bar, the topo and group-code bars and the
+// main window. Filled by the application (app/AppTraverseHost.cpp); a test
+// fills what it needs. An empty entry answers "nothing there".
+struct TraverseCtrlHost
+{
+    std::function<CSvPnts*()> pointStore;
+    std::function<CTDSRaw*()> rawFile;
+    std::function<NDCView*()> mapView;
+    std::function<CWnd*()> parentWindow;
+
+    // The Korvath.ini point-ID range (PointIDRangeMin, PointIDRangeMax).
+    std::function<QString()> pointIdRangeMin;
+    std::function<QString()> pointIdRangeMax;
+
+    // The main topo bar's current code; with group coding on, the
+    // group-code engine's code, its advance after a store and its bar.
+    std::function<QString()> currentCode;
+    std::function<int()> groupCodingOn;
+    std::function<QString()> groupCode;
+    std::function<void()> advanceGroupCodes;
+    // Point state of a quick-stored point for its code: 2 when the code's
+    // feature asks for it, else 1.
+    std::function<int(const QString& code)> pointStateForCode;
+    // The line-toggle command in force (0 none, 2332, 2333, 2334) and its change.
+    std::function<int()> lineMode;
+    std::function<void(int mode)> setLineMode;
+    // The active figure's number (0 none); a stored point joins the active
+    // figure by the line command, asking first whether a group code without
+    // a feature of its own goes into the automap library. The figure's
+    // number, 0 when none.
+    std::function<int()> activeFigure;
+    std::function<int(const Pnt& point, int lineMode)> addPointToFigure;
+
+    // The store/edit point screen: 1 stored (point holds it, sideShot 1
+    // for a side shot, 0 for a traverse point), else not stored.
+    std::function<int(Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot)> editPoint;
+
+    // The offset settings hold values (kind 0); after writing them, running
+    // offsets in state 1 go to state 2.
+    std::function<int()> offsetsHaveValues;
+    std::function<void()> advanceOffsets;
+
+    // The main topo tool bar: command 1282 (next ID), 1761 (after a store),
+    // 0 refresh.
+    std::function<void(int command)> topoBarCommand;
+
+    // The instrument bar.
+    std::function<int()> barMode;
+    std::function<void(int mode)> setBarMode;
+    std::function<void()> restoreBarMode;
+    std::function<void()> postMeasure;
+    std::function<void(int method)> setBacksightMethod;
+    // The instrument and profile choice, run modally; 1 when connected after it.
+    std::function<int()> runInstrumentChoice;
+
+    // Main window.
+    std::function<void()> clearSelectedPoint;
+    std::function<void()> restoreFullScreen;
+    std::function<int()> pointToolVisible;
+    std::function<void()> leavePointTool;
+    std::function<void()> setAssistantDone;
+
+    // The rectangle enclosing the background layers, world units; false
+    // when there is none.
+    std::function<bool(double* minE, double* minN, double* maxE, double* maxN)> backgroundExtent;
+    // The legacy bitmap set of high-resolution screens is in use.
+    std::function<int()> legacyHdBitmaps;
+};
+
+TraverseCtrlHost& traverseHost();
