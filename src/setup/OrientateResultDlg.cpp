@@ -64,9 +64,11 @@ BOOL COrientateResultDlg::OnInitDialog()
     m_circleList.Create(this, CRect(), IdCircleList);
     CXGDialog::OnInitDialog();
 
+    m_filling = true;
     m_circleList.ResetContent();
     for (int i = 0; i < 3; ++i)
         m_circleList.AddItem(CLoadStr(kCircleTexts[i]), i);
+    m_filling = false;
     T2* t = driver();
     if (!t || !t->CanSetHzAngle())
         m_setup.CircleMode = 2;
@@ -141,7 +143,9 @@ void COrientateResultDlg::RefreshSummary()
     m_reciprocal.ShowWindow(SW_HIDE);
     m_reciprocalValue = 0;
 
+    m_filling = true;
     m_circleList.SelectByData(m_setup.CircleMode, 1);
+    m_filling = false;
     const double circle = m_setup.CircleMode == 0 ? o.BacksightAzimuth : m_setup.CircleMode == 1 ? 0.0 : s.GetHA();
     m_circle = angle(circle, 1);
     DoDataExchange(false);
@@ -149,6 +153,9 @@ void COrientateResultDlg::RefreshSummary()
 
 void COrientateResultDlg::OnCircleModeChange()
 {
+    // The list tells of its own filling too; only a chosen entry counts.
+    if (m_filling || m_circleList.GetCurSel() < 0)
+        return;
     m_setup.CircleMode = m_circleList.GetSelData();
     RefreshSummary();
 }
@@ -171,9 +178,20 @@ BOOL COrientateResultDlg::OnCommand(UINT id)
     case kMiddleButton:
     case UINT(ResultMeasureAgain): OnMeasureAgain(); return TRUE;
     case IdReciprocal: OnStoreReciprocal(); return TRUE;
-    case IdCircleList: OnCircleModeChange(); return TRUE;
+    // The list's notices (focus, enabling) are not choices; its choice
+    // comes through WindowProc.
+    case IdCircleList: return TRUE;
     default: return CXGDialog::OnCommand(id);
     }
+}
+
+LRESULT COrientateResultDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IdCircleList && HIWORD(wParam) == CBN_SELCHANGE) {
+        OnCircleModeChange();
+        return 0;
+    }
+    return CXGDialog::WindowProc(message, wParam, lParam);
 }
 
 void COrientateResultDlg::OnPaint(CDC& dc)

@@ -39,6 +39,7 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(bool save);
     void RefreshSummary();
     void OnCircleModeChange();
@@ -75,4 +76,5 @@ private:
     int m_reciprocalValue = 0;
     bool m_distBold = false, m_elevBold = false;
     bool m_relayout = true;
+    bool m_filling = false;
 };

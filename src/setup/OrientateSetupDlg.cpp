@@ -148,10 +148,10 @@ void COrientateSetupDlg::resolve(CEditEx& edit, QString& text, CgPoint*& point, 
         if (u && u->ResolvePoint(text, &found, 0)) {
             point = found;
         } else {
+            // The kept point shows again, selected for the next try.
             CPrompt prompt(GetTitle(), this, 4);
             prompt.ShowMessage(CLoadStr(unknownText));
             RefreshFields();
-            edit.SetWindowText(text);
             edit.SetFocus();
             edit.SetSel(0, -1);
             return;
