@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/BuildProfile.h"
+#include "totalstation/T2Radio.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "platform/mfc/App.h"
@@ -392,6 +393,20 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     if (m_pRawFile)
         m_pRawFile->ReadSettings();
     PresentText(S, "AdminAccessCodeHash", &AdminAccessCodeHash);
+    // The controller's own libraries and programs, by absolute path (empty:
+    // none), and the local service of the instrument-mounted builds.
+    {
+        const QString I = "INSTRUMENT_LINK";
+        PresentText(I, "ExpansionPortLibrary", &T2Hardware::ExpansionPortLibrary);
+        PresentText(I, "HN310Library", &T2Hardware::Hn310Library);
+        PresentText(I, "HN360Library", &T2Hardware::Hn360Library);
+        PresentText(I, "RadioUtility1", &T2Hardware::RadioUtility[0]);
+        PresentText(I, "RadioUtility2", &T2Hardware::RadioUtility[1]);
+        PresentText(I, "LocalServiceAddress", &T2Hardware::LocalAddress);
+        const int port = config_getItemIntValue(I, "LocalServicePort");
+        if (port > 0 && port < 65536)
+            T2Hardware::LocalPort = port;
+    }
 
     // DXF
     PresentBool(X, "DXFExportPoints", &DxfExportSettings.Points);
@@ -702,6 +717,16 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
     }
     if (!AdminAccessCodeHash.isEmpty())
         config_setItemValue(S, "AdminAccessCodeHash", AdminAccessCodeHash);
+    {
+        const QString I = "INSTRUMENT_LINK";
+        config_setItemValue(I, "ExpansionPortLibrary", T2Hardware::ExpansionPortLibrary);
+        config_setItemValue(I, "HN310Library", T2Hardware::Hn310Library);
+        config_setItemValue(I, "HN360Library", T2Hardware::Hn360Library);
+        config_setItemValue(I, "RadioUtility1", T2Hardware::RadioUtility[0]);
+        config_setItemValue(I, "RadioUtility2", T2Hardware::RadioUtility[1]);
+        config_setItemValue(I, "LocalServiceAddress", T2Hardware::LocalAddress);
+        config_setItemIntValue(I, "LocalServicePort", T2Hardware::LocalPort);
+    }
     // A raw-file key set for this installation must outlive the rewrite of
     // the file, or enciphered jobs could no longer be read.
     if (m_pRawFile && m_pRawFile->GetCipherKey() != CTDSRaw::DefaultCipherKey())

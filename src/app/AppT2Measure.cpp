@@ -29,6 +29,11 @@ void InstallT2MeasureServices(CQuorvexApp* app)
         if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
             ctrl->SetRelockRequest(1);
     };
+    s.showObservationToolbar = [](int on) {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowObservationToolbar(on);
+    };
+    s.onboardFlag = [app] { return app->OnboardInstrument; };
     s.barMode = [] {
         CT2DialogBar* bar = QVGetInstrumentBar();
         return bar ? bar->GetMode() : 0;

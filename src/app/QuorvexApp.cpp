@@ -188,6 +188,9 @@ BOOL CQuorvexApp::InitInstance()
         ProgramFolder.chop(1);
 
     m_pT2 = new T2();
+    // The instrument-mounted builds reach their instrument through its local
+    // service rather than a serial port.
+    m_pT2->SetLocalLink(BuildProfile::IsOnboard() ? 1 : 0);
 
     GetHiDpi()->InitScaling(ScreenWidth, ScreenHeight);
     InitButtonFonts();

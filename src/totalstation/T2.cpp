@@ -12,6 +12,7 @@
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
+#include "totalstation/T2Radio.h"
 
 namespace {
 
@@ -37,17 +38,37 @@ bool isRalvexRobot(std::uint32_t c)
 
 // ---- construction -----------------------------------------------------------
 
-T2::T2() : m_tsProfile(std::make_unique<CProfileT2>()), m_laserProfile(std::make_unique<CProfileFarlo>())
+namespace {
+
+// The profiles ask whether the controller's external radio is there; the
+// program's one driver (the first made) answers for it.
+std::atomic<T2*> g_radioOwner{nullptr};
+
+} // namespace
+
+T2::T2()
+    : m_tsProfile(std::make_unique<CProfileT2>()), m_laserProfile(std::make_unique<CProfileFarlo>()),
+      m_extRadio(std::make_unique<CRadio_PS236EXT>()), m_radioCap(std::make_unique<CRadio_VRX58Cap>()),
+      m_longRange(std::make_unique<CRadio_TolvaneLRBT>())
 {
     clearModel(m_model);
     clearLaser(m_laser);
     ResetState();
+    T2* none = nullptr;
+    if (g_radioOwner.compare_exchange_strong(none, this))
+        CRadio::ExternalRadioAvailable = [] {
+            T2* owner = g_radioOwner.load();
+            return owner && owner->GetExternalRadio()->IsAvailable();
+        };
 }
 
 T2::~T2()
 {
     UnregisterProfileSections();
     Disconnect(nullptr);
+    T2* self = this;
+    if (g_radioOwner.compare_exchange_strong(self, nullptr))
+        CRadio::ExternalRadioAvailable = nullptr;
     delete m_port1;
     delete m_port2;
     m_port1 = m_port2 = nullptr;

@@ -26,6 +26,9 @@
 #include "ui/settings/Profiles.h"
 
 class CComboEx;
+class CRadio_PS236EXT;
+class CRadio_VRX58Cap;
+class CRadio_TolvaneLRBT;
 class CGPSSerial;
 class CResourceModule;
 class COrientate;
@@ -104,6 +107,10 @@ struct T2ProgramServices
     // The map drops its staking arrow and redraws when it was shown.
     std::function<void()> clearStakeArrow;
     std::function<void()> saveSettings;
+    // The frame's observation bar (shown 1, hidden 0).
+    std::function<void(int on)> showObservationToolbar;
+    // The application's first onboard flag (instrument-mounted builds).
+    std::function<int()> onboardFlag;
     // The target's height (metres) becomes the value; nothing without one.
     std::function<void(int kind, double metres)> setTargetHeight;
     // The traverse controller re-locks after its current step (a shot was
@@ -145,6 +152,8 @@ struct T2ProgramServices
     }
     void ClearStakeArrow() const { if (clearStakeArrow) clearStakeArrow(); }
     void SaveSettings() const { if (saveSettings) saveSettings(); }
+    void ShowObservationToolbar(int on) const { if (showObservationToolbar) showObservationToolbar(on); }
+    int OnboardFlag() const { return onboardFlag ? onboardFlag() : 0; }
     void SetTargetHeight(int kind, double metres) const { if (setTargetHeight) setTargetHeight(kind, metres); }
     void RequestRelock() const { if (requestRelock) requestRelock(); }
     int BarMode() const { return barMode ? barMode() : 0; }
@@ -517,6 +526,18 @@ public:
     CGPSSerial* GetPort();
     CGPSSerial* GetPort2();
     int WakeUp(CProgressWnd* progress, QString* errorText);
+    // The per-make link set-up between opening the port and waking the
+    // instrument (radios, controller ports); 1 to go on.
+    int InitInstrument(CProgressWnd* progress, QString* errorText);
+    // The owned radios.
+    CRadio_PS236EXT* GetExternalRadio() { return m_extRadio.get(); }
+    CRadio_VRX58Cap* GetRadioCapModule() { return m_radioCap.get(); }
+    CRadio_TolvaneLRBT* GetLongRangeBluetooth() { return m_longRange.get(); }
+    // A pause of the link set-up and settings exchanges (SetPauseFunction).
+    void Pause(int ms) { pause(ms); }
+    // A list of (name, address) items to choose from, titled; the chosen
+    // index or -1.
+    int ChooseFromList(const QString& title, const std::vector<std::pair<QString, QString>>& items);
     int IdentifyInstrument(CProgressWnd* progress);
     int WakeChannel2();
     int OpenChannel2();
@@ -717,6 +738,9 @@ private:
     void readerThread();
     void statusThread();
     void stopThreads();
+    void stopStatusThread();
+    void startStatusThread();
+    void startFlagThread();
     void closePorts();
     void linkDropped();
     void postBarMove();
@@ -889,10 +913,15 @@ private:
     std::atomic<CWnd*> m_barWindow{nullptr};
     LaserReading m_laserReading;
 
+    std::unique_ptr<CRadio_PS236EXT> m_extRadio;
+    std::unique_ptr<CRadio_VRX58Cap> m_radioCap;
+    std::unique_ptr<CRadio_TolvaneLRBT> m_longRange;
     std::vector<std::pair<int, int>> m_returnCodes;
     QString m_connectError;
     int m_localLink = 0;
     std::atomic<int> m_barRequest{0};
+    std::thread m_flagThread;
+    std::atomic<int> m_flagRunning{0};
     int m_connectRequested = 0;
     std::unique_ptr<CProgressWnd> m_progress[2];
 

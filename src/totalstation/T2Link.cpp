@@ -13,6 +13,8 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
+#include "menus/Menu1Dlg.h"
+#include "totalstation/T2Radio.h"
 #include "ui/dialogs/Prompt.h"
 
 // ---- channels ----------------------------------------------------------------
@@ -596,7 +598,7 @@ void T2::trackingOffFromReader()
     rewriteTrackingMarkers(false);
 }
 
-void T2::stopThreads()
+void T2::stopStatusThread()
 {
     if (m_status.joinable()) {
         // Stopped under the send lock so that it is never cut off in the middle
@@ -607,6 +609,11 @@ void T2::stopThreads()
         if (locked)
             m_sendMutex.Unlock();
     }
+}
+
+void T2::stopThreads()
+{
+    stopStatusThread();
     if (m_reader.joinable()) {
         m_threadStop.Set();
         m_reader.join();
@@ -666,7 +673,6 @@ void T2::SendCloseCommands()
 
 int T2::WakeUp(CProgressWnd* progress, QString* errorText)
 {
-    (void)progress;
     if (m_model.WakeDelaySeconds > 0)
         Sleep(DWORD(m_model.WakeDelaySeconds) * 1000u);
     if (m_model.PowerToggleSeconds > 0 && m_port1) {
@@ -675,8 +681,8 @@ int T2::WakeUp(CProgressWnd* progress, QString* errorText)
         m_port1->SetBreak(0);
         Sleep(500);
     }
-    // pending: the per-make link set-up at connect (radios, controller ports)
-    // is not built; a cable link needs none.
+    if (!InitInstrument(progress, errorText))
+        return 0;
     if (m_model.WakeCommand.Length == 0)
         return 1;
     const int attempts = m_model.WakeAttempts > 0 ? m_model.WakeAttempts : 1;
@@ -692,36 +698,89 @@ int T2::WakeUp(CProgressWnd* progress, QString* errorText)
         if (r == 1)
             return 1;
         ++i;
+        if (progress) {
+            progress->StepIt();
+            progress->PeekAndPump(TRUE);
+            if (progress->Cancelled()) {
+                if (errorText)
+                    *errorText = DONT_DISPLAY_ERROR_MESSAGE;
+                return 0;
+            }
+        }
     }
-    if (errorText)
+    if (errorText && errorText->isEmpty())
         *errorText = CLoadStr(35503);
     return 0;
 }
 
 int T2::IdentifyInstrument(CProgressWnd* progress)
 {
-    (void)progress;
     if (m_model.IdentifyCommand.Length != 0)
         SendSlot(m_model.IdentifyCommand, 0, 0);
-    // pending: tracking mode, EDM mode and target of the current profile, ATR,
-    // laser pointer and guide light off need their command builders.
+    if (m_tsProfile) {
+        // Tracking only where the profile measures with the run-time tracking
+        // entry and the station is set up to use it.
+        const bool tracking = IsEdmModeBuiltAtRunTime(m_tsProfile->EdmModeIndex) && IsStationOriented();
+        SetTrackingMode(tracking ? 1 : 0, 0, progress);
+    }
+    T2TargetInfo target;
+    if (t2Services().CurrentTarget(1, target) && target.EdmMode >= 0)
+        SetEdmMode(target.EdmMode, 1, progress);
+    SendTargetCommand(1, progress);
+    SetAtrMode(0, progress);
+    SetLaserPointer(0, progress);
+    SetGuideLight(0, progress);
     return 1;
+}
+
+int T2::ChooseFromList(const QString& title, const std::vector<std::pair<QString, QString>>& items)
+{
+    CMenu1Dlg menu;
+    menu.SetTitle(title);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        menu.AddItem(items[i].first, int(i) + 1, 0);
+    if (menu.RunMenu(0) != CMenu1Dlg::ResultChosen)
+        return -1;
+    const int id = menu.GetChosenId();
+    return id >= 1 && id <= int(items.size()) ? id - 1 : -1;
 }
 
 namespace {
 
 // A failed or degraded connect is told in the program's prompt; a silent
-// instrument gets the help page on lost communication.
-void tellConnectProblem(const QString& text, bool noCommunication)
+// instrument gets the help page on lost communication. The marker of a
+// cancel is never shown.
+void tellConnectProblem(const QString& text, bool noCommunication, int titleId = 35500)
 {
     if (text == DONT_DISPLAY_ERROR_MESSAGE)
         return;
-    CPrompt prompt(CLoadStr(35500));
+    CPrompt prompt(CLoadStr(titleId));
     if (noCommunication) {
         prompt.SetHelpPage(QStringLiteral("no_communication.htm"));
         prompt.ShowNotice(text);
     } else {
         prompt.ShowMessage(text);
+    }
+}
+
+bool isCancelled(CProgressWnd* progress)
+{
+    return progress && progress->Cancelled();
+}
+
+void stepProgress(CProgressWnd* progress)
+{
+    if (!progress)
+        return;
+    progress->StepIt();
+    progress->PeekAndPump(TRUE);
+}
+
+void setProgressText(CProgressWnd* progress, int textId)
+{
+    if (progress) {
+        progress->SetText(CLoadStr(textId));
+        progress->PeekAndPump(TRUE);
     }
 }
 
@@ -731,19 +790,23 @@ int T2::openChannel(int channel, const COMSetting& s)
 {
     CGPSSerial* port = channel == 0 ? GetPort() : GetPort2();
     int portNumber = s.Port;
-    if (s.Port == -1 && !(channel == 0 && m_localLink)) {
+    const bool local = channel == 0 && m_localLink;
+    if (s.Port == -1 && !local) {
         if (s.GetBluetoothAddress().isEmpty()) {
-            // pending: the Bluetooth device search (BlueZ inquiry), which would
-            // fill the port from the stored device list, is not built; a
-            // profile must name its device.
-            m_connectError = CLoadStr(34911);
+            // pending: the Bluetooth device search (CGPSSerial::FindBluetoothDevice,
+            // five tries, then COMSetting::SetFromBluetoothDevice and the settings
+            // saved) is not built; a profile must name its device.
+            m_connectError = CLoadStr(channel == 0 ? 34911 : 35002);
             return 0;
         }
         int err = 0;
         int baud = 0;
         if (!port->OpenBluetooth(&portNumber, &baud, s.GetBluetoothAddress(), s.GetBluetoothPIN(),
                                  s.GetBluetoothParameter(), &err)) {
-            m_connectError = (err == 10064 || err == 10051 ? CLoadStr(16358) : CLoadStr(34911));
+            if (channel == 0)
+                m_connectError = (err == 10064 || err == 10051 ? CLoadStr(16358) : CLoadStr(34911));
+            else
+                m_connectError = CLoadStr(35002);
             if (!port->GetLastErrorText().isEmpty())
                 m_connectError += (m_connectError.isEmpty() ? QString() : QStringLiteral("\n")) + port->GetLastErrorText();
             return 0;
@@ -757,10 +820,20 @@ int T2::openChannel(int channel, const COMSetting& s)
     port->InactivitySeconds = m_model.DefaultTimeoutSeconds + 2;
     port->InactivityCheck = 0;
     int r = 0;
-    if (channel == 0 && m_localLink)
-        r = port->OpenSocket(50000, QStringLiteral("127.0.0.1"), 0);
-    else
+    if (local) {
+        // The instrument's own service on this machine; any other address
+        // would hand the instrument's link to the network.
+        if (!T2Hardware::IsLoopbackAddress(T2Hardware::LocalAddress)) {
+            m_connectError = CLoadStr(35501) + QStringLiteral("\n")
+                             + QStringLiteral("%1 is not an address of this machine").arg(T2Hardware::LocalAddress);
+            return 0;
+        }
+        r = port->OpenSocket(T2Hardware::LocalPort, T2Hardware::LocalAddress, 0);
+    } else if (s.Port != -1) {
         r = port->Open(portNumber, s.Baud, s.DataBits, s.StopBits, s.Parity, 0, 1, 0, nullptr);
+    } else {
+        r = 1; // the Bluetooth link is open
+    }
     if (r != 1) {
         m_connectError = CLoadStr(channel == 0 ? 35501 : 34913);
         if (!port->GetLastErrorText().isEmpty())
@@ -769,6 +842,30 @@ int T2::openChannel(int channel, const COMSetting& s)
         return 0;
     }
     return 1;
+}
+
+void T2::startStatusThread()
+{
+    if (m_status.joinable())
+        return;
+    m_statusStop.Reset();
+    m_status = std::thread([this] { statusThread(); });
+    if (m_model.StatusCommand.Length != 0 && m_port1)
+        m_port1->InactivityCheck = 1;
+}
+
+void T2::startFlagThread()
+{
+    // One at a time: a connect while the last one's thread still runs
+    // starts none.
+    if (m_flagRunning.exchange(1) == 1)
+        return;
+    if (m_flagThread.joinable())
+        m_flagThread.join();
+    m_flagThread = std::thread([this] {
+        m_barRequest.fetch_or(0x200);
+        m_flagRunning = 0;
+    });
 }
 
 int T2::Connect(CProgressWnd* progress, CWnd* parent)
@@ -780,19 +877,35 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         Disconnect(nullptr);
     m_connectError.clear();
     m_connected = 0;
-    RestoreModelRecord(0);
-    // pending: matching the current targets to the model's target family and
-    // the observation bar's pages need the target list and the bar.
+    // The row of the kind in use: a laser meter keeps its own record, so it
+    // is not driven with the last station's commands.
+    const bool laserDevice = GetInstrumentType() == 256 && CProfileBase::IsFarloModel(m_laserProfile->GetModel());
+    RestoreModelRecord(laserDevice ? 1 : 0);
+    // pending: matching the current targets to the model's target family
+    // (CTargetCollection::MatchTargetFamily with GetTargetFamily) and the
+    // observation bar's pages (CObservationToolbar::SetupPages) are not built.
     CProfileBase* profile = GetActiveProfile();
+    if (!profile)
+        return 0;
     const int searchMode = m_tsProfile->GetSearch()->Mode;
 
     if (GetInstrumentType() == 3) {
         m_connected = 1;
+        startFlagThread();
         return 1;
     }
-    if (!IsModelChosen()) {
+    if (laserDevice ? m_laser.ModelCode == T2_NO_MODEL : !IsModelChosen()) {
         m_connectError = CLoadStr(35503);
         return 0;
+    }
+
+    // The caller's window, or the driver's own without a cancel button.
+    CProgressWnd* own = nullptr;
+    if (!progress)
+        progress = own = ShowProgress(0, 4, CLoadStr(35515), QString());
+    if (progress) {
+        progress->SetRange(0, 4);
+        progress->PeekAndPump(TRUE);
     }
 
     // Events of a new link start cleared.
@@ -816,28 +929,63 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     for (int n = 0; n < 2; ++n)
         if (const COMSetting* s = profile->GetPort(n))
             port1->AddTraceSecret(s->GetBluetoothPIN().toUtf8());
+    if (const CRadio* radio = m_tsProfile->GetRadio())
+        port1->AddTraceSecret(radio->GetModulePin().toUtf8());
 
     int result = 1;
-    bool wakeFailed = false;
-    const COMSetting s0 = *profile->GetPort(0);
-    if (s0.Port == 0 && m_tsProfile->GetRadio()->GetStoredConnection() == 9 && !m_localLink) {
-        // pending: the external radio of the hand-held controller is not built.
-        m_connectError = CLoadStr(15810);
-        result = 0;
-    } else if (!openChannel(0, s0)) {
-        result = 0;
-    } else {
+    bool told = false;
+    COMSetting s0 = *profile->GetPort(0);
+    CRadio* radio = m_tsProfile->GetRadio();
+    if (s0.Port == 0 && radio && !m_localLink && radio->GetConnection(GetModelCode()) == 9) {
+        // The controller's external radio answers on its own serial port.
+        s0.Baud = 115200;
+        s0.Port = T2Hardware::IsPs236Controller() ? 1 : 6;
         QString error;
-        if (!WakeUp(progress, &error)) {
-            m_connectError = error.isEmpty() ? CLoadStr(35503) : error;
-            wakeFailed = true;
+        if (!radio->CheckExternalRadioPort(*m_extRadio, GetModelCode(), &error)) {
+            m_connectError = error;
+            if (!isCancelled(progress))
+                tellConnectProblem(error, false, 15810);
+            told = true;
+            result = 0;
+        }
+    }
+    if (result == 1 && s0.Port == -1 && !m_localLink)
+        setProgressText(progress, 35516);
+    if (result == 1 && !openChannel(0, s0))
+        result = 0;
+    if (result == 1) {
+        stepProgress(progress);
+        if (!isCancelled(progress)) {
+            setProgressText(progress, 35400);
+            QString error;
+            if (WakeUp(progress, &error)) {
+                stepProgress(progress);
+                result = isCancelled(progress) ? 0 : 1;
+            } else {
+                result = 0;
+                m_connectError = error.isEmpty() ? CLoadStr(35503) : error;
+                if (error != DONT_DISPLAY_ERROR_MESSAGE && !isCancelled(progress)) {
+                    if (progress)
+                        progress->Hide();
+                    tellConnectProblem(m_connectError, true);
+                    if (progress && !own) {
+                        setProgressText(progress, 27613);
+                        progress->Show();
+                    }
+                }
+                told = true;
+            }
+        } else {
             result = 0;
         }
     }
 
     if (result == 1 && m_model.ModelCode == 0x20001) {
         COMSetting s1 = *profile->GetPort(1);
+        if (s1.Port == -1)
+            setProgressText(progress, 35364);
         if (s1.Port == -1 || (s1.Port != 0 && s1.Port != s0.Port)) {
+            setProgressText(progress, 35363);
             if (searchMode == 1024 || searchMode == 4096) {
                 s1.Baud = searchMode == 1024 ? 4800 : 9600;
                 s1.DataBits = 8;
@@ -847,57 +995,105 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
             if (openChannel(1, s1)) {
                 if (searchMode == 1024 || searchMode == 4096)
                     port2->SetFrameMode(4, 0);
-                if (!WakeChannel2()) {
+                stepProgress(progress);
+                if (!isCancelled(progress) && !WakeChannel2())
                     // The link goes on without the radio; the user is told.
-                    m_connectError = CLoadStr(35007);
-                    tellConnectProblem(m_connectError, true);
-                }
+                    tellConnectProblem(CLoadStr(35007), true);
+                stepProgress(progress);
             } else {
                 result = 0;
+                tellConnectProblem(m_connectError, s1.Port != -1);
+                told = true;
             }
         }
     }
 
-    if (result == 1) {
+    if (result == 1 && !isCancelled(progress)) {
         m_connected = 1;
+        setProgressText(progress, 35380);
         IdentifyInstrument(progress);
         if (m_port2 && m_port2->IsOpen())
             OpenChannel2();
         // The bar sees the new link state and rebuilds for it.
+        t2Services().RedrawInstrumentBar();
         postBarMove();
-        // pending: reading and writing back the instrument settings for rows
-        // that ask for it.
-        if (m_model.StatusCommand.Length != 0 || m_model.AngleTiltCommand.Length != 0
-            || m_model.AngleOnlyCommand.Length != 0 || m_model.SettingsFlag == 1) {
-            m_statusStop.Reset();
-            m_status = std::thread([this] { statusThread(); });
-            if (m_model.StatusCommand.Length != 0)
-                port1->InactivityCheck = 1;
+        stepProgress(progress);
+        if (!isCancelled(progress)) {
+            if (t2Services().OnboardFlag() == 1 && m_model.ModelCode == 0x10001) {
+                // The instrument-mounted build learns the exact model from the
+                // instrument's own model text.
+                const QString model = GetModelText();
+                if (model.contains(QLatin1String("PX72")))
+                    SelectModel(0x10040, 0);
+                if (model.contains(QLatin1String("PX74")))
+                    SelectModel(0x10040, 0);
+                else if (model.contains(QLatin1String("OBR")))
+                    SelectModel(0x10100, 0);
+            }
+            if (IsModelChosen() && m_model.ReadSettingsAtConnect == 1) {
+                const T2InstrumentSettings settings = ReadInstrumentSettings();
+                stepProgress(progress);
+                if (!isCancelled(progress)) {
+                    WriteInstrumentSettings(settings);
+                    stepProgress(progress);
+                }
+            }
+            result = isCancelled(progress) ? 0 : 1;
+            if (result == 1
+                && (m_model.StatusCommand.Length != 0 || m_model.AngleTiltCommand.Length != 0
+                    || m_model.AngleOnlyCommand.Length != 0 || m_model.SettingsFlag == 1))
+                startStatusThread();
+        } else {
+            result = 0;
         }
+    } else {
+        result = 0;
     }
 
+    if (own)
+        own->Hide();
     if (result == 0) {
-        // The text stays in GetLastConnectError as well.
-        tellConnectProblem(m_connectError, wakeFailed);
-        // pending: models usable for automatic layout would keep a status
-        // thread here; that check comes with the automatic locator.
+        // The text stays in GetLastConnectError as well; a cancel tells nothing.
+        if (!told && !isCancelled(progress))
+            tellConnectProblem(m_connectError, false);
+        if (isCancelled(progress) && m_connectError.isEmpty())
+            m_connectError = DONT_DISPLAY_ERROR_MESSAGE;
         Disconnect(nullptr);
         return 0;
     }
-    // pending: the level dialog for models with a tilt read, the stream mode
-    // and the instrument-bar worker thread.
+
+    if (HasTiltRead()) {
+        // pending: the electronic level dialog (CT2LevelDlg, registered as the
+        // notify window while open) is not built; the connect goes on without
+        // the levelling check.
+    } else if (m_model.StreamCommand.Length != 0) {
+        SetStreamMode(3);
+    }
+    // pending: the onboard builds start basic measurement here
+    // (CBasicMeasure), which is not built.
+    startFlagThread();
     return 1;
 }
 
 int T2::Disconnect(CProgressWnd* progress)
 {
     (void)progress;
-    // pending: hiding the observation bar.
+    t2Services().ShowObservationToolbar(0);
+    postBarMove();
     SendCloseCommands();
-    // Threads first: neither may touch a port that is being closed.
+    // The status thread first, under the send lock, so it is never cut off
+    // mid-exchange; the reader stays up while the radios close, since the
+    // module's replies come through it.
+    stopStatusThread();
+    m_radioCap->Close();
+    if (m_extRadio->IsAvailable())
+        m_extRadio->Close(*this);
+    m_longRange->Close();
+    // The reader before the ports: it must not read from a port being closed.
     stopThreads();
-    // pending: closing the radio cap and the external radio.
     closePorts();
+    if (m_flagThread.joinable() && m_flagRunning == 0)
+        m_flagThread.join();
     m_connected = 0;
     m_lockStatus = 0;
     postBarMove();

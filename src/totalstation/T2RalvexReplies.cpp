@@ -1,4 +1,5 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2Radio.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
@@ -121,8 +122,10 @@ int T2::ParseRalvexReply(const char* line)
 {
     if (!line || !*line)
         return 0;
-    // pending: while the external radio is in command mode its lines go to
-    // the radio's own parser; that radio is not built, so none is diverted.
+    // While the program talks to the external radio module, its lines are
+    // the module's.
+    if (m_extRadio && m_extRadio->IsCommandMode())
+        return m_extRadio->ParseReply(line);
 
     // A copy: the sender owns the pending text and clears it when its wait ends.
     const QByteArray pending = pendingCommand();

@@ -95,7 +95,7 @@ TEST_F(EtxLink, AcknowledgementsNeverLandInsideACommand)
     inst.SetFrameCheck([&](const QByteArray& frame) {
         if (frame == kEtxAck || frame == longCommand)
             return true;
-        for (const char* c : {"<060", "ZB1041", "ZB0040", "Z34093", "Z32091", "ZA1042", "TMP073"})
+        for (const char* c : {"<060", "ZB1041", "ZB0040", "Z34093", "Z32091", "ZA1042", "TMP073", "ZA0043"})
             if (frame == QByteArray(c) + ETX)
                 return true;
         return false;

@@ -66,8 +66,10 @@ TEST_F(LinkFixture, ConnectWakesAndIdentifiesLineByLine)
     EXPECT_EQ(t.IsConnected(), 1);
     EXPECT_TRUE(t.IsReaderRunning());
     EXPECT_TRUE(t.IsStatusThreadRunning()); // the model reads angles with tilt
+    // Wake, identify, tracking off, the target, then ATR and laser pointer off.
     EXPECT_EQ(inst.Log(), QByteArray("%R1Q,111,111:1\r\n%R1Q,0,0:\r\n%R1Q,2024,2024:0\r\n"
-                                     "%R1Q,109,109:0\r\n%R1Q,5004,5004:\r\n"));
+                                     "%R1Q,109,109:0\r\n%R1Q,5004,5004:\r\n%R1Q,1004,1004:0\r\n"
+                                     "%R1Q,1059,1059:0\r\n"));
     t.Disconnect();
     EXPECT_EQ(t.IsConnected(), 0);
     EXPECT_FALSE(t.IsReaderRunning());
@@ -165,7 +167,8 @@ TEST_F(LinkFixture, EtxFamilyCommandsAreByteExactWithBlockChecks)
     prepare(t, 0x20002, inst);
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     EXPECT_EQ(inst.Log(), QByteArray("<060\x03"
-                                     "ZB1041\x03" "ZB0040\x03" "Z34093\x03" "Z32091\x03" "ZA1042\x03" "TMP073\x03"));
+                                     "ZB1041\x03" "ZB0040\x03" "Z34093\x03" "Z32091\x03" "ZA1042\x03" "TMP073\x03"
+                                     "ZA0043\x03"));
     char cmd[32] = "Z12";
     ASSERT_EQ(T2::AppendBlockCheck(cmd, sizeof cmd), 1);
     const QByteArray before = inst.Log();
@@ -187,7 +190,8 @@ TEST_F(LinkFixture, NulWakeAndAckNakReplies)
     prepare(t, 0x40008, inst);
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     EXPECT_EQ(inst.Commands().first(), QByteArray(1, '\0')); // exactly one NUL byte
-    EXPECT_EQ(inst.Log(), QByteArray("\0C\r\nB\r\n/C 0\r\n", 13));
+    // The wake NUL, identify, the target, the guide light off.
+    EXPECT_EQ(inst.Log(), QByteArray("\0C\r\nB\r\n/C 0\r\n*GLOFF\r\n", 21));
     EXPECT_EQ(t.SendAndGetVerdict("Xa\r\n", 0, '\n'), 0);
     // A refusal completes nothing: the command runs out its wait.
     EXPECT_EQ(t.SendAndGetVerdict("Xz\r\n", 0, '\n', 1), 2);
@@ -293,9 +297,12 @@ TEST_F(LinkFixture, DisconnectSendsCloseLinesThenStopsThreadsThenCloses)
     prepare(t, 0x40001, inst);
     ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     EXPECT_TRUE(t.IsStatusThreadRunning());
+    const QByteArray connected = inst.Log();
     t.Disconnect();
     EXPECT_TRUE(inst.Log().endsWith("*ST0\r\n"));
-    EXPECT_EQ(inst.Log(), QByteArray("*ST0\r\nB\r\n*ST0\r\n"));
+    EXPECT_TRUE(connected.startsWith("*ST0\r\nB\r\n*ST0\r\n")) << connected.constData();
+    // The close line is all that the disconnect sends.
+    EXPECT_EQ(inst.Log().mid(connected.size()), QByteArray("*ST0\r\n"));
     EXPECT_FALSE(t.IsStatusThreadRunning());
     EXPECT_FALSE(t.IsReaderRunning());
     // Closing again is harmless.

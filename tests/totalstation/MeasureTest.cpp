@@ -732,11 +732,14 @@ TEST_F(Measurement, StatusCyclesPollInTheirOrder)
     EXPECT_TRUE(cycle().isEmpty()) << "paused: nothing at all";
     t.SetPause(0);
 
-    // Tracking without lock: no distance asked, the map loses its arrow.
+    // Tracking without lock: no distance asked, the map loses its arrow
+    // (once more than when the connect switched tracking off).
+    QCoreApplication::processEvents();
+    const int clearedBefore = handed.arrowsCleared;
     t.SetTrackingMode(1);
     EXPECT_EQ(cycle(), (QList<QByteArray>{status}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(handed.arrowsCleared, 1);
+    EXPECT_EQ(handed.arrowsCleared, clearedBefore + 1);
     EXPECT_TRUE(handed.tracks.empty());
 
     // Locked: the quick distance, then the point goes to the map.

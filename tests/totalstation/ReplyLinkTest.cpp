@@ -63,6 +63,8 @@ FakeInstrument::Script zrnScript(bool refusePassword)
             return {"13....+000TCRau\r\n"};
         if (cmd == "GET/I/WI61\r\n")
             return {"61...4+00000000\r\n"};
+        if (cmd.startsWith("PUT/") || cmd.startsWith("SET/"))
+            return {"?\r\n"};
         return {};
     };
 }
@@ -148,8 +150,14 @@ TEST_F(ReplyLink, ZrnRefusalsAtIdentifyHideAtrPositioningAndSearch)
         prepare(t, kZrn, inst);
         const T2ModelRecord before = t.GetModelRecord();
         ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
-        EXPECT_EQ(inst.Commands(), (QList<QByteArray>{"a\r\n", "PASSWORD\r\n", "ZRN/EXTEND\r\n", "CONF/151\r\n",
-                                                       "GET/I/WI13\r\n", "GET/I/WI61\r\n"}));
+        // After identifying: the target, ATR off (only while it is offered),
+        // laser pointer and guide light off.
+        QList<QByteArray> expected{"a\r\n", "PASSWORD\r\n", "ZRN/EXTEND\r\n", "CONF/151\r\n",
+                                   "GET/I/WI13\r\n", "GET/I/WI61\r\n", "PUT/58...8+00000000 \r\n"};
+        if (!c.hidden)
+            expected.append("SET/158/0\r\n");
+        expected << "SET/36/0\r\n" << "SET/80/0\r\n" << "SET/35/0\r\n";
+        EXPECT_EQ(inst.Commands(), expected);
         const T2ModelRecord& m = t.GetModelRecord();
         EXPECT_EQ(m.IdentifyCommand.Text[0], c.refusePassword ? ' ' : 'P');
         const auto kept = [&](const T2CommandSlot& now, const T2CommandSlot& was) {

@@ -73,8 +73,7 @@ bool CTH_Data::operator==(const CTH_Data& o) const
            && std::fabs(RL_B - o.RL_B) <= 0.000001 && std::fabs(RL_C - o.RL_C) <= 0.000001;
 }
 
-// pending: the controller's external radio (expansion-port library) comes with
-// the total-station driver; until it sets this, no external radio is there.
+// Set by the total-station driver, which owns the controller's external radio.
 std::function<bool()> CRadio::ExternalRadioAvailable;
 
 void CRadio::SetConnection(int kind)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class CRadio_PS236EXT;
+
 // Small records that every instrument profile holds and the total-station
 // driver works with: one type each, shared by the profiles and the driver.
 
@@ -57,6 +59,10 @@ public:
     // controller's external radio (9) when it is there; kinds whose hardware
     // is missing fall back to the default link 1 (and are stored as 1).
     int GetConnection(unsigned modelCode);
+    // Before a connect over the controller's external radio: its expansion
+    // port's UART must be switched on. 1 when connecting may go on, else 0
+    // with the error text. Defined in totalstation, which owns the radio.
+    int CheckExternalRadioPort(CRadio_PS236EXT& radio, unsigned modelCode, QString* errorText);
 
     int GetChannel() const { return m_channel; }
     void SetChannel(int v) { m_channel = v; }
@@ -64,6 +70,15 @@ public:
     void SetAddressStation(int v) { m_addressStation = v; }
     int GetAddressRemote() const { return m_addressRemote; }
     void SetAddressRemote(int v) { m_addressRemote = v; }
+
+    // The PIN the controller's external radio module pairs with; kept sealed
+    // in the settings file like every other PIN.
+    QString GetModulePin() const { return m_modulePin; }
+    void SetModulePin(const QString& pin) { m_modulePin = pin; }
+    // The Bluetooth address the module last called: a lone device found by
+    // name is called without asking only when it is this one.
+    QString GetCalledAddress() const { return m_calledAddress; }
+    void SetCalledAddress(const QString& address) { m_calledAddress = address; }
 
     static bool IsRoboticRadioModel(unsigned modelCode);
     // Whether the controller's external radio can be used; set by the driver.
@@ -74,6 +89,8 @@ private:
     int m_channel = 1;
     int m_addressStation = 1;
     int m_addressRemote = 1;
+    QString m_modulePin = QStringLiteral("5829");
+    QString m_calledAddress;
 };
 
 // Search window of a total-station profile, in degrees.

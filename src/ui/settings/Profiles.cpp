@@ -446,6 +446,11 @@ void CProfileT2::Read(const TiXmlElement* profile)
             m_pRadio->SetAddressStation(v);
         if (S::ReadInt(radio, QStringLiteral("AddressRemote"), v))
             m_pRadio->SetAddressRemote(v);
+        QString text;
+        if (S::ReadSecret(radio, QStringLiteral("ModulePin"), text))
+            m_pRadio->SetModulePin(text);
+        if (S::ReadString(radio, QStringLiteral("CalledAddress"), text))
+            m_pRadio->SetCalledAddress(text);
     }
     S::ReadDouble(profile, QStringLiteral("TargetHeightTemp"), TargetHeightTemp);
     S::ReadBool(profile, QStringLiteral("UserAtInstrument"), UserAtInstrument);
@@ -503,6 +508,9 @@ int CProfileT2::Write(TiXmlElement* section, int position)
             S::WriteInt(radio, QStringLiteral("Channel"), m_pRadio->GetChannel());
             S::WriteInt(radio, QStringLiteral("AddressStation"), m_pRadio->GetAddressStation());
             S::WriteInt(radio, QStringLiteral("AddressRemote"), m_pRadio->GetAddressRemote());
+            S::WriteSecret(radio, QStringLiteral("ModulePin"), m_pRadio->GetModulePin());
+            if (!m_pRadio->GetCalledAddress().isEmpty())
+                S::WriteString(radio, QStringLiteral("CalledAddress"), m_pRadio->GetCalledAddress());
         }
     }
     S::WriteDouble(profile, QStringLiteral("TargetHeightTemp"), TargetHeightTemp);
