@@ -237,6 +237,17 @@ void G2Novatel5::readBestPos(const LogLine& line)
     if (CountFields(s) != 23)
         return;
     G2DataPosition& pos = m_Working.m_Position;
+    QString status, type;
+    field(s, 2, status);
+    field(s, 3, type);
+    int used = 0;
+    const bool haveUsed = GetFieldInt(s, 16, &used) == 1;
+    const bool computed = status == u"SOL_COMPUTED" || status == u"INTEGRITY_WARNING";
+    double lat = 0, lon = 0, height = 0, undulation = 0;
+    if (computed && !(GetFieldDouble(s, 4, &lat) == 1 && GetFieldDouble(s, 5, &lon) == 1 &&
+                      GetFieldDouble(s, 6, &height) == 1 && std::isfinite(lat) && std::isfinite(lon) &&
+                      std::isfinite(height)))
+        return; // a solution without its coordinates is no position to publish
     QString week, seconds;
     if (novatel::HeaderField(line, 5, week) && novatel::HeaderField(line, 6, seconds)) {
         bool okWeek = false, okSeconds = false;
@@ -245,27 +256,18 @@ void G2Novatel5::readBestPos(const LogLine& line)
         if (okWeek && okSeconds)
             storePositionTime(w, std::floor(sec));
     }
-    QString status, type;
-    field(s, 2, status);
-    field(s, 3, type);
-    int used = 0;
-    const bool haveUsed = GetFieldInt(s, 16, &used) == 1;
     pos.m_SolutionType = novatel::SolutionTypeFromWords(status, type, haveUsed ? used : 4);
-    if (status == u"SOL_COMPUTED" || status == u"INTEGRITY_WARNING") {
-        double lat = 0, lon = 0, height = 0, undulation = 0;
-        if (GetFieldDouble(s, 4, &lat) == 1 && GetFieldDouble(s, 5, &lon) == 1 && GetFieldDouble(s, 6, &height) == 1 &&
-            std::isfinite(lat) && std::isfinite(lon) && std::isfinite(height)) {
-            // The log's height is above the geoid it names; with its
-            // undulation (0 after "undulation user 0") it is ellipsoidal.
-            if (GetFieldDouble(s, 7, &undulation) != 1 || !std::isfinite(undulation))
-                undulation = 0;
-            const double antenna = antennaHeight();
-            pos.m_Geod.m_Lat = lat;
-            pos.m_Geod.m_Lon = lon;
-            pos.m_Geod.m_Height = height + undulation - antenna;
-            pos.m_AntennaHeight = antenna;
-            pos.m_AntennaHeightType = 1;
-        }
+    if (computed) {
+        // The log's height is above the geoid it names; with its undulation
+        // (0 after "undulation user 0") it is ellipsoidal.
+        if (GetFieldDouble(s, 7, &undulation) != 1 || !std::isfinite(undulation))
+            undulation = 0;
+        const double antenna = antennaHeight();
+        pos.m_Geod.m_Lat = lat;
+        pos.m_Geod.m_Lon = lon;
+        pos.m_Geod.m_Height = height + undulation - antenna;
+        pos.m_AntennaHeight = antenna;
+        pos.m_AntennaHeightType = 1;
         GetFieldDouble(s, 9, &pos.m_Geod.m_SdLat);
         GetFieldDouble(s, 10, &pos.m_Geod.m_SdLon);
         GetFieldDouble(s, 11, &pos.m_Geod.m_SdHeight);
@@ -613,13 +615,31 @@ int G2Novatel5::readLBandLogs(const LogLine& line, int* verdict)
 
 // ------------------------------------------------------------ pass-through
 
+namespace {
+
+// The modem's text of a pass-through log: everything after the name and the
+// count up to the checksum, so that its own ",", ";" and "*" stay in it.
+QString passData(const QString& text)
+{
+    const qsizetype first = text.indexOf(u',');
+    const qsizetype second = first >= 0 ? text.indexOf(u',', first + 1) : -1;
+    if (second < 0)
+        return {};
+    qsizetype end = text.size();
+    const qsizetype star = text.lastIndexOf(u'*');
+    if (star > second && text.size() - star == 9)
+        end = star;
+    return text.mid(second + 1, end - second - 1);
+}
+
+} // namespace
+
 int G2Novatel5::readPassThrough(const LogLine& line, int* verdict)
 {
     const QString pending = PendingText();
     if (!line.name.startsWith(QLatin1String("#PASS")) || !pending.startsWith(QLatin1String("send")))
         return kNone;
-    QString data;
-    field(line.text, 3, data);
+    QString data = passData(line.text);
     const QString searched = m_PassText + data;
     int v = kNone;
     static const struct { const char* text; int verdict; } replies[] = {
@@ -639,40 +659,22 @@ int G2Novatel5::readPassThrough(const LogLine& line, int* verdict)
         data.clear();
     }
     if (v == kNone)
-        readSourcetableLine(line.text, &v);
-    m_PassText = data;
+        readSourcetableLine(data, &v);
+    // Kept for the next log: a reply split over two logs is still found.
+    m_PassText = data.size() <= kCommandSize ? data : QString();
     if (v != kNone)
         *verdict = v;
     return v;
 }
 
-void G2Novatel5::readSourcetableLine(const QString& text, int* verdict)
+void G2Novatel5::readSourcetableLine(const QString& data, int* verdict)
 {
-    // The modem's text sits in one field whose own separators would split
-    // it: ";" is kept aside as "~" and "," becomes a blank, except the two
-    // that end the name and the count.
-    const auto convert = [](QString t) {
-        t.replace(u';', u'~');
-        int commas = 0;
-        for (QChar& c : t)
-            if (c == u',') {
-                c = u' ';
-                ++commas;
-            }
-        if (commas > 1)
-            for (int restored = 0, i = 0; i < t.size() && restored < 2; ++i)
-                if (t[i] == u' ') {
-                    t[i] = u',';
-                    ++restored;
-                }
-        return t;
-    };
-    if (text.contains(QLatin1String("ENDSOURCETABLE"))) {
+    if (data.contains(QLatin1String("ENDSOURCETABLE"))) {
         m_SourcetableReceiving = 1;
         *verdict = kAccepted;
         return;
     }
-    if (text.contains(QLatin1String("SOURCETABLE"))) {
+    if (data.contains(QLatin1String("SOURCETABLE"))) {
         m_Sourcetable.RemoveAll();
         m_SourcetableReceiving = 1;
         m_SourcetableEntry.clear();
@@ -680,12 +682,13 @@ void G2Novatel5::readSourcetableLine(const QString& text, int* verdict)
     }
     if (m_SourcetableReceiving != 1)
         return;
-    QString part;
-    if (text.contains(QLatin1String(",STR;"))) {
-        field(convert(text), 3, part);
+    // The entry's own separators are kept aside: ";" as "~", and a comma
+    // inside a field as a blank.
+    QString part = data;
+    part.replace(u';', u'~').replace(u',', u' ');
+    if (data.contains(QLatin1String("STR;"))) {
         m_SourcetableEntry = part;
     } else if (!m_SourcetableEntry.isEmpty()) {
-        field(convert(text), 3, part);
         // Bounded: a line end that never comes cannot grow it for good.
         if (m_SourcetableEntry.size() + part.size() <= kCommandSize)
             m_SourcetableEntry += part;
@@ -698,7 +701,6 @@ void G2Novatel5::readSourcetableLine(const QString& text, int* verdict)
     entry.remove(at, end.size());
     entry.replace(u'~', u',').replace(u'*', u'-');
     G2DataNTRIPMountpoint m;
-    QString t;
     if (!field(entry, 2, m.m_Mountpoint))
         return;
     field(entry, 3, m.m_Identifier);
