@@ -7,6 +7,19 @@
 #include <functional>
 #include <mutex>
 
+// A caret frame: 0x5E, the command, its complement, the length, the data
+// and the exclusive-or of all of them.
+inline QByteArray caretFrame(int command, const QByteArray& data)
+{
+    QByteArray f;
+    f.append(char(0x5E)).append(char(command)).append(char(0xFF - command)).append(char(data.size()));
+    f += data;
+    unsigned char x = 0;
+    for (char c : f)
+        x ^= static_cast<unsigned char>(c);
+    return f + char(x);
+}
+
 // The module side of a receiver port (for ScriptedReceiver::answerFrames):
 // takes caret and dollar frames off the line, keeps them and answers from a
 // table by command byte (dollar frames are echoed unless the table says
