@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
@@ -319,4 +320,136 @@ TEST(DriverNovatel, ModuleBoardSendsItsCommandsInCaretFrames)
     EXPECT_EQ(d.m_Hardware.m_Info[0], "TEXT2");
     EXPECT_TRUE(b.lines().isEmpty()); // nothing went out unframed
     EXPECT_EQ(d.GetLinkInfoFields(), 103u);
+}
+
+TEST(DriverNovatel, TheFactoryMakesItForItsModels)
+{
+    G2RegisterBinaryLogDrivers();
+    struct Case
+    {
+        std::uint32_t model;
+        bool novatel5;
+    };
+    const Case cases[] = {{0x20001, true},    {0x30010, true},    {0x800001, true},   {0x800008, true},
+                          {0x800010, true},   {0x1000002, true},  {0x1000004, true},  {0x800002, false},
+                          {0x1000001, false}, {0x1000008, false}, {0x1000020, false}, {0x30004, false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<G2Base> d(G2MakeDriver(G2ChooseDriverClass(c.model).className));
+        EXPECT_EQ(dynamic_cast<G2Novatel5*>(d.get()) != nullptr, c.novatel5) << std::hex << c.model;
+    }
+    G2UnregisterDriverClass(QStringLiteral("G2Novatel5"));
+    G2UnregisterDriverClass(QStringLiteral("G2CHCSDK"));
+}
+
+TEST(DriverNovatel, ConnectionsThroughTheManager)
+{
+    G2RegisterBinaryLogDrivers();
+    const G2DriverServices saved = driverServices();
+    positionServices() = PositionServices();
+    positionServices().showMessage = [](const QString&, const QString&) {};
+    QStringList errors;
+    driverServices().endWait = [&errors](const QString& e) { errors << e; };
+    struct Case
+    {
+        const char* name;
+        std::uint32_t model;
+        int instrumentType;
+        const char* workMode; // model 0x30010's answer
+        int connected;
+        QList<int> dollarCommands;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"board", 0x800001, 4, "", 1, {}, ""},
+        {"wake text", 0x800010, 4, "", 1, {}, ""},
+        {"module, rover in rover mode", 0x30010, 4, "ROVER", 1, {53, 52, 62}, ""},
+        {"module, rover in base mode", 0x30010, 4, "BASE", 0, {53, 52, 62, 61},
+         "The instrument is in an incorrect work mode. Quorvex has switched the work mode to rover"},
+        {"module, base in rover mode", 0x30010, 16, "ROVER", 0, {53, 52, 62, 61},
+         "The instrument is in an incorrect work mode. Quorvex has switched the work mode to base station"},
+    };
+    for (const Case& c : cases) {
+        Bench b(c.model);
+        b.oemRx.logs["versiona"] = oem::versionLog("OEM4G2");
+        b.oemRx.logs["rxhwlevelsa"] = oem::log("RXHWLEVELSA", "40.5,0.07,1.62,12.10,5.01,0,0,0,0,0");
+        b.oemRx.logs["rxstatusa"] = oem::log("RXSTATUSA", "00000000,4,00000000,00000000,00000000,00000000,"
+                                                          "00000000,00000000,00000000,00000000,00000800");
+        b.module.dollarReplies[52] = QByteArray("$GPXXX,SN12345,b,c,d,e,FW1,g,h,") + c.workMode + "\r\n";
+        b.module.dollarReplies[62] = "$GPYYY,87\r\n";
+        driverServices().instrumentType = [&c] { return c.instrumentType; };
+        b.rx.start();
+        errors.clear();
+        G2 g2;
+        g2.GetConfig().WorkingProfile = b.config.WorkingProfile;
+        EXPECT_EQ(g2.Connect(nullptr), c.connected) << c.name;
+        QList<int> dollar;
+        for (const QByteArray& f : b.module.taken())
+            if (f.at(0) == 0x24)
+                dollar.append(static_cast<unsigned char>(f.at(1)));
+        EXPECT_EQ(dollar, c.dollarCommands) << c.name;
+        if (*c.error) {
+            ASSERT_FALSE(errors.isEmpty()) << c.name;
+            EXPECT_TRUE(errors.first().startsWith(QLatin1String(c.error))) << errors.first().toStdString();
+        } else {
+            EXPECT_EQ(errors, QStringList{QString()}) << c.name;
+        }
+        const Lines lines = b.lines();
+        ASSERT_FALSE(lines.isEmpty()) << c.name;
+        EXPECT_EQ(lines.first(), c.model == 0x800010 ? "NOVATEL" : "log versiona once") << c.name;
+        if (c.connected == 1) {
+            EXPECT_TRUE(lines.contains("unassignall")) << c.name; // the GLONASS card keeps its GLONASS
+            EXPECT_FALSE(lines.contains("assignall glonass idle")) << c.name;
+            EXPECT_EQ(lines.mid(lines.size() - 3), kOutputA) << c.name;
+        }
+        g2.Disconnect(1, 0);
+    }
+    driverServices() = saved;
+    positionServices() = PositionServices();
+    G2UnregisterDriverClass(QStringLiteral("G2Novatel5"));
+    G2UnregisterDriverClass(QStringLiteral("G2CHCSDK"));
+}
+
+TEST(DriverNovatel, TheRealBinaryStreamPublishesEveryBestPosition)
+{
+    const QString folder = qvtest::sharedData(QStringLiteral("gnss-logs"));
+    QFile file(folder + QStringLiteral("/oemv_200911218.gps"));
+    if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "shared data gnss-logs/oemv_200911218.gps is absent";
+    const QByteArray stream = file.readAll();
+    const int bestPositions = int(stream.count(QByteArray("\xAA\x44\x12\x1C\x2A\x00", 6)));
+    ASSERT_EQ(bestPositions, 49);
+
+    const G2DriverServices saved = driverServices();
+    std::mutex lock;
+    std::condition_variable arrived;
+    int published = 0, withPosition = 0;
+    driverServices().onPositionPublished = [&](G2Base&, const G2Data& data, int mode, int) {
+        if (mode != 1)
+            return;
+        std::lock_guard<std::mutex> g(lock);
+        ++published;
+        withPosition += data.m_Position.m_SolutionType != G2SolNone ? 1 : 0;
+        arrived.notify_all();
+    };
+    {
+        Bench b(0x20001);
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        d.StartPositionOutput();
+        EXPECT_EQ(b.moduleTexts(), kOutputB);
+        b.rx.send(stream);
+        std::unique_lock<std::mutex> g(lock);
+        EXPECT_TRUE(arrived.wait_for(g, std::chrono::seconds(30), [&] { return published == bestPositions; }));
+        EXPECT_EQ(withPosition, bestPositions - 3);
+        g.unlock();
+        const G2DataPosition p = [&d] {
+            G2Data data;
+            d.GetData(data);
+            return data.m_Position;
+        }();
+        EXPECT_NEAR(p.m_Geod.m_Lat, 35.873, 0.001);
+        EXPECT_NEAR(p.m_Geod.m_Height, 964.28 + 39.25, 0.1);
+        EXPECT_EQ(p.m_SolutionType, int(G2SolType64));
+    }
+    driverServices() = saved;
 }
