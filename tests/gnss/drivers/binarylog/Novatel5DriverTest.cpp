@@ -128,6 +128,28 @@ TEST(DriverNovatel, OperationsSendTheirCommandsInOrder)
         {"glonass off, first refused", 0x800001, noSetup, {{"assignall glol1l2 idle", "<ERROR:Invalid"}},
          [](Driver& d) { return d.SetConstellations(4); }, 1, {"assignall glol1l2 idle", "assignall glonass idle"}},
         {"glonass on", 0x800001, noSetup, {}, [](Driver& d) { return d.SetConstellations(12); }, 1, {"unassignall"}},
+        // Refused: the selected mask stays what the receiver still tracks.
+        {"glonass off, both refused", 0x800001, noSetup,
+         {{"assignall glol1l2 idle", "<ERROR:Invalid"}, {"assignall glonass idle", "<ERROR:Invalid"}},
+         [](Driver& d) {
+             d.m_Constellations = 12;
+             return d.SetConstellations(4) == 0 && d.m_Constellations == 12 ? 1 : 0;
+         },
+         1, {"assignall glol1l2 idle", "assignall glonass idle"}},
+        {"reference info without output", 0x800001, noSetup, {}, [](Driver& d) { return d.RequestReferenceInfo(); },
+         1, {}},
+        {"l-band read", 0x800001, noSetup,
+         {{"log assignlbanda", "<OK\r\n[COM1]" + oem::log("ASSIGNLBANDA", "OMNISTAR,1557855,1200")},
+          {"log lbandinfoa once",
+           "<OK\r\n[COM1]" + oem::log("LBANDINFOA", "1557855,1200,\"1\",0,\"SN1\",\"VBS\",1500,0,\"HP\",1500,0")},
+          {"log omnivisa", "<OK\r\n[COM1]" + oem::log("OMNIVISA", "TRUE,1,0,0,\"AM_SAT\",0,0,1535137500,1200,0,0,0")}},
+         [](Driver& d) {
+             return d.GetLBandConfig() == 1 && d.m_LBandConfig.m_ServiceSwitch == 1 &&
+                            d.m_LBandConfig.m_ServiceSerial == "\"SN1\"" && d.m_LBandConfig.GetBeamCount() == 1
+                        ? 1
+                        : 0;
+         },
+         1, Lines{"unlogall thisport", "log assignlbanda", "log lbandinfoa once", "log omnivisa"} + kOutputA},
         {"reset rtk refused", 0x800001, noSetup, {{"rtkcommand reset", "<ERROR:Busy"}},
          [](Driver& d) { return d.ResetRtk(); }, 0, {"rtkcommand reset"}},
         {"elevation", 0x800001, noSetup, {}, [](Driver& d) { return d.ApplyElevationMask(15); }, 1,
