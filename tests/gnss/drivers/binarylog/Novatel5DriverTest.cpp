@@ -475,3 +475,50 @@ TEST(DriverNovatel, TheRealBinaryStreamPublishesEveryBestPosition)
     }
     driverServices() = saved;
 }
+
+TEST(DriverNovatel, ModuleBoardRoverAndBaseSetUpsAreModuleCommands)
+{
+    struct Case
+    {
+        const char* name;
+        int linkPort, linkMode, message;
+        std::function<int(Driver&)> operation;
+        QList<QByteArray> frames; // the module commands other than text, in order
+        int stopDepth;
+    };
+    const QByteArray text = "51.50000000 -0.25000000 45.000";
+    const Case cases[] = {
+        {"rover radio on port 1", 1, 4, 4, [](Driver& d) { return d.SetRoverCorrectionInput(2); },
+         {caretFrame(8, QByteArray("\x82\x01\xFF\x0A\x63", 5))}, 0},
+        {"rover internet on port 0", 0, 1024, 4, [](Driver& d) { return d.SetRoverCorrectionInput(8); },
+         {caretFrame(8, QByteArray("\x42\x02\xFF\x0A\x63", 5))}, 0},
+        {"rover without format", 0, 4, 4, [](Driver& d) { return d.SetRoverCorrectionInput(-1); }, {}, 0},
+        {"base cmr over gsm on port 1", 1, 8, 4, [](Driver& d) { return d.StartBaseOutput(51.5, -0.25, 45.0, 12); },
+         {caretFrame(114, QByteArray("\x02\x0C", 2) + char(text.size()) + text + '\0'),
+          caretFrame(8, QByteArray("\x01", 1))},
+         1},
+        {"base rtcm3 on port 2", 2, 4, 2, [](Driver& d) { return d.StartBaseOutput(51.5, -0.25, 45.0, 300); },
+         {caretFrame(114, QByteArray("\x01\x2C", 2) + char(text.size()) + text + '\0'),
+          caretFrame(8, QByteArray("\x11", 1))},
+         1},
+    };
+    for (const Case& c : cases) {
+        Bench b(0x20001);
+        b.module.caretReplies[8] = caretFrame(8, {});
+        b.module.caretReplies[114] = caretFrame(114, QByteArray("\x00", 1));
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Port.Port = c.linkPort;
+        p.Correction.Mode = c.linkMode;
+        p.Correction.Message = c.message;
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d)) << c.name;
+        EXPECT_EQ(c.operation(d), 1) << c.name;
+        QList<QByteArray> frames;
+        for (const QByteArray& f : b.module.taken())
+            if (f.at(1) != 11)
+                frames.append(f);
+        EXPECT_EQ(frames, c.frames) << c.name;
+        EXPECT_EQ(d.m_StopDepth, c.stopDepth) << c.name;
+        EXPECT_TRUE(b.lines().isEmpty()) << c.name;
+    }
+}
