@@ -36,6 +36,7 @@ const std::vector<Entry>& Targets()
         {"dxf", Dxf},
         {"module_replies", ModuleReplies},
         {"radio_replies", RadioReplies},
+        {"novatel_replies", NovatelReplies},
     };
     return all;
 }

@@ -1,11 +1,14 @@
-// What modules and radio modems behind a receiver answer while the driver
-// base talks to them: caret frames, module text replies and radio replies.
+// What receivers, and the modules and radio modems behind them, answer
+// while a driver talks to them: caret frames, module text replies, radio
+// replies and the OEM4/5 receiver's lines and binary logs.
 #include "FuzzTargets.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/binarylog/G2Novatel5.h"
 
 namespace qvfuzz {
 
@@ -16,6 +19,13 @@ class ReplyDriver : public G2Base
 {
 public:
     ~ReplyDriver() override { Shutdown(); }
+    using G2Base::SetLastCommand;
+};
+
+class OemDriver : public G2Novatel5
+{
+public:
+    ~OemDriver() override { Shutdown(); }
     using G2Base::SetLastCommand;
 };
 
@@ -82,6 +92,25 @@ int RadioReplies(const std::uint8_t* data, std::size_t size)
     for (const QByteArray& f : in.frames) {
         int verdict = 2;
         d.ParseRadioReply(f.constData(), int(f.size()), &verdict);
+    }
+    return 0;
+}
+
+int NovatelReplies(const std::uint8_t* data, std::size_t size)
+{
+    Input in;
+    if (!split(data, size, in))
+        return 0;
+    OemDriver d;
+    // The parser's state between frames: a link port and the combined GSA.
+    if (in.selector & 1)
+        std::memcpy(d.m_LinkPort, "com2", 5);
+    d.m_CombinedGsa = (in.selector & 2) ? 1 : 0;
+    d.m_SourcetableReceiving = (in.selector & 4) ? 1 : 0;
+    for (const QByteArray& f : in.frames) {
+        d.SetLastCommand(in.command.constData(), int(in.command.size()));
+        int verdict = 2;
+        d.ProcessReceivedData(f.constData(), int(f.size()), &verdict);
     }
     return 0;
 }

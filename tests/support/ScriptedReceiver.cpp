@@ -50,6 +50,24 @@ void ScriptedReceiver::answerFrames(std::function<QByteArray(QByteArray& pending
     m_frames = std::move(responder);
 }
 
+void ScriptedReceiver::answerOthers(std::function<QByteArray(const QByteArray& line)> responder)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_others = std::move(responder);
+}
+
+void ScriptedReceiver::send(const QByteArray& bytes)
+{
+    std::lock_guard<std::mutex> g(m_writeLock);
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n <= 0)
+            return;
+        at += n;
+    }
+}
+
 void ScriptedReceiver::start()
 {
     m_thread = std::thread([this] { run(); });
@@ -110,7 +128,7 @@ void ScriptedReceiver::run()
                     break;
             }
             if (!reply.isEmpty())
-                (void)!::write(m_master, reply.constData(), size_t(reply.size()));
+                send(reply);
         }
         qsizetype eol;
         while ((eol = pending.indexOf('\n')) >= 0) {
@@ -123,13 +141,20 @@ void ScriptedReceiver::run()
                 if (lineSpeed() != m_listen.load())
                     continue;
                 auto it = m_script.find(line);
-                if (it == m_script.end() || it->isEmpty())
-                    continue;
-                // A deep copy: appending to a shared copy would detach it
-                // inside Qt, where the thread sanitizer cannot see the
-                // reference count, and report the script's own buffer.
-                const QByteArray next = it->size() > 1 ? it->takeFirst() : it->first();
-                reply = QByteArray(next.constData(), next.size());
+                if (it == m_script.end() || it->isEmpty()) {
+                    if (!m_others)
+                        continue;
+                    const QByteArray other = m_others(line);
+                    if (other.isEmpty())
+                        continue;
+                    reply = QByteArray(other.constData(), other.size());
+                } else {
+                    // A deep copy: appending to a shared copy would detach it
+                    // inside Qt, where the thread sanitizer cannot see the
+                    // reference count, and report the script's own buffer.
+                    const QByteArray next = it->size() > 1 ? it->takeFirst() : it->first();
+                    reply = QByteArray(next.constData(), next.size());
+                }
             }
             int switchTo = 0;
             if (reply.startsWith("@SWITCH ")) {
@@ -137,7 +162,7 @@ void ScriptedReceiver::run()
                 reply = "OK";
             }
             reply += "\r\n";
-            (void)!::write(m_master, reply.constData(), size_t(reply.size()));
+            send(reply);
             if (switchTo)
                 m_listen = switchTo;
         }

@@ -31,6 +31,11 @@ public:
     // frame it recognises from the front and returns the reply (empty: none).
     // Bytes it leaves go on to the line script.
     void answerFrames(std::function<QByteArray(QByteArray& pending)> responder);
+    // Lines without a script entry go to this responder (empty reply: none;
+    // a reply gets CR LF as a scripted one does).
+    void answerOthers(std::function<QByteArray(const QByteArray& line)> responder);
+    // Bytes from the receiver on its own (streamed logs).
+    void send(const QByteArray& bytes);
     void start();
     // Drops the line: the driver's side sees the port die.
     void hangUp();
@@ -50,6 +55,8 @@ private:
     mutable std::mutex m_lock;
     QMap<QByteArray, QList<QByteArray>> m_script;
     std::function<QByteArray(QByteArray&)> m_frames;
+    std::function<QByteArray(const QByteArray&)> m_others;
+    std::mutex m_writeLock;
     QList<QByteArray> m_received;
     std::thread m_thread;
 };

@@ -642,14 +642,17 @@ int G2Base::SendAndWaitOnce(const char* command, int length, int wait, int* code
         m_Port.InactivityCheck = 0;
     if (length == 0)
         length = int(std::strlen(command));
-    m_CommandLength = length;
-    std::memset(m_Command, 0, sizeof m_Command);
-    std::memcpy(m_Command, command, size_t(length));
+    {
+        std::lock_guard<std::mutex> g(m_CommandLock);
+        m_CommandLength = length;
+        std::memset(m_Command, 0, sizeof m_Command);
+        std::memcpy(m_Command, command, size_t(length));
+    }
     m_ResponsePass.Reset();
     m_ResponseFail.Reset();
     m_PortDead.Reset();
     int result = 0;
-    if (m_Port.Write(m_Command, length) <= 0) {
+    if (m_Port.Write(command, length) <= 0) {
         *code = 2;
     } else {
         const DWORD r = WaitForMultipleEvents({&m_ResponsePass, &m_ResponseFail, &m_PortDead, &m_Closing}, false,
@@ -663,7 +666,10 @@ int G2Base::SendAndWaitOnce(const char* command, int length, int wait, int* code
             *code = 2;
         }
     }
-    m_Command[0] = 0;
+    {
+        std::lock_guard<std::mutex> g(m_CommandLock);
+        m_Command[0] = 0;
+    }
     if (changed)
         m_Port.InactivityCheck = oldCheck;
     return result;

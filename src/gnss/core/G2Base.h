@@ -330,6 +330,8 @@ public:
     int m_SupportedSystems = G2SysGps | G2SysGlonass | G2SysSbas;
     int m_Constellations = 0;
     int m_AdditionalSystems = 0;
+    // 8 once the receiver's version log names a GLONASS card, else 0.
+    std::atomic<int> m_GlonassCapable{0};
     int m_PortOpenOption = 0;
     int m_BluetoothPort = 0;
     G2DataSatelliteList m_Satellites;
@@ -381,6 +383,11 @@ protected:
     // Lets a test or a fuzz harness hand the reply parsers a command as if
     // it had just been sent.
     void SetLastCommand(const char* bytes, int length);
+    // A copy of the command waiting for its verdict (empty while none
+    // waits), taken under the command's lock so that the reader may ask
+    // while the sender ends its wait.
+    QByteArray PendingCommand() const;
+    CGPSConfig* Config() const { return m_Config; }
     QByteArray ModuleGgaCommand();
     int OpenAutoBaud(int port, int baud);
     void WaitText(const QString& text);
@@ -415,6 +422,7 @@ private:
     CMutex m_SendLock;
     char m_Command[kCommandSize + 1] = {};
     int m_CommandLength = 0;
+    mutable std::mutex m_CommandLock;
     // Part of a modem answer split over "#PASS" logs.
     QString m_PassFragment;
 

@@ -71,10 +71,19 @@ int recognised(int* verdict, int v)
 void G2Base::SetLastCommand(const char* bytes, int length)
 {
     length = std::clamp(length, 0, kCommandSize);
+    std::lock_guard<std::mutex> g(m_CommandLock);
     std::memset(m_Command, 0, sizeof m_Command);
     if (bytes && length > 0)
         std::memcpy(m_Command, bytes, size_t(length));
     m_CommandLength = length;
+}
+
+QByteArray G2Base::PendingCommand() const
+{
+    std::lock_guard<std::mutex> g(m_CommandLock);
+    if (m_Command[0] == 0)
+        return {};
+    return QByteArray(m_Command, std::clamp(m_CommandLength, 0, kCommandSize));
 }
 
 int G2Base::ParseRadioReply(const char* reply, int length, int* verdict)

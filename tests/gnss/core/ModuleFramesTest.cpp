@@ -10,6 +10,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2Base.h"
 #include "platform/io/SerialPort.h"
+#include "support/FrameModule.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
 #include "PortFixture.h"
@@ -31,44 +32,6 @@ using porttest::bytes;
 using porttest::caret;
 using porttest::PortState;
 using porttest::stateOf;
-
-// The module side of the port: takes caret and dollar frames off the line,
-// keeps them and answers from a table by command byte (dollar frames are
-// echoed unless the table says otherwise).
-struct FrameModule
-{
-    std::mutex lock;
-    QList<QByteArray> frames;
-    QMap<int, QByteArray> caretReplies;  // whole reply bytes
-    QMap<int, QByteArray> dollarReplies; // empty entry: silent
-
-    QList<QByteArray> taken()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return frames;
-    }
-    QByteArray answer(QByteArray& pending)
-    {
-        if (pending.isEmpty())
-            return {};
-        const auto u = [&](int i) { return static_cast<unsigned char>(pending.at(i)); };
-        qsizetype size = 0;
-        if (u(0) == 0x5E && pending.size() >= 4)
-            size = u(3) + 5;
-        else if (u(0) == 0x24 && pending.size() >= 4 && u(1) + u(2) == 0xFF)
-            size = u(3) + 6;
-        if (size == 0 || pending.size() < size)
-            return {};
-        const QByteArray frame = pending.left(size);
-        pending.remove(0, size);
-        std::lock_guard<std::mutex> g(lock);
-        frames.append(frame);
-        if (u(0) == 0x5E || frame.at(0) == 0x5E)
-            return caretReplies.value(static_cast<unsigned char>(frame.at(1)));
-        const int c = static_cast<unsigned char>(frame.at(1));
-        return dollarReplies.contains(c) ? dollarReplies.value(c) : frame;
-    }
-};
 
 class ModuleFixture : public ::testing::Test
 {

@@ -6,6 +6,7 @@
 
 #include "gnss/core/G2Base.h"
 #include "gnss/port/CGPSSerial.h"
+#include "support/FrameModule.h"
 
 // Port helpers shared by the exchanges that borrow the receiver port.
 namespace porttest {
@@ -36,11 +37,7 @@ inline QByteArray bytes(std::initializer_list<int> list)
 
 inline QByteArray caret(int command, const QByteArray& data)
 {
-    QByteArray f = bytes({0x5E, command, 0xFF - command, int(data.size())}) + data;
-    unsigned char x = 0;
-    for (char c : f)
-        x ^= static_cast<unsigned char>(c);
-    return f + char(x);
+    return caretFrame(command, data);
 }
 
 // Opens the port set up unlike anything the exchanges use, so that a missed

@@ -1,0 +1,159 @@
+#include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/G2Data.h"
+
+namespace novatel {
+
+namespace {
+
+using H = G2BaseHelpers;
+
+float floatAt(QByteArrayView b, qsizetype offset)
+{
+    const std::uint32_t bits = H::ReadUInt32(b, offset, 0);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Only finite numbers go into a position; a receiver's NaN is no value.
+double finite(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+bool LooksBinary(QByteArrayView bytes)
+{
+    return bytes.size() > 4 && static_cast<unsigned char>(bytes[0]) == 0xAA &&
+           static_cast<unsigned char>(bytes[1]) == 0x44 && static_cast<unsigned char>(bytes[2]) == 0x12;
+}
+
+bool ReadFrame(QByteArrayView bytes, BinaryFrame* out)
+{
+    if (!out || !LooksBinary(bytes))
+        return false;
+    const int headerLength = static_cast<unsigned char>(bytes[3]);
+    if (headerLength < kMinHeaderLength || bytes.size() < headerLength)
+        return false;
+    const int messageLength = H::ReadUInt16(bytes, 8, 0);
+    const qsizetype end = qsizetype(headerLength) + messageLength;
+    if (end + 4 != bytes.size())
+        return false;
+    if (H::Crc32(end, bytes.data()) != H::ReadUInt32(bytes, end, 0))
+        return false;
+    out->headerLength = headerLength;
+    out->messageId = H::ReadUInt16(bytes, 4, 0);
+    out->week = H::ReadUInt16(bytes, 14, 0);
+    out->msOfWeek = H::ReadUInt32(bytes, 16, 0);
+    out->body = bytes.sliced(headerLength, messageLength);
+    return true;
+}
+
+bool DecodeBestPos(const BinaryFrame& frame, BestPos* out)
+{
+    const QByteArrayView b = frame.body;
+    if (!out || frame.messageId != kMsgBestPos || b.size() < 66)
+        return false;
+    out->status = H::ReadUInt32(b, 0, 0);
+    out->type = H::ReadUInt32(b, 4, 0);
+    out->latitude = finite(H::ReadDouble(b, 8, 0));
+    out->longitude = finite(H::ReadDouble(b, 16, 0));
+    out->height = finite(H::ReadDouble(b, 24, 0) + double(floatAt(b, 32)));
+    out->sdLatitude = finite(floatAt(b, 40));
+    out->sdLongitude = finite(floatAt(b, 44));
+    out->sdHeight = finite(floatAt(b, 48));
+    out->differentialAge = finite(floatAt(b, 56));
+    out->satellitesUsed = static_cast<unsigned char>(b[65]);
+    return true;
+}
+
+bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out)
+{
+    const QByteArrayView b = frame.body;
+    if (!out || frame.messageId != kMsgPsrDop || b.size() < 12)
+        return false;
+    out->pdop = finite(floatAt(b, 4));
+    out->hdop = finite(floatAt(b, 8));
+    return true;
+}
+
+bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out)
+{
+    const QByteArrayView b = frame.body;
+    if (!out || frame.messageId != kMsgBaselineXyz || b.size() < 44)
+        return false;
+    out->dx = finite(H::ReadDouble(b, 8, 0));
+    out->dy = finite(H::ReadDouble(b, 16, 0));
+    out->dz = finite(H::ReadDouble(b, 24, 0));
+    out->sdX = finite(floatAt(b, 32));
+    out->sdY = finite(floatAt(b, 36));
+    out->sdZ = finite(floatAt(b, 40));
+    return true;
+}
+
+int SolutionTypeFromNumbers(std::uint32_t status, std::uint32_t type, int satellitesUsed, int previous)
+{
+    int code = previous;
+    if (status != 0 && status != 13) {
+        code = G2SolNone;
+    } else if (type == 1 || type == 16) {
+        code = G2SolAutonomous;
+    } else if (type == 17) {
+        code = G2SolDifferential;
+    } else if (type == 18) {
+        code = G2SolType64;
+    } else if (type == 20) {
+        code = G2SolGroup1b;
+    } else if (type >= 32 && type <= 34) {
+        code = G2SolRtkFloat;
+    } else if (type >= 48 && type <= 50) {
+        code = G2SolRtkFixed;
+    } else if (type == 64 || type == 65) {
+        code = G2SolGroup1c;
+    }
+    return satellitesUsed < 4 ? int(G2SolNone) : code;
+}
+
+int SolutionTypeFromWords(const QString& status, const QString& type, int satellitesUsed)
+{
+    struct Row
+    {
+        const char* word;
+        int code;
+    };
+    static const Row rows[] = {
+        {"SINGLE", G2SolAutonomous},       {"FIXEDPOS", G2SolAutonomous},    {"PSRDIFF", G2SolDifferential},
+        {"OMNISTAR", G2SolGroup1b},        {"OMNISTAR_HP", G2SolGroup1c},    {"OMNISTAR_XP", G2SolGroup1c},
+        {"WAAS", G2SolType64},             {"L1_FLOAT", G2SolRtkFloat},      {"IONOFREE_FLOAT", G2SolRtkFloat},
+        {"NARROW_FLOAT", G2SolRtkFloat},   {"L1_INT", G2SolRtkFixed},        {"WIDE_INT", G2SolRtkFixed},
+        {"NARROW_INT", G2SolRtkFixed},
+    };
+    int code = G2SolNone;
+    if (status == u"SOL_COMPUTED" || status == u"INTEGRITY_WARNING")
+        for (const Row& r : rows)
+            if (type == QLatin1String(r.word)) {
+                code = r.code;
+                break;
+            }
+    return satellitesUsed < 4 ? int(G2SolNone) : code;
+}
+
+void DilutionOfPrecision(double pdop, double hdop, double* outPdop, double* outHdop, double* outVdop)
+{
+    if (pdop == 9999.0) {
+        pdop = hdop = 0;
+    }
+    // A horizontal dilution above the position one has no vertical part.
+    const double v = pdop * pdop - hdop * hdop;
+    *outPdop = pdop;
+    *outHdop = hdop;
+    *outVdop = v > 0 ? std::sqrt(v) : 0.0;
+}
+
+} // namespace novatel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+
+// The binary logs of the NovAtel-style receivers: the frame (sync, header,
+// body, CRC-32) and the three logs the drivers request in binary form. Every
+// driver of the family reads its binary frames through here, so that a
+// frame is taken only when it is whole and its CRC holds.
+namespace novatel {
+
+enum : int {
+    kMsgBestPos = 42,
+    kMsgPsrDop = 174,
+    kMsgBaselineXyz = 686,
+};
+
+// The smallest header that still holds the fields read from it.
+constexpr int kMinHeaderLength = 20;
+
+struct BinaryFrame
+{
+    int headerLength = 0;
+    int messageId = 0;
+    int week = 0;
+    std::uint32_t msOfWeek = 0;
+    QByteArrayView body;
+};
+
+// True when the bytes begin with the three sync bytes (and hold more than
+// the sync): the reader's test for "this is a binary frame".
+bool LooksBinary(QByteArrayView bytes);
+
+// True when the bytes are exactly one whole frame: sync, a header length
+// that covers the header fields, a message length that ends the frame at the
+// last byte given, and a matching CRC-32. The body views the given bytes.
+bool ReadFrame(QByteArrayView bytes, BinaryFrame* out);
+
+struct BestPos
+{
+    std::uint32_t status = 0;
+    std::uint32_t type = 0;
+    double latitude = 0;
+    double longitude = 0;
+    // Above the ellipsoid: the log's height plus its undulation.
+    double height = 0;
+    double sdLatitude = 0;
+    double sdLongitude = 0;
+    double sdHeight = 0;
+    double differentialAge = 0;
+    int satellitesUsed = 0;
+};
+
+struct PsrDop
+{
+    double pdop = 0;
+    double hdop = 0;
+};
+
+struct BaselineXyz
+{
+    double dx = 0, dy = 0, dz = 0;
+    double sdX = 0, sdY = 0, sdZ = 0;
+};
+
+// Each is false when the frame is not that log or its body is too short.
+bool DecodeBestPos(const BinaryFrame& frame, BestPos* out);
+bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out);
+bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out);
+
+// The solution-type code of the binary best-position numbers; a type number
+// outside the table keeps previous. Fewer than four satellites give 2.
+int SolutionTypeFromNumbers(std::uint32_t status, std::uint32_t type, int satellitesUsed, int previous);
+// The same for the words of the ASCII log; an unknown word gives 2.
+int SolutionTypeFromWords(const QString& status, const QString& type, int satellitesUsed);
+
+// The vertical dilution from position and horizontal ones; the receiver's
+// 9999 (no solution) gives 0 for all three.
+void DilutionOfPrecision(double pdop, double hdop, double* outPdop, double* outHdop, double* outVdop);
+
+} // namespace novatel
