@@ -1641,7 +1641,7 @@ void CMainFrame::ShowOffsetIntersectBar(int on)
     UpdateToolbars(1);
 }
 
-void CMainFrame::ShowOffsetToolbar(int on, void* object, void* alignment, int flag, const Pnt*, int postMenu)
+void CMainFrame::ShowOffsetToolbar(int on, void* object, void* alignment, int flag, const Pnt* point, int postMenu)
 {
     CXGToolbar* bar = GetBar(FrameBar::Offset);
     if (on) {
@@ -1649,14 +1649,18 @@ void CMainFrame::ShowOffsetToolbar(int on, void* object, void* alignment, int fl
             EnterSaved(ModeOp::OffsetTool, FrameModes::OffsetTool, bar);
             m_mapOperator = 0;
             m_mapView->SetOperator(0);
-            if (bar)
-                bar->StartBar(); // pending: COffsetToolbar takes the object, the alignment and the point
+            if (auto* offsets = dynamic_cast<IStationOffsetBar*>(bar))
+                offsets->ShowForLine(object, alignment, flag == 1 ? point : nullptr);
+            else if (bar)
+                bar->StartBar();
             UpdateToolbars(1);
         } else {
             ShowSelectLineToolbar(1, LineCaller::OffsetBar, 0);
         }
         return;
     }
+    if (auto* offsets = dynamic_cast<IStationOffsetBar*>(bar))
+        offsets->Recompute(1);
     if (bar)
         bar->EndBar(1);
     LeaveSaved(ModeOp::OffsetTool, FrameModes::OffsetTool);

@@ -10,6 +10,8 @@
 enum PointRole {
     crds_roleStakeList = 2, // waiting in the staking list
     crds_roleStaked = 3,
+    crds_roleCalcd = 5,     // computed from other points
+    crds_roleEntered = 6,   // keyed in or made by a map tool
     crds_roleMeas = 4,      // stored from a measured shot
     crds_roleNeverNext = 8, // never offered as the next stake target
 };

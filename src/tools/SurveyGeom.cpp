@@ -314,6 +314,23 @@ int resect_twoPnt(Pnt& result, double* orientation, double* angleResidual, doubl
     return code;
 }
 
+int intersect_offx(Pnt& result, const Pnt& p1, double direction1, double offset1, const Pnt& p2, double direction2,
+                   double offset2)
+{
+    if (!hasValue(offset1) || !hasValue(offset2) || !hasValue(direction1) || !hasValue(direction2))
+        return 0;
+    Pnt a = p1, b = p2;
+    if (!dcalc_trav(p1, direction1 + 90.0, offset1, a, 1) || !dcalc_trav(p2, direction2 + 90.0, offset2, b, 1))
+        return 0;
+    Pnt crossing = result, unused;
+    if (!intersect(a, b, 1, crossing, unused, direction1, direction2))
+        return 0;
+    result.SetX(crossing.GetX());
+    result.SetY(crossing.GetY());
+    result.SetZ(NOVALUE);
+    return 1;
+}
+
 int stacalc_lineDistOff(const Pnt& a, const Pnt& b, const Pnt& p, double* along, double* offset)
 {
     if (!crds_xyDefined(a) || !crds_xyDefined(b) || !crds_xyDefined(p))

@@ -64,6 +64,15 @@ int dcalc_trav(const Pnt& from, double azimuth, double hdist, Pnt& out, int keep
 // Radii must not be negative; any other mode fails.
 int intersect(const Pnt& p1, const Pnt& p2, int mode, Pnt& r1, Pnt& r2, double a, double b);
 
+// Crossing of two offset lines: each runs at its direction (azimuth) through
+// its point moved sideways by its offset, positive to the right of the
+// direction. Infinite lines, as intersect mode 1. 1 with the crossing's
+// easting and northing in result (elevation NOVALUE, name and description
+// kept); 0 (result unchanged) when the lines are parallel or a value is
+// missing.
+int intersect_offx(Pnt& result, const Pnt& p1, double direction1, double offset1, const Pnt& p2, double direction2,
+                   double offset2);
+
 // Slope distance and zenith angle from the horizontal and vertical
 // components: V = 0 gives zenith 90, V > 0 below 90, V < 0 above 90.
 // 1 on success; 0 (outputs unchanged) when H = V = 0, H < 0 or either is

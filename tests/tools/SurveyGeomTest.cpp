@@ -316,3 +316,47 @@ TEST(SurveyGeom, FiniteInputNeverGivesInfOrNaN)
         }
     }
 }
+
+// Crossings of offset lines: the closed form, offsets on either side and of
+// nothing, directions given the other way round, parallel and coincident
+// lines and missing values.
+TEST(SurveyGeom, OffsetLinesCrossWhereTheirMovedLinesMeet)
+{
+    struct Case
+    {
+        const char* name;
+        Pnt p1;
+        double dir1, off1;
+        Pnt p2;
+        double dir2, off2;
+        int found;
+        double e, n;
+    };
+    const Case cases[] = {
+        {"right of north, left of east", P(0, 0), 0, 5, P(100, 0), 90, -3, 1, 5, 3},
+        {"reversed directions swap the sides", P(0, 0), 180, -5, P(100, 0), 270, 3, 1, 5, 3},
+        {"no offset runs through the points", P(10, 20), 0, 0, P(50, 60), 90, 0, 1, 10, 60},
+        {"far from the origin", P(500000, 4000000), 45, 0, P(500010, 4000000), 315, 0, 1, 500005, 4000005},
+        {"right of 45 degrees", P(0, 0), 45, std::sqrt(2.0), P(0, 0), 90, 0, 1, 2, 0},
+        {"parallel", P(0, 0), 30, 1, P(10, 0), 30, 2, 0, 0, 0},
+        {"anti-parallel", P(0, 0), 30, 1, P(10, 0), 210, 2, 0, 0, 0},
+        {"the same line", P(0, 0), 0, 0, P(0, 10), 0, 0, 0, 0, 0},
+        {"no direction", P(0, 0), NOVALUE, 1, P(10, 0), 90, 0, 0, 0, 0},
+        {"no offset value", P(0, 0), 0, NOVALUE, P(10, 0), 90, 0, 0, 0, 0},
+        {"offset not a number", P(0, 0), 0, kNaN, P(10, 0), 90, 0, 0, 0, 0},
+        {"point without position", P(NOVALUE, 0), 0, 1, P(10, 0), 90, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pnt r = sentinel();
+        ASSERT_EQ(intersect_offx(r, c.p1, c.dir1, c.off1, c.p2, c.dir2, c.off2), c.found);
+        if (!c.found) {
+            EXPECT_EQ(r, sentinel());
+            continue;
+        }
+        EXPECT_NEAR(r.GetX(), c.e, 1e-9);
+        EXPECT_NEAR(r.GetY(), c.n, 1e-9);
+        EXPECT_EQ(r.GetZ(), NOVALUE);
+        EXPECT_EQ(r.GetIdTxt(), "keep");
+    }
+}

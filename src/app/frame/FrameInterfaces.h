@@ -137,3 +137,14 @@ public:
     virtual void SetNavState(int state) = 0;
     virtual void SetTrackMode(int on) = 0;
 };
+
+// The station and offset bar as the frame enters and leaves its mode: the
+// line is a figure (FigInfo) or an alignment (Object), the point a job
+// point to start from or null.
+class IStationOffsetBar
+{
+public:
+    virtual ~IStationOffsetBar() = default;
+    virtual void ShowForLine(void* figure, void* alignment, const Pnt* point) = 0;
+    virtual void Recompute(int clearOnly) = 0;
+};

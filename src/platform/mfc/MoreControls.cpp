@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 
 QWidget* CCheckBox::CreateWidget(QWidget* parent)
 {
@@ -39,6 +40,41 @@ void CCheckBox::SetWindowText(const QString& text)
 QString CCheckBox::GetWindowText() const
 {
     auto* b = qobject_cast<QCheckBox*>(GetWidget());
+    return b ? b->text() : QString();
+}
+
+QWidget* CRadioButton::CreateWidget(QWidget* parent)
+{
+    auto* b = new QRadioButton(parent);
+    b->setAutoExclusive(false);
+    QObject::connect(b, &QRadioButton::clicked, b, [this] {
+        if (CWnd* p = GetParent())
+            p->SendMessage(WM_COMMAND, MAKELONG(WORD(GetDlgCtrlID()), BN_CLICKED), LPARAM(GetSafeHwnd()));
+    });
+    return b;
+}
+
+void CRadioButton::SetCheck(int on)
+{
+    if (auto* b = qobject_cast<QRadioButton*>(GetWidget()))
+        b->setChecked(on != 0);
+}
+
+int CRadioButton::GetCheck() const
+{
+    auto* b = qobject_cast<QRadioButton*>(GetWidget());
+    return b && b->isChecked() ? 1 : 0;
+}
+
+void CRadioButton::SetWindowText(const QString& text)
+{
+    if (auto* b = qobject_cast<QRadioButton*>(GetWidget()))
+        b->setText(text);
+}
+
+QString CRadioButton::GetWindowText() const
+{
+    auto* b = qobject_cast<QRadioButton*>(GetWidget());
     return b ? b->text() : QString();
 }
 

@@ -44,6 +44,20 @@ protected:
     QWidget* CreateWidget(QWidget* parent) override;
 };
 
+// Radio button whose group its owner keeps (set one, clear the others), so
+// that a group may show none; a click sends BN_CLICKED to the parent.
+class CRadioButton : public CWnd
+{
+public:
+    void SetCheck(int on);
+    int GetCheck() const;
+    void SetWindowText(const QString& text) override;
+    QString GetWindowText() const override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+};
+
 // Progress bar with a range and a position.
 class CProgressCtrl : public CWnd
 {

@@ -1,7 +1,5 @@
 #include "totalstation/choice/InstProfDlg.h"
 
-#include <QRadioButton>
-
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
 #include "setup/orientation/COrientate.h"
@@ -9,6 +7,7 @@
 #include "totalstation/T2.h"
 #include "totalstation/choice/InstrumentChoiceHost.h"
 #include "ui/KeyMapDlg.h"
+#include "platform/mfc/MoreControls.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
@@ -120,41 +119,8 @@ int demoProfileIndex(T2& t2)
 
 // A radio button of the kind group. The group is kept by the dialog: it may
 // show no kind at all, which an exclusive group cannot.
-class CKindRadio : public CWnd
+class CKindRadio : public CRadioButton
 {
-public:
-    void SetCheck(int on)
-    {
-        if (auto* b = qobject_cast<QRadioButton*>(GetWidget()))
-            b->setChecked(on != 0);
-    }
-    int GetCheck() const
-    {
-        auto* b = qobject_cast<QRadioButton*>(GetWidget());
-        return b && b->isChecked() ? 1 : 0;
-    }
-    void SetWindowText(const QString& text) override
-    {
-        if (auto* b = qobject_cast<QRadioButton*>(GetWidget()))
-            b->setText(text);
-    }
-    QString GetWindowText() const override
-    {
-        auto* b = qobject_cast<QRadioButton*>(GetWidget());
-        return b ? b->text() : QString();
-    }
-
-protected:
-    QWidget* CreateWidget(QWidget* parent) override
-    {
-        auto* b = new QRadioButton(parent);
-        b->setAutoExclusive(false);
-        QObject::connect(b, &QRadioButton::clicked, b, [this] {
-            if (CWnd* p = GetParent())
-                p->SendMessage(WM_COMMAND, MAKELONG(WORD(GetDlgCtrlID()), BN_CLICKED), LPARAM(GetSafeHwnd()));
-        });
-        return b;
-    }
 };
 
 const InstrumentKind* FindInstrumentKind(int type)
