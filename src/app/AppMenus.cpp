@@ -3,22 +3,28 @@
 #include <memory>
 
 #include "app/AppMenuHost.h"
+#include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "app/SurfaceMgrDlg.h"
+#include "app/SurfaceSettingDlg.h"
+#include "coordsys/Transform.h"
+#include "coordsys/dialogs/GeoSelectDlg.h"
+#include "gnss/core/G2.h"
+#include "gnss/core/G2Base.h"
+#include "job/automap/DlgAutomapList.h"
+#include "job/editpoints/DlgEditPnts.h"
 #include "menus/MenuApp.h"
 #include "menus/MenuHost.h"
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
 #include "totalstation/choice/InstProfDlg.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "ui/KeyMapDlg.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
-
-bool IsTotalStationType(int type)
-{
-    return type == 2 || type == 3 || type == 256;
-}
 
 class CAppMenuHost : public CMenuHost
 {
@@ -56,26 +62,12 @@ public:
         T2* t2 = m_app->GetT2();
         return t2 && t2->IsConnected() ? 1 : 0;
     }
-    int IsInstrumentConnected() override
-    {
-        const int type = m_app->InstrumentType;
-        if (IsTotalStationType(type))
-            return IsTotalStationConnected();
-        // pending: the GNSS manager has no receivers yet (G2::IsReceiverOnline),
-        // so a GNSS type never counts as connected.
-        return 0;
-    }
-    void DisconnectInstruments() override
-    {
-        if (T2* t2 = m_app->GetT2())
-            t2->Disconnect();
-        // pending: the GNSS receiver is disconnected here once the manager
-        // has receivers.
-    }
-    void RunInstrumentDialog() override
+    int IsInstrumentConnected() override { return CInstProfDlg::IsInstrumentConnected(); }
+    void DisconnectInstruments() override { CInstProfDlg::ConnectInstrument(m_app->GetMainFrame(), 0); }
+    int RunInstrumentDialog() override
     {
         CInstProfDlg dlg(m_app->GetMainFrame());
-        dlg.DoModal();
+        return dlg.DoModal() == IDOK ? 1 : 0;
     }
 
     int RunStartDialog() override { return m_app->RunStartDialog(0); }
@@ -110,11 +102,251 @@ public:
         Unavailable(QStringLiteral("This menu page (%1) is not available yet.").arg(page));
     }
 
+    // The instrument.
+    int GetInstrumentType() override { return m_app->GetInstrumentType(); }
+    int IsReceiverOnline() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->IsReceiverOnline() : 0;
+    }
+    int CanAutoLocate(int flag) override
+    {
+        T2* t2 = m_app->GetT2();
+        return t2 && t2->CanAutoLocate(flag) ? 1 : 0;
+    }
+    unsigned GetModelCode() override
+    {
+        T2* t2 = m_app->GetT2();
+        return t2 ? t2->GetModelCode() : 0;
+    }
+    int IsStationOriented() override
+    {
+        T2* t2 = m_app->GetT2();
+        return t2 ? t2->IsStationOriented() : 0;
+    }
+    int IsRawLogging() override
+    {
+        G2Base* driver = Receiver();
+        if (!driver)
+            return 0;
+        // The receiver is asked over its link.
+        m_app->BeginWaitCursor();
+        const int logging = driver->IsRawLogging();
+        m_app->EndWaitCursor();
+        return logging;
+    }
+    int HasTiltSensor() override { return Receiver() ? Receiver()->HasTiltSensor() : 0; }
+    int IsTiltCompensationFixed() override { return Receiver() ? Receiver()->IsTiltCompensationFixed() : 0; }
+    int SupportsShakeMeasurement() override { return Receiver() ? Receiver()->SupportsShakeMeasurement() : 0; }
+    int GetGpsAdvancedSettings() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->m_AdvancedSettings : 0;
+    }
+    void RunMeasurementMode(int mode, const QString& caption) override
+    {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->RunMeasurementMode(mode, caption);
+    }
+
+    // Settings page.
+    void ShowSettingsDlg(int mode) override { m_app->ShowSettingsDlg(mode); }
+    int RunUnitsPage() override { return m_app->RunUnitsPage(); }
+    int RunJobCoordSysSelection() override
+    {
+        CGeoSelectDlg dlg;
+        dlg.Setup(CGeoSelectDlg::ModeNormal, QString(), m_app->GetCoordSysList(), m_app->GetJobCoordSysName(),
+                  int(m_app->GeoidType), m_app->GetVerticalModel());
+        if (dlg.DoModal() != IDOK)
+            return 0;
+        // The selection tells its own failures; the choice stands either way.
+        dlg.ApplySelection();
+        return 1;
+    }
+    int RunKeyMapDlg() override
+    {
+        CKeyMapDlg* keys = m_app->GetKeyMapDlg();
+        return keys && keys->DoModal() == IDOK ? 1 : 0;
+    }
+    int ChooseLanguage() override { return m_app->ChooseLanguage(); }
+    int RunAutomapLibrary() override { return m_app->RunAutomapLibrary(); }
+    int RunJobInfoPage() override { return m_app->RunJobInfoPage(); }
+
+    // Calculations page.
+    void EnterPickIntoEdit() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->EnterPickIntoEdit(1, 0, nullptr, 0);
+    }
+    void ShowTravIntersect() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowTravIntersect(1);
+    }
+    void ShowOffsetIntersectBar() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowOffsetIntersectBar(1);
+    }
+    // pending: the observation controller's tape dialog (CTapeDlg) is not
+    // built; the user is told.
+    void ShowTapeDlg() override { NotYet(19042); }
+    void ShowDrawToolbar() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowDrawToolbar(1, nullptr, nullptr);
+    }
+    // pending: the stake manager's curve editor (StkManager::ShowCurveEditor)
+    // and the COGO area and triangle dialogs (CQuorvexApp::GetAreaCalcDlg,
+    // GetTriangleDlg make none yet) are not built; the user is told.
+    void ShowCurveEditor() override { NotYet(20464); }
+    void ShowAreaCalcDlg() override { NotYet(20466); }
+    void ShowTriangleDlg() override { NotYet(20468); }
+    void RunCalculator() override { m_app->RunCalculator(QString(), 0); }
+    void ShowPatternToolbar() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowPatternToolbar(1, QString());
+    }
+
+    // Staking page. pending: the stake manager's point-stake modes and its
+    // point, line and alignment staking (StkManager::ResetPointStakeMode,
+    // SetPointStakeMode, StakePoint, StakeLine, StakeAlignment) are not
+    // built; the mode is dropped and the user is told.
+    void StakePoint() override { NotYet(19027); }
+    void StakeLine() override { NotYet(19028); }
+    void StakeAlignment() override { NotYet(20366); }
+    void ShowStakeHeightDlg(int mode) override { m_app->ShowStakeHeightDlg(mode); }
+    void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
+    int RunSurfaceSelect() override
+    {
+        CSurfaceSelectDlg dlg;
+        return dlg.DoModal() == IDOK ? 1 : 0;
+    }
+    void ShowStakeBarFree() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowStakeBarFree(1);
+    }
+
+    // Data management page.
+    void ShowPointsDatabase() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->SendMessage(WM_COMMAND, ID_POINTS_DATABASE, 0);
+    }
+    // pending: the background-layer manager (CBackGndMgrDlg::Open) is not
+    // built; the user is told and no layer is added.
+    int OpenBackgroundManager(int, int, int) override
+    {
+        NotYet(20484);
+        return 0;
+    }
+    void ShowSurfaceManager() override
+    {
+        CSurfaceMgrDlg* dlg = m_app->GetSurfaceMgrDlg();
+        dlg->ShowModeless(1);
+        dlg->RefreshSurfaceTree();
+    }
+
+    // Import and export page.
+    int RunImportXyzDialog() override { return m_app->RunImportXyzDialog(); }
+    int ExportAscii() override { return m_app->ExportAscii(); }
+    int RunExportDxfDialog() override { return m_app->RunExportDxfDialog(); }
+    int ExportLandXml() override { return m_app->ExportLandXml(); }
+    int ShowTemplateOpenToolbar() override
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        return frame ? frame->ShowTemplateOpenToolbar(1) : 0;
+    }
+    void ShowTemplateSaveToolbar() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowTemplateSaveToolbar(1);
+    }
+    // pending: the cut sheet report (CCutSheetRpt) is not built; the user
+    // is told.
+    void RunCutSheetReport() override { NotYet(20373); }
+
+    // Transformation page.
+    int LoadJobSystem(int report, int localization) override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->GetPositionService().LoadJobSystem(report, localization) : 0;
+    }
+    TransformState GetTransformState() override
+    {
+        TransformState state;
+        if (CTransform* t = m_app->GetTransform()) {
+            state.method = t->Method;
+            state.calculate = t->Similarity.Calculate;
+            state.allowPointAdjustment = t->AllowPointAdjustment;
+        }
+        return state;
+    }
+    void ShowTransformSettings() override
+    {
+        if (CTransform* t = m_app->GetTransform())
+            t->ShowSettingsDlg();
+    }
+    void ShowTransformControlDlg() override
+    {
+        if (CTransform* t = m_app->GetTransform())
+            t->ShowControlDlg();
+    }
+    void AdjustGnssPoints() override
+    {
+        if (CTransform* t = m_app->GetTransform())
+            t->AdjustGNSSPoints();
+    }
+    void ImportLocFile() override
+    {
+        if (CTransform* t = m_app->GetTransform())
+            t->ImportLocFile();
+    }
+    void ResetTransform(int ask, int save) override
+    {
+        if (CTransform* t = m_app->GetTransform())
+            t->Reset(ask, save);
+    }
+
+    // Rotate, translate and match page. pending: the rotate/translate page
+    // (CPageRotTrans: its held points, Restart, ApplyToPoints) is not built;
+    // it holds no points and the user is told.
+    int GetRotTransPointCount() override { return 0; }
+    void ShowRotTransPage() override { NotYet(20438); }
+    int ApplyRotTrans() override { return 0; }
+    void ShowRtsMatchDlg() override
+    {
+        if (CTransform* t = m_app->GetTransform())
+            t->ShowRTSMatchDlg(0);
+    }
+
+    // First steps.
+    void StorePointsLoop() override
+    {
+        if (!m_app->GetPoints())
+            return;
+        CDlgEditPnts dialog(nullptr);
+        dialog.StorePointsLoop();
+    }
+    // pending: the first station set-up (CQuorvexApp::StartStationSetup) and
+    // the observation controller's reset flag come with the station set-up
+    // steps; the user is told, and no reset is seen.
+    void StartStationSetup() override { NotYet(16580); }
+    int GetTraverseResetFlag() override { return 0; }
+
 private:
     void Unavailable(const QString& text)
     {
         CPrompt prompt(m_app->GetProductTitle(), nullptr, 4);
         prompt.ShowMessage(text);
+    }
+    void NotYet(int label) { Unavailable(QStringLiteral("%1 is not available yet.").arg(CLoadStr(label))); }
+    G2Base* Receiver() const
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->GetDriver() : nullptr;
     }
 
     CQuorvexApp* m_app;
@@ -134,6 +366,12 @@ void RemoveMenuHost()
 {
     SetMenuHost(nullptr);
     g_menuHost.reset();
+}
+
+int CQuorvexApp::RunAutomapLibrary()
+{
+    CDlgAutomapList dlg;
+    return dlg.Run(GetCurrentCode()) == 1 ? 1 : 0;
 }
 
 void CQuorvexApp::GoMenuHome()

@@ -391,6 +391,8 @@ public:
     void ShowStakeHeightDlg(int mode);
     int RunJobInfoPage();
     int RunUnitsPage();
+    // The automap library on the project's automap file; 1 after OK.
+    int RunAutomapLibrary();
     int RunGroupCodeDefaults();
     int ExportAveragePointReport();
     int TranslateAutomapCode(QString& code);

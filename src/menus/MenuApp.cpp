@@ -88,15 +88,25 @@ void CMenuApp::ShowMainMenu()
 bool CMenuApp::ShowPage(int page)
 {
     switch (page) {
-    case MenuPageMain:
-        MainPage();
-        return true;
-    default:
-        // pending: the settings, calculation, staking, data, import/export,
-        // transformation, measurement-mode and first-step pages (1, 3-12,
-        // 17-20) are not built yet; the loop tells the user and goes back.
-        return false;
+    case MenuPageMain: MainPage(); break;
+    case MenuPageSettings: SettingsPage(); break;
+    case MenuPageCalculations: CalculationsPage(); break;
+    case MenuPageStaking: StakingPage(); break;
+    case MenuPageDataManagement: DataManagementPage(); break;
+    case MenuPageImportExport: ImportExportPage(); break;
+    case MenuPageTransformation: TransformationPage(); break;
+    case MenuPageMeasurementModes: MeasurementModesPage(); break;
+    case MenuPageMeasureModes9: MeasureModesPage9(); break;
+    case MenuPageMeasureModes10: MeasureModesPage10(); break;
+    case MenuPageMeasureModes11: MeasureModesPage11(); break;
+    case MenuPageMeasureModes12: MeasureModesPage12(); break;
+    case MenuPageRotateTranslate: Page17(); break;
+    case MenuPageFirstStepsEmpty: Page18(); break;
+    case MenuPageFirstStepsPoints: Page19(); break;
+    case MenuPageFirstStepsSetUp: Page20(); break;
+    default: return false;
     }
+    return true;
 }
 
 void CMenuApp::RunLoop()

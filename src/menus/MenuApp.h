@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -47,6 +48,23 @@ public:
     static constexpr unsigned CommandShowMenu = 2589;
     static constexpr unsigned CommandAlignmentList = 1748;
 
+    // One button of a page: label text number, id, bitmap, sub-menu flag.
+    struct Item
+    {
+        int label;
+        int id;
+        int bitmap;
+        int subMenu = 0;
+    };
+    // The frame of a page: title text, help page and bottom buttons (2 the
+    // right button alone, 5 the left alone, 6 one close button).
+    struct Frame
+    {
+        int title;
+        QString helpPage;
+        int layout = 2;
+    };
+
     CMenuApp();
     virtual ~CMenuApp();
 
@@ -75,9 +93,53 @@ public:
 
     // Pages.
     void MainPage();
+    void SettingsPage();
+    void CalculationsPage();
+    void StakingPage();
+    void DataManagementPage();
+    void ImportExportPage();
+    void TransformationPage();
+    void MeasurementModesPage();
+    void MeasureModesPage9();
+    void MeasureModesPage10();
+    void MeasureModesPage11();
+    void MeasureModesPage12();
+    void Page17();
+    void Page18();
+    void Page19();
+    void Page20();
+
+    // 1 when a page that needs an instrument may be built; 0 when it has
+    // been taken off the stack or replaced by the station page.
+    int RequireInstrument();
+
+    // The items a page offers in the current state, in their order (the
+    // menu is built from exactly these).
+    std::vector<Item> SettingsItems() const;
+    std::vector<Item> CalculationsItems() const;
+    std::vector<Item> StakingItems() const;
+    std::vector<Item> DataManagementItems() const;
+    std::vector<Item> ImportExportItems() const;
+    std::vector<Item> TransformationItems() const;
+    std::vector<Item> Page17Items() const;
+    std::vector<Item> MeasurementModesItems() const;
+    std::vector<Item> Page9Items() const;
+    std::vector<Item> Page18Items() const;
+    std::vector<Item> Page19Items() const;
 
 private:
     void RunProjectStart();
+    // Builds the page's menu and runs it; the result of CMenu1Dlg::RunMenu,
+    // the chosen id and the chosen item's label.
+    static int RunPageMenu(const Frame& frame, const std::vector<Item>& items, int* chosenId, QString* label);
+    // The usual answer to the bottom buttons: right pops, left clears;
+    // true when an item was chosen.
+    bool ChosenOrBottom(int result);
+    // The page that needs a laser device's items.
+    static bool IsLaserModel();
+    void StartMode(int mode, const QString& caption);
+    // Pages 10 to 12: a fixed group of modes, each started without a caption.
+    void RunModeGroup(const Frame& frame, const std::vector<Item>& items);
 
     std::vector<int> m_pages;
     int m_running = 0;

@@ -29,7 +29,11 @@ public:
         ++disconnects;
         connected = 0;
     }
-    void RunInstrumentDialog() override { ++instrumentDialogs; }
+    int RunInstrumentDialog() override
+    {
+        ++instrumentDialogs;
+        return 0;
+    }
     int IsTotalStationConnected() override { return totalStation; }
     int RunStartDialog() override
     {
@@ -188,20 +192,44 @@ TEST_F(MenuTree, MainPageTitleButtonsAndItems)
     }
 }
 
-TEST_F(MenuTree, AnItemLeadingToAPageNotYetBuiltComesBackToTheMainPage)
+TEST_F(MenuTree, EachSubMenuItemShowsItsPageAndItsRightButtonComesBack)
 {
     struct Case
     {
-        int id, page;
+        int id, title;
     };
-    const Case cases[] = {{1, 1}, {2, 8}, {4, 3}, {5, 4}, {8, 6}, {7, 5}};
+    // Measurement modes and staking need an instrument: one is connected.
+    menuHost.totalStation = 1;
+    const Case cases[] = {{1, 20337}, {2, 28404}, {4, 20342}, {5, 19026}, {8, 20350}, {7, 20348}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        menuHost.unavailable.clear();
         QueueChooseId(c.id);
-        QueueLeft();
+        QString shown;
+        QueueMenuAnswer([&](CMenu1Dlg& m) {
+            shown = m.GetTitle();
+            m.GetRightButton()->Click();
+            return 2;
+        });
+        QueueMenuAnswer([&](CMenu1Dlg& m) {
+            EXPECT_EQ(m.GetTitle(), CLoadStr(20332) + "/data/Projects/Job1/Job1") << "the main page again";
+            m.GetLeftButton()->Click();
+            return 1;
+        });
         menu.ShowMainMenu();
-        EXPECT_EQ(menuHost.unavailable, (std::vector<int>{c.page}));
+        EXPECT_EQ(shown, CLoadStr(c.title));
+        EXPECT_TRUE(menuHost.unavailable.empty());
+        EXPECT_EQ(menu.GetPageCount(), 0);
+    }
+}
+
+TEST_F(MenuTree, AnUnusedPageNumberIsReportedAndTakenOff)
+{
+    for (int page : {2, 13, 14, 15, 16, 21, -5}) {
+        SCOPED_TRACE(page);
+        menuHost.unavailable.clear();
+        menu.PushPage(page);
+        menu.Show(); // strict scripting: no menu opens
+        EXPECT_EQ(menuHost.unavailable, (std::vector<int>{page}));
         EXPECT_EQ(menu.GetPageCount(), 0);
     }
 }
@@ -303,7 +331,7 @@ TEST_F(MenuTree, ProjectStartByTheStartDialogsResult)
         menuHost.unavailable.clear();
         App().ProjectJustOpened = 0;
         App().SetupOffered = 1;
-        menu.PushPage(4); // a page below the main page
+        menu.PushPage(13); // below the main page: a number without a page
         menu.PushPage(0);
         QueueChooseId(0);
         if (c.mainAgain)
@@ -311,7 +339,7 @@ TEST_F(MenuTree, ProjectStartByTheStartDialogsResult)
         menu.Show();
         EXPECT_EQ(menu.GetPageCount(), 0);
         // Only the main page went: the page below it came next.
-        EXPECT_EQ(menuHost.unavailable, c.mainAgain ? std::vector<int>{} : std::vector<int>{4});
+        EXPECT_EQ(menuHost.unavailable, c.mainAgain ? std::vector<int>{} : std::vector<int>{13});
         EXPECT_EQ(menuHost.initialSetups, c.initialSetups);
         EXPECT_EQ(menuHost.resumes.size(), c.resumes);
         if (!menuHost.resumes.empty())
@@ -335,9 +363,16 @@ TEST_F(MenuTree, NestedLoopEmptyingTheStackUnderTheOuterPage)
         menu.Show();
     };
     QueueChooseId(0);
+    QString inner;
+    QueueMenuAnswer([&](CMenu1Dlg& m) {
+        inner = m.GetTitle();
+        m.GetLeftButton()->Click();
+        return 1;
+    });
     menu.ShowMainMenu();
     EXPECT_EQ(menuHost.initialSetups, 1);
-    EXPECT_EQ(menuHost.unavailable, (std::vector<int>{18}));
+    EXPECT_EQ(inner, CLoadStr(16685));
+    EXPECT_TRUE(menuHost.unavailable.empty());
     EXPECT_EQ(menu.GetPageCount(), 0);
 }
 
@@ -412,9 +447,19 @@ TEST_F(MenuTree, AfterALeaveCommand2589BringsBackThatPageNotTheMainPage)
     menu.PushPage(MenuPageDataManagement);
     menu.RunAction(MenuAction::Leave, [] { return 0; });
     // The page left on top comes first; once it goes, the main page.
-    QueueLeft();
+    QStringList titles;
+    QueueMenuAnswer([&](CMenu1Dlg& m) {
+        titles << m.GetTitle();
+        m.GetRightButton()->Click();
+        return 2;
+    });
+    QueueMenuAnswer([&](CMenu1Dlg& m) {
+        titles << m.GetTitle();
+        m.GetLeftButton()->Click();
+        return 1;
+    });
     menu.Show();
-    EXPECT_EQ(menuHost.unavailable, (std::vector<int>{MenuPageDataManagement}));
+    EXPECT_EQ(titles, QStringList({CLoadStr(20348), CLoadStr(20332) + "/data/Projects/Job1/Job1"}));
     EXPECT_EQ(menu.GetPageCount(), 0);
 }
 

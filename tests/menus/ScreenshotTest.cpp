@@ -91,6 +91,64 @@ TEST_F(MenuScreenshots, MainPage)
     }
 }
 
+// A connected instrument of a given type for the measurement-mode pages.
+class InstrumentHost : public ProjectHost
+{
+public:
+    int type = 2;
+    int IsTotalStationConnected() override { return type == 2 ? 1 : 0; }
+    int IsReceiverOnline() override { return type == 4 ? 1 : 0; }
+    int IsInstrumentConnected() override { return 1; }
+    int GetInstrumentType() override { return type; }
+    unsigned GetModelCode() override { return 0x10001; }
+    int IsStationOriented() override { return 1; }
+    int HasTiltSensor() override { return 1; }
+    int SupportsShakeMeasurement() override { return 1; }
+    int GetGpsAdvancedSettings() override { return 1; }
+};
+
+TEST_F(MenuScreenshots, SettingsAndMeasurementModesPages)
+{
+    struct Page
+    {
+        const char* name;
+        int page, type;
+    };
+    const Page pages[] = {{"settings", MenuPageSettings, 2},
+                          {"calculations", MenuPageCalculations, 2},
+                          {"import_export", MenuPageImportExport, 2},
+                          {"modes_rover", MenuPageMeasurementModes, 4},
+                          {"modes_total_station", MenuPageMeasurementModes, 2}};
+    InstrumentHost host;
+    SetMenuHost(&host);
+    for (const Screen& s : kScreens) {
+        for (const Page& p : pages) {
+            SCOPED_TRACE(testing::Message() << s.name << " " << p.name);
+            Use(s);
+            host.type = p.type;
+            CMenuApp menu;
+            menu.PushPage(MenuPageMain);
+            menu.PushPage(p.page);
+            int items = 0;
+            QueueMenuAnswer([&](CMenu1Dlg& m) {
+                m.ShowWindow(SW_SHOW);
+                const QImage img = Shoot(m, QString("menu_%1_%2").arg(p.name, s.name));
+                EXPECT_EQ(img.size(), QSize(s.w, s.h));
+                items = m.GetItemCount();
+                // Twelve landscape rows need the scrolled columns; the others fit.
+                const bool scrolling = m.GetSurface()->GetLayout().layout == MenuGrid::Layout::TwoColumnsScrolling;
+                EXPECT_EQ(scrolling, items == 12 && s.landscape == 1);
+                ExpectButtonsWhole(m, scrolling);
+                m.OnCancel();
+                return 2;
+            });
+            menu.ShowPage(p.page);
+            EXPECT_GT(items, 6);
+            EXPECT_EQ(menu.GetPages(), (std::vector<int>{MenuPageMain}));
+        }
+    }
+}
+
 TEST_F(MenuScreenshots, TwelveAndFortyItemMenus)
 {
     for (const Screen& s : kScreens) {

@@ -24,6 +24,7 @@
 #include "app/project/NewProjEngine.h"
 #include "app/project/NewProjNameDlg.h"
 #include "menus/Menu1Dlg.h"
+#include "menus/MenuApp.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformControlRTSDlg.h"
 #include "job/points/CSvPnts.h"
@@ -1172,4 +1173,111 @@ TEST_F(ProgramWithHosts, MatchApplyMovesTheSelectedRowsOfThePointGrid)
     EXPECT_EQ(t->RtsReturnToPoints, 0u);
     grid.DestroyWindow();
     page.DestroyWindow();
+}
+
+// The settings page's coordinate system in the running program: a cancelled
+// choice keeps the page and the job's system, an accepted one is applied
+// and the map shows.
+TEST_F(ProgramWithHosts, TheSettingsPagesCoordinateSystemIsAppliedOnlyWhenAccepted)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    QDir(folder.program()).mkpath("Mapping");
+    *app->GetCoordSysList() = QStringList{"UTM83-11", "LL84"};
+    const QString before = app->GetJobCoordSysName();
+    ASSERT_NE(before, "LL84");
+    CMenuApp* menu = app->GetMenuApp();
+    QStringList titles;
+    auto chooseSystem = [&titles] {
+        ModalScript::QueueAnswer([&titles](CDialog* d, const QString&) {
+            auto* m = dynamic_cast<CMenu1Dlg*>(d);
+            if (!m)
+                return IDCANCEL;
+            titles << m->GetTitle();
+            for (int k = 0; k < m->GetItemCount(); ++k)
+                if (m->GetItemId(k) == 3)
+                    m->ChooseItem(k);
+            return CMenu1Dlg::ResultChosen;
+        });
+    };
+    auto bottom = [&titles](int result) {
+        ModalScript::QueueAnswer([&titles, result](CDialog* d, const QString&) {
+            auto* m = dynamic_cast<CMenu1Dlg*>(d);
+            if (!m)
+                return IDCANCEL;
+            titles << m->GetTitle();
+            return result;
+        });
+    };
+
+    chooseSystem();
+    ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+        EXPECT_NE(dynamic_cast<CGeoSelectDlg*>(d), nullptr);
+        return IDCANCEL;
+    });
+    bottom(CMenu1Dlg::ResultCancel); // the settings page again: back
+    bottom(CMenu1Dlg::ResultOk);     // the main page: the map
+    menu->ClearPages();
+    menu->PushPage(MenuPageMain);
+    menu->PushPage(MenuPageSettings);
+    menu->Show();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    ASSERT_EQ(titles.size(), 3);
+    EXPECT_EQ(titles[0], CLoadStr(20337));
+    EXPECT_EQ(titles[1], CLoadStr(20337));
+    EXPECT_EQ(app->GetJobCoordSysName(), before);
+    EXPECT_EQ(menu->GetPageCount(), 0);
+
+    titles.clear();
+    chooseSystem();
+    ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+        auto* select = dynamic_cast<CGeoSelectDlg*>(d);
+        if (!select)
+            return IDCANCEL;
+        select->SystemsCombo().SetCurSel(1);
+        select->SendMessage(WM_COMMAND, MAKELONG(CGeoSelectDlg::IdSystems, CBN_SELCHANGE), 0);
+        return IDOK;
+    });
+    menu->PushPage(MenuPageMain);
+    menu->PushPage(MenuPageSettings);
+    menu->Show();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(titles, QStringList{CLoadStr(20337)});
+    EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
+    EXPECT_EQ(app->GetG2()->GetPositionService().GetJobSystemKey(), "LL84");
+    EXPECT_EQ(menu->GetPageCount(), 0);
+}
+
+// The transformation page reads the job's transformation as it stands.
+TEST_F(ProgramWithHosts, TheTransformationPageOffersItemsByTheJobsTransformation)
+{
+    CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+    QDir(folder.program()).mkpath("Mapping");
+    CTransform* t = app->GetTransform();
+    ASSERT_NE(t, nullptr);
+    struct Case
+    {
+        int method, calculate, allow;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {{0, 1, 1, {0, 3, 4}}, {2, 1, 1, {0, 1, 2, 3, 4}}, {2, 1, 0, {0, 1, 3, 4}}};
+    CMenuApp* menu = app->GetMenuApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method * 100 + c.calculate * 10 + c.allow);
+        t->Method = c.method;
+        t->Similarity.Calculate = c.calculate;
+        t->AllowPointAdjustment = c.allow;
+        std::vector<int> ids;
+        ModalScript::QueueAnswer([&ids](CDialog* d, const QString&) {
+            auto* m = dynamic_cast<CMenu1Dlg*>(d);
+            for (int k = 0; m && k < m->GetItemCount(); ++k)
+                ids.push_back(m->GetItemId(k));
+            return CMenu1Dlg::ResultCancel;
+        });
+        menu->ClearPages();
+        menu->PushPage(MenuPageTransformation);
+        menu->SetRunning(1);
+        menu->ShowPage(MenuPageTransformation);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(menu->GetPageCount(), 0);
+    }
 }
