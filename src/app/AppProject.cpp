@@ -19,6 +19,7 @@
 #include "setup/TraverseCtrl.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "app/QuorvexView.h"
 #include "view/NDCView.h"
 
 namespace {
@@ -204,17 +205,21 @@ void CQuorvexApp::PrepareViews(CNewProjEngine*)
         raw->WriteModeRecord(u->GetDirection(0), u->GetUnitLen(0), u->GetUnitAng(0), u->GetScale(0),
                              u->GetRefractionCurvature(0));
     }
-    if (NDCView* view = GetHoopsView())
+    if (NDCView* view = GetHoopsView()) {
         view->ResetStakeOverlay();
-    // pending: the view window's operator, the station and backsight drawing
-    // and the current code are reset here once they exist.
+        view->ReplaceOperator(nullptr);
+    }
+    // pending: the station and backsight drawing and the current code are
+    // reset here once they exist.
     LineMode = 0;
     ProjectShown = 1;
-    if (CMainFrame* frame = GetMainFrame())
+    CMainFrame* frame = GetMainFrame();
+    if (frame)
         frame->UpdateToolbars(1);
     // pending: the first topo tool bar's start commands (2343, 2268, its
-    // controls, 1761) and the view reset come with the topo bars and the
-    // map view.
+    // controls, 1761) come with the topo bars.
+    if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
+        window->ResetView();
 }
 
 QString CQuorvexApp::GetUserXmlPath(int full)
