@@ -64,6 +64,7 @@
 #include "view/SceneAccess.h"
 #include "measure/entry/DlgManualShot.h"
 #include "app/AppGnssStoreHost.h"
+#include "app/AppGnssTaskHost.h"
 
 namespace {
 
@@ -379,6 +380,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     };
     G2RegisterBinaryLogDrivers();
     InstallGnssStoreHost(app);
+    InstallGnssTaskHost(app);
     // pending: the driver's received transformation messages with their
     // data-link flag are not kept yet; that member stays empty, so
     // conversions go through the library and the chosen geoid only.
