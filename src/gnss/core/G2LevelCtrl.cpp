@@ -83,6 +83,12 @@ int G2LevelCtrl::SetTiltData(const G2Data& data)
 
 void G2LevelCtrl::CreateBuffers()
 {
+    // A window larger than the buffers (one not inside the main window)
+    // would show what lies beyond them: they are made again to its size.
+    const CRect client = IsCreated() ? GetClientRect() : CRect();
+    for (std::unique_ptr<CSTScreenBuffer>* buffer : {&m_background, &m_drawing})
+        if (*buffer && ((*buffer)->GetSize().cx < client.Width() || (*buffer)->GetSize().cy < client.Height()))
+            buffer->reset();
     if (m_background && m_drawing)
         return;
     int width = kDefaultBufferSize, height = kDefaultBufferSize;
@@ -92,6 +98,8 @@ void G2LevelCtrl::CreateBuffers()
         width = r.Width();
         height = r.Height();
     }
+    width = std::max(width, client.Width());
+    height = std::max(height, client.Height());
     for (std::unique_ptr<CSTScreenBuffer>* buffer : {&m_background, &m_drawing}) {
         if (!*buffer) {
             auto made = std::make_unique<CSTScreenBuffer>();
@@ -207,12 +215,21 @@ void G2LevelCtrl::OnPaint(CDC& dc)
         CRect lower(text.left, middle, text.right, text.bottom);
         const bool over = m_checkLimit == 1
                           && (std::fabs(m_tiltX) >= m_tiltLimit || std::fabs(m_tiltY) >= m_tiltLimit || !finiteTilt);
-        m_font = textFont(int(0.75 * upper.Height()));
+        const QString widest = QStringLiteral("X = -XX.XX\u00B0");
+        int height = int(0.75 * upper.Height());
+        m_font = textFont(height);
         b->SelectFont(m_font);
+        int w = b->GetTextExtent(widest).cx;
+        if (w > text.Width() && w > 0) {
+            // A face wider than Tahoma would run into the circle: smaller.
+            height = std::max(1, int(height * double(text.Width()) / w));
+            m_font = textFont(height);
+            b->SelectFont(m_font);
+            w = b->GetTextExtent(widest).cx;
+        }
         b->SetBkMode(TRANSPARENT);
         b->SetNullBrush();
         b->SetTextColor(over ? kRed : kBlack);
-        const int w = b->GetTextExtent(QStringLiteral("X = -XX.XX\u00B0")).cx;
         for (CRect* r : {&upper, &lower}) {
             const int left = r->left + (r->Width() - w) / 2;
             r->left = left;
@@ -231,8 +248,18 @@ void G2LevelCtrl::OnPaint(CDC& dc)
         CRect r = (m == 0 || m == 2) ? circle : R;
         const int h = r.Height();
         r.top += int(2.0 * h / 7.0);
-        m_font = textFont(h / 4);
+        int height = h / 4;
+        m_font = textFont(height);
         b->SelectFont(m_font);
+        int widest = 0;
+        for (const QString& line : sensor.split(QLatin1Char('\n')))
+            widest = std::max(widest, b->GetTextExtent(line).cx);
+        if (widest > r.Width() && widest > 0) {
+            // Lines wider than the area would run out of it: smaller.
+            height = std::max(1, int(height * double(r.Width()) / widest));
+            m_font = textFont(height);
+            b->SelectFont(m_font);
+        }
         b->SetBkMode(TRANSPARENT);
         b->SetTextColor(kBlack);
         b->DrawText(sensor, r, DT_CENTER | DT_NOPREFIX);
