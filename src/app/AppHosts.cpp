@@ -69,6 +69,7 @@
 #include "app/AppGnssStoreHost.h"
 #include "app/AppTraverseHost.h"
 #include "design/StakingListQV.h"
+#include "app/AppGnssTaskHost.h"
 
 namespace {
 
@@ -452,6 +453,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     G2RegisterBinaryLogDrivers();
     InstallGnssStoreHost(app);
     InstallTraverseHost(app);
+    InstallGnssTaskHost(app);
     // pending: the driver's received transformation messages with their
     // data-link flag are not kept yet; that member stays empty, so
     // conversions go through the library and the chosen geoid only.

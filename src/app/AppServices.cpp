@@ -7,7 +7,10 @@
 #include <QStringDecoder>
 #include <sodium.h>
 
+#include "app/AppT2BarHost.h"
 #include "app/QuorvexApp.h"
+#include "gnss/core/G2.h"
+#include "totalstation/config/T2DialogBar.h"
 #include "coordsys/GeoCoordSys.h"
 #include "measure/CoordAvCollectionManager.h"
 #include "menus/Menu1Dlg.h"
@@ -252,6 +255,18 @@ void CQuorvexApp::PlayAppSound(int type)
     const QString wave = module ? module->GetSoundPath(kWaves[type]) : QString();
     if (wave.isEmpty() || !PlaySoundFile(wave))
         MessageBeep(MB_ICONWARNING);
+}
+
+int CQuorvexApp::RunGnssMeasure(QString& text)
+{
+    text.clear();
+    if (G2* g2 = GetG2()) {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        g2->RunMeasureCommand(unsigned(bar ? bar->GetMode() : 0));
+        text = g2->GetMeasureResultText();
+    }
+    PlayAppSound(2);
+    return 1;
 }
 
 int CQuorvexApp::FormatBatteryStatus(QString* out)

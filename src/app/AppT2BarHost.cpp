@@ -119,7 +119,7 @@ public:
     void SetContinuousRecording(int on) override
     {
         if (G2* g2 = m_app->GetG2())
-            g2->m_ContinuousRecording = on;
+            g2->SetContinuousRecording(on);
     }
 
 private:

@@ -324,6 +324,10 @@ public:
     void BrowseLanguageModule();
     int ApplyLanguageChoice();
     void PlayAppSound(int type) override;
+    // The GNSS measure command in the instrument bar's mode; its result text
+    // comes back. Returns 1.
+    int RunGnssMeasure(QString& text);
+    int MeasureGnss(QString& text) override { return RunGnssMeasure(text); }
     int FormatBatteryStatus(QString* text);
     static int FormatBatteryText(unsigned char flag, unsigned char percent, QString* text);
     int CheckLowMemory(double limit, int warn);

@@ -1,13 +1,11 @@
 #include "gnss/core/G2.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include <cmath>
 #include <cstdlib>
 
 #include "app/messages/RegisteredMessages.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/core/G2WaitCursor.h"
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/core/G2Texts.h"
 #include "platform/io/Bluetooth.h"
@@ -26,27 +24,6 @@ G2ManagerServices& managerServices()
 }
 
 namespace {
-
-// The models the CHC SDK driver serves; they have their own logging dialog.
-bool isChcSdkModel(std::uint32_t id)
-{
-    switch (id) {
-    case 0x10000020u:
-    case 0x80080004u:
-    case 0x80100008u:
-    case 0x80440001u:
-    case 0x80440004u:
-    case 0x80810001u:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isPyrloModel(std::uint32_t id)
-{
-    return id == 0x20000001u || id == 0x20000002u;
-}
 
 void playSound(int kind)
 {
@@ -103,24 +80,6 @@ int jobDistancePrecision()
     return 3;
 }
 
-// The wait cursor for as long as it lives, where there is a screen.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_on(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on;
-};
 
 // One program-wide pacing counter: one driver exists at a time.
 std::atomic<int> s_PaceCounter{0};
@@ -234,7 +193,7 @@ int G2::RunConnectOffers()
     if (m_PromptRawLogging == 1 && kind != 0 && kind != 8 && kind != 16) {
         CPrompt prompt(G2Text(26418));
         if (prompt.AskYesNo(G2Text(15141)) == 1 && managerServices().runRawLoggingDialog)
-            managerServices().runRawLoggingDialog(isChcSdkModel(m_pDriver->m_ModelId));
+            managerServices().runRawLoggingDialog(G2::IsChcSdkModel(m_pDriver->m_ModelId));
     }
 
     if (mode == 4) {
@@ -262,7 +221,7 @@ int G2::Disconnect(int powerOffArgument1, int powerOffArgument2)
     if (managerServices().showObservationToolbar)
         managerServices().showObservationToolbar(0);
     if (m_Connected.load() == 1) {
-        WaitCursor cursor;
+        G2WaitCursor cursor;
         if (m_pDriver && m_pDriver->IsDataFlowing() == 1)
             m_pDriver->PowerOff(powerOffArgument1, powerOffArgument2);
         m_Measuring = 0;
@@ -562,7 +521,7 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
                                m_Config.IsRtcmTransformationUsed() ? 0 : 1, 0);
             m_PositionChecked = 1;
         }
-        const bool pyrlo = isPyrloModel(m_Config.WorkingProfile.Model);
+        const bool pyrlo = G2::IsPyrloModel(m_Config.WorkingProfile.Model);
         if (driver.m_AlertFlag.load() != 0 && (!pyrlo || data.m_Correction.m_StationId.isEmpty())
             && CheckReferenceId(1, &data) == 0) {
             const int received = int(textToNumber(data.m_Correction.m_StationId));
@@ -592,7 +551,7 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
     const std::uint32_t last = std::uint32_t(m_LastSolutionType.load());
     if (now == last)
         return;
-    if (isPyrloModel(driver.m_ModelId)) {
+    if (G2::IsPyrloModel(driver.m_ModelId)) {
         if (last >= 0x8000u && now < 0x8000u)
             playSound(1);
     } else if (last == 0x8000u) {
@@ -660,6 +619,26 @@ int G2::PendingRecordedPoints() const
 double G2::TimeOfDay(const G2DateTime& time)
 {
     return double((time.GetHour() * 100 + time.GetMinute()) * 100 + time.GetSecond());
+}
+
+bool G2::IsChcSdkModel(std::uint32_t id)
+{
+    switch (id) {
+    case 0x10000020u:
+    case 0x80080004u:
+    case 0x80100008u:
+    case 0x80440001u:
+    case 0x80440004u:
+    case 0x80810001u:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool G2::IsPyrloModel(std::uint32_t id)
+{
+    return id == 0x20000001u || id == 0x20000002u;
 }
 
 // ------------------------------------------------------------------------ map

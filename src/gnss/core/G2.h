@@ -136,6 +136,23 @@ public:
     void PanToPosition();
     void ShowPositionInView();
 
+    // --- the task menu and the measure commands (user-interface thread) ---
+    // Defined in gnss/tasks (library qv_gnss_tasks): they open menus, pages
+    // and dialogs that sit above this manager.
+    void ShowTaskMenu();
+    // 1 when the command ran or had nothing to do, 0 when a measure or
+    // offset dialog ended without storing.
+    int RunMeasureCommand(unsigned command);
+    int MeasureOffsetPoint();
+    void SetContinuousRecording(int on);
+    void ToggleFollowPosition();
+    void FinishOccupation(int stored, int namesSupported, const Pnt* point, int setKinematic, int sendAntenna);
+    QString GetMeasureResultText() const { return m_MeasureResultText; }
+    // The models served by the CHC SDK driver, which have their own
+    // raw-logging dialog; the models of the satellite-service receivers.
+    static bool IsChcSdkModel(std::uint32_t model);
+    static bool IsPyrloModel(std::uint32_t model);
+
     // --- helpers ---
     int RandomBelow(int n) const;
     static unsigned int GpsWeekOfDate(const G2DateTime& date);
@@ -173,6 +190,15 @@ public:
 
 private:
     int RunConnectOffers();
+    // One chosen entry of the task menu.
+    void RunTask(int id);
+    // Runs the measure dialog with a command while measuring is 1; 1 when
+    // it stored a point.
+    int RunMeasureDialog(unsigned command, bool keepTextAlways);
+    // The steps every measure command takes first: the paced reference
+    // request, then true when nothing more is to be done (not connected, or
+    // continuous recording just ended).
+    bool MeasureCommandEnds();
 
     CGPSConfig m_Config;
     CGPSPosition m_Position;

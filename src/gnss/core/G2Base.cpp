@@ -882,6 +882,17 @@ int G2Base::StopRawLoggingWithNote(const QString& fileName)
     return r;
 }
 
+int G2Base::SeedReceiver(G2DataPosGeod* position, int kind)
+{
+    // Drivers take the record as given and may write into it; without a
+    // position they still get a record of their own, never a null.
+    G2DataPosGeod none;
+    m_SeedKind = kind;
+    const int result = SetSeedPosition(static_cast<void*>(position ? position : &none));
+    m_SeedKind = 1;
+    return result;
+}
+
 int G2Base::MarkOccupationText(int kind, const QString& id, const QString& description)
 {
     const QByteArray a = id.toLatin1();

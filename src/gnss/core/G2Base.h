@@ -189,6 +189,8 @@ public:
     virtual int DeleteFiles(const char*) { return 0; }
     virtual int RequestLogSessions(void*) { return 0; }
     virtual int SetLogSession(void*) { return 0; }
+    // The argument is the G2DataPosGeod to seed with; a driver that serves
+    // more seed requests reads their kind from SeedKind().
     virtual int SetSeedPosition(void*) { return 0; }                         // 40
     virtual int ResetRtk() { return 0; }
     virtual int CanResetRtk() { return 0; }
@@ -236,6 +238,11 @@ public:
     virtual int AuxCommandB() { return 0; }
     virtual int AuxCommandC() { return 0; }
     virtual int GetAuxState() { return 0; }                                  // 86
+
+    // Seeds the receiver: kind 1 applies the position, 2 and 3 are the
+    // satellite service's own requests (no position; an empty record goes).
+    int SeedReceiver(G2DataPosGeod* position, int kind);
+    int SeedKind() const { return m_SeedKind; }
 
     // --- connection ---
     // 1 when the connection thread ended the wait without an error text.
@@ -447,4 +454,5 @@ private:
 
     std::uint32_t m_PrevTick = 0;
     Pnt m_PrevPoint;
+    int m_SeedKind = 1;
 };

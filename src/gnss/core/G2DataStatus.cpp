@@ -194,6 +194,12 @@ void G2DataTiltCompass::SetState(int state)
         m_State = state;
 }
 
+int G2DataTiltCompass::GetState() const
+{
+    std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData(), kLockWait);
+    return lock.owns_lock() ? m_State : 0;
+}
+
 void G2DataTiltCompass::Reset()
 {
     SetState(0);

@@ -272,6 +272,8 @@ public:
     virtual ~G2DataTiltCompass();
 
     void SetState(int state);
+    // 1 while collecting; 0 also when the lock was not obtained in time.
+    int GetState() const;
     void Reset();
     void AddSample(int x, int y, int z);
     int GetMinMax(int* minX, int* maxX, int* minY, int* maxY, int* minZ, int* maxZ);

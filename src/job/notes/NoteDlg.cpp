@@ -1,13 +1,12 @@
 #include "job/notes/NoteDlg.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 
 #include "design/CgPointsQV.h"
 #include "platform/shell/Shell.h"
+#include "platform/win/Process.h"
 #include "tools/PathCheck.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
@@ -232,23 +231,10 @@ QStringList CNoteDlg::GetCameraArguments() const
 
 void CNoteDlg::RunCamera(const QString& program)
 {
-    // Each argument reaches the program whole, never through a shell.
-    QProcess camera;
-    camera.setProgram(program);
-    camera.setArguments(GetCameraArguments());
-    camera.setWorkingDirectory(m_projectFolder);
-    camera.setProcessChannelMode(QProcess::ForwardedChannels);
-    QEventLoop wait;
-    QObject::connect(&camera, &QProcess::finished, &wait, &QEventLoop::quit);
-    QObject::connect(&camera, &QProcess::errorOccurred, &wait, [&wait](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            wait.quit();
-    });
-    camera.start();
-    // The screen keeps painting while the camera runs, and nothing of ours
-    // takes input until it has ended.
-    if (camera.state() != QProcess::NotRunning)
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // Each argument reaches the program whole, never through a shell; the
+    // screen keeps painting while the camera runs, and nothing of ours takes
+    // input until it has ended.
+    RunProcessAndWait(program, GetCameraArguments(), m_projectFolder);
 }
 
 void CNoteDlg::OnTakePhoto()

@@ -1,6 +1,7 @@
 #include "platform/win/Process.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,6 +24,43 @@ bool CreateProcess(const QString& programFile, const QStringList& arguments, con
         return fail(QStringLiteral("could not start %1").arg(programFile));
     if (processId)
         *processId = pid;
+    if (error)
+        error->clear();
+    return true;
+}
+
+bool RunProcessAndWait(const QString& programFile, const QStringList& arguments, const QString& workingFolder,
+                       int* exitCode, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QFileInfo fi(programFile);
+    if (programFile.isEmpty() || !fi.isAbsolute() || !fi.exists())
+        return fail(QStringLiteral("program file not found: %1").arg(programFile));
+    if (fi.isDir() || !fi.isExecutable())
+        return fail(QStringLiteral("not an executable file: %1").arg(programFile));
+    QProcess process;
+    process.setProgram(fi.absoluteFilePath());
+    process.setArguments(arguments);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop wait;
+    QObject::connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &wait, [&wait](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            wait.quit();
+    });
+    process.start();
+    if (process.state() != QProcess::NotRunning)
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process.error() == QProcess::FailedToStart)
+        return fail(QStringLiteral("could not start %1").arg(programFile));
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     if (error)
         error->clear();
     return true;

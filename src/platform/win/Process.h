@@ -14,6 +14,14 @@ bool CreateProcess(const QString& programFile, const QStringList& arguments = {}
                    const QString& workingFolder = QString(), qint64* processId = nullptr,
                    QString* error = nullptr);
 
+// Runs a program file and returns when it has ended, with no time limit.
+// The arguments go to it as they are (no shell), the file is taken as given
+// (no PATH search). The screen keeps painting meanwhile, but no input of
+// ours is taken until the program has ended. false, at once and with the
+// reason in *error, when the program could not be started.
+bool RunProcessAndWait(const QString& programFile, const QStringList& arguments = {},
+                       const QString& workingFolder = QString(), int* exitCode = nullptr, QString* error = nullptr);
+
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;

@@ -1,0 +1,7 @@
+#pragma once
+
+class CQuorvexApp;
+
+// Connects the GNSS task menu and measure commands to the program: the
+// instrument choice, full screen, the map view and the instrument type.
+void InstallGnssTaskHost(CQuorvexApp* app);
