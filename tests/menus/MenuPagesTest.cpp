@@ -773,3 +773,30 @@ TEST_F(MenuPagesLoop, TheCoordinateSystemAndUnitsPagesKeepTheSettingsPageUnlessA
 }
 
 } // namespace
+
+namespace {
+
+// After a failed import the station set-up is offered, but only while the
+// program has not offered it yet.
+TEST_F(MenuPages, AFailedImportOffersTheSetUpOnlyOnce)
+{
+    for (int offered : {0, 1}) {
+        SCOPED_TRACE(offered);
+        App().SetupOffered = offered;
+        mh.s = {.setupState = 1};
+        mh.answers.clear();
+        mh.log.clear();
+        ShowOnce(18, [](CMenu1Dlg& m) {
+            m.ChooseItem(1);
+            return CMenu1Dlg::ResultChosen;
+        });
+        QStringList want{"RunImportXyzDialog() @0"};
+        if (offered == 0)
+            want << "PromptInitialSetup() @0";
+        EXPECT_EQ(mh.log, want);
+        EXPECT_EQ(menu.GetPageCount(), 0);
+        ModalScript::Clear();
+    }
+}
+
+} // namespace

@@ -22,7 +22,7 @@ constexpr int TextImportTitle = 35609, TextImportAsk = 35610, TextImportUnreadab
               TextSaveFailed = 35651;
 constexpr int TextReferenceTitle = 16571, TextReferenceNew = 16572, TextReferenceExisting = 16573,
               TextReferenceAsk = 16575, TextReferenceMap = 16576, TextReferenceDone = 16577,
-              TextReferenceNoGrid = 16578;
+              TextReferenceNoGrid = 35652;
 const QString kReferenceHelp = QStringLiteral("measurement-mode-gps-reference-point.htm");
 
 CTransformControlDlg* controlDlg(const CTransform& t)

@@ -25,6 +25,7 @@
 #include "app/project/NewProjNameDlg.h"
 #include "menus/Menu1Dlg.h"
 #include "menus/MenuApp.h"
+#include "totalstation/choice/InstProfDlg.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformControlRTSDlg.h"
 #include "job/points/CSvPnts.h"
@@ -1280,4 +1281,28 @@ TEST_F(ProgramWithHosts, TheTransformationPageOffersItemsByTheJobsTransformation
         EXPECT_EQ(ids, c.ids);
         EXPECT_EQ(menu->GetPageCount(), 0);
     }
+}
+
+// With nothing connected, the measurement modes ask for an instrument first;
+// cancelling the choice goes back to the page below without page 8.
+TEST_F(ProgramWithHosts, MeasurementModesWithoutAnInstrumentAskForOneFirst)
+{
+    CMenuApp* menu = app->GetMenuApp();
+    QStringList seen;
+    ModalScript::QueueAnswer([&seen](CDialog* d, const QString&) {
+        seen << (dynamic_cast<CInstProfDlg*>(d) ? "instrument" : "other");
+        return IDCANCEL;
+    });
+    ModalScript::QueueAnswer([&seen](CDialog* d, const QString&) {
+        auto* m = dynamic_cast<CMenu1Dlg*>(d);
+        seen << (m ? m->GetTitle() : "other");
+        return CMenu1Dlg::ResultOk;
+    });
+    menu->ClearPages();
+    menu->PushPage(MenuPageCalculations);
+    menu->PushPage(MenuPageMeasurementModes);
+    menu->Show();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(seen, QStringList({"instrument", CLoadStr(20342)}));
+    EXPECT_EQ(menu->GetPageCount(), 0);
 }

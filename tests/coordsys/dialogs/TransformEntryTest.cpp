@@ -210,7 +210,7 @@ TEST_F(TransformEntryTest, ReferencePointCommandLocalizesOnTheChosenPoint)
         return IDOK;
     });
     t.RunReferencePointCommand();
-    EXPECT_EQ(shown.last(), CLoadStr(16578));
+    EXPECT_EQ(shown.last(), CLoadStr(35652));
     EXPECT_EQ(t.ControlPoints.GetAt(0)->DestId, "M1");
 }
 
