@@ -310,6 +310,7 @@ void G2::RunTask(int id)
     }
     case TaskHpStaticOn:
     case TaskHpStaticOff:
+        // The state is the driver's "off" argument: 1 while the start-up is off.
         m_HighPrecisionStatic = m_HighPrecisionStatic ? 0 : 1;
         driver->SetHighPrecisionStaticInit(m_HighPrecisionStatic);
         break;
