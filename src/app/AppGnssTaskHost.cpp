@@ -16,10 +16,6 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     };
     s.setInstrumentType = [app](int type) { app->SetInstrumentType(type); };
     s.connectInstrument = [app] { CInstProfDlg::ConnectInstrument(app->GetMainFrame(), 1); };
-    s.setFullScreen = [app](int on) {
-        if (CMainFrame* frame = app->GetMainFrame())
-            frame->SetFullScreen(on);
-    };
     s.redrawView = [app] {
         if (NDCView* view = app->GetHoopsView())
             view->SafeUpdate(0);

@@ -368,6 +368,10 @@ void InstallProgramHosts(CQuorvexApp* app)
         G2* g2 = app->GetG2();
         return g2 ? g2->GetPositionService().GridToWgs(n, e, z, lat, lon, h) : 4;
     };
+    transformDlg.runMeasureCommand = [app](int command) {
+        G2* g2 = app->GetG2();
+        return g2 ? g2->RunMeasureCommand(unsigned(command)) : 0;
+    };
     transformDlg.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
     transformDlg.postControlClose = [] {
         if (CWnd* frame = AfxGetMainWnd())

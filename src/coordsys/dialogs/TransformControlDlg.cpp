@@ -551,8 +551,8 @@ void CTransformControlDlg::OnItemClicked(COptionTreeItem* item)
             OnPointPicked(PointCancelled, nullptr);
     } else if (item == m_measureItem) {
         ReadPair();
-        // pending: the GNSS measure command (G2::RunMeasureCommand 39) is not built; the program
-        // leaves runMeasureCommand empty and nothing is measured.
+        // pending: the GNSS measure dialog (CGPSMeasureDlg) is not built, so the
+        // measure command 39 measures nothing.
         if (services.runMeasureCommand)
             services.runMeasureCommand(CommandMeasureControl);
     }

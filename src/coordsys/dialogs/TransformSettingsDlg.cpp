@@ -376,8 +376,9 @@ void CTransformSettingsDlg::OnItemClicked(COptionTreeItem* item)
         }
         ScaleFromPosition(point->latitude, point->longitude, point->height);
     } else if (item == m_fromGnssItem) {
-        // pending: the GNSS measure command (G2::RunMeasureCommand 33) is not built; the program
-        // leaves runMeasureCommand empty and nothing is measured.
+        // pending: the GNSS measure dialog (CGPSMeasureDlg) and the position it
+        // keeps (measuredPosition) are not built, so the measure command 33
+        // measures nothing.
         if (!m_receiverOnline || !services.runMeasureCommand || services.runMeasureCommand(kCommandMeasurePosition) != 1)
             return;
         double lat = 0, lon = 0, h = 0;

@@ -5,9 +5,9 @@
 
 #include "app/messages/RegisteredMessages.h"
 #include "gnss/core/G2Base.h"
-#include "gnss/core/G2WaitCursor.h"
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/core/G2WaitCursor.h"
 #include "platform/io/Bluetooth.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
@@ -79,7 +79,6 @@ int jobDistancePrecision()
             return util->GetPrecLen();
     return 3;
 }
-
 
 // One program-wide pacing counter: one driver exists at a time.
 std::atomic<int> s_PaceCounter{0};

@@ -10,6 +10,7 @@
 #include "platform/win/Process.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
@@ -309,6 +310,7 @@ void G2::RunTask(int id)
     }
     case TaskHpStaticOn:
     case TaskHpStaticOff:
+        // The state is the driver's "off" argument: 1 while the start-up is off.
         m_HighPrecisionStatic = m_HighPrecisionStatic ? 0 : 1;
         driver->SetHighPrecisionStaticInit(m_HighPrecisionStatic);
         break;
@@ -349,14 +351,13 @@ void G2::RunTask(int id)
         break;
     case TaskToolbox: {
         const QString program = s.toolboxProgram ? s.toolboxProgram() : G2ToolboxProgram();
-        // The toolbox has the receiver's port while it runs.
+        // The manager rests while the toolbox has the screen.
         m_Connected = 0;
-        if (s.setFullScreen)
-            s.setFullScreen(0);
+        CDialogHost& host = GetDialogHost();
+        host.SetMainFrameFullScreen(0);
         // A program that cannot start is not waited for.
         RunProcessAndWait(program);
-        if (s.setFullScreen)
-            s.setFullScreen(1);
+        host.SetMainFrameFullScreen(1);
         m_Connected = 1;
         break;
     }

@@ -46,8 +46,6 @@ struct G2TaskServices
     std::function<void()> connectInstrument;
     // The application's two instrument-combination flags (index 0, 1); empty: 0.
     std::function<int(int index)> instrumentCombination;
-    // The main window's full screen; empty: nothing.
-    std::function<void(int on)> setFullScreen;
     // The map view: redraw when its lock is free, and refresh.
     std::function<void()> redrawView;
     std::function<void()> refreshView;

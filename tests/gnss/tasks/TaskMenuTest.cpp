@@ -159,6 +159,27 @@ TEST_F(TaskMenu, ToolboxEntryOnlyOnItsControllerAndModel)
     App().SetUtility(nullptr);
 }
 
+TEST_F(TaskMenu, HelpPageByModel)
+{
+    host.helpFolder = dir.path() + QStringLiteral("/Help/");
+    ASSERT_TRUE(QDir().mkpath(host.helpFolder));
+    for (const char* page : {"select_gps_task.htm", "Select_GPS_TaskPyrlo.htm"})
+        dir.write(QStringLiteral("Help/") + QLatin1String(page), "<html></html>");
+    struct Case
+    {
+        std::uint32_t model;
+        const char* page;
+    };
+    const Case cases[] = {{0x400001, "select_gps_task.htm"},
+                          {0x20000001, "Select_GPS_TaskPyrlo.htm"},
+                          {0x20000002, "Select_GPS_TaskPyrlo.htm"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(connect(c.model, 4, {}));
+        EXPECT_EQ(showMenu().helpPage, host.helpFolder + QLatin1String(c.page)) << c.model;
+        g2.Disconnect(1, 0);
+    }
+}
+
 TEST_F(TaskMenu, ToleranceEntryNamesTheSelectedMode)
 {
     ASSERT_TRUE(connect(0x400001, 4, {}));
@@ -478,7 +499,7 @@ TEST_F(TaskMenu, ToolboxRunsFromItsFixedPlaceWithoutArgumentsAndTheConnectionRes
     // Missing: nothing waits, the connection goes on.
     QueueMenu(nullptr, 19);
     g2.ShowTaskMenu();
-    EXPECT_EQ(opened, (QStringList{"full screen 0", "full screen 1"}));
+    EXPECT_EQ(host.frameFullScreen, (std::vector<int>{0, 1}));
     EXPECT_EQ(g2.IsConnected(), 1);
     EXPECT_FALSE(QFile::exists(marker));
 
@@ -489,10 +510,10 @@ TEST_F(TaskMenu, ToolboxRunsFromItsFixedPlaceWithoutArgumentsAndTheConnectionRes
     toolbox.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\n").arg(marker).toUtf8());
     toolbox.close();
     toolbox.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    opened.clear();
+    host.frameFullScreen.clear();
     QueueMenu(nullptr, 19);
     g2.ShowTaskMenu();
-    EXPECT_EQ(opened, (QStringList{"full screen 0", "full screen 1"}));
+    EXPECT_EQ(host.frameFullScreen, (std::vector<int>{0, 1}));
     EXPECT_EQ(g2.IsConnected(), 1);
     QFile ran(marker);
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly)); // written before the menu returned

@@ -213,7 +213,6 @@ public:
         s.setInstrumentType = [this](int type) { opened << QStringLiteral("instrument type %1").arg(type); };
         s.connectInstrument = [this] { opened << QStringLiteral("connect instrument"); };
         s.instrumentCombination = [this](int index) { return combination[index]; };
-        s.setFullScreen = [this](int on) { opened << QStringLiteral("full screen %1").arg(on); };
         s.tickCount = [this] { return tick; };
         driverServices().saveSettings = [this] {
             opened << QStringLiteral("settings saved");
@@ -292,7 +291,7 @@ public:
 // What one menu run showed.
 struct MenuSeen
 {
-    QString title;
+    QString title, helpPage;
     QList<int> ids, bitmaps;
     QStringList labels;
 };
@@ -303,6 +302,7 @@ inline void QueueMenu(MenuSeen* seen, int choose)
     menutest::QueueMenuAnswer([seen, choose](CMenu1Dlg& m) {
         if (seen) {
             seen->title = m.GetTitle();
+            seen->helpPage = m.GetHelpPage();
             for (int i = 0; i < m.GetItemCount(); ++i) {
                 seen->ids << m.GetItemId(i);
                 seen->bitmaps << m.GetItemBitmap(i);
