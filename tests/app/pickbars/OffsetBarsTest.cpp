@@ -507,3 +507,95 @@ TEST_F(OffsetBars, BothSidesShareTheCentreAndReverseSwapsThem)
 }
 
 } // namespace
+
+namespace {
+
+// Tapping a job point while the point field has the focus fills the field
+// and computes at once; the chooser offers the figure kind only for
+// figures, a bar reopened for an alignment after kind 2 has no kind chosen,
+// a side of both is taken as left in kind 0, and another line is chosen
+// through the line selection bar.
+TEST_F(OffsetBars, PicksKindsAndAnotherLine)
+{
+    for (const Pnt& p : {Pnt("S", 0, 0, 0), Pnt("T", 0, 20, 0), Pnt("Q", 3, 10, 0)})
+        JobPoint(p);
+    FigInfo* f = Figure({{"S", L}, {"T", L}});
+    frame->ShowOffsetToolbar(1, f, nullptr, 0, nullptr, 0);
+    auto* combo = static_cast<CComboEx*>(offsets->GetDlgItem(COffsetToolbar::IdKind));
+    EXPECT_EQ(combo->GetCount(), 3);
+    Kind(1);
+    Command(offsets, COffsetToolbar::IdPoint, EN_SETFOCUS);
+    EXPECT_EQ(frame->GetMapOperator(), 2);
+    EXPECT_EQ(view->GetPromptText(), CLoadStr(COffsetToolbar::TextPickPrompt));
+    Tap(3, 10);
+    EXPECT_EQ(Text(offsets, COffsetToolbar::IdPoint), "Q");
+    ASSERT_EQ(offsets->CanStore(), 1);
+    EXPECT_NEAR(offsets->GetStation(), 10.0, 1e-9);
+    EXPECT_NEAR(offsets->GetOffset(), 3.0, 1e-9);
+
+    Kind(2);
+    Command(offsets, COffsetToolbar::IdBoth);
+    Kind(0);
+    EXPECT_EQ(offsets->GetSide(), COffsetToolbar::SideLeft);
+    Type(offsets, COffsetToolbar::IdStation, "5");
+    Type(offsets, COffsetToolbar::IdOffset, "2");
+    ASSERT_EQ(offsets->CanStore(), 1);
+    EXPECT_NEAR(offsets->GetComputedPoint().GetX(), -2.0, 1e-9) << "left of a line running north";
+
+    Kind(2);
+    auto* line = new AlignmentQV(app->GetLXDoc()->GetAlignmentsCollection());
+    std::unique_ptr<AlignmentQV> owned(line);
+    CoordGeomQV* g = line->GetCoordGeoms()->GetFirst();
+    auto* l = new LineQV(g);
+    l->InitFromPoints(Pnt("", 0, 0, 0), Pnt("", 100, 0, 0));
+    g->GeomList().append(l);
+    frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
+    frame->ShowOffsetToolbar(1, nullptr, line, 0, nullptr, 0);
+    EXPECT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    for (UINT id : {UINT(COffsetToolbar::IdStation), UINT(COffsetToolbar::IdOffset), UINT(COffsetToolbar::IdPoint),
+                    UINT(COffsetToolbar::IdLeft), UINT(COffsetToolbar::IdBoth)})
+        EXPECT_FALSE(offsets->GetDlgItem(id)->IsWindowVisible()) << id;
+    EXPECT_EQ(offsets->CanStore(), 0);
+    EXPECT_FALSE(Enabled(offsets, COffsetToolbar::IdReverse));
+
+    Command(offsets, COffsetToolbar::IdSelectLine);
+    EXPECT_EQ(frame->GetMode(), 10);
+    EXPECT_EQ(frame->GetLineCaller(), CMainFrame::LineCaller::OffsetBar);
+    frame->ShowSelectLineToolbar(0, CMainFrame::LineCaller::OffsetBar, 0);
+    frame->SetMode(3);
+}
+
+// Both bars in a portrait window.
+TEST_F(OffsetBars, PortraitScreens)
+{
+    frame->MoveWindow(CRect(0, 0, 480, 640));
+    app->Landscape = 0;
+    app->GetHiDpi()->InitScaling(480, 640);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return frame->GetClientRect().Width() == 480; }, 2000));
+    for (const Pnt& p : {Pnt("S", 0, 0, 0), Pnt("T", 0, 20, 0), Pnt("U", 15, 30, 0)})
+        JobPoint(p);
+    frame->ShowOffsetIntersectBar(1);
+    Type(intersect, COffsetX::IdPoint1, "S");
+    Type(intersect, COffsetX::IdDirection1, "45");
+    Type(intersect, COffsetX::IdOffset1, "1");
+    Type(intersect, COffsetX::IdPoint2, "U");
+    Type(intersect, COffsetX::IdDirection2, "180");
+    Type(intersect, COffsetX::IdOffset2, "2");
+    EXPECT_EQ(intersect->IsResultValid(), 1);
+    LookAt(8, 15, 60);
+    Screenshot("offset-intersection-bar-480x640");
+    Command(intersect, COffsetX::IdClose);
+    EXPECT_EQ(frame->GetMode(), 3);
+
+    FigInfo* f = Figure({{"S", L}, {"T", L}, {"U", L}});
+    frame->ShowOffsetToolbar(1, f, nullptr, 0, nullptr, 0);
+    Kind(2);
+    Command(offsets, COffsetToolbar::IdBoth);
+    Type(offsets, COffsetToolbar::IdOffset, "2");
+    EXPECT_EQ(offsets->CanStore(), 1);
+    Screenshot("station-offset-bar-figure-480x640");
+    frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
+}
+
+} // namespace
