@@ -248,6 +248,7 @@ void COffsetToolbar::Show(FigInfo* figure, AlignmentQV* alignment, CgPoint* poin
         m_ownAlignmentFlag = 0;
         m_alignment = alignment;
         m_figure = nullptr;
+        DeleteOffsetFigures();
         if (doc)
             doc->SetWorkAreaObject(alignment);
         m_reverseEnabled = 0;
@@ -257,6 +258,9 @@ void COffsetToolbar::Show(FigInfo* figure, AlignmentQV* alignment, CgPoint* poin
             m_alignment = new AlignmentQV(design ? design->GetAlignmentsCollection() : nullptr);
             m_ownAlignmentFlag = 1;
         }
+        // Parallels of another line have nothing more to show or store.
+        if (figure != m_figure)
+            DeleteOffsetFigures();
         m_figure = figure;
         if (!figure) {
             m_offset = m_station = m_startStation = 0;
@@ -617,7 +621,8 @@ void COffsetToolbar::Recompute(int clearOnly)
         }
     }
     SafeUpdate();
-    if (m_figure && !CheckArcOffset() && m_warnOnce == 1) {
+    // A figure without a segment has no arc to warn of.
+    if (m_figure && m_figure->first && m_figure->first->next && !CheckArcOffset() && m_warnOnce == 1) {
         m_warnOnce = 0;
         ShowWarning();
     }

@@ -542,7 +542,16 @@ TEST_F(OffsetBars, PicksKindsAndAnotherLine)
     ASSERT_EQ(offsets->CanStore(), 1);
     EXPECT_NEAR(offsets->GetComputedPoint().GetX(), -2.0, 1e-9) << "left of a line running north";
 
+    // An empty figure: nothing to build and no arc to warn of (an unanswered
+    // warning would fail the test).
+    FigInfo* lone = Figure({});
+    frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
+    frame->ShowOffsetToolbar(1, lone, nullptr, 0, nullptr, 0);
     Kind(2);
+    Type(offsets, COffsetToolbar::IdOffset, "2");
+    EXPECT_EQ(offsets->CanStore(), 0);
+    EXPECT_EQ(offsets->GetOffsetFigure(COffsetToolbar::SideLeft), nullptr);
+
     auto* line = new AlignmentQV(app->GetLXDoc()->GetAlignmentsCollection());
     std::unique_ptr<AlignmentQV> owned(line);
     CoordGeomQV* g = line->GetCoordGeoms()->GetFirst();
