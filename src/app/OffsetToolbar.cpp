@@ -381,7 +381,11 @@ void COffsetToolbar::LayOut()
 
 LRESULT COffsetToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && m_initialised && !m_pushing) {
+    CMainFrame* frame = QVGetMainFrame();
+    // Focus leaving the fields as the mode ends (the bar hidden, the project
+    // closed) is no entry.
+    const bool active = frame && frame->GetMode() == FrameModes::OffsetTool;
+    if (message == WM_COMMAND && m_initialised && !m_pushing && active) {
         const UINT id = LOWORD(wParam);
         const WORD code = HIWORD(wParam);
         if (id == IdKind) {

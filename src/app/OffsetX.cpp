@@ -271,7 +271,9 @@ LRESULT COffsetX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND && !m_pushing && HIWORD(wParam) == EN_KILLFOCUS) {
         const UINT id = LOWORD(wParam);
         if (Field(id)) {
-            if (m_initialised)
+            // Focus leaving the fields as the mode ends is no entry.
+            CMainFrame* frame = QVGetMainFrame();
+            if (m_initialised && frame && frame->GetMode() == FrameModes::OffsetIntersection)
                 OnFieldLeft(id);
             return 0;
         }

@@ -59,6 +59,11 @@ protected:
         ASSERT_NE(offsets, nullptr);
         figures = app->GetFigures();
         ASSERT_NE(figures, nullptr);
+        // The fixture's job markers go in unshifted: the model's origin is
+        // fixed at 0 before anything else is drawn, so lines meet them.
+        double x = 0, y = 0, z = 0;
+        app->GetNdcModel()->ShiftToOrigin(x, y, z);
+        ASSERT_EQ(app->GetNdcModel()->OriginX(), 0.0);
         frame->SetMode(3);
     }
     void TearDown() override
