@@ -253,10 +253,14 @@ void COffsetToolbar::Show(FigInfo* figure, AlignmentQV* alignment, CgPoint* poin
             doc->SetWorkAreaObject(alignment);
         m_reverseEnabled = 0;
     } else {
+        LXDocQV* design = app ? app->GetLXDoc() : nullptr;
+        Object* owner = design ? design->GetAlignmentsCollection() : nullptr;
         if (m_ownAlignmentFlag == 0) {
-            LXDocQV* design = app ? app->GetLXDoc() : nullptr;
-            m_alignment = new AlignmentQV(design ? design->GetAlignmentsCollection() : nullptr);
+            m_alignment = new AlignmentQV(owner);
             m_ownAlignmentFlag = 1;
+        } else {
+            // The design document may have been replaced with the project.
+            m_alignment->setParent(owner);
         }
         // Parallels of another line have nothing more to show or store.
         if (figure != m_figure)
