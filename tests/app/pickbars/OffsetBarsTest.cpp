@@ -463,6 +463,12 @@ TEST_F(OffsetBars, ClosedFigureStoresOnePointPerCorner)
                                SpLine("5", -1, 11, 12.5)}));
     EXPECT_NEAR(doc->GetPoints()->FindPoint("2")->getEasting(), 70.0, 1e-12) << "the job's point 2 is untouched";
     frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
+
+    // The figure table holds it: read again, it is the same figure.
+    const int number = made[0]->number;
+    figures->Close();
+    ASSERT_EQ(figures->Open(doc->GetPoints()), 1);
+    EXPECT_EQ(Nodes(figures->FindFigure(number)), QStringList({"1:0", "3:0", "4:0", "5:0", "1:0"}));
 }
 
 // Both sides of a line and arc: the left figure is built and stored first,
