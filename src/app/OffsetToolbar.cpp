@@ -475,9 +475,14 @@ void COffsetToolbar::ResolvePoint(bool afterPick)
     if (ok) {
         m_chosen = found;
         Recompute(0);
-    } else if (!m_pointText.isEmpty() && !afterPick) {
-        m_pointEdit->SetFocus();
-        m_pointEdit->SetSel(0, -1);
+    } else if (!m_pointText.isEmpty()) {
+        // A name that is no job point leaves nothing to mark or store.
+        m_chosen = nullptr;
+        Recompute(0);
+        if (!afterPick) {
+            m_pointEdit->SetFocus();
+            m_pointEdit->SetSel(0, -1);
+        }
     }
     if (afterPick)
         m_pointEdit->SetFocus();

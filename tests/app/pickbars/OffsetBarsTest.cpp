@@ -366,6 +366,18 @@ TEST_F(OffsetBars, ShownStationsCountFromTheAlignmentStart)
     ASSERT_EQ(offsets->CanStore(), 1);
     EXPECT_NEAR(offsets->GetStation(), 100.0, 1e-9);
     EXPECT_NEAR(offsets->GetOffset(), -3.2, 1e-9);
+    // A name that is no job point: said once, the text kept, nothing to store.
+    {
+        QStringList told;
+        QueueTold(told, 1);
+        Type(offsets, COffsetToolbar::IdPoint, "NOPE");
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(offsets->CanStore(), 0);
+        EXPECT_EQ(offsets->GetChosenPoint(), nullptr);
+        EXPECT_EQ(Text(offsets, COffsetToolbar::IdPoint), "NOPE");
+        Type(offsets, COffsetToolbar::IdPoint, "P1");
+        ASSERT_EQ(offsets->CanStore(), 1);
+    }
     Kind(0);
     EXPECT_NEAR(offsets->GetOffset(), 3.2, 1e-9);
     EXPECT_EQ(offsets->GetSide(), COffsetToolbar::SideLeft);
