@@ -248,15 +248,23 @@ void COffsetToolbar::Show(FigInfo* figure, AlignmentQV* alignment, CgPoint* poin
         m_ownAlignmentFlag = 0;
         m_alignment = alignment;
         m_figure = nullptr;
+        DeleteOffsetFigures();
         if (doc)
             doc->SetWorkAreaObject(alignment);
         m_reverseEnabled = 0;
     } else {
+        LXDocQV* design = app ? app->GetLXDoc() : nullptr;
+        Object* owner = design ? design->GetAlignmentsCollection() : nullptr;
         if (m_ownAlignmentFlag == 0) {
-            LXDocQV* design = app ? app->GetLXDoc() : nullptr;
-            m_alignment = new AlignmentQV(design ? design->GetAlignmentsCollection() : nullptr);
+            m_alignment = new AlignmentQV(owner);
             m_ownAlignmentFlag = 1;
+        } else {
+            // The design document may have been replaced with the project.
+            m_alignment->setParent(owner);
         }
+        // Parallels of another line have nothing more to show or store.
+        if (figure != m_figure)
+            DeleteOffsetFigures();
         m_figure = figure;
         if (!figure) {
             m_offset = m_station = m_startStation = 0;
@@ -377,7 +385,11 @@ void COffsetToolbar::LayOut()
 
 LRESULT COffsetToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && m_initialised && !m_pushing) {
+    CMainFrame* frame = QVGetMainFrame();
+    // Focus leaving the fields as the mode ends (the bar hidden, the project
+    // closed) is no entry.
+    const bool active = frame && frame->GetMode() == FrameModes::OffsetTool;
+    if (message == WM_COMMAND && m_initialised && !m_pushing && active) {
         const UINT id = LOWORD(wParam);
         const WORD code = HIWORD(wParam);
         if (id == IdKind) {
@@ -463,9 +475,14 @@ void COffsetToolbar::ResolvePoint(bool afterPick)
     if (ok) {
         m_chosen = found;
         Recompute(0);
-    } else if (!m_pointText.isEmpty() && !afterPick) {
-        m_pointEdit->SetFocus();
-        m_pointEdit->SetSel(0, -1);
+    } else if (!m_pointText.isEmpty()) {
+        // A name that is no job point leaves nothing to mark or store.
+        m_chosen = nullptr;
+        Recompute(0);
+        if (!afterPick) {
+            m_pointEdit->SetFocus();
+            m_pointEdit->SetSel(0, -1);
+        }
     }
     if (afterPick)
         m_pointEdit->SetFocus();
@@ -617,7 +634,8 @@ void COffsetToolbar::Recompute(int clearOnly)
         }
     }
     SafeUpdate();
-    if (m_figure && !CheckArcOffset() && m_warnOnce == 1) {
+    // A figure without a segment has no arc to warn of.
+    if (m_figure && m_figure->first && m_figure->first->next && !CheckArcOffset() && m_warnOnce == 1) {
         m_warnOnce = 0;
         ShowWarning();
     }

@@ -218,15 +218,12 @@ void COffsetX::Show()
 void COffsetX::OnSize(UINT type, int cx, int cy)
 {
     CXGToolbar::OnSize(type, cx, cy);
-    if (m_initialised) {
-        m_layoutPending = true;
-        LayOut();
-    }
+    LayOut();
 }
 
 void COffsetX::LayOut()
 {
-    if (!m_initialised || !m_layoutPending)
+    if (!m_initialised)
         return;
     const CRect client = GetClientRect();
     if (client.Width() <= 0 || client.Height() <= 0)
@@ -258,11 +255,15 @@ void COffsetX::LayOut()
     const int last = std::max(col, w - x);
     m_store->MoveWindow(x, 0, last, button);
     m_close->MoveWindow(x, h - button, last, button);
-    for (CEditEx* f : {m_offset2Edit.get(), m_offset1Edit.get(), m_direction2Edit.get(), m_direction1Edit.get(),
-                       m_point1Edit.get(), m_point2Edit.get()})
-        f->Init(kEntryFlags, nullptr);
-    m_point1Edit->SetFocus();
-    m_layoutPending = false;
+    if (m_layoutPending) {
+        // The first layout after a show readies the fields and starts at
+        // the first point.
+        for (CEditEx* f : {m_offset2Edit.get(), m_offset1Edit.get(), m_direction2Edit.get(), m_direction1Edit.get(),
+                           m_point1Edit.get(), m_point2Edit.get()})
+            f->Init(kEntryFlags, nullptr);
+        m_point1Edit->SetFocus();
+        m_layoutPending = false;
+    }
 }
 
 LRESULT COffsetX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -270,7 +271,9 @@ LRESULT COffsetX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND && !m_pushing && HIWORD(wParam) == EN_KILLFOCUS) {
         const UINT id = LOWORD(wParam);
         if (Field(id)) {
-            if (m_initialised)
+            // Focus leaving the fields as the mode ends is no entry.
+            CMainFrame* frame = QVGetMainFrame();
+            if (m_initialised && frame && frame->GetMode() == FrameModes::OffsetIntersection)
                 OnFieldLeft(id);
             return 0;
         }

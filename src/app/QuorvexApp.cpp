@@ -238,6 +238,8 @@ BOOL CQuorvexApp::InitInstance()
         12, [] { return new CQuorvexDoc(); }, [] { return new CMainFrame(); }, [] { return new CQuorvexView(); }));
 
     m_pModel->SetMapColourScheme(MapColourScheme);
+    // Work-area markers are images of the resource module.
+    m_pModel->SetBitmapLoader([this](int id) { return LoadAppBitmap(id); });
     m_pModel->Init();
 
     OnFileNew();

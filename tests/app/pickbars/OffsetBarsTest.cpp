@@ -59,6 +59,11 @@ protected:
         ASSERT_NE(offsets, nullptr);
         figures = app->GetFigures();
         ASSERT_NE(figures, nullptr);
+        // The fixture's job markers go in unshifted: the model's origin is
+        // fixed at 0 before anything else is drawn, so lines meet them.
+        double x = 0, y = 0, z = 0;
+        app->GetNdcModel()->ShiftToOrigin(x, y, z);
+        ASSERT_EQ(app->GetNdcModel()->OriginX(), 0.0);
         frame->SetMode(3);
     }
     void TearDown() override
@@ -361,6 +366,18 @@ TEST_F(OffsetBars, ShownStationsCountFromTheAlignmentStart)
     ASSERT_EQ(offsets->CanStore(), 1);
     EXPECT_NEAR(offsets->GetStation(), 100.0, 1e-9);
     EXPECT_NEAR(offsets->GetOffset(), -3.2, 1e-9);
+    // A name that is no job point: said once, the text kept, nothing to store.
+    {
+        QStringList told;
+        QueueTold(told, 1);
+        Type(offsets, COffsetToolbar::IdPoint, "NOPE");
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(offsets->CanStore(), 0);
+        EXPECT_EQ(offsets->GetChosenPoint(), nullptr);
+        EXPECT_EQ(Text(offsets, COffsetToolbar::IdPoint), "NOPE");
+        Type(offsets, COffsetToolbar::IdPoint, "P1");
+        ASSERT_EQ(offsets->CanStore(), 1);
+    }
     Kind(0);
     EXPECT_NEAR(offsets->GetOffset(), 3.2, 1e-9);
     EXPECT_EQ(offsets->GetSide(), COffsetToolbar::SideLeft);
@@ -458,6 +475,12 @@ TEST_F(OffsetBars, ClosedFigureStoresOnePointPerCorner)
                                SpLine("5", -1, 11, 12.5)}));
     EXPECT_NEAR(doc->GetPoints()->FindPoint("2")->getEasting(), 70.0, 1e-12) << "the job's point 2 is untouched";
     frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
+
+    // The figure table holds it: read again, it is the same figure.
+    const int number = made[0]->number;
+    figures->Close();
+    ASSERT_EQ(figures->Open(doc->GetPoints()), 1);
+    EXPECT_EQ(Nodes(figures->FindFigure(number)), QStringList({"1:0", "3:0", "4:0", "5:0", "1:0"}));
 }
 
 // Both sides of a line and arc: the left figure is built and stored first,
@@ -503,6 +526,107 @@ TEST_F(OffsetBars, BothSidesShareTheCentreAndReverseSwapsThem)
     EXPECT_NEAR(rLeft, 3.0, 1e-9);
     EXPECT_NEAR(rRight, 7.0, 1e-9);
     EXPECT_EQ(RecordLines(RawPath(), "SP").filter("PNC,").size(), 0) << "the centre is no new point";
+    frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Tapping a job point while the point field has the focus fills the field
+// and computes at once; the chooser offers the figure kind only for
+// figures, a bar reopened for an alignment after kind 2 has no kind chosen,
+// a side of both is taken as left in kind 0, and another line is chosen
+// through the line selection bar.
+TEST_F(OffsetBars, PicksKindsAndAnotherLine)
+{
+    for (const Pnt& p : {Pnt("S", 0, 0, 0), Pnt("T", 0, 20, 0), Pnt("Q", 3, 10, 0)})
+        JobPoint(p);
+    FigInfo* f = Figure({{"S", L}, {"T", L}});
+    frame->ShowOffsetToolbar(1, f, nullptr, 0, nullptr, 0);
+    auto* combo = static_cast<CComboEx*>(offsets->GetDlgItem(COffsetToolbar::IdKind));
+    EXPECT_EQ(combo->GetCount(), 3);
+    Kind(1);
+    Command(offsets, COffsetToolbar::IdPoint, EN_SETFOCUS);
+    EXPECT_EQ(frame->GetMapOperator(), 2);
+    EXPECT_EQ(view->GetPromptText(), CLoadStr(COffsetToolbar::TextPickPrompt));
+    Tap(3, 10);
+    EXPECT_EQ(Text(offsets, COffsetToolbar::IdPoint), "Q");
+    ASSERT_EQ(offsets->CanStore(), 1);
+    EXPECT_NEAR(offsets->GetStation(), 10.0, 1e-9);
+    EXPECT_NEAR(offsets->GetOffset(), 3.0, 1e-9);
+
+    Kind(2);
+    Command(offsets, COffsetToolbar::IdBoth);
+    Kind(0);
+    EXPECT_EQ(offsets->GetSide(), COffsetToolbar::SideLeft);
+    Type(offsets, COffsetToolbar::IdStation, "5");
+    Type(offsets, COffsetToolbar::IdOffset, "2");
+    ASSERT_EQ(offsets->CanStore(), 1);
+    EXPECT_NEAR(offsets->GetComputedPoint().GetX(), -2.0, 1e-9) << "left of a line running north";
+
+    // An empty figure: nothing to build and no arc to warn of (an unanswered
+    // warning would fail the test).
+    FigInfo* lone = Figure({});
+    frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
+    frame->ShowOffsetToolbar(1, lone, nullptr, 0, nullptr, 0);
+    Kind(2);
+    Type(offsets, COffsetToolbar::IdOffset, "2");
+    EXPECT_EQ(offsets->CanStore(), 0);
+    EXPECT_EQ(offsets->GetOffsetFigure(COffsetToolbar::SideLeft), nullptr);
+
+    auto* line = new AlignmentQV(app->GetLXDoc()->GetAlignmentsCollection());
+    std::unique_ptr<AlignmentQV> owned(line);
+    CoordGeomQV* g = line->GetCoordGeoms()->GetFirst();
+    auto* l = new LineQV(g);
+    l->InitFromPoints(Pnt("", 0, 0, 0), Pnt("", 100, 0, 0));
+    g->GeomList().append(l);
+    frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
+    frame->ShowOffsetToolbar(1, nullptr, line, 0, nullptr, 0);
+    EXPECT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    for (UINT id : {UINT(COffsetToolbar::IdStation), UINT(COffsetToolbar::IdOffset), UINT(COffsetToolbar::IdPoint),
+                    UINT(COffsetToolbar::IdLeft), UINT(COffsetToolbar::IdBoth)})
+        EXPECT_FALSE(offsets->GetDlgItem(id)->IsWindowVisible()) << id;
+    EXPECT_EQ(offsets->CanStore(), 0);
+    EXPECT_FALSE(Enabled(offsets, COffsetToolbar::IdReverse));
+
+    Command(offsets, COffsetToolbar::IdSelectLine);
+    EXPECT_EQ(frame->GetMode(), 10);
+    EXPECT_EQ(frame->GetLineCaller(), CMainFrame::LineCaller::OffsetBar);
+    frame->ShowSelectLineToolbar(0, CMainFrame::LineCaller::OffsetBar, 0);
+    frame->SetMode(3);
+}
+
+// Both bars in a portrait window.
+TEST_F(OffsetBars, PortraitScreens)
+{
+    frame->MoveWindow(CRect(0, 0, 480, 640));
+    app->Landscape = 0;
+    app->GetHiDpi()->InitScaling(480, 640);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return frame->GetClientRect().Width() == 480; }, 2000));
+    for (const Pnt& p : {Pnt("S", 0, 0, 0), Pnt("T", 0, 20, 0), Pnt("U", 15, 30, 0)})
+        JobPoint(p);
+    frame->ShowOffsetIntersectBar(1);
+    Type(intersect, COffsetX::IdPoint1, "S");
+    Type(intersect, COffsetX::IdDirection1, "45");
+    Type(intersect, COffsetX::IdOffset1, "1");
+    Type(intersect, COffsetX::IdPoint2, "U");
+    Type(intersect, COffsetX::IdDirection2, "180");
+    Type(intersect, COffsetX::IdOffset2, "2");
+    EXPECT_EQ(intersect->IsResultValid(), 1);
+    LookAt(8, 15, 60);
+    Screenshot("offset-intersection-bar-480x640");
+    Command(intersect, COffsetX::IdClose);
+    EXPECT_EQ(frame->GetMode(), 3);
+
+    FigInfo* f = Figure({{"S", L}, {"T", L}, {"U", L}});
+    frame->ShowOffsetToolbar(1, f, nullptr, 0, nullptr, 0);
+    Kind(2);
+    Command(offsets, COffsetToolbar::IdBoth);
+    Type(offsets, COffsetToolbar::IdOffset, "2");
+    EXPECT_EQ(offsets->CanStore(), 1);
+    Screenshot("station-offset-bar-figure-480x640");
     frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
 }
 
