@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -98,6 +99,26 @@ inline void QueueNewProject(const QString& name)
 {
     ModalScript::QueueAnswer(int(CDlgStart::IdNewProject));
     ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) { return AnswerNewProjectName(dlg, name); });
+}
+
+// True when this test program runs on an X server and xdotool is there.
+inline bool OnXServer()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb")
+           && !QStandardPaths::findExecutable("xdotool").isEmpty();
+}
+
+// Runs an outside tool to its end while the program's windows keep answering.
+inline bool RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool done = qvtest::PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    if (!done) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // A private X server (Xvfb) for the tests that need the program's real boxes

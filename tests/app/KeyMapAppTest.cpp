@@ -28,6 +28,8 @@ namespace {
 using apptest::EnvGuard;
 using apptest::ProgramFolder;
 using apptest::QueueNewProject;
+using apptest::OnXServer;
+using apptest::RunTool;
 using apptest::XServer;
 
 // The program's start-up and the tools need more than the usual time on a
@@ -36,25 +38,6 @@ template <class Pred>
 bool PumpUntil(Pred pred, int ms = 20000)
 {
     return qvtest::PumpUntil(pred, ms);
-}
-
-bool OnXServer()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb")
-           && !QStandardPaths::findExecutable("xdotool").isEmpty();
-}
-
-bool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    // The program's own window must keep answering while the tool works.
-    const bool done = PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (!done) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // A key press on the main window: a real one from xdotool on an X server,
