@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QProcess>
 
@@ -677,6 +678,145 @@ TEST_F(MapWindow, AModalDialogHoldsTheMapsRedrawsAndOneRedrawFollowsIt)
     EXPECT_EQ(redrawsDuring, 0);
     EXPECT_EQ(view->RedrawCount(), before + 1);
     EXPECT_EQ(view->LastRedrawFlags(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A middle-button drag and a tap on the map: real ones from xdotool on an X
+// server, else the events Qt would deliver.
+class PointerInput
+{
+public:
+    explicit PointerInput(QWidget* widget) : m_widget(widget) {}
+    void MiddleDrag(QPoint from, QPoint to)
+    {
+        if (apptest::OnXServer()) {
+            const QPoint a = m_widget->mapToGlobal(from), b = m_widget->mapToGlobal(to);
+            ASSERT_TRUE(apptest::RunTool("xdotool", {"mousemove", N(a.x()), N(a.y()), "mousedown", "2",
+                                                     "mousemove", N(b.x()), N(b.y()), "mouseup", "2"}));
+            return;
+        }
+        Send(QEvent::MouseButtonPress, from, Qt::MiddleButton, Qt::MiddleButton);
+        Send(QEvent::MouseMove, to, Qt::NoButton, Qt::MiddleButton);
+        Send(QEvent::MouseButtonRelease, to, Qt::MiddleButton, Qt::NoButton);
+    }
+    void Tap(QPoint at)
+    {
+        if (apptest::OnXServer()) {
+            const QPoint a = m_widget->mapToGlobal(at);
+            ASSERT_TRUE(apptest::RunTool("xdotool", {"mousemove", N(a.x()), N(a.y()), "click", "1"}));
+            return;
+        }
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+
+private:
+    static QString N(int v) { return QString::number(v); }
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, QPointF(at), QPointF(m_widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(m_widget, &e);
+    }
+    QWidget* m_widget;
+};
+
+TEST_F(MapWindow, AMiddleDragMovesTheMapByTheDragAndATapSelectsThePoint)
+{
+    JobPoint(Pnt("41", 15, 10, 2));
+    JobPoint(Pnt("42", -25, -12, 1));
+    QWidget* main = frame->GetWidget();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return widget->isVisible() && !widget->visibleRegion().isEmpty(); }));
+    PointerInput input(widget);
+
+    const QPoint from(widget->width() / 2, widget->height() / 2);
+    const QPoint to = from + QPoint(60, -40);
+    const hk::DPt grabbed = World(QPointF(from));
+    const int pushed = window->GetHistoryTop();
+    input.MiddleDrag(from, to);
+    ASSERT_TRUE(qvtest::PumpUntil([&] {
+        const QPointF now = Pixel(grabbed.x, grabbed.y);
+        return !window->IsMiddlePanActive() && std::fabs(now.x() - to.x()) <= kTolerancePx
+               && std::fabs(now.y() - to.y()) <= kTolerancePx;
+    })) << "the grabbed point is at " << Pixel(grabbed.x, grabbed.y).x() << ", " << Pixel(grabbed.x, grabbed.y).y();
+    EXPECT_EQ(window->GetHistoryTop(), pushed + 1);
+    EXPECT_EQ(window->GetMiddlePanOperator(), nullptr);
+
+    input.Tap(Pixel(15, 10).toPoint());
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return frame->GetSelectedPointName() == "41"; }))
+        << frame->GetSelectedPointName().toStdString();
+    EXPECT_EQ(window->GetPickedPoint()->getName(), "41");
+
+    // With the pan tool on, its prompt is shown over the map.
+    window->SetPanOperator(1);
+    view->SafeUpdate(1);
+    QCoreApplication::processEvents();
+    const QString shot = qEnvironmentVariable("QV_MAP_SCREENSHOT");
+    if (!shot.isEmpty() && apptest::OnXServer()) {
+        EXPECT_TRUE(apptest::RunTool("import", {"-window", "root", shot}));
+    } else {
+        const QImage picture = main->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        picture.save(cmdtest::ScreenshotPath("map-window-640x480"));
+    }
+}
+
+TEST_F(MapWindow, InPortraitTheMapFillsTheWindowAndTheToolPromptFits)
+{
+    app->ScreenWidth = 480;
+    app->ScreenHeight = 640;
+    app->Landscape = 0;
+    app->GetHiDpi()->InitScaling(480, 640);
+    frame->GetWidget()->show();
+    frame->MoveWindow(CRect(0, 0, 480, 640));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return frame->GetWidget()->size() == QSize(480, 640); }));
+    frame->RecalcLayout();
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return hk::ShowWindowSize(view->GetViewKey()) == widget->size(); }));
+    EXPECT_EQ(widget->width(), 480);
+    JobPoint(Pnt("51", 10, 30, 0));
+    JobPoint(Pnt("52", -15, -35, 0));
+    for (auto tool : {&CQuorvexView::SetPanOperator, &CQuorvexView::SetZoomOperator,
+                      &CQuorvexView::SetZoomBoxOperator, &CQuorvexView::SetOrbitOperator}) {
+        (window->*tool)(1);
+        const QFontMetrics metrics(view->GetHudFont());
+        EXPECT_LT(metrics.horizontalAdvance(view->GetPromptText()), widget->width())
+            << view->GetPromptText().toStdString();
+    }
+    window->SetZoomOperator(1);
+    view->SafeUpdate(1);
+    const QImage picture = frame->GetWidget()->grab().toImage();
+    ASSERT_EQ(picture.size(), QSize(480, 640));
+    picture.save(cmdtest::ScreenshotPath("map-window-480x640"));
+}
+
+// The run above on a private X server, with xdotool moving the pointer.
+TEST(MapWindowOnAnXServer, RealDragsAndTapsReachTheMap)
+{
+    apptest::XServer x;
+    if (!x.Running())
+        GTEST_SKIP() << "Xvfb or xdotool (Debian packages xvfb, xdotool) is not installed";
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(folder);
+    const QString shot = folder + "/map-window-xvfb.png";
+    QFile::remove(shot);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.Display());
+    env.insert("QV_MAP_SCREENSHOT", shot);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=MapWindow.AMiddleDragMovesTheMapByTheDragAndATapSelectsThePoint"});
+    ASSERT_TRUE(child.waitForFinished(55000)) << "the run on the X server did not end";
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
 }
 
 } // namespace
