@@ -156,24 +156,8 @@ TEST(KeyMapInTheProgram, RealKeyPressesOnAnXServer)
     XServer x;
     if (!x.Running())
         GTEST_SKIP() << "Xvfb or xdotool (Debian packages xvfb, xdotool) is not installed";
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-    const QString shot = folder + "/keymap_inverse_xvfb.png";
-    QFile::remove(shot);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", x.Display());
-    env.insert("QV_KEYMAP_SCREENSHOT", shot);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=KeyMapInTheProgram.BindingsFromTheSettingsFileDriveTheMainWindow"});
-    ASSERT_TRUE(child.waitForFinished(55000)) << "the run on the X server did not end";
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    EXPECT_TRUE(QFile::exists(shot));
+    apptest::RunThisTestOnXServer(x, "KeyMapInTheProgram.BindingsFromTheSettingsFileDriveTheMainWindow",
+                                  "QV_KEYMAP_SCREENSHOT", "keymap_inverse_xvfb.png");
 }
 
 } // namespace

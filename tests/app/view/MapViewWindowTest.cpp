@@ -799,24 +799,8 @@ TEST(MapWindowOnAnXServer, RealDragsAndTapsReachTheMap)
     apptest::XServer x;
     if (!x.Running())
         GTEST_SKIP() << "Xvfb or xdotool (Debian packages xvfb, xdotool) is not installed";
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-    const QString shot = folder + "/map-window-xvfb.png";
-    QFile::remove(shot);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", x.Display());
-    env.insert("QV_MAP_SCREENSHOT", shot);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=MapWindow.AMiddleDragMovesTheMapByTheDragAndATapSelectsThePoint"});
-    ASSERT_TRUE(child.waitForFinished(55000)) << "the run on the X server did not end";
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    EXPECT_TRUE(QFile::exists(shot));
+    apptest::RunThisTestOnXServer(x, "MapWindow.AMiddleDragMovesTheMapByTheDragAndATapSelectsThePoint",
+                                  "QV_MAP_SCREENSHOT", "map-window-xvfb.png");
 }
 
 } // namespace
