@@ -7,6 +7,7 @@
 #include "app/pickbars/PickBarsFixture.h"
 
 #include "app/QuorvexView.h"
+#include "linework/groupcodes/GroupCodes.h"
 #include "platform/graphics/HBase.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/shell/Shell.h"
@@ -659,6 +660,49 @@ TEST_F(MapWindow, APaintKeepsTheMainWindowAboveTheInputPanel)
         EXPECT_EQ(frame->GetWidget()->geometry(), c.expected);
     }
     app->KeepAboveInputPanel = 1;
+}
+
+TEST_F(MapWindow, ASizeRepaintsTheGroupCodePanelOnlyWhileItsGroupShowsIt)
+{
+    CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+    ASSERT_NE(codes, nullptr);
+    CGroupCodeGroup* group = nullptr;
+    ASSERT_EQ(codes->Groups().AddGroup("KERBS", &group), 1);
+    ASSERT_NE(group, nullptr);
+    CWnd* panel = frame->GetGroupCodePanel();
+    ASSERT_NE(panel, nullptr);
+    panel->ShowWindow(SW_SHOW);
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    panel->GetWidget()->installEventFilter(&count);
+    struct Case
+    {
+        int enabled, current, showPanel;
+        bool repainted;
+    };
+    const Case cases[] = {{1, 1, 1, true}, {0, 1, 1, false}, {1, 0, 1, false}, {1, 1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enabled << c.current << c.showPanel);
+        codes->SetEnabled(c.enabled);
+        codes->Groups().SetCurrentGroup(c.current ? codes->Groups().GetGroupCount() - 1 : -1);
+        group->SetShowPanel(c.showPanel);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        count.paints = 0;
+        window->OnSize(0, widget->width(), widget->height());
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(count.paints > 0, c.repainted);
+    }
+    panel->GetWidget()->removeEventFilter(&count);
+    codes->SetEnabled(0);
 }
 
 TEST_F(MapWindow, AModalDialogHoldsTheMapsRedrawsAndOneRedrawFollowsIt)
