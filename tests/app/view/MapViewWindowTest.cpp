@@ -608,9 +608,12 @@ TEST_F(MapWindow, ElevenPushesKeepTheTenNewestAndTenPopsGiveThemBackNewestFirst)
 
 TEST_F(MapWindow, APaintRedrawsOnceWithTheScaleBarAndDoesNotKeepPainting)
 {
-    // Settle whatever the start asked for.
-    for (int i = 0; i < 20; ++i)
+    // Settle whatever the start asked for: no redraw for a while.
+    for (int quiet = 0, last = -1, rounds = 0; quiet < 10 && rounds < 1000; ++rounds) {
         QCoreApplication::processEvents();
+        quiet = view->RedrawCount() == last ? quiet + 1 : 0;
+        last = view->RedrawCount();
+    }
     int before = view->RedrawCount();
     widget->repaint();
     EXPECT_EQ(view->RedrawCount(), before + 1);
