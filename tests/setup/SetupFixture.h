@@ -25,6 +25,7 @@
 #include "setup/TraverseHost.h"
 #include "support/FakeInstrument.h"
 #include "support/TestSupport.h"
+#include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
 #include "ui/units/CSurveyUtility.h"
@@ -55,6 +56,16 @@ public:
     const CResourceModule* GetResourceModule() override { return module.get(); }
     T2* GetT2() override { return driver; }
     NDCView* GetHoopsView() override { return view; }
+    int GetScreenWidth() override { return screenW; }
+    int GetScreenHeight() override { return screenH; }
+    int IsLandscape() override { return screenW > screenH ? 1 : 0; }
+    void SetScreen(int w, int h)
+    {
+        screenW = w;
+        screenH = h;
+        GetHiDpi()->InitScaling(w, h);
+    }
+    int screenW = 320, screenH = 240;
 
     std::unique_ptr<CResourceModule> module;
     CSurveyUtility utility;
