@@ -185,6 +185,8 @@ protected:
                 shot->SetTH(editedTargetHeight);
             return points->AddPoint(&p, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0);
         };
+        h.offsetsHaveValues = [this] { return offsetsActive ? 1 : 0; };
+        h.advanceOffsets = [this] { ++offsetsAdvanced; };
         h.backgroundExtent = [this](double* e0, double* n0, double* e1, double* n1) {
             if (!extent)
                 return false;
@@ -303,6 +305,8 @@ protected:
     int storeAsSideShot = 1;
     double editedTargetHeight = NOVALUE;
     bool extent = false;
+    bool offsetsActive = false;
+    int offsetsAdvanced = 0;
     double extentRect[4] = {0, 0, 0, 0};
     QStringList messages, unanswered;
     double foresightHeight = 1.8, backsightHeight = 1.3;
