@@ -421,3 +421,19 @@ TEST_F(Overlay, StationAndBacksightJoinedOnlyWhileConnected)
     ctrl->DrawSetup();
     EXPECT_EQ(contentCount(), 0);
 }
+
+TEST_F(Controller, InitLeavesNoPointReferenceBehind)
+{
+    orient();
+    ctrl->GetPreparedSetup().Orientation = ctrl->GetCurrentOrientation();
+    ctrl->GetMultiSetOrientation() = ctrl->GetCurrentOrientation();
+    ctrl->GetDuzStat()->LastKind = MK_Plain;
+    ctrl->Init();
+    for (COrientate* o : {&ctrl->GetCurrentOrientation(), &ctrl->GetPreparedSetup().Orientation,
+                          &ctrl->GetMultiSetOrientation()}) {
+        EXPECT_EQ(o->StationPoint, nullptr);
+        EXPECT_EQ(o->BacksightPoint, nullptr);
+        EXPECT_EQ(o->IsSetUp(0), 0);
+    }
+    EXPECT_EQ(ctrl->GetDuzStat()->LastKind, 0);
+}
