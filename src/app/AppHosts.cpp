@@ -541,9 +541,16 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (LXDocQV* doc = app->GetLXDoc())
             doc->ResetOsSurvey();
     };
-    // pending: the raw-file editor's line list, the set-up drawing of the
-    // observation controller and the GNSS dictionaries of the transformation
-    // pass are not built; those members stay empty.
+    replay.clearSetup = [app] {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->GetCurrentOrientation().Clear();
+    };
+    replay.drawSetup = [app] {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->DrawSetup();
+    };
+    // pending: the raw-file editor's line list and the GNSS dictionaries of
+    // the transformation pass are not built; those members stay empty.
     CRawRecordReplay::Services interpreter;
     interpreter.survey = [app]() -> COsSurvey* {
         LXDocQV* doc = app->GetLXDoc();

@@ -3,6 +3,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "setup/TraverseCtrl.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
 #include "totalstation/T2.h"
@@ -59,10 +60,19 @@ public:
             bar->ShowMeasurementModesMenu();
     }
 
-    // pending: station set-up (TraverseCtrl::RunStationSetup, TurnToBacksight,
-    // StartPickBacksightPoint) and the stake manager's point staking
-    // (StkManager::ResetPointStakeMode, StakePoint) are not built; the keys
-    // are used and nothing starts.
+    void RunStationSetup() override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->RunStationSetup(TraverseCtrl::StepOpen);
+    }
+    void TurnToBacksight() override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->TurnToBacksight();
+    }
+    // pending: the check-shot pick (TraverseCtrl::StartPickBacksightPoint)
+    // and the stake manager's point staking (StkManager::ResetPointStakeMode,
+    // StakePoint) are not built; those keys are used and nothing starts.
     void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
 
     void EnterPickIntoEdit() override

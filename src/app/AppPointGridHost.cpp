@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/QuorvexApp.h"
+#include "setup/TraverseCtrl.h"
 #include "design/CgPointsQV.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -18,6 +19,12 @@ class CAppPointGridHost : public CgPointsQV::GridHost
 {
 public:
     explicit CAppPointGridHost(CQuorvexApp* app) : m_app(app) {}
+
+    int PointSymbol(const CgPoint& point) const override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetPointSymbol(const_cast<CgPoint*>(&point)) : -1;
+    }
 
     int DeleteJobPoint(CgPointsQV&, CgPoint* point) override
     {

@@ -112,6 +112,22 @@ public:
         }
     }
 
+    int ControllerShot(int barMode, const Shot& shot) override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        const int step = barMode == 18   ? TraverseCtrl::StepBacksightShot
+                         : barMode == 20 ? TraverseCtrl::StepMultiBacksightShot
+                         : barMode == 19 ? TraverseCtrl::StepLaserShot
+                                         : -1;
+        if (!ctrl || step < 0)
+            return 0;
+        // The backsight is measured without the lock; the applied set-up
+        // searches again.
+        ctrl->SuspendLock();
+        ctrl->RunStationSetup(step, nullptr, &shot);
+        return 1;
+    }
+
     // pending: setting up a station on a new point
     // (CQuorvexApp::SetupStationWithNewPoint), the reference-line dialog, the
     // point scanning dialog and the GNSS auto-recording page are not built.

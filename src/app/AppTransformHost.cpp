@@ -147,10 +147,10 @@ void InstallTransformHosts(CQuorvexApp* app)
         return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
     };
     dlg.clearStationSetup = [app](int afterMove) {
-        if (TraverseCtrl* traverse = app->GetTraverseCtrl())
+        if (TraverseCtrl* traverse = app->GetTraverseCtrl()) {
             traverse->GetCurrentOrientation().Clear();
-        // pending: the set-up drawing (TraverseCtrl::DrawSetup) comes with
-        // station set-up; there is none drawn to remove yet.
+            traverse->DrawSetup();
+        }
         if (afterMove != 1)
             return;
         if (NDCView* view = app->GetHoopsView())

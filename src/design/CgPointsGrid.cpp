@@ -67,8 +67,8 @@ QString CgPointsQV::GridHost::AveragingPointId(int) const { return QString(); }
 
 int CgPointsQV::GridHost::PointSymbol(const CgPoint&) const
 {
-    // pending: the observation controller's point-kind symbols are not in the
-    // tree; no image.
+    // Without the program no image; the application's host asks the
+    // observation controller.
     return -1;
 }
 

@@ -52,12 +52,12 @@ struct FlushOff
 
 StakingListQV::Host::~Host() = default;
 
-// pending: the stake manager and observation controller are not in the tree;
-// no point belongs to a station set-up.
+// Without the program (tools, tests) no point belongs to a station set-up;
+// the application's host asks the observation controller.
 bool StakingListQV::Host::IsStationSetupPoint(const Pnt&) const { return false; }
 QString StakingListQV::Host::CurrentStationName() const { return QString(); }
-// pending: the observation controller's point symbols are not in the tree;
-// the grid shows no role symbol.
+// Without the program the grid shows no role symbol; the application's host
+// asks the observation controller.
 int StakingListQV::Host::PointSymbol(const CgPoint&) const { return -1; }
 // pending: the find-points dialog is not in the tree; nothing can be picked
 // from it, so nothing is listed.

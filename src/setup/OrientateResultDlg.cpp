@@ -1,5 +1,6 @@
 #include "setup/OrientateResultDlg.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
@@ -208,8 +209,7 @@ void COrientateResultDlg::layout()
 {
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(4);
-    const int vgap = DlgScaleY(3);
-    const int row = DlgScaleY(20);
+    const int vgap = DlgScaleY(2);
     const int left = client.left + gap;
     const int width = client.Width() - 2 * gap;
     int top = client.top + GetHeaderHeight() + vgap;
@@ -217,19 +217,27 @@ void COrientateResultDlg::layout()
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    m_summaryLabel.MoveWindow(left, top, width, 3 * row);
-    top += 3 * row + vgap;
+    // The summary's three lines, then six rows, as tall as they fit.
+    const QFontMetrics fm(m_summaryLabel.GetWidget()->font());
+    const int summaryH = 3 * fm.lineSpacing() + vgap;
+    m_summaryLabel.MoveWindow(left, top, width, summaryH);
+    top += summaryH + vgap;
+    const int rows = 7;
+    const int avail = client.bottom - GetButtonBarHeight() - top;
+    const int row = std::max(1, std::min(DlgScaleY(22), avail / rows - vgap));
     const int labelW = std::min(DlgScaleX(130), width / 2);
     const int valueW = width - labelW - gap;
+    const int valueLeft = left + labelW + gap;
+    // The circle's choice, and under it the reading it gives at the backsight.
     m_labels[0].MoveWindow(left, top, labelW, row);
-    m_circleList.SetWindowPos(left + labelW + gap, top, valueW, row);
+    static_cast<CWnd&>(m_circleList).MoveWindow(valueLeft, top, valueW, row);
     top += row + vgap;
-    m_circleLabel.MoveWindow(left + labelW + gap, top, valueW, row);
+    m_circleLabel.MoveWindow(valueLeft, top, valueW, row);
     top += row + vgap;
     CStaticEx* values[4] = {&m_calcDistLabel, &m_distCheck, &m_calcElevLabel, &m_elevCheck};
     for (int i = 0; i < 4; ++i) {
         m_labels[i + 1].MoveWindow(left, top, labelW, row);
-        values[i]->MoveWindow(left + labelW + gap, top, valueW, row);
+        values[i]->MoveWindow(valueLeft, top, valueW, row);
         top += row + vgap;
     }
     m_reciprocal.MoveWindow(left, top, width, row);

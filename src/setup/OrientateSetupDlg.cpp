@@ -309,14 +309,18 @@ void COrientateSetupDlg::layout()
 {
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(4);
-    const int row = DlgScaleY(24);
-    const int vgap = DlgScaleY(3);
+    const int vgap = DlgScaleY(2);
     const int left = client.left + gap;
     const int width = client.Width() - 2 * gap;
     int top = client.top + GetHeaderHeight() + vgap;
+    // Seven rows between the header and the buttons, as tall as they fit.
+    const int rows = 7;
+    const int avail = client.bottom - GetButtonBarHeight() - top;
+    const int row = std::max(1, std::min(DlgScaleY(24), avail / rows - vgap));
     const int labelW = std::min(DlgScaleX(110), width * 2 / 5);
     CEditEx* fields[6] = {&m_station, &m_backsight, &m_azimuth, &m_distance, &m_height, &m_targetHeight};
     const int half = (width - gap) / 2;
+    const int buttonW = std::min(DlgScaleX(70), width / 4);
     for (int i = 0; i < 6; ++i) {
         if (i == 1) {
             // The orientation method sits between station and backsight.
@@ -324,11 +328,11 @@ void COrientateSetupDlg::layout()
             m_byAzimuth.MoveWindow(left + half + gap, top, half, row);
             top += row + vgap;
         }
-        const int fieldW = i == 5 ? width - labelW - 2 * gap - DlgScaleX(70) : width - labelW - gap;
+        const int fieldW = i == 5 ? width - labelW - 2 * gap - buttonW : width - labelW - gap;
         placeLabel(m_labels[i], left, top, labelW, row);
         fields[i]->MoveWindow(left + labelW + gap, top, fieldW, row);
         if (i == 5)
-            m_target.MoveWindow(left + labelW + 2 * gap + fieldW, top, DlgScaleX(70), row);
+            m_target.MoveWindow(left + labelW + 2 * gap + fieldW, top, buttonW, row);
         top += row + vgap;
     }
 }

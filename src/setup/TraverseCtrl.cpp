@@ -64,6 +64,10 @@ void TraverseCtrl::Init()
     m_initCount++;
     m_pDuzStat->InitStatus();
     m_current.Clear();
+    // The prepared and multi-set orientations point at job points too; a
+    // project change would leave them pointing at points that are gone.
+    m_setup.Orientation.Clear();
+    m_multiSet.Clear();
     g_current = this;
 }
 

@@ -99,7 +99,7 @@ public:
     // The "orientation" overlay of the map: station, backsight and the line
     // between them (or along the azimuth); null draws the current one.
     void DrawSetup(COrientate* orientation = nullptr);
-    int GetPointSymbol(PointType* point);
+    int GetPointSymbol(PointType* point) override;
 
     // ---- station set-up flow ----
     void RunStationSetup(int step, const StationSetup* setup = nullptr, const Shot* shot = nullptr,

@@ -101,9 +101,8 @@ void EmptyStakeTarget(hk::Key target)
 
 bool NDCView::StationPoint(Pnt* station) const
 {
-    // pending: the station point of the set-up comes from the observation
-    // controller only while the program provides it; without one the line
-    // to the station is not drawn.
+    // The set-up's station comes from the program (the observation
+    // controller); without one the line to the station is not drawn.
     return viewServices().stationPoint && viewServices().stationPoint(station) && crds_xyDefined(*station);
 }
 

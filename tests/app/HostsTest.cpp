@@ -8,6 +8,9 @@
 #include "design/surface/SurfaceQV.h"
 #include "job/points/PointStoreHost.h"
 #include "platform/mfc/ModalScript.h"
+#include "setup/TraverseCtrl.h"
+#include "tools/lx/LXModel.h"
+#include "totalstation/config/T2BarHost.h"
 #include "support/FileChooserScript.h"
 #include "support/TestSupport.h"
 #include "menus/MenuApp.h"
@@ -205,3 +208,40 @@ TEST(Hosts, AutomapCodeTranslationKeepsOneDialogAndSetsTheCurrentCode)
 }
 
 } // namespace
+
+// The observation controller behind the point store's and the instrument
+// bar's questions.
+TEST(Hosts, PointStoreAndInstrumentBarReachTheObservationController)
+{
+    CQuorvexApp app;
+    InstallProgramHosts(&app);
+    TraverseCtrl* ctrl = app.GetTraverseCtrl();
+    ASSERT_NE(ctrl, nullptr);
+    CgPoint station, backsight;
+    station.setName("S1");
+    backsight.setName("B1");
+    ctrl->GetCurrentOrientation().StationPoint = &station;
+    ctrl->GetCurrentOrientation().BacksightPoint = &backsight;
+    EXPECT_EQ(pointStoreHost().OccupiedPointName(), "S1");
+    EXPECT_EQ(pointStoreHost().BacksightPointName(), "B1");
+    // Deleting a set-up point leaves no reference to it behind.
+    pointStoreHost().ClearStationSetup();
+    EXPECT_EQ(ctrl->GetCurrentOrientation().StationPoint, nullptr);
+    EXPECT_EQ(pointStoreHost().OccupiedPointName(), "");
+
+    ctrl->SetNextPointId("41", 0, 0);
+    EXPECT_EQ(pointStoreHost().NextPointId(), "41");
+
+    // A backsight shot of bar mode 18 goes to the set-up's summary; a
+    // cancelled summary applies nothing.
+    ModalScript::Clear();
+    ModalScript::QueueAnswer(IDCANCEL);
+    const Shot shot(12.0, 91.0, 55.0, 1.4);
+    EXPECT_EQ(GetT2BarHost()->ControllerShot(18, shot), 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0) << "the summary was shown";
+    EXPECT_DOUBLE_EQ(ctrl->GetPreparedSetup().Orientation.BacksightShot.GetHA(), 12.0);
+    EXPECT_EQ(ctrl->GetCurrentOrientation().BacksightObserved, 0);
+    EXPECT_EQ(GetT2BarHost()->ControllerShot(17, shot), 0) << "not a set-up mode";
+    ModalScript::Clear();
+    RemoveProgramHosts();
+}

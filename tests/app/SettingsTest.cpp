@@ -14,6 +14,7 @@
 #include "job/TDSRaw.h"
 #include "platform/csmap/CsMap.h"
 #include "platform/mfc/ModalScript.h"
+#include "setup/TraverseCtrl.h"
 #include "tools/IniConfig.h"
 #include "ui/dialogs/Prompt.h"
 #include "tools/units/UnitCodes.h"
@@ -473,4 +474,48 @@ TEST(GlobalSettings, UnitsSavedAsDefaultOnThePageSurviveALoadSaveLoad)
     EXPECT_DOUBLE_EQ(util->GetScale(1), 0.9996);
     second.SaveSettings();
     check("after a second load and save");
+}
+
+// The observation controller holds its five keys: read into it, written
+// from it, and the settings screen's store reaches the same members.
+TEST(GlobalSettings, ObservationControllerKeysLiveInTheController)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray ini;
+        int measure, quick, reciprocate, lastSetup, assistant;
+    };
+    const Case cases[] = {
+        {"defaults without the keys", "[SETTINGS]\n", 2, 0, 0, 1, 0},
+        {"every key set", "[SETTINGS]\nDefaultMeasureMode=1\nQuickMeasureMode=YES\nTraverseReciprocate=YES\n"
+                          "ShowUseLastSetup=NO\nUseAssistantOnOpen=YES\n", 1, 1, 1, 0, 1},
+        {"a measure mode other than 1 or 2 is not taken", "[SETTINGS]\nDefaultMeasureMode=7\n", 2, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppWithFolder a;
+        a.writeIni(c.ini);
+        a.app.LoadSettings();
+        TraverseCtrl* ctrl = a.app.GetTraverseCtrl();
+        ASSERT_NE(ctrl, nullptr);
+        EXPECT_EQ(ctrl->DefaultMeasureMode, c.measure);
+        EXPECT_EQ(ctrl->QuickMeasureMode, c.quick);
+        EXPECT_EQ(ctrl->TraverseReciprocate, c.reciprocate);
+        EXPECT_EQ(ctrl->ShowUseLastSetup, c.lastSetup);
+        EXPECT_EQ(ctrl->UseAssistantOnOpen, c.assistant);
+    }
+    AppWithFolder a;
+    a.writeIni("[SETTINGS]\n");
+    a.app.LoadSettings();
+    TraverseCtrl* ctrl = a.app.GetTraverseCtrl();
+    a.app.SetPendingSetting("SETTINGS", "ShowUseLastSetup", "NO");
+    a.app.SetPendingSetting("SETTINGS", "DefaultMeasureMode", "1");
+    EXPECT_EQ(ctrl->ShowUseLastSetup, 0);
+    EXPECT_EQ(a.app.PendingSetting("SETTINGS", "DefaultMeasureMode"), "1");
+    ctrl->TraverseReciprocate = 1;
+    a.app.SaveSettings();
+    EXPECT_EQ(a.item("SETTINGS", "ShowUseLastSetup"), "NO");
+    EXPECT_EQ(a.item("SETTINGS", "TraverseReciprocate"), "YES");
+    EXPECT_EQ(a.item("SETTINGS", "DefaultMeasureMode"), "1");
 }

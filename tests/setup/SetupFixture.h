@@ -25,6 +25,7 @@
 #include "setup/TraverseHost.h"
 #include "support/FakeInstrument.h"
 #include "support/TestSupport.h"
+#include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
 #include "ui/units/CSurveyUtility.h"
@@ -55,6 +56,16 @@ public:
     const CResourceModule* GetResourceModule() override { return module.get(); }
     T2* GetT2() override { return driver; }
     NDCView* GetHoopsView() override { return view; }
+    int GetScreenWidth() override { return screenW; }
+    int GetScreenHeight() override { return screenH; }
+    int IsLandscape() override { return screenW > screenH ? 1 : 0; }
+    void SetScreen(int w, int h)
+    {
+        screenW = w;
+        screenH = h;
+        GetHiDpi()->InitScaling(w, h);
+    }
+    int screenW = 320, screenH = 240;
 
     std::unique_ptr<CResourceModule> module;
     CSurveyUtility utility;
@@ -174,6 +185,8 @@ protected:
                 shot->SetTH(editedTargetHeight);
             return points->AddPoint(&p, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0);
         };
+        h.offsetsHaveValues = [this] { return offsetsActive ? 1 : 0; };
+        h.advanceOffsets = [this] { ++offsetsAdvanced; };
         h.backgroundExtent = [this](double* e0, double* n0, double* e1, double* n1) {
             if (!extent)
                 return false;
@@ -292,6 +305,8 @@ protected:
     int storeAsSideShot = 1;
     double editedTargetHeight = NOVALUE;
     bool extent = false;
+    bool offsetsActive = false;
+    int offsetsAdvanced = 0;
     double extentRect[4] = {0, 0, 0, 0};
     QStringList messages, unanswered;
     double foresightHeight = 1.8, backsightHeight = 1.3;

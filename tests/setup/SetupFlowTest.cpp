@@ -403,7 +403,22 @@ TEST_F(Flow, SetupDialogEntriesAndRefusals)
     EXPECT_TRUE(messages.last().contains("must be different")) << messages.last().toStdString();
     EXPECT_NE(ctrl->GetSetupDialog(), nullptr) << "the dialog stays";
 
+    // A backsight without a station: 28717.
+    typeBacksight("2");
+    answerMessages(0);
+    dlg->OnOK();
+    EXPECT_TRUE(messages.last().contains("Enter the station point")) << messages.last().toStdString();
+    dlg->OnByAzimuth();
+    dlg->OnByPoint();
     typeStation("1");
+    // An unreadable height (the unit service tells the user itself): 0.
+    dlg->HeightEdit().SetWindowText("1.2");
+    dlg->OnKillFocusInstrumentHeight();
+    EXPECT_EQ(dlg->GetSetup().Orientation.InstrumentHeight, 1.2);
+    dlg->HeightEdit().SetWindowText("abc");
+    dlg->OnKillFocusInstrumentHeight();
+    EXPECT_EQ(dlg->GetSetup().Orientation.InstrumentHeight, 0.0);
+    EXPECT_EQ(dlg->HeightEdit().GetWindowText(), app.utility.FormatLength(0.0, 0, UL_Job, UL_Job, -1));
     // An unknown ID: the message, the station kept, its text selected.
     answerMessages(0);
     typeStation("99");
@@ -569,4 +584,105 @@ TEST_F(Flow, SummaryOfAnAnglesOnlyBacksight)
     // No instrument that can set its circle: the circle is left.
     EXPECT_EQ(mode, 2);
     EXPECT_EQ(circleText, app.utility.FormatAngle(12.5, 1, UA_DecDeg, UA_Job, -1));
+}
+
+// ---- backsight stored as a point, turning, lock ------------------------------------
+
+TEST_F(Flow, BacksightOfAnAzimuthSetupStoredAsAPoint)
+{
+    connect();
+    store("1", 1000.0, 2000.0, 50.0);
+    struct Case
+    {
+        const char* name;
+        double sd;
+        int answer;
+        bool asked, stored;
+    };
+    const Case cases[] = {
+        {"no distance: nothing asked", NOVALUE, 0, false, false},
+        {"declined", 80.0, 0, true, false},
+        {"stored under the next ID", 80.0, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StationSetup s;
+        COrientate& o = s.Orientation;
+        o.SetStationPoint("1");
+        o.StationSet = o.HeightSet = 1;
+        o.InstrumentHeight = 1.5;
+        o.BacksightAzimuth = 90.0;
+        o.BacksightShot = Shot(0.0, 90.0, c.sd, 1.5);
+        o.BacksightObserved = 1;
+        s.OfferBacksightStore = 1;
+        s.CircleMode = 2;
+        ctrl->GetPreparedSetup() = s;
+        ctrl->SetNextPointId("20", 0, 0);
+        messages.clear();
+        editFlags.clear();
+        if (c.asked)
+            answerMessages(c.answer);
+        const int before = int(records().size());
+        ASSERT_EQ(ctrl->ApplyStationSetup(0, 0.0, 0), 1);
+        EXPECT_EQ(messages.size(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_TRUE(messages[0].contains("Store the backsight observation")) << messages[0].toStdString();
+        const QStringList written = records().mid(before);
+        const COrientate& now = ctrl->GetCurrentOrientation();
+        if (c.stored) {
+            ASSERT_EQ(editFlags.size(), 1);
+            EXPECT_EQ(editFlags[0], 1041);
+            CgPoint* p = points->FindPoint("20");
+            ASSERT_NE(p, nullptr);
+            EXPECT_NEAR(p->getPnt().GetX(), 1080.0, 1e-6) << "east of the station, along the azimuth";
+            EXPECT_EQ(now.BacksightPoint, p);
+            EXPECT_EQ(written.filter(QRegularExpression("^SS,OP1,FP20,")).size(), 1) << written.join('|').toStdString();
+            EXPECT_EQ(written.filter(QRegularExpression("^BK,OP1,BP20,")).size(), 1) << written.join('|').toStdString();
+            EXPECT_TRUE(written.contains("--Orientation by: new point from the backsight observation"));
+        } else {
+            EXPECT_TRUE(editFlags.isEmpty());
+            EXPECT_EQ(now.BacksightPoint, nullptr);
+            EXPECT_TRUE(written.contains("--Orientation by: azimuth only")) << written.join('|').toStdString();
+        }
+    }
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join('|').toStdString();
+}
+
+TEST_F(Flow, TurningToTheBacksightOfARoboticInstrument)
+{
+    connect();
+    points2();
+    ASSERT_TRUE(driver.CanTurn());
+    ASSERT_TRUE(driver.CanSearch());
+    ctrl->GetPreparedSetup() = prepared(2, 33.0);
+    ASSERT_EQ(ctrl->ApplyStationSetup(0, 0.0, 0), 1);
+    T2SearchSettings search = driver.GetSearchSettings();
+    search.Mode = 4;
+    driver.SetSearchSettings(search);
+    barModes.clear();
+    mark = int(inst.Commands().size());
+    answerMessages(1);
+    ctrl->TurnToBacksight();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("search for the prism")) << messages[0].toStdString();
+    const QList<QByteArray> turns = sentCalls("9027");
+    ASSERT_EQ(turns.size(), 1) << sent().join('|').constData();
+    EXPECT_NEAR(turns[0].mid(turns[0].indexOf(':') + 1).split(',').first().toDouble() / kRadPerDeg, 33.0, 1e-4);
+    EXPECT_EQ(driver.GetSearchSettings().Mode, 4) << "the search settings are put back";
+    ASSERT_FALSE(barModes.isEmpty());
+    EXPECT_EQ(barModes.last(), 25);
+}
+
+TEST_F(Flow, LockIsSuspendedForTheBacksightAndSearchedAfter)
+{
+    connect();
+    driver.SetLockStatus(0);
+    mark = int(inst.Commands().size());
+    ctrl->SuspendLock();
+    EXPECT_EQ(ctrl->GetLockSuspended(), 0);
+    EXPECT_TRUE(sent().isEmpty());
+    driver.SetLockStatus(1);
+    ctrl->SuspendLock();
+    EXPECT_EQ(ctrl->GetLockSuspended(), 1);
+    EXPECT_FALSE(sent().isEmpty()) << "lock switched off";
 }

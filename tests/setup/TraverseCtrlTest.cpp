@@ -185,15 +185,28 @@ TEST_F(Controller, RecordsOfEachKindInOrder)
     orient();
     ctrl->GetDuzStat()->planePoint1 = Pnt("2", 0, 0, 0);
     ctrl->GetDuzStat()->planePoint2 = Pnt("3", 0, 0, 0);
+    DuzStat& stat = *ctrl->GetDuzStat();
+    stat.OffsetShot = Shot(45, 90, 10, 1.5);
+    stat.OffsetHorizontalAngle = 3.0;
+    stat.OffsetForward = 0.5;
+    stat.OffsetRight = 0.2;
+    stat.OffsetUp = 0.1;
     struct Case
     {
         int kind;
+        bool offsets;
         QStringList tags;
     };
+    const QStringList distanceOffsets = {"OF", "OF", "OF", "OF"};
     const QList<Case> cases = {
-        {MK_Plain, {"SS"}},
-        {MK_NotedMode, {"--Measured in the noted mode", "SS"}},
-        {MK_VerticalPlane, {"--VS", "SS"}},
+        {MK_Plain, false, {"SS"}},
+        {MK_NotedMode, false, {"--Measured in the noted mode", "SS"}},
+        {MK_VerticalPlane, false, {"--VS", "SS"}},
+        {MK_AngleOffsetHorizontal, false, {"OF", "OF", "SS"}},
+        {MK_DistanceOffset, false, distanceOffsets + QStringList{"SS"}},
+        // Offsets in force add their records after the kind's own.
+        {MK_Plain, true, distanceOffsets + QStringList{"SS"}},
+        {MK_AngleOffsetHorizontal, true, QStringList{"OF", "OF"} + distanceOffsets + QStringList{"SS"}},
     };
     int id = 10;
     // The first shot brings the raw writer's own LS record (a new height).
@@ -203,9 +216,12 @@ TEST_F(Controller, RecordsOfEachKindInOrder)
         SCOPED_TRACE(c.kind);
         const int before = int(records().size());
         ctrl->SetNextPointId(QString::number(id++), 0, 0);
+        offsetsActive = c.offsets;
+        offsetsAdvanced = 0;
         ASSERT_EQ(ctrl->StoreShot(Shot(45, 90, 10, 1.5), c.kind), 1);
         EXPECT_EQ(tags(recordsFrom(before)), c.tags) << recordsFrom(before).join('|').toStdString();
         EXPECT_EQ(ctrl->GetDuzStat()->LastKind, c.kind);
+        EXPECT_EQ(offsetsAdvanced, c.offsets ? 1 : 0);
     }
 }
 
@@ -404,4 +420,20 @@ TEST_F(Overlay, StationAndBacksightJoinedOnlyWhileConnected)
     driver.Disconnect();
     ctrl->DrawSetup();
     EXPECT_EQ(contentCount(), 0);
+}
+
+TEST_F(Controller, InitLeavesNoPointReferenceBehind)
+{
+    orient();
+    ctrl->GetPreparedSetup().Orientation = ctrl->GetCurrentOrientation();
+    ctrl->GetMultiSetOrientation() = ctrl->GetCurrentOrientation();
+    ctrl->GetDuzStat()->LastKind = MK_Plain;
+    ctrl->Init();
+    for (COrientate* o : {&ctrl->GetCurrentOrientation(), &ctrl->GetPreparedSetup().Orientation,
+                          &ctrl->GetMultiSetOrientation()}) {
+        EXPECT_EQ(o->StationPoint, nullptr);
+        EXPECT_EQ(o->BacksightPoint, nullptr);
+        EXPECT_EQ(o->IsSetUp(0), 0);
+    }
+    EXPECT_EQ(ctrl->GetDuzStat()->LastKind, 0);
 }

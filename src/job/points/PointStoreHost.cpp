@@ -16,18 +16,17 @@ int CSvPntsHost::PointIdIncrement() const { return 1; }
 QString CSvPntsHost::PointIdRangeMin() const { return QString(); }
 QString CSvPntsHost::PointIdRangeMax() const { return QString(); }
 
-// pending: the station set-up (orientation) is not in the tree; there is no
-// occupied or backsight point.
+// Without the program there is no station set-up: no occupied or backsight
+// point. The application's host asks the observation controller.
 QString CSvPntsHost::OccupiedPointName() const { return QString(); }
 QString CSvPntsHost::BacksightPointName() const { return QString(); }
 // No driver without the program; the application's host may ask its own.
 bool CSvPntsHost::InstrumentConnected() const { return false; }
-// pending: the station set-up, its drawing and the instrument tool bar are not
-// in the tree; there is nothing to clear.
+// Without the program there is no set-up to clear.
 void CSvPntsHost::ClearStationSetup() {}
 
-// pending: the observation controller's next point ID is not in the tree; the
-// store takes the first free name from "1" instead.
+// Without the program there is no next point ID; the store takes the first
+// free name from "1" instead.
 QString CSvPntsHost::NextPointId() const { return QString(); }
 void CSvPntsHost::AdvanceNextPointId(const QString&) {}
 

@@ -44,6 +44,7 @@ private:
 };
 
 class COrientate;
+class PointType;
 
 class CTraverseCtrlBase
 {
@@ -51,6 +52,8 @@ public:
     virtual ~CTraverseCtrlBase() = default;
     // The station orientation in force; null when the controller has none.
     virtual COrientate* GetOrientation() { return nullptr; }
+    // The map symbol of a stored point by its role and set-up part; -1 none.
+    virtual int GetPointSymbol(PointType* /*point*/) { return -1; }
 };
 
 // The program's ten colours, in the order the tools library reads them.

@@ -48,9 +48,9 @@ CWnd* CT2BarHost::GetMainWindow()
 
 int CT2BarHost::RunController(BarControllerCall call, int arg, const QString& text)
 {
-    // pending: the observation controller's mode dialogs, station set-up,
-    // multi-set, room set-up, benchmark and move-instrument flows
-    // (TraverseCtrl) are not built; nothing starts and a start is refused.
+    // Without the program there is no observation controller: nothing
+    // starts and a start is refused. The application's host runs the flows
+    // that are built.
     (void)call;
     (void)arg;
     (void)text;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "tools/Shot.h"
+
 class CProgressWnd;
 class CWnd;
 class T2;
@@ -81,6 +83,15 @@ public:
     virtual void RunMenuPage(int page) { (void)page; }
     virtual void ShowInstrumentMenu() {}
     virtual int RunController(BarControllerCall call, int arg, const QString& text);
+    // A shot measured in a set-up mode of the bar (18 backsight, 19 laser
+    // backsight, 20 one of several backsights) for the observation
+    // controller; 1 when a controller took it.
+    virtual int ControllerShot(int barMode, const Shot& shot)
+    {
+        (void)barMode;
+        (void)shot;
+        return 0;
+    }
     virtual int GetJobPointCount() { return 0; }
     virtual void SetupStationWithNewPoint(int kind) { (void)kind; }
     virtual void ShowReferenceLineDialog() {}

@@ -1,0 +1,135 @@
+// Pictures of the set-up dialog and the backsight summary, landscape and
+// portrait, with the checks that must hold in them: every label and value
+// whole, no control over another, nothing outside the dialog.
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "SetupFixture.h"
+#include "setup/OrientateResultDlg.h"
+#include "setup/OrientateSetupDlg.h"
+
+using namespace setuptest;
+
+namespace {
+
+QString screenshotFolder()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The visible child widgets that carry text or a value, in dialog
+// coordinates.
+struct Piece
+{
+    QWidget* widget;
+    QRect rect;
+    QString text;
+};
+
+std::vector<Piece> visiblePieces(QWidget* top)
+{
+    std::vector<Piece> out;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || w->parentWidget() != top || w->width() <= 0)
+            continue;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            text = e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            text = c->currentText();
+        out.push_back({w, w->geometry(), text});
+    }
+    return out;
+}
+
+class Screens : public SetupTest
+{
+protected:
+    void check(QWidget* top, const QString& name)
+    {
+        top->grab();
+        const QImage img = top->grab().toImage();
+        img.save(screenshotFolder() + "/" + name + ".png");
+        const std::vector<Piece> pieces = visiblePieces(top);
+        EXPECT_GT(pieces.size(), 8u) << name.toStdString();
+        for (const Piece& p : pieces) {
+            EXPECT_TRUE(top->rect().contains(p.rect)) << name.toStdString() << " outside: " << p.text.toStdString();
+            if (auto* l = qobject_cast<QLabel*>(p.widget); l && !l->wordWrap() && !p.text.isEmpty()) {
+                const QFontMetrics fm(l->font());
+                EXPECT_LE(fm.horizontalAdvance(p.text), p.rect.width())
+                    << name.toStdString() << " clipped: " << p.text.toStdString();
+            }
+            // A combo box's text beside its arrow.
+            if (auto* c = qobject_cast<QComboBox*>(p.widget)) {
+                const QFontMetrics fm(c->font());
+                EXPECT_LE(fm.horizontalAdvance(p.text) + fm.height() * 2, p.rect.width())
+                    << name.toStdString() << " clipped: " << p.text.toStdString();
+            }
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            for (std::size_t j = i + 1; j < pieces.size(); ++j)
+                EXPECT_FALSE(pieces[i].rect.intersects(pieces[j].rect))
+                    << name.toStdString() << " overlap: '" << pieces[i].text.toStdString() << "' and '"
+                    << pieces[j].text.toStdString() << "'";
+    }
+};
+
+} // namespace
+
+TEST_F(Screens, SetupAndSummaryBothWays)
+{
+    connect();
+    store("1", 1000.0, 2000.0, 50.0);
+    store("2", 1070.7, 2070.7, 50.2);
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        ctrl->RunStationSetup(TraverseCtrl::StepOpen);
+        COrientateSetupDlg* dlg = ctrl->GetSetupDialog();
+        ASSERT_NE(dlg, nullptr);
+        dlg->StationEdit().SetWindowText("1");
+        dlg->OnKillFocusStationId();
+        dlg->BacksightEdit().SetWindowText("2");
+        dlg->OnKillFocusBacksightId();
+        dlg->HeightEdit().SetWindowText("1.55");
+        dlg->OnKillFocusInstrumentHeight();
+        QWidget* top = dlg->GetWidget();
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("setup-") + name);
+        EXPECT_FALSE(dlg->AzimuthEdit().GetWindowText().isEmpty());
+        ctrl->RunStationSetup(TraverseCtrl::StepCancel);
+        QCoreApplication::processEvents();
+
+        StationSetup s;
+        s.Orientation.SetStationPoint("1");
+        s.Orientation.SetBacksightPoint("2");
+        s.Orientation.InstrumentHeight = 1.55;
+        s.Orientation.BacksightShot = Shot(10.0, 89.95, 100.02, 1.3);
+        ctrl->ComputeBacksightChecks(s);
+        driver.SetEdmTolerance(0.01, 6);
+        ModalScript::QueueAnswer([&, name = QString::fromLatin1(name)](CDialog* d, const QString&) {
+            QWidget* top = d->GetWidget();
+            top->resize(w, h);
+            d->ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+            check(top, "summary-" + name);
+            return IDCANCEL;
+        });
+        COrientateResultDlg result;
+        result.SetSetup(s);
+        result.DoModal();
+    }
+}
