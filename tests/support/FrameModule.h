@@ -36,7 +36,11 @@ struct FrameModule
     QList<QByteArray> taken()
     {
         std::lock_guard<std::mutex> g(lock);
-        return frames;
+        // Deep copies, for the same reason as ScriptedReceiver::received.
+        QList<QByteArray> copy;
+        for (const QByteArray& f : frames)
+            copy.append(QByteArray(f.constData(), f.size()));
+        return copy;
     }
     QByteArray answer(QByteArray& pending)
     {

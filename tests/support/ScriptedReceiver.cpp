@@ -87,7 +87,13 @@ void ScriptedReceiver::hangUp()
 QList<QByteArray> ScriptedReceiver::received() const
 {
     std::lock_guard<std::mutex> g(m_lock);
-    return m_received;
+    // Deep copies: a shared copy held here while the receiver appends would
+    // detach inside Qt, where the thread sanitizer cannot see the counts.
+    QList<QByteArray> copy;
+    copy.reserve(m_received.size());
+    for (const QByteArray& line : m_received)
+        copy.append(QByteArray(line.constData(), line.size()));
+    return copy;
 }
 
 int ScriptedReceiver::timesReceived(const QByteArray& command) const

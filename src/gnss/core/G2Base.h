@@ -394,6 +394,9 @@ protected:
     // waits), taken under the command's lock so that the reader may ask
     // while the sender ends its wait.
     QByteArray PendingCommand() const;
+    // The whole command buffer as last written (its first byte is 0 once the
+    // wait has ended), under the same lock.
+    QByteArray LastCommandBytes() const;
     CGPSConfig* Config() const { return m_Config; }
     QByteArray ModuleGgaCommand();
     int OpenAutoBaud(int port, int baud);

@@ -371,7 +371,8 @@ int G2Base::SetGsmModuleClient(const char* mountpoint, int gga)
 
 int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
 {
-    if (!reply || !verdict || length <= 4 || m_CommandLength < 1 || static_cast<unsigned char>(m_Command[0]) != 0x5E)
+    const QByteArray command = LastCommandBytes();
+    if (!reply || !verdict || length <= 4 || command.size() < 2 || static_cast<unsigned char>(command[0]) != 0x5E)
         return 0;
     const auto byte = [&](int i) { return static_cast<unsigned char>(reply[i]); };
     const int n = byte(3);
@@ -383,7 +384,7 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
         x ^= byte(i);
     if (x != byte(length - 1))
         return 0;
-    const int sent = static_cast<unsigned char>(m_Command[1]);
+    const int sent = static_cast<unsigned char>(command[1]);
     const int got = byte(1);
     if (!(got == sent || (sent == 50 && got == 51) || (sent == 118 && got == 117)))
         return 0;
@@ -479,9 +480,9 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
 
 int G2Base::ParseModuleTextReply(const char* reply, int length, int* verdict)
 {
-    if (!reply || !verdict || length <= 0 || m_CommandLength < 1)
+    const QByteArray c = LastCommandBytes();
+    if (!reply || !verdict || length <= 0 || c.isEmpty())
         return 0;
-    const QByteArray c(m_Command, m_CommandLength);
     const QByteArray r(reply, length);
 
     if (static_cast<unsigned char>(c.at(0)) == 0x24 && c.size() > 5) {

@@ -86,6 +86,12 @@ QByteArray G2Base::PendingCommand() const
     return QByteArray(m_Command, std::clamp(m_CommandLength, 0, kCommandSize));
 }
 
+QByteArray G2Base::LastCommandBytes() const
+{
+    std::lock_guard<std::mutex> g(m_CommandLock);
+    return QByteArray(m_Command, std::clamp(m_CommandLength, 0, kCommandSize));
+}
+
 int G2Base::ParseRadioReply(const char* reply, int length, int* verdict)
 {
     if (!reply || !verdict || length <= 0)
@@ -94,9 +100,9 @@ int G2Base::ParseRadioReply(const char* reply, int length, int* verdict)
     const auto byte = [&](int i) { return i < length ? int(static_cast<unsigned char>(reply[i])) : -1; };
     // Text frames end at their NUL; the command is compared as text too.
     const QString r = QString::fromLatin1(reply, qsizetype(strnlen(reply, size_t(length))));
-    const int commandLength = std::clamp(m_CommandLength, 0, kCommandSize);
-    const QByteArray commandBytes(m_Command, commandLength);
-    const QString c = QString::fromLatin1(m_Command, qsizetype(strnlen(m_Command, size_t(commandLength))));
+    const QByteArray commandBytes = LastCommandBytes();
+    const QString c = QString::fromLatin1(commandBytes.constData(),
+                                          qsizetype(strnlen(commandBytes.constData(), size_t(commandBytes.size()))));
     const auto cHas = [&](const char* t) { return c.contains(QLatin1String(t)); };
     G2DataRadioConfig& rc = m_RadioConfig;
     const auto addProtocol = [&](int v, const QString& n) { rc.AddProtocol(v, n, 0); };
@@ -177,7 +183,7 @@ int G2Base::ParseRadioReply(const char* reply, int length, int* verdict)
             if (v == 0) {
                 if (length < 7)
                     return 0;
-                const int number = static_cast<unsigned char>(m_Command[2]);
+                const int number = commandBytes.size() > 2 ? static_cast<unsigned char>(commandBytes[2]) : 0;
                 const std::uint32_t hz = std::uint32_t(byte(3)) << 24 | std::uint32_t(byte(4)) << 16
                     | std::uint32_t(byte(5)) << 8 | std::uint32_t(byte(6));
                 rc.AddChannel(number, QString::asprintf("%d - %.4f MHz", number, hz * 0.000001), double(hz), 0);

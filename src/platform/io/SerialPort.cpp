@@ -112,9 +112,9 @@ void IoSerialPort::Adopt(int fd)
 
 void IoSerialPort::Close()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    const int fd = m_fd.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
     m_isTty = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // A serial line on a tty device (termios). Port numbers of the program map to
 // device paths: a path set with SetDevicePath wins, else $QV_COM<n>, else
 // /dev/ttyS<n-1>. A descriptor that is not a tty (an RFCOMM socket) may be
@@ -39,6 +41,7 @@ public:
     int Write(const char* data, int length);
 
 private:
-    int m_fd = -1;
-    bool m_isTty = false;
+    // Atomic: a reader thread asks IsOpen while another thread closes.
+    std::atomic<int> m_fd{-1};
+    std::atomic<bool> m_isTty{false};
 };

@@ -38,10 +38,11 @@ using Lines = QList<QByteArray>;
 // One receiver per case: a script fixed before it starts.
 struct Bench
 {
-    ScriptedReceiver rx;
     oem::Receiver oemRx;
     FrameModule module;
     CGPSConfig config;
+    // Last, so that its thread ends before the script it reads goes.
+    ScriptedReceiver rx;
 
     explicit Bench(std::uint32_t model)
     {

@@ -376,8 +376,9 @@ TEST_F(Novatel5Replies, CombinedGsaSentencesBuildOneEpoch)
     for (int i = 0; i < s.GetCount(G2SysAll); ++i) {
         const G2DataSatellite* sat = s.GetAt(i);
         used += sat->m_Used;
-        if (sat->m_Prn == 20)
+        if (sat->m_Prn == 20) {
             EXPECT_EQ(sat->m_Used, 0);
+        }
     }
     EXPECT_EQ(used, 4);
     EXPECT_EQ(s.GetAt(0)->m_System, int(G2SysGps)); // sorted by system
