@@ -36,7 +36,7 @@ public:
     void SetScanRate(int code);
     // Keeps the bare file name: no folder (either slash), no quotes, no
     // extension.
-    void SetScanFile(const QString& path);
+    void SetScanFile(QStringView path);
     void SetAngleResolutionHz(double v) { m_resolutionHz = v; }
     void SetAngleResolutionV(double v) { m_resolutionV = v; }
     void SetDistanceFilter(int on) { m_distanceFilter = on; }
@@ -64,8 +64,8 @@ public:
     int GetDistanceFilter() const { return m_distanceFilter; }
     double GetMinDistance() const { return m_minDistance; }
     double GetMaxDistance() const { return m_maxDistance; }
-    const QList<double>& GetHorizontalAngles() const { return m_horizontal; }
-    const QList<double>& GetZenithAngles() const { return m_zenith; }
+    QList<double> GetHorizontalAngles() const { return DefPointAngles(&DefPoint::horizontal); }
+    QList<double> GetZenithAngles() const { return DefPointAngles(&DefPoint::zenith); }
 
 private:
     QString m_name, m_state, m_timeCreated, m_timeModified;
@@ -75,8 +75,15 @@ private:
     int m_distanceFilter = 0;
     double m_minDistance = 0.0;
     double m_maxDistance = 0.0;
-    QList<double> m_horizontal;
-    QList<double> m_zenith;
+    // Both angles of a definition point side by side: one list to grow
+    // for every scan of an export.
+    struct DefPoint
+    {
+        double horizontal;
+        double zenith;
+    };
+    QList<DefPoint> m_defPoints;
+    QList<double> DefPointAngles(double DefPoint::*angle) const;
 };
 
 // An owning list in insertion order. Add refuses null (0); GetAt gives null

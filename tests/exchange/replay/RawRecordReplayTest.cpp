@@ -419,6 +419,39 @@ TEST_F(RecordReplay, ConversionBuildsTheSurveyOfTheLog)
         EXPECT_EQ(xpath(path, q.xpath), QString::fromLatin1(q.want)) << q.xpath;
 }
 
+// A pass hands installed hooks every record; with the default hooks the
+// shots and points are not handed over at all, and the export is the same.
+TEST_F(RecordReplay, ConversionIsTheSameWhetherShotsReachTheHooksOrNot)
+{
+    QStringList log = kSurveyLog;
+    log << QStringLiteral("SP,PN7,N 1.0,E 2.0,EL3.0,--a") << QStringLiteral("MO,AD0,UN0")
+        << QStringLiteral("TR,OP1,FP8,AR0,ZE90,SD5") << QStringLiteral("OB,OP1,FP9,AZ0,ZE90,SD5")
+        << QStringLiteral("DP,PN7") << QStringLiteral("OC,OP3,N 5.0,E 6.0,EL7.0,--late")
+        << QStringLiteral("SC,TY0,FI/s/late.pts,NP-1,HS0.1,VS0.1") << QStringLiteral("--scan_mode_rate,MO0,RA0");
+    const QString rawPath = job.rawFile(log);
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(rawPath, 1), 1);
+    qvtest::TempFolder out;
+    const QString heard = out.file(QStringLiteral("heard.xml"));
+    const QString unheard = out.file(QStringLiteral("unheard.xml"));
+
+    hooks.reached.clear();
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    for (H h : {H::SideShot, H::PointStore, H::Units, H::TraverseShot, H::AzimuthShot, H::DeletedPoint})
+        EXPECT_TRUE(hooks.reached.contains(h)) << "handler " << int(h);
+    ASSERT_EQ(doc->SaveToFile(heard, 1, 0, 0, 1, 1, 1), 1);
+
+    interp.SetHooks(nullptr);
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    ASSERT_EQ(survey()->GetInstrumentSetups().GetCount(), 3);
+    ASSERT_EQ(doc->SaveToFile(unheard, 1, 0, 0, 1, 1, 1), 1);
+    QFile a(heard), b(unheard);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray heardText = a.readAll();
+    EXPECT_TRUE(heardText.contains("late")) << "the set-up after the shots is written";
+    EXPECT_EQ(heardText, b.readAll());
+}
+
 // An export reads the job and leaves it as it was: raw file, point file,
 // replay state, station state, orientation and next point ID.
 TEST_F(RecordReplay, ConversionLeavesTheJobAsItWas)
