@@ -91,7 +91,7 @@ private:
 
     // A number keeps its preset when the field is empty or not a number.
     template <auto readField, auto scan, typename T>
-    T value(int index, QStringView tag, T preset)
+    Q_ALWAYS_INLINE T value(int index, QStringView tag, T preset)
     {
         T v = preset;
         if (!m_split) {
@@ -148,7 +148,8 @@ private:
             return false;
         }
         const QStringView field(m_pieces[index].data, m_pieces[index].size);
-        out = field.mid(std::min<qsizetype>(2, field.size()));
+        const qsizetype skip = std::min<qsizetype>(2, field.size());
+        out = QStringView(field.utf16() + skip, field.size() - skip);
         if (!tag.isEmpty() && !tagIs(field, tag))
             m_ok = false;
         return true;
@@ -462,7 +463,8 @@ SurveyNote surveyNote(QStringView name)
 }
 
 // Reads a coordinate record's point and tells whether the record was whole.
-int readPoint(const QString& line, Pnt& point, bool& complete)
+// The description is read in any case; it is kept only when asked for.
+int readPoint(const QString& line, Pnt& point, bool& complete, bool withDescription = true)
 {
     Fields f(line);
     point = Pnt();
@@ -471,7 +473,10 @@ int readPoint(const QString& line, Pnt& point, bool& complete)
     point.SetY(f.number(2, u"N ", NOVALUE));
     point.SetX(f.number(3, u"E ", NOVALUE));
     point.SetZ(f.number(4, u"EL", NOVALUE));
-    point.SetDesc(f.text(5, u"--"));
+    QString holder;
+    const QStringView description = f.view(5, u"--", holder);
+    if (withDescription)
+        point.SetDesc(description.toString());
     complete = f.complete();
     return f.result();
 }
@@ -688,7 +693,8 @@ int CRawRecordReplay::CoordinateRecord(RawReplayContext& c, QStringView code, co
         return Hook(RawHandler::PointStore, c, line) ? 1 : 0;
     Pnt point;
     bool complete = false;
-    const int read = readPoint(line, point, complete);
+    // A set-up and a check use no description.
+    const int read = readPoint(line, point, complete, false);
     const int stored = Hook(RawHandler::PointStore, c, line);
     COsSurvey* survey = setupRecord && complete && c.hasStation && c.state.surveyData ? Survey() : nullptr;
     if (survey) {
