@@ -758,35 +758,36 @@ int CRawRecordReplay::Transformation(RawHandler handler, RawReplayContext& c, co
 {
     Fields f(line);
     CTransform* t = m_services.transform ? m_services.transform() : nullptr;
-    // A check or an export leaves the job's transformation as it is; the
-    // control records need a station state besides.
+    // A check or an export leaves the job's transformation as it is, and so
+    // does a short record; the control records need a station state besides.
     const bool live = t && !c.readOnly;
+    const auto whole = [&f] { return f.complete(); };
     switch (handler) {
     case RawHandler::HorizontalAdjust: {
         const double n = f.number(1, u"N ", 0.0), e = f.number(2, u"E ", 0.0);
         const double tn = f.number(3, u"TH", 0.0), te = f.number(4, u"TE", 0.0);
         const double rt = f.number(5, u"RT", 0.0), sc = f.number(6, u"SC", 1.0);
-        if (live)
+        if (live && whole())
             t->SetSimilarityFromRaw(n, e, tn, te, rt, sc);
         break;
     }
     case RawHandler::VerticalAdjust: {
         const double lz = f.number(4, u"LZ", 0.0), so = f.number(5, u"SO", 0.0), sa = f.number(6, u"SA", 0.0);
-        if (live)
+        if (live && whole())
             t->SetVerticalFromRaw(lz, so, sa);
         break;
     }
     case RawHandler::ControlPoint: {
         const QString name = f.text(1, u"PN");
         const int mode = f.integer(2, u"DM", 0);
-        if (live && c.hasStation)
+        if (live && whole() && c.hasStation)
             t->SetControlFromLocalPoint(name, mode);
         break;
     }
     default: {
         const QString name = f.text(1, u"PN");
         const double n = f.number(2, u"N ", 0.0), e = f.number(3, u"E ", 0.0), el = f.number(4, u"EL", 0.0);
-        if (live && c.hasStation)
+        if (live && whole() && c.hasStation)
             t->SetControlFromGnssPoint(name, n, e, el);
         break;
     }

@@ -311,6 +311,36 @@ TEST_F(RecordReplay, TransformationRecordsReachTheJobTransformationOnlyLive)
     transformServices() = TransformServices();
 }
 
+// A record short of a field its handler reads gives 0 and leaves the job
+// transformation as it was, even in a live replay.
+TEST_F(RecordReplay, ShortTransformationRecordsChangeNothing)
+{
+    CTransform transform;
+    CRawRecordReplay::Services s;
+    s.transform = [&transform] { return &transform; };
+    interp.SetServices(s);
+    transformServices().jobPoint = [](const QString&, QString* desc, double* n, double* e, double* z) {
+        *desc = "stn";
+        *n = *e = *z = 1;
+        return true;
+    };
+    const char* const records[] = {
+        "HA,N 4000000.0000,E 500000.0000,TH2000.0000,TE1000.0000,RT12.5",
+        "VA,PV3,N 0.0,E 0.0,LZ1.2500,SO0.00100",
+        "CT,PN1",
+        "RP,PN1,N 300.0,E 400.0",
+    };
+    apply(raw.ReplayState(), Switches());
+    for (const char* r : records) {
+        EXPECT_EQ(replay(QString::fromLatin1(r)), 0) << r;
+        EXPECT_EQ(transform.Method, 0) << r;
+        EXPECT_EQ(transform.Similarity.OriginY, 0) << r;
+        EXPECT_EQ(transform.Similarity.TransZ, 0) << r;
+        EXPECT_EQ(transform.ControlPoints.GetCount(), 0) << r;
+    }
+    transformServices() = TransformServices();
+}
+
 namespace {
 
 // A log with the cases of the conversion: records before any set-up or scan,
