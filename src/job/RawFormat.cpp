@@ -53,27 +53,23 @@ bool plainDecimal(QStringView text, double& out)
     const bool negative = p < end && *p == u'-';
     if (negative)
         ++p;
-    // 19 digits cannot overflow 64 bits; longer texts go the general way.
-    if (p == end || end - p > 20)
+    // At most 19 digits and the point: 64 bits cannot overflow.
+    if (p == end || end - p > 20 || *p == u'.')
         return false;
     quint64 digits = 0;
-    const char16_t* const intStart = p;
-    while (p < end && *p >= u'0' && *p <= u'9')
-        digits = digits * 10 + (*p++ - u'0');
-    if (p == intStart)
-        return false;
-    qsizetype decimals = 0;
-    if (p < end) {
-        if (*p != u'.')
+    const char16_t* point = nullptr;
+    for (const char16_t* q = p; q < end; ++q) {
+        const unsigned d = unsigned(*q) - u'0';
+        if (d < 10) {
+            digits = digits * 10 + d;
+        } else if (*q == u'.' && !point) {
+            point = q;
+        } else {
             return false;
-        const char16_t* const fracStart = ++p;
-        while (p < end && *p >= u'0' && *p <= u'9')
-            digits = digits * 10 + (*p++ - u'0');
-        decimals = p - fracStart;
-        if (p != end || decimals == 0)
-            return false;
+        }
     }
-    if (end - intStart - (decimals ? 1 : 0) > 19 || digits > (quint64(1) << 53) || decimals > 22)
+    const qsizetype decimals = point ? end - point - 1 : 0;
+    if ((point && decimals == 0) || end - p - (point ? 1 : 0) > 19 || digits > (quint64(1) << 53) || decimals > 22)
         return false;
     const double v = double(digits) / kPowers[decimals];
     out = negative ? -v : v;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 #include "design/CSurvey.h"
 #include "design/DesignHost.h"
@@ -23,10 +24,11 @@ public:
     COsScan() = default;
     virtual ~COsScan();
 
-    void SetName(const QString& name) { m_name = name; }
-    void SetState(const QString& state) { m_state = state; }
-    void SetTimeCreated(const QString& time) { m_timeCreated = time; }
-    void SetTimeModified(const QString& time) { m_timeModified = time; }
+    // Texts are taken by value: an export hands in new ones, moved in.
+    void SetName(QString name) { m_name = std::move(name); }
+    void SetState(QString state) { m_state = std::move(state); }
+    void SetTimeCreated(QString time) { m_timeCreated = std::move(time); }
+    void SetTimeModified(QString time) { m_timeModified = std::move(time); }
     // Codes: area 0 rectangular, 1 full dome, 2 polygon, 3 Hz/V range;
     // mode 0 continuous, 1 stop-and-go; rate 0 full, 1 middle, 2 low,
     // 3 adaptive. An unknown area or mode gives an empty text, an unknown
@@ -134,8 +136,8 @@ public:
     virtual void toXml(FStream& s) const;
 
     void SetSetupId(int id) { m_setupId = id; }
-    void SetStationName(const QString& name) { m_stationName = name; }
-    void SetTimeStamp(const QString& time) { m_timeStamp = time; }
+    void SetStationName(QString name) { m_stationName = std::move(name); }
+    void SetTimeStamp(QString time) { m_timeStamp = std::move(time); }
     void SetInstrumentHeight(double h) { m_instrumentHeight = h; }
     void SetOrientationAzimuth(double azimuth)
     {
@@ -175,7 +177,7 @@ public:
     COsInstrumentSetup() = default;
     ~COsInstrumentSetup() override;
 
-    void SetSetupMethod(const QString& method) { m_method = method; }
+    void SetSetupMethod(QString method) { m_method = std::move(method); }
     const QString& GetSetupMethod() const { return m_method; }
     COsScanCollection& GetScans() { return m_scans; }
     const COsScanCollection& GetScans() const { return m_scans; }
