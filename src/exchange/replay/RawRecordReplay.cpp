@@ -63,23 +63,24 @@ public:
         return view(index, tag, holder).toString();
     }
     // Valid while `holder` and the line live.
+    // The split line is read in place; any other goes through the shared
+    // field reader, out of line.
     template <size_t N>
-    QStringView view(int index, const char16_t (&tag)[N], QString& holder)
+    Q_ALWAYS_INLINE QStringView view(int index, const char16_t (&tag)[N], QString& holder)
     {
         QStringView v;
-        if (m_split)
-            fast(index, QStringView(tag, N - 1), v);
-        else
-            take(CTDSRaw::GetFieldView(m_line, index, QStringView(tag, N - 1), v, holder, 1), index);
+        if (!m_split)
+            return readerView(index, QStringView(tag, N - 1), holder);
+        fast(index, QStringView(tag, N - 1), v);
         return v;
     }
     template <size_t N>
-    double number(int index, const char16_t (&tag)[N], double preset)
+    Q_ALWAYS_INLINE double number(int index, const char16_t (&tag)[N], double preset)
     {
         return value<&CTDSRaw::GetFieldDouble, &rawfmt::scanDouble>(index, QStringView(tag, N - 1), preset);
     }
     template <size_t N>
-    int integer(int index, const char16_t (&tag)[N], int preset)
+    Q_ALWAYS_INLINE int integer(int index, const char16_t (&tag)[N], int preset)
     {
         return value<&CTDSRaw::GetFieldInt, &rawfmt::scanInt>(index, QStringView(tag, N - 1), preset);
     }
@@ -93,11 +94,9 @@ private:
     template <auto readField, auto scan, typename T>
     Q_ALWAYS_INLINE T value(int index, QStringView tag, T preset)
     {
+        if (!m_split)
+            return readerValue<readField>(index, tag, preset);
         T v = preset;
-        if (!m_split) {
-            take(readField(m_line, index, tag, v, 1), index);
-            return v;
-        }
         QStringView text;
         if (fast(index, tag, text) && !text.isEmpty() && !scan(text, v))
             m_ok = false;
@@ -161,6 +160,20 @@ private:
         if (tag.size() != 2 || field.size() < 2)
             return field.left(2) == tag;
         return field[0] == tag[0] && field[1] == tag[1];
+    }
+
+    Q_NEVER_INLINE QStringView readerView(int index, QStringView tag, QString& holder)
+    {
+        QStringView v;
+        take(CTDSRaw::GetFieldView(m_line, index, tag, v, holder, 1), index);
+        return v;
+    }
+    template <auto readField, typename T>
+    Q_NEVER_INLINE T readerValue(int index, QStringView tag, T preset)
+    {
+        T v = preset;
+        take(readField(m_line, index, tag, v, 1), index);
+        return v;
     }
 
     void take(int ok, int index)
