@@ -316,8 +316,9 @@ quint32 rowsOf(QStringView code)
     return code.size() == 2 ? rowsOf(code[0].unicode(), code[1].unicode()) : 0;
 }
 
-// The rows whose handler is the hook alone: with the default hooks such a
-// record changes nothing and is whole.
+// The rows whose handler is the hook alone (the default case of Dispatch's
+// switch: the two lists go together): with the default hooks such a record
+// changes nothing and is whole.
 constexpr quint32 kHookOnlyRows = [] {
     quint32 out = 0;
     for (size_t i = 0; i < std::size(kRows); ++i) {
