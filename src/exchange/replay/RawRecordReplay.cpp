@@ -62,9 +62,8 @@ public:
         QString holder;
         return view(index, tag, holder).toString();
     }
-    // Valid while `holder` and the line live.
-    // The split line is read in place; any other goes through the shared
-    // field reader, out of line.
+    // Valid while `holder` and the line live. The split line is read in
+    // place; any other goes through the shared field reader, out of line.
     template <size_t N>
     Q_ALWAYS_INLINE QStringView view(int index, const char16_t (&tag)[N], QString& holder)
     {

@@ -86,6 +86,12 @@ protected:
     CTDSRaw raw;
 };
 
+const COsScan* LastScanOf(COsSurvey* s)
+{
+    auto* setup = s ? dynamic_cast<COsInstrumentSetup*>(s->GetInstrumentSetups().Last()) : nullptr;
+    return setup ? setup->GetScans().Last() : nullptr;
+}
+
 struct Switches
 {
     int g = 0, s = 0, l = 0, survey = 0, value = 1, averaging = 0;
@@ -309,6 +315,28 @@ TEST_F(RecordReplay, TransformationRecordsReachTheJobTransformationOnlyLive)
     EXPECT_EQ(transform.Similarity.OriginY, 1);
     EXPECT_EQ(transform.Similarity.TransX, 4);
     transformServices() = TransformServices();
+}
+
+// Fields are found past characters of any script, blanks and control
+// characters, long or short, the same as past plain letters.
+TEST_F(RecordReplay, ScanFieldsAfterNamesOfAnyScript)
+{
+    struct Case { const char* name; };
+    const Case cases[] = {{"plain"}, {"日本語の走査ファイル名"}, {"a b\tc\x01d"}, {"Ωmega_Ünïcödé_名前_long_name"},
+                          {"한국어_스캔_파일_이름"}, {"ＦＵＬＬＷＩＤＴＨ"}};
+    apply(raw.ReplayState(), Switches{0, 0, 0, 1});
+    ASSERT_EQ(replay(QStringLiteral("OC,OP1,N 1.0,E 2.0,EL3.0,--x")), 1);
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(replay(QStringLiteral("SC,TY1,FI/s/") + name + QStringLiteral(".pts,NP-1,HS0.125,VS0.25")), 1)
+            << c.name;
+        const COsScan* scan = LastScanOf(survey());
+        ASSERT_NE(scan, nullptr);
+        EXPECT_EQ(scan->GetScanFile(), name) << c.name;
+        EXPECT_EQ(scan->GetAngleResolutionHz(), 0.125) << c.name;
+        EXPECT_EQ(scan->GetAngleResolutionV(), 0.25) << c.name;
+        EXPECT_EQ(scan->GetAreaType(), QStringLiteral("ScanAreaPolygon")) << c.name;
+    }
 }
 
 // A record short of a field its handler reads gives 0 and leaves the job
