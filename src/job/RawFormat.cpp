@@ -38,6 +38,44 @@ size_t scanHead(QStringView text, char* buf)
     return n;
 }
 
+// The plain decimal form that nearly every raw number has: an optional
+// minus, digits and at most one point with digits after it, filling the
+// whole text. With at most 2^53 as its digits and at most 22 decimals the
+// value is one exact integer divided by one exact power of ten, and that
+// single IEEE division is the correctly rounded result that from_chars and
+// strtod give. False for anything else, which goes the general way.
+bool plainDecimal(QStringView text, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    const bool negative = p < end && *p == u'-';
+    if (negative)
+        ++p;
+    // At most 19 digits and the point: 64 bits cannot overflow.
+    if (p == end || end - p > 20 || *p == u'.')
+        return false;
+    quint64 digits = 0;
+    const char16_t* point = nullptr;
+    for (const char16_t* q = p; q < end; ++q) {
+        const unsigned d = unsigned(*q) - u'0';
+        if (d < 10) {
+            digits = digits * 10 + d;
+        } else if (*q == u'.' && !point) {
+            point = q;
+        } else {
+            return false;
+        }
+    }
+    const qsizetype decimals = point ? end - point - 1 : 0;
+    if ((point && decimals == 0) || end - p - (point ? 1 : 0) > 19 || digits > (quint64(1) << 53) || decimals > 22)
+        return false;
+    const double v = double(digits) / kPowers[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
 } // namespace
 
 std::string vformat(const char* format, va_list ap)
@@ -73,6 +111,8 @@ std::string format(const char* fmt, ...)
 
 bool scanDouble(QStringView text, double& out)
 {
+    if (plainDecimal(text, out))
+        return true;
     char buf[401];
     const size_t length = scanHead(text, buf);
     if (!length)
@@ -96,6 +136,22 @@ bool scanDouble(QStringView text, double& out)
 
 bool scanInt(QStringView text, int& out)
 {
+    // Nine digits at most, the whole text: no overflow, no other rule.
+    if (const qsizetype n = text.size(); n > 0 && n <= 10) {
+        const char16_t* p = text.utf16();
+        const char16_t* const end = p + n;
+        const bool negative = *p == u'-';
+        if (negative)
+            ++p;
+        int v = 0;
+        const char16_t* const start = p;
+        while (p < end && *p >= u'0' && *p <= u'9' && p - start < 9)
+            v = v * 10 + (*p++ - u'0');
+        if (p == end && p != start) {
+            out = negative ? -v : v;
+            return true;
+        }
+    }
     char buf[401];
     const char* const end = buf + scanHead(text, buf);
     const char* p = buf;

@@ -100,6 +100,11 @@ public:
     // Around each run over the file, with the pass's switches set.
     virtual void PassStarting(CTDSRaw&) {}
     virtual void PassEnded(CTDSRaw&) {}
+    // The record codes (two capitals, flags by (first - 'A') * 26 + second
+    // - 'A') whose records change nothing in this run, so that the pass
+    // need not hand them over; asked after PassStarting, the flags stay
+    // valid until PassEnded. Null hands over every record.
+    virtual const bool* UnseenCodes(CTDSRaw&) { return nullptr; }
 };
 
 // The GNSS report's line handler: every raw line of a mode-9 pass.

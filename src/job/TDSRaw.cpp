@@ -638,7 +638,9 @@ void CTDSRaw::RewindRecords()
     m_readFileSize = -1;
     m_readOffset = 0;
     m_readEncoding = 0;
-    m_readBuf.clear();
+    // Emptied but kept: a pass rewinds before each run, and giving the
+    // buffer back and taking it again makes the allocator merge all it holds.
+    m_readBuf.resize(0);
     m_readBufStart = 0;
 }
 

@@ -304,6 +304,9 @@ private:
 
     RawReplayState m_replay;
     CRawRecordInterpreter* m_interpreter = nullptr;
+    // While a run over the file goes: the codes whose records the
+    // interpreter takes unseen (26 x 26 flags), or null.
+    const bool* m_unseenCodes = nullptr;
     CRawReportTarget* m_gnssTarget = nullptr;
     std::unique_ptr<CRawOutputFile> m_output;
     int m_passRunning = 0;

@@ -3,6 +3,7 @@
 // interpreter and the raw-file editor use on the raw file object.
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -281,8 +282,10 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
         s.clearSetup();
 
     RewindRecords();
-    if (m_interpreter)
+    if (m_interpreter) {
         m_interpreter->PassStarting(*this);
+        m_unseenCodes = m_interpreter->UnseenCodes(*this);
+    }
     m_passRunning = 1;
     QString line;
     qint64 position = 0;
@@ -301,6 +304,7 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
         }
     }
     m_passRunning = 0;
+    m_unseenCodes = nullptr;
     if (m_interpreter)
         m_interpreter->PassEnded(*this);
 
@@ -314,6 +318,23 @@ int CTDSRaw::RunPass(int pass, bool clearAndDraw)
     return records;
 }
 
+namespace {
+
+// Whether the record's code is one of the interpreter's unseen ones: most
+// records of a long log are shots and points that a pass may not need.
+bool unseen(const bool* codes, const QString& line)
+{
+    if (!codes)
+        return false;
+    const qsizetype n = line.size();
+    if (n < 2 || (n > 2 && line[2] != u','))
+        return false;
+    const unsigned a = unsigned(line[0].unicode()) - u'A', b = unsigned(line[1].unicode()) - u'A';
+    return a < 26 && b < 26 && codes[a * 26 + b];
+}
+
+} // namespace
+
 void CTDSRaw::DispatchRecord(const QString& line)
 {
     const RawReplayState& r = m_replay;
@@ -325,7 +346,7 @@ void CTDSRaw::DispatchRecord(const QString& line)
     } else if (r.gnssReport) {
         if (m_gnssTarget)
             m_gnssTarget->AddRawLine(line);
-    } else {
+    } else if (!unseen(m_unseenCodes, line)) {
         ReplayRecord(line, ReplayStation());
     }
 }
@@ -448,9 +469,20 @@ QString CTDSRaw::ToIsoDateTime(QStringView date, QStringView time)
 {
     // month-day-year: the parts are taken where they stand, never past the end.
     const QStringView year = date.right(4), month = date.left(2), day = date.mid(3, 2);
-    QString out;
-    out.reserve(year.size() + month.size() + day.size() + time.size() + 3);
-    out.append(year).append(u'-').append(month).append(u'-').append(day).append(u'T').append(time);
+    // Written in place: every set-up and scan of an export makes some.
+    QString out(year.size() + month.size() + day.size() + time.size() + 3, Qt::Uninitialized);
+    QChar* p = out.data();
+    const auto put = [&p](QStringView part) {
+        std::copy(part.begin(), part.end(), p);
+        p += part.size();
+    };
+    put(year);
+    *p++ = u'-';
+    put(month);
+    *p++ = u'-';
+    put(day);
+    *p++ = u'T';
+    put(time);
     return out;
 }
 

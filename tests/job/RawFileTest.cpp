@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <locale.h>
 #include <stdlib.h>
@@ -424,6 +425,10 @@ TEST_F(RawFile, NumbersReadAsTheCLibraryReadsThem)
         "12.5",   "-0.25", "+1.5",  "0x1A",     "-0x1p3", "1e400",   "-1e400", "4.9e-324", "1e-330",
         ".5",     "5.",    "1e",    "1e+",      "inf",    "-Infinity", "nan",  "1.5abc",   "  7.25",
         "00012",  "1E3",   "-",     "0.1000000000000000055511151231257827",    "123456789012345678901234567890",
+        // The edges of the plain decimal form.
+        "-0.0",   "0.010000", "120.000000", "5000.0000", "9007199254740992", "9007199254740993",
+        "9007199254740992.5", "1234567890123456789", "12345678901234567890", "0.0000000000000000000001",
+        "0.00000000000000000000001", "1.2.3", "-.5", "1..5", "7-", "--1", "1.5 ",
     };
     const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     for (const char* text : texts) {
@@ -444,6 +449,23 @@ TEST_F(RawFile, NumbersReadAsTheCLibraryReadsThem)
     double d = 0.0;
     EXPECT_EQ(CTDSRaw::GetFieldDouble(QStringLiteral("LS,HI1\r5,HR2"), 1, u"HI", d, 1), 1);
     EXPECT_DOUBLE_EQ(d, 15.0);
+}
+
+// Whole numbers as strtol reads them, the short plain form and the rest.
+TEST_F(RawFile, WholeNumbersReadAsTheCLibraryReadsThem)
+{
+    const char* const texts[] = {"7",  "-12", "007", "-0",    "123456789", "-123456789", "1234567890",
+                                 "-1234567890", "12abc", " 5", "+5", "1.5", "-", "x1"};
+    for (const char* text : texts) {
+        char* end = nullptr;
+        const long expected = std::strtol(text, &end, 10);
+        const bool number = end != text;
+        int got = -7;
+        EXPECT_EQ(CTDSRaw::GetRecordInt(QStringLiteral("SL,OD") + QString::fromLatin1(text), 1, "OD", got, 1),
+                  number ? 1 : 0)
+            << text;
+        EXPECT_EQ(got, number ? int(expected) : -7) << text;
+    }
 }
 
 TEST_F(RawFile, NumbersIgnoreTheUserLocale)

@@ -105,19 +105,35 @@ void COsScan::SetScanRate(int code)
     }
 }
 
-void COsScan::SetScanFile(const QString& path)
+void COsScan::SetScanFile(QStringView path)
 {
     // Paths come from controllers with either separator; a separator at the
-    // very start stays, as the name would otherwise be lost.
-    QString name = path;
-    const qsizetype slash = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
-    if (slash > 0)
-        name = name.mid(slash + 1);
-    name.remove(u'"');
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot > 0)
-        name.truncate(dot);
-    m_scanFile = name;
+    // very start stays, as the name would otherwise be lost. One look from
+    // the end finds the last separator and the last full stop after it.
+    qsizetype slash = -1, dot = -1;
+    bool quoted = false;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path[i];
+        if (c == u'\\' || c == u'/') {
+            slash = i;
+            break;
+        }
+        if (c == u'.' && dot < 0)
+            dot = i;
+        quoted = quoted || c == u'"';
+    }
+    const qsizetype start = slash > 0 ? slash + 1 : 0;
+    if (quoted) {
+        QString name = path.mid(start).toString();
+        name.remove(u'"');
+        const qsizetype unquotedDot = name.lastIndexOf(u'.');
+        if (unquotedDot > 0)
+            name.truncate(unquotedDot);
+        m_scanFile = name;
+        return;
+    }
+    const qsizetype end = dot - start > 0 ? dot : path.size();
+    m_scanFile = path.mid(start, end - start).toString();
 }
 
 int COsScan::SetMinDistance(double v)
@@ -132,8 +148,16 @@ int COsScan::SetMaxDistance(double v)
 
 void COsScan::AddScanDefPoint(double horizontal, double zenith)
 {
-    m_horizontal.append(horizontal);
-    m_zenith.append(zenith);
+    m_defPoints.append(DefPoint{horizontal, zenith});
+}
+
+QList<double> COsScan::DefPointAngles(double DefPoint::*angle) const
+{
+    QList<double> out;
+    out.reserve(m_defPoints.size());
+    for (const DefPoint& p : m_defPoints)
+        out.append(p.*angle);
+    return out;
 }
 
 void COsScan::WriteXml(FStream& s) const
@@ -173,12 +197,11 @@ void COsScan::WriteScanDefinition(FStream& s) const
     attrDouble(s, "MaxDistance", m_maxDistance);
     attrLiteral(s, "DistanceFilter", m_distanceFilter ? "Min_Max" : "None");
     s.write(">");
-    const qsizetype n = std::min(m_horizontal.size(), m_zenith.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    for (const DefPoint& p : m_defPoints) {
         s.write("      <ScanDefPoints");
-        attrDouble(s, "horizAngle", horizontalDegrees(m_horizontal[i]));
+        attrDouble(s, "horizAngle", horizontalDegrees(p.horizontal));
         // Zenith angles past 180 say which face; they are kept as they are.
-        attrDouble(s, "zenithAngle", m_zenith[i] * kDegreesPerRadian);
+        attrDouble(s, "zenithAngle", p.zenith * kDegreesPerRadian);
         s.write("/>");
     }
     s.write("    </");

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 #include "design/CSurvey.h"
 #include "design/DesignHost.h"
@@ -23,10 +24,11 @@ public:
     COsScan() = default;
     virtual ~COsScan();
 
-    void SetName(const QString& name) { m_name = name; }
-    void SetState(const QString& state) { m_state = state; }
-    void SetTimeCreated(const QString& time) { m_timeCreated = time; }
-    void SetTimeModified(const QString& time) { m_timeModified = time; }
+    // Texts are taken by value: an export hands in new ones, moved in.
+    void SetName(QString name) { m_name = std::move(name); }
+    void SetState(QString state) { m_state = std::move(state); }
+    void SetTimeCreated(QString time) { m_timeCreated = std::move(time); }
+    void SetTimeModified(QString time) { m_timeModified = std::move(time); }
     // Codes: area 0 rectangular, 1 full dome, 2 polygon, 3 Hz/V range;
     // mode 0 continuous, 1 stop-and-go; rate 0 full, 1 middle, 2 low,
     // 3 adaptive. An unknown area or mode gives an empty text, an unknown
@@ -36,7 +38,7 @@ public:
     void SetScanRate(int code);
     // Keeps the bare file name: no folder (either slash), no quotes, no
     // extension.
-    void SetScanFile(const QString& path);
+    void SetScanFile(QStringView path);
     void SetAngleResolutionHz(double v) { m_resolutionHz = v; }
     void SetAngleResolutionV(double v) { m_resolutionV = v; }
     void SetDistanceFilter(int on) { m_distanceFilter = on; }
@@ -64,8 +66,8 @@ public:
     int GetDistanceFilter() const { return m_distanceFilter; }
     double GetMinDistance() const { return m_minDistance; }
     double GetMaxDistance() const { return m_maxDistance; }
-    const QList<double>& GetHorizontalAngles() const { return m_horizontal; }
-    const QList<double>& GetZenithAngles() const { return m_zenith; }
+    QList<double> GetHorizontalAngles() const { return DefPointAngles(&DefPoint::horizontal); }
+    QList<double> GetZenithAngles() const { return DefPointAngles(&DefPoint::zenith); }
 
 private:
     QString m_name, m_state, m_timeCreated, m_timeModified;
@@ -75,8 +77,15 @@ private:
     int m_distanceFilter = 0;
     double m_minDistance = 0.0;
     double m_maxDistance = 0.0;
-    QList<double> m_horizontal;
-    QList<double> m_zenith;
+    // Both angles of a definition point side by side: one list to grow
+    // for every scan of an export.
+    struct DefPoint
+    {
+        double horizontal;
+        double zenith;
+    };
+    QList<DefPoint> m_defPoints;
+    QList<double> DefPointAngles(double DefPoint::*angle) const;
 };
 
 // An owning list in insertion order. Add refuses null (0); GetAt gives null
@@ -127,8 +136,8 @@ public:
     virtual void toXml(FStream& s) const;
 
     void SetSetupId(int id) { m_setupId = id; }
-    void SetStationName(const QString& name) { m_stationName = name; }
-    void SetTimeStamp(const QString& time) { m_timeStamp = time; }
+    void SetStationName(QString name) { m_stationName = std::move(name); }
+    void SetTimeStamp(QString time) { m_timeStamp = std::move(time); }
     void SetInstrumentHeight(double h) { m_instrumentHeight = h; }
     void SetOrientationAzimuth(double azimuth)
     {
@@ -168,7 +177,7 @@ public:
     COsInstrumentSetup() = default;
     ~COsInstrumentSetup() override;
 
-    void SetSetupMethod(const QString& method) { m_method = method; }
+    void SetSetupMethod(QString method) { m_method = std::move(method); }
     const QString& GetSetupMethod() const { return m_method; }
     COsScanCollection& GetScans() { return m_scans; }
     const COsScanCollection& GetScans() const { return m_scans; }

@@ -4,11 +4,17 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <typeinfo>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "exchange/osxml/OsXml.h"
 #include "job/RawFormat.h"
@@ -16,6 +22,26 @@
 #include "job/points/CSvPnts.h"
 
 namespace {
+
+// The first character from p on that is a comma or lies below it (line
+// ends, blanks and a few signs), or end. Letters, digits, points and minus
+// signs all lie above the comma, so a field is mostly passed over whole.
+const char16_t* atOrBelowComma(const char16_t* p, const char16_t* end)
+{
+#if defined(__SSE2__)
+    // Eight at a time. The compare is signed: characters from U+8000 on stop
+    // it as well, and the caller passes over them as over a blank.
+    const __m128i aboveComma = _mm_set1_epi16(u',' + 1);
+    for (; end - p >= 8; p += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int below = _mm_movemask_epi8(_mm_cmplt_epi16(chunk, aboveComma)))
+            return p + std::countr_zero(unsigned(below)) / 2;
+    }
+#endif
+    while (p < end && *p > u',')
+        ++p;
+    return p;
+}
 
 // The fields a handler reads, as views of the line. The result is 1 only
 // when every field was there with its tag and every number was a number; a
@@ -36,24 +62,24 @@ public:
         QString holder;
         return view(index, tag, holder).toString();
     }
-    // Valid while `holder` and the line live.
+    // Valid while `holder` and the line live. The split line is read in
+    // place; any other goes through the shared field reader, out of line.
     template <size_t N>
-    QStringView view(int index, const char16_t (&tag)[N], QString& holder)
+    Q_ALWAYS_INLINE QStringView view(int index, const char16_t (&tag)[N], QString& holder)
     {
         QStringView v;
-        if (m_split)
-            fast(index, QStringView(tag, N - 1), v);
-        else
-            take(CTDSRaw::GetFieldView(m_line, index, QStringView(tag, N - 1), v, holder, 1), index);
+        if (!m_split)
+            return readerView(index, QStringView(tag, N - 1), holder);
+        fast(index, QStringView(tag, N - 1), v);
         return v;
     }
     template <size_t N>
-    double number(int index, const char16_t (&tag)[N], double preset)
+    Q_ALWAYS_INLINE double number(int index, const char16_t (&tag)[N], double preset)
     {
         return value<&CTDSRaw::GetFieldDouble, &rawfmt::scanDouble>(index, QStringView(tag, N - 1), preset);
     }
     template <size_t N>
-    int integer(int index, const char16_t (&tag)[N], int preset)
+    Q_ALWAYS_INLINE int integer(int index, const char16_t (&tag)[N], int preset)
     {
         return value<&CTDSRaw::GetFieldInt, &rawfmt::scanInt>(index, QStringView(tag, N - 1), preset);
     }
@@ -65,13 +91,11 @@ private:
 
     // A number keeps its preset when the field is empty or not a number.
     template <auto readField, auto scan, typename T>
-    T value(int index, QStringView tag, T preset)
+    Q_ALWAYS_INLINE T value(int index, QStringView tag, T preset)
     {
+        if (!m_split)
+            return readerValue<readField>(index, tag, preset);
         T v = preset;
-        if (!m_split) {
-            take(readField(m_line, index, tag, v, 1), index);
-            return v;
-        }
         QStringView text;
         if (fast(index, tag, text) && !text.isEmpty() && !scan(text, v))
             m_ok = false;
@@ -95,12 +119,14 @@ private:
             if (n == kMaxSplit)
                 return;
             const char16_t* q = p;
-            while (q < end && *q != u',') {
+            for (;; ++q) {
+                q = atOrBelowComma(q, end);
+                if (q == end || *q == u',')
+                    break;
                 if (*q == u'\r' || *q == u'\n')
                     return;
-                ++q;
             }
-            m_pieces[n++] = QStringView(p, q - p);
+            m_pieces[n++] = Piece{p, q - p};
             p = q;
         }
         m_count = n;
@@ -110,7 +136,7 @@ private:
     // The field reader's rules on the split line: the value after the
     // two-letter tag, the tag compared when one is asked for. False when
     // the field is not there.
-    bool fast(int index, QStringView tag, QStringView& out)
+    Q_ALWAYS_INLINE bool fast(int index, QStringView tag, QStringView& out)
     {
         out = QStringView();
         if (index < 0 || index >= m_count) {
@@ -119,11 +145,34 @@ private:
                 m_complete = false;
             return false;
         }
-        const QStringView field = m_pieces[index];
-        out = field.mid(std::min<qsizetype>(2, field.size()));
-        if (!tag.isEmpty() && field.left(2) != tag)
+        const QStringView field(m_pieces[index].data, m_pieces[index].size);
+        const qsizetype skip = std::min<qsizetype>(2, field.size());
+        out = QStringView(field.utf16() + skip, field.size() - skip);
+        if (!tag.isEmpty() && !tagIs(field, tag))
             m_ok = false;
         return true;
+    }
+
+    // Tags are two characters: compared without the general string compare.
+    static bool tagIs(QStringView field, QStringView tag)
+    {
+        if (tag.size() != 2 || field.size() < 2)
+            return field.left(2) == tag;
+        return field[0] == tag[0] && field[1] == tag[1];
+    }
+
+    Q_NEVER_INLINE QStringView readerView(int index, QStringView tag, QString& holder)
+    {
+        QStringView v;
+        take(CTDSRaw::GetFieldView(m_line, index, tag, v, holder, 1), index);
+        return v;
+    }
+    template <auto readField, typename T>
+    Q_NEVER_INLINE T readerValue(int index, QStringView tag, T preset)
+    {
+        T v = preset;
+        take(readField(m_line, index, tag, v, 1), index);
+        return v;
     }
 
     void take(int ok, int index)
@@ -149,8 +198,14 @@ private:
         return n;
     }
 
+    // Only the first m_count are set.
+    struct Piece
+    {
+        const char16_t* data;
+        qsizetype size;
+    };
     QStringView m_line;
-    QStringView m_pieces[kMaxSplit];
+    Piece m_pieces[kMaxSplit];
     int m_count = -1;
     bool m_split = false;
     bool m_ok = true;
@@ -170,7 +225,7 @@ struct Row
 
 // In the order the rows are tried; JB, SC and notes are taken apart (SC
 // stands in no other row, so its place does not matter).
-const Row kRows[] = {
+constexpr Row kRows[] = {
     {"MO", NotGS, RawHandler::Units},
     {"CS", NotGS, RawHandler::CoordinateSystem},
     {"EP BP", NotS, RawHandler::GnssEpoch},
@@ -237,20 +292,55 @@ quint32 codeKey(QStringView code)
 // comparing codes. Every row code is two capitals.
 static_assert(std::size(kRows) <= 32);
 
+constexpr auto kRowsByCode = [] {
+    std::array<quint32, 26 * 26> out{};
+    for (size_t i = 0; i < std::size(kRows); ++i)
+        for (const char* p = kRows[i].codes; *p; p += p[2] ? 3 : 2)
+            out[(p[0] - 'A') * 26 + (p[1] - 'A')] |= 1u << i;
+    return out;
+}();
+
+constexpr bool capital(char16_t ch)
+{
+    return ch >= u'A' && ch <= u'Z';
+}
+
+quint32 rowsOf(char16_t a, char16_t b)
+{
+    return capital(a) && capital(b) ? kRowsByCode[(a - u'A') * 26 + (b - u'A')] : 0;
+}
+
 quint32 rowsOf(QStringView code)
 {
-    static const auto table = [] {
-        std::array<quint32, 26 * 26> out{};
-        for (size_t i = 0; i < std::size(kRows); ++i)
-            for (const char* p = kRows[i].codes; *p; p += p[2] ? 3 : 2)
-                out[(p[0] - 'A') * 26 + (p[1] - 'A')] |= 1u << i;
-        return out;
-    }();
-    const auto capital = [](QChar ch) { return ch >= u'A' && ch <= u'Z'; };
-    if (code.size() != 2 || !capital(code[0]) || !capital(code[1]))
-        return 0;
-    return table[(code[0].unicode() - u'A') * 26 + (code[1].unicode() - u'A')];
+    return code.size() == 2 ? rowsOf(code[0].unicode(), code[1].unicode()) : 0;
 }
+
+// The rows whose handler is the hook alone (the default case of Dispatch's
+// switch: the two lists go together): with the default hooks such a record
+// changes nothing and is whole.
+constexpr quint32 kHookOnlyRows = [] {
+    quint32 out = 0;
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        switch (kRows[i].handler) {
+        case RawHandler::PointStore:
+        case RawHandler::Orientation:
+        case RawHandler::Heights:
+        case RawHandler::HorizontalAdjust:
+        case RawHandler::VerticalAdjust:
+        case RawHandler::ControlPoint:
+        case RawHandler::ControlLocal: break;
+        default: out |= 1u << i;
+        }
+    }
+    return out;
+}();
+
+constexpr quint32 kPointStoreRow = [] {
+    for (size_t i = 0; i < std::size(kRows); ++i)
+        if (kRows[i].handler == RawHandler::PointStore)
+            return 1u << i;
+    return 0u;
+}();
 
 int surveySetupCount(COsSurvey* survey)
 {
@@ -258,23 +348,70 @@ int surveySetupCount(COsSurvey* survey)
 }
 
 // The rows whose condition the switches meet, as bits in the order they
-// are tried; the set-up condition is the scan's alone and no row has it.
+// are tried, by the three switches, worked out once; the set-up condition
+// is the scan's alone and no row has it.
+constexpr auto kRowsBySwitches = [] {
+    std::array<quint32, 8> out{};
+    for (unsigned key = 0; key < 8; ++key) {
+        const bool g = key & 1, s = key & 2, l = key & 4;
+        const bool meets[] = {true, !g && !s, !s, g && !s, !g && !s && !l, l, s && !g, false};
+        for (size_t i = 0; i < std::size(kRows); ++i)
+            if (meets[kRows[i].condition])
+                out[key] |= 1u << i;
+    }
+    return out;
+}();
+
+unsigned switchesKey(const RawReplayState& r)
+{
+    // Most passes set none of the three.
+    if ((r.transformationPass | r.stakeReport | r.lookupFirst) == 0)
+        return 0;
+    return unsigned(r.transformationPass != 0) | unsigned(r.stakeReport != 0) << 1 | unsigned(r.lookupFirst != 0) << 2;
+}
+
 quint32 rowsAllowed(const RawReplayState& r)
 {
-    // By the three switches, worked out once.
-    static const auto table = [] {
-        std::array<quint32, 8> out{};
-        for (unsigned key = 0; key < 8; ++key) {
-            const bool g = key & 1, s = key & 2, l = key & 4;
-            const bool meets[] = {true, !g && !s, !s, g && !s, !g && !s && !l, l, s && !g, false};
-            for (size_t i = 0; i < std::size(kRows); ++i)
-                if (meets[kRows[i].condition])
-                    out[key] |= 1u << i;
+    return kRowsBySwitches[switchesKey(r)];
+}
+
+// What the default hooks make of a record, by the switches and the code of
+// two capitals, worked out once: a code naming no row at all (JB and SC
+// stand apart) or naming first a row whose handler is only the hook is
+// answered 1 before anything is copied; so is a stored point, unless it is
+// a set-up or a typed record being checked, whose point is read.
+enum DefaultAnswer : quint8 { Interpreted, Answered, AnsweredUnlessChecked };
+
+constexpr auto kDefaultAnswers = [] {
+    std::array<std::array<quint8, 26 * 26>, 8> out{};
+    for (unsigned switches = 0; switches < 8; ++switches) {
+        for (unsigned code = 0; code < 26 * 26; ++code) {
+            const quint32 rows = kRowsByCode[code] & kRowsBySwitches[switches];
+            const quint32 first = rows & (~rows + 1);
+            const quint32 key = codeKey(char16_t(u'A' + code / 26), char16_t(u'A' + code % 26));
+            DefaultAnswer answer = Interpreted;
+            if (!first)
+                answer = key != codeKey(u'J', u'B') && key != codeKey(u'S', u'C') ? Answered : Interpreted;
+            else if (first & kHookOnlyRows)
+                answer = Answered;
+            else if (first == kPointStoreRow && key != codeKey(u'O', u'C'))
+                answer = AnsweredUnlessChecked;
+            out[switches][code] = answer;
         }
-        return out;
-    }();
-    return table[unsigned(r.transformationPass != 0) | unsigned(r.stakeReport != 0) << 1
-                 | unsigned(r.lookupFirst != 0) << 2];
+    }
+    return out;
+}();
+
+bool answeredByDefaultHooks(const QString& line, const RawReplayState& r, bool hasStation)
+{
+    const qsizetype n = line.size();
+    if (n < 2 || (n > 2 && line[2] != u','))
+        return false;
+    const unsigned a = unsigned(line[0].unicode()) - u'A', b = unsigned(line[1].unicode()) - u'A';
+    if (a >= 26 || b >= 26)
+        return false;
+    const quint8 answer = kDefaultAnswers[switchesKey(r)][a * 26 + b];
+    return answer == Answered || (answer == AnsweredUnlessChecked && (hasStation || r.surveyData));
 }
 
 bool rowApplies(Condition condition, const RawReplayState& r, COsSurvey* survey)
@@ -306,28 +443,31 @@ enum class SurveyNote { None, SetupTime, ScanTime, ScanModeRate, ScanDistance, S
 
 SurveyNote surveyNote(QStringView name)
 {
-    static const struct
+    static constexpr struct
     {
-        QLatin1StringView name;
+        QStringView name;
         SurveyNote note;
     } kNotes[] = {
-        {QLatin1StringView("setup_time"), SurveyNote::SetupTime},
-        {QLatin1StringView("scan_time"), SurveyNote::ScanTime},
-        {QLatin1StringView("scan_mode_rate"), SurveyNote::ScanModeRate},
-        {QLatin1StringView("scan_dist_filter"), SurveyNote::ScanDistance},
-        {QLatin1StringView("scan_def_dir"), SurveyNote::ScanDirection},
+        {u"setup_time", SurveyNote::SetupTime},
+        {u"scan_time", SurveyNote::ScanTime},
+        {u"scan_mode_rate", SurveyNote::ScanModeRate},
+        {u"scan_dist_filter", SurveyNote::ScanDistance},
+        {u"scan_def_dir", SurveyNote::ScanDirection},
     };
     // Case folding keeps the length, and the names' lengths differ: at most
     // one comparison.
     for (const auto& n : kNotes) {
         if (n.name.size() != name.size())
             continue;
+        // As the writer writes them, nearly always.
+        if (std::memcmp(name.utf16(), n.name.utf16(), size_t(name.size()) * sizeof(char16_t)) == 0)
+            return n.note;
         for (qsizetype i = 0; i < name.size(); ++i) {
             const char16_t ch = name[i].unicode();
             if (ch >= 0x80) // Unicode case folding is Qt's to do
                 return name.compare(n.name, Qt::CaseInsensitive) == 0 ? n.note : SurveyNote::None;
             const char16_t lower = ch >= u'A' && ch <= u'Z' ? ch + 32 : ch;
-            if (lower != char16_t(n.name[i].unicode()))
+            if (lower != n.name[i].unicode())
                 return SurveyNote::None;
         }
         return n.note;
@@ -336,7 +476,8 @@ SurveyNote surveyNote(QStringView name)
 }
 
 // Reads a coordinate record's point and tells whether the record was whole.
-int readPoint(const QString& line, Pnt& point, bool& complete)
+// The description is read in any case; it is kept only when asked for.
+int readPoint(const QString& line, Pnt& point, bool& complete, bool withDescription = true)
 {
     Fields f(line);
     point = Pnt();
@@ -345,7 +486,10 @@ int readPoint(const QString& line, Pnt& point, bool& complete)
     point.SetY(f.number(2, u"N ", NOVALUE));
     point.SetX(f.number(3, u"E ", NOVALUE));
     point.SetZ(f.number(4, u"EL", NOVALUE));
-    point.SetDesc(f.text(5, u"--"));
+    QString holder;
+    const QStringView description = f.view(5, u"--", holder);
+    if (withDescription)
+        point.SetDesc(description.toString());
     complete = f.complete();
     return f.result();
 }
@@ -371,6 +515,17 @@ int CRawRecordReplay::ReadRecordPoint(const QString& line, Pnt& point)
 // ------------------------------------------------------------------ entry
 
 int CRawRecordReplay::ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* stat)
+{
+    // Most records of a pass are shots and points: answered before any
+    // context or copy is made (an export's copies still come at its first
+    // record).
+    const RawReplayState& r = raw.ReplayState();
+    if (!m_hooks && (!r.surveyData || m_passCopies) && answeredByDefaultHooks(line, r, stat != nullptr))
+        return 1;
+    return Interpret(raw, line, stat);
+}
+
+int CRawRecordReplay::Interpret(CTDSRaw& raw, const QString& line, DuzStat* stat)
 {
     RawReplayState& live = raw.ReplayState();
     const auto liveOrientationOf = [this] { return m_services.orientation ? m_services.orientation() : nullptr; };
@@ -406,6 +561,21 @@ int CRawRecordReplay::ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* s
 void CRawRecordReplay::PassStarting(CTDSRaw&)
 {
     m_passCopies = false;
+}
+
+const bool* CRawRecordReplay::UnseenCodes(CTDSRaw& raw)
+{
+    // Installed hooks hear of every record. Whether a station state comes
+    // is a matter of each record; only an export's stored points, which no
+    // check reads, count here without one. An export's copies are taken at
+    // the first record handed over: the ones before changed nothing.
+    if (m_hooks)
+        return nullptr;
+    const RawReplayState& r = raw.ReplayState();
+    const auto& answers = kDefaultAnswers[switchesKey(r)];
+    for (size_t i = 0; i < answers.size(); ++i)
+        m_unseen[i] = answers[i] == Answered || (answers[i] == AnsweredUnlessChecked && r.surveyData);
+    return m_unseen.data();
 }
 
 void CRawRecordReplay::PassEnded(CTDSRaw&)
@@ -471,10 +641,11 @@ int CRawRecordReplay::Note(RawReplayContext& c, const QString& line)
     if (r.surveyData) {
         // The fields follow the note's name: field 0 is "setup_time" and so on.
         const QStringView text = QStringView(line).mid(2);
-        const qsizetype comma = text.indexOf(u',');
-        if (comma < 0)
+        // The names are short: a plain look beats the library's search.
+        const auto comma = std::find(text.begin(), text.end(), u',');
+        if (comma == text.end())
             return 1;
-        switch (surveyNote(text.left(comma))) {
+        switch (surveyNote(QStringView(text.begin(), comma))) {
         case SurveyNote::SetupTime: return SetupTime(c, text);
         case SurveyNote::ScanTime: return ScanTime(c, text);
         case SurveyNote::ScanModeRate: return ScanModeRate(c, text);
@@ -535,7 +706,8 @@ int CRawRecordReplay::CoordinateRecord(RawReplayContext& c, QStringView code, co
         return Hook(RawHandler::PointStore, c, line) ? 1 : 0;
     Pnt point;
     bool complete = false;
-    const int read = readPoint(line, point, complete);
+    // A set-up and a check use no description.
+    const int read = readPoint(line, point, complete, false);
     const int stored = Hook(RawHandler::PointStore, c, line);
     COsSurvey* survey = setupRecord && complete && c.hasStation && c.state.surveyData ? Survey() : nullptr;
     if (survey) {
@@ -560,7 +732,8 @@ int CRawRecordReplay::CoordinateRecord(RawReplayContext& c, QStringView code, co
 int CRawRecordReplay::Orientation(RawReplayContext& c, const QString& line)
 {
     Fields f(line);
-    f.text(1, u"OP");
+    QString stationHolder;
+    f.view(1, u"OP", stationHolder);
     const QString backsight = f.text(2, u"BP");
     const double azimuth = f.number(3, u"BS", 0.0);
     f.number(4, u"BC", 0.0);
@@ -598,35 +771,36 @@ int CRawRecordReplay::Transformation(RawHandler handler, RawReplayContext& c, co
 {
     Fields f(line);
     CTransform* t = m_services.transform ? m_services.transform() : nullptr;
-    // A check or an export leaves the job's transformation as it is; the
-    // control records need a station state besides.
+    // A check or an export leaves the job's transformation as it is, and so
+    // does a short record; the control records need a station state besides.
     const bool live = t && !c.readOnly;
+    const auto whole = [&f] { return f.complete(); };
     switch (handler) {
     case RawHandler::HorizontalAdjust: {
         const double n = f.number(1, u"N ", 0.0), e = f.number(2, u"E ", 0.0);
         const double tn = f.number(3, u"TH", 0.0), te = f.number(4, u"TE", 0.0);
         const double rt = f.number(5, u"RT", 0.0), sc = f.number(6, u"SC", 1.0);
-        if (live)
+        if (live && whole())
             t->SetSimilarityFromRaw(n, e, tn, te, rt, sc);
         break;
     }
     case RawHandler::VerticalAdjust: {
         const double lz = f.number(4, u"LZ", 0.0), so = f.number(5, u"SO", 0.0), sa = f.number(6, u"SA", 0.0);
-        if (live)
+        if (live && whole())
             t->SetVerticalFromRaw(lz, so, sa);
         break;
     }
     case RawHandler::ControlPoint: {
         const QString name = f.text(1, u"PN");
         const int mode = f.integer(2, u"DM", 0);
-        if (live && c.hasStation)
+        if (live && whole() && c.hasStation)
             t->SetControlFromLocalPoint(name, mode);
         break;
     }
     default: {
         const QString name = f.text(1, u"PN");
         const double n = f.number(2, u"N ", 0.0), e = f.number(3, u"E ", 0.0), el = f.number(4, u"EL", 0.0);
-        if (live && c.hasStation)
+        if (live && whole() && c.hasStation)
             t->SetControlFromGnssPoint(name, n, e, el);
         break;
     }
@@ -639,7 +813,8 @@ int CRawRecordReplay::Scan(RawReplayContext&, const QString& line)
 {
     Fields f(line);
     const int type = f.integer(1, u"TY", 0);
-    const QString file = f.text(2, u"FI");
+    QString fileHolder;
+    const QStringView file = f.view(2, u"FI", fileHolder);
     const double hz = f.number(4, u"HS", 0.0);
     const double v = f.number(5, u"VS", 0.0);
     COsInstrumentSetup* setup = LastOsSetup();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "job/RawReplay.h"
@@ -98,6 +99,9 @@ public:
     int ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* stat) override;
     void PassStarting(CTDSRaw& raw) override;
     void PassEnded(CTDSRaw& raw) override;
+    // With the default hooks: the codes the default hooks answer alone,
+    // and in an export the stored points but set-ups as well.
+    const bool* UnseenCodes(CTDSRaw& raw) override;
 
     // A point from a coordinate record: name (field 1, any tag), northing,
     // easting, elevation and description. 1 when all five were there with
@@ -105,6 +109,9 @@ public:
     static int ReadRecordPoint(const QString& line, Pnt& point);
 
 private:
+    // The interpretation of a record the fast answer does not cover; kept
+    // out of line so that the fast answer stays small.
+    Q_NEVER_INLINE int Interpret(CTDSRaw& raw, const QString& line, DuzStat* stat);
     int Dispatch(RawReplayContext& c, const QString& line);
     int Note(RawReplayContext& c, const QString& line);
     int Hook(RawHandler handler, RawReplayContext& c, const QString& line);
@@ -135,4 +142,5 @@ private:
     DuzStat m_passStat;
     bool m_passHasStation = false;
     COrientate m_passOrientation;
+    std::array<bool, 26 * 26> m_unseen{};
 };

@@ -86,6 +86,12 @@ protected:
     CTDSRaw raw;
 };
 
+const COsScan* LastScanOf(COsSurvey* s)
+{
+    auto* setup = s ? dynamic_cast<COsInstrumentSetup*>(s->GetInstrumentSetups().Last()) : nullptr;
+    return setup ? setup->GetScans().Last() : nullptr;
+}
+
 struct Switches
 {
     int g = 0, s = 0, l = 0, survey = 0, value = 1, averaging = 0;
@@ -311,6 +317,58 @@ TEST_F(RecordReplay, TransformationRecordsReachTheJobTransformationOnlyLive)
     transformServices() = TransformServices();
 }
 
+// Fields are found past characters of any script, blanks and control
+// characters, long or short, the same as past plain letters.
+TEST_F(RecordReplay, ScanFieldsAfterNamesOfAnyScript)
+{
+    struct Case { const char* name; };
+    const Case cases[] = {{"plain"}, {"日本語の走査ファイル名"}, {"a b\tc\x01d"}, {"Ωmega_Ünïcödé_名前_long_name"},
+                          {"한국어_스캔_파일_이름"}, {"ＦＵＬＬＷＩＤＴＨ"}};
+    apply(raw.ReplayState(), Switches{0, 0, 0, 1});
+    ASSERT_EQ(replay(QStringLiteral("OC,OP1,N 1.0,E 2.0,EL3.0,--x")), 1);
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(replay(QStringLiteral("SC,TY1,FI/s/") + name + QStringLiteral(".pts,NP-1,HS0.125,VS0.25")), 1)
+            << c.name;
+        const COsScan* scan = LastScanOf(survey());
+        ASSERT_NE(scan, nullptr);
+        EXPECT_EQ(scan->GetScanFile(), name) << c.name;
+        EXPECT_EQ(scan->GetAngleResolutionHz(), 0.125) << c.name;
+        EXPECT_EQ(scan->GetAngleResolutionV(), 0.25) << c.name;
+        EXPECT_EQ(scan->GetAreaType(), QStringLiteral("ScanAreaPolygon")) << c.name;
+    }
+}
+
+// A record short of a field its handler reads gives 0 and leaves the job
+// transformation as it was, even in a live replay.
+TEST_F(RecordReplay, ShortTransformationRecordsChangeNothing)
+{
+    CTransform transform;
+    CRawRecordReplay::Services s;
+    s.transform = [&transform] { return &transform; };
+    interp.SetServices(s);
+    transformServices().jobPoint = [](const QString&, QString* desc, double* n, double* e, double* z) {
+        *desc = "stn";
+        *n = *e = *z = 1;
+        return true;
+    };
+    const char* const records[] = {
+        "HA,N 4000000.0000,E 500000.0000,TH2000.0000,TE1000.0000,RT12.5",
+        "VA,PV3,N 0.0,E 0.0,LZ1.2500,SO0.00100",
+        "CT,PN1",
+        "RP,PN1,N 300.0,E 400.0",
+    };
+    apply(raw.ReplayState(), Switches());
+    for (const char* r : records) {
+        EXPECT_EQ(replay(QString::fromLatin1(r)), 0) << r;
+        EXPECT_EQ(transform.Method, 0) << r;
+        EXPECT_EQ(transform.Similarity.OriginY, 0) << r;
+        EXPECT_EQ(transform.Similarity.TransZ, 0) << r;
+        EXPECT_EQ(transform.ControlPoints.GetCount(), 0) << r;
+    }
+    transformServices() = TransformServices();
+}
+
 namespace {
 
 // A log with the cases of the conversion: records before any set-up or scan,
@@ -417,6 +475,39 @@ TEST_F(RecordReplay, ConversionBuildsTheSurveyOfTheLog)
     };
     for (const Query& q : queries)
         EXPECT_EQ(xpath(path, q.xpath), QString::fromLatin1(q.want)) << q.xpath;
+}
+
+// A pass hands installed hooks every record; with the default hooks the
+// shots and points are not handed over at all, and the export is the same.
+TEST_F(RecordReplay, ConversionIsTheSameWhetherShotsReachTheHooksOrNot)
+{
+    QStringList log = kSurveyLog;
+    log << QStringLiteral("SP,PN7,N 1.0,E 2.0,EL3.0,--a") << QStringLiteral("MO,AD0,UN0")
+        << QStringLiteral("TR,OP1,FP8,AR0,ZE90,SD5") << QStringLiteral("OB,OP1,FP9,AZ0,ZE90,SD5")
+        << QStringLiteral("DP,PN7") << QStringLiteral("OC,OP3,N 5.0,E 6.0,EL7.0,--late")
+        << QStringLiteral("SC,TY0,FI/s/late.pts,NP-1,HS0.1,VS0.1") << QStringLiteral("--scan_mode_rate,MO0,RA0");
+    const QString rawPath = job.rawFile(log);
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(rawPath, 1), 1);
+    qvtest::TempFolder out;
+    const QString heard = out.file(QStringLiteral("heard.xml"));
+    const QString unheard = out.file(QStringLiteral("unheard.xml"));
+
+    hooks.reached.clear();
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    for (H h : {H::SideShot, H::PointStore, H::Units, H::TraverseShot, H::AzimuthShot, H::DeletedPoint})
+        EXPECT_TRUE(hooks.reached.contains(h)) << "handler " << int(h);
+    ASSERT_EQ(doc->SaveToFile(heard, 1, 0, 0, 1, 1, 1), 1);
+
+    interp.SetHooks(nullptr);
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    ASSERT_EQ(survey()->GetInstrumentSetups().GetCount(), 3);
+    ASSERT_EQ(doc->SaveToFile(unheard, 1, 0, 0, 1, 1, 1), 1);
+    QFile a(heard), b(unheard);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray heardText = a.readAll();
+    EXPECT_TRUE(heardText.contains("late")) << "the set-up after the shots is written";
+    EXPECT_EQ(heardText, b.readAll());
 }
 
 // An export reads the job and leaves it as it was: raw file, point file,
