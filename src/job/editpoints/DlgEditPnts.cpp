@@ -103,9 +103,10 @@ int CDlgEditPnts::EditPoint(Pnt* pnt, int flags, Shot* shot, G2DataPosition* gns
         if (!(flags & FlagKeepIdAndCode)) {
             QString next = pointStoreHost().NextPointId();
             // A store without the observation controller (tools, tests)
-            // starts at the first free name from "1".
-            if (next.isEmpty() && points)
-                next = points->GetNextFreeName(QStringLiteral("1"));
+            // starts from "1"; a proposal that names a point stored by
+            // other means meanwhile moves on, so OK never meets it.
+            if (points)
+                next = points->GetNextFreeName(next.isEmpty() ? QStringLiteral("1") : next);
             m_point.SetIdTxt(next);
             m_point.SetDesc(host.GetCurrentCode());
         }
