@@ -11,6 +11,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
 #include "support/FakeInstrument.h"
+#include "support/OrientedStation.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
 
@@ -60,14 +61,7 @@ TEST_F(MeasureRoad, StoredModesWriteTheJobAndShowOnlyModesDoNot)
     StorePoints();
     TraverseCtrl* ctrl = app->GetTraverseCtrl();
     ASSERT_NE(ctrl, nullptr);
-    COrientate& o = ctrl->GetCurrentOrientation();
-    o.SetStationPoint(QStringLiteral("101"));
-    o.StationSet = 1;
-    o.HeightSet = 1;
-    o.BacksightObserved = 1;
-    o.BacksightAzimuth = 0.0;
-    o.BacksightShot = Shot(0.0, 90.0, 10.0, 0.0);
-    o.InstrumentHeight = 1.5;
+    OrientNorth(ctrl->GetCurrentOrientation(), QStringLiteral("101"), 1.5);
     ctrl->SetNextPointId(QStringLiteral("500"), 0, 0);
 
     CT2DialogBar bar;

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "T2BarTestSupport.h"
-#include "setup/orientation/COrientate.h"
+#include "support/OrientedStation.h"
 #include "tools/DuzStat.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/UnitsTestSupport.h"
@@ -72,14 +72,7 @@ struct StateApp : BarApp
         utility.SetPointFinder(&points);
         utility.SetUnitLen(UL_Metre, 0);
         points.add(QStringLiteral("S"), 2000.0, 1000.0, 50.0);
-        COrientate& o = controller.orientation;
-        o.SetStationPoint(QStringLiteral("S"));
-        o.StationSet = 1;
-        o.HeightSet = 1;
-        o.BacksightObserved = 1;
-        o.BacksightAzimuth = 0.0;
-        o.BacksightShot = Shot(0.0, 90.0, 10.0, 0.0);
-        o.InstrumentHeight = 1.5;
+        OrientNorth(controller.orientation, QStringLiteral("S"), 1.5);
     }
     ~StateApp() override
     {
