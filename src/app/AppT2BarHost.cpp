@@ -9,8 +9,12 @@
 #include "setup/TraverseCtrl.h"
 #include "gnss/core/G2.h"
 #include "job/points/CSvPnts.h"
+#include "measure/entry/DistOffsetDlg.h"
+#include "measure/entry/DlgManualShot.h"
+#include "measure/entry/ManualDistanceDlg.h"
 #include "menus/MenuApp.h"
 #include "tools/IniConfig.h"
+#include "ui/settings/Offsets.h"
 #include "totalstation/config/T2BarHost.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "view/NDCView.h"
@@ -138,8 +142,112 @@ public:
             g2->SetContinuousRecording(on);
     }
 
+    // ---- the measure road ----
+    int RunControllerShot(BarControllerCall call, int arg, Shot& shot) override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        if (!ctrl)
+            return 0;
+        switch (call) {
+        case BarControllerCall::RunStationSetup: ctrl->RunStationSetup(arg, nullptr, &shot); return 1;
+        // A side shot is a stored foresight under the next point ID.
+        case BarControllerCall::StoreSideShot: return ctrl->StoreShot(shot, 120);
+        default:
+            // pending: the controller's planar projection, pending check
+            // point, lock release before a backsight, multi-set rounds and
+            // the mode dialogs' result calls are not built; a call does
+            // nothing (a planar projection counts as failed).
+            return 0;
+        }
+    }
+    int StoreShot(const Shot& shot, int kind, int rawMode, Pnt* stored, int* averaged) override
+    {
+        if (averaged)
+            *averaged = 0;
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        if (!ctrl)
+            return 0;
+        // pending: the raw-object saver of the mode (CSaveRawHelper_TraverseCtrl,
+        // with coordinate averaging) is not built; the shot is stored
+        // without it, its record kind alone telling the raw file the mode.
+        (void)rawMode;
+        return ctrl->StoreShot(shot, kind, QString(), stored);
+    }
+    // pending: the check-shot dialog (CDlgCheckShot), the resection bar's
+    // shot list (CResectionToolbar::AddShot), the reference-line dialog
+    // (CReferenceLineDlg::AddShot), the move-instrument flow and the
+    // electronic level dialog (CT2LevelDlg) are not built: a check shot is
+    // not stored and the others take nothing.
+    int GetShotOffsets(double* forward, double* right, double* up) override
+    {
+        COffsets* offsets = m_app->GetOffsets();
+        if (!offsets || !offsets->HasValues(0))
+            return 0;
+        *forward = offsets->StoredFwdBack();
+        *right = offsets->StoredRightLeft();
+        *up = offsets->StoredUpDown();
+        return 1;
+    }
+    int RunDistanceOffsetDialog(double* forward, double* right, double* up) override
+    {
+        // Kept so that its direction buttons hold between shots.
+        if (!m_offsetDlg)
+            m_offsetDlg = std::make_unique<CDistOffsetDlg>(m_app->GetMainFrame());
+        if (m_offsetDlg->DoModal() != IDOK)
+            return 0;
+        *forward = m_offsetDlg->GetAlong();
+        *right = m_offsetDlg->GetLateral();
+        *up = m_offsetDlg->GetVertical();
+        return 1;
+    }
+    int RunManualDistanceDialog(double* distance, int* slope) override
+    {
+        CManualDistanceDlg dlg(m_app->GetMainFrame());
+        if (dlg.DoModal() != IDOK)
+            return 0;
+        *distance = dlg.GetDistance();
+        *slope = dlg.GetDistanceKind();
+        return 1;
+    }
+    int RunManualShotDialog(Shot* shot) override
+    {
+        CDlgManualShot::RememberLastShot(shot->HA, shot->ZA, shot->SD);
+        CDlgManualShot dlg(m_app->GetMainFrame());
+        dlg.SetMode(1);
+        if (dlg.DoModal() != IDOK)
+            return 0;
+        shot->HA = dlg.GetHorizontalAngle();
+        shot->ZA = dlg.GetZenithAngle();
+        shot->SD = dlg.GetDistance();
+        return 1;
+    }
+    // pending: the observation bar (CObservationToolbar::ShowObservation) is
+    // not built; a measured shot reaches the stake bar and the map only.
+    void PlayMeasuredSound() override { m_app->PlayAppSound(2); }
+    void SetStakeShot(const Shot& shot) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->PostStakeBarUpdate(&shot, nullptr);
+    }
+    void UpdateStakePosition(const Pnt& point) override
+    {
+        if (NDCView* view = m_app->GetHoopsView())
+            view->UpdateStakePosition(point.GetY(), point.GetX(), point.GetZ(), 0.0, 0.0);
+    }
+    void CenterViewOn(const Pnt& point) override
+    {
+        if (NDCView* view = m_app->GetHoopsView())
+            view->CenterOnPoint(point, 0);
+    }
+    void ClearStakeArrow() override
+    {
+        if (NDCView* view = m_app->GetHoopsView())
+            view->ClearStakeArrow();
+    }
+
 private:
     CQuorvexApp* m_app;
+    std::unique_ptr<CDistOffsetDlg> m_offsetDlg;
 };
 
 std::unique_ptr<CAppT2BarHost> g_host;

@@ -4,6 +4,9 @@
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/ProgramDriver.h"
+#include "ui/settings/Offsets.h"
+#include "ui/settings/Profiles.h"
+#include "ui/settings/SettingsXML.h"
 
 namespace {
 
@@ -55,6 +58,52 @@ int CT2BarHost::RunController(BarControllerCall call, int arg, const QString& te
     (void)arg;
     (void)text;
     return 0;
+}
+
+int CT2BarHost::RunControllerShot(BarControllerCall call, int arg, Shot& shot)
+{
+    // pending: the controller's side-shot store, planar projection, pending
+    // check point and the mode dialogs' result calls (TraverseCtrl) are not
+    // built; a call does nothing and reports 0.
+    (void)call;
+    (void)arg;
+    (void)shot;
+    return 0;
+}
+
+int CT2BarHost::StoreShot(const Shot& shot, int kind, int rawMode, Pnt* stored, int* averaged)
+{
+    // Without the program there is no job to store into.
+    (void)shot, (void)kind, (void)rawMode, (void)stored;
+    if (averaged)
+        *averaged = 0;
+    return 0;
+}
+
+int CT2BarHost::GetShotOffsets(double* forward, double* right, double* up)
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    CSettingsXML* store = app ? app->GetSettingsXml() : nullptr;
+    COffsets* offsets = store ? store->GetOffsets() : nullptr;
+    if (!offsets || !offsets->HasValues(0))
+        return 0;
+    *forward = offsets->StoredFwdBack();
+    *right = offsets->StoredRightLeft();
+    *up = offsets->StoredUpDown();
+    return 1;
+}
+
+void CT2BarHost::PlayMeasuredSound()
+{
+    if (CQVBaseApp* app = QVGetBaseApp())
+        app->PlayAppSound(2);
+}
+
+int CT2BarHost::GetCheckLevel()
+{
+    T2* driver = GetDriver();
+    const CProfileT2* profile = driver ? driver->GetTsProfile() : nullptr;
+    return profile ? profile->GetCheckLevel() : 0;
 }
 
 void SetT2BarHost(CT2BarHost* host)

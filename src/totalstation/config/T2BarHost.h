@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "tools/Pnt.h"
 #include "tools/Shot.h"
 
 class CProgressWnd;
@@ -37,6 +38,11 @@ enum class BarControllerCall
     TurnToBacksight,
     StartPickBacksightPoint,
     DrawSetup,                // redraws the station symbols of the map
+    // Result calls of the measure road; they take the shot (RunControllerShot).
+    StoreSideShot,
+    ComputePlanarShot,        // the shot is replaced by its planar projection
+    ReleaseLockForBacksight,
+    HasPendingPoint,
 };
 
 // What the instrument tool bar asks of the program above the instrument
@@ -98,6 +104,46 @@ public:
     virtual void RunScanDialog() {}
     virtual void RunAutoRecordPage() {}
     virtual void SetContinuousRecording(int on) { (void)on; }
+
+    // ---- the measure road ----
+    // A controller operation on a measured shot (the result calls of the
+    // measure modes and the calls above); what the operation returns.
+    virtual int RunControllerShot(BarControllerCall call, int arg, Shot& shot);
+    // Stores the shot as a point of the job with the raw record kind; rawMode
+    // is the bar mode whose raw saver goes with it, or -1 for none. 1 stored;
+    // averaged (when given) is set when the point went to averaging instead.
+    virtual int StoreShot(const Shot& shot, int kind, int rawMode, Pnt* stored, int* averaged);
+    // The check-shot dialog against the controller's pending point; 1 to store.
+    virtual int RunCheckShot(const Shot& shot) { (void)shot; return 0; }
+    // The move-instrument flow's new station: the point just stored.
+    virtual void MoveInstrumentTo(const Pnt& stored) { (void)stored; }
+    virtual void ResectionAddShot(const Shot& shot) { (void)shot; }
+    virtual void ReferenceLineAddShot(const Shot& shot) { (void)shot; }
+    // Lengths here are metres. The offsets in force (forward, right, up);
+    // 0 when none apply.
+    virtual int GetShotOffsets(double* forward, double* right, double* up);
+    // Entry dialogs; 1 on OK with the values filled. The distance-offset
+    // dialog is kept between runs.
+    virtual int RunDistanceOffsetDialog(double* forward, double* right, double* up)
+    {
+        (void)forward, (void)right, (void)up;
+        return 0;
+    }
+    // slope is 1 when a slope distance was entered, 0 for a horizontal one.
+    virtual int RunManualDistanceDialog(double* distance, int* slope) { (void)distance, (void)slope; return 0; }
+    // Preloaded with the shot; angles in degrees.
+    virtual int RunManualShotDialog(Shot* shot) { (void)shot; return 0; }
+    // The electronic level dialog, modal.
+    virtual void RunLevelDialog() {}
+    // Displays of a measured shot.
+    virtual void ShowObservation(const Shot& shot) { (void)shot; }
+    virtual void PlayMeasuredSound();
+    virtual void SetStakeShot(const Shot& shot) { (void)shot; }
+    virtual void UpdateStakePosition(const Pnt& point) { (void)point; }
+    virtual void CenterViewOn(const Pnt& point) { (void)point; }
+    virtual void ClearStakeArrow() {}
+    // The total-station profile asks for the level check before measuring.
+    virtual int GetCheckLevel();
 };
 
 // Null restores the built-in host. The host is not owned.

@@ -155,10 +155,9 @@ void CT2DialogBar::mapCommands()
     MapCommand(GnssMode, [this] { OnGnssModeButton(); });
     for (unsigned id : {FarloAux1, FarloAux2, FarloAux3, FarloPlus, FarloMinus})
         MapCommand(id, [] {});
-    // pending: the measure road (2587), the target, search, laser-pointer,
-    // connect and GNSS button commands and their enabling are not built; the
-    // measure road's distance-offset, manual-distance and manual-entry modes
-    // would run the dialogs of measure/entry through the bar's host.
+    MapCommand(Measure, [this] { OnMeasureCommand(); });
+    // pending: the target, search, laser-pointer, connect and GNSS button
+    // commands and their enabling are not built.
     auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
     MapUpdateCommand(Instrument, always);
     MapUpdateCommand(IdleInstrument, always);
@@ -1118,9 +1117,12 @@ int CT2DialogBar::ApplyShotOffsets(Shot& shot, double forward, double right, dou
     const double vd = shot.SD * std::cos(za) + up;
     const double h = std::sqrt(right * right + hd * hd);
     const double sd = std::sqrt(vd * vd + h * h);
-    if (h <= 0.0 || sd <= 0.0)
+    if (shot.SD <= 0.0 || h <= 0.0 || sd <= 0.0)
         return 0;
-    double ha = std::fmod(shot.HA + std::asin(right / h) * kDegPerRad, 360.0);
+    // atan2 equals asin(right / h) while the point is ahead of the
+    // instrument and keeps the right quadrant once a back offset puts it
+    // behind.
+    double ha = std::fmod(shot.HA + std::atan2(right, hd) * kDegPerRad, 360.0);
     if (ha < 0.0)
         ha += 360.0;
     double zenith = std::acos(std::clamp(vd / sd, -1.0, 1.0)) * kDegPerRad;

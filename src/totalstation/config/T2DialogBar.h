@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "app/frame/ToolBar.h"
+#include "tools/Pnt.h"
 #include "tools/Shot.h"
 
 class CBtn;
@@ -148,11 +149,38 @@ public:
     int m_nMode5Content = AnglesAndDistance;
     int m_bSearchRequested = 0;
 
+    // ---- measuring (T2BarMeasure.cpp) ----
+    // Measure (2587): the button, and the next shot that mode dialogs post.
+    void OnMeasureCommand();
+    // One observation the way the current mode asks, its result shown and
+    // handed on. Dropped while another measurement runs.
+    void MeasureShot();
+    // The measure table: the observation of the mode into shot; 1 success.
+    int MeasureByMode(int mode, Shot& shot, CProgressWnd* progress, int* status);
+    // 1 when the instrument is level or cannot report its tilt.
+    int CheckLevelBeforeMeasure(CProgressWnd* progress);
+    // Measure variants: 1 success, 0 failure.
+    int MeasureAnglesOnly(Shot& shot, CProgressWnd* progress, int* status);
+    int MeasureWithOffsets(Shot& shot, CProgressWnd* progress, int* status);
+    int MeasureDistanceOffset(Shot& shot, CProgressWnd* progress, int* status);
+    int MeasureManualDistance(Shot& shot, CProgressWnd* progress, int* status);
+    int EnterManualShot(Shot& shot, CProgressWnd* progress);
+    int MeasureStakeShot(Shot& shot, CProgressWnd* progress, int* status);
+    // Result dispatch by mode after every measurement.
+    void OnMeasureDone(const Shot& shot, int success, int status);
+    // Error report or display of a result; always 1.
+    int OnMeasureResult(const Shot& shot, int success, int status);
+    void DisplayShot(const Shot& shot);
+    // The point of the last shot; 0 when the shot lacks a value.
+    int GetLastShotPoint(Pnt* out);
+    const Shot& GetLastShot() const { return m_lastShot; }
+    static int IsMeasureRunning() { return s_measureRunning.load(); }
+
     // Moves a measured shot to the point beside the target: forward along
     // the sight, right across it (seen from the instrument) and up, in
-    // metres; the shot and offsets as measured go to the station state's
-    // offset record first. 0 and the shot unchanged when it lacks a value
-    // or the corrected sight has no length.
+    // the shot's unit; the shot and offsets as measured go to the station state's
+    // offset record first. 0 and the shot unchanged when it lacks a value,
+    // its distance is 0 or the corrected sight has no length.
     int ApplyShotOffsets(Shot& shot, double forward, double right, double up);
 
     // The button of a command, null while its set is not built.
@@ -211,4 +239,10 @@ private:
     int m_bReady = 0;
     const CMenu1Dlg* m_lastMenu = nullptr;
     static std::atomic<HWND> s_handle;
+    // One measurement at a time in the whole program.
+    static std::atomic<int> s_measureRunning;
+    T2* driver() const;
+    int foresightMeasure(Shot& shot, int kind, CProgressWnd* progress, int* status);
+    void runLevelDialog();
+    void refuseShot(int text);
 };

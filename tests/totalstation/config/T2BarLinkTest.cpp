@@ -109,3 +109,101 @@ TEST_F(BarLink, UpdatePassesFollowTheModeWithoutAByteToTheInstrument)
     EXPECT_EQ(bar.GetMode(), 17);
     bar.DestroyWindow();
 }
+
+// Measure through the bar with a scripted instrument on the far end: the
+// observation comes from the instrument's replies, each mode hands it on as
+// it should, and a refusal or a silent instrument ends on the failure path
+// with the driver's text and the bar ready for the next press.
+TEST_F(BarLink, MeasureFromTheBarEndToEnd)
+{
+    FakeInstrument inst("\n");
+    std::atomic<int> refuse{0}, silent{0};
+    const FakeInstrument::Script plain = ralvexScript();
+    inst.SetScript([&](const QByteArray& cmd) -> QList<QByteArray> {
+        const bool distance = cmd.startsWith("%R1Q,2108,");
+        if (distance && silent)
+            return {};
+        if (distance && refuse)
+            return {ralvexAnswer(cmd, 1292)};
+        return plain(cmd);
+    });
+    inst.Start();
+    prepare(driver, 0x10001, inst);
+    driver.GetTsProfile()->GetPort(1)->Port = 0;
+    driver.SetPauseFunction([](int) {});
+    ASSERT_EQ(driver.Connect(), 1) << driver.GetLastConnectError().toStdString();
+
+    CT2DialogBar bar;
+    bar.CreateBar(&parent);
+    bar.Refresh();
+    struct Case
+    {
+        int mode, content;
+        const char* handed; // the host call with the shot; "" none
+        bool distance;
+    };
+    const QString sideShot = FakeBarHost::ctrl(BarControllerCall::StoreSideShot);
+    const QString setup = FakeBarHost::ctrl(BarControllerCall::RunStationSetup);
+    const Case cases[] = {
+        {0, AnglesAndDistance, "", true},
+        {1, AnglesAndDistance, "side", true},
+        {2, AnglesAndDistance, "store120/raw2", true},
+        {16, AnglesAndDistance, "store120/raw-1", false},
+        {17, AnglesAndDistance, "", true},
+        {18, AnglesAndDistance, "setup", true},
+        {18, AnglesOnly, "setup", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " content " << c.content);
+        host.calls.clear();
+        host.shots.clear();
+        bar.SetMode(c.mode);
+        bar.m_nBacksightContent = c.content;
+        bar.OnMeasureCommand();
+        const Shot& shot = bar.GetLastShot();
+        EXPECT_NEAR(shot.HA, 0.5 * 57.295779513082323, 1e-6) << "the instrument's reading";
+        EXPECT_EQ(shot.SD != NOVALUE, c.distance);
+        if (c.distance)
+            EXPECT_NEAR(shot.SD, 10.0, 1e-9);
+        EXPECT_TRUE(host.called("observation"));
+        const QString handed = QString::fromLatin1(c.handed);
+        const QString wanted = handed == "side" ? sideShot : handed == "setup" ? setup : handed;
+        int stores = 0;
+        for (const FakeBarHost::Call& call : host.calls)
+            stores += call.what.startsWith("store") || call.what == sideShot ? 1 : 0;
+        if (wanted.isEmpty()) {
+            EXPECT_EQ(stores, 0) << "this mode only shows the shot";
+        } else {
+            EXPECT_TRUE(host.called(wanted));
+            ASSERT_FALSE(host.shots.empty());
+            EXPECT_EQ(host.shots.back().HA, shot.HA);
+        }
+        EXPECT_EQ(driver.GetTargetSelection(), 1);
+    }
+
+    // A refused distance and a silent instrument: the driver's text, nothing
+    // stored, and the next press measures again.
+    bar.SetMode(2);
+    for (std::atomic<int>* fault : {&refuse, &silent}) {
+        SCOPED_TRACE(fault == &refuse ? "refused" : "silent");
+        host.calls.clear();
+        *fault = 1;
+        QString shown;
+        ModalScript::QueueAnswer([&shown](CDialog*, const QString& text) {
+            shown = text;
+            return IDOK;
+        });
+        bar.OnMeasureCommand();
+        *fault = 0;
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_FALSE(host.called("store120/raw2"));
+        EXPECT_TRUE(host.called("clearArrow"));
+        EXPECT_EQ(driver.GetLastError(nullptr), 0);
+        EXPECT_EQ(CT2DialogBar::IsMeasureRunning(), 0);
+        host.calls.clear();
+        bar.OnMeasureCommand();
+        EXPECT_TRUE(host.called("store120/raw2"));
+    }
+    bar.DestroyWindow();
+}

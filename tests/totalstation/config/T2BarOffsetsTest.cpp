@@ -47,6 +47,10 @@ TEST(T2BarShotOffsets, MovedShotAgainstTheClosedForm)
         {"left and back", Shot(10.0, 90.0, 20.0), -1.0, -2.0, 0.0,
          10.0 - std::asin(2.0 / std::sqrt(19.0 * 19.0 + 4.0)) * kDegPerRad, 90.0, std::sqrt(19.0 * 19.0 + 4.0)},
         {"no offsets", Shot(45.0, 80.0, 10.0), 0.0, 0.0, 0.0, 45.0, 80.0, 10.0},
+        // Horizontal 1, back 3, right 2: the point lies behind the
+        // instrument, turned by 135 degrees.
+        {"back past the instrument", Shot(10.0, 90.0, 1.0), -3.0, 2.0, 0.0, 145.0, 90.0, std::sqrt(8.0)},
+        {"back past the instrument, left", Shot(10.0, 90.0, 1.0), -3.0, -2.0, 0.0, 235.0, 90.0, std::sqrt(8.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +80,7 @@ TEST(T2BarShotOffsets, ShotsThatCannotMoveStayAsTheyAre)
         {"no distance", Shot(10.0, 90.0, NOVALUE), 1.0, 0.0, 0.0},
         {"no angle", Shot(NOVALUE, 90.0, 5.0), 1.0, 0.0, 0.0},
         {"offset back onto the station", Shot(10.0, 90.0, 5.0), -5.0, 0.0, 0.0},
+        {"no slope distance", Shot(10.0, 90.0, 0.0), 1.0, 2.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

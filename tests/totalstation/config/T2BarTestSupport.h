@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,7 +101,94 @@ public:
     void RunAutoRecordPage() override { record("autoRecordPage"); }
     void SetContinuousRecording(int on) override { record("continuous", on); }
 
+    // The measure road: answers the test sets, shots the host was handed.
+    int pendingPoint = 0;
+    int checkShotAnswer = 0;
+    int storeAnswer = 1;
+    int storeAverages = 0;
+    int checkLevel = 0;
+    int haveOffsets = 0;
+    double offsets[3] = {0.0, 0.0, 0.0};
+    int dialogAnswer = 0;                   // 1 OK, 0 cancel
+    double dialogValues[3] = {0.0, 0.0, 0.0}; // offsets, or distance and slope flag
+    Shot manualShot;
+    std::function<void()> duringDialog;      // runs inside any entry dialog
+    std::vector<Shot> shots;                 // handed with each recorded call
+    int RunControllerShot(BarControllerCall call, int arg, Shot& shot) override
+    {
+        record(ctrl(call), arg);
+        shots.push_back(shot);
+        if (call == BarControllerCall::HasPendingPoint)
+            return pendingPoint;
+        if (call == BarControllerCall::ComputePlanarShot)
+            shot.SD = 99.0;
+        return 1;
+    }
+    int StoreShot(const Shot& shot, int kind, int rawMode, Pnt* stored, int* averaged) override
+    {
+        record(QStringLiteral("store%1/raw%2").arg(kind).arg(rawMode));
+        shots.push_back(shot);
+        if (stored)
+            *stored = Pnt(QStringLiteral("S1"), 1.0, 2.0, 3.0);
+        if (averaged)
+            *averaged = storeAverages;
+        return storeAnswer;
+    }
+    int RunCheckShot(const Shot& shot) override
+    {
+        record("checkShot");
+        shots.push_back(shot);
+        return checkShotAnswer;
+    }
+    void MoveInstrumentTo(const Pnt& p) override { record("moveTo:" + p.GetIdTxt()); }
+    void ResectionAddShot(const Shot& shot) override { record("resectionShot"); shots.push_back(shot); }
+    void ReferenceLineAddShot(const Shot& shot) override { record("referenceLineShot"); shots.push_back(shot); }
+    int GetShotOffsets(double* f, double* r, double* u) override
+    {
+        *f = offsets[0], *r = offsets[1], *u = offsets[2];
+        return haveOffsets;
+    }
+    int runDialog(const char* what)
+    {
+        record(what);
+        if (duringDialog)
+            duringDialog();
+        return dialogAnswer;
+    }
+    int RunDistanceOffsetDialog(double* f, double* r, double* u) override
+    {
+        *f = dialogValues[0], *r = dialogValues[1], *u = dialogValues[2];
+        return runDialog("offsetDialog");
+    }
+    int RunManualDistanceDialog(double* distance, int* slope) override
+    {
+        *distance = dialogValues[0];
+        *slope = int(dialogValues[1]);
+        return runDialog("distanceDialog");
+    }
+    int RunManualShotDialog(Shot* shot) override
+    {
+        shots.push_back(*shot);
+        *shot = manualShot;
+        return runDialog("shotDialog");
+    }
+    void RunLevelDialog() override { record("levelDialog"); }
+    void ShowObservation(const Shot& shot) override { record("observation"); shots.push_back(shot); }
+    void PlayMeasuredSound() override { record("sound"); }
+    void SetStakeShot(const Shot& shot) override { record("stakeShot"); shots.push_back(shot); }
+    void UpdateStakePosition(const Pnt&) override { record("stakePosition"); }
+    void CenterViewOn(const Pnt&) override { record("centre"); }
+    void ClearStakeArrow() override { record("clearArrow"); }
+    int GetCheckLevel() override { return checkLevel; }
+
     void record(const QString& what, int arg = 0) { calls.push_back({what, arg}); }
+    int count(const QString& what) const
+    {
+        int n = 0;
+        for (const Call& c : calls)
+            n += c.what == what ? 1 : 0;
+        return n;
+    }
     bool called(const QString& what) const
     {
         for (const Call& c : calls)

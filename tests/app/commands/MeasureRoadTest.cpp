@@ -1,0 +1,98 @@
+// Measure from the instrument bar in the running program: a scripted
+// instrument on a pseudo-terminal, an oriented station, and what the job's
+// points and raw file hold afterwards.
+
+#include <QCoreApplication>
+
+#include "CommandsFixture.h"
+#include "app/QuorvexApp.h"
+#include "gnss/port/CGPSSerial.h"
+#include "platform/io/SerialPort.h"
+#include "platform/mfc/ModalScript.h"
+#include "setup/TraverseCtrl.h"
+#include "support/FakeInstrument.h"
+#include "support/OrientedStation.h"
+#include "totalstation/T2.h"
+#include "totalstation/config/T2DialogBar.h"
+
+namespace {
+
+QStringList recordLines(const QString& path, const QString& code)
+{
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(ReadAll(path)).split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(code + QLatin1Char(',')))
+            out << line.trimmed();
+    return out;
+}
+
+class MeasureRoad : public cmdtest::RunningApp
+{
+protected:
+    void TearDown() override
+    {
+        if (app && app->GetT2())
+            app->GetT2()->Disconnect();
+        IoSerialPort::SetDevicePath(kCom, QString());
+        RunningApp::TearDown();
+    }
+    static constexpr int kCom = 43;
+};
+
+} // namespace
+
+TEST_F(MeasureRoad, StoredModesWriteTheJobAndShowOnlyModesDoNot)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    CGPSSerial::SetSettleMilliseconds(0);
+    IoSerialPort::SetDevicePath(kCom, inst.Path());
+    T2* t = app->GetT2();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->SelectModel(0x10001, 1), 1);
+    t->GetTsProfile()->GetPort(0)->Port = kCom;
+    t->GetTsProfile()->GetPort(1)->Port = 0;
+    t->SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
+    t->SetPauseFunction([](int) {});
+    ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();
+
+    // Station 101 oriented north.
+    StorePoints();
+    TraverseCtrl* ctrl = app->GetTraverseCtrl();
+    ASSERT_NE(ctrl, nullptr);
+    OrientNorth(ctrl->GetCurrentOrientation(), QStringLiteral("101"), 1.5);
+    ctrl->SetNextPointId(QStringLiteral("500"), 0, 0);
+
+    CT2DialogBar bar;
+    int stored = 0;
+    const QString raw = app->GetRawFile()->GetPath();
+    struct Case
+    {
+        int mode;
+        int stores;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 1}, Case{17, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.mode);
+        bar.SetMode(c.mode);
+        const int points = doc->GetPoints()->GetPointCount();
+        const int shots = int(recordLines(raw, QStringLiteral("SS")).size());
+        if (c.stores)
+            ModalScript::QueueAnswer(IDOK); // the store screen
+        bar.OnMeasureCommand();
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_EQ(doc->GetPoints()->GetPointCount(), points + c.stores);
+        const QStringList ss = recordLines(raw, QStringLiteral("SS"));
+        ASSERT_EQ(int(ss.size()), shots + c.stores);
+        if (c.stores) {
+            // The instrument's reading, 10 m at 0.5 and 1.5 rad, in the job's
+            // unit and angle format, from the station under the next ID.
+            const Shot& shot = bar.GetLastShot();
+            EXPECT_NEAR(shot.SD, t->MetresToJob(10.0), 1e-9);
+            const QString id = QString::number(500 + stored++);
+            const QString sd = QString::number(t->MetresToJob(10.0), 'f', 4);
+            EXPECT_EQ(ss.last(), "SS,OP101,FP" + id + ",AR28.38524,ZE85.56372,SD" + sd + ",--");
+            EXPECT_NE(doc->GetPoints()->FindPoint(id), nullptr);
+        }
+    }
+}
