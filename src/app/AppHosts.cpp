@@ -59,6 +59,7 @@
 #include "app/AppPointGridHost.h"
 #include "app/AppPickHost.h"
 #include "app/AppPointLabelHost.h"
+#include "app/ObservationToolbar.h"
 #include "app/SurfaceToolbar.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
@@ -198,6 +199,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallPointGridHost(app);
     InstallT2BarHost(app);
     InstallSurfaceToolbar();
+    InstallObservationToolbar();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
     // The demo total station makes the manual observation dialog by name.
@@ -357,6 +359,14 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (CMainFrame* frame = QVGetMainFrame())
             frame->ShowObservationToolbar(show);
     };
+    manager.setupObservationPages = [](int kind) {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->SetupPages(kind);
+    };
+    manager.showObservationPosition = [](const G2Data& data, int positionChanged, int tiltChanged) {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->ShowGnssPosition(data, positionChanged, tiltChanged);
+    };
     manager.centerOnPoint = [app](const Pnt& point) {
         if (NDCView* view = app->GetHoopsView())
             view->CenterOnPoint(point, 0);
@@ -511,6 +521,7 @@ void InstallProgramHosts(CQuorvexApp* app)
 
 void RemoveProgramHosts()
 {
+    RemoveObservationToolbar();
     t2Services() = T2ProgramServices();
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();

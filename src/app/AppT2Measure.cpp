@@ -1,4 +1,5 @@
 #include "app/AppT2Measure.h"
+#include "app/ObservationToolbar.h"
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
@@ -33,9 +34,12 @@ void InstallT2MeasureServices(CQuorvexApp* app)
         CT2DialogBar* bar = QVGetInstrumentBar();
         return bar ? bar->GetMode() : 0;
     };
-    // pending: the observation bar (CObservationToolbar::ShowObservation) and
-    // the basic measurement (CBasicMeasure::StoreMeasurement) are not built;
-    // deliveries reach only the stake bar until they are.
+    s.showObservation = [](const Shot& given, const Shot& working, const QString& error, const QString& marker) {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->ShowObservation(given, working, error.isEmpty() ? nullptr : &error, marker);
+    };
+    // pending: the basic measurement (CBasicMeasure::StoreMeasurement) is not
+    // built; deliveries reach the observation and stake bars until it is.
     // pending: runManualShot is not wired to the manual shot dialog
     // (CDlgManualShot, made by name) yet, and the staking bar's ideal shot
     // (CStakeBar::GetTargetShot) and the stake manager's tolerance
