@@ -1,8 +1,8 @@
 #include "app/AppT2Measure.h"
-#include "app/ObservationToolbar.h"
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
+#include "app/ObservationToolbar.h"
 #include "app/QuorvexApp.h"
 #include "app/frame/FrameInterfaces.h"
 #include "job/TDSRaw.h"
@@ -37,6 +37,14 @@ void InstallT2MeasureServices(CQuorvexApp* app)
     s.showObservation = [](const Shot& given, const Shot& working, const QString& error, const QString& marker) {
         if (CObservationToolbar* bar = QVGetObservationToolbar())
             bar->ShowObservation(given, working, error.isEmpty() ? nullptr : &error, marker);
+    };
+    s.setupObservationPages = [](int kind) {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->SetupPages(kind);
+    };
+    s.showObservationToolbar = [app](int show) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ShowObservationToolbar(show);
     };
     // pending: the basic measurement (CBasicMeasure::StoreMeasurement) is not
     // built; deliveries reach the observation and stake bars until it is.

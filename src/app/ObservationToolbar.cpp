@@ -36,6 +36,15 @@ QString CoordLabel(int n)
     return units ? units->GetCoordLabel(n, 2, 0, -1) : QString();
 }
 
+// Texts enter and leave the page store as copies of their own: a page value
+// shared with a producer's locals would be released by two threads at once
+// through the library's reference count, which the thread checker cannot
+// follow into the uninstrumented library.
+QString Own(const QString& text)
+{
+    return text.isEmpty() ? QString() : QString(text.constData(), text.size());
+}
+
 } // namespace
 
 ObservationServices& observationServices()
@@ -66,9 +75,9 @@ void CObservationPages::AddPage(int group, int item, int enabled, const QString&
     if (Find(group, item, index))
         return;
     auto page = std::make_unique<CObservationPage>(group, item, enabled);
-    page->m_labels[0] = label1;
-    page->m_labels[1] = label2;
-    page->m_labels[2] = label3;
+    page->m_labels[0] = Own(label1);
+    page->m_labels[1] = Own(label2);
+    page->m_labels[2] = Own(label3);
     m_pages.push_back(std::move(page));
 }
 
@@ -76,9 +85,9 @@ void CObservationPages::SetLabels(int group, int item, const QString& label1, co
                                   const QString& label3)
 {
     forEach(group, item, [&](CObservationPage& p) {
-        p.m_labels[0] = label1;
-        p.m_labels[1] = label2;
-        p.m_labels[2] = label3;
+        p.m_labels[0] = Own(label1);
+        p.m_labels[1] = Own(label2);
+        p.m_labels[2] = Own(label3);
     });
 }
 
@@ -86,9 +95,9 @@ void CObservationPages::SetValues(int group, int item, const QString& value1, co
                                   const QString& value3, COLORREF colour1, COLORREF colour2, COLORREF colour3)
 {
     forEach(group, item, [&](CObservationPage& p) {
-        p.m_values[0] = value1;
-        p.m_values[1] = value2;
-        p.m_values[2] = value3;
+        p.m_values[0] = Own(value1);
+        p.m_values[1] = Own(value2);
+        p.m_values[2] = Own(value3);
         p.m_colours[0] = colour1;
         p.m_colours[1] = colour2;
         p.m_colours[2] = colour3;
@@ -199,9 +208,15 @@ bool CObservationToolbar::GetPage(int index, CObservationPage& out) const
 {
     std::lock_guard lock(m_lock);
     const CObservationPage* p = m_pages.GetAt(index);
-    if (p)
-        out = *p;
-    return p != nullptr;
+    if (!p)
+        return false;
+    out = CObservationPage(p->m_group, p->m_item, p->m_enabled);
+    for (int i = 0; i < 3; ++i) {
+        out.m_labels[i] = Own(p->m_labels[i]);
+        out.m_values[i] = Own(p->m_values[i]);
+        out.m_colours[i] = p->m_colours[i];
+    }
+    return true;
 }
 
 bool CObservationToolbar::FindPage(int group, int item, CObservationPage& out) const
@@ -328,8 +343,8 @@ void CObservationToolbar::ShowPage(int index)
     bool level = false;
     if (const CObservationPage* page = m_pages.GetAt(index)) {
         for (int i = 0; i < 3; ++i) {
-            m_texts[i] = page->m_labels[i];
-            m_texts[3 + i] = page->m_values[i];
+            m_texts[i] = Own(page->m_labels[i]);
+            m_texts[3 + i] = Own(page->m_values[i]);
         }
         if (page->m_enabled == 1) {
             for (int i = 0; i < 3; ++i)
@@ -432,6 +447,14 @@ void CObservationToolbar::OnPaint(CDC& dc)
         Place();
         m_layoutPending = 0;
     }
+}
+
+void CObservationToolbar::OnSize(UINT type, int cx, int cy)
+{
+    CXGToolbar::OnSize(type, cx, cy);
+    // A turned screen or a new bar height places the controls again.
+    if (m_initialised)
+        m_layoutPending = 1;
 }
 
 void CObservationToolbar::Place()

@@ -153,6 +153,7 @@ public:
     void ChangeFontSize(int delta);
     void ShowPage(int index);
     void OnPaint(CDC& dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
 
     // State for the main window and tests.
     int GetFontSize() const { return m_fontSize; }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "FrameFixture.h"
+#include "app/AppT2Measure.h"
 #include "app/ObservationToolbar.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
@@ -21,6 +22,7 @@
 #include "platform/mfc/CmdUI.h"
 #include "tools/HiDpi.h"
 #include "tools/Shot.h"
+#include "totalstation/T2.h"
 #include "ui/units/CSurveyUtility.h"
 
 using namespace frametest;
@@ -373,6 +375,16 @@ TEST_F(ObsBar, StationOffsetAndCutFillAgainstABuiltAlignment)
         EXPECT_EQ(p.m_values[1], Len(c.offset));
         EXPECT_EQ(p.m_values[2], QString::fromLatin1(c.cutFill));
     }
+    // The document's work area switches the alignment page on and off.
+    CQuorvexDoc* doc2 = app->GetProjDoc();
+    ASSERT_NE(doc2, nullptr);
+    doc2->SetWorkAreaObject(road);
+    EXPECT_EQ(Current(), 211);
+    EXPECT_EQ(Page(2, 11).m_enabled, 1);
+    doc2->SetWorkAreaObject(nullptr);
+    EXPECT_EQ(Current(), 101);
+    EXPECT_EQ(Page(2, 11).m_enabled, 0);
+
     // Off the ends of the alignment: no station, and no cut/fill made up.
     shotAt = Pnt("", 1500, 2000, 100);
     bar->ShowObservation(MakeShot(0, 90, 5), MakeShot(0, 90, 5), nullptr, QString());
@@ -520,6 +532,9 @@ TEST_F(ObsBar, ProducersOnWorkerThreadsShowWholePages)
                      + units->FormatLength(c, 0, UL_Metre, 0, -1);
     }
     bar->Activate();
+    // One worker comes the instrument's way, through its delivery service.
+    const T2ProgramServices savedT2 = t2Services();
+    InstallT2MeasureServices(app.get());
     std::atomic<int> done{0};
     std::vector<std::thread> workers;
     for (int w = 0; w < 3; ++w)
@@ -531,6 +546,8 @@ TEST_F(ObsBar, ProducersOnWorkerThreadsShowWholePages)
                     d.m_Position.m_Geod.m_Lat = d.m_Position.m_Geod.m_Lon = c * 0.1;
                     d.m_Position.m_Geod.m_Height = c;
                     bar->ShowGnssPosition(d, 1, 0);
+                } else if (w == 1) {
+                    t2Services().showObservation(MakeShot(c, c, c), MakeShot(c, c, c), QString(), QString());
                 } else {
                     bar->ShowObservation(MakeShot(c, c, c), MakeShot(c, c, c), nullptr, QString());
                 }
@@ -550,6 +567,7 @@ TEST_F(ObsBar, ProducersOnWorkerThreadsShowWholePages)
         check();
     for (std::thread& t : workers)
         t.join();
+    t2Services() = savedT2;
     Pump(20);
     check();
     EXPECT_NE(bar->GetShownText(CObservationToolbar::IdValue1), QString());
