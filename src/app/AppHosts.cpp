@@ -62,6 +62,7 @@
 #include "app/AppPickHost.h"
 #include "app/AppPointLabelHost.h"
 #include "app/OffsetX.h"
+#include "app/ObservationToolbar.h"
 #include "app/SurfaceToolbar.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
@@ -270,6 +271,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallT2BarHost(app);
     InstallSurfaceToolbar();
     InstallOffsetBars();
+    InstallObservationToolbar();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
     // The demo total station makes the manual observation dialog by name.
@@ -428,6 +430,14 @@ void InstallProgramHosts(CQuorvexApp* app)
     manager.showObservationToolbar = [](int show) {
         if (CMainFrame* frame = QVGetMainFrame())
             frame->ShowObservationToolbar(show);
+    };
+    manager.setupObservationPages = [](int kind) {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->SetupPages(kind);
+    };
+    manager.showObservationPosition = [](const G2Data& data, int positionChanged, int tiltChanged) {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->ShowGnssPosition(data, positionChanged, tiltChanged);
     };
     manager.centerOnPoint = [app](const Pnt& point) {
         if (NDCView* view = app->GetHoopsView())
@@ -596,6 +606,7 @@ void InstallProgramHosts(CQuorvexApp* app)
 
 void RemoveProgramHosts()
 {
+    RemoveObservationToolbar();
     t2Services() = T2ProgramServices();
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();

@@ -2,6 +2,7 @@
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
+#include "app/ObservationToolbar.h"
 #include "app/QuorvexApp.h"
 #include "app/frame/FrameInterfaces.h"
 #include "job/TDSRaw.h"
@@ -38,9 +39,20 @@ void InstallT2MeasureServices(CQuorvexApp* app)
         CT2DialogBar* bar = QVGetInstrumentBar();
         return bar ? bar->GetMode() : 0;
     };
-    // pending: the observation bar (CObservationToolbar::ShowObservation) and
-    // the basic measurement (CBasicMeasure::StoreMeasurement) are not built;
-    // deliveries reach only the stake bar until they are.
+    s.showObservation = [](const Shot& given, const Shot& working, const QString& error, const QString& marker) {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->ShowObservation(given, working, error.isEmpty() ? nullptr : &error, marker);
+    };
+    s.setupObservationPages = [](int kind) {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->SetupPages(kind);
+    };
+    s.showObservationToolbar = [app](int show) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ShowObservationToolbar(show);
+    };
+    // pending: the basic measurement (CBasicMeasure::StoreMeasurement) is not
+    // built; deliveries reach the observation and stake bars until it is.
     // pending: runManualShot is not wired to the manual shot dialog
     // (CDlgManualShot, made by name) yet, and the staking bar's ideal shot
     // (CStakeBar::GetTargetShot) and the stake manager's tolerance

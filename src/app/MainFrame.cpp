@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/ObservationToolbar.h"
 #include "coordsys/Transform.h"
 
 #include <QApplication>
@@ -1271,8 +1272,10 @@ void CMainFrame::ShowObservationToolbar(int on)
     CQuorvexApp* app = QVGetApp();
     T2* t2 = app ? app->GetT2() : nullptr;
     if (on) {
-        if (CXGToolbar* bar = GetBar(FrameBar::Observation))
-            bar->StartBar();
+        if (auto* bar = dynamic_cast<CObservationToolbar*>(GetBar(FrameBar::Observation)))
+            bar->Activate();
+        else if (CXGToolbar* other = GetBar(FrameBar::Observation))
+            other->StartBar();
         if (t2)
             t2->SetTrackingActive(1);
     } else if (t2 && !m_stakeViewShown) {

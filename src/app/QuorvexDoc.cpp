@@ -1,4 +1,6 @@
 #include "app/QuorvexDoc.h"
+#include "app/MainFrame.h"
+#include "app/ObservationToolbar.h"
 #include "app/SurfaceMgrDlg.h"
 #include "platform/surface/TwSurface.h"
 
@@ -713,8 +715,10 @@ Object* CQuorvexDoc::SetWorkAreaObject(Object* object)
     }
     if (auto* alignment = dynamic_cast<AlignmentQV*>(object))
         alignment->DrawWorkArea(1);
-    // pending: telling the observation bar of the new work area comes with
-    // the observation bar.
+    // The bar's alignment page follows the work area, while there is a
+    // main window to show it.
+    if (CObservationToolbar* bar = QVGetObservationToolbar(); bar && QVGetMainFrame())
+        bar->SelectDisplayItem(dynamic_cast<AlignmentQV*>(object) ? 1 : 0);
     return previous;
 }
 

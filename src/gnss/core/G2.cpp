@@ -533,10 +533,14 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
         // pending: the stake bar's live mode (stakeout) is not built; it gets
         // every record here, unpaced, once it exists.
         if (feed == 1) {
-            // pending: the observation tool bar, the GNSS measure dialog (while
-            // the measure feed is on) and the automatic base dialog (mode 1,
-            // the reference feed on) are not built; they are fed here, in that
-            // order, before continuous recording, once they exist.
+            // A mode 0 publish keeps the last position and brings new
+            // sensor values only.
+            if (managerServices().showObservationPosition)
+                managerServices().showObservationPosition(data, mode != 0 ? 1 : 0, mode == 0 ? 1 : 0);
+            // pending: the GNSS measure dialog (while the measure feed is on)
+            // and the automatic base dialog (mode 1, the reference feed on)
+            // are not built; they are fed here, after the observation bar and
+            // before continuous recording, once they exist.
             if (m_ContinuousRecording.load() == 1)
                 RecordContinuousPoint(&data);
             const RegisteredMessages& m = QvMessages();

@@ -33,6 +33,8 @@ struct G2ManagerServices
     // The observation tool bar: shown or hidden, its pages rebuilt for a kind.
     std::function<void(int show)> showObservationToolbar;
     std::function<void(int kind)> setupObservationPages;
+    // Every published position while connected, on the receiver thread.
+    std::function<void(const G2Data& data, int positionChanged, int tiltChanged)> showObservationPosition;
     // Posts a registered message (wParam 0, lParam 0) to the main window;
     // empty: nothing posted.
     std::function<void(unsigned message)> postToMainWindow;

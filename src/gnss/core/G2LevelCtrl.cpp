@@ -1,5 +1,6 @@
 #include "gnss/core/G2LevelCtrl.h"
 
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,6 +52,10 @@ QFont textFont(int pixelHeight)
 G2LevelCtrl::G2LevelCtrl() : m_backColour(GetSysColor(COLOR_BTNFACE))
 {
     RegisterWindowClass();
+    MapMessage(kRepaintMessage, [this](WPARAM, LPARAM) -> LRESULT {
+        Invalidate(FALSE);
+        return 0;
+    });
 }
 
 G2LevelCtrl::~G2LevelCtrl() = default;
@@ -67,18 +72,50 @@ int G2LevelCtrl::RegisterWindowClass()
 int G2LevelCtrl::SetTiltData(const G2Data& data)
 {
     const G2DataPosition& pos = data.m_Position;
+    const QString warningText = pos.GetWarningText(0);
+    const QString errorText = pos.GetErrorText(0);
+    std::unique_lock lock(m_dataLock);
     m_tiltX = pos.m_TiltX;
     m_tiltY = pos.m_TiltY;
     m_tiltShown = pos.m_RoverMode;
     m_heading = pos.m_Heading;
     m_headingValid = pos.m_HeadingValid;
     m_warning = pos.HasWarnings();
-    m_warningText = pos.GetWarningText(0);
+    m_warningText = warningText;
     m_error = pos.HasErrors();
-    m_errorText = pos.GetErrorText(0);
-    if (IsCreated())
-        Invalidate(FALSE);
+    m_errorText = errorText;
+    lock.unlock();
+    RequestRepaint();
     return 1;
+}
+
+void G2LevelCtrl::SetTiltSettings(int compensation, int checkLimit, double tiltLimit, int layout)
+{
+    std::lock_guard lock(m_dataLock);
+    m_tiltCompensation = compensation;
+    m_checkLimit = checkLimit;
+    m_tiltLimit = tiltLimit;
+    if (layout >= 0)
+        m_displayMode = layout;
+}
+
+int G2LevelCtrl::GetTiltCompensation() const
+{
+    std::lock_guard lock(m_dataLock);
+    return m_tiltCompensation;
+}
+
+void G2LevelCtrl::RequestRepaint()
+{
+    // Widgets belong to the UI thread: a producer only posts, and the
+    // window invalidates itself when the message comes.
+    const HWND hwnd = GetSafeHwnd();
+    if (hwnd == HWND_NULL)
+        return;
+    if (QWidget* w = GetWidget(); w && QThread::currentThread() == w->thread())
+        Invalidate(FALSE);
+    else
+        ::PostMessage(hwnd, kRepaintMessage);
 }
 
 void G2LevelCtrl::CreateBuffers()
@@ -136,6 +173,7 @@ void G2LevelCtrl::DrawArrowHead(CDC& dc, int x, int y, double angleDegrees, int 
 
 void G2LevelCtrl::OnPaint(CDC& dc)
 {
+    std::lock_guard lock(m_dataLock);
     const int mode = m_displayMode;
     m_displayMode = 2;
     CreateBuffers();

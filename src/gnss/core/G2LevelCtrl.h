@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 #include "platform/mfc/Wnd.h"
 
@@ -24,8 +25,14 @@ public:
     ~G2LevelCtrl() override;
 
     // Takes tilt, heading and sensor texts from the record's position and
-    // repaints without erasing. Returns 1.
+    // repaints without erasing. Any thread: the values are copied under the
+    // control's lock and, off the window's thread, the repaint is posted to
+    // it. Returns 1.
     int SetTiltData(const G2Data& data);
+    // The owner's settings before an update, from any thread (layout < 0
+    // keeps the layout).
+    void SetTiltSettings(int compensation, int checkLimit, double tiltLimit, int layout);
+    int GetTiltCompensation() const;
     static int RegisterWindowClass();
     QString GetClassName() const override { return QString::fromLatin1(kClassName); }
 
@@ -42,6 +49,7 @@ public:
     double m_tiltLimit = 0.5;  // degrees
     int m_menuEnabled = 0;
     int m_displayMode = 2;     // 0 circle, 1 texts, 2 both; one paint only
+    int m_tiltCompensation = 1;
 
     // What SetTiltData took, for the owner and tests.
     double GetTiltX() const { return m_tiltX; }
@@ -59,6 +67,8 @@ public:
     };
 
 protected:
+    static constexpr UINT kRepaintMessage = WM_USER + 0x161;
+    void RequestRepaint();
     void CreateBuffers();
     static CPoint RotatePoint(double q, double p, double angleDegrees);
     static void DrawArrowHead(CDC& dc, int x, int y, double angleDegrees, int size, COLORREF colour);
@@ -79,4 +89,6 @@ private:
     int m_error = 0;
     QString m_errorText;
     G2* m_pManager = nullptr;
+    // Guards what a producer hands over against the paint that reads it.
+    mutable std::mutex m_dataLock;
 };

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <atomic>
+#include <thread>
 
 #include "gnss/core/G2Data.h"
 #include "gnss/core/G2LevelCtrl.h"
@@ -353,3 +355,40 @@ TEST_F(LevelWindow, Screenshots)
 }
 
 } // namespace
+
+// The owner hands values over on the receiver thread while the window paints
+// on this one: each paint reads one hand-over whole, and the last one given is
+// what the window shows once the posted repaint has run.
+TEST(LevelWindowThreads, ValuesHandedOverOnAReceiverThreadArePaintedWhole)
+{
+    G2LevelCtrl level;
+    ASSERT_TRUE(level.Create(nullptr, CRect(0, 0, 300, 100)));
+    level.GetWidget()->resize(300, 100);
+    std::atomic<bool> done{false};
+    std::thread receiver([&] {
+        for (int i = 1; i <= 200; ++i) {
+            level.SetTiltSettings(i % 2, 1, 0.01 * i, i % 3 == 0 ? 0 : -1);
+            level.SetTiltData(record({0.01 * i, -0.01 * i}));
+        }
+        done = true;
+    });
+    while (!done.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        level.GetWidget()->grab();
+    }
+    receiver.join();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    level.GetWidget()->grab(); // a circle-only layout handed over last holds for one paint
+    EXPECT_DOUBLE_EQ(level.GetTiltX(), 2.0);
+    EXPECT_DOUBLE_EQ(level.GetTiltY(), -2.0);
+    EXPECT_EQ(level.GetTiltCompensation(), 0);
+    EXPECT_DOUBLE_EQ(level.m_tiltLimit, 2.0);
+    const QImage last = level.GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Tilt 2 degrees is past the 1-degree full scale and over the limit check
+    // of 2: the texts are red.
+    int red = 0;
+    for (int y = 0; y < last.height(); ++y)
+        for (int x = last.width() / 2; x < last.width(); ++x)
+            red += last.pixelColor(x, y) == kRed ? 1 : 0;
+    EXPECT_GT(red, 0);
+}

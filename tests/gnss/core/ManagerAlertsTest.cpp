@@ -219,3 +219,24 @@ TEST_F(ManagerTest, MapViewsNeedAGridPosition)
     }
     QDir(CGPSPosition::MappingFolder()).removeRecursively();
 }
+
+TEST_F(ManagerTest, EveryPositionReachesTheObservationBarBeforeTheMapPost)
+{
+    const unsigned track = QvMessages().G2_SetTrack;
+    std::vector<int> flags;
+    managerServices().showObservationPosition = [this, &flags](const G2Data& data, int position, int tilt) {
+        std::lock_guard<std::mutex> g(lock);
+        posted.push_back(0); // the bar's turn, in the same order as the posts
+        flags.push_back(data.m_Position.m_SolutionType * 100 + position * 10 + tilt);
+    };
+    ASSERT_EQ(g2.Connect(nullptr), 1);
+    clearRecords();
+    send(positions("-", G2SolRtkFixed, 3));
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_EQ(flags, std::vector<int>(3, G2SolRtkFixed * 100 + 10));
+    std::vector<unsigned> order;
+    for (unsigned m : posted)
+        if (m == 0 || m == track)
+            order.push_back(m);
+    EXPECT_EQ(order, std::vector<unsigned>({0, track, 0, track, 0, track}));
+}
