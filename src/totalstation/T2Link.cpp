@@ -447,6 +447,10 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     }
     default: break;
     }
+    // The external radio module reports on its own (inquiry results, the
+    // call standing) while nothing waits.
+    if (family == T2Family::Ralvex && m_extRadio->IsCommandMode())
+        return ParseRalvexReply(line);
     {
         QMutexLocker lock(&m_cmdLock);
         if (m_currentCommand.Length() == 0)
