@@ -1096,7 +1096,8 @@ int T2::Disconnect(CProgressWnd* progress)
     // The reader before the ports: it must not read from a port being closed.
     stopThreads();
     closePorts();
-    if (m_flagThread.joinable() && m_flagRunning == 0)
+    // The bar's flag thread only sets a bit: it is done or nearly so.
+    if (m_flagThread.joinable())
         m_flagThread.join();
     m_connected = 0;
     m_lockStatus = 0;
