@@ -447,6 +447,10 @@ int T2::routeReply(T2Family family, const char* line, int length, int channel)
     }
     default: break;
     }
+    // The external radio module reports on its own (inquiry results, the
+    // call standing) while nothing waits.
+    if (family == T2Family::Ralvex && m_extRadio->IsCommandMode())
+        return ParseRalvexReply(line);
     {
         QMutexLocker lock(&m_cmdLock);
         if (m_currentCommand.Length() == 0)
@@ -1092,7 +1096,8 @@ int T2::Disconnect(CProgressWnd* progress)
     // The reader before the ports: it must not read from a port being closed.
     stopThreads();
     closePorts();
-    if (m_flagThread.joinable() && m_flagRunning == 0)
+    // The bar's flag thread only sets a bit: it is done or nearly so.
+    if (m_flagThread.joinable())
         m_flagThread.join();
     m_connected = 0;
     m_lockStatus = 0;

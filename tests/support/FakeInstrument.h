@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "gnss/port/CGPSSerial.h"
@@ -250,6 +251,66 @@ inline FakeInstrument::Script remoteUnitScript()
         if (cmd.startsWith("\x02\x06"))
             return {};
         return {QByteArray("\x02\x06" "08\x03")};
+    };
+}
+
+// The Bluetooth radio module on the PS236 controller's expansion port, with a
+// Ralvex instrument behind it. Module commands are answered as the module
+// answers them; once its call stands (or when it stood already), Ralvex
+// requests reach the instrument. The three escape pluses arrive with the
+// following line feed as one command "+++\n".
+struct RadioModule
+{
+    struct Device
+    {
+        QByteArray address;
+        QByteArray name; // with its quotes
+    };
+    QList<Device> devices;
+    int reportedCount = -1; // the count the inquiry reports; -1 the devices'
+    bool linked = false;    // the module's link to the instrument stands
+    bool connects = true;   // a CALL is answered with "CONNECT 0"
+    QByteArray callFailure = "NO CARRIER 0 ERROR 0\r\n"; // sent when it does not connect
+    bool strayName = false; // a NAME line before the inquiry's name phase
+};
+
+inline FakeInstrument::Script radioModuleScript(std::shared_ptr<RadioModule> m)
+{
+    return [m](const QByteArray& cmd) -> QList<QByteArray> {
+        if (m->linked && cmd.startsWith("%R1Q,"))
+            return {ralvexAnswer(cmd, 0)};
+        if (cmd.startsWith("%R1Q,"))
+            return {}; // nobody behind the module
+        if (cmd == "INQUIRY 10 NAME\n") {
+            QList<QByteArray> out;
+            if (m->strayName)
+                out.append("NAME 00:07:80:00:00:99 \"QM_stray\"\r\n");
+            QByteArray lines = "INQUIRY 10 NAME\r\n";
+            for (const RadioModule::Device& d : m->devices)
+                lines += "INQUIRY_PARTIAL " + d.address + " 001f00\r\n";
+            const int count = m->reportedCount >= 0 ? m->reportedCount : int(m->devices.size());
+            lines += "INQUIRY " + QByteArray::number(count) + "\r\n";
+            out.append(lines);
+            QByteArray names;
+            for (const RadioModule::Device& d : m->devices)
+                names += "NAME " + d.address + " " + d.name + "\r\n";
+            if (!names.isEmpty())
+                out.append(names);
+            return out;
+        }
+        if (cmd.startsWith("CALL ")) {
+            if (!m->connects)
+                return {"CALL 0\r\n", m->callFailure};
+            m->linked = true;
+            return {"CALL 0\r\n", "CONNECT 0 RFCOMM 1\r\n"};
+        }
+        if (cmd == "CLOSE 0\n") {
+            m->linked = false;
+            return {"NO CARRIER 0 ERROR 0\r\n"};
+        }
+        if (cmd.startsWith("SET BT PAIR") || cmd.startsWith("SET BT AUTH"))
+            return {"PAIR OK\r\n"};
+        return {"OK\r\n"};
     };
 }
 

@@ -508,7 +508,10 @@ int CProfileT2::Write(TiXmlElement* section, int position)
             S::WriteInt(radio, QStringLiteral("Channel"), m_pRadio->GetChannel());
             S::WriteInt(radio, QStringLiteral("AddressStation"), m_pRadio->GetAddressStation());
             S::WriteInt(radio, QStringLiteral("AddressRemote"), m_pRadio->GetAddressRemote());
-            S::WriteSecret(radio, QStringLiteral("ModulePin"), m_pRadio->GetModulePin());
+            // Only a PIN the user changed: the module's own default adds
+            // nothing to the file.
+            if (m_pRadio->GetModulePin() != CRadio().GetModulePin())
+                S::WriteSecret(radio, QStringLiteral("ModulePin"), m_pRadio->GetModulePin());
             if (!m_pRadio->GetCalledAddress().isEmpty())
                 S::WriteString(radio, QStringLiteral("CalledAddress"), m_pRadio->GetCalledAddress());
         }

@@ -431,3 +431,27 @@ TEST(InstrumentProfiles, ListsKeepTheirRules)
 }
 
 } // namespace
+
+TEST(Radio, ModulePinIsStoredSealedAndTheCalledAddressKept)
+{
+    CProfileT2 p;
+    EXPECT_EQ(p.GetRadio()->GetModulePin(), QStringLiteral("5829")); // the module's default
+    p.GetRadio()->SetModulePin(QStringLiteral("7310"));
+    p.GetRadio()->SetCalledAddress(QStringLiteral("00:07:80:00:00:01"));
+    TiXmlElement section("TS_Profiles");
+    p.Write(&section, 0);
+    TiXmlPrinter printer;
+    section.Accept(&printer);
+    const QByteArray text(printer.CStr());
+    EXPECT_TRUE(text.contains("<ModulePin>")) << text.constData();
+    EXPECT_FALSE(text.contains("7310")) << text.constData();
+    CProfileT2 q;
+    q.Reset();
+    q.Read(section.FirstChildElement("Profile"));
+    EXPECT_EQ(q.GetRadio()->GetModulePin(), QStringLiteral("7310"));
+    EXPECT_EQ(q.GetRadio()->GetCalledAddress(), QStringLiteral("00:07:80:00:00:01"));
+    // An older file without them keeps the defaults.
+    const CProfileT2 old = readT2("<Profile><Radio><Channel>5</Channel></Radio></Profile>");
+    EXPECT_EQ(old.GetRadio()->GetModulePin(), QStringLiteral("5829"));
+    EXPECT_TRUE(old.GetRadio()->GetCalledAddress().isEmpty());
+}
