@@ -60,6 +60,7 @@
 #include "app/AppPointGridHost.h"
 #include "app/AppPickHost.h"
 #include "app/AppPointLabelHost.h"
+#include "app/ResectionToolbar.h"
 #include "app/SurfaceToolbar.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
@@ -266,6 +267,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallPointGridHost(app);
     InstallT2BarHost(app);
     InstallSurfaceToolbar();
+    InstallResectionToolbar();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
     // The demo total station makes the manual observation dialog by name.
