@@ -37,6 +37,7 @@ constexpr int kTextPointLabel = 15071, kTextHeightLabel = 15072;
 constexpr int kTextNoteStart = 24154, kTextPosition = 24155, kTextNoPosition = 24156;
 constexpr int kTextHeight = 24157, kTextNoHeight = 24158, kTextPrecision = 24159;
 constexpr int kStationImage = 2866;
+constexpr int kTextShow = 15073, kTextAccept = 15074, kTextClose = 15075;
 constexpr int kStoreMode = 1;
 constexpr int kHeightKind = 4;
 
@@ -119,13 +120,16 @@ void CResectionToolbar::CreateControls()
     {
         std::unique_ptr<CBtn>& button;
         UINT id;
-        int image, disabled;
+        int image, disabled, text;
     };
-    const Spec buttons[] = {
-        {m_show, IdShowObservations, 2888, 3218}, {m_accept, IdAccept, 559, 3219}, {m_close, IdClose, 593, 0}};
+    const Spec buttons[] = {{m_show, IdShowObservations, 2888, 3218, kTextShow},
+                            {m_accept, IdAccept, 559, 3219, kTextAccept},
+                            {m_close, IdClose, 593, 0, kTextClose}};
     for (const Spec& s : buttons) {
         s.button = std::make_unique<CBtn>();
-        s.button->AddButton(this, s.id, 0, CRect(), s.image, QString(), 0, 32, 1);
+        // The caption stands in for a picture the image set lacks.
+        s.button->AddButton(this, s.id, 0, CRect(), s.image, CLoadStr(s.text), 0, 32, 1);
+        s.button->SetWindowText(CLoadStr(s.text));
         if (s.disabled)
             s.button->SetDisabledImage(s.disabled);
         AddControl(s.id, s.button.get());

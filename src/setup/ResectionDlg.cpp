@@ -41,56 +41,63 @@ BOOL CResectionDlg::OnInitDialog()
     SetHelpPage(QStringLiteral("measurement-mode-reference-point.htm"));
     SetButtonLayout(2);
     SetRightButton(GetAltRightButtonText(), -1, -1);
-    m_statusLabel.Create(this, CRect(), IdStatus);
-    m_grid.Create(this, CRect(), IdGrid);
+    m_statusLabel = std::make_unique<CStaticEx>();
+    m_grid = std::make_unique<CGridCtrl>();
+    m_statusLabel->Create(this, CRect(), IdStatus);
+    m_grid->Create(this, CRect(), IdGrid);
     // The check columns change by the dialog's own click handling, so the
     // cells never toggle themselves.
-    m_grid.SetEditable(FALSE);
-    SetMainGrid(&m_grid);
+    m_grid->SetEditable(FALSE);
+    SetMainGrid(m_grid.get());
     m_bGridAutoFit = 0;
     CXGDialog::OnInitDialog();
+    m_statusLabel->ShowWindow(SW_SHOW);
+    m_grid->ShowWindow(SW_SHOW);
     InitGrid();
     FillGrid();
+    layout();
     return TRUE;
 }
 
 void CResectionDlg::InitGrid()
 {
-    m_grid.DeleteAllItems();
-    m_grid.SetColumnCount(ColCount);
-    m_grid.SetRowCount(1);
-    m_grid.SetFixedRowCount(1);
+    if (!m_grid)
+        return;
+    m_grid->DeleteAllItems();
+    m_grid->SetColumnCount(ColCount);
+    m_grid->SetRowCount(1);
+    m_grid->SetFixedRowCount(1);
     for (int c = 0; c < ColCount; ++c) {
-        m_grid.SetItemText(0, c, CLoadStr(kHeaderTexts[c]));
-        m_grid.SetColumnWidth(c, scaled(kWidths[c]));
+        m_grid->SetItemText(0, c, CLoadStr(kHeaderTexts[c]));
+        m_grid->SetColumnWidth(c, scaled(kWidths[c]));
     }
-    m_grid.SetListMode(FALSE);
+    m_grid->SetListMode(FALSE);
     if (m_resection)
         m_resection->ResetRows();
 }
 
 void CResectionDlg::FillGrid()
 {
-    if (!m_resection)
+    if (!m_resection || !m_grid)
         return;
     CSurveyUtility* u = setupcommon::units();
     m_resection->Solve();
     const bool solved = m_resection->GetResult() == 1;
     m_status = CLoadStr(solved ? kTextSolved : kTextNotSolved).arg(m_resection->GetMessage());
-    m_statusLabel.SetWindowText(m_status);
-    m_statusLabel.SetTextColor(solved ? RGB(0, 128, 0) : RGB(255, 0, 0));
+    m_statusLabel->SetWindowText(m_status);
+    m_statusLabel->SetTextColor(solved ? RGB(0, 128, 0) : RGB(255, 0, 0));
 
     for (ResectionObs* o = m_resection->GetFirst(); o; o = m_resection->GetNext()) {
         if (o->Row < 0)
-            o->Row = m_grid.InsertRow(QString());
+            o->Row = m_grid->InsertRow(QString());
         const int r = o->Row;
-        m_grid.SetItemData(r, ColName, LPARAM(o));
-        m_grid.SetItemText(r, ColName, o->Name);
+        m_grid->SetItemData(r, ColName, LPARAM(o));
+        m_grid->SetItemText(r, ColName, o->Name);
         const int flags[3] = {o->Backsight, o->UseForPosition, o->UseForHeight};
         for (int c = ColBacksight; c <= ColHeight; ++c) {
-            auto* check = dynamic_cast<CGridCellCheck*>(m_grid.GetCell(r, c));
+            auto* check = dynamic_cast<CGridCellCheck*>(m_grid->GetCell(r, c));
             if (!check)
-                check = m_grid.SetCellType<CGridCellCheck>(r, c);
+                check = m_grid->SetCellType<CGridCellCheck>(r, c);
             if (check)
                 check->SetCheck(flags[c - ColBacksight] == 1);
         }
@@ -106,22 +113,22 @@ void CResectionDlg::FillGrid()
                 texts[2] = setupcommon::lengthText(o->HeightResidual);
         }
         for (int i = 0; i < 3; ++i)
-            m_grid.SetItemText(r, ColAngleRes + i, texts[i]);
+            m_grid->SetItemText(r, ColAngleRes + i, texts[i]);
     }
-    m_grid.Refresh();
+    m_grid->Refresh();
 }
 
 void CResectionDlg::OnGridClick(int row, int col)
 {
-    if (!m_resection || row < 1 || row >= m_grid.GetRowCount() || col < ColBacksight || col > ColHeight)
+    if (!m_resection || !m_grid || row < 1 || row >= m_grid->GetRowCount() || col < ColBacksight || col > ColHeight)
         return;
-    auto* o = reinterpret_cast<ResectionObs*>(m_grid.GetItemData(row, ColName));
+    auto* o = reinterpret_cast<ResectionObs*>(m_grid->GetItemData(row, ColName));
     bool known = false;
     for (ResectionObs* it = m_resection->GetFirst(); it && !known; it = m_resection->GetNext())
         known = it == o;
     if (!known)
         return;
-    auto* check = dynamic_cast<CGridCellCheck*>(m_grid.GetCell(row, col));
+    auto* check = dynamic_cast<CGridCellCheck*>(m_grid->GetCell(row, col));
     const int on = check && check->GetCheck() ? 0 : 1; // the click's new state
     switch (col) {
     case ColBacksight:
@@ -157,13 +164,22 @@ void CResectionDlg::OnPaint(CDC& dc)
     }
 }
 
+void CResectionDlg::OnSize(UINT type, int cx, int cy)
+{
+    CXGDialog::OnSize(type, cx, cy);
+    if (IsInitialised())
+        layout();
+}
+
 void CResectionDlg::layout()
 {
+    if (!m_grid)
+        return;
     const CRect client = GetClientRect();
     const int top = client.top + GetHeaderHeight() + DlgScaleY(10);
     const int textH = DlgScaleY(30);
-    m_statusLabel.MoveWindow(client.left + DlgScaleX(5), top, client.Width() - DlgScaleX(6), textH);
+    m_statusLabel->MoveWindow(client.left + DlgScaleX(5), top, client.Width() - DlgScaleX(6), textH);
     const int gridTop = top + textH + DlgScaleY(1);
     const int bottom = client.bottom - GetButtonBarHeight() - DlgScaleY(1);
-    m_grid.MoveWindow(client.left + DlgScaleX(1), gridTop, client.Width() - DlgScaleX(2), std::max(1, bottom - gridTop));
+    m_grid->MoveWindow(client.left + DlgScaleX(1), gridTop, client.Width() - DlgScaleX(2), std::max(1, bottom - gridTop));
 }

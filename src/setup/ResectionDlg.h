@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "tools/controls/GridCtrl.h"
 #include "ui/dialogs/StaticEx.h"
@@ -32,19 +33,22 @@ public:
     void OnGridClick(int row, int col);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    CGridCtrl& Grid() { return m_grid; }
+    CGridCtrl& Grid() { return *m_grid; }
     QString StatusText() const { return m_status; }
     QString GetScriptText() const override { return m_status; }
 
 protected:
     void OnPaint(CDC& dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
     void layout();
 
-    CStaticEx m_statusLabel;
+    // Made afresh for every run: the dialog is kept between runs, its window
+    // and children are not.
+    std::unique_ptr<CStaticEx> m_statusLabel;
     QString m_status;
-    CGridCtrl m_grid;
+    std::unique_ptr<CGridCtrl> m_grid;
     CResection* m_resection = nullptr;
     bool m_relayout = true;
 };

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+#include <tuple>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -218,4 +225,51 @@ TEST_F(ResectionBar, AcceptStoresLogsAndSetsUpOnce)
     EXPECT_EQ(o.BacksightPoint->getName(), "P1");
     EXPECT_NEAR(o.GetOrientationCorrection(), 37.1234, 1e-6);
     EXPECT_EQ(SketchMarkers("resection"), -1);
+}
+
+// Pictures of the bar in the frame and of the observation dialog, both
+// ways round, with the bar's controls whole and apart.
+TEST_F(ResectionBar, ScreensBothWays)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        frame->MoveWindow(CRect(0, 0, w, h));
+        app->GetHiDpi()->InitScaling(w, h);
+        frame->ShowResectionToolbar(0);
+        frame->ShowResectionToolbar(1);
+        bar->SetHeightText("1.500");
+        bar->OnHeightChanged();
+        for (const Pnt& p : kPoints)
+            Measure(p, p.GetIdTxt() != "P3");
+        QCoreApplication::processEvents();
+        frame->GetWidget()->grab().toImage().save(dir + "/resection-bar-" + name + ".png");
+        QWidget* top = bar->GetWidget();
+        std::vector<QWidget*> pieces;
+        for (QWidget* c : top->findChildren<QWidget*>())
+            if (c->parentWidget() == top && c->isVisibleTo(top))
+                pieces.push_back(c);
+        EXPECT_EQ(pieces.size(), 8u);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_TRUE(top->rect().contains(pieces[i]->geometry())) << i;
+            for (size_t j = i + 1; j < pieces.size(); ++j)
+                EXPECT_FALSE(pieces[i]->geometry().intersects(pieces[j]->geometry())) << i << " " << j;
+            if (auto* l = qobject_cast<QLabel*>(pieces[i]); l && !l->text().isEmpty())
+                EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+        }
+        ModalScript::QueueAnswer([&, n = QString::fromLatin1(name)](CDialog* d, const QString&) {
+            QWidget* t = d->GetWidget();
+            t->resize(w, h);
+            d->ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+            t->grab().toImage().save(dir + "/resection-dialog-" + n + ".png");
+            auto* dlg = dynamic_cast<CResectionDlg*>(d);
+            EXPECT_NE(dlg, nullptr);
+            if (dlg)
+                EXPECT_TRUE(t->rect().contains(dlg->Grid().GetWidget()->geometry()));
+            return IDOK;
+        });
+        Command(bar, CResectionToolbar::IdShowObservations);
+    }
 }
