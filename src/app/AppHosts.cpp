@@ -63,6 +63,7 @@
 #include "app/AppPointLabelHost.h"
 #include "app/OffsetX.h"
 #include "app/ObservationToolbar.h"
+#include "app/ResectionToolbar.h"
 #include "app/SurfaceToolbar.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
@@ -272,6 +273,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallSurfaceToolbar();
     InstallOffsetBars();
     InstallObservationToolbar();
+    InstallResectionToolbar();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
     // The demo total station makes the manual observation dialog by name.

@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/ResectionToolbar.h"
 #include "setup/TraverseCtrl.h"
 #include "gnss/core/G2.h"
 #include "job/points/CSvPnts.h"
@@ -20,6 +21,12 @@
 #include "view/NDCView.h"
 
 namespace {
+
+CResectionToolbar* resectionBar()
+{
+    CMainFrame* frame = QVGetMainFrame();
+    return frame ? dynamic_cast<CResectionToolbar*>(frame->GetBar(FrameBar::Resection)) : nullptr;
+}
 
 class CAppT2BarHost : public CT2BarHost
 {
@@ -59,9 +66,11 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->ShowResectionToolbar(on);
     }
-    // pending: the resection bar (CResectionToolbar::CanMeasure) is not
-    // built; it never has a pending resection entry.
-    int ResectionCanMeasure() override { return 0; }
+    int ResectionCanMeasure() override
+    {
+        CResectionToolbar* bar = resectionBar();
+        return bar && bar->HasPoint() ? 1 : 0;
+    }
     void ShowInvertTool() override
     {
         if (CMainFrame* frame = m_app->GetMainFrame())
@@ -118,6 +127,15 @@ public:
 
     int ControllerShot(int barMode, const Shot& shot) override
     {
+        // pending: the instrument bar's measuring (its mode-4 shots) is not
+        // built to hand resection shots here yet; the bar's side is.
+        if (barMode == 4) {
+            CResectionToolbar* bar = resectionBar();
+            if (!bar || !bar->HasPoint())
+                return 0;
+            bar->AddShot(shot);
+            return 1;
+        }
         TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
         const int step = barMode == 18   ? TraverseCtrl::StepBacksightShot
                          : barMode == 20 ? TraverseCtrl::StepMultiBacksightShot
