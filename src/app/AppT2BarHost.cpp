@@ -127,8 +127,6 @@ public:
 
     int ControllerShot(int barMode, const Shot& shot) override
     {
-        // pending: the instrument bar's measuring (its mode-4 shots) is not
-        // built to hand resection shots here yet; the bar's side is.
         if (barMode == 4) {
             CResectionToolbar* bar = resectionBar();
             if (!bar || !bar->HasPoint())
@@ -168,11 +166,14 @@ public:
             return 0;
         switch (call) {
         case BarControllerCall::RunStationSetup: ctrl->RunStationSetup(arg, nullptr, &shot); return 1;
+        // The backsight is measured without the lock; the applied set-up
+        // searches again.
+        case BarControllerCall::ReleaseLockForBacksight: ctrl->SuspendLock(); return 1;
         // A side shot is a stored foresight under the next point ID.
         case BarControllerCall::StoreSideShot: return ctrl->StoreShot(shot, 120);
         default:
             // pending: the controller's planar projection, pending check
-            // point, lock release before a backsight, multi-set rounds and
+            // point, multi-set rounds and
             // the mode dialogs' result calls are not built; a call does
             // nothing (a planar projection counts as failed).
             return 0;
@@ -191,8 +192,11 @@ public:
         (void)rawMode;
         return ctrl->StoreShot(shot, kind, QString(), stored);
     }
-    // pending: the check-shot dialog (CDlgCheckShot), the resection bar's
-    // shot list (CResectionToolbar::AddShot), the reference-line dialog
+    void ResectionAddShot(const Shot& shot) override
+    {
+        ControllerShot(4, shot);
+    }
+    // pending: the check-shot dialog (CDlgCheckShot), the reference-line dialog
     // (CReferenceLineDlg::AddShot), the move-instrument flow and the
     // electronic level dialog (CT2LevelDlg) are not built: a check shot is
     // not stored and the others take nothing.

@@ -47,10 +47,6 @@ void InstallT2MeasureServices(CQuorvexApp* app)
         if (CObservationToolbar* bar = QVGetObservationToolbar())
             bar->SetupPages(kind);
     };
-    s.showObservationToolbar = [app](int show) {
-        if (CMainFrame* frame = app->GetMainFrame())
-            frame->ShowObservationToolbar(show);
-    };
     // pending: the basic measurement (CBasicMeasure::StoreMeasurement) is not
     // built; deliveries reach the observation and stake bars until it is.
     // pending: runManualShot is not wired to the manual shot dialog

@@ -129,10 +129,8 @@ struct T2ProgramServices
     std::function<void(const Shot& given, const Shot& working, const QString& error, const QString& marker)>
         showObservation;
     std::function<void(const Shot& given, const Shot& working)> postStakeBarShot;
-    // The observation bar: its pages set up for a kind (1 at a connect) and
-    // the bar shown or hidden (0 at a disconnect). UI thread.
+    // The observation bar's pages set up for a kind (1 at a connect). UI thread.
     std::function<void(int kind)> setupObservationPages;
-    std::function<void(int show)> showObservationToolbar;
     std::function<void(const Shot& given, const Shot& working, const QString& marker)> storeBasicMeasurement;
     std::function<void(double east, double north, double elevation, double speed, double azimuth)> postTrackUpdate;
     std::function<void(const Pnt& point)> postViewRecenter;

@@ -886,8 +886,9 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     const bool laserDevice = GetInstrumentType() == 256 && CProfileBase::IsFarloModel(m_laserProfile->GetModel());
     RestoreModelRecord(laserDevice ? 1 : 0);
     // pending: matching the current targets to the model's target family
-    // (CTargetCollection::MatchTargetFamily with GetTargetFamily) and the
-    // observation bar's pages (CObservationToolbar::SetupPages) are not built.
+    // (CTargetCollection::MatchTargetFamily with GetTargetFamily) is not built.
+    if (t2Services().setupObservationPages)
+        t2Services().setupObservationPages(1);
     CProfileBase* profile = GetActiveProfile();
     if (!profile)
         return 0;

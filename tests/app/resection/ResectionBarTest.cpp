@@ -18,6 +18,7 @@
 #include "setup/OrientateResultDlg.h"
 #include "setup/ResectionDlg.h"
 #include "setup/TraverseCtrl.h"
+#include "totalstation/config/T2BarHost.h"
 #include "tools/SurveyGeom.h"
 
 namespace {
@@ -164,6 +165,19 @@ TEST_F(ResectionBar, PickShotsGridClicksAndHeight)
     EXPECT_EQ(bar->Resection().GetCount(), 0);
     EXPECT_EQ(bar->StatusText(), CLoadStr(15055));
     EXPECT_EQ(bar->StatusColour(), CResectionToolbar::Red);
+}
+
+// The instrument bar hands its resection-mode shots to this bar through the
+// program's bar host, and only while a point is named.
+TEST_F(ResectionBar, InstrumentBarShotsReachTheBar)
+{
+    GetT2BarHost()->ResectionAddShot(Observe(kPoints[0], true));
+    EXPECT_EQ(bar->Resection().GetCount(), 0) << "no point named yet";
+    bar->SetPointText(kPoints[0].GetIdTxt());
+    bar->OnPointChanged();
+    GetT2BarHost()->ResectionAddShot(Observe(kPoints[0], true));
+    EXPECT_EQ(bar->Resection().GetCount(), 1);
+    EXPECT_EQ(bar->HasPoint(), 0);
 }
 
 TEST_F(ResectionBar, AcceptStoresLogsAndSetsUpOnce)
