@@ -263,3 +263,9 @@ int CQuorvexApp::RunFieldKeypad(CWnd* field, int digitsOnly, int password, int l
     // is not built, so every edit field gets the posted Enter.
     return RunKeypadForField(field, digitsOnly, password, limit, [](CWnd*) { return false; });
 }
+
+void CQuorvexApp::SetHoopsView(NDCView* view)
+{
+    m_pView = view;
+    NDCView::SetMainView(view);
+}

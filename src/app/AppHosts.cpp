@@ -14,6 +14,7 @@
 #include "app/AppTransformHost.h"
 #include "app/AppT2Measure.h"
 #include "app/MainFrame.h"
+#include "app/QuorvexView.h"
 #include "app/messages/RegisteredMessages.h"
 #include "app/QuorvexApp.h"
 #include "design/DesignHost.h"
@@ -483,6 +484,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
     view.showScaleBar = [app] { return app->ShowScaleBar != 0; };
+    view.pushCamera = [] {
+        CMainFrame* frame = QVGetMainFrame();
+        if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
+            window->CameraHistory(1);
+    };
     view.stationPoint = [app](Pnt* station) {
         TraverseCtrl* ctrl = app->GetTraverseCtrl();
         const Pnt* p = ctrl ? ctrl->GetCurrentOrientation().GetStationPnt() : nullptr;

@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "app/QuorvexView.h"
 #include "app/SelectLineToolbar.h"
 #include "app/SelectPointToolbar.h"
 #include "app/StakeAreaToolbar.h"
@@ -155,10 +156,15 @@ void InstallPickHost(CQuorvexApp* app)
         if (frame())
             frame()->PostMessage(WM_COMMAND, ID_ROAD_SETTINGS, 0);
     };
-    // pending: the view window (CQuorvexView) keeps no last pick position
-    // or picked object yet; the picks are handed on without them.
-    s.setLastPickPosition = [](const QPoint&) {};
-    s.setPickedObject = [](Object*) {};
+    auto window = [frame]() -> CQuorvexView* { return frame() ? frame()->GetView() : nullptr; };
+    s.setLastPickPosition = [window](const QPoint& screen) {
+        if (CQuorvexView* w = window())
+            w->SetPickedPosition(&screen);
+    };
+    s.setPickedObject = [window](Object* object) {
+        if (CQuorvexView* w = window())
+            w->SetPickedPoint(dynamic_cast<CgPoint*>(object));
+    };
 
     RegisterToolbarMaker(FrameBar::SelectPoint,
                          [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CSelectPointToolbar(edge); });

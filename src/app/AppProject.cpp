@@ -19,6 +19,7 @@
 #include "setup/TraverseCtrl.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "app/QuorvexView.h"
 #include "view/NDCView.h"
 
 namespace {
@@ -204,20 +205,23 @@ void CQuorvexApp::PrepareViews(CNewProjEngine*)
         raw->WriteModeRecord(u->GetDirection(0), u->GetUnitLen(0), u->GetUnitAng(0), u->GetScale(0),
                              u->GetRefractionCurvature(0));
     }
-    if (NDCView* view = GetHoopsView())
+    if (NDCView* view = GetHoopsView()) {
         view->ResetStakeOverlay();
+        view->ReplaceOperator(nullptr);
+    }
     // The set-up is drawn again on the new project's map.
     if (TraverseCtrl* ctrl = GetTraverseCtrl())
         ctrl->DrawSetup();
-    // pending: the view window's operator and the current code are reset
-    // here once they exist.
+    // pending: the current code is reset here once the topo bars keep one.
     LineMode = 0;
     ProjectShown = 1;
-    if (CMainFrame* frame = GetMainFrame())
+    CMainFrame* frame = GetMainFrame();
+    if (frame)
         frame->UpdateToolbars(1);
     // pending: the first topo tool bar's start commands (2343, 2268, its
-    // controls, 1761) and the view reset come with the topo bars and the
-    // map view.
+    // controls, 1761) come with the topo bars.
+    if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
+        window->ResetView();
 }
 
 QString CQuorvexApp::GetUserXmlPath(int full)

@@ -96,8 +96,9 @@ public:
     }
     void SetOperator(int code) override
     {
-        if (NDCView* view = View())
-            view->ReplaceOperator(NDCMakeMapOperator(view, code));
+        CMainFrame* frame = QVGetMainFrame();
+        if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
+            window->SetOperator(code);
     }
 
 private:
@@ -231,7 +232,8 @@ protected:
             MSG msg{m_frame->GetSafeHwnd(), m, 0, 0};
             if (m_frame->PreTranslateMessage(&msg))
                 return true;
-            if (m == WM_MBUTTONDOWN)
+            // A press in a child window (the map) is that window's own.
+            if (m == WM_MBUTTONDOWN && w == frameWidget)
                 m_frame->WindowProc(WM_MBUTTONDOWN, 0, 0);
             return false;
         }

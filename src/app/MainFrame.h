@@ -47,12 +47,6 @@ struct FrameNotifyHeader
     UINT code = 0;
 };
 
-constexpr UINT WM_MOUSEWHEEL = 0x020A;
-constexpr UINT WM_MBUTTONDOWN = 0x0207;
-constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
-constexpr UINT WM_RBUTTONDOWN = 0x0204;
-constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
-constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT VK_ESCAPE_KEY = 0x1B;
 constexpr UINT VK_LEFT_KEY = 0x25;
 constexpr UINT VK_UP_KEY = 0x26;

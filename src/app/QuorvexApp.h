@@ -143,7 +143,9 @@ public:
     int RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit) override;
     CSurveyUtility* GetUtility();
     void SetInstrumentType(int type) { InstrumentType = type; }
-    void SetHoopsView(NDCView* view) { m_pView = view; }
+    // The application keeps the map view for the run (and deletes it at the
+    // exit) and makes it the main view.
+    void SetHoopsView(NDCView* view);
 
     // Point-ID range, automap, coordinate-system names, help folder.
     int SetPointIdRange(const QString& minimum, const QString& maximum, QString* error);

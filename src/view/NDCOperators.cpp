@@ -37,8 +37,7 @@ int EndDrag(HBaseOperator* op, int redrawFlags)
 
 void PushCamera()
 {
-    // pending: the view window's ten-deep camera history is not built; until
-    // the program fills this hook the camera before a drag is not kept.
+    // The view window keeps the camera in its history (filled by the program).
     if (viewServices().pushCamera)
         viewServices().pushCamera();
 }

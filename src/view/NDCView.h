@@ -117,8 +117,6 @@ public:
 
     // The application's ready flag and main view, set by the application
     // (the view cannot reach the application object itself).
-    // pending: the application makes no map view until the view window
-    // exists, so nothing in the program calls SetMainView yet.
     static void SetReady(int ready);
     static int IsReady();
     static void SetMainView(NDCView* view);
@@ -226,6 +224,8 @@ public:
     void DrawNorthArrow(double angle, const QString* label);
     // Rebuilds the bar; label and x (pixels, the middle of the bar) when both are given.
     void DrawScaleBar(QString* label, int* x);
+    // The bar and the label the window shows under it, computed and drawn again.
+    void RedrawScaleBar();
     static NDCScaleBarLength ScaleBarLength(double x);
     int IsStakeArrowShown() const { return m_arrowShown; }
     // The next track input draws whatever it moved.

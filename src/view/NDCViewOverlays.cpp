@@ -388,6 +388,14 @@ void NDCView::DrawScaleBar(QString* label, int* x)
     hk::CloseSegment();
 }
 
+void NDCView::RedrawScaleBar()
+{
+    DrawScaleBar(&m_scaleBarLabel, &m_scaleBarX);
+    if (hk::IsValidKey(m_hudKey))
+        hk::UpdateOptionByKey(m_hudKey, QStringLiteral("redraw everything"));
+    Update();
+}
+
 void NDCView::DrawPromptText(QPainter& painter)
 {
     if (m_promptText.isEmpty() || !viewServices().hasMainFrame())

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
@@ -100,6 +104,26 @@ inline void QueueNewProject(const QString& name)
     ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) { return AnswerNewProjectName(dlg, name); });
 }
 
+// True when this test program runs on an X server and xdotool is there.
+inline bool OnXServer()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb")
+           && !QStandardPaths::findExecutable("xdotool").isEmpty();
+}
+
+// Runs an outside tool to its end while the program's windows keep answering.
+inline bool RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool done = qvtest::PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    if (!done) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // A private X server (Xvfb) for the tests that need the program's real boxes
 // on a screen; absent tools skip the test.
 class XServer
@@ -144,5 +168,29 @@ private:
     QProcess m_x;
     QString m_display;
 };
+
+// Runs one test of this test program again on a private X server, where it
+// moves the pointer or presses keys with xdotool; the run writes its
+// screenshot to the file the variable names. The caller skips without one.
+inline void RunThisTestOnXServer(XServer& x, const QString& filter, const char* shotVariable, const QString& shotName)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(folder);
+    const QString shot = folder + "/" + shotName;
+    QFile::remove(shot);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.Display());
+    env.insert(shotVariable, shot);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+    ASSERT_TRUE(child.waitForFinished(55000)) << "the run on the X server did not end";
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
+}
 
 } // namespace apptest

@@ -28,6 +28,8 @@ namespace {
 using apptest::EnvGuard;
 using apptest::ProgramFolder;
 using apptest::QueueNewProject;
+using apptest::OnXServer;
+using apptest::RunTool;
 using apptest::XServer;
 
 // The program's start-up and the tools need more than the usual time on a
@@ -36,25 +38,6 @@ template <class Pred>
 bool PumpUntil(Pred pred, int ms = 20000)
 {
     return qvtest::PumpUntil(pred, ms);
-}
-
-bool OnXServer()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb")
-           && !QStandardPaths::findExecutable("xdotool").isEmpty();
-}
-
-bool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    // The program's own window must keep answering while the tool works.
-    const bool done = PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (!done) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // A key press on the main window: a real one from xdotool on an X server,
@@ -173,24 +156,8 @@ TEST(KeyMapInTheProgram, RealKeyPressesOnAnXServer)
     XServer x;
     if (!x.Running())
         GTEST_SKIP() << "Xvfb or xdotool (Debian packages xvfb, xdotool) is not installed";
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-    const QString shot = folder + "/keymap_inverse_xvfb.png";
-    QFile::remove(shot);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", x.Display());
-    env.insert("QV_KEYMAP_SCREENSHOT", shot);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=KeyMapInTheProgram.BindingsFromTheSettingsFileDriveTheMainWindow"});
-    ASSERT_TRUE(child.waitForFinished(55000)) << "the run on the X server did not end";
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    EXPECT_TRUE(QFile::exists(shot));
+    apptest::RunThisTestOnXServer(x, "KeyMapInTheProgram.BindingsFromTheSettingsFileDriveTheMainWindow",
+                                  "QV_KEYMAP_SCREENSHOT", "keymap_inverse_xvfb.png");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 int g_models = 0;
@@ -132,4 +133,108 @@ QImage HBaseView::RenderImage()
 void HBaseView::Update()
 {
     hk::UpdateDisplay();
+}
+
+int HBaseOperator::OnMouseMove(HEventInfo& event)
+{
+    if (event.GetFlags() & HEventInfo::LButtonFlag)
+        return OnLButtonDownAndMove(event);
+    if (event.GetFlags() & HEventInfo::MButtonFlag)
+        return OnMButtonDownAndMove(event);
+    return NotHandled;
+}
+
+void HBaseView::SetProjMode(int mode)
+{
+    m_projMode = mode;
+    if (mode != ProjPerspective && mode != ProjOrthographic)
+        return;
+    if (!hk::IsValidKey(m_sceneKey))
+        return;
+    hk::OpenSegmentByKey(m_sceneKey);
+    hk::SetCameraProjection(mode == ProjPerspective ? QStringLiteral("perspective") : QStringLiteral("orthographic"));
+    hk::CloseSegment();
+}
+
+// ------------------------------------------------------------------ zoom box
+
+int HOpCameraZoomBox::OnLButtonDown(HEventInfo& event)
+{
+    SetOperatorStarted(true);
+    GetFirstPoint() = GetNewPoint() = event.GetMouseWindowPos();
+    return NotHandled;
+}
+
+int HOpCameraZoomBox::OnLButtonDownAndMove(HEventInfo& event)
+{
+    if (!OperatorStarted())
+        return NotHandled;
+    GetNewPoint() = event.GetMouseWindowPos();
+    const hk::Key band = GetView()->GetWindowspaceKey();
+    if (!hk::IsValidKey(band))
+        return NotHandled;
+    hk::FlushContentsByKey(band, QStringLiteral("geometry"));
+    const hk::DPt& a = GetFirstPoint();
+    const hk::DPt& b = GetNewPoint();
+    const hk::Pt rectangle[5] = {{float(a.x), float(a.y), 0},
+                                 {float(b.x), float(a.y), 0},
+                                 {float(b.x), float(b.y), 0},
+                                 {float(a.x), float(b.y), 0},
+                                 {float(a.x), float(a.y), 0}};
+    hk::OpenSegmentByKey(band);
+    hk::InsertPolyline(5, rectangle);
+    hk::CloseSegment();
+    GetView()->Update();
+    return NotHandled;
+}
+
+void HOpCameraZoomBox::ClearBand()
+{
+    const hk::Key band = GetView()->GetWindowspaceKey();
+    if (hk::IsValidKey(band))
+        hk::FlushContentsByKey(band, QStringLiteral("geometry"));
+}
+
+int HOpCameraZoomBox::OnLButtonUp(HEventInfo& event)
+{
+    if (!OperatorStarted())
+        return NotHandled;
+    SetOperatorStarted(false);
+    GetNewPoint() = event.GetMouseWindowPos();
+    ClearBand();
+    HBaseView* view = GetView();
+    const hk::DPt a = GetFirstPoint(), b = GetNewPoint();
+    const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
+    const hk::Key scene = view->GetSceneKey();
+    hk::DPt wa, wb;
+    // A click, or a rectangle without area, is no zoom.
+    if (!(dx > 1e-6) || !(dy > 1e-6)
+        || !hk::ComputeCoordinates(scene, QStringLiteral("local window"), {a.x, a.y, 0}, QStringLiteral("world"), &wa)
+        || !hk::ComputeCoordinates(scene, QStringLiteral("local window"), {b.x, b.y, 0}, QStringLiteral("world"), &wb)) {
+        view->Update();
+        return Cancel;
+    }
+    hk::Camera c = hk::ShowNetCamera(scene);
+    const hk::DPt centre{(wa.x + wb.x) / 2, (wa.y + wb.y) / 2, (wa.z + wb.z) / 2};
+    const hk::DPt eye{c.position.x - c.target.x, c.position.y - c.target.y, c.position.z - c.target.z};
+    // The rectangle's share of the window, widened to the camera's shape.
+    double width = c.width * dx / 2, height = c.height * dy / 2;
+    const double shape = c.height > 0 ? c.width / c.height : 1.0;
+    if (width / height > shape)
+        height = width / shape;
+    else
+        width = height * shape;
+    c.target = centre;
+    c.position = {centre.x + eye.x, centre.y + eye.y, centre.z + eye.z};
+    c.width = width;
+    c.height = height;
+    if (std::isfinite(c.width) && std::isfinite(c.height) && std::isfinite(centre.x) && std::isfinite(centre.y)
+        && std::isfinite(centre.z)) {
+        hk::OpenSegmentByKey(scene);
+        hk::SetCamera(c);
+        hk::CloseSegment();
+        view->CameraPositionChanged(true, false);
+    }
+    view->Update();
+    return Ready;
 }

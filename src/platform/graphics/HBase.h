@@ -40,6 +40,7 @@ public:
     enum Type {
         LButtonDown = 1, LButtonUp = 2, LButtonDblClk = 3, MButtonDown = 4, MButtonUp = 5, MouseMove = 10
     };
+    enum Flag : unsigned { ControlFlag = 2, ShiftFlag = 4, LButtonFlag = 16, MButtonFlag = 32, RButtonFlag = 64 };
     HEventInfo(HBaseView* view = nullptr) : m_view(view) {}
     void SetPoint(Type type, double x, double y, unsigned flags)
     {
@@ -81,7 +82,9 @@ public:
     virtual const char* GetName() { return "Base Operator"; }
     virtual int OnLButtonDownAndMove(HEventInfo&) { return NotHandled; }
     virtual int OnMButtonDownAndMove(HEventInfo&) { return NotHandled; }
-    virtual int OnMouseMove(HEventInfo&) { return NotHandled; }
+    // A move goes on to the drag of the button it holds: the left button's
+    // first, else the middle one's.
+    virtual int OnMouseMove(HEventInfo& event);
     virtual bool WantsCapture() const { return true; }
     bool OperatorStarted() const { return m_started; }
     void SetOperatorStarted(bool s) { m_started = s; }
@@ -163,6 +166,11 @@ public:
     // The view-direction code of the camera (2 is the plan view).
     void SetViewMode(int mode) { m_viewMode = mode; }
     int GetViewMode() const { return m_viewMode; }
+    // The scene camera's projection: 1 perspective, 2 orthographic; other
+    // values are kept and change nothing.
+    enum { ProjPerspective = 1, ProjOrthographic = 2 };
+    void SetProjMode(int mode);
+    int GetProjMode() const { return m_projMode; }
     // 1 right-handed (the kit's only world here), 0 left.
     int GetHandedness() const { return 1; }
     // Listeners of camera moves; the base only counts them.
@@ -184,5 +192,23 @@ private:
     int m_axisMode = 0;
     bool m_smooth = false;
     int m_viewMode = 2;
+    int m_projMode = ProjOrthographic;
     int m_cameraChanges = 0;
+};
+
+// The kit's own zoom window: the dragged rectangle, in whatever direction
+// the camera looks, fills the view. The rectangle is drawn in the view's
+// window space while it is dragged; a click without a drag changes nothing.
+class HOpCameraZoomBox : public HBaseOperator
+{
+public:
+    explicit HOpCameraZoomBox(HBaseView* view) : HBaseOperator(view) {}
+    int OnLButtonDown(HEventInfo& event) override;
+    int OnLButtonDownAndMove(HEventInfo& event) override;
+    int OnLButtonUp(HEventInfo& event) override;
+    HBaseOperator* Clone() override { return new HOpCameraZoomBox(GetView()); }
+    const char* GetName() override { return "Camera Zoom Box"; }
+
+private:
+    void ClearBand();
 };

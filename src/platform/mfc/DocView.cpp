@@ -29,6 +29,8 @@ void CDocument::OnCloseDocument()
 
 void CDocument::DeleteContents() {}
 
+void CView::OnActivateView(BOOL, CView*, CView*) {}
+
 void CView::OnDraw(CDC*) {}
 
 CFrameWnd::~CFrameWnd()
@@ -59,8 +61,15 @@ int CFrameWnd::OnCreate()
 
 void CFrameWnd::SetActiveView(CView* view)
 {
+    CView* old = m_pView;
     m_pView = view;
     RecalcLayout();
+    if (old == view)
+        return;
+    if (old)
+        old->OnActivateView(FALSE, view, old);
+    if (view)
+        view->OnActivateView(TRUE, view, old);
 }
 
 void CFrameWnd::RecalcLayout()
@@ -112,8 +121,9 @@ BOOL CSingleDocTemplate::EnsureFrame()
     m_pDoc->SetView(view);
     view->Create(m_pFrame, m_pFrame->GetClientRect());
     view->ShowWindow(SW_SHOW);
-    m_pFrame->SetActiveView(view);
+    // As the framework does: the initial update first, then the activation.
     view->OnInitialUpdate();
+    m_pFrame->SetActiveView(view);
     return TRUE;
 }
 

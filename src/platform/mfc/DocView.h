@@ -39,6 +39,9 @@ public:
     CDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(CDocument* doc) { m_pDocument = doc; }
     virtual void OnInitialUpdate() {}
+    // The frame made this view its active one (activate 1), or another one
+    // in its place (0).
+    virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated);
     virtual void OnDraw(CDC* dc);
     void OnPaint(CDC& dc) override { OnDraw(&dc); }
 

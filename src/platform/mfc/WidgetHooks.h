@@ -35,15 +35,38 @@ public:
     {
         return w->OnKeyDown(VirtualKeyFromQt(e->key()), e->isAutoRepeat() ? 2 : 1, 0) != FALSE;
     }
+    // The key and button state a mouse message carries: the buttons held
+    // after the event (a press includes its button, a release does not).
+    static UINT MouseFlags(const QMouseEvent* e)
+    {
+        UINT flags = 0;
+        const Qt::MouseButtons b = e->buttons();
+        if (b & Qt::LeftButton)
+            flags |= MK_LBUTTON;
+        if (b & Qt::RightButton)
+            flags |= MK_RBUTTON;
+        if (b & Qt::MiddleButton)
+            flags |= MK_MBUTTON;
+        if (e->modifiers() & Qt::ShiftModifier)
+            flags |= MK_SHIFT;
+        if (e->modifiers() & Qt::ControlModifier)
+            flags |= MK_CONTROL;
+        return flags;
+    }
     static void Mouse(CWnd* w, QMouseEvent* e, int kind)
     {
         const CPoint pt(int(e->position().x()), int(e->position().y()));
+        const UINT flags = MouseFlags(e);
         if (kind == 0 && e->button() == Qt::LeftButton)
-            w->OnLButtonDown(0, pt);
+            w->OnLButtonDown(flags, pt);
         else if (kind == 1 && e->button() == Qt::LeftButton)
-            w->OnLButtonUp(0, pt);
+            w->OnLButtonUp(flags, pt);
+        else if (kind == 0 && e->button() == Qt::MiddleButton)
+            w->OnMButtonDown(flags, pt);
+        else if (kind == 1 && e->button() == Qt::MiddleButton)
+            w->OnMButtonUp(flags, pt);
         else if (kind == 2)
-            w->OnMouseMove(0, pt);
+            w->OnMouseMove(flags, pt);
     }
 };
 

@@ -15,6 +15,11 @@
 
 #include "platform/mfc/WidgetHooks.h"
 
+namespace {
+// The window holding the mouse capture (UI thread only).
+CWnd* g_capture = nullptr;
+} // namespace
+
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
@@ -170,6 +175,8 @@ CWnd::CWnd()
 CWnd::~CWnd()
 {
     DestroyWindow();
+    if (g_capture == this)
+        g_capture = nullptr;
     {
         HandleTable& t = Handles();
         std::lock_guard<std::mutex> g(t.lock);
@@ -244,6 +251,8 @@ BOOL CWnd::DestroyWindow()
     if (!m_pWidget || m_destroying)
         return FALSE;
     m_destroying = true;
+    if (g_capture == this)
+        ReleaseCapture();
     for (auto& [id, timer] : m_timers)
         delete timer;
     m_timers.clear();
@@ -427,6 +436,32 @@ void CWnd::SetFocus()
         m_pWidget->setFocus();
 }
 
+void CWnd::SetCapture()
+{
+    if (g_capture && g_capture != this)
+        ReleaseCapture();
+    g_capture = this;
+    // A hidden widget cannot hold the pointer; the capture is still
+    // recorded so that its release pairs up.
+    if (m_pWidget && m_pWidget->isVisible())
+        m_pWidget->grabMouse();
+}
+
+CWnd* CWnd::GetCapture()
+{
+    return g_capture;
+}
+
+BOOL ReleaseCapture()
+{
+    CWnd* held = g_capture;
+    g_capture = nullptr;
+    QWidget* w = held ? held->GetWidget() : nullptr;
+    if (w && QWidget::mouseGrabber() == w)
+        w->releaseMouse();
+    return held != nullptr;
+}
+
 CWnd* CWnd::GetDlgItem(UINT id) const
 {
     auto it = m_controls.find(id);
@@ -472,4 +507,6 @@ void CWnd::OnDestroy() {}
 void CWnd::OnLButtonDown(UINT, CPoint) {}
 void CWnd::OnLButtonUp(UINT, CPoint) {}
 void CWnd::OnMouseMove(UINT, CPoint) {}
+void CWnd::OnMButtonDown(UINT, CPoint) {}
+void CWnd::OnMButtonUp(UINT, CPoint) {}
 BOOL CWnd::OnKeyDown(UINT, UINT, UINT) { return FALSE; }

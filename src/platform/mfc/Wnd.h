@@ -38,6 +38,8 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // window, else waits until the owning thread has handled it.
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL IsWindow(HWND hWnd);
+// Ends the mouse capture of whichever window holds it.
+BOOL ReleaseCapture();
 CWnd* CWndFromHandle(HWND hWnd); // UI thread only
 
 class CWnd
@@ -107,6 +109,10 @@ public:
     void EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     void SetFocus();
+    // Mouse capture: every mouse event goes to this window until released.
+    // One window at a time; UI thread only.
+    void SetCapture();
+    static CWnd* GetCapture();
     UINT GetDlgCtrlID() const { return m_nID; }
     // The window class name that hooks tell controls apart by ("Edit",
     // "MFCGridCtrl"...); empty for plain windows.
@@ -128,6 +134,8 @@ public:
     virtual void OnLButtonDown(UINT flags, CPoint pt);
     virtual void OnLButtonUp(UINT flags, CPoint pt);
     virtual void OnMouseMove(UINT flags, CPoint pt);
+    virtual void OnMButtonDown(UINT flags, CPoint pt);
+    virtual void OnMButtonUp(UINT flags, CPoint pt);
     virtual BOOL OnKeyDown(UINT key, UINT repeat, UINT flags); // TRUE when handled
 
 protected:

@@ -30,16 +30,24 @@ protected:
         ASSERT_NE(frame, nullptr);
         frame->MoveWindow(CRect(0, 0, 640, 480));
         app->GetHiDpi()->InitScaling(640, 480);
-        view = new NDCView(app->GetNdcModel());
-        view->Init();
-        view->SetWindowSize(QSize(640, 480));
-        app->SetHoopsView(view); // the application deletes it at exit
+        if (UseProgramView()) {
+            view = app->GetHoopsView(); // the view window's, on its widget
+            ASSERT_NE(view, nullptr);
+        } else {
+            view = new NDCView(app->GetNdcModel());
+            view->Init();
+            view->SetWindowSize(QSize(640, 480));
+            app->SetHoopsView(view); // the application deletes it at exit
+        }
         hk::Camera c;
         c.position = {0, 0, 1000};
         c.width = 100;
         c.height = 75;
         ASSERT_TRUE(view->ApplyCamera(view->GetSceneKey(), c));
     }
+
+    // True: the map view the program's view window made, in the window.
+    virtual bool UseProgramView() const { return false; }
 
     // A job point stored and drawn as a marker of the job's group.
     CgPoint* JobPoint(const Pnt& p)
