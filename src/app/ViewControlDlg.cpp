@@ -86,15 +86,15 @@ bool Within(const QWidget* w, const QWidget* outer)
 
 int SwitchModelColourMode(int mode)
 {
+    // The state is what the map shows; the bar's own mode follows it so
+    // that its button and later calls agree with the map.
     CMainFrame* frame = QVGetMainFrame();
-    if (auto* bar = frame ? dynamic_cast<CViewControlDlg*>(frame->GetBar(FrameBar::ViewControl)) : nullptr) {
-        const int before = bar->GetModelColourMode();
-        bar->SetModelColourMode(mode);
-        return before;
-    }
+    auto* bar = frame ? dynamic_cast<CViewControlDlg*>(frame->GetBar(FrameBar::ViewControl)) : nullptr;
     NDCView* view = MapView();
-    const int before = view ? view->GetModelColourMode() : 1;
-    if (view)
+    const int before = view ? view->GetModelColourMode() : bar ? bar->GetModelColourMode() : 1;
+    if (bar)
+        bar->SetModelColourMode(mode);
+    if (view && view->GetModelColourMode() != mode)
         view->SetModelColourMode(mode, 1);
     return before;
 }

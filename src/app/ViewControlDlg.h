@@ -9,9 +9,9 @@
 
 class CBtn;
 
-// The model colour mode as the map bars switch it while they run: through
-// the frame's view-control bar (the map view's own without one). Returns the
-// mode before.
+// The model colour mode as the map bars switch it while they run: the map
+// view and the frame's view-control bar both take it. Returns the mode the
+// map showed before.
 int SwitchModelColourMode(int mode);
 
 // The row of picture buttons along the top of the map: reset, zoom, zoom
