@@ -730,7 +730,25 @@ TEST_F(MapBars, MainWindowInModesThreeAndFour)
         const QImage shot = frame->GetWidget()->grab().toImage();
         EXPECT_FALSE(shot.isNull());
         shot.save(cmdtest::ScreenshotPath(c.name));
+        // On a real X server the screen itself, for the first case.
+        const QString screen = qEnvironmentVariable("QV_MAPBARS_SCREENSHOT");
+        if (&c == &cases[0] && !screen.isEmpty() && apptest::OnXServer()) {
+            frame->GetWidget()->show();
+            ASSERT_TRUE(qvtest::PumpUntil([&] { return frame->GetWidget()->isVisible(); }));
+            QApplication::processEvents();
+            EXPECT_TRUE(apptest::RunTool("import", {"-window", "root", screen}));
+        }
     }
+}
+
+// The main window in mode 3 on a private X server.
+TEST(MapBarsOnAnXServer, TheMainWindowShowsTheBars)
+{
+    apptest::XServer x;
+    if (!x.Running())
+        GTEST_SKIP() << "Xvfb or xdotool (Debian packages xvfb, xdotool) is not installed";
+    apptest::RunThisTestOnXServer(x, "MapBars.MainWindowInModesThreeAndFour", "QV_MAPBARS_SCREENSHOT",
+                                  "map-bars-xvfb.png");
 }
 
 } // namespace
