@@ -624,6 +624,58 @@ TEST_F(MapBars, DrawingInAnEmptyJobAsksAndStoresTheFirstPoint)
     }
 }
 
+TEST_F(MapBars, TheAlternativeBarsCommandsEnterTheirModes)
+{
+    struct Case
+    {
+        UINT command;
+        FrameMode mode;
+    };
+    const Case cases[] = {
+        {CTopoToolbar3::IdInverse, FrameModes::PickIntoEdit},
+        // Without a line the offset bar asks for one first.
+        {CTopoToolbar3::IdOffset, FrameModes::LineSelection},
+        {CTopoToolbar3::IdPattern, FrameModes::Patterns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        frame->SetMode(FrameModes::Normal);
+        topo3->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(frame->GetMode(), c.mode);
+    }
+    // The staking page is pushed and run; the menu tells that page 4 is not
+    // built yet.
+    QStringList told;
+    QueueTold(told, 1);
+    topo3->SendMessage(WM_COMMAND, CTopoToolbar3::IdStaking, 0);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("(4)")) << told[0].toStdString();
+}
+
+TEST_F(MapBars, TheMiniBarSwitchesItsFlagsAndBackToTheFullBar)
+{
+    frame->SetMode(FrameModes::Normal);
+    // The full bar's hidden mini button still works when sent.
+    EXPECT_FALSE(topo1->Button(CTopoToolbar1::IdMini)->IsWindowVisible());
+    topo1->SendMessage(WM_COMMAND, CTopoToolbar1::IdMini, 0);
+    ASSERT_EQ(frame->GetMode(), FrameModes::Mini);
+    EXPECT_EQ(Checked(topo2, CTopoToolbar2::IdViewControl), 1);
+    EXPECT_EQ(Checked(topo2, CTopoToolbar2::IdInstrumentBar), 1);
+    EXPECT_TRUE(vc->IsBarShown());
+    Click(topo2, CTopoToolbar2::IdViewControl);
+    EXPECT_EQ(frame->GetMiniViewControl(), 0);
+    EXPECT_FALSE(vc->IsBarShown());
+    Click(topo2, CTopoToolbar2::IdInstrumentBar);
+    EXPECT_EQ(frame->GetMiniInstrumentBar(), 0);
+    Click(topo2, CTopoToolbar2::IdFullBar);
+    EXPECT_EQ(frame->GetMode(), FrameModes::Normal);
+    // Entering again copies the frame's flags into the toggles.
+    frame->SetMiniViewControl(1);
+    frame->ShowMiniToolbar(1);
+    EXPECT_EQ(Checked(topo2, CTopoToolbar2::IdViewControl), 1);
+    EXPECT_EQ(Checked(topo2, CTopoToolbar2::IdInstrumentBar), 0);
+}
+
 // ------------------------------------------------------------------ layouts
 
 TEST_F(MapBars, LayoutsFollowTheBarWidthAndTheScreen)
