@@ -437,17 +437,15 @@ void CTopoToolbar1::OnCode()
 void CTopoToolbar1::OnFigure()
 {
     CFigures* figures = Figures();
-    if (figures) {
-        SegmentPnt* node = nullptr;
-        FigInfo* chosen = nullptr;
-        if (figures->ChooseFigure(&node, &chosen) == 1 && chosen) {
-            // The current node moves to the chosen figure's first node
-            // unless it already lies on that figure.
-            if (!node || node->figure != chosen)
-                node = chosen->first;
-        } else {
-            node = nullptr;
-        }
+    SegmentPnt* node = nullptr;
+    FigInfo* chosen = nullptr;
+    // A cancelled list changes nothing: a re-sync would clear the code when
+    // no figure is active.
+    if (figures && figures->ChooseFigure(&node, &chosen) == 1 && chosen) {
+        // The current node moves to the chosen figure's first node unless
+        // it already lies on that figure.
+        if (!node || node->figure != chosen)
+            node = chosen->first;
         if (node) {
             SetActiveFigureInfo(node->figure);
         } else {
