@@ -5,6 +5,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/TopoToolbars.h"
 #include "app/SettingsDlg.h"
 #include "app/SurfaceMgrDlg.h"
 #include "app/SurfaceVolumeDlg.h"
@@ -195,9 +196,9 @@ int CQuorvexApp::LookupCurrentCode()
 
 void CQuorvexApp::SetCurrentCode(const QString& code)
 {
-    // pending: the topo tool bar holds and shows the current code once it is
-    // built; until then the application keeps it and nothing is redrawn.
     m_currentCode = code;
+    if (CTopoToolbar1* bar = GetMainFrame() ? dynamic_cast<CTopoToolbar1*>(GetTopoToolbar()) : nullptr)
+        bar->SetCode(code);
 }
 
 void CQuorvexApp::ConfirmStationSetup()
@@ -259,9 +260,11 @@ void CQuorvexApp::ResetSurfaceSettings()
 
 int CQuorvexApp::RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit)
 {
-    // pending: the first topo bar's point-ID field (CTopoToolbar1::HasEditFocus)
-    // is not built, so every edit field gets the posted Enter.
-    return RunKeypadForField(field, digitsOnly, password, limit, [](CWnd*) { return false; });
+    // The topo bar's point-ID field commits on leaving, not on Enter.
+    return RunKeypadForField(field, digitsOnly, password, limit, [this](CWnd* w) {
+        auto* bar = GetMainFrame() ? dynamic_cast<CTopoToolbar1*>(GetTopoToolbar()) : nullptr;
+        return bar && w && static_cast<CWnd*>(bar->PointIdEdit()) == w;
+    });
 }
 
 void CQuorvexApp::SetHoopsView(NDCView* view)

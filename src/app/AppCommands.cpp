@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/TopoToolbars.h"
 #include "app/QuorvexDoc.h"
 #include "app/frame/FrameMode.h"
 #include "design/LXDocQV.h"
@@ -167,18 +168,24 @@ int CQuorvexApp::ExportSima()
 
 int CQuorvexApp::GetCurrentCode(QString& out) const
 {
-    if (!GetMainFrame() || !GetTopoToolbar())
+    CTopoToolbar1* bar = GetMainFrame() ? dynamic_cast<CTopoToolbar1*>(GetTopoToolbar()) : nullptr;
+    if (!bar)
         return 0;
-    out = m_currentCode;
+    bar->GetCodeForStore(&out);
     return 1;
+}
+
+QString CQuorvexApp::GetCurrentCode() const
+{
+    QString code;
+    // Without the bar (no main window) the code set last stands.
+    return GetCurrentCode(code) ? code : m_currentCode;
 }
 
 FeatureControl* CQuorvexApp::GetCurrentFeature() const
 {
-    if (!GetMainFrame() || !GetTopoToolbar() || m_currentCode.isEmpty())
-        return nullptr;
-    CEdFcfDoc* features = GetFeatureDoc();
-    return features ? features->FindFeatNotDefault(m_currentCode) : nullptr;
+    CTopoToolbar1* bar = GetMainFrame() ? dynamic_cast<CTopoToolbar1*>(GetTopoToolbar()) : nullptr;
+    return bar ? bar->GetFeature() : nullptr;
 }
 
 void CQuorvexApp::SetLineMode(int mode)
@@ -196,8 +203,8 @@ void CQuorvexApp::SetLineMode(int mode)
         if (frame && frame->GetMode() == FrameModes::LineCommands)
             frame->ShowLineCmdBar(0, nullptr);
     }
-    // pending: the topo tool bar (CTopoToolbar1) is not built; its line
-    // buttons are not refreshed.
+    if (CTopoToolbar1* bar = GetMainFrame() ? dynamic_cast<CTopoToolbar1*>(GetTopoToolbar()) : nullptr)
+        bar->RefreshLineMode();
 }
 
 void CQuorvexApp::ShowRawFileView()

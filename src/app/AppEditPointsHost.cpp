@@ -43,6 +43,7 @@ public:
         m_app->RepeatedNoteText = note;
     }
     QString GetCurrentCode() override { return m_app->GetCurrentCode(); }
+    FeatureControl* GetCurrentFeature() override { return m_app->GetCurrentFeature(); }
     void SetCurrentCode(const QString& code) override { m_app->SetCurrentCode(code); }
     int GetTopoBarKind() override
     {

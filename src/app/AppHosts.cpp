@@ -1,4 +1,5 @@
 #include "app/AppHosts.h"
+#include "app/TopoToolbars.h"
 
 #include <cmath>
 #include <memory>
@@ -142,6 +143,7 @@ public:
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->Redraw();
     }
+    const FeatureControl* CurrentFeature() const override { return m_app->GetCurrentFeature(); }
     QString NextPointId() const override
     {
         TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
@@ -279,6 +281,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     // The demo total station makes the manual observation dialog by name.
     CDlgManualShot::RegisterClass();
     InstallPickHost(app);
+    RegisterMapBars();
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {

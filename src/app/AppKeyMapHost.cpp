@@ -1,4 +1,5 @@
 #include "app/AppKeyMapHost.h"
+#include "app/TopoToolbars.h"
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
@@ -102,9 +103,21 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->GetRawToolbar();
     }
-    // pending: the first topo bar's automap library and figure choice
-    // (CTopoToolbar1::ApplyAutomapLibrary, ChooseFigure) come with station
-    // set-up; nothing opens.
+    // The topo bar's code and figure buttons.
+    void ApplyAutomapLibrary() override
+    {
+        if (CTopoToolbar1* bar = TopoBar())
+            bar->OnCode();
+    }
+    void ChooseFigure() override
+    {
+        if (CTopoToolbar1* bar = TopoBar())
+            bar->OnFigure();
+    }
+    CTopoToolbar1* TopoBar() const
+    {
+        return m_app->GetMainFrame() ? dynamic_cast<CTopoToolbar1*>(m_app->GetTopoToolbar()) : nullptr;
+    }
 
     void RunCalculator() override { m_app->RunCalculator(nullptr); }
     void StorePointsLoop() override

@@ -4,6 +4,7 @@
 #include "app/AdminDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/TopoToolbars.h"
 #include "coordsys/Transform.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
@@ -212,14 +213,17 @@ void CQuorvexApp::PrepareViews(CNewProjEngine*)
     // The set-up is drawn again on the new project's map.
     if (TraverseCtrl* ctrl = GetTraverseCtrl())
         ctrl->DrawSetup();
-    // pending: the current code is reset here once the topo bars keep one.
     LineMode = 0;
     ProjectShown = 1;
     CMainFrame* frame = GetMainFrame();
     if (frame)
         frame->UpdateToolbars(1);
-    // pending: the first topo tool bar's start commands (2343, 2268, its
-    // controls, 1761) come with the topo bars.
+    // The topo bar starts the new job with no code and its next point ID.
+    SetCurrentCode(QString());
+    if (auto* topo = frame ? dynamic_cast<CTopoToolbar1*>(frame->GetBar(FrameBar::Topo1)) : nullptr)
+        topo->CreateControls();
+    // pending: the topo bar's further start commands (2343, 2268, 1761)
+    // belong to the line command and figure bars, which are not built.
     if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
         window->ResetView();
 }

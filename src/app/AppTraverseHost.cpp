@@ -3,6 +3,8 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/TopoToolbars.h"
+#include "setup/TraverseCtrl.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
@@ -80,9 +82,16 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (COffsets* offsets = app->GetOffsets())
             offsets->EndNextShotOnly();
     };
-    // pending: the main topo tool bar is not built; its next-ID command
-    // (1282), its refresh and its after-store command (1761) go nowhere.
-    host.topoBarCommand = [](int) {};
+    // The topo bar shows the settled next ID (through its command 1282 when
+    // asked). pending: its after-store command 1761 belongs to the line
+    // command bar, which is not built.
+    host.topoBarCommand = [app](int command) {
+        auto* bar = app->GetMainFrame() ? dynamic_cast<CTopoToolbar1*>(app->GetTopoToolbar()) : nullptr;
+        TraverseCtrl* ctrl = app->GetTraverseCtrl();
+        if (!bar || !ctrl || command == 1761)
+            return;
+        bar->SetPointIdText(ctrl->GetNextPointIdText(), command == 1282 ? 1 : 0);
+    };
     host.barMode = [] {
         CT2DialogBar* bar = QVGetInstrumentBar();
         return bar ? bar->GetMode() : 0;

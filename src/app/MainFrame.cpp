@@ -18,6 +18,8 @@
 #include "app/SelectLineToolbar.h"
 #include "app/SelectPointToolbar.h"
 #include "app/StakeAreaToolbar.h"
+#include "app/TopoToolbars.h"
+#include "app/ViewControlDlg.h"
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
@@ -418,8 +420,12 @@ void CMainFrame::CreateBars()
         }
         m_creationOrder.push_back(b);
     }
-    // pending: the view-control bar and topo bars 1 and 3 create their own
-    // controls once station set-up builds them.
+    if (auto* vc = dynamic_cast<CViewControlDlg*>(m_bars[int(FrameBar::ViewControl)]))
+        vc->CreateControls();
+    if (auto* topo = dynamic_cast<CTopoToolbar1*>(m_bars[int(FrameBar::Topo1)]))
+        topo->CreateControls();
+    if (auto* topo = dynamic_cast<CTopoToolbar3*>(m_bars[int(FrameBar::Topo3)]))
+        topo->CreateControls();
 }
 
 void CMainFrame::DestroyBars()
@@ -762,6 +768,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
     const UINT m = pMsg->message;
     if (IsMouseDown(m) && m_modalPopup != HWND_NULL)
         return TranslateMouseForPopup(m);
+    // The view-control bar sees key-downs first while a view mode is on.
+    if (m == WM_KEYDOWN) {
+        if (CXGToolbar* vc = GetBar(FrameBar::ViewControl); vc && vc->PreTranslateMessage(pMsg))
+            return TRUE;
+    }
     if (m == WM_KEYDOWN || (m == WM_HOTKEY && IsWindowEnabled())) {
         if (TranslateKey(m, UINT(pMsg->wParam)))
             return TRUE;
@@ -794,9 +805,10 @@ BOOL CMainFrame::TranslateKey(UINT, UINT key)
 {
     CQuorvexApp* app = QVGetApp();
     CKeyMapDlg* keys = app ? app->GetKeyMapDlg() : nullptr;
-    // pending: the first topo bar's point-ID field (CTopoToolbar1::HasEditFocus)
-    // is not built; no key is kept back for it.
-    const bool topoEditFocus = false;
+    // Keys typed into the topo bar's point-ID field are the field's own: no
+    // shortcut and no view step takes them.
+    auto* topo = dynamic_cast<CTopoToolbar1*>(GetBar(FrameBar::Topo1));
+    const bool topoEditFocus = topo && topo->HasEditFocus();
     if (keys && !topoEditFocus && m_mode != FrameModes::Resection && keys->HandleKey(key, m_mode) == 1)
         return TRUE;
     if (keys && keys->IsCommandKey(CKeyMapDlg::CommandSip, int(key))) {
@@ -815,8 +827,15 @@ BOOL CMainFrame::TranslateKey(UINT, UINT key)
         OnEscapeKey();
         return FALSE;
     }
+    if (!topoEditFocus)
+        StepViewByKey(key);
+    return FALSE;
+}
+
+bool CMainFrame::StepViewByKey(UINT key)
+{
     if (key < VK_LEFT_KEY || key > VK_DOWN_KEY)
-        return FALSE;
+        return false;
     IViewControlBar* vc = ViewControl();
     const int state = vc ? vc->GetNavState() : 0;
     int dx = 0, dy = 0;
@@ -836,8 +855,10 @@ BOOL CMainFrame::TranslateKey(UINT, UINT key)
             m_mapView->ZoomStep(dy < 0 ? 1 : -1);
     } else if (state == 12) {
         m_mapView->OrbitSteps(dx, dy);
+    } else {
+        return false;
     }
-    return FALSE;
+    return true;
 }
 
 void CMainFrame::OnEscapeKey()

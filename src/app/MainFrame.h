@@ -150,6 +150,9 @@ public:
     int GetMapOperator() const { return m_mapOperator; }
     IPickListener* GetPickListener() const { return m_pickListener; }
     void SetViewControlState(int on);
+    // Steps the map view for an arrow key by the view-control bar's mode;
+    // false when the key or the mode steps nothing.
+    bool StepViewByKey(UINT key);
 
     // Worker-thread messages: callable from any thread.
     void PostTrackUpdate(const TrackValues& values);
@@ -180,6 +183,8 @@ public:
     void ShowMiniToolbar(int on);
     void SetMiniViewControl(int on);
     void SetMiniInstrumentBar(int on);
+    int GetMiniViewControl() const { return m_miniViewControl; }
+    int GetMiniInstrumentBar() const { return m_miniInstrumentBar; }
     void ShowObservationToolbar(int on);
     void ShowStakeView(int on, const QString& text);
     void UpdateStakeView();

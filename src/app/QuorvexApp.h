@@ -404,7 +404,8 @@ public:
     int TranslateAutomapCode(QString& code);
     int LookupCurrentCode();
     // The current feature code (the topo tool bar's).
-    QString GetCurrentCode() const { return m_currentCode; }
+    // The code a stored point receives (the topo bar's, placeholder mapped).
+    QString GetCurrentCode() const;
     void SetCurrentCode(const QString& code);
 
     // Import and export commands of the file menus: 1 when the user went

@@ -92,9 +92,11 @@ public:
         CFigures* figures = m_doc->GetFiguresBase();
         return figures ? figures->AddPointToFigure(point, action, feature, figure) : nullptr;
     }
-    // pending: the first topo tool bar (CTopoToolbar1) and its current code
-    // are not built; figures from a drawing take the default feature.
-    FeatureControl* topoToolbarFeature() const override { return nullptr; }
+    FeatureControl* topoToolbarFeature() const override
+    {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->GetCurrentFeature() : nullptr;
+    }
     AutomapCollectionQV* automapCollection() const override { return m_doc->GetAutomapCollection(); }
     int forceTangential() const override
     {

@@ -1,4 +1,5 @@
 #include "app/SelectPointToolbar.h"
+#include "app/ViewControlDlg.h"
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -223,20 +224,12 @@ void CSelectPointToolbar::Start(const QString& title, const QString& defaultName
 
 void CSelectPointToolbar::SaveColourState()
 {
-    // pending: the view-control bar's model-colour state (CViewControlBar)
-    // is not built; the map's own colour mode is saved and set in its place.
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr) {
-        m_savedColourState = view->GetModelColourMode();
-        view->SetModelColourMode(1, 1);
-    }
+    m_savedColourState = SwitchModelColourMode(1);
 }
 
 void CSelectPointToolbar::RestoreColourState()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
-        view->SetModelColourMode(m_savedColourState, 1);
+    SwitchModelColourMode(m_savedColourState);
 }
 
 void CSelectPointToolbar::Refresh()

@@ -1,4 +1,5 @@
 #include "app/StakeAreaToolbar.h"
+#include "app/ViewControlDlg.h"
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -145,13 +146,7 @@ void CSTKSelectedAreaToolbar::Start(Callback callback)
     StartSelect();
     m_list->Clear();
     Redraw(0);
-    // pending: the view-control bar's model-colour state (CViewControlBar)
-    // is not built; the map's own colour mode is saved and set in its place.
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr) {
-        m_savedColourState = view->GetModelColourMode();
-        view->SetModelColourMode(1, 1);
-    }
+    m_savedColourState = SwitchModelColourMode(1);
     if (QWidget* w = GetWidget())
         w->raise();
     RunCommandUpdates();
@@ -159,9 +154,7 @@ void CSTKSelectedAreaToolbar::Start(Callback callback)
 
 void CSTKSelectedAreaToolbar::RestoreColourState()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
-        view->SetModelColourMode(m_savedColourState, 1);
+    SwitchModelColourMode(m_savedColourState);
 }
 
 void CSTKSelectedAreaToolbar::Redraw(int eraseOnly)

@@ -210,9 +210,8 @@ void CDlgEditPnts::OnOK()
     CGroupCodeEngine* codes = host.GroupCodes();
     const bool codesOn = codes && codes->IsEnabled();
     if (m_bNewPoint && lineMode != 0 && figures) {
-        // pending: the topo tool bar's current feature is not built; the
-        // figures take the default feature for a new figure.
-        if (FigInfo* figure = figures->AddPointToFigure(m_point, lineMode, nullptr, figures->GetActiveFigure(), 0)) {
+        if (FigInfo* figure = figures->AddPointToFigure(m_point, lineMode, host.GetCurrentFeature(),
+                                                        figures->GetActiveFigure(), 0)) {
             if (DuzStat* stat = host.StationState())
                 stat->ActiveFigure = figure->number;
             figures->SetActiveFigure(figure->number);

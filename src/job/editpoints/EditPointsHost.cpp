@@ -23,6 +23,7 @@ int CEditPointsHost::GetRepeatNoteFlag() { return 0; }
 QString CEditPointsHost::GetRepeatedNote() { return QString(); }
 void CEditPointsHost::SetRepeatedNote(int, const QString&) {}
 QString CEditPointsHost::GetCurrentCode() { return QString(); }
+FeatureControl* CEditPointsHost::GetCurrentFeature() { return nullptr; }
 void CEditPointsHost::SetCurrentCode(const QString&) {}
 int CEditPointsHost::GetTopoBarKind() { return 0; }
 int CEditPointsHost::TranslateAutomapCode(QString&) { return 0; }

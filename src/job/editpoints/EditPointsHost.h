@@ -4,6 +4,7 @@
 
 class AutomapCollectionQV;
 class CEdFcfDocBase;
+class FeatureControl;
 class CFigures;
 class CGPSConfig;
 class CGroupCodeEngine;
@@ -44,6 +45,8 @@ public:
     virtual void SetRepeatedNote(int flag, const QString& note);
     // The topo tool bar's current code and layout kind (0 or 1).
     virtual QString GetCurrentCode();
+    // The current code's feature (the topo bar's); null when none.
+    virtual FeatureControl* GetCurrentFeature();
     virtual void SetCurrentCode(const QString& code);
     virtual int GetTopoBarKind();
     // A typed code looked up in the automap library: 1 and the library's

@@ -13,6 +13,7 @@
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "job/points/db/PointMessages.h"
+#include "tools/FeatureControl.h"
 #include "tools/ProjectFiles.h"
 #include "tools/units/CPntNames.h"
 #include "ui/dialogs/Prompt.h"
@@ -240,9 +241,9 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
         return 0;
     }
 
-    // pending: the current feature of the topo tool bar is not in the tree;
-    // no feature excludes the point from the surface.
-    const bool excludedFromSurface = false;
+    // The current code's feature may keep its points out of the surface.
+    const FeatureControl* feature = pointStoreHost().CurrentFeature();
+    const bool excludedFromSurface = feature && feature->GetExcludeFromSurface() == 1;
 
     point->setRole(role);
     const bool dtmChanged = point->GetDtmAttribute() != dtmAttribute;

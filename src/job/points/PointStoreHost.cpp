@@ -33,6 +33,9 @@ void CSvPntsHost::AdvanceNextPointId(const QString&) {}
 // No raw file without the program; the application's host writes the record.
 void CSvPntsHost::WriteDeletedPointRecord(const QString&) {}
 
+// Without the program there is no current code.
+const FeatureControl* CSvPntsHost::CurrentFeature() const { return nullptr; }
+
 // Without the program no figures hold points and nothing is shown; the
 // application's host tells its figures and shows the look-up error.
 void CSvPntsHost::FiguresDeletePoint(const QString&) {}

@@ -4,6 +4,7 @@
 
 class CgPoint;
 class CSvPnts;
+class FeatureControl;
 
 // What the point store needs of the rest of the program: settings, the
 // station set-up, the observation controller's next point ID, the raw file,
@@ -45,6 +46,9 @@ public:
     // a delete.
     virtual void SurfaceAddPoint(double east, double north, double elevation);
     virtual void SurfaceRebuild();
+
+    // The feature of the current code (the topo bar's); null when none.
+    virtual const FeatureControl* CurrentFeature() const;
 };
 
 CSvPntsHost& pointStoreHost();

@@ -62,7 +62,8 @@ TEST_F(RunningApp, CurrentCodeAndItsFeature)
     QString code = "untouched";
     app->SetCurrentCode("");
     EXPECT_EQ(app->GetCurrentCode(code), 1);
-    EXPECT_EQ(code, "");
+    // No code is the topo bar's placeholder, which stores as the default code.
+    EXPECT_EQ(code, CLoadStr(22087));
     EXPECT_EQ(app->GetCurrentFeature(), nullptr);
 
     app->SetCurrentCode("KERB");

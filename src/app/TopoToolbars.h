@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "app/frame/ToolBar.h"
+
+class CBtn;
+class CEditEx;
+class CStatic;
+class FeatureControl;
+struct FigInfo;
+struct SegmentPnt;
+
+// Texts the topo bars share.
+namespace TopoTexts {
+constexpr int NoCodePlaceholder = 22088; // shown for an empty code
+constexpr int DefaultCode = 22087;       // what the placeholder stands for
+constexpr int NoFigure = 24394;
+constexpr int NewFigure = 24405;
+} // namespace TopoTexts
+
+// The full topo bar under the map in normal map mode: the line-coding
+// buttons, the active figure, the current code and the next point ID. The
+// application's current code and feature go through it.
+class CTopoToolbar1 : public CXGToolbar
+{
+public:
+    enum : UINT {
+        IdMenu = 49, IdArc = 2895, IdLine = 2878, IdSpline = 2894, IdFigure = 2934, IdCode = 2780,
+        IdMini = 26, IdMainMenu = 1151, IdPointId = 1282, IdIdLabel = 949,
+    };
+    static constexpr int kBaseHeight = 66;
+
+    explicit CTopoToolbar1(DockEdge edge);
+    ~CTopoToolbar1() override;
+
+    BOOL CreateBar(CWnd* frame) override;
+    int Thickness() const override;
+    void OnSize(UINT type, int cx, int cy) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void CreateControls();
+    bool ControlsCreated() const { return m_created; }
+
+    QString GetCode() const { return m_codeText; }
+    void SetCode(const QString* code);
+    void SetCode(const QString& code) { SetCode(&code); }
+    void GetCodeForStore(QString* out) const;
+    FeatureControl* GetFeature() const;
+    bool IsLineCode() const;
+    bool HasEditFocus() const;
+
+    void SetPointIdText(const QString& text, int viaCommand);
+    QString GetPointIdText() const { return m_pointIdText; }
+    void RefreshPointId();
+    void RefreshLineMode();
+    void ApplyCodeLineMode();
+    void SyncWithActiveFigure();
+    void SetActiveFigure(SegmentPnt* node);
+    void SetActiveFigureInfo(FigInfo* figure);
+    SegmentPnt* SelectFigure(SegmentPnt* node);
+    SegmentPnt* GetActiveFigureNode() const { return m_activeNode; }
+    QString GetFigureLabel() const { return m_figureLabel; }
+    void RequestLayout();
+    void LayOut();
+
+    void OnLineButton(int mode);
+    void OnCode();
+    void OnFigure();
+    // The typed ID goes to the observation controller (focus left the edit).
+    void CommitPointId();
+
+    CBtn* Button(UINT id) const;
+    CEditEx* PointIdEdit() const { return m_pointId.get(); }
+    CStatic* IdLabel() const { return m_idLabel.get(); }
+
+private:
+    // Writes the bar's data to its controls.
+    void UpdateData();
+    void OnUpdateArc(class CCmdUI* ui);
+
+    std::unique_ptr<CBtn> m_menu, m_arc, m_line, m_spline, m_figure, m_code, m_mini, m_mainMenu;
+    std::unique_ptr<CEditEx> m_pointId;
+    QString m_pointIdText;
+    QString m_codeText;
+    QString m_figureLabel;
+    std::unique_ptr<CStatic> m_idLabel;
+    SegmentPnt* m_activeNode = nullptr;
+    bool m_created = false;
+    bool m_layoutNeeded = true;
+    bool m_updating = false;
+};
+
+// The mini bar of UI mode 4: back to the full bar, the menu, and the
+// mini layout's two flags.
+class CTopoToolbar2 : public CXGToolbar
+{
+public:
+    enum : UINT { IdFullBar = 1889, IdMenu = 1726, IdViewControl = 1892, IdInstrumentBar = 1890 };
+    static constexpr int kBaseHeight = 34;
+
+    explicit CTopoToolbar2(DockEdge edge);
+    ~CTopoToolbar2() override;
+
+    BOOL CreateBar(CWnd* frame) override;
+    int Thickness() const override;
+    void OnSize(UINT type, int cx, int cy) override;
+    // Entering mode 4 creates or refreshes the controls.
+    int StartBar() override;
+
+    void CreateControls();
+    void LayOut();
+    CBtn* Button(UINT id) const;
+
+private:
+    std::array<std::unique_ptr<CBtn>, 4> m_buttons;
+    bool m_created = false;
+    bool m_layoutNeeded = true;
+};
+
+// The alternative full bar of normal map mode: six picture buttons to the
+// menu and to map tools.
+class CTopoToolbar3 : public CXGToolbar
+{
+public:
+    enum : UINT { IdMenu = 49, IdDrawing = 50, IdStaking = 1995, IdInverse = 2683, IdOffset = 2684, IdPattern = 2685 };
+    static constexpr int kBaseHeight = 40;
+
+    explicit CTopoToolbar3(DockEdge edge);
+    ~CTopoToolbar3() override;
+
+    BOOL CreateBar(CWnd* frame) override;
+    int Thickness() const override;
+    void OnSize(UINT type, int cx, int cy) override;
+
+    void CreateControls();
+    void LayOut();
+    CBtn* Button(UINT id) const;
+    void OnDrawing();
+
+private:
+    std::array<std::unique_ptr<CBtn>, 6> m_buttons;
+    bool m_created = false;
+    bool m_layoutNeeded = true;
+};
+
+// The frame's makers for the view-control and topo slots.
+void RegisterMapBars();
