@@ -10,6 +10,7 @@
 #include "platform/mfc/CmdUI.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/HiDpi.h"
+#include "tools/lx/LXModel.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
 #include "view/NDCModel.h"
@@ -169,8 +170,9 @@ bool C3DCtrlBar::HasStationSetup() const
     TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
     if (!ctrl)
         return false;
-    COrientate& o = ctrl->GetCurrentOrientation();
-    return o.GetStationPnt()->GetRef() != o.GetBacksightPnt()->GetRef();
+    // The stored point records themselves are the keys; none is 0.
+    const COrientate& o = ctrl->GetCurrentOrientation();
+    return o.StationPoint != o.BacksightPoint;
 }
 
 bool C3DCtrlBar::IsOriented() const
@@ -219,8 +221,12 @@ void C3DCtrlBar::OnStationView()
     if (!ctrl || !view || !s)
         return;
     COrientate& o = ctrl->GetCurrentOrientation();
-    const Pnt station = *o.GetStationPnt();
-    view->SetPerspectiveFromPoints(station, *o.GetBacksightPnt(), station, s->GetVertInterval());
+    const Pnt* station = o.GetStationPnt();
+    const Pnt* backsight = o.GetBacksightPnt();
+    if (!station || !backsight)
+        return;
+    const Pnt eye = *station, target = *backsight;
+    view->SetPerspectiveFromPoints(eye, target, eye, s->GetVertInterval());
     CBtn* vert = Button(IdVertGrid);
     s->ShowVerticalGrid(vert ? vert->GetCheck() : 0);
     view->SafeUpdate(1);

@@ -153,12 +153,15 @@ void C3DSettingsDlg::ShowVerticalGrid(int show)
         return;
     hk::OpenSegmentByKey(view->GetSceneKey());
     hk::OpenSegment(GridPath("vertgrid"));
-    hk::FlushContentsByKey(hk::OpenedSegment(), QStringLiteral("geometry"));
+    // The map view draws the section into a segment of its own below.
+    hk::FlushContentsByKey(hk::OpenedSegment(), QStringLiteral("geometry,segments"));
     CQuorvexApp* app = QVGetApp();
     TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
     if (show == 1 && ctrl) {
         COrientate& o = ctrl->GetCurrentOrientation();
-        Pnt a = *o.GetStationPnt(), b = *o.GetBacksightPnt();
+        const Pnt* station = o.GetStationPnt();
+        const Pnt* backsight = o.GetBacksightPnt();
+        Pnt a = station ? *station : Pnt(), b = backsight ? *backsight : Pnt();
         auto toModel = [model](Pnt& p) {
             p.SetXYZ(model->RelativeX(p.GetX()), model->RelativeY(p.GetY()),
                      Has(p.GetZ()) ? model->RelativeZ(p.GetZ()) : 0.0);
