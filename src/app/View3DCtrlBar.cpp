@@ -346,7 +346,9 @@ void C3DCtrlBar::Layout()
         for (const ButtonSpec& s : Buttons)
             if (s.id == id && s.oneRowCaption)
                 if (CBtn* b = Button(id))
-                    b->SetWindowText(oneRow ? CLoadStr(s.oneRowCaption) : QString());
+                    // A picture button keeps its caption to the one-row layout;
+                    // one without its picture always shows it.
+                    b->SetWindowText(oneRow || !b->HasImage() ? CLoadStr(s.oneRowCaption) : QString());
     };
     if (m_compact) {
         const int W = std::min(client.Width(), Scaled(400, true));
