@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/View3DCtrlBar.h"
 #include "platform/mfc/CmdUI.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
@@ -30,6 +31,7 @@ CMapViewBar::CMapViewBar(DockEdge edge) : CXGToolbar(FrameBar::MapView, edge)
 void CMapViewBar::Start(CWnd* callingDialog)
 {
     CXGToolbar::StartBar();
+    ApplyBarFont(this);
     if (!m_made && m_back.AddButton(this, IdBack, 0, CRect(), ImageBack, CLoadStr(TextBackTip), 0, 32, 1)) {
         m_back.SetTooltipText(CLoadStr(TextBackTip));
         m_back.SetWindowText(CLoadStr(TextBack));
