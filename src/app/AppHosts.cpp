@@ -13,6 +13,9 @@
 #include "app/AppT2BarHost.h"
 #include "app/AppT2Commands.h"
 #include "app/AppTransformHost.h"
+#include "app/MapViewBars.h"
+#include "app/View3DCtrlBar.h"
+#include "ui/dialogs/XGDialog.h"
 #include "app/AppT2Measure.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexView.h"
@@ -276,6 +279,8 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallOffsetBars();
     InstallObservationToolbar();
     InstallResectionToolbar();
+    Install3DCtrlBar();
+    InstallMapViewBars();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
     // The demo total station makes the manual observation dialog by name.
@@ -519,6 +524,13 @@ void InstallProgramHosts(CQuorvexApp* app)
             *station = *p;
         return p != nullptr;
     };
+    view.showMapViewBar = [](CWnd* dialog) {
+        CMainFrame* frame = QVGetMainFrame();
+        if (auto* dlg = dynamic_cast<CXGDialog*>(dialog))
+            dlg->HideModeless();
+        if (frame)
+            frame->ShowMapViewBar(1, dialog);
+    };
     view.canSearch = [app] {
         T2* t2 = app->GetT2();
         return t2 && t2->CanSearch();
@@ -643,6 +655,9 @@ void RemoveProgramHosts()
     RemoveT2BarHost();
     RemoveSurfaceToolbar();
     RemoveOffsetBars();
+    RegisterToolbarMaker(FrameBar::View3D, nullptr);
+    RegisterToolbarMaker(FrameBar::MapView, nullptr);
+    RegisterToolbarMaker(FrameBar::SectionView, nullptr);
     RemoveInstrumentChoiceHost();
     traverseHost() = TraverseCtrlHost();
     g_dialogHost.reset();

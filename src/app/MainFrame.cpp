@@ -15,6 +15,9 @@
 #include "gnss/core/G2.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
+#include "app/MapViewBars.h"
+#include "app/View3DCtrlBar.h"
+#include "app/View3DSettingsDlg.h"
 #include "app/SelectLineToolbar.h"
 #include "app/SelectPointToolbar.h"
 #include "app/StakeAreaToolbar.h"
@@ -1158,6 +1161,13 @@ void CMainFrame::SetViewControlState(int on)
 // ---------------------------------------------------------------------------
 // Tool bars
 
+C3DSettingsDlg* CMainFrame::Get3DSettingsDlg()
+{
+    if (!m_3dSettings)
+        m_3dSettings = std::make_unique<C3DSettingsDlg>(this);
+    return m_3dSettings.get();
+}
+
 IViewControlBar* CMainFrame::ViewControl() const
 {
     return dynamic_cast<IViewControlBar*>(GetBar(FrameBar::ViewControl));
@@ -1514,7 +1524,9 @@ void CMainFrame::ShowSectionViewBar(int on)
         m_activeBar = bar;
         m_mode = FrameModes::SlopeStaking;
         UpdateToolbars(1);
-        if (bar)
+        if (auto* section = dynamic_cast<CNDCSectionViewbar*>(bar))
+            section->Start(); // pending: the key goes to the stake bar (CStakeBar), which draws the section
+        else if (bar)
             bar->StartBar();
         return;
     }
@@ -1702,8 +1714,14 @@ void CMainFrame::Show3DBar(int on)
 {
     CXGToolbar* bar = GetBar(FrameBar::View3D);
     if (on) {
-        // pending: C3DCtrlBar::SetCompactLayout follows the view-control
-        // bar's layout flag once both bars exist.
+        // pending: the view-control bar's compact-layout flag; until that bar
+        // has one, its construction value (compact) holds.
+        const int compact = 1;
+        auto* bar3d = dynamic_cast<C3DCtrlBar*>(bar);
+        if (bar3d && GetBar(FrameBar::ViewControl)) {
+            bar3d->SetBarHeight(compact == 0);
+            bar3d->SetCompactLayout(compact);
+        }
         EnterSaved(ModeOp::View3D, FrameModes::View3D, bar);
         if (bar)
             bar->StartBar();
@@ -1842,7 +1860,9 @@ CXGToolbar* CMainFrame::ShowMapViewBar(int on, CWnd* callingDialog)
         m_mapViewCaller = callingDialog ? callingDialog->GetSafeHwnd() : HWND_NULL;
         m_activeBar = bar;
         m_mode = FrameModes::MapViewBar;
-        if (bar)
+        if (auto* mapViewBar = dynamic_cast<CMapViewBar*>(bar))
+            mapViewBar->Start(callingDialog);
+        else if (bar)
             bar->StartBar();
         UpdateToolbars(1);
         RestoreFullScreen();

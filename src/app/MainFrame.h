@@ -19,6 +19,7 @@ class CgPoint;
 class Object;
 class CQuorvexApp;
 class CQuorvexView;
+class C3DSettingsDlg;
 class CSubject;
 class CDialogHost;
 class QObject;
@@ -241,6 +242,8 @@ public:
     // The map view as the frame drives it; null restores the default.
     void SetMapView(IFrameMapView* view);
     IFrameMapView* MapView() const { return m_mapView; }
+    // The 3D view's grid settings, one for the window's life.
+    C3DSettingsDlg* Get3DSettingsDlg();
 
     bool IsCommandBarShown() const;
 
@@ -294,9 +297,9 @@ private:
     CWnd* m_groupCodePanel = nullptr;
     CWnd* m_rawToolbar = nullptr;
     IPickListener* m_pickListener = nullptr;
-    // pending: the 3D view's grid settings dialog (C3DSettingsDlg), which holds
-    // the map grid values of the project settings file, and the points
-    // database, stake view and parcels dialogs come with their subsystems.
+    std::unique_ptr<C3DSettingsDlg> m_3dSettings;
+    // pending: the points database, stake view and parcels dialogs come with
+    // their subsystems.
     int m_miniViewControl = 1;
     int m_miniInstrumentBar = 1;
     int m_stakeViewShown = 0;

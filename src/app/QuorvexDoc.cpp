@@ -1,6 +1,7 @@
 #include "app/QuorvexDoc.h"
 #include "app/MainFrame.h"
 #include "app/ObservationToolbar.h"
+#include "app/View3DSettingsDlg.h"
 #include "app/SurfaceMgrDlg.h"
 #include "platform/surface/TwSurface.h"
 
@@ -304,6 +305,14 @@ void CQuorvexDoc::AssignProjectFiles(const CProjectFiles* files)
 
 // ---- project settings file ----
 
+ProjectGrid& CQuorvexDoc::Grid()
+{
+    CMainFrame* frame = QVGetMainFrame();
+    if (C3DSettingsDlg* settings = frame ? frame->Get3DSettingsDlg() : nullptr)
+        return settings->Grid();
+    return m_grid;
+}
+
 bool CQuorvexDoc::LoadProjectIni(int pass)
 {
     CQuorvexApp* app = QVGetApp();
@@ -311,7 +320,7 @@ bool CQuorvexDoc::LoadProjectIni(int pass)
     parts.files = &m_files;
     parts.units = app ? app->GetUtility() : nullptr;
     parts.job = app && app->GetDuzStat() ? &app->GetDuzStat()->Job : nullptr;
-    parts.grid = &m_grid;
+    parts.grid = &Grid();
     parts.layers = &m_layers;
     parts.groupCodes = GetGroupCodeEngine();
     ProjectIniError error;
@@ -337,7 +346,7 @@ bool CQuorvexDoc::SaveProjectIni()
     parts.files = &m_files;
     parts.units = app ? app->GetUtility() : nullptr;
     parts.job = app && app->GetDuzStat() ? &app->GetDuzStat()->Job : nullptr;
-    parts.grid = &m_grid;
+    parts.grid = &Grid();
     parts.layers = &m_layers;
     parts.groupCodes = GetGroupCodeEngine();
     if (app)
@@ -740,7 +749,7 @@ void CQuorvexDoc::DeleteContents()
     m_rawAtOpen.clear();
     if (app && app->GetDuzStat())
         app->GetDuzStat()->Job = DuzJobInfo();
-    m_grid = ProjectGrid();
+    Grid() = ProjectGrid();
     if (app) {
         app->SetActiveSurface(nullptr);
         if (app->GetUtility()->GetPointFinder() == m_pPnts)

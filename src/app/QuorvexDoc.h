@@ -77,7 +77,9 @@ public:
     AutomapCollectionQV* GetAutomapCollection();
     CGroupCodeEngine* GetGroupCodeEngine();
     CProjectLayers* GetLayers() { return &m_layers; }
-    ProjectGrid& Grid() { return m_grid; }
+    // The map's horizontal grid: the main window's grid settings while it
+    // has them, else the document's own (no main window, as in tools).
+    ProjectGrid& Grid();
     void ResetDesignDoc();
 
     // The design object highlighted as the work area; returns the previous.

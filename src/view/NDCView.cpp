@@ -429,7 +429,10 @@ hk::Key NDCView::CreateChildWindowDriver(QWidget* window)
     if (!window)
         return hk::InvalidKey;
     const int n = ++g_childWindows;
-    const hk::Key key = hk::OpenSegment(QString::asprintf("/driver/msw/window0+%d", n));
+    // A window of the kit of its own, painted into the control's widget.
+    const hk::Key key = hk::CreateWindow(QString::asprintf("/driver/msw/window0+%d", n), window->size());
+    hk::AttachWidget(key, window);
+    hk::OpenSegmentByKey(key);
     hk::SetDriverOptions(QString::asprintf("disable input = all, use window id =0x%p", static_cast<void*>(window)));
     hk::SetDriverOptions(QStringLiteral("no double-buffering, debug=80, disable input"));
     hk::SetRenderingOptions(QStringLiteral("no lighting interpolation, hsra = software z buffer, technology = sfb"));

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 
+class CWnd;
 class NDCModel;
 class Object;
 class QObject;
@@ -64,6 +65,9 @@ struct NDCViewServices
     std::function<void()> pushCamera;
     // The display settings' switch of the scale bar.
     std::function<bool()> showScaleBar = [] { return true; };
+    // A double-click in a dialog's embedded view: the dialog steps aside and
+    // the frame shows the map with the map view bar.
+    std::function<void(CWnd* dialog)> showMapViewBar;
 };
 NDCViewServices& viewServices();
 

@@ -10,9 +10,8 @@
 // rules the settings file relies on, so that a project read and written
 // again loses nothing.
 
-// The map's horizontal grid.
-// pending: the main frame's grid settings object does not exist yet; the
-// document keeps the grid values here until it does.
+// The map's horizontal grid as the settings file keeps it; the main
+// window's grid settings (C3DSettingsDlg) hold the live one.
 struct ProjectGrid
 {
     double OriginX = NOVALUE, OriginY = NOVALUE, OriginZ = NOVALUE;

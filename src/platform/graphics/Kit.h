@@ -177,6 +177,13 @@ void SetVertexParameters(Key shell, int offset, int count, int paramsPerVertex, 
 Key InsertCircle(const Pt& a, const Pt& b, const Pt& c);
 Key InsertCircularArc(const Pt& a, const Pt& b, const Pt& c);
 Key InsertMesh(int rows, int columns, const Pt* points);
+// A "quadrilateral" grid of count1 x count2 cells from origin, its first
+// cell spanning origin->ref1 and origin->ref2. Read back as type "grid" with
+// rows count1, columns count2 and the lattice of cell corners as points
+// (row i, column j at i * (count2 + 1) + j). Counts below 1, or more than
+// GridMaxCells cells, are refused.
+constexpr long long GridMaxCells = 1000000;
+Key InsertGrid(const QString& type, const Pt& origin, const Pt& ref1, const Pt& ref2, int count1, int count2);
 Key InsertImage(float x, float y, float z, const QString& format, int width, int height, const void* data);
 Key InsertDistantLight(float x, float y, float z);
 void MoveDistantLight(Key light, float x, float y, float z);
@@ -224,7 +231,7 @@ void ZoomCamera(double factor);                 // > 1 zooms in
 // ---------------------------------------------------------------- windows
 // A window segment is the root of what one picture shows; it has a pixel
 // size and may paint into a widget.
-Key CreateWindow(const QString& name, QSize size);
+Key CreateWindow(const QString& name, QSize size); // a name starting with '/' is the full path
 void SetWindowSize(Key window, QSize size);
 QSize ShowWindowSize(Key window);
 void AttachWidget(Key window, QWidget* widget); // paints the window's picture into the widget

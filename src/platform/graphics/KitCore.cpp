@@ -232,6 +232,7 @@ QString GeomTypeName(GType t)
     case GType::Circle: return QStringLiteral("circle");
     case GType::Arc: return QStringLiteral("circular arc");
     case GType::Mesh: return QStringLiteral("mesh");
+    case GType::Grid: return QStringLiteral("grid");
     case GType::Image: return QStringLiteral("image");
     case GType::Include: return QStringLiteral("include");
     case GType::Light: return QStringLiteral("distant light");
@@ -249,7 +250,8 @@ unsigned VisMaskOf(GType t)
     case GType::Polygon:
     case GType::Shell:
     case GType::Circle:
-    case GType::Mesh: return VisFaces | VisEdges;
+    case GType::Mesh:
+    case GType::Grid: return VisFaces | VisEdges;
     case GType::Image: return VisImages;
     case GType::Light: return VisLights;
     case GType::Include: return 0;
@@ -961,7 +963,7 @@ Key InsertShell(int pointCount, const Pt* points, int faceListLength, const int*
 void SetVertexParameters(Key shell, int offset, int count, int paramsPerVertex, const float* params)
 {
     Geom* g = GeomOf(shell);
-    if (!g || (g->type != GType::Shell && g->type != GType::Mesh) || offset < 0 || count < 0 ||
+    if (!g || (g->type != GType::Shell && g->type != GType::Mesh && g->type != GType::Grid) || offset < 0 || count < 0 ||
         paramsPerVertex <= 0 || offset + count > int(g->pts.size()) || !params) {
         Error(14, QStringLiteral("Set vertex parameters: bad arguments."));
         return;
@@ -998,6 +1000,29 @@ Key InsertMesh(int rows, int columns, const Pt* points)
     g->rows = rows;
     g->cols = columns;
     g->pts.assign(points, points + size_t(rows) * columns);
+    return AddGeom(std::move(g));
+}
+
+Key InsertGrid(const QString& type, const Pt& origin, const Pt& ref1, const Pt& ref2, int count1, int count2)
+{
+    if (type.trimmed().compare(QLatin1String("quadrilateral"), Qt::CaseInsensitive) != 0) {
+        Error(15, QStringLiteral("Insert grid: only quadrilateral grids are known."));
+        return InvalidKey;
+    }
+    if (count1 < 1 || count2 < 1 || (long long)count1 * count2 > GridMaxCells) {
+        Error(15, QStringLiteral("Insert grid: the cell counts must be between 1 and %1 cells.").arg(GridMaxCells));
+        return InvalidKey;
+    }
+    auto g = Make(GType::Grid);
+    g->rows = count1;
+    g->cols = count2;
+    const double a[3] = {ref1.x - origin.x, ref1.y - origin.y, ref1.z - origin.z};
+    const double b[3] = {ref2.x - origin.x, ref2.y - origin.y, ref2.z - origin.z};
+    g->pts.reserve(size_t(count1 + 1) * size_t(count2 + 1));
+    for (int i = 0; i <= count1; ++i)
+        for (int j = 0; j <= count2; ++j)
+            g->pts.push_back({float(origin.x + i * a[0] + j * b[0]), float(origin.y + i * a[1] + j * b[1]),
+                              float(origin.z + i * a[2] + j * b[2])});
     return AddGeom(std::move(g));
 }
 

@@ -210,7 +210,7 @@ static QJsonObject SegJson(WriteCtx& c, const Segment* seg)
                 f.append(v);
             go.insert(QStringLiteral("faces"), f);
         }
-        if (g->type == GType::Mesh) {
+        if (g->type == GType::Mesh || g->type == GType::Grid) {
             go.insert(QStringLiteral("rows"), g->rows);
             go.insert(QStringLiteral("columns"), g->cols);
         }
@@ -342,6 +342,11 @@ static bool PlanSeg(const QJsonObject& o, SegPlan* p, QString* err, int depth)
         }
         if (g.type == GType::Mesh && (g.rows < 2 || g.cols < 2 || size_t(g.rows) * g.cols != g.pts.size())) {
             *err = QStringLiteral("bad mesh");
+            return false;
+        }
+        if (g.type == GType::Grid &&
+            (g.rows < 1 || g.cols < 1 || size_t(g.rows + 1) * size_t(g.cols + 1) != g.pts.size())) {
+            *err = QStringLiteral("bad grid");
             return false;
         }
         if (g.ppv > 0 && g.params.size() != g.pts.size() * size_t(g.ppv)) {
@@ -501,6 +506,10 @@ static void BuildSeg(const SegPlan& p, const QString& fromRoot, const QString& t
         case GType::Circle: k = InsertCircle(g.pts[0], g.pts[1], g.pts[2]); break;
         case GType::Arc: k = InsertCircularArc(g.pts[0], g.pts[1], g.pts[2]); break;
         case GType::Mesh: k = InsertMesh(g.rows, g.cols, g.pts.data()); break;
+        case GType::Grid:
+            k = InsertGrid(QStringLiteral("quadrilateral"), g.pts[0], g.pts[size_t(g.cols) + 1], g.pts[1], g.rows,
+                           g.cols);
+            break;
         case GType::Image: {
             QImage img = g.image;
             QByteArray bytes;

@@ -854,7 +854,8 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
         return;
     }
     case GType::Shell:
-    case GType::Mesh: {
+    case GType::Mesh:
+    case GType::Grid: {
         std::vector<QPointF> px(g->pts.size());
         std::vector<char> okv(g->pts.size());
         for (size_t i = 0; i < g->pts.size(); ++i)
@@ -871,10 +872,12 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
             faces.push_back(poly);
             idx.push_back(f);
         };
-        if (g->type == GType::Mesh) {
-            for (int r = 0; r + 1 < g->rows; ++r)
-                for (int c = 0; c + 1 < g->cols; ++c)
-                    addFace({r * g->cols + c, r * g->cols + c + 1, (r + 1) * g->cols + c + 1, (r + 1) * g->cols + c});
+        if (g->type == GType::Mesh || g->type == GType::Grid) {
+            const int rows = g->type == GType::Grid ? g->rows + 1 : g->rows;
+            const int cols = g->type == GType::Grid ? g->cols + 1 : g->cols;
+            for (int r = 0; r + 1 < rows; ++r)
+                for (int c = 0; c + 1 < cols; ++c)
+                    addFace({r * cols + c, r * cols + c + 1, (r + 1) * cols + c + 1, (r + 1) * cols + c});
         } else {
             for (size_t i = 0; i < g->faces.size();) {
                 int cnt = g->faces[i];
@@ -1312,7 +1315,8 @@ QRgb ShowColourMapEntry(Key segment, int index)
 Key CreateWindow(const QString& name, QSize size)
 {
     QString n = name.trimmed().isEmpty() ? QStringLiteral("window%1").arg(S().anonymousWindows++) : name.trimmed();
-    Key k = CreateSegment(QStringLiteral("/driver/qt/") + n);
+    // A full path names a driver segment of the caller's own.
+    Key k = CreateSegment(n.startsWith(QLatin1Char('/')) ? n : QStringLiteral("/driver/qt/") + n);
     Window& w = S().windows[k];
     w.segment = k;
     w.size = size.isValid() ? size : QSize(320, 240);

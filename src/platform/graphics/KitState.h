@@ -87,7 +87,9 @@ struct Attrs
     std::optional<Camera> camera;
 };
 
-enum class GType { Marker, Text, Polyline, Polygon, Shell, Circle, Arc, Mesh, Image, Include, Light };
+// A grid keeps its lattice of (rows + 1) x (cols + 1) points; rows and cols
+// count its cells.
+enum class GType { Marker, Text, Polyline, Polygon, Shell, Circle, Arc, Mesh, Grid, Image, Include, Light };
 
 struct Node
 {

@@ -67,6 +67,8 @@ public:
             w->OnMButtonUp(flags, pt);
         else if (kind == 2)
             w->OnMouseMove(flags, pt);
+        else if (kind == 3 && e->button() == Qt::LeftButton)
+            w->OnLButtonDblClk(flags, pt);
     }
 };
 
@@ -123,6 +125,12 @@ protected:
         if (m_owner)
             CWndWidgetHooks::Mouse(m_owner, e, 1);
         Base::mouseReleaseEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        if (m_owner)
+            CWndWidgetHooks::Mouse(m_owner, e, 3);
+        Base::mouseDoubleClickEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {

@@ -505,6 +505,7 @@ void CWnd::OnClose()
 
 void CWnd::OnDestroy() {}
 void CWnd::OnLButtonDown(UINT, CPoint) {}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {}
 void CWnd::OnLButtonUp(UINT, CPoint) {}
 void CWnd::OnMouseMove(UINT, CPoint) {}
 void CWnd::OnMButtonDown(UINT, CPoint) {}

@@ -133,6 +133,7 @@ public:
     virtual void OnDestroy();
     virtual void OnLButtonDown(UINT flags, CPoint pt);
     virtual void OnLButtonUp(UINT flags, CPoint pt);
+    virtual void OnLButtonDblClk(UINT flags, CPoint pt);
     virtual void OnMouseMove(UINT flags, CPoint pt);
     virtual void OnMButtonDown(UINT flags, CPoint pt);
     virtual void OnMButtonUp(UINT flags, CPoint pt);

@@ -799,3 +799,65 @@ TEST_F(KitLayers, PickingStillSeesEveryItem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KitView, QuadrilateralGridDrawsItsCellsAndKeepsItsCounts)
+{
+    hk::OpenSegmentByKey(scene);
+    hk::OpenSegment("grid");
+    hk::SetColorByValue("edges", kRed);
+    hk::SetColorByValue("faces", kGreen);
+    hk::SetVisibility("faces=on,edges=on");
+    // 4 x 2 cells of 20 from (-80, -40): x -80..0, y -40..0 (pixels 20..100, 100..140)
+    const hk::Key grid = hk::InsertGrid("quadrilateral", {-80, -40, 0}, {-60, -40, 0}, {-80, -20, 0}, 4, 2);
+    hk::CloseSegment();
+    hk::CloseSegment();
+    ASSERT_TRUE(hk::IsValidKey(grid));
+    hk::GeometryInfo gi;
+    ASSERT_TRUE(hk::ShowGeometry(grid, &gi));
+    EXPECT_EQ(gi.type, "grid");
+    EXPECT_EQ(gi.rows, 4);
+    EXPECT_EQ(gi.columns, 2);
+    ASSERT_EQ(gi.points.size(), 15u);
+    EXPECT_FLOAT_EQ(gi.points.back().x, 0);
+    EXPECT_FLOAT_EQ(gi.points.back().y, 0);
+    hk::DPt mn, mx;
+    ASSERT_TRUE(hk::ComputeBoundingBox(grid, &mn, &mx));
+    EXPECT_DOUBLE_EQ(mn.x, -80);
+    EXPECT_DOUBLE_EQ(mx.y, 0);
+    QImage img = hk::RenderImage(win);
+    EXPECT_EQ(At(img, 30, 110), kGreen) << "inside a cell";
+    EXPECT_EQ(At(img, 40, 110), kRed) << "on the line between two cells";
+    EXPECT_EQ(At(img, 120, 110), kWhite) << "past the grid";
+
+    // Counts that give no grid or too large a one are refused.
+    struct Bad
+    {
+        const char* type;
+        int c1, c2;
+    };
+    const Bad bad[] = {{"quadrilateral", 0, 3}, {"quadrilateral", 3, -1}, {"quadrilateral", 1001, 1000},
+                       {"radial", 2, 2}};
+    hk::OpenSegmentByKey(scene);
+    for (const Bad& b : bad)
+        EXPECT_FALSE(hk::IsValidKey(hk::InsertGrid(b.type, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, b.c1, b.c2)))
+            << b.type << " " << b.c1 << "x" << b.c2;
+    hk::CloseSegment();
+
+    qvtest::TempFolder tmp;
+    const QString file = tmp.file("grid.hmf");
+    ASSERT_EQ(hk::WriteMetafile(hk::ShowSegment(scene) + "/grid", file, "write,overwrite"), 1);
+    ASSERT_EQ(hk::ReadMetafile(file, "/copy"), 1);
+    const auto copies = hk::FindContents("/copy", "grid");
+    ASSERT_EQ(copies.size(), 1u);
+    hk::GeometryInfo back;
+    ASSERT_TRUE(hk::ShowGeometry(copies[0].key, &back));
+    EXPECT_EQ(back.rows, 4);
+    EXPECT_EQ(back.columns, 2);
+    ASSERT_EQ(back.points.size(), gi.points.size());
+    for (size_t i = 0; i < back.points.size(); ++i)
+        EXPECT_FLOAT_EQ(back.points[i].y, gi.points[i].y);
+}
+
+} // namespace
