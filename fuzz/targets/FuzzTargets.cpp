@@ -37,6 +37,7 @@ const std::vector<Entry>& Targets()
         {"module_replies", ModuleReplies},
         {"radio_replies", RadioReplies},
         {"novatel_replies", NovatelReplies},
+        {"nmea_sentences", NmeaSentences},
     };
     return all;
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
 
 namespace qvfuzz {
@@ -111,6 +112,19 @@ int NovatelReplies(const std::uint8_t* data, std::size_t size)
         d.SetLastCommand(in.command.constData(), int(in.command.size()));
         int verdict = 2;
         d.ProcessReceivedData(f.constData(), int(f.size()), &verdict);
+    }
+    return 0;
+}
+
+// Lines of an NMEA-only receiver, one driver for the whole input so that
+// the parser's state (date, GST, satellites) carries between lines.
+int NmeaSentences(const std::uint8_t* data, std::size_t size)
+{
+    G2NMEA d;
+    const QByteArray all(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (const QByteArray& line : all.split('\n')) {
+        int verdict = 2;
+        d.ProcessReceivedData(line.constData(), int(line.size()), &verdict);
     }
     return 0;
 }
