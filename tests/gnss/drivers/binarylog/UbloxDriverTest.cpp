@@ -235,3 +235,109 @@ TEST(DriverUblox, RealRecordingInChunks)
         EXPECT_EQ(refused, 0) << size;
     }
 }
+
+#include "gnss/config/CGPSConfig.h"
+#include "platform/io/SerialPort.h"
+#include "support/ScriptedReceiver.h"
+
+namespace {
+
+constexpr int kUbloxPort = 48;
+
+// A u-blox receiver on a pty: every CFG frame acknowledged, CFG-GNSS polls
+// answered with GPS, SBAS, QZSS and GLONASS blocks, all enabled; the frames
+// it took are kept.
+struct UbloxReceiver
+{
+    std::mutex lock;
+    QList<QByteArray> taken;
+    ScriptedReceiver rx;
+    UbloxReceiver()
+    {
+        rx.answerFrames([this](QByteArray& pending) {
+            if (pending.size() < 8 || static_cast<unsigned char>(pending.at(0)) != 0xB5)
+                return QByteArray();
+            const int len = static_cast<unsigned char>(pending.at(4)) | (static_cast<unsigned char>(pending.at(5)) << 8);
+            if (pending.size() < len + 8)
+                return QByteArray();
+            const QByteArray f = pending.left(len + 8);
+            pending.remove(0, len + 8);
+            {
+                std::lock_guard<std::mutex> l(lock);
+                taken.append(f);
+            }
+            QByteArray ack(2, '\0');
+            ack[0] = f.at(2);
+            ack[1] = f.at(3);
+            QByteArray reply;
+            if (f.at(2) == 0x06 && f.at(3) == 0x3E && len == 0) {
+                QByteArray p(4 + 4 * 8, '\0');
+                p[3] = 4;
+                const int ids[] = {0, 1, 5, 6};
+                for (int b = 0; b < 4; ++b) {
+                    p[4 + 8 * b] = char(ids[b]);
+                    p[4 + 8 * b + 4] = 1;
+                }
+                reply = G2ublox::Frame(0x06, 0x3E, p);
+            } else if (f.at(2) == 0x0A) {
+                QByteArray p(70, '\0');
+                std::memcpy(p.data(), "ROM CORE 3.01", 13);
+                std::memcpy(p.data() + 30, "00080000", 8);
+                std::memcpy(p.data() + 40, "MOD NEO-M8P", 11);
+                reply = G2ublox::Frame(0x0A, 0x04, p);
+            }
+            return reply + G2ublox::Frame(0x05, 0x01, ack);
+        });
+    }
+    QList<QByteArray> frames()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return taken;
+    }
+};
+
+} // namespace
+
+TEST(DriverUblox, ConfigureOnAScriptedReceiver)
+{
+    UbloxReceiver r;
+    CGPSSerial::SetSettleMilliseconds(0);
+    IoSerialPort::SetDevicePath(kUbloxPort, QString::fromLocal8Bit(r.rx.deviceName()));
+    CGPSConfig config;
+    config.WorkingProfile.Tolerance[0].SVElevation = 15;
+    {
+        Ublox d(&config);
+        d.m_DefaultWait = 2;
+        r.rx.start();
+        d.Port().InactivityCheck = 0;
+        ASSERT_EQ(d.Port().Open(kUbloxPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+        ASSERT_EQ(d.OpenSession(), 1);
+        EXPECT_EQ(d.m_Hardware.m_Info[1], QStringLiteral("NEO-M8P"));
+        EXPECT_EQ(d.m_Hardware.m_Info[2], QStringLiteral("ROM CORE 3.01"));
+        ASSERT_EQ(d.ConfigureReceiver(), 1);
+        d.Port().InactivityCheck = 0;
+        int mask = 0;
+        d.G2Base::GetConstellations(&mask);
+        EXPECT_EQ(mask, G2SysGps | G2SysSbas | G2SysGlonass);
+        EXPECT_EQ(d.PowerOff(1, 1), 1);
+    }
+    IoSerialPort::SetDevicePath(kUbloxPort, QString());
+    const QList<QByteArray> frames = r.frames();
+    // MON-VER, 22 rates, NAV5, GNSS poll, GNSS set, CFG-CFG.
+    ASSERT_EQ(frames.size(), 1 + 22 + 1 + 1 + 1 + 1);
+    const QByteArray nav5 = frames.at(23);
+    ASSERT_EQ(nav5.at(3), 0x24);
+    EXPECT_EQ(nav5.at(6 + 12), 15);
+    const QByteArray gnss = frames.at(25);
+    ASSERT_EQ(gnss.at(3), 0x3E);
+    ASSERT_EQ(gnss.size(), 8 + 4 + 4 * 8);
+    EXPECT_EQ(gnss.at(6 + 3), 4);
+    // QZSS (third block) switched off, the others kept on.
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(gnss.at(6 + 4 + 8 * b + 4) & 1, b == 2 ? 0 : 1) << b;
+    const QByteArray cfg = frames.at(26);
+    ASSERT_EQ(cfg.at(3), 0x09);
+    // Nothing cleared: the saved configuration is only reloaded.
+    EXPECT_EQ(cfg.mid(6, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(cfg.mid(14, 4), QByteArray("\xfe\xff\xff\xff", 4));
+}
