@@ -240,6 +240,10 @@ TEST(DriverUblox, RealRecordingInChunks)
 #include "platform/io/SerialPort.h"
 #include "support/ScriptedReceiver.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 namespace {
 
 constexpr int kUbloxPort = 48;
@@ -340,4 +344,26 @@ TEST(DriverUblox, ConfigureOnAScriptedReceiver)
     // Nothing cleared: the saved configuration is only reloaded.
     EXPECT_EQ(cfg.mid(6, 4), QByteArray(4, '\0'));
     EXPECT_EQ(cfg.mid(14, 4), QByteArray("\xfe\xff\xff\xff", 4));
+
+    // gpsd's decoder reads what we wrote as we meant it.
+    if (QStandardPaths::findExecutable(QStringLiteral("ubxtool")).isEmpty())
+        GTEST_SKIP() << "ubxtool (packages gpsd, python3-gps) is not installed";
+    QTemporaryDir dir;
+    QFile out(dir.filePath(QStringLiteral("written.ubx")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const QByteArray& f : frames)
+        out.write(f);
+    out.close();
+    QProcess tool;
+    tool.start(QStringLiteral("ubxtool"), {QStringLiteral("-f"), out.fileName(), QStringLiteral("-v"), QStringLiteral("2")});
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    const QString text = QString::fromLatin1(tool.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("minElev 15"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("pDop 1000 tDop 1000 pAcc 100 tAcc 350"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Rate set")), 22);
+    EXPECT_EQ(text.count(QStringLiteral(" Rate 0")), 22);
+    EXPECT_TRUE(text.contains(QStringLiteral("numConfigBlocks 4")));
+    EXPECT_TRUE(text.contains(QStringLiteral("GPS  enabled")));
+    EXPECT_TRUE(text.contains(QStringLiteral("GLONASS  enabled")));
+    EXPECT_FALSE(text.contains(QStringLiteral("QZSS  enabled"))) << text.toStdString();
 }
