@@ -38,6 +38,7 @@ const std::vector<Entry>& Targets()
         {"radio_replies", RadioReplies},
         {"novatel_replies", NovatelReplies},
         {"nmea_sentences", NmeaSentences},
+        {"ublox_frames", UbloxFrames},
     };
     return all;
 }

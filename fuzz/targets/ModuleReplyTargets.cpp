@@ -10,6 +10,7 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
+#include "gnss/drivers/binarylog/G2ublox.h"
 
 namespace qvfuzz {
 
@@ -125,6 +126,22 @@ int NmeaSentences(const std::uint8_t* data, std::size_t size)
     for (const QByteArray& line : all.split('\n')) {
         int verdict = 2;
         d.ProcessReceivedData(line.constData(), int(line.size()), &verdict);
+    }
+    return 0;
+}
+
+// A u-blox stream cut into chunks: the first byte sets the chunk size, so
+// frames split at every place and the buffer's compaction is exercised.
+int UbloxFrames(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::size_t chunk = std::size_t(data[0]) * 37 + 1;
+    G2ublox d;
+    for (std::size_t at = 1; at < size; at += chunk) {
+        const std::size_t n = std::min(chunk, size - at);
+        int verdict = 2;
+        d.ProcessReceivedData(reinterpret_cast<const char*>(data + at), int(n), &verdict);
     }
     return 0;
 }

@@ -515,7 +515,8 @@ TEST(DriverNmea, BluetoothLinkWithoutAdapterFails)
 // Link type 1024 with the receiver port as output: str2str serves the
 // recorded corrections; the source table comes when the link starts and the
 // mountpoint's stream when it is chosen.
-TEST(DriverNmea, NtripThroughTheControllerReachesTheReceiverUnchanged)
+// A peer case: it starts str2str, so it stays out of the thread-sanitizer run.
+TEST(NmeaPeer, NtripThroughTheControllerReachesTheReceiverUnchanged)
 {
     QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
     if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
