@@ -37,6 +37,8 @@ const std::vector<Entry>& Targets()
         {"module_replies", ModuleReplies},
         {"radio_replies", RadioReplies},
         {"novatel_replies", NovatelReplies},
+        {"nmea_sentences", NmeaSentences},
+        {"ublox_frames", UbloxFrames},
     };
     return all;
 }

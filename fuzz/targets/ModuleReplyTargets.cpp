@@ -8,7 +8,9 @@
 #include <iterator>
 
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
+#include "gnss/drivers/binarylog/G2ublox.h"
 
 namespace qvfuzz {
 
@@ -111,6 +113,35 @@ int NovatelReplies(const std::uint8_t* data, std::size_t size)
         d.SetLastCommand(in.command.constData(), int(in.command.size()));
         int verdict = 2;
         d.ProcessReceivedData(f.constData(), int(f.size()), &verdict);
+    }
+    return 0;
+}
+
+// Lines of an NMEA-only receiver, one driver for the whole input so that
+// the parser's state (date, GST, satellites) carries between lines.
+int NmeaSentences(const std::uint8_t* data, std::size_t size)
+{
+    G2NMEA d;
+    const QByteArray all(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (const QByteArray& line : all.split('\n')) {
+        int verdict = 2;
+        d.ProcessReceivedData(line.constData(), int(line.size()), &verdict);
+    }
+    return 0;
+}
+
+// A u-blox stream cut into chunks: the first byte sets the chunk size, so
+// frames split at every place and the buffer's compaction is exercised.
+int UbloxFrames(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::size_t chunk = std::size_t(data[0]) * 37 + 1;
+    G2ublox d;
+    for (std::size_t at = 1; at < size; at += chunk) {
+        const std::size_t n = std::min(chunk, size - at);
+        int verdict = 2;
+        d.ProcessReceivedData(reinterpret_cast<const char*>(data + at), int(n), &verdict);
     }
     return 0;
 }

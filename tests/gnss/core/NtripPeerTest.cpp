@@ -23,6 +23,7 @@
 #include "gnss/core/G2Texts.h"
 #include "platform/io/SerialPort.h"
 #include "support/FakeCaster.h"
+#include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -52,30 +53,6 @@ QByteArray correctionFile()
     QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// A process of ours, ended by its own id when the test is done.
-class Peer
-{
-public:
-    Peer(const QString& program, const QStringList& args)
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, args);
-        m_process.waitForStarted(5000);
-    }
-    ~Peer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool Running() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QProcess m_process;
-};
 
 class Messages
 {
@@ -134,37 +111,9 @@ protected:
     G2Internet* link = nullptr;
 };
 
-// The input side of a str2str caster: str2str connects to it as a TCP client
-// and is fed the bytes. Bytes a caster gets before its client subscribes are
-// dropped, so single 'P' bytes go first until the receiver hears one.
-// str2str reconnects its input after a quiet spell; the bytes go out once.
-FakeCaster::Session feeder(const QByteArray& bytes, PtySink& sink)
-{
-    auto fed = std::make_shared<std::atomic<bool>>(false);
-    return [bytes, &sink, fed](FakeCaster::Link& k, const QByteArray&) {
-        if (!fed->load()) {
-            while (!sink.WaitFor(1, 100))
-                if (!k.Send("P"))
-                    return;
-            if (fed->exchange(true))
-                return;
-            // One block at a time, as a reference station sends them: a
-            // caster drops a client that cannot take a burst at once.
-            const qsizetype base = sink.Data().size();
-            for (qsizetype at = 0; at < bytes.size(); at += 1000)
-                if (!k.Send(bytes.mid(at, 1000)) ||
-                    !sink.WaitFor(base + std::min<qsizetype>(at + 1000, bytes.size()), 5000))
-                    return;
-        }
-        k.ReadUntilClosed(30000);
-    };
-}
-
-QStringList casterArgs(int inPort, int outPort)
-{
-    return {QStringLiteral("-in"), QStringLiteral("tcpcli://127.0.0.1:%1").arg(inPort), QStringLiteral("-out"),
-            QStringLiteral("ntripc://user:pass@:%1/MNT").arg(outPort), QStringLiteral("-r"), QStringLiteral("100")};
-}
+using str2str::casterArgs;
+using str2str::feeder;
+using str2str::Peer;
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "gnss/port/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "support/FakeCaster.h"
+#include "support/Str2StrPeer.h"
 #include "support/LinkDriver.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/DialogTestSupport.h"
@@ -43,28 +44,7 @@ QByteArray CorrectionFile()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A process of ours, ended by its own id.
-class Peer
-{
-public:
-    Peer(const QString& program, const QStringList& args)
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, args);
-        m_process.waitForStarted(5000);
-    }
-    ~Peer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_process;
-};
+using str2str::Peer;
 
 // Selects the data row of the mountpoint as a tap would.
 void SelectRow(D& dlg, int row)

@@ -2,12 +2,16 @@
 
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/binarylog/G2CHCSDK.h"
+#include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
+#include "gnss/drivers/binarylog/G2ublox.h"
 
 void G2RegisterBinaryLogDrivers()
 {
     G2RegisterDriverClass(QStringLiteral("G2CHCSDK"), [] { return new G2CHCSDK(); });
+    G2RegisterDriverClass(QStringLiteral("G2NMEA"), [] { return new G2NMEA(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel5"), [] { return new G2Novatel5(); });
-    // pending: G2ComNav, G2CHC, G2QARN and G2Zorvent of this family are not
+    G2RegisterDriverClass(QStringLiteral("G2ublox"), [] { return new G2ublox(); });
+    // pending: G2ComNav, G2CHC, G2QARN, G2Zorvent, G2Novatel3 and G2Novatel6 of this family are not
     // built; they register here once they are.
 }

@@ -1,0 +1,308 @@
+#include "gnss/drivers/binarylog/G2NMEA.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/drivers/binarylog/ControllerLink.h"
+
+namespace {
+
+constexpr std::uint32_t kModelOemScript = 0x80000002;
+constexpr std::uint32_t kModelAshScript = 0x80000004;
+// A GST older than this many epochs no longer describes the solution.
+constexpr int kGstEpochs = 2;
+
+const char* const kOemScript[] = {
+    "unlogall thisport", "unlogall com2", "serialconfig com2 38400 n 8 1 n on", "interfacemode com2 auto novatel off",
+    "rtksource auto any", "psrdiffsource auto any", "sbascontrol disable", "elevationcutoff all 10", "nmeatalker auto",
+    "log thisport gpzda ontime 1", "log thisport gpggalong ontime 1", "log thisport gpvtg ontime 1",
+    "log thisport gpgst ontime 1", "log thisport gpgsa ontime 1", "log thisport gpgsv ontime 5", "saveconfig",
+};
+const char* const kAshScript[] = {
+    "$PASHS,NME,ALL,A,OFF",   "$PASHS,RAW,ALL,A,OFF",   "$PASHS,NME,ALL,B,OFF",   "$PASHS,RAW,ALL,B,OFF",
+    "$PASHS,DYN,8",           "$PASHS,SPD,B,7",         "$PASHS,DIF,PRT,B,ALL",   "$PASHS,SBA,OFF",
+    "$PASHS,ELM,10",          "$PASHS,PEM,10",          "$PASHS,NME,ZDA,A,ON,1",  "$PASHS,NME,GGA,A,ON,1",
+    "$PASHS,NME,VTG,A,ON,1",  "$PASHS,NME,GST,A,ON,1",  "$PASHS,NME,GSA,A,ON,1",  "$PASHS,NME,GSV,A,ON,5",
+};
+
+bool isSentence(const QString& id, const char* type)
+{
+    return id.startsWith(u'$') && id.mid(3, 3) == QLatin1String(type);
+}
+
+// A checksum that is present must match; one that is cut or wrong drops
+// the line.
+bool checksumAcceptable(const QByteArray& line)
+{
+    const qsizetype star = line.lastIndexOf('*');
+    if (star < 0)
+        return true;
+    if (star != line.size() - 3)
+        return false;
+    bool ok = false;
+    const unsigned want = line.mid(star + 1, 2).toUInt(&ok, 16);
+    if (!ok)
+        return false;
+    unsigned char x = 0;
+    for (qsizetype i = 1; i < star; ++i)
+        x ^= static_cast<unsigned char>(line.at(i));
+    return x == want;
+}
+
+} // namespace
+
+G2NMEA::G2NMEA(CGPSConfig* config) : G2Base(config) {}
+
+G2NMEA::~G2NMEA()
+{
+    // The reader calls the parser of this class: it ends first.
+    Shutdown();
+}
+
+int G2NMEA::WriteLine(const char* text, int pauseMs)
+{
+    QByteArray line(text);
+    if (line.size() > kCommandSize - 2)
+        return 0;
+    line += "\r\n";
+    const int written = WritePort(line.constData(), int(line.size()));
+    Pause(pauseMs);
+    return written;
+}
+
+int G2NMEA::OpenSession()
+{
+    Port().SetFrameMode(2, 0);
+    structProfileG2* p = GetProfile();
+    const std::uint32_t model = p ? p->Model : m_ModelId;
+    const char* const* script = nullptr;
+    int count = 0;
+    if (model == kModelOemScript) {
+        script = kOemScript;
+        count = int(std::size(kOemScript));
+    } else if (model == kModelAshScript) {
+        script = kAshScript;
+        count = int(std::size(kAshScript));
+    }
+    if (script) {
+        for (int i = 0; i < count; ++i)
+            WriteLine(script[i], i == 0 ? 2000 : 500);
+        m_ElevationMask = 10;
+        // The script sets the receiver's correction port to these.
+        if (p) {
+            p->Internet.DataPort = 4;
+            p->Correction.Port.Baud = 38400;
+        }
+    } else {
+        m_ElevationMask = 0;
+    }
+    std::unique_lock<std::mutex> lock(m_SeenLock);
+    m_SeenSignal.wait_for(lock, std::chrono::milliseconds(m_DataWaitMs), [this] { return m_DataSeen.load() != 0; });
+    return m_DataSeen.load();
+}
+
+int G2NMEA::ConfigureReceiver()
+{
+    Port().WritePauseSeconds = 0.0;
+    Port().WritePauseOn = 0;
+    Port().InactivitySeconds = 5;
+    Port().InactivityCheck = 1;
+    SetAntenna(nullptr);
+    SetElevationMask();
+    return 1;
+}
+
+int G2NMEA::PowerOff(int stop, int)
+{
+    if (stop == 1)
+        return StopOutput() == 1 ? 1 : 0;
+    return 1;
+}
+
+int G2NMEA::StartDataLink(int, HWND, double, double, double, int)
+{
+    return controllerlink::Start(*this);
+}
+
+int G2NMEA::StopDataLink()
+{
+    return controllerlink::Stop(*this);
+}
+
+int G2NMEA::GetNtripSourcetableViaReceiver(int)
+{
+    return controllerlink::GetSourcetable(*this);
+}
+
+int G2NMEA::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUpload)
+{
+    return controllerlink::ConnectNtrip(*this, mountpoint, ggaUpload);
+}
+
+int G2NMEA::SupportsCorrectionLink()
+{
+    return controllerlink::Supported(*this);
+}
+
+int G2NMEA::ProcessReceivedData(const char* frame, int length, int* verdict)
+{
+    if (!frame || length <= 0)
+        return 0;
+    QByteArray line(frame, length);
+    const qsizetype nul = line.indexOf('\0');
+    if (nul >= 0)
+        line.truncate(nul);
+    while (line.endsWith('\r') || line.endsWith('\n'))
+        line.chop(1);
+    if (!checksumAcceptable(line))
+        return 0;
+    const QString s = QString::fromLatin1(line);
+    QString id;
+    if (GetField(s, 1, id) == 0)
+        return 0;
+
+    G2DataPosition& pos = m_Working.m_Position;
+    double value = 0;
+    QString text;
+    if (isSentence(id, "GGA")) {
+        if (CountFields(s) != 16)
+            return 0;
+        parseGga(s, verdict);
+    } else if (isSentence(id, "VTG")) {
+        if (GetFieldDouble(s, 2, &value) == 1)
+            pos.m_Course = value;
+        if (GetFieldDouble(s, 8, &value) == 1)
+            pos.m_Speed = value * (1.0 / 3.6);
+    } else if (isSentence(id, "RMC")) {
+        if (GetFieldDouble(s, 8, &value) == 1)
+            pos.m_Speed = value * (1852.0 / 3600.0);
+        if (GetFieldDouble(s, 9, &value) == 1)
+            pos.m_Course = value;
+        if (GetField(s, 10, text) == 1)
+            m_DateText = text;
+    } else if (isSentence(id, "ZDA")) {
+        QString day, month, year;
+        if (GetField(s, 3, day) == 1 && GetField(s, 4, month) == 1 && GetField(s, 5, year) == 1) {
+            if (day.size() == 1)
+                day.prepend(u'0');
+            if (month.size() == 1)
+                month.prepend(u'0');
+            m_DateText = day + month + year.mid(2);
+        }
+    } else if (isSentence(id, "GST")) {
+        G2DataPosGeod& g = pos.m_Geod;
+        if (GetFieldDouble(s, 7, &value) == 1)
+            g.m_SdLat = value;
+        if (GetFieldDouble(s, 8, &value) == 1)
+            g.m_SdLon = value;
+        if (GetFieldDouble(s, 9, &value) == 1)
+            g.m_SdHeight = value;
+        m_ErrorStatisticsSeen = 1;
+        m_EpochsSinceGst = 0;
+    } else if (isSentence(id, "GSA")) {
+        m_Working.m_Satellites.ParseGsa(this, s, 1);
+    } else if (isSentence(id, "GSV")) {
+        m_Working.m_Satellites.ParseGsv(this, s);
+    } else if (id == u"$PASHR" && GetField(s, 2, text) == 1 && text == u"VEC") {
+        parseVec(s);
+    } else {
+        return 0;
+    }
+    if (m_DataSeen.load() == 0) {
+        {
+            std::lock_guard<std::mutex> lock(m_SeenLock);
+            m_DataSeen = 1;
+        }
+        m_SeenSignal.notify_all();
+    }
+    return 1;
+}
+
+void G2NMEA::parseGga(const QString& s, int* verdict)
+{
+    G2DataPosition& pos = m_Working.m_Position;
+    G2DataPosGeod& g = pos.m_Geod;
+    G2DataSatelliteList& sats = m_Working.m_Satellites;
+    QString a, b;
+    if (GetField(s, 2, a) == 1) {
+        G2DateTime t;
+        MakeDateTime(t, m_DateText, a);
+        pos.SetTime(t, 1);
+    }
+    if (GetField(s, 3, a) == 1 && GetField(s, 4, b) == 1)
+        g.m_Lat = ParseNmeaAngle(a, b);
+    if (GetField(s, 5, a) == 1 && GetField(s, 6, b) == 1)
+        g.m_Lon = ParseNmeaAngle(a, b);
+
+    int quality = -1;
+    GetFieldInt(s, 7, &quality);
+    double factor = 4.0;
+    switch (quality) {
+    case 1: pos.m_SolutionType = G2SolAutonomous; break;
+    case 2: pos.m_SolutionType = G2SolDifferential; factor = 1.0; break;
+    // Quality 3 (PPS) counts as fixed: the scripted receivers report it so.
+    case 3:
+    case 4: pos.m_SolutionType = G2SolRtkFixed; factor = 0.01; break;
+    case 5: pos.m_SolutionType = G2SolRtkFloat; factor = 0.2; break;
+    case 9: pos.m_SolutionType = G2SolType64; factor = 1.0; break;
+    default: pos.m_SolutionType = G2SolNone; break;
+    }
+
+    int used = 0;
+    if (GetFieldInt(s, 8, &used) == 1)
+        sats.m_SatsUsed = used;
+    double value = 0;
+    if (GetFieldDouble(s, 9, &value) == 1)
+        sats.m_Hdop = value;
+
+    // Without an altitude the previous height stays: an epoch without it
+    // must not put the mark at the antenna's height below zero.
+    double altitude = 0;
+    const double antenna = Config() ? Config()->GetAntennaHeight(1) : 0.0;
+    if (GetFieldDouble(s, 10, &altitude) == 1) {
+        double separation = 0;
+        if (GetFieldDouble(s, 12, &separation) == 1)
+            altitude += separation;
+        g.m_Height = altitude - antenna;
+    }
+    pos.m_AntennaHeight = antenna;
+    pos.m_AntennaHeightType = 1;
+
+    if (GetFieldDouble(s, 14, &value) == 1)
+        m_Working.m_Correction.m_Age = value;
+    if (GetField(s, 15, a) == 1)
+        m_Working.m_Correction.m_StationId = a;
+
+    if (m_ErrorStatisticsSeen == 0 || m_EpochsSinceGst >= kGstEpochs) {
+        g.m_SdLat = sats.m_Hdop * factor;
+        g.m_SdLon = sats.m_Hdop * factor;
+        g.m_SdHeight = (sats.m_Vdop != 0 ? sats.m_Vdop : sats.m_Hdop) * factor;
+    }
+    ++m_EpochsSinceGst;
+
+    if (verdict)
+        *verdict = 0;
+    PublishPosition(1, 0);
+    sats.EndEpoch();
+}
+
+void G2NMEA::parseVec(const QString& s)
+{
+    G2DataPosition& pos = m_Working.m_Position;
+    double v[9] = {};
+    for (int i = 0; i < 9; ++i)
+        GetFieldDouble(s, 6 + i, &v[i]);
+    pos.m_Baseline[0] = v[0];
+    pos.m_Baseline[1] = v[1];
+    pos.m_Baseline[2] = v[2];
+    double* m = pos.m_BaselineMatrix;
+    m[0] = v[3];
+    m[4] = v[4];
+    m[8] = v[5];
+    m[1] = m[3] = v[6];
+    m[2] = m[6] = v[7];
+    m[5] = m[7] = v[8];
+    m_Working.m_Correction.SetBaselineLength(v[0], v[1], v[2]);
+}

@@ -1,0 +1,369 @@
+// The u-blox driver's frame scanner and message handlers on built UBX
+// frames and on the real recording cut into chunks of many sizes.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cstring>
+
+#include "gnss/drivers/binarylog/G2ublox.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class Ublox : public G2ublox
+{
+public:
+    using G2ublox::G2ublox;
+    ~Ublox() override { Shutdown(); }
+    void pend(const QByteArray& frame) { SetLastCommand(frame.constData(), int(frame.size())); }
+    // Result and verdict (2 untouched) of one chunk.
+    int feed(const QByteArray& chunk, int* verdict = nullptr)
+    {
+        int v = 2;
+        const int r = ProcessReceivedData(chunk.constData(), int(chunk.size()), &v);
+        if (verdict)
+            *verdict = v;
+        return r;
+    }
+    G2Data published()
+    {
+        G2Data d;
+        GetData(d);
+        return d;
+    }
+};
+
+void put(QByteArray& b, int at, std::int64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray pvt(int fixType, int flags, int numSv = 12)
+{
+    QByteArray p(92, '\0');
+    put(p, 4, 2020, 2);
+    p[6] = 5; p[7] = 17; p[8] = 10; p[9] = 20; p[10] = 30;
+    p[20] = char(fixType);
+    p[21] = char(flags);
+    p[23] = char(numSv);
+    put(p, 24, 115166667, 4);  // 11.5166667 E
+    put(p, 28, 481173000, 4);  // 48.1173 N
+    put(p, 32, 545400, 4);     // 545.4 m
+    put(p, 40, 14, 4);
+    put(p, 44, 21, 4);
+    put(p, 60, 1500, 4);
+    put(p, 64, 8440000, 4);
+    return G2ublox::Frame(0x01, 0x07, p);
+}
+
+struct Published
+{
+    int count = 0;
+    Published()
+    {
+        driverServices().onPositionPublished = [this](G2Base&, const G2Data&, int, int) { ++count; };
+    }
+    ~Published() { driverServices().onPositionPublished = nullptr; }
+};
+
+} // namespace
+
+TEST(DriverUblox, NavPvtSolutionTypes)
+{
+    struct Case
+    {
+        int fixType, flags, solution;
+    };
+    const Case cases[] = {
+        {3, 0x01, G2SolAutonomous}, {3, 0x01 | 0x80, G2SolAutonomous}, {3, 0x03, G2SolDifferential},
+        {3, 0x03 | 0x40, G2SolRtkFloat}, {3, 0x03 | 0x80, G2SolRtkFixed}, {2, 0x03 | 0x80, G2SolNone},
+        {0, 0, G2SolNone},
+    };
+    for (const Case& c : cases) {
+        Ublox d;
+        ASSERT_EQ(d.feed(pvt(c.fixType, c.flags)), 1);
+        const G2DataPosition& p = d.published().m_Position;
+        EXPECT_EQ(p.m_SolutionType, c.solution) << c.fixType << " " << c.flags;
+        EXPECT_NEAR(p.m_Geod.m_Lat, 48.1173, 1e-9);
+        EXPECT_NEAR(p.m_Geod.m_Lon, 11.5166667, 1e-9);
+        EXPECT_NEAR(p.m_Geod.m_Height, 545.4, 1e-9);
+        EXPECT_NEAR(p.m_Geod.m_SdLat, 0.014, 1e-12);
+        EXPECT_NEAR(p.m_Geod.m_SdHeight, 0.021, 1e-12);
+        EXPECT_NEAR(p.m_Speed, 1.5, 1e-12);
+        EXPECT_NEAR(p.m_Course, 84.4, 1e-9);
+        EXPECT_EQ(d.published().m_Satellites.m_SatsUsed, 12);
+    }
+}
+
+TEST(DriverUblox, ScannerSurvivesDamageAndSplits)
+{
+    const QByteArray frame = pvt(3, 0x03 | 0x80);
+    QByteArray bad = frame;
+    bad[bad.size() - 1] = char(bad.at(bad.size() - 1) ^ 0x55);
+    QByteArray falseSync("\xb5\x62\x01\x07\xff\xff", 6);
+    struct Case
+    {
+        const char* name;
+        QList<QByteArray> chunks;
+        int published;
+        int verdict;
+    };
+    const Case cases[] = {
+        {"whole", {frame}, 1, 2},
+        {"split in two", {frame.left(40), frame.mid(40)}, 1, 2},
+        {"byte by byte", {}, 1, 2},
+        {"bad checksum does not refuse", {bad}, 0, 2},
+        {"empty payload does not refuse", {G2ublox::Frame(0x01, 0x07, QByteArray())}, 0, 2},
+        {"false sync then frame", {falseSync + frame}, 1, 2},
+        {"sentence skipped", {"$GPGGA,1,2,3*00\r\n" + frame}, 1, 2},
+        {"wrong length ignored", {G2ublox::Frame(0x01, 0x07, QByteArray(91, '\0'))}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Published seen;
+        Ublox d;
+        d.pend(G2ublox::Frame(0x06, 0x24, QByteArray(36, '\0')));
+        QList<QByteArray> chunks = c.chunks;
+        if (chunks.isEmpty())
+            for (char ch : frame)
+                chunks.append(QByteArray(1, ch));
+        int verdict = 2, v = 2;
+        for (const QByteArray& k : chunks) {
+            d.feed(k, &v);
+            if (v != 2)
+                verdict = v;
+        }
+        EXPECT_EQ(seen.count, c.published);
+        EXPECT_EQ(verdict, c.verdict);
+    }
+}
+
+TEST(DriverUblox, AcknowledgementsMatchTheLastCommand)
+{
+    struct Case
+    {
+        int ackId;
+        int cls, id;
+        int verdict;
+    };
+    const Case cases[] = {{0x01, 0x06, 0x24, 0}, {0x00, 0x06, 0x24, 1}, {0x01, 0x06, 0x08, 2}, {0x00, 0x01, 0x24, 2}};
+    for (const Case& c : cases) {
+        Ublox d;
+        d.pend(G2ublox::Frame(0x06, 0x24, QByteArray(36, '\0')));
+        QByteArray p(2, '\0');
+        p[0] = char(c.cls);
+        p[1] = char(c.id);
+        int verdict = 2;
+        d.feed(G2ublox::Frame(0x05, c.ackId, p), &verdict);
+        EXPECT_EQ(verdict, c.verdict) << c.ackId << " " << c.cls << " " << c.id;
+    }
+}
+
+TEST(DriverUblox, GnssBlocksNeverOverrunTheStore)
+{
+    struct Case
+    {
+        int blocks;
+        int stored;
+        int mask;
+    };
+    // gnssId cycles 0 GPS, 1 SBAS, 5 QZSS, 6 GLONASS, all enabled.
+    const Case cases[] = {{4, 4, G2SysGps | G2SysSbas | G2SysGlonass}, {15, 15, G2SysGps | G2SysSbas | G2SysGlonass},
+                          {20, 15, G2SysGps | G2SysSbas | G2SysGlonass}};
+    const int ids[] = {0, 1, 5, 6};
+    for (const Case& c : cases) {
+        Ublox d;
+        QByteArray p(4 + 8 * c.blocks, '\0');
+        p[3] = char(c.blocks);
+        for (int b = 0; b < c.blocks; ++b) {
+            p[4 + 8 * b] = char(ids[b % 4]);
+            p[4 + 8 * b + 4] = 1;
+        }
+        int verdict = 2;
+        ASSERT_EQ(d.feed(G2ublox::Frame(0x06, 0x3E, p), &verdict), 1);
+        EXPECT_EQ(verdict, 0);
+        EXPECT_EQ(d.m_BlockCount, c.stored) << c.blocks;
+        int mask = 0;
+        d.G2Base::GetConstellations(&mask);
+        EXPECT_EQ(mask, c.mask) << c.blocks;
+    }
+}
+
+TEST(DriverUblox, NavSatOmitsSatellitesBelowTheHorizon)
+{
+    Ublox d;
+    QByteArray p(8 + 3 * 12, '\0');
+    p[5] = 3;
+    const int elev[] = {45, -5, 10};
+    for (int k = 0; k < 3; ++k) {
+        char* s = p.data() + 8 + 12 * k;
+        s[0] = k == 2 ? 5 : 0;
+        s[1] = char(10 + k);
+        s[2] = 40;
+        s[3] = char(elev[k]);
+        s[8] = 8;
+    }
+    ASSERT_EQ(d.feed(G2ublox::Frame(0x01, 0x35, p)), 1);
+    ASSERT_EQ(d.feed(pvt(3, 1)), 1);
+    const G2DataSatelliteList& s = d.published().m_Satellites;
+    ASSERT_EQ(s.GetCount(G2SysAll), 2);
+    EXPECT_EQ(s.GetCount(G2SysQzss), 1);
+    EXPECT_EQ(s.GetCount(G2SysGps), 1);
+}
+
+// The real recording holds RXM frames and NMEA only: cut into any chunk
+// sizes, nothing is published, nothing is refused.
+TEST(DriverUblox, RealRecordingInChunks)
+{
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/ubx_20080526.ubx")));
+    if (!f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "shared receiver logs missing";
+    const QByteArray all = f.readAll();
+    for (int size : {1, 7, 333, 4099, 8001, 20000}) {
+        Published seen;
+        Ublox d;
+        int refused = 0;
+        for (qsizetype at = 0; at < all.size(); at += size) {
+            int v = 2;
+            d.feed(all.mid(at, size), &v);
+            refused += v == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(seen.count, 0) << size;
+        EXPECT_EQ(refused, 0) << size;
+    }
+}
+
+#include "gnss/config/CGPSConfig.h"
+#include "platform/io/SerialPort.h"
+#include "support/ScriptedReceiver.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kUbloxPort = 48;
+
+// A u-blox receiver on a pty: every CFG frame acknowledged, CFG-GNSS polls
+// answered with GPS, SBAS, QZSS and GLONASS blocks, all enabled; the frames
+// it took are kept.
+struct UbloxReceiver
+{
+    std::mutex lock;
+    QList<QByteArray> taken;
+    ScriptedReceiver rx;
+    UbloxReceiver()
+    {
+        rx.answerFrames([this](QByteArray& pending) {
+            if (pending.size() < 8 || static_cast<unsigned char>(pending.at(0)) != 0xB5)
+                return QByteArray();
+            const int len = static_cast<unsigned char>(pending.at(4)) | (static_cast<unsigned char>(pending.at(5)) << 8);
+            if (pending.size() < len + 8)
+                return QByteArray();
+            const QByteArray f = pending.left(len + 8);
+            pending.remove(0, len + 8);
+            {
+                std::lock_guard<std::mutex> l(lock);
+                taken.append(f);
+            }
+            QByteArray ack(2, '\0');
+            ack[0] = f.at(2);
+            ack[1] = f.at(3);
+            QByteArray reply;
+            if (f.at(2) == 0x06 && f.at(3) == 0x3E && len == 0) {
+                QByteArray p(4 + 4 * 8, '\0');
+                p[3] = 4;
+                const int ids[] = {0, 1, 5, 6};
+                for (int b = 0; b < 4; ++b) {
+                    p[4 + 8 * b] = char(ids[b]);
+                    p[4 + 8 * b + 4] = 1;
+                }
+                reply = G2ublox::Frame(0x06, 0x3E, p);
+            } else if (f.at(2) == 0x0A) {
+                QByteArray p(70, '\0');
+                std::memcpy(p.data(), "ROM CORE 3.01", 13);
+                std::memcpy(p.data() + 30, "00080000", 8);
+                std::memcpy(p.data() + 40, "MOD NEO-M8P", 11);
+                reply = G2ublox::Frame(0x0A, 0x04, p);
+            }
+            return reply + G2ublox::Frame(0x05, 0x01, ack);
+        });
+    }
+    QList<QByteArray> frames()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return taken;
+    }
+};
+
+} // namespace
+
+TEST(DriverUblox, ConfigureOnAScriptedReceiver)
+{
+    UbloxReceiver r;
+    CGPSSerial::SetSettleMilliseconds(0);
+    IoSerialPort::SetDevicePath(kUbloxPort, QString::fromLocal8Bit(r.rx.deviceName()));
+    CGPSConfig config;
+    config.WorkingProfile.Tolerance[0].SVElevation = 15;
+    {
+        Ublox d(&config);
+        d.m_DefaultWait = 2;
+        r.rx.start();
+        d.Port().InactivityCheck = 0;
+        ASSERT_EQ(d.Port().Open(kUbloxPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+        ASSERT_EQ(d.OpenSession(), 1);
+        EXPECT_EQ(d.m_Hardware.m_Info[1], QStringLiteral("NEO-M8P"));
+        EXPECT_EQ(d.m_Hardware.m_Info[2], QStringLiteral("ROM CORE 3.01"));
+        ASSERT_EQ(d.ConfigureReceiver(), 1);
+        d.Port().InactivityCheck = 0;
+        int mask = 0;
+        d.G2Base::GetConstellations(&mask);
+        EXPECT_EQ(mask, G2SysGps | G2SysSbas | G2SysGlonass);
+        EXPECT_EQ(d.PowerOff(1, 1), 1);
+    }
+    IoSerialPort::SetDevicePath(kUbloxPort, QString());
+    const QList<QByteArray> frames = r.frames();
+    // MON-VER, 22 rates, NAV5, GNSS poll, GNSS set, CFG-CFG.
+    ASSERT_EQ(frames.size(), 1 + 22 + 1 + 1 + 1 + 1);
+    const QByteArray nav5 = frames.at(23);
+    ASSERT_EQ(nav5.at(3), 0x24);
+    EXPECT_EQ(nav5.at(6 + 12), 15);
+    const QByteArray gnss = frames.at(25);
+    ASSERT_EQ(gnss.at(3), 0x3E);
+    ASSERT_EQ(gnss.size(), 8 + 4 + 4 * 8);
+    EXPECT_EQ(gnss.at(6 + 3), 4);
+    // QZSS (third block) switched off, the others kept on.
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(gnss.at(6 + 4 + 8 * b + 4) & 1, b == 2 ? 0 : 1) << b;
+    const QByteArray cfg = frames.at(26);
+    ASSERT_EQ(cfg.at(3), 0x09);
+    // Nothing cleared: the saved configuration is only reloaded.
+    EXPECT_EQ(cfg.mid(6, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(cfg.mid(14, 4), QByteArray("\xfe\xff\xff\xff", 4));
+
+    // gpsd's decoder reads what we wrote as we meant it.
+    if (QStandardPaths::findExecutable(QStringLiteral("ubxtool")).isEmpty())
+        GTEST_SKIP() << "ubxtool (packages gpsd, python3-gps) is not installed";
+    QTemporaryDir dir;
+    QFile out(dir.filePath(QStringLiteral("written.ubx")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const QByteArray& f : frames)
+        out.write(f);
+    out.close();
+    QProcess tool;
+    tool.start(QStringLiteral("ubxtool"), {QStringLiteral("-f"), out.fileName(), QStringLiteral("-v"), QStringLiteral("2")});
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    const QString text = QString::fromLatin1(tool.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("minElev 15"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("pDop 1000 tDop 1000 pAcc 100 tAcc 350"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Rate set")), 22);
+    EXPECT_EQ(text.count(QStringLiteral(" Rate 0")), 22);
+    EXPECT_TRUE(text.contains(QStringLiteral("numConfigBlocks 4")));
+    EXPECT_TRUE(text.contains(QStringLiteral("GPS  enabled")));
+    EXPECT_TRUE(text.contains(QStringLiteral("GLONASS  enabled")));
+    EXPECT_FALSE(text.contains(QStringLiteral("QZSS  enabled"))) << text.toStdString();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// RTKLIB's str2str as an NTRIP caster for the correction-link tests: the
+// process (ended by its own id), its arguments and the feeder that gives it
+// a file to serve.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "support/FakeCaster.h"
+
+namespace str2str {
+
+// A process of ours, ended by its own id when the test is done.
+class Peer
+{
+public:
+    Peer(const QString& program, const QStringList& args)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, args);
+        m_process.waitForStarted(5000);
+    }
+    ~Peer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool Running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+// The input side of a str2str caster: str2str connects to it as a TCP client
+// and is fed the bytes. Bytes a caster gets before its client subscribes are
+// dropped, so single 'P' bytes go first until the receiver hears one.
+// str2str reconnects its input after a quiet spell; the bytes go out once.
+inline FakeCaster::Session feeder(const QByteArray& bytes, PtySink& sink)
+{
+    auto fed = std::make_shared<std::atomic<bool>>(false);
+    return [bytes, &sink, fed](FakeCaster::Link& k, const QByteArray&) {
+        if (!fed->load()) {
+            while (!sink.WaitFor(1, 100))
+                if (!k.Send("P"))
+                    return;
+            if (fed->exchange(true))
+                return;
+            // One block at a time, as a reference station sends them: a
+            // caster drops a client that cannot take a burst at once.
+            const qsizetype base = sink.Data().size();
+            for (qsizetype at = 0; at < bytes.size(); at += 1000)
+                if (!k.Send(bytes.mid(at, 1000)) ||
+                    !sink.WaitFor(base + std::min<qsizetype>(at + 1000, bytes.size()), 5000))
+                    return;
+        }
+        k.ReadUntilClosed(30000);
+    };
+}
+
+inline QStringList casterArgs(int inPort, int outPort)
+{
+    return {QStringLiteral("-in"), QStringLiteral("tcpcli://127.0.0.1:%1").arg(inPort), QStringLiteral("-out"),
+            QStringLiteral("ntripc://user:pass@:%1/MNT").arg(outPort), QStringLiteral("-r"), QStringLiteral("100")};
+}
+
+} // namespace str2str
