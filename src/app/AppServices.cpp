@@ -10,6 +10,7 @@
 #include "app/QuorvexApp.h"
 #include "coordsys/GeoCoordSys.h"
 #include "measure/CoordAvCollectionManager.h"
+#include "app/AppCoordAvHost.h"
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/ModalScript.h"
@@ -442,8 +443,10 @@ double CQuorvexApp::GetCompactFrameworkVersion()
 
 CCoordAv_CollectionManager* CQuorvexApp::GetCoordAvManager()
 {
-    if (!m_pCoordAverager)
+    if (!m_pCoordAverager) {
         m_pCoordAverager = new CCoordAv_CollectionManager();
+        InstallCoordAvHost(this, m_pCoordAverager);
+    }
     return m_pCoordAverager;
 }
 

@@ -543,3 +543,19 @@ void OnPickAveragePoint(int command, CgPoint* point)
     if (command == PickedPoint && g_current)
         g_current->AddObservation(point);
 }
+
+int HandOverToAveraging(CCoordAv_CollectionManager* manager, CSaveRawHelper* helper, const Pnt& point, int source,
+                        int sideShot, CgPoint* known)
+{
+    if (!manager || !helper)
+        return 0;
+    helper->SetStoredPoint(CSaveRawHelper::StateHandedToAveraging, point, source, CSaveRawHelper::NowTimeStamp(),
+                           sideShot);
+    manager->SetPendingHelper(helper);
+    if (known)
+        manager->AddObservation(known);
+    // pending: without a known point the map pick of the point to average
+    // with (prompt 16244, nearest point first) is not offered; the helper
+    // waits with the manager and nothing is written, as after a cancelled pick.
+    return CSaveRawHelper::StateHandedToAveraging;
+}

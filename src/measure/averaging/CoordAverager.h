@@ -173,3 +173,11 @@ private:
 void OnPickAveragePoint(int command, CgPoint* point);
 // The main window's part of it (leaving pick mode, resetting the map operator).
 void SetAveragePickWindowHooks(void (*resetMapOperator)(), void (*leavePickMode)());
+
+// The store routine's part when the user chose to average a measured
+// observation with an existing point: the helper takes the store dialog's
+// point, source and side-shot choice and goes to the manager, and the
+// averaging starts on the known job point. Result 123456 (nothing written
+// by the measuring code); with no manager or helper, 0.
+int HandOverToAveraging(CCoordAv_CollectionManager* manager, CSaveRawHelper* helper, const Pnt& point, int source,
+                        int sideShot, CgPoint* known);
