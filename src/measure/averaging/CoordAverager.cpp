@@ -319,12 +319,29 @@ bool CCoordAv_CollectionManager::CompareByPointId(const CCoordAverager* a, const
 
 void CCoordAv_CollectionManager::insertSorted(CCoordAverager* averager)
 {
-    // The list is always sorted, so placing the new one is the same order a
-    // full sort gives, without re-sorting the whole list for every point.
-    auto at = std::upper_bound(m_list.begin(), m_list.end(), averager, &CompareByPointId);
-    m_list.insert(at, averager);
+    // Look-ups go through the ID index, so only the list order needs the
+    // sort: it is made when the list is next read, once for a whole replay
+    // instead of once per added averager.
+    m_list.push_back(averager);
+    m_sorted = false;
     if (averager->GetPoint())
         m_byId.insert(FoldedId(PointName(averager->GetPoint())), averager);
+}
+
+void CCoordAv_CollectionManager::sortIfNeeded() const
+{
+    if (m_sorted)
+        return;
+    // The names are taken once, not twice per comparison.
+    std::vector<std::pair<QString, CCoordAverager*>> keyed;
+    keyed.reserve(m_list.size());
+    for (CCoordAverager* a : m_list)
+        keyed.emplace_back(PointName(a->GetPoint()), a);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return CPntNames::CompareNames(a.first, b.first) < 0; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_list[i] = keyed[i].second;
+    m_sorted = true;
 }
 
 int CCoordAv_CollectionManager::AddAverager(CCoordAverager* averager)
@@ -506,6 +523,7 @@ CCoordAverager* CCoordAv_CollectionManager::GetAt(int index) const
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
+    sortIfNeeded();
     return m_list[size_t(index)];
 }
 

@@ -158,13 +158,15 @@ public:
 private:
     void writePa(const QString& pointId, int index, int source, const CCoordAv_Point& obs);
     void insertSorted(CCoordAverager* averager);
+    void sortIfNeeded() const;
     // A new averager of the point with its own coordinates as observation 0.
     CCoordAverager* buildAverager(CgPoint* point);
 
     CCoordAvHost m_defaultHost;
     CCoordAvHost* m_host = &m_defaultHost;
     std::unique_ptr<CSaveRawHelper> m_pending;
-    std::vector<CCoordAverager*> m_list;
+    mutable std::vector<CCoordAverager*> m_list; // sorted by point ID when m_sorted
+    mutable bool m_sorted = true;
     // Case-folded point ID -> averager: the list never holds two of one ID.
     QHash<QString, CCoordAverager*> m_byId;
 };
