@@ -1,5 +1,6 @@
 // The store/edit point routine's view of the program.
 #include "app/AppEditPointsHost.h"
+#include "measure/CoordAvCollectionManager.h"
 
 #include <memory>
 
@@ -74,9 +75,7 @@ public:
     // pending: the GNSS manager has no receivers yet (G2::IsReceiverOnline);
     // none delivers data.
     int IsReceiverOnline() override { return 0; }
-    // pending: the averaging manager's look-up by point
-    // (CCoordAv_CollectionManager::FindByPoint) is not built.
-    int HasAverager(const CgPoint*) override { return 0; }
+    int HasAverager(const CgPoint* point) override { return m_app->GetCoordAvManager()->FindByPoint(point, nullptr); }
 
     void RedrawMap() override
     {

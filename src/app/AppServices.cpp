@@ -13,6 +13,7 @@
 #include "totalstation/config/T2DialogBar.h"
 #include "coordsys/GeoCoordSys.h"
 #include "measure/CoordAvCollectionManager.h"
+#include "app/AppCoordAvHost.h"
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/ModalScript.h"
@@ -457,8 +458,10 @@ double CQuorvexApp::GetCompactFrameworkVersion()
 
 CCoordAv_CollectionManager* CQuorvexApp::GetCoordAvManager()
 {
-    if (!m_pCoordAverager)
+    if (!m_pCoordAverager) {
         m_pCoordAverager = new CCoordAv_CollectionManager();
+        InstallCoordAvHost(this, m_pCoordAverager);
+    }
     return m_pCoordAverager;
 }
 

@@ -1,5 +1,6 @@
 #include "app/AppTraverseHost.h"
 
+#include "app/AppCoordAvHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -73,6 +74,9 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (sideShot)
             *sideShot = 1;
         return dialog.EditPoint(&point, flags, shot, nullptr, title);
+    };
+    host.storeWithHelper = [app](Pnt& point, int flags, Shot* shot, int* sideShot, CSaveRawHelper* helper) {
+        return StorePointWithHelper(app, point, flags, shot, sideShot, helper);
     };
     host.offsetsHaveValues = [app] {
         COffsets* offsets = app->GetOffsets();

@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 #include "app/ObservationToolbar.h"
+#include "job/points/CSvPnts.h"
+#include "measure/CoordAvCollectionManager.h"
 #include "coordsys/Transform.h"
 
 #include <QApplication>
@@ -1065,11 +1067,16 @@ int CMainFrame::OnAverageReportPointPicked(int code, const Pnt* point)
     const Pnt chosen = point ? *point : Pnt();
     EnterSelectPoint(0);
     if (code == kPickConfirmed && point) {
-        // pending: the coordinate-averaging manager keeps no averagers yet
-        // (CCoordAv_CollectionManager::FindByPoint), so no point has any.
         CQuorvexApp* app = QVGetApp();
-        CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
-        prompt.ShowMessage(CLoadStr(16250).arg(chosen.GetIdTxt()));
+        CSvPnts* points = app ? app->GetPoints() : nullptr;
+        CgPoint* jobPoint = points ? points->FindPoint(chosen.GetIdTxt()) : nullptr;
+        CCoordAv_CollectionManager* manager = app ? app->GetCoordAvManager() : nullptr;
+        if (manager && manager->FindByPoint(jobPoint, nullptr)) {
+            manager->EditAveraging(jobPoint);
+        } else {
+            CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
+            prompt.ShowMessage(CLoadStr(16250).arg(chosen.GetIdTxt()));
+        }
     }
     // pending: the menu tree's state value is cleared here once it has one.
     return 0;

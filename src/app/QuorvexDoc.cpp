@@ -2,6 +2,7 @@
 #include "app/MainFrame.h"
 #include "app/ObservationToolbar.h"
 #include "app/View3DSettingsDlg.h"
+#include "measure/CoordAvCollectionManager.h"
 #include "app/SurfaceMgrDlg.h"
 #include "platform/surface/TwSurface.h"
 
@@ -736,9 +737,12 @@ Object* CQuorvexDoc::SetWorkAreaObject(Object* object)
 void CQuorvexDoc::DeleteContents()
 {
     CQuorvexApp* app = QVGetApp();
-    // pending: the coordinate-averaging manager's averagers, the stake
-    // manager's staking object, the automatic layout engine and the road
-    // settings are reset here once they exist.
+    // Averagers point at the job's points, which go with the contents (a
+    // manager not made yet has none).
+    if (CCoordAv_CollectionManager* averaging = CCoordAv_CollectionManager::Current())
+        averaging->RemoveAll();
+    // pending: the stake manager's staking object, the automatic layout
+    // engine and the road settings are reset here once they exist.
     // The tree points at surfaces that go with the contents; so do the
     // engine's surfaces.
     if (app && app->m_pSurfaceMgrDlg)

@@ -1,9 +1,4 @@
 #pragma once
 
-// The coordinate-averaging manager.
-// pending: averaging of repeated observations comes with the measurement modes.
-class CCoordAv_CollectionManager
-{
-public:
-    virtual ~CCoordAv_CollectionManager() = default;
-};
+// The coordinate-averaging manager lives with the averaging engine.
+#include "measure/averaging/CoordAverager.h"

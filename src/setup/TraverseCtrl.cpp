@@ -1,4 +1,5 @@
 #include "setup/TraverseCtrl.h"
+#include "setup/SaveRawHelperTraverse.h"
 
 #include <cmath>
 
@@ -135,12 +136,24 @@ int TraverseCtrl::StoreShot(const Shot& shot, int kind, const QString& id, Pnt* 
     point.SetIdTxt(id.isEmpty() ? m_nextPointId : id);
     const int flags = kind == MK_AngleOffsetVertical || kind == MK_VerticalPlane ? 273 : 17;
 
-    // pending: the application's store routine with a raw-record saver
-    // (averaging with an existing point) is not built; every shot goes
-    // through the store/edit screen itself.
     Shot edited = shot;
     int sideShot = 1;
-    const int result = g_host.editPoint ? g_host.editPoint(point, flags, &edited, QString(), &sideShot) : 0;
+    int result = 0;
+    if (g_host.storeWithHelper) {
+        // The helper writes this shot's records later if the user averages
+        // it with an existing point; then nothing is written here.
+        auto* helper = new CSaveRawHelper_TraverseCtrl(callInt(g_host.barMode));
+        helper->SetShot(this, kind, edited, measuredTh);
+        result = g_host.storeWithHelper(point, flags, &edited, &sideShot, helper);
+        if (result == StoredToAveraging) {
+            if (g_host.topoBarCommand)
+                g_host.topoBarCommand(1761);
+            return 0;
+        }
+        delete helper;
+    } else if (g_host.editPoint) {
+        result = g_host.editPoint(point, flags, &edited, QString(), &sideShot);
+    }
     int stored = 0;
     if (result == 1) {
         if (outPnt)

@@ -1,5 +1,7 @@
 #pragma once
 
+class CSaveRawHelper;
+
 #include <QString>
 #include <functional>
 
@@ -48,6 +50,10 @@ struct TraverseCtrlHost
     // The store/edit point screen: 1 stored (point holds it, sideShot 1
     // for a side shot, 0 for a traverse point), else not stored.
     std::function<int(Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot)> editPoint;
+    // The program's store routine with a deferred-record helper: as
+    // editPoint, or TraverseCtrl::StoredToAveraging when the shot went to
+    // averaging (the averaging manager then owns the helper).
+    std::function<int(Pnt& point, int flags, Shot* shot, int* sideShot, CSaveRawHelper* helper)> storeWithHelper;
 
     // The offset settings hold values (kind 0); after writing them, running
     // offsets in state 1 go to state 2.

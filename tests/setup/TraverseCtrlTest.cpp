@@ -14,23 +14,7 @@ namespace {
 class Controller : public SetupTest
 {
 protected:
-    // A complete set-up: station 1 at (1000, 2000, 50), backsight 2 due
-    // north, the circle reading 0 there, instrument height 1.5 m.
-    void orient(bool withBacksight = true)
-    {
-        store("1", 1000.0, 2000.0, 50.0);
-        if (withBacksight)
-            store("2", 1000.0, 2100.0, 50.0);
-        COrientate& o = ctrl->GetCurrentOrientation();
-        o.SetStationPoint("1");
-        if (withBacksight)
-            o.SetBacksightPoint("2");
-        o.StationSet = o.HeightSet = o.BacksightObserved = 1;
-        o.BacksightAzimuth = 0.0;
-        o.BacksightShot = Shot(0.0, 90.0, 100.0, 1.5);
-        o.InstrumentHeight = 1.5;
-        driver.SetTargetHeight(1.5, 4);
-    }
+    void orient(bool withBacksight = true) { orientDueNorth(withBacksight); }
     // Records after the first n (the job header and what a test wrote before).
     QStringList recordsFrom(int n) { return records().mid(n); }
     // The record tags only ("SS", "LS", "--VS" ...).

@@ -1,0 +1,91 @@
+// The averaging manager's view of the program: the job's raw file, the next
+// point ID, the direction setting, the store screen and the message box.
+#include "app/AppCoordAvHost.h"
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "job/TDSRaw.h"
+#include "job/editpoints/DlgEditPnts.h"
+#include "job/points/CSvPnts.h"
+#include "measure/averaging/CoordAverager.h"
+#include "measure/averaging/SaveRawHelper.h"
+#include "setup/TraverseCtrl.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
+
+namespace {
+
+class AppCoordAvHost : public CCoordAvHost
+{
+public:
+    explicit AppCoordAvHost(CQuorvexApp* app) : m_app(app) {}
+    CTDSRaw* Raw() override { return m_app->GetRawFile(); }
+    QString NextPointId() override
+    {
+        TraverseCtrl* t = m_app->GetTraverseCtrl();
+        return t ? t->GetNextPointIdText() : QString();
+    }
+    double ApplyAzimuthOrigin(double a) override
+    {
+        CSurveyUtility* u = m_app->GetUtility();
+        return u ? u->ApplyAzimuthOrigin(a) : a;
+    }
+    int RunAveragingDialog(CCoordAverager&, int*, int*) override
+    {
+        // pending: the averaging dialog (CCoordAveragerDlg) is not built; an
+        // averaging reads as cancelled, so nothing is written or changed.
+        return 0;
+    }
+    int StoreAveragedPoint(CgPoint*, Pnt& average) override
+    {
+        CDlgEditPnts dialog(m_app->GetMainFrame());
+        // pending: the store screen has no averaging button to hide
+        // (CDlgEditPnts::SetAveragingButton); flags 2 store the point as it is.
+        return dialog.EditPoint(&average, 2, nullptr, nullptr, QString());
+    }
+    void ShowMessage(int textId) override
+    {
+        CPrompt prompt(m_app->GetProductTitle(), m_app->GetMainFrame());
+        prompt.ShowMessage(CLoadStr(textId));
+    }
+    void RedrawMap() override
+    {
+        if (NDCView* view = m_app->GetHoopsView())
+            view->SafeUpdate(0);
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+} // namespace
+
+void InstallCoordAvHost(CQuorvexApp* app, CCoordAv_CollectionManager* manager)
+{
+    static AppCoordAvHost host(app);
+    manager->SetHost(&host);
+}
+
+int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, int* sideShot, CSaveRawHelper* helper)
+{
+    CDlgEditPnts dialog(app->GetMainFrame());
+    // A store that carries a helper can be deferred, so it offers averaging
+    // whatever mode flags the measuring flow passed.
+    if (helper)
+        flags |= CDlgEditPnts::FlagAveragingAllowed;
+    // pending: the store screen offers no traverse-point choice yet; every
+    // point it stores is a side shot.
+    if (sideShot)
+        *sideShot = 1;
+    const int result = dialog.EditPoint(&point, flags, shot, nullptr, QString());
+    if (result != 1 || !helper || !dialog.IsAverageRequested())
+        return result;
+    Pnt observed;
+    int from = 0;
+    dialog.GetResultPoint(&observed, &from);
+    const int source = from == 2 ? AvgSourceTotalStation : from == 1 ? AvgSourceGnss : AvgSourceUser;
+    CSvPnts* points = app->GetPoints();
+    CgPoint* known = points ? points->FindPoint(point.GetIdTxt()) : nullptr;
+    return HandOverToAveraging(app->GetCoordAvManager(), helper, point, source, sideShot ? *sideShot : 1, known);
+}

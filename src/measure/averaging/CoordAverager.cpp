@@ -1,0 +1,579 @@
+#include "measure/averaging/CoordAverager.h"
+
+#include <QStringLiteral>
+
+#include <algorithm>
+#include <cmath>
+
+#include "job/RawReplay.h"
+#include "job/RawValues.h"
+#include "job/TDSRaw.h"
+#include "measure/averaging/SaveRawHelper.h"
+#include "tools/DblTol.h"
+#include "tools/SurveyGeom.h"
+#include "tools/lx/LXModel.h"
+#include "tools/units/CPntNames.h"
+
+// ---------------------------------------------------------------- observation
+
+void CCoordAv_Point::Set(const Pnt& point, int used, int source, const QString& timeStamp)
+{
+    m_point = point;
+    m_used = used;
+    m_source = source;
+    m_timeStamp = timeStamp;
+}
+
+void CCoordAv_Point::SetGnssValues(double pdop, int satellites, double sigmaNorth, double sigmaEast,
+                                   double sigmaHeight, const QString& solution)
+{
+    m_pdop = pdop;
+    m_satellites = satellites;
+    m_sigmaNorth = sigmaNorth;
+    m_sigmaEast = sigmaEast;
+    m_sigmaHeight = sigmaHeight;
+    m_solution = solution;
+}
+
+// ---------------------------------------------------------------- averager
+
+CCoordAverager& CCoordAverager::operator=(const CCoordAverager& o)
+{
+    if (this == &o)
+        return *this;
+    m_obs.clear();
+    m_point = o.m_point;
+    m_method = o.m_method;
+    m_obs.reserve(o.m_obs.size());
+    for (const auto& p : o.m_obs)
+        m_obs.push_back(p ? std::make_unique<CCoordAv_Point>(*p) : nullptr);
+    return *this;
+}
+
+bool CCoordAverager::GetPointId(QString* id) const
+{
+    if (!m_point)
+        return false;
+    if (id)
+        *id = m_point->getName();
+    return true;
+}
+
+CCoordAv_Point* CCoordAverager::GetObservation(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_obs[size_t(index)].get();
+}
+
+const Pnt* CCoordAverager::GetObservationPnt(int index) const
+{
+    const CCoordAv_Point* o = GetObservation(index);
+    return o ? &o->GetPnt() : nullptr;
+}
+
+int CCoordAverager::IsObservationUsed(int index) const
+{
+    const CCoordAv_Point* o = GetObservation(index);
+    return o ? o->IsUsed() : 0;
+}
+
+void CCoordAverager::SetObservationUsed(int index, int used)
+{
+    if (CCoordAv_Point* o = GetObservation(index))
+        o->SetUsed(used);
+}
+
+CCoordAv_Point* CCoordAverager::FindOrAddObservation(const Pnt& point, int used, int source, const QString& timeStamp)
+{
+    for (const auto& o : m_obs)
+        if (o && o->GetPnt() == point)
+            return o.get();
+    auto obs = std::make_unique<CCoordAv_Point>();
+    obs->Set(point, used, source, timeStamp);
+    m_obs.push_back(std::move(obs));
+    return m_obs.back().get();
+}
+
+static void SetNoValue(Pnt& p)
+{
+    p.SetXYZ(NOVALUE, NOVALUE, NOVALUE);
+}
+
+static bool HasAverage(const Pnt& p)
+{
+    return p.GetX() != NOVALUE && p.GetY() != NOVALUE && p.GetZ() != NOVALUE;
+}
+
+int CCoordAverager::ComputeAverage(Pnt* average) const
+{
+    if (!average)
+        return 0;
+    SetNoValue(*average);
+    double sn = 0, se = 0, sz = 0;
+    int n = 0;
+    for (const auto& o : m_obs) {
+        if (!o || o->IsUsed() != 1)
+            continue;
+        sn += o->GetPnt().GetY();
+        se += o->GetPnt().GetX();
+        sz += o->GetPnt().GetZ();
+        ++n;
+    }
+    if (n > 0)
+        average->SetXYZ(se * (1.0 / n), sn * (1.0 / n), sz * (1.0 / n));
+    average->SetRef(0);
+    average->SetIdTxt(CCoordAv_CollectionManager::Current()
+                          ? CCoordAv_CollectionManager::Current()->Host()->NextPointId()
+                          : QString());
+    return n;
+}
+
+int CCoordAverager::ComputeWeightedAverage(Pnt* average) const
+{
+    if (!average)
+        return 0;
+    SetNoValue(*average);
+    std::vector<const CCoordAv_Point*> q;
+    for (const auto& o : m_obs) {
+        if (!o || o->IsUsed() != 1)
+            continue;
+        if (DblEqualTol(o->GetSigmaNorth(), 0.0, 1e-12) || DblEqualTol(o->GetSigmaEast(), 0.0, 1e-12)
+            || DblEqualTol(o->GetSigmaHeight(), 0.0, 1e-12))
+            continue;
+        q.push_back(o.get());
+    }
+    if (q.empty())
+        return 0;
+    double wn = 0, we = 0, wz = 0;
+    for (const CCoordAv_Point* o : q) {
+        wn += 1.0 / o->GetSigmaNorth();
+        we += 1.0 / o->GetSigmaEast();
+        wz += 1.0 / o->GetSigmaHeight();
+    }
+    double n = 0, e = 0, z = 0;
+    for (const CCoordAv_Point* o : q) {
+        n += (1.0 / o->GetSigmaNorth()) / wn * o->GetPnt().GetY();
+        e += (1.0 / o->GetSigmaEast()) / we * o->GetPnt().GetX();
+        z += (1.0 / o->GetSigmaHeight()) / wz * o->GetPnt().GetZ();
+    }
+    average->SetXYZ(e, n, z);
+    return int(q.size());
+}
+
+int CCoordAverager::GetResidual(const Pnt& average, int index, Pnt* residual) const
+{
+    if (!residual)
+        return 0;
+    SetNoValue(*residual);
+    const CCoordAv_Point* o = GetObservation(index);
+    if (!HasAverage(average) || !o || !o->IsUsed())
+        return 0;
+    CCoordAvHost* host = CCoordAv_CollectionManager::Current() ? CCoordAv_CollectionManager::Current()->Host() : nullptr;
+    const double a = azm(average, o->GetPnt());
+    residual->SetX(dist(average, o->GetPnt(), 1));
+    residual->SetY(host ? host->ApplyAzimuthOrigin(a) : a);
+    residual->SetZ(average.GetZ() - o->GetPnt().GetZ());
+    return 1;
+}
+
+int CCoordAverager::ComputeDeviations(const Pnt& average, double* north, double* east, double* height) const
+{
+    if (north)
+        *north = NOVALUE;
+    if (east)
+        *east = NOVALUE;
+    if (height)
+        *height = NOVALUE;
+    double sn = 0, se = 0, sz = 0;
+    int n = 0;
+    for (const auto& o : m_obs) {
+        if (!o || !o->IsUsed())
+            continue;
+        const double dn = o->GetPnt().GetY() - average.GetY();
+        const double de = o->GetPnt().GetX() - average.GetX();
+        const double dz = o->GetPnt().GetZ() - average.GetZ();
+        sn += dn * dn;
+        se += de * de;
+        sz += dz * dz;
+        ++n;
+    }
+    if (n == 0)
+        return 0;
+    if (north)
+        *north = std::sqrt(sn / n);
+    if (east)
+        *east = std::sqrt(se / n);
+    if (height)
+        *height = std::sqrt(sz / n);
+    return n;
+}
+
+int CCoordAverager::ValidateObservations() const
+{
+    for (const auto& o : m_obs)
+        if (!o || o->GetSource() != AvgSourceGnss)
+            return 0;
+    return m_method;
+}
+
+RawAverager CCoordAverager::ToRawAverager() const
+{
+    RawAverager r;
+    r.weighted = ValidateObservations();
+    GetPointId(&r.pointId);
+    for (const auto& o : m_obs) {
+        RawAverager::Observation ro;
+        if (o) {
+            ro.point = o->GetPnt();
+            ro.used = o->IsUsed() != 0;
+        } else {
+            ro.used = false;
+        }
+        r.observations.append(ro);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- host defaults
+
+int CCoordAvHost::RunAveragingDialog(CCoordAverager&, int*, int*)
+{
+    return 0;
+}
+
+int CCoordAvHost::StoreAveragedPoint(CgPoint*, Pnt&)
+{
+    return 0;
+}
+
+bool CCoordAvHost::HasGeodetic(const CgPoint*)
+{
+    // pending: job points keep no geodetic values yet (CgPoint::HasGeodetic
+    // comes with the GNSS point attributes); every job point reads as plane.
+    return false;
+}
+
+// ---------------------------------------------------------------- manager
+
+static CCoordAv_CollectionManager* g_current = nullptr;
+static void (*g_resetMapOperator)() = nullptr;
+static void (*g_leavePickMode)() = nullptr;
+
+static QString FoldedId(const QString& id)
+{
+    return id.toCaseFolded();
+}
+
+static QString PointName(const CgPoint* p)
+{
+    return p ? p->getName() : QString();
+}
+
+CCoordAv_CollectionManager::CCoordAv_CollectionManager()
+{
+    g_current = this;
+}
+
+CCoordAv_CollectionManager::~CCoordAv_CollectionManager()
+{
+    RemoveAll();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+CCoordAv_CollectionManager* CCoordAv_CollectionManager::Current()
+{
+    return g_current;
+}
+
+void CCoordAv_CollectionManager::SetPendingHelper(CSaveRawHelper* helper)
+{
+    if (!helper || helper == m_pending.get())
+        return;
+    m_pending.reset(helper);
+}
+
+bool CCoordAv_CollectionManager::FindById(const QString& id, CCoordAverager** out) const
+{
+    CCoordAverager* a = m_byId.value(FoldedId(id), nullptr);
+    if (out)
+        *out = a;
+    return a != nullptr;
+}
+
+int CCoordAv_CollectionManager::FindByPoint(const CgPoint* point, CCoordAverager** out) const
+{
+    if (!point) {
+        if (out)
+            *out = nullptr;
+        return 0;
+    }
+    return FindById(PointName(point), out) ? 1 : 0;
+}
+
+bool CCoordAv_CollectionManager::CompareByPointId(const CCoordAverager* a, const CCoordAverager* b)
+{
+    return CPntNames::CompareNames(PointName(a->GetPoint()), PointName(b->GetPoint())) < 0;
+}
+
+void CCoordAv_CollectionManager::insertSorted(CCoordAverager* averager)
+{
+    // Look-ups go through the ID index, so only the list order needs the
+    // sort: it is made when the list is next read, once for a whole replay
+    // instead of once per added averager.
+    m_list.push_back(averager);
+    m_sorted = false;
+    if (averager->GetPoint())
+        m_byId.insert(FoldedId(PointName(averager->GetPoint())), averager);
+}
+
+void CCoordAv_CollectionManager::sortIfNeeded() const
+{
+    if (m_sorted)
+        return;
+    // The names are taken once, not twice per comparison.
+    std::vector<std::pair<QString, CCoordAverager*>> keyed;
+    keyed.reserve(m_list.size());
+    for (CCoordAverager* a : m_list)
+        keyed.emplace_back(PointName(a->GetPoint()), a);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return CPntNames::CompareNames(a.first, b.first) < 0; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_list[i] = keyed[i].second;
+    m_sorted = true;
+}
+
+int CCoordAv_CollectionManager::AddAverager(CCoordAverager* averager)
+{
+    if (!averager)
+        return 0;
+    if (averager->GetPoint() && FindByPoint(averager->GetPoint(), nullptr))
+        return 0;
+    insertSorted(averager);
+    return 1;
+}
+
+void CCoordAv_CollectionManager::writePa(const QString& pointId, int index, int source, const CCoordAv_Point& obs)
+{
+    CTDSRaw* raw = m_host->Raw();
+    if (!raw)
+        return;
+    const bool gnss = source == AvgSourceGnss;
+    raw->WriteAveragedPointRecord(pointId, QString::number(index), source, obs.GetPnt(), obs.GetText(),
+                                  gnss ? obs.GetPdop() : 0.0, gnss ? obs.GetSatellites() : 0,
+                                  gnss ? obs.GetSigmaNorth() : 0.0, gnss ? obs.GetSigmaEast() : 0.0,
+                                  gnss ? obs.GetSigmaHeight() : 0.0, gnss ? obs.GetSolutionText() : QString());
+}
+
+CCoordAverager* CCoordAv_CollectionManager::buildAverager(CgPoint* point)
+{
+    auto* av = new CCoordAverager();
+    av->SetPoint(point);
+    int source = AvgSourceUser;
+    if (m_host->HasGeodetic(point))
+        source = AvgSourceGnss;
+    else if (point->hasValue_Role() && point->getRole() == 1)
+        source = AvgSourceTotalStation;
+    Pnt own = point->getPnt();
+    own.SetIdTxt(PointName(point));
+    own.SetRef(0);
+    CCoordAv_Point* first = av->FindOrAddObservation(own, 1, source, point->getTimeStamp());
+    if (source == AvgSourceGnss) {
+        QString solution;
+        int satellites = 0;
+        double pdop = 0.0;
+        if (CTDSRaw* raw = m_host->Raw()) {
+            raw->SetPointQuery(PointName(point));
+            if (raw->ProcessRawFile(RawReplayAverageLookup) != 1 || !raw->GetPointQueryResult(solution, satellites, pdop)) {
+                solution.clear();
+                satellites = 0;
+                pdop = 0.0;
+            }
+        }
+        // pending: job points keep no geodetic standard deviations yet
+        // (CgPoint::GetLatStdDev and its siblings); they stay 0.
+        first->SetGnssValues(pdop, satellites, 0.0, 0.0, 0.0, solution);
+    }
+    return av;
+}
+
+CCoordAverager* CCoordAv_CollectionManager::GetOrCreateAverager(CgPoint* point)
+{
+    if (!point)
+        return nullptr;
+    CCoordAverager* found = nullptr;
+    if (FindById(PointName(point), &found))
+        return found;
+    CCoordAverager* av = buildAverager(point);
+    AddAverager(av);
+    writePa(PointName(point), 0, av->GetObservation(0)->GetSource(), *av->GetObservation(0));
+    return av;
+}
+
+CCoordAv_Point* CCoordAv_CollectionManager::CreateAverager(CgPoint* point, const Pnt& first, int source)
+{
+    if (!point || FindByPoint(point, nullptr))
+        return nullptr;
+    auto* av = new CCoordAverager();
+    av->SetPoint(point);
+    CCoordAv_Point* obs = av->FindOrAddObservation(first, 1, source, point->getTimeStamp());
+    AddAverager(av);
+    return obs;
+}
+
+void CCoordAv_CollectionManager::AddObservation(CgPoint* point)
+{
+    if (!point || !m_pending)
+        return;
+    Pnt pnt;
+    int source = 0, sideShot = 1;
+    QString stamp;
+    m_pending->GetStoredPoint(&pnt, &source, &stamp, &sideShot);
+    pnt.SetIdTxt(PointName(point));
+
+    // A first averaging builds the averager aside: it joins the list and its
+    // observation 0 is recorded only once the user confirms, so a cancelled
+    // first averaging leaves neither a stray record nor an averager.
+    CCoordAverager* av = nullptr;
+    std::unique_ptr<CCoordAverager> fresh;
+    if (!FindByPoint(point, &av)) {
+        fresh.reset(buildAverager(point));
+        av = fresh.get();
+    }
+    CCoordAverager copy(*av);
+    CCoordAv_Point* obs = copy.FindOrAddObservation(pnt, 1, source, stamp);
+    double pdop = 0, sn = 0, se = 0, sh = 0;
+    int satellites = 0;
+    QString solution;
+    if (source == AvgSourceGnss) {
+        m_pending->GetGnssValues(&pdop, &satellites, &sn, &se, &sh, &solution);
+        obs->SetGnssValues(pdop, satellites, sn, se, sh, solution);
+    }
+
+    int weighted = 0, apply = 0;
+    if (m_host->RunAveragingDialog(copy, &weighted, &apply) == 1) {
+        *av = copy;
+        if (fresh) {
+            AddAverager(fresh.release());
+            writePa(PointName(point), 0, av->GetObservation(0)->GetSource(), *av->GetObservation(0));
+        }
+        const int last = av->GetCount() - 1;
+        if (CCoordAv_Point* lastObs = av->GetObservation(last); lastObs && last > 0) {
+            CCoordAv_Point rec = *lastObs;
+            rec.Set(lastObs->GetPnt(), lastObs->IsUsed(), source, lastObs->GetText());
+            rec.SetGnssValues(pdop, satellites, sn, se, sh, solution);
+            writePa(PointName(point), last, source, rec);
+        }
+        m_pending->Store(pnt, sideShot);
+        if (apply)
+            ApplyAverage(point, weighted, av);
+    }
+    m_pending.reset();
+}
+
+void CCoordAv_CollectionManager::EditAveraging(CgPoint* point)
+{
+    CCoordAverager* av = nullptr;
+    if (!FindByPoint(point, &av))
+        return;
+    CCoordAverager copy(*av);
+    int weighted = 0, apply = 0;
+    if (m_host->RunAveragingDialog(copy, &weighted, &apply) != 1)
+        return;
+    *av = copy;
+    if (apply)
+        ApplyAverage(point, weighted, av);
+}
+
+bool CCoordAv_CollectionManager::ApplyAverage(CgPoint* point, int weighted, CCoordAverager* averager)
+{
+    if (!point || !averager)
+        return false;
+    Pnt average;
+    const int n = weighted == 1 ? averager->ComputeWeightedAverage(&average) : averager->ComputeAverage(&average);
+    if (n == 0) {
+        m_host->ShowMessage(TextNoAverage);
+        return false;
+    }
+    Pnt stored = point->getPnt();
+    stored.SetIdTxt(PointName(point));
+    stored.SetXYZ(average.GetX(), average.GetY(), average.GetZ());
+    if (m_host->StoreAveragedPoint(point, stored) != 1)
+        return false;
+    m_host->ClearGeodetic(point);
+    if (CTDSRaw* raw = m_host->Raw()) {
+        const RawAverager r = averager->ToRawAverager();
+        raw->WriteCoordinateAveraging(stored, &r);
+    }
+    m_host->RedrawMap();
+    return true;
+}
+
+void CCoordAv_CollectionManager::RemoveAll()
+{
+    for (CCoordAverager* a : m_list)
+        delete a;
+    m_list.clear();
+    m_byId.clear();
+    m_pending.reset();
+}
+
+CCoordAverager* CCoordAv_CollectionManager::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    sortIfNeeded();
+    return m_list[size_t(index)];
+}
+
+QString CCoordAv_CollectionManager::GetSourceText(int source)
+{
+    switch (source) {
+    case AvgSourceGnss: return QStringLiteral("GNSS");
+    case AvgSourceTotalStation: return QStringLiteral("TS");
+    default: return QStringLiteral("User");
+    }
+}
+
+int CCoordAv_CollectionManager::ParseSourceText(const QString& text)
+{
+    if (text.compare(QLatin1String("GNSS"), Qt::CaseInsensitive) == 0)
+        return AvgSourceGnss;
+    if (text.compare(QLatin1String("TS"), Qt::CaseInsensitive) == 0)
+        return AvgSourceTotalStation;
+    return AvgSourceUser;
+}
+
+void SetAveragePickWindowHooks(void (*resetMapOperator)(), void (*leavePickMode)())
+{
+    g_resetMapOperator = resetMapOperator;
+    g_leavePickMode = leavePickMode;
+}
+
+void OnPickAveragePoint(int command, CgPoint* point)
+{
+    constexpr int PickedPoint = 2382;
+    if (command != PickedPoint && g_resetMapOperator)
+        g_resetMapOperator();
+    if (g_leavePickMode)
+        g_leavePickMode();
+    if (command == PickedPoint && g_current)
+        g_current->AddObservation(point);
+}
+
+int HandOverToAveraging(CCoordAv_CollectionManager* manager, CSaveRawHelper* helper, const Pnt& point, int source,
+                        int sideShot, CgPoint* known)
+{
+    if (!manager || !helper)
+        return 0;
+    helper->SetStoredPoint(CSaveRawHelper::StateHandedToAveraging, point, source, CSaveRawHelper::NowTimeStamp(),
+                           sideShot);
+    manager->SetPendingHelper(helper);
+    if (known)
+        manager->AddObservation(known);
+    // pending: without a known point the map pick of the point to average
+    // with (prompt 16244, nearest point first) is not offered; the helper
+    // waits with the manager and nothing is written, as after a cancelled pick.
+    return CSaveRawHelper::StateHandedToAveraging;
+}
