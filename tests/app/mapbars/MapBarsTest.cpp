@@ -18,6 +18,7 @@
 #include "setup/TraverseCtrl.h"
 #include "tools/FeatureControl.h"
 #include "tools/SegmentPnt.h"
+#include "totalstation/choice/InstProfDlg.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
 #include "tools/figures/FigInfo.h"
@@ -649,13 +650,13 @@ TEST_F(MapBars, TheAlternativeBarsCommandsEnterTheirModes)
         topo3->SendMessage(WM_COMMAND, c.command, 0);
         EXPECT_EQ(frame->GetMode(), c.mode);
     }
-    // The staking page is pushed and run; the menu tells that page 4 is not
-    // built yet.
+    // The staking page is pushed and run; with nothing connected it first
+    // asks for an instrument (cancelled here).
     QStringList told;
     QueueTold(told, 1);
     topo3->SendMessage(WM_COMMAND, CTopoToolbar3::IdStaking, 0);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].contains("(4)")) << told[0].toStdString();
+    EXPECT_EQ(told[0], CLoadStr(CInstProfDlg::TextTitle));
 }
 
 TEST_F(MapBars, TheMiniBarSwitchesItsFlagsAndBackToTheFullBar)
