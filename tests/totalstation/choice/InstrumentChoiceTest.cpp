@@ -380,11 +380,13 @@ TEST_F(InstrumentChoiceTest, ASecondPressWhileConnectingDoesNothing)
 
 TEST_F(InstrumentChoiceTest, FailedConnectLeavesTheDialogOpenWithConnect)
 {
-    // A port whose instrument has gone: the pseudo-terminal is closed.
+    // A port whose instrument has gone. Not a closed pseudo-terminal: its
+    // number may come back at once as another test's instrument.
     {
         FakeInstrument gone("\n");
         PutSampleOn(gone);
     }
+    IoSerialPort::SetDevicePath(kCom, dir.file("gone-port"));
     QString right;
     bool ended = true;
     const int result = Run(2, [&](CInstProfDlg* d) {
