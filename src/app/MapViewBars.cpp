@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/View3DCtrlBar.h"
@@ -13,12 +14,7 @@ namespace {
 
 constexpr int ImageBack = 595, TextBackTip = 23131, TextBack = 23132;
 
-int Scaled(int v)
-{
-    CQuorvexApp* app = QVGetApp();
-    const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
-    return dpi ? dpi->ScaleX(v) : v;
-}
+using baraccess::Scaled;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
@@ -49,35 +50,11 @@ constexpr UINT kNumberEntry = 2304;
 constexpr int kComputedPoint = 2;
 constexpr double kNoLimit = 99999999.0;
 
-int Scaled(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
-
-int ScaledY(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleY(v) : v;
-}
-
-CSurveyUtility* JobUnits()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetUtility() : nullptr;
-}
-
-CFigures* Figures()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetFigures() : nullptr;
-}
-
-NDCModel* Model()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetNdcModel() : nullptr;
-}
+using baraccess::Scaled;
+using baraccess::ScaledY;
+using baraccess::Figures;
+using baraccess::JobUnits;
+using baraccess::Model;
 
 void SafeUpdate()
 {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/OffsetToolbar.h"
 #include "app/QuorvexApp.h"
@@ -41,29 +42,10 @@ constexpr int kComputedPoint = 2;
 COffsetX* g_bar = nullptr;
 int g_pickSlot = 0;
 
-int Scaled(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
-
-int ScaledY(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleY(v) : v;
-}
-
-CSurveyUtility* JobUnits()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetUtility() : nullptr;
-}
-
-NDCModel* Model()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetNdcModel() : nullptr;
-}
+using baraccess::Scaled;
+using baraccess::ScaledY;
+using baraccess::Model;
+using baraccess::JobUnits;
 
 bool LegacyBitmaps()
 {

@@ -1,5 +1,6 @@
 #include "app/SelectLineToolbar.h"
 
+#include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
@@ -27,23 +28,9 @@ constexpr int kMaxWidth = 400;
 constexpr int kRow = 21;
 constexpr int kPointEntry = 0x130;
 
-int Scaled(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
-
-CFigures* Figures()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetFigures() : nullptr;
-}
-
-CSurveyUtility* JobUnits()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetUtility() : nullptr;
-}
+using baraccess::Scaled;
+using baraccess::Figures;
+using baraccess::JobUnits;
 
 void Prompt(const QString& text)
 {

@@ -1,6 +1,7 @@
 #include "app/SelectPointToolbar.h"
 #include "app/ViewControlDlg.h"
 
+#include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
@@ -33,11 +34,7 @@ constexpr int kNameCaptionW = 44, kNameFieldW = 96, kFieldH = 22;
 constexpr int kLabelW = 28, kLabelH = 16;
 constexpr int kAcceptSound = 6;
 
-int Scaled(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
+using baraccess::Scaled;
 
 IFrameMapView* MapView()
 {

@@ -1,6 +1,7 @@
 #include "app/StakeAreaToolbar.h"
 #include "app/ViewControlDlg.h"
 
+#include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "platform/mfc/CmdUI.h"
@@ -23,11 +24,7 @@ constexpr int kBaseHeight = 46;
 constexpr int kMaxWidth = 400;
 constexpr int kAcceptSound = 6;
 
-int Scaled(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
+using baraccess::Scaled;
 
 void Prompt(const QString& text)
 {
