@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/AppT2BarHost.h"
+#include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "job/TDSRaw.h"
@@ -41,21 +42,12 @@ constexpr int kTextShow = 15073, kTextAccept = 15074, kTextClose = 15075;
 constexpr int kStoreMode = 1;
 constexpr int kHeightKind = 4;
 
-int scaled(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
-
-CSurveyUtility* units()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetUtility() : nullptr;
-}
+using baraccess::JobUnits;
+using baraccess::Scaled;
 
 QString length(double v)
 {
-    CSurveyUtility* u = units();
+    CSurveyUtility* u = JobUnits();
     return u ? u->FormatLength(v, 0, UL_Job, UL_Job, -1) : QString::number(v);
 }
 
@@ -105,7 +97,7 @@ BOOL CResectionToolbar::CreateBar(CWnd* frame)
     return TRUE;
 }
 
-int CResectionToolbar::Thickness() const { return scaled(kBaseHeight); }
+int CResectionToolbar::Thickness() const { return Scaled(kBaseHeight); }
 
 int CResectionToolbar::StartBar()
 {
@@ -174,7 +166,7 @@ void CResectionToolbar::OnSize(UINT type, int cx, int cy)
 void CResectionToolbar::LayOut()
 {
     const CRect client = GetClientRect();
-    const int width = std::min(client.Width(), scaled(kMaxWidth));
+    const int width = std::min(client.Width(), Scaled(kMaxWidth));
     const int gap = 1;
     const int rowH = std::max(1, (client.Height() - 4) / 3);
     const int button = width * 35 / 100;
@@ -296,7 +288,7 @@ void CResectionToolbar::OnPointChanged()
     if (!barActive(this))
         return;
     const QString name = m_point ? m_point->GetWindowText().trimmed() : QString();
-    CSurveyUtility* u = units();
+    CSurveyUtility* u = JobUnits();
     CgPoint* found = nullptr;
     m_current = u && !name.isEmpty() && u->ResolvePoint(name, &found, 0) ? found : nullptr;
     DrawSketch(0);
@@ -306,7 +298,7 @@ void CResectionToolbar::OnHeightChanged()
 {
     if (!barActive(this))
         return;
-    CSurveyUtility* u = units();
+    CSurveyUtility* u = JobUnits();
     bool ok = false;
     const double h = u ? u->RecallDistance(HeightText(), UL_Job, UL_Job, 0, nullptr, 0, 1, &ok) : 0.0;
     if (ok && defined(h))
@@ -403,7 +395,7 @@ void CResectionToolbar::OnAccept()
         station.SetIdTxt(m_storedName);
 
         if (CTDSRaw* raw = app->GetRawFile()) {
-            CSurveyUtility* u = units();
+            CSurveyUtility* u = JobUnits();
             raw->WriteNote(CLoadStr(kTextNoteStart));
             for (ResectionObs* o = m_resection.GetFirstUsedPoint(); o; o = m_resection.GetNextUsedPoint())
                 raw->WriteSPRecord(o->Point && IsLiveObject(o->Point)

@@ -1,5 +1,6 @@
 #include "app/ViewControlDlg.h"
 
+#include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexView.h"
@@ -50,17 +51,8 @@ constexpr ButtonSpec kButtons[13] = {
     {CViewControlDlg::IdHelp, 592, 26272, 0, 3220},
 };
 
-int ScaledX(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
-
-int ScaledY(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleY(v) : v;
-}
+using baraccess::Scaled;
+using baraccess::ScaledY;
 
 CQuorvexView* Window()
 {
@@ -240,7 +232,7 @@ void CViewControlDlg::LayOut()
     if (!m_created)
         return;
     const CRect client = GetClientRect();
-    const int width = std::min(client.Width() / 7 - 1, ScaledX(kMaxButtonWidth));
+    const int width = std::min(client.Width() / 7 - 1, Scaled(kMaxButtonWidth));
     const int height = client.Height();
     int x = 1;
     for (int slot = 1; slot <= 7; ++slot) {

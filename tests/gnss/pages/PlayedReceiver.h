@@ -13,6 +13,7 @@
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/port/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
+#include "support/HelloDriver.h"
 #include "support/ScriptedReceiver.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/settings/SettingsXML.h"
@@ -35,21 +36,11 @@ struct DriverScript
     int stopLinkCalls = 0;
 };
 
-class HelloDriver : public G2Base
+class HelloDriver : public HelloProtocolDriver
 {
 public:
     explicit HelloDriver(DriverScript* script) : m_script(script) {}
     ~HelloDriver() override { Shutdown(); }
-    int ProcessReceivedData(const char* frame, int length, int* verdict) override
-    {
-        if (QByteArray(frame, length) != "OK")
-            return 0;
-        *verdict = 0;
-        return 1;
-    }
-    int OpenSession() override { return SendCommand("HELLO\r\n", 0, 1, 1, 0) == 0 ? 1 : 0; }
-    int ConfigureReceiver() override { return 1; }
-    int StartPositionOutput() override { return 1; }
     int SetAntenna(QString* error) override
     {
         ++m_script->antennaCalls;

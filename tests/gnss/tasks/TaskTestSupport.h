@@ -18,6 +18,7 @@
 #include "gnss/tasks/G2TaskServices.h"
 #include "menus/MenuTestSupport.h"
 #include "platform/io/SerialPort.h"
+#include "support/HelloDriver.h"
 #include "support/ScriptedReceiver.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
@@ -68,7 +69,7 @@ private:
     QStringList m_calls;
 };
 
-class TaskDriver : public G2Base
+class TaskDriver : public HelloProtocolDriver
 {
 public:
     TaskDriver(const DriverScript& script, CallLog* log) : m_script(script), m_log(log)
@@ -78,16 +79,6 @@ public:
     }
     ~TaskDriver() override { Shutdown(); }
 
-    int ProcessReceivedData(const char* frame, int length, int* verdict) override
-    {
-        if (QByteArray(frame, length) != "OK")
-            return 0;
-        *verdict = 0;
-        return 1;
-    }
-    int OpenSession() override { return SendCommand("HELLO\r\n", 0, 1, 1, 0) == 0 ? 1 : 0; }
-    int ConfigureReceiver() override { return 1; }
-    int StartPositionOutput() override { return 1; }
     int SupportsCorrectionLink() override { return m_script.correctionLink; }
     unsigned GetLinkInfoFields() override { return m_script.linkInfoFields; }
     int CanResetRtk() override { return m_script.canResetRtk; }
