@@ -5,6 +5,8 @@
 // or ends.
 
 #include "app/QuorvexApp.h"
+#include "platform/mfc/CmdUI.h"
+#include "platform/mfc/Wnd.h"
 #include "tools/HiDpi.h"
 
 namespace baraccess {
@@ -37,6 +39,16 @@ inline NDCModel* Model()
 {
     CQuorvexApp* app = QVGetApp();
     return app ? app->GetNdcModel() : nullptr;
+}
+
+// An update handler's enabling that leaves the keyboard focus where the
+// user is typing, even when it disables the focused control.
+inline void EnableKeepingFocus(CCmdUI* ui, bool enable)
+{
+    CWnd* focus = CWnd::GetFocus();
+    ui->Enable(enable);
+    if (focus && CWnd::GetFocus() != focus)
+        focus->SetFocus();
 }
 
 } // namespace baraccess

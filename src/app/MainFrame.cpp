@@ -1547,10 +1547,11 @@ CXGToolbar* CMainFrame::ShowTravIntersect(int on)
     CXGToolbar* bar = GetBar(FrameBar::Traverse);
     if (on) {
         EnterSaved(ModeOp::TravIntersect, FrameModes::Traverse, bar);
-        if (bar)
-            bar->StartBar();
+        // Before the start: the bar's first point edit may start picking.
         m_mapOperator = 0;
         m_mapView->SetOperator(0);
+        if (bar)
+            bar->StartBar();
     } else {
         // The traverse bar stays the active bar: its results are read after.
         LeaveSaved(ModeOp::TravIntersect, FrameModes::Traverse);

@@ -104,16 +104,10 @@ BOOL COffsetToolbar::CreateBar(CWnd* frame)
     MapCommand(IdLeft, [this] { OnSide(SideLeft); });
     MapCommand(IdRight, [this] { OnSide(SideRight); });
     MapCommand(IdBoth, [this] { OnSide(SideBoth); });
-    auto keepFocus = [](CCmdUI* ui, bool enable) {
-        CWnd* focus = CWnd::GetFocus();
-        ui->Enable(enable);
-        if (focus && CWnd::GetFocus() != focus)
-            focus->SetFocus();
-    };
-    MapUpdateCommand(IdStore, [this, keepFocus](CCmdUI* ui) { keepFocus(ui, m_canStore == 1); });
-    MapUpdateCommand(IdReverse, [this, keepFocus](CCmdUI* ui) { keepFocus(ui, m_reverseEnabled == 1); });
+    MapUpdateCommand(IdStore, [this](CCmdUI* ui) { baraccess::EnableKeepingFocus(ui, m_canStore == 1); });
+    MapUpdateCommand(IdReverse, [this](CCmdUI* ui) { baraccess::EnableKeepingFocus(ui, m_reverseEnabled == 1); });
     for (UINT id : {UINT(IdSelectLine), UINT(IdClose)})
-        MapUpdateCommand(id, [keepFocus](CCmdUI* ui) { keepFocus(ui, true); });
+        MapUpdateCommand(id, [](CCmdUI* ui) { baraccess::EnableKeepingFocus(ui, true); });
     return TRUE;
 }
 

@@ -39,8 +39,8 @@ public:
     static constexpr int TextStation = 32101, TextOffset = 32102, TextKindPoint = 32103,
                          TextKindStationOffset = 32104, TextKindFigure = 32105, TextPickPrompt = 32106;
     static constexpr int TextLeft = 32107, TextRight = 32108, TextBoth = 32109, TextSelectLine = 32110,
-                         TextReverse = 32111, TextKindLabel = 32112, TextPointLabel = 32113,
-                         TextStartLabel = 32114, TextStore = 23361, TextClose = 23362;
+                         TextReverse = 32111, TextKindLabel = 32125, TextPointLabel = 32126,
+                         TextStartLabel = 32127, TextStore = 23361, TextClose = 23362;
     // The too-large-offset warning: title, text, and the inner side when
     // both sides are built.
     static constexpr int TextWarnTitle = 32124, TextWarn = 32121, TextWarnInnerLeft = 32122,

@@ -113,16 +113,9 @@ BOOL COffsetX::CreateBar(CWnd* frame)
     MapCommand(IdPick2, [this] { OnPick(2); });
     MapCommand(IdStore, [this] { OnStore(); });
     MapCommand(IdClose, [this] { OnCloseBar(); });
-    // The update pass must not take the focus from the field being typed in.
-    auto keepFocus = [](CCmdUI* ui, bool enable) {
-        CWnd* focus = CWnd::GetFocus();
-        ui->Enable(enable);
-        if (focus && CWnd::GetFocus() != focus)
-            focus->SetFocus();
-    };
-    MapUpdateCommand(IdStore, [this, keepFocus](CCmdUI* ui) { keepFocus(ui, m_resultValid == 1); });
+    MapUpdateCommand(IdStore, [this](CCmdUI* ui) { baraccess::EnableKeepingFocus(ui, m_resultValid == 1); });
     for (UINT id : {UINT(IdPick1), UINT(IdPick2), UINT(IdClose)})
-        MapUpdateCommand(id, [keepFocus](CCmdUI* ui) { keepFocus(ui, true); });
+        MapUpdateCommand(id, [](CCmdUI* ui) { baraccess::EnableKeepingFocus(ui, true); });
     return TRUE;
 }
 

@@ -111,32 +111,6 @@ protected:
                 out.prepend(f); // the list is newest first
         return out;
     }
-    void Screenshot(const QString& name)
-    {
-        frame->GetWidget()->show();
-        frame->UpdateToolbars(1);
-        frame->RecalcLayout();
-        QImage shot = frame->GetWidget()->grab().toImage();
-        ASSERT_FALSE(shot.isNull());
-        // The map pane shows what the view draws (the fixture's view is not
-        // a widget of the frame).
-        if (CWnd* pane = frame->GetView(); pane && pane->GetWidget()) {
-            const QRect r(pane->GetWidget()->mapTo(frame->GetWidget(), QPoint(0, 0)), pane->GetWidget()->size());
-            view->SetWindowSize(r.size());
-            QPainter painter(&shot);
-            painter.drawImage(r.topLeft(), view->RenderImage());
-        }
-        shot.save(cmdtest::ScreenshotPath(name));
-    }
-    void LookAt(double x, double y, double width)
-    {
-        hk::Camera c;
-        c.position = {x, y, 1000};
-        c.target = {x, y, 0};
-        c.width = width;
-        c.height = width * 0.75;
-        ASSERT_TRUE(view->ApplyCamera(view->GetSceneKey(), c));
-    }
     QString RawPath() { return app->GetRawFile()->GetPath(); }
 
     COffsetX* intersect = nullptr;

@@ -4,6 +4,7 @@
 // markers where the map's pick operators find them.
 
 #include "app/MainFrame.h"
+#include "app/QuorvexView.h"
 #include "app/commands/CommandsFixture.h"
 #include "design/CgPointsQV.h"
 #include "job/points/CSvPnts.h"
@@ -13,7 +14,14 @@
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 
+#include <QFontMetrics>
 #include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -108,6 +116,49 @@ protected:
         for (const hk::Found& f : hk::FindContents(path, "segment"))
             n += MarkersBelow(hk::ShowSegment(f.key));
         return n;
+    }
+    // The frame as shown, with what the fixture's view draws in the map
+    // pane (that view is no widget of the frame), saved by name.
+    void Screenshot(const QString& name)
+    {
+        frame->GetWidget()->show();
+        frame->UpdateToolbars(1);
+        frame->RecalcLayout();
+        QImage shot = frame->GetWidget()->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        if (CWnd* pane = frame->GetView(); pane && pane->GetWidget()) {
+            const QRect r(pane->GetWidget()->mapTo(frame->GetWidget(), QPoint(0, 0)), pane->GetWidget()->size());
+            view->SetWindowSize(r.size());
+            QPainter painter(&shot);
+            painter.drawImage(r.topLeft(), view->RenderImage());
+        }
+        shot.save(cmdtest::ScreenshotPath(name));
+    }
+    void LookAt(double x, double y, double width)
+    {
+        hk::Camera c;
+        c.position = {x, y, 1000};
+        c.target = {x, y, 0};
+        c.width = width;
+        c.height = width * 0.75;
+        ASSERT_TRUE(view->ApplyCamera(view->GetSceneKey(), c));
+    }
+    // The bar's shown controls lie inside it, apart, with their labels'
+    // texts fitting; the number of them.
+    static size_t ExpectControlsApart(QWidget* top)
+    {
+        std::vector<QWidget*> pieces;
+        for (QWidget* c : top->findChildren<QWidget*>())
+            if (c->parentWidget() == top && c->isVisibleTo(top))
+                pieces.push_back(c);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_TRUE(top->rect().contains(pieces[i]->geometry())) << i;
+            for (size_t j = i + 1; j < pieces.size(); ++j)
+                EXPECT_FALSE(pieces[i]->geometry().intersects(pieces[j]->geometry())) << i << " " << j;
+            if (auto* l = qobject_cast<QLabel*>(pieces[i]); l && !l->text().isEmpty())
+                EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+        }
+        return pieces.size();
     }
     void Command(CWnd* bar, UINT id, WORD code = 0)
     {

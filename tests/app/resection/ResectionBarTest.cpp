@@ -259,19 +259,7 @@ TEST_F(ResectionBar, ScreensBothWays)
             Measure(p, p.GetIdTxt() != "P3");
         QCoreApplication::processEvents();
         frame->GetWidget()->grab().toImage().save(dir + "/resection-bar-" + name + ".png");
-        QWidget* top = bar->GetWidget();
-        std::vector<QWidget*> pieces;
-        for (QWidget* c : top->findChildren<QWidget*>())
-            if (c->parentWidget() == top && c->isVisibleTo(top))
-                pieces.push_back(c);
-        EXPECT_EQ(pieces.size(), 8u);
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            EXPECT_TRUE(top->rect().contains(pieces[i]->geometry())) << i;
-            for (size_t j = i + 1; j < pieces.size(); ++j)
-                EXPECT_FALSE(pieces[i]->geometry().intersects(pieces[j]->geometry())) << i << " " << j;
-            if (auto* l = qobject_cast<QLabel*>(pieces[i]); l && !l->text().isEmpty())
-                EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
-        }
+        EXPECT_EQ(ExpectControlsApart(bar->GetWidget()), 8u);
         ModalScript::QueueAnswer([&, n = QString::fromLatin1(name)](CDialog* d, const QString&) {
             QWidget* t = d->GetWidget();
             t->resize(w, h);
