@@ -616,6 +616,9 @@ void CTravIntersect::Recompute()
                                                         : (landscape ? TextNoSolutionLandscape : TextNoSolution));
     if (m_store)
         m_store->SetWindowText(caption);
+    // The screen may have turned since the buttons were made.
+    if (m_close)
+        m_close->SetWindowText(CLoadStr(landscape ? TextCloseLandscape : TextClose));
     Prompt(CLoadStr(m_hasSolution == 1 ? TextPromptSolution : TextPromptNoSolution));
 }
 
