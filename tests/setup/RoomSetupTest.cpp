@@ -206,7 +206,15 @@ TEST_F(Room, ReplaceRefusedChangesNothing)
 {
     orientDueNorth();
     answerMessages(0);
+    // The dialog closed itself while opening; a script still sees the run
+    // and closes it the same way.
+    bool ended = false;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        ended = dynamic_cast<COccupyRoomDlg*>(d) != nullptr;
+        return IDCANCEL;
+    });
     EXPECT_EQ(ctrl->RunOccupyRoom(QStringLiteral("Room A")), 2);
+    EXPECT_TRUE(ended);
     EXPECT_EQ(ctrl->GetOccupyRoomDlg()->GetTitle(), "Room A");
     EXPECT_EQ(barRestores, 1);
     EXPECT_TRUE(barModes.isEmpty());

@@ -115,13 +115,6 @@ int CDialog::DoModal()
     endedWhileOpening().insert(this, kStillOpening);
     OnInitDialog();
     const int endedEarly = endedWhileOpening().take(this);
-    if (endedEarly != kStillOpening) {
-        // It ended itself while opening: it is never shown, so no scripted
-        // answer is spent on it either.
-        m_result = endedEarly;
-        DestroyWindow();
-        return m_result;
-    }
     int scripted = IDCANCEL;
     if (m_scripted
         && (ModalScript::TakeAnswer(this, GetScriptText(), &scripted)
@@ -139,6 +132,12 @@ int CDialog::DoModal()
         // The program is ending: nothing more is asked.
         DestroyWindow();
         return IDCANCEL;
+    }
+    if (endedEarly != kStillOpening) {
+        // It ended itself while opening: it is never shown.
+        m_result = endedEarly;
+        DestroyWindow();
+        return m_result;
     }
     QEventLoop loop;
     m_loop = &loop;
