@@ -393,6 +393,20 @@ TEST_F(Plane, FaceTwoAndAJobFromSouthGiveTheSamePoint)
     EXPECT_NEAR(ps.GetY(), 10.0, 1e-9);
 }
 
+TEST_F(Plane, TheProjectedShotIsStoredOnThePlaneWithItsRecord)
+{
+    Shot shot(30.0, 85.0, NOVALUE, 1.7);
+    ASSERT_EQ(ctrl->ProjectShotToPlane(shot), 1);
+    const int mark = int(records().size());
+    Pnt stored;
+    ASSERT_EQ(ctrl->StoreShot(shot, MK_VerticalPlane, "P1", &stored), 1);
+    EXPECT_NEAR(stored.GetX(), 10.0, 1e-9);
+    EXPECT_NEAR(stored.GetY(), 10.0 / std::tan(30.0 * kRadPerDeg), 1e-9);
+    const QStringList written = records().mid(mark);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written.first(), "--VS,PAA,PBB");
+}
+
 TEST_F(Plane, SightsThatMissThePlaneAreNotProjected)
 {
     struct Case
