@@ -117,11 +117,21 @@ public:
         case BarControllerCall::RunStationSetup: ctrl->RunStationSetup(arg); return 1;
         case BarControllerCall::TurnToBacksight: ctrl->TurnToBacksight(); return 1;
         case BarControllerCall::DrawSetup: ctrl->DrawSetup(); return 1;
-        default:
-            // pending: the measurement-mode dialogs, multi-set rounds, room
-            // set-up, benchmark, check shot and move-instrument flows of the
-            // controller are not built; nothing starts and a start is refused.
-            return CT2BarHost::RunController(call, arg, text);
+        case BarControllerCall::RunMultiSet: ctrl->RunMultiSet(arg); return 1;
+        case BarControllerCall::StartAngleOffset: return ctrl->RunHorzAngleOffset();
+        case BarControllerCall::StartAngleOffset2: return ctrl->RunVertAngleOffset();
+        case BarControllerCall::StartLineIntersect: return ctrl->RunLineIntersect();
+        case BarControllerCall::StartLineAngleOffset: return ctrl->RunLineAngOffset();
+        case BarControllerCall::StartLineDistanceOffset: return ctrl->RunLineDistanceOffset();
+        case BarControllerCall::StartLinePerpPoint: return ctrl->RunLinePerpPnt();
+        case BarControllerCall::StartTrilateration: return ctrl->RunTrilateration();
+        case BarControllerCall::StartPlanarProjection: ctrl->RunPlanarProjection(); return 1;
+        case BarControllerCall::StartRoomSetup: ctrl->RunOccupyRoom(text); return 1;
+        case BarControllerCall::StartBenchmark: ctrl->StartBenchmark(); return 1;
+        case BarControllerCall::StartPickBacksightPoint: ctrl->StartPickCheckPoint(); return 1;
+        case BarControllerCall::ClearPendingPoint: ctrl->ClearPendingPoint(); return 1;
+        case BarControllerCall::MoveInstrument: ctrl->MoveInstrument(arg == 1 ? 1 : 0); return 1;
+        default: return CT2BarHost::RunController(call, arg, text);
         }
     }
 
@@ -171,12 +181,19 @@ public:
         case BarControllerCall::ReleaseLockForBacksight: ctrl->SuspendLock(); return 1;
         // A side shot is a stored foresight under the next point ID.
         case BarControllerCall::StoreSideShot: return ctrl->StoreShot(shot, 120);
-        default:
-            // pending: the controller's planar projection, pending check
-            // point, multi-set rounds and
-            // the mode dialogs' result calls are not built; a call does
-            // nothing (a planar projection counts as failed).
-            return 0;
+        case BarControllerCall::RunMultiSet: ctrl->RunMultiSet(arg, &shot); return 1;
+        case BarControllerCall::AngleOffsetResult: return ctrl->OnHorzAngleOffsetShot(&shot);
+        case BarControllerCall::AngleOffset2Result: return ctrl->OnVertAngleOffsetShot(&shot);
+        case BarControllerCall::LineIntersectResult: return ctrl->OnLineIntersectShot(&shot);
+        case BarControllerCall::LineAngleOffsetResult: return ctrl->OnLineAngOffsetShot(&shot);
+        case BarControllerCall::LineDistanceOffsetResult: return ctrl->OnLineDistanceOffsetShot(&shot);
+        case BarControllerCall::LinePerpPointResult: return ctrl->OnLinePerpPntShot(&shot, nullptr);
+        case BarControllerCall::RoomSetupResult: return ctrl->OnOccupyRoomShot(&shot, QString());
+        case BarControllerCall::BenchmarkResult: ctrl->OnBenchmarkShot(&shot); return 1;
+        case BarControllerCall::CheckBacksightResult: ctrl->OnCheckBacksightShot(&shot); return 1;
+        case BarControllerCall::ComputePlanarShot: return ctrl->ProjectShotToPlane(shot);
+        case BarControllerCall::HasPendingPoint: return ctrl->GetPendingPoint() ? 1 : 0;
+        default: return 0;
         }
     }
     int StoreShot(const Shot& shot, int kind, int rawMode, Pnt* stored, int* averaged) override
@@ -196,10 +213,16 @@ public:
     {
         ControllerShot(4, shot);
     }
+    // The move-instrument flow goes on from the stored new station.
+    void MoveInstrumentTo(const Pnt& stored) override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->MoveInstrument(2, &stored);
+    }
     // pending: the check-shot dialog (CDlgCheckShot), the reference-line dialog
-    // (CReferenceLineDlg::AddShot), the move-instrument flow and the
-    // electronic level dialog (CT2LevelDlg) are not built: a check shot is
-    // not stored and the others take nothing.
+    // (CReferenceLineDlg::AddShot) and the electronic level dialog
+    // (CT2LevelDlg) are not built: a check shot is not stored and the others
+    // take nothing.
     int GetShotOffsets(double* forward, double* right, double* up) override
     {
         COffsets* offsets = m_app->GetOffsets();

@@ -11,6 +11,7 @@
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodes.h"
+#include "setup/ModeDialogs.h"
 #include "setup/TraverseHost.h"
 #include "tools/FeatureControl.h"
 #include "tools/figures/FigInfo.h"
@@ -142,4 +143,53 @@ void InstallTraverseHost(CQuorvexApp* app)
     host.backgroundExtent = [](double*, double*, double*, double*) { return false; };
     // This program has no legacy bitmap set for high-resolution screens.
     host.legacyHdBitmaps = [] { return 0; };
+
+    host.enterSelectPoint = [app](const QString& prompt, std::function<void(int, const Pnt*)> done) {
+        CMainFrame* frame = app->GetMainFrame();
+        if (!frame) {
+            done(0, nullptr);
+            return;
+        }
+        frame->EnterSelectPoint(1, prompt, QString(), [done](int code, const Pnt* p) {
+            done(code, p);
+            return 0;
+        });
+    };
+    host.leaveSelectPoint = [app] {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->EnterSelectPoint(0);
+    };
+    host.resetMapOperator = [app] {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ResetMapOperator();
+    };
+    host.postMainCommand = [app](int command) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->PostMessage(WM_COMMAND, WPARAM(command), 0);
+    };
+    host.runMeasurementMode = [](int item, const QString& text) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->RunMeasurementMode(item, text);
+    };
+    host.fitMapToExtents = [app] {
+        if (NDCView* view = app->GetHoopsView())
+            view->FitToScene();
+    };
+    // pending: the measurement-mode dialogs (angle offsets, line
+    // intersection and offsets, perpendicular point, trilateration, vertical
+    // plane, benchmark, check backsight, traverse definition, multi-set list)
+    // are not built; the controller makes none and its hooks go back to the
+    // bar's previous mode.
+    host.makeModeDialog = [](ModeDialogKind) { return std::unique_ptr<TraverseModeDialog>(); };
+    host.storeBaselinePnt = [app] { return app->GetStoreBaselinePnt(); };
+    host.setStoreBaselinePnt = [app](int on) { app->SetStoreBaselinePnt(on ? 1 : 0); };
+    host.defaultDescription = [app](int which) {
+        const Pnt& p = which == 0 ? app->DefaultOccupied : which == 1 ? app->DefaultBacksight : app->ReferMeasPnt;
+        return p.GetDesc();
+    };
+    host.setDefaultDescription = [app](int which, const QString& text) {
+        Pnt& p = which == 0 ? app->DefaultOccupied : which == 1 ? app->DefaultBacksight : app->ReferMeasPnt;
+        p.SetDesc(text);
+    };
+    host.translateAutomapCode = [app](QString& code) { return app->TranslateAutomapCode(code); };
 }

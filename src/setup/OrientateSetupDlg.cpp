@@ -243,9 +243,8 @@ void COrientateSetupDlg::OnOK()
     if (!ctrl)
         return;
     if (MultiSetFollows == 1) {
-        // pending: multi-set rounds (RunMultiSet step 1) are not built; the
-        // set-up goes on to its backsight as a plain one.
-        ctrl->RunStationSetup(TraverseCtrl::StepSetupOk);
+        // The sets start here; their own dialogs measure the backsight.
+        ctrl->RunMultiSet(1);
         return;
     }
     if (host.pointToolVisible && host.pointToolVisible() && host.leavePointTool)

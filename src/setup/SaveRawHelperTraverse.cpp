@@ -17,8 +17,9 @@ int CSaveRawHelper_TraverseCtrl::Store(const Pnt& point, int sideShot)
         return 0;
     Pnt stored = point;
     m_controller->WriteShotRecords(m_recordCode, m_shot, m_targetHeight, stored, sideShot);
-    // pending: the check-shot flow (TraverseCtrl::StartCheckShot) is not in
-    // the controller yet; a check shot that went to averaging does not go on
-    // to pick the next check point.
+    // An averaged check shot goes on to the next check point as a stored
+    // one does.
+    if (m_barMode == CheckShotMode)
+        m_controller->StartPickCheckPoint();
     return 1;
 }

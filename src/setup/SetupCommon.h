@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include "setup/TraverseHost.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
 
 // What the set-up screens and the controller share: the application's unit
 // service and driver, and the job's angle and length texts.
@@ -40,6 +42,27 @@ inline QString lengthText(double value)
 {
     CSurveyUtility* u = units();
     return u ? u->FormatLength(value, 0, UL_Job, UL_Job, -1) : QString::number(value);
+}
+
+// The map's prompt line; empty clears it.
+inline void setPrompt(const QString& text)
+{
+    TraverseCtrlHost& h = traverseHost();
+    if (NDCView* view = h.mapView ? h.mapView() : nullptr)
+        view->SetPromptText(text, 0);
+}
+
+// The instrument bar's previous mode back, or a mode of its own.
+inline void restoreBar()
+{
+    if (traverseHost().restoreBarMode)
+        traverseHost().restoreBarMode();
+}
+
+inline void setBar(int mode)
+{
+    if (traverseHost().setBarMode)
+        traverseHost().setBarMode(mode);
 }
 
 } // namespace setupcommon

@@ -44,23 +44,9 @@ TraverseCtrlHost& host() { return traverseHost(); }
 
 CTDSRaw* rawFile() { return host().rawFile ? host().rawFile() : nullptr; }
 
-void setPrompt(const QString& text)
-{
-    if (NDCView* view = host().mapView ? host().mapView() : nullptr)
-        view->SetPromptText(text, 0);
-}
-
-void restoreBar()
-{
-    if (host().restoreBarMode)
-        host().restoreBarMode();
-}
-
-void setBar(int mode)
-{
-    if (host().setBarMode)
-        host().setBarMode(mode);
-}
+using setupcommon::restoreBar;
+using setupcommon::setBar;
+using setupcommon::setPrompt;
 
 void clearArrow() { t2Services().ClearStakeArrow(); }
 

@@ -6,6 +6,8 @@
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "platform/graphics/Kit.h"
+#include "setup/ModeDialogs.h"
+#include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "setup/SetupCommon.h"
 #include "setup/TraverseHost.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "setup/orientation/COrientate.h"
@@ -11,10 +13,13 @@
 #include "tools/base/QVBaseApp.h"
 
 class CgPoint;
+class COccupyRoomDlg;
 class COrientateSetupDlg;
 class COrientateResultDlg;
 class PointType;
 class T2;
+class TraverseModeDialog;
+enum class ModeDialogKind;
 
 // The total-station observation controller held by the application: the
 // orientation in force, the set-up being prepared, the station state of the
@@ -124,6 +129,57 @@ public:
     void SetRelockRequest(int on) { m_searchAfterSetup = on ? 1 : 0; }
     int GetRelockRequest() const { return m_searchAfterSetup; }
 
+    // ---- measurement-mode hooks of the instrument bar ----
+    // Run hooks (the mode chosen from the menu) answer 1 when the bar keeps
+    // the mode, 0 when it goes back to its previous one; shot hooks take
+    // the shot measured in the mode.
+    int RunHorzAngleOffset();
+    int OnHorzAngleOffsetShot(const Shot* shot);
+    int RunVertAngleOffset();
+    int OnVertAngleOffsetShot(const Shot* shot);
+    int RunLineIntersect();
+    int OnLineIntersectShot(const Shot* shot);
+    int RunLineAngOffset();
+    int OnLineAngOffsetShot(const Shot* shot);
+    int RunLineDistanceOffset();
+    int OnLineDistanceOffsetShot(const Shot* shot);
+    int RunLinePerpPnt();
+    int OnLinePerpPntShot(const Shot* shot, const Pnt* picked);
+    int RunTrilateration();
+    int RunOccupyRoom(const QString& title);
+    int OnOccupyRoomShot(const Shot* shot, const QString& title);
+    COccupyRoomDlg* GetOccupyRoomDlg() const { return m_roomDlg.get(); }
+
+    // Check shot (bar mode 26) and benchmark (24) share the pending point.
+    void StartPickCheckPoint();
+    void OnCheckPointPicked(int command, const Pnt* point);
+    const Pnt* GetPendingPoint() const { return m_pendingPointSet == 1 ? &m_pendingPoint : nullptr; }
+    void ClearPendingPoint();
+    void StartBenchmark();
+    void OnBenchmarkShot(const Shot* shot);
+    void OnBenchmarkPicked(int command, const Pnt* point);
+    double GetBenchmarkHeight() const { return m_benchmarkHeight; }
+    void OnCheckBacksightShot(const Shot* shot);
+
+    // Vertical plane (bar mode 10) through the status record's points A, B.
+    void RunPlanarProjection();
+    void OnPlanePointPicked(int which, int command, const Pnt* point);
+    // Replaces an angles-only shot by the observation of the point where
+    // the line of sight meets the plane; 1 when it did.
+    int ProjectShotToPlane(Shot& shot);
+
+    void RunTraverseDefine();
+    void OnTraverseDefinePicked(int slot, int command, const Pnt* point);
+    TraverseModeDialog* GetTraverseData();
+
+    // ---- multi-set rounds and moving the instrument ----
+    void RunMultiSet(int step, const Shot* shot = nullptr);
+    void MoveInstrument(int step, const Pnt* newStation = nullptr);
+
+    // The mode dialog of that kind, made on first use; null when the
+    // program makes none.
+    TraverseModeDialog* GetModeDialog(ModeDialogKind kind);
+
 
 private:
     int runResultDialog(StationSetup& setup);
@@ -133,6 +189,8 @@ private:
     void backsightShot(const StationSetup* setup, const Shot* shot, int step);
     int setCircle(int setCircleBy, double angle, int relative, int* error);
     void writeSetupNotes(int backsightStored);
+    int runModeDialog(ModeDialogKind kind, const Shot* shot, int mode, int clear, const Pnt* point);
+    void pick(int prompt, std::function<void(TraverseCtrl*, int command, const Pnt* point)> then);
     T2* driver() const;
     double instrumentHeightJob() const;
 
@@ -151,4 +209,6 @@ private:
     COrientateSetupDlg* m_setupDlg = nullptr;
     int m_pendingPointSet = 0;
     unsigned m_backsightsReceived = 0;
+    std::map<ModeDialogKind, std::unique_ptr<TraverseModeDialog>> m_modeDialogs;
+    std::unique_ptr<COccupyRoomDlg> m_roomDlg;
 };

@@ -4,6 +4,7 @@ class CSaveRawHelper;
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
@@ -12,6 +13,8 @@ class CSvPnts;
 class CTDSRaw;
 class CWnd;
 class NDCView;
+class TraverseModeDialog;
+enum class ModeDialogKind;
 
 // What the observation controller asks of the program around it: the job's
 // stores, the map, the instrument bar, the topo and group-code bars and the
@@ -85,6 +88,33 @@ struct TraverseCtrlHost
     std::function<bool(double* minE, double* minN, double* maxE, double* maxN)> backgroundExtent;
     // The legacy bitmap set of high-resolution screens is in use.
     std::function<int()> legacyHdBitmaps;
+
+    // Map picks through the main window's select-point mode: entered with
+    // a prompt and a completion that hears the select-point command (2382 a
+    // point was chosen) and the job point or null; left with leaveSelectPoint.
+    std::function<void(const QString& prompt, std::function<void(int command, const Pnt* point)> done)>
+        enterSelectPoint;
+    std::function<void()> leaveSelectPoint;
+    std::function<void()> resetMapOperator;
+    // A command posted to the main window (2589 back to the main menu).
+    std::function<void(int command)> postMainCommand;
+    // The instrument bar's measurement-mode command (item, menu text).
+    std::function<void(int item, const QString& text)> runMeasurementMode;
+    // Fits the map to the drawing and the backgrounds.
+    std::function<void()> fitMapToExtents;
+
+    // The measurement-mode dialogs, made on first use; null when the
+    // program has none of that kind.
+    std::function<std::unique_ptr<TraverseModeDialog>(ModeDialogKind kind)> makeModeDialog;
+
+    // Room set-up settings: SETTINGS StoreBaselinePnt and the remembered
+    // descriptions of DEFAULTS (0 OcDesc, 1 BsDesc, 2 ReferMeasPntDesc).
+    std::function<int()> storeBaselinePnt;
+    std::function<void(int on)> setStoreBaselinePnt;
+    std::function<QString(int which)> defaultDescription;
+    std::function<void(int which, const QString& text)> setDefaultDescription;
+    // The code library's translation of a description; 1 when it changed it.
+    std::function<int(QString& code)> translateAutomapCode;
 };
 
 TraverseCtrlHost& traverseHost();

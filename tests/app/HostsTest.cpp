@@ -8,6 +8,7 @@
 #include "design/surface/SurfaceQV.h"
 #include "job/points/PointStoreHost.h"
 #include "platform/mfc/ModalScript.h"
+#include "setup/OccupyRoomDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/lx/LXModel.h"
 #include "totalstation/config/T2BarHost.h"
@@ -243,5 +244,33 @@ TEST(Hosts, PointStoreAndInstrumentBarReachTheObservationController)
     EXPECT_EQ(ctrl->GetCurrentOrientation().BacksightObserved, 0);
     EXPECT_EQ(GetT2BarHost()->ControllerShot(17, shot), 0) << "not a set-up mode";
     ModalScript::Clear();
+    RemoveProgramHosts();
+}
+
+// The bar's measurement-mode calls reach the controller's hooks; the
+// application's settings feed the room set-up.
+TEST(Hosts, InstrumentBarModesReachTheControllerHooks)
+{
+    CQuorvexApp app;
+    InstallProgramHosts(&app);
+    TraverseCtrl* ctrl = app.GetTraverseCtrl();
+    ASSERT_NE(ctrl, nullptr);
+    CT2BarHost* bar = GetT2BarHost();
+    using C = BarControllerCall;
+    Shot shot(10.0, 90.0, 25.0, 1.5);
+    // No mode dialog exists yet in the program: the mode is refused.
+    EXPECT_EQ(bar->RunController(C::StartLineIntersect, 0, QString()), 0);
+    EXPECT_EQ(bar->RunControllerShot(C::HasPendingPoint, 0, shot), 0);
+    // Without a set-up there is no plane to project onto.
+    EXPECT_EQ(bar->RunControllerShot(C::ComputePlanarShot, 0, shot), 0);
+
+    app.DefaultOccupied.SetDesc("OCC");
+    app.SetStoreBaselinePnt(0);
+    EXPECT_EQ(bar->RunControllerShot(C::RoomSetupResult, 0, shot), 0) << "the origin's shot";
+    COccupyRoomDlg* room = ctrl->GetOccupyRoomDlg();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->GetCount(), 1);
+    EXPECT_EQ(room->Station().GetDesc(), "OCC");
+    EXPECT_EQ(room->GetStoreBaselinePnt(), 0);
     RemoveProgramHosts();
 }

@@ -14,7 +14,9 @@
 
 #include "SetupFixture.h"
 #include "setup/OrientateResultDlg.h"
+#include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
+#include "ui/dialogs/XGDialog.h"
 
 using namespace setuptest;
 
@@ -131,5 +133,38 @@ TEST_F(Screens, SetupAndSummaryBothWays)
         COrientateResultDlg result;
         result.SetSetup(s);
         result.DoModal();
+    }
+}
+
+TEST_F(Screens, RoomSetupPagesBothWays)
+{
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        const QString suffix = QString::fromLatin1(name);
+        auto shoot = [&, w = w, h = h](CDialog* d, const QString& page) {
+            QWidget* top = d->GetWidget();
+            top->resize(w, h);
+            d->ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+            check(top, "room-" + page + "-" + suffix);
+        };
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            shoot(d, "inputs");
+            return int(XGDlg::IdMiddle);
+        });
+        ctrl->RunOccupyRoom(QString());
+        const Shot first(0.0, 90.0, 10.0, 1.5);
+        ctrl->OnOccupyRoomShot(&first, QString());
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto* dlg = dynamic_cast<COccupyRoomDlg*>(d);
+            shoot(d, "results");
+            dlg->OnOK();
+            shoot(d, "points");
+            EXPECT_EQ(dlg->GetPage(), 3);
+            return IDCANCEL;
+        });
+        const Shot second(45.0, 90.0, 14.142136, 1.5);
+        ctrl->OnOccupyRoomShot(&second, QString());
     }
 }

@@ -210,8 +210,22 @@ protected:
             return IDCANCEL;
         });
     }
+    // The map view the controller prompts on, for tests that read prompts.
+    void attachMapView()
+    {
+        mapModel.Init();
+        mapView.Init();
+        mapView.SetWindowSize(QSize(640, 480));
+        app.view = &mapView;
+    }
+    QString mapPrompt() const { return mapView.GetPromptText(); }
+
     void TearDown() override
     {
+        if (app.view == &mapView) {
+            app.view = nullptr;
+            viewServices() = NDCViewServices();
+        }
         ModalScript::SetStrict(nullptr);
         ModalScript::Clear();
         traverseHost() = TraverseCtrlHost();
@@ -304,6 +318,8 @@ protected:
     }
 
     SetupApp app;
+    NDCModel mapModel;
+    NDCView mapView{&mapModel};
     qvtest::TempFolder dir;
     Rules rules;
     std::unique_ptr<CSvPnts> points;

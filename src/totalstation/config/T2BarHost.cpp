@@ -62,9 +62,9 @@ int CT2BarHost::RunController(BarControllerCall call, int arg, const QString& te
 
 int CT2BarHost::RunControllerShot(BarControllerCall call, int arg, Shot& shot)
 {
-    // pending: the controller's side-shot store, planar projection, pending
-    // check point and the mode dialogs' result calls (TraverseCtrl) are not
-    // built; a call does nothing and reports 0.
+    // Without the program there is no observation controller to hand the
+    // shot to: a call does nothing and reports 0 (a planar projection
+    // counts as failed). The application's host makes these calls.
     (void)call;
     (void)arg;
     (void)shot;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include "tools/Pnt.h"
+#include "tools/Shot.h"
+
+// The computation dialogs of the instrument bar's measurement modes, as the
+// observation controller drives them: it makes each on first use (through
+// TraverseCtrlHost::makeModeDialog), hands it shots and picked points and
+// runs it modally. The dialogs themselves live with the measurement modes.
+enum class ModeDialogKind
+{
+    AngleOffset,        // modes 5 and 6
+    LineIntersect,      // mode 11
+    LineAngleOffset,    // mode 12
+    LineDistanceOffset, // mode 13
+    LinePerpPoint,      // mode 14
+    Trilateration,      // mode 15
+    PlanarProjection,   // mode 10
+    Benchmark,          // mode 24
+    CheckBacksight,     // mode 25
+    TraverseDefine,     // calculations menu
+    MultiSetList,       // mode 3
+};
+
+class TraverseModeDialog
+{
+public:
+    virtual ~TraverseModeDialog() = default;
+
+    // 1 accepted, 2 cancelled, 3 and 4 a map pick wanted (by dialog).
+    virtual int DoModal() = 0;
+
+    // The mode's shot operation: the shot or none, the angle-offset mode
+    // (0 horizontal, 1 vertical), clear 1 empties the dialog's slots, and
+    // the perpendicular dialog's picked point or none.
+    virtual void SetShot(const Shot* shot, int mode, int clear, const Pnt* point)
+    {
+        (void)shot, (void)mode, (void)clear, (void)point;
+    }
+    // Benchmark: the reference point (or none), instrument height in the
+    // job unit and the benchmark shot.
+    virtual void SetBenchmark(const Pnt* point, double height, const Shot& shot)
+    {
+        (void)point, (void)height, (void)shot;
+    }
+    // Traverse definition: slot 1 its first point, 2 its second.
+    virtual void SetPickedPoint(int slot, const Pnt& point) { (void)slot, (void)point; }
+    // Trilateration runs modeless.
+    virtual void ShowModeless() {}
+    virtual void Start() {}
+
+    // Multi-set list: new sets for a backsight row (all sets cleared), an
+    // observation for a point's row, and the row to be measured next.
+    virtual void StartMultiSet(const QString& backsightId) { (void)backsightId; }
+    virtual void AddObservation(const QString& id, const Shot& shot) { (void)id, (void)shot; }
+    virtual QString GetCurrentTargetName() const { return QString(); }
+};
