@@ -68,6 +68,7 @@
 #include "app/OffsetX.h"
 #include "app/ObservationToolbar.h"
 #include "app/ResectionToolbar.h"
+#include "app/DrawToolbar.h"
 #include "app/SurfaceToolbar.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
@@ -279,6 +280,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallOffsetBars();
     InstallObservationToolbar();
     InstallResectionToolbar();
+    InstallDrawToolbar();
     Install3DCtrlBar();
     InstallMapViewBars();
     InstallInstrumentChoiceHost(app);
