@@ -195,6 +195,9 @@ void CDrawToolbar::CreateControls()
     chooser(m_turnCombo, IdTurnAngle, true);
     chooser(m_paramCombo, IdParamKind, false);
     chooser(m_connectCombo, IdConnectMode, false);
+    // The typed turn angle's edit part tells the bar when it is left.
+    if (m_turnCombo->HasEditAttached())
+        m_turnCombo->GetEdit().Init(kPlainEntry, this);
     for (int i = 0; i < 5; ++i)
         m_kindCombo->AddItem(CLoadStr(kTextKinds + i), i);
     for (int a : {90, 45, 30})

@@ -21,6 +21,7 @@
 #include "tools/controls/EditEx.h"
 #include "tools/figures/FigInfo.h"
 #include "totalstation/T2.h"
+#include "ui/dialogs/ComboEx.h"
 #include "ui/units/CSurveyUtility.h"
 
 #include <QApplication>
@@ -175,6 +176,16 @@ TEST_F(DrawBar, TurnButtonsAndNegativeDistance)
     Command(bar, B::IdTurnLeft);
     EXPECT_NEAR(bar->GetDirection(), 345.0, 1e-9);
 
+    // A typed turn angle, told by the chooser's edit part as it is left.
+    bar->SetFieldText(B::IdTurnAngle, "30");
+    auto* turn = dynamic_cast<CComboEx*>(bar->Control(B::IdTurnAngle));
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->GetEdit().GetHost(), bar) << "the edit part reports to the bar";
+    Command(bar, B::IdTurnAngle, EN_KILLFOCUS);
+    EXPECT_DOUBLE_EQ(bar->GetTurnAngle(), 30.0);
+    Command(bar, B::IdTurnRight);
+    EXPECT_NEAR(bar->GetDirection(), 15.0, 1e-9);
+
     // A distance of 0 is taken without a word, and sketches nothing.
     EXPECT_DOUBLE_EQ(bar->GetDistance(), 0.0);
     EXPECT_FALSE(bar->IsSketchValid());
@@ -262,6 +273,37 @@ TEST_F(DrawBar, TraverseStoredUnderNextIdsAndUndoneStepByStep)
     Command(bar, B::IdStoreAuto);
     ASSERT_NE(bar->GetCurrentFigure(), nullptr);
     EXPECT_EQ(Names(bar->GetCurrentFigure()), QStringList({"1", "200"}));
+}
+
+TEST_F(DrawBar, StartedOnAFigureContinuesIt)
+{
+    Line("0", "10");
+    Command(bar, B::IdStoreAuto);
+    Line("90", "10");
+    Command(bar, B::IdStoreAuto);
+    FigInfo* figure = bar->GetCurrentFigure();
+    ASSERT_NE(figure, nullptr);
+    // Left, and entered again from the figure: its last node and the
+    // direction of its last segment.
+    frame->ShowDrawToolbar(0, nullptr, nullptr);
+    EXPECT_EQ(SketchMarkers("drawtoolbar"), -1) << "the sketch goes with the mode";
+    bar->SetFieldText(B::IdStart, "1");
+    frame->ShowDrawToolbar(1, nullptr, figure);
+    EXPECT_EQ(bar->GetStartId(), "101");
+    EXPECT_EQ(bar->FieldText(B::IdStart), "101");
+    EXPECT_NEAR(bar->GetDirection(), 90.0, 1e-9);
+    EXPECT_TRUE(bar->GetUndoList().empty());
+    EXPECT_EQ(bar->GetCurrentFigure(), figure);
+    Type(B::IdDistance, "5");
+    Command(bar, B::IdStoreAuto);
+    EXPECT_EQ(Names(figure), QStringList({"1", "100", "101", "102"}));
+    // Naming another start point forgets the figure.
+    Type(B::IdStart, "1");
+    EXPECT_EQ(bar->GetCurrentFigure(), nullptr);
+    // A name of no point keeps the text for correcting and sketches nothing.
+    Type(B::IdStart, "NOPE");
+    EXPECT_EQ(bar->FieldText(B::IdStart), "NOPE");
+    EXPECT_EQ(bar->GetStartId(), "1");
 }
 
 TEST_F(DrawBar, PointsOnlyKindsStoreAndLogButDrawNoLinework)
@@ -479,9 +521,14 @@ TEST_F(DrawBar, LaserMeterReadingStoresTheNextLine)
     ASSERT_EQ(t->SelectModel(0x20000002, 1), 1);
     t->GetActiveProfile()->GetPort(0)->Port = kCom;
     ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();
+    // Only a total station or a laser meter reads for the bar.
+    const Pnt start("1", 1000.0, 2000.0, 10.0);
+    app->SetInstrumentType(4);
+    frame->ShowDrawToolbar(0, nullptr, nullptr);
+    frame->ShowDrawToolbar(1, &start, nullptr);
+    EXPECT_EQ(t->GetLaserNoticeWindow(), nullptr);
     app->SetInstrumentType(256);
     frame->ShowDrawToolbar(0, nullptr, nullptr);
-    const Pnt start("1", 1000.0, 2000.0, 10.0);
     frame->ShowDrawToolbar(1, &start, nullptr);
     EXPECT_EQ(t->GetLaserNoticeWindow(), bar);
     Line("45", "0");
