@@ -25,6 +25,9 @@
 #include "ui/units/CSurveyUtility.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QFontMetrics>
@@ -620,6 +623,7 @@ TEST_F(DrawBarOnMap, TraverseOfTwoLinesAndACurveInBothOrientations)
                 if (child->isVisibleTo(top))
                     pieces.push_back(child);
             EXPECT_GE(pieces.size(), 12u);
+            top->grab().toImage().save(cmdtest::ScreenshotPath(QStringLiteral("drawbar-kind%1-%2x%3").arg(kind).arg(w).arg(h)));
             for (size_t i = 0; i < pieces.size(); ++i) {
                 EXPECT_TRUE(top->rect().contains(pieces[i]->geometry())) << i;
                 for (size_t j = i + 1; j < pieces.size(); ++j)
@@ -628,6 +632,17 @@ TEST_F(DrawBarOnMap, TraverseOfTwoLinesAndACurveInBothOrientations)
                 if (auto* l = qobject_cast<QLabel*>(pieces[i]); l && !l->text().isEmpty())
                     EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width())
                         << l->text().toStdString();
+                // Every entry of a chooser fits its box beside the arrow.
+                if (auto* box = qobject_cast<QComboBox*>(pieces[i])) {
+                    QStyleOptionComboBox opt;
+                    opt.initFrom(box);
+                    opt.editable = box->isEditable();
+                    const QRect field =
+                        box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+                    for (int k = 0; k < box->count(); ++k)
+                        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->itemText(k)), field.width())
+                            << box->itemText(k).toStdString();
+                }
             }
         };
         checkLayout(B::KindCurve);
