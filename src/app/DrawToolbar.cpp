@@ -452,7 +452,10 @@ void CDrawToolbar::OnTurnAngleChosen()
 void CDrawToolbar::ArmPick(int step)
 {
     m_pickStep = step;
-    if (CMainFrame* frame = QVGetMainFrame(); frame && barActive())
+    // Armed already: a new operator now would delete the one whose pick is
+    // being handed over, while it still runs.
+    if (CMainFrame* frame = QVGetMainFrame();
+        frame && barActive() && !(frame->GetMapOperator() == 2 && frame->GetPickListener() == this))
         frame->SetMapOperator(2, this);
 }
 
@@ -515,9 +518,16 @@ void CDrawToolbar::OnStartLeft()
         DrawSketch(false);
         if (m_kind == KindConnect && changed)
             FocusPointField();
-    } else if (!m_startText.isEmpty()) {
-        m_start->SetFocus();
-        m_start->SetSel(0, -1);
+    } else {
+        // No stored point: nothing to draw from, so no sketch and nothing
+        // to store; a typed name stays for correcting.
+        m_startId.clear();
+        m_currentFigure = 0;
+        DrawSketch(false);
+        if (!m_startText.isEmpty()) {
+            m_start->SetFocus();
+            m_start->SetSel(0, -1);
+        }
     }
 }
 

@@ -303,10 +303,19 @@ TEST_F(DrawBar, StartedOnAFigureContinuesIt)
     // Naming another start point forgets the figure.
     Type(B::IdStart, "1");
     EXPECT_EQ(bar->GetCurrentFigure(), nullptr);
-    // A name of no point keeps the text for correcting and sketches nothing.
+    // A name of no point keeps the text for correcting, sketches nothing,
+    // and the store buttons do nothing.
     Type(B::IdStart, "NOPE");
     EXPECT_EQ(bar->FieldText(B::IdStart), "NOPE");
-    EXPECT_EQ(bar->GetStartId(), "1");
+    EXPECT_TRUE(bar->GetStartId().isEmpty());
+    EXPECT_EQ(SketchMarkers("drawtoolbar"), -1);
+    EXPECT_FALSE(bar->IsSketchValid());
+    const int points = doc->GetPoints()->GetPointCount();
+    const QStringList lines = RawLines();
+    Command(bar, B::IdStoreAuto);
+    Command(bar, B::IdStoreDialog);
+    EXPECT_EQ(doc->GetPoints()->GetPointCount(), points);
+    EXPECT_EQ(RawLines(), lines);
 }
 
 TEST_F(DrawBar, PointsOnlyKindsStoreAndLogButDrawNoLinework)
@@ -493,11 +502,21 @@ TEST_F(DrawBar, ConnectModesGiveTheirFigureNodes)
     bar->ChooseByData(B::IdConnectMode, B::ConnectLine);
     Command(bar, B::IdSecond, EN_SETFOCUS);
     EXPECT_EQ(bar->GetPickStep(), 2);
-    EXPECT_EQ(bar->PromptText(), CLoadStr(32018));
-    EXPECT_EQ(bar->InputCallback(B::Notice, Point("D")), 1);
+    EXPECT_EQ(frame->GetMapOperator(), 2);
+    EXPECT_EQ(view->GetPromptText(), CLoadStr(32018));
+    Tap(10, 10); // D, through the map's point pick
+
     EXPECT_EQ(bar->GetStartId(), "D");
     ASSERT_NE(bar->GetCurrentFigure(), nullptr);
     EXPECT_EQ(Names(bar->GetCurrentFigure()), QStringList({"A", "D"}));
+    EXPECT_EQ(bar->InputCallback(2472, Point("B")), 0) << "only a pick counts";
+    // A pick with the focus in the start field names the start.
+    Command(bar, B::IdStart, EN_SETFOCUS);
+    EXPECT_EQ(bar->GetPickStep(), 1);
+    EXPECT_EQ(view->GetPromptText(), CLoadStr(32014));
+    Tap(20, 0); // B
+    EXPECT_EQ(bar->GetStartId(), "B");
+    EXPECT_EQ(bar->GetCurrentFigure(), nullptr) << "another start, another figure";
     // Changing the mode clears the second and third fields.
     bar->SetFieldText(B::IdSecond, "A");
     bar->ChooseByData(B::IdConnectMode, B::ConnectArcCw);
