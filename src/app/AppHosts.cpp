@@ -69,6 +69,7 @@
 #include "app/ObservationToolbar.h"
 #include "app/ResectionToolbar.h"
 #include "app/TravIntersect.h"
+#include "app/DrawToolbar.h"
 #include "app/SurfaceToolbar.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
@@ -281,6 +282,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallObservationToolbar();
     InstallResectionToolbar();
     InstallTravIntersect();
+    InstallDrawToolbar();
     Install3DCtrlBar();
     InstallMapViewBars();
     InstallInstrumentChoiceHost(app);

@@ -17,6 +17,7 @@
 #include "gnss/core/G2.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
+#include "app/DrawToolbar.h"
 #include "app/MapViewBars.h"
 #include "app/View3DCtrlBar.h"
 #include "app/View3DSettingsDlg.h"
@@ -1758,15 +1759,21 @@ void CMainFrame::ShowInvertTool(int on)
     UpdateToolbars(1);
 }
 
-void CMainFrame::ShowDrawToolbar(int on, const Pnt*, void*)
+void CMainFrame::ShowDrawToolbar(int on, const Pnt* point, void* figureInfo)
 {
     CXGToolbar* bar = GetBar(FrameBar::Drawing);
     if (!bar)
         return;
+    auto* drawing = dynamic_cast<CDrawToolbar*>(bar);
     if (on) {
         EnterSaved(ModeOp::Draw, FrameModes::Drawing, bar);
-        bar->StartBar(); // pending: CDrawToolbar takes the point and the figure information
+        if (drawing)
+            drawing->Start(point, static_cast<const FigInfo*>(figureInfo));
+        else
+            bar->StartBar();
     } else {
+        if (drawing)
+            drawing->DrawSketch(true);
         bar->EndBar(1);
         LeaveSaved(ModeOp::Draw, FrameModes::Drawing);
         m_activeBar = nullptr;

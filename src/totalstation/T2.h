@@ -420,6 +420,7 @@ public:
     LaserReading GetLaserReading() const;
     // Receives T2_Message (wParam 0 distance, 1 direction) for each reading.
     void SetLaserNoticeWindow(CWnd* wnd) { m_laserNoticeWindow = wnd; }
+    CWnd* GetLaserNoticeWindow() const { return m_laserNoticeWindow.load(); }
     int ParseStReply(char* line, int length);
     int ParseSlashBReply(char* line, int length);
     int GetSlashBAngleUnit() const { return m_slashBAngleUnit; }

@@ -7,6 +7,7 @@
 #include "app/QuorvexView.h"
 #include "app/commands/CommandsFixture.h"
 #include "design/CgPointsQV.h"
+#include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "platform/graphics/Kit.h"
 #include "tools/HiDpi.h"
@@ -14,11 +15,13 @@
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,20 @@ protected:
         bar->RunCommandUpdates();
         CWnd* c = bar->GetDlgItem(id);
         return c && c->IsWindowEnabled();
+    }
+
+    // The raw file's lines as written so far, read as a file: opening it as a
+    // job's raw file would replay it into the program.
+    QStringList RawLines()
+    {
+        QFile f(app->GetRawFile()->GetPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                out << QString::fromUtf8(line.trimmed());
+        return out;
     }
 
     CMainFrame* frame = nullptr;

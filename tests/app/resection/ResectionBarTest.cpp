@@ -59,19 +59,6 @@ protected:
         bar->AddShot(Observe(p, withDistance));
         EXPECT_EQ(bar->HasPoint(), 0);
     }
-    // The raw file's lines as written so far, read as a file: opening it as a
-    // job's raw file would replay it into the program.
-    QStringList Records()
-    {
-        QFile f(app->GetRawFile()->GetPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList out;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                out << QString::fromUtf8(line.trimmed());
-        return out;
-    }
 
     const Pnt kPoints[4] = {Pnt("P1", 1080.0, 2110.0, 55.2), Pnt("P2", 1150.0, 1960.0, 48.1),
                             Pnt("P3", 940.0, 1890.0, 51.7), Pnt("P4", 870.0, 2060.0, 46.3)};
@@ -187,12 +174,12 @@ TEST_F(ResectionBar, AcceptStoresLogsAndSetsUpOnce)
     for (const Pnt& p : kPoints)
         Measure(p, true);
     ASSERT_EQ(bar->Resection().GetResult(), 1);
-    const int before = int(Records().size());
+    const int before = int(RawLines().size());
 
     // A cancelled store dialog keeps everything.
     ModalScript::QueueAnswer(IDCANCEL);
     Command(bar, CResectionToolbar::IdAccept);
-    EXPECT_EQ(int(Records().size()), before);
+    EXPECT_EQ(int(RawLines().size()), before);
     EXPECT_EQ(frame->GetMode(), FrameModes::Resection);
     EXPECT_EQ(bar->Resection().GetCount(), 4);
 
@@ -203,7 +190,7 @@ TEST_F(ResectionBar, AcceptStoresLogsAndSetsUpOnce)
     ModalScript::QueueAnswer(COrientateResultDlg::ResultMeasureAgain);
     Command(bar, CResectionToolbar::IdAccept);
     EXPECT_EQ(frame->GetMode(), FrameModes::Resection);
-    const QStringList written = Records().mid(before);
+    const QStringList written = RawLines().mid(before);
     CgPoint* station = doc->GetPoints()->FindPoint(id);
     ASSERT_NE(station, nullptr) << id.toStdString() << " " << written.join('|').toStdString();
     EXPECT_NEAR(station->getPnt().GetX(), 1000.0, 1e-6);
@@ -228,7 +215,7 @@ TEST_F(ResectionBar, AcceptStoresLogsAndSetsUpOnce)
     app->SetupOffered = 1;
     ModalScript::QueueAnswer(IDOK); // the set-up summary
     Command(bar, CResectionToolbar::IdAccept);
-    const QStringList again = Records().mid(before);
+    const QStringList again = RawLines().mid(before);
     EXPECT_EQ(again.filter(QRegularExpression("^SP,")).size(), spCount);
     EXPECT_EQ(again.count("--" + CLoadStr(24154)), 1);
     EXPECT_NE(frame->GetMode(), FrameModes::Resection);
