@@ -416,6 +416,9 @@ void CCgPointDBFDlg::Layout()
     m_grid.MoveWindow(client.left + 1, top + 1, client.Width() - 2, contentBottom - top - 2);
     if (m_mode != Browse)
         return;
+    // The base lays out a left button; browsing has none.
+    if (CBottomButton* left = GetLeftButton())
+        left->ShowWindow(SW_HIDE);
     const int w = std::min(client.Width() / 6 - 1, DlgScaleX(100));
     const int y = client.bottom - DlgScaleY(1) - barH;
     const CBtn* columns[5][2] = {{&m_next, &m_prev}, {&m_edit, &m_stake}, {&m_delete, &m_average},

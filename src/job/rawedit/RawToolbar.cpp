@@ -417,7 +417,7 @@ void CRawToolbar::OnSave()
         if (raw->RewriteWithBackup(&m_lines) != 1) {
             // The file is as it was; so is the list that mirrors it.
             m_lines = before;
-            CPrompt(GetTitle(), this).ShowNotice(CLoadStr(TextRefused), QString(), QString(), 594, 628);
+            CPrompt(GetTitle(), this).ShowNotice(CLoadStr(TextNotRewritten), QString(), QString(), 594, 628);
         } else if (m_mode == ModeEdit || m_mode == ModeHeights) {
             m_changed = 1;
         }
@@ -564,6 +564,8 @@ void CRawToolbar::Layout()
     if (!m_controlsMade)
         return;
     m_relayout = false;
+    // The base hides a dialog item 1150 that it does not fit itself.
+    m_list.ShowWindow(SW_SHOW);
     const CRect client = GetClientRect();
     const int w = client.Width();
     const int b = DlgScaleY(32);

@@ -72,6 +72,7 @@ public:
     static constexpr int TextMap = 24103;
     static constexpr int TextReprocess = 24104;
     static constexpr int TextReprocessTip = 24105;
+    static constexpr int TextNotRewritten = 24106;
     static constexpr int TextRefused = 24107;
     static constexpr int TextSaveQuestion = 24108;
     static constexpr int TextUnusualRecord = 24109;

@@ -250,6 +250,25 @@ TEST_F(RawEditor, RefusedAndDeclinedEditsChangeNothing)
     EXPECT_FALSE(ed.IsEditing());
 }
 
+TEST_F(RawEditor, AFailedRewriteLeavesTheListAsTheFileWas)
+{
+    MakeFile("gone.raw", FormUtf8);
+    CRawToolbar& ed = Open();
+    // The file went away under the editor: there is nothing to back up.
+    ASSERT_TRUE(QFile::remove(path));
+    Select(2);
+    Press(CRawToolbar::IdInsertNote);
+    Type("lost");
+    AnswerPrompt(IDOK);
+    AnswerPrompt(IDOK);
+    Press(CRawToolbar::IdSave);
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_EQ(prompts[1], CLoadStr(CRawToolbar::TextNotRewritten));
+    EXPECT_EQ(ed.Lines(), kLines);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(CTDSRaw::BackupName(path, 1)));
+}
+
 TEST_F(RawEditor, AnUnusualRecordIsEditedAfterANotice)
 {
     MakeFile("job3.raw", FormUtf8);
