@@ -170,6 +170,12 @@ TEST_F(RawEditor, EditsAreWrittenBackInTheFilesOwnForm)
         AnswerPrompt(IDOK);
         Press(CRawToolbar::IdSave);
 
+        // From now on the LS line above is the one proposed.
+        Select(10);
+        Press(CRawToolbar::IdHeights);
+        EXPECT_EQ(ed.EditBox().GetWindowText(), "LS,HI1.500,HR1.800");
+        Press(CRawToolbar::IdCancelEdit);
+
         // Append a text that is already a comment: unchanged.
         Press(CRawToolbar::IdAppendNote);
         Type("--checked by office");
