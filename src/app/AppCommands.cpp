@@ -13,6 +13,7 @@
 #include "job/RawReplay.h"
 #include "job/SimaFile.h"
 #include "job/TDSRaw.h"
+#include "job/rawedit/RawToolbar.h"
 #include "linework/figures/CFigures.h"
 #include "job/features/EdFcfDoc.h"
 #include "tools/base/QVBaseApp.h"
@@ -209,8 +210,12 @@ void CQuorvexApp::SetLineMode(int mode)
 
 void CQuorvexApp::ShowRawFileView()
 {
-    // pending: the raw-file tool bar (CRawToolbar) is not built; the frame
-    // has only an empty stand-in, which is not shown.
+    CMainFrame* frame = GetMainFrame();
+    CRawToolbar* editor = frame ? frame->GetRawToolbar() : nullptr;
+    if (!editor)
+        return;
+    editor->ShowModeless(1);
+    editor->Open();
 }
 
 QString CQuorvexApp::RunCalculator(const QString&, int)

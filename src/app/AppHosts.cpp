@@ -7,6 +7,7 @@
 #include "app/AppCoordSysHost.h"
 #include "app/AppDialogHost.h"
 #include "app/AppEditPointsHost.h"
+#include "app/AppJobScreens.h"
 #include "app/AppKeyMapHost.h"
 #include "app/AppMenuHost.h"
 #include "app/AppInstrumentChoice.h"
@@ -276,6 +277,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     setMapToolbarHost(g_mapToolbarHost.get());
     InstallEditPointsHost(app);
     InstallPointGridHost(app);
+    InstallJobScreenServices(app);
     InstallT2BarHost(app);
     InstallSurfaceToolbar();
     InstallOffsetBars();
@@ -580,8 +582,9 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
             ctrl->DrawSetup();
     };
-    // pending: the raw-file editor's line list and the GNSS dictionaries of
-    // the transformation pass are not built; those members stay empty.
+    // pending: the GNSS dictionaries of the transformation pass are not
+    // built; that member stays empty. The raw-file editor takes its lines
+    // itself and gives them to a rewrite through its own services.
     CRawRecordReplay::Services interpreter;
     interpreter.survey = [app]() -> COsSurvey* {
         LXDocQV* doc = app->GetLXDoc();
@@ -656,6 +659,7 @@ void RemoveProgramHosts()
     setMapToolbarHost(nullptr);
     RemoveEditPointsHost();
     RemovePointGridHost();
+    RemoveJobScreenServices();
     RemoveT2BarHost();
     RemoveSurfaceToolbar();
     RemoveOffsetBars();

@@ -6,6 +6,7 @@
 #include "app/QuorvexApp.h"
 #include "setup/TraverseCtrl.h"
 #include "job/editpoints/DlgEditPnts.h"
+#include "job/rawedit/RawToolbar.h"
 #include "job/points/CSvPnts.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/TargetCollection.h"
@@ -96,13 +97,7 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->SendMessage(WM_COMMAND, ID_POINTS_DATABASE, 0);
     }
-    void AddRawComment() override
-    {
-        // pending: the raw tool bar's comment (CRawToolbar::AddComment) comes
-        // with the raw-file bar; the frame makes its stand-in bar only.
-        if (CMainFrame* frame = m_app->GetMainFrame())
-            frame->GetRawToolbar();
-    }
+    void AddRawComment() override { CRawToolbar::AddComment(); }
     // The topo bar's code and figure buttons.
     void ApplyAutomapLibrary() override
     {

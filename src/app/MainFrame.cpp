@@ -28,6 +28,8 @@
 #include "app/ViewControlDlg.h"
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
+#include "job/pointdb/CgPointDBFDlg.h"
+#include "job/rawedit/RawToolbar.h"
 #include "app/messages/RegisteredMessages.h"
 #include "view/dxf/NDCDxf.h"
 #include "view/NDCView.h"
@@ -454,8 +456,10 @@ void CMainFrame::DestroyBars()
         destroy(b);
     delete m_rawToolbar;
     m_rawToolbar = nullptr;
-    // pending: the points database, stake view and parcels dialogs are not
-    // made yet, so there is nothing of theirs to delete.
+    delete m_pointsDatabase;
+    m_pointsDatabase = nullptr;
+    // pending: the stake view and parcels dialogs are not made yet, so there
+    // is nothing of theirs to delete.
     for (FrameBar b : {B::Road, B::GroupCode}) {
         delete m_bars[int(b)];
         m_bars[int(b)] = nullptr;
@@ -1021,14 +1025,16 @@ void CMainFrame::OnShowMainMenu()
 
 void CMainFrame::OnPointsDatabase()
 {
-    // pending: the points database dialog (CCgPointDBFDlg) is not built yet.
+    // Made once and kept; each opening rebinds it to the current database.
+    if (!m_pointsDatabase)
+        m_pointsDatabase = new CCgPointDBFDlg(this);
+    m_pointsDatabase->ShowModeless(1);
+    m_pointsDatabase->SetMode(CCgPointDBFDlg::Browse, 0);
 }
 
-void* CMainFrame::RunPointPicker(int)
+void* CMainFrame::RunPointPicker(int averaging)
 {
-    // pending: the points database dialog's picker is not built yet, so no
-    // point can be picked; the result is that of a cancelled picker.
-    return nullptr;
+    return CCgPointDBFDlg::PickPoint(averaging, this);
 }
 
 void CMainFrame::OnAlignmentList()
@@ -2093,19 +2099,10 @@ CWnd* CMainFrame::GetGroupCodePanel()
     return m_groupCodePanel;
 }
 
-CWnd* CMainFrame::GetRawToolbar()
+CRawToolbar* CMainFrame::GetRawToolbar()
 {
-    if (!m_rawToolbar) {
-        // pending: the raw tool bar (CRawToolbar) comes with the job data's
-        // raw-file editor; an empty bar window stands in.
-        auto* bar = new CWnd();
-        if (!bar->Create(this, CRect(0, 0, 10, 10))) {
-            delete bar;
-            return nullptr;
-        }
-        bar->ShowWindow(SW_HIDE);
-        m_rawToolbar = bar;
-    }
+    if (!m_rawToolbar)
+        m_rawToolbar = new CRawToolbar(this);
     return m_rawToolbar;
 }
 

@@ -16,6 +16,8 @@
 #include "tools/base/QVBaseMainFrame.h"
 
 class CgPoint;
+class CCgPointDBFDlg;
+class CRawToolbar;
 class Object;
 class CQuorvexApp;
 class CQuorvexView;
@@ -236,7 +238,8 @@ public:
     QString GetSelectedPointName() const { return m_selectedPointName; }
 
     // Objects made on first use.
-    CWnd* GetRawToolbar();
+    CRawToolbar* GetRawToolbar();
+    CCgPointDBFDlg* GetPointsDatabase() const { return m_pointsDatabase; }
     CWnd* GetGroupCodePanel();
 
     // The map view as the frame drives it; null restores the default.
@@ -295,7 +298,8 @@ private:
     std::array<CXGToolbar*, kFrameBarCount> m_bars{};
     std::vector<FrameBar> m_creationOrder;
     CWnd* m_groupCodePanel = nullptr;
-    CWnd* m_rawToolbar = nullptr;
+    CRawToolbar* m_rawToolbar = nullptr;
+    CCgPointDBFDlg* m_pointsDatabase = nullptr;
     IPickListener* m_pickListener = nullptr;
     std::unique_ptr<C3DSettingsDlg> m_3dSettings;
     // pending: the points database, stake view and parcels dialogs come with

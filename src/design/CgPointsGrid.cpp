@@ -402,6 +402,15 @@ CgPoint* CgPointsQV::GetSelectedPoint(CGridCtrl* grid, int averaging)
     return Lookup(m_db->RecName(), 1);
 }
 
+CgPoint* CgPointsQV::GetRowPoint(int row)
+{
+    const long record = m_dbOpen ? GetRowRecord(row) : -1;
+    if (record < 0 || !m_db->RelateGoto(record)) {
+        return nullptr;
+    }
+    return Lookup(m_db->RecName(), 1);
+}
+
 int CgPointsQV::EditSelectedPoint(CGridCtrl* grid)
 {
     CgPoint* p = GetSelectedPoint(grid, m_averaging);

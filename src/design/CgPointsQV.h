@@ -188,6 +188,8 @@ public:
     void DeleteSelectedPoints(CGridCtrl* grid);
     int EditSelectedPoint(CGridCtrl* grid);
     CgPoint* GetSelectedPoint(CGridCtrl* grid, int averaging);
+    // The job point a data row shows under the bound list, or null.
+    CgPoint* GetRowPoint(int row);
     // Record numbers in point-ID order (lower-cased with alphanumeric IDs).
     void BuildIdIndex();
     int GetSortField() const { return m_sortField; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "tools/QvConst.h"
@@ -132,8 +133,10 @@ struct RawReplayServices
     // The backsight azimuth (decimal degrees) of the station orientation in
     // force, from a BK record of a fixed-width export.
     std::function<void(double)> setBacksightAzimuth;
-    // The raw-file editor's line list (mode 5).
+    // The raw-file editor's line list: filled by mode 5, and the lines a
+    // rewrite without its own writes back.
     std::function<void(const QString&)> addEditorLine;
+    std::function<const QStringList*()> editorLines;
     // Mode 4: open the coordinate-system dictionaries (caller text) and load
     // the job's system; 1 when the dictionaries opened.
     std::function<int(const QString&)> openGnssDictionaries;

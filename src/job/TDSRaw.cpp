@@ -977,9 +977,11 @@ int CTDSRaw::RewriteWithBackup(const QStringList* lines)
 {
     Close();
     if (!lines) {
-        // pending: without a grid the lines come from the raw-file editor of
-        // the main window, which is not built yet; the file is left as it is.
-        return 0;
+        // Without lines of its own the rewrite takes the raw-file editor's.
+        const auto& editor = rawReplayServices().editorLines;
+        lines = editor ? editor() : nullptr;
+        if (!lines)
+            return 0;
     }
     if (m_path.isEmpty() || !CProjectFiles::IsFileExist(m_path))
         return 0;
@@ -989,8 +991,13 @@ int CTDSRaw::RewriteWithBackup(const QStringList* lines)
         return 0;
     if (!Open(0))
         return 0;
+    // One flush at the end: the lines of a long file go out in blocks.
+    const int flush = m_flushEachWrite;
+    m_flushEachWrite = 0;
+    int written = 1;
     for (const QString& line : *lines)
-        WriteRecordText(line);
+        written = WriteRecordText(line) == 1 && written;
     Close();
-    return 1;
+    m_flushEachWrite = flush;
+    return written;
 }

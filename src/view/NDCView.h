@@ -70,6 +70,12 @@ struct NDCViewServices
     std::function<void(CWnd* dialog)> showMapViewBar;
 };
 NDCViewServices& viewServices();
+// Whether markers take the legacy high-resolution bitmaps.
+inline bool UseLegacyBitmaps()
+{
+    const auto& legacy = viewServices().useLegacyBitmap;
+    return legacy && legacy() == 1;
+}
 
 // The length a scale bar shows for a map width: a round number just above
 // it, and the decimals of its label.

@@ -365,8 +365,7 @@ void CTransformSettingsDlg::OnItemClicked(COptionTreeItem* item)
             Redraw();
         }
     } else if (item == m_fromPointItem) {
-        // pending: the points database picker (CMainFrame::RunPointPicker) chooses nothing yet, so
-        // no point is taken.
+        // A cancelled pick, or a row without a job point, leaves everything as it was.
         const auto point = services.pickJobPoint ? services.pickJobPoint() : std::nullopt;
         if (!point)
             return;

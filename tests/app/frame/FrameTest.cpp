@@ -6,6 +6,7 @@
 
 #include "FrameFixture.h"
 #include "app/QuorvexView.h"
+#include "job/rawedit/RawToolbar.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/shell/Shell.h"
@@ -486,6 +487,8 @@ TEST_F(Frame, ObjectsMadeOnFirstUseAreKept)
     CWnd* panel = frame->GetGroupCodePanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(frame->GetGroupCodePanel(), panel);
+    // A picker cancelled gives no point.
+    ModalScript::QueueAnswer(IDCANCEL);
     EXPECT_EQ(frame->RunPointPicker(1), nullptr);
     EXPECT_EQ(frame->OnRoadSettings(), 0);
 }

@@ -15,42 +15,15 @@ using namespace edittest;
 
 namespace {
 
-QImage Shoot(CDialog* d, const QString& name)
-{
-    // The first paint lays the dialog out; the second shows it.
-    d->GetWidget()->grab();
-    const QImage img = d->GetWidget()->grab().toImage();
-    img.save(dlgtest::ScreenshotFolder() + "/" + name + ".png");
-    return img;
-}
+using dlgtest::Shoot;
 
-// Every pair of shown controls of the dialog that overlap, and every one
-// that reaches outside it; the completion list may cover what it hides.
+// The completion list may cover what it hides.
 QStringList LayoutFaults(CDialog* d)
 {
-    QWidget* top = d->GetWidget();
-    QList<QWidget*> shown;
-    for (QWidget* w : top->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isHidden() && w->width() > 0 && w->height() > 0)
-            shown << w;
-    QStringList faults;
-    const QRect inside = top->rect();
-    auto name = [](QWidget* w) {
-        CWnd* c = CWnd::FromWidget(w);
-        return QString::number(c ? c->GetDlgCtrlID() : 0) + ":" + w->metaObject()->className();
-    };
-    auto isList = [](QWidget* w) {
+    return dlgtest::LayoutFaults(d, [](QWidget* w) {
         CWnd* c = CWnd::FromWidget(w);
         return c && c->GetDlgCtrlID() == CDlgEditPnts::IdCodeList;
-    };
-    for (int i = 0; i < shown.size(); ++i) {
-        if (!inside.contains(shown[i]->geometry()))
-            faults << name(shown[i]) + " outside";
-        for (int j = i + 1; j < shown.size(); ++j)
-            if (shown[i]->geometry().intersects(shown[j]->geometry()) && !isList(shown[i]) && !isList(shown[j]))
-                faults << name(shown[i]) + " over " + name(shown[j]);
-    }
-    return faults;
+    });
 }
 
 } // namespace

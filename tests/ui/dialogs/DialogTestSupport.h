@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QStringList>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "platform/mfc/Dialog.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/shell/Shell.h"
@@ -246,6 +249,42 @@ inline QString ScreenshotFolder()
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(dir);
     return dir;
+}
+
+// Grabs the dialog into ScreenshotFolder()/name.png: the first paint lays it
+// out, the second shows it.
+inline QImage Shoot(CDialog* d, const QString& name)
+{
+    d->GetWidget()->grab();
+    const QImage img = d->GetWidget()->grab().toImage();
+    img.save(ScreenshotFolder() + "/" + name + ".png");
+    return img;
+}
+
+// Every pair of shown controls of the dialog that overlap, and every one
+// that reaches outside it; mayOverlap names controls allowed to cover others.
+inline QStringList LayoutFaults(CDialog* d, const std::function<bool(QWidget*)>& mayOverlap = nullptr)
+{
+    QWidget* top = d->GetWidget();
+    QList<QWidget*> shown;
+    for (QWidget* w : top->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && w->width() > 0 && w->height() > 0)
+            shown << w;
+    QStringList faults;
+    const QRect inside = top->rect();
+    auto name = [](QWidget* w) {
+        CWnd* c = CWnd::FromWidget(w);
+        return QString::number(c ? c->GetDlgCtrlID() : 0) + ":" + w->metaObject()->className();
+    };
+    auto free = [&mayOverlap](QWidget* w) { return mayOverlap && mayOverlap(w); };
+    for (int i = 0; i < shown.size(); ++i) {
+        if (!inside.contains(shown[i]->geometry()))
+            faults << name(shown[i]) + " outside";
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()) && !free(shown[i]) && !free(shown[j]))
+                faults << name(shown[i]) + " over " + name(shown[j]);
+    }
+    return faults;
 }
 
 } // namespace dlgtest
