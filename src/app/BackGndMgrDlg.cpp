@@ -420,6 +420,12 @@ void CBackGndMgrDlg::ApplyVisibility()
                 }
             }
             SummariseParent(r, codes);
+            // The job's points are drawn under their group's segment, not
+            // under the code entries (those are styles): they count while
+            // any of their layers is shown.
+            if (r->visible)
+                if (CgPointsQV* job = doc ? doc->GetCgPoints() : nullptr)
+                    AddToExtents(job->getSegmentKey());
             break;
         }
         default: break;
@@ -431,6 +437,13 @@ void CBackGndMgrDlg::ApplyVisibility()
 
 BackgroundExtents* CBackGndMgrDlg::GetExtents(BackgroundExtents* out)
 {
+    // Before the tree exists nothing is known of the layers: the map fits
+    // its whole scene.
+    if (!m_treeBuilt) {
+        if (out)
+            *out = BackgroundExtents();
+        return out;
+    }
     NDCRedrawGuard guard;
     RefreshDatabaseLayers();
     CQuorvexApp* app = QVGetApp();

@@ -324,6 +324,42 @@ TEST_F(LayerManager, AddingADrawingThatTheProjectHoldsAsksAndCopiesBesideIt)
     EXPECT_NE(Record(LayerDxfFile, "other.dxf"), nullptr);
 }
 
+TEST_F(LayerManager, AFolderThatRefusesTheCopyOrTheDeleteLoadsNothing)
+{
+    Shown();
+    data.write("Site.DXF", SitePlan());
+    data.write("New.dxf", SitePlan());
+    WriteFile(Job("site.dxf"), "an older copy");
+    qvtest::UnwritableFolder locked(jobFolder);
+    if (!locked.made())
+        GTEST_SKIP() << "this file system lets root write everywhere";
+    struct Case
+    {
+        const char* chosen;
+        int answer; // to the replace question; -1 when none comes
+        int text;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Site.DXF", 1, CBackGndMgrDlg::TextNotDeleted, "site.dxf"},
+        {"New.dxf", -1, CBackGndMgrDlg::TextNotCopied, "New.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        told.clear();
+        qvtest::QueueChooseFile(data.file(c.chosen));
+        if (c.answer >= 0)
+            QueueQuestion(c.answer);
+        QueueMessage();
+        EXPECT_EQ(Manager()->AddFile(1, 1), 0);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].endsWith("\r\n\r\n" + CLoadStr(c.text))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(c.named)) << told[0].toStdString();
+    }
+    EXPECT_TRUE(OfKind(LayerDxfFile).isEmpty());
+    EXPECT_EQ(ReadAll(Job("site.dxf")), QByteArray("an older copy"));
+}
+
 TEST_F(LayerManager, AFileLoadedAlreadyIsRefusedAlsoAsTheDrawingOfADwg)
 {
     Shown();
