@@ -410,4 +410,31 @@ TEST_F(LayerManager, AddedSurveyPointsTakeTheNextIds)
     EXPECT_EQ(doc->GetPoints()->LookupPnt(p, "u1"), 0) << "the file's own IDs are not used";
 }
 
+TEST_F(LayerManager, ASurveyPointThatCannotBeStoredTakesTheDocumentBack)
+{
+    Shown();
+    data.write("survey.xml", "<OstrelLandXML><Point uniqueID=\"u1\"><Grid hghthO=\"1\" n=\"10\" e=\"20\"/></Point>"
+                             "<Point uniqueID=\"u2\"><Grid hghthO=\"2\" n=\"30\" e=\"40\"/></Point></OstrelLandXML>");
+    const QString table = doc->GetProjectFiles()->GetPathName(QStringLiteral(".dbf"));
+    const qint64 size = QFile(table).size();
+    ASSERT_GT(size, 0);
+    {
+        // The point table cannot grow: a point is refused.
+        qvtest::FileSizeLimit limit(static_cast<unsigned long long>(size));
+        ASSERT_TRUE(limit.active());
+        QueueMessage(); // the store's own word on the refused point
+        QueueMessage();
+        Manager()->LoadLandXMLLayer(data.file("survey.xml"), QString(), 0, 1);
+    }
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().startsWith(CLoadStr(CBackGndMgrDlg::TextImportFailed))) << told.last().toStdString();
+    // What was stored stays in the job, and the message says how much.
+    const int stored = doc->GetPoints()->GetPointCount();
+    EXPECT_LT(stored, 2);
+    EXPECT_EQ(Manager()->GetPointsStored(), stored);
+    EXPECT_TRUE(told.last().contains(QString("%1 of 2").arg(stored))) << told.last().toStdString();
+    EXPECT_EQ(Documents()->GetDocCount(), 0);
+    EXPECT_TRUE(OfKind(LayerLandXmlDoc).isEmpty());
+}
+
 } // namespace
