@@ -321,8 +321,7 @@ void CBackGndMgrDlg::LoadDxfLayers(const QString& path, int report, const QStrin
         if (m_tree.IsCreated() && drawings->item)
             m_tree.Expand(drawings->item, TVE_EXPAND);
     }
-    // pending: the DXF collection has no text-display switch yet; drawing
-    // texts show as the reader left them.
+    dxf->SetTextVisible(1);
     ApplyVisibility();
     if (IsCreated())
         Invalidate();
