@@ -396,7 +396,7 @@ void CBackGndMgrDlg::LoadLandXMLLayer(const QString& path, const QString& config
             return;
     } else {
         design = doc->GetDesignDoc();
-        if (!design || (alreadyLoaded == 0 && !manager->ReadLandXML(path, design)))
+        if (!design || (alreadyLoaded == 0 && !manager->ReadJobLandXML(path, design)))
             return;
     }
     if (SurfacesCollectionQV* groups = design->GetSurfacesCollection())

@@ -114,6 +114,23 @@ int CBackgroundManager::LoadDoc(const QString& path, LXDocQV** out)
 
 bool CBackgroundManager::ReadLandXML(const QString& path, LXDocQV* doc)
 {
+    return Read(path, doc, true, true);
+}
+
+bool CBackgroundManager::ReadJobLandXML(const QString& path, LXDocQV* job)
+{
+    if (!job)
+        return false;
+    {
+        LXDocQV trial;
+        if (!Read(path, &trial, true, false))
+            return false;
+    }
+    return Read(path, job, false, true);
+}
+
+bool CBackgroundManager::Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare)
+{
     if (!doc)
         return false;
     Units units;
@@ -132,9 +149,10 @@ bool CBackgroundManager::ReadLandXML(const QString& path, LXDocQV* doc)
         }
         return false;
     }
-    if (!CheckUnits(&units))
+    if (askUnits && !CheckUnits(&units))
         return false;
-    PrepareAlignments(doc);
+    if (prepare)
+        PrepareAlignments(doc);
     doc->SetLXDocFileName(path);
     return true;
 }

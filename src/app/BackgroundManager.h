@@ -29,6 +29,10 @@ public:
     // Reads the file into the document, asking when its units differ from
     // the job's; false when unread or declined (what was read stays).
     bool ReadLandXML(const QString& path, LXDocQV* doc);
+    // The same for the job's own document, which must not be left half
+    // filled: the file is read and accepted whole in a scratch document
+    // before it is read into the job's.
+    bool ReadJobLandXML(const QString& path, LXDocQV* job);
     // 1 when the file's linear unit is the job's or the user goes on.
     int CheckUnits(const Units* units);
     // Whether metres per file unit match the job's length unit code.
@@ -52,6 +56,8 @@ public:
     CgPointsQV* GetPointGroupAt(int index) const;
 
 private:
+    bool Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare);
+
     std::vector<LXDocQV*> m_docs;
     int m_nextNumber = 1;
 };

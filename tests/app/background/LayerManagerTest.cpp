@@ -437,4 +437,35 @@ TEST_F(LayerManager, ASurveyPointThatCannotBeStoredTakesTheDocumentBack)
     EXPECT_TRUE(OfKind(LayerLandXmlDoc).isEmpty());
 }
 
+TEST_F(LayerManager, TheJobsOwnFileDeclinedOrDamagedLeavesItsDocumentAsItWas)
+{
+    Shown();
+    CgPointsCollectionQV* groups = doc->GetDesignDoc()->GetCgPointsCollection();
+    const int before = groups->count();
+    const QString own = Job("Site1_User.xml");
+    const QByteArray feet = LandXmlFile("<Units><Imperial linearUnit=\"foot\"/></Units>", "Job");
+    WriteFile(own, feet);
+    QueueQuestion(0);
+    Manager()->LoadLandXMLLayer(own, QString(), 0, 0);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(groups->count(), before);
+    EXPECT_EQ(Record(LayerLandXmlDoc, "Site1_User.xml"), nullptr);
+
+    WriteFile(own, LandXmlFile(Metres, "Job").left(150));
+    QueueMessage();
+    Manager()->LoadLandXMLLayer(own, QString(), 0, 0);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(groups->count(), before);
+    EXPECT_EQ(Record(LayerLandXmlDoc, "Site1_User.xml"), nullptr);
+
+    // Accepted: asked once, read into the job's document once.
+    WriteFile(own, feet);
+    QueueQuestion(1);
+    Manager()->LoadLandXMLLayer(own, QString(), 0, 0);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(groups->count(), before + 1);
+    ASSERT_NE(Record(LayerLandXmlDoc, "Site1_User.xml"), nullptr);
+    EXPECT_EQ(Documents()->GetDocCount(), 0);
+}
+
 } // namespace
