@@ -7,6 +7,7 @@
 #include "app/QuorvexApp.h"
 #include "app/TopoToolbars.h"
 #include "app/SettingsDlg.h"
+#include "app/BackGndMgrDlg.h"
 #include "app/SurfaceMgrDlg.h"
 #include "app/SurfaceVolumeDlg.h"
 #include "linework/groupcodes/GroupCodes.h"
@@ -95,9 +96,8 @@ COffsets* CQuorvexApp::GetOffsets()
     return settings ? settings->GetOffsets() : nullptr;
 }
 
-// pending: the COGO tool dialogs (rotate-translate, area, triangle, find), the
-// surface manager and volume dialogs and the background manager come with
-// their subsystems; these accessors make them on first use then.
+// pending: the COGO tool dialogs (rotate-translate, area, triangle, find)
+// come with their subsystems; these accessors make them on first use then.
 CPageRotTrans* CQuorvexApp::GetRotTransPage() { return nullptr; }
 CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg() { return nullptr; }
 CTriangleDlg* CQuorvexApp::GetTriangleDlg() { return nullptr; }
@@ -115,7 +115,12 @@ CSurfaceVolumeDlg* CQuorvexApp::GetSurfaceVolumeDlg()
         m_pSurfaceVolumeDlg = new CSurfaceVolumeDlg();
     return m_pSurfaceVolumeDlg;
 }
-CBackGndMgrDlg* CQuorvexApp::GetBackgroundMgrDlg() { return nullptr; }
+CBackGndMgrDlg* CQuorvexApp::GetBackgroundMgrDlg()
+{
+    if (!m_pBackGndMgrDlg)
+        m_pBackGndMgrDlg = new CBackGndMgrDlg();
+    return m_pBackGndMgrDlg;
+}
 
 CSettingsDlg* CQuorvexApp::ShowSettingsDlg(int mode)
 {

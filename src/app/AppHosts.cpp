@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/AppCoordSysHost.h"
+#include "app/BackGndMgrDlg.h"
 #include "app/AppDialogHost.h"
 #include "app/AppEditPointsHost.h"
 #include "app/AppJobScreens.h"
@@ -536,6 +537,9 @@ void InstallProgramHosts(CQuorvexApp* app)
             dlg->HideModeless();
         if (frame)
             frame->ShowMapViewBar(1, dialog);
+    };
+    view.backgroundExtents = [app](double* xmin, double* ymin, double* xmax, double* ymax) {
+        return app->GetBackgroundMgrDlg()->GetExtentBox(xmin, ymin, xmax, ymax);
     };
     view.canSearch = [app] {
         T2* t2 = app->GetT2();

@@ -2,6 +2,7 @@
 #include "app/TopoToolbars.h"
 
 #include "app/AppT2BarHost.h"
+#include "app/BackGndMgrDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "setup/TraverseCtrl.h"
@@ -131,8 +132,7 @@ public:
     void ShowRawFileView() override { m_app->ShowRawFileView(); }
     void ShowCogoHistory() override { m_app->ShowCogoHistory(QString()); }
     void GoMenuHome() override { m_app->GoMenuHome(); }
-    // pending: the background-layer manager (CBackGndMgrDlg::Open) is not
-    // built; the application has none to open.
+    void OpenBackgroundManager() override { m_app->GetBackgroundMgrDlg()->Open(1, 0, 0); }
 
     // Targets: the connected model's built-in table, besides the generic and
     // user targets.

@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "app/BackGndMgrDlg.h"
 #include "app/SurfaceMgrDlg.h"
 #include "app/SurfaceSettingDlg.h"
 #include "coordsys/Transform.h"
@@ -235,12 +236,9 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->SendMessage(WM_COMMAND, ID_POINTS_DATABASE, 0);
     }
-    // pending: the background-layer manager (CBackGndMgrDlg::Open) is not
-    // built; the user is told and no layer is added.
-    int OpenBackgroundManager(int, int, int) override
+    int OpenBackgroundManager(int show, int pick, int type) override
     {
-        NotYet(20484);
-        return 0;
+        return m_app->GetBackgroundMgrDlg()->Open(show, pick, type);
     }
     void ShowSurfaceManager() override
     {

@@ -1,5 +1,6 @@
 #include "app/AppPointLabelHost.h"
 
+#include "app/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
@@ -58,8 +59,13 @@ void InstallPointLabelHost(CQuorvexApp* app)
         const CgPointsQV::LabelView window = PointLabelView(*view, size);
         if (labelMode == 1) {
             points->DrawLabels(painter, window, options, 1, 1);
-            // pending: the background manager does not exist, so the point
-            // groups of background documents are not labelled.
+            // The point groups of background documents whose points the
+            // layer manager shows.
+            if (CBackgroundManager* background = doc->GetBackgroundManager())
+                for (int i = 0; i < background->GetPointGroupCount(); ++i)
+                    if (CgPointsQV* group = background->GetPointGroupAt(i);
+                        group && group->getParent() && group->getParent()->isVisible())
+                        group->DrawLabels(painter, window, options, 1, 1);
             return;
         }
         // pending: the stake bar and the point-stake modes do not exist, so

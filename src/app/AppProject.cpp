@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "app/AdminDlg.h"
+#include "app/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/TopoToolbars.h"
@@ -256,14 +257,19 @@ int CQuorvexApp::CollectDesignObjects(QList<Object*>* list, Object* wanted)
         }
     };
     CQuorvexDoc* doc = GetProjDoc();
-    if (LXDocQV* design = doc ? doc->GetDesignDoc() : nullptr) {
+    // The job's design first, then each background document in load order.
+    QList<LXDocQV*> designs;
+    if (LXDocQV* design = doc ? doc->GetDesignDoc() : nullptr)
+        designs.append(design);
+    if (CBackgroundManager* background = doc ? doc->GetBackgroundManager() : nullptr)
+        for (int i = 0; i < background->GetDocCount(); ++i)
+            designs.append(background->GetDocAt(unsigned(i)));
+    for (LXDocQV* design : designs) {
         for (Object* c : {static_cast<Object*>(design->GetAlignmentsCollection()), static_cast<Object*>(design->GetGradeModelCollection()),
                           static_cast<Object*>(design->GetSurfacesCollection()), static_cast<Object*>(design->GetPlanFeaturesCollection()),
                           static_cast<Object*>(design->GetParcelsCollection()), static_cast<Object*>(design->GetCgPointsCollection())})
             walk(c);
     }
-    // pending: the documents of the background manager are walked the same
-    // way once the background manager exists.
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppCoordAvHost.h"
 #include "app/AppT2BarHost.h"
+#include "app/BackGndMgrDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/TopoToolbars.h"
@@ -138,9 +139,11 @@ void InstallTraverseHost(CQuorvexApp* app)
     // pending: the set-up assistant of project open (and its done flag) is
     // not built.
     host.setAssistantDone = [] {};
-    // pending: the map keeps no rectangle of its background layers yet; the
-    // azimuth line of a set-up without backsight point is 20 m long.
-    host.backgroundExtent = [](double*, double*, double*, double*) { return false; };
+    // The background layers' rectangle sizes the azimuth line of a set-up
+    // without backsight point.
+    host.backgroundExtent = [app](double* minE, double* minN, double* maxE, double* maxN) {
+        return app->GetBackgroundMgrDlg()->GetExtentBox(minE, minN, maxE, maxN);
+    };
     // This program has no legacy bitmap set for high-resolution screens.
     host.legacyHdBitmaps = [] { return 0; };
 

@@ -1,4 +1,5 @@
 #include "app/QuorvexApp.h"
+#include "app/BackGndMgrDlg.h"
 #include "app/SurfaceMgrDlg.h"
 #include "app/SurfaceVolumeDlg.h"
 #include "job/automap/DlgAutomapList.h"
@@ -160,7 +161,12 @@ void CQuorvexApp::DeleteOwned()
         m_pSurfaceVolumeDlg = nullptr;
         DeletionLog().append("surface volume");
     }
-    // pending: the background manager dialog goes here once it exists.
+    if (m_pBackGndMgrDlg) {
+        m_pBackGndMgrDlg->ClearTree();
+        delete m_pBackGndMgrDlg;
+        m_pBackGndMgrDlg = nullptr;
+        DeletionLog().append("background manager");
+    }
     if (m_pStakeManager) {
         delete static_cast<StkManager*>(m_pStakeManager);
         m_pStakeManager = nullptr;

@@ -298,6 +298,7 @@ public:
     int ElementStationLabels = 1;
     void* ActiveSurface = nullptr;
     CSurfaceMgrDlg* m_pSurfaceMgrDlg = nullptr;
+    CBackGndMgrDlg* m_pBackGndMgrDlg = nullptr;
     CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;

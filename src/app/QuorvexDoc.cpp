@@ -47,6 +47,8 @@
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
+#include "app/BackGndMgrDlg.h"
+#include "app/BackgroundManager.h"
 
 const char* const CQuorvexDoc::AutomapHeader =
     "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,MOVE ELEV,MOVE NODE,CONNECT,"
@@ -139,6 +141,13 @@ public:
     Object* createOsPointCollection(LXDocQV* doc) override { return NewOsPointCollection(doc); }
     CSurvey* createOsSurvey(LXDocQV* doc) override { return NewOsSurvey(doc); }
     void addOsPoint(Object* collection, const OsPointRecord& point) override { AddOsPoint(collection, point); }
+    // The drawings hang under the project design's "DXF layers" segment.
+    DXFCollectionQV* projectDxfCollection() const override { return m_doc->GetDxfCollection(); }
+    void addBackgroundLayer(const QString& path) override
+    {
+        if (CQuorvexApp* app = QVGetApp())
+            app->GetBackgroundMgrDlg()->AddSavedDesignDoc(path);
+    }
 
 private:
     CQuorvexDoc* m_doc;
@@ -211,6 +220,8 @@ CQuorvexDoc::~CQuorvexDoc()
         app->SetPointSurface(nullptr);
         app->SetActiveSurface(nullptr);
     }
+    // The background documents go before the tree that lists them goes.
+    m_background.reset();
     delete m_pLXDoc;
     m_pLXDoc = nullptr;
     delete m_pDxf;
@@ -334,6 +345,17 @@ bool CQuorvexDoc::LoadProjectIni(int pass)
 bool CQuorvexDoc::SaveProjectIni()
 {
     CQuorvexApp* app = QVGetApp();
+    // The layer manager's list once it holds one, then what could not be
+    // loaded, so that a file missing today is not dropped from the project.
+    if (CBackGndMgrDlg* layers = app ? app->m_pBackGndMgrDlg : nullptr; layers && layers->IsTreeBuilt()) {
+        QList<CProjectLayers::Layer> list;
+        for (int n = 0; !layers->GetLayerFile(n).isEmpty(); ++n)
+            list.append({layers->GetLayerFile(n), layers->GetLayerConf(n)});
+        for (const CProjectLayers::Layer& l : std::as_const(m_unloadedLayers))
+            if (std::none_of(list.cbegin(), list.cend(), [&](const CProjectLayers::Layer& x) { return x.file == l.file; }))
+                list.append(l);
+        m_layers.SetBackground(list);
+    }
     // Each surface file goes out with the manager's present view of the sets.
     if (app && m_layers.SurfaceCount() > 0) {
         CSurfaceMgrDlg* manager = app->GetSurfaceMgrDlg();
@@ -603,6 +625,7 @@ bool CQuorvexDoc::LoadProject()
     m_layers.Clear();
     LoadProjectIni(1);
     LoadSurfaceLayers();
+    LoadBackgroundLayers();
     if (NDCView* view = app ? app->GetHoopsView() : nullptr)
         view->ResetStakeOverlay();
     return true;
@@ -623,6 +646,34 @@ void CQuorvexDoc::LoadSurfaceLayers()
     // Told once for all; the project opens and keeps listing them.
     if (!failed.isEmpty())
         ShowMessage(CLoadStr(28785), CLoadStr(28812).arg(failed.join(QLatin1Char('\n'))));
+}
+
+void CQuorvexDoc::LoadBackgroundLayers()
+{
+    CQuorvexApp* app = QVGetApp();
+    m_unloadedLayers.clear();
+    if (!app)
+        return;
+    CBackGndMgrDlg* manager = app->GetBackgroundMgrDlg();
+    manager->ClearTree();
+    QStringList failed;
+    for (int n = 0; n < m_layers.BackgroundCount(); ++n) {
+        const CProjectLayers::Layer layer = *m_layers.Background(n);
+        if (manager->RestoreLayer(layer.file, layer.config))
+            continue;
+        m_unloadedLayers.append(layer);
+        failed.append(layer.file);
+    }
+    if (!failed.isEmpty())
+        ShowMessage(CLoadStr(CBackGndMgrDlg::TextTitle),
+                    CLoadStr(CBackGndMgrDlg::TextMissingLayers).arg(failed.join(QLatin1Char('\n'))));
+}
+
+CBackgroundManager* CQuorvexDoc::GetBackgroundManager()
+{
+    if (!m_background)
+        m_background = std::make_unique<CBackgroundManager>();
+    return m_background.get();
 }
 
 void CQuorvexDoc::CreatePointSurface()
@@ -748,6 +799,12 @@ void CQuorvexDoc::DeleteContents()
     if (app && app->m_pSurfaceMgrDlg)
         app->m_pSurfaceMgrDlg->Reset();
     twClearManager();
+    // The layer tree points at the drawings and documents that go next.
+    if (app && app->m_pBackGndMgrDlg)
+        app->m_pBackGndMgrDlg->ClearTree();
+    if (m_background)
+        m_background->RemoveAll();
+    m_unloadedLayers.clear();
     m_layers.Clear();
     m_files.InitProjectFiles();
     m_rawAtOpen.clear();

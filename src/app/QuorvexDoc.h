@@ -15,6 +15,7 @@ class Object;
 class CView;
 class CProjectDesignHost;
 class CGroupCodeEngine;
+class CBackgroundManager;
 
 // The project document: the one open project. It owns the project's file
 // record, point store and design document, carries out creating, opening
@@ -57,6 +58,9 @@ public:
     bool SaveProjectIni();
     // Loads the surface files the project lists; those that fail are told once.
     void LoadSurfaceLayers();
+    // Rebuilds the background layers the project lists; files that cannot
+    // be loaded are told once and stay listed.
+    void LoadBackgroundLayers();
 
     // Paths: the name, the folder (ending in '/'), the project's own design
     // data (name + "_User.xml", with the folder in front when full is 1).
@@ -76,6 +80,8 @@ public:
     // The project's automap library; made empty on first use.
     AutomapCollectionQV* GetAutomapCollection();
     CGroupCodeEngine* GetGroupCodeEngine();
+    // The LandXML background documents; made empty on first use.
+    CBackgroundManager* GetBackgroundManager();
     CProjectLayers* GetLayers() { return &m_layers; }
     // The map's horizontal grid: the main window's grid settings while it
     // has them, else the document's own (no main window, as in tools).
@@ -114,6 +120,9 @@ private:
     AutomapCollectionQV* m_pAutomap = nullptr;
     CGroupCodeEngine* m_pGroupCodes = nullptr;
     CProjectLayers m_layers;
+    // Background entries whose files could not be loaded at open.
+    QList<CProjectLayers::Layer> m_unloadedLayers;
+    std::unique_ptr<CBackgroundManager> m_background;
     ProjectGrid m_grid;
     std::unique_ptr<CProjectDesignHost> m_designHost;
 };

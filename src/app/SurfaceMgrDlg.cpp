@@ -1,10 +1,12 @@
 #include "app/SurfaceMgrDlg.h"
 
+#include "app/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/SurfaceSettingDlg.h"
 #include "app/SurfaceVolumeDlg.h"
+#include "app/TreeStateIcons.h"
 #include "design/LXDocQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "design/surface/SurfaceSets.h"
@@ -51,7 +53,6 @@ enum Text {
     TextBadPath = 28795,
 };
 
-constexpr int ImageIds[4] = {2843, 2841, 2842, 2844};
 constexpr int PreserveFlag = 0x8000;
 constexpr int OptionCount = 3;
 // Longest file name the file systems we write to take, in bytes.
@@ -88,8 +89,14 @@ QList<SurfacesQV*> AllSets()
         for (Object* o : sets->map())
             if (auto* set = dynamic_cast<SurfacesQV*>(o))
                 out.append(set);
-    // pending: the background layer manager does not exist yet, so only the
-    // job's own surface sets are listed.
+    CQuorvexApp* app = QVGetApp();
+    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
+    if (CBackgroundManager* background = doc ? doc->GetBackgroundManager() : nullptr)
+        for (int i = 0; i < background->GetDocCount(); ++i)
+            if (SurfacesCollectionQV* sets = background->GetDocAt(unsigned(i))->GetSurfacesCollection())
+                for (Object* o : sets->map())
+                    if (auto* set = dynamic_cast<SurfacesQV*>(o))
+                        out.append(set);
     return out;
 }
 
@@ -158,14 +165,7 @@ BOOL CSurfaceMgrDlg::OnInitDialog()
         m_buttons[i].SetWindowText(CLoadStr(buttons[i].text));
     }
     m_tree.Create(this, CRect(), IdTree);
-    std::vector<QPixmap> images;
-    CQuorvexApp* app = QVGetApp();
-    const int size = DlgScaleX(16);
-    for (int id : ImageIds) {
-        const QImage image = app ? app->LoadAppBitmap(id) : QImage();
-        images.push_back(image.isNull() ? QPixmap() : QPixmap::fromImage(image.scaled(size, size)));
-    }
-    m_tree.SetImageList(images);
+    m_tree.SetImageList(LoadTreeStateIcons());
     SetLayoutNeeded(true);
     UpdateButtons();
     return TRUE;

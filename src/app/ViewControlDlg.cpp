@@ -5,6 +5,7 @@
 #include "app/QuorvexApp.h"
 #include "app/QuorvexView.h"
 #include "app/SettingsDlg.h"
+#include "app/BackGndMgrDlg.h"
 #include "app/SurfaceMgrDlg.h"
 #include "platform/mfc/CmdUI.h"
 #include "tools/HiDpi.h"
@@ -135,8 +136,8 @@ BOOL CViewControlDlg::CreateBar(CWnd* frame)
         }
     });
     MapCommand(IdBackground, [] {
-        // pending: the background-layer manager (CBackGndMgrDlg::Open with a
-        // refreshed layer tree) is not built; the button opens nothing.
+        if (CQuorvexApp* app = QVGetApp())
+            app->GetBackgroundMgrDlg()->Open(1, 0, 0);
     });
     MapCommand(IdHelp, [this] { OnHelp(); });
 

@@ -108,6 +108,16 @@ DXFObjectQV* DXFCollectionQV::AddLayer(const QString& layerName, const QString& 
     return layer;
 }
 
+void DXFCollectionQV::SetTextVisible(int on)
+{
+    if (!getSegmentKey() || !hk::IsValidKey(hk::Key(getSegmentKey())))
+        return;
+    hk::OpenSegmentByKey(hk::Key(getSegmentKey()));
+    hk::SetVisibility(on ? QStringLiteral("text=on") : QStringLiteral("text=off"));
+    hk::CloseSegment();
+    RefreshSceneView();
+}
+
 int DXFCollectionQV::CacheUnload()
 {
     // Unloading while a read pumps messages: nothing is left for the read

@@ -74,6 +74,8 @@ public:
 
     // Unloads and deletes every layer.
     int CacheUnload() override;
+    // Shows (1) or hides (0) the texts of every drawing, then redraws.
+    void SetTextVisible(int on);
     void toXml(FStream&) const override {}
 
     // The reader's side: a failed read takes back exactly its own layers.

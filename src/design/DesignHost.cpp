@@ -51,8 +51,7 @@ QString DesignHost::userXmlPath() const
     return QString();
 }
 
-// pending: the background-file manager of the map view is not built; the file
-// is not registered as a layer.
+// Without a project there is no layer list to register the file in.
 void DesignHost::addBackgroundLayer(const QString&) {}
 
 // Without a project there are no figures to write.

@@ -68,6 +68,9 @@ struct NDCViewServices
     // A double-click in a dialog's embedded view: the dialog steps aside and
     // the frame shows the map with the map view bar.
     std::function<void(CWnd* dialog)> showMapViewBar;
+    // The world rectangle of the visible background layers (lowest and
+    // highest x, then y); false when it is not valid.
+    std::function<bool(double* xmin, double* ymin, double* xmax, double* ymax)> backgroundExtents;
 };
 NDCViewServices& viewServices();
 // Whether markers take the legacy high-resolution bitmaps.

@@ -79,13 +79,21 @@ void NDCView::FitToScene(hk::DPt* centre)
     const bool haveBox = hk::ComputeBoundingBox(scene, &lo, &hi);
     if (movedCube)
         hk::RenameSegment(QStringLiteral("?include library/navcube"), navcube);
-    // pending: the background layer manager's extents (CBackGndMgrDlg::GetExtents)
-    // replace the scene's box once that dialog exists; until then they count
-    // as invalid.
-    if (!haveBox)
-        return;
     double xmin = std::min(lo.x, hi.x), xmax = std::max(lo.x, hi.x);
     double ymin = std::min(lo.y, hi.y), ymax = std::max(lo.y, hi.y);
+    // The background layers' extents, in world coordinates, replace the box.
+    double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+    const bool haveLayers = viewServices().backgroundExtents && viewServices().backgroundExtents(&bx0, &by0, &bx1, &by1);
+    if (haveLayers) {
+        const NDCModel* model = GetNdcModel();
+        const double ox = model ? model->OriginX() : 0.0, oy = model ? model->OriginY() : 0.0;
+        xmin = bx0 - ox;
+        xmax = bx1 - ox;
+        ymin = by0 - oy;
+        ymax = by1 - oy;
+    } else if (!haveBox) {
+        return;
+    }
     const double w = xmax - xmin, h = ymax - ymin;
     // a very small scene (a point or two) gets a wide border to be seen at all
     const double f = (w <= 2 && h <= 2) ? 500 : 1;

@@ -244,8 +244,9 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
     EXPECT_TRUE(ini.readAll().contains("Job1"));
     const QStringList expected = {
         "total-station driver", "GNSS manager", "transformation", "key map", "observation controller",
-        // the project's surfaces are listed by the surface manager from the first open
-        "surface manager", "graphics view", "scene model", "graphics database", "graphics access adapter",
+        // the project's surfaces are listed by the surface manager, its
+        // background layers by the layer manager, from the first open
+        "surface manager", "background manager", "graphics view", "scene model", "graphics database", "graphics access adapter",
         // destructor
         "raw file", "unit service", "resource module", "coordinate-system list", "settings store", "menu tree",
     };

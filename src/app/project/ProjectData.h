@@ -23,9 +23,8 @@ struct ProjectGrid
 // The background and surface layers shown in the map, as the settings file
 // names them.
 // The surface manager loads the surface files listed here and keeps the list
-// to the files it holds.
-// pending: the background layer manager does not exist yet; background
-// layers are kept here, in their order, and written back, but not drawn.
+// to the files it holds; the background layer manager rebuilds its layers
+// from the background entries and hands its list back before a save.
 class CProjectLayers
 {
 public:
@@ -47,6 +46,8 @@ public:
     // The configuration written with the n-th surface file.
     void SetSurfaceConfig(int n, const QString& config);
     void Clear();
+    // The background entries as the layer manager holds them now.
+    void SetBackground(const QList<Layer>& layers) { m_background = layers; }
 
     int BackgroundCount() const { return int(m_background.size()); }
     int SurfaceCount() const { return int(m_surfaces.size()); }

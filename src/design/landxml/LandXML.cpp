@@ -965,19 +965,21 @@ void LandXML::StartUnits(int kind, const LXAttrList& attrs)
     }
     case LXK_Imperial:
     case LXK_Metric: {
-        if (!m_units) {
-            break;
-        }
         auto make = [kind, &attrs]() -> Object* {
             Object* o = kind == LXK_Imperial ? static_cast<Object*>(new Imperial()) : new Metric();
             o->OnStartElement(attrs);
             return o;
         };
-        m_system = make();
-        m_units->setSelectedUnits(m_system);
+        // Also when the document keeps units it already has: the caller
+        // compares the file's own.
         if (m_extraUnits) {
             m_extraUnits->setSelectedUnits(make());
         }
+        if (!m_units) {
+            break;
+        }
+        m_system = make();
+        m_units->setSelectedUnits(m_system);
         break;
     }
     case LXK_Application: {

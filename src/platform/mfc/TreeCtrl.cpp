@@ -145,6 +145,35 @@ HTREEITEM CTreeCtrl::InsertItem(const QString& text, int image, int /*selectedIm
     return H(item);
 }
 
+HTREEITEM CTreeCtrl::InsertItemFirst(const QString& text, int image, HTREEITEM parent)
+{
+    HTREEITEM made = InsertItem(text, image, image, parent);
+    auto* t = qobject_cast<QTreeWidget*>(GetWidget());
+    if (!made || !t)
+        return made;
+    QTreeWidgetItem* q = Q(made);
+    if (parent) {
+        Q(parent)->removeChild(q);
+        Q(parent)->insertChild(0, q);
+    } else {
+        t->takeTopLevelItem(t->indexOfTopLevelItem(q));
+        t->insertTopLevelItem(0, q);
+    }
+    return made;
+}
+
+BOOL CTreeCtrl::SortChildren(HTREEITEM item)
+{
+    auto* t = qobject_cast<QTreeWidget*>(GetWidget());
+    if (!t)
+        return FALSE;
+    if (item)
+        Q(item)->sortChildren(0, Qt::AscendingOrder);
+    else
+        t->sortItems(0, Qt::AscendingOrder);
+    return TRUE;
+}
+
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item)
 {
     if (!item || !GetWidget())

@@ -56,6 +56,10 @@ public:
 
     // Adds an item as the last child of the parent (null: top level).
     HTREEITEM InsertItem(const QString& text, int image, int selectedImage, HTREEITEM parent = nullptr);
+    // The same as the first child of the parent (null: top level).
+    HTREEITEM InsertItemFirst(const QString& text, int image, HTREEITEM parent = nullptr);
+    // Orders the item's children by their labels (null: the top level).
+    BOOL SortChildren(HTREEITEM item);
     BOOL DeleteItem(HTREEITEM item);
     void DeleteAllItems();
 

@@ -13,6 +13,8 @@
 
 #include "app/AppFixture.h"
 #include "app/AppHosts.h"
+#include "app/MainFrame.h"
+#include "tools/HiDpi.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
@@ -53,6 +55,23 @@ inline void QueueTold(QStringList& told, int n)
             told << text;
             return 0;
         });
+}
+
+// The program as on a screen of that size: its scaling and orientation, the
+// main window shown filling it and laid out. False when the window did not
+// take the size.
+inline bool ShowOnScreen(CQuorvexApp* app, CMainFrame* frame, int width, int height)
+{
+    app->ScreenWidth = width;
+    app->ScreenHeight = height;
+    app->Landscape = width > height ? 1 : 0;
+    app->GetHiDpi()->InitScaling(width, height);
+    frame->GetWidget()->show();
+    frame->MoveWindow(CRect(0, 0, width, height));
+    if (!qvtest::PumpUntil([&] { return frame->GetWidget()->size() == QSize(width, height); }))
+        return false;
+    frame->RecalcLayout();
+    return true;
 }
 
 class RunningApp : public ::testing::Test

@@ -661,8 +661,16 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
         missingTold = prompt ? prompt->GetScriptText() : text;
         return IDOK;
     });
+    // So is the listed drawing, which stays listed.
+    QString drawingTold;
+    ModalScript::QueueAnswer([&drawingTold](CDialog* dlg, const QString& text) {
+        auto* prompt = dynamic_cast<CPrompt*>(dlg);
+        drawingTold = prompt ? prompt->GetScriptText() : text;
+        return IDOK;
+    });
     ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
     EXPECT_TRUE(missingTold.contains("ground.twb")) << missingTold.toStdString();
+    EXPECT_TRUE(drawingTold.contains("plan.dxf")) << drawingTold.toStdString();
     EXPECT_EQ(*app->GetCoordSysList(), QStringList{app->GetDefaultCoordSysName()});
     EXPECT_EQ(doc->GetLayers()->BackgroundCount(), 2);
     EXPECT_EQ(doc->GetLayers()->SurfaceCount(), 1);
@@ -673,6 +681,7 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     const QByteArray ini = ReadAll(target + "/Layered.ini");
     EXPECT_TRUE(ini.contains("File00=Database\n")) << ini.constData();
     EXPECT_TRUE(ini.contains("File01=ground.twb\n"));
+    EXPECT_TRUE(ini.contains("File02=plan.dxf\nConf02=0,1\n")) << ini.constData();
     EXPECT_TRUE(ini.contains("[CODEGROUP02]"));
     EXPECT_TRUE(ini.contains("FEATURELIST=\n"));
     // The raw file kept what it had and took the new job header.

@@ -77,14 +77,7 @@ protected:
         if (HasFatalFailure())
             return;
         const Screen s = GetParam();
-        app->ScreenWidth = s.width;
-        app->ScreenHeight = s.height;
-        app->Landscape = s.width > s.height ? 1 : 0;
-        app->GetHiDpi()->InitScaling(s.width, s.height);
-        frame->GetWidget()->show();
-        frame->MoveWindow(CRect(0, 0, s.width, s.height));
-        ASSERT_TRUE(qvtest::PumpUntil([&] { return frame->GetWidget()->size() == QSize(s.width, s.height); }));
-        frame->RecalcLayout();
+        ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), frame, s.width, s.height));
         bar = dynamic_cast<C3DCtrlBar*>(frame->GetBar(FrameBar::View3D));
         ASSERT_NE(bar, nullptr);
     }
