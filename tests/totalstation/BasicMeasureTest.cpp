@@ -233,3 +233,24 @@ TEST_F(BasicMeasureData, PlateAngleOnTheWireAndItsMessages)
         EXPECT_EQ(basic->HasLaserPointer(), 0);
     }
 }
+
+// The instrument-mounted builds open the screen as the connect ends; the
+// hand-held ones do not.
+TEST_F(BasicMeasureData, OnboardBuildsOpenTheScreenAtConnect)
+{
+    RegisterDynamicClass(QString::fromLatin1(IBasicMeasureDialog::ClassName), &RecordingDialog::make);
+    for (int onboard : {0, 1}) {
+        SCOPED_TRACE(onboard);
+        RecordingDialog::Log& log = RecordingDialog::log();
+        log = RecordingDialog::Log();
+        t2Services().onboardFlag = [onboard] { return onboard; };
+        FakeInstrument inst("\n");
+        T2 t;
+        connect(t, inst, 0x10001, ralvexIdentifiedScript());
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(log.trackingWhileOpen, onboard ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(log.logic, onboard ? t.GetBasicMeasure() : nullptr);
+        EXPECT_EQ(t.IsTrackingActive(), 0);
+        t.Disconnect();
+    }
+}
