@@ -101,7 +101,10 @@ public:
         menu->Show();
     }
     // pending: the driver's instrument functions menu (T2::ShowInstrumentMenu)
-    // is not built; the instrument button opens nothing.
+    // is not built; the instrument button opens nothing. Its entry 21 is to
+    // run T2::GetBasicMeasure()->Run().
+    // pending: the target manager dialog (CTargetManager) is not built; the
+    // bar's target-manager routine opens nothing.
 
     int GetJobPointCount() override
     {

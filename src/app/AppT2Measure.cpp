@@ -5,9 +5,11 @@
 #include "app/ObservationToolbar.h"
 #include "app/QuorvexApp.h"
 #include "app/frame/FrameInterfaces.h"
+#include "app/messages/RegisteredMessages.h"
 #include "job/TDSRaw.h"
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
+#include "totalstation/config/BasicMeasureDlg.h"
 #include "totalstation/config/T2DialogBar.h"
 
 void InstallT2MeasureServices(CQuorvexApp* app)
@@ -47,8 +49,20 @@ void InstallT2MeasureServices(CQuorvexApp* app)
         if (CObservationToolbar* bar = QVGetObservationToolbar())
             bar->SetupPages(kind);
     };
-    // pending: the basic measurement (CBasicMeasure::StoreMeasurement) is not
-    // built; deliveries reach the observation and stake bars until it is.
+    s.postMeasureNotice = [app] {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->PostMessage(QvMessages().T2_Measure, 0, 0);
+    };
+    s.measureSubject = [app]() -> CSubject* {
+        CMainFrame* frame = app->GetMainFrame();
+        return frame ? frame->GetMeasureSubject() : nullptr;
+    };
+    s.forwardEscapeToInstrument = [app] {
+        CMainFrame* frame = app->GetMainFrame();
+        return frame ? frame->ForwardEscapeToInstrument(0) : 0;
+    };
+    // The driver's basic measurement opens its screen by class name.
+    CBasicMeasureDlg::RegisterClass();
     // pending: runManualShot is not wired to the manual shot dialog
     // (CDlgManualShot, made by name) yet, and the staking bar's ideal shot
     // (CStakeBar::GetTargetShot) and the stake manager's tolerance

@@ -873,13 +873,19 @@ bool CMainFrame::StepViewByKey(UINT key)
 
 void CMainFrame::OnEscapeKey()
 {
+    ForwardEscapeToInstrument(0);
+}
+
+int CMainFrame::ForwardEscapeToInstrument(int)
+{
     CQuorvexApp* app = QVGetApp();
     T2* t2 = app ? app->GetT2() : nullptr;
     if (!t2)
-        return;
+        return 0;
     const std::uint32_t model = t2->GetModelCode();
     if ((model == kEscapeTargetModelA || model == kEscapeTargetModelB) && t2->IsConnected())
-        t2->LeaveTrackingEdmMode();
+        return t2->LeaveTrackingEdmMode();
+    return 0;
 }
 
 void CMainFrame::SetModalPopup(CWnd* popup)

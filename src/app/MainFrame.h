@@ -131,6 +131,9 @@ public:
     int OnRoadSettings();
     void OnParcels();
     void OnEscapeKey();
+    // Escape for the connected instrument of the models that take it (the
+    // target type again); the driver's result, 0 for any other model.
+    int ForwardEscapeToInstrument(int unused);
     void PickPointForAverageReport();
     int OnAverageReportPointPicked(int code, const Pnt* point);
     int OnPointChooserDone(int code, const Pnt* point);

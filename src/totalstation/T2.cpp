@@ -12,6 +12,7 @@
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
+#include "totalstation/BasicMeasure.h"
 #include "totalstation/T2Radio.h"
 
 namespace {

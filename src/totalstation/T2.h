@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "ui/settings/InstrumentProfiles.h"
 #include "ui/settings/Profiles.h"
 
+class CBasicMeasure;
 class CComboEx;
 class CRadio_PS236EXT;
 class CRadio_VRX58Cap;
@@ -33,6 +35,7 @@ class CGPSSerial;
 class CResourceModule;
 class COrientate;
 class CSettingsXML;
+class CSubject;
 class CProgressWnd;
 class CWnd;
 
@@ -131,7 +134,12 @@ struct T2ProgramServices
     std::function<void(const Shot& given, const Shot& working)> postStakeBarShot;
     // The observation bar's pages set up for a kind (1 at a connect). UI thread.
     std::function<void(int kind)> setupObservationPages;
-    std::function<void(const Shot& given, const Shot& working, const QString& marker)> storeBasicMeasurement;
+    // The basic measurement's notice (T2_Measure) to the main window.
+    std::function<void()> postMeasureNotice;
+    // The main window's measurement subject, which the notice notifies; and
+    // the main window's Escape for the instrument (its result). UI thread.
+    std::function<CSubject*()> measureSubject;
+    std::function<int()> forwardEscapeToInstrument;
     std::function<void(double east, double north, double elevation, double speed, double azimuth)> postTrackUpdate;
     std::function<void(const Pnt& point)> postViewRecenter;
 
@@ -158,6 +166,7 @@ struct T2ProgramServices
     int OnboardFlag() const { return onboardFlag ? onboardFlag() : 0; }
     void SetTargetHeight(int kind, double metres) const { if (setTargetHeight) setTargetHeight(kind, metres); }
     void RequestRelock() const { if (requestRelock) requestRelock(); }
+    void PostMeasureNotice() const { if (postMeasureNotice) postMeasureNotice(); }
     int BarMode() const { return barMode ? barMode() : 0; }
 };
 T2ProgramServices& t2Services();
@@ -594,6 +603,8 @@ public:
     // The instrument bar's window: an instrument's remote key reaches it as
     // the bar's own command.
     void SetInstrumentBarWindow(CWnd* wnd) { m_barWindow = wnd; }
+    // The basic measurement, made on first use and kept for the driver's life.
+    CBasicMeasure* GetBasicMeasure();
     // Continuous measurement: tracked values go to the observation
     // displays while it runs. The previous flag.
     int SetTrackingActive(int on) { return m_trackingActive.exchange(on ? 1 : 0); }
@@ -935,4 +946,6 @@ private:
     double m_jogRateHz = 0.0, m_jogRateV = 0.0; // under m_dataLock
     std::atomic<int> m_continuousDistance{0};
     QString m_targetName; // under m_dataLock
+    std::once_flag m_basicMeasureMade;
+    std::unique_ptr<CBasicMeasure> m_basicMeasure;
 };

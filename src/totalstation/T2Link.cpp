@@ -14,6 +14,7 @@
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
 #include "menus/Menu1Dlg.h"
+#include "totalstation/BasicMeasure.h"
 #include "totalstation/T2Radio.h"
 #include "ui/dialogs/Prompt.h"
 
@@ -1074,8 +1075,9 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     } else if (m_model.StreamCommand.Length != 0) {
         SetStreamMode(3);
     }
-    // pending: the onboard builds start basic measurement here
-    // (CBasicMeasure), which is not built.
+    // The instrument-mounted builds open on the basic measurement.
+    if (t2Services().OnboardFlag() == 1)
+        GetBasicMeasure()->Run();
     startFlagThread();
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/WinBase.h"
+#include "totalstation/BasicMeasure.h"
 #include "setup/orientation/COrientate.h"
 #include "tools/Shot.h"
 #include "tools/SurveyGeom.h"
@@ -296,6 +297,5 @@ void T2::DeliverMeasurement(const Shot& shot, int newShot)
         services.showObservation(shot, working, error, marker);
     if (services.postStakeBarShot)
         services.postStakeBarShot(shot, working);
-    if (services.storeBasicMeasurement)
-        services.storeBasicMeasurement(shot, working, marker);
+    GetBasicMeasure()->OnMeasured(shot, working, marker);
 }

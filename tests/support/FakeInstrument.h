@@ -219,6 +219,18 @@ inline FakeInstrument::Script ralvexScript(int failingCall = -1, int returnCode 
     };
 }
 
+// ralvexScript with the instrument's identity answered as the driver reads
+// it at a connect, so that the connect waits for nothing.
+inline FakeInstrument::Script ralvexIdentifiedScript(int failingCall = -1, int returnCode = 0)
+{
+    const FakeInstrument::Script plain = ralvexScript(failingCall, returnCode);
+    return [plain](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd.startsWith("%R1Q,5035,"))
+            return {"%R1P,0,5035:0,0,3072\r\n"};
+        return plain(cmd);
+    };
+}
+
 // The robotic ETX instrument: battery and lock-status records to their
 // requests, "006" to everything else.
 inline FakeInstrument::Script etxRoboticScript()
@@ -339,6 +351,21 @@ protected:
         // The instrument's log holds exactly what a test asked for: the
         // status thread runs no cycle of its own (StatusCycles steps it).
         t.SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
+    }
+    // Starts the instrument and connects the driver to it without a radio
+    // channel and without pauses; before (when given) runs just ahead of
+    // the connect.
+    void connectScripted(T2& t, FakeInstrument& inst, std::uint32_t code, FakeInstrument::Script script,
+                         const std::function<void()>& before = {})
+    {
+        inst.SetScript(std::move(script));
+        inst.Start();
+        prepare(t, code, inst);
+        t.GetTsProfile()->GetPort(1)->Port = 0; // no radio channel
+        t.SetPauseFunction([](int) {});
+        if (before)
+            before();
+        ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
     }
     // The radio channel with plain framing.
     void prepareRadio(T2& t, FakeInstrument& radio)

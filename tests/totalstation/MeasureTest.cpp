@@ -20,6 +20,7 @@
 #include "platform/win/Sync.h"
 #include "setup/orientation/COrientate.h"
 #include "support/FakeInstrument.h"
+#include "support/StatusStepper.h"
 #include "support/TestSupport.h"
 #include "tools/DuzStat.h"
 #include "tools/Shot.h"
@@ -143,32 +144,6 @@ struct RalvexInstrument
     }
 };
 
-// Steps the status thread one cycle at a time.
-struct CycleStepper
-{
-    CEvent go{false, false};
-    CEvent idle{false, false};
-
-    T2::StatusWait wait()
-    {
-        return [this](CEvent& stop, DWORD) {
-            idle.Set();
-            return WaitForMultipleEvents({&stop, &go}, false, INFINITE) == WAIT_OBJECT_0;
-        };
-    }
-    // Runs one cycle and returns when it has ended.
-    bool cycle()
-    {
-        if (idle.Wait(10000) != WAIT_OBJECT_0)
-            return false;
-        go.Set();
-        if (idle.Wait(10000) != WAIT_OBJECT_0)
-            return false;
-        idle.Set(); // the thread waits again: the next cycle may start
-        return true;
-    }
-};
-
 class Measurement : public InstrumentLinkTest
 {
 protected:
@@ -190,13 +165,7 @@ protected:
     // Connects the driver to the instrument with a clock the test moves.
     void connect(T2& t, FakeInstrument& inst, std::uint32_t code, FakeInstrument::Script script)
     {
-        inst.SetScript(std::move(script));
-        inst.Start();
-        prepare(t, code, inst);
-        t.GetTsProfile()->GetPort(1)->Port = 0; // no radio channel
-        t.SetPauseFunction([](int) {});
-        t.SetTickSource([this] { return clock.load(); });
-        ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+        connectScripted(t, inst, code, std::move(script), [&] { t.SetTickSource([this] { return clock.load(); }); });
         mark = int(inst.Commands().size());
     }
     QList<QByteArray> sent(const FakeInstrument& inst) const { return inst.Commands().mid(mark); }

@@ -88,6 +88,8 @@ public:
     // Menus and dialogs of other subsystems.
     virtual void RunMenuPage(int page) { (void)page; }
     virtual void ShowInstrumentMenu() {}
+    // The target manager; after OK the current target goes to the instrument.
+    virtual void RunTargetManager() {}
     virtual int RunController(BarControllerCall call, int arg, const QString& text);
     // A shot measured in a set-up mode of the bar (18 backsight, 19 laser
     // backsight, 20 one of several backsights) for the observation

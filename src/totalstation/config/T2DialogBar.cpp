@@ -805,6 +805,11 @@ void CT2DialogBar::OnInstrumentMenu()
     host().ShowInstrumentMenu();
 }
 
+void CT2DialogBar::RunTargetManager()
+{
+    host().RunTargetManager();
+}
+
 void CT2DialogBar::OnTrack()
 {
     T2* driver = m_pT2 ? m_pT2 : host().GetDriver();

@@ -123,6 +123,7 @@ public:
 
     // Commands and update handlers.
     void OnInstrumentMenu();
+    void RunTargetManager();
     void OnTrack();
     void OnStoreStake();
     void OnModeButton();
