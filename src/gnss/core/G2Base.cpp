@@ -634,6 +634,21 @@ int G2Base::SendCommand(const char* command, int length, int wait, int tries, in
     return code;
 }
 
+int G2Base::SendCommandLine(const char* text, int, int wait, int tries, int delayMs)
+{
+    if (!text)
+        return 2;
+    char line[kCommandSize];
+    const std::size_t n = std::strlen(text);
+    if (n + 3 > sizeof line)
+        return 2;
+    std::memcpy(line, text, n);
+    line[n] = '\r';
+    line[n + 1] = '\n';
+    line[n + 2] = 0;
+    return SendCommand(line, 0, wait, tries, delayMs);
+}
+
 int G2Base::SendAndWaitOnce(const char* command, int length, int wait, int* code)
 {
     const int oldCheck = m_Port.InactivityCheck.load();
