@@ -547,8 +547,11 @@ TEST(NmeaPeer, NtripThroughTheControllerReachesTheReceiverUnchanged)
     p.NTRIP.Port = static_cast<std::uint16_t>(port);
     std::strcpy(p.NTRIP.Username, "user");
     std::strcpy(p.NTRIP.Password, "pass");
+    qvtest::TempFolder dir;
+    CGPSSerial::SetTraceSetting(1);
     {
         Nmea d(&config);
+        d.Port().SetTracePath(dir.file(QStringLiteral("TraceGNSS.txt")));
         d.Port().InactivityCheck = 0;
         ASSERT_EQ(d.Port().Open(kReceiverPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
         G2Internet& link = d.Internet();
@@ -575,8 +578,16 @@ TEST(NmeaPeer, NtripThroughTheControllerReachesTheReceiverUnchanged)
         EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
         EXPECT_EQ(got.mid(probes), file);
         d.StopDataLink();
+        d.Port().Close();
     }
+    CGPSSerial::SetTraceSetting(0);
     IoSerialPort::SetDevicePath(kReceiverPort, QString());
+    // The receiver port's trace saw the corrections but never the caster's
+    // credentials, plain or encoded.
+    const QByteArray trace = dir.read(QStringLiteral("TraceGNSS.txt"));
+    EXPECT_GT(trace.size(), file.size());
+    EXPECT_FALSE(trace.contains("user:pass"));
+    EXPECT_FALSE(trace.contains(QByteArray("user:pass").toBase64()));
 }
 
 namespace {
