@@ -624,7 +624,7 @@ struct EpochLog
 // RTKLIB solves a real OEMV recording and writes its epochs as RMC and GGA;
 // played to the driver through the pty they must give back RTKLIB's own
 // solution lines to the digits the sentences carry.
-TEST(DriverNmea, RtklibSentencesGiveRtklibsSolution)
+TEST(NmeaPeer, RtklibSentencesGiveRtklibsSolution)
 {
     QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/oemv_200911218.gps")));
     if (!f.open(QIODevice::ReadOnly))

@@ -378,7 +378,9 @@ TEST(DriverUblox, ConfigureOnAScriptedReceiver)
 
 // A receiver that reports more constellation blocks than the driver keeps:
 // the blocks written back are the blocks kept, and their count says so.
-TEST(DriverUblox, GnssWrittenBackCountsTheBlocksSent)
+// (Cases that start gpsd's tool are "Peer" cases: a started process spoils
+// the thread-sanitizer run of the driver cases.)
+TEST(UbloxPeer, GnssWrittenBackCountsTheBlocksSent)
 {
     UbloxReceiver r(20);
     CGPSSerial::SetSettleMilliseconds(0);
@@ -488,7 +490,7 @@ QByteArray pvtAt(int fixType, int flags, int numSv, int lon, int lat, int height
 
 // Position frames as a receiver sends them, read by gpsd's decoder and by
 // the driver's parser: what the driver publishes is what the frames say.
-TEST(DriverUblox, NavPvtAsGpsdReadsIt)
+TEST(UbloxPeer, NavPvtAsGpsdReadsIt)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ubxtool")).isEmpty())
         GTEST_SKIP() << "ubxtool (packages gpsd, python3-gps) is not installed";
