@@ -439,6 +439,8 @@ private:
     CMutex m_SendLock;
     char m_Command[kCommandSize + 1] = {};
     int m_CommandLength = 0;
+    // Counts the commands stored for their verdict, under m_CommandLock.
+    std::uint64_t m_CommandSerial = 0;
     mutable std::mutex m_CommandLock;
     // Part of a modem answer split over "#PASS" logs.
     QString m_PassFragment;
