@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -421,7 +422,9 @@ TEST_F(SendFixture, AVerdictReachedBeforeTheNextCommandDoesNotEndIt)
             std::unique_lock<std::mutex> g(lock);
             return changed.wait_for(g, std::chrono::seconds(10), [&] { return this->*flag; });
         }
-    } gate;
+    };
+    // Shared with the receiver's thread, which outlives this body.
+    const auto gate = std::make_shared<Gate>();
     class Held : public TextDriver
     {
     public:
@@ -438,16 +441,16 @@ TEST_F(SendFixture, AVerdictReachedBeforeTheNextCommandDoesNotEndIt)
         }
         Gate& m_gate;
     };
-    rx.answerOthers([&gate](const QByteArray& line) {
+    rx.answerOthers([gate](const QByteArray& line) {
         if (line == "NEXT")
-            gate.set(&Gate::proceed);
+            gate->set(&Gate::proceed);
         return QByteArray();
     });
     rx.start();
-    Held d(&config, gate);
+    Held d(&config, *gate);
     open(d);
     rx.send("STALE\r");
-    ASSERT_TRUE(gate.wait(&Gate::entered));
+    ASSERT_TRUE(gate->wait(&Gate::entered));
     EXPECT_EQ(d.SendCommand("NEXT\r\n", 0, 1, 1, 0), 2);
 }
 
