@@ -54,6 +54,7 @@ int Dxf(const std::uint8_t* data, std::size_t size);
 int ModuleReplies(const std::uint8_t* data, std::size_t size);
 int RadioReplies(const std::uint8_t* data, std::size_t size);
 int NovatelReplies(const std::uint8_t* data, std::size_t size);
+int Novatel3Replies(const std::uint8_t* data, std::size_t size);
 int NmeaSentences(const std::uint8_t* data, std::size_t size);
 int UbloxFrames(const std::uint8_t* data, std::size_t size);
 

@@ -9,6 +9,7 @@
 
 #include "gnss/core/G2Base.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
+#include "gnss/drivers/binarylog/G2Novatel3.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
 #include "gnss/drivers/binarylog/G2ublox.h"
 
@@ -28,6 +29,13 @@ class OemDriver : public G2Novatel5
 {
 public:
     ~OemDriver() override { Shutdown(); }
+    using G2Base::SetLastCommand;
+};
+
+class Oem3Driver : public G2Novatel3
+{
+public:
+    ~Oem3Driver() override { Shutdown(); }
     using G2Base::SetLastCommand;
 };
 
@@ -109,6 +117,22 @@ int NovatelReplies(const std::uint8_t* data, std::size_t size)
         std::memcpy(d.m_LinkPort, "com2", 5);
     d.m_CombinedGsa = (in.selector & 2) ? 1 : 0;
     d.m_SourcetableReceiving = (in.selector & 4) ? 1 : 0;
+    for (const QByteArray& f : in.frames) {
+        d.SetLastCommand(in.command.constData(), int(in.command.size()));
+        int verdict = 2;
+        d.ProcessReceivedData(f.constData(), int(f.size()), &verdict);
+    }
+    return 0;
+}
+
+// The older receiver's prompts and polled sentences; the decode count of
+// one sentence carries into the next.
+int Novatel3Replies(const std::uint8_t* data, std::size_t size)
+{
+    Input in;
+    if (!split(data, size, in))
+        return 0;
+    Oem3Driver d;
     for (const QByteArray& f : in.frames) {
         d.SetLastCommand(in.command.constData(), int(in.command.size()));
         int verdict = 2;

@@ -576,6 +576,13 @@ void G2Base::ReaderThread()
         }
         int verdict = 2;
         int handled;
+        // The command this frame is read against; a verdict reached for
+        // another (or for none) must not release one sent meanwhile.
+        std::uint64_t command;
+        {
+            std::lock_guard<std::mutex> g(m_CommandLock);
+            command = m_CommandSerial;
+        }
         const int route = m_ReaderRoute.load();
         switch (route) {
         case 1: handled = ParseRadioReply(frame, length, &verdict); break;
@@ -585,10 +592,11 @@ void G2Base::ReaderThread()
         }
         if (handled != 1)
             continue;
-        if (verdict == 0)
-            m_ResponsePass.Set();
-        else if (verdict == 1)
-            m_ResponseFail.Set();
+        if (verdict == 0 || verdict == 1) {
+            std::lock_guard<std::mutex> g(m_CommandLock);
+            if (m_CommandSerial == command)
+                (verdict == 0 ? m_ResponsePass : m_ResponseFail).Set();
+        }
         if (route < 1 || route > 3)
             ToolBarMove();
     }
@@ -634,6 +642,21 @@ int G2Base::SendCommand(const char* command, int length, int wait, int tries, in
     return code;
 }
 
+int G2Base::SendCommandLine(const char* text, int, int wait, int tries, int delayMs)
+{
+    if (!text)
+        return 2;
+    char line[kCommandSize];
+    const std::size_t n = std::strlen(text);
+    if (n + 3 > sizeof line)
+        return 2;
+    std::memcpy(line, text, n);
+    line[n] = '\r';
+    line[n + 1] = '\n';
+    line[n + 2] = 0;
+    return SendCommand(line, 0, wait, tries, delayMs);
+}
+
 int G2Base::SendAndWaitOnce(const char* command, int length, int wait, int* code)
 {
     const int oldCheck = m_Port.InactivityCheck.load();
@@ -647,6 +670,7 @@ int G2Base::SendAndWaitOnce(const char* command, int length, int wait, int* code
         m_CommandLength = length;
         std::memset(m_Command, 0, sizeof m_Command);
         std::memcpy(m_Command, command, size_t(length));
+        ++m_CommandSerial;
     }
     m_ResponsePass.Reset();
     m_ResponseFail.Reset();

@@ -256,6 +256,13 @@ public:
     int SendCommand(const char* command, int length, int wait, int tries, int delayMs);
     int SendCommand(const char* command, int length, int wait, int tries, int delayMs,
                     const QList<QByteArray>& secrets);
+    // One text line: CR LF appended, then SendCommand. length is ignored
+    // (callers pass 0); a text with no room for its CR LF is not sent (2).
+    int SendCommandLine(const char* text, int length, int wait, int tries, int delayMs);
+    int SendCommandLineOnce(const char* text, int length, int wait)
+    {
+        return SendCommandLine(text, length, wait, 1, 1000);
+    }
     int WritePort(const char* bytes, int length);
     int SetCycleCommands(const char* const commands[8], const int lengths[8]);
     int StartCycleCommands(int intervalMs, int waitSeconds);
@@ -432,6 +439,8 @@ private:
     CMutex m_SendLock;
     char m_Command[kCommandSize + 1] = {};
     int m_CommandLength = 0;
+    // Counts the commands stored for their verdict, under m_CommandLock.
+    std::uint64_t m_CommandSerial = 0;
     mutable std::mutex m_CommandLock;
     // Part of a modem answer split over "#PASS" logs.
     QString m_PassFragment;

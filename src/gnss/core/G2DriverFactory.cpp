@@ -168,9 +168,9 @@ const Row kRows[] = {
 
 // Which classes have makers. The binary-log family registers G2ComNav,
 // G2CHCSDK, G2CHC, G2QARN, G2Zorvent and G2Novatel5 as they are built.
-// G2NMEA and G2ublox are registered by the binary-log family.
-// pending: G2Porvik of the NMEA family, G2Novatel3 and G2Novatel6 of the
-// binary-log family are not built.
+// G2NMEA, G2ublox and G2Novatel3 are registered by the binary-log family.
+// pending: G2Porvik of the NMEA family and G2Novatel6 of the binary-log
+// family are not built.
 // pending: the command key-value family (G2Pirella, G2Pirella2, G2Javad,
 // G2KQGEO) is not built.
 // pending: the proprietary-sentence family (G2Tolvane, G2Tolvane2, G2Thales,

@@ -12,9 +12,12 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "gnss/config/CGPSConfig.h"
@@ -394,6 +397,61 @@ TEST_F(SendFixture, AVerdictLeftFromAnEarlierCommandDoesNotEndTheNext)
     EXPECT_EQ(d.WritePort("EARLY\r\n", 7), 1);       // nobody waits for its reply
     ASSERT_EQ(movesReaching(before + 1), before + 1); // the reply has been taken
     EXPECT_EQ(d.SendCommand("LATE\r\n", 0, 1, 1, 0), 2);
+}
+
+// The reader reaches a verdict for a frame while no command waits, and is
+// held there until the receiver has the next command: by then that verdict
+// belongs to no waiting command and must not end the next one.
+TEST_F(SendFixture, AVerdictReachedBeforeTheNextCommandDoesNotEndIt)
+{
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false, proceed = false;
+        void set(bool Gate::*flag)
+        {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                this->*flag = true;
+            }
+            changed.notify_all();
+        }
+        bool wait(bool Gate::*flag)
+        {
+            std::unique_lock<std::mutex> g(lock);
+            return changed.wait_for(g, std::chrono::seconds(10), [&] { return this->*flag; });
+        }
+    };
+    // Shared with the receiver's thread, which outlives this body.
+    const auto gate = std::make_shared<Gate>();
+    class Held : public TextDriver
+    {
+    public:
+        Held(CGPSConfig* c, Gate& g) : TextDriver(c), m_gate(g) {}
+        ~Held() override { Shutdown(); }
+        int ProcessReceivedData(const char* frame, int length, int* verdict) override
+        {
+            if (QByteArray(frame, length) != "STALE")
+                return TextDriver::ProcessReceivedData(frame, length, verdict);
+            m_gate.set(&Gate::entered);
+            m_gate.wait(&Gate::proceed);
+            *verdict = 0;
+            return 1;
+        }
+        Gate& m_gate;
+    };
+    rx.answerOthers([gate](const QByteArray& line) {
+        if (line == "NEXT")
+            gate->set(&Gate::proceed);
+        return QByteArray();
+    });
+    rx.start();
+    Held d(&config, *gate);
+    open(d);
+    rx.send("STALE\r");
+    ASSERT_TRUE(gate->wait(&Gate::entered));
+    EXPECT_EQ(d.SendCommand("NEXT\r\n", 0, 1, 1, 0), 2);
 }
 
 TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)

@@ -3,6 +3,7 @@
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/binarylog/G2CHCSDK.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
+#include "gnss/drivers/binarylog/G2Novatel3.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
 #include "gnss/drivers/binarylog/G2ublox.h"
 
@@ -10,8 +11,9 @@ void G2RegisterBinaryLogDrivers()
 {
     G2RegisterDriverClass(QStringLiteral("G2CHCSDK"), [] { return new G2CHCSDK(); });
     G2RegisterDriverClass(QStringLiteral("G2NMEA"), [] { return new G2NMEA(); });
+    G2RegisterDriverClass(QStringLiteral("G2Novatel3"), [] { return new G2Novatel3(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel5"), [] { return new G2Novatel5(); });
     G2RegisterDriverClass(QStringLiteral("G2ublox"), [] { return new G2ublox(); });
-    // pending: G2ComNav, G2CHC, G2QARN, G2Zorvent, G2Novatel3 and G2Novatel6 of this family are not
+    // pending: G2ComNav, G2CHC, G2QARN, G2Zorvent and G2Novatel6 of this family are not
     // built; they register here once they are.
 }

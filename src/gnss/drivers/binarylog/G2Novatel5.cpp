@@ -54,17 +54,15 @@ int G2Novatel5::SendCommandLine(const char* command, int wait, int tries, int de
 {
     if (!command)
         return 2;
-    QByteArray line(command);
-    line += "\r\n";
     if (Model() == kModuleBoard) {
+        QByteArray line(command);
+        line += "\r\n";
         // The module takes at most 255 bytes; a longer command cannot go.
         if (line.size() > 255)
             return 1;
         return SendCaretFrame(11, line.constData(), int(line.size()), -1, nullptr, nullptr) == 1 ? 0 : 1;
     }
-    if (line.size() > kCommandSize)
-        return 2;
-    return SendCommand(line.constData(), int(line.size()), wait, tries, delayMs);
+    return G2Base::SendCommandLine(command, 0, wait, tries, delayMs);
 }
 
 int G2Novatel5::linkCommand(const char* pattern)

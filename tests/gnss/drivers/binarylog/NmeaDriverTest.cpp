@@ -1,7 +1,8 @@
 // The NMEA-only driver: its sentence parser on tables of sentences, the
 // sentences of a real u-blox recording, the blind start-up scripts and the
 // data wait on a pseudo-terminal, and the controller-side correction link
-// against str2str and a second pty pair.
+// against str2str and a second pty pair; RTKLIB's sentences of a real
+// recording against RTKLIB's own solution.
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,20 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/core/G2.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Internet.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
 #include "platform/io/SerialPort.h"
 #include "support/FakeCaster.h"
+#include "support/Rtklib.h"
 #include "support/Str2StrPeer.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
@@ -541,8 +547,11 @@ TEST(NmeaPeer, NtripThroughTheControllerReachesTheReceiverUnchanged)
     p.NTRIP.Port = static_cast<std::uint16_t>(port);
     std::strcpy(p.NTRIP.Username, "user");
     std::strcpy(p.NTRIP.Password, "pass");
+    qvtest::TempFolder dir;
+    CGPSSerial::SetTraceSetting(1);
     {
         Nmea d(&config);
+        d.Port().SetTracePath(dir.file(QStringLiteral("TraceGNSS.txt")));
         d.Port().InactivityCheck = 0;
         ASSERT_EQ(d.Port().Open(kReceiverPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
         G2Internet& link = d.Internet();
@@ -569,6 +578,95 @@ TEST(NmeaPeer, NtripThroughTheControllerReachesTheReceiverUnchanged)
         EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
         EXPECT_EQ(got.mid(probes), file);
         d.StopDataLink();
+        d.Port().Close();
     }
+    CGPSSerial::SetTraceSetting(0);
     IoSerialPort::SetDevicePath(kReceiverPort, QString());
+    // The receiver port's trace saw the corrections but never the caster's
+    // credentials, plain or encoded.
+    const QByteArray trace = dir.read(QStringLiteral("TraceGNSS.txt"));
+    EXPECT_GT(trace.size(), file.size());
+    EXPECT_FALSE(trace.contains("user:pass"));
+    EXPECT_FALSE(trace.contains(QByteArray("user:pass").toBase64()));
+}
+
+namespace {
+
+// Every epoch the driver publishes, taken on the reader thread.
+struct EpochLog
+{
+    std::mutex lock;
+    std::condition_variable grown;
+    QList<G2DataPosition> epochs;
+    EpochLog()
+    {
+        driverServices().onPositionPublished = [this](G2Base&, const G2Data& d, int mode, int) {
+            if (mode != 1)
+                return;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                epochs.append(d.m_Position);
+            }
+            grown.notify_all();
+        };
+    }
+    ~EpochLog() { driverServices().onPositionPublished = nullptr; }
+    QList<G2DataPosition> waitFor(int count)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        grown.wait_for(g, std::chrono::seconds(30), [&] { return epochs.size() >= count; });
+        return epochs;
+    }
+};
+
+} // namespace
+
+// RTKLIB solves a real OEMV recording and writes its epochs as RMC and GGA;
+// played to the driver through the pty they must give back RTKLIB's own
+// solution lines to the digits the sentences carry.
+TEST(NmeaPeer, RtklibSentencesGiveRtklibsSolution)
+{
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/oemv_200911218.gps")));
+    if (!f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "shared data gnss-logs/oemv_200911218.gps is absent";
+    if (!rtklib::installed())
+        GTEST_SKIP() << "convbin and rnx2rtkp (rtklib) are not installed";
+    QByteArray solution, nmea;
+    ASSERT_TRUE(rtklib::solveNovatel(f.readAll(), &solution, &nmea));
+    const QList<rtklib::Epoch> theirs = rtklib::epochs(solution);
+    ASSERT_GT(theirs.size(), 40);
+    ASSERT_EQ(nmea.count("GGA,"), theirs.size());
+
+    // GPS was 15 s ahead of UTC in December 2009.
+    const int leap = G2::GetLeapSecondValue();
+    G2::SetLeapSecondValue(15);
+    QList<G2DataPosition> ours;
+    {
+        EpochLog log;
+        StreamBench b(0x400001);
+        Nmea d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        b.rx.send(nmea);
+        ours = log.waitFor(int(theirs.size()));
+    }
+    G2::SetLeapSecondValue(leap);
+
+    ASSERT_EQ(ours.size(), theirs.size());
+    // GGA carries minutes to 7 decimals and height and separation to
+    // millimetres; the solution lines degrees to 9 decimals, height to 0.1 mm.
+    const double angle = 0.5e-7 / 60.0 + 0.5e-9;
+    const double height = 2 * 0.5e-3 + 0.5e-4;
+    for (int i = 0; i < ours.size(); ++i) {
+        const G2DataPosition& a = ours[i];
+        const rtklib::Epoch& b = theirs[i];
+        EXPECT_NEAR(a.m_Geod.m_Lat, b.lat, angle) << i;
+        EXPECT_NEAR(a.m_Geod.m_Lon, b.lon, angle) << i;
+        EXPECT_NEAR(a.m_Geod.m_Height + a.m_AntennaHeight, b.height, height) << i;
+        int week = 0;
+        unsigned seconds = 0;
+        G2BaseHelpers::DateToGpsTime(a.GetTime(), &week, &seconds);
+        EXPECT_EQ(a.m_TimeBase, 2) << i;
+        EXPECT_EQ(week, b.week) << i;
+        EXPECT_EQ(double(seconds), b.seconds) << i;
+    }
 }

@@ -5,14 +5,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cmath>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+#include "support/Rtklib.h"
 #include "support/TestSupport.h"
 #include "NovatelTestSupport.h"
 
@@ -48,25 +46,6 @@ int messageId(const QByteArray& frame)
     return static_cast<unsigned char>(frame[4]) | static_cast<unsigned char>(frame[5]) << 8;
 }
 
-struct Epoch
-{
-    int week;
-    double seconds;
-    double lat, lon, height;
-};
-
-bool run(const QString& program, const QStringList& args, const QString& folder, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(program, args);
-    if (!p.waitForStarted(5000) || !p.waitForFinished(30000) || p.exitCode() != 0)
-        return false;
-    if (out)
-        *out = p.readAllStandardOutput();
-    return true;
-}
-
 } // namespace
 
 TEST(NovatelBinaryLog, EveryRealFrameHoldsItsCrcAndAFlippedBitBreaksIt)
@@ -97,33 +76,14 @@ TEST(NovatelBinaryLog, BestPositionFramesAgreeWithRtklib)
     const QByteArray file = realLog();
     if (file.isEmpty())
         GTEST_SKIP() << "shared data gnss-logs/oemv_200911218.gps is absent";
-    for (const char* tool : {"convbin", "rnx2rtkp"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " (rtklib) is not installed";
+    if (!rtklib::installed())
+        GTEST_SKIP() << "convbin and rnx2rtkp (rtklib) are not installed";
 
     // RTKLIB's single-point solution of the same observations.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile copy(dir.filePath(QStringLiteral("oemv.gps")));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(file);
-    copy.close();
-    ASSERT_TRUE(run(QStringLiteral("convbin"),
-                    {QStringLiteral("-r"), QStringLiteral("nov"), QStringLiteral("oemv.gps"), QStringLiteral("-o"),
-                     QStringLiteral("o.obs"), QStringLiteral("-n"), QStringLiteral("o.nav")},
-                    dir.path()));
     QByteArray solution;
-    ASSERT_TRUE(run(QStringLiteral("rnx2rtkp"),
-                    {QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("o.obs"), QStringLiteral("o.nav")},
-                    dir.path(), &solution));
-    QList<Epoch> rtklib;
-    for (const QByteArray& line : solution.split('\n')) {
-        const QList<QByteArray> w = line.simplified().split(' ');
-        if (line.startsWith('%') || w.size() < 5)
-            continue;
-        rtklib.append({w[0].toInt(), w[1].toDouble(), w[2].toDouble(), w[3].toDouble(), w[4].toDouble()});
-    }
-    ASSERT_GT(rtklib.size(), 40);
+    ASSERT_TRUE(rtklib::solveNovatel(file, &solution));
+    const QList<rtklib::Epoch> theirs = rtklib::epochs(solution);
+    ASSERT_GT(theirs.size(), 40);
 
     CGPSConfig config;
     oem::Parser d(&config);
@@ -132,7 +92,7 @@ TEST(NovatelBinaryLog, BestPositionFramesAgreeWithRtklib)
     driverServices().onPositionPublished = [&published](G2Base&, const G2Data&, int mode, int) {
         published += mode == 1 ? 1 : 0;
     };
-    QList<Epoch> ours;
+    QList<rtklib::Epoch> ours;
     int bestPosFrames = 0, unsolved = 0;
     for (const QByteArray& f : framesOf(file)) {
         if (messageId(f) != novatel::kMsgBestPos)
@@ -158,10 +118,10 @@ TEST(NovatelBinaryLog, BestPositionFramesAgreeWithRtklib)
     EXPECT_EQ(published, bestPosFrames);
     EXPECT_EQ(unsolved, 3);
 
-    ASSERT_EQ(ours.size(), rtklib.size());
+    ASSERT_EQ(ours.size(), theirs.size());
     for (int i = 0; i < ours.size(); ++i) {
-        const Epoch& a = ours[i];
-        const Epoch& b = rtklib[i];
+        const rtklib::Epoch& a = ours[i];
+        const rtklib::Epoch& b = theirs[i];
         EXPECT_EQ(a.week, b.week) << i;
         EXPECT_EQ(a.seconds, b.seconds) << i;
         const double north = (a.lat - b.lat) * 111320.0;

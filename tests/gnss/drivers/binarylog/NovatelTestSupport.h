@@ -48,26 +48,29 @@ inline QByteArray versionLog(const char* gpsCardModel)
 }
 
 // A driver whose pending command a test sets as if it had just been sent.
-class Parser : public G2Novatel5
+template <class Driver>
+class ParserOf : public Driver
 {
 public:
-    using G2Novatel5::G2Novatel5;
-    ~Parser() override { Shutdown(); }
-    void pend(const QByteArray& command) { SetLastCommand(command.constData(), int(command.size())); }
+    using Driver::Driver;
+    ~ParserOf() override { this->Shutdown(); }
+    void pend(const QByteArray& command) { this->SetLastCommand(command.constData(), int(command.size())); }
     // The parser's return and verdict for one frame (-1: no verdict).
     int feed(const QByteArray& frame)
     {
         int verdict = 2;
-        const int r = ProcessReceivedData(frame.constData(), int(frame.size()), &verdict);
+        const int r = this->ProcessReceivedData(frame.constData(), int(frame.size()), &verdict);
         return r == 1 ? verdict : -1;
     }
     G2Data published()
     {
         G2Data d;
-        GetData(d);
+        this->GetData(d);
         return d;
     }
 };
+
+using Parser = ParserOf<G2Novatel5>;
 
 // The receiver's side: "<OK" for every command, the canned log after the
 // "<OK" of a one-shot request, and replies set for single commands.

@@ -249,16 +249,16 @@ namespace {
 constexpr int kUbloxPort = 48;
 
 // A u-blox receiver on a pty: every CFG frame acknowledged, CFG-GNSS polls
-// answered with GPS, SBAS, QZSS and GLONASS blocks, all enabled; the frames
-// it took are kept.
+// answered with blocks of GPS, SBAS, QZSS and GLONASS in turn, all enabled;
+// the frames it took are kept.
 struct UbloxReceiver
 {
     std::mutex lock;
     QList<QByteArray> taken;
     ScriptedReceiver rx;
-    UbloxReceiver()
+    explicit UbloxReceiver(int gnssBlocks = 4)
     {
-        rx.answerFrames([this](QByteArray& pending) {
+        rx.answerFrames([this, gnssBlocks](QByteArray& pending) {
             if (pending.size() < 8 || static_cast<unsigned char>(pending.at(0)) != 0xB5)
                 return QByteArray();
             const int len = static_cast<unsigned char>(pending.at(4)) | (static_cast<unsigned char>(pending.at(5)) << 8);
@@ -275,11 +275,11 @@ struct UbloxReceiver
             ack[1] = f.at(3);
             QByteArray reply;
             if (f.at(2) == 0x06 && f.at(3) == 0x3E && len == 0) {
-                QByteArray p(4 + 4 * 8, '\0');
-                p[3] = 4;
+                QByteArray p(4 + gnssBlocks * 8, '\0');
+                p[3] = char(gnssBlocks);
                 const int ids[] = {0, 1, 5, 6};
-                for (int b = 0; b < 4; ++b) {
-                    p[4 + 8 * b] = char(ids[b]);
+                for (int b = 0; b < gnssBlocks; ++b) {
+                    p[4 + 8 * b] = char(ids[b % 4]);
                     p[4 + 8 * b + 4] = 1;
                 }
                 reply = G2ublox::Frame(0x06, 0x3E, p);
@@ -299,6 +299,23 @@ struct UbloxReceiver
         return taken;
     }
 };
+
+// gpsd's decoder's verbose reading of the frames; empty when it did not run.
+QString ubxtoolText(const QList<QByteArray>& frames)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("frames.ubx")));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    for (const QByteArray& f : frames)
+        file.write(f);
+    file.close();
+    QProcess tool;
+    tool.start(QStringLiteral("ubxtool"), {QStringLiteral("-f"), file.fileName(), QStringLiteral("-v"), QStringLiteral("2")});
+    if (!tool.waitForFinished(20000))
+        return {};
+    return QString::fromLatin1(tool.readAllStandardOutput());
+}
 
 } // namespace
 
@@ -348,16 +365,7 @@ TEST(DriverUblox, ConfigureOnAScriptedReceiver)
     // gpsd's decoder reads what we wrote as we meant it.
     if (QStandardPaths::findExecutable(QStringLiteral("ubxtool")).isEmpty())
         GTEST_SKIP() << "ubxtool (packages gpsd, python3-gps) is not installed";
-    QTemporaryDir dir;
-    QFile out(dir.filePath(QStringLiteral("written.ubx")));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    for (const QByteArray& f : frames)
-        out.write(f);
-    out.close();
-    QProcess tool;
-    tool.start(QStringLiteral("ubxtool"), {QStringLiteral("-f"), out.fileName(), QStringLiteral("-v"), QStringLiteral("2")});
-    ASSERT_TRUE(tool.waitForFinished(20000));
-    const QString text = QString::fromLatin1(tool.readAllStandardOutput());
+    const QString text = ubxtoolText(frames);
     EXPECT_TRUE(text.contains(QStringLiteral("minElev 15"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("pDop 1000 tDop 1000 pAcc 100 tAcc 350"))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("Rate set")), 22);
@@ -366,4 +374,155 @@ TEST(DriverUblox, ConfigureOnAScriptedReceiver)
     EXPECT_TRUE(text.contains(QStringLiteral("GPS  enabled")));
     EXPECT_TRUE(text.contains(QStringLiteral("GLONASS  enabled")));
     EXPECT_FALSE(text.contains(QStringLiteral("QZSS  enabled"))) << text.toStdString();
+}
+
+// A receiver that reports more constellation blocks than the driver keeps:
+// the blocks written back are the blocks kept, and their count says so.
+// (Cases that start gpsd's tool are "Peer" cases: a started process spoils
+// the thread-sanitizer run of the driver cases.)
+TEST(UbloxPeer, GnssWrittenBackCountsTheBlocksSent)
+{
+    UbloxReceiver r(20);
+    CGPSSerial::SetSettleMilliseconds(0);
+    IoSerialPort::SetDevicePath(kUbloxPort, QString::fromLocal8Bit(r.rx.deviceName()));
+    CGPSConfig config;
+    {
+        Ublox d(&config);
+        d.m_DefaultWait = 2;
+        r.rx.start();
+        d.Port().InactivityCheck = 0;
+        ASSERT_EQ(d.Port().Open(kUbloxPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+        ASSERT_EQ(d.OpenSession(), 1);
+        ASSERT_EQ(d.ConfigureReceiver(), 1);
+        EXPECT_EQ(d.m_BlockCount, 15);
+    }
+    IoSerialPort::SetDevicePath(kUbloxPort, QString());
+    QByteArray set;
+    for (const QByteArray& f : r.frames())
+        if (f.at(2) == 0x06 && f.at(3) == 0x3E && f.size() > 8)
+            set = f;
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_EQ(static_cast<unsigned char>(set.at(6 + 3)), 15);
+    EXPECT_EQ(set.size(), 8 + 4 + 15 * 8);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("ubxtool")).isEmpty())
+        GTEST_SKIP() << "ubxtool (packages gpsd, python3-gps) is not installed";
+    const QString text = ubxtoolText({set});
+    EXPECT_TRUE(text.contains(QStringLiteral("numConfigBlocks 15"))) << text.toStdString();
+    // gpsd takes the frame whole: no complaint about its length.
+    EXPECT_FALSE(text.contains(QStringLiteral("Bad")) || text.contains(QStringLiteral("bad"))) << text.toStdString();
+}
+
+namespace {
+
+// One NAV-PVT as gpsd's decoder reads it.
+struct DecodedPvt
+{
+    long long lon = 0, lat = 0, height = 0, hAcc = 0, vAcc = 0;
+    int numSv = -1;
+    QString fixType, flags, carrSoln;
+};
+
+QString bracketed(const QString& text, const QString& label)
+{
+    const qsizetype at = text.indexOf(label + QStringLiteral(" ("));
+    if (at < 0)
+        return {};
+    const qsizetype from = at + label.size() + 2;
+    return text.mid(from, text.indexOf(u')', from) - from);
+}
+
+long long number(const QStringList& words, const char* name)
+{
+    const qsizetype i = words.indexOf(QString::fromLatin1(name));
+    return i >= 0 && i + 1 < words.size() ? words[i + 1].toLongLong() : -999999999;
+}
+
+QList<DecodedPvt> decodePvts(const QString& text)
+{
+    QList<DecodedPvt> out;
+    const QStringList blocks = text.split(QStringLiteral("UBX-NAV-PVT:"));
+    for (qsizetype b = 1; b < blocks.size(); ++b) {
+        const QString& block = blocks[b];
+        const QStringList words = block.simplified().split(u' ');
+        DecodedPvt p;
+        p.lon = number(words, "lon");
+        p.lat = number(words, "lat");
+        p.height = number(words, "height");
+        p.hAcc = number(words, "hAcc");
+        p.vAcc = number(words, "vAcc");
+        p.numSv = int(number(words, "numSV"));
+        p.fixType = bracketed(block, QStringLiteral("fixType"));
+        p.flags = bracketed(block, QStringLiteral("flags"));
+        p.carrSoln = bracketed(block, QStringLiteral("carrSoln"));
+        out.append(p);
+    }
+    return out;
+}
+
+// The solution type that gpsd's reading of the frame stands for.
+int solutionOf(const DecodedPvt& p)
+{
+    if (p.fixType != QStringLiteral("3D"))
+        return G2SolNone;
+    if (!p.flags.contains(QStringLiteral("diffSoln")))
+        return G2SolAutonomous;
+    if (p.carrSoln == QStringLiteral("Fixed"))
+        return G2SolRtkFixed;
+    if (p.carrSoln == QStringLiteral("Floating"))
+        return G2SolRtkFloat;
+    return G2SolDifferential;
+}
+
+QByteArray pvtAt(int fixType, int flags, int numSv, int lon, int lat, int height, unsigned hAcc, unsigned vAcc)
+{
+    QByteArray f = pvt(fixType, flags, numSv);
+    QByteArray p = f.mid(6, 92);
+    put(p, 24, lon, 4);
+    put(p, 28, lat, 4);
+    put(p, 32, height, 4);
+    put(p, 40, hAcc, 4);
+    put(p, 44, vAcc, 4);
+    return G2ublox::Frame(0x01, 0x07, p);
+}
+
+} // namespace
+
+// Position frames as a receiver sends them, read by gpsd's decoder and by
+// the driver's parser: what the driver publishes is what the frames say.
+TEST(UbloxPeer, NavPvtAsGpsdReadsIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ubxtool")).isEmpty())
+        GTEST_SKIP() << "ubxtool (packages gpsd, python3-gps) is not installed";
+    const QList<QByteArray> frames = {
+        pvtAt(3, 0x01, 5, 115166667, 481173000, 545400, 2500, 4100),
+        pvtAt(3, 0x03, 9, -1234567890, -456789012, -12345, 800, 1200),
+        pvtAt(3, 0x43, 14, 1799999999, 899999999, 8848000, 60, 95),
+        pvtAt(3, 0x83, 21, -1799999999, -899999999, 1, 10, 15),
+        pvtAt(2, 0x83, 4, 100, 200, 300, 50000, 90000),
+        pvtAt(0, 0x00, 0, 0, 0, 0, 4294967295u, 4294967295u),
+    };
+    const QList<DecodedPvt> theirs = decodePvts(ubxtoolText(frames));
+    ASSERT_EQ(theirs.size(), frames.size());
+
+    QList<int> solutions;
+    for (int i = 0; i < frames.size(); ++i) {
+        const DecodedPvt& t = theirs[i];
+        Ublox d;
+        ASSERT_EQ(d.feed(frames[i]), 1) << i;
+        const G2Data got = d.published();
+        const G2DataPosGeod& g = got.m_Position.m_Geod;
+        EXPECT_DOUBLE_EQ(g.m_Lon, t.lon * 1e-7) << i;
+        EXPECT_DOUBLE_EQ(g.m_Lat, t.lat * 1e-7) << i;
+        EXPECT_DOUBLE_EQ(g.m_Height + got.m_Position.m_AntennaHeight, t.height * 1e-3) << i;
+        EXPECT_DOUBLE_EQ(g.m_SdLat, t.hAcc * 1e-3) << i;
+        EXPECT_DOUBLE_EQ(g.m_SdLon, t.hAcc * 1e-3) << i;
+        EXPECT_DOUBLE_EQ(g.m_SdHeight, t.vAcc * 1e-3) << i;
+        EXPECT_EQ(got.m_Satellites.m_SatsUsed, t.numSv) << i;
+        EXPECT_EQ(got.m_Position.m_SolutionType, solutionOf(t)) << i << " " << t.carrSoln.toStdString();
+        solutions.append(got.m_Position.m_SolutionType);
+    }
+    // Each carrier solution and fix kind came up once.
+    EXPECT_EQ(solutions, (QList<int>{G2SolAutonomous, G2SolDifferential, G2SolRtkFloat, G2SolRtkFixed, G2SolNone,
+                                     G2SolNone}));
 }
