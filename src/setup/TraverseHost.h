@@ -85,6 +85,13 @@ struct TraverseCtrlHost
     std::function<bool(double* minE, double* minN, double* maxE, double* maxN)> backgroundExtent;
     // The legacy bitmap set of high-resolution screens is in use.
     std::function<int()> legacyHdBitmaps;
+    // The instrument bar's next measurement in the line modes: 16 angles
+    // only, 23 angles and distance.
+    std::function<void(int content)> setLineMeasureContent;
+    // A point picked on the map with the prompt; done gets the picked
+    // point, or null when the pick was left. Done runs after the pick mode
+    // has ended.
+    std::function<void(const QString& prompt, std::function<void(const Pnt* picked)> done)> pickPoint;
 };
 
 TraverseCtrlHost& traverseHost();
