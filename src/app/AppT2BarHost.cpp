@@ -8,6 +8,7 @@
 #include "app/QuorvexApp.h"
 #include "app/ResectionToolbar.h"
 #include "setup/TraverseCtrl.h"
+#include "setup/lines/LineModes.h"
 #include "gnss/core/G2.h"
 #include "job/points/CSvPnts.h"
 #include "measure/entry/DistOffsetDlg.h"
@@ -117,8 +118,17 @@ public:
         case BarControllerCall::RunStationSetup: ctrl->RunStationSetup(arg); return 1;
         case BarControllerCall::TurnToBacksight: ctrl->TurnToBacksight(); return 1;
         case BarControllerCall::DrawSetup: ctrl->DrawSetup(); return 1;
+        case BarControllerCall::StartLineIntersect: return m_lineModes.Start(11, m_app->GetMainFrame());
+        case BarControllerCall::StartLineAngleOffset: return m_lineModes.Start(12, m_app->GetMainFrame());
+        case BarControllerCall::StartLineDistanceOffset: return m_lineModes.Start(13, m_app->GetMainFrame());
+        case BarControllerCall::StartLinePerpPoint: return m_lineModes.Start(14, m_app->GetMainFrame());
+        // The mode menu reopens a line dialog without a new shot.
+        case BarControllerCall::LineIntersectResult: return m_lineModes.Continue(11, nullptr);
+        case BarControllerCall::LineAngleOffsetResult: return m_lineModes.Continue(12, nullptr);
+        case BarControllerCall::LineDistanceOffsetResult: return m_lineModes.Continue(13, nullptr);
+        case BarControllerCall::LinePerpPointResult: return m_lineModes.Continue(14, nullptr);
         default:
-            // pending: the measurement-mode dialogs, multi-set rounds, room
+            // pending: the angle-offset dialogs, multi-set rounds, room
             // set-up, benchmark, check shot and move-instrument flows of the
             // controller are not built; nothing starts and a start is refused.
             return CT2BarHost::RunController(call, arg, text);
@@ -171,11 +181,15 @@ public:
         case BarControllerCall::ReleaseLockForBacksight: ctrl->SuspendLock(); return 1;
         // A side shot is a stored foresight under the next point ID.
         case BarControllerCall::StoreSideShot: return ctrl->StoreShot(shot, 120);
+        case BarControllerCall::LineIntersectResult: return m_lineModes.Continue(11, &shot);
+        case BarControllerCall::LineAngleOffsetResult: return m_lineModes.Continue(12, &shot);
+        case BarControllerCall::LineDistanceOffsetResult: return m_lineModes.Continue(13, &shot);
+        case BarControllerCall::LinePerpPointResult: return m_lineModes.Continue(14, &shot);
         default:
             // pending: the controller's planar projection, pending check
-            // point, multi-set rounds and
-            // the mode dialogs' result calls are not built; a call does
-            // nothing (a planar projection counts as failed).
+            // point, multi-set rounds and the angle-offset, room set-up and
+            // benchmark result calls are not built; a call does nothing (a
+            // planar projection counts as failed).
             return 0;
         }
     }
@@ -269,6 +283,8 @@ public:
 
 private:
     CQuorvexApp* m_app;
+    // The line measurement dialogs, kept with their slots between shots.
+    CLineModes m_lineModes;
     std::unique_ptr<CDistOffsetDlg> m_offsetDlg;
 };
 

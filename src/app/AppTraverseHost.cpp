@@ -142,4 +142,25 @@ void InstallTraverseHost(CQuorvexApp* app)
     host.backgroundExtent = [](double*, double*, double*, double*) { return false; };
     // This program has no legacy bitmap set for high-resolution screens.
     host.legacyHdBitmaps = [] { return 0; };
+    host.setLineMeasureContent = [](int content) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->m_nMode12Content = content;
+    };
+    host.pickPoint = [](const QString& prompt, std::function<void(const Pnt*)> done) {
+        CMainFrame* frame = QVGetMainFrame();
+        if (!frame) {
+            done(nullptr);
+            return;
+        }
+        frame->EnterSelectPoint(1, prompt, QString(), [done](int code, const Pnt* point) {
+            const bool picked = code == kPickConfirmed && point;
+            const Pnt chosen = picked ? *point : Pnt();
+            if (CMainFrame* f = QVGetMainFrame()) {
+                f->EnterSelectPoint(0);
+                f->SetMapOperator(0, nullptr);
+            }
+            done(picked ? &chosen : nullptr);
+            return 1;
+        });
+    };
 }

@@ -24,6 +24,7 @@ namespace {
 constexpr int kMarkerKind = 1;
 constexpr int kLineGroup = 1;
 constexpr int kLineColour = 5;
+constexpr int kAngOffsetLeft = 22664;
 
 NDCView* mapView()
 {
@@ -222,12 +223,17 @@ BOOL CLineModeDlg::OnInitDialog()
     SetMainGrid(&m_grid);
     m_bGridAutoFit = 0;
     SetButtonLayout(3);
-    SetLeftButton(CLoadStr(m_texts.left), -1, -1);
+    // The distance offset's text is also the instrument bar's measure
+    // caption, which is empty there: the family's measure text stands in.
+    const QString left = CLoadStr(m_texts.left);
+    SetLeftButton(left.isEmpty() ? CLoadStr(kAngOffsetLeft) : left, -1, -1);
     SetMiddleButton(CLoadStr(m_texts.middle), -1, -1);
     SetRightButton(GetAltRightButtonText(), -1, -1);
     SetHelpPage(QString::fromLatin1(m_texts.help));
     CXGDialog::OnInitDialog();
 
+    // Placed by this dialog, not fitted by the base, which hides it then.
+    m_grid.ShowWindow(SW_SHOW);
     m_caption.Create(this, CRect(), IdCaption, QString());
     m_grid.SetRowCount(m_slots + 1);
     m_grid.SetColumnCount(6);
@@ -331,6 +337,12 @@ BOOL CLineModeDlg::DestroyWindow()
     return CXGDialog::DestroyWindow();
 }
 
+int CLineModeDlg::portraitGap(bool landscape)
+{
+    // Portrait screens have room to set the member's controls further down.
+    return landscape ? 4 : 30;
+}
+
 void CLineModeDlg::OnPaint(CDC& dc)
 {
     const bool base = IsLayoutNeeded();
@@ -344,12 +356,15 @@ void CLineModeDlg::OnPaint(CDC& dc)
     const bool landscape = app && app->IsLandscape();
     const int captionH = DlgScaleY(landscape ? 27 : 40);
     const int gridTop = area.top + DlgScaleY(landscape ? 30 : 50);
-    const int gridH = std::min(DlgScaleY(landscape ? 78 : 80) + DlgScaleY(18) * (m_slots - 2),
-                               std::max(0, int(area.bottom) - gridTop));
+    const int gridH = std::min(DlgScaleY(landscape ? 78 : 80), std::max(0, int(area.bottom) - gridTop));
     m_caption.MoveWindow(area.left + DlgScaleX(2), area.top, area.Width() - DlgScaleX(4), captionH);
     m_grid.MoveWindow(area.left, gridTop, area.Width(), gridH);
     m_grid.ExpandColumnsToFit();
-    LayoutExtra(area, gridTop + gridH + DlgScaleY(4));
+    // Every slot row in view.
+    const int rowH = std::max(1, gridH / (m_slots + 1) - 1);
+    for (int r = 0; r <= m_slots; ++r)
+        m_grid.SetRowHeight(r, rowH);
+    LayoutExtra(area, gridTop + gridH + DlgScaleY(portraitGap(landscape)));
 }
 
 void CLineModeDlg::ShowFailure()

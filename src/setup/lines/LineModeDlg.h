@@ -88,6 +88,7 @@ protected:
     CLineModeDlg(UINT templateId, int slotCount, const Texts& texts, CWnd* parent);
 
     void OnPaint(CDC& dc) override;
+    static int portraitGap(bool landscape);
     // The member's controls below the grid; top is where they may begin.
     virtual void LayoutExtra(const CRect& area, int top) { (void)area, (void)top; }
     // Which shot fields a clear or an incomplete shot empties.

@@ -143,9 +143,9 @@ BOOL CLineDistOffsetDlg::DestroyWindow()
 void CLineDistOffsetDlg::LayoutExtra(const CRect& area, int top)
 {
     const int gap = DlgScaleX(4);
-    const int row = DlgScaleY(24);
     const int width = area.Width() - 2 * gap;
     const int buttonW = width / 2;
+    const int row = std::max(1, std::min(DlgScaleY(24), (int(area.bottom) - top) / 3 - DlgScaleY(3)));
     // Vertical first, then across, then along: the order the controls have
     // on the sketch of a wall.
     for (int i = 0; i < 3; ++i) {
