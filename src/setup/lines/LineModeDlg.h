@@ -206,6 +206,7 @@ public:
     bool ComputePoint(Pnt& out) override;
 
 protected:
+    void EmptySlotShot(int index) override { m_slot[size_t(index)].shot.SetSD(NOVALUE); }
     std::vector<std::pair<int, int>> SketchLines() const override { return {{0, 1}, {2, 3}}; }
     void WriteSlotNotes(CTDSRaw& raw) override;
 };
