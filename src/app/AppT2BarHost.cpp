@@ -8,6 +8,7 @@
 #include "app/QuorvexApp.h"
 #include "app/ResectionToolbar.h"
 #include "setup/TraverseCtrl.h"
+#include "setup/lines/LineModes.h"
 #include "gnss/core/G2.h"
 #include "job/points/CSvPnts.h"
 #include "measure/entry/DistOffsetDlg.h"
@@ -123,10 +124,15 @@ public:
         case BarControllerCall::RunMultiSet: ctrl->RunMultiSet(arg); return 1;
         case BarControllerCall::StartAngleOffset: return ctrl->RunHorzAngleOffset();
         case BarControllerCall::StartAngleOffset2: return ctrl->RunVertAngleOffset();
-        case BarControllerCall::StartLineIntersect: return ctrl->RunLineIntersect();
-        case BarControllerCall::StartLineAngleOffset: return ctrl->RunLineAngOffset();
-        case BarControllerCall::StartLineDistanceOffset: return ctrl->RunLineDistanceOffset();
-        case BarControllerCall::StartLinePerpPoint: return ctrl->RunLinePerpPnt();
+        case BarControllerCall::StartLineIntersect: return m_lineModes.Start(11, m_app->GetMainFrame());
+        case BarControllerCall::StartLineAngleOffset: return m_lineModes.Start(12, m_app->GetMainFrame());
+        case BarControllerCall::StartLineDistanceOffset: return m_lineModes.Start(13, m_app->GetMainFrame());
+        case BarControllerCall::StartLinePerpPoint: return m_lineModes.Start(14, m_app->GetMainFrame());
+        // The mode menu reopens a line dialog without a new shot.
+        case BarControllerCall::LineIntersectResult: return m_lineModes.Continue(11, nullptr);
+        case BarControllerCall::LineAngleOffsetResult: return m_lineModes.Continue(12, nullptr);
+        case BarControllerCall::LineDistanceOffsetResult: return m_lineModes.Continue(13, nullptr);
+        case BarControllerCall::LinePerpPointResult: return m_lineModes.Continue(14, nullptr);
         case BarControllerCall::StartTrilateration: return ctrl->RunTrilateration();
         case BarControllerCall::StartPlanarProjection: ctrl->RunPlanarProjection(); return 1;
         case BarControllerCall::StartRoomSetup: ctrl->RunOccupyRoom(text); return 1;
@@ -187,10 +193,10 @@ public:
         case BarControllerCall::RunMultiSet: ctrl->RunMultiSet(arg, &shot); return 1;
         case BarControllerCall::AngleOffsetResult: return ctrl->OnHorzAngleOffsetShot(&shot);
         case BarControllerCall::AngleOffset2Result: return ctrl->OnVertAngleOffsetShot(&shot);
-        case BarControllerCall::LineIntersectResult: return ctrl->OnLineIntersectShot(&shot);
-        case BarControllerCall::LineAngleOffsetResult: return ctrl->OnLineAngOffsetShot(&shot);
-        case BarControllerCall::LineDistanceOffsetResult: return ctrl->OnLineDistanceOffsetShot(&shot);
-        case BarControllerCall::LinePerpPointResult: return ctrl->OnLinePerpPntShot(&shot, nullptr);
+        case BarControllerCall::LineIntersectResult: return m_lineModes.Continue(11, &shot);
+        case BarControllerCall::LineAngleOffsetResult: return m_lineModes.Continue(12, &shot);
+        case BarControllerCall::LineDistanceOffsetResult: return m_lineModes.Continue(13, &shot);
+        case BarControllerCall::LinePerpPointResult: return m_lineModes.Continue(14, &shot);
         case BarControllerCall::RoomSetupResult: return ctrl->OnOccupyRoomShot(&shot, QString());
         case BarControllerCall::BenchmarkResult: ctrl->OnBenchmarkShot(&shot); return 1;
         case BarControllerCall::CheckBacksightResult: ctrl->OnCheckBacksightShot(&shot); return 1;
@@ -295,6 +301,8 @@ public:
 
 private:
     CQuorvexApp* m_app;
+    // The line measurement dialogs, kept with their slots between shots.
+    CLineModes m_lineModes;
     std::unique_ptr<CDistOffsetDlg> m_offsetDlg;
 };
 

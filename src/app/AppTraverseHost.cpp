@@ -195,4 +195,25 @@ void InstallTraverseHost(CQuorvexApp* app)
         p.SetDesc(text);
     };
     host.translateAutomapCode = [app](QString& code) { return app->TranslateAutomapCode(code); };
+    host.setLineMeasureContent = [](int content) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->m_nMode12Content = content;
+    };
+    host.pickPoint = [](const QString& prompt, std::function<void(const Pnt*)> done) {
+        CMainFrame* frame = QVGetMainFrame();
+        if (!frame) {
+            done(nullptr);
+            return;
+        }
+        frame->EnterSelectPoint(1, prompt, QString(), [done](int code, const Pnt* point) {
+            const bool picked = code == kPickConfirmed && point;
+            const Pnt chosen = picked ? *point : Pnt();
+            if (CMainFrame* f = QVGetMainFrame()) {
+                f->EnterSelectPoint(0);
+                f->SetMapOperator(0, nullptr);
+            }
+            done(picked ? &chosen : nullptr);
+            return 1;
+        });
+    };
 }

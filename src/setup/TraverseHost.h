@@ -115,6 +115,13 @@ struct TraverseCtrlHost
     std::function<void(int which, const QString& text)> setDefaultDescription;
     // The code library's translation of a description; 1 when it changed it.
     std::function<int(QString& code)> translateAutomapCode;
+    // The instrument bar's next measurement in the line modes: 16 angles
+    // only, 23 angles and distance.
+    std::function<void(int content)> setLineMeasureContent;
+    // A point picked on the map with the prompt; done gets the picked
+    // point, or null when the pick was left. Done runs after the pick mode
+    // has ended.
+    std::function<void(const QString& prompt, std::function<void(const Pnt* picked)> done)> pickPoint;
 };
 
 TraverseCtrlHost& traverseHost();

@@ -91,6 +91,19 @@ int CCogo::Traverse3D(const Pnt& from, double azimuth, double zenith, double slo
     return 1;
 }
 
+double CCogo::ComputeVerticalAngle(const Pnt& a, const Pnt& b)
+{
+    if (!usable(a.X) || !usable(a.Y) || !usable(b.X) || !usable(b.Y))
+        return NOVALUE;
+    if (!usable(a.Z) || !usable(b.Z))
+        return 90.0;
+    const double h = std::hypot(b.X - a.X, b.Y - a.Y);
+    const double v = b.Z - a.Z;
+    if (h == 0.0 && v == 0.0)
+        return 90.0;
+    return 90.0 - std::atan2(v, h) / kDeg;
+}
+
 int CCogo::IsLeft(double ae, double an, double be, double bn, double pe, double pn)
 {
     for (double v : {ae, an, be, bn, pe, pn}) {

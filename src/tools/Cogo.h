@@ -28,6 +28,10 @@ public:
     // zenith angle. A start without elevation gives an end without one.
     // 1, or 0 (`to` unchanged) when the plan position or a value is missing.
     static int Traverse3D(const Pnt& from, double azimuth, double zenith, double slope, Pnt* to);
+    // Zenith angle of the leg a -> b (90 level, below 90 rising). A leg
+    // without an elevation at either end, or of no length, is level;
+    // NOVALUE when a plan position is missing.
+    static double ComputeVerticalAngle(const Pnt& a, const Pnt& b);
 };
 
 // The arc from s about the centre c to e. The radius is that of s. The
