@@ -16,6 +16,8 @@
 #include "app/MapViewBars.h"
 #include "app/View3DCtrlBar.h"
 #include "ui/dialogs/XGDialog.h"
+#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "ui/settings/BTDevice.h"
 #include "app/AppT2Measure.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexView.h"
@@ -432,6 +434,24 @@ void InstallProgramHosts(CQuorvexApp* app)
     manager.refreshToolBar = [] {
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->Refresh(nullptr);
+    };
+    // A receiver profile without a device address: the interactive search,
+    // and the device found is remembered with the others.
+    manager.findBluetoothDevice = [app](int seconds, CWnd* parent, QString found[5]) {
+        CSettingsXML* xml = app->GetSettingsXml();
+        CBTDeviceCollection* stored = xml ? xml->GetBTDevices() : nullptr;
+        CBTDevice* device = nullptr;
+        if (FindBluetoothDevice(&device, seconds, nullptr, parent, stored) != 1 || !device)
+            return false;
+        std::unique_ptr<CBTDevice> own(device);
+        found[0] = device->GetUserName();
+        found[1] = device->GetName();
+        found[2] = device->GetAddress();
+        found[3] = device->GetPIN();
+        found[4] = device->GetParam();
+        if (stored && !stored->Find(found[2], found[0]) && stored->Add(own.get()))
+            own.release();
+        return true;
     };
     manager.postToMainWindow = [](unsigned message) {
         if (CWnd* frame = AfxGetMainWnd())

@@ -18,6 +18,7 @@
 #include "ui/settings/Offsets.h"
 #include "totalstation/config/T2BarHost.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2LevelDlg.h"
 #include "view/NDCView.h"
 
 namespace {
@@ -197,9 +198,9 @@ public:
         ControllerShot(4, shot);
     }
     // pending: the check-shot dialog (CDlgCheckShot), the reference-line dialog
-    // (CReferenceLineDlg::AddShot), the move-instrument flow and the
-    // electronic level dialog (CT2LevelDlg) are not built: a check shot is
-    // not stored and the others take nothing.
+    // (CReferenceLineDlg::AddShot) and the move-instrument flow are not
+    // built: a check shot is not stored and the others take nothing.
+    void RunLevelDialog() override { RunT2LevelDialog(AfxGetMainWnd()); }
     int GetShotOffsets(double* forward, double* right, double* up) override
     {
         COffsets* offsets = m_app->GetOffsets();
