@@ -592,6 +592,8 @@ public:
     // Bits that the instrument bar and other screens set and test.
     int GetBarRequestWord() const { return m_barRequest; }
     void SetBarRequestWord(int bits) { m_barRequest = bits; }
+    // Sets the bits in one step, safe against the status thread's own.
+    void RaiseBarRequest(int bits) { m_barRequest.fetch_or(bits); }
     void SetConnectRequested(int on) { m_connectRequested = on; }
     void SetPause(int on) { m_pause = on; }
     int IsPaused() const { return m_pause; }

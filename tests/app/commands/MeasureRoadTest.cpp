@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "CommandsFixture.h"
+#include "InstrumentAppFixture.h"
 #include "app/QuorvexApp.h"
 #include "gnss/port/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
@@ -30,31 +30,14 @@ QStringList recordLines(const QString& path, const QString& code)
     return out;
 }
 
-class MeasureRoad : public cmdtest::RunningApp
+class MeasureRoad : public cmdtest::InstrumentApp
 {
 protected:
-    void TearDown() override
-    {
-        if (app && app->GetT2())
-            app->GetT2()->Disconnect();
-        IoSerialPort::SetDevicePath(kCom, QString());
-        RunningApp::TearDown();
-    }
-    static constexpr int kCom = 43;
-    // The app's driver for the model on the scripted instrument's port.
     T2* prepareDriver(FakeInstrument& inst, std::uint32_t model)
     {
         inst.SetScript(ralvexScript());
         inst.Start();
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kCom, inst.Path());
-        T2* t = app->GetT2();
-        if (!t || t->SelectModel(model, 1) != 1)
-            return nullptr;
-        t->GetTsProfile()->GetPort(0)->Port = kCom;
-        t->GetTsProfile()->GetPort(1)->Port = 0;
-        t->SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
-        return t;
+        return PrepareDriver(inst, model);
     }
 };
 
@@ -65,7 +48,6 @@ TEST_F(MeasureRoad, StoredModesWriteTheJobAndShowOnlyModesDoNot)
     FakeInstrument inst("\n");
     T2* t = prepareDriver(inst, 0x10001);
     ASSERT_NE(t, nullptr);
-    t->SetPauseFunction([](int) {});
     ModalScript::QueueAnswer(IDOK); // the electronic level after the connect
     ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
