@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "app/AppCoordSysHost.h"
 #include "app/AppDialogHost.h"
@@ -257,6 +258,10 @@ std::unique_ptr<CRawRecordReplay> g_recordReplay;
 
 } // namespace
 
+namespace {
+std::thread g_flagWorker;
+} // namespace
+
 void InstallProgramHosts(CQuorvexApp* app)
 {
     g_dialogHost = std::make_unique<CAppDialogHost>(app);
@@ -452,6 +457,12 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (stored && !stored->Find(found[2], found[0]) && stored->Add(own.get()))
             own.release();
         return true;
+    };
+    manager.startInstrumentFlagWorker = [app] {
+        // One worker at a time, joined before the next and when the hosts go.
+        if (g_flagWorker.joinable())
+            g_flagWorker.join();
+        g_flagWorker = std::thread([app] { InstrumentFlagThreadProc(app); });
     };
     manager.postToMainWindow = [](unsigned message) {
         if (CWnd* frame = AfxGetMainWnd())
@@ -656,6 +667,8 @@ void RemoveProgramHosts()
     automapDlgServices() = AutomapDlgServices();
     driverServices() = G2DriverServices();
     managerServices() = G2ManagerServices();
+    if (g_flagWorker.joinable())
+        g_flagWorker.join();
     UninstallGnssStoreHost();
     gnssConfigServices() = GnssConfigServices::Defaults();
     rawGnssPointNotes() = nullptr;

@@ -288,6 +288,8 @@ int G2::CreateDriver(CWnd* parent)
             }
             if (portReady)
                 result = m_pDriver->StartConnectThread(1, QString());
+            if (result == 1 && managerServices().startInstrumentFlagWorker)
+                managerServices().startInstrumentFlagWorker();
         }
     }
     if (managerServices().refreshToolBar)
