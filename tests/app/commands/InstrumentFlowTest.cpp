@@ -23,7 +23,14 @@
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/dialogs/Prompt.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+
+#include <memory>
 #include <thread>
+
+#include "support/PrivateBus.h"
 
 namespace {
 
@@ -234,6 +241,67 @@ TEST_F(InstrumentFlow, ResumeWakesTheInstrumentThatWasConnectedAtSuspend)
     frame->OnPowerNotify(PBT_RESUMESUSPEND, 0);
     EXPECT_EQ(inst.Log(), during);
     app->ResumeBusy = 0;
+}
+
+// The whole road: the login manager's sleep signals on a private system
+// bus reach the frame's power thread, and the resume wakes the instrument.
+class InstrumentFlowOnBus : public InstrumentFlow
+{
+protected:
+    void SetUp() override
+    {
+        if (bus.address().isEmpty())
+            GTEST_SKIP() << "no dbus-daemon to stand in for the system bus";
+        // The frame subscribes while the app starts: the login manager must
+        // be on the bus by then.
+        systemBus = std::make_unique<apptest::EnvGuard>("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+        logind = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("qv-fake-logind")));
+        ASSERT_TRUE(logind->isConnected());
+        ASSERT_TRUE(logind->registerService(QStringLiteral("org.freedesktop.login1")));
+        InstrumentFlow::SetUp();
+    }
+    void TearDown() override
+    {
+        InstrumentFlow::TearDown();
+        logind.reset();
+        systemBus.reset();
+    }
+    void EmitSleep(bool sleeping)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << sleeping;
+        logind->send(signal);
+    }
+    PrivateBus bus;
+    std::unique_ptr<apptest::EnvGuard> systemBus;
+    std::unique_ptr<QDBusConnection> logind;
+};
+
+TEST_F(InstrumentFlowOnBus, SleepAndWakeSignalsWakeTheInstrumentOverItsLink)
+{
+    FakeInstrument inst("\n");
+    inst.SetScript(ralvexScript());
+    inst.Start();
+    PrepareRalvex(inst);
+    ModalScript::QueueAnswer(IDOK); // the electronic level after the connect
+    ASSERT_EQ(app->GetT2()->Connect(), 1);
+    app->ConnectedAtSuspend = 0;
+    // The power thread subscribes in its own time; repeat until it hears one.
+    QElapsedTimer t;
+    t.start();
+    while (app->ConnectedAtSuspend == 0 && t.elapsed() < 20000) {
+        EmitSleep(true);
+        qvtest::PumpUntil([&] { return app->ConnectedAtSuspend == 1; }, 100);
+    }
+    ASSERT_EQ(app->ConnectedAtSuspend, 1);
+    const QByteArray before = inst.Log();
+    EmitSleep(false);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return inst.Log().size() > before.size(); }, 10000));
+    EXPECT_TRUE(inst.Log().mid(before.size()).startsWith("%R1Q,111,111:1\r\n")) << inst.Log().constData();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }
 
 TEST_F(InstrumentFlow, ASilentReceiverAtSuspendIsNotReconnected)
