@@ -57,6 +57,15 @@ protected:
         app->SetInstrumentType(2);
         ASSERT_NE(PrepareDriver(inst, 0x10008), nullptr);
     }
+    // Connected to an answering Ralvex; the level after the connect is closed.
+    void ConnectRalvex(FakeInstrument& inst)
+    {
+        inst.SetScript(ralvexScript());
+        inst.Start();
+        PrepareRalvex(inst);
+        ModalScript::QueueAnswer(IDOK);
+        ASSERT_EQ(app->GetT2()->Connect(), 1);
+    }
     // Answers the next prompt and keeps its text.
     void Answer(int answer)
     {
@@ -219,11 +228,7 @@ TEST_F(InstrumentFlow, NoInstrumentChosenOpensTheChoiceAtOnce)
 TEST_F(InstrumentFlow, ResumeWakesTheInstrumentThatWasConnectedAtSuspend)
 {
     FakeInstrument inst("\n");
-    inst.SetScript(ralvexScript());
-    inst.Start();
-    PrepareRalvex(inst);
-    ModalScript::QueueAnswer(IDOK); // the electronic level after the connect
-    ASSERT_EQ(app->GetT2()->Connect(), 1);
+    ConnectRalvex(inst);
     CMainFrame* frame = app->GetMainFrame();
     ASSERT_NE(frame, nullptr);
     frame->OnPowerNotify(PBT_TRANSITION, POWER_STATE_SUSPEND);
@@ -283,11 +288,7 @@ protected:
 TEST_F(InstrumentFlowOnBus, SleepAndWakeSignalsWakeTheInstrumentOverItsLink)
 {
     FakeInstrument inst("\n");
-    inst.SetScript(ralvexScript());
-    inst.Start();
-    PrepareRalvex(inst);
-    ModalScript::QueueAnswer(IDOK); // the electronic level after the connect
-    ASSERT_EQ(app->GetT2()->Connect(), 1);
+    ConnectRalvex(inst);
     app->ConnectedAtSuspend = 0;
     // The power thread subscribes in its own time; repeat until it hears one.
     QElapsedTimer t;
