@@ -4,9 +4,11 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
+#include "tools/lx/LXModel.h"
 #include "measure/averaging/CoordAverager.h"
 #include "measure/averaging/SaveRawHelper.h"
 #include "setup/TraverseCtrl.h"
@@ -69,6 +71,10 @@ void InstallCoordAvHost(CQuorvexApp* app, CCoordAv_CollectionManager* manager)
 
 int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, int* sideShot, CSaveRawHelper* helper)
 {
+    // Without an open project nothing can be stored.
+    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
+    if (!doc || doc->GetProjectFolder().isEmpty() || !app->GetPoints())
+        return -1;
     CDlgEditPnts dialog(app->GetMainFrame());
     // A store that carries a helper can be deferred, so it offers averaging
     // whatever mode flags the measuring flow passed.
@@ -87,5 +93,19 @@ int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, in
     const int source = from == 2 ? AvgSourceTotalStation : from == 1 ? AvgSourceGnss : AvgSourceUser;
     CSvPnts* points = app->GetPoints();
     CgPoint* known = points ? points->FindPoint(point.GetIdTxt()) : nullptr;
-    return HandOverToAveraging(app->GetCoordAvManager(), helper, point, source, sideShot ? *sideShot : 1, known);
+    const int handed = HandOverToAveraging(app->GetCoordAvManager(), helper, point, source, sideShot ? *sideShot : 1, known);
+    CMainFrame* frame = app->GetMainFrame();
+    if (known || handed != CSaveRawHelper::StateHandedToAveraging || !frame)
+        return handed;
+    // The user confirms the point to average with; the nearest is proposed.
+    QString proposal;
+    if (CgPoint* nearest = points->FindNearestPoint(observed.GetY(), observed.GetX(), QString(), 0, 0))
+        proposal = nearest->getName();
+    frame->EnterSelectPoint(1, CLoadStr(16244), proposal, [points, frame](int code, const Pnt* chosen) {
+        OnPickAveragePoint(code, code == 2382 && chosen ? points->FindPoint(chosen->GetIdTxt()) : nullptr);
+        // The chooser is left whatever the answer.
+        frame->EnterSelectPoint(0);
+        return 1;
+    });
+    return handed;
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "app/AppCoordSysHost.h"
 #include "app/BackGndMgrDlg.h"
@@ -18,6 +19,8 @@
 #include "app/MapViewBars.h"
 #include "app/View3DCtrlBar.h"
 #include "ui/dialogs/XGDialog.h"
+#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "ui/settings/BTDevice.h"
 #include "app/AppT2Measure.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexView.h"
@@ -259,6 +262,10 @@ std::unique_ptr<CRawRecordReplay> g_recordReplay;
 
 } // namespace
 
+namespace {
+std::thread g_flagWorker;
+} // namespace
+
 void InstallProgramHosts(CQuorvexApp* app)
 {
     g_dialogHost = std::make_unique<CAppDialogHost>(app);
@@ -439,6 +446,30 @@ void InstallProgramHosts(CQuorvexApp* app)
     manager.refreshToolBar = [] {
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->Refresh(nullptr);
+    };
+    // A receiver profile without a device address: the interactive search,
+    // and the device found is remembered with the others.
+    manager.findBluetoothDevice = [app](int seconds, CWnd* parent, QString found[5]) {
+        CSettingsXML* xml = app->GetSettingsXml();
+        CBTDeviceCollection* stored = xml ? xml->GetBTDevices() : nullptr;
+        CBTDevice* device = nullptr;
+        if (FindBluetoothDevice(&device, seconds, nullptr, parent, stored) != 1 || !device)
+            return false;
+        std::unique_ptr<CBTDevice> own(device);
+        found[0] = device->GetUserName();
+        found[1] = device->GetName();
+        found[2] = device->GetAddress();
+        found[3] = device->GetPIN();
+        found[4] = device->GetParam();
+        if (stored && !stored->Find(found[2], found[0]) && stored->Add(own.get()))
+            own.release();
+        return true;
+    };
+    manager.startInstrumentFlagWorker = [app] {
+        // One worker at a time, joined before the next and when the hosts go.
+        if (g_flagWorker.joinable())
+            g_flagWorker.join();
+        g_flagWorker = std::thread([app] { InstrumentFlagThreadProc(app); });
     };
     manager.postToMainWindow = [](unsigned message) {
         if (CWnd* frame = AfxGetMainWnd())
@@ -647,6 +678,8 @@ void RemoveProgramHosts()
     automapDlgServices() = AutomapDlgServices();
     driverServices() = G2DriverServices();
     managerServices() = G2ManagerServices();
+    if (g_flagWorker.joinable())
+        g_flagWorker.join();
     UninstallGnssStoreHost();
     gnssConfigServices() = GnssConfigServices::Defaults();
     rawGnssPointNotes() = nullptr;

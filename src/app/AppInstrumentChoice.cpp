@@ -6,6 +6,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
 #include "job/TDSRaw.h"
+#include "setup/TraverseCtrl.h"
 #include "tools/HiDpi.h"
 #include "totalstation/T2.h"
 #include "totalstation/choice/InstProfDlg.h"
@@ -40,10 +41,17 @@ void InstallInstrumentChoiceHost(CQuorvexApp* app)
             xml->Save();
     };
     h.logInstrumentSelection = [app] { LogInstrumentSelection(app); };
-    // pending: the station set-up steps (CQuorvexApp::ResumeStationSetup,
-    // PromptInitialSetup, the set-up resume flags and TraverseCtrl's set-up
-    // state and DrawSetup) are not built; no set-up is held, so nothing is
-    // resumed, offered or drawn.
+    h.resumeStationSetup = [app](int check, int connected, int suppress) {
+        app->ResumeStationSetup(check, connected, suppress);
+    };
+    h.offerInitialSetup = [app] { app->PromptInitialSetup(); };
+    h.drawSetup = [app] {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->DrawSetup();
+    };
+    // pending: the observation controller's set-up state
+    // (TraverseCtrl::GetSetupState) is not built; no set-up is held, so the
+    // choice dialog resumes none.
     h.setupState = [] { return 0; };
     h.redrawView = [app] {
         CMainFrame* frame = app->GetMainFrame();

@@ -12,6 +12,7 @@
 #include "totalstation/T2.h"
 #include "totalstation/config/TargetCollection.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2LevelDlg.h"
 #include "totalstation/config/TargetSendHost.h"
 #include "ui/KeyMapHost.h"
 #include "ui/settings/SettingsXML.h"
@@ -180,9 +181,8 @@ public:
     void HideProgress() override { GetTargetSendHost()->HideProgress(); }
     // pending: the target manager dialog (CTargetManager) is not built.
 
-    // The driver's switches. pending: the joystick and level dialogs
-    // (CanUseJoystick, CT2JoystickDlg, CT2LevelDlg) come with the instrument
-    // dialogs.
+    // The driver's switches. pending: the joystick dialog (CanUseJoystick,
+    // CT2JoystickDlg) comes with the instrument dialogs.
     int HasAtr() override { return Driver() ? Driver()->HasAtr() : 0; }
     int GetAtrState() override { return Driver() ? Driver()->GetAtrOn() : 0; }
     void SetAtr(int on) override
@@ -213,6 +213,7 @@ public:
     int HasGuideLight() override { return Driver() ? Driver()->HasGuideLight() : 0; }
     int HasTrackingMeasure() override { return Driver() ? Driver()->HasTrackingMeasure() : 0; }
     int HasTiltRead() override { return Driver() ? Driver()->HasTiltRead() : 0; }
+    void RunLevelDlg() override { RunT2LevelDialog(AfxGetMainWnd()); }
 
     // pending: the GNSS manager's receiver state (G2::IsReceiverOnline, the
     // driver's HasTiltSensor) and the electronic bubble (CGPSDlgLevel) come

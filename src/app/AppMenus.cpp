@@ -78,15 +78,10 @@ public:
         // (TraverseCtrl::GetSetupState) is not built; no set-up is held.
         return 0;
     }
-    void PromptInitialSetup() override
+    void PromptInitialSetup() override { m_app->PromptInitialSetup(); }
+    void ResumeStationSetup(int check, int connected, int suppress) override
     {
-        // pending: the first-station offer (CQuorvexApp::PromptInitialSetup)
-        // comes with the station set-up steps.
-    }
-    void ResumeStationSetup(int, int, int) override
-    {
-        // pending: resuming an interrupted set-up
-        // (CQuorvexApp::ResumeStationSetup) comes with the station set-up steps.
+        m_app->ResumeStationSetup(check, connected, suppress);
     }
 
     void ShowAlignmentList() override

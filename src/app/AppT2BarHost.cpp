@@ -19,6 +19,7 @@
 #include "ui/settings/Offsets.h"
 #include "totalstation/config/T2BarHost.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2LevelDlg.h"
 #include "view/NDCView.h"
 
 namespace {
@@ -229,9 +230,9 @@ public:
             ctrl->MoveInstrument(2, &stored);
     }
     // pending: the check-shot dialog (CDlgCheckShot), the reference-line dialog
-    // (CReferenceLineDlg::AddShot) and the electronic level dialog
-    // (CT2LevelDlg) are not built: a check shot is not stored and the others
-    // take nothing.
+    // (CReferenceLineDlg::AddShot) are not built: a check shot is not stored
+    // and the other takes nothing.
+    void RunLevelDialog() override { RunT2LevelDialog(AfxGetMainWnd()); }
     int GetShotOffsets(double* forward, double* right, double* up) override
     {
         COffsets* offsets = m_app->GetOffsets();

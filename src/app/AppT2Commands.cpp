@@ -44,6 +44,11 @@ void InstallT2CommandServices(CQuorvexApp* app)
         out.Height = t->GetHeight();
         return true;
     };
+    s.matchTargetFamily = [app](int family) {
+        CSettingsXML* xml = app->GetSettingsXml();
+        CTargetCollection* targets = xml ? xml->GetTargetCollection() : nullptr;
+        return targets ? targets->CheckCurrentTargets(family) : 0;
+    };
     s.setTargetHeight = [app](int kind, double metres) {
         if (CTarget* t = programTarget(app, kind))
             t->SetHeight(metres);

@@ -11,6 +11,7 @@
 #include "totalstation/T2.h"
 #include "totalstation/config/BasicMeasureDlg.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2LevelDlg.h"
 
 void InstallT2MeasureServices(CQuorvexApp* app)
 {
@@ -45,6 +46,7 @@ void InstallT2MeasureServices(CQuorvexApp* app)
         if (CObservationToolbar* bar = QVGetObservationToolbar())
             bar->ShowObservation(given, working, error.isEmpty() ? nullptr : &error, marker);
     };
+    s.runLevelDialog = [](CWnd* parent) { return RunT2LevelDialog(parent ? parent : AfxGetMainWnd()); };
     s.setupObservationPages = [](int kind) {
         if (CObservationToolbar* bar = QVGetObservationToolbar())
             bar->SetupPages(kind);

@@ -295,11 +295,15 @@ CMainFrame::CMainFrame()
     m_helpCache.fill(2);
     m_mapView = &PendingMapView();
     m_helpOpener = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    // pending: CQuorvexApp::OnSuspend and CQuorvexApp::ReconnectAfterResume
-    // (remember the connected instrument, reconnect it) are not built yet;
-    // until then a suspend remembers nothing and a resume reconnects nothing.
-    m_onSuspend = [] { return 0; };
-    m_onResume = [] {};
+    // The application remembers the link at suspend and wakes it at resume.
+    m_onSuspend = [] {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->OnSuspend() : 0;
+    };
+    m_onResume = [] {
+        if (CQuorvexApp* app = QVGetApp())
+            app->ReconnectAfterResume();
+    };
     MapRoutes();
 }
 

@@ -363,8 +363,13 @@ void CQuorvexApp::StartUp()
     if (started == int(ID_FILE_NEW)) {
         complete = true;
     } else if (started == int(ID_FILE_OPEN)) {
-        // pending: the instrument is connected and the station set-up is
-        // offered or resumed once instrument connection and set-up exist.
+        // A project to go on with: its instrument, then its set-up.
+        ConnectInstrument(nullptr, nullptr);
+        TraverseCtrl* ctrl = GetTraverseCtrl();
+        if (ctrl && ctrl->GetUseAssistantOnOpen() == 1)
+            PromptInitialSetup();
+        else
+            ResumeStationSetup(0, 0, 0);
         complete = true;
     } else {
         shutDownSoon();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <QMap>
 #include <QStringList>
 #include <memory>
@@ -38,6 +39,8 @@ class LXDocQV;
 class CGroupCodeEngine;
 class CXGToolbar;
 class CSettingsDlg;
+class CInstProfDlg;
+class CProgressWnd;
 // Objects of subsystems not built yet; their accessors exist already.
 class CEdFcfDoc;
 class CFeatureDB;
@@ -257,11 +260,11 @@ public:
     double ScaleConstant = 1.0;
     unsigned char BatteryFlag = 255;
     unsigned char BatteryLifePercent = 255;
-    int InstrumentThreadBusy = 0;
+    std::atomic<int> InstrumentThreadBusy{0};
     int SocketUseCount = 0;
     int LogAutoLocator = 0;
     int ConnectedAtSuspend = 0;
-    int ResumeBusy = 0;
+    std::atomic<int> ResumeBusy{0};
     int EncodingType = 0;
     COLORREF KeyPadBackGroundColor = 0x372F30;
     COLORREF KeyPadTextColor = 0xFFFFFF;
@@ -456,6 +459,20 @@ public:
     void ConfirmStationSetup();
     void OfferBacksightCheck();
 
+    // The instrument's connection (AppInstrumentFlow.cpp). Connects the
+    // chosen instrument, asking with the reconnect dialog (except on an
+    // automatic first attempt) until it connects or the user stops; 1 when
+    // connected. dialog: the instrument choice to run when asked (null: one
+    // of its own).
+    int ConnectInstrument(CInstProfDlg* dialog, CProgressWnd* progress);
+    void PromptInitialSetup();
+    void ResumeStationSetup(int check, int connected, int suppress);
+    int OfferOccupyPoint(int command);
+    int SetUpOnOccupiedPoint(int step);
+    // The power notices: the link remembered at suspend, woken at resume.
+    int OnSuspend();
+    void ReconnectAfterResume();
+
     // Surface-engine settings.
     double GetContourInterval() const;
     void SetContourInterval(double v);
@@ -512,6 +529,10 @@ private:
     bool m_iniWriteBlocked = false;
     void ReportDamagedSettings(const QString& path);
     void ImportLegacyGnss(const QString& path);
+    int connectChosenInstrument(CProgressWnd* progress);
+    // The store screen on an unnamed occupied point, then the station set-up
+    // on it; askFirst puts the two questions of the first offer around it.
+    void askSetupOnOccupiedPoint(int step, bool askFirst);
 
     std::unique_ptr<CResourceModule> m_resourceModule;
     std::unique_ptr<CResourceModule> m_translationModule;
@@ -552,3 +573,7 @@ private:
 };
 
 CQuorvexApp* QVGetApp();
+
+// The instrument bar's flag worker: sets the driver's bar request bit 0x200.
+// 0 without an application, 2 while another run is busy, else 1.
+int InstrumentFlagThreadProc(CQuorvexApp* app);

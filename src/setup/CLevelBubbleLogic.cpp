@@ -21,9 +21,8 @@ QString outOfRangeText()
     return t.isEmpty() ? QStringLiteral("Tilt out of range") : t;
 }
 
-// The application's driver. pending: the driver does not hold the settings
-// store's total-station profile yet; the level values are those of a fresh
-// profile for the driver's model.
+// The application's driver and its total-station profile (a fresh profile
+// for the driver's model while it has none).
 class DriverSource : public CLevelBubbleLogic::Source
 {
 public:
@@ -49,6 +48,9 @@ private:
     }
     CProfileT2& profile()
     {
+        if (T2* d = t2())
+            if (CProfileT2* p = d->GetTsProfile())
+                return *p;
         m_profile.Init();
         m_profile.SetModel(GetModelCode());
         return m_profile;

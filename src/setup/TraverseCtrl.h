@@ -74,6 +74,8 @@ public:
     int TraverseReciprocate = 0;
     int ShowUseLastSetup = 1;
     int UseAssistantOnOpen = 0;
+    // 1 before a set-up that starts from a stored occupied point.
+    int SetupStartKind = 0;
     int GetUseAssistantOnOpen() const { return UseAssistantOnOpen; }
     void SetUseAssistantOnOpen(int on) { UseAssistantOnOpen = on ? 1 : 0; }
     void RequestSearchAfterSetup() { m_searchAfterSetup = 1; }

@@ -102,6 +102,9 @@ struct T2ProgramServices
     // The current foresight (1) or backsight (2) target of the program's
     // target list; false when the list has none.
     std::function<bool(int kind, T2TargetInfo& out)> currentTarget;
+    // Both current targets made ones the family offers (at a connect); 0
+    // when the list is empty.
+    std::function<int(int family)> matchTargetFamily;
     // The target kind the instrument bar's current measurement mode wants
     // (0 none, 1 foresight, 2 backsight).
     std::function<int()> barTargetKind;
@@ -132,6 +135,9 @@ struct T2ProgramServices
     std::function<void(const Shot& given, const Shot& working, const QString& error, const QString& marker)>
         showObservation;
     std::function<void(const Shot& given, const Shot& working)> postStakeBarShot;
+    // The electronic level, modal, registered as the notify window while
+    // open; its end code. UI thread.
+    std::function<int(CWnd* parent)> runLevelDialog;
     // The observation bar's pages set up for a kind (1 at a connect). UI thread.
     std::function<void(int kind)> setupObservationPages;
     // The basic measurement's notice (T2_Measure) to the main window.
@@ -154,6 +160,7 @@ struct T2ProgramServices
     void WriteRawNote(const QString& text) const { if (writeRawNote) writeRawNote(text); }
     void UpdatePrismConstant() const { if (updatePrismConstant) updatePrismConstant(); }
     bool CurrentTarget(int kind, T2TargetInfo& out) const { return currentTarget && currentTarget(kind, out); }
+    int MatchTargetFamily(int family) const { return matchTargetFamily ? matchTargetFamily(family) : 0; }
     int BarTargetKind() const { return barTargetKind ? barTargetKind() : 1; }
     void ApplyTargetEdmMode(int kind, int edmMode, CProgressWnd* progress) const
     {
@@ -168,6 +175,7 @@ struct T2ProgramServices
     void RequestRelock() const { if (requestRelock) requestRelock(); }
     void PostMeasureNotice() const { if (postMeasureNotice) postMeasureNotice(); }
     int BarMode() const { return barMode ? barMode() : 0; }
+    int RunLevelDialog(CWnd* parent) const { return runLevelDialog ? runLevelDialog(parent) : 0; }
 };
 T2ProgramServices& t2Services();
 
@@ -594,6 +602,8 @@ public:
     // Bits that the instrument bar and other screens set and test.
     int GetBarRequestWord() const { return m_barRequest; }
     void SetBarRequestWord(int bits) { m_barRequest = bits; }
+    // Sets the bits in one step, safe against the status thread's own.
+    void RaiseBarRequest(int bits) { m_barRequest.fetch_or(bits); }
     void SetConnectRequested(int on) { m_connectRequested = on; }
     void SetPause(int on) { m_pause = on; }
     int IsPaused() const { return m_pause; }
@@ -760,7 +770,10 @@ private:
     void postBarMove();
     int routeReply(T2Family family, const char* line, int length, int channel);
     int parseSpaceSeparated(const char* line, bool metres);
-    int openChannel(int channel, const COMSetting& settings);
+    int openChannel(int channel, COMSetting& settings, CProgressWnd* progress);
+    // The interactive search for a profile's device without an address; the
+    // device found goes into settings, the profile and the stored list.
+    int findProfileDevice(int channel, COMSetting& settings, CProgressWnd* progress);
     void resetLinkValues();
     QByteArray pendingCommand() const;
     int radioKind() const;

@@ -16,6 +16,9 @@
 #include "menus/Menu1Dlg.h"
 #include "totalstation/BasicMeasure.h"
 #include "totalstation/T2Radio.h"
+#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "ui/settings/BTDevice.h"
+#include "ui/settings/SettingsXML.h"
 #include "ui/dialogs/Prompt.h"
 
 // ---- channels ----------------------------------------------------------------
@@ -791,16 +794,35 @@ void setProgressText(CProgressWnd* progress, int textId)
 
 } // namespace
 
-int T2::openChannel(int channel, const COMSetting& s)
+int T2::findProfileDevice(int channel, COMSetting& s, CProgressWnd* progress)
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    CSettingsXML* store = m_profileStore ? m_profileStore : (app ? app->GetSettingsXml() : nullptr);
+    CBTDeviceCollection* stored = store ? store->GetBTDevices() : nullptr;
+    CBTDevice* found = nullptr;
+    if (FindBluetoothDevice(&found, 5, progress, nullptr, stored) != 1 || !found)
+        return 0;
+    std::unique_ptr<CBTDevice> device(found);
+    const CBTDevice copy = *device;
+    // A device the list already knows keeps its stored texts.
+    if (stored && !stored->Find(copy.GetAddress(), copy.GetUserName()) && stored->Add(device.get()))
+        device.release();
+    s.SetBluetooth(copy.GetUserName(), copy.GetName(), copy.GetAddress(), copy.GetPIN(), copy.GetParam(), stored);
+    if (CProfileBase* profile = GetActiveProfile())
+        if (COMSetting* kept = profile->GetPort(channel))
+            kept->SetBluetooth(s.GetBluetoothUserName(), s.GetBluetoothName(), s.GetBluetoothAddress(),
+                               s.GetBluetoothPIN(), s.GetBluetoothParameter());
+    t2Services().SaveSettings();
+    return 1;
+}
+
+int T2::openChannel(int channel, COMSetting& s, CProgressWnd* progress)
 {
     CGPSSerial* port = channel == 0 ? GetPort() : GetPort2();
     int portNumber = s.Port;
     const bool local = channel == 0 && m_localLink;
     if (s.Port == -1 && !local) {
-        if (s.GetBluetoothAddress().isEmpty()) {
-            // pending: the Bluetooth device search (CGPSSerial::FindBluetoothDevice,
-            // five tries, then COMSetting::SetFromBluetoothDevice and the settings
-            // saved) is not built; a profile must name its device.
+        if (s.GetBluetoothAddress().isEmpty() && !findProfileDevice(channel, s, channel == 0 ? progress : nullptr)) {
             m_connectError = CLoadStr(channel == 0 ? 34911 : 35002);
             return 0;
         }
@@ -875,7 +897,6 @@ void T2::startFlagThread()
 
 int T2::Connect(CProgressWnd* progress, CWnd* parent)
 {
-    (void)parent;
     // A link that is still up is closed in order (threads first, then ports)
     // before the new one is made.
     if (m_reader.joinable() || m_status.joinable() || m_port1 || m_port2)
@@ -886,8 +907,9 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     // is not driven with the last station's commands.
     const bool laserDevice = GetInstrumentType() == 256 && CProfileBase::IsFarloModel(m_laserProfile->GetModel());
     RestoreModelRecord(laserDevice ? 1 : 0);
-    // pending: matching the current targets to the model's target family
-    // (CTargetCollection::MatchTargetFamily with GetTargetFamily) is not built.
+    // The current targets must be ones this model's family offers before
+    // identify sends them.
+    t2Services().MatchTargetFamily(GetTargetFamily());
     if (t2Services().setupObservationPages)
         t2Services().setupObservationPages(1);
     CProfileBase* profile = GetActiveProfile();
@@ -957,7 +979,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     }
     if (result == 1 && s0.Port == -1 && !m_localLink)
         setProgressText(progress, 35516);
-    if (result == 1 && !openChannel(0, s0))
+    if (result == 1 && !openChannel(0, s0, progress))
         result = 0;
     if (result == 1) {
         stepProgress(progress);
@@ -998,7 +1020,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
                 s1.StopBits = 1;
                 s1.Parity = 0;
             }
-            if (openChannel(1, s1)) {
+            if (openChannel(1, s1, progress)) {
                 if (searchMode == 1024 || searchMode == 4096)
                     port2->SetFrameMode(4, 0);
                 stepProgress(progress);
@@ -1069,9 +1091,8 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     }
 
     if (HasTiltRead()) {
-        // pending: the electronic level dialog (CT2LevelDlg, registered as the
-        // notify window while open) is not built; the connect goes on without
-        // the levelling check.
+        // The user levels the instrument before the first measurement.
+        t2Services().RunLevelDialog(parent);
     } else if (m_model.StreamCommand.Length != 0) {
         SetStreamMode(3);
     }

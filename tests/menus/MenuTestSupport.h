@@ -33,21 +33,25 @@ inline void QueueMenuAnswer(std::function<int(CMenu1Dlg&)> act)
     });
 }
 
+// Presses the button of the item with that id; the result the run has.
+inline int PressItem(CMenu1Dlg& m, int id)
+{
+    CMenu2Dlg* s = m.GetSurface();
+    for (int n = 0; s && n < s->GetButtonCount(); ++n) {
+        if (m.GetItemId(s->MapButtonToItem(n)) == id) {
+            m.SendMessage(WM_COMMAND, MenuGrid::FirstButtonId + UINT(n), 0);
+            return CMenu1Dlg::ResultChosen;
+        }
+    }
+    ADD_FAILURE() << "no item with id " << id;
+    m.OnCancel();
+    return CMenu1Dlg::ResultCancel;
+}
+
 // Chooses the item with that id by pressing its button.
 inline void QueueChooseId(int id)
 {
-    QueueMenuAnswer([id](CMenu1Dlg& m) {
-        CMenu2Dlg* s = m.GetSurface();
-        for (int n = 0; s && n < s->GetButtonCount(); ++n) {
-            if (m.GetItemId(s->MapButtonToItem(n)) == id) {
-                m.SendMessage(WM_COMMAND, MenuGrid::FirstButtonId + UINT(n), 0);
-                return CMenu1Dlg::ResultChosen;
-            }
-        }
-        ADD_FAILURE() << "no item with id " << id;
-        m.OnCancel();
-        return CMenu1Dlg::ResultCancel;
-    });
+    QueueMenuAnswer([id](CMenu1Dlg& m) { return PressItem(m, id); });
 }
 
 class MenuTest : public DialogTest

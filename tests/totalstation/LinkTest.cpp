@@ -19,6 +19,13 @@
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
 #include "support/FakeInstrument.h"
+#include "support/FakeBluetooth.h"
+#include "tools/base/QVBaseApp.h"
+#include "menus/Menu1Dlg.h"
+#include "menus/Menu2Dlg.h"
+#include "totalstation/bluetooth/BTDeviceDlg.h"
+#include "ui/settings/BTDevice.h"
+#include "ui/settings/SettingsXML.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -450,6 +457,65 @@ TEST_F(LinkFixture, BluetoothProfileWithoutAdapterFailsClearly)
     EXPECT_TRUE(t.GetLastConnectError().contains(QLatin1String("no Bluetooth adapter")))
         << t.GetLastConnectError().toStdString();
     EXPECT_FALSE(t.IsReaderRunning());
+}
+
+// A profile that names no device: the search runs at connect, and what the
+// user chose stays in the profile, the stored devices and the saved
+// settings even when the link then cannot be made.
+TEST_F(LinkFixture, BluetoothProfileWithoutDeviceSearchesAndKeepsTheChoice)
+{
+    if (CGPSSerial().IsBluetoothOn())
+        GTEST_SKIP() << "this machine has a Bluetooth adapter";
+    struct Case
+    {
+        const char* name;
+        bool choose;
+    } cases[] = {{"device chosen", true}, {"search cancelled", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBluetoothInquiry inquiry({FakeBluetoothInquiry::Found({{"TS 16", 0x001A7DDA7111}})});
+        CSettingsXML store;
+        T2 t;
+        t.RegisterProfileSections(store);
+        ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
+        t.GetTsProfile()->GetPort(0)->Port = -1;
+        int saved = 0;
+        t2Services().saveSettings = [&] { ++saved; };
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(d);
+            EXPECT_NE(menu, nullptr);
+            if (!menu || !c.choose)
+                return int(CMenu1Dlg::ResultCancel);
+            menu->EnsureLaidOut();
+            CMenu2Dlg* s = menu->GetSurface();
+            EXPECT_TRUE(s && s->GetButtonCount() == 1);
+            menu->SendMessage(WM_COMMAND, MenuGrid::FirstButtonId, 0);
+            return int(CMenu1Dlg::ResultChosen);
+        });
+        if (c.choose)
+            ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+                auto* dlg = dynamic_cast<CBTDeviceDlg*>(d);
+                EXPECT_NE(dlg, nullptr);
+                if (!dlg)
+                    return int(IDCANCEL);
+                dlg->UserNameEdit().SetWindowText("Station 16");
+                dlg->PinEdit().SetWindowText("0426");
+                return dlg->Validate() ? int(IDOK) : int(IDCANCEL);
+            });
+        ModalScript::QueueAnswer(0); // the failure prompt
+        EXPECT_EQ(t.Connect(), 0);
+        t2Services().saveSettings = nullptr;
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_EQ(inquiry.Calls(), 1);
+        const COMSetting& kept = *t.GetTsProfile()->GetPort(0);
+        EXPECT_EQ(kept.GetBluetoothAddress(), c.choose ? "0x001A7DDA7111" : "");
+        EXPECT_EQ(kept.GetBluetoothUserName(), c.choose ? "Station 16" : "");
+        EXPECT_EQ(kept.GetBluetoothPIN(), c.choose ? "0426" : "");
+        EXPECT_EQ(store.GetBTDevices()->GetCount(), c.choose ? 1 : 0);
+        EXPECT_EQ(saved, c.choose ? 1 : 0);
+        EXPECT_TRUE(t.GetLastConnectError().startsWith(CLoadStr(34911)));
+        EXPECT_FALSE(t.IsReaderRunning());
+    }
 }
 
 TEST_F(LinkFixture, DisconnectWhileTheInstrumentStreamsIsClean)

@@ -275,8 +275,8 @@ int G2::CreateDriver(CWnd* parent)
                     portReady = false;
                     CPrompt(G2Text(26418)).ShowMessage(G2Text(91423));
                 } else {
-                    // pending: the interactive Bluetooth device search of the
-                    // port (BlueZ inquiry) is not built; no device is found.
+                    // A manager without the program's search (no chooser to
+                    // offer): no device is found.
                     portReady = false;
                     CPrompt(G2Text(26418)).ShowMessage(G2Text(91422));
                 }
@@ -288,6 +288,8 @@ int G2::CreateDriver(CWnd* parent)
             }
             if (portReady)
                 result = m_pDriver->StartConnectThread(1, QString());
+            if (result == 1 && managerServices().startInstrumentFlagWorker)
+                managerServices().startInstrumentFlagWorker();
         }
     }
     if (managerServices().refreshToolBar)

@@ -45,6 +45,8 @@ struct G2ManagerServices
     // correction-link editor of the profile store; empty: not offered.
     std::function<void(bool chcFamily)> runRawLoggingDialog;
     std::function<void()> editCorrectionLink;
+    // After a connect: the instrument bar's flag worker on a thread of its own.
+    std::function<void()> startInstrumentFlagWorker;
     // Searches a Bluetooth device for the profile (seconds of inquiry, parent);
     // fills the five port texts and gives true when found. Empty: the port's
     // own search.

@@ -282,9 +282,13 @@ int CGPSSerial::IsBluetoothOn() const
 int CGPSSerial::InquireBluetoothDevices(QList<QPair<QString, quint64>>& found, int seconds)
 {
     found.clear();
-    (void)seconds;
-    // pending: device inquiry through BlueZ is not built.
-    return 0;
+    std::vector<IoBluetoothDevice> devices;
+    QString error;
+    const int r = IoInquireBluetoothDevices(seconds, 50, devices, &error);
+    for (const IoBluetoothDevice& d : devices)
+        found.append({d.Name, quint64(d.Address)});
+    m_lastError = r == 1 ? QString() : error;
+    return r;
 }
 
 int CGPSSerial::ConfigurePanAdapter()

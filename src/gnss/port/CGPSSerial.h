@@ -59,9 +59,11 @@ public:
     // Bluetooth radio: on means an adapter exists and is not blocked.
     void EnsureBluetoothOn(int on);
     int IsBluetoothOn() const;
-    // pending: device inquiry, the interactive device search and the
-    // personal-area-network link need the BlueZ management interface (D-Bus),
-    // which is not built; they report failure.
+    // Devices (name, address) answering an inquiry of about seconds, at
+    // most 50. 1 when the inquiry ran; else the reason in GetLastErrorText
+    // and -1 when the machine has no adapter, 0 when the search failed.
+    // pending: the personal-area-network link below needs the network
+    // manager's interface, which is not built; it reports failure.
     int InquireBluetoothDevices(QList<QPair<QString, quint64>>& found, int seconds);
     int ConfigurePanAdapter();
     int IsNetworkConnected(int kind);

@@ -572,8 +572,7 @@ int HandOverToAveraging(CCoordAv_CollectionManager* manager, CSaveRawHelper* hel
     manager->SetPendingHelper(helper);
     if (known)
         manager->AddObservation(known);
-    // pending: without a known point the map pick of the point to average
-    // with (prompt 16244, nearest point first) is not offered; the helper
-    // waits with the manager and nothing is written, as after a cancelled pick.
+    // Without a known point the helper waits with the manager until the
+    // program's point chooser ends (OnPickAveragePoint).
     return CSaveRawHelper::StateHandedToAveraging;
 }

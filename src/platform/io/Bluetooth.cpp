@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -94,4 +95,28 @@ int IoConnectRfcomm(std::uint64_t address, int channel, int timeoutMs, QString* 
         return -1;
     }
     return fd;
+}
+
+namespace {
+
+std::mutex g_inquiryLock;
+IoBluetoothInquiry g_inquiry;
+
+} // namespace
+
+void IoSetBluetoothInquiry(IoBluetoothInquiry inquiry)
+{
+    const std::lock_guard<std::mutex> lock(g_inquiryLock);
+    g_inquiry = std::move(inquiry);
+}
+
+int IoInquireBluetoothDevices(int seconds, int maxDevices, std::vector<IoBluetoothDevice>& found, QString* error)
+{
+    found.clear();
+    IoBluetoothInquiry inquiry;
+    {
+        const std::lock_guard<std::mutex> lock(g_inquiryLock);
+        inquiry = g_inquiry;
+    }
+    return inquiry ? inquiry(seconds, maxDevices, found, error) : IoAdapterInquiry(seconds, maxDevices, found, error);
 }

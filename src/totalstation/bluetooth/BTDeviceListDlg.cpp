@@ -2,10 +2,12 @@
 
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/bluetooth/BTDeviceDlg.h"
+#include "totalstation/bluetooth/BTDeviceSearch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/BTDevice.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -149,12 +151,14 @@ void CBTDeviceListDlg::OnSearch()
     if (!m_pDriver || g_searching)
         return;
     g_searching = true;
-    // pending: CGPSSerial::FindBluetoothDevice (an inquiry on the driver's
-    // port with a pick from the devices found, then CBTDeviceDlg in mode 1)
-    // is not built; until it is, the search says that it is unavailable and
-    // adds nothing. Its device would go through m_pDevices->Add, select the
-    // last index and refill.
-    CPrompt(GetTitle(), this).ShowMessage(CLoadStr(TextNoSearch));
+    CBTDevice* found = nullptr;
+    if (FindBluetoothDevice(&found, 5, nullptr, this, m_pDevices) == 1 && found) {
+        std::unique_ptr<CBTDevice> device(found);
+        if (m_pDevices && m_pDevices->Add(device.get())) {
+            device.release();
+            m_nSelected = m_pDevices->GetCount() - 1;
+        }
+    }
     Refill();
     g_searching = false;
 }

@@ -32,7 +32,6 @@ public:
     static constexpr int TextSearch = 15916;
     static constexpr int TextEdit = 15917;
     static constexpr int TextDelete = 15918;
-    static constexpr int TextNoSearch = 15921;
     static constexpr QChar PinMask = QChar(0x25CF);
 
     CBTDeviceListDlg();

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "CommandsFixture.h"
+#include "InstrumentAppFixture.h"
 #include "app/QuorvexApp.h"
 #include "gnss/port/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
@@ -14,6 +14,10 @@
 #include "support/OrientedStation.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2LevelDlg.h"
+#include "totalstation/config/Target.h"
+#include "totalstation/config/TargetCollection.h"
+#include "ui/settings/SettingsXML.h"
 
 namespace {
 
@@ -26,17 +30,15 @@ QStringList recordLines(const QString& path, const QString& code)
     return out;
 }
 
-class MeasureRoad : public cmdtest::RunningApp
+class MeasureRoad : public cmdtest::InstrumentApp
 {
 protected:
-    void TearDown() override
+    T2* prepareDriver(FakeInstrument& inst, std::uint32_t model)
     {
-        if (app && app->GetT2())
-            app->GetT2()->Disconnect();
-        IoSerialPort::SetDevicePath(kCom, QString());
-        RunningApp::TearDown();
+        inst.SetScript(ralvexScript());
+        inst.Start();
+        return PrepareDriver(inst, model);
     }
-    static constexpr int kCom = 43;
 };
 
 } // namespace
@@ -44,18 +46,11 @@ protected:
 TEST_F(MeasureRoad, StoredModesWriteTheJobAndShowOnlyModesDoNot)
 {
     FakeInstrument inst("\n");
-    inst.SetScript(ralvexScript());
-    inst.Start();
-    CGPSSerial::SetSettleMilliseconds(0);
-    IoSerialPort::SetDevicePath(kCom, inst.Path());
-    T2* t = app->GetT2();
+    T2* t = prepareDriver(inst, 0x10001);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(t->SelectModel(0x10001, 1), 1);
-    t->GetTsProfile()->GetPort(0)->Port = kCom;
-    t->GetTsProfile()->GetPort(1)->Port = 0;
-    t->SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
-    t->SetPauseFunction([](int) {});
+    ModalScript::QueueAnswer(IDOK); // the electronic level after the connect
     ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 
     // Station 101 oriented north.
     StorePoints();
@@ -94,5 +89,48 @@ TEST_F(MeasureRoad, StoredModesWriteTheJobAndShowOnlyModesDoNot)
             EXPECT_EQ(ss.last(), "SS,OP101,FP" + id + ",AR28.38524,ZE85.56372,SD" + sd + ",--");
             EXPECT_NE(doc->GetPoints()->FindPoint(id), nullptr);
         }
+    }
+}
+
+namespace {
+
+int indexOfFamily(CTargetCollection& list, int family)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetAt(i)->GetManufacturer() == family && !list.GetAt(i)->IsUserDefined())
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// A connect makes the program's current targets ones the model's family
+// offers, and ends in the electronic level for a model that reads tilt.
+TEST_F(MeasureRoad, ConnectFitsTheTargetsToTheModelAndOpensTheLevel)
+{
+    app->SetInstrumentType(2);
+    FakeInstrument inst("\n");
+    T2* t = prepareDriver(inst, 0x10001);
+    ASSERT_NE(t, nullptr);
+    CTargetCollection* targets = app->GetSettingsXml()->GetTargetCollection();
+    ASSERT_NE(targets, nullptr);
+    // Targets of another family's instrument, as a previous profile left them.
+    const int other = indexOfFamily(*targets, 2);
+    ASSERT_GE(other, 0);
+    targets->SetCurrentForesightIndex(other);
+    targets->SetCurrentBacksightIndex(other);
+    ASSERT_EQ(t->GetTargetFamily(), 1);
+    bool levelShown = false;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        levelShown = dynamic_cast<CT2LevelDlg*>(d) != nullptr;
+        return IDOK;
+    });
+    ASSERT_EQ(t->Connect(), 1) << t->GetLastConnectError().toStdString();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_TRUE(levelShown);
+    for (const int index : {targets->GetCurrentForesightIndex(), targets->GetCurrentBacksightIndex()}) {
+        const CTarget* target = targets->GetAt(index);
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(target->GetManufacturer() == 1 || target->IsUserDefined()) << target->GetName().toStdString();
     }
 }

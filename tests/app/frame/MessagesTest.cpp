@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "FrameFixture.h"
+#include "support/PrivateBus.h"
 #include "app/messages/RegisteredMessages.h"
 #include "tools/Subject.h"
 #include "totalstation/T2.h"
@@ -215,33 +216,6 @@ TEST(PowerSource, SleepSignalsBecomeNotices)
     EXPECT_EQ(wake.code, PBT_RESUMESUSPEND);
     EXPECT_EQ(wake.flags, 0u);
 }
-
-// A private message bus standing in for the system bus, with or without a
-// login manager on it.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-        m_daemon.setArguments({"--session", "--nofork", "--print-address"});
-        m_daemon.start();
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
-            return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("qv-fake-logind"));
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 class PowerRecorder : public CWnd
 {

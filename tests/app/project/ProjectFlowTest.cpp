@@ -54,6 +54,7 @@
 #include "design/LXDocQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "job/TDSRaw.h"
+#include "totalstation/T2.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
@@ -1315,3 +1316,26 @@ TEST_F(ProgramWithHosts, MeasurementModesWithoutAnInstrumentAskForOneFirst)
     EXPECT_EQ(seen, QStringList({"instrument", CLoadStr(20342)}));
     EXPECT_EQ(menu->GetPageCount(), 0);
 }
+
+namespace {
+
+// A start that opens a project connects the instrument worked with last:
+// with automatic reconnection the first attempt asks nothing.
+TEST_F(RunningProgram, StartUpWithAnOpenedProjectConnectsTheInstrument)
+{
+    app->SetInstrumentType(3);
+    app->AutoReconnect = 1;
+    app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
+    QueueOpenProject("Site1");
+    app->StartUp();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(doc->GetProjectName(), "Site1");
+    ASSERT_NE(app->GetT2(), nullptr);
+    EXPECT_EQ(app->GetT2()->IsConnected(), 1);
+    const QByteArray raw = ReadAll(app->GetRawFile()->GetPath());
+    EXPECT_TRUE(raw.contains("Instrument Selected: Type=Total Station,Profile=None,Model=Total Station Demo"))
+        << raw.constData();
+    app->GetT2()->Disconnect();
+}
+
+} // namespace

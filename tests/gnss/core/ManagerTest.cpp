@@ -117,8 +117,13 @@ TEST_F(ManagerTest, DisconnectPowersOffOnlyAReceiverThatIsOnline)
 
 TEST_F(ManagerTest, ASecondConnectClosesTheRunningDriverInOrderAndFails)
 {
+    // The instrument bar's flag worker starts for each connection made.
+    int workers = 0;
+    managerServices().startInstrumentFlagWorker = [&] { ++workers; };
     ASSERT_EQ(g2.Connect(nullptr), 1);
+    EXPECT_EQ(workers, 1);
     EXPECT_EQ(g2.Connect(nullptr), 0);
+    EXPECT_EQ(workers, 1);
     EXPECT_EQ(QStringList(log.begin(), log.end()), QStringList{"PowerOff(1,0) #1"});
     EXPECT_TRUE(waitFor([&] { return rx.timesReceived("OFF") == 1; }));
     EXPECT_EQ(g2.GetDriver(), nullptr);
@@ -128,6 +133,8 @@ TEST_F(ManagerTest, ASecondConnectClosesTheRunningDriverInOrderAndFails)
     EXPECT_EQ(g2.Connect(nullptr), 1);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(g2.IsConnected(), 1);
+    EXPECT_EQ(workers, 2);
+    managerServices().startInstrumentFlagWorker = nullptr;
 }
 
 TEST_F(ManagerTest, ConnectGoesOnWithoutDictionariesButNotWithAnUnusableJobSystem)

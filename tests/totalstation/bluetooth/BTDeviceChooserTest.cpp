@@ -3,11 +3,15 @@
 // closing writes.
 
 #include "../../ui/dialogs/DialogTestSupport.h"
+#include "support/FakeBluetooth.h"
 #include "support/Xmllint.h"
+#include "../../menus/MenuTestSupport.h"
 
 #include "totalstation/T2.h"
 #include "totalstation/bluetooth/BTDeviceDlg.h"
 #include "totalstation/bluetooth/BTDeviceListDlg.h"
+#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "menus/Menu1Dlg.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/BTDevice.h"
 #include "ui/settings/SettingsXML.h"
@@ -327,29 +331,114 @@ TEST_F(BTChooserTest, RefusedFieldTakesTheFocusWithItsTextSelected)
     EXPECT_EQ(selEnd, 26);
 }
 
-TEST_F(BTChooserTest, SearchSaysItIsUnavailableAndAddsNothing)
+// The device dialog of a found device answered with a user name and PIN.
+void answerDeviceDialog(const QString& userName, const QString& pin, QString* shownName = nullptr)
+{
+    ModalScript::QueueAnswer([=](CDialog* d, const QString&) {
+        auto* dlg = dynamic_cast<CBTDeviceDlg*>(d);
+        if (!dlg) {
+            ADD_FAILURE() << "the device dialog was expected";
+            return int(IDCANCEL);
+        }
+        if (shownName)
+            *shownName = dlg->DeviceNameEdit().GetWindowText();
+        dlg->UserNameEdit().SetWindowText(userName);
+        dlg->PinEdit().SetWindowText(pin);
+        return dlg->Validate() ? int(IDOK) : int(IDCANCEL);
+    });
+}
+
+TEST_F(BTChooserTest, SearchOffersTheDevicesFoundAndAddsTheChosenOne)
 {
     AddDevices(1);
+    FakeBluetoothInquiry inquiry({FakeBluetoothInquiry::Found({{"TS 16", 0x001A7DDA7111}, {"Rover", 0xA4B6C8DE0102}})});
     T2 driver;
+    QStringList labels;
+    QString shownName;
+    int index = -1;
+    QStringList grid;
     RunChooser(
         0,
         [&](CBTDeviceListDlg* d) {
-            Record();
+            menutest::QueueMenuAnswer([&](CMenu1Dlg& m) {
+                for (int i = 0; i < m.GetItemCount(); ++i)
+                    labels << m.GetItemLabel(i);
+                return menutest::PressItem(m, 2);
+            });
+            answerDeviceDialog("Rover A", "4711", &shownName);
             d->SendMessage(WM_COMMAND, CBTDeviceListDlg::IdSearch, 0);
-            EXPECT_FALSE(CBTDeviceListDlg::IsSearching());
-            return IDCANCEL;
+            grid = GridColumn(d, 0);
+            return IDOK;
         },
-        &driver);
-    EXPECT_EQ(messages, QStringList({CLoadStr(CBTDeviceListDlg::TextNoSearch)}));
-    EXPECT_EQ(StoredUserNames(), QStringList({"Robot1"}));
-    // Without a driver there is no search and nothing is asked (strict runs
-    // would fail on an unanswered prompt).
-    messages.clear();
-    RunChooser(0, [&](CBTDeviceListDlg* d) {
-        d->SendMessage(WM_COMMAND, CBTDeviceListDlg::IdSearch, 0);
-        return IDCANCEL;
-    });
-    EXPECT_TRUE(messages.isEmpty());
+        &driver, &index);
+    EXPECT_EQ(inquiry.Calls(), 1);
+    EXPECT_EQ(inquiry.LastSeconds(), 5);
+    EXPECT_EQ(inquiry.LastMaxDevices(), 50);
+    EXPECT_EQ(labels, QStringList({"TS 16\n(001A7DDA7111)", "Rover\n(A4B6C8DE0102)"}));
+    EXPECT_EQ(shownName, "Rover");
+    EXPECT_EQ(index, 1); // the new device is selected
+    EXPECT_EQ(grid.size(), 2);
+    CBTDeviceCollection& devices = *store.GetBTDevices();
+    ASSERT_EQ(devices.GetCount(), 2);
+    EXPECT_EQ(devices.GetAt(1)->GetUserName(), "Rover A");
+    EXPECT_EQ(devices.GetAt(1)->GetName(), "Rover");
+    EXPECT_EQ(devices.GetAt(1)->GetPIN(), "4711");
+    EXPECT_EQ(devices.GetAt(1)->GetAddress(), "0xA4B6C8DE0102");
+}
+
+TEST_F(BTChooserTest, FailedOrEmptySearchesAreToldAndMaySearchAgain)
+{
+    struct Case
+    {
+        const char* name;
+        FakeBluetoothInquiry::Answer first;
+        QString told;   // the message of the first search
+        bool chooser;   // the chooser follows the message
+    } cases[] = {
+        {"nothing found", FakeBluetoothInquiry::Found({}), CLoadStr(27088), true},
+        {"adapter switched off", FakeBluetoothInquiry::Failed("The Bluetooth adapter is switched off or blocked."),
+         CLoadStr(27089) + "\nThe Bluetooth adapter is switched off or blocked.", true},
+        {"no adapter", FakeBluetoothInquiry::Failed("This machine has no Bluetooth adapter.", -1),
+         CLoadStr(27089) + "\nThis machine has no Bluetooth adapter.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBluetoothInquiry inquiry({c.first, FakeBluetoothInquiry::Found({{"Rover", 0xA4B6C8DE0102}})});
+        messages.clear();
+        Record();
+        int emptyItems = -1;
+        if (c.chooser) {
+            // The empty chooser's left button searches again; the second
+            // search finds the device, whose dialog the user cancels.
+            menutest::QueueMenuAnswer([&](CMenu1Dlg& m) {
+                emptyItems = m.GetItemCount();
+                return int(CMenu1Dlg::ResultOk);
+            });
+            menutest::QueueMenuAnswer([](CMenu1Dlg& m) { return menutest::PressItem(m, 1); });
+            ModalScript::QueueAnswer(IDCANCEL);
+        }
+        CBTDevice* found = reinterpret_cast<CBTDevice*>(1);
+        EXPECT_EQ(FindBluetoothDevice(&found, 5, nullptr, nullptr, store.GetBTDevices()), 0);
+        EXPECT_EQ(found, nullptr);
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages.first(), c.told);
+        EXPECT_EQ(inquiry.Calls(), c.chooser ? 2 : 1);
+        if (c.chooser)
+            EXPECT_EQ(emptyItems, 0);
+        EXPECT_EQ(store.GetBTDevices()->GetCount(), 0);
+    }
+}
+
+TEST_F(BTChooserTest, WithoutAdapterTheRealSearchSaysSo)
+{
+    if (IoHasBluetoothAdapter())
+        GTEST_SKIP() << "this machine has a Bluetooth adapter";
+    Record();
+    CBTDevice* found = nullptr;
+    EXPECT_EQ(FindBluetoothDevice(&found, 5, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(found, nullptr);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("no Bluetooth adapter")) << messages[0].toStdString();
 }
 
 TEST_F(BTChooserTest, Screenshots)

@@ -51,6 +51,7 @@ public:
     // The observation controller a test lends; none unless set.
     void CreateTraverseCtrl() override { m_pTraverseCtrl = traverse; }
     CSettingsXML* GetSettingsXml() override { return settingsXml; }
+    T2* GetT2() override { return t2; }
     // The unit service the dialogs reach through UtilBase; null: none.
     void SetUtility(CSurveyUtilityBase* units) { m_pUtility = units; }
     int RunFieldKeypad(CWnd* field, int digitsOnly, int password, int limit) override
@@ -93,6 +94,7 @@ public:
         traverse = nullptr;
         m_pTraverseCtrl = nullptr;
         settingsXml = nullptr;
+        t2 = nullptr;
     }
 
     std::unique_ptr<CResourceModule> m_module;
@@ -109,6 +111,7 @@ public:
     int viewDebug = 0;
     CTraverseCtrlBase* traverse = nullptr;
     CSettingsXML* settingsXml = nullptr; // the test's own store, when it needs one
+    T2* t2 = nullptr;                    // the driver a test lends
 };
 
 // Made once, after the QApplication, and kept for the whole run.

@@ -1,0 +1,41 @@
+#pragma once
+// The running program with its driver on a scripted total station.
+#include <cstdint>
+
+#include "CommandsFixture.h"
+#include "gnss/port/CGPSSerial.h"
+#include "platform/io/SerialPort.h"
+#include "support/FakeInstrument.h"
+#include "totalstation/T2.h"
+
+namespace cmdtest {
+
+class InstrumentApp : public RunningApp
+{
+protected:
+    void TearDown() override
+    {
+        if (app && app->GetT2())
+            app->GetT2()->Disconnect();
+        IoSerialPort::SetDevicePath(kCom, QString());
+        RunningApp::TearDown();
+    }
+    // The app's driver for the model on the (started) instrument's port; the
+    // status thread runs no cycle of its own and pauses take no time.
+    T2* PrepareDriver(FakeInstrument& inst, std::uint32_t model)
+    {
+        CGPSSerial::SetSettleMilliseconds(0);
+        IoSerialPort::SetDevicePath(kCom, inst.Path());
+        T2* t = app->GetT2();
+        if (!t || t->SelectModel(model, 1) != 1)
+            return nullptr;
+        t->GetTsProfile()->GetPort(0)->Port = kCom;
+        t->GetTsProfile()->GetPort(1)->Port = 0;
+        t->SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
+        t->SetPauseFunction([](int) {});
+        return t;
+    }
+    static constexpr int kCom = 43;
+};
+
+} // namespace cmdtest
