@@ -656,3 +656,32 @@ TEST_F(MultiSet, ANewStartGivesTheSearchModeBack)
     EXPECT_EQ(driver.GetSearchSettings().Mode, 4096);
     EXPECT_EQ(messages, (QStringList{CLoadStr(23219), CLoadStr(23218)}));
 }
+
+TEST_F(MultiSet, DoubleClickOpensTheObservationsAndAStoredTargetStaysShut)
+{
+    startRounds();
+    list.AddObservation("2", Shot(0.0, 90.0, 100.0, 1.5));
+    structMultiSetListRec* t = list.AddTarget("10");
+    list.AddObservation("10", Shot(90.0, 90.0, 50.0, 1.8));
+    int observed = 0;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        auto* dlg = dynamic_cast<CMultiSetListDlg*>(d);
+        // OK without a current target does nothing.
+        dlg->OnOK();
+        EXPECT_EQ(dlg->GetCurrent(), nullptr);
+        ModalScript::QueueAnswer([&](CDialog* o, const QString&) {
+            observed += dynamic_cast<CMultiSetObsDlg*>(o) != nullptr;
+            return int(IDOK); // stores the point
+        });
+        dlg->OnGridClick(2, true);
+        // Stored: its image changes and it cannot be measured again.
+        EXPECT_EQ(dlg->Grid().GetItemImage(2, 4), 13);
+        EXPECT_FALSE(leftEnabled(*dlg));
+        return int(IDCANCEL); // all stored: no question
+    });
+    list.DoModal();
+    EXPECT_EQ(observed, 1);
+    EXPECT_EQ(t->stored, 1);
+    EXPECT_NE(points->FindPoint("10"), nullptr);
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join('|').toStdString();
+}
