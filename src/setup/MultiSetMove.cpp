@@ -52,8 +52,7 @@ constexpr const char* kMoveHelp = "Move_Instrument.htm";
 
 void TraverseCtrl::RunMultiSet(int step, const Shot* shot)
 {
-    // pending: the multi-set list dialog (CMultiSetListDlg) is not built;
-    // without it the sets are not collected and the rounds end at once.
+    // Without a list (a program that makes none) the rounds end at once.
     TraverseModeDialog* list = GetModeDialog(ModeDialogKind::MultiSetList);
     switch (step) {
     case 0: {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
+#include <algorithm>
 
 #include "setup/TraverseHost.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
+#include "ui/dialogs/BottomButton.h"
+#include "ui/dialogs/XGDialog.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
 
@@ -63,6 +67,16 @@ inline void setBar(int mode)
 {
     if (traverseHost().setBarMode)
         traverseHost().setBarMode(mode);
+}
+
+// The lowest row a dialog's own controls may use: above the bottom
+// buttons, which stand a little higher than the bar's nominal height.
+inline int freeBottom(const CXGDialog& dlg)
+{
+    int bottom = dlg.GetClientRect().bottom - dlg.GetButtonBarHeight();
+    if (CBottomButton* b = dlg.GetLeftButton(); b && b->GetWidget() && b->GetWidget()->height() > 0)
+        bottom = std::min(bottom, b->GetWidget()->geometry().top() - 1);
+    return bottom;
 }
 
 } // namespace setupcommon

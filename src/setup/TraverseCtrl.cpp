@@ -7,6 +7,7 @@
 #include "job/points/CSvPnts.h"
 #include "platform/graphics/Kit.h"
 #include "setup/ModeDialogs.h"
+#include "setup/MultiSetObsDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "setup/SetupCommon.h"
@@ -244,8 +245,8 @@ int TraverseCtrl::WriteShotRecords(int kind, const Shot& shot, double measuredTa
     if (raw) {
         switch (kind) {
         case MK_MultiSet:
-            // pending: the multi-set observation dialog is not built; no
-            // dialog is open to take the stored point.
+            if (m_activeMultiSet)
+                m_activeMultiSet->WriteRawRecords(stored);
             break;
         case MK_AngleOffsetHorizontal:
         case MK_AngleOffsetVertical:

@@ -13,6 +13,7 @@
 #include "tools/base/QVBaseApp.h"
 
 class CgPoint;
+class CMultiSetObsDlg;
 class COccupyRoomDlg;
 class COrientateSetupDlg;
 class COrientateResultDlg;
@@ -177,6 +178,12 @@ public:
     // ---- multi-set rounds and moving the instrument ----
     void RunMultiSet(int step, const Shot* shot = nullptr);
     void MoveInstrument(int step, const Pnt* newStation = nullptr);
+    // The observations dialog whose target is being stored: a stored shot
+    // of kind 2005 has it write the rounds' raw block first.
+    // The driver's instrument height in the job's unit.
+    double instrumentHeightJob() const;
+    void SetActiveMultiSetDialog(CMultiSetObsDlg* dlg) { m_activeMultiSet = dlg; }
+    CMultiSetObsDlg* GetActiveMultiSetDialog() const { return m_activeMultiSet; }
 
     // The mode dialog of that kind, made on first use; null when the
     // program makes none.
@@ -194,7 +201,6 @@ private:
     int runModeDialog(ModeDialogKind kind, const Shot* shot, int mode, int clear, const Pnt* point);
     void pick(int prompt, std::function<void(TraverseCtrl*, int command, const Pnt* point)> then);
     T2* driver() const;
-    double instrumentHeightJob() const;
 
     int m_initCount = 0;
     Pnt m_pendingPoint;
@@ -213,4 +219,5 @@ private:
     unsigned m_backsightsReceived = 0;
     std::map<ModeDialogKind, std::unique_ptr<TraverseModeDialog>> m_modeDialogs;
     std::unique_ptr<COccupyRoomDlg> m_roomDlg;
+    CMultiSetObsDlg* m_activeMultiSet = nullptr;
 };

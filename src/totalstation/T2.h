@@ -309,6 +309,15 @@ public:
     void SetSearchSettings(const T2SearchSettings& s);
     T2SearchSettings GetSearchSettings() const;
     bool UsesSearchMode64Or128() const;
+    // A search mode used for a while (multi-set rounds) in place of the
+    // user's: the settings in force are kept and given back by
+    // RestoreHeldSearchMode, which also runs on disconnect and before the
+    // profiles are saved, so the borrowed mode never becomes the user's.
+    // Giving back happens only while the borrowed mode is still set; 1 when
+    // it gave back.
+    void HoldSearchMode(int mode);
+    int RestoreHeldSearchMode();
+    int IsSearchModeHeld() const { return m_searchHeld; }
     // Levels 1-3 only when the model has that guide-light command; 1 when stored.
     int SetGuideLightLevel(int level);
     int GetGuideLightLevel() const { return m_tsProfile->EGLLevel; }
@@ -323,6 +332,12 @@ public:
     // True when the differences are within the profile's tolerances or the
     // user accepts them.
     int CheckTolerances(const QString& title, double dHz, double dV, double dDist);
+    // The spread of a multi-set target against the same tolerances: angles
+    // in arc-seconds, the distance in the job's unit.
+    int CheckMultiSetTolerances(const QString& title, double sdHz, double sdV, double sdDist)
+    {
+        return CheckTolerances(title, sdHz, sdV, sdDist);
+    }
     // The traverse controller's station set-up is complete (with the
     // instrument height unless a laser meter is in use).
     int IsStationOriented();
@@ -950,6 +965,9 @@ private:
     std::thread m_flagThread;
     std::atomic<int> m_flagRunning{0};
     int m_connectRequested = 0;
+    int m_searchHeld = 0;
+    int m_heldMode = 0;
+    T2SearchSettings m_heldSearch;
     std::unique_ptr<CProgressWnd> m_progress[2];
 
     // Motion and lock state.

@@ -1106,6 +1106,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
 int T2::Disconnect(CProgressWnd* progress)
 {
     (void)progress;
+    RestoreHeldSearchMode();
     t2Services().ShowObservationToolbar(0);
     postBarMove();
     SendCloseCommands();

@@ -171,6 +171,7 @@ void T2::EnsureDemoProfile()
 
 int T2::SaveTsProfiles(TiXmlElement* parent)
 {
+    RestoreHeldSearchMode();
     EnsureDemoProfile();
     // Invalid profiles leave the list itself, not only the file; the
     // selections keep naming the profiles they named.
@@ -461,6 +462,29 @@ void T2::SetSearchSettings(const T2SearchSettings& s)
 T2SearchSettings T2::GetSearchSettings() const
 {
     return *m_tsProfile->GetSearch();
+}
+
+void T2::HoldSearchMode(int mode)
+{
+    T2SearchSettings* search = m_tsProfile->GetSearch();
+    if (m_searchHeld == 0)
+        m_heldSearch = *search;
+    m_searchHeld = 1;
+    m_heldMode = mode;
+    search->Mode = mode;
+}
+
+int T2::RestoreHeldSearchMode()
+{
+    if (m_searchHeld == 0)
+        return 0;
+    m_searchHeld = 0;
+    T2SearchSettings* search = m_tsProfile->GetSearch();
+    // A mode the user chose since is the user's own.
+    if (search->Mode != m_heldMode)
+        return 0;
+    *search = m_heldSearch;
+    return 1;
 }
 
 bool T2::UsesSearchMode64Or128() const

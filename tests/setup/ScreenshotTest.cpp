@@ -14,6 +14,8 @@
 
 #include "SetupFixture.h"
 #include "setup/OrientateResultDlg.h"
+#include "setup/MultiSetListDlg.h"
+#include "setup/MultiSetObsDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "ui/dialogs/XGDialog.h"
@@ -59,13 +61,13 @@ std::vector<Piece> visiblePieces(QWidget* top)
 class Screens : public SetupTest
 {
 protected:
-    void check(QWidget* top, const QString& name)
+    void check(QWidget* top, const QString& name, std::size_t minPieces = 8)
     {
         top->grab();
         const QImage img = top->grab().toImage();
         img.save(screenshotFolder() + "/" + name + ".png");
         const std::vector<Piece> pieces = visiblePieces(top);
-        EXPECT_GT(pieces.size(), 8u) << name.toStdString();
+        EXPECT_GT(pieces.size(), minPieces) << name.toStdString();
         for (const Piece& p : pieces) {
             EXPECT_TRUE(top->rect().contains(p.rect)) << name.toStdString() << " outside: " << p.text.toStdString();
             if (auto* l = qobject_cast<QLabel*>(p.widget); l && !l->wordWrap() && !p.text.isEmpty()) {
@@ -84,7 +86,11 @@ protected:
             for (std::size_t j = i + 1; j < pieces.size(); ++j)
                 EXPECT_FALSE(pieces[i].rect.intersects(pieces[j].rect))
                     << name.toStdString() << " overlap: '" << pieces[i].text.toStdString() << "' and '"
-                    << pieces[j].text.toStdString() << "'";
+                    << pieces[j].text.toStdString() << "' (" << pieces[i].widget->metaObject()->className() << " "
+                    << pieces[i].rect.x() << "," << pieces[i].rect.y() << " " << pieces[i].rect.width() << "x"
+                    << pieces[i].rect.height() << ", " << pieces[j].widget->metaObject()->className() << " "
+                    << pieces[j].rect.x() << "," << pieces[j].rect.y() << " " << pieces[j].rect.width() << "x"
+                    << pieces[j].rect.height() << ")";
     }
 };
 
@@ -166,5 +172,44 @@ TEST_F(Screens, RoomSetupPagesBothWays)
         });
         const Shot second(45.0, 90.0, 14.142136, 1.5);
         ctrl->OnOccupyRoomShot(&second, QString());
+    }
+}
+
+TEST_F(Screens, MultiSetDialogsBothWays)
+{
+    orientDueNorth();
+    app.utility.SetPrecAng(4, 0);
+    ctrl->GetMultiSetOrientation() = ctrl->GetCurrentOrientation();
+    CMultiSetListDlg list;
+    list.StartMultiSet("2");
+    list.AddObservation("2", Shot(0.0, 90.0, 100.0, 1.5));
+    list.AddObservation("2", Shot(180.001, 270.0, 100.002, 1.5));
+    structMultiSetListRec* t = list.AddTarget("10");
+    list.AddObservation("10", Shot(90.0, 90.0, 50.0, 1.8));
+    list.AddObservation("10", Shot(270.002, 270.0, 50.004, 1.8));
+    list.AddObservation("10", Shot(90.001, 90.0, 50.001, 1.8));
+    list.AddTarget("11");
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        const QString suffix = QString::fromLatin1(name);
+        auto shoot = [&, w = w, h = h](CDialog* d, const QString& what, std::size_t min) {
+            QWidget* top = d->GetWidget();
+            top->resize(w, h);
+            d->ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+            check(top, "multiset-" + what + "-" + suffix, min);
+        };
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            dynamic_cast<CMultiSetListDlg*>(d)->OnGridClick(2, false);
+            shoot(d, "list", 7);
+            return int(XGDlg::IdMiddle);
+        });
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            shoot(d, "observations", 3);
+            return IDCANCEL;
+        });
+        list.DoModal();
+        EXPECT_EQ(t->usedCount[0], 2);
     }
 }

@@ -54,6 +54,7 @@ public:
     int GetInstrumentType() override { return instrumentType; }
     DuzStat* GetDuzStat() override { return controller ? controller->GetDuzStat() : nullptr; }
     const CResourceModule* GetResourceModule() override { return module.get(); }
+    const CResourceModule* GetDefaultResourceModule() override { return module.get(); }
     T2* GetT2() override { return driver; }
     NDCView* GetHoopsView() override { return view; }
     int GetScreenWidth() override { return screenW; }
