@@ -8,6 +8,7 @@
 #include "app/QuorvexApp.h"
 #include "app/ResectionToolbar.h"
 #include "setup/TraverseCtrl.h"
+#include "setup/CheckDialogs.h"
 #include "gnss/core/G2.h"
 #include "job/points/CSvPnts.h"
 #include "measure/entry/DistOffsetDlg.h"
@@ -219,10 +220,19 @@ public:
         if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
             ctrl->MoveInstrument(2, &stored);
     }
-    // pending: the check-shot dialog (CDlgCheckShot), the reference-line dialog
-    // (CReferenceLineDlg::AddShot) and the electronic level dialog
-    // (CT2LevelDlg) are not built: a check shot is not stored and the others
-    // take nothing.
+    // The check point picked before the shot against the shot; 1 stores it.
+    int RunCheckShot(const Shot& shot) override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        const Pnt* pending = ctrl ? ctrl->GetPendingPoint() : nullptr;
+        if (!pending)
+            return 0;
+        const Pnt check = *pending;
+        CDlgCheckShot dlg(m_app->GetMainFrame());
+        return dlg.Run(check, &shot, nullptr);
+    }
+    // pending: the reference-line dialog (CReferenceLineDlg::AddShot) and the
+    // electronic level dialog (CT2LevelDlg) are not built: they take nothing.
     int GetShotOffsets(double* forward, double* right, double* up) override
     {
         COffsets* offsets = m_app->GetOffsets();

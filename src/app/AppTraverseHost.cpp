@@ -11,7 +11,10 @@
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodes.h"
+#include "setup/AngleOffsetDlg.h"
+#include "setup/CheckDialogs.h"
 #include "setup/ModeDialogs.h"
+#include "setup/PlanarProjDlg.h"
 #include "setup/TraverseHost.h"
 #include "tools/FeatureControl.h"
 #include "tools/figures/FigInfo.h"
@@ -175,12 +178,22 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->FitToScene();
     };
-    // pending: the measurement-mode dialogs (angle offsets, line
-    // intersection and offsets, perpendicular point, trilateration, vertical
-    // plane, benchmark, check backsight, traverse definition, multi-set list)
-    // are not built; the controller makes none and its hooks go back to the
-    // bar's previous mode.
-    host.makeModeDialog = [](ModeDialogKind) { return std::unique_ptr<TraverseModeDialog>(); };
+    host.setAngleOffsetContent = [](int content) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->m_nMode5Content = content;
+    };
+    host.makeModeDialog = [app](ModeDialogKind kind) -> std::unique_ptr<TraverseModeDialog> {
+        CWnd* parent = app->GetMainFrame();
+        switch (kind) {
+        case ModeDialogKind::AngleOffset: return std::make_unique<AngleOffsetModeDialog>(parent);
+        case ModeDialogKind::PlanarProjection: return std::make_unique<PlanarProjModeDialog>(parent);
+        case ModeDialogKind::CheckBacksight: return std::make_unique<CheckBacksightModeDialog>(parent);
+        // pending: the line intersection and offset, perpendicular point,
+        // trilateration, benchmark, traverse definition and multi-set list
+        // dialogs are not built; their modes go back to the bar's previous one.
+        default: return nullptr;
+        }
+    };
     host.storeBaselinePnt = [app] { return app->GetStoreBaselinePnt(); };
     host.setStoreBaselinePnt = [app](int on) { app->SetStoreBaselinePnt(on ? 1 : 0); };
     host.defaultDescription = [app](int which) {
