@@ -9,6 +9,7 @@
 #include "app/ResectionToolbar.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/lines/LineModes.h"
+#include "setup/CheckDialogs.h"
 #include "gnss/core/G2.h"
 #include "job/points/CSvPnts.h"
 #include "measure/entry/DistOffsetDlg.h"
@@ -229,9 +230,19 @@ public:
         if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
             ctrl->MoveInstrument(2, &stored);
     }
-    // pending: the check-shot dialog (CDlgCheckShot), the reference-line dialog
-    // (CReferenceLineDlg::AddShot) are not built: a check shot is not stored
-    // and the other takes nothing.
+    // The check point picked before the shot against the shot; 1 stores it.
+    int RunCheckShot(const Shot& shot) override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        const Pnt* pending = ctrl ? ctrl->GetPendingPoint() : nullptr;
+        if (!pending)
+            return 0;
+        const Pnt check = *pending;
+        CDlgCheckShot dlg(m_app->GetMainFrame());
+        return dlg.Run(check, &shot, nullptr);
+    }
+    // pending: the reference-line dialog (CReferenceLineDlg::AddShot) is not
+    // built: it takes nothing.
     void RunLevelDialog() override { RunT2LevelDialog(AfxGetMainWnd()); }
     int GetShotOffsets(double* forward, double* right, double* up) override
     {

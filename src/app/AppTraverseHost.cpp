@@ -12,8 +12,11 @@
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodes.h"
+#include "setup/AngleOffsetDlg.h"
+#include "setup/CheckDialogs.h"
 #include "setup/ModeDialogs.h"
 #include "setup/MultiSetListDlg.h"
+#include "setup/PlanarProjDlg.h"
 #include "setup/TraverseHost.h"
 #include "tools/FeatureControl.h"
 #include "tools/figures/FigInfo.h"
@@ -179,15 +182,22 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->FitToScene();
     };
-    // pending: the other measurement-mode dialogs (angle offsets, line
-    // intersection and offsets, perpendicular point, trilateration, vertical
-    // plane, benchmark, check backsight, traverse definition) are not built;
-    // the controller makes none of them and their hooks go back to the bar's
-    // previous mode.
-    host.makeModeDialog = [](ModeDialogKind kind) -> std::unique_ptr<TraverseModeDialog> {
-        if (kind == ModeDialogKind::MultiSetList)
-            return std::make_unique<MultiSetListModeDialog>();
-        return nullptr;
+    host.setAngleOffsetContent = [](int content) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->m_nMode5Content = content;
+    };
+    host.makeModeDialog = [app](ModeDialogKind kind) -> std::unique_ptr<TraverseModeDialog> {
+        CWnd* parent = app->GetMainFrame();
+        switch (kind) {
+        case ModeDialogKind::AngleOffset: return std::make_unique<AngleOffsetModeDialog>(parent);
+        case ModeDialogKind::PlanarProjection: return std::make_unique<PlanarProjModeDialog>(parent);
+        case ModeDialogKind::CheckBacksight: return std::make_unique<CheckBacksightModeDialog>(parent);
+        case ModeDialogKind::MultiSetList: return std::make_unique<MultiSetListModeDialog>();
+        // The line modes run through the bar host's line-dialog controller.
+        // pending: the trilateration, benchmark and traverse definition
+        // dialogs are not built; their modes go back to the bar's previous one.
+        default: return nullptr;
+        }
     };
     host.storeBaselinePnt = [app] { return app->GetStoreBaselinePnt(); };
     host.setStoreBaselinePnt = [app](int on) { app->SetStoreBaselinePnt(on ? 1 : 0); };

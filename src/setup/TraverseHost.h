@@ -72,6 +72,9 @@ struct TraverseCtrlHost
     std::function<void(int mode)> setBarMode;
     std::function<void()> restoreBarMode;
     std::function<void()> postMeasure;
+    // What the bar measures in the angle-offset modes (16 angles only, 23
+    // with distance).
+    std::function<void(int content)> setAngleOffsetContent;
     std::function<void(int method)> setBacksightMethod;
     // The instrument and profile choice, run modally; 1 when connected after it.
     std::function<int()> runInstrumentChoice;

@@ -8,7 +8,9 @@
 #include "design/surface/SurfaceQV.h"
 #include "job/points/PointStoreHost.h"
 #include "platform/mfc/ModalScript.h"
+#include "setup/ModeDialogs.h"
 #include "setup/OccupyRoomDlg.h"
+#include "setup/TraverseHost.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/lx/LXModel.h"
 #include "totalstation/config/T2BarHost.h"
@@ -205,6 +207,24 @@ TEST(Hosts, AutomapCodeTranslationKeepsOneDialogAndSetsTheCurrentCode)
         return IDOK;
     });
     EXPECT_EQ(app.LookupCurrentCode(), 1);
+    RemoveProgramHosts();
+}
+
+// The program makes the angle-offset, plane and check-backsight dialogs; the
+// bar's check shot needs the picked check point first.
+TEST(Hosts, ProgramMakesTheMeasurementModeDialogs)
+{
+    CQuorvexApp app;
+    InstallProgramHosts(&app);
+    ASSERT_TRUE(bool(traverseHost().makeModeDialog));
+    for (ModeDialogKind kind :
+         {ModeDialogKind::AngleOffset, ModeDialogKind::PlanarProjection, ModeDialogKind::CheckBacksight})
+        EXPECT_NE(traverseHost().makeModeDialog(kind), nullptr);
+    EXPECT_EQ(traverseHost().makeModeDialog(ModeDialogKind::LineIntersect), nullptr);
+    const Shot shot(10.0, 90.0, 25.0, 1.5);
+    ModalScript::Clear();
+    EXPECT_EQ(GetT2BarHost()->RunCheckShot(shot), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     RemoveProgramHosts();
 }
 

@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "SetupFixture.h"
+#include "setup/AngleOffsetDlg.h"
+#include "setup/CheckDialogs.h"
 #include "setup/OrientateResultDlg.h"
 #include "setup/MultiSetListDlg.h"
 #include "setup/MultiSetObsDlg.h"
+#include "setup/PlanarProjDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "ui/dialogs/XGDialog.h"
@@ -211,5 +214,64 @@ TEST_F(Screens, MultiSetDialogsBothWays)
         });
         list.DoModal();
         EXPECT_EQ(t->usedCount[0], 2);
+    }
+}
+
+TEST_F(Screens, MeasurementModeDialogsBothWays)
+{
+    orientDueNorth();
+    store("A", 1010.0, 2000.0, 50.0);
+    ctrl->GetDuzStat()->planePoint1 = Pnt("A", 1010.0, 2000.0, 50.0);
+    traverseHost().makeModeDialog = [](ModeDialogKind kind) -> std::unique_ptr<TraverseModeDialog> {
+        if (kind == ModeDialogKind::AngleOffset)
+            return std::make_unique<AngleOffsetModeDialog>(nullptr);
+        if (kind == ModeDialogKind::PlanarProjection)
+            return std::make_unique<PlanarProjModeDialog>(nullptr);
+        if (kind == ModeDialogKind::CheckBacksight)
+            return std::make_unique<CheckBacksightModeDialog>(nullptr);
+        return nullptr;
+    };
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        const QString suffix = QString::fromLatin1(name);
+        auto shoot = [&, w = w, h = h](const QString& what, std::function<void(CDialog*)> before = nullptr) {
+            ModalScript::QueueAnswer([=](CDialog* d, const QString&) {
+                if (before)
+                    before(d);
+                QWidget* top = d->GetWidget();
+                top->resize(w, h);
+                d->ShowWindow(SW_SHOW);
+                QCoreApplication::processEvents();
+                check(top, what + "-" + suffix, 4);
+                return IDCANCEL;
+            });
+        };
+        // Remote height with both slots measured.
+        ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+            dynamic_cast<CAngleOffsetDlg*>(d)->OnSight();
+            return IDOK;
+        });
+        ctrl->RunVertAngleOffset();
+        ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+            dynamic_cast<CAngleOffsetDlg*>(d)->OnMeasure();
+            return IDOK;
+        });
+        const Shot sight(10.0, 45.0, NOVALUE, 0.0), reflector(10.0, 90.0, 20.0, 1.5);
+        ctrl->OnVertAngleOffsetShot(&sight);
+        shoot("remote-height");
+        ctrl->OnVertAngleOffsetShot(&reflector);
+
+        shoot("planar");
+        ctrl->RunPlanarProjection();
+
+        shoot("check-backsight");
+        const Shot check(0.0028, 90.01, 99.98, 1.5);
+        ctrl->OnCheckBacksightShot(&check);
+
+        shoot("check-shot");
+        CDlgCheckShot dlg;
+        const Pnt point("2", 1000.0, 2100.0, 50.0);
+        dlg.Run(point, &check, nullptr);
     }
 }
