@@ -278,8 +278,10 @@ TEST(Hosts, InstrumentBarModesReachTheControllerHooks)
     CT2BarHost* bar = GetT2BarHost();
     using C = BarControllerCall;
     Shot shot(10.0, 90.0, 25.0, 1.5);
-    // No mode dialog exists yet in the program: the mode is refused.
+    // A line mode opens its dialog; cancelled, the mode is refused.
+    ModalScript::QueueAnswer(IDCANCEL);
     EXPECT_EQ(bar->RunController(C::StartLineIntersect, 0, QString()), 0);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     EXPECT_EQ(bar->RunControllerShot(C::HasPendingPoint, 0, shot), 0);
     // Without a set-up there is no plane to project onto.
     EXPECT_EQ(bar->RunControllerShot(C::ComputePlanarShot, 0, shot), 0);

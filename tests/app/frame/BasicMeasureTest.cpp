@@ -79,6 +79,9 @@ protected:
         FrameFixture::SetUp();
         saved = t2Services();
         InstallT2MeasureServices(app.get());
+        // The level dialog that ends a connect of a tilt-reading model has
+        // tests of its own; here the connect goes straight on.
+        t2Services().runLevelDialog = [](CWnd*) { return 1; };
         CSurveyUtility* units = app->GetUtility();
         units->SetUnitLen(UL_Metre);
         units->SetPrecLen(3);
