@@ -12,6 +12,7 @@
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "setup/ModeDialogs.h"
+#include "setup/ShootBmDlg.h"
 #include "setup/TraverseHost.h"
 #include "tools/FeatureControl.h"
 #include "tools/figures/FigInfo.h"
@@ -175,12 +176,17 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->FitToScene();
     };
-    // pending: the measurement-mode dialogs (angle offsets, line
+    // pending: the other measurement-mode dialogs (angle offsets, line
     // intersection and offsets, perpendicular point, trilateration, vertical
-    // plane, benchmark, check backsight, traverse definition, multi-set list)
-    // are not built; the controller makes none and its hooks go back to the
-    // bar's previous mode.
-    host.makeModeDialog = [](ModeDialogKind) { return std::unique_ptr<TraverseModeDialog>(); };
+    // plane, check backsight, traverse definition, multi-set list) are not
+    // built; the controller makes none and their hooks go back to the bar's
+    // previous mode.
+    host.makeModeDialog = [](ModeDialogKind kind) -> std::unique_ptr<TraverseModeDialog> {
+        switch (kind) {
+        case ModeDialogKind::Benchmark: return std::make_unique<BenchmarkModeDialog>();
+        default: return nullptr;
+        }
+    };
     host.storeBaselinePnt = [app] { return app->GetStoreBaselinePnt(); };
     host.setStoreBaselinePnt = [app](int on) { app->SetStoreBaselinePnt(on ? 1 : 0); };
     host.defaultDescription = [app](int which) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 
 #include "setup/TraverseHost.h"
+#include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
+#include "ui/dialogs/StaticEx.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
 
@@ -42,6 +45,25 @@ inline QString lengthText(double value)
 {
     CSurveyUtility* u = units();
     return u ? u->FormatLength(value, 0, UL_Job, UL_Job, -1) : QString::number(value);
+}
+
+// A typed length in the job's unit; empty or not a length gives 0.
+inline double parseLength(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    CSurveyUtility* u = units();
+    bool ok = false;
+    const double v = u ? u->RecallDistance(text, UL_Job, UL_Job, 1, nullptr, 0, 0, &ok) : text.toDouble(&ok);
+    return ok && defined(v) ? v : 0.0;
+}
+
+// Texts draw from their top: the box is one text line tall, centred in
+// its row, whatever text it holds later.
+inline void placeLabel(CStaticEx& label, int left, int top, int width, int row)
+{
+    const int height = std::min(row, int(label.GetTextExtent(QStringLiteral("Ag")).cy) + 2);
+    label.MoveWindow(left, top + (row - height) / 2, width, height);
 }
 
 // The map's prompt line; empty clears it.

@@ -16,6 +16,7 @@
 #include "setup/OrientateResultDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
+#include "setup/ShootBmDlg.h"
 #include "ui/dialogs/XGDialog.h"
 
 using namespace setuptest;
@@ -166,5 +167,30 @@ TEST_F(Screens, RoomSetupPagesBothWays)
         });
         const Shot second(45.0, 90.0, 14.142136, 1.5);
         ctrl->OnOccupyRoomShot(&second, QString());
+    }
+}
+
+TEST_F(Screens, BenchmarkBothWays)
+{
+    orientDueNorth();
+    store("BM7", 900.0, 1900.0, 100.0);
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        Pnt point = points->FindPoint("BM7")->getPnt();
+        point.SetIdTxt("BM7");
+        int set = 1;
+        Shot shot(30.0, 60.0, 4.0, 1.5);
+        double height = 1.6;
+        ModalScript::QueueAnswer([&, w = w, h = h, name = QString::fromLatin1(name)](CDialog* d, const QString&) {
+            QWidget* top = d->GetWidget();
+            top->resize(w, h);
+            d->ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+            check(top, "benchmark-" + name);
+            return IDCANCEL;
+        });
+        CDlgShootBm dlg(point, set, shot, height);
+        dlg.DoModal();
     }
 }
