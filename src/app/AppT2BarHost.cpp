@@ -14,6 +14,7 @@
 #include "measure/entry/DlgManualShot.h"
 #include "measure/entry/ManualDistanceDlg.h"
 #include "menus/MenuApp.h"
+#include "setup/ReferenceLineDlg.h"
 #include "tools/IniConfig.h"
 #include "ui/settings/Offsets.h"
 #include "totalstation/config/T2BarHost.h"
@@ -219,10 +220,23 @@ public:
         if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
             ctrl->MoveInstrument(2, &stored);
     }
-    // pending: the check-shot dialog (CDlgCheckShot), the reference-line dialog
-    // (CReferenceLineDlg::AddShot) and the electronic level dialog
-    // (CT2LevelDlg) are not built: a check shot is not stored and the others
-    // take nothing.
+    // Made on the first use of the reference-line mode and kept; each entry
+    // into the mode shows it afresh.
+    void ShowReferenceLineDialog() override
+    {
+        if (!m_referenceLineDlg)
+            m_referenceLineDlg = std::make_unique<CReferenceLineDlg>(m_app->GetMainFrame());
+        m_referenceLineDlg->ShowModeless(1);
+        m_referenceLineDlg->Reset();
+    }
+    void ReferenceLineAddShot(const Shot& shot) override
+    {
+        if (m_referenceLineDlg)
+            m_referenceLineDlg->SetShot(shot);
+    }
+    // pending: the check-shot dialog (CDlgCheckShot) and the electronic level
+    // dialog (CT2LevelDlg) are not built: a check shot is not stored and the
+    // level takes nothing.
     int GetShotOffsets(double* forward, double* right, double* up) override
     {
         COffsets* offsets = m_app->GetOffsets();
@@ -293,6 +307,7 @@ public:
 private:
     CQuorvexApp* m_app;
     std::unique_ptr<CDistOffsetDlg> m_offsetDlg;
+    std::unique_ptr<CReferenceLineDlg> m_referenceLineDlg;
 };
 
 std::unique_ptr<CAppT2BarHost> g_host;

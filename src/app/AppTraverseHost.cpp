@@ -172,6 +172,14 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->RunMeasurementMode(item, text);
     };
+    host.showTopoToolbars = [app](int on) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ShowTopoToolbars(on, nullptr);
+    };
+    host.showMapViewBar = [app](CWnd* dialog) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ShowMapViewBar(1, dialog);
+    };
     host.fitMapToExtents = [app] {
         if (NDCView* view = app->GetHoopsView())
             view->FitToScene();

@@ -16,6 +16,7 @@
 #include "setup/OrientateResultDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
+#include "setup/ReferenceLineDlg.h"
 #include "setup/ShootBmDlg.h"
 #include "ui/dialogs/XGDialog.h"
 
@@ -192,5 +193,35 @@ TEST_F(Screens, BenchmarkBothWays)
         });
         CDlgShootBm dlg(point, set, shot, height);
         dlg.DoModal();
+    }
+}
+
+TEST_F(Screens, ReferenceLineBothWays)
+{
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        CReferenceLineDlg dlg;
+        dlg.ShowModeless(1);
+        dlg.Reset();
+        const std::pair<UINT, const char*> typed[] = {{CReferenceLineDlg::IdDirection, "90"},
+                                                      {CReferenceLineDlg::IdHeight, "1.5"},
+                                                      {CReferenceLineDlg::IdDistance1, "10"},
+                                                      {CReferenceLineDlg::IdDistance2, "20"},
+                                                      {CReferenceLineDlg::IdDistance3, "10"}};
+        for (const auto& [id, text] : typed) {
+            dlg.Edit(id).SetWindowText(text);
+            dlg.OnKillFocus(id);
+        }
+        dlg.OnMeasure(0);
+        dlg.SetShot(Shot(0.0, 90.0, 25.0, 1.5));
+        dlg.OnMeasure(1);
+        dlg.SetShot(Shot(60.0, 90.0, 30.0, 1.5));
+        QWidget* top = dlg.GetWidget();
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("referenceline-") + name);
+        EXPECT_FALSE(dlg.ResultText().isEmpty());
+        dlg.DestroyWindow();
     }
 }
