@@ -358,30 +358,12 @@ void CReferenceLineDlg::OnPaint(CDC& dc)
 
 void CReferenceLineDlg::layout()
 {
-    const CRect client = GetClientRect();
-    const int gap = DlgScaleX(4);
-    const int vgap = DlgScaleY(2);
-    const int left = client.left + gap;
-    const int width = client.Width() - 2 * gap;
-    int top = client.top + GetHeaderHeight() + vgap;
-    const int rows = 8;
-    const int avail = client.bottom - GetButtonBarHeight() - top;
-    const int row = std::max(1, std::min(DlgScaleY(24), avail / rows - vgap));
-    const int labelW = std::min(DlgScaleX(130), width * 2 / 5);
-    const int fieldLeft = left + labelW + gap;
-    const int fieldW = width - labelW - gap;
-    auto next = [&] { top += row + vgap; };
+    setupcommon::FormRows f(*this, 8);
     CStaticEx* pointLabels[2] = {&m_label821, &m_label823};
-    for (int i = 0; i < 2; ++i) {
-        placeLabel(*pointLabels[i], left, top, labelW, row);
-        m_measure[i].MoveWindow(fieldLeft, top, fieldW, row);
-        next();
-    }
+    for (int i = 0; i < 2; ++i)
+        f.labelled(*pointLabels[i], m_measure[i]);
     CEditEx* edits[5] = {&m_direction, &m_height, &m_distance1, &m_distance2, &m_distance3};
-    for (int i = 0; i < 5; ++i) {
-        placeLabel(m_labels[i], left, top, labelW, row);
-        edits[i]->MoveWindow(fieldLeft, top, fieldW, row);
-        next();
-    }
-    placeLabel(m_result, left, top, width, row);
+    for (int i = 0; i < 5; ++i)
+        f.labelled(m_labels[i], *edits[i]);
+    placeLabel(m_result, f.left, f.top, f.width, f.row);
 }

@@ -237,38 +237,23 @@ void CDlgShootBm::OnPaint(CDC& dc)
 
 void CDlgShootBm::layout()
 {
-    const CRect client = GetClientRect();
-    const int gap = DlgScaleX(4);
-    const int vgap = DlgScaleY(2);
-    const int left = client.left + gap;
-    const int width = client.Width() - 2 * gap;
-    int top = client.top + GetHeaderHeight() + vgap;
-    const int rows = 8;
-    const int avail = client.bottom - GetButtonBarHeight() - top;
-    const int row = std::max(1, std::min(DlgScaleY(24), avail / rows - vgap));
-    const int labelW = std::min(DlgScaleX(130), width * 2 / 5);
-    const int fieldLeft = left + labelW + gap;
-    const int fieldW = width - labelW - gap;
-    const int buttonW = std::min(DlgScaleX(70), fieldW / 3);
-    auto next = [&] { top += row + vgap; };
-    m_typed.MoveWindow(left, top, width / 2 - gap, row);
-    m_fromPoint.MoveWindow(left + width / 2, top, width / 2, row);
-    next();
-    placeLabel(m_labels[0], left, top, labelW, row);
-    m_idEdit.MoveWindow(fieldLeft, top, fieldW - buttonW - gap, row);
-    m_pick.MoveWindow(fieldLeft + fieldW - buttonW, top, buttonW, row);
-    next();
+    setupcommon::FormRows f(*this, 8);
+    const int buttonW = std::min(DlgScaleX(70), f.fieldW / 3);
+    m_typed.MoveWindow(f.left, f.top, f.width / 2 - f.gap, f.row);
+    m_fromPoint.MoveWindow(f.left + f.width / 2, f.top, f.width / 2, f.row);
+    f.next();
+    placeLabel(m_labels[0], f.left, f.top, f.labelW, f.row);
+    m_idEdit.MoveWindow(f.fieldLeft, f.top, f.fieldW - buttonW - f.gap, f.row);
+    m_pick.MoveWindow(f.fieldLeft + f.fieldW - buttonW, f.top, buttonW, f.row);
+    f.next();
     CEditEx* edits[3] = {&m_elevEdit, &m_thEdit, &m_ihEdit};
-    for (int i = 0; i < 3; ++i) {
-        placeLabel(m_labels[1 + i], left, top, labelW, row);
-        edits[i]->MoveWindow(fieldLeft, top, fieldW, row);
-        next();
-    }
+    for (int i = 0; i < 3; ++i)
+        f.labelled(m_labels[1 + i], *edits[i]);
     CStaticEx* values[3] = {&m_newValue, &m_currentValue, &m_changeValue};
     for (int i = 0; i < 3; ++i) {
-        placeLabel(m_labels[4 + i], left, top, labelW, row);
-        placeLabel(*values[i], fieldLeft, top, fieldW, row);
-        next();
+        placeLabel(m_labels[4 + i], f.left, f.top, f.labelW, f.row);
+        placeLabel(*values[i], f.fieldLeft, f.top, f.fieldW, f.row);
+        f.next();
     }
 }
 
