@@ -7,6 +7,7 @@
 #include "job/points/CSvPnts.h"
 #include "platform/graphics/Kit.h"
 #include "setup/ModeDialogs.h"
+#include "setup/MultiBacksightDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "setup/SetupCommon.h"
@@ -56,6 +57,7 @@ TraverseCtrl::TraverseCtrl() : m_pDuzStat(std::make_unique<DuzStat>())
 TraverseCtrl::~TraverseCtrl()
 {
     deleteSetupDialog();
+    delete m_multiDlg;
     if (g_current == this)
         g_current = nullptr;
 }
