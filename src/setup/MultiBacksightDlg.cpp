@@ -467,6 +467,7 @@ void CDlgMultiBacksight::layout()
     const CRect client = GetClientRect();
     const int gridBottom = client.bottom - GetButtonBarHeight() - bottomRows * (f.row + f.vgap) - f.vgap;
     m_grid.MoveWindow(f.left, f.top, f.width, std::max(f.row, gridBottom - f.top));
+    m_grid.ShowWindow(SW_SHOW);
     f.top = gridBottom + f.vgap;
     const int third = (f.width - 2 * f.gap) / 3;
     if (m_stage == 1) {

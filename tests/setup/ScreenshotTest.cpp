@@ -14,6 +14,7 @@
 
 #include "SetupFixture.h"
 #include "setup/OrientateResultDlg.h"
+#include "setup/MultiBacksightDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "setup/ReferenceLineDlg.h"
@@ -223,5 +224,46 @@ TEST_F(Screens, ReferenceLineBothWays)
         check(top, QStringLiteral("referenceline-") + name);
         EXPECT_FALSE(dlg.ResultText().isEmpty());
         dlg.DestroyWindow();
+    }
+}
+
+TEST_F(Screens, MultipleBacksightsBothStages)
+{
+    connect();
+    store("S", 1000.0, 2000.0, 50.0);
+    store("A", 1000.0, 2100.0, 50.0);
+    store("B", 1200.0, 2000.0, 50.0);
+    std::function<void(int, const Pnt*)> pending;
+    traverseHost().enterSelectPoint = [&](const QString&, std::function<void(int, const Pnt*)> done) {
+        pending = std::move(done);
+    };
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        ctrl->RunStationSetup(TraverseCtrl::StepMultiBacksight);
+        CDlgMultiBacksight* dlg = ctrl->GetMultiBacksightDialog();
+        ASSERT_NE(dlg, nullptr);
+        dlg->StationEdit().SetWindowText("S");
+        dlg->HeightEdit().SetWindowText("1.5");
+        dlg->OnKillFocusInstrumentHeight();
+        for (const char* id : {"A", "B"}) {
+            dlg->OnAddPoint();
+            const Pnt p = points->FindPoint(id)->getPnt();
+            auto done = pending;
+            done(2382, &p);
+        }
+        QWidget* top = dlg->GetWidget();
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("multibacksight-list-") + name);
+        dlg->OnOK();
+        for (const Shot& s : {Shot(347.6554, 90.0, 100.0, 1.5), Shot(77.6534, 90.0, NOVALUE, 1.5)})
+            ctrl->RunStationSetup(TraverseCtrl::StepMultiBacksightShot, nullptr, &s);
+        ASSERT_EQ(dlg->GetStage(), 1);
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("multibacksight-results-") + name);
+        ctrl->RunStationSetup(TraverseCtrl::StepCancel);
+        QCoreApplication::processEvents();
     }
 }
