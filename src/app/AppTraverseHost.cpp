@@ -114,9 +114,12 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->PostMessage(WM_COMMAND, 2587, 0);
     };
-    // pending: the bar's backsight measuring method (16 for several
-    // backsights) belongs to the multiple-backsight run, not built yet.
-    host.setBacksightMethod = [](int) {};
+    // What the bar measures on a backsight (16 angles only, as several
+    // backsights start with).
+    host.setBacksightMethod = [](int method) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->m_nBacksightContent = method;
+    };
     host.runInstrumentChoice = [app] {
         CInstProfDlg dialog(app->GetMainFrame());
         dialog.DoModal();

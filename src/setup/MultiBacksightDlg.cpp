@@ -401,6 +401,8 @@ void CDlgMultiBacksight::OnOK()
     if (host().pointToolVisible && host().pointToolVisible() && host().leavePointTool)
         host().leavePointTool();
     ctrl->RunStationSetup(TraverseCtrl::StepNextBacksight);
+    if (ctrl->GetUseAssistantOnOpen() && host().setAssistantDone)
+        host().setAssistantDone();
 }
 
 void CDlgMultiBacksight::OnReobserve()
@@ -421,6 +423,8 @@ void CDlgMultiBacksight::OnCancel()
     TraverseCtrl* ctrl = TraverseCtrl::Current();
     HideModeless();
     restoreBar();
+    if (ctrl && ctrl->GetUseAssistantOnOpen() && host().setAssistantDone)
+        host().setAssistantDone();
     // The controller deletes this dialog: nothing of it is touched after.
     if (ctrl)
         ctrl->RunStationSetup(TraverseCtrl::StepCancel);
