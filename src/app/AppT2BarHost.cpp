@@ -16,6 +16,7 @@
 #include "measure/entry/DlgManualShot.h"
 #include "measure/entry/ManualDistanceDlg.h"
 #include "menus/MenuApp.h"
+#include "setup/ReferenceLineDlg.h"
 #include "tools/IniConfig.h"
 #include "ui/settings/Offsets.h"
 #include "totalstation/config/T2BarHost.h"
@@ -241,9 +242,21 @@ public:
         CDlgCheckShot dlg(m_app->GetMainFrame());
         return dlg.Run(check, &shot, nullptr);
     }
-    // pending: the reference-line dialog (CReferenceLineDlg::AddShot) is not
-    // built: it takes nothing.
     void RunLevelDialog() override { RunT2LevelDialog(AfxGetMainWnd()); }
+    // Made on the first use of the reference-line mode and kept; each entry
+    // into the mode shows it afresh.
+    void ShowReferenceLineDialog() override
+    {
+        if (!m_referenceLineDlg)
+            m_referenceLineDlg = std::make_unique<CReferenceLineDlg>(m_app->GetMainFrame());
+        m_referenceLineDlg->ShowModeless(1);
+        m_referenceLineDlg->Reset();
+    }
+    void ReferenceLineAddShot(const Shot& shot) override
+    {
+        if (m_referenceLineDlg)
+            m_referenceLineDlg->SetShot(shot);
+    }
     int GetShotOffsets(double* forward, double* right, double* up) override
     {
         COffsets* offsets = m_app->GetOffsets();
@@ -316,6 +329,7 @@ private:
     // The line measurement dialogs, kept with their slots between shots.
     CLineModes m_lineModes;
     std::unique_ptr<CDistOffsetDlg> m_offsetDlg;
+    std::unique_ptr<CReferenceLineDlg> m_referenceLineDlg;
 };
 
 std::unique_ptr<CAppT2BarHost> g_host;

@@ -17,6 +17,7 @@
 #include "setup/ModeDialogs.h"
 #include "setup/MultiSetListDlg.h"
 #include "setup/PlanarProjDlg.h"
+#include "setup/ShootBmDlg.h"
 #include "setup/TraverseHost.h"
 #include "tools/FeatureControl.h"
 #include "tools/figures/FigInfo.h"
@@ -118,9 +119,12 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->PostMessage(WM_COMMAND, 2587, 0);
     };
-    // pending: the bar's backsight measuring method (16 for several
-    // backsights) belongs to the multiple-backsight run, not built yet.
-    host.setBacksightMethod = [](int) {};
+    // What the bar measures on a backsight (16 angles only, as several
+    // backsights start with).
+    host.setBacksightMethod = [](int method) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->m_nBacksightContent = method;
+    };
     host.runInstrumentChoice = [app] {
         CInstProfDlg dialog(app->GetMainFrame());
         dialog.DoModal();
@@ -178,6 +182,14 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->RunMeasurementMode(item, text);
     };
+    host.showTopoToolbars = [app](int on) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ShowTopoToolbars(on, nullptr);
+    };
+    host.showMapViewBar = [app](CWnd* dialog) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ShowMapViewBar(1, dialog);
+    };
     host.fitMapToExtents = [app] {
         if (NDCView* view = app->GetHoopsView())
             view->FitToScene();
@@ -193,9 +205,10 @@ void InstallTraverseHost(CQuorvexApp* app)
         case ModeDialogKind::PlanarProjection: return std::make_unique<PlanarProjModeDialog>(parent);
         case ModeDialogKind::CheckBacksight: return std::make_unique<CheckBacksightModeDialog>(parent);
         case ModeDialogKind::MultiSetList: return std::make_unique<MultiSetListModeDialog>();
+        case ModeDialogKind::Benchmark: return std::make_unique<BenchmarkModeDialog>();
         // The line modes run through the bar host's line-dialog controller.
-        // pending: the trilateration, benchmark and traverse definition
-        // dialogs are not built; their modes go back to the bar's previous one.
+        // pending: the trilateration and traverse definition dialogs are not
+        // built; their modes go back to the bar's previous one.
         default: return nullptr;
         }
     };

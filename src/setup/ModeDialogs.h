@@ -45,6 +45,14 @@ public:
     {
         (void)point, (void)height, (void)shot;
     }
+    // What the benchmark dialog changed (the point it found, or an empty
+    // one; the typed heights), so that a pick and reopening keep them; 1
+    // when it gives them.
+    virtual int GetBenchmark(Pnt* point, double* height, Shot* shot) const
+    {
+        (void)point, (void)height, (void)shot;
+        return 0;
+    }
     // Traverse definition: slot 1 its first point, 2 its second.
     virtual void SetPickedPoint(int slot, const Pnt& point) { (void)slot, (void)point; }
     // Trilateration runs modeless.

@@ -233,7 +233,11 @@ void TraverseCtrl::OnBenchmarkShot(const Shot* shot)
     if (!dlg)
         return;
     dlg->SetBenchmark(m_pendingPoint.HasXY() ? &m_pendingPoint : nullptr, m_benchmarkHeight, m_benchmarkShot);
-    if (dlg->DoModal() == ResultPickFirst)
+    const int result = dlg->DoModal();
+    Pnt point;
+    if (dlg->GetBenchmark(&point, &m_benchmarkHeight, &m_benchmarkShot) == 1)
+        m_pendingPoint = point;
+    if (result == ResultPickFirst)
         pick(kPromptBenchmarkPoint,
              [](TraverseCtrl* ctrl, int command, const Pnt* p) { ctrl->OnBenchmarkPicked(command, p); });
 }

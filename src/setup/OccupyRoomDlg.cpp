@@ -47,6 +47,8 @@ constexpr double kCoincident = 1e-6;
 
 using setupcommon::driver;
 using setupcommon::lengthText;
+using setupcommon::parseLength;
+using setupcommon::placeLabel;
 using setupcommon::restoreBar;
 using setupcommon::setBar;
 using setupcommon::setPrompt;
@@ -55,16 +57,6 @@ using setupcommon::units;
 TraverseCtrlHost& host() { return traverseHost(); }
 CSvPnts* pointStore() { return host().pointStore ? host().pointStore() : nullptr; }
 CTDSRaw* rawFile() { return host().rawFile ? host().rawFile() : nullptr; }
-
-double parseLength(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    CSurveyUtility* u = units();
-    bool ok = false;
-    const double v = u ? u->RecallDistance(text, UL_Job, UL_Job, 1, nullptr, 0, 0, &ok) : text.toDouble(&ok);
-    return ok && defined(v) ? v : 0.0;
-}
 
 // The circle reading as face 1 would give it.
 double faceOneReading(const Shot& s)
@@ -76,14 +68,6 @@ Pnt zeroPoint(const Pnt& keep)
 {
     Pnt p(QString(), 0.0, 0.0, 0.0, keep.GetDesc());
     return p;
-}
-
-// Texts draw from their top: the box is one text line tall, centred in
-// its row, whatever text it holds later.
-void placeLabel(CStaticEx& label, int left, int top, int width, int row)
-{
-    const int height = std::min(row, int(label.GetTextExtent(QStringLiteral("Ag")).cy) + 2);
-    label.MoveWindow(left, top + (row - height) / 2, width, height);
 }
 
 QString fixed(double v, int decimals) { return QString::asprintf("%.*f", decimals, v); }

@@ -6,6 +6,7 @@
 
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
+#include "setup/MultiBacksightDlg.h"
 #include "setup/OrientateResultDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "setup/TraverseCtrl.h"
@@ -190,9 +191,11 @@ void TraverseCtrl::RunStationSetup(int step, const StationSetup* setup, const Sh
         m_backsightsPrompted = 0;
         if (host().setBacksightMethod)
             host().setBacksightMethod(16);
-        // pending: the multiple-backsight dialog (CDlgMultiBacksight) and
-        // its solver are not built; no dialog opens and no backsight is
-        // prompted.
+        deleteLater(m_multiDlg);
+        CWnd* parent = host().parentWindow ? host().parentWindow() : nullptr;
+        m_multiDlg = new CDlgMultiBacksight(parent);
+        m_multiDlg->ReobservedRow = -1;
+        m_multiDlg->ShowModeless(1, 0);
         break;
     }
     case StepSetupOk: {
@@ -207,22 +210,15 @@ void TraverseCtrl::RunStationSetup(int step, const StationSetup* setup, const Sh
         setBar(18);
         break;
     }
-    case StepNextBacksight:
-    case StepMultiBacksightShot:
-    case StepMultiBacksightOk: {
-        // pending: steps 4, 6 and 7 work on the multiple-backsight dialog,
-        // which is not built; the prompt and the bar are put back.
-        NDCRedrawGuard guard;
-        setPrompt(QString());
-        clearArrow();
-        restoreBar();
-        m_backsightsReceived = 0;
-        break;
-    }
+    case StepNextBacksight: nextBacksight(); break;
+    case StepMultiBacksightShot: multiBacksightShot(shot); break;
+    case StepMultiBacksightOk: acceptMultiBacksight(setup); break;
     case StepBacksightShot: backsightShot(setup, shot, step); break;
     case StepCancel: {
         m_backsightsReceived = 0;
         deleteSetupDialog();
+        deleteLater(m_multiDlg);
+        m_multiDlg = nullptr;
         NDCRedrawGuard guard;
         DrawSetup(&m_current);
         setPrompt(QString());
@@ -277,6 +273,128 @@ void TraverseCtrl::RunStationSetup(int step, const StationSetup* setup, const Sh
     }
     default: break;
     }
+}
+
+void TraverseCtrl::nextBacksight()
+{
+    CDlgMultiBacksight* dlg = m_multiDlg;
+    if (!dlg)
+        return;
+    COrientate& o = m_setup.Orientation;
+    if (m_backsightsPrompted == 0) {
+        o.Clear();
+        o.InstrumentHeight = dlg->InstrumentHeight;
+        o.HeightSet = 1;
+        o.StationPoint = dlg->FindStationPoint();
+        o.StationSet = o.StationPoint ? 1 : 0;
+    }
+    const std::vector<Pnt>& points = dlg->Solver().Points;
+    if (m_backsightsPrompted >= points.size())
+        return;
+    const Pnt& next = points[m_backsightsPrompted];
+    CSvPnts* store = host().pointStore ? host().pointStore() : nullptr;
+    o.BacksightPoint = store ? store->FindPoint(next.GetIdTxt()) : nullptr;
+    setPrompt(QStringLiteral("Observe BS: ") + next.GetIdTxt());
+    ++m_backsightsPrompted;
+    NDCRedrawGuard guard;
+    DrawSetup(&o);
+    clearArrow();
+    setBar(20);
+}
+
+void TraverseCtrl::ObserveBacksightAgain(int row)
+{
+    if (!m_multiDlg || row < 0)
+        return;
+    COrientate& o = m_setup.Orientation;
+    o.StationPoint = m_multiDlg->FindStationPoint();
+    m_backsightsPrompted = unsigned(row);
+    nextBacksight();
+}
+
+void TraverseCtrl::multiBacksightShot(const Shot* shot)
+{
+    {
+        NDCRedrawGuard guard;
+        setPrompt(QString());
+        clearArrow();
+        restoreBar();
+    }
+    CDlgMultiBacksight* dlg = m_multiDlg;
+    if (!shot || !dlg)
+        return;
+    std::vector<Shot>& observations = dlg->Solver().Observations;
+    const int again = dlg->GetStage() == 1;
+    const size_t row = size_t(dlg->ReobservedRow);
+    if (again && dlg->ReobservedRow >= 0 && row < observations.size())
+        observations[row] = *shot;
+    else
+        observations.push_back(*shot);
+    if (!again && m_backsightsReceived + 1 < dlg->Solver().Points.size()) {
+        ++m_backsightsReceived;
+        nextBacksight();
+        return;
+    }
+    dlg->ShowModeless(1, 1);
+}
+
+void TraverseCtrl::acceptMultiBacksight(const StationSetup* setup)
+{
+    {
+        NDCRedrawGuard guard;
+        setPrompt(QString());
+        clearArrow();
+        restoreBar();
+    }
+    CDlgMultiBacksight* dlg = m_multiDlg;
+    if (!dlg)
+        return;
+    if (setup)
+        m_setup = *setup;
+    COrientate& o = m_setup.Orientation;
+    o.StationPoint = dlg->FindStationPoint();
+    o.BacksightPoint = dlg->FindReferencePoint();
+    o.InstrumentHeight = dlg->InstrumentHeight;
+    o.StationSet = o.HeightSet = o.StationPoint ? 1 : 0;
+    m_setup.OfferBacksightStore = 0;
+    o.BacksightShot = dlg->GetReferenceShot();
+    o.BacksightObserved = 1;
+    o.ComputeBacksightAzimuth();
+    ComputeBacksightChecks(m_setup);
+    StationSetup copy = m_setup;
+    const int result = runResultDialog(copy);
+    if (result == 2) {
+        m_backsightsReceived = 0;
+        RunStationSetup(StepCancel);
+        return;
+    }
+    m_setup = copy;
+    if (result != 1) {
+        nextBacksight();
+        return;
+    }
+    m_setup.Orientation.StationPoint = dlg->FindStationPoint();
+    const double c = dlg->MeanCorrection;
+    const double z = dlg->GetReferenceAzimuth();
+    int applied = 0;
+    switch (m_setup.CircleMode) {
+    case 0:
+        m_setup.Orientation.BacksightShot.SetHA(z);
+        applied = ApplyStationSetup(1, c, 0);
+        break;
+    case 1:
+        m_setup.Orientation.BacksightShot.SetHA(0.0);
+        applied = ApplyStationSetup(1, c - z, 0);
+        break;
+    default: applied = ApplyStationSetup(1, 0.0, 0); break;
+    }
+    // A refused circle went back to this step from the application.
+    if (!applied || m_multiDlg != dlg)
+        return;
+    DrawSetup();
+    deleteLater(m_multiDlg);
+    m_multiDlg = nullptr;
+    m_backsightsReceived = 0;
 }
 
 void TraverseCtrl::backsightShot(const StationSetup* setup, const Shot* shot, int /*step*/)
@@ -375,6 +493,7 @@ int TraverseCtrl::ApplyStationSetup(int setCircleBy, double angle, int relative)
     T2* t = driver();
     const QString heading = title();
     int applied = 1;
+    bool backToResult = false;
     if (t && t->CanSetHzAngle() && m_setup.CircleMode != 2
         && (instrumentType() == 2 || instrumentType() == 256)) {
         t->ShowProgress(0, 0, heading, CLoadStr(kTextWait));
@@ -384,8 +503,9 @@ int TraverseCtrl::ApplyStationSetup(int setCircleBy, double angle, int relative)
         if (!applied) {
             CPrompt prompt(heading, nullptr, 4);
             prompt.ShowMessage(CLoadStr(error));
-            // pending: a running multiple-backsight set-up would go back to
-            // its result step (7); that dialog is not built.
+            // A running multiple-backsight set-up goes back to its result
+            // once this attempt has finished.
+            backToResult = m_multiDlg != nullptr;
         }
     }
     int backsightStored = 0;
@@ -451,6 +571,8 @@ int TraverseCtrl::ApplyStationSetup(int setCircleBy, double angle, int relative)
         host().clearSelectedPoint();
     if (t)
         t->HideProgress();
+    if (backToResult)
+        RunStationSetup(StepMultiBacksightOk);
     return applied;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/graphics/Kit.h"
 #include "setup/ModeDialogs.h"
 #include "setup/MultiSetObsDlg.h"
+#include "setup/MultiBacksightDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "setup/SetupCommon.h"
@@ -57,6 +58,7 @@ TraverseCtrl::TraverseCtrl() : m_pDuzStat(std::make_unique<DuzStat>())
 TraverseCtrl::~TraverseCtrl()
 {
     deleteSetupDialog();
+    delete m_multiDlg;
     if (g_current == this)
         g_current = nullptr;
 }

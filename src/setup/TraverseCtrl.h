@@ -16,6 +16,7 @@ class CgPoint;
 class CMultiSetObsDlg;
 class COccupyRoomDlg;
 class COrientateSetupDlg;
+class CDlgMultiBacksight;
 class COrientateResultDlg;
 class PointType;
 class T2;
@@ -126,6 +127,10 @@ public:
     int GetLockSuspended() const { return m_lockSuspended; }
 
     COrientateSetupDlg* GetSetupDialog() const { return m_setupDlg; }
+    CDlgMultiBacksight* GetMultiBacksightDialog() const { return m_multiDlg; }
+    // Multiple backsights: the row's backsight observed once more (step 4
+    // from that row).
+    void ObserveBacksightAgain(int row);
 
     // Set when a shot was fine-aimed while the prism was locked: the
     // controller searches again once its current step is done.
@@ -195,6 +200,9 @@ private:
     void takeBacksight(const StationSetup* setup, const Shot& shot);
     void openSetup(int multiSet, CgPoint* station, CgPoint* backsight);
     void deleteSetupDialog();
+    void nextBacksight();
+    void multiBacksightShot(const Shot* shot);
+    void acceptMultiBacksight(const StationSetup* setup);
     void backsightShot(const StationSetup* setup, const Shot* shot, int step);
     int setCircle(int setCircleBy, double angle, int relative, int* error);
     void writeSetupNotes(int backsightStored);
@@ -215,6 +223,7 @@ private:
     COrientate m_multiSet;
     QString m_nextPointId;
     COrientateSetupDlg* m_setupDlg = nullptr;
+    CDlgMultiBacksight* m_multiDlg = nullptr;
     int m_pendingPointSet = 0;
     unsigned m_backsightsReceived = 0;
     std::map<ModeDialogKind, std::unique_ptr<TraverseModeDialog>> m_modeDialogs;

@@ -103,6 +103,10 @@ struct TraverseCtrlHost
     std::function<void(int command)> postMainCommand;
     // The instrument bar's measurement-mode command (item, menu text).
     std::function<void(int item, const QString& text)> runMeasurementMode;
+    // The topo tool bars shown (1) or hidden (0), and the map view bar
+    // entered for a dialog that comes back when it is left.
+    std::function<void(int on)> showTopoToolbars;
+    std::function<void(CWnd* dialog)> showMapViewBar;
     // Fits the map to the drawing and the backgrounds.
     std::function<void()> fitMapToExtents;
 

@@ -16,11 +16,14 @@
 #include "setup/AngleOffsetDlg.h"
 #include "setup/CheckDialogs.h"
 #include "setup/OrientateResultDlg.h"
+#include "setup/MultiBacksightDlg.h"
 #include "setup/MultiSetListDlg.h"
 #include "setup/MultiSetObsDlg.h"
 #include "setup/PlanarProjDlg.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/OrientateSetupDlg.h"
+#include "setup/ReferenceLineDlg.h"
+#include "setup/ShootBmDlg.h"
 #include "ui/dialogs/XGDialog.h"
 
 using namespace setuptest;
@@ -273,5 +276,101 @@ TEST_F(Screens, MeasurementModeDialogsBothWays)
         CDlgCheckShot dlg;
         const Pnt point("2", 1000.0, 2100.0, 50.0);
         dlg.Run(point, &check, nullptr);
+    }
+}
+
+TEST_F(Screens, BenchmarkBothWays)
+{
+    orientDueNorth();
+    store("BM7", 900.0, 1900.0, 100.0);
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        Pnt point = points->FindPoint("BM7")->getPnt();
+        point.SetIdTxt("BM7");
+        int set = 1;
+        Shot shot(30.0, 60.0, 4.0, 1.5);
+        double height = 1.6;
+        ModalScript::QueueAnswer([&, w = w, h = h, name = QString::fromLatin1(name)](CDialog* d, const QString&) {
+            QWidget* top = d->GetWidget();
+            top->resize(w, h);
+            d->ShowWindow(SW_SHOW);
+            QCoreApplication::processEvents();
+            check(top, "benchmark-" + name);
+            return IDCANCEL;
+        });
+        CDlgShootBm dlg(point, set, shot, height);
+        dlg.DoModal();
+    }
+}
+
+TEST_F(Screens, ReferenceLineBothWays)
+{
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        CReferenceLineDlg dlg;
+        dlg.ShowModeless(1);
+        dlg.Reset();
+        const std::pair<UINT, const char*> typed[] = {{CReferenceLineDlg::IdDirection, "90"},
+                                                      {CReferenceLineDlg::IdHeight, "1.5"},
+                                                      {CReferenceLineDlg::IdDistance1, "10"},
+                                                      {CReferenceLineDlg::IdDistance2, "20"},
+                                                      {CReferenceLineDlg::IdDistance3, "10"}};
+        for (const auto& [id, text] : typed) {
+            dlg.Edit(id).SetWindowText(text);
+            dlg.OnKillFocus(id);
+        }
+        dlg.OnMeasure(0);
+        dlg.SetShot(Shot(0.0, 90.0, 25.0, 1.5));
+        dlg.OnMeasure(1);
+        dlg.SetShot(Shot(60.0, 90.0, 30.0, 1.5));
+        QWidget* top = dlg.GetWidget();
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("referenceline-") + name);
+        EXPECT_FALSE(dlg.ResultText().isEmpty());
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(Screens, MultipleBacksightsBothStages)
+{
+    connect();
+    store("S", 1000.0, 2000.0, 50.0);
+    store("A", 1000.0, 2100.0, 50.0);
+    store("B", 1200.0, 2000.0, 50.0);
+    std::function<void(int, const Pnt*)> pending;
+    traverseHost().enterSelectPoint = [&](const QString&, std::function<void(int, const Pnt*)> done) {
+        pending = std::move(done);
+    };
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        ctrl->RunStationSetup(TraverseCtrl::StepMultiBacksight);
+        CDlgMultiBacksight* dlg = ctrl->GetMultiBacksightDialog();
+        ASSERT_NE(dlg, nullptr);
+        dlg->StationEdit().SetWindowText("S");
+        dlg->HeightEdit().SetWindowText("1.5");
+        dlg->OnKillFocusInstrumentHeight();
+        for (const char* id : {"A", "B"}) {
+            dlg->OnAddPoint();
+            const Pnt p = points->FindPoint(id)->getPnt();
+            auto done = pending;
+            done(2382, &p);
+        }
+        QWidget* top = dlg->GetWidget();
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("multibacksight-list-") + name);
+        dlg->OnOK();
+        for (const Shot& s : {Shot(347.6554, 90.0, 100.0, 1.5), Shot(77.6534, 90.0, NOVALUE, 1.5)})
+            ctrl->RunStationSetup(TraverseCtrl::StepMultiBacksightShot, nullptr, &s);
+        ASSERT_EQ(dlg->GetStage(), 1);
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("multibacksight-results-") + name);
+        ctrl->RunStationSetup(TraverseCtrl::StepCancel);
+        QCoreApplication::processEvents();
     }
 }
