@@ -1,0 +1,347 @@
+// The GNSS point measurement dialog on a scripted receiver: epochs come over
+// the pseudo-terminal, the driver sends each mark and dynamics change as a
+// line, and points go into a real job (point store and raw file).
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cmath>
+
+#include "design/CgPointsQV.h"
+#include "design/DesignHost.h"
+#include "design/StakingListQV.h"
+#include "gnss/dialogs/GPSMeasureDlg.h"
+#include "gnss/store/G2PointStore.h"
+#include "job/RawTestSupport.h"
+#include "job/points/CSvPnts.h"
+#include "platform/csmap/CsMap.h"
+#include "platform/win/Sync.h"
+#include "tools/DuzStat.h"
+#include "ui/units/CSurveyUtility.h"
+#include "TaskTestSupport.h"
+
+namespace {
+
+using namespace tasktest;
+
+// PROJ's cs2cs on one line of input; empty when it is missing or fails.
+QString Cs2cs(const QStringList& args, const QByteArray& input)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("cs2cs")).isEmpty())
+        return QString();
+    QProcess p;
+    p.start(QStringLiteral("cs2cs"), args);
+    if (!p.waitForStarted(5000))
+        return QString();
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+struct MeasureScript
+{
+    int namesSupported = 0;
+    QString rawFile;   // non-empty: the receiver logs raw data
+    int tiltSensor = 0;
+};
+
+// The task driver with the measure dialog's slots: each sends one line and
+// takes the receiver's verdict; "POS" lines from the receiver are epochs.
+class MeasureDriver : public TaskDriver
+{
+public:
+    MeasureDriver(const DriverScript& s, CallLog* log, const MeasureScript& m) : TaskDriver(s, log), m_m(m) {}
+    ~MeasureDriver() override { Shutdown(); }
+
+    int ProcessReceivedData(const char* frame, int length, int* verdict) override
+    {
+        const QByteArray line(frame, length);
+        if (!line.startsWith("POS "))
+            return TaskDriver::ProcessReceivedData(frame, length, verdict);
+        // POS lat lon height sdN sdE sdH solution satellites pdop age
+        const QList<QByteArray> f = line.mid(4).split(' ');
+        if (f.size() < 10)
+            return 0;
+        G2DataPosition& p = m_Working.m_Position;
+        p.m_Geod.m_Lat = f[0].toDouble();
+        p.m_Geod.m_Lon = f[1].toDouble();
+        p.m_Geod.m_Height = f[2].toDouble();
+        p.m_Geod.m_SdLat = f[3].toDouble();
+        p.m_Geod.m_SdLon = f[4].toDouble();
+        p.m_Geod.m_SdHeight = f[5].toDouble();
+        p.m_SolutionType = f[6].toInt();
+        p.m_TiltEnabled = 0; // a pole without a tilt sensor
+        m_Working.m_Satellites.m_SatsUsed = f[7].toInt();
+        m_Working.m_Satellites.m_Pdop = f[8].toDouble();
+        m_Working.m_Correction.m_Age = f.size() > 9 ? f[9].toDouble() : 1;
+        p.m_Time = G2DateTime(2026, 12, 19, 9, 0, int(m_Epochs++ % 60));
+        m_Working.m_Valid = 1;
+        PublishPosition(1, 0);
+        return 0;
+    }
+    int MarkOccupation(int kind, const char* id, const char* desc) override
+    {
+        return line(QStringLiteral("MARK %1 %2 %3").arg(kind).arg(QLatin1String(id), QLatin1String(desc)));
+    }
+    int SetDynamics(int kinematic, int now) override { return line(QStringLiteral("DYN %1 %2").arg(kinematic).arg(now)); }
+    int SupportsOccupationNames() override { return m_m.namesSupported; }
+    int GetRawLogFileName(QString* name) override
+    {
+        *name = m_m.rawFile;
+        return m_m.rawFile.isEmpty() ? 0 : 1;
+    }
+    int HasTiltSensor() override { return m_m.tiltSensor; }
+
+private:
+    int line(const QString& text)
+    {
+        const QByteArray bytes = text.toLatin1() + "\r\n";
+        return SendCommand(bytes.constData(), 0, 1, 1, 0) == 0 ? 1 : 0;
+    }
+    MeasureScript m_m;
+    std::atomic<int> m_Epochs{0};
+};
+
+class JobHost : public DesignHost
+{
+public:
+    CgPointsQV* job = nullptr;
+    CgPointsQV* jobPointGroup() const override { return job; }
+};
+
+struct Epoch
+{
+    double lat, lon, h;
+};
+
+class MeasureDialogTest : public TaskTest
+{
+public:
+    void SetUp() override
+    {
+        TaskTest::SetUp();
+        for (const QString& c : kClasses)
+            G2RegisterDriverClass(c, [this] { return new MeasureDriver(script, &calls, measure); });
+        rx.answerOthers([](const QByteArray& line) -> QByteArray {
+            return line.startsWith("MARK") || line.startsWith("DYN") ? QByteArray("OK") : QByteArray();
+        });
+        units.SetUnitLen(UL_Metre);
+        units.SetPrecLen(3);
+        App().SetUtility(&units);
+        ASSERT_TRUE(QDir().mkpath(CGPSPosition::MappingFolder()));
+        CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+        driverServices().onPositionPublished = [this](G2Base& d, const G2Data& data, int mode, int notify) {
+            g2.OnPositionPublished(d, data, mode, notify);
+        };
+        positionServices().jobCoordSysName = [] { return QStringLiteral("UTM84-32N"); };
+
+        setDesignHost(&rules);
+        store = new CSvPnts;
+        auto* group = new CgPointsQV;
+        rules.job = group;
+        store->SetPointGroup(group);
+        store->SetStakingList(&staking);
+        ASSERT_EQ(group->OpenDatabase(jobDir.file("job.dbf")), 1);
+        raw.SetFlushEachWrite(1);
+        ASSERT_TRUE(raw.OpenForJob(jobDir.file("job.raw"), 1));
+        ASSERT_TRUE(raw.Open(1));
+        G2StoreHost& h = g2StoreHost();
+        h = G2StoreHost();
+        h.pointStore = [this] { return store; };
+        h.rawFile = [this] { return &raw; };
+        h.nextPointId = [this] { return nextId; };
+        h.advancePointId = [this](const QString& id) { nextId = store->GetNextFreeName(id); };
+        h.currentCode = [] { return QStringLiteral("TREE"); };
+        g2MeasureHost() = G2MeasureHost();
+        g2MeasureHost().storePoint = [this](CGPSMeasureDlg&, Pnt& p, int flags, int* changed) {
+            storeFlags << flags;
+            if (storeAnswer != 1)
+                return storeAnswer;
+            p.SetIdTxt(QStringLiteral("700"));
+            *changed = 0;
+            return store->AddPoint(&p, 1, 1, crds_roleMeas, 1, 0, 1, 0, 0, 1, 0);
+        };
+        g2MeasureHost().editPoint = [this](Pnt& p, int flags) {
+            editFlags << flags;
+            p.SetIdTxt(QStringLiteral("N1"));
+            p.SetDesc(QStringLiteral("FENCE"));
+            return editAnswer;
+        };
+        g2MeasureHost().pointIdRangeMin = [this] { return rangeMin; };
+        g2MeasureHost().pointIdRangeMax = [this] { return rangeMax; };
+        g2MeasureHost().setMapRefresh = [this](int on) { refresh << on; };
+    }
+    void TearDown() override
+    {
+        g2MeasureHost() = G2MeasureHost();
+        g2StoreHost() = G2StoreHost();
+        TaskTest::TearDown();
+        raw.Close();
+        delete store;
+        setDesignHost(nullptr);
+        App().SetUtility(nullptr);
+    }
+
+    structToleranceG2& tolerance() { return profile().Tolerance[profile().Selected_Tolerance]; }
+
+    bool connectRover()
+    {
+        profile().Tolerance[0] = structToleranceG2();
+        Row row;
+        return connect(0x400001, 4, row);
+    }
+
+    static QByteArray PosLine(const Epoch& e, int solution = G2SolRtkFixed, int sats = 14, double pdop = 1.4,
+                              double sd = 0.01)
+    {
+        return QStringLiteral("POS %1 %2 %3 %4 %4 %5 %6 %7 %8 1\r\n")
+            .arg(e.lat, 0, 'f', 10).arg(e.lon, 0, 'f', 10).arg(e.h, 0, 'f', 4).arg(sd).arg(sd * 2)
+            .arg(solution).arg(sats).arg(pdop)
+            .toLatin1();
+    }
+
+    // Runs the dialog in a mode; while it is up the epochs are sent one per
+    // tick of the rate, each once the previous one was taken, until `until`
+    // holds; then `act` ends it (the dialog may end itself first).
+    int run(int mode, const std::vector<Epoch>& epochs, int periodMs, std::function<bool(CGPSMeasureDlg&)> until,
+            std::function<int(CGPSMeasureDlg&)> act)
+    {
+        CGPSMeasureDlg dialog(g2);
+        ModalScript::QueueAnswer([&](CDialog*, const QString&) {
+            size_t sent = 0;
+            QTimer pace;
+            pace.setInterval(periodMs);
+            QObject::connect(&pace, &QTimer::timeout, [&] {
+                if (sent < epochs.size() && dialog.AveragedEpochs() >= int(sent)) {
+                    rx.send(PosLine(epochs[sent]));
+                    ++sent;
+                }
+            });
+            pace.start();
+            PumpUntil([&] { return until(dialog) || dialog.EndedWith() != 0; }, 30000);
+            pace.stop();
+            return dialog.EndedWith() != 0 ? dialog.EndedWith() : act(dialog);
+        });
+        const int result = dialog.DoModalForMode(mode);
+        storedId = dialog.GetStoredPointId();
+        statistics = dialog.GetStatistics();
+        return result;
+    }
+
+    QStringList marks() const
+    {
+        QStringList out;
+        for (const QByteArray& l : rx.received())
+            if (l.startsWith("MARK"))
+                out << QString::fromLatin1(l.trimmed());
+        return out;
+    }
+
+    MeasureScript measure;
+    CSurveyUtility units;
+    JobHost rules;
+    StakingListQV staking;
+    qvtest::TempFolder jobDir;
+    CSvPnts* store = nullptr;
+    CTDSRaw raw;
+    QString nextId = QStringLiteral("5");
+    QString rangeMin, rangeMax;
+    QList<int> storeFlags, editFlags, refresh;
+    int storeAnswer = 1, editAnswer = 1;
+    QString storedId;
+    G2DataStatistics statistics;
+};
+
+std::vector<Epoch> Spread(int count)
+{
+    std::vector<Epoch> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({47.3 + 1e-7 * ((i * 7) % 5 - 2), 9.5 + 1.5e-7 * ((i * 3) % 4 - 1.5), 512.3 + 0.004 * (i % 3)});
+    return out;
+}
+
+Epoch Mean(const std::vector<Epoch>& epochs)
+{
+    Epoch m{0, 0, 0};
+    for (const Epoch& e : epochs) {
+        m.lat += e.lat / double(epochs.size());
+        m.lon += e.lon / double(epochs.size());
+        m.h += e.h / double(epochs.size());
+    }
+    return m;
+}
+
+} // namespace
+
+// At 5 and 20 epochs a second the occupation completes by itself, the point
+// is the epochs' mean as PROJ converts it, the raw file holds its GS record,
+// and the receiver saw the start mark then the end mark.
+TEST_F(MeasureDialogTest, OccupationStoresTheMeanAtFiveAndTwentyHertz)
+{
+    for (const int period : {200, 50}) {
+        SCOPED_TRACE(period);
+        measure.rawFile = QStringLiteral("LOG001.T02");
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 6;
+        tolerance().AutoStatistics = 1;
+        const std::vector<Epoch> epochs = Spread(6);
+        const int before = int(rx.received().size());
+        EXPECT_EQ(run(32, epochs, period, [](CGPSMeasureDlg&) { return false; },
+                      [](CGPSMeasureDlg& d) {
+                          d.OnOK();
+                          return IDOK;
+                      }),
+                  IDOK);
+        ASSERT_EQ(storedId, QStringLiteral("700"));
+        EXPECT_EQ(statistics.m_Observations, 6);
+        CgPoint* stored = store->FindPoint(storedId);
+        ASSERT_NE(stored, nullptr);
+        const Pnt point = stored->getPnt();
+        const Pnt* p = &point;
+
+        const Epoch m = Mean(epochs);
+        const QString out = Cs2cs({"-f", "%.4f", "EPSG:4326", "EPSG:32632"},
+                                    QStringLiteral("%1 %2 %3\n").arg(m.lat, 0, 'f', 10).arg(m.lon, 0, 'f', 10).arg(m.h).toLatin1());
+        if (out.isEmpty()) {
+            ADD_FAILURE() << "cs2cs of PROJ is needed";
+        } else {
+            const QStringList f = out.simplified().split(' ');
+            ASSERT_GE(f.size(), 2);
+            EXPECT_NEAR(p->GetX(), f[0].toDouble(), 0.001);
+            EXPECT_NEAR(p->GetY(), f[1].toDouble(), 0.001);
+        }
+        EXPECT_NEAR(p->GetZ(), m.h, 0.001);
+
+        const QStringList records = ReadAllRecords(jobDir.file("job.raw"));
+        EXPECT_FALSE(records.filter(QRegularExpression(QStringLiteral("^GS,PN700,"))).isEmpty()) << records.join('\n').toStdString();
+
+        QStringList seen;
+        for (const QByteArray& l : rx.received().mid(before))
+            if (l.startsWith("MARK"))
+                seen << QString::fromLatin1(l.trimmed());
+        EXPECT_EQ(seen, (QStringList{"MARK 0", "MARK 1 700"})) << seen.join('|').toStdString();
+        EXPECT_GE(std::count(App().sounds.begin(), App().sounds.end(), 2), 1);
+        g2.Disconnect(1, 0);
+        store->DeletePoint(stored, 0);
+    }
+}
+
+// Cancel asks first; on yes the start mark is withdrawn with code 2.
+TEST_F(MeasureDialogTest, CancelWithdrawsTheStartMark)
+{
+    measure.rawFile = QStringLiteral("LOG002.T02");
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    EXPECT_EQ(run(32, Spread(3), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 3; },
+                  [](CGPSMeasureDlg& d) {
+                      ModalScript::QueueAnswer(1); // yes to the Cancel question
+                      d.OnCancel();
+                      return IDCANCEL;
+                  }),
+              IDCANCEL);
+    EXPECT_TRUE(storedId.isEmpty());
+    EXPECT_EQ(marks(), (QStringList{"MARK 0", "MARK 2"}));
+    EXPECT_EQ(store->GetPointCount(), 0);
+}
