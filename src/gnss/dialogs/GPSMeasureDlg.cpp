@@ -310,8 +310,10 @@ BOOL CGPSMeasureDlg::OnInitDialog()
         m_Bubble.SetTiltSettings(driver->HasTiltCompensation(), bubble.TiltReject, bubble.TiltRejectValue,
                                  CGPSConfig::GetMakeOfModel(m_Profile.Model) == 0x00100000u ? 0 : -1);
         m_Bubble.ShowWindow(SW_SHOW);
+        m_BubbleShown = true;
     } else {
         m_Bubble.ShowWindow(SW_HIDE);
+        m_BubbleShown = false;
     }
 
     if (OffsetsActive() && g2MeasureHost().offsetVasd)
@@ -354,7 +356,7 @@ void CGPSMeasureDlg::Layout()
     const int gap = 4;
     const bool wide = area.Width() > area.Height() + 40;
     const int bubbleSize = std::min(wide ? area.Width() / 3 : area.Width() / 2, area.Height() / 2);
-    const bool bubbleShown = m_Bubble.IsWindowVisible();
+    const bool bubbleShown = m_BubbleShown;
     const int textRight = wide && bubbleShown ? area.right - bubbleSize - 2 * gap : area.right - gap;
     const int labelW = (textRight - area.left) * 4 / 10;
     int y = area.top + gap;
@@ -500,7 +502,9 @@ void CGPSMeasureDlg::NameOccupation()
         m_g2.m_MeasureFeed = 0;
         const auto& edit = g2MeasureHost().editPoint;
         if (edit && edit(m_Point, 0x4060) == 1) {
-            driver->MarkOccupationText(0, m_Point.GetIdTxt(), m_Point.GetDesc());
+            m_MarkId = m_Point.GetIdTxt();
+            m_MarkDesc = m_Point.GetDesc();
+            driver->MarkOccupationText(0, m_MarkId, m_MarkDesc);
             m_Named = 1;
             m_IdChosen = 1;
         } else {
@@ -559,7 +563,7 @@ void CGPSMeasureDlg::OnCancel()
     if (m_Mode == 38 && driver)
         driver->AuxCommandB();
     if (m_Named && driver)
-        driver->MarkOccupationText(2, m_Point.GetIdTxt(), m_Point.GetDesc());
+        driver->MarkOccupationText(2, m_MarkId, m_MarkDesc);
     if (driver)
         driver->SetDynamics(1, 1);
     EndAs(IDCANCEL);
@@ -631,7 +635,7 @@ void CGPSMeasureDlg::OnOK()
     // An occupation that ends unstored loses its start mark; the offset
     // dialog takes a mode-35 occupation over and ends it itself.
     if (stored != 1 && m_Named && m_Mode != 35 && driver)
-        driver->MarkOccupationText(2, m_Point.GetIdTxt(), m_Point.GetDesc());
+        driver->MarkOccupationText(2, m_MarkId, m_MarkDesc);
     EndAs(IDOK);
 }
 

@@ -165,6 +165,8 @@ private:
     double m_OffsetDir = 0, m_OffsetZenith = 90.0, m_OffsetSlope = 0;
     QString m_HorzText, m_VertText;
     QString m_StoredId;
+    // What the start mark carried; a withdrawal names the same.
+    QString m_MarkId, m_MarkDesc;
 
     // The copy the publishing thread writes, guarded by the data mutex.
     G2Data m_Copy;
@@ -178,4 +180,5 @@ private:
     CBtn m_Start1157;
     CWarningSign m_Warning;
     G2LevelCtrl m_Bubble;
+    bool m_BubbleShown = false;
 };

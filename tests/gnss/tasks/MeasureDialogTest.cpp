@@ -345,3 +345,171 @@ TEST_F(MeasureDialogTest, CancelWithdrawsTheStartMark)
     EXPECT_EQ(marks(), (QStringList{"MARK 0", "MARK 2"}));
     EXPECT_EQ(store->GetPointCount(), 0);
 }
+
+namespace {
+
+struct RoadCase
+{
+    const char* name;
+    int mode;
+    int autoStore;
+    int storeAnswer;     // the store screen's answer
+    bool idOutOfRange;
+    int questionAnswer;  // -1: no question; else the answer to 26904
+    bool stored;         // a point is in the job afterwards
+    bool storeScreen;    // the store routine ran
+    QStringList marks;   // after the start mark
+};
+
+} // namespace
+
+// Measurement mode and tolerance flags decide the road of an accepted
+// occupation: what is stored, handed over, and which mark ends it.
+TEST_F(MeasureDialogTest, AcceptanceTakesTheRoadOfTheMode)
+{
+    const RoadCase cases[] = {
+        {"point, store screen", 32, 0, 1, false, -1, true, true, {"MARK 1 700"}},
+        {"point, store screen cancelled", 32, 0, 0, false, -1, false, true, {"MARK 2"}},
+        {"point, stored directly", 32, 1, 1, false, -1, true, false, {"MARK 1 5 TREE"}},
+        {"ID out of range", 32, 1, 1, true, -1, false, false, {"MARK 2"}},
+        {"trilateration ignores AutoStore", 15, 1, 1, false, -1, true, true, {"MARK 1 700"}},
+        {"stake without a stake bar", 17, 1, 1, false, -1, false, false, {"MARK 2"}},
+        {"position for a tool", 33, 0, 1, false, -1, false, false, {"MARK 2"}},
+        {"offset hand-off", 35, 0, 1, false, -1, false, false, {}},
+        {"control point declined", 39, 0, 1, false, 0, false, false, {"MARK 1"}},
+    };
+    for (const RoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        measure.rawFile = QStringLiteral("LOG.T02");
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 50;
+        tolerance().AutoStore = c.autoStore;
+        if (c.mode == 17)
+            tolerance().Solution = 2;
+        storeAnswer = c.storeAnswer;
+        rangeMin = c.idOutOfRange ? QStringLiteral("100") : QString();
+        rangeMax = c.idOutOfRange ? QStringLiteral("200") : QString();
+        storeFlags.clear();
+        int controlDialogs = 0;
+        g2MeasureHost().showControlDialog = [&](double, double, double) { ++controlDialogs; };
+        g2.m_MeasuredLat = 0;
+        const int before = int(rx.received().size());
+        const int count = store->GetPointCount();
+        const int result = run(c.mode, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                               [&](CGPSMeasureDlg& d) {
+                                   if (c.idOutOfRange)
+                                       ModalScript::QueueAnswer(0); // the notice
+                                   if (c.questionAnswer >= 0)
+                                       ModalScript::QueueAnswer(c.questionAnswer);
+                                   d.OnOK();
+                                   return IDOK;
+                               });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(store->GetPointCount() - count, c.stored ? 1 : 0);
+        EXPECT_EQ(!storeFlags.isEmpty(), c.storeScreen);
+        QStringList seen;
+        for (const QByteArray& l : rx.received().mid(before))
+            if (l.startsWith("MARK") && !l.startsWith("MARK 0"))
+                seen << QString::fromLatin1(l.trimmed());
+        EXPECT_EQ(seen, c.marks) << seen.join('|').toStdString();
+        if (c.mode == 33)
+            EXPECT_NEAR(g2.m_MeasuredLat, 47.3, 1e-5);
+        if (c.mode == 35) {
+            Pnt held;
+            G2DataStatistics s;
+            int raw = -1;
+            g2.GetOffsetMeasurement(&held, &s, nullptr, nullptr, nullptr, &raw, nullptr, nullptr);
+            EXPECT_EQ(s.m_Observations, 2);
+            EXPECT_GT(held.GetY(), 5e6);
+            QString h, v;
+            g2.GetOffsetPrecisionTexts(&h, &v);
+            EXPECT_FALSE(h.isEmpty());
+        }
+        if (c.mode == 39)
+            EXPECT_EQ(controlDialogs, 1);
+        for (const QString& id : {QStringLiteral("700"), QStringLiteral("5")})
+            if (CgPoint* p = store->FindPoint(id))
+                store->DeletePoint(p, 0);
+        nextId = QStringLiteral("5");
+        g2.Disconnect(1, 0);
+    }
+}
+
+// The checks colour at equality as passing; old corrections show an RTK
+// solution as aged; the post-processing time rounds into its seconds form.
+TEST_F(MeasureDialogTest, ColoursAtTheLimitsAndTheAgedSolution)
+{
+    EXPECT_EQ(CGPSMeasureDlg::PpTimeText(59600), QStringLiteral("60 sec"));
+    EXPECT_EQ(CGPSMeasureDlg::PpTimeText(60000), QStringLiteral("1 min"));
+    EXPECT_EQ(CGPSMeasureDlg::PpTimeText(150000), QStringLiteral("3 min"));
+
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    tolerance().Solution = G2SolRtkFixed;
+    tolerance().SVComputed = 14;
+    tolerance().PDOP = 1.4;
+    tolerance().CorrectionAge = 5;
+    COLORREF solution = 1, aged = 1, sats = 1, pdop = 1;
+    bool warned = true;
+    QString text;
+    run(32, Spread(1), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 1; }, [&](CGPSMeasureDlg& d) {
+        solution = d.Field(CGPSMeasureDlg::IdSolution).GetTextColor();
+        sats = d.Field(CGPSMeasureDlg::IdSatellites).GetTextColor();
+        pdop = d.Field(CGPSMeasureDlg::IdPdop).GetTextColor();
+        warned = d.WarningSign().IsWindowVisible();
+        // An epoch whose corrections are 9 s old: the fixed solution is shown aged.
+        rx.send("POS 47.3 9.5 512.3 0.01 0.01 0.02 32768 14 1.4 9\r\n");
+        PumpUntil([&] { return d.AveragedEpochs() >= 2; }, 10000);
+        text = d.Field(CGPSMeasureDlg::IdSolution).GetWindowText();
+        aged = d.Field(CGPSMeasureDlg::IdSolution).GetTextColor();
+        ModalScript::QueueAnswer(1);
+        d.OnCancel();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(sats, CGPSMeasureDlg::Green);
+    EXPECT_EQ(pdop, CGPSMeasureDlg::Green);
+    EXPECT_EQ(solution, CGPSMeasureDlg::Green); // at equality
+    EXPECT_EQ(aged, CGPSMeasureDlg::Red);
+    EXPECT_EQ(text, g2.GetSolutionTypeText(G2SolAged, 1));
+    EXPECT_FALSE(warned);
+}
+
+// Mid-occupation at both screen shapes: an epoch with too high a PDOP
+// raises the warning sign; the tilt sensor shows the bubble. Pictures go
+// beside the test program; no control overlaps another or leaves the screen.
+TEST_F(MeasureDialogTest, ScreenshotsMidOccupation)
+{
+    struct Screen
+    {
+        const char* name;
+        int w, h, landscape;
+    };
+    for (const Screen& screen : {Screen{"640x480", 640, 480, 1}, Screen{"480x640", 480, 640, 0}}) {
+        SCOPED_TRACE(screen.name);
+        App().SetScreen(screen.w, screen.h, true);
+        App().landscape = screen.landscape;
+        measure.tiltSensor = 1;
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 50;
+        tolerance().PDOP = 1.0;
+        QStringList faults;
+        bool warned = false, bubble = false;
+        run(32, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; }, [&](CGPSMeasureDlg& d) {
+            d.ShowWindow(SW_SHOW);
+            d.GetWidget()->resize(screen.w, screen.h);
+            PumpUntil([] { return false; }, 50);
+            warned = d.WarningSign().IsWindowVisible();
+            bubble = d.Bubble().IsWindowVisible();
+            const QImage shot = Shoot(&d, QStringLiteral("gnss_measure_%1").arg(screen.name));
+            EXPECT_FALSE(shot.isNull());
+            faults = LayoutFaults(&d);
+            ModalScript::QueueAnswer(1);
+            d.OnCancel();
+            return IDCANCEL;
+        });
+        EXPECT_TRUE(warned);
+        EXPECT_TRUE(bubble);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(", ").toStdString();
+        g2.Disconnect(1, 0);
+    }
+}
