@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
+#include <thread>
 
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
@@ -512,4 +513,43 @@ TEST_F(MeasureDialogTest, ScreenshotsMidOccupation)
         EXPECT_TRUE(faults.isEmpty()) << faults.join(", ").toStdString();
         g2.Disconnect(1, 0);
     }
+}
+
+// Twenty epochs arrive from the publishing thread while the user-interface
+// thread is busy: the twenty queued messages average the newest copy once,
+// never one epoch twice.
+TEST_F(MeasureDialogTest, QueuedMessagesAverageEachCopyOnce)
+{
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    int averaged = -1, observations = -1;
+    run(32, {}, 20, [](CGPSMeasureDlg&) { return true; }, [&](CGPSMeasureDlg& d) {
+        const int before = d.AveragedEpochs();
+        std::thread publisher([&d] {
+            for (const Epoch& e : Spread(20)) {
+                G2Data data;
+                data.m_Position.m_Geod.m_Lat = e.lat;
+                data.m_Position.m_Geod.m_Lon = e.lon;
+                data.m_Position.m_Geod.m_Height = e.h;
+                data.m_Position.m_Geod.m_SdLat = data.m_Position.m_Geod.m_SdLon = 0.01;
+                data.m_Position.m_Geod.m_SdHeight = 0.02;
+                data.m_Position.m_SolutionType = G2SolRtkFixed;
+                data.m_Position.m_TiltEnabled = 0;
+                data.m_Satellites.m_SatsUsed = 14;
+                data.m_Satellites.m_Pdop = 1.2;
+                d.UpdatePosition(data, 1, 0);
+            }
+        });
+        publisher.join();
+        PumpUntil([&] { return d.AveragedEpochs() > before; }, 10000);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        averaged = d.AveragedEpochs() - before;
+        observations = d.GetStatistics().m_Observations;
+        ModalScript::QueueAnswer(1);
+        d.OnCancel();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(averaged, 1);
+    EXPECT_EQ(observations, 1);
 }
