@@ -276,6 +276,7 @@ BOOL CGPSMeasureDlg::OnInitDialog()
         if (tol0.Override == 1) {
             SetLeftButton(StoreTextMode(m_Mode) ? CLoadStr(TextStore) : GetAltLeftButtonText(), ImageOverride,
                           ImageOverrideDisabled);
+            RefreshButtons();
             ok->EnableWindow(TRUE);
         } else {
             ok->EnableWindow(FALSE);
@@ -483,6 +484,7 @@ LRESULT CGPSMeasureDlg::OnMeasureMessage(WPARAM, LPARAM)
             app->PlayAppSound(2);
         SetLeftButton(StoreTextMode(m_Mode) ? CLoadStr(TextStore) : GetAltLeftButtonText(), XGDlg::ImageOk,
                       XGDlg::ImageOkDisabled);
+        RefreshButtons();
         if (CWnd* left = GetLeftButton()) {
             left->EnableWindow(TRUE);
             left->SetFocus();

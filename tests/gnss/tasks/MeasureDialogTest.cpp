@@ -18,6 +18,7 @@
 #include "platform/csmap/CsMap.h"
 #include "platform/win/Sync.h"
 #include "tools/DuzStat.h"
+#include "ui/dialogs/BottomButton.h"
 #include "ui/units/CSurveyUtility.h"
 #include "TaskTestSupport.h"
 
@@ -552,4 +553,31 @@ TEST_F(MeasureDialogTest, QueuedMessagesAverageEachCopyOnce)
     });
     EXPECT_EQ(averaged, 1);
     EXPECT_EQ(observations, 1);
+}
+
+// Under Override the OK button is usable from the first averaged epoch with
+// its own image; accepting early marks the observation as overridden and
+// the real-time criteria as met.
+TEST_F(MeasureDialogTest, OverrideAcceptsBeforeCompletion)
+{
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    tolerance().Override = 1;
+    int image = 0, enabled = 0, overridden = 0, met = 0;
+    const int result = run(32, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                           [&](CGPSMeasureDlg& d) {
+                               image = d.GetLeftButton()->GetImageId();
+                               enabled = d.GetLeftButton()->IsWindowEnabled() ? 1 : 0;
+                               d.OnOK();
+                               overridden = d.IsOverrideUsed();
+                               met = d.GetStatistics().m_RtComplete;
+                               return IDOK;
+                           });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(image, CGPSMeasureDlg::ImageOverride);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(overridden, 1);
+    EXPECT_EQ(met, 1);
+    EXPECT_EQ(storedId, QStringLiteral("700"));
+    EXPECT_EQ(statistics.m_Observations, 2);
 }
