@@ -1,7 +1,10 @@
 #include "app/AppGnssTaskHost.h"
 
 #include "app/MainFrame.h"
+#include "app/AppCoordAvHost.h"
 #include "app/QuorvexApp.h"
+#include "gnss/dialogs/GPSMeasureDlg.h"
+#include "job/editpoints/DlgEditPnts.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "totalstation/choice/InstProfDlg.h"
 #include "view/NDCView.h"
@@ -28,11 +31,36 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     // CGPSDlgDatumInfo, CGPSDlgSeed, CGPSDlgLBand, CGPSDlgGlonassBias,
     // CGPSDlgNMEA, CGPSDlgTerminal, CGPSMeasureDlg, CGPSOffsetDlg,
     // CGPSDlgTiltOffset, CGPSDlgRefKnown, CGPSDlgRefAuto) are not built;
-    // their members stay empty, so those tasks open nothing and a measure
-    // command stores no point.
+    // their members stay empty, so those tasks open nothing. The measure
+    // dialog (CGPSMeasureDlg) runs when measureDialog is empty.
+    InstallGnssMeasureHost(app);
     // pending: the application's two instrument-combination flags, the
     // instrument bar's follow button, the traverse controller's pending point
     // and backsight pick (TraverseCtrl::GetPendingPoint,
     // StartPickBacksightPoint) and the local transformation's GNSS
     // reference-point step are not built; those members stay empty.
+}
+
+void InstallGnssMeasureHost(CQuorvexApp* app)
+{
+    G2MeasureHost& h = g2MeasureHost();
+    h = G2MeasureHost();
+    h.storePoint = [app](CGPSMeasureDlg&, Pnt& point, int flags, int* antennaChanged) {
+        if (antennaChanged)
+            *antennaChanged = 0;
+        // pending: the GNSS save-raw helper (CSaveRawHelper_GPSMeasureDlg) is
+        // not built; without it an averaged store writes no raw records.
+        return StorePointWithHelper(app, point, flags, nullptr, nullptr, nullptr);
+    };
+    h.editPoint = [app](Pnt& point, int flags) {
+        CDlgEditPnts dialog(app->GetMainFrame());
+        return dialog.EditPoint(&point, flags, nullptr, nullptr, QString());
+    };
+    h.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
+    h.pointIdRangeMax = [app] { return app->GetPointIdRangeMax(); };
+    // pending: the map refresh switch, group codes, offsets of kind 1, the
+    // stake bar, the traverse controller's pending point and check shot, the
+    // transformation tools and the tilt-offset dialog are not reachable from
+    // here yet; their members stay empty (a stake is declined, modes 26, 39
+    // and 40 hand nothing on).
 }

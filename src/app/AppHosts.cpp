@@ -398,6 +398,15 @@ void InstallProgramHosts(CQuorvexApp* app)
         G2* g2 = app->GetG2();
         return g2 ? g2->RunMeasureCommand(unsigned(command)) : 0;
     };
+    transformDlg.measuredPosition = [app](double* lat, double* lon, double* h) {
+        G2* g2 = app->GetG2();
+        if (!g2 || !lat || !lon || !h)
+            return false;
+        *lat = g2->m_MeasuredLat;
+        *lon = g2->m_MeasuredLon;
+        *h = g2->m_MeasuredHeight;
+        return true;
+    };
     transformDlg.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
     transformDlg.postControlClose = [] {
         if (CWnd* frame = AfxGetMainWnd())

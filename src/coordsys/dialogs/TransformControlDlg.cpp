@@ -551,8 +551,10 @@ void CTransformControlDlg::OnItemClicked(COptionTreeItem* item)
             OnPointPicked(PointCancelled, nullptr);
     } else if (item == m_measureItem) {
         ReadPair();
-        // pending: the GNSS measure dialog (CGPSMeasureDlg) is not built, so the
-        // measure command 39 measures nothing.
+        // pending: the measure dialog hands a mode-39 occupation to the
+        // control-point dialog (CTransform::ShowControlDlgForMeasure) only
+        // through g2MeasureHost().showControlDialog, which the program does
+        // not fill yet.
         if (services.runMeasureCommand)
             services.runMeasureCommand(CommandMeasureControl);
     }

@@ -375,9 +375,7 @@ void CTransformSettingsDlg::OnItemClicked(COptionTreeItem* item)
         }
         ScaleFromPosition(point->latitude, point->longitude, point->height);
     } else if (item == m_fromGnssItem) {
-        // pending: the GNSS measure dialog (CGPSMeasureDlg) and the position it
-        // keeps (measuredPosition) are not built, so the measure command 33
-        // measures nothing.
+        // Command 33 leaves the averaged position in the GNSS manager.
         if (!m_receiverOnline || !services.runMeasureCommand || services.runMeasureCommand(kCommandMeasurePosition) != 1)
             return;
         double lat = 0, lon = 0, h = 0;

@@ -9,6 +9,7 @@
 #include "gnss/core/G2Texts.h"
 #include "gnss/core/G2WaitCursor.h"
 #include "platform/io/Bluetooth.h"
+#include "platform/win/Sync.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/CSurveyUtilityBase.h"
@@ -539,10 +540,13 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
             // sensor values only.
             if (managerServices().showObservationPosition)
                 managerServices().showObservationPosition(data, mode != 0 ? 1 : 0, mode == 0 ? 1 : 0);
-            // pending: the GNSS measure dialog (while the measure feed is on)
-            // and the automatic base dialog (mode 1, the reference feed on)
-            // are not built; they are fed here, after the observation bar and
-            // before continuous recording, once they exist.
+            if (m_MeasureFeed.load() == 1) {
+                std::lock_guard<std::mutex> guard(m_FeedLock);
+                if (m_pMeasureDlg && m_MeasureFeed.load() == 1)
+                    m_pMeasureDlg->UpdatePosition(data, mode != 0 ? 1 : 0, mode == 0 ? 1 : 0);
+            }
+            // pending: the automatic base dialog (CGPSDlgRefAuto, mode 1 with
+            // the reference feed on) is not built; it is fed here once it is.
             if (m_ContinuousRecording.load() == 1)
                 RecordContinuousPoint(&data);
             const RegisteredMessages& m = QvMessages();
@@ -702,4 +706,67 @@ double G2::GpsSecondsOfWeek(const G2DateTime& date)
     const int week = int(GpsWeekOfDate(date));
     const double weekStart = G2DateTime::GpsEpoch().m_dt + double(week) * 7.0;
     return double(wholeSeconds(date.m_dt - weekStart));
+}
+
+// ------------------------------------------------------ the measure dialog
+
+void G2::SetMeasureDialog(G2MeasureFeed* dialog)
+{
+    std::lock_guard<std::mutex> guard(m_FeedLock);
+    m_pMeasureDlg = dialog;
+}
+
+CMutex& G2::DataMutex()
+{
+    static CMutex dataMutex;
+    return dataMutex;
+}
+
+void G2::SetOffsetMeasurement(const Pnt& point, const G2DataStatistics& statistics, const G2Data& data,
+                              const G2DateTime& start, const G2DateTime& end, int rawOpen, int overrideUsed,
+                              int storeFlags)
+{
+    m_OffsetPoint = point;
+    m_OffsetStatistics = std::make_unique<G2DataStatistics>(statistics);
+    m_OffsetData = std::make_unique<G2Data>(data);
+    m_OffsetStart = start;
+    m_OffsetEnd = end;
+    m_OffsetRawOpen = rawOpen;
+    m_OffsetOverride = overrideUsed;
+    m_OffsetStoreFlags = storeFlags;
+}
+
+void G2::GetOffsetMeasurement(Pnt* point, G2DataStatistics* statistics, G2Data* data, G2DateTime* start,
+                              G2DateTime* end, int* rawOpen, int* overrideUsed, int* storeFlags) const
+{
+    if (point)
+        *point = m_OffsetPoint;
+    if (statistics)
+        *statistics = m_OffsetStatistics ? *m_OffsetStatistics : G2DataStatistics();
+    if (data)
+        *data = m_OffsetData ? *m_OffsetData : G2Data();
+    if (start)
+        *start = m_OffsetStart;
+    if (end)
+        *end = m_OffsetEnd;
+    if (rawOpen)
+        *rawOpen = m_OffsetRawOpen;
+    if (overrideUsed)
+        *overrideUsed = m_OffsetOverride;
+    if (storeFlags)
+        *storeFlags = m_OffsetStoreFlags;
+}
+
+void G2::SetOffsetPrecisionTexts(const QString& horizontal, const QString& vertical)
+{
+    m_OffsetHorzText = horizontal;
+    m_OffsetVertText = vertical;
+}
+
+void G2::GetOffsetPrecisionTexts(QString* horizontal, QString* vertical) const
+{
+    if (horizontal)
+        *horizontal = m_OffsetHorzText;
+    if (vertical)
+        *vertical = m_OffsetVertText;
 }

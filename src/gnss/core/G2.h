@@ -16,8 +16,18 @@
 #include "gnss/core/GeomagneticModel.h"
 #include "tools/Pnt.h"
 
+class CMutex;
 class CWnd;
 class G2Base;
+
+// A dialog that takes every published position while the manager's measure
+// feed is on; called on the driver's publishing thread.
+class G2MeasureFeed
+{
+public:
+    virtual ~G2MeasureFeed() = default;
+    virtual void UpdatePosition(const G2Data& data, int positionChanged, int sensorChanged) = 0;
+};
 
 // What the GNSS manager needs of the windows above it. The application fills
 // it at start-up; an empty member gives the fall-back noted beside it.
@@ -152,6 +162,25 @@ public:
     void ToggleFollowPosition();
     void FinishOccupation(int stored, int namesSupported, const Pnt* point, int setKinematic, int sendAntenna);
     QString GetMeasureResultText() const { return m_MeasureResultText; }
+
+    // The measure dialog fed while m_MeasureFeed is 1 (null: none). Setting
+    // it waits for a feed in progress, so a dialog cleared here is no
+    // longer called.
+    void SetMeasureDialog(G2MeasureFeed* dialog);
+    // "DataMutex": the one lock of the measure and averaged-reference
+    // dialogs' data copies, private to this process.
+    static CMutex& DataMutex();
+
+    // --- an occupation handed from the measure dialog to the offset dialog ---
+    void SetOffsetMeasurement(const Pnt& point, const G2DataStatistics& statistics, const G2Data& data,
+                              const G2DateTime& start, const G2DateTime& end, int rawOpen, int overrideUsed,
+                              int storeFlags);
+    void GetOffsetMeasurement(Pnt* point, G2DataStatistics* statistics, G2Data* data, G2DateTime* start,
+                              G2DateTime* end, int* rawOpen, int* overrideUsed, int* storeFlags) const;
+    void SetOffsetPrecisionTexts(const QString& horizontal, const QString& vertical);
+    void GetOffsetPrecisionTexts(QString* horizontal, QString* vertical) const;
+    // The averaged position a calling tool asked for (measure mode 33).
+    double m_MeasuredLat = 0, m_MeasuredLon = 0, m_MeasuredHeight = 0;
     // The models served by the CHC SDK driver, which have their own
     // raw-logging dialog; the models of the satellite-service receivers.
     static bool IsChcSdkModel(std::uint32_t model);
@@ -226,6 +255,17 @@ private:
     // Tasks posted to the user-interface thread hold it weakly, so one that
     // runs after the manager is gone does nothing.
     std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
+
+    std::mutex m_FeedLock;
+    G2MeasureFeed* m_pMeasureDlg = nullptr;
+
+    Pnt m_OffsetPoint;
+    std::unique_ptr<G2Data> m_OffsetData;
+    std::unique_ptr<G2DataStatistics> m_OffsetStatistics;
+    G2DateTime m_OffsetStart = G2DateTime(0, G2DateTime::invalid);
+    G2DateTime m_OffsetEnd = G2DateTime(0, G2DateTime::invalid);
+    int m_OffsetRawOpen = 0, m_OffsetOverride = 0, m_OffsetStoreFlags = 0;
+    QString m_OffsetHorzText, m_OffsetVertText;
 
     // Read by receiver records on reader threads; there is one manager.
     static std::atomic<int> s_LeapSecondValue;

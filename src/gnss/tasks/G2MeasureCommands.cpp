@@ -2,8 +2,11 @@
 // point, continuous recording, the end of an occupation and the follow tap.
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/dialogs/GPSMeasureDlg.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "platform/win/WinBase.h"
+
+#include <memory>
 
 namespace {
 
@@ -37,9 +40,14 @@ int G2::RunMeasureDialog(unsigned command, bool keepTextAlways)
     G2TaskServices& s = g2TaskServices();
     m_Measuring = 1;
     QString text;
-    // pending: the GNSS measure dialog (CGPSMeasureDlg) is not built; it runs
-    // through the program's hook, and without one no point is measured.
-    const int result = s.measureDialog ? s.measureDialog(command, &text) : 0;
+    int result = 0;
+    if (s.measureDialog) {
+        result = s.measureDialog(command, &text);
+    } else {
+        auto dialog = std::make_unique<CGPSMeasureDlg>(*this);
+        result = dialog->DoModalForMode(int(command)) == IDOK ? 1 : 0;
+        text = dialog->GetStoredPointId();
+    }
     m_Measuring = 0;
     if (result == 1 || keepTextAlways)
         m_MeasureResultText = text;

@@ -1,0 +1,583 @@
+// The GNSS point measurement dialog on a scripted receiver: epochs come over
+// the pseudo-terminal, the driver sends each mark and dynamics change as a
+// line, and points go into a real job (point store and raw file).
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cmath>
+#include <thread>
+
+#include "design/CgPointsQV.h"
+#include "design/DesignHost.h"
+#include "design/StakingListQV.h"
+#include "gnss/dialogs/GPSMeasureDlg.h"
+#include "gnss/store/G2PointStore.h"
+#include "job/RawTestSupport.h"
+#include "job/points/CSvPnts.h"
+#include "platform/csmap/CsMap.h"
+#include "platform/win/Sync.h"
+#include "tools/DuzStat.h"
+#include "ui/dialogs/BottomButton.h"
+#include "ui/units/CSurveyUtility.h"
+#include "TaskTestSupport.h"
+
+namespace {
+
+using namespace tasktest;
+
+// PROJ's cs2cs on one line of input; empty when it is missing or fails.
+QString Cs2cs(const QStringList& args, const QByteArray& input)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("cs2cs")).isEmpty())
+        return QString();
+    QProcess p;
+    p.start(QStringLiteral("cs2cs"), args);
+    if (!p.waitForStarted(5000))
+        return QString();
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+struct MeasureScript
+{
+    int namesSupported = 0;
+    QString rawFile;   // non-empty: the receiver logs raw data
+    int tiltSensor = 0;
+};
+
+// The task driver with the measure dialog's slots: each sends one line and
+// takes the receiver's verdict; "POS" lines from the receiver are epochs.
+class MeasureDriver : public TaskDriver
+{
+public:
+    MeasureDriver(const DriverScript& s, CallLog* log, const MeasureScript& m) : TaskDriver(s, log), m_m(m) {}
+    ~MeasureDriver() override { Shutdown(); }
+
+    int ProcessReceivedData(const char* frame, int length, int* verdict) override
+    {
+        const QByteArray line(frame, length);
+        if (!line.startsWith("POS "))
+            return TaskDriver::ProcessReceivedData(frame, length, verdict);
+        // POS lat lon height sdN sdE sdH solution satellites pdop age
+        const QList<QByteArray> f = line.mid(4).split(' ');
+        if (f.size() < 10)
+            return 0;
+        G2DataPosition& p = m_Working.m_Position;
+        p.m_Geod.m_Lat = f[0].toDouble();
+        p.m_Geod.m_Lon = f[1].toDouble();
+        p.m_Geod.m_Height = f[2].toDouble();
+        p.m_Geod.m_SdLat = f[3].toDouble();
+        p.m_Geod.m_SdLon = f[4].toDouble();
+        p.m_Geod.m_SdHeight = f[5].toDouble();
+        p.m_SolutionType = f[6].toInt();
+        p.m_TiltEnabled = 0; // a pole without a tilt sensor
+        m_Working.m_Satellites.m_SatsUsed = f[7].toInt();
+        m_Working.m_Satellites.m_Pdop = f[8].toDouble();
+        m_Working.m_Correction.m_Age = f.size() > 9 ? f[9].toDouble() : 1;
+        p.m_Time = G2DateTime(2026, 12, 19, 9, 0, int(m_Epochs++ % 60));
+        m_Working.m_Valid = 1;
+        PublishPosition(1, 0);
+        return 0;
+    }
+    int MarkOccupation(int kind, const char* id, const char* desc) override
+    {
+        return line(QStringLiteral("MARK %1 %2 %3").arg(kind).arg(QLatin1String(id), QLatin1String(desc)));
+    }
+    int SetDynamics(int kinematic, int now) override { return line(QStringLiteral("DYN %1 %2").arg(kinematic).arg(now)); }
+    int SupportsOccupationNames() override { return m_m.namesSupported; }
+    int GetRawLogFileName(QString* name) override
+    {
+        *name = m_m.rawFile;
+        return m_m.rawFile.isEmpty() ? 0 : 1;
+    }
+    int HasTiltSensor() override { return m_m.tiltSensor; }
+
+private:
+    int line(const QString& text)
+    {
+        const QByteArray bytes = text.toLatin1() + "\r\n";
+        return SendCommand(bytes.constData(), 0, 1, 1, 0) == 0 ? 1 : 0;
+    }
+    MeasureScript m_m;
+    std::atomic<int> m_Epochs{0};
+};
+
+class JobHost : public DesignHost
+{
+public:
+    CgPointsQV* job = nullptr;
+    CgPointsQV* jobPointGroup() const override { return job; }
+};
+
+struct Epoch
+{
+    double lat, lon, h;
+};
+
+class MeasureDialogTest : public TaskTest
+{
+public:
+    void SetUp() override
+    {
+        TaskTest::SetUp();
+        for (const QString& c : kClasses)
+            G2RegisterDriverClass(c, [this] { return new MeasureDriver(script, &calls, measure); });
+        rx.answerOthers([](const QByteArray& line) -> QByteArray {
+            return line.startsWith("MARK") || line.startsWith("DYN") ? QByteArray("OK") : QByteArray();
+        });
+        units.SetUnitLen(UL_Metre);
+        units.SetPrecLen(3);
+        App().SetUtility(&units);
+        ASSERT_TRUE(QDir().mkpath(CGPSPosition::MappingFolder()));
+        CS_setMainDictionary(QV_SOURCE_DIR "/resources/csmap");
+        driverServices().onPositionPublished = [this](G2Base& d, const G2Data& data, int mode, int notify) {
+            g2.OnPositionPublished(d, data, mode, notify);
+        };
+        positionServices().jobCoordSysName = [] { return QStringLiteral("UTM84-32N"); };
+
+        setDesignHost(&rules);
+        store = new CSvPnts;
+        auto* group = new CgPointsQV;
+        rules.job = group;
+        store->SetPointGroup(group);
+        store->SetStakingList(&staking);
+        ASSERT_EQ(group->OpenDatabase(jobDir.file("job.dbf")), 1);
+        raw.SetFlushEachWrite(1);
+        ASSERT_TRUE(raw.OpenForJob(jobDir.file("job.raw"), 1));
+        ASSERT_TRUE(raw.Open(1));
+        G2StoreHost& h = g2StoreHost();
+        h = G2StoreHost();
+        h.pointStore = [this] { return store; };
+        h.rawFile = [this] { return &raw; };
+        h.nextPointId = [this] { return nextId; };
+        h.advancePointId = [this](const QString& id) { nextId = store->GetNextFreeName(id); };
+        h.currentCode = [] { return QStringLiteral("TREE"); };
+        g2MeasureHost() = G2MeasureHost();
+        g2MeasureHost().storePoint = [this](CGPSMeasureDlg&, Pnt& p, int flags, int* changed) {
+            storeFlags << flags;
+            if (storeAnswer != 1)
+                return storeAnswer;
+            p.SetIdTxt(QStringLiteral("700"));
+            *changed = 0;
+            return store->AddPoint(&p, 1, 1, crds_roleMeas, 1, 0, 1, 0, 0, 1, 0);
+        };
+        g2MeasureHost().editPoint = [this](Pnt& p, int flags) {
+            editFlags << flags;
+            p.SetIdTxt(QStringLiteral("N1"));
+            p.SetDesc(QStringLiteral("FENCE"));
+            return editAnswer;
+        };
+        g2MeasureHost().pointIdRangeMin = [this] { return rangeMin; };
+        g2MeasureHost().pointIdRangeMax = [this] { return rangeMax; };
+        g2MeasureHost().setMapRefresh = [this](int on) { refresh << on; };
+    }
+    void TearDown() override
+    {
+        g2MeasureHost() = G2MeasureHost();
+        g2StoreHost() = G2StoreHost();
+        TaskTest::TearDown();
+        raw.Close();
+        delete store;
+        setDesignHost(nullptr);
+        App().SetUtility(nullptr);
+    }
+
+    structToleranceG2& tolerance() { return profile().Tolerance[profile().Selected_Tolerance]; }
+
+    bool connectRover()
+    {
+        profile().Tolerance[0] = structToleranceG2();
+        Row row;
+        return connect(0x400001, 4, row);
+    }
+
+    static QByteArray PosLine(const Epoch& e, int solution = G2SolRtkFixed, int sats = 14, double pdop = 1.4,
+                              double sd = 0.01)
+    {
+        return QStringLiteral("POS %1 %2 %3 %4 %4 %5 %6 %7 %8 1\r\n")
+            .arg(e.lat, 0, 'f', 10).arg(e.lon, 0, 'f', 10).arg(e.h, 0, 'f', 4).arg(sd).arg(sd * 2)
+            .arg(solution).arg(sats).arg(pdop)
+            .toLatin1();
+    }
+
+    // Runs the dialog in a mode; while it is up the epochs are sent one per
+    // tick of the rate, each once the previous one was taken, until `until`
+    // holds; then `act` ends it (the dialog may end itself first).
+    int run(int mode, const std::vector<Epoch>& epochs, int periodMs, std::function<bool(CGPSMeasureDlg&)> until,
+            std::function<int(CGPSMeasureDlg&)> act)
+    {
+        CGPSMeasureDlg dialog(g2);
+        ModalScript::QueueAnswer([&](CDialog*, const QString&) {
+            size_t sent = 0;
+            QTimer pace;
+            pace.setInterval(periodMs);
+            QObject::connect(&pace, &QTimer::timeout, [&] {
+                if (sent < epochs.size() && dialog.AveragedEpochs() >= int(sent)) {
+                    rx.send(PosLine(epochs[sent]));
+                    ++sent;
+                }
+            });
+            pace.start();
+            PumpUntil([&] { return until(dialog) || dialog.EndedWith() != 0; }, 30000);
+            pace.stop();
+            return dialog.EndedWith() != 0 ? dialog.EndedWith() : act(dialog);
+        });
+        const int result = dialog.DoModalForMode(mode);
+        storedId = dialog.GetStoredPointId();
+        statistics = dialog.GetStatistics();
+        return result;
+    }
+
+    QStringList marks() const
+    {
+        QStringList out;
+        for (const QByteArray& l : rx.received())
+            if (l.startsWith("MARK"))
+                out << QString::fromLatin1(l.trimmed());
+        return out;
+    }
+
+    MeasureScript measure;
+    CSurveyUtility units;
+    JobHost rules;
+    StakingListQV staking;
+    qvtest::TempFolder jobDir;
+    CSvPnts* store = nullptr;
+    CTDSRaw raw;
+    QString nextId = QStringLiteral("5");
+    QString rangeMin, rangeMax;
+    QList<int> storeFlags, editFlags, refresh;
+    int storeAnswer = 1, editAnswer = 1;
+    QString storedId;
+    G2DataStatistics statistics;
+};
+
+std::vector<Epoch> Spread(int count)
+{
+    std::vector<Epoch> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({47.3 + 1e-7 * ((i * 7) % 5 - 2), 9.5 + 1.5e-7 * ((i * 3) % 4 - 1.5), 512.3 + 0.004 * (i % 3)});
+    return out;
+}
+
+Epoch Mean(const std::vector<Epoch>& epochs)
+{
+    Epoch m{0, 0, 0};
+    for (const Epoch& e : epochs) {
+        m.lat += e.lat / double(epochs.size());
+        m.lon += e.lon / double(epochs.size());
+        m.h += e.h / double(epochs.size());
+    }
+    return m;
+}
+
+} // namespace
+
+// At 5 and 20 epochs a second the occupation completes by itself, the point
+// is the epochs' mean as PROJ converts it, the raw file holds its GS record,
+// and the receiver saw the start mark then the end mark.
+TEST_F(MeasureDialogTest, OccupationStoresTheMeanAtFiveAndTwentyHertz)
+{
+    for (const int period : {200, 50}) {
+        SCOPED_TRACE(period);
+        measure.rawFile = QStringLiteral("LOG001.T02");
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 6;
+        tolerance().AutoStatistics = 1;
+        const std::vector<Epoch> epochs = Spread(6);
+        const int before = int(rx.received().size());
+        EXPECT_EQ(run(32, epochs, period, [](CGPSMeasureDlg&) { return false; },
+                      [](CGPSMeasureDlg& d) {
+                          d.OnOK();
+                          return IDOK;
+                      }),
+                  IDOK);
+        ASSERT_EQ(storedId, QStringLiteral("700"));
+        EXPECT_EQ(statistics.m_Observations, 6);
+        CgPoint* stored = store->FindPoint(storedId);
+        ASSERT_NE(stored, nullptr);
+        const Pnt point = stored->getPnt();
+        const Pnt* p = &point;
+
+        const Epoch m = Mean(epochs);
+        const QString out = Cs2cs({"-f", "%.4f", "EPSG:4326", "EPSG:32632"},
+                                    QStringLiteral("%1 %2 %3\n").arg(m.lat, 0, 'f', 10).arg(m.lon, 0, 'f', 10).arg(m.h).toLatin1());
+        if (out.isEmpty()) {
+            ADD_FAILURE() << "cs2cs of PROJ is needed";
+        } else {
+            const QStringList f = out.simplified().split(' ');
+            ASSERT_GE(f.size(), 2);
+            EXPECT_NEAR(p->GetX(), f[0].toDouble(), 0.001);
+            EXPECT_NEAR(p->GetY(), f[1].toDouble(), 0.001);
+        }
+        EXPECT_NEAR(p->GetZ(), m.h, 0.001);
+
+        const QStringList records = ReadAllRecords(jobDir.file("job.raw"));
+        EXPECT_FALSE(records.filter(QRegularExpression(QStringLiteral("^GS,PN700,"))).isEmpty()) << records.join('\n').toStdString();
+
+        QStringList seen;
+        for (const QByteArray& l : rx.received().mid(before))
+            if (l.startsWith("MARK"))
+                seen << QString::fromLatin1(l.trimmed());
+        EXPECT_EQ(seen, (QStringList{"MARK 0", "MARK 1 700"})) << seen.join('|').toStdString();
+        EXPECT_GE(std::count(App().sounds.begin(), App().sounds.end(), 2), 1);
+        g2.Disconnect(1, 0);
+        store->DeletePoint(stored, 0);
+    }
+}
+
+// Cancel asks first; on yes the start mark is withdrawn with code 2.
+TEST_F(MeasureDialogTest, CancelWithdrawsTheStartMark)
+{
+    measure.rawFile = QStringLiteral("LOG002.T02");
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    EXPECT_EQ(run(32, Spread(3), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 3; },
+                  [](CGPSMeasureDlg& d) {
+                      ModalScript::QueueAnswer(1); // yes to the Cancel question
+                      d.OnCancel();
+                      return IDCANCEL;
+                  }),
+              IDCANCEL);
+    EXPECT_TRUE(storedId.isEmpty());
+    EXPECT_EQ(marks(), (QStringList{"MARK 0", "MARK 2"}));
+    EXPECT_EQ(store->GetPointCount(), 0);
+}
+
+namespace {
+
+struct RoadCase
+{
+    const char* name;
+    int mode;
+    int autoStore;
+    int storeAnswer;     // the store screen's answer
+    bool idOutOfRange;
+    int questionAnswer;  // -1: no question; else the answer to 26904
+    bool stored;         // a point is in the job afterwards
+    bool storeScreen;    // the store routine ran
+    QStringList marks;   // after the start mark
+};
+
+} // namespace
+
+// Measurement mode and tolerance flags decide the road of an accepted
+// occupation: what is stored, handed over, and which mark ends it.
+TEST_F(MeasureDialogTest, AcceptanceTakesTheRoadOfTheMode)
+{
+    const RoadCase cases[] = {
+        {"point, store screen", 32, 0, 1, false, -1, true, true, {"MARK 1 700"}},
+        {"point, store screen cancelled", 32, 0, 0, false, -1, false, true, {"MARK 2"}},
+        {"point, stored directly", 32, 1, 1, false, -1, true, false, {"MARK 1 5 TREE"}},
+        {"ID out of range", 32, 1, 1, true, -1, false, false, {"MARK 2"}},
+        {"trilateration ignores AutoStore", 15, 1, 1, false, -1, true, true, {"MARK 1 700"}},
+        {"stake without a stake bar", 17, 1, 1, false, -1, false, false, {"MARK 2"}},
+        {"position for a tool", 33, 0, 1, false, -1, false, false, {"MARK 2"}},
+        {"offset hand-off", 35, 0, 1, false, -1, false, false, {}},
+        {"control point declined", 39, 0, 1, false, 0, false, false, {"MARK 1"}},
+    };
+    for (const RoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        measure.rawFile = QStringLiteral("LOG.T02");
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 50;
+        tolerance().AutoStore = c.autoStore;
+        if (c.mode == 17)
+            tolerance().Solution = 2;
+        storeAnswer = c.storeAnswer;
+        rangeMin = c.idOutOfRange ? QStringLiteral("100") : QString();
+        rangeMax = c.idOutOfRange ? QStringLiteral("200") : QString();
+        storeFlags.clear();
+        int controlDialogs = 0;
+        g2MeasureHost().showControlDialog = [&](double, double, double) { ++controlDialogs; };
+        g2.m_MeasuredLat = 0;
+        const int before = int(rx.received().size());
+        const int count = store->GetPointCount();
+        const int result = run(c.mode, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                               [&](CGPSMeasureDlg& d) {
+                                   if (c.idOutOfRange)
+                                       ModalScript::QueueAnswer(0); // the notice
+                                   if (c.questionAnswer >= 0)
+                                       ModalScript::QueueAnswer(c.questionAnswer);
+                                   d.OnOK();
+                                   return IDOK;
+                               });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(store->GetPointCount() - count, c.stored ? 1 : 0);
+        EXPECT_EQ(!storeFlags.isEmpty(), c.storeScreen);
+        QStringList seen;
+        for (const QByteArray& l : rx.received().mid(before))
+            if (l.startsWith("MARK") && !l.startsWith("MARK 0"))
+                seen << QString::fromLatin1(l.trimmed());
+        EXPECT_EQ(seen, c.marks) << seen.join('|').toStdString();
+        if (c.mode == 33)
+            EXPECT_NEAR(g2.m_MeasuredLat, 47.3, 1e-5);
+        if (c.mode == 35) {
+            Pnt held;
+            G2DataStatistics s;
+            int raw = -1;
+            g2.GetOffsetMeasurement(&held, &s, nullptr, nullptr, nullptr, &raw, nullptr, nullptr);
+            EXPECT_EQ(s.m_Observations, 2);
+            EXPECT_GT(held.GetY(), 5e6);
+            QString h, v;
+            g2.GetOffsetPrecisionTexts(&h, &v);
+            EXPECT_FALSE(h.isEmpty());
+        }
+        if (c.mode == 39)
+            EXPECT_EQ(controlDialogs, 1);
+        for (const QString& id : {QStringLiteral("700"), QStringLiteral("5")})
+            if (CgPoint* p = store->FindPoint(id))
+                store->DeletePoint(p, 0);
+        nextId = QStringLiteral("5");
+        g2.Disconnect(1, 0);
+    }
+}
+
+// The checks colour at equality as passing; old corrections show an RTK
+// solution as aged; the post-processing time rounds into its seconds form.
+TEST_F(MeasureDialogTest, ColoursAtTheLimitsAndTheAgedSolution)
+{
+    EXPECT_EQ(CGPSMeasureDlg::PpTimeText(59600), QStringLiteral("60 sec"));
+    EXPECT_EQ(CGPSMeasureDlg::PpTimeText(60000), QStringLiteral("1 min"));
+    EXPECT_EQ(CGPSMeasureDlg::PpTimeText(150000), QStringLiteral("3 min"));
+
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    tolerance().Solution = G2SolRtkFixed;
+    tolerance().SVComputed = 14;
+    tolerance().PDOP = 1.4;
+    tolerance().CorrectionAge = 5;
+    COLORREF solution = 1, aged = 1, sats = 1, pdop = 1;
+    bool warned = true;
+    QString text;
+    run(32, Spread(1), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 1; }, [&](CGPSMeasureDlg& d) {
+        solution = d.Field(CGPSMeasureDlg::IdSolution).GetTextColor();
+        sats = d.Field(CGPSMeasureDlg::IdSatellites).GetTextColor();
+        pdop = d.Field(CGPSMeasureDlg::IdPdop).GetTextColor();
+        warned = d.WarningSign().IsWindowVisible();
+        // An epoch whose corrections are 9 s old: the fixed solution is shown aged.
+        rx.send("POS 47.3 9.5 512.3 0.01 0.01 0.02 32768 14 1.4 9\r\n");
+        PumpUntil([&] { return d.AveragedEpochs() >= 2; }, 10000);
+        text = d.Field(CGPSMeasureDlg::IdSolution).GetWindowText();
+        aged = d.Field(CGPSMeasureDlg::IdSolution).GetTextColor();
+        ModalScript::QueueAnswer(1);
+        d.OnCancel();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(sats, CGPSMeasureDlg::Green);
+    EXPECT_EQ(pdop, CGPSMeasureDlg::Green);
+    EXPECT_EQ(solution, CGPSMeasureDlg::Green); // at equality
+    EXPECT_EQ(aged, CGPSMeasureDlg::Red);
+    EXPECT_EQ(text, g2.GetSolutionTypeText(G2SolAged, 1));
+    EXPECT_FALSE(warned);
+}
+
+// Mid-occupation at both screen shapes: an epoch with too high a PDOP
+// raises the warning sign; the tilt sensor shows the bubble. Pictures go
+// beside the test program; no control overlaps another or leaves the screen.
+TEST_F(MeasureDialogTest, ScreenshotsMidOccupation)
+{
+    struct Screen
+    {
+        const char* name;
+        int w, h, landscape;
+    };
+    for (const Screen& screen : {Screen{"640x480", 640, 480, 1}, Screen{"480x640", 480, 640, 0}}) {
+        SCOPED_TRACE(screen.name);
+        App().SetScreen(screen.w, screen.h, true);
+        App().landscape = screen.landscape;
+        measure.tiltSensor = 1;
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 50;
+        tolerance().PDOP = 1.0;
+        QStringList faults;
+        bool warned = false, bubble = false;
+        run(32, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; }, [&](CGPSMeasureDlg& d) {
+            d.ShowWindow(SW_SHOW);
+            d.GetWidget()->resize(screen.w, screen.h);
+            PumpUntil([] { return false; }, 50);
+            warned = d.WarningSign().IsWindowVisible();
+            bubble = d.Bubble().IsWindowVisible();
+            const QImage shot = Shoot(&d, QStringLiteral("gnss_measure_%1").arg(screen.name));
+            EXPECT_FALSE(shot.isNull());
+            faults = LayoutFaults(&d);
+            ModalScript::QueueAnswer(1);
+            d.OnCancel();
+            return IDCANCEL;
+        });
+        EXPECT_TRUE(warned);
+        EXPECT_TRUE(bubble);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(", ").toStdString();
+        g2.Disconnect(1, 0);
+    }
+}
+
+// Twenty epochs arrive from the publishing thread while the user-interface
+// thread is busy: the twenty queued messages average the newest copy once,
+// never one epoch twice.
+TEST_F(MeasureDialogTest, QueuedMessagesAverageEachCopyOnce)
+{
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    int averaged = -1, observations = -1;
+    run(32, {}, 20, [](CGPSMeasureDlg&) { return true; }, [&](CGPSMeasureDlg& d) {
+        const int before = d.AveragedEpochs();
+        std::thread publisher([&d] {
+            for (const Epoch& e : Spread(20)) {
+                G2Data data;
+                data.m_Position.m_Geod.m_Lat = e.lat;
+                data.m_Position.m_Geod.m_Lon = e.lon;
+                data.m_Position.m_Geod.m_Height = e.h;
+                data.m_Position.m_Geod.m_SdLat = data.m_Position.m_Geod.m_SdLon = 0.01;
+                data.m_Position.m_Geod.m_SdHeight = 0.02;
+                data.m_Position.m_SolutionType = G2SolRtkFixed;
+                data.m_Position.m_TiltEnabled = 0;
+                data.m_Satellites.m_SatsUsed = 14;
+                data.m_Satellites.m_Pdop = 1.2;
+                d.UpdatePosition(data, 1, 0);
+            }
+        });
+        publisher.join();
+        PumpUntil([&] { return d.AveragedEpochs() > before; }, 10000);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        averaged = d.AveragedEpochs() - before;
+        observations = d.GetStatistics().m_Observations;
+        ModalScript::QueueAnswer(1);
+        d.OnCancel();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(averaged, 1);
+    EXPECT_EQ(observations, 1);
+}
+
+// Under Override the OK button is usable from the first averaged epoch with
+// its own image; accepting early marks the observation as overridden and
+// the real-time criteria as met.
+TEST_F(MeasureDialogTest, OverrideAcceptsBeforeCompletion)
+{
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    tolerance().Override = 1;
+    int image = 0, enabled = 0, overridden = 0, met = 0;
+    const int result = run(32, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                           [&](CGPSMeasureDlg& d) {
+                               image = d.GetLeftButton()->GetImageId();
+                               enabled = d.GetLeftButton()->IsWindowEnabled() ? 1 : 0;
+                               d.OnOK();
+                               overridden = d.IsOverrideUsed();
+                               met = d.GetStatistics().m_RtComplete;
+                               return IDOK;
+                           });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(image, CGPSMeasureDlg::ImageOverride);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(overridden, 1);
+    EXPECT_EQ(met, 1);
+    EXPECT_EQ(storedId, QStringLiteral("700"));
+    EXPECT_EQ(statistics.m_Observations, 2);
+}
