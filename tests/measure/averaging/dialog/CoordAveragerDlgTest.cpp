@@ -10,6 +10,7 @@
 #include "platform/mfc/MoreControls.h"
 #include "ui/units/CSurveyUtility.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -121,8 +122,12 @@ TEST_F(AveragerDlgTest, GnssWeightedCheckBoxAndApply)
                       EXPECT_EQ(dlg.Grid().GetItemText(1, 7), "9");
                       EXPECT_EQ(dlg.Grid().GetItemText(2, 8), Len(0.03));
                       EXPECT_EQ(dlg.Grid().GetItemText(2, 11), "RTK Fixed");
-                      dlg.WeightedBox().SetCheck(0);
-                      dlg.SendMessage(WM_COMMAND, WPARAM(CCoordAveragerDlg::IdWeighted), 0);
+                      // A tap on the check box itself.
+                      auto* box = qobject_cast<QAbstractButton*>(dlg.WeightedBox().GetWidget());
+                      EXPECT_NE(box, nullptr);
+                      if (box)
+                          box->click();
+                      EXPECT_EQ(dlg.IsWeighted(), 0);
                       EXPECT_EQ(dlg.ResultText(0), CLoadStr(15514) + Len(11.0)) << "standard mean";
                       return int(CCoordAveragerDlg::IdApply);
                   }),
