@@ -43,13 +43,19 @@ static void BM_ReplayBuildsAveragers(benchmark::State& state)
             else
                 manager.CreateAverager(p.get(), p->getPnt(), AvgSourceTotalStation);
         }
-        benchmark::DoNotOptimize(manager.GetAt(0)); // the list order, sorted once
+        if (state.range(1))
+            benchmark::DoNotOptimize(manager.GetAt(0)); // the list order, sorted once
+        state.PauseTiming(); // freeing the averagers is not the replay's work
+        manager.RemoveAll();
+        state.ResumeTiming();
     }
     state.counters["per_averager_us"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_ReplayBuildsAveragers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Second argument 0: without the one sort of the list (the look-ups and creations alone).
+BENCHMARK(BM_ReplayBuildsAveragers)->Args({1000, 1})->Args({10000, 1})->Args({1000, 0})->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 
