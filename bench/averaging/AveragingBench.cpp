@@ -1,14 +1,27 @@
 // Building the job's averagers the way the raw-file replay does: one look-up
-// by point and one creation per averaged point, in file order.
+// by point and one creation per averaged point, in file order. And the first
+// averaging of a GNSS point in a job whose raw file has 100,000 records (its
+// statistics are looked up in the file) beside awk selecting that point's
+// records from the same file, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "exchange/replay/RawRecordReplay.h"
+#include "job/TDSRaw.h"
 #include "measure/averaging/CoordAverager.h"
 #include "measure/averaging/SaveRawHelper.h"
+#include "measure/averaging/replay/AveragingReplay.h"
 #include "tools/lx/LXModel.h"
+#include "ui/units/CSurveyUtility.h"
+
+#include "../support/BusyRawFile.h"
 
 static void BM_ReplayBuildsAveragers(benchmark::State& state)
 {
@@ -30,12 +43,118 @@ static void BM_ReplayBuildsAveragers(benchmark::State& state)
             else
                 manager.CreateAverager(p.get(), p->getPnt(), AvgSourceTotalStation);
         }
-        benchmark::DoNotOptimize(manager.GetAt(0)); // the list order, sorted once
+        if (state.range(1))
+            benchmark::DoNotOptimize(manager.GetAt(0)); // the list order, sorted once
+        state.PauseTiming(); // freeing the averagers is not the replay's work
+        manager.RemoveAll();
+        state.ResumeTiming();
     }
     state.counters["per_averager_us"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_ReplayBuildsAveragers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Second argument 0: without the one sort of the list (the look-ups and creations alone).
+BENCHMARK(BM_ReplayBuildsAveragers)->Args({1000, 1})->Args({10000, 1})->Args({1000, 0})->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+constexpr int kRecords = 100000;
+const QString kGnssPoint = QStringLiteral("25123");
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+CSurveyUtility& units()
+{
+    static CSurveyUtility u;
+    return u;
+}
+
+// A busy job's records; the GNSS point is one of its GS points.
+const QString& rawFile()
+{
+    static const QString path = [] {
+        const QString p = tempDir().filePath(QStringLiteral("job.raw"));
+        WriteBusyRawFile(p, kRecords, &units());
+        return p;
+    }();
+    return path;
+}
+
+// The program's view for the benchmark: the job's raw file, the point counted
+// as measured by GNSS, and a dialog the user cancels (so nothing is written).
+class BenchHost : public CCoordAvHost
+{
+public:
+    CTDSRaw* Raw() override { return raw; }
+    bool HasGeodetic(const CgPoint*) override { return true; }
+    int RunAveragingDialog(CCoordAverager& copy, int*, int*) override
+    {
+        benchmark::DoNotOptimize(copy.GetCount());
+        return 0;
+    }
+    CTDSRaw* raw = nullptr;
+};
+
+class ObservedHelper : public CSaveRawHelper
+{
+public:
+    int Store(const Pnt&, int) override { return 1; }
+};
+
+} // namespace
+
+static void BM_FirstGnssAveraging(benchmark::State& state)
+{
+    CTDSRaw raw;
+    raw.SetUtility(&units());
+    CRawRecordReplay interp;
+    CCoordAv_CollectionManager manager;
+    CCoordAvReplayHooks::Services services;
+    services.manager = [&manager] { return &manager; };
+    services.findPoint = [](const QString&) { return nullptr; };
+    CCoordAvReplayHooks hooks(services);
+    interp.SetHooks(&hooks);
+    raw.SetRecordInterpreter(&interp);
+    raw.OpenForJob(rawFile(), 1);
+    BenchHost host;
+    host.raw = &raw;
+    manager.SetHost(&host);
+    CgPoint point;
+    point.setName(kGnssPoint);
+    point.setPnt(Pnt(kGnssPoint, 1000.0, 2000.0, 50.0));
+    for (auto _ : state) {
+        auto* helper = new ObservedHelper;
+        helper->SetStoredPoint(CSaveRawHelper::StateHandedToAveraging, Pnt(kGnssPoint, 1000.01, 2000.0, 50.0),
+                               AvgSourceGnss, QString(), 1);
+        manager.SetPendingHelper(helper);
+        manager.AddObservation(&point);
+    }
+    if (manager.GetCount() != 0)
+        state.SkipWithError("a cancelled averaging left an averager");
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_FirstGnssAveraging)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The yardstick: awk selecting the point's records from the same file.
+static void BM_AwkSelectPoint(benchmark::State& state)
+{
+    if (std::system("command -v awk > /dev/null") != 0) {
+        state.SkipWithError("awk is not installed");
+        return;
+    }
+    const std::string cmd = "awk -F, '$2 == \"PN" + kGnssPoint.toStdString() + "\"' '" + rawFile().toStdString()
+        + "' > '" + tempDir().filePath(QStringLiteral("awk.txt")).toStdString() + "'";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0)
+            state.SkipWithError("awk failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_AwkSelectPoint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 BENCHMARK_MAIN();

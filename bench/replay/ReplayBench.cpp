@@ -15,6 +15,8 @@
 #include "exchange/replay/RawRecordReplay.h"
 #include "job/TDSRaw.h"
 
+#include "../support/BusyRawFile.h"
+
 namespace {
 
 constexpr int kRecords = 100000;
@@ -31,22 +33,7 @@ const QString& rawFile()
 {
     static const QString path = [] {
         const QString p = tempDir().filePath(QStringLiteral("replay.raw"));
-        CTDSRaw raw;
-        raw.OpenForJob(p, 1);
-        raw.Open(1);
-        raw.SetFlushEachWrite(0);
-        const Pnt station("1", 5000.0, 1000.0, 100.0, "STN");
-        const Shot shot(12.5043, 91.25, 25.1234, 1.5);
-        for (int i = 0; i < kRecords; ++i) {
-            Pnt p(QString::number(1000 + i), 5000.0 + i * 0.01, 1000.0 + i * 0.02, 100.0 + i * 0.001, "FENCE");
-            switch (i % 4) {
-            case 0: raw.WriteSPRecord(p); break;
-            case 1: raw.WriteSSRecord(station, p, shot); break;
-            case 2: raw.WriteEPRecord(101112.0, 35.0, 139.0, 40.0, 0.01, 0.01, 0.02, 1.0, 1.5, 3); break;
-            default: raw.WriteGSRecord(p); break;
-            }
-        }
-        raw.Close();
+        WriteBusyRawFile(p, kRecords);
         return p;
     }();
     return path;

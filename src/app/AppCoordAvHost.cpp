@@ -11,6 +11,7 @@
 #include "tools/lx/LXModel.h"
 #include "measure/averaging/CoordAverager.h"
 #include "measure/averaging/SaveRawHelper.h"
+#include "measure/averaging/dialog/CoordAveragerDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
@@ -33,11 +34,16 @@ public:
         CSurveyUtility* u = m_app->GetUtility();
         return u ? u->ApplyAzimuthOrigin(a) : a;
     }
-    int RunAveragingDialog(CCoordAverager&, int*, int*) override
+    int RunAveragingDialog(CCoordAverager& copy, int* weighted, int* apply) override
     {
-        // pending: the averaging dialog (CCoordAveragerDlg) is not built; an
-        // averaging reads as cancelled, so nothing is written or changed.
-        return 0;
+        CCoordAveragerDlg dialog(m_app->GetMainFrame());
+        dialog.SetAverager(&copy);
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        const int applied = dialog.GetResult(weighted);
+        if (apply)
+            *apply = applied;
+        return 1;
     }
     int StoreAveragedPoint(CgPoint*, Pnt& average) override
     {

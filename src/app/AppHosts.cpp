@@ -30,6 +30,8 @@
 #include "design/LXDocQV.h"
 #include "exchange/osxml/OsXml.h"
 #include "exchange/replay/RawRecordReplay.h"
+#include "job/points/CSvPnts.h"
+#include "measure/averaging/replay/AveragingReplay.h"
 #include "design/StationMultiPrompt.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"
@@ -259,6 +261,7 @@ private:
 };
 std::unique_ptr<CAppMapToolbarHost> g_mapToolbarHost;
 std::unique_ptr<CRawRecordReplay> g_recordReplay;
+std::unique_ptr<CCoordAvReplayHooks> g_averagingReplay;
 
 } // namespace
 
@@ -640,6 +643,15 @@ void InstallProgramHosts(CQuorvexApp* app)
     };
     interpreter.transform = [app] { return app->GetTransform(); };
     g_recordReplay = std::make_unique<CRawRecordReplay>(interpreter);
+    // The averaging records rebuild the averagers whenever the raw file is replayed.
+    CCoordAvReplayHooks::Services averaging;
+    averaging.manager = [app] { return app->GetCoordAvManager(); };
+    averaging.findPoint = [app](const QString& name) -> CgPoint* {
+        CSvPnts* points = app->GetPoints();
+        return points ? points->FindPoint(name) : nullptr;
+    };
+    g_averagingReplay = std::make_unique<CCoordAvReplayHooks>(averaging);
+    g_recordReplay->SetHooks(g_averagingReplay.get());
     if (CTDSRaw* raw = app->GetRawFile())
         raw->SetRecordInterpreter(g_recordReplay.get());
     view.chooseFromMenu = [](const QString& title, const QStringList& items) {
@@ -696,6 +708,7 @@ void RemoveProgramHosts()
     if (CQuorvexApp* app = QVGetApp(); app && app->GetRawFile())
         app->GetRawFile()->SetRecordInterpreter(nullptr);
     g_recordReplay.reset();
+    g_averagingReplay.reset();
     SetDialogHost(nullptr);
     RemoveMenuHost();
     setDesignHost(nullptr);

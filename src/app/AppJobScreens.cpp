@@ -85,8 +85,6 @@ void InstallJobScreenServices(CQuorvexApp* app)
                                           stored->hasValue_TimeStamp() ? stored->getTimeStamp() : QString());
         }
         int weighted = 0, apply = 0;
-        // pending: the averaging dialog (CCoordAveragerDlg) is not built; its
-        // host answers cancel, so no mean is stored.
         if (manager->Host()->RunAveragingDialog(averager, &weighted, &apply) != 1)
             return 0;
         Pnt average;

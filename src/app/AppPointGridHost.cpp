@@ -9,6 +9,7 @@
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
+#include "measure/averaging/CoordAverager.h"
 #include "menus/SmartMenu.h"
 #include "tools/controls/GridCtrl.h"
 #include "view/NDCView.h"
@@ -24,6 +25,16 @@ public:
     {
         TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
         return ctrl ? ctrl->GetPointSymbol(const_cast<CgPoint*>(&point)) : -1;
+    }
+
+    // The averaged points, in the manager's order (sorted by point ID).
+    int AveragingCount() const override { return m_app->GetCoordAvManager()->GetCount(); }
+    QString AveragingPointId(int entry) const override
+    {
+        QString id;
+        if (const CCoordAverager* av = m_app->GetCoordAvManager()->GetAt(entry))
+            av->GetPointId(&id);
+        return id;
     }
 
     int DeleteJobPoint(CgPointsQV&, CgPoint* point) override

@@ -215,9 +215,11 @@ public:
         TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
         if (!ctrl)
             return 0;
-        // pending: the raw-object saver of the mode (CSaveRawHelper_TraverseCtrl,
-        // with coordinate averaging) is not built; the shot is stored
-        // without it, its record kind alone telling the raw file the mode.
+        // The controller's store hands the shot to averaging itself (its
+        // helper takes the bar's mode), so rawMode is not needed here.
+        // pending: the controller does not report a store that went to
+        // averaging, so averaged stays 0 (a check shot's next pick starts
+        // even then; the check-shot dialog is not built either).
         (void)rawMode;
         return ctrl->StoreShot(shot, kind, QString(), stored);
     }

@@ -59,7 +59,7 @@ int CgPointsQV::GridHost::EditJobPoint(CgPoint*)
 
 int CgPointsQV::GridHost::AveragingCount() const
 {
-    // pending: the coordinate-averaging list is not in the tree; it is empty.
+    // Without the program there are no averagers; the program's host counts them.
     return 0;
 }
 

@@ -147,7 +147,10 @@ public:
     void WriteDPRecord(const QString& pointId);
     void WriteAveragedPointRecord(const QString& pointId, const QString& index, int sourceType, const Pnt& observation,
                                   const QString& dateTime, double pdop, int satellites, double devNorth,
-                                  double devEast, double devVertical, const QString& solution);
+                                  double devEast, double devVertical, const QString& solution, int used = -1);
+    // "US" after the record's last field: 0 excluded, 1 used; -1 writes no tag
+    // (an observation without one counts as used, as it always did).
+    static constexpr const char* AveragedUsedTag = "US";
     void WriteCoordinateAveraging(Pnt averaged, const RawAverager* averager);
     void WriteTargetConstantNote(const RawTargetConstant& target);
     void WriteRefLineStakeNote(const RawRefLineStake& stake);

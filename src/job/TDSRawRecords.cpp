@@ -365,7 +365,7 @@ void CTDSRaw::WriteDPRecord(const QString& pointId)
 void CTDSRaw::WriteAveragedPointRecord(const QString& pointId, const QString& index, int sourceType,
                                        const Pnt& observation, const QString& dateTime, double pdop,
                                        int satellites, double devNorth, double devEast, double devVertical,
-                                       const QString& solution)
+                                       const QString& solution, int used)
 {
     const char* type = sourceType == 1 ? "GNSS" : sourceType == 2 ? "TS" : "User";
     QByteArray pd, sv, dn, de, dz, st;
@@ -377,10 +377,13 @@ void CTDSRaw::WriteAveragedPointRecord(const QString& pointId, const QString& in
         dz = F(LengthText(devVertical));
         st = F(solution);
     }
-    WriteLine("PA,PN%s,TI%s,MT%s,N %.4f,E %.4f,EL%.4f,DT%s,PD%s,SV%s,DN%s,DE%s,DZ%s,ST%s", F(pointId).constData(),
+    // The used flag trails the record so that readers which stop at ST still
+    // read the observation.
+    const QByteArray usedTag = used < 0 ? QByteArray() : QByteArray(",") + AveragedUsedTag + QByteArray::number(used ? 1 : 0);
+    WriteLine("PA,PN%s,TI%s,MT%s,N %.4f,E %.4f,EL%.4f,DT%s,PD%s,SV%s,DN%s,DE%s,DZ%s,ST%s%s", F(pointId).constData(),
               F(index).constData(), type, observation.GetY(), observation.GetX(), observation.GetZ(),
               F(dateTime).constData(), pd.constData(), sv.constData(), dn.constData(), de.constData(),
-              dz.constData(), st.constData());
+              dz.constData(), st.constData(), usedTag.constData());
 }
 
 void CTDSRaw::WriteCoordinateAveraging(Pnt averaged, const RawAverager* averager)

@@ -520,7 +520,8 @@ int CRawRecordReplay::ReplayRecord(CTDSRaw& raw, const QString& line, DuzStat* s
     // context or copy is made (an export's copies still come at its first
     // record).
     const RawReplayState& r = raw.ReplayState();
-    if (!m_hooks && (!r.surveyData || m_passCopies) && answeredByDefaultHooks(line, r, stat != nullptr))
+    if ((!m_hooks || (line.size() >= 2 && !m_hooks->HearsCode(line[0].unicode(), line[1].unicode())))
+        && (!r.surveyData || m_passCopies) && answeredByDefaultHooks(line, r, stat != nullptr))
         return 1;
     return Interpret(raw, line, stat);
 }
@@ -565,16 +566,15 @@ void CRawRecordReplay::PassStarting(CTDSRaw&)
 
 const bool* CRawRecordReplay::UnseenCodes(CTDSRaw& raw)
 {
-    // Installed hooks hear of every record. Whether a station state comes
+    // Installed hooks hear of every record of the codes they ask for. Whether a station state comes
     // is a matter of each record; only an export's stored points, which no
     // check reads, count here without one. An export's copies are taken at
     // the first record handed over: the ones before changed nothing.
-    if (m_hooks)
-        return nullptr;
     const RawReplayState& r = raw.ReplayState();
     const auto& answers = kDefaultAnswers[switchesKey(r)];
     for (size_t i = 0; i < answers.size(); ++i)
-        m_unseen[i] = answers[i] == Answered || (answers[i] == AnsweredUnlessChecked && r.surveyData);
+        m_unseen[i] = (answers[i] == Answered || (answers[i] == AnsweredUnlessChecked && r.surveyData))
+                      && (!m_hooks || !m_hooks->HearsCode(char16_t(u'A' + i / 26), char16_t(u'A' + i % 26)));
     return m_unseen.data();
 }
 

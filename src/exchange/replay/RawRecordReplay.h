@@ -68,6 +68,14 @@ public:
     virtual ~CRawRecordHooks();
     // 1 when every field the handler read was there with its tag.
     virtual int Handle(RawHandler handler, RawReplayContext& context, const QString& line);
+    // Whether records of that code (two capital letters) must reach Handle;
+    // the others keep the replay's fast answer. Notes always reach it.
+    virtual bool HearsCode(char16_t first, char16_t second) const
+    {
+        (void)first;
+        (void)second;
+        return true;
+    }
 };
 
 // The program's record interpreter: the dispatch of a raw line by its code

@@ -44,6 +44,7 @@ CCoordAverager& CCoordAverager::operator=(const CCoordAverager& o)
     m_obs.clear();
     m_point = o.m_point;
     m_method = o.m_method;
+    m_methodRecorded = o.m_methodRecorded;
     m_obs.reserve(o.m_obs.size());
     for (const auto& p : o.m_obs)
         m_obs.push_back(p ? std::make_unique<CCoordAv_Point>(*p) : nullptr);
@@ -354,7 +355,8 @@ int CCoordAv_CollectionManager::AddAverager(CCoordAverager* averager)
     return 1;
 }
 
-void CCoordAv_CollectionManager::writePa(const QString& pointId, int index, int source, const CCoordAv_Point& obs)
+void CCoordAv_CollectionManager::writePa(const QString& pointId, int index, int source, const CCoordAv_Point& obs,
+                                         int usedTag)
 {
     CTDSRaw* raw = m_host->Raw();
     if (!raw)
@@ -363,7 +365,27 @@ void CCoordAv_CollectionManager::writePa(const QString& pointId, int index, int 
     raw->WriteAveragedPointRecord(pointId, QString::number(index), source, obs.GetPnt(), obs.GetText(),
                                   gnss ? obs.GetPdop() : 0.0, gnss ? obs.GetSatellites() : 0,
                                   gnss ? obs.GetSigmaNorth() : 0.0, gnss ? obs.GetSigmaEast() : 0.0,
-                                  gnss ? obs.GetSigmaHeight() : 0.0, gnss ? obs.GetSolutionText() : QString());
+                                  gnss ? obs.GetSigmaHeight() : 0.0, gnss ? obs.GetSolutionText() : QString(),
+                                  usedTag);
+}
+
+void CCoordAv_CollectionManager::writeUsedChanges(const QString& pointId, const std::vector<int>& before,
+                                                  const CCoordAverager& after)
+{
+    // An observation already in the raw file whose flag the user changed is
+    // written again with its flag: the replay finds it by its coordinates
+    // and takes the flag, so the choice survives a reopen.
+    for (int i = 0; i < int(before.size()) && i < after.GetCount(); ++i)
+        if (const CCoordAv_Point* o = after.GetObservation(i); o && o->IsUsed() != before[size_t(i)])
+            writePa(pointId, i, o->GetSource(), *o, o->IsUsed());
+}
+
+static std::vector<int> usedFlags(const CCoordAverager& av)
+{
+    std::vector<int> flags;
+    for (int i = 0; i < av.GetCount(); ++i)
+        flags.push_back(av.IsObservationUsed(i));
+    return flags;
 }
 
 CCoordAverager* CCoordAv_CollectionManager::buildAverager(CgPoint* point)
@@ -451,19 +473,25 @@ void CCoordAv_CollectionManager::AddObservation(CgPoint* point)
         obs->SetGnssValues(pdop, satellites, sn, se, sh, solution);
     }
 
+    // Observations already recorded; a fresh averager has none yet.
+    const std::vector<int> before = fresh ? std::vector<int>() : usedFlags(*av);
     int weighted = 0, apply = 0;
     if (m_host->RunAveragingDialog(copy, &weighted, &apply) == 1) {
         *av = copy;
+        const auto newTag = [](const CCoordAv_Point& o) { return o.IsUsed() ? -1 : 0; };
         if (fresh) {
             AddAverager(fresh.release());
-            writePa(PointName(point), 0, av->GetObservation(0)->GetSource(), *av->GetObservation(0));
+            const CCoordAv_Point& first = *av->GetObservation(0);
+            writePa(PointName(point), 0, first.GetSource(), first, newTag(first));
+        } else {
+            writeUsedChanges(PointName(point), before, *av);
         }
         const int last = av->GetCount() - 1;
-        if (CCoordAv_Point* lastObs = av->GetObservation(last); lastObs && last > 0) {
+        if (CCoordAv_Point* lastObs = av->GetObservation(last); lastObs && last >= int(before.size()) && last > 0) {
             CCoordAv_Point rec = *lastObs;
             rec.Set(lastObs->GetPnt(), lastObs->IsUsed(), source, lastObs->GetText());
             rec.SetGnssValues(pdop, satellites, sn, se, sh, solution);
-            writePa(PointName(point), last, source, rec);
+            writePa(PointName(point), last, source, rec, newTag(rec));
         }
         m_pending->Store(pnt, sideShot);
         if (apply)
@@ -478,10 +506,12 @@ void CCoordAv_CollectionManager::EditAveraging(CgPoint* point)
     if (!FindByPoint(point, &av))
         return;
     CCoordAverager copy(*av);
+    const std::vector<int> before = usedFlags(*av);
     int weighted = 0, apply = 0;
     if (m_host->RunAveragingDialog(copy, &weighted, &apply) != 1)
         return;
     *av = copy;
+    writeUsedChanges(PointName(point), before, *av);
     if (apply)
         ApplyAverage(point, weighted, av);
 }

@@ -63,6 +63,9 @@ public:
     CgPoint* GetPoint() const { return m_point; }
     void SetMethod(int method) { m_method = method; }
     int GetMethod() const { return m_method; }
+    // 1 once an averaging note of the raw file gave the method.
+    void SetMethodRecorded(int recorded) { m_methodRecorded = recorded ? 1 : 0; }
+    int IsMethodRecorded() const { return m_methodRecorded; }
     // False without a point.
     bool GetPointId(QString* id) const;
 
@@ -93,6 +96,7 @@ public:
 private:
     CgPoint* m_point = nullptr;
     int m_method = 0;
+    int m_methodRecorded = 0;
     std::vector<std::unique_ptr<CCoordAv_Point>> m_obs;
 };
 
@@ -156,7 +160,9 @@ public:
     static constexpr int TextNoAverage = 16252;
 
 private:
-    void writePa(const QString& pointId, int index, int source, const CCoordAv_Point& obs);
+    // usedTag: -1 no used flag in the record, else the flag written.
+    void writePa(const QString& pointId, int index, int source, const CCoordAv_Point& obs, int usedTag = -1);
+    void writeUsedChanges(const QString& pointId, const std::vector<int>& before, const CCoordAverager& after);
     void insertSorted(CCoordAverager* averager);
     void sortIfNeeded() const;
     // A new averager of the point with its own coordinates as observation 0.

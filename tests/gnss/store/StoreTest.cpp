@@ -10,6 +10,7 @@
 #include "design/StakingListQV.h"
 #include "gnss/core/ManagerSupport.h"
 #include "gnss/store/G2PointStore.h"
+#include "gnss/store/SaveRawHelperGnss.h"
 #include "job/RawTestSupport.h"
 #include "job/points/CSvPnts.h"
 #include "job/points/PointStoreHost.h"
@@ -258,4 +259,57 @@ TEST_F(ContinuousRecording, EveryAcceptedEpochOnceInOrder)
         twos += s == 2 ? 1 : 0;
     EXPECT_GE(twos, expected); // one per stored point (the first fix adds one more)
     EXPECT_GT(edits, 0);
+}
+
+// An occupation held for averaging: its records go out only when the
+// averaging is confirmed, under the averaged point's ID, and its statistics
+// are what the averaging dialog shows.
+TEST(GnssStore, AveragingHelperStoresUnderTheAveragedId)
+{
+    RawTestApp app;
+    Job job;
+    G2 g2;
+    Pnt existing(QStringLiteral("101"), 500000, 5300000, 400);
+    ASSERT_EQ(job.store->AddPoint(&existing, 0, 1, crds_roleMeas, 1, 0, 1, 0, 0, 1, 0), 1);
+    G2DataStatistics stats;
+    stats.m_Observations = 4;
+    stats.m_Geod.m_SdLat = 0.011;
+    stats.m_Geod.m_SdLon = 0.012;
+    stats.m_Geod.m_SdHeight = 0.025;
+    stats.m_MaxPdop = 2.4;
+    stats.m_MinSatsUsed = 8;
+    stats.m_LowestSolution = G2SolRtkFixed;
+    const G2Data last = epochAt(0, 0, 11, 0, 0);
+    const G2DateTime start(2026, 12, 18, 10, 58, 0), end(2026, 12, 18, 11, 0, 0);
+    G2RawPointValues values;
+    values.offsetHorizontal = 3.0; // a typed offset's distances are not kept
+
+    CSaveRawHelper_GPSMeasureDlg unset(15);
+    EXPECT_EQ(unset.Store(existing, 1), 0) << "no manager, nothing stored";
+    double pdop = -1;
+    int sats = -1;
+    double sn = -1, se = -1, sh = -1;
+    QString solution = "untouched";
+    unset.GetGnssValues(&pdop, &sats, &sn, &se, &sh, &solution);
+    EXPECT_EQ(solution, "untouched") << "no statistics held";
+
+    CSaveRawHelper_GPSMeasureDlg helper(15);
+    helper.SetMeasurement(&g2, Pnt(QStringLiteral("NEW"), 500000.01, 5300000.02, 400.03), stats, 0, last, start, end,
+                          0, 0, values);
+    EXPECT_TRUE(job.recordsStarting(QStringLiteral("GS,")).isEmpty()) << "nothing before the store";
+    helper.GetGnssValues(&pdop, &sats, &sn, &se, &sh, nullptr);
+    EXPECT_EQ(sats, -1) << "a null out-argument gives nothing";
+    helper.GetGnssValues(&pdop, &sats, &sn, &se, &sh, &solution);
+    EXPECT_DOUBLE_EQ(pdop, 2.4);
+    EXPECT_EQ(sats, 8);
+    EXPECT_DOUBLE_EQ(sn, 0.011);
+    EXPECT_DOUBLE_EQ(se, 0.012);
+    EXPECT_DOUBLE_EQ(sh, 0.025);
+    EXPECT_EQ(solution, g2.GetSolutionTypeText(G2SolRtkFixed, 0));
+
+    ASSERT_EQ(helper.Store(existing, 1), 1);
+    const QStringList gs = job.recordsStarting(QStringLiteral("GS,"));
+    ASSERT_EQ(gs.size(), 1);
+    EXPECT_TRUE(gs[0].startsWith(QStringLiteral("GS,PN101,N 5300000.0200,E 500000.0100"))) << gs[0].toStdString();
+    EXPECT_EQ(job.geodetic.size(), 1u) << "the averaged point takes the geodetic values";
 }
