@@ -1,5 +1,7 @@
 #include "exchange/ascii/RawRecord.h"
 
+#include "gnss/core/G2.h"
+
 #include "measure/averaging/CoordAverager.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXModel.h"
@@ -16,7 +18,8 @@ namespace {
 
 CCoordAv_CollectionManager* g_manager = nullptr;
 CSurveyUtility* g_utility = nullptr;
-int g_leapAfterTable = 18;
+// Below zero: the program's leap-second setting.
+int g_leapAfterTable = -1;
 
 CSurveyUtilityBase* utility()
 {
@@ -70,7 +73,7 @@ QString number(double v, int decimals)
 {
     if (!hasValue(v))
         return QString();
-    return QString::asprintf("%.*f", decimals, v);
+    return QString::number(v, 'f', decimals);
 }
 
 // UTC moments (seconds from 6 January 1980) from which GPS time runs that
@@ -141,7 +144,7 @@ bool CRawRecord::GetTaggedToken(const QStringList& tokens, int index, const char
         *value = token;
         return true;
     }
-    if (token.size() < 2 || QString::compare(token.left(2), QLatin1String(tag, 2), Qt::CaseInsensitive) != 0)
+    if (token.size() < 2 || QStringView(token).left(2).compare(QLatin1String(tag, 2), Qt::CaseInsensitive) != 0)
         return false;
     *value = token.mid(2);
     return true;
@@ -285,24 +288,18 @@ void CRawRecord::ParseNote(const QStringList& t)
     // Values are found by key anywhere in the note, so optional parts that
     // the writer leaves out do not shift later keys. A token at the key's
     // own place that is no key=value pair still empties the field.
-    QHash<QString, QString> byKey;
-    for (int i = 2; i < t.size(); ++i) {
-        const QString token = t.at(i).trimmed();
-        const qsizetype eq = token.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = token.left(eq).trimmed().toLower();
-        if (!byKey.contains(key))
-            byKey.insert(key, token.mid(eq + 1));
-    }
     for (const auto& k : keys) {
-        const QString key = QString::fromLatin1(k.second.first).toLower();
-        const auto it = byKey.constFind(key);
-        if (it != byKey.constEnd()) {
-            *k.second.second = it.value();
-            continue;
+        const QLatin1String key(k.second.first);
+        bool found = false;
+        for (int i = 2; i < t.size() && !found; ++i) {
+            const QStringView token = QStringView(t.at(i)).trimmed();
+            const qsizetype eq = token.indexOf(QLatin1Char('='));
+            if (eq > 0 && token.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                *k.second.second = token.mid(eq + 1).toString();
+                found = true;
+            }
         }
-        if (k.first < t.size() && !t.at(k.first).contains(QLatin1Char('=')))
+        if (!found && k.first < t.size() && !t.at(k.first).contains(QLatin1Char('=')))
             k.second.second->clear();
     }
 }
@@ -369,7 +366,7 @@ void CRawRecord::ComputeDisplayCoords()
 
 bool CRawRecord::IsAveraged() const
 {
-    CCoordAv_CollectionManager* m = g_manager;
+    CCoordAv_CollectionManager* m = g_manager ? g_manager : CCoordAv_CollectionManager::Current();
     if (!m)
         return false;
     CCoordAverager* found = nullptr;
@@ -391,9 +388,23 @@ QString CRawRecord::FormatLatLon(double degrees, int angularFormat)
         return QString::asprintf("%.11f", degrees);
     double sign = 1.0, d = 0.0, m = 0.0, s = 0.0;
     CSurveyUtility::SplitDms(degrees, 5, &sign, &d, &m, &s);
-    QString seconds = QString::asprintf("%08.5f", s);
+    // Degrees, then minutes and seconds as two digits each with the
+    // seconds' five decimals run on: 49.072444160.
+    QString seconds = QString::number(s, 'f', 5);
     seconds.remove(QLatin1Char('.'));
-    return QString::asprintf("%s%.0f.%02.0f", sign < 0 ? "-" : "", d, m) + seconds;
+    QString out;
+    out.reserve(16);
+    if (sign < 0)
+        out += QLatin1Char('-');
+    out += QString::number(d, 'f', 0);
+    out += QLatin1Char('.');
+    const int minutes = int(std::lround(m));
+    if (minutes < 10)
+        out += QLatin1Char('0');
+    out += QString::number(minutes);
+    for (qsizetype n = seconds.size(); n < 7; ++n)
+        out += QLatin1Char('0');
+    return out + seconds;
 }
 
 bool CRawRecord::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -406,7 +417,7 @@ int CRawRecord::LeapSecondsAt(long long utc)
             return offset;
         offset = step.offset;
     }
-    return g_leapAfterTable;
+    return g_leapAfterTable >= 0 ? g_leapAfterTable : G2::GetLeapSecondValue();
 }
 
 bool CRawRecord::ToGpsWeekSeconds(int year, int month, int day, int hour, int minute, int second, int* week,
@@ -457,7 +468,7 @@ QString CRawRecord::FormatWeekColumn(int code, const CAsciiOutSpec* spec) const
     if (style != GpsTime && style != UtcTime)
         return weekText;
     const int week = leadingInt(weekText);
-    const int dayOfWeek = int(leadingNumber(secText) / 86400.0);
+    const int dayOfWeek = leadingInt(secText) / 86400;
     if (week < 0 || style == GpsTime)
         return QString::asprintf("%d", week);
     int y = 0, m = 0, d = 0;
@@ -471,7 +482,7 @@ QString CRawRecord::FormatSecondsColumn(int code, const CAsciiOutSpec* spec) con
     const CAsciiOutFormat* f = chosenFormat(spec);
     if (!f || f->GetGnssTimeDefine() != UtcTime || secText.isEmpty())
         return secText;
-    const int s = int(leadingNumber(secText)) % 86400;
+    const int s = ((leadingInt(secText) % 86400) + 86400) % 86400;
     return QString::asprintf("%d:%d:%d", s / 3600, (s / 60) % 60, s % 60);
 }
 
@@ -599,8 +610,8 @@ CRawRecordCollection::~CRawRecordCollection()
 void CRawRecordCollection::Add(CRawRecord* record)
 {
     m_records.push_back(record);
-    if (record)
-        m_first.try_emplace(record->m_name, int(m_records.size()) - 1);
+    if (record && !m_first.contains(record->m_name))
+        m_first.insert(record->m_name, int(m_records.size()) - 1);
 }
 
 CRawRecord* CRawRecordCollection::GetAt(int index) const
@@ -612,26 +623,26 @@ void CRawRecordCollection::Reindex() const
 {
     m_first.clear();
     for (int i = 0; i < GetCount(); ++i)
-        if (m_records[std::size_t(i)])
-            m_first.try_emplace(m_records[std::size_t(i)]->m_name, i);
+        if (m_records[std::size_t(i)] && !m_first.contains(m_records[std::size_t(i)]->m_name))
+            m_first.insert(m_records[std::size_t(i)]->m_name, i);
 }
 
 CRawRecord* CRawRecordCollection::FindRecord(const QString& key, int* index) const
 {
-    auto it = m_first.find(key);
-    if (it != m_first.end()) {
-        CRawRecord* r = GetAt(it->second);
+    auto it = m_first.constFind(key);
+    if (it != m_first.constEnd()) {
+        CRawRecord* r = GetAt(it.value());
         // A record renamed since it was indexed: look again from scratch.
         if (!r || r->m_name != key) {
             Reindex();
-            it = m_first.find(key);
+            it = m_first.constFind(key);
         }
     }
-    if (it == m_first.end())
+    if (it == m_first.constEnd())
         return nullptr;
     if (index)
-        *index = it->second;
-    return m_records[std::size_t(it->second)];
+        *index = it.value();
+    return m_records[std::size_t(it.value())];
 }
 
 bool CRawRecordCollection::RemoveAt(int index)

@@ -3,11 +3,11 @@
 // the point line together with what the lines before it said about that
 // point, refreshed from the job's points and laid out by an output format.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CAsciiOutSpec;
@@ -52,13 +52,14 @@ public:
     static bool IsLeapYear(int year);
     // GPS minus UTC at a UTC moment counted in seconds from 6 January 1980.
     static int LeapSecondsAt(long long utcSecondsSince1980);
-    // The offset after the last table entry (the program's leap-second setting).
+    // The offset after the last table entry; below zero (the default) it is
+    // the program's leap-second setting.
     static void SetLeapSecondsAfterTable(int seconds);
     // The calendar date that many days after 6 January 1980.
     static void DateFromGpsDays(long long days, int* year, int* month, int* day);
 
     // Where the key text and averaged columns look up averaged points; the
-    // program's manager when none is set.
+    // program's manager (the last one made) when none is set.
     static void SetAveragingManager(CCoordAv_CollectionManager* manager);
     // Where display order and length units come from; the program's when none.
     static void SetUtility(CSurveyUtility* utility);
@@ -123,5 +124,5 @@ public:
 private:
     std::vector<CRawRecord*> m_records;
     // Name -> first position, so that an export of many points stays linear.
-    mutable std::unordered_map<QString, int> m_first;
+    mutable QHash<QString, int> m_first;
 };

@@ -3,6 +3,7 @@
 // Outside checks: GeographicLib's GeoConvert for packed DMS, the system's
 // leap-second list and date(1) for GPS and UTC times.
 #include "exchange/ascii/RawRecord.h"
+#include "gnss/core/G2.h"
 #include "job/RawTestSupport.h"
 #include "measure/averaging/CoordAverager.h"
 #include "support/TestSupport.h"
@@ -399,7 +400,15 @@ TEST_F(RawRecordFixture, GpsWeekAndSecondsFollowTheLeapSecondList)
         EXPECT_EQ(week, gps / 604800) << m.toStdString();
         EXPECT_EQ(seconds, gps % 604800) << m.toStdString();
     }
-    CRawRecord::SetLeapSecondsAfterTable(18);
+    // After the table the program's setting holds.
+    CRawRecord::SetLeapSecondsAfterTable(-1);
+    const int saved = G2::GetLeapSecondValue();
+    G2::SetLeapSecondValue(19);
+    int w2 = 0, s2 = 0;
+    ASSERT_TRUE(CRawRecord::ToGpsWeekSeconds(2040, 1, 6, 0, 0, 0, &week, &seconds));
+    G2::SetLeapSecondValue(saved);
+    ASSERT_TRUE(CRawRecord::ToGpsWeekSeconds(2040, 1, 6, 0, 0, 0, &w2, &s2));
+    EXPECT_EQ(week * 604800LL + seconds - (w2 * 604800LL + s2), 19 - saved);
 }
 
 TEST_F(RawRecordFixture, TimeColumnsUnderBothStyles)
