@@ -178,10 +178,9 @@ int CQuorvexApp::RunUnitsPage()
     return 1;
 }
 
-// pending: the group-code and averaged-point report pages come with linework
-// and reports; until then each command ends as cancelled.
+// pending: the group-code defaults page comes with linework; until then the
+// command ends as cancelled.
 int CQuorvexApp::RunGroupCodeDefaults() { return 0; }
-int CQuorvexApp::ExportAveragePointReport() { return 0; }
 
 int CQuorvexApp::TranslateAutomapCode(QString& code)
 {

@@ -10,6 +10,11 @@
 #include "app/QuorvexDoc.h"
 #include "app/frame/FrameMode.h"
 #include "design/LXDocQV.h"
+#include "exchange/avgreport/PntAverageReport.h"
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2.h"
+#include "measure/averaging/CoordAverager.h"
+#include "ui/units/CSurveyUtility.h"
 #include "job/RawReplay.h"
 #include "job/SimaFile.h"
 #include "job/TDSRaw.h"
@@ -35,6 +40,8 @@ enum : int
     TextNotRead = 15392,
     TextHistoryNotWritten = 15400,
     TextNotWritten = 91391,
+    TextAverageReportChooser = 16520,
+    TextAverageReportPage = 16519,
 };
 
 // The chooser of an export may pick an existing file after a question; an
@@ -61,6 +68,8 @@ const FileChoice kPxl{TextPxlTitle, "PXL_File_Export.htm", ExportChooser, "*.pxl
 const FileChoice kSimaImport{TextSimaImportTitle, "", ImportChooser, "*.sim", "SIMA (*.sim)|*.sim||", StartIn::Data};
 const FileChoice kSimaExport{TextSimaExportTitle, "", ExportChooser, "*.sim", "SIMA (*.sim)|*.sim||",
                              StartIn::Project};
+const FileChoice kAverageReport{TextAverageReportChooser, "", ExportChooser, "*.html", " HTML (*.html)|*.html||",
+                                StartIn::Project};
 
 // Runs the chooser as the command wants it; false when cancelled.
 bool Choose(CQuorvexApp& app, CFileBrowse& chooser, const FileChoice& c)
@@ -162,6 +171,37 @@ int CQuorvexApp::ExportSima()
     SimaFile sima;
     if (sima.Export(chooser.GetPathName(), doc->GetProjectName()) == 1)
         chooser.ReportFileWritten();
+    return 1;
+}
+
+int CQuorvexApp::ExportAveragePointReport()
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || GetProjectFolder().isEmpty())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, kAverageReport))
+        return 0;
+    PntAverageReportContext ctx;
+    ctx.manager = GetCoordAvManager();
+    ctx.projectPath = doc->GetProjectFolder() + doc->GetProjectName();
+    if (CTDSRaw* raw = GetRawFile()) {
+        ctx.jobDate = raw->ReplayState().jobDate;
+        ctx.jobTime = raw->ReplayState().jobTime;
+    }
+    ctx.suppressDates = IsUnattended();
+    ctx.coordSysName = GetDefaultCoordSysName();
+    if (GetG2())
+        CGPSPosition::FormatGeoidChoice(GeoidType, GeoidFile, ctx.coordSysName, 1, ctx.geoidText);
+    if (CSurveyUtility* u = GetUtility()) {
+        ctx.unitName = CSurveyUtilityBase::GetProjectUnitStringBy(u->GetUnitLen());
+        ctx.decimals = u->GetPrecLen();
+    }
+    CPntAverageReport report(ctx);
+    if (report.Write(chooser.GetPathName(), CLoadStr(TextAverageReportPage), 0) == 1)
+        chooser.ReportFileWritten();
+    else
+        Tell(TextAverageReportChooser, CLoadStr(TextNotWritten).arg(chooser.GetPathName()));
     return 1;
 }
 

@@ -29,6 +29,7 @@ const ExportCase kExports[] = {
     {"PXL", &CQuorvexApp::ExportPxl, 22050, "out.pxl", 1},
     {"SIMA", &CQuorvexApp::ExportSima, 16328, "out.sim", 0},
     {"LandXML", &CQuorvexApp::ExportLandXml, 22011, "out.xml", 0},
+    {"average point report", &CQuorvexApp::ExportAveragePointReport, 16520, "out.html", 0},
 };
 
 // Runs a tool we did not write on a file; its exit code and output, or -1

@@ -1,0 +1,128 @@
+#pragma once
+// One point of the raw file as the ASCII export and the GNSS report see it:
+// the point line together with what the lines before it said about that
+// point, refreshed from the job's points and laid out by an output format.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CAsciiOutSpec;
+class CAsciiOutFormat;
+class CCoordAv_CollectionManager;
+class CgPoint;
+class CSurveyUtility;
+
+class CRawRecord
+{
+public:
+    static constexpr double NoValue = -99999999.0;
+    // Time styles of an output format.
+    static constexpr int GpsTime = 2000;
+    static constexpr int UtcTime = 2001;
+
+    CRawRecord() = default;
+    virtual ~CRawRecord() = default;
+
+    // False for a line shorter than two characters. A PA line with index 0
+    // may change the previous record instead of this one.
+    bool ParseLine(const QString& line, CRawRecord* previous = nullptr);
+    void CopyCarriedFields(const CRawRecord* previous);
+    bool UpdateFromPoint(const CgPoint* point);
+    void SetAveragedCoords(double east, double north, double elev);
+    void SetPointRecord(int flag) { m_pointRecord = flag ? 1 : 0; }
+    int IsPointRecord() const { return m_pointRecord; }
+    bool HasEpochTime() const { return !m_epochTime.isEmpty(); }
+    QString GetAverageTag(const CAsciiOutSpec* spec) const;
+    QString FormatField(int code, const CAsciiOutSpec* spec) const;
+    bool FormatLine(const CAsciiOutSpec* spec, QString* out);
+
+    // Raw line tokens: code first; fields keep their positions, empty ones too.
+    static QStringList SplitLine(const QString& line);
+    static bool GetTaggedToken(const QStringList& tokens, int index, const char* tag, QString* value);
+    static bool GetKeyValueToken(const QStringList& tokens, int index, const QString& key, QString* value);
+    static QString FormatLatLon(double degrees, int angularFormat);
+    // Week 0, seconds 0 at 6 January 1980 00:00:00 UTC; the leap seconds in
+    // force on the date are added. False for dates before that.
+    static bool ToGpsWeekSeconds(int year, int month, int day, int hour, int minute, int second, int* week,
+                                 int* seconds);
+    static bool IsLeapYear(int year);
+    // GPS minus UTC at a UTC moment counted in seconds from 6 January 1980.
+    static int LeapSecondsAt(long long utcSecondsSince1980);
+    // The offset after the last table entry; below zero (the default) it is
+    // the program's leap-second setting.
+    static void SetLeapSecondsAfterTable(int seconds);
+    // The calendar date that many days after 6 January 1980.
+    static void DateFromGpsDays(long long days, int* year, int* month, int* day);
+
+    // Where the key text and averaged columns look up averaged points; the
+    // program's manager (the last one made) when none is set.
+    static void SetAveragingManager(CCoordAv_CollectionManager* manager);
+    // Where display order and length units come from; the program's when none.
+    static void SetUtility(CSurveyUtility* utility);
+
+    // Fields, read by the export and by tests.
+    QString m_name;
+    double m_north = NoValue, m_east = NoValue, m_elev = NoValue;
+    double m_display[3] = {NoValue, NoValue, NoValue};
+    QString m_desc;
+    QString m_note;
+    double m_lat = NoValue, m_lon = NoValue, m_height = NoValue;
+    QString m_prec[3];
+    QString m_stats[11];
+    QString m_mountPoint;
+    QString m_antenna[8];
+    QString m_epochTime;
+    QString m_jobDate;
+    QString m_startWeek, m_startSec, m_stopWeek, m_stopSec;
+    QString m_kind;
+    QString m_dx, m_dy, m_dz;
+    QString m_satGps, m_satGlonass;
+    QString m_hp, m_vp;
+    QString m_cov[6];
+    QString m_model;
+    QString m_covScale;
+    QString m_avgName;
+    qint32 m_avgIndex = 0;
+    double m_avgNorth = NoValue, m_avgEast = NoValue, m_avgElev = NoValue;
+    QString m_rate;
+    int m_pointRecord = 0;
+
+private:
+    void ComputeDisplayCoords();
+    bool IsAveraged() const;
+    void ParseNote(const QStringList& tokens);
+    QString FormatWeekColumn(int code, const CAsciiOutSpec* spec) const;
+    QString FormatSecondsColumn(int code, const CAsciiOutSpec* spec) const;
+    QString LoggingRate(int decimals) const;
+};
+
+// The records of one export, in insertion order; owns what it holds.
+class CRawRecordCollection
+{
+public:
+    CRawRecordCollection() = default;
+    ~CRawRecordCollection();
+    CRawRecordCollection(const CRawRecordCollection&) = delete;
+    CRawRecordCollection& operator=(const CRawRecordCollection&) = delete;
+
+    void Add(CRawRecord* record);
+    int GetCount() const { return int(m_records.size()); }
+    CRawRecord* GetAt(int index) const;
+    // The first record whose point name is exactly the key.
+    CRawRecord* FindRecord(const QString& key, int* index = nullptr) const;
+    bool RemoveAt(int index);
+    // Forgets every record without destroying it (a list that borrowed them).
+    void DetachAll();
+    // After renaming records already in the list, so that FindRecord sees
+    // the new names; a stale hit is caught on its own.
+    void Reindex() const;
+
+private:
+    std::vector<CRawRecord*> m_records;
+    // Name -> first position, so that an export of many points stays linear.
+    mutable QHash<QString, int> m_first;
+};

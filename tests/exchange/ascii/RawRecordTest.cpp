@@ -1,0 +1,535 @@
+// Raw records as the ASCII export reads them: parsing line by line, the
+// refresh from a job point, the columns of an output format and the list.
+// Outside checks: GeographicLib's GeoConvert for packed DMS, the system's
+// leap-second list and date(1) for GPS and UTC times.
+#include "exchange/ascii/RawRecord.h"
+#include "gnss/core/G2.h"
+#include "job/RawTestSupport.h"
+#include "measure/averaging/CoordAverager.h"
+#include "support/TestSupport.h"
+#include "tools/lx/LXModel.h"
+#include "ui/settings/AsciiOutFormat.h"
+#include "ui/settings/SettingsXML.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr double NV = CRawRecord::NoValue;
+
+QString run(const QString& tool, const QStringList& args, const QByteArray& input = {})
+{
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(exe, args);
+    if (!input.isEmpty()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+class RawRecordFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.GetResourceModule());
+        app.CreateUtility();
+        CRawRecord::SetUtility(&app.utility);
+        CRawRecord::SetAveragingManager(&manager);
+    }
+    void TearDown() override
+    {
+        CRawRecord::SetUtility(nullptr);
+        CRawRecord::SetAveragingManager(nullptr);
+    }
+    // A format of the given columns chosen in a specification.
+    CAsciiOutSpec& Spec(const QList<int>& codes, int timeStyle = 0, int prec = 3, int delim = 0, int angular = 0,
+                        int averaged = 0)
+    {
+        auto* f = new CAsciiOutFormat;
+        const QString name = QStringLiteral("Test%1").arg(++formats);
+        f->Set(name, &codes, 0, 0, timeStyle);
+        list.Add(f);
+        spec = std::make_unique<CAsciiOutSpec>(&list);
+        QString error;
+        EXPECT_EQ(spec->SetAll(QString(), prec, delim, angular, 0, averaged, name, &list, &error), 1)
+            << error.toStdString();
+        return *spec;
+    }
+    QString Line(CRawRecord& r, const CAsciiOutSpec& s)
+    {
+        QString out = QStringLiteral("untouched");
+        EXPECT_TRUE(r.FormatLine(&s, &out));
+        return out;
+    }
+    void AddAverager(const QString& id)
+    {
+        auto* point = new CgPoint;
+        point->setName(id);
+        points.emplace_back(point);
+        auto* av = new CCoordAverager;
+        av->SetPoint(point);
+        manager.AddAverager(av);
+    }
+
+    RawTestApp app;
+    CCoordAv_CollectionManager manager;
+    CSettingsXML store;
+    CAsciiOutFormatCollection list{&store};
+    std::unique_ptr<CAsciiOutSpec> spec;
+    std::vector<std::unique_ptr<CgPoint>> points;
+    int formats = 0;
+};
+
+TEST_F(RawRecordFixture, LinesFillTheFieldsTheirCodesAndTagsName)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList lines;
+        std::function<void(const CRawRecord&)> check;
+    };
+    const Case cases[] = {
+        {"GS point", {"GS,PN12,N 5012.3456,E 3021.6543,EL101.2345,--CP"},
+         [&](const CRawRecord& r) {
+             EXPECT_EQ(r.m_name, "12");
+             EXPECT_DOUBLE_EQ(r.m_north, 5012.3456);
+             EXPECT_DOUBLE_EQ(r.m_east, 3021.6543);
+             EXPECT_DOUBLE_EQ(r.m_elev, 101.2345);
+             EXPECT_EQ(r.m_desc, "CP");
+             EXPECT_EQ(r.m_kind, CLoadStr(16044));
+             EXPECT_EQ(r.IsPointRecord(), 1);
+         }},
+        {"free text keeps its commas", {"GS,PN12,N 1,E 2,EL3,--Fence, north side"},
+         [](const CRawRecord& r) { EXPECT_EQ(r.m_desc, "Fence, north side"); }},
+        {"GK kind", {"GK,PN7,N 1,E 2,EL3,--"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_kind, CLoadStr(16045));
+             EXPECT_EQ(r.m_desc, "");
+         }},
+        {"SP gives only the name", {"SP,PN12,N 1.5,E 2.5,EL3.5,--X"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_name, "12");
+             EXPECT_EQ(r.m_north, NV);
+             EXPECT_EQ(r.m_desc, "");
+             EXPECT_EQ(r.m_kind, CLoadStr(16046));
+             EXPECT_EQ(r.IsPointRecord(), 1);
+         }},
+        {"AP, SS and TR kinds", {"AP,PN3", "SS,OP1,FP44,AR0,ZE90,SD1"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_name, "44");
+             EXPECT_EQ(r.m_kind, CLoadStr(16048));
+         }},
+        {"TR kind", {"TR,OP1,FP45"}, [](const CRawRecord& r) { EXPECT_EQ(r.m_kind, CLoadStr(16049)); }},
+        {"empty field keeps its place", {"BL,DCROVER,,DX1"}, [](const CRawRecord& r) { EXPECT_EQ(r.m_dx, "1"); }},
+        {"baseline as the writer puts it",
+         {"BL,DCROVER,PNG1,DX1.0000,DY-2.0000,DZ0.5000,--Fence north,GM3,CL1,HP0.005,VP0.008"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_dx, "1.0000");
+             EXPECT_EQ(r.m_dy, "-2.0000");
+             EXPECT_EQ(r.m_dz, "0.5000");
+             EXPECT_EQ(r.m_hp, "0.005");
+             EXPECT_EQ(r.m_vp, "0.008");
+         }},
+        {"codes are case-sensitive, tags are not", {"gs,PN12", "GS,pn13,n 1,e 2,el3"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_name, "13");
+             EXPECT_DOUBLE_EQ(r.m_elev, 3.0);
+         }},
+        {"not a number stays without value", {"GS,PN1,N abc,E 2,EL"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_north, NV);
+             EXPECT_DOUBLE_EQ(r.m_east, 2.0);
+             EXPECT_EQ(r.m_elev, NV);
+         }},
+        {"EP horizontal precision", {"EP,TM01:02:03.2500,LA1.5,LN-2.5,HT3.0000,RH0.0120,RV0.0250,DH0.9"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_epochTime, "01:02:03.2500");
+             EXPECT_DOUBLE_EQ(r.m_lat, 1.5);
+             EXPECT_DOUBLE_EQ(r.m_lon, -2.5);
+             EXPECT_EQ(r.m_prec[0], "0.0120");
+             EXPECT_EQ(r.m_prec[1], "0.0120");
+             EXPECT_EQ(r.m_prec[2], "0.0250");
+         }},
+        {"EP north and east precision", {"EP,TM1,LA1,LN2,HT3,RN0.0030,RE0.0040,RV0.0080"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_prec[0], "0.0030");
+             EXPECT_EQ(r.m_prec[1], "0.0040");
+             EXPECT_EQ(r.m_prec[2], "0.0080");
+         }},
+        {"covariance", {"CV,DCROVER,SV11,SC1,XX1e-5,XY2,XZ3,YY4,YZ5,ZZ6"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_covScale, "1");
+             EXPECT_EQ(r.m_cov[0], "1e-5");
+             EXPECT_EQ(r.m_cov[5], "6");
+         }},
+        {"job date", {"JB,NMjob,DT03-15-2024,TM10:11:12"}, [](const CRawRecord& r) { EXPECT_EQ(r.m_jobDate, "03-15-2024"); }},
+        {"statistics not active empties Obs only",
+         {"--GNSS Statistics RT: Obs=5,Solution=FIXED", "--GNSS Statistics RT: Not Active", "--GNSS Statistics RT:"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_stats[0], "");
+             EXPECT_EQ(r.m_stats[1], "FIXED");
+         }},
+        {"keys found where optional parts are left out",
+         {"--GNSS Statistics RT: Obs=5,Solution=FIXED,PDOPMax=2.10,SVMin=6,StdDevH=0.010,StdDevV=0.020,"
+          "MountPoint=RTCM3"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_stats[5], "0.020");
+             EXPECT_EQ(r.m_mountPoint, "RTCM3");
+         }},
+        {"antenna, times, satellites, logging, instrument",
+         {"--Antenna: Desc=ANTX,True=1.750m,Meas=1.800m,ARP_V=0.0mm,ARP_H=0.0mm,NGS_ID=\"AB\",NGS_L1=90.2mm,"
+          "NGS_L2=87.1mm",
+          "--PP Time: StartWeek=2300,StartSec=100.0,StopWeek=2300,StopSec=200.0", "--GNSS Sat: GPS=8,GLONASS=5",
+          "--GNSS Raw Data Logging Started: File=x.T02,Rate=1", "--Instrument Selected: Type=1,Profile=2,Model=Z9"},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_antenna[0], "ANTX");
+             EXPECT_EQ(r.m_antenna[7], "87.1mm");
+             EXPECT_EQ(r.m_startWeek, "2300");
+             EXPECT_EQ(r.m_stopSec, "200.0");
+             EXPECT_EQ(r.m_satGlonass, "5");
+             EXPECT_EQ(r.m_rate, "1");
+             EXPECT_EQ(r.m_model, "Z9");
+         }},
+        {"unknown codes and notes change nothing", {"XX,PN1", "--Something: Obs=3", "G", ""},
+         [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_name, "");
+             EXPECT_EQ(r.m_stats[0], "");
+             EXPECT_EQ(r.IsPointRecord(), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRawRecord r;
+        for (const QString& l : c.lines)
+            EXPECT_EQ(r.ParseLine(l), l.size() >= 2);
+        c.check(r);
+    }
+}
+
+TEST_F(RawRecordFixture, LongLinesAreReadWhole)
+{
+    const QString desc = QString(1500, QLatin1Char('x'));
+    CRawRecord r;
+    ASSERT_TRUE(r.ParseLine("GS,PN1,N 1,E 2,EL3,--" + desc));
+    EXPECT_EQ(r.m_desc, desc);
+}
+
+TEST_F(RawRecordFixture, AveragingIndexZeroMovesTheNameOfThePreviousRecord)
+{
+    AddAverager("12");
+    CRawRecord previous;
+    previous.ParseLine("GS,PN12,N 1,E 2,EL3,--CP");
+    CRawRecord other;
+    other.ParseLine("GS,PN99,N 1,E 2,EL3");
+
+    CRawRecord next;
+    next.ParseLine("PA,PN12,TI0", &other); // another name: nothing changes
+    EXPECT_EQ(other.m_name, "99");
+    EXPECT_EQ(next.m_avgName, "");
+    next.ParseLine("PA,PN12,TI0", &previous);
+    EXPECT_EQ(previous.m_name, "");
+    EXPECT_EQ(previous.m_avgName, "12");
+    EXPECT_EQ(next.m_avgName, "");
+
+    Spec({1, 54, 55}, 0, 3, 0, 0, 1);
+    EXPECT_EQ(previous.GetAverageTag(spec.get()), "12 AVGMEAS:0");
+    EXPECT_EQ(previous.GetAverageTag(nullptr), "");
+
+    CRawRecord third;
+    third.ParseLine("PA,PN12,TI3", &previous);
+    third.ParseLine("SP,PN12");
+    EXPECT_EQ(third.m_avgIndex, 3);
+    EXPECT_EQ(Line(third, *spec), "12 AVGMEAS:3,12,3,,,");
+    third.SetAveragedCoords(2.0, 1.0, 3.0);
+    EXPECT_EQ(Line(third, *spec), "12 AVGMEAS:3,12,3,1.000,2.000,3.000");
+    Spec({1, 54}, 0, 3, 0, 0, 0);
+    EXPECT_EQ(Line(third, *spec), "12,12");
+}
+
+TEST_F(RawRecordFixture, CarriedFieldsAndRefreshFromThePoint)
+{
+    CRawRecord first;
+    first.ParseLine("--Antenna: Desc=ANTX,True=1.750m,Meas=1.800m");
+    first.ParseLine("JB,NMjob,DT03-15-2024");
+    first.ParseLine("--GNSS Statistics RT: Obs=5,MountPoint=MP1");
+    first.ParseLine("EP,TM1,LA1,LN2,HT3,RH0.01,RV0.02");
+    first.ParseLine("GS,PN1,N 100,E 200,EL10,--A");
+    CRawRecord next;
+    next.CopyCarriedFields(&first);
+    next.CopyCarriedFields(nullptr);
+    EXPECT_EQ(next.m_antenna[2], "1.800m");
+    EXPECT_EQ(next.m_jobDate, "03-15-2024");
+    EXPECT_EQ(next.m_mountPoint, "MP1");
+    EXPECT_EQ(next.m_stats[0], "");
+    EXPECT_EQ(next.m_epochTime, "");
+
+    EXPECT_FALSE(first.UpdateFromPoint(nullptr));
+    CgPoint p;
+    p.setName("1");
+    p.setCode("CODE");
+    p.setDesc("a note");
+    p.setNorthing(100.0005);
+    p.setEasting(200.0);
+    p.setElevation(10.0);
+    ASSERT_TRUE(first.UpdateFromPoint(&p));
+    EXPECT_EQ(first.m_desc, "CODE");
+    EXPECT_EQ(first.m_note, "a note");
+    EXPECT_DOUBLE_EQ(first.m_north, 100.0005);
+    EXPECT_DOUBLE_EQ(first.m_lat, 1.0); // within the tolerance: the GNSS values stay
+    EXPECT_EQ(first.m_prec[0], "0.01");
+    p.setElevation(10.5);
+    ASSERT_TRUE(first.UpdateFromPoint(&p));
+    EXPECT_EQ(first.m_lat, NV);
+    EXPECT_EQ(first.m_height, NV);
+    EXPECT_EQ(first.m_prec[2], "");
+}
+
+TEST_F(RawRecordFixture, ColumnsDelimitersAndFailures)
+{
+    CRawRecord r;
+    r.ParseLine("GS,PN5,N 10,E 20,EL,--D");
+    EXPECT_EQ(r.FormatField(1, nullptr), "");
+    QString out = "x";
+    EXPECT_FALSE(r.FormatLine(nullptr, &out));
+
+    Spec({1, 2, 3, 4, 5, 99});
+    EXPECT_EQ(Line(r, *spec), "5,10.000,20.000,,D,");
+    Spec({1, 2, 3, 4, 5}, 0, 7, 1);
+    EXPECT_EQ(Line(r, *spec), "5 10.000000000000 20.000000000000  D");
+    app.utility.SetCoordinateOrder(2);
+    Spec({2, 3}, 0, 1);
+    const int first = app.utility.AxisAt(0);
+    EXPECT_EQ(Line(r, *spec), first == 1 ? "20.0,10.0" : "10.0,20.0");
+    app.utility.SetCoordinateOrder(1);
+
+    // The built-in format of text 21328 shows the note with the description.
+    r.m_note = "n";
+    CAsciiOutSpec standard(&list);
+    ASSERT_EQ(standard.SetAll(QString(), 0, 0, 0, 0, 0, CLoadStr(21328), &list), 1);
+    EXPECT_EQ(Line(r, standard), "5,10,20,,D:n");
+
+    // A format that is gone gives no line.
+    CAsciiOutSpec missing(&list);
+    missing.SetFormatList(&list);
+    CAsciiOutFormatCollection other(&store);
+    ASSERT_EQ(missing.SetAll(QString(), 0, 0, 0, 0, 0, CLoadStr(21328), &list), 1);
+    missing.SetFormatList(nullptr);
+    out = "x";
+    EXPECT_FALSE(r.FormatLine(&missing, &out));
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(RawRecordFixture, PackedDmsMatchesGeoConvert)
+{
+    const double angles[] = {49.123456, -0.123456, 0.0, 12.999999999, -45.5, 89.9999999, 7.00000139, -33.8765432};
+    const bool haveTool = !QStandardPaths::findExecutable("GeoConvert").isEmpty();
+    EXPECT_EQ(CRawRecord::FormatLatLon(49.123456, 1), "49.072444160");
+    EXPECT_EQ(CRawRecord::FormatLatLon(-0.123456, 1), "-0.072444160");
+    EXPECT_EQ(CRawRecord::FormatLatLon(NV, 1), "");
+    EXPECT_EQ(CRawRecord::FormatLatLon(-0.5, 0), "-0.50000000000");
+    if (!haveTool)
+        GTEST_SKIP() << "GeoConvert is not installed";
+    for (double a : angles) {
+        const QString dms =
+            run("GeoConvert", {"-:", "-p", "4"}, QByteArray::number(a, 'f', 10) + " 0\n").split(' ').value(0);
+        // DD:MM:SS.sssss followed by the hemisphere.
+        const QStringList parts = dms.left(dms.size() - 1).split(':');
+        ASSERT_EQ(parts.size(), 3) << dms.toStdString();
+        const QString sign = dms.endsWith('S') && dms != QStringLiteral("00:00:00.00000S") ? "-" : "";
+        QString seconds = parts[2];
+        seconds.remove('.');
+        const QString expected = sign + QString::number(parts[0].toInt()) + "." + parts[1] + seconds;
+        EXPECT_EQ(CRawRecord::FormatLatLon(a, 1), expected) << a;
+    }
+}
+
+TEST_F(RawRecordFixture, GpsWeekAndSecondsFollowTheLeapSecondList)
+{
+    int week = -1, seconds = -1;
+    ASSERT_TRUE(CRawRecord::ToGpsWeekSeconds(1980, 1, 6, 0, 0, 0, &week, &seconds));
+    EXPECT_EQ(week, 0);
+    EXPECT_EQ(seconds, 0);
+    EXPECT_FALSE(CRawRecord::ToGpsWeekSeconds(1980, 1, 5, 23, 59, 59, &week, &seconds));
+    EXPECT_FALSE(CRawRecord::ToGpsWeekSeconds(2023, 2, 29, 0, 0, 0, &week, &seconds));
+
+    QFile list("/usr/share/zoneinfo/leap-seconds.list");
+    if (!list.open(QIODevice::ReadOnly) || QStandardPaths::findExecutable("date").isEmpty())
+        GTEST_SKIP() << "no leap-second list or date(1)";
+    // Unix seconds from which TAI - UTC takes each value.
+    std::vector<std::pair<qint64, int>> steps;
+    for (const QByteArray& raw : list.readAll().split('\n')) {
+        if (raw.startsWith('#') || raw.trimmed().isEmpty())
+            continue;
+        const QList<QByteArray> f = raw.simplified().split(' ');
+        steps.push_back({f[0].toLongLong() - 2208988800LL, f[1].toInt()});
+    }
+    ASSERT_FALSE(steps.empty());
+    auto gpsMinusUtc = [&](qint64 unix) {
+        int tai = 10;
+        for (const auto& s : steps)
+            if (unix >= s.first)
+                tai = s.second;
+        return tai - 19;
+    };
+    CRawRecord::SetLeapSecondsAfterTable(steps.back().second - 19);
+    QStringList moments;
+    for (int y = 1980; y <= 2026; y += 3)
+        moments << QString("%1-06-30 23:59:59").arg(y) << QString("%1-07-01 00:00:00").arg(y)
+                << QString("%1-12-31 12:34:56").arg(y);
+    moments << "1980-01-06 00:00:00" << "2016-12-31 23:59:59" << "2017-01-01 00:00:00" << "2024-02-29 08:09:10";
+    for (const QString& m : moments) {
+        const QStringList dt = m.split(' ');
+        const QStringList d = dt[0].split('-'), t = dt[1].split(':');
+        const qint64 unix = run("date", {"-u", "-d", m, "+%s"}).toLongLong();
+        const qint64 gps = unix - 315964800LL + gpsMinusUtc(unix);
+        ASSERT_TRUE(CRawRecord::ToGpsWeekSeconds(d[0].toInt(), d[1].toInt(), d[2].toInt(), t[0].toInt(), t[1].toInt(),
+                                                 t[2].toInt(), &week, &seconds))
+            << m.toStdString();
+        EXPECT_EQ(week, gps / 604800) << m.toStdString();
+        EXPECT_EQ(seconds, gps % 604800) << m.toStdString();
+    }
+    // After the table the program's setting holds.
+    CRawRecord::SetLeapSecondsAfterTable(-1);
+    const int saved = G2::GetLeapSecondValue();
+    G2::SetLeapSecondValue(19);
+    int w2 = 0, s2 = 0;
+    ASSERT_TRUE(CRawRecord::ToGpsWeekSeconds(2040, 1, 6, 0, 0, 0, &week, &seconds));
+    G2::SetLeapSecondValue(saved);
+    ASSERT_TRUE(CRawRecord::ToGpsWeekSeconds(2040, 1, 6, 0, 0, 0, &w2, &s2));
+    EXPECT_EQ(week * 604800LL + seconds - (w2 * 604800LL + s2), 19 - saved);
+}
+
+TEST_F(RawRecordFixture, TimeColumnsUnderBothStyles)
+{
+    CRawRecord r;
+    r.ParseLine("JB,NMjob,DT01-06-1980");
+    r.ParseLine("EP,TM00:00:10,LA1,LN2,HT3");
+    r.ParseLine("--PP Time: StartWeek=2300,StartSec=200000.0,StopWeek=2300,StopSec=200100.0");
+    r.ParseLine("--GNSS Statistics RT: Obs=50");
+    Spec({32, 33, 34, 35, 36, 37, 60}, CRawRecord::GpsTime, 2);
+    EXPECT_EQ(Line(r, *spec), "10,0,2300,200000.0,2300,200100.0,0.50");
+    r.m_stats[0] = "250";
+    EXPECT_EQ(Line(r, *spec), "10,0,2300,200000.0,2300,200100.0,3");
+    r.m_stopSec = "200000.0"; // no span, no rate
+    EXPECT_EQ(Line(r, *spec), "10,0,2300,200000.0,2300,200000.0,");
+    r.m_stopSec = "200100.0";
+
+    Spec({32, 33, 34, 35}, CRawRecord::UtcTime);
+    const QString date = run("date", {"-u", "-d", "1980-01-06 + " + QString::number(2300 * 7 + 2) + " days",
+                                      "+%-m-%-d-%Y"});
+    if (date.isEmpty())
+        GTEST_SKIP() << "date(1) is not installed";
+    EXPECT_EQ(Line(r, *spec), "00:00:10,01-06-1980," + date + ",7:33:20");
+    r.m_epochTime.clear();
+    EXPECT_EQ(Line(r, *spec), ",," + date + ",7:33:20");
+    Spec({32, 33}, CRawRecord::GpsTime);
+    EXPECT_EQ(Line(r, *spec), ",");
+}
+
+TEST_F(RawRecordFixture, UtcDatesOfWeeksMatchDate)
+{
+    if (QStandardPaths::findExecutable("date").isEmpty())
+        GTEST_SKIP() << "date(1) is not installed";
+    for (long long days : {0LL, 1LL, 360LL, 7305LL, 7306LL, 16000LL, 16436LL, 17000LL}) {
+        int y = 0, m = 0, d = 0;
+        CRawRecord::DateFromGpsDays(days, &y, &m, &d);
+        const QString expected = run("date", {"-u", "-d", "1980-01-06 + " + QString::number(days) + " days", "+%Y-%-m-%-d"});
+        EXPECT_EQ(QString("%1-%2-%3").arg(y).arg(m).arg(d), expected) << days;
+    }
+}
+
+TEST_F(RawRecordFixture, WriterLinesReadBackRecordByRecord)
+{
+    qvtest::TempFolder dir;
+    const QString path = dir.file("job.raw");
+    CTDSRaw raw;
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    raw.SetProjectPath(dir.file("job"));
+    raw.WriteEPRecord(123456.5, 49.123456789, -123.5, 100.1234, 0.003, 0.004, 0.008, 0.9, 1.4, 3);
+    Pnt g("G1", 5000.0, 1000.0, 100.0, "Fence, north");
+    raw.WriteBLRecord(g, 1.0, -2.0, 0.5, 0.003, 0.004, 0.008, 3);
+    raw.WriteCVRecord(1e-5, 2e-6, -3e-6, 4e-5, 5e-6, 6e-5, 11);
+    raw.WriteGSRecord(g);
+    Pnt s("S2", 10.0, 20.0, 30.0, "x");
+    raw.WriteSPRecord(s);
+
+    CRawRecordCollection records;
+    auto* current = new CRawRecord;
+    for (const QString& line : ReadAllRecords(path)) {
+        current->ParseLine(line, records.GetCount() ? records.GetAt(records.GetCount() - 1) : nullptr);
+        if (current->IsPointRecord()) {
+            records.Add(current);
+            auto* next = new CRawRecord;
+            next->CopyCarriedFields(current);
+            current = next;
+        }
+    }
+    delete current;
+    ASSERT_EQ(records.GetCount(), 2);
+    const CRawRecord* gs = records.FindRecord("G1");
+    ASSERT_TRUE(gs);
+    EXPECT_EQ(gs->m_desc, "Fence, north");
+    EXPECT_DOUBLE_EQ(gs->m_north, 1000.0);
+    EXPECT_DOUBLE_EQ(gs->m_east, 5000.0);
+    EXPECT_DOUBLE_EQ(gs->m_lat, 49.123456789);
+    EXPECT_EQ(gs->m_epochTime, "12:34:56.5000");
+    EXPECT_EQ(gs->m_prec[0], "0.0030");
+    EXPECT_EQ(gs->m_dx, "1.0000");
+    EXPECT_EQ(gs->m_hp, "0.005");
+    EXPECT_EQ(gs->m_cov[1], "0.00000200000");
+    int index = -1;
+    const CRawRecord* sp = records.FindRecord("S2", &index);
+    ASSERT_TRUE(sp);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(sp->m_kind, CLoadStr(16046));
+    EXPECT_EQ(sp->m_epochTime, "");
+}
+
+TEST(RawRecordList, FindRemoveAndDetach)
+{
+    CRawRecordCollection list;
+    for (const char* name : {"A", "B", "A", "C"}) {
+        auto* r = new CRawRecord;
+        r->m_name = name;
+        list.Add(r);
+    }
+    int index = -1;
+    EXPECT_EQ(list.FindRecord("A", &index), list.GetAt(0));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(list.FindRecord("a"), nullptr);
+    EXPECT_FALSE(list.RemoveAt(4));
+    EXPECT_FALSE(list.RemoveAt(-1));
+    EXPECT_TRUE(list.RemoveAt(0));
+    EXPECT_EQ(list.FindRecord("A", &index), list.GetAt(1));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(list.FindRecord("C", &index), list.GetAt(2));
+    // A rename of an indexed record is seen.
+    list.GetAt(1)->m_name = "Z";
+    EXPECT_EQ(list.FindRecord("A"), nullptr);
+    EXPECT_EQ(list.FindRecord("Z"), list.GetAt(1));
+
+    // A borrowing list gives its records back untouched.
+    CRawRecord kept;
+    {
+        CRawRecordCollection borrowed;
+        borrowed.Add(&kept);
+        borrowed.DetachAll();
+        EXPECT_EQ(borrowed.GetAt(0), nullptr);
+    }
+    kept.m_name = "still here";
+    EXPECT_EQ(kept.m_name, "still here");
+}
+
+} // namespace
