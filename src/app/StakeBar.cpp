@@ -220,6 +220,15 @@ void CStakeBar::SetUpControls()
         {m_btnObsBar, IdObsBar, 0, 3217, CLoadStr(26283), 0},
         {m_btnNextPoint, IdNextPoint, 697, 0, QStringLiteral("Select Next Point"), 0},
     };
+    // The two long texts are tooltips; a short caption stands in for the
+    // picture where the image set lacks one.
+    auto caption = [](UINT id, const QString& text) {
+        if (id == IdMethod)
+            return QStringLiteral("Method");
+        if (id == IdNextPoint)
+            return QStringLiteral("Next");
+        return text;
+    };
     for (const Spec& s : specs) {
         s.button = std::make_unique<CBtn>();
         s.button->AddButton(this, s.id, 0, CRect(), s.image, s.text, s.check, 32, 1);
@@ -229,7 +238,8 @@ void CStakeBar::SetUpControls()
             s.button->EnableLargeFont(TRUE);
         } else {
             s.button->SetAlign(CCeButtonST::AlignVertical);
-            s.button->SetWindowText(s.text);
+            s.button->SetTooltipText(s.text);
+            s.button->SetWindowText(caption(s.id, s.text));
         }
         AddControl(s.id, s.button.get());
         s.button->ShowWindow(SW_HIDE);
