@@ -1,4 +1,6 @@
 #include "app/AppHosts.h"
+#include "app/AppStakeHost.h"
+#include "app/StakeBar.h"
 #include "app/TopoToolbars.h"
 
 #include <cmath>
@@ -287,6 +289,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     g_mapToolbarHost = std::make_unique<CAppMapToolbarHost>(app);
     setMapToolbarHost(g_mapToolbarHost.get());
     InstallEditPointsHost(app);
+    InstallStakeHost(app);
     InstallPointGridHost(app);
     InstallJobScreenServices(app);
     InstallT2BarHost(app);
@@ -294,6 +297,7 @@ void InstallProgramHosts(CQuorvexApp* app)
     InstallOffsetBars();
     InstallObservationToolbar();
     InstallResectionToolbar();
+    InstallStakeBar();
     InstallTravIntersect();
     InstallDrawToolbar();
     Install3DCtrlBar();
@@ -717,6 +721,8 @@ void RemoveProgramHosts()
     setFiguresHost(nullptr);
     setMapToolbarHost(nullptr);
     RemoveEditPointsHost();
+    RemoveStakeHost();
+    RemoveStakeBar();
     RemovePointGridHost();
     RemoveJobScreenServices();
     RemoveT2BarHost();

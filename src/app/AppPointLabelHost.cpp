@@ -3,6 +3,7 @@
 #include "app/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "stakeout/StkManager.h"
 #include "app/QuorvexDoc.h"
 #include "design/CgPointsQV.h"
 #include "design/PointLabelView.h"
@@ -13,16 +14,6 @@
 #include "view/NDCView.h"
 
 namespace {
-
-// The staking keys are still kept as read from the settings file.
-int stakingFlag(const CQuorvexApp* app, const char* key, int fallback)
-{
-    const QString text = app->PendingIniValue(QStringLiteral("STAKING"), QString::fromLatin1(key)).trimmed();
-    if (text.isEmpty()) {
-        return fallback;
-    }
-    return text.compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1") ? 1 : 0;
-}
 
 CgPointsQV::LabelOptions labelOptions(const CQuorvexApp* app, const NDCView& view)
 {
@@ -35,8 +26,10 @@ CgPointsQV::LabelOptions labelOptions(const CQuorvexApp* app, const NDCView& vie
     // The scheme the map is drawn in decides what stays readable on it.
     o.mapColour = view.GetNdcModel() ? view.GetNdcModel()->GetMapColourScheme() : app->MapColourScheme;
     o.fontFace = app->FontName;
-    o.fadeStakedOut = stakingFlag(app, "FadeStakedOut", 1);
-    o.showStakedStoredPoints = stakingFlag(app, "ShowStakedStoredPoints", 0);
+    if (StkManager* stake = const_cast<CQuorvexApp*>(app)->GetStakeManager()) {
+        o.fadeStakedOut = stake->FadeStakedOut;
+        o.showStakedStoredPoints = stake->ShowStakedStoredPoints;
+    }
     if (const CHiDpi* dpi = app->GetHiDpi()) {
         o.scaleX = dpi->GetScaleX();
         o.scaleY = dpi->GetScaleY();

@@ -8,6 +8,7 @@
 #include "totalstation/T2Radio.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "stakeout/StkManager.h"
 #include "platform/mfc/App.h"
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
@@ -39,10 +40,6 @@ struct PendingItem
 };
 
 const PendingItem kPendingSettings[] = {
-    {"SETTINGS", "StationInterval", Kind::Dbl, "10"},
-    {"SETTINGS", "OffsetInterval", Kind::Dbl, "1"},
-    {"SETTINGS", "ForceTangential", Kind::Bool, "NO"},
-    {"SETTINGS", "DynamicHorizontal", Kind::Bool, "YES"},
     {"SETTINGS", "DefaultMeasureMode", Kind::Int, "2"},
     {"SETTINGS", "QuickMeasureMode", Kind::Bool, "NO"},
     {"SETTINGS", "TraverseReciprocate", Kind::Bool, "NO"},
@@ -111,39 +108,12 @@ const PendingItem kPendingDefaults[] = {
     {"DEFAULTS", "CurrentBacksightIndex", Kind::Int, ""},
 };
 
-const PendingItem kPendingStaking[] = {
-    {"STAKING", "RefModeTS", Kind::Int, "1"},
-    {"STAKING", "RefModeGS", Kind::Int, "0"},
-    {"STAKING", "AddToId", Kind::Text, ""},
-    {"STAKING", "Tolerance", Kind::Dbl, "0.0254"},
-    {"STAKING", "CompassThreshold", Kind::Dbl, "4"},
-    {"STAKING", "AutoFarlo", Kind::Bool, "YES"},
-    {"STAKING", "CutSlope", Kind::Dbl, "1"},
-    {"STAKING", "FillSlope", Kind::Dbl, "1"},
-    {"STAKING", "RefPnt", Kind::Text, ""},
-    {"STAKING", "RefLine1", Kind::Text, ""},
-    {"STAKING", "RefLine2", Kind::Text, ""},
-    {"STAKING", "Turn3D", Kind::Bool, "YES"},
-    {"STAKING", "RoboticMode", Kind::Bool, "YES"},
-    {"STAKING", "LineMode", Kind::Int, "0"},
-    {"STAKING", "FadeStakedOut", Kind::Bool, "YES"},
-    {"STAKING", "ShowPointResultsDlg", Kind::Bool, "YES"},
-    {"STAKING", "ShowPointLayoutDlg", Kind::Bool, "YES"},
-    {"STAKING", "StoreStakePoint", Kind::Bool, "YES"},
-    {"STAKING", "ShowStakedStoredPoints", Kind::Bool, "NO"},
-    {"STAKING", "UseStakeList", Kind::Bool, "YES"},
-    {"STAKING", "SortStakeListById", Kind::Bool, "YES"},
-    {"STAKING", "SortStakeListByPath", Kind::Bool, "NO"},
-    {"STAKING", "FindNextNearest", Kind::Bool, "YES"},
-    {"STAKING", "StakeSystem", Kind::Int, "2"},
-};
 
 const std::pair<const PendingItem*, const PendingItem*> kPendingTables[] = {
     {std::begin(kPendingSettings), std::end(kPendingSettings)},
     {std::begin(kPendingSettings2), std::end(kPendingSettings2)},
     {std::begin(kPendingSettings3), std::end(kPendingSettings3)},
     {std::begin(kPendingDefaults), std::end(kPendingDefaults)},
-    {std::begin(kPendingStaking), std::end(kPendingStaking)},
 };
 
 QString Id(const char* group, const char* key)
@@ -231,6 +201,9 @@ QString CQuorvexApp::PendingIniValue(const QString& group, const QString& key) c
 QString CQuorvexApp::PendingSetting(const QString& group, const QString& key) const
 {
     const QString id = group + '/' + key;
+    if (StkManager::HoldsKey(group, key))
+        if (StkManager* stake = const_cast<CQuorvexApp*>(this)->GetStakeManager())
+            return stake->SettingText(group, key);
     if (group == u"SETTINGS") {
         const QByteArray k = key.toLatin1();
         if (const int* held = traverseSetting(const_cast<CQuorvexApp*>(this)->GetTraverseCtrl(), k.constData()))
@@ -248,6 +221,11 @@ QString CQuorvexApp::PendingSetting(const QString& group, const QString& key) co
 
 void CQuorvexApp::SetPendingSetting(const QString& group, const QString& key, const QString& text)
 {
+    if (StkManager::HoldsKey(group, key))
+        if (StkManager* stake = GetStakeManager()) {
+            stake->SetSettingText(group, key, text);
+            return;
+        }
     if (group == u"SETTINGS") {
         const QByteArray k = key.toLatin1();
         if (int* held = traverseSetting(GetTraverseCtrl(), k.constData())) {
@@ -317,6 +295,8 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         if (TextThenInt(S, "StationFormat", &v))
             util->SetStationFormat(v);
     }
+    if (StkManager* stake = GetStakeManager())
+        stake->ReadSettingsBlock();
     for (const PendingItem& it : kPendingSettings) {
         if (int* held = traverseSetting(GetTraverseCtrl(), it.key)) {
             int v = 0;
@@ -552,9 +532,8 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     }
 
     // STAKING
-    // pending: the stake manager reads its settings here once it exists.
-    for (const PendingItem& it : kPendingStaking)
-        m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    if (StkManager* stake = GetStakeManager())
+        stake->ReadStakingBlock();
 
     // COORDSYSLIST
     QStringList* list = GetCoordSysList();
@@ -690,6 +669,8 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
     config_setItemBoolValue(S, "AutoReconnect", AutoReconnect);
     config_setItemBoolValue(S, "PrefixCode", PrefixCode);
     config_setItemIntValue(S, "StationFormat", GetUtility() ? GetUtility()->GetStationFormat() : 2);
+    if (StkManager* stake = GetStakeManager())
+        stake->WriteSettingsBlock();
     pendingOut(std::begin(kPendingSettings), std::end(kPendingSettings));
     config_setItemIntValue(S, "CoordinateOrder", GetUtility() ? GetUtility()->GetCoordinateOrder() : 1);
     config_setItemBoolValue(S, "AlphaNumericIds", AlphaNumericIds);
@@ -823,7 +804,8 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
         }
     }
 
-    pendingOut(std::begin(kPendingStaking), std::end(kPendingStaking));
+    if (StkManager* stake = GetStakeManager())
+        stake->WriteStakingBlock();
 
     QStringList* list = GetCoordSysList();
     config_setItemIntValue(C, "CSListCount", list ? int(list->size()) : 0);

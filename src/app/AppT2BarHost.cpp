@@ -305,10 +305,12 @@ public:
     // pending: the observation bar (CObservationToolbar::ShowObservation) is
     // not built; a measured shot reaches the stake bar and the map only.
     void PlayMeasuredSound() override { m_app->PlayAppSound(2); }
+    // The instrument bar is on the UI thread: the shot goes straight in.
     void SetStakeShot(const Shot& shot) override
     {
-        if (CMainFrame* frame = m_app->GetMainFrame())
-            frame->PostStakeBarUpdate(&shot, nullptr);
+        CMainFrame* frame = m_app->GetMainFrame();
+        if (auto* bar = frame ? dynamic_cast<IStakeShotBar*>(frame->GetBar(FrameBar::Staking)) : nullptr)
+            bar->SetShot(shot);
     }
     void UpdateStakePosition(const Pnt& point) override
     {

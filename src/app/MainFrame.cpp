@@ -1,4 +1,6 @@
 #include "app/MainFrame.h"
+#include "app/StakeBar.h"
+#include "stakeout/StkManager.h"
 #include "app/ObservationToolbar.h"
 #include "job/points/CSvPnts.h"
 #include "measure/CoordAvCollectionManager.h"
@@ -1406,13 +1408,15 @@ void CMainFrame::ShowLineCmdBar(int on, void*)
     UpdateToolbars(1);
 }
 
-void CMainFrame::ShowStakeAlignmentBar(int on, void*, int)
+void CMainFrame::ShowStakeAlignmentBar(int on, void* alignment, int flag)
 {
     CXGToolbar* bar = GetBar(FrameBar::Staking);
     if (on) {
         EnterSaved(ModeOp::StakeAlignment, FrameModes::PointStaking, bar);
         if (bar)
-            bar->StartBar(); // pending: CStakeBar::SetTargetAlignment (alignment, flag, 1, 0)
+            bar->StartBar();
+        if (auto* stakeBar = dynamic_cast<CStakeBar*>(bar))
+            stakeBar->StakeAlignment(static_cast<AlignmentQV*>(alignment), flag, 1, 0);
         m_mapOperator = 0;
         m_mapView->SetOperator(0);
     } else {
@@ -1425,14 +1429,16 @@ void CMainFrame::ShowStakeAlignmentBar(int on, void*, int)
     UpdateToolbars(1);
 }
 
-void CMainFrame::ShowStakeElevationBar(int on, double, const QString&)
+void CMainFrame::ShowStakeElevationBar(int on, double value, const QString&)
 {
     CXGToolbar* bar = GetBar(FrameBar::Staking);
     if (on) {
         m_activeBar = bar;
         m_mode = FrameModes::PointStaking;
         if (bar)
-            bar->StartBar(); // pending: CStakeBar::SetElevationTarget (value, text)
+            bar->StartBar();
+        if (auto* stakeBar = dynamic_cast<CStakeBar*>(bar))
+            stakeBar->StakeElevation(value);
         m_mapOperator = 0;
         m_mapView->SetOperator(0);
     } else {
@@ -1450,12 +1456,14 @@ void CMainFrame::ShowStakeBarFree(int on)
     CXGToolbar* bar = GetBar(FrameBar::Staking);
     if (on) {
         m_freeStaking = 1;
-        // pending: the stake manager's free-staking marker is set here once
-        // the stake manager has one.
+        if (StkManager* stake = QVGetApp() ? QVGetApp()->GetStakeManager() : nullptr)
+            stake->StakeToSurface = 1;
         m_activeBar = bar;
         m_mode = FrameModes::PointStaking;
         if (bar)
-            bar->StartBar(); // pending: CStakeBar::StartFreeStaking
+            bar->StartBar();
+        if (auto* stakeBar = dynamic_cast<CStakeBar*>(bar))
+            stakeBar->StakeSurface();
         m_mapOperator = 0;
         m_mapView->SetOperator(0);
     } else {
@@ -1507,8 +1515,11 @@ void CMainFrame::ShowStakeTargetBar(int on, const Pnt* point)
     if (on) {
         if (!StakeStationRefused(point)) {
             EnterStaking(ModeOp::StakeTarget);
-            if (CXGToolbar* bar = GetBar(FrameBar::Staking))
-                bar->StartBar(); // pending: CStakeBar::SetTargetPoint with the point
+            if (CXGToolbar* bar = GetBar(FrameBar::Staking)) {
+                bar->StartBar();
+                if (auto* stakeBar = dynamic_cast<CStakeBar*>(bar))
+                    stakeBar->StakePoint(point);
+            }
             PrepareLaserLayout(point, nullptr, nullptr);
         }
     } else {
@@ -1523,9 +1534,12 @@ void CMainFrame::ShowStakePointBar(int on, void* designObject, const Pnt* point,
         if (!StakeStationRefused(point)) {
             EnterStaking(ModeOp::StakePoint);
             CXGToolbar* bar = GetBar(FrameBar::Staking);
-            // pending: CStakeBar::SetTargetDesignPoint takes the staking
-            // arguments once the stake bar exists.
-            if (bar && bar->StartBar() == 1)
+            // The arguments: from-stake-line flag, station and offset.
+            int started = bar ? bar->StartBar() : 0;
+            if (auto* stakeBar = dynamic_cast<CStakeBar*>(bar))
+                started = stakeBar->StakePointOnLine(static_cast<AlignmentQV*>(designObject), point,
+                                                     int(args.values[0]), args.values[1], args.values[2], nullptr);
+            if (started == 1)
                 PrepareLaserLayout(point, designObject, args.auxiliary);
         }
     } else {

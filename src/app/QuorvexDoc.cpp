@@ -1,4 +1,5 @@
 #include "app/QuorvexDoc.h"
+#include "stakeout/StkManager.h"
 #include "app/MainFrame.h"
 #include "app/ObservationToolbar.h"
 #include "app/View3DSettingsDlg.h"
@@ -792,8 +793,10 @@ void CQuorvexDoc::DeleteContents()
     // manager not made yet has none).
     if (CCoordAv_CollectionManager* averaging = CCoordAv_CollectionManager::Current())
         averaging->RemoveAll();
-    // pending: the stake manager's staking object, the automatic layout
-    // engine and the road settings are reset here once they exist.
+    if (StkManager* stake = app ? static_cast<StkManager*>(app->StakeManagerIfMade()) : nullptr)
+        stake->StakeToSurface = 0;
+    // pending: the automatic layout engine and the road settings are reset
+    // here once they exist.
     // The tree points at surfaces that go with the contents; so do the
     // engine's surfaces.
     if (app && app->m_pSurfaceMgrDlg)

@@ -1,4 +1,5 @@
 #include "app/SettingsDlg.h"
+#include "stakeout/StkManager.h"
 
 #include <vector>
 
@@ -147,11 +148,9 @@ const std::vector<Spec>& Specs()
 {
     using S = Section;
     using K = Kind;
-    // pending: the stake manager (staking values, force-tangential and
-    // dynamic-horizontal) and the traverse controller's last-set-up offer
-    // have no settings of their own yet; their values are edited in the
-    // settings store, which keeps them in Korvath.ini, until they take them
-    // over.
+    // The stake manager's values and the traverse controller's last-set-up
+    // offer are edited as texts through the application's settings store,
+    // which hands them to their holders.
     static const std::vector<Spec> specs = {
         {Item::DisplayTheme, S::Display, K::List, 32118, nullptr,
          {{28876, nullptr, 0}, {28877, nullptr, 1}, {28878, nullptr, 2}, {28879, nullptr, 3}}, true,
@@ -834,8 +833,8 @@ void CSettingsDlg::ApplyStakingExtras()
         return;
     const QList<SurfaceQV*> surfaces = CSurfaceMgrDlg::LoadedSurfaces();
     app->SetActiveSurface(chosen > 0 && chosen <= surfaces.size() ? surfaces[chosen - 1] : nullptr);
-    // pending: the stake manager's surface flag follows the choice once the
-    // stake manager exists.
+    if (StkManager* stake = app->GetStakeManager())
+        stake->StakeToSurface = app->GetActiveSurface() ? 1 : 0;
 }
 
 void CSettingsDlg::ApplyDefaultUnits()

@@ -1,4 +1,5 @@
 #include "app/SurfaceMgrDlg.h"
+#include "stakeout/StkManager.h"
 
 #include "app/BackgroundManager.h"
 #include "app/MainFrame.h"
@@ -274,8 +275,8 @@ bool CSurfaceMgrDlg::ToggleAt(HTREEITEM item)
         const bool shown = ToggleSurface(surface);
         if (app)
             app->SetActiveSurface(shown ? surface : nullptr);
-        // pending: the stake manager's staking to the active surface
-        // (StakeToSurface) is not built; it follows the active surface here.
+        if (StkManager* stake = app ? app->GetStakeManager() : nullptr)
+            stake->StakeToSurface = shown ? 1 : 0;
         return true;
     }
     auto* surface = reinterpret_cast<SurfaceQV*>(m_tree.GetItemData(parent));

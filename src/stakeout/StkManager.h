@@ -1,12 +1,164 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 
-// The stake manager held by the application.
-// pending: staking settings and the point-stake modes come with stakeout.
+class CStakeHost;
+
+// Instrument kinds as the application reports them.
+namespace StakeKind {
+constexpr int TotalStation = 2, TotalStationDemo = 3, Gnss = 4, Reference = 16, GnssDemo = 32, None = 64,
+              LaserMeter = 256;
+inline bool IsGnss(int kind) { return kind == Gnss || kind == Reference || kind == GnssDemo; }
+inline bool IsTotalStation(int kind) { return kind == TotalStation || kind == TotalStationDemo || kind == LaserMeter; }
+} // namespace StakeKind
+
+// The program's one holder of staking state: the STAKING settings (and four
+// of SETTINGS), the point-stake mode and the reference mode per instrument
+// family. The stake bar and the stakeout dialogs read their settings here.
 class StkManager : public CStkManagerBase
 {
+public:
+    // Point-stake modes; AnyLayout only tests for one of the layout modes.
+    enum PointStakeMode { ModeNone = 0, ModePoint = 1, ModeFloor = 2, ModeCeiling = 3, ModeWall = 4, ModePipe = 5,
+                          AnyLayout = 6 };
+
+    StkManager();
+    ~StkManager() override;
+    StkManager(const StkManager&) = delete;
+    StkManager& operator=(const StkManager&) = delete;
+
+    // Every setting and run-time value back to its default; the stake ID and
+    // the default alignment stay.
+    void SetDefaults();
+    void DeleteOwnedObjects();
+
+    // The settings file's groups; called by the application between its
+    // other groups, with the file already loaded into the ini store.
+    void ReadSettingsBlock();
+    void ReadStakingBlock();
+    void WriteSettingsBlock() const;
+    void WriteStakingBlock() const;
+    // One of the manager's keys as the file would hold it, and back; false
+    // for a key the manager does not hold.
+    static bool HoldsKey(const QString& group, const QString& key);
+    QString SettingText(const QString& group, const QString& key) const;
+    bool SetSettingText(const QString& group, const QString& key, const QString& text);
+
+    // Lengths are kept in metres and handed out in any unit (0: the job's).
+    double GetTolerance(int unit) const;
+    void SetTolerance(double value, int unit);
+    double GetCompassThreshold(int unit) const;
+    void SetCompassThreshold(double value, int unit);
+    // 0 becomes 1.0; true exactly then.
+    bool SetCutSlope(double value);
+    bool SetFillSlope(double value);
+    double GetCutSlope() const { return m_cutSlope; }
+    double GetFillSlope() const { return m_fillSlope; }
+
+    // The reference mode of the current instrument family; 0 and no change
+    // for any other kind.
+    int GetRefMode() const;
+    void SetRefMode(int value);
+    static void GetRefModeListTS(QStringList& texts, std::vector<int>& values, std::vector<int>& bitmaps);
+    static void GetRefModeListGS(QStringList& texts, std::vector<int>& values, std::vector<int>& bitmaps);
+
+    QString GetRefPnt() const { return m_refPnt; }
+    void SetRefPnt(const QString& v) { m_refPnt = v; }
+    QString GetRefLine1() const { return m_refLine1; }
+    void SetRefLine1(const QString& v) { m_refLine1 = v; }
+    QString GetRefLine2() const { return m_refLine2; }
+    void SetRefLine2(const QString& v) { m_refLine2 = v; }
+
+    void SetFindNextNearest(int flag) { FindNextNearest = flag ? 1 : 0; }
+    void SetSortStakeListById(int flag);
+    void SetSortStakeListByPath(int flag);
+    int GetStakeSystem() const { return m_stakeSystem; }
+    void SetStakeSystem(int value);
+    int GetKeepCurrentTarget() const { return m_keepCurrentTarget; }
+    void SetKeepCurrentTarget(int flag) { m_keepCurrentTarget = flag; }
+
+    // Point-stake mode; layout modes switch the instrument's layout mode on.
+    void SetPointStakeMode(int mode);
+    void ResetPointStakeMode();
+    bool IsPointStakeMode(int test) const;
+    int GetPointStakeMode() const { return m_pointStakeMode; }
+
+    bool IsStationSetupPoint(const Pnt* point) const;
+    // The current instrument position in the job's grid and unit.
+    bool GetCurrentPosition(Pnt* point) const;
+
+    // The dialogs of roads and automatic layout.
+    int ShowAlignmentDlg();
+    int ShowAlignSettings(void* object, int flag);
+    void ShowCurveEditor();
+    bool HasStakeOffsets() const;
+
+    // Settings read and written directly by their readers.
+    int AutoFarlo = 1;
+    int Turn3D = 1;
+    int RoboticMode = 1;
+    int LineMode = 0;
+    int FadeStakedOut = 1;
+    int ShowPointResultsDlg = 1;
+    int ShowPointLayoutDlg = 1;
+    int StoreStakePoint = 1;
+    int ShowStakedStoredPoints = 0;
+    int UseStakeList = 1;
+    int SortStakeListById = 1;
+    int SortStakeListByPath = 0;
+    int FindNextNearest = 1;
+    int RefModeTS = 1;
+    int RefModeGS = 0;
+    double StationInterval = 10.0;
+    double OffsetInterval = 1.0;
+    int ForceTangential = 0;
+    int DynamicHorizontal = 1;
+    // Run time: take the vertical difference against the active surface.
+    int StakeToSurface = 0;
+
+private:
+    double m_tolerance = 0.0254;        // metres
+    double m_compassThreshold = 4.0;    // metres
+    double m_cutSlope = 1.0;
+    double m_fillSlope = 1.0;
+    QString m_refPnt, m_refLine1, m_refLine2;
+    int m_stakeSystem = 2;
+    int m_pointStakeMode = ModeNone;
+    int m_keepCurrentTarget = 0;
 };
+
+// What the manager needs of the program: the instruments, the units, the
+// instrument bar and the stake bar. The application installs its own; the
+// built-in one answers as a program with no instrument.
+class CStakeHost
+{
+public:
+    virtual ~CStakeHost() = default;
+    virtual int GetInstrumentType() { return StakeKind::None; }
+    // Length conversion; unit 0 is the job's unit, 1 metres.
+    virtual double ConvertDistance(double value, int fromUnit, int toUnit);
+    virtual bool IsLaserLayoutMode() { return false; }
+    virtual void SetLaserLayoutMode(int /*on*/) {}
+    virtual void RefreshInstrumentBar() {}
+    virtual int IsStationPoint(const QString& /*id*/) { return 0; }
+    // Total station.
+    virtual int IsConnected() { return 0; }
+    virtual int GetTrackingActive() { return 0; }
+    virtual void SetTrackingActive(int /*on*/) {}
+    virtual int StakeBarPosition(Pnt* /*point*/) { return 0; }
+    virtual int InstrumentBarPosition(Pnt* /*point*/) { return 0; }
+    // GNSS: the receiver's current position in the job's grid, unit and
+    // local transformation; 0 when there is none.
+    virtual int IsReceiverOnline() { return 0; }
+    virtual int GnssPosition(Pnt* /*point*/) { return 0; }
+};
+CStakeHost& stakeHost();
+void SetStakeHost(CStakeHost* host); // null: the built-in host
 
 // The automatic layout engine.
 // pending: automatic layout of points on floors and walls comes with stakeout.

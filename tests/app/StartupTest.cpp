@@ -246,7 +246,9 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
         "total-station driver", "GNSS manager", "transformation", "key map", "observation controller",
         // the project's surfaces are listed by the surface manager, its
         // background layers by the layer manager, from the first open
-        "surface manager", "background manager", "graphics view", "scene model", "graphics database", "graphics access adapter",
+        "surface manager", "background manager",
+        // made before the settings are read, so it is there for the whole run
+        "stake manager", "graphics view", "scene model", "graphics database", "graphics access adapter",
         // destructor
         "raw file", "unit service", "resource module", "coordinate-system list", "settings store", "menu tree",
     };

@@ -494,6 +494,19 @@ int G2::CheckReferenceId(int alertMode, const G2Data* data)
     return ok;
 }
 
+void G2::SetStakePositionListener(std::function<void(const G2Data& data)> listener)
+{
+    std::lock_guard<std::mutex> guard(m_StakeListenerLock);
+    m_StakeListener = std::move(listener);
+}
+
+void G2::NotifyStakePosition(const G2Data& data)
+{
+    std::lock_guard<std::mutex> guard(m_StakeListenerLock);
+    if (m_StakeListener)
+        m_StakeListener(data);
+}
+
 void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /*notify*/)
 {
     int feed = 1;
@@ -533,8 +546,7 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
     }
 
     if (m_Connected.load() == 1) {
-        // pending: the stake bar's live mode (stakeout) is not built; it gets
-        // every record here, unpaced, once it exists.
+        NotifyStakePosition(data); // unpaced: the bar thins the records out itself
         if (feed == 1) {
             // A mode 0 publish keeps the last position and brings new
             // sensor values only.

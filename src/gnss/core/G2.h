@@ -112,6 +112,13 @@ public:
     int CreateDriver(CWnd* parent);
     int IsConnected() const { return m_Connected.load(); }
     int IsReceiverOnline() const;
+    // The stake bar's position update: every published record while
+    // connected, on the receiver thread. Replacing or removing it (empty)
+    // waits out a call in progress, so the old listener is never called
+    // afterwards.
+    void SetStakePositionListener(std::function<void(const G2Data& data)> listener);
+    // Hands a published record to the listener (reader thread).
+    void NotifyStakePosition(const G2Data& data);
     int GetCurrentData(G2Data* out) const;
     int CheckPositionAvailable(int check);
 
@@ -251,6 +258,8 @@ private:
         double northing = 0, easting = 0, elevation = 0;
     };
     mutable std::mutex m_RecordLock;
+    std::mutex m_StakeListenerLock;
+    std::function<void(const G2Data&)> m_StakeListener;
     std::deque<RecordedEpoch> m_Recorded;
     // Tasks posted to the user-interface thread hold it weakly, so one that
     // runs after the manager is gone does nothing.

@@ -38,9 +38,13 @@ public:
     // loaded from a design file becomes it while there is none.
     Alignment* GetWorkingAlignment() const { return m_workingAlignment; }
     void SetWorkingAlignment(Alignment* alignment) { m_workingAlignment = alignment; }
+    // Added to a target's number to name its staked point; empty: none.
+    const QString& GetStakeID() const { return m_stakeId; }
+    void SetStakeID(const QString& id) { m_stakeId = id; }
 
 private:
     Alignment* m_workingAlignment = nullptr;
+    QString m_stakeId;
 };
 
 class COrientate;

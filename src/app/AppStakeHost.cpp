@@ -1,0 +1,114 @@
+#include "app/AppStakeHost.h"
+
+#include <memory>
+
+#include "app/AppT2BarHost.h"
+#include "app/MainFrame.h"
+#include "app/StakeBar.h"
+#include "app/QuorvexApp.h"
+#include "coordsys/Transform.h"
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2.h"
+#include "gnss/core/G2Data.h"
+#include "setup/TraverseCtrl.h"
+#include "setup/orientation/COrientate.h"
+#include "stakeout/StkManager.h"
+#include "totalstation/T2.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "ui/units/CSurveyUtility.h"
+
+int GnssToJobPoint(CGPSPosition& position, const CSurveyUtility* units, CTransform* transform, double latitude,
+                   double longitude, double height, Pnt* point)
+{
+    double n = NOVALUE, e = NOVALUE, z = NOVALUE;
+    if (!point || position.WgsToGrid(latitude, longitude, height, &n, &e, &z) != 1)
+        return 0;
+    auto toJob = [units](double v) { return units ? units->ConvertDistance(v, 1, 0) : v; };
+    double x = toJob(e), y = toJob(n), h = toJob(z);
+    if (transform)
+        transform->TransformPoint(x, y, h);
+    point->SetXYZ(x, y, h);
+    point->SetDefined(1);
+    return 1;
+}
+
+namespace {
+
+class CAppStakeHost : public CStakeHost
+{
+public:
+    explicit CAppStakeHost(CQuorvexApp* app) : m_app(app) {}
+
+    int GetInstrumentType() override { return m_app->GetInstrumentType(); }
+    double ConvertDistance(double value, int fromUnit, int toUnit) override
+    {
+        CSurveyUtility* units = m_app->GetUtility();
+        return units ? units->ConvertDistance(value, fromUnit, toUnit) : value;
+    }
+    bool IsLaserLayoutMode() override { return m_app->GetT2() && m_app->GetT2()->IsLaserLayoutMode(); }
+    void SetLaserLayoutMode(int on) override
+    {
+        if (T2* t2 = m_app->GetT2())
+            t2->SetLaserLayoutMode(on);
+    }
+    void RefreshInstrumentBar() override
+    {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->Refresh();
+    }
+    int IsStationPoint(const QString& id) override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl && ctrl->GetCurrentOrientation().IsStationPoint(id) ? 1 : 0;
+    }
+    int IsConnected() override { return m_app->GetT2() && m_app->GetT2()->IsConnected() ? 1 : 0; }
+    int GetTrackingActive() override { return m_app->GetT2() ? m_app->GetT2()->IsTrackingActive() : 0; }
+    void SetTrackingActive(int on) override
+    {
+        if (T2* t2 = m_app->GetT2())
+            t2->SetTrackingActive(on);
+    }
+    int StakeBarPosition(Pnt* point) override;
+    int InstrumentBarPosition(Pnt* point) override
+    {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        return bar ? bar->GetLastShotPoint(point) : 0;
+    }
+    int IsReceiverOnline() override { return m_app->GetG2() ? m_app->GetG2()->IsReceiverOnline() : 0; }
+    int GnssPosition(Pnt* point) override
+    {
+        G2* g2 = m_app->GetG2();
+        G2Data data;
+        if (!g2 || !g2->GetCurrentData(&data))
+            return 0;
+        const G2DataPosGeod& geod = data.m_Position.m_Geod;
+        return GnssToJobPoint(g2->GetPositionService(), m_app->GetUtility(), m_app->GetTransform(), geod.m_Lat,
+                              geod.m_Lon, geod.m_Height, point);
+    }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+int CAppStakeHost::StakeBarPosition(Pnt* point)
+{
+    CMainFrame* frame = QVGetMainFrame();
+    auto* bar = frame ? dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking)) : nullptr;
+    return bar ? bar->GetCurrentPosFromShot(point) : 0;
+}
+
+std::unique_ptr<CAppStakeHost> g_host;
+
+} // namespace
+
+void InstallStakeHost(CQuorvexApp* app)
+{
+    g_host = std::make_unique<CAppStakeHost>(app);
+    SetStakeHost(g_host.get());
+}
+
+void RemoveStakeHost()
+{
+    SetStakeHost(nullptr);
+    g_host.reset();
+}

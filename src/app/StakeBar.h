@@ -1,0 +1,207 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/ToolBar.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/Shot.h"
+
+class AlignmentQV;
+class CBtn;
+class CComboEx;
+class CStatic;
+class CStaticEx;
+class G2Data;
+
+// What a stakeout goes to.
+namespace StakeTarget {
+constexpr int Point = 1, Alignment = 3, Surface = 5, Elevation = 6;
+}
+// Which frame entry opened the stakeout; its end leaves through the same one.
+namespace StakeLauncher {
+constexpr int TargetBar = 1, PointBar = 2, AlignmentBar = 3, Free = 5, Elevation = 6;
+}
+
+// The staking navigation bar at the bottom of the main window: one stakeout
+// at a time, its target, the live position of the instrument and what is
+// still to go. All members but the GNSS snapshot belong to the UI thread.
+class CStakeBar : public CXGToolbar, public IStakeShotBar
+{
+public:
+    enum : UINT {
+        IdTitle = 2932, IdDisplayLabel = 2991, IdDisplayCombo = 2759,
+        IdStore = 1943, IdExit = 2691, IdSettings = 2798, IdSection = 1215, IdZoom = 2797, IdInfo = 1363,
+        IdNextPoint = 1739, IdObsBar = 2761, IdMethod = 2760, IdSecondCommand = 52,
+    };
+    static constexpr UINT StartTimer = 4;
+    static constexpr UINT StartDelayMs = 500;
+    // Display modes: the item data of the display list.
+    static constexpr int DisplayAngles = 1, DisplayDeltas = 2, DisplayNorthEast = 4, DisplayStation = 8,
+                         DisplayStationDelta = 16, DisplayHeight = 32;
+
+    explicit CStakeBar(DockEdge edge);
+    ~CStakeBar() override;
+
+    static CStakeBar* Instance() { return s_instance; }
+
+    BOOL CreateBar(CWnd* frame) override;
+    BOOL DestroyWindow() override;
+    int Thickness() const override;
+    void OnPaint(CDC& dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnTimer(UINT id) override;
+
+    // The five entries of a stakeout and their common start.
+    int StakePoint(const Pnt* target);
+    int StakePointOnLine(AlignmentQV* line, const Pnt* target, int fromStakeLine, double station, double offset,
+                         void* refLineLogic);
+    void StakeAlignment(AlignmentQV* alignment, int hingeIndex, int fromStakeLine, int byStationOffset);
+    void StakeElevation(double elevation);
+    void StakeSurface();
+    void SetTargetPnt(const Pnt* target);
+    void BeginStaking(void* refLineLogic);
+
+    void UpdateTitle();
+    // Lays the controls out now (the paint does it when the layout is dirty).
+    void LayOut();
+
+    // Live data.
+    void SetShot(Shot shot) override;
+    void OnGnssPosition(const G2Data& record); // reader thread
+    LRESULT OnStakeToolbarUpdate();
+    int GetCurrentPosFromShot(Pnt* point) const;
+    int GetTargetShot(Shot* shot) const;
+    double GetDeltaZ(const Pnt& position);
+    int GetHingePnt(int index, Pnt* point) const;
+
+    // Update handlers' answers, for the command-state pass.
+    bool ZoomEnabled() const;
+    bool InfoEnabled() const;
+    bool ObsBarEnabled() const;
+    int SetNavigationMethod(int method);
+    static int MethodImage(int method);
+
+    // Read by later stakeout work and the tests.
+    const Pnt& TargetPnt() const { return m_targetPnt; }
+    const Pnt& CurrentPnt() const { return m_currentPnt; }
+    int TargetKind() const { return m_targetKind; }
+    int Launcher() const { return m_launcher; }
+    int Method() const { return m_method; }
+    int PrevMethod() const { return m_prevMethod; }
+    int DisplayMode() const { return m_displayMode; }
+    int IsActive() const { return m_active.load(); }
+    int ByStationOffset() const { return m_byStationOffset; }
+    int FromStakeLine() const { return m_fromStakeLine; }
+    int HingeIndex() const { return m_hingeIndex; }
+    int PointStakeout() const { return m_pointStakeout; }
+    int SlopeStaking() const { return m_slopeStaking; }
+    const QString& Title() const { return m_title; }
+    const QString& TargetText() const { return m_targetText; }
+    const QString& TargetName() const { return m_targetName; }
+    AlignmentQV* GetAlignment() const { return m_alignment; }
+    const Shot& LastShot() const { return m_shot; }
+    double TargetStation() const { return m_targetStation; }
+    double TargetOffset() const { return m_targetOffset; }
+    bool LayoutDirty() const { return m_layoutDirty; }
+    int PostedPositions() const { return m_posted.load(); }
+    // The controls, for the frame's command pass and the tests.
+    CComboEx* DisplayCombo() const { return m_displayCombo.get(); }
+    CStaticEx* TitleStatic() const { return m_titleStatic.get(); }
+    CStatic* DisplayLabel() const { return m_displayLabel.get(); }
+    CBtn* Button(UINT id) const;
+    // Buttons in layout order with whether each is shown.
+    std::vector<std::pair<UINT, bool>> ButtonVisibility() const;
+    bool ListRowShown() const;
+
+    // Fields that later stakeout work sets; kept here in one place.
+    int m_offsetStake = 0;
+    int m_followUp = 0;
+    int m_noReturn = 0;
+    int m_valuesOk = 0;
+    int m_withinTolerance = 0;
+    int m_displayMask = 0;
+    int m_methodSet = 0;
+    int m_slopeNeedsActivate = 1;
+    double m_viewRotation = 999.0;
+    int m_crossingCount = -1;
+    Pnt m_crossing1, m_crossing2;
+    double m_crossingDist1 = 0.0, m_crossingDist2 = 0.0;
+    double m_horzDist = NOVALUE, m_deltaA = NOVALUE, m_deltaB = NOVALUE, m_deltaZ = NOVALUE;
+    Pnt m_refPnt, m_refPntLookup, m_alignPnt, m_hingePnt, m_offsetPnt;
+    Shot m_targetShot;
+    AlignmentQV* m_returnAlignment = nullptr;
+    QString m_savedTargetText;
+    double m_savedCutSlope = 1.0, m_savedFillSlope = 1.0;
+    void* m_sectionSegment = nullptr;
+    void* m_refLineLogic = nullptr;
+
+private:
+    void SetUpControls();
+    void RefreshControls();
+    void FillDisplayList();
+    void TransferTitle();
+    void ChooseStartMethod();
+    // The common part of the elevation and surface entries.
+    void StakeHeight(int kind, int launcher, const QString& text);
+    // Later stakeout work; each does nothing here.
+    int TurnToTarget();
+    void UpdatePosition(double n, double e, double z, double speed, double heading);
+    void UpdateObservationRows();
+    void DrawStakeGraphics(int mode);
+    void DrawStakeAlignment();
+    void Unlisten();
+
+    std::unique_ptr<CStaticEx> m_titleStatic;
+    std::unique_ptr<CStatic> m_displayLabel;
+    std::unique_ptr<CComboEx> m_displayCombo;
+    std::unique_ptr<CBtn> m_btnStore, m_btnExit, m_btnSettings, m_btnSection, m_btnZoom, m_btnInfo, m_btnNextPoint,
+        m_btnObsBar, m_btnMethod;
+
+    QString m_title;
+    int m_fromStakeLine = 0;
+    Pnt m_targetPnt;
+    Pnt m_currentPnt;
+    double m_designElev = NOVALUE;
+    AlignmentQV* m_alignment = nullptr;
+    int m_slopeStaking = 0;
+    QString m_targetText;
+    Shot m_shot;
+    std::atomic<int> m_active{0};
+    double m_targetStation = 0.0;
+    double m_targetOffset = 0.0;
+    int m_byStationOffset = 0;
+    UINT m_timerId = 0;
+    int m_targetKind = 0;
+    int m_launcher = 0;
+    int m_method = 0;
+    int m_prevMethod = 2;
+    int m_displayMode = DisplayDeltas;
+    int m_pointStakeout = 0;
+    int m_hingeIndex = -1;
+    QString m_targetName;
+    bool m_layoutDirty = true;
+    bool m_shownFlag = false;
+    int m_defaultHeight = 0;
+    bool m_listening = false;
+
+    // The GNSS snapshot, shared with the receiver thread under its own lock.
+    mutable std::mutex m_gnssLock;
+    double m_gnssN = NOVALUE, m_gnssE = NOVALUE, m_gnssZ = NOVALUE, m_gnssSpeed = NOVALUE, m_gnssHeading = NOVALUE;
+    int m_gnssForce = 0;
+    std::atomic<int> m_posted{0};
+    std::atomic<HWND> m_hwnd{HWND_NULL};
+
+    static CStakeBar* s_instance;
+    static double s_lastN, s_lastE, s_lastZ;
+    bool m_controlsMade = false;
+};
+
+// Registers the bar for the frame's staking slot and its host services.
+void InstallStakeBar();
+void RemoveStakeBar();
