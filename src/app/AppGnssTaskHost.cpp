@@ -45,12 +45,16 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
 {
     G2MeasureHost& h = g2MeasureHost();
     h = G2MeasureHost();
-    h.storePoint = [app](CGPSMeasureDlg&, Pnt& point, int flags, int* antennaChanged) {
+    h.storePoint = [app](CGPSMeasureDlg& dialog, Pnt& point, int flags, int* antennaChanged) {
         if (antennaChanged)
             *antennaChanged = 0;
-        // pending: the GNSS save-raw helper (CSaveRawHelper_GPSMeasureDlg) is
-        // not built; without it an averaged store writes no raw records.
-        return StorePointWithHelper(app, point, flags, nullptr, nullptr, nullptr);
+        // Averaged with an existing point, the occupation is recorded later
+        // by the helper, which the averaging manager then keeps.
+        std::unique_ptr<CSaveRawHelper_GPSMeasureDlg> helper = dialog.MakeSaveRawHelper();
+        const int result = StorePointWithHelper(app, point, flags, nullptr, nullptr, helper.get());
+        if (result == CSaveRawHelper::StateHandedToAveraging)
+            helper.release();
+        return result;
     };
     h.editPoint = [app](Pnt& point, int flags) {
         CDlgEditPnts dialog(app->GetMainFrame());

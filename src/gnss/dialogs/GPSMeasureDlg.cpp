@@ -641,6 +641,15 @@ void CGPSMeasureDlg::OnOK()
     EndAs(IDOK);
 }
 
+std::unique_ptr<CSaveRawHelper_GPSMeasureDlg> CGPSMeasureDlg::MakeSaveRawHelper()
+{
+    auto helper = std::make_unique<CSaveRawHelper_GPSMeasureDlg>(m_Mode);
+    const int stake = m_Mode == 17 ? 1 : 0;
+    helper->SetMeasurement(&m_g2, m_Point, m_Statistics, stake, GetDataCopy(), m_Start, m_End, stake, m_RawOpen,
+                           RawValues());
+    return helper;
+}
+
 int CGPSMeasureDlg::StoreObservation(Pnt& point, int stake)
 {
     const G2Data data = GetDataCopy();
@@ -658,9 +667,9 @@ void CGPSMeasureDlg::StoreDialogPath(int withGroupCodes, int* antennaChanged, in
 {
     const auto& store = g2MeasureHost().storePoint;
     int changed = 0;
-    // pending: the GNSS save-raw helper (CSaveRawHelper_GPSMeasureDlg) is
-    // not built; the program's storePoint hook makes it, and without the
-    // hook nothing is stored.
+    // The program's store hook hands the store routine this dialog's
+    // save-raw helper; an averaged point (any result but 1) is recorded by
+    // that helper, not here. Without the hook nothing is stored.
     const int r = store ? store(*this, m_Point, StoreFlags() + 1, &changed) : 0;
     if (r != 1) {
         result = 0;

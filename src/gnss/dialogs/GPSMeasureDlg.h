@@ -3,11 +3,13 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Data.h"
 #include "gnss/core/G2LevelCtrl.h"
+#include "gnss/store/SaveRawHelperGnss.h"
 #include "tools/Pnt.h"
 #include "tools/controls/Btn.h"
 #include "ui/dialogs/StaticEx.h"
@@ -127,6 +129,10 @@ public:
     G2LevelCtrl& Bubble() { return m_Bubble; }
     CBtn& StartButton() { return m_Start1157; }
     G2& Manager() { return m_g2; }
+    // A helper holding copies of this occupation, so that the store routine
+    // can record it itself when the user averages the point with an existing
+    // one.
+    std::unique_ptr<CSaveRawHelper_GPSMeasureDlg> MakeSaveRawHelper();
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;

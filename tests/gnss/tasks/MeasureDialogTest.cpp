@@ -330,6 +330,49 @@ TEST_F(MeasureDialogTest, OccupationStoresTheMeanAtFiveAndTwentyHertz)
     }
 }
 
+// Averaged with an existing point, the store routine keeps the dialog's
+// save-raw helper: the dialog records nothing, and the helper later writes
+// the occupation under the averaged point's ID.
+TEST_F(MeasureDialogTest, AveragedStoreLeavesTheRecordsToTheHelper)
+{
+    measure.rawFile = QStringLiteral("LOG001.T02");
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 3;
+    std::unique_ptr<CSaveRawHelper_GPSMeasureDlg> kept;
+    g2MeasureHost().storePoint = [&](CGPSMeasureDlg& d, Pnt&, int, int* changed) {
+        kept = d.MakeSaveRawHelper();
+        *changed = 0;
+        return CSaveRawHelper::StateHandedToAveraging;
+    };
+    const int count = store->GetPointCount();
+    EXPECT_EQ(run(32, Spread(3), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 3; },
+                  [](CGPSMeasureDlg& d) {
+                      d.OnOK();
+                      return IDOK;
+                  }),
+              IDOK);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetMeasureMode(), 32);
+    EXPECT_EQ(kept->IsMode17(), 0);
+    EXPECT_EQ(store->GetPointCount(), count);
+    const QRegularExpression gs(QStringLiteral("^GS,"));
+    EXPECT_TRUE(ReadAllRecords(jobDir.file("job.raw")).filter(gs).isEmpty());
+
+    double pdop = 0, sn = 0, se = 0, sh = 0;
+    int sats = 0;
+    QString solution;
+    kept->GetGnssValues(&pdop, &sats, &sn, &se, &sh, &solution);
+    EXPECT_NEAR(pdop, 1.4, 1e-6);
+    EXPECT_EQ(sats, 14);
+
+    Pnt averaged = kept->GetMeasuredPoint();
+    averaged.SetIdTxt(QStringLiteral("100"));
+    EXPECT_EQ(kept->Store(averaged, 1), 1);
+    const QStringList records = ReadAllRecords(jobDir.file("job.raw"));
+    EXPECT_EQ(records.filter(QRegularExpression(QStringLiteral("^GS,PN100,"))).size(), 1) << records.join('\n').toStdString();
+    g2.Disconnect(1, 0);
+}
+
 // Cancel asks first; on yes the start mark is withdrawn with code 2.
 TEST_F(MeasureDialogTest, CancelWithdrawsTheStartMark)
 {
