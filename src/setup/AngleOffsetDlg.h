@@ -9,7 +9,7 @@
 #include "tools/controls/GridCtrl.h"
 #include "platform/mfc/Controls.h"
 #include "ui/dialogs/StaticEx.h"
-#include "setup/LayoutDialog.h"
+#include "ui/dialogs/LayoutDialog.h"
 
 // Angle offset (mode 0) and remote height (mode 1): an angles-only sight
 // to the object (slot 0) and a measured shot to the reflector (slot 1)

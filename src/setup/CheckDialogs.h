@@ -9,7 +9,7 @@
 #include "tools/Shot.h"
 #include "tools/controls/Btn.h"
 #include "ui/dialogs/StaticEx.h"
-#include "setup/LayoutDialog.h"
+#include "ui/dialogs/LayoutDialog.h"
 
 // Rows of a label and a value (or several) under the dialog header, laid
 // out on every first paint; shared by the two check dialogs.

@@ -55,7 +55,7 @@ bool isJobPoint(const QString& name)
 
 } // namespace
 
-CMultiSetListDlg::CMultiSetListDlg(CWnd* pParent) : CXGDialog(Template, pParent)
+CMultiSetListDlg::CMultiSetListDlg(CWnd* pParent) : CLayoutDialog(Template, pParent)
 {
     SetTitle(CLoadStr(kTextTitle));
 }
@@ -236,7 +236,7 @@ BOOL CMultiSetListDlg::OnInitDialog()
         m_name.SetFocus();
     }
     m_name.SetWindowText(QString());
-    m_relayout = true;
+    relayoutOnNextPaint();
     return TRUE;
 }
 
@@ -413,16 +413,6 @@ BOOL CMultiSetListDlg::PreTranslateMessage(MSG* pMsg)
         return TRUE;
     }
     return CXGDialog::PreTranslateMessage(pMsg);
-}
-
-void CMultiSetListDlg::OnPaint(CDC& dc)
-{
-    const bool base = IsLayoutNeeded();
-    CXGDialog::OnPaint(dc);
-    if (base || m_relayout) {
-        layout();
-        m_relayout = false;
-    }
 }
 
 void CMultiSetListDlg::layout()

@@ -10,6 +10,7 @@
 #include "tools/controls/EditEx.h"
 #include "tools/controls/GridCtrl.h"
 #include "tools/controls/ResImage.h"
+#include "ui/dialogs/LayoutDialog.h"
 #include "ui/dialogs/XGDialog.h"
 #include "ui/settings/ProfileRecords.h"
 
@@ -39,7 +40,7 @@ struct structMultiSetListRec
 // the program run: it outlives each showing and holds the rounds between
 // shots. OK tells the driver which target comes next (and turns to it);
 // Observations opens the reduction of the current target.
-class CMultiSetListDlg : public CXGDialog
+class CMultiSetListDlg : public CLayoutDialog
 {
 public:
     static constexpr UINT Template = 663;
@@ -96,10 +97,9 @@ public:
     int TurnToTarget = 1;
 
 protected:
-    void OnPaint(CDC& dc) override;
 
 private:
-    void layout();
+    void layout() override;
     void selectCurrent();
     void enableButtons();
 
@@ -116,7 +116,6 @@ private:
     int m_pendingRow = -1;
     int m_searchSwitched = 0;
     T2SearchSettings m_savedSearch;
-    bool m_relayout = true;
 };
 
 // The controller's view of the list: the mode-dialog interface over it.

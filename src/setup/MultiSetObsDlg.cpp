@@ -62,7 +62,7 @@ bool hasAngles(const Shot& s) { return defined(s.GetHA()) && defined(s.GetZA());
 
 } // namespace
 
-CMultiSetObsDlg::CMultiSetObsDlg(CWnd* pParent) : CXGDialog(Template, pParent)
+CMultiSetObsDlg::CMultiSetObsDlg(CWnd* pParent) : CLayoutDialog(Template, pParent)
 {
     SetTitle(CLoadStr(kTextTitle));
 }
@@ -266,7 +266,7 @@ BOOL CMultiSetObsDlg::OnInitDialog()
     for (int c = 2; c < 5; ++c)
         m_grid.SetItemText(0, c, QString(QChar(0x0394)) + CLoadStr(kHeaders + c));
     Refresh();
-    m_relayout = true;
+    relayoutOnNextPaint();
     return TRUE;
 }
 
@@ -380,16 +380,6 @@ LRESULT CMultiSetObsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
     }
     return CXGDialog::WindowProc(message, wParam, lParam);
-}
-
-void CMultiSetObsDlg::OnPaint(CDC& dc)
-{
-    const bool base = IsLayoutNeeded();
-    CXGDialog::OnPaint(dc);
-    if (base || m_relayout) {
-        layout();
-        m_relayout = false;
-    }
 }
 
 void CMultiSetObsDlg::layout()

@@ -7,6 +7,7 @@
 #include "tools/Pnt.h"
 #include "platform/mfc/MoreControls.h"
 #include "tools/controls/GridCtrl.h"
+#include "ui/dialogs/LayoutDialog.h"
 #include "ui/dialogs/XGDialog.h"
 
 // The observations of one multi-set target: their means and spread, the
@@ -15,7 +16,7 @@
 // station set-up from the backsight's mean in a reciprocal traverse. When
 // the point is stored the controller has this dialog write the rounds'
 // raw block ahead of the point's own records.
-class CMultiSetObsDlg : public CXGDialog
+class CMultiSetObsDlg : public CLayoutDialog
 {
 public:
     static constexpr UINT Template = 664;
@@ -47,10 +48,9 @@ public:
     CMultiLineEdit& SummaryEdit() { return m_summaryEdit; }
 
 protected:
-    void OnPaint(CDC& dc) override;
 
 private:
-    void layout();
+    void layout() override;
     void fillGrid();
 
     structMultiSetListRec* m_target = nullptr;
@@ -59,5 +59,4 @@ private:
     QString m_summary;
     CMultiLineEdit m_summaryEdit;
     CGridCtrl m_grid;
-    bool m_relayout = true;
 };

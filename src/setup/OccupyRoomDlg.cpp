@@ -74,7 +74,7 @@ QString fixed(double v, int decimals) { return QString::asprintf("%.*f", decimal
 
 } // namespace
 
-COccupyRoomDlg::COccupyRoomDlg(CWnd* pParent) : CXGDialog(Template, pParent)
+COccupyRoomDlg::COccupyRoomDlg(CWnd* pParent) : CLayoutDialog(Template, pParent)
 {
     SetTitle(CLoadStr(kTextTitle));
     m_origin = zeroPoint(Pnt());
@@ -376,8 +376,7 @@ BOOL COccupyRoomDlg::OnInitDialog()
         loadDescriptions();
     RefreshFields();
     setPrompt(QString());
-    m_relayout = true;
-    layout();
+    requestLayout();
     return TRUE;
 }
 
@@ -626,19 +625,8 @@ void COccupyRoomDlg::showPage(int page)
     }
     if (CBottomButton* left = GetLeftButton())
         left->EnableWindow(defined(m_obs[0].GetSD()) && defined(m_obs[1].GetSD()) ? TRUE : FALSE);
-    m_relayout = true;
-    layout();
+    requestLayout();
     Invalidate();
-}
-
-void COccupyRoomDlg::OnPaint(CDC& dc)
-{
-    const bool base = IsLayoutNeeded();
-    CXGDialog::OnPaint(dc);
-    if (base || m_relayout) {
-        layout();
-        m_relayout = false;
-    }
 }
 
 void COccupyRoomDlg::layout()

@@ -11,6 +11,7 @@
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/StaticEx.h"
+#include "ui/dialogs/LayoutDialog.h"
 #include "ui/dialogs/XGDialog.h"
 
 // Room set-up: the station placed in a local frame of the user's making.
@@ -20,7 +21,7 @@
 // free IDs, makes the station the controller's orientation and notes the
 // set-up in the raw file. Three pages: inputs, results with a distance
 // check, and the three points' descriptions. Cancel takes back what it did.
-class COccupyRoomDlg : public CXGDialog
+class COccupyRoomDlg : public CLayoutDialog
 {
 public:
     static constexpr UINT Template = 2658;
@@ -102,7 +103,6 @@ public:
     QString DifferenceText() const { return m_diffText; }
 
 protected:
-    void OnPaint(CDC& dc) override;
 
 private:
     int compute();
@@ -112,7 +112,7 @@ private:
     void deleteCreated();
     void restorePrevious();
     void showPage(int page);
-    void layout();
+    void layout() override;
     Pnt* pointOf(UINT descId);
     std::vector<CWnd*> controls();
     void loadDescriptions();
@@ -152,5 +152,4 @@ private:
     CBtn m_codeButton[3];
     CBtn m_storeCheck;
     CStaticEx m_labels1[6], m_labels2[8], m_labels3[6];
-    bool m_relayout = true;
 };

@@ -7,7 +7,7 @@
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/StaticEx.h"
-#include "setup/LayoutDialog.h"
+#include "ui/dialogs/LayoutDialog.h"
 
 class DuzStat;
 

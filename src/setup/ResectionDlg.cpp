@@ -24,14 +24,14 @@ int scaled(int v)
 
 } // namespace
 
-CResectionDlg::CResectionDlg(CWnd* pParent) : CXGDialog(Template, pParent) {}
+CResectionDlg::CResectionDlg(CWnd* pParent) : CLayoutDialog(Template, pParent) {}
 
 CResectionDlg::~CResectionDlg() = default;
 
 int CResectionDlg::Run(CResection* resection)
 {
     m_resection = resection;
-    m_relayout = true;
+    relayoutOnNextPaint();
     return DoModal();
 }
 
@@ -152,16 +152,6 @@ LRESULT CResectionDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
     }
     return CXGDialog::WindowProc(message, wParam, lParam);
-}
-
-void CResectionDlg::OnPaint(CDC& dc)
-{
-    const bool base = IsLayoutNeeded();
-    CXGDialog::OnPaint(dc);
-    if (base || m_relayout) {
-        layout();
-        m_relayout = false;
-    }
 }
 
 void CResectionDlg::OnSize(UINT type, int cx, int cy)

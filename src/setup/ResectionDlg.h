@@ -5,6 +5,7 @@
 
 #include "tools/controls/GridCtrl.h"
 #include "ui/dialogs/StaticEx.h"
+#include "ui/dialogs/LayoutDialog.h"
 #include "ui/dialogs/XGDialog.h"
 
 class CResection;
@@ -12,7 +13,7 @@ class CResection;
 // The resection's observations in a grid: the backsight mark, the use for
 // position and for height of each, and the residuals of the last solve. A
 // click on a check column changes that flag and solves again.
-class CResectionDlg : public CXGDialog
+class CResectionDlg : public CLayoutDialog
 {
 public:
     static constexpr UINT Template = 2973;
@@ -38,11 +39,10 @@ public:
     QString GetScriptText() const override { return m_status; }
 
 protected:
-    void OnPaint(CDC& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
-    void layout();
+    void layout() override;
 
     // Made afresh for every run: the dialog is kept between runs, its window
     // and children are not.
@@ -50,5 +50,4 @@ private:
     QString m_status;
     std::unique_ptr<CGridCtrl> m_grid;
     CResection* m_resection = nullptr;
-    bool m_relayout = true;
 };

@@ -58,7 +58,7 @@ void CBasicMeasureObserver::Update(unsigned int, unsigned int, unsigned int)
 }
 
 CBasicMeasureDlg::CBasicMeasureDlg(CWnd* pParent)
-    : CXGDialog(chooseTemplate(), pParent ? pParent : AfxGetMainWnd()),
+    : CLayoutDialog(chooseTemplate(), pParent ? pParent : AfxGetMainWnd()),
       m_observer(std::make_unique<CBasicMeasureObserver>()), m_setAngleButton(std::make_unique<CBtn>()),
       m_laserButton(std::make_unique<CBtn>()), m_angleEdit(std::make_unique<CEditEx>())
 {
@@ -149,7 +149,7 @@ BOOL CBasicMeasureDlg::OnInitDialog()
     m_angleEdit->ShowWindow(SW_SHOW);
     RefreshControls();
     ShowValues();
-    m_relayout = true;
+    relayoutOnNextPaint();
     return FALSE;
 }
 
@@ -362,16 +362,6 @@ void CBasicMeasureDlg::PaintContent(CDC& dc)
     dc.SetPen(RGB(0, 0, 0), 1);
     dc.MoveTo(0, y);
     dc.LineTo(right, y);
-}
-
-void CBasicMeasureDlg::OnPaint(CDC& dc)
-{
-    const bool base = IsLayoutNeeded();
-    CXGDialog::OnPaint(dc);
-    if (base || m_relayout) {
-        layout();
-        m_relayout = false;
-    }
 }
 
 void CBasicMeasureDlg::OnSize(UINT type, int cx, int cy)

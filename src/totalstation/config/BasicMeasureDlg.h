@@ -7,6 +7,7 @@
 #include "tools/Subject.h"
 #include "totalstation/BasicMeasure.h"
 #include "ui/dialogs/StaticEx.h"
+#include "ui/dialogs/LayoutDialog.h"
 #include "ui/dialogs/XGDialog.h"
 
 class CBasicMeasureDlg;
@@ -31,7 +32,7 @@ private:
 // total station, the plate angle to set, the laser pointer, the target
 // manager and Measure through the instrument bar. It stays open until OK;
 // Escape goes to the instrument and Enter does nothing.
-class CBasicMeasureDlg : public CXGDialog, public IBasicMeasureDialog
+class CBasicMeasureDlg : public CLayoutDialog, public IBasicMeasureDialog
 {
 public:
     static constexpr UINT TemplatePortrait = 3449;
@@ -96,13 +97,12 @@ public:
     void GetSeparator(int* y, int* right) const;
 
 protected:
-    void OnPaint(CDC& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
     // The members to the controls (save 0) or back (save 1).
     bool exchange(bool save);
-    void layout();
+    void layout() override;
     void focusAngle();
     bool isLandscape() const;
     void showPlateAngleError(const QString& text);
@@ -122,5 +122,4 @@ private:
     std::unique_ptr<CStaticEx> m_labels[5];
     std::unique_ptr<CStaticEx> m_angleLabel;
     CSubject* m_subject = nullptr;
-    bool m_relayout = true;
 };

@@ -53,7 +53,7 @@ protected:
         CRawRecord::SetUtility(nullptr);
         CRawRecord::SetAveragingManager(nullptr);
     }
-    // A format of the given columns chosen in a specification.
+    // A format of the given columns, chosen by the export's output settings.
     CAsciiOutSpec& Spec(const QList<int>& codes, int timeStyle = 0, int prec = 3, int delim = 0, int angular = 0,
                         int averaged = 0)
     {

@@ -62,7 +62,7 @@ QImage drawnMarks()
 } // namespace
 
 CCoordAveragerDlg::CCoordAveragerDlg(CWnd* pParent)
-    : CXGDialog(QVGetBaseApp() && QVGetBaseApp()->IsLandscape() ? TemplateLandscape : Template, pParent)
+    : CLayoutDialog(QVGetBaseApp() && QVGetBaseApp()->IsLandscape() ? TemplateLandscape : Template, pParent)
 {
 }
 
@@ -176,7 +176,7 @@ BOOL CCoordAveragerDlg::OnInitDialog()
     m_grid->ShowWindow(SW_SHOW);
     for (auto& l : m_labels)
         l->ShowWindow(SW_SHOW);
-    m_relayout = true;
+    relayoutOnNextPaint();
     Refresh();
     layout();
     return TRUE;
@@ -345,16 +345,6 @@ LRESULT CCoordAveragerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         }
     }
     return CXGDialog::WindowProc(message, wParam, lParam);
-}
-
-void CCoordAveragerDlg::OnPaint(CDC& dc)
-{
-    const bool base = IsLayoutNeeded();
-    CXGDialog::OnPaint(dc);
-    if (base || m_relayout) {
-        layout();
-        m_relayout = false;
-    }
 }
 
 void CCoordAveragerDlg::OnSize(UINT type, int cx, int cy)

@@ -5,6 +5,7 @@
 
 #include "tools/controls/GridCtrl.h"
 #include "tools/controls/ResImage.h"
+#include "ui/dialogs/LayoutDialog.h"
 #include "ui/dialogs/XGDialog.h"
 
 class CCheckBox;
@@ -18,7 +19,7 @@ class CSurveyUtilityBase;
 // observations, and the mean with its spread is shown below. It works on a
 // copy its caller made; OK keeps the observations, apply also makes the mean
 // the point's coordinates.
-class CCoordAveragerDlg : public CXGDialog
+class CCoordAveragerDlg : public CLayoutDialog
 {
 public:
     static constexpr UINT Template = 3240;
@@ -65,7 +66,6 @@ public:
     QString GetScriptText() const override { return GetTitle(); }
 
 protected:
-    void OnPaint(CDC& dc) override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
@@ -73,7 +73,7 @@ private:
     void FillRow(int index, const Pnt* average);
     void ToggleObservation(int index);
     void UpdateData(bool fromControls);
-    void layout();
+    void layout() override;
     void buildImages();
     QString length(double value) const;
     QString lengthFromMetres(double value) const;
@@ -90,5 +90,4 @@ private:
     std::unique_ptr<CStaticEx> m_labels[6];
     CImageList m_images;
     CSurveyUtilityBase* m_units = nullptr;
-    bool m_relayout = true;
 };

@@ -16,6 +16,8 @@ protected:
         m_relayout = true;
         layout();
     }
+    // Lays out on the next paint only (controls may not be placed yet).
+    void relayoutOnNextPaint() { m_relayout = true; }
     void OnPaint(CDC& dc) override
     {
         const bool base = IsLayoutNeeded();
