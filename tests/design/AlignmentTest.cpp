@@ -712,13 +712,6 @@ TEST_F(Stationing, SummaryText)
 
 namespace {
 
-class StakeApp : public CQVBaseApp
-{
-public:
-    void CreateStakeManager() override { m_pStakeManager = new CStkManagerBase; }
-    ~StakeApp() override { delete m_pStakeManager; }
-};
-
 CrossSectQV* addSection(AlignmentQV& a, double station, std::initializer_list<std::pair<const char*, const char*>> surfaces)
 {
     auto* x = new CrossSectQV(a.GetCrossSects());

@@ -6,6 +6,7 @@
 #include "design/DXFCollectionQV.h"
 #include "design/DesignHost.h"
 #include "design/LXDocQV.h"
+#include "tools/base/QVBaseApp.h"
 
 #include <QMap>
 
@@ -38,6 +39,15 @@ protected:
     void SetUp() override { setDesignHost(&host); }
     void TearDown() override { setDesignHost(nullptr); }
     TestHost host;
+};
+
+// A program object with a stake manager, so that loaded alignments can
+// become staking's working alignment.
+class StakeApp : public CQVBaseApp
+{
+public:
+    void CreateStakeManager() override { m_pStakeManager = new CStkManagerBase; }
+    ~StakeApp() override { delete m_pStakeManager; }
 };
 
 // Counts live instances, to see what a collection deletes.

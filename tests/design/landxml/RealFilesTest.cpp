@@ -17,6 +17,7 @@
 #include "design/Profile.h"
 #include "design/ZonesQV.h"
 #include "design/surface/SurfaceQV.h"
+#include "design/DesignTestHost.h"
 #include "support/Xmllint.h"
 #include "tools/Pnt.h"
 
@@ -289,6 +290,46 @@ TEST_F(ReaderTest, RoadToolsSaveOfTheSubdivisionReadsBackTheSame)
     EXPECT_DOUBLE_EQ(p->getNorthing(), 2404.80711167);
     EXPECT_EQ(p->getCode(), QStringLiteral("RP"));
     EXPECT_EQ(second.doc->GetSurfacesCollection()->count(), 0) << "road tools write no surfaces";
+}
+
+// Staking keeps the first alignment read as its working alignment; a design
+// document that is unloaded, emptied or deleted must take it along, or the
+// next alignment stakeout would reach freed memory.
+TEST_F(ReaderTest, StakingsWorkingAlignmentGoesWithItsDocument)
+{
+    const QString file = sharedFile("subdivision.xml");
+    if (file.isEmpty()) {
+        GTEST_SKIP() << "the shared LandXML files are absent";
+    }
+    StakeApp app;
+    for (const char* how : {"unloaded", "emptied", "deleted"}) {
+        SCOPED_TRACE(how);
+        Loaded l = loadFile(file);
+        ASSERT_EQ(l.ok, 1);
+        CStkManagerBase* stake = app.StakeManagerIfMade();
+        ASSERT_NE(stake, nullptr);
+        const QList<AlignmentQV*> list = alignments(*l.doc);
+        ASSERT_FALSE(list.isEmpty());
+        Alignment* working = stake->GetWorkingAlignment();
+        EXPECT_TRUE(list.contains(static_cast<AlignmentQV*>(working)));
+
+        // A second document read meanwhile does not take the reference over,
+        // and unloading it leaves the first one's alignment in place.
+        Loaded other = loadFile(file);
+        ASSERT_EQ(other.ok, 1);
+        EXPECT_EQ(stake->GetWorkingAlignment(), working);
+        other.doc->CacheUnload();
+        EXPECT_EQ(stake->GetWorkingAlignment(), working);
+
+        if (std::string(how) == "unloaded") {
+            l.doc->CacheUnload();
+        } else if (std::string(how) == "emptied") {
+            l.doc->DeleteInternals();
+        } else {
+            l.doc.reset();
+        }
+        EXPECT_EQ(stake->GetWorkingAlignment(), nullptr);
+    }
 }
 
 TEST_F(ReaderTest, RoadDesignWithSectionsAndTemplatesSurvivesASave)
