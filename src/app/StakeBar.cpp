@@ -12,10 +12,12 @@
 #include "app/QuorvexApp.h"
 #include "app/messages/RegisteredMessages.h"
 #include "design/AlignmentQV.h"
+#include "design/surface/SurfaceQV.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Data.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Controls.h"
+#include "platform/surface/TwSurface.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/orientation/COrientate.h"
 #include "stakeout/StkManager.h"
@@ -547,9 +549,10 @@ void CStakeBar::StakeElevation(double elevation)
 
 void CStakeBar::StakeSurface()
 {
-    // pending: the active surface's name comes with the surface engine's
-    // objects; the program keeps the surface as an opaque handle.
-    StakeHeight(StakeTarget::Surface, StakeLauncher::Free, CLoadStr(15070));
+    QString text = CLoadStr(15070);
+    if (app() && app()->GetActiveSurface())
+        text += static_cast<const SurfaceQV*>(app()->GetActiveSurface())->getName();
+    StakeHeight(StakeTarget::Surface, StakeLauncher::Free, text);
 }
 
 void CStakeBar::StakeHeight(int kind, int launcher, const QString& text)
@@ -750,8 +753,12 @@ double CStakeBar::GetDeltaZ(const Pnt& position)
     const bool surfaceReference = (s && s->StakeToSurface == 1) || (m_alignment && stakeToSurfaceFlag(m_alignment))
                                   || m_targetKind == StakeTarget::Surface;
     if (surfaceReference && app() && app()->GetActiveSurface()) {
-        // pending: the surface engine's elevation at a point (qsGetZ) is not
-        // reachable from here yet; the surface gives no elevation.
+        const auto* surface = static_cast<const SurfaceQV*>(app()->GetActiveSurface());
+        double z = NOVALUE;
+        if (position.HasXY() && twGetZ(surface->getNameChar().constData(), position.GetX(), position.GetY(), &z)) {
+            m_targetPnt.SetZ(z);
+            return position.HasZ() ? position.GetZ() - z : NOVALUE;
+        }
         m_targetPnt.SetZ(NOVALUE);
         return NOVALUE;
     }

@@ -435,8 +435,6 @@ void StkManager::SetPointStakeMode(int mode)
     CStakeHost& host = stakeHost();
     if (mode == ModePoint && host.IsLaserLayoutMode()) {
         host.SetLaserLayoutMode(0);
-        // pending: the instrument bar's refresh (CT2DialogBar::Refresh) is
-        // reached through the host, which does nothing until that bar has it.
         host.RefreshInstrumentBar();
     } else if (mode >= ModeFloor && mode <= ModePipe && !host.IsLaserLayoutMode()) {
         host.SetLaserLayoutMode(1);

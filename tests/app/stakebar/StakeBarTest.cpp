@@ -13,10 +13,12 @@
 #include "app/AppStakeHost.h"
 #include "app/StakeBar.h"
 #include "app/pickbars/PickBarsFixture.h"
+#include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Data.h"
 #include "platform/csmap/CsMap.h"
+#include "platform/surface/TwSurface.h"
 #include "stakeout/StkManager.h"
 #include "tools/controls/Btn.h"
 #include "tools/units/UnitCodes.h"
@@ -157,6 +159,52 @@ TEST_F(StakeBarApp, OtherEntriesSetTheirKindLauncherAndList)
     EXPECT_EQ(stake->StakeToSurface, 1);
     EXPECT_EQ(Shown(), (std::vector<UINT>{B::IdSettings, B::IdExit}));
     frame->ShowStakeBarFree(0);
+}
+
+// Staking to the active surface: the title names the surface, and the cut or
+// fill is taken to the surface's elevation under the position.
+TEST_F(StakeBarApp, StakingToTheActiveSurfaceUsesItsElevation)
+{
+    app->SetInstrumentType(4);
+    // A plane rising 0.1 m per metre eastwards: z = 100 + 0.1 (E - 1000).
+    twAddListStart("Ground");
+    for (auto [e, n] : {std::pair{1000.0, 2000.0}, {1100.0, 2000.0}, {1100.0, 2100.0}, {1000.0, 2100.0}})
+        twAddListPnt(e, n, 100.0 + 0.1 * (e - 1000.0));
+    ASSERT_EQ(twAddListEnd(), 1);
+    SurfaceQV surface;
+    surface.setName(QStringLiteral("Ground"));
+    app->SetActiveSurface(&surface);
+
+    frame->ShowStakeBarFree(1);
+    EXPECT_EQ(bar->TargetKind(), 5);
+    EXPECT_EQ(bar->TargetText(), CLoadStr(15070) + QStringLiteral("Ground"));
+
+    struct Case
+    {
+        Pnt position;
+        double delta, targetZ;
+    };
+    const Case cases[] = {
+        {Pnt("", 1050.0, 2050.0, 103.0), -2.0, 105.0},     // below the surface: fill
+        {Pnt("", 1080.0, 2010.0, 110.5), 2.5, 108.0},      // above: cut
+        {Pnt("", 1050.0, 2050.0, NOVALUE), NOVALUE, 105.0}, // no elevation: no cut or fill
+        {Pnt("", 900.0, 2050.0, 103.0), NOVALUE, NOVALUE},  // off the surface
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position.GetX());
+        const double d = bar->GetDeltaZ(c.position);
+        if (c.delta == NOVALUE)
+            EXPECT_EQ(d, NOVALUE);
+        else
+            EXPECT_NEAR(d, c.delta, 1e-9);
+        if (c.targetZ == NOVALUE)
+            EXPECT_EQ(bar->TargetPnt().GetZ(), NOVALUE);
+        else
+            EXPECT_NEAR(bar->TargetPnt().GetZ(), c.targetZ, 1e-9);
+    }
+    frame->ShowStakeBarFree(0);
+    app->SetActiveSurface(nullptr);
+    twClearSurface("Ground");
 }
 
 TEST_F(StakeBarApp, ButtonsFollowTheMethodAndTheTitleTheMode)
