@@ -882,6 +882,9 @@ bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, QString* out)
 
 CRawRecordCollection::~CRawRecordCollection()
 {
+    // The index first: its large blocks are cheaper to give back before the
+    // records' many small strings are.
+    m_first = {};
     for (CRawRecord* r : m_records)
         delete r;
 }
