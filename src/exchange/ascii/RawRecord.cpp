@@ -10,9 +10,14 @@
 #include "ui/units/CSurveyUtility.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -31,22 +36,24 @@ CSurveyUtilityBase* utility()
 
 bool hasValue(double v) { return v != CRawRecord::NoValue; }
 
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
 // The leading decimal number of a text; no number leaves the value unset.
 // Scanned by hand: the C library would follow the user's locale.
-double leadingNumber(const QString& text)
+double leadingNumber(QStringView text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     qsizetype i = 0;
     const qsizetype n = t.size();
     if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
         ++i;
     const qsizetype digitsFrom = i;
-    while (i < n && t[i].isDigit())
+    while (i < n && isAsciiDigit(t[i]))
         ++i;
     qsizetype digits = i - digitsFrom;
     if (i < n && t[i] == QLatin1Char('.')) {
         const qsizetype from = ++i;
-        while (i < n && t[i].isDigit())
+        while (i < n && isAsciiDigit(t[i]))
             ++i;
         digits += i - from;
     }
@@ -56,24 +63,131 @@ double leadingNumber(const QString& text)
         qsizetype j = i + 1;
         if (j < n && (t[j] == QLatin1Char('-') || t[j] == QLatin1Char('+')))
             ++j;
-        if (j < n && t[j].isDigit()) {
-            while (j < n && t[j].isDigit())
+        if (j < n && isAsciiDigit(t[j])) {
+            while (j < n && isAsciiDigit(t[j]))
                 ++j;
             i = j;
         }
     }
-    bool ok = false;
-    const double v = t.left(i).toLatin1().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : CRawRecord::NoValue;
+    // Only ASCII is left in [0, i), so it narrows without a conversion.
+    char buf[128];
+    std::string longer;
+    char* chars = buf;
+    if (i >= qsizetype(sizeof buf)) {
+        longer.resize(std::size_t(i));
+        chars = longer.data();
+    }
+    qsizetype from = 0;
+    if (t[0] == QLatin1Char('+'))
+        from = 1; // from_chars takes no plus sign
+    for (qsizetype k = from; k < i; ++k)
+        chars[k - from] = char(t[k].unicode());
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(chars, chars + (i - from), v);
+    return ec == std::errc() && end == chars + (i - from) && std::isfinite(v) ? v : CRawRecord::NoValue;
 }
 
-int leadingInt(const QString& text) { return std::atoi(text.trimmed().toLatin1().constData()); }
-
-QString number(double v, int decimals)
+// atoi on a text: white space, a sign, the leading digits.
+int leadingInt(QStringView text)
 {
-    if (!hasValue(v))
-        return QString();
-    return QString::number(v, 'f', decimals);
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
+    // strtol's range, then narrowed as atoi does.
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    long long v = 0;
+    bool saturated = false;
+    for (; i < t.size() && isAsciiDigit(t[i]); ++i) {
+        const int digit = t[i].unicode() - '0';
+        saturated = saturated || v > (kMax - digit) / 10;
+        v = saturated ? kMax : v * 10 + digit;
+    }
+    if (negative)
+        v = saturated ? std::numeric_limits<long long>::min() : -v;
+    return int(v);
+}
+
+// Halves of the last place exactly: the binary value ends at 2^-(decimals + 1).
+bool isExactHalf(double v, int decimals)
+{
+    if (v == 0.0)
+        return false;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(v), &exponent);
+    const auto mantissa = static_cast<unsigned long long>(std::ldexp(fraction, 53));
+    return exponent - 53 + __builtin_ctzll(mantissa) == -(decimals + 1);
+}
+
+// Fixed notation as QString::number(v, 'f', decimals) writes it: halves
+// away from zero, no sign on a zero; into a buffer, without a string.
+struct FixedText
+{
+    char buf[400];
+    qsizetype from = 0; // an offset, so that the text survives a copy
+    qsizetype size = 0;
+    const char* first() const { return buf + from; }
+    QLatin1String text() const { return QLatin1String(first(), size); }
+};
+
+FixedText fixedText(double v, int decimals)
+{
+    FixedText f;
+    char* const digits = f.buf + 2;
+    char* const limit = f.buf + sizeof f.buf;
+    if (!std::isfinite(v)) {
+        const char* word = std::isnan(v) ? "nan" : v < 0 ? "-inf" : "inf";
+        f.size = qsizetype(std::strlen(word));
+        std::memcpy(digits, word, std::size_t(f.size));
+        f.from = digits - f.buf;
+        return f;
+    }
+    if (v == 0.0)
+        v = 0.0; // drops the sign of -0
+    if (!isExactHalf(v, decimals)) {
+        const auto r = std::to_chars(digits, limit, v, std::chars_format::fixed, decimals);
+        f.from = digits - f.buf;
+        f.size = r.ptr - digits;
+        return f;
+    }
+    // to_chars rounds an exact half to even: write the magnitude with one
+    // place more (a 5), drop it and round up by hand.
+    const auto r = std::to_chars(digits, limit, std::fabs(v), std::chars_format::fixed, decimals + 1);
+    char* end = r.ptr - 1;
+    if (decimals == 0)
+        --end; // the point before the dropped 5
+    bool carry = true;
+    for (char* p = end; carry && p > digits;) {
+        --p;
+        if (*p == '.')
+            continue;
+        carry = *p == '9';
+        *p = carry ? '0' : char(*p + 1);
+    }
+    char* first = digits;
+    if (carry)
+        *--first = '1'; // 9.95 -> 10.0
+    if (v < 0)
+        *--first = '-';
+    f.from = first - f.buf;
+    f.size = end - first;
+    return f;
+}
+
+void appendFixed(QString& out, double v, int decimals) { out.append(fixedText(v, decimals).text()); }
+
+void appendNumber(QString& out, double v, int decimals)
+{
+    if (hasValue(v))
+        appendFixed(out, v, decimals);
+}
+
+void appendInt(QString& out, long long v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(QLatin1String(buf, r.ptr - buf));
 }
 
 // UTC moments (seconds from 6 January 1980) from which GPS time runs that
@@ -111,27 +225,87 @@ void CRawRecord::SetLeapSecondsAfterTable(int seconds) { g_leapAfterTable = seco
 
 // ---------------------------------------------------------------- splitting
 
-QStringList CRawRecord::SplitLine(const QString& line)
+namespace {
+
+// Tokens as views into the line, so that reading a line copies only the
+// values that it keeps.
+using Tokens = QVarLengthArray<QStringView, 32>;
+
+void splitTokens(QStringView line, Tokens& t)
 {
-    QStringList tokens;
+    t.clear();
     if (line.size() < 2)
-        return tokens;
-    const QString code = line.left(2);
-    QString rest = line.mid(2);
+        return;
+    const QStringView code = line.left(2);
+    QStringView rest = line.mid(2);
     if (rest.startsWith(QLatin1Char(',')))
-        rest.remove(0, 1);
-    tokens.append(code);
+        rest = rest.mid(1);
+    t.append(code);
     if (code == QLatin1String("--")) {
         const qsizetype colon = rest.indexOf(QLatin1String(": "));
         if (colon < 0) {
-            tokens.append(rest);
-            return tokens;
+            t.append(rest);
+            return;
         }
-        tokens.append(rest.left(colon) + QLatin1Char(':'));
+        t.append(rest.left(colon + 1)); // the prefix with its colon
         rest = rest.mid(colon + 2);
     }
     // Empty fields keep their places, so a blank field never shifts the next.
-    tokens.append(rest.split(QLatin1Char(',')));
+    const QChar* p = rest.data();
+    const qsizetype n = rest.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == QLatin1Char(',')) {
+            t.append(QStringView(p + from, i - from));
+            from = i + 1;
+        }
+    }
+    t.append(QStringView(p + from, n - from));
+}
+
+// Two characters against a tag, ignoring case.
+bool sameTag(QStringView two, const char* tag)
+{
+    const char16_t a = two[0].unicode(), b = two[1].unicode();
+    if (a < 0x80 && b < 0x80) {
+        auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c; };
+        auto lowerTag = [](char c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : char16_t(c); };
+        return lower(a) == lowerTag(tag[0]) && lower(b) == lowerTag(tag[1]);
+    }
+    return two.compare(QLatin1String(tag, 2), Qt::CaseInsensitive) == 0;
+}
+
+bool taggedToken(const QStringView* t, qsizetype count, int index, const char* tag, QStringView* value)
+{
+    if (index < 0 || index >= count)
+        return false;
+    const QStringView token = t[index].trimmed();
+    if (!tag || !*tag) {
+        *value = token;
+        return true;
+    }
+    if (token.size() < 2 || !sameTag(token.left(2), tag))
+        return false;
+    *value = token.mid(2);
+    return true;
+}
+
+bool sameText(QStringView text, const char* latin1)
+{
+    const QLatin1String other(latin1);
+    return text.size() == other.size() && text.compare(other, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QStringList CRawRecord::SplitLine(const QString& line)
+{
+    Tokens t;
+    splitTokens(line, t);
+    QStringList tokens;
+    tokens.reserve(t.size());
+    for (const QStringView token : t)
+        tokens.append(token.toString());
     return tokens;
 }
 
@@ -139,14 +313,11 @@ bool CRawRecord::GetTaggedToken(const QStringList& tokens, int index, const char
 {
     if (index < 0 || index >= tokens.size())
         return false;
-    const QString token = tokens.at(index).trimmed();
-    if (!tag || !*tag) {
-        *value = token;
-        return true;
-    }
-    if (token.size() < 2 || QStringView(token).left(2).compare(QLatin1String(tag, 2), Qt::CaseInsensitive) != 0)
+    const QStringView token = tokens.at(index);
+    QStringView v;
+    if (!taggedToken(&token, 1, 0, tag, &v))
         return false;
-    *value = token.mid(2);
+    *value = v.toString();
     return true;
 }
 
@@ -171,15 +342,20 @@ bool CRawRecord::ParseLine(const QString& line, CRawRecord* previous)
 {
     if (line.size() < 2)
         return false;
-    const QStringList t = SplitLine(line);
-    const QString code = t.at(0);
-    QString v;
+    Tokens tokens;
+    splitTokens(line, tokens);
+    const QStringView* t = tokens.constData();
+    const qsizetype count = tokens.size();
+    const char16_t c0 = t[0][0].unicode(), c1 = t[0][1].unicode();
+    auto is = [&](char a, char b) { return c0 == char16_t(a) && c1 == char16_t(b); };
+    QStringView v;
+    auto tagged = [&](int index, const char* tag) { return taggedToken(t, count, index, tag, &v); };
     auto text = [&](int index, const char* tag, QString& field) {
-        if (GetTaggedToken(t, index, tag, &v))
-            field = v;
+        if (tagged(index, tag))
+            field = v.toString();
     };
     auto num = [&](int index, const char* tag, double& field) {
-        if (GetTaggedToken(t, index, tag, &v))
+        if (tagged(index, tag))
             field = leadingNumber(v);
     };
     auto pointLine = [&](int kindId) {
@@ -187,120 +363,144 @@ bool CRawRecord::ParseLine(const QString& line, CRawRecord* previous)
         m_pointRecord = 1;
     };
 
-    if (code == QLatin1String("EP")) {
+    if (is('E', 'P')) {
         text(1, "TM", m_epochTime);
         num(2, "LA", m_lat);
         num(3, "LN", m_lon);
         num(4, "HT", m_height);
-        if (GetTaggedToken(t, 5, "RH", &v)) {
-            m_prec[0] = m_prec[1] = v;
+        if (tagged(5, "RH")) {
+            m_prec[0] = m_prec[1] = v.toString();
             text(6, "RV", m_prec[2]);
-        } else if (GetTaggedToken(t, 5, "RN", &v)) {
-            m_prec[0] = v;
+        } else if (tagged(5, "RN")) {
+            m_prec[0] = v.toString();
             text(6, "RE", m_prec[1]);
             text(7, "RV", m_prec[2]);
         }
-    } else if (code == QLatin1String("GS") || code == QLatin1String("GK")) {
+    } else if (is('G', 'S') || is('G', 'K')) {
         text(1, "PN", m_name);
         num(2, "N ", m_north);
         num(3, "E ", m_east);
         num(4, "EL", m_elev);
         // The free text is the rest of the line, its commas included.
-        if (GetTaggedToken(t, 5, "--", &v)) {
-            const QStringList tail = t.mid(6);
-            m_desc = tail.isEmpty() ? v : (v + QLatin1Char(',') + tail.join(QLatin1Char(','))).trimmed();
+        if (tagged(5, "--")) {
+            if (count <= 6) {
+                m_desc = v.toString();
+            } else {
+                const QStringView tail = QStringView(line).mid(t[6].data() - line.constData());
+                QString desc;
+                desc.reserve(v.size() + 1 + tail.size());
+                desc.append(v);
+                desc.append(QLatin1Char(','));
+                desc.append(tail);
+                m_desc = std::move(desc).trimmed();
+            }
         }
-        pointLine(code == QLatin1String("GS") ? 16044 : 16045);
-    } else if (code == QLatin1String("SP") || code == QLatin1String("AP")) {
+        pointLine(is('G', 'S') ? 16044 : 16045);
+    } else if (is('S', 'P') || is('A', 'P')) {
         text(1, "PN", m_name);
-        pointLine(code == QLatin1String("SP") ? 16046 : 16047);
-    } else if (code == QLatin1String("SS") || code == QLatin1String("TR")) {
+        pointLine(is('S', 'P') ? 16046 : 16047);
+    } else if (is('S', 'S') || is('T', 'R')) {
         text(2, "FP", m_name);
-        pointLine(code == QLatin1String("SS") ? 16048 : 16049);
-    } else if (code == QLatin1String("JB")) {
+        pointLine(is('S', 'S') ? 16048 : 16049);
+    } else if (is('J', 'B')) {
         text(2, "DT", m_jobDate);
-    } else if (code == QLatin1String("BL")) {
+    } else if (is('B', 'L')) {
         text(3, "DX", m_dx);
         text(4, "DY", m_dy);
         text(5, "DZ", m_dz);
         text(9, "HP", m_hp);
         text(10, "VP", m_vp);
-    } else if (code == QLatin1String("CV")) {
+    } else if (is('C', 'V')) {
         text(3, "SC", m_covScale);
         static const char* const tags[6] = {"XX", "XY", "XZ", "YY", "YZ", "ZZ"};
         for (int i = 0; i < 6; ++i)
             text(4 + i, tags[i], m_cov[i]);
-    } else if (code == QLatin1String("PA")) {
-        QString pn, ti;
-        if (GetTaggedToken(t, 1, "PN", &v))
+    } else if (is('P', 'A')) {
+        QStringView pn, ti;
+        if (tagged(1, "PN"))
             pn = v;
-        if (GetTaggedToken(t, 2, "TI", &v))
+        if (tagged(2, "TI"))
             ti = v;
         if (ti != QLatin1String("0") || !previous) {
-            m_avgName = pn;
+            m_avgName = pn.toString();
             m_avgIndex = qint32(leadingInt(ti));
         } else if (previous->m_name == pn) {
             // Index 0 is the stored point itself: the record already made
             // for it becomes the averaged point's.
             previous->m_name.clear();
-            previous->m_avgName = pn;
+            previous->m_avgName = pn.toString();
         }
-    } else if (code == QLatin1String("--")) {
-        ParseNote(t);
+    } else if (is('-', '-')) {
+        ParseNote(t, count);
     }
     return true;
 }
 
-void CRawRecord::ParseNote(const QStringList& t)
+void CRawRecord::ParseNote(const QStringView* t, qsizetype count)
 {
-    if (t.size() < 3)
+    if (count < 3)
         return;
-    auto fields = [this](const QString& prefix, std::vector<std::pair<int, std::pair<const char*, QString*>>>& out) {
-        auto is = [&](const char* p) { return QString::compare(prefix, QLatin1String(p), Qt::CaseInsensitive) == 0; };
-        if (is("GNSS Statistics RT:")) {
-            static const char* const keys[11] = {"Obs",    "Solution", "PDOPMax", "SVMin",  "StdDevH",  "StdDevV",
-                                                 "RefID",  "RefLat",   "RefLon",  "RefHgt", "RefFormat"};
-            for (int i = 0; i < 11; ++i)
-                out.push_back({2 + i, {keys[i], &m_stats[i]}});
-            out.push_back({13, {"MountPoint", &m_mountPoint}});
-        } else if (is("Antenna:")) {
-            static const char* const keys[8] = {"Desc", "True", "Meas", "ARP_V", "ARP_H", "NGS_ID", "NGS_L1", "NGS_L2"};
-            for (int i = 0; i < 8; ++i)
-                out.push_back({2 + i, {keys[i], &m_antenna[i]}});
-        } else if (is("PP Time:")) {
-            out.push_back({2, {"StartWeek", &m_startWeek}});
-            out.push_back({3, {"StartSec", &m_startSec}});
-            out.push_back({4, {"StopWeek", &m_stopWeek}});
-            out.push_back({5, {"StopSec", &m_stopSec}});
-        } else if (is("GNSS Sat:")) {
-            out.push_back({2, {"GPS", &m_satGps}});
-            out.push_back({3, {"GLONASS", &m_satGlonass}});
-        } else if (is("GNSS Raw Data Logging Started:")) {
-            out.push_back({3, {"Rate", &m_rate}});
-        } else if (is("Instrument Selected:")) {
-            out.push_back({4, {"Model", &m_model}});
-        }
+    // Per prefix its keys, read from the key's position on.
+    struct Key
+    {
+        const char* name;
+        QString* field;
     };
-    std::vector<std::pair<int, std::pair<const char*, QString*>>> keys;
-    fields(t.at(1), keys);
-    if (keys.empty())
+    Key keys[12];
+    int keyCount = 0;
+    int firstPosition = 2;
+    auto add = [&](const char* name, QString* field) { keys[keyCount++] = {name, field}; };
+    const QStringView prefix = t[1];
+    if (sameText(prefix, "GNSS Statistics RT:")) {
+        static const char* const names[11] = {"Obs",   "Solution", "PDOPMax", "SVMin",  "StdDevH",  "StdDevV",
+                                              "RefID", "RefLat",   "RefLon",  "RefHgt", "RefFormat"};
+        for (int i = 0; i < 11; ++i)
+            add(names[i], &m_stats[i]);
+        add("MountPoint", &m_mountPoint);
+    } else if (sameText(prefix, "Antenna:")) {
+        static const char* const names[8] = {"Desc", "True", "Meas", "ARP_V", "ARP_H", "NGS_ID", "NGS_L1", "NGS_L2"};
+        for (int i = 0; i < 8; ++i)
+            add(names[i], &m_antenna[i]);
+    } else if (sameText(prefix, "PP Time:")) {
+        add("StartWeek", &m_startWeek);
+        add("StartSec", &m_startSec);
+        add("StopWeek", &m_stopWeek);
+        add("StopSec", &m_stopSec);
+    } else if (sameText(prefix, "GNSS Sat:")) {
+        add("GPS", &m_satGps);
+        add("GLONASS", &m_satGlonass);
+    } else if (sameText(prefix, "GNSS Raw Data Logging Started:")) {
+        firstPosition = 3;
+        add("Rate", &m_rate);
+    } else if (sameText(prefix, "Instrument Selected:")) {
+        firstPosition = 4;
+        add("Model", &m_model);
+    } else {
         return;
+    }
     // Values are found by key anywhere in the note, so optional parts that
-    // the writer leaves out do not shift later keys. A token at the key's
-    // own place that is no key=value pair still empties the field.
-    for (const auto& k : keys) {
-        const QLatin1String key(k.second.first);
-        bool found = false;
-        for (int i = 2; i < t.size() && !found; ++i) {
-            const QStringView token = QStringView(t.at(i)).trimmed();
-            const qsizetype eq = token.indexOf(QLatin1Char('='));
-            if (eq > 0 && token.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-                *k.second.second = token.mid(eq + 1).toString();
-                found = true;
+    // the writer leaves out do not shift later keys; the first token of a
+    // key holds. A token at the key's own place that is no key=value pair
+    // still empties the field.
+    bool found[12] = {};
+    for (qsizetype i = 2; i < count; ++i) {
+        const QStringView token = t[i].trimmed();
+        const qsizetype eq = token.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QStringView name = token.left(eq).trimmed();
+        for (int k = 0; k < keyCount; ++k) {
+            if (!found[k] && sameText(name, keys[k].name)) {
+                *keys[k].field = token.mid(eq + 1).toString();
+                found[k] = true;
+                break;
             }
         }
-        if (!found && k.first < t.size() && !t.at(k.first).contains(QLatin1Char('=')))
-            k.second.second->clear();
+    }
+    for (int k = 0; k < keyCount; ++k) {
+        const int position = firstPosition + k;
+        if (!found[k] && position < count && !t[position].contains(QLatin1Char('=')))
+            keys[k].field->clear();
     }
 }
 
@@ -373,38 +573,66 @@ bool CRawRecord::IsAveraged() const
     return (!m_name.isEmpty() && m->FindById(m_name, &found)) || (!m_avgName.isEmpty() && m->FindById(m_avgName, &found));
 }
 
-QString CRawRecord::GetAverageTag(const CAsciiOutSpec* spec) const
+void CRawRecord::AppendAverageTag(bool averaged, const CAsciiOutSpec* spec, QString& out) const
 {
-    if (!spec || spec->GetIncludeAvgMeas() != 1 || !IsAveraged())
-        return m_name;
-    return (m_name.isEmpty() ? m_avgName : m_name) + QString::asprintf(" AVGMEAS:%d", int(m_avgIndex));
+    if (!spec || spec->GetIncludeAvgMeas() != 1 || !averaged) {
+        out += m_name;
+        return;
+    }
+    out += m_name.isEmpty() ? m_avgName : m_name;
+    out += QLatin1String(" AVGMEAS:");
+    appendInt(out, m_avgIndex);
 }
 
-QString CRawRecord::FormatLatLon(double degrees, int angularFormat)
+QString CRawRecord::GetAverageTag(const CAsciiOutSpec* spec) const
+{
+    if (!spec || spec->GetIncludeAvgMeas() != 1)
+        return m_name;
+    QString tag;
+    AppendAverageTag(IsAveraged(), spec, tag);
+    return tag;
+}
+
+namespace {
+
+void appendLatLon(QString& out, double degrees, int angularFormat)
 {
     if (!hasValue(degrees))
-        return QString();
-    if (angularFormat != 1)
-        return QString::asprintf("%.11f", degrees);
+        return;
+    if (angularFormat != 1) {
+        appendFixed(out, degrees, 11);
+        return;
+    }
     double sign = 1.0, d = 0.0, m = 0.0, s = 0.0;
     CSurveyUtility::SplitDms(degrees, 5, &sign, &d, &m, &s);
     // Degrees, then minutes and seconds as two digits each with the
     // seconds' five decimals run on: 49.072444160.
-    QString seconds = QString::number(s, 'f', 5);
-    seconds.remove(QLatin1Char('.'));
-    QString out;
-    out.reserve(16);
     if (sign < 0)
         out += QLatin1Char('-');
-    out += QString::number(d, 'f', 0);
+    appendFixed(out, d, 0);
     out += QLatin1Char('.');
     const int minutes = int(std::lround(m));
     if (minutes < 10)
         out += QLatin1Char('0');
-    out += QString::number(minutes);
-    for (qsizetype n = seconds.size(); n < 7; ++n)
+    appendInt(out, minutes);
+    const FixedText seconds = fixedText(s, 5);
+    char digits[sizeof seconds.buf];
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < seconds.size; ++i)
+        if (seconds.first()[i] != '.')
+            digits[n++] = seconds.first()[i];
+    for (qsizetype pad = n; pad < 7; ++pad)
         out += QLatin1Char('0');
-    return out + seconds;
+    out.append(QLatin1String(digits, n));
+}
+
+} // namespace
+
+QString CRawRecord::FormatLatLon(double degrees, int angularFormat)
+{
+    QString out;
+    appendLatLon(out, degrees, angularFormat);
+    return out;
 }
 
 bool CRawRecord::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -457,144 +685,195 @@ static const CAsciiOutFormat* chosenFormat(const CAsciiOutSpec* spec)
     return list ? list->FindFormat(spec->GetOutputFormat()) : nullptr;
 }
 
-QString CRawRecord::FormatWeekColumn(int code, const CAsciiOutSpec* spec) const
+void CRawRecord::FormatWeekColumn(int code, const CAsciiOutFormat* f, QString& out) const
 {
     const QString& weekText = code == 34 ? m_startWeek : m_stopWeek;
     const QString& secText = code == 34 ? m_startSec : m_stopSec;
-    const CAsciiOutFormat* f = chosenFormat(spec);
-    if (!f || weekText.isEmpty() || secText.isEmpty())
-        return weekText;
-    const int style = f->GetGnssTimeDefine();
-    if (style != GpsTime && style != UtcTime)
-        return weekText;
+    const int style = f ? f->GetGnssTimeDefine() : 0;
+    if (!f || weekText.isEmpty() || secText.isEmpty() || (style != GpsTime && style != UtcTime)) {
+        out += weekText;
+        return;
+    }
     const int week = leadingInt(weekText);
     const int dayOfWeek = leadingInt(secText) / 86400;
-    if (week < 0 || style == GpsTime)
-        return QString::asprintf("%d", week);
+    if (week < 0 || style == GpsTime) {
+        appendInt(out, week);
+        return;
+    }
     int y = 0, m = 0, d = 0;
     DateFromGpsDays(7LL * week + dayOfWeek, &y, &m, &d);
-    return QString::asprintf("%d-%d-%d", m, d, y);
+    appendInt(out, m);
+    out += QLatin1Char('-');
+    appendInt(out, d);
+    out += QLatin1Char('-');
+    appendInt(out, y);
 }
 
-QString CRawRecord::FormatSecondsColumn(int code, const CAsciiOutSpec* spec) const
+void CRawRecord::FormatSecondsColumn(int code, const CAsciiOutFormat* f, QString& out) const
 {
     const QString& secText = code == 35 ? m_startSec : m_stopSec;
-    const CAsciiOutFormat* f = chosenFormat(spec);
-    if (!f || f->GetGnssTimeDefine() != UtcTime || secText.isEmpty())
-        return secText;
+    if (!f || f->GetGnssTimeDefine() != UtcTime || secText.isEmpty()) {
+        out += secText;
+        return;
+    }
     const int s = ((leadingInt(secText) % 86400) + 86400) % 86400;
-    return QString::asprintf("%d:%d:%d", s / 3600, (s / 60) % 60, s % 60);
+    appendInt(out, s / 3600);
+    out += QLatin1Char(':');
+    appendInt(out, (s / 60) % 60);
+    out += QLatin1Char(':');
+    appendInt(out, s % 60);
+}
+
+void CRawRecord::AppendField(int code, const CAsciiOutSpec* spec, const CAsciiOutFormat* f, QString& out) const
+{
+    const int d = spec->GetDecimalPlaces();
+    switch (code) {
+    case 1: out += m_name; return;
+    case 2: case 3: case 4: appendNumber(out, m_display[code - 2], d); return;
+    case 5: out += m_desc; return;
+    case 6: out += m_note; return;
+    case 7: appendLatLon(out, m_lat, spec->GetAngularFormat()); return;
+    case 8: appendLatLon(out, m_lon, spec->GetAngularFormat()); return;
+    case 9: appendNumber(out, m_height, d); return;
+    case 10: case 11: case 12: out += m_prec[code - 10]; return;
+    case 32: out += m_epochTime; return;
+    case 33:
+        if (HasEpochTime())
+            out += m_jobDate;
+        return;
+    case 34: case 36: FormatWeekColumn(code, f, out); return;
+    case 35: case 37: FormatSecondsColumn(code, f, out); return;
+    case 38: out += m_kind; return;
+    case 39: out += m_dx; return;
+    case 40: out += m_dy; return;
+    case 41: out += m_dz; return;
+    case 42: out += m_satGps; return;
+    case 43: out += m_satGlonass; return;
+    case 44: out += m_hp; return;
+    case 45: out += m_vp; return;
+    case 52: out += m_model; return;
+    case 53: out += m_covScale; return;
+    case 54: out += m_avgName; return;
+    case 55: appendInt(out, m_avgIndex); return;
+    case 56: appendNumber(out, m_avgNorth, d); return;
+    case 57: appendNumber(out, m_avgEast, d); return;
+    case 58: appendNumber(out, m_avgElev, d); return;
+    case 59: out += m_mountPoint; return;
+    case 60: out += m_rate; return;
+    default: break;
+    }
+    if (code >= 13 && code <= 23)
+        out += m_stats[code - 13];
+    else if (code >= 24 && code <= 31)
+        out += m_antenna[code - 24];
+    else if (code >= 46 && code <= 51)
+        out += m_cov[code - 46];
 }
 
 QString CRawRecord::FormatField(int code, const CAsciiOutSpec* spec) const
 {
-    if (!spec)
-        return QString();
-    const int d = spec->GetDecimalPlaces();
-    switch (code) {
-    case 1: return m_name;
-    case 2: case 3: case 4: return number(m_display[code - 2], d);
-    case 5: return m_desc;
-    case 6: return m_note;
-    case 7: return FormatLatLon(m_lat, spec->GetAngularFormat());
-    case 8: return FormatLatLon(m_lon, spec->GetAngularFormat());
-    case 9: return number(m_height, d);
-    case 10: case 11: case 12: return m_prec[code - 10];
-    case 32: return m_epochTime;
-    case 33: return HasEpochTime() ? m_jobDate : QString();
-    case 34: case 36: return FormatWeekColumn(code, spec);
-    case 35: case 37: return FormatSecondsColumn(code, spec);
-    case 38: return m_kind;
-    case 39: return m_dx;
-    case 40: return m_dy;
-    case 41: return m_dz;
-    case 42: return m_satGps;
-    case 43: return m_satGlonass;
-    case 44: return m_hp;
-    case 45: return m_vp;
-    case 52: return m_model;
-    case 53: return m_covScale;
-    case 54: return m_avgName;
-    case 55: return QString::asprintf("%d", int(m_avgIndex));
-    case 56: return number(m_avgNorth, d);
-    case 57: return number(m_avgEast, d);
-    case 58: return number(m_avgElev, d);
-    case 59: return m_mountPoint;
-    case 60: return m_rate;
-    default: break;
-    }
-    if (code >= 13 && code <= 23)
-        return m_stats[code - 13];
-    if (code >= 24 && code <= 31)
-        return m_antenna[code - 24];
-    if (code >= 46 && code <= 51)
-        return m_cov[code - 46];
-    return QString();
+    QString column;
+    if (spec)
+        AppendField(code, spec, code >= 34 && code <= 37 ? chosenFormat(spec) : nullptr, column);
+    return column;
 }
 
-QString CRawRecord::LoggingRate(int decimals) const
+void CRawRecord::AppendLoggingRate(int decimals, QString& out) const
 {
-    if (!m_rate.isEmpty() || m_stats[0].isEmpty() || m_startSec.isEmpty() || m_stopSec.isEmpty())
-        return m_rate;
-    const double span = leadingNumber(m_stopSec) - leadingNumber(m_startSec);
+    if (!m_rate.isEmpty() || m_stats[0].isEmpty() || m_startSec.isEmpty() || m_stopSec.isEmpty()) {
+        out += m_rate;
+        return;
+    }
+    const double start = leadingNumber(m_startSec);
+    const double stop = leadingNumber(m_stopSec);
     const double obs = leadingNumber(m_stats[0]);
     // No positive span gives no rate rather than an unbounded one.
-    if (!hasValue(obs) || !(span > 0.0) || !hasValue(leadingNumber(m_stopSec)) || !hasValue(leadingNumber(m_startSec)))
-        return QString();
-    const double rate = obs / span;
+    if (!hasValue(obs) || !hasValue(start) || !hasValue(stop) || !(stop - start > 0.0))
+        return;
+    const double rate = obs / (stop - start);
     if (rate < 1.0)
-        return QString::asprintf("%.*f", decimals, rate);
-    return QString::asprintf("%d", int(std::floor(rate + 0.5)));
+        appendFixed(out, rate, decimals);
+    else
+        appendInt(out, int(std::floor(rate + 0.5)));
 }
+
+namespace {
+
+// "a-b-c" or "a:b:c" as three integers; empty pieces do not count.
+bool threeInts(QStringView text, QChar separator, int values[3])
+{
+    int pieces = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != separator)
+            continue;
+        if (i > from) {
+            if (pieces == 3)
+                return false;
+            values[pieces++] = leadingInt(text.mid(from, i - from));
+        }
+        from = i + 1;
+    }
+    return pieces == 3;
+}
+
+} // namespace
 
 bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, QString* out)
 {
     ComputeDisplayCoords();
-    if (!spec || !out)
+    if (!out)
         return false;
-    out->clear();
-    QString delim;
+    // Emptied in place: an export reuses one line buffer for every record.
+    out->resize(0);
+    if (!spec)
+        return false;
+    QChar delim;
     if (spec->GetDelimType() == 0)
-        delim = QStringLiteral(",");
+        delim = QLatin1Char(',');
     else if (spec->GetDelimType() == 1)
-        delim = QStringLiteral(" ");
+        delim = QLatin1Char(' ');
     else
         return false;
     const CAsciiOutFormat* f = chosenFormat(spec);
     if (!f)
         return false;
+    if (out->capacity() < 256)
+        out->reserve(256);
     const bool averaged = IsAveraged();
     const int style = f->GetGnssTimeDefine();
     const QList<int>& codes = f->GetFields();
-    for (int i = 0; i < codes.size(); ++i) {
+    for (qsizetype i = 0; i < codes.size(); ++i) {
         const int code = codes.at(i);
-        QString column;
         if (code == 1) {
-            column = GetAverageTag(spec);
+            AppendAverageTag(averaged, spec, *out);
         } else if ((code == 32 || code == 33) && style == GpsTime) {
-            const QStringList date = m_jobDate.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-            const QStringList time = m_epochTime.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            int date[3], time[3];
             int week = 0, seconds = 0;
-            if (date.size() == 3 && time.size() == 3 &&
-                ToGpsWeekSeconds(leadingInt(date[2]), leadingInt(date[0]), leadingInt(date[1]), leadingInt(time[0]),
-                                 leadingInt(time[1]), leadingInt(time[2]), &week, &seconds))
-                column = QString::asprintf("%d", code == 32 ? seconds : week);
+            if (threeInts(m_jobDate, QLatin1Char('-'), date) && threeInts(m_epochTime, QLatin1Char(':'), time) &&
+                ToGpsWeekSeconds(date[2], date[0], date[1], time[0], time[1], time[2], &week, &seconds))
+                appendInt(*out, code == 32 ? seconds : week);
         } else if (code == 60) {
-            column = LoggingRate(spec->GetDecimalPlaces());
+            AppendLoggingRate(spec->GetDecimalPlaces(), *out);
         } else {
-            column = FormatField(code, spec);
-            if (code == 5 && QString::compare(f->GetName(), CLoadStr(21328), Qt::CaseInsensitive) == 0 &&
-                !m_note.isEmpty())
-                column += QLatin1Char(':') + m_note;
+            AppendField(code, spec, f, *out);
+            if (code == 5 && !m_note.isEmpty() &&
+                QString::compare(f->GetName(), CLoadStr(21328), Qt::CaseInsensitive) == 0) {
+                *out += QLatin1Char(':');
+                *out += m_note;
+            }
         }
-        *out += column;
         if (i + 1 < codes.size())
             *out += delim;
     }
     if (spec->GetIncludeAvgMeas() == 1 && averaged) {
         if (!out->isEmpty())
             *out += delim;
-        *out += FormatField(56, spec) + delim + FormatField(57, spec) + delim + FormatField(58, spec);
+        appendNumber(*out, m_avgNorth, spec->GetDecimalPlaces());
+        *out += delim;
+        appendNumber(*out, m_avgEast, spec->GetDecimalPlaces());
+        *out += delim;
+        appendNumber(*out, m_avgElev, spec->GetDecimalPlaces());
     }
     return true;
 }
@@ -603,6 +882,9 @@ bool CRawRecord::FormatLine(const CAsciiOutSpec* spec, QString* out)
 
 CRawRecordCollection::~CRawRecordCollection()
 {
+    // The index first: its large blocks are cheaper to give back before the
+    // records' many small strings are.
+    m_first = {};
     for (CRawRecord* r : m_records)
         delete r;
 }

@@ -38,6 +38,8 @@ public:
     bool HasEpochTime() const { return !m_epochTime.isEmpty(); }
     QString GetAverageTag(const CAsciiOutSpec* spec) const;
     QString FormatField(int code, const CAsciiOutSpec* spec) const;
+    // The output is emptied in place (its capacity kept), so one string can
+    // serve every line of an export.
     bool FormatLine(const CAsciiOutSpec* spec, QString* out);
 
     // Raw line tokens: code first; fields keep their positions, empty ones too.
@@ -94,10 +96,13 @@ public:
 private:
     void ComputeDisplayCoords();
     bool IsAveraged() const;
-    void ParseNote(const QStringList& tokens);
-    QString FormatWeekColumn(int code, const CAsciiOutSpec* spec) const;
-    QString FormatSecondsColumn(int code, const CAsciiOutSpec* spec) const;
-    QString LoggingRate(int decimals) const;
+    void ParseNote(const QStringView* tokens, qsizetype count);
+    // Columns are appended to one line buffer rather than made as strings.
+    void AppendField(int code, const CAsciiOutSpec* spec, const CAsciiOutFormat* format, QString& out) const;
+    void AppendAverageTag(bool averaged, const CAsciiOutSpec* spec, QString& out) const;
+    void FormatWeekColumn(int code, const CAsciiOutFormat* format, QString& out) const;
+    void FormatSecondsColumn(int code, const CAsciiOutFormat* format, QString& out) const;
+    void AppendLoggingRate(int decimals, QString& out) const;
 };
 
 // The records of one export, in insertion order; owns what it holds.

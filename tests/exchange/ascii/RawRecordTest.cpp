@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -328,6 +329,102 @@ TEST_F(RawRecordFixture, ColumnsDelimitersAndFailures)
     missing.SetFormatList(nullptr);
     out = "x";
     EXPECT_FALSE(r.FormatLine(&missing, &out));
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(RawRecordFixture, ValuesOutliveTheLineBufferAndEdgeTokens)
+{
+    // An export reads every line into one buffer: what a record keeps must
+    // be its own copy, not a view of that buffer.
+    QString buffer = "--Antenna: Desc=ANTX,True=1.750m";
+    CRawRecord first;
+    first.ParseLine(buffer);
+    buffer = "GS,PN12,N 1,E 2,EL3,--Fence, north ,";
+    first.ParseLine(buffer);
+    buffer.fill(QLatin1Char('x'));
+    CRawRecord next;
+    next.CopyCarriedFields(&first);
+    buffer = "BL,DCROVER,PNG1,DX1,DY2,DZ3,--x,GM3,CL1,HP4,VP";
+    next.ParseLine(buffer, &first);
+    buffer.fill(QLatin1Char('y'));
+    EXPECT_EQ(first.m_name, "12");
+    EXPECT_EQ(first.m_desc, "Fence, north ,");
+    EXPECT_EQ(next.m_antenna[1], "1.750m");
+    EXPECT_EQ(next.m_hp, "4");
+    EXPECT_EQ(next.m_vp, ""); // a tag with nothing after it at the end of the line
+
+    struct Case
+    {
+        const char* line;
+        std::function<void(const CRawRecord&)> check;
+    };
+    const Case cases[] = {
+        {"GS", [](const CRawRecord& r) { EXPECT_EQ(r.IsPointRecord(), 1); }},
+        {"GS,PN7,,N 1,E 2", [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_name, "7");
+             EXPECT_EQ(r.m_north, NV); // the empty field moved N off its place
+         }},
+        {"GS,PN7,N 1,E 2,EL3,--", [](const CRawRecord& r) { EXPECT_EQ(r.m_desc, ""); }},
+        {"EP,TM1,LA2,LN3,HT4,RH5", [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_prec[1], "5");
+             EXPECT_EQ(r.m_prec[2], "");
+         }},
+        {"--GNSS Sat: GPS=8,", [](const CRawRecord& r) { EXPECT_EQ(r.m_satGps, "8"); }},
+        {"--GNSS Sat: GPS=8,GLONASS=", [](const CRawRecord& r) { EXPECT_EQ(r.m_satGlonass, ""); }},
+        {"--PP Time: ,,StartWeek=1", [](const CRawRecord& r) { EXPECT_EQ(r.m_startWeek, "1"); }},
+        {"PA,PN4,TI2", [](const CRawRecord& r) {
+             EXPECT_EQ(r.m_avgName, "4");
+             EXPECT_EQ(r.m_avgIndex, 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CRawRecord r;
+        r.m_satGlonass = "old";
+        ASSERT_TRUE(r.ParseLine(c.line));
+        c.check(r);
+    }
+}
+
+TEST_F(RawRecordFixture, NumberColumnsAreQtsFixedNotation)
+{
+    // Halves of the last place round away from zero, a negative zero has no
+    // sign, large values keep every digit.
+    std::vector<double> values = {0.0625, -0.0625, 100.0625, 0.5, 2.5, -2.5, 9.9995, 99.5, -99.5, 0.0, -0.0,
+                                  -0.0004, 1e15 + 0.5, 123456.789, 0.125, 5012.3456, 1e300, -7.25e-13};
+    for (int k = -40; k <= 40; ++k)
+        values.push_back(k / 16.0 + 1000.0 * k);
+    unsigned seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        values.push_back((double(seed % 2000001) - 1000000.0) / std::pow(10.0, seed % 9));
+    }
+    for (int prec = 0; prec <= 7; ++prec) {
+        Spec({9, 7}, 0, prec);
+        const int decimals = spec->GetDecimalPlaces();
+        for (double v : values) {
+            CRawRecord r;
+            r.m_height = v;
+            r.m_lat = v;
+            ASSERT_EQ(r.FormatField(9, spec.get()), QString::number(v, 'f', decimals)) << v << " " << decimals;
+            ASSERT_EQ(r.FormatField(7, spec.get()), QString::asprintf("%.11f", v)) << v;
+        }
+    }
+}
+
+TEST_F(RawRecordFixture, TheLineBufferIsReusedButCopiesStayAsTheyWere)
+{
+    CRawRecord longer, shorter;
+    longer.ParseLine("GS,PN1000,N 12345.678,E 23456.789,EL345.678,--a long description");
+    shorter.ParseLine("GS,PN2,N 1,E 2,EL3,--b");
+    Spec({1, 5, 9});
+    QString out;
+    ASSERT_TRUE(longer.FormatLine(spec.get(), &out));
+    const QString kept = out;
+    ASSERT_TRUE(shorter.FormatLine(spec.get(), &out));
+    EXPECT_EQ(out, "2,b,");
+    EXPECT_EQ(kept, "1000,a long description,");
+    EXPECT_FALSE(shorter.FormatLine(nullptr, &out));
     EXPECT_EQ(out, "");
 }
 
