@@ -15,6 +15,8 @@
 #include "design/RoadFixture.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "menus/Menu1Dlg.h"
+#include "app/AppT2BarHost.h"
+#include "totalstation/config/T2DialogBar.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
 #include "tools/DuzStat.h"
@@ -367,6 +369,35 @@ TEST_F(StakeStore, ReportTextsPerKind)
                       "  Staked: 1+020.200\r\nFrom hinge\r\n  Horizontal: 2.600m\r\n  Fill        1.900m\r\n"
                       "From centre line\r\n  Horizontal: 7.600m\r\n  Fill        -\r\n"))
         << r.body.toStdString();
+}
+
+// A point stake reports its station and offset on the work-area alignment;
+// without one nothing is added.
+TEST_F(StakeStore, ReportNamesTheSelectedAlignment)
+{
+    AlignmentQV* line = Line();
+    doc->SetWorkAreaObject(line);
+    StakeJobPoint(Pnt("25", kE0 + 2.0, kN0 + 10.0, 10.0, "KERB"), Pnt("", kE0 + 2.0, kN0 + 10.001, 10.0));
+    bar->WriteStakeResult(StakeBarTestAccess(bar).current(), 0);
+    EXPECT_TRUE(bar->BuildStakeReport().body.endsWith(
+        "Selected Alignment:\r\r\n  Name    CL\r\r\n  Station 1+010.000\r\r\n  Offset  2.000m\r\r\n"))
+        << bar->BuildStakeReport().body.toStdString();
+    doc->SetWorkAreaObject(nullptr);
+    EXPECT_FALSE(bar->BuildStakeReport().body.contains("Selected Alignment:"));
+}
+
+// The instrument bar's store command stores the stake bar's position.
+TEST_F(StakeStore, InstrumentBarStoreGoesThroughTheStakeBar)
+{
+    CT2DialogBar* instrumentBar = QVGetInstrumentBar();
+    ASSERT_NE(instrumentBar, nullptr);
+    StakeJobPoint(Pnt("25", 1000.0, 2000.0, 10.0, "KERB"), Pnt("", 1000.3, 2000.4, 10.25));
+    stake->StoreStakePoint = 0;
+    const int before = RecordCount();
+    ModalScript::QueueAnswer(IDOK);
+    instrumentBar->OnStoreStake();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(Records(before).value(0), "CF,EL10.2500,GD10.0000");
 }
 
 // Height targets are judged by their vertical miss, and a missing value is
