@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -457,8 +458,9 @@ TEST_F(StakeStore, CheckBoxOutcomes)
                 if (viewer) {
                     footer = viewer->IsFooterCheckBox() && viewer->FooterCheckBox().IsCreated();
                     EXPECT_EQ(viewer->GetTitle(), "Point Stake Report");
-                    if (c.tick)
-                        viewer->SetFooterState(1);
+                    // Ticked as a tap does: the box tells the dialog.
+                    if (auto* box = qobject_cast<QCheckBox*>(viewer->FooterCheckBox().GetWidget()); box && c.tick)
+                        box->click();
                 }
                 return c.end;
             });
