@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/AppCoordAvHost.h"
 #include "app/QuorvexApp.h"
+#include "app/StakeBar.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "gnss/tasks/G2TaskServices.h"
@@ -45,6 +46,7 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
 {
     G2MeasureHost& h = g2MeasureHost();
     h = G2MeasureHost();
+    InstallStakeMeasureHooks(h);
     h.storePoint = [app](CGPSMeasureDlg& dialog, Pnt& point, int flags, int* antennaChanged) {
         if (antennaChanged)
             *antennaChanged = 0;

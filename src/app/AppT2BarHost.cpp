@@ -1,6 +1,7 @@
 // What the instrument tool bar asks of the program, and the bar's slot in
 // the main window.
 #include "app/AppT2BarHost.h"
+#include "app/StakeBar.h"
 
 #include <memory>
 
@@ -92,7 +93,12 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->ShowTopoToolbars(1, nullptr);
     }
-    // pending: the staking bar (CStakeBar::OnStoreStakedPoint, EndStaking)
+    void StoreStakedPoint() override
+    {
+        if (CStakeBar* bar = CStakeBar::Instance())
+            bar->StoreCurrentPosition();
+    }
+    // pending: the staking bar's end of a stakeout (CStakeBar::EndStaking)
     // and the stake manager's point-stake mode are not built.
 
     void RunMenuPage(int page) override

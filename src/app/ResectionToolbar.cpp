@@ -34,7 +34,7 @@ const QString kSketch = QStringLiteral("resection");
 constexpr int kBaseHeight = 82;
 constexpr int kMaxWidth = 400;
 constexpr int kTextPrompt = 15069;
-constexpr int kTextPointLabel = 15071, kTextHeightLabel = 15072;
+constexpr int kTextPointLabel = 15071, kTextHeightLabel = 24160;
 constexpr int kTextNoteStart = 24154, kTextPosition = 24155, kTextNoPosition = 24156;
 constexpr int kTextHeight = 24157, kTextNoHeight = 24158, kTextPrecision = 24159;
 constexpr int kStationImage = 2866;

@@ -1,4 +1,5 @@
 #include "app/SettingsDlg.h"
+#include "app/StakeBar.h"
 #include "stakeout/StkManager.h"
 
 #include <vector>
@@ -956,11 +957,11 @@ void CSettingsDlg::Close(int result)
         HideModeless();
 }
 
-void CSettingsDlg::RefreshStakeBar(int /*recompute*/)
+void CSettingsDlg::RefreshStakeBar(int recompute)
 {
-    // pending: the stake bar (CStakeBar::RefreshAfterSettings) is not built;
-    // with it the bar recomputes its deltas after OK and redraws after
-    // Cancel.
+    // The bar recomputes its deltas after OK and redraws after Cancel.
+    if (CStakeBar* bar = CStakeBar::Instance())
+        bar->OnSettingsChanged(recompute);
 }
 
 LRESULT CSettingsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -139,9 +139,16 @@ BOOL CStakeBar::CreateBar(CWnd* frame)
             m_btnObsBar->Invalidate();
         }
     });
-    // pending: the commands (store, zoom, information, settings, section,
-    // method, observation bar, next point, exit) and the display-list change
-    // come with the stake bar's commands and rows; until then they do nothing.
+    MapCommand(IdStore, [this] { OnStore(); });
+    MapCommand(IdZoom, [this] { OnZoom(); });
+    MapCommand(IdInfo, [this] { OnInfo(); });
+    MapCommand(IdSettings, [this] { OnSettings(); });
+    MapCommand(IdMethod, [this] { OnSelectMethod(); });
+    MapCommand(IdObsBar, [this] { OnObsBar(); });
+    MapCommand(IdNextPoint, [this] { OnSelectNextPoint(); });
+    MapCommand(IdExit, [this] { OnExit(); });
+    // pending: the section button and the display-list change come with the
+    // stake graphics and the observation-bar rows; until then they do nothing.
     MapMessage(QvMessages().StakeToolbarUpdate_Message, [this](WPARAM, LPARAM) { return OnStakeToolbarUpdate(); });
     if (G2* g2 = app() ? app()->GetG2() : nullptr) {
         g2->SetStakePositionListener([this](const G2Data& data) {
@@ -451,19 +458,6 @@ void CStakeBar::ChooseStartMethod()
             method = stake() ? stake()->GetStakeSystem() : 2;
     }
     m_prevMethod = SetNavigationMethod(method);
-}
-
-int CStakeBar::SetNavigationMethod(int method)
-{
-    // pending: the method's own set-up (tracking, turning) comes with the
-    // stake bar's commands; the method and the layout change here already.
-    const int previous = m_method;
-    m_method = method;
-    m_methodSet = 1;
-    m_layoutDirty = true;
-    if (m_shownFlag && m_controlsMade)
-        LayOut();
-    return previous;
 }
 
 int CStakeBar::StakePointOnLine(AlignmentQV* line, const Pnt* target, int fromStakeLine, double station,

@@ -141,6 +141,63 @@ public:
     void* m_sectionSegment = nullptr;
     void* m_refLineLogic = nullptr;
 
+    // --- Storing staked points, the staked-point report and the bar's
+    // commands (kept together; StakeBarStore.cpp, StakeResults.cpp,
+    // StakeBarCommands.cpp). ---
+    void OnStore();
+    // Also the instrument bar's store command.
+    void StoreCurrentPosition();
+    void StorePoint(Pnt position);
+    void WriteStakeResult(Pnt stored, int write);
+    void AfterStore();
+    void StoreAutoLocatedPoint();
+    // 0 store through the store screen, 1 record the stake only, 2 cancelled.
+    int ShowStakeResults(Pnt staked);
+    void PrepareStakedPoint(Pnt& point);
+    // The report of the last stake result as ShowStakeResults shows it.
+    struct StakeReport
+    {
+        QString title, body;
+        double distance = NOVALUE; // horizontal miss; no value for kind 2012
+        bool within = false;
+    };
+    StakeReport BuildStakeReport() const;
+    // Command handlers.
+    void OnZoom();
+    void OnInfo();
+    void OnSettings();
+    void OnSettingsChanged(int flag);
+    void OnExit();
+    void OnObsBar();
+    void OnSelectMethod();
+    void OnSelectNextPoint();
+    static int OnPointPicked(int code, const Pnt* point);
+    QString GetStationOffsetText() const;
+    QString BuildInfoText() const;
+    // The two corners a zoom press shows; false when it shows nothing.
+    bool ZoomBox(Pnt* first, Pnt* second) const;
+    struct MenuEntry
+    {
+        int text, id, image;
+    };
+    // The method menu's items for the current instrument.
+    static std::vector<MenuEntry> MethodMenuEntries();
+    // Ends asked of the stakeout since the bar was made, and the last flag.
+    int EndRequests() const { return m_endRequests; }
+    int LastEndFlag() const { return m_lastEndFlag; }
+    static bool StoreRunning() { return s_storing; }
+
+private:
+    void RequestEndStaking(int flag);
+    // Re-stores the target's job point as staked (role 3); false without one.
+    bool MarkTargetStaked();
+    int RunNextPointSearch(int id);
+    int m_endRequests = 0;
+    int m_lastEndFlag = -1;
+    static bool s_storing, s_zooming, s_inSettings;
+    friend class StakeBarTestAccess;
+    // --- end of the storing, report and command block ---
+
 private:
     void SetUpControls();
     void RefreshControls();
@@ -201,6 +258,10 @@ private:
     static double s_lastN, s_lastE, s_lastZ;
     bool m_controlsMade = false;
 };
+
+struct G2MeasureHost;
+// The GNSS measure dialog's four stake members, on the stake bar.
+void InstallStakeMeasureHooks(G2MeasureHost& host);
 
 // Registers the bar for the frame's staking slot and its host services.
 void InstallStakeBar();

@@ -687,8 +687,7 @@ void CGPSMeasureDlg::StoreDialogPath(int withGroupCodes, int* antennaChanged, in
 void CGPSMeasureDlg::StakePath(int* antennaChanged, int& result)
 {
     G2MeasureHost& h = g2MeasureHost();
-    // pending: the stake bar (CStakeBar) is not built; without its hooks a
-    // stake is declined.
+    // Without the stake bar's hooks a stake is declined.
     const int verdict = h.confirmStakeStore ? h.confirmStakeStore(m_Point) : 2;
     if (verdict == 2) {
         result = 0;

@@ -40,7 +40,12 @@ BOOL CTextDlg::OnInitDialog()
         SetRightButton(GetAltRightButtonText(), -1, -1);
     }
     m_edit.Create(this, CRect(), IdText);
-    m_footerCtrl.Create(this, CRect(), IdFooter);
+    if (m_footerCheckBox && m_footerShown) {
+        m_footerBox.Create(this, CRect(), IdFooter);
+        m_footerBox.SetCheck(m_footerState);
+    } else {
+        m_footerCtrl.Create(this, CRect(), IdFooter);
+    }
     if (auto* label = qobject_cast<QLabel*>(m_footerCtrl.GetWidget())) {
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -48,7 +53,10 @@ BOOL CTextDlg::OnInitDialog()
     CXGDialog::OnInitDialog();
 
     m_edit.SetWindowText(m_text);
-    m_footerCtrl.SetWindowText(m_footer);
+    if (m_footerBox.IsCreated())
+        m_footerBox.SetWindowText(m_footer);
+    else
+        m_footerCtrl.SetWindowText(m_footer);
     m_edit.SetFontName(QStringLiteral("Courier New"));
     m_edit.SetFontBold(TRUE);
     if (GetTemplateId() == TemplateLargeFont) {
@@ -68,6 +76,13 @@ void CTextDlg::ShowEnd()
     m_edit.ScrollCaret();
 }
 
+void CTextDlg::SetFooterState(int state)
+{
+    m_footerState = state ? 1 : 0;
+    if (m_footerBox.IsCreated())
+        m_footerBox.SetCheck(m_footerState);
+}
+
 BOOL CTextDlg::OnCommand(UINT id)
 {
     if (id == XGDlg::IdMiddle) {
@@ -79,6 +94,10 @@ BOOL CTextDlg::OnCommand(UINT id)
 
 LRESULT CTextDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_COMMAND && LOWORD(wParam) == IdFooter && HIWORD(wParam) == BN_CLICKED) {
+        m_footerState = m_footerBox.GetCheck();
+        return 0;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) == IdText && HIWORD(wParam) == EN_SETFOCUS) {
         OnEditSetFocus();
         return 0;
@@ -117,11 +136,13 @@ void CTextDlg::LayoutText()
     const int h = r.Height();
     if (!m_footerShown) {
         m_edit.MoveWindow(r.left + DlgScaleX(1), r.top + DlgScaleY(1), w - DlgScaleX(2), h - DlgScaleY(2));
-        m_footerCtrl.ShowWindow(SW_HIDE);
+        if (m_footerCtrl.IsCreated())
+            m_footerCtrl.ShowWindow(SW_HIDE);
         return;
     }
     int textH = 0;
-    if (QWidget* f = m_footerCtrl.GetWidget()) {
+    CWnd& footer = m_footerBox.IsCreated() ? static_cast<CWnd&>(m_footerBox) : m_footerCtrl;
+    if (QWidget* f = footer.GetWidget()) {
         const QFontMetrics fm(f->font());
         const int width = qMax(1, w - DlgScaleX(10) - DlgScaleX(25));
         textH = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_footer).height();
@@ -130,9 +151,9 @@ void CTextDlg::LayoutText()
     m_edit.MoveWindow(r.left + DlgScaleX(1), r.top + DlgScaleY(1), w - DlgScaleX(2), h - DlgScaleY(3) - footerH);
     // A footer of more than one line still ends above the buttons.
     const int top = r.bottom - qMax(DlgScaleY(20), footerH);
-    m_footerCtrl.MoveWindow(r.left + DlgScaleX(10), top, w - DlgScaleX(10), footerH);
-    m_footerCtrl.SetWindowText(m_footer);
-    m_footerCtrl.ShowWindow(SW_SHOW);
+    footer.MoveWindow(r.left + DlgScaleX(10), top, w - DlgScaleX(10), footerH);
+    footer.SetWindowText(m_footer);
+    footer.ShowWindow(SW_SHOW);
 }
 
 void ShowTextFile(const QString& path, const QString& title, const QString& helpPage)

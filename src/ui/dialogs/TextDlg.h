@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/mfc/Controls.h"
+#include "platform/mfc/MoreControls.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/XGDialog.h"
 
@@ -24,6 +25,12 @@ public:
     // one, 2624 from a middle button. With twoButtons 0 only the right
     // button shows, with the alternative right-button text.
     virtual int ShowText(QString title, QString text, int twoButtons, QString footer);
+    // Set before ShowText: a shown footer is a check box whose state the
+    // caller reads afterwards (GetFooterState), for "do not show again".
+    void SetFooterCheckBox(int on) { m_footerCheckBox = on ? 1 : 0; }
+    int GetFooterState() const { return m_footerState; }
+    // Ticks or clears the footer's check box as a tap would.
+    void SetFooterState(int state);
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id) override;
@@ -32,6 +39,8 @@ public:
     // For the tests and callers that look at the shown state.
     CEditEx& TextEdit() { return m_edit; }
     CStatic& FooterControl() { return m_footerCtrl; }
+    CCheckBox& FooterCheckBox() { return m_footerBox; }
+    bool IsFooterCheckBox() const { return m_footerCheckBox != 0; }
     const QString& GetText() const { return m_text; }
     bool IsFooterShown() const { return m_footerShown; }
 
@@ -46,7 +55,9 @@ private:
 
     CEditEx m_edit{true};
     QString m_text;
-    int m_footerState = 0; // the footer's check state; nobody reads it
+    int m_footerState = 0; // the footer check box's state
+    int m_footerCheckBox = 0;
+    CCheckBox m_footerBox;
     QString m_footer = QStringLiteral(" ");
     CStatic m_footerCtrl;
     bool m_footerShown = false;
