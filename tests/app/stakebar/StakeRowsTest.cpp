@@ -1,6 +1,7 @@
 #include "StakeComputeFixture.h"
 
 #include "app/ObservationToolbar.h"
+#include "ui/dialogs/ComboEx.h"
 
 namespace {
 
@@ -263,4 +264,25 @@ TEST_F(StakeRows, MaskRowsReachTheObservationBar)
     }
     EXPECT_EQ(pageOf(7).m_labels[0], CLoadStr(24681));
     bar->m_displayMask = 0;
+}
+
+// Choosing a display mode in the bar's list rebuilds the row in that mode.
+TEST_F(StakeRows, DisplayListChangeRebuildsTheRow)
+{
+    CObservationToolbar* obs = QVGetObservationToolbar();
+    ASSERT_NE(obs, nullptr);
+    obs->SetupPages(1);
+    obs->SetActive(1, 1);
+    stake->SetRefMode(0);
+    PointWith(5.0, 3.0);
+    bar->DisplayCombo()->SelectByData(CStakeBar::DisplayNorthEast, 1);
+    bar->SendMessage(WM_COMMAND, MAKELONG(WORD(CStakeBar::IdDisplayCombo), CBN_SELCHANGE), 0);
+    EXPECT_EQ(bar->DisplayMode(), CStakeBar::DisplayNorthEast);
+    QString label;
+    obs->EditPages([&](CObservationPages& pages) {
+        int index = -1;
+        if (pages.Find(3, 7, index))
+            label = pages.GetAt(index)->m_labels[0];
+    });
+    EXPECT_EQ(label, CLoadStr(24658));
 }
