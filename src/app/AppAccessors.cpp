@@ -5,6 +5,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "app/StakeHgtDlg.h"
 #include "app/TopoToolbars.h"
 #include "app/SettingsDlg.h"
 #include "app/BackGndMgrDlg.h"
@@ -140,10 +141,19 @@ CSettingsDlg* CQuorvexApp::GetSettingsDlg() const
     return dynamic_cast<CSettingsDlg*>(m_pSettingsDlg);
 }
 
-// pending: the stake list and stake height dialogs come with stakeout;
-// nothing is shown until then.
+// pending: the stake list dialog comes with stakeout; nothing is shown
+// until then.
 void CQuorvexApp::ShowStakeList(void*, const Pnt*) {}
-void CQuorvexApp::ShowStakeHeightDlg(int) {}
+
+void CQuorvexApp::ShowStakeHeightDlg(int) { ShowStakeHeightDlg(static_cast<CWnd*>(nullptr)); }
+
+void CQuorvexApp::ShowStakeHeightDlg(CWnd* caller)
+{
+    if (!m_pStakeHgtDlg)
+        m_pStakeHgtDlg = new CStakeHgtDlg();
+    m_pStakeHgtDlg->SetCaller(caller);
+    m_pStakeHgtDlg->ShowModeless(1);
+}
 
 int CQuorvexApp::RunJobInfoPage()
 {

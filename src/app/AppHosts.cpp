@@ -565,6 +565,10 @@ void InstallProgramHosts(CQuorvexApp* app)
     NDCViewServices& view = viewServices();
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
+    view.showTrackedPosition = [](double n, double e, double z, double speed, double heading) {
+        if (CStakeBar* bar = CStakeBar::Instance())
+            bar->ShowTrackedPosition(n, e, z, speed, heading);
+    };
     view.showScaleBar = [app] { return app->ShowScaleBar != 0; };
     view.pushCamera = [] {
         CMainFrame* frame = QVGetMainFrame();

@@ -1360,6 +1360,12 @@ void CMainFrame::UpdateStakeView()
     // with no view shown nothing is to be updated.
 }
 
+void CMainFrame::UpdateStakeView(int, double, double, double, double, double, double, double)
+{
+    // pending: the graphical stake view (CStakeViewDlg) is not built; its
+    // values have no window to go to.
+}
+
 void CMainFrame::RaiseStakeView()
 {
     // pending: see UpdateStakeView.

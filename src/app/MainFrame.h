@@ -194,6 +194,11 @@ public:
     void ShowObservationToolbar(int on);
     void ShowStakeView(int on, const QString& text);
     void UpdateStakeView();
+    // One computed position for the graphical stake view: the navigation
+    // method, the two deltas and the vertical one, speed, heading relative
+    // to the reference, the target's circle reading and the angle to turn.
+    void UpdateStakeView(int method, double deltaA, double deltaB, double deltaZ, double speed, double heading,
+                         double targetHz, double turnAngle);
     void RaiseStakeView();
     int IsStakeViewShown() const { return m_stakeViewShown; }
     CXGToolbar* ShowPointTool(int on, const Pnt* point);

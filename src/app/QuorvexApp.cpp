@@ -1,4 +1,5 @@
 #include "app/QuorvexApp.h"
+#include "app/StakeHgtDlg.h"
 #include "app/BackGndMgrDlg.h"
 #include "app/SurfaceMgrDlg.h"
 #include "app/SurfaceVolumeDlg.h"
@@ -139,8 +140,14 @@ void CQuorvexApp::DeleteOwned()
     Release(m_pG2, "GNSS manager");
     Release(m_pTransform, "transformation");
     // pending: the tool dialogs kept between uses (rotate-translate, area,
-    // triangle, automap library, stake list, stake height) go here in that
-    // order once they exist.
+    // triangle, automap library, stake list) go here in that order, before
+    // the stake height dialog, once they exist.
+    if (m_pStakeHgtDlg) {
+        m_pStakeHgtDlg->DestroyModeless();
+        delete m_pStakeHgtDlg;
+        m_pStakeHgtDlg = nullptr;
+        DeletionLog().append("stake height");
+    }
     Release(m_pKeyMap, "key map");
     if (m_pTraverseCtrl) {
         delete static_cast<TraverseCtrl*>(m_pTraverseCtrl);

@@ -53,6 +53,7 @@ class CFindDlg;
 class CSurfaceMgrDlg;
 class CSurfaceVolumeDlg;
 class CBackGndMgrDlg;
+class CStakeHgtDlg;
 class CDlgAutomapList;
 class Object;
 class FeatureControl;
@@ -303,6 +304,7 @@ public:
     CSurfaceMgrDlg* m_pSurfaceMgrDlg = nullptr;
     CBackGndMgrDlg* m_pBackGndMgrDlg = nullptr;
     CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
+    CStakeHgtDlg* m_pStakeHgtDlg = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;
     struct DxfExport
@@ -398,7 +400,11 @@ public:
     CSettingsDlg* ShowSettingsDlg(int mode);
     CSettingsDlg* GetSettingsDlg() const;
     void ShowStakeList(void* caller, const Pnt* point);
+    // The stake height dialog, made on first use and shown modeless; the
+    // caller (may be null) is shown again when it closes.
     void ShowStakeHeightDlg(int mode);
+    void ShowStakeHeightDlg(CWnd* caller);
+    CStakeHgtDlg* GetStakeHeightDlg() const { return m_pStakeHgtDlg; }
     int RunJobInfoPage();
     int RunUnitsPage();
     // The automap library on the project's automap file; 1 after OK.

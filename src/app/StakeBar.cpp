@@ -21,6 +21,7 @@
 #include "setup/TraverseCtrl.h"
 #include "setup/orientation/COrientate.h"
 #include "stakeout/StkManager.h"
+#include "tools/SlopeStake.h"
 #include "tools/controls/Btn.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
@@ -111,6 +112,7 @@ BOOL CStakeBar::CreateBar(CWnd* frame)
     if (!CXGToolbar::CreateBar(frame))
         return FALSE;
     m_hwnd = GetSafeHwnd();
+    MapCommand(IdDisplayCombo, [this] { OnDisplayModeChange(); });
     MapUpdateCommand(IdStore, [this](CCmdUI* ui) { ui->Enable(m_valuesOk != 0); });
     MapUpdateCommand(IdZoom, [this](CCmdUI* ui) { ui->Enable(ZoomEnabled()); });
     MapUpdateCommand(IdInfo, [this](CCmdUI* ui) { ui->Enable(InfoEnabled()); });
@@ -147,8 +149,8 @@ BOOL CStakeBar::CreateBar(CWnd* frame)
     MapCommand(IdObsBar, [this] { OnObsBar(); });
     MapCommand(IdNextPoint, [this] { OnSelectNextPoint(); });
     MapCommand(IdExit, [this] { OnExit(); });
-    // pending: the section button and the display-list change come with the
-    // stake graphics and the observation-bar rows; until then they do nothing.
+    // pending: the section button comes with the stake drawings; until then it
+    // does nothing.
     MapMessage(QvMessages().StakeToolbarUpdate_Message, [this](WPARAM, LPARAM) { return OnStakeToolbarUpdate(); });
     if (G2* g2 = app() ? app()->GetG2() : nullptr) {
         g2->SetStakePositionListener([this](const G2Data& data) {
@@ -765,8 +767,10 @@ double CStakeBar::GetDeltaZ(const Pnt& position)
         if (position.HasZ() && m_targetPnt.HasZ())
             result = position.GetZ() - m_targetPnt.GetZ();
     } else if (m_targetKind == StakeTarget::Alignment && m_slopeStaking == 1) {
-        // pending: the cut or fill to the slope comes with the catch-point
-        // computation.
+        // The catch-point computation ran just before for this position.
+        const double toSlope = slopestk_getCutFillToSlope();
+        if (toSlope != NOVALUE)
+            result = -toSlope;
     } else if (m_targetKind == StakeTarget::Alignment && m_alignment && position.HasXY()) {
         if (position.HasZ() && m_alignPnt.HasZ())
             result = position.GetZ() - m_alignPnt.GetZ();
@@ -791,28 +795,6 @@ int CStakeBar::GetHingePnt(int, Pnt* point) const
 }
 
 // --- later stakeout work ---
-
-int CStakeBar::TurnToTarget()
-{
-    // pending: turning the instrument to the target comes with the staking
-    // computation; nothing refuses the turn until then.
-    return 1;
-}
-
-void CStakeBar::UpdatePosition(double n, double e, double z, double, double)
-{
-    // pending: the deltas to go come with the staking computation; only the
-    // position is kept (while live).
-    if (m_active.load() == 1 && n != NOVALUE && e != NOVALUE) {
-        m_currentPnt.SetXYZ(e, n, z);
-        m_currentPnt.SetDefined(1);
-    }
-}
-
-void CStakeBar::UpdateObservationRows()
-{
-    // pending: the observation bar's staking rows come with the staking rows.
-}
 
 void CStakeBar::DrawStakeGraphics(int)
 {

@@ -198,6 +198,38 @@ private:
     friend class StakeBarTestAccess;
     // --- end of the storing, report and command block ---
 
+public:
+    // ---- The staking computation and its observation-bar rows
+    // (StakeBarCompute.cpp, StakeRows.cpp).
+    // A tracked position of the total station, from the map view.
+    void ShowTrackedPosition(double n, double e, double z, double speed, double heading);
+    // The catch point of the slope for a position (slope staking); 1 when
+    // the tools library gave one.
+    int ComputeCatchPoint(const Pnt& position, Pnt* catchPoint);
+    // One observation-bar row of a display mode; 0 only when wall or pipe
+    // layout cannot relate the position to its target. Sets m_valuesOk.
+    int FormatStakeRow(int mode, QString labels[3], QString values[3], COLORREF colours[3]);
+    void OnDisplayModeChange();
+    // Rows the last UpdateObservationRows sent, with their indexes.
+    int RowsSent() const { return m_rowsSent; }
+    const QString& ViewLabel() const { return m_viewLabel; }
+    double TurnAngle() const { return m_turnAngle; }
+    double RelativeHeading() const { return m_relativeHeading; }
+    // At most this many rows reach the observation bar (its rows 7-10).
+    static constexpr int MaxStakeRows = 4;
+
+private:
+    void SearchCrossings(const Pnt& position);
+    void RotateView(double azimuth);
+    void ComputeDeltas(const Pnt& position, int refMode, const Pnt& line1, const Pnt& line2);
+    void FormatLayoutRow(QString labels[3], QString values[3], COLORREF colours[3], int* result);
+    QString m_viewLabel;
+    double m_turnAngle = NOVALUE;
+    double m_relativeHeading = NOVALUE;
+    int m_rowsSent = 0;
+
+public:
+
 private:
     void SetUpControls();
     void RefreshControls();

@@ -107,8 +107,6 @@ int CStakeBar::SetNavigationMethod(int method)
         if (obs)
             obs->SetActive(0, 1);
     }
-    // pending: the method's own set-up of tracking and turning comes with
-    // the staking computation (UpdatePosition, TurnToTarget).
     UpdatePosition(m_currentPnt.GetY(), m_currentPnt.GetX(), m_currentPnt.GetZ(), 0, 0);
     m_layoutDirty = true;
     if (m_shownFlag && m_controlsMade)

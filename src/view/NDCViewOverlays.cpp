@@ -249,8 +249,6 @@ void NDCView::UpdateStakePosition(double north, double east, double elevation, d
         }
     }
     m_arrowRedrawForced = 0;
-    // pending: the stake bar takes tracked positions (ShowTrackedPosition)
-    // once it is built; until then the program leaves this hook empty.
     if (viewServices().showTrackedPosition)
         viewServices().showTrackedPosition(north, east, elevation, MovementOr0(speed), MovementOr0(heading));
     DrawStakeArrow(0, north, east, elevation, speed, heading);

@@ -10,6 +10,23 @@
 
 namespace cmdtest {
 
+// The program's driver for the model on the (started) instrument's port
+// number com; the status thread runs no cycle of its own and pauses take no
+// time.
+inline T2* PrepareAppDriver(CQuorvexApp* app, FakeInstrument& inst, std::uint32_t model, int com)
+{
+    CGPSSerial::SetSettleMilliseconds(0);
+    IoSerialPort::SetDevicePath(com, inst.Path());
+    T2* t = app->GetT2();
+    if (!t || t->SelectModel(model, 1) != 1)
+        return nullptr;
+    t->GetTsProfile()->GetPort(0)->Port = com;
+    t->GetTsProfile()->GetPort(1)->Port = 0;
+    t->SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
+    t->SetPauseFunction([](int) {});
+    return t;
+}
+
 class InstrumentApp : public RunningApp
 {
 protected:
@@ -22,19 +39,7 @@ protected:
     }
     // The app's driver for the model on the (started) instrument's port; the
     // status thread runs no cycle of its own and pauses take no time.
-    T2* PrepareDriver(FakeInstrument& inst, std::uint32_t model)
-    {
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kCom, inst.Path());
-        T2* t = app->GetT2();
-        if (!t || t->SelectModel(model, 1) != 1)
-            return nullptr;
-        t->GetTsProfile()->GetPort(0)->Port = kCom;
-        t->GetTsProfile()->GetPort(1)->Port = 0;
-        t->SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(INFINITE) == WAIT_OBJECT_0; });
-        t->SetPauseFunction([](int) {});
-        return t;
-    }
+    T2* PrepareDriver(FakeInstrument& inst, std::uint32_t model) { return PrepareAppDriver(app.get(), inst, model, kCom); }
     static constexpr int kCom = 43;
 };
 

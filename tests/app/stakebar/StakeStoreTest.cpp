@@ -353,7 +353,7 @@ TEST_F(StakeStore, ReportTextsPerKind)
     r = bar->BuildStakeReport();
     EXPECT_EQ(r.title, "Station/Offset Stake Report");
     EXPECT_TRUE(r.body.endsWith("Station\r\n  Design: 1+010.000\r\n  Staked: 1+010.100\r\nOffset\r\n"
-                                "  Design: 2.000m\r\n  Staked: 2.300m\r\n  Side: right\r\nCut: 0.200m\r\n"))
+                                "  Design: 2.000m\r\n  Staked: 2.300m\r\n  Side: Right\r\nCut: 0.200m\r\n"))
         << r.body.toStdString();
 
     // 2014.

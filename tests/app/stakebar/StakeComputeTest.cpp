@@ -1,0 +1,188 @@
+#include "StakeComputeFixture.h"
+
+#include <QDir>
+#include <cmath>
+
+#include "design/Alignments.h"
+#include "design/LXDocQV.h"
+#include "design/landxml/LandXML.h"
+#include "support/TestSupport.h"
+#include "tools/SlopeStake.h"
+
+namespace {
+
+struct DeltaCase
+{
+    const char* name;
+    int refMode;
+    Pnt position, target;
+    double deltaA, deltaB;
+    int labelText; // the view's caption
+};
+
+} // namespace
+
+// Each reference mode in closed form: the two deltas of a position against
+// a point target, with the station at the origin, the reference point
+// (RP) north-east and the reference line (L1 -> L2) due north.
+TEST_F(StakeComputeApp, ReferenceModesInClosedForm)
+{
+    Station(Pnt("S1", 0.0, 0.0, 10.0));
+    JobPoint(Pnt("RP", 0.0, 100.0, 0.0));
+    JobPoint(Pnt("L1", 0.0, 0.0, 0.0));
+    JobPoint(Pnt("L2", 0.0, 100.0, 0.0));
+    stake->SetRefPnt("RP");
+    stake->SetRefLine1("L1");
+    stake->SetRefLine2("L2");
+    const DeltaCase cases[] = {
+        // North: plain coordinate differences.
+        {"north", 0, Pnt("", 1000.0, 2000.0, 5.0), Pnt("T", 1010.0, 2020.0, 5.0), 20.0, 10.0, 24725},
+        {"north (8)", 8, Pnt("", 1000.0, 2000.0, 5.0), Pnt("T", 990.0, 1995.0, 5.0), -5.0, -10.0, 24725},
+        // From the instrument: 3.0 beyond the position on the line from the
+        // station, then 2.0 to its right as well.
+        {"from instrument", 2, Pnt("", 30.0, 40.0, 5.0), Pnt("T", 31.8, 42.4, 5.0), 3.0, 0.0, 24727},
+        {"from instrument, right", 2, Pnt("", 30.0, 40.0, 5.0), Pnt("T", 31.8 + 1.6, 42.4 - 1.2, 5.0), 3.0, 2.0,
+         24727},
+        // To the instrument the same target lies 3.0 behind the position.
+        {"to instrument", 1, Pnt("", 30.0, 40.0, 5.0), Pnt("T", 31.8, 42.4, 5.0), -3.0, 0.0, 24726},
+        // Towards the reference point (0, 100) from (0, 50): the target 10
+        // along and 4 to the right (east).
+        {"reference point", 4, Pnt("", 0.0, 50.0, 5.0), Pnt("T", 4.0, 60.0, 5.0), 10.0, 4.0, 24728},
+        // Along and across the reference line.
+        {"reference line", 7, Pnt("", 2.0, 40.0, 5.0), Pnt("T", 5.0, 50.0, 5.0), 10.0, 3.0, 24597},
+    };
+    app->SetInstrumentType(2);
+    for (const DeltaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stake->SetRefMode(c.refMode);
+        StakePointLive(2, c.target);
+        At(c.position.GetX(), c.position.GetY(), c.position.GetZ());
+        EXPECT_EQ(stake->GetRefMode(), c.refMode) << "no fallback";
+        EXPECT_NEAR(bar->m_deltaA, c.deltaA, 1e-9);
+        EXPECT_NEAR(bar->m_deltaB, c.deltaB, 1e-9);
+        EXPECT_NEAR(bar->m_horzDist, dist(c.position, c.target), 1e-9);
+        EXPECT_NEAR(bar->m_deltaZ, 0.0, 1e-9);
+        EXPECT_EQ(bar->ViewLabel(), CLoadStr(c.labelText));
+    }
+}
+
+// Modes 0 and 8 put their origin north of the position; at northing 0 (a
+// room set-up about 0,0) twice the northing is the position itself, which
+// would leave the sight line without a direction.
+TEST_F(StakeComputeApp, TheNorthOriginLiesNorthOfEveryPosition)
+{
+    for (double n : {0.0, 1e-7, -25.0, 40.0}) {
+        SCOPED_TRACE(n);
+        stake->SetRefMode(0);
+        StakePointLive(4, Pnt("T", 5.0, 5.0, 0.0));
+        At(3.0, n, 0.0);
+        EXPECT_DOUBLE_EQ(bar->m_refPnt.GetX(), 3.0);
+        EXPECT_GT(bar->m_refPnt.GetY(), n);
+        EXPECT_NEAR(azm(bar->m_refPnt, bar->CurrentPnt()), 180.0, 1e-9);
+    }
+}
+
+// The reference point is refused at 5.000 m from the target and taken at
+// 5.001 m, in metres and in US survey feet; a refusal changes the setting to
+// north once and the update runs on in that frame.
+TEST_F(StakeComputeApp, ReferencePointNearerThanFiveMetresFallsBackOnce)
+{
+    const double usFoot = 1200.0 / 3937.0;
+    struct Case
+    {
+        int unit;
+        double metres;
+        int kept;
+    };
+    const Case cases[] = {{UL_Metre, 5.0, 0}, {UL_Metre, 5.001, 1}, {UL_UsFoot, 5.0, 0}, {UL_UsFoot, 5.001, 1}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 m, unit %2").arg(c.metres).arg(c.unit).toStdString());
+        units->SetUnitLen(c.unit, 0);
+        const double scale = c.unit == UL_UsFoot ? 1.0 / usFoot : 1.0;
+        const QString id = QStringLiteral("R%1").arg(++n);
+        JobPoint(Pnt(id, 100.0, 200.0 + c.metres * scale, 0.0));
+        stake->SetRefPnt(id);
+        stake->SetRefMode(4);
+        StakePointLive(4, Pnt("T", 100.0, 200.0, 0.0));
+        At(90.0, 190.0, 0.0);
+        EXPECT_EQ(stake->GetRefMode(), c.kept ? 4 : 0);
+        EXPECT_EQ(bar->ViewLabel(), CLoadStr(c.kept ? 24728 : 24725));
+        // North's deltas after the fallback; along the reference line otherwise.
+        if (!c.kept) {
+            EXPECT_NEAR(bar->m_deltaA, 10.0, 1e-9);
+            EXPECT_NEAR(bar->m_deltaB, 10.0, 1e-9);
+        }
+    }
+    // Missing reference point, reference line or station: north, once.
+    units->SetUnitLen(UL_Metre, 0);
+    struct Missing
+    {
+        const char* name;
+        int kind, refMode;
+    };
+    stake->SetRefPnt("NOPE");
+    stake->SetRefLine1("NOPE");
+    for (const Missing& m : {Missing{"reference point", 4, 4}, Missing{"reference line", 2, 7},
+                             Missing{"no station", 2, 1}, Missing{"no station", 2, 2}}) {
+        SCOPED_TRACE(m.name);
+        app->SetInstrumentType(m.kind);
+        stake->SetRefMode(m.refMode);
+        StakePointLive(m.kind, Pnt("T", 100.0, 200.0, 0.0));
+        At(90.0, 190.0, 0.0);
+        EXPECT_EQ(stake->GetRefMode(), 0);
+        EXPECT_NEAR(bar->m_deltaA, 10.0, 1e-9);
+    }
+}
+
+// The turn angle is the target's circle reading minus the current one,
+// within a half turn; in mode 1 (looking at the instrument) it changes sign.
+TEST_F(StakeComputeApp, TurnAngleAndViewRotation)
+{
+    Station(Pnt("S1", 0.0, 0.0, 10.0));
+    T2* t = app->GetT2();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->SelectModel(0x10001, 1), 1); // has an angle-only measurement
+    app->SetInstrumentType(2);
+    for (const auto& [refMode, expected] : {std::pair{0, -20.0}, std::pair{1, 20.0}}) {
+        stake->SetRefMode(refMode);
+        StakePointLive(2, Pnt("T", 10.0, 10.0, 0.0));
+        bar->m_targetShot = Shot(350.0, 90.0, 14.0);
+        At(5.0, 5.0, 0.0);
+        bar->SetShot(Shot(10.0, 90.0, 7.0));
+        EXPECT_NEAR(bar->TurnAngle(), expected, 1e-9) << refMode;
+    }
+    // Robotic tracking takes the turn out of the angles' hands.
+    stake->RoboticMode = 1;
+    bar->SetShot(Shot(10.0, 90.0, 7.0));
+    EXPECT_EQ(bar->TurnAngle(), NOVALUE);
+    stake->RoboticMode = 0;
+
+    // From the instrument the view turns with the position's azimuth, but
+    // only once it has moved by more than 5 degrees.
+    stake->SetRefMode(2);
+    StakePointLive(2, Pnt("T", 10.0, 10.0, 0.0));
+    EXPECT_EQ(bar->m_viewRotation, 999.0);
+    const auto at = [&](double azimuth) {
+        const double r = azimuth * M_PI / 180.0;
+        At(50.0 * std::sin(r), 50.0 * std::cos(r), 0.0);
+    };
+    at(30.0);
+    EXPECT_NEAR(bar->m_viewRotation, 30.0, 1e-9) << "the first position always turns the view";
+    EXPECT_NEAR(view->GetViewRotation(), 30.0, 1e-9);
+    at(34.9);
+    EXPECT_NEAR(bar->m_viewRotation, 30.0, 1e-9);
+    at(35.1);
+    EXPECT_NEAR(bar->m_viewRotation, 35.1, 1e-9);
+    // A position without a northing turns back to north and computes nothing.
+    bar->ShowTrackedPosition(NOVALUE, 10.0, 0.0, 0.0, 0.0);
+    EXPECT_EQ(bar->m_viewRotation, 0.0);
+    EXPECT_EQ(bar->m_deltaA, NOVALUE);
+    EXPECT_EQ(bar->m_deltaB, NOVALUE);
+    EXPECT_EQ(bar->m_deltaZ, NOVALUE);
+    // Wall layout never turns the view.
+    stake->SetPointStakeMode(StkManager::ModeWall);
+    at(90.0);
+    EXPECT_EQ(bar->m_viewRotation, 0.0);
+    stake->ResetPointStakeMode();
+}
