@@ -813,19 +813,21 @@ void CStakeBar::UpdateObservationRows()
     // pending: the observation bar's staking rows come with the staking rows.
 }
 
-void CStakeBar::DrawStakeGraphics(int)
-{
-    // pending: the stake graphics come with the stake drawings.
-}
-
-void CStakeBar::DrawStakeAlignment()
-{
-    // pending: the staked alignment's drawing comes with the stake drawings.
-}
-
 void InstallStakeBar()
 {
     RegisterToolbarMaker(FrameBar::Staking, [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CStakeBar(edge); });
+    // A full redraw of the map rebuilds the staking sketch of a live stakeout.
+    viewServices().refreshStakeBar = [] {
+        CStakeBar* bar = CStakeBar::Instance();
+        if (!bar || bar->IsActive() != 1)
+            return false;
+        bar->RefreshStakeGraphics();
+        return true;
+    };
 }
 
-void RemoveStakeBar() { RegisterToolbarMaker(FrameBar::Staking, nullptr); }
+void RemoveStakeBar()
+{
+    RegisterToolbarMaker(FrameBar::Staking, nullptr);
+    viewServices().refreshStakeBar = nullptr;
+}
