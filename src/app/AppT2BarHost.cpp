@@ -1,6 +1,7 @@
 // What the instrument tool bar asks of the program, and the bar's slot in
 // the main window.
 #include "app/AppT2BarHost.h"
+#include "app/StakeBar.h"
 
 #include <memory>
 
@@ -92,8 +93,13 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->ShowTopoToolbars(1, nullptr);
     }
-    // pending: the staking bar (CStakeBar::OnStoreStakedPoint, EndStaking)
+    // pending: the staking bar's store command (CStakeBar::OnStoreStakedPoint)
     // and the stake manager's point-stake mode are not built.
+    void EndStaking() override
+    {
+        if (CStakeBar* bar = CStakeBar::Instance())
+            bar->EndStaking(1);
+    }
 
     void RunMenuPage(int page) override
     {

@@ -122,6 +122,10 @@ public:
     bool FindNextStakePoint(const Pnt* position, const Pnt* lastTarget, int nearest, int useList,
                             const int* roleFilter, CgPoint** out);
     int ShowStakingMenu();
+    // Where a point came from: 0 typed, measured or computed, 1 a job point,
+    // 2 another kind of design object, 3 a point of another point group.
+    // Kinds 2 and 3 are never staked as points.
+    static int SourceKind(const Pnt& point);
 
     // Settings read and written directly by their readers.
     int AutoFarlo = 1;

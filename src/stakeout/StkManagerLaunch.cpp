@@ -4,18 +4,21 @@
 
 #include "stakeout/StkManager.h"
 
+#include "design/CgPointsQV.h"
+#include "design/DesignHost.h"
 #include "design/StakingListQV.h"
 #include "job/points/CSvPnts.h"
 #include "menus/Menu1Dlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXModel.h"
+#include "tools/lx/LiveObjects.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
 
 int roleOf(const CgPoint* p) { return p && p->hasValue_Role() ? int(p->getRole()) : 0; }
 bool neverOffered(int role) { return role == 3 || role == 8; }
-bool fromJob(const Pnt& p) { return p.GetSourceKind() == 0 || p.GetSourceKind() == 1; }
+bool fromJob(const Pnt& p) { return StkManager::SourceKind(p) <= 1; }
 bool hasPosition(const Pnt* p) { return p && p->HasXY(); }
 
 CgPoint* jobPoint(const QString& id)
@@ -25,6 +28,21 @@ CgPoint* jobPoint(const QString& id)
 }
 
 } // namespace
+
+int StkManager::SourceKind(const Pnt& point)
+{
+    // A point taken from a stored object carries that object as its
+    // identity; it is followed only while the object exists.
+    const void* ref = reinterpret_cast<const void*>(point.GetRef());
+    if (!ref || !IsLiveObject(ref))
+        return 0;
+    const auto* object = static_cast<const Object*>(ref);
+    const auto* stored = dynamic_cast<const CgPoint*>(object);
+    if (!stored)
+        return 2;
+    const Object* job = designHost().jobPointGroup();
+    return job && stored->getParent() != job ? 3 : 1;
+}
 
 bool StkManager::CheckInstrument()
 {
@@ -47,7 +65,7 @@ bool StkManager::CheckStakeTarget(const Pnt* point, int useList, int showMessage
             CPrompt(CLoadStr(32140), nullptr, 4).ShowMessage(CLoadStr(32141));
         return false;
     }
-    const int kind = point->GetSourceKind();
+    const int kind = SourceKind(*point);
     if (kind == 2 || kind == 3) {
         if (showMessages == 1)
             CPrompt(CLoadStr(32131), nullptr, 4).ShowMessage(CLoadStr(kind == 2 ? 32132 : 32133));

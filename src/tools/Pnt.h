@@ -40,12 +40,6 @@ public:
     int IsDefined() const { return Defined; }
     void SetDefined(int d) { Defined = d; }
 
-    // Where a point picked on the map came from: 0 or 1 the job, 2 another
-    // kind of design object, 3 another point group. Kinds 2 and 3 are never
-    // staked as points.
-    int GetSourceKind() const { return Source; }
-    void SetSourceKind(int kind) { Source = kind; }
-
     bool HasXY() const { return X != NOVALUE && Y != NOVALUE; }
     bool HasZ() const { return Z != NOVALUE; }
 
@@ -59,5 +53,4 @@ public:
     double Y = NOVALUE;
     double Z = NOVALUE;
     int Defined = 0;
-    int Source = 0;
 };

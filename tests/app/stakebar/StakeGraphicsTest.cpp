@@ -6,11 +6,16 @@
 #include <cmath>
 
 #include "app/StakeBar.h"
+#include "design/AlignmentQV.h"
+#include "design/CoordGeomQV.h"
+#include "design/CrossSectsQV.h"
+#include "design/LineQV.h"
 #include "app/pickbars/PickBarsFixture.h"
 #include "app/stakebar/ScriptedStakeHost.h"
 #include "gnss/core/G2Data.h"
 #include "menus/MenuApp.h"
 #include "stakeout/StkManager.h"
+#include "tools/controls/Btn.h"
 #include "view/NDCModel.h"
 
 namespace {
@@ -105,9 +110,31 @@ protected:
         return out;
     }
 
+    // A straight alignment north from the target, 100 long, from station 0.
+    void BuildAlignment()
+    {
+        alignment.setStaStart(0.0);
+        alignment.getStart()->setPnt(target);
+        auto* line = new LineQV(alignment.GetCoordGeoms()->GetFirst());
+        line->InitFromPoints(target, Pnt("", target.GetX(), target.GetY() + 100.0, 10.0));
+        alignment.GetCoordGeoms()->GetFirst()->GeomList().append(line);
+    }
+    // A position given in the job, live.
+    void Position(double e, double n, double z)
+    {
+        G2Data d;
+        d.m_Position.m_Cart.m_North = n;
+        d.m_Position.m_Cart.m_East = e;
+        d.m_Position.m_Cart.m_Elev = z;
+        d.m_Position.m_Cart.m_ConvertResult = 1;
+        bar->OnGnssPosition(d);
+        bar->OnStakeToolbarUpdate();
+    }
+
     CStakeBar* bar = nullptr;
     StkManager* stake = nullptr;
     const Pnt target{"T1", 1000.0, 2000.0, 10.0, "PEG"};
+    AlignmentQV alignment;
     std::vector<int> sounds;
 };
 
@@ -187,6 +214,131 @@ TEST_F(StakeGraphics, ReferenceGraphicsByMode)
     bar->m_refPnt = Pnt("RP", 1020.0, 2020.0, 0.0);
     bar->RefreshStakeGraphics();
     EXPECT_EQ(Count(Sketch(), "marker"), before + 1);
+}
+
+TEST_F(StakeGraphics, AlignmentTargetAndItsDrawing)
+{
+    BuildAlignment();
+    frame->ShowStakeAlignmentBar(1, &alignment, -1);
+    ASSERT_EQ(bar->TargetKind(), 3);
+    // The staked alignment in the work area's stake-line segment.
+    const QString stakeline = hk::ShowSegment(app->GetNdcModel()->GetSceneKey()) + "/workarea/stakeline";
+    ASSERT_TRUE(hk::SegmentExists(stakeline));
+    std::vector<Piece> drawn;
+    Collect(stakeline, drawn);
+    const std::vector<double> lengths = LineLengths(drawn);
+    ASSERT_EQ(lengths.size(), 1u);
+    EXPECT_NEAR(lengths[0], 100.0, 1e-3);
+
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return bar->IsActive() == 1; }, 5000));
+    Position(1004.0, 2050.0, 10.0);
+    bar->m_alignPnt = Pnt("", 1000.0, 2050.0, 10.0);
+    bar->m_crossingCount = 2;
+    bar->m_crossing1 = Pnt("", 1000.0, 2048.0, 0.0);
+    bar->m_crossing2 = Pnt("", 1000.0, 2090.0, 0.0);
+    bar->m_horzDist = 4.0;
+    bar->RefreshStakeGraphics();
+    std::vector<Piece> pieces = Sketch();
+    int arrowed = 0, dotted = 0;
+    for (const Piece& p : pieces)
+        if (p.type == "polyline" || p.type == "line") {
+            ++dotted;
+            EXPECT_EQ(p.net.linePattern, "...");
+            arrowed += p.net.polylineCallback == "arrow_line" ? 1 : 0;
+        }
+    EXPECT_EQ(dotted, 3) << "to the centre line and to both crossings";
+    EXPECT_EQ(arrowed, 2);
+    EXPECT_EQ(Count(pieces, "circle"), 0) << "no tolerance circle for an alignment";
+    // One crossing: one arrow.
+    bar->m_crossingCount = 1;
+    bar->RefreshStakeGraphics();
+    EXPECT_EQ(LineLengths(Sketch()).size(), 2u);
+    frame->ShowStakeAlignmentBar(0, nullptr, 0);
+    EXPECT_EQ(view->GetModelColourMode(), 1);
+}
+
+TEST_F(StakeGraphics, SectionViewFollowsTheButtonAndThePosition)
+{
+    BuildAlignment();
+    frame->ShowStakeAlignmentBar(1, &alignment, -1);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return bar->IsActive() == 1; }, 5000));
+    // A section from -10 to 10, the position 13 right of the line, 3 beyond
+    // the hinge at 10.
+    CrossSectQV* section = new CrossSectQV(alignment.GetCrossSects());
+    section->setSta(50.0);
+    auto* surface = new CrossSectSurfQV(section);
+    auto* list = new PntList2D(surface);
+    list->values() = {-10.0, 100.0, 0.0, 101.0, 10.0, 100.0};
+    surface->getPntList2D().append(list);
+    section->GetSurfaceCollection()->append(surface);
+    alignment.GetCrossSects()->GetCrossSectList().append(section);
+    bar->m_sectionSurface = surface;
+    bar->m_hingePnt = Pnt("", 1010.0, 2050.0, 100.0);
+    Position(1013.0, 2050.0, 98.0);
+
+    bar->Button(CStakeBar::IdSection)->SetCheck(1);
+    bar->OnSectionButton();
+    EXPECT_EQ(frame->GetMode(), 22);
+    ASSERT_NE(bar->m_sectionSegment, nullptr);
+    const hk::Key key = hk::Key(reinterpret_cast<std::intptr_t>(bar->m_sectionSegment));
+    const QString path = hk::ShowSegment(key);
+    for (const char* sub : {"current", "cutfill", "position", "cl"})
+        EXPECT_TRUE(hk::SegmentExists(path + "/" + sub)) << sub;
+    std::vector<Piece> cutfill, position, cl;
+    Collect(path + "/cutfill", cutfill);
+    Collect(path + "/position", position);
+    Collect(path + "/cl", cl);
+    ASSERT_EQ(cutfill.size(), 2u) << "the cut and the fill slope from the hinge";
+    EXPECT_NEAR(cutfill[0].points.front().x, 10.0, 1e-4);
+    EXPECT_NEAR(cutfill[0].points.back().x, 5010.0, 1e-2) << "away from the centre line, slope 1";
+    ASSERT_EQ(position.size(), 1u);
+    EXPECT_NEAR(position[0].points[0].x, 13.0, 1e-4);
+    EXPECT_NEAR(position[0].points[0].y, 98.0, 1e-4);
+    EXPECT_EQ(position[0].net.markerSymbol, "()") << "outside the tolerance";
+    ASSERT_EQ(cl.size(), 1u);
+    EXPECT_NEAR(cl[0].points[0].x, 0.0, 1e-6);
+    // The camera: offsets from the hinge to the position, elevations 98 to 101.
+    const hk::Camera camera = hk::ShowNetCamera(key);
+    EXPECT_NEAR(camera.target.x, 11.5, 1e-6);
+    EXPECT_NEAR(camera.target.y, 99.5, 1e-6);
+
+    bar->Button(CStakeBar::IdSection)->SetCheck(0);
+    bar->OnSectionButton();
+    EXPECT_EQ(frame->GetMode(), 7);
+    EXPECT_EQ(bar->m_sectionSegment, nullptr);
+    frame->ShowStakeAlignmentBar(0, nullptr, 0);
+}
+
+// What the user sees: the target, its circle and the guide line.
+TEST_F(StakeGraphics, Screens)
+{
+    stake->SetTolerance(0.5, 0);
+    // The camera looks at the model frame, whose origin is the first point
+    // drawn.
+    NDCModel* model = app->GetNdcModel();
+    auto look = [&](double dx, double dy, double width) {
+        LookAt(target.GetX() - model->OriginX() + dx, target.GetY() - model->OriginY() + dy, width);
+    };
+    for (auto [w, h] : {std::pair{640, 480}, std::pair{480, 640}}) {
+        SCOPED_TRACE(w);
+        frame->MoveWindow(CRect(0, 0, w, h));
+        app->Landscape = w > h ? 1 : 0;
+        app->GetHiDpi()->InitScaling(w, h);
+        frame->ShowStakeTargetBar(1, &target);
+        ASSERT_TRUE(qvtest::PumpUntil([&] { return bar->IsActive() == 1; }, 5000));
+        Position(target.GetX() + 6.0, target.GetY() + 4.0, 10.0);
+        bar->m_horzDist = std::hypot(6.0, 4.0);
+        bar->RefreshStakeGraphics();
+        look(3.0, 2.0, 16.0);
+        Screenshot(QString("stake-graphics-outside-%1x%2").arg(w).arg(h));
+        Position(target.GetX() + 0.3, target.GetY() + 0.2, 10.0);
+        bar->m_horzDist = std::hypot(0.3, 0.2);
+        bar->RefreshStakeGraphics();
+        look(0.0, 0.0, 4.0);
+        Screenshot(QString("stake-graphics-inside-%1x%2").arg(w).arg(h));
+        EXPECT_EQ(bar->m_withinTolerance, 1);
+        frame->ShowStakeTargetBar(0, nullptr);
+    }
 }
 
 TEST_F(StakeGraphics, LongStakeLinesKeepTheirEnds)

@@ -7,6 +7,7 @@
 
 #include "app/commands/CommandsFixture.h"
 #include "app/stakebar/ScriptedStakeHost.h"
+#include "design/CgPointsQV.h"
 #include "design/StakingListQV.h"
 #include "job/points/CSvPnts.h"
 #include "platform/mfc/ModalScript.h"
@@ -77,8 +78,18 @@ protected:
 TEST_F(StakeLaunch, NextAndPreviousByDatabaseAndListOrder)
 {
     ListPoints();
-    Pnt other("X9", 0, 0, 0);
-    other.SetSourceKind(3);
+    // A point of another point group, as a pick hands it over.
+    CgPoints group;
+    CgPoint designPoint(&group);
+    designPoint.setName("X9");
+    designPoint.setPnt(Pnt("X9", 0, 0, 0));
+    Pnt other = designPoint.getPnt();
+    other.SetRef(reinterpret_cast<std::intptr_t>(&designPoint));
+    ASSERT_EQ(StkManager::SourceKind(other), 3);
+    Pnt picked = Job("P1");
+    picked.SetRef(reinterpret_cast<std::intptr_t>(doc->GetPoints()->FindPoint("P1")));
+    ASSERT_EQ(StkManager::SourceKind(picked), 1);
+    ASSERT_EQ(StkManager::SourceKind(Pnt("typed", 1, 2, 3)), 0);
     const int anyRole = 0, role8 = 8;
     struct Case
     {
@@ -196,19 +207,25 @@ TEST_F(StakeLaunch, RefusedInstrumentSetupAndTargets)
     {
         const char* what;
         Pnt point;
-        int kind;
+        const void* source; // the stored object the point came from
         int message;
     };
     host->station = "P2";
+    // A point of a design object that is no point (a group here), and one
+    // of another point group.
+    CgPoints group;
+    CgPoint groupPoint(&group);
+    groupPoint.setName("G1");
     const Refusal refusals[] = {
-        {"station point", Job("P2"), 0, 32141},
-        {"another design object", Job("P1"), 2, 32132},
-        {"another point group", Job("P1"), 3, 32133},
+        {"station point", Job("P2"), nullptr, 32141},
+        {"another design object", Job("P1"), &group, 32132},
+        {"another point group", Job("P1"), &groupPoint, 32133},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
         Pnt p = r.point;
-        p.SetSourceKind(r.kind);
+        if (r.source)
+            p.SetRef(reinterpret_cast<std::intptr_t>(r.source));
         told.clear();
         QueueTold(told, 1);
         EXPECT_EQ(stake->StakePoint(&p, 0), 0);
