@@ -75,13 +75,7 @@ protected:
     // The position at a distance east of the target, drawn.
     void At(double east)
     {
-        G2Data d;
-        d.m_Position.m_Cart.m_North = target.GetY();
-        d.m_Position.m_Cart.m_East = target.GetX() + east;
-        d.m_Position.m_Cart.m_Elev = 10.0;
-        d.m_Position.m_Cart.m_ConvertResult = 1;
-        bar->OnGnssPosition(d);
-        bar->OnStakeToolbarUpdate();
+        Position(target.GetX() + east, target.GetY(), 10.0);
         bar->m_horzDist = std::fabs(east);
         bar->m_withinTolerance = 0;
         bar->RefreshStakeGraphics();
