@@ -296,6 +296,8 @@ TEST_F(StakeGraphics, SectionViewFollowsTheButtonAndThePosition)
     EXPECT_NEAR(camera.target.x, 11.5, 1e-6);
     EXPECT_NEAR(camera.target.y, 99.5, 1e-6);
 
+    Screenshot("stake-section-view-640x480");
+
     bar->Button(CStakeBar::IdSection)->SetCheck(0);
     bar->OnSectionButton();
     EXPECT_EQ(frame->GetMode(), 7);
