@@ -18,6 +18,7 @@
 #include "ui/dialogs/Prompt.h"
 #include "job/pointdb/CgPointDBFDlg.h"
 #include "menus/Menu1Dlg.h"
+#include "menus/MenuHost.h"
 
 namespace {
 
@@ -381,6 +382,32 @@ TEST_F(StakeLaunch, StakingMenuAndOtherLaunchers)
     EXPECT_EQ(stake->StakeAlignment(nullptr, 0), 1);
     host->layout = false;
     EXPECT_EQ(stake->StakeAlignment(nullptr, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The program's other roads into point staking: the point browser's Stake
+// and the staking page of the menu.
+TEST_F(StakeLaunch, BrowserAndMenuStakeThroughTheManager)
+{
+    stake->SetPointStakeMode(StkManager::ModeWall);
+    CgPoint* p4 = doc->GetPoints()->FindPoint("P4");
+    ASSERT_TRUE(bool(pointDBServices().stakePoint));
+    pointDBServices().stakePoint(p4);
+    EXPECT_EQ(stake->GetPointStakeMode(), StkManager::ModePoint) << "the browser stakes plain points";
+    EXPECT_EQ(host->opened, QStringList{"target:P4"});
+
+    host->opened.clear();
+    host->stationPnt = Pnt("ST", 131.0, 200.0, 0);
+    stake->UseStakeList = 0;
+    GetMenuHost().StakePoint();
+    EXPECT_EQ(host->opened, QStringList{"target:P4"}) << "the nearest job point";
+    GetMenuHost().SetPointStakeMode(StkManager::ModeFloor);
+    EXPECT_EQ(stake->GetPointStakeMode(), StkManager::ModeFloor);
+    GetMenuHost().ResetPointStakeMode();
+    EXPECT_EQ(stake->GetPointStakeMode(), StkManager::ModePoint);
 }
 
 } // namespace
