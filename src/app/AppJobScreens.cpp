@@ -5,6 +5,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "stakeout/StkManager.h"
 #include "design/CgPointsQV.h"
 #include "tools/lx/LXModel.h"
 #include "job/RawReplay.h"
@@ -67,10 +68,15 @@ void InstallJobScreenServices(CQuorvexApp* app)
     // pending: the point-find dialog (CFindDlg) is not built, so Find
     // selects nothing.
     db.findInGrid = nullptr;
-    // pending: the stake manager's point staking (StkManager::ResetPointStakeMode,
-    // StkManager::StakePoint) is not built; Stake closes the browser and
-    // starts nothing.
-    db.stakePoint = nullptr;
+    db.stakePoint = [app](CgPoint* point) {
+        StkManager* stake = app->GetStakeManager();
+        if (!stake || !point)
+            return;
+        stake->ResetPointStakeMode();
+        Pnt target = point->getPnt();
+        target.SetRef(reinterpret_cast<std::intptr_t>(point));
+        stake->StakePoint(&target, 0);
+    };
     db.averagePoints = [app](const std::vector<CgPoint*>& points, CWnd* parent) {
         CSvPnts* store = app->GetPoints();
         CCoordAv_CollectionManager* manager = app->GetCoordAvManager();

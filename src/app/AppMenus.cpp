@@ -6,6 +6,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "stakeout/StkManager.h"
 #include "app/QuorvexDoc.h"
 #include "app/BackGndMgrDlg.h"
 #include "app/SurfaceMgrDlg.h"
@@ -205,13 +206,34 @@ public:
             frame->ShowPatternToolbar(1, QString());
     }
 
-    // Staking page. pending: the stake manager's point-stake modes and its
-    // point, line and alignment staking (StkManager::ResetPointStakeMode,
-    // SetPointStakeMode, StakePoint, StakeLine, StakeAlignment) are not
-    // built; the mode is dropped and the user is told.
-    void StakePoint() override { NotYet(19027); }
-    void StakeLine() override { NotYet(19028); }
-    void StakeAlignment() override { NotYet(20366); }
+    // Staking page: the stake manager's launchers.
+    void ResetPointStakeMode() override
+    {
+        if (StkManager* stake = m_app->GetStakeManager())
+            stake->ResetPointStakeMode();
+    }
+    void SetPointStakeMode(int mode) override
+    {
+        if (StkManager* stake = m_app->GetStakeManager())
+            stake->SetPointStakeMode(mode);
+    }
+    void StakePoint() override
+    {
+        if (StkManager* stake = m_app->GetStakeManager())
+            stake->StakePoint(nullptr, 0);
+    }
+    void StakeLine() override
+    {
+        if (StkManager* stake = m_app->GetStakeManager())
+            stake->StakeLine(nullptr, 1);
+    }
+    void StakeAlignment() override
+    {
+        StkManager* stake = m_app->GetStakeManager();
+        // Nothing opened (the road dialogs are not built): the user is told.
+        if (!stake || stake->StakeAlignment(nullptr, 0) == 0)
+            NotYet(20366);
+    }
     void ShowStakeHeightDlg(int mode) override { m_app->ShowStakeHeightDlg(mode); }
     void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
     int RunSurfaceSelect() override

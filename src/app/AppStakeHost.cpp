@@ -6,6 +6,9 @@
 #include "app/MainFrame.h"
 #include "app/StakeBar.h"
 #include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "job/points/CSvPnts.h"
+#include "totalstation/choice/InstProfDlg.h"
 #include "coordsys/Transform.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -86,7 +89,71 @@ public:
                               geod.m_Lon, geod.m_Height, point);
     }
 
+    // ---- the staking launchers
+    void RunInstrumentChoice() override
+    {
+        CInstProfDlg dialog(m_app->GetMainFrame());
+        dialog.DoModal();
+    }
+    int CheckStationSetup() override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->CheckStationSetup(0) : 0;
+    }
+    CSvPnts* JobPoints() override
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        return doc ? doc->GetPoints() : nullptr;
+    }
+    StakingListQV* StakingList() override
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        return doc ? doc->GetStakingList() : nullptr;
+    }
+    bool StationPnt(Pnt* station) override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        const Pnt* p = ctrl ? ctrl->GetCurrentOrientation().GetStationPnt() : nullptr;
+        if (!p || !station)
+            return false;
+        *station = *p;
+        return true;
+    }
+    bool StakeBarTarget(Pnt* target) override
+    {
+        CStakeBar* bar = Bar();
+        if (bar && target)
+            *target = bar->TargetPnt();
+        return bar != nullptr;
+    }
+    void ShowStakeTargetBar(const Pnt* target) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowStakeTargetBar(1, target);
+    }
+    void ShowStakePointBar(const Pnt* target) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowStakePointBar(1, nullptr, target);
+    }
+    CgPoint* PickPoint() override
+    {
+        CMainFrame* frame = QVGetMainFrame();
+        return frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr;
+    }
+    void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
+    void SetPointToolPoint(CgPoint*) override
+    {
+        // pending: the map's point tool (CPointTool::SetPoint) is not built;
+        // the chosen point is not loaded into it.
+    }
+
 private:
+    static CStakeBar* Bar()
+    {
+        CMainFrame* frame = QVGetMainFrame();
+        return frame ? dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking)) : nullptr;
+    }
     CQuorvexApp* m_app;
 };
 

@@ -98,8 +98,11 @@ public:
         if (CStakeBar* bar = CStakeBar::Instance())
             bar->StoreCurrentPosition();
     }
-    // pending: the staking bar's end of a stakeout (CStakeBar::EndStaking)
-    // and the stake manager's point-stake mode are not built.
+    void EndStaking() override
+    {
+        if (CStakeBar* bar = CStakeBar::Instance())
+            bar->EndStaking(1);
+    }
 
     void RunMenuPage(int page) override
     {

@@ -1051,10 +1051,13 @@ void* CMainFrame::RunPointPicker(int averaging)
 
 void CMainFrame::OnAlignmentList()
 {
-    // pending: the stake manager's alignment list (StkManager::ShowAlignmentDlg)
-    // is not built yet. No window will close and release a menu that waits
-    // for it, so the user is told and the menu is released here.
     CQuorvexApp* app = QVGetApp();
+    StkManager* stake = app ? app->GetStakeManager() : nullptr;
+    if (stake && stake->StakeAlignment(nullptr, 0) != 0)
+        return;
+    // Nothing was opened (the alignment list of roads cannot be made yet):
+    // no window will close and release a menu that waits for it, so the user
+    // is told and the menu is released here.
     CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
     prompt.ShowMessage(QStringLiteral("The alignment list is not available yet."));
     if (CMenuApp* menu = app ? app->GetMenuApp() : nullptr)
@@ -1426,6 +1429,8 @@ void CMainFrame::ShowStakeAlignmentBar(int on, void* alignment, int flag)
         m_mapOperator = 0;
         m_mapView->SetOperator(0);
     } else {
+        // The alignment's stakeout drew the model in one colour.
+        SetViewControlState(1);
         LeaveSaved(ModeOp::StakeAlignment, FrameModes::PointStaking);
         m_activeBar = nullptr;
         ClearPrompt();
@@ -1561,22 +1566,24 @@ void CMainFrame::PrepareLaserLayout(const Pnt*, void*, void*)
     // there is nothing to prepare.
 }
 
-void CMainFrame::ShowSectionViewBar(int on)
+long CMainFrame::ShowSectionViewBar(int on)
 {
     CXGToolbar* bar = GetBar(FrameBar::SectionView);
     if (on) {
         m_activeBar = bar;
         m_mode = FrameModes::SlopeStaking;
         UpdateToolbars(1);
+        // The stake bar draws the section into the embedded view's segment.
         if (auto* section = dynamic_cast<CNDCSectionViewbar*>(bar))
-            section->Start(); // pending: the key goes to the stake bar (CStakeBar), which draws the section
-        else if (bar)
+            return section->Start();
+        if (bar)
             bar->StartBar();
-        return;
+        return hk::InvalidKey;
     }
     m_mode = FrameModes::PointStaking;
     m_activeBar = nullptr;
     UpdateToolbars(1);
+    return hk::InvalidKey;
 }
 
 CXGToolbar* CMainFrame::ShowTravIntersect(int on)
@@ -1693,12 +1700,14 @@ void CMainFrame::ReturnChosenLine()
         ShowOffsetToolbar(1, object, alignment, 0, nullptr, 1);
         break;
     case LineCaller::StakeLine:
+        if (StkManager* stake = QVGetApp() ? QVGetApp()->GetStakeManager() : nullptr)
+            stake->StakeLine(object, 0);
+        break;
     case LineCaller::AlignSettings:
     case LineCaller::AlignEditor:
     case LineCaller::LocatorPicker1:
     case LineCaller::LocatorPicker2:
-        // pending: the stake manager's line staking and road settings, the
-        // alignment editor and the automatic locator's line pickers are not
+        // pending: the road settings, the alignment editor and the automatic locator's line pickers are not
         // built; the chosen line has no one to go to yet.
         break;
     case LineCaller::None:
@@ -2156,8 +2165,7 @@ void CMainFrame::SelectPoint(const Pnt* point, void* blockInsert)
             m_pendingBlockInsert = blockInsert;
         ShowPointTool(1, point);
     }
-    if (fromName) {
-        // pending: the stake manager cannot stake a point yet
-        // (StkManager::StakePoint).
-    }
+    if (fromName)
+        if (StkManager* stake = app ? app->GetStakeManager() : nullptr)
+            stake->StakePoint(point, 0);
 }

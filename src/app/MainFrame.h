@@ -209,7 +209,8 @@ public:
     void ShowStakeTargetBar(int on, const Pnt* point);
     void ShowStakePointBar(int on, void* designObject, const Pnt* point, const StakePointArgs& args = StakePointArgs());
     void PrepareLaserLayout(const Pnt* point, void* designObject, void* auxiliary);
-    void ShowSectionViewBar(int on);
+    // The section view's segment key for 1 (the kit's invalid key otherwise).
+    long ShowSectionViewBar(int on);
     CXGToolbar* ShowTravIntersect(int on);
     void ShowSelectLineToolbar(int on, LineCaller caller, int flag);
     void ShowOffsetIntersectBar(int on);

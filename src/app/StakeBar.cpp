@@ -149,8 +149,7 @@ BOOL CStakeBar::CreateBar(CWnd* frame)
     MapCommand(IdObsBar, [this] { OnObsBar(); });
     MapCommand(IdNextPoint, [this] { OnSelectNextPoint(); });
     MapCommand(IdExit, [this] { OnExit(); });
-    // pending: the section button comes with the stake drawings; until then it
-    // does nothing.
+    MapCommand(IdSection, [this] { OnSectionButton(); });
     MapMessage(QvMessages().StakeToolbarUpdate_Message, [this](WPARAM, LPARAM) { return OnStakeToolbarUpdate(); });
     if (G2* g2 = app() ? app()->GetG2() : nullptr) {
         g2->SetStakePositionListener([this](const G2Data& data) {
@@ -794,21 +793,22 @@ int CStakeBar::GetHingePnt(int, Pnt* point) const
     return 0;
 }
 
-// --- later stakeout work ---
-
-void CStakeBar::DrawStakeGraphics(int)
-{
-    // pending: the stake graphics come with the stake drawings.
-}
-
-void CStakeBar::DrawStakeAlignment()
-{
-    // pending: the staked alignment's drawing comes with the stake drawings.
-}
 
 void InstallStakeBar()
 {
     RegisterToolbarMaker(FrameBar::Staking, [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CStakeBar(edge); });
+    // A full redraw of the map rebuilds the staking sketch of a live stakeout.
+    viewServices().refreshStakeBar = [] {
+        CStakeBar* bar = CStakeBar::Instance();
+        if (!bar || bar->IsActive() != 1)
+            return false;
+        bar->RefreshStakeGraphics();
+        return true;
+    };
 }
 
-void RemoveStakeBar() { RegisterToolbarMaker(FrameBar::Staking, nullptr); }
+void RemoveStakeBar()
+{
+    RegisterToolbarMaker(FrameBar::Staking, nullptr);
+    viewServices().refreshStakeBar = nullptr;
+}

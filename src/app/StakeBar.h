@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tools/Shot.h"
 
 class AlignmentQV;
+class CrossSectSurf;
 class CBtn;
 class CComboEx;
 class CStatic;
@@ -229,6 +231,28 @@ private:
     int m_rowsSent = 0;
 
 public:
+    // ---- stake drawings, map graphics and the end of a stakeout
+    // (StakeBarGraphics.cpp)
+    // Rebuilds the "staking" sketch; the map's full redraw calls it while live.
+    void RefreshStakeGraphics() { DrawStakeGraphics(0); }
+    void ClearStakeGraphics();
+    void EndStaking(int toMenu);
+    void OnSectionButton();
+    void DrawSectionView();
+    int DrawStakeLine(long segment, const Pnt* p1, const Pnt* p2, int colour, const QString& pattern, int weight,
+                      int arrow);
+    // The cross-section surface the section view shows, of m_alignment.
+    // pending: roads set it from the alignment's current cross section at
+    // its station; until then only a caller that has one hands it over.
+    CrossSectSurf* m_sectionSurface = nullptr;
+    // The program-wide tolerance state of the enter and leave sounds: -1 none
+    // yet, 0 inside, 1 outside.
+    static int ToleranceState();
+    static void ResetToleranceState();
+    // Where the bar's application sounds go (tests listen here); empty:
+    // the application plays them.
+    static void SetSoundSink(std::function<void(int)> sink);
+    bool IsEnding() const;
 
 private:
     void SetUpControls();
@@ -294,6 +318,18 @@ private:
 struct G2MeasureHost;
 // The GNSS measure dialog's four stake members, on the stake bar.
 void InstallStakeMeasureHooks(G2MeasureHost& host);
+
+// The cross-section view's limits: offsets across, elevations up. Unset
+// extents of the surface are the kit's no-values (see the code).
+struct StakeSectionLimits
+{
+    double lowerOffset = 0, upperOffset = 0, lowerElev = 0, upperElev = 0;
+};
+StakeSectionLimits StakeSectionLimitsFromExtents(double lowerOffset, double upperOffset, double lowerElev,
+                                                 double upperElev);
+// Grown to a position (offset, elevation) beside a hinge: a position farther
+// out than the hinge starts the view at the hinge on the far side.
+void StakeSectionIncludePosition(StakeSectionLimits& limits, double offset, double elev, double hingeOffset);
 
 // Registers the bar for the frame's staking slot and its host services.
 void InstallStakeBar();

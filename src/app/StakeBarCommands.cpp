@@ -151,34 +151,40 @@ int CStakeBar::RunNextPointSearch(int id)
     CMainFrame* frame = QVGetMainFrame();
     Pnt found;
     bool ok = false;
+    StkManager* s = stake();
+    // The point a search found, as the stake bar takes it.
+    const auto take = [&found](CgPoint* point) {
+        if (!point)
+            return false;
+        auto* job = dynamic_cast<JobPoint*>(point);
+        found = job ? job->getPnt() : point->getPnt();
+        return true;
+    };
+    const auto nearest = [&](int useList) {
+        Pnt position;
+        CgPoint* point = nullptr;
+        s->GetCurrentPosition(&position);
+        return s->FindNextStakePoint(&position, nullptr, 1, useList, nullptr, &point) && take(point);
+    };
     switch (id) {
     case 0:
-        // pending: StkManager::GetNextPoint (the staking list's next point)
-        // is not in the tree; no next point is found.
+        ok = s && s->GetNextPoint(&m_targetPnt, &found, 1, nullptr);
         if (!ok)
             tell(24951, 15072);
         break;
-    case 1: {
-        Pnt position;
-        if (StkManager* s = stake())
-            s->GetCurrentPosition(&position);
-        // pending: StkManager::FindNextStakePoint (the list's point nearest
-        // the position) is not in the tree; no point is found.
+    case 1:
+        ok = s && nearest(1);
         if (!ok)
             tell(24951, 15300);
         break;
-    }
     case 2:
+        ok = s && s->GetNextPoint(&m_targetPnt, &found, 0, nullptr);
+        break;
     case 3:
-        // pending: StkManager::GetNextPoint and FindNextStakePoint without the
-        // list are not in the tree; the job-point searches find nothing.
+        ok = s && nearest(0);
         break;
     case 4:
-        if (auto* picked = frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr) {
-            auto* job = dynamic_cast<JobPoint*>(picked);
-            found = job ? job->getPnt() : picked->getPnt();
-            ok = true;
-        }
+        ok = take(frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr);
         break;
     case 5:
         // pending: the graphical stake view's window is not built; hiding it
@@ -285,8 +291,7 @@ void CStakeBar::OnSettingsChanged(int flag)
     }
     if (m_displayCombo && m_displayCombo->GetCount() > 0)
         m_displayMode = m_displayCombo->GetSelData();
-    // pending: CStakeBar::DrawSectionView (the cross-section view) is not in
-    // the tree; the section is not redrawn.
+    DrawSectionView();
     recompute();
     if (CMainFrame* frame = QVGetMainFrame())
         frame->RaiseStakeView();

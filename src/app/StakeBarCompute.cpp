@@ -241,8 +241,7 @@ void CStakeBar::UpdatePosition(double n, double e, double z, double speed, doubl
     UpdateTitle();
     UpdateObservationRows();
     DrawStakeGraphics(0);
-    // pending: the cross-section view (DrawSectionView) comes with the
-    // section view; nothing is redrawn there yet.
+    DrawSectionView();
     if (IsCreated())
         PostMessage(WM_MOVE, 0, 0);
     fanOut();

@@ -256,9 +256,7 @@ void CStakeBar::RequestEndStaking(int flag)
 {
     ++m_endRequests;
     m_lastEndFlag = flag;
-    // pending: CStakeBar::EndStaking (the end of a stakeout: graphics
-    // removed, bars restored, launcher reopened) is not in the tree; the
-    // request is only counted.
+    EndStaking(flag);
 }
 
 void InstallStakeMeasureHooks(G2MeasureHost& h)

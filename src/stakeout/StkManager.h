@@ -8,6 +8,9 @@
 #include "tools/base/QVBaseApp.h"
 
 class CStakeHost;
+class CgPoint;
+class CSvPnts;
+class StakingListQV;
 
 // Instrument kinds as the application reports them.
 namespace StakeKind {
@@ -98,6 +101,32 @@ public:
     void ShowCurveEditor();
     bool HasStakeOffsets() const;
 
+    // ---- staking launchers and target selection (StkManagerLaunch.cpp)
+    // Each returns 1 when a staking tool was opened, 0 when staking did not
+    // start. barFlag 1 lets point staking open the stake bar without a
+    // target when no next point is found.
+    int StakePoint(const Pnt* point, int barFlag);
+    int StakeLine(void* line, int flag);
+    int StakeAlignment(void* designObject, int renew);
+    int ShowStakeRefDlg(void* alignment, void* referenceObject);
+    // A total station or GNSS receiver is connected, after offering the
+    // instrument choice when none is.
+    bool CheckInstrument();
+    // Whether the point may be staked; messages only with showMessages 1.
+    bool CheckStakeTarget(const Pnt* point, int useList, int showMessages);
+    // The next or previous point to stake after from; roleFilter null: any
+    // stakeable point, 0: the very next point, else the next of that role.
+    bool GetNextPoint(const Pnt* from, Pnt* out, int useList, const int* roleFilter);
+    bool GetPreviousPoint(const Pnt* from, Pnt* out, int useList, const int* roleFilter);
+    // The stored point to stake next; true with *out left alone in pipe mode.
+    bool FindNextStakePoint(const Pnt* position, const Pnt* lastTarget, int nearest, int useList,
+                            const int* roleFilter, CgPoint** out);
+    int ShowStakingMenu();
+    // Where a point came from: 0 typed, measured or computed, 1 a job point,
+    // 2 another kind of design object, 3 a point of another point group.
+    // Kinds 2 and 3 are never staked as points.
+    static int SourceKind(const Pnt& point);
+
     // Settings read and written directly by their readers.
     int AutoFarlo = 1;
     int Turn3D = 1;
@@ -156,6 +185,27 @@ public:
     // local transformation; 0 when there is none.
     virtual int IsReceiverOnline() { return 0; }
     virtual int GnssPosition(Pnt* /*point*/) { return 0; }
+
+    // ---- what the staking launchers need (StkManagerLaunch.cpp)
+    // The modal instrument and profile choice.
+    virtual void RunInstrumentChoice() {}
+    // The observation controller's set-up check; 1 when the station is set up.
+    virtual int CheckStationSetup() { return 1; }
+    virtual CSvPnts* JobPoints() { return nullptr; }
+    virtual StakingListQV* StakingList() { return nullptr; }
+    // The occupied station point of the current set-up.
+    virtual bool StationPnt(Pnt* /*station*/) { return false; }
+    // The stake bar's current target; false when there is no stake bar.
+    virtual bool StakeBarTarget(Pnt* /*target*/) { return false; }
+    // The frame's staking entries for a target (null: none).
+    virtual void ShowStakeTargetBar(const Pnt* /*target*/) {}
+    virtual void ShowStakePointBar(const Pnt* /*target*/) {}
+    // The job point picker; null when closed without a point.
+    virtual CgPoint* PickPoint() { return nullptr; }
+    // The stake list dialog without caller or point.
+    virtual void ShowStakeList() {}
+    // Loads a job point into the map's point tool.
+    virtual void SetPointToolPoint(CgPoint* /*point*/) {}
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host

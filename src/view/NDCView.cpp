@@ -280,7 +280,7 @@ void NDCView::RedrawAll(int flags)
             hk::UpdateOptionByKey(m_hudKey, QStringLiteral("redraw everything"));
             Update();
         }
-        // pending: the program sets refreshStakeBar once the stake bar exists.
+        // A live stakeout rebuilds its staking sketch.
         if (viewServices().refreshStakeBar)
             viewServices().refreshStakeBar();
     }

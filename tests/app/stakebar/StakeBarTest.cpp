@@ -13,6 +13,7 @@
 #include "app/AppStakeHost.h"
 #include "app/StakeBar.h"
 #include "app/pickbars/PickBarsFixture.h"
+#include "StakeBarFixture.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -27,15 +28,6 @@
 
 namespace {
 
-G2Data Record(double n, double e, double z)
-{
-    G2Data d;
-    d.m_Position.m_Cart.m_North = n;
-    d.m_Position.m_Cart.m_East = e;
-    d.m_Position.m_Cart.m_Elev = z;
-    d.m_Position.m_Cart.m_ConvertResult = 1;
-    return d;
-}
 
 std::vector<int> ListData(CComboEx* combo)
 {
@@ -45,19 +37,9 @@ std::vector<int> ListData(CComboEx* combo)
     return out;
 }
 
-class StakeBarApp : public PickBarsApp
+class StakeBarApp : public StakeBarFixture
 {
 protected:
-    void SetUp() override
-    {
-        PickBarsApp::SetUp();
-        if (HasFatalFailure())
-            return;
-        bar = dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking));
-        ASSERT_NE(bar, nullptr);
-        stake = app->GetStakeManager();
-        ASSERT_NE(stake, nullptr);
-    }
     // The start timer fires.
     void GoLive()
     {
@@ -71,8 +53,6 @@ protected:
                 ids.push_back(id);
         return ids;
     }
-    CStakeBar* bar = nullptr;
-    StkManager* stake = nullptr;
 };
 
 using B = CStakeBar;
@@ -274,7 +254,7 @@ TEST_F(StakeBarApp, ObservationsBeforeTheTimerAreOnlyKept)
     EXPECT_EQ(bar->GetTargetShot(&s), 0);
     GoLive();
     // After the timer the first position is posted even without a move.
-    bar->OnGnssPosition(Record(0.0, 0.0, 0.0));
+    bar->OnGnssPosition(GnssRecord(0.0, 0.0, 0.0));
     EXPECT_EQ(bar->PostedPositions(), 1);
     ASSERT_TRUE(qvtest::PumpUntil([&] { return bar->CurrentPnt().IsDefined() != 0; }, 5000));
 }
@@ -284,13 +264,13 @@ TEST_F(StakeBarApp, SmallMovesAreMeasuredAgainstTheLastPositionSeen)
     app->SetInstrumentType(4);
     bar->StakePoint(nullptr);
     GoLive();
-    bar->OnGnssPosition(Record(5000.0, 3000.0, 100.0));
+    bar->OnGnssPosition(GnssRecord(5000.0, 3000.0, 100.0));
     const int first = bar->PostedPositions();
-    bar->OnGnssPosition(Record(5000.0005, 3000.0005, 100.0005));
+    bar->OnGnssPosition(GnssRecord(5000.0005, 3000.0005, 100.0005));
     EXPECT_EQ(bar->PostedPositions(), first) << "0.0005 is not a move";
-    bar->OnGnssPosition(Record(5000.0017, 3000.0005, 100.0005));
+    bar->OnGnssPosition(GnssRecord(5000.0017, 3000.0005, 100.0005));
     EXPECT_EQ(bar->PostedPositions(), first + 1) << "0.0012 from the last seen";
-    bar->OnGnssPosition(Record(NOVALUE, 3000.0, 100.0));
+    bar->OnGnssPosition(GnssRecord(NOVALUE, 3000.0, 100.0));
     G2Data none;
     bar->OnGnssPosition(none); // no conversion made: nothing
     EXPECT_EQ(bar->PostedPositions(), first + 1);
@@ -313,7 +293,7 @@ TEST_F(StakeBarApp, ReceiverThreadPublishesWhileTheBarGoes)
         double n = 7000.0;
         while (!stop.load()) {
             n += step.load();
-            g2->NotifyStakePosition(Record(n, 4000.0, 50.0));
+            g2->NotifyStakePosition(GnssRecord(n, 4000.0, 50.0));
             ++records;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -13,6 +13,7 @@
 
 #include "app/StakeBar.h"
 #include "app/pickbars/PickBarsFixture.h"
+#include "StakeBarFixture.h"
 #include "design/RoadFixture.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "menus/Menu1Dlg.h"
@@ -53,17 +54,14 @@ using B = CStakeBar;
 using roadfix::kE0;
 using roadfix::kN0;
 
-class StakeStore : public PickBarsApp
+class StakeStore : public StakeBarFixture
 {
 protected:
     void SetUp() override
     {
-        PickBarsApp::SetUp();
+        StakeBarFixture::SetUp();
         if (HasFatalFailure())
             return;
-        bar = dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking));
-        ASSERT_NE(bar, nullptr);
-        stake = app->GetStakeManager();
         stat = app->GetDuzStat();
         ASSERT_NE(stake, nullptr);
         ASSERT_NE(stat, nullptr);
@@ -89,6 +87,9 @@ protected:
         ASSERT_TRUE(doc->GetPoints()->LookupPnt(target, p.GetIdTxt()));
         bar->StakePoint(&target);
         StakeBarTestAccess(bar).current() = position;
+        // The end of a stakeout reopens its launcher, which asks for an
+        // instrument here; the launchers' own tests cover that road.
+        bar->m_noReturn = 1;
     }
     // The raw file's records from `from` on, read back by the raw reader.
     QStringList Records(int from = 0)
@@ -111,8 +112,6 @@ protected:
         roadfix::AddStraight(a, 100.0);
         return a;
     }
-    CStakeBar* bar = nullptr;
-    StkManager* stake = nullptr;
     DuzStat* stat = nullptr;
     LXDocQV lx;
 };
@@ -226,7 +225,7 @@ TEST_F(StakeStore, SlopeStakeFollowUpAndTheOffsetStakesRecords)
         EXPECT_EQ(ModalScript::PendingAnswers(), 0);
         EXPECT_EQ(bar->EndRequests(), ends + 1);
         EXPECT_EQ(bar->m_offsetStake, 1);
-        EXPECT_EQ(bar->m_followUp, 1);
+        EXPECT_EQ(bar->m_followUp, 0) << "the end took the follow-up and cleared it";
         EXPECT_EQ(bar->m_returnAlignment, line);
         EXPECT_EQ(bar->m_savedTargetText, CLoadStr(24674) + "CP");
         EXPECT_EQ(bar->TargetKind(), StakeTarget::Point);
@@ -300,6 +299,7 @@ TEST_F(StakeStore, AfterStoreWithoutAJobPointSkipsTheRestore)
     app->SetInstrumentType(4);
     const Pnt loose("Q9", 10.0, 20.0, 1.0);
     bar->StakePoint(&loose);
+    bar->m_noReturn = 1; // as in StakeJobPoint
     bar->AfterStore();
     EXPECT_EQ(doc->GetPoints()->GetPointCount(), 0);
     EXPECT_EQ(bar->EndRequests(), 1);
@@ -738,6 +738,7 @@ TEST_F(StakeStore, StationOffsetTexts)
 TEST_F(StakeStore, ExitAndSettingsHandBack)
 {
     bar->StakePoint(nullptr);
+    bar->m_noReturn = 1; // as in StakeJobPoint
     stake->ShowPointLayoutDlg = 0;
     bar->OnExit();
     EXPECT_EQ(bar->LastEndFlag(), 1);
