@@ -268,6 +268,28 @@ TEST_F(AsciiExport, EncodingsAsIconvReadsThem)
     job.app.encoding = 0;
 }
 
+TEST_F(AsciiExport, RawFilesInUtf16AreReadByTheirMark)
+{
+    job.app.encoding = 3;
+    const QString path = job.dir.file("wide.raw");
+    {
+        CTDSRaw wide;
+        ASSERT_EQ(wide.OpenForJob(path, 1), 1);
+        ASSERT_EQ(wide.Open(1), 1);
+        Pnt p("Ü9", 1.0, 2.0, 3.0, "Weg");
+        wide.WriteSPRecord(p);
+        wide.Close();
+    }
+    job.app.encoding = 0;
+    ASSERT_TRUE(job.dir.read("wide.raw").startsWith("\xFF\xFE"));
+    job.store("Ü9", 1.0, 2.0, 3.0, "Weg");
+    Format("Kind", {1, 38});
+    Options("Kind");
+    CAsciiOutEngine engine(&manager);
+    ASSERT_EQ(engine.Export(OutPath(), path, &spec, job.points), 1);
+    EXPECT_EQ(QString::fromUtf8(job.dir.read("out.csv")), QString("Ü9,") + CLoadStr(16046) + "\n");
+}
+
 TEST_F(AsciiExport, BadInputAndFailuresLeaveNoOrTheEarlierFile)
 {
     SideShot("1", 1.0, 2.0, 3.0);
