@@ -3,6 +3,7 @@
 // a file, hand it to the format's own code, tell the outcome.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
@@ -10,6 +11,8 @@
 #include "app/QuorvexDoc.h"
 #include "app/frame/FrameMode.h"
 #include "design/LXDocQV.h"
+#include "exchange/ascii/AsciiOutEngine.h"
+#include "exchange/ascii/dialogs/AsciiOutDialogs.h"
 #include "exchange/avgreport/PntAverageReport.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -22,6 +25,9 @@
 #include "linework/figures/CFigures.h"
 #include "job/features/EdFcfDoc.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/controls/ProgressWnd.h"
+#include "ui/settings/AsciiOutFormat.h"
+#include "ui/settings/SettingsXML.h"
 #include "ui/dialogs/FileBrowse.h"
 #include "ui/dialogs/FileBrowseQV.h"
 #include "ui/dialogs/Prompt.h"
@@ -42,6 +48,8 @@ enum : int
     TextNotWritten = 91391,
     TextAverageReportChooser = 16520,
     TextAverageReportPage = 16519,
+    TextAsciiExportTitle = 16054,
+    TextAsciiExportProgress = 16055,
 };
 
 // The chooser of an export may pick an existing file after a question; an
@@ -96,9 +104,6 @@ void Tell(int title, const QString& text)
 int CQuorvexApp::RunImportXyzDialog() { return 0; }
 // pending: the DXF export dialog (CDlgExportDXF) is not built.
 int CQuorvexApp::RunExportDxfDialog() { return 0; }
-// pending: the ASCII export format dialog and engine
-// (CAsciiOutSpecDlg, CAsciiOutEngine) are not built; nothing is saved.
-int CQuorvexApp::ExportAscii() { return 0; }
 // pending: the field-book writer (CExportXyzCst::WriteFieldBook) is not built.
 int CQuorvexApp::ExportFieldBook() { return 0; }
 // pending: the CR5 coordinate-file writer (CExportCR5) is not built.
@@ -112,6 +117,51 @@ int CQuorvexApp::ExportShapefile() { return 0; }
 int CQuorvexApp::ExportKml() { return 0; }
 // pending: the GNSS survey report (CExportGnssReport) is not built.
 int CQuorvexApp::ExportSurveyReport() { return 0; }
+
+int CQuorvexApp::ExportAscii()
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    CSettingsXML* store = GetSettingsXml();
+    CSvPnts* points = GetPoints();
+    if (!doc || !store || !points || !store->GetAsciiOutFormats() || !store->GetAsciiOutSpec())
+        return 0;
+    // The dialogs work on copies; the stored options stay as they are.
+    CAsciiOutFormatCollection formats(*store->GetAsciiOutFormats());
+    CAsciiOutSpec spec(*store->GetAsciiOutSpec());
+    spec.SetFormatList(&formats);
+    CAsciiOutSpecDlg options(GetMainFrame());
+    options.LoadFromSpec(&spec, &formats);
+    if (options.DoModal() != IDOK)
+        return 0;
+    options.StoreToSpec(&spec);
+    // New and changed formats are kept even when no file is chosen.
+    *store->GetAsciiOutFormats() = formats;
+    spec.SetFormatList(&formats);
+    store->SaveToFile(GetProgramFolder() + QStringLiteral("/Settings.xml"));
+
+    const bool cst = spec.GetOutputFormat() == QLatin1String("CST");
+    const FileChoice choice{TextAsciiExportTitle, "", ExportChooser,
+                            cst ? "*.cst,*.txt,*.csv" : "*.txt,*.csv,*.cst",
+                            "Text Files (*.txt)|*.txt|CSV Files (*.csv)|*.csv |CST Export (*.cst)|*.cst||",
+                            StartIn::Project};
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, choice))
+        return 0;
+
+    CProgressWnd progress(GetMainFrame(), CLoadStr(TextAsciiExportProgress));
+    progress.SetText(CLoadStr(TextAsciiExportProgress));
+    CAsciiOutEngine engine(GetCoordAvManager());
+    const QString rawPath = doc->GetProjectFiles()->GetRawFile(1);
+    const QFileInfo project(doc->GetProjectFolder() + doc->GetProjectName());
+    engine.SetJobName(project.path() + QLatin1Char('/') + project.completeBaseName());
+    if (CTDSRaw* raw = GetRawFile())
+        engine.SetCipherKey(raw->GetCipherKey());
+    QString summary, error;
+    const int done = engine.Export(chooser.GetPathName(), rawPath, &spec, points, &summary, &error, &progress);
+    progress.Hide();
+    Tell(TextAsciiExportProgress, done == 1 ? summary : error);
+    return 1;
+}
 
 int CQuorvexApp::ExportLandXml()
 {

@@ -128,6 +128,7 @@ public:
     void GetAutomapFile(QString& out, int wholePath) override;
     void GetProjectsFolder(QString& out) override;
     int GetEncodingType() override { return EncodingType; }
+    void SetEncodingType(int type) override { EncodingType = type; }
 
     // Accessors.
     CMainFrame* GetMainFrame() const;

@@ -156,6 +156,8 @@ public:
     virtual void GetAutomapFile(QString& out, int /*wholePath*/) { out.clear(); }
     virtual void GetProjectsFolder(QString& out) { out.clear(); }
     virtual int GetEncodingType() { return 0; }
+    // The text-file encoding setting, as the export options dialog sets it.
+    virtual void SetEncodingType(int /*type*/) {}
 
     // Names of the stored-point attribute values (survey role, DTM
     // attribute, surveyed-point type, point geometry); "?" plus the number

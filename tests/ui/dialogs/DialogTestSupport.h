@@ -51,6 +51,8 @@ public:
     // The observation controller a test lends; none unless set.
     void CreateTraverseCtrl() override { m_pTraverseCtrl = traverse; }
     CSettingsXML* GetSettingsXml() override { return settingsXml; }
+    int GetEncodingType() override { return encoding; }
+    void SetEncodingType(int type) override { encoding = type; }
     T2* GetT2() override { return t2; }
     // The unit service the dialogs reach through UtilBase; null: none.
     void SetUtility(CSurveyUtilityBase* units) { m_pUtility = units; }
@@ -95,6 +97,7 @@ public:
         m_pTraverseCtrl = nullptr;
         settingsXml = nullptr;
         t2 = nullptr;
+        encoding = 0;
     }
 
     std::unique_ptr<CResourceModule> m_module;
@@ -112,6 +115,7 @@ public:
     CTraverseCtrlBase* traverse = nullptr;
     CSettingsXML* settingsXml = nullptr; // the test's own store, when it needs one
     T2* t2 = nullptr;                    // the driver a test lends
+    int encoding = 0;                    // the text-file encoding setting
 };
 
 // Made once, after the QApplication, and kept for the whole run.
