@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/replay/GnssReplay.h"
 #include "exchange/replay/RawRecordReplay.h"
 #include "job/TDSRaw.h"
 #include "measure/averaging/CoordAverager.h"
@@ -60,7 +61,7 @@ BENCHMARK(BM_ReplayBuildsAveragers)->Args({1000, 1})->Args({10000, 1})->Args({10
 namespace {
 
 constexpr int kRecords = 100000;
-const QString kGnssPoint = QStringLiteral("25123");
+const QString kGnssPoint = QStringLiteral("25124"); // record 24124, a GNSS point
 
 QTemporaryDir& tempDir()
 {
@@ -79,25 +80,27 @@ const QString& rawFile()
 {
     static const QString path = [] {
         const QString p = tempDir().filePath(QStringLiteral("job.raw"));
-        WriteBusyRawFile(p, kRecords, &units());
+        WriteBusyRawFile(p, kRecords, &units(), true);
         return p;
     }();
     return path;
 }
 
-// The program's view for the benchmark: the job's raw file, the point counted
-// as measured by GNSS, and a dialog the user cancels (so nothing is written).
+// The program's view for the benchmark: the job's raw file and a dialog the
+// user cancels (so nothing is written).
 class BenchHost : public CCoordAvHost
 {
 public:
     CTDSRaw* Raw() override { return raw; }
-    bool HasGeodetic(const CgPoint*) override { return true; }
     int RunAveragingDialog(CCoordAverager& copy, int*, int*) override
     {
-        benchmark::DoNotOptimize(copy.GetCount());
+        // Observation 0 carries what the look-up found in the file.
+        const CCoordAv_Point* first = copy.GetObservation(0);
+        statisticsFound = first && first->GetSolutionText() == QStringLiteral("RTK Fixed") && first->GetSatellites() > 0;
         return 0;
     }
     CTDSRaw* raw = nullptr;
+    bool statisticsFound = false;
 };
 
 class ObservedHelper : public CSaveRawHelper
@@ -117,7 +120,8 @@ static void BM_FirstGnssAveraging(benchmark::State& state)
     CCoordAvReplayHooks::Services services;
     services.manager = [&manager] { return &manager; };
     services.findPoint = [](const QString&) { return nullptr; };
-    CCoordAvReplayHooks hooks(services);
+    CGnssReplayHooks gnss;
+    CCoordAvReplayHooks hooks(services, &gnss);
     interp.SetHooks(&hooks);
     raw.SetRecordInterpreter(&interp);
     raw.OpenForJob(rawFile(), 1);
@@ -127,6 +131,7 @@ static void BM_FirstGnssAveraging(benchmark::State& state)
     CgPoint point;
     point.setName(kGnssPoint);
     point.setPnt(Pnt(kGnssPoint, 1000.0, 2000.0, 50.0));
+    point.SetGeodetic(35.0, 139.0, 40.0, 0.01, 0.01, 0.02); // measured by GNSS
     for (auto _ : state) {
         auto* helper = new ObservedHelper;
         helper->SetStoredPoint(CSaveRawHelper::StateHandedToAveraging, Pnt(kGnssPoint, 1000.01, 2000.0, 50.0),
@@ -136,6 +141,8 @@ static void BM_FirstGnssAveraging(benchmark::State& state)
     }
     if (manager.GetCount() != 0)
         state.SkipWithError("a cancelled averaging left an averager");
+    if (!host.statisticsFound)
+        state.SkipWithError("the look-up did not find the point's statistics");
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_FirstGnssAveraging)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

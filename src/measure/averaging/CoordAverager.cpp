@@ -248,13 +248,6 @@ int CCoordAvHost::StoreAveragedPoint(CgPoint*, Pnt&)
     return 0;
 }
 
-bool CCoordAvHost::HasGeodetic(const CgPoint*)
-{
-    // pending: job points keep no geodetic values yet (CgPoint::HasGeodetic
-    // comes with the GNSS point attributes); every job point reads as plane.
-    return false;
-}
-
 // ---------------------------------------------------------------- manager
 
 static CCoordAv_CollectionManager* g_current = nullptr;
@@ -393,7 +386,7 @@ CCoordAverager* CCoordAv_CollectionManager::buildAverager(CgPoint* point)
     auto* av = new CCoordAverager();
     av->SetPoint(point);
     int source = AvgSourceUser;
-    if (m_host->HasGeodetic(point))
+    if (point->HasGeodetic() == 1)
         source = AvgSourceGnss;
     else if (point->hasValue_Role() && point->getRole() == 1)
         source = AvgSourceTotalStation;
@@ -413,9 +406,8 @@ CCoordAverager* CCoordAv_CollectionManager::buildAverager(CgPoint* point)
                 pdop = 0.0;
             }
         }
-        // pending: job points keep no geodetic standard deviations yet
-        // (CgPoint::GetLatStdDev and its siblings); they stay 0.
-        first->SetGnssValues(pdop, satellites, 0.0, 0.0, 0.0, solution);
+        first->SetGnssValues(pdop, satellites, point->GetLatStdDev(), point->GetLonStdDev(), point->GetHgtStdDev(),
+                             solution);
     }
     return av;
 }
@@ -531,7 +523,7 @@ bool CCoordAv_CollectionManager::ApplyAverage(CgPoint* point, int weighted, CCoo
     stored.SetXYZ(average.GetX(), average.GetY(), average.GetZ());
     if (m_host->StoreAveragedPoint(point, stored) != 1)
         return false;
-    m_host->ClearGeodetic(point);
+    point->ClearGeodetic();
     if (CTDSRaw* raw = m_host->Raw()) {
         const RawAverager r = averager->ToRawAverager();
         raw->WriteCoordinateAveraging(stored, &r);

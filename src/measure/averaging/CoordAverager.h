@@ -115,8 +115,6 @@ public:
     // The store-point dialog on the point with the given coordinates: 1 stored.
     virtual int StoreAveragedPoint(CgPoint* point, Pnt& average);
     virtual void ShowMessage(int textId) { (void)textId; }
-    virtual bool HasGeodetic(const CgPoint* point);
-    virtual void ClearGeodetic(CgPoint* point) { (void)point; }
     virtual void RedrawMap() {}
 };
 
