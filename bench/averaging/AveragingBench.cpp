@@ -5,6 +5,7 @@
 // records from the same file, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -15,7 +16,9 @@
 
 #include "exchange/replay/GnssReplay.h"
 #include "exchange/replay/RawRecordReplay.h"
+#include "job/RawReplay.h"
 #include "job/TDSRaw.h"
+#include "tools/DuzStat.h"
 #include "measure/averaging/CoordAverager.h"
 #include "measure/averaging/SaveRawHelper.h"
 #include "measure/averaging/replay/AveragingReplay.h"
@@ -24,9 +27,9 @@
 
 #include "../support/BusyRawFile.h"
 
-static void BM_ReplayBuildsAveragers(benchmark::State& state)
+// The job points the replay meets, in a shuffled order.
+static std::vector<std::unique_ptr<CgPoint>> jobPoints(int n)
 {
-    const int n = int(state.range(0));
     std::vector<std::unique_ptr<CgPoint>> points;
     for (int i = 0; i < n; ++i) {
         auto p = std::make_unique<CgPoint>();
@@ -35,6 +38,13 @@ static void BM_ReplayBuildsAveragers(benchmark::State& state)
         points.push_back(std::move(p));
     }
     std::shuffle(points.begin(), points.end(), std::mt19937(107));
+    return points;
+}
+
+static void BM_ReplayBuildsAveragers(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::unique_ptr<CgPoint>> points = jobPoints(n);
     for (auto _ : state) {
         CCoordAv_CollectionManager manager;
         for (const auto& p : points) {
@@ -57,6 +67,31 @@ static void BM_ReplayBuildsAveragers(benchmark::State& state)
 // Second argument 0: without the one sort of the list (the look-ups and creations alone).
 BENCHMARK(BM_ReplayBuildsAveragers)->Args({1000, 1})->Args({10000, 1})->Args({1000, 0})->Args({10000, 0})
     ->Unit(benchmark::kMillisecond);
+
+// The yardstick of the look-ups: the least any table keyed by point ID does
+// for the same points in the same order (each point's name read, folded,
+// looked up and entered in a hash), with nothing of the averaging.
+static void BM_PointNamesIntoHash(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::unique_ptr<CgPoint>> points = jobPoints(n);
+    for (auto _ : state) {
+        QHash<QString, const CgPoint*> byId;
+        for (const auto& p : points) {
+            const QString key = p->getName().toCaseFolded();
+            if (!byId.contains(key))
+                byId.insert(key, p.get());
+        }
+        benchmark::DoNotOptimize(byId.size());
+        state.PauseTiming();
+        byId = QHash<QString, const CgPoint*>();
+        state.ResumeTiming();
+    }
+    state.counters["per_point_us"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_PointNamesIntoHash)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 namespace {
 
@@ -124,6 +159,10 @@ static void BM_FirstGnssAveraging(benchmark::State& state)
     CCoordAvReplayHooks hooks(services, &gnss);
     interp.SetHooks(&hooks);
     raw.SetRecordInterpreter(&interp);
+    // The program's passes carry the controller's station state; without one
+    // every record would only be checked.
+    DuzStat station;
+    rawReplayServices().stationState = [&station] { return &station; };
     raw.OpenForJob(rawFile(), 1);
     BenchHost host;
     host.raw = &raw;
@@ -139,6 +178,7 @@ static void BM_FirstGnssAveraging(benchmark::State& state)
         manager.SetPendingHelper(helper);
         manager.AddObservation(&point);
     }
+    rawReplayServices() = RawReplayServices();
     if (manager.GetCount() != 0)
         state.SkipWithError("a cancelled averaging left an averager");
     if (!host.statisticsFound)

@@ -311,30 +311,57 @@ bool CCoordAv_CollectionManager::CompareByPointId(const CCoordAverager* a, const
     return CPntNames::CompareNames(PointName(a->GetPoint()), PointName(b->GetPoint())) < 0;
 }
 
+namespace {
+
+constexpr quint64 kNotPlainNumber = ~quint64(0);
+
+// Most job points are named by plain numbers, which the name order sorts by
+// value. Up to 18 digits without a leading zero the value says all the name
+// order would; any other name gives kNotPlainNumber.
+quint64 plainNumber(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 18 || name[0] == u'0')
+        return kNotPlainNumber;
+    quint64 v = 0;
+    for (QChar c : name) {
+        if (c < u'0' || c > u'9')
+            return kNotPlainNumber;
+        v = v * 10 + quint64(c.unicode() - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
 void CCoordAv_CollectionManager::insertSorted(CCoordAverager* averager)
 {
     // Look-ups go through the ID index, so only the list order needs the
     // sort: it is made when the list is next read, once for a whole replay
     // instead of once per added averager.
+    const QString name = PointName(averager->GetPoint());
     m_list.push_back(averager);
+    m_keys.push_back({m_keyNames.size(), name.size(), plainNumber(name), averager});
+    m_keyNames += name;
     m_sorted = false;
     if (averager->GetPoint())
-        m_byId.insert(FoldedId(PointName(averager->GetPoint())), averager);
+        m_byId.insert(FoldedId(name), averager);
 }
 
 void CCoordAv_CollectionManager::sortIfNeeded() const
 {
     if (m_sorted)
         return;
-    // The names are taken once, not twice per comparison.
-    std::vector<std::pair<QString, CCoordAverager*>> keyed;
-    keyed.reserve(m_list.size());
-    for (CCoordAverager* a : m_list)
-        keyed.emplace_back(PointName(a->GetPoint()), a);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return CPntNames::CompareNames(a.first, b.first) < 0; });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        m_list[i] = keyed[i].second;
+    // A sort compares each name many times: it reads the keys taken when the
+    // averagers were added, never the averagers and points scattered over
+    // the heap. Two plain numbers compare as numbers.
+    const QStringView names(m_keyNames);
+    std::sort(m_keys.begin(), m_keys.end(), [names](const SortKey& a, const SortKey& b) {
+        if (a.number != kNotPlainNumber && b.number != kNotPlainNumber)
+            return a.number < b.number;
+        return CPntNames::CompareNames(names.mid(a.offset, a.size), names.mid(b.offset, b.size)) < 0;
+    });
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        m_list[i] = m_keys[i].averager;
     m_sorted = true;
 }
 
@@ -537,6 +564,8 @@ void CCoordAv_CollectionManager::RemoveAll()
     for (CCoordAverager* a : m_list)
         delete a;
     m_list.clear();
+    m_keys.clear();
+    m_keyNames.clear();
     m_byId.clear();
     m_pending.reset();
 }

@@ -149,6 +149,11 @@ int compareLoose(QStringView a, QStringView b)
 
 int CPntNames::CompareNames(const QString& a, const QString& b)
 {
+    return CompareNames(QStringView(a), QStringView(b));
+}
+
+int CPntNames::CompareNames(QStringView a, QStringView b)
+{
     if (const int c = compareLoose(a, b))
         return c;
     // Same by value and letters: order by the written form so that the order
