@@ -103,15 +103,10 @@ TEST_F(GnssPointReplay, PositionComesBackAndTheFirstAveragingFindsTheLastStatist
 
         // The first averaging looks the statistics up in the file.
         CCoordAverager* av = manager.GetOrCreateAverager(p101);
+        ExpectGnssFirstObservation(av, "RTK Fixed", 14, 1.75);
         ASSERT_NE(av, nullptr);
-        const CCoordAv_Point* first = av->GetObservation(0);
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->GetSource(), AvgSourceGnss);
-        EXPECT_EQ(first->GetSolutionText(), "RTK Fixed");
-        EXPECT_EQ(first->GetSatellites(), 14);
-        EXPECT_DOUBLE_EQ(first->GetPdop(), 1.75);
-        EXPECT_NEAR(first->GetSigmaNorth(), 0.012, 1e-4);
-        EXPECT_NEAR(first->GetSigmaHeight(), 0.024, 1e-4);
+        EXPECT_NEAR(av->GetObservation(0)->GetSigmaNorth(), 0.012, 1e-4);
+        EXPECT_NEAR(av->GetObservation(0)->GetSigmaHeight(), 0.024, 1e-4);
         const QStringList pa = records().filter(QRegularExpression("^PA,PN101,TI0,MTGNSS,"));
         ASSERT_EQ(pa.size(), 1);
         EXPECT_TRUE(pa[0].contains(",PD1.75,SV14,")) << pa[0].toStdString();
