@@ -5,6 +5,7 @@
 // records from the same file, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -13,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "exchange/replay/GnssReplay.h"
 #include "exchange/replay/RawRecordReplay.h"
+#include "job/RawReplay.h"
 #include "job/TDSRaw.h"
+#include "tools/DuzStat.h"
 #include "measure/averaging/CoordAverager.h"
 #include "measure/averaging/SaveRawHelper.h"
 #include "measure/averaging/replay/AveragingReplay.h"
@@ -23,9 +27,9 @@
 
 #include "../support/BusyRawFile.h"
 
-static void BM_ReplayBuildsAveragers(benchmark::State& state)
+// The job points the replay meets, in a shuffled order.
+static std::vector<std::unique_ptr<CgPoint>> jobPoints(int n)
 {
-    const int n = int(state.range(0));
     std::vector<std::unique_ptr<CgPoint>> points;
     for (int i = 0; i < n; ++i) {
         auto p = std::make_unique<CgPoint>();
@@ -34,6 +38,13 @@ static void BM_ReplayBuildsAveragers(benchmark::State& state)
         points.push_back(std::move(p));
     }
     std::shuffle(points.begin(), points.end(), std::mt19937(107));
+    return points;
+}
+
+static void BM_ReplayBuildsAveragers(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::unique_ptr<CgPoint>> points = jobPoints(n);
     for (auto _ : state) {
         CCoordAv_CollectionManager manager;
         for (const auto& p : points) {
@@ -57,10 +68,35 @@ static void BM_ReplayBuildsAveragers(benchmark::State& state)
 BENCHMARK(BM_ReplayBuildsAveragers)->Args({1000, 1})->Args({10000, 1})->Args({1000, 0})->Args({10000, 0})
     ->Unit(benchmark::kMillisecond);
 
+// The yardstick of the look-ups: the least any table keyed by point ID does
+// for the same points in the same order (each point's name read, folded,
+// looked up and entered in a hash), with nothing of the averaging.
+static void BM_PointNamesIntoHash(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::unique_ptr<CgPoint>> points = jobPoints(n);
+    for (auto _ : state) {
+        QHash<QString, const CgPoint*> byId;
+        for (const auto& p : points) {
+            const QString key = p->getName().toCaseFolded();
+            if (!byId.contains(key))
+                byId.insert(key, p.get());
+        }
+        benchmark::DoNotOptimize(byId.size());
+        state.PauseTiming();
+        byId = QHash<QString, const CgPoint*>();
+        state.ResumeTiming();
+    }
+    state.counters["per_point_us"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_PointNamesIntoHash)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 namespace {
 
 constexpr int kRecords = 100000;
-const QString kGnssPoint = QStringLiteral("25123");
+const QString kGnssPoint = QStringLiteral("25124"); // record 24124, a GNSS point
 
 QTemporaryDir& tempDir()
 {
@@ -79,25 +115,27 @@ const QString& rawFile()
 {
     static const QString path = [] {
         const QString p = tempDir().filePath(QStringLiteral("job.raw"));
-        WriteBusyRawFile(p, kRecords, &units());
+        WriteBusyRawFile(p, kRecords, &units(), true);
         return p;
     }();
     return path;
 }
 
-// The program's view for the benchmark: the job's raw file, the point counted
-// as measured by GNSS, and a dialog the user cancels (so nothing is written).
+// The program's view for the benchmark: the job's raw file and a dialog the
+// user cancels (so nothing is written).
 class BenchHost : public CCoordAvHost
 {
 public:
     CTDSRaw* Raw() override { return raw; }
-    bool HasGeodetic(const CgPoint*) override { return true; }
     int RunAveragingDialog(CCoordAverager& copy, int*, int*) override
     {
-        benchmark::DoNotOptimize(copy.GetCount());
+        // Observation 0 carries what the look-up found in the file.
+        const CCoordAv_Point* first = copy.GetObservation(0);
+        statisticsFound = first && first->GetSolutionText() == QStringLiteral("RTK Fixed") && first->GetSatellites() > 0;
         return 0;
     }
     CTDSRaw* raw = nullptr;
+    bool statisticsFound = false;
 };
 
 class ObservedHelper : public CSaveRawHelper
@@ -117,9 +155,14 @@ static void BM_FirstGnssAveraging(benchmark::State& state)
     CCoordAvReplayHooks::Services services;
     services.manager = [&manager] { return &manager; };
     services.findPoint = [](const QString&) { return nullptr; };
-    CCoordAvReplayHooks hooks(services);
+    CGnssReplayHooks gnss;
+    CCoordAvReplayHooks hooks(services, &gnss);
     interp.SetHooks(&hooks);
     raw.SetRecordInterpreter(&interp);
+    // The program's passes carry the controller's station state; without one
+    // every record would only be checked.
+    DuzStat station;
+    rawReplayServices().stationState = [&station] { return &station; };
     raw.OpenForJob(rawFile(), 1);
     BenchHost host;
     host.raw = &raw;
@@ -127,6 +170,7 @@ static void BM_FirstGnssAveraging(benchmark::State& state)
     CgPoint point;
     point.setName(kGnssPoint);
     point.setPnt(Pnt(kGnssPoint, 1000.0, 2000.0, 50.0));
+    point.SetGeodetic(35.0, 139.0, 40.0, 0.01, 0.01, 0.02); // measured by GNSS
     for (auto _ : state) {
         auto* helper = new ObservedHelper;
         helper->SetStoredPoint(CSaveRawHelper::StateHandedToAveraging, Pnt(kGnssPoint, 1000.01, 2000.0, 50.0),
@@ -134,8 +178,11 @@ static void BM_FirstGnssAveraging(benchmark::State& state)
         manager.SetPendingHelper(helper);
         manager.AddObservation(&point);
     }
+    rawReplayServices() = RawReplayServices();
     if (manager.GetCount() != 0)
         state.SkipWithError("a cancelled averaging left an averager");
+    if (!host.statisticsFound)
+        state.SkipWithError("the look-up did not find the point's statistics");
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_FirstGnssAveraging)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -48,8 +48,8 @@ public:
     int StoreAveragedPoint(CgPoint*, Pnt& average) override
     {
         CDlgEditPnts dialog(m_app->GetMainFrame());
-        // pending: the store screen has no averaging button to hide
-        // (CDlgEditPnts::SetAveragingButton); flags 2 store the point as it is.
+        // Applying an average offers no averaging information of its own.
+        dialog.SetAllowAveragingInfo(0);
         return dialog.EditPoint(&average, 2, nullptr, nullptr, QString());
     }
     void ShowMessage(int textId) override
@@ -86,8 +86,8 @@ int StorePointWithHelper(CQuorvexApp* app, Pnt& point, int flags, Shot* shot, in
     // whatever mode flags the measuring flow passed.
     if (helper)
         flags |= CDlgEditPnts::FlagAveragingAllowed;
-    // pending: the store screen offers no traverse-point choice yet; every
-    // point it stores is a side shot.
+    // The store screen closes with OK or Cancel alone (it has no traverse-point
+    // command), so a point it stores is a side shot.
     if (sideShot)
         *sideShot = 1;
     const int result = dialog.EditPoint(&point, flags, shot, nullptr, QString());

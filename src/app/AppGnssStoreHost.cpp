@@ -20,8 +20,6 @@ void InstallGnssStoreHost(CQuorvexApp* app)
     host = G2StoreHost();
     host.pointStore = [app] { return app->GetPoints(); };
     host.rawFile = [app] { return app->GetRawFile(); };
-    // pending: the job point record keeps no geodetic position yet
-    // (CgPoint::SetGeodetic); an occupation's position is only logged.
     // pending: the stake bar's reference-line staking record is not built;
     // no reference-line note follows a stored GNSS point.
     host.transformPoint = [app](Pnt& point) {

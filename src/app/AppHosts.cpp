@@ -31,6 +31,7 @@
 #include "design/DesignHost.h"
 #include "design/LXDocQV.h"
 #include "exchange/osxml/OsXml.h"
+#include "exchange/replay/GnssReplay.h"
 #include "exchange/replay/RawRecordReplay.h"
 #include "job/points/CSvPnts.h"
 #include "measure/averaging/replay/AveragingReplay.h"
@@ -264,6 +265,7 @@ private:
 std::unique_ptr<CAppMapToolbarHost> g_mapToolbarHost;
 std::unique_ptr<CRawRecordReplay> g_recordReplay;
 std::unique_ptr<CCoordAvReplayHooks> g_averagingReplay;
+std::unique_ptr<CGnssReplayHooks> g_gnssReplay;
 
 } // namespace
 
@@ -658,7 +660,9 @@ void InstallProgramHosts(CQuorvexApp* app)
         CSvPnts* points = app->GetPoints();
         return points ? points->FindPoint(name) : nullptr;
     };
-    g_averagingReplay = std::make_unique<CCoordAvReplayHooks>(averaging);
+    // Then the GNSS records: epochs, the points' geodetic positions, the statistics look-up.
+    g_gnssReplay = std::make_unique<CGnssReplayHooks>();
+    g_averagingReplay = std::make_unique<CCoordAvReplayHooks>(averaging, g_gnssReplay.get());
     g_recordReplay->SetHooks(g_averagingReplay.get());
     if (CTDSRaw* raw = app->GetRawFile())
         raw->SetRecordInterpreter(g_recordReplay.get());
@@ -717,6 +721,7 @@ void RemoveProgramHosts()
         app->GetRawFile()->SetRecordInterpreter(nullptr);
     g_recordReplay.reset();
     g_averagingReplay.reset();
+    g_gnssReplay.reset();
     SetDialogHost(nullptr);
     RemoveMenuHost();
     setDesignHost(nullptr);

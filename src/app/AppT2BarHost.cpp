@@ -225,12 +225,11 @@ public:
         if (!ctrl)
             return 0;
         // The controller's store hands the shot to averaging itself (its
-        // helper takes the bar's mode), so rawMode is not needed here.
-        // pending: the controller does not report a store that went to
-        // averaging, so averaged stays 0 (a check shot's next pick starts
-        // even then; the check-shot dialog is not built either).
+        // helper takes the bar's mode), so rawMode is not needed here. A
+        // check shot that went to averaging picks the next check point only
+        // once the averaging is confirmed.
         (void)rawMode;
-        return ctrl->StoreShot(shot, kind, QString(), stored);
+        return ctrl->StoreShot(shot, kind, QString(), stored, nullptr, averaged);
     }
     void ResectionAddShot(const Shot& shot) override
     {

@@ -34,7 +34,9 @@ CgPointsQV* pointGroup(CQuorvexApp* app)
     return points ? points->GetPointGroup() : nullptr;
 }
 
-TransformDlgPoint dlgPoint(const Pnt& p)
+// The point as the dialogs see it, with the geodetic position of the job
+// point of its name when that has one.
+TransformDlgPoint dlgPoint(CQuorvexApp* app, const Pnt& p)
 {
     TransformDlgPoint d;
     d.name = p.GetIdTxt();
@@ -42,6 +44,13 @@ TransformDlgPoint dlgPoint(const Pnt& p)
     d.north = p.GetY();
     d.east = p.GetX();
     d.elev = p.GetZ();
+    CSvPnts* points = app->GetPoints();
+    if (const CgPoint* stored = points ? points->FindPoint(d.name) : nullptr; stored && stored->HasGeodetic() == 1) {
+        d.hasGeodetic = true;
+        d.latitude = stored->GetLat();
+        d.longitude = stored->GetLon();
+        d.height = stored->GetHgt();
+    }
     return d;
 }
 
@@ -172,25 +181,25 @@ void InstallTransformHosts(CQuorvexApp* app)
         if (CTDSRaw* raw = app->GetRawFile())
             raw->WriteSPRecord(point);
         app->SaveSettings();
-        return dlgPoint(point);
+        return dlgPoint(app, point);
     };
     dlg.pickJobPoint = [app]() -> std::optional<TransformDlgPoint> {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
         auto* chosen = frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr;
         if (!chosen)
             return std::nullopt;
-        return dlgPoint(chosen->getPnt());
+        return dlgPoint(app, chosen->getPnt());
     };
-    dlg.selectPointOnMap = [](const QString& prompt, std::function<void(int, const TransformDlgPoint*)> done) {
+    dlg.selectPointOnMap = [app](const QString& prompt, std::function<void(int, const TransformDlgPoint*)> done) {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
         if (!frame) {
             done(2472, nullptr);
             return;
         }
         frame->EnterSelectPoint(1, prompt, QString(),
-                                [frame, done](int code, const Pnt* p) {
+                                [app, frame, done](int code, const Pnt* p) {
                                     const std::optional<TransformDlgPoint> point =
-                                        p ? std::optional<TransformDlgPoint>(dlgPoint(*p)) : std::nullopt;
+                                        p ? std::optional<TransformDlgPoint>(dlgPoint(app, *p)) : std::nullopt;
                                     // The chooser is left before the asker goes on.
                                     frame->EnterSelectPoint(0);
                                     done(code, point ? &*point : nullptr);

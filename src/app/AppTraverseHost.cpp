@@ -76,8 +76,8 @@ void InstallTraverseHost(CQuorvexApp* app)
     };
     host.editPoint = [app](Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot) {
         CDlgEditPnts dialog(app->GetMainFrame());
-        // pending: the store screen offers no traverse-point choice yet;
-        // every point it stores is a side shot.
+        // The store screen closes with OK or Cancel alone (it has no traverse-point
+        // command), so a point it stores is a side shot.
         if (sideShot)
             *sideShot = 1;
         return dialog.EditPoint(&point, flags, shot, nullptr, title);

@@ -10,6 +10,7 @@
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "tools/controls/GridCtrl.h"
+#include "tools/units/UnitCodes.h"
 
 namespace {
 
@@ -23,6 +24,27 @@ QString length(double v)
     }
     CSurveyUtilityBase* u = units();
     return u ? u->FormatLength(v, 0, 0, 0, -1) : QString::number(v, 'f', 3);
+}
+
+// A length kept in metres, in the job's unit.
+QString lengthFromMetres(double v)
+{
+    if (v == NOVALUE) {
+        return QString();
+    }
+    CSurveyUtilityBase* u = units();
+    return u ? u->FormatLength(v, 0, UL_Metre, UL_Job, -1) : QString::number(v, 'f', 3);
+}
+
+// Decimal degrees as unsigned degrees, minutes and seconds with the prefix
+// of their sign.
+QString angle(double degrees, int unit)
+{
+    if (degrees == NOVALUE) {
+        return QString();
+    }
+    CSurveyUtilityBase* u = units();
+    return u ? u->FormatAngle(degrees, 0, UA_DecDeg, unit, -1) : QString::number(degrees, 'f', 8);
 }
 
 // Whole numbers written plainly: "12" but not "012", "12.5" or "A12".
@@ -56,9 +78,7 @@ int CgPointsQV::FillChooserGrid(CGridCtrl* grid, const CgPoint* preselect, int g
     int row = 1;
     for (auto it = m_points.map().cbegin(); it != m_points.map().cend(); ++it) {
         const auto* p = static_cast<const CgPoint*>(it.value());
-        // pending: points carry no geodetic coordinates yet, so the
-        // geodetic chooser lists none.
-        if (geodetic) {
+        if (geodetic && p->HasGeodetic() != 1) {
             continue;
         }
         grid->SetItemText(row, 0, it.key());
@@ -66,6 +86,14 @@ int CgPointsQV::FillChooserGrid(CGridCtrl* grid, const CgPoint* preselect, int g
         grid->SetItemText(row, 2, length(p->hasValue_Northing() ? p->getNorthing() : NOVALUE));
         grid->SetItemText(row, 3, length(p->hasValue_Easting() ? p->getEasting() : NOVALUE));
         grid->SetItemText(row, 4, length(p->hasValue_Elevation() ? p->getElevation() : NOVALUE));
+        if (geodetic) {
+            grid->SetItemText(row, 5, angle(p->GetLat(), UA_DmsPrefix1));
+            grid->SetItemText(row, 6, angle(p->GetLon(), UA_DmsPrefix2));
+            const double metres[4] = {p->GetHgt(), p->GetLatStdDev(), p->GetLonStdDev(), p->GetHgtStdDev()};
+            for (int i = 0; i < 4; ++i) {
+                grid->SetItemText(row, 7 + i, lengthFromMetres(metres[i]));
+            }
+        }
         ++row;
     }
     grid->SetRowCount(row);

@@ -457,11 +457,8 @@ int CTDSRaw::SetReplayedGeodetic(const Pnt& point)
     const RawReplayState::GnssPosition& g = m_replay.gnss;
     CSurveyUtility* u = Utility();
     auto metres = [u](double v) { return v == NOVALUE ? v : u->ConvertDistance(v, UL_Job, UL_Metre); };
-    const double values[6] = {g.latitude, g.longitude, metres(g.height),
-                              metres(g.devNorth), metres(g.devEast), metres(g.devVertical)};
-    (void)values;
-    // pending: job points keep no geodetic values yet (CgPoint::SetGeodetic
-    // comes with the GNSS point attributes); the converted values go nowhere.
+    stored->SetGeodetic(g.latitude, g.longitude, metres(g.height), metres(g.devNorth), metres(g.devEast),
+                        metres(g.devVertical));
     return 1;
 }
 

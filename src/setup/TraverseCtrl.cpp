@@ -129,8 +129,11 @@ void TraverseCtrl::ResetNextPointId()
 
 // ---- storing shots ---------------------------------------------------------------
 
-int TraverseCtrl::StoreShot(const Shot& shot, int kind, const QString& id, Pnt* outPnt, CgPoint** outPoint)
+int TraverseCtrl::StoreShot(const Shot& shot, int kind, const QString& id, Pnt* outPnt, CgPoint** outPoint,
+                           int* averaged)
 {
+    if (averaged)
+        *averaged = 0;
     // A shot that cannot be reduced still goes to the screen, with its
     // coordinates left at no value for the user to see and type.
     Pnt point;
@@ -151,6 +154,8 @@ int TraverseCtrl::StoreShot(const Shot& shot, int kind, const QString& id, Pnt* 
         helper->SetShot(this, kind, edited, measuredTh);
         result = g_host.storeWithHelper(point, flags, &edited, &sideShot, helper);
         if (result == StoredToAveraging) {
+            if (averaged)
+                *averaged = 1;
             if (g_host.topoBarCommand)
                 g_host.topoBarCommand(1761);
             return 0;

@@ -95,9 +95,9 @@ public:
 
     // ---- storing shots ----
     // Through the store/edit screen; 1 stored, 0 not (also when the shot
-    // went to averaging).
+    // went to averaging, which sets averaged when given).
     int StoreShot(const Shot& shot, int kind, const QString& id = QString(), Pnt* outPnt = nullptr,
-                  CgPoint** outPoint = nullptr);
+                  CgPoint** outPoint = nullptr, int* averaged = nullptr);
     // Without the screen, under the next point ID; 1 stored.
     int QuickStoreShot(const Shot& shot);
     // The raw records of a stored shot. 0 after recentring the view, else

@@ -103,6 +103,23 @@ TEST_F(PointScreens, Chooser)
     EXPECT_EQ(img.size(), QSize(640, 480));
 }
 
+// The geodetic chooser: only points with a GNSS position, with their
+// latitude, longitude, height and deviations.
+TEST_F(PointScreens, GeodeticChooser)
+{
+    for (int i = 1; i <= 40; i += 3) {
+        auto* p = static_cast<CgPoint*>(group.Lookup(QString::number(i * 3), 1));
+        ASSERT_NE(p, nullptr);
+        p->SetGeodetic(48.1 + i * 1e-5, -9.2 - i * 1e-5, 410.0 + i * 0.01, 0.012, 0.011, 0.025);
+    }
+    CGridCtrl grid;
+    EXPECT_EQ(group.FillChooserGrid(&grid, group.Lookup("30", 1), 1), 4);
+    EXPECT_EQ(grid.GetRowCount(), 15);
+    EXPECT_EQ(grid.GetColumnCount(), 11);
+    const QImage img = Show(grid, "point_chooser_geodetic_640x480", 1);
+    EXPECT_EQ(img.size(), QSize(640, 480));
+}
+
 TEST_F(PointScreens, VirtualPointGrid)
 {
     CGridCtrl grid;

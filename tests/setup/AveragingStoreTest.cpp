@@ -57,7 +57,9 @@ QString Pa(int index, double n, double e, double z, const QString& stamp)
 
 TEST_F(AveragingStore, SecondShotAveragedAndApplied)
 {
-    ASSERT_EQ(ctrl->StoreShot(Shot(0, 90, 10.0, 1.5), MK_Plain, "100"), 1);
+    int averaged = -1;
+    ASSERT_EQ(ctrl->StoreShot(Shot(0, 90, 10.0, 1.5), MK_Plain, "100", nullptr, nullptr, &averaged), 1);
+    EXPECT_EQ(averaged, 0) << "a plain store is not averaged";
     CgPoint* p100 = points->FindPoint("100");
     ASSERT_NE(p100, nullptr);
     // the store screen gives shot points role 1 (its flag 0x1, set in 17);
@@ -70,7 +72,9 @@ TEST_F(AveragingStore, SecondShotAveragedAndApplied)
     avHost.answerDialog = 1;
     avHost.answerApply = 1;
     avHost.answerStore = 1;
-    EXPECT_EQ(ctrl->StoreShot(Shot(0, 90, 10.02, 1.5), MK_Plain, "100"), 0) << "deferred, not stored here";
+    EXPECT_EQ(ctrl->StoreShot(Shot(0, 90, 10.02, 1.5), MK_Plain, "100", nullptr, nullptr, &averaged), 0)
+        << "deferred, not stored here";
+    EXPECT_EQ(averaged, 1) << "the caller learns that the shot went to averaging";
     EXPECT_TRUE(handedTraverse);
     EXPECT_EQ(handOverResult, CSaveRawHelper::StateHandedToAveraging);
     EXPECT_EQ(manager.GetPendingHelper(), nullptr) << "deleted after the flow";

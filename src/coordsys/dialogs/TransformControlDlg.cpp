@@ -540,8 +540,6 @@ void CTransformControlDlg::OnItemClicked(COptionTreeItem* item)
         ReadPair();
         HideModeless();
         const QString prompt = CLoadStr(item == m_localPointItem ? TextPickLocal : TextPickGnss);
-        // pending: job points carry no geodetic position yet (CgPoint::HasGeodetic), so a GNSS
-        // control chosen on the map is refused as having none.
         if (services.selectPointOnMap)
             services.selectPointOnMap(prompt, [](int code, const TransformDlgPoint* point) {
                 if (CTransformControlDlg* dlg = Instance())

@@ -501,8 +501,9 @@ CRawRecordHooks::~CRawRecordHooks() = default;
 int CRawRecordHooks::Handle(RawHandler, RawReplayContext&, const QString&)
 {
     // pending: the handlers of job settings and set-up, point and shot,
-    // GNSS and averaging, and stake records are not built; such a record
-    // changes nothing and counts as complete.
+    // and stake records are not built (the averaging and GNSS ones are hooks
+    // of their own, installed by the program); such a record changes nothing
+    // and counts as complete.
     return 1;
 }
 

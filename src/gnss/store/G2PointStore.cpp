@@ -5,6 +5,7 @@
 #include "job/points/CSvPnts.h"
 #include "tools/DuzStat.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/LXModel.h"
 #include "ui/units/CSurveyUtility.h"
 
 G2StoreHost& g2StoreHost()
@@ -119,9 +120,10 @@ int G2::StoreMeasuredPoint(Pnt* point, G2DataStatistics* statistics, int kind, c
     // Only a point already in the job takes the position; the raw record is
     // written either way.
     if (CSvPnts* store = pointStore())
-        if (CgPoint* stored = store->FindPoint(point->GetIdTxt()))
-            if (g2StoreHost().setGeodetic)
-                g2StoreHost().setGeodetic(stored, statistics->m_Geod);
+        if (CgPoint* stored = store->FindPoint(point->GetIdTxt())) {
+            const G2DataPosGeod& g = statistics->m_Geod;
+            stored->SetGeodetic(g.m_Lat, g.m_Lon, g.m_Height, g.m_SdLat, g.m_SdLon, g.m_SdHeight);
+        }
     if (point->GetIdTxt().isEmpty() && !fallbackId.isEmpty())
         point->SetIdTxt(fallbackId);
     const double timeOfDay = TimeOfDay(lastEpoch ? lastEpoch->m_Position.m_Time : G2DateTime(0, G2DateTime::invalid));

@@ -8,7 +8,6 @@
 
 class CSvPnts;
 class CTDSRaw;
-class CgPoint;
 
 // What storing GNSS points needs of the program; the application fills it
 // at start-up. An empty member gives the fall-back noted beside it.
@@ -17,8 +16,6 @@ struct G2StoreHost
     // The open job's point store and raw file; null: none open.
     std::function<CSvPnts*()> pointStore;
     std::function<CTDSRaw*()> rawFile;
-    // Puts an occupation's geodetic position on a job point. Empty: not kept.
-    std::function<void(CgPoint* point, const G2DataPosGeod& position)> setGeodetic;
     // The reference-line staking record of the stake bar, when it holds one.
     std::function<bool(RawRefLineStake& out)> refLineStake;
     // The job's local transformation, applied to a grid point in place.

@@ -248,13 +248,6 @@ int CCoordAvHost::StoreAveragedPoint(CgPoint*, Pnt&)
     return 0;
 }
 
-bool CCoordAvHost::HasGeodetic(const CgPoint*)
-{
-    // pending: job points keep no geodetic values yet (CgPoint::HasGeodetic
-    // comes with the GNSS point attributes); every job point reads as plane.
-    return false;
-}
-
 // ---------------------------------------------------------------- manager
 
 static CCoordAv_CollectionManager* g_current = nullptr;
@@ -318,30 +311,57 @@ bool CCoordAv_CollectionManager::CompareByPointId(const CCoordAverager* a, const
     return CPntNames::CompareNames(PointName(a->GetPoint()), PointName(b->GetPoint())) < 0;
 }
 
+namespace {
+
+constexpr quint64 kNotPlainNumber = ~quint64(0);
+
+// Most job points are named by plain numbers, which the name order sorts by
+// value. Up to 18 digits without a leading zero the value says all the name
+// order would; any other name gives kNotPlainNumber.
+quint64 plainNumber(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 18 || name[0] == u'0')
+        return kNotPlainNumber;
+    quint64 v = 0;
+    for (QChar c : name) {
+        if (c < u'0' || c > u'9')
+            return kNotPlainNumber;
+        v = v * 10 + quint64(c.unicode() - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
 void CCoordAv_CollectionManager::insertSorted(CCoordAverager* averager)
 {
     // Look-ups go through the ID index, so only the list order needs the
     // sort: it is made when the list is next read, once for a whole replay
     // instead of once per added averager.
+    const QString name = PointName(averager->GetPoint());
     m_list.push_back(averager);
+    m_keys.push_back({m_keyNames.size(), name.size(), plainNumber(name), averager});
+    m_keyNames += name;
     m_sorted = false;
     if (averager->GetPoint())
-        m_byId.insert(FoldedId(PointName(averager->GetPoint())), averager);
+        m_byId.insert(FoldedId(name), averager);
 }
 
 void CCoordAv_CollectionManager::sortIfNeeded() const
 {
     if (m_sorted)
         return;
-    // The names are taken once, not twice per comparison.
-    std::vector<std::pair<QString, CCoordAverager*>> keyed;
-    keyed.reserve(m_list.size());
-    for (CCoordAverager* a : m_list)
-        keyed.emplace_back(PointName(a->GetPoint()), a);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return CPntNames::CompareNames(a.first, b.first) < 0; });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        m_list[i] = keyed[i].second;
+    // A sort compares each name many times: it reads the keys taken when the
+    // averagers were added, never the averagers and points scattered over
+    // the heap. Two plain numbers compare as numbers.
+    const QStringView names(m_keyNames);
+    std::sort(m_keys.begin(), m_keys.end(), [names](const SortKey& a, const SortKey& b) {
+        if (a.number != kNotPlainNumber && b.number != kNotPlainNumber)
+            return a.number < b.number;
+        return CPntNames::CompareNames(names.mid(a.offset, a.size), names.mid(b.offset, b.size)) < 0;
+    });
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        m_list[i] = m_keys[i].averager;
     m_sorted = true;
 }
 
@@ -393,7 +413,7 @@ CCoordAverager* CCoordAv_CollectionManager::buildAverager(CgPoint* point)
     auto* av = new CCoordAverager();
     av->SetPoint(point);
     int source = AvgSourceUser;
-    if (m_host->HasGeodetic(point))
+    if (point->HasGeodetic() == 1)
         source = AvgSourceGnss;
     else if (point->hasValue_Role() && point->getRole() == 1)
         source = AvgSourceTotalStation;
@@ -413,9 +433,8 @@ CCoordAverager* CCoordAv_CollectionManager::buildAverager(CgPoint* point)
                 pdop = 0.0;
             }
         }
-        // pending: job points keep no geodetic standard deviations yet
-        // (CgPoint::GetLatStdDev and its siblings); they stay 0.
-        first->SetGnssValues(pdop, satellites, 0.0, 0.0, 0.0, solution);
+        first->SetGnssValues(pdop, satellites, point->GetLatStdDev(), point->GetLonStdDev(), point->GetHgtStdDev(),
+                             solution);
     }
     return av;
 }
@@ -531,7 +550,7 @@ bool CCoordAv_CollectionManager::ApplyAverage(CgPoint* point, int weighted, CCoo
     stored.SetXYZ(average.GetX(), average.GetY(), average.GetZ());
     if (m_host->StoreAveragedPoint(point, stored) != 1)
         return false;
-    m_host->ClearGeodetic(point);
+    point->ClearGeodetic();
     if (CTDSRaw* raw = m_host->Raw()) {
         const RawAverager r = averager->ToRawAverager();
         raw->WriteCoordinateAveraging(stored, &r);
@@ -545,6 +564,8 @@ void CCoordAv_CollectionManager::RemoveAll()
     for (CCoordAverager* a : m_list)
         delete a;
     m_list.clear();
+    m_keys.clear();
+    m_keyNames.clear();
     m_byId.clear();
     m_pending.reset();
 }

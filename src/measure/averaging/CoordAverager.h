@@ -115,8 +115,6 @@ public:
     // The store-point dialog on the point with the given coordinates: 1 stored.
     virtual int StoreAveragedPoint(CgPoint* point, Pnt& average);
     virtual void ShowMessage(int textId) { (void)textId; }
-    virtual bool HasGeodetic(const CgPoint* point);
-    virtual void ClearGeodetic(CgPoint* point) { (void)point; }
     virtual void RedrawMap() {}
 };
 
@@ -173,6 +171,17 @@ private:
     std::unique_ptr<CSaveRawHelper> m_pending;
     mutable std::vector<CCoordAverager*> m_list; // sorted by point ID when m_sorted
     mutable bool m_sorted = true;
+    // The sort's key of every listed averager, taken when it was added: its
+    // point ID side by side with the others in one buffer, and the value of
+    // an ID that is a plain number. A sort then reads nothing but these.
+    struct SortKey
+    {
+        qsizetype offset, size;
+        quint64 number;
+        CCoordAverager* averager;
+    };
+    mutable std::vector<SortKey> m_keys;
+    QString m_keyNames;
     // Case-folded point ID -> averager: the list never holds two of one ID.
     QHash<QString, CCoordAverager*> m_byId;
 };

@@ -940,3 +940,28 @@ void PlanFeature::toXml(FStream& s) const
     s.write(">");
     close(s, "PlanFeature");
 }
+
+// ---------------------------------------------------------------- geodetic position
+
+void CgPoint::SetGeodetic(double lat, double lon, double hgt, double sdLat, double sdLon, double sdHgt)
+{
+    if (lat == NOVALUE || lon == NOVALUE) {
+        ClearGeodetic();
+        return;
+    }
+    const auto deviation = [](double v) { return v == NOVALUE ? 0.0 : v; };
+    m_geodetic[0] = lat;
+    m_geodetic[1] = lon;
+    m_geodetic[2] = hgt;
+    m_geodetic[3] = deviation(sdLat);
+    m_geodetic[4] = deviation(sdLon);
+    m_geodetic[5] = deviation(sdHgt);
+    m_hasGeodetic = true;
+}
+
+void CgPoint::ClearGeodetic()
+{
+    m_hasGeodetic = false;
+    m_geodetic[0] = m_geodetic[1] = m_geodetic[2] = NOVALUE;
+    m_geodetic[3] = m_geodetic[4] = m_geodetic[5] = 0.0;
+}

@@ -144,6 +144,22 @@ public:
     int getPointGeometry() const { return m_pointGeometry; }
     void setPointGeometry(int g) { m_pointGeometry = g; }
 
+    // The position a GNSS occupation gave the point: latitude and longitude
+    // in decimal degrees, ellipsoid height and the standard deviations of
+    // latitude, longitude and height in metres. Kept in memory only; the
+    // raw file holds it, and replaying the file gives it back to the point.
+    int HasGeodetic() const { return m_hasGeodetic ? 1 : 0; }
+    double GetLat() const { return m_geodetic[0]; }
+    double GetLon() const { return m_geodetic[1]; }
+    double GetHgt() const { return m_geodetic[2]; }
+    double GetLatStdDev() const { return m_geodetic[3]; }
+    double GetLonStdDev() const { return m_geodetic[4]; }
+    double GetHgtStdDev() const { return m_geodetic[5]; }
+    // A latitude or longitude without value leaves the point without a
+    // position; deviations without value count as 0.
+    void SetGeodetic(double lat, double lon, double hgt, double sdLat, double sdLon, double sdHgt);
+    void ClearGeodetic();
+
 protected:
     void writeAttributes(FStream& s) const override
     {
@@ -155,6 +171,8 @@ protected:
 private:
     FeatureControl* m_feature = nullptr;
     int m_pointGeometry = 0;
+    bool m_hasGeodetic = false;
+    double m_geodetic[6] = {NOVALUE, NOVALUE, NOVALUE, 0.0, 0.0, 0.0};
 };
 
 // A surface point: P element with its numeric id.

@@ -33,7 +33,7 @@ QString addDigits(const QString& digits, std::uint64_t amount)
 }
 
 // Compares two digit strings by value.
-int compareDigitValues(const QString& a, const QString& b)
+int compareDigitValues(QStringView a, QStringView b)
 {
     int ia = 0, ib = 0;
     while (ia < a.size() - 1 && a[ia] == QLatin1Char('0'))
@@ -81,25 +81,26 @@ QString trimLeadingZeros(const QString& s, int width)
     return r;
 }
 
-struct Token
+// One run of digits or of other characters.
+struct Run
 {
-    QString text;
-    bool digits;
+    QStringView text;
+    bool digits = false;
 };
 
-QList<Token> tokens(const QString& s)
+// The run that starts at pos, moving pos past it; false at the end. Names
+// are compared in place: a sort of many names makes very many comparisons.
+bool nextRun(QStringView s, qsizetype& pos, Run& run)
 {
-    QList<Token> out;
-    int i = 0;
-    while (i < s.size()) {
-        const bool d = isDigit(s[i]);
-        int j = i + 1;
-        while (j < s.size() && isDigit(s[j]) == d)
-            ++j;
-        out.append(Token{s.mid(i, j - i), d});
-        i = j;
-    }
-    return out;
+    if (pos >= s.size())
+        return false;
+    const bool d = isDigit(s[pos]);
+    qsizetype end = pos + 1;
+    while (end < s.size() && isDigit(s[end]) == d)
+        ++end;
+    run = Run{s.mid(pos, end - pos), d};
+    pos = end;
+    return true;
 }
 
 } // namespace
@@ -128,27 +129,30 @@ QString CPntNames::IncrementName(const QString& name, int step)
 namespace {
 // Order by numbers and letters only; 0 for names that differ only in case or
 // leading zeros.
-int compareLoose(const QString& a, const QString& b)
+int compareLoose(QStringView a, QStringView b)
 {
-    const QList<Token> ta = tokens(a), tb = tokens(b);
-    const int n = std::min(ta.size(), tb.size());
-    for (int i = 0; i < n; ++i) {
-        const Token& x = ta[i];
-        const Token& y = tb[i];
+    qsizetype pa = 0, pb = 0;
+    Run x, y;
+    for (;;) {
+        const bool moreA = nextRun(a, pa, x);
+        const bool moreB = nextRun(b, pb, y);
+        if (!moreA || !moreB)
+            return moreA == moreB ? 0 : (moreA ? 1 : -1); // the name with fewer runs first
         if (x.digits != y.digits)
             return x.digits ? -1 : 1; // numbers before letters
-        const int c = x.digits ? compareDigitValues(x.text, y.text)
-                               : x.text.compare(y.text, Qt::CaseInsensitive);
+        const int c = x.digits ? compareDigitValues(x.text, y.text) : x.text.compare(y.text, Qt::CaseInsensitive);
         if (c != 0)
             return c < 0 ? -1 : 1;
     }
-    if (ta.size() != tb.size())
-        return ta.size() < tb.size() ? -1 : 1;
-    return 0;
 }
 } // namespace
 
 int CPntNames::CompareNames(const QString& a, const QString& b)
+{
+    return CompareNames(QStringView(a), QStringView(b));
+}
+
+int CPntNames::CompareNames(QStringView a, QStringView b)
 {
     if (const int c = compareLoose(a, b))
         return c;

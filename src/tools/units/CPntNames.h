@@ -18,6 +18,7 @@ public:
     // Negative, zero or positive as a sorts before, with or after b. Names
     // that differ only in case or leading zeros still order (never 0).
     static int CompareNames(const QString& a, const QString& b);
+    static int CompareNames(QStringView a, QStringView b);
 
     // True when lower <= name <= upper in name order; an empty bound is open.
     static bool IsInList(const QString& name, const QString& lower, const QString& upper);

@@ -53,7 +53,9 @@
 #include "design/CgPointsQV.h"
 #include "design/LXDocQV.h"
 #include "design/surface/SurfaceQV.h"
+#include "job/RawValues.h"
 #include "job/TDSRaw.h"
+#include "measure/averaging/AveragingTestSupport.h"
 #include "totalstation/T2.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
@@ -286,6 +288,38 @@ protected:
         RemoveProgramHosts();
     }
 };
+
+// A GNSS point of the job: its position lives in memory only, so closing
+// and reopening the project gives it back from the raw file, and its first
+// averaging finds the statistics the file holds for it.
+TEST_F(ProgramWithHosts, ReopeningGivesAGnssPointItsPositionAndItsStatistics)
+{
+    Pnt p("G1", 500000.0, 5300000.0, 400.0, "CTRL");
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&p, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    RawGnssStatistics st;
+    st.observations = 5;
+    st.latitude = 48.123456789;
+    st.longitude = 9.210987654;
+    st.height = 412.345;
+    st.sigmaNorth = st.sigmaEast = 0.012;
+    st.sigmaVertical = 0.024;
+    st.solutionText = "RTK Fixed";
+    st.satelliteMin = 14;
+    st.pdopMax = 1.75;
+    app->GetRawFile()->WriteGnssPoint(p, 1.8, 1.8, 101112.0, st, RawAntenna(), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+
+    app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    CgPoint* g1 = doc->GetPoints()->FindPoint("G1");
+    ASSERT_NE(g1, nullptr);
+    ASSERT_EQ(g1->HasGeodetic(), 1);
+    EXPECT_NEAR(g1->GetLat(), 48.123456789, 1e-9);
+    EXPECT_NEAR(g1->GetLon(), 9.210987654, 1e-9);
+    EXPECT_NEAR(g1->GetHgtStdDev(), 0.024, 1e-4);
+
+    ExpectGnssFirstObservation(app->GetCoordAvManager()->GetOrCreateAverager(g1), "RTK Fixed", 14, 1.75);
+}
 
 // The transformation lives in the project's ".loc" file and its log in the
 // project's raw file; a new project starts without one.

@@ -386,3 +386,30 @@ TEST_F(PointGrid, ChooserSortsNumericallyPreselectsAndReturnsThePick)
     EXPECT_EQ(group->FillChooserGrid(&none, &stranger, 0), -1);
     EXPECT_FALSE(none.GetSelectedRange().IsValid());
 }
+
+// The geodetic chooser lists only points that carry a GNSS position, with
+// their latitude, longitude, height and deviations (kept in metres, shown in
+// the job's unit).
+TEST_F(PointGrid, GeodeticChooserListsOnlyGnssPoints)
+{
+    open();
+    for (const char* id : {"1", "2", "3"}) {
+        ASSERT_NE(add(id, 1, 2, 3), nullptr);
+    }
+    at("3")->SetGeodetic(48.5, -9.25, 400.0, 0.012, 0.013, 0.025);
+    at("1")->SetGeodetic(47.0, 8.0, 300.0, 0.0, 0.0, 0.0);
+    at("1")->ClearGeodetic();
+    CGridCtrl chooser;
+    chooser.Create(nullptr, CRect(0, 0, 400, 300), 1204);
+    EXPECT_EQ(group->FillChooserGrid(&chooser, at("3"), 1), 1);
+    ASSERT_EQ(chooser.GetColumnCount(), 11);
+    ASSERT_EQ(chooser.GetRowCount(), 2) << "one header row and the one GNSS point";
+    EXPECT_EQ(chooser.GetItemText(1, 0), "3");
+    // Without the program's unit service: plain numbers.
+    EXPECT_EQ(chooser.GetItemText(1, 5), "48.50000000");
+    EXPECT_EQ(chooser.GetItemText(1, 6), "-9.25000000");
+    EXPECT_EQ(chooser.GetItemText(1, 7), "400.000");
+    EXPECT_EQ(chooser.GetItemText(1, 8), "0.012");
+    EXPECT_EQ(chooser.GetItemText(1, 9), "0.013");
+    EXPECT_EQ(chooser.GetItemText(1, 10), "0.025");
+}

@@ -46,7 +46,6 @@ struct Job
         h = G2StoreHost();
         h.pointStore = [this] { return store; };
         h.rawFile = [this] { return &raw; };
-        h.setGeodetic = [this](CgPoint*, const G2DataPosGeod& p) { geodetic.push_back(p); };
         h.nextPointId = [this] { return nextId; };
         h.advancePointId = [this](const QString& id) { nextId = store->GetNextFreeName(id); };
         h.currentCode = [] { return QStringLiteral("TREE"); };
@@ -76,7 +75,6 @@ struct Job
     qvtest::TempFolder dir;
     CSvPnts* store = nullptr;
     CTDSRaw raw;
-    std::vector<G2DataPosGeod> geodetic;
     QString nextId = QStringLiteral("5");
     int lineMode = 0;
     QStringList joined, reports;
@@ -129,13 +127,18 @@ TEST(GnssStore, MeasuredPointGoesOnTheJobPointAndIntoTheRawFile)
     };
     for (const Case& c : {Case{"job point", "101", "", "101", true}, Case{"not in the job", "102", "", "102", false},
                           Case{"fallback id", "", "101", "101", false}}) {
-        job.geodetic.clear();
+        CgPoint* jobPoint = job.store->FindPoint(QStringLiteral("101"));
+        ASSERT_NE(jobPoint, nullptr);
+        jobPoint->ClearGeodetic();
         Pnt p(c.id, 500000, 5300000, 400);
         ASSERT_EQ(g2.StoreMeasuredPoint(&p, &stats, 0, &last, &start, &end, 1, G2RawPointValues(), c.fallback), 1)
             << c.name;
-        EXPECT_EQ(job.geodetic.size(), c.inJob ? 1u : 0u) << c.name;
+        EXPECT_EQ(jobPoint->HasGeodetic(), c.inJob ? 1 : 0) << c.name;
         if (c.inJob) {
-            EXPECT_EQ(job.geodetic[0].m_SdLon, 0.004) << c.name;
+            EXPECT_DOUBLE_EQ(jobPoint->GetLat(), 48.123) << c.name;
+            EXPECT_DOUBLE_EQ(jobPoint->GetLon(), 9.21) << c.name;
+            EXPECT_DOUBLE_EQ(jobPoint->GetLatStdDev(), 0.003) << c.name;
+            EXPECT_DOUBLE_EQ(jobPoint->GetLonStdDev(), 0.004) << c.name;
         }
         EXPECT_EQ(p.GetIdTxt(), c.logged) << c.name;
         EXPECT_EQ(job.store->GetPointCount(), count) << c.name; // never adds a point
@@ -311,5 +314,6 @@ TEST(GnssStore, AveragingHelperStoresUnderTheAveragedId)
     const QStringList gs = job.recordsStarting(QStringLiteral("GS,"));
     ASSERT_EQ(gs.size(), 1);
     EXPECT_TRUE(gs[0].startsWith(QStringLiteral("GS,PN101,N 5300000.0200,E 500000.0100"))) << gs[0].toStdString();
-    EXPECT_EQ(job.geodetic.size(), 1u) << "the averaged point takes the geodetic values";
+    EXPECT_EQ(job.store->FindPoint(QStringLiteral("101"))->HasGeodetic(), 1)
+        << "the averaged point takes the geodetic values";
 }

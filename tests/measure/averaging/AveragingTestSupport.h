@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
@@ -73,4 +75,17 @@ inline std::unique_ptr<CgPoint> MakeJobPoint(const QString& name, double e, doub
     p->setRole(role);
     p->setTimeStamp(QStringLiteral("2026-12-01T08:00:00"));
     return p;
+}
+
+// Observation 0 of a GNSS point's first averaging: a GNSS observation with
+// the statistics its raw file holds.
+inline void ExpectGnssFirstObservation(const CCoordAverager* av, const QString& solution, int satellites, double pdop)
+{
+    ASSERT_NE(av, nullptr);
+    const CCoordAv_Point* first = av->GetObservation(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSource(), AvgSourceGnss);
+    EXPECT_EQ(first->GetSolutionText(), solution);
+    EXPECT_EQ(first->GetSatellites(), satellites);
+    EXPECT_DOUBLE_EQ(first->GetPdop(), pdop);
 }

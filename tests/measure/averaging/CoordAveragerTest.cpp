@@ -2,9 +2,11 @@
 // order, look-up and ownership rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AveragingTestSupport.h"
+#include "tools/units/CPntNames.h"
 
 namespace {
 
@@ -259,3 +261,44 @@ TEST(CoordAvManager, PendingHelperOwnership)
 }
 
 } // namespace
+
+// The list order is the point-name order also where plain numbers meet
+// names with leading zeros, letters or more digits than a number holds, and
+// after averagers join a list that was already sorted.
+TEST(CoordAvManager, ListOrderIsTheNameOrderForEveryKindOfName)
+{
+    CCoordAv_CollectionManager manager;
+    std::vector<std::unique_ptr<CgPoint>> pts;
+    QStringList expected;
+    const auto add = [&](const QString& name) {
+        pts.push_back(MakeJobPoint(name, 1, 2, 3));
+        ASSERT_TRUE(manager.CreateAverager(pts.back().get(), pts.back()->getPnt(), AvgSourceTotalStation));
+        expected << name;
+    };
+    const auto order = [&] {
+        QStringList out;
+        for (int i = 0; i < manager.GetCount(); ++i) {
+            QString id;
+            manager.GetAt(i)->GetPointId(&id);
+            out << id;
+        }
+        return out;
+    };
+    const auto byName = [&] {
+        QStringList sorted = expected;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return CPntNames::CompareNames(a, b) < 0; });
+        return sorted;
+    };
+    for (const char* name : {"10", "010", "9", "0", "1000000000000000000000", "999999999999999999", "2a", "A2",
+                             "a10", "10b", "100"})
+        add(QString::fromLatin1(name));
+    EXPECT_EQ(order(), byName());
+    for (const char* name : {"5", "09", "1000000000000000000001", "b"})
+        add(QString::fromLatin1(name));
+    EXPECT_EQ(order(), byName()) << "averagers added after a sort";
+    manager.RemoveAll();
+    expected.clear();
+    add(QStringLiteral("7"));
+    EXPECT_EQ(order(), QStringList({"7"})) << "an emptied list starts afresh";
+}

@@ -254,3 +254,27 @@ TEST(LXModel, StakedAndStakableByRole)
         EXPECT_EQ(p.IsPointStakable(1), c.stakableWithList) << c.role;
     }
 }
+
+// A job point's GNSS position: set, read, cleared; a position without
+// latitude or longitude is none, deviations without value count as 0.
+TEST(Points, CgPointKeepsAGeodeticPosition)
+{
+    CgPoint p;
+    EXPECT_EQ(p.HasGeodetic(), 0);
+    EXPECT_EQ(p.GetLat(), NOVALUE);
+    p.SetGeodetic(48.25, -9.5, 410.125, 0.01, 0.02, NOVALUE);
+    ASSERT_EQ(p.HasGeodetic(), 1);
+    EXPECT_EQ(p.GetLat(), 48.25);
+    EXPECT_EQ(p.GetLon(), -9.5);
+    EXPECT_EQ(p.GetHgt(), 410.125);
+    EXPECT_EQ(p.GetLatStdDev(), 0.01);
+    EXPECT_EQ(p.GetLonStdDev(), 0.02);
+    EXPECT_EQ(p.GetHgtStdDev(), 0.0);
+    p.SetGeodetic(NOVALUE, 9.0, 400.0, 0.0, 0.0, 0.0);
+    EXPECT_EQ(p.HasGeodetic(), 0) << "no latitude, no position";
+    EXPECT_EQ(p.GetLon(), NOVALUE);
+    p.SetGeodetic(1.0, 2.0, 3.0, 0.1, 0.1, 0.1);
+    p.ClearGeodetic();
+    EXPECT_EQ(p.HasGeodetic(), 0);
+    EXPECT_EQ(p.GetLatStdDev(), 0.0);
+}

@@ -8,41 +8,19 @@
 
 #include <QRegularExpression>
 
-#include "../AveragingTestSupport.h"
-#include "exchange/replay/RawRecordReplay.h"
-#include "job/ReplayTestSupport.h"
-#include "job/TDSRaw.h"
-#include "measure/averaging/replay/AveragingReplay.h"
+#include "ReplayAveragingJob.h"
 
 namespace {
 
-class AveragingReplay : public ::testing::Test
+class AveragingReplay : public ReplayAveragingJob
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(job.store("100", 1000.0, 2010.0, 50.0), 1);
         ASSERT_EQ(job.store("7", 10.0, 20.0, 5.0), 1);
-        rawPath = job.dir.file("job.raw");
-        ASSERT_EQ(raw.OpenForJob(rawPath, 1), 1);
-        ASSERT_EQ(raw.Open(1), 1);
-        raw.SetUtility(&job.app.utility);
-        host.raw = &raw;
-        host.units = &job.app.utility;
-        manager.SetHost(&host);
-        CCoordAvReplayHooks::Services s;
-        s.manager = [this] { return &manager; };
-        s.findPoint = [this](const QString& name) { return job.points->FindPoint(name); };
-        hooks = std::make_unique<CCoordAvReplayHooks>(s);
-        interp.SetHooks(hooks.get());
-        raw.SetRecordInterpreter(&interp);
+        OpenJob();
     }
-    void TearDown() override
-    {
-        raw.SetRecordInterpreter(nullptr);
-        raw.Close();
-    }
-    CgPoint* point(const QString& name) { return job.points->FindPoint(name); }
     // One more observation of the point, through the store flow; the dialog
     // answers OK after `choose` edited the copy.
     void averageShot(const QString& name, const Pnt& observed, int source, std::function<void(CCoordAverager&)> choose,
@@ -113,13 +91,6 @@ protected:
         double m_sigma;
     };
 
-    ReplayJob job;
-    QString rawPath;
-    CTDSRaw raw;
-    ScriptedAvHost host;
-    CCoordAv_CollectionManager manager;
-    std::unique_ptr<CCoordAvReplayHooks> hooks;
-    CRawRecordReplay interp;
     int stamps = 0;
 };
 

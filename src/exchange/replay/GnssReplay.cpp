@@ -1,0 +1,181 @@
+#include "exchange/replay/GnssReplay.h"
+
+#include "job/TDSRaw.h"
+#include "tools/QvConst.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/units/CSurveyUtility.h"
+
+namespace {
+
+// The note's prefix "--GNSS Statistics RT: ", after which its pairs follow.
+constexpr qsizetype kStatisticsPrefix = 22;
+
+// Reads a tagged number into `out` when the field holds one; false when the
+// field was missing, mistagged or no number.
+bool readNumber(const QString& line, int index, QStringView tag, double& out)
+{
+    return CTDSRaw::GetFieldDouble(line, index, tag, out, 1) == 1;
+}
+
+// Decimals after the point of a field's value; -1 without a point.
+int decimals(const QString& line, int index, QStringView tag)
+{
+    QStringView value;
+    QString holder;
+    CTDSRaw::GetFieldView(line, index, tag, value, holder, 1);
+    const qsizetype point = value.indexOf(u'.');
+    if (point < 0)
+        return -1;
+    qsizetype n = 0;
+    for (qsizetype i = point + 1; i < value.size() && value[i].isDigit(); ++i)
+        ++n;
+    return int(n);
+}
+
+bool isGs(const QString& line)
+{
+    return line.size() >= 3 && line[0] == u'G' && line[1] == u'S' && line[2] == u',';
+}
+
+} // namespace
+
+bool CGnssReplayHooks::HearsCode(char16_t first, char16_t second) const
+{
+    const bool mine = (first == u'E' && second == u'P') || (first == u'B' && second == u'P')
+                      || (first == u'G' && second == u'S');
+    return mine || (m_next && m_next->HearsCode(first, second));
+}
+
+int CGnssReplayHooks::next(RawHandler handler, RawReplayContext& context, const QString& line)
+{
+    return m_next ? m_next->Handle(handler, context, line) : 1;
+}
+
+int CGnssReplayHooks::Handle(RawHandler handler, RawReplayContext& context, const QString& line)
+{
+    switch (handler) {
+    case RawHandler::GnssEpoch: return Epoch(context, line);
+    case RawHandler::PointStore: return GnssPoint(context, line);
+    case RawHandler::StatisticsNote: return StatisticsNote(context, line);
+    case RawHandler::StatisticsRecord: return StatisticsRecord(context, line);
+    // pending: the re-adjustment of GNSS points after a change of coordinate
+    // system (the epoch's grid position, GO offsets, the AP records of GS and
+    // GK) is not built; those records change nothing.
+    default: return next(handler, context, line);
+    }
+}
+
+int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
+{
+    RawReplayState::GnssPosition& g = c.state.gnss;
+    double lat = NOVALUE, lon = NOVALUE, height = NOVALUE;
+    const bool haveLat = readNumber(line, 2, u"LA", lat);
+    const bool haveLon = readNumber(line, 3, u"LN", lon);
+    const bool haveHeight = readNumber(line, 4, u"HT", height);
+    int result = haveLat && haveLon && haveHeight ? 1 : 0;
+    // The current writer gives decimal degrees with 11 decimals; older files
+    // hold the job's angle format. A job in decimal degrees has nothing to
+    // convert (the raw angle reading knows only the other formats and would
+    // give 0).
+    if (result && decimals(line, 2, u"LA") != 11) {
+        const int base = CSurveyUtilityBase::GetUnitAngBase(c.raw.Utility()->GetUnitAng(0));
+        if (base == UA_Dms || base == UA_Radian || base == UA_Gon) {
+            lat = c.raw.ParseAngle(lat);
+            lon = c.raw.ParseAngle(lon);
+        }
+    }
+    if (haveLat)
+        g.latitude = lat;
+    if (haveLon)
+        g.longitude = lon;
+    if (haveHeight)
+        g.height = height;
+    if (line.startsWith(u"BP"))
+        return result;
+
+    // The precisions: one horizontal value, or north and east apart.
+    QStringView tag;
+    QString holder;
+    CTDSRaw::GetFieldView(line, 5, QStringView(), tag, holder, 0);
+    double v = NOVALUE;
+    if (tag.startsWith(u"RH")) {
+        if (readNumber(line, 5, u"RH", v))
+            g.devNorth = g.devEast = v;
+        else
+            result = 0;
+        if (readNumber(line, 6, u"RV", v))
+            g.devVertical = v;
+        else
+            result = 0;
+    } else if (tag.startsWith(u"RN")) {
+        const int indexes[3] = {5, 6, 7};
+        const QStringView tags[3] = {u"RN", u"RE", u"RV"};
+        double* out[3] = {&g.devNorth, &g.devEast, &g.devVertical};
+        for (int i = 0; i < 3; ++i) {
+            if (readNumber(line, indexes[i], tags[i], v))
+                *out[i] = v;
+            else
+                result = 0;
+        }
+    } else {
+        return 0;
+    }
+    return result;
+}
+
+int CGnssReplayHooks::GnssPoint(RawReplayContext& c, const QString& line)
+{
+    // The point itself is the point store's; the GNSS part is the position.
+    const int result = next(RawHandler::PointStore, c, line);
+    if (!isGs(line) || !c.hasStation || c.readOnly)
+        return result;
+    const RawReplayState::GnssPosition& g = c.state.gnss;
+    if (g.latitude == NOVALUE || g.longitude == NOVALUE)
+        return result; // no epoch read yet: the point keeps what it has
+    Pnt point;
+    CRawRecordReplay::ReadRecordPoint(line, point);
+    point.SetIdTxt(point.GetIdTxt().trimmed());
+    c.raw.SetReplayedGeodetic(point);
+    return result;
+}
+
+int CGnssReplayHooks::StatisticsNote(RawReplayContext& c, const QString& line)
+{
+    RawReplayState::PointQuery& q = c.state.query;
+    const CSurveyUtility* units = c.raw.Utility();
+    const QStringView text = QStringView(line).mid(kStatisticsPrefix);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u',' && text[end] != u'\n')
+            ++end;
+        const QStringView piece = text.mid(start, end - start);
+        start = end + 1;
+        const qsizetype eq = piece.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QStringView key = piece.left(eq);
+        const QString value = piece.mid(eq + 1).toString();
+        if (key == u"Solution")
+            q.lastSolution = value;
+        else if (key == u"PDOPMax")
+            q.lastPdop = units->ParseNumber(value);
+        else if (key == u"SVMin")
+            q.lastSatellites = int(units->ParseNumber(value));
+    }
+    return 1;
+}
+
+int CGnssReplayHooks::StatisticsRecord(RawReplayContext& c, const QString& line)
+{
+    Pnt point;
+    const int result = CRawRecordReplay::ReadRecordPoint(line, point);
+    RawReplayState::PointQuery& q = c.state.query;
+    if (!q.name.isEmpty() && point.GetIdTxt() == q.name) {
+        q.found = 1;
+        q.solution = q.lastSolution;
+        q.satellites = q.lastSatellites;
+        q.pdop = q.lastPdop;
+    }
+    return result;
+}
