@@ -102,6 +102,10 @@ TEST_F(GnssMeasureHost, GroupCodesFiguresAndTheirAdvance)
     EXPECT_EQ(int(app->GetFigures()->GetActiveFigure()->number), figure);
     EXPECT_EQ(int(app->GetDuzStat()->ActiveFigure), figure);
     EXPECT_EQ(codes->GetPendingFigure(), figure);
+    // Before a direct store the station state takes the active figure.
+    app->GetDuzStat()->ActiveFigure = 0;
+    h.activeFigureToStation();
+    EXPECT_EQ(int(app->GetDuzStat()->ActiveFigure), figure);
 
     const int before = h.groupCodeAdvances();
     h.advanceGroupCodes();

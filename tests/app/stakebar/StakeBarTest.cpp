@@ -12,6 +12,7 @@
 
 #include "app/AppStakeHost.h"
 #include "app/StakeBar.h"
+#include "app/frame/PowerThread.h"
 #include "app/pickbars/PickBarsFixture.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -48,6 +49,9 @@ class StakeBarApp : public PickBarsApp
 protected:
     void SetUp() override
     {
+        // Power notices by hand: the system bus's own thread (inside Qt,
+        // out of the thread checker's sight) has no part in these tests.
+        CMainFrame::SetPowerSourceFactory([] { return std::unique_ptr<IPowerNoticeSource>(new CQueuedPowerSource); });
         PickBarsApp::SetUp();
         if (HasFatalFailure())
             return;
@@ -55,6 +59,11 @@ protected:
         ASSERT_NE(bar, nullptr);
         stake = app->GetStakeManager();
         ASSERT_NE(stake, nullptr);
+    }
+    void TearDown() override
+    {
+        PickBarsApp::TearDown();
+        CMainFrame::SetPowerSourceFactory(nullptr);
     }
     // The start timer fires.
     void GoLive()

@@ -2,6 +2,7 @@
 // the pseudo-terminal, the driver sends each mark and dynamics change as a
 // line, and points go into a real job (point store and raw file).
 #include <QProcess>
+#include <proj.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -27,8 +28,26 @@ namespace {
 using namespace tasktest;
 
 // PROJ's cs2cs on one line of input; empty when it is missing or fails.
+// Under the thread sanitizer a started process spoils the whole run, so
+// there the same PROJ conversion runs in this process.
 QString Cs2cs(const QStringList& args, const QByteArray& input)
 {
+#if defined(__SANITIZE_THREAD__)
+    if (args.size() != 4 || args[0] != QLatin1String("-f"))
+        return QString();
+    const QList<QByteArray> f = input.simplified().split(' ');
+    if (f.size() < 3)
+        return QString();
+    PJ* pj = proj_create_crs_to_crs(nullptr, args[2].toLatin1().constData(), args[3].toLatin1().constData(), nullptr);
+    if (!pj)
+        return QString();
+    const PJ_COORD out = proj_trans(pj, PJ_FWD, proj_coord(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), 0));
+    proj_destroy(pj);
+    const QByteArray format = args[1].toLatin1();
+    return QString::asprintf(format.constData(), out.v[0]) + QLatin1Char('\t')
+         + QString::asprintf(format.constData(), out.v[1]) + QLatin1Char(' ')
+         + QString::asprintf(format.constData(), out.v[2]) + QLatin1Char('\n');
+#else
     if (QStandardPaths::findExecutable(QStringLiteral("cs2cs")).isEmpty())
         return QString();
     QProcess p;
@@ -40,6 +59,7 @@ QString Cs2cs(const QStringList& args, const QByteArray& input)
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return QString();
     return QString::fromLocal8Bit(p.readAllStandardOutput());
+#endif
 }
 
 struct MeasureScript
@@ -803,13 +823,13 @@ TEST_F(MeasureDialogTest, GroupCodesMoveOnOncePerStoredPoint)
         EXPECT_EQ(storedId, id);
         CgPoint* stored = store->FindPoint(id);
         ASSERT_NE(stored, nullptr);
-        if (c.autoStore)
+        if (c.autoStore) {
             EXPECT_EQ(stored->getPnt().GetDesc(), QStringLiteral("E/ASPH"));
+            EXPECT_EQ(asked, QStringList{"E/ASPH"});
+        }
         EXPECT_EQ(own, c.advances);
         EXPECT_EQ(automap.size(), c.automapEntries);
         EXPECT_EQ(joins, c.joins);
-        if (c.autoStore)
-            EXPECT_EQ(asked, QStringList{"E/ASPH"});
         store->DeletePoint(stored, 0);
         nextId = QStringLiteral("5");
         g2StoreHost().lineMode = nullptr;
