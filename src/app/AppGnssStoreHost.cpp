@@ -14,6 +14,20 @@
 #include "tools/figures/FigInfo.h"
 #include "view/NDCView.h"
 
+int JoinPointToActiveFigure(CQuorvexApp* app, const Pnt& point, int mode)
+{
+    CFigures* figures = app->GetFigures();
+    if (!figures)
+        return 0;
+    FigInfo* figure = figures->AddPointToFigure(point, mode, app->GetCurrentFeature(), figures->GetActiveFigure());
+    if (!figure)
+        return 0;
+    if (DuzStat* stat = app->GetDuzStat())
+        stat->ActiveFigure = figure->number;
+    figures->SetActiveFigure(figure->number);
+    return int(figure->number);
+}
+
 void InstallGnssStoreHost(CQuorvexApp* app)
 {
     G2StoreHost& host = g2StoreHost();
@@ -47,17 +61,7 @@ void InstallGnssStoreHost(CQuorvexApp* app)
     };
     host.lineMode = [app] { return app->LineMode; };
     host.setLineMode = [app](int mode) { app->SetLineMode(mode); };
-    host.addPointToFigure = [app](const Pnt& point, int mode) {
-        CFigures* figures = app->GetFigures();
-        if (!figures)
-            return;
-        FigInfo* figure = figures->AddPointToFigure(point, mode, app->GetCurrentFeature(), figures->GetActiveFigure());
-        if (!figure)
-            return;
-        if (DuzStat* stat = app->GetDuzStat())
-            stat->ActiveFigure = figure->number;
-        figures->SetActiveFigure(figure->number);
-    };
+    host.addPointToFigure = [app](const Pnt& point, int mode) { JoinPointToActiveFigure(app, point, mode); };
     host.refreshView = [app] {
         if (NDCView* view = app->GetHoopsView())
             view->SafeUpdate(0);

@@ -7,3 +7,9 @@ class CQuorvexApp;
 // lets the manager hand automatically recorded epochs to it.
 void InstallGnssStoreHost(CQuorvexApp* app);
 void UninstallGnssStoreHost();
+
+class Pnt;
+// Joins a stored point (GNSS or quick-stored shot) to the active figure in
+// the line mode; the figure it joined becomes the active one and the station
+// state's. Its number, 0 when it joined none.
+int JoinPointToActiveFigure(CQuorvexApp* app, const Pnt& point, int mode);

@@ -2,13 +2,54 @@
 
 #include "app/MainFrame.h"
 #include "app/AppCoordAvHost.h"
+#include "app/AppGnssStoreHost.h"
+#include "app/AppT2BarHost.h"
 #include "app/QuorvexApp.h"
 #include "app/StakeBar.h"
+#include "app/QuorvexDoc.h"
+#include "coordsys/Transform.h"
+#include "design/AutomapCollectionQV.h"
+#include "design/AutomapObjectQV.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "job/editpoints/DlgEditPnts.h"
+#include "job/features/EdFcfDoc.h"
 #include "gnss/tasks/G2TaskServices.h"
+#include "linework/figures/CFigures.h"
+#include "linework/groupcodes/GroupCodes.h"
+#include "setup/CheckDialogs.h"
+#include "setup/TraverseCtrl.h"
+#include "tools/DuzStat.h"
+#include "tools/figures/FigInfo.h"
 #include "totalstation/choice/InstProfDlg.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "ui/settings/Offsets.h"
 #include "view/NDCView.h"
+
+#include <memory>
+
+namespace {
+
+CGroupCodeEngine* ActiveGroupCodes(CQuorvexApp* app)
+{
+    CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+    return codes && codes->IsEnabled() ? codes : nullptr;
+}
+
+COffsets* GnssOffsets(CQuorvexApp* app)
+{
+    COffsets* offsets = app->GetOffsets();
+    return offsets && offsets->HasValues(COffsets::Gnss) ? offsets : nullptr;
+}
+
+// The map's redraws while a measure dialog runs: suspended from its opening
+// and caught up with one redraw at its end.
+std::unique_ptr<NDCRedrawGuard>& MeasureRedrawGuard()
+{
+    static std::unique_ptr<NDCRedrawGuard> guard;
+    return guard;
+}
+
+} // namespace
 
 void InstallGnssTaskHost(CQuorvexApp* app)
 {
@@ -35,10 +76,18 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     // their members stay empty, so those tasks open nothing. The measure
     // dialog (CGPSMeasureDlg) runs when measureDialog is empty.
     InstallGnssMeasureHost(app);
+    // A check shot measures against the traverse controller's pending
+    // point; without one the user picks it on the map first.
+    s.hasPendingPoint = [app] {
+        TraverseCtrl* ctrl = app->GetTraverseCtrl();
+        return ctrl && ctrl->GetPendingPoint() != nullptr;
+    };
+    s.startPickBacksightPoint = [app] {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->StartPickCheckPoint();
+    };
     // pending: the application's two instrument-combination flags, the
-    // instrument bar's follow button, the traverse controller's pending point
-    // and backsight pick (TraverseCtrl::GetPendingPoint,
-    // StartPickBacksightPoint) and the local transformation's GNSS
+    // instrument bar's follow button and the local transformation's GNSS
     // reference-point step are not built; those members stay empty.
 }
 
@@ -64,9 +113,98 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
     };
     h.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
     h.pointIdRangeMax = [app] { return app->GetPointIdRangeMax(); };
-    // pending: the map refresh switch, group codes, offsets of kind 1, the
-    // stake bar, the traverse controller's pending point and check shot, the
-    // transformation tools and the tilt-offset dialog are not reachable from
-    // here yet; their members stay empty (a stake is declined, modes 26, 39
-    // and 40 hand nothing on).
+    h.setMapRefresh = [](int on) {
+        std::unique_ptr<NDCRedrawGuard>& guard = MeasureRedrawGuard();
+        if (on)
+            guard.reset();
+        else if (!guard)
+            guard = std::make_unique<NDCRedrawGuard>();
+    };
+
+    h.groupCodingOn = [app] { return ActiveGroupCodes(app) ? 1 : 0; };
+    h.groupCode = [app] {
+        CGroupCodeEngine* codes = ActiveGroupCodes(app);
+        return codes ? codes->GetCurrentCode() : QString();
+    };
+    // pending: the group-code tool bar (CGroupCodeToolbar: first visible
+    // code, code buttons, code panel) is not built; nothing on screen follows
+    // the engine's advance.
+    h.advanceGroupCodes = [app] {
+        if (CGroupCodeEngine* codes = ActiveGroupCodes(app))
+            codes->AdvanceAfterStore();
+    };
+    h.groupCodeAdvances = [app] {
+        CGroupCodeEngine* codes = app->GetGroupCodeEngine();
+        return codes ? codes->AdvanceCount() : 0;
+    };
+    h.hasOffsetValues = [app] { return GnssOffsets(app) != nullptr; };
+    h.offsetVasd = [app](double* direction, double* zenith, double* slope) {
+        if (COffsets* offsets = GnssOffsets(app))
+            offsets->GetGnssOffsetVASD(direction, zenith, slope);
+    };
+    h.applyOffsets = [app](Pnt& point) {
+        if (COffsets* offsets = GnssOffsets(app))
+            offsets->ApplyGnssOffset(point);
+    };
+
+    h.activeFigureToStation = [app] {
+        CFigures* figures = app->GetFigures();
+        FigInfo* figure = figures ? figures->GetActiveFigure() : nullptr;
+        DuzStat* stat = app->GetDuzStat();
+        if (figure && stat)
+            stat->ActiveFigure = figure->number;
+    };
+    h.joinFigure = [app](const Pnt& point, int mode) {
+        const int figure = JoinPointToActiveFigure(app, point, mode);
+        if (CGroupCodeEngine* codes = ActiveGroupCodes(app); codes && figure != 0)
+            codes->SetPendingFigure(figure);
+        return figure;
+    };
+    h.isFeature = [app](const QString& code) {
+        CEdFcfDoc* doc = app->GetFeatureDoc();
+        return doc && doc->FindFeatNotDefault(code) != nullptr;
+    };
+    h.addToAutomap = [app](const QString& code) {
+        CQuorvexDoc* doc = app->GetProjDoc();
+        AutomapCollectionQV* library = doc ? doc->GetAutomapCollection() : nullptr;
+        AutomapObjectQV* entry = library ? library->GetOrAddEntry(code) : nullptr;
+        if (!entry)
+            return;
+        entry->UpdateFromFeature();
+        library->SaveLibrary();
+    };
+
+    h.pendingPoint = [app](Pnt* pending) {
+        TraverseCtrl* ctrl = app->GetTraverseCtrl();
+        const Pnt* p = ctrl ? ctrl->GetPendingPoint() : nullptr;
+        if (!p)
+            return false;
+        *pending = *p;
+        return true;
+    };
+    h.checkShot = [app](const Pnt& pending, const Pnt& measured) {
+        CDlgCheckShot dialog(app->GetMainFrame());
+        return dialog.Run(pending, nullptr, &measured);
+    };
+    h.clearPendingPoint = [app] {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->ClearPendingPoint();
+    };
+
+    h.showControlDialog = [app](double lat, double lon, double height) {
+        if (CTransform* t = app->GetTransform())
+            t->ShowControlDlgForMeasure(lat, lon, height);
+    };
+    h.measureCallback = [app](double lat, double lon, double height) {
+        if (CTransform* t = app->GetTransform())
+            t->SetMeasureCallback(lat, lon, height);
+    };
+    h.restoreBarMode = [] {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->RestoreMode();
+    };
+    // pending: the GNSS profile manager (CGPSConfig::ManageProfiles) and the
+    // tilt-offset dialog (CGPSDlgTiltOffset) are not built; staking without
+    // real-time checks goes on with the profile as it is, and mode 37 hands
+    // its observation to no one.
 }

@@ -1,6 +1,7 @@
 #include "app/AppTraverseHost.h"
 
 #include "app/AppCoordAvHost.h"
+#include "app/AppGnssStoreHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/BackGndMgrDlg.h"
 #include "app/MainFrame.h"
@@ -64,16 +65,7 @@ void InstallTraverseHost(CQuorvexApp* app)
     // pending: the automap question for a group code without a feature of
     // its own (text 21264) is not asked; the point joins the figure by the
     // current feature.
-    host.addPointToFigure = [app](const Pnt& point, int mode) {
-        CFigures* figures = app->GetFigures();
-        if (!figures)
-            return 0;
-        FigInfo* figure = figures->AddPointToFigure(point, mode, app->GetCurrentFeature(), figures->GetActiveFigure());
-        if (!figure)
-            return 0;
-        figures->SetActiveFigure(figure->number);
-        return int(figure->number);
-    };
+    host.addPointToFigure = [app](const Pnt& point, int mode) { return JoinPointToActiveFigure(app, point, mode); };
     host.editPoint = [app](Pnt& point, int flags, Shot* shot, const QString& title, int* sideShot) {
         CDlgEditPnts dialog(app->GetMainFrame());
         // The store screen closes with OK or Cancel alone (it has no traverse-point

@@ -6,6 +6,7 @@
 // then the view draws into an image (RenderImage).
 
 #include "platform/graphics/HBase.h"
+#include "platform/win/Sync.h"
 #include "tools/Pnt.h"
 
 #include <QColor>
@@ -146,7 +147,8 @@ public:
 
     private:
         friend class NDCView;
-        std::recursive_timed_mutex m_mutex;
+        // The platform's timed mutex: the thread sanitizer sees its timed locks.
+        RecursiveTimedMutex m_mutex;
         int m_depth = 0;                    // changed only by the owner
         std::atomic<bool> m_missed{false};  // a redraw was refused while held
         std::function<void()> m_onFree;     // called when freed after a refusal

@@ -66,16 +66,6 @@ void showText(CProgressWnd* progress, int id)
         progress->SetText(CLoadStr(id));
 }
 
-// The record from the point; a job point's note is its own field (its
-// description doubles as the code).
-bool Refresh(CRawRecord* record, const CgPoint* point)
-{
-    if (!record->UpdateFromPoint(point))
-        return false;
-    if (const auto* jp = dynamic_cast<const JobPoint*>(point))
-        record->m_note = jp->GetNote();
-    return true;
-}
 
 } // namespace
 
@@ -311,11 +301,11 @@ int CAsciiOutEngine::MergeJobPoints(CRawRecordCollection* list, CSvPnts* points,
                 removeRecord(r);
         }
         if (CRawRecord* r = list->FindRecord(name)) {
-            Refresh(r, point);
+            r->UpdateFromPoint(point);
             continue;
         }
         auto fresh = std::make_unique<CRawRecord>();
-        if (Refresh(fresh.get(), point)) {
+        if (fresh->UpdateFromPoint(point)) {
             fresh->SetPointRecord(1);
             list->Add(fresh.release());
         }

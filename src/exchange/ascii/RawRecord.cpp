@@ -1,4 +1,5 @@
 #include "exchange/ascii/RawRecord.h"
+#include "job/points/db/JobPoint.h"
 
 #include "gnss/core/G2.h"
 
@@ -523,8 +524,9 @@ bool CRawRecord::UpdateFromPoint(const CgPoint* point)
         return false;
     m_name = point->getName();
     m_desc = point->getCode();
-    // Job points carry their note in the free description.
-    m_note = point->getDesc();
+    // A job point keeps its note apart; its description doubles as the code.
+    const auto* job = dynamic_cast<const JobPoint*>(point);
+    m_note = job ? job->GetNote() : point->getDesc();
     const double n = point->hasValue_Northing() ? point->getNorthing() : NoValue;
     const double e = point->hasValue_Easting() ? point->getEasting() : NoValue;
     const double z = point->hasValue_Elevation() ? point->getElevation() : NoValue;
@@ -540,8 +542,22 @@ bool CRawRecord::UpdateFromPoint(const CgPoint* point)
         for (QString& p : m_prec)
             p.clear();
     }
-    // pending: job points keep no geodetic position yet (CgPoint::HasGeodetic
-    // comes with the GNSS point attributes); the record keeps the file's.
+    if (point->HasGeodetic()) {
+        // The record's height is in the job's length unit, as the raw file
+        // has it; the point's is in metres.
+        const auto* units = dynamic_cast<const CSurveyUtility*>(utility());
+        const auto convert = [units](double v, int from, int to) {
+            return units ? units->ConvertDistance(v, from, to) : v;
+        };
+        const bool changed = differs(m_lat, point->GetLat(), 0.000001) || differs(m_lon, point->GetLon(), 0.000001)
+                             || (hasValue(m_height) && std::fabs(convert(m_height, 0, 1) - point->GetHgt()) >= 0.001);
+        m_lat = point->GetLat();
+        m_lon = point->GetLon();
+        m_height = convert(point->GetHgt(), 1, 0);
+        if (changed)
+            for (QString& p : m_prec)
+                p.clear();
+    }
     return true;
 }
 

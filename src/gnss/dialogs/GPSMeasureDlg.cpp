@@ -657,15 +657,22 @@ int CGPSMeasureDlg::StoreObservation(Pnt& point, int stake)
                                    QString());
 }
 
-void CGPSMeasureDlg::AfterGroupStore()
+void CGPSMeasureDlg::AfterGroupStore(int advancesBefore)
 {
-    if (StoresLikePoint(m_Mode) && GroupCodingOn() && g2MeasureHost().advanceGroupCodes)
-        g2MeasureHost().advanceGroupCodes();
+    const G2MeasureHost& h = g2MeasureHost();
+    if (!StoresLikePoint(m_Mode) || !GroupCodingOn() || !h.advanceGroupCodes)
+        return;
+    // The store screen moves the codes on for a new point itself.
+    if (advancesBefore >= 0 && h.groupCodeAdvances && h.groupCodeAdvances() != advancesBefore)
+        return;
+    h.advanceGroupCodes();
 }
 
 void CGPSMeasureDlg::StoreDialogPath(int withGroupCodes, int* antennaChanged, int& result)
 {
     const auto& store = g2MeasureHost().storePoint;
+    const auto& advances = g2MeasureHost().groupCodeAdvances;
+    const int advancesBefore = advances ? advances() : -1;
     int changed = 0;
     // The program's store hook hands the store routine this dialog's
     // save-raw helper; an averaged point (any result but 1) is recorded by
@@ -680,7 +687,7 @@ void CGPSMeasureDlg::StoreDialogPath(int withGroupCodes, int* antennaChanged, in
         *antennaChanged = changed;
     m_StoredId = m_Point.GetIdTxt();
     if (withGroupCodes)
-        AfterGroupStore();
+        AfterGroupStore(advancesBefore);
     result = 1;
 }
 
@@ -736,9 +743,7 @@ int CGPSMeasureDlg::StoreForMode(int* antennaChanged)
         StakePath(antennaChanged, result);
         break;
     case 26: {
-        // pending: the traverse controller's pending point and the check-shot
-        // dialog (TraverseCtrl, CDlgCheckShot) come through the host; without
-        // them nothing happens.
+        // Without a pending point of the traverse controller nothing happens.
         Pnt pending;
         if (h.pendingPoint && h.pendingPoint(&pending)) {
             if (h.checkShot && h.checkShot(pending, m_Point) == 1)
@@ -777,15 +782,11 @@ int CGPSMeasureDlg::StoreForMode(int* antennaChanged)
                 m_StoredId = m_Point.GetIdTxt();
             }
         }
-        // pending: the transformation's control-point dialog
-        // (CTransform::ShowControlDlgForMeasure) comes through the host.
         if (h.showControlDialog)
             h.showControlDialog(m_Statistics.m_Geod.m_Lat, m_Statistics.m_Geod.m_Lon, m_Statistics.m_Geod.m_Height);
         break;
     }
     case 40:
-        // pending: CTransform::SetMeasureCallback and the bar's RestoreMode
-        // come through the host.
         if (h.measureCallback)
             h.measureCallback(m_Statistics.m_Geod.m_Lat, m_Statistics.m_Geod.m_Lon, m_Statistics.m_Geod.m_Height);
         if (h.restoreBarMode)
@@ -805,6 +806,8 @@ int CGPSMeasureDlg::StoreDirect()
     if (GroupCodingOn() && h.groupCode)
         code = h.groupCode();
     m_Point.SetDesc(code);
+    if (h.activeFigureToStation)
+        h.activeFigureToStation();
     m_Point.SetIdTxt(sh.nextPointId ? sh.nextPointId() : QString());
     CSvPnts* store = sh.pointStore ? sh.pointStore() : nullptr;
     if (!store)
@@ -824,10 +827,14 @@ int CGPSMeasureDlg::StoreDirect()
     if (store->AddPoint(&m_Point, 1, 1, crds_roleMeas, kind, 0, 1, 0, mode, 1, 0) != 1)
         return 0;
     if (mode >= 2332 && mode <= 2334) {
-        // pending: the automap entry for a group code that is no feature
-        // (question 21264, AutomapCollectionQV) is not built; the point
-        // joins the figure without it.
-        if (sh.addPointToFigure)
+        if (GroupCodingOn() && h.isFeature && !h.isFeature(code) && h.addToAutomap) {
+            CPrompt prompt(QString(), this, 4);
+            if (prompt.AskYesNo(Filled(TextAddFeature, {code}), 1) == 1)
+                h.addToAutomap(code);
+        }
+        if (h.joinFigure)
+            h.joinFigure(m_Point, mode);
+        else if (sh.addPointToFigure)
             sh.addPointToFigure(m_Point, mode);
         if (mode == 2334 && sh.setLineMode)
             sh.setLineMode(2332);
@@ -836,6 +843,6 @@ int CGPSMeasureDlg::StoreDirect()
         sh.advancePointId(m_Point.GetIdTxt());
     StoreObservation(m_Point, 0);
     m_StoredId = m_Point.GetIdTxt();
-    AfterGroupStore();
+    AfterGroupStore(-1);
     return 1;
 }

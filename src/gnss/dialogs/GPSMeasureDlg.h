@@ -34,10 +34,23 @@ struct G2MeasureHost
     // The point-ID range of the settings; empty: no limit.
     std::function<QString()> pointIdRangeMin;
     std::function<QString()> pointIdRangeMax;
-    // Group coding: on, its code, its advance after a store (with the bar).
+    // Group coding: on, its code, its advance after a store (with the bar),
+    // and how often it has advanced so far (the store screen advances it
+    // itself for a new point; a point must not skip a code).
     std::function<int()> groupCodingOn;
     std::function<QString()> groupCode;
     std::function<void()> advanceGroupCodes;
+    std::function<int()> groupCodeAdvances;
+    // Line coding of a directly stored point: the active figure's number into
+    // the station state; joining the point to the figure in the line mode
+    // (the figure's number, 0 none; while group coding the group codes take
+    // it as their pending figure). Empty join: the GNSS store host's.
+    std::function<void()> activeFigureToStation;
+    std::function<int(const Pnt& point, int mode)> joinFigure;
+    // A group code that is no feature of the feature list may be added to
+    // the automap library (filled from its new feature and saved).
+    std::function<bool(const QString& code)> isFeature;
+    std::function<void(const QString& code)> addToAutomap;
     // Offset settings of kind 1 while group coding: whether they hold values,
     // their direction, vertical angle and slope distance, and applying them.
     std::function<bool()> hasOffsetValues;
@@ -147,7 +160,9 @@ private:
     void StoreDialogPath(int withGroupCodes, int* antennaChanged, int& result);
     void StakePath(int* antennaChanged, int& result);
     int StoreObservation(Pnt& point, int stake);
-    void AfterGroupStore();
+    // advancesBefore: the group codes' advance count before the store
+    // routine ran; -1 when no store routine of its own ran.
+    void AfterGroupStore(int advancesBefore);
     void EndAs(int result);
     G2Base* Driver() const;
     bool TakeCopy(G2Data& out, bool* fresh, int* position, int* sensor);

@@ -476,6 +476,7 @@ int CGroupCodeEngine::SelectItem(int index, int* message)
 
 void CGroupCodeEngine::AdvanceAfterStore()
 {
+    ++m_advances;
     CGroupCodeGroup* group = GetCurrentGroup();
     if (!group)
         return;

@@ -167,6 +167,9 @@ public:
     // After a point was stored: links the pending figure, ends a one-shot
     // arc and moves on by the group's pattern.
     void AdvanceAfterStore();
+    // Calls of AdvanceAfterStore so far, so that a storing routine whose
+    // store screen already moved on does not move on a second time.
+    int AdvanceCount() const { return m_advances; }
 
     int WriteXml(TiXmlElement* parent) override;
     // Null (no section in the file) gives the built-in set.
@@ -183,4 +186,5 @@ private:
     CGroupCodeCollect m_groups;
     int m_pendingFigure = 0;
     COffsets* m_offsets = nullptr;
+    int m_advances = 0;
 };

@@ -37,6 +37,9 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
+        // A message posted from another thread reaches this filter before
+        // its target.
+        TakeOverPostedEvent(e);
         if (e->type() != QEvent::KeyPress || m_resending)
             return false;
         auto* w = qobject_cast<QWidget*>(obj);

@@ -102,6 +102,11 @@ HandleTable& Handles()
 
 } // namespace
 
+void TakeOverPostedEvent(QEvent* event)
+{
+    takeOver(event);
+}
+
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HandleTable& t = Handles();

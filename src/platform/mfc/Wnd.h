@@ -22,6 +22,8 @@ class CCmdUI;
 using HWND = std::uintptr_t;
 constexpr HWND HWND_NULL = 0;
 
+class QEvent;
+
 // A queued input message as the pre-translation hook sees it.
 struct MSG
 {
@@ -34,6 +36,10 @@ struct MSG
 // Thread-safe: post a message to a window's queue; it is handled on the
 // thread that owns the window (the UI thread), in posting order.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// The receiving half of a posted message's hand-over between threads. Its
+// target takes it over itself; an application-wide event filter, which sees
+// the event first, calls this before it reads the event.
+void TakeOverPostedEvent(QEvent* event);
 // Handles the message at once on the calling thread when that thread owns the
 // window, else waits until the owning thread has handled it.
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -12,6 +12,7 @@
 
 #include "app/AppStakeHost.h"
 #include "app/StakeBar.h"
+#include "app/frame/PowerThread.h"
 #include "app/pickbars/PickBarsFixture.h"
 #include "StakeBarFixture.h"
 #include "design/surface/SurfaceQV.h"
@@ -40,6 +41,18 @@ std::vector<int> ListData(CComboEx* combo)
 class StakeBarApp : public StakeBarFixture
 {
 protected:
+    void SetUp() override
+    {
+        // Power notices by hand: the system bus's own thread (inside Qt,
+        // out of the thread checker's sight) has no part in these tests.
+        CMainFrame::SetPowerSourceFactory([] { return std::unique_ptr<IPowerNoticeSource>(new CQueuedPowerSource); });
+        StakeBarFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        StakeBarFixture::TearDown();
+        CMainFrame::SetPowerSourceFactory(nullptr);
+    }
     // The start timer fires.
     void GoLive()
     {

@@ -5,9 +5,11 @@
 #include "exchange/ascii/RawRecord.h"
 #include "gnss/core/G2.h"
 #include "job/RawTestSupport.h"
+#include "job/points/db/JobPoint.h"
 #include "measure/averaging/CoordAverager.h"
 #include "support/TestSupport.h"
 #include "tools/lx/LXModel.h"
+#include "tools/units/UnitCodes.h"
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/SettingsXML.h"
 
@@ -295,6 +297,53 @@ TEST_F(RawRecordFixture, CarriedFieldsAndRefreshFromThePoint)
     EXPECT_EQ(first.m_lat, NV);
     EXPECT_EQ(first.m_height, NV);
     EXPECT_EQ(first.m_prec[2], "");
+}
+
+// A job point's note is its own field (its description is the code), and
+// the geodetic position a GNSS occupation gave it replaces the file's; the
+// record keeps heights in the job's unit, the point in metres.
+TEST_F(RawRecordFixture, JobPointsGiveTheirNoteAndGeodeticPosition)
+{
+    app.utility.SetUnitLen(UL_UsFoot);
+    JobPoint p;
+    p.Init(Pnt("7", 200.0, 100.0, 10.0, "KERB"), 0);
+    p.SetNote("by the gate");
+    const double hgtFt = 45.0 / 0.3048006096012192; // 45 m in US feet
+    struct Case
+    {
+        const char* ep;
+        double lat, lon, hgtMetres;
+        bool precKept;
+    };
+    const Case cases[] = {
+        // The same position (height within 1 mm once in metres): precisions kept.
+        {"EP,TM1,LA49.5,LN-123.25,HT%1,RH0.01,RV0.02", 49.5000000004, -123.25, 45.0004, true},
+        {"EP,TM1,LA49.5,LN-123.25,HT%1,RH0.01,RV0.02", 49.500002, -123.25, 45.0, false},
+        {"EP,TM1,LA49.5,LN-123.25,HT%1,RH0.01,RV0.02", 49.5, -123.25, 45.002, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lat);
+        CRawRecord r;
+        r.ParseLine(QString::fromLatin1(c.ep).arg(hgtFt, 0, 'f', 6));
+        r.ParseLine("GS,PN7,N 100,E 200,EL10,--KERB");
+        p.SetGeodetic(c.lat, c.lon, c.hgtMetres, 0.01, 0.01, 0.02);
+        ASSERT_TRUE(r.UpdateFromPoint(&p));
+        EXPECT_EQ(r.m_desc, "KERB");
+        EXPECT_EQ(r.m_note, "by the gate");
+        EXPECT_DOUBLE_EQ(r.m_lat, c.lat);
+        EXPECT_DOUBLE_EQ(r.m_lon, c.lon);
+        EXPECT_NEAR(r.m_height, c.hgtMetres / 0.3048006096012192, 1e-9);
+        EXPECT_EQ(r.m_prec[0].isEmpty(), !c.precKept);
+    }
+    // Without a geodetic position the file's stays.
+    p.ClearGeodetic();
+    CRawRecord r;
+    r.ParseLine("EP,TM1,LA1,LN2,HT3,RH0.01,RV0.02");
+    r.ParseLine("GS,PN7,N 100,E 200,EL10,--KERB");
+    ASSERT_TRUE(r.UpdateFromPoint(&p));
+    EXPECT_DOUBLE_EQ(r.m_lat, 1.0);
+    EXPECT_DOUBLE_EQ(r.m_height, 3.0);
+    app.utility.SetUnitLen(UL_Metre);
 }
 
 TEST_F(RawRecordFixture, ColumnsDelimitersAndFailures)

@@ -2,6 +2,7 @@
 // the pseudo-terminal, the driver sends each mark and dynamics change as a
 // line, and points go into a real job (point store and raw file).
 #include <QProcess>
+#include <proj.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -27,8 +28,26 @@ namespace {
 using namespace tasktest;
 
 // PROJ's cs2cs on one line of input; empty when it is missing or fails.
+// Under the thread sanitizer a started process spoils the whole run, so
+// there the same PROJ conversion runs in this process.
 QString Cs2cs(const QStringList& args, const QByteArray& input)
 {
+#if defined(__SANITIZE_THREAD__)
+    if (args.size() != 4 || args[0] != QLatin1String("-f"))
+        return QString();
+    const QList<QByteArray> f = input.simplified().split(' ');
+    if (f.size() < 3)
+        return QString();
+    PJ* pj = proj_create_crs_to_crs(nullptr, args[2].toLatin1().constData(), args[3].toLatin1().constData(), nullptr);
+    if (!pj)
+        return QString();
+    const PJ_COORD out = proj_trans(pj, PJ_FWD, proj_coord(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), 0));
+    proj_destroy(pj);
+    const QByteArray format = args[1].toLatin1();
+    return QString::asprintf(format.constData(), out.v[0]) + QLatin1Char('\t')
+         + QString::asprintf(format.constData(), out.v[1]) + QLatin1Char(' ')
+         + QString::asprintf(format.constData(), out.v[2]) + QLatin1Char('\n');
+#else
     if (QStandardPaths::findExecutable(QStringLiteral("cs2cs")).isEmpty())
         return QString();
     QProcess p;
@@ -40,6 +59,7 @@ QString Cs2cs(const QStringList& args, const QByteArray& input)
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return QString();
     return QString::fromLocal8Bit(p.readAllStandardOutput());
+#endif
 }
 
 struct MeasureScript
@@ -623,4 +643,250 @@ TEST_F(MeasureDialogTest, OverrideAcceptsBeforeCompletion)
     EXPECT_EQ(met, 1);
     EXPECT_EQ(storedId, QStringLiteral("700"));
     EXPECT_EQ(statistics.m_Observations, 2);
+}
+
+namespace {
+
+struct CheckShotCase
+{
+    const char* name;
+    bool pending;     // the traverse controller holds a check point
+    int verdict;      // the check-shot dialog's answer (1 store, 2 not)
+    bool stored;
+    int clears;       // the pending point cleared
+};
+
+} // namespace
+
+// A check shot compares the occupation with the controller's pending point;
+// only an accepted comparison goes on to the store screen, and the pending
+// point goes either way. Without one nothing happens.
+TEST_F(MeasureDialogTest, CheckShotStoresOnlyAnAcceptedComparison)
+{
+    const CheckShotCase cases[] = {
+        {"no pending point", false, 1, false, 0},
+        {"accepted", true, 1, true, 1},
+        {"declined", true, 2, false, 1},
+    };
+    for (const CheckShotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 50;
+        storeFlags.clear();
+        int clears = 0, checks = 0;
+        Pnt checkedAgainst, measured;
+        g2MeasureHost().pendingPoint = [&](Pnt* p) {
+            if (!c.pending)
+                return false;
+            *p = Pnt("K1", 500000.0, 5239000.0, 510.0, "CHECK");
+            return true;
+        };
+        g2MeasureHost().checkShot = [&](const Pnt& pending, const Pnt& m) {
+            ++checks;
+            checkedAgainst = pending;
+            measured = m;
+            return c.verdict;
+        };
+        g2MeasureHost().clearPendingPoint = [&] { ++clears; };
+        const int count = store->GetPointCount();
+        const int result = run(26, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                               [](CGPSMeasureDlg& d) {
+                                   d.OnOK();
+                                   return IDOK;
+                               });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(checks, c.pending ? 1 : 0);
+        EXPECT_EQ(clears, c.clears);
+        EXPECT_EQ(store->GetPointCount() - count, c.stored ? 1 : 0);
+        EXPECT_EQ(!storeFlags.isEmpty(), c.stored);
+        if (c.pending) {
+            EXPECT_EQ(checkedAgainst.GetIdTxt(), QStringLiteral("K1"));
+            // The measured point is the occupation in the job's grid.
+            EXPECT_GT(measured.GetY(), 5e6);
+            EXPECT_GT(measured.GetX(), 4e5);
+        }
+        if (CgPoint* p = store->FindPoint(QStringLiteral("700")))
+            store->DeletePoint(p, 0);
+        g2.Disconnect(1, 0);
+    }
+}
+
+// A reference point goes to the transformation's measure callback and the
+// instrument bar returns to its mode; nothing is stored.
+TEST_F(MeasureDialogTest, ReferencePointGoesToTheTransformationAndTheBarRestores)
+{
+    ASSERT_TRUE(connectRover());
+    tolerance().Observations = 50;
+    double lat = 0, lon = 0, height = 0;
+    int restores = 0;
+    QStringList order;
+    g2MeasureHost().measureCallback = [&](double a, double b, double c) {
+        lat = a;
+        lon = b;
+        height = c;
+        order << "callback";
+    };
+    g2MeasureHost().restoreBarMode = [&] {
+        ++restores;
+        order << "restore";
+    };
+    const int count = store->GetPointCount();
+    EXPECT_EQ(run(40, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                  [](CGPSMeasureDlg& d) {
+                      d.OnOK();
+                      return IDOK;
+                  }),
+              IDOK);
+    const Epoch m = Mean(Spread(2));
+    EXPECT_NEAR(lat, m.lat, 1e-8);
+    EXPECT_NEAR(lon, m.lon, 1e-8);
+    EXPECT_NEAR(height, m.h, 1e-3);
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(order, (QStringList{"callback", "restore"}));
+    EXPECT_EQ(store->GetPointCount(), count);
+    EXPECT_TRUE(storeFlags.isEmpty());
+}
+
+namespace {
+
+struct GroupCodeCase
+{
+    const char* name;
+    int autoStore;          // 1: stored directly, 0: through the store screen
+    bool screenAdvances;    // the store screen moves the codes on itself
+    bool feature;           // the code is a feature of the feature list
+    int automapAnswer;      // -1: no question; else the answer to 21264
+    int advances;           // the dialog's own advances of the group codes
+    int automapEntries;
+    int joins;              // the point joined to the figure by the dialog
+};
+
+} // namespace
+
+// With group codes the point is described by the current group code and the
+// codes move on exactly once per stored point: the dialog leaves it to a
+// store screen that already did. A directly stored point joins the figure,
+// and a code that is no feature may be added to the automap library first.
+TEST_F(MeasureDialogTest, GroupCodesMoveOnOncePerStoredPoint)
+{
+    const GroupCodeCase cases[] = {
+        {"direct, new code added", 1, false, false, 1, 1, 1, 1},
+        {"direct, new code not added", 1, false, false, 0, 1, 0, 1},
+        {"direct, known code", 1, false, true, -1, 1, 0, 1},
+        {"store screen moved on", 0, true, true, -1, 0, 0, 0},
+        {"store screen did not", 0, false, true, -1, 1, 0, 0},
+    };
+    for (const GroupCodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 50;
+        tolerance().AutoStore = c.autoStore;
+        int counter = 0, own = 0, joins = 0;
+        QStringList automap, asked;
+        G2MeasureHost& h = g2MeasureHost();
+        h.groupCodingOn = [] { return 1; };
+        h.groupCode = [] { return QStringLiteral("E/ASPH"); };
+        h.groupCodeAdvances = [&] { return counter; };
+        h.advanceGroupCodes = [&] {
+            ++counter;
+            ++own;
+        };
+        h.isFeature = [&](const QString& code) {
+            asked << code;
+            return c.feature;
+        };
+        h.addToAutomap = [&](const QString& code) { automap << code; };
+        h.joinFigure = [&](const Pnt& p, int mode) {
+            EXPECT_EQ(mode, 2332);
+            EXPECT_EQ(p.GetDesc(), QStringLiteral("E/ASPH"));
+            ++joins;
+            return 3;
+        };
+        g2StoreHost().lineMode = [] { return 2332; };
+        h.storePoint = [&](CGPSMeasureDlg&, Pnt& p, int, int* changed) {
+            if (c.screenAdvances)
+                ++counter;
+            p.SetIdTxt(QStringLiteral("700"));
+            *changed = 0;
+            return store->AddPoint(&p, 1, 1, crds_roleMeas, 1, 0, 1, 0, 0, 1, 0);
+        };
+        const QString id = c.autoStore ? nextId : QStringLiteral("700");
+        EXPECT_EQ(run(32, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                      [&](CGPSMeasureDlg& d) {
+                          if (c.automapAnswer >= 0)
+                              ModalScript::QueueAnswer(c.automapAnswer);
+                          d.OnOK();
+                          return IDOK;
+                      }),
+                  IDOK);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_EQ(storedId, id);
+        CgPoint* stored = store->FindPoint(id);
+        ASSERT_NE(stored, nullptr);
+        if (c.autoStore) {
+            EXPECT_EQ(stored->getPnt().GetDesc(), QStringLiteral("E/ASPH"));
+            EXPECT_EQ(asked, QStringList{"E/ASPH"});
+        }
+        EXPECT_EQ(own, c.advances);
+        EXPECT_EQ(automap.size(), c.automapEntries);
+        EXPECT_EQ(joins, c.joins);
+        store->DeletePoint(stored, 0);
+        nextId = QStringLiteral("5");
+        g2StoreHost().lineMode = nullptr;
+        g2.Disconnect(1, 0);
+    }
+}
+
+// GNSS offsets count only while group coding: then their direction, zenith
+// angle and slope distance go with the occupation and the point is moved
+// by them before it is stored.
+TEST_F(MeasureDialogTest, OffsetsMoveThePointOnlyWhileGroupCoding)
+{
+    double east[2] = {0, 0};
+    for (const int coding : {0, 1}) {
+        SCOPED_TRACE(coding);
+        ASSERT_TRUE(connectRover());
+        tolerance().Observations = 50;
+        tolerance().AutoStore = 1;
+        int asked = 0, applied = 0;
+        G2MeasureHost& h = g2MeasureHost();
+        h.groupCodingOn = [coding] { return coding; };
+        h.groupCode = [] { return QStringLiteral("U/POLE"); };
+        h.hasOffsetValues = [] { return true; };
+        h.offsetVasd = [&](double* direction, double* zenith, double* slope) {
+            ++asked;
+            *direction = 90.0;
+            *zenith = 80.0;
+            *slope = 2.5;
+        };
+        h.applyOffsets = [&](Pnt& p) {
+            ++applied;
+            p.SetXYZ(p.GetX() + 2.0, p.GetY(), p.GetZ());
+        };
+        G2RawPointValues raw;
+        Pnt held;
+        EXPECT_EQ(run(32, Spread(2), 20, [](CGPSMeasureDlg& d) { return d.AveragedEpochs() >= 2; },
+                      [&](CGPSMeasureDlg& d) {
+                          d.OnOK();
+                          raw = d.RawValues();
+                          held = d.GetPoint();
+                          return IDOK;
+                      }),
+                  IDOK);
+        EXPECT_EQ(asked, coding);
+        EXPECT_EQ(applied, coding);
+        EXPECT_DOUBLE_EQ(raw.offsetAzimuth, coding ? 90.0 : 0.0);
+        EXPECT_DOUBLE_EQ(raw.offsetZenith, coding ? 80.0 : 90.0);
+        EXPECT_DOUBLE_EQ(raw.offsetSlope, coding ? 2.5 : 0.0);
+        CgPoint* stored = store->FindPoint(QStringLiteral("5"));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_NEAR(stored->getPnt().GetX(), held.GetX(), 1e-6);
+        east[coding] = stored->getPnt().GetX();
+        EXPECT_EQ(stored->getPnt().GetDesc(), coding ? QStringLiteral("U/POLE") : QStringLiteral("TREE"));
+        store->DeletePoint(stored, 0);
+        nextId = QStringLiteral("5");
+        g2.Disconnect(1, 0);
+    }
+    // The same epochs: only the offset lies between the two points.
+    EXPECT_NEAR(east[1] - east[0], 2.0, 1e-6);
 }
