@@ -60,16 +60,18 @@ protected:
     {
         return program->projectsFolder() + QStringLiteral("/Day1/Day1") + ext;
     }
-    int jobOpenings() const
+    // Records of the raw file with the code (its first field and comma).
+    int rawRecords(const QString& code) const
     {
         QFile raw(job(QStringLiteral(".raw")));
         if (!raw.open(QIODevice::ReadOnly))
             return 0;
         int n = 0;
         for (const QByteArray& line : raw.readAll().split('\n'))
-            n += line.startsWith("JB,") ? 1 : 0;
+            n += line.startsWith(code.toLatin1()) ? 1 : 0;
         return n;
     }
+    int jobOpenings() const { return rawRecords(QStringLiteral("JB,")); }
     int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
 
     // Main menu, from the map.
@@ -199,9 +201,12 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsAndReopen)
         SCREEN(bsSummary, QStringLiteral("Backsight Summary"));
         shot(QStringLiteral("backsight"));
         pressBottom(bsSummary, 0, 3); // Apply
+        // The set-up is applied once its backsight record is written.
+        ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("BK,")) == 1; }));
     }
 
     // Five points, each measured and stored with its code.
+    int stored = storedPoints();
     for (const Shot& s : kShots) {
         SCREEN(map, kMainWindow);
         robot.HoldPrismOn(QString::fromLatin1(s.id));
@@ -215,8 +220,11 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsAndReopen)
             shot(QStringLiteral("measuring"));
         pressBottom(store, 0, 2); // Store
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
+        // The point is in the job's table before the rodman walks on.
+        ASSERT_TRUE(waitUntil([&] { return storedPoints() == stored + 1; })) << s.id;
+        ++stored;
     }
-    ASSERT_TRUE(waitUntil([&] { return storedPoints() == 7; })) << storedPoints();
+    ASSERT_EQ(storedPoints(), 7);
     shot(QStringLiteral("measured"));
 
     // The day ends: the program closed through its menu, started again
@@ -246,8 +254,6 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsAndReopen)
         pressBottom(offer, 0, 1); // Continue
         SCREEN(reopened, kMainWindow);
         shot(QStringLiteral("reopened"));
-        desktop.click(reopened, 152, 16); // Reset
-        shot(QStringLiteral("reopened-reset"));
     }
 
     // The points as GDAL reads them, against the true world to 1 mm.
