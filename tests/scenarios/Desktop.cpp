@@ -158,6 +158,14 @@ Window Desktop::waitOnTop(const QString& titlePrefix, int ms) const
     return top ? measured(top) : top;
 }
 
+int Desktop::visibleCount() const
+{
+    return int(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                        QStringLiteral(".")})
+                   .split(u'\n', Qt::SkipEmptyParts)
+                   .size());
+}
+
 QString Desktop::describe() const
 {
     QStringList names;

@@ -64,6 +64,9 @@ public:
     // Waits until the newest window has that title prefix: the window a
     // person sees on top.
     Window waitOnTop(const QString& titlePrefix, int ms = 30000) const;
+    // Every visible top-level window, named or not (a list's popup has no
+    // name).
+    int visibleCount() const;
     // Names of the windows shown, for failure messages.
     QString describe() const;
 

@@ -36,17 +36,11 @@ public:
         m_instrument.Start();
     }
     QString Path() const { return m_instrument.Path(); }
-    FakeInstrument& Instrument() { return m_instrument; }
 
     void AddPoint(const QString& id, const TruePoint& p)
     {
         QMutexLocker l(&m_lock);
         m_world.insert(id, p);
-    }
-    TruePoint Point(const QString& id) const
-    {
-        QMutexLocker l(&m_lock);
-        return m_world.value(id);
     }
     // The rodman holds the prism on a known point.
     void HoldPrismOn(const QString& id)

@@ -129,9 +129,13 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsAndReopen)
     SCREEN(settings, QStringLiteral("Project Settings"));
     pressMenuRow(settings, 0, 4); // Units and Scale
     SCREEN(units, QStringLiteral("Units and Scale"));
+    const int shown = desktop.visibleCount();
     desktop.click(units, 214, 34); // the distance unit's list
+    ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the list did not open";
     desktop.key(QStringLiteral("Home"));
     desktop.key(QStringLiteral("Return")); // Meters
+    ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; })) << "the list did not close";
+    SCREEN(unitsChosen, QStringLiteral("Units and Scale"));
     shot(QStringLiteral("new-project-units"));
     pressBottom(units, 0, 3); // OK
     SCREEN(settingsAgain, QStringLiteral("Project Settings"));
