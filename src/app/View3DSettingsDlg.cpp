@@ -209,7 +209,9 @@ BOOL C3DSettingsDlg::OnInitDialog()
     SetTitle(CLoadStr(TextTitle));
     SetHelpPage(QStringLiteral("Map_Grid_Settings.htm"));
     CXGDialog::OnInitDialog();
-    if (!m_made) {
+    // The controls go with each window the dialog is shown in: a second
+    // run makes them again.
+    if (!m_made || !m_edits[0].IsCreated()) {
         for (int i = 0; i < 8; ++i) {
             m_labels[i].Create(this, CRect(), UINT(-1));
             m_labels[i].SetWindowText(CLoadStr(TextFirstField + i));

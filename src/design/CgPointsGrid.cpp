@@ -234,10 +234,11 @@ QString CgPointsQV::cellText(long record, const GridColumn& column) const
     int f = column.field;
     if (column.coordPos >= 0) {
         // The user's coordinate order decides which field a position shows.
+        // The axis itself, not a formatted probe value: lengths carry their
+        // unit ("3.000m", "3'0\""), which reads back as no number at all.
         if (CSurveyUtilityBase* u = units()) {
-            u->SetCoordValue(3, 4, 5);
-            const QString shown = u->GetCoordValue(column.coordPos, 0, 0, 0);
-            f = int(shown.toDouble());
+            const int axis = u->AxisAt(column.coordPos);
+            f = axis >= 0 ? 3 + axis : 0;
         } else {
             f = 3 + column.coordPos;
         }

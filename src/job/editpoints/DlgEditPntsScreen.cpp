@@ -635,7 +635,13 @@ void CDlgEditPnts::LayoutScreen()
     const int left = client.left + gap;
     // Landscape: fields on the left, buttons in a column on the right.
     const int fieldsRight = landscape ? client.left + client.Width() * 62 / 100 : client.right - gap;
-    const int labelW = DlgScaleX(landscape ? 58 : 66);
+    // The labels are as wide as their longest text ("Description", "Target
+    // height" in a larger font), up to a third of the fields' width.
+    int labelW = DlgScaleX(landscape ? 58 : 66);
+    for (CStaticEx* l : {&m_idLabel, &m_descLabel, &m_coordLabel[0], &m_coordLabel[1], &m_coordLabel[2], &m_heightLabel})
+        if (auto* text = qobject_cast<QLabel*>(l->GetWidget()); text && !text->isHidden())
+            labelW = qMax(labelW, text->fontMetrics().horizontalAdvance(text->text()) + DlgScaleX(4));
+    labelW = qMin(labelW, (fieldsRight - left) / 3);
     const int fieldX = left + labelW + gap;
     const int fieldW = fieldsRight - fieldX;
     const int lookupW = m_lookup.IsWindowVisible() || !m_lookup.GetWidget()->isHidden() ? DlgScaleX(44) : 0;
@@ -670,8 +676,15 @@ void CDlgEditPnts::LayoutScreen()
     const int listBottom = landscape ? bottom : y + line;
     m_codeList.MoveWindow(fieldX, listTop, descW, qMax(line, listBottom - listTop - DlgScaleY(2)));
 
-    const int buttonH = DlgScaleY(36);
-    const int lineW = DlgScaleX(40);
+    // The line buttons show their picture over their name: tall and wide
+    // enough for both.
+    int buttonH = DlgScaleY(36);
+    int lineW = DlgScaleX(40);
+    for (CBtn* b : {&m_line, &m_spline, &m_arc})
+        if (QWidget* w = b->GetWidget()) {
+            buttonH = qMax(buttonH, w->sizeHint().height());
+            lineW = qMax(lineW, w->sizeHint().width());
+        }
     if (landscape) {
         const int x = fieldsRight + gap;
         const int w = client.right - gap - x;

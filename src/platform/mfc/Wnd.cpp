@@ -265,6 +265,17 @@ BOOL CWnd::DestroyWindow()
     if (m_pParent)
         m_pParent->m_controls.erase(m_nID);
     QWidget* w = m_pWidget.data();
+    // Child windows go with their parent, at once: their widgets are only
+    // deleted later, and a dialog shown again at once must make its controls
+    // afresh rather than find them still bound to the old window.
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+        const QVariant handle = child->property(kHandleProperty);
+        if (!handle.isValid())
+            continue;
+        CWnd* wnd = CWndFromHandle(HWND(handle.toULongLong()));
+        if (wnd && wnd != this && wnd->m_pWidget == child)
+            wnd->DestroyWindow();
+    }
     m_pWidget = nullptr;
     if (auto* hooked = dynamic_cast<CWndHookTarget*>(w))
         hooked->Detach();

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include "platform/mfc/DC.h"
@@ -39,7 +41,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        QToolButton::paintEvent(e);
+        if (!paintLongText())
+            QToolButton::paintEvent(e);
         if (!m_arrow)
             return;
         QPainter p(this);
@@ -52,6 +55,37 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Disabled, QPalette::ButtonText));
         p.drawPolygon(tri);
+    }
+
+private:
+    // A caption wider than a text-only button goes onto more lines, in a
+    // smaller type when it must, instead of losing both its ends (the
+    // instrument bar's narrow mode button).
+    bool paintLongText()
+    {
+        const QRect room = rect().adjusted(3, 2, -3, -2);
+        if (toolButtonStyle() != Qt::ToolButtonTextOnly || text().isEmpty() || room.isEmpty()
+            || fontMetrics().horizontalAdvance(text()) <= room.width())
+            return false;
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+        QFont f = font();
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        for (int px = QFontInfo(f).pixelSize(); px > 7; --px) {
+            f.setPixelSize(px);
+            // Measured in a column as high as it needs, so no line is lost.
+            const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 100000),
+                                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text());
+            if (need.width() <= room.width() && need.height() <= room.height())
+                break;
+        }
+        p.setFont(f);
+        p.setPen(opt.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(room, flags, text());
+        return true;
     }
 };
 

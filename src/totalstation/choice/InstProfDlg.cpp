@@ -704,6 +704,12 @@ void CInstProfDlg::LayoutChoice()
     const int step = DlgScaleY(20);
     const int radioH = DlgScaleY(18);
     int bottomOfRadios = 0;
+    // The second column starts past the first column's longest name
+    // ("GNSS Reference").
+    int secondX = DlgScaleX(130);
+    for (int i = 0; i < KindCount && i < 3; ++i)
+        if (QWidget* w = m_radios[size_t(i)]->GetWidget())
+            secondX = std::max(secondX, DlgScaleX(12) + w->sizeHint().width() + DlgScaleX(6));
     for (int i = 0; i < KindCount; ++i) {
         int x, y, w;
         if (hd) {
@@ -712,9 +718,9 @@ void CInstProfDlg::LayoutChoice()
             w = free.Width() - 2 * DlgScaleX(12);
         } else {
             const int column = i / 3;
-            x = column == 0 ? DlgScaleX(12) : DlgScaleX(130);
+            x = column == 0 ? DlgScaleX(12) : secondX;
             y = DlgScaleY(45) + (i % 3) * step;
-            w = column == 0 ? DlgScaleX(130) - DlgScaleX(14) : free.right - DlgScaleX(130) - DlgScaleX(4);
+            w = column == 0 ? secondX - DlgScaleX(14) : free.right - secondX - DlgScaleX(4);
         }
         m_radios[size_t(i)]->MoveWindow(x, y, w, radioH);
         bottomOfRadios = std::max(bottomOfRadios, y + radioH);

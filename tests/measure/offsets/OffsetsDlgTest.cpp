@@ -421,9 +421,20 @@ TEST_F(OffsetsDlgTest, Screenshots)
         App().landscape = s.landscape;
         QImage ts, gnss;
         COffsetsTSDlg tsDlg;
+        // The controls are measured while the dialog stands: they go with
+        // its window.
+        std::vector<QRect> rects;
         Run(tsDlg, caller, [&] {
             tsDlg.GetWidget()->grab();
             ts = tsDlg.GetWidget()->grab().toImage();
+            for (int i = 0; i < 3; ++i) {
+                rects.push_back(tsDlg.Edit(i).GetWidget()->geometry());
+                rects.push_back(tsDlg.StateButton(i).GetWidget()->geometry());
+                rects.push_back(tsDlg.ClearButton(i).GetWidget()->geometry());
+                rects.push_back(tsDlg.DirectionButton(i).GetWidget()->geometry());
+            }
+            rects.push_back(tsDlg.ReckoningButton(0).GetWidget()->geometry());
+            rects.push_back(tsDlg.ReckoningButton(1).GetWidget()->geometry());
             return IDCANCEL;
         });
         COffsetsGNSSDlg gnssDlg;
@@ -439,15 +450,7 @@ TEST_F(OffsetsDlgTest, Screenshots)
         ts.save(ScreenshotFolder() + "/offsets_ts_" + s.name + ".png");
         gnss.save(ScreenshotFolder() + "/offsets_gnss_" + s.name + ".png");
         // Every entry and button lies inside the dialog, none over another.
-        std::vector<QRect> rects;
-        for (int i = 0; i < 3; ++i) {
-            rects.push_back(tsDlg.Edit(i).GetWidget()->geometry());
-            rects.push_back(tsDlg.StateButton(i).GetWidget()->geometry());
-            rects.push_back(tsDlg.ClearButton(i).GetWidget()->geometry());
-            rects.push_back(tsDlg.DirectionButton(i).GetWidget()->geometry());
-        }
-        rects.push_back(tsDlg.ReckoningButton(0).GetWidget()->geometry());
-        rects.push_back(tsDlg.ReckoningButton(1).GetWidget()->geometry());
+        ASSERT_EQ(rects.size(), 14u);
         for (size_t i = 0; i < rects.size(); ++i) {
             EXPECT_FALSE(rects[i].isEmpty()) << s.name << " control " << i;
             EXPECT_TRUE(QRect(0, 0, s.w, s.h).contains(rects[i])) << s.name << " control " << i;

@@ -181,6 +181,33 @@ TEST(Dialog, ModalRunEndsWithTheResultGivenByAPostedCommand)
     }
 }
 
+// A store screen run again at once (the next point of a loop) makes its
+// controls on the new window: the old window's are gone with it, though Qt
+// deletes their widgets only later.
+TEST(Dialog, RunAgainAtOnceMakesItsControlsAfresh)
+{
+    RealModalRuns real;
+    struct Store : CDialog
+    {
+        CEdit id;
+        CStatic label;
+        int made = 0;
+        bool onWindow = true;
+        BOOL OnInitDialog() override
+        {
+            made += id.Create(this, CRect(0, 0, 80, 20), 1001) ? 1 : 0;
+            made += label.Create(this, CRect(0, 30, 80, 50), 1002, QStringLiteral("Point ID")) ? 1 : 0;
+            onWindow = onWindow && id.GetWidget() && id.GetWidget()->parentWidget() == GetWidget();
+            PostMessage(WM_COMMAND, IDOK, 0);
+            return TRUE;
+        }
+    } dlg;
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(dlg.DoModal(), IDOK) << run;
+    EXPECT_EQ(dlg.made, 6);
+    EXPECT_TRUE(dlg.onWindow);
+}
+
 TEST(MessageBox, HookAnswersInsteadOfABox)
 {
     QString seen;

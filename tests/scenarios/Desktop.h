@@ -1,0 +1,98 @@
+#pragma once
+// A virtual screen of the scenario's own and the hands that work on it: an
+// Xvfb started with -displayfd (no display number is guessed), windows found
+// by their titles, clicks, keys and typed text through xdotool, and
+// screenshots of the whole screen. Waits poll a state with a deadline.
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <sys/types.h>
+
+namespace scenario {
+
+// Polls cond every few milliseconds until it holds or ms have passed; the
+// condition's last value. Generous deadlines keep a busy machine from failing
+// a scenario; the poll itself is short.
+template <class Cond>
+bool waitUntil(Cond cond, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        if (cond())
+            return true;
+        if (deadline.hasExpired())
+            return cond();
+        QThread::msleep(40);
+    }
+}
+
+struct Window
+{
+    unsigned long id = 0;
+    QString title;
+    int width = 0, height = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+class Desktop
+{
+public:
+    // Starts Xvfb on a free display of its own choosing (640 x 480, the
+    // controller's screen); ok() says whether it came up.
+    Desktop(int width = 640, int height = 480);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    bool ok() const { return !m_display.isEmpty(); }
+    QString display() const { return m_display; }
+    QString error() const { return m_error; }
+
+    // The visible top-level windows, newest last.
+    QList<Window> windows() const;
+    // The newest visible window whose title starts with prefix.
+    Window find(const QString& titlePrefix) const;
+    // Waits for such a window; an empty Window when none came.
+    Window waitFor(const QString& titlePrefix, int ms = 30000) const;
+    // Waits until no visible window has that title prefix.
+    bool waitGone(const QString& titlePrefix, int ms = 30000) const;
+    // Waits until the newest window has that title prefix: the window a
+    // person sees on top.
+    Window waitOnTop(const QString& titlePrefix, int ms = 30000) const;
+    // Every visible top-level window, named or not (a list's popup has no
+    // name).
+    int visibleCount() const;
+    // Names of the windows shown, for failure messages.
+    QString describe() const;
+
+    // The window with its size filled in.
+    Window measured(Window w) const;
+
+    // A left click at a point of the window (its own coordinates).
+    void click(const Window& w, int x, int y) const;
+    // A click that selects a field's whole text, then the text typed over it.
+    void fill(const Window& w, int x, int y, const QString& text) const;
+    void type(const QString& text) const;
+    // One key or chord by its X name ("Return", "Tab", "ctrl+a").
+    void key(const QString& keys) const;
+
+    // The whole screen as a PNG at path; false when the tool failed.
+    bool screenshot(const QString& path) const;
+
+    // The environment a program on this screen needs.
+    QProcessEnvironment environment(const QProcessEnvironment& base) const;
+
+private:
+    QString xdotool(const QStringList& args, bool* ok = nullptr) const;
+
+    pid_t m_pid = -1;
+    QString m_display;
+    QString m_error;
+};
+
+} // namespace scenario

@@ -1,0 +1,108 @@
+#include "scenarios/FieldProgram.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace scenario {
+
+namespace {
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FieldProgram::FieldProgram(const Desktop& desktop) : m_desktop(desktop)
+{
+    const QString root = m_root.path();
+    for (const char* sub : {"/Programs", "/Projects", "/home", "/home/.config", "/home/.local/share", "/home/.cache",
+                            "/runtime"})
+        QDir().mkpath(root + QLatin1String(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // What the build puts beside the programs, copied: the program writes
+    // into its folder (registry, settings, user coordinate systems).
+    for (const char* folder : {"kvresources", "Mapping"})
+        copyTree(QStringLiteral(QV_BIN_DIR "/") + QLatin1String(folder),
+                 programFolder() + QLatin1Char('/') + QLatin1String(folder));
+}
+
+FieldProgram::~FieldProgram()
+{
+    if (running())
+        stop();
+}
+
+void FieldProgram::installSettings(const QByteArray& settingsXml) const
+{
+    QFile f(programFolder() + QStringLiteral("/Settings.xml"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(settingsXml);
+}
+
+bool FieldProgram::start()
+{
+    // Nothing of the test process's own set-up reaches the program: it
+    // finds its folders as an installed program does.
+    QProcessEnvironment env;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const char* keep : {"PATH", "LANG", "LC_ALL", "TZ"})
+        if (system.contains(QLatin1String(keep)))
+            env.insert(QLatin1String(keep), system.value(QLatin1String(keep)));
+    const QString root = m_root.path();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/home/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("QV_PROGRAM_FOLDER"), programFolder());
+    for (auto it = m_ports.cbegin(); it != m_ports.cend(); ++it)
+        env.insert(QStringLiteral("QV_COM%1").arg(it.key()), it.value());
+    m_process.setProcessEnvironment(m_desktop.environment(env));
+    m_process.setWorkingDirectory(root + QStringLiteral("/home"));
+    // Into a file: the scenario polls without an event loop, and a full
+    // pipe would stall the program.
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(root + QStringLiteral("/program.log"));
+    m_process.start(QStringLiteral(QV_BIN_DIR "/marrowby"), {});
+    return m_process.waitForStarted(30000);
+}
+
+int FieldProgram::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    m_process.terminate();
+    if (!m_process.waitForFinished(30000)) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+        return -1;
+    }
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+int FieldProgram::waitForEnd(int ms)
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QString FieldProgram::output() const
+{
+    QFile f(m_root.path() + QStringLiteral("/program.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+} // namespace scenario

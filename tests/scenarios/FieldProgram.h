@@ -1,0 +1,51 @@
+#pragma once
+// The real marrowby program as a surveyor meets it on a fresh controller: an
+// installation folder of its own ("<root>/Programs" with the language
+// modules and coordinate dictionaries of the build, so projects go to
+// "<root>/Projects"), a fresh home and XDG folders, serial ports that lead
+// to the scenario's simulated instruments, and the scenario's screen.
+
+#include <QByteArray>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "scenarios/Desktop.h"
+
+namespace scenario {
+
+class FieldProgram
+{
+public:
+    explicit FieldProgram(const Desktop& desktop);
+    ~FieldProgram();
+
+    // The installation's folders, made before the start.
+    QString root() const { return m_root.path(); }
+    QString programFolder() const { return m_root.path() + QStringLiteral("/Programs"); }
+    QString projectsFolder() const { return m_root.path() + QStringLiteral("/Projects"); }
+    // The instrument settings the controller came with (its Settings.xml).
+    void installSettings(const QByteArray& settingsXml) const;
+    // Serial port n of the controller leads to device path.
+    void connectPort(int n, const QString& devicePath) { m_ports.insert(n, devicePath); }
+
+    bool start();
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // Ends the program as the system does at power-off (SIGTERM runs its
+    // orderly shut-down) and waits for it; its exit code, -1 when it had to
+    // be killed.
+    int stop();
+    // Waits for the program to end by itself; its exit code, -1 when it
+    // crashed or did not end.
+    int waitForEnd(int ms = 30000);
+    QString output() const;
+
+private:
+    const Desktop& m_desktop;
+    QTemporaryDir m_root;
+    QMap<int, QString> m_ports;
+    QProcess m_process;
+};
+
+} // namespace scenario
