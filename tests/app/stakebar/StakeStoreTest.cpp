@@ -630,6 +630,27 @@ TEST_F(StakeStore, NoNextPointIsToldAndTheStakeoutGoesOn)
     EXPECT_EQ(bar->TargetPnt().GetIdTxt(), "P7");
 }
 
+// The menu's job-point searches move the stakeout to the point they find.
+TEST_F(StakeStore, NextPointMenuStakesTheJobPointFound)
+{
+    app->SetInstrumentType(4);
+    JobPoint(Pnt("P2", 1020.0, 2000.0, 10.0));
+    JobPoint(Pnt("P3", 1100.0, 2100.0, 10.0));
+    StakeJobPoint(Pnt("P1", 1000.0, 2000.0, 10.0), Pnt("", 1000.2, 2000.1, 10.0));
+    const auto choose = [this](int index) {
+        ModalScript::QueueAnswer([index](CDialog* d, const QString&) {
+            if (auto* menu = dynamic_cast<CMenu1Dlg*>(d))
+                menu->ChooseItem(index);
+            return CMenu1Dlg::ResultChosen;
+        });
+        bar->OnSelectNextPoint();
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    };
+    choose(2); // the next job point after the target
+    EXPECT_EQ(bar->TargetPnt().GetIdTxt(), "P2");
+    EXPECT_EQ(bar->TargetKind(), StakeTarget::Point);
+}
+
 TEST_F(StakeStore, ZoomBoxes)
 {
     const Pnt target("P7", 1000.0, 2000.0, 12.5);
