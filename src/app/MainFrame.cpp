@@ -6,6 +6,7 @@
 #include "measure/CoordAvCollectionManager.h"
 #include "coordsys/Transform.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -542,13 +543,31 @@ void CMainFrame::RecalcLayout()
     }
     CQuorvexApp* app = QVGetApp();
     const int instControls = app ? app->InstControls : 1;
+    // When the bars above and below need more height than the window has,
+    // the bars that can shrink give way, so none covers another.
+    int stacked = 0, giveable = 0;
     for (FrameBar b : m_creationOrder) {
         CXGToolbar* bar = m_bars[int(b)];
         if (!bar || !bar->IsBarShown())
             continue;
         if (b == FrameBar::Instrument)
             bar->SetEdge(FrameBarEdge(b, instControls));
-        const int t = bar->Thickness();
+        if (bar->Edge() == DockEdge::Top || bar->Edge() == DockEdge::Bottom) {
+            stacked += bar->Thickness();
+            giveable += bar->Thickness() - bar->MinThickness();
+        }
+    }
+    int excess = std::clamp(stacked - area.Height(), 0, giveable);
+    for (FrameBar b : m_creationOrder) {
+        CXGToolbar* bar = m_bars[int(b)];
+        if (!bar || !bar->IsBarShown())
+            continue;
+        int t = bar->Thickness();
+        if (excess > 0 && (bar->Edge() == DockEdge::Top || bar->Edge() == DockEdge::Bottom)) {
+            const int give = std::min(excess, t - bar->MinThickness());
+            t -= give;
+            excess -= give;
+        }
         switch (bar->Edge()) {
         case DockEdge::Top:
             bar->MoveWindow(CRect(area.left, area.top, area.right, area.top + t), FALSE);

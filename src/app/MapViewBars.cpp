@@ -110,6 +110,11 @@ int CNDCSectionViewbar::Thickness() const
     return dpi ? dpi->ScaleY(TemplateHeight) : TemplateHeight;
 }
 
+int CNDCSectionViewbar::MinThickness() const
+{
+    return std::min(Thickness(), 40);
+}
+
 void CNDCSectionViewbar::OnPaint(CDC& dc)
 {
     (void)dc;

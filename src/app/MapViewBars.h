@@ -50,6 +50,8 @@ public:
     hk::Key Start();
     int StartBar() override;
     int Thickness() const override;
+    // The section is a drawing: it gives way to the bars around it.
+    int MinThickness() const override;
     CNDCControl& GetControl() { return m_control; }
 
 protected:

@@ -33,6 +33,9 @@ public:
 
     // Thickness across the docking edge, in pixels.
     virtual int Thickness() const;
+    // The least the bar can live with when the window is too small for all
+    // shown bars; only bars that can shrink (a drawing area) give less.
+    virtual int MinThickness() const { return Thickness(); }
 
     // The bar's own start and end when its mode is entered and left.
     virtual int StartBar();

@@ -292,6 +292,18 @@ TEST_F(StakeGraphics, SectionViewFollowsTheButtonAndThePosition)
     EXPECT_NEAR(camera.target.y, 99.5, 1e-6);
 
     Screenshot("stake-section-view-640x480");
+    // At 640 x 480 the bars need more height than there is: the section
+    // gives way, so it covers neither the stake bar nor the bar above.
+    CXGToolbar* sectionBar = frame->GetBar(FrameBar::SectionView);
+    ASSERT_NE(sectionBar, nullptr);
+    const QRect sectionRect = sectionBar->GetWidget()->geometry();
+    EXPECT_LT(sectionRect.height(), sectionBar->Thickness());
+    EXPECT_TRUE(frame->GetBar(FrameBar::Staking)->IsBarShown());
+    for (int other = 0; other < int(FrameBar::Count); ++other) {
+        CXGToolbar* b = frame->GetBar(FrameBar(other));
+        if (b && b != sectionBar && b->IsBarShown())
+            EXPECT_FALSE(sectionRect.intersects(b->GetWidget()->geometry())) << other;
+    }
 
     bar->Button(CStakeBar::IdSection)->SetCheck(0);
     bar->OnSectionButton();
