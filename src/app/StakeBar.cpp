@@ -590,6 +590,7 @@ void CStakeBar::BeginStaking(void* refLineLogic)
     m_shownFlag = true;
     m_active = 0;
     m_shot.SetHA(NOVALUE);
+    m_heldPnt = Pnt();
     m_refLineLogic = refLineLogic;
     if (m_timerId)
         KillTimer(m_timerId);
@@ -617,6 +618,12 @@ void CStakeBar::OnTimer(UINT id)
             std::lock_guard<std::mutex> guard(m_gnssLock);
             m_gnssForce = 1;
         }
+        // A shot the instrument measured while the bar was starting is placed
+        // now; without it the rod stays unknown and Store does nothing until
+        // the next measurement (angle-only tracking shots do not place it).
+        if (!m_currentPnt.HasXY() && m_heldPnt.HasXY())
+            UpdatePosition(m_heldPnt.GetY(), m_heldPnt.GetX(), m_heldPnt.GetZ(), 0.0, 0.0);
+        m_heldPnt = Pnt();
         // pending: the map view's force-next-position flag and the global
         // redraw flag come with the map's stake drawing; the view redraws.
         if (CQuorvexApp* a = app())
@@ -667,8 +674,12 @@ void CStakeBar::UpdateTitle()
 void CStakeBar::SetShot(Shot shot)
 {
     m_shot = shot;
-    if (m_active.load() != 1)
+    if (m_active.load() != 1) {
+        Pnt held;
+        if (shot.HasDistance() && GetCurrentPosFromShot(&held) == 1)
+            m_heldPnt = held;
         return;
+    }
     if (m_displayMode == DisplayAngles || (m_displayMask & 1))
         UpdateObservationRows();
     UpdatePosition(m_currentPnt.GetY(), m_currentPnt.GetX(), m_currentPnt.GetZ(), 0, 0);

@@ -280,6 +280,8 @@ private:
     int m_fromStakeLine = 0;
     Pnt m_targetPnt;
     Pnt m_currentPnt;
+    // The last shot with a distance measured while the bar was starting.
+    Pnt m_heldPnt;
     double m_designElev = NOVALUE;
     AlignmentQV* m_alignment = nullptr;
     int m_slopeStaking = 0;

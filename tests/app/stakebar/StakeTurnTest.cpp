@@ -88,6 +88,24 @@ TEST_F(StakeTurn, FaceOfTheBacksightDoesNotTurnTheTarget)
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }
 
+// A shot measured in the moment the bar starts is placed once the bar is
+// live: the rod's position is known and Store has something to store.
+TEST_F(StakeTurn, AShotMeasuredWhileTheBarStartsIsPlacedWhenLive)
+{
+    FakeInstrument inst("\n");
+    ASSERT_NE(Connect(inst, kRobotic, ralvexAnglesScript(10.0, 88.0)), nullptr);
+    app->SetUnattended(1);
+    const Pnt target("P9", 10.0, 10.0, NOVALUE);
+    ASSERT_EQ(bar->StakePoint(&target), 1);
+    bar->SetShot(Shot(45.0, 90.0, 10.0));
+    bar->SetShot(Shot(46.0, 90.0, NOVALUE)); // the angles the instrument follows with
+    EXPECT_FALSE(bar->CurrentPnt().HasXY()) << "not live yet";
+    Live();
+    ASSERT_TRUE(bar->CurrentPnt().HasXY());
+    EXPECT_NEAR(bar->CurrentPnt().GetX(), 10.0 * std::sqrt(0.5), 0.001);
+    EXPECT_NEAR(bar->CurrentPnt().GetY(), 10.0 * std::sqrt(0.5), 0.001);
+}
+
 // Turn3D off: the zenith of an angle read, or 90 when the read fails; the
 // box cleared turns nothing; a cancel marks the bar and turns nothing; a
 // refused turn reports the instrument's error and gives 0.
