@@ -452,10 +452,15 @@ TEST_F(StakeGraphics, EndingByLauncherAndFlags)
         int followUp, noReturn, toMenu;
         int modeAfter;
         const char* reopened; // the stake manager's entry the host saw
+        int layoutDlg = 0;    // ShowPointLayoutDlg
+        int menuShown = -1;   // -1: as toMenu
     };
     const Pnt* t = &target;
     const Case cases[] = {
         {"target bar, next point", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 0, 0, 3, "target:T1"},
+        // The point-stake dialog, through which the next point would come
+        // and the user could leave, is not built: back to the menu.
+        {"target bar, next point by the dialog", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 0, 0, 3, "", 1, 1},
         {"target bar, to the menu", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 0, 1, 3, ""},
         {"target bar, no return", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 1, 0, 3, ""},
         {"target bar, follow-up", [&] { frame->ShowStakeTargetBar(1, t); }, 1, 0, 0, 7, ""},
@@ -473,6 +478,7 @@ TEST_F(StakeGraphics, EndingByLauncherAndFlags)
         host.barTarget = target;
         host.barExists = true;
         stake->UseStakeList = 0;
+        stake->ShowPointLayoutDlg = c.layoutDlg;
         bar->m_followUp = c.followUp;
         bar->m_noReturn = c.noReturn;
         CMenuApp* menu = app->GetMenuApp();
@@ -489,7 +495,7 @@ TEST_F(StakeGraphics, EndingByLauncherAndFlags)
         } else {
             EXPECT_EQ(host.opened, QStringList{c.reopened});
         }
-        EXPECT_EQ(menu->IsRunning(), c.toMenu) << "the menu tree is shown";
+        EXPECT_EQ(menu->IsRunning(), c.menuShown < 0 ? c.toMenu : c.menuShown) << "the menu tree is shown";
         menu->SetRunning(0);
         ModalScript::Clear();
         frame->ShowStakeTargetBar(0, nullptr);
