@@ -6,7 +6,6 @@
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "job/points/db/CgPointDB.h"
-#include "job/points/db/JobPoint.h"
 #include "measure/averaging/CoordAverager.h"
 #include "tools/AtomicFile.h"
 #include "tools/ProjectFiles.h"
