@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/AppInstrumentChoice.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/ResectionToolbar.h"
@@ -20,6 +21,7 @@
 #include "setup/ReferenceLineDlg.h"
 #include "tools/IniConfig.h"
 #include "ui/settings/Offsets.h"
+#include "totalstation/choice/InstProfDlg.h"
 #include "totalstation/config/T2BarHost.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/T2LevelDlg.h"
@@ -112,6 +114,13 @@ public:
         NDCRedrawGuard guard;
         menu->PushPage(page);
         menu->Show();
+    }
+    int ConnectInstrument() override
+    {
+        const int connected = CInstProfDlg::ConnectInstrument(m_app->GetMainFrame(), 1);
+        if (connected == 1)
+            LogInstrumentSelection(m_app);
+        return connected;
     }
     // pending: the driver's instrument functions menu (T2::ShowInstrumentMenu)
     // is not built; the instrument button opens nothing. Its entry 21 is to

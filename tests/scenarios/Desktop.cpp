@@ -189,8 +189,11 @@ Window Desktop::measured(Window w) const
 
 void Desktop::click(const Window& w, int x, int y) const
 {
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), QString::number(w.id),
-             QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    // No --sync: it waits for the pointer to move and stalls some 15 s when
+    // it is already there (two taps on one spot). The server handles the
+    // move and the press in the order they are sent.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(w.id), QString::number(x),
+             QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void Desktop::fill(const Window& w, int x, int y, const QString& text) const
@@ -217,6 +220,18 @@ bool Desktop::screenshot(const QString& path) const
     p.start(QStringLiteral("import"),
             {QStringLiteral("-display"), m_display, QStringLiteral("-window"), QStringLiteral("root"), path});
     return p.waitForStarted(10000) && p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+QImage Desktop::grab(const QRect& area) const
+{
+    QProcess p;
+    p.start(QStringLiteral("import"), {QStringLiteral("-display"), m_display, QStringLiteral("-window"),
+                                       QStringLiteral("root"), QStringLiteral("-crop"),
+                                       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                                       QStringLiteral("png:-")});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QImage::fromData(p.readAllStandardOutput(), "PNG");
 }
 
 } // namespace scenario

@@ -6,6 +6,8 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QRect>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -83,6 +85,10 @@ public:
 
     // The whole screen as a PNG at path; false when the tool failed.
     bool screenshot(const QString& path) const;
+    // A part of the screen as it shows now (screen coordinates); a null
+    // image when the tool failed. What a person sees change where no window
+    // comes or goes: a bar that shows other buttons.
+    QImage grab(const QRect& area) const;
 
     // The environment a program on this screen needs.
     QProcessEnvironment environment(const QProcessEnvironment& base) const;

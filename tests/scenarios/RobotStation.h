@@ -54,6 +54,31 @@ public:
         QMutexLocker l(&m_lock);
         return m_distances;
     }
+    // The link goes down (the rodman walks out of radio range, the cable
+    // comes loose): the instrument hears nothing and says nothing until it
+    // comes back. Requests sent meanwhile are counted.
+    void LoseLink()
+    {
+        QMutexLocker l(&m_lock);
+        m_linkDown = true;
+        m_unheard = 0;
+    }
+    void RestoreLink()
+    {
+        QMutexLocker l(&m_lock);
+        m_linkDown = false;
+    }
+    int UnheardRequests() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_unheard;
+    }
+    // Requests of the call number heard so far (the wake-up is 111).
+    int Requests(int call) const
+    {
+        QMutexLocker l(&m_lock);
+        return m_calls.value(call);
+    }
 
 private:
     static constexpr double kTwoPi = 2.0 * M_PI;
@@ -80,6 +105,11 @@ private:
         const int colon = cmd.indexOf(':');
         const QByteArray args = colon >= 0 ? cmd.mid(colon + 1).trimmed() : QByteArray();
         QMutexLocker l(&m_lock);
+        if (m_linkDown) {
+            ++m_unheard;
+            return {};
+        }
+        ++m_calls[call];
         double hz = 0, v = 0, sd = 0;
         observe(&hz, &v, &sd);
         const auto num = [](double x, int decimals) { return QByteArray::number(x, 'f', decimals); };
@@ -120,6 +150,9 @@ private:
     QString m_target;
     double m_circleZero = 0.7; // the circle as the instrument was switched on
     int m_distances = 0;
+    bool m_linkDown = false;
+    int m_unheard = 0;
+    QMap<int, int> m_calls;
     FakeInstrument m_instrument;
 };
 

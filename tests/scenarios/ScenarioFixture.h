@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -44,6 +46,29 @@ inline QList<Record> ogrRecords(const QString& dbf)
             out.last().insert(m.captured(1), m.captured(2));
     }
     return out;
+}
+
+// The rows of a CSV file as python's csv module reads them, a reader we did
+// not write; empty when the file cannot be read.
+inline QList<QStringList> csvRows(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import csv, json, sys\n"
+                            "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                            "    json.dump(list(csv.reader(f)), sys.stdout)\n"),
+             path});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QList<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells.append(cell.toString());
+        rows.append(cells);
+    }
+    return rows;
 }
 
 class ScenarioTest : public ::testing::Test

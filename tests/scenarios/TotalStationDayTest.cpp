@@ -1,15 +1,22 @@
 // A surveyor's day with a robotic total station: a new project through the
 // wizard, the control points keyed in, the instrument chosen and connected,
 // a set-up on a known point with a backsight, five points measured and
-// stored with their codes, the project closed and opened again. What the
-// program leaves behind is read with GDAL's ogrinfo and compared with the
-// simulator's true world.
+// stored with their codes, one of them staked out and the staked point
+// stored, the points exported as ASCII, the project closed and opened
+// again. What the program leaves behind is read with tools we did not write
+// (GDAL's ogrinfo, python's csv module) and compared with the simulator's
+// true world. Its variant loses the instrument's link halfway through the
+// stakeout and reconnects as the surveyor would.
 
 #include "scenarios/RobotStation.h"
 #include "scenarios/ScenarioFixture.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRect>
 #include <QRegularExpression>
+
+#include <cmath>
 
 using namespace scenario;
 
@@ -43,6 +50,11 @@ const TruePoint kStation{1000.000, 2000.000, 100.000};
 const TruePoint kBacksight{1000.000, 2100.000, 100.800};
 constexpr double kInstrumentHeight = 1.550;
 
+const Shot kControl[] = {
+    {"STN", "CTRL", kStation},
+    {"BS", "CTRL", kBacksight},
+};
+
 const Shot kShots[] = {
     {"P1", "TREE", {1030.125, 2040.250, 101.234}},
     {"P2", "EP", {975.500, 2055.750, 99.512}},
@@ -51,27 +63,59 @@ const Shot kShots[] = {
     {"P5", "FH", {940.404, 1990.909, 98.765}},
 };
 
+// The point staked out, where the rodman stands first (0.4 m north and
+// 0.3 m west of it: outside the tolerance), and the staked point as the
+// store screen names it: the next point ID and the last code used.
+const Shot& kStakeTarget = kShots[2];
+const TruePoint kFirstStand{kStakeTarget.truth.east - 0.3, kStakeTarget.truth.north + 0.4, kStakeTarget.truth.elev};
+const Shot kStaked{"P6", "FH", kStakeTarget.truth};
+
+// The main window's bars: the instrument bar's Measure, and the stake bar's
+// Measure and Store, in the right-hand column.
+constexpr int kMeasureX = 607, kMeasureY = 322;
+constexpr int kStakeMeasureY = 392, kStakeStoreY = 220;
+// The instrument bar, the right-hand column of the main window (on the whole
+// screen), and its Connect when no instrument is connected.
+const QRect kInstrumentBar(576, 0, 64, 480);
+constexpr int kConnectY = 440;
+// The instrument's wake-up request, the first of a connection.
+constexpr int kWakeUp = 111;
+
 class TotalStationDay : public ScenarioTest
 {
 protected:
     RobotStation robot{kStation, kInstrumentHeight, 0.0};
 
+    void SetUp() override
+    {
+        ScenarioTest::SetUp();
+        for (const Shot& s : kControl)
+            robot.AddPoint(QString::fromLatin1(s.id), s.truth);
+        for (const Shot& s : kShots)
+            robot.AddPoint(QString::fromLatin1(s.id), s.truth);
+        robot.AddPoint(QStringLiteral("first stand"), kFirstStand);
+        program->installSettings(kRobotProfile);
+        program->connectPort(1, robot.Path());
+    }
+
     QString job(const QString& ext) const
     {
         return program->projectsFolder() + QStringLiteral("/Day1/Day1") + ext;
     }
-    // Records of the raw file with the code (its first field and comma).
-    int rawRecords(const QString& code) const
+    // Lines of the raw file whose record code is one of codes.
+    QStringList rawLines(const QStringList& codes) const
     {
         QFile raw(job(QStringLiteral(".raw")));
+        QStringList out;
         if (!raw.open(QIODevice::ReadOnly))
-            return 0;
-        int n = 0;
-        for (const QByteArray& line : raw.readAll().split('\n'))
-            n += line.startsWith(code.toLatin1()) ? 1 : 0;
-        return n;
+            return out;
+        for (const QString& line : QString::fromUtf8(raw.readAll()).split(u'\n'))
+            if (codes.contains(line.section(u',', 0, 0)))
+                out.append(line.trimmed());
+        return out;
     }
-    int jobOpenings() const { return rawRecords(QStringLiteral("JB,")); }
+    int rawRecords(const QString& code) const { return int(rawLines({code}).size()); }
+    int jobOpenings() const { return rawRecords(QStringLiteral("JB")); }
     int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
 
     // Main menu, from the map.
@@ -84,16 +128,30 @@ protected:
         return screen(QStringLiteral("Main Menu - "));
     }
 
+    // The coordinate database, from the map through the main menu.
+    ::scenario::Window pointsDatabase()
+    {
+        const ::scenario::Window menu = mainMenu();
+        if (!menu)
+            return menu;
+        pressMenuRow(menu, 8, 10); // Data Management
+        const ::scenario::Window data = screen(QStringLiteral("Data Management"));
+        if (!data)
+            return data;
+        pressMenuRow(data, 0, 3); // Points Database
+        return screen(QStringLiteral("Coordinate Database"));
+    }
+
     // A point keyed into the coordinate database's store screen.
-    void keyIn(const ::scenario::Window& db, const char* id, const char* code, const TruePoint& p)
+    void keyIn(const ::scenario::Window& db, const Shot& s)
     {
         pressBottom(db, 3, 6); // Add
         SCREEN(store, QStringLiteral("Store Point"));
-        desktop.fill(store, 230, 32, QString::fromLatin1(id));
-        desktop.fill(store, 206, 55, QString::fromLatin1(code));
-        desktop.fill(store, 230, 78, QString::number(p.north, 'f', 3));
-        desktop.fill(store, 230, 101, QString::number(p.east, 'f', 3));
-        desktop.fill(store, 230, 124, QString::number(p.elev, 'f', 3));
+        desktop.fill(store, 230, 32, QString::fromLatin1(s.id));
+        desktop.fill(store, 206, 55, QString::fromLatin1(s.code));
+        desktop.fill(store, 230, 78, QString::number(s.truth.north, 'f', 3));
+        desktop.fill(store, 230, 101, QString::number(s.truth.east, 'f', 3));
+        desktop.fill(store, 230, 124, QString::number(s.truth.elev, 'f', 3));
         pressBottom(store, 0, 2); // Store
         // The store screen comes again for the next point; the surveyor is done.
         ASSERT_TRUE(waitUntil([&] {
@@ -104,70 +162,59 @@ protected:
         pressBottom(next, 1, 2); // Cancel
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point")));
     }
-};
 
-TEST_F(TotalStationDay, NewProjectSetUpFivePointsAndReopen)
-{
-    robot.AddPoint(QStringLiteral("STN"), kStation);
-    robot.AddPoint(QStringLiteral("BS"), kBacksight);
-    for (const Shot& s : kShots)
-        robot.AddPoint(QString::fromLatin1(s.id), s.truth);
-    program->installSettings(kRobotProfile);
-    program->connectPort(1, robot.Path());
-    ASSERT_TRUE(program->start());
+    // First start: the language, then a new project in metres.
+    void startWithNewProject()
+    {
+        ASSERT_TRUE(program->start());
+        SCREEN(language, QStringLiteral("Choose a Language"));
+        desktop.click(language, 161, 71); // English
+        SCREEN(manager, QStringLiteral("Project Manager"));
+        pressBottom(manager, 1, 4); // New
 
-    // First start: the language, then the project manager.
-    SCREEN(language, QStringLiteral("Choose a Language"));
-    desktop.click(language, 161, 71); // English
-    SCREEN(manager, QStringLiteral("Project Manager"));
-    pressBottom(manager, 1, 4); // New
-
-    // The new project, in metres.
-    SCREEN(wizard, QStringLiteral("New Project"));
-    desktop.fill(wizard, 320, 34, QStringLiteral("Day1"));
-    pressBottom(wizard, 1, 3); // Project Settings
-    SCREEN(settings, QStringLiteral("Project Settings"));
-    pressMenuRow(settings, 0, 4); // Units and Scale
-    SCREEN(units, QStringLiteral("Units and Scale"));
-    const int shown = desktop.visibleCount();
-    desktop.click(units, 214, 34); // the distance unit's list
-    ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the list did not open";
-    desktop.key(QStringLiteral("Home"));
-    desktop.key(QStringLiteral("Return")); // Meters
-    ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; })) << "the list did not close";
-    SCREEN(unitsChosen, QStringLiteral("Units and Scale"));
-    shot(QStringLiteral("new-project-units"));
-    pressBottom(units, 0, 3); // OK
-    SCREEN(settingsAgain, QStringLiteral("Project Settings"));
-    pressBottom(settingsAgain, 0, 2); // OK
-    SCREEN(summary, QStringLiteral("New Project"));
-    shot(QStringLiteral("new-project"));
-    pressBottom(summary, 0, 3); // OK
-    SCREEN(automap, QStringLiteral("Automap Template"));
-    pressBottom(automap, 1, 2); // No: no project files now
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
+        SCREEN(wizard, QStringLiteral("New Project"));
+        desktop.fill(wizard, 320, 34, QStringLiteral("Day1"));
+        pressBottom(wizard, 1, 3); // Project Settings
+        SCREEN(settings, QStringLiteral("Project Settings"));
+        pressMenuRow(settings, 0, 4); // Units and Scale
+        SCREEN(units, QStringLiteral("Units and Scale"));
+        const int shown = desktop.visibleCount();
+        desktop.click(units, 214, 34); // the distance unit's list
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the list did not open";
+        desktop.key(QStringLiteral("Home"));
+        desktop.key(QStringLiteral("Return")); // Meters
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; })) << "the list did not close";
+        SCREEN(unitsChosen, QStringLiteral("Units and Scale"));
+        shot(QStringLiteral("new-project-units"));
+        pressBottom(units, 0, 3); // OK
+        SCREEN(settingsAgain, QStringLiteral("Project Settings"));
+        pressBottom(settingsAgain, 0, 2); // OK
+        SCREEN(summary, QStringLiteral("New Project"));
+        shot(QStringLiteral("new-project"));
+        pressBottom(summary, 0, 3); // OK
+        SCREEN(automap, QStringLiteral("Automap Template"));
+        pressBottom(automap, 1, 2); // No: no project files now
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
+    }
 
     // The control points, keyed in from the office's list.
+    void keyInControlPoints()
     {
-        const ::scenario::Window menu = mainMenu();
-        ASSERT_TRUE(menu);
-        pressMenuRow(menu, 8, 10); // Data Management
-        SCREEN(data, QStringLiteral("Data Management"));
-        pressMenuRow(data, 0, 3); // Points Database
-        SCREEN(db, QStringLiteral("Coordinate Database"));
-        keyIn(db, "STN", "CTRL", kStation);
-        keyIn(db, "BS", "CTRL", kBacksight);
-        ASSERT_FALSE(HasFailure());
+        const ::scenario::Window db = pointsDatabase();
+        ASSERT_TRUE(db);
+        for (const Shot& s : kControl)
+            ASSERT_NO_FATAL_FAILURE(keyIn(db, s));
         shot(QStringLiteral("control-points"));
         pressBottom(db, 5, 6); // close
         SCREEN(dataAgain, QStringLiteral("Data Management"));
         desktop.key(QStringLiteral("Escape"));
         SCREEN(mainAgain, QStringLiteral("Main Menu - "));
         pressBottom(mainAgain, 0, 2); // Map
+        ASSERT_EQ(storedPoints(), 2);
     }
-    ASSERT_EQ(storedPoints(), 2);
 
     // The instrument: chosen and connected over its serial port.
+    void connectInstrument()
     {
         const ::scenario::Window menu = mainMenu();
         ASSERT_TRUE(menu);
@@ -187,6 +234,7 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsAndReopen)
     }
 
     // The set-up on STN with the backsight on BS.
+    void setUpOnStation()
     {
         SCREEN(map, kMainWindow);
         shot(QStringLiteral("connected"));
@@ -201,51 +249,212 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsAndReopen)
         pressBottom(setup, 0, 2); // OK
         SCREEN(backsight, kMainWindow);
         robot.HoldPrismOn(QStringLiteral("BS"));
-        desktop.click(backsight, 607, 322); // Measure
+        desktop.click(backsight, kMeasureX, kMeasureY);
         SCREEN(bsSummary, QStringLiteral("Backsight Summary"));
         shot(QStringLiteral("backsight"));
         pressBottom(bsSummary, 0, 3); // Apply
         // The set-up is applied once its backsight record is written.
-        ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("BK,")) == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("BK")) == 1; }));
     }
 
     // Five points, each measured and stored with its code.
-    int stored = storedPoints();
-    for (const Shot& s : kShots) {
+    void measureFivePoints()
+    {
+        int stored = storedPoints();
+        for (const Shot& s : kShots) {
+            SCREEN(map, kMainWindow);
+            robot.HoldPrismOn(QString::fromLatin1(s.id));
+            const int distances = robot.DistanceCount();
+            desktop.click(map, kMeasureX, kMeasureY);
+            SCREEN(store, QStringLiteral("Store Point"));
+            EXPECT_GT(robot.DistanceCount(), distances);
+            desktop.fill(store, 230, 32, QString::fromLatin1(s.id));
+            desktop.fill(store, 206, 55, QString::fromLatin1(s.code));
+            if (s.id == kShots[0].id)
+                shot(QStringLiteral("measuring"));
+            pressBottom(store, 0, 2); // Store
+            ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
+            // The point is in the job's table before the rodman walks on.
+            ASSERT_TRUE(waitUntil([&] { return storedPoints() == stored + 1; })) << s.id;
+            ++stored;
+        }
+        ASSERT_EQ(storedPoints(), 7);
+        shot(QStringLiteral("measured"));
+    }
+
+    // From the map to the stake bar: the target chosen in the coordinate
+    // database (rows sorted by point ID: BS, P1, P2, P3...).
+    void openStakeout()
+    {
+        const ::scenario::Window db = pointsDatabase();
+        ASSERT_TRUE(db);
+        desktop.click(db, 30, 49 + 3 * 19); // the row of P3
+        pressBottom(db, 0, 6);              // the other buttons
+        shot(QStringLiteral("stake-choice"));
+        pressBottom(db, 1, 6); // Stake
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Coordinate Database")));
         SCREEN(map, kMainWindow);
-        robot.HoldPrismOn(QString::fromLatin1(s.id));
+    }
+
+    // The rodman stands at the world point stand; the surveyor measures and
+    // taps Store until the stake report comes (the bar takes a moment to
+    // go live, and a tap before then does nothing, as a person sees).
+    ::scenario::Window measureAndReport(const QString& stand, const QString& step = QString())
+    {
+        const ::scenario::Window map = screen(kMainWindow);
+        if (!map)
+            return map;
+        robot.HoldPrismOn(stand);
         const int distances = robot.DistanceCount();
-        desktop.click(map, 607, 322); // Measure
+        desktop.click(map, kMeasureX, kStakeMeasureY);
+        if (!waitUntil([&] { return robot.DistanceCount() > distances; })) {
+            ADD_FAILURE() << "the stake measurement measured no distance";
+            return {};
+        }
+        if (!step.isEmpty())
+            shot(step);
+        ::scenario::Window report;
+        waitUntil([&] {
+            desktop.click(map, kMeasureX, kStakeStoreY);
+            return bool(report = desktop.waitOnTop(QStringLiteral("Point Stake Report"), 1500));
+        });
+        if (!report)
+            ADD_FAILURE() << "no stake report; shown: " << desktop.describe().toStdString();
+        return report;
+    }
+
+    // The first stand is outside the tolerance: the report says so and the
+    // surveyor goes on staking.
+    void stakeFirstStand()
+    {
+        const ::scenario::Window report = measureAndReport(QStringLiteral("first stand"), QStringLiteral("stakeout"));
+        ASSERT_TRUE(report);
+        shot(QStringLiteral("stake-out-of-tolerance"));
+        pressBottom(report, 1, 2); // Cancel
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Point Stake Report")));
+    }
+
+    // On the point: the staked point is stored under the name and code the
+    // store screen suggests, and the surveyor leaves the stakeout.
+    void stakeOnPointAndStore()
+    {
+        const int stored = storedPoints();
+        const ::scenario::Window report = measureAndReport(QString::fromLatin1(kStakeTarget.id));
+        ASSERT_TRUE(report);
+        shot(QStringLiteral("stake-within-tolerance"));
+        pressBottom(report, 0, 2); // Store
         SCREEN(store, QStringLiteral("Store Point"));
-        EXPECT_GT(robot.DistanceCount(), distances);
-        desktop.fill(store, 230, 32, QString::fromLatin1(s.id));
-        desktop.fill(store, 206, 55, QString::fromLatin1(s.code));
-        if (s.id == kShots[0].id)
-            shot(QStringLiteral("measuring"));
+        shot(QStringLiteral("stake-store"));
         pressBottom(store, 0, 2); // Store
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Store Point"))) << desktop.describe().toStdString();
-        // The point is in the job's table before the rodman walks on.
-        ASSERT_TRUE(waitUntil([&] { return storedPoints() == stored + 1; })) << s.id;
-        ++stored;
+        ASSERT_TRUE(waitUntil([&] { return storedPoints() == stored + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("SK")) == 1; }));
+        ASSERT_NO_FATAL_FAILURE(backToMapFromStakeMenu());
+        shot(QStringLiteral("staked"));
     }
-    ASSERT_EQ(storedPoints(), 7);
-    shot(QStringLiteral("measured"));
 
-    // The day ends: the program closed through its menu, started again
-    // and the project opened from the project manager.
-    const int opened = jobOpenings();
+    // A stored staked point ends the stakeout: the menu it was started from
+    // comes back, and the surveyor goes back to the map.
+    void backToMapFromStakeMenu()
+    {
+        SCREEN(data, QStringLiteral("Data Management"));
+        desktop.key(QStringLiteral("Escape"));
+        SCREEN(menu, QStringLiteral("Main Menu - "));
+        pressBottom(menu, 0, 2); // Map
+        SCREEN(back, kMainWindow);
+    }
+
+    // The points written by the program's ASCII export to file (in the
+    // project folder), through its options and file dialogs, in the
+    // options it offers (all points, three decimals, commas, standard
+    // format).
+    void exportAscii(const QString& file)
     {
         const ::scenario::Window menu = mainMenu();
         ASSERT_TRUE(menu);
-        pressBottom(menu, 1, 2); // Exit
-        // The question is a small box over the map, Yes taking the keys.
-        ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; })) << desktop.describe().toStdString();
-        shot(QStringLiteral("exit"));
-        desktop.key(QStringLiteral("Return")); // Yes
-        ASSERT_EQ(program->waitForEnd(), 0);
+        pressMenuRow(menu, 7, 10); // Import / Export
+        SCREEN(page, QStringLiteral("Import / Export"));
+        pressMenuRow(page, 1, 9); // Export ASCII
+        SCREEN(options, QStringLiteral("ASCII Export"));
+        shot(QStringLiteral("export-options"));
+        pressBottom(options, 0, 2); // OK
+        ::scenario::Window chooser;
+        ASSERT_TRUE(waitUntil([&] {
+            chooser = desktop.waitOnTop(QStringLiteral("ASCII Export"), 1000);
+            return chooser && chooser.id != options.id;
+        })) << desktop.describe().toStdString();
+        desktop.fill(chooser, 360, 434, file); // Name
+        shot(QStringLiteral("export-file"));
+        pressBottom(chooser, 0, 2); // Save
+        const QString path = program->projectsFolder() + QStringLiteral("/Day1/") + file;
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); })) << desktop.describe().toStdString();
+        // The program tells what it wrote.
+        ::scenario::Window told;
+        ASSERT_TRUE(waitUntil([&] {
+            told = desktop.waitOnTop(QStringLiteral("ASCII Export"), 1000);
+            return told && told.id != options.id && told.id != chooser.id;
+        })) << desktop.describe().toStdString();
+        shot(QStringLiteral("exported"));
+        desktop.key(QStringLiteral("Return")); // OK
+        SCREEN(map, kMainWindow);
     }
-    ASSERT_TRUE(program->start());
+
+    // Halfway through the stakeout the rodman walks out of the instrument's
+    // radio range: the program shows the instrument bar without an
+    // instrument (Instrument and Connect instead of the stake bar's
+    // buttons), and every point stored so far stays in the job. Back in
+    // range, the surveyor taps Connect: the program wakes the instrument
+    // and the stake bar's buttons come back.
+    void loseAndRegainTheLink()
     {
+        SCREEN(map, kMainWindow);
+        const QImage linkedBar = desktop.grab(kInstrumentBar);
+        ASSERT_FALSE(linkedBar.isNull());
+        const int stored = storedPoints();
+        const int wakeUps = robot.Requests(kWakeUp);
+        robot.LoseLink();
+        QImage lostBar;
+        ASSERT_TRUE(waitUntil([&] {
+            lostBar = desktop.grab(kInstrumentBar);
+            return !lostBar.isNull() && lostBar != linkedBar;
+        })) << "the program did not show the lost link; requests unanswered: " << robot.UnheardRequests();
+        EXPECT_GT(robot.UnheardRequests(), 0);
+        shot(QStringLiteral("link-lost"));
+        EXPECT_EQ(storedPoints(), stored);
+
+        robot.RestoreLink();
+        // Nothing comes back by itself: the bar stays as it is until the
+        // surveyor reconnects.
+        EXPECT_EQ(desktop.grab(kInstrumentBar), lostBar);
+        desktop.click(map, kMeasureX, kConnectY); // Connect
+        // The connection's level screen and set-up offer, as in the morning.
+        SCREEN(level, QStringLiteral("Electronic Level"));
+        shot(QStringLiteral("reconnect-level"));
+        pressBottom(level, 0, 1); // Next
+        SCREEN(offer, QStringLiteral("Tarvolin Setup"));
+        pressBottom(offer, 1, 2); // No
+        ASSERT_TRUE(waitUntil([&] { return desktop.grab(kInstrumentBar) == linkedBar; }))
+            << "the stake bar's instrument buttons did not come back; shown: " << desktop.describe().toStdString();
+        EXPECT_GT(robot.Requests(kWakeUp), wakeUps);
+        shot(QStringLiteral("link-regained"));
+    }
+
+    // The day ends: the program closed through its menu, started again
+    // and the project opened from the project manager.
+    void closeAndReopen()
+    {
+        const int opened = jobOpenings();
+        {
+            const ::scenario::Window menu = mainMenu();
+            ASSERT_TRUE(menu);
+            pressBottom(menu, 1, 2); // Exit
+            // The question is a small box over the map, Yes taking the keys.
+            ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; })) << desktop.describe().toStdString();
+            shot(QStringLiteral("exit"));
+            desktop.key(QStringLiteral("Return")); // Yes
+            ASSERT_EQ(program->waitForEnd(), 0);
+        }
+        ASSERT_TRUE(program->start());
         SCREEN(projects, QStringLiteral("Project Manager"));
         shot(QStringLiteral("project-manager"));
         desktop.click(projects, 200, 87); // Day1
@@ -260,49 +469,164 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsAndReopen)
         shot(QStringLiteral("reopened"));
     }
 
+    // The day as far as the first stand of the stakeout.
+    void upToTheFirstStakeStand()
+    {
+        ASSERT_NO_FATAL_FAILURE(startWithNewProject());
+        ASSERT_NO_FATAL_FAILURE(keyInControlPoints());
+        ASSERT_NO_FATAL_FAILURE(connectInstrument());
+        ASSERT_NO_FATAL_FAILURE(setUpOnStation());
+        ASSERT_NO_FATAL_FAILURE(measureFivePoints());
+        ASSERT_NO_FATAL_FAILURE(openStakeout());
+        ASSERT_NO_FATAL_FAILURE(stakeFirstStand());
+    }
+
+    // The points the instrument measured: five, then the staked one.
+    static QList<Shot> measuredPoints()
+    {
+        QList<Shot> out(std::begin(kShots), std::end(kShots));
+        out.append(kStaked);
+        return out;
+    }
+
     // The points as GDAL reads them, against the true world to 1 mm.
-    const QList<Record> records = ogrRecords(job(QStringLiteral(".dbf")));
-    ASSERT_EQ(records.size(), 7);
-    QMap<QString, Record> byId;
-    for (const Record& r : records)
-        byId.insert(r.value(QStringLiteral("PNTID")), r);
-    for (const Shot& s : kShots) {
-        SCOPED_TRACE(s.id);
-        ASSERT_TRUE(byId.contains(QString::fromLatin1(s.id)));
-        const Record& r = byId[QString::fromLatin1(s.id)];
-        EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), s.truth.north, 0.001);
-        EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), s.truth.east, 0.001);
-        EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), s.truth.elev, 0.001);
-        EXPECT_EQ(r.value(QStringLiteral("CODE")), QString::fromLatin1(s.code));
+    void checkTable(const QList<Shot>& measured)
+    {
+        const QList<Record> records = ogrRecords(job(QStringLiteral(".dbf")));
+        ASSERT_EQ(records.size(), 2 + measured.size());
+        QMap<QString, Record> byId;
+        for (const Record& r : records)
+            byId.insert(r.value(QStringLiteral("PNTID")), r);
+        for (const Shot& s : measured) {
+            SCOPED_TRACE(s.id);
+            ASSERT_TRUE(byId.contains(QString::fromLatin1(s.id)));
+            const Record& r = byId[QString::fromLatin1(s.id)];
+            EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), s.truth.north, 0.001);
+            EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), s.truth.east, 0.001);
+            EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), s.truth.elev, 0.001);
+            EXPECT_EQ(r.value(QStringLiteral("CODE")), QString::fromLatin1(s.code));
+        }
+    }
+
+    // The ASCII export, read with python's csv module, against the CSV the
+    // true world gives (the standard format: name, north, east, elevation,
+    // code, three decimals, in the order the points came into the job),
+    // read the same way.
+    void checkExport(const QString& file, const QList<Shot>& points)
+    {
+        const QString expectedPath = program->root() + QStringLiteral("/expected.csv");
+        {
+            QFile expected(expectedPath);
+            ASSERT_TRUE(expected.open(QIODevice::WriteOnly));
+            for (const Shot& s : points)
+                expected.write(QStringLiteral("%1,%2,%3,%4,%5\r\n")
+                                   .arg(QLatin1String(s.id))
+                                   .arg(s.truth.north, 0, 'f', 3)
+                                   .arg(s.truth.east, 0, 'f', 3)
+                                   .arg(s.truth.elev, 0, 'f', 3)
+                                   .arg(QLatin1String(s.code))
+                                   .toUtf8());
+        }
+        const QList<QStringList> expected = csvRows(expectedPath);
+        ASSERT_EQ(expected.size(), points.size());
+        const QList<QStringList> exported = csvRows(program->projectsFolder() + QStringLiteral("/Day1/") + file);
+        ASSERT_EQ(exported.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(exported[i], expected[i]) << "row " << i;
+    }
+
+    // The slope distance from the instrument to the prism on truth.
+    static double slopeDistance(const TruePoint& truth)
+    {
+        const double de = truth.east - kStation.east, dn = truth.north - kStation.north;
+        const double dz = truth.elev - (kStation.elev + kInstrumentHeight);
+        return std::sqrt(de * de + dn * dn + dz * dz);
+    }
+    static void expectDistance(const QString& line, const TruePoint& truth)
+    {
+        const QRegularExpressionMatch sd = QRegularExpression(QStringLiteral(",SD([0-9.]+)")).match(line);
+        ASSERT_TRUE(sd.hasMatch()) << line.toStdString();
+        EXPECT_NEAR(sd.captured(1).toDouble(), slopeDistance(truth), 0.0001) << line.toStdString();
+    }
+
+    // A number field of a raw record (its two-letter tag, then the value).
+    static double rawField(const QString& line, const QString& tag)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(",%1 ?(-?[0-9.]+)").arg(QRegularExpression::escape(tag))).match(line);
+        return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
     }
 
     // The raw file: the set-up, then the backsight, then one observation per
-    // stored point, in the order measured.
-    QFile raw(job(QStringLiteral(".raw")));
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    QStringList records2;
-    for (const QString& line : QString::fromUtf8(raw.readAll()).split(u'\n'))
-        if (line.startsWith(QLatin1String("LS,")) || line.startsWith(QLatin1String("OC,"))
-            || line.startsWith(QLatin1String("BK,")) || line.startsWith(QLatin1String("SS,")))
-            records2.append(line.trimmed());
-    ASSERT_EQ(records2.size(), 3 + 5) << records2.join(u'\n').toStdString();
-    EXPECT_TRUE(records2[0].startsWith(QStringLiteral("LS,HI%1").arg(kInstrumentHeight, 0, 'f', 3)))
-        << records2[0].toStdString();
-    EXPECT_TRUE(records2[1].startsWith(QLatin1String("OC,OPSTN,"))) << records2[1].toStdString();
-    EXPECT_TRUE(records2[2].startsWith(QLatin1String("BK,OPSTN,BPBS,"))) << records2[2].toStdString();
-    for (int i = 0; i < 5; ++i) {
-        const Shot& s = kShots[i];
-        const QString& line = records2[3 + i];
-        SCOPED_TRACE(line.toStdString());
-        EXPECT_TRUE(line.startsWith(QStringLiteral("SS,OPSTN,FP%1,").arg(QLatin1String(s.id))));
-        // The slope distance recorded is the one the instrument measured.
-        const QRegularExpressionMatch sd = QRegularExpression(QStringLiteral(",SD([0-9.]+)")).match(line);
-        ASSERT_TRUE(sd.hasMatch());
-        const double de = s.truth.east - kStation.east, dn = s.truth.north - kStation.north;
-        const double dz = s.truth.elev - (kStation.elev + kInstrumentHeight);
-        EXPECT_NEAR(sd.captured(1).toDouble(), std::sqrt(de * de + dn * dn + dz * dz), 0.0001);
-        EXPECT_TRUE(line.endsWith(QStringLiteral("--%1").arg(QLatin1String(s.code))));
+    // stored point in the order measured, then the stake of the target: its
+    // results (cut or fill, the design point, the differences) and the
+    // stake shot with the stored point. The stand outside the tolerance,
+    // cancelled, left nothing.
+    void checkRaw()
+    {
+        const QStringList lines = rawLines({QStringLiteral("LS"), QStringLiteral("OC"), QStringLiteral("BK"),
+                                            QStringLiteral("SS"), QStringLiteral("CF"), QStringLiteral("DE"),
+                                            QStringLiteral("SD"), QStringLiteral("SK")});
+        const QString all = lines.join(u'\n');
+        ASSERT_EQ(lines.size(), 3 + 5 + 4) << all.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("LS,HI%1").arg(kInstrumentHeight, 0, 'f', 3))) << all.toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String("OC,OPSTN,"))) << all.toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QLatin1String("BK,OPSTN,BPBS,"))) << all.toStdString();
+        for (int i = 0; i < 5; ++i) {
+            const Shot& s = kShots[i];
+            const QString& line = lines[3 + i];
+            SCOPED_TRACE(line.toStdString());
+            EXPECT_TRUE(line.startsWith(QStringLiteral("SS,OPSTN,FP%1,").arg(QLatin1String(s.id))));
+            // The slope distance recorded is the one the instrument measured.
+            expectDistance(line, s.truth);
+            EXPECT_TRUE(line.endsWith(QStringLiteral("--%1").arg(QLatin1String(s.code))));
+        }
+        const TruePoint& design = kStakeTarget.truth;
+        const QString& cutFill = lines[8];
+        EXPECT_TRUE(cutFill.startsWith(QLatin1String("CF,"))) << all.toStdString();
+        EXPECT_NEAR(rawField(cutFill, QStringLiteral("EL")), kStaked.truth.elev, 0.001) << cutFill.toStdString();
+        EXPECT_NEAR(rawField(cutFill, QStringLiteral("GD")), design.elev, 0.001) << cutFill.toStdString();
+        const QString& designed = lines[9];
+        EXPECT_TRUE(designed.startsWith(QStringLiteral("DE,PN%1,").arg(QLatin1String(kStakeTarget.id))))
+            << all.toStdString();
+        EXPECT_NEAR(rawField(designed, QStringLiteral("N")), design.north, 0.001) << designed.toStdString();
+        EXPECT_NEAR(rawField(designed, QStringLiteral("E")), design.east, 0.001) << designed.toStdString();
+        EXPECT_TRUE(designed.endsWith(QStringLiteral("--%1").arg(QLatin1String(kStakeTarget.code))))
+            << designed.toStdString();
+        const QString& missed = lines[10];
+        EXPECT_TRUE(missed.startsWith(QLatin1String("SD,"))) << all.toStdString();
+        for (const char* tag : {"ND", "ED", "LD"})
+            EXPECT_NEAR(rawField(missed, QLatin1String(tag)), 0.0, 0.001) << missed.toStdString();
+        const QString& stake = lines[11];
+        EXPECT_TRUE(stake.startsWith(QStringLiteral("SK,OPSTN,FP%1,").arg(QLatin1String(kStaked.id))))
+            << all.toStdString();
+        expectDistance(stake, kStaked.truth);
+        EXPECT_TRUE(stake.endsWith(QStringLiteral("--%1").arg(QLatin1String(kStaked.code)))) << stake.toStdString();
     }
+};
+
+TEST_F(TotalStationDay, NewProjectSetUpFivePointsStakeExportAndReopen)
+{
+    ASSERT_NO_FATAL_FAILURE(upToTheFirstStakeStand());
+    ASSERT_NO_FATAL_FAILURE(stakeOnPointAndStore());
+    ASSERT_NO_FATAL_FAILURE(exportAscii(QStringLiteral("Day1.csv")));
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+
+    ASSERT_NO_FATAL_FAILURE(checkTable(measuredPoints()));
+    ASSERT_NO_FATAL_FAILURE(checkRaw());
+    QList<Shot> all(std::begin(kControl), std::end(kControl));
+    all.append(measuredPoints());
+    ASSERT_NO_FATAL_FAILURE(checkExport(QStringLiteral("Day1.csv"), all));
+}
+
+TEST_F(TotalStationDay, LinkLostHalfwayThroughTheStakeoutIsRegained)
+{
+    ASSERT_NO_FATAL_FAILURE(upToTheFirstStakeStand());
+    ASSERT_NO_FATAL_FAILURE(loseAndRegainTheLink());
+    ASSERT_NO_FATAL_FAILURE(stakeOnPointAndStore());
+
+    ASSERT_NO_FATAL_FAILURE(checkTable(measuredPoints()));
+    ASSERT_NO_FATAL_FAILURE(checkRaw());
 }
 
 } // namespace

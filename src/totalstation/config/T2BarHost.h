@@ -88,6 +88,10 @@ public:
     // Menus and dialogs of other subsystems.
     virtual void RunMenuPage(int page) { (void)page; }
     virtual void ShowInstrumentMenu() {}
+    // The idle set's Connect: the instrument of the current kind connected
+    // as the choice dialog connects it, without showing the dialog, and the
+    // selection noted in the raw file; 1 when it connected.
+    virtual int ConnectInstrument() { return 0; }
     // The target manager; after OK the current target goes to the instrument.
     virtual void RunTargetManager() {}
     virtual int RunController(BarControllerCall call, int arg, const QString& text);

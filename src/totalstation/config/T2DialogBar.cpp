@@ -156,11 +156,13 @@ void CT2DialogBar::mapCommands()
     for (unsigned id : {FarloAux1, FarloAux2, FarloAux3, FarloPlus, FarloMinus})
         MapCommand(id, [] {});
     MapCommand(Measure, [this] { OnMeasureCommand(); });
-    // pending: the target, search, laser-pointer, connect and GNSS button
-    // commands and their enabling are not built.
+    MapCommand(Connect, [this] { OnConnect(); });
+    // pending: the target, search, laser-pointer and GNSS button commands
+    // and their enabling are not built.
     auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
     MapUpdateCommand(Instrument, always);
     MapUpdateCommand(IdleInstrument, always);
+    MapUpdateCommand(Connect, always);
     MapUpdateCommand(Track, [this](CCmdUI* ui) { OnUpdateTrack(ui); });
     MapUpdateCommand(StoreStake, [this](CCmdUI* ui) { OnUpdateStoreStake(ui); });
     MapUpdateCommand(Mode, [this](CCmdUI* ui) { OnUpdateMode(ui); });
@@ -536,6 +538,9 @@ void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
         break;
     }
     m_nMode = mode;
+    // Another mode chosen with an instrument at hand ends the wish to stake.
+    if (mode != 17 && GetInstrumentState() != 1)
+        m_bStakeMode17 = 0;
     if (isTotalStationType(host().GetInstrumentType()))
         recordTarget(GetTargetKindForMode(mode));
     afterModeChange();
@@ -543,6 +548,7 @@ void CT2DialogBar::SetMode(int mode, CProgressWnd* progress)
 
 void CT2DialogBar::RestoreMode()
 {
+    m_bStakeMode17 = 0; // the stakeout is over
     if (isTotalStationType(host().GetInstrumentType())) {
         m_nMode = m_nLastTsMode;
         recordTarget(GetTargetKindForMode(m_nMode));
@@ -634,7 +640,10 @@ void CT2DialogBar::OnMove()
     const int state = GetInstrumentState();
     if (state == m_nInstrumentState)
         return;
-    m_bStakeMode17 = (state == 1 && m_nMode == 17) ? 1 : 0;
+    // A link that drops during stakeout keeps the bar in stakeout; so does
+    // the link coming back while the bar still stakes, or the stake bar
+    // would be left without its Store and Measure.
+    m_bStakeMode17 = (m_nMode == 17 && (state == 1 || m_bStakeMode17)) ? 1 : 0;
     Refresh(nullptr);
 }
 
@@ -803,6 +812,16 @@ void CT2DialogBar::OnUpdateStoreStake(CCmdUI* ui)
 void CT2DialogBar::OnInstrumentMenu()
 {
     host().ShowInstrumentMenu();
+}
+
+void CT2DialogBar::OnConnect()
+{
+    // The way back after a lost link: the bar shows this set while the
+    // instrument is away, and nothing else on it reconnects.
+    if (T2* driver = host().GetDriver())
+        driver->SetConnectRequested(1);
+    if (host().ConnectInstrument() == 1)
+        host().RunController(BarControllerCall::DrawSetup, 0, QString());
 }
 
 void CT2DialogBar::RunTargetManager()

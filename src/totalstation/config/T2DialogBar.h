@@ -123,6 +123,7 @@ public:
 
     // Commands and update handlers.
     void OnInstrumentMenu();
+    void OnConnect();
     void RunTargetManager();
     void OnTrack();
     void OnStoreStake();

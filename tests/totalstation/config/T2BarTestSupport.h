@@ -89,6 +89,12 @@ public:
     void EndStaking() override { record("endStaking"); }
     void RunMenuPage(int page) override { record("menuPage", page); }
     void ShowInstrumentMenu() override { record("instrumentMenu"); }
+    int connectAnswer = 0;
+    int ConnectInstrument() override
+    {
+        record("connect");
+        return connectAnswer;
+    }
     int RunController(BarControllerCall call, int arg, const QString& text) override
     {
         record(QStringLiteral("ctrl%1").arg(int(call)) + (text.isEmpty() ? QString() : u':' + text), arg);

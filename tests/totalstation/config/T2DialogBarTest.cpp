@@ -243,6 +243,28 @@ TEST(T2BarSets, ChosenByTypeLinkAndModel)
     }
 }
 
+// The idle set's Connect is the way back after a lost link: it connects the
+// instrument of the current kind, and only a link that came up redraws the
+// station.
+TEST(T2BarSets, IdleConnectReconnectsTheInstrument)
+{
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        BarFixture f;
+        f.driver.connected = 0;
+        f.host.connectAnswer = answer;
+        CT2DialogBar& bar = f.make();
+        bar.Refresh();
+        ASSERT_NE(bar.GetButton(Connect), nullptr);
+        bar.RunCommandUpdates();
+        EXPECT_TRUE(bar.GetButton(Connect)->IsWindowEnabled());
+        f.host.calls.clear();
+        EXPECT_EQ(bar.SendMessage(WM_COMMAND, Connect, 0), TRUE);
+        EXPECT_TRUE(f.host.called("connect"));
+        EXPECT_EQ(f.host.called(FakeBarHost::ctrl(BarControllerCall::DrawSetup)), answer == 1);
+    }
+}
+
 TEST(T2BarSets, TrackingButtonFollowsTheModelsTrackingMeasurement)
 {
     struct Case
@@ -442,12 +464,40 @@ TEST(T2BarModes, ADroppedLinkDuringStakeoutKeepsStaking)
         EXPECT_EQ(bar.GetMode(), c.after);
         EXPECT_EQ(bar.IsStakeMode17Wanted(), c.mode == 17 ? 1 : 0);
         EXPECT_NE(bar.GetButton(Connect), nullptr);
-        // The next change of state clears the wish.
-        f.driver.connected = 1;
+        // The link comes back: a bar that still stakes goes on staking (its
+        // Store shows in mode 17 only); any other goes to its mode as a new
+        // link does.
+        f.driver.connected = c.type == 2;
         f.host.receiverOnline = c.type == 4;
-        bar.OnMove();
+        bar.SendMessage(WM_MOVE, 0, 0);
+        EXPECT_EQ(bar.GetMode(), c.after);
+        bar.Refresh(); // a refresh of the bar, as a connection makes, keeps it
+        EXPECT_EQ(bar.GetMode(), c.after);
+        // The stakeout's end clears the wish; the next refresh measures.
+        bar.RestoreMode();
         EXPECT_EQ(bar.IsStakeMode17Wanted(), 0);
+        bar.Refresh();
+        EXPECT_NE(bar.GetMode(), 17);
     }
+}
+
+TEST(T2BarModes, AnotherModeChosenWhileLinkedEndsTheWishToStake)
+{
+    BarFixture f;
+    f.host.oriented = 1;
+    f.driver.connected = 1;
+    CT2DialogBar& bar = f.make();
+    bar.Refresh();
+    bar.SetMode(17);
+    f.driver.connected = 0;
+    bar.SendMessage(WM_MOVE, 0, 0);
+    f.driver.connected = 1;
+    bar.SendMessage(WM_MOVE, 0, 0);
+    ASSERT_EQ(bar.GetMode(), 17);
+    bar.SetMode(2);
+    EXPECT_EQ(bar.IsStakeMode17Wanted(), 0);
+    bar.Refresh();
+    EXPECT_EQ(bar.GetMode(), 2);
 }
 
 TEST(T2BarModes, LockedModesForTheShortcuts)
