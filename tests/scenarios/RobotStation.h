@@ -61,17 +61,23 @@ public:
     {
         QMutexLocker l(&m_lock);
         m_linkDown = true;
-        m_unheard = 0;
+        m_unheard.clear();
     }
     void RestoreLink()
     {
         QMutexLocker l(&m_lock);
         m_linkDown = false;
     }
-    int UnheardRequests() const
+    // Requests of the call number (any call: -1) sent while the link was down.
+    int UnheardRequests(int call = -1) const
     {
         QMutexLocker l(&m_lock);
-        return m_unheard;
+        if (call >= 0)
+            return m_unheard.value(call);
+        int n = 0;
+        for (int count : m_unheard)
+            n += count;
+        return n;
     }
     // Requests of the call number heard so far (the wake-up is 111).
     int Requests(int call) const
@@ -106,7 +112,7 @@ private:
         const QByteArray args = colon >= 0 ? cmd.mid(colon + 1).trimmed() : QByteArray();
         QMutexLocker l(&m_lock);
         if (m_linkDown) {
-            ++m_unheard;
+            ++m_unheard[call];
             return {};
         }
         ++m_calls[call];
@@ -151,7 +157,7 @@ private:
     double m_circleZero = 0.7; // the circle as the instrument was switched on
     int m_distances = 0;
     bool m_linkDown = false;
-    int m_unheard = 0;
+    QMap<int, int> m_unheard;
     QMap<int, int> m_calls;
     FakeInstrument m_instrument;
 };

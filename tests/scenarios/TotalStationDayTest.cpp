@@ -78,8 +78,10 @@ constexpr int kStakeMeasureY = 392, kStakeStoreY = 220;
 // screen), and its Connect when no instrument is connected.
 const QRect kInstrumentBar(576, 0, 64, 480);
 constexpr int kConnectY = 440;
-// The instrument's wake-up request, the first of a connection.
+// The instrument's wake-up request, the first of a connection, and the
+// program's message when the instrument does not answer it.
 constexpr int kWakeUp = 111;
+const QString kConnectProblem = QStringLiteral("Connection Error");
 
 class TotalStationDay : public ScenarioTest
 {
@@ -402,16 +404,16 @@ protected:
     // Halfway through the stakeout the rodman walks out of the instrument's
     // radio range: the program shows the instrument bar without an
     // instrument (Instrument and Connect instead of the stake bar's
-    // buttons), and every point stored so far stays in the job. Back in
-    // range, the surveyor taps Connect: the program wakes the instrument
-    // and the stake bar's buttons come back.
+    // buttons), and every point stored so far stays in the job. The
+    // surveyor taps Connect at once: the instrument does not wake, and the
+    // program says so. The rodman walks back meanwhile; the second Connect
+    // wakes the instrument and the stake bar's buttons come back.
     void loseAndRegainTheLink()
     {
         SCREEN(map, kMainWindow);
         const QImage linkedBar = desktop.grab(kInstrumentBar);
         ASSERT_FALSE(linkedBar.isNull());
         const int stored = storedPoints();
-        const int wakeUps = robot.Requests(kWakeUp);
         robot.LoseLink();
         QImage lostBar;
         ASSERT_TRUE(waitUntil([&] {
@@ -422,14 +424,22 @@ protected:
         shot(QStringLiteral("link-lost"));
         EXPECT_EQ(storedPoints(), stored);
 
-        robot.RestoreLink();
-        // Nothing comes back by itself: the bar stays as it is until the
-        // surveyor reconnects.
-        EXPECT_EQ(desktop.grab(kInstrumentBar), lostBar);
         desktop.click(map, kMeasureX, kConnectY); // Connect
+        ASSERT_TRUE(waitUntil([&] { return robot.UnheardRequests(kWakeUp) > 0; }, 45000))
+            << "no wake-up was sent; shown: " << desktop.describe().toStdString();
+        robot.RestoreLink();
+        SCREEN(told, kConnectProblem);
+        shot(QStringLiteral("no-instrument"));
+        EXPECT_EQ(storedPoints(), stored);
+        pressBottom(told, 0, 1); // OK
+        ASSERT_TRUE(desktop.waitGone(kConnectProblem));
+        SCREEN(mapAgain, kMainWindow);
+        EXPECT_EQ(desktop.grab(kInstrumentBar), lostBar);
+
+        const int wakeUps = robot.Requests(kWakeUp);
+        desktop.click(mapAgain, kMeasureX, kConnectY); // Connect
         // The connection's level screen and set-up offer, as in the morning.
         SCREEN(level, QStringLiteral("Electronic Level"));
-        shot(QStringLiteral("reconnect-level"));
         pressBottom(level, 0, 1); // Next
         SCREEN(offer, QStringLiteral("Tarvolin Setup"));
         pressBottom(offer, 1, 2); // No

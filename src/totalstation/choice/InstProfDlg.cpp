@@ -632,7 +632,10 @@ int CInstProfDlg::ConnectInstrument(CWnd* parent, int connect)
         return result;
     default: RefreshInstrumentBar(); return 0;
     }
-    call(host().offerInitialSetup);
+    // Only a link that came up has a station to set up; a failed connect
+    // has told why already.
+    if (result == 1)
+        call(host().offerInitialSetup);
     RefreshInstrumentBar();
     return result;
 }

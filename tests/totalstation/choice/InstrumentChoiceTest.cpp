@@ -59,6 +59,7 @@ protected:
             raw.WriteNote(notes.last());
         };
         h.refreshInstrumentBar = [this] { ++barRefreshes; };
+        h.offerInitialSetup = [this] { ++setupOffers; };
         h.isHighResolution = [this] { return hd; };
         ASSERT_EQ(raw.OpenForJob(dir.file("job.raw"), 1), 1);
     }
@@ -144,6 +145,7 @@ protected:
     int autoReconnect = 0;
     int iniSaves = 0;
     int barRefreshes = 0;
+    int setupOffers = 0;
     QStringList notes;
     QStringList messages;
 };
@@ -337,6 +339,7 @@ TEST_F(InstrumentChoiceTest, RightButtonConnectsTheTotalStationAndNotesTheChoice
     EXPECT_TRUE(RawFile().contains(("--" + notes.first()).toUtf8()));
     EXPECT_GE(barRefreshes, 1);
     EXPECT_GE(iniSaves, 1);
+    EXPECT_EQ(setupOffers, 1); // a new link offers the set-up
 
     // Pressed again in a new run, the right button disconnects and stays.
     QString right;
@@ -402,6 +405,7 @@ TEST_F(InstrumentChoiceTest, FailedConnectLeavesTheDialogOpenWithConnect)
     EXPECT_EQ(right, CLoadStr(CInstProfDlg::TextConnect));
     EXPECT_EQ(t2.IsConnected(), 0);
     EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(setupOffers, 0); // no instrument, nothing to set up
     // Only the left button's close wrote its note.
     EXPECT_EQ(notes.size(), 1);
 }
