@@ -387,6 +387,10 @@ void CQuorvexApp::StartUp()
         return;
     ReadyFlag = 1;
     NDCView::SetReady(1);
+    // A full redraw: the labels of the job's points are painted only over
+    // the picture of one, and none ran while the start was not complete.
+    if (NDCView* view = GetHoopsView())
+        view->SafeUpdate(1);
     if (CMainFrame* frame = GetMainFrame())
         frame->Invalidate();
 }
