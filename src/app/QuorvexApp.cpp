@@ -47,6 +47,7 @@
 #include "view/CHoopsAccess.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "app/project/ProjectList.h"
 
 namespace {
 
@@ -572,8 +573,14 @@ void CQuorvexApp::GetProjectsFolder(QString& out)
 void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
 {
     if (DefaultAutomap.isEmpty()) {
-        QString folder;
-        GetProjectsFolder(folder);
+        // In the folder the projects really go to once the start has chosen
+        // it: a program folder not named "Programs" keeps them itself, and
+        // the folder beside it may not exist.
+        QString folder = ProjectList::NormalFolder(DataPath);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            GetProjectsFolder(folder);
+        else if (!folder.endsWith(u'/'))
+            folder += u'/';
         DefaultAutomap = folder + QStringLiteral("default.csv");
     }
     out = wholePath == 1 ? DefaultAutomap : QFileInfo(DefaultAutomap).fileName();

@@ -427,8 +427,14 @@ void NDCView::DrawRotationLabel(QPainter& painter, QSize size)
     if (m_shownRotationLabel.isEmpty() || m_shownRotationLabel == CLoadStr(28265))
         return;
     const QFontMetrics metrics(painter.font());
+    // A text longer than the corner holds ("To instrument") ends at the
+    // window's right edge instead of running off it, as the scale label does.
+    int left = size.width() - ScaleX(50);
+    const int w = metrics.horizontalAdvance(m_shownRotationLabel);
+    if (left + w > size.width())
+        left = std::max(0, size.width() - w);
     painter.setPen(QColor(0, 0, 255));
-    painter.drawText(size.width() - ScaleX(50), ScaleY(20) + metrics.ascent(), m_shownRotationLabel);
+    painter.drawText(left, ScaleY(20) + metrics.ascent(), m_shownRotationLabel);
 }
 
 void NDCView::DrawMemoryStatus(QPainter& painter, QSize size)

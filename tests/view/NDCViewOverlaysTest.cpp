@@ -438,4 +438,27 @@ TEST_F(Overlays, NorthArrowSitsInsetFromTheTopRightCorner)
     EXPECT_GT(CountColour(view.RenderImage(), QRect(640 - w - w / 2, h - h / 2, w, h), red), 20);
 }
 
+// The staking run's long label ("To instrument") is drawn whole inside the
+// map rather than cut off at its right edge, where the instrument bar starts.
+TEST_F(Overlays, ALongRotationLabelEndsInsideTheWindow)
+{
+    const QString label = QStringLiteral("To instrument");
+    view.SetViewRotation(30, &label);
+    ASSERT_EQ(view.GetRotationLabel(), label);
+    const QImage img = view.RenderImage();
+    const int textWidth = QFontMetrics(view.GetHudFont()).horizontalAdvance(label);
+    int left = img.width(), right = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = img.width() / 2; x < img.width(); ++x) {
+            const QColor c(img.pixel(x, y));
+            if (c.blue() > 150 && c.red() < 120 && c.green() < 120) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    ASSERT_GE(right, 0) << "no label drawn";
+    EXPECT_LT(right, img.width());
+    EXPECT_GE(right - left + 1, textWidth - 4) << "the text is cut: " << left << ".." << right;
+}
+
 } // namespace

@@ -1,8 +1,11 @@
 #include "tools/controls/Btn.h"
 
+#include <algorithm>
+
 #include <QIcon>
 #include <QPainter>
 #include <QPolygon>
+#include <QResizeEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -38,10 +41,60 @@ public:
     using QToolButton::QToolButton;
     bool m_arrow = false;
 
+    // The picture's own size; drawn smaller only where the button is too
+    // low for the picture and the caption under it.
+    void setFullIconSize(QSize size)
+    {
+        m_fullIcon = size;
+        fitIcon();
+    }
+    // A picture above its caption shrinks in a button too low for both, so
+    // that the caption shows whole rather than cut off at the bottom.
+    void fitIcon()
+    {
+        QSize want = m_fullIcon;
+        if (toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !text().isEmpty() && height() > 0
+            && !want.isEmpty()) {
+            if (iconSize() != m_fullIcon)
+                setIconSize(m_fullIcon);
+            // What the style adds around the picture for the frame and the caption.
+            const int extra = sizeHint().height() - m_fullIcon.height();
+            const int room = std::max(8, height() - extra);
+            if (room < want.height())
+                want = m_fullIcon.scaled(QSize(room, room), Qt::KeepAspectRatio);
+        }
+        if (iconSize() != want)
+            setIconSize(want);
+    }
+
+    // The type a caption beside or under a picture is drawn in: the
+    // button's own, or a smaller one where the caption is wider than the
+    // button, so that it is not cut short ("Ins...ent").
+    QFont captionFont() const
+    {
+        QFont f = font();
+        const int room = width() - 8;
+        if ((toolButtonStyle() != Qt::ToolButtonTextUnderIcon && toolButtonStyle() != Qt::ToolButtonTextBesideIcon)
+            || text().isEmpty() || room <= 0)
+            return f;
+        const int besides = toolButtonStyle() == Qt::ToolButtonTextBesideIcon ? iconSize().width() + 4 : 0;
+        for (int px = QFontInfo(f).pixelSize(); px > 7; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).horizontalAdvance(text()) + besides <= room)
+                break;
+        }
+        return f;
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QToolButton::resizeEvent(e);
+        fitIcon();
+    }
     void paintEvent(QPaintEvent* e) override
     {
-        if (!paintLongText())
+        if (!paintLongText() && !paintSmallerCaption())
             QToolButton::paintEvent(e);
         if (!m_arrow)
             return;
@@ -58,6 +111,22 @@ protected:
     }
 
 private:
+    QSize m_fullIcon;
+
+    bool paintSmallerCaption()
+    {
+        const QFont f = captionFont();
+        if (f == font())
+            return false;
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        opt.font = f;
+        opt.fontMetrics = QFontMetrics(f);
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+        return true;
+    }
+
     // A caption wider than a text-only button goes onto more lines, in a
     // smaller type when it must, instead of losing both its ends (the
     // instrument bar's narrow mode button).
@@ -126,6 +195,13 @@ QString CCeButtonST::GetWindowText() const
     return m_caption;
 }
 
+QFont CCeButtonST::GetCaptionFont() const
+{
+    if (auto* b = dynamic_cast<const ArrowToolButton*>(GetWidget()))
+        return b->captionFont();
+    return GetWidget() ? GetWidget()->font() : QFont();
+}
+
 void CCeButtonST::SetIcon(int imageId, int size)
 {
     m_image = imageId;
@@ -171,7 +247,11 @@ void CCeButtonST::ApplyImages()
     else if (!normal.isNull())
         icon.addPixmap(normal, QIcon::Disabled); // Qt greys it out
     b->setIcon(icon);
-    b->setIconSize(m_pixmap.isNull() ? QSize(m_size, m_size) : m_pixmap.size());
+    const QSize size = m_pixmap.isNull() ? QSize(m_size, m_size) : m_pixmap.size();
+    if (auto* a = dynamic_cast<ArrowToolButton*>(b))
+        a->setFullIconSize(size);
+    else
+        b->setIconSize(size);
     ApplyLook();
 }
 
@@ -270,6 +350,8 @@ void CCeButtonST::ApplyLook()
         sheet += QStringLiteral("QToolButton { color: %1; }").arg(ColorFromRef(fg).name());
     }
     b->setStyleSheet(sheet);
+    if (auto* a = dynamic_cast<ArrowToolButton*>(b))
+        a->fitIcon();
 }
 
 BOOL CBtn::Initialize(CWnd* parent, UINT id, int imageId, const QString& text, int toggle, int size, int scaled)
