@@ -49,23 +49,34 @@ public:
         fitIcon();
     }
     // A picture above its caption shrinks in a button too low for both, so
-    // that the caption shows whole rather than cut off at the bottom.
+    // that the caption shows whole rather than cut off at the bottom; where
+    // it would shrink below a legible size it is drawn beside the caption.
     void fitIcon()
     {
         QSize want = m_fullIcon;
+        m_beside = false;
         if (toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !text().isEmpty() && height() > 0
             && !want.isEmpty()) {
             if (iconSize() != m_fullIcon)
                 setIconSize(m_fullIcon);
             // What the style adds around the picture for the frame and the caption.
-            const int extra = sizeHint().height() - m_fullIcon.height();
-            const int room = std::max(8, height() - extra);
-            if (room < want.height())
+            const int room = height() - (sizeHint().height() - m_fullIcon.height());
+            if (room < std::min(kLegible, m_fullIcon.height())) {
+                m_beside = true;
+                const int side = std::min(height() - kMargin,
+                                          width() - kMargin - 4 - fontMetrics().horizontalAdvance(text()));
+                const int sz = std::max(kLegible, std::min(side, m_fullIcon.height()));
+                want = m_fullIcon.scaled(QSize(sz, sz), Qt::KeepAspectRatio);
+            } else if (room < want.height()) {
                 want = m_fullIcon.scaled(QSize(room, room), Qt::KeepAspectRatio);
+            }
         }
         if (iconSize() != want)
             setIconSize(want);
+        update();
     }
+    // Whether the picture is drawn beside its caption for want of height.
+    bool drawnBeside() const { return m_beside; }
 
     // The type a caption beside or under a picture is drawn in: the
     // button's own, or a smaller one where the caption is wider than the
@@ -73,11 +84,12 @@ public:
     QFont captionFont() const
     {
         QFont f = font();
-        const int room = width() - 8;
-        if ((toolButtonStyle() != Qt::ToolButtonTextUnderIcon && toolButtonStyle() != Qt::ToolButtonTextBesideIcon)
-            || text().isEmpty() || room <= 0)
+        const int room = width() - kMargin;
+        const Qt::ToolButtonStyle shown = m_beside ? Qt::ToolButtonTextBesideIcon : toolButtonStyle();
+        if ((shown != Qt::ToolButtonTextUnderIcon && shown != Qt::ToolButtonTextBesideIcon) || text().isEmpty()
+            || room <= 0)
             return f;
-        const int besides = toolButtonStyle() == Qt::ToolButtonTextBesideIcon ? iconSize().width() + 4 : 0;
+        const int besides = shown == Qt::ToolButtonTextBesideIcon ? iconSize().width() + 4 : 0;
         for (int px = QFontInfo(f).pixelSize(); px > 7; --px) {
             f.setPixelSize(px);
             if (QFontMetrics(f).horizontalAdvance(text()) + besides <= room)
@@ -111,16 +123,22 @@ protected:
     }
 
 private:
+    static constexpr int kLegible = 16;
+    // Room the style keeps round a button's contents.
+    static constexpr int kMargin = 8;
     QSize m_fullIcon;
+    bool m_beside = false;
 
     bool paintSmallerCaption()
     {
         const QFont f = captionFont();
-        if (f == font())
+        if (f == font() && !m_beside)
             return false;
         QStylePainter p(this);
         QStyleOptionToolButton opt;
         initStyleOption(&opt);
+        if (m_beside)
+            opt.toolButtonStyle = Qt::ToolButtonTextBesideIcon;
         opt.font = f;
         opt.fontMetrics = QFontMetrics(f);
         p.drawComplexControl(QStyle::CC_ToolButton, opt);
@@ -193,6 +211,13 @@ void CCeButtonST::SetWindowText(const QString& text)
 QString CCeButtonST::GetWindowText() const
 {
     return m_caption;
+}
+
+bool CCeButtonST::IsPictureBesideCaption() const
+{
+    if (auto* b = dynamic_cast<const ArrowToolButton*>(GetWidget()))
+        return b->drawnBeside() || b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+    return false;
 }
 
 QFont CCeButtonST::GetCaptionFont() const
@@ -321,15 +346,14 @@ void CCeButtonST::ApplyLook()
     const bool image = !b->icon().isNull();
     // pending: a button with a menu number shows the menu once menus by
     // number come with the language module; until then it sends its command.
-    if (!image) {
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    } else if (m_caption.isEmpty()) {
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    } else if (m_align == AlignVertical || m_align == AlignOverlap) {
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    } else {
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
+    Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
+    if (!image)
+        style = Qt::ToolButtonTextOnly;
+    else if (m_caption.isEmpty())
+        style = Qt::ToolButtonIconOnly;
+    else if (m_align == AlignVertical || m_align == AlignOverlap)
+        style = Qt::ToolButtonTextUnderIcon;
+    b->setToolButtonStyle(style);
     b->setLayoutDirection(m_align == AlignHorizontalRight ? Qt::RightToLeft : Qt::LeftToRight);
     b->setText(m_caption);
     b->setAutoRaise(m_flat);

@@ -255,9 +255,10 @@ TEST(Btn, DisabledImageWithoutNormalImageShowsNothing)
     EXPECT_NE(tb->icon().pixmap(24, 24, QIcon::Normal).toImage(), tb->icon().pixmap(24, 24, QIcon::Disabled).toImage());
 }
 
-// A picture above its caption in a button too low for both is drawn smaller
-// so that the caption shows whole (the stake bar's Exit at 640 x 480); a
-// button with room keeps the picture's own size.
+// A picture above its caption in a button too low for both is drawn smaller,
+// or beside the caption where it would be too small to read, so that the
+// caption shows whole (the stake bar's Exit at 640 x 480); a button with
+// room keeps the picture's own size over its caption.
 TEST(Btn, APictureOverItsCaptionLeavesTheCaptionRoom)
 {
     App();
@@ -269,7 +270,7 @@ TEST(Btn, APictureOverItsCaptionLeavesTheCaptionRoom)
         int height;
         bool full;
     };
-    for (const Case c : {Case{64, false}, Case{40, false}, Case{120, true}}) {
+    for (const Case c : {Case{64, false}, Case{40, false}, Case{32, false}, Case{120, true}}) {
         SCOPED_TRACE(c.height);
         CBtn b;
         ASSERT_TRUE(b.AddButton(&parent, 2626, 0, CRect(0, 0, 90, 30), 595, QString(), 0, 64, 0));
@@ -280,13 +281,20 @@ TEST(Btn, APictureOverItsCaptionLeavesTheCaptionRoom)
         auto* tb = qobject_cast<QToolButton*>(b.GetWidget());
         ASSERT_NE(tb, nullptr);
         ASSERT_EQ(tb->height(), c.height);
-        // What the style needs for this picture and caption fits the button.
-        EXPECT_LE(tb->sizeHint().height(), c.height);
+        // What picture and caption need, as they are drawn, fits the button.
+        const QFontMetrics fm(b.GetCaptionFont());
+        if (b.IsPictureBesideCaption()) {
+            EXPECT_LE(std::max(tb->iconSize().height(), fm.height()) + 6, c.height);
+            EXPECT_LE(tb->iconSize().width() + 4 + fm.horizontalAdvance("Exit") + 6, tb->width());
+        } else {
+            EXPECT_LE(tb->sizeHint().height(), c.height);
+        }
         EXPECT_EQ(tb->iconSize() == QSize(64, 64), c.full) << tb->iconSize().height();
-        EXPECT_GE(tb->iconSize().height(), 8);
-        // Made higher again, the picture comes back to its own size.
+        EXPECT_GE(tb->iconSize().height(), 16) << "still a picture one can make out";
+        // Made higher again, the picture comes back to its own size, over the caption.
         b.MoveWindow(0, 0, 90, 160);
         EXPECT_EQ(tb->iconSize(), QSize(64, 64));
+        EXPECT_FALSE(b.IsPictureBesideCaption());
     }
 }
 
