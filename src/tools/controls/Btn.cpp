@@ -48,61 +48,79 @@ public:
         m_fullIcon = size;
         fitIcon();
     }
-    // A picture above its caption shrinks in a button too low for both, so
-    // that the caption shows whole rather than cut off at the bottom; where
-    // it would shrink below a legible size it is drawn beside the caption.
+    // Picture and caption fitted to the button, so that the caption shows
+    // whole rather than cut off or cut short ("Ins...ent"): a caption wider
+    // than the button takes a smaller type; a picture over its caption in a
+    // button too low for both shrinks, goes beside the caption where it
+    // would shrink below a legible size, and as a last resort stays over a
+    // caption in the smallest type.
     void fitIcon()
     {
-        QSize want = m_fullIcon;
+        m_fitted = true;
         m_beside = false;
-        if (toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !text().isEmpty() && height() > 0
-            && !want.isEmpty()) {
+        m_caption = font();
+        QSize want = m_fullIcon;
+        const Qt::ToolButtonStyle style = toolButtonStyle();
+        const bool captioned = !text().isEmpty() && !want.isEmpty() && width() > 0 && height() > 0;
+        if (captioned && style == Qt::ToolButtonTextUnderIcon) {
             if (iconSize() != m_fullIcon)
                 setIconSize(m_fullIcon);
-            // What the style adds around the picture for the frame and the caption.
-            const int room = height() - (sizeHint().height() - m_fullIcon.height());
-            if (room < std::min(kLegible, m_fullIcon.height())) {
-                m_beside = true;
-                const int side = std::min(height() - kMargin,
-                                          width() - kMargin - 4 - fontMetrics().horizontalAdvance(text()));
-                const int sz = std::max(kLegible, std::min(side, m_fullIcon.height()));
-                want = m_fullIcon.scaled(QSize(sz, sz), Qt::KeepAspectRatio);
-            } else if (room < want.height()) {
-                want = m_fullIcon.scaled(QSize(room, room), Qt::KeepAspectRatio);
+            // What the style keeps round the picture and its caption line.
+            const int frame = sizeHint().height() - m_fullIcon.height() - fontMetrics().height();
+            const int legible = std::min(kLegible, m_fullIcon.height());
+            bool placed = false;
+            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest && !placed; --px) {
+                const QFont f = sized(px);
+                const QFontMetrics fm(f);
+                const int room = height() - frame - fm.height();
+                if (room >= legible && fm.horizontalAdvance(text()) <= width() - kMargin) {
+                    m_caption = f;
+                    want = shrunk(room);
+                    placed = true;
+                }
+            }
+            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest && !placed; --px) {
+                const QFont f = sized(px);
+                const QFontMetrics fm(f);
+                const int side = std::min(height() - kMargin, width() - kMargin - 4 - fm.horizontalAdvance(text()));
+                if (side >= legible) {
+                    m_caption = f;
+                    m_beside = true;
+                    want = shrunk(side);
+                    placed = true;
+                }
+            }
+            if (!placed) {
+                m_caption = sized(kSmallest);
+                want = shrunk(std::max(8, height() - frame - QFontMetrics(m_caption).height()));
+            }
+        } else if (captioned && style == Qt::ToolButtonTextBesideIcon) {
+            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest; --px) {
+                m_caption = sized(px);
+                if (QFontMetrics(m_caption).horizontalAdvance(text()) + iconSize().width() + 4 <= width() - kMargin)
+                    break;
             }
         }
-        if (iconSize() != want)
+        if (iconSize() != want && !want.isEmpty())
             setIconSize(want);
         update();
     }
     // Whether the picture is drawn beside its caption for want of height.
     bool drawnBeside() const { return m_beside; }
-
-    // The type a caption beside or under a picture is drawn in: the
-    // button's own, or a smaller one where the caption is wider than the
-    // button, so that it is not cut short ("Ins...ent").
-    QFont captionFont() const
-    {
-        QFont f = font();
-        const int room = width() - kMargin;
-        const Qt::ToolButtonStyle shown = m_beside ? Qt::ToolButtonTextBesideIcon : toolButtonStyle();
-        if ((shown != Qt::ToolButtonTextUnderIcon && shown != Qt::ToolButtonTextBesideIcon) || text().isEmpty()
-            || room <= 0)
-            return f;
-        const int besides = shown == Qt::ToolButtonTextBesideIcon ? iconSize().width() + 4 : 0;
-        for (int px = QFontInfo(f).pixelSize(); px > 7; --px) {
-            f.setPixelSize(px);
-            if (QFontMetrics(f).horizontalAdvance(text()) + besides <= room)
-                break;
-        }
-        return f;
-    }
+    // The type the caption is drawn in.
+    QFont captionFont() const { return m_fitted ? m_caption : font(); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override
     {
         QToolButton::resizeEvent(e);
         fitIcon();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QToolButton::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            fitIcon();
     }
     void paintEvent(QPaintEvent* e) override
     {
@@ -124,10 +142,24 @@ protected:
 
 private:
     static constexpr int kLegible = 16;
+    static constexpr int kSmallest = 8;
     // Room the style keeps round a button's contents.
     static constexpr int kMargin = 8;
     QSize m_fullIcon;
     bool m_beside = false;
+    bool m_fitted = false;
+    QFont m_caption;
+
+    QFont sized(int px) const
+    {
+        QFont f = font();
+        f.setPixelSize(px);
+        return f;
+    }
+    QSize shrunk(int side) const
+    {
+        return side >= m_fullIcon.height() ? m_fullIcon : m_fullIcon.scaled(QSize(side, side), Qt::KeepAspectRatio);
+    }
 
     bool paintSmallerCaption()
     {

@@ -287,7 +287,9 @@ TEST(Btn, APictureOverItsCaptionLeavesTheCaptionRoom)
             EXPECT_LE(std::max(tb->iconSize().height(), fm.height()) + 6, c.height);
             EXPECT_LE(tb->iconSize().width() + 4 + fm.horizontalAdvance("Exit") + 6, tb->width());
         } else {
-            EXPECT_LE(tb->sizeHint().height(), c.height);
+            // The style's own need, with the caption's line in the type it is drawn in.
+            EXPECT_LE(tb->sizeHint().height() - tb->fontMetrics().height() + fm.height(), c.height);
+            EXPECT_LE(fm.horizontalAdvance("Exit") + 6, tb->width());
         }
         EXPECT_EQ(tb->iconSize() == QSize(64, 64), c.full) << tb->iconSize().height();
         EXPECT_GE(tb->iconSize().height(), 16) << "still a picture one can make out";
