@@ -47,6 +47,7 @@
 #include "view/CHoopsAccess.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "app/project/ProjectList.h"
 
 namespace {
 
@@ -387,6 +388,10 @@ void CQuorvexApp::StartUp()
         return;
     ReadyFlag = 1;
     NDCView::SetReady(1);
+    // A full redraw: the labels of the job's points are painted only over
+    // the picture of one, and none ran while the start was not complete.
+    if (NDCView* view = GetHoopsView())
+        view->SafeUpdate(1);
     if (CMainFrame* frame = GetMainFrame())
         frame->Invalidate();
 }
@@ -568,8 +573,14 @@ void CQuorvexApp::GetProjectsFolder(QString& out)
 void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
 {
     if (DefaultAutomap.isEmpty()) {
-        QString folder;
-        GetProjectsFolder(folder);
+        // In the folder the projects really go to once the start has chosen
+        // it: a program folder not named "Programs" keeps them itself, and
+        // the folder beside it may not exist.
+        QString folder = ProjectList::NormalFolder(DataPath);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            GetProjectsFolder(folder);
+        else if (!folder.endsWith(u'/'))
+            folder += u'/';
         DefaultAutomap = folder + QStringLiteral("default.csv");
     }
     out = wholePath == 1 ? DefaultAutomap : QFileInfo(DefaultAutomap).fileName();

@@ -552,8 +552,8 @@ bool CQuorvexDoc::LoadProject()
     // The project's point group over its point database.
     auto* group = new CgPointsQV();
     group->setName(GetProjectName());
-    // pending: the group's map segment and its flags come with the map
-    // view's point drawing; until then the figures hang under no segment.
+    // Its points are drawn into the map as they are read and stored.
+    group->CreateMapSegment(design->getSegmentKey());
     CSvPnts* points = GetPoints();
     points->SetPointGroup(group);
     points->ClearRecentNames();

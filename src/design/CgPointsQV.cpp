@@ -34,7 +34,10 @@ bool better(double d, const CgPoint* p, double best, const CgPoint* bestPoint)
 
 } // namespace
 
-CgPointsQV::CgPointsQV(Object* parent) : CgPoints(parent), m_db(std::make_unique<CCgPointDB>()) {}
+CgPointsQV::CgPointsQV(Object* parent) : CgPoints(parent), m_db(std::make_unique<CCgPointDB>())
+{
+    JobPoint::SetDrawer(&CgPointsQV::DrawPointMark);
+}
 
 CgPointsQV::~CgPointsQV() = default;
 
@@ -409,6 +412,8 @@ void CgPointsQV::DeletePoint(CgPoint* point)
         }
     }
     indexRemove(point);
+    if (auto* job = dynamic_cast<JobPoint*>(point))
+        EraseMark(*job);
     delete point;
 }
 

@@ -32,6 +32,15 @@ public:
 
     // Deletes the points and clears the cache mark.
     int CacheUnload() override;
+
+    // The group's map segment, made inside the open design segment parent:
+    // each point is a mark in it, its texts hidden (the names, codes and
+    // elevations are painted over the picture). False without a scene.
+    bool CreateMapSegment(std::intptr_t parent);
+    // Puts the point's mark where the point now is (none without a
+    // position); the drawer of every job point of a group with a segment.
+    static void DrawPointMark(JobPoint& point);
+    static void EraseMark(JobPoint& point);
     // CgPoints with its description and name and each point once.
     void toXml(FStream& s) const override;
     // A CgPoints element of a LandXML file: the group's attributes at its

@@ -266,6 +266,7 @@ private:
     void DrawPromptText(QPainter& painter);
     void DrawScaleBarText(QPainter& painter, QSize size, const QString& label, int x);
     void DrawRotationLabel(QPainter& painter, QSize size);
+    static int NorthArrowBitmap();
     void DrawMemoryStatus(QPainter& painter, QSize size);
     bool StationPoint(Pnt* station) const;
 

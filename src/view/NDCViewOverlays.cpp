@@ -285,6 +285,11 @@ int NDCView::ShowInstrumentOverlay()
     return ClearStakeArrow();
 }
 
+int NDCView::NorthArrowBitmap()
+{
+    return viewServices().useLegacyBitmap() == 1 ? 3189 : 2868;
+}
+
 void NDCView::DrawNorthArrow(double /*angle*/, const QString* label)
 {
     m_shownRotationLabel = label ? *label : QString();
@@ -298,7 +303,7 @@ void NDCView::DrawNorthArrow(double /*angle*/, const QString* label)
     hk::SetVisibility(QStringLiteral("faces=on,markers=off,edges=off,lines=off,text=on"));
     hk::SetColorByIndex(QStringLiteral("geometry"), 5);
     const hk::Key arrow = hk::OpenSegment(QStringLiteral("arrow"));
-    const int bitmap = viewServices().useLegacyBitmap() == 1 ? 3189 : 2868;
+    const int bitmap = NorthArrowBitmap();
     int w = 0, h = 0;
     if (m_ndcModel) {
         m_ndcModel->InsertImageMarkerAtXYZ(0, 0, 0, bitmap, 0);
@@ -427,8 +432,20 @@ void NDCView::DrawRotationLabel(QPainter& painter, QSize size)
     if (m_shownRotationLabel.isEmpty() || m_shownRotationLabel == CLoadStr(28265))
         return;
     const QFontMetrics metrics(painter.font());
+    // A text longer than the corner holds ("To instrument") ends left of the
+    // north arrow's picture, which sits inset from the corner by its own
+    // width, instead of running off the window.
+    int left = size.width() - ScaleX(50);
+    const int w = metrics.horizontalAdvance(m_shownRotationLabel);
+    if (left + w > size.width()) {
+        int arrowW = 0, arrowH = 0;
+        if (m_ndcModel)
+            m_ndcModel->GetCachedImageSize(NorthArrowBitmap(), &arrowW, &arrowH);
+        const int end = arrowW > 0 ? size.width() - arrowW * 3 / 2 - ScaleX(2) : size.width();
+        left = std::max(0, end - w);
+    }
     painter.setPen(QColor(0, 0, 255));
-    painter.drawText(size.width() - ScaleX(50), ScaleY(20) + metrics.ascent(), m_shownRotationLabel);
+    painter.drawText(left, ScaleY(20) + metrics.ascent(), m_shownRotationLabel);
 }
 
 void NDCView::DrawMemoryStatus(QPainter& painter, QSize size)

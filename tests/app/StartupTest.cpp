@@ -156,6 +156,37 @@ TEST(Application, AutomapDefaultsToDefaultCsvInTheProjectsFolder)
     EXPECT_EQ(path, "default.csv");
 }
 
+// Once the start has chosen the data folder, the default template lies
+// where the projects go, whatever the program folder is called.
+TEST(Application, AutomapDefaultsToTheDataFolderOnceChosen)
+{
+    qvtest::TempFolder dir;
+    struct Case
+    {
+        const char* program;
+        const char* data;
+    };
+    for (const Case c : {Case{"/Tarvolin", "/Tarvolin"}, Case{"/Programs/Tarvolin", "/Projects"},
+                         Case{"/Programs", "/Projects"}}) {
+        SCOPED_TRACE(c.program);
+        QDir().mkpath(dir.path() + c.program);
+        QDir().mkpath(dir.path() + c.data);
+        CQuorvexApp app;
+        app.ProgramFolder = dir.path() + c.program;
+        app.DataPath = dir.path() + c.data + "/";
+        QString path;
+        app.GetAutomapFile(path, 1);
+        EXPECT_EQ(path, dir.path() + c.data + "/default.csv");
+    }
+    // A data folder that is gone leaves the one beside the program.
+    CQuorvexApp app;
+    app.ProgramFolder = dir.path() + "/Programs";
+    app.DataPath = dir.path() + "/Gone/";
+    QString path;
+    app.GetAutomapFile(path, 1);
+    EXPECT_EQ(path, dir.path() + "/Projects/default.csv");
+}
+
 TEST(Application, JobCoordSysNameFallsBackForUnknownNames)
 {
     CQuorvexApp app;

@@ -438,4 +438,34 @@ TEST_F(Overlays, NorthArrowSitsInsetFromTheTopRightCorner)
     EXPECT_GT(CountColour(view.RenderImage(), QRect(640 - w - w / 2, h - h / 2, w, h), red), 20);
 }
 
+// The staking run's long label ("To instrument") is drawn whole inside the
+// map rather than cut off at its right edge, where the instrument bar starts.
+TEST_F(Overlays, ALongRotationLabelEndsInsideTheWindow)
+{
+    model.SetBitmapLoader([](int id) {
+        return QImage(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources/images/%1.png").arg(id));
+    });
+    const QString label = QStringLiteral("To instrument");
+    view.SetViewRotation(30, &label);
+    int w = 0, h = 0;
+    model.GetCachedImageSize(2868, &w, &h);
+    ASSERT_GT(w, 0);
+    ASSERT_EQ(view.GetRotationLabel(), label);
+    const QImage img = view.RenderImage();
+    const int textWidth = QFontMetrics(view.GetHudFont()).horizontalAdvance(label);
+    int left = img.width(), right = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = img.width() / 2; x < img.width() - w - w / 2; ++x) {
+            const QColor c(img.pixel(x, y));
+            if (c.blue() > 150 && c.red() < 120 && c.green() < 120) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    ASSERT_GE(right, 0) << "no label drawn";
+    // The whole text lies left of the north arrow's picture (whose centre is
+    // w from the right): neither cut at the window's edge nor under the arrow.
+    EXPECT_GE(right - left + 1, textWidth - 4) << "the text is cut: " << left << ".." << right;
+}
+
 } // namespace

@@ -24,6 +24,8 @@ bool IsStartIconHidden(const QWidget* window);
 // State of the soft input panel. A desktop has no such panel: the state is
 // only kept, so the program's layouts behave as on the device. The height is
 // the panel's height while open (settable, in pixels) and 0 while closed.
+// Nothing is shown for an open panel here, so until a real panel's height is
+// set it takes no room: windows kept above it would leave an empty strip.
 class CInputPanel : public QObject
 {
     Q_OBJECT
@@ -45,8 +47,7 @@ signals:
 private:
     CInputPanel() = default;
     bool m_open = false;
-    // The device's keyboard panel at the base resolution.
-    int m_openHeight = 80;
+    int m_openHeight = 0;
 };
 
 // The system's warning beep for events without a sound of their own.

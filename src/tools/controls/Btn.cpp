@@ -1,8 +1,11 @@
 #include "tools/controls/Btn.h"
 
+#include <algorithm>
+
 #include <QIcon>
 #include <QPainter>
 #include <QPolygon>
+#include <QResizeEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -38,10 +41,90 @@ public:
     using QToolButton::QToolButton;
     bool m_arrow = false;
 
+    // The picture's own size; drawn smaller only where the button is too
+    // low for the picture and the caption under it.
+    void setFullIconSize(QSize size)
+    {
+        m_fullIcon = size;
+        fitIcon();
+    }
+    // Picture and caption fitted to the button, so that the caption shows
+    // whole rather than cut off or cut short ("Ins...ent"): a caption wider
+    // than the button takes a smaller type; a picture over its caption in a
+    // button too low for both shrinks, goes beside the caption where it
+    // would shrink below a legible size, and as a last resort stays over a
+    // caption in the smallest type.
+    void fitIcon()
+    {
+        m_fitted = true;
+        m_beside = false;
+        m_caption = font();
+        QSize want = m_fullIcon;
+        const Qt::ToolButtonStyle style = toolButtonStyle();
+        const bool captioned = !text().isEmpty() && !want.isEmpty() && width() > 0 && height() > 0;
+        if (captioned && style == Qt::ToolButtonTextUnderIcon) {
+            if (iconSize() != m_fullIcon)
+                setIconSize(m_fullIcon);
+            // What the style keeps round the picture and its caption line.
+            const int frame = sizeHint().height() - m_fullIcon.height() - fontMetrics().height();
+            const int legible = std::min(kLegible, m_fullIcon.height());
+            bool placed = false;
+            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest && !placed; --px) {
+                const QFont f = sized(px);
+                const QFontMetrics fm(f);
+                const int room = height() - frame - fm.height();
+                if (room >= legible && fm.horizontalAdvance(text()) <= width() - kMargin) {
+                    m_caption = f;
+                    want = shrunk(room);
+                    placed = true;
+                }
+            }
+            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest && !placed; --px) {
+                const QFont f = sized(px);
+                const QFontMetrics fm(f);
+                const int side = std::min(height() - kMargin, width() - kMargin - 4 - fm.horizontalAdvance(text()));
+                if (side >= legible) {
+                    m_caption = f;
+                    m_beside = true;
+                    want = shrunk(side);
+                    placed = true;
+                }
+            }
+            if (!placed) {
+                m_caption = sized(kSmallest);
+                want = shrunk(std::max(8, height() - frame - QFontMetrics(m_caption).height()));
+            }
+        } else if (captioned && style == Qt::ToolButtonTextBesideIcon) {
+            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest; --px) {
+                m_caption = sized(px);
+                if (QFontMetrics(m_caption).horizontalAdvance(text()) + iconSize().width() + 4 <= width() - kMargin)
+                    break;
+            }
+        }
+        if (iconSize() != want && !want.isEmpty())
+            setIconSize(want);
+        update();
+    }
+    // Whether the picture is drawn beside its caption for want of height.
+    bool drawnBeside() const { return m_beside; }
+    // The type the caption is drawn in.
+    QFont captionFont() const { return m_fitted ? m_caption : font(); }
+
 protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QToolButton::resizeEvent(e);
+        fitIcon();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QToolButton::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            fitIcon();
+    }
     void paintEvent(QPaintEvent* e) override
     {
-        if (!paintLongText())
+        if (!paintLongText() && !paintSmallerCaption())
             QToolButton::paintEvent(e);
         if (!m_arrow)
             return;
@@ -58,6 +141,42 @@ protected:
     }
 
 private:
+    static constexpr int kLegible = 16;
+    static constexpr int kSmallest = 8;
+    // Room the style keeps round a button's contents.
+    static constexpr int kMargin = 8;
+    QSize m_fullIcon;
+    bool m_beside = false;
+    bool m_fitted = false;
+    QFont m_caption;
+
+    QFont sized(int px) const
+    {
+        QFont f = font();
+        f.setPixelSize(px);
+        return f;
+    }
+    QSize shrunk(int side) const
+    {
+        return side >= m_fullIcon.height() ? m_fullIcon : m_fullIcon.scaled(QSize(side, side), Qt::KeepAspectRatio);
+    }
+
+    bool paintSmallerCaption()
+    {
+        const QFont f = captionFont();
+        if (f == font() && !m_beside)
+            return false;
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        if (m_beside)
+            opt.toolButtonStyle = Qt::ToolButtonTextBesideIcon;
+        opt.font = f;
+        opt.fontMetrics = QFontMetrics(f);
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+        return true;
+    }
+
     // A caption wider than a text-only button goes onto more lines, in a
     // smaller type when it must, instead of losing both its ends (the
     // instrument bar's narrow mode button).
@@ -126,6 +245,20 @@ QString CCeButtonST::GetWindowText() const
     return m_caption;
 }
 
+bool CCeButtonST::IsPictureBesideCaption() const
+{
+    if (auto* b = dynamic_cast<const ArrowToolButton*>(GetWidget()))
+        return b->drawnBeside() || b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+    return false;
+}
+
+QFont CCeButtonST::GetCaptionFont() const
+{
+    if (auto* b = dynamic_cast<const ArrowToolButton*>(GetWidget()))
+        return b->captionFont();
+    return GetWidget() ? GetWidget()->font() : QFont();
+}
+
 void CCeButtonST::SetIcon(int imageId, int size)
 {
     m_image = imageId;
@@ -171,7 +304,11 @@ void CCeButtonST::ApplyImages()
     else if (!normal.isNull())
         icon.addPixmap(normal, QIcon::Disabled); // Qt greys it out
     b->setIcon(icon);
-    b->setIconSize(m_pixmap.isNull() ? QSize(m_size, m_size) : m_pixmap.size());
+    const QSize size = m_pixmap.isNull() ? QSize(m_size, m_size) : m_pixmap.size();
+    if (auto* a = dynamic_cast<ArrowToolButton*>(b))
+        a->setFullIconSize(size);
+    else
+        b->setIconSize(size);
     ApplyLook();
 }
 
@@ -241,15 +378,14 @@ void CCeButtonST::ApplyLook()
     const bool image = !b->icon().isNull();
     // pending: a button with a menu number shows the menu once menus by
     // number come with the language module; until then it sends its command.
-    if (!image) {
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    } else if (m_caption.isEmpty()) {
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    } else if (m_align == AlignVertical || m_align == AlignOverlap) {
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    } else {
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
+    Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
+    if (!image)
+        style = Qt::ToolButtonTextOnly;
+    else if (m_caption.isEmpty())
+        style = Qt::ToolButtonIconOnly;
+    else if (m_align == AlignVertical || m_align == AlignOverlap)
+        style = Qt::ToolButtonTextUnderIcon;
+    b->setToolButtonStyle(style);
     b->setLayoutDirection(m_align == AlignHorizontalRight ? Qt::RightToLeft : Qt::LeftToRight);
     b->setText(m_caption);
     b->setAutoRaise(m_flat);
@@ -270,6 +406,8 @@ void CCeButtonST::ApplyLook()
         sheet += QStringLiteral("QToolButton { color: %1; }").arg(ColorFromRef(fg).name());
     }
     b->setStyleSheet(sheet);
+    if (auto* a = dynamic_cast<ArrowToolButton*>(b))
+        a->fitIcon();
 }
 
 BOOL CBtn::Initialize(CWnd* parent, UINT id, int imageId, const QString& text, int toggle, int size, int scaled)

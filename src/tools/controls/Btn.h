@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 
@@ -30,6 +31,12 @@ public:
 
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override;
+    // The type the caption is drawn in: smaller than the button's where a
+    // caption beside or under the picture is wider than the button.
+    QFont GetCaptionFont() const;
+    // Whether the picture is drawn beside the caption: asked for, or a
+    // picture over its caption in a button too low for both.
+    bool IsPictureBesideCaption() const;
 
     // Images by number from the language module, drawn size x size pixels;
     // a number the module lacks shows no image.

@@ -266,7 +266,8 @@ int CXGDialog::LayoutControls(CRect& r)
     if (host.IsFullScreenMode() && GetWidget()) {
         const CRect screen = host.GetScreenRect();
         CInputPanel& sip = CInputPanel::Instance();
-        if (sip.IsOpen()) {
+        // A panel that takes no room (a desktop's) lays out as a closed one.
+        if (sip.GetHeight() > 0) {
             MoveWindow(screen.left, screen.top, screen.Width(), screen.Height() - sip.GetHeight());
             r = GetClientRect();
         } else {

@@ -41,9 +41,22 @@ TEST(FullScreen, RefusesBadCalls)
     EXPECT_FALSE(IsTaskBarHidden(nullptr));
 }
 
+TEST(InputPanel, AnOpenPanelTakesNoRoomUntilItsHeightIsKnown)
+{
+    // The program opens the panel at every start; a desktop shows none, so
+    // the windows kept above it must keep the whole screen.
+    CInputPanel& sip = CInputPanel::Instance();
+    ASSERT_FALSE(sip.IsOpen());
+    sip.Open();
+    EXPECT_TRUE(sip.IsOpen());
+    EXPECT_EQ(sip.GetHeight(), 0);
+    sip.Close();
+}
+
 TEST(InputPanel, StateHeightAndNotices)
 {
     CInputPanel& sip = CInputPanel::Instance();
+    const int before = sip.GetOpenHeight();
     sip.Close();
     sip.SetOpenHeight(80);
     QSignalSpy spy(&sip, &CInputPanel::StateChanged);
@@ -65,5 +78,5 @@ TEST(InputPanel, StateHeightAndNotices)
     EXPECT_EQ(spy[0], (QList<QVariant>{true, 80}));
     EXPECT_EQ(spy[1], (QList<QVariant>{true, 120}));
     EXPECT_EQ(spy[2], (QList<QVariant>{false, 0}));
-    sip.SetOpenHeight(80);
+    sip.SetOpenHeight(before);
 }

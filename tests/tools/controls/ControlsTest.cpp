@@ -255,6 +255,82 @@ TEST(Btn, DisabledImageWithoutNormalImageShowsNothing)
     EXPECT_NE(tb->icon().pixmap(24, 24, QIcon::Normal).toImage(), tb->icon().pixmap(24, 24, QIcon::Disabled).toImage());
 }
 
+// A picture above its caption in a button too low for both is drawn smaller,
+// or beside the caption where it would be too small to read, so that the
+// caption shows whole (the stake bar's Exit at 640 x 480); a button with
+// room keeps the picture's own size over its caption.
+TEST(Btn, APictureOverItsCaptionLeavesTheCaptionRoom)
+{
+    App();
+    Recorder parent;
+    parent.Create(nullptr, CRect(0, 0, 320, 240));
+    parent.ShowWindow(SW_SHOW); // sizes reach a shown button at once
+    struct Case
+    {
+        int height;
+        bool full;
+    };
+    for (const Case c : {Case{64, false}, Case{40, false}, Case{32, false}, Case{120, true}}) {
+        SCOPED_TRACE(c.height);
+        CBtn b;
+        ASSERT_TRUE(b.AddButton(&parent, 2626, 0, CRect(0, 0, 90, 30), 595, QString(), 0, 64, 0));
+        b.SetAlign(CCeButtonST::AlignVertical);
+        b.SetWindowText("Exit");
+        b.MoveWindow(0, 0, 90, c.height);
+        b.ShowWindow(SW_SHOW);
+        auto* tb = qobject_cast<QToolButton*>(b.GetWidget());
+        ASSERT_NE(tb, nullptr);
+        ASSERT_EQ(tb->height(), c.height);
+        // What picture and caption need, as they are drawn, fits the button.
+        const QFontMetrics fm(b.GetCaptionFont());
+        if (b.IsPictureBesideCaption()) {
+            EXPECT_LE(std::max(tb->iconSize().height(), fm.height()) + 6, c.height);
+            EXPECT_LE(tb->iconSize().width() + 4 + fm.horizontalAdvance("Exit") + 6, tb->width());
+        } else {
+            // The style's own need, with the caption's line in the type it is drawn in.
+            EXPECT_LE(tb->sizeHint().height() - tb->fontMetrics().height() + fm.height(), c.height);
+            EXPECT_LE(fm.horizontalAdvance("Exit") + 6, tb->width());
+        }
+        EXPECT_EQ(tb->iconSize() == QSize(64, 64), c.full) << tb->iconSize().height();
+        EXPECT_GE(tb->iconSize().height(), 16) << "still a picture one can make out";
+        // Made higher again, the picture comes back to its own size, over the caption.
+        b.MoveWindow(0, 0, 90, 160);
+        EXPECT_EQ(tb->iconSize(), QSize(64, 64));
+        EXPECT_FALSE(b.IsPictureBesideCaption());
+    }
+}
+
+// A caption under its picture that is wider than the button is drawn in a
+// smaller type rather than cut short ("Ins...ent" on the instrument bar); one
+// that fits keeps the button's own type.
+TEST(Btn, AWideCaptionUnderItsPictureIsDrawnSmaller)
+{
+    App();
+    Recorder parent;
+    parent.Create(nullptr, CRect(0, 0, 320, 240));
+    struct Case
+    {
+        int width;
+        bool smaller;
+    };
+    for (const Case c : {Case{62, true}, Case{200, false}}) {
+        SCOPED_TRACE(c.width);
+        CBtn b;
+        ASSERT_TRUE(b.AddButton(&parent, 2627, 0, CRect(0, 0, c.width, 130), 595, QString(), 0, 32, 0));
+        b.SetAlign(CCeButtonST::AlignVertical);
+        b.SetWindowText("Instrument");
+        QWidget* w = b.GetWidget();
+        w->setFont([] {
+            QFont f;
+            f.setPixelSize(15);
+            return f;
+        }());
+        const QFont f = b.GetCaptionFont();
+        EXPECT_LE(QFontMetrics(f).horizontalAdvance("Instrument"), w->width() - 8);
+        EXPECT_EQ(QFontInfo(f).pixelSize() < 15, c.smaller);
+    }
+}
+
 TEST(Btn, ToggleButtonsPushOnAndOffAndSendTheirCommand)
 {
     App();

@@ -43,3 +43,22 @@ double JobPoint::Distance(const CgPoint* a, const CgPoint* b, int mode)
     }
     return std::sqrt(de * de + dn * dn);
 }
+
+namespace {
+JobPoint::Drawer& drawer()
+{
+    static JobPoint::Drawer d = nullptr;
+    return d;
+}
+} // namespace
+
+void JobPoint::SetDrawer(Drawer d)
+{
+    drawer() = d;
+}
+
+void JobPoint::DrawCoord()
+{
+    if (Drawer d = drawer())
+        d(*this);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "tools/lx/LXModel.h"
 
 // A point of the job's point group: the LandXML point with what the point
@@ -29,9 +31,14 @@ public:
     QString GetNote() const { return m_note; }
     void SetNote(const QString& n) { m_note = n; }
 
-    // pending: the map view's point drawing is not in the tree; nothing is
-    // drawn.
-    void DrawCoord() {}
+    // Draws the point on the map again (or takes it off when it has no
+    // position) through the drawer the map side installs; nothing without one.
+    void DrawCoord();
+    using Drawer = void (*)(JobPoint& point);
+    static void SetDrawer(Drawer drawer);
+    // The point's mark on the map; 0 when it has none.
+    std::intptr_t GetMarkerKey() const { return m_marker; }
+    void SetMarkerKey(std::intptr_t key) { m_marker = key; }
 
     // Distance between two points: mode 0 in plan, any other mode in space
     // when both have an elevation (else in plan). -1 when either point has
@@ -43,6 +50,7 @@ private:
     int m_geometry = 1;
     long m_stakeOrder = 0;
     QString m_note;
+    std::intptr_t m_marker = 0;
 };
 
 // The point's position as easting, northing; false when it has none.
