@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Internet.h"
@@ -156,6 +157,32 @@ TEST(DriverNmea, GgaQualityGivesSolutionAndDopDeviations)
         EXPECT_EQ(d.published().m_Correction.m_StationId, QStringLiteral("0031"));
         EXPECT_EQ(d.published().m_Satellites.m_SatsUsed, 8);
     }
+}
+
+// NMEA carries no tilt, so an occupation must not refuse its epochs as
+// tilted: a fixed epoch of the driver is averaged (it fails later only for
+// want of a job system here, never on the tilt).
+TEST(DriverNmea, EpochsAreNotRefusedForTilt)
+{
+    Nmea d;
+    ASSERT_EQ(d.feed(sentence("$GPGSA,A,3,04,05,07,09,12,15,18,24,,,,,1.4,0.8,1.1")), 1);
+    ASSERT_EQ(d.feed(gga("GP", "4")), 1);
+    const G2Data epoch = d.published();
+    EXPECT_EQ(epoch.m_Position.m_TiltEnabled, 0);
+    EXPECT_EQ(epoch.m_Position.m_TiltOverLimit, 0);
+    structToleranceG2 tolerance;
+    tolerance.RealTime = 1;
+    tolerance.Solution = G2SolRtkFixed;
+    tolerance.SVComputed = 5;
+    tolerance.PDOP = 4.0;
+    tolerance.StdDevHorz = tolerance.StdDevVert = 1.0;
+    tolerance.CorrectionAge = 5.0;
+    CGPSPosition position;
+    position.StartOccupation(tolerance);
+    G2DataStatistics statistics;
+    position.ProcessOccupationEpoch(&epoch, &statistics, 0, 0);
+    EXPECT_NE(statistics.m_RtStatusText, QStringLiteral("Tilt over limit"));
+    EXPECT_EQ(statistics.m_Observations, 1) << statistics.m_RtStatusText.toStdString();
 }
 
 TEST(DriverNmea, GstDeviationsHoldOnlyWhileGstKeepsComing)
