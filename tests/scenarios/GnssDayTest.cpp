@@ -32,6 +32,7 @@ constexpr double kAntennaHeight = 2.000;
 // The mark the rover stands on (WGS 84, ellipsoidal height) and a second
 // one for the variant.
 const TrueFix kMark{34.0521379125, -117.1934627418, 352.418};
+const TrueFix kMark2{34.0524861037, -117.1929153320, 351.907};
 
 // The controller's GNSS profile: the NMEA receiver on serial port 2, its
 // antenna 2 m up a pole, RTK-fixed tolerances, corrections from the
@@ -175,6 +176,51 @@ protected:
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP"))) << desktop.describe().toStdString();
     }
 
+    // Measure on the bar, the averaging screen until Store is offered (once
+    // enough fixed epochs are averaged), then the store screen with the
+    // point's ID and code; the job then holds count points.
+    void measureAndStore(const QString& id, const QString& code, int count)
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, 607, 322); // Measure
+        SCREEN(measure, QStringLiteral("GNSS Measurement"));
+        shot(QStringLiteral("measuring"));
+        // The surveyor waits for the status to say the occupation is
+        // complete: the five epochs of the tolerance, and as many again.
+        const int epochs = receiver.FixedEpochs();
+        ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
+        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - 18,
+                             [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
+            << desktop.describe().toStdString();
+        SCREEN(store, QStringLiteral("Store Point"));
+        shot(QStringLiteral("store-point"));
+        desktop.fill(store, 230, 32, id);
+        desktop.fill(store, 206, 55, code);
+        pressBottom(store, 0, 2); // Store
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
+    }
+
+    // The stored point as GDAL reads it, against PROJ on the true position
+    // in the job's own system, to 1 mm.
+    void expectStoredAt(const QString& id, const TrueFix& mark)
+    {
+        SCOPED_TRACE(id.toStdString());
+        QString system;
+        const int epsg = jobSystemEpsg(&system);
+        ASSERT_NE(epsg, 0) << "the job's system " << system.toStdString() << " has no EPSG code";
+        const QList<double> truth = cs2cs(mark, epsg);
+        ASSERT_EQ(truth.size(), 3);
+        Record found;
+        for (const Record& r : ogrRecords(job(QStringLiteral(".dbf"))))
+            if (r.value(QStringLiteral("PNTID")) == id)
+                found = r;
+        ASSERT_FALSE(found.isEmpty()) << QString::fromUtf8(raw()).toStdString();
+        EXPECT_NEAR(found.value(QStringLiteral("EAST")).toDouble(), truth[0], 0.001) << system.toStdString();
+        EXPECT_NEAR(found.value(QStringLiteral("NORTH")).toDouble(), truth[1], 0.001);
+        EXPECT_NEAR(found.value(QStringLiteral("ELEV")).toDouble(), truth[2], 0.001);
+    }
+
     // Corrections reach the receiver and it reports a fixed solution again.
     bool fixed(int frames)
     {
@@ -196,40 +242,16 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     startNtrip();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(fixed(0)) << "no corrections reached the receiver: " << receiver.Frames() << " frames";
-    SCREEN(status, kMainWindow);
+    ASSERT_TRUE(screen(kMainWindow));
     shot(QStringLiteral("gnss-status"));
 
-    desktop.click(status, 607, 322); // Measure
-    SCREEN(measure, QStringLiteral("GNSS Measurement"));
-    shot(QStringLiteral("measuring"));
-    // Store is offered once enough fixed epochs are averaged.
-    ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - 18,
-                         [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
-        << desktop.describe().toStdString();
-    SCREEN(store, QStringLiteral("Store Point"));
-    shot(QStringLiteral("store-point"));
-    desktop.fill(store, 230, 32, QStringLiteral("G1"));
-    desktop.fill(store, 206, 55, QStringLiteral("MARK"));
-    pressBottom(store, 0, 2); // Store
-    ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return storedPoints() == 1; })) << storedPoints();
+    measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    ASSERT_FALSE(HasFailure());
     shot(QStringLiteral("stored"));
 
     // The point as GDAL reads it, against PROJ on the true position in the
     // job's own system.
-    QString system;
-    const int epsg = jobSystemEpsg(&system);
-    ASSERT_NE(epsg, 0) << "the job's system " << system.toStdString() << " has no EPSG code";
-    const QList<double> truth = cs2cs(kMark, epsg);
-    ASSERT_EQ(truth.size(), 3);
-    const QList<Record> records = ogrRecords(job(QStringLiteral(".dbf")));
-    ASSERT_EQ(records.size(), 1);
-    SCOPED_TRACE(QString::fromUtf8(raw()).toStdString());
-    for (auto it = records[0].cbegin(); it != records[0].cend(); ++it)
-        SCOPED_TRACE((it.key() + QStringLiteral(" = ") + it.value()).toStdString());
-    EXPECT_NEAR(records[0].value(QStringLiteral("EAST")).toDouble(), truth[0], 0.001) << system.toStdString();
-    EXPECT_NEAR(records[0].value(QStringLiteral("NORTH")).toDouble(), truth[1], 0.001);
-    EXPECT_NEAR(records[0].value(QStringLiteral("ELEV")).toDouble(), truth[2], 0.001);
+    expectStoredAt(QStringLiteral("G1"), kMark);
 
     // The day ends through the menu; the settings the program leaves keep
     // the caster's password sealed, never in the clear.
@@ -246,6 +268,83 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     ASSERT_TRUE(sealed.hasMatch());
     EXPECT_EQ(sealed.captured(1), kUser);
     EXPECT_TRUE(sealed.captured(2).startsWith(QLatin1String("enc1:"))) << sealed.captured(2).toStdString();
+}
+
+// The caster goes down while the surveyor measures the second point: the
+// program says so, the point stored before stays, no point is taken from
+// the unfixed epochs; the caster comes back, the surveyor starts the link
+// again from the task menu and stores the point.
+TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
+{
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Gnss1")));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
+    connectReceiver();
+    ASSERT_FALSE(HasFailure());
+    startNtrip();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fixed(0)) << receiver.Frames() << " frames";
+    measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    ASSERT_FALSE(HasFailure());
+
+    // On to the second mark; the caster goes down on the way.
+    receiver.MoveTo(kMark2);
+    caster->Stop();
+    {
+        // The program tells the surveyor the stream is gone.
+        SCREEN(told, QStringLiteral("GNSS Position"));
+        shot(QStringLiteral("caster-lost"));
+        desktop.key(QStringLiteral("Return")); // OK
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Position")));
+    }
+    ASSERT_TRUE(waitUntil([&] { return receiver.Quality() != 4; })) << "still fixed without corrections";
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, 607, 322); // Measure
+        SCREEN(measure, QStringLiteral("GNSS Measurement"));
+        // Without corrections the fixed tolerance takes no epoch: Store
+        // stays disabled however often it is tapped.
+        EXPECT_FALSE(tapUntil(measure, measure.width / 4, measure.height - 18,
+                              [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }, 4000));
+        shot(QStringLiteral("measuring-unfixed"));
+        pressBottom(measure, 1, 2); // Cancel
+        // The occupation is given up only when the surveyor says so.
+        ASSERT_TRUE(waitUntil([&] {
+            const ::scenario::Window asked = desktop.find(QStringLiteral("GNSS Measurement"));
+            return asked && asked.id != measure.id;
+        })) << desktop.describe().toStdString();
+        SCREEN(confirm, QStringLiteral("GNSS Measurement"));
+        pressBottom(confirm, 0, 2); // Yes
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
+    }
+    EXPECT_EQ(storedPoints(), 1);
+
+    // The caster is back; the link stands without a stream, so the task
+    // menu offers the mountpoint again.
+    ASSERT_TRUE(caster->Restart()) << "str2str did not serve again on port " << caster->Port();
+    const int frames = receiver.Frames();
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, 624, 17); // the GNSS menu
+        SCREEN(tasks, QStringLiteral("GNSS Tasks"));
+        shot(QStringLiteral("tasks-after-loss"));
+        pressMenuRow(tasks, 6, 8); // NTRIP Mountpoint
+        SCREEN(mountpoints, QStringLiteral("NTRIP Mountpoints"));
+        shot(QStringLiteral("mountpoints"));
+        pressBottom(mountpoints, 0, 2); // Select: the one mountpoint, chosen
+        // Its settings as the profile has them, then connect.
+        ASSERT_TRUE(tapUntil(mountpoints, mountpoints.width / 4, mountpoints.height - 18,
+                             [&] { return !desktop.find(QStringLiteral("NTRIP Mountpoints")); }, 20000))
+            << desktop.describe().toStdString();
+        shot(QStringLiteral("mountpoint-connected"));
+    }
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fixed(frames)) << receiver.Frames() << " frames";
+    shot(QStringLiteral("reconnected"));
+    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 2);
+    ASSERT_FALSE(HasFailure());
+    expectStoredAt(QStringLiteral("G1"), kMark);
+    expectStoredAt(QStringLiteral("G2"), kMark2);
 }
 
 } // namespace

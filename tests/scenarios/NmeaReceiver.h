@@ -61,14 +61,18 @@ public:
     NmeaReceiver& operator=(const NmeaReceiver&) = delete;
 
     QString Path() const { return m_port.Path(); }
+    // The rover is carried to another mark.
+    void MoveTo(const TrueFix& mark)
+    {
+        QMutexLocker l(&m_lock);
+        m_mark = mark;
+    }
     // Correction frames heard so far.
     int Frames() const { return m_frames.load(); }
     // The GGA quality of the last epoch sent (4 fixed, 5 float, 2 DGPS, 1).
     int Quality() const { return m_quality.load(); }
     // Fixed epochs sent so far.
     int FixedEpochs() const { return m_fixed.load(); }
-    // What a command sent to the receiver said (lines other than corrections).
-    QByteArray Heard() const { return m_port.Log(); }
 
 private:
     static constexpr double kMetresPerDegree = 111320.0;
@@ -116,17 +120,22 @@ private:
         int quality = 1;
         double off = 0, sd = 0, age = 0;
         solution(&quality, &off, &sd, &age);
+        TrueFix mark;
+        {
+            QMutexLocker l(&m_lock);
+            mark = m_mark;
+        }
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QByteArray time = now.toString(QStringLiteral("hhmmss.zzz")).left(9).toLatin1();
-        const double lat = m_mark.lat + off / kMetresPerDegree;
+        const double lat = mark.lat + off / kMetresPerDegree;
         // The height in GGA is above the geoid; the separation given puts it
         // back on the ellipsoid.
         constexpr double separation = 47.5;
-        const double altitude = m_mark.height + m_antenna - separation;
+        const double altitude = mark.height + m_antenna - separation;
         const QByteArray ageText = quality == 1 ? QByteArray() : QByteArray::number(age, 'f', 1);
         const QByteArray station = quality == 1 ? QByteArray() : QByteArray("0007");
         QByteArray out;
-        out += sentence("GPGGA," + time + ',' + angle(lat, 2, 'N', 'S') + ',' + angle(m_mark.lon, 3, 'E', 'W') + ',' +
+        out += sentence("GPGGA," + time + ',' + angle(lat, 2, 'N', 'S') + ',' + angle(mark.lon, 3, 'E', 'W') + ',' +
                         QByteArray::number(quality) + ",12,0.8," + QByteArray::number(altitude, 'f', 4) + ",M," +
                         QByteArray::number(separation, 'f', 3) + ",M," + ageText + ',' + station);
         const QByteArray dev = QByteArray::number(sd, 'f', 3);

@@ -104,12 +104,15 @@ protected:
     bool tapUntil(const Window& w, int x, int y, Cond cond, int ms = 30000)
     {
         QElapsedTimer sinceTap;
+        int taps = 0;
         return waitUntil(
             [&] {
                 if (cond())
                     return true;
                 if (!sinceTap.isValid() || sinceTap.elapsed() > 700) {
-                    desktop.click(w, x, y);
+                    // A pixel to the side every other tap: the pointer has
+                    // to move for each tap to be awaited.
+                    desktop.click(w, x + (taps++ % 2), y);
                     sinceTap.start();
                 }
                 return false;
