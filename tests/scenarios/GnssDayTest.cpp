@@ -332,10 +332,11 @@ TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
         SCREEN(mountpoints, QStringLiteral("NTRIP Mountpoints"));
         shot(QStringLiteral("mountpoints"));
         pressBottom(mountpoints, 0, 2); // Select: the one mountpoint, chosen
-        // Its settings as the profile has them, then connect.
-        ASSERT_TRUE(tapUntil(mountpoints, mountpoints.width / 4, mountpoints.height - 18,
-                             [&] { return !desktop.find(QStringLiteral("NTRIP Mountpoints")); }, 20000))
-            << desktop.describe().toStdString();
+        // Its settings as the profile has them, then connect: the second
+        // tap is handled after the first has shown them. (A pixel aside, so
+        // the pointer moves.)
+        desktop.click(mountpoints, mountpoints.width / 4 + 1, mountpoints.height - 18);
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP Mountpoints"))) << desktop.describe().toStdString();
         shot(QStringLiteral("mountpoint-connected"));
     }
     ASSERT_FALSE(HasFailure());
