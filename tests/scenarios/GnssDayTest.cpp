@@ -243,6 +243,9 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(fixed(0)) << "no corrections reached the receiver: " << receiver.Frames() << " frames";
     ASSERT_TRUE(screen(kMainWindow));
+    // The bar shows the fixed solution within a few epochs.
+    const int seen = receiver.FixedEpochs();
+    ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= seen + 10; }));
     shot(QStringLiteral("gnss-status"));
 
     measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
