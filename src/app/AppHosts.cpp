@@ -456,9 +456,13 @@ void InstallProgramHosts(CQuorvexApp* app)
         G2* g2 = app->GetG2();
         return g2 ? g2->m_SkipModemSetting : 0;
     };
-    // pending: the instrument bar's GNSS side (the message line, the
-    // map-lock button and the GNSS buttons' commands) is not built; the
-    // driver's and the manager's members for it stay empty.
+    // The NTRIP client's and the drivers' messages reach the user through
+    // the instrument bar, from whatever thread they come.
+    driver.postBarMessage = [](const QString& title, const QString& text) {
+        CT2DialogBar::PostMessageText(title, text, 0, 0);
+    };
+    // pending: the bar's map-lock button is not built; the driver's and the
+    // manager's members for it stay empty.
     driver.postToolBarMove = [] { CT2DialogBar::PostMove(); };
     G2ManagerServices& manager = managerServices();
     manager.refreshToolBar = [] {

@@ -5,6 +5,7 @@
 #include "app/BackGndMgrDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "gnss/core/G2.h"
 #include "setup/TraverseCtrl.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/rawedit/RawToolbar.h"
@@ -215,9 +216,14 @@ public:
     int HasTiltRead() override { return Driver() ? Driver()->HasTiltRead() : 0; }
     void RunLevelDlg() override { RunT2LevelDialog(AfxGetMainWnd()); }
 
-    // pending: the GNSS manager's receiver state (G2::IsReceiverOnline, the
-    // driver's HasTiltSensor) and the electronic bubble (CGPSDlgLevel) come
-    // with the GNSS manager work; the bubble key is left to the main window.
+    int IsReceiverOnline() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->IsReceiverOnline() : 0;
+    }
+    // pending: the driver's HasTiltSensor and the electronic bubble
+    // (CGPSDlgLevel) come with the GNSS manager work; the bubble key is left
+    // to the main window.
 
 private:
     T2* Driver() const { return m_app->GetT2(); }

@@ -13,6 +13,8 @@
 #include "setup/lines/LineModes.h"
 #include "setup/CheckDialogs.h"
 #include "gnss/core/G2.h"
+#include "gnss/config/CGPSConfig.h"
+#include "ui/units/CSurveyUtility.h"
 #include "job/points/CSvPnts.h"
 #include "measure/entry/DistOffsetDlg.h"
 #include "measure/entry/DlgManualShot.h"
@@ -49,6 +51,63 @@ public:
     // reference position is known) is not built; a reference receiver's
     // mode button stays disabled.
     int IsReferencePositionSet() override { return 0; }
+
+    void ShowGnssTaskMenu() override
+    {
+        if (G2* g2 = m_app->GetG2())
+            g2->ShowTaskMenu();
+    }
+    int RunGnssMeasure(int mode) override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->RunMeasureCommand(unsigned(mode)) : 0;
+    }
+    int IsGnssMeasureEnabled() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->IsPositionUsable() : 0;
+    }
+    QString GetGnssMeasureButtonText() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->GetStatusText() : QString();
+    }
+    QString GetGnssSatellitesText() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->GetSatellitesUsedText() : QStringLiteral("0");
+    }
+    void NextGnssInfoValue() override
+    {
+        if (G2* g2 = m_app->GetG2())
+            g2->NextDopItem();
+    }
+    QString GetGnssInfoValueText() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->GetDopText() : QString();
+    }
+    QString GetGnssAntennaHeightText() override
+    {
+        G2* g2 = m_app->GetG2();
+        CSurveyUtility* units = m_app->GetUtility();
+        if (!g2 || !units)
+            return QString();
+        return units->FormatLength(g2->GetConfig().GetAntennaHeight(0), 0, UL_Metre, UL_Job, -1);
+    }
+    int IsGnssContinuousRecording() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->m_ContinuousRecording.load() : 0;
+    }
+    // pending: the coordinate-system choice after a GNSS message (its
+    // callers, the GNSS position alerts, are not built either).
+    void RunCoordinateSystemChoice() override {}
+    void EditGnssCorrectionLink() override
+    {
+        if (G2* g2 = m_app->GetG2())
+            g2->GetConfig().EditCorrectionLink(0, m_app->GetMainFrame());
+    }
 
     int GetDefaultMeasureMode() override
     {

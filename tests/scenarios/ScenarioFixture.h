@@ -123,6 +123,132 @@ protected:
         desktop.click(w, w.width / 2, centre + (2 * index - (count - 1)) * 18);
     }
 
+    // Taps a point again and again, as a person does when nothing seems to
+    // happen, until cond holds; false when it never did.
+    template <class Cond>
+    bool tapUntil(const Window& w, int x, int y, Cond cond, int ms = 30000)
+    {
+        QElapsedTimer sinceTap;
+        int taps = 0;
+        return waitUntil(
+            [&] {
+                if (cond())
+                    return true;
+                if (!sinceTap.isValid() || sinceTap.elapsed() > 700) {
+                    // A pixel to the side every other tap: the pointer has
+                    // to move for each tap to be awaited.
+                    desktop.click(w, x + (taps++ % 2), y);
+                    sinceTap.start();
+                }
+                return false;
+            },
+            ms);
+    }
+
+    // The main menu, from the map's Menu button.
+    Window mainMenu()
+    {
+        const Window map = screen(kMainWindow);
+        if (!map)
+            return map;
+        desktop.click(map, 15, map.height - 17);
+        return screen(QStringLiteral("Main Menu - "));
+    }
+
+    // A first start of the program, through the language choice and the
+    // new-project wizard to a project in metres (the rest as the wizard
+    // offers it) and the map. False, with a failure added, when a screen
+    // did not come.
+    bool newProjectInMetres(const QString& name)
+    {
+        const Window language = screen(QStringLiteral("Choose a Language"));
+        if (!language)
+            return false;
+        desktop.click(language, 161, 71); // English
+        const Window manager = screen(QStringLiteral("Project Manager"));
+        if (!manager)
+            return false;
+        pressBottom(manager, 1, 4); // New
+        const Window wizard = screen(QStringLiteral("New Project"));
+        if (!wizard)
+            return false;
+        desktop.fill(wizard, 320, 34, name);
+        pressBottom(wizard, 1, 3); // Project Settings
+        const Window settings = screen(QStringLiteral("Project Settings"));
+        if (!settings)
+            return false;
+        pressMenuRow(settings, 0, 4); // Units and Scale
+        const Window units = screen(QStringLiteral("Units and Scale"));
+        if (!units)
+            return false;
+        const int shown = desktop.visibleCount();
+        desktop.click(units, 214, 34); // the distance unit's list
+        if (!waitUntil([&] { return desktop.visibleCount() > shown; })) {
+            ADD_FAILURE() << "the unit list did not open";
+            return false;
+        }
+        desktop.key(QStringLiteral("Home"));
+        desktop.key(QStringLiteral("Return")); // Meters
+        if (!waitUntil([&] { return desktop.visibleCount() == shown; })) {
+            ADD_FAILURE() << "the unit list did not close";
+            return false;
+        }
+        if (!screen(QStringLiteral("Units and Scale")))
+            return false;
+        pressBottom(units, 0, 3); // OK
+        const Window settingsAgain = screen(QStringLiteral("Project Settings"));
+        if (!settingsAgain)
+            return false;
+        pressBottom(settingsAgain, 0, 2); // OK
+        const Window summary = screen(QStringLiteral("New Project"));
+        if (!summary)
+            return false;
+        shot(QStringLiteral("new-project"));
+        pressBottom(summary, 0, 3); // OK
+        const Window automap = screen(QStringLiteral("Automap Template"));
+        if (!automap)
+            return false;
+        pressBottom(automap, 1, 2); // No: no project files now
+        return bool(screen(kMainWindow));
+    }
+
+    // Main Menu, Connect Instrument: the kind of instrument chosen by its
+    // radio button (a point of the Instrument screen), its profile as
+    // offered, then Connect. False, with a failure added, when a screen did
+    // not come.
+    bool connectInstrument(int kindX, int kindY)
+    {
+        const Window menu = mainMenu();
+        if (!menu)
+            return false;
+        pressMenuRow(menu, 5, 10); // Connect Instrument
+        const Window choice = screen(QStringLiteral("Instrument"));
+        if (!choice)
+            return false;
+        desktop.click(choice, kindX, kindY);
+        shot(QStringLiteral("instrument"));
+        pressBottom(choice, 1, 2); // Connect
+        return true;
+    }
+
+    // The program closed through its menu, its question answered Yes; the
+    // program's exit code, -1 when a screen did not come or it did not end.
+    int exitThroughMenu()
+    {
+        const Window menu = mainMenu();
+        if (!menu)
+            return -1;
+        pressBottom(menu, 1, 2); // Exit
+        // The question is a small box over the map, Yes taking the keys.
+        if (!waitUntil([&] { return desktop.windows().size() == 2; })) {
+            ADD_FAILURE() << "no exit question; shown: " << desktop.describe().toStdString();
+            return -1;
+        }
+        shot(QStringLiteral("exit"));
+        desktop.key(QStringLiteral("Return")); // Yes
+        return program->waitForEnd();
+    }
+
     Desktop desktop;
     std::unique_ptr<FieldProgram> program;
 

@@ -65,10 +65,18 @@ inline FakeCaster::Session feeder(const QByteArray& bytes, PtySink& sink)
     };
 }
 
-inline QStringList casterArgs(int inPort, int outPort)
+// A caster on outPort serving mount to user with password, fed from inPort.
+inline QStringList casterArgs(int inPort, int outPort, const QString& user, const QString& password,
+                              const QString& mount)
 {
     return {QStringLiteral("-in"), QStringLiteral("tcpcli://127.0.0.1:%1").arg(inPort), QStringLiteral("-out"),
-            QStringLiteral("ntripc://user:pass@:%1/MNT").arg(outPort), QStringLiteral("-r"), QStringLiteral("100")};
+            QStringLiteral("ntripc://%1:%2@:%3/%4").arg(user, password).arg(outPort).arg(mount), QStringLiteral("-r"),
+            QStringLiteral("100")};
+}
+
+inline QStringList casterArgs(int inPort, int outPort)
+{
+    return casterArgs(inPort, outPort, QStringLiteral("user"), QStringLiteral("pass"), QStringLiteral("MNT"));
 }
 
 } // namespace str2str

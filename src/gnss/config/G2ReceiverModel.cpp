@@ -207,11 +207,18 @@ G2ReceiverModel FromSpec(const RowSpec& s)
     std::copy(std::begin(s.antennas), std::end(s.antennas), std::begin(m.AntennaIds));
 
     if (s.kind == kNmea) {
-        // A receiver that only sends positions: no link, no logging, no
-        // reference role, and one fixed serial setting.
+        // A receiver that only sends positions: no logging, no reference
+        // role, and one fixed serial setting. Its corrections, when it takes
+        // any, come through the controller: the controller's internet link
+        // (NTRIP or a network client) or a second serial port, forwarded to
+        // the receiver's own port, so there is no receiver port to choose.
+        // The built-in boards of three makers take none.
         m.PortNames[0] = QStringLiteral("Port A");
         m.IdentityLabels[0] = QStringLiteral("Hardware");
-        m.LinkTypes = 1;
+        const bool noControllerLink = s.id == 0x80400004u || s.id == 0x00100400u || s.id == 0x00200002u;
+        m.LinkTypes = noControllerLink ? 1 : 1 | 256 | 1024;
+        m.InternetModes = noControllerLink ? 0 : 0x4 | 0x8;
+        m.RoverInternetKind = noControllerLink ? 0 : 2;
         m.Rtcm2Messages = s.formats & kRtcm2 ? 2 : 0;
         m.BaudRates = 0x200 | 0x800 | 0x4000 | 0x20000;
         m.FlowControl = 1;

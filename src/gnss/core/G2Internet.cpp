@@ -515,9 +515,8 @@ void G2Internet::ShowError(int textId, const QString& argument)
 
 void G2Internet::PostBar(const QString& title, const QString& text)
 {
-    // pending: the instrument message bar (CT2DialogBar::PostMessageText) is
-    // not built; its messages go to the program through the driver services
-    // and are dropped when nobody listens.
+    // The program shows them on its instrument bar; without a listener
+    // (a bare library) they are dropped.
     if (driverServices().postBarMessage)
         driverServices().postBarMessage(title, text);
 }

@@ -620,6 +620,9 @@ void CGPSMeasureDlg::OnOK()
 
     m_Point.SetXYZ(MetresToJob(m_Statistics.m_Cart.m_East), MetresToJob(m_Statistics.m_Cart.m_North),
                    MetresToJob(m_Statistics.m_Cart.m_Elev));
+    // The measured position is the point's: the store screen must not take
+    // it for a point without coordinates and clear them.
+    m_Point.SetDefined(usable ? 1 : 0);
     if (m_Mode != 39 && g2StoreHost().transformPoint)
         g2StoreHost().transformPoint(m_Point);
     if (OffsetsActive() && g2MeasureHost().applyOffsets)

@@ -62,6 +62,23 @@ public:
     // The GNSS manager's receiver is online; its reference position is set.
     virtual int IsReceiverOnline() { return 0; }
     virtual int IsReferencePositionSet() { return 0; }
+    // The GNSS manager's side of the bar's GNSS buttons: the task menu, one
+    // measure command (the bar's mode), whether the current position may be
+    // measured, the captions (solution, satellites used, the stepped value,
+    // the antenna height) and continuous recording.
+    virtual void ShowGnssTaskMenu() {}
+    virtual int RunGnssMeasure(int mode) { (void)mode; return 0; }
+    virtual int IsGnssMeasureEnabled() { return 0; }
+    virtual QString GetGnssMeasureButtonText() { return QString(); }
+    virtual QString GetGnssSatellitesText() { return QStringLiteral("0"); }
+    virtual void NextGnssInfoValue() {}
+    virtual QString GetGnssInfoValueText() { return QString(); }
+    virtual QString GetGnssAntennaHeightText() { return QString(); }
+    virtual int IsGnssContinuousRecording() { return 0; }
+    // After a posted message: the coordinate-system choice; the GNSS
+    // correction-link page.
+    virtual void RunCoordinateSystemChoice() {}
+    virtual void EditGnssCorrectionLink() {}
     // The station set-up is complete.
     virtual int IsStationOriented();
     // Laser layout (reflectorless staking) is on.

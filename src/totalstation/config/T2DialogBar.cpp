@@ -3,7 +3,10 @@
 #include <QFont>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <QWidget>
+
+#include "app/messages/RegisteredMessages.h"
 
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/CmdUI.h"
@@ -157,9 +160,18 @@ void CT2DialogBar::mapCommands()
         MapCommand(id, [] {});
     MapCommand(Measure, [this] { OnMeasureCommand(); });
     MapCommand(Connect, [this] { OnConnect(); });
-    // pending: the target, search, laser-pointer and GNSS button commands
-    // and their enabling are not built.
+    MapCommand(GnssMenu, [this] { OnGnssTaskMenu(); });
+    MapCommand(GnssMeasure, [this] { OnGnssMeasure(); });
+    MapCommand(GnssInfo, [this] { OnGnssInfo(); });
+    // pending: the target, search and laser-pointer commands, the sky plot
+    // (CGPSDlgSkyPlot), the follow button and the antenna-height editor
+    // (CGPSConfig::EditAntenna) are not built.
     auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
+    MapUpdateCommand(GnssMenu, always);
+    MapUpdateCommand(GnssMeasure, [this](CCmdUI* ui) { OnUpdateGnssMeasure(ui); });
+    MapUpdateCommand(GnssInfo, [this](CCmdUI* ui) { OnUpdateGnssInfo(ui); });
+    MapUpdateCommand(SkyPlot, [this](CCmdUI* ui) { OnUpdateSkyPlot(ui); });
+    MapUpdateCommand(AntennaHeight, [this](CCmdUI* ui) { OnUpdateAntennaHeight(ui); });
     MapUpdateCommand(Instrument, always);
     MapUpdateCommand(IdleInstrument, always);
     MapUpdateCommand(Connect, always);
@@ -486,6 +498,8 @@ LRESULT CT2DialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnMove();
         return 0;
     }
+    if (message != 0 && message == QvMessages().G2_Message)
+        return OnG2Message();
     return CXGToolbar::WindowProc(message, wParam, lParam);
 }
 
@@ -847,6 +861,128 @@ void CT2DialogBar::OnTrack()
 void CT2DialogBar::OnStoreStake()
 {
     host().StoreStakedPoint();
+}
+
+// ---- GNSS buttons ----------------------------------------------------------------------
+
+std::atomic<int> CT2DialogBar::s_gnssMeasureRunning{0};
+
+void CT2DialogBar::OnGnssTaskMenu()
+{
+    host().ShowGnssTaskMenu();
+}
+
+void CT2DialogBar::OnGnssMeasure()
+{
+    if (s_gnssMeasureRunning.exchange(1))
+        return;
+    host().RunGnssMeasure(m_nMode);
+    host().PlayMeasuredSound();
+    s_gnssMeasureRunning = 0;
+}
+
+void CT2DialogBar::OnGnssInfo()
+{
+    host().NextGnssInfoValue();
+}
+
+namespace {
+
+void setCaption(CBtn* button, const QString& caption)
+{
+    if (button && button->GetWindowText() != caption)
+        button->SetWindowText(caption);
+}
+
+} // namespace
+
+void CT2DialogBar::OnUpdateGnssMeasure(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    if (m_pBtnGnssMeasure) {
+        const int recording = host().IsGnssContinuousRecording() == 1 ? 1 : 0;
+        if (m_pBtnGnssMeasure->GetCheck() != recording)
+            m_pBtnGnssMeasure->SetCheck(recording);
+    }
+    ui->Enable(host().IsReceiverOnline() == 1 && host().IsGnssMeasureEnabled() == 1);
+    setCaption(m_pBtnGnssMeasure, host().GetGnssMeasureButtonText());
+}
+
+void CT2DialogBar::OnUpdateGnssInfo(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    ui->Enable(host().IsReceiverOnline() == 1);
+    setCaption(m_pBtnGnssInfo, host().GetGnssInfoValueText());
+}
+
+void CT2DialogBar::OnUpdateSkyPlot(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    ui->Enable(host().IsReceiverOnline() == 1);
+    setCaption(m_pBtnSkyPlot, host().GetGnssSatellitesText());
+}
+
+void CT2DialogBar::OnUpdateAntennaHeight(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    ui->Enable(host().IsReceiverOnline() == 1);
+    setCaption(m_pBtnAntennaHeight, text(26472) + QLatin1Char('\n') + host().GetGnssAntennaHeightText());
+}
+
+// ---- posted messages --------------------------------------------------------------------
+
+namespace {
+
+// The one pending message of the bar; worker threads write it, the
+// user-interface thread reads it when G2_Message comes.
+struct PendingMessage
+{
+    std::mutex lock;
+    QString title, text;
+    int flag1 = 0, flag2 = 0;
+};
+
+PendingMessage& pendingMessage()
+{
+    static PendingMessage m;
+    return m;
+}
+
+} // namespace
+
+void CT2DialogBar::PostMessageText(const QString& title, const QString& text, int flag1, int flag2)
+{
+    PendingMessage& m = pendingMessage();
+    {
+        std::lock_guard<std::mutex> l(m.lock);
+        m.title = title;
+        m.text = text;
+        m.flag1 = flag1;
+        m.flag2 = flag2;
+    }
+    if (const HWND bar = s_handle.load())
+        ::PostMessage(bar, QvMessages().G2_Message, 0, 0);
+}
+
+LRESULT CT2DialogBar::OnG2Message()
+{
+    QString title, message;
+    int flag1 = 0, flag2 = 0;
+    {
+        PendingMessage& m = pendingMessage();
+        std::lock_guard<std::mutex> l(m.lock);
+        title = m.title;
+        message = m.text;
+        flag1 = m.flag1;
+        flag2 = m.flag2;
+    }
+    CPrompt prompt(title, host().GetMainWindow(), 4);
+    prompt.ShowMessage(message, QString(), QString(), 594, 628);
+    if (flag1 == 1)
+        host().RunCoordinateSystemChoice();
+    if (flag2 == 1)
+        host().EditGnssCorrectionLink();
+    return 0;
 }
 
 void CT2DialogBar::OnGnssModeButton()

@@ -136,6 +136,24 @@ public:
     void OnUpdateMeasure(CCmdUI* ui);
     void OnUpdateLayoutCommands(CCmdUI* ui);
 
+    // ---- GNSS buttons and posted messages ----
+    void OnGnssTaskMenu();
+    // 2264: one GNSS measure of the bar's mode; a second tap while one
+    // runs does nothing.
+    void OnGnssMeasure();
+    void OnGnssInfo();
+    void OnUpdateGnssMeasure(CCmdUI* ui);
+    void OnUpdateGnssInfo(CCmdUI* ui);
+    void OnUpdateSkyPlot(CCmdUI* ui);
+    void OnUpdateAntennaHeight(CCmdUI* ui);
+    static int IsGnssMeasureRunning() { return s_gnssMeasureRunning.load(); }
+    // Any thread: keeps the one pending message (a later call overwrites
+    // it) and has the bar show it on the user-interface thread. flag1 then
+    // offers the coordinate-system choice, flag2 the correction-link page.
+    static void PostMessageText(const QString& title, const QString& text, int flag1 = 0, int flag2 = 0);
+    // G2_Message: shows the pending message as it stands now.
+    LRESULT OnG2Message();
+
     // State.
     int GetMode() const { return m_nMode; }
     int GetLastTsMode() const { return m_nLastTsMode; }
@@ -243,6 +261,8 @@ private:
     static std::atomic<HWND> s_handle;
     // One measurement at a time in the whole program.
     static std::atomic<int> s_measureRunning;
+    // One GNSS measure at a time.
+    static std::atomic<int> s_gnssMeasureRunning;
     T2* driver() const;
     int foresightMeasure(Shot& shot, int kind, CProgressWnd* progress, int* status);
     void runLevelDialog();

@@ -179,6 +179,7 @@ public:
         g2MeasureHost() = G2MeasureHost();
         g2MeasureHost().storePoint = [this](CGPSMeasureDlg&, Pnt& p, int flags, int* changed) {
             storeFlags << flags;
+            handedDefined << p.IsDefined();
             if (storeAnswer != 1)
                 return storeAnswer;
             p.SetIdTxt(QStringLiteral("700"));
@@ -271,6 +272,8 @@ public:
     QString nextId = QStringLiteral("5");
     QString rangeMin, rangeMax;
     QList<int> storeFlags, editFlags, refresh;
+    // Whether the point the store routine was handed carried coordinates.
+    QList<int> handedDefined;
     int storeAnswer = 1, editAnswer = 1;
     QString storedId;
     G2DataStatistics statistics;
@@ -318,6 +321,10 @@ TEST_F(MeasureDialogTest, OccupationStoresTheMeanAtFiveAndTwentyHertz)
                   IDOK);
         ASSERT_EQ(storedId, QStringLiteral("700"));
         EXPECT_EQ(statistics.m_Observations, 6);
+        // The store screen takes a point without coordinates as one to be
+        // keyed in and clears them: the measured point must say it has them.
+        ASSERT_FALSE(handedDefined.isEmpty());
+        EXPECT_EQ(handedDefined.last(), 1);
         CgPoint* stored = store->FindPoint(storedId);
         ASSERT_NE(stored, nullptr);
         const Pnt point = stored->getPnt();

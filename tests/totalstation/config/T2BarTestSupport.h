@@ -78,6 +78,28 @@ public:
     int IsLaserLayoutMode() override { return laserLayout; }
     int GetDefaultMeasureMode() override { return defaultMode; }
     CWnd* GetMainWindow() override { return mainWindow; }
+    // The GNSS manager's side.
+    int gnssMeasureEnabled = 0;
+    int continuousRecording = 0;
+    QString gnssStatus, gnssSatellites = QStringLiteral("0"), gnssInfo, gnssAntenna;
+    std::function<void()> onGnssMeasure;
+    void ShowGnssTaskMenu() override { record(QStringLiteral("gnssMenu")); }
+    int RunGnssMeasure(int mode) override
+    {
+        record(QStringLiteral("gnssMeasure"), mode);
+        if (onGnssMeasure)
+            onGnssMeasure();
+        return 1;
+    }
+    int IsGnssMeasureEnabled() override { return gnssMeasureEnabled; }
+    QString GetGnssMeasureButtonText() override { return gnssStatus; }
+    QString GetGnssSatellitesText() override { return gnssSatellites; }
+    void NextGnssInfoValue() override { record(QStringLiteral("gnssInfoNext")); }
+    QString GetGnssInfoValueText() override { return gnssInfo; }
+    QString GetGnssAntennaHeightText() override { return gnssAntenna; }
+    int IsGnssContinuousRecording() override { return continuousRecording; }
+    void RunCoordinateSystemChoice() override { record(QStringLiteral("coordSys")); }
+    void EditGnssCorrectionLink() override { record(QStringLiteral("correctionLink")); }
     int IsGroupCodeBarActive() override { return groupCodeActive; }
     void ShowGroupCodeToolbar(int on) override { record("groupCodes", on); }
     void ShowResectionToolbar(int on) override { record("resection", on); }

@@ -269,6 +269,9 @@ void G2NMEA::parseGga(const QString& s, int* verdict)
     }
     pos.m_AntennaHeight = antenna;
     pos.m_AntennaHeightType = 1;
+    // NMEA carries no tilt: the epoch is not tilt-compensated and never
+    // over a tilt limit (the record's defaults would refuse every epoch).
+    pos.SetTilt(0.0, 0.0, 0, 0.0);
 
     if (GetFieldDouble(s, 14, &value) == 1)
         m_Working.m_Correction.m_Age = value;

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -18,6 +19,8 @@
 #include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/G2ReceiverModel.h"
+#include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Internet.h"
@@ -156,6 +159,32 @@ TEST(DriverNmea, GgaQualityGivesSolutionAndDopDeviations)
         EXPECT_EQ(d.published().m_Correction.m_StationId, QStringLiteral("0031"));
         EXPECT_EQ(d.published().m_Satellites.m_SatsUsed, 8);
     }
+}
+
+// NMEA carries no tilt, so an occupation must not refuse its epochs as
+// tilted: a fixed epoch of the driver is averaged (it fails later only for
+// want of a job system here, never on the tilt).
+TEST(DriverNmea, EpochsAreNotRefusedForTilt)
+{
+    Nmea d;
+    ASSERT_EQ(d.feed(sentence("$GPGSA,A,3,04,05,07,09,12,15,18,24,,,,,1.4,0.8,1.1")), 1);
+    ASSERT_EQ(d.feed(gga("GP", "4")), 1);
+    const G2Data epoch = d.published();
+    EXPECT_EQ(epoch.m_Position.m_TiltEnabled, 0);
+    EXPECT_EQ(epoch.m_Position.m_TiltOverLimit, 0);
+    structToleranceG2 tolerance;
+    tolerance.RealTime = 1;
+    tolerance.Solution = G2SolRtkFixed;
+    tolerance.SVComputed = 5;
+    tolerance.PDOP = 4.0;
+    tolerance.StdDevHorz = tolerance.StdDevVert = 1.0;
+    tolerance.CorrectionAge = 5.0;
+    CGPSPosition position;
+    position.StartOccupation(tolerance);
+    G2DataStatistics statistics;
+    position.ProcessOccupationEpoch(&epoch, &statistics, 0, 0);
+    EXPECT_NE(statistics.m_RtStatusText, QStringLiteral("Tilt over limit"));
+    EXPECT_EQ(statistics.m_Observations, 1) << statistics.m_RtStatusText.toStdString();
 }
 
 TEST(DriverNmea, GstDeviationsHoldOnlyWhileGstKeepsComing)
@@ -470,6 +499,30 @@ TEST(DriverNmea, SupportsCorrectionLinkByModelAndMode)
         EXPECT_EQ(d.GetLinkInfoFields(), 36u);
     }
     driverServices().instrumentType = nullptr;
+}
+
+// The catalogue offers an NMEA receiver the controller's internet and serial
+// links exactly when this driver can feed it through them; otherwise the link
+// page could never set up a link the driver supports, or offer one it refuses.
+TEST(DriverNmea, CatalogueOffersTheLinksTheDriverFeeds)
+{
+    const std::uint32_t others[] = {0x00100400, 0x00200002, 0x80000002, 0x80000004, 0x80400004, 0x80820001};
+    driverServices().instrumentType = [] { return 4; };
+    int rows = 0;
+    for (const G2ReceiverModel& m : G2ReceiverModelTable()) {
+        if ((m.ModelId & 0xFFFF0000u) != 0x00400000u && std::find(std::begin(others), std::end(others), m.ModelId) == std::end(others))
+            continue;
+        ++rows;
+        CGPSConfig config;
+        config.WorkingProfile.Model = m.ModelId;
+        Nmea d(&config);
+        const bool feeds = d.SupportsCorrectionLink() == 1;
+        EXPECT_EQ((m.LinkTypes & 1024u) != 0, feeds) << std::hex << m.ModelId;
+        EXPECT_EQ((m.LinkTypes & 256u) != 0, feeds) << std::hex << m.ModelId;
+        EXPECT_EQ((m.InternetModes & 0x8u) != 0, feeds) << std::hex << m.ModelId;
+    }
+    driverServices().instrumentType = nullptr;
+    EXPECT_GE(rows, 6);
 }
 
 // Link type 256: what arrives on the controller's second serial link goes

@@ -1,0 +1,354 @@
+// A surveyor's day with a GNSS rover: a new project through the wizard (its
+// projected system as the wizard offers it), the NMEA receiver chosen and
+// connected over its serial port, the NTRIP link started with the user and
+// password of the receiver's profile, and an averaged point measured and
+// stored with an RTK-fixed solution. The caster is RTKLIB's str2str serving
+// a recorded RTCM 3 stream; the stored grid coordinates are checked against
+// PROJ's cs2cs on the receiver's true position in the job's system, and the
+// settings the program leaves hold the caster password sealed. A variant
+// has the caster go down while the surveyor measures: the program says so,
+// keeps what is stored, and the surveyor starts the link again and finishes.
+
+#include "scenarios/NmeaReceiver.h"
+#include "scenarios/NtripCaster.h"
+#include "scenarios/ScenarioFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "support/TestSupport.h"
+
+using namespace scenario;
+
+namespace {
+
+const QString kUser = QStringLiteral("rover7");
+const QString kPassword = QStringLiteral("Kx9-tide-4417");
+const QString kMount = QStringLiteral("GMSD7");
+constexpr double kAntennaHeight = 2.000;
+
+// The mark the rover stands on (WGS 84, ellipsoidal height) and a second
+// one for the variant.
+const TrueFix kMark{34.0521379125, -117.1934627418, 352.418};
+const TrueFix kMark2{34.0524861037, -117.1929153320, 351.907};
+
+// The controller's GNSS profile: the NMEA receiver on serial port 2, its
+// antenna 2 m up a pole, RTK-fixed tolerances, corrections from the
+// controller's internet link as an NTRIP client of the caster.
+QByteArray roverProfile(int casterPort)
+{
+    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" ?>
+<KSettings Version="2.2">
+    <GNSS_Profiles>
+        <Selected_Rover>0</Selected_Rover>
+        <Profile00>
+            <Description>Rover Sim</Description>
+            <Model>4194305</Model>
+            <Mode>4</Mode>
+            <Port><Port>2</Port><Baud>38400</Baud></Port>
+            <Antenna><Model>100</Model><Height>%1</Height></Antenna>
+            <Tolerances><Selected_Tolerance>2</Selected_Tolerance></Tolerances>
+            <Correction><Mode>1024</Mode></Correction>
+            <Internet><DataPort>0</DataPort><Mode>8</Mode></Internet>
+            <NTRIP>
+                <Description>Sim caster</Description>
+                <IPAddress>127.0.0.1</IPAddress>
+                <Port>%2</Port>
+                <Username>%3</Username>
+                <Password>%4</Password>
+                <CasterMountpoint>%5</CasterMountpoint>
+            </NTRIP>
+        </Profile00>
+    </GNSS_Profiles>
+</KSettings>
+)")
+        .arg(kAntennaHeight, 0, 'f', 3)
+        .arg(casterPort)
+        .arg(kUser, kPassword, kMount)
+        .toUtf8();
+}
+
+// Grid coordinates of a WGS 84 position in a system of EPSG code, by PROJ's
+// cs2cs: easting, northing, height; empty when the tool failed.
+QList<double> cs2cs(const TrueFix& p, int epsg)
+{
+    QProcess proj;
+    proj.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.4f"), QStringLiteral("EPSG:4326"),
+                                         QStringLiteral("EPSG:%1").arg(epsg)});
+    if (!proj.waitForStarted(10000))
+        return {};
+    proj.write(QStringLiteral("%1 %2 %3\n").arg(p.lat, 0, 'f', 10).arg(p.lon, 0, 'f', 10).arg(p.height, 0, 'f', 4).toLatin1());
+    proj.closeWriteChannel();
+    if (!proj.waitForFinished(30000) || proj.exitCode() != 0)
+        return {};
+    QList<double> out;
+    for (const QString& f : QString::fromLatin1(proj.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                                     Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = f.toDouble(&ok);
+        if (!ok)
+            return {};
+        out.append(v);
+    }
+    return out.size() == 3 ? out : QList<double>();
+}
+
+class GnssDay : public ScenarioTest
+{
+protected:
+    void SetUp() override
+    {
+        ScenarioTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* tool : {"str2str", "cs2cs", "ogrinfo"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        QFile rtcm(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
+        if (!rtcm.open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "the shared RTCM 3 recording gnss-logs/GMSD7_20121014.rtcm3 is absent";
+        caster = std::make_unique<NtripCaster>(rtcm.readAll(), kUser, kPassword, kMount);
+        ASSERT_TRUE(caster->Start()) << "str2str did not serve as a caster";
+        program->installSettings(roverProfile(caster->Port()));
+        program->connectPort(2, receiver.Path());
+    }
+
+    QString job(const QString& ext) const
+    {
+        return program->projectsFolder() + QStringLiteral("/Gnss1/Gnss1") + ext;
+    }
+    QByteArray raw() const
+    {
+        QFile f(job(QStringLiteral(".raw")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
+
+    // The job's system as its raw file names it, and its EPSG code from the
+    // dictionary the program reads.
+    int jobSystemEpsg(QString* key) const
+    {
+        const QRegularExpressionMatch cs =
+            QRegularExpression(QStringLiteral("^CS,.*,ZN([^,\\r\\n]+)"), QRegularExpression::MultilineOption)
+                .match(QString::fromUtf8(raw()));
+        if (!cs.hasMatch())
+            return 0;
+        *key = cs.captured(1);
+        QFile systems(program->programFolder() + QStringLiteral("/Mapping/Systems.csd"));
+        if (!systems.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QString& block : QString::fromUtf8(systems.readAll()).split(QStringLiteral("[SYSTEM]"))) {
+            if (!block.contains(QStringLiteral("\nkey_nm=") + *key + u'\n'))
+                continue;
+            const QRegularExpressionMatch epsg = QRegularExpression(QStringLiteral("\nepsg=(\\d+)")).match(block);
+            return epsg.hasMatch() ? epsg.captured(1).toInt() : 0;
+        }
+        return 0;
+    }
+
+    // The receiver chosen in the Instrument screen and connected.
+    void connectReceiver()
+    {
+        ASSERT_TRUE(connectInstrument(20, 93)); // GNSS Rover
+        // The connection is noted in the raw file once the receiver talks.
+        ASSERT_TRUE(waitUntil([&] { return raw().contains("--Instrument Selected: Type=GNSS"); }))
+            << desktop.describe().toStdString();
+        SCREEN(map, kMainWindow);
+        shot(QStringLiteral("connect"));
+    }
+
+    // The correction link from the GNSS task menu: the profile's internet
+    // link started, then its mountpoint connected.
+    void startNtrip()
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, 624, 17); // the GNSS menu
+        SCREEN(tasks, QStringLiteral("GNSS Tasks"));
+        pressMenuRow(tasks, 2, 7); // Correction Link
+        SCREEN(link, QStringLiteral("Correction Link"));
+        shot(QStringLiteral("correction-link"));
+        pressBottom(link, 0, 2); // Start
+        SCREEN(ntrip, QStringLiteral("NTRIP"));
+        shot(QStringLiteral("ntrip"));
+        pressMenuRow(ntrip, 1, 2); // Connect to the profile's mountpoint
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP"))) << desktop.describe().toStdString();
+    }
+
+    // Measure on the bar, the averaging screen until Store is offered (once
+    // enough fixed epochs are averaged), then the store screen with the
+    // point's ID and code; the job then holds count points.
+    void measureAndStore(const QString& id, const QString& code, int count)
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, 607, 322); // Measure
+        SCREEN(measure, QStringLiteral("GNSS Measurement"));
+        shot(QStringLiteral("measuring"));
+        // The surveyor waits for the status to say the occupation is
+        // complete: the five epochs of the tolerance, and as many again.
+        const int epochs = receiver.FixedEpochs();
+        ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
+        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - 18,
+                             [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
+            << desktop.describe().toStdString();
+        SCREEN(store, QStringLiteral("Store Point"));
+        shot(QStringLiteral("store-point"));
+        desktop.fill(store, 230, 32, id);
+        desktop.fill(store, 206, 55, code);
+        pressBottom(store, 0, 2); // Store
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
+    }
+
+    // The stored point as GDAL reads it, against PROJ on the true position
+    // in the job's own system, to 1 mm.
+    void expectStoredAt(const QString& id, const TrueFix& mark)
+    {
+        SCOPED_TRACE(id.toStdString());
+        QString system;
+        const int epsg = jobSystemEpsg(&system);
+        ASSERT_NE(epsg, 0) << "the job's system " << system.toStdString() << " has no EPSG code";
+        const QList<double> truth = cs2cs(mark, epsg);
+        ASSERT_EQ(truth.size(), 3);
+        Record found;
+        for (const Record& r : ogrRecords(job(QStringLiteral(".dbf"))))
+            if (r.value(QStringLiteral("PNTID")) == id)
+                found = r;
+        ASSERT_FALSE(found.isEmpty()) << QString::fromUtf8(raw()).toStdString();
+        EXPECT_NEAR(found.value(QStringLiteral("EAST")).toDouble(), truth[0], 0.001) << system.toStdString();
+        EXPECT_NEAR(found.value(QStringLiteral("NORTH")).toDouble(), truth[1], 0.001);
+        EXPECT_NEAR(found.value(QStringLiteral("ELEV")).toDouble(), truth[2], 0.001);
+    }
+
+    // Corrections reach the receiver and it reports a fixed solution again.
+    bool fixed(int frames)
+    {
+        return waitUntil([&] { return receiver.Frames() > frames && receiver.Quality() == 4; });
+    }
+
+    NmeaReceiver receiver{kMark, kAntennaHeight};
+    std::unique_ptr<NtripCaster> caster;
+};
+
+TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
+{
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Gnss1")));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
+    connectReceiver();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(receiver.Quality(), 4) << "fixed before any correction came";
+    startNtrip();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fixed(0)) << "no corrections reached the receiver: " << receiver.Frames() << " frames";
+    ASSERT_TRUE(screen(kMainWindow));
+    // The bar shows the fixed solution within a few epochs.
+    const int seen = receiver.FixedEpochs();
+    ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= seen + 10; }));
+    shot(QStringLiteral("gnss-status"));
+
+    measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    ASSERT_FALSE(HasFailure());
+    shot(QStringLiteral("stored"));
+
+    // The point as GDAL reads it, against PROJ on the true position in the
+    // job's own system.
+    expectStoredAt(QStringLiteral("G1"), kMark);
+
+    // The day ends through the menu; the settings the program leaves keep
+    // the caster's password sealed, never in the clear.
+    ASSERT_EQ(exitThroughMenu(), 0);
+    QFile settings(program->programFolder() + QStringLiteral("/Settings.xml"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray xml = settings.readAll();
+    EXPECT_FALSE(xml.contains(kPassword.toUtf8()));
+    EXPECT_FALSE(xml.contains(kPassword.toUtf8().toBase64()));
+    const QRegularExpressionMatch sealed =
+        QRegularExpression(QStringLiteral("<NTRIP>\\s*<Description>Sim caster</Description>.*?<Username>([^<]*)</Username>\\s*<Password>([^<]*)</Password>"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(QString::fromUtf8(xml));
+    ASSERT_TRUE(sealed.hasMatch());
+    EXPECT_EQ(sealed.captured(1), kUser);
+    EXPECT_TRUE(sealed.captured(2).startsWith(QLatin1String("enc1:"))) << sealed.captured(2).toStdString();
+}
+
+// The caster goes down while the surveyor measures the second point: the
+// program says so, the point stored before stays, no point is taken from
+// the unfixed epochs; the caster comes back, the surveyor starts the link
+// again from the task menu and stores the point.
+TEST_F(GnssDay, CasterLossIsToldAndTheLinkStartedAgain)
+{
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Gnss1")));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
+    connectReceiver();
+    ASSERT_FALSE(HasFailure());
+    startNtrip();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fixed(0)) << receiver.Frames() << " frames";
+    measureAndStore(QStringLiteral("G1"), QStringLiteral("MARK"), 1);
+    ASSERT_FALSE(HasFailure());
+
+    // On to the second mark; the caster goes down on the way.
+    receiver.MoveTo(kMark2);
+    caster->Stop();
+    {
+        // The program tells the surveyor the stream is gone.
+        SCREEN(told, QStringLiteral("GNSS Position"));
+        shot(QStringLiteral("caster-lost"));
+        desktop.key(QStringLiteral("Return")); // OK
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Position")));
+    }
+    ASSERT_TRUE(waitUntil([&] { return receiver.Quality() != 4; })) << "still fixed without corrections";
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, 607, 322); // Measure
+        SCREEN(measure, QStringLiteral("GNSS Measurement"));
+        // Without corrections the fixed tolerance takes no epoch: Store
+        // stays disabled however often it is tapped.
+        EXPECT_FALSE(tapUntil(measure, measure.width / 4, measure.height - 18,
+                              [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }, 4000));
+        shot(QStringLiteral("measuring-unfixed"));
+        pressBottom(measure, 1, 2); // Cancel
+        // The occupation is given up only when the surveyor says so.
+        ASSERT_TRUE(waitUntil([&] {
+            const ::scenario::Window asked = desktop.find(QStringLiteral("GNSS Measurement"));
+            return asked && asked.id != measure.id;
+        })) << desktop.describe().toStdString();
+        SCREEN(confirm, QStringLiteral("GNSS Measurement"));
+        pressBottom(confirm, 0, 2); // Yes
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Measurement"))) << desktop.describe().toStdString();
+    }
+    EXPECT_EQ(storedPoints(), 1);
+
+    // The caster is back; the link stands without a stream, so the task
+    // menu offers the mountpoint again.
+    ASSERT_TRUE(caster->Restart()) << "str2str did not serve again on port " << caster->Port();
+    const int frames = receiver.Frames();
+    {
+        SCREEN(map, kMainWindow);
+        desktop.click(map, 624, 17); // the GNSS menu
+        SCREEN(tasks, QStringLiteral("GNSS Tasks"));
+        shot(QStringLiteral("tasks-after-loss"));
+        pressMenuRow(tasks, 6, 8); // NTRIP Mountpoint
+        SCREEN(mountpoints, QStringLiteral("NTRIP Mountpoints"));
+        shot(QStringLiteral("mountpoints"));
+        pressBottom(mountpoints, 0, 2); // Select: the one mountpoint, chosen
+        // Its settings as the profile has them, then connect: the second
+        // tap is handled after the first has shown them. (A pixel aside, so
+        // the pointer moves.)
+        desktop.click(mountpoints, mountpoints.width / 4 + 1, mountpoints.height - 18);
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("NTRIP Mountpoints"))) << desktop.describe().toStdString();
+        shot(QStringLiteral("mountpoint-connected"));
+    }
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fixed(frames)) << receiver.Frames() << " frames";
+    shot(QStringLiteral("reconnected"));
+    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 2);
+    ASSERT_FALSE(HasFailure());
+    expectStoredAt(QStringLiteral("G1"), kMark);
+    expectStoredAt(QStringLiteral("G2"), kMark2);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#pragma once
+// A GNSS rover speaking NMEA on a pseudo-terminal, standing still over a
+// mark of known position. It reports that position exactly with an
+// RTK-fixed solution only while correction frames (RTCM 3, which open with
+// the byte 0xD3) keep arriving on its port from the controller; when they
+// stop it falls back to a float, then a differential, then an autonomous
+// solution, each off the mark by more, so a point stored without
+// corrections shows. Epochs come five times a second: GGA, GST, GSA, ZDA.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "support/FakeInstrument.h"
+
+namespace scenario {
+
+// A geodetic position on WGS 84: degrees and the ellipsoidal height.
+struct TrueFix
+{
+    double lat = 0, lon = 0, height = 0;
+};
+
+class NmeaReceiver
+{
+public:
+    // The antenna stands antennaHeight above the mark.
+    NmeaReceiver(const TrueFix& mark, double antennaHeight)
+        : m_mark(mark), m_antenna(antennaHeight), m_port(QByteArray("\xD3", 1))
+    {
+        m_port.SetScript([this](const QByteArray&) {
+            ++m_frames;
+            QMutexLocker l(&m_lock);
+            m_sinceCorrection.start();
+            return QList<QByteArray>();
+        });
+        m_port.Start();
+        m_epochs = std::thread([this] { run(); });
+    }
+    ~NmeaReceiver()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_stopLock);
+            m_stop = true;
+        }
+        m_stopped.notify_all();
+        m_epochs.join();
+        m_port.Stop();
+    }
+    NmeaReceiver(const NmeaReceiver&) = delete;
+    NmeaReceiver& operator=(const NmeaReceiver&) = delete;
+
+    QString Path() const { return m_port.Path(); }
+    // The rover is carried to another mark.
+    void MoveTo(const TrueFix& mark)
+    {
+        QMutexLocker l(&m_lock);
+        m_mark = mark;
+    }
+    // Correction frames heard so far.
+    int Frames() const { return m_frames.load(); }
+    // The GGA quality of the last epoch sent (4 fixed, 5 float, 2 DGPS, 1).
+    int Quality() const { return m_quality.load(); }
+    // Fixed epochs sent so far.
+    int FixedEpochs() const { return m_fixed.load(); }
+
+private:
+    static constexpr double kMetresPerDegree = 111320.0;
+
+    static QByteArray sentence(const QByteArray& body)
+    {
+        unsigned char sum = 0;
+        for (char c : body)
+            sum ^= static_cast<unsigned char>(c);
+        return '$' + body + '*' + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
+    }
+    static QByteArray angle(double degrees, int width, char positive, char negative)
+    {
+        const double a = std::fabs(degrees);
+        const int whole = int(a);
+        const double minutes = (a - whole) * 60.0;
+        return QByteArray::number(whole).rightJustified(width, '0') +
+               QByteArray::number(minutes, 'f', 8).rightJustified(11, '0') + ',' +
+               (degrees < 0 ? negative : positive);
+    }
+
+    // The solution as the corrections stand: quality, how far off the mark
+    // (metres north), its deviations and the correction age.
+    void solution(int* quality, double* offNorth, double* sd, double* age)
+    {
+        double quiet = 0;
+        {
+            QMutexLocker l(&m_lock);
+            quiet = m_sinceCorrection.isValid() ? m_sinceCorrection.elapsed() / 1000.0 : 1e9;
+        }
+        *age = std::min(quiet, 99.0);
+        if (quiet < 3.0) {
+            *quality = 4, *offNorth = 0.0, *sd = 0.008;
+        } else if (quiet < 10.0) {
+            *quality = 5, *offNorth = 0.25, *sd = 0.15;
+        } else if (quiet < 30.0) {
+            *quality = 2, *offNorth = 0.8, *sd = 0.6;
+        } else {
+            *quality = 1, *offNorth = 2.5, *sd = 2.0;
+        }
+    }
+
+    void epoch()
+    {
+        int quality = 1;
+        double off = 0, sd = 0, age = 0;
+        solution(&quality, &off, &sd, &age);
+        TrueFix mark;
+        {
+            QMutexLocker l(&m_lock);
+            mark = m_mark;
+        }
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QByteArray time = now.toString(QStringLiteral("hhmmss.zzz")).left(9).toLatin1();
+        const double lat = mark.lat + off / kMetresPerDegree;
+        // The height in GGA is above the geoid; the separation given puts it
+        // back on the ellipsoid.
+        constexpr double separation = 47.5;
+        const double altitude = mark.height + m_antenna - separation;
+        const QByteArray ageText = quality == 1 ? QByteArray() : QByteArray::number(age, 'f', 1);
+        const QByteArray station = quality == 1 ? QByteArray() : QByteArray("0007");
+        QByteArray out;
+        out += sentence("GPGGA," + time + ',' + angle(lat, 2, 'N', 'S') + ',' + angle(mark.lon, 3, 'E', 'W') + ',' +
+                        QByteArray::number(quality) + ",12,0.8," + QByteArray::number(altitude, 'f', 4) + ",M," +
+                        QByteArray::number(separation, 'f', 3) + ",M," + ageText + ',' + station);
+        const QByteArray dev = QByteArray::number(sd, 'f', 3);
+        out += sentence("GPGST," + time + ",0.5," + dev + ',' + dev + ",0.0," + dev + ',' + dev + ',' +
+                        QByteArray::number(sd * 1.8, 'f', 3));
+        out += sentence("GPGSA,A,3,02,05,07,09,13,15,18,20,24,26,28,30,1.4,0.8,1.1");
+        out += sentence("GPZDA," + time + ',' + now.toString(QStringLiteral("dd,MM,yyyy")).toLatin1() + ",00,00");
+        m_port.Send(out);
+        m_quality = quality;
+        if (quality == 4)
+            ++m_fixed;
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> l(m_stopLock);
+        while (!m_stop) {
+            l.unlock();
+            epoch();
+            l.lock();
+            // The receiver's own rate: the pace of its epochs, not a wait
+            // of the scenario's.
+            m_stopped.wait_for(l, std::chrono::milliseconds(200), [this] { return m_stop; });
+        }
+    }
+
+    TrueFix m_mark;
+    double m_antenna;
+    FakeInstrument m_port;
+    mutable QMutex m_lock;
+    QElapsedTimer m_sinceCorrection;
+    std::atomic<int> m_frames{0};
+    std::atomic<int> m_quality{0};
+    std::atomic<int> m_fixed{0};
+    std::mutex m_stopLock;
+    std::condition_variable m_stopped;
+    bool m_stop = false;
+    std::thread m_epochs;
+};
+
+} // namespace scenario
