@@ -656,6 +656,12 @@ void InstallProgramHosts(CQuorvexApp* app)
         return ctrl ? &ctrl->GetCurrentOrientation() : nullptr;
     };
     interpreter.transform = [app] { return app->GetTransform(); };
+    interpreter.setCoordSysKey = [app](const QString& key) { app->SetCoordSysKey(key); };
+    interpreter.reloadGnssJobSystem = [app] {
+        G2* g2 = app->GetG2();
+        if (g2 && g2->IsReceiverOnline() == 1)
+            g2->GetPositionService().LoadJobSystem(1, 0);
+    };
     g_recordReplay = std::make_unique<CRawRecordReplay>(interpreter);
     // The averaging records rebuild the averagers whenever the raw file is replayed.
     CCoordAvReplayHooks::Services averaging;

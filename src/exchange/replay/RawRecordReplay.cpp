@@ -325,6 +325,7 @@ constexpr quint32 kHookOnlyRows = [] {
         case RawHandler::PointStore:
         case RawHandler::Orientation:
         case RawHandler::Heights:
+        case RawHandler::CoordinateSystem:
         case RawHandler::HorizontalAdjust:
         case RawHandler::VerticalAdjust:
         case RawHandler::ControlPoint:
@@ -626,6 +627,7 @@ int CRawRecordReplay::Dispatch(RawReplayContext& c, const QString& line)
     case RawHandler::PointStore: return CoordinateRecord(c, code, line);
     case RawHandler::Orientation: return Orientation(c, line);
     case RawHandler::Heights: return Heights(c, line);
+    case RawHandler::CoordinateSystem: return CoordinateSystem(c, line);
     case RawHandler::HorizontalAdjust:
     case RawHandler::VerticalAdjust:
     case RawHandler::ControlPoint:
@@ -766,6 +768,20 @@ int CRawRecordReplay::Heights(RawReplayContext& c, const QString& line)
     }
     const int driver = Hook(RawHandler::Heights, c, line);
     return f.result() && driver ? 1 : 0;
+}
+
+int CRawRecordReplay::CoordinateSystem(RawReplayContext& c, const QString& line)
+{
+    // Without this a reopened project would have lost its coordinate system.
+    Fields f(line);
+    const QString key = f.text(3, u"ZN");
+    if (f.complete() && c.hasStation && !c.readOnly && m_services.setCoordSysKey) {
+        m_services.setCoordSysKey(key);
+        if (m_services.reloadGnssJobSystem)
+            m_services.reloadGnssJobSystem();
+    }
+    const int hook = Hook(RawHandler::CoordinateSystem, c, line);
+    return f.result() && hook ? 1 : 0;
 }
 
 int CRawRecordReplay::Transformation(RawHandler handler, RawReplayContext& c, const QString& line)

@@ -95,6 +95,11 @@ public:
         // The job transformation that HA, VA, CT and RP records rebuild, or
         // null.
         std::function<CTransform*()> transform;
+        // The job's coordinate-system key, which the last CS record of a
+        // live replay decides; then the GNSS conversion reloads the job
+        // system while a receiver delivers data.
+        std::function<void(const QString&)> setCoordSysKey;
+        std::function<void()> reloadGnssJobSystem;
     };
 
     CRawRecordReplay() = default;
@@ -128,6 +133,7 @@ private:
     int CoordinateRecord(RawReplayContext& c, QStringView code, const QString& line);
     int Orientation(RawReplayContext& c, const QString& line);
     int Heights(RawReplayContext& c, const QString& line);
+    int CoordinateSystem(RawReplayContext& c, const QString& line);
     // HA, VA, CT and RP into the job transformation; the hook still hears
     // of the record (the geoid of a VA is its).
     int Transformation(RawHandler handler, RawReplayContext& c, const QString& line);

@@ -1036,6 +1036,15 @@ TEST_F(ProgramWithHosts, AnAppliedCoordinateSystemReachesTheSettingsTheRawFileAn
     EXPECT_TRUE(raw.contains("\nCS,CO3,ZGLatitude and longitude systems,ZNLL84,DN\nVA,PV3,N 0.0000,E 0.0000,"))
         << raw.constData();
     EXPECT_TRUE(raw.contains("\n--Ellipsoid Parameters: ")) << raw.constData();
+
+    // Reopened after another project's system was in use: the raw file
+    // gives the job its own system back.
+    QueueNewProject("Site2");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
+    app->SetCoordSysKey(QStringLiteral("UTM83-11"));
+    QueueOpenProject("Site1");
+    ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
+    EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
 }
 
 // A new project made through the wizard: the program's default units (not

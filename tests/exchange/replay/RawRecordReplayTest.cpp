@@ -130,7 +130,6 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
         {"MO,UN0,SF1.0", plain, {H::Units}},
         {"MO,UN0,SF1.0", G, {}},
         {"MO,UN0,SF1.0", S, {}},
-        {"CS,GRx,KEy", plain, {H::CoordinateSystem}},
         {"EP,x", G, {H::GnssEpoch}},
         {"BP,x", S, {}},
         {"GO,x", plain, {H::GnssOffset}},
@@ -141,7 +140,9 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
         {"SP,PN1", L, {}},
         {"DP,PN1", plain, {H::DeletedPoint}},
         {"BR,x", plain, {H::BacksightReading}},
-        // Whole records: the transformation's own reading decides nothing.
+        // Whole records: the coordinate system's and the transformation's
+        // own reading decide nothing.
+        {"CS,CO3,ZGx,ZNy,DN", plain, {H::CoordinateSystem}},
         {"HA,N 1.0,E 2.0,TH3.0,TE4.0,RT5.0,SC1.0", plain, {H::HorizontalAdjust}},
         {"VA,PV3,N 1.0,E 2.0,LZ0.5,SO0.1,SA0.2,GN0:", plain, {H::VerticalAdjust}},
         {"CT,PN1,DM4", plain, {H::ControlPoint}},
@@ -605,4 +606,47 @@ TEST_F(RecordReplay, LongLineIsOneRecord)
     ASSERT_EQ(raw.RebuildSurveyData(), 1);
     ASSERT_EQ(survey()->GetInstrumentSetups().GetCount(), 1);
     EXPECT_EQ(survey()->GetInstrumentSetups().GetAt(0)->GetStationName(), QStringLiteral("1"));
+}
+
+// The last CS record of a live replay decides the reopened job's
+// coordinate system; checks, exports, transformation passes and stake
+// reports leave it, and so does a record without its key field.
+TEST_F(RecordReplay, CoordinateSystemRecordSetsTheJobKeyOnlyLive)
+{
+    QStringList keys;
+    int reloads = 0;
+    CRawRecordReplay::Services s;
+    s.survey = [this] { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); };
+    s.orientation = [this] { return &orientation; };
+    s.setCoordSysKey = [&keys](const QString& key) { keys << key; };
+    s.reloadGnssJobSystem = [&reloads] { ++reloads; };
+    interp.SetServices(s);
+
+    struct Case { const char* line; Switches switches; bool checked; int result; QStringList keys; };
+    const Case cases[] = {
+        {"CS,CO3,ZGUTM NAD83,ZNUTM83-11,DN", {}, false, 1, {"UTM83-11"}},
+        {"CS,CO3,ZGUTM NAD83,ZNUTM83-11,DN", {}, true, 1, {}},
+        {"CS,CO3,ZGUTM NAD83,ZNUTM83-11,DN", {.g = 1}, false, 1, {}},
+        {"CS,CO3,ZGUTM NAD83,ZNUTM83-11,DN", {.s = 1}, false, 1, {}},
+        {"CS,CO3,ZGUTM NAD83,ZNUTM83-11,DN", {.survey = 1}, false, 1, {}},
+        {"CS,CO3,ZGUTM NAD83,ZXUTM83-11,DN", {}, false, 0, {"UTM83-11"}},
+        {"CS,CO3,ZGUTM NAD83", {}, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        keys.clear();
+        reloads = 0;
+        hooks.reached.clear();
+        apply(raw.ReplayState(), c.switches);
+        const QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(c.checked ? interp.ReplayRecord(raw, line, nullptr) : replay(line), c.result) << c.line;
+        EXPECT_EQ(keys, c.keys) << c.line;
+        EXPECT_EQ(reloads, int(c.keys.size())) << c.line << ": the GNSS conversion follows each key";
+    }
+
+    // Two records in one pass: the second one's key is the job's.
+    keys.clear();
+    apply(raw.ReplayState(), Switches());
+    replay(QStringLiteral("CS,CO3,ZGUTM NAD83,ZNUTM83-11,DN"));
+    replay(QStringLiteral("CS,CO3,ZGUTM WGS84,ZNUTM84-32N,DN"));
+    EXPECT_EQ(keys.last(), QStringLiteral("UTM84-32N"));
 }
