@@ -9,6 +9,7 @@
 #include "app/project/DlgStart.h"
 #include "coordsys/GeoCoordSys.h"
 #include "coordsys/GeocsCollection.h"
+#include "job/TDSRaw.h"
 #include "platform/csmap/CsMap.h"
 #include "support/FileChooserScript.h"
 #include "ui/dialogs/Prompt.h"
@@ -229,10 +230,12 @@ TEST_F(UserSystemFiles, StartUpOffersTheBackupForMissingSystems)
 }
 
 // Opening a project whose system the library lost offers the backup; the
-// project opens whatever the answer.
+// project opens whatever the answer. The system is the one the project's raw
+// file records.
 TEST_F(RunningApp, ProjectOpenOffersTheBackupForALostJobSystem)
 {
-    app->JobCoordSysName = "GONE:";
+    ASSERT_EQ(app->GetRawFile()->WriteCSRecord(QStringLiteral("Lost systems"), QStringLiteral("GONE:")), 1);
+    app->JobCoordSysName = "UTM83-11";
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
         app->GetDocTemplate()->OpenDocumentFile(QString(), TRUE);
