@@ -467,6 +467,8 @@ protected:
         ASSERT_TRUE(program->start());
         SCREEN(projects, QStringLiteral("Project Manager"));
         shot(QStringLiteral("project-manager"));
+        // The second start fills the screen as the first did.
+        EXPECT_EQ(projects.height, 480);
         desktop.click(projects, 200, 87); // Day1
         pressBottom(projects, 3, 4);      // Open
         // An opening starts a new job record in the raw file.
@@ -477,6 +479,7 @@ protected:
         pressBottom(offer, 0, 1); // Continue
         SCREEN(reopened, kMainWindow);
         shot(QStringLiteral("reopened"));
+        EXPECT_EQ(reopened.height, 480);
     }
 
     // The day as far as the first stand of the stakeout.
