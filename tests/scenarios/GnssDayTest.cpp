@@ -271,6 +271,27 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     ASSERT_TRUE(sealed.hasMatch());
     EXPECT_EQ(sealed.captured(1), kUser);
     EXPECT_TRUE(sealed.captured(2).startsWith(QLatin1String("enc1:"))) << sealed.captured(2).toStdString();
+
+    // Next morning on a second mark: the program started again, the project
+    // reopened, the rover connected and the link started with the sealed
+    // password; the reopened job still converts to its grid.
+    receiver.MoveTo(kMark2);
+    ASSERT_TRUE(reopenFirstProject());
+    connectReceiver();
+    ASSERT_FALSE(HasFailure());
+    const int frames = receiver.Frames();
+    startNtrip();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(fixed(frames)) << "no corrections reached the receiver after the reopen: " << receiver.Frames()
+                               << " frames";
+    const int again = receiver.FixedEpochs();
+    ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= again + 10; }));
+    shot(QStringLiteral("gnss-status-reopened"));
+    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 2);
+    ASSERT_FALSE(HasFailure());
+    shot(QStringLiteral("stored-reopened"));
+    expectStoredAt(QStringLiteral("G1"), kMark);
+    expectStoredAt(QStringLiteral("G2"), kMark2);
 }
 
 // The caster goes down while the surveyor measures the second point: the

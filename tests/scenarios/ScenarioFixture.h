@@ -249,6 +249,33 @@ protected:
         return program->waitForEnd();
     }
 
+    // The program started again after an exit and the project at the top
+    // of the project manager's list opened, the instrument offer that comes
+    // with it passed by (Continue) to the map. False, with a failure added,
+    // when the program did not start or a screen did not come.
+    bool reopenFirstProject()
+    {
+        if (!program->start()) {
+            ADD_FAILURE() << "the program did not start again";
+            return false;
+        }
+        const Window projects = screen(QStringLiteral("Project Manager"));
+        if (!projects)
+            return false;
+        shot(QStringLiteral("project-manager"));
+        desktop.click(projects, 200, 87); // the first project of the list
+        pressBottom(projects, 3, 4);      // Open
+        const Window offer = screen(QStringLiteral("Connect"));
+        if (!offer)
+            return false;
+        shot(QStringLiteral("connect-offer"));
+        pressBottom(offer, 0, 1); // Continue
+        if (!screen(kMainWindow))
+            return false;
+        shot(QStringLiteral("reopened"));
+        return true;
+    }
+
     Desktop desktop;
     std::unique_ptr<FieldProgram> program;
 

@@ -59,6 +59,7 @@ public:
         m_fitted = true;
         m_beside = false;
         m_caption = font();
+        m_lines = text();
         QSize want = m_fullIcon;
         const Qt::ToolButtonStyle style = toolButtonStyle();
         const bool captioned = !text().isEmpty() && !want.isEmpty() && width() > 0 && height() > 0;
@@ -75,6 +76,25 @@ public:
                 const int room = height() - frame - fm.height();
                 if (room >= legible && fm.horizontalAdvance(text()) <= width() - kMargin) {
                     m_caption = f;
+                    want = shrunk(room);
+                    placed = true;
+                }
+            }
+            // Too wide on one line in any type: a caption of words goes
+            // onto a line each ("Old" over "corr.").
+            const QString broken = QString(text()).replace(u' ', u'\n');
+            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest && !placed && broken != text(); --px) {
+                const QFont f = sized(px);
+                const QFontMetrics fm(f);
+                const QStringList words = broken.split(u'\n');
+                const int lines = int(words.size());
+                int widest = 0;
+                for (const QString& w : words)
+                    widest = std::max(widest, fm.horizontalAdvance(w));
+                const int room = height() - frame - fm.height() * lines;
+                if (room >= legible && widest <= width() - kMargin) {
+                    m_caption = f;
+                    m_lines = broken;
                     want = shrunk(room);
                     placed = true;
                 }
@@ -109,6 +129,8 @@ public:
     bool drawnBeside() const { return m_beside; }
     // The type the caption is drawn in.
     QFont captionFont() const { return m_fitted ? m_caption : font(); }
+    // The caption as drawn, its lines apart.
+    QString captionLines() const { return m_fitted ? m_lines : text(); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override
@@ -149,6 +171,7 @@ private:
     bool m_beside = false;
     bool m_fitted = false;
     QFont m_caption;
+    QString m_lines;
 
     QFont sized(int px) const
     {
@@ -164,7 +187,7 @@ private:
     bool paintSmallerCaption()
     {
         const QFont f = captionFont();
-        if (f == font() && !m_beside)
+        if (f == font() && !m_beside && captionLines() == text())
             return false;
         QStylePainter p(this);
         QStyleOptionToolButton opt;
@@ -173,6 +196,7 @@ private:
             opt.toolButtonStyle = Qt::ToolButtonTextBesideIcon;
         opt.font = f;
         opt.fontMetrics = QFontMetrics(f);
+        opt.text = captionLines();
         p.drawComplexControl(QStyle::CC_ToolButton, opt);
         return true;
     }
@@ -250,6 +274,13 @@ bool CCeButtonST::IsPictureBesideCaption() const
     if (auto* b = dynamic_cast<const ArrowToolButton*>(GetWidget()))
         return b->drawnBeside() || b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
     return false;
+}
+
+QString CCeButtonST::GetCaptionLines() const
+{
+    if (auto* b = dynamic_cast<const ArrowToolButton*>(GetWidget()))
+        return b->captionLines();
+    return m_caption;
 }
 
 QFont CCeButtonST::GetCaptionFont() const

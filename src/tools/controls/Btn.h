@@ -34,6 +34,9 @@ public:
     // The type the caption is drawn in: smaller than the button's where a
     // caption beside or under the picture is wider than the button.
     QFont GetCaptionFont() const;
+    // The caption as it is drawn: under a picture, a caption too wide for
+    // one line has its words on lines of their own.
+    QString GetCaptionLines() const;
     // Whether the picture is drawn beside the caption: asked for, or a
     // picture over its caption in a button too low for both.
     bool IsPictureBesideCaption() const;

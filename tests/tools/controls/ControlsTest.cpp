@@ -331,6 +331,40 @@ TEST(Btn, AWideCaptionUnderItsPictureIsDrawnSmaller)
     }
 }
 
+// A caption of words too wide for one line under its picture, in any type,
+// gets a line for each word rather than being cut short in its middle
+// ("Old...rr." on a narrow bar); one that fits stays on one line.
+TEST(Btn, ACaptionTooWideForOneLineGoesOntoALinePerWord)
+{
+    App();
+    Recorder parent;
+    parent.Create(nullptr, CRect(0, 0, 320, 240));
+    parent.ShowWindow(SW_SHOW);
+    struct Case
+    {
+        int width;
+        const char* drawn;
+    };
+    for (const Case c : {Case{38, "Old\ncorr."}, Case{90, "Old corr."}}) {
+        SCOPED_TRACE(c.width);
+        CBtn b;
+        ASSERT_TRUE(b.AddButton(&parent, 2628, 0, CRect(0, 0, c.width, 102), 595, QString(), 1, 32, 0));
+        b.SetAlign(CCeButtonST::AlignOverlap);
+        b.EnableLargeFont();
+        b.SetWindowText("Old corr.");
+        b.ShowWindow(SW_SHOW);
+        auto* tb = qobject_cast<QToolButton*>(b.GetWidget());
+        ASSERT_EQ(tb->width(), c.width);
+        EXPECT_EQ(b.GetCaptionLines(), QString::fromLatin1(c.drawn));
+        const QFontMetrics fm(b.GetCaptionFont());
+        const QStringList lines = b.GetCaptionLines().split(u'\n');
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), tb->width() - 8) << line.toStdString();
+        EXPECT_LE(tb->iconSize().height() + int(lines.size()) * fm.height(), tb->height());
+        EXPECT_EQ(b.GetWindowText(), QStringLiteral("Old corr.")) << "the caption itself is kept";
+    }
+}
+
 TEST(Btn, ToggleButtonsPushOnAndOffAndSendTheirCommand)
 {
     App();

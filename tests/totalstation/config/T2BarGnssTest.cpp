@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
+#include <QToolButton>
 
 #include <thread>
 
@@ -114,4 +116,70 @@ TEST(T2BarGnss, PostedMessageIsShownOnTheBarsThread)
     EXPECT_EQ(f.host.count(QStringLiteral("correctionLink")), 2);
     EXPECT_FALSE(f.host.called(QStringLiteral("coordSys")));
     ModalScript::Clear();
+}
+
+// The measure button's caption is the solution; whatever the solution and
+// whichever way the screen stands, it shows whole over or beside the
+// button's picture, never cut short in its middle ("Old...rr.").
+TEST(T2BarGnss, EverySolutionCaptionShowsWholeOnTheMeasureButton)
+{
+    const QStringList all = {QStringLiteral("Old corr."), QStringLiteral("No solution"), QStringLiteral("Autonomous"),
+                             QStringLiteral("No data"), QStringLiteral("Fixed"), QStringLiteral("Float"),
+                             QStringLiteral("DGPS")};
+    struct Case
+    {
+        bool landscape;
+        int barW, barH;
+        QStringList captions;
+    };
+    // The bar as the program docks it at the right of a 640 x 480 screen,
+    // lower with fewer rows, and narrower (where the longest words cannot
+    // fit whatever the type).
+    const Case cases[] = {{true, 63, 446, all},
+                          {true, 63, 300, all},
+                          {false, 40, 260,
+                           {QStringLiteral("Old corr."), QStringLiteral("No data"), QStringLiteral("Fixed"),
+                            QStringLiteral("Float"), QStringLiteral("DGPS")}}};
+    for (const Case& c : cases) {
+        for (const QString& caption : c.captions) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2 bar, \"%3\"")
+                             .arg(c.barW)
+                             .arg(c.barH)
+                             .arg(caption)
+                             .toStdString());
+            BarFixture f;
+            f.app.landscape = c.landscape ? 1 : 0;
+            f.parent.ShowWindow(SW_SHOW); // sizes reach shown buttons at once
+            f.host.gnssStatus = caption;
+            f.app.type = 4;
+            f.host.receiverOnline = 1;
+            CT2DialogBar& bar = f.make(c.barW, c.barH);
+            bar.Refresh();
+            bar.RunCommandUpdates();
+            ASSERT_EQ(bar.IsLayoutDirty(), 0);
+            CBtn* measure = bar.GetButton(GnssMeasure);
+            ASSERT_NE(measure, nullptr);
+            ASSERT_EQ(measure->GetWindowText(), caption);
+            ASSERT_TRUE(measure->HasImage());
+            auto* tb = qobject_cast<QToolButton*>(measure->GetWidget());
+            ASSERT_NE(tb, nullptr);
+            ASSERT_GT(tb->width(), 0);
+            // The style draws the caption inside its frame; wider, it is
+            // cut short.
+            const int frame = tb->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tb);
+            const QFontMetrics fm(measure->GetCaptionFont());
+            int room = tb->width() - 2 * frame - 2;
+            if (measure->IsPictureBesideCaption())
+                room -= tb->iconSize().width() + 4;
+            const QStringList lines = measure->GetCaptionLines().split(u'\n');
+            EXPECT_EQ(lines.join(u' '), caption) << "the caption's words, all of them";
+            for (const QString& line : lines)
+                EXPECT_LE(fm.horizontalAdvance(line), room) << "button " << tb->width() << " x " << tb->height();
+            int high = int(lines.size()) * fm.height();
+            if (!measure->IsPictureBesideCaption())
+                high += tb->iconSize().height();
+            EXPECT_LE(high, tb->height());
+            EXPECT_GE(tb->iconSize().height(), 16) << "still a picture one can make out";
+        }
+    }
 }
