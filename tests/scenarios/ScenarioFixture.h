@@ -263,6 +263,8 @@ protected:
         if (!projects)
             return false;
         shot(QStringLiteral("project-manager"));
+        // The second start fills the screen as the first did.
+        EXPECT_EQ(projects.height, 480);
         desktop.click(projects, 200, 87); // the first project of the list
         pressBottom(projects, 3, 4);      // Open
         const Window offer = screen(QStringLiteral("Connect"));
@@ -270,9 +272,11 @@ protected:
             return false;
         shot(QStringLiteral("connect-offer"));
         pressBottom(offer, 0, 1); // Continue
-        if (!screen(kMainWindow))
+        const Window reopened = screen(kMainWindow);
+        if (!reopened)
             return false;
         shot(QStringLiteral("reopened"));
+        EXPECT_EQ(reopened.height, 480);
         return true;
     }
 

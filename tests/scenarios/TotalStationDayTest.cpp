@@ -454,32 +454,10 @@ protected:
     void closeAndReopen()
     {
         const int opened = jobOpenings();
-        {
-            const ::scenario::Window menu = mainMenu();
-            ASSERT_TRUE(menu);
-            pressBottom(menu, 1, 2); // Exit
-            // The question is a small box over the map, Yes taking the keys.
-            ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; })) << desktop.describe().toStdString();
-            shot(QStringLiteral("exit"));
-            desktop.key(QStringLiteral("Return")); // Yes
-            ASSERT_EQ(program->waitForEnd(), 0);
-        }
-        ASSERT_TRUE(program->start());
-        SCREEN(projects, QStringLiteral("Project Manager"));
-        shot(QStringLiteral("project-manager"));
-        // The second start fills the screen as the first did.
-        EXPECT_EQ(projects.height, 480);
-        desktop.click(projects, 200, 87); // Day1
-        pressBottom(projects, 3, 4);      // Open
+        ASSERT_EQ(exitThroughMenu(), 0);
+        ASSERT_TRUE(reopenFirstProject());
         // An opening starts a new job record in the raw file.
-        ASSERT_TRUE(waitUntil([&] { return jobOpenings() == opened + 1; })) << jobOpenings();
-        // The instrument is offered again; the day's work is done.
-        SCREEN(offer, QStringLiteral("Connect"));
-        shot(QStringLiteral("connect-offer"));
-        pressBottom(offer, 0, 1); // Continue
-        SCREEN(reopened, kMainWindow);
-        shot(QStringLiteral("reopened"));
-        EXPECT_EQ(reopened.height, 480);
+        EXPECT_EQ(jobOpenings(), opened + 1);
     }
 
     // The day as far as the first stand of the stakeout.
