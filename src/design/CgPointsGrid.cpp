@@ -2,6 +2,9 @@
 #include "design/CgPointsQV.h"
 
 #include <QByteArray>
+#include <QFontMetrics>
+#include <QWidget>
+#include <array>
 #include <algorithm>
 
 #include "design/AlignmentQV.h"
@@ -166,12 +169,49 @@ void CgPointsQV::AttachPointGrid(CGridCtrl* grid, int selectionMode, int averagi
     grid->SetSelectedRange(-1, -1, -1, -1);
     grid->SetRedraw(TRUE);
     const std::vector<GridColumn>& cols = GetGridColumns();
+    const std::array<int, 3> coordinateWidths = CoordinateTextWidths(grid);
     for (int c = 0; c < grid->GetColumnCount() && c < int(cols.size()); ++c) {
-        if (cols[size_t(c)].width != -1) {
-            grid->SetColumnWidth(c, cols[size_t(c)].width);
+        const GridColumn& column = cols[size_t(c)];
+        if (column.width == -1) {
+            continue;
         }
+        int width = column.width;
+        if (column.coordPos >= 0) {
+            const int axis = units() ? units()->AxisAt(column.coordPos) : column.coordPos;
+            if (axis >= 0 && axis < 3) {
+                width = std::max(width, coordinateWidths[size_t(axis)]);
+            }
+        }
+        grid->SetColumnWidth(c, width);
     }
     grid->Refresh();
+}
+
+std::array<int, 3> CgPointsQV::CoordinateTextWidths(CGridCtrl* grid) const
+{
+    // Survey coordinates run to seven digits and more: a column of the
+    // table's width would cut them, so it grows to its widest value.
+    std::array<int, 3> widths{0, 0, 0};
+    const QWidget* widget = grid ? grid->GetWidget() : nullptr;
+    if (!widget || !units()) {
+        return widths;
+    }
+    const QFontMetrics metrics(widget->font());
+    const int margin = scaleX(12);
+    for (Object* o : m_points.map()) {
+        const auto* p = dynamic_cast<CgPoint*>(o);
+        if (!p) {
+            continue;
+        }
+        const double values[3] = {p->getNorthing(), p->getEasting(),
+                                  p->hasValue_Elevation() ? p->getElevation() : NOVALUE};
+        for (size_t axis = 0; axis < 3; ++axis) {
+            if (hasNumber(values[axis])) {
+                widths[axis] = std::max(widths[axis], metrics.horizontalAdvance(lengthText(values[axis], 0)) + margin);
+            }
+        }
+    }
+    return widths;
 }
 
 void CgPointsQV::BuildIdIndex()
@@ -244,7 +284,16 @@ QString CgPointsQV::cellText(long record, const GridColumn& column) const
         }
     }
     if (f >= 1) {
-        return m_db->RelateFormatData(m_db->RelateFieldName(f), m_db->RelateFieldData(f));
+        const QString text = m_db->RelateFormatData(m_db->RelateFieldName(f), m_db->RelateFieldData(f));
+        // The table keeps six decimals whatever the job shows; a coordinate
+        // reads in the job's unit and precision, as everywhere else. A
+        // missing one fills its field with stars, which is no value.
+        if (f >= 3 && f <= 5 && units()) {
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            return ok && hasNumber(value) ? lengthText(value, 0) : QString();
+        }
+        return text;
     }
     auto* alignment = dynamic_cast<AlignmentQV*>(designHost().workAreaObject());
     if (f == 0 || !alignment) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <array>
 #include <QSet>
 #include <QVector>
 #include <functional>
@@ -201,6 +202,9 @@ public:
     CgPoint* GetRowPoint(int row);
     // Record numbers in point-ID order (lower-cased with alphanumeric IDs).
     void BuildIdIndex();
+    // Per axis (north, east, elevation): the width the widest coordinate of
+    // the job needs in the grid's font; 0 without a window or units.
+    std::array<int, 3> CoordinateTextWidths(CGridCtrl* grid) const;
     int GetSortField() const { return m_sortField; }
     int GetGridRowCount() const { return m_gridRows; }
     bool IsIdIndexAscending() const { return m_idAscending; }

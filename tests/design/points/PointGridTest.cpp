@@ -1,6 +1,8 @@
 // The point grid over the coordinate database, checked against GDAL's own
 // reading of the same dBASE table.
 #include <QFile>
+#include <QFontMetrics>
+#include <QWidget>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,6 +14,9 @@
 #include "job/points/db/CgPointDB.h"
 #include "tools/controls/GridCtrl.h"
 #include "tools/controls/ProgressWnd.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/units/CSurveyUtility.h"
 
 namespace {
 
@@ -133,7 +138,58 @@ protected:
     CGridCtrl grid;
 };
 
+// A program whose unit service is the real one.
+class UnitsApp : public CQVBaseApp
+{
+public:
+    void CreateUtility() override { m_pUtility = new CSurveyUtility; }
+};
+
 } // namespace
+
+TEST_F(PointGrid, CoordinatesShowInTheJobsUnitAndPrecision)
+{
+    UnitsApp app;
+    CSurveyUtilityBase* units = app.UtilBase();
+    ASSERT_NE(units, nullptr);
+    open();
+    ASSERT_NE(add("BS", 612000.0, 5432100.0, 100.8), nullptr);
+    ASSERT_NE(add("P2", 975.4994, 2055.75, 99.512), nullptr);
+    ASSERT_NE(add("NOZ", -12.3456, 0.0004), nullptr);
+    group->AttachPointGrid(&grid, 0, 0);
+
+    struct Case
+    {
+        int unit, decimals;
+        QStringList bs, p2, noz; // north, east, elevation
+    };
+    const Case cases[] = {
+        {UL_Metre, 3, {"5432100.000m", "612000.000m", "100.800m"}, {"2055.750m", "975.499m", "99.512m"},
+         {"0.000m", "-12.346m", ""}},
+        {UL_Metre, 1, {"5432100.0m", "612000.0m", "100.8m"}, {"2055.8m", "975.5m", "99.5m"}, {"0.0m", "-12.3m", ""}},
+        {UL_UsFoot, 2, {"5432100.00'", "612000.00'", "100.80'"}, {"2055.75'", "975.50'", "99.51'"},
+         {"0.00'", "-12.35'", ""}},
+    };
+    for (const Case& c : cases) {
+        units->SetUnitLen(c.unit);
+        units->SetPrecLen(c.decimals);
+        group->AttachPointGrid(&grid, 0, 0);
+        const QFontMetrics metrics(grid.GetWidget()->font());
+        const QHash<QString, QStringList> expected{{"BS", c.bs}, {"P2", c.p2}, {"NOZ", c.noz}};
+        for (int r = 1; r <= 3; ++r) {
+            const QString id = cell(r, 0);
+            ASSERT_TRUE(expected.contains(id)) << id.toStdString();
+            for (int col = 1; col <= 3; ++col)
+            {
+                EXPECT_EQ(cell(r, col), expected[id][col - 1])
+                    << id.toStdString() << " column " << col << " unit " << c.unit << " decimals " << c.decimals;
+                // Nothing is cut: the column is wider than its text.
+                EXPECT_GT(grid.GetColumnWidth(col), metrics.horizontalAdvance(cell(r, col)))
+                    << id.toStdString() << " column " << col;
+            }
+        }
+    }
+}
 
 TEST_F(PointGrid, CellsAreWhatGdalReadsFromTheTable)
 {
