@@ -11,6 +11,7 @@
 #include "scenarios/RobotStation.h"
 #include "scenarios/ScenarioFixture.h"
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -216,6 +217,17 @@ protected:
     }
 
     // The instrument: chosen and connected over its serial port.
+    static int greenPixels(const QImage& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.green() > 120 && c.red() < 90 && c.blue() < 90;
+            }
+        return n;
+    }
+
     void connectInstrument()
     {
         const ::scenario::Window menu = mainMenu();
@@ -226,6 +238,10 @@ protected:
         shot(QStringLiteral("instrument"));
         pressBottom(choice, 1, 2); // Connect
         SCREEN(level, QStringLiteral("Electronic Level"));
+        // The level's bubble is drawn, green inside the tolerance, once the
+        // instrument's first tilt reading has come.
+        EXPECT_TRUE(waitUntil([&] { return greenPixels(desktop.grab(QRect(0, 20, 160, 160))) > 20; }, 10000))
+            << "the level never showed the instrument's tilt";
         shot(QStringLiteral("level"));
         pressBottom(level, 0, 1); // Next
         // The offer to store the occupied point as a new one: the station
