@@ -657,6 +657,12 @@ void InstallProgramHosts(CQuorvexApp* app)
     };
     interpreter.transform = [app] { return app->GetTransform(); };
     interpreter.setCoordSysKey = [app](const QString& key) { app->SetCoordSysKey(key); };
+    interpreter.setVerticalDatum = [app](const QString& text) {
+        int choice = GeoidEllipsoidal;
+        QString model;
+        CGPSPosition::ParseGeoidChoice(text, &choice, model);
+        app->SetVerticalDatum(choice, model);
+    };
     interpreter.reloadGnssJobSystem = [app] {
         G2* g2 = app->GetG2();
         if (g2 && g2->IsReceiverOnline() == 1)

@@ -805,6 +805,17 @@ int CRawRecordReplay::Transformation(RawHandler handler, RawReplayContext& c, co
         const double lz = f.number(4, u"LZ", 0.0), so = f.number(5, u"SO", 0.0), sa = f.number(6, u"SA", 0.0);
         if (live && whole())
             t->SetVerticalFromRaw(lz, so, sa);
+        // The job's vertical reference rides on the same record; read apart,
+        // so that an older record without it is judged as before.
+        if (!c.readOnly && c.hasStation && m_services.setVerticalDatum) {
+            Fields g(line);
+            const QString text = g.text(7, u"GN");
+            if (g.complete()) {
+                m_services.setVerticalDatum(text);
+                if (m_services.reloadGnssJobSystem)
+                    m_services.reloadGnssJobSystem();
+            }
+        }
         break;
     }
     case RawHandler::ControlPoint: {

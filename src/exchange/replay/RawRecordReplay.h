@@ -95,10 +95,12 @@ public:
         // The job transformation that HA, VA, CT and RP records rebuild, or
         // null.
         std::function<CTransform*()> transform;
-        // The job's coordinate-system key, which the last CS record of a
-        // live replay decides; then the GNSS conversion reloads the job
-        // system while a receiver delivers data.
+        // The job's coordinate-system key and vertical reference, which the
+        // last CS and VA records of a live replay decide; then the GNSS
+        // conversion reloads the job system while a receiver delivers data.
         std::function<void(const QString&)> setCoordSysKey;
+        // The job's vertical reference, from a VA record's GN text.
+        std::function<void(const QString&)> setVerticalDatum;
         std::function<void()> reloadGnssJobSystem;
     };
 

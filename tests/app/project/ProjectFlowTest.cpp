@@ -1038,13 +1038,15 @@ TEST_F(ProgramWithHosts, AnAppliedCoordinateSystemReachesTheSettingsTheRawFileAn
     EXPECT_TRUE(raw.contains("\n--Ellipsoid Parameters: ")) << raw.constData();
 
     // Reopened after another project's system was in use: the raw file
-    // gives the job its own system back.
+    // gives the job its own system and vertical reference back.
     QueueNewProject("Site2");
     ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_NEW));
     app->SetCoordSysKey(QStringLiteral("UTM83-11"));
+    app->SetVerticalDatum(GeoidOfSystem, QString());
     QueueOpenProject("Site1");
     ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
     EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
+    EXPECT_EQ(app->GeoidType, GeoidEllipsoidal);
 }
 
 // A new project made through the wizard: the program's default units (not

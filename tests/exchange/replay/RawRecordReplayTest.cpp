@@ -650,3 +650,37 @@ TEST_F(RecordReplay, CoordinateSystemRecordSetsTheJobKeyOnlyLive)
     replay(QStringLiteral("CS,CO3,ZGUTM WGS84,ZNUTM84-32N,DN"));
     EXPECT_EQ(keys.last(), QStringLiteral("UTM84-32N"));
 }
+
+// A VA record's GN text is the reopened job's vertical reference, in a live
+// replay with a station state only; an older record without it is judged as
+// before and changes no reference.
+TEST_F(RecordReplay, VerticalAdjustRecordSetsTheJobsVerticalReferenceOnlyLive)
+{
+    QStringList datums;
+    int reloads = 0;
+    CRawRecordReplay::Services s;
+    s.survey = [this] { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); };
+    s.orientation = [this] { return &orientation; };
+    s.setVerticalDatum = [&datums](const QString& text) { datums << text; };
+    s.reloadGnssJobSystem = [&reloads] { ++reloads; };
+    interp.SetServices(s);
+
+    const char* full = "VA,PV3,N 0.0000,E 0.0000,LZ0.0000,SO0.00000,SA0.00000,GN3:g2012a.bin";
+    struct Case { const char* line; Switches switches; bool checked; int result; QStringList datums; };
+    const Case cases[] = {
+        {full, {}, false, 1, {"3:g2012a.bin"}},
+        {full, {}, true, 1, {}},
+        {full, {.survey = 1}, false, 1, {}},
+        {"VA,PV3,N 0.0000,E 0.0000,LZ0.0000,SO0.00000,SA0.00000", {}, false, 1, {}},
+        {"VA,PV3,N 0.0000,E 0.0000,LZ0.0000,SO0.00000,SA0.00000,GN", {}, false, 1, {""}},
+    };
+    for (const Case& c : cases) {
+        datums.clear();
+        reloads = 0;
+        apply(raw.ReplayState(), c.switches);
+        const QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(c.checked ? interp.ReplayRecord(raw, line, nullptr) : replay(line), c.result) << c.line;
+        EXPECT_EQ(datums, c.datums) << c.line;
+        EXPECT_EQ(reloads, int(c.datums.size())) << c.line;
+    }
+}
