@@ -59,10 +59,7 @@ protected:
         host.job = job.rules.job;
         setDesignHost(&host);
         doc = std::make_unique<LXDocQV>();
-        CRawRecordReplay::Services s;
-        s.survey = [this] { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); };
-        s.orientation = [this] { return &orientation; };
-        interp.SetServices(s);
+        interp.SetServices(services());
         interp.SetHooks(&hooks);
         raw.SetRecordInterpreter(&interp);
         rawReplayServices().newSurveyData = [this] { doc->ResetOsSurvey(); };
@@ -74,6 +71,14 @@ protected:
         setDesignHost(&job.rules);
     }
 
+    // The survey and the live orientation; a test adds what it watches.
+    CRawRecordReplay::Services services()
+    {
+        CRawRecordReplay::Services s;
+        s.survey = [this] { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); };
+        s.orientation = [this] { return &orientation; };
+        return s;
+    }
     COsSurvey* survey() const { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); }
     int replay(const QString& line) { return interp.ReplayRecord(raw, line, &job.stat); }
 
@@ -615,9 +620,7 @@ TEST_F(RecordReplay, CoordinateSystemRecordSetsTheJobKeyOnlyLive)
 {
     QStringList keys;
     int reloads = 0;
-    CRawRecordReplay::Services s;
-    s.survey = [this] { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); };
-    s.orientation = [this] { return &orientation; };
+    CRawRecordReplay::Services s = services();
     s.setCoordSysKey = [&keys](const QString& key) { keys << key; };
     s.reloadGnssJobSystem = [&reloads] { ++reloads; };
     interp.SetServices(s);
@@ -658,9 +661,7 @@ TEST_F(RecordReplay, VerticalAdjustRecordSetsTheJobsVerticalReferenceOnlyLive)
 {
     QStringList datums;
     int reloads = 0;
-    CRawRecordReplay::Services s;
-    s.survey = [this] { return dynamic_cast<COsSurvey*>(doc->GetOsSurvey()); };
-    s.orientation = [this] { return &orientation; };
+    CRawRecordReplay::Services s = services();
     s.setVerticalDatum = [&datums](const QString& text) { datums << text; };
     s.reloadGnssJobSystem = [&reloads] { ++reloads; };
     interp.SetServices(s);
