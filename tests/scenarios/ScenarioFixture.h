@@ -195,6 +195,7 @@ protected:
         }
         if (!screen(QStringLiteral("Units and Scale")))
             return false;
+        shot(QStringLiteral("new-project-units"));
         pressBottom(units, 0, 3); // OK
         const Window settingsAgain = screen(QStringLiteral("Project Settings"));
         if (!settingsAgain)

@@ -121,16 +121,6 @@ protected:
     int jobOpenings() const { return rawRecords(QStringLiteral("JB")); }
     int storedPoints() const { return int(ogrRecords(job(QStringLiteral(".dbf"))).size()); }
 
-    // Main menu, from the map.
-    ::scenario::Window mainMenu()
-    {
-        const ::scenario::Window map = screen(kMainWindow);
-        if (!map)
-            return map;
-        desktop.click(map, 15, map.height - 17);
-        return screen(QStringLiteral("Main Menu - "));
-    }
-
     // The coordinate database, from the map through the main menu.
     ::scenario::Window pointsDatabase()
     {
@@ -170,33 +160,7 @@ protected:
     void startWithNewProject()
     {
         ASSERT_TRUE(program->start());
-        SCREEN(language, QStringLiteral("Choose a Language"));
-        desktop.click(language, 161, 71); // English
-        SCREEN(manager, QStringLiteral("Project Manager"));
-        pressBottom(manager, 1, 4); // New
-
-        SCREEN(wizard, QStringLiteral("New Project"));
-        desktop.fill(wizard, 320, 34, QStringLiteral("Day1"));
-        pressBottom(wizard, 1, 3); // Project Settings
-        SCREEN(settings, QStringLiteral("Project Settings"));
-        pressMenuRow(settings, 0, 4); // Units and Scale
-        SCREEN(units, QStringLiteral("Units and Scale"));
-        const int shown = desktop.visibleCount();
-        desktop.click(units, 214, 34); // the distance unit's list
-        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the list did not open";
-        desktop.key(QStringLiteral("Home"));
-        desktop.key(QStringLiteral("Return")); // Meters
-        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; })) << "the list did not close";
-        SCREEN(unitsChosen, QStringLiteral("Units and Scale"));
-        shot(QStringLiteral("new-project-units"));
-        pressBottom(units, 0, 3); // OK
-        SCREEN(settingsAgain, QStringLiteral("Project Settings"));
-        pressBottom(settingsAgain, 0, 2); // OK
-        SCREEN(summary, QStringLiteral("New Project"));
-        shot(QStringLiteral("new-project"));
-        pressBottom(summary, 0, 3); // OK
-        SCREEN(automap, QStringLiteral("Automap Template"));
-        pressBottom(automap, 1, 2); // No: no project files now
+        ASSERT_TRUE(newProjectInMetres(QStringLiteral("Day1")));
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
     }
 
@@ -230,13 +194,7 @@ protected:
 
     void connectInstrument()
     {
-        const ::scenario::Window menu = mainMenu();
-        ASSERT_TRUE(menu);
-        pressMenuRow(menu, 5, 10); // Connect Instrument
-        SCREEN(choice, QStringLiteral("Instrument"));
-        desktop.click(choice, 20, 53); // Total Station
-        shot(QStringLiteral("instrument"));
-        pressBottom(choice, 1, 2); // Connect
+        ASSERT_TRUE(ScenarioTest::connectInstrument(20, 53)); // Total Station
         SCREEN(level, QStringLiteral("Electronic Level"));
         // The level's bubble is drawn, green inside the tolerance, once the
         // instrument's first tilt reading has come.

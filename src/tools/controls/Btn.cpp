@@ -69,57 +69,55 @@ public:
             // What the style keeps round the picture and its caption line.
             const int frame = sizeHint().height() - m_fullIcon.height() - fontMetrics().height();
             const int legible = std::min(kLegible, m_fullIcon.height());
-            bool placed = false;
-            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest && !placed; --px) {
-                const QFont f = sized(px);
+            // One line under the picture, in the largest type that leaves
+            // the picture legible.
+            bool placed = inLargestType([&](const QFont& f) {
                 const QFontMetrics fm(f);
                 const int room = height() - frame - fm.height();
-                if (room >= legible && fm.horizontalAdvance(text()) <= width() - kMargin) {
-                    m_caption = f;
-                    want = shrunk(room);
-                    placed = true;
-                }
-            }
+                if (room < legible || fm.horizontalAdvance(text()) > width() - kMargin)
+                    return false;
+                m_caption = f;
+                want = shrunk(room);
+                return true;
+            });
             // Too wide on one line in any type: a caption of words goes
             // onto a line each ("Old" over "corr.").
             const QString broken = QString(text()).replace(u' ', u'\n');
-            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest && !placed && broken != text(); --px) {
-                const QFont f = sized(px);
-                const QFontMetrics fm(f);
-                const QStringList words = broken.split(u'\n');
-                const int lines = int(words.size());
-                int widest = 0;
-                for (const QString& w : words)
-                    widest = std::max(widest, fm.horizontalAdvance(w));
-                const int room = height() - frame - fm.height() * lines;
-                if (room >= legible && widest <= width() - kMargin) {
+            const QStringList words = broken.split(u'\n');
+            if (!placed && broken != text())
+                placed = inLargestType([&](const QFont& f) {
+                    const QFontMetrics fm(f);
+                    int widest = 0;
+                    for (const QString& w : words)
+                        widest = std::max(widest, fm.horizontalAdvance(w));
+                    const int room = height() - frame - fm.height() * int(words.size());
+                    if (room < legible || widest > width() - kMargin)
+                        return false;
                     m_caption = f;
                     m_lines = broken;
                     want = shrunk(room);
-                    placed = true;
-                }
-            }
-            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest && !placed; --px) {
-                const QFont f = sized(px);
-                const QFontMetrics fm(f);
-                const int side = std::min(height() - kMargin, width() - kMargin - 4 - fm.horizontalAdvance(text()));
-                if (side >= legible) {
+                    return true;
+                });
+            if (!placed)
+                placed = inLargestType([&](const QFont& f) {
+                    const QFontMetrics fm(f);
+                    const int side = std::min(height() - kMargin, width() - kMargin - 4 - fm.horizontalAdvance(text()));
+                    if (side < legible)
+                        return false;
                     m_caption = f;
                     m_beside = true;
                     want = shrunk(side);
-                    placed = true;
-                }
-            }
+                    return true;
+                });
             if (!placed) {
                 m_caption = sized(kSmallest);
                 want = shrunk(std::max(8, height() - frame - QFontMetrics(m_caption).height()));
             }
         } else if (captioned && style == Qt::ToolButtonTextBesideIcon) {
-            for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest; --px) {
-                m_caption = sized(px);
-                if (QFontMetrics(m_caption).horizontalAdvance(text()) + iconSize().width() + 4 <= width() - kMargin)
-                    break;
-            }
+            inLargestType([&](const QFont& f) {
+                m_caption = f;
+                return QFontMetrics(f).horizontalAdvance(text()) + iconSize().width() + 4 <= width() - kMargin;
+            });
         }
         if (iconSize() != want && !want.isEmpty())
             setIconSize(want);
@@ -178,6 +176,16 @@ private:
         QFont f = font();
         f.setPixelSize(px);
         return f;
+    }
+    // Tries the types from the button's own size down to the smallest; true
+    // at the first that fits.
+    template <class Fits>
+    bool inLargestType(Fits&& fits) const
+    {
+        for (int px = QFontInfo(font()).pixelSize(); px >= kSmallest; --px)
+            if (fits(sized(px)))
+                return true;
+        return false;
     }
     QSize shrunk(int side) const
     {

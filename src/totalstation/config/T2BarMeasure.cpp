@@ -92,6 +92,17 @@ void CT2DialogBar::OnMeasureCommand()
     MeasureShot();
 }
 
+std::atomic<int> CT2DialogBar::s_gnssMeasureRunning{0};
+
+void CT2DialogBar::OnGnssMeasure()
+{
+    RunningFlag running(s_gnssMeasureRunning);
+    if (!running.owner())
+        return;
+    host().RunGnssMeasure(m_nMode);
+    host().PlayMeasuredSound();
+}
+
 void CT2DialogBar::MeasureShot()
 {
     RunningFlag running(s_measureRunning);

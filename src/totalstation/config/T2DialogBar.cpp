@@ -865,20 +865,9 @@ void CT2DialogBar::OnStoreStake()
 
 // ---- GNSS buttons ----------------------------------------------------------------------
 
-std::atomic<int> CT2DialogBar::s_gnssMeasureRunning{0};
-
 void CT2DialogBar::OnGnssTaskMenu()
 {
     host().ShowGnssTaskMenu();
-}
-
-void CT2DialogBar::OnGnssMeasure()
-{
-    if (s_gnssMeasureRunning.exchange(1))
-        return;
-    host().RunGnssMeasure(m_nMode);
-    host().PlayMeasuredSound();
-    s_gnssMeasureRunning = 0;
 }
 
 void CT2DialogBar::OnGnssInfo()
