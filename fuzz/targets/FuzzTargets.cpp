@@ -40,6 +40,8 @@ const std::vector<Entry>& Targets()
         {"novatel3_replies", Novatel3Replies},
         {"nmea_sentences", NmeaSentences},
         {"ublox_frames", UbloxFrames},
+        {"sdk_binary", SdkBinary},
+        {"sdk_bencode", SdkBencode},
     };
     return all;
 }
