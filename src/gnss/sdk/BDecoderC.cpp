@@ -20,7 +20,7 @@ BElementC* BDecoderC::Decode(const std::string& input, std::size_t start)
     m_error = false;
     m_current = nullptr;
     m_depth = 0;
-    BElementC* element = decodeElement();
+    BElementC* element = DecodeElement();
     m_current = nullptr;
     if (m_error || !element) {
         delete element;
@@ -32,7 +32,7 @@ BElementC* BDecoderC::Decode(const std::string& input, std::size_t start)
 
 std::string BDecoderC::Remaining() const { return m_pos < m_input.size() ? m_input.substr(m_pos) : std::string(); }
 
-BElementC* BDecoderC::decodeElement()
+BElementC* BDecoderC::DecodeElement()
 {
     if (atEnd()) {
         m_error = true;
@@ -50,11 +50,11 @@ BElementC* BDecoderC::decodeElement()
         if (c == 'd') {
             auto* d = new BDictionaryC(outer);
             m_current = d;
-            result = decodeDictionary(d);
+            result = DecodeDictionary(d);
         } else {
             auto* l = new BListC(outer);
             m_current = l;
-            result = decodeList(l);
+            result = DecodeList(l);
         }
         --m_depth;
         m_current = outer;
@@ -65,68 +65,62 @@ BElementC* BDecoderC::decodeElement()
         return nullptr;
     }
     if (c == 'i')
-        return decodeInt();
-    if (c == 'f' || c == 't')
-        return decodeReal(c == 't');
+        return DecodeInt();
+    if (c == 'f')
+        return DecodeDouble();
+    if (c == 't')
+        return DecodeFloat();
     if (isDigit(c))
-        return decodeString();
+        return DecodeString();
     m_error = true;
     ++m_pos;
     return nullptr;
 }
 
-BElementC* BDecoderC::decodeInt()
+bool BDecoderC::readNumber(char stop, std::uint64_t limit, std::uint64_t& value)
+{
+    value = 0;
+    while (!atEnd() && at() != stop) {
+        if (!isDigit(at())) {
+            m_error = true;
+            return false;
+        }
+        value = value * 10 + std::uint64_t(at() - '0');
+        if (value > limit) {
+            m_error = true;
+            return false;
+        }
+        ++m_pos;
+    }
+    if (atEnd()) {
+        m_error = true;
+        return false;
+    }
+    ++m_pos;
+    return true;
+}
+
+BElementC* BDecoderC::DecodeInt()
 {
     ++m_pos;
     const bool negative = !atEnd() && at() == '-';
     if (negative)
         ++m_pos;
     // A value outside 32 bits is refused rather than wrapped into another.
-    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
-    std::uint64_t magnitude = 0;
-    while (!atEnd() && at() != 'e') {
-        if (!isDigit(at())) {
-            m_error = true;
-            return nullptr;
-        }
-        magnitude = magnitude * 10 + std::uint64_t(at() - '0');
-        if (magnitude > limit) {
-            m_error = true;
-            return nullptr;
-        }
-        ++m_pos;
-    }
-    if (atEnd()) {
-        m_error = true;
+    std::uint64_t magnitude;
+    if (!readNumber('e', negative ? 2147483648u : 2147483647u, magnitude))
         return nullptr;
-    }
-    ++m_pos;
     const std::int64_t value = negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
     return new BAtomC(m_current, int(value));
 }
 
-BElementC* BDecoderC::decodeString()
+BElementC* BDecoderC::DecodeString()
 {
-    // The count can never exceed the input, so it is checked as it grows
-    // and cannot wrap into a small one.
-    std::uint64_t count = 0;
-    while (!atEnd() && at() != ':') {
-        if (!isDigit(at())) {
-            m_error = true;
-            return nullptr;
-        }
-        count = count * 10 + std::uint64_t(at() - '0');
-        if (count > m_input.size()) {
-            m_error = true;
-            return nullptr;
-        }
-        ++m_pos;
-    }
-    if (atEnd()) {
-        m_error = true;
+    // No count can exceed the input, so one that would wrap into a small
+    // one is refused as it grows.
+    std::uint64_t count;
+    if (!readNumber(':', m_input.size(), count))
         return nullptr;
-    }
-    ++m_pos;
     if (count > m_input.size() - m_pos) {
         m_error = true;
         return nullptr;
@@ -153,12 +147,12 @@ BElementC* BDecoderC::decodeReal(bool isFloat)
     return new BAtomC(m_current, sdknumber::ScanDouble(text));
 }
 
-BElementC* BDecoderC::decodeDictionary(BDictionaryC* dictionary)
+BElementC* BDecoderC::DecodeDictionary(BDictionaryC* dictionary)
 {
     ++m_pos;
     bool closed = false;
     while (!m_error && !atEnd()) {
-        BElementC* key = decodeElement();
+        BElementC* key = DecodeElement();
         if (!key) {
             closed = !m_error;
             break;
@@ -169,7 +163,7 @@ BElementC* BDecoderC::decodeDictionary(BDictionaryC* dictionary)
             delete key;
             break;
         }
-        BElementC* value = decodeElement();
+        BElementC* value = DecodeElement();
         if (!value) {
             m_error = true;
             delete key;
@@ -187,11 +181,11 @@ BElementC* BDecoderC::decodeDictionary(BDictionaryC* dictionary)
     return dictionary;
 }
 
-BElementC* BDecoderC::decodeList(BListC* list)
+BElementC* BDecoderC::DecodeList(BListC* list)
 {
     ++m_pos;
     while (!m_error && !atEnd()) {
-        BElementC* element = decodeElement();
+        BElementC* element = DecodeElement();
         if (!element)
             break;
         list->Append(element);

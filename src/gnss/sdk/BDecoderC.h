@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class BElementC;
@@ -32,12 +33,17 @@ public:
     virtual std::size_t Position() const { return m_pos; }
 
 private:
-    BElementC* decodeElement();
-    BElementC* decodeInt();
-    BElementC* decodeString();
+    BElementC* DecodeElement();
+    BElementC* DecodeInt();
+    BElementC* DecodeString();
+    BElementC* DecodeDouble() { return decodeReal(false); }
+    BElementC* DecodeFloat() { return decodeReal(true); }
+    BElementC* DecodeDictionary(BDictionaryC* dictionary);
+    BElementC* DecodeList(BListC* list);
     BElementC* decodeReal(bool isFloat);
-    BElementC* decodeDictionary(BDictionaryC* dictionary);
-    BElementC* decodeList(BListC* list);
+    // Decimal digits up to the stop byte, which is passed; false, with the
+    // error flag set, for another byte, the end, or a value above limit.
+    bool readNumber(char stop, std::uint64_t limit, std::uint64_t& value);
     bool atEnd() const { return m_pos >= m_input.size(); }
     char at() const { return m_input[m_pos]; }
 

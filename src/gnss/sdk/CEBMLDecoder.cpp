@@ -22,7 +22,7 @@ BElementC* CEBMLDecoder::Decode(const std::string& input, std::size_t start)
     m_end = input.size();
     m_current = nullptr;
     m_depth = 0;
-    BElementC* element = decodeNextElement();
+    BElementC* element = DecodeNextElement();
     if (!element)
         m_pos = start;
     return element;
@@ -57,7 +57,7 @@ bool CEBMLDecoder::readUInt64(std::uint64_t& value)
     return true;
 }
 
-BElementC* CEBMLDecoder::decodeNextElement()
+BElementC* CEBMLDecoder::DecodeNextElement()
 {
     if (m_pos >= m_end)
         return nullptr;
@@ -91,9 +91,9 @@ BElementC* CEBMLDecoder::decodeNextElement()
         return atom;
     }
     case 'l':
-        return decodeList();
+        return readList();
     case 'd':
-        return decodeDictionary();
+        return readDictionary();
     default:
         if (id >= 0x20 && id < 0x7F)
             std::fprintf(stderr, "CEBMLDecoder::DecodeNextElement: unknown identifier: %c at %zu\n", id, m_pos);
@@ -103,7 +103,7 @@ BElementC* CEBMLDecoder::decodeNextElement()
     }
 }
 
-BElementC* CEBMLDecoder::decodeList()
+BElementC* CEBMLDecoder::readList()
 {
     std::uint32_t n;
     if (!readUInt32(n) || n > left() / kSmallestElement || m_depth >= kMaxDepth)
@@ -115,7 +115,7 @@ BElementC* CEBMLDecoder::decodeList()
     ++m_depth;
     bool ok = true;
     for (std::uint32_t i = 0; i < n && ok; ++i) {
-        BElementC* e = decodeNextElement();
+        BElementC* e = DecodeNextElement();
         ok = e != nullptr;
         list->Append(e);
     }
@@ -128,7 +128,7 @@ BElementC* CEBMLDecoder::decodeList()
     return list;
 }
 
-BElementC* CEBMLDecoder::decodeDictionary()
+BElementC* CEBMLDecoder::readDictionary()
 {
     std::uint32_t n;
     // Each entry is a key and a value.
@@ -140,8 +140,8 @@ BElementC* CEBMLDecoder::decodeDictionary()
     ++m_depth;
     bool ok = true;
     for (std::uint32_t i = 0; i < n && ok; ++i) {
-        BElementC* key = decodeNextElement();
-        BElementC* value = key ? decodeNextElement() : nullptr;
+        BElementC* key = DecodeNextElement();
+        BElementC* value = key ? DecodeNextElement() : nullptr;
         const auto* name = dynamic_cast<const BAtomC*>(key);
         if (name && value) {
             // A key of another kind than string names the empty key.

@@ -22,9 +22,9 @@ public:
     std::size_t Position() const override { return m_pos; }
 
 private:
-    BElementC* decodeNextElement();
-    BElementC* decodeList();
-    BElementC* decodeDictionary();
+    BElementC* DecodeNextElement();
+    BElementC* readList();
+    BElementC* readDictionary();
     bool readUInt32(std::uint32_t& value);
     bool readUInt64(std::uint64_t& value);
     std::size_t left() const { return m_end - m_pos; }

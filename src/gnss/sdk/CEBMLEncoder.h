@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "gnss/sdk/BEncoderC.h"
 
 class BDictionaryC;
