@@ -259,6 +259,10 @@ TEST_F(FileChooser, OpensAtTheStartFolderWithTheWayFilledAndTheRestLazy)
     box.Dir("Alpha/Leaf");
     box.Dir("Beta/Sub");
     box.Dir("Empty");
+    // Enough folders below the start folder to fill the view, so that it can
+    // go to the top whatever else the temporary folder holds.
+    for (int i = 0; i < 40; ++i)
+        box.Dir(QStringLiteral("Zone%1").arg(i, 2, 10, QLatin1Char('0')));
     auto d = Open(CFileBrowseQV::FlagOpen, box.root + "Alpha/Inner");
 
     const HTREEITEM root = d->Tree().GetRootItem();
