@@ -17,6 +17,7 @@
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MoreControls.h"
+#include "tools/Angles.h"
 #include "tools/DblTol.h"
 #include "tools/HiDpi.h"
 #include "tools/SurveyGeom.h"
@@ -64,16 +65,6 @@ bool barActive()
 {
     CMainFrame* frame = QVGetMainFrame();
     return frame && frame->GetMode() == FrameModes::Drawing;
-}
-
-// Directions and angles are kept in 0 up to 360.
-double wrap360(double a)
-{
-    while (a < 0.0)
-        a += 360.0;
-    while (a >= 360.0)
-        a -= 360.0;
-    return a;
 }
 
 QString formatLength(double v)
@@ -403,7 +394,7 @@ void CDrawToolbar::OnValueChanged(UINT id, bool leaving)
         break;
     case IdDirection:
     case IdCurveDir:
-        m_direction = defined(v) ? wrap360(v) : NOVALUE;
+        m_direction = defined(v) ? angles::wrap360(v) : NOVALUE;
         break;
     case IdRadius:
         m_radius = defined(v) ? v : 0.0;
@@ -659,7 +650,7 @@ void CDrawToolbar::OnTurn(bool left)
 {
     if (!defined(m_direction))
         m_direction = 0.0;
-    m_direction = wrap360(left ? m_direction - m_turnAngle : m_turnAngle + m_direction);
+    m_direction = angles::wrap360(left ? m_direction - m_turnAngle : m_turnAngle + m_direction);
     RefreshFields();
 }
 
@@ -795,7 +786,7 @@ void CDrawToolbar::OnLaserReading(WPARAM what)
     } else if (what == 1) {
         if (!defined(r.Direction) || !std::isfinite(r.Direction))
             return;
-        m_direction = wrap360(r.Direction);
+        m_direction = angles::wrap360(r.Direction);
     } else {
         return;
     }

@@ -636,12 +636,7 @@ int COffsetToolbar::CheckArcOffset()
         Pnt mid;
         if (end && figures->GetPointOnSegment(start, figures->GetSegmentLength(start, 1) / 2.0, 0.0, &mid)) {
             // The middle of the arc right of its chord: the centre is on the left.
-            double d = azm(start->pnt, end->pnt) - azm(start->pnt, mid);
-            if (d < -180.0)
-                d += 360.0;
-            if (d > 180.0)
-                d -= 360.0;
-            const bool midRight = d < 0.0;
+            const bool midRight = difazm(azm(start->pnt, end->pnt), azm(start->pnt, mid)) < 0.0;
             const double radius = dist(centre, start->pnt, 1);
             if (midRight && (m_side == SideLeft || m_side == SideBoth)) {
                 limit = radius;

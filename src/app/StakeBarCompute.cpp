@@ -16,6 +16,7 @@
 #include "setup/TraverseCtrl.h"
 #include "setup/orientation/COrientate.h"
 #include "stakeout/StkManager.h"
+#include "tools/Angles.h"
 #include "tools/ShotCalc.h"
 #include "tools/SlopeStake.h"
 #include "tools/SurveyGeom.h"
@@ -88,9 +89,7 @@ void CStakeBar::UpdatePosition(double n, double e, double z, double speed, doubl
     double turn = NOVALUE;
     if (m_targetShot.GetHA() != NOVALUE && m_shot.GetHA() != NOVALUE && driver && driver->HasAngleMeasure()
         && !(s && s->RoboticMode && driver->HasTrackingMeasure())) {
-        turn = m_targetShot.GetHA() - m_shot.GetHA();
-        if (std::fabs(turn) > 180.0)
-            turn += turn > 180.0 ? -360.0 : 360.0;
+        turn = angles::diff(m_targetShot.GetHA(), m_shot.GetHA());
         if (refMode == 1)
             turn = -turn;
     }

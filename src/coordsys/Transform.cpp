@@ -1,6 +1,7 @@
 #include "coordsys/Transform.h"
 #include "coordsys/TransformDetail.h"
 
+#include "tools/Angles.h"
 #include "tools/Matrix.h"
 
 #include <GeographicLib/Geocentric.hpp>
@@ -343,14 +344,8 @@ int CTransSimilarity::Solve(const CTransControl* pairs)
         w.TransX = p[1];
         w.TransY = p[2];
         w.Scale = unknowns == 4 ? p[3] : 1.0;
-        double r = p[0] * -kRadToDeg;
-        r = std::fmod(r, 360.0);
-        if (r < 0)
-            r += 360.0;
         // A rotation a rounding error below zero reads as none, not as 360.
-        if (r >= 360.0 - 1e-10)
-            r = 0.0;
-        w.Rotation = r;
+        w.Rotation = angles::wrapSnapped(p[0] * -kRadToDeg, 1e-10);
     }
     Copy(&w);
     return 0;

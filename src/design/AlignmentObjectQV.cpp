@@ -18,6 +18,7 @@
 #include "design/SpiralQV.h"
 #include "platform/graphics/Kit.h"
 #include "platform/mfc/MoreControls.h"
+#include "tools/Angles.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/dialogs/Prompt.h"
@@ -170,12 +171,8 @@ int AlignmentQV::UpdateElementStarts(int show)
         const bool tangency = force && previous && !(isLine && previous->getKind() == LXK_Line);
         if (tangency) {
             const double startDir = startDirection(e);
-            double diff = hasNumber(startDir) && hasNumber(previousEnd) ? previousEnd - startDir : 0.0;
-            if (diff >= 360.0 - 1e-6) {
-                diff -= 360.0;
-            } else if (diff <= -360.0 + 1e-6) {
-                diff += 360.0;
-            }
+            const double diff =
+                hasNumber(startDir) && hasNumber(previousEnd) ? angles::diff(previousEnd, startDir) : 0.0;
             if (std::fabs(diff) >= 1e-5) {
                 const auto* g = dynamic_cast<const CoordGeomType*>(e);
                 const double before = g && g->hasValue_StaStart() ? g->getStaStart() : s;

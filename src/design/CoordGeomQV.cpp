@@ -7,6 +7,7 @@
 #include "design/LineQV.h"
 #include "design/SpiralQV.h"
 #include "design/DesignHost.h"
+#include "tools/Angles.h"
 #include "tools/StaCalc.h"
 #include "tools/figures/CFiguresBase.h"
 #include "ui/dialogs/Prompt.h"
@@ -94,12 +95,7 @@ void CoordGeomQV::AppendCurveByCentre(const Pnt& start, const Pnt& centre, const
     if (a == NOVALUE || b == NOVALUE) {
         return;
     }
-    double t = b - a + 180.0;
-    if (t >= 360.0) {
-        t -= 360.0;
-    } else if (t < 0.0) {
-        t += 360.0;
-    }
+    const double t = angles::wrap360(b - a + 180.0);
     const int rot = ((t >= 180.0 && !reverse) || (t < 180.0 && reverse)) ? 1 : 0;
     auto* curve = new CurveQV(this);
     if (!curve->Init(start, centre, end, rot)) {

@@ -1,5 +1,6 @@
 #include "tools/StaCalc.h"
 
+#include "tools/Angles.h"
 #include "tools/SurveyGeom.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using angles::kTwoPi;
+using angles::wrap2Pi;
+
 // Allowance at the ends of an element, so that a point computed at the end
 // station is found again.
 constexpr double kEndTol = 1e-9;
@@ -16,17 +19,7 @@ constexpr double kEndTol = 1e-9;
 bool hasXY(const Pnt& p) { return crds_xyDefined(p) != 0; }
 
 // Azimuth in radians [0, 2 pi) of the vector (de, dn).
-double azRad(double de, double dn)
-{
-    const double a = std::atan2(de, dn);
-    return a < 0.0 ? a + kTwoPi : a;
-}
-
-double wrap2Pi(double a)
-{
-    a = std::fmod(a, kTwoPi);
-    return a < 0.0 ? a + kTwoPi : a;
-}
+double azRad(double de, double dn) { return wrap2Pi(std::atan2(de, dn)); }
 
 double interpZ(const StaCalc& c, double distance)
 {

@@ -1,5 +1,7 @@
 #include "tools/SurveyGeom.h"
 
+#include "tools/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -42,13 +44,7 @@ double normang(double a)
 {
     if (!hasValue(a))
         return NOVALUE;
-    double r = std::fmod(a, 360.0);
-    if (r < 0.0)
-        r += 360.0;
-    // fmod of a tiny negative value plus 360 rounds to 360 itself.
-    if (r >= 360.0)
-        r = 0.0;
-    return r;
+    return angles::wrap360(a);
 }
 
 double rvrs_azm(double a)
@@ -62,10 +58,7 @@ double difazm(double a, double b)
 {
     if (!hasValue(a) || !hasValue(b))
         return NOVALUE;
-    double d = normang(a - b);
-    if (d > 180.0)
-        d -= 360.0;
-    return d;
+    return angles::diff(a, b);
 }
 
 double azm(const Pnt& a, const Pnt& b)

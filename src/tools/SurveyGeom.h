@@ -16,6 +16,7 @@ int defined(double v);
 // Easting and northing both defined.
 int crds_xyDefined(const Pnt& p);
 
+// The wraps of tools/Angles.h for values that may be missing.
 // An angle brought into [0, 360). NOVALUE (and inf/NaN) gives NOVALUE.
 double normang(double a);
 // A direction or circle reading turned by 180, in [0, 360).

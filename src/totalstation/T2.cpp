@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gnss/port/CGPSSerial.h"
+#include "tools/Angles.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
@@ -540,9 +541,7 @@ int T2::GetLastMeasuredPoint(Pnt& out) const
 
 void T2::SplitAngle(double angle, int decimals, int* sign, int* degrees, int* minutes, double* seconds)
 {
-    double a = std::fmod(angle, 360.0);
-    if (a < 0)
-        a += 360.0;
+    const double a = angles::wrap360(angle);
     const double scale = std::pow(10.0, decimals < 0 ? 0 : decimals);
     int d = int(a);
     int m = int((a - d) * 60.0);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gnss/port/CGPSSerial.h"
+#include "tools/Angles.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
@@ -28,18 +29,6 @@ bool isRalvexRobot(std::uint32_t c)
 {
     return c == 0x10001 || c == 0x10010 || c == 0x10040 || c == 0x10080 || c == 0x10101 || c == 0x10000002
            || c == 0x10000008;
-}
-
-// One pass into [0, 360) is what a direction needs; the argument is a
-// usable angle.
-double normalise(double a)
-{
-    a = std::fmod(a, 360.0);
-    if (a < 0)
-        a += 360.0;
-    if (a >= 360.0)
-        a -= 360.0;
-    return a;
 }
 
 struct Dms
@@ -122,7 +111,7 @@ int T2::SetHzAngle(double hz, CProgressWnd* progress)
 {
     if (!IsUsableAngle(hz))
         return 0;
-    const double a = normalise(hz);
+    const double a = angles::wrap360(hz);
     const Dms d = dms(a);
     const std::uint32_t c = m_model.ModelCode;
     QByteArray line;
@@ -152,7 +141,7 @@ int T2::SetHzAngle(double hz, CProgressWnd* progress)
         const char* fmt = c == 0x40000001 ? "/Dc %.4f\r\n" : "/Dc %.5f\r\n";
         switch (m_slashBAngleUnit) {
         case 0: line = format("/Dc %.0f.%02.0f%02.0f\r\n", d.d, d.m, d.s); break;
-        case 1: line = format(fmt, a * 400.0 / 360.0); break;
+        case 1: line = format(fmt, angles::degreesToGons(a)); break;
         case 2: line = format(fmt, a * 6400.0 / 360.0); break;
         case 3: line = format(fmt, a); break;
         default: break;
@@ -177,7 +166,7 @@ int T2::TurnTo(double hz, double v, int precise, CProgressWnd* progress, int* er
 {
     if (!IsUsableAngle(hz) || !IsUsableAngle(v))
         return 0;
-    const double h = normalise(hz), z = normalise(v);
+    const double h = angles::wrap360(hz), z = angles::wrap360(v);
     const Dms dh = dms(h), dz = dms(z);
     const std::uint32_t c = m_model.ModelCode;
     QByteArray line;
@@ -192,15 +181,8 @@ int T2::TurnTo(double hz, double v, int precise, CProgressWnd* progress, int* er
         Shot measured;
         if (!Measure(&measured, 2) || !IsUsableAngle(measured.GetHA()) || !IsUsableAngle(measured.GetZA()))
             return 0;
-        auto wrap = [](double d) {
-            if (d > 180.0)
-                d -= 360.0;
-            if (d < -180.0)
-                d += 360.0;
-            return d;
-        };
-        double dHz = wrap(h - normalise(measured.GetHA()));
-        double dV = wrap(z - normalise(measured.GetZA()));
+        double dHz = angles::diff(h, measured.GetHA());
+        double dV = angles::diff(z, measured.GetZA());
         char hSign = '+', vSign = '-';
         if (dHz < 0) {
             hSign = '-';

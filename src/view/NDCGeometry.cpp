@@ -2,16 +2,13 @@
 
 #include <cmath>
 
+#include "tools/Angles.h"
+
 namespace ndcgeo {
 
 double Azimuth(double x1, double y1, double x2, double y2)
 {
-    double a = std::atan2(x2 - x1, y2 - y1) * 180.0 / M_PI;
-    if (a < 0)
-        a += 360.0;
-    if (a >= 360.0)
-        a -= 360.0;
-    return a;
+    return angles::wrap360(std::atan2(x2 - x1, y2 - y1) * 180.0 / M_PI);
 }
 
 double Distance2D(double x1, double y1, double x2, double y2)
@@ -28,8 +25,7 @@ void Traverse(double x, double y, double azimuthDeg, double distance, double* ox
 
 double AzimuthDifference(double a, double b)
 {
-    double d = std::fmod(std::fabs(a - b), 360.0);
-    return d > 180.0 ? 360.0 - d : d;
+    return angles::separation(a, b);
 }
 
 bool CircleCentre(double x1, double y1, double x2, double y2, double x3, double y3, double* cx, double* cy)

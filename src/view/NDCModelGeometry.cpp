@@ -6,6 +6,7 @@
 #include "view/NDCModel.h"
 
 #include "platform/surface/TwSurface.h"
+#include "tools/Angles.h"
 #include "tools/figures/FigInfo.h"
 #include "tools/lx/LXModel.h"
 
@@ -379,12 +380,8 @@ hk::Key NDCModel::InsertCircle3Pnt(const Pnt& p1, const Pnt& p2, const Pnt& p3, 
 
 int NDCModel::IsCounterClockwise(const Pnt& p1, const Pnt& p2, const Pnt& p3)
 {
-    double d = ndcgeo::Azimuth(p1.GetX(), p1.GetY(), p2.GetX(), p2.GetY()) -
-               ndcgeo::Azimuth(p1.GetX(), p1.GetY(), p3.GetX(), p3.GetY());
-    if (d < -180)
-        d += 360;
-    if (d > 180)
-        d -= 360;
+    const double d = angles::diff(ndcgeo::Azimuth(p1.GetX(), p1.GetY(), p2.GetX(), p2.GetY()),
+                                  ndcgeo::Azimuth(p1.GetX(), p1.GetY(), p3.GetX(), p3.GetY()));
     return d < 0 ? 1 : 0;
 }
 
@@ -397,9 +394,7 @@ hk::Key NDCModel::InsertFigureArcCentre(const Pnt& start, const Pnt& centre, con
     // the arc that is large (over 180 degrees) or small as the node says
     const double a0 = std::atan2(start.GetY() - centre.GetY(), start.GetX() - centre.GetX());
     const double a1 = std::atan2(end.GetY() - centre.GetY(), end.GetX() - centre.GetX());
-    double ccw = std::fmod(a1 - a0, 2 * M_PI);
-    if (ccw < 0)
-        ccw += 2 * M_PI;
+    const double ccw = angles::wrap2Pi(a1 - a0);
     const bool ccwIsLarge = ccw > M_PI;
     const int clockwise = (largeArc != 0) != ccwIsLarge ? 1 : 0;
     ndcgeo::Stationing& st = ndcgeo::CurrentStationing();
@@ -579,15 +574,9 @@ hk::Key NDCModel::InsertStyledArcByCentre(hk::Key key, const Pnt* start, const P
     const double a2 = ndcgeo::Azimuth(centre->GetX(), centre->GetY(), end->GetX(), end->GetY());
     double s = 0;
     if (direction == 0) {
-        double d = a2 - a1;
-        if (d < 0)
-            d += 360;
-        s = d * 0.5;
+        s = angles::wrap360(a2 - a1) * 0.5;
     } else if (direction == 1) {
-        double d = a1 - a2;
-        if (d < 0)
-            d += 360;
-        s = d * -0.5;
+        s = angles::wrap360(a1 - a2) * -0.5;
     }
     Pnt mid;
     double mx, my;

@@ -7,6 +7,7 @@
 
 #include "view/NDCModel.h"
 
+#include "tools/Angles.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 
@@ -39,8 +40,7 @@ bool Missing(const Pnt& p)
 // Azimuth in degrees, clockwise from north, from (x0, y0) to (x1, y1).
 double Azimuth(double x0, double y0, double x1, double y1)
 {
-    double a = std::atan2(x1 - x0, y1 - y0) * 180.0 / M_PI;
-    return a < 0 ? a + 360.0 : a;
+    return angles::wrap360(std::atan2(x1 - x0, y1 - y0) * 180.0 / M_PI);
 }
 
 } // namespace

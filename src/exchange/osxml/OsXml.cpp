@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "design/LXDocQV.h"
+#include "tools/Angles.h"
 #include "tools/lx/LXStream.h"
 
 namespace {
@@ -46,16 +47,7 @@ double horizontalDegrees(double radians)
     double a = radians * kDegreesPerRadian;
     if (!std::isfinite(a))
         return a;
-    if (a >= 360.0 - kAngleTol || a < -kAngleTol) {
-        a = std::fmod(a, 360.0);
-        if (a >= 360.0 - kAngleTol)
-            a -= 360.0;
-        if (a < -kAngleTol)
-            a += 360.0;
-        if (a >= 360.0 - kAngleTol)
-            a -= 360.0;
-    }
-    return a;
+    return angles::wrapSnapped(a, kAngleTol);
 }
 
 int storeDistance(double& field, double v)

@@ -9,6 +9,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
+#include "tools/Angles.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 
@@ -817,10 +818,8 @@ void G2Base::PublishPosition(int mode, int notify)
             } else {
                 const double de = here.GetX() - m_PrevPoint.GetX();
                 const double dn = here.GetY() - m_PrevPoint.GetY();
-                double course = (de == 0 && dn == 0) ? previous.m_Course : qRadiansToDegrees(std::atan2(de, dn));
-                if (course < 0)
-                    course += 360.0;
-                pos.m_Course = course;
+                pos.m_Course = (de == 0 && dn == 0) ? previous.m_Course
+                                                    : angles::wrap360(qRadiansToDegrees(std::atan2(de, dn)));
                 pos.m_Speed = std::hypot(de, dn) / (double(now - m_PrevTick) * 0.001);
                 m_PrevTick = now;
                 m_PrevPoint = here;

@@ -3,6 +3,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/GeomagneticModel.h"
+#include "tools/Angles.h"
 #include "tools/base/QVBaseApp.h"
 
 #include <cmath>
@@ -169,10 +170,7 @@ double G2DataPosition::GetTotalTilt() const
 
 double G2DataPosition::GetTiltDirection() const
 {
-    double d = 360.0 - std::atan2(m_TiltX, m_TiltY) * kRadToDeg;
-    if (d >= 360.0)
-        d -= 360.0;
-    return d;
+    return angles::wrap360(360.0 - std::atan2(m_TiltX, m_TiltY) * kRadToDeg);
 }
 
 void G2DataPosition::UpdateDeclination(double heading)
@@ -213,13 +211,7 @@ void G2DataPosition::UpdateDeclination(double heading)
     } else {
         m_HeadingValid = 0;
     }
-    if (!std::isfinite(h))
-        h = 0;
-    while (h < 0)
-        h += 360.0;
-    while (h >= 360.0)
-        h -= 360.0;
-    m_Heading = h;
+    m_Heading = std::isfinite(h) ? angles::wrap360(h) : 0.0;
 }
 
 void G2DataPosition::ApplyTiltCorrection(int enable, double heightOffset)
@@ -241,10 +233,7 @@ void G2DataPosition::ApplyTiltCorrection(int enable, double heightOffset)
     const double t = GetTotalTilt() * kDegToRad;
     const double s = L * std::sin(t);
     const double v = L * (1.0 - std::cos(t));
-    double b = GetTiltDirection() + m_Heading;
-    if (b >= 360.0)
-        b -= 360.0;
-    b += 180.0;   // the tip lies opposite the lean
+    const double b = angles::wrap360(GetTiltDirection() + m_Heading) + 180.0; // the tip lies opposite the lean
     const double east = s * std::sin(b * kDegToRad);
     const double north = s * std::cos(b * kDegToRad);
     double lat, lon, height;

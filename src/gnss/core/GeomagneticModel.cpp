@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tools/Angles.h"
+
 namespace {
 
 // IGRF-12: main field 2015.0 and secular variation 2015-2020; for each
@@ -385,12 +387,7 @@ void GeomagneticModel::ComputeDeclination(int year, int month, int day, double l
     ComputeFieldComponents(m_SetB, latitude, longitude, hKm, &m_B.x, &m_B.y, &m_B.z);
     ComputeAngles(m_B);
 
-    double ddot = (m_B.d - m_A.d) * kRadToDeg;
-    if (ddot > 180.0)
-        ddot -= 360.0;
-    if (ddot <= -180.0)
-        ddot += 360.0;
-    ddot *= 60.0;
+    double ddot = angles::wrap180((m_B.d - m_A.d) * kRadToDeg) * 60.0;
 
     double d = m_A.d * kRadToDeg;
     m_A.i *= kRadToDeg;

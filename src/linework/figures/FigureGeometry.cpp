@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tools/Angles.h"
 #include "tools/CogoArea.h"
 #include "tools/StaCalc.h"
 #include "tools/SurveyGeom.h"
@@ -187,10 +188,7 @@ int CFigures::IsLargeArc(const Pnt& start, const Pnt& centre, const Pnt& end, in
     if (!defined(a) || !defined(b)) {
         return 0;
     }
-    double w = direction == 0 ? b - a : a - b;
-    if (w < 0.0) {
-        w += 360.0;
-    }
+    const double w = angles::wrap360(direction == 0 ? b - a : a - b);
     if (std::fabs(w - 180.0) < 0.0000001) {
         // A half circle is the short arc clockwise and the long one
         // counter-clockwise, as the arcs about a centre are formed.

@@ -2,33 +2,17 @@
 
 #include <cmath>
 
+#include "tools/Angles.h"
+
 namespace {
 
 constexpr double kDegPerRad = 57.295779513082;
-
-double wrapSigned(double d)
-{
-    if (d > 180.0)
-        d -= 360.0;
-    if (d < -180.0)
-        d += 360.0;
-    return d;
-}
-
-double unitCircle(double a)
-{
-    a = std::fmod(a, 360.0);
-    return a < 0.0 ? a + 360.0 : a;
-}
 
 } // namespace
 
 double MultiBacksightSolver::PlaneAzimuth(double e1, double n1, double e2, double n2)
 {
-    double a = std::atan2(e2 - e1, n2 - n1) * kDegPerRad;
-    if (a < 0.0)
-        a += 360.0;
-    return a;
+    return angles::wrap360(std::atan2(e2 - e1, n2 - n1) * kDegPerRad);
 }
 
 int MultiBacksightSolver::Solve(int mode, double& mean, double& stdDev)
@@ -36,8 +20,8 @@ int MultiBacksightSolver::Solve(int mode, double& mean, double& stdDev)
     const size_t n = Points.size();
     auto used = [&](size_t i) { return i < UseFlags.size() && UseFlags[i] == 1 && i < Observations.size(); };
     auto correction = [&](size_t i) {
-        return unitCircle(PlaneAzimuth(Station.GetX(), Station.GetY(), Points[i].GetX(), Points[i].GetY()) -
-                          Observations[i].GetHA());
+        return angles::wrap360(PlaneAzimuth(Station.GetX(), Station.GetY(), Points[i].GetX(), Points[i].GetY()) -
+                               Observations[i].GetHA());
     };
     auto distance = [&](size_t i) {
         return std::hypot(Station.GetX() - Points[i].GetX(), Station.GetY() - Points[i].GetY());
@@ -76,17 +60,15 @@ int MultiBacksightSolver::Solve(int mode, double& mean, double& stdDev)
             base = c;
             haveBase = true;
         }
-        const double d = wrapSigned(c - base);
+        const double d = angles::diff(c, base);
         offset += mode == 1 ? d / w * distance(i) : d / m;
     }
-    mean = haveBase ? unitCircle(base + offset) : 0.0;
-    if (mean >= 360.0)
-        mean -= 360.0;
+    mean = haveBase ? angles::wrap360(base + offset) : 0.0;
 
     double s = 0.0;
     for (size_t i = 0; i < n && i < Observations.size(); ++i) {
         const double c = correction(i);
-        const double r = wrapSigned(mean - c);
+        const double r = angles::diff(mean, c);
         Corrections.push_back(c);
         Residuals.push_back(r);
         if (used(i))

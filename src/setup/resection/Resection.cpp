@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tools/Angles.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXModel.h"
@@ -187,25 +188,9 @@ void CResection::GetStation(Pnt& p) const
     p.SetDefined(1);
 }
 
-double CResection::NormalizeAngle(double a)
-{
-    if (!std::isfinite(a))
-        return a;
-    a = std::fmod(a, 360.0);
-    if (a < 0.0)
-        a += 360.0;
-    if (a >= 360.0)
-        a -= 360.0;
-    return a;
-}
+double CResection::NormalizeAngle(double a) { return std::isfinite(a) ? angles::wrap360(a) : a; }
 
-double CResection::AngleDifference(double a, double b)
-{
-    double d = NormalizeAngle(NormalizeAngle(a) - NormalizeAngle(b));
-    if (d > 180.0)
-        d -= 360.0;
-    return d;
-}
+double CResection::AngleDifference(double a, double b) { return angles::diff(a, b); }
 
 double CResection::ReverseDirection(double a) { return a < 180.0 ? a + 180.0 : a - 180.0; }
 

@@ -10,6 +10,7 @@
 
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/CmdUI.h"
+#include "tools/Angles.h"
 #include "tools/DuzStat.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
@@ -1271,9 +1272,7 @@ int CT2DialogBar::ApplyShotOffsets(Shot& shot, double forward, double right, dou
     // atan2 equals asin(right / h) while the point is ahead of the
     // instrument and keeps the right quadrant once a back offset puts it
     // behind.
-    double ha = std::fmod(shot.HA + std::atan2(right, hd) * kDegPerRad, 360.0);
-    if (ha < 0.0)
-        ha += 360.0;
+    const double ha = angles::wrap360(shot.HA + std::atan2(right, hd) * kDegPerRad);
     double zenith = std::acos(std::clamp(vd / sd, -1.0, 1.0)) * kDegPerRad;
     if (shot.ZA > 180.0)
         zenith = 360.0 - zenith;

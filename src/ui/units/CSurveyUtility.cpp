@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "tools/Angles.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/lx/LXModel.h"
@@ -93,25 +94,19 @@ double angFromDeg(int unit)
     }
 }
 
-// Full and half circle of an angle unit; 0 for units that do not normalise.
-double fullCircle(int unit)
+// The circle an angle unit wraps on; false for units that do not wrap
+// (packed DMS, arc seconds).
+bool circleOf(int unit, angles::Unit* u)
 {
     if (unit >= UA_DecDeg && unit <= UA_DmsPrefix2)
-        return 360.0;
-    if (unit == UA_Radian)
-        return 6.2831853071796;
-    if (unit == UA_Gon)
-        return 400.0;
-    return 0.0;
-}
-
-double halfCircle(int unit)
-{
-    if (unit == UA_Radian)
-        return 3.1415926535898;
-    if (unit == UA_Gon)
-        return 200.0;
-    return 180.0;
+        *u = angles::Unit::Degrees;
+    else if (unit == UA_Radian)
+        *u = angles::Unit::Radians;
+    else if (unit == UA_Gon)
+        *u = angles::Unit::Gons;
+    else
+        return false;
+    return true;
 }
 
 // Squares (power 2) or cubes (power 3) of a length factor applied to an
@@ -288,31 +283,16 @@ double CSurveyUtility::NormalizeAngle(double value, int unit)
 {
     if (!std::isfinite(value) || value == NOVALUE)
         return NOVALUE;
-    const double full = fullCircle(unit);
-    if (full == 0.0)
-        return value;
-    // Far from the circle, repeated steps would take too long (or never end
-    // once a step no longer changes the value): take the remainder first.
-    if (std::fabs(value) > 64.0 * full)
-        value = std::fmod(value, full);
-    while (value >= full)
-        value -= full;
-    while (value < 0.0)
-        value += full;
-    // A tiny negative value plus a full circle can round up to the circle.
-    if (value >= full)
-        value = 0.0;
-    return value;
+    angles::Unit u;
+    return circleOf(unit, &u) ? angles::wrap(value, u) : value;
 }
 
 double CSurveyUtility::NormalizeAngleSigned(double value, int unit)
 {
-    value = NormalizeAngle(value, unit);
-    if (value == NOVALUE || fullCircle(unit) == 0.0)
-        return value;
-    if (value > halfCircle(unit))
-        value -= fullCircle(unit);
-    return value;
+    if (!std::isfinite(value) || value == NOVALUE)
+        return NOVALUE;
+    angles::Unit u;
+    return circleOf(unit, &u) ? angles::wrapSigned(value, u) : value;
 }
 
 double CSurveyUtility::ApplyAzimuthOrigin(double directionDeg) const

@@ -5,6 +5,7 @@
 
 #include "view/dxf/DxfLayerHost.h"
 
+#include "tools/Angles.h"
 #include "tools/lx/LXModel.h"
 #include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
@@ -572,16 +573,11 @@ bool NDCDxf::BulgeArc(const Vertex& a, const Vertex& b, double bulge, double c[3
     c[1] = (a.y + b.y + (b.x - a.x) * v) / 2;
     c[2] = a.z; // the arc lies at its vertex's elevation
     *r = std::hypot(a.x - c[0], a.y - c[1]);
-    auto angle = [&](const Vertex& p) {
-        double t = std::atan2(p.y - c[1], p.x - c[0]) / Deg;
-        return t < 0 ? t + 360 : t;
-    };
+    auto angle = [&](const Vertex& p) { return angles::wrap360(std::atan2(p.y - c[1], p.x - c[0]) / Deg); };
     const double aa = angle(a), ab = angle(b);
     *start = bulge > 0 ? aa : ab;
     *end = bulge > 0 ? ab : aa;
-    double span = *end - *start;
-    if (span < 0)
-        span += 360;
+    const double span = angles::wrap360(*end - *start);
     // Too small for an arc: the caller draws the chord.
     return std::isfinite(*r) && *r > 0.4 && span >= 0.1 && std::fabs(*start - *end) >= 0.1;
 }
