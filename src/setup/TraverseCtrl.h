@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "setup/orientation/StationSetup.h"
 #include "tools/DuzStat.h"
 #include "tools/Pnt.h"
