@@ -20,7 +20,7 @@
 #include "job/TDSRaw.h"
 #include "tools/DuzStat.h"
 #include "measure/averaging/CoordAverager.h"
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 #include "measure/averaging/replay/AveragingReplay.h"
 #include "tools/lx/LXModel.h"
 #include "ui/units/CSurveyUtility.h"

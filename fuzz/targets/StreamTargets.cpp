@@ -10,7 +10,7 @@
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2DataSatellite.h"
-#include "gnss/port/FrameCollector.h"
+#include "link/FrameCollector.h"
 #include "tools/lx/LXModel.h"
 #include "ui/units/CParseEngine.h"
 #include "ui/units/CSurveyUtility.h"

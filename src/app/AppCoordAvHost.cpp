@@ -10,7 +10,7 @@
 #include "job/points/CSvPnts.h"
 #include "tools/lx/LXModel.h"
 #include "measure/averaging/CoordAverager.h"
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 #include "measure/averaging/dialog/CoordAveragerDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "ui/dialogs/Prompt.h"

@@ -21,7 +21,7 @@
 #include "app/MapViewBars.h"
 #include "app/View3DCtrlBar.h"
 #include "ui/dialogs/XGDialog.h"
-#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "ui/bluetooth/BTDeviceSearch.h"
 #include "ui/settings/BTDevice.h"
 #include "app/AppT2Measure.h"
 #include "app/MainFrame.h"

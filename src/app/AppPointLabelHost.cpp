@@ -8,7 +8,7 @@
 #include "design/CgPointsQV.h"
 #include "design/PointLabelView.h"
 #include "setup/TraverseCtrl.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/HiDpi.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"

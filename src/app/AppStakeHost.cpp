@@ -14,7 +14,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Data.h"
 #include "setup/TraverseCtrl.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "stakeout/StkManager.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"

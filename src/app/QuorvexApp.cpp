@@ -21,7 +21,7 @@
 #include "coordsys/Transform.h"
 #include "gnss/config/GPSConfigSettings.h"
 #include "gnss/core/G2.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "design/LXDocQV.h"

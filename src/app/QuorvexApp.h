@@ -10,6 +10,7 @@
 #include "coordsys/GeoidChoice.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/Pnt.h"
+#include "ui/KeyMapDlg.h"
 #include "ui/dialogs/WaitChannel.h"
 
 class CQuorvexDoc;

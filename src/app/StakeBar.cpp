@@ -19,7 +19,7 @@
 #include "platform/mfc/Controls.h"
 #include "platform/surface/TwSurface.h"
 #include "setup/TraverseCtrl.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "stakeout/StkManager.h"
 #include "tools/SlopeStake.h"
 #include "tools/controls/Btn.h"

@@ -14,7 +14,7 @@
 #include "app/StakeInfoDlg.h"
 #include "design/AlignmentQV.h"
 #include "setup/TraverseCtrl.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "stakeout/StkManager.h"
 #include "tools/Angles.h"
 #include "tools/ShotCalc.h"

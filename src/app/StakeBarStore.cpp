@@ -16,7 +16,7 @@
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
 #include "setup/TraverseCtrl.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "stakeout/StkManager.h"
 #include "tools/DuzStat.h"
 #include "tools/SlopeStake.h"

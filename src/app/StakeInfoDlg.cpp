@@ -8,7 +8,7 @@
 #include "app/QuorvexApp.h"
 #include "job/TDSRaw.h"
 #include "setup/TraverseCtrl.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/SurveyGeom.h"
 #include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"

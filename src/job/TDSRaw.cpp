@@ -22,7 +22,7 @@
 
 #include "job/RawFormat.h"
 #include "job/RawOutputFile.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/BlowFish.h"
 #include "tools/IniConfig.h"

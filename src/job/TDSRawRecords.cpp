@@ -8,7 +8,7 @@
 #include "job/RawFormat.h"
 #include "tools/DuzStat.h"
 #include "tools/base/QVBaseApp.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/lx/LXModel.h"
 #include "ui/units/CSurveyUtility.h"
 

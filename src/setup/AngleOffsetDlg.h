@@ -75,7 +75,7 @@ class AngleOffsetModeDialog : public TraverseModeDialog
 public:
     explicit AngleOffsetModeDialog(CWnd* parent) : m_dlg(parent) {}
     int DoModal() override { return m_dlg.DoModal(); }
-    void SetShot(const Shot* shot, int mode, int clear, const Pnt*) override { m_dlg.SetShot(shot, mode, clear); }
+    void SetShot(const Shot* shot, int mode, int clear) override { m_dlg.SetShot(shot, mode, clear); }
     CAngleOffsetDlg& Dialog() { return m_dlg; }
 
 private:

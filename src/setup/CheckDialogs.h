@@ -139,7 +139,7 @@ class CheckBacksightModeDialog : public TraverseModeDialog
 {
 public:
     explicit CheckBacksightModeDialog(CWnd* parent) : m_parent(parent) {}
-    void SetShot(const Shot* shot, int, int, const Pnt*) override
+    void SetShot(const Shot* shot, int, int) override
     {
         if (shot)
             m_shot = *shot;

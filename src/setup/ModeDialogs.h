@@ -9,13 +9,10 @@
 // observation controller drives them: it makes each on first use (through
 // TraverseCtrlHost::makeModeDialog), hands it shots and picked points and
 // runs it modally. The dialogs themselves live with the measurement modes.
+// The line modes (11 to 14) are not among them: CLineModes runs those.
 enum class ModeDialogKind
 {
     AngleOffset,        // modes 5 and 6
-    LineIntersect,      // mode 11
-    LineAngleOffset,    // mode 12
-    LineDistanceOffset, // mode 13
-    LinePerpPoint,      // mode 14
     Trilateration,      // mode 15
     PlanarProjection,   // mode 10
     Benchmark,          // mode 24
@@ -33,12 +30,8 @@ public:
     virtual int DoModal() = 0;
 
     // The mode's shot operation: the shot or none, the angle-offset mode
-    // (0 horizontal, 1 vertical), clear 1 empties the dialog's slots, and
-    // the perpendicular dialog's picked point or none.
-    virtual void SetShot(const Shot* shot, int mode, int clear, const Pnt* point)
-    {
-        (void)shot, (void)mode, (void)clear, (void)point;
-    }
+    // (0 horizontal, 1 vertical), clear 1 empties the dialog's slots.
+    virtual void SetShot(const Shot* shot, int mode, int clear) { (void)shot, (void)mode, (void)clear; }
     // Benchmark: the reference point (or none), instrument height in the
     // job unit and the benchmark shot.
     virtual void SetBenchmark(const Pnt* point, double height, const Shot& shot)

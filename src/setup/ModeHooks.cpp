@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kSelectedPoint = 2382;
-constexpr int kPromptPerpPoint = 25983;
 constexpr int kPromptCheckPoint = 25995;
 constexpr int kPromptMeasurePoint = 25982;
 constexpr int kTitleCheckShot = 26084;
@@ -78,65 +77,34 @@ void TraverseCtrl::pick(int prompt, std::function<void(TraverseCtrl*, int, const
 
 // ---- computation dialogs ------------------------------------------------------------
 
-int TraverseCtrl::runModeDialog(ModeDialogKind kind, const Shot* shot, int mode, int clear, const Pnt* point)
+int TraverseCtrl::runModeDialog(ModeDialogKind kind, const Shot* shot, int mode, int clear)
 {
     TraverseModeDialog* dlg = GetModeDialog(kind);
     if (!dlg) {
         restoreBar();
         return 0;
     }
-    dlg->SetShot(shot, mode, clear, point);
+    dlg->SetShot(shot, mode, clear);
     const int result = dlg->DoModal();
     if (result == ResultCancel) {
         restoreBar();
         return 0;
-    }
-    if (kind == ModeDialogKind::LinePerpPoint && result == ResultPickFirst) {
-        // The dialog comes back with the picked point, or without one.
-        pick(kPromptPerpPoint, [](TraverseCtrl* ctrl, int command, const Pnt* p) {
-            ctrl->OnLinePerpPntShot(nullptr, command == kSelectedPoint ? p : nullptr);
-        });
-        return 1;
     }
     if (QuickMeasureMode == 1 && host().postMeasure)
         host().postMeasure();
     return 1;
 }
 
-int TraverseCtrl::RunHorzAngleOffset() { return runModeDialog(ModeDialogKind::AngleOffset, nullptr, 0, 1, nullptr); }
+int TraverseCtrl::RunHorzAngleOffset() { return runModeDialog(ModeDialogKind::AngleOffset, nullptr, 0, 1); }
 int TraverseCtrl::OnHorzAngleOffsetShot(const Shot* shot)
 {
-    return runModeDialog(ModeDialogKind::AngleOffset, shot, 0, 0, nullptr);
+    return runModeDialog(ModeDialogKind::AngleOffset, shot, 0, 0);
 }
-int TraverseCtrl::RunVertAngleOffset() { return runModeDialog(ModeDialogKind::AngleOffset, nullptr, 1, 1, nullptr); }
+int TraverseCtrl::RunVertAngleOffset() { return runModeDialog(ModeDialogKind::AngleOffset, nullptr, 1, 1); }
 int TraverseCtrl::OnVertAngleOffsetShot(const Shot* shot)
 {
-    return runModeDialog(ModeDialogKind::AngleOffset, shot, 1, 0, nullptr);
+    return runModeDialog(ModeDialogKind::AngleOffset, shot, 1, 0);
 }
-int TraverseCtrl::RunLineIntersect() { return runModeDialog(ModeDialogKind::LineIntersect, nullptr, 0, 1, nullptr); }
-int TraverseCtrl::OnLineIntersectShot(const Shot* shot)
-{
-    return runModeDialog(ModeDialogKind::LineIntersect, shot, 0, 0, nullptr);
-}
-int TraverseCtrl::RunLineAngOffset() { return runModeDialog(ModeDialogKind::LineAngleOffset, nullptr, 0, 1, nullptr); }
-int TraverseCtrl::OnLineAngOffsetShot(const Shot* shot)
-{
-    return runModeDialog(ModeDialogKind::LineAngleOffset, shot, 0, 0, nullptr);
-}
-int TraverseCtrl::RunLineDistanceOffset()
-{
-    return runModeDialog(ModeDialogKind::LineDistanceOffset, nullptr, 0, 1, nullptr);
-}
-int TraverseCtrl::OnLineDistanceOffsetShot(const Shot* shot)
-{
-    return runModeDialog(ModeDialogKind::LineDistanceOffset, shot, 0, 0, nullptr);
-}
-int TraverseCtrl::RunLinePerpPnt() { return runModeDialog(ModeDialogKind::LinePerpPoint, nullptr, 0, 1, nullptr); }
-int TraverseCtrl::OnLinePerpPntShot(const Shot* shot, const Pnt* picked)
-{
-    return runModeDialog(ModeDialogKind::LinePerpPoint, shot, 0, 0, picked);
-}
-
 int TraverseCtrl::RunTrilateration()
 {
     TraverseModeDialog* dlg = GetModeDialog(ModeDialogKind::Trilateration);
@@ -256,7 +224,7 @@ void TraverseCtrl::OnCheckBacksightShot(const Shot* shot)
     restoreBar();
     if (shot) {
         if (TraverseModeDialog* dlg = GetModeDialog(ModeDialogKind::CheckBacksight)) {
-            dlg->SetShot(shot, 0, 0, nullptr);
+            dlg->SetShot(shot, 0, 0);
             dlg->DoModal();
         }
     }

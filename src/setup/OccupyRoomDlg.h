@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/mfc/MoreControls.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 #include "tools/controls/Btn.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 #include "tools/Shot.h"
 
 class TraverseCtrl;

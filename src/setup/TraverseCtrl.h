@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "setup/orientation/StationSetup.h"
 #include "tools/DuzStat.h"
 #include "tools/Pnt.h"
@@ -145,14 +145,6 @@ public:
     int OnHorzAngleOffsetShot(const Shot* shot);
     int RunVertAngleOffset();
     int OnVertAngleOffsetShot(const Shot* shot);
-    int RunLineIntersect();
-    int OnLineIntersectShot(const Shot* shot);
-    int RunLineAngOffset();
-    int OnLineAngOffsetShot(const Shot* shot);
-    int RunLineDistanceOffset();
-    int OnLineDistanceOffsetShot(const Shot* shot);
-    int RunLinePerpPnt();
-    int OnLinePerpPntShot(const Shot* shot, const Pnt* picked);
     int RunTrilateration();
     int RunOccupyRoom(const QString& title);
     int OnOccupyRoomShot(const Shot* shot, const QString& title);
@@ -206,7 +198,7 @@ private:
     void backsightShot(const StationSetup* setup, const Shot* shot, int step);
     int setCircle(int setCircleBy, double angle, int relative, int* error);
     void writeSetupNotes(int backsightStored);
-    int runModeDialog(ModeDialogKind kind, const Shot* shot, int mode, int clear, const Pnt* point);
+    int runModeDialog(ModeDialogKind kind, const Shot* shot, int mode, int clear);
     void pick(int prompt, std::function<void(TraverseCtrl*, int command, const Pnt* point)> then);
     T2* driver() const;
 

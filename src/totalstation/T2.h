@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "gnss/port/COMSetting.h"
+#include "link/COMSetting.h"
 #include "platform/win/Sync.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"

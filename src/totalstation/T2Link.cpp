@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "app/messages/RegisteredMessages.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/Wnd.h"
@@ -16,7 +16,7 @@
 #include "menus/Menu1Dlg.h"
 #include "totalstation/BasicMeasure.h"
 #include "totalstation/T2Radio.h"
-#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "ui/bluetooth/BTDeviceSearch.h"
 #include "ui/settings/BTDevice.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/dialogs/Prompt.h"

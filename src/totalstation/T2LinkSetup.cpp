@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/win/Module.h"
 #include "platform/win/Process.h"
 #include "tools/controls/ProgressWnd.h"

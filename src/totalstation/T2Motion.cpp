@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "tools/Angles.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"

@@ -8,7 +8,7 @@
 #include <tinyxml.h>
 
 #include "menus/Menu1Dlg.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/ComboEx.h"

@@ -4,7 +4,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/DuzStat.h"
 #include "tools/Shot.h"
 #include "tools/ShotCalc.h"

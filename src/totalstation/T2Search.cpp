@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/mfc/Wnd.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"

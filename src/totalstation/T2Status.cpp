@@ -7,7 +7,7 @@
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/WinBase.h"
 #include "totalstation/BasicMeasure.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/Shot.h"
 #include "tools/SurveyGeom.h"
 #include "tools/controls/ProgressWnd.h"

@@ -7,6 +7,7 @@
 #include "platform/mfc/MoreControls.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/GridCtrl.h"
+#include "tools/base/CommandKeys.h"
 #include "tools/controls/ResImage.h"
 #include "ui/dialogs/XGDialog.h"
 
@@ -26,18 +27,13 @@ struct ShortcutEntry
 // Three tables of 54 slots, 52 filled: the defaults, the active bindings and
 // the dialog's working copy. The active table changes only through the
 // settings reader, OK in the dialog and ResetShortcuts.
-class CKeyMapDlg : public CXGDialog
+class CKeyMapDlg : public CXGDialog, public CCommandKeys
 {
 public:
     static constexpr UINT TemplateId = 2677;
     static constexpr int SlotCount = 54;
     static constexpr int FilledCount = 52;
     using ShortcutTable = std::array<ShortcutEntry, SlotCount>;
-
-    // Commands read through IsCommandKey and never run by the map.
-    static constexpr int CommandSip = 29;
-    static constexpr int CommandPositive = 51;
-    static constexpr int CommandNegative = 52;
 
     // Controls.
     static constexpr UINT IdDisable = 1402;
@@ -58,9 +54,7 @@ public:
     // The defaults over the active table; the switch and the user button stay.
     void ResetShortcuts();
 
-    // 1 when the map is on and the key is that of the command's first entry.
-    // Inline: every dialog asks, below the library that holds the map.
-    int IsCommandKey(int command, int key) const
+    int IsCommandKey(int command, int key) const override
     {
         if (m_disabled || key == 0)
             return 0;

@@ -74,6 +74,12 @@ int NDCView::IsReady()
 void NDCView::SetMainView(NDCView* view)
 {
     g_mainView = view;
+    // Dialogs below this library hold the map through the application base.
+    struct Hold : CViewRedrawHold
+    {
+        NDCRedrawGuard guard;
+    };
+    CQVBaseApp::SetViewRedrawHold([] { return std::make_unique<Hold>(); });
 }
 
 NDCView* NDCView::GetMainView()

@@ -220,7 +220,6 @@ TEST(Hosts, ProgramMakesTheMeasurementModeDialogs)
     for (ModeDialogKind kind :
          {ModeDialogKind::AngleOffset, ModeDialogKind::PlanarProjection, ModeDialogKind::CheckBacksight})
         EXPECT_NE(traverseHost().makeModeDialog(kind), nullptr);
-    EXPECT_EQ(traverseHost().makeModeDialog(ModeDialogKind::LineIntersect), nullptr);
     const Shot shot(10.0, 90.0, 25.0, 1.5);
     ModalScript::Clear();
     EXPECT_EQ(GetT2BarHost()->RunCheckShot(shot), 0);

@@ -26,8 +26,6 @@ public:
     {
         bool hasShot;
         int mode, clear;
-        bool hasPoint;
-        Pnt point;
     };
     std::deque<int> results;
     int runs = 0;
@@ -51,10 +49,7 @@ public:
         results.pop_front();
         return r;
     }
-    void SetShot(const Shot* shot, int mode, int clear, const Pnt* point) override
-    {
-        shotCalls.append({shot != nullptr, mode, clear, point != nullptr, point ? *point : Pnt()});
-    }
+    void SetShot(const Shot* shot, int mode, int clear) override { shotCalls.append({shot != nullptr, mode, clear}); }
     void SetBenchmark(const Pnt* point, double height, const Shot&) override
     {
         ++benchmarkCalls;
@@ -137,20 +132,20 @@ TEST_F(Hooks, DialogModesKeepOrRestoreTheBarAndMeasureOnlyWhenQuick)
         int answer, restores, posts, mode, clear;
     };
     const Case cases[] = {
-        {"intersection accepted, quick", K::LineIntersect, [](TraverseCtrl& c, const Shot*) { return c.RunLineIntersect(); },
-         false, 1, 1, 1, 0, 1, 0, 1},
-        {"intersection cancelled, quick", K::LineIntersect,
-         [](TraverseCtrl& c, const Shot*) { return c.RunLineIntersect(); }, false, 2, 1, 0, 1, 0, 0, 1},
+        {"horizontal offset accepted, quick", K::AngleOffset,
+         [](TraverseCtrl& c, const Shot*) { return c.RunHorzAngleOffset(); }, false, 1, 1, 1, 0, 1, 0, 1},
+        {"horizontal offset cancelled, quick", K::AngleOffset,
+         [](TraverseCtrl& c, const Shot*) { return c.RunHorzAngleOffset(); }, false, 2, 1, 0, 1, 0, 0, 1},
         {"horizontal offset accepted", K::AngleOffset, [](TraverseCtrl& c, const Shot*) { return c.RunHorzAngleOffset(); },
          false, 1, 0, 1, 0, 0, 0, 1},
         {"vertical offset shot, result 4, quick", K::AngleOffset,
          [](TraverseCtrl& c, const Shot* s) { return c.OnVertAngleOffsetShot(s); }, true, 4, 1, 1, 0, 1, 1, 0},
         {"vertical offset run cancelled", K::AngleOffset,
          [](TraverseCtrl& c, const Shot*) { return c.RunVertAngleOffset(); }, false, 2, 0, 0, 1, 0, 1, 1},
-        {"angle offset line shot, result 3", K::LineAngleOffset,
-         [](TraverseCtrl& c, const Shot* s) { return c.OnLineAngOffsetShot(s); }, true, 3, 1, 1, 0, 1, 0, 0},
-        {"distance offset line run", K::LineDistanceOffset,
-         [](TraverseCtrl& c, const Shot*) { return c.RunLineDistanceOffset(); }, false, 1, 1, 1, 0, 1, 0, 1},
+        {"horizontal offset shot, result 3", K::AngleOffset,
+         [](TraverseCtrl& c, const Shot* s) { return c.OnHorzAngleOffsetShot(s); }, true, 3, 1, 1, 0, 1, 0, 0},
+        {"vertical offset run accepted, quick", K::AngleOffset,
+         [](TraverseCtrl& c, const Shot*) { return c.RunVertAngleOffset(); }, false, 1, 1, 1, 0, 1, 1, 1},
         {"horizontal offset shot cancelled", K::AngleOffset,
          [](TraverseCtrl& c, const Shot* s) { return c.OnHorzAngleOffsetShot(s); }, true, 2, 1, 0, 1, 0, 0, 0},
     };
@@ -179,11 +174,11 @@ TEST_F(Hooks, DialogModesKeepOrRestoreTheBarAndMeasureOnlyWhenQuick)
 
 TEST_F(Hooks, DialogsAreMadeOnceAndKeptBetweenRuns)
 {
-    scripted[ModeDialogKind::LineIntersect] = {1, 1};
-    ctrl->RunLineIntersect();
-    ScriptedDialog* first = dialog(ModeDialogKind::LineIntersect);
-    ctrl->OnLineIntersectShot(nullptr);
-    EXPECT_EQ(dialog(ModeDialogKind::LineIntersect), first);
+    scripted[ModeDialogKind::AngleOffset] = {1, 1};
+    ctrl->RunHorzAngleOffset();
+    ScriptedDialog* first = dialog(ModeDialogKind::AngleOffset);
+    ctrl->OnHorzAngleOffsetShot(nullptr);
+    EXPECT_EQ(dialog(ModeDialogKind::AngleOffset), first);
     EXPECT_EQ(first->runs, 2);
 }
 
@@ -191,38 +186,10 @@ TEST_F(Hooks, WithoutADialogTheModeIsRefused)
 {
     makeDialogs = false;
     ctrl->QuickMeasureMode = 1;
-    EXPECT_EQ(ctrl->RunLineIntersect(), 0);
+    EXPECT_EQ(ctrl->RunHorzAngleOffset(), 0);
     EXPECT_EQ(barRestores, 1);
     EXPECT_EQ(measurePosts, 0);
     EXPECT_EQ(ctrl->RunTrilateration(), 0);
-}
-
-TEST_F(Hooks, PerpendicularPointPickReopensTheDialog)
-{
-    scripted[ModeDialogKind::LinePerpPoint] = {3, 3, 1};
-    ctrl->QuickMeasureMode = 1;
-    EXPECT_EQ(ctrl->RunLinePerpPnt(), 1);
-    EXPECT_EQ(measurePosts, 0) << "no measuring while the user picks";
-    ASSERT_EQ(pickPrompts.size(), 1);
-    EXPECT_EQ(pickPrompts[0], CLoadStr(25983));
-
-    // Given up: the operator goes back and the dialog comes again without a point.
-    finishPick(2383, nullptr);
-    EXPECT_EQ(picksLeft, 1);
-    EXPECT_EQ(operatorResets, 1);
-    ScriptedDialog* d = dialog(ModeDialogKind::LinePerpPoint);
-    ASSERT_EQ(d->shotCalls.size(), 2);
-    EXPECT_FALSE(d->shotCalls[1].hasPoint);
-    EXPECT_EQ(d->shotCalls[1].clear, 0);
-
-    // Its second 3 picks again; a chosen point reaches it.
-    const Pnt chosen("7", 5.0, 6.0, 7.0);
-    finishPick(2382, &chosen);
-    EXPECT_EQ(operatorResets, 1);
-    ASSERT_EQ(d->shotCalls.size(), 3);
-    EXPECT_TRUE(d->shotCalls[2].hasPoint);
-    EXPECT_EQ(d->shotCalls[2].point, chosen);
-    EXPECT_EQ(measurePosts, 1);
 }
 
 TEST_F(Hooks, TrilaterationRunsModeless)

@@ -16,7 +16,7 @@
 #include <memory>
 #include <thread>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "totalstation/T2.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 
 // A set-up on the station with its backsight observed along north at
 // circle 0, so that a shot's circle reading is its azimuth.

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "support/TestSupport.h"
 #include "totalstation/T2.h"

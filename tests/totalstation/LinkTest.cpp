@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/DialogHost.h"
@@ -23,7 +23,7 @@
 #include "tools/base/QVBaseApp.h"
 #include "menus/Menu1Dlg.h"
 #include "menus/Menu2Dlg.h"
-#include "totalstation/bluetooth/BTDeviceDlg.h"
+#include "ui/bluetooth/BTDeviceDlg.h"
 #include "ui/settings/BTDevice.h"
 #include "ui/settings/SettingsXML.h"
 

@@ -18,7 +18,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/Sync.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "support/FakeInstrument.h"
 #include "support/StatusStepper.h"
 #include "support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "job/RawReplay.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/DuzStat.h"
 #include "tools/Pnt.h"
 

@@ -8,7 +8,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
 #include "ui/settings/BTDevice.h"
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 #include "ui/settings/SettingsXML.h"
 
 namespace {

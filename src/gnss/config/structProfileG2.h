@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "gnss/port/COMSetting.h"
+#include "link/COMSetting.h"
 
 class QDebug;
 

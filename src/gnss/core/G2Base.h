@@ -19,8 +19,8 @@
 #include "gnss/core/G2DataStatus.h"
 #include "gnss/core/G2Internet.h"
 #include "gnss/core/RadioModemSetup.h"
-#include "gnss/port/CGPSSerial.h"
-#include "gnss/port/COMSetting.h"
+#include "link/CGPSSerial.h"
+#include "link/COMSetting.h"
 #include "platform/win/Sync.h"
 #include "tools/Pnt.h"
 

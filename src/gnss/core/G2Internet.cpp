@@ -21,7 +21,7 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2Texts.h"
 #include "tools/IniConfig.h"
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/NtripProtocol.h"
-#include "gnss/port/CGPSSerial.h"
-#include "gnss/port/COMSetting.h"
+#include "link/CGPSSerial.h"
+#include "link/COMSetting.h"
 #include "platform/win/Sync.h"
 
 class G2Base;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 
 // Puts the port back as the caller had it, whichever way a module or radio
 // exchange ends, and hands frames back to the driver's parser.

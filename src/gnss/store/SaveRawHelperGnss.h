@@ -3,7 +3,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Data.h"
 #include "gnss/core/G2DateTime.h"
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 
 // A GNSS occupation whose records wait for the averaging of its point: it
 // holds what the measuring dialog would pass to G2::StoreMeasuredPoint and

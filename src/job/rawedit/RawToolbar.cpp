@@ -6,7 +6,7 @@
 
 #include "job/RawReplay.h"
 #include "job/TDSRaw.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/BottomButton.h"

@@ -8,7 +8,7 @@
 #include "job/RawReplay.h"
 #include "job/RawValues.h"
 #include "job/TDSRaw.h"
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 #include "tools/DblTol.h"
 #include "tools/SurveyGeom.h"
 #include "tools/lx/LXModel.h"

@@ -10,7 +10,7 @@
 #include "tools/Cogo.h"
 #include "tools/SurveyGeom.h"
 #include "tools/lx/LXModel.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"

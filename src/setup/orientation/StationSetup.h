@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/QvConst.h"
 #include "tools/Shot.h"
 

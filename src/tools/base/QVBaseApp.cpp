@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+#include <vector>
+
 #include "platform/resources/ResourceModule.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseDoc.h"
@@ -99,6 +101,40 @@ QString CQVBaseApp::GetDllVersion(const QString&)
 int CQVBaseApp::CompareFileVersions(const QString& a, const QString& b)
 {
     return a == b ? 1 : 0;
+}
+
+namespace {
+std::function<std::unique_ptr<CViewRedrawHold>()>& redrawHoldMaker()
+{
+    static std::function<std::unique_ptr<CViewRedrawHold>()> make;
+    return make;
+}
+
+// One hold per modal run still open; kept apart from the application
+// object so that nesting survives a change of it.
+std::vector<std::unique_ptr<CViewRedrawHold>>& redrawHolds()
+{
+    static std::vector<std::unique_ptr<CViewRedrawHold>> holds;
+    return holds;
+}
+} // namespace
+
+void CQVBaseApp::SetViewRedrawHold(std::function<std::unique_ptr<CViewRedrawHold>()> make)
+{
+    redrawHoldMaker() = std::move(make);
+}
+
+void CQVBaseApp::SuspendViewRedraws()
+{
+    // A null entry keeps the pairing when there is no map to hold.
+    const auto& make = redrawHoldMaker();
+    redrawHolds().push_back(make ? make() : nullptr);
+}
+
+void CQVBaseApp::ResumeViewRedraws()
+{
+    if (!redrawHolds().empty())
+        redrawHolds().pop_back();
 }
 
 int CQVBaseApp::GetCompensatorValues(double* x, double* y)

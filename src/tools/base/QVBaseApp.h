@@ -4,12 +4,14 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "platform/mfc/App.h"
 #include "platform/mfc/WinTypes.h"
 #include "tools/Pnt.h"
+#include "tools/base/CommandKeys.h"
 
 class CResourceModule;
 class CHiDpi;
@@ -22,7 +24,6 @@ class QFont;
 // Program objects that the tools library only hands around.
 class T2;
 class CSettingsXML;
-class CKeyMapDlg;
 class DuzStat;
 class NDCView;
 
@@ -58,6 +59,15 @@ public:
     virtual COrientate* GetOrientation() { return nullptr; }
     // The map symbol of a stored point by its role and set-up part; -1 none.
     virtual int GetPointSymbol(PointType* /*point*/) { return -1; }
+};
+
+// One hold of the map's redraws; the map may redraw again once the last
+// hold has gone. The map view makes them, so that layers below it can hold
+// the map without knowing it.
+class CViewRedrawHold
+{
+public:
+    virtual ~CViewRedrawHold() = default;
 };
 
 // The program's ten colours, in the order the tools library reads them.
@@ -108,7 +118,8 @@ public:
     virtual int GetSipType() { return 1; }
     // The on-screen keypad for an input field; limit -1 leaves the field's own.
     virtual int RunFieldKeypad(CWnd* /*field*/, int /*digitsOnly*/, int /*password*/, int /*limit*/) { return 0; }
-    virtual CKeyMapDlg* GetKeyMapDlg() { return nullptr; }
+    // The key map; the program's override returns its key map dialog.
+    virtual CCommandKeys* GetKeyMapDlg() { return nullptr; }
     virtual int IsLandscape() { return 1; }
     virtual int GetExtendedEditEnable() { return 2; }
     virtual int GetInstrumentType() { return 64; }
@@ -171,6 +182,15 @@ public:
     // their version and date stamps (scripted runs).
     int IsUnattended() const { return m_unattended; }
     void SetUnattended(int unattended) { m_unattended = unattended; }
+
+    // Automatic map redraws stay off while a modal dialog runs; the
+    // outermost end lets the map redraw once. Without a map view nothing is
+    // held.
+    virtual void SuspendViewRedraws();
+    virtual void ResumeViewRedraws();
+    // How a hold is made; the map view installs it when it becomes the main
+    // view (null: no map to hold).
+    static void SetViewRedrawHold(std::function<std::unique_ptr<CViewRedrawHold>()> make);
 
     // The program's settings store (Settings.xml), for libraries below the
     // application; null when there is none.

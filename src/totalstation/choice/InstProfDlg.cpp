@@ -2,11 +2,11 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
 #include "totalstation/choice/InstrumentChoiceHost.h"
-#include "ui/KeyMapDlg.h"
+#include "tools/base/CommandKeys.h"
 #include "platform/mfc/MoreControls.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
@@ -680,10 +680,10 @@ BOOL CInstProfDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_HOTKEY) {
         const int key = int(pMsg->wParam);
-        CKeyMapDlg* map = DlgKeyMap();
+        const CCommandKeys* map = DlgKeyMap();
         // The cancel keys close as the left button does: connecting is the
         // right button's alone, never a key's.
-        if (key == int(kKeyEscape) || (map && map->IsCommandKey(CKeyMapDlg::CommandNegative, key))) {
+        if (key == int(kKeyEscape) || (map && map->IsCommandKey(CCommandKeys::CommandNegative, key))) {
             PostMessage(WM_COMMAND, IDOK, 0);
             return TRUE;
         }

@@ -6,8 +6,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <memory>
-#include <vector>
 
 #include "platform/mfc/App.h"
 #include "platform/mfc/Wnd.h"
@@ -15,7 +13,6 @@
 #include "platform/win/SystemStatus.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
-#include "view/NDCView.h"
 #include "tools/controls/ResImage.h"
 
 namespace {
@@ -85,25 +82,16 @@ void CDialogHost::MinimiseProgram()
     // pending: the notification-area entry comes with the main frame.
 }
 
-namespace {
-// One guard per modal run still open; kept apart from the host object since
-// the host may change while a dialog runs.
-std::vector<std::unique_ptr<NDCRedrawGuard>>& RedrawGuards()
-{
-    static std::vector<std::unique_ptr<NDCRedrawGuard>> guards;
-    return guards;
-}
-} // namespace
-
 void CDialogHost::SuspendViewRedraws()
 {
-    RedrawGuards().push_back(std::make_unique<NDCRedrawGuard>());
+    if (CQVBaseApp* app = DlgBaseApp())
+        app->SuspendViewRedraws();
 }
 
 void CDialogHost::ResumeViewRedraws()
 {
-    if (!RedrawGuards().empty())
-        RedrawGuards().pop_back(); // the outermost end redraws the map once
+    if (CQVBaseApp* app = DlgBaseApp())
+        app->ResumeViewRedraws();
 }
 
 void CDialogHost::OpenKeypadForControl(CWnd* control, int numberOnly)
@@ -149,7 +137,7 @@ CQVBaseApp* DlgBaseApp()
     return QVGetBaseApp();
 }
 
-CKeyMapDlg* DlgKeyMap()
+CCommandKeys* DlgKeyMap()
 {
     CQVBaseApp* app = DlgBaseApp();
     return app ? app->GetKeyMapDlg() : nullptr;

@@ -9,7 +9,7 @@
 
 class CWnd;
 class CQVBaseApp;
-class CKeyMapDlg;
+class CCommandKeys;
 class CHiDpi;
 class QWidget;
 
@@ -64,7 +64,7 @@ void SetDialogHost(CDialogHost* host);
 // Application-base helpers with fall-backs for a program without one (tests
 // of lower layers).
 CQVBaseApp* DlgBaseApp();
-CKeyMapDlg* DlgKeyMap();
+CCommandKeys* DlgKeyMap();
 int DlgScaleX(int n);
 int DlgScaleY(int n);
 int DlgScaleX2(int n);

@@ -12,7 +12,6 @@
 #include "platform/mfc/DC.h"
 #include "platform/shell/Shell.h"
 #include "tools/base/QVBaseApp.h"
-#include "ui/KeyMapDlg.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
@@ -598,19 +597,19 @@ BOOL CXGDialog::PreTranslateMessage(MSG* pMsg)
             pMsg->wParam = kKeyTab;
         return CDialog::PreTranslateMessage(pMsg);
     }
-    if (CKeyMapDlg* map = DlgKeyMap()) {
-        if (key != kKeyEscape && map->IsCommandKey(CKeyMapDlg::CommandSip, int(key))) {
+    if (const CCommandKeys* map = DlgKeyMap()) {
+        if (key != kKeyEscape && map->IsCommandKey(CCommandKeys::CommandSip, int(key))) {
             if (m_bKeyboardArea) {
                 RememberKeypadTarget(CWnd::GetFocus());
                 ToggleKeyboard();
             }
             return TRUE;
         }
-        if (key != kKeyEscape && map->IsCommandKey(CKeyMapDlg::CommandPositive, int(key))) {
+        if (key != kKeyEscape && map->IsCommandKey(CCommandKeys::CommandPositive, int(key))) {
             PostMessage(WM_COMMAND, IDOK, 0);
             return TRUE;
         }
-        if (key != kKeyEscape && map->IsCommandKey(CKeyMapDlg::CommandNegative, int(key))) {
+        if (key != kKeyEscape && map->IsCommandKey(CCommandKeys::CommandNegative, int(key))) {
             PostMessage(WM_COMMAND, IDCANCEL, 0);
             return TRUE;
         }

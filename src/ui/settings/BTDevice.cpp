@@ -151,6 +151,15 @@ CBTDevice* CBTDeviceCollection::Find(const QString& address, const QString& user
     return lastByAddress;
 }
 
+bool CBTDeviceCollection::LookupDevice(const QString& address, const QString& userName, Texts* out) const
+{
+    const CBTDevice* d = Find(address, userName);
+    if (!d || !out)
+        return d != nullptr;
+    *out = {d->GetUserName(), d->GetName(), d->GetAddress(), d->GetPIN(), d->GetParam()};
+    return true;
+}
+
 int CBTDeviceCollection::WriteXml(TiXmlElement* parent)
 {
     if (m_devices.empty() || !parent)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "link/BTDeviceLookup.h"
 #include "ui/settings/SettingsXML.h"
 
 class CBTDeviceCollection;
@@ -67,7 +68,7 @@ private:
 
 // The remembered devices, in the order they were added; section BTDevices of
 // Settings.xml (absent while the list is empty). The list owns its devices.
-class CBTDeviceCollection : public CSettingsCollection
+class CBTDeviceCollection : public CSettingsCollection, public CBTDeviceLookup
 {
 public:
     explicit CBTDeviceCollection(CSettingsXML* owner = nullptr);
@@ -85,6 +86,8 @@ public:
     // The first device whose address and user name both match (case ignored);
     // else the last whose address matched; else null.
     CBTDevice* Find(const QString& address, const QString& userName) const;
+    // Find's device for a port setting.
+    bool LookupDevice(const QString& address, const QString& userName, Texts* out) const override;
 
     int WriteXml(TiXmlElement* parent) override;
     int ReadXml(const TiXmlElement* element, double version) override;

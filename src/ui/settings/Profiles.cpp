@@ -1,6 +1,6 @@
 #include "ui/settings/Profiles.h"
 
-#include "gnss/port/COMSetting.h"
+#include "link/COMSetting.h"
 #include "ui/settings/SettingsXML.h"
 
 #include <tinyxml.h>

@@ -6,7 +6,7 @@
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/BTDevice.h"
 #include "ui/settings/Offsets.h"
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 #include "ui/settings/XmlSupport.h"
 
 #include <QDir>

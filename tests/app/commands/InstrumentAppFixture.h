@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "CommandsFixture.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "support/FakeInstrument.h"
 #include "totalstation/T2.h"

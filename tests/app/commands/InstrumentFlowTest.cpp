@@ -12,7 +12,7 @@
 #include "app/frame/PowerThread.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"

@@ -6,7 +6,7 @@
 
 #include "InstrumentAppFixture.h"
 #include "app/QuorvexApp.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"

@@ -11,7 +11,7 @@
 
 #include "FrameFixture.h"
 #include "app/AppT2Measure.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "platform/mfc/ModalScript.h"
 #include "support/FakeInstrument.h"

@@ -16,7 +16,7 @@
 #include "app/QuorvexDoc.h"
 #include "job/points/CSvPnts.h"
 #include "setup/TraverseCtrl.h"
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "tools/HiDpi.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"

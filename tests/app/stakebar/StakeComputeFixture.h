@@ -17,7 +17,7 @@
 #include "design/CurveQV.h"
 #include "design/LXDocQV.h"
 #include "design/LineQV.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"

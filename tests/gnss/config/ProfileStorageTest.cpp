@@ -16,7 +16,7 @@
 #include "gnss/config/GPSConfigSettings.h"
 #include "gnss/config/GnssConfigText.h"
 #include "ui/settings/BTDevice.h"
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 #include "ui/settings/SettingsXML.h"
 
 using namespace gnsscfg;

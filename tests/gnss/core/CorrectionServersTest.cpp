@@ -7,7 +7,7 @@
 
 #include "gnss/core/G2CorrectionServers.h"
 #include "support/TestSupport.h"
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 #include "ui/settings/SettingsTestSupport.h"
 
 namespace {

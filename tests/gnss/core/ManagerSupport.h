@@ -20,7 +20,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DriverFactory.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/csmap/CsMap.h"
 #include "platform/io/SerialPort.h"
 #include "platform/mfc/ModalScript.h"

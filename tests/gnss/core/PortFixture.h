@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "gnss/core/G2Base.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "support/FrameModule.h"
 
 // Port helpers shared by the exchanges that borrow the receiver port.

@@ -15,7 +15,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/dialogs/GPSDlgNTRIP.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "support/FakeCaster.h"
 #include "support/Str2StrPeer.h"

@@ -7,7 +7,7 @@
 #include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "menus/Menu1Dlg.h"
 #include "menus/Menu2Dlg.h"
 #include "menus/MenuLayout.h"

@@ -14,7 +14,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DriverFactory.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "menus/MenuTestSupport.h"
 #include "platform/io/SerialPort.h"

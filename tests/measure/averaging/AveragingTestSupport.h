@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "measure/averaging/CoordAverager.h"
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 #include "tools/lx/LXModel.h"
 #include "ui/units/CSurveyUtility.h"
 

@@ -530,6 +530,37 @@ TEST_F(LineModes, PerpendicularFromAStoredPointTypedPickedOrUnknown)
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }
 
+TEST_F(LineModes, AGivenUpPickOrNoMapBringsThePerpendicularDialogBack)
+{
+    ctrl->QuickMeasureMode = 1;
+    CLineModes modes;
+    int picks = 0;
+    traverseHost().pickPoint = [&](const QString& prompt, std::function<void(const Pnt*)> done) {
+        ++picks;
+        EXPECT_EQ(prompt, CLoadStr(25983));
+        EXPECT_EQ(measuresPosted, 0) << "no measuring while the user picks";
+        done(nullptr);
+    };
+    ModalScript::QueueAnswer(int(CLinePerpPntDlg::IdPick));
+    ModalScript::QueueAnswer([](CDialog* d, const QString&) {
+        EXPECT_TRUE(static_cast<CLinePerpPntDlg*>(d)->PointIdEdit().GetWindowText().isEmpty());
+        return IDOK;
+    });
+    EXPECT_EQ(modes.Start(14), 1);
+    EXPECT_EQ(picks, 1);
+    EXPECT_FALSE(modes.Dialog(14)->Slot(2).point.HasXY());
+    EXPECT_EQ(measuresPosted, 1);
+
+    // Without a map to pick on, the dialog comes back at once.
+    traverseHost().pickPoint = nullptr;
+    ModalScript::QueueAnswer(int(CLinePerpPntDlg::IdPick));
+    ModalScript::QueueAnswer(IDCANCEL);
+    EXPECT_EQ(modes.Continue(14, nullptr), 0);
+    EXPECT_EQ(barRestores, 1);
+    EXPECT_EQ(measuresPosted, 1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
 TEST_F(LineModes, TheControllerRunsStartShotAndEndCodes)
 {
     CLineModes modes;

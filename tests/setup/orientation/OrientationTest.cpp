@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 #include "setup/orientation/StationSetup.h"
 #include "support/TestSupport.h"
 #include "tools/DuzStat.h"

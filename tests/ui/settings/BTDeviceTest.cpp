@@ -3,7 +3,7 @@
 
 #include "support/TestSupport.h"
 #include "ui/settings/BTDevice.h"
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 
 namespace {
 

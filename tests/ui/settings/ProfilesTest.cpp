@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "gnss/port/COMSetting.h"
+#include "link/COMSetting.h"
 #include "ui/settings/InstrumentProfiles.h"
 #include "ui/settings/Profiles.h"
 

@@ -7,7 +7,7 @@
 
 #include "SettingsTestSupport.h"
 #include "ui/settings/AsciiOutFormat.h"
-#include "gnss/port/COMSetting.h"
+#include "link/COMSetting.h"
 #include "support/TestSupport.h"
 #include "ui/settings/BTDevice.h"
 #include "ui/settings/InstrumentProfiles.h"
@@ -524,7 +524,7 @@ TEST(SettingsTexts, EveryTextTheStoreAndDeviceListShowIsInTheModule)
 
 } // namespace
 
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/win/WinBase.h"
 #include "tools/IniConfig.h"
 #include "tools/QvConst.h"
+#include "ui/settings/BTDevice.h"
 #include "ui/settings/SettingsXML.h"
 
 namespace {

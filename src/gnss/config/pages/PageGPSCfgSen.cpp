@@ -6,9 +6,9 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
-#include "gnss/port/CGPSSerial.h"
-#include "gnss/port/COMSetting.h"
-#include "totalstation/bluetooth/BTDeviceListDlg.h"
+#include "link/CGPSSerial.h"
+#include "link/COMSetting.h"
+#include "ui/bluetooth/BTDeviceListDlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/dialogs/DialogHost.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "measure/averaging/CoordAverager.h"
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 #include "platform/mfc/MoreControls.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"

@@ -4,7 +4,7 @@
 
 #include "job/TDSRaw.h"
 #include "measure/averaging/CoordAverager.h"
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXModel.h"

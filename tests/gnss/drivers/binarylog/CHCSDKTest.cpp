@@ -10,7 +10,7 @@
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
 #include "gnss/drivers/binarylog/G2CHCSDK.h"
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "support/ScriptedReceiver.h"
 

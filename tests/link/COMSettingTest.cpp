@@ -2,7 +2,8 @@
 
 #include <tinyxml.h>
 
-#include "gnss/port/COMSetting.h"
+#include "link/COMSetting.h"
+#include "tools/SecretBox.h"
 #include "ui/settings/BTDevice.h"
 #include "support/TestSupport.h"
 
@@ -115,4 +116,13 @@ TEST_F(COMSettingTest, AKnownDeviceGivesItsStoredTexts)
         const QStringList want{row.expected[0], row.expected[1], row.expected[2], row.expected[3], row.expected[4]};
         EXPECT_EQ(got, want) << row.user << " " << row.address;
     }
+}
+
+TEST(SecretBox, PortRecordsAndTheStoreShareTheSealedForm)
+{
+    // Both use the run's default key folder (set for the whole test run).
+    const QString byStore = CSecretBox::Protect("2468");
+    EXPECT_EQ(COMSetting::UnprotectSecret(byStore), "2468");
+    const QString byPort = COMSetting::ProtectSecret("1357");
+    EXPECT_EQ(CSecretBox::Unprotect(byPort), "1357");
 }

@@ -8,9 +8,9 @@
 #include "../../menus/MenuTestSupport.h"
 
 #include "totalstation/T2.h"
-#include "totalstation/bluetooth/BTDeviceDlg.h"
-#include "totalstation/bluetooth/BTDeviceListDlg.h"
-#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "ui/bluetooth/BTDeviceDlg.h"
+#include "ui/bluetooth/BTDeviceListDlg.h"
+#include "ui/bluetooth/BTDeviceSearch.h"
 #include "menus/Menu1Dlg.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/BTDevice.h"

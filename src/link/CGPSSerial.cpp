@@ -1,4 +1,4 @@
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
-#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "ui/bluetooth/BTDeviceSearch.h"
 
 #include <QGuiApplication>
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "menus/Menu1Dlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
-#include "totalstation/bluetooth/BTDeviceDlg.h"
+#include "ui/bluetooth/BTDeviceDlg.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/BTDevice.h"
 

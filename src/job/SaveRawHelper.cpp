@@ -1,4 +1,4 @@
-#include "measure/averaging/SaveRawHelper.h"
+#include "job/SaveRawHelper.h"
 
 #include <QDateTime>
 

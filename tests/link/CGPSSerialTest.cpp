@@ -8,7 +8,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/Prompt.h"
 
-#include "gnss/port/CGPSSerial.h"
+#include "link/CGPSSerial.h"
 #include "support/TestSupport.h"
 
 #include <arpa/inet.h>

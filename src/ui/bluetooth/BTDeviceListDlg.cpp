@@ -1,8 +1,8 @@
-#include "totalstation/bluetooth/BTDeviceListDlg.h"
+#include "ui/bluetooth/BTDeviceListDlg.h"
 
 #include "tools/base/QVBaseApp.h"
-#include "totalstation/bluetooth/BTDeviceDlg.h"
-#include "totalstation/bluetooth/BTDeviceSearch.h"
+#include "ui/bluetooth/BTDeviceDlg.h"
+#include "ui/bluetooth/BTDeviceSearch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/BTDevice.h"

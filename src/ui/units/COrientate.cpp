@@ -1,4 +1,4 @@
-#include "setup/orientation/COrientate.h"
+#include "ui/units/COrientate.h"
 
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"

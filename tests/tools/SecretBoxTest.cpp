@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "gnss/port/COMSetting.h"
 #include "support/TestSupport.h"
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 
 namespace {
 
@@ -97,15 +96,6 @@ TEST(SecretBox, ABrokenKeyFileIsNeitherUsedNorReplaced)
     EXPECT_EQ(CSecretBox::Protect("1234", &ok), QString()); // dropped, never stored in the clear
     EXPECT_FALSE(ok);
     EXPECT_EQ(key.dir.read(CSecretBox::KeyFileName), QByteArray("short"));
-}
-
-TEST(SecretBox, PortRecordsAndTheStoreShareTheSealedForm)
-{
-    // Both use the run's default key folder (set for the whole test run).
-    const QString byStore = CSecretBox::Protect("2468");
-    EXPECT_EQ(COMSetting::UnprotectSecret(byStore), "2468");
-    const QString byPort = COMSetting::ProtectSecret("1357");
-    EXPECT_EQ(CSecretBox::Unprotect(byPort), "1357");
 }
 
 } // namespace

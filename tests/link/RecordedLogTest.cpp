@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "gnss/port/FrameCollector.h"
+#include "link/FrameCollector.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "gnss/port/COMSetting.h"
-#include "ui/settings/BTDevice.h"
-#include "ui/settings/SecretBox.h"
+#include "link/COMSetting.h"
+#include "link/BTDeviceLookup.h"
+#include "tools/SecretBox.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -49,7 +49,7 @@ void COMSetting::SetDefaults()
 }
 
 int COMSetting::SetBluetooth(const QString& userName, const QString& name, const QString& address, const QString& pin,
-                             const QString& parameter, CBTDeviceCollection* devices)
+                             const QString& parameter, const CBTDeviceLookup* devices)
 {
     m_btUserName = userName;
     m_btName = name;
@@ -57,14 +57,13 @@ int COMSetting::SetBluetooth(const QString& userName, const QString& name, const
     m_btPin = pin;
     m_btParameter = parameter;
     // A known device's stored texts win over the given ones.
-    if (devices && !address.isEmpty()) {
-        if (const CBTDevice* d = devices->Find(address, userName)) {
-            m_btUserName = d->GetUserName();
-            m_btName = d->GetName();
-            m_btAddress = d->GetAddress();
-            m_btPin = d->GetPIN();
-            m_btParameter = d->GetParam();
-        }
+    CBTDeviceLookup::Texts known;
+    if (devices && !address.isEmpty() && devices->LookupDevice(address, userName, &known)) {
+        m_btUserName = known.userName;
+        m_btName = known.name;
+        m_btAddress = known.address;
+        m_btPin = known.pin;
+        m_btParameter = known.parameter;
     }
     return 1;
 }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-#include "gnss/port/FrameCollector.h"
+#include "link/FrameCollector.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/TcpSocket.h"
 #include "platform/mfc/WinTypes.h"

@@ -1,4 +1,4 @@
-#include "totalstation/bluetooth/BTDeviceDlg.h"
+#include "ui/bluetooth/BTDeviceDlg.h"
 
 #include <QLabel>
 

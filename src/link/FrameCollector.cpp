@@ -1,4 +1,4 @@
-#include "gnss/port/FrameCollector.h"
+#include "link/FrameCollector.h"
 
 #include <cstring>
 

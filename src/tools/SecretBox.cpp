@@ -1,4 +1,4 @@
-#include "ui/settings/SecretBox.h"
+#include "tools/SecretBox.h"
 
 #include <QByteArray>
 #include <QDir>

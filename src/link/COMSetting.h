@@ -3,7 +3,7 @@
 #include <QString>
 
 class TiXmlElement;
-class CBTDeviceCollection;
+class CBTDeviceLookup;
 
 // Port settings of one channel of an instrument profile. Port -1 is a
 // Bluetooth link, 0 the controller's port for the external radio, any other
@@ -32,7 +32,7 @@ public:
 
     // Stores the five texts; returns 1.
     int SetBluetooth(const QString& userName, const QString& name, const QString& address, const QString& pin,
-                     const QString& parameter, CBTDeviceCollection* devices = nullptr);
+                     const QString& parameter, const CBTDeviceLookup* devices = nullptr);
 
     // Reads the children of a "Port" element; a missing child keeps its field.
     void Read(const TiXmlElement* element);

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "gnss/port/FrameCollector.h"
+#include "link/FrameCollector.h"
 
 namespace {
 
