@@ -1,8 +1,8 @@
 #include "app/AppKeyMapHost.h"
-#include "app/TopoToolbars.h"
+#include "setup/bars/TopoToolbars.h"
 
 #include "app/AppT2BarHost.h"
-#include "app/BackGndMgrDlg.h"
+#include "view/background/BackGndMgrDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"

@@ -1,8 +1,8 @@
 #include "app/QuorvexApp.h"
-#include "app/StakeHgtDlg.h"
-#include "app/BackGndMgrDlg.h"
-#include "app/SurfaceMgrDlg.h"
-#include "app/SurfaceVolumeDlg.h"
+#include "stakeout/bar/StakeHgtDlg.h"
+#include "view/background/BackGndMgrDlg.h"
+#include "design/surface/dialogs/SurfaceMgrDlg.h"
+#include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "job/automap/DlgAutomapList.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // covers only the page writes.
 #include <cmath>
 
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "design/AlignmentQV.h"
 #include "design/ProfAlignQV.h"
 #include "gnss/config/CGPSConfig.h"

@@ -1,4 +1,4 @@
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/OffsetToolbar.h"
+#include "measure/bars/OffsetToolbar.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/OffsetX.h"
+#include "measure/bars/OffsetX.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -6,7 +6,7 @@
 
 #include "app/BarAccess.h"
 #include "app/MainFrame.h"
-#include "app/OffsetToolbar.h"
+#include "measure/bars/OffsetToolbar.h"
 #include "app/QuorvexApp.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"

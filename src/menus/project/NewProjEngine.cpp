@@ -1,10 +1,10 @@
-#include "app/project/NewProjEngine.h"
+#include "menus/project/NewProjEngine.h"
 
 #include <QFileInfo>
 
-#include "app/project/PageProjJob.h"
-#include "app/project/PageSettingsMisc.h"
-#include "app/project/ProjFilesDlg.h"
+#include "menus/project/PageProjJob.h"
+#include "menus/project/PageSettingsMisc.h"
+#include "menus/project/ProjFilesDlg.h"
 #include "coordsys/dialogs/GeoSelectDlg.h"
 #include "gnss/core/CGPSPosition.h"
 #include "tools/base/QVBaseApp.h"

@@ -1,9 +1,9 @@
-#include "app/project/NewProjNameDlg.h"
+#include "menus/project/NewProjNameDlg.h"
 
 #include <QFont>
 #include <QWidget>
 
-#include "app/project/NewProjEngine.h"
+#include "menus/project/NewProjEngine.h"
 #include "menus/Menu1Dlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/BottomButton.h"

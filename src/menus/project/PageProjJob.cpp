@@ -1,4 +1,4 @@
-#include "app/project/PageProjJob.h"
+#include "menus/project/PageProjJob.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "app/project/PageSettingsMisc.h"
+#include "menus/project/PageSettingsMisc.h"
 
 #include <QLabel>
 #include <QWidget>

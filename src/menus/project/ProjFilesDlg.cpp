@@ -1,4 +1,4 @@
-#include "app/project/ProjFilesDlg.h"
+#include "menus/project/ProjFilesDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,15 +1,15 @@
-#include "app/SettingsDlg.h"
-#include "app/StakeBar.h"
+#include "menus/settings/SettingsDlg.h"
+#include "stakeout/bar/StakeBar.h"
 #include "stakeout/StkManager.h"
 
 #include <vector>
 
 #include "app/AppT2BarHost.h"
-#include "app/DlgKeyPadColor.h"
+#include "ui/admin/DlgKeyPadColor.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
-#include "app/SurfaceMgrDlg.h"
+#include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/G2.h"
 #include "job/TDSRaw.h"

@@ -1,4 +1,4 @@
-#include "app/ResectionToolbar.h"
+#include "setup/bars/ResectionToolbar.h"
 
 #include <QWidget>
 #include <algorithm>

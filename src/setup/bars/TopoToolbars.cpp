@@ -1,8 +1,8 @@
-#include "app/TopoToolbars.h"
+#include "setup/bars/TopoToolbars.h"
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/ViewControlDlg.h"
+#include "setup/bars/ViewControlDlg.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/features/EdFcfDoc.h"

@@ -1,4 +1,4 @@
-#include "app/TravIntersect.h"
+#include "setup/bars/TravIntersect.h"
 
 #include <QWidget>
 #include <algorithm>

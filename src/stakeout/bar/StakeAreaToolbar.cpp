@@ -1,5 +1,5 @@
-#include "app/StakeAreaToolbar.h"
-#include "app/ViewControlDlg.h"
+#include "stakeout/bar/StakeAreaToolbar.h"
+#include "setup/bars/ViewControlDlg.h"
 
 #include "app/BarAccess.h"
 #include "app/MainFrame.h"

@@ -1,4 +1,4 @@
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 
 #include <QFontMetrics>
 #include <QWidget>
@@ -8,7 +8,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/BarAccess.h"
 #include "app/MainFrame.h"
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "app/QuorvexApp.h"
 #include "app/messages/RegisteredMessages.h"
 #include "design/AlignmentQV.h"

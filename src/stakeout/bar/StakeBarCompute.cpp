@@ -2,7 +2,7 @@
 // position in the frame of the staking reference mode, the turn of a
 // motorised instrument onto the target and the catch point of a slope.
 
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 
 #include <cmath>
 #include <utility>
@@ -11,7 +11,7 @@
 #include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/StakeInfoDlg.h"
+#include "stakeout/bar/StakeInfoDlg.h"
 #include "design/AlignmentQV.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/orientation/COrientate.h"

@@ -1,12 +1,12 @@
 // What a stakeout shows in the map and the section view, and how it ends.
 
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 
 #include <cmath>
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "design/AlignmentQV.h"

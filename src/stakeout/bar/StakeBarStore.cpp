@@ -7,7 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 #include "design/AlignmentQV.h"
 #include "design/StakingListQV.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"

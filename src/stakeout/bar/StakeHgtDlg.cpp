@@ -1,4 +1,4 @@
-#include "app/StakeHgtDlg.h"
+#include "stakeout/bar/StakeHgtDlg.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/StakeInfoDlg.h"
+#include "stakeout/bar/StakeInfoDlg.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -2,12 +2,12 @@
 // shows, the direction words by sign and reference mode, the tolerance
 // colours and whether the position may be stored.
 
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 
 #include <cmath>
 
 #include "app/BarAccess.h"
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "app/QuorvexApp.h"
 #include "design/AlignmentQV.h"
 #include "stakeout/StkManager.h"

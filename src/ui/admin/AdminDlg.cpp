@@ -1,4 +1,4 @@
-#include "app/AdminDlg.h"
+#include "ui/admin/AdminDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/DlgKeyPadColor.h"
+#include "ui/admin/DlgKeyPadColor.h"
 
 #include "app/QuorvexApp.h"
 #include "job/automap/DlgAutomapAttr.h"

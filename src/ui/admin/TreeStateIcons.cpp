@@ -1,4 +1,4 @@
-#include "app/TreeStateIcons.h"
+#include "ui/admin/TreeStateIcons.h"
 
 #include "app/QuorvexApp.h"
 #include "ui/dialogs/DialogHost.h"

@@ -1,9 +1,9 @@
 // The background layer manager's files: adding through the chooser, the
 // copy of drawings into the project, the loaders, and the layer list the
 // project settings file keeps.
-#include "app/BackGndMgrDlg.h"
+#include "view/background/BackGndMgrDlg.h"
 
-#include "app/BackgroundManager.h"
+#include "view/background/BackgroundManager.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "design/CgPointsQV.h"

@@ -1,10 +1,10 @@
-#include "app/BackGndMgrDlg.h"
+#include "view/background/BackGndMgrDlg.h"
 
-#include "app/BackgroundManager.h"
+#include "view/background/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
-#include "app/TreeStateIcons.h"
+#include "ui/admin/TreeStateIcons.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"

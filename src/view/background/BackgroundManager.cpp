@@ -1,4 +1,4 @@
-#include "app/BackgroundManager.h"
+#include "view/background/BackgroundManager.h"
 
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"

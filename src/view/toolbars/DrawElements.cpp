@@ -1,7 +1,7 @@
 // What the drawing bar does with an element: its end, its sketch, storing
 // its points and its figure segment, connecting stored points, and undo.
 
-#include "app/DrawToolbar.h"
+#include "view/toolbars/DrawToolbar.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The drawing bar's controls, values, choosers, prompt, layout and laser
 // readings; what it does with an element is in DrawElements.cpp.
 
-#include "app/DrawToolbar.h"
+#include "view/toolbars/DrawToolbar.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "app/MapViewBars.h"
+#include "view/toolbars/MapViewBars.h"
 
 #include <algorithm>
 
 #include "app/BarAccess.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/View3DCtrlBar.h"
+#include "view/toolbars/View3DCtrlBar.h"
 #include "platform/mfc/CmdUI.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"

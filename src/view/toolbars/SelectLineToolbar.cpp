@@ -1,4 +1,4 @@
-#include "app/SelectLineToolbar.h"
+#include "view/toolbars/SelectLineToolbar.h"
 
 #include "app/BarAccess.h"
 #include "app/MainFrame.h"

@@ -1,5 +1,5 @@
-#include "app/SelectPointToolbar.h"
-#include "app/ViewControlDlg.h"
+#include "view/toolbars/SelectPointToolbar.h"
+#include "setup/bars/ViewControlDlg.h"
 
 #include "app/BarAccess.h"
 #include "app/MainFrame.h"

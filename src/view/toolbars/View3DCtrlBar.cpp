@@ -1,4 +1,4 @@
-#include "app/View3DCtrlBar.h"
+#include "view/toolbars/View3DCtrlBar.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexView.h"
-#include "app/View3DSettingsDlg.h"
+#include "view/toolbars/View3DSettingsDlg.h"
 #include "platform/graphics/Kit.h"
 #include "platform/mfc/CmdUI.h"
 #include "setup/TraverseCtrl.h"

@@ -1,4 +1,4 @@
-#include "app/View3DSettingsDlg.h"
+#include "view/toolbars/View3DSettingsDlg.h"
 
 #include <cmath>
 

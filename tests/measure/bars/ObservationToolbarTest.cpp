@@ -10,9 +10,9 @@
 #include <cmath>
 #include <thread>
 
-#include "FrameFixture.h"
+#include "app/frame/FrameFixture.h"
 #include "app/AppT2Measure.h"
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
 #include "design/LXDocQV.h"

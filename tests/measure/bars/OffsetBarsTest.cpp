@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "PickBarsFixture.h"
-#include "app/OffsetToolbar.h"
-#include "app/OffsetX.h"
+#include "app/PickBarsFixture.h"
+#include "measure/bars/OffsetToolbar.h"
+#include "measure/bars/OffsetX.h"
 #include "app/QuorvexView.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"

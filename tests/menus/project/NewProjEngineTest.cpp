@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/project/NewProjEngine.h"
+#include "menus/project/NewProjEngine.h"
 #include "platform/resources/ResourceModule.h"
 #include "support/TestSupport.h"
 #include "tools/base/QVBaseApp.h"

@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/project/NewProjEngine.h"
-#include "app/project/NewProjNameDlg.h"
-#include "app/project/PageProjJob.h"
-#include "app/project/PageSettingsMisc.h"
+#include "menus/project/NewProjEngine.h"
+#include "menus/project/NewProjNameDlg.h"
+#include "menus/project/PageProjJob.h"
+#include "menus/project/PageSettingsMisc.h"
 #include "menus/Menu1Dlg.h"
 #include "support/TestSupport.h"
 #include "tools/units/UnitCodes.h"

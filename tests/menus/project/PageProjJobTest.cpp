@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/project/PageProjJob.h"
+#include "menus/project/PageProjJob.h"
 #include "job/TDSRaw.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/DialogTestSupport.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/project/PageSettingsMisc.h"
+#include "menus/project/PageSettingsMisc.h"
 #include "job/TDSRaw.h"
 #include "support/TestSupport.h"
 #include "tools/units/UnitCodes.h"

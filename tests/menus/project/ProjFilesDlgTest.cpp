@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/project/ProjFilesDlg.h"
+#include "menus/project/ProjFilesDlg.h"
 #include "support/FileChooserScript.h"
 #include "support/TestSupport.h"
 #include "tools/ProjectFiles.h"

@@ -2,7 +2,7 @@
 // reference-point row and the GNSS manager's own flags.
 #include <gtest/gtest.h>
 
-#include "app/SettingsDlg.h"
+#include "menus/settings/SettingsDlg.h"
 #include "app/commands/CommandsFixture.h"
 #include "gnss/core/G2.h"
 #include "ui/dialogs/OptionTreeItemCheckBox.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/AppFixture.h"
-#include "app/DlgKeyPadColor.h"
+#include "ui/admin/DlgKeyPadColor.h"
 #include "app/QuorvexApp.h"
-#include "app/SettingsDlg.h"
+#include "menus/settings/SettingsDlg.h"
 #include "gnss/core/G2.h"
 #include "job/TDSRaw.h"
 #include "platform/mfc/ListCtrl.h"

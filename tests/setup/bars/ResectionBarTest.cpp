@@ -11,8 +11,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "app/ResectionToolbar.h"
-#include "app/pickbars/PickBarsFixture.h"
+#include "setup/bars/ResectionToolbar.h"
+#include "app/PickBarsFixture.h"
 #include "job/TDSRaw.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/OrientateResultDlg.h"

@@ -18,9 +18,9 @@
 #include <tuple>
 
 #include "app/QuorvexView.h"
-#include "app/TravIntersect.h"
-#include "app/ViewControlDlg.h"
-#include "app/pickbars/PickBarsFixture.h"
+#include "setup/bars/TravIntersect.h"
+#include "setup/bars/ViewControlDlg.h"
+#include "app/PickBarsFixture.h"
 #include "job/TDSRaw.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/SurveyGeom.h"

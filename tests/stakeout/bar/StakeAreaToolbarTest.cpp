@@ -2,8 +2,8 @@
 // by one or by a dragged window through the real pick operators, their
 // markers, the hand-over to the caller and the colour state.
 
-#include "PickBarsFixture.h"
-#include "app/StakeAreaToolbar.h"
+#include "app/PickBarsFixture.h"
+#include "stakeout/bar/StakeAreaToolbar.h"
 #include "stakeout/STKSelectedArea.h"
 #include "ui/dialogs/ComboEx.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 #include "gnss/core/G2Data.h"
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 #include "stakeout/StkManager.h"
 
 class StakeBarFixture : public PickBarsApp

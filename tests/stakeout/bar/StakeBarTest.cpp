@@ -11,9 +11,9 @@
 #include <tuple>
 
 #include "app/AppStakeHost.h"
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 #include "app/frame/PowerThread.h"
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 #include "StakeBarFixture.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"

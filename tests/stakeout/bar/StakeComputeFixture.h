@@ -9,9 +9,9 @@
 #include <QFile>
 #include <memory>
 
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 #include "app/commands/InstrumentAppFixture.h"
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 #include "design/AlignmentQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/CurveQV.h"

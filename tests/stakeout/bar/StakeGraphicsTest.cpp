@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 #include "design/AlignmentQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/CrossSectsQV.h"
 #include "design/LineQV.h"
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 #include "StakeBarFixture.h"
 #include "app/stakebar/ScriptedStakeHost.h"
 #include "gnss/core/G2Data.h"

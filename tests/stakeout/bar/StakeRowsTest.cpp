@@ -1,6 +1,6 @@
 #include "StakeComputeFixture.h"
 
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "ui/dialogs/ComboEx.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "app/StakeBar.h"
-#include "app/pickbars/PickBarsFixture.h"
+#include "stakeout/bar/StakeBar.h"
+#include "app/PickBarsFixture.h"
 #include "StakeBarFixture.h"
 #include "design/RoadFixture.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"

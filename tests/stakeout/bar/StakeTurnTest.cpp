@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/StakeHgtDlg.h"
-#include "app/StakeInfoDlg.h"
+#include "stakeout/bar/StakeHgtDlg.h"
+#include "stakeout/bar/StakeInfoDlg.h"
 #include "app/commands/CommandsFixture.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/controls/Btn.h"

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
-#include "app/AdminDlg.h"
-#include "app/DlgKeyPadColor.h"
+#include "app/AppFixture.h"
+#include "ui/admin/AdminDlg.h"
+#include "ui/admin/DlgKeyPadColor.h"
 #include "app/QuorvexApp.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/HiDpi.h"

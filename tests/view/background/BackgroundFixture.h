@@ -4,8 +4,8 @@
 // drawings and LandXML files to load; every question is answered by the
 // test or recorded as unanswered.
 
-#include "app/BackGndMgrDlg.h"
-#include "app/BackgroundManager.h"
+#include "view/background/BackGndMgrDlg.h"
+#include "view/background/BackgroundManager.h"
 #include "app/commands/CommandsFixture.h"
 #include "design/DXFCollectionQV.h"
 #include "design/LXDocQV.h"

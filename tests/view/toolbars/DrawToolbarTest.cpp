@@ -6,9 +6,9 @@
 // cancelled at each step, bad values, laser readings from a scripted laser
 // meter, and pictures of a traverse in both screen orientations.
 
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 
-#include "app/DrawToolbar.h"
+#include "view/toolbars/DrawToolbar.h"
 #include "app/messages/RegisteredMessages.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"

@@ -5,11 +5,11 @@
 // its placeholder, the point ID, the drawing command in an empty job, the
 // layouts and screenshots of the main window in modes 3 and 4.
 
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 
 #include "app/QuorvexView.h"
-#include "app/TopoToolbars.h"
-#include "app/ViewControlDlg.h"
+#include "setup/bars/TopoToolbars.h"
+#include "setup/bars/ViewControlDlg.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/features/EdFcfDoc.h"

@@ -2,8 +2,8 @@
 // by points and their temporary figures, refusals, reversing, and the
 // result the frame reads when the bar is left.
 
-#include "PickBarsFixture.h"
-#include "app/SelectLineToolbar.h"
+#include "app/PickBarsFixture.h"
+#include "view/toolbars/SelectLineToolbar.h"
 #include "linework/figures/CFigures.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/controls/EditEx.h"

@@ -2,8 +2,8 @@
 // through the real pick operator, typed, stored on the way; the callback
 // and edit-field protocols; a screenshot with coordinates.
 
-#include "PickBarsFixture.h"
-#include "app/SelectPointToolbar.h"
+#include "app/PickBarsFixture.h"
+#include "view/toolbars/SelectPointToolbar.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/MoreControls.h"

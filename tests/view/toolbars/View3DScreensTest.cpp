@@ -3,12 +3,12 @@
 // embedded view that a double tap steps out of to the map view bar and the
 // back button returns to, and the section view bar's embedded view.
 
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 
-#include "app/MapViewBars.h"
+#include "view/toolbars/MapViewBars.h"
 #include "app/QuorvexView.h"
-#include "app/View3DCtrlBar.h"
-#include "app/View3DSettingsDlg.h"
+#include "view/toolbars/View3DCtrlBar.h"
+#include "view/toolbars/View3DSettingsDlg.h"
 #include "app/AppFixture.h"
 #include "setup/TraverseCtrl.h"
 #include "ui/dialogs/XGDialog.h"

@@ -4,12 +4,12 @@
 // screenshots of an orbited view with both grids and of a dialog with an
 // embedded view.
 
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 
-#include "app/MapViewBars.h"
+#include "view/toolbars/MapViewBars.h"
 #include "app/QuorvexView.h"
-#include "app/View3DCtrlBar.h"
-#include "app/View3DSettingsDlg.h"
+#include "view/toolbars/View3DCtrlBar.h"
+#include "view/toolbars/View3DSettingsDlg.h"
 #include "app/project/ProjectIni.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"

@@ -1,7 +1,7 @@
-#include "app/SurfaceSettingDlg.h"
+#include "design/surface/dialogs/SurfaceSettingDlg.h"
 
 #include "app/QuorvexApp.h"
-#include "app/SurfaceMgrDlg.h"
+#include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/SurfaceQV.h"
 #include "platform/surface/TwSurface.h"
 #include "ui/dialogs/DialogHost.h"

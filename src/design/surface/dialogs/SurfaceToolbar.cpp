@@ -1,10 +1,10 @@
-#include "app/SurfaceToolbar.h"
+#include "design/surface/dialogs/SurfaceToolbar.h"
 
 #include <algorithm>
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/SurfaceVolumeDlg.h"
+#include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/HiDpi.h"
 #include "tools/figures/FigInfo.h"

@@ -1,8 +1,8 @@
-#include "app/SurfaceVolumeDlg.h"
+#include "design/surface/dialogs/SurfaceVolumeDlg.h"
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/SurfaceMgrDlg.h"
+#include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/SurfaceQV.h"
 #include "design/surface/SurfaceSets.h"
 #include "ui/units/CSurveyUtility.h"

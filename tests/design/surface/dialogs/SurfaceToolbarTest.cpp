@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "FrameFixture.h"
-#include "app/SurfaceToolbar.h"
-#include "app/SurfaceVolumeDlg.h"
+#include "app/frame/FrameFixture.h"
+#include "design/surface/dialogs/SurfaceToolbar.h"
+#include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "tools/HiDpi.h"
 #include "tools/figures/FigInfo.h"
 
