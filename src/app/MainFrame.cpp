@@ -809,6 +809,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
             return TRUE;
     }
     if (m == WM_KEYDOWN || (m == WM_HOTKEY && IsWindowEnabled())) {
+        if (m_activeBar && m_activeBar->TranslateCommandKey(UINT(pMsg->wParam)))
+            return TRUE;
         if (TranslateKey(m, UINT(pMsg->wParam)))
             return TRUE;
     }

@@ -176,6 +176,8 @@ void COffsetX::CreateControls()
     label(m_directionLabel, IdDirectionLabel);
     label(m_offsetLabel, IdOffsetLabel);
     label(m_pointLabel, IdPointLabel);
+    RegisterAcceptCommand(IdStore, m_store.get());
+    RegisterCancelCommand(IdClose);
     ApplyScaling(this);
 }
 

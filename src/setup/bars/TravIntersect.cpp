@@ -192,8 +192,8 @@ void CTravIntersect::CreateControls()
         AddControl(s.id, s.button.get());
         s.button->ShowWindow(SW_SHOW);
     }
-    // pending: the tool-bar base has no accept and cancel commands yet, so
-    // the keyboard's accept and cancel keys do not reach Store and Close.
+    RegisterAcceptCommand(IdStore, m_store.get());
+    RegisterCancelCommand(IdClose);
     ApplyScaling(this);
     m_controlsCreated = true;
 }

@@ -3,6 +3,7 @@
 // and offset, the offset figures of kind 2 and what storing writes to the
 // project.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "support/TestSupport.h"
 #include "tools/SurveyGeom.h"
 #include "tools/controls/EditEx.h"
+#include "ui/KeyMapDlg.h"
 #include "ui/dialogs/ComboEx.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -167,6 +169,45 @@ TEST_F(OffsetBars, IntersectionOfTwoOffsetLinesIsStored)
     EXPECT_EQ(Text(intersect, COffsetX::IdPoint1), "1");
     EXPECT_EQ(intersect->IsResultValid(), 1) << "entries survive a close";
     frame->ShowOffsetIntersectBar(0);
+}
+
+// The keyboard's accept and cancel keys (device keys, bound in the key map)
+// reach Store and Close; accept stores nothing while there is no crossing.
+TEST_F(OffsetBars, IntersectionTakesAcceptAndCancelKeys)
+{
+    CKeyMapDlg* keys = app->GetKeyMapDlg();
+    ASSERT_NE(keys, nullptr);
+    keys->SetCommandKey(CKeyMapDlg::CommandPositive, 0xC1);
+    keys->SetCommandKey(CKeyMapDlg::CommandNegative, 0xC2);
+    const auto press = [&](UINT key) {
+        frame->PostMessage(WM_HOTKEY, key, 0);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    };
+    JobPoint(Pnt("1", 0, 0, 10));
+    JobPoint(Pnt("2", 100, 0, 11));
+    frame->ShowOffsetIntersectBar(1);
+    Type(intersect, COffsetX::IdPoint1, "1");
+    Type(intersect, COffsetX::IdDirection1, "0");
+    Type(intersect, COffsetX::IdOffset1, "5");
+    const int before = doc->GetPoints()->GetPointCount();
+    press(0xC1);
+    EXPECT_EQ(doc->GetPoints()->GetPointCount(), before) << "one point only";
+    EXPECT_EQ(frame->GetMode(), 11);
+
+    Type(intersect, COffsetX::IdPoint2, "2");
+    Type(intersect, COffsetX::IdDirection2, "90");
+    Type(intersect, COffsetX::IdOffset2, "-3");
+    ASSERT_EQ(intersect->IsResultValid(), 1);
+    ModalScript::QueueAnswer(IDOK);
+    press(0xC1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    ASSERT_EQ(doc->GetPoints()->GetPointCount(), before + 1);
+    EXPECT_EQ(RecordLines(RawPath(), "SP").last(), SpLine("3", 5, 3, 0));
+    EXPECT_EQ(frame->GetMode(), 11);
+
+    press(0xC2);
+    EXPECT_EQ(frame->GetMode(), 3);
 }
 
 // What makes no crossing: parallel directions, an unknown point, and a

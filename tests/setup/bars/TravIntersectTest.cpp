@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -26,6 +27,7 @@
 #include "tools/SurveyGeom.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/ComboEx.h"
+#include "ui/KeyMapDlg.h"
 #include "ui/dialogs/TextDlg.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -423,6 +425,44 @@ TEST_F(TravBar, StoreChoosesRecordsAndReports)
                          "Elev: 50.000m\r\n");
     EXPECT_EQ(bar->HasSolution(), 0);
     EXPECT_EQ(bar->IsPointValid(1) + bar->IsPointValid(2), 2);
+}
+
+// The keyboard's accept and cancel keys (device keys, bound in the key map)
+// reach Store and Close; accept stores nothing while Store is not offered.
+TEST_F(TravBar, AcceptAndCancelKeysReachStoreAndClose)
+{
+    CKeyMapDlg* keys = app->GetKeyMapDlg();
+    ASSERT_NE(keys, nullptr);
+    keys->SetCommandKey(CKeyMapDlg::CommandPositive, 0xC1);
+    keys->SetCommandKey(CKeyMapDlg::CommandNegative, 0xC2);
+    const auto press = [&](UINT key) {
+        frame->PostMessage(WM_HOTKEY, key, 0);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    Enter(TI::KindAzimuthAzimuth, "P1", "P2", "45", "45");
+    ASSERT_EQ(bar->HasSolution(), 0);
+    const QStringList before = RawLines();
+    press(0xC1);
+    EXPECT_EQ(RawLines(), before) << "no solution: nothing to store";
+    EXPECT_EQ(frame->GetMode(), FrameModes::Traverse);
+
+    Enter(TI::KindAzimuthAzimuth, "P1", "P2", "45", "315");
+    ASSERT_EQ(bar->HasTwoSolutions(), 0);
+    ModalScript::QueueAnswer(IDOK);
+    press(0xC3);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 1) << "a key bound to nothing stores nothing";
+    press(0xC1);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    const QStringList sp = RawLines().mid(before.size()).filter(QRegularExpression("^SP,"));
+    ASSERT_EQ(sp.size(), 1);
+    EXPECT_TRUE(sp[0].contains(",N 1002.5000,E 1002.5000,")) << sp[0].toStdString();
+    EXPECT_EQ(frame->GetMode(), FrameModes::Traverse);
+
+    press(0xC2);
+    EXPECT_EQ(frame->GetMode(), 3);
+    EXPECT_FALSE(bar->IsBarShown());
 }
 
 // The history text of each remaining kind, with the English texts.
