@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/QuorvexApp.h"
 #include "platform/mfc/MoreControls.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/admin/AdminHost.h"
 #include "ui/dialogs/DialogHost.h"
 
 CAdminDlg::CAdminDlg(CWnd* pParent) : CXGDialog(TemplateId, pParent) {}
@@ -39,8 +39,7 @@ void CAdminDlg::RefreshState()
 {
     if (m_initialised != 1)
         return;
-    CQuorvexApp* app = QVGetApp();
-    const bool on = app && app->RequireAdminMode(0) != 0;
+    const bool on = GetAdminHost().RequireAdminMode(0) != 0;
     m_code.EnableWindow(on ? FALSE : TRUE);
     m_settings.EnableWindow(on ? TRUE : FALSE);
     m_strStatus = CLoadStr(on ? TextOn : TextOff);
@@ -54,8 +53,7 @@ void CAdminDlg::RefreshState()
 void CAdminDlg::CheckCode()
 {
     m_strCode = m_code.GetWindowText();
-    if (CQuorvexApp* app = QVGetApp())
-        app->CheckAdminCode(m_strCode);
+    GetAdminHost().CheckAdminCode(m_strCode);
     RefreshState();
 }
 
@@ -83,8 +81,7 @@ BOOL CAdminDlg::DestroyWindow()
 BOOL CAdminDlg::OnCommand(UINT id)
 {
     if (id == IdSettings) {
-        if (CQuorvexApp* app = QVGetApp())
-            app->ShowSettingsDlg(0);
+        GetAdminHost().ShowSettingsDlg();
         return TRUE;
     }
     return CXGDialog::OnCommand(id);

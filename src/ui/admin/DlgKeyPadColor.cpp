@@ -1,9 +1,9 @@
 #include "ui/admin/DlgKeyPadColor.h"
 
-#include "app/QuorvexApp.h"
 #include "job/automap/DlgAutomapAttr.h"
 #include "platform/mfc/App.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/admin/AdminHost.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "view/NDCColours.h"
@@ -15,8 +15,8 @@ CDlgKeyPadColor::CDlgKeyPadColor(CWnd* pParent, int chooseText) : CXGDialog(Temp
     m_nBackIndex = chooseText ? 0 : 1;
     // Starting on entry 1 would turn the colour red on OK alone; start on
     // the colour in use instead, or on no choice at all.
-    const CQuorvexApp* app = QVGetApp();
-    ChosenIndex() = app ? PaletteIndexOf(chooseText ? app->KeyPadTextColor : app->KeyPadBackGroundColor) : NoChoice;
+    COLORREF inUse = 0;
+    ChosenIndex() = GetAdminHost().KeyPadColour(chooseText, &inUse) ? PaletteIndexOf(inUse) : NoChoice;
     MapMessage(WM_NOTIFY, [this](WPARAM, LPARAM lParam) -> LRESULT {
         const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
         if (nm && nm->hdr.idFrom == IdList && nm->hdr.code == NM_CLICK)

@@ -1,13 +1,13 @@
 #include "ui/admin/TreeStateIcons.h"
 
-#include "app/QuorvexApp.h"
+#include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
 
 std::vector<QPixmap> LoadTreeStateIcons()
 {
     static constexpr int ids[4] = {2843, 2841, 2842, 2844};
     std::vector<QPixmap> images;
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     const int size = DlgScaleX(16);
     for (int id : ids) {
         const QImage image = app ? app->LoadAppBitmap(id) : QImage();
