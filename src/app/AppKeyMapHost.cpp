@@ -7,6 +7,7 @@
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StkManager.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/rawedit/RawToolbar.h"
 #include "job/points/CSvPnts.h"
@@ -76,8 +77,14 @@ public:
             ctrl->TurnToBacksight();
     }
     // pending: the check-shot pick (TraverseCtrl::StartPickBacksightPoint)
-    // and the stake manager's point staking (StkManager::ResetPointStakeMode,
-    // StakePoint) are not built; those keys are used and nothing starts.
+    // is not built; its key is used and nothing starts.
+    void StakePoint() override
+    {
+        if (StkManager* stake = m_app->GetStakeManager()) {
+            stake->ResetPointStakeMode();
+            stake->StakePoint(nullptr, 0);
+        }
+    }
     void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
 
     void EnterPickIntoEdit() override

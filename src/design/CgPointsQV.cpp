@@ -218,8 +218,11 @@ FeatureControl* CgPointsQV::FeatureOfCode(const QString& code)
 void CgPointsQV::ApplyFeatureCodes()
 {
     for (Object* o : std::as_const(m_points.map())) {
-        if (auto* p = dynamic_cast<CgPoint*>(o))
+        if (auto* p = dynamic_cast<CgPoint*>(o)) {
             p->setFeature(FeatureOfCode(p->getCode()));
+            if (auto* job = dynamic_cast<JobPoint*>(p))
+                job->DrawCoord();
+        }
     }
 }
 

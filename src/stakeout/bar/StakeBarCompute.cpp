@@ -68,9 +68,11 @@ double metresToJob(double metres)
     return units ? units->ConvertDistance(metres, UL_Metre, UL_Job) : metres;
 }
 
-// pending: the instrument bar's posted message line (PostMessageText) is not
-// built; a refused reference point falls back to north without telling.
-void tellInstrumentBar(int /*text*/, int /*title*/) {}
+// A refused reference point falls back to north; the instrument bar says so.
+void tellInstrumentBar(int text, int title)
+{
+    CT2DialogBar::PostMessageText(CLoadStr(title), CLoadStr(text));
+}
 
 } // namespace
 

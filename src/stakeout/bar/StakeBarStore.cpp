@@ -248,8 +248,9 @@ void CStakeBar::StoreAutoLocatedPoint()
     // its locator (CAutoLocator::GetMeasuredPoint) are not built. Until then
     // the run counts as cancelled with no observation: nothing is stored or
     // recorded, and the target is not marked staked, which only a store may do.
-    // pending: point staking then goes on through the stake manager
-    // (StkManager::StakePoint with no point), which is not in the tree yet.
+    // Point staking goes on with the next point.
+    if (StkManager* s = stake())
+        s->StakePoint(nullptr, 0);
 }
 
 void CStakeBar::RequestEndStaking(int flag)
