@@ -12,7 +12,7 @@
 #include "design/LineQV.h"
 #include "app/PickBarsFixture.h"
 #include "StakeBarFixture.h"
-#include "app/stakebar/ScriptedStakeHost.h"
+#include "stakeout/bar/ScriptedStakeHost.h"
 #include "gnss/core/G2Data.h"
 #include "menus/MenuApp.h"
 #include "stakeout/StkManager.h"

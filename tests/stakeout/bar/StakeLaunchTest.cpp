@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "app/commands/CommandsFixture.h"
-#include "app/stakebar/ScriptedStakeHost.h"
+#include "stakeout/bar/ScriptedStakeHost.h"
 #include "design/CgPointsQV.h"
 #include "design/StakingListQV.h"
 #include "job/points/CSvPnts.h"

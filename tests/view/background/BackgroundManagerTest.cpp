@@ -1,7 +1,7 @@
 // The LandXML background documents: the unit question between file and job,
 // the numbering of documents, and what removing one takes with it.
 
-#include "app/background/BackgroundFixture.h"
+#include "view/background/BackgroundFixture.h"
 
 #include "design/AlignmentQV.h"
 #include "design/DesignCollections.h"

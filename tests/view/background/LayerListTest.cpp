@@ -2,7 +2,7 @@
 // opens and written back as it was, files missing at open kept listed, and
 // the job's own design document registered when it is first saved.
 
-#include "app/background/BackgroundFixture.h"
+#include "view/background/BackgroundFixture.h"
 
 #include "app/project/DlgStart.h"
 #include "design/AutomapCollectionQV.h"

@@ -1,7 +1,7 @@
 // The layer manager dialog: its tree, icon taps, the extents it hands the
 // map, adding files through the chooser and the copy into the project.
 
-#include "app/background/BackgroundFixture.h"
+#include "view/background/BackgroundFixture.h"
 
 #include "design/AutomapCollectionQV.h"
 #include "design/DesignCollections.h"

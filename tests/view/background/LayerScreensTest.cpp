@@ -2,7 +2,7 @@
 // layer, point code layers and a LandXML document, and the map it draws,
 // in landscape and portrait; and the same shot on a private X server.
 
-#include "app/background/BackgroundFixture.h"
+#include "view/background/BackgroundFixture.h"
 
 #include "app/AppFixture.h"
 #include "app/MainFrame.h"
