@@ -57,7 +57,6 @@
 #include "totalstation/config/TargetCollection.h"
 #include "job/points/PointStoreHost.h"
 #include "ui/KeyMapHost.h"
-#include "ui/admin/AdminHost.h"
 #include "ui/dialogs/FileBrowse.h"
 #include "ui/dialogs/FileBrowseQV.h"
 #include "job/features/EdFcfDoc.h"
@@ -246,24 +245,6 @@ private:
 std::unique_ptr<CAppDialogHost> g_dialogHost;
 std::unique_ptr<CAppDesignHost> g_designHost;
 std::unique_ptr<CAppPointStoreHost> g_pointHost;
-class CAppAdminHost : public CAdminHost
-{
-public:
-    explicit CAppAdminHost(CQuorvexApp* app) : m_app(app) {}
-    int RequireAdminMode(int warn) override { return m_app->RequireAdminMode(warn); }
-    int CheckAdminCode(const QString& code) override { return m_app->CheckAdminCode(code); }
-    void ShowSettingsDlg() override { m_app->ShowSettingsDlg(0); }
-    bool KeyPadColour(int text, COLORREF* colour) override
-    {
-        *colour = text ? m_app->KeyPadTextColor : m_app->KeyPadBackGroundColor;
-        return true;
-    }
-
-private:
-    CQuorvexApp* m_app;
-};
-
-std::unique_ptr<CAdminHost> g_adminHost;
 std::unique_ptr<CKeyMapHost> g_keyMapHost;
 std::unique_ptr<CAppFiguresHost> g_figuresHost;
 std::unique_ptr<CAppStakingListHost> g_stakingListHost;
@@ -303,8 +284,6 @@ void InstallProgramHosts(CQuorvexApp* app)
     setPointStoreHost(g_pointHost.get());
     g_keyMapHost.reset(MakeAppKeyMapHost(app));
     SetKeyMapHost(g_keyMapHost.get());
-    g_adminHost = std::make_unique<CAppAdminHost>(app);
-    SetAdminHost(g_adminHost.get());
     g_figuresHost = std::make_unique<CAppFiguresHost>(app);
     setFiguresHost(g_figuresHost.get());
     g_stakingListHost = std::make_unique<CAppStakingListHost>(app);
@@ -764,7 +743,6 @@ void RemoveProgramHosts()
     setDesignHost(nullptr);
     setPointStoreHost(nullptr);
     SetKeyMapHost(nullptr);
-    SetAdminHost(nullptr);
     setFiguresHost(nullptr);
     setMapToolbarHost(nullptr);
     RemoveEditPointsHost();

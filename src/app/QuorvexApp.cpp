@@ -1,4 +1,7 @@
 #include "app/QuorvexApp.h"
+#include "app/AppAdminHost.h"
+#include "app/AppBackgroundHost.h"
+#include "app/AppSurfaceDialogsHost.h"
 #include "stakeout/bar/StakeHgtDlg.h"
 #include "view/background/BackGndMgrDlg.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
@@ -98,6 +101,10 @@ CQuorvexApp::CQuorvexApp()
     m_pHoopsAccess = new CHoopsAccess(m_pModel);
     m_pMenuApp = new CMenuApp();
     m_pRawFile = new CTDSRaw();
+    // The screens below the application reach it through these from the start.
+    InstallAdminHost(this);
+    InstallBackgroundHost(this);
+    InstallSurfaceDialogsHost(this);
 }
 
 CQuorvexApp::~CQuorvexApp()
@@ -125,8 +132,12 @@ CQuorvexApp::~CQuorvexApp()
     Release(m_pSettingsXml, "settings store");
     Release(m_pCoordAverager, "coordinate-averaging manager");
     Release(m_pMenuApp, "menu tree");
-    if (g_theApp == this)
+    if (g_theApp == this) {
+        RemoveSurfaceDialogsHost();
+        RemoveBackgroundHost();
+        RemoveAdminHost();
         g_theApp = nullptr;
+    }
 }
 
 void CQuorvexApp::DeleteOwned()

@@ -4,8 +4,7 @@
 #include "view/background/BackGndMgrDlg.h"
 
 #include "view/background/BackgroundManager.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "view/background/BackgroundHost.h"
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
 #include "design/DesignCollections.h"
@@ -33,8 +32,7 @@ constexpr int TextPointsStored = 28848;
 
 QString ProjectFolder()
 {
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetProjectFolder() : QString();
+    return backgroundHost().ProjectFolder();
 }
 
 QString WithSlash(QString folder)
@@ -78,15 +76,13 @@ QString ExistingIgnoringCase(const QString& path)
 
 bool LowMemory()
 {
-    CQuorvexApp* app = QVGetApp();
-    return app && app->CheckLowMemory(LoadMemoryLimit, 1) != 1;
+    return backgroundHost().CheckLowMemory(LoadMemoryLimit, 1) != 1;
 }
 
 QString UserXmlName()
 {
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    return doc && !doc->GetProjectName().isEmpty() ? doc->GetProjectName() + QStringLiteral("_User.xml") : QString();
+    const QString project = backgroundHost().ProjectName();
+    return !project.isEmpty() ? project + QStringLiteral("_User.xml") : QString();
 }
 
 } // namespace
@@ -195,11 +191,10 @@ int CBackGndMgrDlg::CopyToProject(const QString& chosen, QString& target)
 
 int CBackGndMgrDlg::AddFile(int type, int entry)
 {
-    CQuorvexApp* app = QVGetApp();
     CFileBrowse browse;
     browse.SetTitle(CLoadStr(TextChooserTitle));
     browse.SetFlags(2);
-    browse.SetFolder(app ? app->GetDataPath() : QString());
+    browse.SetFolder(backgroundHost().DataPath());
     // The chooser lists every pattern of the entry at once; the entry the
     // Add command picked only orders them.
     switch (type) {
@@ -276,12 +271,11 @@ void CBackGndMgrDlg::LoadDxfLayers(const QString& path, int report, const QStrin
 {
     if (LowMemory())
         return;
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    DXFCollectionQV* dxf = doc ? doc->GetDxfCollection() : nullptr;
+    CBackgroundHost& host = backgroundHost();
+    DXFCollectionQV* dxf = host.DxfCollection();
     NDCDxf* reader = dxf ? dxf->GetDxfReader() : nullptr;
     QString error;
-    if (!reader || reader->ReadFile(app->GetNdcModel(), path, &error) != 1) {
+    if (!reader || reader->ReadFile(host.Model(), path, &error) != 1) {
         Message(error.isEmpty() ? path : error);
         return;
     }
@@ -337,15 +331,14 @@ void CBackGndMgrDlg::LoadDwgLayer(const QString& path)
 int CBackGndMgrDlg::ImportSurveyPoints(Object* collection, int enabled)
 {
     auto* survey = dynamic_cast<COsPointCollection*>(collection);
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    CgPointsQV* group = doc ? doc->GetCgPoints() : nullptr;
-    CSvPnts* points = doc ? doc->GetPoints() : nullptr;
-    TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
+    CBackgroundHost& host = backgroundHost();
+    CgPointsQV* group = host.JobPointGroup();
+    CSvPnts* points = host.Points();
+    TraverseCtrl* ctrl = host.Traverse();
     m_pointsStored = 0;
     if (!enabled || !survey || !group || !points || !ctrl)
         return 1;
-    CSurveyUtility* units = app->GetUtility();
+    CSurveyUtility* units = host.Units();
     auto number = [units](const QString& text) {
         bool ok = false;
         const double v = units ? units->ParseNumber(text, &ok) : text.toDouble(&ok);
@@ -384,18 +377,17 @@ void CBackGndMgrDlg::LoadLandXMLLayer(const QString& path, const QString& config
 {
     if (LowMemory())
         return;
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    if (!doc)
+    CBackgroundHost& host = backgroundHost();
+    if (!host.HasProject())
         return;
-    CBackgroundManager* manager = doc->GetBackgroundManager();
+    CBackgroundManager* manager = host.Manager();
     LXDocQV* design = nullptr;
     const bool background = !SameText(FileNameOf(path), UserXmlName());
     if (background) {
         if (!manager->LoadDoc(path, &design))
             return;
     } else {
-        design = doc->GetDesignDoc();
+        design = host.JobDesign();
         if (!design || (alreadyLoaded == 0 && !manager->ReadJobLandXML(path, design)))
             return;
     }
@@ -446,8 +438,7 @@ void CBackGndMgrDlg::AddSavedDesignDoc(const QString& path)
             return;
     EnsureTree();
     LoadLandXMLLayer(path, QString(), 1, 0);
-    if (CQuorvexDoc* doc = QVGetApp() ? QVGetApp()->GetProjDoc() : nullptr)
-        doc->SaveProjectIni();
+    backgroundHost().SaveProjectIni();
 }
 
 // ---------------------------------------------------------------- the saved list

@@ -1,9 +1,7 @@
 #include "view/background/BackGndMgrDlg.h"
 
 #include "view/background/BackgroundManager.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "view/background/BackgroundHost.h"
 #include "ui/admin/TreeStateIcons.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
@@ -27,12 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-CQuorvexDoc* ProjectDoc()
-{
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetProjDoc() : nullptr;
-}
 
 bool SameText(const QString& a, const QString& b)
 {
@@ -132,12 +124,9 @@ int CBackGndMgrDlg::Open(int show, int pick, int type)
 
 void CBackGndMgrDlg::OnCancel()
 {
-    if (CQuorvexDoc* doc = ProjectDoc())
-        doc->SaveProjectIni();
+    backgroundHost().SaveProjectIni();
     HideModeless();
-    CQuorvexApp* app = QVGetApp();
-    if (CMainFrame* frame = app ? app->GetMainFrame() : nullptr)
-        ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
+    backgroundHost().PostShowMainMenu();
 }
 
 LRESULT CBackGndMgrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -265,8 +254,7 @@ void CBackGndMgrDlg::RefreshDatabaseLayers()
     RecTree* database = FindKind(LayerDatabase);
     if (!FindKind(LayerJob) || !database)
         return;
-    CQuorvexDoc* doc = ProjectDoc();
-    if (AutomapCollectionQV* automap = doc ? doc->GetAutomapCollection() : nullptr) {
+    if (AutomapCollectionQV* automap = backgroundHost().Automap()) {
         for (Object* o : automap->map()) {
             auto* entry = dynamic_cast<AutomapObjectQV*>(o);
             if (!entry || !entry->getSegmentKey())
@@ -315,8 +303,7 @@ void CBackGndMgrDlg::AddToExtents(std::intptr_t segmentKey)
     hk::DPt lo, hi;
     if (!hk::ComputeBoundingBox(hk::Key(segmentKey), &lo, &hi))
         return;
-    CQuorvexApp* app = QVGetApp();
-    const NDCModel* model = app ? app->GetNdcModel() : nullptr;
+    const NDCModel* model = backgroundHost().Model();
     const double x0 = model ? model->OriginX() : 0.0, y0 = model ? model->OriginY() : 0.0;
     const double xmin = std::min(lo.x, hi.x) + x0, xmax = std::max(lo.x, hi.x) + x0;
     const double ymin = std::min(lo.y, hi.y) + y0, ymax = std::max(lo.y, hi.y) + y0;
@@ -348,7 +335,7 @@ void CBackGndMgrDlg::ApplyVisibility()
             SetIcon(child, IconOff);
         }
     };
-    CQuorvexApp* app = QVGetApp();
+    CBackgroundHost& host = backgroundHost();
     const QList<RecTree*> records = m_records;
     for (RecTree* r : records) {
         switch (r->kind) {
@@ -367,7 +354,7 @@ void CBackGndMgrDlg::ApplyVisibility()
             break;
         }
         case LayerImage: {
-            NDCModel* model = app ? app->GetNdcModel() : nullptr;
+            NDCModel* model = host.Model();
             if (model && !r->shellName.isEmpty()) {
                 hk::OpenSegmentByKey(model->GetModelKey());
                 hk::OpenSegment(QStringLiteral("orthophoto"));
@@ -384,8 +371,7 @@ void CBackGndMgrDlg::ApplyVisibility()
         }
         case LayerDatabase: {
             const QList<RecTree*> codes = ChildrenOf(r, LayerPointCode);
-            CQuorvexDoc* doc = ProjectDoc();
-            AutomapCollectionQV* automap = doc ? doc->GetAutomapCollection() : nullptr;
+            AutomapCollectionQV* automap = host.Automap();
             for (RecTree* c : codes) {
                 SetIcon(c, c->visible ? IconOn : IconOff);
                 QList<Object*> driven;
@@ -424,14 +410,14 @@ void CBackGndMgrDlg::ApplyVisibility()
             // under the code entries (those are styles): they count while
             // any of their layers is shown.
             if (r->visible)
-                if (CgPointsQV* job = doc ? doc->GetCgPoints() : nullptr)
+                if (CgPointsQV* job = host.JobPointGroup())
                     AddToExtents(job->getSegmentKey());
             break;
         }
         default: break;
         }
     }
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
+    if (NDCView* view = host.View())
         view->SafeUpdate(0);
 }
 
@@ -446,8 +432,7 @@ BackgroundExtents* CBackGndMgrDlg::GetExtents(BackgroundExtents* out)
     }
     NDCRedrawGuard guard;
     RefreshDatabaseLayers();
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr) {
+    if (NDCView* view = backgroundHost().View()) {
         AddToExtents(std::intptr_t(view->GetOrientationKey()));
         AddToExtents(std::intptr_t(view->GetTargetKey()));
     }
@@ -473,11 +458,11 @@ bool CBackGndMgrDlg::GetExtentBox(double* xmin, double* ymin, double* xmax, doub
 
 void CBackGndMgrDlg::ClearWorkAreaOf(const RecTree* document)
 {
-    CQuorvexDoc* doc = ProjectDoc();
-    Object* work = doc ? doc->GetWorkAreaObject() : nullptr;
+    CBackgroundHost& host = backgroundHost();
+    Object* work = host.WorkAreaObject();
     const LXDoc* owner = work ? work->GetLXDocParent() : nullptr;
     if (owner && owner->GetLXDocFileName() == document->key)
-        doc->SetWorkAreaObject(nullptr);
+        host.SetWorkAreaObject(nullptr);
 }
 
 bool CBackGndMgrDlg::TapIcon(RecTree* record)
@@ -551,8 +536,7 @@ void CBackGndMgrDlg::OnAdd()
 
 void CBackGndMgrDlg::RemoveRecords(const QList<RecTree*>& records)
 {
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
+    if (NDCView* view = backgroundHost().View())
         view->SafeUpdate(0);
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
         RecTree* r = *it;
@@ -574,14 +558,14 @@ void CBackGndMgrDlg::OnRemove()
             if (r->IsFileLevel() || r->kind == LayerDxfLayer || r->kind == LayerCollection)
                 if (r->key == key)
                     going.append(r);
-        CQuorvexDoc* doc = ProjectDoc();
+        CBackgroundManager* manager = backgroundHost().Manager();
         for (RecTree* r : going) {
             if (r->kind == LayerDxfLayer && r->layerObject)
                 r->layerObject->CacheUnload();
             // Only the document's own record: its collections go with it.
             // The job's own document is not the manager's and stays loaded.
-            if (r->kind == LayerLandXmlDoc && doc)
-                doc->GetBackgroundManager()->RemoveDoc(static_cast<LXDocQV*>(r->designObject));
+            if (r->kind == LayerLandXmlDoc && manager)
+                manager->RemoveDoc(static_cast<LXDocQV*>(r->designObject));
         }
         RemoveRecords(going);
         return;

@@ -1,7 +1,6 @@
 #include "view/background/BackgroundManager.h"
 
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "view/background/BackgroundHost.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
 #include "design/CgPointsQV.h"
@@ -79,9 +78,8 @@ QList<T*> Entries(const LXMapCollection* collection)
 QList<LXDocQV*> JobThenBackground(const std::vector<LXDocQV*>& docs)
 {
     QList<LXDocQV*> all;
-    if (CQuorvexApp* app = QVGetApp())
-        if (LXDocQV* job = app->GetLXDoc())
-            all.append(job);
+    if (LXDocQV* job = backgroundHost().JobDesign())
+        all.append(job);
     for (LXDocQV* d : docs)
         all.append(d);
     return all;
@@ -170,8 +168,8 @@ int CBackgroundManager::CheckUnits(const Units* units)
     if (!units || !units->getSelectedUnits())
         return 1;
     const double scale = units->getLinearScale();
-    CQuorvexApp* app = QVGetApp();
-    const int jobUnit = app && app->GetUtility() ? app->GetUtility()->GetUnitLen(0) : UL_Metre;
+    CSurveyUtility* units = backgroundHost().Units();
+    const int jobUnit = units ? units->GetUnitLen(0) : UL_Metre;
     if (UnitsMatch(scale, jobUnit))
         return 1;
     CPrompt prompt(Caption);
@@ -200,13 +198,11 @@ int CBackgroundManager::RemoveDocAt(unsigned index)
     if (index >= m_docs.size())
         return 0;
     LXDocQV* doc = m_docs[index];
-    CQuorvexApp* app = QVGetApp();
-    if (CQuorvexDoc* project = app ? app->GetProjDoc() : nullptr)
-        if (Object* work = project->GetWorkAreaObject(); work && work->GetLXDocParent() == doc)
-            project->SetWorkAreaObject(nullptr);
-    if (app)
-        if (auto* active = static_cast<SurfaceQV*>(app->GetActiveSurface()); active && active->GetLXDocParent() == doc)
-            app->SetActiveSurface(nullptr);
+    CBackgroundHost& host = backgroundHost();
+    if (Object* work = host.WorkAreaObject(); work && work->GetLXDocParent() == doc)
+        host.SetWorkAreaObject(nullptr);
+    if (auto* active = static_cast<SurfaceQV*>(host.ActiveSurface()); active && active->GetLXDocParent() == doc)
+        host.SetActiveSurface(nullptr);
     doc->resetVisible();
     m_docs.erase(m_docs.begin() + index);
     delete doc;

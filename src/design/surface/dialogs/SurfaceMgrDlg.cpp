@@ -2,9 +2,7 @@
 #include "stakeout/StkManager.h"
 
 #include "view/background/BackgroundManager.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "design/surface/dialogs/SurfaceDialogsHost.h"
 #include "design/surface/dialogs/SurfaceSettingDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "ui/admin/TreeStateIcons.h"
@@ -63,23 +61,18 @@ const QString UserSurfaces = QStringLiteral("User Surfaces");
 
 SurfacesCollectionQV* JobSets()
 {
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    LXDocQV* design = doc ? doc->GetDesignDoc() : nullptr;
+    LXDocQV* design = surfaceDialogsHost().JobDesign();
     return design ? design->GetSurfacesCollection() : nullptr;
 }
 
 CProjectLayers* ProjectLayers()
 {
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    return doc ? doc->GetLayers() : nullptr;
+    return surfaceDialogsHost().Layers();
 }
 
 QString ProjectFolder()
 {
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetProjectFolder() : QString();
+    return surfaceDialogsHost().ProjectFolder();
 }
 
 // The surface sets in tree order: the job's, then the background documents'.
@@ -90,9 +83,7 @@ QList<SurfacesQV*> AllSets()
         for (Object* o : sets->map())
             if (auto* set = dynamic_cast<SurfacesQV*>(o))
                 out.append(set);
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    if (CBackgroundManager* background = doc ? doc->GetBackgroundManager() : nullptr)
+    if (CBackgroundManager* background = surfaceDialogsHost().Background())
         for (int i = 0; i < background->GetDocCount(); ++i)
             if (SurfacesCollectionQV* sets = background->GetDocAt(unsigned(i))->GetSurfacesCollection())
                 for (Object* o : sets->map())
@@ -267,15 +258,14 @@ bool CSurfaceMgrDlg::ToggleAt(HTREEITEM item)
     HTREEITEM parent = m_tree.GetParentItem(item);
     if (!parent)
         return false;
-    CQuorvexApp* app = QVGetApp();
+    CSurfaceDialogsHost& host = surfaceDialogsHost();
     if (!m_tree.GetParentItem(parent)) {
         auto* surface = reinterpret_cast<SurfaceQV*>(m_tree.GetItemData(item));
         if (!surface)
             return false;
         const bool shown = ToggleSurface(surface);
-        if (app)
-            app->SetActiveSurface(shown ? surface : nullptr);
-        if (StkManager* stake = app ? app->GetStakeManager() : nullptr)
+        host.SetActiveSurface(shown ? surface : nullptr);
+        if (StkManager* stake = host.StakeManager())
             stake->StakeToSurface = shown ? 1 : 0;
         return true;
     }
@@ -310,7 +300,7 @@ BOOL CSurfaceMgrDlg::PreTranslateMessage(MSG* pMsg)
 
 void CSurfaceMgrDlg::UpdateAllTins(CWnd* window, int force)
 {
-    CQuorvexApp* app = QVGetApp();
+    CWinApp* app = surfaceDialogsHost().HasProgram() ? AfxGetApp() : nullptr;
     if (app)
         app->BeginWaitCursor();
     QWidget* parent = window ? window->GetWidget() : nullptr;
@@ -373,8 +363,7 @@ void CSurfaceMgrDlg::FillSurfaceCombo(CComboBox* combo)
     if (!combo)
         return;
     combo->ResetContent();
-    CQuorvexApp* app = QVGetApp();
-    void* active = app ? app->GetActiveSurface() : nullptr;
+    void* active = surfaceDialogsHost().ActiveSurface();
     for (SurfaceQV* surface : LoadedSurfaces()) {
         const int n = combo->AddString(surface->getName());
         combo->SetItemData(n, std::intptr_t(surface));
@@ -434,13 +423,12 @@ SurfacesQV* CSurfaceMgrDlg::LoadFile(const QString& path, const QString& title)
 
 void CSurfaceMgrDlg::OnOpenFile()
 {
-    CQuorvexApp* app = QVGetApp();
     const QString title = CLoadStr(TextOpenChooser);
     CFileBrowse browse;
     browse.SetTitle(title);
     browse.SetFlags(2);
     browse.SetFilter(QStringLiteral("*.twb"), QStringLiteral("Tarnwell Binary (*.twb)"));
-    browse.SetFolder(app ? app->GetDataPath() : QString());
+    browse.SetFolder(surfaceDialogsHost().DataPath());
     if (browse.DoModal() != IDOK)
         return;
     const QString path = browse.GetPathName();
@@ -519,18 +507,17 @@ void CSurfaceMgrDlg::OnRemove()
     // Only sets read from files leave the job; design data stays.
     if (set && sets && HoldsFileSurfaces(set)) {
         const QString name = set->getName();
-        CQuorvexApp* app = QVGetApp();
-        if (app)
-            for (SurfaceQV* s : SurfacesOf(set))
-                if (app->GetActiveSurface() == s)
-                    app->SetActiveSurface(nullptr);
+        CSurfaceDialogsHost& host = surfaceDialogsHost();
+        for (SurfaceQV* s : SurfacesOf(set))
+            if (host.ActiveSurface() == s)
+                host.SetActiveSurface(nullptr);
         if (CProjectLayers* layers = ProjectLayers())
             for (int n = layers->SurfaceCount() - 1; n >= 0; --n)
                 if (FileNameOf(layers->Surface(n)->file) == name)
                     layers->RemoveSurface(layers->Surface(n)->file);
         sets->RemoveSet(name);
-        if (app && app->GetHoopsView())
-            app->GetHoopsView()->SafeUpdate(0);
+        if (NDCView* view = host.HasProgram() ? QVGetBaseApp()->GetHoopsView() : nullptr)
+            view->SafeUpdate(0);
     }
     m_tree.DeleteItem(item);
     UpdateButtons();
@@ -556,8 +543,7 @@ void CSurfaceMgrDlg::OnSettings()
 
 void CSurfaceMgrDlg::OnVolumes()
 {
-    CQuorvexApp* app = QVGetApp();
-    CSurfaceVolumeDlg* volumes = app ? app->GetSurfaceVolumeDlg() : nullptr;
+    CSurfaceVolumeDlg* volumes = surfaceDialogsHost().VolumeDialog();
     if (!volumes)
         return;
     HideModeless();
@@ -592,12 +578,9 @@ void CSurfaceMgrDlg::OnCancel()
         FillSurfaceCombo(m_refillCombo);
         m_refillCombo = nullptr;
     }
-    CQuorvexApp* app = QVGetApp();
-    if (CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr)
-        doc->SaveProjectIni();
+    surfaceDialogsHost().SaveProjectIni();
     CXGDialog::OnCancel();
-    if (CMainFrame* frame = app ? app->GetMainFrame() : nullptr)
-        ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
+    surfaceDialogsHost().PostShowMainMenu();
 }
 
 LRESULT CSurfaceMgrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,6 @@
 #include "design/surface/dialogs/SurfaceSettingDlg.h"
 
-#include "app/QuorvexApp.h"
+#include "design/surface/dialogs/SurfaceDialogsHost.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/SurfaceQV.h"
 #include "platform/surface/TwSurface.h"
@@ -33,15 +33,15 @@ constexpr UINT CheckIds[4] = {CSurfaceSettingDlg::IdColours, CSurfaceSettingDlg:
                               CSurfaceSettingDlg::IdPreserve, CSurfaceSettingDlg::IdLimit};
 constexpr int CheckTexts[4] = {TextColours, TextGrid, TextPreserve, TextLimit};
 
-QString Length(CQuorvexApp* app, double metres)
+QString Length(CSurfaceDialogsHost& host, double metres)
 {
-    return app->GetUtility()->FormatLength(metres, 0, 1, 0, -1);
+    return host.Units()->FormatLength(metres, 0, 1, 0, -1);
 }
 
-double Metres(CQuorvexApp* app, const QString& text, double fallback)
+double Metres(CSurfaceDialogsHost& host, const QString& text, double fallback)
 {
     bool ok = false;
-    const double v = app->GetUtility()->RecallDistance(text, 0, 1, 1, nullptr, 0, 0, &ok);
+    const double v = host.Units()->RecallDistance(text, 0, 1, 1, nullptr, 0, 0, &ok);
     return ok ? v : fallback;
 }
 
@@ -80,18 +80,18 @@ BOOL CSurfaceSettingDlg::OnInitDialog()
         m_checks[i].Create(this, CRect(), CheckIds[i]);
         m_checks[i].SetWindowText(CLoadStr(CheckTexts[i]));
     }
-    CQuorvexApp* app = QVGetApp();
-    if (!app)
+    CSurfaceDialogsHost& host = surfaceDialogsHost();
+    if (!host.HasProgram())
         return TRUE;
-    m_interval = Length(app, app->GetContourInterval());
-    m_minZ = Length(app, app->GetSurfaceMinZ());
-    m_gridSize = Length(app, app->GetSurfaceGridSize());
-    m_maxSide = Length(app, app->GetSurfaceMaxSide());
-    m_preserve = app->SurfacePreserveTIN ? 1 : 0;
-    m_colours = app->SurfaceColours ? 1 : 0;
+    m_interval = Length(host, host.ContourInterval());
+    m_minZ = Length(host, host.MinZ());
+    m_gridSize = Length(host, host.GridSize());
+    m_maxSide = Length(host, host.MaxSide());
+    m_preserve = host.PreserveTin() ? 1 : 0;
+    m_colours = host.ColourFaces() ? 1 : 0;
     const int grid = twGetTinOrTgrid();
     m_grid = (grid == 0 || grid == 1) ? grid : 0;
-    m_limit = app->GetSurfaceMaxSide() == 0.0 ? 0 : 1;
+    m_limit = host.MaxSide() == 0.0 ? 0 : 1;
     Edit(IdInterval).SetWindowText(m_interval);
     Edit(IdMinZ).SetWindowText(m_minZ);
     Edit(IdGridSize).SetWindowText(m_gridSize);
@@ -153,20 +153,20 @@ LRESULT CSurfaceSettingDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 void CSurfaceSettingDlg::OnOK()
 {
     ReadChecks();
-    CQuorvexApp* app = QVGetApp();
-    if (app) {
+    CSurfaceDialogsHost& host = surfaceDialogsHost();
+    if (host.HasProgram()) {
         m_interval = Edit(IdInterval).GetWindowText();
         m_minZ = Edit(IdMinZ).GetWindowText();
         m_gridSize = Edit(IdGridSize).GetWindowText();
         m_maxSide = Edit(IdMaxSide).GetWindowText();
-        app->SetContourInterval(Metres(app, m_interval, app->GetContourInterval()));
-        app->SetSurfaceMinZ(Metres(app, m_minZ, app->GetSurfaceMinZ()));
-        app->SetSurfaceGridSize(Metres(app, m_gridSize, app->GetSurfaceGridSize()));
-        app->SetSurfaceMaxSide(m_limit == 1 ? Metres(app, m_maxSide, app->GetSurfaceMaxSide()) : 0.0);
-        app->SetSurfaceTinOrGrid(m_grid == 1 ? 1 : 0);
-        app->SurfacePreserveTIN = m_preserve;
-        app->SurfaceColours = m_colours;
-        app->SaveSettings();
+        host.SetContourInterval(Metres(host, m_interval, host.ContourInterval()));
+        host.SetMinZ(Metres(host, m_minZ, host.MinZ()));
+        host.SetGridSize(Metres(host, m_gridSize, host.GridSize()));
+        host.SetMaxSide(m_limit == 1 ? Metres(host, m_maxSide, host.MaxSide()) : 0.0);
+        host.SetTinOrGrid(m_grid == 1 ? 1 : 0);
+        host.SetPreserveTin(m_preserve);
+        host.SetColourFaces(m_colours);
+        host.SaveSettings();
     }
     CXGDialog::OnOK();
 }
@@ -176,9 +176,9 @@ CSurfaceSelectDlg::CSurfaceSelectDlg(CWnd* pParent) : CXGDialog(TemplateId, pPar
 CSurfaceSelectDlg::~CSurfaceSelectDlg()
 {
     // The manager may outlive this dialog: it must not refill a combo that is gone.
-    CQuorvexApp* app = QVGetApp();
-    if (app && app->m_pSurfaceMgrDlg && app->m_pSurfaceMgrDlg->GetRefillCombo() == &m_combo)
-        app->m_pSurfaceMgrDlg->SetRefillCombo(nullptr);
+    CSurfaceMgrDlg* manager = surfaceDialogsHost().SurfaceManagerIfMade();
+    if (manager && manager->GetRefillCombo() == &m_combo)
+        manager->SetRefillCombo(nullptr);
 }
 
 BOOL CSurfaceSelectDlg::OnInitDialog()
@@ -189,8 +189,7 @@ BOOL CSurfaceSelectDlg::OnInitDialog()
     SetMiddleButton(CLoadStr(TextSurfaces), -1, -1);
     CXGDialog::OnInitDialog();
     m_combo.Create(this, CRect(), IdCombo);
-    CQuorvexApp* app = QVGetApp();
-    if (CSurfaceMgrDlg* manager = app ? app->GetSurfaceMgrDlg() : nullptr)
+    if (CSurfaceMgrDlg* manager = surfaceDialogsHost().SurfaceManager())
         manager->FillSurfaceCombo(&m_combo);
     SetLayoutNeeded(true);
     return TRUE;
@@ -214,16 +213,14 @@ void CSurfaceSelectDlg::OnOK()
         prompt.ShowMessage(CLoadStr(TextSelectNone));
         return;
     }
-    if (CQuorvexApp* app = QVGetApp())
-        app->SetActiveSurface(surface);
+    surfaceDialogsHost().SetActiveSurface(surface);
     CXGDialog::OnOK();
 }
 
 BOOL CSurfaceSelectDlg::OnCommand(UINT id)
 {
     if (id == IdSurfaces) {
-        CQuorvexApp* app = QVGetApp();
-        if (CSurfaceMgrDlg* manager = app ? app->GetSurfaceMgrDlg() : nullptr) {
+        if (CSurfaceMgrDlg* manager = surfaceDialogsHost().SurfaceManager()) {
             manager->SetRefillCombo(&m_combo);
             manager->DestroyModeless();
             manager->ShowModeless(1);

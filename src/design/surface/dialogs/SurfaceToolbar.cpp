@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "design/surface/dialogs/SurfaceDialogsHost.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/HiDpi.h"
@@ -18,8 +17,7 @@ constexpr int TextArcSkipped = 15080;
 
 CSurfaceVolumeDlg* VolumeDialog()
 {
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetSurfaceVolumeDlg() : nullptr;
+    return surfaceDialogsHost().VolumeDialog();
 }
 
 } // namespace
@@ -49,9 +47,7 @@ int CSurfaceToolbar::StartBar()
     }
     m_label.SetWindowText(CLoadStr(TextTitle));
     Layout();
-    CQuorvexApp* app = QVGetApp();
-    if (CMainFrame* frame = app ? app->GetMainFrame() : nullptr)
-        frame->SetMapOperator(PickOperator, this);
+    surfaceDialogsHost().SetMapOperator(PickOperator, this);
     return 1;
 }
 
@@ -85,11 +81,8 @@ void CSurfaceToolbar::TakeFigure(const FigInfo* figure)
 
 void CSurfaceToolbar::OnDone()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (CMainFrame* frame = app ? app->GetMainFrame() : nullptr) {
-        frame->ResetMapOperator();
-        frame->ShowSurfaceToolbar(0);
-    }
+    surfaceDialogsHost().ResetMapOperator();
+    surfaceDialogsHost().ShowSurfaceToolbar(0);
     if (CSurfaceVolumeDlg* volumes = VolumeDialog()) {
         volumes->ShowModeless(1);
         volumes->ShowVolumes();
@@ -113,8 +106,7 @@ void CSurfaceToolbar::Layout()
     const CRect client = GetClientRect();
     if (client.Width() <= 0 || client.Height() <= 0)
         return;
-    CQuorvexApp* app = QVGetApp();
-    const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    const CHiDpi* dpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
     const int buttonWidth = std::min(client.Width() / 2, dpi ? dpi->ScaleX(80) : 80);
     const int right = client.Width() - buttonWidth;
     if (m_doneMade)

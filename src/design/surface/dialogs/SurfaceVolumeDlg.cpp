@@ -1,7 +1,7 @@
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "design/surface/dialogs/SurfaceDialogsHost.h"
+#include "tools/base/QVBaseApp.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/SurfaceQV.h"
 #include "design/surface/SurfaceSets.h"
@@ -114,8 +114,7 @@ void CSurfaceVolumeDlg::SetAreaFlag(int on)
 
 void CSurfaceVolumeDlg::ShowVolumes()
 {
-    CQuorvexApp* app = QVGetApp();
-    CSurfaceMgrDlg* manager = app ? app->GetSurfaceMgrDlg() : nullptr;
+    CSurfaceMgrDlg* manager = surfaceDialogsHost().SurfaceManager();
     if (manager)
         manager->FillSurfaceCombo(&m_first);
     if (CWnd* compute = GetLeftButton())
@@ -131,8 +130,8 @@ void CSurfaceVolumeDlg::UpdateControls()
 {
     if (!m_first.IsCreated())
         return;
-    CQuorvexApp* app = QVGetApp();
-    if (CSurfaceMgrDlg* manager = app ? app->GetSurfaceMgrDlg() : nullptr)
+    CSurfaceDialogsHost& host = surfaceDialogsHost();
+    if (CSurfaceMgrDlg* manager = host.SurfaceManager())
         manager->FillSurfaceCombo(&m_secondCombo);
     // The second combo never offers the first surface.
     if (SurfaceQV* first = Chosen(m_first)) {
@@ -153,7 +152,7 @@ void CSurfaceVolumeDlg::UpdateControls()
             break;
         }
     }
-    m_elevText = app ? app->GetUtility()->FormatLength(m_elevation, 0, 1, 0, -1) : QString::number(m_elevation);
+    m_elevText = host.HasProgram() ? host.Units()->FormatLength(m_elevation, 0, 1, 0, -1) : QString::number(m_elevation);
     const bool bySurface = m_mode == IdModeSurface;
     m_secondCombo.EnableWindow(bySurface && m_secondCombo.GetCount() > 0 ? TRUE : FALSE);
     m_elevEdit.EnableWindow(bySurface ? FALSE : TRUE);
@@ -167,11 +166,11 @@ void CSurfaceVolumeDlg::UpdateControls()
 
 void CSurfaceVolumeDlg::ParseElevation()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (!app)
+    CSurfaceDialogsHost& host = surfaceDialogsHost();
+    if (!host.HasProgram())
         return;
     bool ok = false;
-    const double value = app->GetUtility()->RecallDistance(m_elevEdit.GetWindowText(), 0, 1, 1, nullptr, 0, 0, &ok);
+    const double value = host.Units()->RecallDistance(m_elevEdit.GetWindowText(), 0, 1, 1, nullptr, 0, 0, &ok);
     if (ok)
         m_elevation = value;
 }
@@ -193,8 +192,7 @@ const Pnt* CSurfaceVolumeDlg::GetAreaVertex(int n) const
 
 void CSurfaceVolumeDlg::DrawArea(bool draw)
 {
-    CQuorvexApp* app = QVGetApp();
-    NDCModel* model = app ? app->GetNdcModel() : nullptr;
+    NDCModel* model = surfaceDialogsHost().Model();
     if (!model)
         return;
     model->ClearConstructionLines(AreaGroup);
@@ -203,20 +201,19 @@ void CSurfaceVolumeDlg::DrawArea(bool draw)
             model->DrawConstructionLine(&m_area[i - 1], &m_area[i], 1, 1, AreaGroup);
         model->DrawConstructionLine(&m_area.last(), &m_area.first(), 1, 8, AreaGroup);
     }
-    if (NDCView* view = app->GetHoopsView())
+    if (NDCView* view = QVGetBaseApp()->GetHoopsView())
         view->SafeUpdate(0);
 }
 
 void CSurfaceVolumeDlg::OnDefineArea()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (!app)
+    CSurfaceDialogsHost& host = surfaceDialogsHost();
+    if (!host.HasProgram())
         return;
-    app->SetActiveSurface(Chosen(m_first));
+    host.SetActiveSurface(Chosen(m_first));
     // The surface bar takes the picked figure as the area and brings this
     // dialog back with Done.
-    if (CMainFrame* frame = app->GetMainFrame())
-        frame->ShowSurfaceToolbar(1);
+    host.ShowSurfaceToolbar(1);
     HideModeless();
 }
 
@@ -253,18 +250,17 @@ void CSurfaceVolumeDlg::OnOK()
     CTextDlg text(this);
     text.SetHelpPage(QStringLiteral("Volume_Calculation.htm"));
     text.ShowText(GetTitle(), m_lastReport, 0, QString());
-    if (CQuorvexApp* app = QVGetApp())
-        app->AppendCogoHistory(GetTitle() + QStringLiteral("\r\n") + m_lastReport);
+    surfaceDialogsHost().AppendCogoHistory(GetTitle() + QStringLiteral("\r\n") + m_lastReport);
 }
 
 void CSurfaceVolumeDlg::OnCancel()
 {
     HideModeless();
-    CQuorvexApp* app = QVGetApp();
-    if (!app)
+    CSurfaceDialogsHost& host = surfaceDialogsHost();
+    if (!host.HasProgram())
         return;
-    app->SetActiveSurface(Chosen(m_first));
-    if (CSurfaceMgrDlg* manager = app->GetSurfaceMgrDlg()) {
+    host.SetActiveSurface(Chosen(m_first));
+    if (CSurfaceMgrDlg* manager = host.SurfaceManager()) {
         manager->ShowModeless(1);
         manager->RefreshSurfaceTree();
     }
