@@ -73,6 +73,7 @@
 #include "view/NDCView.h"
 #include "job/editpoints/EditPointsHost.h"
 #include "app/AppPointGridHost.h"
+#include "app/AppObservationHost.h"
 #include "app/AppPickHost.h"
 #include "app/AppPointLabelHost.h"
 #include "measure/bars/OffsetX.h"

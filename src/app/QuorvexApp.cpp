@@ -1,6 +1,8 @@
 #include "app/QuorvexApp.h"
 #include "app/AppAdminHost.h"
 #include "app/AppBackgroundHost.h"
+#include "app/AppOffsetBarsHost.h"
+#include "app/AppSetupBarsHost.h"
 #include "app/AppSurfaceDialogsHost.h"
 #include "stakeout/bar/StakeHgtDlg.h"
 #include "view/background/BackGndMgrDlg.h"
@@ -105,6 +107,8 @@ CQuorvexApp::CQuorvexApp()
     InstallAdminHost(this);
     InstallBackgroundHost(this);
     InstallSurfaceDialogsHost(this);
+    InstallOffsetBarsHost(this);
+    InstallSetupBarsHost(this);
 }
 
 CQuorvexApp::~CQuorvexApp()
@@ -133,6 +137,8 @@ CQuorvexApp::~CQuorvexApp()
     Release(m_pCoordAverager, "coordinate-averaging manager");
     Release(m_pMenuApp, "menu tree");
     if (g_theApp == this) {
+        RemoveSetupBarsHost();
+        RemoveOffsetBarsHost();
         RemoveSurfaceDialogsHost();
         RemoveBackgroundHost();
         RemoveAdminHost();

@@ -68,8 +68,8 @@ private:
     std::vector<std::unique_ptr<CObservationPage>> m_pages;
 };
 
-// What the bar's producers read of the rest of the program. The program
-// fills it (InstallObservationToolbar); tests give their own. Every member
+// What the bar's producers read of the rest of the program. The application
+// fills it; tests give their own. Every member
 // may be empty, which reads as "nothing there".
 struct ObservationServices
 {
@@ -197,8 +197,6 @@ private:
     int m_initialised = 0;
 };
 
-void InstallObservationToolbar();
-void RemoveObservationToolbar();
 // The program's one bar, or null (UI thread or producers: the pointer is set
 // once the frame has made it).
 CObservationToolbar* QVGetObservationToolbar();

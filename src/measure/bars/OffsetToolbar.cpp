@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameMode.h"
+#include "measure/bars/OffsetBarsHost.h"
 #include "design/AlignmentQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/DesignCollections.h"
@@ -52,14 +51,13 @@ constexpr double kNoLimit = 99999999.0;
 
 using baraccess::Scaled;
 using baraccess::ScaledY;
-using baraccess::Figures;
-using baraccess::JobUnits;
-using baraccess::Model;
+CFigures* Figures() { return offsetBarsHost().Figures(); }
+CSurveyUtility* JobUnits() { return offsetBarsHost().Units(); }
+NDCModel* Model() { return offsetBarsHost().Model(); }
 
 void SafeUpdate()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
+    if (NDCView* view = offsetBarsHost().View())
         view->SafeUpdate(0);
 }
 
@@ -185,8 +183,7 @@ void COffsetToolbar::CreateControls()
 void COffsetToolbar::ShowForLine(void* figure, void* alignment, const Pnt* point)
 {
     auto* line = dynamic_cast<AlignmentQV*>(static_cast<Object*>(alignment));
-    CQuorvexApp* app = QVGetApp();
-    CSvPnts* points = app ? app->GetPoints() : nullptr;
+    CSvPnts* points = offsetBarsHost().Points();
     CgPoint* start = point && points && !point->GetIdTxt().isEmpty() ? points->FindPoint(point->GetIdTxt()) : nullptr;
     Show(line ? nullptr : static_cast<FigInfo*>(figure), line, start);
 }
@@ -211,8 +208,7 @@ void COffsetToolbar::Show(FigInfo* figure, AlignmentQV* alignment, CgPoint* poin
     if (point)
         m_kind = KindStationOffset;
 
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
+    COffsetBarsHost& host = offsetBarsHost();
     if (alignment) {
         if (m_ownAlignmentFlag == 1)
             delete m_alignment;
@@ -220,11 +216,10 @@ void COffsetToolbar::Show(FigInfo* figure, AlignmentQV* alignment, CgPoint* poin
         m_alignment = alignment;
         m_figure = nullptr;
         DeleteOffsetFigures();
-        if (doc)
-            doc->SetWorkAreaObject(alignment);
+        host.SetWorkAreaObject(alignment);
         m_reverseEnabled = 0;
     } else {
-        LXDocQV* design = app ? app->GetLXDoc() : nullptr;
+        LXDocQV* design = host.JobDesign();
         Object* owner = design ? design->GetAlignmentsCollection() : nullptr;
         if (m_ownAlignmentFlag == 0) {
             m_alignment = new AlignmentQV(owner);
@@ -319,7 +314,7 @@ void COffsetToolbar::LayOut()
     m_store->MoveWindow(gap, rowY(3), half - gap, std::max(row, h - rowY(3) - gap));
     m_close->MoveWindow(gap + half, rowY(3), leftW - half, std::max(row, h - rowY(3) - gap));
 
-    const bool landscape = QVGetApp() && QVGetApp()->Landscape && client.Width() > client.Height();
+    const bool landscape = offsetBarsHost().IsLandscape() && client.Width() > client.Height();
     const int labelX = gap + leftW + gap + (landscape ? Scaled(30) : 0);
     const int labelW = Scaled(55);
     const int fieldX = labelX + labelW + gap;
@@ -356,10 +351,9 @@ void COffsetToolbar::LayOut()
 
 LRESULT COffsetToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CMainFrame* frame = QVGetMainFrame();
     // Focus leaving the fields as the mode ends (the bar hidden, the project
     // closed) is no entry.
-    const bool active = frame && frame->GetMode() == FrameModes::OffsetTool;
+    const bool active = offsetBarsHost().FrameMode() == FrameModes::OffsetTool;
     if (message == WM_COMMAND && m_initialised && !m_pushing && active) {
         const UINT id = LOWORD(wParam);
         const WORD code = HIWORD(wParam);
@@ -423,11 +417,9 @@ void COffsetToolbar::OnPointFieldFocus()
 {
     if (!m_initialised)
         return;
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
+    if (NDCView* view = offsetBarsHost().View())
         view->SetPromptText(CLoadStr(TextPickPrompt), 0);
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->SetMapOperator(2, this);
+    offsetBarsHost().SetMapOperator(2, this);
 }
 
 void COffsetToolbar::EndMapPick()
@@ -555,8 +547,7 @@ void COffsetToolbar::Recompute(int clearOnly)
     NDCModel* model = Model();
     if (model)
         model->ClearSketch(kSketch);
-    CMainFrame* frame = QVGetMainFrame();
-    const bool inMode = frame && frame->GetMode() == FrameModes::OffsetTool;
+    const bool inMode = offsetBarsHost().FrameMode() == FrameModes::OffsetTool;
     const bool outside = m_alignment && m_ownAlignmentFlag == 0;
     if (!clearOnly && inMode && model && ((m_figure && CheckArcOffset()) || outside)) {
         const hk::Key sketch = model->ResetSketchSegment(kSketch);
@@ -707,14 +698,15 @@ int COffsetToolbar::BuildOffsetFigures(hk::Key segment)
 
 void COffsetToolbar::StoreOffsetFigures()
 {
-    CQuorvexApp* app = QVGetApp();
+    COffsetBarsHost& host = offsetBarsHost();
     CFigures* figures = Figures();
-    CSvPnts* points = app ? app->GetPoints() : nullptr;
-    if (!app || !figures || !points)
+    CSvPnts* points = host.Points();
+    if (!host.HasProgram() || !figures || !points)
         return;
-    TraverseCtrl* traverse = app->GetTraverseCtrl();
-    CTDSRaw* raw = app->GetRawFile();
+    TraverseCtrl* traverse = host.Traverse();
+    CTDSRaw* raw = host.RawFile();
     const bool closed = CFigures::IsClosedFigure(m_figure) != 0;
+    CWinApp* app = AfxGetApp();
     app->BeginWaitCursor();
     {
         NDCRedrawGuard guard;
@@ -756,7 +748,7 @@ void COffsetToolbar::StoreOffsetFigures()
                 case CFigures::SegArcPoint: action = CFigures::ActionArcPoint; break;
                 default: break;
                 }
-                inProgress = figures->AddPointToFigure(p, action, app->GetCurrentFeature(), inProgress,
+                inProgress = figures->AddPointToFigure(p, action, host.CurrentFeature(), inProgress,
                                                        n->type == CFigures::SegArcLong ? 1 : 0);
             }
         }
@@ -785,8 +777,7 @@ void COffsetToolbar::OnStore()
     point.SetRef(0);
     CDlgEditPnts dialog(nullptr);
     if (dialog.EditPoint(&point, kComputedPoint, nullptr, nullptr, QString()) == 1) {
-        CQuorvexApp* app = QVGetApp();
-        if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+        if (CTDSRaw* raw = offsetBarsHost().RawFile())
             raw->WriteSPRecord(point);
     }
     Recompute(0);
@@ -798,7 +789,7 @@ void COffsetToolbar::OnReverse()
     CFigures* figures = Figures();
     if (m_reverseEnabled != 1 || !m_figure || !figures)
         return;
-    CQuorvexApp* app = QVGetApp();
+    CWinApp* app = offsetBarsHost().HasProgram() ? AfxGetApp() : nullptr;
     if (app)
         app->BeginWaitCursor();
     figures->ReverseFigure(m_figure);
@@ -811,15 +802,11 @@ void COffsetToolbar::OnReverse()
 void COffsetToolbar::OnSelectLine()
 {
     EndMapPick();
-    if (CMainFrame* frame = QVGetMainFrame()) {
-        frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 0);
-        frame->ShowSelectLineToolbar(1, CMainFrame::LineCaller::OffsetBar, 0);
-    }
+    offsetBarsHost().SelectLineForOffsetTool();
 }
 
 void COffsetToolbar::OnCloseBar()
 {
     EndMapPick();
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->ShowOffsetToolbar(0, nullptr, nullptr, 0, nullptr, 1);
+    offsetBarsHost().LeaveOffsetTool(1);
 }

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameMode.h"
+#include "measure/bars/OffsetBarsHost.h"
 #include "measure/bars/OffsetToolbar.h"
-#include "app/QuorvexApp.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
@@ -44,8 +44,8 @@ int g_pickSlot = 0;
 
 using baraccess::Scaled;
 using baraccess::ScaledY;
-using baraccess::Model;
-using baraccess::JobUnits;
+NDCModel* Model() { return offsetBarsHost().Model(); }
+CSurveyUtility* JobUnits() { return offsetBarsHost().Units(); }
 
 bool LegacyBitmaps()
 {
@@ -77,18 +77,15 @@ int OnOffsetXPick(int code, const Pnt* point)
 {
     if (code == COffsetX::EventPicked && !point)
         return 0;
-    CQuorvexApp* app = QVGetApp();
     if (code == COffsetX::EventPicked && g_bar) {
-        CSvPnts* points = app ? app->GetPoints() : nullptr;
+        CSvPnts* points = offsetBarsHost().Points();
         g_bar->TakePickedPoint(g_pickSlot, points ? points->FindPoint(point->GetIdTxt()) : nullptr);
     } else if (g_bar) {
         // The slot was emptied when the pick began; the field shows it.
         g_bar->UpdateFields();
     }
-    if (CMainFrame* frame = QVGetMainFrame()) {
-        frame->EnterSelectPoint(0);
-        frame->SetMapOperator(0, nullptr);
-    }
+    offsetBarsHost().EnterSelectPoint(0, QString(), QString(), nullptr);
+    offsetBarsHost().SetMapOperator(0, nullptr);
     return 1;
 }
 
@@ -249,8 +246,7 @@ LRESULT COffsetX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const UINT id = LOWORD(wParam);
         if (Field(id)) {
             // Focus leaving the fields as the mode ends is no entry.
-            CMainFrame* frame = QVGetMainFrame();
-            if (m_initialised && frame && frame->GetMode() == FrameModes::OffsetIntersection)
+            if (m_initialised && offsetBarsHost().FrameMode() == FrameModes::OffsetIntersection)
                 OnFieldLeft(id);
             return 0;
         }
@@ -290,8 +286,7 @@ void COffsetX::OnFieldLeft(UINT id)
     case IdPoint1:
     case IdPoint2: {
         const int slot = id == IdPoint1 ? 1 : 2;
-        CQuorvexApp* app = QVGetApp();
-        CSvPnts* points = app ? app->GetPoints() : nullptr;
+        CSvPnts* points = offsetBarsHost().Points();
         const QString name = (slot == 1 ? m_point1Text : m_point2Text).trimmed();
         CgPoint* found = points && !name.isEmpty() ? points->FindPoint(name) : nullptr;
         if (found) {
@@ -416,8 +411,7 @@ void COffsetX::Redraw(int clearOnly)
                                           0);
         }
     }
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
+    if (NDCView* view = offsetBarsHost().View())
         view->SafeUpdate(0);
     RunCommandUpdates();
 }
@@ -429,8 +423,7 @@ void COffsetX::OnPick(int slot)
     (slot == 1 ? m_point1Set : m_point2Set) = 0;
     (slot == 1 ? m_picked1 : m_picked2) = nullptr;
     const QString proposal = slot == 1 ? m_point1Text : m_point2Text;
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->EnterSelectPoint(1, CLoadStr(slot == 1 ? TextPick1 : TextPick2), proposal, &OnOffsetXPick);
+    offsetBarsHost().EnterSelectPoint(1, CLoadStr(slot == 1 ? TextPick1 : TextPick2), proposal, &OnOffsetXPick);
 }
 
 void COffsetX::OnStore()
@@ -442,8 +435,7 @@ void COffsetX::OnStore()
     CDlgEditPnts dialog(nullptr);
     if (dialog.EditPoint(&m_result, kComputedPoint, nullptr, nullptr, QString()) != 1)
         return;
-    CQuorvexApp* app = QVGetApp();
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+    if (CTDSRaw* raw = offsetBarsHost().RawFile())
         raw->WriteSPRecord(m_result);
     Redraw(0);
 }
@@ -451,10 +443,8 @@ void COffsetX::OnStore()
 void COffsetX::OnCloseBar()
 {
     Redraw(1);
-    if (CMainFrame* frame = QVGetMainFrame()) {
-        frame->ShowOffsetIntersectBar(0);
-        frame->PostMessage(WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
-    }
+    offsetBarsHost().LeaveOffsetIntersection();
+    offsetBarsHost().PostShowMainMenu();
 }
 
 void COffsetX::OnEvent(int event)

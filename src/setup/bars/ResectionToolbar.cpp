@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppT2BarHost.h"
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "setup/bars/SetupBarsHost.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "platform/mfc/CmdUI.h"
@@ -42,8 +42,9 @@ constexpr int kTextShow = 15073, kTextAccept = 15074, kTextClose = 15075;
 constexpr int kStoreMode = 1;
 constexpr int kHeightKind = 4;
 
-using baraccess::JobUnits;
 using baraccess::Scaled;
+
+CSurveyUtility* JobUnits() { return setupBarsHost().Units(); }
 
 QString length(double v)
 {
@@ -53,21 +54,19 @@ QString length(double v)
 
 void prompt(const QString& text)
 {
-    CMainFrame* frame = QVGetMainFrame();
-    if (IFrameMapView* map = frame ? frame->MapView() : nullptr)
+    if (IFrameMapView* map = setupBarsHost().MapView())
         map->SetPromptText(text, 0);
 }
 
 bool barActive(const CXGToolbar* bar)
 {
-    CMainFrame* frame = QVGetMainFrame();
-    return frame && frame->GetMode() == FrameModes::Resection && frame->GetActiveBar() == bar;
+    CSetupBarsHost& host = setupBarsHost();
+    return host.FrameMode() == FrameModes::Resection && host.ActiveBar() == bar;
 }
 
 void setAssistantDoneWhenAsked()
 {
-    CQuorvexApp* app = QVGetApp();
-    TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
+    TraverseCtrl* ctrl = setupBarsHost().Traverse();
     if (ctrl && ctrl->GetUseAssistantOnOpen() && traverseHost().setAssistantDone)
         traverseHost().setAssistantDone();
 }
@@ -259,8 +258,7 @@ void CResectionToolbar::OnPointFocus()
     if (!barActive(this))
         return;
     prompt(CLoadStr(kTextPrompt));
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->SetMapOperator(2, this);
+    setupBarsHost().SetMapOperator(2, this);
 }
 
 int CResectionToolbar::OnPickNotify(int code, const void* item, int, int)
@@ -333,13 +331,12 @@ void CResectionToolbar::OnShowObservations()
 
 void CResectionToolbar::DrawSketch(int clearOnly)
 {
-    CQuorvexApp* app = QVGetApp();
-    NDCModel* model = app ? app->GetNdcModel() : nullptr;
+    CSetupBarsHost& host = setupBarsHost();
+    NDCModel* model = host.Model();
     if (!model)
         return;
     model->ClearSketch(kSketch);
-    CMainFrame* frame = QVGetMainFrame();
-    if (!clearOnly && frame && frame->GetMode() == FrameModes::Resection) {
+    if (!clearOnly && host.FrameMode() == FrameModes::Resection) {
         const hk::Key segment = model->ResetSketchSegment(kSketch);
         const bool solved = m_resection.GetResult() == 1;
         CgPoint station;
@@ -362,7 +359,7 @@ void CResectionToolbar::DrawSketch(int clearOnly)
         if (m_current)
             model->InsertSketchMarkerAtCgPoint(segment, m_current, 1, QStringLiteral("(*)"), 4, 0, 2);
     }
-    if (NDCView* view = app->GetHoopsView())
+    if (NDCView* view = host.View())
         view->SafeUpdate(0);
 }
 
@@ -370,9 +367,9 @@ void CResectionToolbar::OnAccept()
 {
     if (m_resection.GetResult() != 1)
         return;
-    CQuorvexApp* app = QVGetApp();
-    TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
-    CSvPnts* store = app ? app->GetPoints() : nullptr;
+    CSetupBarsHost& bars = setupBarsHost();
+    TraverseCtrl* ctrl = bars.Traverse();
+    CSvPnts* store = bars.Points();
     Pnt station;
     m_resection.GetStation(station);
 
@@ -394,14 +391,14 @@ void CResectionToolbar::OnAccept()
         m_storedZ = station.GetZ();
         station.SetIdTxt(m_storedName);
 
-        if (CTDSRaw* raw = app->GetRawFile()) {
+        if (CTDSRaw* raw = bars.RawFile()) {
             CSurveyUtility* u = JobUnits();
             raw->WriteNote(CLoadStr(kTextNoteStart));
             for (ResectionObs* o = m_resection.GetFirstUsedPoint(); o; o = m_resection.GetNextUsedPoint())
                 raw->WriteSPRecord(o->Point && IsLiveObject(o->Point)
                                        ? o->Point->getPnt()
                                        : Pnt(o->Name, o->Easting, o->Northing, o->Elevation));
-            T2* driver = app->GetT2();
+            T2* driver = QVGetBaseApp()->GetT2();
             const double hi = m_resection.GetInstrumentHeight();
             if (driver)
                 driver->SetTargetHeight(u ? u->ConvertDistance(hi, UL_Job, UL_Metre) : hi, kHeightKind);
@@ -449,8 +446,7 @@ void CResectionToolbar::Leave()
 {
     prompt(QString());
     DrawSketch(1);
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->ShowResectionToolbar(0);
+    setupBarsHost().ShowResectionToolbar(0);
     if (traverseHost().restoreBarMode)
         traverseHost().restoreBarMode();
 }

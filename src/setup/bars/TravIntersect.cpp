@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "setup/bars/SetupBarsHost.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
@@ -76,20 +77,19 @@ const KindLayout& LayoutOf(int kind)
 // What a value edit reads.
 enum { ReadDistance = 0, ReadDirection = 1, ReadAngle = 2 };
 
-using baraccess::JobUnits;
-using baraccess::Model;
 using baraccess::Scaled;
+
+CSurveyUtility* JobUnits() { return setupBarsHost().Units(); }
+NDCModel* Model() { return setupBarsHost().Model(); }
 
 bool InMode()
 {
-    CMainFrame* frame = QVGetMainFrame();
-    return frame && frame->GetMode() == FrameModes::Traverse;
+    return setupBarsHost().FrameMode() == FrameModes::Traverse;
 }
 
 void Prompt(const QString& text)
 {
-    CMainFrame* frame = QVGetMainFrame();
-    if (IFrameMapView* map = frame ? frame->MapView() : nullptr)
+    if (IFrameMapView* map = setupBarsHost().MapView())
         map->SetPromptText(text, 0);
 }
 
@@ -204,8 +204,7 @@ void CTravIntersect::Activate()
         CreateControls();
     // Given points that left the job meanwhile are dropped; the others take
     // the job's coordinates as they are now.
-    CQuorvexApp* app = QVGetApp();
-    CSvPnts* points = app ? app->GetPoints() : nullptr;
+    CSvPnts* points = setupBarsHost().Points();
     for (int slot : {1, 2}) {
         Pnt& p = slot == 1 ? m_point1 : m_point2;
         int& valid = slot == 1 ? m_point1Valid : m_point2Valid;
@@ -459,8 +458,7 @@ void CTravIntersect::StartPicking(int slot)
         Prompt(CLoadStr(single ? 22508 : 22509));
     else
         Prompt(CLoadStr(m_kind == KindBaseline ? 26165 : 22510));
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->SetMapOperator(2, this);
+    setupBarsHost().SetMapOperator(2, this);
 }
 
 void CTravIntersect::OnValueFocus()
@@ -523,8 +521,7 @@ void CTravIntersect::Refresh(int closing)
         if (model)
             m_sketchSegment = model->ResetSketchSegment(kSketch);
         Recompute();
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->SetViewControlState(m_twoSolutions == 1 ? 0 : 1);
+        setupBarsHost().SetViewControlState(m_twoSolutions == 1 ? 0 : 1);
 
         const KindLayout& l = LayoutOf(m_kind);
         m_value1LabelText = CLoadStr(l.value1Label);
@@ -570,8 +567,7 @@ void CTravIntersect::Refresh(int closing)
         m_point2Text = m_point2.GetIdTxt();
     }
     PushData();
-    CQuorvexApp* app = QVGetApp();
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
+    if (NDCView* view = setupBarsHost().View())
         view->SafeUpdate(0);
     RunCommandUpdates();
 }
@@ -766,8 +762,7 @@ void CTravIntersect::ResetInputs(int keep)
     }
     // The store dialog proposes the program's next point ID; this one only
     // moves past the point just stored.
-    CQuorvexApp* app = QVGetApp();
-    CSvPnts* points = app ? app->GetPoints() : nullptr;
+    CSvPnts* points = setupBarsHost().Points();
     const QString base = keep ? result.GetIdTxt() : m_resultPnt.GetIdTxt();
     if (points && !base.isEmpty())
         m_resultPnt.SetIdTxt(points->GetNextFreeName(base));
@@ -878,11 +873,9 @@ void CTravIntersect::OnStore()
         if (point.GetNote().isEmpty())
             point.SetNote(CLoadStr(TextNote));
         m_resultPnt = point;
-        CQuorvexApp* app = QVGetApp();
-        if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+        if (CTDSRaw* raw = setupBarsHost().RawFile())
             raw->WriteSPRecord(m_resultPnt);
-        if (app)
-            app->AppendCogoHistory(BuildReport(1));
+        setupBarsHost().AppendCogoHistory(BuildReport(1));
         ResetInputs(1);
     }
     Refresh(0);
@@ -902,10 +895,8 @@ void CTravIntersect::OnCloseBar()
 {
     Refresh(1);
     ClearPromptAndRefreshView();
-    if (CMainFrame* frame = QVGetMainFrame()) {
-        frame->SetViewControlState(1);
-        frame->ShowTravIntersect(0);
-    }
+    setupBarsHost().SetViewControlState(1);
+    setupBarsHost().ShowTravIntersect(0);
 }
 
 void InstallTravIntersect()

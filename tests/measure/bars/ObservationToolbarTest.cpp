@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/frame/FrameFixture.h"
+#include "app/AppObservationHost.h"
 #include "app/AppT2Measure.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "design/AlignmentQV.h"
