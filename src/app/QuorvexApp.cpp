@@ -1,6 +1,7 @@
 #include "app/QuorvexApp.h"
 #include "app/AppAdminHost.h"
 #include "app/AppBackgroundHost.h"
+#include "app/AppMapBarsHost.h"
 #include "app/AppOffsetBarsHost.h"
 #include "app/AppSetupBarsHost.h"
 #include "app/AppSurfaceDialogsHost.h"
@@ -109,6 +110,7 @@ CQuorvexApp::CQuorvexApp()
     InstallSurfaceDialogsHost(this);
     InstallOffsetBarsHost(this);
     InstallSetupBarsHost(this);
+    InstallMapBarsHost(this);
 }
 
 CQuorvexApp::~CQuorvexApp()
@@ -137,6 +139,7 @@ CQuorvexApp::~CQuorvexApp()
     Release(m_pCoordAverager, "coordinate-averaging manager");
     Release(m_pMenuApp, "menu tree");
     if (g_theApp == this) {
+        RemoveMapBarsHost();
         RemoveSetupBarsHost();
         RemoveOffsetBarsHost();
         RemoveSurfaceDialogsHost();

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/BarScale.h"
+#include "view/toolbars/MapBarsHost.h"
 #include "view/toolbars/View3DCtrlBar.h"
 #include "platform/mfc/CmdUI.h"
 #include "tools/HiDpi.h"
@@ -50,8 +49,7 @@ void CMapViewBar::OnBack()
 {
     m_active = false;
     m_caller = nullptr;
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->ShowMapViewBar(0, nullptr);
+    mapBarsHost().LeaveMapViewBar();
 }
 
 void CMapViewBar::OnPaint(CDC& dc)
@@ -105,7 +103,7 @@ int CNDCSectionViewbar::StartBar()
 
 int CNDCSectionViewbar::Thickness() const
 {
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
     return dpi ? dpi->ScaleY(TemplateHeight) : TemplateHeight;
 }

@@ -1,9 +1,10 @@
 #include "view/toolbars/SelectLineToolbar.h"
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "tools/base/QVBaseDoc.h"
+#include "view/toolbars/MapBarsHost.h"
 #include "linework/figures/CFigures.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Controls.h"
@@ -29,35 +30,35 @@ constexpr int kRow = 21;
 constexpr int kPointEntry = 0x130;
 
 using baraccess::Scaled;
-using baraccess::Figures;
-using baraccess::JobUnits;
+CFigures* Figures()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    CQVBaseDoc* doc = app ? app->GetProjDoc_Base() : nullptr;
+    return doc ? doc->GetFiguresBase() : nullptr;
+}
+CSurveyUtility* JobUnits() { return mapBarsHost().Units(); }
 
 void Prompt(const QString& text)
 {
-    CMainFrame* frame = QVGetMainFrame();
-    if (IFrameMapView* map = frame ? frame->MapView() : nullptr)
+    if (IFrameMapView* map = mapBarsHost().MapView())
         map->SetPromptText(text, 0);
 }
 
 void DefaultOperator()
 {
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->ResetMapOperator();
+    mapBarsHost().ResetMapOperator();
 }
 
 void SetWorkArea(Object* object)
 {
-    CQuorvexApp* app = QVGetApp();
-    if (CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr)
-        doc->SetWorkAreaObject(object);
+    mapBarsHost().SetWorkAreaObject(object);
 }
 
 // The project's alignments in the order the program collects design objects.
 QList<Object*> Alignments()
 {
     QList<Object*> all, alignments;
-    if (CQuorvexApp* app = QVGetApp())
-        app->CollectDesignObjects(&all, nullptr);
+    mapBarsHost().CollectDesignObjects(&all);
     for (Object* o : all)
         if (dynamic_cast<Alignment*>(o))
             alignments << o;
@@ -219,7 +220,7 @@ void CSelectLineToolbar::LayOut()
     m_accept->MoveWindow(gap, rowY(3), Scaled(acceptW), h - rowY(3) - gap);
     m_cancel->MoveWindow(gap + Scaled(acceptW) + gap, rowY(3), leftW - Scaled(acceptW) - gap, h - rowY(3) - gap);
 
-    const bool landscape = client.Width() > client.Height() && QVGetApp() && QVGetApp()->Landscape;
+    const bool landscape = client.Width() > client.Height() && mapBarsHost().IsLandscape();
     const int midX = gap + leftW + gap + (landscape ? Scaled(20) : 0);
     const int midW = Scaled(60);
     m_alignmentCaption->MoveWindow(midX, rowY(0), midW, row);
@@ -266,20 +267,18 @@ LRESULT CSelectLineToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 void CSelectLineToolbar::ApplyLineKind()
 {
     m_lineKind = m_kind ? m_kind->GetSelData() : m_lineKind;
-    CMainFrame* frame = QVGetMainFrame();
+    CMapBarsHost& host = mapBarsHost();
     switch (m_lineKind) {
     case KindFigure:
         Prompt(CLoadStr(32071));
-        if (frame)
-            frame->SetMapOperator(3, this);
+        host.SetMapOperator(3, this);
         // The road settings wait for a line with their work area shown.
-        if (!frame || frame->GetLineCaller() != CMainFrame::LineCaller::AlignSettings)
+        if (!host.LineForRoadSettings())
             SetWorkArea(nullptr);
         break;
     case KindSegment:
         Prompt(CLoadStr(32072));
-        if (frame)
-            frame->SetMapOperator(3, this);
+        host.SetMapOperator(3, this);
         SetWorkArea(nullptr);
         break;
     case KindPoints:
@@ -289,13 +288,11 @@ void CSelectLineToolbar::ApplyLineKind()
         break;
     case KindAlignment: {
         Prompt(CLoadStr(32085));
-        if (frame)
-            frame->SetMapOperator(10, this);
+        host.SetMapOperator(10, this);
         if (m_alignment && IsLiveObject(m_alignment))
             SetWorkArea(m_alignment);
         m_alignments->ResetContent();
-        CQuorvexApp* app = QVGetApp();
-        Object* workArea = app && app->GetProjDoc() ? app->GetProjDoc()->GetWorkAreaObject() : nullptr;
+        Object* workArea = host.WorkAreaObject();
         int i = 0, selected = -1;
         for (Object* a : Alignments()) {
             m_alignments->AddItem(AlignmentName(a), i);
@@ -404,8 +401,7 @@ void CSelectLineToolbar::OnPointFieldFocus(int which, int gained)
     if (gained) {
         static const int prompts[] = {32077, 32078, 32079};
         Prompt(CLoadStr(prompts[which - 1]));
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->SetMapOperator(2, this);
+        mapBarsHost().SetMapOperator(2, this);
         m_pickTarget = which;
         return;
     }
@@ -509,9 +505,7 @@ int CSelectLineToolbar::OnPickNotify(int code, const void* item, int, int kind)
             found = m_alignments->GetCount() - 1;
         }
         m_alignments->SetCurSel(found);
-        CQuorvexApp* app = QVGetApp();
-        if (CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr)
-            doc->SetWorkAreaObject(doc->GetSelectedDesignObject());
+        mapBarsHost().WorkOnSelectedDesignObject();
         m_reversible = 0;
         m_valid = 1;
         RunCommandUpdates();
@@ -539,12 +533,11 @@ void CSelectLineToolbar::OnAlignmentChosen()
 void CSelectLineToolbar::DrawSketch(int clearOnly)
 {
     m_valid = 0;
-    CQuorvexApp* app = QVGetApp();
-    NDCModel* model = app ? app->GetNdcModel() : nullptr;
+    CMapBarsHost& host = mapBarsHost();
+    NDCModel* model = host.Model();
     if (model)
         model->ClearSketch(kSketch);
-    CMainFrame* frame = QVGetMainFrame();
-    if (!clearOnly && model && frame && frame->GetMode() == FrameModes::LineSelection) {
+    if (!clearOnly && model && host.FrameMode() == FrameModes::LineSelection) {
         const hk::Key sketch = model->ResetSketchSegment(kSketch);
         CFigures* figures = Figures();
         switch (m_lineKind) {
@@ -588,7 +581,7 @@ void CSelectLineToolbar::DrawSketch(int clearOnly)
             break;
         }
     }
-    if (NDCView* view = app ? app->GetHoopsView() : nullptr)
+    if (NDCView* view = host.View())
         view->SafeUpdate(0);
     BuildSummary();
 }
@@ -669,8 +662,7 @@ void CSelectLineToolbar::Accept()
         figures->CreateSegment(m_temporary, e, 0, last);
         m_figure = m_temporary;
     }
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->ShowSelectLineToolbar(0, frame->GetLineCaller(), 0);
+    mapBarsHost().LeaveSelectLine();
 }
 
 void CSelectLineToolbar::Cancel()
@@ -680,8 +672,7 @@ void CSelectLineToolbar::Cancel()
     Prompt(QString());
     DefaultOperator();
     DrawSketch(1);
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->ShowSelectLineToolbar(0, frame->GetLineCaller(), 0);
+    mapBarsHost().LeaveSelectLine();
 }
 
 void CSelectLineToolbar::Reverse()

@@ -1,10 +1,10 @@
 #include "view/toolbars/SelectPointToolbar.h"
 #include "setup/bars/ViewControlDlg.h"
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "view/toolbars/MapBarsHost.h"
 #include "design/CgPointsQV.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -38,8 +38,7 @@ using baraccess::Scaled;
 
 IFrameMapView* MapView()
 {
-    CMainFrame* frame = QVGetMainFrame();
-    return frame ? frame->MapView() : nullptr;
+    return mapBarsHost().MapView();
 }
 
 void Prompt(const QString& text)
@@ -231,8 +230,7 @@ void CSelectPointToolbar::RestoreColourState()
 
 void CSelectPointToolbar::Refresh()
 {
-    CQuorvexApp* app = QVGetApp();
-    CSurveyUtility* units = app ? app->GetUtility() : nullptr;
+    CSurveyUtility* units = mapBarsHost().Units();
     for (int i = 0; i < 3; ++i)
         m_labels[i] = units ? units->GetCoordLabel(i) : QString();
     // The chosen point keeps itself while its name stands (a design or
@@ -272,8 +270,8 @@ void CSelectPointToolbar::UpdateControls()
 
 void CSelectPointToolbar::DrawSketch(const CgPoint* point)
 {
-    CQuorvexApp* app = QVGetApp();
-    NDCModel* model = app ? app->GetNdcModel() : nullptr;
+    CMapBarsHost& host = mapBarsHost();
+    NDCModel* model = host.Model();
     if (!model)
         return;
     model->ClearSketch(kSketch);
@@ -281,7 +279,7 @@ void CSelectPointToolbar::DrawSketch(const CgPoint* point)
         const hk::Key segment = model->ResetSketchSegment(kSketch);
         model->InsertSketchMarkerAtCgPoint(segment, point, 1, QStringLiteral("(*)"), 4, 1, 2);
     }
-    if (NDCView* view = app->GetHoopsView())
+    if (NDCView* view = host.View())
         view->SafeUpdate(0);
 }
 
@@ -305,9 +303,8 @@ CgPoint* CSelectPointToolbar::CheckPoint(CgPoint* point)
     if (!point)
         return nullptr;
     int message = 0;
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    const Object* jobGroup = doc ? static_cast<Object*>(doc->GetCgPoints()) : nullptr;
+    CMapBarsHost& host = mapBarsHost();
+    const Object* jobGroup = static_cast<Object*>(host.JobPointGroup());
     if (point->getKind() == NDCPickKind::DrawingItem)
         message = TextDrawingPoint;
     else if (point->getKind() == NDCPickKind::StoredPoint && point->getParent() != jobGroup)
@@ -322,7 +319,7 @@ CgPoint* CSelectPointToolbar::CheckPoint(CgPoint* point)
     CDlgEditPnts dialog(nullptr);
     if (dialog.EditPoint(&record, kStoreFlags, nullptr, nullptr, QString()) != 1)
         return nullptr;
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+    if (CTDSRaw* raw = host.RawFile())
         raw->WriteSPRecord(record);
     return dialog.GetStoredPoint();
 }
@@ -339,13 +336,11 @@ void CSelectPointToolbar::Accept()
     if (!m_point)
         return;
     ClearAfterChoice();
-    if (CQuorvexApp* app = QVGetApp())
-        app->PlayAppSound(kAcceptSound);
-    if (m_callback) {
+    mapBarsHost().PlayAppSound(kAcceptSound);
+    if (m_callback)
         m_callback(Notice, m_point);
-    } else if (CMainFrame* frame = QVGetMainFrame()) {
-        frame->EnterSelectPoint(0);
-    }
+    else
+        mapBarsHost().LeaveSelectPoint();
 }
 
 int CSelectPointToolbar::Cancel()
@@ -354,15 +349,13 @@ int CSelectPointToolbar::Cancel()
     ClearAfterChoice();
     if (m_callback)
         return m_callback(NoticeCancel, nullptr);
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->EnterSelectPoint(0);
+    mapBarsHost().LeaveSelectPoint();
     return 0;
 }
 
 void CSelectPointToolbar::OnPointList()
 {
-    CMainFrame* frame = QVGetMainFrame();
-    auto* point = static_cast<CgPoint*>(frame ? frame->RunPointPicker(m_pickerMode) : nullptr);
+    auto* point = static_cast<CgPoint*>(mapBarsHost().RunPointPicker(m_pickerMode));
     if (!point)
         return;
     m_pointName = point->getName();
@@ -377,8 +370,7 @@ void CSelectPointToolbar::OnNewPoint()
     CDlgEditPnts dialog(nullptr);
     if (dialog.EditPoint(&record, kStoreFlags, nullptr, nullptr, QString()) != 1)
         return;
-    CQuorvexApp* app = QVGetApp();
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+    if (CTDSRaw* raw = mapBarsHost().RawFile())
         raw->WriteSPRecord(record);
     m_pointName = record.GetIdTxt();
     Refresh();

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "view/toolbars/MapBarsHost.h"
 #include "platform/graphics/Kit.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/base/QVBaseApp.h"
@@ -47,15 +46,12 @@ C3DSettingsDlg::~C3DSettingsDlg() = default;
 
 NDCView* C3DSettingsDlg::View() const
 {
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetHoopsView() : nullptr;
+    return mapBarsHost().View();
 }
 
 void C3DSettingsDlg::SaveProject()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr)
-        doc->SaveProjectIni();
+    mapBarsHost().SaveProjectIni();
 }
 
 void C3DSettingsDlg::SetOrigin(const Pnt& origin)
@@ -155,8 +151,7 @@ void C3DSettingsDlg::ShowVerticalGrid(int show)
     hk::OpenSegment(GridPath("vertgrid"));
     // The map view draws the section into a segment of its own below.
     hk::FlushContentsByKey(hk::OpenedSegment(), QStringLiteral("geometry,segments"));
-    CQuorvexApp* app = QVGetApp();
-    TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
+    TraverseCtrl* ctrl = mapBarsHost().Traverse();
     if (show == 1 && ctrl) {
         COrientate& o = ctrl->GetCurrentOrientation();
         const Pnt* station = o.GetStationPnt();
@@ -245,11 +240,11 @@ BOOL C3DSettingsDlg::OnInitDialog()
 
 void C3DSettingsDlg::FormatValues()
 {
-    CQuorvexApp* app = QVGetApp();
+    CMapBarsHost& host = mapBarsHost();
     const double values[8] = {m_grid.OriginX,   m_grid.OriginY,   m_grid.OriginZ,   m_grid.LengthX,
                               m_grid.LengthY,   m_grid.IntervalX, m_grid.IntervalY, m_vertInterval};
     for (int i = 0; i < 8; ++i) {
-        m_texts[i] = !app || !Has(values[i]) ? QString() : app->GetUtility()->FormatLength(values[i], 0, 1, 0, -1);
+        m_texts[i] = !host.HasProgram() || !Has(values[i]) ? QString() : host.Units()->FormatLength(values[i], 0, 1, 0, -1);
         if (m_made)
             m_edits[i].SetWindowText(m_texts[i]);
     }
@@ -257,8 +252,8 @@ void C3DSettingsDlg::FormatValues()
 
 void C3DSettingsDlg::ReadValues()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (!app || !m_made)
+    CMapBarsHost& host = mapBarsHost();
+    if (!host.HasProgram() || !m_made)
         return;
     double* fields[8] = {&m_grid.OriginX,   &m_grid.OriginY,   &m_grid.OriginZ,   &m_grid.LengthX,
                          &m_grid.LengthY,   &m_grid.IntervalX, &m_grid.IntervalY, &m_vertInterval};
@@ -269,7 +264,7 @@ void C3DSettingsDlg::ReadValues()
         // The unit service tells the user about a text it cannot read; the
         // value stays what it was.
         bool ok = false;
-        const double v = app->GetUtility()->RecallDistance(text, 0, 1, 1, nullptr, 0, 0, &ok);
+        const double v = host.Units()->RecallDistance(text, 0, 1, 1, nullptr, 0, 0, &ok);
         if (ok)
             *fields[i] = v;
         m_texts[i] = text;
