@@ -292,9 +292,16 @@ CMainFrame* QVGetMainFrame()
     return g_frame;
 }
 
+void CMainFrame::CameraHistory(int push)
+{
+    if (CQuorvexView* view = GetView())
+        view->CameraHistory(push);
+}
+
 CMainFrame::CMainFrame()
 {
     g_frame = this;
+    SetFrameOps(this);
     m_helpCache.fill(2);
     m_mapView = &PendingMapView();
     m_helpOpener = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
@@ -329,8 +336,10 @@ CMainFrame::~CMainFrame()
     m_measureSubject = nullptr;
     m_payloads.ReleaseShotsAndPoint();
     DestroyBars();
-    if (g_frame == this)
+    if (g_frame == this) {
         g_frame = nullptr;
+        SetFrameOps(nullptr);
+    }
 }
 
 void CMainFrame::MapRoutes()

@@ -4,6 +4,7 @@
 #include "app/AppMapBarsHost.h"
 #include "app/AppOffsetBarsHost.h"
 #include "app/AppSetupBarsHost.h"
+#include "app/AppStakeBarHost.h"
 #include "app/AppSurfaceDialogsHost.h"
 #include "stakeout/bar/StakeHgtDlg.h"
 #include "view/background/BackGndMgrDlg.h"
@@ -111,6 +112,7 @@ CQuorvexApp::CQuorvexApp()
     InstallOffsetBarsHost(this);
     InstallSetupBarsHost(this);
     InstallMapBarsHost(this);
+    InstallStakeBarApp(this);
 }
 
 CQuorvexApp::~CQuorvexApp()
@@ -139,6 +141,7 @@ CQuorvexApp::~CQuorvexApp()
     Release(m_pCoordAverager, "coordinate-averaging manager");
     Release(m_pMenuApp, "menu tree");
     if (g_theApp == this) {
+        RemoveStakeBarApp();
         RemoveMapBarsHost();
         RemoveSetupBarsHost();
         RemoveOffsetBarsHost();

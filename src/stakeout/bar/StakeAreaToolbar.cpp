@@ -1,9 +1,11 @@
 #include "stakeout/bar/StakeAreaToolbar.h"
 #include "setup/bars/ViewControlDlg.h"
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/Controls.h"
 #include "stakeout/STKSelectedArea.h"
@@ -28,7 +30,7 @@ using baraccess::Scaled;
 
 void Prompt(const QString& text)
 {
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     if (IFrameMapView* map = frame ? frame->MapView() : nullptr)
         map->SetPromptText(text, 0);
 }
@@ -156,12 +158,12 @@ void CSTKSelectedAreaToolbar::RestoreColourState()
 
 void CSTKSelectedAreaToolbar::Redraw(int eraseOnly)
 {
-    CQuorvexApp* app = QVGetApp();
+    CStakeBarApp* app = stakeBarApp();
     NDCModel* model = app ? app->GetNdcModel() : nullptr;
     if (!model)
         return;
     model->ClearSketch(kSketch);
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     if (!eraseOnly && frame && frame->GetMode() == FrameModes::SelectedAreaStaking && m_list)
         m_list->Draw(model, model->ResetSketchSegment(kSketch));
     if (NDCView* view = app->GetHoopsView())
@@ -172,7 +174,7 @@ void CSTKSelectedAreaToolbar::StartSelect()
 {
     m_selectCode = m_mode ? m_mode->GetSelData() : 6;
     Prompt(CLoadStr(TextPrompt));
-    if (CMainFrame* frame = QVGetMainFrame())
+    if (IFrameOps* frame = FrameOps())
         frame->SetMapOperator(m_selectCode, this);
 }
 
@@ -205,11 +207,11 @@ void CSTKSelectedAreaToolbar::Accept()
     RestoreColourState();
     Redraw(0);
     Prompt(QString());
-    if (CQuorvexApp* app = QVGetApp())
+    if (CStakeBarApp* app = stakeBarApp())
         app->PlayAppSound(kAcceptSound);
     if (m_callback) {
         m_callback(Notice, objects);
-    } else if (CMainFrame* frame = QVGetMainFrame()) {
+    } else if (IFrameOps* frame = FrameOps()) {
         frame->ShowStakeAreaToolbar(0, nullptr);
     }
 }
@@ -228,7 +230,7 @@ void CSTKSelectedAreaToolbar::Close()
     // Closing puts the colours back as accepting does; leaving them at the
     // choosing state would outlast the bar.
     RestoreColourState();
-    if (CMainFrame* frame = QVGetMainFrame()) {
+    if (IFrameOps* frame = FrameOps()) {
         frame->ResetMapOperator();
         frame->ShowStakeAreaToolbar(0, nullptr);
     }

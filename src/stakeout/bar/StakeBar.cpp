@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppT2BarHost.h"
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "measure/bars/ObservationToolbar.h"
-#include "app/QuorvexApp.h"
 #include "app/messages/RegisteredMessages.h"
 #include "design/AlignmentQV.h"
 #include "design/surface/SurfaceQV.h"
@@ -40,7 +41,7 @@ namespace {
 
 constexpr int kButtonHeight = 32, kRowHeight = 21, kMaxWidth = 400, kLabelWidth = 90;
 
-CQuorvexApp* app() { return QVGetApp(); }
+CStakeBarApp* app() { return stakeBarApp(); }
 StkManager* stake() { return app() ? app()->GetStakeManager() : nullptr; }
 T2* t2() { return app() ? app()->GetT2() : nullptr; }
 int instrumentKind() { return app() ? app()->GetInstrumentType() : StakeKind::None; }
@@ -66,13 +67,13 @@ QString sideText(double offset)
 
 QString formatLength(double v)
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->FormatLength(v, 0, 0, 0, -1) : QString::number(v, 'f', 3);
 }
 
 QString formatStation(double v)
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->FormatLength(v, 1, 0, 0, -1) : QString::number(v, 'f', 3);
 }
 
@@ -83,7 +84,7 @@ double displayStation(const AlignmentQV* a, double internal)
 
 void setModelColourMode(int mode)
 {
-    if (CMainFrame* frame = QVGetMainFrame())
+    if (IFrameOps* frame = FrameOps())
         frame->SetViewControlState(mode);
 }
 
@@ -129,7 +130,7 @@ BOOL CStakeBar::CreateBar(CWnd* frame)
     });
     MapUpdateCommand(IdObsBar, [this](CCmdUI* ui) {
         const bool enabled = ObsBarEnabled();
-        CMainFrame* frame = QVGetMainFrame();
+        IFrameOps* frame = FrameOps();
         CObservationToolbar* obs = QVGetObservationToolbar();
         const bool obsShown = obs && obs->IsBarShown();
         if (!enabled && obsShown && frame)
@@ -366,7 +367,7 @@ void CStakeBar::LayOut()
     const int height = B + H + (listRow ? R + ScaledY(4) : ScaledY(3));
     if (height != m_defaultHeight) {
         m_defaultHeight = height;
-        if (CMainFrame* frame = QVGetMainFrame())
+        if (IFrameOps* frame = FrameOps())
             frame->RecalcLayout();
     }
     const int W = std::min(GetClientRect().Width(), Scaled(kMaxWidth));
@@ -573,7 +574,7 @@ void CStakeBar::BeginStaking(void* refLineLogic)
     if (!m_controlsMade)
         SetUpControls();
     RefreshControls();
-    if (CT2DialogBar* bar = QVGetInstrumentBar())
+    if (CT2DialogBar* bar = stakeInstrumentBar())
         bar->SetMode(17);
     if (m_offsetStake == 0)
         m_btnSection->SetCheck(0);
@@ -595,7 +596,7 @@ void CStakeBar::BeginStaking(void* refLineLogic)
     if (m_timerId)
         KillTimer(m_timerId);
     m_timerId = SetTimer(StartTimer, StartDelayMs);
-    if (CMainFrame* frame = QVGetMainFrame())
+    if (IFrameOps* frame = FrameOps())
         if (IFrameMapView* map = frame->MapView())
             map->SetPromptText(QString(), 0);
     // pending: the map's global redraw flag is not built; redraws are not
@@ -626,7 +627,7 @@ void CStakeBar::OnTimer(UINT id)
         m_heldPnt = Pnt();
         // pending: the map view's force-next-position flag and the global
         // redraw flag come with the map's stake drawing; the view redraws.
-        if (CQuorvexApp* a = app())
+        if (CStakeBarApp* a = app())
             if (NDCView* view = a->GetHoopsView())
                 view->SafeUpdate(0);
     }

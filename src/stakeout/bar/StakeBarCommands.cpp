@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "measure/bars/ObservationToolbar.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
-#include "app/QuorvexView.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/bar/StakeBarText.h"
 #include "design/AlignmentQV.h"
@@ -29,7 +29,7 @@ bool CStakeBar::s_inSettings = false;
 
 namespace {
 
-CQuorvexApp* app() { return QVGetApp(); }
+CStakeBarApp* app() { return stakeBarApp(); }
 StkManager* stake() { return app() ? app()->GetStakeManager() : nullptr; }
 T2* t2() { return app() ? app()->GetT2() : nullptr; }
 int instrumentKind() { return app() ? app()->GetInstrumentType() : StakeKind::None; }
@@ -50,14 +50,14 @@ QString angleText(double degrees)
 {
     if (degrees == NOVALUE)
         return CLoadStr(24596);
-    CSurveyUtility* u = baraccess::JobUnits();
+    CSurveyUtility* u = stakeUnits();
     return u ? u->FormatAngle(degrees, 0, UA_DecDeg, UA_Job, -1) : QString::number(degrees, 'f', 4);
 }
 
 // The menus' one message form: the menu's title, sound 4, the store images.
 void tell(int title, int text)
 {
-    CPrompt prompt(CLoadStr(title), QVGetMainFrame(), 4);
+    CPrompt prompt(CLoadStr(title), stakeMainWindow(), 4);
     prompt.ShowMessage(CLoadStr(text), QString(), QString(), 594, 628);
 }
 
@@ -85,7 +85,7 @@ int CStakeBar::SetNavigationMethod(int method)
     if (m_methodSet == 1 && method == previous)
         return previous;
     m_methodSet = 1;
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     CObservationToolbar* obs = QVGetObservationToolbar();
     if (method == 0) {
         m_displayMask = 6;
@@ -117,7 +117,7 @@ int CStakeBar::SetNavigationMethod(int method)
 
 void CStakeBar::OnSelectMethod()
 {
-    CMenu1Dlg menu(QVGetMainFrame());
+    CMenu1Dlg menu(stakeMainWindow());
     menu.SetTitle(CLoadStr(21461));
     for (const MenuEntry& e : MethodMenuEntries())
         menu.AddItem(CLoadStr(e.text), e.id, e.image, 0, 1);
@@ -137,7 +137,7 @@ void CStakeBar::OnSelectMethod()
 
 void CStakeBar::OnSelectNextPoint()
 {
-    CMenu1Dlg menu(QVGetMainFrame());
+    CMenu1Dlg menu(stakeMainWindow());
     menu.SetTitle(CLoadStr(24951));
     for (int id = 0; id < 6; ++id)
         menu.AddItem(CLoadStr(24952 + id), id, 0, 0, 1);
@@ -148,7 +148,7 @@ void CStakeBar::OnSelectNextPoint()
 
 int CStakeBar::RunNextPointSearch(int id)
 {
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     Pnt found;
     bool ok = false;
     StkManager* s = stake();
@@ -203,7 +203,7 @@ int CStakeBar::RunNextPointSearch(int id)
 int CStakeBar::OnPointPicked(int code, const Pnt* point)
 {
     const Pnt chosen = point ? *point : Pnt();
-    if (CMainFrame* frame = QVGetMainFrame())
+    if (IFrameOps* frame = FrameOps())
         frame->EnterSelectPoint(0);
     if (code == 2382 && point && s_instance) {
         Pnt copy = chosen;
@@ -241,9 +241,8 @@ void CStakeBar::OnZoom()
     NDCView* view = mapView();
     Pnt a, b;
     if (view && ZoomBox(&a, &b)) {
-        if (CMainFrame* frame = QVGetMainFrame())
-            if (CQuorvexView* v = frame->GetView())
-                v->CameraHistory(1);
+        if (IFrameOps* frame = FrameOps())
+            frame->CameraHistory(1);
         view->FitTwoPoints(a, b, 0.2);
         view->DrawStakeArrow(1);
     }
@@ -266,7 +265,7 @@ void CStakeBar::OnSettings()
         m_savedFillSlope = s->GetFillSlope();
     }
     // The dialog runs modeless and reports back through OnSettingsChanged.
-    if (CQuorvexApp* a = app())
+    if (CStakeBarApp* a = app())
         a->ShowSettingsDlg(1);
 }
 
@@ -293,7 +292,7 @@ void CStakeBar::OnSettingsChanged(int flag)
         m_displayMode = m_displayCombo->GetSelData();
     DrawSectionView();
     recompute();
-    if (CMainFrame* frame = QVGetMainFrame())
+    if (IFrameOps* frame = FrameOps())
         frame->RaiseStakeView();
 }
 
@@ -307,7 +306,7 @@ void CStakeBar::OnExit()
 
 void CStakeBar::OnObsBar()
 {
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     CObservationToolbar* obs = QVGetObservationToolbar();
     if (frame)
         frame->ShowObservationToolbar(obs && obs->IsBarShown() ? 0 : 1);
@@ -368,7 +367,7 @@ QString CStakeBar::BuildInfoText() const
             t += CLoadStr(24651) + m_targetPnt.GetIdTxt() + kLineEnd;
             t += CLoadStr(24653) + m_targetPnt.GetDesc() + kLineEnd;
         }
-        if (CSurveyUtility* u = baraccess::JobUnits()) {
+        if (CSurveyUtility* u = stakeUnits()) {
             u->SetCoordValue(m_targetPnt);
             for (int i = 0; i < 3; ++i)
                 t += QStringLiteral("  ") + u->GetCoordLabel(i).leftJustified(12) + u->GetCoordValue(i) + kLineEnd;
@@ -389,7 +388,7 @@ QString CStakeBar::BuildInfoText() const
         t += CLoadStr(24669) + stakeText::Length(hd) + kLineEnd;
         t += kLineEnd;
     }
-    if (m_byStationOffset == 0 && app() && app()->GetProjDoc())
+    if (m_byStationOffset == 0 && app() && app()->HasProject())
         t += stakeText::SelectedAlignmentBlock(m_targetPnt);
     return t;
 }
@@ -397,10 +396,10 @@ QString CStakeBar::BuildInfoText() const
 void CStakeBar::OnInfo()
 {
     if (m_pointStakeout == 1) {
-        if (CQuorvexApp* a = app())
+        if (CStakeBarApp* a = app())
             a->ShowStakeList(nullptr, nullptr);
         return;
     }
-    CTextDlg viewer(QVGetMainFrame());
+    CTextDlg viewer(stakeMainWindow());
     viewer.ShowText(CLoadStr(24606), BuildInfoText(), 0, QString());
 }

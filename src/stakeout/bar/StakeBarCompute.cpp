@@ -7,10 +7,11 @@
 #include <cmath>
 #include <utility>
 
-#include "app/AppT2BarHost.h"
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "stakeout/bar/StakeInfoDlg.h"
 #include "design/AlignmentQV.h"
 #include "setup/TraverseCtrl.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-CQuorvexApp* app() { return QVGetApp(); }
+CStakeBarApp* app() { return stakeBarApp(); }
 StkManager* stake() { return app() ? app()->GetStakeManager() : nullptr; }
 T2* t2() { return app() ? app()->GetT2() : nullptr; }
 
@@ -46,7 +47,7 @@ Pnt stationPoint()
 
 bool lookUp(const QString& name, Pnt* out)
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     if (name.isEmpty() || !units)
         return false;
     Pnt p;
@@ -58,13 +59,13 @@ bool lookUp(const QString& name, Pnt* out)
 
 double toMetres(double jobLength)
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->ConvertDistance(jobLength, UL_Job, UL_Metre) : jobLength;
 }
 
 double metresToJob(double metres)
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->ConvertDistance(metres, UL_Metre, UL_Job) : metres;
 }
 
@@ -105,7 +106,7 @@ void CStakeBar::UpdatePosition(double n, double e, double z, double speed, doubl
     };
     const auto fanOut = [&] {
         m_relativeHeading = relHeading;
-        if (CMainFrame* frame = QVGetMainFrame())
+        if (IFrameOps* frame = FrameOps())
             frame->UpdateStakeView(m_method, m_deltaA, m_deltaB, m_deltaZ, speed, relHeading, m_targetShot.GetHA(),
                                    turn);
     };
@@ -430,7 +431,7 @@ int CStakeBar::TurnToTarget()
                               m_targetPnt, shot)
                != 1)
         return 1;
-    if (CSurveyUtility* units = baraccess::JobUnits(); units && units->GetDirection() == 1)
+    if (CSurveyUtility* units = stakeUnits(); units && units->GetDirection() == 1)
         shot.SetHA(normang(shot.GetHA() + 180.0));
     m_targetShot = shot;
 
@@ -463,7 +464,7 @@ int CStakeBar::TurnToTarget()
     int error = 0;
     if (driver->TurnTo(m_targetShot.GetHA(), zenith, 1, nullptr, &error))
         return 1;
-    if (CT2DialogBar* bar = QVGetInstrumentBar())
+    if (CT2DialogBar* bar = stakeInstrumentBar())
         bar->OnMeasureResult(Shot(), 0, error);
     return 0;
 }

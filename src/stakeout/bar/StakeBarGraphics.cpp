@@ -4,11 +4,12 @@
 
 #include <cmath>
 
-#include "app/AppT2BarHost.h"
-#include "app/MainFrame.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "measure/bars/ObservationToolbar.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
 #include "design/AlignmentQV.h"
 #include "design/CrossSectsQV.h"
 #include "job/points/CSvPnts.h"
@@ -39,7 +40,7 @@ int g_toleranceState = -1;
 bool g_ending = false;
 std::function<void(int)> g_soundSink;
 
-CQuorvexApp* app() { return QVGetApp(); }
+CStakeBarApp* app() { return stakeBarApp(); }
 StkManager* stake() { return app() ? app()->GetStakeManager() : nullptr; }
 NDCView* mapView() { return app() ? app()->GetHoopsView() : nullptr; }
 NDCModel* model() { return app() ? app()->GetNdcModel() : nullptr; }
@@ -48,7 +49,7 @@ void playSound(int event)
 {
     if (g_soundSink)
         g_soundSink(event);
-    else if (CQuorvexApp* a = app())
+    else if (CStakeBarApp* a = app())
         a->PlayAppSound(event);
 }
 
@@ -66,8 +67,7 @@ void marker(hk::Key segment, const Pnt& p, int colour, bool contrast)
 
 CgPoint* jobPoint(const QString& name)
 {
-    CQuorvexDoc* doc = app() ? app()->GetProjDoc() : nullptr;
-    CSvPnts* points = doc ? doc->GetPoints() : nullptr;
+    CSvPnts* points = app() && app()->HasProject() ? app()->GetPoints() : nullptr;
     return points && !name.isEmpty() ? points->FindPoint(name) : nullptr;
 }
 
@@ -367,7 +367,7 @@ void CStakeBar::DrawSectionView()
 
 void CStakeBar::OnSectionButton()
 {
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     const int on = m_btnSection && m_btnSection->GetCheck() ? 1 : 0;
     m_sectionSegment = frame ? segmentOf(frame->ShowSectionViewBar(on)) : nullptr;
     if (m_sectionSegment)
@@ -381,7 +381,7 @@ void CStakeBar::EndStaking(int toMenu)
     if (g_ending)
         return;
     g_ending = true;
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     StkManager* s = stake();
     NDCView* view = mapView();
     m_active = 0;
@@ -425,7 +425,7 @@ void CStakeBar::EndStaking(int toMenu)
     NDCView::SetReady(ready);
     if (view)
         view->SafeUpdate(0);
-    if (CT2DialogBar* bar = QVGetInstrumentBar())
+    if (CT2DialogBar* bar = stakeInstrumentBar())
         bar->RestoreMode();
     if (CObservationToolbar* obs = QVGetObservationToolbar())
         obs->SetActive(0, 1);
@@ -460,7 +460,7 @@ void CStakeBar::EndStaking(int toMenu)
             s->StakeAlignment(m_alignment, 0);
         } else if (m_targetKind == StakeTarget::Elevation) {
             m_offsetStake = 0;
-            if (CQuorvexApp* a = app())
+            if (CStakeBarApp* a = app())
                 a->ShowStakeHeightDlg(0);
         }
     }

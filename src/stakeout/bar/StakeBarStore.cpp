@@ -4,9 +4,11 @@
 
 #include <cmath>
 
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "stakeout/bar/StakeBar.h"
 #include "design/AlignmentQV.h"
 #include "design/StakingListQV.h"
@@ -28,7 +30,7 @@ bool CStakeBar::s_storing = false;
 
 namespace {
 
-CQuorvexApp* app() { return QVGetApp(); }
+CStakeBarApp* app() { return stakeBarApp(); }
 StkManager* stake() { return app() ? app()->GetStakeManager() : nullptr; }
 
 double minus(double a, double b) { return a == NOVALUE || b == NOVALUE ? NOVALUE : a - b; }
@@ -83,7 +85,7 @@ void CStakeBar::StorePoint(Pnt position)
         if (verdict == 0) {
             Pnt point = position;
             PrepareStakedPoint(point);
-            CDlgEditPnts dialog(QVGetMainFrame());
+            CDlgEditPnts dialog(stakeMainWindow());
             if (dialog.EditPoint(&point, CDlgEditPnts::FlagRole8 | CDlgEditPnts::FlagKeepIdAndCode
                                              | CDlgEditPnts::FlagPlainLeftButton,
                                  &stakeShot, nullptr, QString())
@@ -189,7 +191,7 @@ void CStakeBar::AfterStore()
     const StakeStat result = stat ? stat->Stake : StakeStat();
     if (m_targetKind == StakeTarget::Alignment && m_slopeStaking == 1 && result.OL != NOVALUE && result.OL > 0
         && m_alignment) {
-        CPrompt prompt(CLoadStr(26558), QVGetMainFrame(), 4);
+        CPrompt prompt(CLoadStr(26558), stakeMainWindow(), 4);
         if (prompt.AskYesNo(CLoadStr(32128)) == IDOK) {
             m_savedTargetText = CLoadStr(24674) + m_targetText;
             // The staked offset is the offset-stake distance the result took
@@ -221,10 +223,9 @@ void CStakeBar::AfterStore()
 
 bool CStakeBar::MarkTargetStaked()
 {
-    CQuorvexDoc* doc = app() ? app()->GetProjDoc() : nullptr;
     CSvPnts* points = app() ? app()->GetPoints() : nullptr;
-    if (StkManager* s = stake(); s && s->UseStakeList == 1 && doc)
-        if (StakingListQV* list = doc->GetStakingList())
+    if (StkManager* s = stake(); s && s->UseStakeList == 1 && app() && app()->HasProject())
+        if (StakingListQV* list = app()->GetStakingList())
             list->MarkStaked(&m_targetPnt);
     // A stakeout without a job point of the target's name has nothing to
     // store again.

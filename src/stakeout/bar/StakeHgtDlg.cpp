@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "design/CgPointsQV.h"
 #include "tools/controls/Btn.h"
 #include "tools/units/UnitCodes.h"
@@ -56,7 +58,7 @@ void CStakeHgtDlg::layout()
 
 void CStakeHgtDlg::ShowElevation()
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     m_text = units ? units->FormatLength(m_elevation, 0, 0, 0, -1) : QString::number(m_elevation, 'f', 3);
     if (m_edit.IsCreated())
         m_edit.SetWindowText(m_text);
@@ -64,7 +66,7 @@ void CStakeHgtDlg::ShowElevation()
 
 bool CStakeHgtDlg::OnKillFocusElevation()
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     const QString text = m_edit.GetWindowText();
     bool ok = false;
     const double v = units ? units->RecallDistance(text, UL_Job, UL_Job, 1, nullptr, 0, 0, &ok) : text.toDouble(&ok);
@@ -79,7 +81,7 @@ bool CStakeHgtDlg::OnKillFocusElevation()
 
 void CStakeHgtDlg::OnPick()
 {
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     auto* point = frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr;
     if (!point)
         return;
@@ -112,7 +114,7 @@ void CStakeHgtDlg::OnOK()
     // the dialog open.
     if (m_edit.IsCreated() && m_edit.GetWindowText() != m_text && !OnKillFocusElevation())
         return;
-    if (CMainFrame* frame = QVGetMainFrame())
+    if (IFrameOps* frame = FrameOps())
         frame->ShowStakeElevationBar(1, m_elevation, m_text);
     Close();
 }

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/BarAccess.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "job/TDSRaw.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/orientation/COrientate.h"
@@ -25,13 +28,13 @@ enum Text { TextTitle = 24737, TextTurn = 24733, TextZero = 24734, TextCancel = 
 
 T2* driver()
 {
-    CQuorvexApp* app = QVGetApp();
+    CStakeBarApp* app = stakeBarApp();
     return app ? app->GetT2() : nullptr;
 }
 
 QString angle(double v)
 {
-    CSurveyUtility* u = baraccess::JobUnits();
+    CSurveyUtility* u = stakeUnits();
     if (v == NOVALUE)
         return QString();
     return u ? u->FormatAngle(v, 0, UA_DecDeg, UA_Job, -1) : QString::number(v, 'f', 4);
@@ -39,7 +42,7 @@ QString angle(double v)
 
 QString length(double v)
 {
-    CSurveyUtility* u = baraccess::JobUnits();
+    CSurveyUtility* u = stakeUnits();
     if (v == NOVALUE)
         return QString();
     return u ? u->FormatLength(v, 0, 0, 0, -1) : QString::number(v, 'f', 3);
@@ -139,7 +142,7 @@ BOOL CStakeInfoDlg::OnCommand(UINT id)
 int CStakeInfoDlg::ZeroCircle()
 {
     T2* t = driver();
-    CQuorvexApp* app = QVGetApp();
+    CStakeBarApp* app = stakeBarApp();
     TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
     if (!t || !ctrl || m_shot.GetHA() == NOVALUE)
         return 0;

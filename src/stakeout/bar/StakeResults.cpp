@@ -3,10 +3,11 @@
 
 #include <cmath>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/bar/StakeBarText.h"
 #include "design/AlignmentQV.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-CQuorvexApp* app() { return QVGetApp(); }
+CStakeBarApp* app() { return stakeBarApp(); }
 StkManager* stake() { return app() ? app()->GetStakeManager() : nullptr; }
 
 // Decimal digits at the start of a text; empty when there are none.
@@ -39,7 +40,7 @@ QString Length(double metres)
 {
     if (metres == NOVALUE || !std::isfinite(metres))
         return CLoadStr(24596);
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->FormatLength(metres, 0, 0, 0, -1) : QString::number(metres, 'f', 3);
 }
 
@@ -48,7 +49,7 @@ QString Station(const AlignmentQV* alignment, double internal)
     if (internal == NOVALUE || !std::isfinite(internal))
         return CLoadStr(24596);
     const double shown = alignment ? alignment->InternalToDisplayStation(internal, 0, nullptr) : internal;
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->FormatLength(shown, 1, 0, 0, -1) : QString::number(shown, 'f', 3);
 }
 
@@ -76,8 +77,7 @@ QString AddDigits(const QString& a, const QString& b)
 
 QString SelectedAlignmentBlock(const Pnt& point)
 {
-    CQuorvexDoc* doc = app() ? app()->GetProjDoc() : nullptr;
-    auto* alignment = doc ? dynamic_cast<AlignmentQV*>(doc->GetWorkAreaObject()) : nullptr;
+    auto* alignment = app() ? dynamic_cast<AlignmentQV*>(app()->GetWorkAreaObject()) : nullptr;
     if (!alignment || !point.HasXY())
         return QString();
     double station = NOVALUE, offset = NOVALUE;
@@ -180,7 +180,7 @@ int CStakeBar::ShowStakeResults(Pnt staked)
     const int storePoint = s ? s->StoreStakePoint : 1;
     if (report.within && s && s->ShowPointResultsDlg == 0)
         return storePoint == 1 ? 0 : 1;
-    CTextDlg viewer(QVGetMainFrame());
+    CTextDlg viewer(stakeMainWindow());
     viewer.SetButtonLayout(1);
     viewer.SetLeftButton(CLoadStr(23479), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
     viewer.SetFooterCheckBox(report.within ? 1 : 0);

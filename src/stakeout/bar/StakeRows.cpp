@@ -6,9 +6,12 @@
 
 #include <cmath>
 
-#include "app/BarAccess.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
+#include "stakeout/bar/StakeBarHost.h"
 #include "measure/bars/ObservationToolbar.h"
-#include "app/QuorvexApp.h"
 #include "design/AlignmentQV.h"
 #include "stakeout/StkManager.h"
 #include "tools/SurveyGeom.h"
@@ -24,34 +27,34 @@ namespace {
 constexpr COLORREF kGreen = 0x8000, kRed = 255, kBlack = 0;
 constexpr int kPlaceholder[3] = {32107, 32108, 32109};
 
-CQuorvexApp* app() { return QVGetApp(); }
+CStakeBarApp* app() { return stakeBarApp(); }
 StkManager* stake() { return app() ? app()->GetStakeManager() : nullptr; }
 
 bool has(double v) { return defined(v) != 0; }
 
 QString length(double v)
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->FormatLength(v, 0, 0, 0, -1) : QString::number(v, 'f', 3);
 }
 
 QString station(const AlignmentQV* a, double internal)
 {
     const double shown = a ? a->InternalToDisplayStation(internal, 0, nullptr) : internal;
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->FormatLength(shown, 1, 0, 0, -1) : QString::number(shown, 'f', 3);
 }
 
 QString angle(double v, int direction)
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     return units ? units->FormatAngle(v, direction, UA_DecDeg, UA_Job, -1) : QString::number(v, 'f', 4);
 }
 
 // The value as shown and read back: a value that shows as zero is zero.
 double rounded(double v)
 {
-    CSurveyUtility* units = baraccess::JobUnits();
+    CSurveyUtility* units = stakeUnits();
     if (!units)
         return v;
     bool ok = false;
@@ -62,7 +65,7 @@ double rounded(double v)
 // Words turn with the coordinate display: beyond 90 degrees north shows down.
 double oriented(double v)
 {
-    const double rotation = app() ? app()->MapRotation : 0.0;
+    const double rotation = app() ? app()->GetMapRotation() : 0.0;
     return v * std::cos(rotation * M_PI / 180.0);
 }
 

@@ -168,8 +168,8 @@ int CBackgroundManager::CheckUnits(const Units* units)
     if (!units || !units->getSelectedUnits())
         return 1;
     const double scale = units->getLinearScale();
-    CSurveyUtility* units = backgroundHost().Units();
-    const int jobUnit = units ? units->GetUnitLen(0) : UL_Metre;
+    CSurveyUtility* job = backgroundHost().Units();
+    const int jobUnit = job ? job->GetUnitLen(0) : UL_Metre;
     if (UnitsMatch(scale, jobUnit))
         return 1;
     CPrompt prompt(Caption);

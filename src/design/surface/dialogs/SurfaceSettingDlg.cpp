@@ -1,6 +1,7 @@
 #include "design/surface/dialogs/SurfaceSettingDlg.h"
 
 #include "design/surface/dialogs/SurfaceDialogsHost.h"
+#include "tools/base/QVBaseApp.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/SurfaceQV.h"
 #include "platform/surface/TwSurface.h"
