@@ -1,4 +1,4 @@
-#include "app/project/ProjectData.h"
+#include "tools/ProjectData.h"
 
 namespace {
 

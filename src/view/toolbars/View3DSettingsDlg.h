@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/project/ProjectData.h"
+#include "tools/ProjectData.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MoreControls.h"
 #include "tools/Pnt.h"

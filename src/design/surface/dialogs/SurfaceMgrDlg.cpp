@@ -2,7 +2,7 @@
 #include "stakeout/StkManager.h"
 
 #include "view/background/BackgroundManager.h"
-#include "app/project/ProjectData.h"
+#include "tools/ProjectData.h"
 #include "design/surface/dialogs/SurfaceDialogsHost.h"
 #include "design/surface/dialogs/SurfaceSettingDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
