@@ -134,8 +134,8 @@ void CgPointsQV::OnStartElement(const LXAttrList& attrs)
             setZoneNumber(zone);
         }
     }
-    // pending: the group's graphics segment (map view) is not in the tree;
-    // points read next are not drawn into it.
+    // pending: a design file's points get no map segment and no marks; the
+    // map's point marks (CreateMapSegment, DrawPointMark) are the job's only.
 }
 
 void CgPointsQV::OnEndElement(const QString&)
