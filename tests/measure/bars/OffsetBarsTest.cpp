@@ -177,6 +177,7 @@ TEST_F(OffsetBars, IntersectionTakesAcceptAndCancelKeys)
 {
     CKeyMapDlg* keys = app->GetKeyMapDlg();
     ASSERT_NE(keys, nullptr);
+    keys->SetDisabled(0);
     keys->SetCommandKey(CKeyMapDlg::CommandPositive, 0xC1);
     keys->SetCommandKey(CKeyMapDlg::CommandNegative, 0xC2);
     const auto press = [&](UINT key) {

@@ -433,6 +433,7 @@ TEST_F(TravBar, AcceptAndCancelKeysReachStoreAndClose)
 {
     CKeyMapDlg* keys = app->GetKeyMapDlg();
     ASSERT_NE(keys, nullptr);
+    keys->SetDisabled(0);
     keys->SetCommandKey(CKeyMapDlg::CommandPositive, 0xC1);
     keys->SetCommandKey(CKeyMapDlg::CommandNegative, 0xC2);
     const auto press = [&](UINT key) {
