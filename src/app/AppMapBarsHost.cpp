@@ -19,6 +19,9 @@ public:
     void PlayAppSound(int type) override { m_app->PlayAppSound(type); }
     CSurveyUtility* Units() override { return m_app->GetUtility(); }
     CTDSRaw* RawFile() override { return m_app->GetRawFile(); }
+    CSvPnts* Points() override { return m_app->GetPoints(); }
+    CFigures* Figures() override { return m_app->GetFigures(); }
+    FeatureControl* CurrentFeature() override { return m_app->GetCurrentFeature(); }
     TraverseCtrl* Traverse() override { return m_app->GetTraverseCtrl(); }
     NDCModel* Model() override { return m_app->GetNdcModel(); }
     NDCView* View() override { return m_app->GetHoopsView(); }
@@ -69,6 +72,21 @@ public:
     {
         if (CMainFrame* frame = QVGetMainFrame())
             frame->ResetMapOperator();
+    }
+    int MapOperator() override
+    {
+        CMainFrame* frame = QVGetMainFrame();
+        return frame ? frame->GetMapOperator() : -1;
+    }
+    IPickListener* PickListener() override
+    {
+        CMainFrame* frame = QVGetMainFrame();
+        return frame ? frame->GetPickListener() : nullptr;
+    }
+    void LeaveDrawToolbar() override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowDrawToolbar(0, nullptr, nullptr);
     }
     void LeaveSelectPoint() override
     {

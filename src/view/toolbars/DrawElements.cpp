@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "view/toolbars/MapBarsHost.h"
 #include "design/CgPointsQV.h"
 #include "design/CurveQV.h"
 #include "job/TDSRaw.h"
@@ -139,14 +139,13 @@ bool CDrawToolbar::ComputeElementEnd()
 void CDrawToolbar::DrawSketch(bool clearOnly)
 {
     m_sketchValid = false;
-    CQuorvexApp* app = QVGetApp();
-    NDCModel* model = app ? app->GetNdcModel() : nullptr;
+    CMapBarsHost& host = mapBarsHost();
+    NDCModel* model = host.Model();
     if (!model)
         return;
     model->ClearSketch(kSketch);
-    CMainFrame* frame = QVGetMainFrame();
     CgPoint* start = StartPoint();
-    if (!clearOnly && frame && frame->GetMode() == FrameModes::Drawing && start) {
+    if (!clearOnly && host.FrameMode() == FrameModes::Drawing && start) {
         const hk::Key segment = model->ResetSketchSegment(kSketch);
         model->InsertSketchMarkerAtCgPoint(segment, start, 1, QStringLiteral("(*)"), 4, 0, 0);
         const Pnt s = start->getPnt();
@@ -167,7 +166,7 @@ void CDrawToolbar::DrawSketch(bool clearOnly)
                 model->InsertStyledLineAtCgPoints(segment, start, second, 1, kDashed, 1, 0);
         }
     }
-    if (NDCView* view = app->GetHoopsView())
+    if (NDCView* view = host.View())
         view->SafeUpdate(0);
 }
 
@@ -182,11 +181,10 @@ SegmentPnt* CDrawToolbar::AddElementToFigure(const Pnt& start, const Pnt& end, c
         m_currentFigure = 0;
         return nullptr;
     }
-    CFigures* figures = baraccess::Figures();
+    CFigures* figures = mapBarsHost().Figures();
     if (!figures)
         return nullptr;
-    CQuorvexApp* app = QVGetApp();
-    FeatureControl* feature = app ? app->GetCurrentFeature() : nullptr;
+    FeatureControl* feature = mapBarsHost().CurrentFeature();
     FigInfo* figure = GetCurrentFigure();
     if (!figure) {
         figure = figures->AddPointToFigure(start, CFigures::ActionLine, feature, nullptr);
@@ -210,10 +208,8 @@ SegmentPnt* CDrawToolbar::AddElementToFigure(const Pnt& start, const Pnt& end, c
 
 bool CDrawToolbar::UseExistingPointAt(Pnt& point, const QString& question)
 {
-    CQuorvexApp* app = QVGetApp();
-    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
-    CgPointsQV* group = doc ? doc->GetCgPoints() : nullptr;
-    CSurveyUtility* u = baraccess::JobUnits();
+    CgPointsQV* group = mapBarsHost().JobPointGroup();
+    CSurveyUtility* u = mapBarsHost().Units();
     if (!group || !crds_xyDefined(point))
         return false;
     const double limit = u ? u->ConvertDistance(kExistingTolerance, UL_Metre, UL_Job) : kExistingTolerance;
@@ -231,9 +227,8 @@ bool CDrawToolbar::UseExistingPointAt(Pnt& point, const QString& question)
 
 bool CDrawToolbar::StoreWithNextId(Pnt& point)
 {
-    CQuorvexApp* app = QVGetApp();
-    TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
-    CSvPnts* points = app ? app->GetPoints() : nullptr;
+    TraverseCtrl* ctrl = mapBarsHost().Traverse();
+    CSvPnts* points = mapBarsHost().Points();
     const QString id = ctrl ? ctrl->GetNextPointIdText() : QString();
     if (!points || id.isEmpty())
         return false;
@@ -248,12 +243,11 @@ bool CDrawToolbar::StoreWithNextId(Pnt& point)
 
 void CDrawToolbar::TakeBackPoint(const QString& id)
 {
-    CQuorvexApp* app = QVGetApp();
-    CSvPnts* points = app ? app->GetPoints() : nullptr;
+    CSvPnts* points = mapBarsHost().Points();
     CgPoint* p = points && !id.isEmpty() ? points->FindPoint(id) : nullptr;
     if (!p)
         return;
-    if (CTDSRaw* raw = app->GetRawFile())
+    if (CTDSRaw* raw = mapBarsHost().RawFile())
         raw->WriteDPRecord(id);
     points->DeletePoint(p, 0);
 }
@@ -274,7 +268,7 @@ void CDrawToolbar::FinishStore(bool done, int kind, const Pnt& start, Pnt& end, 
         undo.figureNumber = undo.node ? m_currentFigure : 0;
         m_undo.push_back(undo);
         const Shot observation(azm(start, end), 90.0, dist(start, end, 0), 0.0);
-        if (CTDSRaw* raw = QVGetApp() ? QVGetApp()->GetRawFile() : nullptr)
+        if (CTDSRaw* raw = mapBarsHost().RawFile())
             raw->WriteOBRecord(start, end, observation);
         m_startText = m_startId = end.GetIdTxt();
         m_direction = endDirection;
@@ -336,7 +330,7 @@ void CDrawToolbar::OnStoreDialog()
     int kind = m_kind;
     const bool curve = isCurve(kind);
     const bool endExists = UseExistingPointAt(e, QString());
-    CSvPnts* points = QVGetApp() ? QVGetApp()->GetPoints() : nullptr;
+    CSvPnts* points = mapBarsHost().Points();
     // The routine may take a coincident stored point instead of storing
     // one; only a point that came into the job is this element's.
     auto count = [points] { return points ? points->GetPointCount() : 0; };
@@ -409,7 +403,7 @@ void CDrawToolbar::OnUndo()
         return;
     const DrawUndo undo = m_undo.back();
     m_undo.pop_back();
-    CFigures* figures = baraccess::Figures();
+    CFigures* figures = mapBarsHost().Figures();
     FigInfo* figure = figures && undo.figureNumber ? figures->FindFigure(undo.figureNumber) : nullptr;
     // The node is followed only while its figure still holds it.
     SegmentPnt* node = nullptr;

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameMode.h"
+#include "view/toolbars/MapBarsHost.h"
 #include "app/messages/RegisteredMessages.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
@@ -32,9 +33,10 @@
 
 namespace {
 
-using baraccess::JobUnits;
 using baraccess::Scaled;
 using baraccess::ScaledY;
+
+CSurveyUtility* JobUnits() { return mapBarsHost().Units(); }
 
 constexpr int kRow = 21;
 constexpr int kMaxWidth = 400;
@@ -62,8 +64,7 @@ constexpr int kImageClose = 593, kImageLeft = 2903, kImageRight = 2904;
 
 bool barActive()
 {
-    CMainFrame* frame = QVGetMainFrame();
-    return frame && frame->GetMode() == FrameModes::Drawing;
+    return mapBarsHost().FrameMode() == FrameModes::Drawing;
 }
 
 // Directions and angles are kept in 0 up to 360.
@@ -111,7 +112,7 @@ CDrawToolbar::CDrawToolbar(DockEdge edge) : CXGToolbar(FrameBar::Drawing, edge) 
 CDrawToolbar::~CDrawToolbar()
 {
     // The driver would go on posting readings to a window that is gone.
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     if (T2* driver = app ? app->GetT2() : nullptr; driver && driver->GetLaserNoticeWindow() == this)
         driver->SetLaserNoticeWindow(nullptr);
     // The combo boxes take their edit parts with them; the rest in any order.
@@ -247,7 +248,7 @@ int CDrawToolbar::Start(const Pnt* point, const FigInfo* figure)
 {
     CXGToolbar::StartBar();
     SetPrompt(QString());
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     T2* driver = app ? app->GetT2() : nullptr;
     const int type = app ? app->GetInstrumentType() : 0;
     if (driver && (type == 2 || type == 256) && driver->IsDeviceTriggered(1) && driver->IsConnected())
@@ -269,7 +270,7 @@ int CDrawToolbar::Start(const Pnt* point, const FigInfo* figure)
         m_startText = start->getName();
     } else if (figure) {
         m_currentFigure = figure->number;
-        CFigures* figures = baraccess::Figures();
+        CFigures* figures = mapBarsHost().Figures();
         if (const SegmentPnt* last = figures ? figures->GetLastSegment(figure) : nullptr) {
             m_startText = last->pnt.GetIdTxt();
             m_direction = figures->GetDirectionAtNode(last);
@@ -278,7 +279,7 @@ int CDrawToolbar::Start(const Pnt* point, const FigInfo* figure)
     } else {
         start = Resolve(m_startText, 0);
     }
-    if (CFigures* figures = baraccess::Figures())
+    if (CFigures* figures = mapBarsHost().Figures())
         figures->DrawActiveFigure(nullptr);
     m_undo.clear();
     RefreshFields();
@@ -298,7 +299,7 @@ int CDrawToolbar::Start(const Pnt* point, const FigInfo* figure)
 
 FigInfo* CDrawToolbar::GetCurrentFigure() const
 {
-    CFigures* figures = baraccess::Figures();
+    CFigures* figures = mapBarsHost().Figures();
     return figures && m_currentFigure ? figures->FindFigure(m_currentFigure) : nullptr;
 }
 
@@ -454,9 +455,9 @@ void CDrawToolbar::ArmPick(int step)
     m_pickStep = step;
     // Armed already: a new operator now would delete the one whose pick is
     // being handed over, while it still runs.
-    if (CMainFrame* frame = QVGetMainFrame();
-        frame && barActive() && !(frame->GetMapOperator() == 2 && frame->GetPickListener() == this))
-        frame->SetMapOperator(2, this);
+    CMapBarsHost& host = mapBarsHost();
+    if (barActive() && !(host.MapOperator() == 2 && host.PickListener() == this))
+        host.SetMapOperator(2, this);
 }
 
 void CDrawToolbar::OnPointFieldFocus(int step)
@@ -673,8 +674,7 @@ void CDrawToolbar::OnClose()
 {
     SetPrompt(QString());
     m_undo.clear();
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->ShowDrawToolbar(0, nullptr, nullptr);
+    mapBarsHost().LeaveDrawToolbar();
 }
 
 // ---------------------------------------------------------------- prompt
@@ -682,8 +682,7 @@ void CDrawToolbar::OnClose()
 void CDrawToolbar::SetPrompt(const QString& text)
 {
     m_prompt = text;
-    CMainFrame* frame = QVGetMainFrame();
-    if (IFrameMapView* map = frame && barActive() ? frame->MapView() : nullptr)
+    if (IFrameMapView* map = barActive() ? mapBarsHost().MapView() : nullptr)
         map->SetPromptText(text, 0);
 }
 
@@ -783,7 +782,7 @@ LRESULT CDrawToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CDrawToolbar::OnLaserReading(WPARAM what)
 {
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     T2* driver = app ? app->GetT2() : nullptr;
     if (!driver)
         return;

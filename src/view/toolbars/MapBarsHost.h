@@ -4,7 +4,10 @@
 #include <QString>
 #include <functional>
 
+class CFigures;
 class CgPointsQV;
+class CSvPnts;
+class FeatureControl;
 class CSurveyUtility;
 class CTDSRaw;
 class CWnd;
@@ -30,6 +33,10 @@ public:
     virtual void PlayAppSound(int /*type*/) {}
     virtual CSurveyUtility* Units() { return nullptr; }
     virtual CTDSRaw* RawFile() { return nullptr; }
+    virtual CSvPnts* Points() { return nullptr; }
+    virtual CFigures* Figures() { return nullptr; }
+    // The feature of the code in use.
+    virtual FeatureControl* CurrentFeature() { return nullptr; }
     virtual TraverseCtrl* Traverse() { return nullptr; }
     virtual NDCModel* Model() { return nullptr; }
     virtual NDCView* View() { return nullptr; }
@@ -51,6 +58,9 @@ public:
     virtual IFrameMapView* MapView() { return nullptr; }
     virtual void SetMapOperator(int /*code*/, IPickListener* /*listener*/) {}
     virtual void ResetMapOperator() {}
+    virtual int MapOperator() { return -1; }
+    virtual IPickListener* PickListener() { return nullptr; }
+    virtual void LeaveDrawToolbar() {}
     virtual void LeaveSelectPoint() {}
     virtual void* RunPointPicker(int /*mode*/) { return nullptr; }
     virtual void LeaveMapViewBar() {}
