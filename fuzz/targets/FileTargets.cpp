@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "app/project/ProjectData.h"
+#include "tools/ProjectData.h"
 #include "app/project/ProjectIni.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "tools/DuzStat.h"

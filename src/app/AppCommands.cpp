@@ -7,7 +7,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/TopoToolbars.h"
+#include "setup/bars/TopoToolbars.h"
 #include "app/QuorvexDoc.h"
 #include "app/frame/FrameMode.h"
 #include "design/LXDocQV.h"

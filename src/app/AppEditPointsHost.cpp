@@ -8,6 +8,7 @@
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "gnss/core/G2.h"
+#include "totalstation/T2.h"
 #include "job/editpoints/EditPointsHost.h"
 #include "job/features/EdFcfDoc.h"
 #include "linework/figures/CFigures.h"
@@ -62,11 +63,16 @@ public:
     // (CQuorvexApp::GetFeatureDB has none); no attributes are recorded.
     int IsGisAttributesOn() override { return 0; }
 
-    // pending: the driver's laser layout mode and the reduction of a shot
-    // from the station set-up (T2::IsLaserLayoutMode, ComputePointFromShot)
-    // are not built; the height field shows and the point keeps its place.
-    int IsLaserLayoutMode() override { return 0; }
-    int ComputePointFromShot(const Shot&, Pnt&) override { return 0; }
+    int IsLaserLayoutMode() override
+    {
+        T2* driver = m_app->GetT2();
+        return driver && driver->IsLaserLayoutMode() ? 1 : 0;
+    }
+    int ComputePointFromShot(const Shot& shot, Pnt& point) override
+    {
+        T2* driver = m_app->GetT2();
+        return driver ? driver->ComputePointFromShot(shot, &point) : 0;
+    }
     CGPSConfig* GnssConfig() override
     {
         G2* g2 = m_app->GetG2();

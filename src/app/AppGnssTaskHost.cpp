@@ -5,7 +5,7 @@
 #include "app/AppGnssStoreHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/QuorvexApp.h"
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 #include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
 #include "design/AutomapCollectionQV.h"

@@ -1,12 +1,13 @@
 #include "app/AppKeyMapHost.h"
-#include "app/TopoToolbars.h"
+#include "setup/bars/TopoToolbars.h"
 
 #include "app/AppT2BarHost.h"
-#include "app/BackGndMgrDlg.h"
+#include "view/background/BackGndMgrDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StkManager.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/rawedit/RawToolbar.h"
 #include "job/points/CSvPnts.h"
@@ -76,8 +77,14 @@ public:
             ctrl->TurnToBacksight();
     }
     // pending: the check-shot pick (TraverseCtrl::StartPickBacksightPoint)
-    // and the stake manager's point staking (StkManager::ResetPointStakeMode,
-    // StakePoint) are not built; those keys are used and nothing starts.
+    // is not built; its key is used and nothing starts.
+    void StakePoint() override
+    {
+        if (StkManager* stake = m_app->GetStakeManager()) {
+            stake->ResetPointStakeMode();
+            stake->StakePoint(nullptr, 0);
+        }
+    }
     void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
 
     void EnterPickIntoEdit() override

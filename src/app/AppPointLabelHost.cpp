@@ -1,6 +1,6 @@
 #include "app/AppPointLabelHost.h"
 
-#include "app/BackgroundManager.h"
+#include "view/background/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "stakeout/StkManager.h"

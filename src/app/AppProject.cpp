@@ -1,18 +1,18 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/AdminDlg.h"
-#include "app/BackgroundManager.h"
+#include "ui/admin/AdminDlg.h"
+#include "view/background/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/TopoToolbars.h"
+#include "setup/bars/TopoToolbars.h"
 #include "coordsys/Transform.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include <QScopeGuard>
 
-#include "app/project/NewProjEngine.h"
-#include "app/project/PageSettingsMisc.h"
+#include "menus/project/NewProjEngine.h"
+#include "menus/project/PageSettingsMisc.h"
 #include "coordsys/dialogs/CoordSysDlgServices.h"
 #include "app/project/ProjectList.h"
 #include "design/LXDocQV.h"

@@ -4,7 +4,7 @@
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "job/points/CSvPnts.h"

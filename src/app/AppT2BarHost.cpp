@@ -1,14 +1,14 @@
 // What the instrument tool bar asks of the program, and the bar's slot in
 // the main window.
 #include "app/AppT2BarHost.h"
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 
 #include <memory>
 
 #include "app/AppInstrumentChoice.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "app/ResectionToolbar.h"
+#include "setup/bars/ResectionToolbar.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/lines/LineModes.h"
 #include "setup/CheckDialogs.h"

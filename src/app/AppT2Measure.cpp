@@ -2,7 +2,7 @@
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "app/QuorvexApp.h"
 #include "app/frame/FrameInterfaces.h"
 #include "app/messages/RegisteredMessages.h"

@@ -1,27 +1,12 @@
 #pragma once
 
-// Small accessors the map tool bars share: sizes scaled for the screen and
-// the application's job objects, each null-safe while the program starts
-// or ends.
+// The application's job objects for the map tool bars that still reach the
+// application directly, each null-safe while the program starts or ends.
 
 #include "app/QuorvexApp.h"
-#include "platform/mfc/CmdUI.h"
-#include "platform/mfc/Wnd.h"
-#include "tools/HiDpi.h"
+#include "app/frame/BarScale.h"
 
 namespace baraccess {
-
-inline int Scaled(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
-
-inline int ScaledY(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleY(v) : v;
-}
 
 inline CSurveyUtility* JobUnits()
 {
@@ -39,16 +24,6 @@ inline NDCModel* Model()
 {
     CQuorvexApp* app = QVGetApp();
     return app ? app->GetNdcModel() : nullptr;
-}
-
-// An update handler's enabling that leaves the keyboard focus where the
-// user is typing, even when it disables the focused control.
-inline void EnableKeepingFocus(CCmdUI* ui, bool enable)
-{
-    CWnd* focus = CWnd::GetFocus();
-    ui->Enable(enable);
-    if (focus && CWnd::GetFocus() != focus)
-        focus->SetFocus();
 }
 
 } // namespace baraccess

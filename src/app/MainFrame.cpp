@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
-#include "app/StakeBar.h"
+#include "stakeout/bar/StakeBar.h"
 #include "stakeout/StkManager.h"
-#include "app/ObservationToolbar.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "job/points/CSvPnts.h"
 #include "measure/CoordAvCollectionManager.h"
 #include "coordsys/Transform.h"
@@ -20,15 +20,15 @@
 #include "gnss/core/G2.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "app/QuorvexView.h"
-#include "app/DrawToolbar.h"
-#include "app/MapViewBars.h"
-#include "app/View3DCtrlBar.h"
-#include "app/View3DSettingsDlg.h"
-#include "app/SelectLineToolbar.h"
-#include "app/SelectPointToolbar.h"
-#include "app/StakeAreaToolbar.h"
-#include "app/TopoToolbars.h"
-#include "app/ViewControlDlg.h"
+#include "view/toolbars/DrawToolbar.h"
+#include "view/toolbars/MapViewBars.h"
+#include "view/toolbars/View3DCtrlBar.h"
+#include "view/toolbars/View3DSettingsDlg.h"
+#include "view/toolbars/SelectLineToolbar.h"
+#include "view/toolbars/SelectPointToolbar.h"
+#include "stakeout/bar/StakeAreaToolbar.h"
+#include "setup/bars/TopoToolbars.h"
+#include "setup/bars/ViewControlDlg.h"
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
 #include "job/pointdb/CgPointDBFDlg.h"
@@ -292,9 +292,16 @@ CMainFrame* QVGetMainFrame()
     return g_frame;
 }
 
+void CMainFrame::CameraHistory(int push)
+{
+    if (CQuorvexView* view = GetView())
+        view->CameraHistory(push);
+}
+
 CMainFrame::CMainFrame()
 {
     g_frame = this;
+    SetFrameOps(this);
     m_helpCache.fill(2);
     m_mapView = &PendingMapView();
     m_helpOpener = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
@@ -329,8 +336,10 @@ CMainFrame::~CMainFrame()
     m_measureSubject = nullptr;
     m_payloads.ReleaseShotsAndPoint();
     DestroyBars();
-    if (g_frame == this)
+    if (g_frame == this) {
         g_frame = nullptr;
+        SetFrameOps(nullptr);
+    }
 }
 
 void CMainFrame::MapRoutes()
@@ -809,6 +818,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
             return TRUE;
     }
     if (m == WM_KEYDOWN || (m == WM_HOTKEY && IsWindowEnabled())) {
+        if (m_activeBar && m_activeBar->TranslateCommandKey(UINT(pMsg->wParam)))
+            return TRUE;
         if (TranslateKey(m, UINT(pMsg->wParam)))
             return TRUE;
     }

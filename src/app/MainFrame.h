@@ -8,6 +8,7 @@
 
 #include "app/frame/FrameInterfaces.h"
 #include "app/frame/FrameMode.h"
+#include "app/frame/FrameOps.h"
 #include "app/frame/FramePayloads.h"
 #include "app/frame/PowerThread.h"
 #include "app/frame/ToolBar.h"
@@ -38,8 +39,6 @@ constexpr UINT ID_COMMAND_BAR = 0xE800;
 constexpr UINT WM_QV_TRAY_NOTIFY = WM_USER + 2001;
 constexpr UINT kTrayIconId = 5000;
 constexpr UINT kNotifyEchoCode = 2341;
-constexpr int kPickConfirmed = 2382;
-constexpr int kPickTextFlags = 2304;
 
 // The header of a WM_NOTIFY message (lParam points to it).
 // pending: the framework stand-in has no notification header of its own yet.
@@ -60,23 +59,14 @@ constexpr UINT VK_DOWN_KEY = 0x28;
 constexpr std::uint32_t kEscapeTargetModelA = 0x00100004;
 constexpr std::uint32_t kEscapeTargetModelB = 0x00100008;
 
-// The staking arguments of a design point, passed through to the stake bar.
-struct StakePointArgs
-{
-    std::array<double, 5> values{};
-    void* auxiliary = nullptr; // for the laser layout
-    int further = 0;
-};
-
 // The program's one main window: it hosts the map view and the tool bars,
 // keeps the UI mode, and is the window worker threads post to.
-class CMainFrame : public CQVBaseMainFrame
+class CMainFrame : public CQVBaseMainFrame, public IFrameOps
 {
 public:
     using PickCallback = std::function<int(int code, const QString& text, int flags)>;
-    using PointChooserDone = std::function<int(int code, const Pnt* point)>;
-    // The selected-area bar's points (their objects), valid during the call.
-    using StakeAreaDone = std::function<void(int code, const std::vector<Object*>& objects)>;
+    using PointChooserDone = IFrameOps::PointChooserDone;
+    using StakeAreaDone = IFrameOps::StakeAreaDone;
 
     // Callers of the line selection, which gets the chosen line back.
     enum class LineCaller { None, OffsetBar, StakeLine, AlignSettings, AlignEditor, LocatorPicker1, LocatorPicker2 };
@@ -94,6 +84,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CQuorvexView* GetView() const;
+    void CameraHistory(int push) override;
     int TimerTicks() const { return m_timerTicks; }
     static constexpr UINT kFrameTimer = 1;
 

@@ -1,8 +1,15 @@
 #include "app/QuorvexApp.h"
-#include "app/StakeHgtDlg.h"
-#include "app/BackGndMgrDlg.h"
-#include "app/SurfaceMgrDlg.h"
-#include "app/SurfaceVolumeDlg.h"
+#include "app/AppAdminHost.h"
+#include "app/AppBackgroundHost.h"
+#include "app/AppMapBarsHost.h"
+#include "app/AppOffsetBarsHost.h"
+#include "app/AppSetupBarsHost.h"
+#include "app/AppStakeBarHost.h"
+#include "app/AppSurfaceDialogsHost.h"
+#include "stakeout/bar/StakeHgtDlg.h"
+#include "view/background/BackGndMgrDlg.h"
+#include "design/surface/dialogs/SurfaceMgrDlg.h"
+#include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "job/automap/DlgAutomapList.h"
 
 #include <QApplication>
@@ -98,6 +105,14 @@ CQuorvexApp::CQuorvexApp()
     m_pHoopsAccess = new CHoopsAccess(m_pModel);
     m_pMenuApp = new CMenuApp();
     m_pRawFile = new CTDSRaw();
+    // The screens below the application reach it through these from the start.
+    InstallAdminHost(this);
+    InstallBackgroundHost(this);
+    InstallSurfaceDialogsHost(this);
+    InstallOffsetBarsHost(this);
+    InstallSetupBarsHost(this);
+    InstallMapBarsHost(this);
+    InstallStakeBarApp(this);
 }
 
 CQuorvexApp::~CQuorvexApp()
@@ -125,8 +140,16 @@ CQuorvexApp::~CQuorvexApp()
     Release(m_pSettingsXml, "settings store");
     Release(m_pCoordAverager, "coordinate-averaging manager");
     Release(m_pMenuApp, "menu tree");
-    if (g_theApp == this)
+    if (g_theApp == this) {
+        RemoveStakeBarApp();
+        RemoveMapBarsHost();
+        RemoveSetupBarsHost();
+        RemoveOffsetBarsHost();
+        RemoveSurfaceDialogsHost();
+        RemoveBackgroundHost();
+        RemoveAdminHost();
         g_theApp = nullptr;
+    }
 }
 
 void CQuorvexApp::DeleteOwned()

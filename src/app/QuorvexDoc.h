@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/project/ProjectData.h"
+#include "tools/ProjectData.h"
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseDoc.h"
 

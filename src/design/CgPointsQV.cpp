@@ -134,8 +134,8 @@ void CgPointsQV::OnStartElement(const LXAttrList& attrs)
             setZoneNumber(zone);
         }
     }
-    // pending: the group's graphics segment (map view) is not in the tree;
-    // points read next are not drawn into it.
+    // pending: a design file's points get no map segment and no marks; the
+    // map's point marks (CreateMapSegment, DrawPointMark) are the job's only.
 }
 
 void CgPointsQV::OnEndElement(const QString&)
@@ -218,8 +218,11 @@ FeatureControl* CgPointsQV::FeatureOfCode(const QString& code)
 void CgPointsQV::ApplyFeatureCodes()
 {
     for (Object* o : std::as_const(m_points.map())) {
-        if (auto* p = dynamic_cast<CgPoint*>(o))
+        if (auto* p = dynamic_cast<CgPoint*>(o)) {
             p->setFeature(FeatureOfCode(p->getCode()));
+            if (auto* job = dynamic_cast<JobPoint*>(p))
+                job->DrawCoord();
+        }
     }
 }
 

@@ -115,7 +115,7 @@ public:
     bool ContainsPoint(const CgPoint* p) const;
 
     // Gives every point the feature of its code (the default feature for a
-    // code without one). pending: point drawing is not in the tree.
+    // code without one) and draws its mark again.
     void ApplyFeatureCodes();
     // The project's feature of the code, else its default feature; null
     // without a feature-code document.

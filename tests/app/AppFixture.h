@@ -13,8 +13,8 @@
 
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
-#include "app/project/NewProjEngine.h"
-#include "app/project/NewProjNameDlg.h"
+#include "menus/project/NewProjEngine.h"
+#include "menus/project/NewProjNameDlg.h"
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/Prompt.h"
 

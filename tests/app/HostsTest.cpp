@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <vector>
+
 #include "AppFixture.h"
 #include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
@@ -20,6 +24,13 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
+#include "design/surface/dialogs/SurfaceDialogsHost.h"
+#include "measure/bars/OffsetBarsHost.h"
+#include "setup/bars/SetupBarsHost.h"
+#include "stakeout/bar/StakeBarHost.h"
+#include "ui/admin/AdminHost.h"
+#include "view/background/BackgroundHost.h"
+#include "view/toolbars/MapBarsHost.h"
 
 namespace {
 
@@ -55,6 +66,48 @@ TEST(Hosts, LibrariesAskTheApplicationWhileInstalled)
     RemoveProgramHosts();
     EXPECT_TRUE(surfaceServices().preserveTin());
     EXPECT_EQ(pointStoreHost().PointIdIncrement(), CSvPntsHost().PointIdIncrement());
+}
+
+// The screens below the application answer from the application object from
+// its construction on, and from their own built-in hosts once it is gone, so
+// that none of them reaches a destroyed application.
+TEST(Hosts, ScreensFollowTheApplicationObjectsLife)
+{
+    struct Case
+    {
+        const char* host;
+        std::function<const void*()> current;
+    };
+    const Case cases[] = {
+        {"admin", [] { return static_cast<const void*>(&GetAdminHost()); }},
+        {"background", [] { return static_cast<const void*>(&backgroundHost()); }},
+        {"surface dialogs", [] { return static_cast<const void*>(&surfaceDialogsHost()); }},
+        {"offset bars", [] { return static_cast<const void*>(&offsetBarsHost()); }},
+        {"set-up bars", [] { return static_cast<const void*>(&setupBarsHost()); }},
+        {"map bars", [] { return static_cast<const void*>(&mapBarsHost()); }},
+        {"stake bar", [] { return static_cast<const void*>(stakeBarApp()); }},
+    };
+    std::vector<const void*> before;
+    for (const Case& c : cases)
+        before.push_back(c.current());
+    EXPECT_EQ(stakeBarApp(), nullptr);
+    {
+        CQuorvexApp app;
+        app.SurfacePreserveTIN = 0;
+        app.KeyPadTextColor = 0x0000FF;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_NE(cases[i].current(), before[i]) << cases[i].host;
+        EXPECT_EQ(surfaceDialogsHost().PreserveTin(), 0);
+        COLORREF colour = 0;
+        ASSERT_TRUE(GetAdminHost().KeyPadColour(1, &colour));
+        EXPECT_EQ(colour, COLORREF(0x0000FF));
+        EXPECT_EQ(stakeBarApp()->GetInstrumentType(), app.GetInstrumentType());
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].current(), before[i]) << cases[i].host;
+    EXPECT_EQ(surfaceDialogsHost().PreserveTin(), 1);
+    COLORREF colour = 0;
+    EXPECT_FALSE(GetAdminHost().KeyPadColour(1, &colour));
 }
 
 // The map view's exports choose their file with the program's chooser in

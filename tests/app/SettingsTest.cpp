@@ -8,7 +8,7 @@
 #include "app/QuorvexApp.h"
 #include "coordsys/dialogs/GeoPredefDlg.h"
 #include "gnss/core/CGPSPosition.h"
-#include "app/project/PageSettingsMisc.h"
+#include "menus/project/PageSettingsMisc.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/PositionTexts.h"
 #include "job/TDSRaw.h"

@@ -64,6 +64,11 @@ public:
     virtual void ClearPromptAndRefresh() { SetPromptText(QString(), 0); }
 };
 
+// The notice of a confirmed pick, and the flags that come with a picked
+// object's name or ID text.
+constexpr int kPickConfirmed = 2382;
+constexpr int kPickTextFlags = 2304;
+
 // Receives map picks when no pick callback is set. Kinds: 2 a stored point
 // (from the map's pick operators the item is its CgPoint), 3 a figure node,
 // 9 a window selection ended, 10 a design object.

@@ -3,6 +3,9 @@
 #include <QWidget>
 #include <array>
 
+#include "tools/base/QVBaseApp.h"
+#include "ui/KeyMapDlg.h"
+
 namespace {
 ToolbarFactory& Factory()
 {
@@ -70,6 +73,38 @@ int CXGToolbar::StartBar()
 void CXGToolbar::EndBar(int)
 {
     ++m_ends;
+}
+
+void CXGToolbar::RegisterAcceptCommand(UINT id, CWnd* button)
+{
+    m_acceptId = id;
+    m_acceptButton = button;
+}
+
+void CXGToolbar::RegisterCancelCommand(UINT id)
+{
+    m_cancelId = id;
+}
+
+int CXGToolbar::TranslateCommandKey(UINT key)
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    const CKeyMapDlg* map = app ? app->GetKeyMapDlg() : nullptr;
+    if (!map || !m_shown || key == 0)
+        return 0;
+    if (m_acceptId && map->IsCommandKey(CKeyMapDlg::CommandPositive, int(key))) {
+        // A store that its button does not offer now is not made by a key;
+        // the button's state is brought up to date first.
+        RunCommandUpdates();
+        if (!m_acceptButton || m_acceptButton->IsWindowEnabled())
+            PostMessage(WM_COMMAND, m_acceptId, 0);
+        return 1;
+    }
+    if (m_cancelId && map->IsCommandKey(CKeyMapDlg::CommandNegative, int(key))) {
+        PostMessage(WM_COMMAND, m_cancelId, 0);
+        return 1;
+    }
+    return 0;
 }
 
 void SetToolbarFactory(ToolbarFactory factory)

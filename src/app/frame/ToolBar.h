@@ -43,12 +43,25 @@ public:
     int StartCount() const { return m_starts; }
     int EndCount() const { return m_ends; }
 
+    // The commands that the keyboard's accept and cancel keys send to the
+    // bar. With a button, accept is sent only while the button is enabled.
+    void RegisterAcceptCommand(UINT id, CWnd* button = nullptr);
+    void RegisterCancelCommand(UINT id);
+    UINT AcceptCommand() const { return m_acceptId; }
+    UINT CancelCommand() const { return m_cancelId; }
+    // A key press offered by the frame while the bar is shown: 1 when it is
+    // the key map's accept or cancel key and the bar has that command.
+    int TranslateCommandKey(UINT key);
+
 private:
     FrameBar m_which;
     DockEdge m_edge;
     bool m_shown = false;
     int m_starts = 0;
     int m_ends = 0;
+    UINT m_acceptId = 0;
+    CWnd* m_acceptButton = nullptr;
+    UINT m_cancelId = 0;
 };
 
 // pending: the bars of station set-up, stakeout, map view, roads, COGO and

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "app/project/NewProjEngine.h"
-#include "app/project/NewProjNameDlg.h"
+#include "menus/project/NewProjEngine.h"
+#include "menus/project/NewProjNameDlg.h"
 #include "ui/units/CSurveyUtility.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/ProjectFiles.h"

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/project/ProjectData.h"
+#include "tools/ProjectData.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "tools/DuzStat.h"
 #include "tools/IniConfig.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/project/DlgStart.h"
-#include "app/project/NewProjEngine.h"
-#include "app/project/NewProjNameDlg.h"
+#include "menus/project/NewProjEngine.h"
+#include "menus/project/NewProjNameDlg.h"
 #include "app/project/ProjectList.h"
 #include "platform/mfc/ModalScript.h"
 #include "support/TestSupport.h"

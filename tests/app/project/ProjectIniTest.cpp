@@ -3,7 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "app/project/ProjectData.h"
+#include "tools/ProjectData.h"
 #include "app/project/ProjectIni.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "support/TestSupport.h"

@@ -4,7 +4,7 @@
 // the main window kept above the input panel. The run on a private X server
 // at the end drags and taps with xdotool.
 
-#include "app/pickbars/PickBarsFixture.h"
+#include "app/PickBarsFixture.h"
 
 #include "app/QuorvexView.h"
 #include "linework/groupcodes/GroupCodes.h"

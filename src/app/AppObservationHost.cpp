@@ -1,0 +1,90 @@
+#include "app/AppObservationHost.h"
+
+#include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
+#include "app/frame/ToolBar.h"
+#include "design/AlignmentQV.h"
+#include "gnss/core/G2.h"
+#include "measure/bars/ObservationToolbar.h"
+#include "totalstation/T2.h"
+
+void InstallObservationToolbar()
+{
+    ObservationServices& s = observationServices();
+    s.units = []() -> const CSurveyUtility* {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->GetUtility() : nullptr;
+    };
+    // pending: the electronic level check of the total station
+    // (T2::IsLevelCheckOn, CLevelBubbleLogic) is not built; levelCheckFails
+    // stays empty, which reads as a check that is off.
+    s.isStationOriented = [] {
+        CQuorvexApp* app = QVGetApp();
+        T2* t2 = app ? app->GetT2() : nullptr;
+        return t2 ? t2->IsStationOriented() : 0;
+    };
+    s.targetHeightMetres = [] {
+        CQuorvexApp* app = QVGetApp();
+        T2* t2 = app ? app->GetT2() : nullptr;
+        return t2 ? t2->GetTargetHeight(1) : 0.0;
+    };
+    s.computePoint = [](const Shot& shot, Pnt* out) {
+        CQuorvexApp* app = QVGetApp();
+        T2* t2 = app ? app->GetT2() : nullptr;
+        return t2 ? t2->ComputePointFromShot(shot, out) : 0;
+    };
+    // pending: the staking reference line (CAlignStakeRefLogic) comes with
+    // the stake manager; stakeReference stays empty until then.
+    s.workAreaAlignment = []() -> const AlignmentQV* {
+        CQuorvexApp* app = QVGetApp();
+        CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
+        return doc ? dynamic_cast<const AlignmentQV*>(doc->GetWorkAreaObject()) : nullptr;
+    };
+    s.gnssDriver = []() -> G2Base* {
+        CQuorvexApp* app = QVGetApp();
+        G2* g2 = app ? app->GetG2() : nullptr;
+        return g2 ? g2->GetDriver() : nullptr;
+    };
+    s.bubbleSettings = [] {
+        CQuorvexApp* app = QVGetApp();
+        G2* g2 = app ? app->GetG2() : nullptr;
+        return g2 ? g2->GetConfig().WorkingProfile.ElectronicBubble : structElectronicBubbleG2();
+    };
+    s.receiverModel = []() -> std::uint32_t {
+        CQuorvexApp* app = QVGetApp();
+        G2* g2 = app ? app->GetG2() : nullptr;
+        return g2 ? g2->GetConfig().WorkingProfile.Model : 0u;
+    };
+    s.observationState = [] {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->ObservationState : 0;
+    };
+    s.showBar = [](int show) {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowObservationToolbar(show);
+    };
+    s.fontSizeSetting = [] {
+        CQuorvexApp* app = QVGetApp();
+        return app ? app->ObservationFontSize : 11;
+    };
+    s.saveFontSize = [](int size) {
+        CQuorvexApp* app = QVGetApp();
+        if (!app)
+            return;
+        app->ObservationFontSize = size;
+        app->SaveSettings(QString(), 0);
+    };
+    s.relayout = [] {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->RecalcLayout();
+    };
+    RegisterToolbarMaker(FrameBar::Observation,
+                         [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CObservationToolbar(edge); });
+}
+
+void RemoveObservationToolbar()
+{
+    observationServices() = ObservationServices();
+    RegisterToolbarMaker(FrameBar::Observation, nullptr);
+}

@@ -1,0 +1,142 @@
+#include "menus/project/PageProjJob.h"
+
+#include <QLabel>
+
+#include "job/TDSRaw.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/Prompt.h"
+
+CPageProjJob::CPageProjJob(CWnd* pParent) : CXGDialog(TemplateId, pParent) {}
+
+CPageProjJob::~CPageProjJob() = default;
+
+QString* CPageProjJob::Field(DuzJobInfo& job, int i)
+{
+    QString* fields[] = {&job.CrewMembers, &job.InstrumentName, &job.InstrumentSN, &job.Temperature,
+                         &job.Pressure,    &job.PPM,            &job.Note1,        &job.Note2};
+    return fields[i];
+}
+
+void CPageProjJob::LoadJobInfo(const DuzStat* stat)
+{
+    if (!stat)
+        return;
+    DuzJobInfo job = stat->Job;
+    for (int i = 0; i < 8; ++i)
+        m_texts[i] = *Field(job, i);
+}
+
+int CPageProjJob::StoreJobInfo(DuzStat* stat) const
+{
+    if (!stat)
+        return 0;
+    for (int i = 0; i < 8; ++i)
+        *Field(stat->Job, i) = m_texts[i];
+    return 1;
+}
+
+int CPageProjJob::WriteChangesToRaw(const DuzStat* stat, CTDSRaw* raw) const
+{
+    if (!stat || !raw)
+        return 0;
+    DuzJobInfo job = stat->Job;
+    bool changed = false;
+    for (int i = 0; i < 8; ++i)
+        changed = changed || *Field(job, i) != m_texts[i];
+    if (!changed)
+        return 1;
+    // The raw file carries the whole description, not just what changed.
+    for (int i = 0; i < 8; ++i)
+        raw->WriteNote(CLoadStr(TextFirstNote + i).arg(m_texts[i]));
+    return 1;
+}
+
+BOOL CPageProjJob::OnInitDialog()
+{
+    SetTitle(CLoadStr(TextTitle));
+    SetHelpPage(QStringLiteral("job_info.htm"));
+    for (int i = 0; i < 8; ++i) {
+        m_labels[i].Create(this, CRect(), 0, CLoadStr(TextFirstLabel + i));
+        m_edits[i].Create(this, CRect(), ControlIds[i]);
+    }
+    CXGDialog::OnInitDialog();
+    for (CEditEx& e : m_edits)
+        e.Init(CEditEx::StyleLimit256);
+    DoDataExchange(false);
+    m_relayout = true;
+    m_edits[0].SetFocus();
+    return FALSE;
+}
+
+bool CPageProjJob::DoDataExchange(bool save)
+{
+    if (!save) {
+        for (int i = 0; i < 8; ++i)
+            m_edits[i].SetWindowText(m_texts[i]);
+        return true;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const QString text = m_edits[i].GetWindowText();
+        if (text.size() > MaxTextLength) {
+            // Nothing taken over: the page keeps its last good texts.
+            CPrompt prompt(GetTitle(), this);
+            prompt.ShowMessage(CLoadStr(TextTooLong).arg(MaxTextLength));
+            m_edits[i].SetFocus();
+            return false;
+        }
+    }
+    for (int i = 0; i < 8; ++i)
+        m_texts[i] = m_edits[i].GetWindowText();
+    return true;
+}
+
+void CPageProjJob::OnOK()
+{
+    if (!DoDataExchange(true))
+        return;
+    CXGDialog::OnOK();
+}
+
+LRESULT CPageProjJob::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) {
+        for (UINT id : ControlIds)
+            if (LOWORD(wParam) == id) {
+                if (DoDataExchange(true))
+                    DoDataExchange(false);
+                return 0;
+            }
+    }
+    return CXGDialog::WindowProc(message, wParam, lParam);
+}
+
+void CPageProjJob::OnPaint(CDC& dc)
+{
+    const bool base = IsLayoutNeeded();
+    CXGDialog::OnPaint(dc);
+    if (base || m_relayout) {
+        LayoutFields();
+        m_relayout = false;
+    }
+}
+
+void CPageProjJob::LayoutFields()
+{
+    const CRect client = GetClientRect();
+    const int gap = DlgScaleX(4);
+    const int vgap = DlgScaleY(2);
+    const int labelW = DlgScaleX(80);
+    const int line = DlgScaleY(18);
+    int y = client.top + GetHeaderHeight() + vgap;
+    for (int i = 0; i < 8; ++i) {
+        if (auto* text = qobject_cast<QLabel*>(m_labels[i].GetWidget()))
+            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_labels[i].MoveWindow(client.left + gap, y, labelW, line + 2);
+        m_labels[i].ShowWindow(SW_SHOW);
+        const int x = client.left + gap + labelW + gap;
+        // Each field reaches to 10 pixels before the right edge.
+        m_edits[i].MoveWindow(x, y, client.right - DlgScaleX(10) - x, line + 2);
+        y += line + 2 + vgap;
+    }
+}

@@ -1,0 +1,271 @@
+#include "view/background/BackgroundManager.h"
+
+#include "view/background/BackgroundHost.h"
+#include "design/AlignmentQV.h"
+#include "design/Alignments.h"
+#include "design/CgPointsQV.h"
+#include "design/DesignCollections.h"
+#include "design/LXDocQV.h"
+#include "design/landxml/LandXML.h"
+#include "design/surface/SurfaceQV.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/lx/LXModel.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString Caption = QStringLiteral("Varnholt Layout");
+
+// Metres per unit of the job's length unit codes that a file can match.
+double JobUnitScale(int unit)
+{
+    switch (unit) {
+    case UL_Metre: return 1.0;
+    case UL_IntlFoot:
+    case UL_IntlFeetInches: return 0.3048;
+    case UL_UsFoot:
+    case UL_UsFeetInches: return 1200.0 / 3937.0;
+    default: return 0.0;
+    }
+}
+
+QString JobUnitName(int unit)
+{
+    switch (unit) {
+    case UL_Metre: return QStringLiteral("metres");
+    case UL_IntlFoot:
+    case UL_IntlFeetInches: return QStringLiteral("international feet");
+    case UL_UsFoot:
+    case UL_UsFeetInches: return QStringLiteral("US survey feet");
+    case UL_Millimetre: return QStringLiteral("millimetres");
+    case UL_Centimetre: return QStringLiteral("centimetres");
+    case UL_UsInch: return QStringLiteral("US inches");
+    default: return QStringLiteral("unit %1").arg(unit);
+    }
+}
+
+QString FileUnitName(double scale)
+{
+    const struct
+    {
+        double scale;
+        const char* name;
+    } names[] = {{1.0, "metres"},       {0.3048, "international feet"}, {1200.0 / 3937.0, "US survey feet"},
+                 {0.001, "millimetres"}, {0.01, "centimetres"},         {1000.0, "kilometres"},
+                 {0.0254, "inches"},     {1609.344, "miles"}};
+    for (const auto& n : names)
+        if (std::abs(n.scale - scale) <= CBackgroundManager::UnitTolerance * n.scale)
+            return QString::fromLatin1(n.name);
+    return QString::number(scale, 'g', 10) + QStringLiteral(" m");
+}
+
+template <class T>
+QList<T*> Entries(const LXMapCollection* collection)
+{
+    QList<T*> out;
+    if (collection)
+        for (Object* o : collection->map())
+            if (auto* t = dynamic_cast<T*>(o))
+                out.append(t);
+    return out;
+}
+
+QList<LXDocQV*> JobThenBackground(const std::vector<LXDocQV*>& docs)
+{
+    QList<LXDocQV*> all;
+    if (LXDocQV* job = backgroundHost().JobDesign())
+        all.append(job);
+    for (LXDocQV* d : docs)
+        all.append(d);
+    return all;
+}
+
+} // namespace
+
+CBackgroundManager::CBackgroundManager() = default;
+
+CBackgroundManager::~CBackgroundManager()
+{
+    RemoveAll();
+}
+
+int CBackgroundManager::LoadDoc(const QString& path, LXDocQV** out)
+{
+    auto* doc = new LXDocQV();
+    const int number = m_nextNumber++;
+    doc->BuildSceneSegments(number, 1);
+    if (!ReadLandXML(path, doc)) {
+        delete doc;
+        return 0;
+    }
+    doc->SetLXDocFileName(path);
+    m_docs.push_back(doc);
+    if (out)
+        *out = doc;
+    return 1;
+}
+
+bool CBackgroundManager::ReadLandXML(const QString& path, LXDocQV* doc)
+{
+    return Read(path, doc, true, true);
+}
+
+bool CBackgroundManager::ReadJobLandXML(const QString& path, LXDocQV* job)
+{
+    if (!job)
+        return false;
+    {
+        LXDocQV trial;
+        if (!Read(path, &trial, true, false))
+            return false;
+    }
+    return Read(path, job, false, true);
+}
+
+bool CBackgroundManager::Read(const QString& path, LXDocQV* doc, bool askUnits, bool prepare)
+{
+    if (!doc)
+        return false;
+    Units units;
+    QString error;
+    int ok = 0;
+    {
+        LandXML reader;
+        ok = reader.Load(path, doc, &units, error);
+    }
+    if (!ok) {
+        // A file that could not be parsed was told by the reader already;
+        // what the document found wrong is told here.
+        if (!error.isEmpty()) {
+            CPrompt prompt(Caption);
+            prompt.ShowMessage(error);
+        }
+        return false;
+    }
+    if (askUnits && !CheckUnits(&units))
+        return false;
+    if (prepare)
+        PrepareAlignments(doc);
+    doc->SetLXDocFileName(path);
+    return true;
+}
+
+bool CBackgroundManager::UnitsMatch(double metresPerUnit, int jobLengthUnit)
+{
+    // Relative: the two feet differ by 2e-6 of their length, less than 1e-6
+    // of a metre.
+    const double job = JobUnitScale(jobLengthUnit);
+    return job > 0.0 && std::abs(metresPerUnit - job) <= UnitTolerance * job;
+}
+
+int CBackgroundManager::CheckUnits(const Units* units)
+{
+    if (!units || !units->getSelectedUnits())
+        return 1;
+    const double scale = units->getLinearScale();
+    CSurveyUtility* job = backgroundHost().Units();
+    const int jobUnit = job ? job->GetUnitLen(0) : UL_Metre;
+    if (UnitsMatch(scale, jobUnit))
+        return 1;
+    CPrompt prompt(Caption);
+    return prompt.Prompt(CLoadStr(TextUnitsDiffer).arg(FileUnitName(scale), JobUnitName(jobUnit)), 1) == 1 ? 1 : 0;
+}
+
+int CBackgroundManager::PrepareAlignments(LXDocQV* doc)
+{
+    AlignmentsCollectionQV* groups = doc ? doc->GetAlignmentsCollection() : nullptr;
+    // Only the first group: further groups are not stationed here.
+    const QList<Alignments*> all = Entries<Alignments>(groups);
+    if (all.isEmpty() || !all.first()->alignment())
+        return 1;
+    for (AlignmentQV* a : Entries<AlignmentQV>(all.first()->alignment()))
+        a->UpdateElementStarts(1);
+    return 1;
+}
+
+LXDocQV* CBackgroundManager::GetDocAt(unsigned index) const
+{
+    return index < m_docs.size() ? m_docs[index] : nullptr;
+}
+
+int CBackgroundManager::RemoveDocAt(unsigned index)
+{
+    if (index >= m_docs.size())
+        return 0;
+    LXDocQV* doc = m_docs[index];
+    CBackgroundHost& host = backgroundHost();
+    if (Object* work = host.WorkAreaObject(); work && work->GetLXDocParent() == doc)
+        host.SetWorkAreaObject(nullptr);
+    if (auto* active = static_cast<SurfaceQV*>(host.ActiveSurface()); active && active->GetLXDocParent() == doc)
+        host.SetActiveSurface(nullptr);
+    doc->resetVisible();
+    m_docs.erase(m_docs.begin() + index);
+    delete doc;
+    return 1;
+}
+
+int CBackgroundManager::RemoveDoc(LXDocQV* doc)
+{
+    const auto it = std::find(m_docs.begin(), m_docs.end(), doc);
+    return it == m_docs.end() ? 0 : RemoveDocAt(unsigned(it - m_docs.begin()));
+}
+
+void CBackgroundManager::RemoveAll()
+{
+    while (!m_docs.empty())
+        RemoveDocAt(unsigned(m_docs.size() - 1));
+}
+
+int CBackgroundManager::GetSurfaceCount() const
+{
+    int n = 0;
+    for (LXDocQV* d : JobThenBackground(m_docs))
+        n += Entries<SurfacesQV>(d->GetSurfacesCollection()).size();
+    return n;
+}
+
+SurfacesQV* CBackgroundManager::GetSurfaceAt(int index, QString* key) const
+{
+    if (index < 0)
+        return nullptr;
+    for (LXDocQV* d : JobThenBackground(m_docs)) {
+        SurfacesCollectionQV* sets = d->GetSurfacesCollection();
+        if (!sets)
+            continue;
+        for (auto it = sets->map().cbegin(); it != sets->map().cend(); ++it) {
+            auto* set = dynamic_cast<SurfacesQV*>(it.value());
+            if (!set)
+                continue;
+            if (index-- == 0) {
+                if (key)
+                    *key = it.key();
+                return set;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int CBackgroundManager::GetPointGroupCount() const
+{
+    int n = 0;
+    for (LXDocQV* d : m_docs)
+        n += Entries<CgPointsQV>(d->GetCgPointsCollection()).size();
+    return n;
+}
+
+CgPointsQV* CBackgroundManager::GetPointGroupAt(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    for (LXDocQV* d : m_docs)
+        for (CgPointsQV* g : Entries<CgPointsQV>(d->GetCgPointsCollection()))
+            if (index-- == 0)
+                return g;
+    return nullptr;
+}

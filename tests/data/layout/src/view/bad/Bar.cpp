@@ -1,0 +1,2 @@
+#include "app/frame/ToolBar.h"
+#  include "app/MainFrame.h"

@@ -1,0 +1,471 @@
+// The layer manager dialog: its tree, icon taps, the extents it hands the
+// map, adding files through the chooser and the copy into the project.
+
+#include "view/background/BackgroundFixture.h"
+
+#include "design/AutomapCollectionQV.h"
+#include "design/DesignCollections.h"
+#include "platform/graphics/Kit.h"
+#include "setup/TraverseCtrl.h"
+#include "view/DoublePrecision.h"
+#include "view/NDCModel.h"
+#include "view/NDCView.h"
+#include "ui/dialogs/XGDialog.h"
+
+using namespace bgtest;
+
+namespace {
+
+class LayerManager : public BackgroundApp
+{
+protected:
+    // Site plan loaded as a drawing, and a LandXML document.
+    void LoadBoth()
+    {
+        WriteFile(Job("plan.dxf"), SitePlan());
+        Manager()->LoadDxfLayers(Job("plan.dxf"), 0, QString());
+        data.write("design.xml", LandXmlFile(Metres));
+        Manager()->LoadLandXMLLayer(data.file("design.xml"), QString(), 0, 1);
+        ASSERT_NE(Record(LayerDxfFile, "plan.dxf"), nullptr);
+        ASSERT_NE(Record(LayerLandXmlDoc, "design.xml"), nullptr);
+    }
+    int Icon(RecTree* r) { return Manager()->GetTree().GetItemImage(r->item); }
+};
+
+TEST_F(LayerManager, TreeHoldsTheGroupsAndTheLoadedFilesWithTheirStates)
+{
+    Shown();
+    LoadBoth();
+    for (int kind : {LayerJob, LayerDatabase, LayerDrawings, LayerLandXml})
+        EXPECT_EQ(OfKind(kind).size(), 1) << kind;
+    EXPECT_EQ(OfKind(LayerImages).size(), 0);
+    ASSERT_EQ(OfKind(LayerPointCode).size(), 1);
+    EXPECT_EQ(OfKind(LayerPointCode)[0]->name, CLoadStr(CBackGndMgrDlg::TextNoCode));
+    // The drawing's layers sorted by name, the switched-off one hidden.
+    QStringList layers;
+    RecTree* file = Record(LayerDxfFile, "plan.dxf");
+    for (HTREEITEM i = Manager()->GetTree().GetChildItem(file->item); i; i = Manager()->GetTree().GetNextSiblingItem(i))
+        layers << Manager()->GetTree().GetItemText(i);
+    EXPECT_EQ(layers, QStringList({"Doors", "Hidden", "Walls"}));
+    EXPECT_EQ(Record(LayerDxfLayer, "Hidden")->visible, 0);
+    EXPECT_EQ(Icon(Record(LayerDxfLayer, "Hidden")), int(CBackGndMgrDlg::IconOff));
+    EXPECT_EQ(Icon(file), int(CBackGndMgrDlg::IconPartly));
+    EXPECT_EQ(file->visible, 1);
+    EXPECT_EQ(file->key, Job("plan.dxf"));
+    QStringList collections;
+    for (RecTree* c : OfKind(LayerCollection))
+        collections << c->name;
+    EXPECT_EQ(collections, CBackGndMgrDlg::CollectionNames);
+    for (int kind : {LayerJob, LayerDrawings, LayerLandXml})
+        EXPECT_EQ(Icon(OfKind(kind)[0]), int(CBackGndMgrDlg::IconGroup));
+    // A point code layer for each automap entry, found without regard to case.
+    doc->GetAutomapCollection()->GetOrAddEntry("TREE");
+    Manager()->RefreshDatabaseLayers();
+    Manager()->RefreshDatabaseLayers();
+    EXPECT_EQ(OfKind(LayerPointCode).size(), 2);
+    ASSERT_NE(Record(LayerPointCode, "TREE"), nullptr);
+}
+
+TEST_F(LayerManager, IconTapsByKindAndState)
+{
+    Shown();
+    LoadBoth();
+    doc->GetAutomapCollection()->GetOrAddEntry("ABC");
+    Manager()->RefreshDatabaseLayers();
+    RecTree* file = Record(LayerDxfFile, "plan.dxf");
+    RecTree* walls = Record(LayerDxfLayer, "Walls");
+    RecTree* hidden = Record(LayerDxfLayer, "Hidden");
+    RecTree* xml = Record(LayerLandXmlDoc, "design.xml");
+    RecTree* points = Record(LayerCollection, "Points");
+    RecTree* database = OfKind(LayerDatabase)[0];
+    RecTree* abc = Record(LayerPointCode, "ABC");
+    ASSERT_NE(abc, nullptr);
+    struct Case
+    {
+        const char* what;
+        RecTree* tapped;
+        RecTree* watched;
+        int before, after;
+        int iconAfter;
+    };
+    // Each row taps once and looks at one record.
+    const Case cases[] = {
+        {"a partly shown file hides every layer", file, walls, 1, 0, CBackGndMgrDlg::IconOff},
+        {"a hidden file shows every layer", file, hidden, 0, 1, CBackGndMgrDlg::IconOn},
+        {"a layer toggles itself", walls, walls, 1, 0, CBackGndMgrDlg::IconOff},
+        {"and back", walls, walls, 0, 1, CBackGndMgrDlg::IconOn},
+        {"a document hides its collections", xml, points, 1, 0, CBackGndMgrDlg::IconOff},
+        {"a hidden document shows them", xml, points, 0, 1, CBackGndMgrDlg::IconOn},
+        {"a collection toggles itself", points, points, 1, 0, CBackGndMgrDlg::IconOff},
+        {"the database group hides its code layers", database, abc, 1, 0, CBackGndMgrDlg::IconOff},
+        {"a code layer toggles itself", abc, abc, 0, 1, CBackGndMgrDlg::IconOn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.watched->visible, c.before);
+        Tap(c.tapped, true);
+        EXPECT_EQ(c.watched->visible, c.after);
+        EXPECT_EQ(Icon(c.watched), c.iconAfter);
+    }
+    // The drawing's objects follow their layers.
+    EXPECT_TRUE(walls->layerObject->isVisible());
+    Tap(walls, true);
+    EXPECT_FALSE(walls->layerObject->isVisible());
+    // A label tap only selects.
+    Tap(hidden, false);
+    EXPECT_EQ(hidden->visible, 1);
+    EXPECT_EQ(Manager()->GetTree().GetSelectedItem(), hidden->item);
+    // Groups have no effect.
+    for (int kind : {LayerDrawings, LayerJob, LayerLandXml})
+        EXPECT_FALSE(Manager()->TapIcon(OfKind(kind)[0])) << kind;
+}
+
+TEST_F(LayerManager, HidingACollectionOfTheWorkAreaDocumentClearsTheWorkArea)
+{
+    Shown();
+    LoadBoth();
+    RecTree* xml = Record(LayerLandXmlDoc, "design.xml");
+    auto* design = dynamic_cast<LXDocQV*>(xml->designObject);
+    ASSERT_NE(design, nullptr);
+    Object* parcel = *design->GetParcelsCollection()->map().begin();
+    doc->SetWorkAreaObject(parcel);
+    Tap(Record(LayerCollection, "Chains"), true); // any collection of the document
+    EXPECT_EQ(doc->GetWorkAreaObject(), nullptr);
+    doc->SetWorkAreaObject(parcel);
+    Tap(Record(LayerCollection, "Chains"), true); // shown again: the work area stays
+    EXPECT_EQ(doc->GetWorkAreaObject(), parcel);
+}
+
+TEST_F(LayerManager, ExtentsCoverTheVisibleLayersAndAreInvalidWhenAllIsHidden)
+{
+    Shown();
+    NDCView* view = app->GetHoopsView();
+    ASSERT_NE(view, nullptr);
+    WriteFile(Job("plan.dxf"), Drawing({{"Walls", 1, 1000, 2000, 1100, 2050}, {"Doors", 3, 1010, 2010, 1020, 2010}}));
+    Manager()->LoadDxfLayers(Job("plan.dxf"), 0, QString());
+    // The view's station and target overlays always count; here they hold
+    // only the target arrow, one unit about the model origin the drawing set.
+    hk::DPt lo{0, 0, 0}, hi{0, 0, 0};
+    ASSERT_TRUE(hk::ComputeBoundingBox(view->GetTargetKey(), &lo, &hi));
+    const double ox = app->GetNdcModel()->OriginX(), oy = app->GetNdcModel()->OriginY();
+    struct Box
+    {
+        double left, right, bottom, top;
+    };
+    const Box arrow{std::min(lo.x, hi.x) + ox, std::max(lo.x, hi.x) + ox, std::min(lo.y, hi.y) + oy,
+                    std::max(lo.y, hi.y) + oy};
+    auto expectBox = [](const BackgroundExtents& e, const Box& b) {
+        ASSERT_EQ(e.valid, 1);
+        EXPECT_NEAR(e.left, b.left, 1e-6);
+        EXPECT_NEAR(e.right, b.right, 1e-6);
+        EXPECT_NEAR(e.bottom, b.bottom, 1e-6);
+        EXPECT_NEAR(e.top, b.top, 1e-6);
+    };
+    BackgroundExtents e;
+    Manager()->GetExtents(&e);
+    auto with = [&arrow](Box b) {
+        return Box{std::min(b.left, arrow.left), std::max(b.right, arrow.right), std::min(b.bottom, arrow.bottom),
+                   std::max(b.top, arrow.top)};
+    };
+    expectBox(e, with({1000, 1100, 2000, 2050}));
+    // Only the doors.
+    Tap(Record(LayerDxfLayer, "Walls"), true);
+    Manager()->GetExtents(&e);
+    expectBox(e, with({1010, 1020, 2010, 2010}));
+    // Everything hidden: the overlays alone.
+    Tap(Record(LayerDxfFile, "plan.dxf"), true);
+    Manager()->GetExtents(&e);
+    expectBox(e, arrow);
+    // Overlays that shrink to one point leave nothing to fit to.
+    FlushSegmentContents(hk::ShowSegment(view->GetTargetKey()), "everything");
+    hk::OpenSegmentByKey(view->GetOrientationKey());
+    hk::InsertMarker(3, 4, 0);
+    hk::CloseSegment();
+    Manager()->GetExtents(&e);
+    EXPECT_EQ(e.valid, 0);
+    double x0, y0, x1, y1;
+    EXPECT_FALSE(Manager()->GetExtentBox(&x0, &y0, &x1, &y1));
+    // The drawing again: the camera's fit takes its rectangle.
+    Tap(Record(LayerDxfFile, "plan.dxf"), true);
+    ASSERT_TRUE(Manager()->GetExtentBox(&x0, &y0, &x1, &y1));
+    EXPECT_NEAR(x1, 1100.0, 1e-6);
+    EXPECT_NEAR(y0, std::min(2000.0, 4 + oy), 1e-6);
+}
+
+TEST_F(LayerManager, RemoveTakesTheFileAndItsLayersButLeavesTheJobDocument)
+{
+    Shown();
+    LoadBoth();
+    // The job's own design document, as the restore lists it.
+    WriteFile(Job("Site1_User.xml"), LandXmlFile(Metres, "Job"));
+    Manager()->LoadLandXMLLayer(Job("Site1_User.xml"), QString(), 0, 0);
+    RecTree* own = Record(LayerLandXmlDoc, "Site1_User.xml");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->designObject, doc->GetDesignDoc());
+    // First among the documents.
+    EXPECT_EQ(Manager()->GetTree().GetChildItem(OfKind(LayerLandXml)[0]->item), own->item);
+    EXPECT_EQ(Documents()->GetDocCount(), 1);
+
+    Manager()->GetTree().SelectItem(Record(LayerDxfFile, "plan.dxf")->item);
+    Manager()->OnRemove();
+    EXPECT_TRUE(OfKind(LayerDxfFile).isEmpty());
+    EXPECT_TRUE(OfKind(LayerDxfLayer).isEmpty());
+    // The layer objects stay in the collection, their drawings unloaded.
+    ASSERT_NE(doc->GetDxfCollection()->FindLayer("Walls"), nullptr);
+    EXPECT_EQ(doc->GetDxfCollection()->FindLayer("Walls")->getSegmentKey(), 0);
+
+    Manager()->GetTree().SelectItem(Record(LayerLandXmlDoc, "design.xml")->item);
+    Manager()->OnRemove();
+    EXPECT_EQ(Documents()->GetDocCount(), 0);
+    EXPECT_EQ(OfKind(LayerCollection).size(), 4);
+
+    Manager()->GetTree().SelectItem(Record(LayerLandXmlDoc, "Site1_User.xml")->item);
+    Manager()->OnRemove();
+    EXPECT_TRUE(OfKind(LayerLandXmlDoc).isEmpty());
+    EXPECT_EQ(doc->GetDesignDoc()->GetCgPointsCollection()->count(), 1) << "the job's design stays loaded";
+
+    // Nothing removable selected: told so.
+    Manager()->GetTree().SelectItem(OfKind(LayerJob)[0]->item);
+    QueueMessage();
+    Manager()->OnRemove();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], CLoadStr(CBackGndMgrDlg::TextRemoveNothing));
+}
+
+// The chooser's filter entry the Add command starts with.
+TEST(LayerManagerAdd, FilterEntryFollowsTheSelectedKind)
+{
+    const std::pair<int, int> cases[] = {{LayerDrawings, 1}, {LayerDxfFile, 1}, {LayerImages, 3}, {LayerImage, 3},
+                                         {LayerLandXml, 2},  {LayerLandXmlDoc, 2}, {LayerJob, 1}, {LayerCollection, 1},
+                                         {-1, 1}};
+    for (auto [kind, entry] : cases)
+        EXPECT_EQ(CBackGndMgrDlg::AddFilterEntry(kind), entry) << kind;
+}
+
+TEST(LayerManagerAdd, ConfigurationFieldsAndLists)
+{
+    EXPECT_EQ(CBackGndMgrDlg::GetConfValue("0,Walls", 0), 0);
+    EXPECT_EQ(CBackGndMgrDlg::GetConfValue("1", 0), 1);
+    EXPECT_EQ(CBackGndMgrDlg::GetConfValue("x,1", 0), -1);
+    EXPECT_EQ(CBackGndMgrDlg::GetConfValue("1", 1), -1);
+    EXPECT_EQ(CBackGndMgrDlg::GetConfValue("", 0), -1);
+    EXPECT_TRUE(CBackGndMgrDlg::IsListed("0,Walls,Doors", "Walls"));
+    EXPECT_TRUE(CBackGndMgrDlg::IsListed("Doors", "Doors"));
+    EXPECT_FALSE(CBackGndMgrDlg::IsListed("0,Walls2", "Walls"));
+    EXPECT_FALSE(CBackGndMgrDlg::IsListed("0,walls", "Walls"));
+}
+
+TEST(LayerManagerAdd, SavedPathsAreRelativeOnlyInsideTheProjectAndKeepTheirCase)
+{
+    qvtest::TempFolder root;
+    QDir().mkpath(root.file("Job/sub"));
+    QDir().mkpath(root.file("JobX"));
+    const QString job = root.file("Job") + "/";
+    struct Case
+    {
+        QString path, saved;
+    };
+    const Case cases[] = {
+        {job + "Plan.DXF", "Plan.DXF"},
+        {job + "sub/Detail.dxf", "sub/Detail.dxf"},
+        // Only containing the folder's text is not lying inside it.
+        {root.file("JobX/a.dxf"), root.file("JobX/a.dxf")},
+        {"/elsewhere" + job + "b.dxf", "/elsewhere" + job + "b.dxf"},
+        {root.file("JOB/c.dxf"), root.file("JOB/c.dxf")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CBackGndMgrDlg::PathToSave(c.path, job), c.saved) << c.path.toStdString();
+    EXPECT_EQ(CBackGndMgrDlg::ResolveSavedPath("sub/Detail.dxf", job), job + "sub/Detail.dxf");
+    EXPECT_EQ(CBackGndMgrDlg::ResolveSavedPath("Plan.DXF", job), job + "Plan.DXF");
+    EXPECT_EQ(CBackGndMgrDlg::ResolveSavedPath("/data/x.dxf", job), "/data/x.dxf");
+}
+
+TEST_F(LayerManager, AddingADrawingThatTheProjectHoldsAsksAndCopiesBesideIt)
+{
+    Shown();
+    data.write("Site.DXF", SitePlan());
+    WriteFile(Job("site.dxf"), "an older copy");
+    struct Case
+    {
+        const char* what;
+        int answer;
+        const char* loaded;
+        const char* oldCopy; // what site.dxf holds afterwards
+    };
+    const Case cases[] = {
+        {"the middle button makes a second copy", int(XGDlg::IdMiddle), "site-01.dxf", "an older copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::QueueChooseFile(data.file("Site.DXF"));
+        QueueQuestion(c.answer);
+        EXPECT_EQ(Manager()->AddFile(0, 1), 1);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains("Site.DXF")) << asked[0].toStdString();
+        ASSERT_NE(Record(LayerDxfFile, c.loaded), nullptr);
+        EXPECT_EQ(Record(LayerDxfFile, c.loaded)->key, Job(c.loaded));
+        EXPECT_EQ(ReadAll(Job(c.loaded)), SitePlan());
+        EXPECT_EQ(ReadAll(Job("site.dxf")), QByteArray(c.oldCopy));
+        EXPECT_TRUE(QFile::exists(data.file("Site.DXF")));
+    }
+    // Right button: nothing happens.
+    WriteFile(Job("other.dxf"), "kept");
+    data.write("Other.dxf", SitePlan());
+    qvtest::QueueChooseFile(data.file("Other.dxf"));
+    QueueQuestion(0);
+    EXPECT_EQ(Manager()->AddFile(0, 1), 0);
+    EXPECT_EQ(ReadAll(Job("other.dxf")), QByteArray("kept"));
+    EXPECT_EQ(Record(LayerDxfFile, "other.dxf"), nullptr);
+    // Left button: the old copy goes, the new one takes the plain name.
+    qvtest::QueueChooseFile(data.file("Other.dxf"));
+    QueueQuestion(1);
+    EXPECT_EQ(Manager()->AddFile(0, 1), 1);
+    EXPECT_EQ(ReadAll(Job("other.dxf")), SitePlan());
+    EXPECT_NE(Record(LayerDxfFile, "other.dxf"), nullptr);
+}
+
+TEST_F(LayerManager, AFolderThatRefusesTheCopyOrTheDeleteLoadsNothing)
+{
+    Shown();
+    data.write("Site.DXF", SitePlan());
+    data.write("New.dxf", SitePlan());
+    WriteFile(Job("site.dxf"), "an older copy");
+    qvtest::UnwritableFolder locked(jobFolder);
+    if (!locked.made())
+        GTEST_SKIP() << "this file system lets root write everywhere";
+    struct Case
+    {
+        const char* chosen;
+        int answer; // to the replace question; -1 when none comes
+        int text;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Site.DXF", 1, CBackGndMgrDlg::TextNotDeleted, "site.dxf"},
+        {"New.dxf", -1, CBackGndMgrDlg::TextNotCopied, "New.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        told.clear();
+        qvtest::QueueChooseFile(data.file(c.chosen));
+        if (c.answer >= 0)
+            QueueQuestion(c.answer);
+        QueueMessage();
+        EXPECT_EQ(Manager()->AddFile(1, 1), 0);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].endsWith("\r\n\r\n" + CLoadStr(c.text))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(c.named)) << told[0].toStdString();
+    }
+    EXPECT_TRUE(OfKind(LayerDxfFile).isEmpty());
+    EXPECT_EQ(ReadAll(Job("site.dxf")), QByteArray("an older copy"));
+}
+
+TEST_F(LayerManager, AFileLoadedAlreadyIsRefusedAlsoAsTheDrawingOfADwg)
+{
+    Shown();
+    WriteFile(Job("site.dxf"), SitePlan());
+    Manager()->LoadDxfLayers(Job("site.dxf"), 0, QString());
+    ASSERT_NE(Record(LayerDxfFile, "site.dxf"), nullptr);
+    data.write("Site.DXF", SitePlan());
+    data.write("site.dwg", "not really a drawing");
+    for (const char* chosen : {"Site.DXF", "site.dwg"}) {
+        SCOPED_TRACE(chosen);
+        told.clear();
+        qvtest::QueueChooseFile(data.file(chosen));
+        QueueMessage();
+        EXPECT_EQ(Manager()->AddFile(1, 1), 0);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], CLoadStr(CBackGndMgrDlg::TextAlreadyLoaded));
+    }
+    EXPECT_EQ(OfKind(LayerDxfFile).size(), 1);
+    // A LandXML file loaded twice is refused the same way.
+    data.write("design.xml", LandXmlFile(Metres));
+    qvtest::QueueChooseFile(data.file("design.xml"));
+    EXPECT_EQ(Manager()->AddFile(2, 1), 1);
+    qvtest::QueueChooseFile(data.file("design.xml"));
+    QueueMessage();
+    EXPECT_EQ(Manager()->AddFile(2, 1), 0);
+    EXPECT_EQ(Documents()->GetDocCount(), 1);
+}
+
+TEST_F(LayerManager, AddedSurveyPointsTakeTheNextIds)
+{
+    Shown();
+    data.write("survey.xml", "<OstrelLandXML><Point uniqueID=\"u1\"><Grid hghthO=\"12.5\" n=\"1000\" e=\"2000\"/>"
+                             "<PointCode code=\"CP\"/></Point><Point uniqueID=\"u2\"><Grid hghthO=\"1\" n=\"3\" e=\"4\"/>"
+                             "</Point></OstrelLandXML>");
+    TraverseCtrl* ctrl = app->GetTraverseCtrl();
+    ctrl->SetNextPointIdText("500", 0, 0);
+    qvtest::QueueChooseFile(data.file("survey.xml"));
+    EXPECT_EQ(Manager()->AddFile(2, 1), 1);
+    EXPECT_EQ(Manager()->GetPointsStored(), 2);
+    Pnt p;
+    ASSERT_EQ(doc->GetPoints()->LookupPnt(p, "500"), 1);
+    EXPECT_EQ(p.GetDesc(), "CP");
+    EXPECT_DOUBLE_EQ(p.GetY(), 1000.0);
+    EXPECT_DOUBLE_EQ(p.GetX(), 2000.0);
+    EXPECT_DOUBLE_EQ(p.GetZ(), 12.5);
+    ASSERT_EQ(doc->GetPoints()->LookupPnt(p, "501"), 1);
+    EXPECT_EQ(ctrl->GetNextPointIdText(), "502");
+    EXPECT_EQ(doc->GetPoints()->LookupPnt(p, "u1"), 0) << "the file's own IDs are not used";
+}
+
+TEST_F(LayerManager, ASurveyPointThatCannotBeStoredTakesTheDocumentBack)
+{
+    Shown();
+    data.write("survey.xml", "<OstrelLandXML><Point uniqueID=\"u1\"><Grid hghthO=\"1\" n=\"10\" e=\"20\"/></Point>"
+                             "<Point uniqueID=\"u2\"><Grid hghthO=\"2\" n=\"30\" e=\"40\"/></Point></OstrelLandXML>");
+    const QString table = doc->GetProjectFiles()->GetPathName(QStringLiteral(".dbf"));
+    const qint64 size = QFile(table).size();
+    ASSERT_GT(size, 0);
+    {
+        // The point table cannot grow: a point is refused.
+        qvtest::FileSizeLimit limit(static_cast<unsigned long long>(size));
+        ASSERT_TRUE(limit.active());
+        QueueMessage(); // the store's own word on the refused point
+        QueueMessage();
+        Manager()->LoadLandXMLLayer(data.file("survey.xml"), QString(), 0, 1);
+    }
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().startsWith(CLoadStr(CBackGndMgrDlg::TextImportFailed))) << told.last().toStdString();
+    // What was stored stays in the job, and the message says how much.
+    const int stored = doc->GetPoints()->GetPointCount();
+    EXPECT_LT(stored, 2);
+    EXPECT_EQ(Manager()->GetPointsStored(), stored);
+    EXPECT_TRUE(told.last().contains(QString("%1 of 2").arg(stored))) << told.last().toStdString();
+    EXPECT_EQ(Documents()->GetDocCount(), 0);
+    EXPECT_TRUE(OfKind(LayerLandXmlDoc).isEmpty());
+}
+
+TEST_F(LayerManager, TheJobsOwnFileDeclinedOrDamagedLeavesItsDocumentAsItWas)
+{
+    Shown();
+    CgPointsCollectionQV* groups = doc->GetDesignDoc()->GetCgPointsCollection();
+    const int before = groups->count();
+    const QString own = Job("Site1_User.xml");
+    const QByteArray feet = LandXmlFile("<Units><Imperial linearUnit=\"foot\"/></Units>", "Job");
+    WriteFile(own, feet);
+    QueueQuestion(0);
+    Manager()->LoadLandXMLLayer(own, QString(), 0, 0);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(groups->count(), before);
+    EXPECT_EQ(Record(LayerLandXmlDoc, "Site1_User.xml"), nullptr);
+
+    WriteFile(own, LandXmlFile(Metres, "Job").left(150));
+    QueueMessage();
+    Manager()->LoadLandXMLLayer(own, QString(), 0, 0);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(groups->count(), before);
+    EXPECT_EQ(Record(LayerLandXmlDoc, "Site1_User.xml"), nullptr);
+
+    // Accepted: asked once, read into the job's document once.
+    WriteFile(own, feet);
+    QueueQuestion(1);
+    Manager()->LoadLandXMLLayer(own, QString(), 0, 0);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(groups->count(), before + 1);
+    ASSERT_NE(Record(LayerLandXmlDoc, "Site1_User.xml"), nullptr);
+    EXPECT_EQ(Documents()->GetDocCount(), 0);
+}
+
+} // namespace
