@@ -76,8 +76,7 @@ bool codeOf(const BListC& list, std::int32_t& code)
 
 } // namespace
 
-bool UnpackSatelliteView(const MPIMessage& reply, std::vector<SatelliteViewRecord>& records,
-                         std::int32_t& result)
+bool UnpackSatelliteView(const MPIMessage& reply, std::vector<SatelliteViewRecord>& records, std::int32_t& result)
 {
     const BListC* list = reply.GetResult();
     std::int32_t code = 0;
@@ -92,8 +91,7 @@ bool UnpackSatelliteView(const MPIMessage& reply, std::vector<SatelliteViewRecor
     return result == 0;
 }
 
-bool UnpackNTRIPMountpointList(const MPIMessage& reply, std::vector<std::string>& names,
-                               std::int32_t& result)
+bool UnpackNTRIPMountpointList(const MPIMessage& reply, std::vector<std::string>& names, std::int32_t& result)
 {
     const BListC* list = reply.GetResult();
     if (!list)

@@ -32,13 +32,11 @@ struct SatelliteViewRecord
 // One record per element after the code, in list order, filled whatever the
 // code; an element that is no dictionary, a missing key or a value of
 // another kind gives the record's default.
-bool UnpackSatelliteView(const MPIMessage& reply, std::vector<SatelliteViewRecord>& records,
-                         std::int32_t& result);
+bool UnpackSatelliteView(const MPIMessage& reply, std::vector<SatelliteViewRecord>& records, std::int32_t& result);
 // The names after the code, in list order; an element that is no string
 // atom gives an empty name. A reply without a code answers false and
 // leaves the code as preset, so the caller reports an unpacking error
 // rather than a time-out; an empty list also empties the names.
-bool UnpackNTRIPMountpointList(const MPIMessage& reply, std::vector<std::string>& names,
-                               std::int32_t& result);
+bool UnpackNTRIPMountpointList(const MPIMessage& reply, std::vector<std::string>& names, std::int32_t& result);
 
 } // namespace PRV7SDK::MPI

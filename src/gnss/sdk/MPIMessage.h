@@ -121,7 +121,8 @@ public:
     void RequestSatelliteView();
     void RequestNTRIPMountpointList();
     void RequestNTRIPActiveSet(int active);
-    void RequestNTRIPClientConfigurationSet(const std::string& host, int port, const std::string& user, const std::string& password, const std::string& mountPoint);
+    void RequestNTRIPClientConfigurationSet(const std::string& host, int port, const std::string& user,
+                                            const std::string& password, const std::string& mountPoint);
     void RequestNTRIPStatus();
     void RequestNTRIPNMEAEnableSet(int enable);
     void RequestNTRIPNMEAPosEnableSet(int enable);

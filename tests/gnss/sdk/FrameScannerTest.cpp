@@ -206,7 +206,8 @@ TEST(FrameScanner, NotificationsTakeTheirCallbackNumber)
     } const cases[] = {{"obsPosition", 3}, {"pong", 2}, {"obsExternalRadioType", 50}, {"obsNoSuchThing", 0}, {"", 0}};
     for (const Case& c : cases) {
         MPIMessage m;
-        const std::vector<Found> found = Scan(Frame(3, 1, Payload({{"type", "rpc-callback"}, {"function", c.name}})), {}, &m);
+        const std::vector<Found> found =
+            Scan(Frame(3, 1, Payload({{"type", "rpc-callback"}, {"function", c.name}})), {}, &m);
         ASSERT_EQ(found.size(), 1u) << c.name;
         EXPECT_EQ(m.GetType(), PRV7SDK::MPI::RPC_CALLBACK) << c.name;
         EXPECT_EQ(m.GetProcedure(), c.number) << c.name;
@@ -220,9 +221,17 @@ TEST(FrameScanner, EveryTypeString)
         const char* text;
         std::int32_t code;
     } const cases[] = {
-        {"rpc-request", 1}, {"rpc-callback-add", 2}, {"rpc-callback-remove", 3}, {"rpc-callback", 4},
-        {"rpc-result", 6}, {"rpc-error", 7}, {"rpc-callback-add-result", 8}, {"rpc-callback-remove-result", 9},
-        {"RPC-RESULT", 0}, {"rpc-result ", 0}, {"", 0},
+        {"rpc-request", 1},
+        {"rpc-callback-add", 2},
+        {"rpc-callback-remove", 3},
+        {"rpc-callback", 4},
+        {"rpc-result", 6},
+        {"rpc-error", 7},
+        {"rpc-callback-add-result", 8},
+        {"rpc-callback-remove-result", 9},
+        {"RPC-RESULT", 0},
+        {"rpc-result ", 0},
+        {"", 0},
     };
     for (const Case& c : cases) {
         MPIMessage m;

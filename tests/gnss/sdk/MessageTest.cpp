@@ -21,7 +21,8 @@ TEST(Message, PingFrame)
     EXPECT_EQ(Hex(frame.substr(0, 11)), "09 17 02 00 00 00 00 00 4c fb 75");
     EXPECT_EQ(Hex(frame.substr(87)), "17 c2");
     // The payload is the dictionary in key order, with an empty list.
-    EXPECT_EQ(Hex(frame.substr(11, 5 + 14 + 5)), "e4 00 00 00 03 f3 00 00 00 09 61 72 67 75 6d 65 6e 74 73 ec 00 00 00 00");
+    EXPECT_EQ(Hex(frame.substr(11, 5 + 14 + 5)),
+              "e4 00 00 00 03 f3 00 00 00 09 61 72 67 75 6d 65 6e 74 73 ec 00 00 00 00");
 }
 
 TEST(Message, PayloadLimits)
