@@ -42,6 +42,9 @@ const std::vector<Entry>& Targets()
         {"ublox_frames", UbloxFrames},
         {"sdk_binary", SdkBinary},
         {"sdk_bencode", SdkBencode},
+        {"sdk_frames", SdkFrames},
+        {"sdk_satellite_view", SdkSatelliteView},
+        {"sdk_mountpoints", SdkMountpoints},
     };
     return all;
 }

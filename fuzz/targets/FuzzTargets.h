@@ -59,5 +59,8 @@ int NmeaSentences(const std::uint8_t* data, std::size_t size);
 int UbloxFrames(const std::uint8_t* data, std::size_t size);
 int SdkBinary(const std::uint8_t* data, std::size_t size);
 int SdkBencode(const std::uint8_t* data, std::size_t size);
+int SdkFrames(const std::uint8_t* data, std::size_t size);
+int SdkSatelliteView(const std::uint8_t* data, std::size_t size);
+int SdkMountpoints(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -1,16 +1,24 @@
-// Payloads of the receiver SDK: the binary form from the receiver's wire and
-// the text form of the same trees.
+// The receiver SDK's wire: the frame reader over a byte stream, the binary
+// and text forms of the payload trees, and the list-result decoders.
 #include "FuzzTargets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "gnss/sdk/BAtomC.h"
 #include "gnss/sdk/BDecoderC.h"
+#include "gnss/sdk/BDictionaryC.h"
 #include "gnss/sdk/BElementC.h"
+#include "gnss/sdk/BListC.h"
 #include "gnss/sdk/BEncoderC.h"
 #include "gnss/sdk/CEBMLDecoder.h"
 #include "gnss/sdk/CEBMLEncoder.h"
+#include "gnss/sdk/IOBuffer.h"
+#include "gnss/sdk/ListResults.h"
+#include "gnss/sdk/MPIMessage.h"
 
 namespace qvfuzz {
 
@@ -40,6 +48,34 @@ void checkBothForms(const BElementC* tree)
         std::abort();
 }
 
+// A reply whose "result" entry is the tree read from the input (or the
+// input as a string when it reads as none).
+std::unique_ptr<PRV7SDK::MPI::MPIMessage> replyOf(const std::uint8_t* data, std::size_t size, const BListC*& result)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    CEBMLDecoder dec;
+    BElementC* tree = dec.Decode(input, 0);
+    BDictionaryC reply(nullptr);
+    reply.SetString("type", "rpc-result");
+    if (tree)
+        reply.Set("result", tree);
+    else
+        reply.SetString("result", input);
+    auto m = std::make_unique<PRV7SDK::MPI::MPIMessage>();
+    // A tree at the nesting limit is refused one level further down.
+    if (!m->DecodePayload(encode<CEBMLEncoder>(&reply)))
+        return nullptr;
+    result = m->GetResult();
+    return m;
+}
+
+// Whether the list starts with an integer atom, the only code a decoder takes.
+bool startsWithCode(const BListC* list)
+{
+    const auto* a = list && list->Size() ? dynamic_cast<const BAtomC*>(list->Elements()[0]) : nullptr;
+    return a && a->GetKind() == BAtomC::KIND_INT;
+}
+
 } // namespace
 
 int SdkBinary(const std::uint8_t* data, std::size_t size)
@@ -65,6 +101,75 @@ int SdkBencode(const std::uint8_t* data, std::size_t size)
     if (tree)
         checkBothForms(tree.get());
     else if (dec.Position() != 0)
+        std::abort();
+    return 0;
+}
+
+// The receive path as the messager runs it: the input arrives in pieces
+// whose size the first byte chooses, and bytes that do not fit empty the
+// buffer with a parser reset.
+int SdkFrames(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::size_t piece = std::size_t(data[0] % 64) + 1;
+    auto buffer = PRV7SDK::IOBuffer::Create();
+    buffer->Allocate(1024);
+    PRV7SDK::MPI::MPIMessage m;
+    for (std::size_t at = 1; at < size; at += piece) {
+        const std::size_t n = std::min(piece, size - at);
+        if (!buffer->Append(data + at, std::int32_t(n))) {
+            buffer->Allocate(1024);
+            m.ResetParser();
+            continue;
+        }
+        std::int32_t end = -1;
+        while (m.ParseFrame(buffer->data, buffer->fill, end)) {
+            if (end < 12 || end >= buffer->fill || !m.GetDictionary())
+                std::abort();
+            const auto copy = m.Clone();
+            if (copy->GetType() != m.GetType() || copy->GetProcedure() != m.GetProcedure())
+                std::abort();
+            if (m.GetType() == PRV7SDK::MPI::MESSAGE_NONE && m.GetProcedure() != 0)
+                std::abort();
+            m.GetResult();
+            m.GetArguments();
+            buffer->Consume(end + 1);
+        }
+    }
+    return 0;
+}
+
+int SdkSatelliteView(const std::uint8_t* data, std::size_t size)
+{
+    const BListC* result = nullptr;
+    const auto reply = replyOf(data, size, result);
+    if (!reply)
+        return 0;
+    std::vector<PRV7SDK::MPI::SatelliteViewRecord> records(3);
+    std::int32_t code = -3;
+    const bool ok = PRV7SDK::MPI::UnpackSatelliteView(*reply, records, code);
+    if (startsWithCode(result)) {
+        if (records.size() != result->Size() - 1 || ok != (code == 0))
+            std::abort();
+    } else if (ok || code != -3 || records.size() != 3) {
+        std::abort();
+    }
+    return 0;
+}
+
+int SdkMountpoints(const std::uint8_t* data, std::size_t size)
+{
+    const BListC* result = nullptr;
+    const auto reply = replyOf(data, size, result);
+    if (!reply)
+        return 0;
+    std::vector<std::string> names = {"preset"};
+    std::int32_t code = -3;
+    const bool ok = PRV7SDK::MPI::UnpackNTRIPMountpointList(*reply, names, code);
+    if (ok && (!startsWithCode(result) || code != 0 || names.size() != result->Size() - 1))
+        std::abort();
+    if (!startsWithCode(result) && (ok || code != -3))
         std::abort();
     return 0;
 }

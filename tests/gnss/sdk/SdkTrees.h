@@ -195,17 +195,44 @@ private:
     bool m_nan;
 };
 
-// The peers' description of a tree of integers, byte strings, lists and
-// dictionaries: {"i": n}, {"s": hex}, {"l": [...]}, {"d": [[hex key, ...]]}.
+// The bytes of an unsigned value, high byte first, and back.
+template <class T>
+std::string BigEndian(T value)
+{
+    std::string s(sizeof(T), '\0');
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        s[sizeof(T) - 1 - i] = char((value >> (8 * i)) & 0xFF);
+    return s;
+}
+
+template <class T>
+T FromBigEndian(const std::string& bytes)
+{
+    T value = 0;
+    for (std::size_t i = 0; i < sizeof(T) && i < bytes.size(); ++i)
+        value = T(value << 8) | T(static_cast<unsigned char>(bytes[i]));
+    return value;
+}
+
+// The peers' description of a tree: {"i": n}, {"s": hex}, {"f": hex of the
+// double's 8 bytes}, {"t": hex of the float's 4 bytes}, {"l": [...]},
+// {"d": [[hex key, ...]]}; the bencode peer knows no reals.
 inline QJsonObject Describe(const BElementC* e)
 {
     auto hex = [](const std::string& s) {
         return QString::fromLatin1(QByteArray(s.data(), qsizetype(s.size())).toHex());
     };
     if (const auto* a = dynamic_cast<const BAtomC*>(e)) {
-        if (a->GetKind() == BAtomC::KIND_INT)
+        switch (a->GetKind()) {
+        case BAtomC::KIND_INT:
             return {{"i", a->IntValue()}};
-        return {{"s", hex(a->StringValue())}};
+        case BAtomC::KIND_DOUBLE:
+            return {{"f", hex(BigEndian(std::bit_cast<std::uint64_t>(a->DoubleValue())))}};
+        case BAtomC::KIND_FLOAT:
+            return {{"t", hex(BigEndian(std::bit_cast<std::uint32_t>(a->FloatValue())))}};
+        default:
+            return {{"s", hex(a->StringValue())}};
+        }
     }
     if (const auto* l = dynamic_cast<const BListC*>(e)) {
         QJsonArray items;
@@ -227,6 +254,10 @@ inline BElementC* Build(const QJsonObject& o)
         return new BAtomC(nullptr, o["i"].toInt());
     if (o.contains("s"))
         return new BAtomC(bytes(o["s"]));
+    if (o.contains("f"))
+        return new BAtomC(nullptr, std::bit_cast<double>(FromBigEndian<std::uint64_t>(bytes(o["f"]))));
+    if (o.contains("t"))
+        return new BAtomC(nullptr, std::bit_cast<float>(FromBigEndian<std::uint32_t>(bytes(o["t"]))));
     if (o.contains("l")) {
         auto* l = new BListC(nullptr);
         for (const QJsonValue& x : o["l"].toArray())
