@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -551,7 +552,12 @@ public:
     static int CountFields(const char* text, char delimiter);
     static int GetField(const char* text, char delimiter, int n, char* out, std::size_t outSize);
     static int GetFieldNumber(const char* text, char delimiter, int n, double* out);
+    // 0 also for a number an int cannot hold.
     static int GetFieldInt(const char* text, char delimiter, int n, int* out);
+    static bool ToInt(double value, int* out);
+    // False when one of the fields is a number an int cannot hold: such a
+    // reply is refused whole rather than read in part.
+    static bool IntFieldsFit(const char* text, char delimiter, std::initializer_list<int> fields);
     static int GetSubstring(const char* text, int first, int last, char* out, std::size_t outSize);
     static int GetSubstringNumber(const char* text, int first, int last, double* out);
     static double ParseUnitDistance(const char* unitField, const char* value);

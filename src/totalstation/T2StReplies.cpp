@@ -147,6 +147,8 @@ int T2::ParseStReply(char* line, int length)
     }
     if ((pending == "*ST1\r\n" || pending == "*ST3\r\n" || pending.isEmpty()) && std::strncmp(L, "*ST", 3) == 0
         && n >= 6) {
+        if (!IntFieldsFit(L, ',', {1, 2}))
+            return 0;
         if (intField(L, 1) == 5)
             SetLockStatus(1);
         else
@@ -168,6 +170,8 @@ int T2::ParseStReply(char* line, int length)
     }
     char f[256];
     if (pending == "A\r\n" && L[0] == 'A' && n >= 5) {
+        if (!IntFieldsFit(L, ',', {2}))
+            return 0;
         const auto field = [&](int i) {
             return GetField(L, ',', i, f, sizeof f) ? QString::fromLatin1(f) : QString();
         };
@@ -180,6 +184,8 @@ int T2::ParseStReply(char* line, int length)
         return 1;
     }
     if (pending == "B\r\n" && L[0] == 'B') {
+        if (!IntFieldsFit(L, ',', {1, 2, 3, 8, 9, 10, 11}))
+            return 0;
         const int f1 = intField(L, 1);
         if (GetApplyPrismOffset()) {
             char cmd[160];
@@ -314,6 +320,8 @@ int T2::ParseSlashBReply(char* line, int length)
         return 1;
     }
     if (pending == "B\r\n" && L[0] == 'B' && n >= 13) {
+        if (!IntFieldsFit(L, ',', {1, 2, 3, 5, 8, 9, 10, 11}))
+            return 0;
         if (GetApplyPrismOffset()) {
             const char* format = m_model.ModelCode == 0x80000001 ? "/B %d,%d,%d,  0,%d,0,0,%d,%d,%d,%d,0\r\n"
                                                                  : "/B %d,%d,%d,0,%d,0,0,%d,%d,%d,%d,0\r\n";

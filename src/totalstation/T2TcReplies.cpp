@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMutexLocker>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -227,7 +228,7 @@ int T2::ParseKReply(const char* lineText)
             const int n = int(valueText.size());
             if (n < 5 || valueText[n - 5] != '.' || !allDigits(valueText.right(4)))
                 return NOVALUE;
-            return double(static_cast<long long>(value)) + valueText.mid(n - 4, 2).toInt() / 60.0
+            return std::trunc(value) + valueText.mid(n - 4, 2).toInt() / 60.0
                    + valueText.right(2).toInt() / 3600.0;
         };
         hz = toDegrees(hz, hzText);
