@@ -452,8 +452,8 @@ public:
     };
     LaserReading GetLaserReading() const;
     // Receives T2_Message (wParam 0 distance, 1 direction) for each reading.
-    void SetLaserNoticeWindow(CWnd* wnd) { m_laserNoticeWindow = wnd; }
-    CWnd* GetLaserNoticeWindow() const { return m_laserNoticeWindow.load(); }
+    void SetLaserNoticeWindow(CWnd* wnd);
+    std::uintptr_t GetLaserNoticeWindow() const { return m_laserNoticeWindow.load(); }
     int ParseStReply(char* line, int length);
     int ParseSlashBReply(char* line, int length);
     int GetSlashBAngleUnit() const { return m_slashBAngleUnit; }
@@ -633,7 +633,7 @@ public:
     void SetNotifyWindow(CWnd* wnd);
     // The instrument bar's window: an instrument's remote key reaches it as
     // the bar's own command.
-    void SetInstrumentBarWindow(CWnd* wnd) { m_barWindow = wnd; }
+    void SetInstrumentBarWindow(CWnd* wnd);
     // The basic measurement, made on first use and kept for the driver's life.
     CBasicMeasure* GetBasicMeasure();
     // Continuous measurement: tracked values go to the observation
@@ -957,8 +957,9 @@ private:
     CSettingsXML* m_profileStore = nullptr;
     std::function<void(int)> m_pauseFn;
     std::atomic<std::uintptr_t> m_notifyWindow{0};
-    std::atomic<CWnd*> m_laserNoticeWindow{nullptr};
-    std::atomic<CWnd*> m_barWindow{nullptr};
+    // Handles, not pointers: the reader posts to them while the windows may go.
+    std::atomic<std::uintptr_t> m_laserNoticeWindow{0};
+    std::atomic<std::uintptr_t> m_barWindow{0};
     LaserReading m_laserReading;
 
     std::unique_ptr<CRadio_PS236EXT> m_extRadio;

@@ -62,8 +62,8 @@ double T2::toJobDistance(double value, int fromUnit) const
 
 void T2::laserNotice(int what)
 {
-    if (CWnd* w = m_laserNoticeWindow.load())
-        ::PostMessage(w->GetSafeHwnd(), QvMessages().T2_Message, WPARAM(what), 0);
+    if (const HWND w = m_laserNoticeWindow.load())
+        ::PostMessage(w, QvMessages().T2_Message, WPARAM(what), 0);
 }
 
 int T2::ParseSpaceSeparatedReply(const char* line) { return parseSpaceSeparated(line, false); }

@@ -1153,6 +1153,6 @@ void T2::postBarMove()
 {
     // The bar compares the link state with the one it was built for and
     // rebuilds on a change; posted, so any thread may tell it.
-    if (CWnd* bar = m_barWindow.load())
-        ::PostMessage(bar->GetSafeHwnd(), WM_MOVE, 0, 0);
+    if (const HWND bar = m_barWindow.load())
+        ::PostMessage(bar, WM_MOVE, 0, 0);
 }

@@ -198,8 +198,8 @@ int T2::ParseStReply(char* line, int length)
     }
     if (std::strncmp(L, "*RCA", 4) == 0) {
         // The instrument's remote key does what the bar's own button does.
-        if (CWnd* bar = m_barWindow.load())
-            ::PostMessage(bar->GetSafeHwnd(), WM_COMMAND, kRemoteKeyCommand, 0);
+        if (const HWND bar = m_barWindow.load())
+            ::PostMessage(bar, WM_COMMAND, kRemoteKeyCommand, 0);
         return 0;
     }
     return 0;

@@ -39,6 +39,16 @@ void T2::SetNotifyWindow(CWnd* wnd)
     m_notifyWindow = wnd ? wnd->GetSafeHwnd() : 0;
 }
 
+void T2::SetLaserNoticeWindow(CWnd* wnd)
+{
+    m_laserNoticeWindow = wnd ? wnd->GetSafeHwnd() : 0;
+}
+
+void T2::SetInstrumentBarWindow(CWnd* wnd)
+{
+    m_barWindow = wnd ? wnd->GetSafeHwnd() : 0;
+}
+
 void T2::statusThread()
 {
     StatusWait wait;
