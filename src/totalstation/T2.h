@@ -354,7 +354,12 @@ public:
     // ---- model table and selection ----------------------------------------
     int SelectModel(std::uint32_t code, int resetDefaults);
     void RestoreModelRecord(int laser);
-    const T2ModelRecord& GetModelRecord() const { return m_model; }
+    // A copy: reply parsers patch the model on the reader thread.
+    T2ModelRecord GetModelRecord() const;
+    T2CommandSlot GetModelSlot(T2CommandSlot T2ModelRecord::* slot) const;
+    // The profile's search mode, which replies may lower.
+    int GetSearchMode() const;
+    void SetSearchMode(int mode);
     T2ModelRecord& ModelRecord() { return m_model; }
     const T2LaserDeviceRecord& GetLaserRecord() const { return m_laser; }
     int GetSelectedModelRow() const { return m_modelRow; }
@@ -856,6 +861,9 @@ private:
     CMutex m_farloMutex;
     QMutex m_portWrite[2];
     mutable QMutex m_dataLock; // reply values and texts
+    // The model copy's patches and the search mode: written by replies on
+    // the reader thread, read by the status thread and the screens.
+    mutable QMutex m_modelLock;
     mutable QMutex m_tickLock;
     std::function<DWORD()> m_tickSource;
     std::atomic<int> m_pause{0};

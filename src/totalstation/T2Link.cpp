@@ -934,7 +934,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     CProfileBase* profile = GetActiveProfile();
     if (!profile)
         return 0;
-    const int searchMode = m_tsProfile->GetSearch()->Mode;
+    const int searchMode = GetSearchMode();
 
     if (GetInstrumentType() == 3) {
         m_connected = 1;

@@ -268,6 +268,7 @@ int T2::ParseRalvexReply(const char* line)
         if (!model.contains("Q7KA") && !model.contains("Q7KB") && !model.contains("Q7KC") && !model.contains("Q7KD"))
             return 1;
         // The older generation speaks an earlier set of requests.
+        QMutexLocker lock(&m_modelLock);
         T2ModelRecord& m = m_model;
         setSlot(m.GuideLightOffCommand, "%R1Q,1031,1031:0\r\n");
         setSlot(m.GuideLightLowCommand, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:0\r\n");
@@ -311,6 +312,7 @@ int T2::ParseRalvexReply(const char* line)
         int bits = 0;
         if (!integer(2, &bits))
             return 0;
+        QMutexLocker lock(&m_modelLock);
         T2ModelRecord& m = m_model;
         if (!(bits & 0x800)) {
             m.SearchModeMask = 0x20;

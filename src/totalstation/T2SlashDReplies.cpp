@@ -170,6 +170,7 @@ int T2::ParseSlashDReply(char* line, int length)
         if (!IntFieldsFit(L, ',', {1, 2, 3}))
             return 0;
         int v = -1;
+        QMutexLocker lock(&m_modelLock);
         if (GetFieldInt(L, ',', 1, &v) && v == 0)
             for (int i = 3; i <= 8; ++i)
                 m_model.EdmModes[i].Length = 0;

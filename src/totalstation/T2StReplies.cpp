@@ -79,8 +79,10 @@ int T2::ParseStReply(char* line, int length)
         }
     }
     if (L[0] == kNak) {
-        if (pending == "*GLOFF\r\n")
+        if (pending == "*GLOFF\r\n") {
+            QMutexLocker lock(&m_modelLock);
             dropGuideLight(m_model);
+        }
         return (pending == "*ST0\r\n" || pending == "*ST1\r\n") ? 1 : 0;
     }
     for (const char* t : {"T1", "T2", "Ts"})
@@ -191,6 +193,7 @@ int T2::ParseStReply(char* line, int length)
             char cmd[160];
             std::snprintf(cmd, sizeof cmd, "*ST0\r\n/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", f1, intField(L, 2),
                           intField(L, 3), intField(L, 8), intField(L, 9), intField(L, 10), intField(L, 11));
+            QMutexLocker lock(&m_modelLock);
             setSlot(m_model.TargetCommand, cmd);
         }
         m_stDistanceUnit = f1 == 1 ? UL_IntlFoot : UL_Metre;
@@ -220,8 +223,10 @@ int T2::ParseSlashBReply(char* line, int length)
         return 1;
     }
     if (L[0] == kNak) {
-        if (pending == "*GLOFF\r\n")
+        if (pending == "*GLOFF\r\n") {
+            QMutexLocker lock(&m_modelLock);
             dropGuideLight(m_model);
+        }
         return 0;
     }
     if ((pending.isEmpty() || pending[0] == kDc1) && n >= 3) {
@@ -328,11 +333,13 @@ int T2::ParseSlashBReply(char* line, int length)
             char cmd[160];
             std::snprintf(cmd, sizeof cmd, format, intField(L, 1), intField(L, 2), intField(L, 3), intField(L, 5),
                           intField(L, 8), intField(L, 9), intField(L, 10), intField(L, 11));
+            QMutexLocker lock(&m_modelLock);
             setSlot(m_model.TargetCommand, cmd);
         }
         m_slashBAngleUnit = intField(L, 5);
         m_slashBDistanceUnit = intField(L, 1);
         if (intField(L, 9) != 2 && m_model.ModelCode != 0x40000001) {
+            QMutexLocker lock(&m_modelLock);
             m_model.AngleTiltCommand.Text[0] = 0;
             m_model.AngleTiltCommand.Length = 0;
         }
@@ -340,6 +347,7 @@ int T2::ParseSlashBReply(char* line, int length)
     }
     if (pending == "C\r\n" && std::strncmp(L, "C,", 2) == 0) {
         static const char* const commands[2] = {"/C 0\r\nXa\r\n", "/C 0\r\nXc\r\n"};
+        QMutexLocker lock(&m_modelLock);
         for (int i = 0; i < 6; ++i) {
             EdmModeEntry& e = m_model.EdmModes[i];
             if (i < 2) {

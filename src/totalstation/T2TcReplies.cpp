@@ -75,6 +75,7 @@ int T2::ParseTcReply(const char* lineText)
                                                  {"!TGTP", "$DNX", "$TRK", nullptr},
                                                  {"!TGTR", "!TGTN", "$DNX", "$MSR"},
                                                  {"!TGTR", "!TGTN", "$DNX", "$TRK"}};
+        QMutexLocker lock(&m_modelLock);
         for (int i = 0; i < 4; ++i) {
             QByteArray cmd;
             for (const char* w : words[i])

@@ -1555,6 +1555,46 @@ TEST(RalvexReplies, DeviceConfigurationDisablesWhatIsMissing)
     EXPECT_EQ(parse(t, "%R1P,0,5035:0,1,x"), 0);
 }
 
+// Replies patch the model copy and the search mode on the reader thread
+// while the screens and the status thread read them: a copy taken elsewhere
+// never shows half a patch.
+TEST(RalvexReplies, ModelPatchesBesideReadersOnAnotherThread)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
+    const auto answer = [&t](const char* pending, const char* line) {
+        t.SetCurrentCommand(pending, int(std::strlen(pending)));
+        return parse(t, line);
+    };
+    // The older generation's guide-light commands, all four.
+    ASSERT_EQ(answer("%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"Q7KB 1100\""), 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread screens([&] {
+        while (!done.load()) {
+            const T2ModelRecord m = t.GetModelRecord();
+            const int set = (m.GuideLightOffCommand.Length > 0) + (m.GuideLightLowCommand.Length > 0)
+                            + (m.GuideLightMediumCommand.Length > 0) + (m.GuideLightHighCommand.Length > 0);
+            if (set != 0 && set != 4)
+                ++torn;
+            const int mode = t.GetSearchMode();
+            if (t.GetModelSlot(&T2ModelRecord::GuideLightHighCommand).Length < 0 || mode < 0)
+                ++torn;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 2000 || reads.load() < 100; ++i) {
+        // No guide light and no faster search: both dropped, then back.
+        ASSERT_EQ(answer("%R1Q,5035,5035:\r\n", "%R1P,0,5035:0,1,0"), 1);
+        ASSERT_EQ(answer("%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"Q7KB 1100\""), 1);
+        t.SetSearchMode(0x40);
+    }
+    done = true;
+    screens.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(t.GetModelRecord().SearchModeMask, 0x20);
+}
+
 TEST(RalvexReplies, PulseValuesHeldElsewhereAreNotFlaggedNew)
 {
     T2 t;
