@@ -433,7 +433,7 @@ TEST(LaserNotice, WindowsComeAndGoWhileTheReaderAnnounces)
             ++announced;
         }
     });
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         auto w = std::make_unique<RecordingWindow>(QvMessages().T2_Message);
         t.SetLaserNoticeWindow(w.get());
         // Two announcements begun, so one at least went to this window.
