@@ -35,6 +35,8 @@
 #include "job/rawedit/RawToolbar.h"
 #include "app/messages/RegisteredMessages.h"
 #include "view/dxf/NDCDxf.h"
+#include "app/QuorvexDoc.h"
+#include "design/DXFCollectionQV.h"
 #include "view/NDCView.h"
 #include "view/NDCPickOperators.h"
 #include "tools/lx/LXModel.h"
@@ -1412,8 +1414,8 @@ CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
         if (bar)
             bar->StartBar(); // pending: CPointTool::SetPoint with the point and the pending block insert
         (void)point;
-        if (m_pendingBlockInsert)
-            ShowBlockInsertHighlight(static_cast<const CDxfInsert*>(m_pendingBlockInsert), 1);
+        if (const CDxfInsert* insert = PendingBlockInsert())
+            ShowBlockInsertHighlight(insert, 1);
         SetMapOperator(2, dynamic_cast<IPickListener*>(bar));
     } else {
         ClearActiveIf(bar);
@@ -1421,9 +1423,9 @@ CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
         if (IViewControlBar* vc = ViewControl())
             vc->SetNavState(0);
         ResetMapOperator();
-        if (m_pendingBlockInsert)
-            ShowBlockInsertHighlight(static_cast<const CDxfInsert*>(m_pendingBlockInsert), 0);
-        m_pendingBlockInsert = nullptr;
+        if (const CDxfInsert* insert = PendingBlockInsert())
+            ShowBlockInsertHighlight(insert, 0);
+        m_pendingInsertName.clear();
     }
     UpdateToolbars(1);
     return bar;
@@ -2178,6 +2180,17 @@ CRawToolbar* CMainFrame::GetRawToolbar()
 // ---------------------------------------------------------------------------
 // The selected point
 
+const CDxfInsert* CMainFrame::PendingBlockInsert() const
+{
+    if (m_pendingInsertName.isEmpty())
+        return nullptr;
+    CQuorvexApp* app = QVGetApp();
+    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
+    DXFCollectionQV* dxf = doc ? doc->GetDxfCollection() : nullptr;
+    NDCDxf* reader = dxf ? dxf->GetDxfReader() : nullptr;
+    return reader ? reader->FindInsert(m_pendingInsertName) : nullptr;
+}
+
 void CMainFrame::SelectPoint(const Pnt* point, void* blockInsert)
 {
     CQuorvexApp* app = QVGetApp();
@@ -2192,7 +2205,7 @@ void CMainFrame::SelectPoint(const Pnt* point, void* blockInsert)
     m_selectedPointName = point->GetIdTxt();
     if (GetView() && m_mode >= FrameModes::Normal && m_mode <= FrameModes::LineCommands) {
         if (blockInsert)
-            m_pendingBlockInsert = blockInsert;
+            m_pendingInsertName = static_cast<const CDxfInsert*>(blockInsert)->name;
         ShowPointTool(1, point);
     }
     if (fromName)

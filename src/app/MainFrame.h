@@ -16,6 +16,7 @@
 #include "tools/Shot.h"
 #include "tools/base/QVBaseMainFrame.h"
 
+class CDxfInsert;
 class CgPoint;
 class CCgPointDBFDlg;
 class CRawToolbar;
@@ -234,6 +235,8 @@ public:
 
     // The frame's selected point.
     void SelectPoint(const Pnt* point, void* blockInsert);
+    // The block insert whose point the point tool shows, if it still exists.
+    const CDxfInsert* PendingBlockInsert() const;
     void ClearSelectedPointName() { m_selectedPointName.clear(); }
     QString GetSelectedPointName() const { return m_selectedPointName; }
 
@@ -315,7 +318,8 @@ private:
     HWND m_modalPopup = HWND_NULL;
     CFramePayloads m_payloads;
     CSubject* m_measureSubject = nullptr;
-    void* m_pendingBlockInsert = nullptr;
+    // By name, looked up when used: a later drawing read deletes the inserts.
+    QString m_pendingInsertName;
 
     // Our own additions.
     HWND m_mapViewCaller = HWND_NULL;

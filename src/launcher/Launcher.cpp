@@ -1,9 +1,25 @@
 #include "launcher/Launcher.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <cstdio>
+
+namespace {
+
+// On a screen a person sees the message waits for them; the console gets it
+// too, for a start from a shell or without a screen.
+void reportMissing(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox::warning(nullptr, QCoreApplication::applicationName(), text);
+}
+
+} // namespace
 
 QString FindMainProgram(const QString& launcherFolder, const QString& programName)
 {
@@ -14,11 +30,11 @@ QString FindMainProgram(const QString& launcherFolder, const QString& programNam
 int RunLauncher(int argc, char** argv, const QString& programName)
 {
     int qtArgc = argc > 0 ? 1 : 0;
-    QCoreApplication app(qtArgc, argv);
+    QApplication app(qtArgc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
     const QString program = FindMainProgram(folder, programName);
     if (program.isEmpty()) {
-        std::fprintf(stderr, "%s was not found in %s\n", qPrintable(programName), qPrintable(folder));
+        reportMissing(QStringLiteral("%1 not installed. Please re-install.").arg(programName));
         return 1;
     }
     // The main program reads no arguments; the launcher's folder is passed

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The splash launcher: starts its main program by file name from its own
-// folder and ends.
+// folder and ends; a missing one is reported on screen before it ends.
 // pending: the splash screen, shortcuts, memory and installation checks come
 // with the launcher work.
 int RunLauncher(int argc, char** argv, const QString& programName);

@@ -225,7 +225,10 @@ int T2::SelectModel(std::uint32_t code, int resetDefaults)
         const bool laser = CProfileBase::IsLaserModel(code);
         m_modelRow = i;
         clearLaser(m_laser);
-        m_model = table[i];
+        {
+            QMutexLocker lock(&m_modelLock);
+            m_model = table[i];
+        }
         if (laser) {
             m_laserProfile->SetModel(code);
             m_tsProfile->SetModel(T2_NO_MODEL);
@@ -272,8 +275,10 @@ void T2::RestoreModelRecord(int laser)
     int count = 0;
     if (laser == 0) {
         const T2ModelRecord* table = T2ModelTable(&count);
-        if (m_modelRow >= 0 && m_modelRow < count)
+        if (m_modelRow >= 0 && m_modelRow < count) {
+            QMutexLocker lock(&m_modelLock);
             m_model = table[m_modelRow];
+        }
         m_laser.ModelCode = T2_NO_MODEL;
     } else {
         const T2LaserDeviceRecord* lt = T2LaserDeviceTable(&count);

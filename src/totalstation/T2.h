@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -353,7 +354,12 @@ public:
     // ---- model table and selection ----------------------------------------
     int SelectModel(std::uint32_t code, int resetDefaults);
     void RestoreModelRecord(int laser);
-    const T2ModelRecord& GetModelRecord() const { return m_model; }
+    // A copy: reply parsers patch the model on the reader thread.
+    T2ModelRecord GetModelRecord() const;
+    T2CommandSlot GetModelSlot(T2CommandSlot T2ModelRecord::* slot) const;
+    // The profile's search mode, which replies may lower.
+    int GetSearchMode() const;
+    void SetSearchMode(int mode);
     T2ModelRecord& ModelRecord() { return m_model; }
     const T2LaserDeviceRecord& GetLaserRecord() const { return m_laser; }
     int GetSelectedModelRow() const { return m_modelRow; }
@@ -451,8 +457,8 @@ public:
     };
     LaserReading GetLaserReading() const;
     // Receives T2_Message (wParam 0 distance, 1 direction) for each reading.
-    void SetLaserNoticeWindow(CWnd* wnd) { m_laserNoticeWindow = wnd; }
-    CWnd* GetLaserNoticeWindow() const { return m_laserNoticeWindow.load(); }
+    void SetLaserNoticeWindow(CWnd* wnd);
+    std::uintptr_t GetLaserNoticeWindow() const { return m_laserNoticeWindow.load(); }
     int ParseStReply(char* line, int length);
     int ParseSlashBReply(char* line, int length);
     int GetSlashBAngleUnit() const { return m_slashBAngleUnit; }
@@ -551,7 +557,12 @@ public:
     static int CountFields(const char* text, char delimiter);
     static int GetField(const char* text, char delimiter, int n, char* out, std::size_t outSize);
     static int GetFieldNumber(const char* text, char delimiter, int n, double* out);
+    // 0 also for a number an int cannot hold.
     static int GetFieldInt(const char* text, char delimiter, int n, int* out);
+    static bool ToInt(double value, int* out);
+    // False when one of the fields is a number an int cannot hold: such a
+    // reply is refused whole rather than read in part.
+    static bool IntFieldsFit(const char* text, char delimiter, std::initializer_list<int> fields);
     static int GetSubstring(const char* text, int first, int last, char* out, std::size_t outSize);
     static int GetSubstringNumber(const char* text, int first, int last, double* out);
     static double ParseUnitDistance(const char* unitField, const char* value);
@@ -627,7 +638,7 @@ public:
     void SetNotifyWindow(CWnd* wnd);
     // The instrument bar's window: an instrument's remote key reaches it as
     // the bar's own command.
-    void SetInstrumentBarWindow(CWnd* wnd) { m_barWindow = wnd; }
+    void SetInstrumentBarWindow(CWnd* wnd);
     // The basic measurement, made on first use and kept for the driver's life.
     CBasicMeasure* GetBasicMeasure();
     // Continuous measurement: tracked values go to the observation
@@ -850,6 +861,9 @@ private:
     CMutex m_farloMutex;
     QMutex m_portWrite[2];
     mutable QMutex m_dataLock; // reply values and texts
+    // The model copy's patches and the search mode: written by replies on
+    // the reader thread, read by the status thread and the screens.
+    mutable QMutex m_modelLock;
     mutable QMutex m_tickLock;
     std::function<DWORD()> m_tickSource;
     std::atomic<int> m_pause{0};
@@ -951,8 +965,9 @@ private:
     CSettingsXML* m_profileStore = nullptr;
     std::function<void(int)> m_pauseFn;
     std::atomic<std::uintptr_t> m_notifyWindow{0};
-    std::atomic<CWnd*> m_laserNoticeWindow{nullptr};
-    std::atomic<CWnd*> m_barWindow{nullptr};
+    // Handles, not pointers: the reader posts to them while the windows may go.
+    std::atomic<std::uintptr_t> m_laserNoticeWindow{0};
+    std::atomic<std::uintptr_t> m_barWindow{0};
     LaserReading m_laserReading;
 
     std::unique_ptr<CRadio_PS236EXT> m_extRadio;

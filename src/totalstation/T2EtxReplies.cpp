@@ -118,6 +118,7 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
         return line.startsWith("P0") ? 1 : 0;
 
     if (line == "006" && !pending.isEmpty()) {
+        QMutexLocker model(&m_modelLock); // its answers patch the model copy
         if (pending.startsWith("ZB")) {
             if (pending.startsWith("ZBA1") && kind != 3) {
                 static const char* const base[4] = {"ZB23025", "ZB24030", "ZB21027", "ZB22024"};
@@ -159,6 +160,7 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
     const bool angleWait = pending == etx("Angle");
     if (line == "021" && !pending.isEmpty()) {
         if (pending == etx("C56064")) {
+            QMutexLocker lock(&m_modelLock);
             T2SearchSettings* search = m_tsProfile->GetSearch();
             if (search->Mode == 4096)
                 search->Mode = 1024; // the instrument lacks the faster search
@@ -411,6 +413,7 @@ int T2::ParseEtxReply(const char* lineText)
     const auto acknowledge = [&] { WriteChannel(0, kEtxAck.constData(), int(kEtxAck.size())); };
 
     if (line == "006" && !pending.isEmpty()) {
+        QMutexLocker model(&m_modelLock); // its answers patch the model copy
         for (const char* p : {"<060", "(040", "?063", "Z10091", "Z12089", "ZB0040"})
             if (pending == etx(p))
                 return 1;

@@ -62,8 +62,8 @@ double T2::toJobDistance(double value, int fromUnit) const
 
 void T2::laserNotice(int what)
 {
-    if (CWnd* w = m_laserNoticeWindow.load())
-        ::PostMessage(w->GetSafeHwnd(), QvMessages().T2_Message, WPARAM(what), 0);
+    if (const HWND w = m_laserNoticeWindow.load())
+        ::PostMessage(w, QvMessages().T2_Message, WPARAM(what), 0);
 }
 
 int T2::ParseSpaceSeparatedReply(const char* line) { return parseSpaceSeparated(line, false); }
@@ -154,7 +154,7 @@ int T2::ParseLaserMeterReply(const char* lineText)
         static const int table[][3] = {{1, 180, 5}, {2, 0, 1},   {3, 270, 7},  {4, 315, 8},
                                        {6, 90, 3},  {8, 45, 2},  {10, 225, 6}, {15, 135, 4}};
         for (const auto& r : table)
-            if (int(code) == r[0] && code == r[0]) {
+            if (code == r[0]) {
                 QMutexLocker lock(&m_dataLock);
                 m_laserReading.Direction = r[1];
                 m_laserReading.Mode = r[2];

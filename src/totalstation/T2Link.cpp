@@ -137,14 +137,33 @@ int T2::GetFieldNumber(const char* text, char delimiter, int n, double* out)
     return 1;
 }
 
+bool T2::ToInt(double value, int* out)
+{
+    // Truncated towards zero, as the field helpers read; what an int cannot
+    // hold is line noise, and converting it would be undefined.
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return false;
+    if (out)
+        *out = int(value);
+    return true;
+}
+
 int T2::GetFieldInt(const char* text, char delimiter, int n, int* out)
 {
     double v = 0;
-    if (!GetFieldNumber(text, delimiter, n, &v))
+    if (!GetFieldNumber(text, delimiter, n, &v) || !ToInt(v, out))
         return 0;
-    if (out)
-        *out = int(v);
     return 1;
+}
+
+bool T2::IntFieldsFit(const char* text, char delimiter, std::initializer_list<int> fields)
+{
+    for (int n : fields) {
+        double v = 0;
+        if (GetFieldNumber(text, delimiter, n, &v) && !ToInt(v, nullptr))
+            return false;
+    }
+    return true;
 }
 
 int T2::GetSubstring(const char* text, int first, int last, char* out, std::size_t outSize)
@@ -915,7 +934,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
     CProfileBase* profile = GetActiveProfile();
     if (!profile)
         return 0;
-    const int searchMode = m_tsProfile->GetSearch()->Mode;
+    const int searchMode = GetSearchMode();
 
     if (GetInstrumentType() == 3) {
         m_connected = 1;
@@ -1134,6 +1153,6 @@ void T2::postBarMove()
 {
     // The bar compares the link state with the one it was built for and
     // rebuilds on a change; posted, so any thread may tell it.
-    if (CWnd* bar = m_barWindow.load())
-        ::PostMessage(bar->GetSafeHwnd(), WM_MOVE, 0, 0);
+    if (const HWND bar = m_barWindow.load())
+        ::PostMessage(bar, WM_MOVE, 0, 0);
 }

@@ -99,7 +99,7 @@ int T2::InitInstrument(CProgressWnd* progress, QString* errorText)
         m.EdmModes[5].Length = 0;
         setSlot(m.LockOffCommand, n078 + "T30087" + kEtx);
         setSlot(m.LockOnCommand, f123);
-        m_tsProfile->GetSearch()->Mode = 1024;
+        SetSearchMode(1024);
         m.StopCommand.Length = 0;
 
         const QByteArray open = n078 + kStx + "O81" + kEtx;

@@ -62,6 +62,8 @@ int T2::ParsePathCommandReply(const char* lineText)
         return fields == 2 && GetFieldNumber(lineText, ',', 0, &a) && GetFieldNumber(lineText, ',', 1, &b);
     };
     const QString text = QString::fromLatin1(line);
+    int whole = 0;
+    const bool wholeRead = T2::ToInt(leadingNumber(line), &whole);
 
     if (pending == "get/SN") {
         setText(m_serialText, QStringLiteral("Serial Number: %1").arg(text));
@@ -70,7 +72,9 @@ int T2::ParsePathCommandReply(const char* lineText)
     } else if (pending == "get/battery_level") {
         setText(m_batteryText, QStringLiteral("Battery Power: %1%").arg(text));
     } else if (pending == "get/laser_pl_intensity") {
-        m_plummetIntensity = int(leadingNumber(line));
+        if (!wholeRead)
+            return 0;
+        m_plummetIntensity = whole;
     } else if (pending == "get/ppm") {
         m_settings.Ppm = leadingNumber(line);
     } else if (pending == "get/refraction_coeff") {
@@ -81,12 +85,17 @@ int T2::ParsePathCommandReply(const char* lineText)
         if (GetFieldNumber(lineText, ',', 1, &b))
             m_settings.Pressure = b;
     } else if (pending == "get/compensator") {
-        m_settings.Compensator = int(leadingNumber(line));
+        if (!wholeRead)
+            return 0;
+        m_settings.Compensator = whole;
     } else if (pending == "get/hz_correction") {
-        m_settings.HzCorrection = int(leadingNumber(line));
+        if (!wholeRead)
+            return 0;
+        m_settings.HzCorrection = whole;
     } else if (pending == "get/display_illumination") {
-        const int value = int(leadingNumber(line));
-        m_settings.DisplayIllumination = value == 0 ? 5 : value;
+        if (!wholeRead)
+            return 0;
+        m_settings.DisplayIllumination = whole == 0 ? 5 : whole;
     } else if (pending == "meas/tilt_all") {
         if (line.startsWith("@E103")) {
             {

@@ -489,7 +489,7 @@ int T2::RestoreHeldSearchMode()
 
 bool T2::UsesSearchMode64Or128() const
 {
-    const int mode = m_tsProfile->GetSearch()->Mode;
+    const int mode = GetSearchMode();
     return mode == 64 || mode == 128;
 }
 

@@ -80,6 +80,25 @@ bool header(const char* text, int* transaction, int* code)
     return !code || T2::GetFieldInt(f, ':', 1, code);
 }
 
+// The whole-number fields each answer carries, counted as field() does.
+bool intFieldsFit(const char* line, int request)
+{
+    switch (request) {
+    case 110:
+    case 5034: return T2::IntFieldsFit(line, ',', {field(1), field(2)});
+    case 5035: return T2::IntFieldsFit(line, ',', {field(2)});
+    case 2026:
+    case 5003:
+    case 5039:
+    case 5041:
+    case 5139:
+    case 6021:
+    case 17018:
+    case 23313: return T2::IntFieldsFit(line, ',', {field(1)});
+    default: return true;
+    }
+}
+
 } // namespace
 
 double T2::GetFirmwareNumber() const
@@ -138,6 +157,8 @@ int T2::ParseRalvexReply(const char* line)
     int request = 0;
     if (pending.isEmpty() || !header(pending.constData(), &request, nullptr) || request != transaction)
         return 0; // a late answer to an earlier request must not touch the waiting one's status
+    if (!intFieldsFit(line, request))
+        return 0;
 
     int statusClass = 0, statusCode = 0;
     ralvexStatus(request, code, &statusClass, &statusCode);
@@ -247,6 +268,7 @@ int T2::ParseRalvexReply(const char* line)
         if (!model.contains("Q7KA") && !model.contains("Q7KB") && !model.contains("Q7KC") && !model.contains("Q7KD"))
             return 1;
         // The older generation speaks an earlier set of requests.
+        QMutexLocker lock(&m_modelLock);
         T2ModelRecord& m = m_model;
         setSlot(m.GuideLightOffCommand, "%R1Q,1031,1031:0\r\n");
         setSlot(m.GuideLightLowCommand, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:0\r\n");
@@ -290,6 +312,7 @@ int T2::ParseRalvexReply(const char* line)
         int bits = 0;
         if (!integer(2, &bits))
             return 0;
+        QMutexLocker lock(&m_modelLock);
         T2ModelRecord& m = m_model;
         if (!(bits & 0x800)) {
             m.SearchModeMask = 0x20;

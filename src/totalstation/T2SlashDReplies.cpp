@@ -167,7 +167,10 @@ int T2::ParseSlashDReply(char* line, int length)
         return 1;
     }
     if (pending == "Dq\r\n" && std::strncmp(L, "Dq", 2) == 0) {
+        if (!IntFieldsFit(L, ',', {1, 2, 3}))
+            return 0;
         int v = -1;
+        QMutexLocker lock(&m_modelLock);
         if (GetFieldInt(L, ',', 1, &v) && v == 0)
             for (int i = 3; i <= 8; ++i)
                 m_model.EdmModes[i].Length = 0;
@@ -195,6 +198,8 @@ int T2::ParseSlashDReply(char* line, int length)
     }
     if (pending.startsWith("/Dm ") && std::strncmp(L, "Dm", 2) == 0) {
         int param = 0, value = 0;
+        if (!IntFieldsFit(L, ',', {1, 4}))
+            return 0;
         if (GetFieldInt(L, ',', 1, &param) && GetFieldInt(L, ',', 4, &value)) {
             QMutexLocker lock(&m_dataLock);
             switch (param) {
@@ -211,13 +216,18 @@ int T2::ParseSlashDReply(char* line, int length)
         return 1;
     }
     if (pending.startsWith("/Dp ") && std::strncmp(L, "Dp", 2) == 0) {
-        int param = 0;
+        int param = 0, whole = 0;
+        if (!IntFieldsFit(L, ',', {1}))
+            return 0;
         if (GetFieldInt(L, ',', 1, &param) && GetFieldNumber(L, ',', 2, &a)) {
+            const bool setting = param == 3 || param == 4 || param == 6;
+            if (setting && !ToInt(a, &whole))
+                return 0;
             QMutexLocker lock(&m_dataLock);
             switch (param) {
-            case 3: m_settings.Do3Value = int(a); break;
-            case 4: m_settings.Compensator = int(a); break;
-            case 6: m_settings.Do6Value = int(a); break;
+            case 3: m_settings.Do3Value = whole; break;
+            case 4: m_settings.Compensator = whole; break;
+            case 6: m_settings.Do6Value = whole; break;
             case 8:
                 m_batteryValue = a;
                 m_batteryText = loadText(35009, "Battery: %1 V").arg(a, 0, 'f', 1);

@@ -79,8 +79,10 @@ int T2::ParseStReply(char* line, int length)
         }
     }
     if (L[0] == kNak) {
-        if (pending == "*GLOFF\r\n")
+        if (pending == "*GLOFF\r\n") {
+            QMutexLocker lock(&m_modelLock);
             dropGuideLight(m_model);
+        }
         return (pending == "*ST0\r\n" || pending == "*ST1\r\n") ? 1 : 0;
     }
     for (const char* t : {"T1", "T2", "Ts"})
@@ -147,6 +149,8 @@ int T2::ParseStReply(char* line, int length)
     }
     if ((pending == "*ST1\r\n" || pending == "*ST3\r\n" || pending.isEmpty()) && std::strncmp(L, "*ST", 3) == 0
         && n >= 6) {
+        if (!IntFieldsFit(L, ',', {1, 2}))
+            return 0;
         if (intField(L, 1) == 5)
             SetLockStatus(1);
         else
@@ -168,6 +172,8 @@ int T2::ParseStReply(char* line, int length)
     }
     char f[256];
     if (pending == "A\r\n" && L[0] == 'A' && n >= 5) {
+        if (!IntFieldsFit(L, ',', {2}))
+            return 0;
         const auto field = [&](int i) {
             return GetField(L, ',', i, f, sizeof f) ? QString::fromLatin1(f) : QString();
         };
@@ -180,11 +186,14 @@ int T2::ParseStReply(char* line, int length)
         return 1;
     }
     if (pending == "B\r\n" && L[0] == 'B') {
+        if (!IntFieldsFit(L, ',', {1, 2, 3, 8, 9, 10, 11}))
+            return 0;
         const int f1 = intField(L, 1);
         if (GetApplyPrismOffset()) {
             char cmd[160];
             std::snprintf(cmd, sizeof cmd, "*ST0\r\n/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", f1, intField(L, 2),
                           intField(L, 3), intField(L, 8), intField(L, 9), intField(L, 10), intField(L, 11));
+            QMutexLocker lock(&m_modelLock);
             setSlot(m_model.TargetCommand, cmd);
         }
         m_stDistanceUnit = f1 == 1 ? UL_IntlFoot : UL_Metre;
@@ -192,8 +201,8 @@ int T2::ParseStReply(char* line, int length)
     }
     if (std::strncmp(L, "*RCA", 4) == 0) {
         // The instrument's remote key does what the bar's own button does.
-        if (CWnd* bar = m_barWindow.load())
-            ::PostMessage(bar->GetSafeHwnd(), WM_COMMAND, kRemoteKeyCommand, 0);
+        if (const HWND bar = m_barWindow.load())
+            ::PostMessage(bar, WM_COMMAND, kRemoteKeyCommand, 0);
         return 0;
     }
     return 0;
@@ -214,8 +223,10 @@ int T2::ParseSlashBReply(char* line, int length)
         return 1;
     }
     if (L[0] == kNak) {
-        if (pending == "*GLOFF\r\n")
+        if (pending == "*GLOFF\r\n") {
+            QMutexLocker lock(&m_modelLock);
             dropGuideLight(m_model);
+        }
         return 0;
     }
     if ((pending.isEmpty() || pending[0] == kDc1) && n >= 3) {
@@ -314,17 +325,21 @@ int T2::ParseSlashBReply(char* line, int length)
         return 1;
     }
     if (pending == "B\r\n" && L[0] == 'B' && n >= 13) {
+        if (!IntFieldsFit(L, ',', {1, 2, 3, 5, 8, 9, 10, 11}))
+            return 0;
         if (GetApplyPrismOffset()) {
             const char* format = m_model.ModelCode == 0x80000001 ? "/B %d,%d,%d,  0,%d,0,0,%d,%d,%d,%d,0\r\n"
                                                                  : "/B %d,%d,%d,0,%d,0,0,%d,%d,%d,%d,0\r\n";
             char cmd[160];
             std::snprintf(cmd, sizeof cmd, format, intField(L, 1), intField(L, 2), intField(L, 3), intField(L, 5),
                           intField(L, 8), intField(L, 9), intField(L, 10), intField(L, 11));
+            QMutexLocker lock(&m_modelLock);
             setSlot(m_model.TargetCommand, cmd);
         }
         m_slashBAngleUnit = intField(L, 5);
         m_slashBDistanceUnit = intField(L, 1);
         if (intField(L, 9) != 2 && m_model.ModelCode != 0x40000001) {
+            QMutexLocker lock(&m_modelLock);
             m_model.AngleTiltCommand.Text[0] = 0;
             m_model.AngleTiltCommand.Length = 0;
         }
@@ -332,6 +347,7 @@ int T2::ParseSlashBReply(char* line, int length)
     }
     if (pending == "C\r\n" && std::strncmp(L, "C,", 2) == 0) {
         static const char* const commands[2] = {"/C 0\r\nXa\r\n", "/C 0\r\nXc\r\n"};
+        QMutexLocker lock(&m_modelLock);
         for (int i = 0; i < 6; ++i) {
             EdmModeEntry& e = m_model.EdmModes[i];
             if (i < 2) {

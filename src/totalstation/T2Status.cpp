@@ -39,6 +39,40 @@ void T2::SetNotifyWindow(CWnd* wnd)
     m_notifyWindow = wnd ? wnd->GetSafeHwnd() : 0;
 }
 
+void T2::SetLaserNoticeWindow(CWnd* wnd)
+{
+    m_laserNoticeWindow = wnd ? wnd->GetSafeHwnd() : 0;
+}
+
+void T2::SetInstrumentBarWindow(CWnd* wnd)
+{
+    m_barWindow = wnd ? wnd->GetSafeHwnd() : 0;
+}
+
+T2ModelRecord T2::GetModelRecord() const
+{
+    QMutexLocker lock(&m_modelLock);
+    return m_model;
+}
+
+T2CommandSlot T2::GetModelSlot(T2CommandSlot T2ModelRecord::* slot) const
+{
+    QMutexLocker lock(&m_modelLock);
+    return m_model.*slot;
+}
+
+int T2::GetSearchMode() const
+{
+    QMutexLocker lock(&m_modelLock);
+    return m_tsProfile->GetSearch()->Mode;
+}
+
+void T2::SetSearchMode(int mode)
+{
+    QMutexLocker lock(&m_modelLock);
+    m_tsProfile->GetSearch()->Mode = mode;
+}
+
 void T2::statusThread()
 {
     StatusWait wait;
@@ -84,7 +118,7 @@ void T2::StatusCycle()
 
 int T2::QueryStatus()
 {
-    const T2CommandSlot& status = m_model.StatusCommand;
+    const T2CommandSlot status = GetModelSlot(&T2ModelRecord::StatusCommand);
     if (status.Length > 0) {
         const int r = SendSlot(status);
         if (r == 1 && m_connected == 1)
@@ -100,7 +134,7 @@ int T2::QueryStatus()
 
 int T2::PollTrackedMeasurement()
 {
-    const T2CommandSlot& quick = m_model.QuickDistanceCommand;
+    const T2CommandSlot quick = GetModelSlot(&T2ModelRecord::QuickDistanceCommand);
     if (quick.Length != 0 && m_trackingMode) {
         if (m_lockStatus != 1) {
             onUiThread([] { t2Services().ClearStakeArrow(); });
@@ -170,7 +204,7 @@ int T2::ReadTrackingMeasurement(Shot* shot)
 {
     if (!m_trackingActive)
         return 0;
-    const T2CommandSlot& angles = m_model.AngleOnlyCommand;
+    const T2CommandSlot angles = GetModelSlot(&T2ModelRecord::AngleOnlyCommand);
     if (angles.Length > 0) {
         if (SendSlot(angles) != 1)
             return 0;
@@ -222,7 +256,7 @@ int T2::SetStreamMode(int mode)
 
 int T2::ReadAnglesAndTilt()
 {
-    const T2CommandSlot& read = m_model.AngleTiltCommand;
+    const T2CommandSlot read = GetModelSlot(&T2ModelRecord::AngleTiltCommand);
     int done = 0;
     if (read.Length > 0)
         done = SendSlot(read) == 1 ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMutexLocker>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,7 @@ int T2::ParseTcReply(const char* lineText)
                                                  {"!TGTP", "$DNX", "$TRK", nullptr},
                                                  {"!TGTR", "!TGTN", "$DNX", "$MSR"},
                                                  {"!TGTR", "!TGTN", "$DNX", "$TRK"}};
+        QMutexLocker lock(&m_modelLock);
         for (int i = 0; i < 4; ++i) {
             QByteArray cmd;
             for (const char* w : words[i])
@@ -227,7 +229,7 @@ int T2::ParseKReply(const char* lineText)
             const int n = int(valueText.size());
             if (n < 5 || valueText[n - 5] != '.' || !allDigits(valueText.right(4)))
                 return NOVALUE;
-            return double(static_cast<long long>(value)) + valueText.mid(n - 4, 2).toInt() / 60.0
+            return std::trunc(value) + valueText.mid(n - 4, 2).toInt() / 60.0
                    + valueText.right(2).toInt() / 3600.0;
         };
         hz = toDegrees(hz, hzText);

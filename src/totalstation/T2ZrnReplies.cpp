@@ -129,6 +129,7 @@ int T2::ParseZrnReply(const char* lineText)
             m_replyStatus = statusOfWarning(code);
             return 1;
         }
+        QMutexLocker lock(&m_modelLock);
         T2ModelRecord& m = m_model;
         if (pending == "PASSWORD") {
             m.IdentifyCommand.Text[0] = ' '; // the step after it needs to know
@@ -202,6 +203,7 @@ int T2::ParseZrnReply(const char* lineText)
                 const QString model = loadText(35517, "Model: ") + QString::fromLatin1(name);
                 setText(m_modelText, model);
                 const QString tail = model.mid(7);
+                QMutexLocker lock(&m_modelLock);
                 if (!tail.contains(QLatin1Char('R'))) {
                     m_model.EdmModes[2].Length = 0;
                     m_model.EdmModes[3].Length = 0;
@@ -298,6 +300,7 @@ int T2::ParseZrn8Reply(const char* lineText)
     }
     if (line.startsWith("@E127") && pending == "u\r\n") {
         // This instrument measures distances only through the older read.
+        QMutexLocker lock(&m_modelLock);
         std::memcpy(m_model.DistanceReadCommand.Text, "B\r\n", 4);
         m_model.DistanceReadCommand.Length = 3;
         return 1;

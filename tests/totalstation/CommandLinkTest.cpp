@@ -835,7 +835,8 @@ TEST_F(CommandLink, StarStTrackingAndLights)
     EXPECT_EQ(QByteArray(t.GetModelRecord().LockOffCommand.Text), QByteArray("*ST0\r\n*TBSP\r\n*R\r\n*ST3\r\n"));
     EXPECT_EQ(t.SetTrackingMode(1), 1); // no second rewrite
     EXPECT_EQ(t.SetTrackingMode(0), 1);
-    EXPECT_EQ(std::memcmp(&before, &t.GetModelRecord(), sizeof before), 0);
+    const T2ModelRecord after = t.GetModelRecord();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 
     EXPECT_EQ(t.SetLaserPointer(1), 1);
     EXPECT_EQ(t.GetLaserPointer(), 1);

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "app/messages/RegisteredMessages.h"
@@ -389,4 +391,61 @@ TEST_F(ReplyLink, ValuesOfOneConnectionStartAfreshAtTheNext)
     EXPECT_EQ(feed(&T2::ParseNumericCodeReply, "03900\n", "A123"), 1);
     EXPECT_TRUE(t.GetVersionText().isEmpty());
     t.Disconnect();
+}
+
+namespace {
+
+const QByteArray kLaserWord = "31..09+00051006";
+
+int announce(T2& t) { return t.DispatchReply(kLaserWord.constData(), int(kLaserWord.size()), 0); }
+
+} // namespace
+
+// The driver keeps the notice window's handle: a window that went without a
+// word hears nothing more, nor does a new one made where it lived.
+TEST(LaserNotice, AGoneWindowsPlaceHearsNothing)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kLaserMeter, 1), 1);
+    alignas(RecordingWindow) unsigned char place[sizeof(RecordingWindow)];
+    auto* first = new (place) RecordingWindow(QvMessages().T2_Message);
+    t.SetLaserNoticeWindow(first);
+    first->~RecordingWindow();
+    auto* second = new (place) RecordingWindow(QvMessages().T2_Message);
+    announce(t);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second->received.empty());
+    EXPECT_NEAR(t.GetLaserReading().Distance, (5.0 + (10.0 + 6.0 / 32) / 12.0) * 0.3048, 1e-9);
+    second->~RecordingWindow();
+}
+
+// Windows open and close on the UI thread while the reader announces
+// readings; the sanitizer stage sees any touch of a window being destroyed.
+TEST(LaserNotice, WindowsComeAndGoWhileTheReaderAnnounces)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kLaserMeter, 1), 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> announced{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            announce(t);
+            ++announced;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        auto w = std::make_unique<RecordingWindow>(QvMessages().T2_Message);
+        t.SetLaserNoticeWindow(w.get());
+        // Two announcements begun, so one at least went to this window.
+        const int seen = announced.load();
+        while (announced.load() < seen + 2)
+            std::this_thread::yield();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(w->received.empty()) << i;
+        EXPECT_TRUE(w->received.front().onUiThread);
+        t.SetLaserNoticeWindow(nullptr);
+        w.reset(); // the reader may be half-way through another announcement
+    }
+    stop = true;
+    reader.join();
 }

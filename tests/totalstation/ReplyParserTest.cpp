@@ -1555,6 +1555,46 @@ TEST(RalvexReplies, DeviceConfigurationDisablesWhatIsMissing)
     EXPECT_EQ(parse(t, "%R1P,0,5035:0,1,x"), 0);
 }
 
+// Replies patch the model copy and the search mode on the reader thread
+// while the screens and the status thread read them: a copy taken elsewhere
+// never shows half a patch.
+TEST(RalvexReplies, ModelPatchesBesideReadersOnAnotherThread)
+{
+    T2 t;
+    ASSERT_EQ(t.SelectModel(kRalvex, 1), 1);
+    const auto answer = [&t](const char* pending, const char* line) {
+        t.SetCurrentCommand(pending, int(std::strlen(pending)));
+        return parse(t, line);
+    };
+    // The older generation's guide-light commands, all four.
+    ASSERT_EQ(answer("%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"Q7KB 1100\""), 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread screens([&] {
+        while (!done.load()) {
+            const T2ModelRecord m = t.GetModelRecord();
+            const int set = (m.GuideLightOffCommand.Length > 0) + (m.GuideLightLowCommand.Length > 0)
+                            + (m.GuideLightMediumCommand.Length > 0) + (m.GuideLightHighCommand.Length > 0);
+            if (set != 0 && set != 4)
+                ++torn;
+            const int mode = t.GetSearchMode();
+            if (t.GetModelSlot(&T2ModelRecord::GuideLightHighCommand).Length < 0 || mode < 0)
+                ++torn;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 2000 || reads.load() < 100; ++i) {
+        // No guide light and no faster search: both dropped, then back.
+        ASSERT_EQ(answer("%R1Q,5035,5035:\r\n", "%R1P,0,5035:0,1,0"), 1);
+        ASSERT_EQ(answer("%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"Q7KB 1100\""), 1);
+        t.SetSearchMode(0x40);
+    }
+    done = true;
+    screens.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(t.GetModelRecord().SearchModeMask, 0x20);
+}
+
 TEST(RalvexReplies, PulseValuesHeldElsewhereAreNotFlaggedNew)
 {
     T2 t;
@@ -1892,4 +1932,98 @@ TEST(EveryFamily, BadLinesAnswerNothingAndStoreNothing)
         }
     }
     EXPECT_GT(families, 15);
+}
+
+// A whole-number field that an int cannot hold is line noise: the reply is
+// refused and nothing of it is kept, in every family that reads one.
+TEST(EveryFamily, WholeNumbersAnIntCannotHoldRefuseTheReply)
+{
+    struct Family
+    {
+        const char* name;
+        std::uint32_t model;
+        QByteArray pending; // N stands for the number in both texts
+        QByteArray line;
+        int accepted;
+        // What the reply would change, as text; "echoes" when it holds the number.
+        std::function<QString(T2&)> stored;
+        bool echoes = false;
+        std::function<void(T2&)> before = {};
+    };
+    const auto settings = [](int T2InstrumentSettings::*member) {
+        return [member](T2& t) { return QString::number(t.GetInstrumentSettings().*member); };
+    };
+    const std::vector<Family> families = {
+        {"Ralvex transaction number", 0x10001, "%R1Q,N,N:\r\n", "%R1P,0,N:0,1", 1,
+         [](T2& t) { return QString::number(t.GetReplyStatus()); }},
+        {"Ralvex return code", 0x10001, "%R1Q,5003,5003:\r\n", "%R1P,0,5003:N,1234", 1,
+         [](T2& t) { return QString::number(t.GetReplyStatus()) + t.GetSerialText(); }},
+        {"Ralvex serial number", 0x10001, "%R1Q,5003,5003:\r\n", "%R1P,0,5003:0,N", 1,
+         [](T2& t) { return t.GetSerialText(); }, true},
+        {"Ralvex feature bits", 0x10001, "%R1Q,5035,5035:\r\n", "%R1P,0,5035:0,1,N", 1,
+         [](T2& t) {
+             const T2ModelRecord& m = t.GetModelRecord();
+             return QStringLiteral("%1 %2 %3").arg(m.SearchModeMask).arg(m.EdmModes[5].Length)
+                 .arg(m.GuideLightOffCommand.Length);
+         }},
+        {"/D capabilities", 0x100004, "Dq\r\n", "Dq N 1 1", 1,
+         [](T2& t) { return QString::number(t.GetModelRecord().ReadModeCommand1.Length); }},
+        {"/D settings parameter", 0x100004, "/Dm 1\r\n", "Dm 1,0,0,N", 1,
+         settings(&T2InstrumentSettings::TiltCorrection), true},
+        {"/D parameter number", 0x100004, "/Dm 1\r\n", "Dm N,0,0,1", 1,
+         settings(&T2InstrumentSettings::TiltCorrection)},
+        {"/D 3-value parameter", 0x100004, "/Dp 3\r\n", "Dp 3,N", 1, settings(&T2InstrumentSettings::Do3Value),
+         true},
+        {"/D compensator parameter", 0x100004, "/Dp 4\r\n", "Dp 4,N", 1,
+         settings(&T2InstrumentSettings::Compensator), true},
+        {"*ST status record", 0x40001, "*ST1\r\n", "*ST N 80 45.0000 90.0000 12.5", 1,
+         [](T2& t) { return QString::number(t.GetLockStatus()); }, false,
+         [](T2& t) { t.SetLockStatus(1); }},
+        {"*ST identity", 0x40001, "A\r\n", "A SX-10 N 1.2 3.4", 1, [](T2& t) { return t.GetSerialText(); }, true},
+        {"*ST settings record", 0x40001, "B\r\n", "B 1 2 3 4 5 6 7 8 N 10 11", 1,
+         [](T2& t) { return QString::fromLatin1(slotText(t.GetModelRecord().TargetCommand)); }, true,
+         [](T2& t) { t.GetTsProfile()->ApplyPrismOffset = 1; }},
+        {"/B settings answer", 0x40008, "B\r\n", "B,0,1,0,0,N,0,0,0,2,0,0,0", 1,
+         [](T2& t) { return QString::number(t.GetSlashBAngleUnit()); }, true},
+        {"path compensator", 0x10000004, "get/compensator\r\n", "N", 1,
+         settings(&T2InstrumentSettings::Compensator), true},
+    };
+    const struct
+    {
+        const char* number;
+        bool fits;
+    } numbers[] = {
+        {"999999999", true},          {"-999999999", true},           {"+999999999", true},
+        {"2147483647", true},         {"-2147483648", true},          {"2147483648", false},
+        {"-2147483649", false},       {"4294967296", false},          {"+9999999999", false},
+        {"99999999999", false},       {"-99999999999", false},        {"99999999999999999999", false},
+        {"-99999999999999999999", false},
+    };
+    for (const Family& f : families)
+        for (const auto& n : numbers) {
+            SCOPED_TRACE(std::string(f.name) + " with " + n.number);
+            const auto prepare = [&f](T2& t) {
+                ASSERT_EQ(t.SelectModel(f.model, 1), 1);
+                t.SetReplyStatus(-1);
+                if (f.before)
+                    f.before(t);
+            };
+            T2 untouched;
+            prepare(untouched);
+            T2 t;
+            prepare(t);
+            const QByteArray pending = QByteArray(f.pending).replace('N', n.number);
+            t.SetCurrentCommand(pending.constData(), int(pending.size()));
+            const int result = parse(t, QByteArray(f.line).replace('N', n.number));
+            if (n.fits) {
+                EXPECT_EQ(result, f.accepted);
+                if (f.echoes) {
+                    EXPECT_TRUE(f.stored(t).contains(QString::number(QByteArray(n.number).toInt())))
+                        << f.stored(t).toStdString();
+                }
+            } else {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(f.stored(t), f.stored(untouched));
+            }
+        }
 }

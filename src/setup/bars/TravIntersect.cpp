@@ -615,7 +615,8 @@ void CTravIntersect::Recompute()
     // The screen may have turned since the buttons were made.
     if (m_close)
         m_close->SetWindowText(CLoadStr(landscape ? TextCloseLandscape : TextClose));
-    Prompt(CLoadStr(m_hasSolution == 1 ? TextPromptSolution : TextPromptNoSolution));
+    // Until every input is there, "no solution" would only be noise.
+    Prompt(!complete ? QString() : CLoadStr(m_hasSolution == 1 ? TextPromptSolution : TextPromptNoSolution));
 }
 
 QString CTravIntersect::GetStoreCaption() const

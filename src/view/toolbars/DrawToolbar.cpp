@@ -104,7 +104,7 @@ CDrawToolbar::~CDrawToolbar()
 {
     // The driver would go on posting readings to a window that is gone.
     CQVBaseApp* app = QVGetBaseApp();
-    if (T2* driver = app ? app->GetT2() : nullptr; driver && driver->GetLaserNoticeWindow() == this)
+    if (T2* driver = app ? app->GetT2() : nullptr; driver && driver->GetLaserNoticeWindow() == GetSafeHwnd())
         driver->SetLaserNoticeWindow(nullptr);
     // The combo boxes take their edit parts with them; the rest in any order.
     m_kindCombo.reset();

@@ -293,6 +293,28 @@ TEST_F(TravBar, KindsAgainstClosedFormsInBothDirections)
 // an arrow; with one and no length it reaches the farther solution without
 // an arrow; a circle is two arcs about its point; the baseline of kind 9
 // has an arrow, and its guide ends at the solution in both conventions.
+// The prompt says nothing while inputs are missing, whichever come first;
+// the last one brings the answer or the lack of one.
+TEST_F(TravBar, PromptWaitsForEveryInput)
+{
+    for (const KindCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Kind(c.kind);
+        EXPECT_TRUE(view->GetPromptText().isEmpty()) << "nothing entered";
+        std::vector<std::pair<UINT, QString>> steps = {{TI::IdValue2, c.value2}, {TI::IdPoint1, c.point1}};
+        if (*c.point2)
+            steps.push_back({TI::IdPoint2, c.point2});
+        steps.push_back({TI::IdValue1, c.value1});
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            Type(steps[i].first, steps[i].second);
+            if (i + 1 < steps.size())
+                EXPECT_TRUE(view->GetPromptText().isEmpty()) << "after input " << i + 1;
+        }
+        EXPECT_EQ(view->GetPromptText(),
+                  CLoadStr(c.solutions == 0 ? TI::TextPromptNoSolution : TI::TextPromptSolution));
+    }
+}
+
 TEST_F(TravBar, GuidesAndMarkersInTheScene)
 {
     Kind(TI::KindTraverse);

@@ -3,6 +3,8 @@
 
 #include "view/background/BackgroundFixture.h"
 
+#include "app/MainFrame.h"
+#include "app/QuorvexDoc.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/DesignCollections.h"
 #include "platform/graphics/Kit.h"
@@ -10,6 +12,7 @@
 #include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "view/dxf/NDCDxf.h"
 #include "ui/dialogs/XGDialog.h"
 
 using namespace bgtest;
@@ -469,3 +472,39 @@ TEST_F(LayerManager, TheJobsOwnFileDeclinedOrDamagedLeavesItsDocumentAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// A drawing with one insert of a block on layer P.
+QByteArray DrawingWithInsert()
+{
+    return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nP\n70\n0\n62\n1\n0\nENDTAB\n0\nENDSEC\n"
+           "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nMARK\n10\n1\n20\n0\n0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nENDBLK\n"
+           "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nP\n2\nMARK\n10\n10\n20\n5\n0\nENDSEC\n0\nEOF\n";
+}
+
+} // namespace
+
+// The point tool opened on a block insert's point keeps the insert by name:
+// a later read of a drawing deletes the inserts, and the tool is left with
+// nothing to point at rather than a freed one.
+TEST_F(LayerManager, PointToolOnAnInsertOutlivesALaterRead)
+{
+    WriteFile(Job("marks.dxf"), DrawingWithInsert());
+    Manager()->LoadDxfLayers(Job("marks.dxf"), 0, QString());
+    NDCDxf* reader = app->GetProjDoc()->GetDxfCollection()->GetDxfReader();
+    CDxfInsert* insert = reader->FindInsertByBlockName(QStringLiteral("MARK"));
+    ASSERT_NE(insert, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->SetMode(3);
+    const Pnt p("M1", insert->x, insert->y, 0);
+    frame->SelectPoint(&p, insert);
+    ASSERT_EQ(frame->PendingBlockInsert(), insert);
+
+    WriteFile(Job("plan.dxf"), SitePlan());
+    Manager()->LoadDxfLayers(Job("plan.dxf"), 0, QString());
+    EXPECT_EQ(frame->PendingBlockInsert(), nullptr);
+    frame->ShowPointTool(0, nullptr);
+    EXPECT_EQ(frame->PendingBlockInsert(), nullptr);
+}

@@ -548,11 +548,11 @@ TEST_F(DrawBar, LaserMeterReadingStoresTheNextLine)
     app->SetInstrumentType(4);
     frame->ShowDrawToolbar(0, nullptr, nullptr);
     frame->ShowDrawToolbar(1, &start, nullptr);
-    EXPECT_EQ(t->GetLaserNoticeWindow(), nullptr);
+    EXPECT_EQ(t->GetLaserNoticeWindow(), HWND_NULL);
     app->SetInstrumentType(256);
     frame->ShowDrawToolbar(0, nullptr, nullptr);
     frame->ShowDrawToolbar(1, &start, nullptr);
-    EXPECT_EQ(t->GetLaserNoticeWindow(), bar);
+    EXPECT_EQ(t->GetLaserNoticeWindow(), bar->GetSafeHwnd());
     Line("45", "0");
     EXPECT_FALSE(bar->IsSketchValid());
 
