@@ -156,9 +156,9 @@ protected:
     }
 
     // On the wizard's name page: a name the file system cannot take, typed
-    // and confirmed, is refused there with a message (a box over the page,
-    // which shares its title), and the page stays for another name. False,
-    // with a failure added, when it went on or no message came.
+    // and confirmed, is refused there with a message (a screen of its own
+    // over the page, sharing its title), and the page stays for another
+    // name. False, with a failure added, when it went on or no message came.
     bool nameRefusedOnTheNamePage(const Window& wizard, const QString& name)
     {
         desktop.fill(wizard, 320, 34, name);
@@ -170,11 +170,11 @@ protected:
         }
         const Window message = desktop.measured(desktop.windows().last());
         shot(QStringLiteral("name-refused"));
-        if (!message.title.startsWith(QLatin1String("New Project")) || message.height >= wizard.height) {
+        if (!message.title.startsWith(QLatin1String("New Project")) || message.id == wizard.id) {
             ADD_FAILURE() << "expected the refusal over the name page; shown: " << desktop.describe().toStdString();
             return false;
         }
-        desktop.key(QStringLiteral("Return"));
+        pressBottom(message, 0, 1); // OK
         if (!waitUntil([&] { return desktop.windows().size() == before; })) {
             ADD_FAILURE() << "the refusal did not close; shown: " << desktop.describe().toStdString();
             return false;
