@@ -358,10 +358,22 @@ int CQuorvexApp::RequireAdminMode(int warn)
     return AdminMode;
 }
 
+namespace {
+
+// The 32 bytes of a stored SHA-256 text, which is 64 hex digits and nothing
+// else; anything more or less gives none, so no code matches it.
+QByteArray storedHash(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    return digits.match(text).hasMatch() ? QByteArray::fromHex(text.toLatin1()) : QByteArray();
+}
+
+} // namespace
+
 int CQuorvexApp::CheckAdminCode(const QString& code)
 {
-    const QByteArray expected = QByteArray::fromHex(
-        (AdminAccessCodeHash.isEmpty() ? HashAccessCode(QStringLiteral("dorvix")) : AdminAccessCodeHash).toLatin1());
+    const QByteArray expected =
+        storedHash(AdminAccessCodeHash.isEmpty() ? HashAccessCode(QStringLiteral("dorvix")) : AdminAccessCodeHash);
     const QByteArray typed = QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256);
     // The time taken must not tell how much of the code was right.
     if (expected.size() == typed.size() && sodium_memcmp(expected.constData(), typed.constData(), size_t(typed.size())) == 0)

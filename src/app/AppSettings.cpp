@@ -90,6 +90,21 @@ int* traverseSetting(TraverseCtrl* ctrl, const char* key)
 
 bool isCountSetting(const char* key) { return qstrcmp(key, "DefaultMeasureMode") == 0; }
 
+// Keys the writer holds but writes only when set (a cleared access code, the
+// default raw-file key), an old name it has replaced, and the system list,
+// which it writes whole.
+bool leftOutOnPurpose(const QString& group, const QString& key)
+{
+    if (group.compare(QLatin1String("COORDSYSLIST"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (group.compare(QLatin1String("SETTINGS"), Qt::CaseInsensitive) != 0)
+        return false;
+    for (const char* k : {"AdminAccessCodeHash", "RawFileKey", "DataDir"})
+        if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 const PendingItem kPendingSettings2[] = {
     {"SETTINGS", "TimeStamp", Kind::Bool, "@raw"},
     {"SETTINGS", "IncludeNotes", Kind::Bool, "@raw"},
@@ -187,7 +202,11 @@ bool TextThenInt(const QString& g, const QString& k, int* target)
 {
     if (config_getItemValue(g, k).isEmpty())
         return false;
-    *target = config_getItemIntValue(g, k);
+    // A word read as 0 would pass for a valid choice: the default stays.
+    const int v = config_getItemIntValue(g, k);
+    if (config_itemIsInteger(g, k) == 0)
+        return false;
+    *target = v;
     return true;
 }
 
@@ -263,6 +282,10 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         return;
     }
     m_iniLoadedFromFile = 1;
+    config_takeUnreadNumbers();
+    m_readIni.clear();
+    for (const QString& group : config_getGroupNames())
+        m_readIni.append(qMakePair(group, config_getGroupItems(group)));
 
     const QString S = "SETTINGS", X = "DXF", D = "DISPLAY", F = "DEFAULTS", K = "SHORTCUTS", C = "COORDSYSLIST";
     VersionNumber = config_getItemValue("VERSION", "VersionNumber");
@@ -329,9 +352,7 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         const QString rmn = config_getItemValue(S, "PointIDRangeMin");
         if (!rmn.isEmpty())
             mn = rmn;
-        int found = 0;
-        config_getItemIntValue(S, "PointIDRangeMax", &found);
-        if (found)
+        if (config_hasItem(S, "PointIDRangeMax"))
             mx = config_getItemValue(S, "PointIDRangeMax");
         SetPointIdRange(mn, mx, nullptr);
         int interval = config_getItemIntValue(S, "PointIDInterval");
@@ -548,8 +569,14 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         GetCoordSysList(); // an all-empty list still holds the default name
     }
 
+    const QStringList unreadNumbers = config_takeUnreadNumbers();
     config_freeAll();
     config_closeFile();
+    if (!unreadNumbers.isEmpty()) {
+        CPrompt prompt(GetProductTitle());
+        prompt.ShowMessage(QStringLiteral("Some settings in %1 are not numbers and were read as their defaults:\r\n%2")
+                               .arg(path, unreadNumbers.join(QStringLiteral("\r\n"))));
+    }
     const QStringList unavailable = UnavailableSystemNames();
     if (!unavailable.isEmpty()) {
         CPrompt prompt(GetProductTitle());
@@ -576,6 +603,10 @@ void CQuorvexApp::ImportLegacyGnss(const QString& path)
     // Saved: the sections, which hold PINs and passwords in the clear, leave
     // the file now, and a second start imports nothing.
     m_keptLegacyIni.clear();
+    for (const auto& [group, items] : imported.groups) {
+        Q_UNUSED(items);
+        m_readIni.removeIf([&group](const auto& read) { return read.first.compare(group, Qt::CaseInsensitive) == 0; });
+    }
     SaveSettings(path);
 }
 
@@ -818,6 +849,12 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
     for (const auto& [group, items] : m_keptLegacyIni)
         for (const auto& [key, value] : items)
             config_setItemValue(group, key, value);
+    // What the user or another program wrote and this program does not hold
+    // goes back as read; keys it holds but leaves out on purpose stay out.
+    for (const auto& [group, items] : m_readIni)
+        for (const auto& [key, value] : items)
+            if (config_hasItem(group, key) == 0 && !leftOutOnPurpose(group, key))
+                config_setItemValue(group, key, value);
     const bool written = config_openIniFileForWrite() == 1 && config_wrtAllGroupsToIniFile() == 1;
     config_freeAll();
     config_closeFile();

@@ -533,6 +533,9 @@ private:
     // Older GNSS sections of Korvath.ini whose import could not be saved to
     // Settings.xml: written back until an import is saved.
     QList<QPair<QString, QList<QPair<QString, QString>>>> m_keptLegacyIni;
+    // Every group and item of Korvath.ini as last read: what the program does
+    // not write itself is written back as it was.
+    QList<QPair<QString, QList<QPair<QString, QString>>>> m_readIni;
     int m_iniLoadedFromFile = 0;
     bool m_iniWriteBlocked = false;
     void ReportDamagedSettings(const QString& path);

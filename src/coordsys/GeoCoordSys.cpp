@@ -40,7 +40,7 @@ QString englishText(int id)
     case 15445: return QStringLiteral("Rotation Z");
     case 15446: return QStringLiteral("Semi-Major Axis");
     case 15447: return QStringLiteral("Semi-Minor Axis");
-    case 15448: return QStringLiteral("Flattening");
+    case 15448: return QStringLiteral("Inverse Flattening");
     case 15449: return QStringLiteral("The name is too long.");
     case 15450: return QStringLiteral("A name is required.");
     case 15451: return QStringLiteral("The description is too long.");

@@ -341,6 +341,12 @@ int CTransSimilarity::Solve(const CTransControl* pairs)
             ClearParameters();
             return 2;
         }
+        // Past a quarter turn the iteration may settle on the negated scale
+        // with the turn half a circle off; both map the points alike.
+        if (unknowns == 4 && p[3] < 0) {
+            p[3] = -p[3];
+            p[0] += M_PI;
+        }
         w.TransX = p[1];
         w.TransY = p[2];
         w.Scale = unknowns == 4 ? p[3] : 1.0;

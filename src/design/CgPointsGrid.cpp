@@ -1,5 +1,6 @@
 // The job's points in a virtual grid over the coordinate database.
 #include "design/CgPointsQV.h"
+#include "tools/base/QVBaseApp.h"
 
 #include <QByteArray>
 #include <QFontMetrics>
@@ -29,6 +30,9 @@ constexpr COLORREF kOddRowBack = 0xF0F0F0;
 constexpr COLORREF kEvenRowBack = 0xFFFFFF;
 // Point IDs are sorted on keys of this many bytes.
 constexpr int kIdKeyLength = 340;
+
+// The role's field in the point table's layout.
+constexpr int kRoleField = 12;
 
 CSurveyUtilityBase* units() { return designUnits(); }
 int scaleX(int v) { return designScaleX(v); }
@@ -292,6 +296,12 @@ QString CgPointsQV::cellText(long record, const GridColumn& column) const
             bool ok = false;
             const double value = text.toDouble(&ok);
             return ok && hasNumber(value) ? lengthText(value, 0) : QString();
+        }
+        // The table keeps the role's number; the user reads its name.
+        if (f == kRoleField) {
+            bool ok = false;
+            const int role = text.trimmed().toInt(&ok);
+            return ok ? CQVBaseApp::GetCgPntStringRole(role) : text;
         }
         return text;
     }

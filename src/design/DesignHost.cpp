@@ -178,6 +178,10 @@ QString designText(int id)
     case 27846: return QStringLiteral("The file %1 could not be opened.");
     case 27847: return QStringLiteral("Reading the design file");
     case 27848: return QStringLiteral("The file is not valid XML: %1 (line %2).");
+    case 91736: return QStringLiteral("%1 point(s) of the file were left out:\r\n%2");
+    case 91737: return QStringLiteral("point %1 of the file has no name");
+    case 91738: return QStringLiteral("point %1: the coordinates \"%2\" are not numbers");
+    case 91739: return QStringLiteral("point %1: the coordinates \"%2\" are out of range");
     case 27849: return QStringLiteral("Profile");
     case 27850: return QStringLiteral("Vertical Profile");
     case 27851: return QStringLiteral("Surface Profile");

@@ -79,6 +79,9 @@ struct RawReplayState
     int averagingMethod = 0;
     // A handler met a point it could not process.
     int problem = 0;
+    // Records of the first pass whose values did not read and so changed
+    // nothing; the user is told of them when the pass ends.
+    QStringList unreadable;
 
     void ClearSwitches()
     {

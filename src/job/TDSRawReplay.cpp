@@ -60,7 +60,11 @@ enum Texts {
     TextPxlTitle = 22050,
     TextPxlShortened = 91390,
     TextReportNotWritten = 91391,
+    TextUnreadRecords = 91730,
 };
+
+// The first of the unread records, enough to find them in the editor.
+constexpr int kUnreadShown = 5;
 
 CSvPnts* jobPoints()
 {
@@ -234,11 +238,19 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
         }
 
         r.secondPassWanted = 0;
+        r.unreadable.clear();
         for (int pass = 0; pass < 2; ++pass) {
             RunPass(pass, true);
             if (!(r.recalculate && r.secondPassWanted))
                 break;
         }
+        const bool rebuildsJob = mode == RawReplayPlain || mode == RawReplayRecalculate || mode == RawReplayOverwrite;
+        if (rebuildsJob && !r.unreadable.isEmpty())
+            RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle),
+                            CLoadStr(TextUnreadRecords)
+                                .arg(r.unreadable.size())
+                                .arg(r.unreadable.mid(0, kUnreadShown).join(QLatin1Char('\n'))));
+        r.unreadable.clear();
     }
 
     if (m_replay.showNotice)

@@ -1,5 +1,7 @@
 #include "tools/IniConfig.h"
 
+#include <utility>
+
 #include "tools/QvConst.h"
 
 #include <QFile>
@@ -92,6 +94,7 @@ struct State
     Store store; // what callers read and set
     bool writeOpen = false;
     QStringList written; // groups written in this write session, in order
+    QStringList unreadNumbers; // "GROUP/Key=\"value\"" of number reads that failed
 };
 
 State& state()
@@ -400,6 +403,34 @@ QList<QPair<QString, QString>> config_getGroupItems(const QString& group)
     return out;
 }
 
+QStringList config_getGroupNames()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    QStringList out;
+    for (const Group& g : s.store.groups)
+        out << g.name;
+    return out;
+}
+
+int config_hasItem(const QString& group, const QString& key)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return findValue(s, group, key) ? 1 : 0;
+}
+
+// A value that is there but is not the number asked for. Caller holds the
+// lock.
+static void noteUnreadNumber(State& s, const QString& group, const QString& key, const QString& value)
+{
+    if (value.trimmed().isEmpty())
+        return;
+    const QString entry = QStringLiteral("%1/%2=\"%3\"").arg(group, key, value);
+    if (!s.unreadNumbers.contains(entry))
+        s.unreadNumbers << entry;
+}
+
 int config_getItemIntValue(const QString& group, const QString& key, int* found)
 {
     State& s = state();
@@ -408,9 +439,29 @@ int config_getItemIntValue(const QString& group, const QString& key, int* found)
     if (found)
         *found = v ? 1 : 0;
     qint64 n = 0;
-    if (!v || !parseInteger(*v, n))
+    if (!v)
         return 0;
+    if (!parseInteger(*v, n)) {
+        noteUnreadNumber(s, group, key, *v);
+        return 0;
+    }
     return clampTo32(n);
+}
+
+int config_itemIsInteger(const QString& group, const QString& key)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const QString* v = findValue(s, group, key);
+    qint64 n = 0;
+    return v && parseInteger(*v, n) ? 1 : 0;
+}
+
+QStringList config_takeUnreadNumbers()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return std::exchange(s.unreadNumbers, QStringList());
 }
 
 std::int32_t config_getItemLongValue(const QString& group, const QString& key)
@@ -419,8 +470,12 @@ std::int32_t config_getItemLongValue(const QString& group, const QString& key)
     std::lock_guard<std::mutex> lock(s.mutex);
     const QString* v = findValue(s, group, key);
     qint64 n = 0;
-    if (!v || !parseInteger(*v, n))
+    if (!v)
         return -1;
+    if (!parseInteger(*v, n)) {
+        noteUnreadNumber(s, group, key, *v);
+        return -1;
+    }
     return clampTo32(n);
 }
 
@@ -451,7 +506,11 @@ double config_getItemDblValue(const QString& group, const QString& key)
         return NOVALUE;
     bool ok = false;
     const double d = v->trimmed().toDouble(&ok);
-    return (ok && std::isfinite(d)) ? d : NOVALUE;
+    if (!(ok && std::isfinite(d))) {
+        noteUnreadNumber(s, group, key, *v);
+        return NOVALUE;
+    }
+    return d;
 }
 
 int config_setItemValue(const QString& group, const QString& key, const QString& value)

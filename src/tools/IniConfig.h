@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // The ini-file interface: one process-wide store of groups and items, filled
@@ -46,8 +47,18 @@ std::int32_t config_getItemLongValue(const QString& group, const QString& key);
 int config_getItemBoolValue(const QString& group, const QString& key);
 double config_getItemDblValue(const QString& group, const QString& key);
 
+// 1 when the key is there and its value a whole number.
+int config_itemIsInteger(const QString& group, const QString& key);
+// The values the number reads above found there but could not read (an
+// empty value aside), as "GROUP/Key=\"value\"", since the last call.
+QStringList config_takeUnreadNumbers();
+
 // Every item of a group in the store, in file order; empty when it is none.
 QList<QPair<QString, QString>> config_getGroupItems(const QString& group);
+// The groups of the store, in the order they were made.
+QStringList config_getGroupNames();
+// 1 when the store holds the key in the group, whatever its value.
+int config_hasItem(const QString& group, const QString& key);
 
 // Typed writes into the store: the group is made on first use, the item
 // added or replaced. Line breaks and other control characters in a value

@@ -15,6 +15,7 @@
 #include "platform/csmap/CsMap.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StkManager.h"
 #include "tools/IniConfig.h"
 #include "ui/dialogs/Prompt.h"
 #include "tools/units/UnitCodes.h"
@@ -166,6 +167,42 @@ TEST(GlobalSettings, ValuesOfHoldersNotBuiltYetSurviveASave)
     EXPECT_DOUBLE_EQ(a.item("SETTINGS", "StationInterval").toDouble(), 25.0);
 }
 
+// Sections and keys this program does not write (the older GNSS choice of
+// section INSTRUMENT without profiles, another tool's own) are written back
+// as read; what it writes whole or leaves out on purpose is not revived.
+TEST(GlobalSettings, WhatOthersWroteSurvivesASave)
+{
+    AppWithFolder a;
+    a.writeIni("[SETTINGS]\nFirstLoadLanguage=NO\nOtherToolKey=abc\nDataDir=/data/jobs\n"
+               "AdminAccessCodeHash=00112233445566778899aabbccddeeff\n"
+               "[INSTRUMENT]\nType=4\nGNSSProfileRov=1\n"
+               "[Other Tool]\nColour=blue\nEmpty=\n"
+               "[COORDSYSLIST]\nCSListCount=2\nCSList00=UTM83-11\nCSList01=UTM83-12\n");
+    a.app.LoadSettings();
+    a.app.AdminAccessCodeHash.clear();
+    ASSERT_NE(a.app.GetCoordSysList(), nullptr);
+    a.app.GetCoordSysList()->removeLast();
+    a.app.SaveSettings();
+    EXPECT_EQ(a.item("INSTRUMENT", "Type"), "4");
+    EXPECT_EQ(a.item("INSTRUMENT", "GNSSProfileRov"), "1");
+    EXPECT_EQ(a.item("Other Tool", "Colour"), "blue");
+    EXPECT_EQ(a.item("SETTINGS", "OtherToolKey"), "abc");
+    EXPECT_EQ(a.item("SETTINGS", "FirstLoadLanguage"), "NO");
+    EXPECT_EQ(a.item("SETTINGS", "DataDir"), "");
+    EXPECT_EQ(a.item("SETTINGS", "AdminAccessCodeHash"), "") << "a cleared code stays cleared";
+    EXPECT_EQ(a.item("COORDSYSLIST", "CSListCount"), "1");
+    EXPECT_EQ(a.item("COORDSYSLIST", "CSList01"), "");
+    QFile f(a.ini());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\nEmpty=\n")) << "an empty value is still a key";
+
+    // And again on the next start.
+    a.app.LoadSettings();
+    a.app.SaveSettings();
+    EXPECT_EQ(a.item("INSTRUMENT", "Type"), "4");
+    EXPECT_EQ(a.item("Other Tool", "Colour"), "blue");
+}
+
 TEST(GlobalSettings, ShortcutsAreKeptAsReadBeforeTheKeyMapExistsAndDefaultOtherwise)
 {
     AppWithFolder a;
@@ -228,6 +265,33 @@ TEST(GlobalSettings, AnUnknownSystemNameIsKeptAndTheUserTold)
     EXPECT_EQ(a.app.GetGeoCalcHorz1(), "UTM83-10");
     a.app.SaveSettings();
     EXPECT_EQ(a.item("DEFAULTS", "DatumHorz"), "NOT-A-SYSTEM");
+}
+
+// Numbers written as words read as their defaults, never as 0 taken for a
+// choice, and the user is told which settings they were, once.
+TEST(GlobalSettings, WordsWhereNumbersBelongReadAsDefaultsAndAreTold)
+{
+    AppWithFolder a;
+    a.writeIni("[SETTINGS]\nStationFormat=abc\nKeyPadTextColor=white\n[STAKING]\nTolerance=two cm\n"
+               "CompassThreshold=0.5\nCutSlope=\n");
+    QStringList told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told << text;
+        return 0;
+    });
+    a.app.LoadSettings();
+    ModalScript::Clear();
+    ASSERT_EQ(told.size(), 1);
+    for (const char* named : {"SETTINGS/StationFormat=\"abc\"", "SETTINGS/KeyPadTextColor=\"white\"",
+                              "STAKING/Tolerance=\"two cm\""})
+        EXPECT_TRUE(told[0].contains(QLatin1String(named))) << named << " in " << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains("CompassThreshold")) << "a number is no problem";
+    EXPECT_FALSE(told[0].contains("CutSlope")) << "an empty value is no word";
+    ASSERT_NE(a.app.GetUtility(), nullptr);
+    EXPECT_EQ(a.app.GetUtility()->GetStationFormat(), CSurveyUtility().GetStationFormat());
+    ASSERT_NE(a.app.GetStakeManager(), nullptr);
+    EXPECT_DOUBLE_EQ(a.app.GetStakeManager()->GetTolerance(1), 0.0254);
+    EXPECT_EQ(a.app.KeyPadTextColor, 0xFFFFFF) << "the default colour, not black";
 }
 
 TEST(GlobalSettings, ADamagedFileIsKeptUntilTheUserAccepts)

@@ -36,7 +36,8 @@ QString nameError(const QString &name)
     return error;
 }
 
-const QStringList kEnglishEllipsoid{"Semi-Major Axis", "Semi-Minor Axis", "Flattening"};
+// The field shows 1/f (298.257... for WGS84), and its label says so.
+const QStringList kEnglishEllipsoid{"Semi-Major Axis", "Semi-Minor Axis", "Inverse Flattening"};
 
 } // namespace
 
@@ -64,6 +65,6 @@ TEST(CoordSysTexts, TheLanguageModuleWins)
     dir.write("coordsys.txt", "15446\tGrosse Halbachse\n15450\tEin Name fehlt.\n");
     ModuleApp app(dir.path());
     ASSERT_NE(app.m_module, nullptr);
-    EXPECT_EQ(ellipsoidLabels(), (QStringList{"Grosse Halbachse", "Semi-Minor Axis", "Flattening"}));
+    EXPECT_EQ(ellipsoidLabels(), (QStringList{"Grosse Halbachse", "Semi-Minor Axis", "Inverse Flattening"}));
     EXPECT_EQ(nameError(""), "Ein Name fehlt.");
 }

@@ -100,6 +100,32 @@ print("%.12f %.12f %.15f %.15f %.12f %.15f %.15f" % (tx, ty, rot, m, tz, sx, sy)
 
 }   // namespace
 
+namespace {
+
+// The solved parameters against numpy's least squares over the same pairs.
+void expectMatchesLsq(const CTransControl& list, const CTransSimilarity& s, int calcScale)
+{
+    QString input = QString::number(calcScale ? 4 : 3) + "\n";
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CCtrlPnt* p = list.GetAt(i);
+        input += QString::asprintf("%.17g %.17g %.17g %.17g %.17g %.17g\n", p->SourceX, p->SourceY, p->SourceZ,
+                                   p->DestX, p->DestY, p->DestZ);
+    }
+    const QStringList v = run("/usr/bin/python3", {"-c", kLsq}, input).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(v.size(), 7);
+    EXPECT_NEAR(s.TransX, v[0].toDouble(), 1e-4);
+    EXPECT_NEAR(s.TransY, v[1].toDouble(), 1e-4);
+    EXPECT_NEAR(s.Rotation, v[2].toDouble(), 1e-9);
+    EXPECT_NEAR(s.Scale, v[3].toDouble(), 1e-9);
+    EXPECT_NEAR(s.TransZ, v[4].toDouble(), 1e-4);
+    EXPECT_NEAR(s.SlopeX, v[5].toDouble(), 1e-9);
+    EXPECT_NEAR(s.SlopeY, v[6].toDouble(), 1e-9);
+    EXPECT_GE(s.Rotation, 0.0);
+    EXPECT_LT(s.Rotation, 360.0);
+}
+
+}   // namespace
+
 TEST_F(TransformTest, SolveMatchesIndependentLeastSquares)
 {
     struct Case
@@ -115,24 +141,25 @@ TEST_F(TransformTest, SolveMatchesIndependentLeastSquares)
         s.Reset(0);
         s.CalculateScale = c.calcScale;
         ASSERT_EQ(s.Solve(&list), 0);
+        expectMatchesLsq(list, s, c.calcScale);
+    }
+}
 
-        QString input = QString::number(c.calcScale ? 4 : 3) + "\n";
-        for (int i = 0; i < list.GetCount(); ++i) {
-            const CCtrlPnt* p = list.GetAt(i);
-            input += QString::asprintf("%.17g %.17g %.17g %.17g %.17g %.17g\n", p->SourceX, p->SourceY, p->SourceZ,
-                                       p->DestX, p->DestY, p->DestZ);
-        }
-        const QStringList v = run("/usr/bin/python3", {"-c", kLsq}, input).split(' ', Qt::SkipEmptyParts);
-        ASSERT_EQ(v.size(), 7);
-        EXPECT_NEAR(s.TransX, v[0].toDouble(), 1e-4);
-        EXPECT_NEAR(s.TransY, v[1].toDouble(), 1e-4);
-        EXPECT_NEAR(s.Rotation, v[2].toDouble(), 1e-9);
-        EXPECT_NEAR(s.Scale, v[3].toDouble(), 1e-9);
-        EXPECT_NEAR(s.TransZ, v[4].toDouble(), 1e-4);
-        EXPECT_NEAR(s.SlopeX, v[5].toDouble(), 1e-9);
-        EXPECT_NEAR(s.SlopeY, v[6].toDouble(), 1e-9);
-        EXPECT_GE(s.Rotation, 0.0);
-        EXPECT_LT(s.Rotation, 360.0);
+// Past a quarter turn the iteration can settle on the negated scale with
+// the turn half a circle off: the same points, a nonsense report.
+TEST_F(TransformTest, LargeTurnsKeepAPositiveScale)
+{
+    for (double rot : {100.0, -120.0, 150.0, 179.0, 181.0}) {
+        SCOPED_TRACE(rot);
+        CTransControl list;
+        makePairs(list, rot, 0.99985, 4);
+        CTransSimilarity s;
+        s.Reset(0);
+        s.CalculateScale = 1;
+        ASSERT_EQ(s.Solve(&list), 0);
+        EXPECT_NEAR(s.Scale, 0.99985, 1e-5);
+        EXPECT_NEAR(s.Rotation, std::fmod(rot + 360.0, 360.0), 0.01);
+        expectMatchesLsq(list, s, 1);
     }
 }
 

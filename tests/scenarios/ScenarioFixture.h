@@ -155,11 +155,39 @@ protected:
         return screen(QStringLiteral("Main Menu - "));
     }
 
+    // On the wizard's name page: a name the file system cannot take, typed
+    // and confirmed, is refused there with a message (a screen of its own
+    // over the page, sharing its title), and the page stays for another
+    // name. False, with a failure added, when it went on or no message came.
+    bool nameRefusedOnTheNamePage(const Window& wizard, const QString& name)
+    {
+        desktop.fill(wizard, 320, 34, name);
+        const qsizetype before = desktop.windows().size();
+        pressBottom(wizard, 0, 3); // OK
+        if (!waitUntil([&] { return desktop.windows().size() > before; })) {
+            ADD_FAILURE() << "no refusal; shown: " << desktop.describe().toStdString();
+            return false;
+        }
+        const Window message = desktop.measured(desktop.windows().last());
+        shot(QStringLiteral("name-refused"));
+        if (!message.title.startsWith(QLatin1String("New Project")) || message.id == wizard.id) {
+            ADD_FAILURE() << "expected the refusal over the name page; shown: " << desktop.describe().toStdString();
+            return false;
+        }
+        pressBottom(message, 0, 1); // OK
+        if (!waitUntil([&] { return desktop.windows().size() == before; })) {
+            ADD_FAILURE() << "the refusal did not close; shown: " << desktop.describe().toStdString();
+            return false;
+        }
+        const Window page = screen(QStringLiteral("New Project"));
+        return page && page.id == wizard.id;
+    }
+
     // A first start of the program, through the language choice and the
     // new-project wizard to a project in metres (the rest as the wizard
-    // offers it) and the map. False, with a failure added, when a screen
-    // did not come.
-    bool newProjectInMetres(const QString& name)
+    // offers it) and the map. A refused name, when given, is tried first.
+    // False, with a failure added, when a screen did not come.
+    bool newProjectInMetres(const QString& name, const QString& refusedName = QString())
     {
         const Window language = screen(QStringLiteral("Choose a Language"));
         if (!language)
@@ -171,6 +199,8 @@ protected:
         pressBottom(manager, 1, 4); // New
         const Window wizard = screen(QStringLiteral("New Project"));
         if (!wizard)
+            return false;
+        if (!refusedName.isEmpty() && !nameRefusedOnTheNamePage(wizard, refusedName))
             return false;
         desktop.fill(wizard, 320, 34, name);
         pressBottom(wizard, 1, 3); // Project Settings

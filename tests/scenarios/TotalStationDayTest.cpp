@@ -160,7 +160,8 @@ protected:
     void startWithNewProject()
     {
         ASSERT_TRUE(program->start());
-        ASSERT_TRUE(newProjectInMetres(QStringLiteral("Day1")));
+        // A name too long for any folder is refused before the wizard goes on.
+        ASSERT_TRUE(newProjectInMetres(QStringLiteral("Day1"), QString(300, QLatin1Char('D'))));
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(job(QStringLiteral(".dbf"))); }));
     }
 

@@ -320,6 +320,16 @@ int CGeoSelectDlg::ApplySelection()
 {
     const CoordSysDlgServices& s = coordSysDlgServices();
     QStringList problems;
+    // A local transformation was solved on the old grid: on another one its
+    // parameters mean nothing, so the user decides whether it stays.
+    CTransform* transformation = s.transform ? s.transform() : nullptr;
+    const QString before = s.jobCoordSysName ? s.jobCoordSysName() : QString();
+    if (transformation && transformation->IsActive() && !before.isEmpty()
+        && before.compare(m_key, Qt::CaseInsensitive) != 0) {
+        CPrompt ask(CLoadStr(TextTitle), this);
+        if (ask.AskYesNo(CLoadStr(TextKeepTransformation).arg(before, m_key), 0) != 1)
+            transformation->Reset(0, 1);
+    }
     {
         WaitCursor wait;
         if (s.setCoordSysList)

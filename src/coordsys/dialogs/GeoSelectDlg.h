@@ -39,6 +39,7 @@ public:
     static constexpr int TextRawNotWritten = 27227;
     static constexpr int TextBackupNotWritten = 27229;
     static constexpr int TextSettingsNotSaved = 27220;
+    static constexpr int TextKeepTransformation = 91743;
 
     // Modes of Setup.
     static constexpr int ModeForced = 0;

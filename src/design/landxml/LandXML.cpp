@@ -22,6 +22,7 @@
 #include "design/SourceDataQV.h"
 #include "design/SpiralQV.h"
 #include "design/ZonesQV.h"
+#include <QRegularExpression>
 #include "design/surface/SurfaceQV.h"
 #include "tools/controls/ProgressWnd.h"
 #include "tools/lx/LXParser.h"
@@ -52,7 +53,16 @@ enum Texts {
     TextSurfaceProgress = 27871,
     TextSurface = 27872,
     TextLoadFailed = 15009,
+    TextSkippedPoints = 91736,
+    TextNoName = 91737,
+    TextNotNumbers = 91738,
+    TextOutOfRange = 91739,
 };
+
+// Farther than any grid reaches, and than the point table's fields hold.
+constexpr double kLargestCoordinate = 1e13;
+// The first of the skipped points are named; the count says the rest.
+constexpr int kSkippedNamed = 5;
 
 QString nameOr(const LXAttrList& attrs, const QString& fallback)
 {
@@ -121,8 +131,11 @@ int LandXML::Load(const QString& path, LXDocQV* doc, Units* extraUnits, QString&
 {
     m_doc = doc;
     m_extraUnits = extraUnits;
+    m_skipped.clear();
     const int parsed = doc ? ParseFile(path) : 0;
     m_progress.reset();
+    if (parsed)
+        ReportSkipped();
     m_osPoint.reset();
     QString docError;
     const int hasError = doc ? doc->GetLoadErrorStr(docError) : 0;
@@ -756,10 +769,15 @@ void LandXML::StartCgPoint(const LXAttrList& attrs)
         return;
     }
     QString key;
-    if (m_cgPoints->acceptsContent() && Object::xmlGetAttr(attrs, QStringLiteral("name"), key)) {
-        auto* p = new CgPoint(m_cgPoints);
-        m_cgPoint = p;
-        SetInNameMap(m_cgPoints->GetNameMap().map(), key, p);
+    if (m_cgPoints->acceptsContent()) {
+        if (Object::xmlGetAttr(attrs, QStringLiteral("name"), key) && !key.trimmed().isEmpty()) {
+            // Kept aside until its coordinates have been read: a point that
+            // cannot be used must not replace one of the same name.
+            m_cgPoint = new CgPoint(m_cgPoints);
+            m_cgPointKey = key;
+        } else {
+            m_skipped << designText(TextNoName).arg(m_cgPointCount + 1);
+        }
     }
     if (m_cgPoint) {
         m_cgPoint->OnStartElement(attrs);
@@ -1098,11 +1116,51 @@ void LandXML::EndCgPoint()
 {
     if (m_cgPoint) {
         m_cgPoint->OnEndElement(m_text);
-        if (m_cgPoints && m_cgPoints->acceptsContent()) {
-            SetInNameMap(m_cgPoints->GetNameMap().map(), m_cgPoint->getName(), m_cgPoint);
+        const QString why = UnreadablePoint(m_cgPointKey, m_text);
+        if (!why.isEmpty()) {
+            m_skipped << why;
+            delete m_cgPoint;
+        } else if (m_cgPoints && m_cgPoints->acceptsContent()) {
+            SetInNameMap(m_cgPoints->GetNameMap().map(), m_cgPointKey, m_cgPoint);
+            if (m_cgPoint->getName() != m_cgPointKey)
+                SetInNameMap(m_cgPoints->GetNameMap().map(), m_cgPoint->getName(), m_cgPoint);
+        } else {
+            delete m_cgPoint;
         }
     }
     m_cgPoint = nullptr;
+    m_cgPointKey.clear();
+}
+
+QString LandXML::UnreadablePoint(const QString& name, const QString& text) const
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
+    // A point without coordinates is one; one with words for them is not.
+    bool numbers = parts.isEmpty() || parts.size() >= 2;
+    bool inRange = true;
+    for (qsizetype i = 0; i < parts.size() && i < 3; ++i) {
+        bool ok = false;
+        const double v = parts[i].toDouble(&ok);
+        numbers = numbers && ok;
+        inRange = inRange && (!ok || (std::isfinite(v) && std::fabs(v) < kLargestCoordinate));
+    }
+    if (!numbers)
+        return designText(TextNotNumbers).arg(name, text.trimmed().left(40));
+    if (!inRange)
+        return designText(TextOutOfRange).arg(name, text.trimmed().left(40));
+    return QString();
+}
+
+void LandXML::ReportSkipped() const
+{
+    if (m_skipped.isEmpty())
+        return;
+    QStringList named = m_skipped.mid(0, kSkippedNamed);
+    if (m_skipped.size() > kSkippedNamed)
+        named << QStringLiteral("...");
+    CPrompt prompt(designText(TextTitle));
+    prompt.ShowNotice(designText(TextSkippedPoints).arg(m_skipped.size()).arg(named.join(QStringLiteral("\r\n"))));
 }
 
 void LandXML::OnEnd(const QString& name)

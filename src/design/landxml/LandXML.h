@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -113,6 +114,9 @@ private:
     void EndP();
     void EndF();
     void EndCgPoint();
+    // Why the point just read cannot be kept; empty when it can.
+    QString UnreadablePoint(const QString& name, const QString& text) const;
+    void ReportSkipped() const;
 
     LXDocQV* m_doc = nullptr;
     Units* m_extraUnits = nullptr;
@@ -123,6 +127,10 @@ private:
     qint64 m_nextThreshold = 0;
     int m_element = -1;
     int m_cgPointCount = 0;
+    // Points left out of the load, each with what was wrong with it, told
+    // to the user once the file is read.
+    QStringList m_skipped;
+    QString m_cgPointKey;
     // The element text after the last start tag; kept whole however long.
     QString m_text;
     QHash<QString, int> m_names;

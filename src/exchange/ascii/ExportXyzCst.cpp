@@ -157,13 +157,15 @@ int CExportXyzCst::BuildBaseline(CRawRecordCollection* list, int position, const
     double refLat = 0.0, refLon = 0.0;
     m_ref = Side();
     if (ParseSignedDms(r->FormatField(20, spec), &refLat) && ParseSignedDms(r->FormatField(21, spec), &refLon)) {
-        const double refHeight = ParseNumber(r->FormatField(22, spec));
+        const double refHeight = CRawRecord::JobLengthToMetres(ParseNumber(r->FormatField(22, spec)));
         m_ref.known = GeodeticToXyz(refLat, refLon, refHeight, &m_ref.x, &m_ref.y, &m_ref.z) == 1;
     }
     m_rov = Side();
+    // Heights come in the job's unit; the geocentric frame is in metres.
     if (!latText.isEmpty() && !lonText.isEmpty() && !heightText.isEmpty())
-        m_rov.known = GeodeticToXyz(ParseNumber(latText), ParseNumber(lonText), ParseNumber(heightText), &m_rov.x,
-                                    &m_rov.y, &m_rov.z) == 1;
+        m_rov.known = GeodeticToXyz(ParseNumber(latText), ParseNumber(lonText),
+                                    CRawRecord::JobLengthToMetres(ParseNumber(heightText)), &m_rov.x, &m_rov.y,
+                                    &m_rov.z) == 1;
 
     m_antennaHeight = fixed(ParseNumber(r->FormatField(26, spec)), spec->GetDecimalPlaces());
     m_dx = ParseNumber(r->FormatField(39, spec));

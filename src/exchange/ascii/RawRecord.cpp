@@ -37,6 +37,12 @@ CSurveyUtilityBase* utility()
 
 bool hasValue(double v) { return v != CRawRecord::NoValue; }
 
+double convertLength(double v, int from, int to)
+{
+    const auto* units = dynamic_cast<const CSurveyUtility*>(utility());
+    return units ? units->ConvertDistance(v, from, to) : v;
+}
+
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // The leading decimal number of a text; no number leaves the value unset.
@@ -221,6 +227,8 @@ long long daysSinceGpsEpoch(int year, int month, int day)
 } // namespace
 
 void CRawRecord::SetAveragingManager(CCoordAv_CollectionManager* manager) { g_manager = manager; }
+double CRawRecord::JobLengthToMetres(double value) { return convertLength(value, UL_Job, UL_Metre); }
+
 void CRawRecord::SetUtility(CSurveyUtility* u) { g_utility = u; }
 void CRawRecord::SetLeapSecondsAfterTable(int seconds) { g_leapAfterTable = seconds; }
 
@@ -545,15 +553,11 @@ bool CRawRecord::UpdateFromPoint(const CgPoint* point)
     if (point->HasGeodetic()) {
         // The record's height is in the job's length unit, as the raw file
         // has it; the point's is in metres.
-        const auto* units = dynamic_cast<const CSurveyUtility*>(utility());
-        const auto convert = [units](double v, int from, int to) {
-            return units ? units->ConvertDistance(v, from, to) : v;
-        };
         const bool changed = differs(m_lat, point->GetLat(), 0.000001) || differs(m_lon, point->GetLon(), 0.000001)
-                             || (hasValue(m_height) && std::fabs(convert(m_height, 0, 1) - point->GetHgt()) >= 0.001);
+                             || (hasValue(m_height) && std::fabs(JobLengthToMetres(m_height) - point->GetHgt()) >= 0.001);
         m_lat = point->GetLat();
         m_lon = point->GetLon();
-        m_height = convert(point->GetHgt(), 1, 0);
+        m_height = convertLength(point->GetHgt(), UL_Metre, UL_Job);
         if (changed)
             for (QString& p : m_prec)
                 p.clear();

@@ -65,6 +65,8 @@ public:
     static void SetAveragingManager(CCoordAv_CollectionManager* manager);
     // Where display order and length units come from; the program's when none.
     static void SetUtility(CSurveyUtility* utility);
+    // A length in the job's unit, as heights are held here, in metres.
+    static double JobLengthToMetres(double value);
 
     // Fields, read by the export and by tests.
     QString m_name;

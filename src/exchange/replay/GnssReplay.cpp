@@ -127,15 +127,18 @@ int CGnssReplayHooks::GnssPoint(RawReplayContext& c, const QString& line)
 {
     // The point itself is the point store's; the GNSS part is the position.
     const int result = next(RawHandler::PointStore, c, line);
-    if (!isGs(line) || !c.hasStation || c.readOnly)
+    if (!isGs(line) || c.readOnly)
         return result;
-    const RawReplayState::GnssPosition& g = c.state.gnss;
-    if (g.latitude == NOVALUE || g.longitude == NOVALUE)
-        return result; // no epoch read yet: the point keeps what it has
-    Pnt point;
-    CRawRecordReplay::ReadRecordPoint(line, point);
-    point.SetIdTxt(point.GetIdTxt().trimmed());
-    c.raw.SetReplayedGeodetic(point);
+    RawReplayState::GnssPosition& g = c.state.gnss;
+    if (c.hasStation && g.latitude != NOVALUE && g.longitude != NOVALUE) {
+        Pnt point;
+        CRawRecordReplay::ReadRecordPoint(line, point);
+        point.SetIdTxt(point.GetIdTxt().trimmed());
+        c.raw.SetReplayedGeodetic(point);
+    }
+    // An epoch belongs to the one point stored after it; a later GS without
+    // its own keeps what it has.
+    g = RawReplayState::GnssPosition();
     return result;
 }
 

@@ -760,11 +760,15 @@ int CRawRecordReplay::Orientation(RawReplayContext& c, const QString& line)
 int CRawRecordReplay::Heights(RawReplayContext& c, const QString& line)
 {
     Fields f(line);
-    const double instrument = f.number(1, u"HI", 0.0);
-    const double target = f.number(2, u"HR", 0.0);
+    // A height that does not read keeps the one before: a 0 would move
+    // every later point.
+    const double instrument = f.number(1, u"HI", c.state.instrumentHeight);
+    const double target = f.number(2, u"HR", c.state.targetHeight);
     if (f.complete()) {
         c.state.instrumentHeight = instrument;
         c.state.targetHeight = target;
+        if (!f.result() && !c.readOnly && !c.state.secondPassRunning)
+            c.state.unreadable << line.trimmed();
     }
     const int driver = Hook(RawHandler::Heights, c, line);
     return f.result() && driver ? 1 : 0;

@@ -5,6 +5,8 @@
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "platform/win/WinBase.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/Prompt.h"
 
 #include <memory>
 
@@ -24,6 +26,19 @@ std::uint32_t tickCount()
 {
     const auto& tick = g2TaskServices().tickCount;
     return tick ? tick() : GetTickCount();
+}
+
+constexpr int TextTitle = 26430;
+constexpr int TextModeUnavailable = 91731;
+
+// A mode whose screen is not there says so rather than measure without it.
+template <typename Dialog>
+bool screenPresent(const Dialog& dialog)
+{
+    if (dialog)
+        return true;
+    CPrompt(CLoadStr(TextTitle)).ShowNotice(CLoadStr(TextModeUnavailable));
+    return false;
 }
 
 void redrawUnlessFollowing(const G2& manager)
@@ -115,30 +130,40 @@ int G2::RunMeasureCommand(unsigned command)
         break;
     }
     case 35:
-        m_Measuring = 1;
         // pending: the GNSS offset dialog (CGPSOffsetDlg) is not built; it
         // runs through the program's hook, and without one nothing is stored.
-        if ((s.offsetDialog ? s.offsetDialog() : 0) != 1)
+        if (!screenPresent(s.offsetDialog)) {
+            result = 0;
+            break;
+        }
+        m_Measuring = 1;
+        if (s.offsetDialog() != 1)
             result = 0;
         m_Measuring = 0;
         break;
     case 36:
         // pending: the tilt-offset dialog (CGPSDlgTiltOffset) is not built.
-        if (s.tiltOffsetDialog)
+        if (screenPresent(s.tiltOffsetDialog))
             s.tiltOffsetDialog();
+        else
+            result = 0;
         break;
     case 41:
         if (m_pDriver && m_pDriver->m_AlertFlag.load() == 1)
             reconnectAsRover();
-        else if (s.referenceKnownDialog) // pending: CGPSDlgRefKnown is not built.
+        else if (screenPresent(s.referenceKnownDialog)) // pending: CGPSDlgRefKnown is not built.
             s.referenceKnownDialog();
+        else
+            result = 0;
         break;
     case 42:
     case 43:
         if (m_pDriver && m_pDriver->m_AlertFlag.load() == 1)
             reconnectAsRover();
-        else if (s.referenceAutoDialog) // pending: CGPSDlgRefAuto is not built.
+        else if (screenPresent(s.referenceAutoDialog)) // pending: CGPSDlgRefAuto is not built.
             s.referenceAutoDialog(command == 42 ? 0 : 1);
+        else
+            result = 0;
         break;
     default: break;
     }

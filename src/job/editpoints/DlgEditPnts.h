@@ -105,6 +105,7 @@ public:
     static constexpr int TextDetails = 21258;
     static constexpr int TextNoNote = 21261;
     static constexpr int TextNoCoordinates = 21262;
+    static constexpr int TextCoordinateRange = 91734;
     static constexpr int TextBadDescription = 21263;
     static constexpr int TextEmptyId = 21266;
     static constexpr int TextInvalidId = 21267;

@@ -11,6 +11,7 @@
 #include "job/editpoints/PntEditAdvanced.h"
 #include "job/notes/NoteDlg.h"
 #include "job/points/CSvPnts.h"
+#include "job/points/db/CgPointDB.h"
 #include "linework/figures/CFigures.h"
 #include "tools/EdFcfDocBase.h"
 #include "tools/FeatureControl.h"
@@ -241,6 +242,15 @@ void CDlgEditPnts::OnCoordinateLeft(int position)
         return;
     bool ok = false;
     const double value = util->RecallDistance(m_strCoord[position], 0, 0, 1, nullptr, 1, 1, &ok);
+    // A number the point table cannot hold is refused here, with its range,
+    // rather than when the point is stored.
+    if (ok && !CCgPointDB::CoordinateFits(value)) {
+        ok = false;
+        ShowMessage(CLoadStr(TextCoordinateRange)
+                        .arg(m_strCoord[position].trimmed(),
+                             util->FormatLength(CCgPointDB::LowestCoordinate(), 0, UL_Job, UL_Job, 0),
+                             util->FormatLength(CCgPointDB::HighestCoordinate(), 0, UL_Job, UL_Job, 0)));
+    }
     // An entry the parser could not read (it has said why) keeps the value
     // the field had; 0.0 would move the point to the grid's origin.
     if (ok) {

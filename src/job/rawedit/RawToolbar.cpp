@@ -448,6 +448,11 @@ void CRawToolbar::OnReprocess()
         raw->ProcessRawFile(RawReplayOverwrite);
     m_changed = 0;
     RefreshButtons();
+    // pending: the record handlers that compute stored and measured points
+    // from their records (SP, SS and the others) are not built; the replay
+    // sets up the station and GNSS positions only, and the user learns that
+    // the points kept their values.
+    CPrompt(GetTitle(), this).ShowNotice(CLoadStr(TextNotRecomputed), QString(), QString(), 594, 628);
 }
 
 void CRawToolbar::OnClearSetup()

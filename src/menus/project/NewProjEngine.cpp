@@ -1,5 +1,6 @@
 #include "menus/project/NewProjEngine.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "menus/project/PageProjJob.h"
@@ -7,6 +8,7 @@
 #include "menus/project/ProjFilesDlg.h"
 #include "coordsys/dialogs/GeoSelectDlg.h"
 #include "gnss/core/CGPSPosition.h"
+#include "platform/win/SystemStatus.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
@@ -136,6 +138,16 @@ int CNewProjEngine::CheckProjectName(const QString& name, QString* message) cons
         return refuse(TrailingBlankMessage());
     if (m_folder.isEmpty())
         return 0;
+    // The project is a folder of that name holding files named after it:
+    // the file system must take the longest of them, name and whole path.
+    const FileNameLimits limits = GetFileNameLimits(m_folder);
+    const qsizetype ending = qsizetype(qstrlen(LongestFileEnding));
+    const qsizetype nameBytes = QFile::encodeName(name).size();
+    if (nameBytes + ending > limits.name)
+        return refuse(CLoadStr(TextNameTooLong).arg(limits.name - ending));
+    const QString longest = m_folder + name + u'/' + name + QLatin1String(LongestFileEnding);
+    if (QFile::encodeName(longest).size() >= limits.path)
+        return refuse(CLoadStr(TextPathTooLong).arg(limits.path - 1).arg(m_folder));
     if (QFileInfo::exists(m_folder + name))
         return refuse(CLoadStr(TextNameTaken).arg(name));
     return 1;

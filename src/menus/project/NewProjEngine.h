@@ -46,6 +46,10 @@ public:
     static constexpr int TextBadCharacters = 21531;
     static constexpr int TextNameTaken = 15923;
     static constexpr int TextFolderMissing = 21539;
+    static constexpr int TextNameTooLong = 91732;
+    static constexpr int TextPathTooLong = 91733;
+    // The longest ending the project's own files add to its name.
+    static constexpr const char* LongestFileEnding = "_automap.csv";
     static constexpr int TextTemplateTitle = 16192;
     static constexpr int TextTemplateMissing = 16193;
     static constexpr int TextTemplateQuestion = 16194;

@@ -1,6 +1,7 @@
 #include "menus/project/PageProjJob.h"
 
 #include <QLabel>
+#include <QLocale>
 
 #include "job/TDSRaw.h"
 #include "tools/base/QVBaseApp.h"
@@ -8,6 +9,16 @@
 #include "ui/dialogs/Prompt.h"
 
 CPageProjJob::CPageProjJob(CWnd* pParent) : CXGDialog(TemplateId, pParent) {}
+
+QString CPageProjJob::UnitOf(int i)
+{
+    // The units the instrument's atmospheric correction takes.
+    if (i == TemperatureText)
+        return QStringLiteral("\u00b0C");
+    if (i == PressureText)
+        return QStringLiteral("hPa");
+    return QString();
+}
 
 CPageProjJob::~CPageProjJob() = default;
 
@@ -57,7 +68,9 @@ BOOL CPageProjJob::OnInitDialog()
     SetTitle(CLoadStr(TextTitle));
     SetHelpPage(QStringLiteral("job_info.htm"));
     for (int i = 0; i < 8; ++i) {
-        m_labels[i].Create(this, CRect(), 0, CLoadStr(TextFirstLabel + i));
+        const QString unit = UnitOf(i);
+        const QString label = CLoadStr(TextFirstLabel + i);
+        m_labels[i].Create(this, CRect(), 0, unit.isEmpty() ? label : QStringLiteral("%1 (%2)").arg(label, unit));
         m_edits[i].Create(this, CRect(), ControlIds[i]);
     }
     CXGDialog::OnInitDialog();
@@ -82,6 +95,18 @@ bool CPageProjJob::DoDataExchange(bool save)
             // Nothing taken over: the page keeps its last good texts.
             CPrompt prompt(GetTitle(), this);
             prompt.ShowMessage(CLoadStr(TextTooLong).arg(MaxTextLength));
+            m_edits[i].SetFocus();
+            return false;
+        }
+    }
+    for (int i : {int(TemperatureText), int(PressureText)}) {
+        const QString text = m_edits[i].GetWindowText().trimmed();
+        bool number = text.isEmpty();
+        if (!number)
+            QLocale::c().toDouble(text, &number);
+        if (!number) {
+            CPrompt prompt(GetTitle(), this);
+            prompt.ShowMessage(CLoadStr(TextNotANumber).arg(CLoadStr(TextFirstLabel + i), UnitOf(i), text));
             m_edits[i].SetFocus();
             return false;
         }
@@ -126,7 +151,10 @@ void CPageProjJob::LayoutFields()
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(4);
     const int vgap = DlgScaleY(2);
-    const int labelW = DlgScaleX(80);
+    // As wide as the widest label, at least the 80 the template gives.
+    int labelW = DlgScaleX(80);
+    for (const CStaticEx& label : m_labels)
+        labelW = qMax(labelW, int(label.GetTextExtent(QString()).cx) + gap);
     const int line = DlgScaleY(18);
     int y = client.top + GetHeaderHeight() + vgap;
     for (int i = 0; i < 8; ++i) {

@@ -22,6 +22,10 @@ public:
     static constexpr int TextFirstNote = 21991;  // raw note formats, in text order
     static constexpr int TextFirstLabel = 21971; // field labels, in text order
     static constexpr int TextTooLong = 21979;
+    static constexpr int TextNotANumber = 91735;
+    // The texts that are numbers in a unit, and the unit each is in.
+    static constexpr int TemperatureText = 3, PressureText = 4;
+    static QString UnitOf(int i);
     // Controls of the texts, in the order of the station state's texts.
     static constexpr std::array<UINT, 8> ControlIds = {2627, 2628, 2629, 2630, 2631, 2632, 805, 806};
 
@@ -39,11 +43,13 @@ public:
     void OnOK() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Controls into the texts; false (and a message) when one is too long.
+    // Controls into the texts; false (and a message) when one is too long
+    // or a temperature or pressure is not a number.
     bool DoDataExchange(bool save);
 
     QString& Text(int i) { return m_texts[i]; }
     CEditEx& Edit(int i) { return m_edits[i]; }
+    CStaticEx& Label(int i) { return m_labels[i]; }
 
 protected:
     void OnPaint(CDC& dc) override;

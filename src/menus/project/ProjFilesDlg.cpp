@@ -1,5 +1,6 @@
 #include "menus/project/ProjFilesDlg.h"
 
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -347,7 +348,9 @@ void CProjFilesDlg::LayoutFields()
     const int left = client.left + gap;
     const int right = client.right - DlgScaleX(10);
     const int buttonW = DlgScaleX(70);
-    const int labelW = DlgScaleX(70);
+    // As wide as the longer label, at least the 70 the template gives.
+    const int labelW = std::max({int(DlgScaleX(70)), int(m_rawLabel.GetTextExtent(QString()).cx) + gap,
+                                 int(m_automapLabel.GetTextExtent(QString()).cx) + gap});
     int y = client.top + GetHeaderHeight() + vgap;
     const auto label = [&](CStaticEx& l, int x, int w) {
         if (auto* text = qobject_cast<QLabel*>(l.GetWidget()))

@@ -103,6 +103,8 @@ public:
     CEditEx& FeatureEdit() { return m_featureEdit; }
     CStaticEx& CopyRawLabel() { return m_copyRawName; }
     CStaticEx& TemplateLabel() { return m_templateName; }
+    CStaticEx& RawFileLabel() { return m_rawLabel; }
+    CStaticEx& AutomapFileLabel() { return m_automapLabel; }
 
 protected:
     void OnPaint(CDC& dc) override;

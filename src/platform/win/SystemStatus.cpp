@@ -1,5 +1,8 @@
 #include "platform/win/SystemStatus.h"
 
+#include <algorithm>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -132,4 +135,15 @@ bool GetSystemPowerStatusEx(SYSTEM_POWER_STATUS_EX* status, bool /*update*/, con
     }
     *status = s;
     return true;
+}
+
+FileNameLimits GetFileNameLimits(const QString& folder)
+{
+    FileNameLimits limits;
+    const QByteArray path = QFile::encodeName(folder);
+    if (const long name = ::pathconf(path.constData(), _PC_NAME_MAX); name > 0)
+        limits.name = int(std::min<long>(name, 1 << 20));
+    if (const long whole = ::pathconf(path.constData(), _PC_PATH_MAX); whole > 0)
+        limits.path = int(std::min<long>(whole, 1 << 20));
+    return limits;
 }

@@ -42,3 +42,14 @@ struct SYSTEM_POWER_STATUS_EX
 // accepted for the callers' sake: every call reads afresh.
 bool GetSystemPowerStatusEx(SYSTEM_POWER_STATUS_EX* status, bool update = true,
                             const QString& powerSupplyRoot = QStringLiteral("/sys/class/power_supply"));
+
+// The longest file name and the longest path the file system holding
+// `folder` takes, in bytes of the local file-name encoding. From pathconf;
+// where it says nothing (or the folder is missing) the POSIX values of a
+// common Linux file system stand.
+struct FileNameLimits
+{
+    int name = 255;
+    int path = 4096;
+};
+FileNameLimits GetFileNameLimits(const QString& folder);

@@ -38,7 +38,13 @@ public:
         auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, decimals);
         if (r.ec != std::errc())
             return *this;
-        const size_t n = static_cast<size_t>(r.ptr - tmp);
+        size_t n = static_cast<size_t>(r.ptr - tmp);
+        // The sign of what is shown: a value rounding to zero has none.
+        tmp[n < sizeof tmp ? n : sizeof tmp - 1] = '\0';
+        if (tmp[0] == '-' && std::strspn(tmp + 1, "0.") == n - 1) {
+            std::memmove(tmp, tmp + 1, n - 1);
+            --n;
+        }
         size_t pad = width > 0 && static_cast<size_t>(width) > n ? width - n : 0;
         const char* p = tmp;
         size_t rest = n;

@@ -244,8 +244,10 @@ void CT2DialogBar::CreateTotalStationButtons()
     makeButton(m_pBtnInstrument, {T2BarCmd::Instrument, 2960, 28314, 0, 24, 1});
     if (driver && driver->CanSearch() && !host().IsLaserLayoutMode()) {
         makeButton(m_pBtnSearch, {T2BarCmd::Search, 0, 28315, 0, 32, -1, 0, true});
-        makeButton(m_pBtnSearchLeft, {T2BarCmd::SearchLeft, 0, 28315, 0, 32, -1, 0, true});
-        makeButton(m_pBtnSearchRight, {T2BarCmd::SearchRight, 0, 28315, 0, 32, -1, 0, true});
+        // The two variants turn the search either way; side by side at half
+        // width an arrow each tells them apart where two "Find" could not.
+        makeButton(m_pBtnSearchLeft, {T2BarCmd::SearchLeft, 0, 28315, 0, 32, -1, 0, true, true, text(91741)});
+        makeButton(m_pBtnSearchRight, {T2BarCmd::SearchRight, 0, 28315, 0, 32, -1, 0, true, true, text(91742)});
         // The search button and the two variants share one row: only one
         // group may show, from the start.
         ShowSearchButtons();

@@ -395,20 +395,28 @@ int CAsciiOutSpec::WriteXml(TiXmlElement* parent) const
     return parent->LinkEndChild(e) ? 1 : 0;
 }
 
-int CAsciiOutSpec::ReadXml(const TiXmlElement* element)
+int CAsciiOutSpec::ReadXml(const TiXmlElement* element, QStringList* unread)
 {
     if (!element)
         return 1;
     bool present = false;
-    QString value = attribute(element, "PrecDef", &present);
-    if (present)
-        SetPrecDef(leadingInt(value));
-    value = attribute(element, "DelimType", &present);
-    if (present)
-        SetDelimType(leadingInt(value));
-    value = attribute(element, "AngularFormat", &present);
-    if (present)
-        SetAngularFormat(leadingInt(value));
+    // A value that is no whole number keeps the default: read as 0 it would
+    // pass for a valid choice. The caller tells the user of it.
+    const auto number = [&](const char* key, int (CAsciiOutSpec::*set)(int, QString*)) {
+        const QString value = attribute(element, key, &present);
+        if (!present)
+            return;
+        bool ok = false;
+        const int n = value.trimmed().toInt(&ok);
+        if (!ok || !(this->*set)(n, nullptr)) {
+            if (unread)
+                *unread << QStringLiteral("%1=\"%2\"").arg(QLatin1String(key), value);
+        }
+    };
+    number("PrecDef", &CAsciiOutSpec::SetPrecDef);
+    number("DelimType", &CAsciiOutSpec::SetDelimType);
+    number("AngularFormat", &CAsciiOutSpec::SetAngularFormat);
+    QString value;
     value = attribute(element, "IncludeHeader", &present);
     if (present)
         m_header = value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0;

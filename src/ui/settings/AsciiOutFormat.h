@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -132,8 +133,10 @@ public:
     int Validate(QString* error = nullptr) const;
 
     int WriteXml(TiXmlElement* parent) const;
-    // Present attributes over the current values; invalid ones are ignored.
-    int ReadXml(const TiXmlElement* element);
+    // Present attributes over the current values; a number that does not
+    // read or is out of range keeps the current value and is added to
+    // `unread` as key="value".
+    int ReadXml(const TiXmlElement* element, QStringList* unread = nullptr);
 
 private:
     QString m_pointRange = QStringLiteral("All");

@@ -31,6 +31,7 @@ constexpr int kTextMovedAside = 91211;
 constexpr int kTextNoCopy = 91212;
 constexpr int kTextRecoded = 91213;
 constexpr int kTextSaveFailed = 91214;
+constexpr int kTextDefaultedValues = 91740;
 
 // Sections whose owners are asked to read also when the file lacks them.
 bool readInEveryCase(int id)
@@ -136,6 +137,8 @@ QString CSettingsProblem::Message() const
         return text(kTextRecoded, path, copyPath);
     case SaveFailed:
         return text(kTextSaveFailed, path, reason);
+    case DefaultedValues:
+        return text(kTextDefaultedValues, path, reason);
     }
     return QString();
 }
@@ -365,7 +368,16 @@ int CSettingsXML::Load(const QString& path)
     // gives the built-in formats and the initial options.
     result = m_asciiFormats->ReadXml(child(root, kSectionNames[AsciiOutputFormats]), version);
     *m_asciiSpec = CAsciiOutSpec(m_asciiFormats.get());
-    result = m_asciiSpec->ReadXml(child(root, kSectionNames[AsciiOutputSpec]));
+    QStringList unreadSpec;
+    result = m_asciiSpec->ReadXml(child(root, kSectionNames[AsciiOutputSpec]), &unreadSpec);
+    if (!unreadSpec.isEmpty()) {
+        CSettingsProblem problem;
+        problem.kind = CSettingsProblem::DefaultedValues;
+        problem.path = path;
+        problem.reason = QStringLiteral("%1: %2").arg(QLatin1String(kSectionNames[AsciiOutputSpec]),
+                                                      unreadSpec.join(QStringLiteral(", ")));
+        report(problem);
+    }
     GetBTDevices(); // the GNSS profiles look their devices up in it
     result = readSection(GNSS_Profiles, child(root, kSectionNames[GNSS_Profiles]), version, result);
     result = readSection(GNSS_Correction_Servers, child(root, kSectionNames[GNSS_Correction_Servers]), version, result);

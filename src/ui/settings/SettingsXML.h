@@ -56,6 +56,7 @@ struct CSettingsProblem
         Unreadable, // could not be read at all: defaults are used
         Recoded,    // not UTF-8; read as 8-bit text, nothing lost
         SaveFailed, // the file could not be written; the old file is unchanged
+        DefaultedValues, // settings that are no valid numbers read as defaults (listed in reason)
     };
     Kind kind = Damaged;
     QString path;     // the settings file

@@ -393,8 +393,10 @@ void CSurveyUtility::SplitDms(double angle, int decimals, double* sign, double* 
     }
     if (D >= 360.0)
         D -= 360.0;
+    // The sign of the rounded value: a hair below zero shows no minus.
+    const bool shownAsZero = round && D == 0.0 && M == 0.0 && S == 0.0;
     if (sign)
-        *sign = sg;
+        *sign = shownAsZero ? 1.0 : sg;
     if (degrees)
         *degrees = D;
     if (minutes)

@@ -7,6 +7,7 @@
 #include "coordsys/GeocsCollection.h"
 #include "coordsys/UserSystemsBackup.h"
 #include "coordsys/dialogs/GeoSelectDlg.h"
+#include "coordsys/Transform.h"
 #include "coordsys/dialogs/GeocsListDlg.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/PositionTexts.h"
@@ -135,17 +136,17 @@ TEST_F(GeoSelectDlgTest, ApplyingANeverShownDialogWritesTheRecordsAndTheNotesOnc
         // Commas leave the group's description.
         {"UTM83-11", "UTM zones NAD 83", "Projection Parameters: Zone=11,Hemisphere=North",
          "Datum Parameters: Shift X=0.000000,Shift Y=0.000000,Shift Z=0.000000",
-         "Ellipsoid Parameters: Semi-Major Axis=6378137.000000,Semi-Minor Axis=6356752.314140,Flattening=298.257222"},
+         "Ellipsoid Parameters: Semi-Major Axis=6378137.000000,Semi-Minor Axis=6356752.314140,Inverse Flattening=298.257222"},
         {"N83-2205", "NAD 83 systems for GNSS",
          "Projection Parameters: Standard Parallel 1=N37°58'00.00000\",Standard Parallel 2=N38°58'00.00000\","
          "Origin Longitude=W84°15'00.00000\",Origin Latitude=N37°30'00.00000\",False Easting=500000.000000,"
          "False Northing=0.000000",
          "Datum Parameters: Shift X=0.000000,Shift Y=0.000000,Shift Z=0.000000",
-         "Ellipsoid Parameters: Semi-Major Axis=6378137.000000,Semi-Minor Axis=6356752.314140,Flattening=298.257222"},
+         "Ellipsoid Parameters: Semi-Major Axis=6378137.000000,Semi-Minor Axis=6356752.314140,Inverse Flattening=298.257222"},
         // A geographic system has no projection parameters.
         {"LL84", "Latitude and longitude systems", "Projection Parameters: ",
          "Datum Parameters: Shift X=0.000000,Shift Y=0.000000,Shift Z=0.000000",
-         "Ellipsoid Parameters: Semi-Major Axis=6378137.000000,Semi-Minor Axis=6356752.314245,Flattening=298.257224"},
+         "Ellipsoid Parameters: Semi-Major Axis=6378137.000000,Semi-Minor Axis=6356752.314245,Inverse Flattening=298.257224"},
     };
     for (const Case& c : cases) {
         state.key.clear();
@@ -170,6 +171,53 @@ TEST_F(GeoSelectDlgTest, ApplyingANeverShownDialogWritesTheRecordsAndTheNotesOnc
     EXPECT_EQ(state.saves, 6);
     // Nothing was removed or stored: no backup.
     EXPECT_FALSE(QFile::exists(UserSystemsBackupPath()));
+}
+
+// A local transformation solved on one grid means nothing on another: a
+// change of system asks whether to keep it, and No resets it. Keeping the
+// system, or having no transformation, asks nothing.
+TEST_F(GeoSelectDlgTest, AChangedSystemAsksWhetherTheLocalTransformationStays)
+{
+    struct Case
+    {
+        const char* before;
+        const char* chosen;
+        int method;   // the transformation's method before
+        int answer;   // 1 yes, 0 no; -1 not asked
+        int methodAfter;
+    };
+    const Case cases[] = {
+        {"UTM83-11", "UTM83-12", 2, 1, 2},
+        {"UTM83-11", "UTM83-12", 2, 0, 0},
+        {"UTM83-11", "UTM83-12", 3, 0, 0},
+        {"UTM83-11", "utm83-11", 2, -1, 2},
+        {"UTM83-11", "UTM83-12", 0, -1, 0},
+        {"", "UTM83-12", 2, -1, 2},
+    };
+    CTransform transform;
+    coordSysDlgServices().transform = [&transform] { return &transform; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.before, c.chosen).arg(c.method).arg(c.answer).toStdString());
+        state.key = QString::fromLatin1(c.before);
+        transform.Method = c.method;
+        QStringList asked;
+        if (c.answer >= 0)
+            ModalScript::QueueAnswer([&asked, &c](CDialog*, const QString& text) {
+                asked << text;
+                return c.answer == 1 ? IDOK : IDCANCEL;
+            });
+        CGeoSelectDlg dlg;
+        dlg.Setup(CGeoSelectDlg::ModeNormal, QString(), nullptr, QString::fromLatin1(c.chosen), 0, QString());
+        dlg.ApplySelection();
+        ModalScript::Clear();
+        EXPECT_EQ(asked.size(), c.answer >= 0 ? 1 : 0);
+        if (!asked.isEmpty()) {
+            EXPECT_TRUE(asked[0].contains(c.before)) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(c.chosen)) << asked[0].toStdString();
+        }
+        EXPECT_EQ(transform.Method, c.methodAfter);
+    }
+    coordSysDlgServices().transform = nullptr;
 }
 
 // The conversion follows each applied choice: a library system, then a user

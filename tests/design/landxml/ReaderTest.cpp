@@ -64,6 +64,7 @@ struct EdgeCase
     const char* what;
     QByteArray xml;
     std::function<void(LXDocQV&, const lxtest::ReaderHost&)> check;
+    const char* told = nullptr; // fragment of the one message the load gives; none when null
 };
 
 // Watches one file for being opened or read while it lives.
@@ -200,7 +201,8 @@ TEST_F(ReaderTest, EdgeCasesOfTheElementRules)
              ASSERT_NE(g, nullptr);
              EXPECT_EQ(g->getCount(), 3);
              EXPECT_EQ(g->GetNameMap().count(), 2);
-         }},
+         },
+         "point 2 of the file has no name"},
         {"every GradeModel is a new model, surfaces get numbered keys",
          "<LandXML><GradeModel name=\"R\"><GradeSurface name=\"x\"/><GradeSurface/></GradeModel>"
          "<GradeModel name=\"R\"/></LandXML>",
@@ -256,7 +258,12 @@ TEST_F(ReaderTest, EdgeCasesOfTheElementRules)
         host.osPoints.clear();
         Loaded l = load(c.xml);
         EXPECT_EQ(l.ok, 1);
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        if (c.told) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QLatin1String(c.told))) << messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        }
         messages.clear();
         c.check(*l.doc, host);
     }
@@ -344,6 +351,52 @@ TEST_F(ReaderTest, BadFilesAreReportedAndTheLoaderDropsThem)
         EXPECT_EQ(LandXML::LoadDocument(dir.file(QStringLiteral("bad.xml")), nullptr, &error), nullptr);
         EXPECT_EQ(error, designText(15009));
         EXPECT_EQ(messages.size(), 1);
+    }
+}
+
+// Points whose values do not read are left out with one message that names
+// each; the good ones load, a bad one never replaces a good one of its name,
+// and a file without such points says nothing.
+TEST_F(ReaderTest, UnreadablePointsAreSkippedAndNamed)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray point;   // the second CgPoint element
+        const char* told;   // fragment of the message; empty: no message
+    };
+    const Case cases[] = {
+        {"words", "<CgPoint name=\"2\">abc def</CgPoint>", "point 2: the coordinates \"abc def\" are not numbers"},
+        {"huge", "<CgPoint name=\"2\">1e308 5 6</CgPoint>", "point 2: the coordinates \"1e308 5 6\" are out of range"},
+        {"elevation", "<CgPoint name=\"2\">1 2 x</CgPoint>", "are not numbers"},
+        {"one number", "<CgPoint name=\"2\">17</CgPoint>", "are not numbers"},
+        {"empty name", "<CgPoint name=\"\">1 2 3</CgPoint>", "point 2 of the file has no name"},
+        {"no name", "<CgPoint>1 2 3</CgPoint>", "point 2 of the file has no name"},
+        {"the same name", "<CgPoint name=\"1\">nan nan</CgPoint>", "point 1: the coordinates"},
+        {"good", "<CgPoint name=\"2\">5 6 7</CgPoint>", ""},
+        {"no coordinates", "<CgPoint name=\"2\"></CgPoint>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        Loaded l = load("<LandXML><CgPoints name=\"P\"><CgPoint name=\"1\">10 20 30</CgPoint>" + c.point
+                        + "<CgPoint name=\"3\">40 50 60</CgPoint></CgPoints></LandXML>");
+        ASSERT_EQ(l.ok, 1) << l.error.toStdString();
+        const bool bad = *c.told != 0;
+        for (const char* kept : {"1", "3"}) {
+            CgPoint* p = point(*l.doc, QStringLiteral("P"), QLatin1String(kept));
+            ASSERT_NE(p, nullptr) << kept;
+            EXPECT_TRUE(p->hasPosition()) << kept;
+        }
+        EXPECT_DOUBLE_EQ(point(*l.doc, QStringLiteral("P"), QStringLiteral("1"))->getNorthing(), 10.0);
+        EXPECT_EQ(point(*l.doc, QStringLiteral("P"), QStringLiteral("2")) != nullptr, !bad);
+        if (!bad) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("1 point(s) of the file were left out")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.told))) << messages[0].toStdString();
     }
 }
 

@@ -231,6 +231,11 @@ TEST_F(PointGrid, CellsAreWhatGdalReadsFromTheTable)
             if (expected == "(null)") {
                 expected.clear();
             }
+            // The table's role number shows as the role's name.
+            if (qstrcmp(fields[c], "ROLE") == 0) {
+                expected = CQVBaseApp::GetCgPntStringRole(expected.toInt());
+                EXPECT_FALSE(expected.startsWith('?')) << "a role the table holds has a name";
+            }
             EXPECT_EQ(cell(r, c), expected) << "row " << r << " column " << fields[c];
             ++compared;
         }

@@ -42,7 +42,7 @@ protected:
         st.satelliteMin = 7;
         return st;
     }
-    void ExpectXyz(const QStringList& row, int first, double lat, double lon, double h)
+    void ExpectXyz(const QStringList& row, int first, double lat, double lon, double h, double tolerance = 1e-4)
     {
         const QList<double> expected = cctXyz(lat, lon, h);
         if (expected.isEmpty()) {
@@ -50,7 +50,7 @@ protected:
             return;
         }
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(row[first + i].toDouble(), expected[i], 1e-4) << "column " << first + i;
+            EXPECT_NEAR(row[first + i].toDouble(), expected[i], tolerance) << "column " << first + i;
     }
 };
 
@@ -126,6 +126,31 @@ TEST_F(CstExport, OnlyTotalStationShotsAndRanges)
     ASSERT_EQ(Export(), 1);
     EXPECT_EQ(Column(CheckedRows(CExportXyzCst::ColumnCount), 11), QStringList({"8"}));
 }
+
+// Heights are written in the job's unit; the geocentric columns are metres
+// whatever that unit is.
+class CstExportUnits : public CstExport, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CstExportUnits, HeightsConvertedOnceToMetres)
+{
+    if (QStandardPaths::findExecutable("cct").isEmpty())
+        GTEST_SKIP() << "PROJ's cct is not installed";
+    job.app.utility.SetUnitLen(GetParam());
+    const double lat = 46.25, lon = 7.5;
+    GnssPoint("R1", lat, lon, 1530.125, 105930.0, Rtk(0.0, 60.0));
+    Options("CST", 6);
+    ASSERT_EQ(Export(), 1);
+    const Rows rows = CheckedRows(CExportXyzCst::ColumnCount);
+    ASSERT_EQ(rows.size(), 1);
+    // The reference comes as rounded text (angle seconds, the job's length
+    // precision): a millimetre apart is reading, a foot factor is not.
+    ExpectXyz(rows[0], 7, -(33.0 + 51.0 / 60.0 + 54.5 / 3600.0), -(70.0 + 40.0 / 60.0 + 12.25 / 3600.0), 512.5, 1e-3);
+    ExpectXyz(rows[0], 17, lat, lon, 1530.125, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(LengthUnits, CstExportUnits, ::testing::Values(UL_Metre, UL_IntlFoot, UL_UsFoot));
 
 TEST(CstParts, NumbersAndAngles)
 {

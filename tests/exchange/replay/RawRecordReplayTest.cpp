@@ -193,7 +193,7 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
 
 // The handlers of the survey read their fields: an empty field shifts the
 // later ones, a wrong tag fails the record but its value is used, a
-// non-number keeps the preset, and a short record changes nothing.
+// non-number keeps the height before it, and a short record changes nothing.
 TEST_F(RecordReplay, FieldReadingThroughTheHeightRecord)
 {
     struct Case { const char* line; int result; double hi, hr; };
@@ -201,10 +201,11 @@ TEST_F(RecordReplay, FieldReadingThroughTheHeightRecord)
         {"LS,HI1.500,HR2.000", 1, 1.5, 2.0},
         {"LS,,HI1.500,,HR2.000", 1, 1.5, 2.0},
         {"LS,HR1.500,HI2.000", 0, 1.5, 2.0},
-        {"LS,HIx,HR2.000", 0, 0.0, 2.0},
+        {"LS,HIx,HR2.000", 0, 9.0, 2.0},
+        {"LS,HI-,HRabc", 0, 9.0, 9.0},
         {"LS,HI1.500", 0, 9.0, 9.0},
         {"LS,HI1.5,HR2\r", 1, 1.5, 2.0},
-        {"LS,HI1.5,H", 0, 1.5, 0.0},
+        {"LS,HI1.5,H", 0, 1.5, 9.0},
         {"LS,HI+1.5,HR0x10", 1, 1.5, 16.0},
         {"LS,HI1.5,HR2,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r", 1, 1.5, 2.0},
         {"LS,HI1.5,HR2,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,\n", 1, 1.5, 2.0},
@@ -218,6 +219,35 @@ TEST_F(RecordReplay, FieldReadingThroughTheHeightRecord)
         EXPECT_EQ(raw.ReplayState().targetHeight, c.hr) << c.line;
         EXPECT_EQ(hooks.reached, QList<H>{H::Heights}) << "the driver's height follows";
     }
+}
+
+// A height that does not read leaves the heights before it for the later
+// points, and the user learns which record it was, once for the replay.
+TEST_F(RecordReplay, UnreadableHeightsAreKeptOutAndReported)
+{
+    QStringList prompts;
+    rawReplayServices().prompt = [&prompts](int, const QString&, const QString& text) {
+        prompts << text;
+        return 0;
+    };
+    const QString rawPath = job.rawFile({
+        QStringLiteral("JB,NMjob,DT03-15-2011,TM14:05:09"),
+        QStringLiteral("LS,HI1.500,HR2.000"),
+        QStringLiteral("LS,HIabc,HR2.500"),
+        QStringLiteral("LS,HI1.600,HR"),
+    });
+    raw.Close();
+    ASSERT_EQ(raw.OpenForJob(rawPath, 1), 1);
+    EXPECT_EQ(raw.ReplayState().instrumentHeight, 1.6);
+    EXPECT_EQ(raw.ReplayState().targetHeight, 2.5);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains("LS,HIabc,HR2.500")) << prompts[0].toStdString();
+    EXPECT_FALSE(prompts[0].contains("LS,HI1.500")) << prompts[0].toStdString();
+    EXPECT_FALSE(prompts[0].contains("LS,HI1.600")) << "an empty field is no unread value";
+
+    prompts.clear();
+    ASSERT_EQ(raw.ProcessRawFile(RawReplayAverageLookup), 1);
+    EXPECT_TRUE(prompts.isEmpty()) << "a look-up changes no point and tells nothing";
 }
 
 // A record typed into the raw-file editor is checked without a station

@@ -140,6 +140,44 @@ TEST_F(MeasureCommands, EachCommandOpensItsDialog)
     }
 }
 
+// A mode whose screen is not in the program tells the user and measures
+// and stores nothing, rather than carrying on without its screen.
+TEST_F(MeasureCommands, AModeWithoutItsScreenSaysSoAndStoresNothing)
+{
+    G2TaskServices& s = g2TaskServices();
+    s.offsetDialog = nullptr;
+    s.tiltOffsetDialog = nullptr;
+    s.referenceKnownDialog = nullptr;
+    s.referenceAutoDialog = nullptr;
+    ASSERT_TRUE(connect(0x400001, 4, {}));
+    driverServices().instrumentType = [] { return 16; };
+    for (unsigned command : {35u, 36u, 41u, 42u, 43u}) {
+        SCOPED_TRACE(command);
+        QStringList notices;
+        ModalScript::QueueAnswer([&notices](CDialog*, const QString& text) {
+            notices << text;
+            return 0;
+        });
+        opened.clear();
+        calls.take();
+        EXPECT_EQ(g2.RunMeasureCommand(command), 0);
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices[0], CLoadStr(91731));
+        EXPECT_FALSE(notices[0].isEmpty());
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(calls.take().isEmpty()) << "nothing measured";
+        EXPECT_EQ(g2.m_Measuring.load(), 0);
+    }
+}
+
+// The rover's mode menu offers text 28442 for mode 35 and 28443 for mode
+// 34: the labels must name what those commands run.
+TEST_F(MeasureCommands, TheModeMenuLabelsNameTheCommandsTheyRun)
+{
+    EXPECT_EQ(CLoadStr(28442), "Offset Point");
+    EXPECT_EQ(CLoadStr(28443), "Continuous");
+}
+
 TEST_F(MeasureCommands, WithoutAConnectionNothingRuns)
 {
     EXPECT_EQ(g2.RunMeasureCommand(15), 1);

@@ -207,6 +207,54 @@ TEST_F(EditPoints, CoordinatesGoWhereTheCoordinateOrderPutsThem)
     util.SetCoordinateOrder(1);
 }
 
+// A coordinate the point table's 20-character fields cannot hold is
+// refused when the field is left, with its range, and the point keeps its
+// value; the widest that fits is taken.
+TEST_F(EditPoints, CoordinatesThePointTableCannotHoldAreRefusedWhenTyped)
+{
+    struct Case
+    {
+        const char* typed;
+        double north; // what the point holds afterwards
+        bool refused; // with the range message; the parser's own comes for what it cannot read
+        int parserMessages = 0;
+    };
+    const Case cases[] = {
+        {"1e308", 2.0, false, 1},
+        {"99999999999999", 2.0, true},     // 14 digits: 21 characters with the decimals
+        {"-1000000000000", 2.0, true},     // the sign takes the 20th
+        {"9999999999999", 9999999999999.0, false},
+        {"-999999999999.5", -999999999999.5, false},
+    };
+    util.SetCoordinateOrder(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        unitMessages.clear();
+        Pnt pnt("9", 1.0, 2.0, 3.0);
+        CDlgEditPnts dlg;
+        QStringList told;
+        Pnt seen;
+        Run(dlg, pnt, CDlgEditPnts::FlagKeepIdAndCode, [&](CDlgEditPnts& d) {
+            if (c.refused)
+                ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
+                    told << text;
+                    return IDOK;
+                });
+            d.CoordEdit(0).SetWindowText(c.typed);
+            d.OnCoordinateLeft(0);
+            seen = d.GetWorkingPoint();
+            return IDCANCEL;
+        });
+        EXPECT_DOUBLE_EQ(seen.GetY(), c.north);
+        EXPECT_EQ(unitMessages.size(), c.parserMessages);
+        ASSERT_EQ(told.size(), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_TRUE(told[0].startsWith(QString::fromLatin1(c.typed))) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("9999999999999")) << told[0].toStdString();
+        }
+    }
+}
+
 TEST_F(EditPoints, TypingATargetHeightMovesThePointOnEveryKeystroke)
 {
     Shot shot(0.0, 90.0, 25.0, 1.5);

@@ -202,8 +202,15 @@ TEST_F(RawEditor, EditsAreWrittenBackInTheFilesOwnForm)
         else
             EXPECT_FALSE(now.contains("Pin found")); // still enciphered
 
-        // Reprocess runs once, then is disabled until the next saved change.
+        // Reprocess runs once, then is disabled until the next saved change;
+        // it says that the points keep their values rather than leave the
+        // edited elevation unmentioned.
+        const qsizetype told = prompts.size();
+        AnswerPrompt(IDOK);
         Press(CRawToolbar::IdReprocess);
+        ASSERT_EQ(prompts.size(), told + 1);
+        EXPECT_EQ(prompts.last(), CLoadStr(CRawToolbar::TextNotRecomputed));
+        EXPECT_FALSE(prompts.last().isEmpty());
         EXPECT_FALSE(ed.IsChanged());
         EXPECT_FALSE(ReprocessEnabled());
         Press(IDCANCEL);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "menus/project/NewProjEngine.h"
+#include "platform/win/SystemStatus.h"
 #include "platform/resources/ResourceModule.h"
 #include "support/TestSupport.h"
 #include "tools/base/QVBaseApp.h"
@@ -21,8 +22,9 @@ public:
     {
         m_dir.write("version.txt", "1\n");
         QByteArray texts;
-        for (int id : {15923, 15927, 15959, 15960, 15961, 15963, 16505, 16506, 16507})
+        for (int id : {15923, 15927, 15959, 15960, 15961, 15963, 16505, 16506, 16507, 91732})
             texts += QByteArray::number(id) + "\t[" + QByteArray::number(id) + ":%1]\n";
+        texts += "91733\t[91733:%1:%2]\n";
         for (int id : {15924, 15925, 15926, 15928, 15929, 15930, 16508, 16509, 21531, 21537, 21538, 21539})
             texts += QByteArray::number(id) + "\t[" + QByteArray::number(id) + "]\n";
         m_dir.write("texts.txt", texts);
@@ -95,6 +97,65 @@ TEST(NewProjEngine, NameRulesApplyInOrder)
     QString message;
     EXPECT_EQ(p.engine.CheckProjectName("JobFile", &message), 0);
     EXPECT_EQ(message, "[15923:JobFile]");
+}
+
+// The file system is the judge: the longest name the page takes makes a
+// folder and its longest file there, one more character does not; a data
+// folder deep enough refuses a name that would make too long a path.
+TEST(NewProjEngine, NamesTheFileSystemCannotTakeAreRefusedOnTheNamePage)
+{
+    Prepared p;
+    const QString folder = p.data.path() + "/";
+    const FileNameLimits limits = GetFileNameLimits(folder);
+    const int longest = limits.name - int(qstrlen(CNewProjEngine::LongestFileEnding));
+    auto fileSystemTakes = [&folder](const QString& name) {
+        QDir().mkpath(folder + name);
+        QFile f(folder + name + "/" + name + CNewProjEngine::LongestFileEnding);
+        const bool made = f.open(QIODevice::WriteOnly);
+        QDir(folder + name).removeRecursively();
+        return made;
+    };
+    struct Case
+    {
+        int length;
+        int result;
+    };
+    for (const Case& c : {Case{longest, 1}, Case{longest + 1, 0}, Case{300, 0}, Case{4000, 0}}) {
+        SCOPED_TRACE(c.length);
+        const QString name(c.length, QLatin1Char('n'));
+        QString message;
+        EXPECT_EQ(p.engine.CheckProjectName(name, &message), c.result);
+        EXPECT_EQ(message, c.result ? QString() : QString("[91732:%1]").arg(longest));
+        EXPECT_EQ(fileSystemTakes(name), c.result == 1) << "the file system disagrees";
+    }
+
+    // Folders of 200 characters until a project name of a few dozen
+    // characters reaches the path limit.
+    QString deep = p.data.path();
+    while (QFile::encodeName(deep).size() + 201 < limits.path - 40)
+        deep += "/" + QString(200, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    CSurveyUtility units;
+    CNewProjEngine engine;
+    QString message;
+    ASSERT_EQ(engine.Init(deep + "/", &units, DuzStat(), &message), 1) << message.toStdString();
+    // "deep/" + name + "/" + name + the longest ending
+    const int fixedPart = int(QFile::encodeName(deep).size()) + 2 + int(qstrlen(CNewProjEngine::LongestFileEnding));
+    const int refused = (limits.path - fixedPart + 1) / 2;
+    ASSERT_LE(refused, longest);
+    const auto fileSystemTakesDeep = [&deep](const QString& name) {
+        const bool folderMade = QDir().mkpath(deep + "/" + name);
+        QFile f(deep + "/" + name + "/" + name + CNewProjEngine::LongestFileEnding);
+        const bool made = folderMade && f.open(QIODevice::WriteOnly);
+        QDir(deep + "/" + name).removeRecursively();
+        return made;
+    };
+    const QString fits(refused - 1, QLatin1Char('r')), tooLong(refused, QLatin1Char('r'));
+    EXPECT_EQ(engine.CheckProjectName(fits, &message), 1) << message.toStdString();
+    EXPECT_TRUE(fileSystemTakesDeep(fits));
+    EXPECT_EQ(engine.CheckProjectName(tooLong, &message), 0);
+    EXPECT_EQ(message, QString("[91733:%1:%2/]").arg(limits.path - 1).arg(deep));
+    EXPECT_FALSE(fileSystemTakesDeep(tooLong)) << "the file system takes it after all";
 }
 
 TEST(NewProjEngine, WithoutAFolderEveryNameIsRefusedSilently)

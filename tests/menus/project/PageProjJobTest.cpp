@@ -134,31 +134,92 @@ TEST_F(PageProjJobTest, TooLongTextKeepsThePageOpen)
     EXPECT_EQ(page.Text(7), "Dry");
 }
 
+// Temperature and pressure are numbers in the units the labels show; any
+// other text keeps the page open on the field and takes nothing over.
+TEST_F(PageProjJobTest, TemperatureAndPressureAreNumbers)
+{
+    struct Case
+    {
+        int field;
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {CPageProjJob::TemperatureText, "-5.5", true},
+        {CPageProjJob::TemperatureText, "", true},
+        {CPageProjJob::TemperatureText, "warm", false},
+        {CPageProjJob::TemperatureText, "21,5", false},
+        {CPageProjJob::PressureText, "1013.2", true},
+        {CPageProjJob::PressureText, " 980 ", true},
+        {CPageProjJob::PressureText, "1013 hPa", false},
+        {CPageProjJob::PressureText, "abc", false},
+    };
+    const DuzStat stat = Stat(kJob);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CPageProjJob page;
+        page.LoadJobInfo(&stat);
+        QStringList told;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto& p = *static_cast<CPageProjJob*>(d);
+            p.Edit(c.field).SetWindowText(c.typed);
+            p.Edit(7).SetWindowText("Dry");
+            if (!c.taken)
+                ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
+                    told << text;
+                    return IDOK;
+                });
+            return p.DoDataExchange(true) ? IDOK : IDCANCEL;
+        });
+        const int result = page.DoModal();
+        EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL);
+        ASSERT_EQ(told.size(), c.taken ? 0 : 1);
+        if (c.taken) {
+            EXPECT_EQ(page.Text(c.field), c.typed);
+            continue;
+        }
+        EXPECT_EQ(page.Text(c.field), kJob[c.field]) << "nothing taken over";
+        EXPECT_EQ(page.Text(7), "");
+        EXPECT_TRUE(told[0].contains(c.typed)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(CPageProjJob::UnitOf(c.field))) << told[0].toStdString();
+    }
+}
+
 TEST_F(PageProjJobTest, Screenshot)
 {
-    App().SetScreen(640, 480, true);
-    const DuzStat stat = Stat(kJob);
-    CPageProjJob page;
-    page.LoadJobInfo(&stat);
-    QImage img;
-    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
-        auto& p = *static_cast<CPageProjJob*>(d);
-        p.ShowWindow(SW_SHOW);
-        p.GetWidget()->grab();
-        img = p.GetWidget()->grab().toImage();
-        img.save(ScreenshotFolder() + "/job_info_640x480.png");
-        const QRect screen(0, 0, 640, 480);
-        for (int i = 0; i < 8; ++i) {
-            const QRect g = p.Edit(i).GetWidget()->geometry();
-            EXPECT_TRUE(screen.contains(g)) << i;
-            EXPECT_GE(g.top(), p.GetHeaderHeight()) << i;
-            if (i > 0)
-                EXPECT_GE(g.top(), p.Edit(i - 1).GetWidget()->geometry().bottom()) << i;
-        }
-        return IDCANCEL;
-    });
-    EXPECT_EQ(page.DoModal(), IDCANCEL);
-    EXPECT_EQ(img.size(), QSize(640, 480));
+    // The controller's screen, and the small one where a label has least room.
+    for (const QSize size : {QSize(640, 480), QSize(320, 240)}) {
+        SCOPED_TRACE(size.width());
+        App().SetScreen(size.width(), size.height(), true);
+        const DuzStat stat = Stat(kJob);
+        CPageProjJob page;
+        page.LoadJobInfo(&stat);
+        QImage img;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto& p = *static_cast<CPageProjJob*>(d);
+            p.ShowWindow(SW_SHOW);
+            p.GetWidget()->grab();
+            img = p.GetWidget()->grab().toImage();
+            img.save(ScreenshotFolder() + QStringLiteral("/job_info_%1x%2.png").arg(size.width()).arg(size.height()));
+            const QRect screen(QPoint(0, 0), size);
+            for (int i = 0; i < 8; ++i) {
+                const QRect g = p.Edit(i).GetWidget()->geometry();
+                EXPECT_TRUE(screen.contains(g)) << i;
+                EXPECT_GE(g.top(), p.GetHeaderHeight()) << i;
+                if (i > 0)
+                    EXPECT_GE(g.top(), p.Edit(i - 1).GetWidget()->geometry().bottom()) << i;
+                // Every label whole, left of its field.
+                const QRect l = p.Label(i).GetWidget()->geometry();
+                EXPECT_GE(l.width(), p.Label(i).GetTextExtent().cx) << p.Label(i).GetWindowText().toStdString();
+                EXPECT_LE(l.right(), g.left()) << i;
+            }
+            EXPECT_TRUE(p.Label(CPageProjJob::TemperatureText).GetWindowText().endsWith(QString::fromUtf8("(\u00b0C)")));
+            EXPECT_TRUE(p.Label(CPageProjJob::PressureText).GetWindowText().endsWith("(hPa)"));
+            return IDCANCEL;
+        });
+        EXPECT_EQ(page.DoModal(), IDCANCEL);
+        EXPECT_EQ(img.size(), size);
+    }
 }
 
 } // namespace

@@ -304,7 +304,8 @@ TEST_F(ProjFilesDlgTest, Screenshot)
         int w, h;
         const char* name;
     };
-    for (const Shot shot : {Shot{640, 480, "project_files_640x480"}, Shot{480, 640, "project_files_480x640"}}) {
+    for (const Shot shot : {Shot{640, 480, "project_files_640x480"}, Shot{480, 640, "project_files_480x640"},
+                            Shot{320, 240, "project_files_320x240"}}) {
         SCOPED_TRACE(shot.name);
         App().SetScreen(shot.w, shot.h, true);
         App().landscape = shot.w > shot.h;
@@ -320,6 +321,14 @@ TEST_F(ProjFilesDlgTest, Screenshot)
                 const QRect g = w->GetWidget()->geometry();
                 EXPECT_TRUE(screen.contains(g));
                 EXPECT_GE(g.top(), p.GetHeaderHeight());
+            }
+            // The field labels whole, left of their fields.
+            const std::pair<CStaticEx*, CWnd*> labelled[] = {{&p.RawFileLabel(), &p.RawEdit()},
+                                                             {&p.AutomapFileLabel(), &p.AutomapEdit()}};
+            for (const auto& [label, field] : labelled) {
+                const QRect l = label->GetWidget()->geometry();
+                EXPECT_GE(l.width(), label->GetTextExtent().cx) << label->GetWindowText().toStdString();
+                EXPECT_LE(l.right(), field->GetWidget()->geometry().left());
             }
             return IDCANCEL;
         });

@@ -177,6 +177,38 @@ TEST(T2BarLayout, NoLayoutBeforeTheFirstRefresh)
     EXPECT_EQ(bar.IsLayoutDirty(), 1);
 }
 
+// The two search variants side by side show captions of their own, each
+// whole in its half of the row; the single search button says "Find".
+TEST(T2BarSearch, TheTwoVariantsHaveCaptionsThatTellThemApart)
+{
+    const std::uint32_t searching = findModel(1, 1);
+    ASSERT_NE(searching, T2_NO_MODEL);
+    for (const QSize screen : {QSize(320, 240), QSize(640, 480)}) {
+        SCOPED_TRACE(screen.width());
+        BarFixture f;
+        f.screen(screen.width(), screen.height());
+        f.app.type = 2;
+        f.host.oriented = 1;
+        f.driver.connected = 1;
+        f.driver.SelectModel(searching, 0);
+        CT2DialogBar& bar = f.make(screen.width() / 320 * 56, screen.height() - 20);
+        bar.Refresh();
+        CBtn* left = bar.GetButton(SearchLeft);
+        CBtn* right = bar.GetButton(SearchRight);
+        CBtn* single = bar.GetButton(Search);
+        ASSERT_TRUE(left && right && single);
+        EXPECT_FALSE(left->GetWindowText().isEmpty());
+        EXPECT_FALSE(right->GetWindowText().isEmpty());
+        EXPECT_NE(left->GetWindowText(), right->GetWindowText());
+        EXPECT_NE(left->GetWindowText(), single->GetWindowText());
+        for (CBtn* b : {left, right}) {
+            const QFontMetrics metrics(b->GetWidget()->font());
+            EXPECT_LE(metrics.horizontalAdvance(b->GetWindowText()), rectOf(bar, b == left ? SearchLeft : SearchRight).width())
+                << b->GetWindowText().toStdString();
+        }
+    }
+}
+
 TEST(T2BarSearch, StatusChoosesTheSearchButtonOrTheTwoVariants)
 {
     BarFixture f;

@@ -163,6 +163,40 @@ TEST_F(AppDialogs, TheCodeTypedKeyByKeySwitchesTheModeOnAtItsLastCharacter)
     }
 }
 
+// The stored hash is 64 hex digits and nothing else: with stray characters
+// around or among them (which a lenient hex reader skips) no code matches.
+TEST_F(AppDialogs, AStoredHashWithStrayCharactersNeverMatches)
+{
+    const QString hex = QString::fromLatin1(QCryptographicHash::hash("s3cret", QCryptographicHash::Sha256).toHex());
+    QString colons;
+    for (int i = 0; i < hex.size(); i += 2)
+        colons += (i ? ":" : "") + hex.mid(i, 2);
+    struct Case
+    {
+        QString stored;
+        int mode;
+    };
+    const Case cases[] = {
+        {hex, 1},
+        {hex.toUpper(), 1},
+        {"x" + hex, 0},
+        {hex + "-", 0},
+        {" " + hex, 0},
+        {colons, 0},
+        {hex.left(32) + " " + hex.mid(32), 0},
+        {hex.left(62), 0},
+        {hex + "00", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        app.AdminMode = 0;
+        app.AdminAccessCodeHash = c.stored;
+        EXPECT_EQ(app.CheckAdminCode("s3cret"), c.mode);
+        app.AdminMode = 0;
+        EXPECT_EQ(app.CheckAdminCode("dorvix"), 0) << "nor the factory code";
+    }
+}
+
 TEST_F(AppDialogs, ATypedCodeIsForgottenWhenTheDialogCloses)
 {
     app.AdminMode = 0;

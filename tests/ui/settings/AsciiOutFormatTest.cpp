@@ -238,6 +238,8 @@ TEST_F(AsciiFormats, OddValuesInTheFile)
               "IncludeAvgMeas=\"yes\" OutputFormat=\"Gone\"/>"
               "<Farlo_Profiles>kept</Farlo_Profiles>"
               "</KSettings>");
+    QList<CSettingsProblem> problems;
+    store.SetProblemReporter([&problems](const CSettingsProblem& p) { problems << p; });
     store.Load(dir.file("Settings.xml"));
     const CAsciiOutFormatCollection* list = store.GetAsciiOutFormats();
     EXPECT_EQ(names(*list), (QStringList{"Standard", "Extended", "CST", "Standard", "Gaps", "Junk"}));
@@ -251,7 +253,14 @@ TEST_F(AsciiFormats, OddValuesInTheFile)
     const CAsciiOutSpec* spec = store.GetAsciiOutSpec();
     EXPECT_EQ(spec->GetPrecDef(), 3);
     EXPECT_EQ(spec->GetDelimType(), 1);
-    EXPECT_EQ(spec->GetAngularFormat(), 0) << "a text that is no number reads as 0";
+    EXPECT_EQ(spec->GetAngularFormat(), 1) << "a text that is no number keeps the default";
+    // The user learns which values were not taken.
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems[0].kind, CSettingsProblem::DefaultedValues);
+    EXPECT_TRUE(problems[0].reason.contains("PrecDef=\"9\"")) << problems[0].reason.toStdString();
+    EXPECT_TRUE(problems[0].reason.contains("AngularFormat=\"x\"")) << problems[0].reason.toStdString();
+    EXPECT_FALSE(problems[0].reason.contains("DelimType")) << problems[0].reason.toStdString();
+    EXPECT_TRUE(problems[0].Message().contains("AngularFormat=\"x\"")) << problems[0].Message().toStdString();
     EXPECT_EQ(spec->GetIncludeHeader(), 1);
     EXPECT_EQ(spec->GetIncludeAvgMeas(), 0);
     EXPECT_EQ(spec->GetOutputFormat(), "Standard");
@@ -260,9 +269,11 @@ TEST_F(AsciiFormats, OddValuesInTheFile)
     ASSERT_EQ(store.SaveToFile(dir.file("Out.xml")), 1);
     EXPECT_TRUE(dir.read("Out.xml").contains("<Farlo_Profiles>kept</Farlo_Profiles>"));
 
-    // A file without the sections gives the defaults again.
+    // A file without the sections gives the defaults again, and says nothing.
+    problems.clear();
     dir.write("Bare.xml", "<KSettings Version=\"2.2\"/>");
     store.Load(dir.file("Bare.xml"));
+    EXPECT_TRUE(problems.isEmpty());
     EXPECT_EQ(names(*store.GetAsciiOutFormats()), (QStringList{"Standard", "Extended", "CST"}));
     EXPECT_EQ(store.GetAsciiOutSpec()->GetDelimType(), 0);
     EXPECT_EQ(store.GetAsciiOutSpec()->GetIncludeHeader(), 0);

@@ -309,3 +309,33 @@ TEST(Format, ResetAndCopySettings)
 }
 
 } // namespace
+
+// A value a hair below zero is shown as the rounded value it is: no minus
+// before a text of zeros, in every angle form and for lengths.
+TEST(Format, TinyNegativesRoundBeforeTheSign)
+{
+    struct Case
+    {
+        double value;
+        int to, decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {-1e-9, UA_Dms, 0, "0°00'00\""},
+        {-0.4 / 3600.0, UA_Dms, 0, "0°00'00\""},
+        {-0.6 / 3600.0, UA_Dms, 0, "-0°00'01\""},
+        {-0.04 / 3600.0, UA_Dms, 1, "0°00'00.0\""},
+        {-1e-9, UA_DegDecMin, 2, "0°00.00'"},
+        {-1e-9, UA_DecDeg, 4, "0.0000°"},
+        {-0.00006, UA_DecDeg, 4, "-0.0001°"},
+        {-1e-9, UA_PackedDms, 0, "0.0000"},
+        {-1e-9, UA_Gon, 4, "0.0000gon"},
+        {-1e-9, UA_Radian, 4, "0.0000rad"},
+        {-1e-9, UA_ArcSecond, 1, "0.0\""},
+    };
+    CSurveyUtility u;
+    for (const Case& c : cases)
+        EXPECT_EQ(u.FormatAngle(c.value, 0, UA_DecDeg, c.to, c.decimals), u8(c.expected)) << c.value << " " << c.to;
+    EXPECT_EQ(u.FormatLength(-0.0004, 0, UL_Metre, UL_Metre, 3), u8("0.000m"));
+    EXPECT_EQ(u.FormatLength(-0.0006, 0, UL_Metre, UL_Metre, 3), u8("-0.001m"));
+}

@@ -64,12 +64,7 @@ public:
     {
         CharText::Set(field, secret(key));
     }
-    bool has(const QString& key) const
-    {
-        int found = 0;
-        config_getItemIntValue(m_name, key, &found);
-        return found != 0;
-    }
+    bool has(const QString& key) const { return config_hasItem(m_name, key) != 0; }
 
 private:
     QString m_name;

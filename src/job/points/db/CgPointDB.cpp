@@ -1,5 +1,7 @@
 #include "job/points/db/CgPointDB.h"
 
+#include <cmath>
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -318,6 +320,20 @@ int CCgPointDB::RecFind(const QString& name, long* record)
     }
     return 1;
 }
+
+bool CCgPointDB::CoordinateFits(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 1e14)
+        return false;
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%.*f", kFields[FNorth].decimals, value);
+    return n > 0 && n <= kFields[FNorth].width;
+}
+
+// Round bounds inside what "%.6f" writes in 20 characters, the sign taking
+// one.
+double CCgPointDB::LowestCoordinate() { return -999999999999.0; }
+double CCgPointDB::HighestCoordinate() { return 9999999999999.0; }
 
 int CCgPointDB::writeRecord(int r, const JobPoint* p)
 {

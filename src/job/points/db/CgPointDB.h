@@ -29,6 +29,13 @@ public:
     CCgPointDB();
     ~CCgPointDB();
 
+    // Whether a north, east or elevation fits the table's number fields
+    // (20 characters with 6 decimals); whole bounds inside that for a
+    // message.
+    static bool CoordinateFits(double value);
+    static double LowestCoordinate();
+    static double HighestCoordinate();
+
     // 1 when the table is open. Otherwise 0, with status 1 for a point table
     // of the older layout (DBUpgrade converts it), 2 when there is no file,
     // 3 when the file is damaged, not a point table or cannot be opened; the

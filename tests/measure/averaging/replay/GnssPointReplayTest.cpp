@@ -175,4 +175,25 @@ TEST_F(GnssPointReplay, StatisticsNotesAndEpochLines)
               1);
 }
 
+// An epoch gives its position to the GS stored after it only: a second
+// point without epochs keeps what it had, in a replay and the next.
+TEST_F(GnssPointReplay, AnEpochServesOnePoint)
+{
+    raw.Close();
+    const QString path = job.rawFile({
+        "EP,TM10:11:12.0000,LA48.50000000000,LN9.25000000000,HT400.0000,RH0.0100,RV0.0200,DH1.0,DV1.5,GM3,CL1",
+        "GS,PN101,N 5300000.0000,E 500000.0000,EL400.0000,--",
+        "GS,PN102,N 5300000.0000,E 500000.0000,EL400.0000,--",
+    });
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(point("101")->HasGeodetic(), 1);
+        EXPECT_DOUBLE_EQ(point("101")->GetLat(), 48.5);
+        EXPECT_EQ(point("102")->HasGeodetic(), 0) << "the first point's epoch";
+        point("101")->ClearGeodetic();
+        ASSERT_EQ(raw.ProcessRawFile(RawReplayPlain), 1);
+    }
+}
+
 } // namespace
