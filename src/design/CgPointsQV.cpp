@@ -165,9 +165,18 @@ bool CgPointsQV::IsNameSafeForFiles(const QString& name)
 
 QString CgPointsQV::GetTimeStamp()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QStringLiteral("%1T%2").arg(now.date().toString(QStringLiteral("yyyy'-'MM'-'dd")),
-                                        now.time().toString(QStringLiteral("HH':'mm':'ss")));
+    // The local time costs a reading of the time zone; a stamp has whole
+    // seconds, so one reading serves every point stored within a second.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(now);
+        text = QStringLiteral("%1T%2").arg(local.date().toString(QStringLiteral("yyyy'-'MM'-'dd")),
+                                           local.time().toString(QStringLiteral("HH':'mm':'ss")));
+        second = now;
+    }
+    return text;
 }
 
 int CgPointsQV::OpenDatabase(const QString& path)

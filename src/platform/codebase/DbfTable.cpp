@@ -11,15 +11,19 @@
 #include <unistd.h>
 #include <fcntl.h>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-// shapelib reaches the file through these hooks. They write straight to the
-// file, without a stdio buffer, so that a refused write is seen at once; once
-// one is refused, every further write is refused too until the table has been
-// brought back in order, so that nothing half-known is written over the
-// header. Reads go through a small read-ahead buffer.
+// shapelib reaches the file through these hooks. Writes gather in a buffer of
+// their own (shapelib writes a record and then the end mark behind it, two
+// system calls a record otherwise) that goes to the file before any read, seek
+// to the end, flush or close, so a refused write shows at the latest at the
+// next flush; once one is refused, every further write is refused too until
+// the table has been brought back in order, so that nothing half-known is
+// written over the header. Reads go through a small read-ahead buffer.
 struct FileCtx
 {
     int fd = -1;
@@ -30,11 +34,14 @@ struct FileCtx
     std::vector<char> buf;
     qint64 bufStart = -1;
     qint64 bufLen = 0;
+    std::vector<char> pending;
+    qint64 pendingStart = 0;
 };
 
 thread_local QString t_libError;
 
 constexpr qint64 kReadAhead = 64 * 1024;
+constexpr size_t kWriteBehind = 256 * 1024;
 
 FileCtx* ctxOf(SAFile f) { return reinterpret_cast<FileCtx*>(f); }
 
@@ -57,9 +64,36 @@ SAFile hookOpen(const char* name, const char* access)
     return reinterpret_cast<SAFile>(c);
 }
 
+// The gathered writes to the file; false (and the file marked failed) when
+// the system refused them.
+bool writePending(FileCtx* c)
+{
+    if (c->pending.empty()) {
+        return !c->failed;
+    }
+    const char* in = c->pending.data();
+    const qint64 want = qint64(c->pending.size());
+    qint64 done = 0;
+    while (done < want && !c->failed) {
+        const ssize_t w = ::pwrite(c->fd, in + done, size_t(want - done), c->pendingStart + done);
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            c->failed = true;
+            c->error = w < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += w;
+    }
+    c->pending.clear();
+    return !c->failed;
+}
+
 SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile file)
 {
     FileCtx* c = ctxOf(file);
+    writePending(c);
     const qint64 want = qint64(size * n);
     if (size == 0 || want == 0) {
         return 0;
@@ -94,22 +128,27 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
     }
     c->bufStart = -1;
     const qint64 want = qint64(size * n);
-    const char* in = static_cast<const char*>(p);
-    qint64 done = 0;
-    while (done < want) {
-        const ssize_t w = ::pwrite(c->fd, in + done, size_t(want - done), c->pos + done);
-        if (w < 0 && errno == EINTR) {
-            continue;
+    const qint64 end = c->pendingStart + qint64(c->pending.size());
+    // Writes that touch or overlap the gathered bytes join them; any other
+    // place sends those to the file first.
+    if (!c->pending.empty() && (c->pos < c->pendingStart || c->pos > end)) {
+        if (!writePending(c)) {
+            return 0;
         }
-        if (w <= 0) {
-            c->failed = true;
-            c->error = w < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += w;
     }
-    c->pos += done;
-    return size ? SAOffset(done / qint64(size)) : 0;
+    if (c->pending.empty()) {
+        c->pendingStart = c->pos;
+    }
+    const size_t at = size_t(c->pos - c->pendingStart);
+    if (at + size_t(want) > c->pending.size()) {
+        c->pending.resize(at + size_t(want));
+    }
+    std::memcpy(c->pending.data() + at, p, size_t(want));
+    c->pos += want;
+    if (c->pending.size() >= kWriteBehind && !writePending(c)) {
+        return 0;
+    }
+    return size ? SAOffset(want / qint64(size)) : 0;
 }
 
 SAOffset hookSeek(SAFile file, SAOffset offset, int whence)
@@ -119,6 +158,7 @@ SAOffset hookSeek(SAFile file, SAOffset offset, int whence)
     if (whence == SEEK_CUR) {
         base = c->pos;
     } else if (whence == SEEK_END) {
+        writePending(c);
         struct stat st{};
         if (::fstat(c->fd, &st) != 0) {
             return SAOffset(-1);
@@ -131,21 +171,49 @@ SAOffset hookSeek(SAFile file, SAOffset offset, int whence)
 
 SAOffset hookTell(SAFile file) { return SAOffset(ctxOf(file)->pos); }
 
-int hookFlush(SAFile file) { return ctxOf(file)->failed ? -1 : 0; }
+int hookFlush(SAFile file) { return writePending(ctxOf(file)) ? 0 : -1; }
 
 int hookClose(SAFile file)
 {
     FileCtx* c = ctxOf(file);
+    const bool written = writePending(c);
     const int r = ::close(c->fd);
     delete c;
-    return r;
+    return written ? r : -1;
 }
 
 int hookRemove(const char* name) { return std::remove(name); }
 
 void hookError(const char* message) { t_libError = QString::fromLocal8Bit(message); }
 
-double hookAtof(const char* s) { return std::atof(s); }
+// Numbers are read whatever the user's locale. A table written under a
+// locale with a decimal comma (older versions of this program did) keeps its
+// fractions.
+double hookAtof(const char* s)
+{
+    while (*s == ' ' || *s == '\t') {
+        ++s;
+    }
+    if (*s == '+') {
+        ++s;
+    }
+    const char* end = s;
+    while (*end && *end != ' ') {
+        ++end;
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(s, end, v);
+    if (r.ec == std::errc::invalid_argument) {
+        return 0.0;
+    }
+    if (r.ptr < end && *r.ptr == ',' && size_t(end - s) < 64) {
+        char copy[64];
+        std::memcpy(copy, s, size_t(end - s));
+        copy[r.ptr - s] = '.';
+        std::from_chars(copy, copy + (end - s), v);
+    }
+    return v;
+}
 
 SAHooks* hooks()
 {
@@ -189,6 +257,31 @@ QString decodeText(const char* s)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString t = utf8.decode(QByteArrayView(s, n));
     return utf8.hasError() ? QString::fromLatin1(s, n) : t;
+}
+
+// The number as printf's "%<width>.<decimals>f" writes it in the "C" locale,
+// without printf's cost (to_chars rounds the same way) and whatever the
+// user's locale: a decimal comma would make the table unreadable elsewhere.
+// False for what to_chars cannot write the same (not a finite number).
+bool formatNumber(double value, int width, int decimals, char* out, size_t room)
+{
+    if (!std::isfinite(value) || room < 2) {
+        return false;
+    }
+    char digits[400];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) {
+        return false;
+    }
+    const size_t n = size_t(r.ptr - digits);
+    const size_t pad = n < size_t(width) ? size_t(width) - n : 0;
+    if (pad + n + 1 > room) {
+        return false;
+    }
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, digits, n);
+    out[pad + n] = '\0';
+    return true;
 }
 
 // UTF-8 of the text, cut to at most width bytes without splitting a character.
@@ -484,7 +577,17 @@ bool CDbfTable::WriteDouble(int record, int field, double value)
         m_error = QStringLiteral("No such record or field in %1.").arg(m_path);
         return false;
     }
-    return checkWrite(DBFWriteDoubleAttribute(H(m_handle), record, field, value), "number");
+    DBFHandle h = H(m_handle);
+    const char type = h->pachFieldType[field];
+    const int width = h->panFieldSize[field];
+    char text[400];
+    if ((type != 'N' && type != 'F') || width > 64 || !formatNumber(value, width, h->panFieldDecimals[field], text, sizeof text)) {
+        return checkWrite(DBFWriteDoubleAttribute(h, record, field, value), "number");
+    }
+    // As the library itself does: a number wider than its field is cut and refused.
+    const bool fits = std::strlen(text) <= size_t(width);
+    text[std::min(std::strlen(text), size_t(width))] = '\0';
+    return checkWrite(DBFWriteAttributeDirectly(h, record, field, text) && fits, "number");
 }
 
 bool CDbfTable::WriteNull(int record, int field)
@@ -537,6 +640,7 @@ void CDbfTable::recover()
     if (h->nRecords > onDisk) {
         h->nRecords = int(onDisk);
     }
+    c->pending.clear();
     h->nCurrentRecord = -1;
     h->bCurrentRecordModified = 0;
     if (::ftruncate(c->fd, qint64(h->nHeaderLength) + qint64(h->nRecords) * h->nRecordLength) != 0) {

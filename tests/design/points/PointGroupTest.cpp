@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <cstdlib>
 
@@ -264,6 +265,16 @@ TEST_F(PointGroup, TimeStampPattern)
     open();
     JobPoint* p = add("1", 1, 1);
     EXPECT_EQ(p->getTimeStamp().size(), 19);
+    // The stamp is the local time now, whether taken anew or kept from the
+    // same second: it lies between the clock read before and after.
+    auto text = [](const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")); };
+    for (int i = 0; i < 3; ++i) {
+        const QString before = text(QDateTime::currentDateTime());
+        const QString stamp = CgPointsQV::GetTimeStamp();
+        const QString after = text(QDateTime::currentDateTime());
+        EXPECT_LE(before, stamp);
+        EXPECT_LE(stamp, after);
+    }
 }
 
 TEST(PointGroupElement, AttributesOfAFileGroup)
