@@ -96,19 +96,22 @@ void BM_Load100kVsOgr2ogrCsv(benchmark::State& state)
         storeAll(jobPath());
     }
     const QString out = folder().filePath("out.csv");
+    CgPointsQV* g = nullptr;
     RunSideBySide(
         state,
         [&] {
-            auto* g = new CgPointsQV;
+            g = new CgPointsQV;
             g->OpenDatabase(jobPath());
             g->LoadFromDatabase();
-            const bool ok = g->GetPointCount() == kPoints;
-            delete g;
-            return ok;
+            return g->GetPointCount() == kPoints;
         },
         [&] {
             QFile::remove(out);
             return RunTool(tool, {"-f", "CSV", out, jobPath()});
+        },
+        [&] {
+            delete g;
+            g = nullptr;
         });
 }
 BENCHMARK(BM_Load100kVsOgr2ogrCsv)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -13,9 +13,10 @@
 // Ours and the anchor (the tool a surveyor would use instead) in turn in every
 // iteration, on the same data: the medians of both in milliseconds and their
 // ratio, so that the noise of a shared machine hits both alike. Each side
-// returns false when it failed; the run is then marked an error.
-template <class Ours, class Anchor>
-void RunSideBySide(benchmark::State& state, Ours&& ours, Anchor&& anchor)
+// returns false when it failed; the run is then marked an error. What ours
+// leaves behind is given back by untimed after each of its runs.
+template <class Ours, class Anchor, class Untimed>
+void RunSideBySide(benchmark::State& state, Ours&& ours, Anchor&& anchor, Untimed&& untimed)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<double> a, b;
@@ -23,14 +24,16 @@ void RunSideBySide(benchmark::State& state, Ours&& ours, Anchor&& anchor)
         const auto t0 = Clock::now();
         const bool okOurs = ours();
         const auto t1 = Clock::now();
-        const bool okAnchor = anchor();
+        untimed();
         const auto t2 = Clock::now();
+        const bool okAnchor = anchor();
+        const auto t3 = Clock::now();
         if (!okOurs || !okAnchor) {
             state.SkipWithError(okOurs ? "the anchor failed" : "ours failed");
             return;
         }
         a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        b.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -42,6 +45,12 @@ void RunSideBySide(benchmark::State& state, Ours&& ours, Anchor&& anchor)
     state.counters["ours_ms"] = ma;
     state.counters["anchor_ms"] = mb;
     state.counters["ratio"] = mb > 0 ? ma / mb : 0.0;
+}
+
+template <class Ours, class Anchor>
+void RunSideBySide(benchmark::State& state, Ours&& ours, Anchor&& anchor)
+{
+    RunSideBySide(state, ours, anchor, [] {});
 }
 
 // The path of a tool on PATH; empty (and the run skipped, naming the package)

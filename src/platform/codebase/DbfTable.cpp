@@ -240,9 +240,8 @@ DBFHandle H(void* h) { return static_cast<DBFHandle>(h); }
 quint32 le32(const unsigned char* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
 quint16 le16(const unsigned char* p) { return quint16(p[0] | p[1] << 8); }
 
-QString decodeText(const char* s)
+QString decodeText(const char* s, qsizetype n)
 {
-    const qsizetype n = qsizetype(std::strlen(s));
     bool ascii = true;
     for (qsizetype i = 0; i < n; ++i) {
         if (static_cast<unsigned char>(s[i]) >= 0x80) {
@@ -506,42 +505,74 @@ bool CDbfTable::IsDeleted(int record) const
     return m_handle && record >= 0 && record < RecordCount() && DBFIsRecordDeleted(H(m_handle), record);
 }
 
+// The field's bytes up to its end or a NUL, as the library's attribute
+// readers see them, straight from the record it holds; null for a bad record
+// or field. Valid until the next read or write.
+const char* CDbfTable::fieldBytes(int record, int field, int& length) const
+{
+    DBFHandle h = H(m_handle);
+    if (!h || record < 0 || record >= h->nRecords || field < 0 || field >= h->nFields) {
+        return nullptr;
+    }
+    const char* rec = DBFReadTuple(h, record);
+    if (!rec) {
+        return nullptr;
+    }
+    const char* p = rec + h->panFieldOffset[field];
+    const void* nul = std::memchr(p, '\0', size_t(h->panFieldSize[field]));
+    length = nul ? int(static_cast<const char*>(nul) - p) : h->panFieldSize[field];
+    return p;
+}
+
 QString CDbfTable::ReadString(int record, int field) const
 {
-    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
-        return QString();
-    }
-    const char* s = DBFReadStringAttribute(H(m_handle), record, field);
+    int n = 0;
+    const char* s = fieldBytes(record, field, n);
     if (!s) {
         return QString();
     }
-    QString t = decodeText(s);
-    // Numbers and dates are right-aligned; text keeps leading blanks.
-    const int n = int(t.size());
-    int end = n;
-    while (end > 0 && t[end - 1] == QLatin1Char(' ')) {
-        --end;
+    // The padding blanks go at both ends, as the library's own reader does.
+    while (n > 0 && s[n - 1] == ' ') {
+        --n;
     }
-    if (end != n) {
-        t.truncate(end);
+    while (n > 0 && *s == ' ') {
+        ++s;
+        --n;
     }
-    return t;
+    return decodeText(s, n);
 }
 
 double CDbfTable::ReadDouble(int record, int field) const
 {
-    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
+    int n = 0;
+    const char* s = fieldBytes(record, field, n);
+    if (!s) {
         return 0.0;
     }
-    return DBFReadDoubleAttribute(H(m_handle), record, field);
+    char text[256];
+    n = std::min<int>(n, int(sizeof text) - 1);
+    std::memcpy(text, s, size_t(n));
+    text[n] = '\0';
+    return hookAtof(text);
 }
 
 bool CDbfTable::IsNull(int record, int field) const
 {
-    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
+    int n = 0;
+    const char* s = fieldBytes(record, field, n);
+    if (!s) {
         return true;
     }
-    return DBFIsAttributeNULL(H(m_handle), record, field);
+    const char type = H(m_handle)->pachFieldType[field];
+    if (type != 'N' && type != 'F') {
+        return DBFIsAttributeNULL(H(m_handle), record, field);
+    }
+    // A number is empty when blank or starred.
+    int i = 0;
+    while (i < n && s[i] == ' ') {
+        ++i;
+    }
+    return i == n || s[i] == '*';
 }
 
 bool CDbfTable::checkWrite(bool ok, const char* what)

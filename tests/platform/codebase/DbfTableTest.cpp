@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/codebase/DbfTable.h"
+#include <shapefil.h>
 #include "support/TestSupport.h"
 
 namespace {
@@ -311,4 +312,53 @@ TEST(DbfTable, NumbersIgnoreTheUserLocale)
     ASSERT_TRUE(t.Open(path, true));
     EXPECT_DOUBLE_EQ(t.ReadDouble(0, 1), 1.5);
     EXPECT_DOUBLE_EQ(oldValue, -2.375);
+}
+
+// The readers take values straight from the record; they must read every
+// field as the library's own attribute readers do (padding at both ends,
+// a NUL ending the value, starred or blank numbers empty).
+TEST(DbfTable, ReadsFieldsAsTheLibraryReadsThem)
+{
+    const QByteArray texts[] = {"  ab    ", "        ", QByteArray("ab\0cd   ", 8), "\xc3\xa9      ", " x  y   ", "12345678"};
+    const QByteArray numbers[] = {"    1.50", "        ", "********", "   -0.25", "  *1.5  ", "1e3     ",
+                                  "  +2.5  ", "   .5   ", "  12abc ", "     inf", "-0      ", "99999.99"};
+    const int rows = int(std::max(std::size(texts), std::size(numbers)));
+    qvtest::TempFolder dir;
+    const QString path = dir.file("r.dbf");
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, {{"T", 'C', 8, 0}, {"N", 'N', 8, 2}}));
+        for (int r = 0; r < rows; ++r) {
+            ASSERT_TRUE(t.WriteString(r, 0, "x") && t.WriteDouble(r, 1, 0));
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype header = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
+    for (int r = 0; r < rows; ++r) {
+        const qsizetype at = header + r * 17 + 1;
+        bytes.replace(at, 8, texts[r % std::size(texts)]);
+        bytes.replace(at + 8, 8, numbers[r % std::size(numbers)]);
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    DBFHandle lib = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    ASSERT_NE(lib, nullptr);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    for (int r = 0; r < rows; ++r) {
+        for (int field : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "record " << r << " field " << field);
+            EXPECT_EQ(t.ReadString(r, field), QString::fromUtf8(DBFReadStringAttribute(lib, r, field)));
+            EXPECT_EQ(t.IsNull(r, field), bool(DBFIsAttributeNULL(lib, r, field)));
+            if (field == 1) {
+                EXPECT_EQ(t.ReadDouble(r, field), DBFReadDoubleAttribute(lib, r, field));
+            }
+        }
+    }
+    DBFClose(lib);
 }
