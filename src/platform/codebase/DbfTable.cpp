@@ -19,11 +19,12 @@ namespace {
 
 // shapelib reaches the file through these hooks. Writes gather in a buffer of
 // their own (shapelib writes a record and then the end mark behind it, two
-// system calls a record otherwise) that goes to the file before any read, seek
-// to the end, flush or close, so a refused write shows at the latest at the
-// next flush; once one is refused, every further write is refused too until
-// the table has been brought back in order, so that nothing half-known is
-// written over the header. Reads go through a small read-ahead buffer.
+// system calls a record otherwise) that goes to the file at the end of each
+// call of the table and before any read, seek to the end, flush or close, so
+// a refused write is seen at once; once one is refused, every further write
+// is refused too until the table has been brought back in order, so that
+// nothing half-known is written over the header. Reads go through a small
+// read-ahead buffer.
 struct FileCtx
 {
     int fd = -1;
@@ -578,6 +579,9 @@ bool CDbfTable::IsNull(int record, int field) const
 bool CDbfTable::checkWrite(bool ok, const char* what)
 {
     auto* c = ctxOf(H(m_handle)->fp);
+    // What the library gathered for this call reaches the file now, so a
+    // refused write fails the very call that caused it.
+    writePending(c);
     if (ok && !c->failed) {
         return true;
     }
