@@ -29,44 +29,42 @@ QTemporaryDir& folder()
 // the count), written once.
 QString writeSurface(const QString& name, int cols, int rows, int faceCount)
 {
-    {
-        const QString p = folder().filePath(name);
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        QRandomGenerator rng(42);
-        QByteArray out = "<?xml version=\"1.0\"?>\n<LandXML version=\"1.2\"><Surfaces><Surface name=\"G\">"
-                         "<Definition surfType=\"TIN\"><Pnts>\n";
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) {
-                const int id = r * cols + c + 1;
-                out += "<P id=\"" + QByteArray::number(id) + "\">" + QByteArray::number(5000.0 + r * 2.5, 'f', 3) + " "
-                       + QByteArray::number(2000.0 + c * 2.5, 'f', 3) + " "
-                       + QByteArray::number(100.0 + rng.bounded(1000) / 100.0, 'f', 3) + "</P>\n";
-            }
-            f.write(out);
-            out.clear();
+    const QString p = folder().filePath(name);
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QRandomGenerator rng(42);
+    QByteArray out = "<?xml version=\"1.0\"?>\n<LandXML version=\"1.2\"><Surfaces><Surface name=\"G\">"
+                     "<Definition surfType=\"TIN\"><Pnts>\n";
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const int id = r * cols + c + 1;
+            out += "<P id=\"" + QByteArray::number(id) + "\">" + QByteArray::number(5000.0 + r * 2.5, 'f', 3) + " "
+                   + QByteArray::number(2000.0 + c * 2.5, 'f', 3) + " "
+                   + QByteArray::number(100.0 + rng.bounded(1000) / 100.0, 'f', 3) + "</P>\n";
         }
-        out += "</Pnts><Faces>\n";
-        int faces = 0;
-        for (int r = 0; r + 1 < rows && faces < faceCount; ++r) {
-            for (int c = 0; c + 1 < cols && faces < faceCount; ++c) {
-                const int a = r * cols + c + 1;
-                out += "<F>" + QByteArray::number(a) + " " + QByteArray::number(a + 1) + " "
-                       + QByteArray::number(a + cols) + "</F>\n<F>" + QByteArray::number(a + 1) + " "
-                       + QByteArray::number(a + cols + 1) + " " + QByteArray::number(a + cols) + "</F>\n";
-                faces += 2;
-            }
-            f.write(out);
-            out.clear();
-        }
-        // Pad to exactly that many faces.
-        for (int i = 0; faces < faceCount; ++i, ++faces)
-            out += "<F>1 2 " + QByteArray::number(cols + 1 + (i % 100)) + "</F>\n";
-        out += "</Faces></Definition></Surface></Surfaces></LandXML>\n";
         f.write(out);
-        return p;
+        out.clear();
     }
+    out += "</Pnts><Faces>\n";
+    int faces = 0;
+    for (int r = 0; r + 1 < rows && faces < faceCount; ++r) {
+        for (int c = 0; c + 1 < cols && faces < faceCount; ++c) {
+            const int a = r * cols + c + 1;
+            out += "<F>" + QByteArray::number(a) + " " + QByteArray::number(a + 1) + " "
+                   + QByteArray::number(a + cols) + "</F>\n<F>" + QByteArray::number(a + 1) + " "
+                   + QByteArray::number(a + cols + 1) + " " + QByteArray::number(a + cols) + "</F>\n";
+            faces += 2;
+        }
+        f.write(out);
+        out.clear();
+    }
+    // Pad to exactly that many faces.
+    for (int i = 0; faces < faceCount; ++i, ++faces)
+        out += "<F>1 2 " + QByteArray::number(cols + 1 + (i % 100)) + "</F>\n";
+    out += "</Faces></Definition></Surface></Surfaces></LandXML>\n";
+    f.write(out);
+    return p;
 }
 
 // 200,000 points and 400,000 faces.
