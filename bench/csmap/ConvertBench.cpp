@@ -1,15 +1,17 @@
 // Geodetic to grid for 1,000,000 positions in one system, against PROJ's
-// cs2cs converting the same positions in the same run.
+// proj_trans_generic converting the same array in the same run.
 
 #include "platform/csmap/CsMap.h"
 
 #include <benchmark/benchmark.h>
+#include <proj.h>
 
+#include "../support/SideBySide.h"
+
+#include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,31 +64,51 @@ void BM_LibraryGeodeticToGrid(benchmark::State &state)
 }
 BENCHMARK(BM_LibraryGeodeticToGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Cs2csGeodeticToGrid(benchmark::State &state)
+// The same positions through PROJ itself: one operation from NAD83 to its
+// UTM zone 11 made once, the whole array converted in one call, in the same
+// run as ours.
+void BM_LibraryVsProjTransGeneric(benchmark::State &state)
 {
-    char path[] = "/tmp/qv_csmap_benchXXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        state.SkipWithError("no temporary file");
-        return;
+    openDictionary();
+    CsCsprm *prm = CS_csloc("UTM83-11");
+    PJ_CONTEXT *ctx = proj_context_create();
+    PJ *raw = proj_create_crs_to_crs(ctx, "EPSG:4269", "EPSG:26911", nullptr);
+    PJ *op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+    if (!prm || !op) {
+        state.SkipWithError(prm ? "PROJ has no operation from EPSG:4269 to EPSG:26911" : "UTM83-11 not found");
+    } else {
+        const auto &pts = positions();
+        std::vector<double> x(pts.size()), y(pts.size()), mine(pts.size());
+        double worst = 0.0;
+        RunSideBySide(
+            state,
+            [&] {
+                for (size_t i = 0; i < pts.size(); ++i) {
+                    double xy[3];
+                    if (CS_ll2cs(prm, xy, pts[i].data()) != 0)
+                        return false;
+                    mine[i] = xy[0];
+                }
+                return true;
+            },
+            [&] {
+                for (size_t i = 0; i < pts.size(); ++i) {
+                    x[i] = pts[i][0];
+                    y[i] = pts[i][1];
+                }
+                return proj_trans_generic(op, PJ_FWD, x.data(), sizeof(double), x.size(), y.data(), sizeof(double),
+                                          y.size(), nullptr, 0, 0, nullptr, 0, 0)
+                       == x.size();
+            });
+        for (size_t i = 0; i < pts.size(); i += 997)
+            worst = std::max(worst, std::fabs(mine[i] - x[i]));
+        state.counters["worst_dx_m"] = worst; // both must agree
     }
-    FILE *f = fdopen(fd, "w");
-    for (const auto &p : positions())
-        std::fprintf(f, "%.9f %.9f %.3f\n", p[1], p[0], p[2]);
-    std::fclose(f);
-    const std::string cmd = std::string("cs2cs -f %.4f EPSG:4269 EPSG:26911 ") + path + " > /dev/null";
-    if (std::system("command -v cs2cs > /dev/null") != 0) {
-        std::remove(path);
-        state.SkipWithError("cs2cs is not installed");
-        return;
-    }
-    for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0)
-            state.SkipWithError("cs2cs failed");
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
-    std::remove(path);
+    proj_destroy(op);
+    proj_destroy(raw);
+    proj_context_destroy(ctx);
+    CS_free(prm);
 }
-BENCHMARK(BM_Cs2csGeodeticToGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LibraryVsProjTransGeneric)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

@@ -15,52 +15,62 @@
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
 
+#include "../support/SideBySide.h"
+
 namespace {
 
-// A TIN of 200,000 points on a grid and 400,000 faces, written once.
-const QString& generatedSurface()
+QTemporaryDir& folder()
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("surface.xml"));
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        const int cols = 500;
-        const int rows = 400;
-        QRandomGenerator rng(42);
-        QByteArray out = "<?xml version=\"1.0\"?>\n<LandXML version=\"1.2\"><Surfaces><Surface name=\"G\">"
-                         "<Definition surfType=\"TIN\"><Pnts>\n";
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) {
-                const int id = r * cols + c + 1;
-                out += "<P id=\"" + QByteArray::number(id) + "\">" + QByteArray::number(5000.0 + r * 2.5, 'f', 3) + " "
-                       + QByteArray::number(2000.0 + c * 2.5, 'f', 3) + " "
-                       + QByteArray::number(100.0 + rng.bounded(1000) / 100.0, 'f', 3) + "</P>\n";
-            }
-            f.write(out);
-            out.clear();
+    return dir;
+}
+
+// A TIN of rows x cols points on a grid and twice as many faces (padded to
+// the count), written once.
+QString writeSurface(const QString& name, int cols, int rows, int faceCount)
+{
+    const QString p = folder().filePath(name);
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QRandomGenerator rng(42);
+    QByteArray out = "<?xml version=\"1.0\"?>\n<LandXML version=\"1.2\"><Surfaces><Surface name=\"G\">"
+                     "<Definition surfType=\"TIN\"><Pnts>\n";
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const int id = r * cols + c + 1;
+            out += "<P id=\"" + QByteArray::number(id) + "\">" + QByteArray::number(5000.0 + r * 2.5, 'f', 3) + " "
+                   + QByteArray::number(2000.0 + c * 2.5, 'f', 3) + " "
+                   + QByteArray::number(100.0 + rng.bounded(1000) / 100.0, 'f', 3) + "</P>\n";
         }
-        out += "</Pnts><Faces>\n";
-        int faces = 0;
-        for (int r = 0; r + 1 < rows && faces < 400000; ++r) {
-            for (int c = 0; c + 1 < cols && faces < 400000; ++c) {
-                const int a = r * cols + c + 1;
-                out += "<F>" + QByteArray::number(a) + " " + QByteArray::number(a + 1) + " "
-                       + QByteArray::number(a + cols) + "</F>\n<F>" + QByteArray::number(a + 1) + " "
-                       + QByteArray::number(a + cols + 1) + " " + QByteArray::number(a + cols) + "</F>\n";
-                faces += 2;
-            }
-            f.write(out);
-            out.clear();
-        }
-        // Pad to exactly 400,000 faces.
-        for (int i = 0; faces < 400000; ++i, ++faces)
-            out += "<F>1 2 " + QByteArray::number(cols + 1 + (i % 100)) + "</F>\n";
-        out += "</Faces></Definition></Surface></Surfaces></LandXML>\n";
         f.write(out);
-        return p;
-    }();
+        out.clear();
+    }
+    out += "</Pnts><Faces>\n";
+    int faces = 0;
+    for (int r = 0; r + 1 < rows && faces < faceCount; ++r) {
+        for (int c = 0; c + 1 < cols && faces < faceCount; ++c) {
+            const int a = r * cols + c + 1;
+            out += "<F>" + QByteArray::number(a) + " " + QByteArray::number(a + 1) + " "
+                   + QByteArray::number(a + cols) + "</F>\n<F>" + QByteArray::number(a + 1) + " "
+                   + QByteArray::number(a + cols + 1) + " " + QByteArray::number(a + cols) + "</F>\n";
+            faces += 2;
+        }
+        f.write(out);
+        out.clear();
+    }
+    // Pad to exactly that many faces.
+    for (int i = 0; faces < faceCount; ++i, ++faces)
+        out += "<F>1 2 " + QByteArray::number(cols + 1 + (i % 100)) + "</F>\n";
+    out += "</Faces></Definition></Surface></Surfaces></LandXML>\n";
+    f.write(out);
+    return p;
+}
+
+// 200,000 points and 400,000 faces.
+const QString& generatedSurface()
+{
+    static const QString path = writeSurface(QStringLiteral("surface.xml"), 500, 400, 400000);
     return path;
 }
 
@@ -117,6 +127,26 @@ void BM_Xmlwf(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
+
+// A surface of 50,000 points (and 100,000 faces) read by the reader, beside
+// xmllint streaming through the same file in the same run.
+void BM_Surface50kVsXmllint(benchmark::State& state)
+{
+    const QString tool = FindTool(state, "xmllint", "libxml2-utils");
+    if (tool.isEmpty())
+        return;
+    static const QString path = writeSurface(QStringLiteral("surface50k.xml"), 250, 200, 100000);
+    RunSideBySide(
+        state,
+        [&] {
+            LXDocQV doc;
+            LandXML reader;
+            QString error;
+            return reader.Load(path, &doc, nullptr, error);
+        },
+        [&] { return RunTool(tool, {"--stream", "--noout", path}); });
+}
+BENCHMARK(BM_Surface50kVsXmllint)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 } // namespace
 

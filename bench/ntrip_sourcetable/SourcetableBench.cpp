@@ -6,11 +6,11 @@
 
 #include <QByteArray>
 
-#include <cstdlib>
-#include <string>
 
 #include "gnss/core/G2Internet.h"
 #include "support/FakeCaster.h"
+
+#include "../support/SideBySide.h"
 
 namespace {
 
@@ -33,26 +33,19 @@ FakeCaster& caster()
 
 } // namespace
 
-static void BM_LinkFetchesSourcetable(benchmark::State& state)
+static void BM_FetchVsCurl(benchmark::State& state)
 {
+    const QString curl = FindTool(state, "curl", "curl");
+    if (curl.isEmpty())
+        return;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(caster().Port());
     G2Internet link;
     G2DataNTRIPSourcetable st;
-    for (auto _ : state) {
-        if (link.GetSourcetable("127.0.0.1", caster().Port(), &st) != 1 || st.GetCount() != 5000)
-            state.SkipWithError("the table was not read whole");
-    }
+    RunSideBySide(
+        state, [&] { return link.GetSourcetable("127.0.0.1", caster().Port(), &st) == 1 && st.GetCount() == 5000; },
+        [&] { return RunTool(curl, {"-s", "--http0.9", "-o", "/dev/null", url}); });
 }
-BENCHMARK(BM_LinkFetchesSourcetable)->Unit(benchmark::kMillisecond);
-
-static void BM_CurlFetchesSourcetable(benchmark::State& state)
-{
-    const std::string cmd = "curl -s --http0.9 -o /dev/null http://127.0.0.1:" + std::to_string(caster().Port()) + "/";
-    for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0)
-            state.SkipWithError("curl failed or is missing");
-    }
-}
-BENCHMARK(BM_CurlFetchesSourcetable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchVsCurl)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 
 // The parsing share of the fetch.
 static void BM_ParseSourcetable(benchmark::State& state)

@@ -1,5 +1,6 @@
-// Storing and loading a job of 100,000 points, beside GDAL reading the same
-// file into CSV, and nearest-point searches beside a walk over every point.
+// Storing and loading a job of 100,000 points, each beside GDAL on the same
+// table in the same run, and nearest-point searches beside a walk over every
+// point.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
 
+#include "../support/SideBySide.h"
+
 namespace {
 
 constexpr int kPoints = 100000;
@@ -27,7 +30,7 @@ QTemporaryDir& folder()
 
 QString jobPath() { return folder().filePath("job.dbf"); }
 
-void storeAll(const QString& path)
+bool storeAll(const QString& path)
 {
     QFile::remove(path);
     CSvPnts store;
@@ -41,7 +44,7 @@ void storeAll(const QString& path)
         Pnt p(QString::number(i), e(rng), n(rng), z(rng), QStringLiteral("TOPO"));
         store.AddPoint(&p, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1);
     }
-    g->SetAutoFlush(1);
+    return g->SetAutoFlush(1) == 1 && g->GetPointCount() == kPoints;
 }
 
 // A job read from its file.
@@ -59,58 +62,59 @@ CgPointsQV* loaded()
     return g;
 }
 
-void BM_Store100k(benchmark::State& state)
+// Storing every point in a new table, beside GDAL copying the same table into
+// a new dBASE file (a DBF writer at its plainest).
+void BM_Store100kVsOgr2ogrDbf(benchmark::State& state)
 {
-    const QString path = folder().filePath("store.dbf");
-    for (auto _ : state) {
-        storeAll(path);
+    const QString tool = FindTool(state, "ogr2ogr", "gdal-bin");
+    if (tool.isEmpty()) {
+        return;
     }
-    state.counters["points"] = kPoints;
-}
-BENCHMARK(BM_Store100k)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void BM_Load100k(benchmark::State& state)
-{
     if (!QFile::exists(jobPath())) {
         storeAll(jobPath());
     }
-    for (auto _ : state) {
-        auto* g = new CgPointsQV;
-        g->OpenDatabase(jobPath());
-        g->LoadFromDatabase();
-        state.PauseTiming();
-        if (g->GetPointCount() != kPoints) {
-            state.SkipWithError("not every point loaded");
-        }
-        delete g;
-        state.ResumeTiming();
-    }
+    const QString path = folder().filePath("store.dbf");
+    const QString out = folder().filePath("copy.dbf");
+    RunSideBySide(
+        state, [&] { return storeAll(path); },
+        [&] {
+            QFile::remove(out);
+            return RunTool(tool, {"-f", "ESRI Shapefile", out, jobPath()});
+        });
+    state.counters["points"] = kPoints;
 }
-BENCHMARK(BM_Load100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Store100kVsOgr2ogrDbf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// GDAL reading the same table and writing it as CSV, as a yardstick.
-void BM_Ogr2ogrCsv100k(benchmark::State& state)
+// Loading the job, beside GDAL reading the same table and writing it as CSV.
+void BM_Load100kVsOgr2ogrCsv(benchmark::State& state)
 {
-    const QString tool = QStandardPaths::findExecutable("ogr2ogr");
+    const QString tool = FindTool(state, "ogr2ogr", "gdal-bin");
     if (tool.isEmpty()) {
-        state.SkipWithError("ogr2ogr (gdal-bin) is not installed");
         return;
     }
     if (!QFile::exists(jobPath())) {
         storeAll(jobPath());
     }
     const QString out = folder().filePath("out.csv");
-    for (auto _ : state) {
-        QFile::remove(out);
-        QProcess p;
-        p.start(tool, {"-f", "CSV", out, jobPath()});
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0) {
-            state.SkipWithError("ogr2ogr failed");
-        }
-    }
+    CgPointsQV* g = nullptr;
+    RunSideBySide(
+        state,
+        [&] {
+            g = new CgPointsQV;
+            g->OpenDatabase(jobPath());
+            g->LoadFromDatabase();
+            return g->GetPointCount() == kPoints;
+        },
+        [&] {
+            QFile::remove(out);
+            return RunTool(tool, {"-f", "CSV", out, jobPath()});
+        },
+        [&] {
+            delete g;
+            g = nullptr;
+        });
 }
-BENCHMARK(BM_Ogr2ogrCsv100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Load100kVsOgr2ogrCsv)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_NearestGrid100k(benchmark::State& state)
 {

@@ -1,4 +1,4 @@
-// Appending 100,000 records in bulk mode and reading them back, beside awk
+// Appending 100,000 records in bulk mode, and reading them back beside awk
 // splitting the same file into fields in the same run.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "job/TDSRaw.h"
+
+#include "../support/SideBySide.h"
 
 namespace {
 
@@ -87,33 +89,22 @@ void BM_AppendBulk(benchmark::State& state)
 }
 BENCHMARK(BM_AppendBulk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ReadBack(benchmark::State& state)
+// Reading every record back and splitting it into its fields, beside awk
+// splitting the plain file into fields in the same run.
+void BM_ReadBackVsAwk(benchmark::State& state)
 {
     const int enciphered = static_cast<int>(state.range(0));
-    const QString path = fileFor(enciphered);
-    long long fields = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fields = readAndSplit(path, enciphered));
-    state.counters["fields"] = static_cast<double>(fields);
-    state.SetItemsProcessed(state.iterations() * kRecords);
-}
-BENCHMARK(BM_ReadBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The yardstick: awk -F, splitting the plain file into fields.
-void BM_AwkSplit(benchmark::State& state)
-{
-    const QString path = fileFor(0);
-    if (std::system("command -v awk > /dev/null") != 0) {
-        state.SkipWithError("awk is not installed");
+    const QString tool = FindTool(state, "awk", "gawk or mawk");
+    if (tool.isEmpty())
         return;
-    }
-    const std::string cmd = "awk -F, '{n+=NF} END{print n}' '" + path.toStdString() + "' > /dev/null";
-    for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0)
-            state.SkipWithError("awk failed");
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    const QString path = fileFor(enciphered);
+    const QString plain = fileFor(0);
+    long long fields = 0;
+    RunSideBySide(
+        state, [&] { return (fields = readAndSplit(path, enciphered)) > 0; },
+        [&] { return RunTool(tool, {"-F,", "{n+=NF} END{print n}", plain}); });
+    state.counters["fields"] = static_cast<double>(fields);
 }
-BENCHMARK(BM_AwkSplit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadBackVsAwk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 } // namespace

@@ -74,6 +74,7 @@ int CgPointsQV::CacheUnload()
     m_points.clear();
     m_grid = Grid();
     m_lower.clear();
+    m_indexStale = false;
     // pending: the map view's segment deletion is not in the tree; only the
     // marks are reset.
     clearFlags(FlagDrawn);
@@ -165,9 +166,18 @@ bool CgPointsQV::IsNameSafeForFiles(const QString& name)
 
 QString CgPointsQV::GetTimeStamp()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QStringLiteral("%1T%2").arg(now.date().toString(QStringLiteral("yyyy'-'MM'-'dd")),
-                                        now.time().toString(QStringLiteral("HH':'mm':'ss")));
+    // The local time costs a reading of the time zone; a stamp has whole
+    // seconds, so one reading serves every point stored within a second.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(now);
+        text = QStringLiteral("%1T%2").arg(local.date().toString(QStringLiteral("yyyy'-'MM'-'dd")),
+                                           local.time().toString(QStringLiteral("HH':'mm':'ss")));
+        second = now;
+    }
+    return text;
 }
 
 int CgPointsQV::OpenDatabase(const QString& path)
@@ -242,23 +252,13 @@ int CgPointsQV::LoadFromDatabase()
     long read = 0;
     int lastPercent = 0;
     NameMap& map = m_points.map();
+    std::vector<JobPoint*> points;
+    points.reserve(size_t(count));
     int ok = m_db->RecFirst();
     while (ok == 1) {
         auto* p = new JobPoint(this);
         m_db->RecGet(p);
-        const QString name = p->getName();
-        if (name.isEmpty() || map.contains(name)) {
-            // A record without a name, or a second record of a name, stays in
-            // the file untouched but has no point.
-            delete p;
-        } else {
-            if (!p->hasValue_Code() || p->getCode().isEmpty()) {
-                p->setCode(p->getDesc());
-            }
-            p->setFeature(FeatureOfCode(p->getCode()));
-            map.insert(name, p);
-            p->DrawCoord();
-        }
+        points.push_back(p);
         ++read;
         const int percent = int(double(read) / double(count) * 100.0);
         if (percent - lastPercent > 4) {
@@ -270,11 +270,66 @@ int CgPointsQV::LoadFromDatabase()
         ok = m_db->RecNext();
     }
     progress.Hide();
-    // The look-up indexes are built once over the whole job.
+    // One sort and appending to the map cost less than a search of the map
+    // for every record. A record without a name, or a later record of a name
+    // (or of one the group holds already), stays in the file untouched but
+    // has no point.
+    std::vector<qsizetype> byName(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        byName[i] = qsizetype(i);
+    }
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](qsizetype a, qsizetype b) { return points[size_t(a)]->getName() < points[size_t(b)]->getName(); });
+    std::vector<char> keep(points.size(), 0);
+    for (size_t k = 0; k < byName.size(); ++k) {
+        const JobPoint* p = points[size_t(byName[k])];
+        const bool repeated = k > 0 && points[size_t(byName[k - 1])]->getName() == p->getName();
+        keep[size_t(byName[k])] = !p->getName().isEmpty() && !repeated && !map.contains(p->getName());
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        JobPoint* p = points[i];
+        if (!keep[i]) {
+            delete p;
+            points[i] = nullptr;
+            continue;
+        }
+        if (!p->hasValue_Code() || p->getCode().isEmpty()) {
+            p->setCode(p->getDesc());
+        }
+        p->setFeature(FeatureOfCode(p->getCode()));
+        p->DrawCoord();
+    }
+    const bool append = map.isEmpty();
+    for (qsizetype i : byName) {
+        if (JobPoint* p = points[size_t(i)]) {
+            if (append) {
+                map.insert(map.cend(), p->getName(), p);
+            } else {
+                map.insert(p->getName(), p);
+            }
+        }
+    }
+    // The look-up indexes are built over the whole job when first needed.
+    m_grid = Grid();
+    m_lower.clear();
+    m_indexStale = true;
+    return 1;
+}
+
+bool CgPointsQV::useIndex() const
+{
+    if (!m_bound) {
+        return false;
+    }
+    if (!m_indexStale) {
+        return true;
+    }
+    m_indexStale = false;
+    const NameMap& map = m_points.map();
     m_grid = Grid();
     m_lower.clear();
     m_lower.reserve(map.size());
-    for (Object* o : std::as_const(map)) {
+    for (Object* o : map) {
         auto* p = static_cast<CgPoint*>(o);
         m_lower.insert(p->getName().toLower(), p);
         double e = 0, n = 0;
@@ -285,7 +340,7 @@ int CgPointsQV::LoadFromDatabase()
         }
     }
     indexRebuild();
-    return 1;
+    return true;
 }
 
 int CgPointsQV::SetAutoFlush(int on)
@@ -585,7 +640,7 @@ void CgPointsQV::indexRebuild() const
 
 void CgPointsQV::indexInsert(CgPoint* p) const
 {
-    if (!useIndex() || !p) {
+    if (!m_bound || m_indexStale || !p) {
         return;
     }
     m_lower.insert(p->getName().toLower(), p);
@@ -629,7 +684,7 @@ void CgPointsQV::gridInsert(CgPoint* p) const
 
 void CgPointsQV::indexRemove(CgPoint* p) const
 {
-    if (!useIndex() || !p) {
+    if (!m_bound || m_indexStale || !p) {
         return;
     }
     m_lower.remove(p->getName().toLower(), p);

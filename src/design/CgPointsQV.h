@@ -259,7 +259,9 @@ private:
     void indexRemove(CgPoint* p) const;
     void indexReposition(CgPoint* p) const;
     void indexRebuild() const;
-    bool useIndex() const { return m_bound != 0; }
+    // Whether the group keeps look-up indexes; builds them first when a load
+    // left them to be built. Changes made meanwhile need no index work.
+    bool useIndex() const;
     void report(int titleId, const QString& text) const;
     void reportWriteFailure(const QString& name) const;
 
@@ -299,4 +301,5 @@ private:
     mutable Grid m_grid;
     // Job points by lower-case name, for the rule that ignores case.
     mutable QMultiHash<QString, CgPoint*> m_lower;
+    mutable bool m_indexStale = false;
 };

@@ -18,7 +18,9 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "job/RawFormat.h"
 #include "job/RawOutputFile.h"
@@ -206,34 +208,70 @@ QString decodeUnmarked(const char* p, qsizetype n)
     return QString::fromLatin1(p, n);
 }
 
+// Plain ASCII text (most records) widened into the memory the string holds
+// already; false, and the string untouched, for any other text.
+bool setAscii(QString& out, const char* p, qsizetype n)
+{
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    if (high >= 0x80)
+        return false;
+    if (!out.isDetached() || out.capacity() < n)
+        out = QString(n, Qt::Uninitialized);
+    else
+        out.resize(n);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = static_cast<unsigned char>(p[i]);
+    return true;
+}
+
 void stripLineEnd(QString& s)
 {
     while (!s.isEmpty() && (s.back() == u'\n' || s.back() == u'\r'))
         s.chop(1);
 }
 
-// The skipped-empty comma split of wcstok: the field of an index as a view.
-bool fieldAt(QStringView line, int index, QStringView& field)
+// The skipped-empty comma split of wcstok, made once for a line: readers ask
+// for one field after another of the same record, and a scan from the start
+// of the line for each would cost the line's length each time. The split of
+// the last line asked about is kept per thread with a copy of that line, so
+// the same text finds its fields again wherever it is held.
+struct LineSplit
 {
-    const char16_t* p = line.utf16();
-    const char16_t* const end = p + line.size();
-    int k = 0;
+    std::u16string text;
+    std::vector<std::pair<qsizetype, qsizetype>> fields; // start, length
+    bool lineEnds = false;                                // holds \r or \n
+};
+
+const LineSplit& splitOf(QStringView line)
+{
+    thread_local LineSplit s;
+    const size_t n = size_t(line.size());
+    if (s.text.size() == n && std::memcmp(s.text.data(), line.utf16(), n * sizeof(char16_t)) == 0)
+        return s;
+    s.text.assign(line.utf16(), n);
+    s.fields.clear();
+    s.lineEnds = false;
+    const char16_t* const begin = s.text.data();
+    const char16_t* const end = begin + n;
+    const char16_t* p = begin;
     while (p < end) {
         while (p < end && *p == u',')
             ++p;
         if (p >= end)
             break;
         const char16_t* q = p;
-        while (q < end && *q != u',')
+        while (q < end && *q != u',') {
+            if (*q == u'\r' || *q == u'\n')
+                s.lineEnds = true;
             ++q;
-        if (k == index) {
-            field = QStringView(p, q - p);
-            return true;
         }
-        ++k;
+        s.fields.emplace_back(p - begin, q - p);
         p = q;
     }
-    return false;
+    return s;
 }
 
 QString withoutLineEnds(QStringView v)
@@ -683,10 +721,14 @@ int CTDSRaw::FillReadBuffer(qint64 offset, qint64 wanted)
 
 int CTDSRaw::ReadRecord(QString& record, qint64* position)
 {
-    record.clear();
-    if (!IsOpen())
+    if (!IsOpen()) {
+        record.clear();
         return 0;
+    }
+    // The record's text goes into the memory record holds already.
     const int got = m_enciphered ? ReadCipherRecord(record, position) : ReadPlainRecord(record, position);
+    if (!got)
+        record.clear();
     if (!m_passRunning)
         return got;
     // Inside a replay pass every record goes to the consumer of the mode; at
@@ -734,6 +776,8 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
         const qint64 len = n >= 0 ? n : left;
         if (wide)
             record = QString::fromUtf16(reinterpret_cast<const char16_t*>(p), len / 2);
+        else if (setAscii(record, p, len))
+            ;
         else if (m_readEncoding == EncUtf8)
             record = QString::fromUtf8(p, len);
         else
@@ -746,19 +790,27 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
 
 int CTDSRaw::DecodeBlock(const QByteArray& cipher, QString& record) const
 {
+    // One buffer per thread for the plain bytes, and one decoder: a block a
+    // record, so neither is worth making anew for each.
+    thread_local std::vector<unsigned char> plain;
+    thread_local QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (CBlowFish* bf : {m_cipher.get(), m_defaultCipher.get()}) {
         if (!bf)
             continue;
-        QByteArray bytes = cipher;
-        if (!bf->Decrypt(bytes, 0))
+        plain.assign(cipher.constData(), cipher.constData() + cipher.size());
+        if (!bf->Decrypt(plain.data(), plain.size(), 0))
             continue;
-        const int m = CBlowFish::PadRemove(bytes);
+        const int m = CBlowFish::PadRemove(plain.data(), int(plain.size()));
         if (m < 0)
             continue;
-        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        record = d.decode(bytes);
-        if (d.hasError())
+        const char* text = reinterpret_cast<const char*>(plain.data());
+        if (setAscii(record, text, m))
+            return 1;
+        utf8.resetState();
+        QString decoded = utf8.decode(QByteArrayView(text, m));
+        if (utf8.hasError())
             continue;
+        record = std::move(decoded);
         return 1;
     }
     return 0;
@@ -776,7 +828,7 @@ bool CTDSRaw::BlockIsGood(qint64 offset, qint64 fileSize)
     if (n < 8 || n > BlockBufferSize || (n % 8) != 0 || offset + 2 + n > fileSize)
         return false;
     QString text;
-    return DecodeBlock(m_readBuf.mid(offset - m_readBufStart + 2, n), text) == 1;
+    return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (offset - m_readBufStart) + 2, n), text) == 1;
 }
 
 int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
@@ -797,7 +849,7 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
         const qint64 n = h[0] | (h[1] << 8);
         const bool lengthOk = n >= 8 && n <= BlockBufferSize && (n % 8) == 0 && start + 2 + n <= fileSize;
         if (lengthOk) {
-            if (DecodeBlock(m_readBuf.mid(start - m_readBufStart + 2, n), record)) {
+            if (DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record)) {
                 m_readOffset = start + 2 + n;
                 return 1;
             }
@@ -854,18 +906,15 @@ int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringV
         out = index == 0 ? QStringView(u"--") : withoutLineEnds(line.mid(2), holder);
         return 1;
     }
-    QStringView field;
-    if (index < 0 || !fieldAt(line, index, field))
+    const LineSplit& split = splitOf(line);
+    if (index < 0 || size_t(index) >= split.fields.size())
         return 0;
-    int result = 1;
-    if (check == 1) {
-        out = withoutLineEnds(field.mid(std::min<qsizetype>(2, field.size())), holder);
-        if (!tag.isEmpty() && field.left(2) != tag)
-            result = 0;
-    } else {
-        out = withoutLineEnds(field, holder);
-    }
-    return result;
+    const QStringView field = line.mid(split.fields[size_t(index)].first, split.fields[size_t(index)].second);
+    const QStringView value = check == 1 ? field.mid(std::min<qsizetype>(2, field.size())) : field;
+    out = split.lineEnds ? withoutLineEnds(value, holder) : value;
+    if (check == 1 && !tag.isEmpty() && field.left(2) != tag)
+        return 0;
+    return 1;
 }
 
 int CTDSRaw::GetFieldDouble(QStringView line, int index, QStringView tag, double& out, int check)
@@ -901,7 +950,20 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
     QString holder;
     QStringView view;
     const int r = GetFieldView(line, index, tag, view, holder, check);
-    out = view.toString();
+    // Into the text out holds already: a reader that asks field after field
+    // then needs no new memory for each. The view may lie inside out.
+    const qsizetype n = view.size();
+    if (view.isNull()) {
+        out.clear();
+    } else if (out.isDetached() && out.capacity() >= n) {
+        std::memmove(static_cast<void*>(out.data()), view.utf16(), size_t(n) * sizeof(char16_t));
+        out.resize(n);
+    } else {
+        QString fresh;
+        fresh.reserve(std::max<qsizetype>(n, 64));
+        fresh.append(view);
+        out = std::move(fresh);
+    }
     return r;
 }
 

@@ -4,21 +4,27 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
+#include <limits>
 
 void G2DataNTRIPMountpoint::UpdateFormatCode()
 {
-    const QString f = m_Format.toUpper();
+    // Without an upper-case copy: no other letter folds to those of the names.
+    const QString& f = m_Format;
+    auto has = [&](const char* name) { return f.contains(QLatin1String(name), Qt::CaseInsensitive); };
     int code = G2FormatNone;
-    if (f.contains(QLatin1String("RTCM 2")) || f.contains(QLatin1String("RTCM2")))
+    if (has("RTCM 2") || has("RTCM2"))
         code = G2FormatRtcm2;
-    if (f.contains(QLatin1String("CMR")))
+    if (has("CMR"))
         code = G2FormatCmr;
-    if (f.contains(QLatin1String("TOLVANE")))
+    if (has("TOLVANE"))
         code = G2FormatTolvane;
-    if (f.contains(QLatin1String("TOLVANE4G")) || f.contains(QLatin1String("TOLVANE 4G")))
+    if (has("TOLVANE4G") || has("TOLVANE 4G"))
         code = G2FormatTolvane4G;
-    if (f.contains(QLatin1String("RTCM 3")) || f.contains(QLatin1String("RTCM3")))
+    if (has("RTCM 3") || has("RTCM3"))
         code = G2FormatRtcm3;
     m_FormatCode = code;
 }
@@ -39,39 +45,115 @@ double FieldDouble(const QString& text)
 }
 } // namespace
 
-int G2DataNTRIPMountpoint::ParseSourcetableEntry(const QString& line)
+namespace {
+
+// A plain number (digits, sign, point, exponent only) read the way FieldInt
+// and FieldDouble read it, without their copies; false for any other text,
+// which takes their way.
+bool plainNumber(QStringView t)
+{
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+' || u == u'e' || u == u'E'))
+            return false;
+    }
+    return true;
+}
+
+int fieldInt(QStringView t)
+{
+    if (!plainNumber(t))
+        return FieldInt(t.toString());
+    long long v = 0;
+    qsizetype i = 0;
+    bool neg = false;
+    if (t[0] == u'+' || t[0] == u'-') {
+        neg = t[0] == u'-';
+        ++i;
+    }
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
+        if (v > (std::numeric_limits<int>::max() / 10) + 1)
+            return FieldInt(t.toString()); // saturation: the slow way knows it
+        v = v * 10 + (t[i].unicode() - u'0');
+    }
+    v = neg ? -v : v;
+    return int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double fieldDouble(QStringView t)
+{
+    if (!plainNumber(t) || t.size() > 64)
+        return FieldDouble(t.toString());
+    char b[65];
+    qsizetype n = 0;
+    for (QChar c : t)
+        b[n++] = char(c.unicode());
+    const char* p = b;
+    if (*p == '+')
+        ++p;
+    double v = 0.0;
+    const auto r = std::from_chars(p, b + n, v, std::chars_format::general);
+    return r.ec == std::errc() ? v : 0.0;
+}
+
+} // namespace
+
+int G2DataNTRIPMountpoint::ParseSourcetableEntry(const QString& line, const G2DataNTRIPMountpoint* like)
 {
     QString text = line;
-    text.replace(QLatin1String("\";\""), QLatin1String(","));
-    const QStringList f = text.split(u';');
-    auto field = [&](int i, QString& target) {
-        if (i < f.size() && !f[i].isEmpty())
-            target = f[i];
+    if (text.contains(QLatin1String("\";\"")))
+        text.replace(QLatin1String("\";\""), QLatin1String(","));
+    // The fields as views into the line: only the ones kept become strings.
+    constexpr int kFields = 19;
+    std::array<QStringView, kFields> f{};
+    int count = 0;
+    {
+        const QStringView all(text);
+        qsizetype from = 0;
+        while (count < kFields) {
+            const qsizetype semi = all.indexOf(u';', from);
+            f[size_t(count++)] = all.mid(from, semi < 0 ? all.size() - from : semi - from);
+            if (semi < 0)
+                break;
+            from = semi + 1;
+        }
+    }
+    auto has = [&](int i) { return i < count && !f[size_t(i)].isEmpty(); };
+    // A text the like record holds too is shared with it: most lines of a
+    // table repeat their neighbours' formats, systems and flags.
+    auto field = [&](int i, QString G2DataNTRIPMountpoint::*member) {
+        if (!has(i))
+            return;
+        if (like && like->*member == f[size_t(i)])
+            this->*member = like->*member;
+        else
+            this->*member = f[size_t(i)].toString();
     };
-    auto has = [&](int i) { return i < f.size() && !f[i].isEmpty(); };
 
-    field(1, m_Mountpoint);
-    field(2, m_Identifier);
-    field(3, m_Format);
-    field(4, m_FormatDetails);
+    field(1, &G2DataNTRIPMountpoint::m_Mountpoint);
+    field(2, &G2DataNTRIPMountpoint::m_Identifier);
+    field(3, &G2DataNTRIPMountpoint::m_Format);
+    field(4, &G2DataNTRIPMountpoint::m_FormatDetails);
     if (has(5))
-        m_Carrier = FieldInt(f[5]);
-    field(6, m_NavSystem);
-    field(7, m_Network);
-    field(8, m_Country);
+        m_Carrier = fieldInt(f[5]);
+    field(6, &G2DataNTRIPMountpoint::m_NavSystem);
+    field(7, &G2DataNTRIPMountpoint::m_Network);
+    field(8, &G2DataNTRIPMountpoint::m_Country);
     if (has(9))
-        m_Latitude = FieldDouble(f[9]);
+        m_Latitude = fieldDouble(f[9]);
     if (has(10))
-        m_Longitude = FieldDouble(f[10]);
-    m_Nmea = has(11) ? FieldInt(f[11]) : 1;
+        m_Longitude = fieldDouble(f[10]);
+    m_Nmea = has(11) ? fieldInt(f[11]) : 1;
     if (has(12))
-        m_Solution = FieldInt(f[12]);
-    field(13, m_Generator);
-    field(14, m_Compression);
-    field(15, m_Authentication);
-    field(16, m_Fee);
-    field(17, m_Bitrate);
-    field(18, m_Misc);
+        m_Solution = fieldInt(f[12]);
+    field(13, &G2DataNTRIPMountpoint::m_Generator);
+    field(14, &G2DataNTRIPMountpoint::m_Compression);
+    field(15, &G2DataNTRIPMountpoint::m_Authentication);
+    field(16, &G2DataNTRIPMountpoint::m_Fee);
+    field(17, &G2DataNTRIPMountpoint::m_Bitrate);
+    field(18, &G2DataNTRIPMountpoint::m_Misc);
     if (m_Solution == 1)
         m_Nmea = 1;
     return has(1) ? 1 : 0;
@@ -86,11 +168,18 @@ G2DataNTRIPMountpoint* G2DataNTRIPSourcetable::GetAt(int index) const
 
 void G2DataNTRIPSourcetable::AddMountpoint(const G2DataNTRIPMountpoint& mountpoint)
 {
-    auto copy = std::make_unique<G2DataNTRIPMountpoint>(mountpoint);
-    copy->UpdateFormatCode();
-    if (FindMountpoint(copy->m_Mountpoint))
+    AddMountpoint(G2DataNTRIPMountpoint(mountpoint));
+}
+
+void G2DataNTRIPSourcetable::AddMountpoint(G2DataNTRIPMountpoint&& mountpoint)
+{
+    // The folded name once, for the look-up and the index.
+    QString key = mountpoint.m_Mountpoint.toCaseFolded();
+    if (m_Index.contains(key) && FindMountpoint(mountpoint.m_Mountpoint))
         return;
-    m_Index.insert(copy->m_Mountpoint.toCaseFolded(), copy.get());
+    auto copy = std::make_unique<G2DataNTRIPMountpoint>(std::move(mountpoint));
+    copy->UpdateFormatCode();
+    m_Index.insert(std::move(key), copy.get());
     m_Mountpoints.push_back(std::move(copy));
 }
 
@@ -123,22 +212,29 @@ void G2DataNTRIPSourcetable::UpdateMountpoint(const G2DataNTRIPMountpoint& mount
 
 int G2DataNTRIPSourcetable::ParseSourcetable(const QByteArray& answer)
 {
-    QByteArray text;
-    text.reserve(answer.size());
-    for (char c : answer) {
+    // Bytes other than printable ASCII and line ends are dropped; most
+    // answers hold none, and are read as they came.
+    auto kept = [](char c) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u == '\r' || u == '\n' || (u >= 0x20 && u <= 0x7E))
-            text.append(c);
+        return u == '\r' || u == '\n' || (u >= 0x20 && u <= 0x7E);
+    };
+    QByteArray text = answer;
+    if (!std::all_of(answer.cbegin(), answer.cend(), kept)) {
+        text = QByteArray(answer.size(), Qt::Uninitialized);
+        text.truncate(std::copy_if(answer.cbegin(), answer.cend(), text.begin(), kept) - text.begin());
     }
     bool ok = text.contains("ENDSOURCETABLE");
     qsizetype pos = 0;
+    const G2DataNTRIPMountpoint* last = nullptr;
     while ((pos = text.indexOf("STR;", pos)) >= 0) {
         const qsizetype end = text.indexOf("\r\n", pos);
         if (end < 0)
             break;   // an unfinished line is not a mountpoint
         G2DataNTRIPMountpoint m;
-        if (m.ParseSourcetableEntry(QString::fromLatin1(text.mid(pos, end - pos))))
-            AddMountpoint(m);
+        if (m.ParseSourcetableEntry(QString::fromLatin1(text.constData() + pos, end - pos), last)) {
+            AddMountpoint(std::move(m));
+            last = m_Mountpoints.empty() ? nullptr : m_Mountpoints.back().get();
+        }
         else
             ok = false;
         pos = end + 2;

@@ -34,7 +34,8 @@ public:
     // Reads one "STR;..." line (without its line end) into this record.
     // Empty fields leave their values; returns 1 when the mountpoint field
     // was present, else 0.
-    int ParseSourcetableEntry(const QString& line);
+    // Texts equal to those of like (a neighbour line) share its memory.
+    int ParseSourcetableEntry(const QString& line, const G2DataNTRIPMountpoint* like = nullptr);
 
     QString m_Mountpoint;
     QString m_Identifier;
@@ -75,6 +76,7 @@ public:
     G2DataNTRIPMountpoint* GetAt(int index) const;
 
     void AddMountpoint(const G2DataNTRIPMountpoint& mountpoint);
+    void AddMountpoint(G2DataNTRIPMountpoint&& mountpoint);
     G2DataNTRIPMountpoint* FindMountpoint(const QString& name) const;
     // An 8-bit name is widened byte by byte.
     G2DataNTRIPMountpoint* FindMountpoint(const QByteArray& name) const;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -1135,10 +1136,13 @@ int G2Internet::GetSourcetable(const char* host, int port, G2DataNTRIPSourcetabl
     ok = ok && SendBytes(request, Timing.AnswerExtra);
     QByteArray answer;
     if (ok) {
-        char buf[16384];
+        // Large reads: a table of thousands of lines comes in few of them.
+        std::vector<char> chunk(65536);
+        char* buf = chunk.data();
+        const int room = int(chunk.size());
         bool ended = false;
         while (!ended) {
-            const int n = ReceiveSome(buf, sizeof buf, Timing.AnswerExtra);
+            const int n = ReceiveSome(buf, room, Timing.AnswerExtra);
             if (n == -3)
                 continue;
             if (n == 0)

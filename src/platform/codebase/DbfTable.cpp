@@ -11,15 +11,20 @@
 #include <unistd.h>
 #include <fcntl.h>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-// shapelib reaches the file through these hooks. They write straight to the
-// file, without a stdio buffer, so that a refused write is seen at once; once
-// one is refused, every further write is refused too until the table has been
-// brought back in order, so that nothing half-known is written over the
-// header. Reads go through a small read-ahead buffer.
+// shapelib reaches the file through these hooks. Writes gather in a buffer of
+// their own (shapelib writes a record and then the end mark behind it, two
+// system calls a record otherwise) that goes to the file at the end of each
+// call of the table and before any read, seek to the end, flush or close, so
+// a refused write is seen at once; once one is refused, every further write
+// is refused too until the table has been brought back in order, so that
+// nothing half-known is written over the header. Reads go through a small
+// read-ahead buffer.
 struct FileCtx
 {
     int fd = -1;
@@ -30,11 +35,14 @@ struct FileCtx
     std::vector<char> buf;
     qint64 bufStart = -1;
     qint64 bufLen = 0;
+    std::vector<char> pending;
+    qint64 pendingStart = 0;
 };
 
 thread_local QString t_libError;
 
 constexpr qint64 kReadAhead = 64 * 1024;
+constexpr size_t kWriteBehind = 256 * 1024;
 
 FileCtx* ctxOf(SAFile f) { return reinterpret_cast<FileCtx*>(f); }
 
@@ -57,9 +65,36 @@ SAFile hookOpen(const char* name, const char* access)
     return reinterpret_cast<SAFile>(c);
 }
 
+// The gathered writes to the file; false (and the file marked failed) when
+// the system refused them.
+bool writePending(FileCtx* c)
+{
+    if (c->pending.empty()) {
+        return !c->failed;
+    }
+    const char* in = c->pending.data();
+    const qint64 want = qint64(c->pending.size());
+    qint64 done = 0;
+    while (done < want && !c->failed) {
+        const ssize_t w = ::pwrite(c->fd, in + done, size_t(want - done), c->pendingStart + done);
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            c->failed = true;
+            c->error = w < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += w;
+    }
+    c->pending.clear();
+    return !c->failed;
+}
+
 SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile file)
 {
     FileCtx* c = ctxOf(file);
+    writePending(c);
     const qint64 want = qint64(size * n);
     if (size == 0 || want == 0) {
         return 0;
@@ -94,22 +129,27 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
     }
     c->bufStart = -1;
     const qint64 want = qint64(size * n);
-    const char* in = static_cast<const char*>(p);
-    qint64 done = 0;
-    while (done < want) {
-        const ssize_t w = ::pwrite(c->fd, in + done, size_t(want - done), c->pos + done);
-        if (w < 0 && errno == EINTR) {
-            continue;
+    const qint64 end = c->pendingStart + qint64(c->pending.size());
+    // Writes that touch or overlap the gathered bytes join them; any other
+    // place sends those to the file first.
+    if (!c->pending.empty() && (c->pos < c->pendingStart || c->pos > end)) {
+        if (!writePending(c)) {
+            return 0;
         }
-        if (w <= 0) {
-            c->failed = true;
-            c->error = w < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += w;
     }
-    c->pos += done;
-    return size ? SAOffset(done / qint64(size)) : 0;
+    if (c->pending.empty()) {
+        c->pendingStart = c->pos;
+    }
+    const size_t at = size_t(c->pos - c->pendingStart);
+    if (at + size_t(want) > c->pending.size()) {
+        c->pending.resize(at + size_t(want));
+    }
+    std::memcpy(c->pending.data() + at, p, size_t(want));
+    c->pos += want;
+    if (c->pending.size() >= kWriteBehind && !writePending(c)) {
+        return 0;
+    }
+    return size ? SAOffset(want / qint64(size)) : 0;
 }
 
 SAOffset hookSeek(SAFile file, SAOffset offset, int whence)
@@ -119,6 +159,7 @@ SAOffset hookSeek(SAFile file, SAOffset offset, int whence)
     if (whence == SEEK_CUR) {
         base = c->pos;
     } else if (whence == SEEK_END) {
+        writePending(c);
         struct stat st{};
         if (::fstat(c->fd, &st) != 0) {
             return SAOffset(-1);
@@ -131,21 +172,49 @@ SAOffset hookSeek(SAFile file, SAOffset offset, int whence)
 
 SAOffset hookTell(SAFile file) { return SAOffset(ctxOf(file)->pos); }
 
-int hookFlush(SAFile file) { return ctxOf(file)->failed ? -1 : 0; }
+int hookFlush(SAFile file) { return writePending(ctxOf(file)) ? 0 : -1; }
 
 int hookClose(SAFile file)
 {
     FileCtx* c = ctxOf(file);
+    const bool written = writePending(c);
     const int r = ::close(c->fd);
     delete c;
-    return r;
+    return written ? r : -1;
 }
 
 int hookRemove(const char* name) { return std::remove(name); }
 
 void hookError(const char* message) { t_libError = QString::fromLocal8Bit(message); }
 
-double hookAtof(const char* s) { return std::atof(s); }
+// Numbers are read whatever the user's locale. A table written under a
+// locale with a decimal comma (older versions of this program did) keeps its
+// fractions.
+double hookAtof(const char* s)
+{
+    while (*s == ' ' || *s == '\t') {
+        ++s;
+    }
+    if (*s == '+') {
+        ++s;
+    }
+    const char* end = s;
+    while (*end && *end != ' ') {
+        ++end;
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(s, end, v);
+    if (r.ec == std::errc::invalid_argument) {
+        return 0.0;
+    }
+    if (r.ptr < end && *r.ptr == ',' && size_t(end - s) < 64) {
+        char copy[64];
+        std::memcpy(copy, s, size_t(end - s));
+        copy[r.ptr - s] = '.';
+        std::from_chars(copy, copy + (end - s), v);
+    }
+    return v;
+}
 
 SAHooks* hooks()
 {
@@ -172,9 +241,8 @@ DBFHandle H(void* h) { return static_cast<DBFHandle>(h); }
 quint32 le32(const unsigned char* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
 quint16 le16(const unsigned char* p) { return quint16(p[0] | p[1] << 8); }
 
-QString decodeText(const char* s)
+QString decodeText(const char* s, qsizetype n)
 {
-    const qsizetype n = qsizetype(std::strlen(s));
     bool ascii = true;
     for (qsizetype i = 0; i < n; ++i) {
         if (static_cast<unsigned char>(s[i]) >= 0x80) {
@@ -189,6 +257,31 @@ QString decodeText(const char* s)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString t = utf8.decode(QByteArrayView(s, n));
     return utf8.hasError() ? QString::fromLatin1(s, n) : t;
+}
+
+// The number as printf's "%<width>.<decimals>f" writes it in the "C" locale,
+// without printf's cost (to_chars rounds the same way) and whatever the
+// user's locale: a decimal comma would make the table unreadable elsewhere.
+// False for what to_chars cannot write the same (not a finite number).
+bool formatNumber(double value, int width, int decimals, char* out, size_t room)
+{
+    if (!std::isfinite(value) || room < 2) {
+        return false;
+    }
+    char digits[400];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) {
+        return false;
+    }
+    const size_t n = size_t(r.ptr - digits);
+    const size_t pad = n < size_t(width) ? size_t(width) - n : 0;
+    if (pad + n + 1 > room) {
+        return false;
+    }
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, digits, n);
+    out[pad + n] = '\0';
+    return true;
 }
 
 // UTF-8 of the text, cut to at most width bytes without splitting a character.
@@ -413,47 +506,82 @@ bool CDbfTable::IsDeleted(int record) const
     return m_handle && record >= 0 && record < RecordCount() && DBFIsRecordDeleted(H(m_handle), record);
 }
 
+// The field's bytes up to its end or a NUL, as the library's attribute
+// readers see them, straight from the record it holds; null for a bad record
+// or field. Valid until the next read or write.
+const char* CDbfTable::fieldBytes(int record, int field, int& length) const
+{
+    DBFHandle h = H(m_handle);
+    if (!h || record < 0 || record >= h->nRecords || field < 0 || field >= h->nFields) {
+        return nullptr;
+    }
+    const char* rec = DBFReadTuple(h, record);
+    if (!rec) {
+        return nullptr;
+    }
+    const char* p = rec + h->panFieldOffset[field];
+    const void* nul = std::memchr(p, '\0', size_t(h->panFieldSize[field]));
+    length = nul ? int(static_cast<const char*>(nul) - p) : h->panFieldSize[field];
+    return p;
+}
+
 QString CDbfTable::ReadString(int record, int field) const
 {
-    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
-        return QString();
-    }
-    const char* s = DBFReadStringAttribute(H(m_handle), record, field);
+    int n = 0;
+    const char* s = fieldBytes(record, field, n);
     if (!s) {
         return QString();
     }
-    QString t = decodeText(s);
-    // Numbers and dates are right-aligned; text keeps leading blanks.
-    const int n = int(t.size());
-    int end = n;
-    while (end > 0 && t[end - 1] == QLatin1Char(' ')) {
-        --end;
+    // The padding blanks go at both ends, as the library's own reader does.
+    while (n > 0 && s[n - 1] == ' ') {
+        --n;
     }
-    if (end != n) {
-        t.truncate(end);
+    while (n > 0 && *s == ' ') {
+        ++s;
+        --n;
     }
-    return t;
+    return decodeText(s, n);
 }
 
 double CDbfTable::ReadDouble(int record, int field) const
 {
-    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
+    int n = 0;
+    const char* s = fieldBytes(record, field, n);
+    if (!s) {
         return 0.0;
     }
-    return DBFReadDoubleAttribute(H(m_handle), record, field);
+    char text[256];
+    n = std::min<int>(n, int(sizeof text) - 1);
+    std::memcpy(text, s, size_t(n));
+    text[n] = '\0';
+    return hookAtof(text);
 }
 
 bool CDbfTable::IsNull(int record, int field) const
 {
-    if (!m_handle || record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount()) {
+    int n = 0;
+    const char* s = fieldBytes(record, field, n);
+    if (!s) {
         return true;
     }
-    return DBFIsAttributeNULL(H(m_handle), record, field);
+    const char type = H(m_handle)->pachFieldType[field];
+    if (type != 'N' && type != 'F') {
+        return DBFIsAttributeNULL(H(m_handle), record, field);
+    }
+    // A number is empty when blank or starred.
+    int i = 0;
+    while (i < n && s[i] == ' ') {
+        ++i;
+    }
+    return i == n || s[i] == '*';
 }
 
 bool CDbfTable::checkWrite(bool ok, const char* what)
 {
     auto* c = ctxOf(H(m_handle)->fp);
+    // What the library gathered for this call reaches the file now, so a
+    // refused write fails the very call that caused it.
+    writePending(c);
     if (ok && !c->failed) {
         return true;
     }
@@ -484,7 +612,17 @@ bool CDbfTable::WriteDouble(int record, int field, double value)
         m_error = QStringLiteral("No such record or field in %1.").arg(m_path);
         return false;
     }
-    return checkWrite(DBFWriteDoubleAttribute(H(m_handle), record, field, value), "number");
+    DBFHandle h = H(m_handle);
+    const char type = h->pachFieldType[field];
+    const int width = h->panFieldSize[field];
+    char text[400];
+    if ((type != 'N' && type != 'F') || width > 64 || !formatNumber(value, width, h->panFieldDecimals[field], text, sizeof text)) {
+        return checkWrite(DBFWriteDoubleAttribute(h, record, field, value), "number");
+    }
+    // As the library itself does: a number wider than its field is cut and refused.
+    const bool fits = std::strlen(text) <= size_t(width);
+    text[std::min(std::strlen(text), size_t(width))] = '\0';
+    return checkWrite(DBFWriteAttributeDirectly(h, record, field, text) && fits, "number");
 }
 
 bool CDbfTable::WriteNull(int record, int field)
@@ -537,6 +675,7 @@ void CDbfTable::recover()
     if (h->nRecords > onDisk) {
         h->nRecords = int(onDisk);
     }
+    c->pending.clear();
     h->nCurrentRecord = -1;
     h->bCurrentRecordModified = 0;
     if (::ftruncate(c->fd, qint64(h->nHeaderLength) + qint64(h->nRecords) * h->nRecordLength) != 0) {

@@ -81,6 +81,7 @@ public:
                                 const QString& what, QString* error);
 
 private:
+    const char* fieldBytes(int record, int field, int& length) const;
     bool checkFile(const QString& path);
     bool checkWrite(bool ok, const char* what);
     void recover();

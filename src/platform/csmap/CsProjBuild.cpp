@@ -29,7 +29,37 @@ public:
 
     ~OperationCache() { clear(); }
 
+    // The operation of the text asked last is kept aside: a caller converting
+    // many positions in one system asks for the same text each time, and
+    // need not build and hash a string for every one.
+    PJ *get(const char *text)
+    {
+        if (m_lastPj && std::strcmp(text, m_lastText.c_str()) == 0)
+            return m_lastPj;
+        return get(std::string(text));
+    }
+
     PJ *get(const std::string &text)
+    {
+        PJ *pj = find(text);
+        m_lastText = text;
+        m_lastPj = pj;
+        return pj;
+    }
+
+    void clear()
+    {
+        m_lastPj = nullptr;
+        for (auto &entry : m_order)
+            proj_destroy(entry.second);
+        m_order.clear();
+        m_index.clear();
+    }
+
+    std::size_t size() const { return m_order.size(); }
+
+private:
+    PJ *find(const std::string &text)
     {
         auto it = m_index.find(text);
         if (it != m_index.end()) {
@@ -43,6 +73,8 @@ public:
             return nullptr;
         }
         while (m_order.size() >= kLimit) {
+            if (m_order.back().second == m_lastPj)
+                m_lastPj = nullptr;
             proj_destroy(m_order.back().second);
             m_index.erase(m_order.back().first);
             m_order.pop_back();
@@ -52,20 +84,11 @@ public:
         return pj;
     }
 
-    void clear()
-    {
-        for (auto &entry : m_order)
-            proj_destroy(entry.second);
-        m_order.clear();
-        m_index.clear();
-    }
-
-    std::size_t size() const { return m_order.size(); }
-
-private:
     using Order = std::list<std::pair<std::string, PJ *>>;
     Order m_order;
     std::unordered_map<std::string, Order::iterator> m_index;
+    std::string m_lastText;
+    PJ *m_lastPj = nullptr;
 };
 
 OperationCache &operations()

@@ -7,16 +7,102 @@
 
 #include "platform/graphics/Kit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
+// Every live object's address, in one open-addressed table: a document of
+// many thousand points and faces adds and drops each of them, and a table of
+// nodes would allocate and free a node for every one. Linear probing; a
+// removal shifts the entries behind it back, so there are no tombstones.
 // Documents may be read on a worker thread while the map picks.
-struct LiveSet
+class LiveSet
 {
-    std::mutex lock;
-    std::unordered_set<const void*> objects;
+public:
+    void insert(const void* p)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if ((m_count + 1) * 2 > m_slots.size())
+            resize(std::max<size_t>(1024, m_slots.size() * 2));
+        size_t i = slotOf(p);
+        while (m_slots[i] && m_slots[i] != p)
+            i = (i + 1) & m_mask;
+        if (!m_slots[i]) {
+            m_slots[i] = p;
+            ++m_count;
+        }
+    }
+
+    void erase(const void* p)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_slots.empty())
+            return;
+        size_t i = slotOf(p);
+        while (m_slots[i] != p) {
+            if (!m_slots[i])
+                return;
+            i = (i + 1) & m_mask;
+        }
+        // Entries behind the gap that would no longer be found move into it.
+        size_t gap = i;
+        for (size_t j = (gap + 1) & m_mask; m_slots[j]; j = (j + 1) & m_mask) {
+            const size_t home = slotOf(m_slots[j]);
+            if (((j - home) & m_mask) >= ((j - gap) & m_mask)) {
+                m_slots[gap] = m_slots[j];
+                gap = j;
+            }
+        }
+        m_slots[gap] = nullptr;
+        --m_count;
+        // A big table left nearly empty by a closed document gives memory back.
+        if (m_slots.size() > 1024 && m_count * 8 < m_slots.size())
+            resize(m_slots.size() / 2);
+    }
+
+    bool contains(const void* p)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_slots.empty())
+            return false;
+        for (size_t i = slotOf(p); m_slots[i]; i = (i + 1) & m_mask)
+            if (m_slots[i] == p)
+                return true;
+        return false;
+    }
+
+private:
+    // Objects made one after another lie side by side in memory; their
+    // slots do too, so a reader making thousands touches few cache lines.
+    // The higher bits move each megabyte's run of slots elsewhere.
+    size_t slotOf(const void* p) const
+    {
+        const std::uint64_t x = std::uint64_t(reinterpret_cast<std::uintptr_t>(p));
+        return size_t((x >> 4) ^ (x >> 20)) & m_mask;
+    }
+
+    void resize(size_t room)
+    {
+        std::vector<const void*> old(room, nullptr);
+        old.swap(m_slots);
+        m_mask = room - 1;
+        for (const void* p : old) {
+            if (!p)
+                continue;
+            size_t i = slotOf(p);
+            while (m_slots[i])
+                i = (i + 1) & m_mask;
+            m_slots[i] = p;
+        }
+    }
+
+    std::mutex m_lock;
+    std::vector<const void*> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
 };
 
 LiveSet& liveSet()
@@ -29,25 +115,17 @@ LiveSet& liveSet()
 
 bool IsLiveObject(const void* object)
 {
-    if (!object)
-        return false;
-    LiveSet& set = liveSet();
-    std::lock_guard<std::mutex> guard(set.lock);
-    return set.objects.count(object) != 0;
+    return object && liveSet().contains(object);
 }
 
 Object::Object(Object* parent) : m_parent(parent)
 {
-    LiveSet& set = liveSet();
-    std::lock_guard<std::mutex> guard(set.lock);
-    set.objects.insert(this);
+    liveSet().insert(this);
 }
 
 Object::~Object()
 {
-    LiveSet& set = liveSet();
-    std::lock_guard<std::mutex> guard(set.lock);
-    set.objects.erase(this);
+    liveSet().erase(this);
 }
 
 void Object::toXml(FStream&) const {}

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <cstdlib>
 
@@ -264,6 +265,16 @@ TEST_F(PointGroup, TimeStampPattern)
     open();
     JobPoint* p = add("1", 1, 1);
     EXPECT_EQ(p->getTimeStamp().size(), 19);
+    // The stamp is the local time now, whether taken anew or kept from the
+    // same second: it lies between the clock read before and after.
+    auto text = [](const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")); };
+    for (int i = 0; i < 3; ++i) {
+        const QString before = text(QDateTime::currentDateTime());
+        const QString stamp = CgPointsQV::GetTimeStamp();
+        const QString after = text(QDateTime::currentDateTime());
+        EXPECT_LE(before, stamp);
+        EXPECT_LE(stamp, after);
+    }
 }
 
 TEST(PointGroupElement, AttributesOfAFileGroup)
@@ -345,4 +356,56 @@ TEST_F(PointGroup, ValueTooWideForItsFieldLeavesNoHalfRecord)
     open();
     EXPECT_EQ(group->GetPointCount(), 1);
     EXPECT_EQ(at("1"), nullptr);
+}
+
+// A table another program wrote may hold a name twice, or a record without
+// one: the first record of a name is its point, the rest stay in the file.
+// Points changed before the first search after loading are found as they are
+// now, under either case rule.
+TEST_F(PointGroup, LoadKeepsTheFirstRecordOfANameAndSearchesSeeLaterChanges)
+{
+    {
+        CCgPointDB db;
+        ASSERT_EQ(db.DBCreate(dir.file("job.dbf")), 1);
+        db.DBClose();
+        int status = -1;
+        QString error;
+        ASSERT_EQ(db.DBOpen(dir.file("job.dbf"), status, error), 1);
+        struct Rec { const char* name; double e, n; };
+        const Rec recs[] = {{"b2", 5, 5}, {"A1", 1, 1}, {"", 3, 3}, {"b2", 50, 50}, {"C3", 9, 9}, {"A1", 70, 70}};
+        for (const Rec& r : recs) {
+            JobPoint p;
+            p.Init(Pnt(r.name, r.e, r.n, 1.0), 1);
+            p.setName(QString::fromLatin1(r.name));
+            ASSERT_EQ(db.RecAdd(&p, 1), 1) << r.name;
+        }
+    }
+    host.caseSensitive = false;
+    open();
+    ASSERT_EQ(group->GetPointCount(), 3);
+    ASSERT_NE(at("A1"), nullptr);
+    EXPECT_DOUBLE_EQ(at("A1")->getEasting(), 1);
+    EXPECT_DOUBLE_EQ(at("b2")->getEasting(), 5);
+    {
+        CDbfTable table;
+        ASSERT_TRUE(table.Open(dir.file("job.dbf"), true));
+        EXPECT_EQ(table.RecordCount(), 6) << "the file keeps every record";
+    }
+
+    // Changed before any search: one point gone, one new, one moved.
+    group->DeletePoint(at("C3"));
+    ASSERT_NE(add("d4", 20, 20, 1.0), nullptr);
+    JobPoint* moved = at("b2");
+    moved->setEasting(30);
+    moved->setNorthing(30);
+    ASSERT_EQ(group->UpdatePoint(moved), 1);
+
+    EXPECT_EQ(group->Lookup("B2", 0), moved);
+    EXPECT_EQ(group->Lookup("D4", 0), at("d4"));
+    EXPECT_EQ(group->Lookup("c3", 0), nullptr);
+    EXPECT_EQ(group->FindNearestPointAt(1.0, 9, 9, NOVALUE, 0), nullptr) << "the deleted point";
+    EXPECT_EQ(group->FindNearestPointAt(1.0, 30, 30, NOVALUE, 0), moved);
+    EXPECT_EQ(group->FindNearestPointAt(1.0, 5, 5, NOVALUE, 0), nullptr) << "where the moved point was";
+    EXPECT_EQ(group->FindNearestPointAt(1.0, 20, 20, NOVALUE, 0), at("d4"));
+    EXPECT_TRUE(group->ContainsPoint(at("A1")));
 }

@@ -204,3 +204,43 @@ TEST(NtripSourcetable, RealCasterAnswer)
     EXPECT_EQ(m->m_Authentication, QStringLiteral("B"));
     EXPECT_EQ(m->m_Misc, QStringLiteral("test"));
 }
+
+// A line read beside its neighbour takes the neighbour's texts only where
+// they are the same: its own elsewhere, its defaults for empty fields; the
+// numbers read as the field reader reads them, plain or not.
+TEST(NtripMountpoint, NeighbourLineSharesOnlyEqualTexts)
+{
+    G2DataNTRIPMountpoint first;
+    ASSERT_EQ(first.ParseSourcetableEntry(QStringLiteral(
+                  "STR;A;Alpha;RTCM 3.2;1004(1);2;GPS;NET;DEU;50.5;8.25;1;1;gen;gzip;B;Y;9600;misc")),
+              1);
+    struct Case { const char* line; const char* mp; const char* format; const char* compression; const char* fee;
+                  int carrier; double lat, lon; int nmea, solution; };
+    const Case cases[] = {
+        {"STR;B;Beta;RTCM 3.2;1004(1);2;GPS;NET;DEU;50.5;8.25;1;1;gen;gzip;B;Y;9600;misc", "B", "RTCM 3.2", "gzip", "Y", 2, 50.5, 8.25, 1, 1},
+        {"STR;C;Gamma;CMR;;1;GPS;NET;DEU;-1.5e1;+3;0;0;gen;;B;;9600;misc", "C", "CMR", "none", "", 1, -15, 3, 0, 0},
+        {"STR;D;Delta;RTCM 3;;{2};GPS;NET;DEU;49.9x;7,5;0;0", "D", "RTCM 3", "none", "", 2, 49.9, 7, 0, 0},
+        {"STR;E;Eps;RTCM 3;;-;GPS;NET;DEU;;;+-1;99999999999", "E", "RTCM 3", "none", "", 0, 0, 0, 0, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        G2DataNTRIPMountpoint m;
+        ASSERT_EQ(m.ParseSourcetableEntry(QString::fromLatin1(c.line), &first), 1);
+        EXPECT_EQ(m.m_Mountpoint, QLatin1String(c.mp));
+        EXPECT_EQ(m.m_Format, QLatin1String(c.format));
+        EXPECT_EQ(m.m_Compression, QLatin1String(c.compression));
+        EXPECT_EQ(m.m_Fee, QLatin1String(c.fee));
+        EXPECT_EQ(m.m_Carrier, c.carrier);
+        EXPECT_DOUBLE_EQ(m.m_Latitude, c.lat);
+        EXPECT_DOUBLE_EQ(m.m_Longitude, c.lon);
+        EXPECT_EQ(m.m_Nmea, c.nmea);
+        EXPECT_EQ(m.m_Solution, c.solution);
+        // The same line read alone gives the same record.
+        G2DataNTRIPMountpoint alone;
+        ASSERT_EQ(alone.ParseSourcetableEntry(QString::fromLatin1(c.line)), 1);
+        EXPECT_EQ(alone.m_Identifier, m.m_Identifier);
+        EXPECT_EQ(alone.m_Carrier, m.m_Carrier);
+        EXPECT_DOUBLE_EQ(alone.m_Latitude, m.m_Latitude);
+        EXPECT_EQ(alone.m_Solution, m.m_Solution);
+    }
+}

@@ -1,9 +1,17 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 
 #include "platform/codebase/DbfTable.h"
+#include <shapefil.h>
 #include "support/TestSupport.h"
 
 namespace {
@@ -195,4 +203,162 @@ TEST(DbfTable, GdalReadsOurTable)
     EXPECT_TRUE(out.contains("VALUE (Real) = 1.5")) << out.toStdString();
     EXPECT_TRUE(out.contains(QString::fromUtf8("NOTE (String) = é"))) << out.toStdString();
     EXPECT_FALSE(out.contains("NAME (String) = C")) << "a deleted record is not a feature";
+}
+
+// Numbers are written as the C library's "%W.Df" writes them in the "C"
+// locale: rounding of ties and of values just off them, negative zero, values
+// filling the field, and values too wide, which are cut and refused.
+TEST(DbfTable, NumbersAreWrittenAsPrintfWritesThem)
+{
+    struct Case { int width, decimals; double value; };
+    const Case cases[] = {
+        {20, 6, 0.0},           {20, 6, -0.0},          {20, 6, 0.0000005},        {20, 6, 0.0000015},
+        {20, 6, 2.675},         {20, 6, 0.1 + 0.2},     {20, 6, -9999.9999995},    {20, 6, 4000000.123456},
+        {20, 6, 1e12},          {20, 6, -1e12},         {20, 6, 1e13},             {20, 6, 5e-324},
+        {20, 6, 1e300},         {4, 0, 0.5},            {4, 0, 1.5},               {4, 0, 2.5},
+        {4, 0, -0.5},           {4, 0, 9999},           {4, 0, -999},              {4, 0, 10000},
+        {9, 0, 123456789},      {12, 3, 0.0005},        {12, 3, 0.0015},           {12, 3, 1234567.8915},
+    };
+    qvtest::TempFolder dir;
+    QList<CDbfTable::Field> layout;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        layout.append({QByteArray("V") + QByteArray::number(i), 'N', cases[i].width, cases[i].decimals});
+    }
+    const QString path = dir.file("n.dbf");
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, layout)) << t.LastError().toStdString();
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            char want[512];
+            std::snprintf(want, sizeof want, "%*.*f", cases[i].width, cases[i].decimals, cases[i].value);
+            EXPECT_EQ(t.WriteDouble(0, i, cases[i].value), std::strlen(want) <= size_t(cases[i].width)) << want;
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    qsizetype at = 1; // past the deletion mark
+    const qsizetype headerLength = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        char want[512];
+        std::snprintf(want, sizeof want, "%*.*f", cases[i].width, cases[i].decimals, cases[i].value);
+        const QByteArray field = bytes.mid(headerLength + at, cases[i].width);
+        EXPECT_EQ(field, QByteArray(want).left(cases[i].width)) << "case " << i;
+        at += cases[i].width;
+        if (std::strlen(want) <= size_t(cases[i].width)) {
+            EXPECT_EQ(t.ReadDouble(0, i), std::strtod(want, nullptr)) << "case " << i;
+        }
+    }
+}
+
+// Under a locale with a decimal comma the table still holds decimal points
+// (GIS readers and other locales read it), and tables that older versions
+// wrote with a decimal comma keep their fractions.
+TEST(DbfTable, NumbersIgnoreTheUserLocale)
+{
+    qvtest::TempFolder dir;
+    const QString locales = dir.file("locales");
+    QDir().mkpath(locales);
+    if (QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"}) != 0) {
+        GTEST_SKIP() << "localedef or the de_DE locale source is not installed";
+    }
+    const QString comma = dir.file("comma.dbf");
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(comma, fields()));
+        ASSERT_TRUE(t.WriteString(0, 0, "A") && t.WriteDouble(0, 1, 1.0));
+        ASSERT_TRUE(t.Close());
+        QFile f(comma);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype at = bytes.indexOf("       1.000");
+        ASSERT_GE(at, 0);
+        bytes.replace(at, 12, "    -2,375  ");
+        f.seek(0);
+        f.write(bytes);
+    }
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string keep = old ? old : "C";
+    qputenv("LOCPATH", QFile::encodeName(locales));
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    const QString path = makeTable(dir);
+    double oldValue = 0;
+    {
+        CDbfTable t;
+        if (t.Open(comma, true)) {
+            oldValue = t.ReadDouble(0, 1);
+        }
+    }
+    std::setlocale(LC_NUMERIC, keep.c_str());
+    if (oldLocPath.isNull()) {
+        qunsetenv("LOCPATH");
+    } else {
+        qputenv("LOCPATH", oldLocPath);
+    }
+    ASSERT_TRUE(german);
+    ASSERT_STREQ(probe, "1,5") << "the locale really has a decimal comma";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("       1.500")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("      -2.250"));
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    EXPECT_DOUBLE_EQ(t.ReadDouble(0, 1), 1.5);
+    EXPECT_DOUBLE_EQ(oldValue, -2.375);
+}
+
+// The readers take values straight from the record; they must read every
+// field as the library's own attribute readers do (padding at both ends,
+// a NUL ending the value, starred or blank numbers empty).
+TEST(DbfTable, ReadsFieldsAsTheLibraryReadsThem)
+{
+    const QByteArray texts[] = {"  ab    ", "        ", QByteArray("ab\0cd   ", 8), "\xc3\xa9      ", " x  y   ", "12345678"};
+    const QByteArray numbers[] = {"    1.50", "        ", "********", "   -0.25", "  *1.5  ", "1e3     ",
+                                  "  +2.5  ", "   .5   ", "  12abc ", "     inf", "-0      ", "99999.99"};
+    const int rows = int(std::max(std::size(texts), std::size(numbers)));
+    qvtest::TempFolder dir;
+    const QString path = dir.file("r.dbf");
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, {{"T", 'C', 8, 0}, {"N", 'N', 8, 2}}));
+        for (int r = 0; r < rows; ++r) {
+            ASSERT_TRUE(t.WriteString(r, 0, "x") && t.WriteDouble(r, 1, 0));
+        }
+        ASSERT_TRUE(t.Close());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype header = qsizetype(quint8(bytes[8])) | qsizetype(quint8(bytes[9])) << 8;
+    for (int r = 0; r < rows; ++r) {
+        const qsizetype at = header + r * 17 + 1;
+        bytes.replace(at, 8, texts[r % std::size(texts)]);
+        bytes.replace(at + 8, 8, numbers[r % std::size(numbers)]);
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    DBFHandle lib = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    ASSERT_NE(lib, nullptr);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true));
+    for (int r = 0; r < rows; ++r) {
+        for (int field : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "record " << r << " field " << field);
+            EXPECT_EQ(t.ReadString(r, field), QString::fromUtf8(DBFReadStringAttribute(lib, r, field)));
+            EXPECT_EQ(t.IsNull(r, field), bool(DBFIsAttributeNULL(lib, r, field)));
+            if (field == 1) {
+                EXPECT_EQ(t.ReadDouble(r, field), DBFReadDoubleAttribute(lib, r, field));
+            }
+        }
+    }
+    DBFClose(lib);
 }

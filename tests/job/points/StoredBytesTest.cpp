@@ -1,0 +1,176 @@
+// The point table a job writes, byte for byte: a table made from the same
+// points must equal the one kept in tests/data, whatever the writing path
+// (flushed per point or in bulk), and reads back to the same points.
+#include <QFile>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "job/points/db/CgPointDB.h"
+#include "job/points/db/JobPoint.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Row
+{
+    const char* name;
+    double north, east, elev; // NOVALUE for none
+    const char* desc;
+    const char* code;
+    int pntSurv, geometry, dtm, state, role, zone;
+    long stakeOrder;
+    const char* note;
+    bool fits; // false: a value too wide for its field, so the record is refused
+};
+
+// Values near the rounding of six decimals, negative zero, whole numbers at
+// the width of their fields, multi-byte text cut at the field's end.
+const Row kRows[] = {
+    {"1", 4000000.123456, 500000.654321, 101.25, "CP", "CP", 0, 0, 0, -1, 0, 0, 0, "", true},
+    {"2", -0.0000005, 0.0000015, -0.0, "Kerb", "KB", 3, 1, 1, 0, 2, 33, 7, "left side", true},
+    {"B7", 1e12, -1e11, NOVALUE, "Stra\u00dfe \u6e2c", "TREE", 0, 2, 0, 1, 1, 999999, 123456789, "", true},
+    {"4", NOVALUE, NOVALUE, 5.0, "", "", 9999, 0, 0, -1, 0, 0, 0, "no plan position", true},
+    {"5", 0.1 + 0.2, 2.675, 1.0000005, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                                        "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                                        "\u00e9\u00e9\u00e9x",
+     "", 0, 0, 0, -1, 0, 0, -42, "", true},
+    {"6", 123456789012345.0, 1.0, 1.0, "too wide", "", 0, 0, 0, -1, 0, 0, 0, "", false},
+    {"7", 0.5, 1.5, 2.5, "", "", 0, 0, 0, -1, 0, 0, 0, "", true},
+};
+
+void fill(JobPoint& p, const Row& r)
+{
+    p.setName(QString::fromUtf8(r.name));
+    if (r.north != NOVALUE) {
+        p.setNorthing(r.north);
+        p.setEasting(r.east);
+    }
+    if (r.elev != NOVALUE) {
+        p.setElevation(r.elev);
+    }
+    if (*r.desc) {
+        p.setDesc(QString::fromUtf8(r.desc));
+    }
+    if (*r.code) {
+        p.setCode(QString::fromUtf8(r.code));
+    }
+    if (r.pntSurv) {
+        p.setPntSurv(r.pntSurv);
+    }
+    p.SetGeometry(r.geometry);
+    p.SetDtmAttribute(r.dtm);
+    if (r.state >= 0) {
+        p.setState(r.state);
+    }
+    if (r.role) {
+        p.setRole(r.role);
+    }
+    if (r.zone) {
+        p.setZoneNumber(r.zone);
+    }
+    p.SetStakeOrder(r.stakeOrder);
+    p.SetNote(QString::fromUtf8(r.note));
+    p.setTimeStamp(QStringLiteral("2026-03-04T05:06:07"));
+}
+
+// Every row added, then "2" rewritten with other values and "4" deleted.
+void writeTable(const QString& path, int flush)
+{
+    CCgPointDB db;
+    ASSERT_EQ(db.DBCreate(path), 1) << db.ErrorText().toStdString();
+    db.DBClose();
+    int status = -1;
+    QString error;
+    ASSERT_EQ(db.DBOpen(path, status, error), 1) << error.toStdString();
+    for (const Row& r : kRows) {
+        JobPoint p;
+        fill(p, r);
+        EXPECT_EQ(db.RecAdd(&p, flush), r.fits ? 1 : 0) << r.name;
+    }
+    JobPoint moved;
+    fill(moved, kRows[1]);
+    moved.setNorthing(-9999.999999);
+    moved.resetValue_Elevation();
+    moved.SetNote(QStringLiteral("moved"));
+    ASSERT_EQ(db.RecFind(QStringLiteral("2")), 1);
+    ASSERT_EQ(db.RecUpdate(&moved, flush), 1);
+    ASSERT_EQ(db.RecFind(QStringLiteral("4")), 1);
+    ASSERT_EQ(db.RecDel(), 1);
+    ASSERT_EQ(db.DBFlush(), 1);
+    db.DBClose();
+}
+
+} // namespace
+
+TEST(StoredPointTable, EqualsTheKeptTableByteForByte)
+{
+    const QByteArray kept = fileBytes(QStringLiteral(QV_TEST_DATA "/points/stored.dbf"));
+    ASSERT_FALSE(kept.isEmpty()) << "tests/data/points/stored.dbf is missing";
+    qvtest::TempFolder dir;
+    for (int flush : {1, 0}) {
+        SCOPED_TRACE(flush ? "flushed per point" : "in bulk");
+        const QString path = dir.file(QStringLiteral("job%1.dbf").arg(flush));
+        writeTable(path, flush);
+        const QByteArray made = fileBytes(path);
+        EXPECT_EQ(made.size(), kept.size());
+        const qsizetype common = std::min(made.size(), kept.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (made[i] != kept[i]) {
+                ADD_FAILURE() << "first difference at byte " << i;
+                break;
+            }
+        }
+    }
+}
+
+TEST(StoredPointTable, KeptTableReadsBackToThePoints)
+{
+    qvtest::TempFolder dir;
+    dir.write(QStringLiteral("job.dbf"), fileBytes(QStringLiteral(QV_TEST_DATA "/points/stored.dbf")));
+    CCgPointDB db;
+    int status = -1;
+    QString error;
+    ASSERT_EQ(db.DBOpen(dir.file(QStringLiteral("job.dbf")), status, error), 1) << error.toStdString();
+    QStringList names;
+    for (int more = db.RecFirst(); more; more = db.RecNext()) {
+        JobPoint p;
+        ASSERT_EQ(db.RecGet(&p), 1);
+        names << p.getName();
+        const Row* row = nullptr;
+        for (const Row& r : kRows) {
+            if (p.getName() == QString::fromUtf8(r.name)) {
+                row = &r;
+            }
+        }
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE(row->name);
+        const bool moved = p.getName() == QLatin1String("2");
+        if (row->north == NOVALUE) {
+            EXPECT_FALSE(p.hasValue_Northing());
+        } else {
+            EXPECT_NEAR(p.getNorthing(), moved ? -9999.999999 : row->north, 5e-7);
+            EXPECT_NEAR(p.getEasting(), row->east, 5e-7);
+        }
+        if (row->elev == NOVALUE || moved) {
+            EXPECT_FALSE(p.hasValue_Elevation());
+        } else {
+            EXPECT_NEAR(p.getElevation(), row->elev, 5e-7);
+        }
+        EXPECT_EQ(p.getCode(), QString::fromUtf8(row->code));
+        EXPECT_EQ(p.GetStakeOrder(), row->stakeOrder);
+        EXPECT_EQ(p.GetNote(), moved ? QStringLiteral("moved") : QString::fromUtf8(row->note));
+        EXPECT_EQ(p.getTimeStamp(), QStringLiteral("2026-03-04T05:06:07"));
+        EXPECT_EQ(p.getRoleValue(), row->role);
+        // Text is cut at a character boundary within the field's 64 bytes.
+        const QString desc = QString::fromUtf8(row->desc);
+        EXPECT_TRUE(desc.startsWith(p.getDesc())) << p.getDesc().toStdString();
+        EXPECT_LE(p.getDesc().toUtf8().size(), 64);
+    }
+    EXPECT_EQ(names, QStringList({"1", "2", "B7", "5", "7"})) << "the refused and the deleted records stay out";
+}

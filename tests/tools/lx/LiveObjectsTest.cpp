@@ -1,0 +1,68 @@
+// The registry of live design objects: every object made is found until it is
+// deleted, through the table's growth, its shrinking and removals from the
+// middle of runs of neighbours, and from other threads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tools/lx/LXObject.h"
+#include "tools/lx/LiveObjects.h"
+
+TEST(LiveObjects, EveryObjectIsFoundUntilDeleted)
+{
+    EXPECT_FALSE(IsLiveObject(nullptr));
+    // Rounds of many objects side by side, removed in an order that breaks
+    // up their runs, so that entries must move back into the gaps.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int n = 20000 << round;
+        std::vector<std::unique_ptr<Object>> objects;
+        objects.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            objects.push_back(std::make_unique<Object>());
+        }
+        std::vector<const void*> gone;
+        gone.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            if (i % 3 == 1 || i % 7 == 0) {
+                gone.push_back(objects[size_t(i)].get());
+                objects[size_t(i)].reset();
+            }
+        }
+        int missing = 0;
+        for (const auto& o : objects) {
+            missing += o && !IsLiveObject(o.get());
+        }
+        EXPECT_EQ(missing, 0);
+        int found = 0;
+        for (const void* p : gone) {
+            found += IsLiveObject(p);
+        }
+        EXPECT_EQ(found, 0);
+        // Emptied: the table shrinks, and what is left must still be found.
+        Object keep;
+        objects.clear();
+        EXPECT_TRUE(IsLiveObject(&keep));
+    }
+}
+
+TEST(LiveObjects, ObjectsOfAnotherThreadAreSeen)
+{
+    std::vector<std::unique_ptr<Object>> made(5000);
+    std::thread worker([&] {
+        for (auto& o : made) {
+            o = std::make_unique<Object>();
+        }
+    });
+    worker.join();
+    int missing = 0;
+    for (const auto& o : made) {
+        missing += !IsLiveObject(o.get());
+    }
+    EXPECT_EQ(missing, 0);
+    const void* first = made.front().get();
+    std::thread([&] { made.front().reset(); }).join();
+    EXPECT_FALSE(IsLiveObject(first));
+}
