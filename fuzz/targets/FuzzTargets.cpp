@@ -40,6 +40,7 @@ const std::vector<Entry>& Targets()
         {"novatel3_replies", Novatel3Replies},
         {"nmea_sentences", NmeaSentences},
         {"ublox_frames", UbloxFrames},
+        {"tolvane_replies", TolvaneReplies},
     };
     return all;
 }

@@ -57,5 +57,6 @@ int NovatelReplies(const std::uint8_t* data, std::size_t size);
 int Novatel3Replies(const std::uint8_t* data, std::size_t size);
 int NmeaSentences(const std::uint8_t* data, std::size_t size);
 int UbloxFrames(const std::uint8_t* data, std::size_t size);
+int TolvaneReplies(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -76,6 +76,9 @@ const G2Tolvane2::Route G2Tolvane2::kRoutes[] = {
 
 G2Tolvane2::G2Tolvane2(CGPSConfig* config) : G2Base(config)
 {
+    // Raw chunks: the parser frames the sentences itself, binary RTM
+    // payloads included.
+    Port().SetFrameMode(1, 0);
     m_SupportedSystems = Model() == 0x80010008 ? (G2SysGps | G2SysGlonass)
                                                : (G2SysGps | G2SysGlonass | G2SysGalileo | G2SysBeidou);
 }
