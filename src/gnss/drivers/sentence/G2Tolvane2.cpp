@@ -41,7 +41,8 @@ bool ggaHead(const Fields& f) { return f.is(1, "$GNGGA") || f.is(1, "$GPGGA"); }
 
 constexpr char kRtm[] = "RTM", kTpv[] = "TPV", kPos[] = "POS", kSvp[] = "SVP", kRtd[] = "RTD", kRtp[] = "RTP",
                kRtk[] = "RTK", kMsg[] = "MSG", kBat[] = "BAT", kCfg[] = "CFG", kInf[] = "INF", kMst[] = "MST",
-               kDir[] = "DIR", kLog[] = "LOG", kRol[] = "ROL";
+               kDir[] = "DIR", kLog[] = "LOG", kRol[] = "ROL", kCtl[] = "CTL", kDcf[] = "DCF", kCnf[] = "CNF",
+               kDpm[] = "DPM", kPrt[] = "PRT", kDct[] = "DCT", kAnt[] = "ANT", kNet[] = "NET";
 
 } // namespace
 
@@ -64,10 +65,18 @@ const G2Tolvane2::Route G2Tolvane2::kRoutes[] = {
     {reply<kRtp>, &G2Tolvane2::onRtp},
     {ackRtp, &G2Tolvane2::onAckRtp},
     {reply<kRtk>, &G2Tolvane2::onRtk},
+    {reply<kCtl>, &G2Tolvane2::onCtl},
+    {reply<kDcf>, &G2Tolvane2::onDcf},
+    {reply<kCnf>, &G2Tolvane2::onCnf},
+    {reply<kDpm>, &G2Tolvane2::onDpm},
+    {reply<kPrt>, &G2Tolvane2::onPrt},
+    {reply<kDct>, &G2Tolvane2::onDct},
     {reply<kMsg>, &G2Tolvane2::onMsg},
+    {reply<kAnt>, &G2Tolvane2::onAnt},
     {reply<kBat>, &G2Tolvane2::onBat},
     {reply<kCfg>, &G2Tolvane2::onCfg},
     {reply<kInf>, &G2Tolvane2::onInf},
+    {reply<kNet>, &G2Tolvane2::onNet},
     {reply<kMst>, &G2Tolvane2::onMst},
     {reply<kDir>, &G2Tolvane2::onDir},
     {reply<kLog>, &G2Tolvane2::onLog},
@@ -693,4 +702,133 @@ void G2Tolvane2::onRol(const Fields& f, QByteArrayView, Outcome& o)
     if (active)
         m_LoggingActive = *active;
     o.answer(Answers::Data, QStringLiteral("ROL"), active ? 0 : 1);
+}
+
+void G2Tolvane2::onCtl(const Fields& f, QByteArrayView, Outcome& o)
+{
+    const bool antenna = f.integer(3) == 512;
+    if (antenna) {
+        if (auto v = f.integer(4)) {
+            m_RadioConfig.m_Pairs9[1][0] = *v;
+            m_RadioConfig.m_Pairs9[1][1] = 1;
+        }
+    }
+    o.answer(Answers::Data, QStringLiteral("CTL"), antenna ? 0 : o.verdict);
+}
+
+void G2Tolvane2::onDcf(const Fields& f, QByteArrayView, Outcome& o)
+{
+    bool all = true;
+    for (int i = 0; i < 7; ++i) {
+        if (auto v = f.integer(5 + i))
+            m_DialSettings[i] = *v;
+        else
+            all = false;
+    }
+    o.answer(Answers::Data, QStringLiteral("DCF"), all ? 0 : 1);
+}
+
+void G2Tolvane2::onCnf(const Fields& f, QByteArrayView, Outcome& o)
+{
+    const Opt<QString> name = f.text(3);
+    if (name) {
+        std::lock_guard<std::mutex> lock(m_TextLock);
+        m_ReceiverConfigName = *name;
+    }
+    o.answer(Answers::Data, QStringLiteral("CNF"), name ? 0 : o.verdict);
+}
+
+void G2Tolvane2::onDpm(const Fields& f, QByteArrayView, Outcome& o)
+{
+    const Opt<DpmReply> r = ReadDpm(f);
+    for (const DeviceEntry& e : r->devices) {
+        if (e.type == 1) {
+            G2DataRadioDeviceConfig d;
+            d.m_Name = e.name;
+            d.m_Int1 = e.type;
+            d.m_Ints[0] = e.id;
+            d.m_Ints[1] = 1;
+            d.m_Selected = e.id > 0 ? 1 : 0;
+            m_RadioConfig.AddDevice(d);
+        } else if (e.type == 2 || e.type == 17 || (e.type >= 19 && e.type <= 21)) {
+            G2DataMobileDeviceConfig d;
+            d.m_Name = e.name;
+            d.m_Int1 = e.type;
+            d.m_Ints[0] = e.id;
+            d.m_Ints[1] = 1;
+            d.m_Ints[2] = e.type == 17 ? 0 : 1;   // SIM card
+            d.m_Selected = e.id > 0 ? 1 : 0;
+            m_MobileConfig.AddDevice(d);
+        }
+    }
+    o.answer(Answers::Data, QStringLiteral("DPM"), r->countPresent ? 0 : 1);
+}
+
+void G2Tolvane2::onPrt(const Fields& f, QByteArrayView, Outcome& o)
+{
+    const Opt<int> code = f.integer(4);
+    const bool nmeaPort = f.integer(3) == 1 && code;
+    if (nmeaPort)
+        m_NmeaPortBaud = BaudBitFromCode(*code);
+    o.answer(Answers::Data, QStringLiteral("PRT"), nmeaPort ? 0 : 1);
+}
+
+void G2Tolvane2::onDct(const Fields& f, QByteArrayView, Outcome& o)
+{
+    int verdict = o.verdict;
+    if (const Opt<DctReply> r = ReadDct(f)) {
+        G2DataRadioConfig& rc = m_RadioConfig;
+        if (rc.GetChannelCount() > 0) {
+            rc.SelectChannel(r->channel);
+            verdict = 0;
+        } else if (rc.GetProtocolCount() > 0) {
+            verdict = 0;
+        } else {
+            const QList<int> numbers = RadioChannelNumbers(r->radio);
+            for (int n : numbers)
+                rc.AddChannel(n, QString::number(n), 0.0, 0);
+            if (numbers.isEmpty()) {
+                verdict = 1;
+            } else {
+                rc.SelectChannel(r->channel);
+                verdict = 0;
+            }
+        }
+    }
+    o.answer(Answers::Data, QStringLiteral("DCT"), verdict);
+}
+
+void G2Tolvane2::onAnt(const Fields& f, QByteArrayView, Outcome& o)
+{
+    if (f.count() != 14)
+        return;
+    bool all = true;
+    for (int i = 0; i < 4; ++i) {
+        if (auto v = f.number(6 + i))
+            m_AntennaOffsets[i] = *v;
+        else
+            all = false;
+    }
+    o.answer(Answers::Data, QStringLiteral("ANT"), all ? 0 : 1);
+}
+
+void G2Tolvane2::onNet(const Fields& f, QByteArrayView, Outcome& o)
+{
+    const Opt<int> kind = f.integer(3);
+    if (kind == 103) {
+        for (const QString& name : ReadNetNames(f)) {
+            if (m_Sourcetable.FindMountpoint(name))
+                continue;
+            G2DataNTRIPMountpoint m;
+            m.m_Mountpoint = name;
+            m_Sourcetable.AddMountpoint(m);
+        }
+    } else if (kind == 104) {
+        G2DataNTRIPMountpoint m;
+        if (m.ParseSourcetableEntry(*ReadNetEntry(f)) == 1 && m_Sourcetable.FindMountpoint(m.m_Mountpoint))
+            m_Sourcetable.UpdateMountpoint(m);
+    } else if (kind != 101) {
+        return;
+    }
+    o.answer(Answers::Data, QStringLiteral("NET"), 0);
 }

@@ -66,7 +66,11 @@ public:
     std::atomic<int> m_RadioTypeCode{0};
     std::atomic<int> m_RadioTypeValue{0};
     std::atomic<int> m_BubbleState{0};
+    std::atomic<int> m_NmeaPortBaud{8};
     int m_PermittedSystems = 0;
+    // Read by the set-up operations after their query was answered.
+    int m_DialSettings[7] = {};
+    double m_AntennaOffsets[4] = {};
     G2DataPosGeod m_BasePosition;
 
     // One value for the whole program: a late epoch also spoils the next
@@ -120,7 +124,15 @@ private:
     void onRtp(const tolvane::Fields&, QByteArrayView, Outcome&);
     void onAckRtp(const tolvane::Fields&, QByteArrayView, Outcome&);
     void onRtk(const tolvane::Fields&, QByteArrayView, Outcome&);
+    void onCtl(const tolvane::Fields&, QByteArrayView, Outcome&);
+    void onDcf(const tolvane::Fields&, QByteArrayView, Outcome&);
+    void onCnf(const tolvane::Fields&, QByteArrayView, Outcome&);
+    void onDpm(const tolvane::Fields&, QByteArrayView, Outcome&);
+    void onPrt(const tolvane::Fields&, QByteArrayView, Outcome&);
+    void onDct(const tolvane::Fields&, QByteArrayView, Outcome&);
     void onMsg(const tolvane::Fields&, QByteArrayView, Outcome&);
+    void onAnt(const tolvane::Fields&, QByteArrayView, Outcome&);
+    void onNet(const tolvane::Fields&, QByteArrayView, Outcome&);
     void onBat(const tolvane::Fields&, QByteArrayView, Outcome&);
     void onCfg(const tolvane::Fields&, QByteArrayView, Outcome&);
     void onInf(const tolvane::Fields&, QByteArrayView, Outcome&);

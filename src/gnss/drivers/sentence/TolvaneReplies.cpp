@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "gnss/core/G2DataNTRIP.h"
 #include "gnss/drivers/sentence/TolvaneSentence.h"
 
 namespace tolvane {
@@ -478,6 +479,89 @@ Opt<DirReply> ReadDir(const Fields& f)
         r.files.append({*name, size->toULongLong() / 1000, *time, *date});
     }
     return r;
+}
+
+Opt<DpmReply> ReadDpm(const Fields& f)
+{
+    if (!f.reply("DPM"))
+        return std::nullopt;
+    DpmReply r;
+    const Opt<int> n = f.integer(5);
+    r.countPresent = n.has_value();
+    for (int j = 0; n && j < *n && 6 + 3 * j <= f.count(); ++j) {
+        const Opt<int> id = f.integer(6 + 3 * j), type = f.integer(8 + 3 * j);
+        const Opt<QString> name = f.text(7 + 3 * j);
+        if (!id || !name || !type)
+            continue;
+        QString clean = *name;
+        clean.remove(u'|');
+        r.devices.append({*id, *type, clean});
+    }
+    return r;
+}
+
+Opt<DctReply> ReadDct(const Fields& f)
+{
+    if (!f.reply("DCT") || f.integer(5) != 1)
+        return std::nullopt;
+    const Opt<QString> radio = f.text(4);
+    const Opt<int> channel = f.integer(6);
+    if (!radio || !channel)
+        return std::nullopt;
+    return DctReply{*radio, *channel};
+}
+
+QList<int> RadioChannelNumbers(const QString& radio)
+{
+    struct Range
+    {
+        const char* name;
+        int first, last;
+    };
+    static const Range ranges[] = {
+        {"|Pac Crest PDL", 0, 15}, {"|Pac Crest ADL", 1, 32}, {"|Satel ", 0, 19}, {"|Microhard nL400", 0, 15}};
+    for (const Range& r : ranges) {
+        if (radio.contains(QLatin1String(r.name))) {
+            QList<int> out;
+            for (int c = r.first; c <= r.last; ++c)
+                out.append(c);
+            return out;
+        }
+    }
+    return {};
+}
+
+int BaudBitFromCode(int code)
+{
+    static const int bits[] = {16, 32, 64, 256, 512, 2048, 8192, 0x4000, 0x40000, 0x20000};
+    return code >= 1 && code <= 10 ? bits[code - 1] : 8;
+}
+
+QList<QString> ReadNetNames(const Fields& f)
+{
+    QList<QString> out;
+    if (!f.reply("NET") || f.integer(3) != 103)
+        return out;
+    const int n = f.integer(4).value_or(0);
+    for (int j = 0; j < n && 5 + j <= f.count(); ++j) {
+        const Opt<QString> name = f.text(5 + j);
+        // The names go back to the receiver inside sentences and into the
+        // profile: one that could end or split a sentence is not taken.
+        if (name && G2IsSafeMountpointName(*name))
+            out.append(*name);
+    }
+    return out;
+}
+
+Opt<QString> ReadNetEntry(const Fields& f)
+{
+    if (!f.reply("NET") || f.integer(3) != 104)
+        return std::nullopt;
+    QStringList parts{QStringLiteral("STR")};
+    // A separator inside a field would shift every field after it.
+    for (int n = 4; n <= 21; ++n)
+        parts.append(f.text(n).value_or(QString()).remove(u';'));
+    return parts.join(u';');
 }
 
 } // namespace tolvane

@@ -185,4 +185,36 @@ struct DirReply
 };
 Opt<DirReply> ReadDir(const Fields& f);
 
+struct DeviceEntry
+{
+    int id = 0, type = 0;
+    QString name;   // vertical bars removed
+};
+struct DpmReply
+{
+    bool countPresent = false;
+    QList<DeviceEntry> devices;   // complete triples only
+};
+Opt<DpmReply> ReadDpm(const Fields& f);
+
+// The radio channel report: field 5 must be 1, then the radio's name and
+// the channel number.
+struct DctReply
+{
+    QString radio;
+    int channel = 0;
+};
+Opt<DctReply> ReadDct(const Fields& f);
+// The channel numbers a receiver radio of that name offers; empty for a
+// radio we do not know.
+QList<int> RadioChannelNumbers(const QString& radio);
+
+// PRT baud code to the NMEA output dialog's baud-rate bit.
+int BaudBitFromCode(int code);
+
+// NET 103: the mountpoint names, those unsafe to send back dropped.
+QList<QString> ReadNetNames(const Fields& f);
+// NET 104: one source-table entry as an "STR;" line.
+Opt<QString> ReadNetEntry(const Fields& f);
+
 } // namespace tolvane

@@ -505,3 +505,96 @@ TEST_F(Tolvane2Replies, MessagesMemoryFilesAndLogging)
     d.say("$PTVQR,ROL,0,1");
     EXPECT_EQ(d.m_LoggingActive.load(), 1);
 }
+
+TEST_F(Tolvane2Replies, RadioChannelTablesByRadioName)
+{
+    struct Case
+    {
+        const char* name;
+        int channels, first, last;
+        int verdict;
+    };
+    for (const Case& c : {Case{"|Pac Crest PDL 450", 16, 0, 15, 0}, Case{"|Pac Crest ADL", 32, 1, 32, 0},
+                          Case{"|Satel Easy", 20, 0, 19, 0}, Case{"|Microhard nL400", 16, 0, 15, 0},
+                          Case{"Satel", 0, 0, 0, 1}, Case{"|Other", 0, 0, 0, 1}}) {
+        Tolvane d(&config);
+        d.pend("$PTVQQ,DCT,0,200");
+        int verdict = 2;
+        EXPECT_EQ(d.say(QByteArray("$PTVQR,DCT,0,") + c.name + ",1,5", &verdict), 1) << c.name;
+        EXPECT_EQ(verdict, c.verdict) << c.name;
+        ASSERT_EQ(d.m_RadioConfig.GetChannelCount(), c.channels) << c.name;
+        if (c.channels == 0)
+            continue;
+        EXPECT_EQ(d.m_RadioConfig.GetChannel(0)->m_Number, c.first) << c.name;
+        EXPECT_EQ(d.m_RadioConfig.GetChannel(c.channels - 1)->m_Name, QString::number(c.last)) << c.name;
+        EXPECT_EQ(d.m_RadioConfig.GetSelectedChannel(), 5) << c.name;
+        // The second report only selects.
+        d.say(QByteArray("$PTVQR,DCT,0,") + c.name + ",1,7");
+        EXPECT_EQ(d.m_RadioConfig.GetChannelCount(), c.channels) << c.name;
+        EXPECT_EQ(d.m_RadioConfig.GetSelectedChannel(), 7) << c.name;
+    }
+    // Not a channel report (field 5 not 1) and a missing channel: nothing.
+    Tolvane d(&config);
+    d.say("$PTVQR,DCT,0,|Satel Easy,0,5");
+    d.say("$PTVQR,DCT,0,|Satel Easy,1");
+    EXPECT_EQ(d.m_RadioConfig.GetChannelCount(), 0);
+}
+
+TEST_F(Tolvane2Replies, DevicePortAndNetworkReaders)
+{
+    Tolvane d(&config);
+    // Radio, modem with and without SIM, a skipped type, and a count larger
+    // than the triples present.
+    d.pend("$PTVQQ,DPM,0,200");
+    int verdict = 2;
+    EXPECT_EQ(d.say("$PTVQR,DPM,0,200,9,1,|Pac Crest ADL,1,0,Int Modem,2,3,|WiFi|,17,4,Other,5,6,Cut", &verdict), 1);
+    EXPECT_EQ(verdict, 0);
+    ASSERT_EQ(d.m_RadioConfig.GetDeviceCount(), 1);
+    EXPECT_EQ(d.m_RadioConfig.GetDevice(0)->m_Name, "Pac Crest ADL");
+    EXPECT_EQ(d.m_RadioConfig.GetDevice(0)->m_Selected, 1);
+    ASSERT_EQ(d.m_MobileConfig.GetDeviceCount(), 2);
+    EXPECT_EQ(d.m_MobileConfig.GetDevice(0)->m_Ints[2], 1);
+    EXPECT_EQ(d.m_MobileConfig.GetDevice(1)->m_Name, "WiFi");
+    EXPECT_EQ(d.m_MobileConfig.GetDevice(1)->m_Ints[2], 0);
+    EXPECT_EQ(d.say("$PTVQR,DPM,0,200", &verdict), 1);
+    EXPECT_EQ(verdict, 1);
+
+    struct Baud
+    {
+        int code, bit;
+    };
+    for (const Baud& b : {Baud{1, 16}, Baud{4, 256}, Baud{7, 8192}, Baud{8, 0x4000}, Baud{9, 0x40000},
+                          Baud{10, 0x20000}, Baud{11, 8}, Baud{0, 8}}) {
+        d.say("$PTVQR,PRT,1," + QByteArray::number(b.code));
+        EXPECT_EQ(d.m_NmeaPortBaud.load(), b.bit) << b.code;
+    }
+    d.say("$PTVQR,PRT,2,1");
+    EXPECT_EQ(d.m_NmeaPortBaud.load(), 8);   // another port: unchanged
+
+    d.pend("$PTVQQ,DCF,0,200");
+    EXPECT_EQ(d.say("$PTVQR,DCF,0,200,1,2,3,4,5,6,7", &verdict), 1);
+    EXPECT_EQ(verdict, 0);
+    EXPECT_EQ(d.m_DialSettings[6], 7);
+    EXPECT_EQ(d.say("$PTVQR,DCF,0,200,1,2,3", &verdict), 1);
+    EXPECT_EQ(verdict, 1);
+    d.say("$PTVQR,CNF,Survey 2");
+    EXPECT_EQ(d.ReceiverConfigName(), "Survey 2");
+    d.say("$PTVQR,ANT,0,0,0,1.5,0.0625,0.1,0.2,0,0,0,0");
+    EXPECT_DOUBLE_EQ(d.m_AntennaOffsets[1], 0.0625);
+    d.say("$PTVQR,CTL,512,1");
+    EXPECT_EQ(d.m_RadioConfig.m_Pairs9[1][0], 1);
+
+    // Mountpoint names: a count beyond the names, a repeat and a name that
+    // would split a sentence sent back.
+    d.say("$PTVQR,NET,103,6,MOUNT1,MOUNT2,MOUNT1,BAD NAME");
+    ASSERT_EQ(d.m_Sourcetable.GetCount(), 2);
+    d.say("$PTVQR,NET,104,MOUNT2,Town,RTCM 3.2,1004(1),2,GPS+GLO,NET,DEU,48.12,11.52,1,1,gen,none,B,N,9600,x;y");
+    const G2DataNTRIPMountpoint* m = d.m_Sourcetable.FindMountpoint(QStringLiteral("MOUNT2"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_Identifier, "Town");
+    EXPECT_DOUBLE_EQ(m->m_Latitude, 48.12);
+    EXPECT_EQ(m->m_Nmea, 1);
+    EXPECT_EQ(m->m_Misc, "xy");
+    d.say("$PTVQR,NET,104,NOSUCH,Elsewhere");
+    EXPECT_EQ(d.m_Sourcetable.GetCount(), 2);
+}
