@@ -13,6 +13,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/drivers/sentence/G2Tolvane2.h"
+#include "TolvaneTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -20,12 +21,7 @@ namespace {
 constexpr std::uint32_t kTiltModel = 0x101000;
 constexpr std::uint32_t kVectorModel = 0x100100;   // two batteries, no tilt
 
-QByteArray sentence(const QByteArray& body)
-{
-    QByteArray s = body;
-    G2BaseHelpers::AppendNmeaChecksum(s);
-    return s;
-}
+using tolvanetest::sentence;
 
 class Tolvane : public G2Tolvane2
 {

@@ -25,18 +25,14 @@
 #include "gnss/drivers/sentence/TolvaneSentence.h"
 #include "platform/io/SerialPort.h"
 #include "support/ScriptedReceiver.h"
+#include "TolvaneTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 constexpr int kPort = 81;
 
-QByteArray sentence(const QByteArray& body)
-{
-    QByteArray s = body;
-    G2BaseHelpers::AppendNmeaChecksum(s);
-    return s;
-}
+using tolvanetest::sentence;
 
 QByteArray tpv(int latency)
 {

@@ -8,18 +8,14 @@
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Data.h"
 #include "gnss/drivers/sentence/TolvaneSentence.h"
+#include "TolvaneTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace tolvane;
 
 namespace {
 
-QByteArray sentence(const QByteArray& body)
-{
-    QByteArray s = body;
-    G2BaseHelpers::AppendNmeaChecksum(s);
-    return s;
-}
+using tolvanetest::sentence;
 
 QList<QByteArray> feedAll(Assembler& a, const QList<QByteArray>& chunks)
 {
