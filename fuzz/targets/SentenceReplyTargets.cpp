@@ -37,9 +37,9 @@ int TolvaneReplies(const std::uint8_t* data, std::size_t size)
     TolvaneDriver d(&config);
     d.SetLastCommand(command.constData(), int(command.size()));
     for (qsizetype at = 0; at < stream.size(); at += qsizetype(chunk)) {
-        const QByteArray piece = stream.mid(at, qsizetype(chunk));
+        const QByteArray slice = stream.mid(at, qsizetype(chunk));
         int verdict = 2;
-        d.ProcessReceivedData(piece.constData(), int(piece.size()), &verdict);
+        d.ProcessReceivedData(slice.constData(), int(slice.size()), &verdict);
     }
     return 0;
 }
