@@ -46,6 +46,7 @@ const std::vector<Entry>& Targets()
         {"sdk_satellite_view", SdkSatelliteView},
         {"sdk_mountpoints", SdkMountpoints},
         {"ts_replies", TotalStationReplies},
+        {"tolvane_replies", TolvaneReplies},
     };
     return all;
 }

@@ -63,5 +63,6 @@ int SdkFrames(const std::uint8_t* data, std::size_t size);
 int SdkSatelliteView(const std::uint8_t* data, std::size_t size);
 int SdkMountpoints(const std::uint8_t* data, std::size_t size);
 int TotalStationReplies(const std::uint8_t* data, std::size_t size);
+int TolvaneReplies(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -41,6 +41,7 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
+#include "gnss/drivers/sentence/SentenceDrivers.h"
 #include "gnss/config/pages/GnssConfigServices.h"
 #include "job/RawGnssNotes.h"
 #include "app/QuorvexDoc.h"
@@ -536,6 +537,7 @@ void InstallProgramHosts(CQuorvexApp* app)
             g2->GetConfig().LogToleranceNotes(raw);
     };
     G2RegisterBinaryLogDrivers();
+    G2RegisterSentenceDrivers();
     InstallGnssStoreHost(app);
     InstallTraverseHost(app);
     InstallGnssTaskHost(app);

@@ -71,6 +71,7 @@ void G2DataPosition::Reset(int keepSensorGroup)
     ClearBaseline();
     m_Time = G2DateTime::GpsEpoch();
     m_TimeBase = 0;
+    m_Flags = 0;
     if (keepSensorGroup == 0)
         ResetSensorGroup();
 }
@@ -95,6 +96,7 @@ void G2DataPosition::CopyFrom(const G2DataPosition& src, int keepSensorGroup)
         m_BaselineMatrix[i] = src.m_BaselineMatrix[i];
     m_Time = src.m_Time;
     m_TimeBase = src.m_TimeBase;
+    m_Flags = src.m_Flags;
     if (keepSensorGroup == 0) {
         // The receiver's own tip position belongs to the epoch it came with.
         m_TiltX = src.m_TiltX;

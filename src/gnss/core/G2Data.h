@@ -101,6 +101,9 @@ public:
     double m_BaselineMatrix[9] = {};
     G2DateTime m_Time = G2DateTime::GpsEpoch();
     int m_TimeBase = 0;   // 0 none, 1 UTC, 2 GPS
+    // Receiver status bits of the epoch; 4: the receiver's tilt sensor is
+    // not ready, its tilt is not to be used.
+    int m_Flags = 0;
 
     // 14 to 28: the sensor group
     double m_TiltX = 0;

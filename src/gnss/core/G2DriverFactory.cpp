@@ -173,8 +173,9 @@ const Row kRows[] = {
 // family are not built.
 // pending: the command key-value family (G2Pirella, G2Pirella2, G2Javad,
 // G2KQGEO) is not built.
-// pending: the proprietary-sentence family (G2Tolvane, G2Tolvane2, G2Thales,
-// G2Marvane, G2Pyrlo) is not built.
+// G2Tolvane2 is registered by the proprietary-sentence family.
+// pending: G2Tolvane, G2Thales, G2Marvane and G2Pyrlo of the
+// proprietary-sentence family are not built.
 // pending: the further protocol families (G2TBD900, G2Nethra, G2Hemisphere,
 // G2Hemisphere2, G2Pellago, G2Pellago2) are not built.
 struct Registry

@@ -8,6 +8,11 @@ QString englishText(int id)
 {
     switch (id) {
     case 15141: return QStringLiteral("Start raw data logging on the receiver?");
+    case 15192: return QStringLiteral("Correction Link");
+    case 15604: return QStringLiteral("The rover link is established.");
+    case 15605: return QStringLiteral("The rover link is interrupted.");
+    case 15614: return QStringLiteral("The receiver reported: %1");
+    case 15615: return QStringLiteral("The receiver module reported: %1");
     case 15455: return QStringLiteral("Do not ask again");
     case 15598: return QStringLiteral("The port for the correction data could not be opened.");
     case 15606: return QStringLiteral("GNSS Position");
@@ -30,6 +35,7 @@ QString englishText(int id)
     case 16552: return QStringLiteral("Sending");
     case 26418: return QStringLiteral("GNSS Connection");
     case 26419: return QStringLiteral("Set up the reference receiver on a known or an automatic position.");
+    case 26821: return QStringLiteral("Not available");
     case 26429: return QStringLiteral("Coordinate Systems");
     case 26444: return QStringLiteral("Autonomous");
     case 26446: return QStringLiteral("The position lies outside the useful range of the job's coordinate system.");
