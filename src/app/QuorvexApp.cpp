@@ -30,6 +30,7 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/resources/ResourceModule.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/NamedObjects.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinBase.h"
@@ -223,6 +224,8 @@ BOOL CQuorvexApp::InitInstance()
     }
 
     SetRunningStatus(1);
+    // Only this instance saves here, so any temporary is a killed save's.
+    qvfile::RemoveSaveLeftovers(ProgramFolder);
 
     // The instrument-mounted builds offer fewer receiver models.
     G2SetOnboardCatalogue(BuildProfile::IsOnboard());

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
@@ -188,12 +187,8 @@ bool CopyReplacing(const QString& from, const QString& to)
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(in.readAll()) < 0 || in.error() != QFile::NoError)
-        return false;
-    return out.commit();
+    const QByteArray bytes = in.readAll();
+    return in.error() == QFile::NoError && qvfile::WriteFileAtomically(to, bytes);
 }
 
 } // namespace
@@ -336,6 +331,8 @@ bool CQuorvexDoc::LoadProjectIni(int pass)
     parts.grid = &Grid();
     parts.layers = &m_layers;
     parts.groupCodes = GetGroupCodeEngine();
+    if (pass == 0)
+        qvfile::RemoveSaveLeftovers(m_files.GetProjectFile(1));
     ProjectIniError error;
     if (ProjectIni::Load(pass, parts, &error))
         return true;
@@ -528,11 +525,9 @@ void CQuorvexDoc::PrepareAutomapLibrary()
     if (m_files.GetUseTemplateFlag() == 1 && !library.isEmpty() && !templ.isEmpty() && templ != library)
         copied = CopyReplacing(templ, library);
     if (!copied && !library.isEmpty() && !QFileInfo::exists(library)) {
-        QSaveFile f(library);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(AutomapHeader);
-            f.commit();
-        }
+        QString why;
+        if (!qvfile::WriteFileAtomically(library, QByteArray(AutomapHeader), &why))
+            qWarning("automap library %s not made: %s", qPrintable(library), qPrintable(why));
     }
     if (CQuorvexApp* app = QVGetApp()) {
         app->SetDefaultAutomap(templ);
