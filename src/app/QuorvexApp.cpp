@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QThread>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPalette>
@@ -31,6 +32,7 @@
 #include "platform/mfc/Dialog.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/AtomicFile.h"
+#include "ui/dialogs/Prompt.h"
 #include "platform/win/NamedObjects.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinBase.h"
@@ -99,6 +101,20 @@ CQuorvexApp::CQuorvexApp()
     m_pHoopsAccess = new CHoopsAccess(m_pModel);
     m_pMenuApp = new CMenuApp();
     m_pRawFile = new CTDSRaw();
+    m_pRawFile->SetWriteFailureNotice([this](const QString& path, const QString& why) {
+        auto tell = [this, path, why] {
+            CPrompt(GetProductTitle())
+                .ShowMessage(QStringLiteral("The raw file %1 could not be written: %2.\r\n\r\nObservations and points "
+                                            "are not recorded in it until this is mended.")
+                                 .arg(path, why));
+        };
+        // Records are also written by the receiver's threads; the message
+        // belongs to the screen's.
+        if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), tell, Qt::QueuedConnection);
+        else
+            tell();
+    });
 }
 
 CQuorvexApp::~CQuorvexApp()
