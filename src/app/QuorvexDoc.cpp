@@ -5,6 +5,7 @@
 #include "app/View3DSettingsDlg.h"
 #include "measure/CoordAvCollectionManager.h"
 #include "app/SurfaceMgrDlg.h"
+#include "platform/mfc/App.h"
 #include "platform/surface/TwSurface.h"
 
 #include "design/AlignmentQV.h"
@@ -399,6 +400,8 @@ BOOL CQuorvexDoc::OnOpenDocument(const QString& path)
 {
     if (path.isEmpty())
         return FALSE;
+    // A power-off while the open's own messages show ends after the open.
+    AfxBusySection busy;
     m_files.SetProjectFile(path);
     bool ok = LoadProjectIni(0);
     if (ok) {
