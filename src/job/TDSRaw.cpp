@@ -503,8 +503,9 @@ int CTDSRaw::Open(int append)
 void CTDSRaw::Close()
 {
     if (m_file) {
-        const bool ok = m_file->Close();
-        WriteOutcome(ok, m_file->error);
+        // Records collected in a batch meet the disk here.
+        if (!m_file->Close())
+            WriteOutcome(false, m_file->error);
         m_file.reset();
     }
     m_readBuf.clear();
@@ -513,8 +514,8 @@ void CTDSRaw::Close()
 void CTDSRaw::SetFlushEachWrite(int flag)
 {
     m_flushEachWrite = flag ? 1 : 0;
-    if (m_flushEachWrite && m_file)
-        WriteOutcome(m_file->Sync(), m_file->error);
+    if (m_flushEachWrite && m_file && !m_file->Sync())
+        WriteOutcome(false, m_file->error);
 }
 
 // An old 8-bit file becomes UTF-8 with its mark. The file is moved aside
