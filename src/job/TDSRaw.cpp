@@ -590,6 +590,8 @@ int CTDSRaw::WriteLine(const char* format, ...)
 int CTDSRaw::WriteRecordText(const QString& record)
 {
     const bool opened = !IsOpen();
+    if (opened && m_path.isEmpty())
+        return 0; // no job, no raw file: nothing is lost
     if (opened && !Open(1)) {
         const int err = errno;
         return WriteOutcome(false, QString::fromLocal8Bit(std::strerror(err ? err : EIO)));

@@ -245,6 +245,11 @@ int CDlgEditPnts::CheckPointId()
         ShowMessage(CLoadStr(TextEmptyId));
         return 0;
     }
+    // Said in its own words before the general name check, which refuses it too.
+    if (id.front() == QLatin1Char(' ') || id.back() == QLatin1Char(' ')) {
+        ShowMessage(CLoadStr(TextIdBlanks));
+        return 0;
+    }
     if (!points || !points->ValidatePointName(id)) {
         QString message, name, third;
         int code = 0;
@@ -266,10 +271,6 @@ int CDlgEditPnts::CheckPointId()
     const CSvPntsHost& rules = pointStoreHost();
     if (m_bNewPoint && !points->IsNameInRange(id, rules.PointIdRangeMin(), rules.PointIdRangeMax())) {
         ShowMessage(CLoadStr(TextIdOutOfRange).arg(id, rules.PointIdRangeMin(), rules.PointIdRangeMax()));
-        return 0;
-    }
-    if (id.front() == QLatin1Char(' ') || id.back() == QLatin1Char(' ')) {
-        ShowMessage(CLoadStr(TextIdBlanks));
         return 0;
     }
     if (!m_bNewPoint)

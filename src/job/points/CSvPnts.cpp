@@ -516,6 +516,11 @@ int CSvPnts::CheckNewPointName(QString& name, int* overwrite, int showMessages)
         show(PointText(21266));
         return 0;
     }
+    // Said in its own words before the general name check, which refuses it too.
+    if (name.front() == QLatin1Char(' ') || name.back() == QLatin1Char(' ')) {
+        show(PointText(21270));
+        return 0;
+    }
     if (!ValidatePointName(name)) {
         QString message, quoted, third;
         if (FormatNameError(message, quoted, third)) {
@@ -530,10 +535,6 @@ int CSvPnts::CheckNewPointName(QString& name, int* overwrite, int showMessages)
     const QString hi = host.PointIdRangeMax();
     if (!IsNameInRange(name, lo, hi)) {
         show(PointText(21268).arg(name, lo, hi));
-        return 0;
-    }
-    if (name.front() == QLatin1Char(' ') || name.back() == QLatin1Char(' ')) {
-        show(PointText(21270));
         return 0;
     }
     if (PointExists(name, NameMapPointRule)) {
