@@ -47,6 +47,25 @@ bool storeAll(const QString& path)
     return g->SetAutoFlush(1) == 1 && g->GetPointCount() == kPoints;
 }
 
+// Points stored one at a time, as the store screens do: each store writes
+// its record and syncs the table to the disk.
+void BM_StoreOneBySynced(benchmark::State& state)
+{
+    const QString path = folder().filePath("synced.dbf");
+    QFile::remove(path);
+    CSvPnts store;
+    auto* g = new CgPointsQV;
+    store.SetPointGroup(g);
+    g->OpenDatabase(path);
+    int i = 0;
+    for (auto _ : state) {
+        Pnt p(QString::number(++i), 500000.0 + i, 4000000.0 + i, 100.0, QStringLiteral("TOPO"));
+        store.AddPoint(&p, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1);
+    }
+    state.counters["stores/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StoreOneBySynced)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
+
 // A job read from its file.
 CgPointsQV* loaded()
 {

@@ -136,8 +136,7 @@ void CQuorvexApp::askSetupOnOccupiedPoint(int step, bool askFirst)
             setBarMode(47);
         return;
     }
-    if (CTDSRaw* raw = GetRawFile())
-        raw->WriteSPRecord(point);
+    CDlgEditPnts::WriteStoredPointRecord(GetRawFile(), points, point, dlg.IsOverwriteConfirmed(), GetMainFrame());
     SaveSettings();
     if (askFirst && CPrompt(title).AskYesNo(CLoadStr(21989), 1) != 1)
         return;

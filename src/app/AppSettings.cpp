@@ -275,7 +275,7 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         SaveSettings(path);
         return;
     }
-    if (config_loadAllGroups() != 1) {
+    if (config_openedFileIsEmpty() == 1 || config_loadAllGroups() != 1) {
         config_freeAll();
         config_closeFile();
         ReportDamagedSettings(path);
@@ -856,13 +856,17 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
             if (config_hasItem(group, key) == 0 && !leftOutOnPurpose(group, key))
                 config_setItemValue(group, key, value);
     const bool written = config_openIniFileForWrite() == 1 && config_wrtAllGroupsToIniFile() == 1;
+    const QString why = config_lastError();
     config_freeAll();
     config_closeFile();
     if (!written && report) {
         CPrompt prompt(GetProductTitle());
-        prompt.ShowMessage(QStringLiteral("The settings file %1 could not be written. The file on disk is unchanged; "
-                                          "your settings are kept for the next save.")
-                               .arg(path));
+        QString text = QStringLiteral("The settings file %1 could not be written. The file on disk is unchanged; "
+                                      "your settings are kept for the next save.")
+                           .arg(path);
+        if (!why.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + why;
+        prompt.ShowMessage(text);
     }
     return written ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QThread>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPalette>
@@ -37,6 +38,8 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/resources/ResourceModule.h"
+#include "platform/win/AtomicFile.h"
+#include "ui/dialogs/Prompt.h"
 #include "platform/win/NamedObjects.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinBase.h"
@@ -113,6 +116,20 @@ CQuorvexApp::CQuorvexApp()
     InstallSetupBarsHost(this);
     InstallMapBarsHost(this);
     InstallStakeBarApp(this);
+    m_pRawFile->SetWriteFailureNotice([this](const QString& path, const QString& why) {
+        auto tell = [this, path, why] {
+            CPrompt(GetProductTitle())
+                .ShowMessage(QStringLiteral("The raw file %1 could not be written: %2.\r\n\r\nObservations and points "
+                                            "are not recorded in it until this is mended.")
+                                 .arg(path, why));
+        };
+        // Records are also written by the receiver's threads; the message
+        // belongs to the screen's.
+        if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), tell, Qt::QueuedConnection);
+        else
+            tell();
+    });
 }
 
 CQuorvexApp::~CQuorvexApp()
@@ -246,6 +263,8 @@ BOOL CQuorvexApp::InitInstance()
     }
 
     SetRunningStatus(1);
+    // Only this instance saves here, so any temporary is a killed save's.
+    qvfile::RemoveSaveLeftovers(ProgramFolder);
 
     // The instrument-mounted builds offer fewer receiver models.
     G2SetOnboardCatalogue(BuildProfile::IsOnboard());

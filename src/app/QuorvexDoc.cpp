@@ -5,6 +5,7 @@
 #include "view/toolbars/View3DSettingsDlg.h"
 #include "measure/CoordAvCollectionManager.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
+#include "platform/mfc/App.h"
 #include "platform/surface/TwSurface.h"
 
 #include "design/AlignmentQV.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
@@ -188,12 +188,8 @@ bool CopyReplacing(const QString& from, const QString& to)
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(in.readAll()) < 0 || in.error() != QFile::NoError)
-        return false;
-    return out.commit();
+    const QByteArray bytes = in.readAll();
+    return in.error() == QFile::NoError && qvfile::WriteFileAtomically(to, bytes);
 }
 
 } // namespace
@@ -336,6 +332,8 @@ bool CQuorvexDoc::LoadProjectIni(int pass)
     parts.grid = &Grid();
     parts.layers = &m_layers;
     parts.groupCodes = GetGroupCodeEngine();
+    if (pass == 0)
+        qvfile::RemoveSaveLeftovers(m_files.GetProjectFile(1));
     ProjectIniError error;
     if (ProjectIni::Load(pass, parts, &error))
         return true;
@@ -402,6 +400,8 @@ BOOL CQuorvexDoc::OnOpenDocument(const QString& path)
 {
     if (path.isEmpty())
         return FALSE;
+    // A power-off while the open's own messages show ends after the open.
+    AfxBusySection busy;
     m_files.SetProjectFile(path);
     bool ok = LoadProjectIni(0);
     if (ok) {
@@ -528,11 +528,9 @@ void CQuorvexDoc::PrepareAutomapLibrary()
     if (m_files.GetUseTemplateFlag() == 1 && !library.isEmpty() && !templ.isEmpty() && templ != library)
         copied = CopyReplacing(templ, library);
     if (!copied && !library.isEmpty() && !QFileInfo::exists(library)) {
-        QSaveFile f(library);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(AutomapHeader);
-            f.commit();
-        }
+        QString why;
+        if (!qvfile::WriteFileAtomically(library, QByteArray(AutomapHeader), &why))
+            qWarning("automap library %s not made: %s", qPrintable(library), qPrintable(why));
     }
     if (CQuorvexApp* app = QVGetApp()) {
         app->SetDefaultAutomap(templ);

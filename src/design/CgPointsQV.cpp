@@ -164,6 +164,12 @@ bool CgPointsQV::IsNameSafeForFiles(const QString& name)
     return true;
 }
 
+bool CgPointsQV::IsNameStorable(const QString& name)
+{
+    return !name.isEmpty() && IsNameSafeForFiles(name) && name.front() != QLatin1Char(' ')
+           && name.back() != QLatin1Char(' ') && !name.contains(QLatin1Char(','));
+}
+
 QString CgPointsQV::GetTimeStamp()
 {
     // The local time costs a reading of the time zone; a stamp has whole
@@ -386,7 +392,7 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
             indexReposition(point);
         }
     } else if (!noNewRecords) {
-        if (!IsNameSafeForFiles(point->getName()) || point->getName().isEmpty()) {
+        if (!IsNameStorable(point->getName())) {
             return 0;
         }
         point->setTimeStamp(GetTimeStamp());

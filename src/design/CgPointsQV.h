@@ -136,6 +136,10 @@ public:
     // Whether a point name may be stored: it must not be able to name a file
     // outside the project folder when used as part of a file name.
     static bool IsNameSafeForFiles(const QString& name);
+    // A name the table and the raw file both keep as it is: safe for files,
+    // no blank at either end (the table drops trailing ones), no comma (the
+    // raw file's separator).
+    static bool IsNameStorable(const QString& name);
 
     // One column of the point grid: signed database field (negative for the
     // computed station, offset and profile columns, 0 for a field this

@@ -51,6 +51,8 @@ public:
     }
     bool IsOpen() const { return m_fd >= 0; }
 
+    // False when this record, or one collected before it, did not reach the
+    // file; the reason stays in error until the next successful flush.
     bool Write(const QByteArray& bytes)
     {
         m_pending.append(bytes);
@@ -58,24 +60,52 @@ public:
             return Flush();
         return m_ok;
     }
+    // Writes what was collected. A write cut short (a full disk) is taken back
+    // to the last whole record, so a later append never joins a torn one.
     bool Flush()
     {
+        const bool earlier = m_ok;
+        m_ok = true;
+        if (m_fd < 0 || m_pending.isEmpty()) {
+            m_pending.clear();
+            return earlier;
+        }
+        struct stat st {};
+        const off_t start = ::fstat(m_fd, &st) == 0 ? st.st_size : -1;
         const char* p = m_pending.constData();
         qsizetype left = m_pending.size();
-        while (left > 0 && m_fd >= 0) {
+        while (left > 0) {
             const ssize_t n = ::write(m_fd, p, static_cast<size_t>(left));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                m_ok = false;
-                break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                fail(n < 0 ? errno : EIO);
+                if (start >= 0 && left != m_pending.size() && ::ftruncate(m_fd, start) != 0)
+                    fail(errno);
+                m_pending.clear();
+                tornTail = EndsInTornLine();
+                return false;
             }
             p += n;
             left -= n;
         }
         m_pending.clear();
-        return m_ok;
+        return earlier && m_ok;
     }
+    // Flushes and asks the system to put the bytes on the disk: a store is
+    // not done while its records sit in the page cache.
+    bool Sync()
+    {
+        const bool flushed = Flush();
+        if (m_fd >= 0 && ::fdatasync(m_fd) != 0) {
+            fail(errno);
+            m_ok = true;
+            return false;
+        }
+        return flushed;
+    }
+    QString error;
+
     qint64 Size()
     {
         Flush();
@@ -106,16 +136,44 @@ public:
     {
         if (m_fd < 0)
             return true;
-        Flush();
-        const bool ok = ::close(m_fd) == 0 && m_ok;
+        bool ok = Flush();
+        if (::close(m_fd) != 0) {
+            fail(errno);
+            ok = false;
+        }
         m_fd = -1;
         return ok;
     }
 
+    // Whether the text ends in a line without its line end (a mark alone is
+    // no line).
+    bool EndsInTornLine()
+    {
+        if (encoding != CTDSRaw::EncAnsi && encoding != CTDSRaw::EncUtf8 && encoding != CTDSRaw::EncUtf16)
+            return false;
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+            return false;
+        const bool wide = encoding == CTDSRaw::EncUtf16;
+        const qint64 mark = encoding == CTDSRaw::EncUtf8 ? 3 : wide ? 2 : 0;
+        const qint64 unit = wide ? 2 : 1;
+        char tail[2] = {'\n', 0};
+        if (st.st_size <= mark || ::pread(m_fd, tail, size_t(unit), st.st_size - unit) != unit)
+            return false;
+        return !(tail[0] == '\n' && (!wide || tail[1] == 0));
+    }
+
     // Text encoding of the records written through this handle.
     int encoding = CTDSRaw::EncAnsi;
+    // The file ends in a line without its line end.
+    bool tornTail = false;
 
 private:
+    void fail(int err)
+    {
+        m_ok = false;
+        error = QString::fromLocal8Bit(std::strerror(err));
+    }
     int m_fd = -1;
     QByteArray m_pending;
     bool m_ok = true;
@@ -466,7 +524,11 @@ int CTDSRaw::Open(int append)
                 ccs = bom;
         }
         file->encoding = ccs;
-        file->Flush();
+        // A last record cut off without its line end must stand alone: the
+        // first record written is put on a line of its own.
+        file->tornTail = append == 1 && file->EndsInTornLine();
+        if (!file->Flush())
+            return 0;
     }
     m_file = std::move(file);
     m_readFileSize = -1;
@@ -479,7 +541,9 @@ int CTDSRaw::Open(int append)
 void CTDSRaw::Close()
 {
     if (m_file) {
-        m_file->Close();
+        // Records collected in a batch meet the disk here.
+        if (!m_file->Close())
+            WriteOutcome(false, m_file->error);
         m_file.reset();
     }
     m_readBuf.clear();
@@ -488,8 +552,8 @@ void CTDSRaw::Close()
 void CTDSRaw::SetFlushEachWrite(int flag)
 {
     m_flushEachWrite = flag ? 1 : 0;
-    if (m_flushEachWrite && m_file)
-        m_file->Flush();
+    if (m_flushEachWrite && m_file && !m_file->Sync())
+        WriteOutcome(false, m_file->error);
 }
 
 // An old 8-bit file becomes UTF-8 with its mark. The file is moved aside
@@ -564,18 +628,54 @@ int CTDSRaw::WriteLine(const char* format, ...)
 int CTDSRaw::WriteRecordText(const QString& record)
 {
     const bool opened = !IsOpen();
-    if (opened && !Open(1))
-        return 0;
-    const int ok = WriteEncoded(record);
+    if (opened && m_path.isEmpty())
+        return 0; // no job, no raw file: nothing is lost
+    if (opened && !Open(1)) {
+        const int err = errno;
+        return WriteOutcome(false, QString::fromLocal8Bit(std::strerror(err ? err : EIO)));
+    }
+    bool ok = WriteEncoded(record) == 1;
     if (m_flushEachWrite && m_file)
-        m_file->Flush();
-    if (opened)
-        Close();
-    return ok;
+        ok = m_file->Sync() && ok;
+    const QString why = m_file ? m_file->error : QString();
+    if (opened && m_file) {
+        ok = m_file->Close() && ok;
+        m_file.reset();
+        m_readBuf.clear();
+    }
+    return WriteOutcome(ok, why);
+}
+
+int CTDSRaw::WriteOutcome(bool ok, const QString& why)
+{
+    if (ok) {
+        m_failureTold = false;
+        return 1;
+    }
+    m_writeError = why.isEmpty() ? QStringLiteral("the record could not be written") : why;
+    if (!m_failureTold && m_callerTells == 0 && m_failureNotice) {
+        m_failureTold = true;
+        m_failureNotice(m_path, m_writeError);
+    }
+    return 0;
 }
 
 int CTDSRaw::WriteEncoded(const QString& record)
 {
+    bool ok = false;
+    QByteArray bytes = EncodeRecord(record, m_file->encoding, &ok);
+    if (ok && m_file->tornTail) {
+        bytes.prepend(m_file->encoding == EncUtf16 ? QByteArray("\n\0", 2) : QByteArray("\n"));
+        m_file->tornTail = false;
+    }
+    m_readBuf.clear();
+    m_readFileSize = -1;
+    return ok && m_file->Write(bytes) ? 1 : 0;
+}
+
+QByteArray CTDSRaw::EncodeRecord(const QString& record, int encoding, bool* ok)
+{
+    *ok = false;
     // A record is one line whatever its values hold.
     QString text = cutChars(record, MaxRecordChars);
     for (QChar& c : text)
@@ -584,29 +684,27 @@ int CTDSRaw::WriteEncoded(const QString& record)
 
     if (m_enciphered) {
         if (!EnsureCipher())
-            return 0;
+            return QByteArray();
         QByteArray bytes = utf8Limited(text, MaxRecordChars);
         CBlowFish::Pad(bytes);
         if (!m_cipher->Encrypt(bytes, 0))
-            return 0;
+            return QByteArray();
         const quint16 n = static_cast<quint16>(bytes.size());
         QByteArray block;
         block.reserve(bytes.size() + 2);
         block.append(static_cast<char>(n & 0xFF));
         block.append(static_cast<char>(n >> 8));
         block.append(bytes);
-        m_readBuf.clear();
-        m_readFileSize = -1;
-        return m_file->Write(block) ? 1 : 0;
+        *ok = true;
+        return block;
     }
-    QByteArray bytes = encodeText(text, m_file->encoding);
-    if (m_file->encoding == EncUtf16)
+    QByteArray bytes = encodeText(text, encoding);
+    if (encoding == EncUtf16)
         bytes.append("\n\0", 2);
     else
         bytes.append('\n');
-    m_readBuf.clear();
-    m_readFileSize = -1;
-    return m_file->Write(bytes) ? 1 : 0;
+    *ok = true;
+    return bytes;
 }
 
 int CTDSRaw::WriteNote(const QString& text)
@@ -772,6 +870,13 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
         if (n < 0 && !m_readBufAtEof) {
             need = left * 2 + 64 * 1024; // the line goes on past the buffer
             continue;
+        }
+        if (n < 0) {
+            // A last line without its line end is a record cut off by a
+            // kill or a full disk ("EL100" of "EL100.17"): damaged, not read.
+            ++m_damagedRecords;
+            m_readOffset = avail;
+            return 0;
         }
         const qint64 len = n >= 0 ? n : left;
         if (wide)
@@ -1051,15 +1156,27 @@ int CTDSRaw::RewriteWithBackup(const QStringList* lines)
     // would be left of the file.
     if (qvfile::KeepBackup(m_path).isEmpty())
         return 0;
-    if (!Open(0))
-        return 0;
-    // One flush at the end: the lines of a long file go out in blocks.
-    const int flush = m_flushEachWrite;
-    m_flushEachWrite = 0;
-    int written = 1;
-    for (const QString& line : *lines)
-        written = WriteRecordText(line) == 1 && written;
-    Close();
-    m_flushEachWrite = flush;
-    return written;
+    // The new file is made whole in memory and put in place by the atomic
+    // writer: a kill or a full disk part-way leaves the old file as it was.
+    int encoding = 0;
+    QByteArray bytes;
+    if (!m_enciphered) {
+        // An old 8-bit file comes back as UTF-8 with its mark, as an append
+        // would have converted it.
+        encoding = CProjectFiles::CheckBOM(m_path) == EncUtf16 ? EncUtf16 : EncUtf8;
+        bytes = encoding == EncUtf16 ? QByteArray(kUtf16Bom, 2) : QByteArray(kUtf8Bom, 3);
+    }
+    for (const QString& line : *lines) {
+        bool ok = false;
+        bytes += EncodeRecord(line, encoding, &ok);
+        if (!ok)
+            return 0;
+    }
+    QString why;
+    const bool ok = qvfile::WriteFileAtomically(m_path, bytes, &why);
+    if (ok && !m_enciphered)
+        m_encoding = encoding;
+    m_readBuf.clear();
+    m_readFileSize = -1;
+    return WriteOutcome(ok, why);
 }

@@ -47,8 +47,30 @@ public:
     int Open(int append);
     void Close();
     int IsOpen() const;
+    // While on (the default) every record is flushed and synced to the disk
+    // before its write returns.
     void SetFlushEachWrite(int flag);
     int GetFlushEachWrite() const { return m_flushEachWrite; }
+
+    // A record that did not reach the file is told once, with the file and
+    // the system's reason, until a record is written again. The host fills
+    // the notice; while a CallerTells guard lives, the caller tells instead.
+    void SetWriteFailureNotice(std::function<void(const QString& path, const QString& why)> notice)
+    {
+        m_failureNotice = std::move(notice);
+    }
+    QString GetLastWriteError() const { return m_writeError; }
+    class CallerTells
+    {
+    public:
+        explicit CallerTells(CTDSRaw& raw) : m_raw(raw) { ++m_raw.m_callerTells; }
+        ~CallerTells() { --m_raw.m_callerTells; }
+        CallerTells(const CallerTells&) = delete;
+        CallerTells& operator=(const CallerTells&) = delete;
+
+    private:
+        CTDSRaw& m_raw;
+    };
 
     QString GetPath() const { return m_path; }
     int GetEncoding() const { return m_encoding; }
@@ -141,7 +163,8 @@ public:
     void WriteOffsetRecords(RawMeasurement& measurement, int mode);
     // The same from the station state's offset, plane and stake values.
     void WriteOffsetRecords(const DuzStat& stat, int mode);
-    void WriteSPRecord(const Pnt& point);
+    // 1 when the record and its note reached the file.
+    int WriteSPRecord(const Pnt& point);
     void WriteSPFromCgPoint(const CgPoint& point);
     void WriteAPRecord(Pnt& point);
     void WriteDPRecord(const QString& pointId);
@@ -241,6 +264,8 @@ private:
 
     int ConvertAnsiToUtf8();
     int WriteEncoded(const QString& record);
+    QByteArray EncodeRecord(const QString& record, int encoding, bool* ok);
+    int WriteOutcome(bool ok, const QString& why);
     bool EnsureCipher();
     void StampIfOn();
     void WriteHeightsForShot(const Shot& shot);
@@ -262,6 +287,10 @@ private:
     std::unique_ptr<CBlowFish> m_defaultCipher; // reads files of the default key
     QByteArray m_cipherKey;
     int m_flushEachWrite = 1;
+    QString m_writeError;
+    bool m_failureTold = false;
+    int m_callerTells = 0;
+    std::function<void(const QString&, const QString&)> m_failureNotice;
     int m_timeStamp = 0;
     int m_includeNotes = 1;
     int m_epLongForm = 1;

@@ -335,12 +335,13 @@ void CTDSRaw::WriteOffsetRecords(const DuzStat& stat, int mode)
     WriteOffsetRecords(m, mode);
 }
 
-void CTDSRaw::WriteSPRecord(const Pnt& point)
+int CTDSRaw::WriteSPRecord(const Pnt& point)
 {
     StampIfOn();
-    WriteLine("SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", F(point.GetIdTxt()).constData(), point.GetY(), point.GetX(),
-              point.GetZ(), T(point.GetDesc()).constData());
+    const int written = WriteLine("SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", F(point.GetIdTxt()).constData(), point.GetY(),
+                                  point.GetX(), point.GetZ(), T(point.GetDesc()).constData());
     NoteAfter(point);
+    return written;
 }
 
 void CTDSRaw::WriteSPFromCgPoint(const CgPoint& point)

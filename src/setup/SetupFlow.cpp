@@ -444,8 +444,11 @@ int TraverseCtrl::setCircle(int setCircleBy, double angle, int relative, int* er
 {
     T2* t = driver();
     COrientate& o = m_setup.Orientation;
+    // The reads wait in a window with Cancel that keeps the screen live: a
+    // silent instrument would hold it for the whole time-out.
+    CProgressWnd* wait = t->ShowProgress(1, 0, title(), CLoadStr(kTextWait));
     Shot measured;
-    if (!t->Measure(&measured, 2) || !defined(measured.GetHA())) {
+    if (!t->Measure(&measured, 2, wait) || !defined(measured.GetHA())) {
         *error = kErrorAngleMeasure;
         return 0;
     }
@@ -476,7 +479,7 @@ int TraverseCtrl::setCircle(int setCircleBy, double angle, int relative, int* er
         return 1;
     }
     Shot again;
-    if (t->Measure(&again, 2) && defined(again.GetHA())) {
+    if (t->Measure(&again, 2, wait) && defined(again.GetHA())) {
         const double off = difazm(again.GetHA(), target);
         if (defined(off) && std::fabs(off) < kStillOnBacksight) {
             o.BacksightShot.SetHA(again.GetHA());
@@ -496,7 +499,6 @@ int TraverseCtrl::ApplyStationSetup(int setCircleBy, double angle, int relative)
     bool backToResult = false;
     if (t && t->CanSetHzAngle() && m_setup.CircleMode != 2
         && (instrumentType() == 2 || instrumentType() == 256)) {
-        t->ShowProgress(0, 0, heading, CLoadStr(kTextWait));
         int error = 0;
         applied = setCircle(setCircleBy, angle, relative, &error);
         t->HideProgress();

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "tools/QvConst.h"
+#include "platform/win/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <charconv>
@@ -95,6 +95,7 @@ struct State
     bool writeOpen = false;
     QStringList written; // groups written in this write session, in order
     QStringList unreadNumbers; // "GROUP/Key=\"value\"" of number reads that failed
+    QString lastError;   // why the last read or write failed
 };
 
 State& state()
@@ -291,15 +292,8 @@ QByteArray render(State& s)
 
 int writeFile(State& s)
 {
-    QSaveFile out(s.fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return 0;
-    const QByteArray bytes = render(s);
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return 0;
-    }
-    return out.commit() ? 1 : 0;
+    s.lastError.clear();
+    return qvfile::WriteFileAtomically(s.fileName, render(s), &s.lastError) ? 1 : 0;
 }
 
 } // namespace
@@ -329,11 +323,14 @@ int config_openIniFile()
     std::lock_guard<std::mutex> lock(s.mutex);
     s.readOpen = false;
     s.file.clear();
+    s.lastError.clear();
     if (s.fileName.isEmpty())
         return 0;
     QFile f(s.fileName);
-    if (!QFileInfo(s.fileName).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(s.fileName).isFile() || !f.open(QIODevice::ReadOnly)) {
+        s.lastError = f.errorString();
         return 0;
+    }
     // In pieces: asking for the whole limit at once reserves all of it for
     // every small file.
     QByteArray bytes;
@@ -585,6 +582,20 @@ int config_wrtGroupToIniFile(const QString& group)
     if (!listed)
         s.written.append(g->name);
     return writeFile(s);
+}
+
+int config_openedFileIsEmpty()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.readOpen && s.file.groups.empty() ? 1 : 0;
+}
+
+QString config_lastError()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.lastError;
 }
 
 void config_freeAll()

@@ -28,6 +28,10 @@ QString config_getIniFileName();
 // Reads the named file. 0 when it is missing, unreadable or damaged (binary
 // data, a broken encoding); the file is never changed by reading.
 int config_openIniFile();
+// 1 when the opened file holds no group. Only a file just made is so; a saved
+// settings file found so is what a refused write left, never a file of
+// defaults.
+int config_openedFileIsEmpty();
 
 // Loads every group, or one group, of the opened file into the store (items
 // already in the store with the same key take the file's value). 0 when no
@@ -82,6 +86,8 @@ int config_openIniFileForWrite();
 // write failed, and the file on disk is then as it was.
 int config_wrtAllGroupsToIniFile();
 int config_wrtGroupToIniFile(const QString& group);
+// Why the last read or write of the file failed (the system's text), or empty.
+QString config_lastError();
 
 // Empties the store.
 void config_freeAll();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
+#include "support/TestSupport.h"
 #include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
 #include "coordsys/dialogs/GeoPredefDlg.h"
@@ -342,6 +343,51 @@ TEST(GlobalSettings, AFailedWriteIsReported)
     });
     a.app.SaveSettings(a.folder.program() + "/no-such-folder/Korvath.ini");
     EXPECT_TRUE(told.contains("could not be written"));
+}
+
+// A refused write leaves the settings file empty in other programs; here an
+// empty one is damaged, never a file of defaults.
+TEST(GlobalSettings, AnEmptyFileIsDamagedAndKeptAside)
+{
+    AppWithFolder a;
+    a.writeIni("");
+    QString told;
+    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+        told = text;
+        return 0;
+    });
+    a.app.LoadSettings();
+    EXPECT_TRUE(told.contains("could not be read")) << told.toStdString();
+    EXPECT_TRUE(a.app.IsSettingsWriteBlocked());
+    EXPECT_TRUE(QFile::exists(a.ini() + ".damaged"));
+}
+
+TEST(GlobalSettings, ASaveOnAFullOrReadOnlyDiskIsToldAndKeepsTheFile)
+{
+    for (const auto refusal : {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly}) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(refusal));
+        qvtest::SmallDisk disk(256 * 1024);
+        AppWithFolder a;
+        const QString path = disk.file("Korvath.ini");
+        if (disk.mounted())
+            a.app.SaveSettings(path);
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray old = f.readAll();
+        f.close();
+        if (!disk.refuse(refusal))
+            GTEST_SKIP() << disk.why().toStdString();
+        ASSERT_GT(old.size(), 1000);
+        QString told;
+        ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+            told = text;
+            return 0;
+        });
+        EXPECT_EQ(a.app.SaveSettings(path), 0);
+        EXPECT_TRUE(told.contains("could not be written")) << told.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+    }
 }
 
 TEST(GlobalSettings, AnUnchangedFileReadsBackTheSameValues)

@@ -7,8 +7,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace qvtest {
 
@@ -92,6 +97,99 @@ UnwritableFolder::~UnwritableFolder()
         Chattr("-i", m_folder);
     QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                         | QFile::ExeGroup);
+}
+
+SmallDisk::SmallDisk(unsigned long long bytes)
+{
+    if (::geteuid() != 0) {
+        m_why = QStringLiteral("mounting a small disk needs root");
+        return;
+    }
+    const QByteArray where = QFile::encodeName(m_dir.path());
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
+        m_why = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    m_mounted = true;
+}
+
+SmallDisk::~SmallDisk()
+{
+    m_readOnly.reset();
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+bool SmallDisk::fill()
+{
+    if (!m_mounted)
+        return false;
+    const int fd = ::open(QFile::encodeName(file(QStringLiteral(".filler"))).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    static const char block[4096] = {};
+    for (;;) {
+        const ssize_t n = ::write(fd, block, sizeof block);
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    // The last few bytes of a page may still fit.
+    while (::write(fd, block, 1) == 1) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+void SmallDisk::release()
+{
+    QFile::remove(file(QStringLiteral(".filler")));
+}
+
+bool SmallDisk::refuse(Refusal r)
+{
+    if (!m_mounted)
+        return false;
+    if (r == Full) {
+        if (fill())
+            return true;
+        m_why = QStringLiteral("the small disk did not fill");
+        return false;
+    }
+    m_readOnly = std::make_unique<ReadOnlyMount>(path());
+    if (m_readOnly->mounted())
+        return true;
+    m_why = m_readOnly->why();
+    return false;
+}
+
+ReadOnlyMount::ReadOnlyMount(const QString& folder) : m_folder(QFile::encodeName(folder))
+{
+    if (::geteuid() != 0) {
+        m_why = QStringLiteral("a read-only bind mount needs root");
+        return;
+    }
+    if (::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m_why = QStringLiteral("cannot bind-mount: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    if (::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        m_why = QStringLiteral("cannot make the bind mount read-only: ") + QString::fromLocal8Bit(std::strerror(errno));
+        ::umount2(m_folder.constData(), MNT_DETACH);
+        return;
+    }
+    m_mounted = true;
+}
+
+ReadOnlyMount::~ReadOnlyMount()
+{
+    if (m_mounted)
+        ::umount2(m_folder.constData(), MNT_DETACH);
 }
 
 QString dataFile(const QString& relative)

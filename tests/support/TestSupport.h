@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <ostream>
 
 // Readable failure messages for Qt texts.
@@ -62,6 +63,56 @@ private:
     QString m_folder;
     bool m_immutable = false;
     bool m_made = false;
+};
+
+// Mounts a folder read-only over itself while the object lives: its files
+// read as before and every write, create, rename or removal fails with EROFS,
+// for root too. Needs root; mounted() is false otherwise, with why().
+class ReadOnlyMount
+{
+public:
+    explicit ReadOnlyMount(const QString& folder);
+    ~ReadOnlyMount();
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    QString m_why;
+};
+
+// A small tmpfs of its own, mounted while the object lives, so that a test can
+// fill the disk for real (ENOSPC from write, not a size limit). Needs root;
+// mounted() is false otherwise, with the reason in why().
+class SmallDisk
+{
+public:
+    explicit SmallDisk(unsigned long long bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    // Takes every free byte (a filler file), or gives them back.
+    bool fill();
+    void release();
+
+    // How a save is to be refused: the disk full, or mounted read-only.
+    enum Refusal { Full, ReadOnly };
+    static const char* name(Refusal r) { return r == Full ? "full disk" : "read-only disk"; }
+    // Arms the refusal; false with why() when it cannot be made here.
+    bool refuse(Refusal r);
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_why;
+    std::unique_ptr<ReadOnlyMount> m_readOnly;
 };
 
 // Path of a fixture under tests/data/.

@@ -332,6 +332,50 @@ TEST_F(IniConfig, WriteReplacesTheFileWhole)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"replace.ini"});
 }
 
+// A full disk and a read-only one: the write is refused with the system's
+// reason and the file on disk stays byte for byte.
+TEST_F(IniConfig, RefusedWriteIsToldAndKeepsTheFile)
+{
+    for (const auto refusal : {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly}) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(refusal));
+        qvtest::SmallDisk disk(64 * 1024);
+        const QByteArray old = "\xEF\xBB\xBF[SETTINGS]\nDataPath=/jobs/\nRecentProject=Site4\n";
+        const QString path = disk.file("Korvath.ini");
+        {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(old);
+        }
+        if (!disk.refuse(refusal))
+            GTEST_SKIP() << disk.why().toStdString();
+        reset();
+        for (int i = 0; i < 400; ++i)
+            config_setItemValue("SETTINGS", QString("Key%1").arg(i), QString(40, 'v'));
+        EXPECT_FALSE(writeAll(path));
+        if (refusal == qvtest::SmallDisk::Full) // a read-only folder is refused before any write
+            EXPECT_FALSE(config_lastError().isEmpty());
+        EXPECT_EQ(readAll(path), old);
+    }
+}
+
+TEST_F(IniConfig, AFileWithoutGroupsIsToldApart)
+{
+    const struct
+    {
+        const char* bytes;
+        int empty;
+    } cases[] = {{"", 1}, {"\xEF\xBB\xBF", 1}, {"\r\n\r\n", 1}, {"; only a note\n", 1}, {"[A]\n", 0}, {"[A]\nk=v\n", 0}};
+    for (const auto& c : cases) {
+        tmp.write("e.ini", c.bytes);
+        reset();
+        ASSERT_EQ(config_setIniFileName(tmp.file("e.ini")), 1);
+        ASSERT_EQ(config_openIniFile(), 1) << c.bytes;
+        EXPECT_EQ(config_openedFileIsEmpty(), c.empty) << c.bytes;
+    }
+    reset();
+    EXPECT_EQ(config_openedFileIsEmpty(), 0) << "nothing opened";
+}
+
 TEST_F(IniConfig, StoreSurvivesConcurrentUse)
 {
     std::vector<std::thread> threads;

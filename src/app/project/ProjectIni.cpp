@@ -5,6 +5,7 @@
 #include "tools/ProjectData.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "tools/DuzStat.h"
+#include "tools/AtomicFile.h"
 #include "tools/IniConfig.h"
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseApp.h"
@@ -163,6 +164,15 @@ bool Load(int pass, const ProjectIniParts& parts, ProjectIniError* error)
     if (!config_setIniFileName(path) || !config_openIniFile()) {
         config_closeFile();
         Fail(error, CLoadStr(TextCannotOpen) + CLoadStr(TextFileNotRead));
+        return false;
+    }
+    if (config_openedFileIsEmpty()) {
+        // What a refused save leaves; kept aside before any later save
+        // replaces it.
+        config_closeFile();
+        const QString kept = qvfile::KeepBackup(path);
+        Fail(error, QStringLiteral("The project settings file %1 is empty and was not read%2.")
+                        .arg(path, kept.isEmpty() ? QString() : QStringLiteral("; it was kept as ") + kept));
         return false;
     }
     config_loadAllGroups();

@@ -245,6 +245,11 @@ int CDlgEditPnts::CheckPointId()
         ShowMessage(CLoadStr(TextEmptyId));
         return 0;
     }
+    // Said in its own words before the general name check, which refuses it too.
+    if (id.front() == QLatin1Char(' ') || id.back() == QLatin1Char(' ')) {
+        ShowMessage(CLoadStr(TextIdBlanks));
+        return 0;
+    }
     if (!points || !points->ValidatePointName(id)) {
         QString message, name, third;
         int code = 0;
@@ -266,10 +271,6 @@ int CDlgEditPnts::CheckPointId()
     const CSvPntsHost& rules = pointStoreHost();
     if (m_bNewPoint && !points->IsNameInRange(id, rules.PointIdRangeMin(), rules.PointIdRangeMax())) {
         ShowMessage(CLoadStr(TextIdOutOfRange).arg(id, rules.PointIdRangeMin(), rules.PointIdRangeMax()));
-        return 0;
-    }
-    if (id.front() == QLatin1Char(' ') || id.back() == QLatin1Char(' ')) {
-        ShowMessage(CLoadStr(TextIdBlanks));
         return 0;
     }
     if (!m_bNewPoint)
@@ -307,6 +308,27 @@ int CDlgEditPnts::CheckPointId()
     }
 }
 
+int CDlgEditPnts::WriteStoredPointRecord(CTDSRaw* raw, CSvPnts* points, const Pnt& point, int replacedPoint,
+                                         CWnd* parent)
+{
+    if (!raw)
+        return 1;
+    CTDSRaw::CallerTells tells(*raw);
+    if (raw->WriteSPRecord(point) == 1)
+        return 1;
+    const QString why = QStringLiteral("The raw record of point %1 could not be written to %2: %3.")
+                            .arg(point.GetIdTxt(), raw->GetPath(), raw->GetLastWriteError());
+    CPrompt prompt(CLoadStr(TextTitleNew), parent);
+    CgPoint* stored = points ? points->FindPoint(point.GetIdTxt()) : nullptr;
+    if (replacedPoint || !stored) {
+        prompt.ShowMessage(why + QStringLiteral("\r\n\r\nThe point is stored without its raw record."));
+        return 0;
+    }
+    if (prompt.AskYesNo(why + QStringLiteral("\r\n\r\nKeep the point without its raw record?"), 0) != 1)
+        points->DeletePoint(stored, 0);
+    return 0;
+}
+
 int CDlgEditPnts::StorePointsLoop()
 {
     CEditPointsHost& host = editPointsHost();
@@ -315,8 +337,7 @@ int CDlgEditPnts::StorePointsLoop()
         point.InitPnt();
         if (EditPoint(&point, FlagRole6, nullptr, nullptr, QString()) != IDOK)
             break;
-        if (CTDSRaw* raw = host.RawFile())
-            raw->WriteSPRecord(point);
+        WriteStoredPointRecord(host.RawFile(), host.Points(), point, IsOverwriteConfirmed(), this);
     }
     host.RedrawMap();
     return m_nStoredCount;

@@ -9,6 +9,8 @@
 #include "ui/dialogs/StaticEx.h"
 #include "ui/dialogs/XGDialog.h"
 
+class CSvPnts;
+class CTDSRaw;
 class CgPoint;
 class G2DataPosition;
 class Shot;
@@ -134,6 +136,12 @@ public:
     // Stores points one after another until a Cancel, each written to the
     // raw file as a store-point record; the number stored.
     int StorePointsLoop();
+    // Writes a just-stored point's raw record. When the record cannot be
+    // written the user is told the file and the reason and chooses whether a
+    // new point stays without its record or is taken out again, so the table
+    // and the raw file stay in step. 1 when the record was written.
+    static int WriteStoredPointRecord(CTDSRaw* raw, CSvPnts* points, const Pnt& point, int replacedPoint,
+                                      CWnd* parent = nullptr);
 
     int GetStoreMode() const { return m_nStoreMode; }
     int IsAverageRequested() const { return m_bAverageRequested; }

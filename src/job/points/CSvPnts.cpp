@@ -102,6 +102,10 @@ int CSvPnts::ValidatePointName(const QString& name)
         code = NameNotAscii;
     } else if (!CgPointsQV::IsNameSafeForFiles(name)) {
         code = NameUnsafe;
+    } else if (name.front() == QLatin1Char(' ') || name.back() == QLatin1Char(' ')) {
+        code = NameBlanks;
+    } else if (name.contains(QLatin1Char(','))) {
+        code = NameComma;
     }
     if (code == 0) {
         return 1;
@@ -128,7 +132,7 @@ int CSvPnts::FormatNameError(QString& message, QString& name, QString& third, in
         int text;
     } rows[] = {{1, 15081},  {2, 15082},  {4, 15083},  {5, 15084},  {6, 15085},  {7, 15086},
                 {8, 15087},  {10, 15088}, {11, 15089}, {12, 15090}, {13, 15091}, {14, 15092},
-                {15, 15093}, {16, 15094}, {17, 15095}, {18, 16201}};
+                {15, 15093}, {16, 15094}, {17, 15095}, {18, 16201}, {20, 16202}, {21, 16203}};
     int text = 15096;
     for (const auto& r : rows) {
         if (r.code == m_errorCode) {
@@ -512,6 +516,11 @@ int CSvPnts::CheckNewPointName(QString& name, int* overwrite, int showMessages)
         show(PointText(21266));
         return 0;
     }
+    // Said in its own words before the general name check, which refuses it too.
+    if (name.front() == QLatin1Char(' ') || name.back() == QLatin1Char(' ')) {
+        show(PointText(21270));
+        return 0;
+    }
     if (!ValidatePointName(name)) {
         QString message, quoted, third;
         if (FormatNameError(message, quoted, third)) {
@@ -526,10 +535,6 @@ int CSvPnts::CheckNewPointName(QString& name, int* overwrite, int showMessages)
     const QString hi = host.PointIdRangeMax();
     if (!IsNameInRange(name, lo, hi)) {
         show(PointText(21268).arg(name, lo, hi));
-        return 0;
-    }
-    if (name.front() == QLatin1Char(' ') || name.back() == QLatin1Char(' ')) {
-        show(PointText(21270));
         return 0;
     }
     if (PointExists(name, NameMapPointRule)) {

@@ -27,6 +27,10 @@ public:
         // it leave the project folder ('/', '\\', control characters), or is
         // "." or "..".
         NameUnsafe = 19,
+        // Blanks at either end (the table drops trailing ones, so "T1 " would
+        // come back as "T1"), or a comma (the raw file's field separator).
+        NameBlanks = 20,
+        NameComma = 21,
     };
 
     CSvPnts();

@@ -658,7 +658,17 @@ bool CDbfTable::Flush()
         return true;
     }
     DBFUpdateHeader(H(m_handle));
-    return checkWrite(true, "flush");
+    if (!checkWrite(true, "flush")) {
+        return false;
+    }
+    // A stored point must survive a power cut, not wait in the page cache.
+    auto* c = ctxOf(H(m_handle)->fp);
+    if (::fdatasync(c->fd) != 0) {
+        c->failed = true;
+        c->error = errno;
+        return checkWrite(true, "flush");
+    }
+    return true;
 }
 
 // After a refused write: reopen the file, keep only the whole records that are

@@ -1,4 +1,5 @@
 #include "platform/csmap/CsDictionary.h"
+#include "platform/win/AtomicFile.h"
 
 #include "platform/csmap/CsProjBuild.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cctype>
 #include <cmath>
@@ -421,13 +421,9 @@ bool saveFile(const std::string &path, const QByteArray &content, std::string &e
 {
     // The first user definition of a fresh installation makes the folder.
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-    QSaveFile out(QString::fromStdString(path));
-    if (!out.open(QIODevice::WriteOnly)) {
-        err = "The user dictionary " + path + " cannot be written.";
-        return false;
-    }
-    if (out.write(content) != content.size() || !out.commit()) {
-        err = "The user dictionary " + path + " could not be written completely; it was left unchanged.";
+    QString why;
+    if (!qvfile::WriteFileAtomically(QString::fromStdString(path), content, &why)) {
+        err = "The user dictionary " + path + " could not be written (" + why.toStdString() + "); it was left unchanged.";
         return false;
     }
     return true;

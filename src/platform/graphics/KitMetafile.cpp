@@ -2,13 +2,13 @@
 // damaged or foreign file is refused whole instead of half-read.
 
 #include "platform/graphics/KitState.h"
+#include "platform/win/AtomicFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 
 namespace hk::detail {
@@ -573,14 +573,9 @@ int WriteMetafile(const QString& segment, const QString& file, const QString& op
     doc.insert(QStringLiteral("version"), kVersion);
     doc.insert(QStringLiteral("checksum"), double(Checksum(content)));
     doc.insert(QStringLiteral("content"), content);
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
-        Error(42, QStringLiteral("Write metafile: cannot open %1.").arg(file));
-        return 0;
-    }
-    f.write(QJsonDocument(doc).toJson(QJsonDocument::Indented));
-    if (!f.commit()) {
-        Error(42, QStringLiteral("Write metafile: cannot write %1.").arg(file));
+    QString why;
+    if (!qvfile::WriteFileAtomically(file, QJsonDocument(doc).toJson(QJsonDocument::Indented), &why)) {
+        Error(42, QStringLiteral("Write metafile: cannot write %1: %2.").arg(file, why));
         return 0;
     }
     return 1;

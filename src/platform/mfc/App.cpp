@@ -19,9 +19,12 @@ bool g_endRequested = false;
 bool g_endPending = false;
 std::vector<AfxModalRun*> g_modalRuns;
 std::vector<std::function<void()>*> g_modalClosers;
+int g_busySections = 0;
 
 void endNow()
 {
+    if (g_busySections > 0)
+        return; // the last section to end asks again
     g_endPending = false;
     if (g_app)
         g_app->OnEndRequest();
@@ -46,6 +49,20 @@ AfxModalRun::~AfxModalRun()
     // Queued, so that the end runs in the message loop, not in the frame of
     // the run that just ended.
     if (g_modalRuns.empty() && g_endPending && qApp)
+        QTimer::singleShot(0, qApp, [] {
+            if (g_endPending && g_modalRuns.empty())
+                endNow();
+        });
+}
+
+AfxBusySection::AfxBusySection()
+{
+    ++g_busySections;
+}
+
+AfxBusySection::~AfxBusySection()
+{
+    if (--g_busySections == 0 && g_endPending && g_modalRuns.empty() && qApp)
         QTimer::singleShot(0, qApp, [] {
             if (g_endPending && g_modalRuns.empty())
                 endNow();

@@ -62,6 +62,19 @@ private:
     std::function<void()> m_close;
 };
 
+// Holds a termination request back while a sequence that builds or frees the
+// document runs (a project open): its own message boxes may pump the loop,
+// and ending there would free the document under it. The end comes once the
+// last section is left.
+class AfxBusySection
+{
+public:
+    AfxBusySection();
+    ~AfxBusySection();
+    AfxBusySection(const AfxBusySection&) = delete;
+    AfxBusySection& operator=(const AfxBusySection&) = delete;
+};
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // True when no window can be shown to anybody: no application object, or

@@ -4,6 +4,7 @@
 #include "platform/surface/TwMesh.h"
 #include "platform/surface/TwSurface.h"
 #include "platform/surface/TwbFile.h"
+#include "platform/win/AtomicFile.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QIODevice>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
@@ -1065,12 +1065,9 @@ int twWriteTWBfile(const char* name, const char* path, const char* title)
         if (cdt.is_constrained(*ed))
             out.edges.push_back({uint32_t(ed->first->vertex(CDT::cw(ed->second))->info().index),
                                  uint32_t(ed->first->vertex(CDT::ccw(ed->second))->info().index)});
-    QSaveFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail("cannot create " + std::string(path));
-    const QByteArray bytes = tw::encodeTwb({out});
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail("cannot write " + std::string(path));
+    QString why;
+    if (!qvfile::WriteFileAtomically(QFile::decodeName(path), tw::encodeTwb({out}), &why))
+        return fail("cannot write " + std::string(path) + ": " + why.toStdString());
     return 1;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/win/Registry.h"
+#include "platform/win/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <mutex>
@@ -98,11 +98,11 @@ bool load(const QString& file, Store& s)
 bool save(const QString& file, const Store& s)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QJsonDocument(s.keys).toJson(QJsonDocument::Indented));
-    return f.commit();
+    QString why;
+    if (qvfile::WriteFileAtomically(file, QJsonDocument(s.keys).toJson(QJsonDocument::Indented), &why))
+        return true;
+    qWarning("registry store %s not saved: %s", qPrintable(file), qPrintable(why));
+    return false;
 }
 
 QString findCi(const QJsonObject& o, const QString& name)

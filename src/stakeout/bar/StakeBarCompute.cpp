@@ -458,7 +458,10 @@ int CStakeBar::TurnToTarget()
     double zenith = m_targetShot.GetZA();
     if (!(s && s->Turn3D)) {
         Shot measured;
-        zenith = driver->Measure(&measured, 2) == 1 ? measured.GetZA() : 90.0;
+        // In a window with Cancel: a silent instrument must not hold the screen.
+        CProgressWnd* wait = driver->ShowProgress(1, 0, QString(), CLoadStr(27613));
+        zenith = driver->Measure(&measured, 2, wait) == 1 ? measured.GetZA() : 90.0;
+        driver->HideProgress();
     }
     int error = 0;
     if (driver->TurnTo(m_targetShot.GetHA(), zenith, 1, nullptr, &error))

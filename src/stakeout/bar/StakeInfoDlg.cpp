@@ -147,7 +147,11 @@ int CStakeInfoDlg::ZeroCircle()
     if (!t || !ctrl || m_shot.GetHA() == NOVALUE)
         return 0;
     Shot measured;
-    if (t->Measure(&measured, 2) != 1 || measured.GetHA() == NOVALUE)
+    // In a window with Cancel: a silent instrument must not hold the screen.
+    CProgressWnd* wait = t->ShowProgress(1, 0, app ? app->GetProductTitle() : QString(), CLoadStr(27613));
+    const int read = t->Measure(&measured, 2, wait);
+    t->HideProgress();
+    if (read != 1 || measured.GetHA() == NOVALUE)
         return 0;
     const double reading = normang(measured.GetHA() - m_shot.GetHA());
     // A refused setting leaves the circle as it was: so do the turn, the

@@ -1,5 +1,7 @@
 #include "tools/lx/LXStream.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -51,6 +53,11 @@ bool FStream::close()
 {
     if (m_file && m_file->isOpen()) {
         if (!m_file->flush()) {
+            m_good = false;
+        }
+        // The file is renamed over the design file next: its bytes must be
+        // on the disk first, or a power cut could leave an empty design.
+        if (m_good && ::fsync(m_file->handle()) != 0) {
             m_good = false;
         }
         m_file->close();

@@ -237,3 +237,60 @@ TEST(DamagedPointTable, GdalOnTheSameFiles)
                   << " features\n";
     }
 }
+
+// A table from another program: opened as a point database it takes our
+// layout but keeps its own columns and their values, never narrows a
+// coordinate, and leaves a backup of what it was.
+TEST(ForeignPointTable, KeepsItsColumnsAndFullCoordinatesThroughAnOpen)
+{
+    qvtest::TempFolder dir;
+    const QList<FieldSpec> fields = {{"PNTID", 'C', 32, 0},    {"NORTH", 'N', 24, 9},  {"EAST", 'N', 24, 9},
+                                     {"ELEV", 'N', 12, 4},     {"SURVEYOR", 'C', 30, 0}, {"REMARK", 'C', 100, 0},
+                                     {"PHOTO", 'C', 60, 0}};
+    auto rec = [](const char* name, const char* n, const char* e, const char* z, const char* who, const char* remark,
+                  const char* photo) {
+        return QByteArray(name).leftJustified(32, ' ') + QByteArray(n).rightJustified(24, ' ')
+               + QByteArray(e).rightJustified(24, ' ') + QByteArray(z).rightJustified(12, ' ')
+               + QByteArray(who).leftJustified(30, ' ') + QByteArray(remark).leftJustified(100, ' ')
+               + QByteArray(photo).leftJustified(60, ' ');
+    };
+    const QByteArray bytes =
+        tableBytes(fields, {rec("P1", "5064.123456789", "100.987654321", "100.1700", "J. Orm", "iron pin, bent",
+                                "img/p1.jpg"),
+                            rec("P2", "5070.000000001", "101.000000000", "", "K. Lark", "", "")});
+    dir.write("job.dbf", bytes);
+    const QString path = dir.file("job.dbf");
+
+    CCgPointDB db;
+    int status = 0;
+    QString error;
+    ASSERT_EQ(db.DBOpen(path, status, error), 0);
+    ASSERT_EQ(status, 1) << "an older layout";
+    ASSERT_EQ(db.DBUpgrade(path), 1) << db.ErrorText().toStdString();
+    db.DBClose();
+    EXPECT_EQ(readAll(dir.file("job_bak1.dbf")), bytes) << "the table as it came is kept";
+    ASSERT_EQ(db.DBOpen(path, status, error), 1) << error.toStdString();
+    db.DBClose();
+
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path, true)) << t.LastError().toStdString();
+    const struct
+    {
+        const char* field;
+        QString first, second;
+    } kept[] = {{"SURVEYOR", "J. Orm", "K. Lark"}, {"REMARK", "iron pin, bent", ""}, {"PHOTO", "img/p1.jpg", ""}};
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.field);
+        const int f = t.FieldIndex(k.field);
+        ASSERT_GE(f, 0);
+        EXPECT_EQ(t.ReadString(0, f), k.first);
+        EXPECT_EQ(t.ReadString(1, f), k.second);
+    }
+    const int north = t.FieldIndex("NORTH"), east = t.FieldIndex("EAST"), elev = t.FieldIndex("ELEV");
+    EXPECT_EQ(t.FieldAt(north).decimals, 9) << "no coordinate rounded to a narrower field";
+    EXPECT_EQ(t.ReadString(0, north).trimmed(), "5064.123456789");
+    EXPECT_EQ(t.ReadString(1, north).trimmed(), "5070.000000001");
+    EXPECT_EQ(t.ReadString(0, east).trimmed(), "100.987654321");
+    EXPECT_DOUBLE_EQ(t.ReadDouble(0, elev), 100.17);
+    EXPECT_TRUE(t.IsNull(1, elev)) << "a missing elevation stays missing";
+}

@@ -184,6 +184,10 @@ TEST_F(PointStore, NameChecks)
         {true, QString::fromUtf8("P\xC3\xA9"), 0, 18},
         {true, "../etc/passwd", 0, 19},
         {true, "a\\b", 0, 19},
+        {true, "T1 ", 0, 20},
+        {true, " T1", 0, 20},
+        {true, "T 1", 1, 0},
+        {true, "P,1", 0, 21},
         {false, "", 0, 0},
     };
     for (const Case& c : cases) {
@@ -344,6 +348,26 @@ TEST_F(PointStore, UndoWalksBackThroughTheRecentNames)
     EXPECT_EQ(asked, QStringList{PointText(25089)});
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     EXPECT_EQ(helpPages, QStringList(5, help.folder + QStringLiteral("Undo_Point.htm")));
+}
+
+// The table drops trailing blanks and the raw file drops commas: such names
+// would come back as another point after a reopen, so the store refuses them.
+TEST_F(PointStore, NamesComeBackAsStoredAfterAReopen)
+{
+    rules.alnum = true;
+    ASSERT_EQ(store1("T1", 100.0, 200.0, 10.0), 1);
+    const struct
+    {
+        const char* name;
+        int stored;
+    } cases[] = {{"T1 ", 0}, {" T2", 0}, {"T2  ", 0}, {"P,1", 0}, {",", 0}, {"T 3", 1}, {"T-4", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(store1(c.name, 900.0, 900.0, 90.0), c.stored) << c.name;
+    open();
+    EXPECT_EQ(names(), (QStringList{"T 3", "T-4", "T1"}));
+    CgPoint* t1 = store->FindPoint("T1");
+    ASSERT_NE(t1, nullptr);
+    EXPECT_EQ(t1->getPnt().GetX(), 100.0) << "T1 keeps its own coordinates";
 }
 
 TEST_F(PointStore, CheckingATypedName)

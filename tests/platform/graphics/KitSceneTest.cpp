@@ -431,6 +431,35 @@ TEST_F(KitScene, MetafileIsRefusedWhenDamagedForeignOrOfAnotherVersion)
     EXPECT_EQ(hk::ReadMetafile(tmp.file("missing.hmf"), "/in", &error), 0);
 }
 
+TEST_F(KitScene, MetafileOnAFullOrReadOnlyDiskIsRefusedToldAndTheOldFileKept)
+{
+    for (const auto refusal : {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly}) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(refusal));
+        qvtest::SmallDisk disk(64 * 1024);
+        hk::OpenSegment("/scene");
+        for (int i = 0; i < 400; ++i)
+            hk::InsertMarker(i, 2, 3);
+        hk::CloseSegment();
+        const QString file = disk.file("a.hmf");
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("old metafile");
+        f.close();
+        if (!disk.refuse(refusal))
+            GTEST_SKIP() << disk.why().toStdString();
+        QStringList told;
+        const int handler =
+            hk::DefineErrorHandler([&](int, int, int, const QStringList& texts, const QStringList&) { told << texts; });
+        EXPECT_EQ(hk::WriteMetafile("/scene", file, "write,overwrite"), 0);
+        hk::UnDefineErrorHandler(handler);
+        EXPECT_FALSE(told.isEmpty());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old metafile"));
+        f.close();
+        hk::DeleteSegment("/scene");
+    }
+}
+
 TEST_F(KitScene, MetafileWithoutOverwriteKeepsAnExistingFile)
 {
     qvtest::TempFolder tmp;

@@ -110,6 +110,29 @@ TEST_F(Registry, DamagedStoreIsKeptAsideNotLost)
               (QStringList{"Registry.json", "Registry.json.damaged", "Registry.json.lock"}));
 }
 
+TEST(RegistryRefused, ASaveOnAFullOrReadOnlyDiskFailsAndKeepsTheStore)
+{
+    for (const auto refusal : {qvtest::SmallDisk::Full, qvtest::SmallDisk::ReadOnly}) {
+        SCOPED_TRACE(qvtest::SmallDisk::name(refusal));
+        qvtest::SmallDisk disk(64 * 1024);
+        CRegistryKey::SetStoreFile(disk.file("Registry.json"));
+        CRegistryKey key;
+        key.Create(HKEY_LOCAL_MACHINE, kAppKey);
+        key.SetString("StatusRunning", "YES");
+        QFile f(disk.file("Registry.json"));
+        f.open(QIODevice::ReadOnly);
+        const QByteArray old = f.readAll();
+        f.close();
+        if (!disk.refuse(refusal))
+            GTEST_SKIP() << disk.why().toStdString();
+        ASSERT_TRUE(old.contains("StatusRunning"));
+        EXPECT_FALSE(key.SetString("InstallLoc", QString(20000, u'x')));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        CRegistryKey::SetStoreFile(QString());
+    }
+}
+
 TEST(RegistryDefault, StoreLivesInProgramFolder)
 {
     EXPECT_EQ(CRegistryKey::StoreFile(), GetProgramFolder() + "/Registry.json");

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "job/points/db/JobPoint.h"
+#include "tools/AtomicFile.h"
 
 namespace {
 
@@ -120,7 +121,10 @@ int CCgPointDB::DBUpgrade(const QString& path)
 {
     DBClose();
     m_error.clear();
-    int from[FieldCountV2];
+    // A table made by another program keeps every column it has, and ours
+    // never narrow its values: a coordinate is not rounded, a text not cut.
+    QList<CDbfTable::Field> fields = layout();
+    QList<int> from; // old field of each new one, or -1
     {
         CDbfTable old;
         if (!old.Open(path, true)) {
@@ -128,28 +132,49 @@ int CCgPointDB::DBUpgrade(const QString& path)
             return 0;
         }
         for (int i = 0; i < FieldCountV2; ++i) {
-            from[i] = old.FieldIndex(kFields[i].name);
+            const int f = old.FieldIndex(kFields[i].name);
+            from.append(f);
+            if (f < 0)
+                continue;
+            const CDbfTable::Field theirs = old.FieldAt(f);
+            CDbfTable::Field& ours = fields[i];
+            if (theirs.type == ours.type || (ours.type == 'N' && theirs.type == 'F')) {
+                ours.width = std::max(ours.width, theirs.width);
+                ours.decimals = std::max(ours.decimals, theirs.decimals);
+            }
+        }
+        for (int f = 0; f < old.FieldCount(); ++f) {
+            if (!from.contains(f)) {
+                fields.append(old.FieldAt(f));
+                from.append(f);
+            }
         }
     }
     if (from[FId] < 0) {
         m_error = QStringLiteral("The point database %1 could not be converted.").arg(path);
         return 0;
     }
+    if (qvfile::KeepBackup(path).isEmpty()) {
+        m_error = QStringLiteral("The point database %1 was not converted: no backup of it could be made.").arg(path);
+        return 0;
+    }
     auto copy = [&](const CDbfTable& old, int r, CDbfTable& fresh, int out) {
         bool ok = true;
-        for (int i = 0; i < FieldCountV2 && ok; ++i) {
+        for (int i = 0; i < fields.size() && ok; ++i) {
             const int f = from[i];
-            if (kFields[i].type == 'C') {
+            const char type = fields[i].type;
+            if (type != 'N' && type != 'F') {
                 ok = fresh.WriteString(out, i, f >= 0 ? old.ReadString(r, f) : QString());
             } else if (f < 0 || old.IsNull(r, f)) {
-                ok = (i == FNorth || i == FEast || i == FElev) ? fresh.WriteNull(out, i) : fresh.WriteDouble(out, i, 0.0);
+                const bool keepEmpty = i >= FieldCountV2 || i == FNorth || i == FEast || i == FElev;
+                ok = keepEmpty ? fresh.WriteNull(out, i) : fresh.WriteDouble(out, i, 0.0);
             } else {
                 ok = fresh.WriteDouble(out, i, old.ReadDouble(r, f));
             }
         }
         return ok;
     };
-    return CDbfTable::RewriteInLayout(path, layout(), copy, QStringLiteral("point database"), &m_error) ? 1 : 0;
+    return CDbfTable::RewriteInLayout(path, fields, copy, QStringLiteral("point database"), &m_error) ? 1 : 0;
 }
 
 int CCgPointDB::DBCreate(const QString& path)

@@ -1,0 +1,58 @@
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/mfc/App.h"
+#include "platform/mfc/Wnd.h"
+
+namespace {
+
+// A power-off while a project opens: the open's message box ends as
+// cancelled, the open goes on pumping the loop, and only after it the
+// program ends, never with the document half built.
+struct OpeningApp : CWinApp
+{
+    CWnd frame;
+    bool ended = false;
+    bool endedInsideTheOpen = false;
+    bool opening = false;
+
+    BOOL InitInstance() override
+    {
+        m_pMainWnd = &frame;
+        QTimer::singleShot(0, qApp, [this] { open(); });
+        return TRUE;
+    }
+    void OnEndRequest() override
+    {
+        ended = true;
+        endedInsideTheOpen = opening;
+        QApplication::quit();
+    }
+    void open()
+    {
+        AfxBusySection busy;
+        opening = true;
+        {
+            // The "settings could not be saved" box, closed by the request.
+            bool closed = false;
+            AfxModalRun box([&closed] { closed = true; });
+            RequestEnd();
+            EXPECT_TRUE(closed);
+        }
+        // The rest of the open pumps the loop (progress, drawing).
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        opening = false;
+    }
+};
+
+} // namespace
+
+TEST(EndRequest, APowerOffDuringAProjectOpenEndsOnlyAfterTheOpen)
+{
+    OpeningApp app;
+    app.Run();
+    EXPECT_TRUE(app.ended);
+    EXPECT_FALSE(app.endedInsideTheOpen);
+}
