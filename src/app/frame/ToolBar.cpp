@@ -4,7 +4,6 @@
 #include <array>
 
 #include "tools/base/QVBaseApp.h"
-#include "ui/KeyMapDlg.h"
 
 namespace {
 ToolbarFactory& Factory()
@@ -89,10 +88,10 @@ void CXGToolbar::RegisterCancelCommand(UINT id)
 int CXGToolbar::TranslateCommandKey(UINT key)
 {
     CQVBaseApp* app = QVGetBaseApp();
-    const CKeyMapDlg* map = app ? app->GetKeyMapDlg() : nullptr;
+    const CCommandKeys* map = app ? app->GetKeyMapDlg() : nullptr;
     if (!map || !m_shown || key == 0)
         return 0;
-    if (m_acceptId && map->IsCommandKey(CKeyMapDlg::CommandPositive, int(key))) {
+    if (m_acceptId && map->IsCommandKey(CCommandKeys::CommandPositive, int(key))) {
         // A store that its button does not offer now is not made by a key;
         // the button's state is brought up to date first.
         RunCommandUpdates();
@@ -100,7 +99,7 @@ int CXGToolbar::TranslateCommandKey(UINT key)
             PostMessage(WM_COMMAND, m_acceptId, 0);
         return 1;
     }
-    if (m_cancelId && map->IsCommandKey(CKeyMapDlg::CommandNegative, int(key))) {
+    if (m_cancelId && map->IsCommandKey(CCommandKeys::CommandNegative, int(key))) {
         PostMessage(WM_COMMAND, m_cancelId, 0);
         return 1;
     }
