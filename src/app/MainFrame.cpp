@@ -292,6 +292,11 @@ CMainFrame* QVGetMainFrame()
     return g_frame;
 }
 
+IMapViewControl* CMainFrame::MapWindow() const
+{
+    return GetView();
+}
+
 void CMainFrame::CameraHistory(int push)
 {
     if (CQuorvexView* view = GetView())
