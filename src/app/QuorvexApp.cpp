@@ -3,6 +3,7 @@
 #include "app/AppBackgroundHost.h"
 #include "app/AppMapBarsHost.h"
 #include "app/AppOffsetBarsHost.h"
+#include "app/AppSettingsHost.h"
 #include "app/AppSetupBarsHost.h"
 #include "app/AppStakeBarHost.h"
 #include "app/AppSurfaceDialogsHost.h"
@@ -113,6 +114,7 @@ CQuorvexApp::CQuorvexApp()
     InstallSetupBarsHost(this);
     InstallMapBarsHost(this);
     InstallStakeBarApp(this);
+    InstallSettingsHost(this);
 }
 
 CQuorvexApp::~CQuorvexApp()
@@ -141,6 +143,7 @@ CQuorvexApp::~CQuorvexApp()
     Release(m_pCoordAverager, "coordinate-averaging manager");
     Release(m_pMenuApp, "menu tree");
     if (g_theApp == this) {
+        RemoveSettingsHost();
         RemoveStakeBarApp();
         RemoveMapBarsHost();
         RemoveSetupBarsHost();
@@ -611,7 +614,7 @@ void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
 
 bool CQuorvexApp::IsPointIdRangeValid(const QString& minimum, const QString& maximum)
 {
-    return maximum.isEmpty() || CPntNames::CompareNames(minimum, maximum) < 0;
+    return CPntNames::IsRangeValid(minimum, maximum);
 }
 
 int CQuorvexApp::SetPointIdRange(const QString& minimum, const QString& maximum, QString* error)
