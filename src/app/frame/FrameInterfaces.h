@@ -162,9 +162,10 @@ public:
     virtual int GetNavState() const = 0;
     virtual void SetNavState(int state) = 0;
     virtual void SetTrackMode(int on) = 0;
-    // The bar's model colour mode; setting it sets the map's too.
-    virtual int GetModelColourMode() const = 0;
-    virtual void SetModelColourMode(int mode) = 0;
+    // The bar's model colour mode (1 for a bar without one); setting it
+    // sets the map's too.
+    virtual int GetModelColourMode() const { return 1; }
+    virtual void SetModelColourMode(int /*mode*/) {}
 };
 
 // The station and offset bar as the frame enters and leaves its mode: the
