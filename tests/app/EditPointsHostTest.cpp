@@ -43,19 +43,6 @@ private:
     PositionServices m_position;
 };
 
-// The receiver's threads decide when the state changes.
-template <class Pred>
-bool WaitFor(Pred pred)
-{
-    const std::uint32_t t0 = G2DataSatelliteList::TickCount();
-    while (!pred()) {
-        if (G2DataSatelliteList::TickCount() - t0 > 5000)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(EditPointsHost, ReceiverOnlineFollowsTheReceiversData)
@@ -91,9 +78,9 @@ TEST(EditPointsHost, ReceiverOnlineFollowsTheReceiversData)
         p.Correction.Mode = 4;
 
         ASSERT_EQ(g2->Connect(nullptr), 1);
-        EXPECT_TRUE(WaitFor([&] { return editPointsHost().IsReceiverOnline() == 1; }));
+        EXPECT_TRUE(g2test::waitFor([&] { return editPointsHost().IsReceiverOnline() == 1; }));
         rx.hangUp();
-        EXPECT_TRUE(WaitFor([&] { return editPointsHost().IsReceiverOnline() == 0; }))
+        EXPECT_TRUE(g2test::waitFor([&] { return editPointsHost().IsReceiverOnline() == 0; }))
             << "the line dropped";
         g2->Disconnect(1, 0);
         G2UnregisterDriverClass(driverClass);
