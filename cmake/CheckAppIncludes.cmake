@@ -1,6 +1,7 @@
 # Fails when a source outside src/app includes a header of src/app other
 # than app/messages/ and app/frame/, the two pieces that stand below the
-# subsystems. ALLOWED names files (relative to SRC) that still do and are to
+# subsystems (ctest AppHeaders.*). It looks at every file, whatever library
+# it is in; the layers of library folders are scripts/check-layers' rule. ALLOWED names files (relative to SRC) that still do and are to
 # be freed; a listed file that no longer does fails too, so the list stays true.
 #   cmake -DSRC=<src folder> [-DALLOWED=<list file>] -P CheckAppIncludes.cmake
 if(NOT SRC)

@@ -78,9 +78,11 @@ public:
         G2* g2 = m_app->GetG2();
         return g2 ? &g2->GetConfig() : nullptr;
     }
-    // pending: the GNSS manager has no receivers yet (G2::IsReceiverOnline);
-    // none delivers data.
-    int IsReceiverOnline() override { return 0; }
+    int IsReceiverOnline() override
+    {
+        G2* g2 = m_app->GetG2();
+        return g2 ? g2->IsReceiverOnline() : 0;
+    }
     int HasAverager(const CgPoint* point) override { return m_app->GetCoordAvManager()->FindByPoint(point, nullptr); }
 
     void RedrawMap() override

@@ -113,6 +113,16 @@ public:
         if (CMainFrame* frame = QVGetMainFrame())
             frame->ShowSelectLineToolbar(0, frame->GetLineCaller(), 0);
     }
+    C3DSettingsDlg* GridSettings() override
+    {
+        CMainFrame* frame = QVGetMainFrame();
+        return frame ? frame->Get3DSettingsDlg() : nullptr;
+    }
+    void Show3DBar(int on) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->Show3DBar(on);
+    }
 
 private:
     CQuorvexApp* m_app;

@@ -294,6 +294,11 @@ CMainFrame* QVGetMainFrame()
     return g_frame;
 }
 
+IMapViewControl* CMainFrame::MapWindow() const
+{
+    return GetView();
+}
+
 void CMainFrame::CameraHistory(int push)
 {
     if (CQuorvexView* view = GetView())

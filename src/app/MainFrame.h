@@ -248,6 +248,7 @@ public:
     // The map view as the frame drives it; null restores the default.
     void SetMapView(IFrameMapView* view);
     IFrameMapView* MapView() const { return m_mapView; }
+    IMapViewControl* MapWindow() const override;
     // The 3D view's grid settings, one for the window's life.
     C3DSettingsDlg* Get3DSettingsDlg();
 

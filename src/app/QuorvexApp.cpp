@@ -3,6 +3,7 @@
 #include "app/AppBackgroundHost.h"
 #include "app/AppMapBarsHost.h"
 #include "app/AppOffsetBarsHost.h"
+#include "app/AppSettingsHost.h"
 #include "app/AppSetupBarsHost.h"
 #include "app/AppStakeBarHost.h"
 #include "app/AppSurfaceDialogsHost.h"
@@ -116,6 +117,7 @@ CQuorvexApp::CQuorvexApp()
     InstallSetupBarsHost(this);
     InstallMapBarsHost(this);
     InstallStakeBarApp(this);
+    InstallSettingsHost(this);
     m_pRawFile->SetWriteFailureNotice([this](const QString& path, const QString& why) {
         auto tell = [this, path, why] {
             CPrompt(GetProductTitle())
@@ -158,6 +160,7 @@ CQuorvexApp::~CQuorvexApp()
     Release(m_pCoordAverager, "coordinate-averaging manager");
     Release(m_pMenuApp, "menu tree");
     if (g_theApp == this) {
+        RemoveSettingsHost();
         RemoveStakeBarApp();
         RemoveMapBarsHost();
         RemoveSetupBarsHost();
@@ -630,7 +633,7 @@ void CQuorvexApp::GetAutomapFile(QString& out, int wholePath)
 
 bool CQuorvexApp::IsPointIdRangeValid(const QString& minimum, const QString& maximum)
 {
-    return maximum.isEmpty() || CPntNames::CompareNames(minimum, maximum) < 0;
+    return CPntNames::IsRangeValid(minimum, maximum);
 }
 
 int CQuorvexApp::SetPointIdRange(const QString& minimum, const QString& maximum, QString* error)

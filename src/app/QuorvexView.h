@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/frame/FrameInterfaces.h"
 #include "platform/mfc/DocView.h"
 
 #include <QPoint>
@@ -18,13 +19,11 @@ class QObject;
 // activation it makes the map view on its own widget and hands it to the
 // application, then passes pointer input to the map's current operator,
 // switches operators, and keeps a short history of cameras.
-class CQuorvexView : public CView
+class CQuorvexView : public CView, public IMapViewControl
 {
 public:
     // Which kind of operator the window installed last (the cursor follows it).
     enum OperatorKind { KindNone = 0, KindZoom = 1, KindZoomBox = 2, KindPick = 4, KindPan = 6 };
-    // The map view's camera-tool codes.
-    enum ToolCode { ToolNone = 0, ToolZoom = 1, ToolZoomBox = 2, ToolPan = 6, ToolOrbit = 12 };
     static constexpr int HistorySize = 10;
     // One camera as the map view reports it.
     struct CameraEntry
@@ -53,14 +52,13 @@ public:
     void SetOperator(int code);
     // Leaves a camera tool for the selection operator of the stored code.
     void RestoreOperator();
-    void SetPanOperator(int on);     // nonzero on
-    void SetZoomOperator(int on);    // 1 on, else off
-    void SetZoomBoxOperator(int on); // 1 on, else off
-    void SetOrbitOperator(int on);   // 1 on, else off
-    // The standard view: the plan view, or the section while one is shown.
-    void ResetView();
-    // 1 pushes the map's camera, any other value pops the newest one onto it.
-    void CameraHistory(int push);
+    void SetPanOperator(int on) override;
+    void SetZoomOperator(int on) override;
+    void SetZoomBoxOperator(int on) override;
+    void SetOrbitOperator(int on) override;
+    void ResetView() override;
+    void CameraHistory(int push) override;
+    QWidget* ViewWidget() const override { return GetWidget(); }
     void CreateGraphicsView(NDCModel* model);
 
     // ---- picks (set by the map's pick operators)

@@ -26,6 +26,7 @@
 #include "view/NDCView.h"
 #include "design/surface/dialogs/SurfaceDialogsHost.h"
 #include "measure/bars/OffsetBarsHost.h"
+#include "menus/settings/SettingsHost.h"
 #include "setup/bars/SetupBarsHost.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "ui/admin/AdminHost.h"
@@ -86,11 +87,13 @@ TEST(Hosts, ScreensFollowTheApplicationObjectsLife)
         {"set-up bars", [] { return static_cast<const void*>(&setupBarsHost()); }},
         {"map bars", [] { return static_cast<const void*>(&mapBarsHost()); }},
         {"stake bar", [] { return static_cast<const void*>(stakeBarApp()); }},
+        {"settings", [] { return static_cast<const void*>(settingsHost()); }},
     };
     std::vector<const void*> before;
     for (const Case& c : cases)
         before.push_back(c.current());
     EXPECT_EQ(stakeBarApp(), nullptr);
+    EXPECT_EQ(settingsHost(), nullptr);
     {
         CQuorvexApp app;
         app.SurfacePreserveTIN = 0;
@@ -108,6 +111,67 @@ TEST(Hosts, ScreensFollowTheApplicationObjectsLife)
     EXPECT_EQ(surfaceDialogsHost().PreserveTin(), 1);
     COLORREF colour = 0;
     EXPECT_FALSE(GetAdminHost().KeyPadColour(1, &colour));
+}
+
+// The settings dialog reads and applies each item's own field of the
+// application, and no other.
+TEST(Hosts, SettingsItemsReachTheirApplicationFields)
+{
+    using Item = CSettingsDlg::Item;
+    CQuorvexApp app;
+    CSettingsHost* host = settingsHost();
+    ASSERT_NE(host, nullptr);
+    struct Case
+    {
+        Item item;
+        std::function<int()> field;
+    };
+    const Case cases[] = {
+        {Item::DisplayTheme, [&] { return app.DisplayTheme; }},
+        {Item::MapColour, [&] { return app.MapColourScheme; }},
+        {Item::LargeFont, [&] { return app.LargeFont; }},
+        {Item::AlphaNumericIds, [&] { return app.GetAlphaNumericIds(); }},
+        {Item::CaseSensitive, [&] { return app.GetAlphaNumericCaseSensitive(); }},
+        {Item::PromptNewDesc, [&] { return app.PromptNewDesc; }},
+        {Item::LabelId, [&] { return app.LabelID; }},
+        {Item::LabelDesc, [&] { return app.LabelDesc; }},
+        {Item::LabelElev, [&] { return app.LabelElev; }},
+        {Item::LabelLod, [&] { return app.LabelLOD; }},
+        {Item::HudFontSize, [&] { return app.HUDFontSize; }},
+        {Item::MapToolbar, [&] { return app.MapToolbar; }},
+        {Item::MapDxfSelect, [&] { return app.MapDxfSelect; }},
+        {Item::SipType, [&] { return app.SIPType; }},
+        {Item::KeyPadTextColour, [&] { return int(app.KeyPadTextColor); }},
+        {Item::KeyPadBackColour, [&] { return int(app.KeyPadBackGroundColor); }},
+        {Item::ExtendedEdit, [&] { return app.ExtendedEditEnable; }},
+        {Item::MenuShortcuts, [&] { return app.MenuShortcuts; }},
+        {Item::InstControls, [&] { return app.InstControls; }},
+        {Item::ElementStationLabels, [&] { return app.ElementStationLabels; }},
+        {Item::StationLabelInterval, [&] { return app.GetStationLabelOption(); }},
+        {Item::StationLabelAngle, [&] { return app.GetStationLabelAngleMode(); }},
+        {Item::StationLabelSize, [&] { return app.GetStationLabelSize(); }},
+        {Item::ShowToolTips, [&] { return app.ShowToolTips; }},
+        {Item::TraceLog, [&] { return app.TraceLog; }},
+        {Item::AutoReconnect, [&] { return app.AutoReconnect; }},
+        {Item::ShowDatumWarnDlg, [&] { return app.ShowDatumWarnDlg; }},
+        {Item::MemoryStatusCheck, [&] { return app.MemoryStatusCheck; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> others;
+        for (const Case& o : cases)
+            others.push_back(o.field());
+        const int value = c.field() == 1 ? 2 : 1;
+        host->SetField(c.item, value);
+        EXPECT_EQ(c.field(), value) << int(c.item);
+        EXPECT_EQ(host->Field(c.item), value) << int(c.item);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (cases[i].item != c.item)
+                EXPECT_EQ(cases[i].field(), others[i]) << int(c.item) << " changed " << int(cases[i].item);
+    }
+    // The map colour is drawn at once and shown in the screen colours later.
+    host->SetField(Item::MapColour, 2);
+    EXPECT_EQ(app.MapColour, 2);
+    EXPECT_EQ(host->Field(Item::TimeStamp), 0) << "an item without a field of the application";
 }
 
 // The map view's exports choose their file with the program's chooser in

@@ -6,6 +6,7 @@
 #include <cstring>
 
 class Pnt;
+class QWidget;
 class Shot;
 
 // What the frame asks of the parts around it. The bars, the map view and
@@ -62,6 +63,26 @@ public:
     virtual void SetOperator(int code) = 0;
     // Clears the prompt line and redraws the map.
     virtual void ClearPromptAndRefresh() { SetPromptText(QString(), 0); }
+};
+
+// The map window's camera tools as the view bars switch them.
+class IMapViewControl
+{
+public:
+    // The map view's camera-tool codes.
+    enum ToolCode { ToolNone = 0, ToolZoom = 1, ToolZoomBox = 2, ToolPan = 6, ToolOrbit = 12 };
+
+    virtual ~IMapViewControl() = default;
+    virtual void SetPanOperator(int on) = 0;     // nonzero on
+    virtual void SetZoomOperator(int on) = 0;    // 1 on, else off
+    virtual void SetZoomBoxOperator(int on) = 0; // 1 on, else off
+    virtual void SetOrbitOperator(int on) = 0;   // 1 on, else off
+    // The standard view: the plan view, or the section while one is shown.
+    virtual void ResetView() = 0;
+    // 1 pushes the map's camera, any other value pops the newest one onto it.
+    virtual void CameraHistory(int push) = 0;
+    // The window's widget, where the map's keys arrive.
+    virtual QWidget* ViewWidget() const = 0;
 };
 
 // The notice of a confirmed pick, and the flags that come with a picked
@@ -141,6 +162,10 @@ public:
     virtual int GetNavState() const = 0;
     virtual void SetNavState(int state) = 0;
     virtual void SetTrackMode(int on) = 0;
+    // The bar's model colour mode (1 for a bar without one); setting it
+    // sets the map's too.
+    virtual int GetModelColourMode() const { return 1; }
+    virtual void SetModelColourMode(int /*mode*/) {}
 };
 
 // The station and offset bar as the frame enters and leaves its mode: the

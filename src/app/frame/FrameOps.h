@@ -9,6 +9,7 @@
 
 class CXGToolbar;
 class IFrameMapView;
+class IMapViewControl;
 class IPickListener;
 class IPickTarget;
 class Object;
@@ -37,6 +38,8 @@ public:
     virtual CXGToolbar* GetActiveBar() const = 0;
     virtual CXGToolbar* GetBar(FrameBar which) const = 0;
     virtual IFrameMapView* MapView() const = 0;
+    // The map window's camera tools; null before it is made.
+    virtual IMapViewControl* MapWindow() const = 0;
     virtual void RecalcLayout() = 0;
     virtual void UpdateToolbars(int withObservation = 1) = 0;
     virtual void* RunPointPicker(int arg) = 0;

@@ -4,11 +4,8 @@
 
 #include <vector>
 
-#include "app/AppT2BarHost.h"
+#include "menus/settings/SettingsHost.h"
 #include "ui/admin/DlgKeyPadColor.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexDoc.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/G2.h"
@@ -17,6 +14,7 @@
 #include "platform/mfc/App.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/CSurveyUtilityBase.h"
+#include "tools/units/CPntNames.h"
 #include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
@@ -78,13 +76,13 @@ int ReadStored(const QString& text)
     return IsBoolText(t) ? 0 : t.toInt();
 }
 
-int StoredInt(CQuorvexApp& a, const char* group, const char* key, Kind kind)
+int StoredInt(CSettingsHost& a, const char* group, const char* key, Kind kind)
 {
     const int v = ReadStored(a.PendingSetting(QString::fromLatin1(group), QString::fromLatin1(key)));
     return kind == Kind::Check ? (v != 0 ? 1 : 0) : v;
 }
 
-void StoreInt(CQuorvexApp& a, const char* group, const char* key, Kind kind, int value)
+void StoreInt(CSettingsHost& a, const char* group, const char* key, Kind kind, int value)
 {
     const QString g = QString::fromLatin1(group), k = QString::fromLatin1(key);
     const bool yesNo = kind == Kind::Check || IsBoolText(a.PendingSetting(g, k));
@@ -93,28 +91,40 @@ void StoreInt(CQuorvexApp& a, const char* group, const char* key, Kind kind, int
 
 // The GNSS manager holds its flags once it exists; before that they wait in
 // the settings store.
-int GnssFlag(CQuorvexApp& a, int G2::*member, const char* key)
+int GnssFlag(CSettingsHost& a, int G2::*member, const char* key)
 {
-    if (G2* g2 = a.GetG2())
+    if (G2* g2 = a.Gnss())
         return g2->*member;
     return StoredInt(a, "SETTINGS", key, Kind::Check);
 }
 
-void SetGnssFlag(CQuorvexApp& a, int G2::*member, const char* key, int value)
+void SetGnssFlag(CSettingsHost& a, int G2::*member, const char* key, int value)
 {
-    if (G2* g2 = a.GetG2())
+    if (G2* g2 = a.Gnss())
         g2->*member = value;
     else
         StoreInt(a, "SETTINGS", key, Kind::Check, value);
 }
 
-CSurveyUtility* Units(CQuorvexApp& a)
+CSurveyUtility* Units(CSettingsHost& a)
 {
-    return a.GetUtility();
+    return a.Units();
 }
 
-using Getter = int (*)(CQuorvexApp&);
-using Setter = void (*)(CQuorvexApp&, int);
+using Getter = int (*)(CSettingsHost&);
+using Setter = void (*)(CSettingsHost&, int);
+
+// An item whose value is one of the application's own fields.
+template <CSettingsDlg::Item I>
+int FieldGet(CSettingsHost& a)
+{
+    return a.Field(I);
+}
+template <CSettingsDlg::Item I>
+void FieldSet(CSettingsHost& a, int value)
+{
+    a.SetField(I, value);
+}
 
 const std::vector<Entry> RefModesTs = {{27931, nullptr, 0}, {27932, nullptr, 8}, {28933, nullptr, 1},
                                        {28934, nullptr, 2}, {28935, nullptr, 4}, {28936, nullptr, 6}};
@@ -155,103 +165,98 @@ const std::vector<Spec>& Specs()
     static const std::vector<Spec> specs = {
         {Item::DisplayTheme, S::Display, K::List, 32118, nullptr,
          {{28876, nullptr, 0}, {28877, nullptr, 1}, {28878, nullptr, 2}, {28879, nullptr, 3}}, true,
-         [](CQuorvexApp& a) { return a.DisplayTheme; }, [](CQuorvexApp& a, int v) { a.DisplayTheme = v; }},
+         FieldGet<Item::DisplayTheme>, FieldSet<Item::DisplayTheme>},
         {Item::MapColour, S::Display, K::List, 28880, nullptr, {{28881, nullptr, 2}, {28882, nullptr, 1}}, true,
-         [](CQuorvexApp& a) { return a.MapColourScheme; },
-         [](CQuorvexApp& a, int v) {
-             // Drawing reads the scheme at once; its screen colours follow at
-             // the next start.
-             a.MapColourScheme = v;
-             a.MapColour = v;
-         }},
+         FieldGet<Item::MapColour>,
+         FieldSet<Item::MapColour>},
         {Item::LargeFont, S::Display, K::List, 28887, nullptr, {{28888, nullptr, 0}, {28889, nullptr, 1}}, false,
-         [](CQuorvexApp& a) { return a.LargeFont; }, [](CQuorvexApp& a, int v) { a.LargeFont = v; }},
+         FieldGet<Item::LargeFont>, FieldSet<Item::LargeFont>},
 
         {Item::CoordinateOrder, S::PointIds, K::List, 28965, nullptr,
          {{28966, nullptr, 1}, {28967, nullptr, 2}, {28968, nullptr, 3}, {28970, nullptr, 4}, {28963, nullptr, 5}},
-         true, [](CQuorvexApp& a) { return Units(a) ? Units(a)->GetCoordinateOrder() : 1; },
-         [](CQuorvexApp& a, int v) {
+         true, [](CSettingsHost& a) { return Units(a) ? Units(a)->GetCoordinateOrder() : 1; },
+         [](CSettingsHost& a, int v) {
              if (Units(a))
                  Units(a)->SetCoordinateOrder(v);
          }},
         {Item::AlphaNumericIds, S::PointIds, K::Check, 28924, nullptr, {}, true,
-         [](CQuorvexApp& a) { return a.GetAlphaNumericIds(); }, [](CQuorvexApp& a, int v) { a.SetAlphaNumericIds(v); }},
+         FieldGet<Item::AlphaNumericIds>, FieldSet<Item::AlphaNumericIds>},
         {Item::CaseSensitive, S::PointIds, K::Check, 16397, nullptr, {}, true,
-         [](CQuorvexApp& a) { return a.GetAlphaNumericCaseSensitive(); },
-         [](CQuorvexApp& a, int v) { a.SetAlphaNumericCaseSensitive(v); }},
+         FieldGet<Item::CaseSensitive>,
+         FieldSet<Item::CaseSensitive>},
         {Item::PointIdMin, S::PointIds, K::TextEdit, 28925, nullptr, {}, false, nullptr, nullptr},
         {Item::PointIdMax, S::PointIds, K::TextEdit, 28926, nullptr, {}, false, nullptr, nullptr},
         {Item::PromptNewDesc, S::PointIds, K::Check, 28928, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.PromptNewDesc; }, [](CQuorvexApp& a, int v) { a.PromptNewDesc = v; }},
+         FieldGet<Item::PromptNewDesc>, FieldSet<Item::PromptNewDesc>},
         {Item::TimeStamp, S::PointIds, K::Check, 28964, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.GetRawFile() ? a.GetRawFile()->GetTimeStamp() : 0; },
-         [](CQuorvexApp& a, int v) {
-             if (a.GetRawFile())
-                 a.GetRawFile()->SetTimeStamp(v);
+         [](CSettingsHost& a) { return a.RawFile() ? a.RawFile()->GetTimeStamp() : 0; },
+         [](CSettingsHost& a, int v) {
+             if (a.RawFile())
+                 a.RawFile()->SetTimeStamp(v);
          }},
         {Item::IncludeNotes, S::PointIds, K::Check, 16512, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.GetRawFile() ? a.GetRawFile()->GetIncludeNotes() : 1; },
-         [](CQuorvexApp& a, int v) {
-             if (a.GetRawFile())
-                 a.GetRawFile()->SetIncludeNotes(v);
+         [](CSettingsHost& a) { return a.RawFile() ? a.RawFile()->GetIncludeNotes() : 1; },
+         [](CSettingsHost& a, int v) {
+             if (a.RawFile())
+                 a.RawFile()->SetIncludeNotes(v);
          }},
 
         {Item::LabelId, S::MapLabels, K::Check, 28973, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.LabelID; }, [](CQuorvexApp& a, int v) { a.LabelID = v; }},
+         FieldGet<Item::LabelId>, FieldSet<Item::LabelId>},
         {Item::LabelDesc, S::MapLabels, K::Check, 28974, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.LabelDesc; }, [](CQuorvexApp& a, int v) { a.LabelDesc = v; }},
+         FieldGet<Item::LabelDesc>, FieldSet<Item::LabelDesc>},
         {Item::LabelElev, S::MapLabels, K::Check, 28975, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.LabelElev; }, [](CQuorvexApp& a, int v) { a.LabelElev = v; }},
+         FieldGet<Item::LabelElev>, FieldSet<Item::LabelElev>},
         {Item::LabelLod, S::MapLabels, K::Check, 28976, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.LabelLOD; }, [](CQuorvexApp& a, int v) { a.LabelLOD = v; }},
+         FieldGet<Item::LabelLod>, FieldSet<Item::LabelLod>},
         {Item::HudFontSize, S::MapLabels, K::IntEdit, 15289, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.HUDFontSize; }, [](CQuorvexApp& a, int v) { a.SetHudFontSize(v); }},
+         FieldGet<Item::HudFontSize>, FieldSet<Item::HudFontSize>},
         {Item::MapToolbar, S::MapLabels, K::Check, 28904, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.MapToolbar; }, [](CQuorvexApp& a, int v) { a.MapToolbar = v; }},
+         FieldGet<Item::MapToolbar>, FieldSet<Item::MapToolbar>},
         {Item::MapDxfSelect, S::MapLabels, K::Check, 16348, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.MapDxfSelect; }, [](CQuorvexApp& a, int v) { a.SetMapDxfSelect(v); }},
+         FieldGet<Item::MapDxfSelect>, FieldSet<Item::MapDxfSelect>},
 
         {Item::EpochRecord, S::Gnss, K::Check, 28919, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.GetRawFile() ? a.GetRawFile()->GetEPLongForm() : 1; },
-         [](CQuorvexApp& a, int v) {
-             if (a.GetRawFile())
-                 a.GetRawFile()->SetEPLongForm(v);
+         [](CSettingsHost& a) { return a.RawFile() ? a.RawFile()->GetEPLongForm() : 1; },
+         [](CSettingsHost& a, int v) {
+             if (a.RawFile())
+                 a.RawFile()->SetEPLongForm(v);
          }},
         {Item::OnPozTagging, S::Gnss, K::Check, 29003, nullptr, {}, false,
-         [](CQuorvexApp& a) { return GnssFlag(a, &G2::m_OnPozTagging, "GPSOnPOZTagging"); },
-         [](CQuorvexApp& a, int v) { SetGnssFlag(a, &G2::m_OnPozTagging, "GPSOnPOZTagging", v); }},
+         [](CSettingsHost& a) { return GnssFlag(a, &G2::m_OnPozTagging, "GPSOnPOZTagging"); },
+         [](CSettingsHost& a, int v) { SetGnssFlag(a, &G2::m_OnPozTagging, "GPSOnPOZTagging", v); }},
         {Item::LeapSeconds, S::Gnss, K::DigitsEdit, 16684, nullptr, {}, false,
-         [](CQuorvexApp&) { return G2::GetLeapSecondValue(); },
-         [](CQuorvexApp&, int v) { G2::SetLeapSecondValue(v); }},
+         [](CSettingsHost&) { return G2::GetLeapSecondValue(); },
+         [](CSettingsHost&, int v) { G2::SetLeapSecondValue(v); }},
         {Item::PromptRawLogging, S::Gnss, K::Check, 29010, nullptr, {}, false,
-         [](CQuorvexApp& a) { return GnssFlag(a, &G2::m_PromptRawLogging, "GPSPromptRawLogging"); },
-         [](CQuorvexApp& a, int v) { SetGnssFlag(a, &G2::m_PromptRawLogging, "GPSPromptRawLogging", v); }},
+         [](CSettingsHost& a) { return GnssFlag(a, &G2::m_PromptRawLogging, "GPSPromptRawLogging"); },
+         [](CSettingsHost& a, int v) { SetGnssFlag(a, &G2::m_PromptRawLogging, "GPSPromptRawLogging", v); }},
         {Item::SkipModemSetting, S::Gnss, K::Check, 28874, nullptr, {}, false,
-         [](CQuorvexApp& a) { return GnssFlag(a, &G2::m_SkipModemSetting, "GPSSkipModemSetting"); },
-         [](CQuorvexApp& a, int v) { SetGnssFlag(a, &G2::m_SkipModemSetting, "GPSSkipModemSetting", v); }},
+         [](CSettingsHost& a) { return GnssFlag(a, &G2::m_SkipModemSetting, "GPSSkipModemSetting"); },
+         [](CSettingsHost& a, int v) { SetGnssFlag(a, &G2::m_SkipModemSetting, "GPSSkipModemSetting", v); }},
         {Item::ShowRefSetup, S::Gnss, K::Check, 15632, nullptr, {}, false,
-         [](CQuorvexApp& a) { return GnssFlag(a, &G2::m_ShowRefSetup, "ShowGPSRefSetup"); },
-         [](CQuorvexApp& a, int v) { SetGnssFlag(a, &G2::m_ShowRefSetup, "ShowGPSRefSetup", v); }},
+         [](CSettingsHost& a) { return GnssFlag(a, &G2::m_ShowRefSetup, "ShowGPSRefSetup"); },
+         [](CSettingsHost& a, int v) { SetGnssFlag(a, &G2::m_ShowRefSetup, "ShowGPSRefSetup", v); }},
 
         {Item::SipType, S::Keypad, K::List, 28892, nullptr,
          {{28893, nullptr, 1}, {28894, nullptr, 2}, {28895, nullptr, 3}}, false,
-         [](CQuorvexApp& a) { return a.SIPType; }, [](CQuorvexApp& a, int v) { a.SIPType = v; }},
+         FieldGet<Item::SipType>, FieldSet<Item::SipType>},
         {Item::KeyPadTextColour, S::Keypad, K::Colour, 0, "KeyPad Text Color", {}, false,
-         [](CQuorvexApp& a) { return int(a.KeyPadTextColor); }, nullptr},
+         FieldGet<Item::KeyPadTextColour>, nullptr},
         {Item::KeyPadBackColour, S::Keypad, K::Colour, 0, "KeyPad Background Color", {}, false,
-         [](CQuorvexApp& a) { return int(a.KeyPadBackGroundColor); }, nullptr},
+         FieldGet<Item::KeyPadBackColour>, nullptr},
         {Item::ExtendedEdit, S::Keypad, K::List, 28896, nullptr,
          {{28897, nullptr, 1}, {28898, nullptr, 2}, {28899, nullptr, 3}}, false,
-         [](CQuorvexApp& a) { return a.ExtendedEditEnable; }, [](CQuorvexApp& a, int v) { a.ExtendedEditEnable = v; }},
+         FieldGet<Item::ExtendedEdit>, FieldSet<Item::ExtendedEdit>},
         {Item::MenuShortcuts, S::Keypad, K::Check, 28900, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.MenuShortcuts; }, [](CQuorvexApp& a, int v) { a.MenuShortcuts = v; }},
+         FieldGet<Item::MenuShortcuts>, FieldSet<Item::MenuShortcuts>},
         {Item::InstControls, S::Keypad, K::List, 28901, nullptr, {{28902, nullptr, 1}, {28903, nullptr, 0}}, false,
-         [](CQuorvexApp& a) { return a.InstControls; }, [](CQuorvexApp& a, int v) { a.InstControls = v; }},
+         FieldGet<Item::InstControls>, FieldSet<Item::InstControls>},
 
         {Item::StationFormat, S::Stationing, K::List, 28953, nullptr,
          {{28954, nullptr, 1}, {28955, nullptr, 0}, {28956, nullptr, 2}}, false,
-         [](CQuorvexApp& a) { return Units(a) ? Units(a)->GetStationFormat() : 2; },
-         [](CQuorvexApp& a, int v) {
+         [](CSettingsHost& a) { return Units(a) ? Units(a)->GetStationFormat() : 2; },
+         [](CSettingsHost& a, int v) {
              if (Units(a))
                  Units(a)->SetStationFormat(v);
          }},
@@ -260,19 +265,19 @@ const std::vector<Spec>& Specs()
         {Item::DynamicHorizontal, S::Stationing, K::Check, 15836, nullptr, {}, false, nullptr, nullptr, "SETTINGS",
          "DynamicHorizontal"},
         {Item::ElementStationLabels, S::Stationing, K::Check, 16212, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.ElementStationLabels; },
-         [](CQuorvexApp& a, int v) { a.ElementStationLabels = v; }},
+         FieldGet<Item::ElementStationLabels>,
+         FieldSet<Item::ElementStationLabels>},
         {Item::StationLabelInterval, S::Stationing, K::IntEdit, 16213, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.GetStationLabelOption(); },
-         [](CQuorvexApp& a, int v) { a.SetStationLabelOption(v); }},
+         FieldGet<Item::StationLabelInterval>,
+         FieldSet<Item::StationLabelInterval>},
         {Item::StationLabelAngle, S::Stationing, K::List, 16214, nullptr,
          {{16215, nullptr, 0}, {16216, nullptr, 1}, {16217, nullptr, 2}, {16218, nullptr, 3}}, false,
-         [](CQuorvexApp& a) { return a.GetStationLabelAngleMode(); },
-         [](CQuorvexApp& a, int v) { a.SetStationLabelAngleMode(v); }},
+         FieldGet<Item::StationLabelAngle>,
+         FieldSet<Item::StationLabelAngle>},
         {Item::StationLabelSize, S::Stationing, K::List, 16375, nullptr,
          {{16372, nullptr, 0}, {16373, nullptr, 1}, {16374, nullptr, 2}}, false,
-         [](CQuorvexApp& a) { return a.GetStationLabelSize(); },
-         [](CQuorvexApp& a, int v) { a.SetStationLabelSize(v); }},
+         FieldGet<Item::StationLabelSize>,
+         FieldSet<Item::StationLabelSize>},
 
         {Item::Tolerance, S::Staking, K::LengthEdit, 28930, nullptr, {}, false, nullptr, nullptr, "STAKING",
          "Tolerance"},
@@ -311,28 +316,28 @@ const std::vector<Spec>& Specs()
          "FindNextNearest"},
 
         {Item::ShowToolTips, S::System, K::Check, 28908, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.ShowToolTips; }, [](CQuorvexApp& a, int v) { a.ShowToolTips = v; }},
-        {Item::TraceLog, S::System, K::Check, 28909, nullptr, {}, false, [](CQuorvexApp& a) { return a.TraceLog; },
-         [](CQuorvexApp& a, int v) { a.TraceLog = v; }},
+         FieldGet<Item::ShowToolTips>, FieldSet<Item::ShowToolTips>},
+        {Item::TraceLog, S::System, K::Check, 28909, nullptr, {}, false, FieldGet<Item::TraceLog>,
+         FieldSet<Item::TraceLog>},
         {Item::ShowUseLastSetup, S::System, K::Check, 15554, nullptr, {}, false, nullptr, nullptr, "SETTINGS",
          "ShowUseLastSetup"},
         {Item::AutoReconnect, S::System, K::Check, 15891, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.AutoReconnect; }, [](CQuorvexApp& a, int v) { a.AutoReconnect = v; }},
+         FieldGet<Item::AutoReconnect>, FieldSet<Item::AutoReconnect>},
         {Item::ShowDatumWarnDlg, S::System, K::Check, 16395, nullptr, {}, false,
-         [](CQuorvexApp& a) { return a.ShowDatumWarnDlg; }, [](CQuorvexApp& a, int v) { a.ShowDatumWarnDlg = v; }},
+         FieldGet<Item::ShowDatumWarnDlg>, FieldSet<Item::ShowDatumWarnDlg>},
         {Item::MemoryStatusCheck, S::System, K::List, 16396, nullptr,
          {{0, "Off", 0}, {0, "Total Used", 1}, {0, "Reserved/Committed", 2}, {0, "Remaining", 3}}, false,
-         [](CQuorvexApp& a) { return a.MemoryStatusCheck; }, [](CQuorvexApp& a, int v) { a.MemoryStatusCheck = v; }},
+         FieldGet<Item::MemoryStatusCheck>, FieldSet<Item::MemoryStatusCheck>},
     };
     return specs;
 }
 
-int ValueOf(const Spec& spec, CQuorvexApp& a)
+int ValueOf(const Spec& spec, CSettingsHost& a)
 {
     return spec.get ? spec.get(a) : StoredInt(a, spec.group, spec.key, spec.kind);
 }
 
-void SetValue(const Spec& spec, CQuorvexApp& a, int value)
+void SetValue(const Spec& spec, CSettingsHost& a, int value)
 {
     if (spec.set)
         spec.set(a, value);
@@ -390,9 +395,9 @@ CSettingsDlg::CSettingsDlg(CWnd* pParent) : CXGDialog(TemplateId, pParent) {}
 
 CSettingsDlg::~CSettingsDlg() = default;
 
-CQuorvexApp* CSettingsDlg::App() const
+CSettingsHost* CSettingsDlg::Host() const
 {
-    return QVGetApp();
+    return settingsHost();
 }
 
 int CSettingsDlg::RunModal(int mode)
@@ -431,10 +436,10 @@ BOOL CSettingsDlg::OnInitDialog()
     SetTitle(CLoadStr(TextTitle));
     SetHelpPage(QStringLiteral("Program_Settings.htm"));
     CXGDialog::OnInitDialog();
-    if (CQuorvexApp* app = App(); app && app->GetUtility()) {
-        m_workDistUnit = app->GetUtility()->GetUnitLen(1);
-        m_workAngUnit = app->GetUtility()->GetUnitAng(1);
-        m_workAngDecimals = app->GetUtility()->GetPrecAng(1);
+    if (CSettingsHost* app = Host(); app && app->Units()) {
+        m_workDistUnit = app->Units()->GetUnitLen(1);
+        m_workAngUnit = app->Units()->GetUnitAng(1);
+        m_workAngDecimals = app->Units()->GetPrecAng(1);
     }
     CRect area = GetClientRect();
     area.DeflateRect(20, 20);
@@ -510,19 +515,19 @@ void CSettingsDlg::FillList(COptionTreeItemComboBox* list, const QList<QPair<QSt
 
 void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
 {
-    CQuorvexApp* app = App();
+    CSettingsHost* app = Host();
     if (!app)
         return;
     const QString label = LabelOf(spec);
     switch (spec.id) {
     case Item::RefPoint:
         // A point name means nothing without the project's points.
-        if (!app->GetPoints())
+        if (!app->Points())
             return;
         break;
     case Item::RoboticMode:
         // The laser distance meter cannot turn to a point.
-        if (app->GetT2() && app->GetT2()->CanAutoLocate(1))
+        if (app->TotalStation() && app->TotalStation()->CanAutoLocate(1))
             return;
         break;
     default: break;
@@ -543,9 +548,9 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
     case Kind::TextEdit: {
         QString text;
         if (spec.id == Item::PointIdMin)
-            text = app->GetPointIdRangeMin();
+            text = app->PointIdRangeMin();
         else if (spec.id == Item::PointIdMax)
-            text = app->GetPointIdRangeMax();
+            text = app->PointIdRangeMax();
         else
             text = app->PendingSetting(QString::fromLatin1(spec.group), QString::fromLatin1(spec.key));
         AddEdit(header, spec.id, label, spec.id == Item::RefPoint ? EditOptionsPointName : 0)->SetEditText(text);
@@ -554,7 +559,7 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
     case Kind::LengthEdit: {
         const double metres =
             app->PendingSetting(QString::fromLatin1(spec.group), QString::fromLatin1(spec.key)).toDouble();
-        CSurveyUtility* units = app->GetUtility();
+        CSurveyUtility* units = app->Units();
         m_shownTexts[size_t(spec.id)] =
             units ? units->FormatLength(metres, 0, UL_Metre, UL_Job, -1) : QString::number(metres, 'f', 3);
         AddEdit(header, spec.id, label, 0)->SetEditText(m_shownTexts[size_t(spec.id)]);
@@ -574,7 +579,7 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
         const QList<SurfaceQV*> surfaces = CSurfaceMgrDlg::LoadedSurfaces();
         for (int i = 0; i < surfaces.size(); ++i) {
             entries.append({surfaces[i]->getName(), i + 1});
-            if (surfaces[i] == app->GetActiveSurface())
+            if (surfaces[i] == app->ActiveSurface())
                 chosen = i + 1;
         }
         FillList(AddList(header, spec.id, label), entries, chosen, true);
@@ -585,8 +590,8 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
 
 void CSettingsDlg::BuildDefaultUnits(COptionTreeItem* header)
 {
-    CQuorvexApp* app = App();
-    CSurveyUtility* units = app ? app->GetUtility() : nullptr;
+    CSettingsHost* app = Host();
+    CSurveyUtility* units = app ? app->Units() : nullptr;
     AddList(header, Item::DistanceFamily, CLoadStr(29002));
     AddList(header, Item::FeetFormat, CLoadStr(28977));
     AddList(header, Item::DistanceDecimals, CLoadStr(28978));
@@ -611,8 +616,8 @@ void CSettingsDlg::FillDefaultUnits()
     auto* angDecimals = static_cast<COptionTreeItemComboBox*>(ItemOf(Item::AngleDecimals));
     if (!distFamily || !feetFormat || !distDecimals || !angFamily || !angFormat || !angDecimals)
         return;
-    CQuorvexApp* app = App();
-    CSurveyUtility* units = app ? app->GetUtility() : nullptr;
+    CSettingsHost* app = Host();
+    CSurveyUtility* units = app ? app->Units() : nullptr;
 
     const int distBase = CSurveyUtilityBase::GetUnitLenBase(m_workDistUnit);
     FillList(distFamily, {{CLoadStr(23593), UL_Metre}, {CLoadStr(23595), UL_IntlFoot}, {CLoadStr(23596), UL_UsFoot}},
@@ -718,7 +723,7 @@ void CSettingsDlg::OnItemClicked(COptionTreeItem* item)
 {
     const bool text = item && item == ItemOf(Item::KeyPadTextColour);
     const bool back = item && item == ItemOf(Item::KeyPadBackColour);
-    CQuorvexApp* app = App();
+    CSettingsHost* app = Host();
     if ((!text && !back) || !app)
         return;
     if (CWinApp* winApp = AfxGetApp())
@@ -727,21 +732,20 @@ void CSettingsDlg::OnItemClicked(COptionTreeItem* item)
     if (chooser.DoModal() == IDOK) {
         const COLORREF colour =
             KeypadPaletteColour(text ? chooser.GetTextColorIndex() : chooser.GetBackColorIndex());
-        (text ? app->KeyPadTextColor : app->KeyPadBackGroundColor) = colour;
+        app->SetField(text ? Item::KeyPadTextColour : Item::KeyPadBackColour, int(colour));
         ShowSwatch(item, colour);
         m_tree.PostUpdate();
     }
     if (CWinApp* winApp = AfxGetApp())
         winApp->EndWaitCursor();
     // Stored at once, whatever becomes of the rest of the dialog.
-    app->AllowSettingsWrite();
     app->SaveSettings();
 }
 
 CSettingsDlg::Problem CSettingsDlg::FindProblem() const
 {
-    CQuorvexApp* app = App();
-    CSurveyUtility* units = app ? app->GetUtility() : nullptr;
+    CSettingsHost* app = Host();
+    CSurveyUtility* units = app ? app->Units() : nullptr;
     for (Section s : ApplyOrder) {
         if (!SectionHeader(s))
             continue;
@@ -749,7 +753,7 @@ CSettingsDlg::Problem CSettingsDlg::FindProblem() const
             auto* low = static_cast<COptionTreeItemEdit*>(ItemOf(Item::PointIdMin));
             auto* high = static_cast<COptionTreeItemEdit*>(ItemOf(Item::PointIdMax));
             if (low && high) {
-                if (!CQuorvexApp::IsPointIdRangeValid(low->GetEditText().trimmed(), high->GetEditText().trimmed()))
+                if (!CPntNames::IsRangeValid(low->GetEditText().trimmed(), high->GetEditText().trimmed()))
                     return {low, CLoadStr(TextBadRange)};
             }
         }
@@ -780,7 +784,7 @@ CSettingsDlg::Problem CSettingsDlg::FindProblem() const
 
 void CSettingsDlg::ApplyItem(const ItemSpec& spec, bool* notice)
 {
-    CQuorvexApp* app = App();
+    CSettingsHost* app = Host();
     COptionTreeItem* item = ItemOf(spec.id);
     if (!app || !item)
         return;
@@ -802,7 +806,7 @@ void CSettingsDlg::ApplyItem(const ItemSpec& spec, bool* notice)
                                    static_cast<COptionTreeItemEdit*>(item)->GetEditText().trimmed());
         return;
     case Kind::LengthEdit: {
-        CSurveyUtility* units = app->GetUtility();
+        CSurveyUtility* units = app->Units();
         const QString text = static_cast<COptionTreeItemEdit*>(item)->GetEditText();
         if (text == m_shownTexts[size_t(spec.id)])
             return;
@@ -824,7 +828,7 @@ void CSettingsDlg::ApplyItem(const ItemSpec& spec, bool* notice)
 
 void CSettingsDlg::ApplyStakingExtras()
 {
-    CQuorvexApp* app = App();
+    CSettingsHost* app = Host();
     auto* list = static_cast<COptionTreeItemComboBox*>(ItemOf(Item::StakingSurface));
     if (!app || !list)
         return;
@@ -834,14 +838,14 @@ void CSettingsDlg::ApplyStakingExtras()
         return;
     const QList<SurfaceQV*> surfaces = CSurfaceMgrDlg::LoadedSurfaces();
     app->SetActiveSurface(chosen > 0 && chosen <= surfaces.size() ? surfaces[chosen - 1] : nullptr);
-    if (StkManager* stake = app->GetStakeManager())
-        stake->StakeToSurface = app->GetActiveSurface() ? 1 : 0;
+    if (StkManager* stake = app->StakeManager())
+        stake->StakeToSurface = app->ActiveSurface() ? 1 : 0;
 }
 
 void CSettingsDlg::ApplyDefaultUnits()
 {
-    CQuorvexApp* app = App();
-    CSurveyUtility* units = app ? app->GetUtility() : nullptr;
+    CSettingsHost* app = Host();
+    CSurveyUtility* units = app ? app->Units() : nullptr;
     if (!units)
         return;
     bool ok = false;
@@ -869,7 +873,7 @@ bool CSettingsDlg::ApplySection(Section s)
         ApplyDefaultUnits();
         return false;
     }
-    CQuorvexApp* app = App();
+    CSettingsHost* app = Host();
     for (const ItemSpec& spec : Specs())
         if (spec.section == s)
             ApplyItem(spec, &notice);
@@ -877,12 +881,12 @@ bool CSettingsDlg::ApplySection(Section s)
         auto* low = static_cast<COptionTreeItemEdit*>(ItemOf(Item::PointIdMin));
         auto* high = static_cast<COptionTreeItemEdit*>(ItemOf(Item::PointIdMax));
         if (low && high)
-            app->SetPointIdRange(low->GetEditText().trimmed(), high->GetEditText().trimmed(), nullptr);
+            app->SetPointIdRange(low->GetEditText().trimmed(), high->GetEditText().trimmed());
     }
     if (s == Section::Staking)
         ApplyStakingExtras();
     if (s == Section::Display) {
-        if (CT2DialogBar* bar = QVGetInstrumentBar())
+        if (CT2DialogBar* bar = Host() ? Host()->InstrumentBar() : nullptr)
             bar->Redraw();
         // pending: the topo tool bar rebuilds its controls for the font size
         // once it exists.
@@ -902,21 +906,19 @@ bool CSettingsDlg::ApplyAll()
     bool notice = false;
     for (Section s : ApplyOrder)
         notice = ApplySection(s) || notice;
-    CQuorvexApp* app = App();
+    CSettingsHost* app = Host();
     if (app) {
-        app->AllowSettingsWrite();
         app->SaveSettings();
-        if (CQuorvexDoc* doc = app->GetProjDoc())
-            doc->SetWorkAreaObject(doc->GetWorkAreaObject());
-        if (NDCView* view = app->GetHoopsView())
+        app->RefreshWorkArea();
+        if (NDCView* view = app->View())
             view->SafeUpdate(0);
     }
     if (notice) {
         CPrompt prompt(GetTitle(), nullptr, 4);
         prompt.ShowNotice(CLoadStr(TextRestartNotice));
     }
-    if (app && app->GetMenuApp())
-        app->GetMenuApp()->ClearPages();
+    if (app && app->MenuApp())
+        app->MenuApp()->ClearPages();
     Close(IDOK);
     if (m_mode == ModeStaking)
         RefreshStakeBar(1);
@@ -942,9 +944,8 @@ void CSettingsDlg::OnOK()
 void CSettingsDlg::OnCancel()
 {
     Close(IDCANCEL);
-    if (CQuorvexApp* app = App())
-        if (CMainFrame* frame = app->GetMainFrame())
-            ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
+    if (CSettingsHost* app = Host())
+        app->ShowMainMenu();
     if (m_mode == ModeStaking)
         RefreshStakeBar(0);
 }

@@ -6,7 +6,7 @@
 #include "ui/dialogs/OptionTree.h"
 #include "ui/dialogs/XGDialog.h"
 
-class CQuorvexApp;
+class CSettingsHost;
 class COptionTreeItemCheckBox;
 class COptionTreeItemComboBox;
 class COptionTreeItemEdit;
@@ -189,7 +189,7 @@ private:
     void ShowProblem(const Problem& problem);
     void Close(int result);
     void RefreshStakeBar(int recompute);
-    CQuorvexApp* App() const;
+    CSettingsHost* Host() const;
 
     COptionTree m_tree;
     int m_mode = ModeAll;

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+#include "platform/mfc/WinTypes.h"
+
+class CEdFcfDoc;
+class CFigures;
+class CMenuApp;
 class CSurveyUtility;
 class CSvPnts;
 class CTDSRaw;
@@ -10,6 +15,8 @@ class IFrameMapView;
 class IPickListener;
 class NDCModel;
 class NDCView;
+class Pnt;
+class QWidget;
 class TraverseCtrl;
 
 // What the traverse-intersection and resection bars need of the program:
@@ -37,6 +44,43 @@ public:
     virtual void SetViewControlState(int /*on*/) {}
     virtual void ShowTravIntersect(int /*on*/) {}
     virtual void ShowResectionToolbar(int /*on*/) {}
+
+    // What the view-control bar opens and asks: whether the observation bar
+    // is shown, the settings at a page, the surface and background managers,
+    // the frame's key step of the view, its widget, and its help pages
+    // (kind 0 the view's, 1 and 2 the instrument's, else a mode's).
+    virtual bool ObservationBarShown() { return false; }
+    virtual void ShowSettings(int /*page*/) {}
+    virtual void ShowSurfaceManager() {}
+    virtual void ShowBackgroundManager() {}
+    virtual bool StepViewByKey(UINT /*key*/) { return false; }
+    virtual QWidget* FrameWidget() { return nullptr; }
+    virtual bool HasModeHelp(int /*kind*/) { return false; }
+    virtual void ShowModeHelp(int /*kind*/) {}
+
+    // What the topographic bars need: the figures, the feature codes, the
+    // menu, and the figure line mode (0 none, 2332 line, 2333 spline, 2334
+    // arc) with its one setter, which also refreshes the full bar.
+    virtual bool HasProgram() { return false; }
+    virtual CFigures* Figures() { return nullptr; }
+    virtual CEdFcfDoc* FeatureDoc() { return nullptr; }
+    virtual CMenuApp* MenuApp() { return nullptr; }
+    virtual void GoMenuHome() {}
+    virtual int TranslateAutomapCode(QString& /*code*/) { return 0; }
+    virtual int LineMode() { return 0; }
+    virtual void SetLineMode(int /*mode*/) {}
+    // The main window's side of them: full screen back, the mini bar and
+    // its two switches, and the bars the alternative full bar opens.
+    virtual void RestoreFullScreen() {}
+    virtual void ShowMiniToolbar(int /*on*/) {}
+    virtual int MiniViewControl() { return 0; }
+    virtual void SetMiniViewControl(int /*on*/) {}
+    virtual int MiniInstrumentBar() { return 0; }
+    virtual void SetMiniInstrumentBar(int /*on*/) {}
+    virtual void StartInverse() {}
+    virtual void StartOffset() {}
+    virtual void StartPattern() {}
+    virtual void ShowDrawToolbar(const Pnt* /*first*/) {}
 };
 
 CSetupBarsHost& setupBarsHost();

@@ -1,7 +1,7 @@
 #include "setup/bars/TopoToolbars.h"
 
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
+#include "app/frame/FrameOps.h"
+#include "setup/bars/SetupBarsHost.h"
 #include "setup/bars/ViewControlDlg.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -42,10 +42,14 @@ const CHiDpi* HiDpi()
 int ScaledX(int v) { return HiDpi() ? HiDpi()->ScaleX(v) : v; }
 int ScaledY(int v) { return HiDpi() ? HiDpi()->ScaleY(v) : v; }
 
+CSetupBarsHost& Host()
+{
+    return setupBarsHost();
+}
+
 CFigures* Figures()
 {
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->GetFigures() : nullptr;
+    return Host().Figures();
 }
 
 FigInfo* ActiveFigure()
@@ -56,20 +60,17 @@ FigInfo* ActiveFigure()
 
 int LineMode()
 {
-    CQuorvexApp* app = QVGetApp();
-    return app ? app->LineMode : 0;
+    return Host().LineMode();
 }
 
 void GoMenuHome()
 {
-    if (CQuorvexApp* app = QVGetApp())
-        app->GoMenuHome();
+    Host().GoMenuHome();
 }
 
 void RestoreFullScreen()
 {
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->RestoreFullScreen();
+    Host().RestoreFullScreen();
 }
 
 // Text 22088 stands for text 22087 wherever a code is used.
@@ -123,10 +124,7 @@ BOOL CTopoToolbar1::CreateBar(CWnd* frame)
     MapCommand(IdCode, [this] { OnCode(); });
     MapCommand(IdMainMenu, [] { GoMenuHome(); });
     MapCommand(IdMenu, [] { GoMenuHome(); });
-    MapCommand(IdMini, [] {
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->ShowMiniToolbar(1);
-    });
+    MapCommand(IdMini, [] { Host().ShowMiniToolbar(1); });
     for (UINT id : {UINT(IdFigure), UINT(IdCode), UINT(IdMainMenu), UINT(IdMenu), UINT(IdMini)})
         MapUpdateCommand(id, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdateCommand(IdLine, [](CCmdUI* ui) {
@@ -204,10 +202,8 @@ void CTopoToolbar1::CreateControls()
         m_created = true;
         LayOut();
     }
-    if (CQuorvexApp* app = QVGetApp()) {
-        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
-            ctrl->GetNextPointId(m_pointIdText);
-    }
+    if (TraverseCtrl* ctrl = Host().Traverse())
+        ctrl->GetNextPointId(m_pointIdText);
     UpdateData();
 }
 
@@ -243,8 +239,7 @@ FeatureControl* CTopoToolbar1::GetFeature() const
 {
     if (m_codeText.isEmpty())
         return nullptr;
-    CQuorvexApp* app = QVGetApp();
-    CEdFcfDoc* features = app ? app->GetFeatureDoc() : nullptr;
+    CEdFcfDoc* features = Host().FeatureDoc();
     // A code the document does not define has no feature (not the default).
     return features ? features->FindFeatNotDefault(CodeForUse(m_codeText)) : nullptr;
 }
@@ -271,11 +266,10 @@ void CTopoToolbar1::SetPointIdText(const QString& text, int viaCommand)
 
 void CTopoToolbar1::RefreshPointId()
 {
-    CQuorvexApp* app = QVGetApp();
-    CSvPnts* points = app ? app->GetPoints() : nullptr;
+    CSvPnts* points = Host().Points();
     if (!points || !points->GetPointGroup())
         return;
-    if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+    if (TraverseCtrl* ctrl = Host().Traverse())
         ctrl->GetNextPointId(m_pointIdText);
     RefreshLineMode();
     UpdateData();
@@ -283,11 +277,10 @@ void CTopoToolbar1::RefreshPointId()
 
 void CTopoToolbar1::CommitPointId()
 {
-    if (!m_created || !m_pointId->GetWidget() || !QVGetMainFrame())
+    if (!m_created || !m_pointId->GetWidget() || !FrameOps())
         return;
     m_pointIdText = m_pointId->GetWindowText().trimmed();
-    CQuorvexApp* app = QVGetApp();
-    if (TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr)
+    if (TraverseCtrl* ctrl = Host().Traverse())
         ctrl->SetNextPointIdText(m_pointIdText, 0, 1);
     RefreshPointId();
 }
@@ -317,14 +310,15 @@ void CTopoToolbar1::OnUpdateArc(CCmdUI* ui)
 
 void CTopoToolbar1::RefreshLineMode()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (!app)
+    CSetupBarsHost& host = Host();
+    if (!host.HasProgram())
         return;
-    CFigures* figures = app->GetFigures();
+    CFigures* figures = host.Figures();
     FigInfo* active = figures ? figures->GetActiveFigure() : nullptr;
-    if (app->LineMode == 0 && active)
-        app->LineMode = kLineModeLine;
-    const int mode = app->LineMode;
+    // An active figure is always drawn in some line mode.
+    if (host.LineMode() == 0 && active)
+        host.SetLineMode(kLineModeLine);
+    const int mode = host.LineMode();
     if (mode == kLineModeLine || mode == kLineModeSpline || mode == kLineModeArc) {
         m_figureLabel = active ? CFigures::GetFigureLabel(active) : CLoadStr(TopoTexts::NewFigure);
     } else {
@@ -347,8 +341,8 @@ void CTopoToolbar1::RefreshLineMode()
 
 void CTopoToolbar1::ApplyCodeLineMode()
 {
-    CQuorvexApp* app = QVGetApp();
-    if (!app)
+    CSetupBarsHost& host = Host();
+    if (!host.HasProgram())
         return;
     const bool hasActive = ActiveFigure() != nullptr;
     int mode = 0;
@@ -358,11 +352,11 @@ void CTopoToolbar1::ApplyCodeLineMode()
         const FeatureControl* f = GetFeature();
         mode = f && f->GetSuppressLines() != 0 ? kLineModeSpline : kLineModeLine;
     } else if (hasActive) {
-        keep = app->LineMode != 0;
+        keep = host.LineMode() != 0;
         mode = kLineModeLine;
     }
     if (!keep)
-        app->SetLineMode(mode);
+        host.SetLineMode(mode);
     RefreshLineMode();
 }
 
@@ -415,8 +409,9 @@ SegmentPnt* CTopoToolbar1::SelectFigure(SegmentPnt* node)
 void CTopoToolbar1::OnLineButton(int mode)
 {
     NDCRedrawGuard hold;
-    if (CQuorvexApp* app = QVGetApp())
-        app->SetLineMode(app->LineMode == mode ? 0 : mode);
+    CSetupBarsHost& host = Host();
+    if (host.HasProgram())
+        host.SetLineMode(host.LineMode() == mode ? 0 : mode);
     RefreshLineMode();
 }
 
@@ -424,9 +419,8 @@ void CTopoToolbar1::OnCode()
 {
     {
         NDCRedrawGuard hold;
-        CQuorvexApp* app = QVGetApp();
         QString code = m_codeText;
-        if (app && app->TranslateAutomapCode(code) == 1) {
+        if (Host().TranslateAutomapCode(code) == 1) {
             SetCode(code);
             ApplyCodeLineMode();
         }
@@ -517,20 +511,15 @@ BOOL CTopoToolbar2::CreateBar(CWnd* frame)
 {
     if (!CXGToolbar::CreateBar(frame))
         return FALSE;
-    MapCommand(IdFullBar, [] {
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->ShowMiniToolbar(0);
-    });
+    MapCommand(IdFullBar, [] { Host().ShowMiniToolbar(0); });
     MapCommand(IdMenu, [] { GoMenuHome(); });
     MapCommand(IdViewControl, [this] {
         CBtn* b = Button(IdViewControl);
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->SetMiniViewControl(b ? b->GetCheck() : 0);
+        Host().SetMiniViewControl(b ? b->GetCheck() : 0);
     });
     MapCommand(IdInstrumentBar, [this] {
         CBtn* b = Button(IdInstrumentBar);
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->SetMiniInstrumentBar(b ? b->GetCheck() : 0);
+        Host().SetMiniInstrumentBar(b ? b->GetCheck() : 0);
     });
     for (const ButtonSpec& s : kMiniButtons)
         MapUpdateCommand(s.id, [](CCmdUI* ui) { ui->Enable(TRUE); });
@@ -570,11 +559,9 @@ void CTopoToolbar2::CreateControls()
         }
         m_created = true;
     }
-    if (CMainFrame* frame = QVGetMainFrame()) {
-        if (m_created) {
-            Button(IdViewControl)->SetCheck(frame->GetMiniViewControl());
-            Button(IdInstrumentBar)->SetCheck(frame->GetMiniInstrumentBar());
-        }
+    if (FrameOps() && m_created) {
+        Button(IdViewControl)->SetCheck(Host().MiniViewControl());
+        Button(IdInstrumentBar)->SetCheck(Host().MiniInstrumentBar());
     }
     m_layoutNeeded = true;
     LayOut();
@@ -623,24 +610,14 @@ BOOL CTopoToolbar3::CreateBar(CWnd* frame)
     MapCommand(IdMenu, [] { GoMenuHome(); });
     MapCommand(IdDrawing, [this] { OnDrawing(); });
     MapCommand(IdStaking, [] {
-        CQuorvexApp* app = QVGetApp();
-        if (CMenuApp* menu = app ? app->GetMenuApp() : nullptr) {
+        if (CMenuApp* menu = Host().MenuApp()) {
             menu->PushPage(kStakingMenuPage);
             menu->Show();
         }
     });
-    MapCommand(IdInverse, [] {
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->EnterPickIntoEdit(1, 0, nullptr, 0);
-    });
-    MapCommand(IdOffset, [] {
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->ShowOffsetToolbar(1, nullptr, nullptr, 1, nullptr, 1);
-    });
-    MapCommand(IdPattern, [] {
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->ShowPatternToolbar(1, QString());
-    });
+    MapCommand(IdInverse, [] { Host().StartInverse(); });
+    MapCommand(IdOffset, [] { Host().StartOffset(); });
+    MapCommand(IdPattern, [] { Host().StartPattern(); });
     for (const ButtonSpec& s : kBar3Buttons)
         MapUpdateCommand(s.id, [](CCmdUI* ui) { ui->Enable(TRUE); });
     return TRUE;
@@ -698,13 +675,12 @@ void CTopoToolbar3::LayOut()
 
 void CTopoToolbar3::OnDrawing()
 {
-    CQuorvexApp* app = QVGetApp();
-    CMainFrame* frame = QVGetMainFrame();
-    if (!app || !frame)
+    CSetupBarsHost& host = Host();
+    if (!host.HasProgram() || !FrameOps())
         return;
-    CSvPnts* points = app->GetPoints();
+    CSvPnts* points = host.Points();
     if (points && points->GetPointCount() > 0) {
-        frame->ShowDrawToolbar(1, nullptr, nullptr);
+        host.ShowDrawToolbar(nullptr);
         return;
     }
     // An empty job: the drawing needs a first point, stored here.
@@ -715,11 +691,11 @@ void CTopoToolbar3::OnDrawing()
     CDlgEditPnts dialog(this);
     if (dialog.EditPoint(&point, CDlgEditPnts::FlagRole6, nullptr, nullptr, QString()) != 1)
         return;
-    if (CTDSRaw* raw = app->GetRawFile())
+    if (CTDSRaw* raw = host.RawFile())
         raw->WriteSPRecord(point);
-    if (NDCView* view = app->GetHoopsView())
+    if (NDCView* view = host.View())
         view->SafeUpdate(0);
-    frame->ShowDrawToolbar(1, &point, nullptr);
+    host.ShowDrawToolbar(&point);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,10 @@
 #include "setup/bars/ViewControlDlg.h"
 
-#include "app/BarAccess.h"
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexView.h"
-#include "menus/settings/SettingsDlg.h"
-#include "view/background/BackGndMgrDlg.h"
-#include "design/surface/dialogs/SurfaceMgrDlg.h"
+#include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameOps.h"
 #include "platform/mfc/CmdUI.h"
+#include "setup/bars/SetupBarsHost.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/Btn.h"
@@ -55,16 +52,23 @@ constexpr ButtonSpec kButtons[13] = {
 using baraccess::Scaled;
 using baraccess::ScaledY;
 
-CQuorvexView* Window()
+IMapViewControl* Window()
 {
-    CMainFrame* frame = QVGetMainFrame();
-    return frame ? frame->GetView() : nullptr;
+    IFrameOps* frame = FrameOps();
+    return frame ? frame->MapWindow() : nullptr;
 }
 
 NDCView* MapView()
 {
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     return app ? app->GetHoopsView() : nullptr;
+}
+
+// The instrument kind; without a program none (64).
+int InstrumentKind()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    return app ? app->GetInstrumentType() : 64;
 }
 
 bool IsTotalStationKind(int type) { return type == 2 || type == 3 || type == 256; }
@@ -76,21 +80,6 @@ bool Within(const QWidget* w, const QWidget* outer)
 }
 
 } // namespace
-
-int SwitchModelColourMode(int mode)
-{
-    // The state is what the map shows; the bar's own mode follows it so
-    // that its button and later calls agree with the map.
-    CMainFrame* frame = QVGetMainFrame();
-    auto* bar = frame ? dynamic_cast<CViewControlDlg*>(frame->GetBar(FrameBar::ViewControl)) : nullptr;
-    NDCView* view = MapView();
-    const int before = view ? view->GetModelColourMode() : bar ? bar->GetModelColourMode() : 1;
-    if (bar)
-        bar->SetModelColourMode(mode);
-    if (view && view->GetModelColourMode() != mode)
-        view->SetModelColourMode(mode, 1);
-    return before;
-}
 
 CViewControlDlg::CViewControlDlg(DockEdge edge) : CXGToolbar(FrameBar::ViewControl, edge)
 {
@@ -110,35 +99,22 @@ BOOL CViewControlDlg::CreateBar(CWnd* frame)
         return FALSE;
     MapCommand(IdPage, [this] { OnTogglePage(); });
     MapCommand(IdObservation, [] {
-        CQuorvexApp* app = QVGetApp();
-        if (CMainFrame* frame = QVGetMainFrame())
-            frame->ShowObservationToolbar(app && app->ObservationState ? 0 : 1);
+        if (IFrameOps* frame = FrameOps())
+            frame->ShowObservationToolbar(setupBarsHost().ObservationBarShown() ? 0 : 1);
     });
     MapCommand(IdReset, [this] { OnResetView(); });
     MapCommand(IdZoom, [this] { OnZoomMode(); });
     MapCommand(IdZoomWindow, [this] { OnZoomWindowMode(); });
     MapCommand(IdPan, [this] { OnPanMode(); });
     MapCommand(IdPrevious, [] {
-        if (CQuorvexView* window = Window())
+        if (IMapViewControl* window = Window())
             window->CameraHistory(0);
     });
     MapCommand(IdOrbit, [this] { OnOrbit(); });
     MapCommand(IdModelColour, [this] { OnToggleModelColour(); });
-    MapCommand(IdSettings, [] {
-        if (CQuorvexApp* app = QVGetApp())
-            app->ShowSettingsDlg(3);
-    });
-    MapCommand(IdSurfaces, [] {
-        CQuorvexApp* app = QVGetApp();
-        if (CSurfaceMgrDlg* dlg = app ? app->GetSurfaceMgrDlg() : nullptr) {
-            dlg->ShowModeless(1);
-            dlg->RefreshSurfaceTree();
-        }
-    });
-    MapCommand(IdBackground, [] {
-        if (CQuorvexApp* app = QVGetApp())
-            app->GetBackgroundMgrDlg()->Open(1, 0, 0);
-    });
+    MapCommand(IdSettings, [] { setupBarsHost().ShowSettings(3); });
+    MapCommand(IdSurfaces, [] { setupBarsHost().ShowSurfaceManager(); });
+    MapCommand(IdBackground, [] { setupBarsHost().ShowBackgroundManager(); });
     MapCommand(IdHelp, [this] { OnHelp(); });
 
     for (UINT id : {UINT(IdPage), UINT(IdReset), UINT(IdPrevious), UINT(IdSettings), UINT(IdSurfaces),
@@ -270,8 +246,7 @@ BOOL CViewControlDlg::PreTranslateMessage(MSG* msg)
     // gets its typing.
     if (!KeyAimedHere())
         return FALSE;
-    if (CMainFrame* frame = QVGetMainFrame())
-        frame->StepViewByKey(key);
+    setupBarsHost().StepViewByKey(key);
     return TRUE;
 }
 
@@ -280,13 +255,13 @@ bool CViewControlDlg::KeyAimedHere() const
     const QWidget* focus = QApplication::focusWidget();
     if (!focus)
         return true;
-    CMainFrame* frame = QVGetMainFrame();
-    if (frame && focus == frame->GetWidget())
+    QWidget* frame = setupBarsHost().FrameWidget();
+    if (frame && focus == frame)
         return true;
     if (Within(focus, GetWidget()))
         return true;
-    CQuorvexView* window = Window();
-    return window && Within(focus, window->GetWidget());
+    IMapViewControl* window = Window();
+    return window && Within(focus, window->ViewWidget());
 }
 
 void CViewControlDlg::SetModelColourMode(int mode)
@@ -306,7 +281,7 @@ void CViewControlDlg::OnTogglePage()
 
 void CViewControlDlg::OnResetView()
 {
-    if (CQuorvexView* window = Window())
+    if (IMapViewControl* window = Window())
         window->ResetView();
     m_viewMode = ModeNone;
     m_orbitRestore = 0;
@@ -315,7 +290,7 @@ void CViewControlDlg::OnResetView()
 
 void CViewControlDlg::SwitchOperator(int mode, int on)
 {
-    CQuorvexView* window = Window();
+    IMapViewControl* window = Window();
     if (!window)
         return;
     switch (mode) {
@@ -336,7 +311,7 @@ void CViewControlDlg::ToggleMode(int mode)
         SwitchOperator(mode, 1);
     }
     if (m_viewMode == ModeNone && m_orbitRestore == 1) {
-        if (CQuorvexView* window = Window())
+        if (IMapViewControl* window = Window())
             window->SetOrbitOperator(1);
     }
     UpdateButtons();
@@ -351,7 +326,7 @@ void CViewControlDlg::OnOrbit()
         m_viewMode = ModeOrbit;
     else if (m_viewMode == ModeOrbit)
         m_viewMode = ModeNone;
-    if (CQuorvexView* window = Window())
+    if (IMapViewControl* window = Window())
         window->SetOrbitOperator(m_orbitState ? 1 : 0);
     if (orbit)
         orbit->SetImage(716);
@@ -368,19 +343,17 @@ void CViewControlDlg::OnToggleModelColour()
 
 void CViewControlDlg::OnUpdateObservationBar(CCmdUI* ui)
 {
-    CQuorvexApp* app = QVGetApp();
-    const int type = app ? app->InstrumentType : 64;
-    const int shown = app ? app->ObservationState : 0;
+    const int type = InstrumentKind();
     if (type == 1 || type == 64) {
         ui->Enable(FALSE);
-        if (shown) {
-            if (CMainFrame* frame = QVGetMainFrame())
+        if (setupBarsHost().ObservationBarShown()) {
+            if (IFrameOps* frame = FrameOps())
                 frame->ShowObservationToolbar(0);
         }
     } else {
         ui->Enable(TRUE);
     }
-    const int image = app && app->ObservationState ? ImageObservationShown : ImageObservationHidden;
+    const int image = setupBarsHost().ObservationBarShown() ? ImageObservationShown : ImageObservationHidden;
     CBtn* b = Button(IdObservation);
     if (b && b->GetImageId() != image) {
         b->SetImage(image);
@@ -393,19 +366,19 @@ void CViewControlDlg::FindHelpPages(bool* view, int* instrument, bool* mode)
     *view = false;
     *instrument = 0;
     *mode = false;
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     if (!frame)
         return;
-    *view = frame->GetModeHelpPage(0, nullptr) == 1;
-    CQuorvexApp* app = QVGetApp();
-    const int type = app ? app->InstrumentType : 0;
+    CSetupBarsHost& host = setupBarsHost();
+    *view = host.HasModeHelp(0);
+    const int type = InstrumentKind();
     CXGToolbar* bar = frame->GetBar(FrameBar::Instrument);
     if (bar && bar->IsBarShown()) {
         const int kind = IsTotalStationKind(type) ? 1 : IsGnssKind(type) ? 2 : 0;
-        if (kind && frame->GetModeHelpPage(kind, nullptr) == 1)
+        if (kind && host.HasModeHelp(kind))
             *instrument = kind;
     }
-    *mode = frame->GetModeHelpPage(frame->GetMode(), nullptr) == 1;
+    *mode = host.HasModeHelp(int(frame->GetMode()));
 }
 
 void CViewControlDlg::OnUpdateHelp(CCmdUI* ui)
@@ -449,15 +422,15 @@ void CViewControlDlg::OnHelp()
     const CRect r = GetWindowRect();
     const int menuWidth = menu.GetMenu() ? menu.GetMenu()->sizeHint().width() : 0;
     const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, r.right - menuWidth, r.bottom, this);
-    CMainFrame* frame = QVGetMainFrame();
+    IFrameOps* frame = FrameOps();
     if (!frame)
         return;
-    CQuorvexApp* app = QVGetApp();
-    const int type = app ? app->InstrumentType : 0;
+    CSetupBarsHost& host = setupBarsHost();
+    const int type = InstrumentKind();
     switch (chosen) {
-    case HelpView: frame->ShowModeHelp(0); break;
-    case HelpInstrument: frame->ShowModeHelp(IsTotalStationKind(type) ? 1 : 2); break;
-    case HelpMode: frame->ShowModeHelp(frame->GetMode()); break;
+    case HelpView: host.ShowModeHelp(0); break;
+    case HelpInstrument: host.ShowModeHelp(IsTotalStationKind(type) ? 1 : 2); break;
+    case HelpMode: host.ShowModeHelp(int(frame->GetMode())); break;
     default: break;
     }
 }

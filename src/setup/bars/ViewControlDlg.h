@@ -9,11 +9,6 @@
 
 class CBtn;
 
-// The model colour mode as the map bars switch it while they run: the map
-// view and the frame's view-control bar both take it. Returns the mode the
-// map showed before.
-int SwitchModelColourMode(int mode);
-
 // The row of picture buttons along the top of the map: reset, zoom, zoom
 // window, pan, orbit, previous view, model colour, observation bar,
 // background layers, surfaces, settings and help, on two pages. While one
@@ -45,8 +40,8 @@ public:
 
     void CreateControls();
     bool ControlsCreated() const { return m_created; }
-    void SetModelColourMode(int mode);
-    int GetModelColourMode() const { return m_modelColour; }
+    void SetModelColourMode(int mode) override;
+    int GetModelColourMode() const override { return m_modelColour; }
     void UpdateButtons();
     void LayOut();
 

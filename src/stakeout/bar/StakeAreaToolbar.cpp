@@ -1,5 +1,5 @@
 #include "stakeout/bar/StakeAreaToolbar.h"
-#include "setup/bars/ViewControlDlg.h"
+#include "view/toolbars/MapViewBars.h"
 
 #include "app/frame/BarScale.h"
 #include "app/frame/FrameInterfaces.h"

@@ -147,6 +147,11 @@ int compareLoose(QStringView a, QStringView b)
 }
 } // namespace
 
+bool CPntNames::IsRangeValid(const QString& minimum, const QString& maximum)
+{
+    return maximum.isEmpty() || CompareNames(minimum, maximum) < 0;
+}
+
 int CPntNames::CompareNames(const QString& a, const QString& b)
 {
     return CompareNames(QStringView(a), QStringView(b));

@@ -19,6 +19,9 @@ public:
     // that differ only in case or leading zeros still order (never 0).
     static int CompareNames(const QString& a, const QString& b);
     static int CompareNames(QStringView a, QStringView b);
+    // A range of point IDs: an empty maximum leaves it open, else the
+    // minimum sorts before it.
+    static bool IsRangeValid(const QString& minimum, const QString& maximum);
 
     // True when lower <= name <= upper in name order; an empty bound is open.
     static bool IsInList(const QString& name, const QString& lower, const QString& upper);

@@ -2,7 +2,7 @@
 
 #include "view/background/BackgroundManager.h"
 #include "view/background/BackgroundHost.h"
-#include "ui/admin/TreeStateIcons.h"
+#include "ui/dialogs/TreeStateIcons.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class C3DSettingsDlg;
 class CFigures;
 class CgPointsQV;
 class CSvPnts;
@@ -67,6 +68,9 @@ public:
     // Whether the road settings asked for the line.
     virtual bool LineForRoadSettings() { return false; }
     virtual void LeaveSelectLine() {}
+    // The 3D grid settings the frame keeps, and the 3D bar shown or hidden.
+    virtual C3DSettingsDlg* GridSettings() { return nullptr; }
+    virtual void Show3DBar(int /*on*/) {}
 };
 
 CMapBarsHost& mapBarsHost();

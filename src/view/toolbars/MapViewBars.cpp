@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "app/frame/BarScale.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameOps.h"
 #include "view/toolbars/MapBarsHost.h"
 #include "view/toolbars/View3DCtrlBar.h"
 #include "platform/mfc/CmdUI.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
+#include "view/NDCView.h"
 
 namespace {
 
@@ -16,6 +19,22 @@ constexpr int ImageBack = 595, TextBackTip = 23131, TextBack = 23132;
 using baraccess::Scaled;
 
 } // namespace
+
+int SwitchModelColourMode(int mode)
+{
+    // The state is what the map shows; the bar's own mode follows it so
+    // that its button and later calls agree with the map.
+    IFrameOps* frame = FrameOps();
+    auto* bar = frame ? dynamic_cast<IViewControlBar*>(frame->GetBar(FrameBar::ViewControl)) : nullptr;
+    CQVBaseApp* app = QVGetBaseApp();
+    NDCView* view = app ? app->GetHoopsView() : nullptr;
+    const int before = view ? view->GetModelColourMode() : bar ? bar->GetModelColourMode() : 1;
+    if (bar)
+        bar->SetModelColourMode(mode);
+    if (view && view->GetModelColourMode() != mode)
+        view->SetModelColourMode(mode, 1);
+    return before;
+}
 
 CMapViewBar::CMapViewBar(DockEdge edge) : CXGToolbar(FrameBar::MapView, edge)
 {

@@ -67,4 +67,9 @@ private:
     bool m_layoutPending = false;
 };
 
+// The model colour mode as the map bars switch it while they run: the map
+// view and the frame's view-control bar both take it. Returns the mode the
+// map showed before.
+int SwitchModelColourMode(int mode);
+
 void InstallMapViewBars();

@@ -1,5 +1,5 @@
 #include "view/toolbars/SelectPointToolbar.h"
-#include "setup/bars/ViewControlDlg.h"
+#include "view/toolbars/MapViewBars.h"
 
 #include "app/frame/BarScale.h"
 #include "app/frame/FrameInterfaces.h"

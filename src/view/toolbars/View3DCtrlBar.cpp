@@ -5,9 +5,9 @@
 #include <QFont>
 #include <QWidget>
 
-#include "app/MainFrame.h"
-#include "app/QuorvexApp.h"
-#include "app/QuorvexView.h"
+#include "app/frame/FrameInterfaces.h"
+#include "app/frame/FrameOps.h"
+#include "view/toolbars/MapBarsHost.h"
 #include "view/toolbars/View3DSettingsDlg.h"
 #include "platform/graphics/Kit.h"
 #include "platform/mfc/CmdUI.h"
@@ -44,33 +44,38 @@ constexpr ButtonSpec Buttons[8] = {
 constexpr int TextPickOrigin = 20012, TextPickCentre = 20013;
 constexpr int ImageCentreMarker = 1448, ImageCentreMarkerLegacy = 3178;
 
-CMainFrame* Frame()
+IFrameOps* Frame()
 {
-    return QVGetMainFrame();
+    return FrameOps();
+}
+
+IMapViewControl* Window()
+{
+    IFrameOps* frame = Frame();
+    return frame ? frame->MapWindow() : nullptr;
 }
 
 // The view-control bar's camera-tool choice.
 IViewControlBar* ViewControlBar()
 {
-    CMainFrame* frame = Frame();
+    IFrameOps* frame = Frame();
     return frame ? dynamic_cast<IViewControlBar*>(frame->GetBar(FrameBar::ViewControl)) : nullptr;
 }
 
 NDCView* MapView()
 {
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     return app ? app->GetHoopsView() : nullptr;
 }
 
 C3DSettingsDlg* Settings()
 {
-    CMainFrame* frame = Frame();
-    return frame ? frame->Get3DSettingsDlg() : nullptr;
+    return Frame() ? mapBarsHost().GridSettings() : nullptr;
 }
 
 int Scaled(int v, bool x)
 {
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
     return dpi ? (x ? dpi->ScaleX(v) : dpi->ScaleY(v)) : v;
 }
@@ -96,7 +101,7 @@ C3DCtrlBar::C3DCtrlBar(DockEdge edge) : CXGToolbar(FrameBar::View3D, edge)
     MapUpdateCommand(IdOrbit, [](CCmdUI* ui) {
         ui->Enable(TRUE);
         NDCView* view = MapView();
-        ui->SetCheck(view && view->GetToolCode() == CQuorvexView::ToolOrbit ? 1 : 0);
+        ui->SetCheck(view && view->GetToolCode() == IMapViewControl::ToolOrbit ? 1 : 0);
     });
     MapUpdateCommand(IdVertGrid, [this](CCmdUI* ui) { ui->Enable(HasStationSetup() ? TRUE : FALSE); });
     MapUpdateCommand(IdStationView,
@@ -144,7 +149,7 @@ void ApplyBarFont(CWnd* bar)
 {
     // On a high-resolution screen the bar's texts follow the screen; the
     // height comes from Thickness, which the frame lays the bar out with.
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
     QWidget* w = bar ? bar->GetWidget() : nullptr;
     if (!dpi || !dpi->IsHD() || !w)
@@ -184,8 +189,7 @@ int C3DCtrlBar::Thickness() const
 
 bool C3DCtrlBar::HasStationSetup() const
 {
-    CQuorvexApp* app = QVGetApp();
-    TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
+    TraverseCtrl* ctrl = mapBarsHost().Traverse();
     if (!ctrl)
         return false;
     // The stored point records themselves are the keys; none is 0.
@@ -195,7 +199,7 @@ bool C3DCtrlBar::HasStationSetup() const
 
 bool C3DCtrlBar::IsOriented() const
 {
-    CQuorvexApp* app = QVGetApp();
+    CQVBaseApp* app = QVGetBaseApp();
     T2* t2 = app ? app->GetT2() : nullptr;
     return t2 && t2->IsStationOriented() != 0;
 }
@@ -205,14 +209,13 @@ void C3DCtrlBar::OnOrbit()
     CBtn* orbit = Button(IdOrbit);
     m_orbitState = orbit ? orbit->GetCheck() : 0;
     m_viewControlOrbit = m_orbitState;
-    CMainFrame* frame = Frame();
     if (IViewControlBar* vc = ViewControlBar()) {
         if (m_orbitState)
-            vc->SetNavState(CQuorvexView::ToolOrbit);
-        else if (vc->GetNavState() == CQuorvexView::ToolOrbit)
+            vc->SetNavState(IMapViewControl::ToolOrbit);
+        else if (vc->GetNavState() == IMapViewControl::ToolOrbit)
             vc->SetNavState(0);
     }
-    if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
+    if (IMapViewControl* window = Window())
         window->SetOrbitOperator(m_orbitState);
 }
 
@@ -232,8 +235,7 @@ void C3DCtrlBar::OnVerticalGrid()
 
 void C3DCtrlBar::OnStationView()
 {
-    CQuorvexApp* app = QVGetApp();
-    TraverseCtrl* ctrl = app ? app->GetTraverseCtrl() : nullptr;
+    TraverseCtrl* ctrl = mapBarsHost().Traverse();
     NDCView* view = MapView();
     C3DSettingsDlg* s = Settings();
     if (!ctrl || !view || !s)
@@ -263,7 +265,7 @@ void C3DCtrlBar::OnGridSettings()
         s->ShowVerticalGrid(vert ? vert->GetCheck() : 0);
     } else if (result == C3DSettingsDlg::ResultPickOrigin) {
         s_pickPurpose = PickGridOrigin;
-        if (CMainFrame* frame = Frame())
+        if (IFrameOps* frame = Frame())
             frame->EnterSelectPoint(1, CLoadStr(TextPickOrigin), QString(),
                                     [](int code, const Pnt* p) { return s_instance ? s_instance->OnPointPicked(code, p) : 0; });
     }
@@ -272,14 +274,14 @@ void C3DCtrlBar::OnGridSettings()
 void C3DCtrlBar::OnOrbitCentre()
 {
     s_pickPurpose = PickOrbitCentre;
-    if (CMainFrame* frame = Frame())
+    if (IFrameOps* frame = Frame())
         frame->EnterSelectPoint(1, CLoadStr(TextPickCentre), QString(),
                                 [](int code, const Pnt* p) { return s_instance ? s_instance->OnPointPicked(code, p) : 0; });
 }
 
 int C3DCtrlBar::OnPointPicked(int code, const Pnt* point)
 {
-    CMainFrame* frame = Frame();
+    IFrameOps* frame = Frame();
     const bool picked = code == kPickConfirmed && point;
     const Pnt chosen = picked ? *point : Pnt();
     if (!picked && frame)
@@ -316,12 +318,11 @@ void C3DCtrlBar::SetOrbitCentre(const Pnt* point)
 void C3DCtrlBar::OnClose()
 {
     m_viewControlOrbit = 0;
-    CMainFrame* frame = Frame();
     NDCView* view = MapView();
-    if (view && view->GetToolCode() == CQuorvexView::ToolOrbit) {
+    if (view && view->GetToolCode() == IMapViewControl::ToolOrbit) {
         if (IViewControlBar* vc = ViewControlBar())
             vc->SetNavState(0);
-        if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
+        if (IMapViewControl* window = Window())
             window->SetOrbitOperator(0);
     }
     m_orbitState = 0;
@@ -330,8 +331,8 @@ void C3DCtrlBar::OnClose()
     if (NDCModel* model = view ? view->GetNdcModel() : nullptr)
         model->ClearWorkAreaMarkers(MarkerOrbitCentre);
     m_active = false;
-    if (frame)
-        frame->Show3DBar(0);
+    if (Frame())
+        mapBarsHost().Show3DBar(0);
 }
 
 void C3DCtrlBar::OnPaint(CDC& dc)

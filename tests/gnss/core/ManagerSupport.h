@@ -101,6 +101,20 @@ public:
     std::vector<int> sounds;
 };
 
+// The receiver's and driver's threads decide when a state changes; five
+// seconds without it is a failure.
+template <class Pred>
+bool waitFor(Pred pred)
+{
+    const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+    while (!pred()) {
+        if (G2DataSatelliteList::TickCount() - t0 > 5000)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 struct ToolBarText
 {
     QString title, text;
@@ -195,13 +209,7 @@ protected:
     template <class Pred>
     static bool waitFor(Pred pred)
     {
-        const std::uint32_t t0 = G2DataSatelliteList::TickCount();
-        while (!pred()) {
-            if (G2DataSatelliteList::TickCount() - t0 > 5000)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return g2test::waitFor(pred);
     }
 
     std::vector<ToolBarText> toolBarTexts()

@@ -6,7 +6,7 @@
 #include "design/surface/dialogs/SurfaceDialogsHost.h"
 #include "design/surface/dialogs/SurfaceSettingDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
-#include "ui/admin/TreeStateIcons.h"
+#include "ui/dialogs/TreeStateIcons.h"
 #include "design/LXDocQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "design/surface/SurfaceSets.h"

@@ -1,4 +1,4 @@
-#include "ui/admin/TreeStateIcons.h"
+#include "ui/dialogs/TreeStateIcons.h"
 
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
