@@ -13,6 +13,7 @@
 #include "setup/TraverseCtrl.h"
 #include "ui/units/COrientate.h"
 #include "tools/SurveyGeom.h"
+#include "tools/base/QVBaseApp.h"
 #include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"
 #include "ui/dialogs/BottomButton.h"
@@ -148,7 +149,7 @@ int CStakeInfoDlg::ZeroCircle()
         return 0;
     Shot measured;
     // In a window with Cancel: a silent instrument must not hold the screen.
-    CProgressWnd* wait = t->ShowProgress(1, 0, app ? app->GetProductTitle() : QString(), CLoadStr(27613));
+    CProgressWnd* wait = t->ShowProgress(1, 0, QVGetBaseApp() ? QVGetBaseApp()->GetProductTitle() : QString(), CLoadStr(27613));
     const int read = t->Measure(&measured, 2, wait);
     t->HideProgress();
     if (read != 1 || measured.GetHA() == NOVALUE)
