@@ -28,8 +28,8 @@ struct Reader
     void s(std::string* out) { if (out) list.ReadString(at, *out); ++at; }
     void s(std::string& out) { s(&out); }
     void f(float& out) { list.ReadFloat(at, out); ++at; }
-    template <std::size_t N> void i(std::int32_t (&out)[N]) { for (auto& v : out) i(v); }
-    template <std::size_t N> void d(double (&out)[N]) { for (auto& v : out) d(v); }
+    template <std::size_t N> void ints(std::int32_t (&out)[N]) { for (auto& v : out) i(v); }
+    template <std::size_t N> void doubles(double (&out)[N]) { for (auto& v : out) d(v); }
     // Into a fixed field: at most its size less one, always terminated.
     template <std::size_t N> void name(char (&out)[N])
     {
@@ -213,9 +213,9 @@ bool UnpackBatteryDetails(const MPIMessage& reply, BatteryDetailsRecord* record,
         r.i(d.e13);
         r.i(d.e14);
         r.i(d.e15);
-        r.i(d.ints16);
+        r.ints(d.ints16);
         r.f(d.value);
-        r.i(d.ints21);
+        r.ints(d.ints21);
     }
     return result == 0;
 }
@@ -224,7 +224,7 @@ bool UnpackExtendedPosition(const MPIMessage& message, ExtendedPositionRecord& r
 {
     return unpackArguments(message, 9, [&](Reader& r) {
         r.i(record.gpsWeek); r.d(record.secondsOfWeek); r.i(record.solution);
-        r.d(record.latitude); r.d(record.longitude); r.d(record.values);
+        r.d(record.latitude); r.d(record.longitude); r.doubles(record.values);
         return true;
     });
 }
@@ -366,17 +366,17 @@ bool UnpackBluetoothConnection(const MPIMessage& message, bool& connected, std::
 
 bool UnpackTrafoProjectionStd(const MPIMessage& message, TrafoProjectionStdRecord& record)
 {
-    return unpackArguments(message, 8, [&](Reader& r) { r.i(record.ints); r.d(record.doubles); return true; });
+    return unpackArguments(message, 8, [&](Reader& r) { r.ints(record.ints); r.doubles(record.doubles); return true; });
 }
 
 bool UnpackTrafoProjectionLcc(const MPIMessage& message, TrafoProjectionLccRecord& record)
 {
-    return unpackArguments(message, 9, [&](Reader& r) { r.i(record.ints); r.d(record.doubles); return true; });
+    return unpackArguments(message, 9, [&](Reader& r) { r.ints(record.ints); r.doubles(record.doubles); return true; });
 }
 
 bool UnpackTrafoProjectionOm(const MPIMessage& message, TrafoProjectionOmRecord& record)
 {
-    return unpackArguments(message, 11, [&](Reader& r) { r.i(record.ints); r.d(record.doubles); return true; });
+    return unpackArguments(message, 11, [&](Reader& r) { r.ints(record.ints); r.doubles(record.doubles); return true; });
 }
 
 namespace {
@@ -388,7 +388,7 @@ template <class Record> void readTriples(Reader& r, Record& record)
         r.d(record.b[k]);
         r.d(record.c[k]);
     }
-    r.i(record.tail);
+    r.ints(record.tail);
 }
 
 void readHelmmolo(Reader& r, TrafoHelmmoloRecord& record)
@@ -398,9 +398,9 @@ void readHelmmolo(Reader& r, TrafoHelmmoloRecord& record)
     r.name(record.name1);
     r.i(record.third);
     r.name(record.name2);
-    r.i(record.ints);
-    r.d(record.doubles);
-    r.i(record.tail);
+    r.ints(record.ints);
+    r.doubles(record.doubles);
+    r.ints(record.tail);
 }
 
 } // namespace
@@ -408,7 +408,7 @@ void readHelmmolo(Reader& r, TrafoHelmmoloRecord& record)
 bool UnpackTrafoResidualEllips(const MPIMessage& message, TrafoResidualEllipsRecord& record)
 {
     return unpackArguments(message, 64, [&](Reader& r) {
-        r.i(record.ints); r.d(record.doubles); readTriples(r, record);
+        r.ints(record.ints); r.doubles(record.doubles); readTriples(r, record);
         return true;
     });
 }
@@ -416,7 +416,7 @@ bool UnpackTrafoResidualEllips(const MPIMessage& message, TrafoResidualEllipsRec
 bool UnpackTrafoResidualPlane(const MPIMessage& message, TrafoResidualPlaneRecord& record)
 {
     return unpackArguments(message, 64, [&](Reader& r) {
-        r.i(record.ints); r.d(record.doubles); readTriples(r, record);
+        r.ints(record.ints); r.doubles(record.doubles); readTriples(r, record);
         return true;
     });
 }
@@ -428,7 +428,7 @@ bool UnpackTrafoHelmmolo(const MPIMessage& message, TrafoHelmmoloRecord& record)
 
 bool UnpackTrafoMolobade(const MPIMessage& message, TrafoMolobadeRecord& record)
 {
-    return unpackArguments(message, 30, [&](Reader& r) { readHelmmolo(r, record); r.d(record.extra); return true; });
+    return unpackArguments(message, 30, [&](Reader& r) { readHelmmolo(r, record); r.doubles(record.extra); return true; });
 }
 
 bool UnpackDiagnostics(const MPIMessage&, DiagnosticsList& list)
