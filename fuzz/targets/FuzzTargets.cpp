@@ -45,6 +45,7 @@ const std::vector<Entry>& Targets()
         {"sdk_frames", SdkFrames},
         {"sdk_satellite_view", SdkSatelliteView},
         {"sdk_mountpoints", SdkMountpoints},
+        {"sdk_decoders", SdkDecoders},
     };
     return all;
 }

@@ -62,5 +62,6 @@ int SdkBencode(const std::uint8_t* data, std::size_t size);
 int SdkFrames(const std::uint8_t* data, std::size_t size);
 int SdkSatelliteView(const std::uint8_t* data, std::size_t size);
 int SdkMountpoints(const std::uint8_t* data, std::size_t size);
+int SdkDecoders(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz
