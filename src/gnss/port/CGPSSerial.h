@@ -107,7 +107,7 @@ public:
     // Bytes that must never reach the trace file (PINs, passwords): they are
     // written as "****".
     void AddTraceSecret(const QByteArray& secret);
-    void AddTraceSecret(const std::string& secret) override
+    void AddTransmitSecret(const std::string& secret) override
     {
         AddTraceSecret(QByteArray(secret.data(), qsizetype(secret.size())));
     }

@@ -70,7 +70,7 @@ bool Api::ObservableEnable(const std::string& observable, bool enable)
 void Api::secret(const std::string& bytes)
 {
     if (!bytes.empty() && m_messager->GetTransmitter())
-        m_messager->GetTransmitter()->AddTraceSecret(bytes);
+        m_messager->GetTransmitter()->AddTransmitSecret(bytes);
 }
 
 template <class Build, class Decode>

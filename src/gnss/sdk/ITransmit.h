@@ -13,7 +13,7 @@ public:
     // The bytes unchanged; what cannot be sent is the channel's business.
     virtual void Transmit(const std::string& bytes) = 0;
     // Bytes of coming frames that a trace must not show (PINs, passwords).
-    virtual void AddTraceSecret(const std::string& secret) { (void)secret; }
+    virtual void AddTransmitSecret(const std::string& secret) { (void)secret; }
 };
 
 } // namespace PRV7SDK

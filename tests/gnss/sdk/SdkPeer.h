@@ -110,7 +110,7 @@ public:
         }
         m_signal.notify_all();
     }
-    void AddTraceSecret(const std::string& secret) override
+    void AddTransmitSecret(const std::string& secret) override
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_secrets.push_back(secret);
