@@ -47,6 +47,7 @@ const std::vector<Entry>& Targets()
         {"sdk_mountpoints", SdkMountpoints},
         {"ts_replies", TotalStationReplies},
         {"tolvane_replies", TolvaneReplies},
+        {"sdk_decoders", SdkDecoders},
     };
     return all;
 }

@@ -16,6 +16,7 @@
 #include "gnss/sdk/BEncoderC.h"
 #include "gnss/sdk/CEBMLDecoder.h"
 #include "gnss/sdk/CEBMLEncoder.h"
+#include "gnss/sdk/Decoders.h"
 #include "gnss/sdk/IOBuffer.h"
 #include "gnss/sdk/ListResults.h"
 #include "gnss/sdk/MPIMessage.h"
@@ -50,22 +51,26 @@ void checkBothForms(const BElementC* tree)
 
 // A reply whose "result" entry is the tree read from the input (or the
 // input as a string when it reads as none).
-std::unique_ptr<PRV7SDK::MPI::MPIMessage> replyOf(const std::uint8_t* data, std::size_t size, const BListC*& result)
+std::unique_ptr<PRV7SDK::MPI::MPIMessage> replyOf(const std::uint8_t* data, std::size_t size, const BListC*& result,
+                                                  bool notification = false)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     CEBMLDecoder dec;
     BElementC* tree = dec.Decode(input, 0);
     BDictionaryC reply(nullptr);
-    reply.SetString("type", "rpc-result");
+    reply.SetString("type", notification ? "rpc-callback" : "rpc-result");
+    if (notification)
+        reply.SetString("function", "obsPosition");
+    const char* key = notification ? "arguments" : "result";
     if (tree)
-        reply.Set("result", tree);
+        reply.Set(key, tree);
     else
-        reply.SetString("result", input);
+        reply.SetString(key, input);
     auto m = std::make_unique<PRV7SDK::MPI::MPIMessage>();
     // A tree at the nesting limit is refused one level further down.
     if (!m->DecodePayload(encode<CEBMLEncoder>(&reply)))
         return nullptr;
-    result = m->GetResult();
+    result = notification ? m->GetArguments() : m->GetResult();
     return m;
 }
 
@@ -171,6 +176,105 @@ int SdkMountpoints(const std::uint8_t* data, std::size_t size)
         std::abort();
     if (!startsWithCode(result) && (ok || code != -3))
         std::abort();
+    return 0;
+}
+
+// Every result and callback decoder over one list. A decoder that succeeds
+// had a code 0; without an integer code first nothing overwrites the preset
+// but the two decoders whose shapes say otherwise.
+int SdkDecoders(const std::uint8_t* data, std::size_t size)
+{
+    using namespace PRV7SDK::MPI;
+    const BListC* result = nullptr;
+    const auto reply = replyOf(data, size, result);
+    if (reply) {
+        std::int32_t i[6] = {};
+        bool b[6] = {};
+        double d[3] = {};
+        std::string s[2];
+        BatteryDetailsRecord battery;
+        auto check = [&](bool ok, std::int32_t code) {
+            if (ok != (code == 0) || (!startsWithCode(result) && code != -3))
+                std::abort();
+        };
+        std::int32_t c = -3;
+        check(UnpackResultCode(*reply, c), c);
+        c = -3, check(UnpackIntResult(*reply, &i[0], c), c);
+        c = -3, check(UnpackBoolResult(*reply, &b[0], c), c);
+        c = -3, check(UnpackStringResult(*reply, &s[0], c), c);
+        c = -3;
+        const bool compatibility = UnpackRadioCompatibilityGet(*reply, &i[0], c);
+        if (compatibility && (i[0] < 0 || i[0] > 3))
+            std::abort();
+        c = -3, UnpackRadioType(*reply, &i[0], c);
+        c = -3, UnpackModemConnectionTypeGet(*reply, &i[0], c);
+        c = -3, check(UnpackBatteryPresence(*reply, &b[0], &b[1], c), c);
+        c = -3, check(UnpackSatellitesUsedCount(*reply, &i[0], &i[1], &i[2], c), c);
+        c = -3, check(UnpackDoubleTripleResult(*reply, &d[0], &d[1], &d[2], c), c);
+        c = -3, check(UnpackNTRIPStatus(*reply, &b[0], &b[1], &b[2], &i[0], &b[3], c), c);
+        c = -3, check(UnpackModemConnectionStatus(*reply, &i[0], &b[0], &b[1], &b[2], &b[3], &b[4], c), c);
+        c = -3, check(UnpackAntennaTypeGet(*reply, &s[0], &d[0], c), c);
+        c = -3, check(UnpackModemUsernamePasswordGet(*reply, &s[0], &s[1], c), c);
+        c = -3, UnpackProtocolVersionCheck(*reply, &s[0], &b[0], c);
+        c = -3;
+        if (UnpackBatteryDetails(*reply, &battery, c) != (c == 0))
+            std::abort();
+    }
+    const BListC* arguments = nullptr;
+    const auto note = replyOf(data, size, arguments, true);
+    if (note) {
+        std::int32_t i[4] = {};
+        bool b[5] = {};
+        double d[6] = {};
+        std::int8_t t[2] = {};
+        std::string s[2];
+        DiagnosticsList diagnostics;
+        ExtendedPositionRecord position;
+        UnpackExtendedPosition(*note, position);
+        if (arguments && arguments->Size() != 9 && position.gpsWeek != 0)
+            std::abort();
+        UnpackPositionSolution(*note, i[0], d[0], i[1], d[1], d[2], d[3]);
+        UnpackIntTriple(*note, i[0], i[1], i[2]);
+        UnpackSatellitesTracked(*note, i[0], i[1], i[2], i[3]);
+        UnpackDoubleTriple(*note, d[0], d[1], d[2]);
+        UnpackSingleInt(*note, i[0]);
+        UnpackSingleDouble(*note, d[0]);
+        UnpackIntPair(*note, i[0], i[1]);
+        UnpackBoolPair(*note, b[0], b[1]);
+        UnpackRadioCommandCompletion(*note, i[0], i[1]);
+        UnpackBatteryConnection(*note, i[0], b[0]);
+        UnpackPowerButton(*note, b[0], d[0]);
+        UnpackInclinometer(*note, b[0], d[0], d[1]);
+        UnpackNTripStatusCallback(*note, b[0], b[1], b[2], i[0], b[3]);
+        UnpackInternalTemperatures(*note, t[0], t[1], b[0]);
+        UnpackSingleBool(*note, b[0]);
+        UnpackCorrectionReceived(*note, i[0]);
+        i[0] = 0;
+        UnpackBaseStatus(*note, i[0]);
+        if (i[0] < 0 || i[0] > 9)
+            std::abort();
+        UnpackEnumValue(*note, i[0]);
+        UnpackStorageStatus(*note, i[0], i[1], s[0], i[2]);
+        UnpackUpgradeStatus(*note, i[0], s[0], i[1]);
+        UnpackBluetoothConnection(*note, b[0], s[0], s[1]);
+        TrafoProjectionStdRecord std_;
+        TrafoProjectionLccRecord lcc;
+        TrafoProjectionOmRecord om;
+        TrafoResidualEllipsRecord ellips;
+        TrafoResidualPlaneRecord plane;
+        TrafoHelmmoloRecord helmmolo;
+        TrafoMolobadeRecord molobade;
+        UnpackTrafoProjectionStd(*note, std_);
+        UnpackTrafoProjectionLcc(*note, lcc);
+        UnpackTrafoProjectionOm(*note, om);
+        UnpackTrafoResidualEllips(*note, ellips);
+        UnpackTrafoResidualPlane(*note, plane);
+        UnpackTrafoHelmmolo(*note, helmmolo);
+        UnpackTrafoMolobade(*note, molobade);
+        if (helmmolo.name1[31] != '\0' || molobade.name2[31] != '\0')
+            std::abort();
+        UnpackDiagnostics(*note, diagnostics);
+    }
     return 0;
 }
 

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "link/FrameCollector.h"
+#include "gnss/sdk/ITransmit.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/TcpSocket.h"
 #include "platform/mfc/WinTypes.h"
@@ -31,14 +33,15 @@ public:
 // The byte channel to an instrument: a serial port, a Bluetooth serial link,
 // a TCP socket or a recorded file played back at its recorded pace. A reader
 // thread cuts the bytes into frames and hands each one over to exactly one
-// consumer, waiting until it has been taken.
-class CGPSSerial
+// consumer, waiting until it has been taken. It is also the channel the
+// receiver SDK client sends through.
+class CGPSSerial : public PRV7SDK::ITransmit
 {
 public:
     CGPSSerial();
     // The owner closes the channel first; as a safety net the destructor
     // closes a channel that is still open so that no thread outlives it.
-    virtual ~CGPSSerial();
+    ~CGPSSerial() override;
     CGPSSerial(const CGPSSerial&) = delete;
     CGPSSerial& operator=(const CGPSSerial&) = delete;
 
@@ -83,7 +86,8 @@ public:
     int SetLineSettings(int baud, int dataBits, int stopBits, int parity);
     void SetTracePath(const QString& path);
     QString GetTracePath() const;
-    void Transmit(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+    // Unchanged to the port or socket; nothing when neither is open.
+    void Transmit(const std::string& bytes) override { Write(bytes.data(), int(bytes.size())); }
     int GetPortNumbers(QList<int>& ports) const;
 
     // Why the last open failed, for the caller's message.
@@ -103,6 +107,10 @@ public:
     // Bytes that must never reach the trace file (PINs, passwords): they are
     // written as "****".
     void AddTraceSecret(const QByteArray& secret);
+    void AddTransmitSecret(const std::string& secret) override
+    {
+        AddTraceSecret(QByteArray(secret.data(), qsizetype(secret.size())));
+    }
     void ClearTraceSecrets();
     // kind 1 "TX", 2 "RX", anything else "US"; length -1 = up to the NUL.
     void TraceLine(const char* bytes, int length, int kind);

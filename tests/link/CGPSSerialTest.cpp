@@ -206,6 +206,40 @@ TEST(CGPSSerialSocket, FramesFromAPeerAndItsDeparture)
     ::close(listener);
 }
 
+TEST(CGPSSerialSocket, SdkTransmitterSendsBinaryFramesUnchanged)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    CGPSSerial ch;
+    ch.InactivityCheck = 0;
+    PRV7SDK::ITransmit& transmitter = ch;
+    transmitter.Transmit(std::string("\x09\x17", 2)); // not open: nothing, no crash
+    ASSERT_EQ(ch.OpenSocket(ntohs(addr.sin_port), QStringLiteral("127.0.0.1"), 7), 1);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    // Zero bytes inside, and none at the end to stop a text writer early.
+    const std::string frame("\x09\x17\x02\x00\x00\x05\x00\x00\x03\xAB\xCD\xE9\x00\x01\x7F", 15);
+    transmitter.Transmit(frame);
+    std::string got;
+    char buf[64];
+    while (got.size() < frame.size()) {
+        const ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0);
+        got.append(buf, std::size_t(n));
+    }
+    EXPECT_EQ(got, frame);
+    ::close(peer);
+    ch.Close();
+    ::close(listener);
+}
+
 TEST(CGPSSerialPlayback, AnEpochOfTwentyLinesDeliversItsFirstSeventeen)
 {
     CGPSSerial::SetSettleMilliseconds(0);

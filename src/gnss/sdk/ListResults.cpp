@@ -63,9 +63,9 @@ SatelliteViewRecord recordOf(const BDictionaryC& d)
     return r;
 }
 
-// The code a result list starts with; false when it starts with anything
-// but an integer atom.
-bool codeOf(const BListC& list, std::int32_t& code)
+} // namespace
+
+bool ReadResultCode(const BListC& list, std::int32_t& code)
 {
     const auto* a = list.Size() > 0 ? dynamic_cast<const BAtomC*>(list.Elements()[0]) : nullptr;
     if (!a || a->GetKind() != BAtomC::KIND_INT)
@@ -74,13 +74,11 @@ bool codeOf(const BListC& list, std::int32_t& code)
     return true;
 }
 
-} // namespace
-
 bool UnpackSatelliteView(const MPIMessage& reply, std::vector<SatelliteViewRecord>& records, std::int32_t& result)
 {
     const BListC* list = reply.GetResult();
     std::int32_t code = 0;
-    if (!list || !codeOf(*list, code))
+    if (!list || !ReadResultCode(*list, code))
         return result == 0;
     result = code;
     records.assign(list->Size() - 1, SatelliteViewRecord());
@@ -101,7 +99,7 @@ bool UnpackNTRIPMountpointList(const MPIMessage& reply, std::vector<std::string>
         return false;
     }
     std::int32_t code = 0;
-    if (!codeOf(*list, code))
+    if (!ReadResultCode(*list, code))
         return false;
     result = code;
     if (code != 0)

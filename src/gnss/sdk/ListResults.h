@@ -7,6 +7,15 @@
 namespace PRV7SDK::MPI {
 
 class MPIMessage;
+} // namespace PRV7SDK::MPI
+
+class BListC;
+
+namespace PRV7SDK::MPI {
+
+// The code a result list starts with; false, leaving the code, when it
+// starts with anything but an integer atom (a text there is no success).
+bool ReadResultCode(const BListC& list, std::int32_t& code);
 
 // One satellite of the satellite-view result.
 struct SatelliteViewRecord
