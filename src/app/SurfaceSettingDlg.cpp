@@ -38,13 +38,6 @@ QString Length(CQuorvexApp* app, double metres)
     return app->GetUtility()->FormatLength(metres, 0, 1, 0, -1);
 }
 
-double Metres(CQuorvexApp* app, const QString& text, double fallback)
-{
-    bool ok = false;
-    const double v = app->GetUtility()->RecallDistance(text, 0, 1, 1, nullptr, 0, 0, &ok);
-    return ok ? v : fallback;
-}
-
 } // namespace
 
 CSurfaceSettingDlg::CSurfaceSettingDlg(CWnd* pParent) : CXGDialog(TemplateId, pParent) {}
@@ -155,14 +148,33 @@ void CSurfaceSettingDlg::OnOK()
     ReadChecks();
     CQuorvexApp* app = QVGetApp();
     if (app) {
-        m_interval = Edit(IdInterval).GetWindowText();
-        m_minZ = Edit(IdMinZ).GetWindowText();
-        m_gridSize = Edit(IdGridSize).GetWindowText();
-        m_maxSide = Edit(IdMaxSide).GetWindowText();
-        app->SetContourInterval(Metres(app, m_interval, app->GetContourInterval()));
-        app->SetSurfaceMinZ(Metres(app, m_minZ, app->GetSurfaceMinZ()));
-        app->SetSurfaceGridSize(Metres(app, m_gridSize, app->GetSurfaceGridSize()));
-        app->SetSurfaceMaxSide(m_limit == 1 ? Metres(app, m_maxSide, app->GetSurfaceMaxSide()) : 0.0);
+        // Every field is read before anything is kept: one bad entry keeps
+        // the dialog open on it and leaves all the settings as they were.
+        double metres[4] = {app->GetSurfaceMinZ(), app->GetContourInterval(), app->GetSurfaceGridSize(),
+                            app->GetSurfaceMaxSide()};
+        for (int i = 0; i < 4; ++i) {
+            const QString text = m_edits[i].GetWindowText().trimmed();
+            if (text.isEmpty() || !m_edits[i].IsWindowEnabled())
+                continue;
+            bool ok = false;
+            const double v = app->GetUtility()->RecallDistance(text, 0, 1, 0, nullptr, 0, 0, &ok);
+            if (!ok) {
+                CPrompt prompt(CLoadStr(TextTitle), this, 4);
+                prompt.ShowMessage(QStringLiteral("%1: \"%2\" is not a distance.").arg(CLoadStr(EditTexts[i]), text));
+                m_edits[i].SetFocus();
+                m_edits[i].SetSel(0, -1);
+                return;
+            }
+            metres[i] = v;
+        }
+        m_minZ = m_edits[0].GetWindowText();
+        m_interval = m_edits[1].GetWindowText();
+        m_gridSize = m_edits[2].GetWindowText();
+        m_maxSide = m_edits[3].GetWindowText();
+        app->SetSurfaceMinZ(metres[0]);
+        app->SetContourInterval(metres[1]);
+        app->SetSurfaceGridSize(metres[2]);
+        app->SetSurfaceMaxSide(m_limit == 1 ? metres[3] : 0.0);
         app->SetSurfaceTinOrGrid(m_grid == 1 ? 1 : 0);
         app->SurfacePreserveTIN = m_preserve;
         app->SurfaceColours = m_colours;
