@@ -189,8 +189,14 @@ int CQuorvexApp::ChooseLanguage()
     dlg.SetTitle(CLoadStr(16356));
     dlg.SetButtonLayout(2);
     dlg.SetRightButton(CLoadStr(27610), -1, -1);
-    for (const LanguageEntry& e : kLanguages)
+    // A language whose module is not installed would only fail at every
+    // later start: it is not offered.
+    for (const LanguageEntry& e : kLanguages) {
+        if (e.module && *e.module
+            && !CResourceModule::Load(CResourceModule::ResolveModuleFolder(ProgramFolder, QString::fromUtf8(e.module))))
+            continue;
         dlg.AddItem(QString::fromUtf8(e.label), e.id, e.bitmap, 0, 1);
+    }
     dlg.SetTwoColumnOrder(1);
     const int result = dlg.RunMenu(1);
     if (result == CMenu1Dlg::ResultCancel) {

@@ -1296,6 +1296,19 @@ void CMainFrame::PostMenu()
     PostMessage(WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
 }
 
+// Entering a mode whose bar is not built would leave the map under an empty
+// bar that takes no keys: the user is told and stays where he was, as with
+// the other screens not built yet.
+bool CMainFrame::BarNotBuilt(CXGToolbar* bar, int label)
+{
+    if (bar && !dynamic_cast<CEmptyToolbar*>(bar))
+        return false;
+    CQuorvexApp* app = QVGetApp();
+    CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
+    prompt.ShowMessage(QStringLiteral("%1 is not available yet.").arg(CLoadStr(label)));
+    return true;
+}
+
 void CMainFrame::EnterSaved(ModeOp op, FrameMode mode, CXGToolbar* bar)
 {
     SavedMode(op) = m_mode;
@@ -1869,6 +1882,8 @@ void CMainFrame::ShowPatternToolbar(int on, const QString&)
     CXGToolbar* bar = GetBar(FrameBar::Pattern);
     if (!bar)
         return;
+    if (on && BarNotBuilt(bar, 20413))
+        return;
     if (on) {
         EnterSaved(ModeOp::Pattern, FrameModes::Patterns, bar);
         bar->StartBar(); // pending: CPatternToolbar takes the text
@@ -1883,6 +1898,8 @@ void CMainFrame::ShowPatternToolbar(int on, const QString&)
 CXGToolbar* CMainFrame::EnterPickIntoEdit(int on, int, IPickTarget* edit, int valueKind)
 {
     CXGToolbar* bar = GetBar(FrameBar::Inverse);
+    if (on && BarNotBuilt(bar, 19015))
+        return nullptr;
     if (on) {
         m_activeBar = bar;
         SavedMode(ModeOp::PickIntoEdit) = m_mode;
@@ -2047,6 +2064,8 @@ void CMainFrame::ShowTemplateSaveToolbar(int on)
     CXGToolbar* bar = GetBar(FrameBar::TemplateExport);
     if (!bar)
         return;
+    if (on && BarNotBuilt(bar, 20422))
+        return;
     if (on) {
         EnterSaved(ModeOp::TemplateSave, FrameModes::TemplateExport, bar);
         bar->StartBar();
@@ -2063,6 +2082,9 @@ int CMainFrame::ShowTemplateOpenToolbar(int on)
 {
     CXGToolbar* bar = GetBar(FrameBar::TemplateImport);
     if (!bar)
+        return 0;
+    // Nothing opened: the menu that called stays on its page.
+    if (on && BarNotBuilt(bar, 20416))
         return 0;
     int result = 1;
     if (on) {

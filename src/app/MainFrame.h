@@ -263,6 +263,7 @@ private:
     IViewControlBar* ViewControl() const;
     void ClearPrompt();
     void PostMenu();
+    bool BarNotBuilt(CXGToolbar* bar, int label);
     void EnterSaved(ModeOp op, FrameMode mode, CXGToolbar* bar);
     void LeaveSaved(ModeOp op, FrameMode mode);
     void ShowSavedModeBar(ModeOp op, FrameMode mode, FrameBar which, int on);

@@ -885,6 +885,9 @@ private:
     QString m_extraText[3];
     std::atomic<int> m_replyStatus{0};
     std::atomic<int> m_replyStatus2{0};
+    // Set by a reply that answers the pending request with a refusal: the
+    // sender fails at once instead of taking the answer as done.
+    std::atomic<int> m_replyRefused{0};
 
     // Instrument state.
     std::atomic<int> m_lockStatus{0};

@@ -390,6 +390,7 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
             }
         }
         m_response.Reset();
+        m_replyRefused = 0;
 
         bool answered = false;
         if (m_model.PauseChar != 0 && piece[0] == m_model.PauseChar) {
@@ -417,9 +418,9 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
             QMutexLocker lock(&m_cmdLock);
             m_currentCommand.Clear();
         }
-        if (!answered) {
-            // Later lines are not sent after an unanswered one: the instrument
-            // is not following the exchange.
+        if (!answered || m_replyRefused) {
+            // Later lines are not sent after an unanswered or refused one: the
+            // instrument is not following the exchange.
             result = 0;
             break;
         }

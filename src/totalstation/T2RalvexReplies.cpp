@@ -165,6 +165,15 @@ int T2::ParseRalvexReply(const char* line)
     m_replyStatus2 = statusCode;
     m_replyStatus = statusClass;
     const int rc = statusCode;
+    // A return code instead of the values: the request is answered, and its
+    // sender fails now with the code rather than waiting out its time-out.
+    const auto refused = [&](int errorClass) {
+        if (rc == 0)
+            return 0;
+        SetLastError(errorClass, rc);
+        m_replyRefused = 1;
+        return 1;
+    };
 
     const int fields = CountFields(line, ',');
     const auto number = [&](int value, double* out) { return GetFieldNumber(line, ',', field(value), out) != 0; };
@@ -184,7 +193,7 @@ int T2::ParseRalvexReply(const char* line)
     case 2003: {
         double hz = 0, v = 0, flag = 0;
         if (!number(1, &hz) || !number(2, &v) || !number(7, &flag))
-            return 0;
+            return refused(statusClass);
         double first = NOVALUE, second = NOVALUE;
         if (std::abs(flag) > 1e-12) {
             if (!number(5, &second) || !number(6, &first))
@@ -211,7 +220,7 @@ int T2::ParseRalvexReply(const char* line)
     case 2107: {
         double hz = 0, v = 0;
         if (!number(1, &hz) || !number(2, &v))
-            return 0;
+            return refused(statusClass);
         setReplyAngles(hz * kRadToDeg, v * kRadToDeg);
         refreshTracked(false);
         return 1;
@@ -224,7 +233,7 @@ int T2::ParseRalvexReply(const char* line)
         double hz = 0, v = 0, sd = 0;
         if (!number(1, &hz) || !number(2, &v) || !number(3, &sd)) {
             m_farloMutex.Unlock();
-            return 0;
+            return refused(statusClass);
         }
         {
             QMutexLocker lock(&m_dataLock);
@@ -236,7 +245,7 @@ int T2::ParseRalvexReply(const char* line)
         refreshTracked(true);
         return 1;
     }
-    case 2113: return rc == 0 ? 1 : 0;
+    case 2113: return rc == 0 ? 1 : refused(statusClass);
     case 2117: {
         if (rc != 0 || !m_trackMutex.Lock(500))
             return 1;
@@ -311,7 +320,7 @@ int T2::ParseRalvexReply(const char* line)
     case 5035: {
         int bits = 0;
         if (!integer(2, &bits))
-            return 0;
+            return refused(statusClass);
         QMutexLocker lock(&m_modelLock);
         T2ModelRecord& m = m_model;
         if (!(bits & 0x800)) {
@@ -373,10 +382,8 @@ int T2::ParseRalvexReply(const char* line)
     case 17008:
     case 17030:
     case 17032:
-        if (rc != 0 && rc != 27) {
-            SetLastError(0x10000, 0);
-            return 0;
-        }
+        if (rc != 0 && rc != 27)
+            return refused(0x10000);
         return 1;
     case 17018: {
         int program = 0;

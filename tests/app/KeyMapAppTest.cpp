@@ -85,17 +85,22 @@ TEST(KeyMapInTheProgram, BindingsFromTheSettingsFileDriveTheMainWindow)
     EXPECT_EQ(keys->KeyOf(16), 0xC2);
     EXPECT_EQ(keys->KeyOf(17), int('Y')); // a malformed value keeps the key
 
-    // The key bound to "Inverse" picks into an edit: mode 18.
+    // The key bound to "Inverse" reaches it; its bar is not built, so the
+    // user is told and the map stays as it was.
+    QString told;
+    ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
+        told = text;
+        return IDOK;
+    });
     PressKey(frame, Qt::Key_G, "g");
-    ASSERT_TRUE(PumpUntil([&] { return frame->GetMode() == FrameModes::PickIntoEdit; }))
-        << "mode " << frame->GetMode();
+    ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, "Inverse is not available yet.");
     if (OnXServer()) {
         const QString shot = qEnvironmentVariable("QV_KEYMAP_SCREENSHOT");
         if (!shot.isEmpty()) {
             EXPECT_TRUE(RunTool("import", {"-window", "root", shot}));
         }
     }
-    frame->EnterPickIntoEdit(0, 0, nullptr, 0);
     ASSERT_EQ(frame->GetMode(), FrameModes::Normal);
 
     // The old key of "Inverse" is free now: nothing happens.

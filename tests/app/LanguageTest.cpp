@@ -169,8 +169,9 @@ TEST(Language, ChoosingTheLanguageInUseShowsNoNotice)
     EXPECT_EQ(f.app.Language, "");
 }
 
-// The language list: a two-column button menu; the choice is kept for the
-// next start and the first-run flag goes with any choice.
+// The language list: a two-column button menu of English, the installed
+// modules and the browse; the choice is kept for the next start and the
+// first-run flag goes with any choice.
 TEST(Language, ChoosingFromTheListKeepsTheModuleForTheNextStart)
 {
     struct Case
@@ -193,6 +194,11 @@ TEST(Language, ChoosingFromTheListKeepsTheModuleForTheNextStart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LanguageFixture f;
+        const QByteArray version = CQVBaseApp::GetExeVersion().toUtf8();
+        f.makeModule(f.folder.program() + "/ResDEU", version);
+        f.makeModule(f.folder.program() + "/ResNLD", version);
+        // A folder without a module's files is no module.
+        QDir().mkpath(f.folder.program() + "/ResFRA");
         f.app.FirstLoadLanguage = 1;
         f.app.Language = "";
         f.app.ChosenLanguageModule = "";
@@ -204,10 +210,12 @@ TEST(Language, ChoosingFromTheListKeepsTheModuleForTheNextStart)
             EXPECT_EQ(menu->GetTitle(), CLoadStr(16356));
             EXPECT_EQ(menu->GetButtonLayout(), 2);
             EXPECT_EQ(menu->GetTwoColumnOrder(), 1);
-            EXPECT_EQ(menu->GetItemCount(), 20);
+            QList<int> ids;
+            for (int k = 0; k < menu->GetItemCount(); ++k)
+                ids.append(menu->GetItemId(k));
+            EXPECT_EQ(ids, QList<int>({0, 19, 4, 18})) << "English, Dutch, German and the browse";
             EXPECT_EQ(menu->GetItemLabel(0), "English (Default)");
-            EXPECT_EQ(menu->GetItemId(4), 19);
-            EXPECT_EQ(menu->GetItemBitmap(19), 3555);
+            EXPECT_EQ(menu->GetItemBitmap(3), 3555);
             if (c.id < 0) {
                 menu->OnCancel();
                 return IDCANCEL;

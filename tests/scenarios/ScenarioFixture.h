@@ -192,7 +192,8 @@ protected:
         const Window language = screen(QStringLiteral("Choose a Language"));
         if (!language)
             return false;
-        desktop.click(language, 161, 71); // English
+        // English and the module browse: no other language is installed.
+        pressMenuRow(language, 0, 2); // English
         const Window manager = screen(QStringLiteral("Project Manager"));
         if (!manager)
             return false;

@@ -356,6 +356,44 @@ TEST_F(CommandLink, RefusedTurnReportsTheInstrumentsClass)
     t.Disconnect();
 }
 
+// A return code in place of the values a read waits for: the read fails at
+// once with the code and its text, never by running out its wait.
+TEST_F(CommandLink, ARalvexRefusalFailsTheReadAtOnceWithTheCodesText)
+{
+    struct Case
+    {
+        const char* name;
+        int code;
+        int errorClass;
+    };
+    const std::vector<Case> cases = {
+        {"angles not measured", 1283, 256},
+        {"an instrument fault", 3077, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeInstrument inst("\n");
+        const FakeInstrument::Script plain = ralvexFamily();
+        const int code = c.code;
+        T2 t;
+        connect(t, inst, 0x10001, [plain, code](const QByteArray& cmd) -> QList<QByteArray> {
+            if (cmd.startsWith("%R1Q,2107,"))
+                return {"%R1P,0,2107:" + QByteArray::number(code) + "\r\n"};
+            return plain(cmd);
+        });
+        Shot shot;
+        EXPECT_EQ(t.ReadAngles(&shot), 0);
+        int detail = 0;
+        EXPECT_EQ(t.GetLastError(&detail), c.errorClass);
+        EXPECT_EQ(detail, c.code);
+        QString codeText, text;
+        ASSERT_EQ(t.GetReturnCodeText(0x10001, c.code, codeText), 1);
+        ASSERT_EQ(t.GetErrorText(c.errorClass, detail, 0x10001, &text), 1);
+        EXPECT_TRUE(text.contains(codeText)) << text.toStdString();
+        t.Disconnect();
+    }
+}
+
 namespace {
 
 // The target list as the driver sees it: one target for each kind.

@@ -1275,6 +1275,15 @@ void statusIs(T2& t, int statusClass, int code)
     EXPECT_EQ(t.GetReplyStatus2(), code);
 }
 
+// A refusal answers the request: the class and the code are the error.
+void refusedWith(T2& t, int statusClass, int code)
+{
+    statusIs(t, statusClass, code);
+    int detail = 0;
+    EXPECT_EQ(t.GetLastError(&detail), statusClass);
+    EXPECT_EQ(detail, code);
+}
+
 void statusUntouched(T2& t)
 {
     EXPECT_EQ(t.GetReplyStatus(), -1);
@@ -1389,8 +1398,16 @@ TEST(RalvexReplies, Table)
                }),
         ralvex("quick distance refused", "%R1Q,2117,2117:\r\n", "%R1P,0,2117:3077,1,1,12.5", 1,
                [](T2& t) { EXPECT_EQ(t.GetTrackedReading().Sd, NOVALUE); }),
-        ralvex("set horizontal angle refused", "%R1Q,2113,2113:0\r\n", "%R1P,0,2113:3077", 0,
-               [](T2& t) { statusIs(t, 2, 3077); }),
+        ralvex("set horizontal angle refused", "%R1Q,2113,2113:0\r\n", "%R1P,0,2113:3077", 1,
+               [](T2& t) { refusedWith(t, 2, 3077); }),
+        ralvex("angles refused", "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:1283", 1,
+               [](T2& t) { refusedWith(t, 256, 1283); }),
+        ralvex("angles and tilt refused", "%R1Q,2003,2003:1\r\n", "%R1P,0,2003:1284", 1,
+               [](T2& t) { refusedWith(t, 4096, 1284); }),
+        ralvex("angles and distance refused", "%R1Q,2108,2108:1000,1\r\n", "%R1P,0,2108:1292", 1,
+               [](T2& t) { refusedWith(t, 64, 1292); }),
+        ralvex("instrument features refused", "%R1Q,5035,5035:\r\n", "%R1P,0,5035:3077", 1,
+               [](T2& t) { refusedWith(t, 2, 3077); }),
         ralvex("set horizontal angle", "%R1Q,2113,2113:0\r\n", "%R1P,0,2113:0", 1, nullptr),
         ralvex("software version", "%R1Q,110,110:\r\n", "%R1P,0,110:0,3,12,0", 1,
                [](T2& t) { EXPECT_EQ(t.GetVersionText(), QStringLiteral("Software version 3.12")); }),
@@ -1443,7 +1460,7 @@ TEST(RalvexReplies, Table)
                [](T2& t) { EXPECT_EQ(t.GetLockStatus(), 0); }),
         ralvex("prism selected", "%R1Q,17030,17030:3\r\n", "%R1P,0,17030:27", 1,
                [](T2& t) { EXPECT_EQ(t.GetLastError(nullptr), 0); }),
-        ralvex("prism not available", "%R1Q,17030,17030:3\r\n", "%R1P,0,17030:1", 0,
+        ralvex("prism not available", "%R1Q,17030,17030:3\r\n", "%R1P,0,17030:1", 1,
                [](T2& t) { EXPECT_EQ(t.GetLastError(nullptr), 0x10000); }),
         ralvex("measure program", "%R1Q,17018,17018:\r\n", "%R1P,0,17018:0,3", 1,
                [](T2& t) { EXPECT_EQ(t.GetMeasureProgram(), 3); }),

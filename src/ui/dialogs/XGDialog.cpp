@@ -487,7 +487,9 @@ int CXGDialog::ShowModeless(int show)
         m_layoutNeeded = true;
         if (show) {
             ShowWindow(SW_SHOW);
-            GetWidget()->activateWindow();
+            // Shown again after a hide it keeps its old place in the stack,
+            // which may be under the map by now.
+            BringToFront(GetWidget());
             StartStatusTimer();
         }
     } else {
@@ -497,7 +499,7 @@ int CXGDialog::ShowModeless(int show)
             m_layoutNeeded = true;
             if (show) {
                 ShowWindow(SW_SHOW);
-                GetWidget()->activateWindow();
+                BringToFront(GetWidget());
                 StartStatusTimer();
             }
         }
@@ -614,9 +616,19 @@ BOOL CXGDialog::PreTranslateMessage(MSG* pMsg)
             return TRUE;
         }
     }
-    if (key == kKeyEscape)
+    // Escape is the Cancel button's key; a message or a yes/no question has
+    // no Cancel, and there Escape must not answer for the user.
+    if (key == kKeyEscape) {
+        if (HasCancelButton())
+            PostMessage(WM_COMMAND, IDCANCEL, 0);
         return TRUE;
+    }
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+bool CXGDialog::HasCancelButton() const
+{
+    return m_layout != 6 && m_pRight && m_pRight->IsWindowEnabled() && m_rightText == CLoadStr(XGDlg::TextCancel);
 }
 
 void CXGDialog::RememberKeypadTarget(CWnd* target)

@@ -194,6 +194,7 @@ private:
     void OnHeaderTap(int area);
     void GiveHotKeysBack();
     void RememberKeypadTarget(CWnd* target);
+    bool HasCancelButton() const;
 
     QString m_title;
     QString m_helpPage;

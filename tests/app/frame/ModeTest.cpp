@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "FrameFixture.h"
+#include "platform/mfc/ModalScript.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "totalstation/T2.h"
 
@@ -422,6 +423,53 @@ TEST_F(FrameWithoutBars, GuardedModesDoNothingAndOthersGoOnWithoutTheBar)
     for (FrameBar b : frame->BarCreationOrder())
         EXPECT_NE(frame->GetBar(b), nullptr);
     EXPECT_EQ(int(frame->BarCreationOrder().size()), kFrameBarCount - 3);
+}
+
+// Bars the program has no screen for yet: the frame makes its empty bar.
+class FrameWithEmptyBars : public FrameModes_
+{
+protected:
+    void SetUp() override
+    {
+        realBars = {int(B::Pattern), int(B::Inverse), int(B::TemplateExport), int(B::TemplateImport)};
+        FrameModes_::SetUp();
+    }
+    CXGToolbar* MakeRealBar(FrameBar which, DockEdge edge) override { return new CEmptyToolbar(which, edge); }
+};
+
+TEST_F(FrameWithEmptyBars, AModeWithoutItsBarSaysSoAndStaysWhereItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CMainFrame*)> enter;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"inverse", [](CMainFrame* f) { f->EnterPickIntoEdit(1, 0, nullptr, 0); }, "Inverse is not available yet."},
+        {"point pattern", [](CMainFrame* f) { f->ShowPatternToolbar(1, QString()); },
+         "Point Pattern is not available yet."},
+        {"import templates", [](CMainFrame* f) { EXPECT_EQ(f->ShowTemplateOpenToolbar(1), 0); },
+         "Import Templates is not available yet."},
+        {"export templates", [](CMainFrame* f) { f->ShowTemplateSaveToolbar(1); },
+         "Export Templates is not available yet."},
+    };
+    for (const Case& c : cases) {
+        frame->SetMode(M::Normal);
+        CXGToolbar* before = frame->GetActiveBar();
+        QString told;
+        ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
+            told = text;
+            return IDOK;
+        });
+        c.enter(frame);
+        EXPECT_EQ(told, c.message) << c.name;
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0) << c.name;
+        EXPECT_EQ(frame->GetMode(), M::Normal) << c.name;
+        EXPECT_EQ(frame->GetActiveBar(), before) << c.name;
+        EXPECT_EQ(ShownSet(), BarsToShow(Current())) << c.name;
+        ModalScript::Clear();
+    }
 }
 
 // Before the first project the map controls stay hidden even in mode 3.

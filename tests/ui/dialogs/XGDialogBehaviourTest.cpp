@@ -107,20 +107,43 @@ TEST_F(XGKeys, EnterOnAFocusedCancelButtonPressesIt)
     EXPECT_EQ(dlg.oks, 0);
 }
 
-TEST_F(XGKeys, EscapeNeverClosesNotEvenWhenMappedToCancel)
+TEST_F(XGKeys, EscapeCancelsOnlyWhereACancelButtonCanBePressed)
 {
-    FieldsDlg dlg;
-    App().keyMap.SetDisabled(0);
-    App().keyMap.SetCommandKey(CKeyMapDlg::CommandNegative, 27);
-    Open(dlg);
-    Key(Qt::Key_Escape);
-    Pump(30);
-    EXPECT_EQ(dlg.cancels, 0);
-    EXPECT_TRUE(dlg.IsWindowVisible());
-    App().keyMapPresent = false;
-    Key(Qt::Key_Escape);
-    Pump(30);
-    EXPECT_EQ(dlg.cancels, 0);
+    struct Case
+    {
+        const char* name;
+        int layout;
+        QString right; // empty: the default Cancel
+        bool disableRight;
+        bool keyMapped;
+        int cancels;
+    };
+    const std::vector<Case> cases = {
+        {"ok and cancel", 1, {}, false, false, 1},
+        {"cancel alone", 2, {}, false, false, 1},
+        {"cancel, escape also the key map's cancel key", 1, {}, false, true, 1},
+        {"ok alone", 5, {}, false, false, 0},
+        {"yes and no", 1, "No", false, false, 0},
+        {"single close button", 6, {}, false, false, 0},
+        {"cancel greyed", 1, {}, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        FieldsDlg dlg;
+        dlg.SetButtonLayout(c.layout);
+        if (!c.right.isEmpty())
+            dlg.SetRightButton(c.right, -1, -1);
+        App().keyMapPresent = true;
+        App().keyMap.SetDisabled(0);
+        App().keyMap.SetCommandKey(CKeyMapDlg::CommandNegative, c.keyMapped ? 27 : 'N');
+        Open(dlg);
+        if (c.disableRight)
+            dlg.GetRightButton()->EnableWindow(FALSE);
+        Key(Qt::Key_Escape);
+        Pump(30);
+        EXPECT_EQ(dlg.cancels, c.cancels) << c.name;
+        EXPECT_EQ(bool(dlg.IsWindowVisible()), c.cancels == 0) << c.name;
+        dlg.DestroyWindow();
+    }
 }
 
 TEST_F(XGKeys, KeyMapOkAndCancelKeysPressTheButtons)
@@ -415,7 +438,6 @@ TEST_F(XGRuns, ARealModalRunEndsThroughTheOkKeyOfTheKeyMap)
     WhenModalUp([&] {
         dlg.first.SetFocus();
         PumpUntil([&] { return QApplication::focusWidget() == dlg.first.GetWidget(); });
-        QTest::keyClick(dlg.first.GetWidget(), Qt::Key_Escape); // ignored
         QTest::keyClick(dlg.first.GetWidget(), Qt::Key_K);
     });
     EXPECT_EQ(dlg.DoModal(), 1);

@@ -39,13 +39,6 @@ QString Length(CSurfaceDialogsHost& host, double metres)
     return host.Units()->FormatLength(metres, 0, 1, 0, -1);
 }
 
-double Metres(CSurfaceDialogsHost& host, const QString& text, double fallback)
-{
-    bool ok = false;
-    const double v = host.Units()->RecallDistance(text, 0, 1, 1, nullptr, 0, 0, &ok);
-    return ok ? v : fallback;
-}
-
 } // namespace
 
 CSurfaceSettingDlg::CSurfaceSettingDlg(CWnd* pParent) : CXGDialog(TemplateId, pParent) {}
@@ -156,14 +149,32 @@ void CSurfaceSettingDlg::OnOK()
     ReadChecks();
     CSurfaceDialogsHost& host = surfaceDialogsHost();
     if (host.HasProgram()) {
-        m_interval = Edit(IdInterval).GetWindowText();
-        m_minZ = Edit(IdMinZ).GetWindowText();
-        m_gridSize = Edit(IdGridSize).GetWindowText();
-        m_maxSide = Edit(IdMaxSide).GetWindowText();
-        host.SetContourInterval(Metres(host, m_interval, host.ContourInterval()));
-        host.SetMinZ(Metres(host, m_minZ, host.MinZ()));
-        host.SetGridSize(Metres(host, m_gridSize, host.GridSize()));
-        host.SetMaxSide(m_limit == 1 ? Metres(host, m_maxSide, host.MaxSide()) : 0.0);
+        // Every field is read before anything is kept: one bad entry keeps
+        // the dialog open on it and leaves all the settings as they were.
+        double metres[4] = {host.MinZ(), host.ContourInterval(), host.GridSize(), host.MaxSide()};
+        for (int i = 0; i < 4; ++i) {
+            const QString text = m_edits[i].GetWindowText().trimmed();
+            if (text.isEmpty() || !m_edits[i].IsWindowEnabled())
+                continue;
+            bool ok = false;
+            const double v = host.Units()->RecallDistance(text, 0, 1, 0, nullptr, 0, 0, &ok);
+            if (!ok) {
+                CPrompt prompt(CLoadStr(TextTitle), this, 4);
+                prompt.ShowMessage(QStringLiteral("%1: \"%2\" is not a distance.").arg(CLoadStr(EditTexts[i]), text));
+                m_edits[i].SetFocus();
+                m_edits[i].SetSel(0, -1);
+                return;
+            }
+            metres[i] = v;
+        }
+        m_minZ = m_edits[0].GetWindowText();
+        m_interval = m_edits[1].GetWindowText();
+        m_gridSize = m_edits[2].GetWindowText();
+        m_maxSide = m_edits[3].GetWindowText();
+        host.SetMinZ(metres[0]);
+        host.SetContourInterval(metres[1]);
+        host.SetGridSize(metres[2]);
+        host.SetMaxSide(m_limit == 1 ? metres[3] : 0.0);
         host.SetTinOrGrid(m_grid == 1 ? 1 : 0);
         host.SetPreserveTin(m_preserve);
         host.SetColourFaces(m_colours);

@@ -40,7 +40,9 @@ public:
     int CanResetRtk() override { return 1; }
     int SetLBandConfig() override;
     int GetLBandConfig() override;
-    int SupportsCorrectionLink() override { return 1; }
+    // pending: the board's own data link (StartDataLink, StopDataLink) is not
+    // built; until it is, no link is offered that could only fail.
+    int SupportsCorrectionLink() override { return 0; }
     int SetRoverCorrectionInput(int format) override;
     int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
     int GetBasePosition(double* latitude, double* longitude, double* height) override;

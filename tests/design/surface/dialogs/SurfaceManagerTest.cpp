@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTreeWidget>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include "app/AppFixture.h"
@@ -446,6 +447,58 @@ TEST_F(SurfaceManager, VolumesThroughTheDialogMatchClosedForms)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(seen[0].startsWith(CLoadStr(32117)));
     EXPECT_TRUE(seen[0].endsWith("Top"));
+}
+
+TEST_F(SurfaceManager, ABadSettingKeepsTheDialogOpenOnItAndKeepsNothing)
+{
+    struct Case
+    {
+        UINT field;
+        const char* label;
+        bool limitOn;
+    };
+    const std::vector<Case> cases = {
+        {CSurfaceSettingDlg::IdInterval, "Contour interval", false},
+        {CSurfaceSettingDlg::IdMinZ, "Lowest elevation", false},
+        {CSurfaceSettingDlg::IdMaxSide, "Longest triangle side", true},
+    };
+    for (const Case& c : cases) {
+        const double interval = twGetContourInterval();
+        const int colours = app->SurfaceColours;
+        QString told;
+        bool stayed = false, onField = false;
+        ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
+            auto* s = dynamic_cast<CSurfaceSettingDlg*>(dlg);
+            if (!s)
+                return IDCANCEL;
+            s->Check(CSurfaceSettingDlg::IdLimit).SetCheck(c.limitOn ? 1 : 0);
+            s->SendMessage(WM_COMMAND, WPARAM((UINT(BN_CLICKED) << 16) | CSurfaceSettingDlg::IdLimit), 0);
+            if (c.field != CSurfaceSettingDlg::IdInterval)
+                s->Edit(CSurfaceSettingDlg::IdInterval).SetWindowText("0.5");
+            s->Check(CSurfaceSettingDlg::IdColours).SetCheck(colours ? 0 : 1);
+            s->Edit(c.field).SetWindowText("12x");
+            ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+                told = text;
+                return IDOK;
+            });
+            s->OnOK();
+            stayed = !s->HasScriptedRunEnded();
+            // The refused text is selected, ready to be typed over.
+            auto* line = qobject_cast<QLineEdit*>(s->Edit(c.field).GetWidget());
+            onField = line && line->selectedText() == "12x";
+            return IDCANCEL;
+        });
+        CSurfaceSettingDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.label;
+        EXPECT_TRUE(stayed) << c.label;
+        EXPECT_TRUE(onField) << c.label;
+        EXPECT_TRUE(told.contains(c.label)) << told.toStdString();
+        EXPECT_TRUE(told.contains("12x")) << told.toStdString();
+        EXPECT_FALSE(told.contains("station", Qt::CaseInsensitive)) << told.toStdString();
+        EXPECT_DOUBLE_EQ(twGetContourInterval(), interval) << c.label;
+        EXPECT_EQ(app->SurfaceColours, colours) << c.label;
+        ModalScript::Clear();
+    }
 }
 
 TEST_F(SurfaceManager, SettingsStartAtTheDefaultsAndOnlyTheFlagsSurviveARestart)

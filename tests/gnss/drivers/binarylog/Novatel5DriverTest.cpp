@@ -345,6 +345,25 @@ TEST(DriverNovatel, ModuleBoardSendsItsCommandsInCaretFrames)
     EXPECT_EQ(d.GetLinkInfoFields(), 103u);
 }
 
+// The task menu and the start-up offer a correction link on the driver's
+// word: a link it offers has to start, for every model and link kind.
+TEST(DriverNovatel, OffersACorrectionLinkOnlyWhereItCanStartOne)
+{
+    for (std::uint32_t model : {0x20001u, 0x30010u, 0x800001u, 0x1000004u}) {
+        for (int linkMode : {1, 256, 1024}) {
+            CGPSConfig config;
+            config.WorkingProfile.Model = model;
+            config.WorkingProfile.Mode = 4;
+            config.WorkingProfile.Correction.Mode = linkMode;
+            Driver d(&config);
+            const bool offered = d.SupportsCorrectionLink() == 1;
+            const bool starts = d.StartDataLink(4, HWND(0), 0, 0, 0, 0) == 1;
+            EXPECT_EQ(offered, starts) << std::hex << model << " link " << std::dec << linkMode;
+            d.StopDataLink();
+        }
+    }
+}
+
 TEST(DriverNovatel, TheFactoryMakesItForItsModels)
 {
     G2RegisterBinaryLogDrivers();
