@@ -639,16 +639,27 @@ TEST_F(MapBars, TheAlternativeBarsCommandsEnterTheirModes)
         FrameMode mode;
     };
     const Case cases[] = {
-        {CTopoToolbar3::IdInverse, FrameModes::PickIntoEdit},
         // Without a line the offset bar asks for one first.
         {CTopoToolbar3::IdOffset, FrameModes::LineSelection},
-        {CTopoToolbar3::IdPattern, FrameModes::Patterns},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         frame->SetMode(FrameModes::Normal);
         topo3->SendMessage(WM_COMMAND, c.command, 0);
         EXPECT_EQ(frame->GetMode(), c.mode);
+    }
+    // The inverse and the point pattern have no bar yet: each says so and
+    // the map stays as it was, rather than a mode under an empty bar with no
+    // way out.
+    for (const UINT command : {CTopoToolbar3::IdInverse, CTopoToolbar3::IdPattern}) {
+        SCOPED_TRACE(command);
+        frame->SetMode(FrameModes::Normal);
+        QStringList notice;
+        QueueTold(notice, 1);
+        topo3->SendMessage(WM_COMMAND, command, 0);
+        ASSERT_EQ(notice.size(), 1);
+        EXPECT_TRUE(notice[0].contains(QStringLiteral("not available"))) << notice[0].toStdString();
+        EXPECT_EQ(frame->GetMode(), FrameModes::Normal);
     }
     // The staking page is pushed and run; with nothing connected it first
     // asks for an instrument (cancelled here).
