@@ -131,14 +131,14 @@ int G2Tolvane2::SendSentence(const char* sentence, int, int replyWait, int tries
 
 void G2Tolvane2::SetLatencyTolerance(double ms)
 {
-    std::unique_lock<std::timed_mutex> lock(m_LatencyLock, std::chrono::milliseconds(500));
+    std::unique_lock<RecursiveTimedMutex> lock(m_LatencyLock, std::chrono::milliseconds(500));
     if (lock.owns_lock())
         m_LatencyTolerance = ms;
 }
 
 double G2Tolvane2::LatencyTolerance() const
 {
-    std::unique_lock<std::timed_mutex> lock(m_LatencyLock, std::chrono::milliseconds(500));
+    std::unique_lock<RecursiveTimedMutex> lock(m_LatencyLock, std::chrono::milliseconds(500));
     return lock.owns_lock() ? m_LatencyTolerance : 1200.0;
 }
 

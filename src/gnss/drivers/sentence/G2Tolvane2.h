@@ -10,6 +10,7 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/drivers/sentence/TolvaneReplies.h"
 #include "gnss/drivers/sentence/TolvaneSentence.h"
+#include "platform/win/Sync.h"
 
 // The driver of the newer Tolvane receivers: $PTVQ sentences over a raw
 // byte stream that the driver frames itself. This file holds the receive
@@ -145,7 +146,7 @@ private:
 
     tolvane::Assembler m_Assembler;
     // Guards the tolerance; private so that nothing outside can hold it.
-    mutable std::timed_mutex m_LatencyLock;
+    mutable RecursiveTimedMutex m_LatencyLock;
     double m_LatencyTolerance = 1200.0;
     std::uint32_t m_LastPositionTick = 0;
 
