@@ -152,6 +152,11 @@ protected:
         if (!map)
             return map;
         desktop.click(map, 15, map.height - 17);
+        // A tap that lands while the map is still settling after a start or a
+        // project open can be lost, as on the device: tapped again once, but
+        // only while the map is still what is on top.
+        if (!desktop.waitOnTop(QStringLiteral("Main Menu - "), 10000) && desktop.waitOnTop(kMainWindow, 0))
+            desktop.click(map, 15 + 1, map.height - 17);
         return screen(QStringLiteral("Main Menu - "));
     }
 
