@@ -289,19 +289,23 @@ TEST(Tolvane2Stream, TransformationFramesInsideRtmReplies)
                 carried += *payload;
     EXPECT_EQ(carried, sent);
 
+    {
+        // The driver hands the same bytes to its transformation set. Its reader
+        // thread is done with before gpsdecode runs: the thread sanitizer loses
+        // track of this process's locks once Qt has started a child process.
+        CGPSConfig config;
+        Tolvane d(&config);
+        int v = 2;
+        for (qsizetype at = 0; at < stream.size(); at += 1000) {
+            const QByteArray chunk = stream.mid(at, 1000);
+            d.ProcessReceivedData(chunk.constData(), int(chunk.size()), &v);
+        }
+        EXPECT_EQ(d.RtcmMessages().Received() & RtcmBit1021, RtcmBit1021);
+        EXPECT_EQ(d.RtcmMessages().BufferedBytes(), 0);
+    }
+
     const auto expected = gpsdecode(sent);
     ASSERT_GT(expected.size(), 150);
     EXPECT_EQ(gpsdecode(carried), expected);
     EXPECT_TRUE(std::find(expected.begin(), expected.end(), std::pair{1021, int(datum.size()) - 6}) != expected.end());
-
-    // The driver hands the same bytes to its transformation set.
-    CGPSConfig config;
-    Tolvane d(&config);
-    int v = 2;
-    for (qsizetype at = 0; at < stream.size(); at += 1000) {
-        const QByteArray chunk = stream.mid(at, 1000);
-        d.ProcessReceivedData(chunk.constData(), int(chunk.size()), &v);
-    }
-    EXPECT_EQ(d.RtcmMessages().Received() & RtcmBit1021, RtcmBit1021);
-    EXPECT_EQ(d.RtcmMessages().BufferedBytes(), 0);
 }
