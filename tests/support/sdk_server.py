@@ -2,7 +2,8 @@
 the tests that go through the link's socket channel.
 
 sdk_server.py SCRIPT: SCRIPT is a JSON file. The server binds 127.0.0.1 on
-a free port, prints {"event": "listening", "port": N} and takes one
+a free port, prints {"event": "listening", "port": N} (or {"event":
+"missing", "module": ...} without python3-crcmod) and takes one
 connection. Each request frame the client sends is printed as
 {"event": "request", "n": index, "sequence": s, "kind": k, "type": ...,
 "function": ..., "arguments": "i:1,d:0.25,s:text"} and answered by the next
@@ -23,6 +24,9 @@ done in order:
   {"hold": true}                waits for a line on standard input first.
   {"say": text}                 prints {"event": "said", "text": text}.
 
+With "subscriptions": "accept" every rpc-callback-add and -remove request is
+answered with its empty result at once, beside the steps.
+
 Values: a JSON integer is an integer atom, a JSON number with a fraction a
 double atom, a text a string atom; {"double": x} is a double atom also for
 a whole number, {"float": x} a float atom, {"hex": h}
@@ -35,14 +39,20 @@ import socket
 import struct
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import sdk_frames  # noqa: E402
 
 
 def say(event, **fields):
     fields['event'] = event
     sys.stdout.write(json.dumps(fields) + '\n')
     sys.stdout.flush()
+
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+try:
+    import sdk_frames  # noqa: E402
+except ImportError:
+    say('missing', module='python3-crcmod')
+    sys.exit(0)
 
 
 def tree(value):
@@ -187,6 +197,10 @@ def main():
             request = read_request(kind, sequence, payload)
             say('request', n=count, **request)
             count += 1
+            if script.get('subscriptions') == 'accept' and request['type'] in ('rpc-callback-add',
+                                                                               'rpc-callback-remove'):
+                act(conn, request, {'reply': [], 'type': request['type'] + '-result'})
+                continue
             step = steps.pop(0) if steps else default
             if step is None:
                 continue

@@ -4,19 +4,23 @@
 // a facade that reaches it through the link's socket channel: the channel
 // transmits, and a reader thread feeds what the channel receives to
 // Api::ReceiveBytes, as the receiver driver's port loop does.
-#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "SdkReplies.h"
-#include "SdkTrees.h"
 #include "gnss/sdk/Api.h"
 #include "link/CGPSSerial.h"
 #include "platform/win/Sync.h"
@@ -30,22 +34,29 @@ public:
     // test instead of hanging it.
     static constexpr int kEventWaitMs = 20000;
 
+    SdkServer() = default;
+    SdkServer(const SdkServer&) = delete;
+    SdkServer& operator=(const SdkServer&) = delete;
     ~SdkServer()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+        if (m_in >= 0)
+            ::close(m_in);
+        if (m_out >= 0)
+            ::close(m_out);
+        if (m_pid > 0) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+            }
         }
     }
 
     // Starts the server on the script; false (why says why) without python3
-    // and python3-crcmod, or when it does not come up.
+    // and python3-crcmod, or when it does not come up. A plain fork and
+    // exec, which the thread sanitizer follows (QProcess's way of starting
+    // a program leaves it confused about every later lock).
     bool Start(const QJsonObject& script, std::string* why)
     {
-        if (!HavePythonModule("crcmod.predefined")) {
-            *why = "python3-crcmod is not installed";
-            return false;
-        }
         const QString path = m_folder.filePath(QStringLiteral("script.json"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(script).toJson()) < 0) {
@@ -53,15 +64,40 @@ public:
             return false;
         }
         file.close();
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral(QV_SOURCE_DIR "/tests/support/sdk_server.py"), path});
-        if (!m_process.waitForStarted(10000)) {
-            *why = "python3 is not installed";
+        static const bool quiet = [] {
+            std::signal(SIGPIPE, SIG_IGN); // a server gone is seen by the test, not a signal
+            return true;
+        }();
+        (void)quiet;
+        int out[2], in[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) {
+            *why = "no pipes for the server";
+            return false;
+        }
+        const std::string program = QV_SOURCE_DIR "/tests/support/sdk_server.py";
+        const std::string scriptPath = path.toStdString();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::execl("/usr/bin/python3", "python3", program.c_str(), scriptPath.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        if (m_pid < 0) {
+            *why = "cannot start the server";
             return false;
         }
         const QJsonObject first = Next();
+        if (first["event"].toString() == "missing") {
+            *why = first["module"].toString().toStdString() + " is not installed";
+            return false;
+        }
         if (first["event"].toString() != "listening") {
-            *why = "the server did not start: " + m_process.readAllStandardError().toStdString();
+            *why = "the server did not start (is /usr/bin/python3 there?)";
             return false;
         }
         m_port = first["port"].toInt();
@@ -73,11 +109,20 @@ public:
     // The next event line; an empty object when none came.
     QJsonObject Next()
     {
-        while (!m_process.canReadLine()) {
-            if (m_process.state() == QProcess::NotRunning || !m_process.waitForReadyRead(kEventWaitMs))
+        std::size_t end = 0;
+        while ((end = m_buffer.find('\n')) == std::string::npos) {
+            pollfd p{m_out, POLLIN, 0};
+            if (m_out < 0 || ::poll(&p, 1, kEventWaitMs) <= 0)
                 return {};
+            char chunk[4096];
+            const ssize_t n = ::read(m_out, chunk, sizeof chunk);
+            if (n <= 0)
+                return {};
+            m_buffer.append(chunk, std::size_t(n));
         }
-        const QJsonObject event = QJsonDocument::fromJson(m_process.readLine()).object();
+        const QByteArray line = QByteArray::fromStdString(m_buffer.substr(0, end));
+        m_buffer.erase(0, end + 1);
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
         m_events.push_back(event);
         return event;
     }
@@ -96,8 +141,8 @@ public:
     // Lets a step that holds go on.
     void Release()
     {
-        m_process.write("go\n");
-        m_process.waitForBytesWritten(kEventWaitMs);
+        if (m_in >= 0)
+            (void)!::write(m_in, "go\n", 3);
     }
 
     // After the client has gone: every event to the server's end.
@@ -118,10 +163,26 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_process;
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::string m_buffer;
     int m_port = 0;
     std::vector<QJsonObject> m_events;
 };
+
+// A test on the server skips, saying why, where python3-crcmod is missing.
+#define SKIP_WITHOUT_SERVER(rig)                                                                                       \
+    if (!(rig).ready)                                                                                                  \
+    GTEST_SKIP() << (rig).why
+
+inline QJsonArray Send(std::initializer_list<QJsonObject> actions)
+{
+    QJsonArray a;
+    for (const QJsonObject& o : actions)
+        a.append(o);
+    return a;
+}
 
 // A step: the request it expects and the actions it answers with.
 inline QJsonObject Step(const QString& function, const QString& arguments, const QJsonArray& send,

@@ -10,22 +10,11 @@
 using namespace PRV7SDK;
 using sdktest::Notification;
 using sdktest::Reply;
+using sdktest::Send;
 using sdktest::SocketRig;
 using sdktest::Step;
 
 namespace {
-
-#define SKIP_WITHOUT_SERVER(rig)                                                                                       \
-    if (!(rig).ready)                                                                                                  \
-    GTEST_SKIP() << (rig).why
-
-QJsonArray Send(std::initializer_list<QJsonObject> actions)
-{
-    QJsonArray a;
-    for (const QJsonObject& o : actions)
-        a.append(o);
-    return a;
-}
 
 QJsonObject Script(std::initializer_list<QJsonObject> steps, const QJsonObject& fallback = {})
 {
