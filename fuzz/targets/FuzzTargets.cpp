@@ -48,6 +48,7 @@ const std::vector<Entry>& Targets()
         {"ts_replies", TotalStationReplies},
         {"tolvane_replies", TolvaneReplies},
         {"sdk_decoders", SdkDecoders},
+        {"sdk_dispatch", SdkDispatch},
     };
     return all;
 }

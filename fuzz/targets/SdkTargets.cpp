@@ -20,6 +20,9 @@
 #include "gnss/sdk/IOBuffer.h"
 #include "gnss/sdk/ListResults.h"
 #include "gnss/sdk/MPIMessage.h"
+#include "gnss/sdk/Api.h"
+#include "gnss/sdk/MPIApiCallbacks.h"
+#include "gnss/sdk/ObservableNames.h"
 
 namespace qvfuzz {
 
@@ -275,6 +278,79 @@ int SdkDecoders(const std::uint8_t* data, std::size_t size)
             std::abort();
         UnpackDiagnostics(*note, diagnostics);
     }
+    return 0;
+}
+
+namespace {
+
+// Subscribed to everything; a value out of its range reaching a callback,
+// or a name left unterminated, is a dispatcher fault.
+class CheckingCallbacks : public PRV7SDK::MPIApiCallbacks
+{
+public:
+    explicit CheckingCallbacks(PRV7SDK::Api* api) : MPIApiCallbacks(api) { EnableCallback(kAll, true); }
+
+    static void within(int value, int low, int high)
+    {
+        if (value < low || value > high)
+            std::abort();
+    }
+    void SatellitesTrackedCallback(int a, int b, int, int) override { within(a, 0, 2), within(b, 0, 2); }
+    void CorrectionReceivedCallback(int a) override { within(a, 0, 2); }
+    // 0 when nothing was read, else the received status plus one.
+    void BaseStatusCallback(int a) override { within(a, 0, 9); }
+    void StorageStatusCallback(int, int state, const std::string&, int) override { within(state, 0, 35); }
+    void UpgradeStatusCallback(int state, const std::string&, int) override { within(state, 0, 9); }
+    void RadioCommandCompletionCallback(std::int32_t, PRV7SDK::MPI::Radio::RadioOperationResult r) override
+    {
+        within(r, 0, 3);
+    }
+    void ModemServiceCallback(int a) override { within(a, 0, 8); }
+    void ExternalRadioTypeCallback(int a) override { within(a, 0, 8); }
+    void TrafoHelmmoloCallback(PRV7SDK::MPI::TrafoHelmmoloRecord* r) override { names(*r); }
+    void TrafoMolobadeCallback(PRV7SDK::MPI::TrafoMolobadeRecord* r) override { names(*r); }
+    void BatteryChargeCallback() override { std::abort(); }
+
+private:
+    static void names(const PRV7SDK::MPI::TrafoHelmmoloRecord& r)
+    {
+        if (r.name1[31] != '\0' || r.name2[31] != '\0')
+            std::abort();
+    }
+};
+
+} // namespace
+
+// A notification: the first byte picks the observable (every name of the
+// table and one outside it), the rest is its argument list in the binary
+// form, or a text when it is none.
+int SdkDispatch(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const auto& [name, number] : PRV7SDK::CallbackNumbers())
+            all.push_back(name);
+        all.push_back("obsNoSuchObservable");
+        return all;
+    }();
+    static PRV7SDK::Api api(nullptr);
+    static CheckingCallbacks callbacks(&api);
+    api.SetCallbacks(&callbacks);
+    const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+    CEBMLDecoder dec;
+    BElementC* tree = dec.Decode(input, 0);
+    BDictionaryC note(nullptr);
+    note.SetString("type", "rpc-callback");
+    note.SetString("function", names[data[0] % names.size()]);
+    if (tree)
+        note.Set("arguments", tree);
+    else
+        note.SetString("arguments", input);
+    boost::shared_ptr<PRV7SDK::MPI::MPIMessage> message(new PRV7SDK::MPI::MPIMessage);
+    if (message->DecodePayload(encode<CEBMLEncoder>(&note)))
+        api.DispatchCallback(message);
     return 0;
 }
 

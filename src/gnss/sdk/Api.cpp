@@ -1,5 +1,6 @@
 #include "gnss/sdk/Api.h"
 
+#include "gnss/sdk/CallbackDispatch.h"
 #include "gnss/sdk/Console.h"
 #include "gnss/sdk/ITransmit.h"
 #include "gnss/sdk/MPIMessage.h"
@@ -39,8 +40,14 @@ Api::~Api()
 
 void Api::SetCallbacks(MPIApiCallbacks* callbacks)
 {
-    if (callbacks)
-        m_callbacks = callbacks;
+    std::lock_guard<std::recursive_mutex> lock(m_callbacksLock);
+    m_callbacks = callbacks;
+}
+
+MPIApiCallbacks* Api::GetCallbacks() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_callbacksLock);
+    return m_callbacks;
 }
 
 void Api::ReceiveBytes(const std::string& bytes)
@@ -51,8 +58,12 @@ void Api::ReceiveBytes(const std::string& bytes)
 
 void Api::DispatchCallback(const boost::shared_ptr<MPI::MPIMessage>& message)
 {
-    // pending: callback dispatch to the subscribed callbacks object
-    (void)message;
+    if (!message)
+        return;
+    // The handler is read once, and kept, for the whole notification.
+    std::lock_guard<std::recursive_mutex> lock(m_callbacksLock);
+    if (m_callbacks)
+        DeliverNotification(*m_callbacks, *message);
 }
 
 bool Api::ObservableEnable(const std::string& observable, bool enable)

@@ -2,6 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,16 @@ public:
     Api(const Api&) = delete;
     Api& operator=(const Api&) = delete;
 
-    // A null pointer keeps the one stored.
+    // Another handler or null (no delivery) from the next notification on.
+    // Waits for a callback under way, so that once it returns no callback
+    // runs on the old handler and its owner may delete it; a caller must
+    // not hold anything that callbacks wait for.
     void SetCallbacks(MPIApiCallbacks* callbacks);
-    MPIApiCallbacks* GetCallbacks() const { return m_callbacks; }
+    MPIApiCallbacks* GetCallbacks() const;
     void ReceiveBytes(const std::string& bytes);
     bool ObservableEnable(const std::string& observable, bool enable);
+    // Decodes a notification and calls its callback when the handler has
+    // subscribed it; a number without a row is dropped. Says nothing.
     void DispatchCallback(const boost::shared_ptr<MPI::MPIMessage>& message);
 
     // Tests only: a shorter wait than the receiver's 10 s.
@@ -148,6 +154,9 @@ private:
     void secret(const std::string& bytes);
 
     MPIMessager* m_messager = nullptr;
+    // Held while a notification is dispatched; recursive, so that a
+    // callback may change the handler.
+    mutable std::recursive_mutex m_callbacksLock;
     MPIApiCallbacks* m_callbacks = nullptr;
     int m_timeoutMs = kCallTimeoutMs;
 };

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <boost/function.hpp>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "gnss/sdk/Decoders.h"
@@ -17,9 +17,21 @@ using RadioOperationResult = std::int32_t;
 
 class Api;
 
+// A receiver of radio command completions that a user binds into
+// MPIApiCallbacks::RadioCompletionEmitter (boost::bind of the member and
+// the object).
+class IAOHEmit
+{
+public:
+    virtual ~IAOHEmit() = default;
+    virtual void EmitRadioCompletion(std::int32_t operation, MPI::Radio::RadioOperationResult result) = 0;
+};
+
 // The receiver's notifications the client wants, and their callbacks; a
-// subclass overrides what it uses. Callbacks run on the receiving thread
-// and must make no blocking call of the facade.
+// subclass overrides what it uses. Callbacks run on the receiving thread,
+// one at a time, and must make no blocking call of the facade. They get
+// the values alone and print nothing of them. Records are the dispatcher's,
+// valid during the call; texts passed by value are the callee's copies.
 class MPIApiCallbacks
 {
 public:
@@ -36,7 +48,9 @@ public:
     void EnableCallback(int index, bool enable);
     bool IsCallbackEnabled(unsigned index) const;
 
-    std::function<void(std::int32_t, MPI::Radio::RadioOperationResult)> RadioCompletionEmitter;
+    // Empty until a user binds one; the default radio-completion callback
+    // calls it.
+    boost::function<void(std::int32_t, MPI::Radio::RadioOperationResult)> RadioCompletionEmitter;
 
     virtual void ExtendedPositionCallback(MPI::ExtendedPositionRecord*) {}
     virtual void PositionCallback(int, double, int, double, double, double) {}

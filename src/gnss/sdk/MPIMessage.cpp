@@ -223,6 +223,10 @@ bool MPIMessage::ParseFrame(const std::uint8_t* bytes, std::int32_t count, std::
                 m_complete = true;
                 m_state = 15;
             } else {
+                if (m_kind == 3 && m_haveFrameSequence) {
+                    m_damaged = true;
+                    m_damagedSequence = m_frameSequence;
+                }
                 m_payload.clear();
                 m_state = 1;
             }
@@ -258,6 +262,15 @@ void MPIMessage::ResetParser()
     m_crc.Reset();
     m_state = 1;
     m_haveFrameSequence = false;
+}
+
+bool MPIMessage::TakeDamagedReply(std::uint8_t& sequence)
+{
+    if (!m_damaged)
+        return false;
+    m_damaged = false;
+    sequence = m_damagedSequence;
+    return true;
 }
 
 bool MPIMessage::DecodePayload(const std::string& payload)

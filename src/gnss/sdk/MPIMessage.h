@@ -75,6 +75,10 @@ public:
     bool ParseFrame(const std::uint8_t* bytes, std::int32_t count, std::int32_t& frameEnd);
     // Abandons a partly scanned frame, for a caller that dropped bytes.
     void ResetParser();
+    // Whether a kind-3 frame whose header checked but whose payload did not
+    // went by since the last call, and the sequence byte it carried (its
+    // header checksum vouches for it): a reply spoilt on the way.
+    bool TakeDamagedReply(std::uint8_t& sequence);
 
     // Replaces the content with the decoded payload. False, leaving an empty
     // dictionary, type code 0 and procedure 0, when the payload is no
@@ -191,6 +195,8 @@ private:
     // only when that frame turns out good.
     std::uint8_t m_frameSequence = 0;
     bool m_haveFrameSequence = false;
+    bool m_damaged = false;
+    std::uint8_t m_damagedSequence = 0;
 
     std::uint8_t m_kind = 0;
     std::uint8_t m_sequence = 0;

@@ -75,6 +75,7 @@ boost::shared_ptr<MPI::MPIMessage> MPIMessager::SendAndWait(MPI::MPIMessage& req
             boost::lock_guard<boost::mutex> lock(m_lock);
             m_expected = request.GetSequence();
             m_waiting = true;
+            m_spoilt = false;
             m_reply.reset();
         }
         m_transmitter->Transmit(frame);
@@ -82,9 +83,14 @@ boost::shared_ptr<MPI::MPIMessage> MPIMessager::SendAndWait(MPI::MPIMessage& req
         {
             boost::unique_lock<boost::mutex> lock(m_lock);
             const auto deadline = boost::chrono::steady_clock::now() + timeout;
-            // A reply stored between the transmission and this wait is kept.
-            const bool woken = m_reply || m_replySignal.wait_until(lock, deadline) == boost::cv_status::no_timeout;
-            if (woken && !m_reply) {
+            // What came between the transmission and this wait counts too.
+            while (!m_reply && !m_spoilt) {
+                if (m_replySignal.wait_until(lock, deadline) == boost::cv_status::timeout)
+                    break;
+            }
+            // The receiver answered, but its answer was spoilt on the way:
+            // the same frame again instead of the whole time-out.
+            if (!m_reply && m_spoilt) {
                 ConsoleWrite("------ mpi messager ---- retry and wait 20 ms" + std::to_string(attempt) + "\n");
                 retry = true;
             }
@@ -118,7 +124,18 @@ bool MPIMessager::ReceiveBytes(const std::string& bytes)
 bool MPIMessager::ProcessInput()
 {
     std::int32_t frameEnd = 0;
-    while (m_decode->ParseFrame(m_input->data, m_input->fill, frameEnd)) {
+    for (;;) {
+        const bool complete = m_decode->ParseFrame(m_input->data, m_input->fill, frameEnd);
+        std::uint8_t spoilt = 0;
+        if (m_decode->TakeDamagedReply(spoilt)) {
+            boost::lock_guard<boost::mutex> lock(m_lock);
+            if (m_waiting && spoilt == m_expected && !m_reply) {
+                m_spoilt = true;
+                m_replySignal.notify_all();
+            }
+        }
+        if (!complete)
+            break;
         if (HandleIncoming(m_decode)) {
             boost::lock_guard<boost::mutex> lock(m_lock);
             if (m_waiting && m_decode->GetSequence() == m_expected) {

@@ -36,7 +36,8 @@ public:
 
     // Empty when no reply came, there is no transmitter, or the caller is
     // the receiving thread (which alone could deliver the reply). A second
-    // caller waits until the first one's call has ended.
+    // caller waits until the first one's call has ended. A reply that comes
+    // spoilt sends the request again, four transmissions at most.
     boost::shared_ptr<MPI::MPIMessage> SendAndWait(MPI::MPIMessage& request, int timeoutMs);
     // Always false.
     bool ReceiveBytes(const std::string& bytes);
@@ -53,6 +54,8 @@ private:
     boost::shared_ptr<MPI::MPIMessage> m_decode;
     boost::mutex m_lock; // waiting, reply, expected sequence
     bool m_waiting = false;
+    // A reply to the request under way came spoilt (header good, payload not).
+    bool m_spoilt = false;
     boost::shared_ptr<MPI::MPIMessage> m_reply;
     boost::condition_variable m_replySignal;
     std::uint8_t m_expected = 0;

@@ -1,4 +1,5 @@
 // Subscriptions of the callback registry through the facade.
+#include <boost/bind/bind.hpp>
 #include <gtest/gtest.h>
 
 #include "SdkPeer.h"
@@ -8,6 +9,7 @@
 using namespace PRV7SDK;
 using sdktest::Request;
 using sdktest::Rig;
+using namespace boost::placeholders;
 
 namespace {
 
@@ -65,28 +67,42 @@ TEST(CallbackRegistry, AnUnansweredSubscriptionKeepsTheFlag)
                            "Error trying to enable callback.\n");
 }
 
-TEST(CallbackRegistry, RadioCompletionGoesToTheEmitterOrTheConsole)
+class Emitter : public IAOHEmit
+{
+public:
+    void EmitRadioCompletion(std::int32_t operation, MPI::Radio::RadioOperationResult result) override
+    {
+        got = {operation, result};
+    }
+    std::pair<int, int> got{-1, -1};
+};
+
+TEST(CallbackRegistry, RadioCompletionGoesToTheBoundEmitterOrTheConsole)
 {
     MPIApiCallbacks callbacks(nullptr);
     testing::internal::CaptureStdout();
     callbacks.RadioCommandCompletionCallback(7, 2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "RadioCommandCompletionCallback is empty!\n");
-    std::pair<int, int> got{-1, -1};
-    callbacks.RadioCompletionEmitter = [&](std::int32_t op, MPI::Radio::RadioOperationResult r) { got = {op, r}; };
+    Emitter emitter;
+    callbacks.RadioCompletionEmitter = boost::bind(&IAOHEmit::EmitRadioCompletion, &emitter, _1, _2);
     testing::internal::CaptureStdout();
     callbacks.RadioCommandCompletionCallback(7, 2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(got, (std::pair<int, int>{7, 2}));
+    EXPECT_EQ(emitter.got, (std::pair<int, int>{7, 2}));
 }
 
-TEST(Facade, NullCallbacksKeepTheStoredOnes)
+TEST(Facade, SetCallbacksReplacesOrClearsTheHandler)
 {
+    // Null clears: the owner of a handler stops delivery before deleting it.
     Api api(nullptr);
-    MPIApiCallbacks callbacks(&api);
+    MPIApiCallbacks callbacks(&api), other(&api);
     EXPECT_EQ(api.GetCallbacks(), nullptr);
     api.SetCallbacks(&callbacks);
-    api.SetCallbacks(nullptr);
     EXPECT_EQ(api.GetCallbacks(), &callbacks);
+    api.SetCallbacks(&other);
+    EXPECT_EQ(api.GetCallbacks(), &other);
+    api.SetCallbacks(nullptr);
+    EXPECT_EQ(api.GetCallbacks(), nullptr);
 }
 
 } // namespace

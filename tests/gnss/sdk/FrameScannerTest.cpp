@@ -260,3 +260,28 @@ TEST(FrameScanner, ResultOnlyInResultMessages)
     Scan(Frame(3, 1, Binary(&d)), {}, &m);
     EXPECT_EQ(m.GetResult(), nullptr);
 }
+
+TEST(FrameScanner, ASpoiltReplyIsToldWithItsNumber)
+{
+    struct Case
+    {
+        const char* what;
+        std::string stream;
+        int sequence; // -1: none told
+    } const cases[] = {
+        {"payload checksum broken", flipped(A, A.size() - 3) + B, 0x41},
+        {"payload checksum itself broken", flipped(A, A.size() - 1), 0x41},
+        {"a request frame (kind 2) carries no reply number",
+         Frame(2, 0x41, ResultPayload(0, "A")).substr(0, A.size() - 1) + "x", -1},
+        {"bad header checksum: the number is not vouched for", flipped(flipped(A, 10), A.size() - 3), -1},
+        {"good frames", A + B, -1},
+    };
+    for (const Case& c : cases) {
+        MPIMessage m;
+        Scan(c.stream, {}, &m);
+        std::uint8_t sequence = 0;
+        const bool told = m.TakeDamagedReply(sequence);
+        EXPECT_EQ(told ? int(sequence) : -1, c.sequence) << c.what;
+        EXPECT_FALSE(m.TakeDamagedReply(sequence)) << c.what << ": told once";
+    }
+}
