@@ -69,6 +69,15 @@ enum class Takes {
     Prefix,   // (truncation) the items before the cut, the last one possibly cut short
 };
 
+// The reader's half of the traits of a format we only write.
+struct WrittenOnly
+{
+    static constexpr Takes kEmptyFile = Takes::Either;
+    static constexpr Takes kGarbage = Takes::Either;
+    static constexpr Takes kTruncation = Takes::Either;
+    static formatsuite::Read Read(const QString&) { return Refused(QStringLiteral("not read by this program")); }
+};
+
 // The default key: every field, numbers to the millimetre.
 inline QString FullKey(const Item& i)
 {
@@ -246,6 +255,9 @@ protected:
             return true;
         }
         if (!HasPeer()) {
+            // A writer alone must still take the items.
+            if (HasWriter())
+                EXPECT_TRUE(T::Write(items, path, &error)) << error.toStdString();
             *why = QString::fromUtf8(HasReader() ? T::NoWriter() : T::NoReader()) + QStringLiteral("; and ") +
                    QString::fromUtf8(T::NoPeer());
             return false;
