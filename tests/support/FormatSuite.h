@@ -103,10 +103,13 @@ QStringList Keys(const Items& items)
     return out;
 }
 
-// Cut points: the first byte, a tenth, the middle, nine tenths, all but the last.
+// Cut points: the first byte, a tenth, the middle, nine tenths, all but the
+// last (line ends and blanks at the end are no content to cut).
 inline std::vector<qsizetype> DefaultCuts(const QByteArray& bytes)
 {
-    const qsizetype n = bytes.size();
+    qsizetype n = bytes.size();
+    while (n > 0 && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r' || bytes[n - 1] == ' '))
+        --n;
     std::vector<qsizetype> cuts{1, n / 10, n / 2, n - n / 10, n - 1};
     std::vector<qsizetype> out;
     for (qsizetype c : cuts)
