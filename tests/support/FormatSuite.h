@@ -364,6 +364,11 @@ TYPED_TEST_P(FormatSuite, TruncatedInput)
     const QByteArray whole = this->SampleBytes();
     ASSERT_FALSE(whole.isEmpty());
     const QStringList full = formatsuite::Keys<T>(T::Sample());
+    {
+        const formatsuite::Read r = this->ReadBytes(whole, QStringLiteral("whole"));
+        ASSERT_TRUE(r.ok) << "the whole file was refused: " << r.error.toStdString();
+        ASSERT_EQ(formatsuite::Keys<T>(r.items), full) << "the whole file is not the sample";
+    }
     for (qsizetype cut : formatsuite::CutsOf<T>(whole)) {
         SCOPED_TRACE(testing::Message() << "cut after " << cut << " of " << whole.size() << " bytes");
         const formatsuite::Read r = this->ReadBytes(whole.left(cut), QStringLiteral("cut"));
