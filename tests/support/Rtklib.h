@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -56,6 +58,36 @@ inline bool solveNovatel(const QByteArray& log, QByteArray* solution, QByteArray
     return !nmea || run(QStringLiteral("rnx2rtkp"), {QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-n"),
                                                      obs, nav},
                         dir.path(), nmea);
+}
+
+// The messages convbin decodes of a recorded log, counted by type as its
+// trace names them ("decode_oem4: type= 42", "decode_rtcm3: len=..
+// type=1004"); empty when convbin is missing or wrote no trace. convbin may
+// crash at its end; its trace is complete by then.
+inline QMap<int, int> convbinTypes(const QByteArray& log, const QString& format)
+{
+    QMap<int, int> out;
+    QTemporaryDir dir;
+    QFile copy(dir.filePath(QStringLiteral("log")));
+    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty() || !dir.isValid() ||
+        !copy.open(QIODevice::WriteOnly) || copy.write(log) != log.size())
+        return out;
+    copy.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("convbin"), {QStringLiteral("-r"), format, QStringLiteral("-trace"), QStringLiteral("3"),
+                                        QStringLiteral("-d"), dir.path(), QStringLiteral("log")});
+    p.waitForFinished(60000);
+    QFile trace(dir.filePath(QStringLiteral("convbin.trace")));
+    if (!trace.open(QIODevice::ReadOnly))
+        return out;
+    static const QRegularExpression re(QStringLiteral("decode_[a-z0-9]+: (?:len=\\s*\\d+ )?type=\\s*(\\d+)"));
+    for (const QByteArray& line : trace.readAll().split('\n')) {
+        const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            ++out[m.captured(1).toInt()];
+    }
+    return out;
 }
 
 struct Epoch
