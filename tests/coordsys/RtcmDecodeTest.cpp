@@ -298,16 +298,9 @@ std::vector<std::pair<int, int>> ourFrames(const QByteArray& stream, int chunk)
 
 std::vector<std::pair<int, int>> convbinFrames(const QString& file, const QString& folder)
 {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start("convbin", {"-r", "rtcm3", "-trace", "3", "-d", folder, file});
-    p.waitForFinished(60000);   // it may crash at the end; its trace is complete
-    QFile trace(folder + "/convbin.trace");
     std::vector<std::pair<int, int>> frames;
-    if (!trace.open(QIODevice::ReadOnly))
-        return frames;
     static const QRegularExpression re(QStringLiteral("decode_rtcm3: len=\\s*(\\d+) type=(\\d+)"));
-    for (const QByteArray& line : trace.readAll().split('\n')) {
+    for (const QByteArray& line : rtklib::convbinTrace(file, QStringLiteral("rtcm3"), folder).split('\n')) {
         const auto m = re.match(QString::fromLatin1(line));
         if (m.hasMatch())
             frames.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());

@@ -11,12 +11,8 @@ namespace {
 
 using formatsuite::Item;
 using formatsuite::Items;
+using formatsuite::Number;
 using formatsuite::Takes;
-
-QString Number(double v)
-{
-    return QString::number(v, 'f', 3);
-}
 
 // Every point of the job in its database's order.
 Items JobItems(ReplayJob& job)
@@ -47,7 +43,7 @@ struct SimaTraits
     static const char* NoWriter() { return nullptr; }
     static const char* NoPeer()
     {
-        return QStandardPaths::findExecutable(QStringLiteral("iconv")).isEmpty() ? "iconv is not installed" : nullptr;
+        return formatsuite::MissingTool("iconv", "iconv is not installed");
     }
 
     static Items Sample()

@@ -35,6 +35,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/mfc/ModalScript.h"
 #include "support/TestSupport.h"
 
 namespace formatsuite {
@@ -78,11 +79,16 @@ struct WrittenOnly
     static formatsuite::Read Read(const QString&) { return Refused(QStringLiteral("not read by this program")); }
 };
 
+// A coordinate as the sample files write it: to the millimetre.
+inline QString Number(double v)
+{
+    return QString::number(v, 'f', 3);
+}
+
 // The default key: every field, numbers to the millimetre.
 inline QString FullKey(const Item& i)
 {
-    return i.name + u'|' + i.text + u'|' + QString::number(i.x, 'f', 3) + u'|' + QString::number(i.y, 'f', 3) + u'|' +
-           QString::number(i.z, 'f', 3);
+    return i.name + u'|' + i.text + u'|' + Number(i.x) + u'|' + Number(i.y) + u'|' + Number(i.z);
 }
 
 template <class T>
@@ -143,6 +149,30 @@ inline QList<QPair<const char*, QByteArray>> GarbageInputs()
             {"an image header", png + noise.left(200)},
             {"one line of 100000 letters", QByteArray(100000, 'A')}};
 }
+
+// Null when the program is on the path, else why (for NoPeer).
+inline const char* MissingTool(const char* program, const char* why)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty() ? why : nullptr;
+}
+
+// Every question or message of a read or write is kept (and answered 0)
+// instead of waiting for someone, while the object lives.
+class KeptMessages
+{
+public:
+    KeptMessages()
+    {
+        ModalScript::SetStrict([this](const QString& what) {
+            messages << what;
+            return 0;
+        });
+    }
+    ~KeptMessages() { ModalScript::SetStrict(nullptr); }
+    KeptMessages(const KeptMessages&) = delete;
+    KeptMessages& operator=(const KeptMessages&) = delete;
+    QStringList messages;
+};
 
 // Runs a program we did not write: its standard output, or false with its
 // error text (or why it would not start) in error.

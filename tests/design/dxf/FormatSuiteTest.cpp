@@ -5,7 +5,6 @@
 #include "design/DXFCollectionQV.h"
 #include "design/DesignHost.h"
 #include "design/LXDocQV.h"
-#include "platform/mfc/ModalScript.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
 #include "view/dxf/NDCDxf.h"
@@ -14,12 +13,8 @@ namespace {
 
 using formatsuite::Item;
 using formatsuite::Items;
+using formatsuite::Number;
 using formatsuite::Takes;
-
-QString Number(double v)
-{
-    return QString::number(v, 'f', 3);
-}
 
 // One group: code and value on lines of their own.
 QString Group(int code, const QString& value)
@@ -46,14 +41,9 @@ public:
         host.dxf = &dxf;
         setDesignHost(&host);
         doc.BuildSceneSegments(0, 0);
-        ModalScript::SetStrict([this](const QString& what) {
-            messages << what;
-            return 0;
-        });
     }
     ~ReadScope()
     {
-        ModalScript::SetStrict(nullptr);
         setDesignHost(nullptr);
         SetSceneModel(nullptr);
     }
@@ -61,7 +51,7 @@ public:
     DxfHost host;
     DXFCollectionQV dxf;
     LXDocQV doc;
-    QStringList messages;
+    formatsuite::KeptMessages kept;
 };
 
 // The inserts of a drawing: the inserted block's name and the insertion

@@ -11,12 +11,8 @@ namespace {
 
 using formatsuite::Item;
 using formatsuite::Items;
+using formatsuite::Number;
 using formatsuite::Takes;
-
-QString Number(double v)
-{
-    return QString::number(v, 'f', 3);
-}
 
 const QString kGroup = QStringLiteral("Job 7");
 
@@ -24,27 +20,11 @@ const QString kGroup = QStringLiteral("Job 7");
 class Scope
 {
 public:
-    Scope()
-    {
-        setDesignHost(&host);
-        ModalScript::SetStrict([this](const QString& what) {
-            messages << what;
-            return 0;
-        });
-    }
-    ~Scope()
-    {
-        ModalScript::SetStrict(nullptr);
-        setDesignHost(nullptr);
-    }
+    Scope() { setDesignHost(&host); }
+    ~Scope() { setDesignHost(nullptr); }
     lxtest::ReaderHost host;
-    QStringList messages;
+    formatsuite::KeptMessages kept;
 };
-
-QString Escaped(const QString& s)
-{
-    return s.toHtmlEscaped();
-}
 
 // Points of one CgPoints group, sorted by name as the group keeps them.
 struct LandXmlTraits
@@ -59,9 +39,7 @@ struct LandXmlTraits
     static const char* NoWriter() { return nullptr; }
     static const char* NoPeer()
     {
-        return QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()
-                   ? "xmllint (Debian package libxml2-utils) is not installed"
-                   : nullptr;
+        return formatsuite::MissingTool("xmllint", "xmllint (Debian package libxml2-utils) is not installed");
     }
 
     static Items Sample()
@@ -95,7 +73,7 @@ struct LandXmlTraits
         const int ok = doc.SaveToFile(path, 0, 1, 0, 0, 0, 0);
         scope.host.job = nullptr;
         if (ok != 1)
-            *error = scope.messages.join(u'\n');
+            *error = scope.kept.messages.join(u'\n');
         return ok == 1;
     }
     static formatsuite::Read Read(const QString& path)
@@ -151,10 +129,10 @@ struct LandXmlTraits
         QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                      "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
                                      "<CgPoints name=\"%1\">\n")
-                          .arg(Escaped(kGroup));
+                          .arg(kGroup.toHtmlEscaped());
         for (const Item& i : items)
             xml += QStringLiteral("<CgPoint name=\"%1\" desc=\"%2\">%3 %4 %5</CgPoint>\n")
-                       .arg(Escaped(i.name), Escaped(i.text), Number(i.y), Number(i.x), Number(i.z));
+                       .arg(i.name.toHtmlEscaped(), i.text.toHtmlEscaped(), Number(i.y), Number(i.x), Number(i.z));
         xml += QStringLiteral("</CgPoints>\n</LandXML>\n");
         QByteArray out;
         if (!formatsuite::RunPeer(QStringLiteral("xmllint"),

@@ -20,8 +20,7 @@ struct AsciiTraits : formatsuite::WrittenOnly
     static const char* NoWriter() { return nullptr; }
     static const char* NoPeer()
     {
-        return QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ? "python3 is not installed"
-                                                                                    : nullptr;
+        return formatsuite::MissingTool("python3", "python3 is not installed");
     }
 
     static Items Sample()

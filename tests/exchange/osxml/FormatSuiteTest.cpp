@@ -7,19 +7,14 @@
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
 #include "exchange/osxml/OsXml.h"
-#include "platform/mfc/ModalScript.h"
 #include "support/Xmllint.h"
 
 namespace {
 
 using formatsuite::Item;
 using formatsuite::Items;
+using formatsuite::Number;
 using formatsuite::Takes;
-
-QString Number(double v)
-{
-    return QString::number(v, 'f', 3);
-}
 
 class OsHost : public DesignHost
 {
@@ -33,28 +28,15 @@ public:
 class Scope
 {
 public:
-    Scope()
-    {
-        setDesignHost(&host);
-        ModalScript::SetStrict([this](const QString& what) {
-            messages << what;
-            return 0;
-        });
-    }
-    ~Scope()
-    {
-        ModalScript::SetStrict(nullptr);
-        setDesignHost(nullptr);
-    }
+    Scope() { setDesignHost(&host); }
+    ~Scope() { setDesignHost(nullptr); }
     OsHost host;
-    QStringList messages;
+    formatsuite::KeptMessages kept;
 };
 
 const char* NoXmllint()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()
-               ? "xmllint (Debian package libxml2-utils) is not installed"
-               : nullptr;
+    return formatsuite::MissingTool("xmllint", "xmllint (Debian package libxml2-utils) is not installed");
 }
 
 // One text of the file by XPath, through xmllint.
@@ -188,7 +170,7 @@ struct OsXmlSurveyTraits : formatsuite::WrittenOnly
         }
         const int ok = doc.SaveToFile(path, 1, 0, 0, 1, 1, 1);
         if (ok != 1)
-            *error = scope.messages.join(u'\n');
+            *error = scope.kept.messages.join(u'\n');
         return ok == 1;
     }
 

@@ -11,12 +11,8 @@ namespace {
 
 using formatsuite::Item;
 using formatsuite::Items;
+using formatsuite::Number;
 using formatsuite::Takes;
-
-QString Number(double v)
-{
-    return QString::number(v, 'f', 3);
-}
 
 // One record per item: NAME, TEXT and the three coordinates.
 struct DbfTraits
@@ -30,9 +26,7 @@ struct DbfTraits
     static const char* NoWriter() { return nullptr; }
     static const char* NoPeer()
     {
-        return QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty()
-                   ? "ogr2ogr (Debian package gdal-bin) is not installed"
-                   : nullptr;
+        return formatsuite::MissingTool("ogr2ogr", "ogr2ogr (Debian package gdal-bin) is not installed");
     }
 
     static Items Sample()
