@@ -96,13 +96,7 @@ struct LandXmlTraits
     // What xmllint finds of each CgPoint of the group.
     static formatsuite::Read PeerRead(const QString& path)
     {
-        auto xpath = [&path](const QString& expr, QString* out) {
-            QString text;
-            if (qvtest::RunXmllint({QStringLiteral("--xpath"), expr, path}, &text) != 0)
-                return false;
-            *out = text.trimmed();
-            return true;
-        };
+        auto xpath = [&path](const QString& expr, QString* out) { return qvtest::XmllintXPath(path, expr, out); };
         const QString points =
             QStringLiteral("(//*[local-name()='CgPoints'][@name='%1']/*[local-name()='CgPoint'])").arg(kGroup);
         QString count;

@@ -39,16 +39,6 @@ const char* NoXmllint()
     return formatsuite::MissingTool("xmllint", "xmllint (Debian package libxml2-utils) is not installed");
 }
 
-// One text of the file by XPath, through xmllint.
-bool XPath(const QString& path, const QString& expr, QString* out)
-{
-    QString text;
-    if (qvtest::RunXmllint({QStringLiteral("--xpath"), expr, path}, &text) != 0)
-        return false;
-    *out = text.trimmed();
-    return true;
-}
-
 // The points of an OsXML file: unique ID, code, grid easting, northing and
 // orthometric height, in file order.
 struct OsXmlPointsTraits
@@ -180,14 +170,15 @@ struct OsXmlSurveyTraits : formatsuite::WrittenOnly
         const QString setups =
             QStringLiteral("(/*[local-name()='LandXML']/*[local-name()='Survey']/*[local-name()='InstrumentSetup'])");
         QString count;
-        if (!XPath(path, QStringLiteral("count(%1)").arg(setups), &count))
+        if (!qvtest::XmllintXPath(path, QStringLiteral("count(%1)").arg(setups), &count))
             return formatsuite::Refused(QStringLiteral("xmllint refused the file"));
         formatsuite::Read r{true, {}, {}};
         for (int n = 1; n <= count.toInt(); ++n) {
             const QString at = setups + QStringLiteral("[%1]").arg(n);
             QString name, point;
-            if (!XPath(path, QStringLiteral("string(%1/@stationName)").arg(at), &name) ||
-                !XPath(path, QStringLiteral("normalize-space(%1/*[local-name()='InstrumentPoint'])").arg(at), &point))
+            if (!qvtest::XmllintXPath(path, QStringLiteral("string(%1/@stationName)").arg(at), &name) ||
+                !qvtest::XmllintXPath(
+                    path, QStringLiteral("normalize-space(%1/*[local-name()='InstrumentPoint'])").arg(at), &point))
                 return formatsuite::Refused(QStringLiteral("xmllint: set-up %1").arg(n));
             const QStringList nez = point.split(u' ');
             if (nez.size() != 3)
