@@ -1014,7 +1014,11 @@ int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringV
     const LineSplit& split = splitOf(line);
     if (index < 0 || size_t(index) >= split.fields.size())
         return 0;
-    const QStringView field = line.mid(split.fields[size_t(index)].first, split.fields[size_t(index)].second);
+    const qsizetype start = split.fields[size_t(index)].first;
+    QStringView field = line.mid(start, split.fields[size_t(index)].second);
+    // The free-text field is a record's last: its commas are text.
+    if (check == 1 && tag == u"--" && field.startsWith(u"--"))
+        field = line.mid(start);
     const QStringView value = check == 1 ? field.mid(std::min<qsizetype>(2, field.size())) : field;
     out = split.lineEnds ? withoutLineEnds(value, holder) : value;
     if (check == 1 && !tag.isEmpty() && field.left(2) != tag)

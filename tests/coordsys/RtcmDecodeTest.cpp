@@ -3,10 +3,12 @@
 
 #include "RtcmFrames.h"
 
+#include "support/Rtklib.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -296,16 +298,9 @@ std::vector<std::pair<int, int>> ourFrames(const QByteArray& stream, int chunk)
 
 std::vector<std::pair<int, int>> convbinFrames(const QString& file, const QString& folder)
 {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start("convbin", {"-r", "rtcm3", "-trace", "3", "-d", folder, file});
-    p.waitForFinished(60000);   // it may crash at the end; its trace is complete
-    QFile trace(folder + "/convbin.trace");
     std::vector<std::pair<int, int>> frames;
-    if (!trace.open(QIODevice::ReadOnly))
-        return frames;
     static const QRegularExpression re(QStringLiteral("decode_rtcm3: len=\\s*(\\d+) type=(\\d+)"));
-    for (const QByteArray& line : trace.readAll().split('\n')) {
+    for (const QByteArray& line : rtklib::convbinTrace(file, QStringLiteral("rtcm3"), folder).split('\n')) {
         const auto m = re.match(QString::fromLatin1(line));
         if (m.hasMatch())
             frames.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
@@ -357,6 +352,71 @@ TEST(RtcmFraming, RecordedStreamAndDamageMatchConvbin)
         for (std::size_t i = 0; i < std::min(listed.size(), expected.size()); ++i)
             ASSERT_EQ(listed[i], expected[i]) << "frame " << i << ", chunks of " << chunk;
         ASSERT_EQ(listed.size(), expected.size()) << "chunks of " << chunk;
+    }
+}
+
+// The messages gpsd's gpsdecode reads of an RTCM 3 stream, counted by
+// type; empty when it is not installed.
+QMap<int, int> gpsdecodeTypes(const QString& file)
+{
+    QMap<int, int> out;
+    const QString tool = QStandardPaths::findExecutable("gpsdecode");
+    if (tool.isEmpty())
+        return out;
+    QProcess p;
+    p.setStandardInputFile(file);
+    p.start(tool, {"-j"});
+    p.waitForFinished(60000);
+    static const QRegularExpression re(QStringLiteral("\"class\":\"RTCM3\".*?\"type\":(\\d+)"));
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const auto m = re.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            ++out[m.captured(1).toInt()];
+    }
+    return out;
+}
+
+// Both recorded reference streams, GLONASS and MSM alike: their frames by
+// message as our framing cuts them, in any chunks, and as RTKLIB's convbin
+// and gpsd's gpsdecode count them where they are installed. Neither stream
+// carries a transformation message, so the set takes none of them.
+TEST(RecordedLogs, RtcmStreamsHoldTheirFramesByMessage)
+{
+    struct Case
+    {
+        const char* file;
+        QMap<int, int> golden;
+    };
+    const Case cases[] = {
+        {"testglo.rtcm3", {{1004, 186}, {1005, 19}, {1012, 186}, {1019, 19}, {1020, 19}}},
+        {"GMSD7_20121014.rtcm3",
+         {{1007, 28}, {1008, 28}, {1019, 15}, {1020, 16}, {1033, 28}, {1077, 257}, {1087, 257}, {1117, 257},
+          {1127, 257}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString log = qvtest::sharedData(QStringLiteral("gnss-logs/") + QLatin1String(c.file));
+        if (log.isEmpty())
+            GTEST_SKIP() << "the recorded GNSS logs are not beside the project";
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray stream = f.readAll();
+        for (int chunk : {1, 4000, int(stream.size())}) {
+            QMap<int, int> ours;
+            for (const auto& frame : ourFrames(stream, chunk))
+                ++ours[frame.second];
+            EXPECT_EQ(ours, c.golden) << "chunks of " << chunk;
+        }
+        const QMap<int, int> convbin = rtklib::convbinTypes(stream, QStringLiteral("rtcm3"));
+        if (!convbin.isEmpty())
+            EXPECT_EQ(convbin, c.golden) << "convbin counts otherwise";
+        const QMap<int, int> gpsd = gpsdecodeTypes(log);
+        if (!gpsd.isEmpty())
+            EXPECT_EQ(gpsd, c.golden) << "gpsdecode counts otherwise";
+
+        CRTCMTransformaitonMessages set;
+        set.InputData(reinterpret_cast<const unsigned char*>(stream.constData()), int(stream.size()));
+        EXPECT_EQ(set.Received(), 0);
     }
 }
 

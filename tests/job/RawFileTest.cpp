@@ -386,6 +386,10 @@ TEST_F(RawFile, FieldAccess)
         {"SS,OP1,FP2,--Fence, north\r\n", 4, "", 1, "orth", 1},
         {"SS,OP1,FP2,--Fence, north\r\n", 4, "", 0, " north", 1},
         {"SS,OP1,FP2,--X\r\n", 3, "--", 1, "X", 1},
+        // The free-text field is the record's last: its commas are text.
+        {"SS,OP1,FP2,--Fence, north\r\n", 3, "--", 1, "Fence, north", 1},
+        {"SP,PN5,N 1.0000,E 2.0000,EL3.0000,--oak, old,, 2", 5, "--", 1, "oak, old,, 2", 1},
+        {"SP,PN5,N 1.0000,E 2.0000,EL3.0000,--oak, old", 5, "EL", 1, "oak", 0},
         {"--hello, world\r\n", 0, "", 1, "--", 1},
         {"--hello, world\r\n", 3, "", 1, "hello, world", 1},
         {"", 1, "PN", 1, "", 1},

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -56,6 +58,42 @@ inline bool solveNovatel(const QByteArray& log, QByteArray* solution, QByteArray
     return !nmea || run(QStringLiteral("rnx2rtkp"), {QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-n"),
                                                      obs, nav},
                         dir.path(), nmea);
+}
+
+// convbin's trace (level 3) of a recorded file in that format, run in
+// folder; empty when convbin is missing or wrote none. convbin may crash at
+// its end; its trace is complete by then.
+inline QByteArray convbinTrace(const QString& file, const QString& format, const QString& folder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
+        return {};
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("convbin"), {QStringLiteral("-r"), format, QStringLiteral("-trace"), QStringLiteral("3"),
+                                        QStringLiteral("-d"), folder, file});
+    p.waitForFinished(60000);
+    QFile trace(folder + QStringLiteral("/convbin.trace"));
+    return trace.open(QIODevice::ReadOnly) ? trace.readAll() : QByteArray();
+}
+
+// The messages convbin decodes of a recorded log, counted by type as its
+// trace names them ("decode_oem4: type= 42", "decode_rtcm3: len=..
+// type=1004"); empty without convbin.
+inline QMap<int, int> convbinTypes(const QByteArray& log, const QString& format)
+{
+    QMap<int, int> out;
+    QTemporaryDir dir;
+    QFile copy(dir.filePath(QStringLiteral("log")));
+    if (!dir.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(log) != log.size())
+        return out;
+    copy.close();
+    static const QRegularExpression re(QStringLiteral("decode_[a-z0-9]+: (?:len=\\s*\\d+ )?type=\\s*(\\d+)"));
+    for (const QByteArray& line : convbinTrace(copy.fileName(), format, dir.path()).split('\n')) {
+        const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            ++out[m.captured(1).toInt()];
+    }
+    return out;
 }
 
 struct Epoch

@@ -9,4 +9,14 @@ namespace qvtest {
 // standard output and error in out, or -1 when it is not installed.
 int RunXmllint(const QStringList& args, QString* out = nullptr);
 
+// What xmllint finds at an XPath of the file, trimmed; false when it fails.
+inline bool XmllintXPath(const QString& file, const QString& expr, QString* out)
+{
+    QString text;
+    if (RunXmllint({QStringLiteral("--xpath"), expr, file}, &text) != 0)
+        return false;
+    *out = text.trimmed();
+    return true;
+}
+
 } // namespace qvtest

@@ -145,7 +145,10 @@ private:
                 m_complete = false;
             return false;
         }
-        const QStringView field(m_pieces[index].data, m_pieces[index].size);
+        QStringView field(m_pieces[index].data, m_pieces[index].size);
+        // The free-text field is a record's last: its commas are text.
+        if (tag == u"--" && tagIs(field, tag))
+            field = QStringView(field.utf16(), m_line.utf16() + m_line.size() - field.utf16());
         const qsizetype skip = std::min<qsizetype>(2, field.size());
         out = QStringView(field.utf16() + skip, field.size() - skip);
         if (!tag.isEmpty() && !tagIs(field, tag))

@@ -420,7 +420,9 @@ QString NDCDxf::DecodeLine(const QByteArray& bytes) const
 QString NDCDxf::GetStringValue() const
 {
     QString s = DecodeLine(TrimEnd(m_value).toByteArray());
-    if (m_groupCode == 8)
+    // Names (of layers, blocks and table entries) of characters outside the
+    // drawing's code page are written as \U+XXXX escapes.
+    if (m_groupCode == 8 || m_groupCode == 2)
         s = DecodeUnicodeEscapes(s);
     return s;
 }
@@ -581,9 +583,7 @@ int NDCDxf::ReadTable()
         if (m_groupCode == 0) {
             if (kind != Other && inEntries) {
                 if (kind == Layer) {
-                    auto* r = new DxfLayerRecord(layer);
-                    r->name = DecodeUnicodeEscapes(r->name);
-                    m_layers.push_back(r);
+                    m_layers.push_back(new DxfLayerRecord(layer));
                 } else {
                     m_lineTypes.push_back(new DxfLineTypeRecord(lineType));
                 }

@@ -82,6 +82,8 @@ public:
     int GetSkippedReport(QString* text) const;
     void ClearTables();
     CDxfInsert* FindInsert(const QString& name) const;
+    // Every insert read, in file order.
+    const std::vector<CDxfInsert*>& Inserts() const { return m_inserts; }
     // The first insert of that block, by its DXF name or its segment name,
     // letter case aside.
     CDxfInsert* FindInsertByBlockName(const QString& block) const;

@@ -631,6 +631,25 @@ TEST_F(RecordReplay, UnreadableFilesGiveAnEmptySurvey)
 
 // A line longer than any record buffer is one record: its tail never reads
 // as a record of its own.
+// A description runs to the end of the record, commas and all, whether the
+// line is split at once or read through the shared field reader.
+TEST(RecordPoint, DescriptionKeepsItsCommas)
+{
+    struct Case { const char* line; const char* desc; };
+    const Case cases[] = {
+        {"SP,PN5,N 1.0,E 2.0,EL3.0,--oak, old", "oak, old"},
+        {"SP,PN5,N 1.0,E 2.0,EL3.0,--oak, old\r\n", "oak, old"},
+        {"SP,PN5,N 1.0,E 2.0,EL3.0,--a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q", "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q"},
+        {"SP,PN5,N 1.0,E 2.0,EL3.0,--", ""},
+    };
+    for (const Case& c : cases) {
+        Pnt p;
+        EXPECT_EQ(CRawRecordReplay::ReadRecordPoint(QString::fromLatin1(c.line), p), 1) << c.line;
+        EXPECT_EQ(p.GetDesc(), QString::fromLatin1(c.desc)) << c.line;
+        EXPECT_EQ(p.GetZ(), 3.0) << c.line;
+    }
+}
+
 TEST_F(RecordReplay, LongLineIsOneRecord)
 {
     QString line = QStringLiteral("OC,OP1,N 1.0,E 2.0,EL3.0,--");

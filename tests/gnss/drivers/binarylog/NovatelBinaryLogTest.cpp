@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include <cmath>
 
@@ -129,4 +130,43 @@ TEST(NovatelBinaryLog, BestPositionFramesAgreeWithRtklib)
         EXPECT_LT(std::hypot(north, east), 5.0) << i;
         EXPECT_LT(std::fabs(a.height - b.height), 15.0) << i;
     }
+}
+
+// The OEMV recording's golden contents: its whole frames by message (as
+// RTKLIB's convbin counts them, when it is at hand) and its first position.
+TEST(RecordedLogs, NovatelLogHoldsItsFramesAndItsFirstPosition)
+{
+    const QByteArray file = realLog();
+    if (file.isEmpty())
+        GTEST_SKIP() << "shared data gnss-logs/oemv_200911218.gps is absent";
+    QMap<int, int> ours;
+    novatel::BestPos first;
+    int positions = 0, solved = 0;
+    for (const QByteArray& f : framesOf(file)) {
+        novatel::BinaryFrame decoded;
+        if (!novatel::ReadFrame(f, &decoded))
+            continue;
+        ++ours[decoded.messageId];
+        novatel::BestPos p;
+        if (decoded.messageId != novatel::kMsgBestPos)
+            continue;
+        ++positions;
+        ASSERT_TRUE(novatel::DecodeBestPos(decoded, &p));
+        if (p.status == 0 && solved++ == 0)
+            first = p;
+    }
+    const QMap<int, int> golden{{41, 25}, {42, 49}, {48, 49}, {83, 50}, {140, 46}, {287, 90}, {723, 8}};
+    EXPECT_EQ(ours, golden);
+    const QMap<int, int> convbin = rtklib::convbinTypes(file, QStringLiteral("nov"));
+    if (!convbin.isEmpty())
+        EXPECT_EQ(convbin, golden) << "convbin counts otherwise";
+    // 49 positions, three of them without a solution; the first solved one
+    // is an SBAS-aided fix in central Japan.
+    EXPECT_EQ(positions, 49);
+    EXPECT_EQ(solved, 46);
+    EXPECT_NEAR(first.latitude, 35.872994185, 1e-9);
+    EXPECT_NEAR(first.longitude, 138.389661698, 1e-9);
+    EXPECT_NEAR(first.height, 1003.8902, 1e-4);
+    EXPECT_EQ(first.satellitesUsed, 9);
+    EXPECT_EQ(first.type, 18u);
 }
