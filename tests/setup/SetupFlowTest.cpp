@@ -51,6 +51,16 @@ protected:
         dlg->OnKillFocusBacksightId();
         return dlg;
     }
+    // A set-up in force before, on station 2 at azimuth 77: an error must
+    // leave it as it was.
+    void oldSetupInForce()
+    {
+        COrientate before;
+        before.SetStationPoint("2");
+        before.BacksightAzimuth = 77.0;
+        before.StationSet = before.HeightSet = before.BacksightObserved = 1;
+        ctrl->GetCurrentOrientation() = before;
+    }
     QString length(double v) { return app.utility.FormatLength(v, 0, UL_Job, UL_Job, -1); }
     QString angle(double v) { return app.utility.FormatAngle(v, 0, UA_DecDeg, UA_Job, -1); }
     static double radians(const QByteArray& setCommand)
@@ -103,12 +113,7 @@ TEST_F(Flow, CircleSettingByModeRelativeFlagAndAnswer)
             circle.anglesFail = c.anglesFail;
             circle.angleReads = 0;
         }
-        // A set-up in force before: an error must leave it as it was.
-        COrientate before;
-        before.SetStationPoint("2");
-        before.BacksightAzimuth = 77.0;
-        before.StationSet = before.HeightSet = before.BacksightObserved = 1;
-        ctrl->GetCurrentOrientation() = before;
+        oldSetupInForce();
         ctrl->GetPreparedSetup() = prepared(c.mode, 10.0);
         mark = int(inst.Commands().size());
         messages.clear();
@@ -722,11 +727,7 @@ TEST_F(Flow, AngleReadsWaitInAWindowWithCancel)
             circle.anglesFail = false;
             circle.angleReads = 0;
         }
-        COrientate before;
-        before.SetStationPoint("2");
-        before.BacksightAzimuth = 77.0;
-        before.StationSet = before.HeightSet = before.BacksightObserved = 1;
-        ctrl->GetCurrentOrientation() = before;
+        oldSetupInForce();
         ctrl->GetPreparedSetup() = prepared(0, 10.0);
         probe.cancel = c.cancel;
         probe.looks = probe.shownWithCancel = 0;

@@ -1057,6 +1057,26 @@ protected:
         int detail = 0;
         EXPECT_EQ(t.GetLastError(&detail), 0x8000); // timed out
     }
+    // Every row: the first read runs out, then the next read (the rest of
+    // the late answer before its own when restComes) takes its own angles.
+    void nextReadAfterARunOut(bool restComes)
+    {
+        for (const LateAnswer& row : lateAnswers()) {
+            SCOPED_TRACE(row.name);
+            const int cut = int(row.due.size()) / 2;
+            FakeInstrument inst(endBytes(row.code));
+            T2 t;
+            QList<QByteArray> second{row.next};
+            if (restComes)
+                second.prepend(row.due.mid(cut));
+            connectRow(t, inst, row, {{row.due.left(cut)}, second});
+            firstReadRunsOut(t);
+            Shot shot;
+            EXPECT_EQ(t.ReadAngles(&shot), 1);
+            EXPECT_NEAR(shot.GetHA(), row.nextHz, 1e-6) << "the late answer was " << row.dueHz;
+            t.Disconnect();
+        }
+    }
 };
 
 } // namespace
@@ -1066,18 +1086,7 @@ protected:
 // late ones.
 TEST_F(LateAnswers, TheNextReadTakesItsOwnAnswer)
 {
-    for (const LateAnswer& row : lateAnswers()) {
-        SCOPED_TRACE(row.name);
-        const int cut = int(row.due.size()) / 2;
-        FakeInstrument inst(endBytes(row.code));
-        T2 t;
-        connectRow(t, inst, row, {{row.due.left(cut)}, {row.due.mid(cut), row.next}});
-        firstReadRunsOut(t);
-        Shot shot;
-        EXPECT_EQ(t.ReadAngles(&shot), 1);
-        EXPECT_NEAR(shot.GetHA(), row.nextHz, 1e-6) << "the late answer was " << row.dueHz;
-        t.Disconnect();
-    }
+    nextReadAfterARunOut(true);
 }
 
 // An answer cut off half-way never comes whole: the next read gets its own
@@ -1085,16 +1094,5 @@ TEST_F(LateAnswers, TheNextReadTakesItsOwnAnswer)
 // waiting out its time.
 TEST_F(LateAnswers, AnAnswerCutOffHalfWayCostsTheNextReadNothing)
 {
-    for (const LateAnswer& row : lateAnswers()) {
-        SCOPED_TRACE(row.name);
-        const int cut = int(row.due.size()) / 2;
-        FakeInstrument inst(endBytes(row.code));
-        T2 t;
-        connectRow(t, inst, row, {{row.due.left(cut)}, {row.next}});
-        firstReadRunsOut(t);
-        Shot shot;
-        EXPECT_EQ(t.ReadAngles(&shot), 1);
-        EXPECT_NEAR(shot.GetHA(), row.nextHz, 1e-6);
-        t.Disconnect();
-    }
+    nextReadAfterARunOut(false);
 }

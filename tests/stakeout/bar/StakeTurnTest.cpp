@@ -58,6 +58,26 @@ protected:
             return result;
         });
     }
+    // The stake info dialog for a target P9 at 350, its circle zeroed from
+    // within and then left; ZeroCircle's result, its shown reading in shown.
+    int ZeroOnTarget(CStakeInfoDlg& dlg, QString* shown = nullptr)
+    {
+        dlg.SetPointId("P9");
+        dlg.SetShot(Shot(350.0, 90.0, 20.0));
+        int zeroed = -1;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto* info = dynamic_cast<CStakeInfoDlg*>(d);
+            EXPECT_NE(info, nullptr);
+            if (!info)
+                return IDCANCEL;
+            zeroed = info->ZeroCircle();
+            if (shown)
+                *shown = info->HzAngleText();
+            return IDCANCEL;
+        });
+        dlg.DoModal();
+        return zeroed;
+    }
     QString seenTitle, seenHz;
 };
 
@@ -181,20 +201,8 @@ TEST_F(StakeTurn, ZeroingTheCircleOnTheTarget)
         o.BacksightObserved = 0;
         const int rawBefore = int(RawLines().size());
         CStakeInfoDlg dlg;
-        dlg.SetPointId("P9");
-        dlg.SetShot(Shot(350.0, 90.0, 20.0));
-        int zeroed = -1;
         QString shown;
-        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
-            auto* info = dynamic_cast<CStakeInfoDlg*>(d);
-            EXPECT_NE(info, nullptr);
-            if (!info)
-                return IDCANCEL;
-            zeroed = info->ZeroCircle();
-            shown = info->HzAngleText();
-            return IDCANCEL;
-        });
-        dlg.DoModal();
+        const int zeroed = ZeroOnTarget(dlg, &shown);
         const QList<QByteArray> sent = inst.Commands();
         EXPECT_TRUE(sent.contains("%R1Q,2113,2113:0.349066\r\n")) << "circle to 20";
         if (!refused) {
@@ -344,18 +352,7 @@ TEST_F(StakeTurn, AngleReadsWaitInAWindowWithCancel)
         const int rawBefore = int(RawLines().size());
         int before = int(inst.Commands().size());
         CStakeInfoDlg dlg;
-        dlg.SetPointId("P9");
-        dlg.SetShot(Shot(350.0, 90.0, 20.0));
-        int zeroed = -1;
-        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
-            auto* info = dynamic_cast<CStakeInfoDlg*>(d);
-            EXPECT_NE(info, nullptr);
-            if (!info)
-                return IDCANCEL;
-            zeroed = info->ZeroCircle();
-            return IDCANCEL;
-        });
-        dlg.DoModal();
+        const int zeroed = ZeroOnTarget(dlg);
         EXPECT_EQ(probe.shownWithCancel, 1);
         EXPECT_FALSE(probe.Shown());
         const bool circleSet = inst.Commands().mid(before).contains("%R1Q,2113,2113:0.349066\r\n");
