@@ -442,6 +442,19 @@ int CGPSSerial::Write(const char* data, int length)
     return result;
 }
 
+void CGPSSerial::DiscardInput()
+{
+    QMutexLocker read(&m_readLock);
+    QMutexLocker rx(&m_rxLock);
+    ++m_discards;
+    m_rx[0] = 0;
+    m_rxLength = 0;
+    // The socket reader's bytes are dropped by generation only; a tty or an
+    // adopted link is emptied of what it holds as well.
+    if (m_port.IsOpen())
+        m_port.PurgeInput();
+}
+
 int CGPSSerial::ReadFrame(char* destination, int* length)
 {
     if (!m_port.IsOpen() && !m_socket.IsOpen() && !m_playback)
@@ -459,12 +472,17 @@ int CGPSSerial::ReadFrame(char* destination, int* length)
     return 1;
 }
 
-void CGPSSerial::deliver(const char* data, int length)
+void CGPSSerial::deliver(const char* data, int length, const unsigned* read)
 {
     if (length > 2000)
         length = 2000;
     {
         QMutexLocker lock(&m_rxLock);
+        if (read && *read != m_discards) {
+            lock.unlock();
+            TraceLine(data, length, 2);
+            return; // read before a discard: no answer to what was sent since
+        }
         std::memcpy(m_rx, data, size_t(length));
         m_rx[length] = 0;
         m_rxLength = length;
@@ -494,7 +512,7 @@ void CGPSSerial::flush(CFrameCollector& c)
     if (c.Count() >= CFrameCollector::kSize)
         deliverText("COM_OVERRUN_MESSAGE");
     else if (c.Count() > 0)
-        deliver(c.Data(), c.Count());
+        deliver(c.Data(), c.Count(), &m_readGeneration);
     m_lastFrameTick = GetTickCount();
     m_lastNotice = 0;
     c.Reset();
@@ -522,8 +540,9 @@ bool CGPSSerial::inactivityCheck(CFrameCollector& c)
 void CGPSSerial::processChunk(CFrameCollector& c, const char* data, int k, int& prevMode)
 {
     const int mode = FramingMode;
-    if (mode != prevMode || c.Count() >= 1998)
+    if (mode != prevMode || c.Count() >= 1998 || m_collectorGeneration != m_readGeneration)
         c.Reset();
+    m_collectorGeneration = m_readGeneration;
     prevMode = mode;
     {
         QMutexLocker lock(&m_termLock);
@@ -555,7 +574,12 @@ void CGPSSerial::portReader()
             m_stop.Wait(DWORD(int(ReadDelay)));
         // A short poll instead of the original busy loop; it also bounds how
         // long Close waits for the reader.
-        const int k = m_port.Read(buf, 1999, 20);
+        int k = m_port.WaitReadable(20);
+        if (k > 0) {
+            QMutexLocker lock(&m_readLock);
+            k = m_port.Read(buf, 1999, 0);
+            m_readGeneration = m_discards;
+        }
         if (k == -1) {
             deliverText("COM_DEAD");
             break;
@@ -592,7 +616,12 @@ void CGPSSerial::socketReader()
             continue;
         if (ReadDelay > 0)
             m_stop.Wait(DWORD(int(ReadDelay)));
-        const int k = m_socket.Receive(buf, int(sizeof buf));
+        int k = 0;
+        {
+            QMutexLocker lock(&m_readLock);
+            k = m_socket.Receive(buf, int(sizeof buf));
+            m_readGeneration = m_discards;
+        }
         if (k <= 0) {
             if (CWnd* main = AfxGetMainWnd())
                 ::PostMessage(main->GetSafeHwnd(), QvMessages().CGPSSerial_T2_STOPTS, 0, 0);

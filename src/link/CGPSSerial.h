@@ -53,6 +53,11 @@ public:
     virtual int Close();
     virtual int Write(const char* data, int length);
     virtual int ReadFrame(char* destination, int* length);
+    // Drops everything received and not yet taken: the frame waiting, the
+    // bytes of a frame begun and what the system holds unread. A sender
+    // calls it before a command, so that nothing the instrument sent earlier
+    // passes for the command's answer.
+    void DiscardInput();
     // Connects an RFCOMM link to the device; the following Open uses it.
     // port receives -1 (the Bluetooth link) and baud 115200.
     virtual int OpenBluetooth(int* port, int* baud, const QString& address, const QString& pin,
@@ -140,7 +145,9 @@ private:
     void processChunk(CFrameCollector& c, const char* data, int k, int& prevMode);
     void flush(CFrameCollector& c);
     bool inactivityCheck(CFrameCollector& c);
-    void deliver(const char* data, int length);
+    // A frame of bytes read under generation *read is dropped once a discard
+    // has come since; the channel's own notices (null) always pass.
+    void deliver(const char* data, int length, const unsigned* read = nullptr);
     void deliverText(const char* text) { deliver(text, int(std::strlen(text))); }
 
     // Receive buffer: the one frame waiting to be taken.
@@ -170,6 +177,13 @@ private:
     CEvent m_threadDone{false, true};
 
     QMutex m_writeLock;
+
+    // Discards count up; a read and the generation it belongs to are taken
+    // under m_readLock, so a chunk is wholly before or after a discard.
+    std::atomic<unsigned> m_discards{0};
+    QMutex m_readLock;
+    unsigned m_readGeneration = 0;      // reader thread: the last chunk's
+    unsigned m_collectorGeneration = 0; // reader thread: the frame begun's
 
     // Reader-thread state shared by the helpers.
     DWORD m_lastFrameTick = 0;

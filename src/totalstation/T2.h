@@ -771,6 +771,8 @@ private:
     static int writeSlot(T2CommandSlot& slot, const QByteArray& text);
     void rewriteTrackingMarkers(bool on);
     void trackingOffFromReader();
+    // Drops what the channel holds before a command goes out on it.
+    void discardPending(int channel);
     int lockOnRalvex(CProgressWnd* progress);
     int measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles);
     int buildSearch(int mode, int direction, bool* possible, QString* errorText, int lockFirst);
@@ -860,6 +862,10 @@ private:
     CMutex m_trackMutex;
     CMutex m_farloMutex;
     QMutex m_portWrite[2];
+    // Held by the reader while it takes and routes a line, and by a sender
+    // while it discards what is pending: a line is routed wholly before the
+    // discard or not at all.
+    QMutex m_dispatchLock;
     mutable QMutex m_dataLock; // reply values and texts
     // The model copy's patches and the search mode: written by replies on
     // the reader thread, read by the status thread and the screens.

@@ -381,6 +381,9 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
         }
         piece[pieceLen] = 0;
 
+        const bool pause = m_model.PauseChar != 0 && piece[0] == m_model.PauseChar;
+        if (send == 1 && !pause)
+            discardPending(channel);
         {
             QMutexLocker lock(&m_cmdLock);
             if (!m_currentCommand.Set(piece, pieceLen)) {
@@ -393,7 +396,7 @@ int T2::WritePort(const char* command, int length, char separator, int timeout, 
         m_replyRefused = 0;
 
         bool answered = false;
-        if (m_model.PauseChar != 0 && piece[0] == m_model.PauseChar) {
+        if (pause) {
             Sleep(DWORD(m_model.PauseMilliseconds));
             answered = true;
         } else {
@@ -584,6 +587,7 @@ void T2::readerThread()
             break;
         const int channel = int(r - WAIT_OBJECT_0);
         CGPSSerial* port = channel == 0 ? m_port1 : m_port2;
+        QMutexLocker dispatch(&m_dispatchLock);
         int len = 0;
         if (!port || !port->ReadFrame(frame, &len) || len <= 0)
             continue;
@@ -614,6 +618,17 @@ void T2::readerThread()
         if (DispatchReply(frame, len, channel) == 1)
             m_response.Set();
     }
+}
+
+void T2::discardPending(int channel)
+{
+    // Whatever came in before this command answers nothing it asks: the
+    // late answer to one that ran out its wait, or the start of an answer
+    // cut off. Only the Ralvex replies carry a number to tell them by, and
+    // that number repeats with the request, so every family is cleared here.
+    QMutexLocker dispatch(&m_dispatchLock);
+    if (CGPSSerial* port = channel == 1 ? m_port2 : m_port1)
+        port->DiscardInput();
 }
 
 void T2::trackingOffFromReader()

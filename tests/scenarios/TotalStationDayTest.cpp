@@ -6,10 +6,12 @@
 // again. What the program leaves behind is read with tools we did not write
 // (GDAL's ogrinfo, python's csv module) and compared with the simulator's
 // true world. Its variant loses the instrument's link halfway through the
-// stakeout and reconnects as the surveyor would.
+// stakeout and reconnects as the surveyor would; another stores points on a
+// small disk of its own until the disk is full (as root only).
 
 #include "scenarios/RobotStation.h"
 #include "scenarios/ScenarioFixture.h"
+#include "support/TestSupport.h"
 
 #include <QColor>
 #include <QFile>
@@ -571,6 +573,79 @@ protected:
     }
 };
 
+// The rodman's stands once the disk has filled: as many as it takes for the
+// disk to refuse a write (a file grows into its last block first), then one
+// for when space has come back.
+TruePoint lateStand(int i)
+{
+    return {1010.0 + 3.0 * i, 2020.0 + 2.0 * i, 100.0 + 0.1 * i};
+}
+constexpr int kLateStands = 16;
+
+class FullDiskDay : public TotalStationDay
+{
+protected:
+    void SetUp() override
+    {
+        TotalStationDay::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why().toStdString();
+        // The controller's projects live on the small disk.
+        ASSERT_TRUE(QDir(program->projectsFolder()).removeRecursively());
+        ASSERT_TRUE(QFile::link(disk.path(), program->projectsFolder()));
+        for (int i = 0; i < kLateStands; ++i)
+            robot.AddPoint(QStringLiteral("late %1").arg(i), lateStand(i));
+    }
+
+    // The rodman on stand, measured and stored under the name and code the
+    // store screen offers. False when the program told of a problem instead
+    // (a message over the store screen): its title goes to told, it is
+    // answered (Return) and the store screen is left open for another try.
+    bool storeOffered(const QString& stand, QString* told)
+    {
+        const ::scenario::Window map = screen(kMainWindow);
+        if (!map)
+            return false;
+        robot.HoldPrismOn(stand);
+        desktop.click(map, kMeasureX, kMeasureY);
+        const ::scenario::Window store = screen(QStringLiteral("Store Point"));
+        if (!store)
+            return false;
+        return pressStore(store, told);
+    }
+    // Store on the store screen: true once the point is in the table and the
+    // map is back, false when a message came instead (as above).
+    bool pressStore(const ::scenario::Window& store, QString* told)
+    {
+        const qsizetype withStore = desktop.windows().size();
+        const int before = storedPoints();
+        pressBottom(store, 0, 2); // Store
+        bool stored = false, message = false;
+        waitUntil([&] {
+            message = desktop.windows().size() > withStore;
+            stored = !message && !desktop.find(QStringLiteral("Store Point")) && storedPoints() == before + 1;
+            return message || stored;
+        });
+        if (!message) {
+            if (!stored)
+                ADD_FAILURE() << "neither stored nor told; shown: " << desktop.describe().toStdString();
+            return stored;
+        }
+        const ::scenario::Window box = desktop.measured(desktop.windows().last());
+        shot(QStringLiteral("disk-full-told"));
+        if (told)
+            *told = box.title;
+        desktop.key(QStringLiteral("Return")); // OK
+        if (!waitUntil([&] { return desktop.windows().size() == withStore; }, 10000))
+            ADD_FAILURE() << "the message did not close; shown: " << desktop.describe().toStdString();
+        return false;
+    }
+
+    qvtest::SmallDisk disk{4 * 1024 * 1024};
+};
+
 TEST_F(TotalStationDay, NewProjectSetUpFivePointsStakeExportAndReopen)
 {
     ASSERT_NO_FATAL_FAILURE(upToTheFirstStakeStand());
@@ -593,6 +668,61 @@ TEST_F(TotalStationDay, LinkLostHalfwayThroughTheStakeoutIsRegained)
 
     ASSERT_NO_FATAL_FAILURE(checkTable(measuredPoints()));
     ASSERT_NO_FATAL_FAILURE(checkRaw());
+}
+
+// The disk fills during the day: the surveyor is told when a store is
+// refused, every point stored before stays in the table and the raw file as
+// it was measured, and once space is freed the next point is stored.
+TEST_F(FullDiskDay, TheDiskFillsTheSurveyorIsToldAndStoringResumes)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithNewProject());
+    ASSERT_NO_FATAL_FAILURE(keyInControlPoints());
+    ASSERT_NO_FATAL_FAILURE(connectInstrument());
+    ASSERT_NO_FATAL_FAILURE(setUpOnStation());
+    const QList<Record> tableBefore = ogrRecords(job(QStringLiteral(".dbf")));
+    ASSERT_EQ(tableBefore.size(), 2);
+
+    // Points stored while the table still grows into its last block, up
+    // to the one the disk refuses.
+    ASSERT_TRUE(disk.fill()) << "the small disk did not fill";
+    QString told;
+    int stand = 0;
+    while (stand < kLateStands - 1 && storeOffered(QStringLiteral("late %1").arg(stand), &told))
+        ++stand;
+    ASSERT_FALSE(told.isEmpty()) << "no store was refused on the full disk";
+    EXPECT_EQ(told, QStringLiteral("Point Not Saved"));
+    const QList<Record> tableFull = ogrRecords(job(QStringLiteral(".dbf")));
+    const QStringList shotsFull = rawLines({QStringLiteral("SS")});
+    EXPECT_EQ(tableFull.size(), 2 + stand);
+    EXPECT_EQ(shotsFull.size(), stand) << "one observation for each point stored";
+
+    // Space freed, the refused point is stored from the screen left open,
+    // and the next one as ever.
+    disk.release();
+    SCREEN(again, QStringLiteral("Store Point"));
+    QString toldAgain;
+    ASSERT_TRUE(pressStore(again, &toldAgain)) << toldAgain.toStdString();
+    ASSERT_TRUE(storeOffered(QStringLiteral("late %1").arg(kLateStands - 1), &toldAgain)) << toldAgain.toStdString();
+    shot(QStringLiteral("stored-again"));
+
+    // Nothing stored before is lost, and table and raw file stay in step.
+    const QList<Record> tableAfter = ogrRecords(job(QStringLiteral(".dbf")));
+    ASSERT_EQ(tableAfter.size(), tableFull.size() + 2);
+    for (int i = 0; i < tableFull.size(); ++i)
+        EXPECT_EQ(tableAfter[i], tableFull[i]) << "record " << i;
+    for (int i = 0; i < tableBefore.size(); ++i)
+        EXPECT_EQ(tableAfter[i], tableBefore[i]) << "record " << i;
+    const QStringList shotsAfter = rawLines({QStringLiteral("SS")});
+    EXPECT_EQ(shotsAfter.mid(0, shotsFull.size()), shotsFull);
+    EXPECT_EQ(shotsAfter.size(), tableAfter.size() - 2) << shotsAfter.join(u'\n').toStdString();
+    // The refused point once space came back, then the next one.
+    for (const auto& [record, truth] : {std::pair{tableAfter[tableAfter.size() - 2], lateStand(stand)},
+                                        std::pair{tableAfter.last(), lateStand(kLateStands - 1)}}) {
+        SCOPED_TRACE(record.value(QStringLiteral("PNTID")).toStdString());
+        EXPECT_NEAR(record.value(QStringLiteral("NORTH")).toDouble(), truth.north, 0.001);
+        EXPECT_NEAR(record.value(QStringLiteral("EAST")).toDouble(), truth.east, 0.001);
+        EXPECT_NEAR(record.value(QStringLiteral("ELEV")).toDouble(), truth.elev, 0.001);
+    }
 }
 
 } // namespace

@@ -51,6 +51,16 @@ protected:
         dlg->OnKillFocusBacksightId();
         return dlg;
     }
+    // A set-up in force before, on station 2 at azimuth 77: an error must
+    // leave it as it was.
+    void oldSetupInForce()
+    {
+        COrientate before;
+        before.SetStationPoint("2");
+        before.BacksightAzimuth = 77.0;
+        before.StationSet = before.HeightSet = before.BacksightObserved = 1;
+        ctrl->GetCurrentOrientation() = before;
+    }
     QString length(double v) { return app.utility.FormatLength(v, 0, UL_Job, UL_Job, -1); }
     QString angle(double v) { return app.utility.FormatAngle(v, 0, UA_DecDeg, UA_Job, -1); }
     static double radians(const QByteArray& setCommand)
@@ -103,12 +113,7 @@ TEST_F(Flow, CircleSettingByModeRelativeFlagAndAnswer)
             circle.anglesFail = c.anglesFail;
             circle.angleReads = 0;
         }
-        // A set-up in force before: an error must leave it as it was.
-        COrientate before;
-        before.SetStationPoint("2");
-        before.BacksightAzimuth = 77.0;
-        before.StationSet = before.HeightSet = before.BacksightObserved = 1;
-        ctrl->GetCurrentOrientation() = before;
+        oldSetupInForce();
         ctrl->GetPreparedSetup() = prepared(c.mode, 10.0);
         mark = int(inst.Commands().size());
         messages.clear();
@@ -685,4 +690,77 @@ TEST_F(Flow, LockIsSuspendedForTheBacksightAndSearchedAfter)
     ctrl->SuspendLock();
     EXPECT_EQ(ctrl->GetLockSuspended(), 1);
     EXPECT_FALSE(sent().isEmpty()) << "lock switched off";
+}
+
+// Both angle reads of the circle setting (the reading, and the reading again
+// after a refused setting) wait in the driver's window with Cancel while the
+// instrument is silent: Cancel ends the wait with nothing applied or
+// written, and the answer closes the window.
+TEST_F(Flow, AngleReadsWaitInAWindowWithCancel)
+{
+    connect();
+    points2();
+    struct Case
+    {
+        const char* name;
+        CircleInstrument::SetAnswer answer;
+        int heldRead; // which angle read waits in the window
+        bool cancel;
+        int applied;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the reading, answered", CircleInstrument::Sets, 1, false, 1, nullptr},
+        {"the reading, cancelled", CircleInstrument::Sets, 1, true, 0, "angles could not be measured"},
+        {"the reading after a refusal, answered", CircleInstrument::RefusesButSet, 2, false, 1, nullptr},
+        {"the reading after a refusal, cancelled", CircleInstrument::RefusesButSet, 2, true, 0,
+         "reading does not match"},
+    };
+    WaitWindowProbe probe;
+    probe.Attach(driver);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QMutexLocker l(&circle.lock);
+            circle.hz = 10.0;
+            circle.set = c.answer;
+            circle.anglesFail = false;
+            circle.angleReads = 0;
+        }
+        oldSetupInForce();
+        ctrl->GetPreparedSetup() = prepared(0, 10.0);
+        probe.cancel = c.cancel;
+        probe.looks = probe.shownWithCancel = 0;
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        const int held = c.heldRead;
+        inst.SetScript(probe.Hold(inst, circle.script(), [reads, held](const QByteArray& cmd) {
+            return cmd.startsWith("%R1Q,2107,") && ++*reads == held;
+        }));
+        const int recordsBefore = int(records().size());
+        mark = int(inst.Commands().size());
+        messages.clear();
+        if (c.error)
+            answerMessages(0);
+        EXPECT_EQ(ctrl->ApplyStationSetup(0, 0.0, 0), c.applied);
+        EXPECT_EQ(probe.looks, 1);
+        EXPECT_EQ(probe.shownWithCancel, 1) << "the wait is on screen with Cancel";
+        EXPECT_FALSE(probe.Shown()) << "and gone once it is over";
+        const COrientate& now = ctrl->GetCurrentOrientation();
+        if (c.applied) {
+            EXPECT_EQ(now.StationPoint, points->FindPoint("1"));
+            EXPECT_TRUE(messages.isEmpty());
+        } else {
+            int detail = 0;
+            EXPECT_EQ(driver.GetLastError(&detail), 1) << "cancelled, not timed out";
+            EXPECT_EQ(now.StationPoint, points->FindPoint("2")) << "the old set-up stays";
+            EXPECT_EQ(now.BacksightAzimuth, 77.0);
+            EXPECT_EQ(int(records().size()), recordsBefore);
+            if (c.heldRead == 1)
+                EXPECT_TRUE(sentCalls("2113").isEmpty()) << "the circle is not set";
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QString::fromLatin1(c.error))) << messages[0].toStdString();
+        }
+    }
+    inst.SetScript(circle.script());
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join('|').toStdString();
 }

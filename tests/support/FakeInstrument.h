@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QWidget>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,6 +21,7 @@
 
 #include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
+#include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
 
 #include <poll.h>
@@ -196,6 +200,52 @@ private:
     std::thread m_thread;
 };
 
+
+// The driver's window with Cancel while an instrument read waits in it. The
+// instrument holds back its answer to the reads Hold picks and has the
+// user-interface thread look at the window the next time it handles events,
+// as the wait pumps them; the look then cancels the wait, as the user's tap
+// on Cancel, or sends the answer.
+struct WaitWindowProbe
+{
+    CProgressWnd* window = nullptr; // the driver's window with Cancel
+    bool cancel = false;
+    std::atomic<int> looks{0};
+    std::atomic<int> shownWithCancel{0}; // looks that found it on screen with its button
+
+    // The driver makes its window once: it is taken here and hidden again.
+    void Attach(T2& t)
+    {
+        window = t.ShowProgress(1, 0, QString(), QString());
+        t.HideProgress();
+    }
+    bool Shown() const { return window && window->GetWidget() && window->GetWidget()->isVisible(); }
+    FakeInstrument::Script Hold(FakeInstrument& inst, FakeInstrument::Script script,
+                                std::function<bool(const QByteArray&)> held)
+    {
+        return [this, &inst, script, held](const QByteArray& cmd) -> QList<QByteArray> {
+            const QList<QByteArray> answer = script(cmd);
+            if (!held(cmd))
+                return answer;
+            QByteArray joined;
+            for (const QByteArray& chunk : answer)
+                joined += chunk;
+            QMetaObject::invokeMethod(
+                qApp,
+                [this, &inst, joined] {
+                    ++looks;
+                    if (Shown() && window->HasCancelButton())
+                        ++shownWithCancel;
+                    if (cancel)
+                        window->Cancel();
+                    else
+                        inst.Send(joined);
+                },
+                Qt::QueuedConnection);
+            return {};
+        };
+    }
+};
 
 // The Ralvex answer to a request, under the request's own transaction number.
 inline QByteArray ralvexAnswer(const QByteArray& request, int returnCode)

@@ -979,3 +979,120 @@ TEST(EdmModeMenu, ListsMarksAndChooses)
     EXPECT_EQ(saved, 1);
     t2Services() = T2ProgramServices();
 }
+
+namespace {
+
+// An angle read whose answer runs out its wait, in every family with an
+// angle read of its own: the answer that was due is 14.32 degrees, the one
+// of the next read 28.65. The answer is cut where the row says; its first
+// part arrives while the first read waits.
+struct LateAnswer
+{
+    const char* name;
+    std::uint32_t code;
+    QByteArray angleLine; // the line of the read that carries the angles
+    QByteArray due;       // the answer the first read waited for
+    QByteArray next;      // the answer to the next read
+    double dueHz;
+    double nextHz;
+};
+
+// The ETX robot's angle and tilt record in gon, level, with its end.
+QByteArray rec39Line(const char* v, const char* hz)
+{
+    return "Q" + QByteArray(v) + '+' + hz + "+00000+00000g " + "0000000" + ETX;
+}
+
+std::vector<LateAnswer> lateAnswers()
+{
+    const double dms1432 = 14 + 19 / 60.0 + 12 / 3600.0;
+    const double dms2865 = 28 + 39 / 60.0;
+    return {
+        {"Ralvex", 0x10008, "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:0,0.25,1.25\r\n", "%R1P,0,2107:0,0.5,1.5\r\n",
+         0.25 * 180 / M_PI, 0.5 * 180 / M_PI},
+        {"ZRN-8", 0x10004, "p\r\n", "21.103+01432000 22.104+07100000\r", "21.103+02865000 22.104+08500000\r",
+         14.32, 28.65},
+        {"path commands", 0x10000004, "meas/angle_gon\r\n", "16.0000,80.0000\r", "32.0000,96.0000\r", 14.4,
+         28.8},
+        {"ETX robot", 0x20001, "C32066\x03", rec39Line("08000000", "01600000"), rec39Line("09600000", "03200000"),
+         14.4, 28.8},
+        {"ETX", 0x20002, "C067\x03", "<0710000+0141912\x03", "<0850000+0283900\x03", dms1432, dms2865},
+        {"!K", 0x800001, "FMW\r\n", "Hz 14.1912 V1 71.0000 DMS\r\n", "Hz 28.3900 V1 85.0000 DMS\r\n", dms1432,
+         dms2865},
+        {"*ST", 0x40001, "Ee\r\n", "Ee 0 0 0 0 71.0000 14.1912 0.0030 359.5930\r",
+         "Ee 0 0 0 0 85.0000 28.3900 0.0030 359.5930\r", dms1432, dms2865},
+    };
+}
+
+class LateAnswers : public CommandLink
+{
+protected:
+    // The row's instrument: its family's answers, the angle line answered by
+    // the scripted list of chunk lists, one list a read.
+    void connectRow(T2& t, FakeInstrument& inst, const LateAnswer& row, QList<QList<QByteArray>> answers)
+    {
+        const FakeInstrument::Script family = familyScript(row.code);
+        auto queue = std::make_shared<QList<QList<QByteArray>>>(std::move(answers));
+        auto lock = std::make_shared<QMutex>();
+        auto armed = std::make_shared<std::atomic<bool>>(false);
+        const QByteArray line = row.angleLine;
+        const QByteArray whole = row.next;
+        connect(t, inst, row.code,
+                [family, queue, lock, armed, line, whole](const QByteArray& cmd) -> QList<QByteArray> {
+                    if (cmd != line)
+                        return family(cmd);
+                    if (!*armed)
+                        return {whole}; // the connect reads angles as well
+                    QMutexLocker l(lock.get());
+                    return queue->isEmpty() ? QList<QByteArray>() : queue->takeFirst();
+                });
+        *armed = true;
+        t.ModelRecord().AngleReadTimeout = 1;
+    }
+    // The first read waits out its second with only the first part in.
+    static void firstReadRunsOut(T2& t)
+    {
+        Shot shot;
+        EXPECT_EQ(t.ReadAngles(&shot), 0);
+        int detail = 0;
+        EXPECT_EQ(t.GetLastError(&detail), 0x8000); // timed out
+    }
+    // Every row: the first read runs out, then the next read (the rest of
+    // the late answer before its own when restComes) takes its own angles.
+    void nextReadAfterARunOut(bool restComes)
+    {
+        for (const LateAnswer& row : lateAnswers()) {
+            SCOPED_TRACE(row.name);
+            const int cut = int(row.due.size()) / 2;
+            FakeInstrument inst(endBytes(row.code));
+            T2 t;
+            QList<QByteArray> second{row.next};
+            if (restComes)
+                second.prepend(row.due.mid(cut));
+            connectRow(t, inst, row, {{row.due.left(cut)}, second});
+            firstReadRunsOut(t);
+            Shot shot;
+            EXPECT_EQ(t.ReadAngles(&shot), 1);
+            EXPECT_NEAR(shot.GetHA(), row.nextHz, 1e-6) << "the late answer was " << row.dueHz;
+            t.Disconnect();
+        }
+    }
+};
+
+} // namespace
+
+// The rest of the late answer comes once the next read is sent, ahead of
+// that read's own answer: the next read takes its own angles, never the
+// late ones.
+TEST_F(LateAnswers, TheNextReadTakesItsOwnAnswer)
+{
+    nextReadAfterARunOut(true);
+}
+
+// An answer cut off half-way never comes whole: the next read gets its own
+// answer at once instead of having it spoilt by the bytes left over and
+// waiting out its time.
+TEST_F(LateAnswers, AnAnswerCutOffHalfWayCostsTheNextReadNothing)
+{
+    nextReadAfterARunOut(false);
+}

@@ -175,6 +175,34 @@ void IoSerialPort::Purge()
         ::tcflush(m_fd, TCIOFLUSH);
 }
 
+void IoSerialPort::PurgeInput()
+{
+    const int fd = m_fd;
+    if (fd < 0)
+        return;
+    if (m_isTty) {
+        ::tcflush(fd, TCIFLUSH);
+        return;
+    }
+    // An adopted socket has no input queue to flush: what waits is read away.
+    char buf[512];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) && ::read(fd, buf, sizeof buf) > 0)
+        p.revents = 0;
+}
+
+int IoSerialPort::WaitReadable(int timeoutMs) const
+{
+    const int fd = m_fd;
+    if (fd < 0)
+        return -1;
+    pollfd p{fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, timeoutMs);
+    if (r < 0)
+        return errno == EINTR ? 0 : 1; // the read reports the error
+    return r == 0 ? 0 : 1;
+}
+
 bool IoSerialPort::SetBreak(bool on)
 {
     if (m_fd < 0 || !m_isTty)

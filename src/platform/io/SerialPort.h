@@ -32,8 +32,13 @@ public:
     // flow 1 is RTS/CTS. keep leaves flow control and buffers as they are.
     bool Configure(int baud, int dataBits, int stopBits, int parity, int flow, bool keep);
     void Purge();
+    // Drops what has come in and not been read; what is being sent stays.
+    void PurgeInput();
     bool SetBreak(bool on);
 
+    // 1 when a read would not block (data, hang-up or error), 0 when nothing
+    // came within timeoutMs, -1 when the port is closed.
+    int WaitReadable(int timeoutMs) const;
     // Waits up to timeoutMs for data. >0 bytes read, 0 nothing arrived,
     // -1 the device has gone (hang-up or I/O error), -2 another error.
     int Read(char* buffer, int max, int timeoutMs);

@@ -21,6 +21,7 @@
 #include "tools/ShotCalc.h"
 #include "tools/SlopeStake.h"
 #include "tools/SurveyGeom.h"
+#include "tools/controls/ProgressWnd.h"
 #include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
@@ -461,7 +462,10 @@ int CStakeBar::TurnToTarget()
         // In a window with Cancel: a silent instrument must not hold the screen.
         CProgressWnd* wait = driver->ShowProgress(1, 0, QString(), CLoadStr(27613));
         zenith = driver->Measure(&measured, 2, wait) == 1 ? measured.GetZA() : 90.0;
+        const bool cancelled = wait && wait->Cancelled();
         driver->HideProgress();
+        if (cancelled)
+            return 1; // the user stopped the wait: the instrument is not set turning after all
     }
     int error = 0;
     if (driver->TurnTo(m_targetShot.GetHA(), zenith, 1, nullptr, &error))

@@ -58,6 +58,26 @@ protected:
             return result;
         });
     }
+    // The stake info dialog for a target P9 at 350, its circle zeroed from
+    // within and then left; ZeroCircle's result, its shown reading in shown.
+    int ZeroOnTarget(CStakeInfoDlg& dlg, QString* shown = nullptr)
+    {
+        dlg.SetPointId("P9");
+        dlg.SetShot(Shot(350.0, 90.0, 20.0));
+        int zeroed = -1;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto* info = dynamic_cast<CStakeInfoDlg*>(d);
+            EXPECT_NE(info, nullptr);
+            if (!info)
+                return IDCANCEL;
+            zeroed = info->ZeroCircle();
+            if (shown)
+                *shown = info->HzAngleText();
+            return IDCANCEL;
+        });
+        dlg.DoModal();
+        return zeroed;
+    }
     QString seenTitle, seenHz;
 };
 
@@ -181,20 +201,8 @@ TEST_F(StakeTurn, ZeroingTheCircleOnTheTarget)
         o.BacksightObserved = 0;
         const int rawBefore = int(RawLines().size());
         CStakeInfoDlg dlg;
-        dlg.SetPointId("P9");
-        dlg.SetShot(Shot(350.0, 90.0, 20.0));
-        int zeroed = -1;
         QString shown;
-        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
-            auto* info = dynamic_cast<CStakeInfoDlg*>(d);
-            EXPECT_NE(info, nullptr);
-            if (!info)
-                return IDCANCEL;
-            zeroed = info->ZeroCircle();
-            shown = info->HzAngleText();
-            return IDCANCEL;
-        });
-        dlg.DoModal();
+        const int zeroed = ZeroOnTarget(dlg, &shown);
         const QList<QByteArray> sent = inst.Commands();
         EXPECT_TRUE(sent.contains("%R1Q,2113,2113:0.349066\r\n")) << "circle to 20";
         if (!refused) {
@@ -301,5 +309,81 @@ TEST_F(StakeTurn, ScreensOfTheTwoDialogs)
         EXPECT_EQ(img.size(), QSize(w, h));
         EXPECT_GE(ExpectControlsApart(dlg->GetWidget()), 3u);
         dlg->OnCancel();
+    }
+}
+
+namespace {
+
+// The first angle read from the mark on, whichever call the model uses.
+std::function<bool(const QByteArray&)> FirstAngleRead()
+{
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    return [reads](const QByteArray& cmd) {
+        return (cmd.startsWith("%R1Q,2107,") || cmd.startsWith("%R1Q,2003,")) && ++*reads == 1;
+    };
+}
+
+} // namespace
+
+// The angle reads of zeroing the circle and of the zenith for a turn wait in
+// the driver's window with Cancel while the instrument is silent. Cancel ends
+// the wait: the circle, the backsight and the raw file stay as they were and
+// the instrument is not turned. The answer closes the window and the work
+// goes on.
+TEST_F(StakeTurn, AngleReadsWaitInAWindowWithCancel)
+{
+    JobPoint(Pnt("B1", 0.0, 50.0, NOVALUE));
+    COrientate& o = app->GetTraverseCtrl()->GetCurrentOrientation();
+    o.SetBacksightPoint("B1");
+    const Pnt target("P9", 100.0, 100.0, 5.0);
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "answered");
+        FakeInstrument inst("\n");
+        T2* t = Connect(inst, kRobotic, ralvexAnglesScript(10.0, 88.0));
+        ASSERT_NE(t, nullptr);
+        WaitWindowProbe probe;
+        probe.Attach(*t);
+        probe.cancel = cancel;
+
+        // Zeroing the circle on a target at 350.
+        inst.SetScript(probe.Hold(inst, ralvexAnglesScript(10.0, 88.0), FirstAngleRead()));
+        o.BacksightShot = Shot(0.0, 90.0, 50.0);
+        o.BacksightObserved = 0;
+        const int rawBefore = int(RawLines().size());
+        int before = int(inst.Commands().size());
+        CStakeInfoDlg dlg;
+        const int zeroed = ZeroOnTarget(dlg);
+        EXPECT_EQ(probe.shownWithCancel, 1);
+        EXPECT_FALSE(probe.Shown());
+        const bool circleSet = inst.Commands().mid(before).contains("%R1Q,2113,2113:0.349066\r\n");
+        if (cancel) {
+            EXPECT_EQ(zeroed, 0);
+            EXPECT_FALSE(circleSet);
+            EXPECT_NEAR(dlg.GetShot().GetHA(), 350.0, 1e-12);
+            EXPECT_EQ(o.BacksightShot.GetHA(), 0.0);
+            EXPECT_EQ(o.BacksightObserved, 0);
+            EXPECT_EQ(int(RawLines().size()), rawBefore);
+        } else {
+            EXPECT_EQ(zeroed, 1);
+            EXPECT_TRUE(circleSet) << "circle to 20";
+            EXPECT_NEAR(o.BacksightShot.GetHA(), 10.0, 1e-6);
+        }
+
+        // The zenith of the turn to a staked point.
+        inst.SetScript(probe.Hold(inst, ralvexAnglesScript(10.0, 88.0), FirstAngleRead()));
+        probe.looks = probe.shownWithCancel = 0;
+        o.BacksightShot = Shot(0.0, 90.0, 50.0);
+        stake->Turn3D = 0;
+        AnswerInfo(1);
+        before = int(inst.Commands().size());
+        EXPECT_EQ(bar->StakePoint(&target), 1);
+        EXPECT_EQ(probe.shownWithCancel, 1);
+        EXPECT_FALSE(probe.Shown());
+        EXPECT_EQ(TurnsIn(inst.Commands().mid(before)),
+                  cancel ? QList<QByteArray>{} : QList<QByteArray>{TurnCommand(45.0, 88.0)});
+        stake->Turn3D = 1;
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        t->Disconnect();
+        inst.Stop();
     }
 }
