@@ -69,9 +69,9 @@ int BinaryRecord(const std::uint8_t* data, std::size_t size)
     // them from a header it received.
     const QByteArrayView m = viewOf(data, size);
     for (qsizetype at = 0; at + 4 <= m.size() && at < 256; at += 4) {
-        const qsizetype off = qsizetype(G2BaseHelpers::ReadUInt16(m, at, 0)) - 32768;
-        const int len = int(G2BaseHelpers::ReadInt16(m, at + 2, 1));
-        for (int order : {0, 1}) {
+        const qsizetype off = qsizetype(G2BaseHelpers::ReadUInt16(m, at, ByteOrder::Little)) - 32768;
+        const int len = int(G2BaseHelpers::ReadInt16(m, at + 2, ByteOrder::Big));
+        for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
             G2BaseHelpers::ByteAt(m, off);
             G2BaseHelpers::ReadUInt8(m, off);
             G2BaseHelpers::ReadUInt16(m, off, order);
@@ -84,7 +84,7 @@ int BinaryRecord(const std::uint8_t* data, std::size_t size)
             G2BaseHelpers::ReadUInt64(m, off, order);
             G2BaseHelpers::ReadDouble(m, off, order);
             char buf[16];
-            G2BaseHelpers::ReadBytes(buf, sizeof buf, len, off, m, order, 1);
+            G2BaseHelpers::ReadBytes(buf, sizeof buf, len, off, m, int(order), 1);
             G2BaseHelpers::CopyBytesTerminated(m, buf, sizeof buf, off, len);
         }
         G2BaseHelpers::VerifyChecksum(m, len);
@@ -92,7 +92,7 @@ int BinaryRecord(const std::uint8_t* data, std::size_t size)
         G2BaseHelpers::GetRateMs(len);
         G2BaseHelpers::GetRateFlag(len);
         G2DateTime when;
-        G2BaseHelpers::GpsTimeToDate(when, len, G2BaseHelpers::GetUInt32(m, at, 0));
+        G2BaseHelpers::GpsTimeToDate(when, len, G2BaseHelpers::GetUInt32(m, at, ByteOrder::Little));
     }
     G2BaseHelpers::Crc32(m);
     G2BaseHelpers::Base64Encode(m);
@@ -132,17 +132,20 @@ int RtcmFrames(const std::uint8_t* data, std::size_t size)
 int Frames(const std::uint8_t* data, std::size_t size)
 {
     // The first byte picks the framing mode, the next four the terminators.
-    static const int modes[] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 2048, 4096, 8192, 0x4000, 0x8000};
+    using F = Framing;
+    static const Framing modes[] = {F::Raw, F::TextLines, F::TextWithControls, F::EachByte, F::StxEtx,
+                                    F::DollarAt, F::Caret, F::NovatelBinary, F::Bracketed, F::NovatelLineFeed,
+                                    F::RadioModem, F::DollarBin, F::DoubleDollar, F::Hash, F::PashrVst};
     if (size < 5) {
         return 0;
     }
-    const int mode = modes[data[0] % (sizeof modes / sizeof modes[0])];
+    const Framing mode = modes[data[0] % (sizeof modes / sizeof modes[0])];
     char terminators[5] = {char(data[1]), char(data[2]), char(data[3]), char(data[4]), 0};
     CFrameCollector c;
     c.SetTerminators(terminators);
     const char* bytes = reinterpret_cast<const char*>(data + 5);
     const int n = int(size - 5);
-    if (mode == 1) {
+    if (mode == Framing::Raw) {
         c.SetChunk(bytes, n);
         return 0;
     }

@@ -965,7 +965,7 @@ int CGeoCoordSys::Check(QList<int> &ids, QStringList &messages)
     const int count = CS_cschk(m_system, cs_CSCHK_REPORT, codes, 12);
     for (int i = 0; i < count && i < 12; ++i) {
         const int code = codes[i];
-        if (code >= 201 && code <= 255) {
+        if (code >= cs_CHK_FIRST && code <= cs_CHK_LAST) {
             ids.append(checkCodeToId(code));
             CS_erpt(code);
             messages.append(libraryMessage());

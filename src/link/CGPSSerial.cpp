@@ -68,7 +68,7 @@ int CGPSSerial::IsOpen() const
     return (m_port.IsOpen() || m_socket.IsOpen()) ? 1 : 0;
 }
 
-int CGPSSerial::SetFrameMode(int mode, int readDelayMs)
+int CGPSSerial::SetFrameMode(Framing mode, int readDelayMs)
 {
     FramingMode = mode;
     ReadDelay = readDelayMs;
@@ -348,7 +348,7 @@ int CGPSSerial::OpenPlayback(const QString& path, int messageParam)
     if (m_port.IsOpen() || m_playback || m_thread.joinable())
         return 0;
     MessageParam = messageParam;
-    FramingMode = 2;
+    FramingMode = Framing::TextLines;
     m_playback = std::fopen(path.toLocal8Bit().constData(), "r");
     if (!m_playback)
         return 0;
@@ -537,9 +537,9 @@ bool CGPSSerial::inactivityCheck(CFrameCollector& c)
     return false;
 }
 
-void CGPSSerial::processChunk(CFrameCollector& c, const char* data, int k, int& prevMode)
+void CGPSSerial::processChunk(CFrameCollector& c, const char* data, int k, Framing& prevMode)
 {
-    const int mode = FramingMode;
+    const Framing mode = FramingMode;
     if (mode != prevMode || c.Count() >= 1998 || m_collectorGeneration != m_readGeneration)
         c.Reset();
     m_collectorGeneration = m_readGeneration;
@@ -548,7 +548,7 @@ void CGPSSerial::processChunk(CFrameCollector& c, const char* data, int k, int& 
         QMutexLocker lock(&m_termLock);
         c.SetTerminators(m_terminators);
     }
-    if (mode == 1) {
+    if (mode == Framing::Raw) {
         c.SetChunk(data, k);
         flush(c);
         inactivityCheck(c);
@@ -566,11 +566,11 @@ void CGPSSerial::portReader()
 {
     CFrameCollector collector;
     char buf[2000];
-    int prevMode = FramingMode;
+    Framing prevMode = FramingMode;
     m_lastFrameTick = GetTickCount();
     m_lastNotice = 0;
     while (!m_stop.IsSet()) {
-        if (ReadDelay > 0 && FramingMode == 1)
+        if (ReadDelay > 0 && FramingMode == Framing::Raw)
             m_stop.Wait(DWORD(int(ReadDelay)));
         // A short poll instead of the original busy loop; it also bounds how
         // long Close waits for the reader.
@@ -597,7 +597,7 @@ void CGPSSerial::socketReader()
 {
     CFrameCollector collector;
     char buf[512];
-    int prevMode = FramingMode;
+    Framing prevMode = FramingMode;
     m_lastFrameTick = GetTickCount();
     m_lastNotice = 0;
     while (!m_stop.IsSet() && m_socket.IsOpen()) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "link/FrameCollector.h"
+#include "link/Framing.h"
 #include "gnss/sdk/ITransmit.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/TcpSocket.h"
@@ -83,8 +84,9 @@ public:
     int IsPanConnected() const { return m_panConnected; }
 
     int IsOpen() const;
-    int SetFrameMode(int mode, int readDelayMs);
-    int GetFrameMode() const { return FramingMode; }
+    // 0 while the channel is closed (the mode is stored all the same), else 1.
+    int SetFrameMode(Framing mode, int readDelayMs);
+    Framing GetFrameMode() const { return FramingMode; }
     void SetTerminators(const char* terminators);
     void GetTerminators(char* out) const;
     int SetBreak(int on);
@@ -142,7 +144,7 @@ private:
     void portReader();
     void socketReader();
     void playbackReader();
-    void processChunk(CFrameCollector& c, const char* data, int k, int& prevMode);
+    void processChunk(CFrameCollector& c, const char* data, int k, Framing& prevMode);
     void flush(CFrameCollector& c);
     bool inactivityCheck(CFrameCollector& c);
     // A frame of bytes read under generation *read is dropped once a discard
@@ -156,7 +158,7 @@ private:
     int m_rxLength = 0;
 
     int MessageParam = 0;
-    std::atomic<int> FramingMode{2};
+    std::atomic<Framing> FramingMode{Framing::TextLines};
     std::atomic<int> ReadDelay{0};
     char m_terminators[5] = {'\r', 0, 0, 0, 0};
     mutable QMutex m_termLock;

@@ -73,22 +73,22 @@ void CFrameCollector::SetChunk(const char* data, int length)
         m_buf[m_n] = 0;
 }
 
-bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
+bool CFrameCollector::CollectByte(std::uint8_t b, Framing mode)
 {
     if (m_n >= kSize)
         return true; // the reader flushes it as an overrun
     switch (mode) {
-    case 2:
+    case Framing::TextLines:
         if (b >= 0x20 && b <= 0x7E)
             store(b);
         return isTerminator(b);
-    case 4:
+    case Framing::TextWithControls:
         store(b);
         return isTerminator(b);
-    case 8:
+    case Framing::EachByte:
         store(b);
         return true;
-    case 16:
+    case Framing::StxEtx:
         store(b);
         for (;;) {
             if (m_buf[0] == 0x06 || m_buf[0] == 0x15)
@@ -107,7 +107,7 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
             discard();
             return false;
         }
-    case 32:
+    case Framing::DollarAt:
         if (!m_flag32) {
             if (b >= 0x20)
                 store(b);
@@ -123,7 +123,7 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
             return true;
         }
         return false;
-    case 64:
+    case Framing::Caret:
         store(b);
         if (m_buf[0] != 0x5E) {
             discard();
@@ -134,7 +134,7 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
             return false;
         }
         return m_n >= 5 && m_n == m_buf[3] + 5;
-    case 128: {
+    case Framing::NovatelBinary: {
         bool restarted = false;
         if (m_n >= 2 && b == 0x12 && m_buf[m_n - 2] == 0xAA && m_buf[m_n - 1] == 0x44) {
             const std::uint8_t hdr[2] = {0xAA, 0x44};
@@ -149,7 +149,7 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
             store(b);
         return isTerminator(b);
     }
-    case 256: {
+    case Framing::Bracketed: {
         store(b);
         if (m_n >= 4 && m_buf[0] == 0x5B) {
             int close = -1;
@@ -171,7 +171,7 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
         }
         return isTerminator(b);
     }
-    case 1024:
+    case Framing::NovatelLineFeed:
         if (m_n >= 1997)
             --m_n;
         store(b);
@@ -205,7 +205,7 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
         --m_n;
         m_buf[m_n] = 0;
         return b == 0x0A;
-    case 2048:
+    case Framing::RadioModem:
         store(b);
         if (m_buf[0] != 0x55 || (m_n >= 2 && m_buf[1] != 0xAB)) {
             discard();
@@ -214,7 +214,7 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
         if (m_n >= 3 && m_n == m_buf[2] + 3)
             return true;
         return m_n == 5 && m_buf[2] == 3 && m_buf[3] == 0x24;
-    case 4096:
+    case Framing::DollarBin:
         store(b);
         if (m_n >= 4 && std::memcmp(m_buf, "$BIN", 4) == 0)
             return m_n >= 8 && m_n == u16(6) + 12;
@@ -223,14 +223,14 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
             m_buf[m_n] = 0;
         }
         return isTerminator(b);
-    case 8192:
+    case Framing::DoubleDollar:
         store(b);
         if (m_n >= 3 && m_buf[m_n - 2] == 0x24 && m_buf[m_n - 1] == 0x24) {
             const std::uint8_t hdr[2] = {0x24, 0x24};
             restartWith(hdr, 2);
         }
         return m_n >= 7 && m_buf[0] == 0x24 && m_buf[1] == 0x24 && m_n >= m_buf[5] + 7 && b == 0x0A;
-    case 0x4000:
+    case Framing::Hash:
         store(b);
         if (m_n >= 4 && m_buf[m_n - 3] == 0x23 && m_buf[m_n - 2] + m_buf[m_n - 1] == 255) {
             const std::uint8_t hdr[3] = {0x23, m_buf[m_n - 2], m_buf[m_n - 1]};
@@ -256,7 +256,7 @@ bool CFrameCollector::CollectByte(std::uint8_t b, int mode)
             return true;
         }
         return false;
-    case 0x8000:
+    case Framing::PashrVst:
         if (m_n == 11 && std::memcmp(m_buf, "$PASHR,VST,", 11) == 0) {
             if (b == 0x0A || b == 0x0D)
                 return true;

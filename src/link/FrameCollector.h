@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "link/Framing.h"
+
 // Cuts received bytes into frames by the framing mode the instrument driver
 // chose. One instance lives on the channel's reader thread.
 class CFrameCollector
@@ -14,9 +16,9 @@ public:
 
     // Takes one byte; true when it completed a frame (the frame is then
     // Data()[0..Count()), NUL-terminated when it fits).
-    bool CollectByte(std::uint8_t b, int mode);
+    bool CollectByte(std::uint8_t b, Framing mode);
 
-    // Mode 1 takes whole chunks.
+    // Framing::Raw takes whole chunks instead.
     void SetChunk(const char* data, int length);
 
     const char* Data() const { return reinterpret_cast<const char*>(m_buf); }

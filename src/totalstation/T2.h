@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "link/COMSetting.h"
+#include "link/ReplyVerdict.h"
 #include "platform/win/Sync.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
@@ -402,9 +403,9 @@ public:
                        CProgressWnd* progress = nullptr, const QString& progressText = QString(),
                        int* cancelled = nullptr, int send = 1, int* timedOut = nullptr);
     int SendSlot(const T2CommandSlot& slot, int timeout = 0, int channel = 0);
-    // The waiter's verdict of one command: 0 accepted, 1 refused, 2 no reply
-    // in time or the send lock not obtained.
-    int SendAndGetVerdict(const char* command, int length, char separator, int timeout = 0);
+    // The waiter's verdict of one command; kNoReply also when the send lock
+    // was not obtained.
+    ReplyVerdict SendAndGetVerdict(const char* command, int length, char separator, int timeout = 0);
 
     // Checks appended in place; 0 when the buffer has no room (nothing changes).
     static int AppendBlockCheck(char* text, std::size_t size);

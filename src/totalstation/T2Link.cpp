@@ -246,15 +246,15 @@ int T2::SendAndWaitRaw(const char* command, int length, char separator, int time
                          nullptr);
 }
 
-int T2::SendAndGetVerdict(const char* command, int length, char separator, int timeout)
+ReplyVerdict T2::SendAndGetVerdict(const char* command, int length, char separator, int timeout)
 {
     bool lockFailed = false;
     m_replyStatus = 2;
     const int r = sendAndWaitOn(0, command, length, separator, timeout, nullptr, QString(), nullptr, 1, nullptr,
                                 &lockFailed);
     if (lockFailed || r != 1)
-        return 2;
-    return m_replyStatus == 0 ? 0 : 1;
+        return kNoReply;
+    return m_replyStatus == 0 ? kAccepted : kRefused;
 }
 
 int T2::sendAndWaitOn(int channel, const char* command, int length, char separator, int timeout,
@@ -1057,7 +1057,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
             }
             if (openChannel(1, s1, progress)) {
                 if (searchMode == 1024 || searchMode == 4096)
-                    port2->SetFrameMode(4, 0);
+                    port2->SetFrameMode(Framing::TextWithControls, 0);
                 stepProgress(progress);
                 if (!isCancelled(progress) && !WakeChannel2())
                     // The link goes on without the radio; the user is told.

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "link/Framing.h"
+
 // One command of a model: the bytes to send and how many. Length 0 means the
 // model has no such command, -1 that the command is built at run time (or,
 // for the angle and distance reads, only awaited), 1 with empty text one NUL.
@@ -29,7 +31,7 @@ struct T2ModelRecord
     int Baud, DataBits, StopBits, Parity;
     char16_t DisplayName[150];
     int DeviceTriggered;
-    int PortFrameMode;
+    Framing PortFrameMode;
     int ReadIntervalTimeout;
     int Unused;
     double WriteDelaySeconds;

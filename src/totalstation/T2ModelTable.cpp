@@ -79,7 +79,7 @@ T2ModelRecord Row(std::uint32_t code, const char* name, int baud, int dataBits, 
     r.Parity = parity == 'O' ? 1 : parity == 'E' ? 2 : 0;
     setText16(r.DisplayName, name);
     r.DeviceTriggered = triggered;
-    r.PortFrameMode = frame;
+    r.PortFrameMode = Framing(frame);
     r.ReadIntervalTimeout = -1;
     r.CommandSeparator = sep;
     std::strncpy(r.ReplyTerminators, terms, sizeof r.ReplyTerminators - 1);

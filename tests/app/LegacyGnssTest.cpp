@@ -14,18 +14,13 @@
 #include "gnss/core/G2CorrectionServers.h"
 #include "platform/mfc/ModalScript.h"
 #include "ui/settings/SettingsXML.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 using apptest::EnvGuard;
 using apptest::ProgramFolder;
 using apptest::QueueNewProject;
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct ProgramRun
 {
@@ -79,11 +74,11 @@ TEST(LegacyGnssSettings, FirstStartImportsAndClearsTheOldSectionsSecondStartImpo
         EXPECT_EQ(config.WorkingProfile.Description, "Old rover"); // the rover is the instrument in use
         EXPECT_EQ(first.app.GetG2()->GetCorrectionServers().GetCount(0), 1);
         // Saved at once: the clear passwords have left Korvath.ini already.
-        const QByteArray written = Read(ini);
+        const QByteArray written = qvtest::ReadAll(ini);
         EXPECT_FALSE(written.contains("[GNSS01]"));
         EXPECT_FALSE(written.contains("clear-ntrip-pw"));
         EXPECT_FALSE(written.contains("4711"));
-        const QByteArray settings = Read(xml);
+        const QByteArray settings = qvtest::ReadAll(xml);
         EXPECT_TRUE(settings.contains("<Description>Old rover</Description>"));
         EXPECT_FALSE(settings.contains("clear-ntrip-pw"));
     }
@@ -134,7 +129,7 @@ TEST(LegacyGnssSettings, AnUnsavedImportLeavesTheOldSectionsInKorvathIni)
         EXPECT_TRUE(told[1].contains("could not be saved")) << told[1].toStdString();
         EXPECT_GT(laterFailures, 0);
     }
-    const QByteArray written = Read(ini);
+    const QByteArray written = qvtest::ReadAll(ini);
     EXPECT_TRUE(written.contains("[GNSS01]")) << written.toStdString();
     EXPECT_TRUE(written.contains("GNSSProfile=Old rover"));
     EXPECT_TRUE(written.contains("GNSSProfileRov=1"));

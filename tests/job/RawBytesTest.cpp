@@ -10,12 +10,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString kept(const char* name) { return QStringLiteral(QV_TEST_DATA "/rawfile/") + QLatin1String(name); }
 
 // Points, side shots, notes with commas and line ends, deletions, empty
@@ -71,16 +65,16 @@ TEST(StoredRawFile, EqualsTheKeptFilesAndSplitsAsKept)
 {
     RawTestApp app;
     qvtest::TempFolder dir;
-    const QString fields = QString::fromUtf8(fileBytes(kept("stored_fields.txt")));
+    const QString fields = QString::fromUtf8(qvtest::ReadAll(kept("stored_fields.txt")));
     ASSERT_FALSE(fields.isEmpty()) << "tests/data/rawfile/stored_fields.txt is missing";
     for (int enciphered : {0, 1}) {
         SCOPED_TRACE(enciphered ? "enciphered" : "plain");
         const char* name = enciphered ? "stored.rae" : "stored.raw";
-        const QByteArray want = fileBytes(kept(name));
+        const QByteArray want = qvtest::ReadAll(kept(name));
         ASSERT_FALSE(want.isEmpty()) << name << " is missing";
         const QString path = dir.file(QLatin1String(name));
         writeSample(path, enciphered);
-        EXPECT_EQ(fileBytes(path), want);
+        EXPECT_EQ(qvtest::ReadAll(path), want);
         EXPECT_EQ(fieldsOf(kept(name), enciphered), fields);
     }
 }

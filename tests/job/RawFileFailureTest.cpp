@@ -16,12 +16,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -61,7 +55,7 @@ TEST_P(RawRefused, OnlyRecordsReportedWrittenAreInTheFileAndTheRefusalIsToldOnce
         ASSERT_EQ(raw.OpenForJob(path, 1), 1);
         ASSERT_EQ(raw.WriteSPRecord(Pnt("P1", 2.0, 1.0, 3.0, "CP")), 1);
     }
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = qvtest::ReadAll(path);
     if (!disk.refuse(GetParam()))
         GTEST_SKIP() << disk.why().toStdString();
 
@@ -77,7 +71,7 @@ TEST_P(RawRefused, OnlyRecordsReportedWrittenAreInTheFileAndTheRefusalIsToldOnce
     EXPECT_FALSE(told.why.isEmpty());
     if (GetParam() == qvtest::SmallDisk::ReadOnly) {
         EXPECT_EQ(written.size(), 1);
-        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(qvtest::ReadAll(path), before);
         return;
     }
     int damaged = 0;
@@ -137,7 +131,7 @@ TEST_P(RawRefused, TheEditorsRewriteIsRefusedAndTheFileKept)
         for (int i = 0; i < 20; ++i)
             raw.WriteDPRecord(QString::number(i));
     }
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = qvtest::ReadAll(path);
     if (GetParam() == qvtest::SmallDisk::Full) {
         // Room for the backup, none for the 2,000 new lines.
         ASSERT_TRUE(disk.fill());
@@ -147,7 +141,7 @@ TEST_P(RawRefused, TheEditorsRewriteIsRefusedAndTheFileKept)
         GTEST_SKIP() << disk.why().toStdString();
     }
     EXPECT_EQ(raw.RewriteWithBackup(&lines), 0);
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(qvtest::ReadAll(path), before);
     if (GetParam() == qvtest::SmallDisk::Full)
         EXPECT_EQ(told.count, 1);
 }
@@ -198,9 +192,9 @@ TEST_F(RawTorn, AReaderOpeningForAppendLeavesTheFileAlone)
 {
     const QString path = dir.file("job.raw");
     writeBytes(path, "\xEF\xBB\xBF" "DP,PN7\nSP,PNP516,N 5064.5000");
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = qvtest::ReadAll(path);
     ReadAllRecords(path);
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(qvtest::ReadAll(path), before);
 }
 
 // The editor's rewrite in a second process killed at a random byte (of the
@@ -222,7 +216,7 @@ TEST_F(RawTorn, ARewriteKilledMidWayLeavesOneWholeVersion)
     QByteArray versions[2];
     for (int v : {0, 1}) {
         ASSERT_TRUE(run(RLIM_INFINITY, v));
-        versions[v] = fileBytes(path);
+        versions[v] = qvtest::ReadAll(path);
     }
     ASSERT_NE(versions[0], versions[1]);
 
@@ -234,7 +228,7 @@ TEST_F(RawTorn, ARewriteKilledMidWayLeavesOneWholeVersion)
         const qulonglong from = qulonglong(versions[0].size()), to = qulonglong(versions[1].size());
         const qulonglong limit = from + 1 + QRandomGenerator::global()->bounded(to - from - 1);
         EXPECT_FALSE(run(limit, 1)) << "the limit of " << limit << " bytes stops the rewrite";
-        const QByteArray now = fileBytes(path);
+        const QByteArray now = qvtest::ReadAll(path);
         EXPECT_EQ(now, versions[0]) << "size " << now.size() << " after a kill at " << limit;
         for (int k = 1; QFile::remove(CTDSRaw::BackupName(path, k)); ++k) {
         }

@@ -20,12 +20,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -121,7 +115,7 @@ TEST_F(RawFile, NewFilesTakeTheEncodingSetting)
         CTDSRaw r;
         ASSERT_EQ(r.OpenForJob(path, 1), 1);
         r.WriteSPRecord(point);
-        EXPECT_EQ(fileBytes(path), c.bytes) << c.setting;
+        EXPECT_EQ(qvtest::ReadAll(path), c.bytes) << c.setting;
         r.WriteDPRecord("6");
         EXPECT_EQ(ReadAllRecords(path), (QStringList{sp, "DP,PN6"})) << c.setting;
     }
@@ -131,11 +125,11 @@ TEST_F(RawFile, NewFilesTakeTheEncodingSetting)
 TEST_F(RawFile, OldEightBitFileIsConvertedKeepingItsName)
 {
     const QString path = dir.file("Old Job.RAW");
-    writeBytes(path, fileBytes(qvtest::dataFile("rawfile/old_latin1.raw")));
+    writeBytes(path, qvtest::ReadAll(qvtest::dataFile("rawfile/old_latin1.raw")));
     ASSERT_EQ(raw.OpenForJob(path, 1), 1);
     EXPECT_EQ(raw.GetEncoding(), CTDSRaw::EncUtf8);
     EXPECT_EQ(raw.GetPath(), path) << "the path keeps its case";
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = qvtest::ReadAll(path);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.contains("--Stra\xC3\x9F" "e\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Old Job.RAW"}) << "the temporary file is gone";
@@ -148,22 +142,24 @@ TEST_F(RawFile, OldEightBitFileIsConvertedKeepingItsName)
 TEST_F(RawFile, UnmarkedUtf8IsNotRecodedTwice)
 {
     const QString path = dir.file("job.raw");
-    writeBytes(path, fileBytes(qvtest::dataFile("rawfile/utf8_nomark.raw")));
+    writeBytes(path, qvtest::ReadAll(qvtest::dataFile("rawfile/utf8_nomark.raw")));
     ASSERT_EQ(raw.OpenForJob(path, 1), 1);
-    EXPECT_EQ(fileBytes(path), QByteArray("\xEF\xBB\xBF") + fileBytes(qvtest::dataFile("rawfile/utf8_nomark.raw")));
+    EXPECT_EQ(qvtest::ReadAll(path),
+              QByteArray("\xEF\xBB\xBF") + qvtest::ReadAll(qvtest::dataFile("rawfile/utf8_nomark.raw")));
 }
 
 TEST_F(RawFile, RaeNamesAreNeverConverted)
 {
     const QString path = dir.file("job.RAE");
-    const QByteArray old = fileBytes(qvtest::dataFile("rawfile/old_latin1.raw"));
+    const QByteArray old = qvtest::ReadAll(qvtest::dataFile("rawfile/old_latin1.raw"));
     writeBytes(path, old);
     ASSERT_EQ(raw.OpenForJob(path, 1), 1);
-    EXPECT_EQ(fileBytes(path), old);
+    EXPECT_EQ(qvtest::ReadAll(path), old);
     EXPECT_EQ(raw.GetEncoding(), CTDSRaw::EncAnsi);
     // It goes on as 8-bit text: one byte a character, '?' for what 8 bits cannot hold.
     raw.WriteSPRecord(point);
-    EXPECT_TRUE(fileBytes(path).endsWith("--Stra\xDF" "e ?\n"));
+    EXPECT_TRUE(qvtest::ReadAll(path).endsWith("--Stra\xDF"
+                                               "e ?\n"));
     EXPECT_EQ(ReadAllRecords(path).size(), 4);
 }
 
@@ -175,7 +171,7 @@ TEST_F(RawFile, EnciphereedFileRoundTripAndLayout)
     raw.WriteSPRecord(point);
     raw.WriteNote("");
     raw.WriteDPRecord("6");
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = qvtest::ReadAll(path);
     const QList<qint64> blocks = blockOffsets(bytes);
     ASSERT_EQ(blocks.size(), 3) << "every record is one block, nothing between them";
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
@@ -234,7 +230,7 @@ protected:
         ASSERT_EQ(raw.OpenForJob(path, 1), 1);
         for (const QString& r : records)
             raw.WriteRecordText(r);
-        bytes = fileBytes(path);
+        bytes = qvtest::ReadAll(path);
         blocks = blockOffsets(bytes);
         ASSERT_EQ(blocks.size(), 3);
     }
@@ -334,7 +330,7 @@ TEST_F(RawFile, LongRecords)
     e.SetEnciphered(1);
     ASSERT_EQ(e.OpenForJob(rae, 1), 1);
     e.WriteNote(QString(1500, QChar(0x6e2c)));
-    const QByteArray bytes = fileBytes(rae);
+    const QByteArray bytes = qvtest::ReadAll(rae);
     ASSERT_EQ(blockOffsets(bytes).size(), 1);
     EXPECT_LE(bytes.size() - 2, CTDSRaw::BlockBufferSize);
     r = ReadAllRecords(rae, 1);
@@ -365,7 +361,7 @@ TEST_F(RawFile, PositionsAndRewind)
     raw.RewindRecords();
     ASSERT_EQ(raw.ReadRecord(line), 1);
     EXPECT_EQ(line, "DP,PN1");
-    EXPECT_EQ(raw.GetFileSize(), fileBytes(path).size());
+    EXPECT_EQ(raw.GetFileSize(), qvtest::ReadAll(path).size());
     raw.Close();
 }
 
@@ -539,17 +535,17 @@ TEST_F(RawFile, RewriteKeepsNumberedBackups)
     const QString path = dir.file("job.raw");
     ASSERT_EQ(raw.OpenForJob(path, 1), 1);
     raw.WriteDPRecord("1");
-    const QByteArray first = fileBytes(path);
+    const QByteArray first = qvtest::ReadAll(path);
     EXPECT_EQ(raw.RewriteWithBackup(nullptr), 0);
-    EXPECT_EQ(fileBytes(path), first) << "without lines the file is left alone";
+    EXPECT_EQ(qvtest::ReadAll(path), first) << "without lines the file is left alone";
 
     const QStringList lines{"DP,PN2", "--edited\nline"};
     ASSERT_EQ(raw.RewriteWithBackup(&lines), 1);
-    EXPECT_EQ(fileBytes(dir.file("job_bak1.raw")), first);
+    EXPECT_EQ(qvtest::ReadAll(dir.file("job_bak1.raw")), first);
     EXPECT_EQ(ReadAllRecords(path), (QStringList{"DP,PN2", "--edited line"}));
     ASSERT_EQ(raw.RewriteWithBackup(&lines), 1);
     EXPECT_TRUE(QFileInfo::exists(dir.file("job_bak2.raw")));
-    EXPECT_EQ(fileBytes(dir.file("job_bak1.raw")), first) << "older backups stay";
+    EXPECT_EQ(qvtest::ReadAll(dir.file("job_bak1.raw")), first) << "older backups stay";
 
     CTDSRaw e;
     e.SetEnciphered(1);

@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,6 +44,16 @@ protected:
             ::close(slave);
     }
     void send(const QByteArray& b) { ASSERT_EQ(::write(master, b.constData(), size_t(b.size())), b.size()); }
+    // True once the channel's reader has read every byte sent so far.
+    bool taken(int ms = 5000)
+    {
+        return qvtest::WaitUntil(
+            [&] {
+                int queued = 0;
+                return ::ioctl(slave, FIONREAD, &queued) == 0 && queued == 0;
+            },
+            ms);
+    }
     // The next frame, or "<none>" when none came within ms.
     QByteArray next(DWORD ms = 2000)
     {
@@ -65,13 +76,15 @@ TEST_F(SerialFixture, TextLinesArriveOneFrameAtATimeWhateverTheChunks)
 {
     ch.InactivityCheck = 0;
     ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
-    ASSERT_EQ(ch.SetFrameMode(2, 0), 1);
+    ASSERT_EQ(ch.SetFrameMode(Framing::TextLines, 0), 1);
     send("%R1P,0,0:0,1.2");
-    usleep(50000);
+    ASSERT_TRUE(taken()); // the rest comes in a read of its own
     send("3\r\n%R1P,0,0:5\r\n");
     EXPECT_EQ(next(), "%R1P,0,0:0,1.23");
     EXPECT_EQ(next(), "%R1P,0,0:5");
-    EXPECT_EQ(next(300), "<none>");
+    // Nothing else was cut from those bytes: the next frame is the next line.
+    send("END\r\n");
+    EXPECT_EQ(next(), "END");
 }
 
 TEST_F(SerialFixture, SilenceIsReportedAndRepeatsWithAGrowingCount)
@@ -105,8 +118,8 @@ TEST_F(SerialFixture, ClosedChannelRefusesPolitely)
     char dest[8] = "keep";
     EXPECT_EQ(closed.ReadFrame(dest, nullptr), 0);
     EXPECT_STREQ(dest, "keep");
-    EXPECT_EQ(closed.SetFrameMode(4, 0), 0);
-    EXPECT_EQ(closed.GetFrameMode(), 4); // stored all the same
+    EXPECT_EQ(closed.SetFrameMode(Framing::TextWithControls, 0), 0);
+    EXPECT_EQ(closed.GetFrameMode(), Framing::TextWithControls); // stored all the same
     EXPECT_EQ(closed.SetBreak(1), -1);
     EXPECT_EQ(closed.Open(99, 9600, 8, 1, 0, 0, 1, 0, nullptr), 4); // no such device
 }
@@ -326,10 +339,7 @@ TEST_F(SerialFixture, AWindowThatAsksForFramesGetsThemAsMessages)
     ch.InactivityCheck = 0;
     ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 17, nullptr), 1);
     send("one\rtwo\r");
-    for (int i = 0; i < 200 && got.size() < 2; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        usleep(5000);
-    }
+    qvtest::PumpUntil([&] { return got.size() >= 2; }, 10000);
     EXPECT_EQ(got, (QList<QByteArray>{"one", "two"}));
     EXPECT_EQ(params, (QList<LPARAM>{17, 17}));
     EXPECT_FALSE(ready.IsSet()); // the window took them, not the event

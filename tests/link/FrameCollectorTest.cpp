@@ -8,7 +8,7 @@
 namespace {
 
 // Feeds the bytes and returns every completed frame.
-QList<QByteArray> collect(int mode, const QByteArray& bytes, const char* terminators = "\r")
+QList<QByteArray> collect(Framing mode, const QByteArray& bytes, const char* terminators = "\r")
 {
     CFrameCollector c;
     c.SetTerminators(terminators);
@@ -32,7 +32,7 @@ QByteArray bin(std::initializer_list<int> v)
 struct Case
 {
     const char* name;
-    int mode;
+    Framing mode;
     QByteArray input;
     const char* terminators;
     QList<QByteArray> frames;
@@ -50,27 +50,56 @@ TEST(FrameCollector, ModesCutFramesAsDocumented)
     mode32.append(bin({0, 1, 2, 3, 0x0D, 5, 6, 7, 8, 9, 10, 11}));
 
     const Case cases[] = {
-        {"mode 2 CR LF gives the sentence and an empty frame", 2, "$GPGGA,1\r\n", "\r\n", {"$GPGGA,1", ""}},
-        {"mode 2 printable terminator is kept", 2, ">", ">", {">"}},
-        {"mode 2 drops control bytes", 2, QByteArray("A\x01" "B\r", 4), "\r", {"AB"}},
-        {"mode 4 keeps control bytes and the terminator", 4, QByteArray("\x15", 1) + "ok\r", "\r\x06\x15",
+        {"mode 2 CR LF gives the sentence and an empty frame",
+         Framing::TextLines,
+         "$GPGGA,1\r\n",
+         "\r\n",
+         {"$GPGGA,1", ""}},
+        {"mode 2 printable terminator is kept", Framing::TextLines, ">", ">", {">"}},
+        {"mode 2 drops control bytes",
+         Framing::TextLines,
+         QByteArray("A\x01"
+                    "B\r",
+                    4),
+         "\r",
+         {"AB"}},
+        {"mode 4 keeps control bytes and the terminator",
+         Framing::TextWithControls,
+         QByteArray("\x15", 1) + "ok\r",
+         "\r\x06\x15",
          {QByteArray("\x15", 1), "ok\r"}},
-        {"mode 8 every byte", 8, "ab", "\r", {"a", "b"}},
-        {"mode 16 STX frame of 1+6 bytes", 16, bin({0x02, 0x10, 0x11, 1, 0x20, 0x21, 0x03}), "\r",
+        {"mode 8 every byte", Framing::EachByte, "ab", "\r", {"a", "b"}},
+        {"mode 16 STX frame of 1+6 bytes",
+         Framing::StxEtx,
+         bin({0x02, 0x10, 0x11, 1, 0x20, 0x21, 0x03}),
+         "\r",
          {bin({0x02, 0x10, 0x11, 1, 0x20, 0x21, 0x03})}},
-        {"mode 16 lone ACK", 16, bin({0x06}), "\r", {bin({0x06})}},
-        {"mode 16 stray byte discarded", 16, bin({0x41, 0x06}), "\r", {bin({0x06})}},
-        {"mode 32 binary block by its length", 32, mode32 + "T\r", "\r", {mode32, "T"}},
-        {"mode 64 module frame", 64, bin({0x5E, 0x12, 0xED, 3, 1, 2, 3, 4}), "\r",
+        {"mode 16 lone ACK", Framing::StxEtx, bin({0x06}), "\r", {bin({0x06})}},
+        {"mode 16 stray byte discarded", Framing::StxEtx, bin({0x41, 0x06}), "\r", {bin({0x06})}},
+        {"mode 32 binary block by its length", Framing::DollarAt, mode32 + "T\r", "\r", {mode32, "T"}},
+        {"mode 64 module frame",
+         Framing::Caret,
+         bin({0x5E, 0x12, 0xED, 3, 1, 2, 3, 4}),
+         "\r",
          {bin({0x5E, 0x12, 0xED, 3, 1, 2, 3, 4})}},
-        {"mode 64 bad complement discarded", 64, bin({0x5E, 0x12, 0x12}), "\r", {}},
-        {"mode 128 text before a header is dropped", 128, QByteArray("junk") + novatel + "OK\r", "\r",
+        {"mode 64 bad complement discarded", Framing::Caret, bin({0x5E, 0x12, 0x12}), "\r", {}},
+        {"mode 128 text before a header is dropped",
+         Framing::NovatelBinary,
+         QByteArray("junk") + novatel + "OK\r",
+         "\r",
          {novatel, "OK"}},
-        {"mode 2048 short frame", 2048, bin({0x55, 0xAB, 0x03, 0x24, 0x01}), "\r", {bin({0x55, 0xAB, 0x03, 0x24, 0x01})}},
-        {"mode 2048 wrong second byte", 2048, bin({0x55, 0xAC}), "\r", {}},
-        {"mode 0x8000 keeps a NUL after the VST head", 0x8000, QByteArray("$PASHR,VST,") + bin({0}) + "A\r\n", "\r",
+        {"mode 2048 short frame",
+         Framing::RadioModem,
+         bin({0x55, 0xAB, 0x03, 0x24, 0x01}),
+         "\r",
+         {bin({0x55, 0xAB, 0x03, 0x24, 0x01})}},
+        {"mode 2048 wrong second byte", Framing::RadioModem, bin({0x55, 0xAC}), "\r", {}},
+        {"mode 0x8000 keeps a NUL after the VST head",
+         Framing::PashrVst,
+         QByteArray("$PASHR,VST,") + bin({0}) + "A\r\n",
+         "\r",
          {QByteArray("$PASHR,VST,") + bin({0}) + "A"}},
-        {"unknown mode drops everything", 3, "abc\r", "\r", {}},
+        {"unknown mode drops everything", Framing(3), "abc\r", "\r", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(collect(c.mode, c.input, c.terminators), c.frames) << c.name;
@@ -80,13 +109,13 @@ TEST(FrameCollector, Mode256BlockCompletesAtItsLength)
 {
     QByteArray block = bin({0x5B, 0x58, 0x42, 0x5D, 10, 0});
     block.append(QByteArray(19 - block.size(), 'z'));
-    EXPECT_EQ(collect(256, block), QList<QByteArray>{block});
+    EXPECT_EQ(collect(Framing::Bracketed, block), QList<QByteArray>{block});
 }
 
 TEST(FrameCollector, Mode16WrongEndDropsTheStartAndSearchesOn)
 {
     // A wrong last byte drops the STX; the rest is not a frame start, so it goes.
-    const QList<QByteArray> f = collect(16, bin({0x02, 0x10, 0x11, 1, 0x20, 0x21, 0x04, 0x06}));
+    const QList<QByteArray> f = collect(Framing::StxEtx, bin({0x02, 0x10, 0x11, 1, 0x20, 0x21, 0x04, 0x06}));
     EXPECT_EQ(f, QList<QByteArray>{bin({0x06})});
 }
 
@@ -100,6 +129,6 @@ TEST(FrameCollector, Mode1024DropsAFrameTooLongToHoldAndFindsTheNext)
     small.append(QByteArray(4, 'x'));
     small.append(bin({2, 0}));
     small.append(QByteArray(16 - small.size(), 'm'));
-    EXPECT_EQ(collect(1024, longHead + small), QList<QByteArray>{small});
-    EXPECT_EQ(collect(1024, QByteArray("text line\n")), QList<QByteArray>{"text line"});
+    EXPECT_EQ(collect(Framing::NovatelLineFeed, longHead + small), QList<QByteArray>{small});
+    EXPECT_EQ(collect(Framing::NovatelLineFeed, QByteArray("text line\n")), QList<QByteArray>{"text line"});
 }

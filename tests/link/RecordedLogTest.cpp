@@ -32,7 +32,7 @@ TEST(RecordedLogs, BinaryLogsOfAReceiverAreFramedWhole)
     QFile f(folder + QStringLiteral("/oemv_200911218.gps"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    for (int mode : {128, 1024}) {
+    for (Framing mode : {Framing::NovatelBinary, Framing::NovatelLineFeed}) {
         CFrameCollector c;
         c.SetTerminators("\n");
         int frames = 0;
@@ -55,7 +55,7 @@ TEST(RecordedLogs, BinaryLogsOfAReceiverAreFramedWhole)
             }
             c.Reset();
         }
-        EXPECT_GT(frames, 100) << "mode " << mode;
-        EXPECT_EQ(bad, 0) << "mode " << mode;
+        EXPECT_GT(frames, 100) << "mode " << int(mode);
+        EXPECT_EQ(bad, 0) << "mode " << int(mode);
     }
 }

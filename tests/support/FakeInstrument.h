@@ -26,11 +26,13 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 // A scripted instrument on the far end of a pseudo-terminal. Every command
 // that ends in one of the end bytes is logged and answered by the script;
-// each answer is a list of chunks written 30 ms apart (split replies).
+// each answer is a list of chunks, each written once the driver's reader has
+// taken the one before (split replies arrive split).
 class FakeInstrument
 {
 public:
@@ -72,6 +74,16 @@ public:
     {
         QMutexLocker l(&m_lock);
         return m_bad;
+    }
+    // Waits (up to ms) until the instrument has sent n lines of chatter.
+    bool WaitForChatter(int n, int ms)
+    {
+        QMutexLocker l(&m_lock);
+        QDeadlineTimer deadline(ms);
+        while (m_chatterSent < n)
+            if (!m_arrived.wait(&m_lock, deadline))
+                return m_chatterSent >= n;
+        return true;
     }
     // Waits (up to ms) until at least n frames equal to frame have come.
     bool WaitForFrames(const QByteArray& frame, int n, int ms)
@@ -126,6 +138,17 @@ public:
     }
 
 private:
+    // Until the driver's side has read every byte written so far: the next
+    // chunk then comes in a read of its own. Bounded, for a driver that has
+    // stopped reading (it closed the port, say).
+    void waitUntilTaken()
+    {
+        QDeadlineTimer deadline(2000);
+        int queued = 0;
+        while (m_run && !deadline.hasExpired() && ::ioctl(m_slave, FIONREAD, &queued) == 0 && queued > 0)
+            ::poll(nullptr, 0, 1);
+    }
+
     void loop()
     {
         QByteArray pending;
@@ -146,8 +169,12 @@ private:
                 }
                 // Chatter never blocks the instrument: a full line waits.
                 pollfd out{m_master, POLLOUT, 0};
-                if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT))
+                if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT)) {
                     Send(line);
+                    QMutexLocker l(&m_lock);
+                    ++m_chatterSent;
+                    m_arrived.wakeAll();
+                }
             }
             pollfd p{m_master, POLLIN, 0};
             if (::poll(&p, 1, m_chatter ? 2 : 20) <= 0 || !(p.revents & POLLIN))
@@ -174,7 +201,7 @@ private:
                 pending.clear();
                 for (int k = 0; k < reply.size(); ++k) {
                     if (k > 0)
-                        usleep(30000);
+                        waitUntilTaken();
                     ssize_t w = ::write(m_master, reply[k].constData(), size_t(reply[k].size()));
                     (void)w;
                 }
@@ -194,6 +221,7 @@ private:
     QWaitCondition m_arrived;
     QByteArray m_chatterLine;
     int m_chatterGap = 0;
+    int m_chatterSent = 0;
     std::function<bool(const QByteArray&)> m_check;
     std::atomic<bool> m_run{false};
     std::atomic<bool> m_chatter{false};

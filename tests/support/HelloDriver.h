@@ -18,7 +18,7 @@ public:
         *verdict = 0;
         return 1;
     }
-    int OpenSession() override { return SendCommand("HELLO\r\n", 0, 1, 1, 0) == 0 ? 1 : 0; }
+    int OpenSession() override { return SendCommand("HELLO\r\n", 0, 1, 1, 0) == kAccepted ? 1 : 0; }
     int ConfigureReceiver() override { return 1; }
     int StartPositionOutput() override { return 1; }
 };

@@ -28,7 +28,7 @@ public:
         *verdict = f == "OK" ? 0 : 1;
         return 1;
     }
-    int OpenSession() override { return s_handshake ? (SendCommand("HELLO\r\n", 0, 1, 1, 0) == 0 ? 1 : 0) : 1; }
+    int OpenSession() override { return s_handshake ? (SendCommand("HELLO\r\n", 0, 1, 1, 0) == kAccepted ? 1 : 0) : 1; }
     int ConfigureReceiver() override { return 1; }
     int StartPositionOutput() override { return 1; }
 

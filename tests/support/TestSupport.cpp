@@ -29,7 +29,12 @@ void TempFolder::write(const QString& name, const QByteArray& bytes) const
 
 QByteArray TempFolder::read(const QString& name) const
 {
-    QFile f(file(name));
+    return ReadAll(file(name));
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();

@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -115,6 +117,9 @@ private:
     std::unique_ptr<ReadOnlyMount> m_readOnly;
 };
 
+// The whole file, or nothing when it cannot be read.
+QByteArray ReadAll(const QString& path);
+
 // Path of a fixture under tests/data/.
 QString dataFile(const QString& relative);
 
@@ -131,6 +136,19 @@ bool PumpUntil(Pred pred, int ms = 5000)
     t.start();
     while (!pred() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
+}
+
+// Checks the condition until it holds or the time is up, without running
+// the event loop (for conditions other threads bring about); the
+// condition's last value. The time is only a bound for a test that hangs.
+template <class Pred>
+bool WaitUntil(Pred pred, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return pred();
 }
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The store is process-wide: every test starts from an empty one.
 class IniConfig : public ::testing::Test
 {
@@ -120,7 +114,7 @@ TEST_F(IniConfig, DamagedOrMissingFileFailsAndIsLeftUntouched)
 {
     for (const char* name : {"ini_damaged_binary.ini", "ini_damaged_utf8.ini", "ini_damaged_utf16.ini",
                              "ini_damaged_odd.ini"}) {
-        const QByteArray original = readAll(qvtest::dataFile(QString("tools/") + name));
+        const QByteArray original = qvtest::ReadAll(qvtest::dataFile(QString("tools/") + name));
         ASSERT_FALSE(original.isEmpty()) << name;
         tmp.write(name, original);
         const QString path = tmp.file(name);
@@ -133,7 +127,7 @@ TEST_F(IniConfig, DamagedOrMissingFileFailsAndIsLeftUntouched)
         EXPECT_EQ(config_loadGroup("SETTINGS"), 0) << name;
         EXPECT_EQ(config_getItemValue("KEEP", "Me"), "1") << "a failed load must not disturb the store";
         config_closeFile();
-        EXPECT_EQ(readAll(path), original) << name;
+        EXPECT_EQ(qvtest::ReadAll(path), original) << name;
     }
 
     ASSERT_EQ(config_setIniFileName(tmp.file("absent.ini")), 1);
@@ -154,7 +148,7 @@ TEST_F(IniConfig, WritesGroupsAndItemsInCreationOrder)
     const QString path = tmp.file("order.ini");
     ASSERT_TRUE(writeAll(path));
 
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = qvtest::ReadAll(path);
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(bytes.mid(3), QByteArray("[VERSION]\nVersionNumber= 3.1.23.0\n\n"
                                        "[SETTINGS]\nZeta=replaced keeps its place\nAlpha=5\nMid=m\n\n"
@@ -168,7 +162,7 @@ TEST_F(IniConfig, WritesGroupsAndItemsInCreationOrder)
     ASSERT_TRUE(writeAll(path));
     ASSERT_TRUE(load(path));
     config_closeFile();
-    const QString text = QString::fromUtf8(readAll(path).mid(3));
+    const QString text = QString::fromUtf8(qvtest::ReadAll(path).mid(3));
     EXPECT_LT(text.indexOf("Mid=m"), text.indexOf("Added=a"));
     EXPECT_LT(text.indexOf("Added=a"), text.indexOf("[DXF]"));
     EXPECT_LT(text.indexOf("[DXF]"), text.indexOf("[NEW]"));
@@ -189,7 +183,7 @@ TEST_F(IniConfig, GroupByGroupWritesOnlyThoseGroups)
     EXPECT_EQ(config_wrtGroupToIniFile("C"), 1) << "a second write of a group does not repeat it";
     EXPECT_EQ(config_wrtGroupToIniFile("NONE"), 0);
     config_closeFile();
-    EXPECT_EQ(readAll(path).mid(3), QByteArray("[C]\nk=3\n\n[A]\nk=1\n"));
+    EXPECT_EQ(qvtest::ReadAll(path).mid(3), QByteArray("[C]\nk=3\n\n[A]\nk=1\n"));
 }
 
 TEST_F(IniConfig, DoublesReadBackExactly)
@@ -218,7 +212,7 @@ TEST_F(IniConfig, BooleansCanBeFoundByATextSearch)
     ASSERT_TRUE(writeAll(path));
 
     // The language check reads lines as text and looks for "NO" or "0".
-    const QStringList lines = QString::fromUtf8(readAll(path).mid(3)).split('\n');
+    const QStringList lines = QString::fromUtf8(qvtest::ReadAll(path).mid(3)).split('\n');
     int seen = 0;
     for (const QString& line : lines) {
         if (line.startsWith("CheckLanguageVersion=")) {
@@ -327,7 +321,7 @@ TEST_F(IniConfig, WriteReplacesTheFileWhole)
     tmp.write("replace.ini", QByteArray(5000, 'x') + "\n[OLD]\nk=v\n");
     config_setItemValue("NEW", "k", "v");
     ASSERT_TRUE(writeAll(path));
-    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF[NEW]\nk=v\n"));
+    EXPECT_EQ(qvtest::ReadAll(path), QByteArray("\xEF\xBB\xBF[NEW]\nk=v\n"));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"replace.ini"});
 }
@@ -354,7 +348,7 @@ TEST_F(IniConfig, RefusedWriteIsToldAndKeepsTheFile)
         EXPECT_FALSE(writeAll(path));
         if (refusal == qvtest::SmallDisk::Full) // a read-only folder is refused before any write
             EXPECT_FALSE(config_lastError().isEmpty());
-        EXPECT_EQ(readAll(path), old);
+        EXPECT_EQ(qvtest::ReadAll(path), old);
     }
 }
 

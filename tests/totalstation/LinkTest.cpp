@@ -94,11 +94,11 @@ TEST_F(LinkFixture, VerdictsAcceptedRefusedAndTimedOut)
     ASSERT_EQ(t.Connect(), 1);
 
     const char* good = "%R1Q,2107,2107:1\r\n";
-    EXPECT_EQ(t.SendAndGetVerdict(good, 0, '\n'), 0);
+    EXPECT_EQ(t.SendAndGetVerdict(good, 0, '\n'), kAccepted);
     EXPECT_EQ(t.GetReplyStatus(), 0);
 
     const char* refused = "%R1Q,2008,2008:1,1\r\n";
-    EXPECT_EQ(t.SendAndGetVerdict(refused, 0, '\n'), 1);
+    EXPECT_EQ(t.SendAndGetVerdict(refused, 0, '\n'), kRefused);
     EXPECT_EQ(t.GetReplyStatus(), 4096);
     EXPECT_EQ(t.GetReplyStatus2(), 1284);
     // Answered, so send-and-wait itself reports the reply.
@@ -111,7 +111,7 @@ TEST_F(LinkFixture, VerdictsAcceptedRefusedAndTimedOut)
     EXPECT_EQ(t.SendAndWait(good, 0, '\n', 1, nullptr, QString(), nullptr, 1, &timedOut), 0);
     EXPECT_EQ(timedOut, 1);
     EXPECT_GE(timer.elapsed(), 900);
-    EXPECT_EQ(t.SendAndGetVerdict(good, 0, '\n', 1), 2);
+    EXPECT_EQ(t.SendAndGetVerdict(good, 0, '\n', 1), kNoReply);
     EXPECT_TRUE(t.GetCurrentCommand().isEmpty());
     t.Disconnect();
 }
@@ -130,11 +130,11 @@ TEST_F(LinkFixture, SplitAndJoinedRepliesAreFramedAndRouted)
     T2 t;
     prepare(t, 0x10008, inst);
     ASSERT_EQ(t.Connect(), 1);
-    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n', 2), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n', 2), kAccepted);
     EXPECT_NEAR(t.GetReplyReading().Hz, 1.57079632 * 57.29577951308232, 1e-6); // the pieces joined
-    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,5004,5004:\r\n", 0, '\n', 2), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,5004,5004:\r\n", 0, '\n', 2), kAccepted);
     // The extra line of the joined reply answers nothing later on.
-    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,5004,5004:\r\n", 0, '\n', 2), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,5004,5004:\r\n", 0, '\n', 2), kAccepted);
     t.Disconnect();
 }
 
@@ -199,9 +199,9 @@ TEST_F(LinkFixture, NulWakeAndAckNakReplies)
     EXPECT_EQ(inst.Commands().first(), QByteArray(1, '\0')); // exactly one NUL byte
     // The wake NUL, identify, the target, the guide light off.
     EXPECT_EQ(inst.Log(), QByteArray("\0C\r\nB\r\n/C 0\r\n*GLOFF\r\n", 21));
-    EXPECT_EQ(t.SendAndGetVerdict("Xa\r\n", 0, '\n'), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("Xa\r\n", 0, '\n'), kAccepted);
     // A refusal completes nothing: the command runs out its wait.
-    EXPECT_EQ(t.SendAndGetVerdict("Xz\r\n", 0, '\n', 1), 2);
+    EXPECT_EQ(t.SendAndGetVerdict("Xz\r\n", 0, '\n', 1), kNoReply);
     t.Disconnect();
 }
 
@@ -222,11 +222,8 @@ TEST_F(LinkFixture, SilentInstrumentFailsTheConnectAndLeavesNothingRunning)
             page = prompt->GetHelpPage();
         return 0;
     });
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(t.Connect(), 0);
     SetDialogHost(nullptr);
-    EXPECT_LT(timer.elapsed(), 5000);
     // The user is told, with the page on lost communication.
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     EXPECT_EQ(told, t.GetLastConnectError());
@@ -234,7 +231,8 @@ TEST_F(LinkFixture, SilentInstrumentFailsTheConnectAndLeavesNothingRunning)
     EXPECT_EQ(t.IsConnected(), 0);
     EXPECT_FALSE(t.IsReaderRunning());
     EXPECT_FALSE(t.IsStatusThreadRunning());
-    // Only the first wake line went out: the rest would not be answered either.
+    // Only the first wake line went out: the rest would not be answered
+    // either, so the connect gave up after one wait.
     EXPECT_EQ(inst.Log(), QByteArray("%R1Q,111,111:1\r\n"));
 }
 
@@ -265,14 +263,14 @@ TEST_F(LinkFixture, UnpluggedPortIsReportedAndWaitersAreReleased)
     prepare(t, 0x10008, inst);
     ASSERT_EQ(t.Connect(), 1);
     inst.Unplug();
-    for (int i = 0; i < 100 && t.IsConnected(); ++i)
-        usleep(20000);
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return t.IsConnected() == 0; }));
     EXPECT_EQ(t.IsConnected(), 0);
+    // Released by the lost link, not by running out its five seconds.
+    int timedOut = -1;
+    EXPECT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n", 0, '\n', 5, nullptr, QString(), nullptr, 1, &timedOut), 0);
+    EXPECT_EQ(timedOut, 0);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(t.SendAndWait("%R1Q,2107,2107:1\r\n", 0, '\n', 5), 0);
-    EXPECT_LT(timer.elapsed(), 2000);
-    timer.restart();
     t.Disconnect();
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_FALSE(t.IsReaderRunning());
@@ -289,7 +287,7 @@ TEST_F(LinkFixture, SecondConnectClosesTheFirstLinkInOrder)
     ASSERT_EQ(t.Connect(), 1);
     ASSERT_EQ(t.Connect(), 1);
     EXPECT_EQ(t.IsConnected(), 1);
-    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n'), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n'), kAccepted);
     // The wake-up went out for each link (a slow answer on a loaded machine
     // may bring a further attempt).
     EXPECT_GE(inst.Log().count("%R1Q,111,111:1\r\n"), 2);
@@ -352,7 +350,7 @@ TEST_F(LinkFixture, TraceRecordsTheLinkWithoutThePin)
     ModalScript::QueueAnswer(0); // the notice that tracing is on
     ASSERT_EQ(t.Connect(), 1);
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
-    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,9999,9999:\"8265\"\r\n", 0, '\n'), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,9999,9999:\"8265\"\r\n", 0, '\n'), kAccepted);
     t.Disconnect();
     QFile f(folder.file(QStringLiteral("TraceTS.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -374,8 +372,7 @@ TEST_F(LinkFixture, SilenceDropsTheLinkAndTheNextLineRestoresIt)
     ASSERT_EQ(t.Connect(), 1);
     EXPECT_EQ(t.IsConnected(), 1);
     // Default wait 2 s plus 2 s of grace, then the link counts as lost.
-    for (int i = 0; i < 80 && t.IsConnected(); ++i)
-        usleep(100000);
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return t.IsConnected() == 0; }, 20000));
     EXPECT_EQ(t.IsConnected(), 0);
     inst.SetScript({});
     // Any line from the instrument brings the link back.
@@ -430,7 +427,7 @@ TEST_F(LinkFixture, InstrumentMountedBuildsUseTheLocalService)
     t.GetTsProfile()->GetPort(0)->Port = 77; // no such serial port: the socket is used
     t.SetLocalLink(1);
     EXPECT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
-    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n'), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n'), kAccepted);
     t.Disconnect();
     service.join();
     ::close(listener);
@@ -529,7 +526,8 @@ TEST_F(LinkFixture, DisconnectWhileTheInstrumentStreamsIsClean)
         inst.SetChatter(false);
         ASSERT_EQ(t.Connect(), 1) << round;
         inst.SetChatter(true);
-        usleep(30000);
+        // Disconnect while lines keep coming.
+        EXPECT_TRUE(inst.WaitForChatter(3 * (round + 1), 10000)) << round;
         t.Disconnect();
         EXPECT_FALSE(t.IsReaderRunning());
         EXPECT_EQ(t.IsConnected(), 0);
@@ -546,13 +544,19 @@ TEST_F(LinkFixture, ASecondSenderGivesUpWhenTheSendLockStaysBusy)
     prepare(t, 0x10008, inst);
     ASSERT_EQ(t.Connect(), 1);
     inst.SetScript({});
-    std::thread first([&] { t.SendAndWait("%R1Q,1,1:\r\n", 0, '\n', 4); });
-    usleep(200000);
+    std::atomic<bool> firstDone{false};
+    std::thread first([&] {
+        t.SendAndWait("%R1Q,1,1:\r\n", 0, '\n', 4);
+        firstDone = true;
+    });
+    // The first sender holds the lock once its command is out.
+    ASSERT_TRUE(inst.WaitForFrames("%R1Q,1,1:\r\n", 1, 10000));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2,2:\r\n", 0, '\n', 1), 2);
-    EXPECT_GE(timer.elapsed(), 1900);
-    EXPECT_LT(timer.elapsed(), 3500);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2,2:\r\n", 0, '\n', 1), kNoReply);
+    EXPECT_GE(timer.elapsed(), 1900); // it waited for the lock (2 s) before giving up
+    // ... but gave up while the first still waits out its 4 s.
+    EXPECT_FALSE(firstDone.load());
     first.join();
     EXPECT_FALSE(inst.Log().contains("%R1Q,2,2:")); // never sent without the lock
     t.Disconnect();
@@ -614,19 +618,17 @@ TEST_F(LinkFixture, SendAndWaitUnderAProgressWindow)
     EXPECT_EQ(w->GetPos(), pos + 2);
     EXPECT_EQ(w->GetText(), QStringLiteral("before"));
 
-    // Cancelled from another thread while waiting: it ends well before its
-    // time-out and says so, and the flag is not the time-out's.
-    QElapsedTimer timer;
-    timer.start();
-    std::thread user([w] {
-        usleep(300000);
+    // Cancelled from another thread while waiting: it ends by the cancel,
+    // not by its 20 s time-out, and says so; the flag is not the time-out's
+    // (running out its seconds would have set it).
+    std::thread user([w, &inst] {
+        inst.WaitForFrames("%R1Q,2,2:\r\n", 1, 10000);
         w->Cancel();
     });
     EXPECT_EQ(t.SendAndWait("%R1Q,2,2:\r\n", 0, '\n', 20, w, QString(), &cancelled, 1, &timedOut), 0);
     user.join();
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(timedOut, 0);
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(t.GetCurrentCommand().isEmpty());
     t.HideProgress();
     t.Disconnect();

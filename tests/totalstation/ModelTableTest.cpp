@@ -167,7 +167,7 @@ TEST(ModelTable, EveryRowHasItsLineSettingsTerminatorsAndFraming)
         EXPECT_EQ(r.StopBits, e.stopBits);
         EXPECT_EQ(r.CommandSeparator, e.separator);
         EXPECT_STREQ(r.ReplyTerminators, e.terminators);
-        EXPECT_EQ(r.PortFrameMode, e.frame);
+        EXPECT_EQ(int(r.PortFrameMode), e.frame);
         EXPECT_EQ(r.DefaultTimeoutSeconds, e.timeout);
         EXPECT_EQ(r.DeviceTriggered, e.triggered);
         EXPECT_EQ(r.ReadIntervalTimeout, -1);

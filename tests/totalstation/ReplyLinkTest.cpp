@@ -201,7 +201,7 @@ TEST_F(ReplyLink, LateRalvexAnswerLeavesTheNextCommandsStatusAlone)
     EXPECT_EQ(t.SendAndWait("%R1Q,2108,2108:1000,1\r\n", 0, '\n', 1, nullptr, QString(), nullptr, 1, &timedOut), 0);
     EXPECT_EQ(timedOut, 1);
 
-    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n', 2), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("%R1Q,2107,2107:1\r\n", 0, '\n', 2), kAccepted);
     // The late line has been read once the next answer is in.
     ASSERT_EQ(t.SendAndWait("c\r\n", 0, '\n', 2), 1);
     EXPECT_EQ(t.GetReplyStatus(), 0);
@@ -245,10 +245,10 @@ TEST_F(ReplyLink, StreamingStatusRecordsLeaveEachCommandItsVerdict)
     }));
     for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_EQ(t.SendAndGetVerdict("*TBON\r\n", 0, '\n', 2), 1);
+        EXPECT_EQ(t.SendAndGetVerdict("*TBON\r\n", 0, '\n', 2), kRefused);
         EXPECT_EQ(t.GetReplyStatus(), 512);
-        EXPECT_EQ(t.SendAndGetVerdict("*SJ 1\r\n", 0, '\n', 2), 0);
-        EXPECT_EQ(t.SendAndGetVerdict("Ea\r\n", 0, '\n', 2), 1);
+        EXPECT_EQ(t.SendAndGetVerdict("*SJ 1\r\n", 0, '\n', 2), kAccepted);
+        EXPECT_EQ(t.SendAndGetVerdict("Ea\r\n", 0, '\n', 2), kRefused);
         EXPECT_EQ(t.GetReplyStatus(), 64); // no distance in the answer
     }
     EXPECT_EQ(t.SendAndWait("A\r\n", 0, '\n', 2), 1);
@@ -284,12 +284,12 @@ TEST_F(ReplyLink, RemoteKeyReachesTheInstrumentBar)
     RecordingWindow bar(WM_COMMAND);
     inst.Send("*RCA\r\n"); // no window yet: nobody hears it
     // The line is read before the answer to a command sent after it.
-    EXPECT_EQ(t.SendAndGetVerdict("*ST0\r\n", 0, '\n', 2), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("*ST0\r\n", 0, '\n', 2), kAccepted);
     t.SetInstrumentBarWindow(&bar);
     inst.Send("*RCA\r\n");
     ASSERT_TRUE(qvtest::PumpUntil([&] { return !bar.received.empty(); }));
     // Nothing else is under way that could still post to it.
-    EXPECT_EQ(t.SendAndGetVerdict("*ST0\r\n", 0, '\n', 2), 0);
+    EXPECT_EQ(t.SendAndGetVerdict("*ST0\r\n", 0, '\n', 2), kAccepted);
     QCoreApplication::processEvents();
     ASSERT_EQ(bar.received.size(), 1u);
     EXPECT_EQ(bar.received[0].wParam, WPARAM(2587));

@@ -28,47 +28,51 @@ CGPSPosition::~CGPSPosition()
     CS_free(m_JobParameters);
 }
 
-int CGPSPosition::GeodeticToGeocentric(double lat, double lon, double h, double* x, double* y, double* z)
+CGPSPosition::Result CGPSPosition::GeodeticToGeocentric(double lat, double lon, double h, double* x, double* y,
+                                                        double* z)
 {
     if (!x || !y || !z || !Finite3(lat, lon, h) || std::fabs(lat) > 90.0)
-        return 4;
+        return ConversionFailed;
     double X, Y, Z;
     GeographicLib::Geocentric::WGS84().Forward(lat, lon, h, X, Y, Z);
     if (!Finite3(X, Y, Z))
-        return 4;
+        return ConversionFailed;
     *x = X;
     *y = Y;
     *z = Z;
-    return 1;
+    return Converted;
 }
 
-int CGPSPosition::GeocentricToGeodetic(double x, double y, double z, double* lat, double* lon, double* h)
+CGPSPosition::Result CGPSPosition::GeocentricToGeodetic(double x, double y, double z, double* lat, double* lon,
+                                                        double* h)
 {
     if (!lat || !lon || !h || !Finite3(x, y, z))
-        return 4;
+        return ConversionFailed;
     double la, lo, he;
     GeographicLib::Geocentric::WGS84().Reverse(x, y, z, la, lo, he);
     if (!Finite3(la, lo, he))
-        return 4;
+        return ConversionFailed;
     *lat = la;
     *lon = lo;
     *h = he;
-    return 1;
+    return Converted;
 }
 
-int CGPSPosition::LlhToXyz(double latitude, double longitude, double height, double* x, double* y, double* z)
+CGPSPosition::Result CGPSPosition::LlhToXyz(double latitude, double longitude, double height, double* x, double* y,
+                                            double* z)
 {
     std::unique_lock<RecursiveTimedMutex> lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     return GeodeticToGeocentric(latitude, longitude, height, x, y, z);
 }
 
-int CGPSPosition::XyzToLlh(double x, double y, double z, double* latitude, double* longitude, double* height)
+CGPSPosition::Result CGPSPosition::XyzToLlh(double x, double y, double z, double* latitude, double* longitude,
+                                            double* height)
 {
     std::unique_lock<RecursiveTimedMutex> lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     return GeocentricToGeodetic(x, y, z, latitude, longitude, height);
 }
 
@@ -122,18 +126,18 @@ void CGPSPosition::MultiplyMatrixColumn(const Matrix3& m, const Matrix3& v, Matr
         out.m[i * 3] = m.m[i * 3] * v0 + m.m[i * 3 + 1] * v1 + m.m[i * 3 + 2] * v2;
 }
 
-int CGPSPosition::LocalOffset(double originLatitude, double originLongitude, double latitude, double longitude,
-                              double height, double* east, double* north, double* up)
+CGPSPosition::Result CGPSPosition::LocalOffset(double originLatitude, double originLongitude, double latitude,
+                                               double longitude, double height, double* east, double* north, double* up)
 {
     double x0, y0, z0, x1, y1, z1;
-    if (GeodeticToGeocentric(originLatitude, originLongitude, 0.0, &x0, &y0, &z0) != 1)
-        return 4;
+    if (GeodeticToGeocentric(originLatitude, originLongitude, 0.0, &x0, &y0, &z0) != Converted)
+        return ConversionFailed;
     Matrix3 rx, rz, m;
     MakeRotationMatrix(90.0 - originLatitude, 'x', rx);
     MakeRotationMatrix(90.0 + originLongitude, 'z', rz);
     MultiplyMatrix3(rx, rz, m);
-    if (GeodeticToGeocentric(latitude, longitude, height, &x1, &y1, &z1) != 1)
-        return 4;
+    if (GeodeticToGeocentric(latitude, longitude, height, &x1, &y1, &z1) != Converted)
+        return ConversionFailed;
     Matrix3 d, r;
     d.m[0] = x1 - x0;
     d.m[3] = y1 - y0;
@@ -145,15 +149,16 @@ int CGPSPosition::LocalOffset(double originLatitude, double originLongitude, dou
         *north = r.m[3];
     if (up)
         *up = r.m[6];
-    return 1;
+    return Converted;
 }
 
-int CGPSPosition::PositionFromOffset(double originLatitude, double originLongitude, double east, double north,
-                                     double up, double* latitude, double* longitude, double* height)
+CGPSPosition::Result CGPSPosition::PositionFromOffset(double originLatitude, double originLongitude, double east,
+                                                      double north, double up, double* latitude, double* longitude,
+                                                      double* height)
 {
     double x0, y0, z0;
-    if (GeodeticToGeocentric(originLatitude, originLongitude, 0.0, &x0, &y0, &z0) != 1)
-        return 4;
+    if (GeodeticToGeocentric(originLatitude, originLongitude, 0.0, &x0, &y0, &z0) != Converted)
+        return ConversionFailed;
     Matrix3 rz, rx, mt;
     MakeRotationMatrix(-90.0 - originLongitude, 'z', rz);
     MakeRotationMatrix(originLatitude - 90.0, 'x', rx);
@@ -166,20 +171,22 @@ int CGPSPosition::PositionFromOffset(double originLatitude, double originLongitu
     return GeocentricToGeodetic(x0 + d.m[0], y0 + d.m[3], z0 + d.m[6], latitude, longitude, height);
 }
 
-int CGPSPosition::GetLocalOffset(double originLatitude, double originLongitude, double latitude, double longitude,
-                                 double height, double* east, double* north, double* up)
+CGPSPosition::Result CGPSPosition::GetLocalOffset(double originLatitude, double originLongitude, double latitude,
+                                                  double longitude, double height, double* east, double* north,
+                                                  double* up)
 {
     std::unique_lock<RecursiveTimedMutex> lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     return LocalOffset(originLatitude, originLongitude, latitude, longitude, height, east, north, up);
 }
 
-int CGPSPosition::GetPositionFromOffset(double originLatitude, double originLongitude, double east, double north,
-                                        double up, double* latitude, double* longitude, double* height)
+CGPSPosition::Result CGPSPosition::GetPositionFromOffset(double originLatitude, double originLongitude, double east,
+                                                         double north, double up, double* latitude, double* longitude,
+                                                         double* height)
 {
     std::unique_lock<RecursiveTimedMutex> lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     return PositionFromOffset(originLatitude, originLongitude, east, north, up, latitude, longitude, height);
 }

@@ -101,13 +101,20 @@ private:
 // Position conversion service: WGS84 positions to the job's coordinate
 // system and back, between any two systems, geocentric and topocentric
 // helpers, and the choice lists of the coordinate-system dialogs.
-// Results of the locked conversions: 1 success; 2 converted but outside the
-// system's useful range; 4 failure, or the conversion lock was not obtained
-// within 200 ms. Latitude (northing) comes before longitude (easting);
-// degrees and metres, grid values in the system's units.
+// The conversions give a Result; the locked ones fail as well when the
+// conversion lock was not obtained within 200 ms. Latitude (northing) comes
+// before longitude (easting); degrees and metres, grid values in the
+// system's units.
 class CGPSPosition
 {
 public:
+    // The numbers are those callers and stored results have always had.
+    enum Result : int {
+        Converted = 1,
+        ConvertedOutOfRange = 2, // converted, but outside the system's useful range
+        ConversionFailed = 4,
+    };
+
     CGPSPosition();
     CGPSPosition(const CGPSPosition&) = delete;
     CGPSPosition& operator=(const CGPSPosition&) = delete;
@@ -127,15 +134,15 @@ public:
     int GetGeoidChoice() const;
     QString GetGeoidFileName() const;
 
-    int WgsToGrid(double latitude, double longitude, double height, double* northing, double* easting,
-                  double* elevation);
-    int GridToWgs(double northing, double easting, double elevation, double* latitude, double* longitude,
-                  double* height);
-    int ConvertBetweenSystems(const QString& firstKey, double* firstNorthing, double* firstEasting,
-                              double* firstHeight, const QString& secondKey, double* secondNorthing,
-                              double* secondEasting, double* secondHeight, int direction);
-    int GetConvergence(const QString& key, double northing, double easting, double* convergence);
-    int GetGridScale(const QString& key, double northing, double easting, double* scale);
+    Result WgsToGrid(double latitude, double longitude, double height, double* northing, double* easting,
+                     double* elevation);
+    Result GridToWgs(double northing, double easting, double elevation, double* latitude, double* longitude,
+                     double* height);
+    Result ConvertBetweenSystems(const QString& firstKey, double* firstNorthing, double* firstEasting,
+                                 double* firstHeight, const QString& secondKey, double* secondNorthing,
+                                 double* secondEasting, double* secondHeight, int direction);
+    Result GetConvergence(const QString& key, double northing, double easting, double* convergence);
+    Result GetGridScale(const QString& key, double northing, double easting, double* scale);
     double GetConvergenceAt(double latitude, double longitude);
     double GetInverseScaleAt(double latitude, double longitude);
 
@@ -158,15 +165,15 @@ public:
     // The program folder's Mapping/ folder, ending in a separator.
     static QString MappingFolder();
 
-    int LlhToXyz(double latitude, double longitude, double height, double* x, double* y, double* z);
-    int XyzToLlh(double x, double y, double z, double* latitude, double* longitude, double* height);
+    Result LlhToXyz(double latitude, double longitude, double height, double* x, double* y, double* z);
+    Result XyzToLlh(double x, double y, double z, double* latitude, double* longitude, double* height);
 
     double GetElevationScale(double latitude, double longitude, double height);
     static double Length2D(double a, double b);
-    int GetLocalOffset(double originLatitude, double originLongitude, double latitude, double longitude,
-                       double height, double* east, double* north, double* up);
-    int GetPositionFromOffset(double originLatitude, double originLongitude, double east, double north, double up,
-                              double* latitude, double* longitude, double* height);
+    Result GetLocalOffset(double originLatitude, double originLongitude, double latitude, double longitude,
+                          double height, double* east, double* north, double* up);
+    Result GetPositionFromOffset(double originLatitude, double originLongitude, double east, double north, double up,
+                                 double* latitude, double* longitude, double* height);
 
     static void MakeRotationMatrix(double angle, char axis, Matrix3& out);
     static void MultiplyMatrix3(const Matrix3& a, const Matrix3& b, Matrix3& out);
@@ -174,12 +181,14 @@ public:
 
     // The same conversions without the service's lock; they touch no member,
     // so records may call them from any thread.
-    static int GeodeticToGeocentric(double latitude, double longitude, double height, double* x, double* y, double* z);
-    static int GeocentricToGeodetic(double x, double y, double z, double* latitude, double* longitude, double* height);
-    static int LocalOffset(double originLatitude, double originLongitude, double latitude, double longitude,
-                           double height, double* east, double* north, double* up);
-    static int PositionFromOffset(double originLatitude, double originLongitude, double east, double north, double up,
-                                  double* latitude, double* longitude, double* height);
+    static Result GeodeticToGeocentric(double latitude, double longitude, double height, double* x, double* y,
+                                       double* z);
+    static Result GeocentricToGeodetic(double x, double y, double z, double* latitude, double* longitude,
+                                       double* height);
+    static Result LocalOffset(double originLatitude, double originLongitude, double latitude, double longitude,
+                              double height, double* east, double* north, double* up);
+    static Result PositionFromOffset(double originLatitude, double originLongitude, double east, double north,
+                                     double up, double* latitude, double* longitude, double* height);
 
     // --- occupation averaging (user-interface thread) ---
     // The manager's profile store: the working profile and model that the

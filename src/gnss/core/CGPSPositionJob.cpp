@@ -141,8 +141,9 @@ int CGPSPosition::OpenDictionaries(const QString& title)
         CS_free(el);
         if (found)
             return 1;
-        message = CS_errnum() == 106 ? QStringLiteral("Invalid version of coordinate system files.")
-                                     : LibraryMessage();
+        message = CS_errnum() == cs_ERR_DICTIONARY_VERSION
+            ? QStringLiteral("Invalid version of coordinate system files.")
+            : LibraryMessage();
     }
     if (!message.isEmpty())
         ShowMessage(title, message);
@@ -263,12 +264,12 @@ bool CGPSPosition::OutsideRange(double easting, double northing) const
     return CS_xychk(m_JobParameters, 1, point) != 0;
 }
 
-int CGPSPosition::WgsToGrid(double latitude, double longitude, double height, double* northing, double* easting,
-                            double* elevation)
+CGPSPosition::Result CGPSPosition::WgsToGrid(double latitude, double longitude, double height, double* northing,
+                                             double* easting, double* elevation)
 {
     Lock lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     PositionServices& services = positionServices();
     double lat = latitude, lon = longitude, h = height;
     if (services.applyHelmert)
@@ -284,11 +285,11 @@ int CGPSPosition::WgsToGrid(double latitude, double longitude, double height, do
         if (!rtcm->ApplyDatum(lat, lon, h)) {
             SetError(QStringLiteral("Failed to apply the RTCM transformation parameters to calculate the "
                                     "coordinate transformation."));
-            return 4;
+            return ConversionFailed;
         }
         if (!rtcm->ApplyGeographicShift(lat, lon)) {
             SetError(kShiftText);
-            return 4;
+            return ConversionFailed;
         }
     }
     double n = 0.0, e = 0.0;
@@ -296,13 +297,13 @@ int CGPSPosition::WgsToGrid(double latitude, double longitude, double height, do
         if (!rtcm->Project(lat, lon, n, e)) {
             SetError(QStringLiteral(
                 "Failed to apply the RTCM transformation parameters to calculate the map projection."));
-            return 4;
+            return ConversionFailed;
         }
     } else {
         double c[3] = {lon, lat, h};
         if (CS_cnvrt(m_GeographicKeyNarrow.constData(), m_JobKeyNarrow.constData(), c) != 0) {
             SetError(PositionText(27039).arg(LibraryMessage()));
-            return 4;
+            return ConversionFailed;
         }
         e = c[0];
         n = c[1];
@@ -311,7 +312,7 @@ int CGPSPosition::WgsToGrid(double latitude, double longitude, double height, do
     }
     if (rtcm && use.useTransformation && !rtcm->ApplyPlaneShift(n, e)) {
         SetError(kShiftText);
-        return 4;
+        return ConversionFailed;
     }
 
     double undulation = 0.0;
@@ -324,47 +325,47 @@ int CGPSPosition::WgsToGrid(double latitude, double longitude, double height, do
         } else if (fromGeographic < 0 && fromPlane < 0) {
             SetError(QStringLiteral(
                 "Failed to apply the RTCM transformation parameters to calculate the geoidal undulation."));
-            return 4;
+            return ConversionFailed;
         } else if (fromPlane == 1) {
             undulation = plane;
         }
     } else if (m_GeoidChoice == 3 && m_GeoidModel) {
         if (CScalcGeoidHeight(m_GeoidModel, &undulation, geoidLl) != 0) {
             SetError(PositionText(27037));
-            return 4;
+            return ConversionFailed;
         }
     }
     const double elev = h - undulation;
 
     if (RangeCheckApplies() && !use.used && OutsideRange(e, n))
-        return 2;
+        return ConvertedOutOfRange;
     if (northing)
         *northing = n;
     if (easting)
         *easting = e;
     if (elevation)
         *elevation = elev;
-    return 1;
+    return Converted;
 }
 
-int CGPSPosition::GridToWgs(double northing, double easting, double elevation, double* latitude, double* longitude,
-                            double* height)
+CGPSPosition::Result CGPSPosition::GridToWgs(double northing, double easting, double elevation, double* latitude,
+                                             double* longitude, double* height)
 {
     Lock lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     // Without all three outputs there is nothing to give back.
     if (!latitude || !longitude || !height)
-        return 4;
+        return ConversionFailed;
     double c[3] = {easting, northing, elevation};
     if (CS_cnvrt(m_JobKeyNarrow.constData(), m_GeographicKeyNarrow.constData(), c) != 0) {
         SetError(PositionText(27039).arg(LibraryMessage()));
-        return 4;
+        return ConversionFailed;
     }
     double undulation = 0.0;
     if (m_GeoidChoice == 3 && m_GeoidModel && CScalcGeoidHeight(m_GeoidModel, &undulation, c) != 0) {
         SetError(PositionText(27037));
-        return 4;
+        return ConversionFailed;
     }
     double lat = c[1], lon = c[0];
     // A system with its own model gives the ellipsoidal height itself; with
@@ -376,17 +377,18 @@ int CGPSPosition::GridToWgs(double northing, double easting, double elevation, d
     *longitude = lon;
     *height = h;
     if (RangeCheckApplies() && OutsideRange(easting, northing))
-        return 2;
-    return 1;
+        return ConvertedOutOfRange;
+    return Converted;
 }
 
-int CGPSPosition::ConvertBetweenSystems(const QString& firstKey, double* firstNorthing, double* firstEasting,
-                                        double* firstHeight, const QString& secondKey, double* secondNorthing,
-                                        double* secondEasting, double* secondHeight, int direction)
+CGPSPosition::Result CGPSPosition::ConvertBetweenSystems(const QString& firstKey, double* firstNorthing,
+                                                         double* firstEasting, double* firstHeight,
+                                                         const QString& secondKey, double* secondNorthing,
+                                                         double* secondEasting, double* secondHeight, int direction)
 {
     Lock lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     const bool forward = direction == 1;
     const QByteArray first = Narrow(firstKey), second = Narrow(secondKey);
     const QByteArray& sourceKey = forward ? first : second;
@@ -398,11 +400,11 @@ int CGPSPosition::ConvertBetweenSystems(const QString& firstKey, double* firstNo
     double* te = forward ? secondEasting : firstEasting;
     double* th = forward ? secondHeight : firstHeight;
     if (!sn || !se || !sh)
-        return 4;
+        return ConversionFailed;
     double c[3] = {*se, *sn, *sh};
     if (CS_cnvrt3D(sourceKey.constData(), targetKey.constData(), c) != 0) {
         SetError(PositionText(27039).arg(LibraryMessage()));
-        return 4;
+        return ConversionFailed;
     }
     if (tn)
         *tn = c[1];
@@ -426,15 +428,15 @@ int CGPSPosition::ConvertBetweenSystems(const QString& firstKey, double* firstNo
     double n1 = 0.0, n2 = 0.0;
     if (!geoidHeight(m_FirstPairModel, first, firstE, firstN, n1) ||
         !geoidHeight(m_SecondPairModel, second, secondE, secondN, n2))
-        return 4;
+        return ConversionFailed;
     if (th)
         *th = forward ? *sh + n1 - n2 : *sh + n2 - n1;
 
-    int result = 1;
+    Result result = Converted;
     if (CsCsprm* target = CS_csloc(targetKey.constData())) {
         const double point[1][3] = {{c[0], c[1], 0.0}};
         if (!IsUdsGroup(target->csdef.group) && CS_xychk(target, 1, point) != 0)
-            result = 2;
+            result = ConvertedOutOfRange;
         CS_free(target);
     }
     return result;
@@ -444,14 +446,14 @@ namespace {
 
 // Convergence or scale of a system at one of its grid points; -360 from
 // the library is its failure value.
-int GridFactor(const QString& key, double northing, double easting, bool convergence, double* out)
+CGPSPosition::Result GridFactor(const QString& key, double northing, double easting, bool convergence, double* out)
 {
     if (!out || key.isEmpty())
-        return 4;
+        return CGPSPosition::ConversionFailed;
     const QByteArray narrowKey = Narrow(key);
     CsCsprm* prm = CS_csloc(narrowKey.constData());
     if (!prm)
-        return 4;
+        return CGPSPosition::ConversionFailed;
     // The factors belong at the point's position on the system's own datum.
     const double xy[3] = {easting, northing, 0.0};
     double ll[3] = {0, 0, 0};
@@ -460,26 +462,27 @@ int GridFactor(const QString& key, double northing, double easting, bool converg
         value = convergence ? CS_cnvrg(prm, ll) : CS_scale(prm, ll);
     CS_free(prm);
     if (value == -360.0)
-        return 4;
+        return CGPSPosition::ConversionFailed;
     *out = value;
-    return 1;
+    return CGPSPosition::Converted;
 }
 
 } // namespace
 
-int CGPSPosition::GetConvergence(const QString& key, double northing, double easting, double* convergence)
+CGPSPosition::Result CGPSPosition::GetConvergence(const QString& key, double northing, double easting,
+                                                  double* convergence)
 {
     Lock lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     return GridFactor(key, northing, easting, true, convergence);
 }
 
-int CGPSPosition::GetGridScale(const QString& key, double northing, double easting, double* scale)
+CGPSPosition::Result CGPSPosition::GetGridScale(const QString& key, double northing, double easting, double* scale)
 {
     Lock lock(m_ConvertMutex, kConvertWait);
     if (!lock.owns_lock())
-        return 4;
+        return ConversionFailed;
     return GridFactor(key, northing, easting, false, scale);
 }
 

@@ -100,7 +100,7 @@ int CGPSPosition::AddWeightedEpoch(const G2Data* epoch, G2EpochList& list, G2Dat
     const double sumLat = first ? g.m_Lat : list.m_OriginLat;
     const double sumLon = first ? g.m_Lon : list.m_OriginLon;
     double e, n, u;
-    if (GetLocalOffset(sumLat, sumLon, g.m_Lat, g.m_Lon, g.m_Height, &e, &n, &u) != 1)
+    if (GetLocalOffset(sumLat, sumLon, g.m_Lat, g.m_Lon, g.m_Height, &e, &n, &u) != Converted)
         return 0;
 
     G2EpochList before = list;
@@ -144,7 +144,7 @@ int CGPSPosition::AdjustKept(G2EpochList& list, G2DataPosGeod& mean)
     for (int i = 0; i < n; ++i) {
         const G2DataPosGeod& r = list.m_Kept[size_t(i)];
         double e, no, u;
-        if (GetLocalOffset(origin.m_Lat, origin.m_Lon, r.m_Lat, r.m_Lon, r.m_Height, &e, &no, &u) != 1)
+        if (GetLocalOffset(origin.m_Lat, origin.m_Lon, r.m_Lat, r.m_Lon, r.m_Height, &e, &no, &u) != Converted)
             return 0;
         const double obs[3] = {no, e, u};
         const double sd[3] = {r.m_SdLat, r.m_SdLon, r.m_SdHeight};

@@ -136,7 +136,7 @@ int G2Serial::Start(int port, int baud, int dataBits, int stopBits, int parity, 
     StartForwardThread();
     m_Port.Close();
     m_Port.InactivityCheck = 0;
-    m_Port.SetFrameMode(1, 200);
+    m_Port.SetFrameMode(Framing::Raw, 200);
     m_Port.FrameReadyEvent = &m_frame;
     if (port == -1) {
         const int r = m_Port.OpenBluetooth(&port, &baud, btAddress, btPin, btParameter);
@@ -575,7 +575,9 @@ void G2Base::ReaderThread()
             m_DataFlow = 1;
             ToolBarMove();
         }
-        int verdict = 2;
+        // The parsers write a ReplyVerdict; kNoReply stays when the frame
+        // answers nothing.
+        int verdict = kNoReply;
         int handled;
         // The command this frame is read against; a verdict reached for
         // another (or for none) must not release one sent meanwhile.
@@ -593,10 +595,10 @@ void G2Base::ReaderThread()
         }
         if (handled != 1)
             continue;
-        if (verdict == 0 || verdict == 1) {
+        if (verdict == kAccepted || verdict == kRefused) {
             std::lock_guard<std::mutex> g(m_CommandLock);
             if (m_CommandSerial == command)
-                (verdict == 0 ? m_ResponsePass : m_ResponseFail).Set();
+                (verdict == kAccepted ? m_ResponsePass : m_ResponseFail).Set();
         }
         if (route < 1 || route > 3)
             ToolBarMove();
@@ -605,32 +607,32 @@ void G2Base::ReaderThread()
 
 // ------------------------------------------------------------------ commands
 
-int G2Base::SendCommand(const char* command, int length, int wait, int tries, int delayMs)
+ReplyVerdict G2Base::SendCommand(const char* command, int length, int wait, int tries, int delayMs)
 {
     return SendCommand(command, length, wait, tries, delayMs, {});
 }
 
-int G2Base::SendCommand(const char* command, int length, int wait, int tries, int delayMs,
-                        const QList<QByteArray>& secrets)
+ReplyVerdict G2Base::SendCommand(const char* command, int length, int wait, int tries, int delayMs,
+                                 const QList<QByteArray>& secrets)
 {
     if (!command)
-        return 2;
+        return kNoReply;
     if (length == 0)
         length = int(std::strlen(command));
     if (length < 0 || length > kCommandSize)
-        return 2;
+        return kNoReply;
     if (wait == -1)
         wait = m_DefaultWait;
     if (!m_SendLock.Lock(2000))
-        return 2;
+        return kNoReply;
     if (m_Closing.IsSet()) {
         // The driver is going: nothing more is sent.
         m_SendLock.Unlock();
-        return 2;
+        return kNoReply;
     }
     for (const QByteArray& s : secrets)
         m_Port.AddTraceSecret(s);
-    int code = 2;
+    ReplyVerdict code = kNoReply;
     for (int t = 1; t <= tries; ++t) {
         if (SendAndWaitOnce(command, length, wait, &code) == 1)
             break;
@@ -643,14 +645,14 @@ int G2Base::SendCommand(const char* command, int length, int wait, int tries, in
     return code;
 }
 
-int G2Base::SendCommandLine(const char* text, int, int wait, int tries, int delayMs)
+ReplyVerdict G2Base::SendCommandLine(const char* text, int, int wait, int tries, int delayMs)
 {
     if (!text)
-        return 2;
+        return kNoReply;
     char line[kCommandSize];
     const std::size_t n = std::strlen(text);
     if (n + 3 > sizeof line)
-        return 2;
+        return kNoReply;
     std::memcpy(line, text, n);
     line[n] = '\r';
     line[n + 1] = '\n';
@@ -658,7 +660,7 @@ int G2Base::SendCommandLine(const char* text, int, int wait, int tries, int dela
     return SendCommand(line, 0, wait, tries, delayMs);
 }
 
-int G2Base::SendAndWaitOnce(const char* command, int length, int wait, int* code)
+int G2Base::SendAndWaitOnce(const char* command, int length, int wait, ReplyVerdict* code)
 {
     const int oldCheck = m_Port.InactivityCheck.load();
     const bool changed = wait > m_Port.InactivitySeconds.load() && oldCheck != 0;
@@ -678,17 +680,17 @@ int G2Base::SendAndWaitOnce(const char* command, int length, int wait, int* code
     m_PortDead.Reset();
     int result = 0;
     if (m_Port.Write(command, length) <= 0) {
-        *code = 2;
+        *code = kNoReply;
     } else {
         const DWORD r = WaitForMultipleEvents({&m_ResponsePass, &m_ResponseFail, &m_PortDead, &m_Closing}, false,
                                               DWORD(wait < 0 ? 0 : wait) * 1000u);
         if (r == WAIT_OBJECT_0) {
-            *code = 0;
+            *code = kAccepted;
             result = 1;
         } else if (r == WAIT_OBJECT_0 + 1) {
-            *code = 1;
+            *code = kRefused;
         } else {
-            *code = 2;
+            *code = kNoReply;
         }
     }
     {
@@ -972,7 +974,7 @@ int G2Base::ParseGsaGsv(const QString& sentence, int result, int* verdict)
                     m_Satellites.SetUsed(used.GetAt(i), 1, G2SysNone);
                 m_Working.m_Satellites.CopyFrom(m_Satellites, 1);
                 if (verdict)
-                    *verdict = 0;
+                    *verdict = kAccepted;
                 PublishPosition(0, 0);
                 result = 1;
             }
@@ -996,7 +998,7 @@ int G2Base::ParseGsaGsv(const QString& sentence, int result, int* verdict)
             list.m_Vdop = v;
         list.m_SatsUsed = used.GetCount();
         if (verdict)
-            *verdict = 0;
+            *verdict = kAccepted;
         PublishPosition(0, 0);
         return 1;
     }

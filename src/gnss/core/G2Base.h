@@ -21,6 +21,7 @@
 #include "gnss/core/RadioModemSetup.h"
 #include "link/CGPSSerial.h"
 #include "link/COMSetting.h"
+#include "link/ReplyVerdict.h"
 #include "platform/win/Sync.h"
 #include "tools/Pnt.h"
 
@@ -251,15 +252,16 @@ public:
 
     // --- commands (Part of every driver's wrappers) ---
     static constexpr int kCommandSize = 2000;
-    // 0 accepted, 1 refused, 2 no answer / no lock / no try / too long.
-    // secrets: byte ranges the trace writes as '*' (APN, passwords).
-    int SendCommand(const char* command, int length, int wait, int tries, int delayMs);
-    int SendCommand(const char* command, int length, int wait, int tries, int delayMs,
-                    const QList<QByteArray>& secrets);
+    // kNoReply also when the send lock was not had, no try was made or the
+    // command is too long. secrets: byte ranges the trace writes as '*'
+    // (APN, passwords).
+    ReplyVerdict SendCommand(const char* command, int length, int wait, int tries, int delayMs);
+    ReplyVerdict SendCommand(const char* command, int length, int wait, int tries, int delayMs,
+                             const QList<QByteArray>& secrets);
     // One text line: CR LF appended, then SendCommand. length is ignored
-    // (callers pass 0); a text with no room for its CR LF is not sent (2).
-    int SendCommandLine(const char* text, int length, int wait, int tries, int delayMs);
-    int SendCommandLineOnce(const char* text, int length, int wait)
+    // (callers pass 0); a text with no room for its CR LF is not sent (kNoReply).
+    ReplyVerdict SendCommandLine(const char* text, int length, int wait, int tries, int delayMs);
+    ReplyVerdict SendCommandLineOnce(const char* text, int length, int wait)
     {
         return SendCommandLine(text, length, wait, 1, 1000);
     }
@@ -378,15 +380,15 @@ protected:
     void ConnectThread();
     void ReaderThread();
     void CycleCommandThread();
-    int SendAndWaitOnce(const char* command, int length, int wait, int* code);
-    // One module text command (CR LF added unless raw); 0 accepted.
-    int SendModuleText(const QByteArray& command, int wait = -1, const QList<QByteArray>& secrets = {},
+    int SendAndWaitOnce(const char* command, int length, int wait, ReplyVerdict* code);
+    // One module text command (CR LF added unless raw).
+    ReplyVerdict SendModuleText(const QByteArray& command, int wait = -1, const QList<QByteArray>& secrets = {},
                        bool raw = false);
-    int ModuleCsq();
+    ReplyVerdict ModuleCsq();
     // Radio exchange steps: a text command with CR LF, a binary command
     // with its sum byte, and typed escape characters.
-    int RadioText(const QByteArray& command, int wait = -1);
-    int RadioSum(std::initializer_list<int> bytes, int wait = -1);
+    ReplyVerdict RadioText(const QByteArray& command, int wait = -1);
+    ReplyVerdict RadioSum(std::initializer_list<int> bytes, int wait = -1);
     void RadioTyped(char c);
     int RadioEscape(const QByteArray& escape, int tries, bool cleanEachTry);
     int ProbeRadioPower(int kind, int* low, int* high);

@@ -130,14 +130,14 @@ bool InRange(QByteArrayView m, qsizetype offset, qsizetype width)
 }
 
 // Assembles width bytes at offset in the given order; 0 when out of range.
-std::uint64_t Assemble(QByteArrayView m, qsizetype offset, int width, int order)
+std::uint64_t Assemble(QByteArrayView m, qsizetype offset, int width, ByteOrder order)
 {
     if (!InRange(m, offset, width))
         return 0;
     std::uint64_t v = 0;
     for (int i = 0; i < width; ++i) {
         const std::uint64_t b = static_cast<unsigned char>(m[offset + i]);
-        if (order == 1)
+        if (order == ByteOrder::Big)
             v = (v << 8) | b;
         else
             v |= b << (8 * i);
@@ -145,7 +145,7 @@ std::uint64_t Assemble(QByteArrayView m, qsizetype offset, int width, int order)
     return v;
 }
 
-void Scatter(QByteArray& buffer, qsizetype offset, std::uint64_t v, int width, int order)
+void Scatter(QByteArray& buffer, qsizetype offset, std::uint64_t v, int width, ByteOrder order)
 {
     if (offset < 0)
         return;
@@ -153,7 +153,7 @@ void Scatter(QByteArray& buffer, qsizetype offset, std::uint64_t v, int width, i
         buffer.resize(offset + width, '\0');
     for (int i = 0; i < width; ++i) {
         const unsigned char b = static_cast<unsigned char>(v >> (8 * i));
-        buffer[offset + (order == 1 ? width - 1 - i : i)] = static_cast<char>(b);
+        buffer[offset + (order == ByteOrder::Big ? width - 1 - i : i)] = static_cast<char>(b);
     }
 }
 
@@ -293,7 +293,7 @@ int G2BaseHelpers::GetFieldUInt64(const QString& sentence, int n, std::uint64_t*
 
 unsigned char G2BaseHelpers::ByteAt(QByteArrayView m, qsizetype offset)
 {
-    return static_cast<unsigned char>(Assemble(m, offset, 1, 0));
+    return static_cast<unsigned char>(Assemble(m, offset, 1, ByteOrder::Little));
 }
 
 unsigned char G2BaseHelpers::ReadUInt8(QByteArrayView m, qsizetype offset)
@@ -301,47 +301,47 @@ unsigned char G2BaseHelpers::ReadUInt8(QByteArrayView m, qsizetype offset)
     return ByteAt(m, offset);
 }
 
-std::uint16_t G2BaseHelpers::ReadUInt16(QByteArrayView m, qsizetype offset, int order)
+std::uint16_t G2BaseHelpers::ReadUInt16(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     return static_cast<std::uint16_t>(Assemble(m, offset, 2, order));
 }
 
-std::int16_t G2BaseHelpers::ReadInt16(QByteArrayView m, qsizetype offset, int order)
+std::int16_t G2BaseHelpers::ReadInt16(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     return static_cast<std::int16_t>(ReadUInt16(m, offset, order));
 }
 
-std::uint16_t G2BaseHelpers::GetUInt16(QByteArrayView m, qsizetype offset, int order)
+std::uint16_t G2BaseHelpers::GetUInt16(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     return ReadUInt16(m, offset, order);
 }
 
-std::int16_t G2BaseHelpers::GetInt16(QByteArrayView m, qsizetype offset, int order)
+std::int16_t G2BaseHelpers::GetInt16(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     return ReadInt16(m, offset, order);
 }
 
-std::uint32_t G2BaseHelpers::ReadUInt32(QByteArrayView m, qsizetype offset, int order)
+std::uint32_t G2BaseHelpers::ReadUInt32(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     return static_cast<std::uint32_t>(Assemble(m, offset, 4, order));
 }
 
-std::uint32_t G2BaseHelpers::GetUInt32(QByteArrayView m, qsizetype offset, int order)
+std::uint32_t G2BaseHelpers::GetUInt32(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     return ReadUInt32(m, offset, order);
 }
 
-std::int32_t G2BaseHelpers::ReadInt32(QByteArrayView m, qsizetype offset, int order)
+std::int32_t G2BaseHelpers::ReadInt32(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     return static_cast<std::int32_t>(ReadUInt32(m, offset, order));
 }
 
-std::uint64_t G2BaseHelpers::ReadUInt64(QByteArrayView m, qsizetype offset, int order)
+std::uint64_t G2BaseHelpers::ReadUInt64(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     return Assemble(m, offset, 8, order);
 }
 
-double G2BaseHelpers::ReadDouble(QByteArrayView m, qsizetype offset, int order)
+double G2BaseHelpers::ReadDouble(QByteArrayView m, qsizetype offset, ByteOrder order)
 {
     const std::uint64_t bits = Assemble(m, offset, 8, order);
     double v;
@@ -380,20 +380,20 @@ int G2BaseHelpers::CopyBytesTerminated(QByteArrayView message, void* destination
 
 void G2BaseHelpers::WriteUInt8(QByteArray& buffer, qsizetype offset, unsigned value)
 {
-    Scatter(buffer, offset, value & 0xFFu, 1, 0);
+    Scatter(buffer, offset, value & 0xFFu, 1, ByteOrder::Little);
 }
 
-void G2BaseHelpers::WriteUInt16(QByteArray& buffer, qsizetype offset, unsigned value, int order)
+void G2BaseHelpers::WriteUInt16(QByteArray& buffer, qsizetype offset, unsigned value, ByteOrder order)
 {
     Scatter(buffer, offset, value & 0xFFFFu, 2, order);
 }
 
-void G2BaseHelpers::WriteUInt32(QByteArray& buffer, qsizetype offset, std::uint32_t value, int order)
+void G2BaseHelpers::WriteUInt32(QByteArray& buffer, qsizetype offset, std::uint32_t value, ByteOrder order)
 {
     Scatter(buffer, offset, value, 4, order);
 }
 
-void G2BaseHelpers::WriteDouble(QByteArray& buffer, qsizetype offset, double value, int order)
+void G2BaseHelpers::WriteDouble(QByteArray& buffer, qsizetype offset, double value, ByteOrder order)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);

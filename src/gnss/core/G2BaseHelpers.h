@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gnss/core/ByteOrder.h"
 #include "gnss/core/G2DateTime.h"
 
 // Sentence, binary-field, checksum and time helpers shared by every receiver
@@ -31,18 +32,18 @@ public:
     static int GetFieldUInt(const QString& sentence, int n, unsigned* out);
     static int GetFieldUInt64(const QString& sentence, int n, std::uint64_t* out);
 
-    // --- binary readers; order 1 = big-endian, anything else little-endian ---
+    // --- binary readers, in the byte order given ---
     static unsigned char ByteAt(QByteArrayView message, qsizetype offset);
     static unsigned char ReadUInt8(QByteArrayView message, qsizetype offset);
-    static std::uint16_t ReadUInt16(QByteArrayView message, qsizetype offset, int order);
-    static std::int16_t ReadInt16(QByteArrayView message, qsizetype offset, int order);
-    static std::uint16_t GetUInt16(QByteArrayView message, qsizetype offset, int order);
-    static std::int16_t GetInt16(QByteArrayView message, qsizetype offset, int order);
-    static std::uint32_t ReadUInt32(QByteArrayView message, qsizetype offset, int order);
-    static std::uint32_t GetUInt32(QByteArrayView message, qsizetype offset, int order);
-    static std::int32_t ReadInt32(QByteArrayView message, qsizetype offset, int order);
-    static std::uint64_t ReadUInt64(QByteArrayView message, qsizetype offset, int order);
-    static double ReadDouble(QByteArrayView message, qsizetype offset, int order);
+    static std::uint16_t ReadUInt16(QByteArrayView message, qsizetype offset, ByteOrder order);
+    static std::int16_t ReadInt16(QByteArrayView message, qsizetype offset, ByteOrder order);
+    static std::uint16_t GetUInt16(QByteArrayView message, qsizetype offset, ByteOrder order);
+    static std::int16_t GetInt16(QByteArrayView message, qsizetype offset, ByteOrder order);
+    static std::uint32_t ReadUInt32(QByteArrayView message, qsizetype offset, ByteOrder order);
+    static std::uint32_t GetUInt32(QByteArrayView message, qsizetype offset, ByteOrder order);
+    static std::int32_t ReadInt32(QByteArrayView message, qsizetype offset, ByteOrder order);
+    static std::uint64_t ReadUInt64(QByteArrayView message, qsizetype offset, ByteOrder order);
+    static double ReadDouble(QByteArrayView message, qsizetype offset, ByteOrder order);
     // Copies length bytes at offset into destination (reverse 1: last byte
     // first; terminate 1: a NUL after them). 0 and nothing written when the
     // bytes are not all in the message or do not fit destinationSize.
@@ -53,9 +54,9 @@ public:
 
     // --- binary writers; the buffer grows (zero-filled) to take the value ---
     static void WriteUInt8(QByteArray& buffer, qsizetype offset, unsigned value);
-    static void WriteUInt16(QByteArray& buffer, qsizetype offset, unsigned value, int order);
-    static void WriteUInt32(QByteArray& buffer, qsizetype offset, std::uint32_t value, int order);
-    static void WriteDouble(QByteArray& buffer, qsizetype offset, double value, int order);
+    static void WriteUInt16(QByteArray& buffer, qsizetype offset, unsigned value, ByteOrder order);
+    static void WriteUInt32(QByteArray& buffer, qsizetype offset, std::uint32_t value, ByteOrder order);
+    static void WriteDouble(QByteArray& buffer, qsizetype offset, double value, ByteOrder order);
     static void WriteBytes(const void* source, int length, qsizetype offset, QByteArray& buffer, int reverse);
 
     // --- checksums and encodings ---

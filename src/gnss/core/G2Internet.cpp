@@ -620,7 +620,7 @@ int G2Internet::OpenLink(const QByteArray& host, int port, bool forward, bool so
         if (mode == 1) {
             ForwardPort.FrameReadyEvent = &m_ForwardFrame;
             ForwardPort.InactivityCheck = 0;
-            ForwardPort.SetFrameMode(1, 200);
+            ForwardPort.SetFrameMode(Framing::Raw, 200);
             const int opened = ForwardPort.Open(ForwardSettings.Port, ForwardSettings.Baud, ForwardSettings.DataBits,
                                                 ForwardSettings.StopBits, ForwardSettings.Parity, 0,
                                                 LinkType == 16 ? 1 : 0, 0, nullptr);

@@ -18,7 +18,7 @@ using PortRestore = G2PortRestore;
 void textMode(CGPSSerial& port)
 {
     port.InactivityCheck = 0;
-    port.SetFrameMode(2, 0);
+    port.SetFrameMode(Framing::TextLines, 0);
     port.SetTerminators("\r");
 }
 
@@ -73,30 +73,30 @@ int G2Base::SendCaretFrame(int command, const char* data, int length, int wait, 
     else if (command == 67 || command == 68)
         replyWait = 10;
 
-    const int framing = m_Port.GetFrameMode();
+    const Framing framing = m_Port.GetFrameMode();
     if (command != 11) {
         m_ReaderRoute = 2;
-        m_Port.SetFrameMode(64, 0);
+        m_Port.SetFrameMode(Framing::Caret, 0);
     }
     m_ModuleLength = 0;
     m_Internet.SetPaused(1);
-    int result = 2;
+    ReplyVerdict result = kNoReply;
     const int tries = command == 11 ? 1 : 5;
     for (int t = 0; t < tries; ++t) {
         Pause(100);
         result = SendCommand(frame.constData(), int(frame.size()), replyWait, 1, 1000);
         Pause(100);
-        if (result != 2)
+        if (result != kNoReply)
             break; // only a silent module is asked again
     }
     m_Internet.SetPaused(0);
-    if (result == 0 && reply && replyLength) {
+    if (result == kAccepted && reply && replyLength) {
         std::memcpy(reply, m_ModuleBuffer, size_t(m_ModuleLength));
         *replyLength = m_ModuleLength;
     }
     m_Port.SetFrameMode(framing, 0);
     m_ReaderRoute = 0;
-    return result == 0 ? 1 : 0;
+    return result == kAccepted ? 1 : 0;
 }
 
 int G2Base::SendDollarFrame(int command, const char* data, int length)
@@ -116,13 +116,13 @@ int G2Base::SendDollarFrame(int command, const char* data, int length)
         break;
     case 0x35:
         m_Port.InactivityCheck = 0;
-        m_Port.SetFrameMode(1, 500);
+        m_Port.SetFrameMode(Framing::Raw, 500);
         Pause(750);
         break;
     case 0x3B:
     case 0x3D:
         m_Port.InactivityCheck = 0;
-        m_Port.SetFrameMode(1, 500);
+        m_Port.SetFrameMode(Framing::Raw, 500);
         break;
     default:
         break;
@@ -139,10 +139,10 @@ int G2Base::SendDollarFrame(int command, const char* data, int length)
         frame.append(data, length);
         frame = xorTail(frame);
     }
-    const int result = SendCommand(frame.constData(), int(frame.size()), -1, 1, 1000);
+    const ReplyVerdict result = SendCommand(frame.constData(), int(frame.size()), -1, 1, 1000);
     if (command == 0x3B)
         Pause(750);
-    return result == 0 ? 1 : 0;
+    return result == kAccepted ? 1 : 0;
 }
 
 void G2Base::SetInternetRelayPaused(int resume)
@@ -165,19 +165,19 @@ void G2Base::SetInternetRelayPaused(int resume)
 
 // ------------------------------------------------------------ module sequences
 
-int G2Base::SendModuleText(const QByteArray& command, int wait, const QList<QByteArray>& secrets, bool raw)
+ReplyVerdict G2Base::SendModuleText(const QByteArray& command, int wait, const QList<QByteArray>& secrets, bool raw)
 {
     const QByteArray line = raw ? command : command + "\r\n";
     return SendCommand(line.constData(), int(line.size()), wait, 1, 1000, secrets);
 }
 
-int G2Base::ModuleCsq()
+ReplyVerdict G2Base::ModuleCsq()
 {
     // The module refuses while its signal reads 99 (unknown); ask again.
-    int r = 2;
+    ReplyVerdict r = kNoReply;
     for (int t = 0; t < 60; ++t) {
         r = SendModuleText("NETHRA,CSQ");
-        if (r == 0)
+        if (r == kAccepted)
             break;
         Pause(1000);
     }
@@ -242,11 +242,11 @@ int G2Base::ConfigureGsmModule()
     WaitText(CLoadStr(15145));
     ModuleSession session(*this);
     Pause(10000);
-    bool ok = SendModuleText("NETHRA,CLOSE") == 0;
+    bool ok = SendModuleText("NETHRA,CLOSE") == kAccepted;
     if (!ok)
         return 0;
-    ok = SendModuleText("NETHRA,COM,19200,115200") == 0 && ok;
-    ok = SendModuleText("NETHRA,MODEGPRS") == 0 && ok;
+    ok = SendModuleText("NETHRA,COM,19200,115200") == kAccepted && ok;
+    ok = SendModuleText("NETHRA,MODEGPRS") == kAccepted && ok;
 
     const QByteArray apn = p.Mobile.GSM.APN;
     const QByteArray apnUser = p.Mobile.GSM.Username;
@@ -255,54 +255,54 @@ int G2Base::ConfigureGsmModule()
     const QList<QByteArray> apnSecrets = {apnUser, apnPassword};
     const int mode = p.Internet.Mode;
     if (mode == 4) {
-        ok = SendModuleText("NETHRA,MODEVRS") == 0 && ok;
+        ok = SendModuleText("NETHRA,MODEVRS") == kAccepted && ok;
         if (p.Network.NMEA == 1) {
-            ok = SendModuleText("NETHRA,USEGGA,ON,10") == 0 && ok;
-            ok = SendModuleText(ModuleGgaCommand(), -1, {}, true) == 0 && ok;
+            ok = SendModuleText("NETHRA,USEGGA,ON,10") == kAccepted && ok;
+            ok = SendModuleText(ModuleGgaCommand(), -1, {}, true) == kAccepted && ok;
         } else {
-            ok = SendModuleText("NETHRA,USEGGA,OFF") == 0 && ok;
+            ok = SendModuleText("NETHRA,USEGGA,OFF") == kAccepted && ok;
         }
         const int readAll = SendModuleText("NETHRA,READALL");
-        ok = SendModuleText(apnCommand, -1, apnSecrets) == 0 && ok;
+        ok = SendModuleText(apnCommand, -1, apnSecrets) == kAccepted && ok;
         ok = SendModuleText("NETHRA,IPSET," + QByteArray(p.Network.IPAddress) + ','
                             + QByteArray::number(p.Network.Port) + ",,")
-                == 0
+                == kAccepted
             && ok;
         const QByteArray user = p.Network.Username, password = p.Network.Password;
-        ok = SendModuleText("NETHRA,USER," + user + ':' + password, -1, {user, password}) == 0 && ok;
-        ok = SendModuleText("NETHRA,SAVECONFIG") == 0 && ok;
+        ok = SendModuleText("NETHRA,USER," + user + ':' + password, -1, {user, password}) == kAccepted && ok;
+        ok = SendModuleText("NETHRA,SAVECONFIG") == kAccepted && ok;
         if (ok && readAll == 1) {
             WaitText(QStringLiteral("Activating changes"));
-            ok = SendModuleText("NETHRA,RESET,ON") == 0;
+            ok = SendModuleText("NETHRA,RESET,ON") == kAccepted;
             Pause(60000);
         }
         if (ok) {
             WaitText(QStringLiteral("Waiting for signal"));
-            ok = ModuleCsq() == 0;
-            ok = SendModuleText("NETHRA,OPEN") == 0 && ok;
+            ok = ModuleCsq() == kAccepted;
+            ok = SendModuleText("NETHRA,OPEN") == kAccepted && ok;
         }
     } else if (mode == 8) {
-        ok = SendModuleText("NETHRA,MODENTRIP") == 0 && ok;
-        ok = SendModuleText("NETHRA,USEGGA,OFF") == 0 && ok;
+        ok = SendModuleText("NETHRA,MODENTRIP") == kAccepted && ok;
+        ok = SendModuleText("NETHRA,USEGGA,OFF") == kAccepted && ok;
         const int readAll = SendModuleText("NETHRA,READALL"); // only decides the reset
-        ok = SendModuleText(apnCommand, -1, apnSecrets) == 0 && ok;
+        ok = SendModuleText(apnCommand, -1, apnSecrets) == kAccepted && ok;
         ok = SendModuleText("NETHRA,IPSET," + QByteArray(p.NTRIP.IPAddress) + ','
                             + QByteArray::number(p.NTRIP.Port) + ",,")
-                == 0
+                == kAccepted
             && ok;
         const QByteArray user = p.NTRIP.Username, password = p.NTRIP.Password;
-        ok = SendModuleText("NETHRA,USER," + user + ':' + password, -1, {user, password}) == 0 && ok;
-        ok = SendModuleText("NETHRA,SAVECONFIG") == 0 && ok;
+        ok = SendModuleText("NETHRA,USER," + user + ':' + password, -1, {user, password}) == kAccepted && ok;
+        ok = SendModuleText("NETHRA,SAVECONFIG") == kAccepted && ok;
         if (ok) {
             if (readAll == 1) {
                 WaitText(QStringLiteral("Activating changes"));
-                ok = SendModuleText("NETHRA,RESET,ON") == 0;
+                ok = SendModuleText("NETHRA,RESET,ON") == kAccepted;
                 Pause(60000);
-                ok = SendModuleText("NETHRA,CLOSE") == 0 && ok;
+                ok = SendModuleText("NETHRA,CLOSE") == kAccepted && ok;
             }
             if (ok) {
                 WaitText(QStringLiteral("Waiting for signal"));
-                ok = ModuleCsq() == 0;
+                ok = ModuleCsq() == kAccepted;
             }
         }
     }
@@ -324,17 +324,17 @@ int G2Base::SetGsmModuleServer()
     const structProfileG2& p = *m_Profile;
     ModuleSession session(*this);
     Pause(10000);
-    bool ok = SendModuleText("NETHRA,CLOSE") == 0;
+    bool ok = SendModuleText("NETHRA,CLOSE") == kAccepted;
     if (ok) {
         ok = SendModuleText("NETHRA,IPSET," + QByteArray(p.NTRIP.IPAddress) + ','
                             + QByteArray::number(p.NTRIP.Port) + ",,")
-            == 0;
-        ok = SendModuleText("NETHRA,SAVECONFIG") == 0 && ok;
+            == kAccepted;
+        ok = SendModuleText("NETHRA,SAVECONFIG") == kAccepted && ok;
         m_SourcetableFetch = 1;
-        ok = SendModuleText("NETHRA,OPEN", 45) == 0 && ok;
+        ok = SendModuleText("NETHRA,OPEN", 45) == kAccepted && ok;
         m_SourcetableFetch = 0;
         if (ok)
-            ok = SendModuleText("NETHRA,CLOSE") == 0;
+            ok = SendModuleText("NETHRA,CLOSE") == kAccepted;
     }
     return ok ? 1 : 0;
 }
@@ -347,22 +347,22 @@ int G2Base::SetGsmModuleClient(const char* mountpoint, int gga)
     const QByteArray mount = mountpoint ? QByteArray(mountpoint) : QByteArray();
     ModuleSession session(*this);
     Pause(10000);
-    bool ok = SendModuleText("NETHRA,CLOSE") == 0;
+    bool ok = SendModuleText("NETHRA,CLOSE") == kAccepted;
     if (mount.isEmpty() || !ok)
         return ok ? 1 : 0;
     ok = SendModuleText("NETHRA,IPSET," + QByteArray(p.NTRIP.IPAddress) + ',' + QByteArray::number(p.NTRIP.Port)
                         + ',' + mount)
-        == 0;
+        == kAccepted;
     if (gga == 1) {
-        ok = SendModuleText("NETHRA,USEGGA,ON,10") == 0 && ok;
-        ok = SendModuleText(ModuleGgaCommand(), -1, {}, true) == 0 && ok;
+        ok = SendModuleText("NETHRA,USEGGA,ON,10") == kAccepted && ok;
+        ok = SendModuleText(ModuleGgaCommand(), -1, {}, true) == kAccepted && ok;
     } else {
-        ok = SendModuleText("NETHRA,USEGGA,OFF") == 0 && ok;
+        ok = SendModuleText("NETHRA,USEGGA,OFF") == kAccepted && ok;
         SendModuleText("NETHRA,GGA,\"\"");
     }
     SendModuleText("NETHRA,SAVECONFIG");
     m_NtripOpening = 1;
-    ok = SendModuleText("NETHRA,OPEN", 60) == 0 && ok;
+    ok = SendModuleText("NETHRA,OPEN", 60) == kAccepted && ok;
     m_NtripOpening = 0;
     return ok ? 1 : 0;
 }
@@ -393,7 +393,7 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
     const bool textOk = n < 400;
     const auto textInto = [&](QString& slot) {
         slot = widen(d, n);
-        *verdict = 0;
+        *verdict = kAccepted;
         return 1;
     };
     switch (got) {
@@ -408,7 +408,7 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
             return 0;
         m_Hardware.m_Battery[0] =
             QString::asprintf("%.2fV", double((dataByte(1) << 8) | dataByte(2)) * 0.012435);
-        *verdict = 0;
+        *verdict = kAccepted;
         return 1;
     case 26:
         if (m_Config && n >= 1) {
@@ -417,15 +417,15 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
             else if (dataByte(1) == 2)
                 m_Config->ReceiverVariant = 0x20000;
         }
-        *verdict = 0;
+        *verdict = kAccepted;
         return 1;
     case 8: case 24: case 25: case 27: case 52: case 53:
-        *verdict = 0;
+        *verdict = kAccepted;
         return 1;
     case 33: case 34: case 35: case 40: case 49: case 56: case 66: case 114:
         std::memcpy(m_ModuleBuffer, reply, size_t(length));
         m_ModuleLength = length;
-        *verdict = 0;
+        *verdict = kAccepted;
         return 1;
     case 50:
         if (length != 6)
@@ -436,7 +436,7 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
             return 0;
         }
         if (dataByte(1) == 0) {
-            *verdict = 0;
+            *verdict = kAccepted;
             return 1;
         }
         return 0;
@@ -460,17 +460,17 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
     case 67:
         if (n < 1)
             return 0;
-        *verdict = dataByte(1) == 0 ? 0 : 1;
+        *verdict = dataByte(1) == 0 ? kAccepted : kRefused;
         return 1;
     case 68:
-        *verdict = (dataByte(1) == 1 && dataByte(2) == 1) ? 0 : 1;
+        *verdict = (dataByte(1) == 1 && dataByte(2) == 1) ? kAccepted : kRefused;
         return 1;
     case 115:
         if (n < 1)
             return 0;
         {
             const int v = static_cast<signed char>(dataByte(1));
-            *verdict = (v < 0 || v > 5) ? 1 : 0;
+            *verdict = (v < 0 || v > 5) ? kRefused : kAccepted;
         }
         return 1;
     default:
@@ -499,7 +499,7 @@ int G2Base::ParseModuleTextReply(const char* reply, int length, int* verdict)
             m_Hardware.m_Info[0] = f[0].mid(4);
             for (int i = 1; i < 6; ++i)
                 m_Hardware.m_Info[i] = f[i];
-            *verdict = 0;
+            *verdict = kAccepted;
             return 1;
         }
         case 0x35:
@@ -511,7 +511,7 @@ int G2Base::ParseModuleTextReply(const char* reply, int length, int* verdict)
             const qsizetype at = r.indexOf(head);
             if (at < 0 || at > r.size() - c.size())
                 return 0;
-            *verdict = 0;
+            *verdict = kAccepted;
             return 1;
         }
         case 0x3E: {
@@ -519,7 +519,7 @@ int G2Base::ParseModuleTextReply(const char* reply, int length, int* verdict)
             if (!r.startsWith("$GPYYY,") || !numberField(widen(reply, length), 2, &level))
                 return 0;
             m_Hardware.m_Battery[0] = QString::asprintf("%.0f%%", level);
-            *verdict = 0;
+            *verdict = kAccepted;
             return 1;
         }
         default:
@@ -593,29 +593,29 @@ int G2Base::ParseModuleTextReply(const char* reply, int length, int* verdict)
                 return 0;
             m_FileList.SetFreeSpace(kb);
             m_FileList.SetTotalSpace(3882784);
-            *verdict = 0;
+            *verdict = kAccepted;
             return 1;
         }
         if (cu.contains("GET,DEVICE.RECORD.POINT_NAME") && rr.contains("GET,DEVICE.RECORD.POINT_NAME,OK")) {
             if (has6)
                 m_FileList.SetCurrentFile(f6);
-            *verdict = has6 ? 0 : 1;
+            *verdict = has6 ? kAccepted : kRefused;
             return 1;
         }
         if (cu.contains("RECORD.STATUS") && rr.contains("RECORD.STATUS,OK")) {
             if (!has6)
                 return 0;
-            *verdict = f6.contains(QLatin1String("RECORDING")) ? 0 : 1;
+            *verdict = f6.contains(QLatin1String("RECORDING")) ? kAccepted : kRefused;
             return 1;
         }
         if ((cu.contains("RECORD.START_RECORD") && rr.contains("RECORD.START_RECORD,OK"))
             || (cu.contains("RECORD.STOP_RECORD") && rr.contains("RECORD.STOP_RECORD,OK"))) {
-            *verdict = 0;
+            *verdict = kAccepted;
             return 1;
         }
         if ((cu.contains("SET,DEVICE.RECORD.POINT_NAME") && rr.contains("SET,DEVICE.RECORD.POINT_NAME,"))
             || (cu.contains("SET,DEVICE.RECORD.INTERVAL") && rr.contains("SET,DEVICE.RECORD.INTERVAL,"))) {
-            *verdict = rr.contains(",OK") ? 0 : 1;
+            *verdict = rr.contains(",OK") ? kAccepted : kRefused;
             return 1;
         }
     }

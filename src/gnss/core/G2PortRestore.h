@@ -29,6 +29,6 @@ private:
     CGPSSerial& m_port;
     std::atomic<int>& m_route;
     char m_terminators[5] = {};
-    int m_framing = 2;
+    Framing m_framing = Framing::TextLines;
     int m_check = 1;
 };

@@ -65,9 +65,9 @@ QByteArray printfMHz(const char* format, double hertz)
 }
 
 // The modem answers either way; only the first acceptance counts.
-bool accepted(int code)
+bool accepted(ReplyVerdict code)
 {
-    return code == 0;
+    return code == kAccepted;
 }
 
 QByteArray floatBigEndian(float value)
@@ -83,13 +83,13 @@ QByteArray floatBigEndian(float value)
 
 // ------------------------------------------------------------------ steps
 
-int G2Base::RadioText(const QByteArray& command, int wait)
+ReplyVerdict G2Base::RadioText(const QByteArray& command, int wait)
 {
     const QByteArray line = command + "\r\n";
     return SendCommand(line.constData(), int(line.size()), wait, 1, 1000);
 }
 
-int G2Base::RadioSum(std::initializer_list<int> bytes, int wait)
+ReplyVerdict G2Base::RadioSum(std::initializer_list<int> bytes, int wait)
 {
     QByteArray command;
     unsigned sum = 0;
@@ -216,7 +216,7 @@ int G2Base::QueryRadioDialect(int kind)
     case kPacificCrest:
     case kPacificCrestAdl: {
         rc.SetCaption(QStringLiteral("Pacific Crest"));
-        m_Port.SetFrameMode(1, 500);
+        m_Port.SetFrameMode(Framing::Raw, 500);
         Pause(2000);
         SendCommand("+++", 3, 2, 1, 1000);
         bool ok = accepted(RadioSum({0x01, 0x08}));
@@ -237,7 +237,7 @@ int G2Base::QueryRadioDialect(int kind)
         return ok ? 1 : 0;
     }
     case kSatelDirect: {
-        m_Port.SetFrameMode(1, 500);
+        m_Port.SetFrameMode(Framing::Raw, 500);
         RadioText("SL%D?");
         RadioText("SL%V?");
         bool ok = accepted(RadioText("SL&F?"));
@@ -247,7 +247,7 @@ int G2Base::QueryRadioDialect(int kind)
         return ok ? 1 : 0;
     }
     case kSatelLink: {
-        m_Port.SetFrameMode(1, 500);
+        m_Port.SetFrameMode(Framing::Raw, 500);
         RadioTyped('+');
         RadioTyped('+');
         RadioText("SL%D?");
@@ -358,7 +358,7 @@ int G2Base::QueryRadioDialect(int kind)
         return ok ? 1 : 0;
     }
     case kInternalRadio: {
-        m_Port.SetFrameMode(2048, 0);
+        m_Port.SetFrameMode(Framing::RadioModem, 0);
         Pause(8000);
         const char query[] = {char(0x55), char(0xAA), 0x03, 0x24, 0x00, 0x00, 0x27};
         return accepted(SendCommand(query, 7, -1, 1, 1000)) ? 1 : 0;
@@ -382,7 +382,7 @@ int G2Base::ApplyRadioDialect(int kind)
     switch (kind) {
     case kPacificCrest:
     case kPacificCrestAdl: {
-        m_Port.SetFrameMode(1, 500);
+        m_Port.SetFrameMode(Framing::Raw, 500);
         Pause(2000);
         SendCommand("+++", 3, 2, 1, 1000);
         bool ok = accepted(RadioSum({0x01, 0x07, rc.GetSelectedProtocol()}));
@@ -403,7 +403,7 @@ int G2Base::ApplyRadioDialect(int kind)
         return ok ? 1 : 0;
     }
     case kSatelDirect: {
-        m_Port.SetFrameMode(1, 500);
+        m_Port.SetFrameMode(Framing::Raw, 500);
         if (!accepted(RadioText(printfMHz("SL&F=%.5lf", rc.m_CurrentFrequency)))) {
             WaitError(kFrequencyRefused);
             return 0;
@@ -421,7 +421,7 @@ int G2Base::ApplyRadioDialect(int kind)
         return ok ? 1 : 0;
     }
     case kSatelLink: {
-        m_Port.SetFrameMode(1, 500);
+        m_Port.SetFrameMode(Framing::Raw, 500);
         RadioTyped('+');
         RadioTyped('+');
         bool ok = true;
@@ -516,7 +516,7 @@ int G2Base::ApplyRadioDialect(int kind)
         // The radio has eight channels; anything else cannot have been set.
         if (n < 1 || n > 8)
             return 0;
-        m_Port.SetFrameMode(2048, 0);
+        m_Port.SetFrameMode(Framing::RadioModem, 0);
         Pause(8000);
         const char set[] = {char(0x55), char(0xAA), 0x06, 0x07, char(n), 0, 0, 0, 0, char(0x0D + n)};
         return accepted(SendCommand(set, 10, -1, 1, 1000)) ? 1 : 0;

@@ -10,7 +10,6 @@
 
 namespace {
 
-enum : int { kAccepted = 0, kRefused = 1 };
 constexpr qsizetype kPassFragmentLimit = 256;
 
 // Leading number as the modem writes it; text that is no number reads as 0.

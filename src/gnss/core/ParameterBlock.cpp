@@ -115,11 +115,11 @@ ParameterBlock* ParameterBlock::SetCasterRequestEx(ParameterBlock* block, const 
 QByteArray ParameterBlock::GetWireBytes() const
 {
     QByteArray out;
-    G2BaseHelpers::WriteUInt32(out, 0, m_Magic, 0);
-    G2BaseHelpers::WriteUInt32(out, 4, m_Type, 0);
-    G2BaseHelpers::WriteUInt32(out, 8, m_Length, 0);
-    G2BaseHelpers::WriteUInt32(out, 12, m_Reserved, 0);
-    G2BaseHelpers::WriteUInt32(out, 16, m_ByteSum, 0);
+    G2BaseHelpers::WriteUInt32(out, 0, m_Magic, ByteOrder::Little);
+    G2BaseHelpers::WriteUInt32(out, 4, m_Type, ByteOrder::Little);
+    G2BaseHelpers::WriteUInt32(out, 8, m_Length, ByteOrder::Little);
+    G2BaseHelpers::WriteUInt32(out, 12, m_Reserved, ByteOrder::Little);
+    G2BaseHelpers::WriteUInt32(out, 16, m_ByteSum, ByteOrder::Little);
     out.append(m_Data);
     return out;
 }

@@ -37,34 +37,34 @@ void setError(int code, const std::string &text)
 std::string checkText(int code)
 {
     switch (code) {
-    case 201: return "The azimuth must lie between -360 and +360 degrees.";
-    case 202: return "The azimuth of the central line must not be 0, 90, 180 or 270 degrees.";
-    case 203: return "The origin latitude must lie between -90 and +90 degrees.";
-    case 204: return "The projection key name is not known.";
-    case 205: return "The origin longitude or central meridian must lie between -270 and +270 degrees.";
-    case 206: return "The unit name is not known.";
-    case 207: return "The quadrant must lie between -4 and +4.";
-    case 208: return "The map scale must be greater than zero.";
-    case 209: return "The false easting is too large.";
-    case 210: return "The false northing is too large.";
-    case 213: return "A standard parallel must lie between -90 and +90 degrees.";
-    case 215: return "The origin latitude must not lie at a pole for this projection.";
-    case 216: return "The longitude of the pole must lie between -270 and +270 degrees.";
-    case 217: return "The standard parallels must not be equal and of opposite sign.";
-    case 218: return "A standard parallel must not lie at a pole.";
-    case 227: return "The scale reduction factor must lie between 0.5 and 1.5.";
-    case 235: return "The key name of the coordinate system is not valid.";
-    case 236: return "The datum of the coordinate system is not in the dictionary.";
-    case 237: return "The ellipsoid of the coordinate system is not in the dictionary.";
-    case 238: return "The longitude range of the useful range is not valid.";
-    case 239: return "The latitude range of the useful range is not valid.";
-    case 241: return "The X range of the useful range is not valid.";
-    case 242: return "The Y range of the useful range is not valid.";
-    case 244: return "The origin latitude of a polar projection must be +90 or -90 degrees.";
-    case 246: return "The UTM zone number must be a whole number from 1 to 60.";
-    case 247: return "The hemisphere must be +1 (north) or -1 (south).";
-    case 252: return "The datum shift technique is not supported.";
-    case 254: return "The polar radius of the ellipsoid is larger than its equatorial radius.";
+    case cs_CHK_AZIMUTH: return "The azimuth must lie between -360 and +360 degrees.";
+    case cs_CHK_AZIMUTH_ON_AXIS: return "The azimuth of the central line must not be 0, 90, 180 or 270 degrees.";
+    case cs_CHK_ORIGIN_LATITUDE: return "The origin latitude must lie between -90 and +90 degrees.";
+    case cs_CHK_PROJECTION: return "The projection key name is not known.";
+    case cs_CHK_ORIGIN_LONGITUDE: return "The origin longitude or central meridian must lie between -270 and +270 degrees.";
+    case cs_CHK_UNIT: return "The unit name is not known.";
+    case cs_CHK_QUADRANT: return "The quadrant must lie between -4 and +4.";
+    case cs_CHK_MAP_SCALE: return "The map scale must be greater than zero.";
+    case cs_CHK_FALSE_EASTING: return "The false easting is too large.";
+    case cs_CHK_FALSE_NORTHING: return "The false northing is too large.";
+    case cs_CHK_STANDARD_PARALLEL: return "A standard parallel must lie between -90 and +90 degrees.";
+    case cs_CHK_ORIGIN_AT_POLE: return "The origin latitude must not lie at a pole for this projection.";
+    case cs_CHK_POLE_LONGITUDE: return "The longitude of the pole must lie between -270 and +270 degrees.";
+    case cs_CHK_OPPOSITE_PARALLELS: return "The standard parallels must not be equal and of opposite sign.";
+    case cs_CHK_PARALLEL_AT_POLE: return "A standard parallel must not lie at a pole.";
+    case cs_CHK_SCALE_REDUCTION: return "The scale reduction factor must lie between 0.5 and 1.5.";
+    case cs_CHK_KEY_NAME: return "The key name of the coordinate system is not valid.";
+    case cs_CHK_DATUM_UNKNOWN: return "The datum of the coordinate system is not in the dictionary.";
+    case cs_CHK_ELLIPSOID_UNKNOWN: return "The ellipsoid of the coordinate system is not in the dictionary.";
+    case cs_CHK_LONGITUDE_RANGE: return "The longitude range of the useful range is not valid.";
+    case cs_CHK_LATITUDE_RANGE: return "The latitude range of the useful range is not valid.";
+    case cs_CHK_X_RANGE: return "The X range of the useful range is not valid.";
+    case cs_CHK_Y_RANGE: return "The Y range of the useful range is not valid.";
+    case cs_CHK_POLAR_ORIGIN: return "The origin latitude of a polar projection must be +90 or -90 degrees.";
+    case cs_CHK_UTM_ZONE: return "The UTM zone number must be a whole number from 1 to 60.";
+    case cs_CHK_HEMISPHERE: return "The hemisphere must be +1 (north) or -1 (south).";
+    case cs_CHK_SHIFT_TECHNIQUE: return "The datum shift technique is not supported.";
+    case cs_CHK_POLAR_RADIUS: return "The polar radius of the ellipsoid is larger than its equatorial radius.";
     default: break;
     }
     return "Coordinate system definition error " + std::to_string(code) + ".";
@@ -681,16 +681,18 @@ int Dictionary::refuseForeign(int which, const char *what)
 {
     if (!m_userFiles[which].foreign)
         return 0;
-    setError(20, std::string("The user dictionary ") + what +
-                     " is not a dictionary of this program; it was left unchanged.");
+    setError(cs_ERR_FOREIGN_DICTIONARY,
+             std::string("The user dictionary ") + what
+                 + " is not a dictionary of this program; it was left unchanged.");
     return -1;
 }
 
 static int keyProblem(const char *key, const char *what)
 {
     if (!validKey(key)) {
-        setError(235, std::string("\"") + (key ? std::string(key, strnlen(key, 48)) : std::string()) +
-                          "\" is not a valid " + what + " key name.");
+        setError(cs_CHK_KEY_NAME,
+                 std::string("\"") + (key ? std::string(key, strnlen(key, 48)) : std::string()) + "\" is not a valid "
+                     + what + " key name.");
         return -1;
     }
     return 0;
@@ -702,19 +704,20 @@ int Dictionary::updateEllipsoid(const CsEldef *def)
     if (!def || keyProblem(def->key_nm, "ellipsoid") || refuseForeign(2, kUserEl))
         return -1;
     if (m_mainEl.find(def->key_nm)) {
-        setError(21, std::string("The ellipsoid ") + def->key_nm + " is a distribution definition and cannot be changed.");
+        setError(cs_ERR_DISTRIBUTION,
+                 std::string("The ellipsoid ") + def->key_nm + " is a distribution definition and cannot be changed.");
         return -1;
     }
     CsEldef e = *def;
     e.key_nm[sizeof e.key_nm - 1] = 0;
     if (!(e.e_rad >= 1.0 && e.e_rad <= 1e8)) {
-        setError(22, "The equatorial radius of the ellipsoid is not valid.");
+        setError(cs_ERR_EQUATORIAL_RADIUS, "The equatorial radius of the ellipsoid is not valid.");
         return -1;
     }
     if (e.p_rad == 0.0 && e.flat > 0.0 && e.flat < 1.0)
         e.p_rad = e.e_rad * (1.0 - e.flat);
     if (!(e.p_rad >= 0.75 && e.p_rad <= e.e_rad)) {
-        setError(254, checkText(254));
+        setError(cs_CHK_POLAR_RADIUS, checkText(cs_CHK_POLAR_RADIUS));
         return -1;
     }
     e.flat = 1.0 - e.p_rad / e.e_rad;
@@ -724,7 +727,7 @@ int Dictionary::updateEllipsoid(const CsEldef *def)
     next.put(e);
     std::string err;
     if (!writeUserEllipsoids(next, err)) {
-        setError(23, err);
+        setError(cs_ERR_DICTIONARY_WRITE, err);
         return -1;
     }
     m_userEl = std::move(next);
@@ -737,19 +740,21 @@ int Dictionary::updateDatum(const CsDtdef *def)
     if (!def || keyProblem(def->key_nm, "datum") || refuseForeign(1, kUserDt))
         return -1;
     if (m_mainDt.find(def->key_nm)) {
-        setError(21, std::string("The datum ") + def->key_nm + " is a distribution definition and cannot be changed.");
+        setError(cs_ERR_DISTRIBUTION,
+                 std::string("The datum ") + def->key_nm + " is a distribution definition and cannot be changed.");
         return -1;
     }
     if (!findEllipsoid(def->ell_knm)) {
-        setError(237, std::string("The ellipsoid ") + std::string(def->ell_knm, strnlen(def->ell_knm, 48)) +
-                          " of the datum is not in the dictionary.");
+        setError(cs_CHK_ELLIPSOID_UNKNOWN,
+                 std::string("The ellipsoid ") + std::string(def->ell_knm, strnlen(def->ell_knm, 48))
+                     + " of the datum is not in the dictionary.");
         return -1;
     }
     bool known = def->to84_via == 0;
     for (const CsDtTypeT *t = cs_DtTypeT; t->code != 0; ++t)
         known = known || t->code == def->to84_via;
     if (!known) {
-        setError(252, checkText(252));
+        setError(cs_CHK_SHIFT_TECHNIQUE, checkText(cs_CHK_SHIFT_TECHNIQUE));
         return -1;
     }
     CsDtdef d = *def;
@@ -759,7 +764,7 @@ int Dictionary::updateDatum(const CsDtdef *def)
     next.put(d);
     std::string err;
     if (!writeUserDatums(next, err)) {
-        setError(23, err);
+        setError(cs_ERR_DICTIONARY_WRITE, err);
         return -1;
     }
     m_userDt = std::move(next);
@@ -772,15 +777,16 @@ int Dictionary::updateSystem(const CsCsdef *def)
     if (!def || keyProblem(def->key_nm, "coordinate system") || refuseForeign(0, kUserSys))
         return -1;
     if (m_mainSys.find(def->key_nm)) {
-        setError(21, std::string("The coordinate system ") + def->key_nm +
-                         " is a distribution definition and cannot be changed.");
+        setError(cs_ERR_DISTRIBUTION,
+                 std::string("The coordinate system ") + def->key_nm
+                     + " is a distribution definition and cannot be changed.");
         return -1;
     }
     const CsEldef *el = nullptr;
     if (def->dat_knm[0]) {
         const CsDtdef *dt = findDatum(def->dat_knm);
         if (!dt) {
-            setError(236, checkText(236));
+            setError(cs_CHK_DATUM_UNKNOWN, checkText(cs_CHK_DATUM_UNKNOWN));
             return -1;
         }
         el = findEllipsoid(dt->ell_knm);
@@ -788,12 +794,12 @@ int Dictionary::updateSystem(const CsCsdef *def)
         el = findEllipsoid(def->elp_knm);
     }
     if (!el) {
-        setError(237, checkText(237));
+        setError(cs_CHK_ELLIPSOID_UNKNOWN, checkText(cs_CHK_ELLIPSOID_UNKNOWN));
         return -1;
     }
     std::string err;
     if (projectionText(*def, el->e_rad, el->flat, err).empty() && !sameKey(def->prj_knm, "LL")) {
-        setError(204, err.empty() ? checkText(204) : err);
+        setError(cs_CHK_PROJECTION, err.empty() ? checkText(cs_CHK_PROJECTION) : err);
         return -1;
     }
     CsCsdef s = *def;
@@ -802,7 +808,7 @@ int Dictionary::updateSystem(const CsCsdef *def)
     Table<CsCsdef> next = m_userSys;
     next.put(s);
     if (!writeUserSystems(next, err)) {
-        setError(23, err);
+        setError(cs_ERR_DICTIONARY_WRITE, err);
         return -1;
     }
     m_userSys = std::move(next);
@@ -815,17 +821,17 @@ int Dictionary::deleteSystem(const char *key)
     if (refuseForeign(0, kUserSys))
         return -1;
     if (m_mainSys.find(key)) {
-        setError(21, "A distribution coordinate system cannot be deleted.");
+        setError(cs_ERR_DISTRIBUTION, "A distribution coordinate system cannot be deleted.");
         return -1;
     }
     Table<CsCsdef> next = m_userSys;
     if (!next.erase(key)) {
-        setError(2, "The coordinate system is not in the user dictionary.");
+        setError(cs_ERR_SYSTEM_NOT_FOUND, "The coordinate system is not in the user dictionary.");
         return -1;
     }
     std::string err;
     if (!writeUserSystems(next, err)) {
-        setError(23, err);
+        setError(cs_ERR_DICTIONARY_WRITE, err);
         return -1;
     }
     m_userSys = std::move(next);
@@ -838,23 +844,23 @@ int Dictionary::deleteDatum(const char *key)
     if (refuseForeign(1, kUserDt))
         return -1;
     if (m_mainDt.find(key)) {
-        setError(21, "A distribution datum cannot be deleted.");
+        setError(cs_ERR_DISTRIBUTION, "A distribution datum cannot be deleted.");
         return -1;
     }
     for (const CsCsdef &s : m_userSys.items) {
         if (sameKey(s.dat_knm, key)) {
-            setError(24, std::string("The datum is still used by the coordinate system ") + s.key_nm + ".");
+            setError(cs_ERR_IN_USE, std::string("The datum is still used by the coordinate system ") + s.key_nm + ".");
             return -1;
         }
     }
     Table<CsDtdef> next = m_userDt;
     if (!next.erase(key)) {
-        setError(3, "The datum is not in the user dictionary.");
+        setError(cs_ERR_DATUM_NOT_FOUND, "The datum is not in the user dictionary.");
         return -1;
     }
     std::string err;
     if (!writeUserDatums(next, err)) {
-        setError(23, err);
+        setError(cs_ERR_DICTIONARY_WRITE, err);
         return -1;
     }
     m_userDt = std::move(next);
@@ -867,29 +873,30 @@ int Dictionary::deleteEllipsoid(const char *key)
     if (refuseForeign(2, kUserEl))
         return -1;
     if (m_mainEl.find(key)) {
-        setError(21, "A distribution ellipsoid cannot be deleted.");
+        setError(cs_ERR_DISTRIBUTION, "A distribution ellipsoid cannot be deleted.");
         return -1;
     }
     for (const CsDtdef &d : m_userDt.items) {
         if (sameKey(d.ell_knm, key)) {
-            setError(24, std::string("The ellipsoid is still used by the datum ") + d.key_nm + ".");
+            setError(cs_ERR_IN_USE, std::string("The ellipsoid is still used by the datum ") + d.key_nm + ".");
             return -1;
         }
     }
     for (const CsCsdef &s : m_userSys.items) {
         if (!s.dat_knm[0] && sameKey(s.elp_knm, key)) {
-            setError(24, std::string("The ellipsoid is still used by the coordinate system ") + s.key_nm + ".");
+            setError(cs_ERR_IN_USE,
+                     std::string("The ellipsoid is still used by the coordinate system ") + s.key_nm + ".");
             return -1;
         }
     }
     Table<CsEldef> next = m_userEl;
     if (!next.erase(key)) {
-        setError(4, "The ellipsoid is not in the user dictionary.");
+        setError(cs_ERR_ELLIPSOID_NOT_FOUND, "The ellipsoid is not in the user dictionary.");
         return -1;
     }
     std::string err;
     if (!writeUserEllipsoids(next, err)) {
-        setError(23, err);
+        setError(cs_ERR_DICTIONARY_WRITE, err);
         return -1;
     }
     m_userEl = std::move(next);

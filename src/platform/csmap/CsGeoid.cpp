@@ -33,7 +33,7 @@ struct Grid {
 
 bool fail(const std::string &path, const std::string &why)
 {
-    setError(7, "Geoid file \"" + path + "\": " + why);
+    setError(cs_ERR_GEOID_FILE, "Geoid file \"" + path + "\": " + why);
     return false;
 }
 
@@ -288,7 +288,8 @@ bool modelHeight(const CsCsprm &prm, const double ll[2], double &n)
     if (!g)
         return false;
     if (!interpolate(*g, ll[0], ll[1], n)) {
-        setError(8, std::string("The point lies outside the vertical model of \"") + prm.csdef.key_nm + "\".");
+        setError(cs_ERR_OUTSIDE_GEOID,
+                 std::string("The point lies outside the vertical model of \"") + prm.csdef.key_nm + "\".");
         return false;
     }
     return true;
@@ -308,7 +309,7 @@ CsGeoidHeight *CSnewGeoidHeight(const char *path)
         return nullptr;
     auto *model = new (std::nothrow) CsGeoidHeight{std::move(*g)};
     if (!model)
-        setError(1, "Out of memory.");
+        setError(cs_ERR_NO_MEMORY, "Out of memory.");
     return model;
 }
 
@@ -320,7 +321,7 @@ int CScalcGeoidHeight(CsGeoidHeight *model, double *geoidHeight, const double ll
     double n = 0.0;
     if (!interpolate(model->grid, ll[0], ll[1], n)) {
         std::lock_guard lock(libMutex());
-        setError(8, "The point lies outside the geoid grid or on a node without a value.");
+        setError(cs_ERR_OUTSIDE_GEOID, "The point lies outside the geoid grid or on a node without a value.");
         return -1;
     }
     *geoidHeight = n;

@@ -174,7 +174,7 @@ CsCsprm *CS_csloc(const char *keyName)
     attachVerticalModel(tmp);
     CsCsprm *prm = allocObj<CsCsprm>();
     if (!prm) {
-        setError(1, "Out of memory.");
+        setError(cs_ERR_NO_MEMORY, "Out of memory.");
         return nullptr;
     }
     *prm = tmp;
@@ -218,7 +218,9 @@ CsCsdef *CS_csdef(const char *keyName)
     std::lock_guard lock(libMutex());
     const CsCsdef *found = dictionary().findSystem(keyName);
     if (!found) {
-        setError(2, std::string("Coordinate system \"") + (keyName ? keyName : "") + "\" was not found in the dictionary.");
+        setError(cs_ERR_SYSTEM_NOT_FOUND,
+                 std::string("Coordinate system \"") + (keyName ? keyName : "")
+                     + "\" was not found in the dictionary.");
         return nullptr;
     }
     CsCsdef *copy = allocObj<CsCsdef>();
@@ -232,7 +234,8 @@ CsDtdef *CS_dtdef(const char *keyName)
     std::lock_guard lock(libMutex());
     const CsDtdef *found = dictionary().findDatum(keyName);
     if (!found) {
-        setError(3, std::string("Datum \"") + (keyName ? keyName : "") + "\" was not found in the dictionary.");
+        setError(cs_ERR_DATUM_NOT_FOUND,
+                 std::string("Datum \"") + (keyName ? keyName : "") + "\" was not found in the dictionary.");
         return nullptr;
     }
     CsDtdef *copy = allocObj<CsDtdef>();
@@ -246,7 +249,8 @@ CsEldef *CS_eldef(const char *keyName)
     std::lock_guard lock(libMutex());
     const CsEldef *found = dictionary().findEllipsoid(keyName);
     if (!found) {
-        setError(4, std::string("Ellipsoid \"") + (keyName ? keyName : "") + "\" was not found in the dictionary.");
+        setError(cs_ERR_ELLIPSOID_NOT_FOUND,
+                 std::string("Ellipsoid \"") + (keyName ? keyName : "") + "\" was not found in the dictionary.");
         return nullptr;
     }
     CsEldef *copy = allocObj<CsEldef>();
@@ -478,14 +482,14 @@ static CsDtShift *makeShift(const CsDatum *src, const CsDatum *dst, ShiftMethod 
 {
     std::lock_guard lock(libMutex());
     if (!src || !dst) {
-        setError(5, "A datum is missing.");
+        setError(cs_ERR_DATUM_MISSING, "A datum is missing.");
         return nullptr;
     }
     const std::string text = shiftOperation(*src, *dst, method);
     if (text.empty())
         return nullptr;
     if (text.size() >= sizeof(CsDtShift::opText)) {
-        setError(34, "The datum shift is too long to keep.");
+        setError(cs_ERR_DATUM_SHIFT, "The datum shift is too long to keep.");
         return nullptr;
     }
     CsDtShift *shift = allocObj<CsDtShift>(kShift);

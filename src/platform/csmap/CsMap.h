@@ -22,6 +22,64 @@ struct PJconsts;
 constexpr int cs_KEYNM_DEF = 24;   // longest key name is 23 characters
 constexpr int cs_ERRMSG_MAX = 260;
 
+// Error numbers of CS_errnum, the last failure's (its text: CS_errmsg).
+enum CsErrorNumber : int {
+    cs_ERR_NO_MEMORY           = 1,   // out of memory
+    cs_ERR_SYSTEM_NOT_FOUND    = 2,   // coordinate system not in the dictionaries
+    cs_ERR_DATUM_NOT_FOUND     = 3,   // datum not in the dictionaries
+    cs_ERR_ELLIPSOID_NOT_FOUND = 4,   // ellipsoid not in the dictionaries
+    cs_ERR_DATUM_MISSING       = 5,   // a conversion or shift without its datum or ellipsoid
+    cs_ERR_GEOID_FILE          = 7,   // a geoid file missing, not a grid or damaged
+    cs_ERR_OUTSIDE_GEOID       = 8,   // the point outside the vertical model or geoid grid
+    cs_ERR_FOREIGN_DICTIONARY  = 20,  // a user dictionary not of this program, left unchanged
+    cs_ERR_DISTRIBUTION        = 21,  // distribution definitions are neither changed nor deleted
+    cs_ERR_EQUATORIAL_RADIUS   = 22,  // the ellipsoid's equatorial radius not valid
+    cs_ERR_DICTIONARY_WRITE    = 23,  // a user dictionary could not be written
+    cs_ERR_IN_USE              = 24,  // a datum or ellipsoid still used by another definition
+    cs_ERR_PROJECTION_SETUP    = 30,  // the projection could not be set up
+    cs_ERR_TO_GRID             = 31,  // a position not convertible to the grid
+    cs_ERR_FROM_GRID           = 32,  // a grid position not convertible to latitude and longitude
+    cs_ERR_GRID_FACTORS        = 33,  // no grid factors at the position
+    cs_ERR_DATUM_SHIFT         = 34,  // the datum shift failed or is too long to keep
+    cs_ERR_DICTIONARY_VERSION  = 106, // dictionary files of another version
+};
+
+// Definition problems, as CS_cschk lists them and CS_erpt reports them;
+// CS_errnum gives them too when an update or set-up refuses a definition.
+// They lie in cs_CHK_FIRST..cs_CHK_LAST (checkText gives each one's text).
+enum CsCheckCode : int {
+    cs_CHK_FIRST = 201,
+    cs_CHK_AZIMUTH = 201,
+    cs_CHK_AZIMUTH_ON_AXIS = 202,
+    cs_CHK_ORIGIN_LATITUDE = 203,
+    cs_CHK_PROJECTION = 204,
+    cs_CHK_ORIGIN_LONGITUDE = 205,
+    cs_CHK_UNIT = 206,
+    cs_CHK_QUADRANT = 207,
+    cs_CHK_MAP_SCALE = 208,
+    cs_CHK_FALSE_EASTING = 209,
+    cs_CHK_FALSE_NORTHING = 210,
+    cs_CHK_STANDARD_PARALLEL = 213,
+    cs_CHK_ORIGIN_AT_POLE = 215,
+    cs_CHK_POLE_LONGITUDE = 216,
+    cs_CHK_OPPOSITE_PARALLELS = 217,
+    cs_CHK_PARALLEL_AT_POLE = 218,
+    cs_CHK_SCALE_REDUCTION = 227,
+    cs_CHK_KEY_NAME = 235,
+    cs_CHK_DATUM_UNKNOWN = 236,
+    cs_CHK_ELLIPSOID_UNKNOWN = 237,
+    cs_CHK_LONGITUDE_RANGE = 238,
+    cs_CHK_LATITUDE_RANGE = 239,
+    cs_CHK_X_RANGE = 241,
+    cs_CHK_Y_RANGE = 242,
+    cs_CHK_POLAR_ORIGIN = 244,
+    cs_CHK_UTM_ZONE = 246,
+    cs_CHK_HEMISPHERE = 247,
+    cs_CHK_SHIFT_TECHNIQUE = 252,
+    cs_CHK_POLAR_RADIUS = 254,
+    cs_CHK_LAST = 255,
+};
+
 // Check flags of CS_cschk.
 constexpr int cs_CSCHK_DATUM = 1;   // the datum must exist in the dictionaries
 constexpr int cs_CSCHK_ELLPS = 2;   // the ellipsoid must exist in the dictionaries

@@ -69,7 +69,8 @@ private:
         PJ *pj = proj_create(PJ_DEFAULT_CTX, text.c_str());
         if (!pj) {
             const int e = proj_context_errno(PJ_DEFAULT_CTX);
-            setError(30, std::string("The projection cannot be set up: ") + proj_context_errno_string(PJ_DEFAULT_CTX, e));
+            setError(cs_ERR_PROJECTION_SETUP,
+                     std::string("The projection cannot be set up: ") + proj_context_errno_string(PJ_DEFAULT_CTX, e));
             return nullptr;
         }
         while (m_order.size() >= kLimit) {
@@ -194,7 +195,7 @@ std::string toWgs84Steps(const CsDatum &d, ShiftMethod method, bool &ok)
         break;
     }
     ok = false;
-    setError(252, checkText(252));
+    setError(cs_CHK_SHIFT_TECHNIQUE, checkText(cs_CHK_SHIFT_TECHNIQUE));
     return {};
 }
 
@@ -219,7 +220,7 @@ std::string projectionText(const CsCsdef &d, double a, double flat, std::string 
 {
     const CsPrjtab *p = projectionByKey(d.prj_knm);
     if (!p) {
-        err = checkText(204);
+        err = checkText(cs_CHK_PROJECTION);
         return {};
     }
     const std::string ell = ellipsoidText(a, flat);
@@ -237,11 +238,11 @@ std::string projectionText(const CsCsdef &d, double a, double flat, std::string 
     case cs_PRJCOD_UTM: {
         const double zone = d.prj_prm1;
         if (zone < 1 || zone > 60 || zone != std::floor(zone)) {
-            err = checkText(246);
+            err = checkText(cs_CHK_UTM_ZONE);
             return {};
         }
         if (d.prj_prm2 != 1.0 && d.prj_prm2 != -1.0) {
-            err = checkText(247);
+            err = checkText(cs_CHK_HEMISPHERE);
             return {};
         }
         return "+proj=utm +zone=" + std::to_string(static_cast<int>(zone)) + (d.prj_prm2 < 0 ? " +south" : "") + ell;
@@ -286,14 +287,14 @@ std::string projectionText(const CsCsdef &d, double a, double flat, std::string 
         return "+proj=sterea +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + kText() + ell;
     case cs_PRJCOD_PSTRO:
         if (std::fabs(d.org_lat) != 90.0) {
-            err = checkText(244);
+            err = checkText(cs_CHK_POLAR_ORIGIN);
             return {};
         }
         return "+proj=stere +lon_0=" + num(d.org_lng) + " +lat_0=" + num(d.org_lat) + kText() + ell;
     case cs_PRJCOD_KROVK:
         // The cone's pole must lie on the central meridian.
         if (d.prj_prm2 != d.org_lng) {
-            err = checkText(216);
+            err = checkText(cs_CHK_POLE_LONGITUDE);
             return {};
         }
         return "+proj=krovak +lat_0=" + num(d.org_lat) + " +lon_0=" + num(d.org_lng) + " +alpha=" +
@@ -301,7 +302,7 @@ std::string projectionText(const CsCsdef &d, double a, double flat, std::string 
     default:
         break;
     }
-    err = checkText(204);
+    err = checkText(cs_CHK_PROJECTION);
     return {};
 }
 
@@ -310,12 +311,14 @@ bool resolveDatum(const char *key, CsDatum &out)
     std::memset(&out, 0, sizeof out);
     const CsDtdef *dt = dictionary().findDatum(key);
     if (!dt) {
-        setError(3, std::string("Datum \"") + (key ? key : "") + "\" was not found in the dictionary.");
+        setError(cs_ERR_DATUM_NOT_FOUND,
+                 std::string("Datum \"") + (key ? key : "") + "\" was not found in the dictionary.");
         return false;
     }
     const CsEldef *el = dictionary().findEllipsoid(dt->ell_knm);
     if (!el) {
-        setError(4, std::string("Ellipsoid \"") + dt->ell_knm + "\" of datum \"" + dt->key_nm + "\" was not found.");
+        setError(cs_ERR_ELLIPSOID_NOT_FOUND,
+                 std::string("Ellipsoid \"") + dt->ell_knm + "\" of datum \"" + dt->key_nm + "\" was not found.");
         return false;
     }
     copyBounded(out.key_nm, sizeof out.key_nm, dt->key_nm);
@@ -345,7 +348,8 @@ bool buildParameters(const char *key, CsCsprm &out)
     std::memset(&out, 0, sizeof out);
     const CsCsdef *def = dictionary().findSystem(key);
     if (!def) {
-        setError(2, std::string("Coordinate system \"") + (key ? key : "") + "\" was not found in the dictionary.");
+        setError(cs_ERR_SYSTEM_NOT_FOUND,
+                 std::string("Coordinate system \"") + (key ? key : "") + "\" was not found in the dictionary.");
         return false;
     }
     out.csdef = *def;
@@ -355,7 +359,8 @@ bool buildParameters(const char *key, CsCsprm &out)
     } else {
         const CsEldef *el = dictionary().findEllipsoid(def->elp_knm);
         if (!el) {
-            setError(4, std::string("Ellipsoid \"") + def->elp_knm + "\" was not found in the dictionary.");
+            setError(cs_ERR_ELLIPSOID_NOT_FOUND,
+                     std::string("Ellipsoid \"") + def->elp_knm + "\" was not found in the dictionary.");
             return false;
         }
         copyBounded(out.datum.ell_knm, sizeof out.datum.ell_knm, el->key_nm);
@@ -383,7 +388,7 @@ int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed)
             copyBounded(prm->csdef.prj_knm, sizeof prm->csdef.prj_knm, p->key_nm);
     }
     if (!p) {
-        setError(204, checkText(204));
+        setError(cs_CHK_PROJECTION, checkText(cs_CHK_PROJECTION));
         return -1;
     }
     if (allowed.size()) {
@@ -391,7 +396,7 @@ int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed)
         for (unsigned short c : allowed)
             ok = ok || c == p->code;
         if (!ok) {
-            setError(204, "The set-up does not serve this projection.");
+            setError(cs_CHK_PROJECTION, "The set-up does not serve this projection.");
             return -1;
         }
     }
@@ -405,7 +410,7 @@ int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed)
     if (flat == 0.0 && prm->datum.p_rad > 0.0 && a > 0.0)
         flat = 1.0 - prm->datum.p_rad / a;
     if (!(a > 0.0)) {
-        setError(237, checkText(237));
+        setError(cs_CHK_ELLIPSOID_UNKNOWN, checkText(cs_CHK_ELLIPSOID_UNKNOWN));
         return -1;
     }
     if (p->code == cs_PRJCOD_UNITY) {
@@ -416,7 +421,7 @@ int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed)
     }
     proj.toMetre = metresPerUnit(prm->csdef);
     if (!(proj.toMetre > 0.0)) {
-        setError(206, checkText(206));
+        setError(cs_CHK_UNIT, checkText(cs_CHK_UNIT));
         return -1;
     }
     proj.x_off = prm->csdef.x_off;
@@ -426,11 +431,11 @@ int setupProjection(CsCsprm *prm, std::initializer_list<unsigned short> allowed)
     std::string err;
     const std::string text = projectionText(prm->csdef, a, flat, err);
     if (text.empty()) {
-        setError(204, err);
+        setError(cs_CHK_PROJECTION, err);
         return -1;
     }
     if (text.size() >= sizeof proj.opText) {
-        setError(204, "The projection definition is too long.");
+        setError(cs_CHK_PROJECTION, "The projection definition is too long.");
         return -1;
     }
     if (!operationFor(text))
@@ -455,7 +460,7 @@ bool projectForward(const CsProjection &proj, const double ll[2], double xy[2])
     proj_errno_reset(pj);
     c = proj_trans(pj, PJ_FWD, c);
     if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || c.xy.x == HUGE_VAL) {
-        setError(31, "The position cannot be converted to the grid.");
+        setError(cs_ERR_TO_GRID, "The position cannot be converted to the grid.");
         return false;
     }
     double x = c.xy.x / proj.toMetre;
@@ -509,7 +514,7 @@ bool projectInverse(const CsProjection &proj, const double xy[2], double ll[2])
     proj_errno_reset(pj);
     c = proj_trans(pj, PJ_INV, c);
     if (!std::isfinite(c.lp.lam) || !std::isfinite(c.lp.phi) || c.lp.lam == HUGE_VAL) {
-        setError(32, "The grid position cannot be converted to latitude and longitude.");
+        setError(cs_ERR_FROM_GRID, "The grid position cannot be converted to latitude and longitude.");
         return false;
     }
     ll[0] = c.lp.lam / kDeg;
@@ -531,7 +536,7 @@ bool gridFactors(const CsProjection &proj, const double ll[2], double &convergen
     const PJ_FACTORS f = proj_factors(pj, c);
     if (proj_errno(pj) != 0 || !std::isfinite(f.meridian_convergence)) {
         proj_errno_reset(pj);
-        setError(33, "The grid factors cannot be computed at this position.");
+        setError(cs_ERR_GRID_FACTORS, "The grid factors cannot be computed at this position.");
         return false;
     }
     convergence = f.meridian_convergence / kDeg + proj.ll_rot;
@@ -558,7 +563,7 @@ bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], dou
         c = proj_trans(b, PJ_INV, c);
     }
     if (!std::isfinite(c.lpz.lam) || !std::isfinite(c.lpz.phi) || c.lpz.lam == HUGE_VAL) {
-        setError(34, "The datum shift failed at this position.");
+        setError(cs_ERR_DATUM_SHIFT, "The datum shift failed at this position.");
         return false;
     }
     out[0] = c.lpz.lam;
@@ -570,7 +575,7 @@ bool shiftDatums(const CsDatum &src, const CsDatum &dst, const double ll[3], dou
 std::string shiftOperation(const CsDatum &src, const CsDatum &dst, ShiftMethod method)
 {
     if (!(src.e_rad > 0.0) || !(dst.e_rad > 0.0)) {
-        setError(5, "A datum of the shift has no ellipsoid.");
+        setError(cs_ERR_DATUM_MISSING, "A datum of the shift has no ellipsoid.");
         return {};
     }
     CsDatum s = src;
@@ -616,7 +621,7 @@ bool runShift(const char *opText, const double ll[3], double out[3])
     proj_errno_reset(pj);
     c = proj_trans(pj, PJ_FWD, c);
     if (!std::isfinite(c.lpz.lam) || !std::isfinite(c.lpz.phi) || c.lpz.lam == HUGE_VAL) {
-        setError(34, "The datum shift failed at this position.");
+        setError(cs_ERR_DATUM_SHIFT, "The datum shift failed at this position.");
         return false;
     }
     out[0] = c.lpz.lam;

@@ -46,7 +46,7 @@ TEST_F(RunningApp, AsciiExportKeepsNewFormatsOnOkAndWritesTheJob)
         return IDOK;
     });
     EXPECT_EQ(app->ExportAscii(), 0);
-    EXPECT_TRUE(ReadAll(settings).contains("FormatName=\"NEZ\"")) << ReadAll(settings).constData();
+    EXPECT_TRUE(qvtest::ReadAll(settings).contains("FormatName=\"NEZ\"")) << qvtest::ReadAll(settings).constData();
     EXPECT_TRUE(app->GetSettingsXml()->GetAsciiOutFormats()->FindFormat("NEZ"));
     // The stored options are not the dialog's: the next run shows them again.
     EXPECT_EQ(app->GetSettingsXml()->GetAsciiOutSpec()->GetOutputFormat(), "Standard");
@@ -59,7 +59,7 @@ TEST_F(RunningApp, AsciiExportKeepsNewFormatsOnOkAndWritesTheJob)
     EXPECT_EQ(app->ExportAscii(), 1);
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0], CLoadStr(22009).arg(2));
-    EXPECT_EQ(ReadAll(out), "101,2000.500,1000.250,12.125,KERB\n102,2020.000,1010.000,13.000,KERB\n");
+    EXPECT_EQ(qvtest::ReadAll(out), "101,2000.500,1000.250,12.125,KERB\n102,2020.000,1010.000,13.000,KERB\n");
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }
 

@@ -21,14 +21,11 @@
 #include "job/points/CSvPnts.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/Pnt.h"
+#include "support/TestSupport.h"
 
 namespace cmdtest {
 
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qvtest::ReadAll;
 
 inline void WriteFile(const QString& path, const QByteArray& bytes)
 {

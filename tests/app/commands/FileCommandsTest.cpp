@@ -74,7 +74,7 @@ TEST_F(RunningApp, ExportsWriteTheChosenFileAndOnlyThenNameIt)
 
     QByteArray out;
     const QString pxl = QDir(project).filePath("out.pxl");
-    EXPECT_TRUE(ReadAll(pxl).contains("101")) << ReadAll(pxl).constData();
+    EXPECT_TRUE(qvtest::ReadAll(pxl).contains("101")) << qvtest::ReadAll(pxl).constData();
 
     // The SIMA file is code page 932 as its readers expect.
     const int iconv = RunTool("iconv", {"-f", "CP932", "-t", "UTF-8", QDir(project).filePath("out.sim")}, &out);
@@ -92,7 +92,7 @@ TEST_F(RunningApp, ExportsWriteTheChosenFileAndOnlyThenNameIt)
         ADD_FAILURE() << "xmllint is not installed";
     else
         EXPECT_EQ(xml, 0) << lint.toStdString();
-    EXPECT_TRUE(ReadAll(QDir(project).filePath("out.xml")).contains("101"));
+    EXPECT_TRUE(qvtest::ReadAll(QDir(project).filePath("out.xml")).contains("101"));
 }
 
 // A file that cannot be written completely is a failure the user hears of,

@@ -31,7 +31,7 @@ class GnssMeasureHost : public cmdtest::RunningApp
 QStringList notes(const QString& rawPath)
 {
     QStringList out;
-    for (const QString& line : QString::fromUtf8(ReadAll(rawPath)).split(QLatin1Char('\n')))
+    for (const QString& line : QString::fromUtf8(qvtest::ReadAll(rawPath)).split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("--")))
             out << line.trimmed();
     return out;
@@ -137,7 +137,7 @@ TEST_F(GnssMeasureHost, NewCodeJoinsTheAutomapLibrary)
     EXPECT_FALSE(h.isFeature(QStringLiteral("SWALE")));
     h.addToAutomap(QStringLiteral("SWALE"));
     EXPECT_TRUE(h.isFeature(QStringLiteral("SWALE")));
-    EXPECT_TRUE(QString::fromUtf8(ReadAll(library->GetFileName())).contains(QStringLiteral("SWALE")));
+    EXPECT_TRUE(QString::fromUtf8(qvtest::ReadAll(library->GetFileName())).contains(QStringLiteral("SWALE")));
     // A code the file cannot hold is refused and nothing changes.
     h.addToAutomap(QStringLiteral("A,B"));
     EXPECT_FALSE(h.isFeature(QStringLiteral("A,B")));

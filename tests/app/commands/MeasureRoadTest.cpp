@@ -24,7 +24,7 @@ namespace {
 QStringList recordLines(const QString& path, const QString& code)
 {
     QStringList out;
-    for (const QString& line : QString::fromUtf8(ReadAll(path)).split(QLatin1Char('\n')))
+    for (const QString& line : QString::fromUtf8(qvtest::ReadAll(path)).split(QLatin1Char('\n')))
         if (line.trimmed().startsWith(code + QLatin1Char(',')))
             out << line.trimmed();
     return out;

@@ -157,7 +157,7 @@ TEST_F(UserSystemFiles, FilesThatAddNothingLeaveTheBackup)
 {
     DefineSystem("KEPT", 9.0);
     ASSERT_EQ(app.BackupUserCoordSys(), 1);
-    const QByteArray backup = ReadAll(app.UserCoordSysBackupPath());
+    const QByteArray backup = qvtest::ReadAll(app.UserCoordSysBackupPath());
     ASSERT_EQ(SystemsInFile(app.UserCoordSysBackupPath()), 1);
     DefineSystem("LATER", 15.0); // a backup made now would differ
 
@@ -181,7 +181,7 @@ TEST_F(UserSystemFiles, FilesThatAddNothingLeaveTheBackup)
         QueueTold(told, 1);
         EXPECT_EQ(app.ImportUserCoordSys(), 1);
         EXPECT_EQ(told, QStringList{c.unreadable ? CLoadStr(15392).arg(files.file(c.name)) : CLoadStr(15397).arg(0)});
-        EXPECT_EQ(ReadAll(app.UserCoordSysBackupPath()), backup);
+        EXPECT_EQ(qvtest::ReadAll(app.UserCoordSysBackupPath()), backup);
     }
 }
 

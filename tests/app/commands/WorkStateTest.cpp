@@ -95,7 +95,7 @@ TEST_F(RunningApp, CogoHistoryGrowsInTheProjectAndToldOnceWhenItCannot)
     WriteFile(path, "earlier\r\n");
     app->AppendCogoHistory("Inverse 101-102\r\n");
     app->AppendCogoHistory("Area 12.5\r\n");
-    EXPECT_EQ(ReadAll(path), "earlier\r\nInverse 101-102\r\nArea 12.5\r\n");
+    EXPECT_EQ(qvtest::ReadAll(path), "earlier\r\nInverse 101-102\r\nArea 12.5\r\n");
 
     QString shown, title;
     ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
@@ -107,7 +107,7 @@ TEST_F(RunningApp, CogoHistoryGrowsInTheProjectAndToldOnceWhenItCannot)
         return IDCANCEL;
     });
     app->ShowCogoHistory("");
-    EXPECT_EQ(shown, QString::fromUtf8(ReadAll(path)));
+    EXPECT_EQ(shown, QString::fromUtf8(qvtest::ReadAll(path)));
     EXPECT_EQ(title, CLoadStr(22024));
 
     ASSERT_TRUE(QFile::remove(path));

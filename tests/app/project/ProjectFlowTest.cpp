@@ -65,6 +65,7 @@
 #include "tools/lx/LXModel.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -80,12 +81,6 @@ bool PumpUntil(Pred pred, int ms = 10000)
     while (!pred() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return pred();
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void QueueOpenProject(const QString& name)
@@ -135,7 +130,7 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     EXPECT_EQ(doc->GetUserXmlPath(1), folderOfJob + "Site1_User.xml");
     EXPECT_EQ(app->GetUserXmlPath(0), "Site1_User.xml");
     // A new project without an automap template gets the header-only library.
-    EXPECT_EQ(ReadAll(folderOfJob + "Site1_automap.csv"), QByteArray(CQuorvexDoc::AutomapHeader));
+    EXPECT_EQ(qvtest::ReadAll(folderOfJob + "Site1_automap.csv"), QByteArray(CQuorvexDoc::AutomapHeader));
     // The design document's project element carries the project's name.
     ProjectCollection* projectsInDesign = doc->GetDesignDoc()->project();
     ASSERT_NE(projectsInDesign, nullptr);
@@ -174,7 +169,7 @@ TEST_F(RunningProgram, CreatesStoresClosesReopensAndFindsThePointAndRawRecords)
     EXPECT_DOUBLE_EQ(back.GetY(), 2000.5);
     EXPECT_DOUBLE_EQ(back.GetZ(), 12.125);
 
-    const QByteArray raw = ReadAll(folderOfJob + "Site1.raw");
+    const QByteArray raw = qvtest::ReadAll(folderOfJob + "Site1.raw");
     EXPECT_TRUE(raw.contains("SP,PNP7,")) << raw.constData();
     // Each time the project is shown a job header and a mode record follow.
     EXPECT_EQ(raw.count("JB,"), 2) << raw.constData();
@@ -219,7 +214,7 @@ TEST_F(RunningProgram, ANewProjectStartsWithACopyOfTheProgramWideGroupCodes)
     project->Groups().DeleteGroup(0);
     EXPECT_EQ(defaults->Groups().GetGroupCount(), 4);
     // The project settings file holds the project's set from the start.
-    const QByteArray ini = ReadAll(projects() + "/Site1/Site1.ini");
+    const QByteArray ini = qvtest::ReadAll(projects() + "/Site1/Site1.ini");
     EXPECT_TRUE(ini.contains("[CODEGROUPS]\nGroupCount=4\n")) << ini.constData();
 }
 
@@ -261,7 +256,7 @@ TEST_F(RunningProgram, OpeningReadsTheAutomapLibraryAndPointsGetTheirFeature)
     // A new code through the library reaches the file.
     ASSERT_NE(doc->GetAutomapCollection()->GetOrAddEntry("ROCK"), nullptr);
     ASSERT_EQ(doc->GetAutomapCollection()->SaveLibrary(), 1);
-    EXPECT_TRUE(ReadAll(library).endsWith("\nROCK,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n"));
+    EXPECT_TRUE(qvtest::ReadAll(library).endsWith("\nROCK,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n"));
     EXPECT_NE(features->FindFeatNotDefault("ROCK"), nullptr);
 }
 
@@ -333,7 +328,7 @@ TEST_F(ProgramWithHosts, TheTransformationFollowsTheProject)
     ASSERT_TRUE(t->SaveSettings(QString()));
     EXPECT_TRUE(QFile::exists(projects() + "/Site1/Site1.loc"));
     t->WriteRawRecord();
-    const QByteArray raw = ReadAll(projects() + "/Site1/Site1.raw");
+    const QByteArray raw = qvtest::ReadAll(projects() + "/Site1/Site1.raw");
     EXPECT_TRUE(raw.contains("--Local Transformation\n--  Similarity: ")) << raw.constData();
     EXPECT_TRUE(raw.contains("\nHA,N 0.0000,E 0.0000,TH0.0000,TE5.2500,")) << raw.constData();
 
@@ -385,7 +380,7 @@ TEST_F(ProgramWithHosts, FiguresLiveWithTheProject)
 
     const QString xml = folderOfJob + "figures.xml";
     ASSERT_EQ(doc->GetDesignDoc()->SaveToFile(xml, 0, 0, 1, 0, 0, 0), 1);
-    const QByteArray written = ReadAll(xml);
+    const QByteArray written = qvtest::ReadAll(xml);
     EXPECT_TRUE(written.contains("<Chain name=\"K&amp;&lt;&quot;11\"")) << written.constData();
     EXPECT_TRUE(written.contains(">1 3</Chain>")) << written.constData();
     if (const QString xmllint = QStandardPaths::findExecutable("xmllint"); !xmllint.isEmpty()) {
@@ -441,16 +436,16 @@ TEST_F(RunningProgram, ReviewedFilesCopyTheTemplateOnlyOverTheProjectsAutomapFil
         EXPECT_TRUE(doc->EditProjectFiles());
         EXPECT_EQ(doc->GetProjectFiles()->GetUseTemplateFlag(), c.applied ? 1 : flagBefore);
         EXPECT_FALSE(QFile::exists(projects() + "/outside.csv"));
-        EXPECT_EQ(ReadAll(job + "Site1_automap.csv"),
+        EXPECT_EQ(qvtest::ReadAll(job + "Site1_automap.csv"),
                   c.applied ? QByteArray("template rows\n") : QByteArray(CQuorvexDoc::AutomapHeader));
     }
-    EXPECT_EQ(ReadAll(tmpl), QByteArray("template rows\n"));
+    EXPECT_EQ(qvtest::ReadAll(tmpl), QByteArray("template rows\n"));
 }
 
 TEST_F(RunningProgram, JobAndUnitsPagesOfTheOpenProjectReachItsFileAndRawFile)
 {
     const QString job = projects() + "/Site1/";
-    const QByteArray rawBefore = ReadAll(job + "Site1.raw");
+    const QByteArray rawBefore = qvtest::ReadAll(job + "Site1.raw");
     ASSERT_FALSE(rawBefore.isEmpty());
 
     // The job page: the crew and the second note change.
@@ -491,7 +486,7 @@ TEST_F(RunningProgram, JobAndUnitsPagesOfTheOpenProjectReachItsFileAndRawFile)
 
     // The raw file gained the whole job description and one mode record.
     app->GetRawFile()->Close();
-    const QByteArray rawAfter = ReadAll(job + "Site1.raw");
+    const QByteArray rawAfter = qvtest::ReadAll(job + "Site1.raw");
     ASSERT_TRUE(rawAfter.startsWith(rawBefore));
     const QString empty;
     QByteArray expected;
@@ -543,8 +538,8 @@ TEST_F(RunningProgram, ReviewedFilesInAFolderThatCannotBeWrittenChangeNothing)
     const QString job = projects() + "/Site1/";
     const QString tmpl = folder.root.path() + "/roads.csv";
     folder.root.write("roads.csv", "template rows\n");
-    const QByteArray iniBefore = ReadAll(job + "Site1.ini");
-    const QByteArray automapBefore = ReadAll(job + "Site1_automap.csv");
+    const QByteArray iniBefore = qvtest::ReadAll(job + "Site1.ini");
+    const QByteArray automapBefore = qvtest::ReadAll(job + "Site1_automap.csv");
     const CProjectFiles before = *doc->GetProjectFiles();
     ASSERT_FALSE(iniBefore.isEmpty());
     QString told;
@@ -569,8 +564,8 @@ TEST_F(RunningProgram, ReviewedFilesInAFolderThatCannotBeWrittenChangeNothing)
     EXPECT_EQ(after->GetAutomapFile(1), before.GetAutomapFile(1));
     EXPECT_EQ(after->GetUseTemplateFlag(), before.GetUseTemplateFlag());
     EXPECT_EQ(after->GetAutomapTemplateFile(1), before.GetAutomapTemplateFile(1));
-    EXPECT_EQ(ReadAll(job + "Site1.ini"), iniBefore);
-    EXPECT_EQ(ReadAll(job + "Site1_automap.csv"), automapBefore);
+    EXPECT_EQ(qvtest::ReadAll(job + "Site1.ini"), iniBefore);
+    EXPECT_EQ(qvtest::ReadAll(job + "Site1_automap.csv"), automapBefore);
     EXPECT_FALSE(QFile::exists(job + "Other.raw"));
 }
 
@@ -591,10 +586,10 @@ TEST_F(RunningProgram, DecliningToReplaceTheAutomapFileKeepsTheProjectsFiles)
     EXPECT_TRUE(doc->EditProjectFiles());
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     EXPECT_TRUE(asked.contains(CLoadStr(CProjFilesDlg::TextReplaceAutomap).left(20))) << asked.toStdString();
-    EXPECT_EQ(ReadAll(job + "Site1_automap.csv"), QByteArray(CQuorvexDoc::AutomapHeader));
+    EXPECT_EQ(qvtest::ReadAll(job + "Site1_automap.csv"), QByteArray(CQuorvexDoc::AutomapHeader));
     EXPECT_EQ(doc->GetProjectFiles()->GetRawFile(1), before.GetRawFile(1));
     EXPECT_EQ(doc->GetProjectFiles()->GetUseTemplateFlag(), before.GetUseTemplateFlag());
-    EXPECT_EQ(ReadAll(tmpl), QByteArray("template rows\n"));
+    EXPECT_EQ(qvtest::ReadAll(tmpl), QByteArray("template rows\n"));
 }
 
 TEST_F(RunningProgram, TheProjectManagersAdminCommandOpensTheAdministratorDialog)
@@ -677,7 +672,7 @@ TEST_F(RunningProgram, AProjectFolderThatCannotBeMadeLeavesNoProject)
     EXPECT_EQ(doc->GetProjectName(), "");
     EXPECT_TRUE(QFileInfo(data).isFile());
     EXPECT_FALSE(QFileInfo::exists(data + "/Site9"));
-    EXPECT_FALSE(ReadAll(projects() + "/Site1/Site1.ini").contains("Site9"));
+    EXPECT_FALSE(qvtest::ReadAll(projects() + "/Site1/Site1.ini").contains("Site9"));
 }
 
 TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
@@ -713,14 +708,14 @@ TEST_F(RunningProgram, OpeningReadsLayersAndKeepsThemWhenWritten)
     EXPECT_EQ(doc->GetGroupCodeEngine()->Groups().GetGroupCount(), 2);
     // A feature list that does not exist is dropped from the project.
     EXPECT_EQ(doc->GetProjectFiles()->GetFeatureFile(1), "");
-    const QByteArray ini = ReadAll(target + "/Layered.ini");
+    const QByteArray ini = qvtest::ReadAll(target + "/Layered.ini");
     EXPECT_TRUE(ini.contains("File00=Database\n")) << ini.constData();
     EXPECT_TRUE(ini.contains("File01=ground.twb\n"));
     EXPECT_TRUE(ini.contains("File02=plan.dxf\nConf02=0,1\n")) << ini.constData();
     EXPECT_TRUE(ini.contains("[CODEGROUP02]"));
     EXPECT_TRUE(ini.contains("FEATURELIST=\n"));
     // The raw file kept what it had and took the new job header.
-    const QByteArray raw = ReadAll(target + "/Layered.raw");
+    const QByteArray raw = qvtest::ReadAll(target + "/Layered.raw");
     EXPECT_TRUE(raw.contains("JB,NMLayered\nSP,PNK1,"));
     EXPECT_EQ(raw.count("JB,"), 2);
 }
@@ -755,14 +750,14 @@ TEST_F(RunningProgram, RawFileCopiedInOnceAndNeverOverAnotherOrOnFailure)
     files->SetCopyRawFile(elsewhere.file("field.raw"));
     doc->PrepareRawFile();
     EXPECT_EQ(files->GetRawFile(1), projects() + "/Site1/field.raw");
-    EXPECT_TRUE(ReadAll(projects() + "/Site1/field.raw").contains("JB,NMfield\n"));
-    EXPECT_TRUE(ReadAll(projects() + "/Site1/Site1.ini").contains("RAW=field.raw"));
+    EXPECT_TRUE(qvtest::ReadAll(projects() + "/Site1/field.raw").contains("JB,NMfield\n"));
+    EXPECT_TRUE(qvtest::ReadAll(projects() + "/Site1/Site1.ini").contains("RAW=field.raw"));
 
     // A file of that name in the project is never overwritten.
     elsewhere.write("field.raw", "JB,NMchanged\n");
     ModalScript::QueueAnswer(0);
     doc->PrepareRawFile();
-    EXPECT_FALSE(ReadAll(projects() + "/Site1/field.raw").contains("changed"));
+    EXPECT_FALSE(qvtest::ReadAll(projects() + "/Site1/field.raw").contains("changed"));
 
     // A source in the project's own folder is not copied at all.
     files->SetCopyRawFile(projects() + "/Site1/field.raw");
@@ -1030,9 +1025,9 @@ TEST_F(ProgramWithHosts, AnAppliedCoordinateSystemReachesTheSettingsTheRawFileAn
     EXPECT_EQ(app->GetG2()->GetPositionService().GetJobSystemKey(), "LL84");
     // The program default is not the job's choice.
     EXPECT_EQ(app->GetDefaultCoordSysName(), "UTM83-11");
-    const QByteArray ini = ReadAll(folder.program() + "/Korvath.ini");
+    const QByteArray ini = qvtest::ReadAll(folder.program() + "/Korvath.ini");
     EXPECT_TRUE(ini.contains("[COORDSYSLIST]\nCSListCount=2\nCSList00=UTM83-11\nCSList01=LL84\n")) << ini.constData();
-    const QByteArray raw = ReadAll(projects() + "/Site1/Site1.raw");
+    const QByteArray raw = qvtest::ReadAll(projects() + "/Site1/Site1.raw");
     EXPECT_TRUE(raw.contains("\nCS,CO3,ZGLatitude and longitude systems,ZNLL84,DN\nVA,PV3,N 0.0000,E 0.0000,"))
         << raw.constData();
     EXPECT_TRUE(raw.contains("\n--Ellipsoid Parameters: ")) << raw.constData();
@@ -1108,12 +1103,12 @@ TEST_F(ProgramWithHosts, ANewProjectIsMadeFromTheWizardsChoices)
     EXPECT_EQ(app->GetJobCoordSysName(), "LL84");
 
     const QString job = projects() + "/Site3/";
-    EXPECT_EQ(ReadAll(job + "Site3_automap.csv"), rows);
-    const QByteArray ini = ReadAll(job + "Site3.ini");
+    EXPECT_EQ(qvtest::ReadAll(job + "Site3_automap.csv"), rows);
+    const QByteArray ini = qvtest::ReadAll(job + "Site3.ini");
     EXPECT_TRUE(ini.contains("CrewMembers=Ann")) << ini.constData();
     EXPECT_TRUE(ini.contains("Note1=Gravel pit")) << ini.constData();
     EXPECT_TRUE(ini.contains("LengthUnit=" + QByteArray::number(UL_UsFoot))) << ini.constData();
-    const QByteArray raw = ReadAll(job + "Site3.raw");
+    const QByteArray raw = qvtest::ReadAll(job + "Site3.raw");
     for (const char* part : {"Crew Members: Ann", "JB,", "MO,", "ZNLL84", "\nVA,"})
         EXPECT_TRUE(raw.contains(part)) << part << "\n" << raw.constData();
     EXPECT_LT(raw.indexOf("Crew Members: Ann"), raw.indexOf("JB,"));
@@ -1128,7 +1123,7 @@ TEST_F(ProgramWithHosts, ANewProjectIsMadeFromTheWizardsChoices)
     ASSERT_EQ(app->RunStartDialog(1), int(ID_FILE_OPEN));
     EXPECT_EQ(u->GetUnitLen(0), UL_UsFoot);
     EXPECT_EQ(app->GetDuzStat()->Job.CrewMembers, "Ann");
-    EXPECT_EQ(ReadAll(job + "Site3_automap.csv"), rows);
+    EXPECT_EQ(qvtest::ReadAll(job + "Site3_automap.csv"), rows);
 }
 
 // A job without a usable system: the conversion forces a choice (its
@@ -1216,7 +1211,7 @@ TEST_F(ProgramWithHosts, MatchApplyMovesTheSelectedRowsOfThePointGrid)
         EXPECT_NEAR(back.GetY(), 2000.0 + i - (moved ? 5 * f : 0), 1e-6) << i;
         EXPECT_NEAR(back.GetZ(), 50.0 + (moved ? f : 0), 1e-6) << i;
     }
-    const QByteArray raw = ReadAll(projects() + "/Site1/Site1.raw");
+    const QByteArray raw = qvtest::ReadAll(projects() + "/Site1/Site1.raw");
     EXPECT_TRUE(raw.contains("--Rotate/Translate/Scale - Calculated Similarity Transformation\n--  Translate X: "))
         << raw.constData();
     EXPECT_TRUE(raw.contains(QString::asprintf("\nAP,PNP2,N %.4f,E %.4f,EL%.4f,--pt\nAP,PNP4,", 2002.0 - 5 * f,
@@ -1377,7 +1372,7 @@ TEST_F(RunningProgram, StartUpWithAnOpenedProjectConnectsTheInstrument)
     EXPECT_EQ(doc->GetProjectName(), "Site1");
     ASSERT_NE(app->GetT2(), nullptr);
     EXPECT_EQ(app->GetT2()->IsConnected(), 1);
-    const QByteArray raw = ReadAll(app->GetRawFile()->GetPath());
+    const QByteArray raw = qvtest::ReadAll(app->GetRawFile()->GetPath());
     EXPECT_TRUE(raw.contains("Instrument Selected: Type=Total Station,Profile=None,Model=Total Station Demo"))
         << raw.constData();
     app->GetT2()->Disconnect();

@@ -68,12 +68,6 @@ void Pump()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class Automap : public ::testing::Test
 {
 protected:
@@ -356,7 +350,7 @@ TEST_F(AutomapSave, EverySetterSavesTheLibrary)
     for (const Case& c : cases) {
         QFile::remove(path);
         EXPECT_EQ(c.set(), 1) << c.what;
-        const QList<QByteArray> lines = ReadAll(path).split('\n');
+        const QList<QByteArray> lines = qvtest::ReadAll(path).split('\n');
         ASSERT_EQ(lines.size(), 3) << c.what;
         EXPECT_EQ(lines[1].split(',').value(c.field - 1), QByteArray(c.value)) << c.what;
     }
@@ -386,12 +380,12 @@ TEST_F(AutomapSave, MarkerSizeFollowsTheScreenScaling)
 TEST_F(AutomapSave, EmptyLibraryWritesTheHeaderOnly)
 {
     EXPECT_EQ(library.SaveLibrary(), 1);
-    EXPECT_EQ(ReadAll(path), QByteArray(kHeader));
+    EXPECT_EQ(qvtest::ReadAll(path), QByteArray(kHeader));
     // A header read without its line end still ends its line.
     library.SetHeader(QStringLiteral("KEY,DESC TEXT"));
     Entry(QStringLiteral("A"));
     EXPECT_EQ(library.SaveLibrary(), 1);
-    EXPECT_EQ(ReadAll(path), QByteArray("KEY,DESC TEXT\nA,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n"));
+    EXPECT_EQ(qvtest::ReadAll(path), QByteArray("KEY,DESC TEXT\nA,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n"));
 }
 
 TEST_F(AutomapSave, RecordsComeOutInTheOrderKeptWithEarlierRepeats)
@@ -409,7 +403,7 @@ TEST_F(AutomapSave, RecordsComeOutInTheOrderKeptWithEarlierRepeats)
     EXPECT_NE(first, second);
     Entry(QStringLiteral("NEW"));
     ASSERT_EQ(library.SaveLibrary(), 1);
-    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    const QList<QByteArray> lines = qvtest::ReadAll(path).split('\n');
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[1].startsWith("ZED,last"));
     EXPECT_TRUE(lines[2].startsWith("AB,first of two"));
@@ -440,7 +434,7 @@ TEST_F(AutomapSave, GdalReadsEverySavedValueInItsColumn)
         ASSERT_EQ(library.SaveLibrary(), 1);
         QString readable = path;
         if (encoding == 3) {
-            EXPECT_TRUE(ReadAll(path).startsWith("\xFF\xFE"));
+            EXPECT_TRUE(qvtest::ReadAll(path).startsWith("\xFF\xFE"));
             // GDAL reads no UTF-16: iconv makes it UTF-8 first.
             readable = dir.filePath(QStringLiteral("converted.csv"));
             QProcess iconv;
@@ -450,14 +444,14 @@ TEST_F(AutomapSave, GdalReadsEverySavedValueInItsColumn)
             ASSERT_TRUE(iconv.waitForFinished(30000));
             ASSERT_EQ(iconv.exitCode(), 0);
         } else if (encoding == 2) {
-            EXPECT_TRUE(ReadAll(path).startsWith("\xEF\xBB\xBF"));
+            EXPECT_TRUE(qvtest::ReadAll(path).startsWith("\xEF\xBB\xBF"));
         } else {
-            EXPECT_TRUE(ReadAll(path).contains("TR\xC9" "E")) << "8-bit text";
+            EXPECT_TRUE(qvtest::ReadAll(path).contains("TR\xC9" "E")) << "8-bit text";
             // GDAL takes unmarked text as UTF-8.
             readable = dir.filePath(QStringLiteral("converted.csv"));
             QFile out(readable);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(QString::fromLatin1(ReadAll(path)).toUtf8());
+            out.write(QString::fromLatin1(qvtest::ReadAll(path)).toUtf8());
         }
         const auto features = Ogr(readable, &error);
         ASSERT_EQ(features.size(), expected.size()) << encoding << " " << error.toStdString();
@@ -491,7 +485,7 @@ TEST_F(AutomapSave, AFailedSaveSaysSoAndLeavesTheOldLibrary)
     // A write that fails half-way: the file-size limit stops it.
     library.SetHeader(QString::fromLatin1(kHeader));
     ASSERT_EQ(library.SaveLibrary(), 1);
-    const QByteArray old = ReadAll(path);
+    const QByteArray old = qvtest::ReadAll(path);
     for (int i = 0; i < 50; ++i)
         Entry(QStringLiteral("CODE%1").arg(i));
     ModalScript::QueueAnswer(answer);
@@ -503,7 +497,7 @@ TEST_F(AutomapSave, AFailedSaveSaysSoAndLeavesTheOldLibrary)
     }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(shown.size(), 2);
-    EXPECT_EQ(ReadAll(path), old) << "the old library is whole";
+    EXPECT_EQ(qvtest::ReadAll(path), old) << "the old library is whole";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
 }
 

@@ -18,6 +18,7 @@
 #include "ui/settings/BTDevice.h"
 #include "tools/SecretBox.h"
 #include "ui/settings/SettingsXML.h"
+#include "support/TestSupport.h"
 
 using namespace gnsscfg;
 
@@ -165,12 +166,6 @@ void Add(CGPSConfig& c, const structProfileG2& p)
     c.AddProfile(p.Description, p.Mode);
 }
 
-QByteArray FileText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Settings.xml around a GNSS_Profiles section given as text.
 QString WriteSettings(const QTemporaryDir& dir, const QByteArray& section)
 {
@@ -216,7 +211,7 @@ TEST(ProfileStorage, MixedListComesBackWholeAndNoSecretIsInTheClear)
     EXPECT_EQ(back.config.GetSelectedProfile(16), 1);
     EXPECT_EQ(back.config.GetSelectedProfile(32), 3);
 
-    const QByteArray text = FileText(path);
+    const QByteArray text = qvtest::ReadAll(path);
     for (const char* secret : {"btpin-71", "rtk-pin-88", "sim-pin-5521", "sim-puk-9090", "apn-secret", "ntrip-secret", "net-secret",
                                "ddns-secret"})
         EXPECT_FALSE(text.contains(secret)) << secret << " is in the clear";
@@ -263,7 +258,7 @@ TEST(ProfileStorage, OneProfileIsWrittenInTheFixedLayout)
     printer.SetIndent("  ");
     root.Accept(&printer);
     const QString golden = QString::fromUtf8(QV_SOURCE_DIR) + "/tests/gnss/config/data/one_profile.xml";
-    const QByteArray expected = FileText(golden);
+    const QByteArray expected = qvtest::ReadAll(golden);
     ASSERT_FALSE(expected.isEmpty()) << golden.toStdString();
     EXPECT_EQ(QByteArray(printer.CStr()), expected);
 }
@@ -288,7 +283,7 @@ TEST_P(ProfileStorageRead, ReadsAsTheRulesSay)
     s.store.Load(path);
     const QString again = dir.filePath("again.xml");
     ASSERT_EQ(s.store.SaveToFile(again), 1);
-    GetParam().check(s.config, QString::fromUtf8(FileText(again)));
+    GetParam().check(s.config, QString::fromUtf8(qvtest::ReadAll(again)));
 }
 
 const QByteArray kTwoProfilesGap = R"(<GNSS_Profiles>

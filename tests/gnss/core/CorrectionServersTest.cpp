@@ -29,12 +29,6 @@ G2CorrectionServer server(int type, const char* description, const char* address
     return s;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(CorrectionServers, CountsAndPositionsByType)
@@ -80,7 +74,7 @@ TEST(CorrectionServers, SettingsFileRoundTripWithEveryTypeAndNoClearPassword)
         ASSERT_EQ(store.RegisterSection(G2CorrectionServerList::SectionName, &servers), 1);
         ASSERT_EQ(store.SaveToFile(path), 1);
     }
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = qvtest::ReadAll(path);
     EXPECT_FALSE(bytes.contains("p&amp;ss")) << "password in the clear";
     EXPECT_FALSE(bytes.contains("ss&lt;word")) << "password in the clear";
     EXPECT_TRUE(bytes.contains("<Server04>"));
@@ -148,7 +142,7 @@ TEST(CorrectionServers, DamagedOrOlderSectionsReadWhatTheyCan)
 
     // Saving keeps the rest of the file and seals the old clear password.
     ASSERT_EQ(store.SaveToFile(path), 1);
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = qvtest::ReadAll(path);
     EXPECT_TRUE(bytes.contains("<Kept>yes</Kept>"));
     EXPECT_FALSE(bytes.contains("clear-old"));
     EXPECT_TRUE(bytes.contains("<Password>enc1:"));

@@ -67,11 +67,11 @@ public:
             return 0;
         return 1;
     }
-    int OpenSession() override { return SendCommand("HELLO\r\n", 0, 1, 1, 0) == 0 ? 1 : 0; }
+    int OpenSession() override { return SendCommand("HELLO\r\n", 0, 1, 1, 0) == kAccepted ? 1 : 0; }
     int SetPortBaudRate(int baud) override
     {
         const QByteArray c = "BAUD " + QByteArray::number(baud) + "\r\n";
-        return SendCommand(c.constData(), 0, 1, 1, 0) == 0 ? 1 : 0;
+        return SendCommand(c.constData(), 0, 1, 1, 0) == kAccepted ? 1 : 0;
     }
     int ConfigureReceiver() override { return 1; }
     int StartPositionOutput() override { return 1; }
@@ -362,15 +362,23 @@ protected:
 
 TEST_F(SendFixture, VerdictsAndTriesDecideTheResultCode)
 {
-    struct Case { const char* name; QList<QByteArray> replies; int wait; int tries; int code; int written; };
+    struct Case
+    {
+        const char* name;
+        QList<QByteArray> replies;
+        int wait;
+        int tries;
+        ReplyVerdict code;
+        int written;
+    };
     const Case cases[] = {
-        {"accepted", {"OK"}, 2, 1, 0, 1},
-        {"refused on the only try", {"NO"}, 2, 1, 1, 1},
-        {"refused twice, then accepted", {"NO", "NO", "OK"}, 2, 3, 0, 3},
-        {"silent receiver", {}, 1, 2, 2, 2},
-        {"tries 0: nothing written", {"OK"}, 2, 0, 2, 0},
-        {"wait 0: written once per try, no answer awaited", {}, 0, 3, 2, 3},
-        {"foreign reply: no verdict", {"JUNK"}, 1, 1, 2, 1},
+        {"accepted", {"OK"}, 2, 1, kAccepted, 1},
+        {"refused on the only try", {"NO"}, 2, 1, kRefused, 1},
+        {"refused twice, then accepted", {"NO", "NO", "OK"}, 2, 3, kAccepted, 3},
+        {"silent receiver", {}, 1, 2, kNoReply, 2},
+        {"tries 0: nothing written", {"OK"}, 2, 0, kNoReply, 0},
+        {"wait 0: written once per try, no answer awaited", {}, 0, 3, kNoReply, 3},
+        {"foreign reply: no verdict", {"JUNK"}, 1, 1, kNoReply, 1},
     };
     rx.start();
     TextDriver d(&config);
@@ -382,7 +390,7 @@ TEST_F(SendFixture, VerdictsAndTriesDecideTheResultCode)
         EXPECT_EQ(d.SendCommand((cmd + "\r\n").constData(), 0, c.wait, c.tries, 10), c.code) << c.name;
         // Replies still travelling are drained before the next case.
         rx.script("SYNC", {"OK"});
-        EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
+        EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), kAccepted);
         EXPECT_EQ(rx.timesReceived(cmd), c.written) << c.name;
     }
 }
@@ -396,7 +404,7 @@ TEST_F(SendFixture, AVerdictLeftFromAnEarlierCommandDoesNotEndTheNext)
     const int before = moves;
     EXPECT_EQ(d.WritePort("EARLY\r\n", 7), 1);       // nobody waits for its reply
     ASSERT_EQ(movesReaching(before + 1), before + 1); // the reply has been taken
-    EXPECT_EQ(d.SendCommand("LATE\r\n", 0, 1, 1, 0), 2);
+    EXPECT_EQ(d.SendCommand("LATE\r\n", 0, 1, 1, 0), kNoReply);
 }
 
 // The reader reaches a verdict for a frame while no command waits, and is
@@ -451,7 +459,7 @@ TEST_F(SendFixture, AVerdictReachedBeforeTheNextCommandDoesNotEndIt)
     open(d);
     rx.send("STALE\r");
     ASSERT_TRUE(gate->wait(&Gate::entered));
-    EXPECT_EQ(d.SendCommand("NEXT\r\n", 0, 1, 1, 0), 2);
+    EXPECT_EQ(d.SendCommand("NEXT\r\n", 0, 1, 1, 0), kNoReply);
 }
 
 TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)
@@ -462,7 +470,7 @@ TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)
     const QByteArray big(2001, 'A');
     EXPECT_EQ(d.SendCommand(big.constData(), int(big.size()), 1, 1, 0), 2);
     rx.script("SYNC", {"OK"});
-    EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), kAccepted);
     EXPECT_EQ(rx.received(), QList<QByteArray>{"SYNC"});
     // The largest command that fits is sent whole.
     const QByteArray fits = QByteArray(1998, 'B') + "\r\n";
@@ -479,7 +487,7 @@ TEST_F(SendFixture, LongWaitProducesNoInactivityNoticeAndRestoresTheSwitch)
     open(d);
     d.Port().InactivitySeconds = 1;
     d.Port().InactivityCheck = 1;
-    EXPECT_EQ(d.SendCommand("SLOW\r\n", 0, 3, 1, 0), 2);
+    EXPECT_EQ(d.SendCommand("SLOW\r\n", 0, 3, 1, 0), kNoReply);
     EXPECT_EQ(d.IsDataFlowing(), 1);
     EXPECT_EQ(d.Port().InactivityCheck.load(), 1);
 }
@@ -497,7 +505,7 @@ TEST_F(SendFixture, PortDyingMidCommandEndsItWithNoAnswerAndDropsTheDataFlow)
     });
     rx.script("PING", {"OK"});
     written.count_down();
-    EXPECT_EQ(d.SendCommand("WAIT\r\n", 0, 30, 1, 0), 2);
+    EXPECT_EQ(d.SendCommand("WAIT\r\n", 0, 30, 1, 0), kNoReply);
     killer.join();
     EXPECT_EQ(d.IsDataFlowing(), 0);
     EXPECT_GE(moves.load(), 1);
@@ -513,7 +521,7 @@ TEST_F(SendFixture, CredentialsAreMaskedInTheTraceAndTheTraceIsOwnerOnly)
         TextDriver d(&config);
         d.Port().SetTracePath(dir.file("TraceGNSS.txt"));
         open(d);
-        EXPECT_EQ(d.SendCommand("APN secret42\r\n", 0, 2, 1, 0, {"secret42"}), 0);
+        EXPECT_EQ(d.SendCommand("APN secret42\r\n", 0, 2, 1, 0, {"secret42"}), kAccepted);
         d.Port().Close();
     }
     CGPSSerial::SetTraceSetting(0);
@@ -679,7 +687,7 @@ TEST_F(SendFixture, InactivityTakesTheReceiverOfflineAndTheNextFrameBringsItBack
     EXPECT_EQ(d.IsDataFlowing(), 0);
     const int offline = moves;
     rx.script("BACK", {"OK"});
-    EXPECT_EQ(d.SendCommand("BACK\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(d.SendCommand("BACK\r\n", 0, 2, 1, 0), kAccepted);
     EXPECT_EQ(d.IsDataFlowing(), 1);
     EXPECT_GE(movesReaching(offline + 2) - offline, 2); // back online, then the handled frame
 }
@@ -727,11 +735,11 @@ TEST_F(SendFixture, RouteDecidesTheParserAndOnlyTheDriverParserRedraws)
     open(d);
     d.m_ReaderRoute = 1;
     const int before = moves;
-    EXPECT_EQ(d.SendCommand("R\r\n", 0, 2, 1, 0), 0);
-    EXPECT_EQ(d.SendCommand("D\r\n", 0, 1, 1, 0), 2); // the driver parser is not asked
+    EXPECT_EQ(d.SendCommand("R\r\n", 0, 2, 1, 0), kAccepted);
+    EXPECT_EQ(d.SendCommand("D\r\n", 0, 1, 1, 0), kNoReply); // the driver parser is not asked
     EXPECT_EQ(moves.load(), before);
     d.m_ReaderRoute = 0;
-    EXPECT_EQ(d.SendCommand("D\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(d.SendCommand("D\r\n", 0, 2, 1, 0), kAccepted);
     EXPECT_EQ(movesReaching(before + 1) - before, 1);
 }
 
@@ -743,8 +751,14 @@ TEST_F(SendFixture, ModuleRoutesReachOnlyTheirOwnParsers)
     RoutedDriver d(&config);
     open(d);
     const int before = moves;
-    struct Case { int route; const char* command; int code; };
-    const Case cases[] = {{2, "C\r\n", 0}, {2, "M\r\n", 2}, {3, "M\r\n", 0}, {3, "C\r\n", 2}};
+    struct Case
+    {
+        int route;
+        const char* command;
+        ReplyVerdict code;
+    };
+    const Case cases[] = {
+        {2, "C\r\n", kAccepted}, {2, "M\r\n", kNoReply}, {3, "M\r\n", kAccepted}, {3, "C\r\n", kNoReply}};
     for (const Case& c : cases) {
         d.m_ReaderRoute = c.route;
         EXPECT_EQ(d.SendCommand(c.command, 0, 1, 1, 0), c.code) << c.route << " " << c.command;
@@ -771,7 +785,7 @@ TEST_F(SendFixture, CyclicCommandsRepeatUntilStopped)
     const int sent = rx.timesReceived("POLL");
     EXPECT_GE(sent, 3);
     rx.script("SYNC", {"OK"});
-    EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), 0);
+    EXPECT_EQ(d.SendCommand("SYNC\r\n", 0, 2, 1, 0), kAccepted);
     EXPECT_EQ(rx.timesReceived("POLL"), sent); // nothing after the stop
 }
 

@@ -156,21 +156,28 @@ TEST_F(ModuleFixture, SourcetableLinesSplitOverCaretRepliesAreJoined)
 
 TEST_F(ModuleFixture, DeviceRecordAndDollarTextRepliesByTable)
 {
-    struct Case { const char* name; QByteArray command; QByteArray reply; int code; };
+    struct Case
+    {
+        const char* name;
+        QByteArray command;
+        QByteArray reply;
+        ReplyVerdict code;
+    };
     const Case cases[] = {
-        {"free memory", "#sic,GET,INFO.FREE_MEMORY", "@SIC,1,GET,INFO.FREE_MEMORY,OK,123456", 0},
-        {"free memory, not a number", "#sic,GET,INFO.FREE_MEMORY,2", "@SIC,2,GET,INFO.FREE_MEMORY,OK,12x", 2},
-        {"point name", "#sic,GET,DEVICE.RECORD.POINT_NAME", "@SIC*1*GET*DEVICE.RECORD.POINT_NAME*OK*PT7", 0},
-        {"point name missing", "#sic,GET,DEVICE.RECORD.POINT_NAME,2", "@SIC,1,GET,DEVICE.RECORD.POINT_NAME,OK", 1},
-        {"recording", "#sic,GET,DEVICE.RECORD.STATUS", "@SIC,1,GET,DEVICE.RECORD.STATUS,OK,RECORDING", 0},
-        {"idle", "#sic,GET,DEVICE.RECORD.STATUS,2", "@SIC,1,GET,DEVICE.RECORD.STATUS,OK,IDLE", 1},
-        {"interval refused", "#sic,SET,DEVICE.RECORD.INTERVAL,5", "@SIC,1,SET,DEVICE.RECORD.INTERVAL,ERROR", 1},
-        {"start", "#sic,DO,DEVICE.RECORD.START_RECORD", "@SIC,1,DO,DEVICE.RECORD.START_RECORD,OK", 0},
-        {"csq unknown", "NETHRA,CSQ", "NETHRA,CSQ,99", 1},
-        {"csq absent", "NETHRA,CSQ,1", "NETHRA,CSQ", 1},
-        {"csq junk", "NETHRA,CSQ,2", "NETHRA,CSQ,strong", 2},
-        {"csq good", "NETHRA,CSQ,3", "NETHRA,CSQ,20", 0},
-        {"foreign", "NETHRA,MODEGPRS", "HELLO", 2},
+        {"free memory", "#sic,GET,INFO.FREE_MEMORY", "@SIC,1,GET,INFO.FREE_MEMORY,OK,123456", kAccepted},
+        {"free memory, not a number", "#sic,GET,INFO.FREE_MEMORY,2", "@SIC,2,GET,INFO.FREE_MEMORY,OK,12x", kNoReply},
+        {"point name", "#sic,GET,DEVICE.RECORD.POINT_NAME", "@SIC*1*GET*DEVICE.RECORD.POINT_NAME*OK*PT7", kAccepted},
+        {"point name missing", "#sic,GET,DEVICE.RECORD.POINT_NAME,2", "@SIC,1,GET,DEVICE.RECORD.POINT_NAME,OK",
+         kRefused},
+        {"recording", "#sic,GET,DEVICE.RECORD.STATUS", "@SIC,1,GET,DEVICE.RECORD.STATUS,OK,RECORDING", kAccepted},
+        {"idle", "#sic,GET,DEVICE.RECORD.STATUS,2", "@SIC,1,GET,DEVICE.RECORD.STATUS,OK,IDLE", kRefused},
+        {"interval refused", "#sic,SET,DEVICE.RECORD.INTERVAL,5", "@SIC,1,SET,DEVICE.RECORD.INTERVAL,ERROR", kRefused},
+        {"start", "#sic,DO,DEVICE.RECORD.START_RECORD", "@SIC,1,DO,DEVICE.RECORD.START_RECORD,OK", kAccepted},
+        {"csq unknown", "NETHRA,CSQ", "NETHRA,CSQ,99", kRefused},
+        {"csq absent", "NETHRA,CSQ,1", "NETHRA,CSQ", kRefused},
+        {"csq junk", "NETHRA,CSQ,2", "NETHRA,CSQ,strong", kNoReply},
+        {"csq good", "NETHRA,CSQ,3", "NETHRA,CSQ,20", kAccepted},
+        {"foreign", "NETHRA,MODEGPRS", "HELLO", kNoReply},
     };
     for (const Case& c : cases)
         rx.script(c.command, {c.reply});

@@ -14,7 +14,7 @@ namespace porttest {
 struct PortState
 {
     QByteArray terminators;
-    int framing = 0;
+    Framing framing = Framing::TextLines;
     int check = 0;
     int route = 0;
     bool operator==(const PortState&) const = default;
@@ -49,7 +49,7 @@ inline int openUnlikeExchanges(G2Base& d, int port)
     if (d.Port().Open(port, 9600, 8, 1, 0, 0, 1, 0, nullptr) != 1)
         return 0;
     d.Port().SetTerminators("\n");
-    d.Port().SetFrameMode(2, 0);
+    d.Port().SetFrameMode(Framing::TextLines, 0);
     d.Port().InactivityCheck = 1;
     d.Port().InactivitySeconds = 30;
     return 1;

@@ -213,11 +213,12 @@ TEST(Checksums, Crc32MatchesRealReceiverBinaryLogs)
         if (d[i] != '\xAA' || d[i + 1] != '\x44' || d[i + 2] != '\x12')
             continue;
         const int headerLength = H::ByteAt(d, i + 3);
-        const int messageLength = H::ReadUInt16(d, i + 8, 0);
+        const int messageLength = H::ReadUInt16(d, i + 8, ByteOrder::Little);
         const qsizetype total = headerLength + messageLength;
         if (i + total + 4 > d.size())
             break;
-        EXPECT_EQ(H::Crc32(total, d.constData() + i), H::ReadUInt32(d, i + total, 0)) << "at offset " << i;
+        EXPECT_EQ(H::Crc32(total, d.constData() + i), H::ReadUInt32(d, i + total, ByteOrder::Little))
+            << "at offset " << i;
         ++checked;
         i += total + 3;
     }
@@ -239,29 +240,29 @@ TEST(Checksums, Base64Rfc4648Vectors)
 TEST(BinaryFields, ReadersBothByteOrdersAndNeverPastTheEnd)
 {
     const QByteArray m("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9);
-    EXPECT_EQ(H::ReadUInt16(m, 1, 1), 0x0203);
-    EXPECT_EQ(H::ReadUInt16(m, 1, 0), 0x0302);
-    EXPECT_EQ(H::GetUInt16(m, 7, 1), 0x0809);
-    EXPECT_EQ(H::ReadUInt32(m, 5, 1), 0x06070809u);
-    EXPECT_EQ(H::GetUInt32(m, 5, 2), 0x09080706u);
-    EXPECT_EQ(H::ReadUInt64(m, 1, 1), 0x0203040506070809ull);
+    EXPECT_EQ(H::ReadUInt16(m, 1, ByteOrder::Big), 0x0203);
+    EXPECT_EQ(H::ReadUInt16(m, 1, ByteOrder::Little), 0x0302);
+    EXPECT_EQ(H::GetUInt16(m, 7, ByteOrder::Big), 0x0809);
+    EXPECT_EQ(H::ReadUInt32(m, 5, ByteOrder::Big), 0x06070809u);
+    EXPECT_EQ(H::GetUInt32(m, 5, ByteOrder(2)), 0x09080706u); // any order but Big reads little-endian
+    EXPECT_EQ(H::ReadUInt64(m, 1, ByteOrder::Big), 0x0203040506070809ull);
     // Past the end: nothing is read.
-    EXPECT_EQ(H::ReadUInt16(m, 8, 1), 0);
-    EXPECT_EQ(H::ReadUInt32(m, 6, 1), 0u);
-    EXPECT_EQ(H::ReadUInt64(m, 2, 1), 0u);
+    EXPECT_EQ(H::ReadUInt16(m, 8, ByteOrder::Big), 0);
+    EXPECT_EQ(H::ReadUInt32(m, 6, ByteOrder::Big), 0u);
+    EXPECT_EQ(H::ReadUInt64(m, 2, ByteOrder::Big), 0u);
     EXPECT_EQ(H::ByteAt(m, 9), 0);
     EXPECT_EQ(H::ByteAt(m, -1), 0);
-    EXPECT_EQ(H::ReadInt32(m, -2, 0), 0);
+    EXPECT_EQ(H::ReadInt32(m, -2, ByteOrder::Little), 0);
 
     const QByteArray neg("\xFF\xFE\xFF\xFF\xFF", 5);
-    EXPECT_EQ(H::ReadInt16(neg, 0, 1), -2);
-    EXPECT_EQ(H::GetInt16(neg, 0, 0), static_cast<std::int16_t>(0xFEFF));
-    EXPECT_EQ(H::ReadInt32(neg, 1, 0), -2);
+    EXPECT_EQ(H::ReadInt16(neg, 0, ByteOrder::Big), -2);
+    EXPECT_EQ(H::GetInt16(neg, 0, ByteOrder::Little), static_cast<std::int16_t>(0xFEFF));
+    EXPECT_EQ(H::ReadInt32(neg, 1, ByteOrder::Little), -2);
 }
 
 TEST(BinaryFields, WritersRoundTrip)
 {
-    for (int order : {0, 1}) {
+    for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
         QByteArray b;
         H::WriteUInt8(b, 0, 0x1AB);
         H::WriteUInt16(b, 1, 0xBEEF, order);
@@ -274,7 +275,7 @@ TEST(BinaryFields, WritersRoundTrip)
         EXPECT_EQ(H::ReadDouble(b, 7, order), -1234.5678);
     }
     QByteArray be;
-    H::WriteDouble(be, 0, 1.0, 1);
+    H::WriteDouble(be, 0, 1.0, ByteOrder::Big);
     EXPECT_EQ(be, QByteArray("\x3F\xF0\0\0\0\0\0\0", 8));
     QByteArray r("....", 4);
     H::WriteBytes("abc", 3, 1, r, 1);

@@ -56,7 +56,7 @@ public:
     {
         const int mask = GetProfile() ? GetProfile()->Tolerance[GetProfile()->Selected_Tolerance].SVElevation : -1;
         const QByteArray line = "ELEV " + QByteArray::number(mask) + "\r\n";
-        return SendCommand(line.constData(), 0, 1, 1, 0) == 0 ? 1 : 0;
+        return SendCommand(line.constData(), 0, 1, 1, 0) == kAccepted ? 1 : 0;
     }
     int HasTiltSensor() override { return m_script->tiltSensor; }
     int StopDataLink() override

@@ -120,7 +120,7 @@ private:
     int line(const QString& text)
     {
         const QByteArray bytes = text.toLatin1() + "\r\n";
-        return SendCommand(bytes.constData(), 0, 1, 1, 0) == 0 ? 1 : 0;
+        return SendCommand(bytes.constData(), 0, 1, 1, 0) == kAccepted ? 1 : 0;
     }
     MeasureScript m_m;
     std::atomic<int> m_Epochs{0};

@@ -14,6 +14,7 @@
 #include "ui/dialogs/Prompt.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -29,12 +30,6 @@ const QByteArray kLibrary = "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER
                             "TREE,Tree,,,,,,,,,,0,VEG,,3,,,,,,4,1.5,3,0\n"
                             "curb,Curb,,,,,,,,,,1,KERBS,,5,,,,,,2,1.0,1,0\n"
                             "FENCE,Fence,,,,,,,,,,1,FENCES,,7,,,,,,10,2.0,7,1\n";
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class Host : public DesignHost
 {
@@ -110,7 +105,7 @@ protected:
     }
     QString Line(const QString& code) const
     {
-        for (const QByteArray& line : ReadAll(path).split('\n'))
+        for (const QByteArray& line : qvtest::ReadAll(path).split('\n'))
             if (line.startsWith(code.toLatin1() + ','))
                 return QString::fromLatin1(line);
         return QString();
@@ -225,7 +220,7 @@ TEST_F(AutomapDlgTest, ClicksOnRowsChooseAndTheHeaderRowDoesNothing)
 
 TEST_F(AutomapDlgTest, AddRefusesBadAndTakenCodesAndCancelLeavesNoEntry)
 {
-    const QByteArray before = ReadAll(path);
+    const QByteArray before = qvtest::ReadAll(path);
     struct Case
     {
         const char* typed;
@@ -253,7 +248,7 @@ TEST_F(AutomapDlgTest, AddRefusesBadAndTakenCodesAndCancelLeavesNoEntry)
             EXPECT_EQ(messages, QStringList({CLoadStr(c.message)}));
         EXPECT_EQ(int(library.Records().size()), entries);
         EXPECT_EQ(library.Find("NEW"), nullptr);
-        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(qvtest::ReadAll(path), before);
     }
 }
 
@@ -485,7 +480,7 @@ TEST_F(AutomapDlgTest, UnwritableLibraryKeepsTheOldFileAndSays)
         return IDCANCEL;
     });
     EXPECT_EQ(messages, QStringList({CLoadStr(AutomapCollectionQV::TextSaveFailed)}));
-    EXPECT_EQ(ReadAll(path), kLibrary);
+    EXPECT_EQ(qvtest::ReadAll(path), kLibrary);
 }
 
 TEST_F(AutomapDlgTest, Screenshots)

@@ -13,6 +13,7 @@
 #include "tools/base/QVBaseApp.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,12 +69,6 @@ QByteArray Encode(const QString& text, int encoding)
     }
     default: return text.toLatin1();
     }
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes)
@@ -175,7 +170,7 @@ TEST_F(FeatureDoc, FixturesAreTheEncodingsThatToolsSee)
     }
     // iconv turns the UTF-16LE and the 8-bit file into the UTF-8 one (it
     // drops the UTF-16 mark).
-    const QByteArray utf8 = ReadAll(dir.filePath(QStringLiteral("enc2.csv"))).mid(3);
+    const QByteArray utf8 = qvtest::ReadAll(dir.filePath(QStringLiteral("enc2.csv"))).mid(3);
     auto toUtf8 = [this](const char* from, const char* file) {
         return RunTool(QStringLiteral("iconv"), {QStringLiteral("-f"), QString::fromLatin1(from), QStringLiteral("-t"),
                                                  QStringLiteral("UTF-8"), dir.filePath(QString::fromLatin1(file))})
@@ -289,7 +284,7 @@ TEST_F(FeatureDoc, SavingWritesBackEveryRecordInFileOrder)
         app.encoding = encoding;
         ASSERT_EQ(library.SaveLibrary(), 1);
         EXPECT_EQ(CProjectFiles::CheckBOM(path), encoding == 0 ? 1 : encoding);
-        EXPECT_TRUE(ReadAll(path).startsWith(Encode(kHeader + u'\n', encoding)));
+        EXPECT_TRUE(qvtest::ReadAll(path).startsWith(Encode(kHeader + u'\n', encoding)));
         const QList<QStringList> after = PythonRows(path);
         QList<QStringList> expected;
         for (QStringList fields : before) {
@@ -332,7 +327,7 @@ TEST_F(FeatureDoc, DefaultFeatureAndHeaderOnlyLibrary)
     ASSERT_EQ(doc.OpenLibrary(empty), 1);
     EXPECT_EQ(doc.GetCount(), 1);
     ASSERT_EQ(library.SaveLibrary(), 1);
-    EXPECT_EQ(ReadAll(empty), (kHeader + u'\n').toLatin1());
+    EXPECT_EQ(qvtest::ReadAll(empty), (kHeader + u'\n').toLatin1());
 }
 
 TEST_F(FeatureDoc, DefaultScaleFollowsTheScreenScaling)

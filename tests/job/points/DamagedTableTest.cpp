@@ -77,12 +77,6 @@ QByteArray pointRecord(const char* name, const char* north, const char* east, co
            QByteArray(east).rightJustified(20, ' ') + extra;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct DamagedCase
 {
     const char* what;
@@ -145,7 +139,7 @@ TEST(DamagedPointTable, IsRefusedNeverPackedAndKept)
         EXPECT_EQ(db.RecDel(), 0);
         db.DBClose();
 
-        EXPECT_EQ(readAll(path), c.bytes);
+        EXPECT_EQ(qvtest::ReadAll(path), c.bytes);
         EXPECT_FALSE(QFile::exists(dir.file("pts~pack.dbf")));
     }
 }
@@ -201,7 +195,7 @@ TEST(DamagedPointTable, PackingKeepsEveryFieldAsItWas)
     EXPECT_EQ(t.ReadString(1, 6), "third");
     const qint64 header = 32 + 32 * fields.size() + 1;
     const qint64 record = bytes.size() - 1 - header;
-    EXPECT_EQ(readAll(path).size(), header + record / 3 * 2 + 1) << "records keep their length";
+    EXPECT_EQ(qvtest::ReadAll(path).size(), header + record / 3 * 2 + 1) << "records keep their length";
 
     const QString ogrinfo = QStandardPaths::findExecutable("ogrinfo");
     if (ogrinfo.isEmpty())
@@ -268,7 +262,7 @@ TEST(ForeignPointTable, KeepsItsColumnsAndFullCoordinatesThroughAnOpen)
     ASSERT_EQ(status, 1) << "an older layout";
     ASSERT_EQ(db.DBUpgrade(path), 1) << db.ErrorText().toStdString();
     db.DBClose();
-    EXPECT_EQ(readAll(dir.file("job_bak1.dbf")), bytes) << "the table as it came is kept";
+    EXPECT_EQ(qvtest::ReadAll(dir.file("job_bak1.dbf")), bytes) << "the table as it came is kept";
     ASSERT_EQ(db.DBOpen(path, status, error), 1) << error.toStdString();
     db.DBClose();
 

@@ -11,12 +11,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Row
 {
     const char* name;
@@ -110,14 +104,14 @@ void writeTable(const QString& path, int flush)
 
 TEST(StoredPointTable, EqualsTheKeptTableByteForByte)
 {
-    const QByteArray kept = fileBytes(QStringLiteral(QV_TEST_DATA "/points/stored.dbf"));
+    const QByteArray kept = qvtest::ReadAll(QStringLiteral(QV_TEST_DATA "/points/stored.dbf"));
     ASSERT_FALSE(kept.isEmpty()) << "tests/data/points/stored.dbf is missing";
     qvtest::TempFolder dir;
     for (int flush : {1, 0}) {
         SCOPED_TRACE(flush ? "flushed per point" : "in bulk");
         const QString path = dir.file(QStringLiteral("job%1.dbf").arg(flush));
         writeTable(path, flush);
-        const QByteArray made = fileBytes(path);
+        const QByteArray made = qvtest::ReadAll(path);
         EXPECT_EQ(made.size(), kept.size());
         const qsizetype common = std::min(made.size(), kept.size());
         for (qsizetype i = 0; i < common; ++i) {
@@ -132,7 +126,7 @@ TEST(StoredPointTable, EqualsTheKeptTableByteForByte)
 TEST(StoredPointTable, KeptTableReadsBackToThePoints)
 {
     qvtest::TempFolder dir;
-    dir.write(QStringLiteral("job.dbf"), fileBytes(QStringLiteral(QV_TEST_DATA "/points/stored.dbf")));
+    dir.write(QStringLiteral("job.dbf"), qvtest::ReadAll(QStringLiteral(QV_TEST_DATA "/points/stored.dbf")));
     CCgPointDB db;
     int status = -1;
     QString error;

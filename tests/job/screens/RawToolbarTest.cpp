@@ -9,6 +9,7 @@
 #include "ScreensFixture.h"
 #include "job/rawedit/RawToolbar.h"
 #include "ui/dialogs/BottomButton.h"
+#include "support/TestSupport.h"
 
 using namespace screenstest;
 
@@ -23,12 +24,6 @@ const QStringList kLines = {
     "BK,OP1,BP2,BS0.0000,BC0.0000",
     "SS,OP1,FP10,AR90.0000,ZE90.0000,SD25.000,--TOPO",
 };
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class RawEditor : public JobScreens
 {
@@ -130,7 +125,7 @@ TEST_F(RawEditor, EditsAreWrittenBackInTheFilesOwnForm)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakeFile(c.name, c.form);
-        const QByteArray original = FileBytes(path);
+        const QByteArray original = qvtest::ReadAll(path);
         CRawToolbar& ed = Open();
         ASSERT_EQ(ed.GetLineCount(), kLines.size());
         EXPECT_EQ(ed.List().GetRowCount(), kLines.size());
@@ -148,7 +143,7 @@ TEST_F(RawEditor, EditsAreWrittenBackInTheFilesOwnForm)
         AnswerPrompt(IDOK);
         Press(CRawToolbar::IdSave);
         EXPECT_FALSE(ed.IsEditing());
-        EXPECT_EQ(FileBytes(CTDSRaw::BackupName(path, 1)), original);
+        EXPECT_EQ(qvtest::ReadAll(CTDSRaw::BackupName(path, 1)), original);
         // A comment changes no point: nothing to reprocess.
         EXPECT_FALSE(ReprocessEnabled());
 
@@ -193,8 +188,8 @@ TEST_F(RawEditor, EditsAreWrittenBackInTheFilesOwnForm)
         // One backup per save, the first one the file as it was.
         EXPECT_TRUE(QFileInfo::exists(CTDSRaw::BackupName(path, 4)));
         EXPECT_FALSE(QFileInfo::exists(CTDSRaw::BackupName(path, 5)));
-        EXPECT_EQ(FileBytes(CTDSRaw::BackupName(path, 1)), original);
-        const QByteArray now = FileBytes(path);
+        EXPECT_EQ(qvtest::ReadAll(CTDSRaw::BackupName(path, 1)), original);
+        const QByteArray now = qvtest::ReadAll(path);
         if (c.form == FormUtf16)
             EXPECT_TRUE(now.startsWith(QByteArray("\xFF\xFE", 2)));
         else if (c.form == FormUtf8)
@@ -221,7 +216,7 @@ TEST_F(RawEditor, EditsAreWrittenBackInTheFilesOwnForm)
 TEST_F(RawEditor, RefusedAndDeclinedEditsChangeNothing)
 {
     MakeFile("job2.raw", FormUtf8);
-    const QByteArray original = FileBytes(path);
+    const QByteArray original = qvtest::ReadAll(path);
     CRawToolbar& ed = Open();
 
     // An incomplete record is refused and stays in the box.
@@ -248,7 +243,7 @@ TEST_F(RawEditor, RefusedAndDeclinedEditsChangeNothing)
     Press(CRawToolbar::IdSave);
     EXPECT_FALSE(ed.IsEditing());
     EXPECT_EQ(ed.Lines(), kLines);
-    EXPECT_EQ(FileBytes(path), original);
+    EXPECT_EQ(qvtest::ReadAll(path), original);
     EXPECT_FALSE(QFileInfo::exists(CTDSRaw::BackupName(path, 1)));
     EXPECT_FALSE(ReprocessEnabled());
 

@@ -51,12 +51,6 @@ public:
     CFiguresBase* jobFigures() const override { return figures; }
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -257,7 +251,7 @@ TEST_F(GroupCodeSettings, OtherSectionsStayAsTheyWere)
         ASSERT_EQ(store.SaveToFile(path()), 1);
         store.UnregisterSection(CGroupCodeEngine::SectionName);
     }
-    const QByteArray saved = readAll(path());
+    const QByteArray saved = qvtest::ReadAll(path());
     EXPECT_TRUE(saved.contains("<Running>1</Running>")) << saved.constData();
     EXPECT_TRUE(saved.contains("Cam &amp; Co")) << saved.constData();
     EXPECT_TRUE(saved.contains("<Custom a=\"1\"")) << saved.constData();
@@ -288,7 +282,7 @@ TEST_F(GroupCodeProjectFile, RoundTripKeepsFiguresAndCurrentIndexes)
     const CGroupCodeEngine written = editedSet();
     ASSERT_EQ(written.Groups().GetGroupCount(), 4);
     ASSERT_EQ(writeIni(path(), written), 1);
-    const QByteArray text = readAll(path());
+    const QByteArray text = qvtest::ReadAll(path());
     EXPECT_TRUE(text.contains("Item02=B'K \xc3\xbc,2,17")) << text.constData();
     EXPECT_LT(text.indexOf("[CODEGROUPS]"), text.indexOf("[CODEGROUP01]"));
     CGroupCodeEngine read;

@@ -74,7 +74,7 @@ int G2NMEA::WriteLine(const char* text, int pauseMs)
 
 int G2NMEA::OpenSession()
 {
-    Port().SetFrameMode(2, 0);
+    Port().SetFrameMode(Framing::TextLines, 0);
     structProfileG2* p = GetProfile();
     const std::uint32_t model = p ? p->Model : m_ModelId;
     const char* const* script = nullptr;
@@ -286,7 +286,7 @@ void G2NMEA::parseGga(const QString& s, int* verdict)
     ++m_EpochsSinceGst;
 
     if (verdict)
-        *verdict = 0;
+        *verdict = kAccepted;
     PublishPosition(1, 0);
     sats.EndEpoch();
 }

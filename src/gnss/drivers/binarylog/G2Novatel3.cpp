@@ -71,7 +71,7 @@ QString G2Novatel3::ControllerPort() const
 
 int G2Novatel3::OpenSession()
 {
-    Port().SetFrameMode(2, 0);
+    Port().SetFrameMode(Framing::TextLines, 0);
     return send("log vera,once") == 0 ? 1 : 0;
 }
 
@@ -82,7 +82,7 @@ int G2Novatel3::ConfigureReceiver()
     port.WritePauseSeconds = 0.0;
     port.WritePauseOn = 0;
     port.InactivitySeconds = 5;
-    port.SetFrameMode(2, 0);
+    port.SetFrameMode(Framing::TextLines, 0);
     StopOutput();
     for (const char* c : {"sleep off", "datum wgs84", "dynamics foot", "magvar auto", "resethealthall", "undulation 0"})
         send(c);
@@ -323,7 +323,7 @@ int G2Novatel3::ProcessReceivedData(const char* frame, int length, int* verdict)
         // release the next command as it is being sent.
         if (digit == 0 || pending.isEmpty())
             return 0;
-        *verdict = 0;
+        *verdict = kAccepted;
         return 1;
     }
     novatel::LogLine line;
@@ -376,14 +376,14 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
                 }
             }
         }
-        *verdict = 0;
+        *verdict = kAccepted;
         PublishPosition(1, 0);
         handled = 1;
     }
     if (id == u"$SPHA" && fields == 8) {
         GetFieldDouble(s, 4, &pos.m_Speed);
         GetFieldDouble(s, 5, &pos.m_Course);
-        *verdict = 0;
+        *verdict = kAccepted;
         PublishPosition(0, 0);
         handled = 1;
     }
@@ -393,7 +393,7 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
         for (int i = 0; i < 9; ++i)
             GetFieldDouble(s, 12 + i, &pos.m_BaselineMatrix[i]);
         corr.SetBaselineLength(pos.m_Baseline[0], pos.m_Baseline[1], pos.m_Baseline[2]);
-        *verdict = 0;
+        *verdict = kAccepted;
         PublishPosition(0, 0);
         handled = 1;
     }
@@ -403,25 +403,25 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
                 m_Hardware.m_Battery[i] = QString::asprintf("%.1fV", v * 0.001);
         if (field(s, 2, f))
             m_Hardware.m_PowerState = f == u"A" ? 0 : 1;
-        *verdict = 0;
+        *verdict = kAccepted;
         handled = 1;
     }
     if (id == u"$PSNA" && fields == 5) {
         if (field(s, 4, f))
             m_Hardware.m_Info[0] = f;
-        *verdict = 0;
+        *verdict = kAccepted;
         handled = 1;
     }
     if (id == u"$VERA" && fields == 5) {
         if (field(s, 4, f))
             m_Hardware.m_Info[1] = f.mid(f.indexOf(QLatin1String("SW")) + 3);
-        *verdict = 0;
+        *verdict = kAccepted;
         handled = 1;
     }
     if (id == u"$PDCVERA" && fields == 6) {
         if (field(s, 2, f))
             m_Hardware.m_Info[2] = f;
-        *verdict = 0;
+        *verdict = kAccepted;
         handled = 1;
     }
     if (id == u"$RPSA") {
@@ -439,7 +439,7 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
                     corr.m_RefPos.m_Height = h;
                 }
             }
-            *verdict = 0;
+            *verdict = kAccepted;
             PublishPosition(0, 0);
             handled = 1;
         }
@@ -457,7 +457,7 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
                 corr.m_Received = decoded;
             }
             m_LastDecodeCount = decoded;
-            *verdict = 0;
+            *verdict = kAccepted;
             PublishPosition(0, 0);
             handled = 1;
         }
@@ -474,7 +474,7 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
             MakeDateTime(t, day + month + year.mid(2), time);
             pos.SetTime(t, 1);
         }
-        *verdict = 0;
+        *verdict = kAccepted;
         PublishPosition(0, 0);
         handled = 1;
     }

@@ -50,17 +50,17 @@ double G2Novatel5::antennaHeight()
     return Config() ? Config()->GetAntennaHeight(1) : 0.0;
 }
 
-int G2Novatel5::SendCommandLine(const char* command, int wait, int tries, int delayMs)
+ReplyVerdict G2Novatel5::SendCommandLine(const char* command, int wait, int tries, int delayMs)
 {
     if (!command)
-        return 2;
+        return kNoReply;
     if (Model() == kModuleBoard) {
         QByteArray line(command);
         line += "\r\n";
         // The module takes at most 255 bytes; a longer command cannot go.
         if (line.size() > 255)
-            return 1;
-        return SendCaretFrame(11, line.constData(), int(line.size()), -1, nullptr, nullptr) == 1 ? 0 : 1;
+            return kRefused;
+        return SendCaretFrame(11, line.constData(), int(line.size()), -1, nullptr, nullptr) == 1 ? kAccepted : kRefused;
     }
     return G2Base::SendCommandLine(command, 0, wait, tries, delayMs);
 }
@@ -74,7 +74,7 @@ int G2Novatel5::linkCommand(const char* pattern)
 
 int G2Novatel5::OpenSession()
 {
-    Port().SetFrameMode(128, 0);
+    Port().SetFrameMode(Framing::NovatelBinary, 0);
     const std::uint32_t model = Model();
     if (model == kWakeText)
         SendCommand("NOVATEL", 7, 0, 1, 1000);
@@ -82,9 +82,9 @@ int G2Novatel5::OpenSession()
         const char zero = 0;
         SendDollarFrame(53, &zero, 1);
     }
-    if (SendCommandLine("\r\nlog versiona once") == 0)
+    if (SendCommandLine("\r\nlog versiona once") == kAccepted)
         return 1;
-    return SendCommandLine("log versiona once") == 0 ? 1 : 0;
+    return SendCommandLine("log versiona once") == kAccepted ? 1 : 0;
 }
 
 int G2Novatel5::ConfigureReceiver()
@@ -94,7 +94,7 @@ int G2Novatel5::ConfigureReceiver()
     port.WritePauseSeconds = 0.0;
     port.WritePauseOn = 0;
     port.InactivitySeconds = 5;
-    port.SetFrameMode(128, 0);
+    port.SetFrameMode(Framing::NovatelBinary, 0);
 
     StopOutput();
     for (const char* c : {"datum wgs84", "dynamics foot", "magvar auto", "posave off", "unlockoutall",
@@ -163,7 +163,7 @@ int G2Novatel5::PowerOff(int stop, int powerDown)
     int ok = 1;
     if (stop == 1)
         ok = StopOutput();
-    if (powerDown == 1 && SendCommandLine("softpower now") != 0)
+    if (powerDown == 1 && SendCommandLine("softpower now") != kAccepted)
         ok = 0;
     return ok;
 }
@@ -218,7 +218,7 @@ int G2Novatel5::RequestReceiverInfo()
             ok = SendDollarFrame(c, nullptr, 0) == 1 && ok;
     } else {
         for (const char* c : {"log rxhwlevelsa once", "log rxstatusa once", "log versiona once"})
-            ok = SendCommandLine(c) == 0 && ok;
+            ok = SendCommandLine(c) == kAccepted && ok;
     }
     StartPositionOutput();
     if (!ok) {
@@ -274,9 +274,9 @@ int G2Novatel5::StartPositionOutput()
 int G2Novatel5::StopOutput()
 {
     m_PositionOutput = 0;
-    const int r = SendCommandLine("unlogall thisport");
+    const ReplyVerdict r = SendCommandLine("unlogall thisport");
     ++m_StopDepth;
-    return r == 0 ? 1 : 0;
+    return r == kAccepted ? 1 : 0;
 }
 
 // ----------------------------------------------------------------- settings
@@ -285,22 +285,22 @@ int G2Novatel5::SetDynamics(int kinematic, int apply)
 {
     if (apply != 1)
         return 0;
-    return SendCommandLine(kinematic == 1 ? "rtkdynamics dynamic" : "rtkdynamics static") == 0 ? 1 : 0;
+    return SendCommandLine(kinematic == 1 ? "rtkdynamics dynamic" : "rtkdynamics static") == kAccepted ? 1 : 0;
 }
 
 int G2Novatel5::SetHighPrecisionStaticInit(int off)
 {
-    return SendCommandLine(off == 1 ? "hpstaticinit disable" : "hpstaticinit enable") == 0 ? 1 : 0;
+    return SendCommandLine(off == 1 ? "hpstaticinit disable" : "hpstaticinit enable") == kAccepted ? 1 : 0;
 }
 
 int G2Novatel5::SetConstellations(int mask)
 {
     bool ok;
     if (mask & G2SysGlonass) {
-        ok = SendCommandLine("unassignall") == 0;
+        ok = SendCommandLine("unassignall") == kAccepted;
     } else {
-        const bool first = SendCommandLine("assignall glol1l2 idle") == 0;
-        const bool second = SendCommandLine("assignall glonass idle") == 0;
+        const bool first = SendCommandLine("assignall glol1l2 idle") == kAccepted;
+        const bool second = SendCommandLine("assignall glonass idle") == kAccepted;
         ok = first || second;
     }
     // A refused change leaves the receiver tracking what it did: the
@@ -313,12 +313,12 @@ int G2Novatel5::SetConstellations(int mask)
 
 int G2Novatel5::ResetReceiver()
 {
-    return SendCommandLine("reset") == 0 ? 1 : 0;
+    return SendCommandLine("reset") == kAccepted ? 1 : 0;
 }
 
 int G2Novatel5::ClearReceiverMode()
 {
-    return SendCommandLine("interfacemode all novatel novatel on") == 0 ? 1 : 0;
+    return SendCommandLine("interfacemode all novatel novatel on") == kAccepted ? 1 : 0;
 }
 
 int G2Novatel5::SetSeedPosition(void* seed)
@@ -335,7 +335,7 @@ int G2Novatel5::SetSeedPosition(void* seed)
 int G2Novatel5::ResetRtk()
 {
     // Only a receiver that answered has reset anything.
-    return SendCommandLine("rtkcommand reset") == 0 ? 1 : 0;
+    return SendCommandLine("rtkcommand reset") == kAccepted ? 1 : 0;
 }
 
 // ------------------------------------------------------------------- L-band
@@ -507,7 +507,7 @@ int G2Novatel5::StartBaseOutput(double latitude, double longitude, double height
 
 int G2Novatel5::GetBasePosition(double* latitude, double* longitude, double* height)
 {
-    if (SendCommandLine("log fixa once") != 0)
+    if (SendCommandLine("log fixa once") != kAccepted)
         return 0;
     if (latitude)
         *latitude = m_FixedPosition.m_Lat;

@@ -50,8 +50,8 @@ public:
     int ProcessReceivedData(const char* frame, int length, int* verdict) override;
 
     // Appends CR LF and sends; model 0x20001 sends it inside module
-    // command 11. 0 accepted, 1 refused, 2 no answer.
-    int SendCommandLine(const char* command, int wait = -1, int tries = 1, int delayMs = 1000);
+    // command 11.
+    ReplyVerdict SendCommandLine(const char* command, int wait = -1, int tries = 1, int delayMs = 1000);
     int ApplyElevationMask(int angle);
 
     // The model id of the selected profile, read at each use.
@@ -83,7 +83,7 @@ protected:
     QString PendingText() const;
 
 private:
-    int sendText(const QByteArray& command) { return SendCommandLine(command.constData()); }
+    ReplyVerdict sendText(const QByteArray& command) { return SendCommandLine(command.constData()); }
     int linkCommand(const char* format);
     void readBinary(const char* frame, int length);
     void readBestPos(const novatel::LogLine& line);

@@ -14,7 +14,8 @@ namespace {
 
 using novatel::LogLine;
 
-enum : int { kNone = -1, kAccepted = 0, kRefused = 1 };
+// No verdict from this frame (the cell keeps kNoReply).
+constexpr int kNone = -1;
 
 // True when the pending command requests that log (a word of its own).
 bool asks(const QString& pending, QLatin1String log)

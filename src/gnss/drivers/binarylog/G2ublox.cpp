@@ -91,15 +91,15 @@ int G2ublox::SystemOfGnssId(int gnssId, bool withQzss)
     }
 }
 
-int G2ublox::SendMessage(int cls, int id, const QByteArray& payload, int wait, int tries, int delayMs)
+ReplyVerdict G2ublox::SendMessage(int cls, int id, const QByteArray& payload, int wait, int tries, int delayMs)
 {
     const QByteArray f = Frame(cls, id, payload);
     if (f.size() > kCommandSize)
-        return 2;
+        return kNoReply;
     return SendCommand(f.constData(), int(f.size()), wait, tries, delayMs);
 }
 
-int G2ublox::SendMessageRate(int cls, int id, int rate)
+ReplyVerdict G2ublox::SendMessageRate(int cls, int id, int rate)
 {
     QByteArray p(3, '\0');
     p[0] = char(cls);
@@ -110,8 +110,8 @@ int G2ublox::SendMessageRate(int cls, int id, int rate)
 
 int G2ublox::OpenSession()
 {
-    Port().SetFrameMode(1, 0);
-    return SendMessage(0x0A, 0x04, QByteArray()) == 0 ? 1 : 0;
+    Port().SetFrameMode(Framing::Raw, 0);
+    return SendMessage(0x0A, 0x04, QByteArray()) == kAccepted ? 1 : 0;
 }
 
 int G2ublox::ConfigureReceiver()
@@ -139,7 +139,7 @@ int G2ublox::PowerOff(int, int)
     put32(p, 4, 0);
     put32(p, 8, 0xFFFFFFFE);
     p[12] = 3;
-    return SendMessage(kCfg, 0x09, p) == 0 ? 1 : 0;
+    return SendMessage(kCfg, 0x09, p) == kAccepted ? 1 : 0;
 }
 
 int G2ublox::SetElevationMask()
@@ -162,7 +162,7 @@ int G2ublox::SetElevationMask()
     p[23] = 60;          // dgnssTimeout
     put16(p, 28, 200);   // staticHoldMaxDist
     p[30] = 3;           // utcStandard
-    return SendMessage(kCfg, 0x24, p) == 0 ? 1 : 0;
+    return SendMessage(kCfg, 0x24, p) == kAccepted ? 1 : 0;
 }
 
 int G2ublox::StartPositionOutput()
@@ -171,9 +171,9 @@ int G2ublox::StartPositionOutput()
     put16(rate, 0, 1000);
     put16(rate, 2, 1);
     put16(rate, 4, 1);
-    int ok = SendMessage(kCfg, 0x08, rate) == 0 ? 1 : 0;
+    int ok = SendMessage(kCfg, 0x08, rate) == kAccepted ? 1 : 0;
     for (int id : kNavIds)
-        if (SendMessageRate(kNav, id, 1) != 0)
+        if (SendMessageRate(kNav, id, 1) != kAccepted)
             ok = 0;
     return ok;
 }
@@ -182,10 +182,10 @@ int G2ublox::StopOutput()
 {
     int ok = 1;
     for (int id : kNavIds)
-        if (SendMessageRate(kNav, id, 0) != 0)
+        if (SendMessageRate(kNav, id, 0) != kAccepted)
             ok = 0;
     for (int id : kNmeaIds)
-        if (SendMessageRate(0xF0, id, 0) != 0)
+        if (SendMessageRate(0xF0, id, 0) != kAccepted)
             ok = 0;
     // Query sentences some firmware lacks: their answers do not count.
     for (int id : kQueryIds)
@@ -216,7 +216,7 @@ int G2ublox::SetConstellations(int mask)
             m_Blocks[b][4] &= ~1;
         std::memcpy(p.data() + 4 + 8 * b, m_Blocks[b], 8);
     }
-    if (SendMessage(kCfg, 0x3E, p) != 0)
+    if (SendMessage(kCfg, 0x3E, p) != kAccepted)
         return 0;
     m_Constellations = mask;
     return 1;
@@ -342,7 +342,7 @@ int G2ublox::handleMessage(int cls, int id, const unsigned char* p, int length, 
         const QByteArray pending = PendingCommand();
         if (length == 2 && pending.size() >= 4 && static_cast<unsigned char>(pending.at(2)) == p[0] &&
             static_cast<unsigned char>(pending.at(3)) == p[1] && verdict)
-            *verdict = id == 0x01 ? 0 : 1;
+            *verdict = id == 0x01 ? kAccepted : kRefused;
         return 1;
     }
     if (cls == kCfg && id == 0x3E && length >= 8) {
@@ -362,7 +362,7 @@ int G2ublox::handleMessage(int cls, int id, const unsigned char* p, int length, 
             m_BlockCount = kept;
         }
         if (verdict)
-            *verdict = 0;
+            *verdict = kAccepted;
         return 1;
     }
     if (cls == 0x0A && id == 0x04 && length >= 40) {
@@ -379,7 +379,7 @@ int G2ublox::handleMessage(int cls, int id, const unsigned char* p, int length, 
                 m_Hardware.m_Info[1] = ext.mid(4);
         }
         if (verdict)
-            *verdict = 0;
+            *verdict = kAccepted;
         return 1;
     }
     return 0;

@@ -36,10 +36,11 @@ public:
     unsigned GetLinkInfoFields() override { return 36; }
     int ProcessReceivedData(const char* frame, int length, int* verdict) override;
 
-    // One UBX frame through send-and-wait: 0 acknowledged or answered,
-    // 1 refused, 2 no answer.
-    int SendMessage(int cls, int id, const QByteArray& payload, int wait = 5, int tries = 1, int delayMs = 1000);
-    int SendMessageRate(int cls, int id, int rate);
+    // One UBX frame through send-and-wait: kAccepted when acknowledged or
+    // answered.
+    ReplyVerdict SendMessage(int cls, int id, const QByteArray& payload, int wait = 5, int tries = 1,
+                             int delayMs = 1000);
+    ReplyVerdict SendMessageRate(int cls, int id, int rate);
     static QByteArray Frame(int cls, int id, const QByteArray& payload);
     // The system code of a UBX gnssId (QZSS only where satellites are listed).
     static int SystemOfGnssId(int gnssId, bool withQzss);

@@ -14,7 +14,7 @@ using H = G2BaseHelpers;
 
 float floatAt(QByteArrayView b, qsizetype offset)
 {
-    const std::uint32_t bits = H::ReadUInt32(b, offset, 0);
+    const std::uint32_t bits = H::ReadUInt32(b, offset, ByteOrder::Little);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
@@ -41,16 +41,16 @@ bool ReadFrame(QByteArrayView bytes, BinaryFrame* out)
     const int headerLength = static_cast<unsigned char>(bytes[3]);
     if (headerLength < kMinHeaderLength || bytes.size() < headerLength)
         return false;
-    const int messageLength = H::ReadUInt16(bytes, 8, 0);
+    const int messageLength = H::ReadUInt16(bytes, 8, ByteOrder::Little);
     const qsizetype end = qsizetype(headerLength) + messageLength;
     if (end + 4 != bytes.size())
         return false;
-    if (H::Crc32(end, bytes.data()) != H::ReadUInt32(bytes, end, 0))
+    if (H::Crc32(end, bytes.data()) != H::ReadUInt32(bytes, end, ByteOrder::Little))
         return false;
     out->headerLength = headerLength;
-    out->messageId = H::ReadUInt16(bytes, 4, 0);
-    out->week = H::ReadUInt16(bytes, 14, 0);
-    out->msOfWeek = H::ReadUInt32(bytes, 16, 0);
+    out->messageId = H::ReadUInt16(bytes, 4, ByteOrder::Little);
+    out->week = H::ReadUInt16(bytes, 14, ByteOrder::Little);
+    out->msOfWeek = H::ReadUInt32(bytes, 16, ByteOrder::Little);
     out->body = bytes.sliced(headerLength, messageLength);
     return true;
 }
@@ -60,11 +60,11 @@ bool DecodeBestPos(const BinaryFrame& frame, BestPos* out)
     const QByteArrayView b = frame.body;
     if (!out || frame.messageId != kMsgBestPos || b.size() < 66)
         return false;
-    out->status = H::ReadUInt32(b, 0, 0);
-    out->type = H::ReadUInt32(b, 4, 0);
-    out->latitude = finite(H::ReadDouble(b, 8, 0));
-    out->longitude = finite(H::ReadDouble(b, 16, 0));
-    out->height = finite(H::ReadDouble(b, 24, 0) + double(floatAt(b, 32)));
+    out->status = H::ReadUInt32(b, 0, ByteOrder::Little);
+    out->type = H::ReadUInt32(b, 4, ByteOrder::Little);
+    out->latitude = finite(H::ReadDouble(b, 8, ByteOrder::Little));
+    out->longitude = finite(H::ReadDouble(b, 16, ByteOrder::Little));
+    out->height = finite(H::ReadDouble(b, 24, ByteOrder::Little) + double(floatAt(b, 32)));
     out->sdLatitude = finite(floatAt(b, 40));
     out->sdLongitude = finite(floatAt(b, 44));
     out->sdHeight = finite(floatAt(b, 48));
@@ -88,9 +88,9 @@ bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out)
     const QByteArrayView b = frame.body;
     if (!out || frame.messageId != kMsgBaselineXyz || b.size() < 44)
         return false;
-    out->dx = finite(H::ReadDouble(b, 8, 0));
-    out->dy = finite(H::ReadDouble(b, 16, 0));
-    out->dz = finite(H::ReadDouble(b, 24, 0));
+    out->dx = finite(H::ReadDouble(b, 8, ByteOrder::Little));
+    out->dy = finite(H::ReadDouble(b, 16, ByteOrder::Little));
+    out->dz = finite(H::ReadDouble(b, 24, ByteOrder::Little));
     out->sdX = finite(floatAt(b, 32));
     out->sdY = finite(floatAt(b, 36));
     out->sdZ = finite(floatAt(b, 40));

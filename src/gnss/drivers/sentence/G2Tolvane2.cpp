@@ -87,7 +87,7 @@ G2Tolvane2::G2Tolvane2(CGPSConfig* config) : G2Base(config)
 {
     // Raw chunks: the parser frames the sentences itself, binary RTM
     // payloads included.
-    Port().SetFrameMode(1, 0);
+    Port().SetFrameMode(Framing::Raw, 0);
     m_SupportedSystems = Model() == 0x80010008 ? (G2SysGps | G2SysGlonass)
                                                : (G2SysGps | G2SysGlonass | G2SysGalileo | G2SysBeidou);
 }
@@ -114,14 +114,14 @@ int G2Tolvane2::HasTiltSensor()
     return Model() == kTiltModel ? 1 : 0;
 }
 
-int G2Tolvane2::SendSentence(const char* sentence, int, int replyWait, int tries, int delayMs,
-                             const QString& expectedText)
+ReplyVerdict G2Tolvane2::SendSentence(const char* sentence, int, int replyWait, int tries, int delayMs,
+                                      const QString& expectedText)
 {
     QByteArray s(sentence ? sentence : "");
     AppendNmeaChecksum(s);
     // The command buffer holds the sentence with its terminating zero.
     if (s.size() >= kCommandSize)
-        return 2;
+        return kNoReply;
     {
         std::lock_guard<std::mutex> lock(m_TextLock);
         m_ExpectedReplyText = expectedText;

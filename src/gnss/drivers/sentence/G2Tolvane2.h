@@ -29,9 +29,9 @@ public:
     // bubble and auxiliary operations of this driver are not built; the base
     // answers "not supported" for them.
 
-    // Appends the checksum and CR LF and sends; 0 accepted, 1 refused, 2 no
-    // verdict (also for a sentence too long for the command buffer).
-    int SendSentence(const char* sentence, int reserved, int replyWait, int tries, int delayMs,
+    // Appends the checksum and CR LF and sends; kNoReply also for a sentence
+    // too long for the command buffer.
+    ReplyVerdict SendSentence(const char* sentence, int reserved, int replyWait, int tries, int delayMs,
                      const QString& expectedText);
     // One complete sentence; 1 when it ended the wait of the pending command,
     // its verdict then in *verdict.

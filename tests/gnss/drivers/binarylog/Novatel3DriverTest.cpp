@@ -353,7 +353,7 @@ struct Oem3Bench
         d.Port().InactivityCheck = 0;
         if (d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr) != 1)
             return false;
-        d.Port().SetFrameMode(2, 0);
+        d.Port().SetFrameMode(Framing::TextLines, 0);
         return true;
     }
     // The commands received; once the output runs, without its polls.

@@ -66,7 +66,7 @@ struct Bench
         d.Port().InactivityCheck = 0;
         if (d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr) != 1)
             return false;
-        d.Port().SetFrameMode(128, 0);
+        d.Port().SetFrameMode(Framing::NovatelBinary, 0);
         return true;
     }
     Lines lines() const
