@@ -218,7 +218,7 @@ public:
             return;
         channel.FrameReadyEvent = &m_frameReady;
         channel.InactivityCheck = 0;
-        channel.SetFrameMode(1, 0);
+        channel.SetFrameMode(Framing::Raw, 0);
         channel.TraceNotice = [](const QString&) {}; // no prompt when tracing
         if (!tracePath.isEmpty())
             channel.SetTracePath(tracePath);
