@@ -974,16 +974,22 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
             m_readOffset = avail;
             return 0;
         }
-        const qint64 len = n >= 0 ? n : left;
-        if (wide)
+        qint64 len = n >= 0 ? n : left;
+        if (wide) {
             record = QString::fromUtf16(reinterpret_cast<const char16_t*>(p), len / 2);
-        else if (setAscii(record, p, len))
-            ;
-        else if (m_readEncoding == EncUtf8)
-            record = QString::fromUtf8(p, len);
-        else
-            record = decodeUnmarked(p, len);
-        stripLineEnd(record);
+            stripLineEnd(record);
+        } else {
+            // The line end goes before the text is made: a carriage return is
+            // the same byte in every 8-bit encoding and in UTF-8.
+            while (len > 0 && (p[len - 1] == '\r' || p[len - 1] == '\n'))
+                --len;
+            if (setAscii(record, p, len))
+                ;
+            else if (m_readEncoding == EncUtf8)
+                record = QString::fromUtf8(p, len);
+            else
+                record = decodeUnmarked(p, len);
+        }
         m_readOffset += n >= 0 ? n + (wide ? 2 : 1) : left;
         return 1;
     }
@@ -1273,8 +1279,11 @@ bool sameHead(QStringView field, QStringView tag)
 
 } // namespace
 
-int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringView& out, QString& holder,
-                          int check)
+namespace {
+
+// GetFieldView's work, inlined into the readers that copy the field.
+inline __attribute__((always_inline)) int fieldView(QStringView line, int index, QStringView tag,
+                                                    QStringView& out, QString& holder, int check)
 {
     out = QStringView();
     if (line.isEmpty() || line.front() == u'\n' || line.front() == u'\r')
@@ -1292,6 +1301,14 @@ int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringV
     if (check == 1 && !tag.isEmpty() && !sameHead(field, tag))
         return 0;
     return 1;
+}
+
+} // namespace
+
+int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringView& out, QString& holder,
+                          int check)
+{
+    return fieldView(line, index, tag, out, holder, check);
 }
 
 int CTDSRaw::GetFieldDouble(QStringView line, int index, QStringView tag, double& out, int check)
@@ -1326,7 +1343,7 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
 {
     QString holder;
     QStringView view;
-    const int r = GetFieldView(line, index, tag, view, holder, check);
+    const int r = fieldView(line, index, tag, view, holder, check);
     // Into the text out holds already: a reader that asks field after field
     // then needs no new memory for each. The view may lie inside out.
     // A field that is not there leaves out null, as it always did; its

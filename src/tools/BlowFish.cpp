@@ -65,37 +65,39 @@ CBlowFish::~CBlowFish()
         gcry_cipher_close(static_cast<gcry_cipher_hd_t>(m_cbcHandle));
 }
 
-void CBlowFish::SetKey(const unsigned char* key, std::size_t keyLength)
+namespace {
+
+// A cipher handle of the mode with the key set, or null.
+gcry_cipher_hd_t openHandle(int mode, const unsigned char* key, std::size_t keyLength)
 {
-    m_valid = false;
-    if (!key || keyLength < kMinKey || keyLength > kMaxKey)
-        return;
-    initGcrypt();
     gcry_cipher_hd_t h = nullptr;
-    if (gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0) != 0)
-        return;
+    if (gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, mode, 0) != 0)
+        return nullptr;
     // Any key of the allowed lengths is a key here; libgcrypt only warns about
     // keys whose S-boxes repeat an entry.
     gcry_cipher_ctl(h, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
     const gcry_error_t rc = gcry_cipher_setkey(h, key, keyLength);
     if (rc != 0 && gcry_err_code(rc) != GPG_ERR_WEAK_KEY) {
         gcry_cipher_close(h);
-        return;
+        return nullptr;
     }
-    m_handle = h;
-    m_valid = true;
+    return h;
+}
+
+} // namespace
+
+void CBlowFish::SetKey(const unsigned char* key, std::size_t keyLength)
+{
+    m_valid = false;
+    if (!key || keyLength < kMinKey || keyLength > kMaxKey)
+        return;
+    initGcrypt();
+    m_handle = openHandle(GCRY_CIPHER_MODE_ECB, key, keyLength);
+    m_valid = m_handle != nullptr;
     // libgcrypt deciphers CBC several blocks at a time but ECB one by one;
     // ECB is had from CBC by undoing the chaining (see DecipherEcb).
-    gcry_cipher_hd_t cbc = nullptr;
-    if (gcry_cipher_open(&cbc, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_CBC, 0) != 0)
-        return;
-    gcry_cipher_ctl(cbc, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
-    const gcry_error_t rcCbc = gcry_cipher_setkey(cbc, key, keyLength);
-    if (rcCbc != 0 && gcry_err_code(rcCbc) != GPG_ERR_WEAK_KEY) {
-        gcry_cipher_close(cbc);
-        return;
-    }
-    m_cbcHandle = cbc;
+    if (m_valid)
+        m_cbcHandle = openHandle(GCRY_CIPHER_MODE_CBC, key, keyLength);
 }
 
 // CBC deciphering from a zero chain gives D(C[0]) and D(C[i]) ^ C[i-1]; the

@@ -304,16 +304,7 @@ TEST_F(RawFile, EncipheredReadingAfterAReplayReadsTheFileAsItIs)
 {
     const QString path = dir.file("job.rae");
     const QString other = dir.file("other.rae");
-    auto readAgain = [](CTDSRaw& r, int* damaged = nullptr) {
-        QStringList out;
-        r.RewindRecords();
-        QString line;
-        while (r.ReadRecord(line))
-            out << line;
-        if (damaged)
-            *damaged = r.GetDamagedRecordCount();
-        return out;
-    };
+    auto readAgain = [](CTDSRaw& r, int* damaged = nullptr) { return ReadRecordsAgain(r, damaged); };
     {
         // Under the default key, so that the reader's own key falls back to it.
         CTDSRaw writer;
