@@ -193,6 +193,32 @@ void BM_UpdateAlignment(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateAlignment)->Unit(benchmark::kMicrosecond);
 
+// Opening the job of 100,000 points again, to its map: the point table read
+// into the point group and drawn, the next point ID found, the raw file
+// replayed. The last of this file's runs: the open replaces the design the
+// others stake.
+void BM_OpenProject100k(benchmark::State& state)
+{
+    Program& p = program();
+    CQuorvexApp* app = p.app.get();
+    const QString path = app->GetProjDoc()->GetProjectFolder();
+    int points = 0;
+    for (auto _ : state) {
+        if (!app->OpenProject(path)) {
+            state.SkipWithError("the project did not open");
+            return;
+        }
+        QCoreApplication::processEvents();
+        points = app->GetProjDoc()->GetCgPoints()->GetNameMap().map().size();
+    }
+    p.bar = nullptr;
+    p.alignment = nullptr;
+    state.counters["points"] = points;
+    if (points != kPoints)
+        state.SkipWithError("the project opened without its points");
+}
+BENCHMARK(BM_OpenProject100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)

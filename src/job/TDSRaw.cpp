@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <locale.h>
@@ -114,6 +115,34 @@ public:
             return -1;
         return static_cast<qint64>(st.st_size);
     }
+    // What tells this file from itself changed: its inode, size and times.
+    struct Identity
+    {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = -1;
+        timespec mtime{};
+        timespec ctime{};
+        bool operator==(const Identity& o) const
+        {
+            return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+                && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+                && ctime.tv_nsec == o.ctime.tv_nsec;
+        }
+    };
+    bool GetIdentity(Identity& id)
+    {
+        Flush();
+        struct stat st;
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+            return false;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.size = st.st_size;
+        id.mtime = st.st_mtim;
+        id.ctime = st.st_ctim;
+        return true;
+    }
     // Bytes at an offset; fewer at the end of the file, -1 on error.
     qint64 ReadAt(qint64 offset, char* buf, qint64 n)
     {
@@ -177,6 +206,49 @@ private:
     int m_fd = -1;
     QByteArray m_pending;
     bool m_ok = true;
+};
+
+// What a reading of an enciphered file keeps: the blocks of one read buffer
+// deciphered in one call, and the texts of a whole reading, so that the
+// reading after a replay (opening a job reads its file twice) deciphers
+// nothing again. The texts are kept only of a file read from its start to
+// its end without damage, and serve while the file is the same file.
+struct CTDSRaw::CipherReading
+{
+    struct Ahead
+    {
+        qint64 start; // of the block's length
+        qint64 length;
+        size_t plain; // into aheadPlain
+    };
+    std::vector<Ahead> ahead;
+    size_t aheadNext = 0;
+    std::vector<unsigned char> aheadPlain;
+
+    // The kept blocks follow one another without a gap: a block starts
+    // where the one before it ends.
+    struct Text
+    {
+        qint64 next; // offset of the block after
+        size_t end;  // into texts
+    };
+    // Kept texts beyond this many bytes are not worth their memory.
+    static constexpr size_t kMaxKept = size_t(64) << 20;
+    std::vector<char> texts;
+    std::vector<Text> records;
+    FileHandle::Identity identity;
+    bool building = false;
+    bool complete = false;
+    bool serving = false;
+    size_t servingNext = 0;
+
+    void DropKept()
+    {
+        building = complete = serving = false;
+        servingNext = 0;
+        std::vector<char>().swap(texts);
+        std::vector<Text>().swap(records);
+    }
 };
 
 // ------------------------------------------------------------------ helpers
@@ -267,21 +339,19 @@ QString decodeUnmarked(const char* p, qsizetype n)
 }
 
 // Plain ASCII text (most records) widened into the memory the string holds
-// already; false, and the string untouched, for any other text.
+// already; false, and the string untouched, for any other text. Qt's own
+// Latin-1 routines test and widen many bytes at a time.
 bool setAscii(QString& out, const char* p, qsizetype n)
 {
-    unsigned char high = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        high |= static_cast<unsigned char>(p[i]);
-    if (high >= 0x80)
+    const QLatin1StringView bytes(p, n);
+    if (!QtPrivate::isAscii(bytes))
         return false;
-    if (!out.isDetached() || out.capacity() < n)
-        out = QString(n, Qt::Uninitialized);
-    else
-        out.resize(n);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = static_cast<unsigned char>(p[i]);
+    if (out.isDetached() && out.capacity() >= n) {
+        out.resize(0);
+        out.append(bytes);
+    } else {
+        out = QString(bytes);
+    }
     return true;
 }
 
@@ -321,10 +391,23 @@ const LineSplit& splitOf(QStringView line)
         if (p >= end)
             break;
         const char16_t* q = p;
-        while (q < end && *q != u',') {
+        // Comma and line ends all lie below '-': four characters at a time
+        // are passed over while none of them is below it.
+        while (end - q >= 4) {
+            std::uint64_t w;
+            std::memcpy(&w, q, sizeof w);
+            constexpr std::uint64_t below = 0x002D002D002D002Dull, high = 0x8000800080008000ull;
+            if ((w - below) & ~w & high)
+                break;
+            q += 4;
+        }
+        for (; q < end; ++q) {
+            if (*q > u',')
+                continue;
+            if (*q == u',')
+                break;
             if (*q == u'\r' || *q == u'\n')
                 s.lineEnds = true;
-            ++q;
         }
         s.fields.emplace_back(p - begin, q - p);
         p = q;
@@ -375,6 +458,7 @@ void CTDSRaw::SetCipherKey(const QByteArray& key)
         return;
     m_cipherKey = k;
     m_cipher.reset(); // made again with the new key at the next open
+    DropCipherReading();
 }
 
 void CTDSRaw::ReadSettings()
@@ -446,6 +530,7 @@ void CTDSRaw::Reset()
     m_readBuf.clear();
     m_readBufStart = 0;
     m_damagedRecords = 0;
+    DropCipherReading();
     m_replay = RawReplayState();
     m_gnssTarget = nullptr;
 }
@@ -476,7 +561,10 @@ bool CTDSRaw::EnsureCipher()
             return false;
         }
     }
-    if (!m_defaultCipher && m_cipherKey != DefaultCipherKey())
+    if (m_defaultCipher)
+        return true;
+    static const QByteArray defaultKey = DefaultCipherKey();
+    if (m_cipherKey != defaultKey)
         m_defaultCipher = std::make_unique<CBlowFish>(DefaultCipherKey(), CBlowFish::SBlock(0, 0));
     return true;
 }
@@ -504,6 +592,8 @@ int CTDSRaw::Open(int append)
     }
 
     auto file = std::make_unique<FileHandle>();
+    if (append != 1)
+        DropCipherReading();
     if (!file->Open(m_path, append == 1))
         return 0;
     if (m_enciphered) {
@@ -670,6 +760,7 @@ int CTDSRaw::WriteEncoded(const QString& record)
     }
     m_readBuf.clear();
     m_readFileSize = -1;
+    DropCipherReading();
     return ok && m_file->Write(bytes) ? 1 : 0;
 }
 
@@ -778,6 +869,11 @@ void CTDSRaw::RewindRecords()
     // buffer back and taking it again makes the allocator merge all it holds.
     m_readBuf.resize(0);
     m_readBufStart = 0;
+    if (m_cipherReading) {
+        m_cipherReading->ahead.clear();
+        m_cipherReading->aheadNext = 0;
+        m_cipherReading->serving = false;
+    }
 }
 
 void CTDSRaw::DetectReadEncoding()
@@ -878,16 +974,22 @@ int CTDSRaw::ReadPlainRecord(QString& record, qint64* position)
             m_readOffset = avail;
             return 0;
         }
-        const qint64 len = n >= 0 ? n : left;
-        if (wide)
+        qint64 len = n >= 0 ? n : left;
+        if (wide) {
             record = QString::fromUtf16(reinterpret_cast<const char16_t*>(p), len / 2);
-        else if (setAscii(record, p, len))
-            ;
-        else if (m_readEncoding == EncUtf8)
-            record = QString::fromUtf8(p, len);
-        else
-            record = decodeUnmarked(p, len);
-        stripLineEnd(record);
+            stripLineEnd(record);
+        } else {
+            // The line end goes before the text is made: a carriage return is
+            // the same byte in every 8-bit encoding and in UTF-8.
+            while (len > 0 && (p[len - 1] == '\r' || p[len - 1] == '\n'))
+                --len;
+            if (setAscii(record, p, len))
+                ;
+            else if (m_readEncoding == EncUtf8)
+                record = QString::fromUtf8(p, len);
+            else
+                record = decodeUnmarked(p, len);
+        }
         m_readOffset += n >= 0 ? n + (wide ? 2 : 1) : left;
         return 1;
     }
@@ -936,13 +1038,155 @@ bool CTDSRaw::BlockIsGood(qint64 offset, qint64 fileSize)
     return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (offset - m_readBufStart) + 2, n), text) == 1;
 }
 
+void CTDSRaw::DropCipherReading()
+{
+    if (m_cipherReading) {
+        m_cipherReading->DropKept();
+        m_cipherReading->ahead.clear();
+        m_cipherReading->aheadNext = 0;
+    }
+}
+
+// At the start of a reading: the kept texts serve when they are of this very
+// file; otherwise this reading keeps them anew.
+void CTDSRaw::BeginCipherReading()
+{
+    if (!m_cipherReading)
+        m_cipherReading = std::make_unique<CipherReading>();
+    CipherReading& c = *m_cipherReading;
+    c.ahead.clear();
+    c.aheadNext = 0;
+    FileHandle::Identity now;
+    const bool known = m_file->GetIdentity(now);
+    if (c.complete && known && now == c.identity && now.size == m_readFileSize) {
+        c.serving = true;
+        c.servingNext = 0;
+        return;
+    }
+    c.DropKept();
+    c.building = known;
+    c.identity = now;
+    if (known) {
+        // Texts are never longer than their blocks, and a record's block
+        // holds at least eight bytes and its length.
+        const size_t size = size_t(std::max<qint64>(m_readFileSize, 0));
+        c.texts.reserve(std::min(size, CipherReading::kMaxKept));
+        c.records.reserve(std::min(size, CipherReading::kMaxKept) / 32);
+    }
+}
+
+// The block at start deciphered with the blocks after it in the read buffer,
+// all in one call; a block the job's key does not read goes the long way.
+int CTDSRaw::DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& record, const char** bytes,
+                         qsizetype* length)
+{
+    CipherReading& c = *m_cipherReading;
+    if (c.aheadNext >= c.ahead.size() || c.ahead[c.aheadNext].start != start) {
+        c.ahead.clear();
+        c.aheadNext = 0;
+        c.aheadPlain.clear();
+        const qint64 bufEnd = m_readBufStart + m_readBuf.size();
+        const char* base = m_readBuf.constData() - m_readBufStart;
+        qint64 off = start;
+        while (off + 2 <= bufEnd) {
+            const unsigned char* h = reinterpret_cast<const unsigned char*>(base + off);
+            const qint64 len = h[0] | (h[1] << 8);
+            if (len < 8 || len > BlockBufferSize || (len % 8) != 0 || off + 2 + len > fileSize
+                || off + 2 + len > bufEnd)
+                break;
+            const size_t at = c.aheadPlain.size();
+            c.ahead.push_back({off, len, at});
+            c.aheadPlain.resize(at + size_t(len));
+            std::memcpy(c.aheadPlain.data() + at, base + off + 2, size_t(len));
+            off += 2 + len;
+        }
+        if (c.ahead.empty() || !m_cipher->Decrypt(c.aheadPlain.data(), c.aheadPlain.size(), 0)) {
+            c.ahead.clear();
+            *bytes = nullptr;
+            return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
+        }
+    }
+    const CipherReading::Ahead& a = c.ahead[c.aheadNext++];
+    const unsigned char* plain = c.aheadPlain.data() + a.plain;
+    const int m = CBlowFish::PadRemove(plain, int(a.length));
+    const char* text = reinterpret_cast<const char*>(plain);
+    *bytes = text;
+    *length = m;
+    if (m >= 0 && setAscii(record, text, m))
+        return 1;
+    if (m >= 0) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8.decode(QByteArrayView(text, m));
+        if (!utf8.hasError()) {
+            record = std::move(decoded);
+            return 1;
+        }
+    }
+    *bytes = nullptr;
+    return DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record);
+}
+
+// A record of the reading that keeps its texts.
+void CTDSRaw::KeepText(const QString& record, const char* bytes, qsizetype length)
+{
+    CipherReading& c = *m_cipherReading;
+    const size_t at = c.texts.size();
+    // At most three bytes of UTF-8 a UTF-16 unit.
+    if (at + size_t(bytes ? length : record.size() * 3) > CipherReading::kMaxKept) {
+        c.DropKept();
+        return;
+    }
+    if (bytes) {
+        // The deciphered bytes themselves, read again the way they were read.
+        c.texts.resize(at + size_t(length));
+        std::memcpy(c.texts.data() + at, bytes, size_t(length));
+    } else {
+        // A text that starts with a byte-order mark would lose it when read
+        // again; such a file is simply not kept.
+        if (record.startsWith(QChar(0xFEFF))) {
+            c.DropKept();
+            return;
+        }
+        const QByteArray text = record.toUtf8();
+        c.texts.resize(at + size_t(text.size()));
+        std::memcpy(c.texts.data() + at, text.constData(), size_t(text.size()));
+    }
+    c.records.push_back({m_readOffset, c.texts.size()});
+}
+
 int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
 {
     if (!EnsureCipher())
         return 0;
-    if (m_readFileSize < 0)
+    if (m_readFileSize < 0) {
         m_readFileSize = m_file->Size();
+        if (m_readOffset == 0)
+            BeginCipherReading();
+    }
     const qint64 fileSize = m_readFileSize;
+    CipherReading* kept = m_cipherReading.get();
+    if (kept && kept->serving) {
+        if (kept->servingNext < kept->records.size()) {
+            const CipherReading::Text& t = kept->records[kept->servingNext];
+            const CipherReading::Text* before = kept->servingNext ? &t - 1 : nullptr;
+            const size_t from = before ? before->end : 0;
+            ++kept->servingNext;
+            if (position)
+                *position = before ? before->next : 0;
+            const char* text = kept->texts.data() + from;
+            const qsizetype m = qsizetype(t.end - from);
+            if (!setAscii(record, text, m)) {
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                record = utf8.decode(QByteArrayView(text, m));
+            }
+            m_readOffset = t.next;
+            return 1;
+        }
+        kept->serving = false;
+        m_readOffset = fileSize;
+        record.clear();
+        return 0;
+    }
     while (m_readOffset + 2 <= fileSize) {
         const qint64 start = m_readOffset;
         if (position)
@@ -954,11 +1198,22 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
         const qint64 n = h[0] | (h[1] << 8);
         const bool lengthOk = n >= 8 && n <= BlockBufferSize && (n % 8) == 0 && start + 2 + n <= fileSize;
         if (lengthOk) {
-            if (DecodeBlock(QByteArray::fromRawData(m_readBuf.constData() + (start - m_readBufStart) + 2, n), record)) {
+            const char* bytes = nullptr;
+            qsizetype length = 0;
+            const int decoded = kept ? DecodeAhead(start, n, fileSize, record, &bytes, &length)
+                                     : DecodeBlock(QByteArray::fromRawData(m_readBuf.constData()
+                                                                               + (start - m_readBufStart) + 2,
+                                                                           n),
+                                                   record);
+            if (decoded) {
                 m_readOffset = start + 2 + n;
+                if (kept && kept->building)
+                    KeepText(record, bytes, length);
                 return 1;
             }
         }
+        if (kept)
+            kept->DropKept();
         ++m_damagedRecords;
         qWarning("raw file %s: damaged record at byte %lld skipped", qPrintable(m_path), static_cast<long long>(start));
         // A block whose length is sound and is followed by a good block is
@@ -976,10 +1231,21 @@ int CTDSRaw::ReadCipherRecord(QString& record, qint64* position)
     record.clear();
     if (m_readOffset < fileSize) {
         // One byte left over: a cut-off block.
+        if (kept)
+            kept->DropKept();
         ++m_damagedRecords;
         qWarning("raw file %s: damaged record at byte %lld skipped", qPrintable(m_path),
                  static_cast<long long>(m_readOffset));
         m_readOffset = fileSize;
+    }
+    if (kept && kept->building) {
+        // Kept only when the file did not change while it was read.
+        FileHandle::Identity now;
+        kept->building = false;
+        if (m_file->GetIdentity(now) && now == kept->identity && now.size == fileSize)
+            kept->complete = true;
+        else
+            kept->DropKept();
     }
     return 0;
 }
@@ -999,15 +1265,30 @@ QStringView withoutLineEnds(QStringView v, QString& holder)
     return v;
 }
 
+// Whether the field's first two characters are the tag (field.left(2) == tag).
+bool sameHead(QStringView field, QStringView tag)
+{
+    const qsizetype n = std::min<qsizetype>(2, field.size());
+    if (tag.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (field[i] != tag[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
-int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringView& out, QString& holder,
-                          int check)
+namespace {
+
+// GetFieldView's work, inlined into the readers that copy the field.
+inline __attribute__((always_inline)) int fieldView(QStringView line, int index, QStringView tag,
+                                                    QStringView& out, QString& holder, int check)
 {
     out = QStringView();
     if (line.isEmpty() || line.front() == u'\n' || line.front() == u'\r')
         return 1;
-    if (line.startsWith(u"--")) {
+    if (line.size() >= 2 && line[0] == u'-' && line[1] == u'-') {
         out = index == 0 ? QStringView(u"--") : withoutLineEnds(line.mid(2), holder);
         return 1;
     }
@@ -1021,9 +1302,17 @@ int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringV
         field = line.mid(start);
     const QStringView value = check == 1 ? field.mid(std::min<qsizetype>(2, field.size())) : field;
     out = split.lineEnds ? withoutLineEnds(value, holder) : value;
-    if (check == 1 && !tag.isEmpty() && field.left(2) != tag)
+    if (check == 1 && !tag.isEmpty() && !sameHead(field, tag))
         return 0;
     return 1;
+}
+
+} // namespace
+
+int CTDSRaw::GetFieldView(QStringView line, int index, QStringView tag, QStringView& out, QString& holder,
+                          int check)
+{
+    return fieldView(line, index, tag, out, holder, check);
 }
 
 int CTDSRaw::GetFieldDouble(QStringView line, int index, QStringView tag, double& out, int check)
@@ -1058,15 +1347,25 @@ int CTDSRaw::GetRecordField(const QString& line, int index, const QString& tag, 
 {
     QString holder;
     QStringView view;
-    const int r = GetFieldView(line, index, tag, view, holder, check);
+    const int r = fieldView(line, index, tag, view, holder, check);
     // Into the text out holds already: a reader that asks field after field
     // then needs no new memory for each. The view may lie inside out.
+    // A field that is not there leaves out null, as it always did; its
+    // memory is kept aside for the next field rather than given back.
+    thread_local QString spare;
     const qsizetype n = view.size();
     if (view.isNull()) {
-        out.clear();
+        if (out.isDetached() && out.capacity() > spare.capacity())
+            spare = std::move(out);
+        out = QString();
     } else if (out.isDetached() && out.capacity() >= n) {
         std::memmove(static_cast<void*>(out.data()), view.utf16(), size_t(n) * sizeof(char16_t));
         out.resize(n);
+    } else if (spare.capacity() >= n) {
+        QString fresh = std::move(spare);
+        fresh.resize(n);
+        std::memcpy(static_cast<void*>(fresh.data()), view.utf16(), size_t(n) * sizeof(char16_t));
+        out = std::move(fresh);
     } else {
         QString fresh;
         fresh.reserve(std::max<qsizetype>(n, 64));
@@ -1182,5 +1481,6 @@ int CTDSRaw::RewriteWithBackup(const QStringList* lines)
         m_encoding = encoding;
     m_readBuf.clear();
     m_readFileSize = -1;
+    DropCipherReading();
     return WriteOutcome(ok, why);
 }

@@ -261,6 +261,7 @@ public:
 
 private:
     class FileHandle;
+    struct CipherReading;
 
     int ConvertAnsiToUtf8();
     int WriteEncoded(const QString& record);
@@ -276,6 +277,11 @@ private:
     int ReadCipherRecord(QString& record, qint64* position);
     int FillReadBuffer(qint64 offset, qint64 wanted);
     int DecodeBlock(const QByteArray& cipher, QString& record) const;
+    int DecodeAhead(qint64 start, qint64 n, qint64 fileSize, QString& record, const char** bytes,
+                    qsizetype* length);
+    void BeginCipherReading();
+    void DropCipherReading();
+    void KeepText(const QString& record, const char* bytes, qsizetype length);
     bool BlockIsGood(qint64 offset, qint64 fileSize);
     void DetectReadEncoding();
 
@@ -314,6 +320,7 @@ private:
     bool m_readBufAtEof = false;
     qint64 m_readFileSize = -1; // -1: to be taken again
     int m_damagedRecords = 0;
+    std::unique_ptr<CipherReading> m_cipherReading;
 
     // Replay.
     struct PxlState

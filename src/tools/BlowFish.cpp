@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -60,7 +61,30 @@ CBlowFish::~CBlowFish()
 {
     if (m_handle)
         gcry_cipher_close(static_cast<gcry_cipher_hd_t>(m_handle));
+    if (m_cbcHandle)
+        gcry_cipher_close(static_cast<gcry_cipher_hd_t>(m_cbcHandle));
 }
+
+namespace {
+
+// A cipher handle of the mode with the key set, or null.
+gcry_cipher_hd_t openHandle(int mode, const unsigned char* key, std::size_t keyLength)
+{
+    gcry_cipher_hd_t h = nullptr;
+    if (gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, mode, 0) != 0)
+        return nullptr;
+    // Any key of the allowed lengths is a key here; libgcrypt only warns about
+    // keys whose S-boxes repeat an entry.
+    gcry_cipher_ctl(h, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
+    const gcry_error_t rc = gcry_cipher_setkey(h, key, keyLength);
+    if (rc != 0 && gcry_err_code(rc) != GPG_ERR_WEAK_KEY) {
+        gcry_cipher_close(h);
+        return nullptr;
+    }
+    return h;
+}
+
+} // namespace
 
 void CBlowFish::SetKey(const unsigned char* key, std::size_t keyLength)
 {
@@ -68,19 +92,34 @@ void CBlowFish::SetKey(const unsigned char* key, std::size_t keyLength)
     if (!key || keyLength < kMinKey || keyLength > kMaxKey)
         return;
     initGcrypt();
-    gcry_cipher_hd_t h = nullptr;
-    if (gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0) != 0)
-        return;
-    // Any key of the allowed lengths is a key here; libgcrypt only warns about
-    // keys whose S-boxes repeat an entry.
-    gcry_cipher_ctl(h, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
-    const gcry_error_t rc = gcry_cipher_setkey(h, key, keyLength);
-    if (rc != 0 && gcry_err_code(rc) != GPG_ERR_WEAK_KEY) {
-        gcry_cipher_close(h);
-        return;
+    m_handle = openHandle(GCRY_CIPHER_MODE_ECB, key, keyLength);
+    m_valid = m_handle != nullptr;
+    // libgcrypt deciphers CBC several blocks at a time but ECB one by one;
+    // ECB is had from CBC by undoing the chaining (see DecipherEcb).
+    if (m_valid)
+        m_cbcHandle = openHandle(GCRY_CIPHER_MODE_CBC, key, keyLength);
+}
+
+// CBC deciphering from a zero chain gives D(C[0]) and D(C[i]) ^ C[i-1]; the
+// cipher text of the block before, put back in, leaves D(C[i]) alone.
+bool CBlowFish::DecipherEcb(unsigned char* buf, std::size_t n)
+{
+    constexpr std::size_t kAlone = 32; // below four blocks the chain gains nothing
+    if (!m_cbcHandle || n < kAlone)
+        return gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), buf, n, nullptr, 0) == 0;
+    thread_local std::vector<unsigned char> cipher;
+    cipher.assign(buf, buf + n);
+    auto h = static_cast<gcry_cipher_hd_t>(m_cbcHandle);
+    const unsigned char zero[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    if (gcry_cipher_setiv(h, zero, 8) != 0 || gcry_cipher_decrypt(h, buf, n, nullptr, 0) != 0) {
+        // Back to the cipher text, and the one-block way.
+        std::memcpy(buf, cipher.data(), n);
+        return gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), buf, n, nullptr, 0) == 0;
     }
-    m_handle = h;
-    m_valid = true;
+    const unsigned char* c = cipher.data();
+    for (std::size_t i = 8; i < n; ++i)
+        buf[i] ^= c[i - 8];
+    return true;
 }
 
 void CBlowFish::CipherBlock(SBlock& block, bool encrypt) const
@@ -131,7 +170,7 @@ int CBlowFish::Decrypt(unsigned char* buf, std::size_t n, int mode)
     if (!m_valid || (n % 8) != 0 || (n > 0 && !buf) || (mode != ECB && mode != CBC))
         return 0;
     if (mode == ECB)
-        return n == 0 || gcry_cipher_decrypt(static_cast<gcry_cipher_hd_t>(m_handle), buf, n, nullptr, 0) == 0;
+        return n == 0 || DecipherEcb(buf, n);
     SBlock chain = m_chain;
     for (std::size_t i = 0; i < n; i += 8) {
         const SBlock cipher = loadBlock(buf + i);

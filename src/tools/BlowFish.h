@@ -66,10 +66,12 @@ public:
 private:
     void SetKey(const unsigned char* key, std::size_t keyLength);
     void CipherBlock(SBlock& block, bool encrypt) const;
+    bool DecipherEcb(unsigned char* buf, std::size_t n);
 
     // libgcrypt's cipher handle (gcry_cipher_hd_t), ECB on single blocks; the
     // chaining of CBC is done here so that each call restarts from m_chain.
     void* m_handle = nullptr;
+    void* m_cbcHandle = nullptr; // the same key in CBC, for deciphering many blocks
     SBlock m_chain;
     bool m_valid = false;
 };

@@ -293,6 +293,62 @@ TEST_F(DamagedRae, DamagedRecordsAreSkippedAndTheRestRead)
     EXPECT_EQ(damaged, 0);
 }
 
+// The reading after a replay takes the texts the replay deciphered; they must
+// never stand in for what the file holds once it changed, and must read as
+// the blocks read (non-ASCII text, a block of the default key).
+TEST_F(RawFile, EncipheredReadingAfterAReplayReadsTheFileAsItIs)
+{
+    const QString path = dir.file("job.rae");
+    const QString other = dir.file("other.rae");
+    auto readAgain = [](CTDSRaw& r, int* damaged = nullptr) { return ReadRecordsAgain(r, damaged); };
+    {
+        // Under the default key, so that the reader's own key falls back to it.
+        CTDSRaw writer;
+        writer.SetEnciphered(1);
+        ASSERT_EQ(writer.OpenForJob(path, 1), 1);
+        writer.WriteRecordText(sp);
+        writer.WriteRecordText("DP,PN6");
+        CTDSRaw second;
+        second.SetEnciphered(1);
+        ASSERT_EQ(second.OpenForJob(other, 1), 1);
+        second.WriteRecordText("DP,PN7");
+        second.WriteRecordText("DP,PN8");
+    }
+    CTDSRaw reader;
+    reader.SetEnciphered(1);
+    reader.SetCipherKey("NotTheKy");
+    ASSERT_EQ(reader.OpenForJob(path, 1), 1);
+    ASSERT_EQ(reader.Open(1), 1);
+    EXPECT_EQ(readAgain(reader), (QStringList{sp, "DP,PN6"}));
+    EXPECT_EQ(readAgain(reader), (QStringList{sp, "DP,PN6"})) << "read twice, the same records";
+
+    reader.WriteRecordText("DP,PN9");
+    EXPECT_EQ(readAgain(reader), (QStringList{sp, "DP,PN6", "DP,PN9"})) << "its own record";
+
+    {
+        CTDSRaw outside; // another handle on the same file
+        outside.SetEnciphered(1);
+        outside.SetCipherKey("NotTheKy");
+        ASSERT_EQ(outside.OpenForJob(path, 1), 1);
+        outside.WriteRecordText("DP,PN10");
+    }
+    EXPECT_EQ(readAgain(reader), (QStringList{sp, "DP,PN6", "DP,PN9", "DP,PN10"})) << "a record from outside";
+
+    // The file replaced by another one of the same length.
+    reader.Close();
+    const QByteArray replaced = fileBytes(other);
+    QByteArray now = fileBytes(path);
+    now.replace(0, replaced.size(), replaced);
+    ASSERT_TRUE(QFile::remove(path));
+    writeBytes(path, now);
+    ASSERT_EQ(reader.Open(1), 1);
+    int damaged = -1;
+    const QStringList read = readAgain(reader, &damaged);
+    EXPECT_EQ(read.mid(0, 2), (QStringList{"DP,PN7", "DP,PN8"})) << "the file as it is now";
+    EXPECT_EQ(readAgain(reader), read);
+    reader.Close();
+}
+
 TEST_F(RawFile, RecordsStayOneLine)
 {
     const QString path = dir.file("job.raw");

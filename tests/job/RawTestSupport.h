@@ -35,6 +35,19 @@ private:
     std::unique_ptr<CResourceModule> m_module;
 };
 
+// Every record from the first on, with the reader's count of damaged ones.
+inline QStringList ReadRecordsAgain(CTDSRaw& reader, int* damaged = nullptr)
+{
+    QStringList out;
+    reader.RewindRecords();
+    QString line;
+    while (reader.ReadRecord(line))
+        out << line;
+    if (damaged)
+        *damaged = reader.GetDamagedRecordCount();
+    return out;
+}
+
 // Every record of a raw file, read with a reader of its own.
 inline QStringList ReadAllRecords(const QString& path, int enciphered = 0, const QByteArray& key = QByteArray(),
                                   int* damaged = nullptr)
@@ -43,15 +56,9 @@ inline QStringList ReadAllRecords(const QString& path, int enciphered = 0, const
     reader.SetEnciphered(enciphered);
     if (!key.isEmpty())
         reader.SetCipherKey(key);
-    QStringList out;
     if (!reader.OpenForJob(path, 1) || !reader.Open(1))
-        return out;
-    reader.RewindRecords();
-    QString line;
-    while (reader.ReadRecord(line))
-        out << line;
-    if (damaged)
-        *damaged = reader.GetDamagedRecordCount();
+        return QStringList();
+    const QStringList out = ReadRecordsAgain(reader, damaged);
     reader.Close();
     return out;
 }

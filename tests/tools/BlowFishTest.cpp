@@ -78,6 +78,35 @@ TEST(BlowFish, EcbBuffersAreBlockByBlock)
     EXPECT_EQ(data, hex("11111111111111110000000000000000"));
 }
 
+TEST(BlowFish, LongEcbBuffersDecipherBlockByBlock)
+{
+    // Long buffers are deciphered another way than short ones: every length
+    // from one block to many gives what the blocks give one at a time, and
+    // a second call does not depend on the first.
+    CBlowFish bf(hex("FEDCBA9876543210"));
+    for (int blocks : {1, 3, 4, 5, 7, 8, 9, 64, 131}) {
+        QByteArray plain(blocks * 8, Qt::Uninitialized);
+        for (int i = 0; i < plain.size(); ++i)
+            plain[i] = char((i * 37 + blocks) & 0xFF);
+        QByteArray cipher = plain;
+        for (int i = 0; i < blocks; ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(plain.constData() + i * 8);
+            CBlowFish::SBlock b((std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3],
+                                (std::uint32_t(p[4]) << 24) | (p[5] << 16) | (p[6] << 8) | p[7]);
+            bf.EncryptBlock(b);
+            for (int k = 0; k < 4; ++k) {
+                cipher[i * 8 + k] = char(b.m_uil >> (24 - 8 * k));
+                cipher[i * 8 + 4 + k] = char(b.m_uir >> (24 - 8 * k));
+            }
+        }
+        for (int round = 0; round < 2; ++round) {
+            QByteArray data = cipher;
+            ASSERT_EQ(bf.Decrypt(data), 1);
+            EXPECT_EQ(data, plain) << blocks << " blocks, call " << round;
+        }
+    }
+}
+
 TEST(BlowFish, KeysOfEveryLength)
 {
     const QByteArray fullKey = hex("F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677");

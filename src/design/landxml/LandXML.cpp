@@ -77,9 +77,22 @@ QString nameOr(const LXAttrList& attrs, const QString& fallback)
 template <typename T>
 int scanNumbers(const QString& text, T* out, int max)
 {
-    const QByteArray bytes = text.toLatin1();
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
+    // The text as 8-bit characters, a character beyond them as '?' (which
+    // ends a number as the character would); a short text, as a point's
+    // or a face's is, on the stack.
+    char shortText[256];
+    QByteArray longText;
+    const qsizetype size = text.size();
+    char* bytes = shortText;
+    if (size > qsizetype(sizeof shortText)) {
+        longText.resize(size);
+        bytes = longText.data();
+    }
+    const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = u[i] < 0x100 ? char(u[i]) : '?';
+    const char* p = bytes;
+    const char* end = p + size;
     int n = 0;
     while (n < max) {
         while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) {

@@ -5,6 +5,7 @@
 // engine as two-point breaklines and the file's triangles come back.
 
 #include <QHash>
+#include <algorithm>
 #include <QtGlobal>
 
 #include <functional>
@@ -39,14 +40,16 @@ class CLinePtr
 {
 public:
     CLinePtr(CPointDouble* a, CPointDouble* b);
+    // The same with the points' ids given (the points are not read).
+    CLinePtr(CPointDouble* a, CPointDouble* b, qint64 idA, qint64 idB);
     virtual ~CLinePtr() = default;
 
     bool Connects(qint64 a, qint64 b) const;
+    qint64 LowId() const { return m_lo; }
+    qint64 HighId() const { return m_hi; }
 
     CPointDouble* first;
     CPointDouble* second;
-    // The next line filed under the same first point (the collection's index).
-    CLinePtr* nextInBucket = nullptr;
 
 private:
     // The two ids, kept here so that look-ups need not visit the points.
@@ -54,9 +57,43 @@ private:
     qint64 m_hi = 0;
 };
 
-// Edges in the order added, with an index by the lower point id. The index
-// keys on the whole id: ids that share their low 16 bits stay apart, and a
-// look-up sees only the few lines of one point.
+// A table of whole 64-bit ids (one, or an edge's two) to an int, open
+// addressed in one block of memory: a look-up reads one or two slots where
+// a table of nodes would follow pointers from one allocation to the next.
+// The ids are mixed, so ids that share their low bits stay apart.
+class CIdTable
+{
+public:
+    // The value of the key, or -1.
+    int Find(qint64 a, qint64 b = 0) const;
+    // Asks for the key's slot to be brought into the cache ahead of its
+    // look-up: look-ups in a large table wait on memory, not on work.
+    void Prefetch(qint64 a, qint64 b = 0) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[SlotOf(a, b)]);
+    }
+    // Sets the key's value (value >= 0).
+    void Set(qint64 a, qint64 b, int value);
+    void Clear();
+    void Reserve(size_t count);
+
+private:
+    struct Slot
+    {
+        qint64 a;
+        qint64 b;
+        int value; // -1 empty
+    };
+    size_t SlotOf(qint64 a, qint64 b) const;
+    void Rebuild(size_t room);
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
+// Edges in the order added, with an index by both point ids: ids that share
+// their low 16 bits stay apart.
 class CLinePtrCollection
 {
 public:
@@ -68,6 +105,7 @@ public:
     // Takes the line and files it under its first point's id.
     void Add(CLinePtr* line);
     bool Contains(qint64 a, qint64 b) const;
+    void Prefetch(qint64 a, qint64 b) const { m_index.Prefetch(std::min(a, b), std::max(a, b)); }
     // Adds each edge of the triangle that is not there yet; null points give
     // no edges.
     void AddTriangle(CPointDouble* p, CPointDouble* q, CPointDouble* r);
@@ -77,7 +115,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CLinePtr>> m_lines;
-    QHash<qint64, CLinePtr*> m_index; // first line of each point; the rest chain on
+    CIdTable m_index;
 };
 
 class CSurfaceXmlLogic
@@ -112,8 +150,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<CPointDouble>> m_points;
-    QHash<qint64, int> m_byId;
-    std::vector<int> m_byEngineIndex;
+    CIdTable m_byId;
+    std::vector<CPointDouble*> m_byEngineIndex;
     CLinePtrCollection m_engineEdges;
     CLinePtrCollection m_missing;
 };

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+#include <vector>
+
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 #include "design/NameMap.h"
@@ -362,12 +365,72 @@ int CSvPnts::RenamePoint(const QString& oldName, const QString& newName)
     return 1;
 }
 
+namespace {
+
+// The value of a number written in plain digits without a leading zero
+// ("0" itself included), as the increment of names writes numbers; -1 for
+// any other name.
+qint64 plainNumber(const QString& name)
+{
+    const qsizetype n = name.size();
+    if (n == 0 || n > 15 || (n > 1 && name[0] == u'0'))
+        return -1;
+    qint64 v = 0;
+    for (QChar c : name) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
 QString CSvPnts::GetNextFreeName(const QString& start) const
 {
     const int step = pointStoreHost().PointIdIncrement();
+    // Names one after another, each looked up, until one is free. A job
+    // numbered 1 to 100,000 would take 100,000 look-ups from 1: after a few,
+    // plain numbers are taken from one pass over the names instead, and
+    // only a number that pass finds free is looked up.
+    constexpr int kProbes = 64;
     QString name = start;
-    while (PointExists(name, NameMapPointRule)) {
-        name = CPntNames::IncrementName(name, step);
+    for (int probe = 0; PointExists(name, NameMapPointRule); ++probe) {
+        const qint64 from = probe >= kProbes && step > 0 && m_group ? plainNumber(name) : -1;
+        if (from < 0) {
+            name = CPntNames::IncrementName(name, step);
+            continue;
+        }
+        // Numbers from, from + step, ...: more of them than there are names,
+        // so one of them is not a name.
+        const NameMap& map = m_group->GetNameMap().map();
+        const size_t room = size_t(map.size()) + 2;
+        std::vector<bool> taken(room, false);
+        taken[0] = true; // name itself, found above
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            const qint64 v = plainNumber(it.key());
+            if (v <= from || (v - from) % step != 0 || !dynamic_cast<CgPoint*>(it.value()))
+                continue;
+            const qint64 k = (v - from) / step;
+            if (k < qint64(room))
+                taken[size_t(k)] = true;
+        }
+        // A number no name spells exactly may still be found under another
+        // spelling: each is looked up as before.
+        size_t k = 1;
+        for (;; ++k) {
+            while (k < room && taken[k])
+                ++k;
+            if (k >= room || !PointExists(QString::number(from + qint64(k) * step), NameMapPointRule))
+                break;
+        }
+        if (k >= room) {
+            // Every number of the pass is taken: on the long way from its last.
+            name = QString::number(from + qint64(room - 1) * step);
+            probe = std::numeric_limits<int>::min() / 2; // no second pass
+            continue;
+        }
+        return QString::number(from + qint64(k) * step);
     }
     return name;
 }

@@ -1,5 +1,7 @@
 #include "tools/figures/CFiguresBase.h"
 
+#include <bit>
+
 #include <vector>
 
 CFiguresBase::CFiguresBase(Object* parent) : Object(parent) {}
@@ -18,7 +20,17 @@ void CFiguresBase::addToList(FigInfo* figure)
     m_first = figure;
     if (figure->number > 0) {
         m_byNumber.insert(figure->number, figure);
+        markNumber(figure->number, true);
     }
+}
+
+void CFiguresBase::markNumber(int number, bool used)
+{
+    if (number < 0 || number > MaxFigureNumber)
+        return;
+    const std::uint64_t bit = std::uint64_t(1) << (number % 64);
+    std::uint64_t& word = m_numberUsed[size_t(number / 64)];
+    word = used ? (word | bit) : (word & ~bit);
 }
 
 void CFiguresBase::removeFromList(FigInfo* figure)
@@ -33,6 +45,7 @@ void CFiguresBase::removeFromList(FigInfo* figure)
     figure->next = nullptr;
     if (m_byNumber.value(figure->number) == figure) {
         m_byNumber.remove(figure->number);
+        markNumber(figure->number, false);
     }
 }
 
@@ -46,6 +59,7 @@ void CFiguresBase::freeAll()
     }
     m_first = nullptr;
     m_byNumber.clear();
+    m_numberUsed.fill(0);
 }
 
 void CFiguresBase::linkNode(FigInfo* figure, SegmentPnt* node, SegmentPnt* after)
@@ -106,17 +120,21 @@ short CFiguresBase::GetNextNumAvailFrom(int start) const
     if (start < 1 || start > MaxFigureNumber) {
         start = 1;
     }
-    for (int n = start; n <= MaxFigureNumber; ++n) {
-        if (!m_byNumber.contains(short(n))) {
-            return short(n);
+    // The first clear bit in [from, to).
+    auto firstFree = [this](int from, int to) {
+        for (int n = from; n < to;) {
+            const std::uint64_t free = ~m_numberUsed[size_t(n / 64)] >> (n % 64);
+            if (free) {
+                const int hit = n + std::countr_zero(free);
+                return hit < to ? hit : 0;
+            }
+            n = (n / 64 + 1) * 64;
         }
-    }
-    for (int n = 1; n < start; ++n) {
-        if (!m_byNumber.contains(short(n))) {
-            return short(n);
-        }
-    }
-    return 0;
+        return 0;
+    };
+    if (const int n = firstFree(start, MaxFigureNumber + 1))
+        return short(n);
+    return short(firstFree(1, start));
 }
 
 int CFiguresBase::flushIfImmediate()

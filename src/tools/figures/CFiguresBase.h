@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
+#include <cstdint>
 
 #include "tools/figures/FigInfo.h"
 #include "tools/figures/FigureDB.h"
@@ -81,5 +83,10 @@ protected:
     FigureDB m_db;
     FigInfo* m_first = nullptr;
     QHash<short, FigInfo*> m_byNumber;
+    // One bit a number, set while the index holds it: the search for a free
+    // number passes 64 numbers at a time, so a job of many thousand figures
+    // does not probe every number below the one it gets.
+    std::array<std::uint64_t, (MaxFigureNumber + 1) / 64> m_numberUsed{};
+    void markNumber(int number, bool used);
     int m_flushImmediate = 1;
 };

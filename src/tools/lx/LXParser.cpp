@@ -2,11 +2,58 @@
 
 #include <expat.h>
 
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+struct NameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// UTF-8 bytes as text; ASCII (nearly all of a file) into the memory the
+// text holds already.
+void setText(QString& out, const char* s, qsizetype len)
+{
+    const QLatin1StringView bytes(s, len);
+    if (!QtPrivate::isAscii(bytes)) {
+        out = QString::fromUtf8(s, len);
+        return;
+    }
+    out.resize(0);
+    out.append(bytes);
+}
+
+} // namespace
+
 struct LXParser::Impl
 {
     XML_Parser parser = nullptr;
     // Why the parser was stopped by us; expat's own text says only "aborted".
     QString refusal;
+
+    // A file repeats a few element and attribute names many thousand times:
+    // each is made a text once. A file of endless new names stops adding.
+    static constexpr size_t kMaxNames = 4096;
+    std::unordered_map<std::string, QString, NameHash, std::equal_to<>> names;
+    QString nameOf(const char* name)
+    {
+        const std::string_view key(name);
+        auto it = names.find(key);
+        if (it != names.end())
+            return it->second;
+        QString text = QString::fromUtf8(name, qsizetype(key.size()));
+        if (names.size() < kMaxNames)
+            names.emplace(std::string(key), text);
+        return text;
+    }
+    // Reused from element to element.
+    LXAttrList attrs;
+    QString chars;
 };
 
 LXParser::LXParser(const char* encoding) : m_impl(new Impl)
@@ -60,18 +107,20 @@ void LXParser::onStart(void* self, const char* name, const char** attrs)
     if (!p->m_start) {
         return;
     }
-    LXAttrList list;
+    Impl& d = *p->m_impl;
+    LXAttrList& list = d.attrs;
+    list.clear();
     for (int i = 0; attrs && attrs[i]; i += 2) {
-        list.append({QString::fromUtf8(attrs[i]), QString::fromUtf8(attrs[i + 1])});
+        list.append({d.nameOf(attrs[i]), QString::fromUtf8(attrs[i + 1])});
     }
-    p->m_start(p->m_user, QString::fromUtf8(name), list);
+    p->m_start(p->m_user, d.nameOf(name), list);
 }
 
 void LXParser::onEnd(void* self, const char* name)
 {
     auto* p = static_cast<LXParser*>(self);
     if (p->m_end) {
-        p->m_end(p->m_user, QString::fromUtf8(name));
+        p->m_end(p->m_user, p->m_impl->nameOf(name));
     }
 }
 
@@ -79,7 +128,8 @@ void LXParser::onChars(void* self, const char* s, int len)
 {
     auto* p = static_cast<LXParser*>(self);
     if (p->m_chars) {
-        p->m_chars(p->m_user, QString::fromUtf8(s, len));
+        setText(p->m_impl->chars, s, len);
+        p->m_chars(p->m_user, p->m_impl->chars);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "job/notes/NoteDlg.h"
 #include "job/points/CSvPnts.h"
 #include "job/points/PointStoreHost.h"
+#include "tools/units/CPntNames.h"
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "job/points/db/PointMessages.h"
@@ -428,6 +429,43 @@ TEST_F(PointStore, NextFreeName)
     EXPECT_EQ(store->GetNextFreeName("10"), "12");
     host.increment = 5;
     EXPECT_EQ(store->GetNextFreeName("11"), "16");
+}
+
+// Past a long run of taken numbers the next free name is found another way;
+// it must be the name the look-up of name after name finds.
+TEST_F(PointStore, NextFreeNameAfterLongRunsOfNumbers)
+{
+    auto oneByOne = [this](QString name) {
+        while (store->PointExists(name, NameMapPointRule))
+            name = CPntNames::IncrementName(name, host.increment);
+        return name;
+    };
+    store->GetPointGroup()->SetAutoFlush(0);
+    for (int i = 1; i <= 260; ++i)
+        if (i != 150)
+            ASSERT_EQ(store1(QString::number(i), i, 1), 1);
+    ASSERT_EQ(store1("0300", 300, 1), 1); // not the number 300 as names are counted
+    ASSERT_EQ(store1("P7", 7, 2), 1);
+    store->GetPointGroup()->SetAutoFlush(1);
+    struct Case
+    {
+        const char* start;
+        int increment;
+        const char* next;
+    };
+    const Case cases[] = {{"1", 1, "150"}, {"151", 1, "261"}, {"1", 5, "261"},   {"2", 3, "263"},
+                          {"0", 1, "0"}, {"P7", 1, "P8"},   {"261", 1, "261"}, {"200", 1, "261"}};
+    for (const Case& c : cases) {
+        host.increment = c.increment;
+        EXPECT_EQ(store->GetNextFreeName(c.start), c.next) << c.start << " by " << c.increment;
+        EXPECT_EQ(store->GetNextFreeName(c.start), oneByOne(c.start)) << c.start << " by " << c.increment;
+    }
+    host.increment = 1;
+    ASSERT_EQ(store1("150", 150, 1), 1);
+    EXPECT_EQ(store->GetNextFreeName("1"), "261");
+    ASSERT_EQ(store->DeletePoint(store->FindPoint("205"), 0), 1);
+    EXPECT_EQ(store->GetNextFreeName("1"), "205");
+    EXPECT_EQ(store->GetNextFreeName("206"), "261");
 }
 
 TEST_F(PointStore, MediaGoWithThePointAndNeverOutsideTheProject)

@@ -2,6 +2,7 @@
 // their numbers, loading a table again, points renamed and deleted under
 // figures, refused table writes, and the Chain output.
 #include <QFile>
+#include <map>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -128,6 +129,31 @@ TEST_F(Figures, NewFiguresTakeNumbersSequencesAndFeatures)
     EXPECT_EQ(figures->FindFigure(0), nullptr);
     EXPECT_EQ(figures->FindFigure(-3), nullptr);
     EXPECT_EQ(figures->FindFigure(77), nullptr);
+}
+
+// A free number is looked for from the given one upwards, then from 1; a
+// figure taken out of the list gives its number back.
+TEST_F(Figures, FreeNumbersFromTheGivenOneThenFromOne)
+{
+    const Pnt a = point("1", 0, 0);
+    std::map<int, FigInfo*> made;
+    for (int n : {1, 2, 3, 63, 64, 65, 127, 128, 200, 32766, 32767}) {
+        host.lastNumber = n;
+        FigInfo* f = figures->AddPointToFigure(a, 2332, ep, nullptr);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->number, n);
+        made[n] = f;
+    }
+    const std::pair<int, int> cases[] = {{1, 4},     {-5, 4},    {0, 4},       {40000, 4}, {62, 62},
+                                         {63, 66},   {126, 126}, {127, 129},   {200, 201}, {32765, 32765},
+                                         {32766, 4}, {32767, 4}};
+    for (const auto& [start, expected] : cases)
+        EXPECT_EQ(figures->GetNextNumAvailFrom(start), expected) << "from " << start;
+    figures->DeleteFigure(made[2]);
+    figures->DeleteFigure(made[64]);
+    EXPECT_EQ(figures->GetNextNumAvailFrom(1), 2);
+    EXPECT_EQ(figures->GetNextNumAvailFrom(63), 64);
+    EXPECT_EQ(figures->GetNextNumAvailFrom(32767), 2);
 }
 
 // With all 32767 numbers taken a new figure is refused with a message; no
