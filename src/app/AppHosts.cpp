@@ -32,6 +32,7 @@
 #include "design/LXDocQV.h"
 #include "exchange/osxml/OsXml.h"
 #include "exchange/replay/GnssReplay.h"
+#include "exchange/replay/PointReplay.h"
 #include "exchange/replay/RawRecordReplay.h"
 #include "job/points/CSvPnts.h"
 #include "measure/averaging/replay/AveragingReplay.h"
@@ -54,6 +55,7 @@
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
 #include "totalstation/T2.h"
+#include "tools/Shot.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/TargetCollection.h"
 #include "job/points/PointStoreHost.h"
@@ -268,6 +270,7 @@ std::unique_ptr<CAppMapToolbarHost> g_mapToolbarHost;
 std::unique_ptr<CRawRecordReplay> g_recordReplay;
 std::unique_ptr<CCoordAvReplayHooks> g_averagingReplay;
 std::unique_ptr<CGnssReplayHooks> g_gnssReplay;
+std::unique_ptr<CPointReplayHooks> g_pointReplay;
 
 } // namespace
 
@@ -680,7 +683,15 @@ void InstallProgramHosts(CQuorvexApp* app)
         return points ? points->FindPoint(name) : nullptr;
     };
     // Then the GNSS records: epochs, the points' geodetic positions, the statistics look-up.
-    g_gnssReplay = std::make_unique<CGnssReplayHooks>();
+    // Last the points: coordinate records and side shots store theirs, a
+    // shot reduced by the total-station driver from the restored set-up.
+    CPointReplayHooks::Services pointReplay;
+    pointReplay.reduceShot = [app](const Shot& shot, Pnt& out) {
+        T2* t2 = app->GetT2();
+        return t2 ? t2->ComputePointFromShot(shot, &out, 1) : 0;
+    };
+    g_pointReplay = std::make_unique<CPointReplayHooks>(pointReplay);
+    g_gnssReplay = std::make_unique<CGnssReplayHooks>(g_pointReplay.get());
     g_averagingReplay = std::make_unique<CCoordAvReplayHooks>(averaging, g_gnssReplay.get());
     g_recordReplay->SetHooks(g_averagingReplay.get());
     if (CTDSRaw* raw = app->GetRawFile())
@@ -741,6 +752,7 @@ void RemoveProgramHosts()
     g_recordReplay.reset();
     g_averagingReplay.reset();
     g_gnssReplay.reset();
+    g_pointReplay.reset();
     SetDialogHost(nullptr);
     RemoveMenuHost();
     setDesignHost(nullptr);

@@ -240,7 +240,7 @@ int T2::SelectModel(std::uint32_t code, int resetDefaults)
             CProfileT2* p = m_tsProfile.get();
             p->SetPortDefaults(0);
             p->SetPortDefaults(1);
-            p->EdmModeIndex = 0;
+            setEdmModeIndex(0);
             p->EGLLevel = 3;
             int mode = 0;
             if (isRalvexRobot(code))
@@ -532,6 +532,7 @@ int T2::SetTargetSelection(int selection)
     if (old != 3)
         m_savedTargetSelection = old;
     m_targetSelection = selection;
+    PublishTrackTargets();
     return old;
 }
 

@@ -305,7 +305,7 @@ public:
     void SetEdmTolerance(double value, int kind);
     double GetEdmTolerance(int kind) const;
     double GetHzAngleTolerance() const;
-    int GetEdmModeIndex() const { return m_tsProfile->EdmModeIndex; }
+    int GetEdmModeIndex() const;
     void SetEdmTimeout(int seconds) { m_tsProfile->EdmTimeOut = seconds; }
     int GetEdmTimeout() const { return m_tsProfile->EdmTimeOut; }
     void SetSearchSettings(const T2SearchSettings& s);
@@ -323,8 +323,8 @@ public:
     // Levels 1-3 only when the model has that guide-light command; 1 when stored.
     int SetGuideLightLevel(int level);
     int GetGuideLightLevel() const { return m_tsProfile->EGLLevel; }
-    void SetApplyPrismOffset(int on) { m_tsProfile->ApplyPrismOffset = on; }
-    int GetApplyPrismOffset() const { return m_tsProfile->ApplyPrismOffset; }
+    void SetApplyPrismOffset(int on);
+    int GetApplyPrismOffset() const;
     // kind 1 foresight, 2 backsight.
     void SetPrismOffset(double value, int kind);
     void SetUserAtInstrument(int on) { m_tsProfile->UserAtInstrument = on; }
@@ -670,6 +670,11 @@ public:
     void SetTargetHeight(double metres, int kind);
     // Metres. Kind 1 foresight, 2 backsight, 3 the offset in force.
     double GetPrismOffset(int kind) const;
+    // The height of kind 1 or 2 as the status thread takes it: a copy of the
+    // program's current target, taken on the user-interface thread whenever
+    // the driver selects, sends or sets a target (the targets themselves
+    // belong to the screens). Other kinds as GetTargetHeight.
+    double GetTrackTargetHeight(int kind);
 
     // ---- status thread and delivery (T2Status.cpp) --------------------------------
     // How the status thread waits between cycles: true ends the thread.
@@ -793,6 +798,9 @@ private:
     void stopThreads();
     void stopStatusThread();
     void startStatusThread();
+    // Copies the current targets' heights for the status thread.
+    void PublishTrackTargets();
+    void setEdmModeIndex(int index);
     void startFlagThread();
     void closePorts();
     void linkDropped();
@@ -871,6 +879,10 @@ private:
     // The model copy's patches and the search mode: written by replies on
     // the reader thread, read by the status thread and the screens.
     mutable QMutex m_modelLock;
+    // The profile's values the status thread reads beside the screens that
+    // set them: EDM mode, prism offsets, the temporary and laser target
+    // heights.
+    mutable QMutex m_profileLock;
     mutable QMutex m_tickLock;
     std::function<DWORD()> m_tickSource;
     std::atomic<int> m_pause{0};
@@ -950,6 +962,7 @@ private:
     std::atomic<int> m_trackMapOn{0};
     std::atomic<double> m_instrumentHeight{0.0}; // metres
     std::atomic<int> m_targetSelection{1};
+    std::atomic<double> m_trackTargetHeight[2] = {0.0, 0.0}; // foresight, backsight; metres
     int m_savedTargetSelection = 1;
     Pnt m_lastPoint; // under m_dataLock
     int m_defaultKind = 1;

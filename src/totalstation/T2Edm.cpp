@@ -30,7 +30,7 @@ constexpr int kMaxTargetName = 19;
 
 int T2::SendEdmModeCommand()
 {
-    const int n = m_tsProfile->EdmModeIndex;
+    const int n = GetEdmModeIndex();
     if (!IsValidEdmIndex(n) || m_model.EdmModes[n].Length <= 0)
         return 0;
     const EdmModeEntry& e = m_model.EdmModes[n];
@@ -42,10 +42,9 @@ int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
     if (!IsValidEdmIndex(index))
         return 0;
     // The index lives with the total-station profile, where GetEdmModeIndex reads it.
-    CProfileT2* profile = m_tsProfile.get();
-    if (profile->EdmModeIndex != index)
+    if (GetEdmModeIndex() != index)
         m_edmChanged = 1;
-    profile->EdmModeIndex = index;
+    setEdmModeIndex(index);
     if (send != 1 || m_edmChanged != 1)
         return 1;
     const EdmModeEntry& entry = m_model.EdmModes[index];
@@ -87,7 +86,7 @@ int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
             }
         }
     }
-    profile->EdmModeIndex = index;
+    setEdmModeIndex(index);
     if (entry.Length == -1 && connected && IsStationOriented())
         SetTrackingMode(1, 0, progress);
     return 1;
@@ -95,7 +94,7 @@ int T2::SetEdmMode(int index, int send, CProgressWnd* progress)
 
 int T2::UpdateEdmMode(CProgressWnd* progress)
 {
-    const int index = m_tsProfile->EdmModeIndex;
+    const int index = GetEdmModeIndex();
     if (m_model.ResendEdmMode == 1 || index != m_lastEdmIndex) {
         m_lastEdmIndex = index;
         SendTargetCommand(0, progress);
@@ -115,7 +114,7 @@ int T2::ChooseEdmMode(int showPrism, int showReflectorless)
     CMenu1Dlg menu;
     menu.SetTitle(loadText(35420, "EDM Mode"));
     menu.SetRightButton(menu.GetAltRightButtonText(), -1, -1);
-    const int current = m_tsProfile->EdmModeIndex;
+    const int current = GetEdmModeIndex();
     for (int n = 0; IsValidEdmIndex(n) && !GetEdmModeName(n).isEmpty(); ++n) {
         const bool reflectorless = IsReflectorlessEdmMode(n) != 0;
         if ((!reflectorless && showPrism == 1) || (reflectorless && showReflectorless == 1))
@@ -320,6 +319,7 @@ int T2::sendTargetLines(const QList<QPair<QByteArray, QString>>& lines, CProgres
 int T2::SendTarget(int kind, int send, CProgressWnd* progress)
 {
     m_targetKind = kind;
+    PublishTrackTargets();
     if (send != 1)
         return 1;
     const int family = GetTargetFamily();
@@ -350,7 +350,7 @@ int T2::SendTarget(int kind, int send, CProgressWnd* progress)
     QList<QPair<QByteArray, QString>> lines;
     if (c == 0x10000004) {
         SendEdmModeCommand();
-        if (m_tsProfile->EdmModeIndex == 2 || m_tsProfile->EdmModeIndex == 3)
+        if (const int edm = GetEdmModeIndex(); edm == 2 || edm == 3)
             return 1;
         if (builtIn) {
             lines.append({"set/prism_type/" + QByteArray::number(target.Define) + "\r\n", setDefault});

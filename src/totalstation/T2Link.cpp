@@ -763,7 +763,7 @@ int T2::IdentifyInstrument(CProgressWnd* progress)
     if (m_tsProfile) {
         // Tracking only where the profile measures with the run-time tracking
         // entry and the station is set up to use it.
-        const bool tracking = IsEdmModeBuiltAtRunTime(m_tsProfile->EdmModeIndex) && IsStationOriented();
+        const bool tracking = IsEdmModeBuiltAtRunTime(GetEdmModeIndex()) && IsStationOriented();
         SetTrackingMode(tracking ? 1 : 0, 0, progress);
     }
     T2TargetInfo target;
@@ -911,6 +911,7 @@ void T2::startStatusThread()
     if (m_status.joinable())
         return;
     m_statusStop.Reset();
+    PublishTrackTargets();
     m_status = std::thread([this] { statusThread(); });
     if (m_model.StatusCommand.Length != 0 && m_port1)
         m_port1->InactivityCheck = 1;

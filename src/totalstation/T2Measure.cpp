@@ -205,7 +205,7 @@ int T2::Measure(Shot* shot, int kind, CProgressWnd* progress, int* errorOut, con
             return fail(error);
         if (progress)
             progress->Show();
-    } else if (kind == 1 && IsEdmModeBuiltAtRunTime(m_tsProfile->EdmModeIndex)) {
+    } else if (kind == 1 && IsEdmModeBuiltAtRunTime(GetEdmModeIndex())) {
         error = measureTracked(shot, progress);
         if (error != 0) {
             shot->SetHA(NOVALUE);
@@ -216,7 +216,7 @@ int T2::Measure(Shot* shot, int kind, CProgressWnd* progress, int* errorOut, con
     } else {
         m_replyStatus = 0;
         clearReply();
-        const bool reflectorless = IsReflectorlessEdmMode(m_tsProfile->EdmModeIndex) != 0;
+        const bool reflectorless = IsReflectorlessEdmMode(GetEdmModeIndex()) != 0;
         if (GetSearchSettings().Auto == 1 && m_lockStatus != 1 && !m_atr && !reflectorless && kind == 1
             && CanSearch() && !autoSearch(progress)) {
             SetLastError(512, 512);

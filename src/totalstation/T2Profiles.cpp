@@ -3,6 +3,8 @@
 // the configuration menu.
 #include "totalstation/T2.h"
 
+#include <QMutexLocker>
+
 #include <cmath>
 
 #include <tinyxml.h>
@@ -507,10 +509,35 @@ int T2::SetGuideLightLevel(int level)
 
 void T2::SetPrismOffset(double value, int kind)
 {
+    QMutexLocker lock(&m_profileLock);
     if (kind == 1)
         m_tsProfile->PrismOffsetFS = value;
     else if (kind == 2)
         m_tsProfile->PrismOffsetBS = value;
+}
+
+void T2::SetApplyPrismOffset(int on)
+{
+    QMutexLocker lock(&m_profileLock);
+    m_tsProfile->ApplyPrismOffset = on;
+}
+
+int T2::GetApplyPrismOffset() const
+{
+    QMutexLocker lock(&m_profileLock);
+    return m_tsProfile->ApplyPrismOffset;
+}
+
+int T2::GetEdmModeIndex() const
+{
+    QMutexLocker lock(&m_profileLock);
+    return m_tsProfile->EdmModeIndex;
+}
+
+void T2::setEdmModeIndex(int index)
+{
+    QMutexLocker lock(&m_profileLock);
+    m_tsProfile->EdmModeIndex = index;
 }
 
 bool T2::IsTrackingEdmModeSelected() const
@@ -521,7 +548,7 @@ bool T2::IsTrackingEdmModeSelected() const
     default:
         return false;
     }
-    switch (m_tsProfile->EdmModeIndex) {
+    switch (GetEdmModeIndex()) {
     case 3: case 4: case 8: case 9: case 13: case 14: return true;
     default: return false;
     }

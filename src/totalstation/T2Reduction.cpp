@@ -101,11 +101,15 @@ int T2::ComputePointFromShot(const Shot& shot, Pnt* out, int storeInSetup, COrie
 double T2::GetTargetHeight(int kind)
 {
     if (kind != 4 && IsLaserLayoutMode()) {
+        QMutexLocker lock(&m_profileLock);
         const CTH_Data* heights = m_tsProfile->GetTargetHeights();
         return heights ? heights->GetHeight(heights->GetMode()) : 0.0;
     }
     switch (kind) {
-    case 3: return m_tsProfile->TargetHeightTemp;
+    case 3: {
+        QMutexLocker lock(&m_profileLock);
+        return m_tsProfile->TargetHeightTemp;
+    }
     case 4: return m_instrumentHeight.load();
     default: {
         T2TargetInfo target;
@@ -117,29 +121,61 @@ double T2::GetTargetHeight(int kind)
 void T2::SetTargetHeight(double metres, int kind)
 {
     if (kind != 4 && IsLaserLayoutMode()) {
+        QMutexLocker lock(&m_profileLock);
         if (CTH_Data* heights = m_tsProfile->GetTargetHeights())
             heights->SetHeight(heights->GetMode(), metres);
         return;
     }
     switch (kind) {
-    case 3: m_tsProfile->TargetHeightTemp = metres; break;
+    case 3: {
+        QMutexLocker lock(&m_profileLock);
+        m_tsProfile->TargetHeightTemp = metres;
+        break;
+    }
     case 4: m_instrumentHeight = metres; break;
-    default: t2Services().SetTargetHeight(kind == 2 ? 2 : 1, metres); break;
+    default:
+        t2Services().SetTargetHeight(kind == 2 ? 2 : 1, metres);
+        PublishTrackTargets();
+        break;
+    }
+}
+
+double T2::GetTrackTargetHeight(int kind)
+{
+    if (kind == 3 || kind == 4 || IsLaserLayoutMode())
+        return GetTargetHeight(kind);
+    return m_trackTargetHeight[kind == 2 ? 1 : 0].load();
+}
+
+void T2::PublishTrackTargets()
+{
+    for (int kind : {1, 2}) {
+        T2TargetInfo target;
+        m_trackTargetHeight[kind - 1] = t2Services().CurrentTarget(kind, target) ? target.Height : 0.0;
     }
 }
 
 double T2::GetPrismOffset(int kind) const
 {
-    const CProfileT2& p = *m_tsProfile;
+    double fs, bs, rf;
+    int edm;
+    {
+        QMutexLocker lock(&m_profileLock);
+        const CProfileT2& p = *m_tsProfile;
+        fs = p.PrismOffsetFS;
+        bs = p.PrismOffsetBS;
+        rf = p.PrismOffsetRF;
+        edm = p.EdmModeIndex;
+    }
     switch (kind) {
-    case 1: return p.PrismOffsetFS;
-    case 2: return p.PrismOffsetBS;
+    case 1: return fs;
+    case 2: return bs;
     case 3:
         if (GetInstrumentType() == 3)
             return 0.0;
-        if (IsReflectorlessEdmMode(p.EdmModeIndex))
-            return p.PrismOffsetRF;
-        return m_targetKind == 1 ? p.PrismOffsetFS : m_targetKind == 2 ? p.PrismOffsetBS : 0.0;
+        if (IsReflectorlessEdmMode(edm))
+            return rf;
+        return m_targetKind == 1 ? fs : m_targetKind == 2 ? bs : 0.0;
     default: return 0.0;
     }
 }

@@ -202,7 +202,7 @@ int T2::SearchForTarget(int lockFirst, CProgressWnd* progress, int* cancelled, Q
         errorText->clear();
     if (cancelled)
         *cancelled = 0;
-    if (IsTapeEdmMode(m_tsProfile->EdmModeIndex))
+    if (IsTapeEdmMode(GetEdmModeIndex()))
         return 1;
     const int wasTracking = m_trackingMode;
     m_trackingMode = 0;

@@ -171,7 +171,7 @@ int T2::ProcessTrackedPoint()
         if (GetTargetFamily() == 0)
             sd += GetPrismOffset(3);
         work.SetSD(MetresToJob(sd));
-        work.SetTH(MetresToJob(GetTargetHeight(m_targetSelection)));
+        work.SetTH(MetresToJob(GetTrackTargetHeight(m_targetSelection)));
         if (ComputePointFromShot(work, &point, 1) == 1) {
             const DWORD now = Ticks();
             if (m_hasPrevTrack) {

@@ -687,7 +687,7 @@ TEST_F(Measurement, StatusCyclesPollInTheirOrder)
     app.utility.SetRefractionCurvature(0, 0);
     app.controller.orientation = app.setup(0.0, 0.0, 1.5);
     t.SetTargetHeight(1.5, 4); // the instrument height is the driver's
-    foresightHeight = 1.5;
+    t.SetTargetHeight(1.5, 1); // the program's target, through the driver
 
     const auto cycle = [&] {
         const int before = int(inst.Commands().size());
@@ -815,6 +815,60 @@ TEST_F(Measurement, StreamingModelProcessesWithoutARequest)
         clock = clock + 2000;
     }
     EXPECT_NEAR(handed.tracks[1][0], 1100.0, 1e-6);
+}
+
+// The status thread reduces each tracked point with the profile's prism
+// offset, EDM mode and target heights while the screens change them: every
+// point comes out with one of the heights set, never a mixture, and under
+// the thread sanitizer no value is touched by both threads unguarded (the
+// program's target is read on the screens' thread only).
+TEST_F(Measurement, StatusThreadReducesBesideScreensThatChangeTheProfile)
+{
+    FakeInstrument inst(QByteArray("\x03", 1));
+    T2 t;
+    const FakeInstrument::Script plain = etxRoboticScript();
+    inst.SetScript([&](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd == "C12064\x03")
+            return {"Q0001000000m10000000+00000000g00010000\x03"};
+        return plain(cmd);
+    });
+    inst.Start();
+    prepare(t, 0x20001, inst);
+    t.GetTsProfile()->GetPort(1)->Port = 0;
+    // Free-running: a cycle follows the last one at once.
+    t.SetStatusWait([](CEvent& stop, DWORD) { return stop.Wait(0) == WAIT_OBJECT_0; });
+    t.SetTickSource([this] { return clock.load(); });
+    app.utility.SetRefractionCurvature(0, 0);
+    app.controller.orientation = app.setup(0.0, 0.0, 1.5);
+    const double heights[] = {1.0, 1.25, 1.5, 1.75};
+    t.SetTargetHeight(heights[0], 1);
+    t.SetTargetHeight(heights[0], 3);
+    ASSERT_EQ(t.Connect(), 1) << t.GetLastConnectError().toStdString();
+    t.SetTrackingMode(1);
+    const auto tracked = [&] {
+        QMutexLocker l(&handed.lock);
+        return handed.tracks.size();
+    };
+    int i = 0;
+    for (; i < 400 || tracked() < 50; ++i) {
+        ASSERT_LT(i, 5000000) << "the status thread delivers no points";
+        const double h = heights[i % 4];
+        t.SetTargetHeight(h, 1); // the program's foresight target
+        t.SetTargetHeight(h, 3);
+        t.SetTargetSelection(i % 3 == 0 ? 3 : 1);
+        t.SetPrismOffset(0.001 * (i % 5), 1);
+        t.SetEdmMode(i % 2, 0);
+    }
+    t.Disconnect();
+    QMutexLocker l(&handed.lock);
+    for (const auto& p : handed.tracks) {
+        // Level shots from a station at 50 with no instrument height: the
+        // point lies the target height below it.
+        bool known = false;
+        for (double h : heights)
+            known = known || std::abs(p[2] - (50.0 - h)) < 1e-6;
+        EXPECT_TRUE(known) << p[2];
+    }
 }
 
 TEST_F(Measurement, DeliveryKeepsTheLastShotAndMarksStaleSlashDData)

@@ -15,11 +15,14 @@
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/Prompt.h"
 #include "tools/QvConst.h"
+#include "tools/lx/LXDoc.h"
 #include "tools/lx/LXStream.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -157,6 +160,33 @@ bool AskManyEdges(int missing)
         == 1;
 }
 
+// Metres per length unit of the file the surface was read from; 1 when the
+// file declared no units.
+double FileLinearScale(const SurfaceQV& surface)
+{
+    const LXDoc* doc = surface.GetLXDocParent();
+    const Units* units = doc && doc->units() ? doc->units()->first() : nullptr;
+    const double scale = units ? units->getLinearScale() : 1.0;
+    return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+// The surface keeps to the file's triangles (its first face set), so that
+// the hull the engine fills between them adds no area or volume.
+void KeepFileFaces(const QByteArray& name, const Definition& definition, const QHash<qint64, int>& position)
+{
+    if (definition.FacesMap().isEmpty() || !definition.FacesMap().first())
+        return;
+    std::vector<int> corners;
+    for (const LXF* face : definition.FacesMap().first()->Flist()) {
+        const QList<int>& ids = face->indices();
+        if (ids.size() < 3 || !position.contains(ids[0]) || !position.contains(ids[1]) || !position.contains(ids[2]))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            corners.push_back(position.value(ids[k]));
+    }
+    twSetSurfaceFaces(name.constData(), corners);
+}
+
 } // namespace
 
 SurfaceServices& surfaceServices()
@@ -259,6 +289,11 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
         return 0;
     }
     CSurfaceXmlLogic logic;
+    // The engine works in metres: a file in feet is converted here, once.
+    const double scale = FileLinearScale(*this);
+    // Each id's position in the engine's point list, for the file's faces.
+    QHash<qint64, int> position;
+    int given = 0;
     const int every = qMax(1, int(pnts->getP().size() / 100));
     int read = 0;
     for (auto it = pnts->getP().cbegin(); it != pnts->getP().cend(); ++it) {
@@ -272,12 +307,15 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
         const LXP* p = it.value();
         if (!p)
             continue;
-        const double e = p->hasValue_Easting() ? p->getEasting() : NOVALUE;
-        const double n = p->hasValue_Northing() ? p->getNorthing() : NOVALUE;
-        const double z = p->hasValue_Elevation() ? p->getElevation() : NOVALUE;
+        const double e = p->hasValue_Easting() ? p->getEasting() * scale : NOVALUE;
+        const double n = p->hasValue_Northing() ? p->getNorthing() * scale : NOVALUE;
+        const double z = p->hasValue_Elevation() ? p->getElevation() * scale : NOVALUE;
         twAddListPnt(e, n, z);
-        if (preserve == 1)
+        if (preserve == 1) {
             logic.AddPoint(it.key(), e, n, z);
+            position.insert(it.key(), given);
+        }
+        ++given;
     }
     twAddListEnd();
     if (preserve != 1)
@@ -309,7 +347,11 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
     if (progress.PeekAndPump())
         return 1;
     const int missing = logic.FindMissingEdges(definition);
-    if (missing == 0 || progress.PeekAndPump())
+    if (missing == 0) {
+        KeepFileFaces(name, *definition, position);
+        return 1;
+    }
+    if (progress.PeekAndPump())
         return 1;
     // An unattended run adds the edges without asking.
     const SurfaceServices& sv = surfaceServices();
@@ -322,7 +364,8 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
     const QString edgeText = designText(15568);
     progress.SetText(edgeText.arg(1).arg(missing));
     progress.SetRange(0, missing, 100);
-    for (int j = 0; j < missing; ++j) {
+    int added = 0;
+    for (int j = 0; j < missing; ++j, ++added) {
         if (progress.PeekAndPump())
             break;
         const CLinePtr* edge = logic.GetMissingEdge(j);
@@ -335,6 +378,10 @@ int SurfaceQV::BuildFromLandXML(QWidget* window, int preserve)
     }
     progress.SetText(edgeText.arg(missing).arg(missing));
     twAddBrkListEnd_multiple();
+    // A cancel part way leaves file triangles the engine lacks: its own
+    // triangles then stand.
+    if (added == missing)
+        KeepFileFaces(name, *definition, position);
     return 1;
 }
 

@@ -704,8 +704,10 @@ int G2Base::SendAndWaitOnce(const char* command, int length, int wait, ReplyVerd
 
 int G2Base::WritePort(const char* bytes, int length)
 {
-    CSingleLock lock(m_SendLock, 2000);
-    if (!lock.IsLocked())
+    // Not behind the send lock: a command holds it through its whole reply
+    // wait, and corrections must reach the receiver meanwhile. The port
+    // keeps each write whole, so nothing interleaves with a command.
+    if (m_Closing.IsSet())
         return 0;
     return m_Port.Write(bytes, length);
 }

@@ -265,6 +265,8 @@ public:
     {
         return SendCommandLine(text, length, wait, 1, 1000);
     }
+    // Raw bytes (corrections, lines that want no reply), written at once
+    // even while a command waits for its reply; 0 once the driver closes.
     int WritePort(const char* bytes, int length);
     int SetCycleCommands(const char* const commands[8], const int lengths[8]);
     int StartCycleCommands(int intervalMs, int waitSeconds);

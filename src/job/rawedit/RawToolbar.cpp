@@ -448,11 +448,14 @@ void CRawToolbar::OnReprocess()
         raw->ProcessRawFile(RawReplayOverwrite);
     m_changed = 0;
     RefreshButtons();
-    // pending: the record handlers that compute stored and measured points
-    // from their records (SP, SS and the others) are not built; the replay
-    // sets up the station and GNSS positions only, and the user learns that
-    // the points kept their values.
-    CPrompt(GetTitle(), this).ShowNotice(CLoadStr(TextNotRecomputed), QString(), QString(), 594, 628);
+    // pending: the traverse shot, azimuth observation and deleted-point
+    // handlers are not built; a file that holds such records is replayed
+    // without them, and the user learns that their points kept their values.
+    const bool unreplayed = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const QString& line) {
+        return line.startsWith(u"TR,") || line.startsWith(u"OB,") || line.startsWith(u"DP,");
+    });
+    if (unreplayed)
+        CPrompt(GetTitle(), this).ShowNotice(CLoadStr(TextNotRecomputed), QString(), QString(), 594, 628);
 }
 
 void CRawToolbar::OnClearSetup()

@@ -20,6 +20,7 @@ bool g_endPending = false;
 std::vector<AfxModalRun*> g_modalRuns;
 std::vector<std::function<void()>*> g_modalClosers;
 int g_busySections = 0;
+std::vector<std::function<void()>> g_afterBusy;
 
 void endNow()
 {
@@ -62,11 +63,39 @@ AfxBusySection::AfxBusySection()
 
 AfxBusySection::~AfxBusySection()
 {
-    if (--g_busySections == 0 && g_endPending && g_modalRuns.empty() && qApp)
+    if (--g_busySections > 0 || !qApp)
+        return;
+    if (!g_afterBusy.empty()) {
+        std::vector<std::function<void()>> held;
+        held.swap(g_afterBusy);
+        for (std::function<void()>& work : held)
+            QTimer::singleShot(0, qApp, std::move(work));
+    }
+    if (g_endPending && g_modalRuns.empty())
         QTimer::singleShot(0, qApp, [] {
             if (g_endPending && g_modalRuns.empty())
                 endNow();
         });
+}
+
+bool AfxInBusySection()
+{
+    return g_busySections > 0;
+}
+
+void AfxRunAfterBusy(std::function<void()> work)
+{
+    if (g_busySections > 0) {
+        g_afterBusy.push_back(std::move(work));
+        return;
+    }
+    if (qApp)
+        QTimer::singleShot(0, qApp, std::move(work));
+}
+
+bool AfxEndWaiting()
+{
+    return g_endRequested || !g_afterBusy.empty();
 }
 
 void CWinApp::RequestEnd()

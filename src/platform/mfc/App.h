@@ -75,6 +75,15 @@ public:
     AfxBusySection& operator=(const AfxBusySection&) = delete;
 };
 
+// True while a busy section is open.
+bool AfxInBusySection();
+// Work held back until the last busy section is left (then posted to the
+// loop), such as a close of the main window asked for inside one.
+void AfxRunAfterBusy(std::function<void()> work);
+// True when an end or a close waits for the busy sections: long work inside
+// one ends early, as if cancelled.
+bool AfxEndWaiting();
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // True when no window can be shown to anybody: no application object, or

@@ -86,6 +86,17 @@ void CFrameWnd::OnSize(UINT, int, int)
 void CFrameWnd::OnClose()
 {
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
+        // Inside a busy section (a project open, a drawing read pumping its
+        // progress) the document must not go under it: the close comes once
+        // the section is left (a close asked twice finds no window the
+        // second time).
+        if (AfxInBusySection()) {
+            AfxRunAfterBusy([app] {
+                if (CWnd* main = app->m_pMainWnd)
+                    main->SendMessage(WM_CLOSE);
+            });
+            return;
+        }
         app->OnMainWindowClosing();
         return;
     }

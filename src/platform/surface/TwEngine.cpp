@@ -17,11 +17,14 @@
 #include <QIODevice>
 #include <QPointer>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -72,6 +75,9 @@ struct Surface
     std::vector<TwPoint> points;
     std::vector<std::vector<TwPoint>> breaklines;
     std::vector<std::pair<uint32_t, uint32_t>> pointEdges; // constraints between points (from files)
+    // The surface's own triangles (sorted point-list positions); empty: every
+    // triangle of the triangulation counts.
+    std::set<std::array<int, 3>> ownFaces;
 
     std::unique_ptr<CDT> cdt;
     bool cdtValid = false;
@@ -107,6 +113,7 @@ struct Surface
         points.clear();
         breaklines.clear();
         pointEdges.clear();
+        ownFaces.clear();
         cdt.reset();
         cdtValid = false;
         invalidateDerived();
@@ -334,9 +341,19 @@ void ensureIndex(Surface& s)
     s.indexValid = true;
 }
 
-bool faceOnSurface(const CDT& cdt, FH f, double maxside)
+std::array<int, 3> faceKey(int a, int b, int c)
+{
+    std::array<int, 3> k{a, b, c};
+    std::sort(k.begin(), k.end());
+    return k;
+}
+
+bool faceOnSurface(const Surface& s, const CDT& cdt, FH f, double maxside)
 {
     if (cdt.is_infinite(f))
+        return false;
+    if (!s.ownFaces.empty()
+        && !s.ownFaces.count(faceKey(f->vertex(0)->info().src, f->vertex(1)->info().src, f->vertex(2)->info().src)))
         return false;
     if (maxside <= 0)
         return true;
@@ -374,14 +391,14 @@ bool tinZ(Surface& s, double x, double y, double& z)
         z = f->vertex(li)->info().z;
         return true;
     case CDT::EDGE: {
-        FH g = faceOnSurface(cdt, f, maxside) ? f : f->neighbor(li);
-        if (!faceOnSurface(cdt, g, maxside))
+        FH g = faceOnSurface(s, cdt, f, maxside) ? f : f->neighbor(li);
+        if (!faceOnSurface(s, cdt, g, maxside))
             return false;
         z = faceZ(g, x, y);
         return true;
     }
     case CDT::FACE:
-        if (!faceOnSurface(cdt, f, maxside))
+        if (!faceOnSurface(s, cdt, f, maxside))
             return false;
         z = faceZ(f, x, y);
         return true;
@@ -482,7 +499,7 @@ bool ensureMesh(Surface& s)
         if (cdt.dimension() == 2) {
             s.mesh.tri.reserve(cdt.number_of_faces() * 3);
             for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-                if (!faceOnSurface(cdt, f, st.maxside))
+                if (!faceOnSurface(s, cdt, f, st.maxside))
                     continue;
                 for (int i = 0; i < 3; ++i)
                     s.mesh.tri.push_back(f->vertex(i)->info().index);
@@ -733,6 +750,31 @@ int twCallTri()
     if (!s)
         return fail("no current surface");
     return ensureCdt(*s).dimension() == 2 ? 1 : 0;
+}
+
+int twSetSurfaceFaces(const char* name, const std::vector<int>& corners)
+{
+    Surface* s = find(name);
+    if (!s)
+        return fail("no surface \"" + nameOf(name) + "\"");
+    s->ownFaces.clear();
+    s->invalidateDerived();
+    if (corners.empty())
+        return 0;
+    CDT& cdt = ensureCdt(*s);
+    std::set<std::array<int, 3>> wanted;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        wanted.insert(faceKey(corners[i], corners[i + 1], corners[i + 2]));
+    // Only triangles the triangulation has: a face it lacks would leave a
+    // hole with nothing to fill it.
+    std::set<std::array<int, 3>> found;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+        const auto k = faceKey(f->vertex(0)->info().src, f->vertex(1)->info().src, f->vertex(2)->info().src);
+        if (k[0] >= 0 && wanted.count(k))
+            found.insert(k);
+    }
+    s->ownFaces = std::move(found);
+    return int(s->ownFaces.size());
 }
 
 int twGetPointsCurrentSurface(int capacity, int* n, double* xs, double* ys, double* zs, const int** neighbours,

@@ -79,6 +79,15 @@ int twAddBrkListEnd_multiple();
 // Triangulates the current surface.
 int twCallTri();
 
+// Keeps to the surface's own triangles (a LandXML file's faces): of its
+// triangulation only the triangles whose corners are three of these points
+// (positions in the surface's point list, three per face) stay; what lies
+// outside them is no part of the surface for drawing, elevations, statistics
+// and volumes. Faces the triangulation lacks are left out. Returns the
+// number of faces kept; an empty list, or none found, keeps every triangle.
+// A new point list forgets the faces.
+int twSetSurfaceFaces(const char* name, const std::vector<int>& corners);
+
 // Vertices of the current surface's triangulation. The caller's arrays hold
 // capacity values; *n receives the vertex count. Vertex j's neighbours are
 // (*neighbours)[(*ends)[j-1]] .. (*neighbours)[(*ends)[j]-1] (from 0 for j = 0),

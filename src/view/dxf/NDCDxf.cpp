@@ -2,6 +2,7 @@
 
 #include "view/dxf/DxfLayerHost.h"
 
+#include "platform/mfc/App.h"
 #include "platform/win/CodePage.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
@@ -217,6 +218,10 @@ int NDCDxf::ReadFile(NDCModel* model, const QString& fileName, QString* errorTex
         return 0;
     }
     m_blockFolder = QStringLiteral("?include library/block/dxf%1").arg(++g_readSerial);
+    // The progress pumps the loop: an end or a close of the program asked
+    // meanwhile waits for the read, which then stops as if cancelled, so
+    // nothing frees the collection and the tables the read works in.
+    AfxBusySection busy;
     m_host->BeginDxfRead();
 
     m_step = m_fileSize / 100;
@@ -229,7 +234,7 @@ int NDCDxf::ReadFile(NDCModel* model, const QString& fileName, QString* errorTex
         bool eof = false;
         if (!ReadGroup(&eof)) {
             // Junk between sections is passed over, a cancel is not.
-            if (eof || m_progress->Cancelled())
+            if (eof || m_progress->Cancelled() || AfxEndWaiting())
                 break;
             continue;
         }
@@ -351,7 +356,7 @@ bool NDCDxf::ReadLine(bool* eof)
         while (m_nextStep <= m_bytesRead)
             m_nextStep += m_step;
         m_progress->StepIt();
-        if (m_progress->PeekAndPump() || m_progress->Cancelled())
+        if (m_progress->PeekAndPump() || m_progress->Cancelled() || AfxEndWaiting())
             return false;
     }
     return true;

@@ -462,6 +462,43 @@ TEST_F(SendFixture, AVerdictReachedBeforeTheNextCommandDoesNotEndIt)
     EXPECT_EQ(d.SendCommand("NEXT\r\n", 0, 1, 1, 0), kNoReply);
 }
 
+// Corrections from the base go on while a command waits for its reply: the
+// receiver answers the command only once three correction frames, written
+// after the command, have reached it. Behind the command's wait they would
+// each be held two seconds and dropped, and the command would go unanswered.
+TEST_F(SendFixture, CorrectionsFlowWhileACommandWaitsForItsReply)
+{
+    std::latch commandArrived(1);
+    std::atomic<int> frames{0};
+    rx.answerFrames([&frames](QByteArray& pending) -> QByteArray {
+        // A correction frame here: 0xD3, a length of 2, two bytes, three of CRC.
+        if (pending.size() < 8 || quint8(pending[0]) != 0xD3)
+            return {};
+        pending.remove(0, 8);
+        return ++frames == 3 ? QByteArray("OK\r\n") : QByteArray();
+    });
+    rx.answerOthers([&commandArrived](const QByteArray& line) {
+        if (line == "SLOW")
+            commandArrived.count_down();
+        return QByteArray();
+    });
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    std::atomic<int> written{0};
+    std::thread base([&] {
+        commandArrived.wait();
+        for (char k = 1; k <= 3; ++k) {
+            const char frame[8] = {char(0xD3), 0, 2, k, k, 0, 0, 0};
+            written += d.WritePort(frame, 8);
+        }
+    });
+    EXPECT_EQ(d.SendCommand("SLOW\r\n", 0, 10, 1, 0), 0);
+    base.join();
+    EXPECT_EQ(written.load(), 3);
+    EXPECT_EQ(frames.load(), 3);
+}
+
 TEST_F(SendFixture, OverlongCommandsAreRefusedUnwritten)
 {
     rx.start();

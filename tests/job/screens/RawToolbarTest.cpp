@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ScreensFixture.h"
+#include "exchange/replay/PointReplay.h"
+#include "tools/DuzStat.h"
 #include "job/rawedit/RawToolbar.h"
 #include "ui/dialogs/BottomButton.h"
 #include "support/TestSupport.h"
@@ -37,6 +39,8 @@ protected:
         s.setNextPointId = [this](const QString& id) { nextId = id; ++nextIdSets; };
         s.showMainMenu = [this] { ++mainMenus; };
         s.mapView = []() -> NDCView* { return nullptr; };
+        interpreter.SetHooks(&pointHooks);
+        rawReplayServices().stationState = [this] { return &station; };
     }
     void TearDown() override
     {
@@ -113,6 +117,8 @@ protected:
     QString nextId = "57";
     int nextIdSets = 0;
     int mainMenus = 0;
+    CPointReplayHooks pointHooks{CPointReplayHooks::Services()};
+    DuzStat station;
 };
 
 TEST_F(RawEditor, EditsAreWrittenBackInTheFilesOwnForm)
@@ -197,15 +203,17 @@ TEST_F(RawEditor, EditsAreWrittenBackInTheFilesOwnForm)
         else
             EXPECT_FALSE(now.contains("Pin found")); // still enciphered
 
-        // Reprocess runs once, then is disabled until the next saved change;
-        // it says that the points keep their values rather than leave the
-        // edited elevation unmentioned.
+        // Reprocess runs once, then is disabled until the next saved change:
+        // the database takes the points of the file's records again (the
+        // backsight's elevation, changed in the database since, comes back),
+        // and with no record left unreplayed nothing needs telling.
+        Pnt moved(QStringLiteral("2"), 1000.0, 5100.0, 90.0);
+        ASSERT_EQ(store->AddPoint(&moved, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0), 1);
         const qsizetype told = prompts.size();
-        AnswerPrompt(IDOK);
         Press(CRawToolbar::IdReprocess);
-        ASSERT_EQ(prompts.size(), told + 1);
-        EXPECT_EQ(prompts.last(), CLoadStr(CRawToolbar::TextNotRecomputed));
-        EXPECT_FALSE(prompts.last().isEmpty());
+        EXPECT_EQ(prompts.size(), told);
+        ASSERT_NE(store->FindPoint(QStringLiteral("2")), nullptr);
+        EXPECT_DOUBLE_EQ(store->FindPoint(QStringLiteral("2"))->getElevation(), 101.0);
         EXPECT_FALSE(ed.IsChanged());
         EXPECT_FALSE(ReprocessEnabled());
         Press(IDCANCEL);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/App.h"
+#include "platform/mfc/DocView.h"
 #include "platform/mfc/Wnd.h"
 
 namespace {
@@ -55,4 +56,51 @@ TEST(EndRequest, APowerOffDuringAProjectOpenEndsOnlyAfterTheOpen)
     app.Run();
     EXPECT_TRUE(app.ended);
     EXPECT_FALSE(app.endedInsideTheOpen);
+}
+
+namespace {
+
+// The main window closed (its close button) while a busy section pumps the
+// loop: the close is held, once however often it is asked, and comes when
+// the section is left.
+struct BusyCloseApp : CWinApp
+{
+    CFrameWnd frame;
+    int closings = 0;
+    bool closedInsideTheSection = false;
+    bool inSection = false;
+
+    BOOL InitInstance() override
+    {
+        if (!frame.LoadFrame(QStringLiteral("main"), 200, 100))
+            return FALSE;
+        m_pMainWnd = &frame;
+        QTimer::singleShot(0, qApp, [this] {
+            AfxBusySection busy;
+            inSection = true;
+            frame.SendMessage(WM_CLOSE);
+            frame.SendMessage(WM_CLOSE);
+            EXPECT_TRUE(AfxEndWaiting());
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            inSection = false;
+        });
+        return TRUE;
+    }
+    void OnMainWindowClosing() override
+    {
+        ++closings;
+        closedInsideTheSection = closedInsideTheSection || inSection;
+        CWinApp::OnMainWindowClosing();
+    }
+};
+
+} // namespace
+
+TEST(EndRequest, AMainWindowCloseInsideABusySectionComesAfterIt)
+{
+    BusyCloseApp app;
+    app.Run();
+    EXPECT_EQ(app.closings, 1);
+    EXPECT_FALSE(app.closedInsideTheSection);
 }

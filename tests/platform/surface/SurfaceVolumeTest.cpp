@@ -181,3 +181,30 @@ TEST_F(SurfaceVolume, RefusedRequests)
     EXPECT_NEAR(r[0], 100, 1e-9);
     EXPECT_EQ(twVolAreaEnd(r), 0); // the area is used up
 }
+
+TEST_F(SurfaceVolume, OwnFacesLimitTheSurface)
+{
+    buildPyramid("P"); // points 0-3 the base, 4 the apex: four faces of 50
+    double r[5];
+    // Two faces of the triangulation and one it lacks (the base's diagonal
+    // half, which the apex divides).
+    EXPECT_EQ(twSetSurfaceFaces("P", {0, 1, 4, 4, 3, 2, 0, 2, 3}), 2);
+    ASSERT_EQ(twVolSurface("P", "", 0.0, r), 1);
+    expectVolume(r, {100, 0, 50});
+    double z;
+    EXPECT_EQ(twGetZ("P", 1, 5, &z), 0); // the left-out face over the west side
+    EXPECT_EQ(twGetZ("P", 5, 1, &z), 1);
+
+    // No face found, or none given: the whole triangulation again.
+    for (const std::vector<int>& corners : {std::vector<int>{0, 2, 3}, std::vector<int>{}}) {
+        EXPECT_EQ(twSetSurfaceFaces("P", corners), 0);
+        ASSERT_EQ(twVolSurface("P", "", 0.0, r), 1);
+        expectVolume(r, {200, 0, 100});
+    }
+    // A new point list forgets the faces.
+    twSetSurfaceFaces("P", {0, 1, 4});
+    buildPyramid("P");
+    ASSERT_EQ(twVolSurface("P", "", 0.0, r), 1);
+    expectVolume(r, {200, 0, 100});
+    EXPECT_EQ(twSetSurfaceFaces("none", {0, 1, 2}), 0);
+}

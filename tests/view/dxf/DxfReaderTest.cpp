@@ -4,6 +4,8 @@
 
 #include "view/dxf/DxfTestSupport.h"
 
+#include "platform/mfc/App.h"
+#include "platform/mfc/DocView.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXModel.h"
 #include "view/DoublePrecision.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 
@@ -244,6 +247,74 @@ TEST_F(DxfReader, UnloadWhileReading)
     EXPECT_TRUE(unloaded);
     EXPECT_EQ(dxf.count(), 0);
     QApplication::processEvents();
+}
+
+// The program's window is closed, or the program asked to end, while a
+// drawing read pumps its progress: the read stops as if cancelled and takes
+// back what it added, and only then does the program close, never with the
+// collection the read works in freed under it. The end request comes last:
+// it stays set for the rest of the process.
+TEST_F(DxfReader, ACloseOrAnEndDuringTheReadComesAfterIt)
+{
+    QByteArray entities;
+    for (int i = 0; i < 300; ++i)
+        entities += Line("L" + QByteArray::number(i % 5), i, 0, i, 5);
+    const QString path = Write("big.dxf", Drawing(LayerTable(LayerEntry("L0", 1, 0)), {}, entities));
+    ASSERT_EQ(Read(Write("first.dxf", Drawing({}, {}, Line("KEEP", 0, 0, 1, 1)))), 1);
+
+    struct ClosingApp : CWinApp
+    {
+        CFrameWnd frame;
+        std::function<int()> read;
+        int result = -1;
+        bool reading = false, closed = false, closedInsideTheRead = false;
+
+        BOOL InitInstance() override
+        {
+            if (!frame.LoadFrame(QStringLiteral("map"), 200, 100))
+                return FALSE;
+            m_pMainWnd = &frame;
+            QTimer::singleShot(0, qApp, [this] {
+                reading = true;
+                result = read();
+                reading = false;
+            });
+            return TRUE;
+        }
+        void OnMainWindowClosing() override
+        {
+            closed = true;
+            closedInsideTheRead = reading;
+            CWinApp::OnMainWindowClosing();
+        }
+    };
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end ? "end request" : "window closed");
+        ClosingApp app;
+        app.read = [&] { return Read(path); };
+        bool asked = false;
+        std::function<void()> poll = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (QProgressBar* bar = w->isVisible() ? w->findChild<QProgressBar*>() : nullptr;
+                    bar && bar->value() >= 10) {
+                    asked = true;
+                    if (end)
+                        app.RequestEnd();
+                    else
+                        app.frame.SendMessage(WM_CLOSE);
+                    EXPECT_FALSE(app.closed) << "closed inside the read's pump";
+                    return;
+                }
+            QMetaObject::invokeMethod(qApp, poll, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(qApp, poll, Qt::QueuedConnection);
+        app.Run();
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(app.closed);
+        EXPECT_FALSE(app.closedInsideTheRead);
+        EXPECT_EQ(app.result, 0) << "the read stops as cancelled";
+        EXPECT_EQ(dxf.count(), 1) << "only the first drawing's layer";
+    }
 }
 
 TEST_F(DxfReader, BlockNamesStayInTheirOwnSegment)

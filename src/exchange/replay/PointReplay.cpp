@@ -1,0 +1,102 @@
+#include "exchange/replay/PointReplay.h"
+
+#include "job/TDSRaw.h"
+#include "tools/QvConst.h"
+#include "tools/Shot.h"
+
+namespace {
+
+bool isCode(const QString& line, char16_t a, char16_t b)
+{
+    return line.size() >= 3 && line[0] == a && line[1] == b && line[2] == u',';
+}
+
+// Survey roles of the stored points by record.
+int coordinateRole(const QString& line)
+{
+    if (isCode(line, u'A', u'P'))
+        return 4;
+    if (isCode(line, u'G', u'S'))
+        return 1;
+    return 6; // SP, OC
+}
+
+} // namespace
+
+bool CPointReplayHooks::HearsCode(char16_t first, char16_t second) const
+{
+    const auto is = [&](char16_t a, char16_t b) { return first == a && second == b; };
+    const bool mine = is(u'S', u'P') || is(u'O', u'C') || is(u'A', u'P') || is(u'G', u'S') || is(u'S', u'S');
+    return mine || (m_next && m_next->HearsCode(first, second));
+}
+
+int CPointReplayHooks::next(RawHandler handler, RawReplayContext& context, const QString& line)
+{
+    return m_next ? m_next->Handle(handler, context, line) : 1;
+}
+
+int CPointReplayHooks::Handle(RawHandler handler, RawReplayContext& context, const QString& line)
+{
+    switch (handler) {
+    case RawHandler::PointStore: {
+        const int result = CoordinateRecord(context, line);
+        return next(handler, context, line) && result ? 1 : 0;
+    }
+    case RawHandler::SideShot: return SideShot(context, line);
+    // pending: the traverse shot (TR), the observation by azimuth (OB) and
+    // the deleted point (DP) are not built; those records change nothing.
+    default: return next(handler, context, line);
+    }
+}
+
+int CPointReplayHooks::CoordinateRecord(RawReplayContext& c, const QString& line)
+{
+    Pnt point;
+    const int result = CRawRecordReplay::ReadRecordPoint(line, point);
+    if (c.readOnly)
+        return result;
+    c.state.nextPointText = point.GetIdTxt();
+    if (!c.hasStation)
+        return result;
+    // A coordinate record of the first pass asks for a second, in which
+    // shots reduced from a station that a later record moved are done again.
+    int mark = 0;
+    if (!isCode(line, u'A', u'P') && !c.state.transformationPass && !c.state.secondPassRunning) {
+        c.state.secondPassWanted = 1;
+        mark = 1;
+    }
+    // A point whose coordinates did not read keeps what the job has.
+    if (result == 1)
+        c.raw.StoreReplayedPoint(point, 0, mark, coordinateRole(line));
+    return result;
+}
+
+int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
+{
+    QString name;
+    const int named = CTDSRaw::GetRecordField(line, 2, QStringLiteral("FP"), name, 1);
+    if (c.readOnly || !(c.state.recalculate || !c.hasStation)) {
+        if (!c.readOnly && named == 1)
+            c.state.nextPointText = name;
+        return named == 1 ? 1 : 0;
+    }
+    double ar = NOVALUE, ze = NOVALUE, sd = NOVALUE;
+    const bool read = CTDSRaw::GetFieldDouble(line, 3, u"AR", ar, 1) == 1
+                      && CTDSRaw::GetFieldDouble(line, 4, u"ZE", ze, 1) == 1
+                      && CTDSRaw::GetFieldDouble(line, 5, u"SD", sd, 1) == 1 && named == 1;
+    QString description;
+    CTDSRaw::GetRecordField(line, 6, QStringLiteral("--"), description, 1);
+    if (!read)
+        return 0;
+    c.state.nextPointText = name;
+    const double th = c.state.targetHeight == NOVALUE ? 0.0 : c.state.targetHeight;
+    const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, th);
+    Pnt point;
+    if (!m_services.reduceShot || m_services.reduceShot(shot, point) != 1)
+        return 1; // no set-up to reduce from: the point keeps its values
+    point.SetIdTxt(name);
+    point.SetDesc(description);
+    if (c.hasStation)
+        c.raw.StoreReplayedPoint(point, 1, 0, 1);
+    return 1;
+}

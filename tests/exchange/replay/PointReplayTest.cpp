@@ -1,0 +1,98 @@
+// The point handlers of the replay: a reprocessed coordinate record replaces
+// the job's point by the recompute and overwrite rules, a side shot is
+// reduced with the angles, distance and target height of its records, and a
+// plain replay changes no point.
+#include <gtest/gtest.h>
+
+#include "exchange/replay/PointReplay.h"
+#include "job/ReplayTestSupport.h"
+#include "job/TDSRaw.h"
+#include "tools/Shot.h"
+
+namespace {
+
+class PointReplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CPointReplayHooks::Services s;
+        s.reduceShot = [this](const Shot& shot, Pnt& out) {
+            shots.push_back(shot);
+            // A station at N 100, E 200, Z 10 looking north: a level shot
+            // at 90 lies east of it.
+            out = Pnt(QString(), 200.0 + shot.GetSD(), 100.0, 10.0 - shot.GetTH());
+            return 1;
+        };
+        hooks = std::make_unique<CPointReplayHooks>(s);
+        interp.SetHooks(hooks.get());
+        raw.SetRecordInterpreter(&interp);
+    }
+    CgPoint* point(const char* id) { return job.points->FindPoint(QString::fromLatin1(id)); }
+
+    ReplayJob job;
+    std::vector<Shot> shots;
+    std::unique_ptr<CPointReplayHooks> hooks;
+    CRawRecordReplay interp;
+    CTDSRaw raw;
+};
+
+} // namespace
+
+TEST_F(PointReplay, ReprocessedRecordsReplaceThePointsByTheMode)
+{
+    struct Case
+    {
+        int mode;
+        double elevation1; // the edited point, in the job at 10.0
+        bool newPointStored;
+        bool shotReduced;
+    };
+    const Case cases[] = {
+        {RawReplayPlain, 10.0, false, false},
+        {RawReplayRecalculate, 10.0, true, true}, // existing points stay
+        {RawReplayOverwrite, 10.6, true, true},
+    };
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.6000,--STN"),
+                                      QStringLiteral("SP,PN5,N 150.0000,E 250.0000,EL12.0000,--NEW"),
+                                      QStringLiteral("LS,HI1.500,HR1.800"),
+                                      QStringLiteral("SS,OP1,FP10,AR90.0000,ZE90.0000,SD25.000,--TOPO")},
+                                     QStringLiteral("edited.raw"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const char* id : {"1", "5", "10"})
+            if (CgPoint* p = point(id))
+                job.points->DeletePoint(p, 0);
+        ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+        shots.clear();
+        ASSERT_EQ(raw.OpenForJob(file, c.mode), 1);
+        ASSERT_NE(point("1"), nullptr);
+        EXPECT_DOUBLE_EQ(point("1")->getElevation(), c.elevation1);
+        EXPECT_EQ(point("5") != nullptr, c.newPointStored);
+        if (c.newPointStored)
+            EXPECT_DOUBLE_EQ(point("5")->getElevation(), 12.0);
+        ASSERT_EQ(point("10") != nullptr, c.shotReduced);
+        if (!c.shotReduced)
+            continue;
+        ASSERT_FALSE(shots.empty());
+        EXPECT_DOUBLE_EQ(shots.back().GetHA(), 90.0);
+        EXPECT_DOUBLE_EQ(shots.back().GetZA(), 90.0);
+        EXPECT_DOUBLE_EQ(shots.back().GetSD(), 25.0);
+        EXPECT_DOUBLE_EQ(shots.back().GetTH(), 1.8); // the height record before it
+        EXPECT_DOUBLE_EQ(point("10")->getEasting(), 225.0);
+        EXPECT_DOUBLE_EQ(point("10")->getElevation(), 8.2);
+        EXPECT_EQ(point("10")->getCode(), QStringLiteral("TOPO"));
+    }
+}
+
+TEST_F(PointReplay, RecordsThatDoNotReadChangeNoPoint)
+{
+    ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0), 1);
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,ELabc,--STN"),
+                                      QStringLiteral("SS,OP1,FP10,ARx,ZE90.0000,SD25.000,--TOPO")},
+                                     QStringLiteral("bad.raw"));
+    ASSERT_EQ(raw.OpenForJob(file, RawReplayOverwrite), 1);
+    EXPECT_DOUBLE_EQ(point("1")->getElevation(), 10.0);
+    EXPECT_EQ(point("10"), nullptr);
+    EXPECT_TRUE(shots.empty());
+}
