@@ -41,7 +41,7 @@ double dmsToDegrees(double value)
 
 } // namespace
 
-T2PathReply ParsePathReply(const QByteArray& line, const QByteArray& pendingText)
+T2PathReply ReadPathReply(const QByteArray& line, const QByteArray& pendingText)
 {
     T2PathReply r;
     if (line.isEmpty() || line.size() >= 2000)
@@ -153,7 +153,7 @@ int T2::ParsePathCommandReply(const char* lineText)
     m_replyStatus2 = 0;
     if (!lineText)
         return 0;
-    const T2PathReply r = ParsePathReply(QByteArray(lineText), pendingCommand());
+    const T2PathReply r = ReadPathReply(QByteArray(lineText), pendingCommand());
     if (r.SerialText)
         setText(m_serialText, *r.SerialText);
     if (r.ModelText)

@@ -28,4 +28,4 @@ struct T2PathReply
 };
 
 // The line as the instrument sent it (up to its NUL) and the pending command.
-T2PathReply ParsePathReply(const QByteArray& line, const QByteArray& pending);
+T2PathReply ReadPathReply(const QByteArray& line, const QByteArray& pending);

@@ -98,7 +98,7 @@ TEST(PathReplyBytes, Table)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const T2PathReply r = ParsePathReply(c.line, c.pending);
+        const T2PathReply r = ReadPathReply(c.line, c.pending);
         EXPECT_EQ(r.Answered, c.answered);
         c.check(r);
     }
