@@ -567,6 +567,9 @@ public:
     static int GetSubstringNumber(const char* text, int first, int last, double* out);
     static double ParseUnitDistance(const char* unitField, const char* value);
     static int ReplaceSameLength(char* command, const char* oldText, const char* newText);
+    // Leading CR/LF off, cut at the first LF then the first CR; blanks become
+    // commas (after runs of them and blanks beside commas go, when asked).
+    static void PrepareLetterReply(char* line, bool tidyBlanks);
 
     // ---- channels -------------------------------------------------------------
     CGPSSerial* GetPort();
@@ -831,9 +834,6 @@ private:
     double jobDistanceToMetres(double value) const;
     double toJobDistance(double value, int fromUnit) const;
     void laserNotice(int what);
-    // Leading CR/LF off, cut at the first LF then the first CR; blanks become
-    // commas (after runs of them and blanks beside commas go, when asked).
-    static void prepareLetterReply(char* line, bool tidyBlanks);
     // A text of the language module, or the English one when it lacks it.
     static QString loadText(int id, const char* fallback);
 

@@ -65,7 +65,7 @@ int T2::ParseStReply(char* line, int length)
 {
     if (!line || length <= 0)
         return 0;
-    prepareLetterReply(line, false);
+    PrepareLetterReply(line, false);
     const QByteArray pending = pendingCommand();
     const char* L = line;
     const int n = CountFields(L, ',');
@@ -212,7 +212,7 @@ int T2::ParseSlashBReply(char* line, int length)
 {
     if (!line || length <= 0)
         return 0;
-    prepareLetterReply(line, true);
+    PrepareLetterReply(line, true);
     const QByteArray pending = pendingCommand();
     const char* L = line;
     const int n = CountFields(L, ',');
