@@ -356,6 +356,9 @@ public:
     void RestoreModelRecord(int laser);
     // A copy: reply parsers patch the model on the reader thread.
     T2ModelRecord GetModelRecord() const;
+    // The table row of the active profile's model (its fixed columns); null
+    // when the model has none.
+    const T2ModelRecord* GetModelRow() const { return T2ModelOf(GetModelCode()); }
     T2CommandSlot GetModelSlot(T2CommandSlot T2ModelRecord::* slot) const;
     // The profile's search mode, which replies may lower.
     int GetSearchMode() const;

@@ -627,7 +627,7 @@ void T2::readerThread()
         if (std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
             if (m_connected != 1)
                 continue;
-            if (m_model.ModelCode == 0x40001 && m_trackingMode) {
+            if (m_model.TrackingOutlivesIdlePort && m_trackingMode) {
                 trackingOffFromReader();
                 m_linkLost = 1;
                 continue;
@@ -896,7 +896,7 @@ int T2::openChannel(int channel, COMSetting& s, CProgressWnd* progress)
             return 0;
         }
     }
-    port->SetFrameMode(m_model.PortFrameMode, m_model.ModelCode == 0x10002 ? 1 : 0);
+    port->SetFrameMode(m_model.PortFrameMode, m_model.FrameReadDelayMs);
     port->ReadIntervalTimeout = unsigned(m_model.ReadIntervalTimeout);
     port->WritePauseSeconds = m_model.WriteDelaySeconds;
     port->WritePauseOn = 1;
@@ -1065,7 +1065,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         }
     }
 
-    if (result == 1 && m_model.ModelCode == 0x20001) {
+    if (result == 1 && m_model.SecondChannel) {
         COMSetting s1 = *profile->GetPort(1);
         if (s1.Port == -1)
             setProgressText(progress, 35364);
@@ -1104,7 +1104,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         postBarMove();
         stepProgress(progress);
         if (!isCancelled(progress)) {
-            if (t2Services().OnboardFlag() == 1 && m_model.ModelCode == 0x10001) {
+            if (t2Services().OnboardFlag() == 1 && m_model.ModelFromOnboardText) {
                 // The instrument-mounted build learns the exact model from the
                 // instrument's own model text.
                 const QString model = GetModelText();

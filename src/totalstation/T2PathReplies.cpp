@@ -1,6 +1,7 @@
 #include "totalstation/T2PathReplies.h"
 
 #include "totalstation/T2.h"
+#include "totalstation/T2StoreRead.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
@@ -160,22 +161,14 @@ int T2::ParsePathCommandReply(const char* lineText)
         setText(m_modelText, *r.ModelText);
     if (r.BatteryText)
         setText(m_batteryText, *r.BatteryText);
-    if (r.PlummetIntensity)
-        m_plummetIntensity = *r.PlummetIntensity;
-    if (r.Ppm)
-        m_settings.Ppm = *r.Ppm;
-    if (r.RefractionCoefficient)
-        m_settings.RefractionCoefficient = *r.RefractionCoefficient;
-    if (r.Temperature)
-        m_settings.Temperature = *r.Temperature;
-    if (r.Pressure)
-        m_settings.Pressure = *r.Pressure;
-    if (r.Compensator)
-        m_settings.Compensator = *r.Compensator;
-    if (r.HzCorrection)
-        m_settings.HzCorrection = *r.HzCorrection;
-    if (r.DisplayIllumination)
-        m_settings.DisplayIllumination = *r.DisplayIllumination;
+    T2StoreRead(m_plummetIntensity, r.PlummetIntensity);
+    T2StoreRead(m_settings.Ppm, r.Ppm);
+    T2StoreRead(m_settings.RefractionCoefficient, r.RefractionCoefficient);
+    T2StoreRead(m_settings.Temperature, r.Temperature);
+    T2StoreRead(m_settings.Pressure, r.Pressure);
+    T2StoreRead(m_settings.Compensator, r.Compensator);
+    T2StoreRead(m_settings.HzCorrection, r.HzCorrection);
+    T2StoreRead(m_settings.DisplayIllumination, r.DisplayIllumination);
     if (r.TiltAcross || r.TiltAlong) {
         QMutexLocker lock(&m_dataLock);
         m_tiltAcross = r.TiltAcross.value_or(m_tiltAcross);

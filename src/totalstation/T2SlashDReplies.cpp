@@ -1,6 +1,7 @@
 #include "totalstation/T2SlashDReplies.h"
 
 #include "totalstation/T2.h"
+#include "totalstation/T2StoreRead.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
@@ -283,20 +284,16 @@ int T2::ParseSlashDReply(char* line, int length)
     if (r.Dn4Value)
         m_laserPointer = *r.Dn4Value == 0 ? 1 : 0;
     QMutexLocker lock(&m_dataLock);
-    const auto put = [](auto& member, const auto& value) {
-        if (value)
-            member = *value;
-    };
-    put(m_settings.Temperature, r.Temperature);
-    put(m_settings.Pressure, r.Pressure);
-    put(m_settings.Ppm, r.Ppm);
-    put(m_settings.Dn0Value, r.Dn0Value);
-    put(m_settings.TiltCorrection, r.TiltCorrection);
-    put(m_settings.DisplayIllumination, r.DisplayIllumination);
-    put(m_settings.Dn4Value, r.Dn4Value);
-    put(m_settings.Do3Value, r.Do3Value);
-    put(m_settings.Compensator, r.Compensator);
-    put(m_settings.Do6Value, r.Do6Value);
+    T2StoreRead(m_settings.Temperature, r.Temperature);
+    T2StoreRead(m_settings.Pressure, r.Pressure);
+    T2StoreRead(m_settings.Ppm, r.Ppm);
+    T2StoreRead(m_settings.Dn0Value, r.Dn0Value);
+    T2StoreRead(m_settings.TiltCorrection, r.TiltCorrection);
+    T2StoreRead(m_settings.DisplayIllumination, r.DisplayIllumination);
+    T2StoreRead(m_settings.Dn4Value, r.Dn4Value);
+    T2StoreRead(m_settings.Do3Value, r.Do3Value);
+    T2StoreRead(m_settings.Compensator, r.Compensator);
+    T2StoreRead(m_settings.Do6Value, r.Do6Value);
     if (r.BatteryVolts) {
         m_batteryValue = *r.BatteryVolts;
         m_batteryText = loadText(35009, "Battery: %1 V").arg(*r.BatteryVolts, 0, 'f', 1);

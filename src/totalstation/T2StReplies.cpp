@@ -328,7 +328,7 @@ int T2::ParseSlashBReply(char* line, int length)
         if (!IntFieldsFit(L, ',', {1, 2, 3, 5, 8, 9, 10, 11}))
             return 0;
         if (GetApplyPrismOffset()) {
-            const char* format = m_model.ModelCode == 0x80000001 ? "/B %d,%d,%d,  0,%d,0,0,%d,%d,%d,%d,0\r\n"
+            const char* format = m_model.PaddedTargetPrismField ? "/B %d,%d,%d,  0,%d,0,0,%d,%d,%d,%d,0\r\n"
                                                                  : "/B %d,%d,%d,0,%d,0,0,%d,%d,%d,%d,0\r\n";
             char cmd[160];
             std::snprintf(cmd, sizeof cmd, format, intField(L, 1), intField(L, 2), intField(L, 3), intField(L, 5),
@@ -338,7 +338,7 @@ int T2::ParseSlashBReply(char* line, int length)
         }
         m_slashBAngleUnit = intField(L, 5);
         m_slashBDistanceUnit = intField(L, 1);
-        if (intField(L, 9) != 2 && m_model.ModelCode != 0x40000001) {
+        if (intField(L, 9) != 2 && !m_model.KeepsAngleTilt) {
             QMutexLocker lock(&m_modelLock);
             m_model.AngleTiltCommand.Text[0] = 0;
             m_model.AngleTiltCommand.Length = 0;
