@@ -28,8 +28,9 @@ void measured(const T2SlashDReply& r, double hz, double v, std::optional<double>
     EXPECT_NEAR(*r.Hz, hz, kTol);
     EXPECT_NEAR(*r.V, v, kTol);
     ASSERT_EQ(r.Sd.has_value(), sd.has_value());
-    if (sd)
+    if (sd) {
         EXPECT_NEAR(*r.Sd, *sd, kTol);
+    }
 }
 
 void nothing(const T2SlashDReply& r)
