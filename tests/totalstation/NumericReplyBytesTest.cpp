@@ -1,6 +1,8 @@
 // The numeric-code family's parser on bytes alone: no driver, no port.
 #include <gtest/gtest.h>
 
+#include "ReplyCases.h"
+
 #include <functional>
 #include <vector>
 
@@ -116,12 +118,7 @@ TEST(NumericReplyBytes, Table)
          [](const T2NumericReply& r) { EXPECT_NEAR(*r.TiltAlong, -2.0 / 60, kTol); }},
         {"empty line", "e", "", 0, [](const T2NumericReply& r) { EXPECT_FALSE(r.Status); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2NumericReply r = ReadNumericReply(c.line, c.pending);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const Case& c) { return ReadNumericReply(c.line, c.pending); });
 }
 
 } // namespace

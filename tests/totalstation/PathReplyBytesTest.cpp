@@ -1,6 +1,8 @@
 // The path-command family's parser on bytes alone: no driver, no port.
 #include <gtest/gtest.h>
 
+#include "ReplyCases.h"
+
 #include <functional>
 #include <vector>
 
@@ -96,12 +98,7 @@ TEST(PathReplyBytes, Table)
         {"empty line", "meas/all\r\n", "", 0, nothingStored},
         {"a line of 2000 bytes", "meas/all\r\n", QByteArray(2000, '1'), 0, nothingStored},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2PathReply r = ReadPathReply(c.line, c.pending);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const Case& c) { return ReadPathReply(c.line, c.pending); });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The /D family's parser on bytes alone: no driver, no port.
 #include <gtest/gtest.h>
 
+#include "ReplyCases.h"
+
 #include <functional>
 #include <vector>
 
@@ -129,12 +131,7 @@ TEST(SlashDReplyBytes, Table)
         {"answer of another command", "De\r\n", "Dq 0 1 1", false, 0, nothing},
         {"empty line", "Ea\r\n", "", false, 0, nothing},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2SlashDReply r = ReadSlashDReply(c.line, c.pending, c.tiltWarning);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const Case& c) { return ReadSlashDReply(c.line, c.pending, c.tiltWarning); });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The *ST and /B families' parsers on bytes alone: no driver, no port.
 #include <gtest/gtest.h>
 
+#include "ReplyCases.h"
+
 #include <functional>
 #include <vector>
 
@@ -112,12 +114,7 @@ TEST(StReplyBytes, Table)
          [](const T2StReply& r) { EXPECT_TRUE(r.RemoteKey); }},
         {"empty line", "A\r\n", "", false, false, 0, [](const T2StReply& r) { EXPECT_FALSE(r.Model); }},
     };
-    for (const StCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2StReply r = ReadStReply(c.line, c.pending, c.prismOffset, c.feet);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const StCase& c) { return ReadStReply(c.line, c.pending, c.prismOffset, c.feet); });
 }
 
 struct SlashBCase
@@ -220,12 +217,7 @@ TEST(SlashBReplyBytes, Table)
         {"EDM capability", "C\r\n", "C,1", plain, 1, [](const T2SlashBReply& r) { EXPECT_TRUE(r.AllEdmModes); }},
         {"empty line", "C\r\n", "", plain, 0, [](const T2SlashBReply& r) { EXPECT_FALSE(r.AllEdmModes); }},
     };
-    for (const SlashBCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2SlashBReply r = ReadSlashBReply(c.line, c.pending, c.context);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const SlashBCase& c) { return ReadSlashBReply(c.line, c.pending, c.context); });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The TC and !K families' parsers on bytes alone: no driver, no port.
 #include <gtest/gtest.h>
 
+#include "ReplyCases.h"
+
 #include <functional>
 #include <vector>
 
@@ -81,12 +83,7 @@ TEST(TcReplyBytes, Table)
          [](const T2TcReply& r) { EXPECT_FALSE(r.EdmCommands); }},
         {"empty line", frame("?BAT"), "", 0, 0, [](const T2TcReply&) {}},
     };
-    for (const TcCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2TcReply r = ReadTcReply(c.line, c.pending, c.distanceUnit);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const TcCase& c) { return ReadTcReply(c.line, c.pending, c.distanceUnit); });
 }
 
 struct KCase
@@ -148,12 +145,7 @@ TEST(KReplyBytes, Table)
         {"an answer to no command of the family", "FMX\r\n", "Hz 1 V1 2 deg", 0,
          [](const T2KReply& r) { EXPECT_FALSE(r.Hz || r.V); }},
     };
-    for (const KCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2KReply r = ReadKReply(c.line, c.pending);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const KCase& c) { return ReadKReply(c.line, c.pending); });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The ZRN and ZRN-8 families' parsers on bytes alone: no driver, no port.
 #include <gtest/gtest.h>
 
+#include "ReplyCases.h"
+
 #include <functional>
 #include <vector>
 
@@ -129,12 +131,7 @@ TEST(ZrnReplyBytes, Table)
         {"question mark to a read", "GET/M/WI21\r\n", "?", plain, 0, noPatch},
         {"a line of 2000 bytes", "GET/M/WI21\r\n", QByteArray(2000, '2'), plain, 0, noPatch},
     };
-    for (const ZrnCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2ZrnReply r = ReadZrnReply(c.line, c.pending, c.context);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const ZrnCase& c) { return ReadZrnReply(c.line, c.pending, c.context); });
 }
 
 struct Zrn8Case
@@ -185,12 +182,7 @@ TEST(Zrn8ReplyBytes, Table)
         {"refusal to another command", "p\r\n", "@E127", 0,
          [](const T2Zrn8Reply& r) { EXPECT_FALSE(r.OlderDistanceRead); }},
     };
-    for (const Zrn8Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const T2Zrn8Reply r = ReadZrn8Reply(c.line, c.pending);
-        EXPECT_EQ(r.Answered, c.answered);
-        c.check(r);
-    }
+    ExpectReplies(cases, [](const Zrn8Case& c) { return ReadZrn8Reply(c.line, c.pending); });
 }
 
 } // namespace
