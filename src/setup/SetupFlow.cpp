@@ -719,7 +719,8 @@ void TraverseCtrl::SuspendLock()
     if (!t)
         return;
     CRadio* radio = t->GetRadioSettings();
-    const bool radioLink = t->GetModelCode() == 0x20001 && radio && radio->GetConnection(t->GetModelCode()) == 3;
+    const T2ModelRecord* row = t->GetModelRow();
+    const bool radioLink = row && row->RemoteLink && radio && radio->GetConnection(t->GetModelCode()) == 3;
     if (!radioLink && t->GetLockStatus() == 1) {
         m_lockSuspended = 1;
         t->SetLockMode(0);

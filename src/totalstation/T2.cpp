@@ -30,12 +30,6 @@ void clearLaser(T2LaserDeviceRecord& l)
     l.ModelCode = T2_NO_MODEL;
 }
 
-bool isRalvexRobot(std::uint32_t c)
-{
-    return c == 0x10001 || c == 0x10010 || c == 0x10040 || c == 0x10080 || c == 0x10101 || c == 0x10000002
-           || c == 0x10000008;
-}
-
 } // namespace
 
 // ---- construction -----------------------------------------------------------
@@ -210,7 +204,7 @@ int T2::IsLaserModel() const
 
 int T2::IsLaserDevice() const
 {
-    return GetInstrumentType() == 256 && (m_laser.ModelCode == 0x20000004 || m_laser.ModelCode == 0x20000008) ? 1 : 0;
+    return GetInstrumentType() == 256 && T2LaserDeviceOf(m_laser.ModelCode) ? 1 : 0;
 }
 
 // ---- model selection ----------------------------------------------------------
@@ -242,16 +236,7 @@ int T2::SelectModel(std::uint32_t code, int resetDefaults)
             p->SetPortDefaults(1);
             setEdmModeIndex(0);
             p->EGLLevel = 3;
-            int mode = 0;
-            if (isRalvexRobot(code))
-                mode = 64;
-            else if (code == 0x10002)
-                mode = 32;
-            else if (code == 0x40001)
-                mode = 2048;
-            else if (code == 0x20001)
-                mode = 4096;
-            p->GetSearch()->Mode = mode;
+            p->GetSearch()->Mode = table[i].DefaultSearchMode;
         }
         return 1;
     }
@@ -488,18 +473,14 @@ int T2::IsDeviceTriggered(int strict) const
         return 1;
     if (!IsModelChosen())
         return 0;
-    if (m_model.ModelCode == 0x1000008 && strict == 0)
+    if (m_model.TriggeredUnlessStrict && strict == 0)
         return 1;
     return m_model.DeviceTriggered;
 }
 
 int T2::HasLaserPlummet() const
 {
-    const std::uint32_t c = m_model.ModelCode;
-    return c == 0x10001 || c == 0x10010 || c == 0x10040 || c == 0x10080 || c == 0x10101 || c == 0x10000004
-                   || c == 0x10000008
-               ? 1
-               : 0;
+    return m_model.LaserPlummet != 0 ? 1 : 0;
 }
 
 std::vector<std::pair<QString, int>> T2::GetLaserPlummetChoices() const
@@ -507,7 +488,7 @@ std::vector<std::pair<QString, int>> T2::GetLaserPlummetChoices() const
     std::vector<std::pair<QString, int>> items;
     if (!HasLaserPlummet())
         return items;
-    if (m_model.ModelCode == 0x10000004) {
+    if (m_model.LaserPlummet == 2) {
         items = {{QStringLiteral("100%"), 4}, {QStringLiteral("75%"), 3}, {QStringLiteral("50%"), 2},
                  {QStringLiteral("25%"), 1}};
     } else {

@@ -357,6 +357,9 @@ public:
     void RestoreModelRecord(int laser);
     // A copy: reply parsers patch the model on the reader thread.
     T2ModelRecord GetModelRecord() const;
+    // The table row of the active profile's model (its fixed columns); null
+    // when the model has none.
+    const T2ModelRecord* GetModelRow() const { return T2ModelOf(GetModelCode()); }
     T2CommandSlot GetModelSlot(T2CommandSlot T2ModelRecord::* slot) const;
     // The profile's search mode, which replies may lower.
     int GetSearchMode() const;
@@ -568,6 +571,9 @@ public:
     static int GetSubstringNumber(const char* text, int first, int last, double* out);
     static double ParseUnitDistance(const char* unitField, const char* value);
     static int ReplaceSameLength(char* command, const char* oldText, const char* newText);
+    // Leading CR/LF off, cut at the first LF then the first CR; blanks become
+    // commas (after runs of them and blanks beside commas go, when asked).
+    static void PrepareLetterReply(char* line, bool tidyBlanks);
 
     // ---- channels -------------------------------------------------------------
     CGPSSerial* GetPort();
@@ -842,9 +848,6 @@ private:
     double jobDistanceToMetres(double value) const;
     double toJobDistance(double value, int fromUnit) const;
     void laserNotice(int what);
-    // Leading CR/LF off, cut at the first LF then the first CR; blanks become
-    // commas (after runs of them and blanks beside commas go, when asked).
-    static void prepareLetterReply(char* line, bool tidyBlanks);
     // A text of the language module, or the English one when it lacks it.
     static QString loadText(int id, const char* fallback);
 

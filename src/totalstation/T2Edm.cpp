@@ -171,7 +171,7 @@ int T2::measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles)
     int send = 1;
     if (primary.Length >= 1) {
         command = QByteArray(primary.Text, primary.Length);
-    } else if (primary.Length == -1 && m_model.ModelCode == 0x400001) {
+    } else if (primary.Length == -1 && m_model.DistanceUnasked) {
         command = "DISTANCE"; // the instrument sends on its own: only wait
         send = 0;
     }
@@ -196,7 +196,7 @@ int T2::measureWithDistance(Shot* shot, CProgressWnd* progress, bool withAngles)
                                                    wait, progress, CLoadStr(withAngles ? 15781 : 15780), &cancelled,
                                                    send, &timedOut);
     m_model.SendAttempts = savedAttempts;
-    if (!(withAngles && m_model.ModelCode == 0x80000001 && r == 1))
+    if (!(withAngles && m_model.NoBreakAfterAngleDistance && r == 1))
         SendBreakCommand();
 
     const int errorClass = m_replyStatus;

@@ -3,9 +3,11 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "link/CGPSSerial.h"
 #include "app/messages/RegisteredMessages.h"
@@ -444,52 +446,87 @@ int T2::DispatchReply(const char* line, int length, int channel)
     return routeReply(family, line, length, channel);
 }
 
+namespace {
+
+// When a family's parser reads a line.
+enum class Listens
+{
+    Always, // it also takes records the instrument sends on its own
+    WhileAsked, // only while a command waits for its answer
+    WhileAskedOrRadioCommand, // or while the external radio module reports on its own
+};
+
+} // namespace
+
 int T2::routeReply(T2Family family, const char* line, int length, int channel)
 {
-    // These families also take records that arrive while nothing is pending.
-    switch (family) {
-    case T2Family::EtxRobotic: return ParseEtxRoboticReply(line, channel);
-    case T2Family::Etx: return ParseEtxReply(line);
-    case T2Family::QuoteEtx: return ParseQuotedEtxReply(line, length);
-    case T2Family::Tc: return ParseTcReply(line);
-    case T2Family::BangK: return ParseKReply(line);
-    case T2Family::SpaceSeparated: return ParseSpaceSeparatedReply(line);
-    case T2Family::SpaceSeparatedSecond: return ParseSpaceSeparatedReply2(line);
-    case T2Family::LaserMeterText: return ParseLaserMeterReply(line);
-    case T2Family::PltitAngle: return ParsePltitAngleReply(line);
-    case T2Family::PltitRange: return ParsePltitRangeReply(line);
-    case T2Family::PltitAng: return ParsePltitAngReply(line);
-    case T2Family::SlashD:
-    case T2Family::NumericCode:
-    case T2Family::StarSt:
-    case T2Family::SlashB: {
-        // These parsers cut the line in place.
-        QByteArray copy(line, length);
-        switch (family) {
-        case T2Family::SlashD: return ParseSlashDReply(copy.data(), length);
-        case T2Family::NumericCode: return ParseNumericCodeReply(copy.data(), length);
-        case T2Family::StarSt: return ParseStReply(copy.data(), length);
-        default: return ParseSlashBReply(copy.data(), length);
-        }
-    }
-    default: break;
-    }
-    // The external radio module reports on its own (inquiry results, the
-    // call standing) while nothing waits.
-    if (family == T2Family::Ralvex && m_extRadio->IsCommandMode())
-        return ParseRalvexReply(line);
+    using Parse = int (*)(T2&, const char* line, int length, int channel);
+    struct Route
     {
+        T2Family family;
+        Listens listens;
+        Parse parse;
+    };
+    // Some parsers cut the line in place: they get a copy of their own.
+    static const Route kRoutes[] = {
+        {T2Family::EtxRobotic, Listens::Always,
+         [](T2& t, const char* l, int, int ch) { return t.ParseEtxRoboticReply(l, ch); }},
+        {T2Family::Etx, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseEtxReply(l); }},
+        {T2Family::QuoteEtx, Listens::Always,
+         [](T2& t, const char* l, int n, int) { return t.ParseQuotedEtxReply(l, n); }},
+        {T2Family::Tc, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseTcReply(l); }},
+        {T2Family::BangK, Listens::Always, [](T2& t, const char* l, int, int) { return t.ParseKReply(l); }},
+        {T2Family::SpaceSeparated, Listens::Always,
+         [](T2& t, const char* l, int, int) { return t.ParseSpaceSeparatedReply(l); }},
+        {T2Family::SpaceSeparatedSecond, Listens::Always,
+         [](T2& t, const char* l, int, int) { return t.ParseSpaceSeparatedReply2(l); }},
+        {T2Family::LaserMeterText, Listens::Always,
+         [](T2& t, const char* l, int, int) { return t.ParseLaserMeterReply(l); }},
+        {T2Family::PltitAngle, Listens::Always,
+         [](T2& t, const char* l, int, int) { return t.ParsePltitAngleReply(l); }},
+        {T2Family::PltitRange, Listens::Always,
+         [](T2& t, const char* l, int, int) { return t.ParsePltitRangeReply(l); }},
+        {T2Family::PltitAng, Listens::Always,
+         [](T2& t, const char* l, int, int) { return t.ParsePltitAngReply(l); }},
+        {T2Family::SlashD, Listens::Always,
+         [](T2& t, const char* l, int n, int) {
+             QByteArray copy(l, n);
+             return t.ParseSlashDReply(copy.data(), n);
+         }},
+        {T2Family::NumericCode, Listens::Always,
+         [](T2& t, const char* l, int n, int) {
+             QByteArray copy(l, n);
+             return t.ParseNumericCodeReply(copy.data(), n);
+         }},
+        {T2Family::StarSt, Listens::Always,
+         [](T2& t, const char* l, int n, int) {
+             QByteArray copy(l, n);
+             return t.ParseStReply(copy.data(), n);
+         }},
+        {T2Family::SlashB, Listens::Always,
+         [](T2& t, const char* l, int n, int) {
+             QByteArray copy(l, n);
+             return t.ParseSlashBReply(copy.data(), n);
+         }},
+        {T2Family::Ralvex, Listens::WhileAskedOrRadioCommand,
+         [](T2& t, const char* l, int, int) { return t.ParseRalvexReply(l); }},
+        {T2Family::Zrn, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrnReply(l); }},
+        {T2Family::Zrn8, Listens::WhileAsked, [](T2& t, const char* l, int, int) { return t.ParseZrn8Reply(l); }},
+        {T2Family::PathCommand, Listens::WhileAsked,
+         [](T2& t, const char* l, int, int) { return t.ParsePathCommandReply(l); }},
+    };
+    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                                    [family](const Route& r) { return r.family == family; });
+    if (route == std::end(kRoutes))
+        return 0;
+    const bool unasked = route->listens == Listens::Always
+        || (route->listens == Listens::WhileAskedOrRadioCommand && m_extRadio->IsCommandMode());
+    if (!unasked) {
         QMutexLocker lock(&m_cmdLock);
         if (m_currentCommand.Length() == 0)
             return 0; // nothing is waiting for an answer
     }
-    switch (family) {
-    case T2Family::Ralvex: return ParseRalvexReply(line);
-    case T2Family::Zrn: return ParseZrnReply(line);
-    case T2Family::Zrn8: return ParseZrn8Reply(line);
-    case T2Family::PathCommand: return ParsePathCommandReply(line);
-    default: return 0;
-    }
+    return route->parse(*this, line, length, channel);
 }
 
 void T2::SetCurrentCommand(const char* text, int length)
@@ -594,7 +631,7 @@ void T2::readerThread()
         if (std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
             if (m_connected != 1)
                 continue;
-            if (m_model.ModelCode == 0x40001 && m_trackingMode) {
+            if (m_model.TrackingOutlivesIdlePort && m_trackingMode) {
                 trackingOffFromReader();
                 m_linkLost = 1;
                 continue;
@@ -874,7 +911,7 @@ int T2::openChannel(int channel, COMSetting& s, CProgressWnd* progress)
             return 0;
         }
     }
-    port->SetFrameMode(m_model.PortFrameMode, m_model.ModelCode == 0x10002 ? 1 : 0);
+    port->SetFrameMode(m_model.PortFrameMode, m_model.FrameReadDelayMs);
     port->ReadIntervalTimeout = unsigned(m_model.ReadIntervalTimeout);
     port->WritePauseSeconds = m_model.WriteDelaySeconds;
     port->WritePauseOn = 1;
@@ -1044,7 +1081,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         }
     }
 
-    if (result == 1 && m_model.ModelCode == 0x20001) {
+    if (result == 1 && m_model.SecondChannel) {
         COMSetting s1 = *profile->GetPort(1);
         if (s1.Port == -1)
             setProgressText(progress, 35364);
@@ -1083,7 +1120,7 @@ int T2::Connect(CProgressWnd* progress, CWnd* parent)
         postBarMove();
         stepProgress(progress);
         if (!isCancelled(progress)) {
-            if (t2Services().OnboardFlag() == 1 && m_model.ModelCode == 0x10001) {
+            if (t2Services().OnboardFlag() == 1 && m_model.ModelFromOnboardText) {
                 // The instrument-mounted build learns the exact model from the
                 // instrument's own model text.
                 const QString model = GetModelText();

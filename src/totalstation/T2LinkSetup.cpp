@@ -60,7 +60,7 @@ int T2::InitInstrument(CProgressWnd* progress, QString* errorText)
         }
         return r;
     }
-    if (code != 0x20001 || !radio)
+    if (!m_model.RemoteLink || !radio)
         return 1;
 
     switch (radio->GetConnection(code)) {

@@ -330,7 +330,7 @@ bool T2::ShowInstrumentError(int detail, const QString& title)
 {
     QString heading = title;
     if (heading.isEmpty())
-        heading = m_laser.ModelCode == 0x20000004 ? loadText(15641, "Laser Meter") : loadText(35500, "Error");
+        heading = m_laser.ThreeD ? loadText(15641, "Laser Meter") : loadText(35500, "Error");
     int lastDetail = 0;
     const int errorClass = GetLastError(&lastDetail);
     QString text;

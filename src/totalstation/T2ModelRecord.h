@@ -23,6 +23,31 @@ struct EdmModeEntry
     int Reflectorless;
 };
 
+// Reply-parser families.
+enum class T2Family
+{
+    None,
+    Ralvex,
+    Zrn,
+    Zrn8,
+    PathCommand,
+    LaserMeterText,
+    EtxRobotic,
+    Etx,
+    Tc,
+    BangK,
+    PltitAngle,
+    PltitRange,
+    PltitAng,
+    SpaceSeparated,
+    SpaceSeparatedSecond,
+    SlashD,
+    StarSt,
+    SlashB,
+    NumericCode,
+    QuoteEtx
+};
+
 // The fixed definition of one total-station model. A model becomes current
 // by copying its record into the driver; run-time patches go into the copy.
 struct T2ModelRecord
@@ -86,6 +111,38 @@ struct T2ModelRecord
     int ReadSettingsAtConnect;
     T2CommandSlot Channel1CloseCommand, Channel2CloseCommand;
     T2CommandSlot CompensatorOffCommand, CompensatorOnCommand;
+
+    // What single models do otherwise, read where it matters (0 in most rows).
+    T2Family Family; // the parser of its replies
+    int DefaultSearchMode; // the search mode a profile of the model starts with
+    int FrameReadDelayMs; // the port's wait before it frames a reply
+    // An idle port while tracking ends the tracking instead of the link.
+    int TrackingOutlivesIdlePort;
+    int GuideLightClearsLaserPointer; // both share the instrument's switch
+    int SecondChannel; // its second port opens after the first at a connect
+    int RemoteLink; // it can be driven through its own remote unit (radio connection 3)
+    // The bar's target send is all it gets: the target sets its EDM mode.
+    int EdmModeFromTarget;
+    int FineAimBySearch; // fine aiming is a short search
+    // Instrument-mounted builds learn the exact model from its model text.
+    int ModelFromOnboardText;
+    // The long-range reflectorless modes stay though the device's
+    // configuration answer lacks them.
+    int KeepsLongReflectorless;
+    int CannotScan;
+    int AutoLocate; // the automatic locator can drive it
+    // The prism field of the settings answer's target command is blank-padded.
+    int PaddedTargetPrismField;
+    // The angle-and-tilt command stays though the settings answer names no
+    // tilt sensor.
+    int KeepsAngleTilt;
+    int TriggeredUnlessStrict; // device-triggered except where strictness is asked
+    int LaserPlummet; // 0 none, 1 intensity in percent, 2 in quarters
+    // The settings' tilt correction when the tilt stream starts; 0 leaves it.
+    int StreamTiltCorrection;
+    int DistanceUnasked; // it sends its distances on its own: the driver waits
+    // A distance measured with angles needs no break afterwards.
+    int NoBreakAfterAngleDistance;
 };
 
 // A laser meter that is not driven through a model row.
@@ -94,38 +151,19 @@ struct T2LaserDeviceRecord
     std::uint32_t ModelCode;
     char16_t DisplayName[150];
     int Flags[4];
+    int ThreeD; // measures points in space (and lays them out), not distances alone
 };
 
 inline constexpr std::uint32_t T2_NO_MODEL = 0x88880000u;
 
-// Reply-parser families, by model code.
-enum class T2Family
-{
-    None,
-    Ralvex,
-    Zrn,
-    Zrn8,
-    PathCommand,
-    LaserMeterText,
-    EtxRobotic,
-    Etx,
-    Tc,
-    BangK,
-    PltitAngle,
-    PltitRange,
-    PltitAng,
-    SpaceSeparated,
-    SpaceSeparatedSecond,
-    SlashD,
-    StarSt,
-    SlashB,
-    NumericCode,
-    QuoteEtx
-};
 
 // The static tables (row order is the tables' order).
 const T2ModelRecord* T2ModelTable(int* count);
 const T2LaserDeviceRecord* T2LaserDeviceTable(int* count);
+// The model's row; null for a code without one.
+const T2ModelRecord* T2ModelOf(std::uint32_t modelCode);
 T2Family T2FamilyOf(std::uint32_t modelCode);
+// The laser device's row; null for any other code.
+const T2LaserDeviceRecord* T2LaserDeviceOf(std::uint32_t modelCode);
 
 inline QString T2SlotText(const char16_t* s) { return QString::fromUtf16(s); }

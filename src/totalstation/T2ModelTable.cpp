@@ -181,12 +181,14 @@ void slashB(T2ModelRecord& r)
     }
 }
 
-void spaceSeparated(T2ModelRecord& r)
+// The angle encoder reads its distance with the first read command, the
+// angle output with the second.
+void spaceSeparated(T2ModelRecord& r, bool encoder)
 {
     Nul(r.WakeCommand);
     Nul(r.AngleReadCommand);
     S(r.BreakCommand, DC2);
-    if (r.ModelCode == 0x1000001)
+    if (encoder)
         S(r.DistanceReadCommand, DC1);
     else
         S(r.DistanceRead2Command, DC1);
@@ -514,9 +516,8 @@ void etxRobotic(T2ModelRecord& r)
     EdmOff(r, 8, "RL Long Coarse", "RLL Crs", "ZBA2107" ETX "ZB22024" ETX, 1);
 }
 
-void etx(T2ModelRecord& r)
+void etx(T2ModelRecord& r, bool third)
 {
-    const bool third = r.ModelCode == 0x8000001;
     if (third) {
         S(r.WakeCommand, "Z10091" ETX);
         S(r.IdentifyCommand, "Z34093" ETX "Z32091" ETX);
@@ -570,9 +571,8 @@ void quoteEtx(T2ModelRecord& r)
 
 #define TCF(text, check) SOH "CT" STX text ETX check EOT "\r\n"
 
-void tc(T2ModelRecord& r)
+void tc(T2ModelRecord& r, bool second)
 {
-    const bool second = r.ModelCode == 0x400002;
     if (second) {
         S(r.WakeCommand, TCF(ACK, "B"));
         S(r.IdentifyCommand, TCF("?CND", "P") TCF(ACK, "B"));
@@ -630,88 +630,125 @@ void pathCommand(T2ModelRecord& r)
 std::vector<T2ModelRecord> buildTable()
 {
     std::vector<T2ModelRecord> t;
-    auto add = [&t](T2ModelRecord r, void (*family)(T2ModelRecord&)) {
-        if (family)
-            family(r);
+    auto add = [&t](T2Family family, T2ModelRecord r, void (*commands)(T2ModelRecord&)) {
+        r.Family = family;
+        if (commands)
+            commands(r);
         t.push_back(r);
     };
     const char N = 0, L = '\n', E = '\x03';
-    add(Row(0x1, "Total Station Demo", 1200, 8, 'N', 1, N, CR, 2, 1), nullptr);
-    add(Row(0x40001, "Robotic (*ST)", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), starSt);
-    add(Row(0x40008, "Mechanical (/B) 8", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x40010, "Mechanical (/B) 10", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x40002, "Mechanical (/B) 2", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x40004, "Angle Output (Space)", 1200, 8, 'N', 1, N, CR, 2, 1), spaceSeparated);
-    add(Row(0x10001, "Robotic Series A", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
-    add(Row(0x10101, "Robotic Series A+", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
-    add(Row(0x10040, "Robotic Series B", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
-    add(Row(0x10010, "Robotic Series C", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
-    add(Row(0x10080, "Robotic Series D", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
-    add(Row(0x10008, "Mechanical Series A", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
-    add(Row(0x10020, "Mechanical Series B", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
-    add(Row(0x10100, "Mechanical Series C", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
-    add(Row(0x10002, "Motorised (ZRN)", 9600, 8, 'N', 1, L, CR, 2, 4), zrn);
-    add(Row(0x10004, "Mechanical (ZRN-8)", 2400, 7, 'E', 1, N, CR, 2, 1), zrn8);
-    add(Row(0x20000002, "Laser Meter (Text)", 9600, 8, 'N', 1, N, CR, 2, 1, 1), [](T2ModelRecord& r) {
+    add(T2Family::None, Row(0x1, "Total Station Demo", 1200, 8, 'N', 1, N, CR, 2, 1), nullptr);
+    add(T2Family::StarSt, Row(0x40001, "Robotic (*ST)", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), starSt);
+    add(T2Family::SlashB, Row(0x40008, "Mechanical (/B) 8", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::SlashB, Row(0x40010, "Mechanical (/B) 10", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::SlashB, Row(0x40002, "Mechanical (/B) 2", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::SpaceSeparated, Row(0x40004, "Angle Output (Space)", 1200, 8, 'N', 1, N, CR, 2, 1), [](T2ModelRecord& r) { spaceSeparated(r, false); });
+    add(T2Family::Ralvex, Row(0x10001, "Robotic Series A", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::Ralvex, Row(0x10101, "Robotic Series A+", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::Ralvex, Row(0x10040, "Robotic Series B", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::Ralvex, Row(0x10010, "Robotic Series C", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::Ralvex, Row(0x10080, "Robotic Series D", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::Ralvex, Row(0x10008, "Mechanical Series A", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
+    add(T2Family::Ralvex, Row(0x10020, "Mechanical Series B", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
+    add(T2Family::Ralvex, Row(0x10100, "Mechanical Series C", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
+    add(T2Family::Zrn, Row(0x10002, "Motorised (ZRN)", 9600, 8, 'N', 1, L, CR, 2, 4), zrn);
+    add(T2Family::Zrn8, Row(0x10004, "Mechanical (ZRN-8)", 2400, 7, 'E', 1, N, CR, 2, 1), zrn8);
+    add(T2Family::LaserMeterText, Row(0x20000002, "Laser Meter (Text)", 9600, 8, 'N', 1, N, CR, 2, 1, 1), [](T2ModelRecord& r) {
         S(r.WakeCommand, "cfm\r\n");
     });
-    add(Row(0x100001, "Mechanical (Numeric)", 1200, 8, 'N', 1, N, CR, 4, 1), numericCode);
-    add(Row(0x80010001, "Mechanical (Numeric) 2", 1200, 8, 'N', 1, N, CR, 4, 1), numericCode);
-    add(Row(0x80010002, "Mechanical (/D)", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
-    add(Row(0x20001, "Robotic (ETX)", 9600, 8, 'N', 1, E, ETX_T, 2, 4), etxRobotic);
-    add(Row(0x20010, "Mechanical (/B) A", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x20020, "Mechanical (/B) B", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x20002, "Mechanical (ETX)", 1200, 7, 'E', 1, E, ETX_T, 2, 1), etx);
-    add(Row(0x2000001, "Mechanical (Quote ETX)", 4800, 7, 'E', 1, L, LF, 2, 1), quoteEtx);
-    add(Row(0x80080001, "Mechanical (Quote ETX) 2", 9600, 8, 'N', 1, N, "", 2, 3), quoteEtx);
-    add(Row(0x80000001, "Mechanical (/B) C", 1200, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x80000002, "Mechanical (Quote ETX) 3", 4800, 7, 'E', 1, L, LF, 2, 1), quoteEtx);
-    add(Row(0x400001, "Mechanical (TC)", 4800, 8, 'N', 1, L, LF, 2, 2), tc);
-    add(Row(0x400002, "Mechanical (TC) 2", 4800, 8, 'N', 1, L, LF, 2, 1), tc);
-    add(Row(0x800001, "Mechanical (!K)", 1200, 7, 'O', 2, L, LF, 2, 4), bangK);
-    add(Row(T2_NO_MODEL, "No Model", 1200, 7, 'O', 2, L, LF, 2, 1), [](T2ModelRecord& r) {
+    add(T2Family::NumericCode, Row(0x100001, "Mechanical (Numeric)", 1200, 8, 'N', 1, N, CR, 4, 1), numericCode);
+    add(T2Family::NumericCode, Row(0x80010001, "Mechanical (Numeric) 2", 1200, 8, 'N', 1, N, CR, 4, 1), numericCode);
+    add(T2Family::SlashD, Row(0x80010002, "Mechanical (/D)", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
+    add(T2Family::EtxRobotic, Row(0x20001, "Robotic (ETX)", 9600, 8, 'N', 1, E, ETX_T, 2, 4), etxRobotic);
+    add(T2Family::SlashB, Row(0x20010, "Mechanical (/B) A", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::SlashB, Row(0x20020, "Mechanical (/B) B", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::Etx, Row(0x20002, "Mechanical (ETX)", 1200, 7, 'E', 1, E, ETX_T, 2, 1), [](T2ModelRecord& r) { etx(r, false); });
+    add(T2Family::QuoteEtx, Row(0x2000001, "Mechanical (Quote ETX)", 4800, 7, 'E', 1, L, LF, 2, 1), quoteEtx);
+    add(T2Family::QuoteEtx, Row(0x80080001, "Mechanical (Quote ETX) 2", 9600, 8, 'N', 1, N, "", 2, 3), quoteEtx);
+    add(T2Family::SlashB, Row(0x80000001, "Mechanical (/B) C", 1200, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::QuoteEtx, Row(0x80000002, "Mechanical (Quote ETX) 3", 4800, 7, 'E', 1, L, LF, 2, 1), quoteEtx);
+    add(T2Family::Tc, Row(0x400001, "Mechanical (TC)", 4800, 8, 'N', 1, L, LF, 2, 2), [](T2ModelRecord& r) { tc(r, false); });
+    add(T2Family::Tc, Row(0x400002, "Mechanical (TC) 2", 4800, 8, 'N', 1, L, LF, 2, 1), [](T2ModelRecord& r) { tc(r, true); });
+    add(T2Family::BangK, Row(0x800001, "Mechanical (!K)", 1200, 7, 'O', 2, L, LF, 2, 4), bangK);
+    add(T2Family::None, Row(T2_NO_MODEL, "No Model", 1200, 7, 'O', 2, L, LF, 2, 1), [](T2ModelRecord& r) {
         S(r.AngleReadCommand, "S14\r\nB\r\nQ\r\n");
         S(r.DistanceStartCommand, "S14\r\nB\r\n");
         S(r.DistanceReadCommand, "Q\r\n");
     });
-    add(Row(0x1000001, "Angle Encoder (Space)", 1200, 8, 'N', 1, N, CR, 2, 2), spaceSeparated);
-    add(Row(0x1000002, "Angle Encoder ($PLTIT)", 4800, 8, 'N', 1, N, CR, 2, 2, 1), [](T2ModelRecord& r) {
+    add(T2Family::SpaceSeparated, Row(0x1000001, "Angle Encoder (Space)", 1200, 8, 'N', 1, N, CR, 2, 2), [](T2ModelRecord& r) { spaceSeparated(r, true); });
+    add(T2Family::PltitAngle, Row(0x1000002, "Angle Encoder ($PLTIT)", 4800, 8, 'N', 1, N, CR, 2, 2, 1), [](T2ModelRecord& r) {
         S(r.WakeCommand, "$PLTIT,RQ,HV\r\n");
     });
     auto range = [](T2ModelRecord& r) {
         S(r.WakeCommand, "$PLTIT,RQ,ID\r\n");
         SL(r.InfoCommand, "$PLTIT,RQ,ID\r\n", 15);
     };
-    add(Row(0x1000003, "Rangefinder ($PLTIT)", 4800, 8, 'N', 1, N, CR, 2, 2, 1), range);
-    add(Row(0x1000004, "Rangefinder ($PLTIT) 2", 4800, 8, 'N', 1, N, CR, 2, 2, 1), range);
-    add(Row(0x1000008, "Rangefinder (#ANG)", 4800, 8, 'N', 1, L, CR, 2, 2), [](T2ModelRecord& r) {
+    add(T2Family::PltitRange, Row(0x1000003, "Rangefinder ($PLTIT)", 4800, 8, 'N', 1, N, CR, 2, 2, 1), range);
+    add(T2Family::PltitRange, Row(0x1000004, "Rangefinder ($PLTIT) 2", 4800, 8, 'N', 1, N, CR, 2, 2, 1), range);
+    add(T2Family::PltitAng, Row(0x1000008, "Rangefinder (#ANG)", 4800, 8, 'N', 1, L, CR, 2, 2), [](T2ModelRecord& r) {
         S(r.WakeCommand, "#ID\r\n");
         S(r.AngleReadCommand, "$GO,1\r\n");
         S(r.DistanceRead2Command, "$GO,1\r\n");
         S(r.AngleOnlyCommand, "#ANG\r\n");
         SL(r.InfoCommand, "#ID\r\n $ID\r\n $SN\r\n", 20);
     });
-    add(Row(0x4000001, "Mechanical (/D) A", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
-    add(Row(0x4000002, "Mechanical (ETX) A", 1200, 7, 'E', 1, E, ETX_T, 2, 1), etx);
-    add(Row(0x4000004, "Mechanical (/B) D", 1200, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x4000008, "Mechanical (/D) B", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
-    add(Row(0x100004, "Mechanical (/D) C", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
-    add(Row(0x100008, "Mechanical (/D) D", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
-    add(Row(0x8000001, "Mechanical (ETX) B", 4800, 8, 'N', 1, E, ETX_T, 2, 1), etx);
-    add(Row(0x10000001, "Mechanical Series E", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
-    add(Row(0x10000002, "Robotic Series E", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
-    add(Row(0x10000004, "Total Station (Path)", 19200, 8, 'N', 1, L, CR, 2, 7), pathCommand);
-    add(Row(0x10000008, "Robotic Series F", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
-    add(Row(0x40000002, "Mechanical (/D) E", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
-    add(Row(0x40000001, "Mechanical (/B) E", 1200, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x80020001, "Mechanical (/B) F", 1200, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
-    add(Row(0x80020002, "Mechanical (/D) F", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
-    add(Row(0x80040001, "Angle Output (Space) 2", 9600, 8, 'N', 1, N, CR, 2, 1), [](T2ModelRecord& r) {
+    add(T2Family::SlashD, Row(0x4000001, "Mechanical (/D) A", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
+    add(T2Family::Etx, Row(0x4000002, "Mechanical (ETX) A", 1200, 7, 'E', 1, E, ETX_T, 2, 1), [](T2ModelRecord& r) { etx(r, false); });
+    add(T2Family::SlashB, Row(0x4000004, "Mechanical (/B) D", 1200, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::SlashD, Row(0x4000008, "Mechanical (/D) B", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
+    add(T2Family::SlashD, Row(0x100004, "Mechanical (/D) C", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
+    add(T2Family::SlashD, Row(0x100008, "Mechanical (/D) D", 9600, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
+    add(T2Family::Etx, Row(0x8000001, "Mechanical (ETX) B", 4800, 8, 'N', 1, E, ETX_T, 2, 1), [](T2ModelRecord& r) { etx(r, true); });
+    add(T2Family::Ralvex, Row(0x10000001, "Mechanical Series E", 115200, 8, 'N', 1, L, CR, 2, 1), ralvex);
+    add(T2Family::Ralvex, Row(0x10000002, "Robotic Series E", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::PathCommand, Row(0x10000004, "Total Station (Path)", 19200, 8, 'N', 1, L, CR, 2, 7), pathCommand);
+    add(T2Family::Ralvex, Row(0x10000008, "Robotic Series F", 19200, 8, 'N', 1, L, CR, 2, 7), ralvex);
+    add(T2Family::SlashD, Row(0x40000002, "Mechanical (/D) E", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
+    add(T2Family::SlashB, Row(0x40000001, "Mechanical (/B) E", 1200, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::SlashB, Row(0x80020001, "Mechanical (/B) F", 1200, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashB);
+    add(T2Family::SlashD, Row(0x80020002, "Mechanical (/D) F", 38400, 8, 'N', 1, L, CR_ACK_NAK, 4, 2), slashD);
+    add(T2Family::SpaceSeparatedSecond, Row(0x80040001, "Angle Output (Space) 2", 9600, 8, 'N', 1, N, CR, 2, 1), [](T2ModelRecord& r) {
         Nul(r.WakeCommand);
         Nul(r.AngleReadCommand);
         S(r.BreakCommand, DC2);
         S(r.DistanceRead2Command, DC1);
     });
+
+    // What single models do otherwise.
+    const auto row = [&t](std::uint32_t code) -> T2ModelRecord& {
+        for (T2ModelRecord& r : t)
+            if (r.ModelCode == code)
+                return r;
+        static T2ModelRecord unknown; // a code without a row changes nothing
+        return unknown;
+    };
+    for (std::uint32_t code : {0x10001u, 0x10010u, 0x10040u, 0x10080u, 0x10101u, 0x10000002u, 0x10000008u})
+        row(code).DefaultSearchMode = 64;
+    row(0x10002).DefaultSearchMode = 32;
+    row(0x40001).DefaultSearchMode = 2048;
+    row(0x20001).DefaultSearchMode = 4096;
+    row(0x10002).FrameReadDelayMs = 1;
+    row(0x40001).TrackingOutlivesIdlePort = 1;
+    row(0x40001).GuideLightClearsLaserPointer = 1;
+    row(0x40001).EdmModeFromTarget = 1;
+    row(0x20001).EdmModeFromTarget = 1;
+    row(0x20001).SecondChannel = 1;
+    row(0x20001).RemoteLink = 1;
+    row(0x20001).FineAimBySearch = 1;
+    row(0x10001).ModelFromOnboardText = 1;
+    row(0x10040).KeepsLongReflectorless = 1;
+    row(0x10040).CannotScan = 1;
+    for (std::uint32_t code : {0x10001u, 0x10010u, 0x10040u, 0x10080u, 0x40001u, 0x10000002u, 0x10000008u})
+        row(code).AutoLocate = 1;
+    row(0x80000001).PaddedTargetPrismField = 1;
+    row(0x80000001).NoBreakAfterAngleDistance = 1;
+    row(0x40000001).KeepsAngleTilt = 1;
+    row(0x1000008).TriggeredUnlessStrict = 1;
+    for (std::uint32_t code : {0x10001u, 0x10010u, 0x10040u, 0x10080u, 0x10101u, 0x10000008u})
+        row(code).LaserPlummet = 1;
+    row(0x10000004).LaserPlummet = 2;
+    row(0x100008).StreamTiltCorrection = 2;
+    row(0x400001).DistanceUnasked = 1;
     return t;
 }
 
@@ -724,6 +761,7 @@ std::vector<T2LaserDeviceRecord> buildLaserTable()
     t[0].Flags[0] = 1;
     t[0].Flags[1] = 1;
     t[0].Flags[2] = 1;
+    t[0].ThreeD = 1;
     t[1].ModelCode = 0x20000008;
     setText16(t[1].DisplayName, "Hand-held Laser Meter");
     t[1].Flags[3] = 1;
@@ -748,33 +786,28 @@ const T2LaserDeviceRecord* T2LaserDeviceTable(int* count)
     return table.data();
 }
 
+const T2ModelRecord* T2ModelOf(std::uint32_t code)
+{
+    int count = 0;
+    const T2ModelRecord* table = T2ModelTable(&count);
+    for (int i = 0; i < count; ++i)
+        if (table[i].ModelCode == code)
+            return &table[i];
+    return nullptr;
+}
+
 T2Family T2FamilyOf(std::uint32_t code)
 {
-    switch (code) {
-    case 0x10001: case 0x10008: case 0x10010: case 0x10020: case 0x10040: case 0x10080:
-    case 0x10100: case 0x10101: case 0x10000001: case 0x10000002: case 0x10000008:
-        return T2Family::Ralvex;
-    case 0x10002: return T2Family::Zrn;
-    case 0x10004: return T2Family::Zrn8;
-    case 0x10000004: return T2Family::PathCommand;
-    case 0x20000002: return T2Family::LaserMeterText;
-    case 0x20001: return T2Family::EtxRobotic;
-    case 0x20002: case 0x4000002: case 0x8000001: return T2Family::Etx;
-    case 0x400001: case 0x400002: return T2Family::Tc;
-    case 0x800001: return T2Family::BangK;
-    case 0x1000002: return T2Family::PltitAngle;
-    case 0x1000003: case 0x1000004: return T2Family::PltitRange;
-    case 0x1000008: return T2Family::PltitAng;
-    case 0x40004: case 0x1000001: return T2Family::SpaceSeparated;
-    case 0x80040001: return T2Family::SpaceSeparatedSecond;
-    case 0x100004: case 0x100008: case 0x4000001: case 0x4000008: case 0x40000002: case 0x80010002: case 0x80020002:
-        return T2Family::SlashD;
-    case 0x40001: return T2Family::StarSt;
-    case 0x20010: case 0x20020: case 0x40002: case 0x40008: case 0x40010: case 0x4000004: case 0x40000001:
-    case 0x80000001: case 0x80020001:
-        return T2Family::SlashB;
-    case 0x100001: case 0x80010001: return T2Family::NumericCode;
-    case 0x2000001: case 0x80000002: case 0x80080001: return T2Family::QuoteEtx;
-    default: return T2Family::None;
-    }
+    const T2ModelRecord* row = T2ModelOf(code);
+    return row ? row->Family : T2Family::None;
+}
+
+const T2LaserDeviceRecord* T2LaserDeviceOf(std::uint32_t code)
+{
+    int count = 0;
+    const T2LaserDeviceRecord* table = T2LaserDeviceTable(&count);
+    for (int i = 0; i < count; ++i)
+        if (table[i].ModelCode == code)
+            return &table[i];
+    return nullptr;
 }

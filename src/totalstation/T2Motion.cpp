@@ -379,7 +379,7 @@ int T2::FineAim(CProgressWnd* progress)
 {
     if (m_model.FineAdjustCommand.Length <= 0)
         return 1;
-    if (m_model.ModelCode == 0x20001) {
+    if (m_model.FineAimBySearch) {
         m_model.SearchResend = 1;
         SetSearchState(m_searchRunning, Ticks());
         writeSlot(m_model.SearchCommand, "C50070\x03");

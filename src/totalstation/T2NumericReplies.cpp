@@ -1,4 +1,7 @@
+#include "totalstation/T2NumericReplies.h"
+
 #include "totalstation/T2.h"
+#include "totalstation/T2StoreRead.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,7 +14,8 @@
 #include "tools/units/UnitCodes.h"
 
 // Reply parser of the numeric-code family: tagged measurement records,
-// "Er:"/"Wa:" messages and the plain answers to five-digit codes.
+// "Er:"/"Wa:" messages and the plain answers to five-digit codes. Each line
+// is read alone, then stored by the driver.
 
 namespace {
 
@@ -110,15 +114,19 @@ double T2::DecodeNumericAngle(const char* tag, const char* valueText)
     }
 }
 
-int T2::ParseNumericCodeReply(char* lineText, int length)
+T2NumericReply ReadNumericReply(const QByteArray& bytes, const QByteArray& pending)
 {
-    if (!lineText || length <= 0)
-        return 0;
-    m_replyStatus2 = 0;
-    QByteArray line(lineText);
+    T2NumericReply r;
+    if (bytes.isEmpty())
+        return r;
+    QByteArray line(bytes.constData()); // up to its NUL
     line.replace("\r", "").replace("\n", "");
-    const QByteArray pending = pendingCommand();
     const auto is = [&](const char* code) { return pending == code; };
+    // What a command waits for gets class 0; a record sent on its own none.
+    const auto answerStatus = [&] {
+        if (!pending.isEmpty())
+            r.Status = 0;
+    };
     int result = 0;
 
     if (line == "i")
@@ -126,15 +134,15 @@ int T2::ParseNumericCodeReply(char* lineText, int length)
     else if (line == "j")
         result = 0;
     if (line.startsWith("Wa:Out of tilt range")) {
-        m_replyStatus = 4096;
+        r.Status = 4096;
         result = 1;
     }
     static const char* const errors[] = {"Er:Unsuitable Condition", "Er:Target is too close", "Er:Mismatched Target",
                                          "Er:Too strong Sunlight"};
     for (int i = 0; i < 4; ++i)
         if (line.startsWith(errors[i])) {
-            m_replyStatus2 = i + 1;
-            m_replyStatus = 64;
+            r.Status2 = i + 1;
+            r.Status = 64;
             result = 1;
         }
 
@@ -156,22 +164,17 @@ int T2::ParseNumericCodeReply(char* lineText, int length)
             for (QByteArray& x : f)
                 x = x.trimmed();
             if (f.size() >= 4) {
-                const double hz = DecodeNumericAngle(f[0].constData(), f[1].constData());
-                const double v = DecodeNumericAngle(f[2].constData(), f[3].constData());
-                setReplyAngles(hz, v);
+                r.Hz = T2::DecodeNumericAngle(f[0].constData(), f[1].constData());
+                r.V = T2::DecodeNumericAngle(f[2].constData(), f[3].constData());
                 if (angles && !is("a")) {
-                    setAnswerStatus(pending, 0);
-                    setTracked(hz, v, NOVALUE, false);
+                    answerStatus();
+                    r.Tracked = true;
                     result = 1;
                 }
                 if ((is("a") || pending.isEmpty() || measureCode) && nSd == 1 && f.size() >= 6) {
-                    const double sd = ParseUnitDistance(f[4].constData(), f[5].constData());
-                    {
-                        QMutexLocker lock(&m_dataLock);
-                        m_replySd = sd;
-                    }
-                    setAnswerStatus(pending, 0);
-                    setTracked(hz, v, sd, true);
+                    r.Sd = T2::ParseUnitDistance(f[4].constData(), f[5].constData());
+                    answerStatus();
+                    r.Tracked = true;
                     result = 1;
                 }
             }
@@ -194,44 +197,30 @@ int T2::ParseNumericCodeReply(char* lineText, int length)
         if (!cur.isEmpty())
             p.append(cur);
         double tilt = 0;
-        if (p.size() >= 3 && dmsParts(p[0], p[1], p[2], &tilt)) {
-            QMutexLocker lock(&m_dataLock);
-            (line[0] == 'X' ? m_tiltAcross : m_tiltAlong) = tilt;
-            m_tiltFactor = 0.6;
-        }
-        m_replyStatus = 0;
+        if (p.size() >= 3 && dmsParts(p[0], p[1], p[2], &tilt))
+            (line[0] == 'X' ? r.TiltAcross : r.TiltAlong) = tilt;
+        r.Status = 0;
     }
     if (line.startsWith("Out"))
-        m_replyStatus = 4096;
+        r.Status = 4096;
 
     if (pending.startsWith("03900")) {
-        QMutexLocker lock(&m_dataLock);
-        m_serialText = QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(line));
-        m_modelText = m_numericModelText;
-        m_versionText = m_numericVersionText;
+        r.Serial = line;
         result = 1;
     }
     if (pending.startsWith("00101") || (pending.startsWith("77777") && line != "j")) {
-        QString name = modelNameIn(line);
-        if (!name.isEmpty())
-            name = loadText(35517, "Model: ") + name;
-        QMutexLocker lock(&m_dataLock);
-        m_numericModelText = name;
-        m_modelText = name;
+        r.ModelName = modelNameIn(line);
         result = 1;
     }
     if (result != 1 && line.startsWith('V')) {
         QByteArray v = line;
         while (v.contains("  "))
             v.replace("  ", " ");
-        QMutexLocker lock(&m_dataLock);
-        m_numericVersionText = loadText(15564, "Version: ") + QString::fromLatin1(v);
-        m_versionText = m_numericVersionText;
+        r.VersionLine = v;
         result = 1;
     }
     if (pending.startsWith("02240")) {
-        const int colon = line.indexOf(':');
-        setText(m_batteryText, QStringLiteral("Battery Power: %1").arg(QString::fromLatin1(line.mid(colon + 1))));
+        r.Battery = line.mid(line.indexOf(':') + 1);
         result = 1;
     }
     if (is("f")) {
@@ -260,16 +249,14 @@ int T2::ParseNumericCodeReply(char* lineText, int length)
                 p = CSurveyUtility::ConvertPressure(p, UP_MmHg, UP_HectoPascal);
             else if (f[2] == "PRI")
                 p = CSurveyUtility::ConvertPressure(p, UP_InHg, UP_HectoPascal);
-            QMutexLocker lock(&m_dataLock);
-            m_settings.Temperature = t;
-            m_settings.Pressure = p;
-            m_settings.Ppm = ppm;
+            r.Temperature = t;
+            r.Pressure = p;
+            r.Ppm = ppm;
             result = 1;
         } else if (nT == 0 && nP == 0 && nPpm == 1 && f.size() >= 2 && f[0] == "PPM" && number(f[1], &ppm)) {
-            QMutexLocker lock(&m_dataLock);
-            m_settings.Ppm = ppm;
-            m_settings.Temperature = 0;
-            m_settings.Pressure = 0;
+            r.Ppm = ppm;
+            r.Temperature = 0;
+            r.Pressure = 0;
             result = 1;
         }
     }
@@ -280,10 +267,9 @@ int T2::ParseNumericCodeReply(char* lineText, int length)
         const int do6 = f.value(4).trimmed().toInt(&ok2);
         const int comp = f.value(5).trimmed().toInt(&ok3);
         if (ok1 && ok2 && ok3) {
-            QMutexLocker lock(&m_dataLock);
-            m_settings.AtmosphericMode = mode;
-            m_settings.Do6Value = do6;
-            m_settings.Compensator = comp;
+            r.AtmosphericMode = mode;
+            r.Do6Value = do6;
+            r.Compensator = comp;
             result = 1;
         }
     }
@@ -293,22 +279,67 @@ int T2::ParseNumericCodeReply(char* lineText, int length)
         result = 1;
     if (pending.startsWith("02320") || pending.startsWith("02330") || pending.startsWith("02340")) {
         double v = 0;
-        if (number(line.trimmed(), &v)) {
-            QMutexLocker lock(&m_dataLock);
-            (pending.startsWith("02320") ? m_settings.Temperature
-             : pending.startsWith("02330") ? m_settings.Pressure
-                                           : m_settings.Ppm) = v;
-        }
+        if (number(line.trimmed(), &v))
+            (pending.startsWith("02320") ? r.Temperature : pending.startsWith("02330") ? r.Pressure : r.Ppm) = v;
         result = 1;
     }
     if (pending.startsWith("02214")) {
         bool ok = false;
         const int v = line.split(':').value(1).trimmed().toInt(&ok);
         if (ok) {
-            QMutexLocker lock(&m_dataLock);
-            m_settings.TiltCorrection = v;
+            r.TiltCorrection = v;
             result = 1;
         }
     }
-    return result;
+    r.Answered = result;
+    return r;
+}
+
+int T2::ParseNumericCodeReply(char* lineText, int length)
+{
+    if (!lineText || length <= 0)
+        return 0;
+    const T2NumericReply r = ReadNumericReply(QByteArray(lineText, length), pendingCommand());
+    m_replyStatus2 = r.Status2;
+    if (r.Hz && r.V)
+        setReplyAngles(*r.Hz, *r.V);
+    if (r.Sd) {
+        QMutexLocker lock(&m_dataLock);
+        m_replySd = *r.Sd;
+    }
+    if (r.Status)
+        m_replyStatus = *r.Status;
+    if (r.Tracked)
+        setTracked(*r.Hz, *r.V, r.Sd.value_or(NOVALUE), r.Sd.has_value());
+    QMutexLocker lock(&m_dataLock);
+    if (r.TiltAcross || r.TiltAlong) {
+        (r.TiltAcross ? m_tiltAcross : m_tiltAlong) = r.TiltAcross ? *r.TiltAcross : *r.TiltAlong;
+        m_tiltFactor = 0.6;
+    }
+    if (r.Serial) {
+        m_serialText = QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(*r.Serial));
+        m_modelText = m_numericModelText;
+        m_versionText = m_numericVersionText;
+    }
+    if (r.ModelName) {
+        QString name = *r.ModelName;
+        if (!name.isEmpty())
+            name = loadText(35517, "Model: ") + name;
+        m_numericModelText = name;
+        m_modelText = name;
+    }
+    if (r.VersionLine) {
+        m_numericVersionText = loadText(15564, "Version: ") + QString::fromLatin1(*r.VersionLine);
+        m_versionText = m_numericVersionText;
+    }
+    if (r.Battery)
+        m_batteryText = QStringLiteral("Battery Power: %1").arg(QString::fromLatin1(*r.Battery));
+    T2StoreRead(m_settings.Temperature, r.Temperature);
+    T2StoreRead(m_settings.Pressure, r.Pressure);
+    T2StoreRead(m_settings.Ppm, r.Ppm);
+    T2StoreRead(m_settings.AtmosphericMode, r.AtmosphericMode);
+    T2StoreRead(m_settings.Do6Value, r.Do6Value);
+    T2StoreRead(m_settings.Compensator, r.Compensator);
+    T2StoreRead(m_settings.TiltCorrection, r.TiltCorrection);
+    return r.Answered;
 }

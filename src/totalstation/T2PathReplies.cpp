@@ -1,4 +1,7 @@
+#include "totalstation/T2PathReplies.h"
+
 #include "totalstation/T2.h"
+#include "totalstation/T2StoreRead.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
@@ -7,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// Reply parser of the path-command family ("get/...", "set/...", "meas/...").
+// Reply parser of the path-command family ("get/...", "set/...", "meas/..."):
+// the line read alone, then stored by the driver.
 
 namespace {
 
@@ -38,120 +42,160 @@ double dmsToDegrees(double value)
 
 } // namespace
 
-int T2::ParsePathCommandReply(const char* lineText)
+T2PathReply ReadPathReply(const QByteArray& line, const QByteArray& pendingText)
 {
-    m_replyStatus2 = 0;
-    if (!lineText || !*lineText || std::strlen(lineText) >= 2000)
-        return 0;
-    const QByteArray line(lineText);
-    // A copy cut at its line end: the sender owns the pending text.
-    QByteArray pending = pendingCommand();
+    T2PathReply r;
+    if (line.isEmpty() || line.size() >= 2000)
+        return r;
+    const char* lineText = line.constData();
+    // Cut at its line end: the answer follows the command's own text.
+    QByteArray pending = pendingText;
     for (int i = 0; i < pending.size(); ++i)
         if (pending[i] == '\r' || pending[i] == '\n') {
             pending.truncate(i);
             break;
         }
-    if (pending.startsWith("set") && line.startsWith('?'))
-        return 1;
+    if (pending.startsWith("set") && line.startsWith('?')) {
+        r.Answered = 1;
+        return r;
+    }
     if (line.startsWith("@W127"))
-        return 0;
+        return r;
 
-    const int fields = CountFields(lineText, ',');
+    const int fields = T2::CountFields(lineText, ',');
     double a = 0, b = 0, c = 0;
     const auto two = [&] {
-        return fields == 2 && GetFieldNumber(lineText, ',', 0, &a) && GetFieldNumber(lineText, ',', 1, &b);
+        return fields == 2 && T2::GetFieldNumber(lineText, ',', 0, &a) && T2::GetFieldNumber(lineText, ',', 1, &b);
     };
     const QString text = QString::fromLatin1(line);
     int whole = 0;
     const bool wholeRead = T2::ToInt(leadingNumber(line), &whole);
 
     if (pending == "get/SN") {
-        setText(m_serialText, QStringLiteral("Serial Number: %1").arg(text));
+        r.SerialText = QStringLiteral("Serial Number: %1").arg(text);
     } else if (pending == "get/instrument_model") {
-        setText(m_modelText, QStringLiteral("Model: %1").arg(text));
+        r.ModelText = QStringLiteral("Model: %1").arg(text);
     } else if (pending == "get/battery_level") {
-        setText(m_batteryText, QStringLiteral("Battery Power: %1%").arg(text));
+        r.BatteryText = QStringLiteral("Battery Power: %1%").arg(text);
     } else if (pending == "get/laser_pl_intensity") {
         if (!wholeRead)
-            return 0;
-        m_plummetIntensity = whole;
+            return r;
+        r.PlummetIntensity = whole;
     } else if (pending == "get/ppm") {
-        m_settings.Ppm = leadingNumber(line);
+        r.Ppm = leadingNumber(line);
     } else if (pending == "get/refraction_coeff") {
-        m_settings.RefractionCoefficient = leadingNumber(line);
+        r.RefractionCoefficient = leadingNumber(line);
     } else if (pending == "get/temp_pressure") {
-        if (GetFieldNumber(lineText, ',', 0, &a))
-            m_settings.Temperature = a;
-        if (GetFieldNumber(lineText, ',', 1, &b))
-            m_settings.Pressure = b;
+        if (T2::GetFieldNumber(lineText, ',', 0, &a))
+            r.Temperature = a;
+        if (T2::GetFieldNumber(lineText, ',', 1, &b))
+            r.Pressure = b;
     } else if (pending == "get/compensator") {
         if (!wholeRead)
-            return 0;
-        m_settings.Compensator = whole;
+            return r;
+        r.Compensator = whole;
     } else if (pending == "get/hz_correction") {
         if (!wholeRead)
-            return 0;
-        m_settings.HzCorrection = whole;
+            return r;
+        r.HzCorrection = whole;
     } else if (pending == "get/display_illumination") {
         if (!wholeRead)
-            return 0;
-        m_settings.DisplayIllumination = whole == 0 ? 5 : whole;
+            return r;
+        r.DisplayIllumination = whole == 0 ? 5 : whole;
     } else if (pending == "meas/tilt_all") {
         if (line.startsWith("@E103")) {
-            {
-                QMutexLocker lock(&m_dataLock);
-                m_tiltAcross = NOVALUE;
-                m_tiltAlong = NOVALUE;
-            }
-            m_replyStatus = 2;
-            return 1;
+            r.TiltAcross = NOVALUE;
+            r.TiltAlong = NOVALUE;
+            r.Status = 2;
+            r.Answered = 1;
+            return r;
         }
         if (!two())
-            return 0;
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_tiltAcross = -a * kRadToDeg;
-            m_tiltAlong = -b * kRadToDeg;
-        }
-        m_replyStatus = 0;
+            return r;
+        r.TiltAcross = -a * kRadToDeg;
+        r.TiltAlong = -b * kRadToDeg;
+        r.Status = 0;
     } else if (pending == "meas/angle_gon") {
         if (!two())
-            return 0;
-        setReplyAngles(a * 0.9, b * 0.9);
-        if (m_trackMutex.Lock(500)) {
-            m_trackHz = a * 0.9;
-            m_trackV = b * 0.9;
-            m_replyStatus = 0;
-            m_trackMutex.Unlock();
-        }
+            return r;
+        r.Hz = a * 0.9;
+        r.V = b * 0.9;
+        r.TrackedHz = a * 0.9;
+        r.TrackedV = b * 0.9;
+        r.TrackedStatus = 0;
     } else if (pending == "meas/angle_degree") {
         if (!two())
-            return 0;
-        if (m_trackMutex.Lock(500)) {
-            m_trackHz = dmsToDegrees(a);
-            m_trackV = dmsToDegrees(b);
-            m_trackMutex.Unlock();
-        }
+            return r;
+        r.TrackedHz = dmsToDegrees(a);
+        r.TrackedV = dmsToDegrees(b);
     } else if (pending == "meas/all") {
-        int result = 0;
         if (line.startsWith("@E139") || line.startsWith("@E155") || line.startsWith("@E156")) {
-            m_replyStatus = 64;
-            result = 1;
+            r.Status = 64;
+            r.Answered = 1;
         } else if (line.startsWith("@E151")) {
-            m_replyStatus = 4096;
-            return 1;
+            r.Status = 4096;
+            r.Answered = 1;
+            return r;
         }
-        if (fields != 3 || !GetFieldNumber(lineText, ',', 0, &a) || !GetFieldNumber(lineText, ',', 1, &b)
-            || !GetFieldNumber(lineText, ',', 2, &c))
-            return result;
+        if (fields != 3 || !T2::GetFieldNumber(lineText, ',', 0, &a) || !T2::GetFieldNumber(lineText, ',', 1, &b)
+            || !T2::GetFieldNumber(lineText, ',', 2, &c))
+            return r;
+        r.Sd = a;
+        r.Hz = b * 0.9;
+        r.V = c * 0.9;
+        r.Status = 0;
+    }
+    r.Answered = 1;
+    return r;
+}
+
+int T2::ParsePathCommandReply(const char* lineText)
+{
+    m_replyStatus2 = 0;
+    if (!lineText)
+        return 0;
+    const T2PathReply r = ReadPathReply(QByteArray(lineText), pendingCommand());
+    if (r.SerialText)
+        setText(m_serialText, *r.SerialText);
+    if (r.ModelText)
+        setText(m_modelText, *r.ModelText);
+    if (r.BatteryText)
+        setText(m_batteryText, *r.BatteryText);
+    T2StoreRead(m_plummetIntensity, r.PlummetIntensity);
+    T2StoreRead(m_settings.Ppm, r.Ppm);
+    T2StoreRead(m_settings.RefractionCoefficient, r.RefractionCoefficient);
+    T2StoreRead(m_settings.Temperature, r.Temperature);
+    T2StoreRead(m_settings.Pressure, r.Pressure);
+    T2StoreRead(m_settings.Compensator, r.Compensator);
+    T2StoreRead(m_settings.HzCorrection, r.HzCorrection);
+    T2StoreRead(m_settings.DisplayIllumination, r.DisplayIllumination);
+    if (r.TiltAcross || r.TiltAlong) {
+        QMutexLocker lock(&m_dataLock);
+        m_tiltAcross = r.TiltAcross.value_or(m_tiltAcross);
+        m_tiltAlong = r.TiltAlong.value_or(m_tiltAlong);
+    }
+    if (r.Sd) {
+        // A full measurement: the answer's values, then the tracked copy.
         {
             QMutexLocker lock(&m_dataLock);
-            m_replySd = a;
-            m_replyHz = b * 0.9;
-            m_replyV = c * 0.9;
+            m_replySd = *r.Sd;
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
         }
-        m_replyStatus = 0;
-        setTracked(b * 0.9, c * 0.9, a, true);
+        m_replyStatus = *r.Status;
+        setTracked(*r.Hz, *r.V, *r.Sd, true);
+        return r.Answered;
     }
-    return 1;
+    if (r.Hz && r.V)
+        setReplyAngles(*r.Hz, *r.V);
+    if (r.TrackedHz && r.TrackedV && m_trackMutex.Lock(500)) {
+        m_trackHz = *r.TrackedHz;
+        m_trackV = *r.TrackedV;
+        if (r.TrackedStatus)
+            m_replyStatus = *r.TrackedStatus;
+        m_trackMutex.Unlock();
+    }
+    if (r.Status)
+        m_replyStatus = *r.Status;
+    return r.Answered;
 }

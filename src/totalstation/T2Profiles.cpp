@@ -41,6 +41,13 @@ bool inList(const List& list, int index)
     return index >= 0 && index < int(list.size());
 }
 
+// The laser device that measures points in space.
+bool isThreeDLaser(std::uint32_t code)
+{
+    const T2LaserDeviceRecord* device = T2LaserDeviceOf(code);
+    return device && device->ThreeD;
+}
+
 } // namespace
 
 T2ProgramServices& t2Services()
@@ -605,19 +612,14 @@ bool T2::CanAutoLocate(int laserDeviceOnly) const
         return false;
     const std::uint32_t code = GetModelCode();
     if (laserDeviceOnly == 1)
-        return code == 0x20000004;
-    switch (code) {
-    case 0x10001: case 0x10010: case 0x10040: case 0x10080: case 0x40001: case 0x10000002: case 0x10000008:
-    case 0x20000004:
-        return true;
-    default:
-        return false;
-    }
+        return isThreeDLaser(code);
+    const T2ModelRecord* row = T2ModelOf(code);
+    return isThreeDLaser(code) || (row && row->AutoLocate);
 }
 
 bool T2::IsLaserLayoutMode() const
 {
-    if (GetInstrumentType() == 256 && GetModelCode() == 0x20000004)
+    if (GetInstrumentType() == 256 && isThreeDLaser(GetModelCode()))
         return true;
     return m_laserLayout != 0;
 }
@@ -626,7 +628,7 @@ void T2::SetLaserLayoutMode(int on)
 {
     const int old = m_laserLayout;
     m_laserLayout = on;
-    const bool laserDevice = GetInstrumentType() == 256 && GetModelCode() == 0x20000004;
+    const bool laserDevice = GetInstrumentType() == 256 && isThreeDLaser(GetModelCode());
     if (!laserDevice) {
         SetLaserPointer(on);
         t2Services().UseReflectorlessTargets(on);

@@ -327,7 +327,7 @@ int T2::ParseRalvexReply(const char* line)
             m.SearchModeMask = 0x20;
             m_tsProfile->GetSearch()->Mode = 0x20;
         }
-        if (!(bits & 0x400) && m.ModelCode != 0x10040) {
+        if (!(bits & 0x400) && !m.KeepsLongReflectorless) {
             m.EdmModes[5].Length = 0;
             m.EdmModes[6].Length = 0;
         }

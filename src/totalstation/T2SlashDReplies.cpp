@@ -1,4 +1,7 @@
+#include "totalstation/T2SlashDReplies.h"
+
 #include "totalstation/T2.h"
+#include "totalstation/T2StoreRead.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
@@ -19,7 +22,7 @@ constexpr char kDc3 = 0x13;
 
 } // namespace
 
-void T2::prepareLetterReply(char* line, bool tidyBlanks)
+void T2::PrepareLetterReply(char* line, bool tidyBlanks)
 {
     char* p = line;
     while (*p == '\r' || *p == '\n')
@@ -67,176 +70,235 @@ double T2::GetBatteryValue() const
     return m_batteryValue;
 }
 
-int T2::ParseSlashDReply(char* line, int length)
+T2SlashDReply ReadSlashDReply(const QByteArray& bytes, const QByteArray& pending, bool tiltWarning)
 {
-    if (!line || length <= 0)
-        return 0;
-    prepareLetterReply(line, false);
-    const QByteArray pending = pendingCommand();
+    T2SlashDReply r;
+    if (bytes.isEmpty())
+        return r;
+    QByteArray text(bytes.constData()); // up to its NUL, and writable
+    char* line = text.data();
+    T2::PrepareLetterReply(line, false);
+    const auto answered = [&r] {
+        r.Answered = 1;
+        return r;
+    };
     if (line[0] == kAck) {
-        setAnswerStatus(pending, 0);
-        return 1;
+        if (!pending.isEmpty())
+            r.Status = 0;
+        return answered();
     }
     if (line[0] == kNak)
-        return 0;
+        return r;
 
     const char* L = line;
-    const int n = CountFields(L, ',');
+    const int n = T2::CountFields(L, ',');
     double a = 0, b = 0, c = 0;
+    const auto number = [L](int field, double* out) { return T2::GetFieldNumber(L, ',', field, out) != 0; };
 
-    // Common ending of the measurement records: stamp, class 0, tracked values.
-    const auto finish = [&](double hz, double v, double sd, bool withFlag) {
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replyHz = hz;
-            m_replyV = v;
-            if (sd != NOVALUE)
-                m_replySd = sd;
-        }
-        m_measureTime = Ticks();
-        setAnswerStatus(pending, 0);
-        const Reading r = GetReplyReading();
-        setTracked(r.Hz, r.V, r.Sd, withFlag);
-        return 1;
+    // Common ending of the measurement records: stamped, class 0 when it
+    // answers a command, tracked.
+    const auto measured = [&](double hz, double v, std::optional<double> sd, bool newData) {
+        r.Measurement = true;
+        r.NewData = newData;
+        r.Hz = hz;
+        r.V = v;
+        r.Sd = sd;
+        if (!pending.isEmpty())
+            r.Status = 0;
+        return answered();
     };
 
     if (std::strncmp(L, "Ef", 2) == 0) {
-        if (n == 5 && GetFieldNumber(L, ',', 1, &a) && GetFieldNumber(L, ',', 2, &b) && GetFieldNumber(L, ',', 3, &c))
-            return finish(c / 36000.0, b / 36000.0, a * 0.0001, true);
+        if (n == 5 && number(1, &a) && number(2, &b) && number(3, &c))
+            return measured(c / 36000.0, b / 36000.0, a * 0.0001, true);
         if (n == 11) {
-            if (!GetFieldNumber(L, ',', 7, &a) || !GetFieldNumber(L, ',', 5, &b) || !GetFieldNumber(L, ',', 6, &c))
-                return 0;
-            return finish(c, b, a, true);
+            if (!number(7, &a) || !number(5, &b) || !number(6, &c))
+                return r;
+            return measured(c, b, a, true);
         }
     }
     if (pending.isEmpty() && n >= 3) {
-        if (!GetFieldNumber(L, ',', 1, &a) || !GetFieldNumber(L, ',', 2, &b))
-            return 0;
-        return finish(DdmsToDegrees(b * 0.0001), DdmsToDegrees(a * 0.0001), NOVALUE, false);
+        if (!number(1, &a) || !number(2, &b))
+            return r;
+        return measured(T2::DdmsToDegrees(b * 0.0001), T2::DdmsToDegrees(a * 0.0001), std::nullopt, false);
     }
     if (pending.size() == 1 && pending[0] == kDc3 && n >= 3) {
-        if (!GetFieldNumber(L, ',', 1, &a) || !GetFieldNumber(L, ',', 0, &b))
-            return 0;
-        return finish(b / 36000.0, a / 36000.0, NOVALUE, false);
+        if (!number(1, &a) || !number(0, &b))
+            return r;
+        return measured(b / 36000.0, a / 36000.0, std::nullopt, false);
     }
 
     if (pending == "Ea\r\n" && std::strncmp(L, "Ea", 2) == 0 && n >= 8) {
         int status = 0;
-        double sd = NOVALUE, v = NOVALUE, hz = NOVALUE;
-        if (GetFieldNumber(L, ',', 5, &a)) {
+        std::optional<double> sd;
+        if (number(5, &a))
             sd = a;
-            m_measureTime = Ticks();
-        } else {
+        else
             status = 64;
-        }
-        const Reading old = GetReplyReading();
-        v = GetFieldNumber(L, ',', 6, &a) ? DdmsToDegrees(a) : (status = 4096, old.V);
-        hz = GetFieldNumber(L, ',', 7, &a) ? DdmsToDegrees(a) : (status = 4096, old.Hz);
-        if (m_tiltWarning)
+        measured(0, 0, sd, true);
+        r.V.reset();
+        r.Hz.reset();
+        if (number(6, &a))
+            r.V = T2::DdmsToDegrees(a);
+        else
             status = 4096;
-        finish(hz, v, sd, true);
-        m_replyStatus = status;
-        return 1;
+        if (number(7, &a))
+            r.Hz = T2::DdmsToDegrees(a);
+        else
+            status = 4096;
+        if (tiltWarning)
+            status = 4096;
+        r.Status = status;
+        return r;
     }
     if (pending == "Ee\r\n" && std::strncmp(L, "Ee", 2) == 0 && n >= 9) {
-        if (GetFieldNumber(L, ',', 5, &a) && GetFieldNumber(L, ',', 6, &b)) {
-            setReplyAngles(DdmsToDegrees(b), DdmsToDegrees(a));
-            m_replyStatus = 0;
+        if (number(5, &a) && number(6, &b)) {
+            r.AngleHz = T2::DdmsToDegrees(b);
+            r.AngleV = T2::DdmsToDegrees(a);
+            r.Status = 0;
         } else {
-            setReplyAngles(-99999999.0, -99999999.0);
-            m_replyStatus = 4096;
+            r.AngleHz = -99999999.0;
+            r.AngleV = -99999999.0;
+            r.Status = 4096;
         }
         // A tilt that is not a number counts as level rather than as a warning.
         double t1 = 0, t2 = 0;
-        if (GetFieldNumber(L, ',', 7, &a))
-            t1 = CSurveyUtility::NormalizeAngleSigned(DdmsToDegrees(a), UA_DecDeg);
-        if (GetFieldNumber(L, ',', 8, &b))
-            t2 = CSurveyUtility::NormalizeAngleSigned(-DdmsToDegrees(b), UA_DecDeg);
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_tiltAcross = t1;
-            m_tiltAlong = t2;
-        }
-        m_tiltWarning = std::sqrt(t1 * t1 + t2 * t2) > 0.05 ? 1 : 0;
-        return 1;
+        if (number(7, &a))
+            t1 = CSurveyUtility::NormalizeAngleSigned(T2::DdmsToDegrees(a), UA_DecDeg);
+        if (number(8, &b))
+            t2 = CSurveyUtility::NormalizeAngleSigned(-T2::DdmsToDegrees(b), UA_DecDeg);
+        r.TiltAcross = t1;
+        r.TiltAlong = t2;
+        r.TiltWarning = std::sqrt(t1 * t1 + t2 * t2) > 0.05 ? 1 : 0;
+        return answered();
     }
     char field[256];
     if (pending == "A\r\n" && L[0] == 'A' && n >= 2) {
-        if (GetField(L, ',', 1, field, sizeof field))
-            setText(m_serialText, QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(field)));
-        return 1;
+        if (T2::GetField(L, ',', 1, field, sizeof field))
+            r.Serial = QByteArray(field);
+        return answered();
     }
     if (pending == "Dq\r\n" && std::strncmp(L, "Dq", 2) == 0) {
-        if (!IntFieldsFit(L, ',', {1, 2, 3}))
-            return 0;
+        if (!T2::IntFieldsFit(L, ',', {1, 2, 3}))
+            return r;
         int v = -1;
+        r.NoReflectorless = T2::GetFieldInt(L, ',', 1, &v) && v == 0;
+        r.NoReadMode = T2::GetFieldInt(L, ',', 2, &v) && v == 1;
+        r.NoGuideLight = T2::GetFieldInt(L, ',', 3, &v) && v == 1;
+        return answered();
+    }
+    if (pending == "De\r\n" && std::strncmp(L, "De", 2) == 0) {
+        if (number(3, &a))
+            r.Temperature = a;
+        if (number(4, &a))
+            r.Pressure = a;
+        if (number(5, &a))
+            r.Ppm = a;
+        return answered();
+    }
+    if (pending.startsWith("/Dm ") && std::strncmp(L, "Dm", 2) == 0) {
+        int param = 0, value = 0;
+        if (!T2::IntFieldsFit(L, ',', {1, 4}))
+            return r;
+        if (T2::GetFieldInt(L, ',', 1, &param) && T2::GetFieldInt(L, ',', 4, &value)) {
+            switch (param) {
+            case 0: r.Dn0Value = value; break;
+            case 1: r.TiltCorrection = value; break;
+            case 3: r.DisplayIllumination = value; break;
+            case 4: r.Dn4Value = value; break;
+            default: break;
+            }
+        }
+        return answered();
+    }
+    if (pending.startsWith("/Dp ") && std::strncmp(L, "Dp", 2) == 0) {
+        int param = 0, whole = 0;
+        if (!T2::IntFieldsFit(L, ',', {1}))
+            return r;
+        if (T2::GetFieldInt(L, ',', 1, &param) && number(2, &a)) {
+            const bool setting = param == 3 || param == 4 || param == 6;
+            if (setting && !T2::ToInt(a, &whole))
+                return r;
+            switch (param) {
+            case 3: r.Do3Value = whole; break;
+            case 4: r.Compensator = whole; break;
+            case 6: r.Do6Value = whole; break;
+            case 8: r.BatteryVolts = a; break;
+            case 9: r.Version = a * 0.1; break;
+            default: break;
+            }
+        }
+        return answered();
+    }
+    return r;
+}
+
+int T2::ParseSlashDReply(char* line, int length)
+{
+    if (!line || length <= 0)
+        return 0;
+    const T2SlashDReply r = ReadSlashDReply(QByteArray(line, length), pendingCommand(), m_tiltWarning != 0);
+    if (r.Measurement) {
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replyHz = r.Hz.value_or(m_replyHz);
+            m_replyV = r.V.value_or(m_replyV);
+            m_replySd = r.Sd.value_or(m_replySd);
+        }
+        m_measureTime = Ticks();
+        if (r.Status)
+            m_replyStatus = *r.Status;
+        const Reading now = GetReplyReading();
+        setTracked(now.Hz, now.V, now.Sd, r.NewData);
+        return r.Answered;
+    }
+    if (r.Status)
+        m_replyStatus = *r.Status;
+    if (r.AngleHz && r.AngleV)
+        setReplyAngles(*r.AngleHz, *r.AngleV);
+    if (r.TiltAcross && r.TiltAlong) {
+        QMutexLocker lock(&m_dataLock);
+        m_tiltAcross = *r.TiltAcross;
+        m_tiltAlong = *r.TiltAlong;
+    }
+    if (r.TiltWarning)
+        m_tiltWarning = *r.TiltWarning;
+    if (r.Serial)
+        setText(m_serialText, QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(*r.Serial)));
+    if (r.NoReflectorless || r.NoReadMode || r.NoGuideLight) {
         QMutexLocker lock(&m_modelLock);
-        if (GetFieldInt(L, ',', 1, &v) && v == 0)
+        if (r.NoReflectorless)
             for (int i = 3; i <= 8; ++i)
                 m_model.EdmModes[i].Length = 0;
-        if (GetFieldInt(L, ',', 2, &v) && v == 1) {
+        if (r.NoReadMode) {
             m_model.ReadModeCommand1.Length = 0;
             m_model.ReadModeCommand2.Length = 0;
         }
-        if (GetFieldInt(L, ',', 3, &v) && v == 1) {
+        if (r.NoGuideLight) {
             m_model.GuideLightOffCommand.Length = 0;
             m_model.GuideLightLowCommand.Length = 0;
             m_model.GuideLightMediumCommand.Length = 0;
             m_model.GuideLightHighCommand.Length = 0;
         }
-        return 1;
     }
-    if (pending == "De\r\n" && std::strncmp(L, "De", 2) == 0) {
-        QMutexLocker lock(&m_dataLock);
-        if (GetFieldNumber(L, ',', 3, &a))
-            m_settings.Temperature = a;
-        if (GetFieldNumber(L, ',', 4, &a))
-            m_settings.Pressure = a;
-        if (GetFieldNumber(L, ',', 5, &a))
-            m_settings.Ppm = a;
-        return 1;
+    if (r.Dn4Value)
+        m_laserPointer = *r.Dn4Value == 0 ? 1 : 0;
+    QMutexLocker lock(&m_dataLock);
+    T2StoreRead(m_settings.Temperature, r.Temperature);
+    T2StoreRead(m_settings.Pressure, r.Pressure);
+    T2StoreRead(m_settings.Ppm, r.Ppm);
+    T2StoreRead(m_settings.Dn0Value, r.Dn0Value);
+    T2StoreRead(m_settings.TiltCorrection, r.TiltCorrection);
+    T2StoreRead(m_settings.DisplayIllumination, r.DisplayIllumination);
+    T2StoreRead(m_settings.Dn4Value, r.Dn4Value);
+    T2StoreRead(m_settings.Do3Value, r.Do3Value);
+    T2StoreRead(m_settings.Compensator, r.Compensator);
+    T2StoreRead(m_settings.Do6Value, r.Do6Value);
+    if (r.BatteryVolts) {
+        m_batteryValue = *r.BatteryVolts;
+        m_batteryText = loadText(35009, "Battery: %1 V").arg(*r.BatteryVolts, 0, 'f', 1);
     }
-    if (pending.startsWith("/Dm ") && std::strncmp(L, "Dm", 2) == 0) {
-        int param = 0, value = 0;
-        if (!IntFieldsFit(L, ',', {1, 4}))
-            return 0;
-        if (GetFieldInt(L, ',', 1, &param) && GetFieldInt(L, ',', 4, &value)) {
-            QMutexLocker lock(&m_dataLock);
-            switch (param) {
-            case 0: m_settings.Dn0Value = value; break;
-            case 1: m_settings.TiltCorrection = value; break;
-            case 3: m_settings.DisplayIllumination = value; break;
-            case 4:
-                m_settings.Dn4Value = value;
-                m_laserPointer = value == 0 ? 1 : 0;
-                break;
-            default: break;
-            }
-        }
-        return 1;
-    }
-    if (pending.startsWith("/Dp ") && std::strncmp(L, "Dp", 2) == 0) {
-        int param = 0, whole = 0;
-        if (!IntFieldsFit(L, ',', {1}))
-            return 0;
-        if (GetFieldInt(L, ',', 1, &param) && GetFieldNumber(L, ',', 2, &a)) {
-            const bool setting = param == 3 || param == 4 || param == 6;
-            if (setting && !ToInt(a, &whole))
-                return 0;
-            QMutexLocker lock(&m_dataLock);
-            switch (param) {
-            case 3: m_settings.Do3Value = whole; break;
-            case 4: m_settings.Compensator = whole; break;
-            case 6: m_settings.Do6Value = whole; break;
-            case 8:
-                m_batteryValue = a;
-                m_batteryText = loadText(35009, "Battery: %1 V").arg(a, 0, 'f', 1);
-                break;
-            case 9: m_versionText = loadText(35010, "Version: %1").arg(a * 0.1, 0, 'f', 1); break;
-            default: break;
-            }
-        }
-        return 1;
-    }
-    return 0;
+    if (r.Version)
+        m_versionText = loadText(35010, "Version: %1").arg(*r.Version, 0, 'f', 1);
+    return r.Answered;
 }

@@ -232,8 +232,8 @@ int T2::SetStreamMode(int mode)
             QMutexLocker lock(&m_dataLock);
             m_tiltAcross = m_tiltAlong = 0.0;
             m_tiltFactor = 1.0;
-            if (m_model.ModelCode == 0x100008)
-                m_settings.TiltCorrection = 2;
+            if (m_model.StreamTiltCorrection)
+                m_settings.TiltCorrection = m_model.StreamTiltCorrection;
         }
         if (m_model.ReadModeCommand1.Length > 0)
             SendSlot(m_model.ReadModeCommand1);

@@ -97,7 +97,7 @@ int T2::SetGuideLight(int on, CProgressWnd* progress)
     }
     if (r == 1) {
         m_guideLight = on ? 1 : 0;
-        if (m_model.ModelCode == 0x40001)
+        if (m_model.GuideLightClearsLaserPointer)
             m_laserPointer = 0;
     }
     return r;

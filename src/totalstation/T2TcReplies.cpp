@@ -1,3 +1,6 @@
+#include "totalstation/T2TcReplies.h"
+#include "totalstation/T2KReplies.h"
+
 #include "totalstation/T2.h"
 
 #include <QByteArray>
@@ -9,7 +12,8 @@
 #include <cstring>
 
 
-// Reply parsers of the TC and !K families.
+// Reply parsers of the TC and !K families: each line read alone, then
+// stored by the driver.
 
 namespace {
 
@@ -56,52 +60,48 @@ QByteArray T2::TcFrame(const char* word)
 
 // ---- TC --------------------------------------------------------------------------
 
-int T2::ParseTcReply(const char* lineText)
+T2TcReply ReadTcReply(const QByteArray& lineText, const QByteArray& pending, int distanceUnit)
 {
-    if (!lineText || !*lineText)
-        return 0;
-    QByteArray line(lineText);
+    T2TcReply r;
+    if (lineText.isEmpty())
+        return r;
+    QByteArray line = lineText;
     const char flag = line.back();
     line.chop(1);
-    const QByteArray pending = pendingCommand();
-    const auto is = [&](const char* word) { return pending == TcFrame(word); };
+    const auto is = [&](const char* word) { return pending == T2::TcFrame(word); };
+    const auto answered = [&r] {
+        r.Answered = 1;
+        return r;
+    };
 
     if (line == "TC"
         && (is("\x06") || is("$MSR") || is("$TRK") || is("!TGTP") || pending.startsWith("\x01" "CT\x02!HAN")))
-        return 1;
+        return answered();
     if (line == "TC" && flag == '=' && (is("!TGTN") || is("!TGTR"))) {
-        // The instrument measures without a prism as well.
         static const char* const words[4][4] = {{"!TGTP", "$DNX", "$MSR", nullptr},
                                                  {"!TGTP", "$DNX", "$TRK", nullptr},
                                                  {"!TGTR", "!TGTN", "$DNX", "$MSR"},
                                                  {"!TGTR", "!TGTN", "$DNX", "$TRK"}};
-        QMutexLocker lock(&m_modelLock);
-        for (int i = 0; i < 4; ++i) {
-            QByteArray cmd;
+        std::array<QByteArray, 4> commands;
+        for (int i = 0; i < 4; ++i)
             for (const char* w : words[i])
                 if (w)
-                    cmd += TcFrame(w);
-            EdmModeEntry& e = m_model.EdmModes[i];
-            if (std::size_t(cmd.size()) >= sizeof e.Command)
-                return 0;
-            std::memset(e.Command, 0, sizeof e.Command);
-            std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
-            e.Length = int(cmd.size());
-        }
-        return 1;
+                    commands[i] += T2::TcFrame(w);
+        r.EdmCommands = commands;
+        return answered();
     }
     if (is("?CND") && line.startsWith("TCCND")) {
         const QList<QByteArray> f = line.split(':');
         if (f[0] != "TCCND" || f.size() < 2 || f[1].size() < 10)
-            return 0;
+            return r;
         char unit = f[1][9];
         if (unit >= '0' && unit <= '5') {
             if (f[1].size() < 11)
-                return 0;
+                return r;
             unit = f[1][10];
         }
-        m_tcDistanceUnit = unit == 'F' ? 1 : (unit == 'I' || unit == 'N') ? 2 : 3;
-        return 1;
+        r.DistanceUnit = unit == 'F' ? 1 : (unit == 'I' || unit == 'N') ? 2 : 3;
+        return answered();
     }
     const QList<QByteArray> fields = blankFields(line);
     if ((is("?HAN") || is("?VAN")) && fields.size() == 2) {
@@ -109,33 +109,75 @@ int T2::ParseTcReply(const char* lineText)
         const QList<QByteArray> kv = fields[1].split(sep);
         const bool hz = is("?HAN");
         if (kv.size() < 2 || kv[0] != (hz ? "HA" : "VA") || kv[1].size() < 9)
-            return 0;
+            return r;
         double deg = 0;
         const QByteArray m = kv[1].mid(4, 2), t = kv[1].mid(6, 3);
         if (!number(kv[1].left(4), &deg) || !allDigits(m) || !allDigits(t))
-            return 0;
-        const double angle = deg + m.toInt() / 60.0 + t.toInt() / 36000.0;
-        {
-            QMutexLocker lock(&m_dataLock);
-            (hz ? m_replyHz : m_replyV) = angle;
-        }
-        m_replyStatus = 0;
-        return 1;
+            return r;
+        (hz ? r.Hz : r.V) = deg + m.toInt() / 60.0 + t.toInt() / 36000.0;
+        return answered();
     }
     if (is("$DNX") && line == "TC")
-        return 1;
+        return answered();
     if (pending == "DISTANCE" && fields.size() == 4) {
         const QList<QByteArray> kv = fields[1].split(':');
         double value = 0;
         if (kv.size() < 2 || !kv[0].startsWith("SD") || !number(kv[1], &value))
-            return 0;
-        double sd = 0;
-        switch (m_tcDistanceUnit) {
-        case 1: sd = value * 0.0003048006096012192; break;
-        case 2: sd = value * 0.0003048; break;
-        case 3: sd = value * 0.0001; break;
-        default: sd = jobDistanceToMetres(value * 0.001); break;
+            return r;
+        switch (distanceUnit) {
+        case 1: r.Sd = value * 0.0003048006096012192; break;
+        case 2: r.Sd = value * 0.0003048; break;
+        case 3: r.Sd = value * 0.0001; break;
+        default: r.SdInJobUnit = value * 0.001; break;
         }
+        return answered();
+    }
+    if (is("?BAT") && line.startsWith("TCBAT")) {
+        const QList<QByteArray> f = line.split(':');
+        if (f[0] != "TCBAT" || f.size() < 2 || !allDigits(f[1]))
+            return r;
+        r.BatteryPercent = f[1].toInt() * 20.0;
+        return answered();
+    }
+    if (is("?SER") && line.startsWith("TCSER")) {
+        const QList<QByteArray> f = line.split(':');
+        if (f[0] != "TCSER" || f.size() < 2 || !allDigits(f[1]))
+            return r;
+        r.SerialNumber = f[1].toLongLong();
+        return answered();
+    }
+    return r;
+}
+
+int T2::ParseTcReply(const char* lineText)
+{
+    if (!lineText)
+        return 0;
+    const T2TcReply r = ReadTcReply(QByteArray(lineText), pendingCommand(), m_tcDistanceUnit);
+    if (r.EdmCommands) {
+        QMutexLocker lock(&m_modelLock);
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray& cmd = (*r.EdmCommands)[i];
+            EdmModeEntry& e = m_model.EdmModes[i];
+            if (std::size_t(cmd.size()) >= sizeof e.Command)
+                return 0;
+            std::memset(e.Command, 0, sizeof e.Command);
+            std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
+            e.Length = int(cmd.size());
+        }
+    }
+    if (r.DistanceUnit)
+        m_tcDistanceUnit = *r.DistanceUnit;
+    if (r.Hz || r.V) {
+        {
+            QMutexLocker lock(&m_dataLock);
+            (r.Hz ? m_replyHz : m_replyV) = r.Hz ? *r.Hz : *r.V;
+        }
+        m_replyStatus = 0;
+    }
+    if (r.Sd || r.SdInJobUnit) {
+        // The distance completes the angles the earlier answers left.
+        const double sd = r.Sd ? *r.Sd : jobDistanceToMetres(*r.SdInJobUnit);
         double hz = 0, v = 0;
         {
             QMutexLocker lock(&m_dataLock);
@@ -145,34 +187,19 @@ int T2::ParseTcReply(const char* lineText)
         }
         setTracked(hz, v, sd, false);
         m_replyStatus = 0;
-        return 1;
     }
-    if (is("?BAT") && line.startsWith("TCBAT")) {
-        const QList<QByteArray> f = line.split(':');
-        if (f[0] != "TCBAT" || f.size() < 2 || !allDigits(f[1]))
-            return 0;
-        setText(m_batteryText, loadText(35527, "Battery %1%").arg(f[1].toInt() * 20.0, 0, 'f', 0));
-        return 1;
-    }
-    if (is("?SER") && line.startsWith("TCSER")) {
-        const QList<QByteArray> f = line.split(':');
-        if (f[0] != "TCSER" || f.size() < 2 || !allDigits(f[1]))
-            return 0;
-        setText(m_serialText, loadText(35518, "Serial number %1").arg(f[1].toLongLong()));
-        return 1;
-    }
-    return 0;
+    if (r.BatteryPercent)
+        setText(m_batteryText, loadText(35527, "Battery %1%").arg(*r.BatteryPercent, 0, 'f', 0));
+    if (r.SerialNumber)
+        setText(m_serialText, loadText(35518, "Serial number %1").arg(*r.SerialNumber));
+    return r.Answered;
 }
 
 // ---- !K --------------------------------------------------------------------------
 
-int T2::ParseKReply(const char* lineText)
+T2KReply ReadKReply(const QByteArray& line, const QByteArray& pending)
 {
-    if (!lineText)
-        return 0;
-    const QByteArray line(lineText);
-    const QByteArray pending = pendingCommand();
-
+    T2KReply r;
     if (pending.startsWith("FMS") || pending.startsWith("FMW")) {
         QByteArray text = line;
         text.replace('|', ' ');
@@ -234,41 +261,65 @@ int T2::ParseKReply(const char* lineText)
         };
         hz = toDegrees(hz, hzText);
         v = toDegrees(v, vText);
-        if (sd != NOVALUE)
-            sd = distUnit == 1 ? sd : distUnit == 2 ? sd * 0.3048 : jobDistanceToMetres(sd);
-        {
-            QMutexLocker lock(&m_dataLock);
-            if (sd != NOVALUE)
-                m_replySd = sd;
-            if (hz != NOVALUE)
-                m_replyHz = hz;
-            if (v != NOVALUE)
-                m_replyV = v;
+        if (hz != NOVALUE)
+            r.Hz = hz;
+        if (v != NOVALUE)
+            r.V = v;
+        if (sd != NOVALUE) {
+            if (distUnit == 0)
+                r.SdInJobUnit = sd;
+            else
+                r.Sd = distUnit == 1 ? sd : sd * 0.3048;
         }
-        const bool complete = hz != NOVALUE && v != NOVALUE && (pending.startsWith("FMW") || sd != NOVALUE);
-        if (!complete)
-            return 0;
-        m_replyStatus = 0;
-        setTracked(hz, v, sd, false);
-        return 1;
+        const bool complete = r.Hz && r.V && (pending.startsWith("FMW") || r.Sd || r.SdInJobUnit);
+        r.Answered = complete ? 1 : 0;
+        return r;
     }
     if (pending.startsWith("?K00a") && line.startsWith("!K00a")) {
         const QList<QByteArray> f = line.split('|');
         const QByteArray serial = f.size() > 1 ? f[1].trimmed() : QByteArray();
         if (!allDigits(serial))
-            return 0;
-        setText(m_serialText, loadText(35518, "Serial number %1").arg(serial.toLongLong()));
-        return 1;
+            return r;
+        r.SerialNumber = serial.toLongLong();
+        r.Answered = 1;
+        return r;
     }
     if (pending.startsWith("?K00A") && line.startsWith("!K00A")) {
         const QList<QByteArray> f = line.split('|');
         QByteArray version = f.size() > 1 ? f[1] : QByteArray();
         while (version.endsWith(' '))
             version.chop(1);
-        setText(m_versionText, loadText(34905, "Version %1").arg(QString::fromLatin1(version)));
-        return 1;
+        r.Version = version;
+        r.Answered = 1;
+        return r;
     }
     if ((pending.startsWith("!KHz") || pending.startsWith("!KA ")) && line.startsWith('Q'))
-        return 1;
-    return 0;
+        r.Answered = 1;
+    return r;
+}
+
+int T2::ParseKReply(const char* lineText)
+{
+    if (!lineText)
+        return 0;
+    const T2KReply r = ReadKReply(QByteArray(lineText), pendingCommand());
+    const double sd = r.Sd ? *r.Sd : r.SdInJobUnit ? jobDistanceToMetres(*r.SdInJobUnit) : NOVALUE;
+    if (r.Hz || r.V || sd != NOVALUE) {
+        QMutexLocker lock(&m_dataLock);
+        if (sd != NOVALUE)
+            m_replySd = sd;
+        if (r.Hz)
+            m_replyHz = *r.Hz;
+        if (r.V)
+            m_replyV = *r.V;
+    }
+    if (r.SerialNumber)
+        setText(m_serialText, loadText(35518, "Serial number %1").arg(*r.SerialNumber));
+    if (r.Version)
+        setText(m_versionText, loadText(34905, "Version %1").arg(QString::fromLatin1(*r.Version)));
+    if (r.Answered && r.Hz && r.V) {
+        m_replyStatus = 0;
+        setTracked(*r.Hz, *r.V, sd, false);
+    }
+    return r.Answered;
 }

@@ -1,3 +1,6 @@
+#include "totalstation/T2ZrnReplies.h"
+#include "totalstation/T2Zrn8Replies.h"
+
 #include "totalstation/T2.h"
 
 #include <QByteArray>
@@ -9,6 +12,7 @@
 
 // Reply parsers of the ZRN and ZRN-8 families: data words of an index, an
 // information block ending in the unit code, a sign and 8 or 16 digits.
+// Each line is read alone, then stored by the driver.
 
 namespace {
 
@@ -107,14 +111,17 @@ int statusOfWarning(int code)
 
 } // namespace
 
-int T2::ParseZrnReply(const char* lineText)
+T2ZrnReply ReadZrnReply(const QByteArray& line, const QByteArray& pendingText, const T2ZrnContext& context)
 {
-    if (!lineText || !*lineText || std::strlen(lineText) >= 2000)
-        return 0;
-    const QByteArray line(lineText);
-    m_replyStatus2 = 0;
-    // A copy cut at its line end: the sender owns the pending text.
-    QByteArray pending = pendingCommand();
+    T2ZrnReply r;
+    if (line.isEmpty() || line.size() >= 2000)
+        return r;
+    const auto answered = [&r] {
+        r.Answered = 1;
+        return r;
+    };
+    // Cut at its line end: the answer follows the command's own text.
+    QByteArray pending = pendingText;
     const int end = pending.indexOf('\r') >= 0 ? pending.indexOf('\r') : pending.indexOf('\n');
     if (end >= 0)
         pending.truncate(end);
@@ -124,64 +131,54 @@ int T2::ParseZrnReply(const char* lineText)
     bool isCode = false;
     const int code = line.size() > 2 ? line.mid(2).toInt(&isCode) : 0;
     if (line.startsWith('@') && isCode) {
-        m_replyStatus2 = code;
+        r.Status2 = code;
         if (code != 127) {
-            m_replyStatus = statusOfWarning(code);
-            return 1;
+            r.Status = statusOfWarning(code);
+            return answered();
         }
-        QMutexLocker lock(&m_modelLock);
-        T2ModelRecord& m = m_model;
         if (pending == "PASSWORD") {
-            m.IdentifyCommand.Text[0] = ' '; // the step after it needs to know
-        } else if ((pending == "ZRN/EXTEND" && m.IdentifyCommand.Text[0] == ' ') || pending == "CONF/151") {
-            disable(m.PositionCommand);
-            disable(m.AtrOffCommand);
-            disable(m.AtrOnCommand);
-            disable(m.SearchCommand);
-            m.SettingsFlag = 0;
+            r.MarkPasswordRefused = true;
+        } else if ((pending == "ZRN/EXTEND" && context.passwordRefused) || pending == "CONF/151") {
+            r.NoPositioning = true;
+            r.NoAtrOrSearch = true;
         } else if (pending == "SET/80/0") {
-            m.GuideLightOffCommand.Text[0] = ' ';
-        } else if (pending == "SET/35/0" && m.GuideLightOffCommand.Text[0] == ' ') {
-            disable(m.GuideLightOffCommand);
-            disable(m.GuideLightLowCommand);
-            disable(m.GuideLightMediumCommand);
-            disable(m.GuideLightHighCommand);
+            r.MarkGuideLightRefused = true;
+        } else if (pending == "SET/35/0" && context.guideLightRefused) {
+            r.NoGuideLight = true;
         } else if (pending == "SET/36/0") {
-            disable(m.LaserPointerOnCommand);
-            disable(m.LaserPointerOffCommand);
+            r.NoLaserPointer = true;
         } else if (pending == "SET/158/0") {
-            disable(m.AtrOffCommand);
-            disable(m.AtrOnCommand);
+            r.NoAtr = true;
         } else if (pending == "GET/I/WI13") {
-            for (int i = 0; i <= 4; ++i)
-                m.EdmModes[i].Length = 0;
+            r.NoEdmModes = true;
         } else if (pending == "GET/M/WI61" || pending == "GET/I/WI61") {
             // The tilt is asked for with either kind of GET.
-            disable(m.AngleTiltCommand);
+            r.NoTilt = true;
         } else if (pending.startsWith("POSIT/S/")) {
-            m_replyStatus = 512;
+            r.Status = 512;
         } else if (pending.startsWith("SET/160/0")) {
-            m_angleRefused = 1;
+            r.AngleRefused = 1;
         }
-        return 1;
+        return answered();
     }
 
     const QList<QByteArray> parts = pending.split('/');
     const QByteArray word = parts.value(0);
     const QList<QByteArray> replyParts = line.split('/');
+    const int measuredStatus = context.angleRefused ? 2 : 0;
 
     if (word == "CONF" && parts.size() > 1 && replyParts.size() > 1) {
         bool ok1 = false, ok2 = false;
         const int asked = parts[1].toInt(&ok1);
-        const int answered = replyParts[0].toInt(&ok2);
-        if (ok1 && ok2 && asked == answered) {
+        const int answer = replyParts[0].toInt(&ok2);
+        if (ok1 && ok2 && asked == answer) {
             double value = 0;
-            const bool isNumber = GetFieldNumber(lineText, '/', 1, &value) != 0;
+            const bool isNumber = T2::GetFieldNumber(line.constData(), '/', 1, &value) != 0;
             if (asked == 90 && isNumber)
-                setText(m_batteryText, loadText(35527, "Battery %1%").arg(value * 100.0 / 9.0, 0, 'f', 0));
+                r.BatteryPercent = value * 100.0 / 9.0;
             else if (asked == 182 && isNumber)
-                setText(m_versionText, loadText(35528, "Software version %1").arg(value * 0.01));
-            return 1;
+                r.Version = value * 0.01;
+            return answered();
         }
     } else if (word == "GET" && parts.size() > 2) {
         const QByteArray wi = parts[2];
@@ -193,117 +190,191 @@ int T2::ParseZrnReply(const char* lineText)
             switch (w.index) {
             case 12:
                 if (!w.numeric)
-                    return 0;
-                setText(m_serialText, loadText(35518, "Serial number %1").arg(w.data.toLongLong()));
-                return 1;
+                    return r;
+                r.SerialNumber = w.data.toLongLong();
+                return answered();
             case 13: {
                 QByteArray name = w.data;
                 while (name.startsWith('0'))
                     name.remove(0, 1);
-                const QString model = loadText(35517, "Model: ") + QString::fromLatin1(name);
-                setText(m_modelText, model);
-                const QString tail = model.mid(7);
-                QMutexLocker lock(&m_modelLock);
-                if (!tail.contains(QLatin1Char('R'))) {
-                    m_model.EdmModes[2].Length = 0;
-                    m_model.EdmModes[3].Length = 0;
-                }
-                if (!tail.contains(QLatin1String("au")) && !tail.contains(QLatin1Char('u'))
-                    && !tail.contains(QLatin1Char('p'))) {
-                    disable(m_model.AtrOffCommand);
-                    disable(m_model.AtrOnCommand);
-                    disable(m_model.SearchCommand);
-                    m_model.SettingsFlag = 0;
-                }
-                return 1;
+                r.InstrumentType = name;
+                r.NoReflectorless = !name.contains('R');
+                r.NoAtrOrSearch = !name.contains("au") && !name.contains('u') && !name.contains('p');
+                return answered();
             }
             case 21:
             case 22: {
                 double angle = 0;
                 if (!wordAngle(w, false, &angle))
-                    return 0;
-                if (w.index == 21) {
-                    QMutexLocker lock(&m_dataLock);
-                    m_replyHz = angle;
-                    return 1;
-                }
-                double hz = NOVALUE;
-                {
-                    QMutexLocker lock(&m_dataLock);
-                    m_replyV = angle;
-                    hz = m_replyHz;
-                }
-                if (hz != NOVALUE) {
-                    m_replyStatus = m_angleRefused ? 2 : 0;
-                    setTracked(hz, angle, NOVALUE, false);
-                }
-                return 1;
+                    return r;
+                (w.index == 21 ? r.Hz : r.V) = angle;
+                if (w.index == 22)
+                    r.Status = measuredStatus; // when the horizontal is there
+                return answered();
             }
             case 31: {
                 double sd = 0;
                 if (!wordDistance(w, &sd))
-                    return 0;
-                Reading r;
-                {
-                    QMutexLocker lock(&m_dataLock);
-                    m_replySd = sd;
-                    r.Hz = m_replyHz;
-                    r.V = m_replyV;
-                }
-                m_replyStatus = m_angleRefused ? 2 : 0;
-                setTracked(r.Hz, r.V, sd, false);
-                return 1;
+                    return r;
+                r.Sd = sd;
+                r.Status = measuredStatus;
+                return answered();
             }
             case 61:
             case 62: {
                 double tilt = 0;
                 if (w.unit != '4' || !wordAngle(w, false, &tilt))
-                    return 0;
+                    return r;
                 if (w.sign == '-')
                     tilt = -tilt;
-                {
-                    QMutexLocker lock(&m_dataLock);
-                    (w.index == 61 ? m_tiltAcross : m_tiltAlong) = tilt;
-                }
-                m_replyStatus = 0;
-                return 1;
+                (w.index == 61 ? r.TiltAcross : r.TiltAlong) = tilt;
+                r.Status = 0;
+                return answered();
             }
-            default: return 1;
+            default: return answered();
             }
         }
     } else if ((word == "SET" || word == "PUT") && line.startsWith('?')) {
         if (pending == "SET/160/0")
-            m_angleRefused = 0;
-        return 1;
+            r.AngleRefused = 0;
+        return answered();
     } else if (word == "POSIT" && line.startsWith('?')) {
-        m_replyStatus = 0;
-        return 1;
+        r.Status = 0;
+        return answered();
     }
 
     if (line.startsWith('?')
         && (pending == "a" || pending == "c" || pending == "PASSWORD" || pending == "ZRN/EXTEND"))
-        return 1;
-    return 0;
+        return answered();
+    return r;
 }
 
-int T2::ParseZrn8Reply(const char* lineText)
+int T2::ParseZrnReply(const char* lineText)
 {
-    if (!lineText || !*lineText || std::strlen(lineText) >= 2000)
+    if (!lineText || !*lineText)
         return 0;
+    T2ZrnContext context;
+    {
+        QMutexLocker lock(&m_modelLock);
+        context.passwordRefused = m_model.IdentifyCommand.Text[0] == ' ';
+        context.guideLightRefused = m_model.GuideLightOffCommand.Text[0] == ' ';
+    }
+    context.angleRefused = m_angleRefused != 0;
     const QByteArray line(lineText);
-    if (line.startsWith('?'))
+    if (line.size() >= 2000)
         return 0;
-    const QByteArray pending = pendingCommand();
+    m_replyStatus2 = 0;
+    const T2ZrnReply r = ReadZrnReply(line, pendingCommand(), context);
+    if (r.Status2)
+        m_replyStatus2 = *r.Status2;
+    {
+        QMutexLocker lock(&m_modelLock);
+        T2ModelRecord& m = m_model;
+        if (r.MarkPasswordRefused)
+            m.IdentifyCommand.Text[0] = ' '; // the step after it needs to know
+        if (r.MarkGuideLightRefused)
+            m.GuideLightOffCommand.Text[0] = ' ';
+        if (r.NoGuideLight) {
+            disable(m.GuideLightOffCommand);
+            disable(m.GuideLightLowCommand);
+            disable(m.GuideLightMediumCommand);
+            disable(m.GuideLightHighCommand);
+        }
+        if (r.NoLaserPointer) {
+            disable(m.LaserPointerOnCommand);
+            disable(m.LaserPointerOffCommand);
+        }
+        if (r.NoAtr) {
+            disable(m.AtrOffCommand);
+            disable(m.AtrOnCommand);
+        }
+        if (r.NoEdmModes)
+            for (int i = 0; i <= 4; ++i)
+                m.EdmModes[i].Length = 0;
+        if (r.NoTilt)
+            disable(m.AngleTiltCommand);
+    }
+    if (r.AngleRefused)
+        m_angleRefused = *r.AngleRefused;
+    if (r.BatteryPercent)
+        setText(m_batteryText, loadText(35527, "Battery %1%").arg(*r.BatteryPercent, 0, 'f', 0));
+    if (r.Version)
+        setText(m_versionText, loadText(35528, "Software version %1").arg(*r.Version));
+    if (r.SerialNumber)
+        setText(m_serialText, loadText(35518, "Serial number %1").arg(*r.SerialNumber));
+    if (r.InstrumentType)
+        setText(m_modelText, loadText(35517, "Model: ") + QString::fromLatin1(*r.InstrumentType));
+    if (r.NoReflectorless || r.NoPositioning || r.NoAtrOrSearch) {
+        QMutexLocker lock(&m_modelLock);
+        if (r.NoReflectorless) {
+            m_model.EdmModes[2].Length = 0;
+            m_model.EdmModes[3].Length = 0;
+        }
+        if (r.NoPositioning)
+            disable(m_model.PositionCommand);
+        if (r.NoAtrOrSearch) {
+            disable(m_model.AtrOffCommand);
+            disable(m_model.AtrOnCommand);
+            disable(m_model.SearchCommand);
+            m_model.SettingsFlag = 0;
+        }
+    }
+    if (r.TiltAcross || r.TiltAlong) {
+        QMutexLocker lock(&m_dataLock);
+        if (r.TiltAcross)
+            m_tiltAcross = *r.TiltAcross;
+        if (r.TiltAlong)
+            m_tiltAlong = *r.TiltAlong;
+    }
+    if (r.Hz && !r.V) {
+        QMutexLocker lock(&m_dataLock);
+        m_replyHz = *r.Hz;
+    }
+    if (r.V) {
+        // The vertical completes the stored horizontal.
+        double hz = NOVALUE;
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replyV = *r.V;
+            hz = m_replyHz;
+        }
+        if (hz != NOVALUE) {
+            m_replyStatus = *r.Status;
+            setTracked(hz, *r.V, NOVALUE, false);
+        }
+        return r.Answered;
+    }
+    if (r.Sd) {
+        Reading now;
+        {
+            QMutexLocker lock(&m_dataLock);
+            m_replySd = *r.Sd;
+            now.Hz = m_replyHz;
+            now.V = m_replyV;
+        }
+        m_replyStatus = *r.Status;
+        setTracked(now.Hz, now.V, *r.Sd, false);
+        return r.Answered;
+    }
+    if (r.Status)
+        m_replyStatus = *r.Status;
+    return r.Answered;
+}
+
+T2Zrn8Reply ReadZrn8Reply(const QByteArray& line, const QByteArray& pending)
+{
+    T2Zrn8Reply r;
+    if (line.isEmpty() || line.size() >= 2000 || line.startsWith('?'))
+        return r;
     if (line.startsWith("@E158")) {
-        m_replyStatus = 4096;
-        return 1;
+        r.Status = 4096;
+        r.Answered = 1;
+        return r;
     }
     if (line.startsWith("@E127") && pending == "u\r\n") {
-        // This instrument measures distances only through the older read.
-        QMutexLocker lock(&m_modelLock);
-        std::memcpy(m_model.DistanceReadCommand.Text, "B\r\n", 4);
-        m_model.DistanceReadCommand.Length = 3;
-        return 1;
+        r.OlderDistanceRead = true;
+        r.Answered = 1;
+        return r;
     }
     double hz = NOVALUE, v = NOVALUE, sd = NOVALUE;
     for (const QByteArray& text : line.split(' ')) {
@@ -316,26 +387,47 @@ int T2::ParseZrn8Reply(const char* lineText)
                 (w.index == 21 ? hz : v) = angle;
         } else if (w.index == 31) {
             if (!wordDistance(w, &sd))
-                return 0;
+                return r;
         }
     }
     if (hz == NOVALUE || v == NOVALUE)
-        return 0;
-    if (pending == "p\r\n") {
-        setReplyAngles(hz, v);
-        m_replyStatus = 0;
-        return 1;
+        return r;
+    if (pending == "p\r\n" || pending == "u\r\n" || pending == "B\r\n") {
+        r.Hz = hz;
+        r.V = v;
+        r.Measurement = pending != "p\r\n";
+        r.Sd = sd;
+        r.Status = 0;
+        r.Answered = 1;
     }
-    if (pending == "u\r\n" || pending == "B\r\n") {
+    return r;
+}
+
+int T2::ParseZrn8Reply(const char* lineText)
+{
+    if (!lineText)
+        return 0;
+    const T2Zrn8Reply r = ReadZrn8Reply(QByteArray(lineText), pendingCommand());
+    if (r.OlderDistanceRead) {
+        // This instrument measures distances only through the older read.
+        QMutexLocker lock(&m_modelLock);
+        std::memcpy(m_model.DistanceReadCommand.Text, "B\r\n", 4);
+        m_model.DistanceReadCommand.Length = 3;
+    }
+    if (r.Measurement) {
         {
             QMutexLocker lock(&m_dataLock);
-            m_replyHz = hz;
-            m_replyV = v;
-            m_replySd = sd;
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
+            m_replySd = r.Sd;
         }
-        m_replyStatus = 0;
-        setTracked(hz, v, sd, false);
-        return 1;
+        m_replyStatus = *r.Status;
+        setTracked(*r.Hz, *r.V, r.Sd, false);
+        return r.Answered;
     }
-    return 0;
+    if (r.Hz && r.V)
+        setReplyAngles(*r.Hz, *r.V);
+    if (r.Status)
+        m_replyStatus = *r.Status;
+    return r.Answered;
 }

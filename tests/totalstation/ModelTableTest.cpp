@@ -333,3 +333,47 @@ TEST(ModelTable, RalvexRequestsNameTheirCallTwice)
             }
     }
 }
+
+// What single models do otherwise is in their rows: each exception shows
+// through the driver for its models and for no other row.
+TEST(ModelTable, ExceptionsOfSingleModelsFollowTheirRows)
+{
+    struct Exception
+    {
+        std::uint32_t code;
+        int searchMode; // a new profile's search mode
+        int plummetChoices; // 0 no laser plummet
+        bool triggeredUnlessStrict;
+    };
+    const Exception exceptions[] = {
+        {0x10001, 64, 6, false},    {0x10010, 64, 6, false},   {0x10040, 64, 6, false},
+        {0x10080, 64, 6, false},    {0x10101, 64, 6, false},   {0x10000002, 64, 0, false},
+        {0x10000008, 64, 6, false}, {0x10002, 32, 0, false},   {0x40001, 2048, 0, false},
+        {0x20001, 4096, 0, false},  {0x10000004, 0, 4, false}, {0x1000008, 0, 0, true},
+    };
+    int count = 0;
+    const T2ModelRecord* table = T2ModelTable(&count);
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t code = table[i].ModelCode;
+        if (code == T2_NO_MODEL || CProfileBase::IsLaserModel(code))
+            continue;
+        SCOPED_TRACE(QStringLiteral("code 0x%1").arg(code, 0, 16).toStdString());
+        Exception expected{code, 0, 0, false};
+        for (const Exception& e : exceptions)
+            if (e.code == code)
+                expected = e;
+        T2 t;
+        ASSERT_EQ(t.SelectModel(code, 1), 1);
+        EXPECT_EQ(t.GetTsProfile()->GetSearch()->Mode, expected.searchMode);
+        EXPECT_EQ(int(t.GetLaserPlummetChoices().size()), expected.plummetChoices);
+        EXPECT_EQ(t.HasLaserPlummet(), expected.plummetChoices ? 1 : 0);
+        EXPECT_EQ(t.IsDeviceTriggered(0) != t.IsDeviceTriggered(1), expected.triggeredUnlessStrict);
+        EXPECT_EQ(T2FamilyOf(code), table[i].Family);
+    }
+    EXPECT_EQ(T2FamilyOf(0x12345678u), T2Family::None);
+    EXPECT_EQ(T2ModelOf(0x12345678u), nullptr);
+    ASSERT_NE(T2LaserDeviceOf(0x20000004u), nullptr);
+    EXPECT_EQ(T2LaserDeviceOf(0x20000004u)->ThreeD, 1);
+    EXPECT_EQ(T2LaserDeviceOf(0x20000008u)->ThreeD, 0);
+    EXPECT_EQ(T2LaserDeviceOf(0x10001u), nullptr);
+}

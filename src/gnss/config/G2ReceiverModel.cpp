@@ -34,7 +34,13 @@ struct RowSpec
     std::uint32_t formats;
     const char* ownFormat; // name of format 0x8000, or none
     std::uint32_t antennas[4];
+    std::uint32_t exceptions = 0; // what the model does otherwise (below)
 };
+
+// Exceptions of single models.
+constexpr std::uint32_t kNoControllerLink = 0x1; // a built-in board that takes no corrections
+constexpr std::uint32_t kLBandFromTasks = 0x2; // see G2ReceiverModel::LBandFromTasks
+constexpr std::uint32_t kCorrectionAgeExempt = 0x4; // see G2ReceiverModel::CorrectionAgeExempt
 
 // One row per receiver model, in catalogue order (grouped by make in the
 // order of the make list). The first row of a make is the one a bare make id
@@ -66,18 +72,18 @@ const RowSpec kRows[] = {
     {0x00100040, "Tolvane GNSS 9", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
     {0x00100080, "Tolvane GNSS 10", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
     {0x00100100, "Tolvane GNSS 11", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
-    {0x00100400, "Tolvane NMEA", kNmea, 0x4, 0, 0, 0, 0x500, 0, 0, 0, kRtcm2 | kRtcm3, nullptr, {115, 116, 100}},
+    {0x00100400, "Tolvane NMEA", kNmea, 0x4, 0, 0, 0, 0x500, 0, 0, 0, kRtcm2 | kRtcm3, nullptr, {115, 116, 100}, kNoControllerLink},
     {0x00100800, "Tolvane GNSS 13", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
     {0x00040001, "Hemisphere GNSS 1", kRtk, 0x14, 0, 1, 1, 0x626, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kRox, nullptr, {100}},
     {0x00040002, "Hemisphere GNSS 2", kRtk, 0x14, 0, 1, 1, 0x626, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kRox, nullptr, {100}},
     {0x00040004, "Hemisphere GNSS 3", kRtk, 0x14, 0, 1, 1, 0x626, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kRox, nullptr, {100}},
     {0x00040008, "Hemisphere GNSS 4", kRtk, 0x14, 0, 1, 1, 0x626, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kRox, nullptr, {100}},
     {0x00200001, "Ashtech GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {105, 106, 100}},
-    {0x00200002, "Ashtech Internal GNSS", kNmea, 0x4, 0, 0, 0, 0x500, 0, 0, 0, kRtcm2 | kRtcm3, nullptr, {105, 106, 100}},
+    {0x00200002, "Ashtech Internal GNSS", kNmea, 0x4, 0, 0, 0, 0x500, 0, 0, 0, kRtcm2 | kRtcm3, nullptr, {105, 106, 100}, kNoControllerLink},
     {0x00800001, "Novatel GNSS 1", kRtk, 0x14, 0, 0, 1, 0x606, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kNovatelX, nullptr, {100}},
     {0x00800002, "Novatel GNSS 2", kRtk, 0x14, 0, 0, 1, 0x606, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kNovatelX, nullptr, {100}},
     {0x00800004, "Novatel GNSS 3", kRtk, 0x14, 0, 0, 1, 0x606, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kNovatelX, nullptr, {100}},
-    {0x00800008, "Novatel GNSS 4", kRtk, 0x14, 0, 0, 1, 0x606, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kNovatelX, nullptr, {100}},
+    {0x00800008, "Novatel GNSS 4", kRtk, 0x14, 0, 0, 1, 0x606, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kNovatelX, nullptr, {100}, kLBandFromTasks},
     {0x00400001, "NMEA Generic", kNmea, 0x4, 0, 0, 0, 0x500, 0, 0, 0, 0, nullptr, {100}},
     {0x02000001, "Morvell GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {153, 210, 100}},
     {0x02000002, "Morvell GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {153, 210, 100}},
@@ -131,7 +137,7 @@ const RowSpec kRows[] = {
     {0x80010008, "Pellago GNSS 4", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}},
     {0x80010010, "Pellago GNSS 5", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}},
     {0x80020001, "Quintaro GNSS 1", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {177, 100}},
-    {0x20000001, "Pyrlo GNSS 1", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kPyrloTesk, nullptr, {133, 134, 100}},
+    {0x20000001, "Pyrlo GNSS 1", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kPyrloTesk, nullptr, {133, 134, 100}, kCorrectionAgeExempt},
     {0x20000002, "Pyrlo GNSS 2", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kPyrloTesk, nullptr, {133, 134, 100}},
     {0x80030001, "Tesmor GNSS 1", kRtk, 0x14, 7, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kMsm, nullptr, {157, 186, 100}},
     {0x80030002, "Tesmor GNSS 2", kRtk, 0x14, 7, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kMsm, nullptr, {157, 186, 100}},
@@ -173,7 +179,7 @@ const RowSpec kRows[] = {
     {0x80280002, "TEXCEL GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
     {0x80400001, "DRAVO GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
     {0x80400002, "DRAVO GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
-    {0x80400004, "DRAVO NMEA", kNmea, 0x4, 0, 0, 0, 0x500, 0, 0, 0, kRtcm2 | kRtcm3, nullptr, {100}},
+    {0x80400004, "DRAVO NMEA", kNmea, 0x4, 0, 0, 0, 0x500, 0, 0, 0, kRtcm2 | kRtcm3, nullptr, {100}, kNoControllerLink},
     {0x80400008, "DRAVO GNSS 4", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
     {0x80400010, "DRAVO GNSS 5", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
     {0x80400020, "DRAVO GNSS 6", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
@@ -205,6 +211,8 @@ G2ReceiverModel FromSpec(const RowSpec& s)
     if (s.ownFormat)
         m.OwnFormatName = QString::fromUtf8(s.ownFormat);
     std::copy(std::begin(s.antennas), std::end(s.antennas), std::begin(m.AntennaIds));
+    m.LBandFromTasks = (s.exceptions & kLBandFromTasks) ? 1 : 0;
+    m.CorrectionAgeExempt = (s.exceptions & kCorrectionAgeExempt) ? 1 : 0;
 
     if (s.kind == kNmea) {
         // A receiver that only sends positions: no logging, no reference
@@ -215,7 +223,7 @@ G2ReceiverModel FromSpec(const RowSpec& s)
         // The built-in boards of three makers take none.
         m.PortNames[0] = QStringLiteral("Port A");
         m.IdentityLabels[0] = QStringLiteral("Hardware");
-        const bool noControllerLink = s.id == 0x80400004u || s.id == 0x00100400u || s.id == 0x00200002u;
+        const bool noControllerLink = (s.exceptions & kNoControllerLink) != 0;
         m.LinkTypes = noControllerLink ? 1 : 1 | 256 | 1024;
         m.InternetModes = noControllerLink ? 0 : 0x4 | 0x8;
         m.RoverInternetKind = noControllerLink ? 0 : 2;

@@ -45,6 +45,11 @@ struct G2ReceiverModel
     int KeepLink = 1;              // an RTK solution at connect means the link runs
     int EditLink = 1;              // the correction-link page may open at connect
     std::uint32_t FeatureFlags = 0; // 0x20, 0x40, 0x200 satellite services; others for the pages
+    // The satellite service of feature 0x20 runs from the task menu, not as
+    // a correction link of the rover.
+    int LBandFromTasks = 0;
+    // The correction age of its solutions is not checked against the tolerance.
+    int CorrectionAgeExempt = 0;
     std::uint32_t RawLoggingKind = 1; // 0, 8, 16: no receiver raw logging
     G2SolutionGroup SolutionGroups[3];
     int Terminal = 0;               // the receiver terminal is offered

@@ -383,7 +383,7 @@ QString G2::GetStatusText()
     if (m_pDriver->IsDataFlowing() == 1) {
         const int selected = profile.Selected_Tolerance;
         const structToleranceG2& tol = profile.Tolerance[selected >= 0 && selected < 3 ? selected : 0];
-        const int exempt = m_Config.GetCurrentModel().ModelId == 0x20000001u ? 1 : 0;
+        const int exempt = m_Config.GetCurrentModel().CorrectionAgeExempt;
         data.CheckCorrectionAge(tol.Solution, tol.CorrectionAge, exempt, exempt);
         type = data.m_Position.m_SolutionType;
         if (type > 7 && profile.Mode == 16)

@@ -13,6 +13,7 @@ struct Row
     std::uint32_t make;
     std::uint32_t id; // kEveryOther: every id of the make not listed above
     const char* cls;
+    int portOpenOption = 0; // see G2DriverChoice
 };
 
 // The make's listed ids come before its "every other" row.
@@ -57,7 +58,7 @@ const Row kRows[] = {
     {0x00100000, 0x00100200, "G2Porvik"},
     {0x00100000, 0x00100400, "G2NMEA"},
     {0x00200000, 0x00200001, "G2Thales"},
-    {0x00200000, 0x00200002, "G2NMEA"},
+    {0x00200000, 0x00200002, "G2NMEA", 1},
     {0x00400000, kEveryOther, "G2NMEA"},
     {0x00800000, 0x00800002, "G2Novatel3"},
     {0x00800000, kEveryOther, "G2Novatel5"},
@@ -204,7 +205,7 @@ G2DriverChoice G2ChooseDriverClass(std::uint32_t modelId)
             continue;
         }
         if (row.id == modelId)
-            return {QString::fromLatin1(row.cls), modelId == 0x00200002u ? 1 : 0};
+            return {QString::fromLatin1(row.cls), row.portOpenOption};
     }
     if (everyOther)
         return {QString::fromLatin1(everyOther->cls), 0};

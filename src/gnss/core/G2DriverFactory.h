@@ -13,7 +13,7 @@ class G2Base;
 struct G2DriverChoice
 {
     QString className;
-    int portOpenOption = 0; // passed to the port open; 1 only for 0x200002
+    int portOpenOption = 0; // passed to the port open; the driver table's column
 };
 G2DriverChoice G2ChooseDriverClass(std::uint32_t modelId);
 

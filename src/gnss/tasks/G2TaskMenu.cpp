@@ -223,7 +223,7 @@ void G2::ShowTaskMenu()
             add(26495, TaskSeed, 3025);
         }
     }
-    if ((model.FeatureFlags & 0x20u) && mode != 16 && model.ModelId == 0x800008u) {
+    if ((model.FeatureFlags & 0x20u) && mode != 16 && model.LBandFromTasks) {
         add(27271, TaskLBand, 3020);
         if (lband == 1) {
             add(15618, TaskLBandInfo32, 3021);

@@ -120,7 +120,7 @@ void CStakeInfoDlg::layout()
 void CStakeInfoDlg::OnOK()
 {
     if (T2* t = driver(); t && t->HasTrackingMeasure()
-                          && !(t->GetModelCode() == 0x20001 && t->GetRadioSettings()
+                          && !(t->GetModelRow() && t->GetModelRow()->RemoteLink && t->GetRadioSettings()
                                && t->GetRadioSettings()->GetStoredConnection() == 3)) {
         t->SetLockMode(0);
         t->SetTrackingMode(0);

@@ -43,7 +43,7 @@ bool isGnssType(int type)
 // Laser distance meters of the laser-device profiles.
 bool isFarloModel(std::uint32_t code)
 {
-    return code == 0x20000004 || code == 0x20000008;
+    return T2LaserDeviceOf(code) != nullptr;
 }
 
 CHiDpi& scaling()
@@ -1190,7 +1190,7 @@ void CT2DialogBar::RunMeasurementMode(int item, const QString& itemText)
         break;
     case 28: {
         T2* driver = m_pT2 ? m_pT2 : host().GetDriver();
-        if (driver && driver->GetModelCode() == 0x10040) {
+        if (const T2ModelRecord* row = driver ? driver->GetModelRow() : nullptr; row && row->CannotScan) {
             CQVBaseApp* app = QVGetBaseApp();
             CPrompt prompt(app ? app->GetProductTitle() : QString(), nullptr, 4);
             prompt.ShowMessage(text(16351));

@@ -359,9 +359,8 @@ int CTargetCollection::SetInstrumentTargetAndEdm()
     CTargetSendHost* host = GetTargetSendHost();
     CProgressWnd* progress = host->ShowProgress(4, QStringLiteral("Setting Target/EDM"), QString());
     host->ApplyCurrentTarget(1, progress);
-    const std::uint32_t model = driver->GetModelCode();
-    // The bar's send is all these two models get.
-    if (model != 0x40001 && model != 0x20001)
+    // The bar's send is all some models get.
+    if (const T2ModelRecord* row = driver->GetModelRow(); !row || !row->EdmModeFromTarget)
         driver->UpdateEdmMode(progress);
     host->HideProgress();
     return 1;

@@ -348,7 +348,7 @@ bool CPageGPSCfgLnk::FillPass()
         if (!reference) {
             const Entry roverOnly[] = {{16, 27161}, {32, 27166}, {128, 27168}, {4096, 27167}, {1, 27163}, {256, 27181}};
             for (const Entry& e : roverOnly)
-                if ((m.LinkTypes & e.bit) && !(e.bit == 32 && m.ModelId == 0x800008))
+                if ((m.LinkTypes & e.bit) && !(e.bit == 32 && m.LBandFromTasks))
                     AddEntry(list, CLoadStr(e.text), int(e.bit));
         }
         if (m.LinkTypes & 2)
