@@ -1,5 +1,7 @@
 #pragma once
 
+// Format: the LandXML 1.2 schema.
+
 #include <QHash>
 #include <QString>
 #include <QStringList>

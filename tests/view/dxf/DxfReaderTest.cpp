@@ -5,7 +5,9 @@
 #include "view/dxf/DxfTestSupport.h"
 
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/DXFObject.h"
+#include "tools/lx/Line.h"
 #include "view/DoublePrecision.h"
 #include "view/NDCColours.h"
 
