@@ -279,7 +279,10 @@ namespace {
 std::thread g_flagWorker;
 } // namespace
 
-void InstallProgramHosts(CQuorvexApp* app)
+namespace {
+
+// Hosts of the frame, the menus and the bars, and the map bars' makers.
+void InstallFrameAndBarHosts(CQuorvexApp* app)
 {
     g_dialogHost = std::make_unique<CAppDialogHost>(app);
     SetDialogHost(g_dialogHost.get());
@@ -316,6 +319,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     CDlgManualShot::RegisterClass();
     InstallPickHost(app);
     RegisterMapBars();
+}
+
+// The unit service's prompt, the raw file's units, and the scene and surfaces of design data.
+void InstallUnitAndDesignServices(CQuorvexApp* app)
+{
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
@@ -336,6 +344,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     surfaces.formatAngle = [app](double v) { return app->GetUtility()->FormatAngle(v, 0, 6, 0, -1); };
     surfaces.formatArea = [app](double v) { return app->GetUtility()->FormatArea(v, 13, 0); };
     surfaces.formatVolume = [app](double v) { return app->GetUtility()->FormatVolume(v, 19, 0); };
+}
+
+// Conversions of the job's system and the coordinate-system dialogs.
+void InstallPositionServices(CQuorvexApp* app)
+{
     // The conversion service follows the job's system and vertical reference.
     PositionServices& position = positionServices();
     position.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
@@ -369,6 +382,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     };
     coordSysDlg.datumWarning = [app] { return app->ShowDatumWarnDlg; };
     coordSysDlg.setDatumWarning = [app](int show) { app->ShowDatumWarnDlg = show; };
+}
+
+// The job's transformation and its dialogs.
+void InstallTransformServices(CQuorvexApp* app)
+{
     TransformServices& transform = transformServices();
     transform.wgsToGrid = [app](double lat, double lon, double h, double* n, double* e, double* z) {
         G2* g2 = app->GetG2();
@@ -428,6 +446,11 @@ void InstallProgramHosts(CQuorvexApp* app)
             frame->PostMessage(QvMessages().TransformControlClose, 0, 0);
     };
     InstallTransformHosts(app);
+}
+
+// The receiver driver and manager, the receiver pages and the GNSS hosts.
+void InstallGnssServices(CQuorvexApp* app)
+{
     // The receiver driver waits, converts and notes through the program.
     G2DriverServices& driver = driverServices();
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };
@@ -548,12 +571,15 @@ void InstallProgramHosts(CQuorvexApp* app)
     // pending: the driver's received transformation messages with their
     // data-link flag are not kept yet; that member stays empty, so
     // conversions go through the library and the chosen geoid only.
-    // The map view turns from the oriented coordinates and draws its prompt
-    // only under the main frame.
     // pending: the driver's state flags (prompt colour), the legacy-bitmap
     // switch, the memory-status text, the design labels and the stake bar
     // refresh join here when the driver, the application and those pieces
     // offer them.
+}
+
+// The note screen and the automap dialogs.
+void InstallJobServices(CQuorvexApp* app)
+{
     // The note screen's photo and camera.
     NoteServices& notes = noteServices();
     notes.projectFolder = [app] { return app->GetProjectFolder(); };
@@ -575,7 +601,14 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (surface && surface->isShown())
             surface->UpdateTin(1);
     };
+}
+
+// The map view and its point labels.
+void InstallViewServices(CQuorvexApp* app)
+{
     NDCViewServices& view = viewServices();
+    // The map view turns from the oriented coordinates and draws its prompt
+    // only under the main frame.
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
     view.showTrackedPosition = [](double n, double e, double z, double speed, double heading) {
@@ -622,7 +655,19 @@ void InstallProgramHosts(CQuorvexApp* app)
         return chooser.DoModal() == IDOK ? chooser.GetPathName() : QString();
     };
     view.reportFileWritten = [](const QString& title, const QString& path) { CFileBrowse::ShowFileWritten(title, path); };
+    view.chooseFromMenu = [](const QString& title, const QStringList& items) {
+        CMenu1Dlg dlg;
+        dlg.SetTitle(title);
+        for (int i = 0; i < items.size(); ++i)
+            dlg.AddItem(items[i], i, 0, 0, 1);
+        return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
+    };
     InstallPointLabelHost(app);
+}
+
+// Replays of the raw file.
+void InstallReplayServices(CQuorvexApp* app)
+{
     // Replays of the raw file reach the job and the observation controller.
     RawReplayServices& replay = rawReplayServices();
     replay.checkLowMemory = [app](double limit, int warn) { return app->CheckLowMemory(limit, warn); };
@@ -689,14 +734,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     g_recordReplay->SetHooks(g_averagingReplay.get());
     if (CTDSRaw* raw = app->GetRawFile())
         raw->SetRecordInterpreter(g_recordReplay.get());
-    view.chooseFromMenu = [](const QString& title, const QStringList& items) {
-        CMenu1Dlg dlg;
-        dlg.SetTitle(title);
-        for (int i = 0; i < items.size(); ++i)
-            dlg.AddItem(items[i], i, 0, 0, 1);
-        return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
-    };
+}
 
+// What the total-station driver asks of the program.
+void InstallT2Services(CQuorvexApp* app)
+{
     t2Services() = T2ProgramServices();
     t2Services().loadTargetIndexes = [app](const CProfileT2& profile) {
         if (CSettingsXML* xml = app->GetSettingsXml())
@@ -717,6 +759,21 @@ void InstallProgramHosts(CQuorvexApp* app)
     // configuration pages (make and port, EDM, tolerances, search, target
     // manager) do not exist; those services stay unset, so the configuration
     // menu's items open nothing.
+}
+
+} // namespace
+
+void InstallProgramHosts(CQuorvexApp* app)
+{
+    InstallFrameAndBarHosts(app);
+    InstallUnitAndDesignServices(app);
+    InstallPositionServices(app);
+    InstallTransformServices(app);
+    InstallGnssServices(app);
+    InstallJobServices(app);
+    InstallViewServices(app);
+    InstallReplayServices(app);
+    InstallT2Services(app);
 }
 
 void RemoveProgramHosts()
