@@ -18,6 +18,7 @@
 #include "design/CgPointsQV.h"
 #include "exchange/ascii/AsciiOutEngine.h"
 #include "job/points/CSvPnts.h"
+#include "tools/Pnt.h"
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/SettingsXML.h"
 

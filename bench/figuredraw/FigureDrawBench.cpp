@@ -12,6 +12,8 @@
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "tools/EdFcfDocBase.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
 #include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"

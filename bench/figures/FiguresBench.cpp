@@ -12,6 +12,7 @@
 #include "design/CgPointsQV.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
+#include "tools/Pnt.h"
 #include "tools/figures/FigureDB.h"
 
 namespace {

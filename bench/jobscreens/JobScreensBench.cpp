@@ -18,6 +18,7 @@
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "job/rawedit/RawToolbar.h"
+#include "tools/Pnt.h"
 
 namespace {
 

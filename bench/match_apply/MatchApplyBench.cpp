@@ -26,7 +26,9 @@
 #include "job/points/db/JobPoint.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "design/CgPointsQV.h"
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
+#include "tools/Pnt.h"
 #include "tools/controls/GridCtrl.h"
 
 namespace {

@@ -17,6 +17,8 @@
 #include "job/points/db/JobPoint.h"
 
 #include "../support/SideBySide.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "job/TDSRaw.h"
 
 #include "../support/BusyRawFile.h"
+#include "tools/Pnt.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include "design/surface/SurfaceXmlLogic.h"
 #include "platform/surface/TwSurface.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/Definition.h"
+#include "tools/lx/Faces.h"
+#include "tools/lx/LXF.h"
 
 #include <benchmark/benchmark.h>
 

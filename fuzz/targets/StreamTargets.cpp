@@ -11,7 +11,7 @@
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2DataSatellite.h"
 #include "link/FrameCollector.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CParseEngine.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/PointFinder.h"

@@ -1,97 +1,101 @@
 #include "app/AppHosts.h"
 #include "app/AppStakeHost.h"
+#include "setup/bars/MapBars.h"
 #include "stakeout/bar/StakeBar.h"
-#include "setup/bars/TopoToolbars.h"
 
 #include <cmath>
 #include <memory>
 #include <thread>
 
 #include "app/AppCoordSysHost.h"
-#include "view/background/BackGndMgrDlg.h"
 #include "app/AppDialogHost.h"
 #include "app/AppEditPointsHost.h"
+#include "app/AppGnssStoreHost.h"
+#include "app/AppGnssTaskHost.h"
+#include "app/AppInstrumentChoice.h"
 #include "app/AppJobScreens.h"
 #include "app/AppKeyMapHost.h"
 #include "app/AppMenuHost.h"
-#include "app/AppInstrumentChoice.h"
+#include "app/AppObservationHost.h"
+#include "app/AppPickHost.h"
+#include "app/AppPointGridHost.h"
+#include "app/AppPointLabelHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/AppT2Commands.h"
-#include "app/AppTransformHost.h"
-#include "view/toolbars/MapViewBars.h"
-#include "view/toolbars/View3DCtrlBar.h"
-#include "ui/dialogs/XGDialog.h"
-#include "ui/bluetooth/BTDeviceSearch.h"
-#include "ui/settings/BTDevice.h"
 #include "app/AppT2Measure.h"
+#include "app/AppTransformHost.h"
+#include "app/AppTraverseHost.h"
 #include "app/MainFrame.h"
+#include "app/QuorvexApp.h"
+#include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
 #include "app/messages/RegisteredMessages.h"
-#include "app/QuorvexApp.h"
-#include "design/DesignHost.h"
-#include "design/LXDocQV.h"
-#include "exchange/osxml/OsXml.h"
-#include "exchange/replay/GnssReplay.h"
 #include "exchange/replay/PointReplay.h"
-#include "exchange/replay/RawRecordReplay.h"
-#include "job/points/CSvPnts.h"
-#include "measure/averaging/replay/AveragingReplay.h"
-#include "design/StationMultiPrompt.h"
-#include "design/surface/SurfaceQV.h"
-#include "gnss/core/CGPSPosition.h"
-#include "gnss/core/G2Base.h"
-#include "gnss/core/G2.h"
-#include "gnss/drivers/binarylog/BinaryLogDrivers.h"
-#include "gnss/drivers/sentence/SentenceDrivers.h"
-#include "gnss/config/pages/GnssConfigServices.h"
-#include "job/RawGnssNotes.h"
-#include "app/QuorvexDoc.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/CoordSysDlgServices.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
+#include "design/DesignHost.h"
+#include "design/LXDocQV.h"
+#include "design/StakingListQV.h"
+#include "design/StationMultiPrompt.h"
+#include "design/surface/SurfaceQV.h"
+#include "design/surface/dialogs/SurfaceToolbar.h"
+#include "exchange/osxml/OsXml.h"
+#include "exchange/replay/GnssReplay.h"
+#include "exchange/replay/RawRecordReplay.h"
+#include "gnss/config/pages/GnssConfigServices.h"
+#include "gnss/config/structRTCMTransformationG2.h"
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2.h"
+#include "gnss/core/G2Base.h"
+#include "gnss/drivers/binarylog/BinaryLogDrivers.h"
+#include "gnss/drivers/sentence/SentenceDrivers.h"
+#include "job/RawGnssNotes.h"
 #include "job/TDSRaw.h"
 #include "job/automap/DlgAutomapList.h"
-#include "job/notes/NoteDlg.h"
-#include "setup/TraverseCtrl.h"
-#include "setup/TraverseHost.h"
-#include "totalstation/T2.h"
 #include "tools/Shot.h"
-#include "totalstation/config/T2DialogBar.h"
-#include "totalstation/config/TargetCollection.h"
-#include "job/points/PointStoreHost.h"
-#include "ui/KeyMapHost.h"
-#include "ui/dialogs/FileBrowse.h"
-#include "ui/dialogs/FileBrowseQV.h"
+#include "job/editpoints/EditPointsHost.h"
 #include "job/features/EdFcfDoc.h"
+#include "job/notes/NoteDlg.h"
+#include "job/points/CSvPnts.h"
+#include "job/points/PointStoreHost.h"
 #include "linework/figures/CFigures.h"
 #include "linework/figures/FiguresHost.h"
 #include "linework/figures/PointLookup.h"
-#include "tools/DuzStat.h"
+#include "linework/toolbars/MapToolbarHelpers.h"
+#include "measure/averaging/replay/AveragingReplay.h"
+#include "measure/bars/ObservationToolbar.h"
+#include "measure/bars/OffsetX.h"
+#include "measure/entry/DlgManualShot.h"
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/App.h"
+#include "setup/TraverseCtrl.h"
+#include "setup/TraverseHost.h"
+#include "setup/bars/ResectionToolbar.h"
+#include "setup/bars/TravIntersect.h"
+#include "tools/DuzStat.h"
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
+#include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
+#include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/TargetCollection.h"
+#include "ui/KeyMapHost.h"
+#include "ui/bluetooth/BTDeviceSearch.h"
+#include "ui/dialogs/FileBrowse.h"
+#include "ui/dialogs/FileBrowseQV.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/dialogs/XGDialog.h"
+#include "ui/settings/BTDevice.h"
 #include "ui/settings/SettingsXML.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCView.h"
-#include "job/editpoints/EditPointsHost.h"
-#include "app/AppPointGridHost.h"
-#include "app/AppObservationHost.h"
-#include "app/AppPickHost.h"
-#include "app/AppPointLabelHost.h"
-#include "measure/bars/OffsetX.h"
-#include "measure/bars/ObservationToolbar.h"
-#include "setup/bars/ResectionToolbar.h"
-#include "setup/bars/TravIntersect.h"
-#include "view/toolbars/DrawToolbar.h"
-#include "design/surface/dialogs/SurfaceToolbar.h"
-#include "linework/toolbars/MapToolbarHelpers.h"
 #include "view/SceneAccess.h"
-#include "measure/entry/DlgManualShot.h"
-#include "app/AppGnssStoreHost.h"
-#include "app/AppTraverseHost.h"
-#include "design/StakingListQV.h"
-#include "app/AppGnssTaskHost.h"
+#include "view/background/BackGndMgrDlg.h"
+#include "view/toolbars/DrawToolbar.h"
+#include "view/toolbars/MapViewBars.h"
+#include "view/toolbars/View3DCtrlBar.h"
 
 namespace {
 
@@ -278,7 +282,10 @@ namespace {
 std::thread g_flagWorker;
 } // namespace
 
-void InstallProgramHosts(CQuorvexApp* app)
+namespace {
+
+// Hosts of the frame, the menus and the bars, and the map bars' makers.
+void InstallFrameAndBarHosts(CQuorvexApp* app)
 {
     g_dialogHost = std::make_unique<CAppDialogHost>(app);
     SetDialogHost(g_dialogHost.get());
@@ -315,6 +322,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     CDlgManualShot::RegisterClass();
     InstallPickHost(app);
     RegisterMapBars();
+}
+
+// The unit service's prompt, the raw file's units, and the scene and surfaces of design data.
+void InstallUnitAndDesignServices(CQuorvexApp* app)
+{
     if (CSurveyUtility* util = app->GetUtility()) {
         // The unit service's messages go to the program's prompt.
         util->SetMessageHook([app](const UnitsMessage& m) {
@@ -335,6 +347,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     surfaces.formatAngle = [app](double v) { return app->GetUtility()->FormatAngle(v, 0, 6, 0, -1); };
     surfaces.formatArea = [app](double v) { return app->GetUtility()->FormatArea(v, 13, 0); };
     surfaces.formatVolume = [app](double v) { return app->GetUtility()->FormatVolume(v, 19, 0); };
+}
+
+// Conversions of the job's system and the coordinate-system dialogs.
+void InstallPositionServices(CQuorvexApp* app)
+{
     // The conversion service follows the job's system and vertical reference.
     PositionServices& position = positionServices();
     position.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
@@ -368,6 +385,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     };
     coordSysDlg.datumWarning = [app] { return app->ShowDatumWarnDlg; };
     coordSysDlg.setDatumWarning = [app](int show) { app->ShowDatumWarnDlg = show; };
+}
+
+// The job's transformation and its dialogs.
+void InstallTransformServices(CQuorvexApp* app)
+{
     TransformServices& transform = transformServices();
     transform.wgsToGrid = [app](double lat, double lon, double h, double* n, double* e, double* z) {
         G2* g2 = app->GetG2();
@@ -427,6 +449,11 @@ void InstallProgramHosts(CQuorvexApp* app)
             frame->PostMessage(QvMessages().TransformControlClose, 0, 0);
     };
     InstallTransformHosts(app);
+}
+
+// The receiver driver and manager, the receiver pages and the GNSS hosts.
+void InstallGnssServices(CQuorvexApp* app)
+{
     // The receiver driver waits, converts and notes through the program.
     G2DriverServices& driver = driverServices();
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };
@@ -547,12 +574,15 @@ void InstallProgramHosts(CQuorvexApp* app)
     // pending: the driver's received transformation messages with their
     // data-link flag are not kept yet; that member stays empty, so
     // conversions go through the library and the chosen geoid only.
-    // The map view turns from the oriented coordinates and draws its prompt
-    // only under the main frame.
     // pending: the driver's state flags (prompt colour), the legacy-bitmap
     // switch, the memory-status text, the design labels and the stake bar
     // refresh join here when the driver, the application and those pieces
     // offer them.
+}
+
+// The note screen and the automap dialogs.
+void InstallJobServices(CQuorvexApp* app)
+{
     // The note screen's photo and camera.
     NoteServices& notes = noteServices();
     notes.projectFolder = [app] { return app->GetProjectFolder(); };
@@ -574,7 +604,14 @@ void InstallProgramHosts(CQuorvexApp* app)
         if (surface && surface->isShown())
             surface->UpdateTin(1);
     };
+}
+
+// The map view and its point labels.
+void InstallViewServices(CQuorvexApp* app)
+{
     NDCViewServices& view = viewServices();
+    // The map view turns from the oriented coordinates and draws its prompt
+    // only under the main frame.
     view.coordinatesOriented = [app] { return app->MapRotation; };
     view.hasMainFrame = [] { return QVGetMainFrame() != nullptr; };
     view.showTrackedPosition = [](double n, double e, double z, double speed, double heading) {
@@ -621,7 +658,19 @@ void InstallProgramHosts(CQuorvexApp* app)
         return chooser.DoModal() == IDOK ? chooser.GetPathName() : QString();
     };
     view.reportFileWritten = [](const QString& title, const QString& path) { CFileBrowse::ShowFileWritten(title, path); };
+    view.chooseFromMenu = [](const QString& title, const QStringList& items) {
+        CMenu1Dlg dlg;
+        dlg.SetTitle(title);
+        for (int i = 0; i < items.size(); ++i)
+            dlg.AddItem(items[i], i, 0, 0, 1);
+        return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
+    };
     InstallPointLabelHost(app);
+}
+
+// Replays of the raw file.
+void InstallReplayServices(CQuorvexApp* app)
+{
     // Replays of the raw file reach the job and the observation controller.
     RawReplayServices& replay = rawReplayServices();
     replay.checkLowMemory = [app](double limit, int warn) { return app->CheckLowMemory(limit, warn); };
@@ -696,14 +745,11 @@ void InstallProgramHosts(CQuorvexApp* app)
     g_recordReplay->SetHooks(g_averagingReplay.get());
     if (CTDSRaw* raw = app->GetRawFile())
         raw->SetRecordInterpreter(g_recordReplay.get());
-    view.chooseFromMenu = [](const QString& title, const QStringList& items) {
-        CMenu1Dlg dlg;
-        dlg.SetTitle(title);
-        for (int i = 0; i < items.size(); ++i)
-            dlg.AddItem(items[i], i, 0, 0, 1);
-        return dlg.RunMenu(0) == CMenu1Dlg::ResultChosen ? dlg.GetChosenId() : -1;
-    };
+}
 
+// What the total-station driver asks of the program.
+void InstallT2Services(CQuorvexApp* app)
+{
     t2Services() = T2ProgramServices();
     t2Services().loadTargetIndexes = [app](const CProfileT2& profile) {
         if (CSettingsXML* xml = app->GetSettingsXml())
@@ -724,6 +770,21 @@ void InstallProgramHosts(CQuorvexApp* app)
     // configuration pages (make and port, EDM, tolerances, search, target
     // manager) do not exist; those services stay unset, so the configuration
     // menu's items open nothing.
+}
+
+} // namespace
+
+void InstallProgramHosts(CQuorvexApp* app)
+{
+    InstallFrameAndBarHosts(app);
+    InstallUnitAndDesignServices(app);
+    InstallPositionServices(app);
+    InstallTransformServices(app);
+    InstallGnssServices(app);
+    InstallJobServices(app);
+    InstallViewServices(app);
+    InstallReplayServices(app);
+    InstallT2Services(app);
 }
 
 void RemoveProgramHosts()

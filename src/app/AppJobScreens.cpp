@@ -5,9 +5,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "stakeout/StkManager.h"
 #include "design/CgPointsQV.h"
-#include "tools/lx/LXModel.h"
 #include "job/RawReplay.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -16,6 +14,9 @@
 #include "job/rawedit/RawToolbar.h"
 #include "measure/averaging/CoordAverager.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StkManager.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "view/NDCView.h"
 
 void InstallJobScreenServices(CQuorvexApp* app)

@@ -1,5 +1,5 @@
 #include "app/AppKeyMapHost.h"
-#include "setup/bars/TopoToolbars.h"
+#include "setup/bars/TopoToolbar1.h"
 
 #include "app/AppT2BarHost.h"
 #include "view/background/BackGndMgrDlg.h"

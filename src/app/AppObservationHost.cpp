@@ -5,8 +5,10 @@
 #include "app/QuorvexDoc.h"
 #include "app/frame/ToolBar.h"
 #include "design/AlignmentQV.h"
+#include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/G2.h"
 #include "measure/bars/ObservationToolbar.h"
+#include "tools/Pnt.h"
 #include "totalstation/T2.h"
 
 void InstallObservationToolbar()

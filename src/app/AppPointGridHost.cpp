@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/QuorvexApp.h"
-#include "setup/TraverseCtrl.h"
 #include "design/CgPointsQV.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -11,7 +10,10 @@
 #include "job/points/db/JobPoint.h"
 #include "measure/averaging/CoordAverager.h"
 #include "menus/SmartMenu.h"
+#include "setup/TraverseCtrl.h"
+#include "tools/Pnt.h"
 #include "tools/controls/GridCtrl.h"
+#include "tools/lx/CgPoint.h"
 #include "view/NDCView.h"
 
 namespace {

@@ -1,17 +1,18 @@
 #include "app/AppPointLabelHost.h"
 
-#include "view/background/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "stakeout/StkManager.h"
 #include "app/QuorvexDoc.h"
 #include "design/CgPointsQV.h"
 #include "design/PointLabelView.h"
 #include "setup/TraverseCtrl.h"
-#include "ui/units/COrientate.h"
+#include "stakeout/StkManager.h"
 #include "tools/HiDpi.h"
+#include "tools/lx/CgPoint.h"
+#include "ui/units/COrientate.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "view/background/BackgroundManager.h"
 
 namespace {
 

@@ -1,27 +1,28 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "ui/admin/AdminDlg.h"
-#include "view/background/BackgroundManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "setup/bars/TopoToolbars.h"
-#include "coordsys/Transform.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
+#include "coordsys/Transform.h"
+#include "setup/bars/TopoToolbar1.h"
+#include "ui/admin/AdminDlg.h"
+#include "view/background/BackgroundManager.h"
 #include <QScopeGuard>
 
-#include "menus/project/NewProjEngine.h"
-#include "menus/project/PageSettingsMisc.h"
-#include "coordsys/dialogs/CoordSysDlgServices.h"
+#include "app/QuorvexView.h"
 #include "app/project/ProjectList.h"
+#include "coordsys/dialogs/CoordSysDlgServices.h"
 #include "design/LXDocQV.h"
 #include "job/TDSRaw.h"
 #include "menus/MenuApp.h"
+#include "menus/project/NewProjEngine.h"
+#include "menus/project/PageSettingsMisc.h"
 #include "setup/TraverseCtrl.h"
+#include "tools/lx/LXCollections.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
-#include "app/QuorvexView.h"
 #include "view/NDCView.h"
 
 namespace {

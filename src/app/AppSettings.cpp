@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
 #include "app/BuildProfile.h"
 #include "totalstation/T2Radio.h"
 #include "app/MainFrame.h"
@@ -210,6 +214,258 @@ bool TextThenInt(const QString& g, const QString& k, int* target)
     return true;
 }
 
+// The groups of the file.
+constexpr const char* kSettingsGroup = "SETTINGS";
+constexpr const char* kInstrumentLinkGroup = "INSTRUMENT_LINK";
+constexpr const char* kDxfGroup = "DXF";
+constexpr const char* kDisplayGroup = "DISPLAY";
+constexpr const char* kDefaultsGroup = "DEFAULTS";
+constexpr const char* kShortcutsGroup = "SHORTCUTS";
+constexpr const char* kCoordSysListGroup = "COORDSYSLIST";
+
+// How a plain setting is read and written. On reading, a missing or
+// unreadable value leaves the member as it is, except for Number, which
+// takes 0 when missing; on writing, the store's type.
+enum class KeyKind {
+    Flag,   // YES/NO
+    Text,   // an empty text keeps the member
+    Colour, // a 32-bit number; -1 keeps the member
+    Count,  // a number; 0 keeps the member
+    Code,   // a number; -1 keeps the member
+    Number, // a number, always taken
+    Real,   // a decimal number; a missing one keeps the member
+};
+
+// One plain setting of a holder (the application or one of its records):
+// its key, its kind and the member that holds it.
+template <class Holder>
+struct KeyRow
+{
+    const char* key;
+    KeyKind kind;
+    int Holder::*number = nullptr;
+    QString Holder::*text = nullptr;
+    COLORREF Holder::*colour = nullptr;
+    double Holder::*real = nullptr;
+};
+
+template <class H>
+constexpr KeyRow<H> Row(const char* key, KeyKind kind, int H::*m)
+{
+    return {key, kind, m, nullptr, nullptr, nullptr};
+}
+template <class H>
+constexpr KeyRow<H> Row(const char* key, QString H::*m)
+{
+    return {key, KeyKind::Text, nullptr, m, nullptr, nullptr};
+}
+template <class H>
+constexpr KeyRow<H> Row(const char* key, COLORREF H::*m)
+{
+    return {key, KeyKind::Colour, nullptr, nullptr, m, nullptr};
+}
+template <class H>
+constexpr KeyRow<H> Row(const char* key, double H::*m)
+{
+    return {key, KeyKind::Real, nullptr, nullptr, nullptr, m};
+}
+
+template <class H, std::size_t N>
+void ReadKeys(const QString& group, const KeyRow<H> (&rows)[N], H& holder)
+{
+    for (const KeyRow<H>& r : rows) {
+        const QString k = QString::fromLatin1(r.key);
+        switch (r.kind) {
+        case KeyKind::Flag:
+            PresentBool(group, k, &(holder.*r.number));
+            break;
+        case KeyKind::Text:
+            PresentText(group, k, &(holder.*r.text));
+            break;
+        case KeyKind::Colour:
+            PresentLong(group, k, &(holder.*r.colour));
+            break;
+        case KeyKind::Count:
+            NonZero(group, k, &(holder.*r.number));
+            break;
+        case KeyKind::Code:
+            if (const int v = config_getItemIntValue(group, k); v != -1)
+                holder.*r.number = v;
+            break;
+        case KeyKind::Number:
+            holder.*r.number = config_getItemIntValue(group, k);
+            break;
+        case KeyKind::Real:
+            PresentDbl(group, k, &(holder.*r.real));
+            break;
+        }
+    }
+}
+
+template <class H, std::size_t N>
+void WriteKeys(const QString& group, const KeyRow<H> (&rows)[N], const H& holder)
+{
+    for (const KeyRow<H>& r : rows) {
+        const QString k = QString::fromLatin1(r.key);
+        switch (r.kind) {
+        case KeyKind::Flag:
+            config_setItemBoolValue(group, k, holder.*r.number);
+            break;
+        case KeyKind::Text:
+            config_setItemValue(group, k, holder.*r.text);
+            break;
+        case KeyKind::Colour:
+            config_setItemLongValue(group, k, std::int32_t(holder.*r.colour));
+            break;
+        case KeyKind::Count:
+        case KeyKind::Code:
+        case KeyKind::Number:
+            config_setItemIntValue(group, k, holder.*r.number);
+            break;
+        case KeyKind::Real:
+            config_setItemDblValue(group, k, holder.*r.real);
+            break;
+        }
+    }
+}
+
+// The plain settings in runs of file order; what stands between two runs is
+// read or written by code of its own.
+using App = CQuorvexApp;
+using Dxf = CQuorvexApp::DxfExport;
+constexpr KeyKind kFlag = KeyKind::Flag, kCount = KeyKind::Count, kCode = KeyKind::Code, kNumber = KeyKind::Number;
+
+const KeyRow<App> kSettingsStart[] = {
+    Row("RecentProject", &App::RecentProject),
+    Row("KeyPadBackGroundColor", &App::KeyPadBackGroundColor),
+    Row("KeyPadTextColor", &App::KeyPadTextColor),
+    Row("FirstLoadLanguage", kFlag, &App::FirstLoadLanguage),
+    Row("Language", &App::Language),
+    Row("CheckLanguageVersion", kFlag, &App::CheckLanguageVersion),
+    Row("TraceLog", kFlag, &App::TraceLog),
+    Row("AutoReconnect", kFlag, &App::AutoReconnect),
+    Row("PrefixCode", kFlag, &App::PrefixCode),
+};
+const KeyRow<App> kSettingsIds[] = {
+    Row("AlphaNumericIds", kFlag, &App::AlphaNumericIds),
+    Row("AlphaNumericCaseSensitive", kFlag, &App::AlphaNumericCaseSensitive),
+};
+const KeyRow<App> kSettingsScreen[] = {
+    Row("ShowToolTips", kFlag, &App::ShowToolTips),
+    Row("EncodingType", kCode, &App::EncodingType),
+    Row("ViewDebug", kFlag, &App::ViewDebug),
+    Row("LogAutoLocator", kFlag, &App::LogAutoLocator),
+};
+const KeyRow<App> kSettingsWarnings[] = {
+    Row("ShowDatumWarnDlg", kFlag, &App::ShowDatumWarnDlg),
+    Row("ScrollbarWidth", kCount, &App::ScrollbarWidth),
+};
+const KeyRow<App> kSettingsStore[] = {
+    Row("MemoryStatusCheck", kNumber, &App::MemoryStatusCheck),
+    Row("StoreBaselinePnt", kFlag, &App::StoreBaselinePnt),
+};
+const KeyRow<Dxf> kDxf[] = {
+    Row("DXFExportPoints", kFlag, &Dxf::Points),
+    Row("DXFExportLines", kFlag, &Dxf::Lines),
+    Row("DXFExportContours", kFlag, &Dxf::Contours),
+    Row("DXFExportID", kFlag, &Dxf::ID),
+    Row("DXFExportDesc", kFlag, &Dxf::Desc),
+    Row("DXFExportNote", kFlag, &Dxf::Note),
+    Row("DXFExportElev", kFlag, &Dxf::Elev),
+    Row("DXFExportIDLayer", &Dxf::IDLayer),
+    Row("DXFExportDescLayer", &Dxf::DescLayer),
+    Row("DXFExportNoteLayer", &Dxf::NoteLayer),
+    Row("DXFExportElevLayer", &Dxf::ElevLayer),
+    Row("DXFExportTextHgt", &Dxf::TextHgt),
+};
+const KeyRow<App> kDisplayStart[] = {
+    Row("DisplayTheme", kNumber, &App::DisplayTheme),
+};
+const KeyRow<App> kDisplayFonts[] = {
+    Row("HUDFontSize", kCount, &App::HUDFontSize),
+    Row("ObservationFontSize", kCount, &App::ObservationFontSize),
+    Row("ObservationState", kCode, &App::ObservationState),
+    Row("LargeFont", kFlag, &App::LargeFont),
+    Row("MenuShortcuts", kFlag, &App::MenuShortcuts),
+    Row("InstControls", kFlag, &App::InstControls),
+    Row("SIPType", kCount, &App::SIPType),
+    Row("MapToolbar", kFlag, &App::MapToolbar),
+};
+const KeyRow<App> kDisplayRest[] = {
+    Row("ExtendedEditEnable", kCount, &App::ExtendedEditEnable),
+    Row("SurfaceColours", kFlag, &App::SurfaceColours),
+    Row("SurfacePreserveTIN", kFlag, &App::SurfacePreserveTIN),
+    Row("LabelID", kFlag, &App::LabelID),
+    Row("LabelDesc", kFlag, &App::LabelDesc),
+    Row("LabelElev", kFlag, &App::LabelElev),
+    Row("LabelLOD", kFlag, &App::LabelLOD),
+    Row("ResolutionTestH", kCount, &App::ResolutionTestH),
+    Row("ResolutionTestV", kCount, &App::ResolutionTestV),
+};
+
+// The controller's own libraries and programs, by absolute path (empty:
+// none), and the local service of the instrument-mounted builds.
+const std::pair<const char*, QString*> kInstrumentLinkTexts[] = {
+    {"ExpansionPortLibrary", &T2Hardware::ExpansionPortLibrary},
+    {"HN310Library", &T2Hardware::Hn310Library},
+    {"HN360Library", &T2Hardware::Hn360Library},
+    {"RadioUtility1", &T2Hardware::RadioUtility[0]},
+    {"RadioUtility2", &T2Hardware::RadioUtility[1]},
+    {"LocalServiceAddress", &T2Hardware::LocalAddress},
+};
+
+// The job units' defaults, each read as text first and kept at level 1.
+struct UnitKey
+{
+    const char* key;
+    int (CSurveyUtilityBase::*get)(int) const;
+    void (CSurveyUtilityBase::*set)(int, int);
+};
+const UnitKey kDefaultUnits[] = {
+    {"DefaultLengthUnit", &CSurveyUtilityBase::GetUnitLen, &CSurveyUtilityBase::SetUnitLen},
+    {"DefaultLengthPrec", &CSurveyUtilityBase::GetPrecLen, &CSurveyUtilityBase::SetPrecLen},
+    {"DefaultAngleUnit", &CSurveyUtilityBase::GetUnitAng, &CSurveyUtilityBase::SetUnitAng},
+    {"DefaultAnglePrec", &CSurveyUtilityBase::GetPrecAng, &CSurveyUtilityBase::SetPrecAng},
+    {"DefaultDirection", &CSurveyUtilityBase::GetDirection, &CSurveyUtilityBase::SetDirection},
+};
+
+// The items of a pending table: each to its holder when it exists, else as
+// kept from the file or the table's default.
+void WritePendingItems(std::span<const PendingItem> items, CTDSRaw* raw, TraverseCtrl* ctrl, G2* g2,
+                       const QMap<QString, QString>& pending)
+{
+    for (const PendingItem& it : items) {
+        const QString g = QString::fromLatin1(it.group), k = QString::fromLatin1(it.key);
+        if (qstrcmp(it.def, "@raw") == 0) {
+            // Held by the raw file.
+            if (raw && qstrcmp(it.key, "EP+Record") == 0)
+                config_setItemBoolValue(g, k, raw->GetEPLongForm());
+            else if (raw && qstrcmp(it.key, "TimeStamp") == 0)
+                config_setItemBoolValue(g, k, raw->GetTimeStamp());
+            else if (raw && qstrcmp(it.key, "IncludeNotes") == 0)
+                config_setItemBoolValue(g, k, raw->GetIncludeNotes());
+            continue;
+        }
+        if (qstrcmp(it.key, "GPSLeapSecondValue") == 0) {
+            config_setItemIntValue(g, k, G2::GetLeapSecondValue());
+            continue;
+        }
+        if (const int* held = traverseSetting(ctrl, it.key)) {
+            if (isCountSetting(it.key))
+                config_setItemIntValue(g, k, *held);
+            else
+                config_setItemBoolValue(g, k, *held);
+            continue;
+        }
+        if (const int* held = g2Setting(g2, it.key)) {
+            config_setItemBoolValue(g, k, *held);
+            continue;
+        }
+        const QString kept = pending.value(Id(it.group, it.key));
+        WriteRaw(it, kept.isEmpty() ? QString::fromLatin1(it.def) : kept);
+    }
+}
+
 } // namespace
 
 QString CQuorvexApp::PendingIniValue(const QString& group, const QString& key) const
@@ -287,10 +543,33 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     for (const QString& group : config_getGroupNames())
         m_readIni.append(qMakePair(group, config_getGroupItems(group)));
 
-    const QString S = "SETTINGS", X = "DXF", D = "DISPLAY", F = "DEFAULTS", K = "SHORTCUTS", C = "COORDSYSLIST";
     VersionNumber = config_getItemValue("VERSION", "VersionNumber");
+    ReadSettingsGroup();
+    ReadDisplayGroups();
+    ReadDefaultsGroup();
+    ReadListGroups();
 
-    // SETTINGS
+    const QStringList unreadNumbers = config_takeUnreadNumbers();
+    config_freeAll();
+    config_closeFile();
+    if (!unreadNumbers.isEmpty()) {
+        CPrompt prompt(GetProductTitle());
+        prompt.ShowMessage(QStringLiteral("Some settings in %1 are not numbers and were read as their defaults:\r\n%2")
+                               .arg(path, unreadNumbers.join(QStringLiteral("\r\n"))));
+    }
+    const QStringList unavailable = UnavailableSystemNames();
+    if (!unavailable.isEmpty()) {
+        CPrompt prompt(GetProductTitle());
+        prompt.ShowMessage(QStringLiteral("The coordinate system %1 is not available. \"UTM83-11\" is used until it "
+                                          "is installed; the setting is kept.")
+                               .arg(unavailable.join(QStringLiteral(", "))));
+    }
+    ImportLegacyGnss(path);
+}
+
+void CQuorvexApp::ReadSettingsGroup()
+{
+    const QString S = kSettingsGroup;
     QString dataPath = config_getItemValue(S, "DataPath");
     if (dataPath.isEmpty())
         dataPath = config_getItemValue(S, "DataDir");
@@ -300,19 +579,11 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
             dataPath += '/';
         DataPath = dataPath;
     }
-    PresentText(S, "RecentProject", &RecentProject);
-    PresentLong(S, "KeyPadBackGroundColor", &KeyPadBackGroundColor);
-    PresentLong(S, "KeyPadTextColor", &KeyPadTextColor);
+    ReadKeys(S, kSettingsStart, *this);
     if (KeyPadBackGroundColor == 0 && KeyPadTextColor == 0) {
         KeyPadTextColor = 0xFFFFFF;
         KeyPadBackGroundColor = 0x372F30;
     }
-    PresentBool(S, "FirstLoadLanguage", &FirstLoadLanguage);
-    PresentText(S, "Language", &Language);
-    PresentBool(S, "CheckLanguageVersion", &CheckLanguageVersion);
-    PresentBool(S, "TraceLog", &TraceLog);
-    PresentBool(S, "AutoReconnect", &AutoReconnect);
-    PresentBool(S, "PrefixCode", &PrefixCode);
     if (CSurveyUtility* util = GetUtility()) {
         int v = 0;
         if (TextThenInt(S, "StationFormat", &v))
@@ -345,8 +616,7 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         if (order != 0)
             util->SetCoordinateOrder(order);
     }
-    PresentBool(S, "AlphaNumericIds", &AlphaNumericIds);
-    PresentBool(S, "AlphaNumericCaseSensitive", &AlphaNumericCaseSensitive);
+    ReadKeys(S, kSettingsIds, *this);
     {
         QString mn = PointIDRangeMin, mx = PointIDRangeMax;
         const QString rmn = config_getItemValue(S, "PointIDRangeMin");
@@ -366,14 +636,7 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     PresentBool(S, "PromptNewDesc", &PromptNewDesc);
     for (const PendingItem& it : kPendingSettings2)
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
-    PresentBool(S, "ShowToolTips", &ShowToolTips);
-    {
-        const int v = config_getItemIntValue(S, "EncodingType");
-        if (v != -1)
-            EncodingType = v;
-    }
-    PresentBool(S, "ViewDebug", &ViewDebug);
-    PresentBool(S, "LogAutoLocator", &LogAutoLocator);
+    ReadKeys(S, kSettingsScreen, *this);
     for (const PendingItem& it : kPendingSettings3) {
         if (int* held = traverseSetting(GetTraverseCtrl(), it.key)) {
             PresentBool(S, it.key, held);
@@ -381,50 +644,31 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         }
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
     }
-    PresentBool(S, "ShowDatumWarnDlg", &ShowDatumWarnDlg);
-    NonZero(S, "ScrollbarWidth", &ScrollbarWidth);
+    ReadKeys(S, kSettingsWarnings, *this);
     if (!BuildProfile::IsOnboard()) {
         const int v = config_getItemIntValue(S, "TrayIconWnd");
         if (v != 0)
             TrayIconWnd = v;
     }
-    MemoryStatusCheck = config_getItemIntValue(S, "MemoryStatusCheck");
-    PresentBool(S, "StoreBaselinePnt", &StoreBaselinePnt);
+    ReadKeys(S, kSettingsStore, *this);
     PresentBool(S, "LayoutStackMode", &LayoutStackMode);
     if (m_pRawFile)
         m_pRawFile->ReadSettings();
     PresentText(S, "AdminAccessCodeHash", &AdminAccessCodeHash);
-    // The controller's own libraries and programs, by absolute path (empty:
-    // none), and the local service of the instrument-mounted builds.
-    {
-        const QString I = "INSTRUMENT_LINK";
-        PresentText(I, "ExpansionPortLibrary", &T2Hardware::ExpansionPortLibrary);
-        PresentText(I, "HN310Library", &T2Hardware::Hn310Library);
-        PresentText(I, "HN360Library", &T2Hardware::Hn360Library);
-        PresentText(I, "RadioUtility1", &T2Hardware::RadioUtility[0]);
-        PresentText(I, "RadioUtility2", &T2Hardware::RadioUtility[1]);
-        PresentText(I, "LocalServiceAddress", &T2Hardware::LocalAddress);
-        const int port = config_getItemIntValue(I, "LocalServicePort");
-        if (port > 0 && port < 65536)
-            T2Hardware::LocalPort = port;
-    }
+    const QString I = kInstrumentLinkGroup;
+    for (const auto& [key, text] : kInstrumentLinkTexts)
+        PresentText(I, key, text);
+    const int port = config_getItemIntValue(I, "LocalServicePort");
+    if (port > 0 && port < 65536)
+        T2Hardware::LocalPort = port;
+}
 
-    // DXF
-    PresentBool(X, "DXFExportPoints", &DxfExportSettings.Points);
-    PresentBool(X, "DXFExportLines", &DxfExportSettings.Lines);
-    PresentBool(X, "DXFExportContours", &DxfExportSettings.Contours);
-    PresentBool(X, "DXFExportID", &DxfExportSettings.ID);
-    PresentBool(X, "DXFExportDesc", &DxfExportSettings.Desc);
-    PresentBool(X, "DXFExportNote", &DxfExportSettings.Note);
-    PresentBool(X, "DXFExportElev", &DxfExportSettings.Elev);
-    PresentText(X, "DXFExportIDLayer", &DxfExportSettings.IDLayer);
-    PresentText(X, "DXFExportDescLayer", &DxfExportSettings.DescLayer);
-    PresentText(X, "DXFExportNoteLayer", &DxfExportSettings.NoteLayer);
-    PresentText(X, "DXFExportElevLayer", &DxfExportSettings.ElevLayer);
-    PresentDbl(X, "DXFExportTextHgt", &DxfExportSettings.TextHgt);
+void CQuorvexApp::ReadDisplayGroups()
+{
+    ReadKeys(kDxfGroup, kDxf, DxfExportSettings);
 
-    // DISPLAY
-    DisplayTheme = config_getItemIntValue(D, "DisplayTheme");
+    const QString D = kDisplayGroup;
+    ReadKeys(D, kDisplayStart, *this);
     {
         const int white = config_getItemBoolValue(D, "WhiteBackground");
         if (white == 1)
@@ -451,18 +695,7 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         if (v != NOVALUE)
             SetMapRotation(v);
     }
-    NonZero(D, "HUDFontSize", &HUDFontSize);
-    NonZero(D, "ObservationFontSize", &ObservationFontSize);
-    {
-        const int v = config_getItemIntValue(D, "ObservationState");
-        if (v != -1)
-            ObservationState = v;
-    }
-    PresentBool(D, "LargeFont", &LargeFont);
-    PresentBool(D, "MenuShortcuts", &MenuShortcuts);
-    PresentBool(D, "InstControls", &InstControls);
-    NonZero(D, "SIPType", &SIPType);
-    PresentBool(D, "MapToolbar", &MapToolbar);
+    ReadKeys(D, kDisplayFonts, *this);
     {
         int v = 0;
         if (PresentBool(D, "MapPointSelect", &v))
@@ -472,30 +705,18 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
         if (PresentBool(D, "MapDxfSelect", &v))
             SetMapDxfSelect(v);
     }
-    NonZero(D, "ExtendedEditEnable", &ExtendedEditEnable);
-    PresentBool(D, "SurfaceColours", &SurfaceColours);
-    PresentBool(D, "SurfacePreserveTIN", &SurfacePreserveTIN);
-    PresentBool(D, "LabelID", &LabelID);
-    PresentBool(D, "LabelDesc", &LabelDesc);
-    PresentBool(D, "LabelElev", &LabelElev);
-    PresentBool(D, "LabelLOD", &LabelLOD);
-    NonZero(D, "ResolutionTestH", &ResolutionTestH);
-    NonZero(D, "ResolutionTestV", &ResolutionTestV);
+    ReadKeys(D, kDisplayRest, *this);
+}
 
-    // DEFAULTS
+void CQuorvexApp::ReadDefaultsGroup()
+{
+    const QString F = kDefaultsGroup;
     PresentText(F, "DefaultAutomap", &DefaultAutomap);
     if (CSurveyUtility* util = GetUtility()) {
         int v = 0;
-        if (TextThenInt(F, "DefaultLengthUnit", &v))
-            util->SetUnitLen(v, 1);
-        if (TextThenInt(F, "DefaultLengthPrec", &v))
-            util->SetPrecLen(v, 1);
-        if (TextThenInt(F, "DefaultAngleUnit", &v))
-            util->SetUnitAng(v, 1);
-        if (TextThenInt(F, "DefaultAnglePrec", &v))
-            util->SetPrecAng(v, 1);
-        if (TextThenInt(F, "DefaultDirection", &v))
-            util->SetDirection(v, 1);
+        for (const UnitKey& u : kDefaultUnits)
+            if (TextThenInt(F, u.key, &v))
+                (util->*u.set)(v, 1);
         if (PresentBool(F, "DefaultCorr", &v))
             util->SetRefractionCurvature(v, 1);
         double d = NOVALUE;
@@ -543,48 +764,32 @@ void CQuorvexApp::LoadSettings(const QString& givenPath)
     for (const PendingItem& it : kPendingDefaults)
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
     NonZero(F, "DefaultRAWEncrypt", &DefaultRawEncrypt);
+}
 
+void CQuorvexApp::ReadListGroups()
+{
     // SHORTCUTS: the key map's; before it exists the group is kept as read.
     if (m_pKeyMap) {
         m_pKeyMap->ReadSettings();
     } else {
         for (const QString& k : ShortcutSettingNames())
-            m_pendingIni["SHORTCUTS/" + k] = config_getItemValue(K, k);
+            m_pendingIni["SHORTCUTS/" + k] = config_getItemValue(kShortcutsGroup, k);
     }
 
-    // STAKING
     if (StkManager* stake = GetStakeManager())
         stake->ReadStakingBlock();
 
-    // COORDSYSLIST
     QStringList* list = GetCoordSysList();
-    const int count = config_getItemIntValue(C, "CSListCount");
+    const int count = config_getItemIntValue(kCoordSysListGroup, "CSListCount");
     if (list && count > 0) {
         list->clear();
         for (int i = 0; i < count; ++i) {
-            const QString name = config_getItemValue(C, QString::asprintf("CSList%02d", i));
+            const QString name = config_getItemValue(kCoordSysListGroup, QString::asprintf("CSList%02d", i));
             if (!name.isEmpty())
                 list->append(name);
         }
         GetCoordSysList(); // an all-empty list still holds the default name
     }
-
-    const QStringList unreadNumbers = config_takeUnreadNumbers();
-    config_freeAll();
-    config_closeFile();
-    if (!unreadNumbers.isEmpty()) {
-        CPrompt prompt(GetProductTitle());
-        prompt.ShowMessage(QStringLiteral("Some settings in %1 are not numbers and were read as their defaults:\r\n%2")
-                               .arg(path, unreadNumbers.join(QStringLiteral("\r\n"))));
-    }
-    const QStringList unavailable = UnavailableSystemNames();
-    if (!unavailable.isEmpty()) {
-        CPrompt prompt(GetProductTitle());
-        prompt.ShowMessage(QStringLiteral("The coordinate system %1 is not available. \"UTM83-11\" is used until it "
-                                          "is installed; the setting is kept.")
-                               .arg(unavailable.join(QStringLiteral(", "))));
-    }
-    ImportLegacyGnss(path);
 }
 
 void CQuorvexApp::ImportLegacyGnss(const QString& path)
@@ -648,201 +853,14 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
     if (m_iniWriteBlocked && path == KorvathIniPath())
         return 1;
     config_setIniFileName(path);
-    const QString S = "SETTINGS", X = "DXF", D = "DISPLAY", F = "DEFAULTS", K = "SHORTCUTS", C = "COORDSYSLIST";
-    auto pendingOut = [this](const PendingItem* begin, const PendingItem* end) {
-        for (const PendingItem* it = begin; it != end; ++it) {
-            if (qstrcmp(it->def, "@raw") == 0) {
-                // Held by the raw file.
-                const QString g = QString::fromLatin1(it->group), k = QString::fromLatin1(it->key);
-                if (m_pRawFile && qstrcmp(it->key, "EP+Record") == 0)
-                    config_setItemBoolValue(g, k, m_pRawFile->GetEPLongForm());
-                else if (m_pRawFile && qstrcmp(it->key, "TimeStamp") == 0)
-                    config_setItemBoolValue(g, k, m_pRawFile->GetTimeStamp());
-                else if (m_pRawFile && qstrcmp(it->key, "IncludeNotes") == 0)
-                    config_setItemBoolValue(g, k, m_pRawFile->GetIncludeNotes());
-                continue;
-            }
-            if (qstrcmp(it->key, "GPSLeapSecondValue") == 0) {
-                config_setItemIntValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key),
-                                       G2::GetLeapSecondValue());
-                continue;
-            }
-            if (const int* held = traverseSetting(GetTraverseCtrl(), it->key)) {
-                const QString g = QString::fromLatin1(it->group), k = QString::fromLatin1(it->key);
-                if (isCountSetting(it->key))
-                    config_setItemIntValue(g, k, *held);
-                else
-                    config_setItemBoolValue(g, k, *held);
-                continue;
-            }
-            if (const int* held = g2Setting(m_pG2, it->key)) {
-                config_setItemBoolValue(QString::fromLatin1(it->group), QString::fromLatin1(it->key), *held);
-                continue;
-            }
-            const QString kept = m_pendingIni.value(Id(it->group, it->key));
-            WriteRaw(*it, kept.isEmpty() ? QString::fromLatin1(it->def) : kept);
-        }
-    };
 
     QString version;
     GetVersionText(version);
     config_setItemValue("VERSION", "VersionNumber", version);
-
-    QString dataPath = DataPath;
-    config_setItemValue(S, "DataPath", dataPath);
-    config_setItemValue(S, "RecentProject", RecentProject);
-    config_setItemLongValue(S, "KeyPadBackGroundColor", std::int32_t(KeyPadBackGroundColor));
-    config_setItemLongValue(S, "KeyPadTextColor", std::int32_t(KeyPadTextColor));
-    config_setItemBoolValue(S, "FirstLoadLanguage", FirstLoadLanguage);
-    config_setItemValue(S, "Language", Language);
-    config_setItemBoolValue(S, "CheckLanguageVersion", CheckLanguageVersion);
-    config_setItemBoolValue(S, "TraceLog", TraceLog);
-    config_setItemBoolValue(S, "AutoReconnect", AutoReconnect);
-    config_setItemBoolValue(S, "PrefixCode", PrefixCode);
-    config_setItemIntValue(S, "StationFormat", GetUtility() ? GetUtility()->GetStationFormat() : 2);
-    if (StkManager* stake = GetStakeManager())
-        stake->WriteSettingsBlock();
-    pendingOut(std::begin(kPendingSettings), std::end(kPendingSettings));
-    config_setItemIntValue(S, "CoordinateOrder", GetUtility() ? GetUtility()->GetCoordinateOrder() : 1);
-    config_setItemBoolValue(S, "AlphaNumericIds", AlphaNumericIds);
-    config_setItemBoolValue(S, "AlphaNumericCaseSensitive", AlphaNumericCaseSensitive);
-    config_setItemValue(S, "PointIDRangeMin", PointIDRangeMin);
-    config_setItemValue(S, "PointIDRangeMax", PointIDRangeMax);
-    config_setItemIntValue(S, "PointIDInterval", PointIDInterval);
-    config_setItemBoolValue(S, "PromptNewDesc", PromptNewDesc);
-    pendingOut(std::begin(kPendingSettings2), std::end(kPendingSettings2));
-    config_setItemBoolValue(S, "ShowToolTips", ShowToolTips);
-    config_setItemIntValue(S, "EncodingType", EncodingType);
-    config_setItemBoolValue(S, "ViewDebug", ViewDebug);
-    config_setItemBoolValue(S, "LogAutoLocator", LogAutoLocator);
-    config_setItemDblValue(S, "T2Test(seconds)", -1.0);
-    pendingOut(std::begin(kPendingSettings3), std::end(kPendingSettings3));
-    config_setItemBoolValue(S, "ShowDatumWarnDlg", ShowDatumWarnDlg);
-    config_setItemIntValue(S, "ScrollbarWidth", ScrollbarWidth);
-    if (!BuildProfile::IsOnboard())
-        config_setItemIntValue(S, "TrayIconWnd", int(TrayIconWnd));
-    config_setItemIntValue(S, "MemoryStatusCheck", MemoryStatusCheck);
-    config_setItemBoolValue(S, "StoreBaselinePnt", StoreBaselinePnt);
-    if (CMainFrame* frame = GetMainFrame()) {
-        LayoutStackMode = frame->GetTopoBarKind() == 1 ? 1 : 0;
-        config_setItemBoolValue(S, "LayoutStackMode", LayoutStackMode);
-    }
-    if (!AdminAccessCodeHash.isEmpty())
-        config_setItemValue(S, "AdminAccessCodeHash", AdminAccessCodeHash);
-    {
-        const QString I = "INSTRUMENT_LINK";
-        config_setItemValue(I, "ExpansionPortLibrary", T2Hardware::ExpansionPortLibrary);
-        config_setItemValue(I, "HN310Library", T2Hardware::Hn310Library);
-        config_setItemValue(I, "HN360Library", T2Hardware::Hn360Library);
-        config_setItemValue(I, "RadioUtility1", T2Hardware::RadioUtility[0]);
-        config_setItemValue(I, "RadioUtility2", T2Hardware::RadioUtility[1]);
-        config_setItemValue(I, "LocalServiceAddress", T2Hardware::LocalAddress);
-        config_setItemIntValue(I, "LocalServicePort", T2Hardware::LocalPort);
-    }
-    // A raw-file key set for this installation must outlive the rewrite of
-    // the file, or enciphered jobs could no longer be read.
-    if (m_pRawFile && m_pRawFile->GetCipherKey() != CTDSRaw::DefaultCipherKey())
-        config_setItemValue(S, "RawFileKey", QString::fromLatin1(m_pRawFile->GetCipherKey()));
-
-    config_setItemBoolValue(X, "DXFExportPoints", DxfExportSettings.Points);
-    config_setItemBoolValue(X, "DXFExportLines", DxfExportSettings.Lines);
-    config_setItemBoolValue(X, "DXFExportContours", DxfExportSettings.Contours);
-    config_setItemBoolValue(X, "DXFExportID", DxfExportSettings.ID);
-    config_setItemBoolValue(X, "DXFExportDesc", DxfExportSettings.Desc);
-    config_setItemBoolValue(X, "DXFExportNote", DxfExportSettings.Note);
-    config_setItemBoolValue(X, "DXFExportElev", DxfExportSettings.Elev);
-    config_setItemValue(X, "DXFExportIDLayer", DxfExportSettings.IDLayer);
-    config_setItemValue(X, "DXFExportDescLayer", DxfExportSettings.DescLayer);
-    config_setItemValue(X, "DXFExportNoteLayer", DxfExportSettings.NoteLayer);
-    config_setItemValue(X, "DXFExportElevLayer", DxfExportSettings.ElevLayer);
-    config_setItemDblValue(X, "DXFExportTextHgt", DxfExportSettings.TextHgt);
-
-    config_setItemIntValue(D, "DisplayTheme", DisplayTheme);
-    config_setItemIntValue(D, "MapColour", MapColourScheme);
-    config_setItemIntValue(D, "ViewRes", ViewRes);
-    config_setItemDblValue(D, "CoordinatesOriented", MapRotation);
-    config_setItemIntValue(D, "HUDFontSize", HUDFontSize);
-    config_setItemIntValue(D, "ObservationFontSize", ObservationFontSize);
-    config_setItemIntValue(D, "ObservationState", ObservationState);
-    config_setItemBoolValue(D, "LargeFont", LargeFont);
-    config_setItemBoolValue(D, "MenuShortcuts", MenuShortcuts);
-    config_setItemBoolValue(D, "InstControls", InstControls);
-    config_setItemIntValue(D, "SIPType", SIPType);
-    config_setItemBoolValue(D, "MapToolbar", MapToolbar);
-    config_setItemBoolValue(D, "MapPointSelect", MapPointSelect);
-    config_setItemBoolValue(D, "MapLineSelect", MapLineSelect);
-    config_setItemBoolValue(D, "MapDxfSelect", MapDxfSelect);
-    config_setItemIntValue(D, "ExtendedEditEnable", ExtendedEditEnable);
-    config_setItemBoolValue(D, "SurfaceColours", SurfaceColours);
-    config_setItemBoolValue(D, "SurfacePreserveTIN", SurfacePreserveTIN);
-    config_setItemBoolValue(D, "LabelID", LabelID);
-    config_setItemBoolValue(D, "LabelDesc", LabelDesc);
-    config_setItemBoolValue(D, "LabelElev", LabelElev);
-    config_setItemBoolValue(D, "LabelLOD", LabelLOD);
-    config_setItemIntValue(D, "ResolutionTestH", ResolutionTestH);
-    config_setItemIntValue(D, "ResolutionTestV", ResolutionTestV);
-
-    config_setItemValue(F, "DefaultAutomap", DefaultAutomap);
-    if (CSurveyUtility* util = GetUtility()) {
-        config_setItemIntValue(F, "DefaultLengthUnit", util->GetUnitLen(1));
-        config_setItemIntValue(F, "DefaultLengthPrec", util->GetPrecLen(1));
-        config_setItemIntValue(F, "DefaultAngleUnit", util->GetUnitAng(1));
-        config_setItemIntValue(F, "DefaultAnglePrec", util->GetPrecAng(1));
-        config_setItemIntValue(F, "DefaultDirection", util->GetDirection(1));
-        config_setItemBoolValue(F, "DefaultCorr", util->GetRefractionCurvature(1));
-        config_setItemDblValue(F, "DefaultScale", util->GetScale(1));
-    }
-    config_setItemValue(F, "OcID", DefaultOccupied.GetIdTxt());
-    config_setItemValue(F, "OcDesc", DefaultOccupied.GetDesc());
-    config_setItemDblValue(F, "OcX", DefaultOccupied.GetX());
-    config_setItemDblValue(F, "OcY", DefaultOccupied.GetY());
-    config_setItemDblValue(F, "OcZ", DefaultOccupied.GetZ());
-    config_setItemValue(F, "BsID", DefaultBacksight.GetIdTxt());
-    config_setItemValue(F, "BsDesc", DefaultBacksight.GetDesc());
-    // A name the library does not know is kept: it may be installed later.
-    config_setItemValue(F, "DatumHorz", DefaultCoordSysName.isEmpty() ? GetDefaultCoordSysName() : DefaultCoordSysName);
-    config_setItemValue(F, "ReferMeasPntDesc", ReferMeasPnt.GetDesc());
-    {
-        QString text = m_pendingIni.value("DEFAULTS/DatumVert");
-        if (!m_pendingIni.contains("DEFAULTS/DatumVert")) {
-            const QString key = DefaultCoordSysName.isEmpty() ? GetDefaultCoordSysName() : DefaultCoordSysName;
-            CGPSPosition::FormatGeoidChoice(DefaultGeoidType, DefaultGeoidFile, key, 1, text);
-        }
-        config_setItemValue(F, "DatumVert", text);
-    }
-    config_setItemValue(F, "GeoCalcHorz1", GeoCalcHorz1.isEmpty() ? GetGeoCalcHorz1() : GeoCalcHorz1);
-    config_setItemValue(F, "GeoCalcHorz2", GeoCalcHorz2.isEmpty() ? GetGeoCalcHorz2() : GeoCalcHorz2);
-    config_setItemValue(F, "GeoCalcVert1", GeoCalcVert1);
-    config_setItemValue(F, "GeoCalcVert2", GeoCalcVert2);
-    config_setItemBoolValue(F, "UseNewBrowse", 0);
-    pendingOut(std::begin(kPendingDefaults), std::end(kPendingDefaults));
-    config_setItemIntValue(F, "DefaultRAWEncrypt", DefaultRawEncrypt);
-
-    if (m_pKeyMap) {
-        m_pKeyMap->WriteSettings();
-    } else {
-        const CKeyMapDlg::ShortcutTable& defaults = CKeyMapDlg::GetDefaultShortcuts();
-        for (const QString& k : ShortcutSettingNames()) {
-            QString v = m_pendingIni.value("SHORTCUTS/" + k);
-            if (v.isEmpty() && k == QLatin1String("ShortcutsDisable"))
-                v = QStringLiteral("YES");
-            else if (v.isEmpty() && k == QLatin1String("UserButton"))
-                v = QStringLiteral("24");
-            for (int i = 0; v.isEmpty() && i < CKeyMapDlg::GetShortcutCount(); ++i)
-                if (defaults[i].keyName == k)
-                    v = CKeyMapDlg::FormatKeyValue(defaults[i].keyCode);
-            config_setItemValue(K, k, v);
-        }
-    }
-
-    if (StkManager* stake = GetStakeManager())
-        stake->WriteStakingBlock();
-
-    QStringList* list = GetCoordSysList();
-    config_setItemIntValue(C, "CSListCount", list ? int(list->size()) : 0);
-    if (list)
-        for (int i = 0; i < list->size(); ++i)
-            config_setItemValue(C, QString::asprintf("CSList%02d", i), list->at(i));
+    WriteSettingsGroup();
+    WriteDisplayGroups();
+    WriteDefaultsGroup();
+    WriteListGroups();
 
     if (m_pT2)
         m_pT2->SaveProfileSettings();
@@ -869,6 +887,127 @@ int CQuorvexApp::SaveSettings(const QString& givenPath, int report)
         prompt.ShowMessage(text);
     }
     return written ? 1 : 0;
+}
+
+void CQuorvexApp::WriteSettingsGroup()
+{
+    const QString S = kSettingsGroup;
+    config_setItemValue(S, "DataPath", DataPath);
+    WriteKeys(S, kSettingsStart, *this);
+    config_setItemIntValue(S, "StationFormat", GetUtility() ? GetUtility()->GetStationFormat() : 2);
+    if (StkManager* stake = GetStakeManager())
+        stake->WriteSettingsBlock();
+    WritePendingItems(kPendingSettings, m_pRawFile, GetTraverseCtrl(), m_pG2, m_pendingIni);
+    config_setItemIntValue(S, "CoordinateOrder", GetUtility() ? GetUtility()->GetCoordinateOrder() : 1);
+    WriteKeys(S, kSettingsIds, *this);
+    config_setItemValue(S, "PointIDRangeMin", PointIDRangeMin);
+    config_setItemValue(S, "PointIDRangeMax", PointIDRangeMax);
+    config_setItemIntValue(S, "PointIDInterval", PointIDInterval);
+    config_setItemBoolValue(S, "PromptNewDesc", PromptNewDesc);
+    WritePendingItems(kPendingSettings2, m_pRawFile, GetTraverseCtrl(), m_pG2, m_pendingIni);
+    WriteKeys(S, kSettingsScreen, *this);
+    config_setItemDblValue(S, "T2Test(seconds)", -1.0);
+    WritePendingItems(kPendingSettings3, m_pRawFile, GetTraverseCtrl(), m_pG2, m_pendingIni);
+    WriteKeys(S, kSettingsWarnings, *this);
+    if (!BuildProfile::IsOnboard())
+        config_setItemIntValue(S, "TrayIconWnd", int(TrayIconWnd));
+    WriteKeys(S, kSettingsStore, *this);
+    if (CMainFrame* frame = GetMainFrame()) {
+        LayoutStackMode = frame->GetTopoBarKind() == 1 ? 1 : 0;
+        config_setItemBoolValue(S, "LayoutStackMode", LayoutStackMode);
+    }
+    if (!AdminAccessCodeHash.isEmpty())
+        config_setItemValue(S, "AdminAccessCodeHash", AdminAccessCodeHash);
+    const QString I = kInstrumentLinkGroup;
+    for (const auto& [key, text] : kInstrumentLinkTexts)
+        config_setItemValue(I, key, *text);
+    config_setItemIntValue(I, "LocalServicePort", T2Hardware::LocalPort);
+    // A raw-file key set for this installation must outlive the rewrite of
+    // the file, or enciphered jobs could no longer be read.
+    if (m_pRawFile && m_pRawFile->GetCipherKey() != CTDSRaw::DefaultCipherKey())
+        config_setItemValue(S, "RawFileKey", QString::fromLatin1(m_pRawFile->GetCipherKey()));
+}
+
+void CQuorvexApp::WriteDisplayGroups()
+{
+    WriteKeys(kDxfGroup, kDxf, DxfExportSettings);
+
+    const QString D = kDisplayGroup;
+    WriteKeys(D, kDisplayStart, *this);
+    config_setItemIntValue(D, "MapColour", MapColourScheme);
+    config_setItemIntValue(D, "ViewRes", ViewRes);
+    config_setItemDblValue(D, "CoordinatesOriented", MapRotation);
+    WriteKeys(D, kDisplayFonts, *this);
+    config_setItemBoolValue(D, "MapPointSelect", MapPointSelect);
+    config_setItemBoolValue(D, "MapLineSelect", MapLineSelect);
+    config_setItemBoolValue(D, "MapDxfSelect", MapDxfSelect);
+    WriteKeys(D, kDisplayRest, *this);
+}
+
+void CQuorvexApp::WriteDefaultsGroup()
+{
+    const QString F = kDefaultsGroup;
+    config_setItemValue(F, "DefaultAutomap", DefaultAutomap);
+    if (CSurveyUtility* util = GetUtility()) {
+        for (const UnitKey& u : kDefaultUnits)
+            config_setItemIntValue(F, u.key, (util->*u.get)(1));
+        config_setItemBoolValue(F, "DefaultCorr", util->GetRefractionCurvature(1));
+        config_setItemDblValue(F, "DefaultScale", util->GetScale(1));
+    }
+    config_setItemValue(F, "OcID", DefaultOccupied.GetIdTxt());
+    config_setItemValue(F, "OcDesc", DefaultOccupied.GetDesc());
+    config_setItemDblValue(F, "OcX", DefaultOccupied.GetX());
+    config_setItemDblValue(F, "OcY", DefaultOccupied.GetY());
+    config_setItemDblValue(F, "OcZ", DefaultOccupied.GetZ());
+    config_setItemValue(F, "BsID", DefaultBacksight.GetIdTxt());
+    config_setItemValue(F, "BsDesc", DefaultBacksight.GetDesc());
+    // A name the library does not know is kept: it may be installed later.
+    config_setItemValue(F, "DatumHorz", DefaultCoordSysName.isEmpty() ? GetDefaultCoordSysName() : DefaultCoordSysName);
+    config_setItemValue(F, "ReferMeasPntDesc", ReferMeasPnt.GetDesc());
+    {
+        QString text = m_pendingIni.value("DEFAULTS/DatumVert");
+        if (!m_pendingIni.contains("DEFAULTS/DatumVert")) {
+            const QString key = DefaultCoordSysName.isEmpty() ? GetDefaultCoordSysName() : DefaultCoordSysName;
+            CGPSPosition::FormatGeoidChoice(DefaultGeoidType, DefaultGeoidFile, key, 1, text);
+        }
+        config_setItemValue(F, "DatumVert", text);
+    }
+    config_setItemValue(F, "GeoCalcHorz1", GeoCalcHorz1.isEmpty() ? GetGeoCalcHorz1() : GeoCalcHorz1);
+    config_setItemValue(F, "GeoCalcHorz2", GeoCalcHorz2.isEmpty() ? GetGeoCalcHorz2() : GeoCalcHorz2);
+    config_setItemValue(F, "GeoCalcVert1", GeoCalcVert1);
+    config_setItemValue(F, "GeoCalcVert2", GeoCalcVert2);
+    config_setItemBoolValue(F, "UseNewBrowse", 0);
+    WritePendingItems(kPendingDefaults, m_pRawFile, GetTraverseCtrl(), m_pG2, m_pendingIni);
+    config_setItemIntValue(F, "DefaultRAWEncrypt", DefaultRawEncrypt);
+}
+
+void CQuorvexApp::WriteListGroups()
+{
+    if (m_pKeyMap) {
+        m_pKeyMap->WriteSettings();
+    } else {
+        const CKeyMapDlg::ShortcutTable& defaults = CKeyMapDlg::GetDefaultShortcuts();
+        for (const QString& k : ShortcutSettingNames()) {
+            QString v = m_pendingIni.value("SHORTCUTS/" + k);
+            if (v.isEmpty() && k == QLatin1String("ShortcutsDisable"))
+                v = QStringLiteral("YES");
+            else if (v.isEmpty() && k == QLatin1String("UserButton"))
+                v = QStringLiteral("24");
+            for (int i = 0; v.isEmpty() && i < CKeyMapDlg::GetShortcutCount(); ++i)
+                if (defaults[i].keyName == k)
+                    v = CKeyMapDlg::FormatKeyValue(defaults[i].keyCode);
+            config_setItemValue(kShortcutsGroup, k, v);
+        }
+    }
+
+    if (StkManager* stake = GetStakeManager())
+        stake->WriteStakingBlock();
+
+    QStringList* list = GetCoordSysList();
+    config_setItemIntValue(kCoordSysListGroup, "CSListCount", list ? int(list->size()) : 0);
+    if (list)
+        for (int i = 0; i < list->size(); ++i)
+            config_setItemValue(kCoordSysListGroup, QString::asprintf("CSList%02d", i), list->at(i));
 }
 
 void CQuorvexApp::CheckFontSizes()

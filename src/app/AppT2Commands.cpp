@@ -4,6 +4,8 @@
 #include "app/QuorvexApp.h"
 #include "job/TDSRaw.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
+#include "totalstation/T2TargetInfo.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/TargetCollection.h"
 #include "ui/settings/SettingsXML.h"

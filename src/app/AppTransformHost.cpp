@@ -21,6 +21,8 @@
 #include "linework/figures/CFigures.h"
 #include "menus/MenuApp.h"
 #include "setup/TraverseCtrl.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "view/NDCView.h"
 

@@ -3,11 +3,8 @@
 #include "app/AppCoordAvHost.h"
 #include "app/AppGnssStoreHost.h"
 #include "app/AppT2BarHost.h"
-#include "view/background/BackGndMgrDlg.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
-#include "setup/bars/TopoToolbars.h"
-#include "setup/TraverseCtrl.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
@@ -19,13 +16,16 @@
 #include "setup/MultiSetListDlg.h"
 #include "setup/PlanarProjDlg.h"
 #include "setup/ShootBmDlg.h"
+#include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
+#include "setup/bars/TopoToolbar1.h"
 #include "tools/FeatureControl.h"
 #include "tools/figures/FigInfo.h"
 #include "totalstation/choice/InstProfDlg.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/settings/Offsets.h"
 #include "view/NDCView.h"
+#include "view/background/BackGndMgrDlg.h"
 
 void InstallTraverseHost(CQuorvexApp* app)
 {

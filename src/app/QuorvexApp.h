@@ -510,6 +510,15 @@ public:
 
 private:
     void DeleteOwned(); // exit-routine deletions
+    // The groups of Korvath.ini, read and written in file order.
+    void ReadSettingsGroup();
+    void ReadDisplayGroups(); // DXF and DISPLAY
+    void ReadDefaultsGroup();
+    void ReadListGroups(); // SHORTCUTS, STAKING and COORDSYSLIST
+    void WriteSettingsGroup();
+    void WriteDisplayGroups();
+    void WriteDefaultsGroup();
+    void WriteListGroups();
 
     // Owned objects; each pointer is cleared when its object goes.
     NDCModel* m_pModel = nullptr;

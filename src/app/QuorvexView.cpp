@@ -6,7 +6,7 @@
 #include "platform/graphics/HBase.h"
 #include "platform/shell/Shell.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/lx/LiveObjects.h"
 #include "view/NDCModel.h"
 #include "view/NDCOperators.h"

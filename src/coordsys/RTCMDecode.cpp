@@ -1,3 +1,5 @@
+// Protocol: RTCM 10403.3, messages 1021-1027.
+//
 // Framing and decoding of the transformation messages.
 
 #include "coordsys/RTCMTransformation.h"

@@ -1,3 +1,5 @@
+// Protocol: RTCM 10403.3, messages 1021-1027.
+//
 // The datum-shift, projection and residual-grid messages and the set that
 // holds them.
 

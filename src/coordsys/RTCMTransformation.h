@@ -1,7 +1,8 @@
 #pragma once
-// RTCM 3 transformation messages 1021-1027 that a correction service sends
-// with its corrections: framing, decoding, and applying the datum shift,
-// residual grids and projection they describe.  One set per receiver driver.
+// Protocol: RTCM 10403.3 (RTCM 3), the transformation messages 1021-1027
+// that a correction service sends with its corrections: framing, decoding,
+// and applying the datum shift, residual grids and projection they describe.
+// One set per receiver driver.
 
 #include <QString>
 

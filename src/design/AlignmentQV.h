@@ -1,6 +1,11 @@
 #pragma once
 
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/Alignment.h"
+#include "tools/lx/AlignmentStation.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/ProfAlign.h"
+#include "tools/lx/StaEquation.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,8 @@
 #include "design/Alignments.h"
+#include "design/AlignmentCollectionQV.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXStream.h"
 
 #include "design/AlignmentQV.h"
 

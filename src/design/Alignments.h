@@ -1,6 +1,9 @@
 #pragma once
 
-#include "design/DesignCollections.h"
+#include "design/AlignmentCollectionQV.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/LXProperty.h"
+#include "tools/lx/LXStream.h"
 
 class AlignmentQV;
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/lx/LXModel.h"
+#include "tools/lx/AutomapObject.h"
+#include "tools/lx/LXStream.h"
 
 class FeatureControl;
 

@@ -4,6 +4,8 @@
 
 #include "job/points/db/JobPoint.h"
 #include "platform/graphics/Kit.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
 

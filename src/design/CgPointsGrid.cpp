@@ -1,6 +1,10 @@
 // The job's points in a virtual grid over the coordinate database.
 #include "design/CgPointsQV.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/ProfAlign.h"
 
 #include <QByteArray>
 #include <QFontMetrics>

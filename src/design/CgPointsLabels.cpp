@@ -12,6 +12,8 @@
 #include "design/DesignUnits.h"
 #include "job/points/db/JobPoint.h"
 #include "platform/graphics/Kit.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 

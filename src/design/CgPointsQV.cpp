@@ -1,5 +1,11 @@
 #include "design/CgPointsQV.h"
+#include "design/NameMap.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/controls/ProgressWnd.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/CgPoints.h"
+#include "tools/lx/LXStream.h"
 
 #include <QDateTime>
 #include <QFileInfo>

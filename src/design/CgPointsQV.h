@@ -8,7 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "design/DesignCollections.h"
+#include "design/CgPointCollectionQV.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/CgPoints.h"
+#include "tools/lx/LXStream.h"
 
 class CCgPointDB;
 class CGridCtrl;

@@ -9,7 +9,9 @@
 #include "design/NameMap.h"
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
+#include "tools/QvConst.h"
 #include "tools/controls/GridCtrl.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 
 namespace {

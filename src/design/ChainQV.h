@@ -1,6 +1,9 @@
 #pragma once
 
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/Chain.h"
+#include "tools/lx/End.h"
 
 #include <vector>
 

@@ -2,16 +2,23 @@
 
 #include "design/AlignmentQV.h"
 #include "design/ChainQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CurveQV.h"
-#include "design/DesignCollections.h"
+#include "design/DesignHost.h"
 #include "design/LineQV.h"
 #include "design/SpiralQV.h"
-#include "design/DesignHost.h"
 #include "tools/Angles.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/SegmentPnt.h"
 #include "tools/StaCalc.h"
-#include "tools/figures/CFiguresBase.h"
-#include "ui/dialogs/Prompt.h"
 #include "tools/SurveyGeom.h"
+#include "tools/figures/CFiguresBase.h"
+#include "tools/lx/Chain.h"
+#include "tools/lx/Curve.h"
+#include "tools/lx/Line.h"
+#include "tools/lx/Spiral.h"
+#include "ui/dialogs/Prompt.h"
 
 #include <cmath>
 

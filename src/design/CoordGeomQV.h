@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tools/Pnt.h"
 #include "tools/SegmentPnt.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CoordGeom.h"
 
 #include <vector>
 

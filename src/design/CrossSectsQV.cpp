@@ -1,4 +1,11 @@
 #include "design/CrossSectsQV.h"
+#include "design/CrossSectSurfCollectionQV.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CrossSect.h"
+#include "tools/lx/CrossSects.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/PntList2D.h"
 
 #include "design/AlignmentQV.h"
 #include "design/DesignHost.h"

@@ -1,8 +1,14 @@
 #pragma once
 
-#include "design/DesignCollections.h"
+#include "design/CrossSectCollectionQV.h"
+#include "design/CrossSectSurfCollectionQV.h"
 #include "platform/graphics/HBase.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CrossSect.h"
+#include "tools/lx/CrossSectSurf.h"
+#include "tools/lx/CrossSects.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/LXStream.h"
 
 // The cross sections of an alignment: the set (CrossSects), one cross
 // section at a station (CrossSect) and its surface lines (CrossSectSurf),

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/Curve.h"
 
 // The program's circular arc element: summary text and drawing.
 class CurveQV : public Curve

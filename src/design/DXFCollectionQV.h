@@ -2,7 +2,10 @@
 
 #include "platform/graphics/Kit.h"
 #include "tools/figures/FigInfo.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/DXFObject.h"
+#include "tools/lx/LXCollections.h"
+#include "tools/lx/LXStream.h"
 #include "view/dxf/DxfLayerHost.h"
 
 #include <memory>

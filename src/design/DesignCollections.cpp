@@ -1,9 +1,13 @@
-#include "design/DesignCollections.h"
+#include "design/CgPointsCollectionQV.h"
+#include "design/FiguresCollectionQV.h"
+#include "design/SurfaceSetHooks.h"
+#include "design/SurfacesCollectionQV.h"
 
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 
 #include "platform/graphics/Kit.h"
+#include "tools/lx/LXStream.h"
 #include "view/DoublePrecision.h"
 
 #include <algorithm>

@@ -2,8 +2,10 @@
 
 #include "design/CSurvey.h"
 #include "design/LXDocQV.h"
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXCollections.h"
+#include "tools/lx/LXStream.h"
 
 namespace {
 DesignHost g_default;

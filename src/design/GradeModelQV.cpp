@@ -1,4 +1,13 @@
 #include "design/GradeModelQV.h"
+#include "design/GradeSurfaceCollectionQV.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/GradeModel.h"
+#include "tools/lx/GradeSurface.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/PntList2D.h"
+#include "tools/lx/Start.h"
+#include "tools/lx/Zone.h"
+#include "tools/lx/Zones.h"
 
 #include "design/AlignmentQV.h"
 #include "design/CrossSectsQV.h"

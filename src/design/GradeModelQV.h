@@ -1,7 +1,10 @@
 #pragma once
 
-#include "design/DesignCollections.h"
-#include "tools/lx/LXModel.h"
+#include "design/GradeSurfaceCollectionQV.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/GradeModel.h"
+#include "tools/lx/GradeSurface.h"
+#include "tools/lx/LXStream.h"
 
 class AlignmentQV;
 class CrossSectSurfQV;

@@ -1,5 +1,19 @@
 #include "design/LXDocQV.h"
+#include "design/AlignmentsCollectionQV.h"
+#include "design/CgPointsCollectionQV.h"
+#include "design/FiguresCollectionQV.h"
+#include "design/GradeModelCollectionQV.h"
+#include "design/ParcelsCollectionQV.h"
+#include "design/PlanFeaturesCollectionQV.h"
+#include "design/SurfacesCollectionQV.h"
 #include "tools/controls/ProgressWnd.h"
+#include "tools/lx/Application.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/Imperial.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/Metric.h"
+#include "tools/lx/Units.h"
 
 #include <QFile>
 #include <QFileInfo>

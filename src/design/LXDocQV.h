@@ -1,8 +1,17 @@
 #pragma once
 
+#include "design/AlignmentsCollectionQV.h"
 #include "design/CSurvey.h"
-#include "design/DesignCollections.h"
+#include "design/CgPointsCollectionQV.h"
+#include "design/FiguresCollectionQV.h"
+#include "design/GradeModelCollectionQV.h"
+#include "design/ParcelsCollectionQV.h"
+#include "design/PlanFeaturesCollectionQV.h"
+#include "design/SurfacesCollectionQV.h"
+#include "tools/lx/Application.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/lx/LXDoc.h"
+#include "tools/lx/LXStream.h"
 
 class AlignmentQV;
 class CgPoint;

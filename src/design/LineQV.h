@@ -1,6 +1,9 @@
 #pragma once
 
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
+#include "tools/lx/Line.h"
+#include "tools/lx/PointType.h"
 
 // The program's straight element: its own stationing, intersection, moves
 // and drawing over the LandXML Line.

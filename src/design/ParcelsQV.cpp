@@ -1,4 +1,8 @@
 #include "design/ParcelsQV.h"
+#include "design/CoordGeomCollectionQV.h"
+#include "design/ParcelCollectionQV.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/PlanFeature.h"
 
 #include "design/DesignHost.h"
 

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
-#include "design/DesignCollections.h"
+#include "design/ParcelCollectionQV.h"
+#include "design/PlanFeatureCollectionQV.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/Parcel.h"
+#include "tools/lx/Parcels.h"
+#include "tools/lx/PlanFeature.h"
+#include "tools/lx/PlanFeatures.h"
 
 // A Parcels container with its parcels by name.
 class ParcelsQV : public Parcels

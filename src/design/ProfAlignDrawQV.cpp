@@ -5,6 +5,10 @@
 #include "design/ProfAlignQV.h"
 #include "design/SectionDrawing.h"
 #include "platform/graphics/Kit.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CircCurve.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/PVI.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
 

@@ -2,6 +2,13 @@
 
 #include "design/AlignmentQV.h"
 #include "design/DesignHost.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CircCurve.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/ParaCurve.h"
+#include "tools/lx/ProfAlign.h"
+#include "tools/lx/UnsymParaCurve.h"
 
 #include <cmath>
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/graphics/HBase.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/ProfAlign.h"
 
 class AlignmentQV;
 

@@ -1,4 +1,9 @@
 #include "design/Profile.h"
+#include "design/ProfAlignCollectionQV.h"
+#include "design/ProfSurfCollection.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXStream.h"
 
 Profile::Profile(Object* parent) : Object(nullptr)
 {

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "design/DesignCollections.h"
+#include "design/ProfAlignCollectionQV.h"
+#include "design/ProfSurfCollection.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/LXProperty.h"
+#include "tools/lx/LXStream.h"
 
 // The LandXML Profile element of an alignment: its vertical profiles and
 // surface profiles by name.

@@ -1,6 +1,6 @@
 #include "design/SourceDataQV.h"
 
-#include "design/DesignCollections.h"
+#include "design/ChainCollectionQV.h"
 #include "design/DesignHost.h"
 #include "platform/graphics/Kit.h"
 #include "tools/lx/LXStream.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/Spiral.h"
 
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "design/StakingListQV.h"
+#include "tools/Pnt.h"
 #include "tools/controls/ProgressWnd.h"
+#include "tools/lx/CgPoint.h"
 
 #include <QList>
 

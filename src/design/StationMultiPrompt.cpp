@@ -4,6 +4,8 @@
 
 #include "design/AlignmentQV.h"
 #include "design/DesignHost.h"
+#include "tools/lx/StaEquation.h"
+#include "tools/lx/StaEquationCollection.h"
 #include "ui/dialogs/DialogHost.h"
 
 namespace {

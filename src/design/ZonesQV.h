@@ -1,6 +1,10 @@
 #pragma once
 
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CrossSectSurf.h"
+#include "tools/lx/LXCollections.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/Zones.h"
 
 class AlignmentQV;
 

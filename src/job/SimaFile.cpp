@@ -12,7 +12,10 @@
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "platform/win/CodePage.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {

@@ -7,9 +7,11 @@
 
 #include "job/RawFormat.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/COrientate.h"
-#include "tools/lx/LXModel.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {

@@ -8,13 +8,17 @@
 #include <memory>
 
 #include "design/CgPointsQV.h"
+#include "design/NameMap.h"
 #include "job/RawOutputFile.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/CPntNames.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"

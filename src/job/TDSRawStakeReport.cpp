@@ -8,9 +8,11 @@
 #include "job/RawOutputFile.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
-#include "tools/lx/LXModel.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {

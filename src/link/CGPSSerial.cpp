@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "app/messages/RegisteredMessages.h"
+#include "link/T2RadioSettings.h"
 #include "platform/io/Bluetooth.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/Wnd.h"

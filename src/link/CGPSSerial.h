@@ -22,14 +22,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/win/Sync.h"
 
-// Radio settings of a total-station profile, as far as the channel needs
-// them: connection kinds 8 and 10 open no serial port of their own.
-class T2RadioSettings
-{
-public:
-    virtual ~T2RadioSettings() = default;
-    virtual int GetConnection() const = 0;
-};
+class T2RadioSettings;
 
 // The byte channel to an instrument: a serial port, a Bluetooth serial link,
 // a TCP socket or a recorded file played back at its recorded pace. A reader

@@ -9,8 +9,10 @@
 #include "setup/SetupCommon.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include "setup/SetupCommon.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "totalstation/T2.h"
 #include "ui/dialogs/Prompt.h"
 

@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "setup/SetupCommon.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "totalstation/T2.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/units/CSurveyUtility.h"

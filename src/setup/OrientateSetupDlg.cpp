@@ -7,7 +7,7 @@
 #include "setup/TraverseHost.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "totalstation/T2.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"

@@ -7,7 +7,8 @@
 #include "setup/SetupCommon.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/DuzStat.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/DialogHost.h"
 #include "view/NDCModel.h"
 

@@ -1,6 +1,6 @@
 #include "stakeout/STKSelectedArea.h"
 
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "view/NDCModel.h"
 
 #include <QString>

@@ -9,8 +9,9 @@
 #include "design/StakingListQV.h"
 #include "job/points/CSvPnts.h"
 #include "menus/Menu1Dlg.h"
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/lx/LiveObjects.h"
 #include "ui/dialogs/Prompt.h"
 

@@ -1,4 +1,5 @@
 #include "totalstation/BasicMeasure.h"
+#include "totalstation/T2ProgramServices.h"
 
 #include <QMutexLocker>
 #include <cmath>

@@ -1,4 +1,6 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
+#include "totalstation/T2TargetInfo.h"
 
 #include <QMutexLocker>
 

@@ -1,5 +1,7 @@
 #include "totalstation/T2.h"
 #include "tools/controls/ProgressWnd.h"
+#include "totalstation/T2ProgramServices.h"
+#include "totalstation/T2TargetInfo.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,7 @@
 // The per-make link set-up between opening the port and waking the
 // instrument: the radio paths some models need.
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 
 #include <QByteArray>
 #include <QFileInfo>

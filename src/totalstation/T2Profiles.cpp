@@ -2,6 +2,7 @@
 // the current copies, their values, the tolerance check, automatic layout and
 // the configuration menu.
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 
 #include <QMutexLocker>
 

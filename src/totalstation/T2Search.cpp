@@ -1,4 +1,5 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 
 #include <QMutexLocker>
 

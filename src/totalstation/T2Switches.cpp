@@ -1,4 +1,5 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"

@@ -8,8 +8,11 @@
 #include "view/NDCGeometry.h"
 
 #include "tools/HiDpi.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/PointType.h"
 
 #include <QCursor>
 #include <QGuiApplication>

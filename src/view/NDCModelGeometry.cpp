@@ -7,8 +7,12 @@
 
 #include "platform/surface/TwSurface.h"
 #include "tools/Angles.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/SegmentPnt.h"
 #include "tools/figures/FigInfo.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/PointType.h"
 
 #include <cmath>
 #include <optional>

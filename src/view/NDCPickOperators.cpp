@@ -4,9 +4,17 @@
 #include "view/NDCView.h"
 #include "view/SceneAccess.h"
 
+#include "tools/Pnt.h"
+#include "tools/lx/Alignment.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/CoordGeom.h"
+#include "tools/lx/Curve.h"
 #include "tools/lx/LXObject.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/Line.h"
 #include "tools/lx/LiveObjects.h"
+#include "tools/lx/Parcel.h"
+#include "tools/lx/PointType.h"
+#include "tools/lx/Spiral.h"
 
 #include <QRectF>
 #include <QWidget>

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/ManagerSupport.h"
 #include "job/editpoints/EditPointsHost.h"
 

@@ -11,7 +11,9 @@
 #include "job/points/CSvPnts.h"
 #include "platform/graphics/Kit.h"
 #include "tools/HiDpi.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/CgPoints.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 

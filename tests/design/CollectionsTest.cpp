@@ -1,9 +1,15 @@
 #include "DesignTestHost.h"
 
+#include "design/AlignmentCollectionQV.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
+#include "design/CgPointsCollectionQV.h"
 #include "design/CgPointsQV.h"
+#include "design/FiguresCollectionQV.h"
 #include "design/LXDocQV.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/LXCollections.h"
+#include "tools/lx/LXStream.h"
 
 namespace {
 

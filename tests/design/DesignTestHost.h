@@ -7,6 +7,7 @@
 #include "design/DesignHost.h"
 #include "design/LXDocQV.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
 
 #include <QMap>
 

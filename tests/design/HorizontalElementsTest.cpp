@@ -3,15 +3,24 @@
 // the geometry's figure walk, copies and figure points.
 
 #include "design/ChainQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/CurveQV.h"
 #include "design/DesignTestHost.h"
+#include "design/ElementScale.h"
 #include "design/LXDocQV.h"
 #include "design/LineQV.h"
 #include "design/SpiralQV.h"
-#include "design/ElementScale.h"
 #include "platform/mfc/ModalScript.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/SegmentPnt.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/End.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/PI.h"
+#include "tools/lx/StaEquation.h"
+#include "tools/lx/Start.h"
 #include "ui/units/CSurveyUtility.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,23 @@
 #include "DesignTestHost.h"
 
+#include "design/CoordGeomCollectionQV.h"
+#include "design/ParcelCollectionQV.h"
 #include "design/ParcelsQV.h"
+#include "design/ProfAlignCollectionQV.h"
+#include "design/ProfSurfCollection.h"
 #include "design/Profile.h"
+#include "design/ProfileCollection.h"
+#include "tools/lx/Center.h"
+#include "tools/lx/End.h"
+#include "tools/lx/Feature.h"
+#include "tools/lx/FeatureCollection.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/Line.h"
+#include "tools/lx/PlanFeatures.h"
+#include "tools/lx/ProfAlign.h"
+#include "tools/lx/ProfSurf.h"
+#include "tools/lx/Project.h"
+#include "tools/lx/Start.h"
 
 namespace {
 

@@ -3,11 +3,23 @@
 // high and low points, ranges and the order check.
 
 #include "design/AlignmentQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/DesignTestHost.h"
 #include "design/LineQV.h"
+#include "design/ProfAlignCollectionQV.h"
 #include "design/ProfAlignQV.h"
 #include "design/Profile.h"
+#include "design/ProfileCollection.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CircCurve.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/ParaCurve.h"
+#include "tools/lx/ProfAlign.h"
+#include "tools/lx/Start.h"
+#include "tools/lx/UnsymParaCurve.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,27 @@
 // lines, a vertical profile of PVIs, zones and a template with a 3.5 m lane
 // at -2 % on either side.
 
+#include "design/AlignmentCollectionQV.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
+#include "design/AlignmentsCollectionQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
+#include "design/GradeModelCollectionQV.h"
 #include "design/GradeModelQV.h"
 #include "design/LXDocQV.h"
 #include "design/LineQV.h"
+#include "design/ProfAlignCollectionQV.h"
 #include "design/ProfAlignQV.h"
 #include "design/Profile.h"
+#include "design/ProfileCollection.h"
 #include "design/ZonesQV.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/Start.h"
+#include "tools/lx/Zone.h"
+#include "tools/lx/Zones.h"
 
 #include <initializer_list>
 #include <utility>

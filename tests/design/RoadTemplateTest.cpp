@@ -5,8 +5,17 @@
 
 #include "design/CrossSectsQV.h"
 #include "design/DesignTestHost.h"
+#include "design/GradeModelCollectionQV.h"
 #include "design/RoadFixture.h"
+#include "tools/Pnt.h"
 #include "tools/lx/LXRoad.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/PntList2D.h"
+#include "tools/lx/Start.h"
+#include "tools/lx/Zone.h"
+#include "tools/lx/ZoneCutFill.h"
+#include "tools/lx/ZoneSlope.h"
+#include "tools/lx/ZoneWidth.h"
 
 #include "support/TestSupport.h"
 

@@ -6,7 +6,9 @@
 
 #include "RawTestSupport.h"
 #include "support/TestSupport.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "support/TestSupport.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
 
 // A job for replay tests: the test application, a point store over job.dbf
 // in a temporary folder, a station state, and the replay services pointed at

@@ -9,7 +9,8 @@
 #include "job/SimaFile.h"
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 
 namespace {
 

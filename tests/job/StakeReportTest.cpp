@@ -9,7 +9,9 @@
 
 #include "ReplayTestSupport.h"
 #include "job/RawOutputFile.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 
 namespace {
 

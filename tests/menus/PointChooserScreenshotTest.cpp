@@ -14,7 +14,9 @@
 #include "menus/MenuApp.h"
 #include "menus/SmartMenu.h"
 #include "support/TestSupport.h"
+#include "tools/Pnt.h"
 #include "tools/controls/GridCtrl.h"
+#include "tools/lx/CgPoint.h"
 
 using namespace menutest;
 

@@ -9,6 +9,8 @@
 #include "../measure/averaging/AveragingTestSupport.h"
 #include "SetupFixture.h"
 #include "setup/SaveRawHelperTraverse.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 
 using namespace setuptest;
 

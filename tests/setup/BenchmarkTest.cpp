@@ -7,6 +7,9 @@
 
 #include "SetupFixture.h"
 #include "setup/ShootBmDlg.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/XGDialog.h"
 

@@ -13,6 +13,8 @@
 #include "setup/ModeDialogs.h"
 #include "setup/PlanarProjDlg.h"
 #include "setup/SetupCommon.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
 #include "ui/dialogs/XGDialog.h"
 

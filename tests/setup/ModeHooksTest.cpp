@@ -11,6 +11,8 @@
 #include "SetupFixture.h"
 #include "setup/ModeDialogs.h"
 #include "setup/OrientateSetupDlg.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
 
 using namespace setuptest;

@@ -7,7 +7,10 @@
 
 #include "SetupFixture.h"
 #include "setup/MultiBacksightDlg.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/CgPoint.h"
 
 using namespace setuptest;
 

@@ -12,7 +12,10 @@
 #include "setup/MultiSetListDlg.h"
 #include "setup/MultiSetObsDlg.h"
 #include "setup/SetupCommon.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/XGDialog.h"
 

@@ -7,7 +7,10 @@
 
 #include "SetupFixture.h"
 #include "setup/ReferenceLineDlg.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/BottomButton.h"
 
 using namespace setuptest;

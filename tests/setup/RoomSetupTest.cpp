@@ -8,7 +8,9 @@
 #include "SetupFixture.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/SetupCommon.h"
+#include "tools/Pnt.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/XGDialog.h"
 
 using namespace setuptest;

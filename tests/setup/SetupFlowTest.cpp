@@ -8,7 +8,10 @@
 #include "SetupFixture.h"
 #include "setup/OrientateResultDlg.h"
 #include "setup/OrientateSetupDlg.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/CgPoint.h"
 
 using namespace setuptest;
 

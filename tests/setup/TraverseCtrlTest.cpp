@@ -5,7 +5,10 @@
 
 #include "SetupFixture.h"
 #include "platform/graphics/Kit.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/CgPoint.h"
 
 using namespace setuptest;
 

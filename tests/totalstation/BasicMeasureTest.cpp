@@ -17,6 +17,7 @@
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/BasicMeasure.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace {

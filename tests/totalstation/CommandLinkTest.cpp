@@ -26,6 +26,8 @@
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
+#include "totalstation/T2TargetInfo.h"
 
 namespace {
 

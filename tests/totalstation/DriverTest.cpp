@@ -6,6 +6,7 @@
 
 #include "support/TestSupport.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2CommandBuffer.h"
 
 TEST(T2Selection, LaserDeviceClearsTheModelCopy)
 {

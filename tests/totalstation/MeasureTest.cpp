@@ -18,17 +18,21 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/Sync.h"
-#include "ui/units/COrientate.h"
 #include "support/FakeInstrument.h"
 #include "support/StatusStepper.h"
 #include "support/TestSupport.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
-#include "ui/units/UnitsTestSupport.h"
+#include "totalstation/T2ProgramServices.h"
+#include "totalstation/T2TargetInfo.h"
+#include "ui/units/COrientate.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/PointFinder.h"
+#include "ui/units/UnitsTestSupport.h"
 
 namespace {
 

@@ -6,14 +6,16 @@
 
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
+#include "platform/surface/TwSurface.h"
 #include "support/TestSupport.h"
-#include "view/DoublePrecision.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/StaCalc.h"
+#include "tools/lx/CgPoint.h"
+#include "view/DoublePrecision.h"
 #include "view/NDCGeometry.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
-#include "platform/surface/TwSurface.h"
-#include "tools/lx/LXModel.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

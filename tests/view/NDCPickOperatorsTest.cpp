@@ -6,7 +6,15 @@
 
 #include "MapViewFixture.h"
 #include "platform/graphics/Kit.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/Alignment.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/CgPoints.h"
+#include "tools/lx/CoordGeom.h"
+#include "tools/lx/DXFObject.h"
+#include "tools/lx/Line.h"
+#include "tools/lx/Parcel.h"
+#include "tools/lx/PointType.h"
 #include "view/NDCPickOperators.h"
 #include "view/SceneAccess.h"
 

@@ -1,4 +1,54 @@
+// Format: the LandXML 1.2 schema (see LandXML.h).
+
 #include "design/landxml/LandXML.h"
+#include "design/AlignmentCollectionQV.h"
+#include "design/AlignmentsCollectionQV.h"
+#include "design/CgPointsCollectionQV.h"
+#include "design/ChainCollectionQV.h"
+#include "design/CoordGeomCollectionQV.h"
+#include "design/FiguresCollectionQV.h"
+#include "design/GradeModelCollectionQV.h"
+#include "design/GradeSurfaceCollectionQV.h"
+#include "design/NameMap.h"
+#include "design/ParcelCollectionQV.h"
+#include "design/ParcelsCollectionQV.h"
+#include "design/PlanFeaturesCollectionQV.h"
+#include "design/ProfAlignCollectionQV.h"
+#include "design/ProfSurfCollection.h"
+#include "design/ProfileCollection.h"
+#include "design/SurfaceCollectionQV.h"
+#include "design/SurfacesCollectionQV.h"
+#include "tools/lx/Application.h"
+#include "tools/lx/Center.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/CircCurve.h"
+#include "tools/lx/CoordGeomType.h"
+#include "tools/lx/Definition.h"
+#include "tools/lx/Faces.h"
+#include "tools/lx/Imperial.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXF.h"
+#include "tools/lx/LXP.h"
+#include "tools/lx/LXPnts.h"
+#include "tools/lx/Metric.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/ParaCurve.h"
+#include "tools/lx/PntList2D.h"
+#include "tools/lx/PointType.h"
+#include "tools/lx/ProfSurf.h"
+#include "tools/lx/Roadway.h"
+#include "tools/lx/Roadways.h"
+#include "tools/lx/RoadwaysCollection.h"
+#include "tools/lx/StaEquation.h"
+#include "tools/lx/StaEquationCollection.h"
+#include "tools/lx/Start.h"
+#include "tools/lx/Units.h"
+#include "tools/lx/UnitsCollection.h"
+#include "tools/lx/UnsymParaCurve.h"
+#include "tools/lx/Zone.h"
+#include "tools/lx/ZoneCutFill.h"
+#include "tools/lx/ZoneSlope.h"
+#include "tools/lx/ZoneWidth.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -267,211 +317,155 @@ void LandXML::OnStart(const QString& name, const LXAttrList& attrs)
     m_text.resize(0);
     m_element = ElementIndex(name);
     Progress();
+    // Skipped elements and names not in the table have no start; their
+    // children are still read.
+    if (m_element >= 0 && m_element < LXK_Count)
+        if (const auto start = ElementTable()[m_element].start)
+            start(*this, m_element, attrs);
+}
 
-    switch (m_element) {
-    case LXK_Alignments: {
-        ProgressText(TextAlignments);
-        const QString key = nameOr(attrs, QString());
-        AlignmentsCollectionQV* coll = m_doc->GetAlignmentsCollection();
-        auto* a = coll->findAs<Alignments>(key);
-        if (!a) {
-            a = new Alignments(coll);
-            coll->setAt(key, a);
-            coll->setCache();
-        }
-        m_alignments = a;
-        a->OnStartElement(attrs);
-        break;
+void LandXML::StartAlignments(const LXAttrList& attrs)
+{
+    ProgressText(TextAlignments);
+    const QString key = nameOr(attrs, QString());
+    AlignmentsCollectionQV* coll = m_doc->GetAlignmentsCollection();
+    auto* a = coll->findAs<Alignments>(key);
+    if (!a) {
+        a = new Alignments(coll);
+        coll->setAt(key, a);
+        coll->setCache();
     }
-    case LXK_Alignment: {
-        if (!m_alignments) {
-            break;
-        }
-        const QString key = nameOr(attrs, QString());
-        AlignmentQV* a = m_alignments->findAlignment(key);
-        if (!a) {
-            a = new AlignmentQV(m_alignments);
-            a->setVisible();
-            a->setName(key);
-            m_alignments->alignment()->setCache();
-            m_alignments->alignment()->setAt(key, a);
-        }
-        m_alignment = a;
-        a->OnStartElement(attrs);
-        break;
+    m_alignments = a;
+    a->OnStartElement(attrs);
+}
+
+void LandXML::StartAlignment(const LXAttrList& attrs)
+{
+    if (!m_alignments) {
+        return;
     }
-    case LXK_CoordGeom:
-        StartCoordGeom(attrs);
-        break;
-    case LXK_Line:
-    case LXK_Curve:
-    case LXK_Spiral: {
-        if (!m_coordGeom || !m_coordGeom->acceptsContent()) {
-            break;
-        }
-        CoordGeomType* e = nullptr;
-        if (m_element == LXK_Line) {
-            e = m_line = new LineQV(m_coordGeom);
-        } else if (m_element == LXK_Curve) {
-            e = m_curve = new CurveQV(m_coordGeom);
-        } else {
-            e = m_spiral = new SpiralQV(m_coordGeom);
-        }
-        e->OnStartElement(attrs);
-        m_coordGeom->GeomList().append(e);
-        break;
+    const QString key = nameOr(attrs, QString());
+    AlignmentQV* a = m_alignments->findAlignment(key);
+    if (!a) {
+        a = new AlignmentQV(m_alignments);
+        a->setVisible();
+        a->setName(key);
+        m_alignments->alignment()->setCache();
+        m_alignments->alignment()->setAt(key, a);
     }
-    case LXK_Chain:
-        StartChain(attrs);
-        break;
-    case LXK_Start: {
-        PointType* p = nullptr;
-        if (m_spiral) {
-            p = m_spiral->getStart();
-        } else if (m_curve) {
-            p = m_curve->getStart();
-        } else if (m_line) {
-            p = m_line->getStart();
-        } else if (m_alignment) {
-            if (!m_alignment->getStart()) {
-                m_alignment->setStart(new Start(m_alignment));
-            }
-            p = m_alignment->getStart();
-        } else if (m_gradeSurface) {
-            if (!m_gradeSurface->getStart()) {
-                m_gradeSurface->setStart(new Start(m_gradeSurface));
-            }
-            p = m_gradeSurface->getStart();
-        }
-        m_start = p;
-        StartGeometryPoint(p, attrs);
-        break;
+    m_alignment = a;
+    a->OnStartElement(attrs);
+}
+
+void LandXML::StartGeometryElement(int kind, const LXAttrList& attrs)
+{
+    if (!m_coordGeom || !m_coordGeom->acceptsContent()) {
+        return;
     }
-    case LXK_End: {
-        PointType* p = nullptr;
-        if (m_spiral) {
-            p = m_spiral->getEnd();
-        } else if (m_curve) {
-            p = m_curve->getEnd();
-        } else if (m_line) {
-            p = m_line->getEnd();
-        }
-        m_end = p;
-        StartGeometryPoint(p, attrs);
-        break;
+    CoordGeomType* e = nullptr;
+    if (kind == LXK_Line) {
+        e = m_line = new LineQV(m_coordGeom);
+    } else if (kind == LXK_Curve) {
+        e = m_curve = new CurveQV(m_coordGeom);
+    } else {
+        e = m_spiral = new SpiralQV(m_coordGeom);
     }
-    case LXK_Center: {
-        PointType* p = nullptr;
-        if (m_curve) {
-            p = m_curve->getCenter();
-        } else if (m_parcel) {
-            p = m_parcel->getCenter();
+    e->OnStartElement(attrs);
+    m_coordGeom->GeomList().append(e);
+}
+
+void LandXML::StartStartPoint(const LXAttrList& attrs)
+{
+    PointType* p = nullptr;
+    if (m_spiral) {
+        p = m_spiral->getStart();
+    } else if (m_curve) {
+        p = m_curve->getStart();
+    } else if (m_line) {
+        p = m_line->getStart();
+    } else if (m_alignment) {
+        if (!m_alignment->getStart()) {
+            m_alignment->setStart(new Start(m_alignment));
         }
-        m_center = p;
-        StartGeometryPoint(p, attrs);
-        break;
-    }
-    case LXK_PI: {
-        PointType* p = nullptr;
-        if (m_spiral) {
-            p = m_spiral->getPI();
-        } else if (m_curve) {
-            p = m_curve->getPI();
+        p = m_alignment->getStart();
+    } else if (m_gradeSurface) {
+        if (!m_gradeSurface->getStart()) {
+            m_gradeSurface->setStart(new Start(m_gradeSurface));
         }
-        m_pi = p;
-        StartGeometryPoint(p, attrs);
-        break;
+        p = m_gradeSurface->getStart();
     }
-    case LXK_StaEquation: {
-        QString internal, ahead, desc;
-        if (!m_alignment || !Object::xmlGetAttr(attrs, QStringLiteral("staInternal"), internal)
-            || !Object::xmlGetAttr(attrs, QStringLiteral("staAhead"), ahead)) {
-            break;
-        }
-        Object::xmlGetAttr(attrs, QStringLiteral("desc"), desc);
-        auto* e = new StaEquation(m_alignment->staequation());
-        if (e->AssignFromXML(internal, ahead, desc) == 1) {
-            m_alignment->staequation()->AddStaEquation(e);
-        } else {
-            delete e;
-        }
-        break;
+    m_start = p;
+    StartGeometryPoint(p, attrs);
+}
+
+void LandXML::StartEndPoint(const LXAttrList& attrs)
+{
+    PointType* p = nullptr;
+    if (m_spiral) {
+        p = m_spiral->getEnd();
+    } else if (m_curve) {
+        p = m_curve->getEnd();
+    } else if (m_line) {
+        p = m_line->getEnd();
     }
-    case LXK_Profile:
-    case LXK_ProfAlign:
-    case LXK_ProfSurf:
-    case LXK_PVI:
-    case LXK_ParaCurve:
-    case LXK_UnsymParaCurve:
-    case LXK_CircCurve:
-    case LXK_CrossSects:
-    case LXK_CrossSect:
-    case LXK_CrossSectSurf:
-    case LXK_PntList2D:
-        StartProfiles(m_element, attrs);
-        break;
-    case LXK_Surfaces:
-    case LXK_Surface:
-    case LXK_Definition:
-    case LXK_Pnts:
-    case LXK_P:
-    case LXK_Faces:
-    case LXK_F:
-    case LXK_SourceData:
-        StartSurfaces(m_element, attrs);
-        break;
-    case LXK_CgPoints: {
-        ProgressText(TextPointsProgress);
-        const QString key = nameOr(attrs, designText(TextPoints));
-        CgPointsCollectionQV* coll = m_doc->GetCgPointsCollection();
-        auto* g = coll->findAs<CgPointsQV>(key);
-        if (!g) {
-            g = new CgPointsQV(coll);
-            g->setVisible();
-            coll->setAt(key, g);
-        }
-        m_cgPoints = g;
-        g->OnStartElement(attrs);
-        m_cgPointCount = 0;
-        break;
+    m_end = p;
+    StartGeometryPoint(p, attrs);
+}
+
+void LandXML::StartCenterPoint(const LXAttrList& attrs)
+{
+    PointType* p = nullptr;
+    if (m_curve) {
+        p = m_curve->getCenter();
+    } else if (m_parcel) {
+        p = m_parcel->getCenter();
     }
-    case LXK_CgPoint:
-        StartCgPoint(attrs);
-        break;
-    case LXK_Parcels:
-    case LXK_Parcel:
-    case LXK_PlanFeatures:
-    case LXK_PlanFeature:
-        StartParcels(m_element, attrs);
-        break;
-    case LXK_GradeModel:
-    case LXK_GradeSurface:
-    case LXK_Zones:
-    case LXK_Zone:
-    case LXK_ZoneWidth:
-    case LXK_ZoneSlope:
-    case LXK_ZoneCutFill:
-    case LXK_Roadways:
-    case LXK_Roadway:
-        StartRoad(m_element, attrs);
-        break;
-    case LXK_Units:
-    case LXK_Imperial:
-    case LXK_Metric:
-    case LXK_Application:
-        StartUnits(m_element, attrs);
-        break;
-    case LXK_OstrelLandXML:
-    case LXK_Point:
-    case LXK_Grid:
-    case LXK_PointCode:
-        StartOsXml(m_element, attrs);
-        break;
-    default:
-        // Skipped elements and names not in the table; their children are
-        // still read.
-        break;
+    m_center = p;
+    StartGeometryPoint(p, attrs);
+}
+
+void LandXML::StartPIPoint(const LXAttrList& attrs)
+{
+    PointType* p = nullptr;
+    if (m_spiral) {
+        p = m_spiral->getPI();
+    } else if (m_curve) {
+        p = m_curve->getPI();
     }
+    m_pi = p;
+    StartGeometryPoint(p, attrs);
+}
+
+void LandXML::StartStaEquation(const LXAttrList& attrs)
+{
+    QString internal, ahead, desc;
+    if (!m_alignment || !Object::xmlGetAttr(attrs, QStringLiteral("staInternal"), internal)
+        || !Object::xmlGetAttr(attrs, QStringLiteral("staAhead"), ahead)) {
+        return;
+    }
+    Object::xmlGetAttr(attrs, QStringLiteral("desc"), desc);
+    auto* e = new StaEquation(m_alignment->staequation());
+    if (e->AssignFromXML(internal, ahead, desc) == 1) {
+        m_alignment->staequation()->AddStaEquation(e);
+    } else {
+        delete e;
+    }
+}
+
+void LandXML::StartCgPoints(const LXAttrList& attrs)
+{
+    ProgressText(TextPointsProgress);
+    const QString key = nameOr(attrs, designText(TextPoints));
+    CgPointsCollectionQV* coll = m_doc->GetCgPointsCollection();
+    auto* g = coll->findAs<CgPointsQV>(key);
+    if (!g) {
+        g = new CgPointsQV(coll);
+        g->setVisible();
+        coll->setAt(key, g);
+    }
+    m_cgPoints = g;
+    g->OnStartElement(attrs);
+    m_cgPointCount = 0;
 }
 
 void LandXML::StartGeometryPoint(PointType* point, const LXAttrList& attrs)
@@ -1179,218 +1173,140 @@ void LandXML::ReportSkipped() const
 void LandXML::OnEnd(const QString& name)
 {
     m_element = ElementIndex(name);
-    const QString& text = m_text;
+    // Profile, ProfSurf, Zones, Zone and the zone runs have no end: they keep
+    // their slot until the next element of their kind.
+    if (m_element >= 0 && m_element < LXK_Count)
+        if (const auto end = ElementTable()[m_element].end)
+            end(*this, m_text);
+}
 
-    switch (m_element) {
-    case LXK_Alignments:
-        if (m_alignments) {
-            m_alignments->OnLoaded();
-        }
-        m_alignments = nullptr;
-        break;
-    case LXK_Alignment:
-        if (m_alignment) {
-            m_alignment->OnLoaded();
-        }
-        m_alignment = nullptr;
-        break;
-    case LXK_CoordGeom:
-        if (m_coordGeom) {
-            m_coordGeom->OnEndElement(text);
-        }
-        m_coordGeom = nullptr;
-        break;
-    case LXK_Line:
-        if (m_line) {
-            m_line->OnLoaded();
-        }
-        m_line = nullptr;
-        break;
-    case LXK_Curve:
-        if (m_curve) {
-            m_curve->OnLoaded();
-        }
-        m_curve = nullptr;
-        break;
-    case LXK_Spiral:
-        if (m_spiral) {
-            m_spiral->OnEndElement(text);
-            m_spiral->OnLoaded();
-        }
-        m_spiral = nullptr;
-        break;
-    case LXK_Chain:
-        if (m_chain) {
-            m_chain->OnLoadText(text);
-        }
-        m_chain = nullptr;
-        break;
-    case LXK_Start:
-    case LXK_End:
-    case LXK_Center:
-    case LXK_PI: {
-        PointType*& slot = m_element == LXK_Start ? m_start
-                           : m_element == LXK_End ? m_end
-                           : m_element == LXK_Center ? m_center
-                                                     : m_pi;
-        if (slot) {
-            slot->OnEndElement(text);
-        }
-        slot = nullptr;
-        break;
+namespace {
+
+// The end of an element whose object takes its text, and of one that is
+// told it is loaded; either way its slot is cleared.
+template <class T>
+void EndWithText(T*& slot, const QString& text)
+{
+    if (slot) {
+        slot->OnEndElement(text);
     }
-    case LXK_ProfAlign:
-        if (m_profAlign) {
-            m_profAlign->OnEndElement(text);
-        }
-        m_profAlign = nullptr;
-        break;
-    case LXK_PVI:
-    case LXK_ParaCurve:
-    case LXK_UnsymParaCurve:
-    case LXK_CircCurve:
-        if (m_pvi) {
-            m_pvi->OnEndElement(text);
-        }
-        m_pvi = nullptr;
-        break;
-    case LXK_CrossSects:
-        if (m_crossSects) {
-            m_crossSects->OnEndElement(text);
-        }
-        m_crossSects = nullptr;
-        break;
-    case LXK_CrossSect:
-        if (m_crossSect) {
-            m_crossSect->OnEndElement(text);
-        }
-        m_crossSect = nullptr;
-        break;
-    case LXK_CrossSectSurf:
-        if (m_crossSectSurf) {
-            m_crossSectSurf->OnEndElement(text);
-        }
-        m_crossSectSurf = nullptr;
-        break;
-    case LXK_PntList2D:
-        if (m_pntList2D) {
-            m_pntList2D->OnEndElement(text);
-        }
-        m_pntList2D = nullptr;
-        break;
-    case LXK_Surfaces:
-        if (m_surfaces) {
-            m_surfaces->OnEndElement(text);
-        }
-        m_surfaces = nullptr;
-        break;
-    case LXK_Surface:
-        if (m_surface) {
-            m_surface->OnEndElement(text);
-        }
-        m_surface = nullptr;
-        break;
-    case LXK_Definition:
-        if (m_definition) {
-            m_definition->OnEndElement(text);
-        }
-        m_definition = nullptr;
-        break;
-    case LXK_Pnts:
-        if (m_pnts) {
-            m_pnts->setCache();
-        }
-        m_pnts = nullptr;
-        break;
-    case LXK_P:
-        EndP();
-        break;
-    case LXK_Faces:
-        m_faces = nullptr;
-        break;
-    case LXK_F:
-        EndF();
-        break;
-    case LXK_SourceData:
-        if (m_sourceData) {
-            m_sourceData->OnLoaded();
-        }
-        m_sourceData = nullptr;
-        break;
-    case LXK_CgPoints:
-        if (m_cgPoints) {
-            m_cgPoints->OnEndElement(text);
-            m_cgPoints->setCount(m_cgPointCount);
-        }
-        m_cgPoints = nullptr;
-        break;
-    case LXK_CgPoint:
-        EndCgPoint();
-        break;
-    case LXK_Parcels:
-        if (m_parcels) {
-            m_parcels->OnLoaded();
-        }
-        m_parcels = nullptr;
-        break;
-    case LXK_Parcel:
-        if (m_parcel) {
-            m_parcel->OnLoaded();
-        }
-        m_parcel = nullptr;
-        break;
-    case LXK_PlanFeatures:
-        if (m_planFeatures) {
-            m_planFeatures->OnEndElement(text);
-        }
-        m_planFeatures = nullptr;
-        break;
-    case LXK_PlanFeature:
-        if (m_planFeature) {
-            m_planFeature->OnEndElement(text);
-        }
-        m_planFeature = nullptr;
-        break;
-    case LXK_GradeModel:
-        if (m_gradeModel) {
-            m_gradeModel->OnEndElement(text);
-        }
-        m_gradeModel = nullptr;
-        break;
-    case LXK_GradeSurface:
-        if (m_gradeSurface) {
-            m_gradeSurface->OnEndElement(text);
-        }
-        m_gradeSurface = nullptr;
-        break;
-    case LXK_Roadways:
-        if (m_roadways) {
-            m_roadways->OnEndElement(text);
-        }
-        m_roadways = nullptr;
-        break;
-    case LXK_Roadway:
-        if (m_roadway) {
-            m_roadway->OnEndElement(text);
-        }
-        m_roadway = nullptr;
-        break;
-    case LXK_Units:
-        m_units = nullptr;
-        break;
-    case LXK_Imperial:
-    case LXK_Metric:
-        m_system = nullptr;
-        break;
-    case LXK_Point:
-        if (m_osPoint) {
-            designHost().addOsPoint(m_doc->GetOsPointCollection(), *m_osPoint);
-        }
-        m_osPoint.reset();
-        break;
-    default:
-        // Profile, ProfSurf, Zones, Zone and the zone runs keep their slot
-        // until the next element of their kind.
-        break;
+    slot = nullptr;
+}
+
+template <class T>
+void EndLoaded(T*& slot)
+{
+    if (slot) {
+        slot->OnLoaded();
     }
+    slot = nullptr;
+}
+
+} // namespace
+
+const std::array<LandXML::ElementHandlers, LXK_Count>& LandXML::ElementTable()
+{
+    using Attrs = const LXAttrList&;
+    using Text = const QString&;
+    static const std::array<ElementHandlers, LXK_Count> table = [] {
+        std::array<ElementHandlers, LXK_Count> t{};
+        auto start = [&t](std::initializer_list<int> kinds, StartHandler handler) {
+            for (int kind : kinds)
+                t[kind].start = handler;
+        };
+        start({LXK_Alignments}, [](LandXML& x, int, Attrs a) { x.StartAlignments(a); });
+        start({LXK_Alignment}, [](LandXML& x, int, Attrs a) { x.StartAlignment(a); });
+        start({LXK_CoordGeom}, [](LandXML& x, int, Attrs a) { x.StartCoordGeom(a); });
+        start({LXK_Line, LXK_Curve, LXK_Spiral}, [](LandXML& x, int k, Attrs a) { x.StartGeometryElement(k, a); });
+        start({LXK_Chain}, [](LandXML& x, int, Attrs a) { x.StartChain(a); });
+        start({LXK_Start}, [](LandXML& x, int, Attrs a) { x.StartStartPoint(a); });
+        start({LXK_End}, [](LandXML& x, int, Attrs a) { x.StartEndPoint(a); });
+        start({LXK_Center}, [](LandXML& x, int, Attrs a) { x.StartCenterPoint(a); });
+        start({LXK_PI}, [](LandXML& x, int, Attrs a) { x.StartPIPoint(a); });
+        start({LXK_StaEquation}, [](LandXML& x, int, Attrs a) { x.StartStaEquation(a); });
+        start({LXK_Profile, LXK_ProfAlign, LXK_ProfSurf, LXK_PVI, LXK_ParaCurve, LXK_UnsymParaCurve, LXK_CircCurve,
+               LXK_CrossSects, LXK_CrossSect, LXK_CrossSectSurf, LXK_PntList2D},
+              [](LandXML& x, int k, Attrs a) { x.StartProfiles(k, a); });
+        start({LXK_Surfaces, LXK_Surface, LXK_Definition, LXK_Pnts, LXK_P, LXK_Faces, LXK_F, LXK_SourceData},
+              [](LandXML& x, int k, Attrs a) { x.StartSurfaces(k, a); });
+        start({LXK_CgPoints}, [](LandXML& x, int, Attrs a) { x.StartCgPoints(a); });
+        start({LXK_CgPoint}, [](LandXML& x, int, Attrs a) { x.StartCgPoint(a); });
+        start({LXK_Parcels, LXK_Parcel, LXK_PlanFeatures, LXK_PlanFeature},
+              [](LandXML& x, int k, Attrs a) { x.StartParcels(k, a); });
+        start({LXK_GradeModel, LXK_GradeSurface, LXK_Zones, LXK_Zone, LXK_ZoneWidth, LXK_ZoneSlope, LXK_ZoneCutFill,
+               LXK_Roadways, LXK_Roadway},
+              [](LandXML& x, int k, Attrs a) { x.StartRoad(k, a); });
+        start({LXK_Units, LXK_Imperial, LXK_Metric, LXK_Application},
+              [](LandXML& x, int k, Attrs a) { x.StartUnits(k, a); });
+        start({LXK_OstrelLandXML, LXK_Point, LXK_Grid, LXK_PointCode},
+              [](LandXML& x, int k, Attrs a) { x.StartOsXml(k, a); });
+
+        t[LXK_Alignments].end = [](LandXML& x, Text) { EndLoaded(x.m_alignments); };
+        t[LXK_Alignment].end = [](LandXML& x, Text) { EndLoaded(x.m_alignment); };
+        t[LXK_CoordGeom].end = [](LandXML& x, Text s) { EndWithText(x.m_coordGeom, s); };
+        t[LXK_Line].end = [](LandXML& x, Text) { EndLoaded(x.m_line); };
+        t[LXK_Curve].end = [](LandXML& x, Text) { EndLoaded(x.m_curve); };
+        t[LXK_Spiral].end = [](LandXML& x, Text s) {
+            if (x.m_spiral) {
+                x.m_spiral->OnEndElement(s);
+            }
+            EndLoaded(x.m_spiral);
+        };
+        t[LXK_Chain].end = [](LandXML& x, Text s) {
+            if (x.m_chain) {
+                x.m_chain->OnLoadText(s);
+            }
+            x.m_chain = nullptr;
+        };
+        t[LXK_Start].end = [](LandXML& x, Text s) { EndWithText(x.m_start, s); };
+        t[LXK_End].end = [](LandXML& x, Text s) { EndWithText(x.m_end, s); };
+        t[LXK_Center].end = [](LandXML& x, Text s) { EndWithText(x.m_center, s); };
+        t[LXK_PI].end = [](LandXML& x, Text s) { EndWithText(x.m_pi, s); };
+        t[LXK_ProfAlign].end = [](LandXML& x, Text s) { EndWithText(x.m_profAlign, s); };
+        for (int kind : {LXK_PVI, LXK_ParaCurve, LXK_UnsymParaCurve, LXK_CircCurve})
+            t[kind].end = [](LandXML& x, Text s) { EndWithText(x.m_pvi, s); };
+        t[LXK_CrossSects].end = [](LandXML& x, Text s) { EndWithText(x.m_crossSects, s); };
+        t[LXK_CrossSect].end = [](LandXML& x, Text s) { EndWithText(x.m_crossSect, s); };
+        t[LXK_CrossSectSurf].end = [](LandXML& x, Text s) { EndWithText(x.m_crossSectSurf, s); };
+        t[LXK_PntList2D].end = [](LandXML& x, Text s) { EndWithText(x.m_pntList2D, s); };
+        t[LXK_Surfaces].end = [](LandXML& x, Text s) { EndWithText(x.m_surfaces, s); };
+        t[LXK_Surface].end = [](LandXML& x, Text s) { EndWithText(x.m_surface, s); };
+        t[LXK_Definition].end = [](LandXML& x, Text s) { EndWithText(x.m_definition, s); };
+        t[LXK_Pnts].end = [](LandXML& x, Text) {
+            if (x.m_pnts) {
+                x.m_pnts->setCache();
+            }
+            x.m_pnts = nullptr;
+        };
+        t[LXK_P].end = [](LandXML& x, Text) { x.EndP(); };
+        t[LXK_Faces].end = [](LandXML& x, Text) { x.m_faces = nullptr; };
+        t[LXK_F].end = [](LandXML& x, Text) { x.EndF(); };
+        t[LXK_SourceData].end = [](LandXML& x, Text) { EndLoaded(x.m_sourceData); };
+        t[LXK_CgPoints].end = [](LandXML& x, Text s) {
+            if (x.m_cgPoints) {
+                x.m_cgPoints->OnEndElement(s);
+                x.m_cgPoints->setCount(x.m_cgPointCount);
+            }
+            x.m_cgPoints = nullptr;
+        };
+        t[LXK_CgPoint].end = [](LandXML& x, Text) { x.EndCgPoint(); };
+        t[LXK_Parcels].end = [](LandXML& x, Text) { EndLoaded(x.m_parcels); };
+        t[LXK_Parcel].end = [](LandXML& x, Text) { EndLoaded(x.m_parcel); };
+        t[LXK_PlanFeatures].end = [](LandXML& x, Text s) { EndWithText(x.m_planFeatures, s); };
+        t[LXK_PlanFeature].end = [](LandXML& x, Text s) { EndWithText(x.m_planFeature, s); };
+        t[LXK_GradeModel].end = [](LandXML& x, Text s) { EndWithText(x.m_gradeModel, s); };
+        t[LXK_GradeSurface].end = [](LandXML& x, Text s) { EndWithText(x.m_gradeSurface, s); };
+        t[LXK_Roadways].end = [](LandXML& x, Text s) { EndWithText(x.m_roadways, s); };
+        t[LXK_Roadway].end = [](LandXML& x, Text s) { EndWithText(x.m_roadway, s); };
+        t[LXK_Units].end = [](LandXML& x, Text) { x.m_units = nullptr; };
+        t[LXK_Imperial].end = t[LXK_Metric].end = [](LandXML& x, Text) { x.m_system = nullptr; };
+        t[LXK_Point].end = [](LandXML& x, Text) {
+            if (x.m_osPoint) {
+                designHost().addOsPoint(x.m_doc->GetOsPointCollection(), *x.m_osPoint);
+            }
+            x.m_osPoint.reset();
+        };
+        return t;
+    }();
+    return table;
 }

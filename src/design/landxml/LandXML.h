@@ -1,12 +1,16 @@
 #pragma once
 
+// Format: the LandXML 1.2 schema.
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 
 #include "design/DesignHost.h"
+#include "tools/lx/LXElements.h"
 #include "tools/lx/LXObject.h"
 
 class CProgressWnd;
@@ -101,6 +105,26 @@ private:
     void ProgressText(const QString& text);
     int ElementIndex(const QString& name);
 
+    // What the start and the end tag of an element kind do; an empty one
+    // does nothing.
+    using StartHandler = void (*)(LandXML& reader, int kind, const LXAttrList& attrs);
+    using EndHandler = void (*)(LandXML& reader, const QString& text);
+    struct ElementHandlers
+    {
+        StartHandler start = nullptr;
+        EndHandler end = nullptr;
+    };
+    static const std::array<ElementHandlers, LXK_Count>& ElementTable();
+
+    void StartAlignments(const LXAttrList& attrs);
+    void StartAlignment(const LXAttrList& attrs);
+    void StartGeometryElement(int kind, const LXAttrList& attrs); // Line, Curve, Spiral
+    void StartStartPoint(const LXAttrList& attrs);
+    void StartEndPoint(const LXAttrList& attrs);
+    void StartCenterPoint(const LXAttrList& attrs);
+    void StartPIPoint(const LXAttrList& attrs);
+    void StartStaEquation(const LXAttrList& attrs);
+    void StartCgPoints(const LXAttrList& attrs);
     void StartGeometryPoint(PointType* point, const LXAttrList& attrs);
     void StartCoordGeom(const LXAttrList& attrs);
     void StartChain(const LXAttrList& attrs);

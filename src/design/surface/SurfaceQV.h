@@ -4,8 +4,11 @@
 // surface's name, built from a LandXML definition, a binary surface file or
 // the job's points; and the named set of surfaces of a LandXML document.
 
-#include "design/DesignCollections.h"
-#include "tools/lx/LXModel.h"
+#include "design/SurfaceCollectionQV.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/SourceData.h"
+#include "tools/lx/Surface.h"
+#include "tools/lx/Surfaces.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,8 @@
 #include "design/surface/SurfaceXmlLogic.h"
 
-#include "tools/lx/LXModel.h"
+#include "tools/lx/Definition.h"
+#include "tools/lx/Faces.h"
+#include "tools/lx/LXF.h"
 
 #include <algorithm>
 #include <array>

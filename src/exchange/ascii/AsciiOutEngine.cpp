@@ -11,10 +11,10 @@
 #include "tools/ProjectFiles.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/CPntNames.h"
-#include "tools/units/PntRange.h"
 #include "tools/units/CSurveyUtilityBase.h"
+#include "tools/units/PntRange.h"
 #include "ui/settings/AsciiOutFormat.h"
 
 #include <QFile>

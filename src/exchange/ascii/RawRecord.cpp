@@ -5,7 +5,7 @@
 
 #include "measure/averaging/CoordAverager.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/units/CSurveyUtility.h"

@@ -1,8 +1,10 @@
 #include "exchange/avgreport/PntAverageReport.h"
 
 #include "measure/averaging/CoordAverager.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 
 #include <algorithm>

@@ -7,8 +7,9 @@
 
 #include "design/CSurvey.h"
 #include "design/DesignHost.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/DoubleCollection.h"
 #include "tools/lx/LXObject.h"
+#include "tools/lx/LXStream.h"
 
 class FStream;
 class LXDocQV;

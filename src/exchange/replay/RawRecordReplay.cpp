@@ -20,6 +20,8 @@
 #include "job/RawFormat.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 
 namespace {
 

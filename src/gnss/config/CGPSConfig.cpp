@@ -1,4 +1,22 @@
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structAntennaG2.h"
+#include "gnss/config/structAutoRecordG2.h"
+#include "gnss/config/structCorrectionG2.h"
+#include "gnss/config/structIntRTKG2.h"
+#include "gnss/config/structInternetG2.h"
+#include "gnss/config/structLBandG2.h"
+#include "gnss/config/structMobileG2.h"
+#include "gnss/config/structNTRIPG2.h"
+#include "gnss/config/structNetServerG2.h"
+#include "gnss/config/structNetworkG2.h"
+#include "gnss/config/structOmniSTARG2.h"
+#include "gnss/config/structPPPG2.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structRTCMTransformationG2.h"
+#include "gnss/config/structRadioG2.h"
+#include "gnss/config/structRawLoggingG2.h"
+#include "gnss/config/structReferenceG2.h"
+#include "gnss/config/structToleranceG2.h"
 
 #include <algorithm>
 #include <cmath>

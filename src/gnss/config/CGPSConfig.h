@@ -12,6 +12,7 @@
 
 #include "gnss/config/G2Antenna.h"
 #include "gnss/config/G2ReceiverModel.h"
+#include "gnss/config/structAntennaG2.h"
 #include "gnss/config/structProfileG2.h"
 
 class CBTDeviceCollection;

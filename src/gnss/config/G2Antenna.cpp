@@ -1,4 +1,5 @@
 #include "gnss/config/G2Antenna.h"
+#include "gnss/config/structAntennaG2.h"
 
 #include <set>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structAntennaG2.h"
 
 // One measure-up mark of an antenna. Lengths in millimetres.
 struct G2AntennaOffset

@@ -2,6 +2,12 @@
 // (visitProfile) serves the writer and the reader, so they cannot drift
 // apart element by element.
 #include "gnss/config/GPSConfigSettings.h"
+#include "gnss/config/structElectronicBubbleG2.h"
+#include "gnss/config/structLBandG2.h"
+#include "gnss/config/structMobileG2.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structRTCMTransformationG2.h"
+#include "gnss/config/structToleranceG2.h"
 
 #include <tinyxml.h>
 

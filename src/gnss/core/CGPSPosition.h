@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2Data.h"
 
 #include "platform/win/Sync.h"

@@ -1,5 +1,7 @@
 // Occupation averaging and the automatic-recording check of the position
 // conversion service.
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/CGPSPosition.h"
 
 #include <algorithm>

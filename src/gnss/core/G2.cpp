@@ -1,4 +1,6 @@
 #include "gnss/core/G2.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 
 #include <cmath>
 #include <cstdlib>

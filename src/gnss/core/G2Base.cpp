@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structNTRIPG2.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "tools/Angles.h"

@@ -1,4 +1,6 @@
 #include "gnss/dialogs/GPSMeasureDlg.h"
+#include "gnss/config/structElectronicBubbleG2.h"
+#include "gnss/config/structToleranceG2.h"
 
 #include <QPainter>
 #include <QPolygon>

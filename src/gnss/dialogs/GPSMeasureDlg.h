@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Data.h"
 #include "gnss/core/G2LevelCtrl.h"

@@ -1,11 +1,13 @@
 #include "gnss/store/G2PointStore.h"
+#include "gnss/config/structAntennaG2.h"
 
 #include "gnss/core/G2Texts.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 
 G2StoreHost& g2StoreHost()

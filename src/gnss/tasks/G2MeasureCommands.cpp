@@ -1,5 +1,7 @@
 // The GNSS measure commands of the map and measure screens, the offset
 // point, continuous recording, the end of an occupation and the follow tap.
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"

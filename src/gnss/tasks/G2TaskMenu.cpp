@@ -1,6 +1,7 @@
 // The GNSS task menu: the receiver tasks of the instrument tool bar, each
 // offered by model, profile and driver state, and the action of each.
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2WaitCursor.h"

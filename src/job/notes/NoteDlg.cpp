@@ -8,6 +8,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/win/Process.h"
 #include "tools/PathCheck.h"
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"

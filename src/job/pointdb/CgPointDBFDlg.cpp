@@ -6,7 +6,9 @@
 
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"

@@ -17,7 +17,9 @@
 #include "job/points/db/JobPoint.h"
 #include "job/points/db/PointMessages.h"
 #include "tools/FeatureControl.h"
+#include "tools/Pnt.h"
 #include "tools/ProjectFiles.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/CPntNames.h"
 #include "ui/dialogs/Prompt.h"
 

@@ -10,8 +10,11 @@
 #include "linework/figures/FiguresHost.h"
 #include "tools/EdFcfDocBase.h"
 #include "tools/FeatureControl.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
 #include "tools/controls/ProgressWnd.h"
 #include "tools/figures/DtmAttribute.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/lx/LXStream.h"
 #include "ui/dialogs/Prompt.h"
 

@@ -7,11 +7,13 @@
 
 #include "job/RawReplay.h"
 #include "job/RawValues.h"
-#include "job/TDSRaw.h"
 #include "job/SaveRawHelper.h"
+#include "job/TDSRaw.h"
 #include "tools/DblTol.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/CPntNames.h"
 
 // ---------------------------------------------------------------- observation

@@ -3,14 +3,16 @@
 // covers only the page writes.
 #include <cmath>
 
-#include "measure/bars/ObservationToolbar.h"
 #include "design/AlignmentQV.h"
 #include "design/ProfAlignQV.h"
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2Data.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/Shot.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/units/CSurveyUtility.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/frame/ToolBar.h"
-#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/G2LevelCtrl.h"
 #include "tools/controls/Btn.h"
 #include "ui/dialogs/StaticEx.h"

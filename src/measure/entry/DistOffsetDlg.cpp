@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "totalstation/T2.h"
-#include "ui/dialogs/DialogHost.h"
 #include "tools/base/QVBaseApp.h"
+#include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
+#include "ui/dialogs/DialogHost.h"
 
 CDistOffsetDlg::CDistOffsetDlg(CWnd* pParent) : CEntryDialog(Template, pParent) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Format: dBASE III PLUS table files (.dbf).
+
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -1,4 +1,7 @@
-#include "setup/bars/TopoToolbars.h"
+#include "setup/bars/MapBars.h"
+#include "setup/bars/TopoToolbar1.h"
+#include "setup/bars/TopoToolbar2.h"
+#include "setup/bars/TopoToolbar3.h"
 
 #include "app/frame/FrameOps.h"
 #include "setup/bars/SetupBarsHost.h"

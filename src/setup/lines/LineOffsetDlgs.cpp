@@ -8,12 +8,14 @@
 #include "setup/TraverseHost.h"
 #include "setup/lines/LineModeDlg.h"
 #include "tools/Cogo.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
-#include "tools/lx/LXModel.h"
-#include "ui/units/COrientate.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/units/COrientate.h"
 
 using namespace setupcommon;
 

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/PointGeometry.h"
 
 namespace {

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "tools/Angles.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 

@@ -2,8 +2,10 @@
 
 #include "tools/Cogo.h"
 #include "tools/DblTol.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/Curve.h"
 
 #include <algorithm>
 #include <cmath>

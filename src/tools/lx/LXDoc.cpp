@@ -1,4 +1,12 @@
 #include "tools/lx/LXDoc.h"
+#include "tools/lx/ApplicationCollection.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/ProjectCollection.h"
+#include "tools/lx/RoadwaysCollection.h"
+#include "tools/lx/Units.h"
+#include "tools/lx/UnitsCollection.h"
 
 LXDoc::LXDoc() : Object(nullptr)
 {

@@ -1,6 +1,12 @@
 #pragma once
 
-#include "tools/lx/LXModel.h"
+#include "tools/lx/ApplicationCollection.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/LXProperty.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/ProjectCollection.h"
+#include "tools/lx/RoadwaysCollection.h"
+#include "tools/lx/UnitsCollection.h"
 
 // The root of a LandXML document: its units, project, application and
 // roadways, the root attributes, and which kinds of root element a save

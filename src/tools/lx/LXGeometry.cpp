@@ -3,10 +3,22 @@
 
 #include "tools/Cogo.h"
 #include "tools/DblTol.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/SegmentPnt.h"
 #include "tools/StaCalc.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/Center.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/CoordGeomType.h"
+#include "tools/lx/Curve.h"
+#include "tools/lx/End.h"
 #include "tools/lx/LXDoc.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/Line.h"
+#include "tools/lx/PI.h"
+#include "tools/lx/PointType.h"
+#include "tools/lx/Spiral.h"
+#include "tools/lx/Start.h"
 
 #include <cmath>
 #include <limits>

@@ -2,8 +2,19 @@
 // section pairs, zone values along the stations and the zone walk of a
 // template side.
 
-#include "tools/lx/LXModel.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CircCurve.h"
+#include "tools/lx/CrossSectSurf.h"
+#include "tools/lx/LXElements.h"
 #include "tools/lx/LXRoad.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/PntList2D.h"
+#include "tools/lx/ProfAlign.h"
+#include "tools/lx/Zone.h"
+#include "tools/lx/ZoneCutFill.h"
+#include "tools/lx/ZoneSlope.h"
+#include "tools/lx/ZoneWidth.h"
+#include "tools/lx/Zones.h"
 
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/CSurveyUtilityBase.h"

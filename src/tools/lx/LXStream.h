@@ -1,5 +1,7 @@
 #pragma once
 
+// Format: the LandXML 1.2 schema, written as UTF-8 XML 1.0.
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "totalstation/config/BasicMeasureDlg.h"
+#include "totalstation/T2ProgramServices.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,4 +1,5 @@
 #include "totalstation/config/T2LevelDlg.h"
+#include "totalstation/T2ProgramServices.h"
 
 #include <QLabel>
 #include <QPainter>

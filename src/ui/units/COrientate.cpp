@@ -1,8 +1,10 @@
 #include "ui/units/COrientate.h"
 
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/PointFinder.h"
 #include "ui/units/PointGeometry.h"

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "tools/lx/LXModel.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/NumText.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/PointFinder.h"

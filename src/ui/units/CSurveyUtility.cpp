@@ -14,9 +14,9 @@
 #include "tools/Angles.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
-#include "tools/lx/LXModel.h"
-#include "ui/units/CParseEngine.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/NumText.h"
+#include "ui/units/CParseEngine.h"
 #include "ui/units/PointFinder.h"
 #include "ui/units/UnitsText.h"
 

@@ -4,7 +4,7 @@
 
 #include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 
 namespace {
 

@@ -3,21 +3,22 @@
 // project settings file keeps.
 #include "view/background/BackGndMgrDlg.h"
 
-#include "view/background/BackgroundManager.h"
-#include "view/background/BackgroundHost.h"
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
-#include "design/DesignCollections.h"
 #include "design/LXDocQV.h"
+#include "design/SurfacesCollectionQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "exchange/osxml/OsXml.h"
 #include "job/points/CSvPnts.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/PathCheck.h"
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/FileBrowse.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/background/BackgroundHost.h"
+#include "view/background/BackgroundManager.h"
 #include "view/dxf/NDCDxf.h"
 
 #include <QDir>

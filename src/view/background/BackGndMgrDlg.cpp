@@ -1,13 +1,9 @@
 #include "view/background/BackGndMgrDlg.h"
 
-#include "view/background/BackgroundManager.h"
-#include "view/background/BackgroundHost.h"
-#include "ui/dialogs/TreeStateIcons.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
-#include "design/DesignCollections.h"
 #include "design/LXDocQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "platform/graphics/Kit.h"
@@ -15,8 +11,11 @@
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/dialogs/TreeStateIcons.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "view/background/BackgroundHost.h"
+#include "view/background/BackgroundManager.h"
 #include "view/dxf/NDCDxf.h"
 
 #include <QFileInfo>

@@ -1,18 +1,20 @@
 #include "view/background/BackgroundManager.h"
 
-#include "view/background/BackgroundHost.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
+#include "design/AlignmentsCollectionQV.h"
 #include "design/CgPointsQV.h"
-#include "design/DesignCollections.h"
 #include "design/LXDocQV.h"
+#include "design/SurfacesCollectionQV.h"
 #include "design/landxml/LandXML.h"
 #include "design/surface/SurfaceQV.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/LXCollections.h"
+#include "tools/lx/Units.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/background/BackgroundHost.h"
 
 #include <algorithm>
 #include <cmath>

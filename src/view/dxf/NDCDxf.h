@@ -1,5 +1,7 @@
 #pragma once
 
+// Format: ASCII DXF as the AutoCAD DXF Reference gives it for R12 and 2000.
+//
 // Reading ASCII DXF drawings into the map scene: every layer becomes a layer
 // object of the owning collection with its own segment, every block a
 // segment of the include library, every entity kit geometry in its layer's

@@ -1,3 +1,5 @@
+// Format: ASCII DXF, R12 and 2000 (see NDCDxf.h).
+//
 // The entities of the ENTITIES section and of block definitions, turned
 // into kit geometry one by one as the next entity begins.
 
@@ -6,7 +8,7 @@
 #include "view/dxf/DxfLayerHost.h"
 
 #include "tools/Angles.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/DXFObject.h"
 #include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
 

@@ -4,7 +4,6 @@
 #include "app/frame/BarScale.h"
 #include "app/frame/FrameInterfaces.h"
 #include "app/frame/FrameMode.h"
-#include "view/toolbars/MapBarsHost.h"
 #include "design/CgPointsQV.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -12,15 +11,18 @@
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MoreControls.h"
 #include "tools/HiDpi.h"
+#include "tools/Pnt.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/lx/LiveObjects.h"
+#include "tools/lx/Start.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCModel.h"
 #include "view/NDCPickOperators.h"
 #include "view/NDCView.h"
+#include "view/toolbars/MapBarsHost.h"
 
 #include <QWidget>
 

@@ -7,17 +7,18 @@
 
 #include "app/frame/FrameInterfaces.h"
 #include "app/frame/FrameOps.h"
-#include "view/toolbars/MapBarsHost.h"
-#include "view/toolbars/View3DSettingsDlg.h"
 #include "platform/graphics/Kit.h"
 #include "platform/mfc/CmdUI.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/HiDpi.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "view/toolbars/MapBarsHost.h"
+#include "view/toolbars/View3DSettingsDlg.h"
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/BasicMeasure.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
+#include "totalstation/T2TargetInfo.h"
 #include "totalstation/config/BasicMeasureDlg.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/dialogs/DialogHost.h"

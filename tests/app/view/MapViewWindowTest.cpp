@@ -11,6 +11,8 @@
 #include "platform/graphics/HBase.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/shell/Shell.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "view/NDCOperators.h"

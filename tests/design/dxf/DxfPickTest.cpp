@@ -10,6 +10,9 @@
 #include "view/dxf/NDCDxf.h"
 
 #include "platform/mfc/Dialog.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
+#include "tools/lx/CgPoint.h"
 
 #include <QCoreApplication>
 #include <QDir>

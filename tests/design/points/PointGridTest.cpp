@@ -12,9 +12,10 @@
 #include "PointsTestHost.h"
 #include "design/AlignmentQV.h"
 #include "job/points/db/CgPointDB.h"
+#include "tools/base/QVBaseApp.h"
 #include "tools/controls/GridCtrl.h"
 #include "tools/controls/ProgressWnd.h"
-#include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 

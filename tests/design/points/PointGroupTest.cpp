@@ -6,6 +6,10 @@
 #include "PointsTestHost.h"
 #include "job/points/db/CgPointDB.h"
 #include "platform/codebase/DbfTable.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/LXStream.h"
 
 using PointGroup = PointGroupFixture;
 

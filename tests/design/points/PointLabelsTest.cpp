@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "PointsTestHost.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "design/DesignHost.h"
 #include "job/points/db/JobPoint.h"
 #include "support/TestSupport.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 
 // Case rule and job group as a test sets them; installed for the fixture's
 // life, with the group's messages collected instead of shown.

@@ -1,5 +1,7 @@
 #include "PointsTestHost.h"
 #include "design/StakingListQV.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/controls/GridCtrl.h"
 
 #include <QApplication>

@@ -3,11 +3,17 @@
 // nothing for an alignment that is not the work area.
 
 #include "design/AlignmentQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/DesignTestHost.h"
 #include "design/LineQV.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/StaEquation.h"
+#include "tools/lx/StaEquationCollection.h"
+#include "tools/lx/Start.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
 

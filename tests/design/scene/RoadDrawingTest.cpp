@@ -3,12 +3,18 @@
 // zone faces in 5 m steps on a line and along a curve, and the break
 // points of the template picture. Two pictures are kept for looking at.
 
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CrossSectsQV.h"
 #include "design/CurveQV.h"
 #include "design/DesignTestHost.h"
 #include "design/RoadFixture.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
+#include "tools/lx/CircCurve.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/ParaCurve.h"
+#include "tools/lx/PntList2D.h"
+#include "tools/lx/Zone.h"
 #include "view/NDCColours.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"

@@ -3,10 +3,16 @@
 // labels and DXF layers.
 
 #include "design/DesignTestHost.h"
+#include "design/FiguresCollectionQV.h"
 #include "design/LXDocQV.h"
+#include "design/ParcelCollectionQV.h"
+#include "design/ParcelsCollectionQV.h"
 #include "design/ParcelsQV.h"
+#include "design/SurfacesCollectionQV.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
+#include "tools/Pnt.h"
+#include "tools/lx/Center.h"
 #include "view/DoublePrecision.h"
 #include "view/NDCColours.h"
 #include "view/NDCModel.h"

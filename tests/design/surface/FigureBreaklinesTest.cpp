@@ -16,7 +16,10 @@
 #include "design/surface/SurfaceQV.h"
 #include "platform/surface/TwSurface.h"
 #include "tools/FeatureControl.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
 #include "tools/figures/CFiguresBase.h"
+#include "tools/lx/CgPoint.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
 

@@ -3,11 +3,15 @@
 // come and go with their drawing.
 
 #include "design/LXDocQV.h"
+#include "design/SurfacesCollectionQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "platform/surface/TwSurface.h"
 #include "support/TestSupport.h"
+#include "tools/lx/Definition.h"
+#include "tools/lx/LXP.h"
+#include "tools/lx/LXPnts.h"
 #include "view/NDCColours.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"

@@ -4,7 +4,13 @@
 #include "platform/mfc/ModalScript.h"
 #include "platform/surface/TwSurface.h"
 #include "support/TestSupport.h"
+#include "tools/lx/Definition.h"
+#include "tools/lx/Faces.h"
+#include "tools/lx/LXF.h"
+#include "tools/lx/LXP.h"
+#include "tools/lx/LXPnts.h"
 #include "tools/lx/LXStream.h"
+#include "tools/lx/SourceData.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

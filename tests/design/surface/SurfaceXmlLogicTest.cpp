@@ -1,6 +1,10 @@
 #include "design/surface/SurfaceXmlLogic.h"
 
-#include "tools/lx/LXModel.h"
+#include "tools/lx/Definition.h"
+#include "tools/lx/Faces.h"
+#include "tools/lx/LXF.h"
+#include "tools/lx/LXP.h"
+#include "tools/lx/LXPnts.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "design/AlignmentQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/CurveQV.h"
-#include "design/DesignCollections.h"
 #include "design/DesignHost.h"
 #include "design/LineQV.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/End.h"
+#include "tools/lx/Start.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 #include <cmath>

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "design/AlignmentQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
-#include "design/DesignCollections.h"
 #include "design/DesignHost.h"
 #include "design/LineQV.h"
 #include "design/StationMultiPrompt.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/StaEquation.h"
+#include "tools/lx/StaEquationCollection.h"
+#include "tools/lx/Start.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 using namespace dlgtest;

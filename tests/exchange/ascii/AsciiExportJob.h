@@ -6,8 +6,8 @@
 #include "exchange/ascii/RawRecord.h"
 #include "job/ReplayTestSupport.h"
 #include "measure/averaging/CoordAverager.h"
+#include "tools/Pnt.h"
 #include "tools/controls/ProgressWnd.h"
-#include "tools/lx/LXModel.h"
 #include "ui/settings/AsciiOutFormat.h"
 #include "ui/settings/SettingsXML.h"
 

@@ -4,6 +4,9 @@
 // every line); encodings by iconv, time columns by date(1) and the system's
 // leap-second list.
 #include "AsciiExportJob.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include "job/RawTestSupport.h"
 #include "measure/averaging/CoordAverager.h"
 #include "support/TestSupport.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 
 #include <QFile>
 #include <QProcess>

@@ -7,13 +7,14 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include "coordsys/Transform.h"
 #include "design/LXDocQV.h"
 #include "exchange/osxml/OsXml.h"
 #include "exchange/replay/RawRecordReplay.h"
 #include "job/ReplayTestSupport.h"
 #include "job/TDSRaw.h"
-#include "coordsys/Transform.h"
 #include "support/Xmllint.h"
+#include "tools/QvConst.h"
 
 namespace {
 

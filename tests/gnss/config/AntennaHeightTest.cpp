@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structAntennaG2.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "GnssConfigTestSupport.h"
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
 
 using namespace gnsscfg;
 

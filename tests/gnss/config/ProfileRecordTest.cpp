@@ -10,9 +10,10 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
 #include "gnss/config/GnssConfigText.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "platform/resources/ResourceModule.h"
 #include "tools/base/QVBaseApp.h"
-#include "gnss/config/structProfileG2.h"
 
 namespace {
 

@@ -10,13 +10,17 @@
 #include <tinyxml.h>
 
 #include "GnssConfigTestSupport.h"
-#include "support/Xmllint.h"
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
 #include "gnss/config/GPSConfigSettings.h"
 #include "gnss/config/GnssConfigText.h"
-#include "ui/settings/BTDevice.h"
+#include "gnss/config/structMobileG2.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structRadioG2.h"
+#include "gnss/config/structToleranceG2.h"
+#include "support/Xmllint.h"
 #include "tools/SecretBox.h"
+#include "ui/settings/BTDevice.h"
 #include "ui/settings/SettingsXML.h"
 #include "support/TestSupport.h"
 

@@ -20,15 +20,16 @@
 #include <mutex>
 #include <thread>
 
-#include "gnss/config/CGPSConfig.h"
-#include "gnss/core/G2Base.h"
-#include "platform/io/SerialPort.h"
 #include "PositionFixture.h"
 #include "coordsys/RtcmFrames.h"
+#include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/core/G2Base.h"
+#include "platform/io/SerialPort.h"
 #include "support/ScriptedReceiver.h"
+#include "support/TestSupport.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "support/TestSupport.h"
 
 #include <poll.h>
 #include <netinet/in.h>

@@ -4,6 +4,7 @@
 #include "ManagerSupport.h"
 
 #include "app/messages/RegisteredMessages.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
 
 using namespace g2test;

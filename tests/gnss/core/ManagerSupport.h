@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DriverFactory.h"

@@ -7,14 +7,15 @@
 #include <memory>
 #include <mutex>
 
+#include "PortFixture.h"
+#include "ToolRunner.h"
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Base.h"
 #include "platform/io/SerialPort.h"
 #include "support/FrameModule.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
-#include "PortFixture.h"
-#include "ToolRunner.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2Texts.h"
 
 namespace {

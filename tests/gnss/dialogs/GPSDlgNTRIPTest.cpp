@@ -12,14 +12,15 @@
 #include <atomic>
 #include <memory>
 
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/dialogs/GPSDlgNTRIP.h"
 #include "link/CGPSSerial.h"
 #include "platform/io/SerialPort.h"
 #include "support/FakeCaster.h"
-#include "support/Str2StrPeer.h"
 #include "support/LinkDriver.h"
+#include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/settings/SettingsXML.h"

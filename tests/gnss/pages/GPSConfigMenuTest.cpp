@@ -15,6 +15,7 @@
 #include "gnss/config/pages/PageGPSCfgRef.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
+#include "gnss/config/structProfileG2.h"
 #include "menus/MenuTestSupport.h"
 
 using namespace dlgtest;

@@ -9,6 +9,8 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
 #include "gnss/config/GPSConfigSettings.h"
+#include "gnss/config/structGSMG2.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2CorrectionServers.h"
 #include "ui/settings/SettingsXML.h"

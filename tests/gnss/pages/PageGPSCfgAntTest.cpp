@@ -6,6 +6,7 @@
 
 #include "PageShots.h"
 #include "gnss/config/pages/PageGPSCfgAnt.h"
+#include "gnss/config/structAntennaG2.h"
 #include "gnss/core/G2.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/DialogTestSupport.h"

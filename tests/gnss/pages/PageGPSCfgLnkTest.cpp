@@ -4,7 +4,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "PageShots.h"
 #include "gnss/config/pages/PageGPSCfgLnk.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structRTCMTransformationG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "link/CGPSSerial.h"
@@ -12,7 +15,6 @@
 #include "menus/Menu2Dlg.h"
 #include "menus/MenuLayout.h"
 #include "platform/io/SerialPort.h"
-#include "PageShots.h"
 #include "support/FakeCaster.h"
 #include "support/LinkDriver.h"
 #include "support/ScriptedReceiver.h"

@@ -6,9 +6,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "gnss/config/CGPSConfig.h"
 #include "PageShots.h"
+#include "gnss/config/CGPSConfig.h"
 #include "gnss/config/pages/PageGPSCfgRef.h"
+#include "gnss/config/structToleranceG2.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/DialogTestSupport.h"

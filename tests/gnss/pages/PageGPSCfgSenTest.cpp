@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "gnss/config/pages/PageGPSCfgSen.h"
-#include "gnss/core/G2.h"
 #include "PageShots.h"
+#include "gnss/config/pages/PageGPSCfgSen.h"
+#include "gnss/config/structAntennaG2.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/core/G2.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/settings/BTDevice.h"

@@ -8,6 +8,7 @@
 
 #include "PageShots.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/DialogTestSupport.h"

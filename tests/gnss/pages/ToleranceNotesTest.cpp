@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2.h"
 #include "job/RawGnssNotes.h"
 #include "job/RawTestSupport.h"

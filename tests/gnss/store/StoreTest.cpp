@@ -16,6 +16,8 @@
 #include "job/points/PointStoreHost.h"
 #include "support/TestSupport.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TaskTestSupport.h"
+#include "gnss/config/structProfileG2.h"
 
 using namespace tasktest;
 

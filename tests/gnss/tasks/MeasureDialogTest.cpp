@@ -9,9 +9,11 @@
 #include <cmath>
 #include <thread>
 
+#include "TaskTestSupport.h"
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 #include "design/StakingListQV.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "gnss/store/G2PointStore.h"
 #include "job/RawTestSupport.h"
@@ -19,9 +21,10 @@
 #include "platform/csmap/CsMap.h"
 #include "platform/win/Sync.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/units/CSurveyUtility.h"
-#include "TaskTestSupport.h"
 
 namespace {
 

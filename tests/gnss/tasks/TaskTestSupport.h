@@ -10,12 +10,13 @@
 #include <mutex>
 
 #include "gnss/config/pages/GnssConfigServices.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DriverFactory.h"
-#include "link/CGPSSerial.h"
 #include "gnss/tasks/G2TaskServices.h"
+#include "link/CGPSSerial.h"
 #include "menus/MenuTestSupport.h"
 #include "platform/io/SerialPort.h"
 #include "support/HelloDriver.h"

@@ -11,6 +11,7 @@
 #include "job/automap/DlgAutomapList.h"
 #include "job/features/EdFcfDoc.h"
 #include "platform/graphics/HDB.h"
+#include "tools/lx/Line.h"
 #include "ui/dialogs/Prompt.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"

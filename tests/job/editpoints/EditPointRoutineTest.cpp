@@ -6,6 +6,9 @@
 #include "EditPointsFixture.h"
 #include "job/editpoints/ExistPntDlg.h"
 #include "job/points/db/JobPoint.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 
 using namespace edittest;
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "EditPointsFixture.h"
+#include "gnss/config/structAntennaG2.h"
 #include "gnss/core/G2Data.h"
 #include "job/editpoints/PntEditAdvanced.h"
 #include "job/notes/NoteDlg.h"
 #include "job/points/db/JobPoint.h"
+#include "tools/Pnt.h"
 
 using namespace edittest;
 

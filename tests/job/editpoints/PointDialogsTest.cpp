@@ -5,6 +5,8 @@
 #include "EditPointsFixture.h"
 #include "job/editpoints/ExistPntDlg.h"
 #include "job/editpoints/PntEditAdvanced.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 
 using namespace edittest;
 

@@ -10,6 +10,7 @@
 #include "EditPointsFixture.h"
 #include "job/editpoints/ExistPntDlg.h"
 #include "job/editpoints/PntEditAdvanced.h"
+#include "tools/Pnt.h"
 
 using namespace edittest;
 

@@ -8,6 +8,7 @@
 #include "job/points/db/CgPointDB.h"
 #include "job/points/db/JobPoint.h"
 #include "support/TestSupport.h"
+#include "tools/QvConst.h"
 
 namespace {
 

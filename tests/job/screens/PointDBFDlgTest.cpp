@@ -9,6 +9,7 @@
 #include "job/pointdb/CgPointDBFDlg.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/TextDlg.h"
 #include "view/NDCModel.h"

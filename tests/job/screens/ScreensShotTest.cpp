@@ -9,6 +9,7 @@
 #include "job/pointdb/CgPointDBFDlg.h"
 #include "job/rawedit/RawToolbar.h"
 #include "platform/graphics/HDB.h"
+#include "tools/Pnt.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 

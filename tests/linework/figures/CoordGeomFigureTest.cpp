@@ -5,7 +5,9 @@
 #include "FiguresFixture.h"
 #include "design/CoordGeomQV.h"
 #include "design/CurveQV.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
+#include "tools/lx/LXElements.h"
 
 using figtest::Figures;
 

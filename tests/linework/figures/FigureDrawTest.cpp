@@ -7,14 +7,17 @@
 #include <QWidget>
 #include <set>
 
-#include "FiguresFixture.h"
 #include "FigureTestSupport.h"
+#include "FiguresFixture.h"
 #include "linework/figures/FigureText.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "platform/resources/ResourceModule.h"
 #include "tools/FeatureControl.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
 #include "tools/base/QVBaseApp.h"
+#include "tools/lx/CgPoint.h"
 #include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"

@@ -4,9 +4,10 @@
 // must give the same figures, with no record left over in the table.
 #include <QHash>
 
-#include "FiguresFixture.h"
 #include "FigureTestSupport.h"
+#include "FiguresFixture.h"
 #include "linework/figures/FigureText.h"
+#include "tools/Pnt.h"
 
 using figtest::dump;
 

@@ -15,6 +15,9 @@
 #include "platform/mfc/ModalScript.h"
 #include "support/TestSupport.h"
 #include "tools/EdFcfDocBase.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
+#include "tools/lx/CgPoint.h"
 
 #include <QStringList>
 

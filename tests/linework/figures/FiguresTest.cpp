@@ -8,6 +8,8 @@
 
 #include "FiguresFixture.h"
 #include "job/points/db/JobPoint.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
 #include "tools/lx/LXStream.h"
 
 using figtest::dump;

@@ -1,6 +1,8 @@
 // The checked point look-up and its pending error.
 #include "FiguresFixture.h"
 #include "linework/figures/PointLookup.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 
 using figtest::Figures;
 

@@ -5,9 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "measure/averaging/CoordAverager.h"
 #include "job/SaveRawHelper.h"
-#include "tools/lx/LXModel.h"
+#include "measure/averaging/CoordAverager.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 
 // A host whose dialogs answer from the test and whose raw file is the test's.

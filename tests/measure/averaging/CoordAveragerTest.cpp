@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "AveragingTestSupport.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/CPntNames.h"
 
 namespace {

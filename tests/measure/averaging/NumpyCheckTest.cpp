@@ -7,6 +7,7 @@
 #include <random>
 
 #include "AveragingTestSupport.h"
+#include "tools/Pnt.h"
 
 namespace {
 

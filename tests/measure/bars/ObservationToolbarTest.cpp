@@ -10,20 +10,26 @@
 #include <cmath>
 #include <thread>
 
-#include "app/frame/FrameFixture.h"
 #include "app/AppObservationHost.h"
 #include "app/AppT2Measure.h"
-#include "measure/bars/ObservationToolbar.h"
+#include "app/frame/FrameFixture.h"
+#include "design/AlignmentCollectionQV.h"
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
+#include "design/AlignmentsCollectionQV.h"
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
+#include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2Data.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "platform/mfc/CmdUI.h"
 #include "tools/HiDpi.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/Shot.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 #include "ui/units/CSurveyUtility.h"
 
 using namespace frametest;

@@ -6,6 +6,7 @@
 #include "EntryTestSupport.h"
 
 #include "measure/entry/DistOffsetDlg.h"
+#include "totalstation/T2ProgramServices.h"
 #include "ui/settings/SettingsXML.h"
 
 using namespace entrytest;

@@ -11,6 +11,7 @@
 
 #include "measure/entry/EntryDialog.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 #include "ui/units/CSurveyUtility.h"
 
 namespace entrytest {

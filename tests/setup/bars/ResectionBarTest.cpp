@@ -11,15 +11,18 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "setup/bars/ResectionToolbar.h"
 #include "app/PickBarsFixture.h"
 #include "job/TDSRaw.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/OrientateResultDlg.h"
 #include "setup/ResectionDlg.h"
 #include "setup/TraverseCtrl.h"
-#include "totalstation/config/T2BarHost.h"
+#include "setup/bars/ResectionToolbar.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/CgPoint.h"
+#include "totalstation/config/T2BarHost.h"
 
 namespace {
 

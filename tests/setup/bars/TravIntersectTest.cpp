@@ -18,16 +18,18 @@
 #include <cmath>
 #include <tuple>
 
-#include "app/QuorvexView.h"
-#include "setup/bars/TravIntersect.h"
-#include "setup/bars/ViewControlDlg.h"
 #include "app/PickBarsFixture.h"
+#include "app/QuorvexView.h"
 #include "job/TDSRaw.h"
 #include "platform/mfc/ModalScript.h"
+#include "setup/bars/TravIntersect.h"
+#include "setup/bars/ViewControlDlg.h"
+#include "tools/Pnt.h"
 #include "tools/SurveyGeom.h"
 #include "tools/controls/EditEx.h"
-#include "ui/dialogs/ComboEx.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/KeyMapDlg.h"
+#include "ui/dialogs/ComboEx.h"
 #include "ui/dialogs/TextDlg.h"
 #include "ui/units/CSurveyUtility.h"
 

@@ -11,6 +11,7 @@
 #include "setup/lines/LineModes.h"
 #include "tools/Cogo.h"
 #include "tools/controls/GridCtrl.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/BottomButton.h"
 
 using namespace setuptest;

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <memory>
 
-#include "ui/units/COrientate.h"
 #include "setup/orientation/StationSetup.h"
 #include "support/TestSupport.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
+#include "ui/units/COrientate.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/PointFinder.h"
 

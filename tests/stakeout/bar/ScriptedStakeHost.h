@@ -10,7 +10,9 @@
 #include "job/pointdb/CgPointDBFDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/StakingList.h"
 
 class ScriptedStakeHost : public CStakeHost
 {

@@ -3,10 +3,15 @@
 #include <QDir>
 #include <cmath>
 
+#include "design/AlignmentCollectionQV.h"
 #include "design/Alignments.h"
+#include "design/AlignmentsCollectionQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
 #include "support/TestSupport.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SlopeStake.h"
 
 namespace {

@@ -3,8 +3,10 @@
 // markers, the hand-over to the caller and the colour state.
 
 #include "app/PickBarsFixture.h"
-#include "stakeout/bar/StakeAreaToolbar.h"
 #include "stakeout/STKSelectedArea.h"
+#include "stakeout/bar/StakeAreaToolbar.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/ComboEx.h"
 
 namespace {

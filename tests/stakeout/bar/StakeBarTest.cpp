@@ -10,11 +10,10 @@
 #include <thread>
 #include <tuple>
 
-#include "app/AppStakeHost.h"
-#include "stakeout/bar/StakeBar.h"
-#include "app/frame/PowerThread.h"
-#include "app/PickBarsFixture.h"
 #include "StakeBarFixture.h"
+#include "app/AppStakeHost.h"
+#include "app/PickBarsFixture.h"
+#include "app/frame/PowerThread.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -22,6 +21,9 @@
 #include "platform/csmap/CsMap.h"
 #include "platform/surface/TwSurface.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/bar/StakeBar.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/controls/Btn.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/ComboEx.h"

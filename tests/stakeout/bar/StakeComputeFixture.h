@@ -9,10 +9,10 @@
 #include <QFile>
 #include <memory>
 
-#include "stakeout/bar/StakeBar.h"
-#include "app/commands/InstrumentAppFixture.h"
 #include "app/PickBarsFixture.h"
+#include "app/commands/InstrumentAppFixture.h"
 #include "design/AlignmentQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/CurveQV.h"
 #include "design/LXDocQV.h"
@@ -21,11 +21,16 @@
 #include "platform/io/SerialPort.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/bar/StakeBar.h"
 #include "support/FakeInstrument.h"
 #include "support/OrientedStation.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
+#include "tools/lx/Start.h"
 #include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 #include "ui/units/CSurveyUtility.h"
 
 class StakeComputeApp : public PickBarsApp

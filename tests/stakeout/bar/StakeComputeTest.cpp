@@ -7,6 +7,8 @@
 #include "design/LXDocQV.h"
 #include "design/landxml/LandXML.h"
 #include "support/TestSupport.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SlopeStake.h"
 
 namespace {

@@ -5,18 +5,22 @@
 
 #include <cmath>
 
-#include "stakeout/bar/StakeBar.h"
+#include "StakeBarFixture.h"
+#include "app/PickBarsFixture.h"
 #include "design/AlignmentQV.h"
+#include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
 #include "design/CrossSectsQV.h"
 #include "design/LineQV.h"
-#include "app/PickBarsFixture.h"
-#include "StakeBarFixture.h"
-#include "stakeout/bar/ScriptedStakeHost.h"
 #include "gnss/core/G2Data.h"
 #include "menus/MenuApp.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/bar/ScriptedStakeHost.h"
+#include "stakeout/bar/StakeBar.h"
+#include "tools/Pnt.h"
 #include "tools/controls/Btn.h"
+#include "tools/lx/PntList2D.h"
+#include "tools/lx/Start.h"
 #include "view/NDCModel.h"
 
 namespace {

@@ -6,19 +6,21 @@
 #include <deque>
 
 #include "app/commands/CommandsFixture.h"
-#include "stakeout/bar/ScriptedStakeHost.h"
 #include "design/CgPointsQV.h"
 #include "design/StakingListQV.h"
+#include "job/pointdb/CgPointDBFDlg.h"
 #include "job/points/CSvPnts.h"
+#include "menus/Menu1Dlg.h"
+#include "menus/MenuHost.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/bar/ScriptedStakeHost.h"
+#include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/CgPoints.h"
 #include "ui/dialogs/Prompt.h"
-#include "job/pointdb/CgPointDBFDlg.h"
-#include "menus/Menu1Dlg.h"
-#include "menus/MenuHost.h"
 
 namespace {
 

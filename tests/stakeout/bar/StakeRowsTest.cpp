@@ -1,6 +1,8 @@
 #include "StakeComputeFixture.h"
 
 #include "measure/bars/ObservationToolbar.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "ui/dialogs/ComboEx.h"
 
 namespace {

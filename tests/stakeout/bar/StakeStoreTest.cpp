@@ -11,22 +11,25 @@
 #include <QWidget>
 #include <cmath>
 
-#include "stakeout/bar/StakeBar.h"
-#include "app/PickBarsFixture.h"
 #include "StakeBarFixture.h"
+#include "app/AppT2BarHost.h"
+#include "app/PickBarsFixture.h"
 #include "design/RoadFixture.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "menus/Menu1Dlg.h"
-#include "app/AppT2BarHost.h"
-#include "totalstation/config/T2DialogBar.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/bar/StakeBar.h"
 #include "tools/DuzStat.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SlopeStake.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
-#include "ui/units/CSurveyUtility.h"
+#include "totalstation/config/T2DialogBar.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/dialogs/TextDlg.h"
+#include "ui/units/CSurveyUtility.h"
 
 // The data model's private fields, as the staking computation and the
 // launchers would leave them.

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "stakeout/bar/StakeHgtDlg.h"
-#include "stakeout/bar/StakeInfoDlg.h"
 #include "app/commands/CommandsFixture.h"
 #include "platform/mfc/ModalScript.h"
+#include "stakeout/bar/StakeHgtDlg.h"
+#include "stakeout/bar/StakeInfoDlg.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/controls/Btn.h"
 #include "ui/dialogs/BottomButton.h"
 

@@ -10,10 +10,17 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/SurveyGeom.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/Center.h"
+#include "tools/lx/Curve.h"
+#include "tools/lx/End.h"
 #include "tools/lx/LXParser.h"
 #include "tools/lx/LXStream.h"
+#include "tools/lx/PI.h"
+#include "tools/lx/PointType.h"
+#include "tools/lx/Start.h"
 
 namespace {
 

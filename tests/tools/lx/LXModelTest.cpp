@@ -1,7 +1,31 @@
 #include <gtest/gtest.h>
 
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/Alignment.h"
+#include "tools/lx/Center.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/Chain.h"
+#include "tools/lx/Curve.h"
+#include "tools/lx/End.h"
+#include "tools/lx/Faces.h"
+#include "tools/lx/Imperial.h"
 #include "tools/lx/LXDoc.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXF.h"
+#include "tools/lx/LXP.h"
+#include "tools/lx/LXPnts.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/ParaCurve.h"
+#include "tools/lx/ProfAlign.h"
+#include "tools/lx/Project.h"
+#include "tools/lx/Roadway.h"
+#include "tools/lx/StaEquation.h"
+#include "tools/lx/StaEquationCollection.h"
+#include "tools/lx/Start.h"
+#include "tools/lx/Units.h"
+#include "tools/lx/UnitsCollection.h"
 
 namespace {
 

@@ -2,7 +2,18 @@
 // fill slopes along the stations, the zone walk of a template side, copies,
 // cross-section pairs and their order, and the side and kind words.
 
-#include "tools/lx/LXModel.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CircCurve.h"
+#include "tools/lx/CrossSectSurf.h"
+#include "tools/lx/LXStream.h"
+#include "tools/lx/PVI.h"
+#include "tools/lx/PntList2D.h"
+#include "tools/lx/ProfAlign.h"
+#include "tools/lx/Zone.h"
+#include "tools/lx/ZoneCutFill.h"
+#include "tools/lx/ZoneSlope.h"
+#include "tools/lx/ZoneWidth.h"
+#include "tools/lx/Zones.h"
 
 #include <gtest/gtest.h>
 

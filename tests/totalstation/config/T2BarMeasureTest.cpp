@@ -11,6 +11,9 @@
 #include "T2BarTestSupport.h"
 #include "support/OrientedStation.h"
 #include "tools/DuzStat.h"
+#include "tools/QvConst.h"
+#include "totalstation/T2ProgramServices.h"
+#include "totalstation/T2TargetInfo.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/UnitsTestSupport.h"
 

@@ -16,6 +16,7 @@
 #include "setup/CLevelBubbleLogic.h"
 #include "totalstation/T2.h"
 #include "totalstation/T2ModelRecord.h"
+#include "totalstation/T2ProgramServices.h"
 #include "totalstation/config/T2LevelDlg.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/settings/Profiles.h"

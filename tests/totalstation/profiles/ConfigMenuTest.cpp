@@ -8,6 +8,7 @@
 
 #include "menus/MenuTestSupport.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
 
 using namespace menutest;
 

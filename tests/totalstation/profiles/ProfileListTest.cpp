@@ -7,9 +7,10 @@
 
 #include "menus/MenuTestSupport.h"
 #include "setup/TraverseCtrl.h"
-#include "tools/lx/LXModel.h"
-#include "ui/dialogs/ComboEx.h"
+#include "tools/lx/CgPoint.h"
 #include "totalstation/T2.h"
+#include "totalstation/T2ProgramServices.h"
+#include "ui/dialogs/ComboEx.h"
 #include "ui/settings/SettingsTestSupport.h"
 #include "ui/settings/SettingsXML.h"
 

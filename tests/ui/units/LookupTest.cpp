@@ -2,6 +2,8 @@
 
 #include "UnitsTestSupport.h"
 #include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 #include "ui/units/PointGeometry.h"
 

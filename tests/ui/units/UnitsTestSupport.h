@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "tools/lx/LXModel.h"
 #include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/units/PointFinder.h"
 
 namespace unitstest {

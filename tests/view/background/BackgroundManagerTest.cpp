@@ -4,7 +4,8 @@
 #include "view/background/BackgroundFixture.h"
 
 #include "design/AlignmentQV.h"
-#include "design/DesignCollections.h"
+#include "design/ParcelsCollectionQV.h"
+#include "design/SurfacesCollectionQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "tools/units/UnitCodes.h"
 

@@ -6,14 +6,16 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexDoc.h"
 #include "design/AutomapCollectionQV.h"
-#include "design/DesignCollections.h"
+#include "design/CgPointsCollectionQV.h"
+#include "design/ParcelsCollectionQV.h"
 #include "platform/graphics/Kit.h"
 #include "setup/TraverseCtrl.h"
+#include "tools/Pnt.h"
+#include "ui/dialogs/XGDialog.h"
 #include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 #include "view/dxf/NDCDxf.h"
-#include "ui/dialogs/XGDialog.h"
 
 using namespace bgtest;
 

@@ -2,6 +2,7 @@
 // programs say the drawing holds: ezdxf (its own object coordinate systems,
 // bulge arcs and expanded inserts) and GDAL's DXF driver.
 
+#include "tools/lx/FeatureCollection.h"
 #include "view/dxf/DxfTestSupport.h"
 
 #include <QFile>

@@ -7,7 +7,9 @@
 #include "platform/mfc/App.h"
 #include "platform/mfc/DocView.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/DXFObject.h"
+#include "tools/lx/Line.h"
 #include "view/DoublePrecision.h"
 #include "view/NDCColours.h"
 

@@ -3,6 +3,8 @@
 
 #include "view/dxf/DxfTestSupport.h"
 
+#include "design/CgPointsCollectionQV.h"
+#include "tools/Pnt.h"
 #include "view/NDCColours.h"
 
 #include <QImage>

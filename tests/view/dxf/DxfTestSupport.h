@@ -9,6 +9,7 @@
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "support/TestSupport.h"
+#include "tools/lx/DXFObject.h"
 #include "view/MapViewFixture.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"

@@ -8,7 +8,6 @@
 
 #include "app/PickBarsFixture.h"
 
-#include "view/toolbars/DrawToolbar.h"
 #include "app/messages/RegisteredMessages.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -17,12 +16,15 @@
 #include "platform/mfc/MoreControls.h"
 #include "setup/TraverseCtrl.h"
 #include "support/FakeInstrument.h"
+#include "tools/Pnt.h"
 #include "tools/SegmentPnt.h"
 #include "tools/controls/EditEx.h"
 #include "tools/figures/FigInfo.h"
+#include "tools/lx/CgPoint.h"
 #include "totalstation/T2.h"
 #include "ui/dialogs/ComboEx.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/toolbars/DrawToolbar.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,20 +8,24 @@
 #include "app/PickBarsFixture.h"
 
 #include "app/QuorvexView.h"
-#include "setup/bars/TopoToolbars.h"
-#include "setup/bars/ViewControlDlg.h"
 #include "job/TDSRaw.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/features/EdFcfDoc.h"
 #include "linework/figures/CFigures.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
+#include "setup/bars/TopoToolbar1.h"
+#include "setup/bars/TopoToolbar2.h"
+#include "setup/bars/TopoToolbar3.h"
+#include "setup/bars/ViewControlDlg.h"
 #include "tools/FeatureControl.h"
+#include "tools/Pnt.h"
 #include "tools/SegmentPnt.h"
-#include "totalstation/choice/InstProfDlg.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
 #include "tools/figures/FigInfo.h"
+#include "tools/lx/CgPoint.h"
+#include "totalstation/choice/InstProfDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,12 +3,15 @@
 // result the frame reads when the bar is left.
 
 #include "app/PickBarsFixture.h"
-#include "view/toolbars/SelectLineToolbar.h"
 #include "linework/figures/CFigures.h"
 #include "platform/mfc/ModalScript.h"
+#include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
 #include "tools/controls/EditEx.h"
-#include "ui/units/CSurveyUtility.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/ComboEx.h"
+#include "ui/units/CSurveyUtility.h"
+#include "view/toolbars/SelectLineToolbar.h"
 
 namespace {
 

@@ -3,13 +3,15 @@
 // and edit-field protocols; a screenshot with coordinates.
 
 #include "app/PickBarsFixture.h"
-#include "view/toolbars/SelectPointToolbar.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/MoreControls.h"
+#include "tools/Pnt.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
+#include "tools/lx/CgPoint.h"
 #include "view/NDCPickOperators.h"
+#include "view/toolbars/SelectPointToolbar.h"
 
 namespace {
 

@@ -5,14 +5,16 @@
 
 #include "app/PickBarsFixture.h"
 
-#include "view/toolbars/MapViewBars.h"
-#include "app/QuorvexView.h"
-#include "view/toolbars/View3DCtrlBar.h"
-#include "view/toolbars/View3DSettingsDlg.h"
 #include "app/AppFixture.h"
+#include "app/QuorvexView.h"
 #include "setup/TraverseCtrl.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/XGDialog.h"
 #include "view/NDCControl.h"
+#include "view/toolbars/MapViewBars.h"
+#include "view/toolbars/View3DCtrlBar.h"
+#include "view/toolbars/View3DSettingsDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,15 +6,18 @@
 
 #include "app/PickBarsFixture.h"
 
-#include "view/toolbars/MapViewBars.h"
 #include "app/QuorvexView.h"
-#include "view/toolbars/View3DCtrlBar.h"
-#include "view/toolbars/View3DSettingsDlg.h"
 #include "app/project/ProjectIni.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
-#include "ui/units/CSurveyUtility.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 #include "ui/dialogs/XGDialog.h"
+#include "ui/units/CSurveyUtility.h"
+#include "view/toolbars/MapViewBars.h"
+#include "view/toolbars/View3DCtrlBar.h"
+#include "view/toolbars/View3DSettingsDlg.h"
 
 #include <QAbstractButton>
 #include <QDir>

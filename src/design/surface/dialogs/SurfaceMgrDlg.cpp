@@ -1,4 +1,6 @@
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
+#include "design/SurfaceCollectionQV.h"
+#include "design/SurfacesCollectionQV.h"
 #include "stakeout/StkManager.h"
 
 #include "view/background/BackgroundManager.h"

@@ -9,6 +9,7 @@
 #include "gnss/config/pages/PageGPSCfgRef.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "menus/Menu1Dlg.h"

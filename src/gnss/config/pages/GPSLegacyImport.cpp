@@ -4,6 +4,10 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
+#include "gnss/config/structLBandG2.h"
+#include "gnss/config/structMobileG2.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2CorrectionServers.h"
 #include "platform/win/WinBase.h"

@@ -1,4 +1,5 @@
 #include "gnss/config/pages/PageGPSCfgAnt.h"
+#include "gnss/config/structAntennaG2.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,4 +1,7 @@
 #include "gnss/config/pages/PageGPSCfgLnk.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structRTCMTransformationG2.h"
+#include "gnss/config/structRawLoggingG2.h"
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"

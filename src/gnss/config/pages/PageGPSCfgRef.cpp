@@ -1,4 +1,6 @@
 #include "gnss/config/pages/PageGPSCfgRef.h"
+#include "gnss/config/structAutoRecordG2.h"
+#include "gnss/config/structToleranceG2.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,4 +1,6 @@
 #include "gnss/config/pages/PageGPSCfgSen.h"
+#include "gnss/config/structAntennaG2.h"
+#include "gnss/config/structProfileG2.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,4 +1,5 @@
 #include "gnss/config/pages/PageGPSCfgTol.h"
+#include "gnss/config/structToleranceG2.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,6 +1,9 @@
 // The selected tolerance mode's values as two raw-file notes, written again
 // only when they change.
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structElectronicBubbleG2.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2.h"
 #include "job/TDSRaw.h"
 #include "tools/units/UnitCodes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Protocol: NMEA 0183 version 4.10.
+
 #include <QString>
 
 #include <atomic>

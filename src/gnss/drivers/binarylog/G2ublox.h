@@ -1,5 +1,7 @@
 #pragma once
 
+// Protocol: UBX, as the maker's public receiver protocol descriptions give it.
+
 #include <QByteArray>
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Protocol: the binary logs of the maker's OEM4/OEM5 firmware reference manuals.
+
 #include <QByteArrayView>
 #include <QString>
 

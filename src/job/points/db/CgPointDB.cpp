@@ -11,6 +11,7 @@
 
 #include "job/points/db/JobPoint.h"
 #include "tools/AtomicFile.h"
+#include "tools/QvConst.h"
 
 namespace {
 

@@ -1,4 +1,7 @@
 #include "job/points/db/JobPoint.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 
 #include <cmath>
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "tools/lx/LXModel.h"
+#include "tools/Pnt.h"
+#include "tools/QvConst.h"
+#include "tools/lx/CgPoint.h"
 
 // A point of the job's point group: the LandXML point with what the point
 // database keeps besides (DTM attribute, point geometry, stake order, note).

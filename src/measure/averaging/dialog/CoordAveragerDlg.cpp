@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "measure/averaging/CoordAverager.h"
 #include "job/SaveRawHelper.h"
+#include "measure/averaging/CoordAverager.h"
 #include "platform/mfc/MoreControls.h"
+#include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/lx/Units.h"
 #include "tools/units/CSurveyUtilityBase.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/DialogHost.h"

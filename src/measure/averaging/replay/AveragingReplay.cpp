@@ -2,12 +2,13 @@
 
 #include <QRegularExpression>
 
+#include "job/SaveRawHelper.h"
 #include "job/TDSRaw.h"
 #include "measure/averaging/CoordAverager.h"
-#include "job/SaveRawHelper.h"
+#include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/lx/LXModel.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DriverFactory.h"

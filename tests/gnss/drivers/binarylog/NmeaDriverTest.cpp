@@ -20,6 +20,8 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/G2ReceiverModel.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/config/structToleranceG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2BaseHelpers.h"
@@ -28,8 +30,8 @@
 #include "platform/io/SerialPort.h"
 #include "support/FakeCaster.h"
 #include "support/Rtklib.h"
-#include "support/Str2StrPeer.h"
 #include "support/ScriptedReceiver.h"
+#include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"
 
 namespace {

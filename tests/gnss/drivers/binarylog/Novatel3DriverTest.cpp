@@ -11,7 +11,9 @@
 #include <functional>
 #include <mutex>
 
+#include "NovatelTestSupport.h"
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2DriverFactory.h"
@@ -20,7 +22,6 @@
 #include "platform/io/SerialPort.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
-#include "NovatelTestSupport.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <functional>
 #include <mutex>
 
+#include "NovatelTestSupport.h"
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2DriverFactory.h"
@@ -19,7 +21,6 @@
 #include "support/FrameModule.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
-#include "NovatelTestSupport.h"
 
 namespace {
 

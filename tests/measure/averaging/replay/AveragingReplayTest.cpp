@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "ReplayAveragingJob.h"
+#include "tools/Pnt.h"
 
 namespace {
 

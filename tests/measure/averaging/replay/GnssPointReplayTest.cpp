@@ -10,6 +10,8 @@
 
 #include "ReplayAveragingJob.h"
 #include "exchange/replay/GnssReplay.h"
+#include "tools/Pnt.h"
+#include "tools/lx/CgPoint.h"
 #include "tools/units/UnitCodes.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "job/ReplayTestSupport.h"
 #include "job/TDSRaw.h"
 #include "measure/averaging/replay/AveragingReplay.h"
+#include "tools/lx/CgPoint.h"
 
 // A job whose raw file is replayed through the program's interpreter with
 // the averaging hooks (then the next hooks, when given), and the averaging

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <array>
 #include <memory>
 
 #include "app/frame/ToolBar.h"
@@ -13,7 +12,7 @@ class FeatureControl;
 struct FigInfo;
 struct SegmentPnt;
 
-// Texts the topo bars share.
+// Texts the topo bars share (the full bar shows them).
 namespace TopoTexts {
 constexpr int NoCodePlaceholder = 22088; // shown for an empty code
 constexpr int DefaultCode = 22087;       // what the placeholder stands for
@@ -92,59 +91,3 @@ private:
     bool m_layoutNeeded = true;
     bool m_updating = false;
 };
-
-// The mini bar of UI mode 4: back to the full bar, the menu, and the
-// mini layout's two flags.
-class CTopoToolbar2 : public CXGToolbar
-{
-public:
-    enum : UINT { IdFullBar = 1889, IdMenu = 1726, IdViewControl = 1892, IdInstrumentBar = 1890 };
-    static constexpr int kBaseHeight = 34;
-
-    explicit CTopoToolbar2(DockEdge edge);
-    ~CTopoToolbar2() override;
-
-    BOOL CreateBar(CWnd* frame) override;
-    int Thickness() const override;
-    void OnSize(UINT type, int cx, int cy) override;
-    // Entering mode 4 creates or refreshes the controls.
-    int StartBar() override;
-
-    void CreateControls();
-    void LayOut();
-    CBtn* Button(UINT id) const;
-
-private:
-    std::array<std::unique_ptr<CBtn>, 4> m_buttons;
-    bool m_created = false;
-    bool m_layoutNeeded = true;
-};
-
-// The alternative full bar of normal map mode: six picture buttons to the
-// menu and to map tools.
-class CTopoToolbar3 : public CXGToolbar
-{
-public:
-    enum : UINT { IdMenu = 49, IdDrawing = 50, IdStaking = 1995, IdInverse = 2683, IdOffset = 2684, IdPattern = 2685 };
-    static constexpr int kBaseHeight = 40;
-
-    explicit CTopoToolbar3(DockEdge edge);
-    ~CTopoToolbar3() override;
-
-    BOOL CreateBar(CWnd* frame) override;
-    int Thickness() const override;
-    void OnSize(UINT type, int cx, int cy) override;
-
-    void CreateControls();
-    void LayOut();
-    CBtn* Button(UINT id) const;
-    void OnDrawing();
-
-private:
-    std::array<std::unique_ptr<CBtn>, 6> m_buttons;
-    bool m_created = false;
-    bool m_layoutNeeded = true;
-};
-
-// The frame's makers for the view-control and topo slots.
-void RegisterMapBars();

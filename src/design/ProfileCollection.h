@@ -1,0 +1,11 @@
+#pragma once
+
+#include "tools/lx/LXCollections.h"
+#include "tools/lx/LXObject.h"
+
+// Design objects by name (a map collection); it owns and deletes them.
+class ProfileCollection : public LXMapCollection
+{
+public:
+    explicit ProfileCollection(Object* parent = nullptr) : LXMapCollection(parent) {}
+};

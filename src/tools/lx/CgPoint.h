@@ -1,0 +1,59 @@
+#pragma once
+
+// The <CgPoint> element of LandXML 1.2, as the tools library keeps it.
+
+#include "tools/Pnt.h"
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXProperty.h"
+#include "tools/lx/PointType.h"
+
+class FeatureControl;
+
+class CgPoint : public PointType
+{
+public:
+    explicit CgPoint(Object* parent = nullptr) : PointType(parent, LXK_CgPoint) {}
+    void OnStartElement(const LXAttrList& attrs) override
+    {
+        PointType::OnStartElement(attrs);
+        lxReadOwn(attrs);
+    }
+    // The feature definition of the point's code in the feature-code
+    // document (not owned); null until the point is given one.
+    FeatureControl* getFeature() const { return m_feature; }
+    void setFeature(FeatureControl* feature) { m_feature = feature; }
+    // 2 marks the middle point of an arc through its neighbours in a chain;
+    // 0 an ordinary point.
+    int getPointGeometry() const { return m_pointGeometry; }
+    void setPointGeometry(int g) { m_pointGeometry = g; }
+
+    // The position a GNSS occupation gave the point: latitude and longitude
+    // in decimal degrees, ellipsoid height and the standard deviations of
+    // latitude, longitude and height in metres. Kept in memory only; the
+    // raw file holds it, and replaying the file gives it back to the point.
+    int HasGeodetic() const { return m_hasGeodetic ? 1 : 0; }
+    double GetLat() const { return m_geodetic[0]; }
+    double GetLon() const { return m_geodetic[1]; }
+    double GetHgt() const { return m_geodetic[2]; }
+    double GetLatStdDev() const { return m_geodetic[3]; }
+    double GetLonStdDev() const { return m_geodetic[4]; }
+    double GetHgtStdDev() const { return m_geodetic[5]; }
+    // A latitude or longitude without value leaves the point without a
+    // position; deviations without value count as 0.
+    void SetGeodetic(double lat, double lon, double hgt, double sdLat, double sdLon, double sdHgt);
+    void ClearGeodetic();
+
+protected:
+    void writeAttributes(FStream& s) const override
+    {
+        PointType::writeAttributes(s);
+        lxWriteOwn(s);
+    }
+    LX_PROPERTIES(((EnumSurvPntType, PntSurv, "pntSurv"))((IntegerObject, ZoneNumber, "zoneNumber")))
+
+private:
+    FeatureControl* m_feature = nullptr;
+    int m_pointGeometry = 0;
+    bool m_hasGeodetic = false;
+    double m_geodetic[6] = {NOVALUE, NOVALUE, NOVALUE, 0.0, 0.0, 0.0};
+};

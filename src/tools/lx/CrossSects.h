@@ -1,0 +1,20 @@
+#pragma once
+
+// The <CrossSects> element of LandXML 1.2, as the tools library keeps it.
+
+#include "tools/lx/LXElements.h"
+#include "tools/lx/LXProperty.h"
+
+class CrossSects : public Object
+{
+public:
+    explicit CrossSects(Object* parent = nullptr) : Object(parent) { m_kind = LXK_CrossSects; }
+    void OnStartElement(const LXAttrList& attrs) override { lxReadOwn(attrs); }
+    void toXml(FStream& s) const override;
+
+protected:
+    void writeOpen(FStream& s) const;
+    LX_PROPERTIES(((StringObject, Desc, "desc"))((StringObject, Name, "name"))((EnumStateType, State, "state"))(
+        (EnumXsVolCalcMethodType, CalcMethod, "calcMethod"))((BooleanObject, CurveCorrection, "curveCorrection"))(
+        (DoubleObject, SwellFactor, "swellFactor"))((DoubleObject, ShrinkFactor, "shrinkFactor")))
+};

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "totalstation/T2TargetInfo.h"
+
+class CProfileT2;
+class CProgressWnd;
+class CSubject;
+class CWnd;
+class Pnt;
+class Shot;
+
+// What the driver asks of the program above it (target list, automatic
+// locator, instrument bar, configuration pages). The program fills the
+// members it has; an unset one does nothing.
+struct T2ProgramServices
+{
+    // The target list takes its current foresight and backsight indexes
+    // from the profile just selected.
+    std::function<void(const CProfileT2&)> loadTargetIndexes;
+    // The automatic locator switches the current targets to reflectorless
+    // ones of the model's family (1) or back to the remembered ones (0).
+    std::function<void(int on)> useReflectorlessTargets;
+    std::function<void()> redrawInstrumentBar;
+    // Runs one page of the configuration menu modally (T2::ConfigItem);
+    // the page's dialog result.
+    std::function<int(int item, CWnd* parent)> runConfigurationPage;
+    // The instrument bar applies the current target again.
+    std::function<void()> applyCurrentTarget;
+    // The job's raw file takes a note line.
+    std::function<void(const QString& text)> writeRawNote;
+    // The raw file records the prism constant in force when it changed.
+    std::function<void()> updatePrismConstant;
+    // The current foresight (1) or backsight (2) target of the program's
+    // target list; false when the list has none.
+    std::function<bool(int kind, T2TargetInfo& out)> currentTarget;
+    // Both current targets made ones the family offers (at a connect); 0
+    // when the list is empty.
+    std::function<int(int family)> matchTargetFamily;
+    // The target kind the instrument bar's current measurement mode wants
+    // (0 none, 1 foresight, 2 backsight).
+    std::function<int()> barTargetKind;
+    // The target of the kind keeps the EDM mode and makes it current.
+    std::function<void(int kind, int edmMode, CProgressWnd* progress)> applyTargetEdmMode;
+    // The map drops its staking arrow and redraws when it was shown.
+    std::function<void()> clearStakeArrow;
+    std::function<void()> saveSettings;
+    // The frame's observation bar (shown 1, hidden 0).
+    std::function<void(int on)> showObservationToolbar;
+    // The application's first onboard flag (instrument-mounted builds).
+    std::function<int()> onboardFlag;
+    // The target's height (metres) becomes the value; nothing without one.
+    std::function<void(int kind, double metres)> setTargetHeight;
+    // The traverse controller re-locks after its current step (a shot was
+    // fine-aimed while the prism was locked).
+    std::function<void()> requestRelock;
+    // The demo's manual shot entry, pre-filled when a shot is given; 1 with
+    // the entered angles and distance, 0 when the user cancelled.
+    std::function<int(const Shot* prefill, Shot& out)> runManualShot;
+    // The staking bar's ideal shot to its target; false without one.
+    std::function<bool(Shot& out)> stakeTargetShot;
+    // The staking tolerance in metres.
+    std::function<double()> stakingTolerance;
+    // The instrument bar's measurement mode (17 staking).
+    std::function<int()> barMode;
+    // Worker-safe deliveries: each only stores and posts.
+    std::function<void(const Shot& given, const Shot& working, const QString& error, const QString& marker)>
+        showObservation;
+    std::function<void(const Shot& given, const Shot& working)> postStakeBarShot;
+    // The electronic level, modal, registered as the notify window while
+    // open; its end code. UI thread.
+    std::function<int(CWnd* parent)> runLevelDialog;
+    // The observation bar's pages set up for a kind (1 at a connect). UI thread.
+    std::function<void(int kind)> setupObservationPages;
+    // The basic measurement's notice (T2_Measure) to the main window.
+    std::function<void()> postMeasureNotice;
+    // The main window's measurement subject, which the notice notifies; and
+    // the main window's Escape for the instrument (its result). UI thread.
+    std::function<CSubject*()> measureSubject;
+    std::function<int()> forwardEscapeToInstrument;
+    std::function<void(double east, double north, double elevation, double speed, double azimuth)> postTrackUpdate;
+    std::function<void(const Pnt& point)> postViewRecenter;
+
+    void LoadTargetIndexes(const CProfileT2& p) const { if (loadTargetIndexes) loadTargetIndexes(p); }
+    void UseReflectorlessTargets(int on) const { if (useReflectorlessTargets) useReflectorlessTargets(on); }
+    void RedrawInstrumentBar() const { if (redrawInstrumentBar) redrawInstrumentBar(); }
+    int RunConfigurationPage(int item, CWnd* parent) const
+    {
+        return runConfigurationPage ? runConfigurationPage(item, parent) : 0;
+    }
+    void ApplyCurrentTarget() const { if (applyCurrentTarget) applyCurrentTarget(); }
+    void WriteRawNote(const QString& text) const { if (writeRawNote) writeRawNote(text); }
+    void UpdatePrismConstant() const { if (updatePrismConstant) updatePrismConstant(); }
+    bool CurrentTarget(int kind, T2TargetInfo& out) const { return currentTarget && currentTarget(kind, out); }
+    int MatchTargetFamily(int family) const { return matchTargetFamily ? matchTargetFamily(family) : 0; }
+    int BarTargetKind() const { return barTargetKind ? barTargetKind() : 1; }
+    void ApplyTargetEdmMode(int kind, int edmMode, CProgressWnd* progress) const
+    {
+        if (applyTargetEdmMode)
+            applyTargetEdmMode(kind, edmMode, progress);
+    }
+    void ClearStakeArrow() const { if (clearStakeArrow) clearStakeArrow(); }
+    void SaveSettings() const { if (saveSettings) saveSettings(); }
+    void ShowObservationToolbar(int on) const { if (showObservationToolbar) showObservationToolbar(on); }
+    int OnboardFlag() const { return onboardFlag ? onboardFlag() : 0; }
+    void SetTargetHeight(int kind, double metres) const { if (setTargetHeight) setTargetHeight(kind, metres); }
+    void RequestRelock() const { if (requestRelock) requestRelock(); }
+    void PostMeasureNotice() const { if (postMeasureNotice) postMeasureNotice(); }
+    int BarMode() const { return barMode ? barMode() : 0; }
+    int RunLevelDialog(CWnd* parent) const { return runLevelDialog ? runLevelDialog(parent) : 0; }
+};
+T2ProgramServices& t2Services();
