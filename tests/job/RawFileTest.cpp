@@ -336,8 +336,8 @@ TEST_F(RawFile, EncipheredReadingAfterAReplayReadsTheFileAsItIs)
 
     // The file replaced by another one of the same length.
     reader.Close();
-    const QByteArray replaced = fileBytes(other);
-    QByteArray now = fileBytes(path);
+    const QByteArray replaced = qvtest::ReadAll(other);
+    QByteArray now = qvtest::ReadAll(path);
     now.replace(0, replaced.size(), replaced);
     ASSERT_TRUE(QFile::remove(path));
     writeBytes(path, now);
