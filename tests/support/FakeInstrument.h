@@ -141,10 +141,16 @@ private:
     // Until the driver's side has read every byte written so far: the next
     // chunk then comes in a read of its own. Bounded, for a driver that has
     // stopped reading (it closed the port, say).
+    // The bytes reach the terminal's queue a moment after the write: an
+    // empty queue counts once they have shown there, or after a short look
+    // in which the driver may already have read them.
     void waitUntilTaken()
     {
-        QDeadlineTimer deadline(2000);
+        QDeadlineTimer arrival(50);
         int queued = 0;
+        while (m_run && !arrival.hasExpired() && ::ioctl(m_slave, FIONREAD, &queued) == 0 && queued == 0)
+            ::poll(nullptr, 0, 1);
+        QDeadlineTimer deadline(2000);
         while (m_run && !deadline.hasExpired() && ::ioctl(m_slave, FIONREAD, &queued) == 0 && queued > 0)
             ::poll(nullptr, 0, 1);
     }
