@@ -26,7 +26,8 @@ int coordinateRole(const QString& line)
 bool CPointReplayHooks::HearsCode(char16_t first, char16_t second) const
 {
     const auto is = [&](char16_t a, char16_t b) { return first == a && second == b; };
-    const bool mine = is(u'S', u'P') || is(u'O', u'C') || is(u'A', u'P') || is(u'G', u'S') || is(u'S', u'S');
+    const bool mine = is(u'S', u'P') || is(u'O', u'C') || is(u'A', u'P') || is(u'G', u'S') || is(u'S', u'S')
+                      || is(u'D', u'P');
     return mine || (m_next && m_next->HearsCode(first, second));
 }
 
@@ -43,8 +44,9 @@ int CPointReplayHooks::Handle(RawHandler handler, RawReplayContext& context, con
         return next(handler, context, line) && result ? 1 : 0;
     }
     case RawHandler::SideShot: return SideShot(context, line);
-    // pending: the traverse shot (TR), the observation by azimuth (OB) and
-    // the deleted point (DP) are not built; those records change nothing.
+    case RawHandler::DeletedPoint: return DeletedPoint(context, line);
+    // pending: the traverse shot (TR) and the observation by azimuth (OB)
+    // are not built; those records change nothing.
     default: return next(handler, context, line);
     }
 }
@@ -99,4 +101,13 @@ int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
     if (c.hasStation)
         c.raw.StoreReplayedPoint(point, 1, 0, 1);
     return 1;
+}
+
+int CPointReplayHooks::DeletedPoint(RawReplayContext& c, const QString& line)
+{
+    QString name;
+    const int named = CTDSRaw::GetRecordField(line, 1, QStringLiteral("PN"), name, 1);
+    if (named == 1 && !c.readOnly && c.hasStation)
+        c.raw.DeleteReplayedPoint(name);
+    return named == 1 ? 1 : 0;
 }

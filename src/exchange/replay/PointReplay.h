@@ -9,7 +9,8 @@ class Shot;
 // The replay's point handlers: the coordinate records (SP, OC, AP and the
 // point of GS) store their point, and a side shot (SS) is reduced from the
 // set-up the records before it restored and stores the point it observes,
-// both by the recompute and overwrite rules of CTDSRaw::StoreReplayedPoint.
+// both by the recompute and overwrite rules of CTDSRaw::StoreReplayedPoint;
+// a deleted-point record (DP) deletes its point again.
 // Other handlers go on to the next hooks (or are accepted without them).
 class CPointReplayHooks : public CRawRecordHooks
 {
@@ -31,6 +32,7 @@ public:
 
     int CoordinateRecord(RawReplayContext& context, const QString& line);
     int SideShot(RawReplayContext& context, const QString& line);
+    int DeletedPoint(RawReplayContext& context, const QString& line);
 
 private:
     int next(RawHandler handler, RawReplayContext& context, const QString& line);

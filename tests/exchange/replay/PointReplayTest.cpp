@@ -96,3 +96,36 @@ TEST_F(PointReplay, RecordsThatDoNotReadChangeNoPoint)
     EXPECT_EQ(point("10"), nullptr);
     EXPECT_TRUE(shots.empty());
 }
+
+TEST_F(PointReplay, ReprocessedDeletionsDeleteThePointAgain)
+{
+    struct Case
+    {
+        int mode;
+        bool fiveKept;  // stored in the job, then deleted in the file
+        bool sixExists; // deleted, then stored again later in the file
+    };
+    const Case cases[] = {
+        {RawReplayPlain, true, false},
+        {RawReplayRecalculate, false, true},
+        {RawReplayOverwrite, false, true},
+    };
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                                      QStringLiteral("DP,PN5"),
+                                      QStringLiteral("DP,PN6"),
+                                      QStringLiteral("SP,PN6,N 160.0000,E 260.0000,EL16.0000,--BACK"),
+                                      QStringLiteral("DP,PN99")},
+                                     QStringLiteral("deleted.raw"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const char* id : {"1", "5", "6"})
+            if (CgPoint* p = point(id))
+                job.points->DeletePoint(p, 0);
+        ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+        ASSERT_EQ(job.store(QStringLiteral("5"), 250.0, 150.0, 12.0, QStringLiteral("GONE")), 1);
+        ASSERT_EQ(raw.OpenForJob(file, c.mode), 1);
+        EXPECT_EQ(point("5") != nullptr, c.fiveKept);
+        EXPECT_EQ(point("6") != nullptr, c.sixExists);
+        EXPECT_NE(point("1"), nullptr); // a deletion of a missing point harms no other
+    }
+}
