@@ -473,6 +473,14 @@ int CTDSRaw::DeleteReplayedPoint(const QString& name)
     return existing ? points->DeletePoint(existing, 0) : 0;
 }
 
+int CTDSRaw::FindReplayedPoint(const QString& name, Pnt& out) const
+{
+    CSvPnts* points = jobPoints();
+    CgPoint* found = points && !name.isEmpty() ? points->FindPoint(name.trimmed()) : nullptr;
+    out = found ? pntOf(found) : Pnt();
+    return found ? 1 : 0;
+}
+
 int CTDSRaw::SetReplayedGeodetic(const Pnt& point)
 {
     CSvPnts* points = jobPoints();

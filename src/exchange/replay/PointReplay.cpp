@@ -1,6 +1,7 @@
 #include "exchange/replay/PointReplay.h"
 
 #include "job/TDSRaw.h"
+#include "tools/DuzStat.h"
 #include "tools/QvConst.h"
 #include "tools/Shot.h"
 
@@ -27,7 +28,8 @@ bool CPointReplayHooks::HearsCode(char16_t first, char16_t second) const
 {
     const auto is = [&](char16_t a, char16_t b) { return first == a && second == b; };
     const bool mine = is(u'S', u'P') || is(u'O', u'C') || is(u'A', u'P') || is(u'G', u'S') || is(u'S', u'S')
-                      || is(u'D', u'P');
+                      || is(u'D', u'P')
+                      || is(u'T', u'R');
     return mine || (m_next && m_next->HearsCode(first, second));
 }
 
@@ -45,8 +47,9 @@ int CPointReplayHooks::Handle(RawHandler handler, RawReplayContext& context, con
     }
     case RawHandler::SideShot: return SideShot(context, line);
     case RawHandler::DeletedPoint: return DeletedPoint(context, line);
-    // pending: the traverse shot (TR) and the observation by azimuth (OB)
-    // are not built; those records change nothing.
+    case RawHandler::TraverseShot: return TraverseShot(context, line);
+    // pending: the observation by azimuth (OB) is not built; such a record
+    // changes nothing.
     default: return next(handler, context, line);
     }
 }
@@ -110,4 +113,51 @@ int CPointReplayHooks::DeletedPoint(RawReplayContext& c, const QString& line)
     if (named == 1 && !c.readOnly && c.hasStation)
         c.raw.DeleteReplayedPoint(name);
     return named == 1 ? 1 : 0;
+}
+
+int CPointReplayHooks::TraverseShot(RawReplayContext& c, const QString& line)
+{
+    QString stationName, name, description;
+    double ar = NOVALUE, ze = NOVALUE, sd = NOVALUE;
+    const bool read = CTDSRaw::GetRecordField(line, 1, QStringLiteral("OP"), stationName, 1) == 1
+                      && CTDSRaw::GetRecordField(line, 2, QStringLiteral("FP"), name, 1) == 1
+                      && CTDSRaw::GetFieldDouble(line, 3, u"AR", ar, 1) == 1
+                      && CTDSRaw::GetFieldDouble(line, 4, u"ZE", ze, 1) == 1
+                      && CTDSRaw::GetFieldDouble(line, 5, u"SD", sd, 1) == 1;
+    CTDSRaw::GetRecordField(line, 6, QStringLiteral("--"), description, 1);
+    if (!read)
+        return 0;
+    if (c.readOnly)
+        return 1;
+    c.state.nextPointText = name;
+    Pnt station;
+    c.raw.FindReplayedPoint(stationName, station);
+    const double th = c.state.targetHeight == NOVALUE ? 0.0 : c.state.targetHeight;
+    const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, th);
+    Pnt point;
+    if (m_services.reduceShot && m_services.reduceShot(shot, point) == 1 && c.hasStation) {
+        point.SetIdTxt(name);
+        point.SetDesc(description);
+        c.raw.StoreReplayedPoint(point, 1, 0, 1);
+    }
+    if (!c.hasStation)
+        return 1;
+    // The leg as the live traverse leaves it: the set-up it was measured
+    // from and the foresight as the job now has it.
+    // pending: the traverse length, leg and traverse counts and the
+    // traverse definition's list are not kept by the station state yet.
+    Pnt foresight;
+    c.raw.FindReplayedPoint(name, foresight);
+    DuzStat& s = c.stat;
+    s.TravInstHeight = c.state.instrumentHeight;
+    s.TravBacksightAzimuth = c.orientation.BacksightAzimuth;
+    s.TravBacksightShot = c.orientation.BacksightShot;
+    const Pnt* backsight = c.orientation.GetBacksightPnt();
+    s.TravBacksightPnt = backsight ? *backsight : Pnt();
+    s.curStation = station;
+    s.curForesight = foresight;
+    s.curForesightShot = shot;
+    s.closeStation.InitPnt();
+    s.closeRef.InitPnt();
+    return 1;
 }

@@ -10,7 +10,9 @@ class Shot;
 // point of GS) store their point, and a side shot (SS) is reduced from the
 // set-up the records before it restored and stores the point it observes,
 // both by the recompute and overwrite rules of CTDSRaw::StoreReplayedPoint;
-// a deleted-point record (DP) deletes its point again.
+// a deleted-point record (DP) deletes its point again. A traverse shot (TR)
+// stores its foresight as a side shot does and, in every pass, leaves the
+// station state at its leg, so that the next set-up can continue from it.
 // Other handlers go on to the next hooks (or are accepted without them).
 class CPointReplayHooks : public CRawRecordHooks
 {
@@ -33,6 +35,7 @@ public:
     int CoordinateRecord(RawReplayContext& context, const QString& line);
     int SideShot(RawReplayContext& context, const QString& line);
     int DeletedPoint(RawReplayContext& context, const QString& line);
+    int TraverseShot(RawReplayContext& context, const QString& line);
 
 private:
     int next(RawHandler handler, RawReplayContext& context, const QString& line);

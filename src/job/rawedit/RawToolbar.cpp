@@ -448,11 +448,11 @@ void CRawToolbar::OnReprocess()
         raw->ProcessRawFile(RawReplayOverwrite);
     m_changed = 0;
     RefreshButtons();
-    // pending: the traverse shot and azimuth observation handlers are not
-    // built; a file that holds such records is replayed without them, and
-    // the user learns that their points kept their values.
+    // pending: the azimuth observation handler is not built; a file that
+    // holds such records is replayed without them, and the user learns that
+    // their points kept their values.
     const bool unreplayed = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const QString& line) {
-        return line.startsWith(u"TR,") || line.startsWith(u"OB,");
+        return line.startsWith(u"OB,");
     });
     if (unreplayed)
         CPrompt(GetTitle(), this).ShowNotice(CLoadStr(TextNotRecomputed), QString(), QString(), 594, 628);

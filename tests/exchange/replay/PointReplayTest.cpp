@@ -129,3 +129,49 @@ TEST_F(PointReplay, ReprocessedDeletionsDeleteThePointAgain)
         EXPECT_NE(point("1"), nullptr); // a deletion of a missing point harms no other
     }
 }
+
+// A traverse shot stores its foresight by the same rules as a side shot, and
+// in every pass leaves the station state at the leg (the set-up it was
+// measured from and the foresight as the job has it), which the next
+// set-up continues from.
+TEST_F(PointReplay, ReprocessedTraverseShotsStoreTheForesightAndKeepTheLeg)
+{
+    struct Case
+    {
+        int mode;
+        double foresightEasting; // in the job at 999.0 before the replay
+    };
+    const Case cases[] = {
+        {RawReplayPlain, 999.0},
+        {RawReplayRecalculate, 999.0}, // existing points stay
+        {RawReplayOverwrite, 230.0},
+    };
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                                      QStringLiteral("LS,HI1.500,HR1.800"),
+                                      QStringLiteral("TR,OP1,FP20,AR90.0000,ZE90.0000,SD30.000,--TRAV"),
+                                      QStringLiteral("TR,OP1,FP21,ARx,ZE90.0000,SD30.000,--BAD")},
+                                     QStringLiteral("traverse.raw"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const char* id : {"1", "20", "21"})
+            if (CgPoint* p = point(id))
+                job.points->DeletePoint(p, 0);
+        ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+        ASSERT_EQ(job.store(QStringLiteral("20"), 999.0, 100.0, 10.0, QStringLiteral("OLD")), 1);
+        job.stat = DuzStat();
+        shots.clear();
+        ASSERT_EQ(raw.OpenForJob(file, c.mode), 1);
+        ASSERT_NE(point("20"), nullptr);
+        EXPECT_DOUBLE_EQ(point("20")->getEasting(), c.foresightEasting);
+        EXPECT_EQ(point("21"), nullptr); // its angle did not read
+        ASSERT_FALSE(shots.empty());
+        EXPECT_DOUBLE_EQ(shots.back().GetSD(), 30.0);
+        EXPECT_DOUBLE_EQ(shots.back().GetTH(), 1.8);
+        EXPECT_EQ(job.stat.curStation.GetIdTxt(), QStringLiteral("1"));
+        EXPECT_DOUBLE_EQ(job.stat.curStation.GetX(), 200.0);
+        EXPECT_EQ(job.stat.curForesight.GetIdTxt(), QStringLiteral("20"));
+        EXPECT_DOUBLE_EQ(job.stat.curForesight.GetX(), c.foresightEasting);
+        EXPECT_DOUBLE_EQ(job.stat.curForesightShot.GetSD(), 30.0);
+        EXPECT_DOUBLE_EQ(job.stat.TravInstHeight, 1.5);
+    }
+}
