@@ -4,6 +4,7 @@
 #include "tools/DuzStat.h"
 #include "tools/QvConst.h"
 #include "tools/Shot.h"
+#include "tools/ShotCalc.h"
 
 namespace {
 
@@ -22,6 +23,21 @@ int coordinateRole(const QString& line)
     return 6; // SP, OC
 }
 
+// Shots are reduced again in a recomputing pass, or where no station state
+// is kept; a check or an export reduces nothing.
+bool reducesShots(const RawReplayContext& c)
+{
+    return !c.readOnly && (c.state.recalculate || !c.hasStation);
+}
+
+// Any other pass only keeps the last point name for the next one proposed.
+int keepName(RawReplayContext& c, int named, const QString& name)
+{
+    if (!c.readOnly && named == 1)
+        c.state.nextPointText = name;
+    return named == 1 ? 1 : 0;
+}
+
 } // namespace
 
 bool CPointReplayHooks::HearsCode(char16_t first, char16_t second) const
@@ -29,7 +45,8 @@ bool CPointReplayHooks::HearsCode(char16_t first, char16_t second) const
     const auto is = [&](char16_t a, char16_t b) { return first == a && second == b; };
     const bool mine = is(u'S', u'P') || is(u'O', u'C') || is(u'A', u'P') || is(u'G', u'S') || is(u'S', u'S')
                       || is(u'D', u'P')
-                      || is(u'T', u'R');
+                      || is(u'T', u'R')
+                      || is(u'O', u'B');
     return mine || (m_next && m_next->HearsCode(first, second));
 }
 
@@ -48,8 +65,7 @@ int CPointReplayHooks::Handle(RawHandler handler, RawReplayContext& context, con
     case RawHandler::SideShot: return SideShot(context, line);
     case RawHandler::DeletedPoint: return DeletedPoint(context, line);
     case RawHandler::TraverseShot: return TraverseShot(context, line);
-    // pending: the observation by azimuth (OB) is not built; such a record
-    // changes nothing.
+    case RawHandler::AzimuthShot: return AzimuthShot(context, line);
     default: return next(handler, context, line);
     }
 }
@@ -80,11 +96,8 @@ int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
 {
     QString name;
     const int named = CTDSRaw::GetRecordField(line, 2, QStringLiteral("FP"), name, 1);
-    if (c.readOnly || !(c.state.recalculate || !c.hasStation)) {
-        if (!c.readOnly && named == 1)
-            c.state.nextPointText = name;
-        return named == 1 ? 1 : 0;
-    }
+    if (!reducesShots(c))
+        return keepName(c, named, name);
     double ar = NOVALUE, ze = NOVALUE, sd = NOVALUE;
     const bool read = CTDSRaw::GetFieldDouble(line, 3, u"AR", ar, 1) == 1
                       && CTDSRaw::GetFieldDouble(line, 4, u"ZE", ze, 1) == 1
@@ -159,5 +172,37 @@ int CPointReplayHooks::TraverseShot(RawReplayContext& c, const QString& line)
     s.curForesightShot = shot;
     s.closeStation.InitPnt();
     s.closeRef.InitPnt();
+    return 1;
+}
+
+int CPointReplayHooks::AzimuthShot(RawReplayContext& c, const QString& line)
+{
+    QString stationName, name, description;
+    const int named = CTDSRaw::GetRecordField(line, 2, QStringLiteral("FP"), name, 1);
+    if (!reducesShots(c))
+        return keepName(c, named, name);
+    double az = NOVALUE, ze = NOVALUE, sd = NOVALUE;
+    const bool read = CTDSRaw::GetRecordField(line, 1, QStringLiteral("OP"), stationName, 1) == 1 && named == 1
+                      && CTDSRaw::GetFieldDouble(line, 3, u"AZ", az, 1) == 1
+                      && CTDSRaw::GetFieldDouble(line, 4, u"ZE", ze, 1) == 1
+                      && CTDSRaw::GetFieldDouble(line, 5, u"SD", sd, 1) == 1;
+    CTDSRaw::GetRecordField(line, 6, QStringLiteral("--"), description, 1);
+    if (!read)
+        return 0;
+    Pnt station;
+    if (c.raw.FindReplayedPoint(stationName, station) != 1)
+        return 1; // no station in the job: nothing to observe from
+    // The map's drawing tools write the grid azimuth and distance between
+    // two job points, so the point lies along the azimuth itself: no
+    // orientation, instrument or target height, scale or refraction.
+    const Shot shot(c.raw.ParseAngle(az), c.raw.ParseAngle(ze), sd, 0.0);
+    Pnt point;
+    if (shotcalc_pntFromShot(0.0, 0, station, 0.0, shot, point) != 1)
+        return 1;
+    point.SetIdTxt(name);
+    point.SetDesc(description);
+    c.state.nextPointText = name;
+    if (c.hasStation)
+        c.raw.StoreReplayedPoint(point, 1, 0, 0);
     return 1;
 }

@@ -13,6 +13,8 @@ class Shot;
 // a deleted-point record (DP) deletes its point again. A traverse shot (TR)
 // stores its foresight as a side shot does and, in every pass, leaves the
 // station state at its leg, so that the next set-up can continue from it.
+// An observation by azimuth (OB) stores the point it observes from its job
+// station, with no set-up.
 // Other handlers go on to the next hooks (or are accepted without them).
 class CPointReplayHooks : public CRawRecordHooks
 {
@@ -36,6 +38,7 @@ public:
     int SideShot(RawReplayContext& context, const QString& line);
     int DeletedPoint(RawReplayContext& context, const QString& line);
     int TraverseShot(RawReplayContext& context, const QString& line);
+    int AzimuthShot(RawReplayContext& context, const QString& line);
 
 private:
     int next(RawHandler handler, RawReplayContext& context, const QString& line);

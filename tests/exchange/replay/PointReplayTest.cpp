@@ -175,3 +175,47 @@ TEST_F(PointReplay, ReprocessedTraverseShotsStoreTheForesightAndKeepTheLeg)
         EXPECT_DOUBLE_EQ(job.stat.TravInstHeight, 1.5);
     }
 }
+
+// An observation by azimuth (as the map's drawing tools write it: grid
+// azimuth, zenith 90 and the horizontal distance between two job points)
+// stores the point along that azimuth from its job station, with no set-up;
+// without a station in the job it stores nothing.
+TEST_F(PointReplay, ReprocessedAzimuthObservationsStoreThePointFromTheirStation)
+{
+    struct Case
+    {
+        int mode;
+        double easting30; // in the job at 999.0 before the replay
+    };
+    const Case cases[] = {
+        {RawReplayPlain, 999.0},
+        {RawReplayRecalculate, 999.0},
+        {RawReplayOverwrite, 240.0},
+    };
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                                      QStringLiteral("OB,OP1,FP30,AZ90.0000,ZE90.0000,SD40.0000,--EAST"),
+                                      QStringLiteral("OB,OP1,FP31,AZ180.0000,ZE90.0000,SD10.0000,--SOUTH"),
+                                      QStringLiteral("OB,OP77,FP32,AZ0.0000,ZE90.0000,SD10.0000,--NOSTATION")},
+                                     QStringLiteral("azimuth.raw"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const char* id : {"1", "30", "31", "32"})
+            if (CgPoint* p = point(id))
+                job.points->DeletePoint(p, 0);
+        ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+        ASSERT_EQ(job.store(QStringLiteral("30"), 999.0, 100.0, 10.0, QStringLiteral("OLD")), 1);
+        ASSERT_EQ(raw.OpenForJob(file, c.mode), 1);
+        ASSERT_NE(point("30"), nullptr);
+        EXPECT_DOUBLE_EQ(point("30")->getEasting(), c.easting30);
+        EXPECT_EQ(point("32"), nullptr);
+        EXPECT_TRUE(shots.empty()); // no set-up is asked for
+        const bool recomputed = c.mode != RawReplayPlain;
+        ASSERT_EQ(point("31") != nullptr, recomputed);
+        if (!recomputed)
+            continue;
+        EXPECT_NEAR(point("31")->getNorthing(), 90.0, 1e-9);
+        EXPECT_NEAR(point("31")->getEasting(), 200.0, 1e-9);
+        EXPECT_NEAR(point("31")->getElevation(), 10.0, 1e-9);
+        EXPECT_EQ(point("31")->getCode(), QStringLiteral("SOUTH"));
+    }
+}
