@@ -44,9 +44,7 @@ bool CPointReplayHooks::HearsCode(char16_t first, char16_t second) const
 {
     const auto is = [&](char16_t a, char16_t b) { return first == a && second == b; };
     const bool mine = is(u'S', u'P') || is(u'O', u'C') || is(u'A', u'P') || is(u'G', u'S') || is(u'S', u'S')
-                      || is(u'D', u'P')
-                      || is(u'T', u'R')
-                      || is(u'O', u'B');
+                      || is(u'D', u'P') || is(u'T', u'R') || is(u'O', u'B');
     return mine || (m_next && m_next->HearsCode(first, second));
 }
 
