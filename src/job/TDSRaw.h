@@ -234,6 +234,12 @@ public:
     // Services of the interpreter.
     int StoreReplayedPoint(Pnt point, int type3, int type2, int role);
     int SetReplayedGeodetic(const Pnt& point);
+    // A replayed deletion: with the recompute flag the job point of that
+    // name goes, without a question. 1 when one was deleted.
+    int DeleteReplayedPoint(const QString& name);
+    // The job point of that name into out (no values when there is none);
+    // 1 when it was found.
+    int FindReplayedPoint(const QString& name, Pnt& out) const;
     void SetNextPointIdFromReplay(const QString& text);
     static QString ToIsoDateTime(QStringView date, QStringView time);
     // The points a record names, for the raw-file editor; see the code.

@@ -464,6 +464,23 @@ int CTDSRaw::StoreReplayedPoint(Pnt point, int type3, int type2, int role)
     return 1;
 }
 
+int CTDSRaw::DeleteReplayedPoint(const QString& name)
+{
+    if (!m_replay.recalculate)
+        return 0;
+    CSvPnts* points = jobPoints();
+    CgPoint* existing = points ? points->FindPoint(name.trimmed()) : nullptr;
+    return existing ? points->DeletePoint(existing, 0) : 0;
+}
+
+int CTDSRaw::FindReplayedPoint(const QString& name, Pnt& out) const
+{
+    CSvPnts* points = jobPoints();
+    CgPoint* found = points && !name.isEmpty() ? points->FindPoint(name.trimmed()) : nullptr;
+    out = found ? pntOf(found) : Pnt();
+    return found ? 1 : 0;
+}
+
 int CTDSRaw::SetReplayedGeodetic(const Pnt& point)
 {
     CSvPnts* points = jobPoints();

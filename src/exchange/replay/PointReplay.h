@@ -9,7 +9,12 @@ class Shot;
 // The replay's point handlers: the coordinate records (SP, OC, AP and the
 // point of GS) store their point, and a side shot (SS) is reduced from the
 // set-up the records before it restored and stores the point it observes,
-// both by the recompute and overwrite rules of CTDSRaw::StoreReplayedPoint.
+// both by the recompute and overwrite rules of CTDSRaw::StoreReplayedPoint;
+// a deleted-point record (DP) deletes its point again. A traverse shot (TR)
+// stores its foresight as a side shot does and, in every pass, leaves the
+// station state at its leg, so that the next set-up can continue from it.
+// An observation by azimuth (OB) stores the point it observes from its job
+// station, with no set-up.
 // Other handlers go on to the next hooks (or are accepted without them).
 class CPointReplayHooks : public CRawRecordHooks
 {
@@ -31,6 +36,9 @@ public:
 
     int CoordinateRecord(RawReplayContext& context, const QString& line);
     int SideShot(RawReplayContext& context, const QString& line);
+    int DeletedPoint(RawReplayContext& context, const QString& line);
+    int TraverseShot(RawReplayContext& context, const QString& line);
+    int AzimuthShot(RawReplayContext& context, const QString& line);
 
 private:
     int next(RawHandler handler, RawReplayContext& context, const QString& line);

@@ -448,14 +448,6 @@ void CRawToolbar::OnReprocess()
         raw->ProcessRawFile(RawReplayOverwrite);
     m_changed = 0;
     RefreshButtons();
-    // pending: the traverse shot, azimuth observation and deleted-point
-    // handlers are not built; a file that holds such records is replayed
-    // without them, and the user learns that their points kept their values.
-    const bool unreplayed = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const QString& line) {
-        return line.startsWith(u"TR,") || line.startsWith(u"OB,") || line.startsWith(u"DP,");
-    });
-    if (unreplayed)
-        CPrompt(GetTitle(), this).ShowNotice(CLoadStr(TextNotRecomputed), QString(), QString(), 594, 628);
 }
 
 void CRawToolbar::OnClearSetup()

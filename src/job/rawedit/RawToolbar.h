@@ -76,7 +76,6 @@ public:
     static constexpr int TextRefused = 24107;
     static constexpr int TextSaveQuestion = 24108;
     static constexpr int TextUnusualRecord = 24109;
-    static constexpr int TextNotRecomputed = 91744;
     static constexpr int TextEditedNote = 24110;
     static constexpr int TextHeightsNote = 24111;
     static constexpr int TextCommentQuestion = 24112;

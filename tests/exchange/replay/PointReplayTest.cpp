@@ -96,3 +96,126 @@ TEST_F(PointReplay, RecordsThatDoNotReadChangeNoPoint)
     EXPECT_EQ(point("10"), nullptr);
     EXPECT_TRUE(shots.empty());
 }
+
+TEST_F(PointReplay, ReprocessedDeletionsDeleteThePointAgain)
+{
+    struct Case
+    {
+        int mode;
+        bool fiveKept;  // stored in the job, then deleted in the file
+        bool sixExists; // deleted, then stored again later in the file
+    };
+    const Case cases[] = {
+        {RawReplayPlain, true, false},
+        {RawReplayRecalculate, false, true},
+        {RawReplayOverwrite, false, true},
+    };
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                                      QStringLiteral("DP,PN5"),
+                                      QStringLiteral("DP,PN6"),
+                                      QStringLiteral("SP,PN6,N 160.0000,E 260.0000,EL16.0000,--BACK"),
+                                      QStringLiteral("DP,PN99")},
+                                     QStringLiteral("deleted.raw"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const char* id : {"1", "5", "6"})
+            if (CgPoint* p = point(id))
+                job.points->DeletePoint(p, 0);
+        ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+        ASSERT_EQ(job.store(QStringLiteral("5"), 250.0, 150.0, 12.0, QStringLiteral("GONE")), 1);
+        ASSERT_EQ(raw.OpenForJob(file, c.mode), 1);
+        EXPECT_EQ(point("5") != nullptr, c.fiveKept);
+        EXPECT_EQ(point("6") != nullptr, c.sixExists);
+        EXPECT_NE(point("1"), nullptr); // a deletion of a missing point harms no other
+    }
+}
+
+// A traverse shot stores its foresight by the same rules as a side shot, and
+// in every pass leaves the station state at the leg (the set-up it was
+// measured from and the foresight as the job has it), which the next
+// set-up continues from.
+TEST_F(PointReplay, ReprocessedTraverseShotsStoreTheForesightAndKeepTheLeg)
+{
+    struct Case
+    {
+        int mode;
+        double foresightEasting; // in the job at 999.0 before the replay
+    };
+    const Case cases[] = {
+        {RawReplayPlain, 999.0},
+        {RawReplayRecalculate, 999.0}, // existing points stay
+        {RawReplayOverwrite, 230.0},
+    };
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                                      QStringLiteral("LS,HI1.500,HR1.800"),
+                                      QStringLiteral("TR,OP1,FP20,AR90.0000,ZE90.0000,SD30.000,--TRAV"),
+                                      QStringLiteral("TR,OP1,FP21,ARx,ZE90.0000,SD30.000,--BAD")},
+                                     QStringLiteral("traverse.raw"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const char* id : {"1", "20", "21"})
+            if (CgPoint* p = point(id))
+                job.points->DeletePoint(p, 0);
+        ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+        ASSERT_EQ(job.store(QStringLiteral("20"), 999.0, 100.0, 10.0, QStringLiteral("OLD")), 1);
+        job.stat = DuzStat();
+        shots.clear();
+        ASSERT_EQ(raw.OpenForJob(file, c.mode), 1);
+        ASSERT_NE(point("20"), nullptr);
+        EXPECT_DOUBLE_EQ(point("20")->getEasting(), c.foresightEasting);
+        EXPECT_EQ(point("21"), nullptr); // its angle did not read
+        ASSERT_FALSE(shots.empty());
+        EXPECT_DOUBLE_EQ(shots.back().GetSD(), 30.0);
+        EXPECT_DOUBLE_EQ(shots.back().GetTH(), 1.8);
+        EXPECT_EQ(job.stat.curStation.GetIdTxt(), QStringLiteral("1"));
+        EXPECT_DOUBLE_EQ(job.stat.curStation.GetX(), 200.0);
+        EXPECT_EQ(job.stat.curForesight.GetIdTxt(), QStringLiteral("20"));
+        EXPECT_DOUBLE_EQ(job.stat.curForesight.GetX(), c.foresightEasting);
+        EXPECT_DOUBLE_EQ(job.stat.curForesightShot.GetSD(), 30.0);
+        EXPECT_DOUBLE_EQ(job.stat.TravInstHeight, 1.5);
+    }
+}
+
+// An observation by azimuth (as the map's drawing tools write it: grid
+// azimuth, zenith 90 and the horizontal distance between two job points)
+// stores the point along that azimuth from its job station, with no set-up;
+// without a station in the job it stores nothing.
+TEST_F(PointReplay, ReprocessedAzimuthObservationsStoreThePointFromTheirStation)
+{
+    struct Case
+    {
+        int mode;
+        double easting30; // in the job at 999.0 before the replay
+    };
+    const Case cases[] = {
+        {RawReplayPlain, 999.0},
+        {RawReplayRecalculate, 999.0},
+        {RawReplayOverwrite, 240.0},
+    };
+    const QString file = job.rawFile({QStringLiteral("SP,PN1,N 100.0000,E 200.0000,EL10.0000,--STN"),
+                                      QStringLiteral("OB,OP1,FP30,AZ90.0000,ZE90.0000,SD40.0000,--EAST"),
+                                      QStringLiteral("OB,OP1,FP31,AZ180.0000,ZE90.0000,SD10.0000,--SOUTH"),
+                                      QStringLiteral("OB,OP77,FP32,AZ0.0000,ZE90.0000,SD10.0000,--NOSTATION")},
+                                     QStringLiteral("azimuth.raw"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const char* id : {"1", "30", "31", "32"})
+            if (CgPoint* p = point(id))
+                job.points->DeletePoint(p, 0);
+        ASSERT_EQ(job.store(QStringLiteral("1"), 200.0, 100.0, 10.0, QStringLiteral("STN")), 1);
+        ASSERT_EQ(job.store(QStringLiteral("30"), 999.0, 100.0, 10.0, QStringLiteral("OLD")), 1);
+        ASSERT_EQ(raw.OpenForJob(file, c.mode), 1);
+        ASSERT_NE(point("30"), nullptr);
+        EXPECT_DOUBLE_EQ(point("30")->getEasting(), c.easting30);
+        EXPECT_EQ(point("32"), nullptr);
+        EXPECT_TRUE(shots.empty()); // no set-up is asked for
+        const bool recomputed = c.mode != RawReplayPlain;
+        ASSERT_EQ(point("31") != nullptr, recomputed);
+        if (!recomputed)
+            continue;
+        EXPECT_NEAR(point("31")->getNorthing(), 90.0, 1e-9);
+        EXPECT_NEAR(point("31")->getEasting(), 200.0, 1e-9);
+        EXPECT_NEAR(point("31")->getElevation(), 10.0, 1e-9);
+        EXPECT_EQ(point("31")->getCode(), QStringLiteral("SOUTH"));
+    }
+}
