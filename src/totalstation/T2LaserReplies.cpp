@@ -1,4 +1,5 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2SpaceReplies.h"
 
 #include <QByteArray>
 #include <QList>
@@ -66,35 +67,64 @@ void T2::laserNotice(int what)
         ::PostMessage(w, QvMessages().T2_Message, WPARAM(what), 0);
 }
 
-int T2::ParseSpaceSeparatedReply(const char* line) { return parseSpaceSeparated(line, false); }
+namespace {
 
-int T2::ParseSpaceSeparatedReply2(const char* line) { return parseSpaceSeparated(line, true); }
-
-int T2::parseSpaceSeparated(const char* line, bool metres)
+T2SpaceReply readSpaceSeparated(const QByteArray& line, const QByteArray& pending, bool metres)
 {
-    const QByteArray pending = pendingCommand();
+    T2SpaceReply r;
     if (!pending.isEmpty() && pending[0] != 0x11)
-        return 0;
+        return r;
     QList<QByteArray> f;
-    for (const QByteArray& x : QByteArray(line).simplified().split(' '))
+    for (const QByteArray& x : line.simplified().split(' '))
         if (!x.isEmpty())
             f.append(x);
     double d = 0, v = 0, hz = 0;
     if (f.size() < 3 || !number(f[0], &d) || !number(f[1], &v) || !number(f[2], &hz))
+        return r;
+    (metres ? r.Sd : r.SdInJobUnit) = d * 0.001;
+    r.V = T2::DdmsToDegrees(v * 0.0001);
+    r.Hz = T2::DdmsToDegrees(hz * 0.0001);
+    r.Answered = 1;
+    return r;
+}
+
+} // namespace
+
+T2SpaceReply ReadSpaceSeparatedReply(const QByteArray& line, const QByteArray& pending)
+{
+    return readSpaceSeparated(line, pending, false);
+}
+
+T2SpaceReply ReadSpaceSeparated2Reply(const QByteArray& line, const QByteArray& pending)
+{
+    return readSpaceSeparated(line, pending, true);
+}
+
+int T2::ParseSpaceSeparatedReply(const char* line)
+{
+    const QByteArray pending = pendingCommand();
+    return storeSpaceSeparated(ReadSpaceSeparatedReply(QByteArray(line), pending), pending);
+}
+
+int T2::ParseSpaceSeparatedReply2(const char* line)
+{
+    const QByteArray pending = pendingCommand();
+    return storeSpaceSeparated(ReadSpaceSeparated2Reply(QByteArray(line), pending), pending);
+}
+
+int T2::storeSpaceSeparated(const T2SpaceReply& r, const QByteArray& pending)
+{
+    if (!r.Answered)
         return 0;
-    double sd = d * 0.001;
-    if (!metres)
-        sd = jobDistanceToMetres(sd);
-    v = DdmsToDegrees(v * 0.0001);
-    hz = DdmsToDegrees(hz * 0.0001);
+    const double sd = r.Sd ? *r.Sd : jobDistanceToMetres(*r.SdInJobUnit);
     {
         QMutexLocker lock(&m_dataLock);
-        m_replyHz = hz;
-        m_replyV = v;
+        m_replyHz = *r.Hz;
+        m_replyV = *r.V;
         m_replySd = sd;
     }
     setAnswerStatus(pending, 0);
-    setTracked(hz, v, sd, false);
+    setTracked(*r.Hz, *r.V, sd, false);
     return 1;
 }
 
