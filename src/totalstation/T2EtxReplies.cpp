@@ -1,4 +1,5 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2EtxReplies.h"
 
 #include <QByteArray>
 #include <QList>
@@ -6,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-
 
 // Reply parsers of the ETX robotic, ETX and quote-prefixed ETX families.
 
@@ -102,6 +102,16 @@ bool etxDistance(const QByteArray& s, double* metres)
     return true;
 }
 
+// The prepared commands fit the entry; one that would not is left as it was.
+void setEdmCommand(EdmModeEntry& e, const QByteArray& cmd)
+{
+    if (std::size_t(cmd.size()) >= sizeof e.Command)
+        return;
+    std::memset(e.Command, 0, sizeof e.Command);
+    std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
+    e.Length = int(cmd.size());
+}
+
 } // namespace
 
 // ---- ETX robotic --------------------------------------------------------------
@@ -124,10 +134,7 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
                 static const char* const base[4] = {"ZB23025", "ZB24030", "ZB21027", "ZB22024"};
                 for (int i = 0; i < 4; ++i) {
                     const QByteArray cmd = etx("ZBA0105") + etx(base[i]);
-                    EdmModeEntry& e = m_model.EdmModes[i];
-                    std::memset(e.Command, 0, sizeof e.Command);
-                    std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
-                    e.Length = int(cmd.size());
+                    setEdmCommand(m_model.EdmModes[i], cmd);
                 }
                 for (int i : {5, 6})
                     m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
@@ -404,50 +411,42 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
 
 // ---- ETX ---------------------------------------------------------------------------
 
-int T2::ParseEtxReply(const char* lineText)
+T2EtxReply ReadEtxReply(const QByteArray& line, const QByteArray& pending, const T2EtxContext& context)
 {
-    if (!lineText)
-        return 0;
-    const QByteArray line(lineText);
-    const QByteArray pending = pendingCommand();
-    const auto acknowledge = [&] { WriteChannel(0, kEtxAck.constData(), int(kEtxAck.size())); };
+    T2EtxReply r;
+    const auto answered = [&r] {
+        r.Answered = 1;
+        return r;
+    };
 
     if (line == "006" && !pending.isEmpty()) {
-        QMutexLocker model(&m_modelLock); // its answers patch the model copy
         for (const char* p : {"<060", "(040", "?063", "Z10091", "Z12089", "ZB0040"})
             if (pending == etx(p))
-                return 1;
+                return answered();
         if (pending.startsWith('J'))
-            return 1;
+            return answered();
         if (pending.startsWith("TMP")) {
             // A motorised instrument: turning commands are built when asked.
-            m_model.PositionCommand.Length = -1;
-            m_model.PositionTimeout = 30;
-            return 1;
+            r.MotorisedTurning = true;
+            return answered();
         }
         if (pending == etx("ZB1041")) {
-            for (int i : {2, 3})
-                m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
-            return 1;
+            r.ReflectorlessModes = true;
+            return answered();
         }
         for (auto [i, word] : {std::pair{0, "Z34093"}, std::pair{1, "Z32091"}}) {
             if (pending != etx(word))
                 continue;
             // With the reflectorless entries on, the prism modes switch the
             // reflectorless EDM off first.
-            const QByteArray cmd = m_model.EdmModes[2].Length > 0 ? etx("ZB0040") + etx(word) : etx(word);
-            EdmModeEntry& e = m_model.EdmModes[i];
-            std::memset(e.Command, 0, sizeof e.Command);
-            std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
-            e.Length = int(cmd.size());
-            return 1;
+            r.EdmCommand = std::pair{i, context.reflectorlessModes ? etx("ZB0040") + etx(word) : etx(word)};
+            return answered();
         }
         if (pending == etx("ZA0043"))
-            return 1;
+            return answered();
         if (pending == etx("ZA1042")) {
-            m_model.GuideLightOffCommand.Length = int(std::strlen(m_model.GuideLightOffCommand.Text));
-            m_model.GuideLightHighCommand.Length = int(std::strlen(m_model.GuideLightHighCommand.Text));
-            return 1;
+            r.GuideLightCommands = true;
+            return answered();
         }
     }
 
@@ -459,63 +458,97 @@ int T2::ParseEtxReply(const char* lineText)
         const int w = tenths ? 3 : 2;
         const int signAt = 6 + w;
         if (n != 2 * (5 + w) + 2)
-            return 0;
+            return r;
         long long vd, vm, vs, hd, hm, hs;
         if (!digitsAt(line, 1, 3, &vd) || !digitsAt(line, 4, 5, &vm) || !digitsAt(line, 6, 5 + w, &vs)
             || !isSign(line[signAt]) || !digitsAt(line, signAt + 1, signAt + 3, &hd)
             || !digitsAt(line, signAt + 4, signAt + 5, &hm) || !digitsAt(line, signAt + 6, signAt + 5 + w, &hs))
-            return 0;
+            return r;
         const double div = tenths ? 36000.0 : 3600.0;
-        const double v = double(vd) + double(vm) / 60.0 + double(vs) / div;
-        const double hz = signedHz(line[signAt], double(hd) + double(hm) / 60.0 + double(hs) / div);
-        setReplyAngles(hz, v);
-        acknowledge();
-        m_replyStatus = 0;
-        return 1;
+        r.V = double(vd) + double(vm) / 60.0 + double(vs) / div;
+        r.Hz = signedHz(line[signAt], double(hd) + double(hm) / 60.0 + double(hs) / div);
+        r.Acknowledge = true;
+        r.Status = 0;
+        return answered();
     }
     if (pending == etx("C067") && (first == '(' || first == '?')) {
         // '(': ten digits of 0.1 mm; '?': nine digits of mm.
         const int last = first == '(' ? 10 : 9;
-        const bool withAngles = m_model.DistanceRead2Command.Length != 0;
+        const bool withAngles = context.distanceWithAngles;
         const int unitAt = last + 1;
         if (n != unitAt + 1 + (withAngles ? 15 : 0))
-            return 0;
+            return r;
         long long digits = 0;
         if (!digitsAt(line, 1, last, &digits) || (line[unitAt] != 'm' && line[unitAt] != 'f'))
-            return 0;
+            return r;
         const double sd = double(digits) * (first == '(' ? 0.0001 : 0.001) * (line[unitAt] == 'f' ? 0.3048 : 1.0);
-        double v = NOVALUE, hz = NOVALUE;
         if (withAngles) {
             const int a = unitAt + 1;
             long long vd, vm, vs, hd, hm, hs;
             if (!digitsAt(line, a, a + 2, &vd) || !digitsAt(line, a + 3, a + 4, &vm)
                 || !digitsAt(line, a + 5, a + 6, &vs) || !isSign(line[a + 7]) || !digitsAt(line, a + 8, a + 10, &hd)
                 || !digitsAt(line, a + 11, a + 12, &hm) || !digitsAt(line, a + 13, a + 14, &hs))
-                return 0;
-            v = double(vd) + double(vm) / 60.0 + double(vs) / 3600.0;
-            hz = signedHz(line[a + 7], double(hd) + double(hm) / 60.0 + double(hs) / 3600.0);
+                return r;
+            r.V = double(vd) + double(vm) / 60.0 + double(vs) / 3600.0;
+            r.Hz = signedHz(line[a + 7], double(hd) + double(hm) / 60.0 + double(hs) / 3600.0);
         }
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replySd = sd;
-            if (withAngles) {
-                m_replyHz = hz;
-                m_replyV = v;
-            }
-        }
-        acknowledge();
-        m_replyStatus = 0;
-        return 1;
+        r.Sd = sd;
+        r.Acknowledge = true;
+        r.Status = 0;
+        return answered();
     }
     if (pending.isEmpty() && (first == '?' || first == '<')) {
-        acknowledge(); // the instrument repeats an unacknowledged record
-        return 0;
+        r.Acknowledge = true; // the instrument repeats an unacknowledged record
+        return r;
     }
     if (line.startsWith("TMS") && pending.startsWith("TFA")) {
-        acknowledge();
-        return 1;
+        r.Acknowledge = true;
+        return answered();
     }
-    return 0;
+    return r;
+}
+
+int T2::ParseEtxReply(const char* lineText)
+{
+    if (!lineText)
+        return 0;
+    T2EtxContext context;
+    {
+        QMutexLocker model(&m_modelLock);
+        context.reflectorlessModes = m_model.EdmModes[2].Length > 0;
+        context.distanceWithAngles = m_model.DistanceRead2Command.Length != 0;
+    }
+    const T2EtxReply r = ReadEtxReply(QByteArray(lineText), pendingCommand(), context);
+    if (r.MotorisedTurning || r.ReflectorlessModes || r.GuideLightCommands || r.EdmCommand) {
+        QMutexLocker model(&m_modelLock);
+        if (r.MotorisedTurning) {
+            m_model.PositionCommand.Length = -1;
+            m_model.PositionTimeout = 30;
+        }
+        if (r.ReflectorlessModes)
+            for (int i : {2, 3})
+                m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
+        if (r.GuideLightCommands) {
+            m_model.GuideLightOffCommand.Length = int(std::strlen(m_model.GuideLightOffCommand.Text));
+            m_model.GuideLightHighCommand.Length = int(std::strlen(m_model.GuideLightHighCommand.Text));
+        }
+        if (r.EdmCommand)
+            setEdmCommand(m_model.EdmModes[r.EdmCommand->first], r.EdmCommand->second);
+    }
+    if (r.Hz || r.Sd) {
+        QMutexLocker lock(&m_dataLock);
+        if (r.Sd)
+            m_replySd = *r.Sd;
+        if (r.Hz) {
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
+        }
+    }
+    if (r.Acknowledge)
+        WriteChannel(0, kEtxAck.constData(), int(kEtxAck.size()));
+    if (r.Status)
+        m_replyStatus = *r.Status;
+    return r.Answered;
 }
 
 // ---- quote-prefixed ETX ------------------------------------------------------------
