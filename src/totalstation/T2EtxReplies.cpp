@@ -591,20 +591,24 @@ int T2::DecodeQuotedDistance(const char* text, int length, char unit, double* me
     return 1;
 }
 
-int T2::ParseQuotedEtxReply(const char* lineText, int length)
+T2QuotedEtxReply ReadQuotedEtxReply(const QByteArray& line, const QByteArray& pending, int identCounter)
 {
-    if (!lineText || length <= 0)
-        return 0;
-    const QByteArray line(lineText, length);
-    const QByteArray pending = pendingCommand();
+    T2QuotedEtxReply r;
+    if (line.isEmpty())
+        return r;
+    const int length = int(line.size());
     const auto crlf = [](const QByteArray& t) { return t + kEtx + "\r\n"; };
+    const auto answered = [&r] {
+        r.Answered = 1;
+        return r;
+    };
 
     if (line == "006" && !pending.isEmpty()) {
         for (const char* p : {"Z10091", "Z34093", "Z32091", "I\\00", "I\\11", "I\\22", "J074", "\x06" "006"})
             if (pending == crlf(p))
-                return 1;
+                return answered();
         if (pending.startsWith("J+"))
-            return 1;
+            return answered();
     }
 
     const auto signAfter = [&](int from) {
@@ -618,16 +622,16 @@ int T2::ParseQuotedEtxReply(const char* lineText, int length)
         const int s1 = signAfter(1);
         const int s2 = s1 < 0 ? -1 : signAfter(s1 + 1);
         if (s2 < 0 || length < 5)
-            return 0;
+            return r;
         const char unit = line[length - 4];
         double v = 0, hz = 0;
-        if ((unit != 'd' && unit != 'g') || !DecodeQuotedAngle(line.constData() + 1, s1 - 1, unit, &v)
-            || !DecodeQuotedAngle(line.constData() + s1 + 1, s2 - s1 - 1, unit, &hz))
-            return 0;
-        setReplyAngles(hz, v);
-        m_replyStatus = 0;
-        setTracked(hz, v, NOVALUE, false);
-        return 1;
+        if ((unit != 'd' && unit != 'g') || !T2::DecodeQuotedAngle(line.constData() + 1, s1 - 1, unit, &v)
+            || !T2::DecodeQuotedAngle(line.constData() + s1 + 1, s2 - s1 - 1, unit, &hz))
+            return r;
+        r.Hz = hz;
+        r.V = v;
+        r.Status = 0;
+        return answered();
     }
     if (pending == crlf("C067") && (first == '(' || first == '?')) {
         const int s1 = signAfter(1);
@@ -640,39 +644,60 @@ int T2::ParseQuotedEtxReply(const char* lineText, int length)
         const int s2 = u < 0 ? -1 : signAfter(u + 1);
         const int s3 = s2 < 0 ? -1 : signAfter(s2 + 1);
         if (s3 < 0 || s3 - s2 < 2)
-            return 0;
+            return r;
         const char distUnit = line[u];
         const char angUnit = line[s3 - 1];
         double sd = 0, v = 0, hz = 0;
-        if (!DecodeQuotedDistance(line.constData() + s1 + 1, u - s1 - 1, distUnit, &sd)
-            || !DecodeQuotedAngle(line.constData() + u + 1, s2 - u - 1, angUnit, &v)
-            || !DecodeQuotedAngle(line.constData() + s2 + 1, s3 - s2 - 2, angUnit, &hz))
-            return 0;
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replySd = sd;
-            m_replyHz = hz;
-            m_replyV = v;
-        }
-        m_replyStatus = 0;
-        setTracked(hz, v, sd, true);
-        return 1;
+        if (!T2::DecodeQuotedDistance(line.constData() + s1 + 1, u - s1 - 1, distUnit, &sd)
+            || !T2::DecodeQuotedAngle(line.constData() + u + 1, s2 - u - 1, angUnit, &v)
+            || !T2::DecodeQuotedAngle(line.constData() + s2 + 1, s3 - s2 - 2, angUnit, &hz))
+            return r;
+        r.Sd = sd;
+        r.Hz = hz;
+        r.V = v;
+        r.Status = 0;
+        return answered();
     }
     if (pending == crlf("IZZZ")) {
         if (line == "006") {
-            m_identCounter = 0;
-            return 0;
+            r.IdentCounter = 0;
+            return r;
         }
-        if (m_identCounter == 0) {
-            setText(m_modelText, QStringLiteral("Model: %1").arg(QString::fromLatin1(line)));
-            m_identCounter = 1;
-            return 0;
+        if (identCounter == 0) {
+            r.Model = line;
+            r.IdentCounter = 1;
+            return r;
         }
-        if (m_identCounter == 1) {
-            setText(m_serialText, QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(line)));
-            m_identCounter = -1;
-            return 1;
+        if (identCounter == 1) {
+            r.Serial = line;
+            r.IdentCounter = -1;
+            return answered();
         }
     }
-    return 0;
+    return r;
+}
+
+int T2::ParseQuotedEtxReply(const char* lineText, int length)
+{
+    if (!lineText || length <= 0)
+        return 0;
+    const T2QuotedEtxReply r = ReadQuotedEtxReply(QByteArray(lineText, length), pendingCommand(), m_identCounter);
+    if (r.Hz) {
+        {
+            QMutexLocker lock(&m_dataLock);
+            if (r.Sd)
+                m_replySd = *r.Sd;
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
+        }
+        m_replyStatus = *r.Status;
+        setTracked(*r.Hz, *r.V, r.Sd ? *r.Sd : NOVALUE, r.Sd.has_value());
+    }
+    if (r.Model)
+        setText(m_modelText, QStringLiteral("Model: %1").arg(QString::fromLatin1(*r.Model)));
+    if (r.Serial)
+        setText(m_serialText, QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(*r.Serial)));
+    if (r.IdentCounter)
+        m_identCounter = *r.IdentCounter;
+    return r.Answered;
 }

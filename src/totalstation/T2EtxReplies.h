@@ -33,3 +33,22 @@ struct T2EtxContext
 };
 
 T2EtxReply ReadEtxReply(const QByteArray& line, const QByteArray& pending, const T2EtxContext& context);
+
+// What one line of the quote-prefixed ETX family says: "006"
+// acknowledgements, angle and distance records of variable width, and the
+// identity answer, whose lines come one after another.
+struct T2QuotedEtxReply
+{
+    int Answered = 0; // 1 when the line answers the pending command
+    std::optional<int> Status;
+    // The answer's angles, tracked; with a distance also a new distance.
+    std::optional<double> Hz, V, Sd;
+    // Where the identity answer has got to (-1 done, 0 model next, 1 serial
+    // number next) and the texts it gave.
+    std::optional<int> IdentCounter;
+    std::optional<QByteArray> Model, Serial;
+};
+
+// The line (which may hold NULs), the pending command and where the
+// identity answer had got to.
+T2QuotedEtxReply ReadQuotedEtxReply(const QByteArray& line, const QByteArray& pending, int identCounter);

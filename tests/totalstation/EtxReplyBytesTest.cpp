@@ -106,4 +106,74 @@ TEST(EtxReplyBytes, Table)
     ExpectReplies(cases, [](const EtxCase& c) { return ReadEtxReply(c.line, c.pending, c.context); });
 }
 
+struct QuotedCase
+{
+    const char* name;
+    QByteArray pending;
+    QByteArray line;
+    int identCounter;
+    int answered;
+    std::function<void(const T2QuotedEtxReply&)> check;
+};
+
+void quotedNothingRead(const T2QuotedEtxReply& r) { EXPECT_FALSE(r.Hz || r.V || r.Sd || r.Status || r.IdentCounter); }
+
+TEST(QuotedEtxReplyBytes, Table)
+{
+    const auto crlf = [](const char* text) { return etx(text) + "\r\n"; };
+    const QByteArray C067 = crlf("C067"), IZZZ = crlf("IZZZ");
+    const std::vector<QuotedCase> cases = {
+        {"006 acknowledges a set-up word", crlf("I\\11"), "006", -1, 1, quotedNothingRead},
+        {"006 acknowledges a jog", crlf("J+12"), "006", -1, 1, quotedNothingRead},
+        {"006 does not answer a measurement", C067, "006", -1, 0, quotedNothingRead},
+        {"angles in whole seconds", C067, "<0901530+0450000+d123", -1, 1,
+         [](const T2QuotedEtxReply& r) {
+             EXPECT_NEAR(*r.V, 90.258333, kTol);
+             EXPECT_NEAR(*r.Hz, 45.0, kTol);
+             EXPECT_FALSE(r.Sd);
+             EXPECT_EQ(r.Status, 0);
+         }},
+        {"angles in gon", C067, "'10000000+05000000+g123", -1, 1,
+         [](const T2QuotedEtxReply& r) {
+             EXPECT_NEAR(*r.V, 90.0, kTol);
+             EXPECT_NEAR(*r.Hz, 45.0, kTol);
+         }},
+        {"angles with one sign", C067, "<0901530+0450000d123", -1, 0, quotedNothingRead},
+        {"angles of a strange unit", C067, "<0901530+0450000+x123", -1, 0, quotedNothingRead},
+        {"angles not waited for", crlf("Z10091"), "<0901530+0450000+d123", -1, 0, quotedNothingRead},
+        {"distance with angles", C067, "?+00123456m0901530+0450000d+00", -1, 1,
+         [](const T2QuotedEtxReply& r) {
+             EXPECT_NEAR(*r.Sd, 123.456, kTol);
+             EXPECT_NEAR(*r.V, 90.258333, kTol);
+             EXPECT_NEAR(*r.Hz, 45.0, kTol);
+             EXPECT_EQ(r.Status, 0);
+         }},
+        {"distance in feet and gon", C067, "(+00100000f10000000+05000000g+00", -1, 1,
+         [](const T2QuotedEtxReply& r) {
+             EXPECT_NEAR(*r.Sd, 30.48, kTol);
+             EXPECT_NEAR(*r.Hz, 45.0, kTol);
+         }},
+        {"distance missing a separator", C067, "?+00123456m0901530+0450000d00", -1, 0, quotedNothingRead},
+        {"distance with an asterisk", C067, "?+0012*456m0901530+0450000d+00", -1, 0, quotedNothingRead},
+        {"identity acknowledged: the model comes next", IZZZ, "006", -1, 0,
+         [](const T2QuotedEtxReply& r) { EXPECT_EQ(r.IdentCounter, 0); }},
+        {"identity's model line", IZZZ, "GX-7", 0, 0,
+         [](const T2QuotedEtxReply& r) {
+             EXPECT_EQ(r.Model, QByteArray("GX-7"));
+             EXPECT_FALSE(r.Serial);
+             EXPECT_EQ(r.IdentCounter, 1);
+         }},
+        {"identity's serial line completes it", IZZZ, "A12345", 1, 1,
+         [](const T2QuotedEtxReply& r) {
+             EXPECT_EQ(r.Serial, QByteArray("A12345"));
+             EXPECT_FALSE(r.Model);
+             EXPECT_EQ(r.IdentCounter, -1);
+         }},
+        {"identity line before the acknowledgement", IZZZ, "GX-7", -1, 0, quotedNothingRead},
+        {"a NUL in the line", C067, QByteArray("<0901530\0+0450000+d123", 22), -1, 0, quotedNothingRead},
+        {"empty line", C067, "", -1, 0, quotedNothingRead},
+    };
+    ExpectReplies(cases, [](const QuotedCase& c) { return ReadQuotedEtxReply(c.line, c.pending, c.identCounter); });
+}
+
 } // namespace
