@@ -1,6 +1,7 @@
 // The ETX families' parsers on bytes alone: no driver, no port.
 #include <gtest/gtest.h>
 
+#include "EtxRecords.h"
 #include "ReplyCases.h"
 
 #include <functional>
@@ -12,7 +13,7 @@ namespace {
 
 constexpr double kTol = 1e-6;
 
-QByteArray etx(const char* text) { return QByteArray(text) + '\x03'; }
+QByteArray etx(const char* text) { return text + ETX; }
 
 struct EtxCase
 {
@@ -174,6 +175,227 @@ TEST(QuotedEtxReplyBytes, Table)
         {"empty line", C067, "", -1, 0, quotedNothingRead},
     };
     ExpectReplies(cases, [](const QuotedCase& c) { return ReadQuotedEtxReply(c.line, c.pending, c.identCounter); });
+}
+
+struct RoboticCase
+{
+    const char* name;
+    QByteArray pending;
+    QByteArray line;
+    T2EtxRoboticContext context;
+    int answered;
+    std::function<void(const T2EtxRoboticReply&)> check;
+};
+
+void roboticNothingRead(const T2EtxRoboticReply& r)
+{
+    EXPECT_FALSE(r.Hz || r.V || r.Sd || r.Status || r.Lock);
+    EXPECT_FALSE(r.Track);
+}
+
+T2EtxRoboticContext radio(int kind)
+{
+    T2EtxRoboticContext c;
+    c.radioKind = kind;
+    return c;
+}
+
+TEST(EtxRoboticReplyBytes, Table)
+{
+    const T2EtxRoboticContext cable;
+    T2EtxRoboticContext tracking = radio(3);
+    tracking.trackingActive = true;
+    T2EtxRoboticContext searched = cable;
+    searched.searchElapsed = 2500;
+    T2EtxRoboticContext searchJustStarted = cable;
+    searchJustStarted.searchElapsed = 1000;
+    T2EtxRoboticContext stillSearching = searched;
+    stillSearching.searchRunning = true;
+    T2EtxRoboticContext remote = cable;
+    remote.remoteUnit = 1;
+    T2EtxRoboticContext handshakeInWindow = cable;
+    handshakeInWindow.handshakeElapsed = 2000;
+    T2EtxRoboticContext handshakeLate = cable;
+    handshakeLate.handshakeElapsed = 5000;
+    const QByteArray C56 = withBlockCheck("C56"), C50 = withBlockCheck("C50"), O81 = STX + "O81" + ETX;
+    const std::vector<RoboticCase> cases = {
+        {"reflectorless found", withBlockCheck("ZBA1"), "006", cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             ASSERT_TRUE(r.EdmCommands);
+             EXPECT_EQ((*r.EdmCommands)[0], withBlockCheck("ZBA0") + withBlockCheck("ZB23"));
+             EXPECT_EQ((*r.EdmCommands)[3], withBlockCheck("ZBA0") + withBlockCheck("ZB22"));
+             EXPECT_EQ(r.EnabledEdmModes, (std::vector<int>{5, 6}));
+         }},
+        {"reflectorless over the radio kind 3 is left off", withBlockCheck("ZBA1"), "006", radio(3), 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_FALSE(r.EdmCommands);
+             EXPECT_TRUE(r.EnabledEdmModes.empty());
+         }},
+        {"long-range reflectorless found", withBlockCheck("ZBA2"), "006", cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_FALSE(r.EdmCommands);
+             EXPECT_EQ(r.EnabledEdmModes, (std::vector<int>{7, 8}));
+         }},
+        {"laser pointer found", withBlockCheck("ZH00"), "006", cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_TRUE(r.LaserPointerCommands); }},
+        {"a measurement request waits for its record", withBlockCheck("C32"), "006", cable, 0, roboticNothingRead},
+        {"refusal of a command", withBlockCheck("C10"), "021", cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.Status, 2); }},
+        {"refused fast search", C56, "021", cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_TRUE(r.NoFastSearch);
+             EXPECT_FALSE(r.Status);
+         }},
+        {"refusal with nothing pending", "", "021", cable, 0, roboticNothingRead},
+        {"status record sets the lock", withBlockCheck("C12"),
+         rec38("0000010000", 'm', "10000000", '+', "05000000", 'g', '6'), cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.Lock, 2);
+             EXPECT_FALSE(r.Track || r.Hz || r.Status);
+         }},
+        {"radio: streamed record only tracks", "", rec38("0000010000", 'm', "10000000", '-', "05000000", 'g', '3'),
+         tracking, 0,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.Lock, 0);
+             EXPECT_TRUE(r.Track);
+             EXPECT_NEAR(r.TrackHz, 315.0, kTol);
+             EXPECT_NEAR(r.TrackV, 90.0, kTol);
+             EXPECT_NEAR(r.TrackSd, 1.0, kTol);
+             EXPECT_TRUE(r.TrackNewDistance);
+             EXPECT_FALSE(r.Hz || r.Status);
+         }},
+        {"radio: record to an angle wait without a distance", etx("Angle"),
+         rec38("0*00000000", 'm', "10000000", '+', "05000000", 'g', '1'), radio(3), 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.Lock, 1);
+             EXPECT_NEAR(*r.Hz, 45.0, kTol);
+             EXPECT_NEAR(*r.V, 90.0, kTol);
+             EXPECT_FALSE(r.Sd || r.Track);
+             EXPECT_EQ(r.Status, 0);
+         }},
+        {"radio: strange unit never answers an angle wait", etx("Angle"),
+         rec38("0000010000", 'm', "10000000", '+', "05000000", 'x', '5'), radio(3), 0, roboticNothingRead},
+        {"status record over a cable is not taken unasked", "",
+         rec38("0000010000", 'm', "10000000", '+', "05000000", 'g', '0'), cable, 0, roboticNothingRead},
+        {"search found after its first two seconds", C50, "Q1;0000", searched, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.Status, 0); }},
+        {"search found too soon to count", C50, "Q1;0000", searchJustStarted, 0, roboticNothingRead},
+        {"search still turning", C50, "Q5;0000", searched, 0, roboticNothingRead},
+        {"search over without a prism", C50, "Q;00000", searched, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.Status, 512); }},
+        {"search running, idle record late", C50, "Q000000", stillSearching, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.Status, 512); }},
+        {"angles only, locked", withBlockCheck("C31"), rec32("09000000", '-', "04500000", 'd', '1'), cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_NEAR(*r.V, 90.0, kTol);
+             EXPECT_NEAR(*r.Hz, 315.0, kTol);
+             EXPECT_EQ(r.Lock, 1);
+             EXPECT_EQ(r.Status, 0);
+             EXPECT_FALSE(r.Track);
+         }},
+        {"angles only with a strange unit", withBlockCheck("C31"), rec32("09000000", '+', "04500000", 'q', '1'), cable,
+         0, [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.Status, 256); }},
+        {"angles with tilt in gon", withBlockCheck("C32"),
+         rec39("10000000", '-', "10000000", '+', "00100", '-', "00200", 'g', '?'), cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_NEAR(*r.Hz, 270.0, kTol);
+             EXPECT_NEAR(*r.V, 90.0, kTol);
+             EXPECT_NEAR(*r.TiltAcross, 0.0009, kTol);
+             EXPECT_NEAR(*r.TiltAlong, -0.0018, kTol);
+             EXPECT_EQ(r.Status, 4096);
+         }},
+        {"angles with tilt a character short", withBlockCheck("C32"),
+         rec39("10000000", '+', "10000000", '+', "00100", '+', "00200", 'g', ' ').chopped(1), cable, 0,
+         roboticNothingRead},
+        {"distance", withBlockCheck("C10"), rec66("0000123456", 'm'), cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_NEAR(*r.Sd, 12.3456, kTol);
+             EXPECT_EQ(r.Status, 0);
+         }},
+        {"distance in feet", withBlockCheck("F103"), rec66("0000100000", 'f'), cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_NEAR(*r.Sd, 3.048, kTol); }},
+        {"no distance measured", withBlockCheck("C10"), rec66("0*00000000", 'm'), cable, 0,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.Status, 64);
+             EXPECT_FALSE(r.Sd);
+         }},
+        {"battery digit 2", withBlockCheck("C51"), "Q2000", cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.BatteryDigit, 2); }},
+        {"battery digit above 3", withBlockCheck("C51"), "Q4000", cable, 0,
+         [](const T2EtxRoboticReply& r) { EXPECT_FALSE(r.BatteryDigit); }},
+        {"remote unit reports in", C56, "Q1000000", cable, 0,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.RemoteUnit, 1);
+             EXPECT_EQ(r.Channel1Frame, STX + "I0172" + ETX);
+         }},
+        {"remote unit reports out", C56, "Q2000000", remote, 0,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.RemoteUnit, 0);
+             EXPECT_EQ(r.Channel1Frame, STX + "I0071" + ETX);
+         }},
+        {"lock lost on the lock query", C56, "Q0200000", cable, 0,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.Lock, 2);
+             EXPECT_FALSE(r.RemoteUnit);
+         }},
+        {"locked prism answers the lock query", C56, "Q0100000", cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.Lock, 1);
+             EXPECT_EQ(r.Status, 0);
+         }},
+        {"radio check passed", withBlockCheck("ZRC000000"), "QR00003", cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.Status, 0); }},
+        {"radio check failed", withBlockCheck("ZRC000000"), "QR00001", cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.Status, 512); }},
+        {"handshake done", O81, STX + "O02" + ETX, cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_TRUE(r.HandshakeSeen && r.AcknowledgeRemote);
+             EXPECT_FALSE(r.RestartHandshakeClock);
+             EXPECT_EQ(r.Status, 0);
+         }},
+        {"handshake: the unit is busy", O81, "O01", cable, 0,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_TRUE(r.RestartHandshakeClock && r.AcknowledgeRemote);
+             EXPECT_FALSE(r.Status);
+         }},
+        {"handshake idle inside its window", O81, "O00", handshakeInWindow, 0,
+         [](const T2EtxRoboticReply& r) { EXPECT_TRUE(r.RestartHandshakeClock); }},
+        {"handshake idle past its window", O81, "O00", handshakeLate, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_FALSE(r.RestartHandshakeClock);
+             EXPECT_EQ(r.Status, 512);
+         }},
+        {"handshake of a strange state", O81, "O0x", cable, 0,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_TRUE(r.HandshakeSeen);
+             EXPECT_FALSE(r.Status || r.RestartHandshakeClock);
+         }},
+        {"remote unit identity", STX + "Y91" + ETX, STX + "Y/RU-5/2.1" + ETX, cable, 1,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_EQ(r.RemoteName, QByteArray("RU-5"));
+             EXPECT_EQ(r.RemoteFirmware, QByteArray("2.1"));
+             EXPECT_TRUE(r.AcknowledgeRemote);
+         }},
+        {"remote unit present", STX + "I1072" + ETX, "I21", cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.RemoteUnit, 1); }},
+        {"remote unit absent", STX + "I1072" + ETX, STX + "I20" + ETX, cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_FALSE(r.RemoteUnit); }},
+        {"remote unit battery", STX + "T86" + ETX, "T3FF", cable, 1,
+         [](const T2EtxRoboticReply& r) { EXPECT_EQ(r.RemoteBattery, 1023); }},
+        {"remote unit battery not hexadecimal is still acknowledged", STX + "T86" + ETX, "T3GZ", cable, 0,
+         [](const T2EtxRoboticReply& r) {
+             EXPECT_FALSE(r.RemoteBattery);
+             EXPECT_TRUE(r.AcknowledgeRemote);
+         }},
+        {"remote stop acknowledged", STX + "Kn87" + ETX, "08", cable, 1, roboticNothingRead},
+        {"remote acknowledgement to an unrelated command", withBlockCheck("C10"), "08", cable, 0, roboticNothingRead},
+        {"set-up line answered", "@REG,1\r\n", "P0,1", cable, 1, roboticNothingRead},
+        {"set-up line refused", "@REG,1\r\n", "P1,1", cable, 0, roboticNothingRead},
+        {"OK to a light switch", "SLC0\r\n", "OK", cable, 1, roboticNothingRead},
+        {"empty line", withBlockCheck("C10"), "", cable, 0, roboticNothingRead},
+    };
+    ExpectReplies(cases,
+                  [](const RoboticCase& c) { return ReadEtxRoboticReply(c.line, c.pending, c.context); });
 }
 
 } // namespace
