@@ -30,6 +30,7 @@
 #include "ui/settings/Profiles.h"
 
 class CBasicMeasure;
+struct T2LaserReply;
 struct T2SpaceReply;
 class CComboEx;
 class CRadio_PS236EXT;
@@ -674,6 +675,8 @@ private:
     void postBarMove();
     int routeReply(T2Family family, const char* line, int length, int channel);
     int storeSpaceSeparated(const T2SpaceReply& reply, const QByteArray& pending);
+    void storeLaserReading(const T2LaserReply& reply);
+    int storePltit(const T2LaserReply& reply);
     int openChannel(int channel, COMSetting& settings, CProgressWnd* progress);
     // The interactive search for a profile's device without an address; the
     // device found goes into settings, the profile and the stored list.

@@ -1,4 +1,5 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2LaserReplies.h"
 #include "totalstation/T2SpaceReplies.h"
 
 #include <QByteArray>
@@ -128,29 +129,23 @@ int T2::storeSpaceSeparated(const T2SpaceReply& r, const QByteArray& pending)
     return 1;
 }
 
-int T2::ParseLaserMeterReply(const char* lineText)
+T2LaserReply ReadLaserMeterReply(const QByteArray& line)
 {
-    const QByteArray line(lineText);
+    T2LaserReply r;
     if (line.startsWith('?')) {
-        QMutexLocker lock(&m_dataLock);
-        m_laserReading.Text = QStringLiteral("Farlo");
-        return 1;
+        r.Text = QStringLiteral("Farlo");
+        r.Answered = 1;
+        return r;
     }
-    const auto confirm = [this](int what) {
-        if (!m_laserNoticeWindow.load())
-            return;
-        WriteChannel(0, "cfm\r\n", 5);
-        laserNotice(what);
-    };
     if (line.startsWith("31") && line.size() >= 15) {
         const QByteArray data = line.mid(7, 8);
         const char u = line[5];
         double raw = 0;
         for (char c : data)
             if (c < '0' || c > '9')
-                return 0;
+                return r;
         if (u < '0' || u > '9' || !number(data, &raw))
-            return 0;
+            return r;
         double value = 0;
         int unit = UL_Metre;
         switch (u) {
@@ -170,34 +165,56 @@ int T2::ParseLaserMeterReply(const char* lineText)
             unit = UL_IntlFoot;
             break;
         }
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Distance = toJobDistance(value, unit);
-        }
-        confirm(0);
-        return 0;
+        r.Distance = value;
+        r.DistanceUnit = unit;
+        r.NoticeDistance = true;
+        return r;
     }
     if (line.startsWith("50") && line.size() >= 15) {
         double code = 0;
         if (!number(line.mid(7, 8), &code))
-            return 0;
+            return r;
         static const int table[][3] = {{1, 180, 5}, {2, 0, 1},   {3, 270, 7},  {4, 315, 8},
                                        {6, 90, 3},  {8, 45, 2},  {10, 225, 6}, {15, 135, 4}};
-        for (const auto& r : table)
-            if (code == r[0]) {
-                QMutexLocker lock(&m_dataLock);
-                m_laserReading.Direction = r[1];
-                m_laserReading.Mode = r[2];
+        for (const auto& row : table)
+            if (code == row[0]) {
+                r.Direction = row[1];
+                r.Mode = row[2];
             }
-        confirm(1);
-        return 0;
+        r.NoticeDirection = true;
+        return r;
     }
-    return 0;
+    return r;
+}
+
+int T2::ParseLaserMeterReply(const char* lineText)
+{
+    const T2LaserReply r = ReadLaserMeterReply(QByteArray(lineText));
+    storeLaserReading(r);
+    // Each reading is confirmed to the device only while a window listens.
+    if ((r.NoticeDistance || r.NoticeDirection) && m_laserNoticeWindow.load()) {
+        WriteChannel(0, "cfm\r\n", 5);
+        laserNotice(r.NoticeDistance ? 0 : 1);
+    }
+    return r.Answered;
+}
+
+void T2::storeLaserReading(const T2LaserReply& r)
+{
+    QMutexLocker lock(&m_dataLock);
+    if (r.Text)
+        m_laserReading.Text = *r.Text;
+    if (r.Distance)
+        m_laserReading.Distance = toJobDistance(*r.Distance, r.DistanceUnit);
+    if (r.Direction)
+        m_laserReading.Direction = *r.Direction;
+    if (r.Mode)
+        m_laserReading.Mode = *r.Mode;
 }
 
 namespace {
 
-QList<QByteArray> pltitFields(const char* line)
+QList<QByteArray> pltitFields(const QByteArray& line)
 {
     QByteArray s(line);
     s.replace('*', ',');
@@ -206,62 +223,76 @@ QList<QByteArray> pltitFields(const char* line)
 
 } // namespace
 
-int T2::ParsePltitAngleReply(const char* line)
+T2LaserReply ReadPltitAngleReply(const QByteArray& line, const QByteArray& pending, const QByteArray& wake)
 {
-    const QByteArray pending = pendingCommand();
-    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    const bool hv = std::strncmp(line, "$PLTIT,HV,", 10) == 0;
+    T2LaserReply r;
+    const bool hv = line.startsWith("$PLTIT,HV,");
     if (hv && !pending.isEmpty() && pending.left(12) == wake.left(12)) {
-        QMutexLocker lock(&m_dataLock);
-        m_laserReading.Text = QStringLiteral("Impulse");
-        return 1;
+        r.Text = QStringLiteral("Impulse");
+        r.Answered = 1;
+        return r;
     }
     const QList<QByteArray> f = pltitFields(line);
     double d = 0;
     if (hv && f.size() > 3 && number(f[2], &d) && !f[3].isEmpty()) {
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Distance = toJobDistance(d, f[3].startsWith('F') ? UL_IntlFoot : UL_Metre);
-        }
-        laserNotice(0);
+        r.Distance = d;
+        r.DistanceUnit = f[3].startsWith('F') ? UL_IntlFoot : UL_Metre;
+        r.NoticeDistance = true;
     }
-    return 0;
+    return r;
+}
+
+T2LaserReply ReadPltitRangeReply(const QByteArray& line, const QByteArray& pending, const QByteArray& wake)
+{
+    T2LaserReply r;
+    const QList<QByteArray> f = pltitFields(line);
+    if (!pending.isEmpty() && pending == wake && line.startsWith("$ID")) {
+        r.Text = QString::fromLatin1(f.value(2));
+        r.Answered = 1;
+        return r;
+    }
+    if (!line.startsWith("$PLTIT,HV,"))
+        return r;
+    double v = 0;
+    if (f.size() > 5 && number(f[4], &v) && f[5].startsWith('D')) {
+        r.Direction = v;
+        r.NoticeDirection = true;
+        r.Answered = 1;
+    }
+    if (f.size() > 3 && number(f[2], &v)) {
+        const int unit = rangeUnit(f[3], &v);
+        if (!unit) {
+            r.Answered = 0; // the direction read before still counts
+            return r;
+        }
+        r.Distance = v;
+        r.DistanceUnit = unit;
+        r.NoticeDistance = true;
+        r.Answered = 1;
+    }
+    return r;
+}
+
+int T2::ParsePltitAngleReply(const char* line)
+{
+    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
+    return storePltit(ReadPltitAngleReply(QByteArray(line), pendingCommand(), wake));
 }
 
 int T2::ParsePltitRangeReply(const char* line)
 {
-    const QByteArray pending = pendingCommand();
     const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    const QList<QByteArray> f = pltitFields(line);
-    if (!pending.isEmpty() && pending == wake && std::strncmp(line, "$ID", 3) == 0) {
-        QMutexLocker lock(&m_dataLock);
-        m_laserReading.Text = QString::fromLatin1(f.value(2));
-        return 1;
-    }
-    if (std::strncmp(line, "$PLTIT,HV,", 10) != 0)
-        return 0;
-    int result = 0;
-    double v = 0;
-    if (f.size() > 5 && number(f[4], &v) && f[5].startsWith('D')) {
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Direction = v;
-        }
+    return storePltit(ReadPltitRangeReply(QByteArray(line), pendingCommand(), wake));
+}
+
+int T2::storePltit(const T2LaserReply& r)
+{
+    storeLaserReading(r);
+    if (r.NoticeDirection)
         laserNotice(1);
-        result = 1;
-    }
-    if (f.size() > 3 && number(f[2], &v)) {
-        const int unit = rangeUnit(f[3], &v);
-        if (!unit)
-            return 0;
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Distance = toJobDistance(v, unit);
-        }
+    if (r.NoticeDistance)
         laserNotice(0);
-        result = 1;
-    }
-    return result;
+    return r.Answered;
 }
 
 int T2::ParsePltitAngReply(const char* line)
@@ -269,7 +300,7 @@ int T2::ParsePltitAngReply(const char* line)
     const QByteArray pending = pendingCommand();
     setAnswerStatus(pending, 0);
     const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    const QList<QByteArray> f = pltitFields(line);
+    const QList<QByteArray> f = pltitFields(QByteArray(line));
     const auto text = [&](int n) { return QString::fromLatin1(f.value(n)); };
     const auto starts = [&](const char* tag) { return std::strncmp(line, tag, std::strlen(tag)) == 0; };
     int result = 0;
