@@ -295,124 +295,141 @@ int T2::storePltit(const T2LaserReply& r)
     return r.Answered;
 }
 
-int T2::ParsePltitAngReply(const char* line)
+T2PltitAngReply ReadPltitAngReply(const QByteArray& line, const QByteArray& pending, const QByteArray& wake)
 {
-    const QByteArray pending = pendingCommand();
-    setAnswerStatus(pending, 0);
-    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    const QList<QByteArray> f = pltitFields(QByteArray(line));
+    T2PltitAngReply r;
+    const QList<QByteArray> f = pltitFields(line);
     const auto text = [&](int n) { return QString::fromLatin1(f.value(n)); };
-    const auto starts = [&](const char* tag) { return std::strncmp(line, tag, std::strlen(tag)) == 0; };
-    int result = 0;
+    const auto starts = [&](const char* tag) { return line.startsWith(tag); };
 
     if (!pending.isEmpty() && pending == wake && starts("#ID,")) {
-        QMutexLocker lock(&m_dataLock);
-        m_laserReading.Text = text(1);
-        result = 1;
+        r.Text = text(1);
+        r.Answered = 1;
     }
     if (starts("#ID")) {
-        QMutexLocker lock(&m_dataLock);
         if (f.size() > 2)
-            m_extraText[0] = QStringLiteral("TruAngle Firmwave: ") + text(2);
+            r.EncoderFirmware = QStringLiteral("TruAngle Firmwave: ") + text(2);
         if (f.size() > 3)
-            m_extraText[2] = QStringLiteral("TruAngle FW Date: ") + text(3);
-        return 1;
+            r.EncoderDate = QStringLiteral("TruAngle FW Date: ") + text(3);
+        r.Answered = 1;
+        return r;
     }
     if (starts("$ID")) {
-        QMutexLocker lock(&m_dataLock);
         if (f.size() > 1)
-            m_modelText = QStringLiteral("Laser Model: ") + text(1);
+            r.LaserModel = QStringLiteral("Laser Model: ") + text(1);
         if (f.size() > 2)
-            m_versionText = QStringLiteral("Laser Firmware: ") + text(2);
+            r.LaserFirmware = QStringLiteral("Laser Firmware: ") + text(2);
         if (f.size() > 3)
-            m_extraText[1] = QStringLiteral("Laser FM Date: ") + text(3);
-        return 1;
+            r.LaserDate = QStringLiteral("Laser FM Date: ") + text(3);
+        r.Answered = 1;
+        return r;
     }
     if (starts("$SN")) {
         if (f.size() > 1)
-            setText(m_serialText, QStringLiteral("Laser SN: ") + text(1));
-        return 1;
+            r.LaserSerial = QStringLiteral("Laser SN: ") + text(1);
+        r.Answered = 1;
+        return r;
     }
-    // The encoder's own direction is the instrument's horizontal angle; the
-    // tracked one only while the track lock is held.
-    const auto direction = [&](double hz, bool tracked) {
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Direction = hz;
-            m_replyHz = hz;
-        }
-        if (tracked)
-            m_trackHz = hz;
-    };
     if (starts("#OK")) {
-        const bool tracked = m_trackMutex.Lock(500);
-        direction(0.0, tracked);
-        if (tracked)
-            m_trackMutex.Unlock();
-        return 1;
+        r.Direction = 0.0;
+        r.Answered = 1;
+        return r;
     }
     if (starts("#ANG")) {
-        if (!m_trackMutex.Lock(500))
-            return result;
+        r.NeedsTrackLock = true;
         double hz = 0;
         if (f.size() > 1 && number(f[1], &hz))
-            direction(hz, true);
-        m_trackMutex.Unlock();
-        return 1;
+            r.Direction = hz;
+        r.Answered = 1;
+        return r;
     }
     if (!starts("$PLTIT,HV,"))
-        return result;
-
-    // The tracked values are written together or not at all: a busy lock
-    // costs this sentence's tracked part only.
-    const bool tracked = m_trackMutex.Lock(500);
-    struct Unlock
-    {
-        CMutex& m;
-        bool held;
-        ~Unlock()
-        {
-            if (held)
-                m.Unlock();
-        }
-    } unlock{m_trackMutex, tracked};
+        return r;
 
     double value = 0;
     if (f.size() > 5 && number(f[4], &value) && f[5].startsWith('D')) {
-        direction(value, tracked);
-        laserNotice(1);
+        r.Direction = value;
+        r.NoticeDirection = true;
     }
-    if (f.size() > 7 && number(f[6], &value) && f[7].startsWith('D')) {
-        const double v = 90.0 - value; // an inclination above the horizon
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replyV = v;
-        }
-        if (tracked)
-            m_trackV = v;
-    }
+    if (f.size() > 7 && number(f[6], &value) && f[7].startsWith('D'))
+        r.V = 90.0 - value; // an inclination above the horizon
     if (f.size() > 3 && number(f[2], &value)) {
         if (const int unit = rangeUnit(f[3], &value)) {
-            {
-                QMutexLocker lock(&m_dataLock);
-                m_laserReading.Distance = toJobDistance(value, unit);
-            }
-            laserNotice(0);
+            r.Distance = value;
+            r.DistanceUnit = unit;
+            r.NoticeDistance = true;
         }
     }
     if (f.size() > 9 && number(f[8], &value)) {
         const int unit = rangeUnit(f[9], &value);
         if (!unit)
-            return 0;
-        const double sd = unit == UL_IntlFoot ? value * 0.3048 : value;
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replySd = sd;
+            return r; // what came before still counts; the line does not answer
+        r.Sd = unit == UL_IntlFoot ? value * 0.3048 : value;
+    }
+    r.Answered = 1;
+    return r;
+}
+
+int T2::ParsePltitAngReply(const char* line)
+{
+    const QByteArray pending = pendingCommand();
+    setAnswerStatus(pending, 0);
+    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
+    const T2PltitAngReply r = ReadPltitAngReply(QByteArray(line), pending, wake);
+
+    if (r.Text || r.EncoderFirmware || r.EncoderDate || r.LaserModel || r.LaserFirmware || r.LaserDate) {
+        QMutexLocker lock(&m_dataLock);
+        if (r.Text)
+            m_laserReading.Text = *r.Text;
+        if (r.EncoderFirmware)
+            m_extraText[0] = *r.EncoderFirmware;
+        if (r.EncoderDate)
+            m_extraText[2] = *r.EncoderDate;
+        if (r.LaserModel)
+            m_modelText = *r.LaserModel;
+        if (r.LaserFirmware)
+            m_versionText = *r.LaserFirmware;
+        if (r.LaserDate)
+            m_extraText[1] = *r.LaserDate;
+    }
+    if (r.LaserSerial)
+        setText(m_serialText, *r.LaserSerial);
+    if (!r.Direction && !r.V && !r.Distance && !r.Sd && !r.NeedsTrackLock)
+        return r.Answered;
+
+    // The encoder's own direction is the instrument's horizontal angle; the
+    // tracked values are written together or not at all: a busy lock costs
+    // this line's tracked part only (and a "#ANG" reading all of it).
+    const bool tracked = m_trackMutex.Lock(500);
+    if (r.NeedsTrackLock && !tracked)
+        return 0;
+    {
+        QMutexLocker lock(&m_dataLock);
+        if (r.Direction) {
+            m_laserReading.Direction = *r.Direction;
+            m_replyHz = *r.Direction;
         }
-        if (tracked) {
-            m_trackSd = sd;
+        if (r.V)
+            m_replyV = *r.V;
+        if (r.Distance)
+            m_laserReading.Distance = toJobDistance(*r.Distance, r.DistanceUnit);
+        if (r.Sd)
+            m_replySd = *r.Sd;
+    }
+    if (tracked) {
+        if (r.Direction)
+            m_trackHz = *r.Direction;
+        if (r.V)
+            m_trackV = *r.V;
+        if (r.Sd) {
+            m_trackSd = *r.Sd;
             m_newTrackData = 1;
         }
+        m_trackMutex.Unlock();
     }
-    return 1;
+    if (r.NoticeDirection)
+        laserNotice(1);
+    if (r.NoticeDistance)
+        laserNotice(0);
+    return r.Answered;
 }

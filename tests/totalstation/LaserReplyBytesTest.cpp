@@ -114,4 +114,84 @@ TEST(LaserReplyBytes, Table)
     });
 }
 
+struct AngCase
+{
+    const char* name;
+    QByteArray pending;
+    QByteArray line;
+    int answered;
+    std::function<void(const T2PltitAngReply&)> check;
+};
+
+void angNothingRead(const T2PltitAngReply& r)
+{
+    EXPECT_FALSE(r.Text || r.EncoderFirmware || r.LaserModel || r.LaserSerial);
+    EXPECT_FALSE(r.Direction || r.V || r.Distance || r.Sd || r.NeedsTrackLock);
+}
+
+TEST(PltitAngReplyBytes, Table)
+{
+    const std::vector<AngCase> cases = {
+        {"encoder answers the wake-up", kWake, "#ID,TA-2,1.4,2024-01-02", 1,
+         [](const T2PltitAngReply& r) {
+             EXPECT_EQ(r.Text, QStringLiteral("TA-2"));
+             EXPECT_EQ(r.EncoderFirmware, QStringLiteral("TruAngle Firmwave: 1.4"));
+             EXPECT_EQ(r.EncoderDate, QStringLiteral("TruAngle FW Date: 2024-01-02"));
+         }},
+        {"encoder identity unasked keeps the name", "", "#ID,TA-2,1.4", 1,
+         [](const T2PltitAngReply& r) {
+             EXPECT_FALSE(r.Text || r.EncoderDate);
+             EXPECT_EQ(r.EncoderFirmware, QStringLiteral("TruAngle Firmwave: 1.4"));
+         }},
+        {"laser identity", "", "$ID,RF-200,3.1,2023*11", 1,
+         [](const T2PltitAngReply& r) {
+             EXPECT_EQ(r.LaserModel, QStringLiteral("Laser Model: RF-200"));
+             EXPECT_EQ(r.LaserFirmware, QStringLiteral("Laser Firmware: 3.1"));
+             EXPECT_EQ(r.LaserDate, QStringLiteral("Laser FM Date: 2023"));
+         }},
+        {"laser serial number", "", "$SN,A77*11", 1,
+         [](const T2PltitAngReply& r) { EXPECT_EQ(r.LaserSerial, QStringLiteral("Laser SN: A77")); }},
+        {"encoder zeroed", "", "#OK", 1,
+         [](const T2PltitAngReply& r) {
+             EXPECT_EQ(r.Direction, 0.0);
+             EXPECT_FALSE(r.NeedsTrackLock || r.NoticeDirection);
+         }},
+        {"encoder direction needs the track lock", "", "#ANG,123.5", 1,
+         [](const T2PltitAngReply& r) {
+             EXPECT_EQ(r.Direction, 123.5);
+             EXPECT_TRUE(r.NeedsTrackLock);
+         }},
+        {"encoder direction unreadable", "", "#ANG,x", 1,
+         [](const T2PltitAngReply& r) {
+             EXPECT_FALSE(r.Direction);
+             EXPECT_TRUE(r.NeedsTrackLock);
+         }},
+        {"sentence with every field", "", "$PLTIT,HV,10.0,F,45.5,D,2.0,D,20.0,F*11", 1,
+         [](const T2PltitAngReply& r) {
+             EXPECT_EQ(r.Direction, 45.5);
+             EXPECT_NEAR(*r.V, 88.0, kTol);
+             EXPECT_NEAR(*r.Distance, 10.0, kTol);
+             EXPECT_EQ(r.DistanceUnit, UL_IntlFoot);
+             EXPECT_NEAR(*r.Sd, 20.0 * 0.3048, kTol);
+             EXPECT_TRUE(r.NoticeDirection && r.NoticeDistance);
+             EXPECT_FALSE(r.NeedsTrackLock);
+         }},
+        {"sentence with a slope distance in yards", "", "$PLTIT,HV,,,,,,,2.0,Y*11", 1,
+         [](const T2PltitAngReply& r) {
+             EXPECT_NEAR(*r.Sd, 6.0 * 0.3048, kTol);
+             EXPECT_FALSE(r.Direction || r.Distance || r.NoticeDirection);
+         }},
+        {"slope distance of a strange unit refuses, the rest kept", "", "$PLTIT,HV,10.0,M,45.5,D,,,20.0,Q*11", 0,
+         [](const T2PltitAngReply& r) {
+             EXPECT_EQ(r.Direction, 45.5);
+             EXPECT_NEAR(*r.Distance, 10.0, kTol);
+             EXPECT_EQ(r.DistanceUnit, UL_Metre);
+             EXPECT_FALSE(r.Sd);
+         }},
+        {"other sentence", "", "$PLTIT,HT,10.0,M*11", 0, angNothingRead},
+        {"empty line", kWake, "", 0, angNothingRead},
+    };
+    ExpectReplies(cases, [](const AngCase& c) { return ReadPltitAngReply(c.line, c.pending, kWake); });
+}
+
 } // namespace
