@@ -30,6 +30,8 @@
 #include "ui/settings/Profiles.h"
 
 class CBasicMeasure;
+struct T2LaserReply;
+struct T2SpaceReply;
 class CComboEx;
 class CRadio_PS236EXT;
 class CRadio_VRX58Cap;
@@ -672,7 +674,9 @@ private:
     void linkDropped();
     void postBarMove();
     int routeReply(T2Family family, const char* line, int length, int channel);
-    int parseSpaceSeparated(const char* line, bool metres);
+    int storeSpaceSeparated(const T2SpaceReply& reply, const QByteArray& pending);
+    void storeLaserReading(const T2LaserReply& reply);
+    int storePltit(const T2LaserReply& reply);
     int openChannel(int channel, COMSetting& settings, CProgressWnd* progress);
     // The interactive search for a profile's device without an address; the
     // device found goes into settings, the profile and the stored list.

@@ -1,4 +1,5 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2EtxReplies.h"
 
 #include <QByteArray>
 #include <QList>
@@ -6,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-
 
 // Reply parsers of the ETX robotic, ETX and quote-prefixed ETX families.
 
@@ -102,89 +102,96 @@ bool etxDistance(const QByteArray& s, double* metres)
     return true;
 }
 
+// The prepared commands fit the entry; one that would not is left as it was.
+void setEdmCommand(EdmModeEntry& e, const QByteArray& cmd)
+{
+    if (std::size_t(cmd.size()) >= sizeof e.Command)
+        return;
+    std::memset(e.Command, 0, sizeof e.Command);
+    std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
+    e.Length = int(cmd.size());
+}
+
 } // namespace
 
 // ---- ETX robotic --------------------------------------------------------------
 
-int T2::ParseEtxRoboticReply(const char* lineText, int channel)
+T2EtxRoboticReply ReadEtxRoboticReply(const QByteArray& line, const QByteArray& pending,
+                                      const T2EtxRoboticContext& context)
 {
-    if (!lineText)
-        return 0;
-    const QByteArray line(lineText);
-    const QByteArray pending = pendingCommand();
-    const int kind = radioKind();
+    T2EtxRoboticReply r;
+    const int kind = context.radioKind;
+    const auto answered = [&r] {
+        r.Answered = 1;
+        return r;
+    };
 
-    if (pending.startsWith("@REG") || pending.startsWith("@RST"))
-        return line.startsWith("P0") ? 1 : 0;
+    if (pending.startsWith("@REG") || pending.startsWith("@RST")) {
+        r.Answered = line.startsWith("P0") ? 1 : 0;
+        return r;
+    }
 
     if (line == "006" && !pending.isEmpty()) {
-        QMutexLocker model(&m_modelLock); // its answers patch the model copy
         if (pending.startsWith("ZB")) {
             if (pending.startsWith("ZBA1") && kind != 3) {
                 static const char* const base[4] = {"ZB23025", "ZB24030", "ZB21027", "ZB22024"};
-                for (int i = 0; i < 4; ++i) {
-                    const QByteArray cmd = etx("ZBA0105") + etx(base[i]);
-                    EdmModeEntry& e = m_model.EdmModes[i];
-                    std::memset(e.Command, 0, sizeof e.Command);
-                    std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
-                    e.Length = int(cmd.size());
-                }
-                for (int i : {5, 6})
-                    m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
+                std::array<QByteArray, 4> commands;
+                for (int i = 0; i < 4; ++i)
+                    commands[i] = etx("ZBA0105") + etx(base[i]);
+                r.EdmCommands = commands;
+                r.EnabledEdmModes = {5, 6};
             } else if (pending.startsWith("ZBA2") && kind != 3) {
-                for (int i : {7, 8})
-                    m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
+                r.EnabledEdmModes = {7, 8};
             }
-            return 1;
+            return answered();
         }
         if (pending.startsWith("ZH0")) {
-            // The instrument has a laser pointer: its switch commands.
-            for (auto [slot, text] : {std::pair{&m_model.LaserPointerOnCommand, "ZH01"},
-                                      std::pair{&m_model.LaserPointerOffCommand, "ZH00"}}) {
-                std::memset(slot->Text, 0, sizeof slot->Text);
-                std::strcpy(slot->Text, text);
-                AppendBlockCheck(slot->Text, sizeof slot->Text);
-                slot->Length = int(std::strlen(slot->Text));
-            }
-            return 1;
+            r.LaserPointerCommands = true; // the instrument has a laser pointer
+            return answered();
         }
         for (const char* p : {"ZD", "ZP", "ZC4", "T1C", "T10", "T1a", "T3", "T40", "N"})
             if (pending.startsWith(p))
-                return 1;
+                return answered();
         if (pending.startsWith('C'))
-            return 0; // a measurement request is answered by its record
-        if (pending.startsWith('F'))
-            return pending.startsWith("F103") ? 0 : 1;
+            return r; // a measurement request is answered by its record
+        if (pending.startsWith('F')) {
+            r.Answered = pending.startsWith("F103") ? 0 : 1;
+            return r;
+        }
     }
 
     const bool angleWait = pending == etx("Angle");
     if (line == "021" && !pending.isEmpty()) {
         if (pending == etx("C56064")) {
-            QMutexLocker lock(&m_modelLock);
-            T2SearchSettings* search = m_tsProfile->GetSearch();
-            if (search->Mode == 4096)
-                search->Mode = 1024; // the instrument lacks the faster search
-            return 1;
+            r.NoFastSearch = true;
+            return answered();
         }
         if (!angleWait) {
-            m_replyStatus = 2;
-            return 1;
+            r.Status = 2;
+            return answered();
         }
     }
 
     const bool waitsOnRadio = kind == 3 && (pending.isEmpty() || angleWait);
     const int n = int(line.size());
     const bool record = n > 0 && line[0] == 'Q';
+    const auto track = [&r](double hz, double v, double sd, bool newDistance) {
+        r.Track = true;
+        r.TrackHz = hz;
+        r.TrackV = v;
+        r.TrackSd = sd;
+        r.TrackNewDistance = newDistance;
+    };
 
     if (record && n == 38 && ((pending == etx("C12064") && kind != 3) || waitsOnRadio)) {
         long long lock = 0;
         if (digitsAt(line, 33, 33, &lock)) {
             if (lock == 0 || lock == 3)
-                setLockDirect(0);
+                r.Lock = 0;
             else if (lock == 1)
-                SetLockStatus(1);
+                r.Lock = 1;
             else if (lock == 2 || lock == 6)
-                setLockDirect(2);
+                r.Lock = 2;
         }
         double sd = NOVALUE;
         if (line[2] != '*' && !etxDistance(line, &sd))
@@ -194,260 +201,322 @@ int T2::ParseEtxRoboticReply(const char* lineText, int channel)
         const bool angles = isSign(line[20]) && etxAngle(line, 12, unit, &v) && etxAngle(line, 21, unit, &hz);
         if (angles) {
             hz = signedHz(line[20], hz);
-            if ((m_trackingMode && sd != NOVALUE) || m_trackingActive)
-                setTracked(hz, v, sd, sd != NOVALUE);
+            if ((context.trackingMode && sd != NOVALUE) || context.trackingActive)
+                track(hz, v, sd, sd != NOVALUE);
         }
         if (pending == etx("C12064"))
-            return 1;
+            return answered();
         if (angleWait && angles) {
-            setReplyAngles(hz, v);
-            m_replyStatus = 0;
-            return 1;
+            r.Hz = hz;
+            r.V = v;
+            r.Status = 0;
+            return answered();
         }
-        return 0;
+        return r;
     }
 
     if (record && n == 7 && pending == etx("C50070")) {
         const char c = line[1];
-        const DWORD elapsed = Ticks() - m_searchStart;
+        const std::uint32_t elapsed = context.searchElapsed;
         if (c == '1') {
             if (elapsed <= 2000)
-                return 0;
-            m_replyStatus = 0;
-            return 1;
+                return r;
+            r.Status = 0;
+            return answered();
         }
         if (c >= '2' && c <= '9')
-            return 0;
-        if (!m_searchRunning) {
-            m_replyStatus = c == ';' ? 512 : 0;
-            return 1;
+            return r;
+        if (!context.searchRunning) {
+            r.Status = c == ';' ? 512 : 0;
+            return answered();
         }
         if (elapsed <= 2000)
-            return 0;
-        m_replyStatus = 512;
-        return 1;
+            return r;
+        r.Status = 512;
+        return answered();
     }
 
     if (record && n == 32 && ((pending == etx("C31065") && kind != 3) || waitsOnRadio)) {
         const char unit = line[24];
         double v = 0, hz = 0;
         if (unit != 'd' && unit != 'g' && unit != 'm') {
-            m_replyStatus = 256;
-            return 0;
+            r.Status = 256;
+            return r;
         }
         if (!isSign(line[9]) || !etxAngle(line, 1, unit, &v) || !etxAngle(line, 10, unit, &hz))
-            return 0;
+            return r;
         hz = signedHz(line[9], hz);
         long long lock = 0;
         if (digitsAt(line, 26, 26, &lock)) {
             if (lock == 0 || lock == 3)
-                setLockDirect(0);
+                r.Lock = 0;
             else if (lock == 1)
-                SetLockStatus(1);
+                r.Lock = 1;
             else if (lock == 2)
-                setLockDirect(2);
+                r.Lock = 2;
         }
-        if (m_trackingMode || m_trackingActive)
-            setTracked(hz, v, NOVALUE, false);
-        m_replyStatus = 0;
+        if (context.trackingMode || context.trackingActive)
+            track(hz, v, NOVALUE, false);
+        r.Status = 0;
         if (pending == etx("C31065") || angleWait) {
-            setReplyAngles(hz, v);
-            return 1;
+            r.Hz = hz;
+            r.V = v;
+            return answered();
         }
-        return 0;
+        return r;
     }
 
     if (record && n == 39 && ((pending == etx("C32066") && kind != 3) || (kind == 3 && pending.isEmpty()))) {
         const char unit = line[30];
         if (unit != 'd' && unit != 'g' && unit != 'm') {
-            m_replyStatus = 256;
-            return 0;
+            r.Status = 256;
+            return r;
         }
         double v = 0, hz = 0, t1 = 0, t2 = 0;
         if (!isSign(line[9]) || !isSign(line[18]) || !isSign(line[24]) || !etxAngle(line, 1, unit, &v)
             || !etxAngle(line, 10, unit, &hz) || !etxTilt(line, 19, unit, &t1) || !etxTilt(line, 25, unit, &t2))
-            return 0;
-        hz = signedHz(line[9], hz);
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replyHz = hz;
-            m_replyV = v;
-            m_tiltAcross = line[18] == '-' ? -t1 : t1;
-            m_tiltAlong = line[24] == '-' ? -t2 : t2;
-        }
-        m_replyStatus = line[31] == '?' ? 4096 : 0;
-        return pending == etx("C32066") ? 1 : 0;
+            return r;
+        r.Hz = signedHz(line[9], hz);
+        r.V = v;
+        r.TiltAcross = line[18] == '-' ? -t1 : t1;
+        r.TiltAlong = line[24] == '-' ? -t2 : t2;
+        r.Status = line[31] == '?' ? 4096 : 0;
+        r.Answered = pending == etx("C32066") ? 1 : 0;
+        return r;
     }
 
     if (record && n == 66 && (pending == etx("C10066") || pending == etx("F103116"))) {
         if (line[2] == '*') {
-            m_replyStatus = 64; // no distance: the waiter times out
-            return 0;
+            r.Status = 64; // no distance: the waiter times out
+            return r;
         }
         double sd = 0;
         if (!etxDistance(line, &sd))
-            return 0;
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replySd = sd;
-        }
-        m_replyStatus = 0;
-        return 1;
+            return r;
+        r.Sd = sd;
+        r.Status = 0;
+        return answered();
     }
 
     if (record && n == 5 && pending == etx("C51071")) {
         const char c = line[1];
         if (c < '0' || c > '3')
-            return 0;
-        const int digit = c - '0';
-        setText(m_batteryText, loadText(35525, "Battery %1% (about %2 h)")
-                                   .arg(100 - 25 * digit)
-                                   .arg(20 - 5 * digit));
-        return 1;
+            return r;
+        r.BatteryDigit = c - '0';
+        return answered();
     }
 
     if (record && n == 8 && pending == etx("C56064")) {
         if (line[2] == '2') {
-            setLockDirect(2);
+            r.Lock = 2;
         } else if (line[2] == '1') {
-            SetLockStatus(1);
-            m_replyStatus = 0;
-            return 1;
+            r.Lock = 1;
+            r.Status = 0;
+            return answered();
         }
-        if (line[1] == '1' && m_remoteUnit == 0) {
-            m_remoteUnit = 1;
-            const QByteArray f = framed("I0172");
-            WriteChannel(1, f.constData(), int(f.size()));
-        } else if (line[1] == '2' && m_remoteUnit == 1) {
-            m_remoteUnit = 0;
-            const QByteArray f = framed("I0071");
-            WriteChannel(1, f.constData(), int(f.size()));
+        if (line[1] == '1' && context.remoteUnit == 0) {
+            r.RemoteUnit = 1;
+            r.Channel1Frame = framed("I0172");
+        } else if (line[1] == '2' && context.remoteUnit == 1) {
+            r.RemoteUnit = 0;
+            r.Channel1Frame = framed("I0071");
         }
     }
 
     // The remote unit: frames of STX, text and ETX. Whether STX and ETX
     // reach here depends on the channel's framing, so both forms are read.
     const QByteArray body = line.startsWith(kStx) ? line.mid(1) : line;
-    const auto acknowledge = [&] { WriteChannel(channel, kRemoteAck.constData(), int(kRemoteAck.size())); };
 
     if (line == "06" || line == "08" || line == kRemoteAck) {
         if (pending == framed("Kt93") || pending == framed("Kn87") || pending == framed("I0071")
             || pending == framed("I0172") || pending.startsWith(QByteArray(1, kStx) + "V3"))
-            return 1;
+            return answered();
     }
     if (pending == framed("O81") && body.startsWith('O')) {
-        if (!m_handshakeStarted.exchange(1))
-            m_handshakeTime = Ticks();
-        acknowledge();
+        r.HandshakeSeen = true;
+        r.AcknowledgeRemote = true;
         const char c = body.size() > 2 ? body[2] : 0;
         if (c == '2') {
-            m_replyStatus = 0;
-            return 1;
+            r.Status = 0;
+            return answered();
         }
         if (c >= '1' && c <= '9') {
-            m_handshakeTime = Ticks(); // the unit is still busy
-            return 0;
+            r.RestartHandshakeClock = true; // the unit is still busy
+            return r;
         }
         if (c != '0')
-            return 0;
-        const DWORD now = Ticks();
-        const DWORD elapsed = now - m_handshakeTime;
+            return r;
+        const std::uint32_t elapsed = context.handshakeElapsed;
         if (elapsed >= 1000 && elapsed <= 3000) {
-            m_handshakeTime = now;
-            return 0;
+            r.RestartHandshakeClock = true;
+            return r;
         }
-        m_replyStatus = 512;
-        return 1;
+        r.Status = 512;
+        return answered();
     }
     if (pending == etx("ZRC000000075") && line.startsWith("QR")) {
-        m_replyStatus = line == "QR00003" ? 0 : 512;
-        return 1;
+        r.Status = line == "QR00003" ? 0 : 512;
+        return answered();
     }
     if (pending == framed("Y91") && body.startsWith('Y')) {
-        acknowledge();
+        r.AcknowledgeRemote = true;
         QByteArray text = body;
         if (text.endsWith(kEtx))
             text.chop(1);
         else if (text.size() >= 2)
             text[text.size() - 2] = '/';
         const QList<QByteArray> fields = text.split('/');
-        const QString f1 = fields.size() > 1 ? QString::fromLatin1(fields[1]) : QString();
-        const QString f2 = fields.size() > 2 ? QString::fromLatin1(fields[2]) : QString();
-        setText(m_versionText, loadText(34900, "Remote unit %1").arg(f1));
-        setText(m_firmwareText, loadText(34901, "Remote unit %1 / %2").arg(f1, f2));
-        return 1;
+        r.RemoteName = fields.size() > 1 ? fields[1] : QByteArray();
+        r.RemoteFirmware = fields.size() > 2 ? fields[2] : QByteArray();
+        return answered();
     }
     if (pending == framed("I1072") && body.startsWith("I2")) {
-        acknowledge();
+        r.AcknowledgeRemote = true;
         if (!(body.size() > 2 && body[2] == '0'))
-            m_remoteUnit = 1;
-        return 1;
+            r.RemoteUnit = 1;
+        return answered();
     }
     if (pending == framed("T86") && body.startsWith('T')) {
-        acknowledge();
+        r.AcknowledgeRemote = true;
         bool ok = false;
         const int value = body.mid(1, 3).toInt(&ok, 16);
         if (!ok || body.size() < 4)
-            return 0;
-        QMutexLocker lock(&m_dataLock);
-        m_versionText += QString::asprintf("%.0f%%", value * 100.0 / 1023.0);
-        return 1;
+            return r;
+        r.RemoteBattery = value;
+        return answered();
     }
     if (pending == framed("V440") && body.startsWith("V5")) {
-        acknowledge();
-        return 1;
+        r.AcknowledgeRemote = true;
+        return answered();
     }
     if (line == "OK")
-        return pending.startsWith("SLC0") ? 1 : 0;
-    return 0;
+        r.Answered = pending.startsWith("SLC0") ? 1 : 0;
+    return r;
+}
+
+int T2::ParseEtxRoboticReply(const char* lineText, int channel)
+{
+    if (!lineText)
+        return 0;
+    T2EtxRoboticContext context;
+    context.radioKind = radioKind();
+    context.trackingMode = m_trackingMode != 0;
+    context.trackingActive = m_trackingActive != 0;
+    context.searchRunning = m_searchRunning != 0;
+    const DWORD now = Ticks();
+    context.searchElapsed = now - m_searchStart;
+    context.remoteUnit = m_remoteUnit;
+    context.handshakeElapsed = m_handshakeStarted ? now - m_handshakeTime : 0;
+    const T2EtxRoboticReply r = ReadEtxRoboticReply(QByteArray(lineText), pendingCommand(), context);
+
+    if (r.EdmCommands || !r.EnabledEdmModes.empty() || r.LaserPointerCommands || r.NoFastSearch) {
+        QMutexLocker model(&m_modelLock); // the answers patch the model copy
+        if (r.EdmCommands)
+            for (int i = 0; i < 4; ++i)
+                setEdmCommand(m_model.EdmModes[i], (*r.EdmCommands)[i]);
+        for (int i : r.EnabledEdmModes)
+            m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
+        if (r.LaserPointerCommands)
+            for (auto [slot, text] : {std::pair{&m_model.LaserPointerOnCommand, "ZH01"},
+                                      std::pair{&m_model.LaserPointerOffCommand, "ZH00"}}) {
+                std::memset(slot->Text, 0, sizeof slot->Text);
+                std::strcpy(slot->Text, text);
+                AppendBlockCheck(slot->Text, sizeof slot->Text);
+                slot->Length = int(std::strlen(slot->Text));
+            }
+        if (r.NoFastSearch) {
+            T2SearchSettings* search = m_tsProfile->GetSearch();
+            if (search->Mode == 4096)
+                search->Mode = 1024; // the instrument lacks the faster search
+        }
+    }
+    if (r.Lock) {
+        if (*r.Lock == 1)
+            SetLockStatus(1);
+        else
+            setLockDirect(*r.Lock);
+    }
+    if (r.Track)
+        setTracked(r.TrackHz, r.TrackV, r.TrackSd, r.TrackNewDistance);
+    if (r.Hz || r.Sd) {
+        QMutexLocker lock(&m_dataLock);
+        if (r.Hz) {
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
+        }
+        if (r.TiltAcross) {
+            m_tiltAcross = *r.TiltAcross;
+            m_tiltAlong = *r.TiltAlong;
+        }
+        if (r.Sd)
+            m_replySd = *r.Sd;
+    }
+    if (r.BatteryDigit)
+        setText(m_batteryText, loadText(35525, "Battery %1% (about %2 h)")
+                                   .arg(100 - 25 * *r.BatteryDigit)
+                                   .arg(20 - 5 * *r.BatteryDigit));
+    if (r.RemoteUnit)
+        m_remoteUnit = *r.RemoteUnit;
+    if (!r.Channel1Frame.isEmpty())
+        WriteChannel(1, r.Channel1Frame.constData(), int(r.Channel1Frame.size()));
+    if (r.HandshakeSeen && !m_handshakeStarted.exchange(1))
+        m_handshakeTime = Ticks();
+    if (r.RestartHandshakeClock)
+        m_handshakeTime = Ticks();
+    if (r.AcknowledgeRemote)
+        WriteChannel(channel, kRemoteAck.constData(), int(kRemoteAck.size()));
+    if (r.RemoteName) {
+        const QString f1 = QString::fromLatin1(*r.RemoteName);
+        setText(m_versionText, loadText(34900, "Remote unit %1").arg(f1));
+        setText(m_firmwareText, loadText(34901, "Remote unit %1 / %2").arg(f1, QString::fromLatin1(*r.RemoteFirmware)));
+    }
+    if (r.RemoteBattery) {
+        QMutexLocker lock(&m_dataLock);
+        m_versionText += QString::asprintf("%.0f%%", *r.RemoteBattery * 100.0 / 1023.0);
+    }
+    if (r.Status)
+        m_replyStatus = *r.Status;
+    return r.Answered;
 }
 
 // ---- ETX ---------------------------------------------------------------------------
 
-int T2::ParseEtxReply(const char* lineText)
+T2EtxReply ReadEtxReply(const QByteArray& line, const QByteArray& pending, const T2EtxContext& context)
 {
-    if (!lineText)
-        return 0;
-    const QByteArray line(lineText);
-    const QByteArray pending = pendingCommand();
-    const auto acknowledge = [&] { WriteChannel(0, kEtxAck.constData(), int(kEtxAck.size())); };
+    T2EtxReply r;
+    const auto answered = [&r] {
+        r.Answered = 1;
+        return r;
+    };
 
     if (line == "006" && !pending.isEmpty()) {
-        QMutexLocker model(&m_modelLock); // its answers patch the model copy
         for (const char* p : {"<060", "(040", "?063", "Z10091", "Z12089", "ZB0040"})
             if (pending == etx(p))
-                return 1;
+                return answered();
         if (pending.startsWith('J'))
-            return 1;
+            return answered();
         if (pending.startsWith("TMP")) {
             // A motorised instrument: turning commands are built when asked.
-            m_model.PositionCommand.Length = -1;
-            m_model.PositionTimeout = 30;
-            return 1;
+            r.MotorisedTurning = true;
+            return answered();
         }
         if (pending == etx("ZB1041")) {
-            for (int i : {2, 3})
-                m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
-            return 1;
+            r.ReflectorlessModes = true;
+            return answered();
         }
         for (auto [i, word] : {std::pair{0, "Z34093"}, std::pair{1, "Z32091"}}) {
             if (pending != etx(word))
                 continue;
             // With the reflectorless entries on, the prism modes switch the
             // reflectorless EDM off first.
-            const QByteArray cmd = m_model.EdmModes[2].Length > 0 ? etx("ZB0040") + etx(word) : etx(word);
-            EdmModeEntry& e = m_model.EdmModes[i];
-            std::memset(e.Command, 0, sizeof e.Command);
-            std::memcpy(e.Command, cmd.constData(), std::size_t(cmd.size()));
-            e.Length = int(cmd.size());
-            return 1;
+            r.EdmCommand = std::pair{i, context.reflectorlessModes ? etx("ZB0040") + etx(word) : etx(word)};
+            return answered();
         }
         if (pending == etx("ZA0043"))
-            return 1;
+            return answered();
         if (pending == etx("ZA1042")) {
-            m_model.GuideLightOffCommand.Length = int(std::strlen(m_model.GuideLightOffCommand.Text));
-            m_model.GuideLightHighCommand.Length = int(std::strlen(m_model.GuideLightHighCommand.Text));
-            return 1;
+            r.GuideLightCommands = true;
+            return answered();
         }
     }
 
@@ -459,63 +528,97 @@ int T2::ParseEtxReply(const char* lineText)
         const int w = tenths ? 3 : 2;
         const int signAt = 6 + w;
         if (n != 2 * (5 + w) + 2)
-            return 0;
+            return r;
         long long vd, vm, vs, hd, hm, hs;
         if (!digitsAt(line, 1, 3, &vd) || !digitsAt(line, 4, 5, &vm) || !digitsAt(line, 6, 5 + w, &vs)
             || !isSign(line[signAt]) || !digitsAt(line, signAt + 1, signAt + 3, &hd)
             || !digitsAt(line, signAt + 4, signAt + 5, &hm) || !digitsAt(line, signAt + 6, signAt + 5 + w, &hs))
-            return 0;
+            return r;
         const double div = tenths ? 36000.0 : 3600.0;
-        const double v = double(vd) + double(vm) / 60.0 + double(vs) / div;
-        const double hz = signedHz(line[signAt], double(hd) + double(hm) / 60.0 + double(hs) / div);
-        setReplyAngles(hz, v);
-        acknowledge();
-        m_replyStatus = 0;
-        return 1;
+        r.V = double(vd) + double(vm) / 60.0 + double(vs) / div;
+        r.Hz = signedHz(line[signAt], double(hd) + double(hm) / 60.0 + double(hs) / div);
+        r.Acknowledge = true;
+        r.Status = 0;
+        return answered();
     }
     if (pending == etx("C067") && (first == '(' || first == '?')) {
         // '(': ten digits of 0.1 mm; '?': nine digits of mm.
         const int last = first == '(' ? 10 : 9;
-        const bool withAngles = m_model.DistanceRead2Command.Length != 0;
+        const bool withAngles = context.distanceWithAngles;
         const int unitAt = last + 1;
         if (n != unitAt + 1 + (withAngles ? 15 : 0))
-            return 0;
+            return r;
         long long digits = 0;
         if (!digitsAt(line, 1, last, &digits) || (line[unitAt] != 'm' && line[unitAt] != 'f'))
-            return 0;
+            return r;
         const double sd = double(digits) * (first == '(' ? 0.0001 : 0.001) * (line[unitAt] == 'f' ? 0.3048 : 1.0);
-        double v = NOVALUE, hz = NOVALUE;
         if (withAngles) {
             const int a = unitAt + 1;
             long long vd, vm, vs, hd, hm, hs;
             if (!digitsAt(line, a, a + 2, &vd) || !digitsAt(line, a + 3, a + 4, &vm)
                 || !digitsAt(line, a + 5, a + 6, &vs) || !isSign(line[a + 7]) || !digitsAt(line, a + 8, a + 10, &hd)
                 || !digitsAt(line, a + 11, a + 12, &hm) || !digitsAt(line, a + 13, a + 14, &hs))
-                return 0;
-            v = double(vd) + double(vm) / 60.0 + double(vs) / 3600.0;
-            hz = signedHz(line[a + 7], double(hd) + double(hm) / 60.0 + double(hs) / 3600.0);
+                return r;
+            r.V = double(vd) + double(vm) / 60.0 + double(vs) / 3600.0;
+            r.Hz = signedHz(line[a + 7], double(hd) + double(hm) / 60.0 + double(hs) / 3600.0);
         }
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replySd = sd;
-            if (withAngles) {
-                m_replyHz = hz;
-                m_replyV = v;
-            }
-        }
-        acknowledge();
-        m_replyStatus = 0;
-        return 1;
+        r.Sd = sd;
+        r.Acknowledge = true;
+        r.Status = 0;
+        return answered();
     }
     if (pending.isEmpty() && (first == '?' || first == '<')) {
-        acknowledge(); // the instrument repeats an unacknowledged record
-        return 0;
+        r.Acknowledge = true; // the instrument repeats an unacknowledged record
+        return r;
     }
     if (line.startsWith("TMS") && pending.startsWith("TFA")) {
-        acknowledge();
-        return 1;
+        r.Acknowledge = true;
+        return answered();
     }
-    return 0;
+    return r;
+}
+
+int T2::ParseEtxReply(const char* lineText)
+{
+    if (!lineText)
+        return 0;
+    T2EtxContext context;
+    {
+        QMutexLocker model(&m_modelLock);
+        context.reflectorlessModes = m_model.EdmModes[2].Length > 0;
+        context.distanceWithAngles = m_model.DistanceRead2Command.Length != 0;
+    }
+    const T2EtxReply r = ReadEtxReply(QByteArray(lineText), pendingCommand(), context);
+    if (r.MotorisedTurning || r.ReflectorlessModes || r.GuideLightCommands || r.EdmCommand) {
+        QMutexLocker model(&m_modelLock);
+        if (r.MotorisedTurning) {
+            m_model.PositionCommand.Length = -1;
+            m_model.PositionTimeout = 30;
+        }
+        if (r.ReflectorlessModes)
+            for (int i : {2, 3})
+                m_model.EdmModes[i].Length = int(std::strlen(m_model.EdmModes[i].Command));
+        if (r.GuideLightCommands) {
+            m_model.GuideLightOffCommand.Length = int(std::strlen(m_model.GuideLightOffCommand.Text));
+            m_model.GuideLightHighCommand.Length = int(std::strlen(m_model.GuideLightHighCommand.Text));
+        }
+        if (r.EdmCommand)
+            setEdmCommand(m_model.EdmModes[r.EdmCommand->first], r.EdmCommand->second);
+    }
+    if (r.Hz || r.Sd) {
+        QMutexLocker lock(&m_dataLock);
+        if (r.Sd)
+            m_replySd = *r.Sd;
+        if (r.Hz) {
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
+        }
+    }
+    if (r.Acknowledge)
+        WriteChannel(0, kEtxAck.constData(), int(kEtxAck.size()));
+    if (r.Status)
+        m_replyStatus = *r.Status;
+    return r.Answered;
 }
 
 // ---- quote-prefixed ETX ------------------------------------------------------------
@@ -558,20 +661,24 @@ int T2::DecodeQuotedDistance(const char* text, int length, char unit, double* me
     return 1;
 }
 
-int T2::ParseQuotedEtxReply(const char* lineText, int length)
+T2QuotedEtxReply ReadQuotedEtxReply(const QByteArray& line, const QByteArray& pending, int identCounter)
 {
-    if (!lineText || length <= 0)
-        return 0;
-    const QByteArray line(lineText, length);
-    const QByteArray pending = pendingCommand();
+    T2QuotedEtxReply r;
+    if (line.isEmpty())
+        return r;
+    const int length = int(line.size());
     const auto crlf = [](const QByteArray& t) { return t + kEtx + "\r\n"; };
+    const auto answered = [&r] {
+        r.Answered = 1;
+        return r;
+    };
 
     if (line == "006" && !pending.isEmpty()) {
         for (const char* p : {"Z10091", "Z34093", "Z32091", "I\\00", "I\\11", "I\\22", "J074", "\x06" "006"})
             if (pending == crlf(p))
-                return 1;
+                return answered();
         if (pending.startsWith("J+"))
-            return 1;
+            return answered();
     }
 
     const auto signAfter = [&](int from) {
@@ -585,16 +692,16 @@ int T2::ParseQuotedEtxReply(const char* lineText, int length)
         const int s1 = signAfter(1);
         const int s2 = s1 < 0 ? -1 : signAfter(s1 + 1);
         if (s2 < 0 || length < 5)
-            return 0;
+            return r;
         const char unit = line[length - 4];
         double v = 0, hz = 0;
-        if ((unit != 'd' && unit != 'g') || !DecodeQuotedAngle(line.constData() + 1, s1 - 1, unit, &v)
-            || !DecodeQuotedAngle(line.constData() + s1 + 1, s2 - s1 - 1, unit, &hz))
-            return 0;
-        setReplyAngles(hz, v);
-        m_replyStatus = 0;
-        setTracked(hz, v, NOVALUE, false);
-        return 1;
+        if ((unit != 'd' && unit != 'g') || !T2::DecodeQuotedAngle(line.constData() + 1, s1 - 1, unit, &v)
+            || !T2::DecodeQuotedAngle(line.constData() + s1 + 1, s2 - s1 - 1, unit, &hz))
+            return r;
+        r.Hz = hz;
+        r.V = v;
+        r.Status = 0;
+        return answered();
     }
     if (pending == crlf("C067") && (first == '(' || first == '?')) {
         const int s1 = signAfter(1);
@@ -607,39 +714,60 @@ int T2::ParseQuotedEtxReply(const char* lineText, int length)
         const int s2 = u < 0 ? -1 : signAfter(u + 1);
         const int s3 = s2 < 0 ? -1 : signAfter(s2 + 1);
         if (s3 < 0 || s3 - s2 < 2)
-            return 0;
+            return r;
         const char distUnit = line[u];
         const char angUnit = line[s3 - 1];
         double sd = 0, v = 0, hz = 0;
-        if (!DecodeQuotedDistance(line.constData() + s1 + 1, u - s1 - 1, distUnit, &sd)
-            || !DecodeQuotedAngle(line.constData() + u + 1, s2 - u - 1, angUnit, &v)
-            || !DecodeQuotedAngle(line.constData() + s2 + 1, s3 - s2 - 2, angUnit, &hz))
-            return 0;
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replySd = sd;
-            m_replyHz = hz;
-            m_replyV = v;
-        }
-        m_replyStatus = 0;
-        setTracked(hz, v, sd, true);
-        return 1;
+        if (!T2::DecodeQuotedDistance(line.constData() + s1 + 1, u - s1 - 1, distUnit, &sd)
+            || !T2::DecodeQuotedAngle(line.constData() + u + 1, s2 - u - 1, angUnit, &v)
+            || !T2::DecodeQuotedAngle(line.constData() + s2 + 1, s3 - s2 - 2, angUnit, &hz))
+            return r;
+        r.Sd = sd;
+        r.Hz = hz;
+        r.V = v;
+        r.Status = 0;
+        return answered();
     }
     if (pending == crlf("IZZZ")) {
         if (line == "006") {
-            m_identCounter = 0;
-            return 0;
+            r.IdentCounter = 0;
+            return r;
         }
-        if (m_identCounter == 0) {
-            setText(m_modelText, QStringLiteral("Model: %1").arg(QString::fromLatin1(line)));
-            m_identCounter = 1;
-            return 0;
+        if (identCounter == 0) {
+            r.Model = line;
+            r.IdentCounter = 1;
+            return r;
         }
-        if (m_identCounter == 1) {
-            setText(m_serialText, QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(line)));
-            m_identCounter = -1;
-            return 1;
+        if (identCounter == 1) {
+            r.Serial = line;
+            r.IdentCounter = -1;
+            return answered();
         }
     }
-    return 0;
+    return r;
+}
+
+int T2::ParseQuotedEtxReply(const char* lineText, int length)
+{
+    if (!lineText || length <= 0)
+        return 0;
+    const T2QuotedEtxReply r = ReadQuotedEtxReply(QByteArray(lineText, length), pendingCommand(), m_identCounter);
+    if (r.Hz) {
+        {
+            QMutexLocker lock(&m_dataLock);
+            if (r.Sd)
+                m_replySd = *r.Sd;
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
+        }
+        m_replyStatus = *r.Status;
+        setTracked(*r.Hz, *r.V, r.Sd ? *r.Sd : NOVALUE, r.Sd.has_value());
+    }
+    if (r.Model)
+        setText(m_modelText, QStringLiteral("Model: %1").arg(QString::fromLatin1(*r.Model)));
+    if (r.Serial)
+        setText(m_serialText, QStringLiteral("Serial Number: %1").arg(QString::fromLatin1(*r.Serial)));
+    if (r.IdentCounter)
+        m_identCounter = *r.IdentCounter;
+    return r.Answered;
 }

@@ -1,4 +1,6 @@
 #include "totalstation/T2.h"
+#include "totalstation/T2LaserReplies.h"
+#include "totalstation/T2SpaceReplies.h"
 
 #include <QByteArray>
 #include <QList>
@@ -66,61 +68,84 @@ void T2::laserNotice(int what)
         ::PostMessage(w, QvMessages().T2_Message, WPARAM(what), 0);
 }
 
-int T2::ParseSpaceSeparatedReply(const char* line) { return parseSpaceSeparated(line, false); }
+namespace {
 
-int T2::ParseSpaceSeparatedReply2(const char* line) { return parseSpaceSeparated(line, true); }
-
-int T2::parseSpaceSeparated(const char* line, bool metres)
+T2SpaceReply readSpaceSeparated(const QByteArray& line, const QByteArray& pending, bool metres)
 {
-    const QByteArray pending = pendingCommand();
+    T2SpaceReply r;
     if (!pending.isEmpty() && pending[0] != 0x11)
-        return 0;
+        return r;
     QList<QByteArray> f;
-    for (const QByteArray& x : QByteArray(line).simplified().split(' '))
+    for (const QByteArray& x : line.simplified().split(' '))
         if (!x.isEmpty())
             f.append(x);
     double d = 0, v = 0, hz = 0;
     if (f.size() < 3 || !number(f[0], &d) || !number(f[1], &v) || !number(f[2], &hz))
+        return r;
+    (metres ? r.Sd : r.SdInJobUnit) = d * 0.001;
+    r.V = T2::DdmsToDegrees(v * 0.0001);
+    r.Hz = T2::DdmsToDegrees(hz * 0.0001);
+    r.Answered = 1;
+    return r;
+}
+
+} // namespace
+
+T2SpaceReply ReadSpaceSeparatedReply(const QByteArray& line, const QByteArray& pending)
+{
+    return readSpaceSeparated(line, pending, false);
+}
+
+T2SpaceReply ReadSpaceSeparated2Reply(const QByteArray& line, const QByteArray& pending)
+{
+    return readSpaceSeparated(line, pending, true);
+}
+
+int T2::ParseSpaceSeparatedReply(const char* line)
+{
+    const QByteArray pending = pendingCommand();
+    return storeSpaceSeparated(ReadSpaceSeparatedReply(QByteArray(line), pending), pending);
+}
+
+int T2::ParseSpaceSeparatedReply2(const char* line)
+{
+    const QByteArray pending = pendingCommand();
+    return storeSpaceSeparated(ReadSpaceSeparated2Reply(QByteArray(line), pending), pending);
+}
+
+int T2::storeSpaceSeparated(const T2SpaceReply& r, const QByteArray& pending)
+{
+    if (!r.Answered)
         return 0;
-    double sd = d * 0.001;
-    if (!metres)
-        sd = jobDistanceToMetres(sd);
-    v = DdmsToDegrees(v * 0.0001);
-    hz = DdmsToDegrees(hz * 0.0001);
+    const double sd = r.Sd ? *r.Sd : jobDistanceToMetres(*r.SdInJobUnit);
     {
         QMutexLocker lock(&m_dataLock);
-        m_replyHz = hz;
-        m_replyV = v;
+        m_replyHz = *r.Hz;
+        m_replyV = *r.V;
         m_replySd = sd;
     }
     setAnswerStatus(pending, 0);
-    setTracked(hz, v, sd, false);
+    setTracked(*r.Hz, *r.V, sd, false);
     return 1;
 }
 
-int T2::ParseLaserMeterReply(const char* lineText)
+T2LaserReply ReadLaserMeterReply(const QByteArray& line)
 {
-    const QByteArray line(lineText);
+    T2LaserReply r;
     if (line.startsWith('?')) {
-        QMutexLocker lock(&m_dataLock);
-        m_laserReading.Text = QStringLiteral("Farlo");
-        return 1;
+        r.Text = QStringLiteral("Farlo");
+        r.Answered = 1;
+        return r;
     }
-    const auto confirm = [this](int what) {
-        if (!m_laserNoticeWindow.load())
-            return;
-        WriteChannel(0, "cfm\r\n", 5);
-        laserNotice(what);
-    };
     if (line.startsWith("31") && line.size() >= 15) {
         const QByteArray data = line.mid(7, 8);
         const char u = line[5];
         double raw = 0;
         for (char c : data)
             if (c < '0' || c > '9')
-                return 0;
+                return r;
         if (u < '0' || u > '9' || !number(data, &raw))
-            return 0;
+            return r;
         double value = 0;
         int unit = UL_Metre;
         switch (u) {
@@ -140,34 +165,56 @@ int T2::ParseLaserMeterReply(const char* lineText)
             unit = UL_IntlFoot;
             break;
         }
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Distance = toJobDistance(value, unit);
-        }
-        confirm(0);
-        return 0;
+        r.Distance = value;
+        r.DistanceUnit = unit;
+        r.NoticeDistance = true;
+        return r;
     }
     if (line.startsWith("50") && line.size() >= 15) {
         double code = 0;
         if (!number(line.mid(7, 8), &code))
-            return 0;
+            return r;
         static const int table[][3] = {{1, 180, 5}, {2, 0, 1},   {3, 270, 7},  {4, 315, 8},
                                        {6, 90, 3},  {8, 45, 2},  {10, 225, 6}, {15, 135, 4}};
-        for (const auto& r : table)
-            if (code == r[0]) {
-                QMutexLocker lock(&m_dataLock);
-                m_laserReading.Direction = r[1];
-                m_laserReading.Mode = r[2];
+        for (const auto& row : table)
+            if (code == row[0]) {
+                r.Direction = row[1];
+                r.Mode = row[2];
             }
-        confirm(1);
-        return 0;
+        r.NoticeDirection = true;
+        return r;
     }
-    return 0;
+    return r;
+}
+
+int T2::ParseLaserMeterReply(const char* lineText)
+{
+    const T2LaserReply r = ReadLaserMeterReply(QByteArray(lineText));
+    storeLaserReading(r);
+    // Each reading is confirmed to the device only while a window listens.
+    if ((r.NoticeDistance || r.NoticeDirection) && m_laserNoticeWindow.load()) {
+        WriteChannel(0, "cfm\r\n", 5);
+        laserNotice(r.NoticeDistance ? 0 : 1);
+    }
+    return r.Answered;
+}
+
+void T2::storeLaserReading(const T2LaserReply& r)
+{
+    QMutexLocker lock(&m_dataLock);
+    if (r.Text)
+        m_laserReading.Text = *r.Text;
+    if (r.Distance)
+        m_laserReading.Distance = toJobDistance(*r.Distance, r.DistanceUnit);
+    if (r.Direction)
+        m_laserReading.Direction = *r.Direction;
+    if (r.Mode)
+        m_laserReading.Mode = *r.Mode;
 }
 
 namespace {
 
-QList<QByteArray> pltitFields(const char* line)
+QList<QByteArray> pltitFields(const QByteArray& line)
 {
     QByteArray s(line);
     s.replace('*', ',');
@@ -176,62 +223,151 @@ QList<QByteArray> pltitFields(const char* line)
 
 } // namespace
 
-int T2::ParsePltitAngleReply(const char* line)
+T2LaserReply ReadPltitAngleReply(const QByteArray& line, const QByteArray& pending, const QByteArray& wake)
 {
-    const QByteArray pending = pendingCommand();
-    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    const bool hv = std::strncmp(line, "$PLTIT,HV,", 10) == 0;
+    T2LaserReply r;
+    const bool hv = line.startsWith("$PLTIT,HV,");
     if (hv && !pending.isEmpty() && pending.left(12) == wake.left(12)) {
-        QMutexLocker lock(&m_dataLock);
-        m_laserReading.Text = QStringLiteral("Impulse");
-        return 1;
+        r.Text = QStringLiteral("Impulse");
+        r.Answered = 1;
+        return r;
     }
     const QList<QByteArray> f = pltitFields(line);
     double d = 0;
     if (hv && f.size() > 3 && number(f[2], &d) && !f[3].isEmpty()) {
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Distance = toJobDistance(d, f[3].startsWith('F') ? UL_IntlFoot : UL_Metre);
-        }
-        laserNotice(0);
+        r.Distance = d;
+        r.DistanceUnit = f[3].startsWith('F') ? UL_IntlFoot : UL_Metre;
+        r.NoticeDistance = true;
     }
-    return 0;
+    return r;
+}
+
+T2LaserReply ReadPltitRangeReply(const QByteArray& line, const QByteArray& pending, const QByteArray& wake)
+{
+    T2LaserReply r;
+    const QList<QByteArray> f = pltitFields(line);
+    if (!pending.isEmpty() && pending == wake && line.startsWith("$ID")) {
+        r.Text = QString::fromLatin1(f.value(2));
+        r.Answered = 1;
+        return r;
+    }
+    if (!line.startsWith("$PLTIT,HV,"))
+        return r;
+    double v = 0;
+    if (f.size() > 5 && number(f[4], &v) && f[5].startsWith('D')) {
+        r.Direction = v;
+        r.NoticeDirection = true;
+        r.Answered = 1;
+    }
+    if (f.size() > 3 && number(f[2], &v)) {
+        const int unit = rangeUnit(f[3], &v);
+        if (!unit) {
+            r.Answered = 0; // the direction read before still counts
+            return r;
+        }
+        r.Distance = v;
+        r.DistanceUnit = unit;
+        r.NoticeDistance = true;
+        r.Answered = 1;
+    }
+    return r;
+}
+
+int T2::ParsePltitAngleReply(const char* line)
+{
+    const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
+    return storePltit(ReadPltitAngleReply(QByteArray(line), pendingCommand(), wake));
 }
 
 int T2::ParsePltitRangeReply(const char* line)
 {
-    const QByteArray pending = pendingCommand();
     const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    const QList<QByteArray> f = pltitFields(line);
-    if (!pending.isEmpty() && pending == wake && std::strncmp(line, "$ID", 3) == 0) {
-        QMutexLocker lock(&m_dataLock);
-        m_laserReading.Text = QString::fromLatin1(f.value(2));
-        return 1;
-    }
-    if (std::strncmp(line, "$PLTIT,HV,", 10) != 0)
-        return 0;
-    int result = 0;
-    double v = 0;
-    if (f.size() > 5 && number(f[4], &v) && f[5].startsWith('D')) {
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Direction = v;
-        }
+    return storePltit(ReadPltitRangeReply(QByteArray(line), pendingCommand(), wake));
+}
+
+int T2::storePltit(const T2LaserReply& r)
+{
+    storeLaserReading(r);
+    if (r.NoticeDirection)
         laserNotice(1);
-        result = 1;
-    }
-    if (f.size() > 3 && number(f[2], &v)) {
-        const int unit = rangeUnit(f[3], &v);
-        if (!unit)
-            return 0;
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Distance = toJobDistance(v, unit);
-        }
+    if (r.NoticeDistance)
         laserNotice(0);
-        result = 1;
+    return r.Answered;
+}
+
+T2PltitAngReply ReadPltitAngReply(const QByteArray& line, const QByteArray& pending, const QByteArray& wake)
+{
+    T2PltitAngReply r;
+    const QList<QByteArray> f = pltitFields(line);
+    const auto text = [&](int n) { return QString::fromLatin1(f.value(n)); };
+    const auto starts = [&](const char* tag) { return line.startsWith(tag); };
+
+    if (!pending.isEmpty() && pending == wake && starts("#ID,")) {
+        r.Text = text(1);
+        r.Answered = 1;
     }
-    return result;
+    if (starts("#ID")) {
+        if (f.size() > 2)
+            r.EncoderFirmware = QStringLiteral("TruAngle Firmwave: ") + text(2);
+        if (f.size() > 3)
+            r.EncoderDate = QStringLiteral("TruAngle FW Date: ") + text(3);
+        r.Answered = 1;
+        return r;
+    }
+    if (starts("$ID")) {
+        if (f.size() > 1)
+            r.LaserModel = QStringLiteral("Laser Model: ") + text(1);
+        if (f.size() > 2)
+            r.LaserFirmware = QStringLiteral("Laser Firmware: ") + text(2);
+        if (f.size() > 3)
+            r.LaserDate = QStringLiteral("Laser FM Date: ") + text(3);
+        r.Answered = 1;
+        return r;
+    }
+    if (starts("$SN")) {
+        if (f.size() > 1)
+            r.LaserSerial = QStringLiteral("Laser SN: ") + text(1);
+        r.Answered = 1;
+        return r;
+    }
+    if (starts("#OK")) {
+        r.Direction = 0.0;
+        r.Answered = 1;
+        return r;
+    }
+    if (starts("#ANG")) {
+        r.NeedsTrackLock = true;
+        double hz = 0;
+        if (f.size() > 1 && number(f[1], &hz))
+            r.Direction = hz;
+        r.Answered = 1;
+        return r;
+    }
+    if (!starts("$PLTIT,HV,"))
+        return r;
+
+    double value = 0;
+    if (f.size() > 5 && number(f[4], &value) && f[5].startsWith('D')) {
+        r.Direction = value;
+        r.NoticeDirection = true;
+    }
+    if (f.size() > 7 && number(f[6], &value) && f[7].startsWith('D'))
+        r.V = 90.0 - value; // an inclination above the horizon
+    if (f.size() > 3 && number(f[2], &value)) {
+        if (const int unit = rangeUnit(f[3], &value)) {
+            r.Distance = value;
+            r.DistanceUnit = unit;
+            r.NoticeDistance = true;
+        }
+    }
+    if (f.size() > 9 && number(f[8], &value)) {
+        const int unit = rangeUnit(f[9], &value);
+        if (!unit)
+            return r; // what came before still counts; the line does not answer
+        r.Sd = unit == UL_IntlFoot ? value * 0.3048 : value;
+    }
+    r.Answered = 1;
+    return r;
 }
 
 int T2::ParsePltitAngReply(const char* line)
@@ -239,119 +375,61 @@ int T2::ParsePltitAngReply(const char* line)
     const QByteArray pending = pendingCommand();
     setAnswerStatus(pending, 0);
     const QByteArray wake(m_model.WakeCommand.Text, m_model.WakeCommand.Length);
-    const QList<QByteArray> f = pltitFields(line);
-    const auto text = [&](int n) { return QString::fromLatin1(f.value(n)); };
-    const auto starts = [&](const char* tag) { return std::strncmp(line, tag, std::strlen(tag)) == 0; };
-    int result = 0;
+    const T2PltitAngReply r = ReadPltitAngReply(QByteArray(line), pending, wake);
 
-    if (!pending.isEmpty() && pending == wake && starts("#ID,")) {
+    if (r.Text || r.EncoderFirmware || r.EncoderDate || r.LaserModel || r.LaserFirmware || r.LaserDate) {
         QMutexLocker lock(&m_dataLock);
-        m_laserReading.Text = text(1);
-        result = 1;
+        if (r.Text)
+            m_laserReading.Text = *r.Text;
+        if (r.EncoderFirmware)
+            m_extraText[0] = *r.EncoderFirmware;
+        if (r.EncoderDate)
+            m_extraText[2] = *r.EncoderDate;
+        if (r.LaserModel)
+            m_modelText = *r.LaserModel;
+        if (r.LaserFirmware)
+            m_versionText = *r.LaserFirmware;
+        if (r.LaserDate)
+            m_extraText[1] = *r.LaserDate;
     }
-    if (starts("#ID")) {
-        QMutexLocker lock(&m_dataLock);
-        if (f.size() > 2)
-            m_extraText[0] = QStringLiteral("TruAngle Firmwave: ") + text(2);
-        if (f.size() > 3)
-            m_extraText[2] = QStringLiteral("TruAngle FW Date: ") + text(3);
-        return 1;
-    }
-    if (starts("$ID")) {
-        QMutexLocker lock(&m_dataLock);
-        if (f.size() > 1)
-            m_modelText = QStringLiteral("Laser Model: ") + text(1);
-        if (f.size() > 2)
-            m_versionText = QStringLiteral("Laser Firmware: ") + text(2);
-        if (f.size() > 3)
-            m_extraText[1] = QStringLiteral("Laser FM Date: ") + text(3);
-        return 1;
-    }
-    if (starts("$SN")) {
-        if (f.size() > 1)
-            setText(m_serialText, QStringLiteral("Laser SN: ") + text(1));
-        return 1;
-    }
+    if (r.LaserSerial)
+        setText(m_serialText, *r.LaserSerial);
+    if (!r.Direction && !r.V && !r.Distance && !r.Sd && !r.NeedsTrackLock)
+        return r.Answered;
+
     // The encoder's own direction is the instrument's horizontal angle; the
-    // tracked one only while the track lock is held.
-    const auto direction = [&](double hz, bool tracked) {
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_laserReading.Direction = hz;
-            m_replyHz = hz;
-        }
-        if (tracked)
-            m_trackHz = hz;
-    };
-    if (starts("#OK")) {
-        const bool tracked = m_trackMutex.Lock(500);
-        direction(0.0, tracked);
-        if (tracked)
-            m_trackMutex.Unlock();
-        return 1;
-    }
-    if (starts("#ANG")) {
-        if (!m_trackMutex.Lock(500))
-            return result;
-        double hz = 0;
-        if (f.size() > 1 && number(f[1], &hz))
-            direction(hz, true);
-        m_trackMutex.Unlock();
-        return 1;
-    }
-    if (!starts("$PLTIT,HV,"))
-        return result;
-
-    // The tracked values are written together or not at all: a busy lock
-    // costs this sentence's tracked part only.
+    // tracked values are written together or not at all: a busy lock costs
+    // this line's tracked part only (and a "#ANG" reading all of it).
     const bool tracked = m_trackMutex.Lock(500);
-    struct Unlock
+    if (r.NeedsTrackLock && !tracked)
+        return 0;
     {
-        CMutex& m;
-        bool held;
-        ~Unlock()
-        {
-            if (held)
-                m.Unlock();
+        QMutexLocker lock(&m_dataLock);
+        if (r.Direction) {
+            m_laserReading.Direction = *r.Direction;
+            m_replyHz = *r.Direction;
         }
-    } unlock{m_trackMutex, tracked};
-
-    double value = 0;
-    if (f.size() > 5 && number(f[4], &value) && f[5].startsWith('D')) {
-        direction(value, tracked);
-        laserNotice(1);
+        if (r.V)
+            m_replyV = *r.V;
+        if (r.Distance)
+            m_laserReading.Distance = toJobDistance(*r.Distance, r.DistanceUnit);
+        if (r.Sd)
+            m_replySd = *r.Sd;
     }
-    if (f.size() > 7 && number(f[6], &value) && f[7].startsWith('D')) {
-        const double v = 90.0 - value; // an inclination above the horizon
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replyV = v;
-        }
-        if (tracked)
-            m_trackV = v;
-    }
-    if (f.size() > 3 && number(f[2], &value)) {
-        if (const int unit = rangeUnit(f[3], &value)) {
-            {
-                QMutexLocker lock(&m_dataLock);
-                m_laserReading.Distance = toJobDistance(value, unit);
-            }
-            laserNotice(0);
-        }
-    }
-    if (f.size() > 9 && number(f[8], &value)) {
-        const int unit = rangeUnit(f[9], &value);
-        if (!unit)
-            return 0;
-        const double sd = unit == UL_IntlFoot ? value * 0.3048 : value;
-        {
-            QMutexLocker lock(&m_dataLock);
-            m_replySd = sd;
-        }
-        if (tracked) {
-            m_trackSd = sd;
+    if (tracked) {
+        if (r.Direction)
+            m_trackHz = *r.Direction;
+        if (r.V)
+            m_trackV = *r.V;
+        if (r.Sd) {
+            m_trackSd = *r.Sd;
             m_newTrackData = 1;
         }
+        m_trackMutex.Unlock();
     }
-    return 1;
+    if (r.NoticeDirection)
+        laserNotice(1);
+    if (r.NoticeDistance)
+        laserNotice(0);
+    return r.Answered;
 }
