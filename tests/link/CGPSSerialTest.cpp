@@ -44,19 +44,8 @@ protected:
             ::close(slave);
     }
     void send(const QByteArray& b) { ASSERT_EQ(::write(master, b.constData(), size_t(b.size())), b.size()); }
-    // True once the channel's reader has read every byte sent so far. The
-    // bytes reach the terminal's queue a moment after the write, so an empty
-    // queue counts only once they have shown there (or were read before the
-    // first look, which the short first wait allows for).
-    bool taken(int ms = 5000)
-    {
-        const auto queued = [&] {
-            int n = 0;
-            return ::ioctl(slave, FIONREAD, &n) == 0 ? n : -1;
-        };
-        qvtest::WaitUntil([&] { return queued() != 0; }, 200);
-        return qvtest::WaitUntil([&] { return queued() == 0; }, ms);
-    }
+    // True once the channel's reader has read every byte sent so far.
+    bool taken(int ms = 5000) { return qvtest::WaitTerminalRead(slave, 200, ms); }
     // The next frame, or "<none>" when none came within ms.
     QByteArray next(DWORD ms = 2000)
     {

@@ -23,6 +23,7 @@
 #include "platform/io/SerialPort.h"
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
+#include "support/TestSupport.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -141,19 +142,10 @@ private:
     // Until the driver's side has read every byte written so far: the next
     // chunk then comes in a read of its own. Bounded, for a driver that has
     // stopped reading (it closed the port, say).
-    // The bytes reach the terminal's queue a moment after the write: an
-    // empty queue counts once they have shown there, or after a short look
-    // in which the driver may already have read them.
-    void waitUntilTaken()
-    {
-        QDeadlineTimer arrival(50);
-        int queued = 0;
-        while (m_run && !arrival.hasExpired() && ::ioctl(m_slave, FIONREAD, &queued) == 0 && queued == 0)
-            ::poll(nullptr, 0, 1);
-        QDeadlineTimer deadline(2000);
-        while (m_run && !deadline.hasExpired() && ::ioctl(m_slave, FIONREAD, &queued) == 0 && queued > 0)
-            ::poll(nullptr, 0, 1);
-    }
+    // Until the driver's side has read every byte written so far: the next
+    // chunk then comes in a read of its own. Bounded, for a driver that has
+    // stopped reading (it closed the port, say).
+    void waitUntilTaken() { qvtest::WaitTerminalRead(m_slave, 50, 2000, [this] { return bool(m_run); }); }
 
     void loop()
     {

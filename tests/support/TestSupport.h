@@ -6,9 +6,12 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <thread>
+
+#include <sys/ioctl.h>
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -150,6 +153,22 @@ bool WaitUntil(Pred pred, int ms = 10000)
     while (!pred() && t.elapsed() < ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return pred();
+}
+
+// True once the bytes written to a pseudo-terminal's other side have been
+// read from fd (or fd cannot be asked), within ms; false also once going()
+// says to stop. The bytes reach the queue a moment after the write, so an
+// empty queue counts only once they have shown there, or after arrivalMs in
+// which they may already have been read.
+inline bool WaitTerminalRead(int fd, int arrivalMs, int ms, const std::function<bool()>& going = {})
+{
+    const auto queued = [fd] {
+        int n = 0;
+        return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+    };
+    const auto stopped = [&] { return going && !going(); };
+    WaitUntil([&] { return stopped() || queued() != 0; }, arrivalMs);
+    return WaitUntil([&] { return stopped() || queued() <= 0; }, ms) && !stopped();
 }
 
 } // namespace qvtest
