@@ -17,6 +17,7 @@
 #include "gnss/core/G2Base.h"
 #include "job/automap/DlgAutomapList.h"
 #include "job/editpoints/DlgEditPnts.h"
+#include "job/rawedit/RawToolbar.h"
 #include "menus/MenuApp.h"
 #include "menus/MenuHost.h"
 #include "setup/TraverseCtrl.h"
@@ -140,6 +141,8 @@ public:
         G2* g2 = m_app->GetG2();
         return g2 ? g2->m_AdvancedSettings : 0;
     }
+    void ShowRawFileView() override { m_app->ShowRawFileView(); }
+    int AddRawComment() override { return CRawToolbar::AddComment() ? 1 : 0; }
     void RunMeasurementMode(int mode, const QString& caption) override
     {
         if (CT2DialogBar* bar = QVGetInstrumentBar())

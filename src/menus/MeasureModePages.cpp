@@ -20,6 +20,12 @@ bool IsRover(int type)
 }
 
 constexpr int kReference = 16;
+
+// The survey's raw file, offered where the survey is measured: the key map's
+// shortcuts for them are off by default.
+constexpr int kRawFileView = 2001;
+constexpr int kRawComment = 2002;
+const CMenuApp::Item kRawItems[] = {{22656, kRawFileView, 3702}, {22654, kRawComment, 3703}};
 const QString kModesHelp = QStringLiteral("measurement_modes.htm");
 
 } // namespace
@@ -78,6 +84,7 @@ std::vector<CMenuApp::Item> CMenuApp::MeasurementModesItems() const
             items.push_back({28444, 39, 3061});
         items.push_back({28459, 26, 3245});
         items.push_back({28454, 15, 2835});
+        items.insert(items.end(), std::begin(kRawItems), std::end(kRawItems));
         return items;
     }
     const bool laser = IsLaserModel();
@@ -87,6 +94,7 @@ std::vector<CMenuApp::Item> CMenuApp::MeasurementModesItems() const
                             {24886, 1002, 637, 1}};
     if (!laser)
         items.push_back({16484, 1005, 2830, 1});
+    items.insert(items.end(), std::begin(kRawItems), std::end(kRawItems));
     return items;
 }
 
@@ -95,7 +103,8 @@ void CMenuApp::MeasurementModesPage()
     NDCRedrawGuard guard;
     if (!RequireInstrument())
         return;
-    const int type = GetMenuHost().GetInstrumentType();
+    CMenuHost& host = GetMenuHost();
+    const int type = host.GetInstrumentType();
     Frame frame{28404, kModesHelp};
     if (type == kReference)
         frame = {26476, QStringLiteral("Reference_Receiver_Position.htm")};
@@ -110,6 +119,8 @@ void CMenuApp::MeasurementModesPage()
     case 1003: PushPage(MenuPageMeasureModes10); break;
     case 1004: PushPage(MenuPageMeasureModes11); break;
     case 1005: PushPage(MenuPageMeasureModes12); break;
+    case kRawFileView: RunAction(MenuAction::Leave, [&host] { return host.ShowRawFileView(), 0; }); break;
+    case kRawComment: RunAction(MenuAction::Stay, [&host] { return host.AddRawComment(); }); break;
     default:
         if (id < 0)
             break;

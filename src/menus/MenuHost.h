@@ -67,6 +67,10 @@ public:
     virtual int GetGpsAdvancedSettings() { return 0; }
     // The instrument bar's measurement-mode command with the mode's caption.
     virtual void RunMeasurementMode(int mode, const QString& caption) { (void)mode, (void)caption; }
+    // The raw-file editor (modeless; it brings the main menu back when it
+    // closes) and the raw-file comment prompt (1 when a comment was written).
+    virtual void ShowRawFileView() {}
+    virtual int AddRawComment() { return 0; }
 
     // Settings page. The modal ones give 1 when the user went through.
     virtual void ShowSettingsDlg(int mode) { (void)mode; }

@@ -135,6 +135,8 @@ public:
     QV_FEATURE_INT(ApplyRotTrans)
     QV_FEATURE(StorePointsLoop)
     QV_FEATURE(StartStationSetup)
+    QV_FEATURE(ShowRawFileView)
+    QV_FEATURE_INT(AddRawComment)
 #undef QV_FEATURE
 #undef QV_FEATURE_INT
     void SetPointStakeMode(int mode) override
@@ -270,31 +272,31 @@ TEST_F(MenuPages, ItemsOfEachPageByTheState)
          {.type = 4, .totalStation = 0, .online = 1, .tilt = 1, .shake = 1, .advanced = 1}, 28440,
          "gps-measurement-modes-rover.htm", 2,
          {{28441, 32, 3242}, {28442, 35, 3243}, {28434, 36, 3532}, {16692, 38, 3532}, {28443, 34, 3244},
-          {24886, 1002, 637, 1}, {28444, 39, 3061}, {28459, 26, 3245}, {28454, 15, 2835}}},
+          {24886, 1002, 637, 1}, {28444, 39, 3061}, {28459, 26, 3245}, {28454, 15, 2835}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"modes, rover logging raw data, no tilt sensor", 8,
          {.type = 32, .totalStation = 0, .online = 1, .rawLogging = 1, .shake = 1}, 28440,
          "gps-measurement-modes-rover.htm", 2,
-         {{28441, 32, 3242}, {28443, 34, 3244}, {24886, 1002, 637, 1}, {28459, 26, 3245}, {28454, 15, 2835}}},
+         {{28441, 32, 3242}, {28443, 34, 3244}, {24886, 1002, 637, 1}, {28459, 26, 3245}, {28454, 15, 2835}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"modes, rover whose tilt compensation is fixed", 8,
          {.type = 4, .totalStation = 0, .online = 1, .tilt = 1, .tiltFixed = 1, .shake = 1}, 28440,
          "gps-measurement-modes-rover.htm", 2,
          {{28441, 32, 3242}, {28442, 35, 3243}, {28443, 34, 3244}, {24886, 1002, 637, 1}, {28459, 26, 3245},
-          {28454, 15, 2835}}},
+          {28454, 15, 2835}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"modes, rover with tilt but no shake", 8, {.type = 4, .totalStation = 0, .online = 1, .tilt = 1}, 28440,
          "gps-measurement-modes-rover.htm", 2,
          {{28441, 32, 3242}, {28442, 35, 3243}, {28434, 36, 3532}, {28443, 34, 3244}, {24886, 1002, 637, 1},
-          {28459, 26, 3245}, {28454, 15, 2835}}},
+          {28459, 26, 3245}, {28454, 15, 2835}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"modes, rover with a tilt sensor reached only through a total station link", 8,
          {.type = 4, .totalStation = 1, .online = 0, .tilt = 1, .shake = 1}, 28440,
          "gps-measurement-modes-rover.htm", 2,
          {{28441, 32, 3242}, {28442, 35, 3243}, {28443, 34, 3244}, {24886, 1002, 637, 1}, {28459, 26, 3245},
-          {28454, 15, 2835}}},
+          {28454, 15, 2835}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"modes, total station", 8, {}, 28404, "measurement_modes.htm", 2,
          {{16489, 1001, 3441, 1}, {15558, 0, 2819}, {28432, 2, 2823}, {15559, 1, 2824}, {20461, 1003, 2839, 1},
-          {16490, 1004, 2831, 1}, {24886, 1002, 637, 1}, {16484, 1005, 2830, 1}}},
+          {16490, 1004, 2831, 1}, {24886, 1002, 637, 1}, {16484, 1005, 2830, 1}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"modes, laser meter", 8, {.type = 256, .model = kLaser}, 28404, "measurement_modes.htm", 2,
          {{16489, 1001, 3616, 1}, {15558, 0, 3634}, {28432, 2, 3630}, {15559, 1, 3631}, {20461, 1003, 2839, 1},
-          {16490, 1004, 2831, 1}, {24886, 1002, 637, 1}}},
+          {16490, 1004, 2831, 1}, {24886, 1002, 637, 1}, {22656, 2001, 3702}, {22654, 2002, 3703}}},
         {"page 9, oriented laser", 9, {.type = 256, .model = kLaser2, .oriented = 1}, 16489, "measurement_modes.htm",
          2,
          {{16554, 22, 3616}, {16580, 18, 3621}, {28411, 4, 3628}, {16602, 21, 3626}, {16582, 30, 3654},
@@ -456,6 +458,11 @@ TEST_F(MenuPages, EveryItemStartsItsFeatureAndTreatsTheStackByItsKind)
         {8, 39, rover, {}, {"Mode(39, \"\") @0"}, {}},
         {8, 26, rover, {}, {"Mode(26, \"\") @0"}, {}},
         {8, 15, rover, {}, {"Mode(15, \"\") @0"}, {}},
+        // The raw-file editor takes the screen; the comment keeps the page.
+        {8, 2001, {}, {}, {"ShowRawFileView() @2"}, {0, 8}, 0, 0},
+        {8, 2001, rover, {}, {"ShowRawFileView() @2"}, {0, 8}, 0, 0},
+        {8, 2002, {}, {{"AddRawComment", 1}}, {"AddRawComment() @2"}, {0, 8}},
+        {8, 2002, rover, {}, {"AddRawComment() @2"}, {0, 8}},
         {8, 36, {.type = 4, .totalStation = 0, .online = 1, .tilt = 1, .shake = 1}, {}, {"Mode(36, \"\") @0"}, {}},
         {8, 38, {.type = 4, .totalStation = 0, .online = 1, .tilt = 1, .shake = 1}, {}, {"Mode(38, \"\") @0"}, {}},
         {8, 41, reference, {}, {"Mode(41, \"\") @0"}, {}},

@@ -135,9 +135,9 @@ TEST_F(MenuScreenshots, SettingsAndMeasurementModesPages)
                 const QImage img = Shoot(m, QString("menu_%1_%2").arg(p.name, s.name));
                 EXPECT_EQ(img.size(), QSize(s.w, s.h));
                 items = m.GetItemCount();
-                // Twelve landscape rows need the scrolled columns; the others fit.
+                // Landscape holds five rows of two; more scroll. Portrait fits them all.
                 const bool scrolling = m.GetSurface()->GetLayout().layout == MenuGrid::Layout::TwoColumnsScrolling;
-                EXPECT_EQ(scrolling, items == 12 && s.landscape == 1);
+                EXPECT_EQ(scrolling, items > 10 && s.landscape == 1) << items << " items";
                 ExpectButtonsWhole(m, scrolling);
                 m.OnCancel();
                 return 2;
