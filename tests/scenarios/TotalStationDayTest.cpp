@@ -332,6 +332,34 @@ protected:
         shot(QStringLiteral("staked"));
     }
 
+    // A note for the office, written from the measurement page, then read
+    // back in the raw-file editor.
+    void noteInTheRawFile()
+    {
+        const ::scenario::Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 2, 10); // Measure Modes
+        SCREEN(modes, QStringLiteral("Measurement Modes"));
+        shot(QStringLiteral("measurement-modes"));
+        pressMenuRow(modes, 9, 10); // Add Comment
+        SCREEN(prompt, QStringLiteral("Raw File Comment"));
+        desktop.type(QStringLiteral("Fence corner"));
+        desktop.key(QStringLiteral("Return"));
+        ASSERT_TRUE(waitUntil([&] { return rawRecords(QStringLiteral("--Fence corner")) == 1; }));
+        SCREEN(again, QStringLiteral("Measurement Modes"));
+        pressMenuRow(again, 8, 10); // Raw File View
+        SCREEN(editor, QStringLiteral("Raw File Editor"));
+        shot(QStringLiteral("raw-file-editor"));
+        desktop.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Raw File Editor")));
+        // Closing the editor comes back to the page it was opened from.
+        SCREEN(modesAgain, QStringLiteral("Measurement Modes"));
+        desktop.key(QStringLiteral("Escape"));
+        SCREEN(mainAgain, QStringLiteral("Main Menu - "));
+        pressBottom(mainAgain, 0, 2); // Map
+        SCREEN(map, kMainWindow);
+    }
+
     // A stored staked point ends the stakeout: the menu it was started from
     // comes back, and the surveyor goes back to the map.
     void backToMapFromStakeMenu()
@@ -650,6 +678,7 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsStakeExportAndReopen)
 {
     ASSERT_NO_FATAL_FAILURE(upToTheFirstStakeStand());
     ASSERT_NO_FATAL_FAILURE(stakeOnPointAndStore());
+    ASSERT_NO_FATAL_FAILURE(noteInTheRawFile());
     ASSERT_NO_FATAL_FAILURE(exportAscii(QStringLiteral("Day1.csv")));
     ASSERT_NO_FATAL_FAILURE(closeAndReopen());
 
