@@ -1,3 +1,5 @@
+#include "totalstation/T2RalvexReplies.h"
+
 #include "totalstation/T2.h"
 #include "totalstation/T2Radio.h"
 
@@ -101,6 +103,195 @@ bool intFieldsFit(const char* line, int request)
 
 } // namespace
 
+T2RalvexReply ReadRalvexReply(const QByteArray& lineBytes, const QByteArray& pending)
+{
+    T2RalvexReply r;
+    if (lineBytes.isEmpty())
+        return r;
+    const char* line = lineBytes.constData();
+    if (pending.startsWith('c') && line[0] == '?') {
+        r.Answered = 1;
+        return r;
+    }
+    int transaction = 0, code = 0;
+    if (!header(line, &transaction, &code))
+        return r;
+    int request = 0;
+    if (pending.isEmpty() || !header(pending.constData(), &request, nullptr) || request != transaction)
+        return r; // a late answer to an earlier request must not touch the waiting one's status
+    if (!intFieldsFit(line, request))
+        return r;
+
+    r.Request = request;
+    r.HasStatus = true;
+    ralvexStatus(request, code, &r.StatusClass, &r.StatusCode);
+    const int rc = r.StatusCode;
+    // A return code instead of the values: answered, and refused; without
+    // one the line simply lacks what was asked.
+    const auto refused = [&](int errorClass) {
+        if (rc != 0)
+            r.RefusedClass = errorClass;
+        r.Answered = rc != 0 ? 1 : 0;
+        return r;
+    };
+    const int fields = T2::CountFields(line, ',');
+    const auto number = [&](int value) -> std::optional<double> {
+        double out = 0;
+        if (!T2::GetFieldNumber(line, ',', field(value), &out))
+            return std::nullopt;
+        return out;
+    };
+    const auto integer = [&](int value) -> std::optional<int> {
+        int out = 0;
+        if (!T2::GetFieldInt(line, ',', field(value), &out))
+            return std::nullopt;
+        return out;
+    };
+    const auto text = [&](int value) {
+        char raw[2001] = "";
+        if (!T2::GetField(line, ',', field(value), raw, sizeof raw))
+            raw[0] = 0;
+        return QByteArray(raw);
+    };
+    r.Answered = 1;
+
+    switch (request) {
+    case 110:
+        if (fields == 6 && integer(1) && integer(2)) {
+            r.SoftwareMajor = integer(1);
+            r.SoftwareMinor = integer(2);
+        }
+        break;
+    case 2003: {
+        const auto hz = number(1), v = number(2), flag = number(7);
+        if (!hz || !v || !flag)
+            return refused(r.StatusClass);
+        double first = NOVALUE, second = NOVALUE;
+        if (std::abs(*flag) > 1e-12) {
+            const auto along = number(5), across = number(6);
+            if (!along || !across) {
+                r.Answered = 0;
+                return r;
+            }
+            first = *across * kRadToDeg;
+            second = *along * kRadToDeg;
+        }
+        r.Hz = *hz * kRadToDeg;
+        r.V = *v * kRadToDeg;
+        r.TiltAcross = first;
+        r.TiltAlong = second;
+        break;
+    }
+    case 2026:
+        if (rc == 0)
+            r.RequestValue = integer(1);
+        break;
+    case 23313:
+        // Answered without a number, the value is 0.
+        if (rc == 0)
+            r.RequestValue = integer(1).value_or(0);
+        break;
+    case 2107: {
+        const auto hz = number(1), v = number(2);
+        if (!hz || !v)
+            return refused(r.StatusClass);
+        r.Hz = *hz * kRadToDeg;
+        r.V = *v * kRadToDeg;
+        break;
+    }
+    case 2108: {
+        const auto hz = number(1), v = number(2), sd = number(3);
+        if (!hz || !v || !sd)
+            return refused(r.StatusClass);
+        r.Hz = *hz * kRadToDeg;
+        r.V = *v * kRadToDeg;
+        r.Sd = *sd;
+        break;
+    }
+    case 2113:
+        if (rc != 0)
+            return refused(r.StatusClass);
+        break;
+    case 2117:
+        if (rc != 0)
+            break;
+        if (const auto hz = number(1))
+            r.Hz = *hz * kRadToDeg;
+        if (const auto v = number(2))
+            r.V = *v * kRadToDeg;
+        r.Sd = number(3);
+        break;
+    case 5003:
+        if (fields == 4)
+            r.SerialNumber = integer(1);
+        break;
+    case 5004: {
+        QByteArray name = text(1);
+        name.replace('"', QByteArray());
+        name.replace('\\', '"');
+        r.OlderGeneration =
+            name.contains("Q7KA") || name.contains("Q7KB") || name.contains("Q7KC") || name.contains("Q7KD");
+        r.ModelName = name;
+        break;
+    }
+    case 5009:
+        if (fields == 6)
+            r.BatteryVolts = number(1);
+        break;
+    case 5034:
+        if (fields == 6 && integer(1) && integer(2)) {
+            r.FirmwareRelease = integer(1);
+            r.FirmwareVersion = integer(2);
+        }
+        break;
+    case 5035:
+        r.CapabilityBits = integer(2);
+        if (!r.CapabilityBits)
+            return refused(r.StatusClass);
+        break;
+    case 5039:
+        if (fields == 6)
+            r.BatteryPercent = integer(1);
+        break;
+    case 5041:
+        if (fields == 4)
+            r.PlummetIntensity = integer(1);
+        break;
+    case 5139: r.FeatureFlag = (rc == 0 && integer(1) == 1) ? 1 : 0; break;
+    case 6021:
+        if (rc != 0)
+            break;
+        r.LockStatus = integer(1);
+        if (!r.LockStatus)
+            r.Answered = 0;
+        break;
+    case 9008: r.FeatureFlag = rc == 0 ? 1 : 0; break;
+    case 17008:
+    case 17030:
+    case 17032:
+        if (rc != 0 && rc != 27)
+            return refused(0x10000);
+        break;
+    case 17018:
+        if (rc == 0)
+            r.MeasureProgram = integer(1);
+        break;
+    case 23314:
+        if (rc == 0)
+            r.HexBlock = text(1);
+        break;
+    case 23619:
+    case 23624:
+        if (rc == 0) {
+            r.PairFirst = number(1);
+            r.PairSecond = number(2);
+        }
+        break;
+    default: break;
+    }
+    return r;
+}
+
 double T2::GetFirmwareNumber() const
 {
     QMutexLocker lock(&m_dataLock);
@@ -137,6 +328,36 @@ QByteArray T2::GetHexBlock() const
     return QByteArray(reinterpret_cast<const char*>(m_hexBlock->data), m_hexBlock->length);
 }
 
+namespace {
+
+// The older generation speaks an earlier set of requests.
+void useOlderRequestSet(T2ModelRecord& m)
+{
+    setSlot(m.GuideLightOffCommand, "%R1Q,1031,1031:0\r\n");
+    setSlot(m.GuideLightLowCommand, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:0\r\n");
+    setSlot(m.GuideLightMediumCommand, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:1\r\n");
+    setSlot(m.GuideLightHighCommand, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:2\r\n");
+    setSlot(m.InfoCommand, "%R1Q,5004,5004:\r\n%R1Q,5003,5003:\r\n%R1Q,110,110:\r\n%R1Q,5034,5034:\r\n"
+                           "%R1Q,5009,5009:\r\n");
+    setSlot(m.LockOffCommand, "%R1Q,9020,9020:0\r\n");
+    setSlot(m.LockOnCommand, "%R1Q,9020,9020:1\r\n%R1Q,9013,9013:\r\n");
+    setSlot(m.AtrOffCommand, "%R1Q,9018,9018:0\r\n");
+    setSlot(m.AtrOnCommand, "%R1Q,9018,9018:1\r\n");
+    setSlot(m.AtrStatusCommand, "%R1Q,9019,9019:\r\n");
+    setSlot(m.TargetCommand, "%R1Q,2024,2024:0\r\n");
+    setEdm(m.EdmModes[0], "%R1Q,2020,2020:0\r\n", 18);
+    setEdm(m.EdmModes[1], "%R1Q,2020,2020:1\r\n", 18);
+    setEdm(m.EdmModes[2], "%R1Q,2020,2020:2\r\n", 18);
+    setName(m.EdmModes[3].LongName, 150, u"IR Tracking");
+    setName(m.EdmModes[3].ShortName, 150, u"IR Trk");
+    setEdm(m.EdmModes[3], "", -1);
+    m.EdmModes[4].LongName[0] = 0;
+    for (int i = 4; i <= 6; ++i)
+        m.EdmModes[i].Length = 0;
+}
+
+} // namespace
+
 int T2::ParseRalvexReply(const char* line)
 {
     if (!line || !*line)
@@ -146,181 +367,104 @@ int T2::ParseRalvexReply(const char* line)
     if (m_extRadio && m_extRadio->IsCommandMode())
         return m_extRadio->ParseReply(line);
 
-    // A copy: the sender owns the pending text and clears it when its wait ends.
-    const QByteArray pending = pendingCommand();
-    if (pending.startsWith('c') && line[0] == '?')
-        return 1;
-
-    int transaction = 0, code = 0;
-    if (!header(line, &transaction, &code))
-        return 0;
-    int request = 0;
-    if (pending.isEmpty() || !header(pending.constData(), &request, nullptr) || request != transaction)
-        return 0; // a late answer to an earlier request must not touch the waiting one's status
-    if (!intFieldsFit(line, request))
-        return 0;
-
-    int statusClass = 0, statusCode = 0;
-    ralvexStatus(request, code, &statusClass, &statusCode);
-    m_replyStatus2 = statusCode;
-    m_replyStatus = statusClass;
-    const int rc = statusCode;
-    // A return code instead of the values: the request is answered, and its
-    // sender fails now with the code rather than waiting out its time-out.
-    const auto refused = [&](int errorClass) {
-        if (rc == 0)
-            return 0;
-        SetLastError(errorClass, rc);
-        m_replyRefused = 1;
-        return 1;
-    };
-
-    const int fields = CountFields(line, ',');
-    const auto number = [&](int value, double* out) { return GetFieldNumber(line, ',', field(value), out) != 0; };
-    const auto integer = [&](int value, int* out) { return GetFieldInt(line, ',', field(value), out) != 0; };
-    const auto refreshTracked = [&](bool flagNew) {
-        const Reading r = GetReplyReading();
-        setTracked(r.Hz, r.V, r.Sd, flagNew);
-    };
-
-    switch (request) {
-    case 110: {
-        int a = 0, b = 0;
-        if (fields == 6 && integer(1, &a) && integer(2, &b))
-            setText(m_versionText, loadText(35523, "Software version %1.%2").arg(a).arg(b));
-        return 1;
-    }
-    case 2003: {
-        double hz = 0, v = 0, flag = 0;
-        if (!number(1, &hz) || !number(2, &v) || !number(7, &flag))
-            return refused(statusClass);
-        double first = NOVALUE, second = NOVALUE;
-        if (std::abs(flag) > 1e-12) {
-            if (!number(5, &second) || !number(6, &first))
-                return 0;
-            first *= kRadToDeg;
-            second *= kRadToDeg;
+    // The pending text is a copy: the sender clears it when its wait ends.
+    const T2RalvexReply r = ReadRalvexReply(QByteArray(line), pendingCommand());
+    if (!r.HasStatus)
+        return r.Answered;
+    m_replyStatus2 = r.StatusCode;
+    m_replyStatus = r.StatusClass;
+    const auto refusedOrUnanswered = [&] {
+        if (r.RefusedClass) {
+            SetLastError(*r.RefusedClass, r.StatusCode);
+            m_replyRefused = 1;
         }
+        return r.Answered;
+    };
+    const auto refreshTracked = [&](bool flagNew) {
+        const Reading reading = GetReplyReading();
+        setTracked(reading.Hz, reading.V, reading.Sd, flagNew);
+    };
+
+    switch (r.Request) {
+    case 110:
+        if (r.SoftwareMajor)
+            setText(m_versionText, loadText(35523, "Software version %1.%2").arg(*r.SoftwareMajor).arg(*r.SoftwareMinor));
+        break;
+    case 2003:
+        if (!r.Hz)
+            return refusedOrUnanswered();
         {
             QMutexLocker lock(&m_dataLock);
-            m_replyHz = hz * kRadToDeg;
-            m_replyV = v * kRadToDeg;
-            m_tiltAcross = first;
-            m_tiltAlong = second;
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
+            m_tiltAcross = *r.TiltAcross;
+            m_tiltAlong = *r.TiltAlong;
         }
         refreshTracked(false);
-        return 1;
-    }
-    case 2026: {
-        int value = 0;
-        if (rc == 0 && integer(1, &value))
-            m_value2026 = value;
-        return 1;
-    }
-    case 2107: {
-        double hz = 0, v = 0;
-        if (!number(1, &hz) || !number(2, &v))
-            return refused(statusClass);
-        setReplyAngles(hz * kRadToDeg, v * kRadToDeg);
+        break;
+    case 2026:
+        if (r.RequestValue)
+            m_value2026 = *r.RequestValue;
+        break;
+    case 2107:
+        if (!r.Hz)
+            return refusedOrUnanswered();
+        setReplyAngles(*r.Hz, *r.V);
         refreshTracked(false);
-        return 1;
-    }
-    case 2108: {
+        break;
+    case 2108:
         // Only values taken under the pulse lock count as new: a reading a
         // laser device holds is not this reply's.
         if (!m_farloMutex.Lock(500))
             return 1;
-        double hz = 0, v = 0, sd = 0;
-        if (!number(1, &hz) || !number(2, &v) || !number(3, &sd)) {
-            m_farloMutex.Unlock();
-            return refused(statusClass);
-        }
-        {
+        if (r.Sd) {
             QMutexLocker lock(&m_dataLock);
-            m_replyHz = hz * kRadToDeg;
-            m_replyV = v * kRadToDeg;
-            m_replySd = sd;
+            m_replyHz = *r.Hz;
+            m_replyV = *r.V;
+            m_replySd = *r.Sd;
         }
         m_farloMutex.Unlock();
+        if (!r.Sd)
+            return refusedOrUnanswered();
         refreshTracked(true);
-        return 1;
-    }
-    case 2113: return rc == 0 ? 1 : refused(statusClass);
-    case 2117: {
-        if (rc != 0 || !m_trackMutex.Lock(500))
+        break;
+    case 2117:
+        if (r.StatusCode != 0 || !m_trackMutex.Lock(500))
             return 1;
-        double value = 0;
-        if (number(1, &value))
-            m_trackHz = value * kRadToDeg;
-        if (number(2, &value))
-            m_trackV = value * kRadToDeg;
-        if (number(3, &value))
-            m_trackSd = value;
+        if (r.Hz)
+            m_trackHz = *r.Hz;
+        if (r.V)
+            m_trackV = *r.V;
+        if (r.Sd)
+            m_trackSd = *r.Sd;
         m_trackMutex.Unlock();
-        return 1;
-    }
-    case 5003: {
-        int serial = 0;
-        if (fields == 4 && integer(1, &serial))
-            setText(m_serialText, loadText(35518, "Serial number %1").arg(serial));
-        return 1;
-    }
-    case 5004: {
-        char raw[2001] = "";
-        if (!GetField(line, ',', field(1), raw, sizeof raw))
-            raw[0] = 0;
-        QByteArray name(raw);
-        name.replace('"', QByteArray());
-        name.replace('\\', '"');
-        const QString model = loadText(35517, "Model: ") + QString::fromLatin1(name);
-        setText(m_modelText, model);
-        if (!model.contains("Q7KA") && !model.contains("Q7KB") && !model.contains("Q7KC") && !model.contains("Q7KD"))
-            return 1;
-        // The older generation speaks an earlier set of requests.
-        QMutexLocker lock(&m_modelLock);
-        T2ModelRecord& m = m_model;
-        setSlot(m.GuideLightOffCommand, "%R1Q,1031,1031:0\r\n");
-        setSlot(m.GuideLightLowCommand, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:0\r\n");
-        setSlot(m.GuideLightMediumCommand, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:1\r\n");
-        setSlot(m.GuideLightHighCommand, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:2\r\n");
-        setSlot(m.InfoCommand, "%R1Q,5004,5004:\r\n%R1Q,5003,5003:\r\n%R1Q,110,110:\r\n%R1Q,5034,5034:\r\n"
-                               "%R1Q,5009,5009:\r\n");
-        setSlot(m.LockOffCommand, "%R1Q,9020,9020:0\r\n");
-        setSlot(m.LockOnCommand, "%R1Q,9020,9020:1\r\n%R1Q,9013,9013:\r\n");
-        setSlot(m.AtrOffCommand, "%R1Q,9018,9018:0\r\n");
-        setSlot(m.AtrOnCommand, "%R1Q,9018,9018:1\r\n");
-        setSlot(m.AtrStatusCommand, "%R1Q,9019,9019:\r\n");
-        setSlot(m.TargetCommand, "%R1Q,2024,2024:0\r\n");
-        setEdm(m.EdmModes[0], "%R1Q,2020,2020:0\r\n", 18);
-        setEdm(m.EdmModes[1], "%R1Q,2020,2020:1\r\n", 18);
-        setEdm(m.EdmModes[2], "%R1Q,2020,2020:2\r\n", 18);
-        setName(m.EdmModes[3].LongName, 150, u"IR Tracking");
-        setName(m.EdmModes[3].ShortName, 150, u"IR Trk");
-        setEdm(m.EdmModes[3], "", -1);
-        m.EdmModes[4].LongName[0] = 0;
-        for (int i = 4; i <= 6; ++i)
-            m.EdmModes[i].Length = 0;
-        return 1;
-    }
-    case 5009: {
-        double volts = 0;
-        if (fields == 6 && number(1, &volts))
-            setText(m_batteryText, loadText(35526, "Battery %1 V").arg(volts));
-        return 1;
-    }
-    case 5034: {
-        int release = 0, version = 0;
-        if (fields == 6 && integer(1, &release) && integer(2, &version)) {
-            setText(m_firmwareText, loadText(35524, "Firmware %1.%2").arg(release).arg(version));
-            QMutexLocker lock(&m_dataLock);
-            m_firmwareNumber = release + version * 0.01;
+        break;
+    case 5003:
+        if (r.SerialNumber)
+            setText(m_serialText, loadText(35518, "Serial number %1").arg(*r.SerialNumber));
+        break;
+    case 5004:
+        setText(m_modelText, loadText(35517, "Model: ") + QString::fromLatin1(*r.ModelName));
+        if (r.OlderGeneration) {
+            QMutexLocker lock(&m_modelLock);
+            useOlderRequestSet(m_model);
         }
-        return 1;
-    }
+        break;
+    case 5009:
+        if (r.BatteryVolts)
+            setText(m_batteryText, loadText(35526, "Battery %1 V").arg(*r.BatteryVolts));
+        break;
+    case 5034:
+        if (r.FirmwareRelease) {
+            setText(m_firmwareText, loadText(35524, "Firmware %1.%2").arg(*r.FirmwareRelease).arg(*r.FirmwareVersion));
+            QMutexLocker lock(&m_dataLock);
+            m_firmwareNumber = *r.FirmwareRelease + *r.FirmwareVersion * 0.01;
+        }
+        break;
     case 5035: {
-        int bits = 0;
-        if (!integer(2, &bits))
-            return refused(statusClass);
+        if (!r.CapabilityBits)
+            return refusedOrUnanswered();
+        const int bits = *r.CapabilityBits;
         QMutexLocker lock(&m_modelLock);
         T2ModelRecord& m = m_model;
         if (!(bits & 0x800)) {
@@ -341,93 +485,67 @@ int T2::ParseRalvexReply(const char* line)
             m.LaserPointerOnCommand.Length = 0;
             m.LaserPointerOffCommand.Length = 0;
         }
-        return 1;
+        break;
     }
-    case 5039: {
-        int percent = 0;
-        if (fields == 6 && integer(1, &percent))
-            setText(m_batteryText, loadText(35525, "Battery %1%").arg(percent));
-        return 1;
-    }
-    case 5041: {
-        int intensity = 0;
-        if (fields == 4 && integer(1, &intensity))
-            m_plummetIntensity = intensity;
-        return 1;
-    }
-    case 5139: {
-        int value = 0;
-        m_featureFlag = (rc == 0 && integer(1, &value) && value == 1) ? 1 : 0;
-        return 1;
-    }
-    case 6021: {
-        if (rc != 0)
-            return 1;
-        int status = 0;
-        if (!integer(1, &status))
-            return 0;
-        if (status == 0 || status == 2) {
-            setLockDirect(status);
-        } else if (status == 1) {
+    case 5039:
+        if (r.BatteryPercent)
+            setText(m_batteryText, loadText(35525, "Battery %1%").arg(*r.BatteryPercent));
+        break;
+    case 5041:
+        if (r.PlummetIntensity)
+            m_plummetIntensity = *r.PlummetIntensity;
+        break;
+    case 5139:
+    case 9008: m_featureFlag = *r.FeatureFlag; break;
+    case 6021:
+        if (!r.LockStatus)
+            break;
+        if (*r.LockStatus == 0 || *r.LockStatus == 2) {
+            setLockDirect(*r.LockStatus);
+        } else if (*r.LockStatus == 1) {
             if (m_lockStatus != 1)
                 m_guideLight = 0;
             SetLockStatus(1);
             m_atr = 0;
         }
-        return 1;
-    }
-    case 9008: m_featureFlag = rc == 0 ? 1 : 0; return 1;
-    case 9013:
-    case 9111: return 1;
+        break;
+    case 2113:
     case 17008:
     case 17030:
-    case 17032:
-        if (rc != 0 && rc != 27)
-            return refused(0x10000);
-        return 1;
-    case 17018: {
-        int program = 0;
-        if (rc == 0 && integer(1, &program))
-            m_measureProgram = program;
-        return 1;
-    }
-    case 23313: {
-        if (rc == 0) {
-            int value = 0;
-            m_value23313 = integer(1, &value) ? value : 0;
+    case 17032: return refusedOrUnanswered();
+    case 17018:
+        if (r.MeasureProgram)
+            m_measureProgram = *r.MeasureProgram;
+        break;
+    case 23313:
+        if (r.RequestValue)
+            m_value23313 = *r.RequestValue;
+        break;
+    case 23314:
+        if (r.HexBlock) {
+            QMutexLocker lock(&m_dataLock);
+            if (!m_hexBlock) {
+                m_hexBlock = std::make_unique<HexBlockBuffer>();
+                m_hexBlock->Clear();
+            }
+            const QByteArray& hex = *r.HexBlock;
+            for (int k = 0; k + 1 < hex.size(); k += 2)
+                m_hexBlock->SetByteFromHex(k / 2, hex[k], hex[k + 1]);
         }
-        return 1;
-    }
-    case 23314: {
-        if (rc != 0)
-            return 1;
-        char hex[2001] = "";
-        if (!GetField(line, ',', field(1), hex, sizeof hex))
-            hex[0] = 0;
-        QMutexLocker lock(&m_dataLock);
-        if (!m_hexBlock) {
-            m_hexBlock = std::make_unique<HexBlockBuffer>();
-            m_hexBlock->Clear();
-        }
-        const int n = int(std::strlen(hex)) / 2;
-        for (int k = 0; k < n; ++k)
-            m_hexBlock->SetByteFromHex(k, hex[2 * k], hex[2 * k + 1]);
-        return 1;
-    }
+        break;
     case 23619:
     case 23624: {
-        if (rc != 0)
-            return 1;
-        double a = 0, b = 0;
-        const bool hasA = number(1, &a), hasB = number(2, &b);
+        if (r.StatusCode != 0)
+            break;
         QMutexLocker lock(&m_dataLock);
-        double* pair = request == 23619 ? m_pair23619 : m_pair23624;
-        if (hasA)
-            pair[0] = a;
-        if (hasB)
-            pair[1] = b;
-        return 1;
+        double* pair = r.Request == 23619 ? m_pair23619 : m_pair23624;
+        if (r.PairFirst)
+            pair[0] = *r.PairFirst;
+        if (r.PairSecond)
+            pair[1] = *r.PairSecond;
+        break;
     }
-    default: return 1;
+    default: break;
     }
+    return r.Answered;
 }
