@@ -42,7 +42,6 @@ CTransformControlDlg::CTransformControlDlg() : CTransformPairDlg(TemplateId, nul
 
 CTransformControlDlg::~CTransformControlDlg()
 {
-    m_tree.DestroyWindow();
     if (g_dialog == this)
         g_dialog = nullptr;
 }
@@ -50,12 +49,6 @@ CTransformControlDlg::~CTransformControlDlg()
 CTransformControlDlg* CTransformControlDlg::Instance()
 {
     return g_dialog;
-}
-
-CSurveyUtility* CTransformControlDlg::Units() const
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? dynamic_cast<CSurveyUtility*>(app->UtilBase()) : nullptr;
 }
 
 int CTransformControlDlg::WgsToGrid(double lat, double lon, double h, double* n, double* e, double* z)
@@ -68,18 +61,6 @@ int CTransformControlDlg::GridToWgs(double n, double e, double z, double* lat, d
 {
     const auto& convert = transformDlgServices().gridToWgs;
     return convert ? convert(n, e, z, lat, lon, h) : 4;
-}
-
-double CTransformControlDlg::ToJob(double metres) const
-{
-    CSurveyUtility* units = Units();
-    return units ? units->ConvertDistance(metres, UL_Metre, UL_Job) : metres;
-}
-
-double CTransformControlDlg::ToMetres(double job) const
-{
-    CSurveyUtility* units = Units();
-    return units ? units->ConvertDistance(job, UL_Job, UL_Metre) : job;
 }
 
 QString CTransformControlDlg::Length(double metres) const
@@ -103,12 +84,7 @@ BOOL CTransformControlDlg::OnInitDialog()
     m_edit.SetWindowText(QStringLiteral("Edit"));
     m_delete.SetWindowText(QStringLiteral("Delete"));
 
-    m_grid.SetColumnCount(15);
-    m_grid.SetFixedColumnCount(0);
-    m_grid.SetListMode(TRUE);
-    m_grid.SetSingleRowSelection(TRUE);
-    m_grid.SetRowCount(1);
-    m_grid.SetFixedRowCount(1);
+    SetUpGrid(15);
     CSurveyUtility* units = Units();
     const auto caption = [units](int i, int form) { return units ? units->GetCoordLabel(i, form, 0, -1) : QString(); };
     m_grid.SetItemText(0, 0, QStringLiteral("Pnt ID"));
@@ -123,16 +99,7 @@ BOOL CTransformControlDlg::OnInitDialog()
     m_grid.SetItemText(0, 10, QStringLiteral("Longitude"));
     m_grid.SetItemText(0, 11, QStringLiteral("Height"));
 
-    CRect area = GetClientRect();
-    area.DeflateRect(20, 20);
-    if (!m_tree.Create(0, area, this, 24, IdTree)) {
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    m_tree.SetNotify(TRUE, this);
-    BuildEditor();
-    m_tree.ShowWindow(SW_HIDE);
-    return TRUE;
+    return CreateEditor();
 }
 
 void CTransformControlDlg::BuildEditor()
@@ -144,12 +111,7 @@ void CTransformControlDlg::BuildEditor()
         item->CreateEditItem(0, 0, 0);
         return item;
     };
-    const auto check = [this](COptionTreeItem* parent, const QString& label) {
-        auto* item =
-            static_cast<COptionTreeItemCheckBox*>(m_tree.InsertItem(new COptionTreeItemCheckBox(), parent, label));
-        item->CreateCheckBoxItem(TRUE, OT_CHECKBOX_SHOWCHECK);
-        return item;
-    };
+    const auto check = [this](COptionTreeItem* parent, const QString& label) { return AddCheckItem(parent, label); };
     const auto button = [this](COptionTreeItem* parent, const QString& text) {
         auto* item = static_cast<COptionTreeItemStatic*>(
             m_tree.InsertItem(new COptionTreeItemStatic(), parent, QStringLiteral("Point")));
@@ -582,56 +544,9 @@ void CTransformControlDlg::OnPointPicked(int code, const TransformDlgPoint* poin
     ShowModeless(1);
 }
 
-void CTransformControlDlg::OnAdd()
+QString CTransformControlDlg::DeleteQuestion() const
 {
-    m_edited.Reset();
-    SetState(AddPair);
-}
-
-void CTransformControlDlg::OnEdit()
-{
-    if (!m_selected)
-        return;
-    m_edited.Copy(m_selected);
-    SetState(EditPair);
-}
-
-void CTransformControlDlg::OnDelete()
-{
-    if (!m_selected || Ask(AskDelete) != 1)
-        return;
-    m_listChanged = 1;
-    m_pairs.Remove(m_selected);
-    m_selected = nullptr;
-    Solve();
-    FillGrid();
-    UpdateButtons();
-}
-
-void CTransformControlDlg::OnGridClick(int row)
-{
-    if (row <= 0 || row >= m_grid.GetRowCount())
-        return;
-    m_selected = reinterpret_cast<CCtrlPnt*>(m_grid.GetItemData(row, 0));
-    m_grid.SetSelectedRange(row, 0, row, m_grid.GetColumnCount() - 1);
-    UpdateButtons();
-}
-
-void CTransformControlDlg::OnGridDoubleClick(int row)
-{
-    if (row <= 0 || row >= m_grid.GetRowCount())
-        return;
-    auto* pair = reinterpret_cast<CCtrlPnt*>(m_grid.GetItemData(row, 0));
-    if (!pair)
-        return;
-    m_selected = pair;
-    m_edited.Copy(pair);
-    SetState(EditPair);
-}
-
-int CTransformControlDlg::Ask(const QString& text)
-{
-    return CPrompt(GetTitle(), this, 4, 0).AskYesNo(text, 1);
+    return AskDelete;
 }
 
 void CTransformControlDlg::Close()
@@ -663,13 +578,7 @@ void CTransformControlDlg::OnOK()
         }
         Close();
         return;
-    case EditPair:
-        m_listChanged = 1;
-        ReadPair();
-        if (m_selected)
-            m_selected->Copy(&m_edited);
-        SetState(List);
-        return;
+    case EditPair: AcceptEditedPair(); return;
     case AddPair: {
         ReadPair();
         bool accepted = true;
@@ -685,33 +594,6 @@ void CTransformControlDlg::OnOK()
         return;
     }
     }
-}
-
-void CTransformControlDlg::OnCancel()
-{
-    if (m_state == List) {
-        if (m_listChanged && Ask(AskCancel) != 1)
-            return;
-        Close();
-        return;
-    }
-    if (m_editorModified && Ask(AskCancel) != 1)
-        return;
-    m_edited.Reset();
-    SetState(List);
-}
-
-LRESULT CTransformControlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_COMMAND) {
-        switch (LOWORD(wParam)) {
-        case IdAdd: OnAdd(); return 0;
-        case IdEdit: OnEdit(); return 0;
-        case IdDelete: OnDelete(); return 0;
-        default: break;
-        }
-    }
-    return CTransformPairDlg::WindowProc(message, wParam, lParam);
 }
 
 void CTransformControlDlg::Layout()

@@ -7,11 +7,7 @@
 
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
-#include "tools/controls/Btn.h"
-#include "tools/controls/GridCtrl.h"
-#include "ui/dialogs/OptionTree.h"
 #include "coordsys/dialogs/TransformPairDlg.h"
-#include "ui/dialogs/XGDialog.h"
 
 #include <QHash>
 
@@ -22,15 +18,11 @@ class COptionTreeItemCheckBox;
 class COptionTreeItemComboBox;
 class COptionTreeItemEdit;
 class COptionTreeItemStatic;
-class CSurveyUtility;
 
 class CTransformControlDlg : public CTransformPairDlg
 {
 public:
     static constexpr UINT TemplateId = 638;
-    static constexpr UINT IdAdd = 1190;
-    static constexpr UINT IdEdit = 1184;
-    static constexpr UINT IdDelete = 1188;
     static constexpr int TextTitle = 22974;
     static constexpr int TextHorizontal = 22980;
     static constexpr int TextVertical = 22981;
@@ -43,12 +35,6 @@ public:
     static constexpr int CommandMeasureControl = 39;
     static constexpr double MatchTolerance = 10.0;
 
-    enum State
-    {
-        List = 0,
-        EditPair = 1,
-        AddPair = 2
-    };
     enum ControlFormat
     {
         Geodetic = 0,
@@ -62,8 +48,6 @@ public:
     };
 
     static inline const QString AskDelete = QStringLiteral("Please confirm that the selected control is to be deleted?");
-    static inline const QString AskCancel =
-        QStringLiteral("Please confirm that you would like to cancel and lose all changes?");
     static inline const QString AskZeroLocal = QStringLiteral(
         "The local control point contains the default coordinate values (zeros). Do you want to continue adding "
         "the control point?");
@@ -92,34 +76,19 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    void OnAdd();
-    void OnEdit();
-    void OnDelete();
-    void OnGridClick(int row) override;
-    void OnGridDoubleClick(int row) override;
     void OnItemChanged(COptionTreeItem* item) override;
     void OnItemClicked(COptionTreeItem* item) override;
 
-    void FillGrid();
-    void SetState(int state);
+    void FillGrid() override;
+    void SetState(int state) override;
     void ShowPair(int recompute);
-    void ReadPair();
+    void ReadPair() override;
     void ShowFormatItems();
 
     // For the tests and screenshots.
-    int GetState() const { return m_state; }
     int GetFormat() const { return m_format; }
-    int IsEditorModified() const { return m_editorModified; }
-    int IsListChanged() const { return m_listChanged; }
-    const CTransControl& Pairs() const { return m_pairs; }
     const CTransSimilarity& WorkingSimilarity() const { return m_similarity; }
-    CCtrlPnt& EditedPair() { return m_edited; }
-    CCtrlPnt* SelectedPair() const { return m_selected; }
-    CGridCtrl& Grid() { return m_grid; }
-    COptionTree& Tree() { return m_tree; }
     CBtn& AddButton() { return m_add; }
     CBtn& EditButton() { return m_edit; }
     CBtn& DeleteButton() { return m_delete; }
@@ -139,45 +108,28 @@ public:
     std::array<COptionTreeItemEdit*, 3> m_mapItems{};
 
 private:
-    CSurveyUtility* Units() const;
     // 1 or 2 converted; anything else leaves the outputs alone.
     static int WgsToGrid(double lat, double lon, double h, double* n, double* e, double* z);
     static int GridToWgs(double n, double e, double z, double* lat, double* lon, double* h);
-    double ToJob(double metres) const;
-    double ToMetres(double job) const;
     QString Length(double metres) const;
     void BindTransform(CTransform* transformation);
-    void BuildEditor();
-    void UpdateButtons();
-    void Solve();
+    void BuildEditor() override;
+    void UpdateButtons() override;
+    void Solve() override;
     void Layout() override;
-    int Ask(const QString& text);
-    void Close();
+    void Close() override;
+    QString DeleteQuestion() const override;
     void SetEdit(COptionTreeItemEdit* item, const QString& text);
     bool Edited(const COptionTreeItemEdit* item) const;
     double ReadLength(COptionTreeItemEdit* item, double current);
 
-    CTransform* m_transform = nullptr;
-    CTransControl m_pairs;
-    CTransSimilarity m_similarity;
     CTransHelmert m_helmert;
-    CCtrlPnt m_edited;
-    CCtrlPnt* m_selected = nullptr;
-    int m_state = List;
     int m_format = Geodetic;
     int m_pickTarget = PickNone;
-    int m_editorModified = 0;
-    int m_listChanged = 0;
     int m_lastSolve = 0;
     double m_mapNorth = 0, m_mapEast = 0, m_mapElev = 0;
     int m_receiverOnline = 0;
     // The text each editor item was last given, so that untouched items are
     // not read back (a shown text carries only the shown decimals).
     QHash<const COptionTreeItemEdit*, QString> m_shown;
-
-    CBtn m_add;
-    CBtn m_edit;
-    CBtn m_delete;
-    CGridCtrl m_grid;
-    COptionTree m_tree;
 };

@@ -62,7 +62,6 @@ CTransformControlRTSDlg::CTransformControlRTSDlg() : CTransformPairDlg(TemplateI
 
 CTransformControlRTSDlg::~CTransformControlRTSDlg()
 {
-    m_tree.DestroyWindow();
     if (g_dialog == this)
         g_dialog = nullptr;
 }
@@ -70,24 +69,6 @@ CTransformControlRTSDlg::~CTransformControlRTSDlg()
 CTransformControlRTSDlg* CTransformControlRTSDlg::Instance()
 {
     return g_dialog;
-}
-
-CSurveyUtility* CTransformControlRTSDlg::Units() const
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? dynamic_cast<CSurveyUtility*>(app->UtilBase()) : nullptr;
-}
-
-double CTransformControlRTSDlg::ToJob(double metres) const
-{
-    CSurveyUtility* units = Units();
-    return units ? units->ConvertDistance(metres, UL_Metre, UL_Job) : metres;
-}
-
-double CTransformControlRTSDlg::ToMetres(double job) const
-{
-    CSurveyUtility* units = Units();
-    return units ? units->ConvertDistance(job, UL_Job, UL_Metre) : job;
 }
 
 CBtn& CTransformControlRTSDlg::Button(UINT id)
@@ -126,12 +107,7 @@ BOOL CTransformControlRTSDlg::OnInitDialog()
         b.button.SetWindowText(QString::fromLatin1(b.caption));
     }
 
-    m_grid.SetColumnCount(7);
-    m_grid.SetFixedColumnCount(0);
-    m_grid.SetListMode(TRUE);
-    m_grid.SetSingleRowSelection(TRUE);
-    m_grid.SetRowCount(1);
-    m_grid.SetFixedRowCount(1);
+    SetUpGrid(7);
     CSurveyUtility* units = Units();
     m_grid.SetItemText(0, 0, m_sourceShort + QStringLiteral(" - ID"));
     m_grid.SetItemText(0, 1, m_destShort + QStringLiteral(" - ID"));
@@ -140,16 +116,7 @@ BOOL CTransformControlRTSDlg::OnInitDialog()
     for (int i = 0; i < 3; ++i)
         m_grid.SetItemText(0, 4 + i, QString(QChar(0x0394)) + (units ? units->GetCoordLabel(i, 2, 0, -1) : QString()));
 
-    CRect area = GetClientRect();
-    area.DeflateRect(20, 20);
-    if (!m_tree.Create(0, area, this, 24, IdTree)) {
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    m_tree.SetNotify(TRUE, this);
-    BuildEditor();
-    m_tree.ShowWindow(SW_HIDE);
-    return TRUE;
+    return CreateEditor();
 }
 
 void CTransformControlRTSDlg::BuildEditor()
@@ -161,12 +128,7 @@ void CTransformControlRTSDlg::BuildEditor()
         item->CreateEditItem(OT_EDIT_READONLY, 0, 0);
         return item;
     };
-    const auto check = [this](COptionTreeItem* parent, const QString& label) {
-        auto* item =
-            static_cast<COptionTreeItemCheckBox*>(m_tree.InsertItem(new COptionTreeItemCheckBox(), parent, label));
-        item->CreateCheckBoxItem(TRUE, OT_CHECKBOX_SHOWCHECK);
-        return item;
-    };
+    const auto check = [this](COptionTreeItem* parent, const QString& label) { return AddCheckItem(parent, label); };
     const auto side = [&](const QString& name, COptionTreeItemStatic*& button, COptionTreeItemEdit*& id,
                           COptionTreeItemEdit*& desc, std::array<COptionTreeItemEdit*, 3>& coords) {
         COptionTreeItem* group =
@@ -412,32 +374,6 @@ void CTransformControlRTSDlg::OnPointPicked(int code, const TransformDlgPoint* p
     ShowModeless(1);
 }
 
-void CTransformControlRTSDlg::OnAdd()
-{
-    m_edited.Reset();
-    SetState(AddPair);
-}
-
-void CTransformControlRTSDlg::OnEdit()
-{
-    if (!m_selected)
-        return;
-    m_edited.Copy(m_selected);
-    SetState(EditPair);
-}
-
-void CTransformControlRTSDlg::OnDelete()
-{
-    if (!m_selected || Ask(AskDelete) != 1)
-        return;
-    m_listChanged = 1;
-    m_pairs.Remove(m_selected);
-    m_selected = nullptr;
-    Solve();
-    FillGrid();
-    UpdateButtons();
-}
-
 void CTransformControlRTSDlg::OnDeleteAll()
 {
     if (Ask(AskDeleteAll) != 1)
@@ -456,35 +392,20 @@ void CTransformControlRTSDlg::OnParameters()
     UpdateButtons();
 }
 
-void CTransformControlRTSDlg::OnGridClick(int row)
-{
-    if (row <= 0 || row >= m_grid.GetRowCount())
-        return;
-    m_selected = reinterpret_cast<CCtrlPnt*>(m_grid.GetItemData(row, 0));
-    m_grid.SetSelectedRange(row, 0, row, m_grid.GetColumnCount() - 1);
-    UpdateButtons();
-}
-
-void CTransformControlRTSDlg::OnGridDoubleClick(int row)
-{
-    if (row <= 0 || row >= m_grid.GetRowCount())
-        return;
-    auto* pair = reinterpret_cast<CCtrlPnt*>(m_grid.GetItemData(row, 0));
-    if (!pair)
-        return;
-    m_selected = pair;
-    m_edited.Copy(pair);
-    SetState(EditPair);
-}
-
-int CTransformControlRTSDlg::Ask(const QString& text)
-{
-    return CPrompt(GetTitle(), this, 4, 0).AskYesNo(text, 1);
-}
-
 void CTransformControlRTSDlg::Notice(const QString& text)
 {
     CPrompt(GetTitle(), this, 4, 0).ShowNotice(text, QString(), QString(), kImage, kImageDisabled);
+}
+
+QString CTransformControlRTSDlg::DeleteQuestion() const
+{
+    return AskDelete;
+}
+
+void CTransformControlRTSDlg::OnLeaveList()
+{
+    if (CMenuApp* menu = menuApp())
+        menu->SetHeld(0);
 }
 
 void CTransformControlRTSDlg::Close()
@@ -643,13 +564,7 @@ void CTransformControlRTSDlg::OnOK()
             menu->ClearPages();
         Close();
         return;
-    case EditPair:
-        m_listChanged = 1;
-        ReadPair();
-        if (m_selected)
-            m_selected->Copy(&m_edited);
-        SetState(List);
-        return;
+    case EditPair: AcceptEditedPair(); return;
     case AddPair:
         ReadPair();
         if (m_edited.DestId.isEmpty()) {
@@ -666,29 +581,10 @@ void CTransformControlRTSDlg::OnOK()
     }
 }
 
-void CTransformControlRTSDlg::OnCancel()
-{
-    if (m_state == List) {
-        if (m_listChanged && Ask(AskCancel) != 1)
-            return;
-        if (CMenuApp* menu = menuApp())
-            menu->SetHeld(0);
-        Close();
-        return;
-    }
-    if (m_editorModified && Ask(AskCancel) != 1)
-        return;
-    m_edited.Reset();
-    SetState(List);
-}
-
 LRESULT CTransformControlRTSDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND) {
         switch (LOWORD(wParam)) {
-        case IdAdd: OnAdd(); return 0;
-        case IdEdit: OnEdit(); return 0;
-        case IdDelete: OnDelete(); return 0;
         case IdDeleteAll: OnDeleteAll(); return 0;
         case IdApply: OnApply(); return 0;
         case IdParameters: OnParameters(); return 0;

@@ -7,27 +7,19 @@
 
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
-#include "tools/controls/Btn.h"
-#include "tools/controls/GridCtrl.h"
-#include "ui/dialogs/OptionTree.h"
 #include "coordsys/dialogs/TransformPairDlg.h"
-#include "ui/dialogs/XGDialog.h"
 
 #include <array>
 
 class COptionTreeItemCheckBox;
 class COptionTreeItemEdit;
 class COptionTreeItemStatic;
-class CSurveyUtility;
 class CTDSRaw;
 
 class CTransformControlRTSDlg : public CTransformPairDlg
 {
 public:
     static constexpr UINT TemplateId = 629;
-    static constexpr UINT IdAdd = 1190;
-    static constexpr UINT IdEdit = 1184;
-    static constexpr UINT IdDelete = 1188;
     static constexpr UINT IdDeleteAll = 1151;
     static constexpr UINT IdApply = 2577;
     static constexpr UINT IdParameters = 2006;
@@ -56,12 +48,6 @@ public:
     // A stored point closer than this (3-D, metres) to its pair has not moved.
     static constexpr double MoveTolerance = 0.01;
 
-    enum State
-    {
-        List = 0,
-        EditPair = 1,
-        AddPair = 2
-    };
     enum PickTarget
     {
         PickNone = 0,
@@ -73,8 +59,6 @@ public:
         QStringLiteral("Please confirm that the selected control pair is to be deleted?");
     static inline const QString AskDeleteAll = QStringLiteral(
         "Please confirm that all control pairs are to be deleted and the transformation parameters reset?");
-    static inline const QString AskCancel =
-        QStringLiteral("Please confirm that you would like to cancel and lose all changes?");
     static inline const QString ReportTitle =
         QStringLiteral("Rotate/Translate/Scale - Calculated Similarity Transformation");
 
@@ -91,36 +75,22 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    void OnAdd();
-    void OnEdit();
-    void OnDelete();
     void OnDeleteAll();
     void OnParameters();
     void OnApply();
-    void OnGridClick(int row) override;
-    void OnGridDoubleClick(int row) override;
     void OnItemChanged(COptionTreeItem* item) override;
     void OnItemClicked(COptionTreeItem* item) override;
 
-    void FillGrid();
-    void SetState(int state);
+    void FillGrid() override;
+    void SetState(int state) override;
     void ShowPair();
-    void ReadPair();
+    void ReadPair() override;
     void WriteReport(CTDSRaw& raw) const;
 
     // For the tests and screenshots.
-    int GetState() const { return m_state; }
-    int IsEditorModified() const { return m_editorModified; }
-    int IsListChanged() const { return m_listChanged; }
-    const CTransControl& Pairs() const { return m_pairs; }
     CTransSimilarity& WorkingSimilarity() { return m_similarity; }
-    CCtrlPnt& EditedPair() { return m_edited; }
-    CCtrlPnt* SelectedPair() const { return m_selected; }
-    CGridCtrl& Grid() { return m_grid; }
-    COptionTree& Tree() { return m_tree; }
     CBtn& Button(UINT id);
     // The text of the moved-point notice at the last binding; empty for none.
     QString MovedNotice() const { return m_movedNotice; }
@@ -137,32 +107,22 @@ public:
     std::array<COptionTreeItemEdit*, 3> m_destCoords{};
 
 private:
-    CSurveyUtility* Units() const;
-    double ToJob(double metres) const;
-    double ToMetres(double job) const;
-    void BuildEditor();
-    void UpdateButtons();
-    void Solve();
+    void BuildEditor() override;
+    void UpdateButtons() override;
+    void Solve() override;
     void Layout() override;
     void CheckMovedPoints();
-    int Ask(const QString& text);
     void Notice(const QString& text);
-    void Close();
+    void Close() override;
+    QString DeleteQuestion() const override;
+    void OnLeaveList() override;
     // Moves one job point and stores it; counts the result.
     void MovePoint(const Pnt& found, CTDSRaw* raw);
     void BeginBatch(int count);
     void EndBatch();
 
-    CTransform* m_transform = nullptr;
     CGridCtrl* m_pointsGrid = nullptr;
-    CTransControl m_pairs;
-    CTransSimilarity m_similarity;
-    CCtrlPnt m_edited;
-    CCtrlPnt* m_selected = nullptr;
-    int m_state = List;
     int m_pickTarget = PickNone;
-    int m_editorModified = 0;
-    int m_listChanged = 0;
     QString m_destName, m_destShort, m_sourceName, m_sourceShort;
     QString m_movedNotice;
     // Apply's counts and whether it moved a point of the station set-up.
@@ -172,12 +132,7 @@ private:
     bool m_rawOpened = false;
     class CProgressWnd* m_progress = nullptr;
 
-    CBtn m_add;
-    CBtn m_edit;
-    CBtn m_delete;
     CBtn m_deleteAll;
     CBtn m_parameters;
     CBtn m_apply;
-    CGridCtrl m_grid;
-    COptionTree m_tree;
 };
