@@ -81,10 +81,8 @@ protected:
     G2CorrectionServer* Run(int type, const std::function<int(D&)>& act)
     {
         D dlg(g2);
-        ModalScript::QueueAnswer([&](CDialog*, const QString&) {
-            const int r = act(dlg);
-            return r == kEnded ? dlg.ClosedWith() : r;
-        });
+        // kEnded presses nothing more: the dialog has closed itself.
+        ModalScript::QueueAnswer([&](CDialog*, const QString&) { return act(dlg); });
         return dlg.DoModalForType(type);
     }
     // The next message's text, answered with its one button.

@@ -545,6 +545,8 @@ void CPageGPSCfgMod::BuildTree()
             if (Add(item, ItConnection, StaticK, label)) {
                 Static(item)->SetStaticText(CLoadStr(value));
                 Static(item)->SetButtonLook(TRUE);
+                // Nothing is typed here, but the button is live.
+                Static(item)->SetItemReadOnly(FALSE);
             }
         };
         auto summary = [&](Item item, Item parent, const QString& label) { Add(item, parent, StaticK, label); };
@@ -633,8 +635,11 @@ void CPageGPSCfgMod::UpdateItemVisibility()
     const int type = p.Correction.Mode;
     const int mode = StoredMode();
     // Link type 1024 knows only these modes; any other hides every mode item.
-    const bool known = type == LinkTypeModem ||
-                       (type == LinkTypeInternet && (mode == 2 || mode == 4 || mode == 8 || mode == 16 || mode == 512));
+    // A model that offers no mode for the link shows none of their items either.
+    const std::vector<int> offered = ModeEntries(type, p.Mode, Model());
+    const bool known = std::find(offered.begin(), offered.end(), mode) != offered.end() &&
+                       (type == LinkTypeModem ||
+                        (type == LinkTypeInternet && (mode == 2 || mode == 4 || mode == 8 || mode == 16 || mode == 512)));
     for (Item i : ModeItems)
         SetShown(i, known && ModeShows(mode, i, reference));
     SetShown(ItNetworkRtk, known && (mode == 4 || mode == 8) && HasNetworkRtk());
