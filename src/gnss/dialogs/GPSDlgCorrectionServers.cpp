@@ -155,6 +155,9 @@ void CGPSDlgCorrectionServers::SetViewState(int view)
     if (m_tree.IsCreated())
         m_tree.ShowWindow(list ? SW_HIDE : SW_SHOW);
     RefreshButtons();
+    // The pick has a caption and no image: it reads better centred.
+    if (CBottomButton* left = GetLeftButton())
+        left->SetAlign(list ? 1 : 0);
     UpdateButtons();
     m_relayout = true;
     SetLayoutNeeded(true);

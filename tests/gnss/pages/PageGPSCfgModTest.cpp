@@ -7,6 +7,7 @@
 
 #include "PageShots.h"
 #include "PlayedReceiver.h"
+#include "TreeRows.h"
 #include "gnss/config/CharText.h"
 #include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/config/pages/PageGPSCfgMod.h"
@@ -25,18 +26,8 @@ namespace {
 
 constexpr int kEnded = 99; // the page closed itself
 
-QList<int> Entries(COptionTreeItemComboBox* c)
-{
-    QList<int> out;
-    for (int i = 0; c && i < c->GetCount(); ++i)
-        out << int(c->GetItemData(i));
-    return out;
-}
-
-int Selected(COptionTreeItemComboBox* c)
-{
-    return c && c->GetCurSel() >= 0 ? int(c->GetItemData(c->GetCurSel())) : -99;
-}
+using pagetest::Entries;
+using pagetest::Selected;
 
 void Choose(P& page, I item, int value)
 {

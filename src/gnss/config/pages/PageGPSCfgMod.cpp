@@ -1,4 +1,5 @@
 #include "gnss/config/pages/PageGPSCfgMod.h"
+#include "gnss/config/pages/TreePageItems.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,31 +93,9 @@ bool ReportedModemModel(std::uint32_t model)
     return std::find(std::begin(models), std::end(models), model) != std::end(models);
 }
 
-void AddEntry(COptionTreeItemComboBox* combo, const QString& text, int data)
-{
-    const int index = combo->AddString(text);
-    if (index >= 0)
-        combo->SetItemData(index, data);
-}
-
-int SelectedData(const COptionTreeItemComboBox* combo)
-{
-    const int sel = combo ? combo->GetCurSel() : -1;
-    return sel >= 0 ? int(combo->GetItemData(sel)) : -1;
-}
-
-// The entry of the value, none when no entry has it.
-void SelectExact(COptionTreeItemComboBox* combo, int value)
-{
-    if (!combo)
-        return;
-    combo->SetCurSel(-1);
-    for (int i = 0; i < combo->GetCount(); ++i)
-        if (int(combo->GetItemData(i)) == value) {
-            combo->SetCurSel(i);
-            return;
-        }
-}
+using treepage::AddEntry;
+using treepage::SelectedData;
+using treepage::SelectExact;
 
 QString PortText(int port)
 {
@@ -291,36 +270,27 @@ QString CPageGPSCfgMod::DynamicDnsDomain(int provider)
 
 COptionTreeItemComboBox* CPageGPSCfgMod::Combo(Item item) const
 {
-    COptionTreeItem* i = m_items[item];
-    return i && i->GetKind() == COptionTreeItem::KindComboBox ? dynamic_cast<COptionTreeItemComboBox*>(i) : nullptr;
+    return treepage::Combo(m_items[item]);
 }
 
 COptionTreeItemEdit* CPageGPSCfgMod::Edit(Item item) const
 {
-    COptionTreeItem* i = m_items[item];
-    return i && i->GetKind() == COptionTreeItem::KindEdit ? dynamic_cast<COptionTreeItemEdit*>(i) : nullptr;
+    return treepage::Edit(m_items[item]);
 }
 
 COptionTreeItemCheckBox* CPageGPSCfgMod::Check(Item item) const
 {
-    COptionTreeItem* i = m_items[item];
-    return i && i->GetKind() == COptionTreeItem::KindCheckBox ? dynamic_cast<COptionTreeItemCheckBox*>(i) : nullptr;
+    return treepage::Check(m_items[item]);
 }
 
 COptionTreeItemStatic* CPageGPSCfgMod::Static(Item item) const
 {
-    COptionTreeItem* i = m_items[item];
-    return i && i->GetKind() == COptionTreeItem::KindStatic ? dynamic_cast<COptionTreeItemStatic*>(i) : nullptr;
+    return treepage::Static(m_items[item]);
 }
 
 bool CPageGPSCfgMod::IsItemShown(Item item) const
 {
-    if (!m_items[item])
-        return false;
-    for (const COptionTreeItem* i = m_items[item]; i && i->GetParentItem(); i = i->GetParentItem())
-        if (i->IsHidden())
-            return false;
-    return true;
+    return treepage::IsShown(m_items[item]);
 }
 
 CPageGPSCfgMod::Item CPageGPSCfgMod::ItemOf(const COptionTreeItem* item) const
@@ -371,39 +341,10 @@ COptionTreeItem* CPageGPSCfgMod::Add(Item item, Item parent, int kind, const QSt
     COptionTreeItem* under = parent == ItemCount ? nullptr : m_items[parent];
     if (parent != ItemCount && !under)
         return nullptr;
-    COptionTreeItem* made = nullptr;
-    bool ok = true;
-    switch (kind) {
-    case COptionTreeItem::KindComboBox: {
-        auto* combo = new COptionTreeItemComboBox();
-        made = m_tree.InsertItem(combo, under, label);
-        ok = made && combo->CreateComboItem(0);
-        break;
-    }
-    case COptionTreeItem::KindCheckBox: {
-        auto* check = new COptionTreeItemCheckBox();
-        made = m_tree.InsertItem(check, under, label);
-        ok = made && check->CreateCheckBoxItem(FALSE, OT_CHECKBOX_SHOWCHECK);
-        break;
-    }
-    case COptionTreeItem::KindEdit: {
-        auto* edit = new COptionTreeItemEdit();
-        made = m_tree.InsertItem(edit, under, label);
-        ok = made && edit->CreateEditItem(options, 0, limit);
-        break;
-    }
-    case COptionTreeItem::KindStatic: {
-        auto* text = new COptionTreeItemStatic();
-        made = m_tree.InsertItem(text, under, label);
-        ok = made && text->CreateStaticItem();
-        if (ok)
-            text->SetItemReadOnly(TRUE);
-        break;
-    }
-    default: made = m_tree.InsertItem(new COptionTreeItem(), under, label); break;
-    }
-    if (!made || !ok)
-        return nullptr;
+    COptionTreeItem* made = treepage::Insert(m_tree, kind, under, label, options, limit);
+    // Summaries show what a server group set; nothing is typed into them.
+    if (made && kind == COptionTreeItem::KindStatic)
+        made->SetItemReadOnly(TRUE);
     m_items[item] = made;
     return made;
 }
