@@ -9,10 +9,12 @@
 #include "PlayedReceiver.h"
 #include "TreeRows.h"
 #include "gnss/config/CharText.h"
+#include "gnss/config/GPSConfigSettings.h"
 #include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/config/pages/PageGPSCfgMod.h"
 #include "gnss/core/G2CorrectionServers.h"
 #include "gnss/dialogs/GPSDlgCorrectionServers.h"
+#include "support/Xmllint.h"
 #include "ui/dialogs/OptionTreeItemCheckBox.h"
 #include "ui/dialogs/OptionTreeItemComboBox.h"
 #include "ui/dialogs/OptionTreeItemEdit.h"
@@ -81,6 +83,7 @@ protected:
         PlayedReceiverTest::SetUp();
         settings.RegisterSection(QString::fromLatin1(G2CorrectionServerList::SectionName),
                                  &g2.GetCorrectionServers());
+        settings.RegisterSection(CGPSProfilesSection::Name(), g2.GetConfig().GetSettingsSection(&settings));
         model().ModemModes = 0;
         model().InternetModes = 0;
         model().ModemOptions = 0;
@@ -91,6 +94,7 @@ protected:
     void TearDown() override
     {
         settings.UnregisterSection(QString::fromLatin1(G2CorrectionServerList::SectionName));
+        settings.UnregisterSection(CGPSProfilesSection::Name());
         PlayedReceiverTest::TearDown();
     }
     structProfileG2& profile() { return g2.GetConfig().WorkingProfile; }
@@ -383,10 +387,19 @@ TEST_F(PageGPSCfgModTest, SameCasterKeepsTheMountPointAnotherEmptiesIt)
     EXPECT_EQ(CharText::Get(p.NTRIP.CasterMountpoint), "");
     EXPECT_EQ(p.NTRIP.Port, 2102);
     EXPECT_EQ(CharText::Get(p.NTRIP.Password), "casterpw");
-    // The settings file was written and holds no password in the clear.
+    // The settings file was written, servers and profiles in it, and holds
+    // no password in the clear.
     QFile file(CSettingsXML::DefaultPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains("casterpw"));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("192.0.2.1"));
+    EXPECT_TRUE(written.contains(CGPSProfilesSection::Name()));
+    EXPECT_FALSE(written.contains("casterpw"));
+    QString complaint;
+    const int lint = qvtest::RunXmllint({"--noout", CSettingsXML::DefaultPath()}, &complaint);
+    if (lint == -1)
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(lint, 0) << complaint.toStdString();
 }
 
 TEST_F(PageGPSCfgModTest, CancelledServerListLeavesTheProfileButSavesTheList)
