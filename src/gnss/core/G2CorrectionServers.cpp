@@ -23,6 +23,16 @@ G2CorrectionServer* G2CorrectionServerList::AddCopy(const G2CorrectionServer* en
     return m_Entries.back().get();
 }
 
+bool G2CorrectionServerList::Remove(const G2CorrectionServer* entry)
+{
+    for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it)
+        if (it->get() == entry) {
+            m_Entries.erase(it);
+            return true;
+        }
+    return false;
+}
+
 int G2CorrectionServerList::GetCount(int type) const
 {
     if (type == 0)

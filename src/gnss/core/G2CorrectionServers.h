@@ -55,6 +55,9 @@ public:
     int GetCount(int type) const;
     // The index-th entry among those of the type (all for 0); null if none.
     G2CorrectionServer* GetAt(int index, int type) const;
+    // Takes the entry out of the list and deletes it; false when the list
+    // does not hold it.
+    bool Remove(const G2CorrectionServer* entry);
     void RemoveAll();
 
     // The section under parent. Reading replaces the list; an entry takes

@@ -252,9 +252,22 @@ bool G2IsSafeMountpointName(const QByteArray& name)
         return false;
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7F || std::strchr("\"',;*$", c))
+        if (G2IsControlCharacter(u) || u == 0x20 || u > 0x7F || std::strchr("\"',;*$", c))
             return false;
     }
+    return true;
+}
+
+bool G2IsControlCharacter(char32_t c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+bool G2IsSafeCommandText(const QString& text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (G2IsControlCharacter(c))
+            return false;
     return true;
 }
 

@@ -21,6 +21,11 @@ enum G2CorrectionFormat {
 // without blanks, quotes, ',', ';', '*' or '$' are taken, never shortened.
 bool G2IsSafeMountpointName(const QByteArray& name);
 bool G2IsSafeMountpointName(const QString& name);
+// The control characters (below 0x20, and DEL) that end or split a receiver
+// or modem command line; no text that goes into one may hold them.
+bool G2IsControlCharacter(char32_t c);
+// True when the text holds none of them; the mountpoint rule refuses them too.
+bool G2IsSafeCommandText(const QString& text);
 
 // One "STR" line of an NTRIP caster's source table.
 class G2DataNTRIPMountpoint

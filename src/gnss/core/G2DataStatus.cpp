@@ -151,8 +151,37 @@ void G2DataLBandConfig::AddBeam(const QString& text, double frequency, int baudR
 
 // ---------------------------------------------------------------- mobile modem
 
+void G2DataMobileConfig::AddDevice(const G2DataMobileDeviceConfig& d)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Devices.push_back(std::make_unique<G2DataMobileDeviceConfig>(d));
+}
+
+int G2DataMobileConfig::GetDeviceCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return static_cast<int>(m_Devices.size());
+}
+
+void G2DataMobileConfig::RemoveAllDevices()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Devices.clear();
+}
+
+std::vector<G2DataMobileDeviceConfig> G2DataMobileConfig::Devices() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    std::vector<G2DataMobileDeviceConfig> out;
+    out.reserve(m_Devices.size());
+    for (const auto& d : m_Devices)
+        out.push_back(*d);
+    return out;
+}
+
 int G2DataMobileConfig::SelectDevice(int index)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     int found = 0;
     for (int i = 0; i < static_cast<int>(m_Devices.size()); ++i) {
         m_Devices[static_cast<std::size_t>(i)]->m_Selected = i == index ? 1 : 0;
@@ -163,6 +192,7 @@ int G2DataMobileConfig::SelectDevice(int index)
 
 int G2DataMobileConfig::GetSelectedDeviceIndex() const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     for (int i = 0; i < static_cast<int>(m_Devices.size()); ++i)
         if (m_Devices[static_cast<std::size_t>(i)]->m_Selected == 1)
             return i;
@@ -171,6 +201,7 @@ int G2DataMobileConfig::GetSelectedDeviceIndex() const
 
 G2DataMobileDeviceConfig* G2DataMobileConfig::GetDevice(int index) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     return At(m_Devices, index);
 }
 

@@ -241,7 +241,8 @@ public:
     int m_Ints[3] = {};
 };
 
-// The GSM/GPRS modem's devices.
+// The GSM/GPRS modem's devices. The driver's reader thread fills the list
+// while pages read and mark it, so every step takes the list's lock.
 class G2DataMobileConfig
 {
 public:
@@ -250,14 +251,18 @@ public:
     G2DataMobileConfig& operator=(const G2DataMobileConfig&) = delete;
     virtual ~G2DataMobileConfig() = default;
 
-    void AddDevice(const G2DataMobileDeviceConfig& d) { m_Devices.push_back(std::make_unique<G2DataMobileDeviceConfig>(d)); }
+    void AddDevice(const G2DataMobileDeviceConfig& d);
     int SelectDevice(int index);
     int GetSelectedDeviceIndex() const;
+    // Only where nothing adds or removes devices meanwhile; others take Devices().
     G2DataMobileDeviceConfig* GetDevice(int index) const;
-    int GetDeviceCount() const { return static_cast<int>(m_Devices.size()); }
-    void RemoveAllDevices() { m_Devices.clear(); }
+    int GetDeviceCount() const;
+    void RemoveAllDevices();
+    // A copy of every device as it stands now.
+    std::vector<G2DataMobileDeviceConfig> Devices() const;
 
 private:
+    mutable std::mutex m_Lock;
     std::vector<std::unique_ptr<G2DataMobileDeviceConfig>> m_Devices;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -308,6 +309,22 @@ void G2Internet::BuildUidSentence(const char* user, const char* password, QByteA
 int G2Internet::ParseSourcetableEntry(const QString& line, G2DataNTRIPMountpoint* record)
 {
     return record ? record->ParseSourcetableEntry(line) : 0;
+}
+
+bool G2Internet::IsValidIpAddress(const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    for (const QChar c : text)
+        if (c != u'.' && (c < u'0' || c > u'9'))
+            return false;
+    const QStringList fields = text.split(u'.');
+    if (fields.size() != 4)
+        return false;
+    for (const QString& f : fields)
+        if (f.isEmpty() || f.size() > 3 || f.toInt() > 255)
+            return false;
+    return true;
 }
 
 int G2Internet::IsDottedAddress(const char* host)

@@ -131,6 +131,9 @@ public:
     static int ParseSourcetableEntry(const QString& line, G2DataNTRIPMountpoint* record);
     static int GetAddressOctet(const char* host, int index);
     static int IsDottedAddress(const char* host);
+    // What a server address typed for the receiver's modem must be: empty, or
+    // exactly four dot-separated numbers 0 to 255 ("1.2.3.4.5" fails).
+    static bool IsValidIpAddress(const QString& text);
     // No connection manager here: the network is whatever the system has up.
     static int EnsureNetwork() { return 1; }
 

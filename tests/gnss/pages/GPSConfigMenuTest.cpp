@@ -12,6 +12,7 @@
 #include "gnss/config/pages/GnssConfigServices.h"
 #include "gnss/config/pages/PageGPSCfgAnt.h"
 #include "gnss/config/pages/PageGPSCfgLnk.h"
+#include "gnss/config/pages/PageGPSCfgMod.h"
 #include "gnss/config/pages/PageGPSCfgRef.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
@@ -441,6 +442,8 @@ TEST_F(GPSConfigMenuTest, ProgramPagesOpenBehindTheOperations)
          [](CDialog* d) { return dynamic_cast<CPageGPSCfgTol*>(d) != nullptr; }, QStringLiteral("Tolerance Mode 3")},
         {"correction link", [&] { return c.EditCorrectionLink(0, nullptr); },
          [](CDialog* d) { return dynamic_cast<CPageGPSCfgLnk*>(d) != nullptr; }, CLoadStr(CPageGPSCfgLnk::TextTitle)},
+        {"modem", [&] { return c.EditModem(nullptr); },
+         [](CDialog* d) { return dynamic_cast<CPageGPSCfgMod*>(d) != nullptr; }, CLoadStr(CPageGPSCfgMod::TextTitle)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -459,7 +462,6 @@ TEST_F(GPSConfigMenuTest, ProgramPagesOpenBehindTheOperations)
     }
     // Pages not built yet open nothing.
     ModalScript::QueueAnswer(IDOK);
-    EXPECT_EQ(c.EditModem(nullptr), 0);
     EXPECT_EQ(c.EditRadio(32, nullptr), 0);
     EXPECT_EQ(ModalScript::PendingAnswers(), 1);
 }

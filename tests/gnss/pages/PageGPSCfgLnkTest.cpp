@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PageShots.h"
+#include "TreeRows.h"
 #include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/config/structRTCMTransformationG2.h"
@@ -67,18 +68,8 @@ G2ReceiverModel LinkRow(const G2ReceiverModel& base)
     return r;
 }
 
-QList<int> Entries(COptionTreeItemComboBox* c)
-{
-    QList<int> out;
-    for (int i = 0; c && i < c->GetCount(); ++i)
-        out << int(c->GetItemData(i));
-    return out;
-}
-
-int Selected(COptionTreeItemComboBox* c)
-{
-    return c && c->GetCurSel() >= 0 ? int(c->GetItemData(c->GetCurSel())) : -99;
-}
+using pagetest::Entries;
+using pagetest::Selected;
 
 // Chooses the entry as the user would; the page hears of it.
 void Choose(P& page, P::Item item, int value)

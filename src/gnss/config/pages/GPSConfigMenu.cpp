@@ -6,6 +6,7 @@
 #include "gnss/config/pages/GnssConfigServices.h"
 #include "gnss/config/pages/PageGPSCfgAnt.h"
 #include "gnss/config/pages/PageGPSCfgLnk.h"
+#include "gnss/config/pages/PageGPSCfgMod.h"
 #include "gnss/config/pages/PageGPSCfgRef.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
@@ -129,11 +130,11 @@ GnssConfigServices GnssConfigServices::Defaults()
     };
     s.autoRecordPage = ProfilePage<CPageGPSCfgAuto>;
     s.correctionLinkPage = ManagerPage<CPageGPSCfgLnk>;
-    // pending: the modem page (CPageGPSCfgMod), the radio page
-    // (CPageGPSCfgRad), the UHF channel dialog (CGPSDlgRadio), the electronic
-    // bubble dialog (CGPSDlgLevel) and the link information dialog
-    // (CGPSDlgLinkInfo) are not built; their members stay empty, so those
-    // choices open nothing.
+    s.modemPage = ProfilePage<CPageGPSCfgMod>;
+    // pending: the radio page (CPageGPSCfgRad), the UHF channel dialog
+    // (CGPSDlgRadio), the electronic bubble dialog (CGPSDlgLevel) and the
+    // link information dialog (CGPSDlgLinkInfo) are not built; their members
+    // stay empty, so those choices open nothing.
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
+#include "gnss/config/pages/TreePageItems.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/dialogs/GPSDlgNTRIP.h"
@@ -72,18 +73,8 @@ void IdRange(int format, int* first, int* last)
     }
 }
 
-int SelectedData(const COptionTreeItemComboBox* combo)
-{
-    const int sel = combo ? combo->GetCurSel() : -1;
-    return sel >= 0 ? int(combo->GetItemData(sel)) : -1;
-}
-
-void AddEntry(COptionTreeItemComboBox* combo, const QString& text, int data)
-{
-    const int index = combo->AddString(text);
-    if (index >= 0)
-        combo->SetItemData(index, data);
-}
+using treepage::AddEntry;
+using treepage::SelectedData;
 
 } // namespace
 
@@ -125,28 +116,22 @@ CBTDeviceCollection* CPageGPSCfgLnk::PairedDevices() const
 
 COptionTreeItemComboBox* CPageGPSCfgLnk::Combo(Item item) const
 {
-    COptionTreeItem* i = m_items[item];
-    return i && i->GetKind() == COptionTreeItem::KindComboBox ? dynamic_cast<COptionTreeItemComboBox*>(i) : nullptr;
+    return treepage::Combo(m_items[item]);
 }
 
 COptionTreeItemCheckBox* CPageGPSCfgLnk::Check(Item item) const
 {
-    COptionTreeItem* i = m_items[item];
-    return i && i->GetKind() == COptionTreeItem::KindCheckBox ? dynamic_cast<COptionTreeItemCheckBox*>(i) : nullptr;
+    return treepage::Check(m_items[item]);
 }
 
 COptionTreeItemEdit* CPageGPSCfgLnk::LogNameEdit() const
 {
-    COptionTreeItem* i = m_items[ItLogName];
-    return i ? dynamic_cast<COptionTreeItemEdit*>(i) : nullptr;
+    return treepage::Edit(m_items[ItLogName]);
 }
 
 bool CPageGPSCfgLnk::IsItemShown(Item item) const
 {
-    for (const COptionTreeItem* i = m_items[item]; i && i->GetParentItem(); i = i->GetParentItem())
-        if (i->IsHidden())
-            return false;
-    return m_items[item] != nullptr;
+    return treepage::IsShown(m_items[item]);
 }
 
 CPageGPSCfgLnk::Item CPageGPSCfgLnk::ItemOf(const COptionTreeItem* item) const
@@ -234,40 +219,11 @@ bool CPageGPSCfgLnk::BuildTree()
             if (!parent)
                 continue; // children only under a group that was made
         }
-        COptionTreeItem* made = nullptr;
-        bool ok = true;
-        switch (r.kind) {
-        case COptionTreeItem::KindComboBox: {
-            auto* combo = new COptionTreeItemComboBox();
-            made = m_tree.InsertItem(combo, parent, CLoadStr(r.label));
-            ok = made && combo->CreateComboItem(0);
-            break;
-        }
-        case COptionTreeItem::KindCheckBox: {
-            auto* check = new COptionTreeItemCheckBox();
-            made = m_tree.InsertItem(check, parent, CLoadStr(r.label));
-            ok = made && check->CreateCheckBoxItem(FALSE, OT_CHECKBOX_SHOWCHECK);
-            break;
-        }
-        case COptionTreeItem::KindStatic: {
-            auto* text = new COptionTreeItemStatic();
-            made = m_tree.InsertItem(text, parent, CLoadStr(r.label));
-            ok = made && text->CreateStaticItem();
-            if (ok)
-                text->SetStaticText(CLoadStr(TextClickHere));
-            break;
-        }
-        case COptionTreeItem::KindEdit: {
-            auto* edit = new COptionTreeItemEdit();
-            made = m_tree.InsertItem(edit, parent, CLoadStr(r.label));
-            ok = made && edit->CreateEditItem(0, 0, nameLength);
-            break;
-        }
-        default:
-            made = m_tree.InsertItem(new COptionTreeItem(), parent, CLoadStr(r.label));
-            break;
-        }
-        if (!made || !ok)
+        const int limit = r.kind == COptionTreeItem::KindEdit ? nameLength : 0;
+        COptionTreeItem* made = treepage::Insert(m_tree, r.kind, parent, CLoadStr(r.label), 0, limit);
+        if (made && r.kind == COptionTreeItem::KindStatic)
+            treepage::Static(made)->SetStaticText(CLoadStr(TextClickHere));
+        if (!made)
             return false;
         m_items[r.item] = made;
     }
@@ -317,15 +273,7 @@ bool CPageGPSCfgLnk::SelectOrFirst(Item item, int value)
 
 void CPageGPSCfgLnk::SelectExact(Item item, int value)
 {
-    COptionTreeItemComboBox* combo = Combo(item);
-    if (!combo)
-        return;
-    combo->SetCurSel(-1);
-    for (int i = 0; i < combo->GetCount(); ++i)
-        if (int(combo->GetItemData(i)) == value) {
-            combo->SetCurSel(i);
-            return;
-        }
+    treepage::SelectExact(Combo(item), value);
 }
 
 bool CPageGPSCfgLnk::FillPass()

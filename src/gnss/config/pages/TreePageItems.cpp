@@ -1,0 +1,103 @@
+#include "gnss/config/pages/TreePageItems.h"
+
+#include "ui/dialogs/OptionTreeItemCheckBox.h"
+#include "ui/dialogs/OptionTreeItemComboBox.h"
+#include "ui/dialogs/OptionTreeItemEdit.h"
+#include "ui/dialogs/OptionTreeItemStatic.h"
+
+namespace treepage {
+
+COptionTreeItem* Insert(COptionTree& tree, int kind, COptionTreeItem* parent, const QString& label, DWORD options,
+                        int limit)
+{
+    COptionTreeItem* made = nullptr;
+    bool ok = true;
+    switch (kind) {
+    case COptionTreeItem::KindComboBox: {
+        auto* combo = new COptionTreeItemComboBox();
+        made = tree.InsertItem(combo, parent, label);
+        ok = made && combo->CreateComboItem(0);
+        break;
+    }
+    case COptionTreeItem::KindCheckBox: {
+        auto* check = new COptionTreeItemCheckBox();
+        made = tree.InsertItem(check, parent, label);
+        ok = made && check->CreateCheckBoxItem(FALSE, OT_CHECKBOX_SHOWCHECK);
+        break;
+    }
+    case COptionTreeItem::KindStatic: {
+        auto* text = new COptionTreeItemStatic();
+        made = tree.InsertItem(text, parent, label);
+        ok = made && text->CreateStaticItem();
+        break;
+    }
+    case COptionTreeItem::KindEdit: {
+        auto* edit = new COptionTreeItemEdit();
+        made = tree.InsertItem(edit, parent, label);
+        ok = made && edit->CreateEditItem(options, 0, limit);
+        break;
+    }
+    default: made = tree.InsertItem(new COptionTreeItem(), parent, label); break;
+    }
+    return made && ok ? made : nullptr;
+}
+
+COptionTreeItemComboBox* Combo(COptionTreeItem* item)
+{
+    return item && item->GetKind() == COptionTreeItem::KindComboBox ? dynamic_cast<COptionTreeItemComboBox*>(item)
+                                                                    : nullptr;
+}
+
+COptionTreeItemCheckBox* Check(COptionTreeItem* item)
+{
+    return item && item->GetKind() == COptionTreeItem::KindCheckBox ? dynamic_cast<COptionTreeItemCheckBox*>(item)
+                                                                    : nullptr;
+}
+
+COptionTreeItemEdit* Edit(COptionTreeItem* item)
+{
+    return item && item->GetKind() == COptionTreeItem::KindEdit ? dynamic_cast<COptionTreeItemEdit*>(item) : nullptr;
+}
+
+COptionTreeItemStatic* Static(COptionTreeItem* item)
+{
+    return item && item->GetKind() == COptionTreeItem::KindStatic ? dynamic_cast<COptionTreeItemStatic*>(item)
+                                                                  : nullptr;
+}
+
+bool IsShown(const COptionTreeItem* item)
+{
+    if (!item)
+        return false;
+    for (const COptionTreeItem* i = item; i && i->GetParentItem(); i = i->GetParentItem())
+        if (i->IsHidden())
+            return false;
+    return true;
+}
+
+void AddEntry(COptionTreeItemComboBox* combo, const QString& text, int data)
+{
+    const int index = combo->AddString(text);
+    if (index >= 0)
+        combo->SetItemData(index, data);
+}
+
+int SelectedData(const COptionTreeItemComboBox* combo)
+{
+    const int sel = combo ? combo->GetCurSel() : -1;
+    return sel >= 0 ? int(combo->GetItemData(sel)) : -1;
+}
+
+void SelectExact(COptionTreeItemComboBox* combo, int value)
+{
+    if (!combo)
+        return;
+    combo->SetCurSel(-1);
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (int(combo->GetItemData(i)) == value) {
+            combo->SetCurSel(i);
+            return;
+        }
+}
+
+} // namespace treepage

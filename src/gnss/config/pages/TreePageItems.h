@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "ui/dialogs/OptionTree.h"
+
+class COptionTreeItemCheckBox;
+class COptionTreeItemComboBox;
+class COptionTreeItemEdit;
+class COptionTreeItemStatic;
+
+// What the profile pages built on one property tree share: rows made by
+// kind, rows read back by kind, and list entries that carry a value.
+namespace treepage {
+
+// A row of the kind (COptionTreeItem kinds; KindPlain for a group) under the
+// parent (null: the root); null when it could not be made. Edits take the
+// options and the length limit.
+COptionTreeItem* Insert(COptionTree& tree, int kind, COptionTreeItem* parent, const QString& label,
+                        DWORD options = 0, int limit = 0);
+
+// The row as its kind, null when it is another kind or none.
+COptionTreeItemComboBox* Combo(COptionTreeItem* item);
+COptionTreeItemCheckBox* Check(COptionTreeItem* item);
+COptionTreeItemEdit* Edit(COptionTreeItem* item);
+COptionTreeItemStatic* Static(COptionTreeItem* item);
+
+// The row exists and neither it nor a parent is hidden.
+bool IsShown(const COptionTreeItem* item);
+
+void AddEntry(COptionTreeItemComboBox* combo, const QString& text, int data);
+// The selected entry's value, -1 when none is selected.
+int SelectedData(const COptionTreeItemComboBox* combo);
+// The entry of the value, none when no entry has it.
+void SelectExact(COptionTreeItemComboBox* combo, int value);
+
+} // namespace treepage
