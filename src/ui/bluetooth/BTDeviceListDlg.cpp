@@ -1,5 +1,7 @@
 #include "ui/bluetooth/BTDeviceListDlg.h"
 
+#include "link/COMSetting.h"
+
 #include "tools/base/QVBaseApp.h"
 #include "ui/bluetooth/BTDeviceDlg.h"
 #include "ui/bluetooth/BTDeviceSearch.h"
@@ -247,4 +249,13 @@ CBTDevice* ChooseBluetoothDevice(CBTDeviceCollection* devices, int initial, T2* 
     if (index)
         *index = selected;
     return devices ? devices->GetAt(selected) : nullptr;
+}
+
+void SetFromBluetoothDevice(COMSetting& setting, const CBTDevice* device)
+{
+    if (device)
+        setting.SetBluetooth(device->GetUserName(), device->GetName(), device->GetAddress(), device->GetPIN(),
+                             device->GetParam());
+    else
+        setting.SetBluetooth(QString(), QString(), QString(), QString(), QString());
 }
