@@ -16,15 +16,9 @@ UINT EdmTemplate()
     return (app && app->IsLandscape()) ? CT2CfgEDMDlg::TemplateLandscape : CT2CfgEDMDlg::TemplatePortrait;
 }
 
-CSurveyUtilityBase* Units()
-{
-    CQVBaseApp* app = DlgBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
 QString JobLength(double metres, int decimals)
 {
-    CSurveyUtilityBase* u = Units();
+    CSurveyUtilityBase* u = T2PageUnits();
     return u ? u->FormatLength(metres, 0, UL_Metre, UL_Job, decimals) : QString::number(metres, 'f', qMax(decimals, 0));
 }
 
@@ -108,7 +102,7 @@ void CT2CfgEDMDlg::UpdateControls()
 void CT2CfgEDMDlg::OnDistanceKillFocus(CEditEx& edit, int kind)
 {
     const QString text = edit.GetWindowText().trimmed();
-    CSurveyUtilityBase* u = Units();
+    CSurveyUtilityBase* u = T2PageUnits();
     bool ok = false;
     double metres = 0.0;
     if (u)

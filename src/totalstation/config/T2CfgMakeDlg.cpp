@@ -46,11 +46,6 @@ bool RadioProgramPresent()
     return false;
 }
 
-bool ExpansionRadioAvailable()
-{
-    return CRadio::ExternalRadioAvailable && CRadio::ExternalRadioAvailable();
-}
-
 // The serial port entries of the lists: the port-number list 1 to 10.
 std::vector<int> PortNumbers()
 {
@@ -86,7 +81,7 @@ int CT2CfgMakeDlg::ControllerRadioCode()
     case 9:
     case 5: return 2;
     case 23: return -3;
-    default: return ExpansionRadioAvailable() ? 0 : NoRadioEntry;
+    default: return T2ExpansionRadioAvailable() ? 0 : NoRadioEntry;
     }
 }
 
@@ -102,9 +97,7 @@ CStaticEx& CT2CfgMakeDlg::Label(UINT id)
 
 CBTDeviceCollection* CT2CfgMakeDlg::StoredDevices() const
 {
-    CQVBaseApp* app = DlgBaseApp();
-    CSettingsXML* settings = app ? app->GetSettingsXml() : nullptr;
-    return settings ? settings->GetBTDevices() : nullptr;
+    return StoredBluetoothDevices();
 }
 
 BOOL CT2CfgMakeDlg::OnInitDialog()
@@ -212,7 +205,7 @@ bool CT2CfgMakeDlg::SerialHiddenForRadio() const
     case 5:
     case 9: return port == 2;
     case 23: return port == -3;
-    default: return port == 0 && ExpansionRadioAvailable();
+    default: return port == 0 && T2ExpansionRadioAvailable();
     }
 }
 
@@ -377,7 +370,7 @@ void CT2CfgMakeDlg::ApplyPortChoice(int port, bool fromList)
     } else if (controller == 23 && port == -3) {
         kind = 10;
     } else {
-        kind = ExpansionRadioAvailable() && port == 0 ? 9 : 1;
+        kind = T2ExpansionRadioAvailable() && port == 0 ? 9 : 1;
     }
     if (baud != 0) {
         m_link[0].Baud = baud;

@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "platform/mfc/MoreControls.h"
+#include "tools/base/QVBaseApp.h"
+#include "ui/settings/ProfileRecords.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/XGDialog.h"
 
@@ -44,4 +46,15 @@ int LayOutT2PageRows(CXGDialog& page, int y, const std::vector<T2PageRow>& rows)
         y += line + vgap;
     }
     return y;
+}
+
+CSurveyUtilityBase* T2PageUnits()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return app ? app->UtilBase() : nullptr;
+}
+
+bool T2ExpansionRadioAvailable()
+{
+    return CRadio::ExternalRadioAvailable && CRadio::ExternalRadioAvailable();
 }

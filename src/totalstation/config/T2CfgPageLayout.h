@@ -2,6 +2,7 @@
 
 #include <vector>
 
+class CSurveyUtilityBase;
 class CWnd;
 class CXGDialog;
 
@@ -21,3 +22,9 @@ int T2PageLineHeight(CWnd& sample);
 // Places the rows whose field is shown, from y down, between the page's
 // margins; returns the y below the last row.
 int LayOutT2PageRows(CXGDialog& page, int y, const std::vector<T2PageRow>& rows);
+
+// The program's unit service; null without one.
+CSurveyUtilityBase* T2PageUnits();
+// The controller's expansion-port radio, as the profile's radio settings
+// see it.
+bool T2ExpansionRadioAvailable();

@@ -8,15 +8,6 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/settings/ProfileRecords.h"
 
-namespace {
-
-bool ExpansionRadioAvailable()
-{
-    return CRadio::ExternalRadioAvailable && CRadio::ExternalRadioAvailable();
-}
-
-} // namespace
-
 CT2CfgRadioDlg::CT2CfgRadioDlg(T2& driver) : CXGDialog(TemplateId, nullptr), m_t2(driver) {}
 
 CT2CfgRadioDlg::~CT2CfgRadioDlg() = default;
@@ -26,7 +17,7 @@ void CT2CfgRadioDlg::OptionKinds(std::uint32_t model, int kinds[4])
     kinds[0] = 1;
     kinds[1] = kinds[2] = kinds[3] = 0;
     if (CRadio::IsRoboticRadioModel(model)) {
-        if (ExpansionRadioAvailable())
+        if (T2ExpansionRadioAvailable())
             kinds[1] = 9;
     } else if (model == 0x20001) {
         kinds[1] = 3;

@@ -22,15 +22,9 @@ UINT SearchTemplate()
     return (app && app->IsLandscape()) ? CT2CfgSearchDlg::TemplateLandscape : CT2CfgSearchDlg::TemplatePortrait;
 }
 
-CSurveyUtilityBase* Units()
-{
-    CQVBaseApp* app = DlgBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
 QString JobAngle(double degrees)
 {
-    CSurveyUtilityBase* u = Units();
+    CSurveyUtilityBase* u = T2PageUnits();
     return u ? u->FormatAngle(degrees, 0, UA_DecDeg, UA_Job, -1) : QString::number(degrees);
 }
 
@@ -129,7 +123,7 @@ void CT2CfgSearchDlg::OnAngleKillFocus(int n)
     T2SearchSettings s = m_t2.GetSearchSettings();
     bool ok = false;
     double degrees = 0.0;
-    if (CSurveyUtilityBase* u = Units())
+    if (CSurveyUtilityBase* u = T2PageUnits())
         degrees = u->RecallDirection(m_fields[n].GetWindowText().trimmed(), UA_Job, UA_DecDeg, 1, nullptr, 0, 0, 0,
                                      &ok);
     // Unreadable text keeps the window as it was.
@@ -259,7 +253,7 @@ QString CT2CfgToleranceDlg::Shown(int n) const
 {
     if (n < 2)
         return QString::asprintf("%.1f", m_t2.GetEdmTolerance(4 + n));
-    CSurveyUtilityBase* u = Units();
+    CSurveyUtilityBase* u = T2PageUnits();
     const double metres = m_t2.GetEdmTolerance(6);
     return u ? u->FormatLength(metres, 0, UL_Metre, UL_Job, -1) : QString::number(metres);
 }
@@ -288,7 +282,7 @@ BOOL CT2CfgToleranceDlg::OnInitDialog()
 void CT2CfgToleranceDlg::OnKillFocus(int n)
 {
     const QString text = m_fields[n].GetWindowText().trimmed();
-    CSurveyUtilityBase* u = Units();
+    CSurveyUtilityBase* u = T2PageUnits();
     bool ok = false;
     double value = 0.0;
     if (n < 2) {

@@ -8,6 +8,7 @@
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/BTDevice.h"
+#include "ui/settings/SettingsXML.h"
 
 #include <memory>
 #include <vector>
@@ -258,4 +259,11 @@ void SetFromBluetoothDevice(COMSetting& setting, const CBTDevice* device)
                              device->GetParam());
     else
         setting.SetBluetooth(QString(), QString(), QString(), QString(), QString());
+}
+
+CBTDeviceCollection* StoredBluetoothDevices()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    CSettingsXML* settings = app ? app->GetSettingsXml() : nullptr;
+    return settings ? settings->GetBTDevices() : nullptr;
 }

@@ -83,6 +83,9 @@ private:
 // null when the list is empty. *index, when given, receives its index.
 CBTDevice* ChooseBluetoothDevice(CBTDeviceCollection* devices, int initial, T2* driver, int* index = nullptr);
 
+// The program store's device list; null without a store.
+CBTDeviceCollection* StoredBluetoothDevices();
+
 // Copies a paired device's five texts into the port settings; without a
 // device the texts are cleared, so a connect never reuses a stale device.
 void SetFromBluetoothDevice(COMSetting& setting, const CBTDevice* device);

@@ -39,9 +39,7 @@ CPageGPSCfgSen::~CPageGPSCfgSen() = default;
 
 CBTDeviceCollection* CPageGPSCfgSen::PairedDevices() const
 {
-    CQVBaseApp* app = DlgBaseApp();
-    CSettingsXML* settings = app ? app->GetSettingsXml() : nullptr;
-    return settings ? settings->GetBTDevices() : nullptr;
+    return StoredBluetoothDevices();
 }
 
 BOOL CPageGPSCfgSen::OnInitDialog()

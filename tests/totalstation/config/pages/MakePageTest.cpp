@@ -6,6 +6,7 @@
 #include "support/FakeInstrument.h"
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/config/T2CfgMakeDlg.h"
+#include "ui/bluetooth/BTDeviceListDlg.h"
 #include "ui/dialogs/BottomButton.h"
 
 using namespace pagestest;
@@ -277,6 +278,33 @@ TEST_F(MakePageTest, BluetoothDevicesAndAUserNameNoDeviceHas)
     });
     EXPECT_EQ(port().GetBluetoothUserName(), QStringLiteral("Ghost"));
     EXPECT_EQ(port().GetBluetoothAddress(), QStringLiteral("00AA00AA00AA"));
+}
+
+// The search button runs the chooser on the stored devices from the list's
+// device (the first when none is chosen) and puts the one chosen over the
+// link.
+TEST_F(MakePageTest, TheBluetoothSearchPutsTheChosenDeviceOverTheLink)
+{
+    qputenv("QV_PROGRAM_FOLDER", dir.path().toLocal8Bit()); // the chooser writes Settings.xml on closing
+    AddDevice("Robot", "001122334455");
+    AddDevice("Base", "001122334466");
+    port().Port = -1;
+    port().SetBluetooth("Ghost", "Name Ghost", "00AA00AA00AA", "4321", "q");
+    int shownRows = -1;
+    RunPage([&](Page& p) {
+        EXPECT_EQ(p.BluetoothList(0).GetCurSel(), -1);
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            shownRows = static_cast<CBTDeviceListDlg*>(d)->Grid().GetRowCount();
+            return IDCANCEL;
+        });
+        Click(p, Page::IdBluetoothSearch);
+        EXPECT_EQ(p.BluetoothList(0).GetCurSel(), 0);
+        return IDCANCEL;
+    });
+    qunsetenv("QV_PROGRAM_FOLDER");
+    EXPECT_GE(shownRows, 2);
+    EXPECT_EQ(port().GetBluetoothUserName(), QStringLiteral("Robot"));
+    EXPECT_EQ(port().GetBluetoothAddress(), QStringLiteral("001122334455"));
 }
 
 // ---- connect --------------------------------------------------------------

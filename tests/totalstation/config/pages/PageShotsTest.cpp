@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         PagesTest::SetUp();
-        App().SetScreen(640, 480, true);
+        App().SetScreen(640, 480, false);
         App().landscape = 1;
         units.SetUnitLen(UL_Metre, 0);
     }
