@@ -79,6 +79,9 @@
 #include "tools/lx/CgPoint.h"
 #include "totalstation/T2.h"
 #include "totalstation/T2ProgramServices.h"
+#include "totalstation/config/T2CfgEDMDlg.h"
+#include "totalstation/config/T2CfgMakeDlg.h"
+#include "totalstation/config/T2CfgSearchDlg.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/TargetCollection.h"
 #include "ui/KeyMapHost.h"
@@ -764,12 +767,26 @@ void InstallT2Services(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->ApplyCurrentTarget(1, nullptr);
     };
+    // The configuration menu's pages, by item.
+    t2Services().runConfigurationPage = [app](int item, CWnd* parent) -> int {
+        T2* t2 = app->GetT2();
+        if (!t2)
+            return 0;
+        switch (item) {
+        case T2::ConfigMakePort: return CT2CfgMakeDlg(*t2, parent).DoModal();
+        case T2::ConfigEdm: return CT2CfgEDMDlg(*t2, parent).DoModal();
+        case T2::ConfigTolerance: return CT2CfgToleranceDlg(*t2, parent).DoModal();
+        case T2::ConfigSearch: return CT2CfgSearchDlg(*t2, parent).DoModal();
+        default:
+            // pending: the target manager page (ConfigTargets) is not built;
+            // its item opens nothing.
+            return 0;
+        }
+    };
     InstallT2CommandServices(app);
     InstallT2MeasureServices(app);
-    // pending: the automatic locator has no reflectorless switch yet and the
-    // configuration pages (make and port, EDM, tolerances, search, target
-    // manager) do not exist; those services stay unset, so the configuration
-    // menu's items open nothing.
+    // pending: the automatic locator has no reflectorless switch yet; that
+    // service stays unset.
 }
 
 } // namespace

@@ -654,6 +654,7 @@ void T2::RunConfigurationMenu(CWnd* parent)
         if (type != 256) {
             menu.AddItem(textOr(28849, "Target Manager"), ConfigTargets, 3346);
             menu.AddItem(textOr(35004, "EDM"), ConfigEdm, 2999);
+            menu.AddItem(textOr(35005, "Tolerances"), ConfigTolerance, 2999);
             if (type != 3)
                 menu.AddItem(textOr(35006, "Search"), ConfigSearch, 2995);
         }

@@ -272,11 +272,14 @@ int T2::SearchForTarget(int lockFirst, CProgressWnd* progress, int* cancelled, Q
         if (progress)
             progress->Hide();
         CPrompt ask(loadText(35500, "Error"));
+        // The page writes into the profile as the user goes and has only a
+        // close button: what it changed is kept whichever way it closed.
         if (ask.AskYesNo(loadText(35513, "The instrument cannot search in the chosen search mode. Change the "
                                          "search settings?"))
-                == 1
-            && t2Services().RunConfigurationPage(ConfigSearch, nullptr) == IDOK)
+            == 1) {
+            t2Services().RunConfigurationPage(ConfigSearch, nullptr);
             SaveProfileSettings();
+        }
         if (progress)
             progress->Show();
     } else if (!found && ran) {

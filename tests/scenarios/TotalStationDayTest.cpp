@@ -25,22 +25,12 @@ using namespace scenario;
 
 namespace {
 
-// The controller's one instrument profile: the robot on serial port 1 with
-// no radio channel, searching in the mode the instrument offers.
-const QByteArray kRobotProfile = R"(<?xml version="1.0" encoding="UTF-8" ?>
-<KSettings Version="2.2">
-    <TS_Profiles>
-        <Selected_TS>0</Selected_TS>
-        <Profile Index="0">
-            <Description>Robot Sim</Description>
-            <Model>65537</Model>
-            <Port COMSetting="0"><Port>1</Port><Baud>9600</Baud></Port>
-            <Port COMSetting="1"><Port>0</Port></Port>
-            <Search><Mode>32</Mode></Search>
-        </Profile>
-    </TS_Profiles>
-</KSettings>
-)";
+// The controller's serial port the robot is on, beyond the make page's list
+// of ports; its profile is entered on the program's own pages (a new
+// profile, the port typed on its make page, the search mode the instrument
+// offers).
+constexpr int kRobotPort = 17;
+const QString kRobotProfile = QStringLiteral("Robot Sim");
 
 struct Shot
 {
@@ -99,8 +89,7 @@ protected:
         for (const Shot& s : kShots)
             robot.AddPoint(QString::fromLatin1(s.id), s.truth);
         robot.AddPoint(QStringLiteral("first stand"), kFirstStand);
-        program->installSettings(kRobotProfile);
-        program->connectPort(1, robot.Path());
+        program->connectPort(kRobotPort, robot.Path());
     }
 
     QString job(const QString& ext) const
@@ -195,9 +184,65 @@ protected:
         return n;
     }
 
+    // The robot's profile as the surveyor enters it on the instrument
+    // screen: New, its name, then Edit for the configuration menu. The make
+    // page offers the robot's make and model first; its port is typed (the
+    // controller maps the number to the instrument). The search page takes
+    // the mode the instrument searches in.
+    void enterRobotProfile(const ::scenario::Window& choice)
+    {
+        desktop.click(choice, 108, 153); // New
+        SCREEN(name, QStringLiteral("New Profile"));
+        shot(QStringLiteral("new-profile"));
+        desktop.key(QStringLiteral("ctrl+a")); // the entry has the keys, its offer selected
+        desktop.type(kRobotProfile);
+        pressBottom(name, 0, 2); // OK
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("New Profile")));
+        SCREEN(back, QStringLiteral("Instrument"));
+        desktop.click(back, 528, 153); // Edit
+        SCREEN(setup, QStringLiteral("Instrument Setup"));
+        pressMenuRow(setup, 0, 5); // Make and Port
+        SCREEN(make, QStringLiteral("Model and Communication"));
+        shot(QStringLiteral("make-page"));
+        const int shown = desktop.visibleCount();
+        desktop.click(make, 410, 78); // the port list
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > shown; })) << "the port list did not open";
+        desktop.key(QStringLiteral("End"));
+        desktop.key(QStringLiteral("Return")); // COMXX
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == shown; }));
+        desktop.fill(make, 606, 78, QString::number(kRobotPort)); // the typed port
+        desktop.key(QStringLiteral("Tab"));
+        shot(QStringLiteral("make-page-typed-port"));
+        pressBottom(make, 2, 3); // Back
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Model and Communication")));
+        SCREEN(setupAgain, QStringLiteral("Instrument Setup"));
+        pressMenuRow(setupAgain, 4, 5); // Search
+        SCREEN(search, QStringLiteral("Search Settings"));
+        const int before = desktop.visibleCount();
+        desktop.click(search, 440, 33); // the mode list
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() > before; })) << "the mode list did not open";
+        desktop.key(QStringLiteral("Home"));
+        desktop.key(QStringLiteral("Return")); // Range Search
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleCount() == before; }));
+        shot(QStringLiteral("search-page"));
+        pressBottom(search, 0, 1); // Back
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Search Settings")));
+        SCREEN(setupLast, QStringLiteral("Instrument Setup"));
+        desktop.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Instrument Setup")));
+        SCREEN(choiceAgain, QStringLiteral("Instrument"));
+    }
+
     void connectInstrument()
     {
-        ASSERT_TRUE(ScenarioTest::connectInstrument(20, 53)); // Total Station
+        const ::scenario::Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 5, 10); // Connect Instrument
+        SCREEN(choice, QStringLiteral("Instrument"));
+        desktop.click(choice, 20, 53); // Total Station
+        ASSERT_NO_FATAL_FAILURE(enterRobotProfile(choice));
+        shot(QStringLiteral("instrument"));
+        pressBottom(choice, 1, 2); // Connect
         SCREEN(level, QStringLiteral("Electronic Level"));
         // The level's bubble is drawn, green inside the tolerance, once the
         // instrument's first tilt reading has come.

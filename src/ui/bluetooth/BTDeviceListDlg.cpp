@@ -1,11 +1,14 @@
 #include "ui/bluetooth/BTDeviceListDlg.h"
 
+#include "link/COMSetting.h"
+
 #include "tools/base/QVBaseApp.h"
 #include "ui/bluetooth/BTDeviceDlg.h"
 #include "ui/bluetooth/BTDeviceSearch.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/BTDevice.h"
+#include "ui/settings/SettingsXML.h"
 
 #include <memory>
 #include <vector>
@@ -247,4 +250,20 @@ CBTDevice* ChooseBluetoothDevice(CBTDeviceCollection* devices, int initial, T2* 
     if (index)
         *index = selected;
     return devices ? devices->GetAt(selected) : nullptr;
+}
+
+void SetFromBluetoothDevice(COMSetting& setting, const CBTDevice* device)
+{
+    if (device)
+        setting.SetBluetooth(device->GetUserName(), device->GetName(), device->GetAddress(), device->GetPIN(),
+                             device->GetParam());
+    else
+        setting.SetBluetooth(QString(), QString(), QString(), QString(), QString());
+}
+
+CBTDeviceCollection* StoredBluetoothDevices()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    CSettingsXML* settings = app ? app->GetSettingsXml() : nullptr;
+    return settings ? settings->GetBTDevices() : nullptr;
 }

@@ -8,6 +8,7 @@
 
 class CBTDevice;
 class CBTDeviceCollection;
+class COMSetting;
 class T2;
 
 // The remembered Bluetooth devices in a grid (PINs masked) with search,
@@ -81,3 +82,10 @@ private:
 // list, 0 when nothing is chosen there) and gives the device then selected,
 // null when the list is empty. *index, when given, receives its index.
 CBTDevice* ChooseBluetoothDevice(CBTDeviceCollection* devices, int initial, T2* driver, int* index = nullptr);
+
+// The program store's device list; null without a store.
+CBTDeviceCollection* StoredBluetoothDevices();
+
+// Copies a paired device's five texts into the port settings; without a
+// device the texts are cleared, so a connect never reuses a stale device.
+void SetFromBluetoothDevice(COMSetting& setting, const CBTDevice* device);

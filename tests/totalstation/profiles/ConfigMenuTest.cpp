@@ -62,8 +62,8 @@ TEST_F(ConfigMenu, ItemsFollowTheInstrumentType)
         std::vector<int> ids;
         int titleText;
     } cases[] = {
-        {2, {T2::ConfigMakePort, T2::ConfigTargets, T2::ConfigEdm, T2::ConfigSearch}, 35001},
-        {3, {T2::ConfigTargets, T2::ConfigEdm}, 35001},
+        {2, {T2::ConfigMakePort, T2::ConfigTargets, T2::ConfigEdm, T2::ConfigTolerance, T2::ConfigSearch}, 35001},
+        {3, {T2::ConfigTargets, T2::ConfigEdm, T2::ConfigTolerance}, 35001},
         {256, {T2::ConfigMakePort}, 15561},
     };
     for (const auto& c : cases) {
@@ -142,7 +142,7 @@ TEST_F(ConfigMenu, ScreenshotsAtBothOrientations)
             img.save(ScreenshotFolder() + QStringLiteral("/ts_configuration_%1.png").arg(s.name));
             EXPECT_EQ(img.size(), QSize(s.w, s.h));
             CMenu2Dlg* surface = m.GetSurface();
-            EXPECT_EQ(surface->GetButtonCount(), 4);
+            EXPECT_EQ(surface->GetButtonCount(), 5);
             const QRect area = surface->GetWidget()->rect();
             for (int n = 0; n < surface->GetButtonCount(); ++n) {
                 auto* b = qobject_cast<QToolButton*>(surface->GetButton(n)->GetWidget());

@@ -109,9 +109,7 @@ bool CPageGPSCfgLnk::IsReference() const
 
 CBTDeviceCollection* CPageGPSCfgLnk::PairedDevices() const
 {
-    CQVBaseApp* app = DlgBaseApp();
-    CSettingsXML* settings = app ? app->GetSettingsXml() : nullptr;
-    return settings ? settings->GetBTDevices() : nullptr;
+    return StoredBluetoothDevices();
 }
 
 COptionTreeItemComboBox* CPageGPSCfgLnk::Combo(Item item) const

@@ -33,24 +33,13 @@ UINT ReceiverTemplate()
 
 } // namespace
 
-void SetFromBluetoothDevice(COMSetting& setting, const CBTDevice* device)
-{
-    if (device)
-        setting.SetBluetooth(device->GetUserName(), device->GetName(), device->GetAddress(), device->GetPIN(),
-                             device->GetParam());
-    else
-        setting.SetBluetooth(QString(), QString(), QString(), QString(), QString());
-}
-
 CPageGPSCfgSen::CPageGPSCfgSen(G2& manager, CWnd* pParent) : CXGDialog(ReceiverTemplate(), pParent), m_g2(manager) {}
 
 CPageGPSCfgSen::~CPageGPSCfgSen() = default;
 
 CBTDeviceCollection* CPageGPSCfgSen::PairedDevices() const
 {
-    CQVBaseApp* app = DlgBaseApp();
-    CSettingsXML* settings = app ? app->GetSettingsXml() : nullptr;
-    return settings ? settings->GetBTDevices() : nullptr;
+    return StoredBluetoothDevices();
 }
 
 BOOL CPageGPSCfgSen::OnInitDialog()

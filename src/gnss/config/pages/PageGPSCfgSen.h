@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "tools/controls/Btn.h"
+#include "ui/bluetooth/BTDeviceListDlg.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/ComboEx.h"
 #include "ui/dialogs/StaticEx.h"
@@ -13,10 +14,6 @@ class CBTDeviceCollection;
 class CGPSConfig;
 class COMSetting;
 class G2;
-
-// Copies a paired device's five texts into the port settings; without a
-// device the texts are cleared, so a connect never reuses a stale device.
-void SetFromBluetoothDevice(COMSetting& setting, const CBTDevice* device);
 
 // The receiver page of a GNSS profile: make, model, receiver port and the
 // controller's connection (COM port, typed port number or paired Bluetooth
