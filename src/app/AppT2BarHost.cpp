@@ -83,6 +83,11 @@ public:
         if (G2* g2 = m_app->GetG2())
             g2->NextDopItem();
     }
+    void ToggleGnssFollow() override
+    {
+        if (G2* g2 = m_app->GetG2())
+            g2->ToggleFollowPosition();
+    }
     QString GetGnssInfoValueText() override
     {
         G2* g2 = m_app->GetG2();

@@ -15,6 +15,7 @@
 #include <termios.h>
 
 #include <QDir>
+#include <QPushButton>
 #include <QWidget>
 
 #include "job/TDSRaw.h"
@@ -820,25 +821,44 @@ TEST_F(CommandLink, ImpossibleModeAsksAndSendsNothing)
 }
 
 // The robot's search is stopped, not cancelled: while it runs the window's
-// button says so; afterwards the window has its own caption back.
+// button says so (the window is looked at, and kept as a picture, while the
+// instrument holds its answer); afterwards the window has its own caption
+// back.
 TEST_F(CommandLink, TheRobotsSearchWindowOffersToStopTheSearch)
 {
     FakeInstrument inst(endBytes(0x20001));
     T2 t;
-    CProgressWnd progress;
+    CProgressWnd progress(nullptr, QStringLiteral("Search"), FALSE, TRUE);
     progress.SetCancelText(QStringLiteral("Close"));
     QString whileSearching;
+    QPushButton* button = progress.GetWidget() ? progress.GetWidget()->findChild<QPushButton*>() : nullptr;
     const FakeInstrument::Script plain = familyScript(0x20001);
-    connect(t, inst, 0x20001, [&](const QByteArray& cmd) {
-        if (cmd == "C50070\x03")
-            whileSearching = progress.GetCancelText();
-        return plain(cmd);
+    connect(t, inst, 0x20001, [&](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd != "C50070\x03")
+            return plain(cmd);
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                whileSearching = progress.GetCancelText();
+                if (QWidget* w = progress.GetWidget()) {
+                    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+                    QDir().mkpath(dir);
+                    w->grab().save(dir + "/t2_search_progress_stop.png");
+                    if (button)
+                        EXPECT_EQ(button->text(), QStringLiteral("Stop Search"));
+                }
+                inst.Send("Q100000\x03");
+            },
+            Qt::QueuedConnection);
+        return {};
     });
     t.GetTsProfile()->GetSearch()->Mode = 32;
     t.SearchForTarget(0, &progress);
     EXPECT_TRUE(sent(inst).contains("C50070\x03")) << sent(inst).join("|").constData();
     EXPECT_EQ(whileSearching, QStringLiteral("Stop Search"));
     EXPECT_EQ(progress.GetCancelText(), QStringLiteral("Close"));
+    if (button)
+        EXPECT_EQ(button->text(), QStringLiteral("Close"));
     t.Disconnect();
 }
 

@@ -61,6 +61,9 @@ TEST_F(InstrumentChecks, TheLevelCheckHoldsBackTheValuesOfATiltedInstrument)
     ASSERT_NE(Bar(), nullptr);
     ASSERT_NE(QVGetObservationToolbar(), nullptr);
     Bar()->SetMode(0);
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), frame, 640, 480));
+    frame->ShowObservationToolbar(1);
 
     struct Case
     {
@@ -106,6 +109,10 @@ TEST_F(InstrumentChecks, TheLevelCheckHoldsBackTheValuesOfATiltedInstrument)
             EXPECT_EQ(angles.m_values[1], QString());
             EXPECT_EQ(angles.m_values[2], QString()) << "no distance beside the tilt text";
             EXPECT_EQ(coords.m_values[0], CLoadStr(TextTiltOutOfRange));
+            if (c.minutes > 0) {
+                QCoreApplication::processEvents(); // the bar's posted update
+                frame->GetWidget()->grab().save(cmdtest::ScreenshotPath("observation_level_held_640x480"));
+            }
         } else {
             // The instrument's answer: Hz 0.5 rad, V 1.5 rad, 10 m.
             EXPECT_EQ(angles.m_values[0], Ang(0.5 * 180.0 / M_PI));
