@@ -87,9 +87,15 @@ void InstallGnssTaskHost(CQuorvexApp* app)
         if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
             ctrl->StartPickCheckPoint();
     };
-    // pending: the application's two instrument-combination flags, the
-    // instrument bar's follow button and the local transformation's GNSS
-    // reference-point step are not built; those members stay empty.
+    s.instrumentCombination = [app](int index) {
+        return index == 0 ? app->OnboardInstrument : index == 1 ? app->OnboardSecondInstrument : 0;
+    };
+    s.setFollowButton = [](int checked) {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->SetGnssFollowCheck(checked);
+    };
+    // pending: the local transformation's GNSS reference-point step is not
+    // built; referencePointStep stays empty.
 }
 
 void InstallGnssMeasureHost(CQuorvexApp* app)

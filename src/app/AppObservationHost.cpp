@@ -8,6 +8,7 @@
 #include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/G2.h"
 #include "measure/bars/ObservationToolbar.h"
+#include "setup/CLevelBubbleLogic.h"
 #include "tools/Pnt.h"
 #include "totalstation/T2.h"
 
@@ -18,9 +19,16 @@ void InstallObservationToolbar()
         CQuorvexApp* app = QVGetApp();
         return app ? app->GetUtility() : nullptr;
     };
-    // pending: the electronic level check of the total station
-    // (T2::IsLevelCheckOn, CLevelBubbleLogic) is not built; levelCheckFails
-    // stays empty, which reads as a check that is off.
+    // The level as the driver last read it: the instrument bar reads the
+    // tilt just before it measures.
+    s.levelCheckFails = [](QString* message) {
+        CQuorvexApp* app = QVGetApp();
+        T2* t2 = app ? app->GetT2() : nullptr;
+        if (!t2 || !t2->IsLevelCheckOn())
+            return 0;
+        CLevelBubbleLogic level;
+        return level.Update(message) == 1 ? 0 : 1;
+    };
     s.isStationOriented = [] {
         CQuorvexApp* app = QVGetApp();
         T2* t2 = app ? app->GetT2() : nullptr;

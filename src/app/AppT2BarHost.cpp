@@ -16,6 +16,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "ui/units/CSurveyUtility.h"
 #include "job/points/CSvPnts.h"
+#include "measure/bars/ObservationToolbar.h"
 #include "measure/entry/DistOffsetDlg.h"
 #include "measure/entry/DlgManualShot.h"
 #include "measure/entry/ManualDistanceDlg.h"
@@ -81,6 +82,11 @@ public:
     {
         if (G2* g2 = m_app->GetG2())
             g2->NextDopItem();
+    }
+    void ToggleGnssFollow() override
+    {
+        if (G2* g2 = m_app->GetG2())
+            g2->ToggleFollowPosition();
     }
     QString GetGnssInfoValueText() override
     {
@@ -378,8 +384,11 @@ public:
         shot->SD = dlg.GetDistance();
         return 1;
     }
-    // pending: the observation bar (CObservationToolbar::ShowObservation) is
-    // not built; a measured shot reaches the stake bar and the map only.
+    void ShowObservation(const Shot& shot) override
+    {
+        if (CObservationToolbar* bar = QVGetObservationToolbar())
+            bar->ShowObservation(shot, shot, nullptr, QString());
+    }
     void PlayMeasuredSound() override { m_app->PlayAppSound(2); }
     // The instrument bar is on the UI thread: the shot goes straight in.
     void SetStakeShot(const Shot& shot) override

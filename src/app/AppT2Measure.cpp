@@ -6,13 +6,20 @@
 #include "app/frame/FrameInterfaces.h"
 #include "app/messages/RegisteredMessages.h"
 #include "job/TDSRaw.h"
+#include "measure/entry/DlgManualShot.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StkManager.h"
+#include "stakeout/bar/StakeBar.h"
+#include "tools/QvConst.h"
+#include "tools/Shot.h"
+#include "tools/units/UnitCodes.h"
 #include "totalstation/T2.h"
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/config/BasicMeasureDlg.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/T2LevelDlg.h"
+#include "ui/units/CSurveyUtility.h"
 
 void InstallT2MeasureServices(CQuorvexApp* app)
 {
@@ -66,11 +73,34 @@ void InstallT2MeasureServices(CQuorvexApp* app)
     };
     // The driver's basic measurement opens its screen by class name.
     CBasicMeasureDlg::RegisterClass();
-    // pending: runManualShot is not wired to the manual shot dialog
-    // (CDlgManualShot, made by name) yet, and the staking bar's ideal shot
-    // (CStakeBar::GetTargetShot) and the stake manager's tolerance
-    // (StkManager::GetTolerance) are not built; until then a demo
-    // measurement counts as cancelled.
+    // The demo instrument's shot is typed in; while staking it is proposed
+    // near the stake. The entry works in metres, the driver's demo shot in
+    // the job's unit (as the staking bar's shot): the distance is converted
+    // both ways, or a job in feet would take metres for feet.
+    s.runManualShot = [app](const Shot* prefill, Shot& out) {
+        const CSurveyUtility* units = app->GetUtility();
+        const auto convert = [units](double d, int from, int to) {
+            return units && d != NOVALUE ? units->ConvertDistance(d, from, to) : d;
+        };
+        if (prefill)
+            CDlgManualShot::RememberLastShot(prefill->GetHA(), prefill->GetZA(),
+                                             convert(prefill->GetSD(), UL_Job, UL_Metre));
+        CDlgManualShot dlg(app->GetMainFrame());
+        if (dlg.DoModal() != IDOK)
+            return 0;
+        out.SetHA(dlg.GetHorizontalAngle());
+        out.SetZA(dlg.GetZenithAngle());
+        out.SetSD(convert(dlg.GetDistance(), UL_Metre, UL_Job));
+        return 1;
+    };
+    s.stakeTargetShot = [](Shot& out) {
+        CStakeBar* bar = CStakeBar::Instance();
+        return bar && bar->GetTargetShot(&out) == 1;
+    };
+    s.stakingTolerance = [app] {
+        StkManager* stake = app->GetStakeManager();
+        return stake ? stake->GetTolerance(0) : 0.0254;
+    };
     if (CTDSRaw* raw = app->GetRawFile())
         raw->SetInstrumentHeightSource([app] {
             T2* t2 = app->GetT2();

@@ -276,6 +276,10 @@ public:
     long long TrayIconWnd = 0;
     unsigned char SavedSuggWords = 0;
     int OnboardInstrument = 0;
+    // With OnboardInstrument, the two instrument-combination flags: both on,
+    // the instrument menus switch between total station and GNSS instead of
+    // disconnecting. Nothing sets the second in these builds.
+    int OnboardSecondInstrument = 0;
 
     // Further program-wide values kept in Korvath.ini.
     int PrefixCode = 0;

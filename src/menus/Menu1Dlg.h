@@ -37,6 +37,9 @@ public:
     void SetTwoColumnOrder(int flag) { m_twoColumnOrder = flag; }
     int GetTwoColumnOrder() const { return m_twoColumnOrder; }
     int GetKeepButtons() const { return m_keepButtons; }
+    // Items that would need the scroll bar are drawn at half height instead.
+    void SetShrinkToFit(int flag) { m_bShrinkToFit = flag ? 1 : 0; }
+    int GetShrinkToFit() const { return m_bShrinkToFit; }
 
     int GetItemCount() const { return int(m_ids.size()); }
     QString GetItemLabel(int index) const;
@@ -74,6 +77,7 @@ private:
     int m_chosen = -1;
     int m_keepButtons = 0;
     int m_twoColumnOrder = 0;
+    int m_bShrinkToFit = 0;
     std::unique_ptr<CMenu2Dlg> m_surface;
     // A surface ended from inside one of its own button clicks is kept
     // until the run is over, so the click returns into a living object.

@@ -101,10 +101,18 @@ void CMenu2Dlg::OnDestroy()
     CDialog::OnDestroy();
 }
 
+int CMenu2Dlg::GetItemHeight() const
+{
+    if (!IsCreated())
+        return m_itemHeight;
+    return MenuGrid::FittedItemHeight(GetClientRect().Height(), m_itemHeight, m_owner->GetItemCount(),
+                                      m_owner->GetShrinkToFit());
+}
+
 bool CMenu2Dlg::FitsOneColumn() const
 {
     const CRect r = GetClientRect();
-    return MenuGrid::FitsOneColumn(r.Height(), m_itemHeight, m_owner->GetItemCount());
+    return MenuGrid::FitsOneColumn(r.Height(), GetItemHeight(), m_owner->GetItemCount());
 }
 
 int CMenu2Dlg::MapButtonToItem(int n) const
@@ -153,7 +161,7 @@ void CMenu2Dlg::Layout()
         return;
     m_layoutPending = false;
     const int barWidth = m_scrollBar ? m_scrollBar->GetPreferredWidth() : 0;
-    m_layout = MenuGrid::Lay(GetClientRect(), m_itemHeight, int(m_buttons.size()), barWidth);
+    m_layout = MenuGrid::Lay(GetClientRect(), GetItemHeight(), int(m_buttons.size()), barWidth);
     int px = 0;
     for (size_t n = 0; n < m_buttons.size() && n < m_layout.buttons.size(); ++n) {
         m_buttons[n]->MoveWindow(m_layout.buttons[n]);
@@ -222,7 +230,7 @@ void CMenu2Dlg::OnVScroll(UINT code, int pos)
 {
     if (!m_scrollBar)
         return;
-    const int pitch = m_itemHeight + 1;
+    const int pitch = GetItemHeight() + 1;
     const int page = m_scrollBar->GetScrollPage();
     int target = m_scrollBar->GetScrollPos();
     switch (code) {

@@ -27,7 +27,8 @@ public:
 
     int MapButtonToItem(int n) const;
     bool FitsOneColumn() const;
-    int GetItemHeight() const { return m_itemHeight; }
+    // The buttons' height as laid out (halved when the menu shrinks to fit).
+    int GetItemHeight() const;
     int GetButtonCount() const { return int(m_buttons.size()); }
     CBtn* GetButton(int n) const;
     CScrollBar* GetScrollBar() const { return m_scrollBar.get(); }

@@ -32,6 +32,13 @@ bool FitsOneColumn(int clientHeight, int itemHeight, int count)
     return clientHeight >= count * (itemHeight + 1) + 1;
 }
 
+int FittedItemHeight(int clientHeight, int itemHeight, int count, int shrinkToFit)
+{
+    const int rows = (count + 1) / 2;
+    const bool scrolls = clientHeight < rows * (itemHeight + 1) + 1;
+    return shrinkToFit == 1 && scrolls ? itemHeight / 2 : itemHeight;
+}
+
 int MapButtonToItem(int n, int count, int twoColumnOrder, bool fitsOneColumn)
 {
     if (twoColumnOrder != 1 || fitsOneColumn)

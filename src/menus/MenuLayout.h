@@ -29,6 +29,10 @@ int ItemHeight(bool landscape, bool largeFont);
 // Whether count items stand in one column of a client area of that height.
 bool FitsOneColumn(int clientHeight, int itemHeight, int count);
 
+// The height the buttons get: itemHeight, or half of it with shrinkToFit 1
+// when count items would need the scroll bar at full height.
+int FittedItemHeight(int clientHeight, int itemHeight, int count, int shrinkToFit);
+
 // The item shown on button n: with the two-column order flag, and when the
 // items do not fit in one column, the left column is read first.
 int MapButtonToItem(int n, int count, int twoColumnOrder, bool fitsOneColumn);

@@ -432,6 +432,11 @@ int T2::HasStatusQuery()
     return m_laser.ModelCode != T2_NO_MODEL ? 1 : 0;
 }
 
+int T2::IsLevelCheckOn() const
+{
+    return m_tsProfile && m_tsProfile->GetCheckLevel() == 1 && m_trackingMode == 0 ? 1 : 0;
+}
+
 int T2::HasTiltRead()
 {
     return m_model.AngleTiltCommand.Length != 0 ? 1 : 0;

@@ -245,6 +245,9 @@ public:
     int HasCompensatorSwitch() const;
     // 1 while the compensator is on, 0 after it was switched off.
     int GetCompensatorState() const { return m_compensator; }
+    // The profile asks for the level before measuring and no tracking runs
+    // (a tracked stream has no tilt to check between its values).
+    int IsLevelCheckOn() const;
     int CanTurn() const;
     int HasTrackingMeasure() const;
     int HasStreamMode() const;

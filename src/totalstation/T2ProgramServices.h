@@ -58,11 +58,13 @@ struct T2ProgramServices
     // fine-aimed while the prism was locked).
     std::function<void()> requestRelock;
     // The demo's manual shot entry, pre-filled when a shot is given; 1 with
-    // the entered angles and distance, 0 when the user cancelled.
+    // the entered angles (degrees) and distance (the job's length unit), 0
+    // when the user cancelled.
     std::function<int(const Shot* prefill, Shot& out)> runManualShot;
     // The staking bar's ideal shot to its target; false without one.
     std::function<bool(Shot& out)> stakeTargetShot;
-    // The staking tolerance in metres.
+    // The staking tolerance in the job's length unit, as the staking bar's
+    // shot.
     std::function<double()> stakingTolerance;
     // The instrument bar's measurement mode (17 staking).
     std::function<int()> barMode;

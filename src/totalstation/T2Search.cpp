@@ -212,6 +212,18 @@ int T2::SearchForTarget(int lockFirst, CProgressWnd* progress, int* cancelled, Q
     const std::uint32_t c = m_model.ModelCode;
     int found = 0;
     bool ran = false, possible = true;
+    // The robot's search runs until stopped: the window's button says so,
+    // and the caption goes back for the window's next user.
+    struct CancelCaption
+    {
+        CProgressWnd* window;
+        QString previous;
+        ~CancelCaption()
+        {
+            if (window)
+                window->SetCancelText(previous);
+        }
+    } caption{nullptr, QString()};
 
     auto polledLock = [&]() {
         if (m_model.StatusCommand.Length > 0)
@@ -241,6 +253,11 @@ int T2::SearchForTarget(int lockFirst, CProgressWnd* progress, int* cancelled, Q
     if (!found) {
         if (isRalvexSearcher(c))
             m_replyStatus = 0;
+        if (c == 0x20001 && progress) {
+            caption.previous = progress->GetCancelText();
+            caption.window = progress;
+            progress->SetCancelText(loadText(34914, "Stop Search"));
+        }
         if (buildSearch(mode, direction, &possible, errorText, lockFirst) == 1) {
             ran = true;
             m_searchRunning = 1;

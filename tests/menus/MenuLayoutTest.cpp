@@ -117,6 +117,32 @@ TEST_F(MenuGeometry, ElevenItemsWhereTenFitInOneColumn)
         EXPECT_EQ(MenuGrid::MapButtonToItem(n, 11, 1, true), n);
 }
 
+// Shrink to fit halves the buttons only of a menu that would scroll: 9
+// items are five rows, 5 x 36 + 1 = 181.
+TEST_F(MenuGeometry, ShrinkToFitHalvesOnlyAMenuThatWouldScroll)
+{
+    struct Case
+    {
+        const char* name;
+        int clientHeight, count, shrink, expected;
+    };
+    const Case cases[] = {
+        {"fits, shrink on", 181, 9, 1, 35},
+        {"one pixel short, shrink on", 180, 9, 1, 17},
+        {"one pixel short, shrink off", 180, 9, 0, 35},
+        {"one column, shrink on", 400, 3, 1, 35},
+        {"no items", 10, 0, 1, 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int h = MenuGrid::FittedItemHeight(c.clientHeight, 35, c.count, c.shrink);
+        EXPECT_EQ(h, c.expected);
+        const MenuGrid::Result r = MenuGrid::Lay(CRect(0, 0, 300, c.clientHeight), h, c.count, 16);
+        if (c.shrink == 1)
+            EXPECT_FALSE(r.scrollBarShown) << "half height fits where full height scrolled";
+    }
+}
+
 TEST_F(MenuGeometry, ArrowKeysMoveTheFocus)
 {
     constexpr unsigned L = 0x25, U = 0x26, R = 0x27, D = 0x28;

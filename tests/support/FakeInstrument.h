@@ -307,6 +307,18 @@ inline FakeInstrument::Script ralvexIdentifiedScript(int failingCall = -1, int r
     };
 }
 
+// ralvexScript with the instrument's tilt (radians, one axis) in its
+// angle-and-tilt answers.
+inline FakeInstrument::Script ralvexTiltScript(std::shared_ptr<std::atomic<double>> tilt)
+{
+    const FakeInstrument::Script plain = ralvexScript();
+    return [plain, tilt](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd.startsWith("%R1Q,2003,"))
+            return {"%R1P,0,2003:0,0.1,1.5,0,0," + QByteArray::number(tilt->load(), 'f', 7) + ",0,1\r\n"};
+        return plain(cmd);
+    };
+}
+
 // The robotic ETX instrument: battery and lock-status records to their
 // requests, "006" to everything else.
 inline FakeInstrument::Script etxRoboticScript()

@@ -15,6 +15,7 @@
 #include <termios.h>
 
 #include <QDir>
+#include <QPushButton>
 #include <QWidget>
 
 #include "job/TDSRaw.h"
@@ -773,23 +774,91 @@ TEST_F(CommandLink, SearchCommandsOfTheOtherFamilies)
     }
 }
 
-// A mode the model cannot search in asks whether to change the settings and
-// sends nothing.
+// A mode the model cannot search in, or a profile that names no search mode
+// at all, asks whether to change the settings and sends nothing; yes opens
+// the search page.
 TEST_F(CommandLink, ImpossibleModeAsksAndSendsNothing)
 {
-    FakeInstrument inst("\n");
+    struct Case
+    {
+        const char* name;
+        std::uint32_t code;
+        int mode;
+        int answer;
+    };
+    const Case cases[] = {
+        {"ZRN power search", 0x10002, 64, 0},
+        {"ZRN without a mode", 0x10002, 0, 0},
+        {"Ralvex without a mode", 0x10001, 0, 1},
+        {"ETX robot without a mode", 0x20001, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeInstrument inst(endBytes(c.code));
+        T2 t;
+        connect(t, inst, c.code);
+        t.GetTsProfile()->GetSearch()->Mode = c.mode;
+        QString asked;
+        ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+            asked = text;
+            return c.answer;
+        });
+        std::vector<int> pages;
+        t2Services().runConfigurationPage = [&pages](int item, CWnd*) {
+            pages.push_back(item);
+            return IDCANCEL;
+        };
+        CProgressWnd progress;
+        EXPECT_EQ(t.SearchForTarget(0, &progress), 0);
+        t2Services().runConfigurationPage = nullptr;
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        EXPECT_TRUE(asked.contains(QStringLiteral("search mode"))) << asked.toStdString();
+        EXPECT_EQ(pages, c.answer == 1 ? std::vector<int>{T2::ConfigSearch} : std::vector<int>{});
+        EXPECT_TRUE(sent(inst).isEmpty()) << sent(inst).join("|").constData();
+        EXPECT_EQ(progress.GetCancelText(), QString()) << "the caption is the window's own again";
+        t.Disconnect();
+    }
+}
+
+// The robot's search is stopped, not cancelled: while it runs the window's
+// button says so (the window is looked at, and kept as a picture, while the
+// instrument holds its answer); afterwards the window has its own caption
+// back.
+TEST_F(CommandLink, TheRobotsSearchWindowOffersToStopTheSearch)
+{
+    FakeInstrument inst(endBytes(0x20001));
     T2 t;
-    connect(t, inst, 0x10002);
-    t.GetTsProfile()->GetSearch()->Mode = 64;
-    QString asked;
-    ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
-        asked = text;
-        return 0; // no
+    CProgressWnd progress(nullptr, QStringLiteral("Search"), FALSE, TRUE);
+    progress.SetCancelText(QStringLiteral("Close"));
+    QString whileSearching;
+    QPushButton* button = progress.GetWidget() ? progress.GetWidget()->findChild<QPushButton*>() : nullptr;
+    const FakeInstrument::Script plain = familyScript(0x20001);
+    connect(t, inst, 0x20001, [&](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd != "C50070\x03")
+            return plain(cmd);
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                whileSearching = progress.GetCancelText();
+                if (QWidget* w = progress.GetWidget()) {
+                    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+                    QDir().mkpath(dir);
+                    w->grab().save(dir + "/t2_search_progress_stop.png");
+                    if (button)
+                        EXPECT_EQ(button->text(), QStringLiteral("Stop Search"));
+                }
+                inst.Send("Q100000\x03");
+            },
+            Qt::QueuedConnection);
+        return {};
     });
-    EXPECT_EQ(t.SearchForTarget(0), 0);
-    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
-    EXPECT_TRUE(asked.contains(QStringLiteral("search mode"))) << asked.toStdString();
-    EXPECT_TRUE(sent(inst).isEmpty());
+    t.GetTsProfile()->GetSearch()->Mode = 32;
+    t.SearchForTarget(0, &progress);
+    EXPECT_TRUE(sent(inst).contains("C50070\x03")) << sent(inst).join("|").constData();
+    EXPECT_EQ(whileSearching, QStringLiteral("Stop Search"));
+    EXPECT_EQ(progress.GetCancelText(), QStringLiteral("Close"));
+    if (button)
+        EXPECT_EQ(button->text(), QStringLiteral("Close"));
     t.Disconnect();
 }
 

@@ -111,9 +111,6 @@ void CObservationToolbar::ShowObservation(const Shot& displayShot, const Shot& m
         coord[0] = *message;
         colour[0] = kRed;
     } else if (s.levelCheckFails && s.levelCheckFails(&levelMessage)) {
-        // pending: the electronic level check (T2::IsLevelCheckOn with
-        // CLevelBubbleLogic::Update) is not built; without a levelCheckFails
-        // service the check counts as off.
         hz = levelMessage;
         v.clear();
         coord[0] = levelMessage;

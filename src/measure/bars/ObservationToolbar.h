@@ -74,8 +74,8 @@ private:
 struct ObservationServices
 {
     std::function<const CSurveyUtility*()> units;
-    // Total station. levelCheck: 1 when the level check is on and the
-    // bubble is out, with its message.
+    // Total station. levelCheckFails: 1 when the level check is on and the
+    // instrument is not level, with its message.
     std::function<int(QString* message)> levelCheckFails;
     std::function<int()> isStationOriented;
     std::function<double()> targetHeightMetres;

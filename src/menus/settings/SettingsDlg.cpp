@@ -2,6 +2,7 @@
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/StkManager.h"
 
+#include <utility>
 #include <vector>
 
 #include "design/surface/SurfaceQV.h"
@@ -57,7 +58,8 @@ constexpr int TextSectionHeaders[size_t(Section::Count)] = {28872, 28923, 28972,
                                                              28891, 28952, 28969, 28907};
 constexpr int TextNoSurface = 28897;
 constexpr int RefModeOffset = 4;
-constexpr DWORD EditOptionsPointName = 312;
+constexpr int RefModeLine = 7;
+constexpr UINT EditOptionsPointName = 312;
 const QString Staking = QStringLiteral("STAKING");
 const QString SettingsGroup = QStringLiteral("SETTINGS");
 
@@ -127,10 +129,13 @@ void FieldSet(CSettingsHost& a, int value)
     a.SetField(I, value);
 }
 
+// The stake manager's reference modes, and the reference line through two
+// job points, which the staking bar follows and only this page offers.
 const std::vector<Entry> RefModesTs = {{27931, nullptr, 0}, {27932, nullptr, 8}, {28933, nullptr, 1},
-                                       {28934, nullptr, 2}, {28935, nullptr, 4}, {28936, nullptr, 6}};
+                                       {28934, nullptr, 2}, {28935, nullptr, 4}, {28936, nullptr, 6},
+                                       {29004, nullptr, RefModeLine}};
 const std::vector<Entry> RefModesGs = {{27931, nullptr, 0}, {27932, nullptr, 8}, {28935, nullptr, 4},
-                                       {28936, nullptr, 6}};
+                                       {28936, nullptr, 6}, {29004, nullptr, RefModeLine}};
 
 } // namespace
 
@@ -287,6 +292,8 @@ const std::vector<Spec>& Specs()
         {Item::RefModeGs, S::Staking, K::List, 28873, nullptr, RefModesGs, false, nullptr, nullptr, "STAKING",
          "RefModeGS"},
         {Item::RefPoint, S::Staking, K::TextEdit, 28937, nullptr, {}, false, nullptr, nullptr, "STAKING", "RefPnt"},
+        {Item::RefLine1, S::Staking, K::TextEdit, 29005, nullptr, {}, false, nullptr, nullptr, "STAKING", "RefLine1"},
+        {Item::RefLine2, S::Staking, K::TextEdit, 29006, nullptr, {}, false, nullptr, nullptr, "STAKING", "RefLine2"},
         {Item::CompassThreshold, S::Staking, K::LengthEdit, 27918, nullptr, {}, false, nullptr, nullptr, "STAKING",
          "CompassThreshold"},
         {Item::StakeId, S::Staking, K::TextEdit, 28939, nullptr, {}, false, nullptr, nullptr, "STAKING", "AddToId"},
@@ -522,6 +529,8 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
     const QString label = LabelOf(spec);
     switch (spec.id) {
     case Item::RefPoint:
+    case Item::RefLine1:
+    case Item::RefLine2:
         // A point name means nothing without the project's points.
         if (!app->Points())
             return;
@@ -554,7 +563,12 @@ void CSettingsDlg::BuildItem(COptionTreeItem* header, const ItemSpec& spec)
             text = app->PointIdRangeMax();
         else
             text = app->PendingSetting(QString::fromLatin1(spec.group), QString::fromLatin1(spec.key));
-        AddEdit(header, spec.id, label, spec.id == Item::RefPoint ? EditOptionsPointName : 0)->SetEditText(text);
+        COptionTreeItemEdit* edit = AddEdit(header, spec.id, label, 0);
+        // The tools library's point-name entry, not row options (whose
+        // 0x100 would make the row read-only).
+        if (spec.id == Item::RefPoint || spec.id == Item::RefLine1 || spec.id == Item::RefLine2)
+            edit->Init(EditOptionsPointName, edit->GetHost());
+        edit->SetEditText(text);
         break;
     }
     case Kind::LengthEdit: {
@@ -679,16 +693,26 @@ void CSettingsDlg::SetCaseSensitiveReadOnly()
 
 void CSettingsDlg::ShowReferencePointRule()
 {
-    COptionTreeItem* point = ItemOf(Item::RefPoint);
-    if (!point)
-        return;
-    bool four = false;
-    for (Item id : {Item::RefModeTs, Item::RefModeGs}) {
-        bool ok = false;
-        const int mode = SelectedValue(static_cast<COptionTreeItemComboBox*>(ItemOf(id)), &ok);
-        four = four || (ok && mode == RefModeOffset);
+    // Each reference edit shows while either list asks for its mode.
+    const auto shown = [this](int wanted) {
+        for (Item id : {Item::RefModeTs, Item::RefModeGs}) {
+            bool ok = false;
+            const int mode = SelectedValue(static_cast<COptionTreeItemComboBox*>(ItemOf(id)), &ok);
+            if (ok && mode == wanted)
+                return true;
+        }
+        return false;
+    };
+    bool any = false;
+    for (auto [id, mode] : {std::pair{Item::RefPoint, RefModeOffset}, std::pair{Item::RefLine1, RefModeLine},
+                            std::pair{Item::RefLine2, RefModeLine}}) {
+        if (COptionTreeItem* edit = ItemOf(id)) {
+            edit->SetHidden(shown(mode) ? FALSE : TRUE);
+            any = true;
+        }
     }
-    point->SetHidden(four ? FALSE : TRUE);
+    if (!any)
+        return;
     m_tree.RefreshList();
     m_tree.PostUpdate();
 }

@@ -101,6 +101,8 @@ public:
         RefModeTs,
         RefModeGs,
         RefPoint,
+        RefLine1,
+        RefLine2,
         CompassThreshold,
         StakeId,
         LineMode,

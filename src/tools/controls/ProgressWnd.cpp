@@ -25,6 +25,7 @@ class ProgressWidget : public QWidget, public CWndHookTarget
 public:
     ProgressWidget(CProgressWnd* owner, QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_owner(owner) {}
     void Detach() override { m_owner = nullptr; }
+    CProgressWnd* owner() const { return m_owner; }
     bool escapeCancels = true;
 
 protected:
@@ -115,6 +116,7 @@ void CProgressWnd::Refresh()
     m_textLabel->setVisible(!m_text.isEmpty());
     m_bar->setRange(m_lower, qMax(m_lower, m_upper));
     m_bar->setValue(m_pos);
+    m_cancel->setText(m_cancelText.isEmpty() ? QObject::tr("Cancel") : m_cancelText);
     m_cancel->setVisible(m_withCancel);
     static_cast<ProgressWidget*>(w)->escapeCancels = m_withCancel && m_escapeCancels;
 }
@@ -128,8 +130,17 @@ void CProgressWnd::RequestRefresh()
     // One queued refresh at a time: a fast worker does not flood the queue.
     if (m_refreshQueued.exchange(true))
         return;
-    if (QWidget* w = GetWidget())
-        QMetaObject::invokeMethod(w, [this] { Refresh(); }, Qt::QueuedConnection);
+    // The widget outlives its window by a turn of the event loop: a refresh
+    // queued before the window went finds the widget detached and does
+    // nothing.
+    if (auto* w = static_cast<ProgressWidget*>(GetWidget()))
+        QMetaObject::invokeMethod(
+            w,
+            [this, w] {
+                if (w->owner() == this)
+                    Refresh();
+            },
+            Qt::QueuedConnection);
 }
 
 void CProgressWnd::SetTitle(const QString& title)
@@ -160,6 +171,21 @@ QString CProgressWnd::GetText() const
 {
     std::lock_guard<std::mutex> g(m_lock);
     return m_text;
+}
+
+void CProgressWnd::SetCancelText(const QString& text)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_cancelText = text;
+    }
+    RequestRefresh();
+}
+
+QString CProgressWnd::GetCancelText() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_cancelText;
 }
 
 void CProgressWnd::SetRange(int lower, int upper, int step)

@@ -43,6 +43,9 @@ public:
     void Show();
     void Hide();
     bool HasCancelButton() const { return m_withCancel; }
+    // The cancel button's caption; empty gives the standard "Cancel".
+    void SetCancelText(const QString& text);
+    QString GetCancelText() const;
 
     // Handles pending window messages (UI thread only; elsewhere it only
     // polls). TRUE when the user has cancelled.
@@ -64,6 +67,7 @@ private:
     mutable std::mutex m_lock;
     QString m_title;
     QString m_text;
+    QString m_cancelText;
     int m_lower = 0;
     int m_upper = 100;
     int m_step = 10;

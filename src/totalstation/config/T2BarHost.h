@@ -72,6 +72,8 @@ public:
     virtual QString GetGnssMeasureButtonText() { return QString(); }
     virtual QString GetGnssSatellitesText() { return QStringLiteral("0"); }
     virtual void NextGnssInfoValue() {}
+    // A tap of the follow button: the map's following of the receiver.
+    virtual void ToggleGnssFollow() {}
     virtual QString GetGnssInfoValueText() { return QString(); }
     virtual QString GetGnssAntennaHeightText() { return QString(); }
     virtual int IsGnssContinuousRecording() { return 0; }

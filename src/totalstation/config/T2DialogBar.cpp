@@ -164,13 +164,15 @@ void CT2DialogBar::mapCommands()
     MapCommand(GnssMenu, [this] { OnGnssTaskMenu(); });
     MapCommand(GnssMeasure, [this] { OnGnssMeasure(); });
     MapCommand(GnssInfo, [this] { OnGnssInfo(); });
+    MapCommand(GnssTrack, [this] { OnGnssFollow(); });
     // pending: the target, search and laser-pointer commands, the sky plot
-    // (CGPSDlgSkyPlot), the follow button and the antenna-height editor
+    // (CGPSDlgSkyPlot) and the antenna-height editor
     // (CGPSConfig::EditAntenna) are not built.
     auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
     MapUpdateCommand(GnssMenu, always);
     MapUpdateCommand(GnssMeasure, [this](CCmdUI* ui) { OnUpdateGnssMeasure(ui); });
     MapUpdateCommand(GnssInfo, [this](CCmdUI* ui) { OnUpdateGnssInfo(ui); });
+    MapUpdateCommand(GnssTrack, [this](CCmdUI* ui) { OnUpdateGnssFollow(ui); });
     MapUpdateCommand(SkyPlot, [this](CCmdUI* ui) { OnUpdateSkyPlot(ui); });
     MapUpdateCommand(AntennaHeight, [this](CCmdUI* ui) { OnUpdateAntennaHeight(ui); });
     MapUpdateCommand(Instrument, always);
@@ -876,6 +878,23 @@ void CT2DialogBar::OnGnssTaskMenu()
 void CT2DialogBar::OnGnssInfo()
 {
     host().NextGnssInfoValue();
+}
+
+void CT2DialogBar::OnGnssFollow()
+{
+    host().ToggleGnssFollow();
+}
+
+void CT2DialogBar::SetGnssFollowCheck(int checked)
+{
+    if (m_pBtnGnssTrack && m_pBtnGnssTrack->GetCheck() != (checked ? 1 : 0))
+        m_pBtnGnssTrack->SetCheck(checked ? 1 : 0);
+}
+
+void CT2DialogBar::OnUpdateGnssFollow(CCmdUI* ui)
+{
+    FocusKeeper keep;
+    ui->Enable(host().IsReceiverOnline() == 1);
 }
 
 namespace {

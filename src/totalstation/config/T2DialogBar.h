@@ -142,6 +142,10 @@ public:
     // runs does nothing.
     void OnGnssMeasure();
     void OnGnssInfo();
+    void OnGnssFollow();
+    // The follow button's state, as the GNSS manager decides it.
+    void SetGnssFollowCheck(int checked);
+    void OnUpdateGnssFollow(CCmdUI* ui);
     void OnUpdateGnssMeasure(CCmdUI* ui);
     void OnUpdateGnssInfo(CCmdUI* ui);
     void OnUpdateSkyPlot(CCmdUI* ui);

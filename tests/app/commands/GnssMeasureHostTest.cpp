@@ -215,3 +215,48 @@ TEST_F(GnssMeasureHost, MapRedrawsWaitForTheDialog)
     h.setMapRefresh(1);
     EXPECT_EQ(view->RedrawCount(), redraws + 1);
 }
+
+// The instrument bar's follow command reaches the GNSS manager: a second tap
+// within 750 ms makes the map follow the receiver, a later tap ends
+// following. (The button itself, of the online receiver's set, has the bar's
+// own tests.)
+TEST_F(GnssMeasureHost, TheFollowCommandSwitchesFollowingOnADoubleTap)
+{
+    G2* g2 = app->GetG2();
+    ASSERT_NE(g2, nullptr);
+    std::uint32_t clock = 100000;
+    g2TaskServices().tickCount = [&clock] { return clock; };
+    ASSERT_TRUE(bool(g2TaskServices().setFollowButton));
+    app->SetInstrumentType(4);
+    CT2DialogBar* bar = QVGetInstrumentBar();
+    ASSERT_NE(bar, nullptr);
+    bar->Refresh();
+    struct Tap
+    {
+        std::uint32_t after; // ms since the tap before
+        int following;
+    };
+    for (const Tap& tap : {Tap{1000, 0}, Tap{500, 1}, Tap{800, 0}, Tap{749, 1}, Tap{750, 0}}) {
+        SCOPED_TRACE(tap.after);
+        clock += tap.after;
+        EXPECT_TRUE(bar->OnCommand(T2BarCmd::GnssTrack));
+        EXPECT_EQ(g2->m_FollowPosition.load(), tap.following);
+    }
+    g2TaskServices().tickCount = nullptr;
+}
+
+// The GNSS task menu's last entry follows the application's two
+// instrument-combination flags (Disconnect while the first is off, Switch to
+// Total Station while both are on).
+TEST_F(GnssMeasureHost, TheCombinationFlagsAreTheApplications)
+{
+    const auto& flag = g2TaskServices().instrumentCombination;
+    ASSERT_TRUE(bool(flag));
+    for (auto [first, second] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
+        app->OnboardInstrument = first;
+        app->OnboardSecondInstrument = second;
+        EXPECT_EQ(flag(0), first);
+        EXPECT_EQ(flag(1), second);
+    }
+    app->OnboardInstrument = app->OnboardSecondInstrument = 0;
+}

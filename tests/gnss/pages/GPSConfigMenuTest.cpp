@@ -466,25 +466,58 @@ TEST_F(GPSConfigMenuTest, ProgramPagesOpenBehindTheOperations)
     EXPECT_EQ(ModalScript::PendingAnswers(), 1);
 }
 
+// The rover menu at 640x480, in the normal and the large font, and on the
+// smallest screen in the large font. The menu shrinks to fit: where its four
+// rows would need the scroll bar the buttons take half height, so every one
+// stays in view.
 TEST_F(GPSConfigMenuTest, RoverMenuScreenshot)
 {
-    App().SetScreen(640, 480, true);
-    App().landscape = 1;
+    struct Case
+    {
+        int w, h, large;
+        bool shrinks;
+        const char* name;
+    };
+    const Case cases[] = {
+        {640, 480, 0, false, "gnss_configuration_menu_640x480"},
+        {640, 480, 1, false, "gnss_configuration_menu_large_640x480"},
+        {320, 240, 1, true, "gnss_configuration_menu_large_320x240"},
+    };
     App().viewDebug = 1;
-    QImage img;
-    int buttons = 0;
-    menutest::QueueMenuAnswer([&](CMenu1Dlg& m) {
-        m.ShowWindow(SW_SHOW);
-        m.GetWidget()->grab();
-        img = m.GetWidget()->grab().toImage();
-        img.save(ScreenshotFolder() + "/gnss_configuration_menu_640x480.png");
-        buttons = m.GetSurface() ? m.GetSurface()->GetButtonCount() : 0;
-        m.OnCancel();
-        return CMenu1Dlg::ResultCancel;
-    });
-    config().ShowConfigurationMenu(nullptr);
-    EXPECT_EQ(img.size(), QSize(640, 480));
-    EXPECT_EQ(buttons, 8) << "every item has its button";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App().SetScreen(c.w, c.h, true);
+        App().landscape = 1;
+        App().largeFont = c.large;
+        QImage img;
+        int buttons = 0, height = 0, clientHeight = 0;
+        bool scrolls = true, inView = false;
+        menutest::QueueMenuAnswer([&](CMenu1Dlg& m) {
+            EXPECT_EQ(m.GetShrinkToFit(), 1);
+            m.ShowWindow(SW_SHOW);
+            m.GetWidget()->grab();
+            img = m.GetWidget()->grab().toImage();
+            img.save(ScreenshotFolder() + "/" + c.name + ".png");
+            if (CMenu2Dlg* s = m.GetSurface()) {
+                buttons = s->GetButtonCount();
+                height = s->GetItemHeight();
+                scrolls = s->GetLayout().scrollBarShown;
+                clientHeight = s->GetClientRect().Height();
+                inView = !s->GetLayout().buttons.empty() && s->GetLayout().buttons.back().bottom <= clientHeight;
+            }
+            m.OnCancel();
+            return CMenu1Dlg::ResultCancel;
+        });
+        config().ShowConfigurationMenu(nullptr);
+        EXPECT_EQ(img.size(), QSize(c.w, c.h));
+        EXPECT_EQ(buttons, 8) << "every item has its button";
+        const int full = MenuGrid::ItemHeight(true, c.large != 0);
+        EXPECT_EQ(4 * (full + 1) + 1 > clientHeight, c.shrinks) << "four rows at full height scroll";
+        EXPECT_EQ(height, c.shrinks ? full / 2 : full);
+        EXPECT_FALSE(scrolls);
+        EXPECT_TRUE(inView);
+    }
+    App().largeFont = 0;
     App().viewDebug = 0;
 }
 

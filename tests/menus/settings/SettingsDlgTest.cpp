@@ -383,6 +383,8 @@ TEST_F(SettingsDlgTest, ReactionsBeforeOk)
 
     // Without a project there are no points to name a reference point by.
     EXPECT_EQ(dlg->ItemOf(Item::RefPoint), nullptr);
+    EXPECT_EQ(dlg->ItemOf(Item::RefLine1), nullptr);
+    EXPECT_EQ(dlg->ItemOf(Item::RefLine2), nullptr);
 
     // The default units: the lists follow the working unit.
     auto* feet = static_cast<COptionTreeItemComboBox*>(dlg->ItemOf(Item::FeetFormat));

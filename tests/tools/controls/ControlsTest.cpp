@@ -434,6 +434,25 @@ TEST(ProgressWnd, ACancelWaitsForTheNextPollAndClearResetsIt)
     EXPECT_EQ(progress.GetPos(), 0);
 }
 
+// The caption says what the cancel stops; a worker may set it too, and an
+// empty one is the standard caption again.
+TEST(ProgressWnd, TheCancelCaptionFollowsItsSetter)
+{
+    App();
+    CProgressWnd progress(nullptr, "Search", FALSE, TRUE);
+    auto* cancel = progress.GetWidget()->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    const QString standard = cancel->text();
+    EXPECT_FALSE(standard.isEmpty());
+    progress.SetCancelText("Stop Search");
+    EXPECT_EQ(cancel->text(), "Stop Search");
+    EXPECT_EQ(progress.GetCancelText(), "Stop Search");
+    std::thread worker([&] { progress.SetCancelText(QString()); });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return cancel->text() == standard; }));
+    EXPECT_EQ(progress.GetCancelText(), QString());
+}
+
 TEST(ProgressWnd, PositionStaysInTheRange)
 {
     App();

@@ -50,6 +50,27 @@ TEST(T2BarGnss, MeasureRunsTheBarsModeOnceAtATime)
     EXPECT_TRUE(f.host.called(QStringLiteral("gnssInfoNext")));
 }
 
+// The follow button hands each tap to the GNSS manager, which sets its
+// check; it is enabled while the receiver is online.
+TEST(T2BarGnss, FollowButtonTapsGoToTheManager)
+{
+    BarFixture f;
+    CT2DialogBar& bar = onlineRover(f);
+    CBtn* follow = bar.GetButton(GnssTrack);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_TRUE(bar.OnCommand(GnssTrack));
+    EXPECT_EQ(f.host.count(QStringLiteral("gnssFollow")), 1);
+    bar.SetGnssFollowCheck(1);
+    EXPECT_EQ(follow->GetCheck(), 1);
+    bar.SetGnssFollowCheck(0);
+    EXPECT_EQ(follow->GetCheck(), 0);
+    for (int online : {1, 0}) {
+        f.host.receiverOnline = online;
+        bar.RunCommandUpdates();
+        EXPECT_EQ(follow->IsWindowEnabled() ? 1 : 0, online);
+    }
+}
+
 TEST(T2BarGnss, EnablingAndCaptionsFollowTheReceiver)
 {
     struct Case

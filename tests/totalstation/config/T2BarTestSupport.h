@@ -95,6 +95,7 @@ public:
     QString GetGnssMeasureButtonText() override { return gnssStatus; }
     QString GetGnssSatellitesText() override { return gnssSatellites; }
     void NextGnssInfoValue() override { record(QStringLiteral("gnssInfoNext")); }
+    void ToggleGnssFollow() override { record(QStringLiteral("gnssFollow")); }
     QString GetGnssInfoValueText() override { return gnssInfo; }
     QString GetGnssAntennaHeightText() override { return gnssAntenna; }
     int IsGnssContinuousRecording() override { return continuousRecording; }

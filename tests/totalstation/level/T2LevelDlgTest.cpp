@@ -292,24 +292,13 @@ protected:
     }
 };
 
-// The instrument's tilt (radians) in its angle-and-tilt answers.
-FakeInstrument::Script tiltingRalvex(std::shared_ptr<std::atomic<double>> tilt)
-{
-    const FakeInstrument::Script plain = ralvexScript();
-    return [plain, tilt](const QByteArray& cmd) -> QList<QByteArray> {
-        if (cmd.startsWith("%R1Q,2003,"))
-            return {"%R1P,0,2003:0,0.1,1.5,0,0," + QByteArray::number(tilt->load(), 'f', 7) + ",0,1\r\n"};
-        return plain(cmd);
-    };
-}
-
 TEST_F(LevelConnect, ConnectOpensTheLevelAndStatusReadsMoveTheBubble)
 {
     App().Reset();
     ModalScript::Clear();
     auto tilt = std::make_shared<std::atomic<double>>(0.0);
     FakeInstrument inst("\n");
-    inst.SetScript(tiltingRalvex(tilt));
+    inst.SetScript(ralvexTiltScript(tilt));
     inst.Start();
     T2 t;
     App().t2 = &t;

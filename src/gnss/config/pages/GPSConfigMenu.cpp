@@ -268,6 +268,7 @@ void CGPSConfig::ShowConfigurationMenu(CWnd* parent)
         menu.SetRightButton(menu.GetAltRightButtonText(), -1, -1);
         menu.SetHelpPage(
             QLatin1String(mode == 16 ? "gps_configuration_reference_.htm" : "gps_configuration_rover_.htm"));
+        menu.SetShrinkToFit(1);
         const bool receiverHidden = s.receiverItemHidden && s.receiverItemHidden() != 0;
         if (mode != 32 && !online && !receiverHidden)
             menu.AddItem(CLoadStr(TextReceiver), ItemReceiver, 2913, 0, 1);
