@@ -414,7 +414,7 @@ void InstallTransformServices(CQuorvexApp* app)
         return AfxMessageBox(CLoadStr(textId), MB_YESNO | MB_ICONQUESTION, CLoadStr(titleId)) == IDYES;
     };
     transform.tell = [](int titleId, const QString& text) {
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, CLoadStr(titleId));
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING, CLoadStr(titleId));
     };
     transform.rawFile = [app] { return app->GetRawFile(); };
     transform.geoidChoice = [app] {
