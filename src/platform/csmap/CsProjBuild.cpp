@@ -262,11 +262,14 @@ std::string projectionText(const CsCsdef &d, double a, double flat, std::string 
     case cs_PRJCOD_RSKEWC:
         // With the initial line due east the oblique Mercator is the Swiss
         // form, which PROJ computes with its own formulas.
-        if (p->code == cs_PRJCOD_RSKEWC && d.prj_prm3 == 90.0)
+        if (p->code == cs_PRJCOD_RSKEWC && d.prj_prm3 == 90.0 && d.prj_prm4 == 0.0)
             return "+proj=somerc +lon_0=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + kText() + ell;
+        // The fourth parameter turns the rectified grid from the initial
+        // line's azimuth to its own angle (RTCM 1027 sends that difference;
+        // a Borneo-style grid is turned by some 0.19 degrees).
         if (p->code == cs_PRJCOD_RSKEWC)
             return "+proj=omerc +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" +
-                   num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3) + kText() + ell;
+                   num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3 + d.prj_prm4) + kText() + ell;
         return "+proj=omerc +no_uoff +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" +
                num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3) + kText() + ell;
     case cs_PRJCOD_MRCAT:
