@@ -34,17 +34,21 @@ ELLIPSOIDS = [
 # None, then for datums without one: dx, dy, dz, rx, ry, rz, ppm.
 # A datum naming a transformation takes its parameters from proj.db, so that
 # the shift is the one the code says (the tests run each against PROJ).
+# The technique says what the library does with the datum, so that every
+# predefined system can be copied into a user definition: the realisations
+# of NAD 83 and of ETRS 89 shift by nothing (NAD83, WGS84), the mean shifts
+# translate only (THREE_PARAMETER).
 DATUMS = [
     ('WGS84', 'World Geodetic System of 1984', 'WGS84', 6, None, 0, 0, 0, 0, 0, 0, 0),
     ('NAD83', 'North American Datum of 1983', 'GRS1980', 5, None, 0, 0, 0, 0, 0, 0, 0),
-    ('HARN', 'NAD83, High Accuracy Reference Network', 'GRS1980', 8, None, 0, 0, 0, 0, 0, 0, 0),
-    ('CSRS', 'NAD83, Canadian Spatial Reference System', 'GRS1980', 19, None, 0, 0, 0, 0, 0, 0, 0),
-    ('ETRS89', 'European Terrestrial Reference System 1989', 'GRS1980', 24, None, 0, 0, 0, 0, 0, 0, 0),
-    ('RGF93', 'Reseau Geodesique Francais 1993', 'GRS1980', 24, None, 0, 0, 0, 0, 0, 0, 0),
+    ('HARN', 'NAD83, High Accuracy Reference Network', 'GRS1980', 5, None, 0, 0, 0, 0, 0, 0, 0),
+    ('CSRS', 'NAD83, Canadian Spatial Reference System', 'GRS1980', 5, None, 0, 0, 0, 0, 0, 0, 0),
+    ('ETRS89', 'European Terrestrial Reference System 1989', 'GRS1980', 6, None, 0, 0, 0, 0, 0, 0, 0),
+    ('RGF93', 'Reseau Geodesique Francais 1993', 'GRS1980', 6, None, 0, 0, 0, 0, 0, 0, 0),
     ('JAD2001', 'Jamaica 2001', 'WGS84', 6, None, 0, 0, 0, 0, 0, 0, 0),
     # Three-parameter mean values where the grid shift is unavailable.
-    ('NAD27', 'North American Datum of 1927 (mean three-parameter shift, EPSG 1173)', 'CLRK66', 4, 1173),
-    ('ED50', 'European Datum 1950 (EPSG 1133)', 'INTNL', 4, 1133),
+    ('NAD27', 'North American Datum of 1927 (mean three-parameter shift, EPSG 1173)', 'CLRK66', 11, 1173),
+    ('ED50', 'European Datum 1950 (EPSG 1133)', 'INTNL', 11, 1133),
     ('DHDN', 'Deutsches Hauptdreiecksnetz (EPSG 1777)', 'BESSEL', 3, 1777),
     ('OSGB36', 'Ordnance Survey of Great Britain 1936 (EPSG 1314)', 'AIRY30', 9, 1314),
     ('AMERSFRT', 'Amersfoort (EPSG 15934)', 'BESSEL', 9, 15934),

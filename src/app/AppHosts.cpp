@@ -416,6 +416,9 @@ void InstallTransformServices(CQuorvexApp* app)
     transform.askYesNo = [](int titleId, int textId) {
         return AfxMessageBox(CLoadStr(textId), MB_YESNO | MB_ICONQUESTION, CLoadStr(titleId)) == IDYES;
     };
+    transform.tell = [](int titleId, const QString& text) {
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING, CLoadStr(titleId));
+    };
     transform.rawFile = [app] { return app->GetRawFile(); };
     transform.geoidChoice = [app] {
         QString text;

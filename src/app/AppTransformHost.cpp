@@ -36,9 +36,9 @@ CgPointsQV* pointGroup(CQuorvexApp* app)
     return points ? points->GetPointGroup() : nullptr;
 }
 
-// The point as the dialogs see it, with the geodetic position of the job
-// point of its name when that has one.
-TransformDlgPoint dlgPoint(CQuorvexApp* app, const Pnt& p)
+// The point as the dialogs see it, with the stored point's geodetic
+// position when it has one.
+TransformDlgPoint dlgPointOf(const Pnt& p, const CgPoint* stored)
 {
     TransformDlgPoint d;
     d.name = p.GetIdTxt();
@@ -46,14 +46,20 @@ TransformDlgPoint dlgPoint(CQuorvexApp* app, const Pnt& p)
     d.north = p.GetY();
     d.east = p.GetX();
     d.elev = p.GetZ();
-    CSvPnts* points = app->GetPoints();
-    if (const CgPoint* stored = points ? points->FindPoint(d.name) : nullptr; stored && stored->HasGeodetic() == 1) {
+    if (stored && stored->HasGeodetic() == 1) {
         d.hasGeodetic = true;
         d.latitude = stored->GetLat();
         d.longitude = stored->GetLon();
         d.height = stored->GetHgt();
     }
     return d;
+}
+
+// The same, with the geodetic position of the job point of its name.
+TransformDlgPoint dlgPoint(CQuorvexApp* app, const Pnt& p)
+{
+    CSvPnts* points = app->GetPoints();
+    return dlgPointOf(p, points ? points->FindPoint(p.GetIdTxt()) : nullptr);
 }
 
 } // namespace
@@ -116,6 +122,16 @@ void InstallTransformHosts(CQuorvexApp* app)
         for (Object* o : group->GetNameMap().map())
             if (auto* p = dynamic_cast<CgPoint*>(o))
                 visit(p->getPnt());
+    };
+    dlg.jobPoints = [app] {
+        std::vector<TransformDlgPoint> out;
+        CgPointsQV* group = pointGroup(app);
+        if (!group)
+            return out;
+        for (Object* o : group->GetNameMap().map())
+            if (auto* p = dynamic_cast<CgPoint*>(o))
+                out.push_back(dlgPointOf(p->getPnt(), p));
+        return out;
     };
     dlg.gridRowPoint = [app](CGridCtrl*, int row, Pnt& out) {
         CgPointsQV* group = pointGroup(app);

@@ -234,7 +234,7 @@ bool datumListIds(int technique, QList<int> &out)
 QList<int> datumFillIds(int technique)
 {
     switch (technique) {
-    case 1: case 11: return {106, 107, 108};
+    case 1: case 5: case 6: case 11: return {106, 107, 108};
     case 3: case 9: return {106, 107, 108, 109, 110, 111, 112};
     case 12: return {106, 107, 108, 109, 110, 111};
     case 13: return {106, 107, 108, 112};
@@ -312,7 +312,9 @@ QString libraryMessage()
 }
 
 const int kEditableProjections[] = {36, 37, 3, 44, 4, 1285, 6, 49, 11, 7, 13, 34, 33, 17, 20, 22, 23, 24, 47};
-const int kEditableTechniques[] = {0, 1, 29, 3, 9, 12, 13, 11};
+// NAD 83 and WGS 84 (5, 6) come last: most predefined systems lie on them,
+// so that their copies keep their own technique.
+const int kEditableTechniques[] = {0, 1, 29, 3, 9, 12, 13, 11, 5, 6};
 
 // --- definition block ---------------------------------------------------------
 

@@ -293,6 +293,9 @@ int CRTCM1027::Project(double lat, double lon, double at, double et, double& n, 
         d.prj_prm1 = longitude;
         d.prj_prm2 = latitude;
         d.prj_prm3 = azimuth;
+        // The grid is turned from the initial line's azimuth by the sent
+        // difference; without it the grid would be turned by that angle.
+        d.prj_prm4 = skewDifference;
         d.x_off = easting;
         d.y_off = northing;
         d.scl_red = scalePpm * 0.000001;

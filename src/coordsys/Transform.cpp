@@ -3,6 +3,7 @@
 
 #include "tools/Angles.h"
 #include "tools/Matrix.h"
+#include "tools/base/QVBaseApp.h"
 
 #include <GeographicLib/Geocentric.hpp>
 
@@ -48,6 +49,7 @@ namespace {
 constexpr double kDegToRad = 0.017453292519943334;
 constexpr double kRadToDeg = 57.295779513082195;
 constexpr double kPi = 3.1415926535898;
+constexpr int kTextTransformationTitle = 20412, kTextSaveFailed = 35651;
 
 bool allFinite(std::initializer_list<double> values)
 {
@@ -543,7 +545,26 @@ void CTransform::Reset(int ask, int save)
         Publish();
     }
     if (save == 1) {
-        SaveSettings(QString());
+        SaveProjectSettingsTold(kTextTransformationTitle);
         WriteRawRecord();
     }
+}
+
+bool CTransform::SaveProjectSettingsTold(int titleId)
+{
+    QString error;
+    if (SaveSettings(QString(), &error))
+        return true;
+    // Without a project there is no file to keep the transformation in.
+    const auto& path = transformServices().projectSettingsPath;
+    if (!path || path().isEmpty())
+        return false;
+    const auto& tell = transformServices().tell;
+    if (tell && !m_saveToldByCaller) {
+        QString text = CLoadStr(kTextSaveFailed);
+        if (text.isEmpty())
+            text = QStringLiteral("The transformation could not be saved: %s");
+        tell(titleId, text.replace(QLatin1String("%s"), error));
+    }
+    return false;
 }

@@ -52,6 +52,9 @@ struct TransformServices
     // A job point by its exact name: ID, description and coordinates in the
     // job's unit. Empty or false: no such point.
     std::function<bool(const QString& name, QString* desc, double* north, double* east, double* elev)> jobPoint;
+    // A message box by language-module title number with a text; empty:
+    // nothing is shown.
+    std::function<void(int titleId, const QString& text)> tell;
 };
 TransformServices& transformServices();
 
@@ -233,6 +236,12 @@ public:
     double MeasuredPosition[3] = {0, 0, 0};
 
 private:
+    // Saves the project's own settings file and tells the user when that
+    // fails (the old file then stays as it was). False on failure.
+    bool SaveProjectSettingsTold(int titleId);
+    // Set while an import saves on its own, so that one failure is told once.
+    bool m_saveToldByCaller = false;
+
     // Method, the similarity parameters, the Helmert and the two
     // scale factors, as doubles, behind a sequence counter.
     static constexpr int kSnapSize = 1 + 9 + 7 + 2;

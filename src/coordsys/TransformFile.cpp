@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kUnits = "WGS84, Decimal Degrees, Metric";
 constexpr int kMaxText = 260;
+constexpr int kTextTransformationTitle = 20412;
 
 QString fixed(double v, int decimals)
 {
@@ -469,7 +470,7 @@ int CTransform::LoadSettings(QString path, QString* error)
         Method = 2;
         Similarity.Calculate = 1;
         Publish();
-        SaveSettings(QString());
+        SaveProjectSettingsTold(kTextTransformationTitle);
         WriteRawRecord();
     }
     return result;

@@ -109,7 +109,7 @@ TEST_F(CoordSysTest, DatumFillsByTechnique)
     struct Case {
         int technique;
         QList<int> takes;
-    } cases[] = {{1, {106, 107, 108}}, {11, {106, 107, 108}}, {3, {106, 107, 108, 109, 110, 111, 112}},
+    } cases[] = {{1, {106, 107, 108}}, {11, {106, 107, 108}}, {5, {106, 107, 108}}, {6, {106, 107, 108}}, {3, {106, 107, 108, 109, 110, 111, 112}},
                  {9, {106, 107, 108, 109, 110, 111, 112}}, {12, {106, 107, 108, 109, 110, 111}},
                  {13, {106, 107, 108, 112}}, {29, all}};
     for (const Case &c : cases) {
@@ -266,15 +266,18 @@ TEST(CoordSysTables, EditorListsAndNames)
     codes.clear();
     names.clear();
     CGeoCoordSys::GetEditableDatumTechniques(codes, names);
-    EXPECT_EQ(codes, (QList<int>{0, 1, 29, 3, 9, 12, 13, 11}));
-    ASSERT_EQ(names.size(), 8);
+    EXPECT_EQ(codes, (QList<int>{0, 1, 29, 3, 9, 12, 13, 11, 5, 6}));
+    ASSERT_EQ(names.size(), 10);
     EXPECT_EQ(names[0], "None");
+    EXPECT_EQ(names.mid(8), (QStringList{"NAD83", "WGS84"}));
     for (int c : {36, 5, 47})
         EXPECT_EQ(CGeoCoordSys::IsEditableProjection(c), 1) << c;
     for (int c : {1, 2, 999})
         EXPECT_EQ(CGeoCoordSys::IsEditableProjection(c), 0) << c;
     EXPECT_EQ(CGeoCoordSys::IsEditableDatumTechnique(29), 1);
     EXPECT_EQ(CGeoCoordSys::IsEditableDatumTechnique(2), 0);
+    EXPECT_EQ(CGeoCoordSys::IsEditableDatumTechnique(5), 1);
+    EXPECT_EQ(CGeoCoordSys::IsEditableDatumTechnique(16), 0);
 
     QString name = "unchanged";
     EXPECT_EQ(CGeoCoordSys::GetProjectionName(999, name), 0);

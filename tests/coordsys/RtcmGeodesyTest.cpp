@@ -220,6 +220,22 @@ std::vector<ProjectionCase> projectionCases()
                  nullptr,
                  {},
                  0, 0});
+    // A Borneo-style rectified skew orthomorphic grid: the rectified grid
+    // stands at 53.1301 degrees, the initial line at 53.3158; the message
+    // sends the difference, which turns the grid by 0.19 degrees (some
+    // 300 m at 100 km from the centre).
+    const double alpha = 53.3158204722, gamma = 53.1301023611;
+    const std::int64_t diff = std::llround((gamma - alpha) / 0.000000011);
+    v.push_back({"omerc_rectified",
+                 omBody(1, 7, 1, rawAngle(50.0), rawAngle(10.0), std::uint64_t(rawAngle(alpha)), diff,
+                        rawScale(0.99984), 590476870, 442857650),
+                 "+proj=omerc +lat_0=" + fmt(deg(50.0)) + " +lonc=" + fmt(deg(10.0)) + " +alpha=" +
+                     fmt(deg(alpha)) + " +gamma=" + fmt(deg(alpha) + double(diff) * 0.000000011) +
+                     " +k_0=" + fmt(double(rawScale(0.99984)) * 0.00001 * 1e-6 + 0.993) +
+                     " +x_0=590476.87 +y_0=442857.65" + ell,
+                 nullptr,
+                 {},
+                 0, 0});
     return v;
 }
 

@@ -1,5 +1,6 @@
 #include "coordsys/Transform.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 
@@ -761,4 +762,52 @@ TEST_F(TransformTest, LongTextsAndManyRecords)
     ASSERT_EQ(b.ControlPoints.GetCount(), 10000);
     EXPECT_EQ(b.ControlPoints.GetAt(9999)->DestId, "P9999");
     EXPECT_EQ(b.ControlPoints.GetAt(0)->DestDesc.size(), 260);
+}
+
+// A save refused by the disk is told once, with the save text and the reason,
+// and the project's old settings file stays byte for byte: after a reset that
+// saves, and after reading another program's file, which is saved at once.
+TEST_F(TransformTest, RefusedSaveIsToldAndKeepsTheOldFile)
+{
+    struct Case {
+        const char* what;
+        bool import;
+    } cases[] = {{"reset with save", false}, {"another program's file", true}};
+    for (const Case& c : cases) {
+        qvtest::TempFolder project, elsewhere;
+        const QByteArray old = "<old settings the refused save must not touch/>\n";
+        project.write("job.loc", old);
+        elsewhere.write("other.loc", "<carlson_xml version=\"1.0\"><table><record id=\"Localization Points\">"
+                                     "<record id=\"A\"><value name=\"Lat\" value=\"33\"/>"
+                                     "<value name=\"Lon\" value=\"-117\"/></record>"
+                                     "</record></table></carlson_xml>\n");
+        transformServices().projectSettingsPath = [&] { return project.file("job.loc"); };
+        QStringList told;
+        transformServices().tell = [&](int title, const QString& text) {
+            told << QString::number(title) + ": " + text;
+        };
+        qvtest::ReadOnlyMount readOnly(project.path());
+        if (!readOnly.mounted())
+            GTEST_SKIP() << "cannot mount a folder read-only here: " << readOnly.why().toStdString();
+        CTransform t;
+        t.Method = 2;
+        if (c.import)
+            EXPECT_EQ(t.LoadSettings(elsewhere.file("other.loc")), 1) << c.what;
+        else
+            t.Reset(0, 1);
+        ASSERT_EQ(told.size(), 1) << c.what;
+        const QString said = "20412: The transformation could not be saved: ";
+        EXPECT_TRUE(told[0].startsWith(said)) << told[0].toStdString();
+        EXPECT_GT(told[0].size(), said.size()) << "no reason given";
+        EXPECT_EQ(qvtest::ReadAll(project.file("job.loc")), old) << c.what;
+        EXPECT_EQ(QDir(project.path()).entryList(QDir::Files), QStringList{"job.loc"}) << c.what;
+    }
+    // Without a project there is nothing to keep the transformation in and
+    // nothing to tell.
+    transformServices().projectSettingsPath = [] { return QString(); };
+    int told = 0;
+    transformServices().tell = [&](int, const QString&) { ++told; };
+    CTransform t;
+    t.Reset(0, 1);
+    EXPECT_EQ(told, 0);
 }

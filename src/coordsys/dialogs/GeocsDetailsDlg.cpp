@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include <cstring>
+
 namespace {
 
 UINT templateFor()
@@ -450,6 +452,13 @@ int CGeocsDetailsDlg::BuildDefinition(QString& message, int& id)
     int errorId = 0;
     if (!m_newSystem->InitUserDefinition(m_keyName, m_description, &error, &errorId))
         return fail(error, errorId);
+    // Lengths are shown and typed in the shown system's unit and its axes
+    // keep their order: a copy or an edit of a system in feet stays in feet.
+    if (const CsCsprm* source = m_shown ? m_shown->LocateParameters(m_shown->GetKeyName()) : nullptr) {
+        CsCsdef* made = m_newSystem->GetSystemDefinition();
+        std::memcpy(made->unit, source->csdef.unit, sizeof made->unit);
+        made->quad = source->csdef.quad;
+    }
 
     // A code the editor does not offer counts as none chosen.
     if (m_projectionCode == -1 || !CGeoCoordSys::IsEditableProjection(m_projectionCode))

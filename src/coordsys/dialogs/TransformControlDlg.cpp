@@ -215,8 +215,6 @@ std::optional<TransformDlgPoint> CTransformControlDlg::FindLocalMatch(double lat
     else
         m_similarity.Apply(tx, ty, tz, &unit);
     const auto& services = transformDlgServices();
-    // pending: the program does not yet hand the project's point group to the dialogs
-    // (jobPoints stays empty), so a measurement is matched with no local point.
     if (!services.jobPoints)
         return std::nullopt;
     std::optional<TransformDlgPoint> best;
@@ -511,10 +509,8 @@ void CTransformControlDlg::OnItemClicked(COptionTreeItem* item)
             OnPointPicked(PointCancelled, nullptr);
     } else if (item == m_measureItem) {
         ReadPair();
-        // pending: the measure dialog hands a mode-39 occupation to the
-        // control-point dialog (CTransform::ShowControlDlgForMeasure) only
-        // through g2MeasureHost().showControlDialog, which the program does
-        // not fill yet.
+        // The measure dialog's occupation comes back through
+        // CTransform::ShowControlDlgForMeasure, which loads it here.
         if (services.runMeasureCommand)
             services.runMeasureCommand(CommandMeasureControl);
     }

@@ -167,7 +167,12 @@ int CTransform::ImportLocFile()
         return 0;
     QString error;
     // A file that cannot be read changes nothing: no recompute, save or record.
-    if (LoadSettings(chooser.GetPathName(), &error) < 0) {
+    // A file of the other program alone is saved while it is read; this
+    // import saves again below and tells a failure once, with its title.
+    m_saveToldByCaller = true;
+    const int loaded = LoadSettings(chooser.GetPathName(), &error);
+    m_saveToldByCaller = false;
+    if (loaded < 0) {
         notice(title, CLoadStr(TextImportUnreadable).replace(QLatin1String("%s"), error));
         return -1;
     }

@@ -139,9 +139,11 @@ bool allZero(const CsDatum &d)
            d.rot_Z == 0.0 && d.bwscale == 0.0;
 }
 
+// NAD 83 and WGS 84 (5, 6) shift by their three translations, which are
+// zero on the predefined datums but may be set on a user's copy.
 bool nullTechnique(int t)
 {
-    return t == 0 || t == 5 || t == 6 || t == 19 || t == 24;
+    return t == 0 || t == 19 || t == 24;
 }
 
 std::string helmertText(const CsDatum &d, bool rotations, bool scale, bool badekas)
@@ -181,7 +183,7 @@ std::string toWgs84Steps(const CsDatum &d, ShiftMethod method, bool &ok)
         return " +step +proj=molodensky" + ellipsoidText(d.e_rad, d.flat) + " +da=" + num(kWgs84A - d.e_rad) +
                " +df=" + num(kWgs84F - d.flat) + " +dx=" + num(d.delta_X) + " +dy=" + num(d.delta_Y) +
                " +dz=" + num(d.delta_Z);
-    case 2: case 4: case 6: case 7: case 8: case 11: case 17: case 18: case 20:
+    case 2: case 4: case 5: case 6: case 7: case 8: case 11: case 17: case 18: case 20:
         return cart + " +step" + helmertText(d, false, false, false) + wgsCart;
     case 3: case 9: case 10: case 14: case 15: case 22:
         return cart + " +step" + helmertText(d, true, true, false) + wgsCart;
@@ -260,11 +262,14 @@ std::string projectionText(const CsCsdef &d, double a, double flat, std::string 
     case cs_PRJCOD_RSKEWC:
         // With the initial line due east the oblique Mercator is the Swiss
         // form, which PROJ computes with its own formulas.
-        if (p->code == cs_PRJCOD_RSKEWC && d.prj_prm3 == 90.0)
+        if (p->code == cs_PRJCOD_RSKEWC && d.prj_prm3 == 90.0 && d.prj_prm4 == 0.0)
             return "+proj=somerc +lon_0=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + kText() + ell;
+        // The fourth parameter turns the rectified grid from the initial
+        // line's azimuth to its own angle (RTCM 1027 sends that difference;
+        // a Borneo-style grid is turned by some 0.19 degrees).
         if (p->code == cs_PRJCOD_RSKEWC)
             return "+proj=omerc +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" +
-                   num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3) + kText() + ell;
+                   num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3 + d.prj_prm4) + kText() + ell;
         return "+proj=omerc +no_uoff +lonc=" + num(d.prj_prm1) + " +lat_0=" + num(d.prj_prm2) + " +alpha=" +
                num(d.prj_prm3) + " +gamma=" + num(d.prj_prm3) + kText() + ell;
     case cs_PRJCOD_MRCAT:

@@ -8,6 +8,8 @@
 #include "CommandsFixture.h"
 #include "app/AppT2BarHost.h"
 #include "coordsys/Transform.h"
+#include "coordsys/dialogs/TransformControlDlg.h"
+#include "coordsys/dialogs/TransformDlgServices.h"
 #include "design/AutomapCollectionQV.h"
 #include "gnss/core/G2.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
@@ -185,7 +187,13 @@ TEST_F(GnssMeasureHost, TransformationToolsAndTheBarsMode)
 
     EXPECT_EQ(t->ControlDlg, nullptr);
     h.showControlDialog(47.25, 9.5, 512.5);
-    EXPECT_NE(t->ControlDlg, nullptr);
+    ASSERT_NE(t->ControlDlg, nullptr);
+    // The occupation becomes the source of a new pair.
+    auto* control = static_cast<CTransformControlDlg*>(t->ControlDlg);
+    EXPECT_EQ(control->GetState(), CTransformControlDlg::AddPair);
+    EXPECT_DOUBLE_EQ(control->EditedPair().SourceY, 47.25);
+    EXPECT_DOUBLE_EQ(control->EditedPair().SourceX, 9.5);
+    EXPECT_DOUBLE_EQ(control->EditedPair().SourceZ, 512.5);
     t->CloseControlDlg();
 
     CT2DialogBar* bar = QVGetInstrumentBar();
@@ -194,6 +202,23 @@ TEST_F(GnssMeasureHost, TransformationToolsAndTheBarsMode)
     bar->SetMode(40);
     h.restoreBarMode();
     EXPECT_EQ(bar->GetMode(), 32);
+}
+
+// The control-pair dialog matches a measured control point against the
+// project's points: it gets them from the point group, in name order, in
+// the job's unit.
+TEST_F(GnssMeasureHost, TransformationDialogsGetTheProjectsPoints)
+{
+    const auto& points = transformDlgServices().jobPoints;
+    ASSERT_TRUE(points);
+    EXPECT_TRUE(points().empty());
+    StorePoints();
+    const std::vector<TransformDlgPoint> got = points();
+    ASSERT_EQ(got.size(), 2u);
+    QStringList shown;
+    for (const TransformDlgPoint& p : got)
+        shown << QString("%1 %2 %3 %4 %5").arg(p.name, p.description).arg(p.east).arg(p.north).arg(p.elev);
+    EXPECT_EQ(shown, (QStringList{"101 KERB 1000.25 2000.5 12.125", "102 KERB 1010 2020 13"}));
 }
 
 // While the dialog runs the map draws nothing; at its end it is drawn once.

@@ -38,7 +38,35 @@ protected:
     }
     QString mapping() const { return m_program.path() + "/Mapping/"; }
 
+    // The tree's dictionaries with one more predefined system, kUnshowable,
+    // on a datum whose technique (16, ATS77) the editor can neither show
+    // nor store.
+    static constexpr const char* kUnshowable = "ATS77-UTM20";
+    void UseDictionaryWithUnshowableDatum()
+    {
+        const QString dir = m_dictionary.path();
+        for (const char* name : {"Ellipsoids.csd", "Groups.csd"})
+            ASSERT_TRUE(QFile::copy(QV_SOURCE_DIR "/resources/csmap/" + QString(name), dir + "/" + name));
+        const auto extend = [&](const char* name, const QByteArray& block) {
+            QFile in(QV_SOURCE_DIR "/resources/csmap/" + QString(name));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            QFile out(dir + "/" + name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(in.readAll() + "\n" + block);
+        };
+        extend("Datums.csd", "[DATUM]\nkey_nm=ATS77\nell_knm=GRS1980\nname=Average Terrestrial System 1977\n"
+                             "to84_via=16.0\nsource=fixture\n\n");
+        extend("Systems.csd", QByteArray("[SYSTEM]\nkey_nm=") + kUnshowable +
+                                  "\ndat_knm=ATS77\ngroup=UTM83\nunit=METER\nprj_knm=UTM\n"
+                                  "desc_nm=ATS77 / UTM zone 20N\nprj_prm1=20.0\nprj_prm2=1.0\n"
+                                  "ll_min=-66.0,40.0\nll_max=-60.0,60.0\nelp_knm=GRS1980\nscl_red=1.0\n"
+                                  "quad=1.0\nmap_scl=1.0\n\n");
+        CS_setMainDictionary(dir.toLocal8Bit().constData());
+        CS_altdr(mapping().toLocal8Bit().constData());
+    }
+
     qvtest::TempFolder m_program;
+    qvtest::TempFolder m_dictionary;
     QByteArray m_oldProgram;
 };
 

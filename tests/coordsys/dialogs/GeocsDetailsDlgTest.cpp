@@ -94,6 +94,61 @@ TEST_F(GeocsDetailsDlgTest, CopyOfAPredefinedSystemIsStoredAndConvertsAsProj)
     }
 }
 
+// A copy keeps its original's NAD 83 or WGS 84 technique; translations typed
+// into it are applied, and a system in feet stays in feet.
+TEST_F(GeocsDetailsDlgTest, CopyKeepsTechniqueAndUnitAndAppliesTypedShift)
+{
+    struct Case {
+        const char* original;
+        int technique;
+        const char* shift;   // typed into the X shift row, or null
+        const char* peer;    // the copy as a PROJ definition
+    } cases[] = {
+        {"UTM84-11N", 6, "100", "+proj=utm +zone=11 +ellps=WGS84 +towgs84=100,0,0"},
+        {"N83-2225", 5, nullptr,
+         "+proj=lcc +lat_1=41.66666666666666 +lat_2=40 +lat_0=39.33333333333334 +lon_0=-122 "
+         "+x_0=2000000.0001016 +y_0=500000.0001016 +ellps=GRS80 +towgs84=0,0,0 +units=us-ft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        CGeoCoordSys shown;
+        shown.SetKeyName(c.original);
+        CGeocsDetailsDlg dlg;
+        dlg.Setup(&shown, 0, 0);
+        dlg.m_bCopy = 1;
+        Run(dlg, [&](CGeocsDetailsDlg& d) -> int {
+            auto* technique = dynamic_cast<COptionTreeItemComboBox*>(d.DatumRow());
+            EXPECT_TRUE(technique && technique->GetCurSel() >= 0 &&
+                        int(technique->GetItemData(technique->GetCurSel())) == c.technique);
+            EXPECT_EQ(Shown(d, 106), "0.000000");
+            if (c.shift)
+                Type(d, 106, c.shift);
+            d.KeyBox().SetWindowText("MYCOPY");
+            return IDOK;
+        });
+        ASSERT_EQ(dlg.m_bStored, 1);
+        delete dlg.GetNewSystem();
+        CsCsdef* def = CS_csdef("MYCOPY:");
+        ASSERT_NE(def, nullptr);
+        EXPECT_STREQ(def->unit, shown.LocateParameters(c.original)->csdef.unit);
+        CS_free(def);
+
+        if (!cstest::haveTool("cs2cs"))
+            GTEST_SKIP() << "cs2cs of PROJ is not installed";
+        const double lon = c.technique == 6 ? -117.2 : -121.5, lat = c.technique == 6 ? 33.9 : 40.5;
+        const auto peer = cstest::runTool(
+            "cs2cs", QString("-f %.6f +proj=longlat +datum=WGS84 +to ").append(c.peer).split(' '), {{lon, lat, 0.0}});
+        ASSERT_EQ(peer.size(), 1u);
+        double xy[3] = {lon, lat, 0.0};
+        ASSERT_EQ(CS_cnvrt("LL84", "MYCOPY:", xy), 0);
+        EXPECT_NEAR(xy[0], peer[0][0], 0.001);
+        EXPECT_NEAR(xy[1], peer[0][1], 0.001);
+        CGeoCoordSys stored;
+        stored.SetKeyName("MYCOPY:");
+        ASSERT_EQ(stored.Delete(), 1);
+    }
+}
+
 TEST_F(GeocsDetailsDlgTest, EditKeepsTheKeyAndStoresTheChangeWithTheRestartNotice)
 {
     DefineUserSystem("MINE", 500000.0);
@@ -264,8 +319,9 @@ TEST_F(GeocsDetailsDlgTest, FailedChecksFocusTheOffendingRow)
 // not stored with another one: OK asks for a technique.
 TEST_F(GeocsDetailsDlgTest, TechniqueTheEditorDoesNotOfferMustBeChosen)
 {
+    UseDictionaryWithUnshowableDatum();
     CGeoCoordSys shown;
-    shown.SetKeyName("UTM83-11"); // NAD 83's own technique
+    shown.SetKeyName(kUnshowable);
     CGeocsDetailsDlg dlg;
     dlg.Setup(&shown, 0, 0);
     dlg.m_bCopy = 1;
@@ -356,20 +412,28 @@ TEST_F(GeocsDetailsDlgTest, HemisphereLettersApplyToAngleRowsOnly)
 TEST_F(GeocsDetailsDlgTest, Screenshots)
 {
     DefineUserSystem("SHOT", 500000.0);
-    CGeoCoordSys shown;
+    CGeoCoordSys shown, nad83;
     shown.SetKeyName("SHOT:");
+    nad83.SetKeyName("N83-2225");
     for (bool landscape : {false, true}) {
-        for (int view : {0, 1}) {
+        // 0 edit, 1 view, 2 a copy of a predefined system on NAD 83.
+        for (int view : {0, 1, 2}) {
             dlgtest::App().SetScreen(landscape ? 640 : 480, landscape ? 480 : 640, true);
             dlgtest::App().landscape = landscape ? 1 : 0;
             CGeocsDetailsDlg dlg;
-            dlg.Setup(&shown, view, view);
+            if (view == 2) {
+                dlg.Setup(&nad83, 0, 0);
+                dlg.m_bCopy = 1;
+            } else {
+                dlg.Setup(&shown, view, view);
+            }
             Run(dlg, [&](CGeocsDetailsDlg& d) -> int {
                 d.MoveWindow(0, 0, landscape ? 640 : 480, landscape ? 480 : 640);
                 dlgtest::Pump(50);
                 const QImage shot = d.GetWidget()->grab().toImage();
                 shot.save(dlgtest::ScreenshotFolder() +
-                          QString("/geocs_details_%1_%2.png").arg(view ? "view" : "edit", landscape ? "landscape" : "portrait"));
+                          QString("/geocs_details_%1_%2.png")
+                                  .arg(view == 2 ? "copy" : view ? "view" : "edit", landscape ? "landscape" : "portrait"));
                 // The tree lies below both boxes and above the buttons.
                 EXPECT_GE(d.Tree().GetWindowRect().top, d.DescriptionBox().GetWindowRect().bottom);
                 EXPECT_TRUE(d.Tree().IsWindowVisible());

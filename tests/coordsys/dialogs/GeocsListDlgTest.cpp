@@ -262,6 +262,8 @@ TEST_F(GeocsListDlgTest, AddingTellsTheSelectionOnlyOfAStoredNewSystem)
 
 TEST_F(GeocsListDlgTest, EditStoresTheUserSystemAndACopyOfAnUneditableSystemIsRefused)
 {
+    UseDictionaryWithUnshowableDatum();
+    offered = kUnshowable;
     QStringList names{"MINE:"};
     CGeocsListDlg dlg;
     dlg.Setup(names, "MINE:");
@@ -302,7 +304,7 @@ TEST_F(GeocsListDlgTest, EditStoresTheUserSystemAndACopyOfAnUneditableSystemIsRe
     QStringList rows, removed;
     QString key;
     dlg.GetResult(rows, removed, key);
-    EXPECT_EQ(rows, QStringList({"MINE:", "UTM83-10"}));
+    EXPECT_EQ(rows, QStringList({"MINE:", kUnshowable}));
 }
 
 } // namespace

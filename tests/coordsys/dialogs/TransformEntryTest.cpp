@@ -281,4 +281,46 @@ TEST_F(TransformEntryTest, ImportingALocalizationFile)
     EXPECT_EQ(t.ImportLocFile(), 0);
 }
 
+// Another program's file is saved while it is read and again by the import:
+// a disk that refuses both is told once, under the import's title, and the
+// project's old file stays.
+TEST_F(TransformEntryTest, ImportThatCannotBeSavedIsToldOnce)
+{
+    const QString data = folder.path() + "/data", project = folder.path() + "/project";
+    QDir().mkpath(data);
+    QDir().mkpath(project);
+    const QByteArray old = "<old/>\n";
+    auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(project + "/job.loc", old);
+    put(data + "/other.loc", "<carlson_xml version=\"1.0\"><table><record id=\"Localization Points\">"
+                                  "<record id=\"A\"><value name=\"Lat\" value=\"33\"/></record>"
+                                  "</record></table></carlson_xml>\n");
+    transformServices().projectSettingsPath = [&] { return project + "/job.loc"; };
+    int toldByTransformation = 0;
+    transformServices().tell = [&](int, const QString&) { ++toldByTransformation; };
+    qvtest::ReadOnlyMount readOnly(project);
+    if (!readOnly.mounted())
+        GTEST_SKIP() << "cannot mount a folder read-only here: " << readOnly.why().toStdString();
+    CTransform t;
+    ModalScript::QueueAnswer(IDOK);
+    qvtest::QueueChooseFile(data + "/other.loc");
+    QStringList told;
+    ModalScript::QueueAnswer([&told](CDialog* box, const QString& text) {
+        auto* shown = dynamic_cast<CXGDialog*>(box);
+        told << (shown ? shown->GetTitle() : QString()) + ": " + text;
+        return IDOK;
+    });
+    EXPECT_EQ(t.ImportLocFile(), -1);
+    EXPECT_EQ(toldByTransformation, 0);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(CLoadStr(35609) + ": " + CLoadStr(35651).section("%s", 0, 0)))
+        << told[0].toStdString();
+    EXPECT_EQ(t.Method, 2);
+    EXPECT_EQ(qvtest::ReadAll(project + "/job.loc"), old);
+}
+
 } // namespace
