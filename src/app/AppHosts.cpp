@@ -67,6 +67,7 @@
 #include "measure/bars/ObservationToolbar.h"
 #include "measure/bars/OffsetX.h"
 #include "measure/entry/DlgManualShot.h"
+#include "measure/entry/NewTargetDlg.h"
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/App.h"
 #include "setup/TraverseCtrl.h"
@@ -81,6 +82,8 @@
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/TargetCollection.h"
+#include "totalstation/config/TargetDialogs.h"
+#include "totalstation/config/TargetManager.h"
 #include "ui/KeyMapHost.h"
 #include "ui/bluetooth/BTDeviceSearch.h"
 #include "ui/dialogs/FileBrowse.h"
@@ -318,8 +321,11 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     InstallMapViewBars();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
-    // The demo total station makes the manual observation dialog by name.
+    // The demo total station makes the manual observation dialog by name,
+    // the target list the new/edit target dialog.
     CDlgManualShot::RegisterClass();
+    CNewTargetDlg::RegisterClass();
+    RegisterTargetDialogs();
     InstallPickHost(app);
     RegisterMapBars();
 }
@@ -764,12 +770,23 @@ void InstallT2Services(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->ApplyCurrentTarget(1, nullptr);
     };
+    // The configuration menu's pages; the menu applies the bar's target
+    // after the target manager's OK itself.
+    t2Services().runConfigurationPage = [](int item, CWnd* parent) -> int {
+        switch (item) {
+        case T2::ConfigTargets: {
+            CTargetManager manager(parent, 0);
+            return manager.DoModal();
+        }
+        // pending: the make and port, EDM, tolerance and search pages are not
+        // built; their items open nothing.
+        default:
+            return IDCANCEL;
+        }
+    };
     InstallT2CommandServices(app);
     InstallT2MeasureServices(app);
-    // pending: the automatic locator has no reflectorless switch yet and the
-    // configuration pages (make and port, EDM, tolerances, search, target
-    // manager) do not exist; those services stay unset, so the configuration
-    // menu's items open nothing.
+    // pending: the automatic locator has no reflectorless switch yet.
 }
 
 } // namespace
