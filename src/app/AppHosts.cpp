@@ -67,6 +67,7 @@
 #include "measure/bars/ObservationToolbar.h"
 #include "measure/bars/OffsetX.h"
 #include "measure/entry/DlgManualShot.h"
+#include "measure/entry/NewTargetDlg.h"
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/App.h"
 #include "setup/TraverseCtrl.h"
@@ -84,6 +85,8 @@
 #include "totalstation/config/T2CfgSearchDlg.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/TargetCollection.h"
+#include "totalstation/config/TargetDialogs.h"
+#include "totalstation/config/TargetManager.h"
 #include "ui/KeyMapHost.h"
 #include "ui/bluetooth/BTDeviceSearch.h"
 #include "ui/dialogs/FileBrowse.h"
@@ -321,8 +324,11 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     InstallMapViewBars();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
-    // The demo total station makes the manual observation dialog by name.
+    // The demo total station makes the manual observation dialog by name,
+    // the target list the new/edit target dialog.
     CDlgManualShot::RegisterClass();
+    CNewTargetDlg::RegisterClass();
+    RegisterTargetDialogs();
     InstallPickHost(app);
     RegisterMapBars();
 }
@@ -770,7 +776,8 @@ void InstallT2Services(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->ApplyCurrentTarget(1, nullptr);
     };
-    // The configuration menu's pages, by item.
+    // The configuration menu's pages, by item; the menu applies the bar's
+    // target after the target manager's OK itself.
     t2Services().runConfigurationPage = [app](int item, CWnd* parent) -> int {
         T2* t2 = app->GetT2();
         if (!t2)
@@ -780,10 +787,11 @@ void InstallT2Services(CQuorvexApp* app)
         case T2::ConfigEdm: return CT2CfgEDMDlg(*t2, parent).DoModal();
         case T2::ConfigTolerance: return CT2CfgToleranceDlg(*t2, parent).DoModal();
         case T2::ConfigSearch: return CT2CfgSearchDlg(*t2, parent).DoModal();
-        default:
-            // pending: the target manager page (ConfigTargets) is not built;
-            // its item opens nothing.
-            return 0;
+        case T2::ConfigTargets: {
+            CTargetManager manager(parent, 0);
+            return manager.DoModal();
+        }
+        default: return 0;
         }
     };
     InstallT2CommandServices(app);

@@ -187,7 +187,7 @@ public:
         return GetTargetSendHost()->ShowProgress(range, title, text);
     }
     void HideProgress() override { GetTargetSendHost()->HideProgress(); }
-    // pending: the target manager dialog (CTargetManager) is not built.
+    void RunTargetManager() override { RunTargetManagerAndSend(m_app, 0); }
 
     // The driver's switches. pending: the joystick dialog (CanUseJoystick,
     // CT2JoystickDlg) comes with the instrument dialogs.

@@ -763,6 +763,20 @@ void CQuorvexApp::ReadDefaultsGroup()
     GeoCalcVert2 = config_getItemValue(F, "GeoCalcVert2");
     for (const PendingItem& it : kPendingDefaults)
         m_pendingIni[Id(it.group, it.key)] = RawText(it.group, it.key);
+    // The driver holds the default target heights and target indexes.
+    if (m_pT2) {
+        bool ok = false;
+        if (const double v = RawText("DEFAULTS", "HeightPrism").toDouble(&ok); ok)
+            m_pT2->SetDefaultPrismHeight(v);
+        if (const double v = RawText("DEFAULTS", "HeightRL").toDouble(&ok); ok)
+            m_pT2->SetDefaultReflectorlessHeight(v);
+        if (const double v = RawText("DEFAULTS", "HeightTemp").toDouble(&ok); ok)
+            m_pT2->SetDefaultTempHeight(v);
+        if (const int i = RawText("DEFAULTS", "CurrentForesightIndex").toInt(&ok); ok)
+            m_pT2->SetDefaultForesightTargetIndex(i);
+        if (const int i = RawText("DEFAULTS", "CurrentBacksightIndex").toInt(&ok); ok)
+            m_pT2->SetDefaultBacksightTargetIndex(i);
+    }
     NonZero(F, "DefaultRAWEncrypt", &DefaultRawEncrypt);
 }
 
@@ -978,6 +992,13 @@ void CQuorvexApp::WriteDefaultsGroup()
     config_setItemValue(F, "GeoCalcVert2", GeoCalcVert2);
     config_setItemBoolValue(F, "UseNewBrowse", 0);
     WritePendingItems(kPendingDefaults, m_pRawFile, GetTraverseCtrl(), m_pG2, m_pendingIni);
+    if (m_pT2) {
+        config_setItemDblValue(F, "HeightPrism", m_pT2->GetDefaultPrismHeight());
+        config_setItemDblValue(F, "HeightRL", m_pT2->GetDefaultReflectorlessHeight());
+        config_setItemDblValue(F, "HeightTemp", m_pT2->GetDefaultTempHeight());
+        config_setItemIntValue(F, "CurrentForesightIndex", m_pT2->GetDefaultForesightTargetIndex());
+        config_setItemIntValue(F, "CurrentBacksightIndex", m_pT2->GetDefaultBacksightTargetIndex());
+    }
     config_setItemIntValue(F, "DefaultRAWEncrypt", DefaultRawEncrypt);
 }
 

@@ -28,6 +28,8 @@
 #include "totalstation/config/T2BarHost.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/T2LevelDlg.h"
+#include "totalstation/T2.h"
+#include "totalstation/config/TargetManager.h"
 #include "view/NDCView.h"
 
 namespace {
@@ -190,8 +192,11 @@ public:
     // pending: the driver's instrument functions menu (T2::ShowInstrumentMenu)
     // is not built; the instrument button opens nothing. Its entry 21 is to
     // run T2::GetBasicMeasure()->Run().
-    // pending: the target manager dialog (CTargetManager) is not built; the
-    // bar's target-manager routine opens nothing.
+    void RunTargetManager() override
+    {
+        T2* driver = m_app->GetT2();
+        RunTargetManagerAndSend(m_app, driver && driver->GetTargetSelection() == 2 ? 1 : 0);
+    }
 
     int GetJobPointCount() override
     {
@@ -445,4 +450,19 @@ CT2DialogBar* QVGetInstrumentBar()
 {
     CMainFrame* frame = QVGetMainFrame();
     return frame ? dynamic_cast<CT2DialogBar*>(frame->GetBar(FrameBar::Instrument)) : nullptr;
+}
+
+int RunTargetManagerAndSend(CQuorvexApp* app, int startOnBacksight)
+{
+    CTargetManager manager(app->GetMainFrame(), startOnBacksight);
+    const int result = manager.DoModal();
+    if (result != IDOK)
+        return result;
+    T2* driver = app->GetT2();
+    CProgressWnd* progress = driver ? driver->ShowProgress(1, 100, CLoadStr(15834), CLoadStr(27613)) : nullptr;
+    if (CT2DialogBar* bar = QVGetInstrumentBar())
+        bar->ApplyCurrentTarget(1, progress);
+    if (driver)
+        driver->HideProgress();
+    return result;
 }

@@ -10,3 +10,8 @@ void RemoveT2BarHost();
 
 // The main window's instrument bar, null while there is none.
 CT2DialogBar* QVGetInstrumentBar();
+
+// The target manager, modal (1 opens it on the backsight); after OK the bar
+// sends its current target to the instrument under the driver's progress
+// window. The dialog's result.
+int RunTargetManagerAndSend(CQuorvexApp* app, int startOnBacksight);

@@ -35,6 +35,7 @@ void InstallTraverseHost(CQuorvexApp* app)
     host.rawFile = [app] { return app->GetRawFile(); };
     host.mapView = [app] { return app->GetHoopsView(); };
     host.parentWindow = [app]() -> CWnd* { return app->GetMainFrame(); };
+    host.runTargetManager = [app](int startOnBacksight) { return RunTargetManagerAndSend(app, startOnBacksight); };
     host.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
     host.pointIdRangeMax = [app] { return app->GetPointIdRangeMax(); };
     host.currentCode = [app] { return app->GetCurrentCode(); };

@@ -212,11 +212,17 @@ void COrientateSetupDlg::OnByAzimuth()
 void COrientateSetupDlg::OnTarget()
 {
     DoDataExchange(true);
-    // pending: the laser-layout target-height dialog and the target
-    // manager are not built; the backsight target stays as chosen and only
-    // its height is shown again.
-    if (T2* t = driver())
-        t->SetTargetSelection(2);
+    T2* t = driver();
+    if (t && t->IsLaserLayoutMode()) {
+        // pending: the laser-layout target-height dialog (CAutoLocTHDlg) comes
+        // with the automatic layout engine; the profile's layout heights stay.
+    } else {
+        TraverseCtrlHost& host = traverseHost();
+        if (host.runTargetManager)
+            host.runTargetManager(1);
+        if (t)
+            t->SetTargetSelection(2);
+    }
     RefreshFields();
 }
 

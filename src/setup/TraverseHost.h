@@ -78,6 +78,8 @@ struct TraverseCtrlHost
     std::function<void(int method)> setBacksightMethod;
     // The instrument and profile choice, run modally; 1 when connected after it.
     std::function<int()> runInstrumentChoice;
+    // The target manager, modal (1 opens it on the backsight); its result.
+    std::function<int(int startOnBacksight)> runTargetManager;
 
     // Main window.
     std::function<void()> clearSelectedPoint;

@@ -270,6 +270,13 @@ protected:
         desktop.fill(setup, 376, 85, QStringLiteral("BS"));
         desktop.fill(setup, 376, 163, QString::number(kInstrumentHeight, 'f', 3));
         shot(QStringLiteral("setup"));
+        // The target button beside the target height: the manager opens on
+        // the backsight, and the surveyor keeps the target it shows.
+        desktop.click(setup, setup.width - 39, 190);
+        SCREEN(targets, QStringLiteral("Target Manager"));
+        shot(QStringLiteral("target-manager"));
+        pressBottom(targets, 0, 3); // OK
+        SCREEN(setupAgain, QStringLiteral("Station Setup"));
         pressBottom(setup, 0, 2); // OK
         SCREEN(backsight, kMainWindow);
         robot.HoldPrismOn(QStringLiteral("BS"));

@@ -1,5 +1,6 @@
 #include "measure/entry/NewTargetDlg.h"
 
+#include "platform/mfc/DynamicCreate.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/Target.h"
 #include "totalstation/config/TargetCollection.h"
@@ -26,6 +27,16 @@ CNewTargetDlg::CNewTargetDlg(CWnd* pParent) : CEntryDialog(TemplateFor(TemplateP
 }
 
 CNewTargetDlg::~CNewTargetDlg() = default;
+
+CWnd* CNewTargetDlg::CreateObject()
+{
+    return new CNewTargetDlg();
+}
+
+void CNewTargetDlg::RegisterClass()
+{
+    RegisterDynamicClass(QString::fromLatin1(INewTargetDialog::ClassName), &CNewTargetDlg::CreateObject);
+}
 
 void CNewTargetDlg::SetTarget(CTargetCollection* collection, CTarget* target, int renameAllowed)
 {

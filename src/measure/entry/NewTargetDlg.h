@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "measure/entry/EntryDialog.h"
+#include "totalstation/config/NewTargetDialog.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/ComboEx.h"
 #include "ui/dialogs/StaticEx.h"
@@ -13,7 +14,7 @@ class CTargetCollection;
 // Makes a reflector target or edits one: name, type, prism kind and prism
 // constant. Instruments of families 1, 5 and 6 count constants from 34.4 mm,
 // so for them the constant is shown and typed both ways, 34.4 mm apart.
-class CNewTargetDlg : public CEntryDialog
+class CNewTargetDlg : public CEntryDialog, public INewTargetDialog
 {
 public:
     static constexpr UINT TemplatePortrait = 3293;
@@ -54,8 +55,11 @@ public:
     // The list to check names against (and to add a new target to), the
     // target to edit or none for a new one, and whether the name may change
     // (1: the target goes into the list as a new one).
-    void SetTarget(CTargetCollection* collection, CTarget* target, int renameAllowed);
-    CTarget* GetTarget() const { return m_target; }
+    void SetTarget(CTargetCollection* collection, CTarget* target, int renameAllowed) override;
+    CTarget* GetTarget() const override { return m_target; }
+    // The target list makes the dialog by class name.
+    static CWnd* CreateObject();
+    static void RegisterClass();
     int IsEditing() const { return m_editing; }
 
     // A typed constant: digits, one point, a sign only in front and an

@@ -29,7 +29,7 @@ namespace {
 
 constexpr double LoadMemoryLimit = 10.0; // megabytes
 constexpr int SurfaceStateBits = 0x200 | 0x1000 | 0x2000;
-constexpr int TextPointsStored = 28848;
+constexpr int TextPointsStored = 91848;
 
 QString ProjectFolder()
 {

@@ -55,23 +55,11 @@ protected:
         ModalScript::QueueAnswer([act](CDialog*, const QString&) { return act(); });
         return dlg.DoModal();
     }
-    // A real modal run, for what needs the dialog on screen (focus, posted
-    // messages): act drives the shown dialog and ends it. A dialog still up
-    // after a generous while is cancelled, so a lost ending fails the test
-    // rather than hanging it.
+    // A real modal run on the test's units (dlgtest::RunShown).
     int RunShown(CEntryDialog& dlg, std::function<void()> act)
     {
         dlg.SetUnits(&units);
-        RealModalRuns real;
-        WhenModalUp(std::move(act));
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&dlg] {
-            ADD_FAILURE() << "the dialog did not end";
-            dlg.EndDialog(IDCANCEL);
-        });
-        watchdog.start(30000);
-        return dlg.DoModal();
+        return dlgtest::RunShown(dlg, std::move(act));
     }
     static void Press(CWnd& dlg, int button) { dlg.SendMessage(WM_COMMAND, WPARAM(button), 0); }
     // The next message box: its text is kept, it is closed.

@@ -6,6 +6,11 @@
 #include "support/FakeInstrument.h"
 #include "totalstation/config/TargetCollection.h"
 #include "totalstation/config/TargetSendHost.h"
+#include "TargetTestSupport.h"
+#include "menus/MenuTestSupport.h"
+#include "tools/controls/ProgressWnd.h"
+#include "totalstation/config/Target.h"
+#include "totalstation/config/TargetManager.h"
 
 using namespace bartest;
 
@@ -38,6 +43,14 @@ protected:
         InstrumentLinkTest::TearDown();
     }
 };
+
+int countStarting(const QList<QByteArray>& commands, const QByteArray& start)
+{
+    int n = 0;
+    for (const QByteArray& c : commands)
+        n += c.startsWith(start) ? 1 : 0;
+    return n;
+}
 
 } // namespace
 
@@ -206,4 +219,69 @@ TEST_F(BarLink, MeasureFromTheBarEndToEnd)
         EXPECT_TRUE(host.called("store120/raw2"));
     }
     bar.DestroyWindow();
+}
+
+// The target manager over the connected driver: working the dialog sends
+// nothing, OK sends the chosen target and EDM mode under the "Setting
+// Target/EDM" progress window, Cancel sends nothing.
+TEST_F(BarLink, TargetManagerSendsAtOkOnlyUnderItsProgressWindow)
+{
+    FakeInstrument inst("\n");
+    connectScripted(driver, inst, 0x10001, ralvexIdentifiedScript());
+    CT2DialogBar bar;
+    bar.CreateBar(&parent);
+    bar.SetMode(2);
+    CTargetCollection& list = *store.GetTargetCollection();
+    list.AddBuiltInTargets();
+    const int mini = targettest::indexOf(list, QStringLiteral("Tolvane Mini Prism"), 1);
+    ASSERT_GE(mini, 0);
+    // The driver's window without cancel, made once and reused.
+    CProgressWnd* progress = driver.ShowProgress(0, 0, QStringLiteral("-"), QString());
+    driver.HideProgress();
+
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        const qsizetype before = inst.Commands().size();
+        qsizetype during = -1;
+        int chosenEdm = -1;
+        QString progressTitle;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto& m = *static_cast<CTargetManager*>(d);
+            menutest::QueueMenuAnswer([mini](CMenu1Dlg& menu) { return menutest::PressItem(menu, mini); });
+            m.SendMessage(WM_COMMAND, CTargetManager::IdTargetMenu, 0);
+            // The second of the prism modes.
+            chosenEdm = m.GetEdmEntries().size() > 1 ? m.GetEdmEntries()[1].value : m.GetEdmEntries()[0].value;
+            menutest::QueueMenuAnswer([chosenEdm](CMenu1Dlg& menu) { return menutest::PressItem(menu, chosenEdm); });
+            m.SendMessage(WM_COMMAND, CTargetManager::IdEdmMenu, 0);
+            m.HeightEdit().SetWindowText(QStringLiteral("1.3"));
+            m.HeightEdit().OnFocusOut();
+            during = inst.Commands().size();
+            return answer;
+        });
+        CTargetManager manager(nullptr, 0);
+        ASSERT_EQ(manager.DoModal(), answer);
+        EXPECT_EQ(during, before) << "nothing goes out while the dialog is worked";
+        const QList<QByteArray> sent = inst.Commands().mid(before);
+        if (answer == IDCANCEL) {
+            EXPECT_TRUE(sent.isEmpty()) << sent.join("|").toStdString();
+            EXPECT_EQ(progress->GetTitle(), "-");
+            EXPECT_EQ(list.GetCurrentForesightIndex(), 0);
+            continue;
+        }
+        EXPECT_EQ(list.GetCurrentForesightIndex(), mini);
+        EXPECT_EQ(list.GetAt(mini)->GetEdmMode(), chosenEdm);
+        EXPECT_EQ(driver.GetEdmModeIndex(), chosenEdm);
+        EXPECT_FALSE(sent.isEmpty());
+        std::string all = sent.join("|").toStdString();
+        // The chosen mode goes out at OK; the driver's EDM update repeats
+        // it for models that take the mode apart from the target.
+        const int edmCommands = countStarting(sent, "%R1Q,2020,");
+        EXPECT_GE(edmCommands, 1) << all;
+        EXPECT_LE(edmCommands, 2) << all;
+        EXPECT_EQ(countStarting(sent, "%R1Q,2020,2020:4\r\n"), edmCommands) << "IR Standard Long, and only it: " << all;
+        EXPECT_EQ(progress->GetTitle(), "Setting Target/EDM");
+        EXPECT_FALSE(progress->GetWidget() && progress->GetWidget()->isVisible()) << "hidden again";
+    }
+    bar.DestroyWindow();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }

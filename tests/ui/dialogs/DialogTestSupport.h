@@ -233,6 +233,24 @@ inline void WhenModalUp(std::function<void()> act, bool needFocus = true)
     poll->start();
 }
 
+// A real modal run, for what needs the dialog on screen (focus, posted
+// messages): act drives the shown dialog and ends it. A dialog still up
+// after a generous while is cancelled, so a lost ending fails the test
+// rather than hanging it.
+inline int RunShown(CDialog& dlg, std::function<void()> act)
+{
+    RealModalRuns real;
+    WhenModalUp(std::move(act));
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&dlg] {
+        ADD_FAILURE() << "the dialog did not end";
+        dlg.EndDialog(IDCANCEL);
+    });
+    watchdog.start(30000);
+    return dlg.DoModal();
+}
+
 // Item data of every entry of a list, in order.
 inline QList<int> ComboData(CComboEx& list)
 {
