@@ -153,11 +153,27 @@ void drawSymbol(QPainter& p, const std::pair<QRect, Points>& shape, COLORREF col
     p.restore();
 }
 
-// One line in a box, elided at the end as the view's text flags ask.
+// The font made smaller until the text fits the width: a value cut short
+// is of no use to read from a distance.
+QFont fitted(QFont f, const QString& text, int width)
+{
+    if (width <= 0 || text.isEmpty())
+        return f;
+    const int w = QFontMetrics(f).horizontalAdvance(text);
+    if (w > width && f.pixelSize() > 1)
+        f.setPixelSize(std::max(1, int(f.pixelSize() * double(width) / w)));
+    return f;
+}
+
+// One line in a box; what still does not fit is elided at the end as the
+// view's text flags ask.
 void drawLine(QPainter& p, const QRect& box, int align, const QString& text, UINT textFlags)
 {
+    p.save();
+    p.setFont(fitted(p.font(), text, box.width()));
     const QString shown = (textFlags & 0x8000) ? p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()) : text;
     p.drawText(box, align | Qt::TextSingleLine, shown);
+    p.restore();
 }
 
 } // namespace
@@ -592,11 +608,15 @@ void CStakeViewDlg::DrawMessage(QPainter& p, const QRect& area, int h) const
     p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_noData ? m_waitText : CLoadStr(27035));
 }
 
-void CStakeViewDlg::DrawLabel(QPainter& p, QPoint at, int bitmap, const QString& text, int fontHeight) const
+void CStakeViewDlg::DrawLabel(QPainter& p, QPoint at, int bitmap, const QString& text, int fontHeight,
+                              int maxWidth) const
 {
     if (bitmap == 0) {
+        p.save();
+        p.setFont(fitted(p.font(), text, maxWidth));
         const QRect box(at.x() - 2000, at.y() - 1000, 4000, 2000);
         p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+        p.restore();
         return;
     }
     const QImage source = LoadDlgImage(bitmap);
@@ -731,7 +751,8 @@ void CStakeViewDlg::DrawRows(QPainter& p, const QRect& area) const
             } else {
                 p.setFont(wordFont);
                 p.setPen(kBlack);
-                DrawLabel(p, indicator, 0, m_rowDirText[i], k.s);
+                // The word keeps to the indicator's column.
+                DrawLabel(p, indicator, 0, m_rowDirText[i], k.s, k.s + k.g);
             }
         }
         const int boxLeft = area.left() + k.p + k.s + k.g;

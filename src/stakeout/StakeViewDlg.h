@@ -109,7 +109,9 @@ private:
     void DrawCompass(QPainter& p, const QRect& area) const;
     void DrawRows(QPainter& p, const QRect& area) const;
     void DrawTurn(QPainter& p, const QRect& area) const;
-    void DrawLabel(QPainter& p, QPoint at, int bitmap, const QString& text, int fontHeight) const;
+    // A text centred on its point (made smaller to fit maxWidth, 0: any
+    // width), or a bitmap as high as the font ANDed into the drawing.
+    void DrawLabel(QPainter& p, QPoint at, int bitmap, const QString& text, int fontHeight, int maxWidth = 0) const;
 
     std::unique_ptr<CBtn> m_refButton;
     int m_created = 0;

@@ -69,7 +69,7 @@ TEST_F(StakeViewBar, TrackedPositionsReachTheViewAsTheBarComputedThem)
 
     bar->SetNavigationMethod(1);
     ASSERT_EQ(frame->ShownStakeView(), view) << "one view for the frame's life";
-    bar->ShowTrackedPosition(14.0, 16.0, 5.5, 1.0, 30.0); // (e 16, n 14): 6 south, 6 west of it
+    bar->ShowTrackedPosition(14.0, 16.0, 5.5, 1.0, 30.0); // (e 16, n 14): the target 6 north, 6 west
     EXPECT_EQ(view->Method(), 1);
     EXPECT_EQ(view->DataValid(), 1);
     EXPECT_EQ(view->DistanceText(), len(std::hypot(bar->m_deltaA, bar->m_deltaB)));
