@@ -1,8 +1,10 @@
 // One paint of the graphical stake view at 800 x 480 for each navigation
-// method: the whole paint of the window (placement check, header, the
-// picture drawn off screen and copied), as each tracked position costs it.
+// method: the window's whole paint (placement check, header, the picture
+// drawn off screen and copied) into an image, as each tracked position
+// costs it.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -57,10 +59,14 @@ void BM_Paint(benchmark::State& state)
         else
             view.SetNavigationData(method, 12.345, -6.789, 0.123, 1.0, 30.0, NOVALUE, NOVALUE);
         QWidget* w = view.GetWidget();
-        w->repaint();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        // The window's own paint, into an image of the window's size.
+        QImage target(800, 480, QImage::Format_RGB32);
+        w->render(&target);
         const int before = view.Paints();
         for (auto _ : state)
-            w->repaint();
+            w->render(&target);
         if (view.Paints() - before != int(state.iterations()))
             state.SkipWithError("a repaint did not paint");
     }

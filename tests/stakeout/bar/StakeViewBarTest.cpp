@@ -24,6 +24,18 @@ namespace {
 
 constexpr std::uint32_t kRobotic = 0x10001;
 
+// Answers the next menu with its entry of that id.
+void ChooseId(int id)
+{
+    ModalScript::QueueAnswer([id](CDialog* d, const QString&) {
+        auto* menu = static_cast<CMenu1Dlg*>(d);
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+            if (menu->GetItemId(i) == id)
+                menu->ChooseItem(i);
+        return CMenu1Dlg::ResultChosen;
+    });
+}
+
 class StakeViewBar : public StakeComputeApp
 {
 protected:
@@ -101,13 +113,7 @@ TEST_F(StakeViewBar, TrackedPositionsReachTheViewAsTheBarComputedThem)
     // view recomputes through the bar.
     view->UpdateTitle();
     EXPECT_EQ(view->RefButton()->GetWindowText(), CLoadStr(24946) + CLoadStr(27931));
-    ModalScript::QueueAnswer([](CDialog* d, const QString&) {
-        auto* menu = static_cast<CMenu1Dlg*>(d);
-        for (int i = 0; i < menu->GetItemCount(); ++i)
-            if (menu->GetItemId(i) == 2)
-                menu->ChooseItem(i);
-        return CMenu1Dlg::ResultChosen;
-    });
+    ChooseId(2);
     view->SendMessage(WM_COMMAND, CStakeViewDlg::IdRefButton, 0);
     EXPECT_EQ(stake->GetRefMode(), 2);
     EXPECT_EQ(bar->ViewLabel(), CLoadStr(24727)) << "recomputed from the instrument";
@@ -127,13 +133,7 @@ TEST_F(StakeViewBar, TheNextPointPickOnTheMapHidesTheViewAndAPickWithoutAPointSh
     CStakeViewDlg* view = frame->ShownStakeView();
     ASSERT_NE(view, nullptr);
     view->ShowWindow(SW_SHOW);
-    ModalScript::QueueAnswer([](CDialog* d, const QString&) {
-        auto* menu = static_cast<CMenu1Dlg*>(d);
-        for (int i = 0; i < menu->GetItemCount(); ++i)
-            if (menu->GetItemId(i) == 5)
-                menu->ChooseItem(i);
-        return CMenu1Dlg::ResultChosen;
-    });
+    ChooseId(5);
     bar->OnSelectNextPoint();
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     EXPECT_FALSE(view->IsWindowVisible()) << "the map is seen for the pick";
@@ -157,15 +157,17 @@ TEST_F(StakeViewBar, ScreensOfEachMethod)
         ASSERT_NE(view, nullptr);
         struct Step
         {
-            int method;
+            int method, refMode;
             double e, n, z, target, turn;
             const char* shot;
         } steps[] = {
-            {1, 16.0, 14.0, 5.5, 0, 0, "compass"},
-            {2, 10.5, 19.0, 5.1, 0, 0, "rows"},
-            {3, NOVALUE, NOVALUE, NOVALUE, 123.4567, -15.25, "turn"},
+            {1, 0, 16.0, 14.0, 5.5, 0, 0, "compass"},
+            {2, 0, 10.5, 19.0, 5.1, 0, 0, "rows"},
+            {2, 1, 10.5, 19.0, 5.1, 0, 0, "rows-arrows"},
+            {3, 0, NOVALUE, NOVALUE, NOVALUE, 123.4567, -15.25, "turn"},
         };
         for (const Step& s : steps) {
+            stake->SetRefMode(s.refMode);
             bar->SetNavigationMethod(s.method);
             if (s.method == 3)
                 view->SetNavigationData(3, NOVALUE, NOVALUE, NOVALUE, 0, 0, s.target, s.turn);
