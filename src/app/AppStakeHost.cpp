@@ -181,6 +181,7 @@ public:
         if (CMainFrame* frame = QVGetMainFrame())
             frame->EnterSelectPoint(0);
     }
+    CWnd* StakeViewOwner() override { return QVGetMainFrame(); }
 
 private:
     static CStakeBar* Bar()

@@ -201,7 +201,12 @@ QWidget* CStakeViewDlg::CreateWidget(QWidget* parent)
     // The paint covers every pixel: nothing is erased first.
     w->setAttribute(Qt::WA_OpaquePaintEvent);
     w->setAttribute(Qt::WA_NoSystemBackground);
-    w->setWindowFlag(Qt::FramelessWindowHint);
+    // Inside the main window it stays over the map whichever window the
+    // system puts in front; alone it is a bare window of its own.
+    if (parent)
+        w->setWindowFlags(Qt::Widget);
+    else
+        w->setWindowFlag(Qt::FramelessWindowHint);
     return w;
 }
 
@@ -209,17 +214,18 @@ void CStakeViewDlg::Restart(const QString& message)
 {
     if (!m_created) {
         m_created = 1;
-        CreateModeless(nullptr);
+        CreateModeless(stakeHost().StakeViewOwner());
         MapMessage(QvMessages().StakeViewDlgUpdate_Message, [this](WPARAM, LPARAM) {
             m_updatePosted = false;
             Invalidate(FALSE);
             return LRESULT(0);
         });
         ShowWindow(SW_SHOW);
-        if (GetDialogHost().IsFullScreenMode())
+        if (GetWidget()->isWindow() && GetDialogHost().IsFullScreenMode())
             PrepareFullScreenWindow(GetWidget());
         else
-            BringToFront(GetWidget());
+            BringToFront(GetWidget()->window());
+        RaiseWindow();
         m_refButton = std::make_unique<CBtn>();
         m_refButton->Initialize(this, IdRefButton, 0, QString(), 0, 32, 1);
         m_refButton->ShowWindow(SW_HIDE);
@@ -536,6 +542,11 @@ void CStakeViewDlg::PlaceOverMap()
     const CRect client = GetClientRect();
     if (map.Width() == client.Width() && map.Height() == client.Height())
         return;
+    QWidget* w = GetWidget();
+    if (w && !w->isWindow() && w->parentWidget()) {
+        const QPoint at = w->parentWidget()->mapFromGlobal(QPoint(map.left, map.top));
+        map = CRect(at.x(), at.y(), at.x() + map.Width(), at.y() + map.Height());
+    }
     MoveWindow(map, FALSE);
     RaiseWindow();
 }
@@ -543,9 +554,10 @@ void CStakeViewDlg::PlaceOverMap()
 void CStakeViewDlg::RaiseWindow()
 {
     QWidget* w = GetWidget();
-    // Screens without a window system have no order to change.
+    // Screens without a window system have no order of windows to change;
+    // inside the main window the order is the widgets' own.
     const QString platform = QGuiApplication::platformName();
-    if (w && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    if (w && (!w->isWindow() || (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))))
         w->raise();
 }
 

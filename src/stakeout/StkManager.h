@@ -11,6 +11,7 @@
 #include "tools/base/QVBaseApp.h"
 
 class CStakeHost;
+class CWnd;
 class CgPoint;
 class CSvPnts;
 class StakingListQV;
@@ -225,6 +226,9 @@ public:
     // (2382) and the point, or another code and null.
     virtual void EnterPointSelection(std::function<int(int code, const Pnt* point)> /*done*/) {}
     virtual void LeavePointSelection() {}
+    // The window the view lies in, over its map (the main window); null: a
+    // window of its own.
+    virtual CWnd* StakeViewOwner() { return nullptr; }
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host

@@ -297,8 +297,7 @@ protected:
             ADD_FAILURE() << "the stake view shows no " << (onPoint ? "ticks" : "crosses") << " over the map";
         if (onPoint)
             EXPECT_TRUE(waitUntil([&] { return mapPixelsOf(kCross) == 0; }, 10000)) << "a row is still crossed";
-        if (!step.isEmpty())
-            shot(step);
+        shot(step.isEmpty() ? QStringLiteral("stake-view-on-point") : step);
         ::scenario::Window report;
         waitUntil([&] {
             desktop.click(map, kMeasureX, kStakeStoreY);
