@@ -7,6 +7,7 @@
 #include "stakeout/bar/StakeBar.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
+#include "app/QuorvexView.h"
 #include "job/points/CSvPnts.h"
 #include "totalstation/choice/InstProfDlg.h"
 #include "coordsys/Transform.h"
@@ -147,6 +148,40 @@ public:
         // pending: the map's point tool (CPointTool::SetPoint) is not built;
         // the chosen point is not loaded into it.
     }
+
+    // ---- the graphical stake view
+    StkManager* StakeManager() override { return m_app->GetStakeManager(); }
+    double MapRotation() override { return m_app->MapRotation; }
+    bool MapClientScreenRect(CRect* rect) override
+    {
+        CMainFrame* frame = QVGetMainFrame();
+        CQuorvexView* view = frame ? frame->GetView() : nullptr;
+        if (!view || !view->GetWidget() || !rect)
+            return false;
+        *rect = view->GetWindowRect();
+        return true;
+    }
+    void SetStakeNavigationMethod(int method) override
+    {
+        if (CStakeBar* bar = Bar())
+            bar->SetNavigationMethod(method);
+    }
+    void StakeSettingsChanged(int flag) override
+    {
+        if (CStakeBar* bar = Bar())
+            bar->OnSettingsChanged(flag);
+    }
+    void EnterPointSelection(std::function<int(int, const Pnt*)> done) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->EnterSelectPoint(1, QString(), QString(), std::move(done), 1, nullptr, 0);
+    }
+    void LeavePointSelection() override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->EnterSelectPoint(0);
+    }
+    CWnd* StakeViewOwner() override { return QVGetMainFrame(); }
 
 private:
     static CStakeBar* Bar()

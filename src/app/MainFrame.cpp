@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/StakeViewDlg.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "job/points/CSvPnts.h"
 #include "measure/CoordAvCollectionManager.h"
@@ -485,8 +486,12 @@ void CMainFrame::DestroyBars()
     m_rawToolbar = nullptr;
     delete m_pointsDatabase;
     m_pointsDatabase = nullptr;
-    // pending: the stake view and parcels dialogs are not made yet, so there
-    // is nothing of theirs to delete.
+    if (m_stakeView) {
+        m_stakeView->DestroyWindow();
+        m_stakeView.reset();
+    }
+    // pending: the parcels dialog is not made yet, so there is nothing of
+    // its to delete.
     for (FrameBar b : {B::Road, B::GroupCode}) {
         delete m_bars[int(b)];
         m_bars[int(b)] = nullptr;
@@ -1400,32 +1405,42 @@ void CMainFrame::ShowObservationToolbar(int on)
     UpdateToolbars(1);
 }
 
-void CMainFrame::ShowStakeView(int on, const QString&)
+void CMainFrame::ShowStakeView(int on, const QString& text)
 {
+    if (!m_stakeView)
+        m_stakeView = std::make_unique<CStakeViewDlg>();
+    // Hiding restarts the view as well, so it comes back empty.
+    m_stakeView->Restart(text);
     m_stakeViewShown = on ? 1 : 0;
-    // pending: the graphical stake view (CStakeViewDlg) is not built yet;
-    // only its shown flag and the tracking switch follow the call.
     UpdateToolbars(1);
+    m_stakeView->ShowWindow(on ? SW_SHOW : SW_HIDE);
     CQuorvexApp* app = QVGetApp();
     if (T2* t2 = app ? app->GetT2() : nullptr)
         t2->SetTrackingActive(m_stakeViewShown);
 }
 
-void CMainFrame::UpdateStakeView()
+CStakeViewDlg* CMainFrame::ShownStakeView() const
 {
-    // pending: the stake view's update operation comes with CStakeViewDlg;
-    // with no view shown nothing is to be updated.
+    return m_stakeViewShown && m_stakeView && m_stakeView->IsCreated() ? m_stakeView.get() : nullptr;
 }
 
-void CMainFrame::UpdateStakeView(int, double, double, double, double, double, double, double)
+void CMainFrame::UpdateStakeView()
 {
-    // pending: the graphical stake view (CStakeViewDlg) is not built; its
-    // values have no window to go to.
+    if (CStakeViewDlg* view = ShownStakeView())
+        view->PostUpdate();
+}
+
+void CMainFrame::UpdateStakeView(int method, double deltaA, double deltaB, double deltaZ, double speed,
+                                 double heading, double targetHz, double turnAngle)
+{
+    if (CStakeViewDlg* view = ShownStakeView())
+        view->SetNavigationData(method, deltaA, deltaB, deltaZ, speed, heading, targetHz, turnAngle);
 }
 
 void CMainFrame::RaiseStakeView()
 {
-    // pending: see UpdateStakeView.
+    if (CStakeViewDlg* view = ShownStakeView())
+        view->RaiseWindow();
 }
 
 CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)

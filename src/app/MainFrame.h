@@ -24,6 +24,7 @@ class Object;
 class CQuorvexApp;
 class CQuorvexView;
 class C3DSettingsDlg;
+class CStakeViewDlg;
 class CSubject;
 class CDialogHost;
 class QObject;
@@ -193,6 +194,8 @@ public:
                          double targetHz, double turnAngle);
     void RaiseStakeView();
     int IsStakeViewShown() const { return m_stakeViewShown; }
+    // The stake view while it is shown and has a window, else null.
+    CStakeViewDlg* ShownStakeView() const;
     CXGToolbar* ShowPointTool(int on, const Pnt* point);
     void ShowLineCmdBar(int on, void* object);
     void ShowStakeAlignmentBar(int on, void* alignment, int flag);
@@ -307,8 +310,9 @@ private:
     CCgPointDBFDlg* m_pointsDatabase = nullptr;
     IPickListener* m_pickListener = nullptr;
     std::unique_ptr<C3DSettingsDlg> m_3dSettings;
-    // pending: the points database, stake view and parcels dialogs come with
-    // their subsystems.
+    // The graphical stake view, made on first show.
+    std::unique_ptr<CStakeViewDlg> m_stakeView;
+    // pending: the parcels dialog comes with its subsystem.
     int m_miniViewControl = 1;
     int m_miniInstrumentBar = 1;
     int m_stakeViewShown = 0;

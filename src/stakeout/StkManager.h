@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
+
+#include "platform/mfc/Geometry.h"
 
 #include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 
 class CStakeHost;
+class CWnd;
 class CgPoint;
 class CSvPnts;
 class StakingListQV;
@@ -206,6 +210,25 @@ public:
     virtual void ShowStakeList() {}
     // Loads a job point into the map's point tool.
     virtual void SetPointToolPoint(CgPoint* /*point*/) {}
+
+    // ---- what the graphical stake view needs (StakeViewDlg.cpp)
+    // The program's stake manager; null before it is made.
+    virtual StkManager* StakeManager() { return nullptr; }
+    // The map view's rotation in degrees, and its client area on the
+    // screen (false without a map view).
+    virtual double MapRotation() { return 0.0; }
+    virtual bool MapClientScreenRect(CRect* /*rect*/) { return false; }
+    // The stake bar's method switch, and its recomputation after the view
+    // changed the reference.
+    virtual void SetStakeNavigationMethod(int /*method*/) {}
+    virtual void StakeSettingsChanged(int /*flag*/) {}
+    // The frame's point selection on the map: done gets the accept code
+    // (2382) and the point, or another code and null.
+    virtual void EnterPointSelection(std::function<int(int code, const Pnt* point)> /*done*/) {}
+    virtual void LeavePointSelection() {}
+    // The window the view lies in, over its map (the main window); null: a
+    // window of its own.
+    virtual CWnd* StakeViewOwner() { return nullptr; }
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host

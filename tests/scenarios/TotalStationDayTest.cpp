@@ -330,6 +330,8 @@ protected:
     // The rodman stands at the world point stand; the surveyor measures and
     // taps Store until the stake report comes (the bar takes a moment to
     // go live, and a tap before then does nothing, as a person sees).
+    // With the default method the graphical stake view's delta rows lie
+    // over the map: crossed off the point, all ticked on it.
     ::scenario::Window measureAndReport(const QString& stand, const QString& step = QString())
     {
         const ::scenario::Window map = screen(kMainWindow);
@@ -342,8 +344,12 @@ protected:
             ADD_FAILURE() << "the stake measurement measured no distance";
             return {};
         }
-        if (!step.isEmpty())
-            shot(step);
+        const bool onPoint = stand == QLatin1String(kStakeTarget.id);
+        if (!waitUntil([&] { return mapPixelsOf(onPoint ? kTick : kCross) > 300; }, 10000))
+            ADD_FAILURE() << "the stake view shows no " << (onPoint ? "ticks" : "crosses") << " over the map";
+        if (onPoint)
+            EXPECT_TRUE(waitUntil([&] { return mapPixelsOf(kCross) == 0; }, 10000)) << "a row is still crossed";
+        shot(step.isEmpty() ? QStringLiteral("stake-view-on-point") : step);
         ::scenario::Window report;
         waitUntil([&] {
             desktop.click(map, kMeasureX, kStakeStoreY);
@@ -353,6 +359,19 @@ protected:
             ADD_FAILURE() << "no stake report; shown: " << desktop.describe().toStdString();
         return report;
     }
+
+    // Pixels of exactly one colour on the map's part of the screen, where
+    // the graphical stake view lies over the map.
+    int mapPixelsOf(QRgb colour) const
+    {
+        const QImage image = desktop.grab(QRect(0, 0, kInstrumentBar.left(), 480));
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == colour;
+        return n;
+    }
+    static constexpr QRgb kTick = 0x008000, kCross = 0xCA0000;
 
     // The first stand is outside the tolerance: the report says so and the
     // surveyor goes on staking.

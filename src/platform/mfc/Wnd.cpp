@@ -363,6 +363,12 @@ UINT CWnd::SetTimer(UINT id, UINT elapseMs)
     return id;
 }
 
+UINT CWnd::GetTimerElapse(UINT id) const
+{
+    auto it = m_timers.find(id);
+    return it == m_timers.end() ? 0 : UINT(it->second->interval());
+}
+
 BOOL CWnd::KillTimer(UINT id)
 {
     auto it = m_timers.find(id);

@@ -97,6 +97,8 @@ public:
     UINT SetTimer(UINT id, UINT elapseMs);
     BOOL KillTimer(UINT id);
     bool IsTimerSet(UINT id) const { return m_timers.count(id) != 0; }
+    // The period of a running timer in ms; 0 when it is not set.
+    UINT GetTimerElapse(UINT id) const;
 
     void ShowWindow(int cmd);
     bool IsWindowVisible() const;

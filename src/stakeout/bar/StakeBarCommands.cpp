@@ -2,6 +2,7 @@
 // information, settings, exit and the observation bar.
 
 #include <cmath>
+#include <utility>
 
 #include "app/frame/BarScale.h"
 #include "app/frame/FrameInterfaces.h"
@@ -11,6 +12,7 @@
 #include "job/points/db/JobPoint.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "menus/Menu1Dlg.h"
+#include "stakeout/StakeViewDlg.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/bar/StakeBarHost.h"
@@ -31,6 +33,9 @@ bool CStakeBar::s_zooming = false;
 bool CStakeBar::s_inSettings = false;
 
 namespace {
+
+// The next-point pick hid the stake view.
+bool g_viewHiddenForPick = false;
 
 CStakeBarApp* app() { return stakeBarApp(); }
 StkManager* stake() { return app() ? app()->GetStakeManager() : nullptr; }
@@ -190,8 +195,11 @@ int CStakeBar::RunNextPointSearch(int id)
         ok = take(frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr);
         break;
     case 5:
-        // pending: the graphical stake view's window is not built; hiding it
-        // before the map pick (it stays marked shown) waits for it.
+        // The map must be seen for the pick; the view stays marked shown.
+        if (CStakeViewDlg* view = CStakeViewDlg::Instance(); view && view->IsWindowVisible()) {
+            view->ShowWindow(SW_HIDE);
+            g_viewHiddenForPick = true;
+        }
         if (frame)
             frame->EnterSelectPoint(1, QString(), QString(), &CStakeBar::OnPointPicked, 1, nullptr, 0);
         return 0;
@@ -208,6 +216,11 @@ int CStakeBar::OnPointPicked(int code, const Pnt* point)
     const Pnt chosen = point ? *point : Pnt();
     if (IFrameOps* frame = FrameOps())
         frame->EnterSelectPoint(0);
+    // A new target restarts the view through its method; without one the
+    // view comes back as it was.
+    if (std::exchange(g_viewHiddenForPick, false) && !(code == 2382 && point))
+        if (CStakeViewDlg* view = CStakeViewDlg::Instance())
+            view->ShowWindow(SW_SHOW);
     if (code == 2382 && point && s_instance) {
         Pnt copy = chosen;
         s_instance->StakePoint(&copy);

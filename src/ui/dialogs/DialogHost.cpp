@@ -10,6 +10,7 @@
 #include "platform/mfc/App.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/resources/ResourceModule.h"
+#include "platform/shell/Shell.h"
 #include "platform/win/SystemStatus.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
@@ -194,6 +195,18 @@ void BringToFront(QWidget* window)
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
         window->raise();
     window->activateWindow();
+}
+
+void PrepareFullScreenWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+    // The shell's marks stay; the window covers the program's screen (the
+    // main window here), not the whole monitor, so drop the window state.
+    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    // There is no "menu_worker" window on this platform to hide.
+    BringToFront(window);
 }
 
 QImage LoadDlgImage(int id)

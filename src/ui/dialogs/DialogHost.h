@@ -75,6 +75,10 @@ COLORREF DlgBackColour();
 // Raises and activates a top-level window (screens without a window
 // system have no front to bring it to).
 void BringToFront(QWidget* window);
+// The hand-held full-screen preparation of a program window: the task bar
+// and the input-panel button hidden, the window brought to the front. The
+// window keeps its own size.
+void PrepareFullScreenWindow(QWidget* window);
 // An image by number from the default (untranslated) language module;
 // null when the module or the file is missing.
 QImage LoadDlgImage(int id);

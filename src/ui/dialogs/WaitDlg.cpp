@@ -95,12 +95,9 @@ BOOL CWaitDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     QWidget* w = GetWidget();
-    if (GetDialogHost().IsFullScreenMode() && w) {
-        SHFullScreen(w, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
-        // The box stays small and centred; only the shell's marks are wanted.
-        w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
-        BringToFront(w);
-    }
+    // The box stays small and centred; only the shell's marks are wanted.
+    if (GetDialogHost().IsFullScreenMode() && w)
+        PrepareFullScreenWindow(w);
     if (w)
         w->setWindowFlag(Qt::FramelessWindowHint);
 

@@ -248,15 +248,7 @@ int CXGDialog::GetButtonBarHeight() const
 
 void CXGDialog::ApplyFullScreen()
 {
-    QWidget* w = GetWidget();
-    if (!w)
-        return;
-    SHFullScreen(w, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
-    // The shell's marks stay; the dialog covers the program's screen (the
-    // main window here), not the whole monitor, so drop the window state.
-    w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
-    // There is no "menu_worker" window on this platform to hide.
-    BringToFront(w);
+    PrepareFullScreenWindow(GetWidget());
 }
 
 int CXGDialog::LayoutControls(CRect& r)
