@@ -18,6 +18,7 @@
 #include "app/AppMenuHost.h"
 #include "app/AppObservationHost.h"
 #include "app/AppPickHost.h"
+#include "app/AppPointBarsHost.h"
 #include "app/AppPointGridHost.h"
 #include "app/AppPointLabelHost.h"
 #include "app/AppT2BarHost.h"
@@ -321,6 +322,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     // The demo total station makes the manual observation dialog by name.
     CDlgManualShot::RegisterClass();
     InstallPickHost(app);
+    InstallPointBarsHost(app);
     RegisterMapBars();
 }
 
@@ -822,6 +824,7 @@ void RemoveProgramHosts()
     setFiguresHost(nullptr);
     setMapToolbarHost(nullptr);
     RemoveEditPointsHost();
+    RemovePointBarsHost();
     RemoveStakeHost();
     RemoveStakeBar();
     RemovePointGridHost();

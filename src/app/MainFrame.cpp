@@ -52,7 +52,9 @@
 #include "view/NDCView.h"
 #include "view/dxf/NDCDxf.h"
 #include "view/toolbars/DrawToolbar.h"
+#include "view/toolbars/MapToolbar.h"
 #include "view/toolbars/MapViewBars.h"
+#include "view/toolbars/PointTool.h"
 #include "view/toolbars/SelectLineToolbar.h"
 #include "view/toolbars/SelectPointToolbar.h"
 #include "view/toolbars/View3DCtrlBar.h"
@@ -1433,10 +1435,12 @@ CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
     CXGToolbar* bar = GetBar(FrameBar::PointTool);
     if (on) {
         EnterSaved(ModeOp::PointTool, FrameModes::PointTool, bar);
-        if (bar)
-            bar->StartBar(); // pending: CPointTool::SetPoint with the point and the pending block insert
-        (void)point;
-        if (const CDxfInsert* insert = PendingBlockInsert())
+        const CDxfInsert* insert = PendingBlockInsert();
+        if (auto* tool = dynamic_cast<CPointTool*>(bar); tool && point)
+            tool->SetPoint(*point, insert);
+        else if (bar)
+            bar->StartBar();
+        if (insert)
             ShowBlockInsertHighlight(insert, 1);
         SetMapOperator(2, dynamic_cast<IPickListener*>(bar));
     } else {
@@ -1940,13 +1944,15 @@ CXGToolbar* CMainFrame::EnterPickIntoEdit(int on, int, IPickTarget* edit, int va
     return bar;
 }
 
-void CMainFrame::ShowMapToolbar(int on, const Pnt*)
+void CMainFrame::ShowMapToolbar(int on, const Pnt* point)
 {
     CXGToolbar* bar = GetBar(FrameBar::MapTool);
     if (on) {
         EnterSaved(ModeOp::MapTool, FrameModes::MapSelection, bar);
-        if (bar)
-            bar->StartBar(); // pending: CMapToolbar takes the point
+        if (auto* tool = dynamic_cast<CMapToolbar*>(bar))
+            tool->Start(point);
+        else if (bar)
+            bar->StartBar();
     } else {
         LeaveSaved(ModeOp::MapTool, FrameModes::MapSelection);
         m_activeBar = nullptr;

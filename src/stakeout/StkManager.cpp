@@ -1,4 +1,5 @@
 #include "stakeout/StkManager.h"
+#include "stakeout/StkPntDlg.h"
 
 #include "tools/IniConfig.h"
 #include "tools/QvConst.h"
@@ -98,9 +99,19 @@ void StkManager::SetDefaults()
 
 void StkManager::DeleteOwnedObjects()
 {
-    // pending: the working alignment, the point-stake, stake line, reference-
-    // line and alignment staking dialogs, the road settings and alignment list
+    if (m_pointDlg && m_pointDlg->IsCreated())
+        m_pointDlg->DestroyWindow();
+    m_pointDlg.reset();
+    // pending: the working alignment, the stake line, reference-line and
+    // alignment staking dialogs, the road settings and alignment list
     // dialogs and the reference-line logic are owned here once they exist.
+}
+
+CStkPntDlg* StkManager::GetPointDlg()
+{
+    if (!m_pointDlg)
+        m_pointDlg = std::make_unique<CStkPntDlg>(this);
+    return m_pointDlg.get();
 }
 
 // --- settings file ---
@@ -506,7 +517,5 @@ void StkManager::ShowCurveEditor()
 
 bool StkManager::HasStakeOffsets() const
 {
-    // pending: the point-stake dialog (CStkPntDlg) comes with automatic layout;
-    // without it there are no stake offsets.
-    return false;
+    return m_pointDlg && m_pointDlg->HasOffsets();
 }

@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 
 class CStakeHost;
+class CStkPntDlg;
+class CWnd;
+class CSurveyUtility;
 class CgPoint;
 class CSvPnts;
 class StakingListQV;
@@ -100,6 +104,8 @@ public:
     int ShowAlignSettings(void* object, int flag);
     void ShowCurveEditor();
     bool HasStakeOffsets() const;
+    // The stake points dialog, made on first use.
+    CStkPntDlg* GetPointDlg();
 
     // ---- staking launchers and target selection (StkManagerLaunch.cpp)
     // Each returns 1 when a staking tool was opened, 0 when staking did not
@@ -159,6 +165,7 @@ private:
     int m_stakeSystem = 2;
     int m_pointStakeMode = ModeNone;
     int m_keepCurrentTarget = 0;
+    std::unique_ptr<CStkPntDlg> m_pointDlg;
 };
 
 // What the manager needs of the program: the instruments, the units, the
@@ -206,6 +213,13 @@ public:
     virtual void ShowStakeList() {}
     // Loads a job point into the map's point tool.
     virtual void SetPointToolPoint(CgPoint* /*point*/) {}
+
+    // ---- what the stake points dialog needs (StkPntDlg.cpp)
+    virtual CSurveyUtility* Units() { return nullptr; }
+    // A command posted to the main window (2589: the main menu).
+    virtual void PostFrameCommand(unsigned /*command*/) {}
+    // The map with the map view bar; the dialog shows again when it closes.
+    virtual void ShowMapViewBar(CWnd* /*dialog*/) {}
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host
