@@ -18,7 +18,7 @@
 namespace {
 
 enum Text { TextTitle = 15097, TextAB = 15098, TextOk = 15052, TextCaptionA = 24921, TextCaptionB = 24922,
-            TextCaptionC = 24923 };
+            TextCaptionC = 24923, TextCaptionAC = 24924, TextCaptionBC = 24925 };
 constexpr int kOkImage = 2712, kOkDisabledImage = 3199;
 constexpr int kKindPoint = 56;
 constexpr unsigned kShowMainMenu = 2589;
@@ -67,6 +67,11 @@ BOOL CTapeDlg::OnInitDialog()
         m_fields[i].SetWindowText(m_ids[i]);
         m_resultFields[i].Create(this, CRect(), kResultIds[i]);
     }
+    // The A-B text carries its own caption; the tape distances get theirs.
+    m_resultCaptions[0].Create(this, CRect(), UINT(-1));
+    m_resultCaptions[0].SetWindowText(CLoadStr(TextCaptionAC));
+    m_resultCaptions[1].Create(this, CRect(), UINT(-1));
+    m_resultCaptions[1].SetWindowText(CLoadStr(TextCaptionBC));
     requestLayout();
     Recompute();
     return TRUE;
@@ -81,12 +86,18 @@ void CTapeDlg::layout()
     const int field = std::min(DlgScaleX(120), std::max(1, client.Width() / 3));
     const int x = client.left + gap;
     const int resultX = x + caption + gap + field + 2 * gap;
+    const int resultCaption = DlgScaleX(40);
     const int resultW = std::max(1, client.right - gap - resultX);
     int y = client.top + GetHeaderHeight() + gap;
     for (int i = 0; i < 3; ++i) {
         m_captions[i].MoveWindow(x, y, caption, row);
         m_fields[i].MoveWindow(x + caption + gap, y, field, row);
-        m_resultFields[i].MoveWindow(resultX, y, resultW, row);
+        if (i == 0) {
+            m_resultFields[i].MoveWindow(resultX, y, resultW, row);
+        } else {
+            m_resultCaptions[i - 1].MoveWindow(resultX, y, resultCaption, row);
+            m_resultFields[i].MoveWindow(resultX + resultCaption, y, std::max(1, resultW - resultCaption), row);
+        }
         y += row + gap;
     }
 }

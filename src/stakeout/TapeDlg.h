@@ -49,4 +49,5 @@ private:
     CEditEx m_fields[3];
     CStatic m_captions[3];
     CStatic m_resultFields[3];
+    CStatic m_resultCaptions[2];
 };

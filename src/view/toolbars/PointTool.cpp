@@ -553,8 +553,9 @@ void CPointTool::OnStore()
     Pnt record = point->getPnt();
     record.SetRef(0);
     record.SetIdTxt(m_source == SourceDrawing ? QStringLiteral("1") : point->getName());
+    // The proposal stands in the store dialog; the user may change it there.
     CDlgEditPnts dialog(nullptr);
-    if (dialog.EditPoint(&record, kStoreFlags, nullptr, nullptr, QString()) != 1)
+    if (dialog.EditPoint(&record, kStoreFlags | CDlgEditPnts::FlagKeepIdAndCode, nullptr, nullptr, QString()) != 1)
         return;
     if (CTDSRaw* raw = mapBarsHost().RawFile())
         raw->WriteSPRecord(record);
