@@ -5,6 +5,8 @@
 // went away.
 
 #include "app/PickBarsFixture.h"
+#include "design/DXFCollectionQV.h"
+#include "tools/lx/DXFObject.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
@@ -20,7 +22,13 @@
 #include "view/dxf/NDCDxf.h"
 #include "view/toolbars/PointTool.h"
 
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -357,4 +365,60 @@ TEST_F(PointToolBar, ScreenshotOnAMarkedPoint)
     EXPECT_EQ(SketchMarkers(P::Sketch), 2);
     Screenshot("point-tool-640x480");
     EXPECT_GE(ExpectControlsApart(bar->GetWidget()), 11u);
+}
+
+// A point of a drawing ezdxf wrote, read into the project, turned into a
+// drawing point by the pick service as a tap would, and stored: the ID "1"
+// is proposed and the stored point sits where ezdxf put it.
+TEST_F(PointToolBar, ADrawingPointIsStoredUnderTheProposedIdOne)
+{
+    app->GetUtility()->SetUnitLen(UL_Metre);
+    QTemporaryDir dir;
+    const QString dxfPath = dir.filePath("picks.dxf"), json = dir.filePath("picks.json");
+    QProcess ezdxf;
+    ezdxf.start("/usr/bin/python3", {QV_SOURCE_DIR "/tests/design/dxf/ezdxf_picks.py", "0", "0", dxfPath, json});
+    if (!ezdxf.waitForFinished(50000) || ezdxf.exitCode() != 0)
+        GTEST_SKIP() << "python3-ezdxf is needed: " << ezdxf.readAllStandardError().toStdString();
+    QFile peer(json);
+    ASSERT_TRUE(peer.open(QIODevice::ReadOnly));
+    const QJsonArray at = QJsonDocument::fromJson(peer.readAll()).object().value("point").toArray();
+    ASSERT_EQ(at.size(), 3);
+
+    DXFCollectionQV* dxf = doc->GetDxfCollection();
+    ASSERT_NE(dxf, nullptr);
+    QString error;
+    ASSERT_TRUE(dxf->GetDxfReader()->ReadFile(app->GetNdcModel(), dxfPath, &error)) << error.toStdString();
+    DXFObjectQV* layer = dxf->FindLayer("PTS");
+    ASSERT_NE(layer, nullptr);
+    const auto markers = hk::FindContents(hk::ShowSegment(hk::Key(layer->getSegmentKey())), "marker");
+    ASSERT_EQ(markers.size(), 1u);
+    Object* made = pickServices().drawingPointAtMarker(layer, markers.front().key);
+    ASSERT_NE(made, nullptr);
+    made->setKind(NDCPickKind::DrawingItem); // as the pick operator marks what it made
+    std::unique_ptr<Object> keep(made);
+    auto* point = dynamic_cast<CgPoint*>(made);
+    ASSERT_NE(point, nullptr);
+
+    Open(point);
+    ASSERT_EQ(bar->GetSource(), P::SourceDrawing);
+    EXPECT_EQ(view->GetPromptText(), CLoadStr(23853));
+    QString proposed;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        if (auto* edit = dynamic_cast<CDlgEditPnts*>(d))
+            proposed = edit->PointIdEdit().GetWindowText();
+        return IDOK;
+    });
+    Command(bar, P::IdStore);
+    EXPECT_EQ(proposed, "1");
+    CgPoint* stored = doc->GetPoints()->FindPoint("1");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->getPnt().GetX(), at[0].toDouble(), 1e-3);
+    EXPECT_NEAR(stored->getPnt().GetY(), at[1].toDouble(), 1e-3);
+    EXPECT_NEAR(stored->getPnt().GetZ(), at[2].toDouble(), 1e-3);
+    const QStringList raw = NewRawLines();
+    ASSERT_EQ(raw.size(), 1);
+    EXPECT_TRUE(raw[0].startsWith("SP,PN1,N 44.4440,E 33.3330,EL5.5550,")) << raw[0].toStdString();
+    EXPECT_EQ(bar->GetSource(), P::SourceJob);
+    EXPECT_EQ(bar->GetPointName(), "1");
+    EXPECT_EQ(view->GetPromptText(), CLoadStr(23867).arg("1", stored->getCode()));
 }
