@@ -968,6 +968,16 @@ void CMainFrame::SetFullScreen(int on)
         MoveWindow(CRect(0, 0, app->ScreenWidth, app->ScreenHeight), TRUE);
         RecalcLayout();
         BringToFront(GetWidget());
+        // The window comes up when it is activated, as when a modal dialog
+        // closes; a modeless dialog shown over it (the stake points dialog)
+        // must not fall behind it then, nor a modal one still up.
+        const QWidget* frameWidget = GetWidget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->parentWidget() == frameWidget && w->windowModality() == Qt::NonModal
+                && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool))
+                w->raise();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->raise();
     } else {
         if (m_commandBar)
             m_commandBar->ShowWindow(SW_SHOW);

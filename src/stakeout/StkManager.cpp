@@ -1,6 +1,8 @@
 #include "stakeout/StkManager.h"
 #include "stakeout/StkPntDlg.h"
 
+#include "platform/mfc/App.h"
+
 #include "tools/IniConfig.h"
 #include "tools/QvConst.h"
 
@@ -109,8 +111,10 @@ void StkManager::DeleteOwnedObjects()
 
 CStkPntDlg* StkManager::GetPointDlg()
 {
+    // Over the main window: a dialog of its own would fall behind the map
+    // as soon as the window that started the staking closes.
     if (!m_pointDlg)
-        m_pointDlg = std::make_unique<CStkPntDlg>(this);
+        m_pointDlg = std::make_unique<CStkPntDlg>(this, AfxGetMainWnd());
     return m_pointDlg.get();
 }
 

@@ -4,6 +4,8 @@
 #include "stakeout/StkPntDlg.h"
 
 #include <algorithm>
+#include <QMetaObject>
+#include <QWidget>
 #include <cmath>
 
 #include "job/points/CSvPnts.h"
@@ -77,7 +79,14 @@ int CStkPntDlg::ShowModeless(int show)
     SetHelpPage(mode == StkManager::ModeFloor || mode == StkManager::ModeCeiling
                     ? QStringLiteral("Measurement_Mode_AutoLayout_Point-on-floor.htm")
                     : QStringLiteral("stake_points.htm"));
-    return CXGDialog::ShowModeless(show);
+    const int shown = CXGDialog::ShowModeless(show);
+    // Staking starts from a menu or the point database, which close and
+    // raise the main window once the launch returns: come to the front
+    // again after them.
+    if (show && IsCreated())
+        QMetaObject::invokeMethod(
+            GetWidget(), [this] { if (GetWidget()->isVisible()) BringToFront(GetWidget()); }, Qt::QueuedConnection);
+    return shown;
 }
 
 BOOL CStkPntDlg::OnInitDialog()
@@ -401,18 +410,16 @@ void CStkPntDlg::OnToggleNearest()
 
 void CStkPntDlg::FindNearestToPosition()
 {
+    if (!m_manager)
+        return;
+    // The total station's position when one is connected (else the
+    // receiver's); a total station without one stands at the set-up.
     CStakeHost& host = stakeHost();
     Pnt position;
-    if (host.IsReceiverOnline() == 1)
-        host.GnssPosition(&position);
-    if (host.IsConnected()) {
-        Pnt station;
-        if (m_manager && m_manager->GetCurrentPosition(&station))
-            position = station;
-        else if (host.StationPnt(&station))
-            position = station;
-    }
-    if (!position.HasXY() || !m_manager)
+    m_manager->GetCurrentPosition(&position);
+    if (!position.HasXY() && host.IsConnected())
+        host.StationPnt(&position);
+    if (!position.HasXY())
         return;
     CWinApp* app = AfxGetApp();
     if (app)

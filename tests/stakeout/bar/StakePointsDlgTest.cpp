@@ -3,11 +3,13 @@
 // staking bar, stepping, drawing and design points, the nearest search and
 // its messages, the elevation field; the tape distances and their sketch.
 
+#include "app/AppStakeHost.h"
 #include "app/MainFrame.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/ModeDialogs.h"
 #include "stakeout/StkPntDlg.h"
 #include "stakeout/TapeDlg.h"
+#include "stakeout/bar/ScriptedStakeHost.h"
 #include "stakeout/bar/StakeComputeFixture.h"
 #include "tools/controls/Btn.h"
 #include "ui/dialogs/BottomButton.h"
@@ -280,6 +282,29 @@ TEST_F(StakePoints, NearestFromTheStationOrItsMessages)
         EXPECT_EQ(told, c.message ? CLoadStr(c.message) : QString());
         EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     }
+}
+
+// A receiver online and no total station: the receiver's position.
+TEST_F(StakePoints, NearestFromTheReceiversPosition)
+{
+    struct ReceiverHost : ScriptedStakeHost
+    {
+        using ScriptedStakeHost::ScriptedStakeHost;
+        int IsReceiverOnline() override { return 1; }
+        int GnssPosition(Pnt* p) override
+        {
+            *p = Pnt(QString(), 111.0, 199.0, 50.0);
+            return 1;
+        }
+    } host(app.get());
+    host.connected = 0;
+    SetStakeHost(&host);
+    const Pnt target = Record(p1);
+    dlg->SetTarget(&target);
+    stake->SetFindNextNearest(0);
+    dlg->SendMessage(WM_COMMAND, D::IdNearest, 0);
+    EXPECT_EQ(dlg->GetTarget().GetIdTxt(), "P2");
+    InstallStakeHost(app.get());
 }
 
 TEST_F(StakePoints, StakingAPointShowsTheDialogWithIt)

@@ -4,12 +4,16 @@
 // delete, typing names, the seed command's refusal and a block insert that
 // went away.
 
+#include "app/AppStakeHost.h"
 #include "app/PickBarsFixture.h"
 #include "design/DXFCollectionQV.h"
 #include "tools/lx/DXFObject.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/StkManager.h"
+#include "stakeout/StkPntDlg.h"
+#include "stakeout/bar/ScriptedStakeHost.h"
 #include "support/OrientedStation.h"
 #include "tools/Pnt.h"
 #include "tools/controls/Btn.h"
@@ -156,8 +160,9 @@ TEST_F(PointToolBar, SourcesAndNamesGiveThePromptControlsAndCommands)
         EXPECT_EQ(frame->GetMode(), 5);
         EXPECT_EQ(view->GetPromptText(), c.prompt);
         EXPECT_EQ(Stepping(), c.stepping);
-        if (!c.storeText.isEmpty())
+        if (!c.storeText.isEmpty()) {
             EXPECT_EQ(bar->GetDlgItemText(P::IdStore), c.storeText);
+        }
         EXPECT_EQ(Enabling(), c.enabling);
         EXPECT_EQ(bar->IsValid(), c.markers > 0 ? 1 : 0);
         EXPECT_EQ(SketchMarkers(P::Sketch), c.markers); // a marker and its contrast marker
@@ -421,4 +426,27 @@ TEST_F(PointToolBar, ADrawingPointIsStoredUnderTheProposedIdOne)
     EXPECT_EQ(bar->GetSource(), P::SourceJob);
     EXPECT_EQ(bar->GetPointName(), "1");
     EXPECT_EQ(view->GetPromptText(), CLoadStr(23867).arg("1", stored->getCode()));
+}
+
+// Stake: the point-stake mode back to plain points, then the stake manager
+// with the bar's point, which the stake points dialog takes.
+TEST_F(PointToolBar, StakeHandsThePointToTheStakeManager)
+{
+    CgPoint* p = JobPoint(Pnt("101", 10, 10, 12.125, "KERB"));
+    ScriptedStakeHost host(app.get());
+    SetStakeHost(&host);
+    StkManager* stake = app->GetStakeManager();
+    stake->SetPointStakeMode(StkManager::ModeFloor);
+    stake->ShowPointLayoutDlg = 1;
+    Open(p);
+    Command(bar, P::IdStake);
+    EXPECT_EQ(stake->GetPointStakeMode(), StkManager::ModePoint);
+    CStkPntDlg* dlg = stake->GetPointDlg();
+    ASSERT_TRUE(dlg->IsCreated());
+    EXPECT_TRUE(dlg->GetWidget()->isVisible());
+    EXPECT_EQ(dlg->GetTarget().GetIdTxt(), "101");
+    EXPECT_EQ(dlg->GetTarget().GetRef(), std::intptr_t(p));
+    EXPECT_EQ(SketchMarkers(P::Sketch), -1) << "the staking takes the map";
+    dlg->OnCancel();
+    InstallStakeHost(app.get());
 }
