@@ -18,6 +18,7 @@
 #include "app/AppMenuHost.h"
 #include "app/AppObservationHost.h"
 #include "app/AppPickHost.h"
+#include "app/AppPointBarsHost.h"
 #include "app/AppPointGridHost.h"
 #include "app/AppPointLabelHost.h"
 #include "app/AppT2BarHost.h"
@@ -330,6 +331,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     CNewTargetDlg::RegisterClass();
     RegisterTargetDialogs();
     InstallPickHost(app);
+    InstallPointBarsHost(app);
     RegisterMapBars();
 }
 
@@ -850,6 +852,7 @@ void RemoveProgramHosts()
     setFiguresHost(nullptr);
     setMapToolbarHost(nullptr);
     RemoveEditPointsHost();
+    RemovePointBarsHost();
     RemoveStakeHost();
     RemoveStakeBar();
     RemovePointGridHost();

@@ -76,8 +76,11 @@ public:
         if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
             ctrl->TurnToBacksight();
     }
-    // pending: the check-shot pick (TraverseCtrl::StartPickBacksightPoint)
-    // is not built; its key is used and nothing starts.
+    void StartPickBacksightPoint() override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->StartPickCheckPoint();
+    }
     void StakePoint() override
     {
         if (StkManager* stake = m_app->GetStakeManager()) {

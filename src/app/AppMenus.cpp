@@ -20,6 +20,7 @@
 #include "job/rawedit/RawToolbar.h"
 #include "menus/MenuApp.h"
 #include "menus/MenuHost.h"
+#include "setup/ModeDialogs.h"
 #include "setup/TraverseCtrl.h"
 #include "totalstation/T2.h"
 #include "totalstation/choice/InstProfDlg.h"
@@ -188,9 +189,12 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->ShowOffsetIntersectBar(1);
     }
-    // pending: the observation controller's tape dialog (CTapeDlg) is not
-    // built; the user is told.
-    void ShowTapeDlg() override { NotYet(19042); }
+    void ShowTapeDlg() override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        if (TraverseModeDialog* tape = ctrl ? ctrl->GetTapeDlg() : nullptr)
+            tape->ShowModeless();
+    }
     void ShowDrawToolbar() override
     {
         if (CMainFrame* frame = m_app->GetMainFrame())

@@ -132,7 +132,10 @@ void InstallPickHost(CQuorvexApp* app)
     s.selectPoint = [frame](Object* point, void* insert) {
         auto* p = dynamic_cast<CgPoint*>(point);
         if (frame() && p) {
-            const Pnt pnt = p->getPnt();
+            // The record names the picked object: the point tool tells a
+            // job point from a design or drawing point by it.
+            Pnt pnt = p->getPnt();
+            pnt.SetRef(std::intptr_t(p));
             frame()->SelectPoint(&pnt, insert);
         }
     };

@@ -20,6 +20,7 @@
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/toolbars/PointTool.h"
 
 int GnssToJobPoint(CGPSPosition& position, const CSurveyUtility* units, CTransform* transform, double latitude,
                    double longitude, double height, Pnt* point)
@@ -143,10 +144,22 @@ public:
         return frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr;
     }
     void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
-    void SetPointToolPoint(CgPoint*) override
+    void SetPointToolPoint(CgPoint* point) override
     {
-        // pending: the map's point tool (CPointTool::SetPoint) is not built;
-        // the chosen point is not loaded into it.
+        CMainFrame* frame = QVGetMainFrame();
+        if (auto* tool = frame ? dynamic_cast<CPointTool*>(frame->GetBar(FrameBar::PointTool)) : nullptr)
+            tool->SetPoint(point, nullptr);
+    }
+    CSurveyUtility* Units() override { return m_app->GetUtility(); }
+    void PostFrameCommand(unsigned command) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->PostMessage(WM_COMMAND, command, 0);
+    }
+    void ShowMapViewBar(CWnd* dialog) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowMapViewBar(1, dialog);
     }
 
     // ---- the graphical stake view

@@ -19,6 +19,7 @@
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
 #include "setup/bars/TopoToolbar1.h"
+#include "stakeout/TapeDlg.h"
 #include "tools/FeatureControl.h"
 #include "tools/figures/FigInfo.h"
 #include "totalstation/choice/InstProfDlg.h"
@@ -26,6 +27,22 @@
 #include "ui/settings/Offsets.h"
 #include "view/NDCView.h"
 #include "view/background/BackGndMgrDlg.h"
+
+namespace {
+
+// The controller keeps the tape layout dialog of stakeout behind its handle.
+class TapeModeDialog : public TraverseModeDialog
+{
+public:
+    explicit TapeModeDialog(CWnd* parent) : m_dlg(parent) {}
+    int DoModal() override { return m_dlg.DoModal(); }
+    void ShowModeless() override { m_dlg.Show(); }
+
+private:
+    CTapeDlg m_dlg;
+};
+
+} // namespace
 
 void InstallTraverseHost(CQuorvexApp* app)
 {
@@ -199,6 +216,7 @@ void InstallTraverseHost(CQuorvexApp* app)
         case ModeDialogKind::CheckBacksight: return std::make_unique<CheckBacksightModeDialog>(parent);
         case ModeDialogKind::MultiSetList: return std::make_unique<MultiSetListModeDialog>();
         case ModeDialogKind::Benchmark: return std::make_unique<BenchmarkModeDialog>();
+        case ModeDialogKind::Tape: return std::make_unique<TapeModeDialog>(parent);
         // The line modes run through the bar host's line-dialog controller.
         // pending: the trilateration and traverse definition dialogs are not
         // built; their modes go back to the bar's previous one.

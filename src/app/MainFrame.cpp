@@ -53,7 +53,9 @@
 #include "view/NDCView.h"
 #include "view/dxf/NDCDxf.h"
 #include "view/toolbars/DrawToolbar.h"
+#include "view/toolbars/MapToolbar.h"
 #include "view/toolbars/MapViewBars.h"
+#include "view/toolbars/PointTool.h"
 #include "view/toolbars/SelectLineToolbar.h"
 #include "view/toolbars/SelectPointToolbar.h"
 #include "view/toolbars/View3DCtrlBar.h"
@@ -971,6 +973,16 @@ void CMainFrame::SetFullScreen(int on)
         MoveWindow(CRect(0, 0, app->ScreenWidth, app->ScreenHeight), TRUE);
         RecalcLayout();
         BringToFront(GetWidget());
+        // The window comes up when it is activated, as when a modal dialog
+        // closes; a modeless dialog shown over it (the stake points dialog)
+        // must not fall behind it then, nor a modal one still up.
+        const QWidget* frameWidget = GetWidget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->parentWidget() == frameWidget && w->windowModality() == Qt::NonModal
+                && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool))
+                w->raise();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->raise();
     } else {
         if (m_commandBar)
             m_commandBar->ShowWindow(SW_SHOW);
@@ -1448,10 +1460,12 @@ CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
     CXGToolbar* bar = GetBar(FrameBar::PointTool);
     if (on) {
         EnterSaved(ModeOp::PointTool, FrameModes::PointTool, bar);
-        if (bar)
-            bar->StartBar(); // pending: CPointTool::SetPoint with the point and the pending block insert
-        (void)point;
-        if (const CDxfInsert* insert = PendingBlockInsert())
+        const CDxfInsert* insert = PendingBlockInsert();
+        if (auto* tool = dynamic_cast<CPointTool*>(bar); tool && point)
+            tool->SetPoint(*point, insert);
+        else if (bar)
+            bar->StartBar();
+        if (insert)
             ShowBlockInsertHighlight(insert, 1);
         SetMapOperator(2, dynamic_cast<IPickListener*>(bar));
     } else {
@@ -1955,13 +1969,15 @@ CXGToolbar* CMainFrame::EnterPickIntoEdit(int on, int, IPickTarget* edit, int va
     return bar;
 }
 
-void CMainFrame::ShowMapToolbar(int on, const Pnt*)
+void CMainFrame::ShowMapToolbar(int on, const Pnt* point)
 {
     CXGToolbar* bar = GetBar(FrameBar::MapTool);
     if (on) {
         EnterSaved(ModeOp::MapTool, FrameModes::MapSelection, bar);
-        if (bar)
-            bar->StartBar(); // pending: CMapToolbar takes the point
+        if (auto* tool = dynamic_cast<CMapToolbar*>(bar))
+            tool->Start(point);
+        else if (bar)
+            bar->StartBar();
     } else {
         LeaveSaved(ModeOp::MapTool, FrameModes::MapSelection);
         m_activeBar = nullptr;

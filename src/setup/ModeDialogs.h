@@ -19,6 +19,7 @@ enum class ModeDialogKind
     CheckBacksight,     // mode 25
     TraverseDefine,     // calculations menu
     MultiSetList,       // mode 3
+    Tape,               // calculations menu: the tape layout dialog
 };
 
 class TraverseModeDialog

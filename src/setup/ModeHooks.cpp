@@ -54,6 +54,11 @@ TraverseModeDialog* TraverseCtrl::GetModeDialog(ModeDialogKind kind)
     return slot.get();
 }
 
+TraverseModeDialog* TraverseCtrl::GetTapeDlg()
+{
+    return GetModeDialog(ModeDialogKind::Tape);
+}
+
 void TraverseCtrl::pick(int prompt, std::function<void(TraverseCtrl*, int, const Pnt*)> then)
 {
     if (!host().enterSelectPoint) {

@@ -185,6 +185,9 @@ public:
     // The mode dialog of that kind, made on first use; null when the
     // program makes none.
     TraverseModeDialog* GetModeDialog(ModeDialogKind kind);
+    // The tape layout dialog (shown through ShowModeless); null when the
+    // program makes none.
+    TraverseModeDialog* GetTapeDlg();
 
 
 private:

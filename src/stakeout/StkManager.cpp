@@ -1,4 +1,7 @@
 #include "stakeout/StkManager.h"
+#include "stakeout/StkPntDlg.h"
+
+#include "platform/mfc/App.h"
 
 #include "tools/IniConfig.h"
 #include "tools/QvConst.h"
@@ -98,9 +101,21 @@ void StkManager::SetDefaults()
 
 void StkManager::DeleteOwnedObjects()
 {
-    // pending: the working alignment, the point-stake, stake line, reference-
-    // line and alignment staking dialogs, the road settings and alignment list
+    if (m_pointDlg && m_pointDlg->IsCreated())
+        m_pointDlg->DestroyWindow();
+    m_pointDlg.reset();
+    // pending: the working alignment, the stake line, reference-line and
+    // alignment staking dialogs, the road settings and alignment list
     // dialogs and the reference-line logic are owned here once they exist.
+}
+
+CStkPntDlg* StkManager::GetPointDlg()
+{
+    // Over the main window: a dialog of its own would fall behind the map
+    // as soon as the window that started the staking closes.
+    if (!m_pointDlg)
+        m_pointDlg = std::make_unique<CStkPntDlg>(this, AfxGetMainWnd());
+    return m_pointDlg.get();
 }
 
 // --- settings file ---
@@ -506,7 +521,5 @@ void StkManager::ShowCurveEditor()
 
 bool StkManager::HasStakeOffsets() const
 {
-    // pending: the point-stake dialog (CStkPntDlg) comes with automatic layout;
-    // without it there are no stake offsets.
-    return false;
+    return m_pointDlg && m_pointDlg->HasOffsets();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/mfc/Geometry.h"
@@ -11,6 +12,8 @@
 #include "tools/base/QVBaseApp.h"
 
 class CStakeHost;
+class CStkPntDlg;
+class CSurveyUtility;
 class CWnd;
 class CgPoint;
 class CSvPnts;
@@ -104,6 +107,8 @@ public:
     int ShowAlignSettings(void* object, int flag);
     void ShowCurveEditor();
     bool HasStakeOffsets() const;
+    // The stake points dialog, made on first use.
+    CStkPntDlg* GetPointDlg();
 
     // ---- staking launchers and target selection (StkManagerLaunch.cpp)
     // Each returns 1 when a staking tool was opened, 0 when staking did not
@@ -163,6 +168,7 @@ private:
     int m_stakeSystem = 2;
     int m_pointStakeMode = ModeNone;
     int m_keepCurrentTarget = 0;
+    std::unique_ptr<CStkPntDlg> m_pointDlg;
 };
 
 // What the manager needs of the program: the instruments, the units, the
@@ -229,6 +235,13 @@ public:
     // The window the view lies in, over its map (the main window); null: a
     // window of its own.
     virtual CWnd* StakeViewOwner() { return nullptr; }
+
+    // ---- what the stake points dialog needs (StkPntDlg.cpp)
+    virtual CSurveyUtility* Units() { return nullptr; }
+    // A command posted to the main window (2589: the main menu).
+    virtual void PostFrameCommand(unsigned /*command*/) {}
+    // The map with the map view bar; the dialog shows again when it closes.
+    virtual void ShowMapViewBar(CWnd* /*dialog*/) {}
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host

@@ -3,6 +3,7 @@
 // given.
 
 #include "stakeout/StkManager.h"
+#include "stakeout/StkPntDlg.h"
 
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
@@ -262,10 +263,9 @@ int StkManager::StakePoint(const Pnt* point, int barFlag)
     const int mode = m_pointStakeMode;
     const bool wallOrPipe = mode == ModeWall || mode == ModePipe;
     if (ShowPointLayoutDlg == 1 && !wallOrPipe && !layout) {
-        // pending: the point-stake dialog (CStkPntDlg) comes with automatic
-        // layout; until then the point goes straight to the stake bar, as
-        // the dialog would hand it on.
-        host.ShowStakeTargetBar(given);
+        CStkPntDlg* dialog = GetPointDlg();
+        dialog->ShowModeless(1);
+        dialog->SetTarget(given);
     } else if ((ShowPointLayoutDlg == 0 || wallOrPipe) && layout) {
         host.ShowStakePointBar(given);
     } else {

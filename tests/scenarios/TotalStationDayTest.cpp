@@ -324,6 +324,11 @@ protected:
         shot(QStringLiteral("stake-choice"));
         pressBottom(db, 1, 6); // Stake
         ASSERT_TRUE(desktop.waitGone(QStringLiteral("Coordinate Database")));
+        // The stake points dialog: the point itself, no offset.
+        shot(QStringLiteral("stake-points"));
+        SCREEN(points, QStringLiteral("Stake Points"));
+        pressBottom(points, 0, 2); // Stake
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake Points")));
         SCREEN(map, kMainWindow);
     }
 
@@ -431,12 +436,23 @@ protected:
         SCREEN(map, kMainWindow);
     }
 
-    // A stored staked point ends the stakeout: the menu it was started from
-    // comes back, and the surveyor goes back to the map.
+    // A stored staked point ends the stakeout: the stake points dialog
+    // offers the next point, the surveyor leaves it for the menus (the one
+    // staking was started from, when it comes) and goes back to the map.
     void backToMapFromStakeMenu()
     {
-        SCREEN(data, QStringLiteral("Data Management"));
-        desktop.key(QStringLiteral("Escape"));
+        SCREEN(points, QStringLiteral("Stake Points"));
+        shot(QStringLiteral("stake-next-point"));
+        pressBottom(points, 1, 2); // Back
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake Points")));
+        auto onTop = [&](const char* title) {
+            const QList<::scenario::Window> all = desktop.windows();
+            return !all.isEmpty() && all.last().title.startsWith(QLatin1String(title));
+        };
+        ASSERT_TRUE(waitUntil([&] { return onTop("Data Management") || onTop("Main Menu - "); }))
+            << desktop.describe().toStdString();
+        if (onTop("Data Management"))
+            desktop.key(QStringLiteral("Escape"));
         SCREEN(menu, QStringLiteral("Main Menu - "));
         pressBottom(menu, 0, 2); // Map
         SCREEN(back, kMainWindow);

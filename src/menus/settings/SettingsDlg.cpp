@@ -307,9 +307,8 @@ const std::vector<Spec>& Specs()
         {Item::StakingSurface, S::Staking, K::Surface, 26577, nullptr, {}, false, nullptr, nullptr},
         {Item::FadeStakedOut, S::Staking, K::Check, 32147, nullptr, {}, true, nullptr, nullptr, "STAKING",
          "FadeStakedOut"},
-        // pending: the stake-point dialog does not exist yet, so it holds no
-        // offset that would make this item read-only
-        // (StkManager::HasStakeOffsets).
+        // Read-only while the stake points dialog holds an offset (see
+        // ShowReferencePointRule's caller).
         {Item::ShowPointLayoutDlg, S::Staking, K::Check, 15324, nullptr, {}, false, nullptr, nullptr, "STAKING",
          "ShowPointLayoutDlg"},
         {Item::ShowPointResultsDlg, S::Staking, K::Check, 15338, nullptr, {}, false, nullptr, nullptr, "STAKING",
@@ -487,8 +486,15 @@ void CSettingsDlg::BuildSection(Section s)
             BuildItem(header, spec);
     if (s == Section::PointIds)
         SetCaseSensitiveReadOnly();
-    if (s == Section::Staking)
+    if (s == Section::Staking) {
         ShowReferencePointRule();
+        // Switching the dialog off would stake with offsets the user can no
+        // longer see.
+        CSettingsHost* app = Host();
+        StkManager* stake = app ? app->StakeManager() : nullptr;
+        if (COptionTreeItem* layout = ItemOf(Item::ShowPointLayoutDlg))
+            layout->SetItemReadOnly(stake && stake->HasStakeOffsets() ? TRUE : FALSE);
+    }
 }
 
 COptionTreeItemComboBox* CSettingsDlg::AddList(COptionTreeItem* header, Item id, const QString& label)

@@ -438,12 +438,9 @@ void CStakeBar::EndStaking(int toMenu)
                                 && m_offsetStake == 0;
         T2* t2 = app() ? app()->GetT2() : nullptr;
         if (plainPoint) {
-            // pending: the point-stake dialog (CStkPntDlg), which offers the
-            // next point and lets the user leave, is not built. Staking the
-            // next point straight away would give the user no way out of
-            // staking, so with that dialog set the end goes to the menu.
-            const bool dialogWanted = s->ShowPointLayoutDlg == 1;
-            if ((t2 && t2->IsLaserLayoutMode()) || toMenu != 0 || dialogWanted) {
+            // The next point goes through the stake points dialog when it is
+            // wanted, where the user may also leave staking.
+            if ((t2 && t2->IsLaserLayoutMode()) || toMenu != 0) {
                 if (CMenuApp* menu = app() ? app()->GetMenuApp() : nullptr)
                     menu->Show();
             } else {

@@ -118,6 +118,18 @@ bool IsLiveObject(const void* object)
     return object && liveSet().contains(object);
 }
 
+void MarkLiveObject(const void* object)
+{
+    if (object)
+        liveSet().insert(object);
+}
+
+void UnmarkLiveObject(const void* object)
+{
+    if (object)
+        liveSet().erase(object);
+}
+
 Object::Object(Object* parent) : m_parent(parent)
 {
     liveSet().insert(this);

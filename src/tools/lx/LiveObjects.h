@@ -7,3 +7,7 @@ class Object;
 // asks here before it follows one, so a segment that outlived its object
 // never leads to freed memory.
 bool IsLiveObject(const void* object);
+// Things that are no design object but are kept by bare pointer the same way
+// (a drawing's block inserts) mark themselves while they exist.
+void MarkLiveObject(const void* object);
+void UnmarkLiveObject(const void* object);

@@ -1,5 +1,7 @@
 #include "view/dxf/NDCDxf.h"
 
+#include "tools/lx/LiveObjects.h"
+
 #include "view/dxf/DxfLayerHost.h"
 
 #include "platform/mfc/App.h"
@@ -104,8 +106,15 @@ GroupClass ClassOf(int code)
 
 // ------------------------------------------------------------------ inserts
 
+// A bar may hold an insert across a later read; it asks IsLiveObject first.
+CDxfInsert::CDxfInsert()
+{
+    MarkLiveObject(this);
+}
+
 CDxfInsert::~CDxfInsert()
 {
+    UnmarkLiveObject(this);
     qDeleteAll(points);
 }
 

@@ -47,7 +47,7 @@ struct DxfLineTypeRecord
 class CDxfInsert
 {
 public:
-    CDxfInsert() = default;
+    CDxfInsert();
     virtual ~CDxfInsert();
     CDxfInsert(const CDxfInsert&) = delete;
     CDxfInsert& operator=(const CDxfInsert&) = delete;

@@ -15,6 +15,9 @@
 #include "job/TDSRaw.h"
 #include "platform/mfc/ListCtrl.h"
 #include "platform/mfc/ModalScript.h"
+#include "platform/mfc/MoreControls.h"
+#include "stakeout/StkManager.h"
+#include "stakeout/StkPntDlg.h"
 #include "tools/HiDpi.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/DialogTestSupport.h"
@@ -367,6 +370,29 @@ TEST_F(SettingsDlgTest, AnErrorAppliesNothingAndSelectsItsRow)
         dlg->OnCancel();
         EXPECT_EQ(app->DisplayTheme, 0);
         EXPECT_EQ(app->LabelDesc, 0);
+    }
+}
+
+// Switching the stake points dialog off while it holds an offset would
+// stake with a shift the user no longer sees.
+TEST_F(SettingsDlgTest, ThePointLayoutRowIsReadOnlyWhileTheStakePointsDialogHoldsAnOffset)
+{
+    for (const char* distance : {"0", "2.5"}) {
+        SCOPED_TRACE(distance);
+        Make();
+        CStkPntDlg* points = app->GetStakeManager()->GetPointDlg();
+        ASSERT_TRUE(points->ShowModeless(1));
+        points->DistanceEdit().SetWindowText(distance);
+        points->SendMessage(WM_COMMAND, MAKELONG(WORD(CStkPntDlg::IdDistance), EN_KILLFOCUS), 0);
+        points->HideModeless();
+        const bool offset = QString(distance) != "0";
+        ASSERT_EQ(app->GetStakeManager()->HasStakeOffsets(), offset);
+        CSettingsDlg* dlg = app->ShowSettingsDlg(CSettingsDlg::ModeAll);
+        ASSERT_NE(dlg, nullptr);
+        COptionTreeItem* row = dlg->ItemOf(Item::ShowPointLayoutDlg);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->IsItemReadOnly() != FALSE, offset);
+        dlg->OnCancel();
     }
 }
 

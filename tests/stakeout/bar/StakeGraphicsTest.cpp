@@ -15,6 +15,7 @@
 #include "gnss/core/G2Data.h"
 #include "menus/MenuApp.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/StkPntDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"
 #include "stakeout/bar/StakeBar.h"
 #include "tools/Pnt.h"
@@ -462,9 +463,9 @@ TEST_F(StakeGraphics, EndingByLauncherAndFlags)
     const Pnt* t = &target;
     const Case cases[] = {
         {"target bar, next point", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 0, 0, 3, "target:T1"},
-        // The point-stake dialog, through which the next point would come
-        // and the user could leave, is not built: back to the menu.
-        {"target bar, next point by the dialog", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 0, 0, 3, "", 1, 1},
+        // The next point comes through the stake points dialog, where the
+        // user may also leave: no menu.
+        {"target bar, next point by the dialog", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 0, 0, 3, "", 1, 0},
         {"target bar, to the menu", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 0, 1, 3, ""},
         {"target bar, no return", [&] { frame->ShowStakeTargetBar(1, t); }, 0, 1, 0, 3, ""},
         {"target bar, follow-up", [&] { frame->ShowStakeTargetBar(1, t); }, 1, 0, 0, 7, ""},
@@ -500,6 +501,13 @@ TEST_F(StakeGraphics, EndingByLauncherAndFlags)
             EXPECT_EQ(host.opened, QStringList{c.reopened});
         }
         EXPECT_EQ(menu->IsRunning(), c.menuShown < 0 ? c.toMenu : c.menuShown) << "the menu tree is shown";
+        CStkPntDlg* points = stake->GetPointDlg();
+        const bool dialogShown = points->IsCreated() && points->GetWidget()->isVisible();
+        EXPECT_EQ(dialogShown, c.layoutDlg == 1 && QString(c.what).contains("by the dialog"));
+        if (dialogShown) {
+            EXPECT_EQ(points->GetTarget().GetIdTxt(), "T1");
+            points->OnCancel();
+        }
         menu->SetRunning(0);
         ModalScript::Clear();
         frame->ShowStakeTargetBar(0, nullptr);

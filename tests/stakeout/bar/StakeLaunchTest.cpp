@@ -15,6 +15,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/StkPntDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"
 #include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
@@ -55,6 +56,19 @@ protected:
         return p && p->hasValue_Role() ? int(p->getRole()) : 0;
     }
     Pnt Job(const QString& id) { return doc->GetPoints()->FindPoint(id)->getPnt(); }
+    // What a launch opened: the frame's staking entries, then the stake
+    // points dialog with its target, which is cancelled for the next launch.
+    QStringList Opened()
+    {
+        QStringList out = host->opened;
+        CStkPntDlg* dlg = stake->GetPointDlg();
+        if (dlg->IsCreated() && dlg->GetWidget()->isVisible()) {
+            const QString id = dlg->GetTarget().GetIdTxt();
+            out << "dialog:" + (id.isEmpty() ? QStringLiteral("-") : id);
+            dlg->OnCancel();
+        }
+        return out;
+    }
     // The job point as a kept value, for calls that take its address.
     const Pnt* At(const QString& id)
     {
@@ -194,7 +208,7 @@ TEST_F(StakeLaunch, RefusedInstrumentSetupAndTargets)
     told.clear();
     QueueTold(told, 1);
     EXPECT_EQ(stake->StakePoint(At("P1"), 0), 1);
-    EXPECT_EQ(host->opened, QStringList{"target:P1"});
+    EXPECT_EQ(Opened(), QStringList{"dialog:P1"});
     host->opened.clear();
 
     // No set-up on a total station: the controller asks, and No stops it.
@@ -245,7 +259,7 @@ TEST_F(StakeLaunch, RefusedInstrumentSetupAndTargets)
         EXPECT_EQ(stake->StakePoint(At("P3"), 0), answer);
         EXPECT_EQ(told, QStringList{CLoadStr(32143).arg("P3")});
     }
-    EXPECT_EQ(host->opened, QStringList{"target:P3"});
+    EXPECT_EQ(Opened(), QStringList{"dialog:P3"});
     EXPECT_FALSE(stake->CheckStakeTarget(At("P3"), 0, 0)) << "without messages no question";
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }
@@ -275,7 +289,7 @@ TEST_F(StakeLaunch, EmptyListAndThePicker)
     });
     EXPECT_EQ(stake->StakePoint(nullptr, 0), 1);
     EXPECT_EQ(stake->UseStakeList, 0);
-    EXPECT_EQ(host->opened, QStringList{"target:P1"});
+    EXPECT_EQ(Opened(), QStringList{"dialog:P1"});
     EXPECT_EQ(host->pointTool, QStringList{"P1"}) << "the point found is loaded into the point tool";
     host->opened.clear();
     host->pointTool.clear();
@@ -285,7 +299,7 @@ TEST_F(StakeLaunch, EmptyListAndThePicker)
         doc->GetStakingList()->MarkStaked(At(id)); // nothing left to stake
     host->barExists = true;
     EXPECT_EQ(stake->StakePoint(nullptr, 1), 1);
-    EXPECT_EQ(host->opened, QStringList{"target:-"});
+    EXPECT_EQ(Opened(), QStringList{"dialog:-"});
     host->opened.clear();
 
     // Without the flag: message 15507 and the picker; none picked stops it.
@@ -303,9 +317,10 @@ TEST_F(StakeLaunch, EmptyListAndThePicker)
         return IDOK;
     });
     EXPECT_EQ(stake->StakePoint(nullptr, 0), 1);
-    ASSERT_EQ(host->opened.size(), 1);
+    const QStringList opened = Opened();
+    ASSERT_EQ(opened.size(), 1);
     ASSERT_EQ(host->pointTool.size(), 1);
-    EXPECT_EQ(host->opened.front(), "target:" + host->pointTool.front());
+    EXPECT_EQ(opened.front(), "dialog:" + host->pointTool.front());
 }
 
 TEST_F(StakeLaunch, KeptTargetAndWhichToolOpens)
@@ -315,7 +330,7 @@ TEST_F(StakeLaunch, KeptTargetAndWhichToolOpens)
     host->barTarget = Pnt("P4", 1.0, 2.0, 3.0);
     stake->SetKeepCurrentTarget(1);
     EXPECT_EQ(stake->StakePoint(nullptr, 0), 1);
-    EXPECT_EQ(host->opened, QStringList{"target:P4"});
+    EXPECT_EQ(Opened(), QStringList{"dialog:P4"});
     stake->SetKeepCurrentTarget(0);
 
     struct Case
@@ -329,7 +344,7 @@ TEST_F(StakeLaunch, KeptTargetAndWhichToolOpens)
         {1, StkManager::ModeWall, true, "point:P1"},
         {0, StkManager::ModePoint, true, "point:P1"},
         {0, StkManager::ModePoint, false, "target:P1"},
-        {1, StkManager::ModePoint, false, "target:P1"}, // the point-stake dialog is not built
+        {1, StkManager::ModePoint, false, "dialog:P1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opened);
@@ -338,7 +353,7 @@ TEST_F(StakeLaunch, KeptTargetAndWhichToolOpens)
         stake->SetPointStakeMode(c.mode);
         host->layout = c.layout;
         EXPECT_EQ(stake->StakePoint(At("P1"), 0), 1);
-        EXPECT_EQ(host->opened, QStringList{c.opened});
+        EXPECT_EQ(Opened(), QStringList{c.opened});
     }
 }
 
@@ -399,13 +414,13 @@ TEST_F(StakeLaunch, BrowserAndMenuStakeThroughTheManager)
     ASSERT_TRUE(bool(pointDBServices().stakePoint));
     pointDBServices().stakePoint(p4);
     EXPECT_EQ(stake->GetPointStakeMode(), StkManager::ModePoint) << "the browser stakes plain points";
-    EXPECT_EQ(host->opened, QStringList{"target:P4"});
+    EXPECT_EQ(Opened(), QStringList{"dialog:P4"});
 
     host->opened.clear();
     host->stationPnt = Pnt("ST", 131.0, 200.0, 0);
     stake->UseStakeList = 0;
     GetMenuHost().StakePoint();
-    EXPECT_EQ(host->opened, QStringList{"target:P4"}) << "the nearest job point";
+    EXPECT_EQ(Opened(), QStringList{"dialog:P4"}) << "the nearest job point";
     GetMenuHost().SetPointStakeMode(StkManager::ModeFloor);
     EXPECT_EQ(stake->GetPointStakeMode(), StkManager::ModeFloor);
     GetMenuHost().ResetPointStakeMode();
