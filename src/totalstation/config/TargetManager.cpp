@@ -306,8 +306,8 @@ void CTargetManager::OnTargetMenu()
     menu.SetButtonLayout(1);
     menu.SetLeftButton(CLoadStr(TextTargetList), ImageTargetList, ImageTargetList);
     menu.SetRightButton(CLoadStr(TextCancel), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
-    // pending: the menu's shrink-to-fit option (CMenu1Dlg::m_bShrinkToFit) is
-    // not built; a list longer than the screen scrolls instead.
+    // A long target list shrinks its buttons rather than scroll.
+    menu.SetShrinkToFit(1);
     for (size_t n = 0; n < m_entries.size(); ++n)
         menu.AddItem(m_entries[n].text, m_entries[n].value, m_entryImages[n]);
     const int result = menu.RunMenu(1);
