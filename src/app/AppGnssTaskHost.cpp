@@ -9,7 +9,10 @@
 #include "coordsys/Transform.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
+#include "gnss/dialogs/GPSDlgDatumInfo.h"
+#include "gnss/dialogs/GPSDlgInfo.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
+#include "gnss/dialogs/GnssInfoHost.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/features/EdFcfDoc.h"
@@ -70,8 +73,29 @@ void InstallGnssTaskHost(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->SafeUpdate(0);
     };
-    // pending: the GNSS dialogs (CGPSDlgInfo, CGPSDlgLinkInfo,
-    // CGPSDlgDatumInfo, CGPSDlgSeed, CGPSDlgLBand, CGPSDlgGlonassBias,
+    s.infoDialog = [app] {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return 0;
+        CGPSDlgInfo dialog(*g2, app->GetMainFrame());
+        return int(dialog.DoModal());
+    };
+    s.datumInfoDialog = [app] {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return 0;
+        CGPSDlgDatumInfo dialog(*g2, app->GetMainFrame());
+        return int(dialog.DoModal());
+    };
+    GnssInfoHost& info = gnssInfoHost();
+    info.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
+    info.localTransformActive = [app] {
+        const CTransform* t = app->GetTransform();
+        return t && t->IsActive();
+    };
+    info.geoidChoice = [app] { return int(app->GeoidType); };
+    info.geoidFile = [app] { return app->GeoidFile; };
+    // pending: the GNSS dialogs (CGPSDlgLinkInfo, CGPSDlgSeed, CGPSDlgLBand, CGPSDlgGlonassBias,
     // CGPSDlgNMEA, CGPSDlgTerminal, CGPSMeasureDlg, CGPSOffsetDlg,
     // CGPSDlgTiltOffset, CGPSDlgRefKnown, CGPSDlgRefAuto) are not built;
     // their members stay empty, so those tasks open nothing. The measure
