@@ -24,26 +24,6 @@ enum Row {
     RowSystem, RowGeoid, RowSolution, RowHPrec, RowVPrec, RowPdop, RowSats, RowDate, RowTime
 };
 
-CSurveyUtilityBase* Units()
-{
-    CQVBaseApp* app = DlgBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
-QString Angle(double degrees, int toUnit)
-{
-    if (CSurveyUtilityBase* u = Units())
-        return u->FormatAngle(degrees, 0, UA_DecDeg, toUnit, -1);
-    return QString::number(degrees, 'f', 8);
-}
-
-QString Length(double metres)
-{
-    if (CSurveyUtilityBase* u = Units())
-        return u->FormatLength(metres, 0, UL_Metre, UL_Job, -1);
-    return QString::number(metres, 'f', 3);
-}
-
 QString Part(int value, int width)
 {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));

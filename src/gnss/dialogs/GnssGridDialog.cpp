@@ -1,5 +1,30 @@
 #include "gnss/dialogs/GnssGridDialog.h"
 
+#include "tools/base/QVBaseApp.h"
+#include "tools/units/CSurveyUtilityBase.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/dialogs/DialogHost.h"
+
+CSurveyUtilityBase* CGnssGridDialog::Units()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return app ? app->UtilBase() : nullptr;
+}
+
+QString CGnssGridDialog::Angle(double degrees, int toUnit)
+{
+    if (CSurveyUtilityBase* u = Units())
+        return u->FormatAngle(degrees, 0, UA_DecDeg, toUnit, -1);
+    return QString::number(degrees, 'f', 8);
+}
+
+QString CGnssGridDialog::Length(double metres)
+{
+    if (CSurveyUtilityBase* u = Units())
+        return u->FormatLength(metres, 0, UL_Metre, UL_Job, -1);
+    return QString::number(metres, 'f', 3);
+}
+
 void CGnssGridDialog::InitGridDialog(const QString& title, const QString& helpPage)
 {
     SetTitle(title);

@@ -17,6 +17,12 @@ public:
 
     CGridCtrl& Grid() { return m_grid; }
 
+    // Values in the job's units (plain numbers without a unit service):
+    // an angle from decimal degrees to the given unit, a length from metres.
+    static class CSurveyUtilityBase* Units();
+    static QString Angle(double degrees, int toUnit);
+    static QString Length(double metres);
+
 protected:
     // Title, help page, buttons and the empty grid; runs the base's
     // initialisation.
