@@ -1,6 +1,7 @@
 #include "gnss/dialogs/GPSDlgLinkInfo.h"
 
 #include <QPalette>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "gnss/config/CGPSConfig.h"
@@ -144,8 +145,15 @@ void CGPSDlgLinkInfo::RefreshRows()
         m_grid.AutoSizeColumns();
         CQVBaseApp* app = DlgBaseApp();
         CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
-        m_grid.SetColumnWidth(1, dpi ? dpi->ScaleX2(300) : 300);
-        m_grid.ExpandLastColumn();
+        int width = dpi ? dpi->ScaleX2(300) : 300;
+        // Never wider than the grid leaves it, so no sideways scrolling.
+        if (const QTableView* v = m_grid.GetView()) {
+            const int room = v->width() - 2 * v->frameWidth() - v->verticalScrollBar()->sizeHint().width() -
+                             m_grid.GetColumnWidth(0);
+            if (room > 0)
+                width = qMin(width, room);
+        }
+        m_grid.SetColumnWidth(1, width);
         m_grid.Refresh();
         m_rowsDirty = 0;
     }

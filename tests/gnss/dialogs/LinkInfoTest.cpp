@@ -18,34 +18,6 @@ using L = CGPSDlgLinkInfo;
 
 namespace {
 
-void FillRecord(G2Data& d)
-{
-    G2DataCorrection& c = d.m_Correction;
-    c.m_NetAddress = QStringLiteral("COM3");
-    c.m_NetPort = 2101;
-    c.m_Format = QStringLiteral("RTCM 3.2");
-    c.m_Received = 1234;
-    c.m_Age = 2.0;
-    c.m_LinkValue = 97;
-    c.m_Status = QStringLiteral("Connected");
-    c.m_RefPos.m_Lat = 47.5;
-    c.m_RefPos.m_Lon = 8.25;
-    c.m_RefPos.m_Height = 512.25;
-    c.m_RefAntenna = QStringLiteral("Roof");
-    G2DataRadioInfo& r = d.m_Radio;
-    r.m_Texts[0] = QStringLiteral("Protocol");
-    r.m_Texts[1] = QStringLiteral("Transparent");
-    r.m_Texts[2] = QStringLiteral("Mode");
-    r.m_Texts[3] = QStringLiteral("Receive");
-    r.m_Values[0] = 438125000;
-    r.m_Values[1] = 12500;
-    r.m_Values[2] = -87.4;
-    r.m_Values[3] = -110.6;
-    r.m_Values[4] = 500;
-    r.m_Int = 3;
-    r.m_Text5 = QStringLiteral("OK");
-}
-
 class LinkInfo : public InfoTest
 {
 protected:
@@ -55,7 +27,7 @@ protected:
         prepare = [this](g2test::PublishingDriver& d) {
             d.linkInfoFields = mask;
             d.fill = [this](G2Data& data) {
-                FillRecord(data);
+                FillLinkRecord(data);
                 if (change)
                     change(data);
             };
