@@ -9,7 +9,12 @@
 #include "coordsys/Transform.h"
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
+#include "gnss/dialogs/GPSDlgDatumInfo.h"
+#include "gnss/dialogs/GPSDlgInfo.h"
+#include "gnss/dialogs/GPSDlgLinkInfo.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
+#include "gnss/dialogs/GnssInfoHost.h"
+#include "gnss/config/pages/GnssConfigServices.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/features/EdFcfDoc.h"
@@ -50,6 +55,20 @@ std::unique_ptr<NDCRedrawGuard>& MeasureRedrawGuard()
     return guard;
 }
 
+int RunLinkInfoDialog(CQuorvexApp* app, int linkType, int transformation, CWnd* parent)
+{
+    // pending: the L-band, layout-64 and service layouts of the link status
+    // dialog (CGPSDlgLinkInfo, link types 32, 512, 64 and 2048) are not
+    // built; for those links nothing opens.
+    if (linkType == 32 || linkType == 512 || linkType == 64 || linkType == 2048)
+        return 0;
+    G2* g2 = app->GetG2();
+    if (!g2)
+        return 0;
+    CGPSDlgLinkInfo dialog(*g2, parent ? parent : app->GetMainFrame());
+    return dialog.DoModalForLink(linkType, transformation);
+}
+
 } // namespace
 
 void InstallGnssTaskHost(CQuorvexApp* app)
@@ -70,8 +89,35 @@ void InstallGnssTaskHost(CQuorvexApp* app)
         if (NDCView* view = app->GetHoopsView())
             view->SafeUpdate(0);
     };
-    // pending: the GNSS dialogs (CGPSDlgInfo, CGPSDlgLinkInfo,
-    // CGPSDlgDatumInfo, CGPSDlgSeed, CGPSDlgLBand, CGPSDlgGlonassBias,
+    s.infoDialog = [app] {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return 0;
+        CGPSDlgInfo dialog(*g2, app->GetMainFrame());
+        return int(dialog.DoModal());
+    };
+    s.datumInfoDialog = [app] {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return 0;
+        CGPSDlgDatumInfo dialog(*g2, app->GetMainFrame());
+        return int(dialog.DoModal());
+    };
+    s.linkInfoDialog = [app](int linkType, int transformation) {
+        return RunLinkInfoDialog(app, linkType, transformation, nullptr);
+    };
+    gnssConfigServices().linkInfoDialog = [app](int linkType, int transformation, CWnd* parent) {
+        RunLinkInfoDialog(app, linkType, transformation, parent);
+    };
+    GnssInfoHost& info = gnssInfoHost();
+    info.jobCoordSysName = [app] { return app->GetJobCoordSysName(); };
+    info.localTransformActive = [app] {
+        const CTransform* t = app->GetTransform();
+        return t && t->IsActive();
+    };
+    info.geoidChoice = [app] { return int(app->GeoidType); };
+    info.geoidFile = [app] { return app->GeoidFile; };
+    // pending: the GNSS dialogs (CGPSDlgSeed, CGPSDlgLBand, CGPSDlgGlonassBias,
     // CGPSDlgNMEA, CGPSDlgTerminal, CGPSMeasureDlg, CGPSOffsetDlg,
     // CGPSDlgTiltOffset, CGPSDlgRefKnown, CGPSDlgRefAuto) are not built;
     // their members stay empty, so those tasks open nothing. The measure

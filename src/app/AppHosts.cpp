@@ -45,6 +45,7 @@
 #include "exchange/replay/GnssReplay.h"
 #include "exchange/replay/RawRecordReplay.h"
 #include "gnss/config/pages/GnssConfigServices.h"
+#include "gnss/dialogs/GnssInfoHost.h"
 #include "gnss/config/structRTCMTransformationG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -836,6 +837,7 @@ void RemoveProgramHosts()
         g_flagWorker.join();
     UninstallGnssStoreHost();
     gnssConfigServices() = GnssConfigServices::Defaults();
+    gnssInfoHost() = GnssInfoHost();
     rawGnssPointNotes() = nullptr;
     rawReplayServices() = RawReplayServices();
     if (CQuorvexApp* app = QVGetApp(); app && app->GetRawFile())

@@ -226,6 +226,9 @@ public:
 
     // The reader-thread state, for the tool bar and tests.
     int GetPositionChecked() const { return m_PositionChecked.load(); }
+    // The next position is checked again, so a failed conversion is
+    // reported once more.
+    void ResetPositionChecked() { m_PositionChecked.store(0); }
     int GetLastSolutionType() const { return m_LastSolutionType.load(); }
 
 private:

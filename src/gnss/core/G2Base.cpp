@@ -241,7 +241,28 @@ void G2Base::Shutdown()
     // A driver normally stops its cyclic commands itself; a forgotten thread
     // would run on freed memory.
     StopCycleCommands();
+    {
+        // The closing event ends a command the request still waits on.
+        std::lock_guard<std::mutex> g(m_RequestLock);
+        if (m_RequestThread.joinable())
+            m_RequestThread.join();
+    }
     m_Serial.Stop();
+}
+
+bool G2Base::PostRequest(std::function<void(G2Base&)> request)
+{
+    std::lock_guard<std::mutex> g(m_RequestLock);
+    if (!request || m_RequestBusy.load())
+        return false;
+    if (m_RequestThread.joinable())
+        m_RequestThread.join(); // finished: only its last steps remain
+    m_RequestBusy.store(true);
+    m_RequestThread = std::thread([this, request = std::move(request)] {
+        request(*this);
+        m_RequestBusy.store(false);
+    });
+    return true;
 }
 
 void G2Base::StopReaderThread()

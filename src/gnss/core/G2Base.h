@@ -272,6 +272,13 @@ public:
     int StartCycleCommands(int intervalMs, int waitSeconds);
     int StopCycleCommands();
 
+    // Runs a request on the driver's own request thread and returns at
+    // once, so that a screen polling a silent receiver is never held up by
+    // the command's wait. False, nothing run, while the previous request has
+    // not finished: requests never overlap. Shutdown waits for the thread.
+    bool PostRequest(std::function<void(G2Base&)> request);
+    bool IsRequestRunning() const { return m_RequestBusy.load(); }
+
     // --- publishing ---
     void PublishPosition(int mode, int notify);
     int GetData(G2Data& out);
@@ -451,6 +458,9 @@ private:
 
     CEvent m_ReaderStop{false, false};
     std::thread m_Reader;
+    std::mutex m_RequestLock;
+    std::thread m_RequestThread;
+    std::atomic<bool> m_RequestBusy{false};
 
     CEvent m_CycleStop{false, false};
     std::thread m_Cycle;

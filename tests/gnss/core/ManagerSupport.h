@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -68,15 +69,58 @@ public:
             m_Working.m_Position.m_Geod.m_Lat = f[4].toDouble();
             m_Working.m_Position.m_Geod.m_Lon = f[5].toDouble();
         }
+        if (fill)
+            fill(m_Working);
         PublishPosition(1, 0);
         published.fetch_add(1);
         return 0; // no verdict, no redraw
     }
     void Pause(int) override {}
 
+    // The status slots: each call counted; the receiver information
+    // answers with infoResult and, when it answers, the hardware strings.
+    int RequestReceiverInfo() override
+    {
+        infoRequests.fetch_add(1);
+        if (infoResult)
+            m_Hardware = hardware;
+        return infoResult;
+    }
+    int RequestReferenceInfo() override { return status(referenceRequests); }
+    int RequestLBandStatus() override { return status(lbandRequests); }
+    int RequestServiceStatus(int flags, int) override
+    {
+        serviceFlags.store(flags);
+        return status(serviceRequests);
+    }
+    unsigned GetLinkInfoFields() override
+    {
+        maskReads.fetch_add(1);
+        return linkInfoFields;
+    }
+
     std::atomic<int> published{0};
+    // Set before the receiver sends: completes each published record on
+    // the reader thread.
+    std::function<void(G2Data&)> fill;
+    int infoResult = 0;
+    G2DataHardware hardware;
+    unsigned linkInfoFields = 0x7F;
+    // Called inside each status request (on whichever thread sends it),
+    // e.g. to stand for a receiver that never answers.
+    std::function<void()> onStatusRequest;
+    std::atomic<int> infoRequests{0}, referenceRequests{0}, lbandRequests{0}, serviceRequests{0};
+    std::atomic<int> serviceFlags{-1}, maskReads{0};
 
 private:
+    int status(std::atomic<int>& count)
+    {
+        count.fetch_add(1);
+        if (onStatusRequest)
+            onStatusRequest();
+        return 0;
+    }
+
     int m_number;
     int m_sessionResult;
     std::vector<QString>* m_log;

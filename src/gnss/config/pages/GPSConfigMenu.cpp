@@ -131,10 +131,11 @@ GnssConfigServices GnssConfigServices::Defaults()
     s.autoRecordPage = ProfilePage<CPageGPSCfgAuto>;
     s.correctionLinkPage = ManagerPage<CPageGPSCfgLnk>;
     s.modemPage = ProfilePage<CPageGPSCfgMod>;
+    // The link information dialog sits above these pages; the application
+    // fills linkInfoDialog (app/AppGnssTaskHost.cpp).
     // pending: the radio page (CPageGPSCfgRad), the UHF channel dialog
-    // (CGPSDlgRadio), the electronic bubble dialog (CGPSDlgLevel) and the
-    // link information dialog (CGPSDlgLinkInfo) are not built; their members
-    // stay empty, so those choices open nothing.
+    // (CGPSDlgRadio) and the electronic bubble dialog (CGPSDlgLevel) are not
+    // built; their members stay empty, so those choices open nothing.
     return s;
 }
 
