@@ -243,6 +243,17 @@ quint64 RenderCount(Key window);                // pictures actually drawn (not 
 // Drawn over each new picture of the window, in pixels (window texts).
 using WindowOverlay = std::function<void(QPainter&, QSize)>;
 void SetWindowOverlay(Key window, WindowOverlay overlay);
+// Items drawn once more over the window's picture in one colour (a view's
+// selection): a geometry key stands for itself, a segment key for all it
+// holds; markers grow by markerFactor, lines are at least lineWeight wide.
+struct Highlight
+{
+    std::vector<Key> keys;
+    QColor colour{255, 0, 0};
+    double markerFactor = 1;
+    double lineWeight = 1;
+};
+void SetWindowHighlight(Key window, const Highlight& highlight);
 // A large included segment (the model, a drawing) is kept as a picture of its
 // own and drawn again only when something it shows changes. These two are
 // for tests and measurements.

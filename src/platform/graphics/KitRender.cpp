@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_set>
 
 namespace hk::detail {
 
@@ -284,6 +285,12 @@ struct Walk
     bool sawCallback = false;
     // only what can touch this part of the picture is drawn
     QRectF cull;
+    // the highlight pass: only these keys (or all below a highlighted
+    // segment) are drawn, in the highlight colour
+    const std::unordered_set<Key>* hl = nullptr;
+    int hlAll = 0;
+    QColor hlColour;
+    double hlMarker = 1, hlWeight = 1;
 };
 
 static const Projector& ProjOf(Walk& w, const Net& n)
@@ -620,7 +627,7 @@ static void DrawLineGeometry(Walk& w, const Net& n, const Geom* g, const QPolygo
             return;
         }
     }
-    SetPen(w, n.res->col[ChLines], n.weight, n.res->style);
+    SetPen(w, n.res->col[ChLines], w.hl ? std::max(n.weight, w.hlWeight) : n.weight, n.res->style);
     if (poly.size() == 1)
         w.painter->drawPoint(poly[0]);
     else
@@ -705,6 +712,8 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
         return;
     if (w.picking && !(n.sel & need))
         return;
+    if (w.hl && !w.hlAll && !w.hl->count(g->key))
+        return;
     ++w.order;
     ++w.count;
     if (!w.picking && g->type != GType::Marker)
@@ -714,7 +723,7 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
         QPointF p;
         if (!Project(w, n, g->pts[0], &p))
             return;
-        const double size = n.msize * MarkerUnitPixels;
+        const double size = n.msize * MarkerUnitPixels * (w.hl ? w.hlMarker : 1);
         if (!w.picking && n.cbM.isEmpty() && !NearWindow(w, p, size))
             return;
         if (w.picking) {
@@ -918,6 +927,16 @@ static std::shared_ptr<Resolved> ResolveNet(const Net& n)
     return r;
 }
 
+// In the highlight pass everything is drawn plainly in the one colour.
+static void HighlightNet(const Walk& w, Net& n)
+{
+    if (!w.hl)
+        return;
+    n.res->col.fill(w.hlColour);
+    n.cbM.clear();
+    n.cbP.clear();
+}
+
 static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t);
 
 static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true)
@@ -929,6 +948,7 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
     if (applyOwn) {
         Apply(n, seg);
         n.res = ResolveNet(n);
+        HighlightNet(w, n);
         if (w.deps && SegOf(seg->attrs.style))
             w.deps->push_back(seg->attrs.style);
         if (seg->attrs.camera) {
@@ -945,6 +965,8 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
             }
         }
     }
+    const bool hlAll = w.hl && w.hl->count(seg->key);
+    w.hlAll += hlAll;
     w.path.push_back(seg->key);
     // text goes last, over the segment's other geometry, which also lets
     // the marker strokes of a segment go out in one call
@@ -972,6 +994,7 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
         if (const Segment* child = SegOf(c))
             WalkSegment(w, child, n);
     w.path.pop_back();
+    w.hlAll -= hlAll;
     --w.depth;
 }
 
@@ -1128,11 +1151,14 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
     if (w.deps)
         w.deps->push_back(t->key);
     auto direct = [&] {
+        const bool hlAll = w.hl && w.hl->count(g->key);
+        w.hlAll += hlAll;
         w.path.push_back(g->key);
         WalkSegment(w, t, n);
         w.path.pop_back();
+        w.hlAll -= hlAll;
     };
-    if (!w.painter || w.picking || w.layerDepth > 0 || w.window == InvalidKey) {
+    if (!w.painter || w.picking || w.hl || w.layerDepth > 0 || w.window == InvalidKey) {
         direct();
         return;
     }
@@ -1209,6 +1235,7 @@ static void StartWalk(Walk& w, const Segment* window)
     w.projs.push_back(pr);
     n.proj = 0;
     n.res = ResolveNet(n);
+    HighlightNet(w, n);
     // the window's own attributes are already in n
     WalkSegment(w, window, n, false);
     if (w.painter)
@@ -1401,6 +1428,24 @@ void RenderInto(Key window, QPainter& painter, QSize size)
     painter.fillRect(QRect(QPoint(0, 0), size), ColourOf(n, ChWindows));
     painter.setRenderHint(QPainter::Antialiasing, false);
     StartWalk(w, seg);
+    const Window* rec = WindowRec(seg->key);
+    if (!rec || rec->highlight.keys.empty())
+        return;
+    std::unordered_set<Key> keys;
+    for (Key k : rec->highlight.keys)
+        if (IsValidKey(k))
+            keys.insert(NativeKey(k));
+    if (keys.empty())
+        return;
+    Walk h;
+    h.painter = &painter;
+    h.size = size;
+    h.hl = &keys;
+    h.hlColour = rec->highlight.colour;
+    h.hlColour.setAlpha(255); // the set's alpha is a blend hint, not a transparency
+    h.hlMarker = std::max(1.0, rec->highlight.markerFactor);
+    h.hlWeight = rec->highlight.lineWeight;
+    StartWalk(h, seg);
 }
 
 QImage RenderImage(Key window)
@@ -1425,6 +1470,14 @@ QImage RenderImage(Key window)
     w->dirty = false;
     ++w->renders;
     return w->picture;
+}
+
+void SetWindowHighlight(Key window, const Highlight& highlight)
+{
+    if (Window* w = WindowRec(window)) {
+        w->highlight = highlight;
+        w->dirty = true;
+    }
 }
 
 void SetWindowOverlay(Key window, WindowOverlay overlay)

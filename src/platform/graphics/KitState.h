@@ -134,6 +134,7 @@ struct Window
     bool dirty = true;
     quint64 renders = 0;
     WindowOverlay overlay;
+    Highlight highlight;
 };
 
 struct State
