@@ -111,6 +111,8 @@ void SetMarkerSymbol(const QString& symbol);    // ".", "x", "+", "*", "o", "(*)
 // (for lists that show the symbols beside the map).
 void PaintMarkerSymbol(QPainter* p, const QString& symbol, const QPointF& c, double size, const QColor& colour);
 void SetMarkerSize(double size);                // 1.0 is MarkerUnitPixels wide
+// Sizes: "9px", "9pt", or "2.5oru" (capital letters 2.5 units high in the
+// text's own coordinates, so the text scales with the view).
 void SetTextFont(const QString& options);       // "name=tahoma, size=9px, transforms=off, rotation=follow path"
 void SetTextAlignment(const QString& alignment); // "<^", ".>", "*", ...
 void SetTextPath(float x, float y, float z);

@@ -111,6 +111,10 @@ struct Resolved
     QFont font;
     QString fontKey;
     double ascent = 0;
+    // a font sized in world units: capital height per pixel size, and the
+    // pixel size the font was last made for
+    double capRatio = 0;
+    int worldPixels = 0;
 };
 
 struct Net
@@ -776,7 +780,30 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
         if (!w.picking && !NearWindow(w, p, 2048))
             return; // far off the picture: not worth laying out
         Resolved& r = *n.res;
-        if (!r.fontReady) {
+        if (n.font.unit == TextFont::World) {
+            // the capital height the view gives the text where it stands
+            QPointF up;
+            const Pt top{g->pts[0].x, float(g->pts[0].y + n.font.size), g->pts[0].z};
+            if (!Project(w, n, top, &up))
+                return;
+            const double cap = QLineF(p, up).length();
+            if (!(cap >= 1.5) || cap > 2048)
+                return; // too small to read, or far larger than any screen
+            if (r.capRatio <= 0) {
+                QFont probe(n.font.name);
+                probe.setPixelSize(100);
+                r.capRatio = std::max(0.3, QFontMetricsF(probe).capHeight() / 100);
+            }
+            const int px = std::max(1, int(std::lround(cap / r.capRatio)));
+            if (!r.fontReady || r.worldPixels != px) {
+                r.font = QFont(n.font.name);
+                r.font.setPixelSize(px);
+                r.fontKey = r.font.key();
+                r.ascent = QFontMetricsF(r.font).ascent();
+                r.worldPixels = px;
+                r.fontReady = true;
+            }
+        } else if (!r.fontReady) {
             r.font = FontOf(n);
             r.fontKey = r.font.key();
             r.ascent = QFontMetricsF(r.font).ascent();

@@ -58,7 +58,8 @@ struct TextFont
     QString raw;
     QString name = QStringLiteral("sans");
     double size = 10;
-    enum Unit { Px, Pt } unit = Pt;
+    // World: the height of capital letters in the text's own coordinates
+    enum Unit { Px, Pt, World } unit = Pt;
     bool followPath = false;
 };
 
