@@ -339,36 +339,51 @@ static void SetPen(Walk& w, const QColor& c, double weight, Qt::PenStyle style)
     w.havePen = true;
 }
 
-enum Symbol { SymPlus, SymDot, SymX, SymStar, SymCircle, SymFilledCircle, SymSquare, SymFilledSquare, SymDiamond,
-              SymFilledDiamond, SymDown, SymUp, SymFilledUp };
+// A symbol is a plain mark (plus, dot, x, star) or an outline with what it
+// holds: code = outline * 8 + inside.
+enum Symbol { SymPlus, SymDot, SymX, SymStar };
+enum Outline { OutNone, OutCircle, OutSquare, OutDiamond, OutUp, OutDown, OutRight, OutLeft, OutDoubleCircle };
+enum Inside { InNone, InFill, InDot, InPlus, InX };
 
 static int SymbolCode(const QString& sym)
 {
     const QString s = sym.trimmed();
     if (s == QLatin1String("."))
         return SymDot;
-    if (s == QLatin1String("x"))
+    if (s == QLatin1String("x") || s == QLatin1String("X"))
         return SymX;
     if (s == QLatin1String("*"))
         return SymStar;
-    if (s == QLatin1String("o") || s == QLatin1String("()"))
-        return SymCircle;
-    if (s == QLatin1String("(*)") || s == QLatin1String("@"))
-        return SymFilledCircle;
-    if (s == QLatin1String("[]"))
-        return SymSquare;
-    if (s == QLatin1String("[*]") || s == QLatin1String("#"))
-        return SymFilledSquare;
-    if (s == QLatin1String("<>"))
-        return SymDiamond;
-    if (s == QLatin1String("<*>"))
-        return SymFilledDiamond;
-    if (s == QLatin1String("\\./") || s == QLatin1String("v"))
-        return SymDown;
-    if (s == QLatin1String("/\\"))
-        return SymUp;
-    if (s == QLatin1String("/*\\"))
-        return SymFilledUp;
+    if (s == QLatin1String("o"))
+        return OutCircle * 8;
+    if (s == QLatin1String("@"))
+        return OutCircle * 8 + InFill;
+    if (s == QLatin1String("#"))
+        return OutSquare * 8 + InFill;
+    if (s == QLatin1String("v") || s == QLatin1String("\\./"))
+        return OutDown * 8;
+    struct Frame
+    {
+        const char *open, *close;
+        int outline;
+    };
+    static const Frame frames[] = {{"((", "))", OutDoubleCircle}, {"(", ")", OutCircle}, {"[", "]", OutSquare},
+                                   {"<", ">", OutDiamond},       {"/", "\\", OutUp},     {"\\", "/", OutDown},
+                                   {"|", ">", OutRight},         {"<", "|", OutLeft}};
+    for (const Frame& f : frames) {
+        const QLatin1String open(f.open), close(f.close);
+        if (s.size() < open.size() + close.size() || !s.startsWith(open) || !s.endsWith(close))
+            continue;
+        const QString in = s.mid(open.size(), s.size() - open.size() - close.size());
+        const int inside = in.isEmpty()                                               ? InNone
+                           : in == QLatin1String("*")                                 ? InFill
+                           : in == QLatin1String(".")                                 ? InDot
+                           : in == QLatin1String("+")                                 ? InPlus
+                           : in == QLatin1String("x") || in == QLatin1String("X")     ? InX
+                                                                                      : -1;
+        if (inside >= 0)
+            return f.outline * 8 + inside;
+    }
     return SymPlus;
 }
 
@@ -376,50 +391,52 @@ static int SymbolCode(const QString& sym)
 static void DrawSymbolCode(QPainter* p, int code, const QPointF& c, double size, const QColor& colour)
 {
     const double h = std::max(1.0, size / 2);
-    auto filled = [&](auto draw) {
-        p->setBrush(colour);
-        draw();
-        p->setBrush(Qt::NoBrush);
+    auto plus = [&](double r) {
+        p->drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+        p->drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
     };
-    switch (code) {
-    case SymDot: p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour); break;
-    case SymX:
-        p->drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
-        p->drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
-        break;
-    case SymStar:
-        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
-        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
-        p->drawLine(QPointF(c.x() - h * 0.7, c.y() - h * 0.7), QPointF(c.x() + h * 0.7, c.y() + h * 0.7));
-        p->drawLine(QPointF(c.x() - h * 0.7, c.y() + h * 0.7), QPointF(c.x() + h * 0.7, c.y() - h * 0.7));
-        break;
-    case SymCircle: p->drawEllipse(c, h, h); break;
-    case SymFilledCircle: filled([&] { p->drawEllipse(c, h, h); }); break;
-    case SymSquare: p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h)); break;
-    case SymFilledSquare: p->fillRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h), colour); break;
-    case SymDiamond:
-    case SymFilledDiamond: {
-        QPolygonF d{{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h}, {c.x() - h, c.y()}};
-        if (code == SymFilledDiamond)
-            filled([&] { p->drawPolygon(d); });
-        else
-            p->drawPolygon(d);
-        break;
+    auto cross = [&](double r) {
+        p->drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
+        p->drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
+    };
+    if (code < 8) {
+        switch (code) {
+        case SymDot: p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour); break;
+        case SymX: cross(h); break;
+        case SymStar:
+            plus(h);
+            cross(h * 0.7);
+            break;
+        default: plus(h); break;
+        }
+        return;
     }
-    case SymDown: p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y() - h}, {c.x(), c.y() + h}}); break;
-    case SymUp:
-    case SymFilledUp: {
-        QPolygonF t{{c.x() - h, c.y() + h}, {c.x() + h, c.y() + h}, {c.x(), c.y() - h}};
-        if (code == SymFilledUp)
-            filled([&] { p->drawPolygon(t); });
-        else
-            p->drawPolygon(t);
+    const int outline = code / 8, inside = code % 8;
+    if (inside == InFill)
+        p->setBrush(colour);
+    switch (outline) {
+    case OutCircle: p->drawEllipse(c, h, h); break;
+    case OutDoubleCircle:
+        p->drawEllipse(c, h, h);
+        if (inside != InFill)
+            p->drawEllipse(c, h * 0.55, h * 0.55);
         break;
+    case OutSquare: p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h)); break;
+    case OutDiamond: p->drawPolygon(QPolygonF{{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h}, {c.x() - h, c.y()}}); break;
+    case OutUp: p->drawPolygon(QPolygonF{{c.x() - h, c.y() + h}, {c.x() + h, c.y() + h}, {c.x(), c.y() - h}}); break;
+    case OutDown: p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y() - h}, {c.x(), c.y() + h}}); break;
+    case OutRight: p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y()}, {c.x() - h, c.y() + h}}); break;
+    case OutLeft: p->drawPolygon(QPolygonF{{c.x() + h, c.y() - h}, {c.x() - h, c.y()}, {c.x() + h, c.y() + h}}); break;
+    default: break;
     }
-    default:
-        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
-        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
-        break;
+    p->setBrush(Qt::NoBrush);
+    // what the outline holds, inside its narrowest part
+    const double r = outline >= OutUp && outline <= OutLeft ? h * 0.35 : h * 0.5;
+    switch (inside) {
+    case InDot: p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour); break;
+    case InPlus: plus(r); break;
+    case InX: cross(r * 0.8); break;
+    default: break;
     }
 }
 
