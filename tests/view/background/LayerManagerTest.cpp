@@ -510,3 +510,45 @@ TEST_F(LayerManager, PointToolOnAnInsertOutlivesALaterRead)
     frame->ShowPointTool(0, nullptr);
     EXPECT_EQ(frame->PendingBlockInsert(), nullptr);
 }
+
+namespace {
+
+// Ink (not the map background) of a job point's marker and label.
+int InkAround(NDCView* view, NDCModel* model, double e, double n)
+{
+    const QImage img = view->RenderImage();
+    hk::DPt px;
+    EXPECT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {model->RelativeX(e), model->RelativeY(n), 0},
+                                       "local pixels", &px));
+    const QRgb background = img.pixel(0, img.height() - 1);
+    int ink = 0;
+    for (int y = int(px.y) - 20; y <= int(px.y) + 8; ++y)
+        for (int x = int(px.x) - 8; x <= int(px.x) + 30; ++x)
+            ink += img.rect().contains(x, y) && img.pixel(x, y) != background;
+    return ink;
+}
+
+TEST_F(LayerManager, TheNoCodeLayerShowsAndHidesTheJobsUncodedPoints)
+{
+    Shown();
+    NDCView* view = app->GetHoopsView();
+    NDCModel* model = app->GetNdcModel();
+    ASSERT_NE(view, nullptr);
+    Pnt coded("C1", 1000, 2000, 0, "TREE"), uncoded("U1", 1040, 2000, 0);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&coded, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&uncoded, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    view->FitTwoPoints(Pnt("", 990, 1990, 0), Pnt("", 1050, 2010, 0), 0);
+    ASSERT_GT(InkAround(view, model, 1000, 2000), 0);
+    ASSERT_GT(InkAround(view, model, 1040, 2000), 0);
+
+    RecTree* noCode = Record(LayerPointCode, CLoadStr(CBackGndMgrDlg::TextNoCode));
+    ASSERT_NE(noCode, nullptr);
+    Tap(noCode, true);
+    ASSERT_EQ(noCode->visible, 0);
+    EXPECT_EQ(InkAround(view, model, 1040, 2000), 0) << "the uncoded point and its label are hidden";
+    EXPECT_GT(InkAround(view, model, 1000, 2000), 0) << "the coded one is not";
+    Tap(noCode, true);
+    EXPECT_GT(InkAround(view, model, 1040, 2000), 0);
+}
+
+} // namespace
