@@ -184,7 +184,7 @@ void CBackGndMgrDlg::Message(const QString& text)
 // ---------------------------------------------------------------- records
 
 RecTree* CBackGndMgrDlg::AddRecord(int kind, const QString& name, const QString& key, int visible, RecTree* parent,
-                                   bool first)
+                                   bool first, const QString& text)
 {
     auto* r = new RecTree;
     r->kind = kind;
@@ -193,7 +193,8 @@ RecTree* CBackGndMgrDlg::AddRecord(int kind, const QString& name, const QString&
     r->visible = visible;
     if (m_tree.IsCreated()) {
         HTREEITEM under = parent ? parent->item : nullptr;
-        r->item = first ? m_tree.InsertItemFirst(name, IconOff, under) : m_tree.InsertItem(name, IconOff, IconOff, under);
+        const QString& shown = text.isEmpty() ? name : text;
+        r->item = first ? m_tree.InsertItemFirst(shown, IconOff, under) : m_tree.InsertItem(shown, IconOff, IconOff, under);
         m_tree.SetItemData(r->item, LPARAM(r));
     }
     m_records.append(r);
