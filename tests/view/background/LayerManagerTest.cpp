@@ -617,3 +617,48 @@ TEST_F(LayerManager, BackgroundPointsAreMarkedWithTheirSymbolsAndCanBePicked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayerManager, ResetTakesInEveryShownLayer)
+{
+    Shown();
+    NDCView* view = app->GetHoopsView();
+    NDCModel* model = app->GetNdcModel();
+    ASSERT_NE(view, nullptr);
+    WriteFile(Job("plan.dxf"), Drawing({{"Walls", 1, 1000, 2000, 1100, 2050}}));
+    Manager()->LoadDxfLayers(Job("plan.dxf"), 0, QString());
+    // its points lie about 1000 5000; marked, they count in the extents
+    data.write("design.xml", LandXmlFile(Metres));
+    Manager()->LoadLandXMLLayer(data.file("design.xml"), QString(), 0, 1);
+    // a point measured after the layers were last shown or hidden
+    Pnt far("FAR", 3000, 4000, 0);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&far, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+
+    view->SetViewDirection(2); // what Reset does
+    const QSize size = hk::ShowWindowSize(view->GetViewKey());
+    auto onScreen = [&](double e, double n) {
+        hk::DPt px;
+        EXPECT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {model->RelativeX(e), model->RelativeY(n), 0},
+                                           "local pixels", &px));
+        return px.x >= 0 && px.y >= 0 && px.x <= size.width() && px.y <= size.height();
+    };
+    struct Case
+    {
+        const char* what;
+        double e, n;
+    } cases[] = {{"drawing", 1000, 2000}, {"drawing's far corner", 1100, 2050}, {"job point", 3000, 4000},
+                 {"LandXML point", 1080, 5050}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(onScreen(c.e, c.n)) << c.what;
+    // The job's points hidden: the drawing fills the view again.
+    ASSERT_EQ(OfKind(LayerDatabase).size(), 1);
+    ASSERT_NE(Record(LayerLandXmlDoc, "design.xml"), nullptr);
+    Tap(OfKind(LayerDatabase)[0], true);
+    Tap(Record(LayerLandXmlDoc, "design.xml"), true);
+    view->SetViewDirection(2);
+    EXPECT_TRUE(onScreen(1000, 2000));
+    EXPECT_FALSE(onScreen(3000, 4000));
+}
+
+} // namespace
