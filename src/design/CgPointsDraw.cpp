@@ -18,6 +18,8 @@ bool CgPointsQV::CreateMapSegment(std::intptr_t parent)
         return false;
     hk::OpenSegmentByKey(hk::Key(parent));
     const hk::Key key = hk::OpenSegment(QStringLiteral("jobpoints"));
+    // a tap on a marker finds the group, and the group the point
+    hk::SetUserIndex(0, this);
     hk::SetVisibility(QStringLiteral("markers=on, text=off"));
     hk::SetMarkerSymbol(QStringLiteral("x"));
     hk::SetColorByIndex(QStringLiteral("markers"), model->GetMapTextColourIndex());

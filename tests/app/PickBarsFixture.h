@@ -104,8 +104,10 @@ protected:
         HEventInfo e(view);
         e.SetPoint(HEventInfo::LButtonDown, out.x, out.y, 16);
         op->OnLButtonDown(e);
+        // the press may have switched the map to another operator
         e.SetPoint(HEventInfo::LButtonUp, out.x, out.y, 16);
-        op->OnLButtonUp(e);
+        if (HBaseOperator* now = view->GetOperator())
+            now->OnLButtonUp(e);
     }
     // Markers in a tool's sketch segment; -1 when the segment is not there.
     int SketchMarkers(const char* tool)
