@@ -408,6 +408,9 @@ int CMainFrame::OnCreate()
         app->ScreenWidth = w;
         app->ScreenHeight = h;
         app->Landscape = w > h ? 1 : 0;
+        // the bars are laid out for the screen the window stands for
+        app->GetHiDpi()->InitScaling(w, h);
+        app->InitButtonFonts();
     }
 
     m_commandBar = std::make_unique<CWnd>();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -289,6 +290,8 @@ struct Walk
     bool sawCallback = false;
     // only what can touch this part of the picture is drawn
     QRectF cull;
+    // a layer was shown scaled from an earlier camera
+    bool provisional = false;
     // the highlight pass: only these keys (or all below a highlighted
     // segment) are drawn, in the highlight colour
     const std::unordered_set<Key>* hl = nullptr;
@@ -1044,7 +1047,7 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
 
 // What the drawing of an include depends on from above: its inherited
 // attributes, camera, modelling and the picture size.
-static QByteArray Signature(const Walk& w, const Net& n, bool withPlace = true)
+static QByteArray Signature(const Walk& w, const Net& n, bool withPlace = true, bool withField = true)
 {
     QByteArray b;
     auto add = [&b](const void* p, size_t len) { b.append(static_cast<const char*>(p), qsizetype(len)); };
@@ -1088,8 +1091,12 @@ static QByteArray Signature(const Walk& w, const Net& n, bool withPlace = true)
         for (double v : {c.position.x, c.position.y, c.position.z, c.target.x, c.target.y, c.target.z})
             num(v);
     for (double v : {c.position.x - c.target.x, c.position.y - c.target.y, c.position.z - c.target.z, c.up.x, c.up.y,
-                     c.up.z, c.width, c.height})
+                     c.up.z})
         num(v);
+    if (withField) {
+        num(c.width);
+        num(c.height);
+    }
     num(int(c.projection));
     num(w.size.width());
     num(w.size.height());
@@ -1111,6 +1118,8 @@ static bool LayerStillValid(const State::Layer& L)
 }
 
 constexpr int kLayerMinItems = 5000;
+// After a scaled picture of a zoom step, the wait before the detail is drawn.
+constexpr int kSettleMs = 120;
 
 // A pan: the camera moved across the view without turning or zooming. The
 // layer's picture is moved by whole pixels and only the strips it uncovers
@@ -1186,7 +1195,38 @@ static bool ShiftLayer(Walk& w, const Net& n, const Geom* g, const Segment* t, S
     L.image = std::move(next);
     L.camera = moved;
     L.signature = Signature(w, shifted);
+    L.signatureBesideView = Signature(w, shifted, false, false);
     L.version = S().version;
+    return true;
+}
+
+// A zoom step: the camera's field changed (and perhaps its place), not its
+// direction. The layer's picture is shown scaled at once; the next picture
+// of the same camera, once the step has settled, draws the detail afresh.
+static bool ScaleLayer(Walk& w, const Net& n, State::Layer& L, const QByteArray& sig)
+{
+    if (L.provisional == sig)
+        return false; // settled
+    const Projector& now = ProjOf(w, n);
+    if (now.cam.projection != Projection::Orthographic || L.camera.projection != Projection::Orthographic)
+        return false;
+    const double W = w.size.width(), H = w.size.height();
+    Projector old;
+    old.Setup(L.camera, W, H);
+    const double s = old.halfW / now.halfW;
+    if (!(s >= 0.25 && s <= 4) || std::fabs(s - 1) < 1e-9)
+        return false; // too far from the picture kept, or no zoom at all: drawn whole
+    QPointF a, b;
+    if (!now.ToPixel(old.FromWindow(old.PixelToWindow({0, 0, 0})), &a)
+        || !now.ToPixel(old.FromWindow(old.PixelToWindow({W, H, 0})), &b))
+        return false;
+    const QRectF target = QRectF(a, b).normalized();
+    if (!std::isfinite(target.left()) || !std::isfinite(target.top()) || !std::isfinite(target.width())
+        || !std::isfinite(target.height()))
+        return false;
+    w.painter->drawImage(target, L.image);
+    L.provisional = sig;
+    w.provisional = true;
     return true;
 }
 
@@ -1221,18 +1261,26 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
     }
     const QByteArray sig = Signature(w, n);
     const QByteArray besideTarget = Signature(w, n, false);
+    const QByteArray besideView = Signature(w, n, false, false);
     FlushLines(w);
     const bool contentsKept = L.image.size() == w.size && LayerStillValid(L);
     if (contentsKept && L.signature == sig) {
         w.painter->drawImage(0, 0, L.image);
         w.count += L.lastCount;
+        L.provisional.clear();
         return;
     }
     if (contentsKept && L.signatureBesideTarget == besideTarget && ShiftLayer(w, n, g, t, L)) {
         w.painter->drawImage(0, 0, L.image);
         w.count += L.lastCount;
+        L.provisional.clear();
         return;
     }
+    if (contentsKept && L.signatureBesideView == besideView && ScaleLayer(w, n, L, sig)) {
+        w.count += L.lastCount;
+        return;
+    }
+    L.provisional.clear();
     if (L.image.size() != w.size)
         L.image = QImage(w.size, QImage::Format_ARGB32_Premultiplied);
     L.image.fill(Qt::transparent);
@@ -1263,6 +1311,7 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
     w.fontKey.clear();
     L.signature = sig;
     L.signatureBesideTarget = besideTarget;
+    L.signatureBesideView = besideView;
     L.camera = w.projs[size_t(n.proj)].cam;
     L.version = S().version;
     ++S().layerRenders;
@@ -1472,6 +1521,7 @@ void RenderInto(Key window, QPainter& painter, QSize size)
     painter.fillRect(QRect(QPoint(0, 0), size), ColourOf(n, ChWindows));
     painter.setRenderHint(QPainter::Antialiasing, false);
     StartWalk(w, seg);
+    S().pictureProvisional = w.provisional;
     const Window* rec = WindowRec(seg->key);
     if (!rec || rec->highlight.keys.empty())
         return;
@@ -1511,8 +1561,16 @@ QImage RenderImage(Key window)
         }
     }
     w->pictureVersion = S().version;
-    w->dirty = false;
+    w->dirty = S().pictureProvisional;
     ++w->renders;
+    if (w->dirty && w->widget) {
+        // the detail comes once the zoom has rested a moment
+        QPointer<QWidget> widget = w->widget;
+        QTimer::singleShot(kSettleMs, widget, [widget] {
+            if (widget)
+                widget->update();
+        });
+    }
     return w->picture;
 }
 

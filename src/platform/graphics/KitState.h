@@ -166,12 +166,18 @@ struct State
         QByteArray signature;
         QByteArray signatureBesideTarget; // everything but where the camera stands
         Camera camera;                    // the camera the picture was drawn with
+        // everything but the camera's place and field: what a zoom keeps
+        QByteArray signatureBesideView;
+        // the camera of the last picture that showed this one scaled; the
+        // next picture of that camera draws it afresh
+        QByteArray provisional;
         std::vector<Key> deps;
         int lastCount = 0;
         bool uncacheable = false;
     };
     std::map<std::pair<Key, Key>, Layer> layers; // by window and include
     quint64 layerRenders = 0;
+    bool pictureProvisional = false; // the last picture showed a layer scaled
     int anonymousWindows = 0;
 };
 
