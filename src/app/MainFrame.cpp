@@ -37,7 +37,6 @@
 #include "setup/bars/TopoToolbar3.h"
 #include "setup/bars/ViewControlDlg.h"
 #include "stakeout/bar/StakeAreaToolbar.h"
-#include "tools/HiDpi.h"
 #include "tools/Pnt.h"
 #include "tools/Subject.h"
 #include "tools/controls/ProgressWnd.h"
@@ -409,9 +408,6 @@ int CMainFrame::OnCreate()
         app->ScreenWidth = w;
         app->ScreenHeight = h;
         app->Landscape = w > h ? 1 : 0;
-        // the bars are laid out for the screen the window stands for
-        app->GetHiDpi()->InitScaling(w, h);
-        app->InitButtonFonts();
     }
 
     m_commandBar = std::make_unique<CWnd>();

@@ -8,6 +8,7 @@
 #include "app/commands/CommandsFixture.h"
 #include "design/CgPointsQV.h"
 #include "job/TDSRaw.h"
+#include "job/points/db/JobPoint.h"
 #include "job/points/CSvPnts.h"
 #include "platform/graphics/Kit.h"
 #include "tools/HiDpi.h"
@@ -68,6 +69,10 @@ protected:
         Pnt stored = p;
         EXPECT_EQ(doc->GetPoints()->AddPoint(&stored, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
         CgPoint* point = doc->GetPoints()->FindPoint(p.GetIdTxt());
+        // the program marks its job points itself where it has a scene
+        if (const auto* job = dynamic_cast<const ::JobPoint*>(point);
+            job && job->GetMarkerKey() && hk::IsValidKey(hk::Key(job->GetMarkerKey())))
+            return point;
         Draw(doc->GetCgPoints(), point, "jobpoints");
         return point;
     }
