@@ -69,10 +69,13 @@ protected:
         Pnt stored = p;
         EXPECT_EQ(doc->GetPoints()->AddPoint(&stored, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
         CgPoint* point = doc->GetPoints()->FindPoint(p.GetIdTxt());
-        // the program marks its job points itself where it has a scene
-        if (const auto* job = dynamic_cast<const ::JobPoint*>(point);
-            job && job->GetMarkerKey() && hk::IsValidKey(hk::Key(job->GetMarkerKey())))
-            return point;
+        // the fixture's mark stands for the point alone: the program's own,
+        // as pickable, would make every tap on it ask which of the two
+        if (auto* job = dynamic_cast<::JobPoint*>(point);
+            job && job->GetMarkerKey() && hk::IsValidKey(hk::Key(job->GetMarkerKey()))) {
+            hk::DeleteByKey(hk::Key(job->GetMarkerKey()));
+            job->SetMarkerKey(0);
+        }
         Draw(doc->GetCgPoints(), point, "jobpoints");
         return point;
     }
