@@ -653,6 +653,10 @@ void InstallViewServices(CQuorvexApp* app)
         if (frame)
             frame->ShowMapViewBar(1, dialog);
     };
+    view.controllerKind = [app] {
+        const auto* utility = dynamic_cast<const CSurveyUtility*>(app->UtilBase());
+        return utility ? utility->ControllerModel : 0;
+    };
     view.backgroundExtents = [app](double* xmin, double* ymin, double* xmax, double* ymax) {
         return app->GetBackgroundMgrDlg()->GetExtentBox(xmin, ymin, xmax, ymax);
     };

@@ -1851,11 +1851,10 @@ void CMainFrame::Show3DBar(int on)
 {
     CXGToolbar* bar = GetBar(FrameBar::View3D);
     if (on) {
-        // pending: the view-control bar's compact-layout flag; until that bar
-        // has one, its construction value (compact) holds.
-        const int compact = 1;
         auto* bar3d = dynamic_cast<C3DCtrlBar*>(bar);
-        if (bar3d && GetBar(FrameBar::ViewControl)) {
+        IViewControlBar* vc = ViewControl();
+        if (bar3d && vc) {
+            const int compact = vc->GetCompactLayout();
             bar3d->SetBarHeight(compact == 0);
             bar3d->SetCompactLayout(compact);
         }

@@ -20,6 +20,9 @@ public:
     };
     // Where the codes' style segments live.
     static const char* const StyleLibrary;
+    // The style of the feature for points without a code (the feature-code
+    // document's first feature); the job's uncoded points are drawn under it.
+    static constexpr const char* NoCodeStyle = "?style library/featurecodes/nocode";
 
     explicit AutomapObjectQV(Object* parent = nullptr) : AutomapObject(parent) {}
     ~AutomapObjectQV() override;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "design/DesignHost.h"
 #include "design/DesignUnits.h"
@@ -85,6 +86,19 @@ int CgPointsQV::DrawLabels(QPainter& painter, const LabelView& view, const Label
     const QString noDesc = designText(22087);
     const QString none = designText(22088);
     int labelled = 0;
+    // A point whose marker a layer hides (the "No Code" layer) goes unlabelled
+    // too; segments hold many markers, so each is asked once.
+    std::unordered_map<hk::Key, bool> markersShown;
+    auto markerShown = [&markersShown](const CgPoint* p) {
+        const auto* j = dynamic_cast<const JobPoint*>(p);
+        if (!j || !j->GetMarkerKey() || !hk::IsValidKey(hk::Key(j->GetMarkerKey())))
+            return true;
+        const hk::Key owner = hk::ShowOwnerByKey(hk::Key(j->GetMarkerKey()));
+        auto found = markersShown.find(owner);
+        if (found == markersShown.end())
+            found = markersShown.emplace(owner, (hk::ShowNetAttributes(owner).visible & hk::VisMarkers) != 0).first;
+        return found->second;
+    };
     for (auto it = m_points.map().cbegin(); it != m_points.map().cend(); ++it) {
         const auto* p = static_cast<const CgPoint*>(it.value());
         bool staking = false;
@@ -97,7 +111,7 @@ int CgPointsQV::DrawLabels(QPainter& painter, const LabelView& view, const Label
             continue;
         }
         double e = 0, n = 0;
-        if (!PointPlan(p, e, n) || !inside(e, n)) {
+        if (!PointPlan(p, e, n) || !inside(e, n) || !markerShown(p)) {
             continue;
         }
         const bool hasZ = p->hasValue_Elevation() && p->getElevation() != NOVALUE;

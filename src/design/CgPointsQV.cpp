@@ -595,7 +595,9 @@ CgPoint* CgPointsQV::FindPointByKey(std::intptr_t key) const
         return nullptr;
     }
     for (Object* o : m_points.map()) {
-        if (o->getSegmentKey() == key) {
+        // a job point keeps its marker apart from its segment
+        const auto* job = dynamic_cast<const JobPoint*>(o);
+        if (o->getSegmentKey() == key || (job && job->GetMarkerKey() == key)) {
             return dynamic_cast<CgPoint*>(o);
         }
     }

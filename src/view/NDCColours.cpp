@@ -40,9 +40,21 @@ const QVector<QRgb>& NDCColourMap()
 
 QString NDCColourName(int index)
 {
-    static const char* names[10] = {"Black", "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "White", "Gray",
-                                    "Gray Light"};
-    // pending: the language module holds no names for entries 10 to 22 yet,
-    // and their text numbers are not known here.
-    return index >= 0 && index < 10 ? QString::fromLatin1(names[index]) : QString();
+    // Entries past the basic ten have no names of their own in the language
+    // module; those offered for choosing (10 to 22) are named by their hue
+    // and shade as the map builds them: red in five shades, full and pale,
+    // then orange red.
+    static const char* names[23] = {"Black",           "Red",
+                                    "Yellow",          "Green",
+                                    "Cyan",            "Blue",
+                                    "Magenta",         "White",
+                                    "Gray",            "Gray Light",
+                                    "Red",             "Red Pale",
+                                    "Red Medium",      "Red Medium Pale",
+                                    "Red Dark",        "Red Dark Pale",
+                                    "Red Darker",      "Red Darker Pale",
+                                    "Red Darkest",     "Red Darkest Pale",
+                                    "Orange Red",      "Orange Red Pale",
+                                    "Orange Red Medium"};
+    return index >= 0 && index < 23 ? QString::fromLatin1(names[index]) : QString();
 }

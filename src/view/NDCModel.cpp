@@ -22,11 +22,9 @@
 
 namespace {
 
-// pending: the unit service's controller-kind value is not built; every
-// controller is taken as one other than kind 22.
 int ControllerKind()
 {
-    return 0;
+    return viewServices().controllerKind ? viewServices().controllerKind() : 0;
 }
 
 struct KindSlot

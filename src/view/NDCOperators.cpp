@@ -434,8 +434,6 @@ int NDCOpCameraZoomBox::Finish()
         ndc->SetZoomSelectionBusy(0);
     restore();
     hk::CloseSegment();
-    if (hits.empty())
-        return done(Ready); // nothing inside: the camera stays
 
     hk::Camera camera = hk::ShowNetCamera(scene);
     const hk::DPt p = camera.position, t = camera.target;
@@ -443,11 +441,13 @@ int NDCOpCameraZoomBox::Finish()
     if (u.x == 0 && u.y == 0)
         u = {0, 1, 0};
     u = hk::ComputeNormalizedVector(u);
-    const hk::DPt s = hits.front().position;
     hk::DPt w1, w2;
     if (!hk::ComputeCoordinates(scene, QStringLiteral("local window"), lo, QStringLiteral("world"), &w1)
         || !hk::ComputeCoordinates(scene, QStringLiteral("local window"), hi, QStringLiteral("world"), &w2))
         return done(Ready);
+    // Centred on the first thing inside; a box around nothing (away from the
+    // job, between its points) is zoomed to as drawn.
+    const hk::DPt s = hits.empty() ? hk::DPt{(w1.x + w2.x) / 2, (w1.y + w2.y) / 2, t.z} : hits.front().position;
     const double L = std::hypot(w1.x - w2.x, w1.y - w2.y);
     if (L < 0.01)
         return done(Ready);

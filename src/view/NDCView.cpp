@@ -161,6 +161,8 @@ void NDCView::Init()
     HBaseView::Init();
     m_selectionSet = std::make_unique<HSelectionSet>(this);
     m_selectionSet->Init();
+    // the tap operator's highlight, also for a window selected first
+    m_selectionSet->SetHighlight(QColor(0, 0, 255, 0), 2.0, 0.5);
     SetSelection(m_selectionSet.get());
     hk::DefineSystemOptions(QStringLiteral("font directory = windows"));
 

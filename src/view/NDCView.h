@@ -35,6 +35,9 @@ struct NDCViewServices
     // The total-station driver's state flags (bit 0x800 turns the prompt red).
     std::function<unsigned()> driverStateFlags = [] { return 0u; };
     std::function<int()> useLegacyBitmap = [] { return 0; };
+    // The unit service's controller-kind value (its field controller's
+    // hardware code, 0 when not recognised).
+    std::function<int()> controllerKind = [] { return 0; };
     std::function<bool()> hasMainFrame = [] { return true; };
     // Memory-status text when the check is on, else empty.
     std::function<QString()> memoryStatus;

@@ -8,6 +8,7 @@
 #include "app/commands/CommandsFixture.h"
 #include "design/CgPointsQV.h"
 #include "job/TDSRaw.h"
+#include "job/points/db/JobPoint.h"
 #include "job/points/CSvPnts.h"
 #include "platform/graphics/Kit.h"
 #include "tools/HiDpi.h"
@@ -68,6 +69,13 @@ protected:
         Pnt stored = p;
         EXPECT_EQ(doc->GetPoints()->AddPoint(&stored, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
         CgPoint* point = doc->GetPoints()->FindPoint(p.GetIdTxt());
+        // the fixture's mark stands for the point alone: the program's own,
+        // as pickable, would make every tap on it ask which of the two
+        if (auto* job = dynamic_cast<::JobPoint*>(point);
+            job && job->GetMarkerKey() && hk::IsValidKey(hk::Key(job->GetMarkerKey()))) {
+            hk::DeleteByKey(hk::Key(job->GetMarkerKey()));
+            job->SetMarkerKey(0);
+        }
         Draw(doc->GetCgPoints(), point, "jobpoints");
         return point;
     }
@@ -104,8 +112,10 @@ protected:
         HEventInfo e(view);
         e.SetPoint(HEventInfo::LButtonDown, out.x, out.y, 16);
         op->OnLButtonDown(e);
+        // the press may have switched the map to another operator
         e.SetPoint(HEventInfo::LButtonUp, out.x, out.y, 16);
-        op->OnLButtonUp(e);
+        if (HBaseOperator* now = view->GetOperator())
+            now->OnLButtonUp(e);
     }
     // Markers in a tool's sketch segment; -1 when the segment is not there.
     int SketchMarkers(const char* tool)

@@ -428,6 +428,21 @@ TEST_F(Model, SketchMarkersUseTheirCallbacksAndSizes)
     EXPECT_EQ(model.InsertSketchMarker(sk, nullptr, 1, "(*)", 3, 1, 7), hk::InvalidKey);
     Pnt noXY("", NOVALUE, 5, 1);
     EXPECT_EQ(model.InsertSketchMarker(sk, &noXY, 1, "(*)", 3, 1, 7), hk::InvalidKey);
+
+    // The controller of kind 22 keeps sketch markers at most 4 (and 3) wide.
+    struct Case
+    {
+        int controller;
+        double size, main;
+    } cases[] = {{0, 6, 6}, {22, 6, 4}, {22, 3, 3}, {11, 6, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controller * 100 + c.size);
+        viewServices().controllerKind = [&c] { return c.controller; };
+        const hk::Key k = model.InsertSketchMarker(sk, &p, 1, "(*)", c.size, 1, 7);
+        ASSERT_NE(k, hk::InvalidKey);
+        EXPECT_EQ(hk::ShowNetAttributes(hk::ShowOwnerByKey(k)).markerSize, c.main);
+    }
+    viewServices() = NDCViewServices();
 }
 
 TEST_F(Model, MetafileExportOfModelAndViewSegments)

@@ -235,6 +235,25 @@ TEST_F(Operators, ZoomWindowAroundOnePointCentresItWithTheAspectField)
     EXPECT_EQ(hk::ShowNetAttributes(view.GetSceneKey()).selectable, hk::VisAll);
 }
 
+TEST_F(Operators, ZoomWindowAroundNothingZoomsToTheBox)
+{
+    Markers({{30, 20, 0}});
+    NDCOpCameraZoomBox box(&view);
+    // window -0.9..-0.5 by -0.9..-0.6 of the 100 x 75 field: nothing there
+    HEventInfo down = At(-0.9, -0.9, HEventInfo::LButtonDown);
+    box.OnLButtonDown(down);
+    HEventInfo move = At(-0.5, -0.6);
+    box.OnLButtonDownAndMove(move);
+    HEventInfo up = At(-0.5, -0.6, HEventInfo::LButtonUp);
+    EXPECT_EQ(box.OnLButtonUp(up), 3);
+    // world -45..-25 by -33.75..-22.5: 20 x 11.25, widened to the 4:3 window
+    const hk::Camera c = Cam();
+    ExpectNear(c.target, {-35, -28.125, 0}, 1e-4);
+    EXPECT_NEAR(c.width, 20, 1e-6);
+    EXPECT_NEAR(c.height, 15, 1e-6);
+    EXPECT_FALSE(box.OperatorStarted());
+}
+
 TEST_F(Operators, ZoomWindowThatChangesNothing)
 {
     Markers({{30, 20, 0}});
@@ -247,7 +266,6 @@ TEST_F(Operators, ZoomWindowThatChangesNothing)
         bool busy;
     } cases[] = {
         {"a click", 100, 75, 0.6, 0.5, 0.6, 0.5, 2, false},
-        {"nothing inside", 100, 75, -0.9, -0.9, -0.7, -0.7, 3, false},
         {"entered again while selecting", 100, 75, 0.5, 0.4, 0.7, 0.6, 0, true},
         {"a window smaller than a centimetre", 0.008, 0.006, -0.5, -0.5, 0.5, 0.5, 3, false},
     };

@@ -423,3 +423,42 @@ TEST_F(Picking, GeneralPickFollowsTheSelectSwitches)
 }
 
 } // namespace
+
+// Pure highlight-blue pixels within r pixels of a point (the whole picture
+// when r is 0).
+int BluePixels(const QImage& img, QPointF at = {}, int r = 0)
+{
+    const QRect box = r ? QRect(int(at.x()) - r, int(at.y()) - r, 2 * r + 1, 2 * r + 1) : img.rect();
+    int n = 0;
+    for (int y = std::max(0, box.top()); y <= std::min(img.height() - 1, box.bottom()); ++y)
+        for (int x = std::max(0, box.left()); x <= std::min(img.width() - 1, box.right()); ++x)
+            n += (img.pixel(x, y) & 0xffffff) == 0x0000ff;
+    return n;
+}
+
+TEST_F(Picking, SelectedItemsAreDrawnInTheHighlightColour)
+{
+    ASSERT_EQ(BluePixels(view.RenderImage()), 0) << "the scene itself must show no highlight blue";
+    // Shift-window the three job points: they, and only they, turn blue.
+    Window(6, Pixel(-45, 35), Pixel(15, 5), 16 | 4);
+    ASSERT_EQ(view.GetSelection()->GetSize(), 3);
+    QImage img = view.RenderImage();
+    for (QPointF p : {Pixel(10, 10), Pixel(-20, 15)})
+        EXPECT_GT(BluePixels(img, p, 8), 20) << p.x() << "," << p.y();
+    const int onPoints = BluePixels(img, Pixel(10, 10), 12) + BluePixels(img, Pixel(-20, 15), 12);
+    EXPECT_EQ(BluePixels(img), onPoints) << "blue away from the selected points";
+    EXPECT_EQ(BluePixels(img, Pixel(30, -10), 8), 0);
+    EXPECT_EQ(BluePixels(img, Pixel(-30, 30), 4), 0);
+
+    // A figure line the same way: blue along it, the points go back.
+    Window(7, Pixel(-45, 35), Pixel(-15, 25), 16);
+    Window(7, Pixel(-45, 35), Pixel(-15, 25), 16 | 4);
+    ASSERT_EQ(view.GetSelection()->GetSize(), 1);
+    img = view.RenderImage();
+    EXPECT_GT(BluePixels(img, Pixel(-30, 30), 3), 3);
+    EXPECT_EQ(BluePixels(img, Pixel(10, 10), 12), 0);
+
+    // Deselecting takes the highlight away.
+    view.GetSelection()->DeSelectAll();
+    EXPECT_EQ(BluePixels(view.RenderImage()), 0);
+}

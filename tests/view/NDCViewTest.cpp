@@ -6,6 +6,8 @@
 #include "platform/graphics/Kit.h"
 #include "view/CHoopsAccess.h"
 #include "view/NDCColours.h"
+
+#include <QColor>
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 #include "view/SceneAccess.h"
@@ -64,6 +66,24 @@ TEST_F(View, PaletteFollowsTheDxfNumbering)
     for (const Case& c : cases)
         EXPECT_EQ(m[c.index] & 0xffffff, c.rgb & 0xffffff) << c.index;
     EXPECT_EQ(NDCColourName(8), "Gray");
+    // The entries offered past the basic ten are named by what they show:
+    // each its own name, its hue first, "Pale" exactly for the pale ones,
+    // darker words for darker shades.
+    QStringList names;
+    for (int i = 10; i <= 22; ++i) {
+        SCOPED_TRACE(i);
+        const QString name = NDCColourName(i);
+        ASSERT_FALSE(name.isEmpty());
+        EXPECT_FALSE(names.contains(name));
+        names << name;
+        const QColor c = QColor::fromRgb(m[i]);
+        EXPECT_TRUE(name.startsWith(c.hsvHue() < 8 ? "Red" : "Orange Red")) << c.hsvHue();
+        EXPECT_EQ(name.endsWith("Pale"), c.hsvSaturationF() < 0.75);
+        const bool darker = name.contains("Medium") || name.contains("Dark");
+        EXPECT_EQ(darker, c.valueF() < 0.9);
+    }
+    EXPECT_TRUE(NDCColourName(23).isEmpty());
+    EXPECT_TRUE(NDCColourName(-1).isEmpty());
 }
 
 TEST_F(View, SafeUpdateDrawsOnlyWhenReadyAndTheLockIsFree)

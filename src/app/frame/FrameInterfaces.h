@@ -166,6 +166,12 @@ public:
     // sets the map's too.
     virtual int GetModelColourMode() const { return 1; }
     virtual void SetModelColourMode(int /*mode*/) {}
+    // The orbit flag the 3D bar keeps while its orbit is on.
+    virtual int GetOrbitFlag() const { return 0; }
+    virtual void SetOrbitFlag(int /*on*/) {}
+    // 1 while the bar is in its compact layout, which gives the 3D bar its
+    // two-row layout.
+    virtual int GetCompactLayout() const { return 1; }
 };
 
 // The station and offset bar as the frame enters and leaves its mode: the

@@ -19,7 +19,7 @@
 const char* const CEdFcfDoc::StandardHeader =
     "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,MOVE ELEV,MOVE NODE,CONNECT,"
     "LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\n";
-const char* const CEdFcfDoc::NoCodeStyle = "?style library/featurecodes/nocode";
+const char* const CEdFcfDoc::NoCodeStyle = AutomapObjectQV::NoCodeStyle;
 
 namespace {
 

@@ -56,13 +56,38 @@ hk::DPt HEventInfo::GetMouseWorldPos() const
 
 void HSelectionSet::Select(hk::Key key)
 {
-    if (!IsSelected(key))
+    if (!IsSelected(key)) {
         m_keys.push_back(key);
+        ShowHighlight();
+    }
 }
 
 void HSelectionSet::DeSelect(hk::Key key)
 {
+    const size_t before = m_keys.size();
     m_keys.erase(std::remove(m_keys.begin(), m_keys.end(), key), m_keys.end());
+    if (m_keys.size() != before)
+        ShowHighlight();
+}
+
+void HSelectionSet::DeSelectAll()
+{
+    if (m_keys.empty())
+        return;
+    m_keys.clear();
+    ShowHighlight();
+}
+
+void HSelectionSet::ShowHighlight() const
+{
+    if (!m_view)
+        return;
+    hk::Highlight h;
+    h.keys = m_keys;
+    h.colour = m_highlight;
+    h.markerFactor = m_highlightMarkerSize;
+    h.lineWeight = m_highlightLineWeight;
+    hk::SetWindowHighlight(m_view->GetViewKey(), h);
 }
 
 bool HSelectionSet::IsSelected(hk::Key key) const

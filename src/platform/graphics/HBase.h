@@ -104,10 +104,11 @@ class HSelectionSet
 {
 public:
     explicit HSelectionSet(HBaseView* view) : m_view(view) {}
-    void Init() { m_keys.clear(); }
+    // The view's picture shows the selected items in the highlight colour.
+    void Init() { DeSelectAll(); }
     void Select(hk::Key key);
     void DeSelect(hk::Key key);
-    void DeSelectAll() { m_keys.clear(); }
+    void DeSelectAll();
     bool IsSelected(hk::Key key) const;
     int GetSize() const { return int(m_keys.size()); }
     hk::Key GetAt(int i) const { return i >= 0 && i < GetSize() ? m_keys[size_t(i)] : hk::InvalidKey; }
@@ -118,12 +119,14 @@ public:
         m_highlight = colour;
         m_highlightMarkerSize = markerSize;
         m_highlightLineWeight = lineWeight;
+        ShowHighlight();
     }
     QColor GetHighlightColour() const { return m_highlight; }
     double GetHighlightMarkerSize() const { return m_highlightMarkerSize; }
     double GetHighlightLineWeight() const { return m_highlightLineWeight; }
 
 private:
+    void ShowHighlight() const;
     HBaseView* m_view;
     std::vector<hk::Key> m_keys;
     QColor m_highlight{255, 0, 0};

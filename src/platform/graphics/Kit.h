@@ -111,6 +111,8 @@ void SetMarkerSymbol(const QString& symbol);    // ".", "x", "+", "*", "o", "(*)
 // (for lists that show the symbols beside the map).
 void PaintMarkerSymbol(QPainter* p, const QString& symbol, const QPointF& c, double size, const QColor& colour);
 void SetMarkerSize(double size);                // 1.0 is MarkerUnitPixels wide
+// Sizes: "9px", "9pt", or "2.5oru" (capital letters 2.5 units high in the
+// text's own coordinates, so the text scales with the view).
 void SetTextFont(const QString& options);       // "name=tahoma, size=9px, transforms=off, rotation=follow path"
 void SetTextAlignment(const QString& alignment); // "<^", ".>", "*", ...
 void SetTextPath(float x, float y, float z);
@@ -243,6 +245,17 @@ quint64 RenderCount(Key window);                // pictures actually drawn (not 
 // Drawn over each new picture of the window, in pixels (window texts).
 using WindowOverlay = std::function<void(QPainter&, QSize)>;
 void SetWindowOverlay(Key window, WindowOverlay overlay);
+// Items drawn once more over the window's picture in one colour (a view's
+// selection): a geometry key stands for itself, a segment key for all it
+// holds; markers grow by markerFactor, lines are at least lineWeight wide.
+struct Highlight
+{
+    std::vector<Key> keys;
+    QColor colour{255, 0, 0};
+    double markerFactor = 1;
+    double lineWeight = 1;
+};
+void SetWindowHighlight(Key window, const Highlight& highlight);
 // A large included segment (the model, a drawing) is kept as a picture of its
 // own and drawn again only when something it shows changes. These two are
 // for tests and measurements.

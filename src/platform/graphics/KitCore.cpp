@@ -448,7 +448,10 @@ TextFont ParseFont(const QString& options)
         auto mm = re.match(size);
         if (mm.hasMatch()) {
             f.size = mm.captured(1).toDouble();
-            f.unit = mm.captured(2) == QLatin1String("px") ? TextFont::Px : TextFont::Pt;
+            const QString unit = mm.captured(2);
+            f.unit = unit == QLatin1String("px")                                       ? TextFont::Px
+                     : unit == QLatin1String("oru") || unit == QLatin1String("wru") ? TextFont::World
+                                                                                      : TextFont::Pt;
         }
     }
     f.followPath = m.value(QStringLiteral("rotation")).contains(QLatin1String("follow"), Qt::CaseInsensitive);

@@ -7,11 +7,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_set>
 
 namespace hk::detail {
 
@@ -110,6 +112,10 @@ struct Resolved
     QFont font;
     QString fontKey;
     double ascent = 0;
+    // a font sized in world units: capital height per pixel size, and the
+    // pixel size the font was last made for
+    double capRatio = 0;
+    int worldPixels = 0;
 };
 
 struct Net
@@ -284,6 +290,14 @@ struct Walk
     bool sawCallback = false;
     // only what can touch this part of the picture is drawn
     QRectF cull;
+    // a layer was shown scaled from an earlier camera
+    bool provisional = false;
+    // the highlight pass: only these keys (or all below a highlighted
+    // segment) are drawn, in the highlight colour
+    const std::unordered_set<Key>* hl = nullptr;
+    int hlAll = 0;
+    QColor hlColour;
+    double hlMarker = 1, hlWeight = 1;
 };
 
 static const Projector& ProjOf(Walk& w, const Net& n)
@@ -328,36 +342,51 @@ static void SetPen(Walk& w, const QColor& c, double weight, Qt::PenStyle style)
     w.havePen = true;
 }
 
-enum Symbol { SymPlus, SymDot, SymX, SymStar, SymCircle, SymFilledCircle, SymSquare, SymFilledSquare, SymDiamond,
-              SymFilledDiamond, SymDown, SymUp, SymFilledUp };
+// A symbol is a plain mark (plus, dot, x, star) or an outline with what it
+// holds: code = outline * 8 + inside.
+enum Symbol { SymPlus, SymDot, SymX, SymStar };
+enum Outline { OutNone, OutCircle, OutSquare, OutDiamond, OutUp, OutDown, OutRight, OutLeft, OutDoubleCircle };
+enum Inside { InNone, InFill, InDot, InPlus, InX };
 
 static int SymbolCode(const QString& sym)
 {
     const QString s = sym.trimmed();
     if (s == QLatin1String("."))
         return SymDot;
-    if (s == QLatin1String("x"))
+    if (s == QLatin1String("x") || s == QLatin1String("X"))
         return SymX;
     if (s == QLatin1String("*"))
         return SymStar;
-    if (s == QLatin1String("o") || s == QLatin1String("()"))
-        return SymCircle;
-    if (s == QLatin1String("(*)") || s == QLatin1String("@"))
-        return SymFilledCircle;
-    if (s == QLatin1String("[]"))
-        return SymSquare;
-    if (s == QLatin1String("[*]") || s == QLatin1String("#"))
-        return SymFilledSquare;
-    if (s == QLatin1String("<>"))
-        return SymDiamond;
-    if (s == QLatin1String("<*>"))
-        return SymFilledDiamond;
-    if (s == QLatin1String("\\./") || s == QLatin1String("v"))
-        return SymDown;
-    if (s == QLatin1String("/\\"))
-        return SymUp;
-    if (s == QLatin1String("/*\\"))
-        return SymFilledUp;
+    if (s == QLatin1String("o"))
+        return OutCircle * 8;
+    if (s == QLatin1String("@"))
+        return OutCircle * 8 + InFill;
+    if (s == QLatin1String("#"))
+        return OutSquare * 8 + InFill;
+    if (s == QLatin1String("v") || s == QLatin1String("\\./"))
+        return OutDown * 8;
+    struct Frame
+    {
+        const char *open, *close;
+        int outline;
+    };
+    static const Frame frames[] = {{"((", "))", OutDoubleCircle}, {"(", ")", OutCircle}, {"[", "]", OutSquare},
+                                   {"<", ">", OutDiamond},       {"/", "\\", OutUp},     {"\\", "/", OutDown},
+                                   {"|", ">", OutRight},         {"<", "|", OutLeft}};
+    for (const Frame& f : frames) {
+        const QLatin1String open(f.open), close(f.close);
+        if (s.size() < open.size() + close.size() || !s.startsWith(open) || !s.endsWith(close))
+            continue;
+        const QString in = s.mid(open.size(), s.size() - open.size() - close.size());
+        const int inside = in.isEmpty()                                               ? InNone
+                           : in == QLatin1String("*")                                 ? InFill
+                           : in == QLatin1String(".")                                 ? InDot
+                           : in == QLatin1String("+")                                 ? InPlus
+                           : in == QLatin1String("x") || in == QLatin1String("X")     ? InX
+                                                                                      : -1;
+        if (inside >= 0)
+            return f.outline * 8 + inside;
+    }
     return SymPlus;
 }
 
@@ -365,50 +394,52 @@ static int SymbolCode(const QString& sym)
 static void DrawSymbolCode(QPainter* p, int code, const QPointF& c, double size, const QColor& colour)
 {
     const double h = std::max(1.0, size / 2);
-    auto filled = [&](auto draw) {
-        p->setBrush(colour);
-        draw();
-        p->setBrush(Qt::NoBrush);
+    auto plus = [&](double r) {
+        p->drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+        p->drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
     };
-    switch (code) {
-    case SymDot: p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour); break;
-    case SymX:
-        p->drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
-        p->drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
-        break;
-    case SymStar:
-        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
-        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
-        p->drawLine(QPointF(c.x() - h * 0.7, c.y() - h * 0.7), QPointF(c.x() + h * 0.7, c.y() + h * 0.7));
-        p->drawLine(QPointF(c.x() - h * 0.7, c.y() + h * 0.7), QPointF(c.x() + h * 0.7, c.y() - h * 0.7));
-        break;
-    case SymCircle: p->drawEllipse(c, h, h); break;
-    case SymFilledCircle: filled([&] { p->drawEllipse(c, h, h); }); break;
-    case SymSquare: p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h)); break;
-    case SymFilledSquare: p->fillRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h), colour); break;
-    case SymDiamond:
-    case SymFilledDiamond: {
-        QPolygonF d{{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h}, {c.x() - h, c.y()}};
-        if (code == SymFilledDiamond)
-            filled([&] { p->drawPolygon(d); });
-        else
-            p->drawPolygon(d);
-        break;
+    auto cross = [&](double r) {
+        p->drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
+        p->drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
+    };
+    if (code < 8) {
+        switch (code) {
+        case SymDot: p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour); break;
+        case SymX: cross(h); break;
+        case SymStar:
+            plus(h);
+            cross(h * 0.7);
+            break;
+        default: plus(h); break;
+        }
+        return;
     }
-    case SymDown: p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y() - h}, {c.x(), c.y() + h}}); break;
-    case SymUp:
-    case SymFilledUp: {
-        QPolygonF t{{c.x() - h, c.y() + h}, {c.x() + h, c.y() + h}, {c.x(), c.y() - h}};
-        if (code == SymFilledUp)
-            filled([&] { p->drawPolygon(t); });
-        else
-            p->drawPolygon(t);
+    const int outline = code / 8, inside = code % 8;
+    if (inside == InFill)
+        p->setBrush(colour);
+    switch (outline) {
+    case OutCircle: p->drawEllipse(c, h, h); break;
+    case OutDoubleCircle:
+        p->drawEllipse(c, h, h);
+        if (inside != InFill)
+            p->drawEllipse(c, h * 0.55, h * 0.55);
         break;
+    case OutSquare: p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h)); break;
+    case OutDiamond: p->drawPolygon(QPolygonF{{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h}, {c.x() - h, c.y()}}); break;
+    case OutUp: p->drawPolygon(QPolygonF{{c.x() - h, c.y() + h}, {c.x() + h, c.y() + h}, {c.x(), c.y() - h}}); break;
+    case OutDown: p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y() - h}, {c.x(), c.y() + h}}); break;
+    case OutRight: p->drawPolygon(QPolygonF{{c.x() - h, c.y() - h}, {c.x() + h, c.y()}, {c.x() - h, c.y() + h}}); break;
+    case OutLeft: p->drawPolygon(QPolygonF{{c.x() + h, c.y() - h}, {c.x() - h, c.y()}, {c.x() + h, c.y() + h}}); break;
+    default: break;
     }
-    default:
-        p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
-        p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
-        break;
+    p->setBrush(Qt::NoBrush);
+    // what the outline holds, inside its narrowest part
+    const double r = outline >= OutUp && outline <= OutLeft ? h * 0.35 : h * 0.5;
+    switch (inside) {
+    case InDot: p->fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour); break;
+    case InPlus: plus(r); break;
+    case InX: cross(r * 0.8); break;
+    default: break;
     }
 }
 
@@ -620,7 +651,7 @@ static void DrawLineGeometry(Walk& w, const Net& n, const Geom* g, const QPolygo
             return;
         }
     }
-    SetPen(w, n.res->col[ChLines], n.weight, n.res->style);
+    SetPen(w, n.res->col[ChLines], w.hl ? std::max(n.weight, w.hlWeight) : n.weight, n.res->style);
     if (poly.size() == 1)
         w.painter->drawPoint(poly[0]);
     else
@@ -705,6 +736,8 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
         return;
     if (w.picking && !(n.sel & need))
         return;
+    if (w.hl && !w.hlAll && !w.hl->count(g->key))
+        return;
     ++w.order;
     ++w.count;
     if (!w.picking && g->type != GType::Marker)
@@ -714,7 +747,7 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
         QPointF p;
         if (!Project(w, n, g->pts[0], &p))
             return;
-        const double size = n.msize * MarkerUnitPixels;
+        const double size = n.msize * MarkerUnitPixels * (w.hl ? w.hlMarker : 1);
         if (!w.picking && n.cbM.isEmpty() && !NearWindow(w, p, size))
             return;
         if (w.picking) {
@@ -767,7 +800,30 @@ static void DrawGeom(Walk& w, const Net& n, const Geom* g)
         if (!w.picking && !NearWindow(w, p, 2048))
             return; // far off the picture: not worth laying out
         Resolved& r = *n.res;
-        if (!r.fontReady) {
+        if (n.font.unit == TextFont::World) {
+            // the capital height the view gives the text where it stands
+            QPointF up;
+            const Pt top{g->pts[0].x, float(g->pts[0].y + n.font.size), g->pts[0].z};
+            if (!Project(w, n, top, &up))
+                return;
+            const double cap = QLineF(p, up).length();
+            if (!(cap >= 1.5) || cap > 2048)
+                return; // too small to read, or far larger than any screen
+            if (r.capRatio <= 0) {
+                QFont probe(n.font.name);
+                probe.setPixelSize(100);
+                r.capRatio = std::max(0.3, QFontMetricsF(probe).capHeight() / 100);
+            }
+            const int px = std::max(1, int(std::lround(cap / r.capRatio)));
+            if (!r.fontReady || r.worldPixels != px) {
+                r.font = QFont(n.font.name);
+                r.font.setPixelSize(px);
+                r.fontKey = r.font.key();
+                r.ascent = QFontMetricsF(r.font).ascent();
+                r.worldPixels = px;
+                r.fontReady = true;
+            }
+        } else if (!r.fontReady) {
             r.font = FontOf(n);
             r.fontKey = r.font.key();
             r.ascent = QFontMetricsF(r.font).ascent();
@@ -918,6 +974,16 @@ static std::shared_ptr<Resolved> ResolveNet(const Net& n)
     return r;
 }
 
+// In the highlight pass everything is drawn plainly in the one colour.
+static void HighlightNet(const Walk& w, Net& n)
+{
+    if (!w.hl)
+        return;
+    n.res->col.fill(w.hlColour);
+    n.cbM.clear();
+    n.cbP.clear();
+}
+
 static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t);
 
 static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true)
@@ -929,6 +995,7 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
     if (applyOwn) {
         Apply(n, seg);
         n.res = ResolveNet(n);
+        HighlightNet(w, n);
         if (w.deps && SegOf(seg->attrs.style))
             w.deps->push_back(seg->attrs.style);
         if (seg->attrs.camera) {
@@ -945,6 +1012,8 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
             }
         }
     }
+    const bool hlAll = w.hl && w.hl->count(seg->key);
+    w.hlAll += hlAll;
     w.path.push_back(seg->key);
     // text goes last, over the segment's other geometry, which also lets
     // the marker strokes of a segment go out in one call
@@ -972,12 +1041,13 @@ static void WalkSegment(Walk& w, const Segment* seg, Net n, bool applyOwn = true
         if (const Segment* child = SegOf(c))
             WalkSegment(w, child, n);
     w.path.pop_back();
+    w.hlAll -= hlAll;
     --w.depth;
 }
 
 // What the drawing of an include depends on from above: its inherited
 // attributes, camera, modelling and the picture size.
-static QByteArray Signature(const Walk& w, const Net& n, bool withPlace = true)
+static QByteArray Signature(const Walk& w, const Net& n, bool withPlace = true, bool withField = true)
 {
     QByteArray b;
     auto add = [&b](const void* p, size_t len) { b.append(static_cast<const char*>(p), qsizetype(len)); };
@@ -1021,8 +1091,12 @@ static QByteArray Signature(const Walk& w, const Net& n, bool withPlace = true)
         for (double v : {c.position.x, c.position.y, c.position.z, c.target.x, c.target.y, c.target.z})
             num(v);
     for (double v : {c.position.x - c.target.x, c.position.y - c.target.y, c.position.z - c.target.z, c.up.x, c.up.y,
-                     c.up.z, c.width, c.height})
+                     c.up.z})
         num(v);
+    if (withField) {
+        num(c.width);
+        num(c.height);
+    }
     num(int(c.projection));
     num(w.size.width());
     num(w.size.height());
@@ -1044,6 +1118,8 @@ static bool LayerStillValid(const State::Layer& L)
 }
 
 constexpr int kLayerMinItems = 5000;
+// After a scaled picture of a zoom step, the wait before the detail is drawn.
+constexpr int kSettleMs = 120;
 
 // A pan: the camera moved across the view without turning or zooming. The
 // layer's picture is moved by whole pixels and only the strips it uncovers
@@ -1119,7 +1195,38 @@ static bool ShiftLayer(Walk& w, const Net& n, const Geom* g, const Segment* t, S
     L.image = std::move(next);
     L.camera = moved;
     L.signature = Signature(w, shifted);
+    L.signatureBesideView = Signature(w, shifted, false, false);
     L.version = S().version;
+    return true;
+}
+
+// A zoom step: the camera's field changed (and perhaps its place), not its
+// direction. The layer's picture is shown scaled at once; the next picture
+// of the same camera, once the step has settled, draws the detail afresh.
+static bool ScaleLayer(Walk& w, const Net& n, State::Layer& L, const QByteArray& sig)
+{
+    if (L.provisional == sig)
+        return false; // settled
+    const Projector& now = ProjOf(w, n);
+    if (now.cam.projection != Projection::Orthographic || L.camera.projection != Projection::Orthographic)
+        return false;
+    const double W = w.size.width(), H = w.size.height();
+    Projector old;
+    old.Setup(L.camera, W, H);
+    const double s = old.halfW / now.halfW;
+    if (!(s >= 0.25 && s <= 4) || std::fabs(s - 1) < 1e-9)
+        return false; // too far from the picture kept, or no zoom at all: drawn whole
+    QPointF a, b;
+    if (!now.ToPixel(old.FromWindow(old.PixelToWindow({0, 0, 0})), &a)
+        || !now.ToPixel(old.FromWindow(old.PixelToWindow({W, H, 0})), &b))
+        return false;
+    const QRectF target = QRectF(a, b).normalized();
+    if (!std::isfinite(target.left()) || !std::isfinite(target.top()) || !std::isfinite(target.width())
+        || !std::isfinite(target.height()))
+        return false;
+    w.painter->drawImage(target, L.image);
+    L.provisional = sig;
+    w.provisional = true;
     return true;
 }
 
@@ -1128,11 +1235,14 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
     if (w.deps)
         w.deps->push_back(t->key);
     auto direct = [&] {
+        const bool hlAll = w.hl && w.hl->count(g->key);
+        w.hlAll += hlAll;
         w.path.push_back(g->key);
         WalkSegment(w, t, n);
         w.path.pop_back();
+        w.hlAll -= hlAll;
     };
-    if (!w.painter || w.picking || w.layerDepth > 0 || w.window == InvalidKey) {
+    if (!w.painter || w.picking || w.hl || w.layerDepth > 0 || w.window == InvalidKey) {
         direct();
         return;
     }
@@ -1151,18 +1261,26 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
     }
     const QByteArray sig = Signature(w, n);
     const QByteArray besideTarget = Signature(w, n, false);
+    const QByteArray besideView = Signature(w, n, false, false);
     FlushLines(w);
     const bool contentsKept = L.image.size() == w.size && LayerStillValid(L);
     if (contentsKept && L.signature == sig) {
         w.painter->drawImage(0, 0, L.image);
         w.count += L.lastCount;
+        L.provisional.clear();
         return;
     }
     if (contentsKept && L.signatureBesideTarget == besideTarget && ShiftLayer(w, n, g, t, L)) {
         w.painter->drawImage(0, 0, L.image);
         w.count += L.lastCount;
+        L.provisional.clear();
         return;
     }
+    if (contentsKept && L.signatureBesideView == besideView && ScaleLayer(w, n, L, sig)) {
+        w.count += L.lastCount;
+        return;
+    }
+    L.provisional.clear();
     if (L.image.size() != w.size)
         L.image = QImage(w.size, QImage::Format_ARGB32_Premultiplied);
     L.image.fill(Qt::transparent);
@@ -1193,6 +1311,7 @@ static void WalkInclude(Walk& w, const Net& n, const Geom* g, const Segment* t)
     w.fontKey.clear();
     L.signature = sig;
     L.signatureBesideTarget = besideTarget;
+    L.signatureBesideView = besideView;
     L.camera = w.projs[size_t(n.proj)].cam;
     L.version = S().version;
     ++S().layerRenders;
@@ -1209,6 +1328,7 @@ static void StartWalk(Walk& w, const Segment* window)
     w.projs.push_back(pr);
     n.proj = 0;
     n.res = ResolveNet(n);
+    HighlightNet(w, n);
     // the window's own attributes are already in n
     WalkSegment(w, window, n, false);
     if (w.painter)
@@ -1401,6 +1521,25 @@ void RenderInto(Key window, QPainter& painter, QSize size)
     painter.fillRect(QRect(QPoint(0, 0), size), ColourOf(n, ChWindows));
     painter.setRenderHint(QPainter::Antialiasing, false);
     StartWalk(w, seg);
+    S().pictureProvisional = w.provisional;
+    const Window* rec = WindowRec(seg->key);
+    if (!rec || rec->highlight.keys.empty())
+        return;
+    std::unordered_set<Key> keys;
+    for (Key k : rec->highlight.keys)
+        if (IsValidKey(k))
+            keys.insert(NativeKey(k));
+    if (keys.empty())
+        return;
+    Walk h;
+    h.painter = &painter;
+    h.size = size;
+    h.hl = &keys;
+    h.hlColour = rec->highlight.colour;
+    h.hlColour.setAlpha(255); // the set's alpha is a blend hint, not a transparency
+    h.hlMarker = std::max(1.0, rec->highlight.markerFactor);
+    h.hlWeight = rec->highlight.lineWeight;
+    StartWalk(h, seg);
 }
 
 QImage RenderImage(Key window)
@@ -1422,9 +1561,25 @@ QImage RenderImage(Key window)
         }
     }
     w->pictureVersion = S().version;
-    w->dirty = false;
+    w->dirty = S().pictureProvisional;
     ++w->renders;
+    if (w->dirty && w->widget) {
+        // the detail comes once the zoom has rested a moment
+        QPointer<QWidget> widget = w->widget;
+        QTimer::singleShot(kSettleMs, widget, [widget] {
+            if (widget)
+                widget->update();
+        });
+    }
     return w->picture;
+}
+
+void SetWindowHighlight(Key window, const Highlight& highlight)
+{
+    if (Window* w = WindowRec(window)) {
+        w->highlight = highlight;
+        w->dirty = true;
+    }
 }
 
 void SetWindowOverlay(Key window, WindowOverlay overlay)

@@ -58,7 +58,8 @@ struct TextFont
     QString raw;
     QString name = QStringLiteral("sans");
     double size = 10;
-    enum Unit { Px, Pt } unit = Pt;
+    // World: the height of capital letters in the text's own coordinates
+    enum Unit { Px, Pt, World } unit = Pt;
     bool followPath = false;
 };
 
@@ -134,6 +135,7 @@ struct Window
     bool dirty = true;
     quint64 renders = 0;
     WindowOverlay overlay;
+    Highlight highlight;
 };
 
 struct State
@@ -164,12 +166,18 @@ struct State
         QByteArray signature;
         QByteArray signatureBesideTarget; // everything but where the camera stands
         Camera camera;                    // the camera the picture was drawn with
+        // everything but the camera's place and field: what a zoom keeps
+        QByteArray signatureBesideView;
+        // the camera of the last picture that showed this one scaled; the
+        // next picture of that camera draws it afresh
+        QByteArray provisional;
         std::vector<Key> deps;
         int lastCount = 0;
         bool uncacheable = false;
     };
     std::map<std::pair<Key, Key>, Layer> layers; // by window and include
     quint64 layerRenders = 0;
+    bool pictureProvisional = false; // the last picture showed a layer scaled
     int anonymousWindows = 0;
 };
 

@@ -154,6 +154,12 @@ public:
         if (m_owner->m_topIndex > 0 && view())
             view()->scrollTo(model()->index(m_owner->m_topIndex, 0), QAbstractItemView::PositionAtTop);
     }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QComboBox::focusInEvent(e);
+        if (m_owner)
+            m_owner->Notify(CBN_SETFOCUS);
+    }
     void hidePopup() override
     {
         QComboBox::hidePopup();

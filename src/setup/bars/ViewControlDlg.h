@@ -49,6 +49,11 @@ public:
     int GetNavState() const override { return m_viewMode; }
     void SetNavState(int state) override { m_viewMode = state; }
     void SetTrackMode(int on) override { SetModelColourMode(on); }
+    int GetOrbitFlag() const override { return m_orbitFlag; }
+    void SetOrbitFlag(int on) override { m_orbitFlag = on ? 1 : 0; }
+    // Nothing switches the bar out of its compact layout yet: no setting or
+    // screen names the other one, so the construction value holds.
+    int GetCompactLayout() const override { return m_compactLayout; }
 
     int GetViewMode() const { return m_viewMode; }
     int GetPage() const { return m_page; }
@@ -87,4 +92,6 @@ private:
     int m_page = 0;
     bool m_layoutNeeded = true;
     std::array<std::unique_ptr<CBtn>, 13> m_buttons;
+    int m_orbitFlag = 0;
+    int m_compactLayout = 1;
 };

@@ -4,6 +4,7 @@
 #include "view/background/BackGndMgrDlg.h"
 
 #include "design/CgPointsQV.h"
+#include "tools/lx/LXCollections.h"
 #include "design/DXFCollectionQV.h"
 #include "design/LXDocQV.h"
 #include "design/SurfacesCollectionQV.h"
@@ -387,6 +388,15 @@ void CBackGndMgrDlg::LoadLandXMLLayer(const QString& path, const QString& config
     if (background) {
         if (!manager->LoadDoc(path, &design))
             return;
+        // Points without coordinates cannot be marked; said once per file.
+        if (const int unplaced = manager->DrawPointMarks(design, host.Automap())) {
+            int all = 0;
+            if (LXMapCollection* groups = design->GetCgPointsCollection())
+                for (Object* g : groups->map())
+                    if (auto* points = dynamic_cast<CgPointsQV*>(g))
+                        all += points->GetNameMap().count();
+            Message(CLoadStr(TextPointsUnplaced).arg(unplaced).arg(all).arg(FileNameOf(path)));
+        }
     } else {
         design = host.JobDesign();
         if (!design || (alreadyLoaded == 0 && !manager->ReadJobLandXML(path, design)))
@@ -415,7 +425,11 @@ void CBackGndMgrDlg::LoadLandXMLLayer(const QString& path, const QString& config
         if (m_tree.IsCreated() && group->item)
             m_tree.Expand(group->item, TVE_EXPAND);
         for (int i = 0; i < CollectionNames.size(); ++i) {
-            RecTree* c = AddRecord(LayerCollection, CollectionNames.at(i), path, 1, r);
+            // pending: the design-data drawing adapter, which draws a
+            // document's chains, alignments and parcels; a background
+            // document's points are marked here, the rest says it is not drawn.
+            const QString text = background && i > 0 ? CLoadStr(TextNotDrawn).arg(CollectionNames.at(i)) : QString();
+            RecTree* c = AddRecord(LayerCollection, CollectionNames.at(i), path, 1, r, false, text);
             switch (i) {
             case 0: c->designObject = design->GetCgPointsCollection(); break;
             case 1: c->designObject = design->GetFiguresCollection(); break;

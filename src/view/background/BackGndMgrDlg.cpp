@@ -40,6 +40,17 @@ void SetObjectVisible(Object* object, bool visible)
         object->resetVisible();
 }
 
+// A point code layer on the open segment: shown, its kinds are inherited
+// again; hidden, they are off.
+void ShowKinds(bool visible)
+{
+    if (visible)
+        for (const char* kind : {"markers", "lines", "text"})
+            hk::UnSetOneVisibility(QString::fromLatin1(kind));
+    else
+        hk::SetVisibility(QStringLiteral("markers=off, lines=off, text=off"));
+}
+
 } // namespace
 
 const QString CBackGndMgrDlg::DatabaseEntry = QStringLiteral("Database");
@@ -173,7 +184,7 @@ void CBackGndMgrDlg::Message(const QString& text)
 // ---------------------------------------------------------------- records
 
 RecTree* CBackGndMgrDlg::AddRecord(int kind, const QString& name, const QString& key, int visible, RecTree* parent,
-                                   bool first)
+                                   bool first, const QString& text)
 {
     auto* r = new RecTree;
     r->kind = kind;
@@ -182,7 +193,8 @@ RecTree* CBackGndMgrDlg::AddRecord(int kind, const QString& name, const QString&
     r->visible = visible;
     if (m_tree.IsCreated()) {
         HTREEITEM under = parent ? parent->item : nullptr;
-        r->item = first ? m_tree.InsertItemFirst(name, IconOff, under) : m_tree.InsertItem(name, IconOff, IconOff, under);
+        const QString& shown = text.isEmpty() ? name : text;
+        r->item = first ? m_tree.InsertItemFirst(shown, IconOff, under) : m_tree.InsertItem(shown, IconOff, IconOff, under);
         m_tree.SetItemData(r->item, LPARAM(r));
     }
     m_records.append(r);
@@ -375,9 +387,15 @@ void CBackGndMgrDlg::ApplyVisibility()
                 SetIcon(c, c->visible ? IconOn : IconOff);
                 QList<Object*> driven;
                 if (c->name == CLoadStr(TextNoCode)) {
-                    // pending: points without a code are drawn under no
-                    // object of the feature-code document yet, so the
-                    // no-code layer keeps its state without a drawing.
+                    // The feature-code document draws points without a code
+                    // under its first feature's style; the job's uncoded
+                    // points are styled by it.
+                    const hk::Key style = hk::KeyOfSegment(QString::fromLatin1(AutomapObjectQV::NoCodeStyle));
+                    if (style != hk::InvalidKey) {
+                        hk::OpenSegmentByKey(style);
+                        ShowKinds(c->visible);
+                        hk::CloseSegment();
+                    }
                 } else if (automap) {
                     for (Object* o : automap->map())
                         if (auto* e = dynamic_cast<AutomapObjectQV*>(o); e && e->getSegmentKey() && SameText(e->getName(), c->name))
@@ -391,16 +409,10 @@ void CBackGndMgrDlg::ApplyVisibility()
                     const hk::Key key = hk::Key(o->getSegmentKey());
                     if (!hk::IsValidKey(key))
                         continue;
-                    hk::OpenSegmentByKey(key);
-                    if (c->visible) {
-                        hk::CloseSegment();
+                    if (c->visible)
                         AddToExtents(o->getSegmentKey());
-                        hk::OpenSegmentByKey(key);
-                        for (const char* kind : {"markers", "lines", "text"})
-                            hk::UnSetOneVisibility(QString::fromLatin1(kind));
-                    } else {
-                        hk::SetVisibility(QStringLiteral("markers=off, lines=off, text=off"));
-                    }
+                    hk::OpenSegmentByKey(key);
+                    ShowKinds(c->visible);
                     hk::CloseSegment();
                 }
             }

@@ -95,6 +95,8 @@ public:
         TextLandXml = 28843,
         TextRemoveNothing = 28845,
         TextMissingLayers = 28846,
+        TextNotDrawn = 91850,
+        TextPointsUnplaced = 91851,
     };
     enum Icon { IconOff = 0, IconOn = 1, IconPartly = 2, IconGroup = 3 };
     // The DXF layer object's state bit that a file's flag sets.
@@ -174,8 +176,9 @@ protected:
 private:
     void EnsureTree();
     void BuildTree();
+    // The tree shows the name, or the text when one is given.
     RecTree* AddRecord(int kind, const QString& name, const QString& key, int visible, RecTree* parent,
-                       bool first = false);
+                       bool first = false, const QString& text = QString());
     RecTree* FindKind(int kind) const;
     RecTree* SelectedRecord() const;
     QList<RecTree*> ChildrenOf(const RecTree* parent, int childKind) const;

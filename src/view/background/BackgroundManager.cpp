@@ -3,6 +3,11 @@
 #include "design/AlignmentQV.h"
 #include "design/Alignments.h"
 #include "design/AlignmentsCollectionQV.h"
+#include "design/AutomapCollectionQV.h"
+#include "design/AutomapObjectQV.h"
+#include "job/points/db/JobPoint.h"
+#include "platform/graphics/Kit.h"
+#include "view/NDCModel.h"
 #include "design/CgPointsQV.h"
 #include "design/LXDocQV.h"
 #include "design/SurfacesCollectionQV.h"
@@ -251,6 +256,55 @@ SurfacesQV* CBackgroundManager::GetSurfaceAt(int index, QString* key) const
         }
     }
     return nullptr;
+}
+
+int CBackgroundManager::DrawPointMarks(LXDocQV* doc, AutomapCollectionQV* automap)
+{
+    NDCModel* model = backgroundHost().Model();
+    LXMapCollection* collection = doc ? doc->GetCgPointsCollection() : nullptr;
+    if (!model || !collection || !collection->getSegmentKey() || !hk::IsValidKey(hk::Key(collection->getSegmentKey())))
+        return 0;
+    // the automap entries' styles by code, compared without case
+    QHash<QString, hk::Key> styles;
+    if (automap)
+        for (Object* o : automap->map())
+            if (auto* e = dynamic_cast<AutomapObjectQV*>(o); e && e->getSegmentKey() && hk::IsValidKey(hk::Key(e->getSegmentKey())))
+                styles.insert(e->getName().toUpper(), hk::Key(e->getSegmentKey()));
+    int unplaced = 0, group = 0;
+    for (CgPointsQV* points : Entries<CgPointsQV>(collection)) {
+        hk::OpenSegmentByKey(hk::Key(collection->getSegmentKey()));
+        const hk::Key groupKey = hk::OpenSegment(QStringLiteral("group%1").arg(group++));
+        hk::SetUserIndex(0, points);
+        points->setSegmentKey(std::intptr_t(groupKey));
+        QHash<hk::Key, hk::Key> coded; // style -> its sub-segment here
+        for (Object* o : points->GetNameMap().map()) {
+            auto* p = dynamic_cast<CgPoint*>(o);
+            double e = 0, n = 0;
+            if (!p || !PointPlan(p, e, n)) {
+                ++unplaced;
+                continue;
+            }
+            const double z = p->hasValue_Elevation() && p->getElevation() != NOVALUE ? p->getElevation() : 0.0;
+            const hk::Key style = styles.value(p->getCode().trimmed().toUpper(), hk::InvalidKey);
+            if (style != hk::InvalidKey) {
+                hk::Key sub = coded.value(style, hk::InvalidKey);
+                if (sub == hk::InvalidKey) {
+                    sub = hk::OpenSegment(QString());
+                    hk::StyleSegmentByKey(style);
+                    coded.insert(style, sub);
+                } else {
+                    hk::OpenSegmentByKey(sub);
+                }
+                p->setSegmentKey(std::intptr_t(model->InsertMarkerXYZ(e, n, z, 1)));
+                hk::CloseSegment();
+            } else {
+                p->setSegmentKey(std::intptr_t(model->InsertMarkerXYZ(e, n, z, 1)));
+            }
+        }
+        hk::CloseSegment();
+        hk::CloseSegment();
+    }
+    return unplaced;
 }
 
 int CBackgroundManager::GetPointGroupCount() const

@@ -7,6 +7,7 @@ class LXDocQV;
 class SurfacesQV;
 class CgPointsQV;
 class Units;
+class AutomapCollectionQV;
 
 // The LandXML documents loaded as background layers beside the job's own
 // design document, and the one place that reads a LandXML file into a
@@ -51,6 +52,12 @@ public:
     // order.
     int GetSurfaceCount() const;
     SurfacesQV* GetSurfaceAt(int index, QString* key) const;
+    // Marks every point of a document's point groups on the map, each by the
+    // automap entry of its code when there is one, else with the points
+    // collection's own symbol; a point picked there is found through its
+    // group. Returns how many points were left out for want of coordinates.
+    int DrawPointMarks(LXDocQV* doc, AutomapCollectionQV* automap);
+
     // The point groups of the background documents only.
     int GetPointGroupCount() const;
     CgPointsQV* GetPointGroupAt(int index) const;

@@ -220,6 +220,10 @@ int NDCDxf::ReadFile(NDCModel* model, const QString& fileName, QString* errorTex
     m_addedElsewhere.clear();
     m_colourSegments.clear();
     m_blockIncludes.clear();
+    m_blockOwnItems.clear();
+    m_blockInsertCounts.clear();
+    m_insertedItems = 0;
+    m_textSegments.clear();
     m_blockName.clear();
     if (!OpenFile(errorText))
         return 0;
@@ -718,6 +722,8 @@ int NDCDxf::ReadBlock()
     hk::OpenSegment(m_blockFolder + QLatin1Char('/') + MakeBlockName(name));
     FlushSegmentContents(QStringLiteral("."), QStringLiteral("everything"));
     m_blockIncludes.remove(m_blockName);
+    m_blockOwnItems.remove(m_blockName);
+    m_blockInsertCounts.remove(m_blockName);
     const int r = ReadEntities(1);
     hk::CloseSegment();
     m_blockName.clear();

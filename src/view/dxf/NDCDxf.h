@@ -152,7 +152,11 @@ private:
     void EndDraw(hk::Key inserted);
     void Place(double p[3]);
     void DrawPoint(hk::Key layer, const double p[3], int colour);
-    void DrawText(hk::Key layer, const QString& text, const double p[3], int colour);
+    // height in drawing units (0: the map's text size); alignment and
+    // rotation (degrees) as the kit takes them
+    void DrawText(hk::Key layer, const QString& text, const double p[3], int colour, double height = 0,
+                  const QString& alignment = QString(), double rotation = 0);
+    void DrawMText(hk::Key layer, const Entity& e);
     void DrawCircle(hk::Key layer, const double centre[3], double radius, const double ext[3], int colour);
     void DrawArc(hk::Key layer, const double centre[3], double r, double start, double end, int colour,
                  const double ext[3]);
@@ -163,6 +167,7 @@ private:
                          double* start, double* end);
     void DrawInsert(hk::Key layer, Entity& e, int blockFlag);
     bool WouldCycle(const QString& from, const QString& to) const;
+    double BlockWeight(const QString& block, QHash<QString, double>& memo) const;
 
     static int s_insertCounter;
 
@@ -205,4 +210,12 @@ private:
     QString m_blockName;
     double m_base[3] = {0, 0, 0};
     QHash<QString, QSet<QString>> m_blockIncludes;
+    // what drawing a block once costs: its own items and its inserts by
+    // block, so that blocks nested many deep cannot make the drawing grow
+    // beyond what can be drawn
+    QHash<QString, double> m_blockOwnItems;
+    QHash<QString, QHash<QString, int>> m_blockInsertCounts;
+    double m_insertedItems = 0;
+    // sub-segments of the texts' sizes, by their segment and look
+    QHash<QPair<hk::Key, QString>, hk::Key> m_textSegments;
 };

@@ -18,6 +18,11 @@
 namespace {
 
 constexpr double Deg = 0.017453292519943;
+// Texts higher than this in drawing units are no texts anyone drew to be read.
+constexpr double kMaxTextHeight = 1e6;
+// The items that all inserts of one drawing may draw, nested blocks
+// followed through.
+constexpr double kInsertItemBudget = 2e6;
 
 enum Kind {
     KNone,
@@ -26,6 +31,7 @@ enum Kind {
     KCircle,
     KArc,
     KText,
+    KMText,
     KInsert,
     KPolyline,
     KVertex,
@@ -48,6 +54,9 @@ struct NDCDxf::Entity
     double radius = 0, start = 0, end = 0;
     QString text;
     bool hasText = false;
+    double height = 0;
+    int attach = 1;
+    QString chunks; // an MTEXT's text before its last group 1
     QString blockName;
     double ins[3] = {0, 0, 0};
     double scale[3] = {1, 1, 1};
@@ -188,10 +197,14 @@ int NDCDxf::ReadEntities(int blockFlag)
             } else if (ValueIs("CIRCLE") || ValueIs("ARC")) {
                 e.kind = ValueIs("ARC") ? KArc : KCircle;
                 e.radius = e.start = e.end = 0;
-            } else if (ValueIs("TEXT")) {
-                e.kind = KText;
+            } else if (ValueIs("TEXT") || ValueIs("MTEXT")) {
+                e.kind = ValueIs("TEXT") ? KText : KMText;
                 e.text.clear();
+                e.chunks.clear();
                 e.hasText = false;
+                e.height = 0;
+                e.rotation = 0;
+                e.attach = 1;
             } else if (ValueIs("INSERT")) {
                 e.kind = KInsert;
                 std::fill(e.ins, e.ins + 3, 0.0);
@@ -289,6 +302,21 @@ int NDCDxf::ReadEntities(int blockFlag)
                 if (c == 70)
                     e.polylineFlags = m_intValue;
                 break;
+            case KText:
+            case KMText:
+                if (c == 40)
+                    e.height = d;
+                else if (c == 50)
+                    e.rotation = d;
+                else if (c == 71 && e.kind == KMText)
+                    e.attach = m_intValue;
+                else if (c == 3 && e.kind == KMText)
+                    e.chunks += GetStringValue();
+                else if (c == 11 && e.kind == KMText)
+                    e.p2[0] = d;
+                else if (c == 21 && e.kind == KMText)
+                    e.p2[1] = d;
+                break;
             case KVertex:
                 if (c == 42)
                     e.bulge = d;
@@ -347,7 +375,18 @@ void NDCDxf::DrawEntity(Entity& e, int blockFlag, hk::Key layer)
             ArbitraryAxis(e.ext, b);
             double p[3] = {e.p1[0], e.p1[1], e.p1[2]};
             OcsToWcs(p, b);
-            DrawText(layer, e.text, p, e.colour);
+            if (!std::isfinite(e.height) || e.height > kMaxTextHeight)
+                RecordSkippedEntity(QStringLiteral("TEXT"));
+            else
+                DrawText(layer, e.text, p, e.colour, e.height, QStringLiteral("<."), e.rotation);
+        }
+        break;
+    case KMText:
+        if (!e.paper && e.hasText) {
+            if (!std::isfinite(e.height) || e.height > kMaxTextHeight)
+                RecordSkippedEntity(QStringLiteral("MTEXT"));
+            else
+                DrawMText(layer, e);
         }
         break;
     case KInsert:
@@ -474,6 +513,8 @@ bool NDCDxf::BeginDraw(hk::Key layer, int colour, bool outline)
 
 void NDCDxf::EndDraw(hk::Key inserted)
 {
+    if (!m_blockName.isEmpty())
+        m_blockOwnItems[m_blockName] += 1;
     if (m_drawSub != hk::InvalidKey)
         hk::CloseSegment();
     else if (m_drawLayer && !m_readLayerKeys.contains(m_drawLayer) && inserted != hk::InvalidKey)
@@ -503,7 +544,8 @@ void NDCDxf::DrawPoint(hk::Key layer, const double p[3], int colour)
     EndDraw(m_model->InsertMarkerDP(q[0], q[1], q[2], 0));
 }
 
-void NDCDxf::DrawText(hk::Key layer, const QString& text, const double p[3], int colour)
+void NDCDxf::DrawText(hk::Key layer, const QString& text, const double p[3], int colour, double height,
+                      const QString& alignment, double rotation)
 {
     QString t = ReplaceControlCodes(text);
     // At most 255 bytes, never half a character.
@@ -519,7 +561,105 @@ void NDCDxf::DrawText(hk::Key layer, const QString& text, const double p[3], int
         return;
     double q[3] = {p[0], p[1], p[2]};
     Place(q);
-    EndDraw(m_model->InsertText(q[0], q[1], q[2], t, 0));
+    if (height <= 0) {
+        // no height of its own: the map's text size
+        EndDraw(m_model->InsertText(q[0], q[1], q[2], t, 0));
+        return;
+    }
+    // texts of one size and look share a sub-segment that sets them
+    const hk::Key owner = hk::OpenedSegment();
+    const QString look = QStringLiteral("%1|%2|%3").arg(height, 0, 'g', 9).arg(alignment).arg(rotation, 0, 'g', 9);
+    const auto id = qMakePair(owner, look);
+    hk::Key sub = m_textSegments.value(id, hk::InvalidKey);
+    if (sub != hk::InvalidKey && hk::IsValidKey(sub)) {
+        hk::OpenSegmentByKey(sub);
+    } else {
+        sub = hk::OpenSegment(QString());
+        hk::SetTextFont(QStringLiteral("size=%1oru").arg(height, 0, 'g', 9));
+        if (!alignment.isEmpty())
+            hk::SetTextAlignment(alignment);
+        if (rotation != 0)
+            hk::SetTextPath(float(std::cos(rotation * Deg)), float(std::sin(rotation * Deg)), 0);
+        m_textSegments.insert(id, sub);
+        if (m_drawSub == hk::InvalidKey && m_drawLayer && !m_readLayerKeys.contains(m_drawLayer))
+            m_addedElsewhere.push_back(sub);
+    }
+    m_model->InsertText(q[0], q[1], q[2], t, 0);
+    hk::CloseSegment();
+    EndDraw(hk::InvalidKey);
+}
+
+// The plain text of an MTEXT: paragraphs split, formatting codes dropped.
+static QStringList MTextLines(const QString& raw)
+{
+    QStringList lines;
+    QString cur;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+            continue;
+        if (c != QLatin1Char('\\') || i + 1 >= raw.size()) {
+            cur += c;
+            continue;
+        }
+        const QChar k = raw[++i];
+        switch (k.unicode()) {
+        case 'P':
+            lines << cur;
+            cur.clear();
+            break;
+        case '~': cur += QChar(0x00A0); break;
+        case '\\':
+        case '{':
+        case '}': cur += k; break;
+        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N': break;
+        case 'S': {
+            // a stacked fraction "\S1/2;" reads as 1/2
+            const qsizetype end = raw.indexOf(QLatin1Char(';'), i + 1);
+            QString part = raw.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            part.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
+            cur += part;
+            i = end < 0 ? raw.size() : end;
+            break;
+        }
+        default: {
+            // \f..; \H..; \C..; \A..; \W..; \Q..; \T..; \p..; and the like
+            const qsizetype end = raw.indexOf(QLatin1Char(';'), i + 1);
+            i = end < 0 ? raw.size() : end;
+            break;
+        }
+        }
+    }
+    lines << cur;
+    return lines;
+}
+
+void NDCDxf::DrawMText(hk::Key layer, const Entity& e)
+{
+    const QStringList lines = MTextLines(e.chunks + e.text);
+    // attachment 1-9: top, middle, bottom rows of left, centre, right
+    const int a = e.attach >= 1 && e.attach <= 9 ? e.attach - 1 : 0;
+    static const char* const horizontal[3] = {"<", "*", ">"};
+    static const char* const vertical[3] = {"^", "*", "v"};
+    const QString alignment = QLatin1String(horizontal[a % 3]) + QLatin1String(vertical[a / 3]);
+    double rotation = e.rotation;
+    if (e.p2[0] != 0 || e.p2[1] != 0)
+        rotation = std::atan2(e.p2[1], e.p2[0]) / Deg;
+    // lines 5/3 of the height apart, the block of them on its attachment
+    const double h = e.height > 0 ? e.height : 2.5;
+    const double step = h * 5.0 / 3.0;
+    const double first = (a / 3) * (lines.size() - 1) * step / 2;
+    Basis b;
+    ArbitraryAxis(e.ext, b);
+    const double down[2] = {std::sin(rotation * Deg), -std::cos(rotation * Deg)};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        const double along = i * step - first;
+        double p[3] = {e.p1[0] + down[0] * along, e.p1[1] + down[1] * along, e.p1[2]};
+        OcsToWcs(p, b);
+        DrawText(layer, lines[i], p, e.colour, e.height, alignment, rotation);
+    }
 }
 
 void NDCDxf::DrawCircle(hk::Key layer, const double c[3], double r, const double ext[3], int colour)
@@ -633,6 +773,20 @@ void NDCDxf::DrawPolyline(hk::Key layer, std::vector<Vertex>& v, int colour, con
 
 // ------------------------------------------------------------------ inserts
 
+double NDCDxf::BlockWeight(const QString& block, QHash<QString, double>& memo) const
+{
+    if (auto it = memo.constFind(block); it != memo.constEnd())
+        return it.value();
+    memo.insert(block, 1); // cycles are refused while reading; this only guards
+    double w = 1 + m_blockOwnItems.value(block);
+    const QHash<QString, int> inserts = m_blockInsertCounts.value(block);
+    for (auto it = inserts.cbegin(); it != inserts.cend() && w <= kInsertItemBudget; ++it)
+        w += it.value() * BlockWeight(it.key(), memo);
+    w = std::min(w, kInsertItemBudget * 2);
+    memo.insert(block, w);
+    return w;
+}
+
 bool NDCDxf::WouldCycle(const QString& from, const QString& to) const
 {
     QSet<QString> seen;
@@ -685,6 +839,7 @@ void NDCDxf::DrawInsert(hk::Key layer, Entity& e, int blockFlag)
         if (WouldCycle(m_blockName, lower))
             return;
         m_blockIncludes[m_blockName].insert(lower);
+        ++m_blockInsertCounts[m_blockName][lower];
         Place(ins);
         hk::OpenSegment(QString());
         hk::IncludeSegment(path);
@@ -695,6 +850,15 @@ void NDCDxf::DrawInsert(hk::Key layer, Entity& e, int blockFlag)
     }
     if (!layer || !hk::IsValidKey(layer))
         return;
+    // Blocks that insert blocks several times over, many deep, multiply:
+    // what would not be drawn in reasonable time is left out and reported.
+    QHash<QString, double> memo;
+    const double weight = BlockWeight(block.toLower(), memo);
+    if (m_insertedItems + weight > kInsertItemBudget) {
+        RecordSkippedEntity(QStringLiteral("INSERT"));
+        return;
+    }
+    m_insertedItems += weight;
     const QString name = QStringLiteral("Ins%1").arg(s_insertCounter++);
     hk::OpenSegmentByKey(layer);
     const hk::Key key = hk::OpenSegment(name);

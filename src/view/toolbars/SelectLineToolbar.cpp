@@ -249,6 +249,11 @@ LRESULT CSelectLineToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         const UINT id = LOWORD(wParam);
         const WORD code = HIWORD(wParam);
         if (id == IdKind || id == IdPointKind || id == IdAlignment) {
+            // A kind combo taken in hand (focused or opened) ends point picking.
+            if ((code == CBN_SETFOCUS || code == CBN_DROPDOWN) && id != IdAlignment && m_lineKind == KindPoints) {
+                Prompt(QString());
+                DefaultOperator();
+            }
             if (code == CBN_SELCHANGE) {
                 if (id == IdKind)
                     ApplyLineKind();

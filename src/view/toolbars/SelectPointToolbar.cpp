@@ -259,6 +259,7 @@ void CSelectPointToolbar::UpdateControls()
 {
     if (!m_controlsCreated)
         return;
+    const bool nameHadFocus = CWnd::GetFocus() == m_name.get();
     m_refreshing = true;
     for (int i = 0; i < 3; ++i)
         m_label[i]->SetWindowText(m_labels[i]);
@@ -268,6 +269,9 @@ void CSelectPointToolbar::UpdateControls()
         m_name->SetWindowText(m_pointName);
     m_refreshing = false;
     RunCommandUpdates();
+    // enabling OK or disabling it may move the focus: the name field keeps it
+    if (nameHadFocus && CWnd::GetFocus() != m_name.get())
+        m_name->SetFocus();
 }
 
 void CSelectPointToolbar::DrawSketch(const CgPoint* point)
@@ -295,8 +299,13 @@ int CSelectPointToolbar::OnPickNotify(int code, const void* item, int, int kind)
     m_point = CheckPoint(picked);
     m_pointName = m_point ? m_point->getName() : QString();
     Refresh();
-    if (m_point && m_autoAccept == 1)
+    if (m_point && m_autoAccept == 1) {
         Accept();
+        return 1;
+    }
+    // the tap went to the map: typing goes on in the name field
+    if (m_name)
+        m_name->SetFocus();
     return 1;
 }
 

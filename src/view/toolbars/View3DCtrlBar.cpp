@@ -209,8 +209,8 @@ void C3DCtrlBar::OnOrbit()
 {
     CBtn* orbit = Button(IdOrbit);
     m_orbitState = orbit ? orbit->GetCheck() : 0;
-    m_viewControlOrbit = m_orbitState;
     if (IViewControlBar* vc = ViewControlBar()) {
+        vc->SetOrbitFlag(m_orbitState);
         if (m_orbitState)
             vc->SetNavState(IMapViewControl::ToolOrbit);
         else if (vc->GetNavState() == IMapViewControl::ToolOrbit)
@@ -318,7 +318,8 @@ void C3DCtrlBar::SetOrbitCentre(const Pnt* point)
 
 void C3DCtrlBar::OnClose()
 {
-    m_viewControlOrbit = 0;
+    if (IViewControlBar* vc = ViewControlBar())
+        vc->SetOrbitFlag(0);
     NDCView* view = MapView();
     if (view && view->GetToolCode() == IMapViewControl::ToolOrbit) {
         if (IViewControlBar* vc = ViewControlBar())

@@ -49,9 +49,6 @@ public:
     QString GetRotationCentreId() const { return m_rotationCentreId; }
     int GetOrbitState() const { return m_orbitState; }
     int GetPickPurpose() const { return s_pickPurpose; }
-    // pending: the view-control bar's orbit flag; kept here until that bar
-    // has one.
-    int GetViewControlOrbitFlag() const { return m_viewControlOrbit; }
 
 protected:
     void OnPaint(CDC& dc) override;
@@ -73,7 +70,6 @@ private:
     int m_barHeight = 0;
     int m_barWidth = 0;
     int m_compact = 1;
-    int m_viewControlOrbit = 0;
     static int s_pickPurpose;
     static C3DCtrlBar* s_instance;
 };

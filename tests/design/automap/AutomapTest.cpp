@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -499,6 +501,36 @@ TEST_F(AutomapSave, AFailedSaveSaysSoAndLeavesTheOldLibrary)
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(qvtest::ReadAll(path), old) << "the old library is whole";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
+}
+
+} // namespace
+
+namespace {
+
+// Each of the 27 feature symbols draws its own mark on the map: no two the
+// same, and only the plus looks like a plus.
+TEST(AutomapGlyphs, EverySymbolDrawsItsOwnMark)
+{
+    auto picture = [](const QString& glyph) {
+        QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setPen(QPen(Qt::white, 0));
+        hk::PaintMarkerSymbol(&p, glyph, QPointF(12, 12), 16, Qt::white);
+        p.end();
+        return img;
+    };
+    std::vector<QImage> seen;
+    for (int symbol = 0; symbol <= 26; ++symbol) {
+        const QString glyph = AutomapObjectQV::MarkerGlyph(symbol);
+        SCOPED_TRACE(glyph.toStdString());
+        const QImage img = picture(glyph);
+        if (glyph != QLatin1String("+"))
+            EXPECT_NE(img, picture(QStringLiteral("?"))) << "drawn as the fallback plus";
+        for (size_t other = 0; other < seen.size(); ++other)
+            EXPECT_NE(img, seen[other]) << "the same as symbol " << other;
+        seen.push_back(img);
+    }
 }
 
 } // namespace

@@ -47,7 +47,12 @@ protected:
     }
     int marks() const
     {
-        return int(hk::FindContents(hk::ShowSegment(hk::Key(group->getSegmentKey())), QStringLiteral("marker")).size());
+        // uncoded points are marked in the group's no-code sub-segment
+        const QString segment = hk::ShowSegment(hk::Key(group->getSegmentKey()));
+        int n = int(hk::FindContents(segment, QStringLiteral("marker")).size());
+        for (const hk::Found& sub : hk::FindContents(segment, QStringLiteral("segment")))
+            n += int(hk::FindContents(hk::ShowSegment(sub.key), QStringLiteral("marker")).size());
+        return n;
     }
     // Whether the rendered map has a dark pixel within 3 px of the point.
     bool shown(const QString& name)

@@ -153,3 +153,41 @@ TEST_F(KitPan, ChangedContentsOrLargeMovesAreDrawnAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KitPan, AZoomStepShowsThePictureScaledThenTheDetail)
+{
+    for (double factor : {1.25, 0.75}) {
+        SCOPED_TRACE(factor);
+        hk::RenderImage(window);
+        const quint64 layers = hk::LayerRenderCount();
+        hk::OpenSegmentByKey(scene);
+        hk::ZoomCamera(factor);
+        hk::CloseSegment();
+        const QImage scaled = hk::RenderImage(window).copy();
+        EXPECT_EQ(hk::LayerRenderCount(), layers) << "the step itself only scales";
+        // the same camera again: the step has settled and the detail is drawn
+        const QImage settled = hk::RenderImage(window).copy();
+        EXPECT_EQ(hk::LayerRenderCount(), layers + 1);
+        // a third look changes nothing
+        hk::RenderImage(window);
+        EXPECT_EQ(hk::LayerRenderCount(), layers + 1);
+        EXPECT_TRUE(settled == Fresh());
+        // the scaled picture is the settled one within the scaling's blur: most
+        // pixels agree within a pixel
+        int alike = 0, total = 0;
+        for (int y = 20; y < 140; ++y)
+            for (int x = 20; x < 180; ++x) {
+                ++total;
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = settled.pixel(x + dx, y + dy) == scaled.pixel(x, y);
+                alike += found;
+            }
+        EXPECT_GT(alike, total * 9 / 10);
+    }
+}
+
+} // namespace

@@ -6,7 +6,10 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexDoc.h"
 #include "design/AutomapCollectionQV.h"
+#include "design/AutomapObjectQV.h"
+#include "tools/lx/CgPoint.h"
 #include "design/CgPointsCollectionQV.h"
+#include "design/CgPointsQV.h"
 #include "design/ParcelsCollectionQV.h"
 #include "platform/graphics/Kit.h"
 #include "setup/TraverseCtrl.h"
@@ -510,3 +513,152 @@ TEST_F(LayerManager, PointToolOnAnInsertOutlivesALaterRead)
     frame->ShowPointTool(0, nullptr);
     EXPECT_EQ(frame->PendingBlockInsert(), nullptr);
 }
+
+namespace {
+
+// Ink (not the map background) of a job point's marker and label.
+int InkAround(NDCView* view, NDCModel* model, double e, double n)
+{
+    const QImage img = view->RenderImage();
+    hk::DPt px;
+    EXPECT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {model->RelativeX(e), model->RelativeY(n), 0},
+                                       "local pixels", &px));
+    const QRgb background = img.pixel(0, img.height() - 1);
+    int ink = 0;
+    for (int y = int(px.y) - 20; y <= int(px.y) + 8; ++y)
+        for (int x = int(px.x) - 8; x <= int(px.x) + 30; ++x)
+            ink += img.rect().contains(x, y) && img.pixel(x, y) != background;
+    return ink;
+}
+
+TEST_F(LayerManager, TheNoCodeLayerShowsAndHidesTheJobsUncodedPoints)
+{
+    Shown();
+    NDCView* view = app->GetHoopsView();
+    NDCModel* model = app->GetNdcModel();
+    ASSERT_NE(view, nullptr);
+    Pnt coded("C1", 1000, 2000, 0, "TREE"), uncoded("U1", 1040, 2000, 0);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&coded, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&uncoded, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+    view->FitTwoPoints(Pnt("", 990, 1990, 0), Pnt("", 1050, 2010, 0), 0);
+    ASSERT_GT(InkAround(view, model, 1000, 2000), 0);
+    ASSERT_GT(InkAround(view, model, 1040, 2000), 0);
+
+    RecTree* noCode = Record(LayerPointCode, CLoadStr(CBackGndMgrDlg::TextNoCode));
+    ASSERT_NE(noCode, nullptr);
+    Tap(noCode, true);
+    ASSERT_EQ(noCode->visible, 0);
+    EXPECT_EQ(InkAround(view, model, 1040, 2000), 0) << "the uncoded point and its label are hidden";
+    EXPECT_GT(InkAround(view, model, 1000, 2000), 0) << "the coded one is not";
+    Tap(noCode, true);
+    EXPECT_GT(InkAround(view, model, 1040, 2000), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The picture of a marker: which pixels around it are not background.
+QImage MarkAround(const QImage& img, const QPointF& at)
+{
+    return img.copy(int(at.x()) - 8, int(at.y()) - 8, 17, 17).convertToFormat(QImage::Format_Mono);
+}
+
+TEST_F(LayerManager, BackgroundPointsAreMarkedWithTheirSymbolsAndCanBePicked)
+{
+    Shown();
+    NDCView* view = app->GetHoopsView();
+    NDCModel* model = app->GetNdcModel();
+    ASSERT_NE(view, nullptr);
+    AutomapObjectQV* tree = doc->GetAutomapCollection()->GetOrAddEntry("TREE");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->ApplySymbol(10), 1); // a square
+    data.write("survey.xml", "<?xml version=\"1.0\"?>\n<LandXML version=\"1.1\">" + Metres +
+                                 "<CgPoints name=\"Survey\"><CgPoint name=\"T1\" code=\"tree\">2000 1000 1</CgPoint>"
+                                 "<CgPoint name=\"U1\">2000 1040 1</CgPoint><CgPoint name=\"NOXY\" code=\"TREE\"/>"
+                                 "</CgPoints></LandXML>\n");
+    QueueMessage();
+    Manager()->LoadLandXMLLayer(data.file("survey.xml"), QString(), 0, 1);
+    ASSERT_NE(Record(LayerLandXmlDoc, "survey.xml"), nullptr);
+    EXPECT_EQ(told, QStringList({CLoadStr(CBackGndMgrDlg::TextPointsUnplaced).arg(1).arg(3).arg("survey.xml")}));
+
+    CgPointsQV* group = Documents()->GetPointGroupAt(0);
+    ASSERT_NE(group, nullptr);
+    auto* t1 = dynamic_cast<CgPoint*>(group->GetNameMap().map().value("T1"));
+    auto* u1 = dynamic_cast<CgPoint*>(group->GetNameMap().map().value("U1"));
+    ASSERT_TRUE(t1 && u1);
+    view->FitTwoPoints(Pnt("", 990, 1990, 0), Pnt("", 1050, 2010, 0), 0);
+    // the marks alone, without the names beside them
+    app->LabelID = app->LabelDesc = app->LabelElev = 0;
+    view->SafeUpdate(0);
+    const QImage img = view->RenderImage();
+    auto pixel = [&](double e, double n) {
+        hk::DPt px;
+        EXPECT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {model->RelativeX(e), model->RelativeY(n), 0},
+                                           "local pixels", &px));
+        return QPointF(px.x, px.y);
+    };
+    const QImage coded = MarkAround(img, pixel(1000, 2000)), plain = MarkAround(img, pixel(1040, 2000));
+    const QImage empty = MarkAround(img, pixel(1020, 2005));
+    EXPECT_NE(coded, empty) << "the coded point is marked";
+    EXPECT_NE(plain, empty) << "the uncoded point is marked";
+    EXPECT_NE(coded, plain) << "each by its own symbol";
+    // A pick of the marker finds the point through its group.
+    EXPECT_EQ(view->FindPickedObject(hk::Key(t1->getSegmentKey())), t1);
+    EXPECT_EQ(view->FindPickedObject(hk::Key(u1->getSegmentKey())), u1);
+    // The collections the map cannot draw yet say so.
+    RecTree* doc = Record(LayerLandXmlDoc, "survey.xml");
+    QStringList shown;
+    for (HTREEITEM i = Manager()->GetTree().GetChildItem(doc->item); i; i = Manager()->GetTree().GetNextSiblingItem(i))
+        shown << Manager()->GetTree().GetItemText(i);
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0], "Points");
+    EXPECT_EQ(shown[2], CLoadStr(CBackGndMgrDlg::TextNotDrawn).arg("Alignments"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerManager, ResetTakesInEveryShownLayer)
+{
+    Shown();
+    NDCView* view = app->GetHoopsView();
+    NDCModel* model = app->GetNdcModel();
+    ASSERT_NE(view, nullptr);
+    WriteFile(Job("plan.dxf"), Drawing({{"Walls", 1, 1000, 2000, 1100, 2050}}));
+    Manager()->LoadDxfLayers(Job("plan.dxf"), 0, QString());
+    // its points lie about 1000 5000; marked, they count in the extents
+    data.write("design.xml", LandXmlFile(Metres));
+    Manager()->LoadLandXMLLayer(data.file("design.xml"), QString(), 0, 1);
+    // a point measured after the layers were last shown or hidden
+    Pnt far("FAR", 3000, 4000, 0);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&far, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
+
+    view->SetViewDirection(2); // what Reset does
+    const QSize size = hk::ShowWindowSize(view->GetViewKey());
+    auto onScreen = [&](double e, double n) {
+        hk::DPt px;
+        EXPECT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {model->RelativeX(e), model->RelativeY(n), 0},
+                                           "local pixels", &px));
+        return px.x >= 0 && px.y >= 0 && px.x <= size.width() && px.y <= size.height();
+    };
+    struct Case
+    {
+        const char* what;
+        double e, n;
+    } cases[] = {{"drawing", 1000, 2000}, {"drawing's far corner", 1100, 2050}, {"job point", 3000, 4000},
+                 {"LandXML point", 1080, 5050}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(onScreen(c.e, c.n)) << c.what;
+    // The job's points hidden: the drawing fills the view again.
+    ASSERT_EQ(OfKind(LayerDatabase).size(), 1);
+    ASSERT_NE(Record(LayerLandXmlDoc, "design.xml"), nullptr);
+    Tap(OfKind(LayerDatabase)[0], true);
+    Tap(Record(LayerLandXmlDoc, "design.xml"), true);
+    view->SetViewDirection(2);
+    EXPECT_TRUE(onScreen(1000, 2000));
+    EXPECT_FALSE(onScreen(3000, 4000));
+}
+
+} // namespace

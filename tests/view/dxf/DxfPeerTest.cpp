@@ -151,7 +151,7 @@ TEST_F(DxfPeers, OgrWrittenDrawingShowsWhatOgrinfoLists)
     const std::vector<SceneItem> ours = AllItems();
 
     // LINESTRING (x y,x y) and POINT (x y) as ogrinfo lists them; the
-    // label is an MTEXT there, which the map does not draw but reports.
+    // label is an MTEXT there, drawn as its text at the label's point.
     static const QRegularExpression geometry(R"((LINESTRING|POINT) \(([^)]*)\))");
     int lines = 0, points = 0;
     for (auto m = geometry.globalMatch(listing); m.hasNext();) {
@@ -180,8 +180,17 @@ TEST_F(DxfPeers, OgrWrittenDrawingShowsWhatOgrinfoLists)
     EXPECT_EQ(Count(ours, "marker"), 1);
     EXPECT_TRUE(listing.contains("Gate"));
     QString skipped;
-    ASSERT_EQ(reader().GetSkippedReport(&skipped), 1);
-    EXPECT_TRUE(skipped.endsWith("MTEXT: 1")) << skipped.toStdString();
+    EXPECT_EQ(reader().GetSkippedReport(&skipped), 0) << skipped.toStdString();
+    int labels = 0;
+    for (const SceneItem& i : ours)
+        if (i.type == "text") {
+            ++labels;
+            EXPECT_EQ(i.text, QString::fromUtf8("Gate\u00A03")) << "the writer's \\~ is a space that does not break";
+            ASSERT_EQ(i.points.size(), 1u);
+            EXPECT_NEAR(i.points[0].x, 612007, 1e-3);
+            EXPECT_NEAR(i.points[0].y, 5234008, 1e-3);
+        }
+    EXPECT_EQ(labels, 1);
 }
 
 } // namespace

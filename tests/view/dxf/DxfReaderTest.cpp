@@ -447,8 +447,8 @@ TEST_F(DxfReader, EntityRules)
         "0\nTEXT\n8\nT\n1\n%%c5 %%p1 %%d %%uU%%oO\n"
         "0\nTEXT\n8\nT\n10\n1\n"
         "0\nTEXT\n8\nT\n1\n" + longText + "\n10\n2\n"
-        // unsupported kinds are counted
-        "0\nMTEXT\n8\nT\n0\nHATCH\n0\nMTEXT\n0\nVIEWPORT\n0\n3DFACE\n"
+        // unsupported kinds are counted; an MTEXT without text draws nothing
+        "0\nSPLINE\n8\nT\n0\nHATCH\n0\nSPLINE\n0\nMTEXT\n0\nVIEWPORT\n0\n3DFACE\n"
         "0\nPOINT\n8\nPS\n67\n1\n";
     ASSERT_EQ(Read(Write("rules.dxf", Drawing({}, {}, entities))), 1);
     const auto lw = LayerItems("LW");
@@ -473,7 +473,7 @@ TEST_F(DxfReader, EntityRules)
     EXPECT_TRUE(LayerItems("PS").empty()) << "paper space is not drawn";
     QString skipped;
     ASSERT_EQ(reader().GetSkippedReport(&skipped), 1);
-    EXPECT_EQ(skipped, CLoadStr(16297) + CLoadStr(16298).arg("MTEXT").arg(2) + CLoadStr(16298).arg("HATCH").arg(1));
+    EXPECT_EQ(skipped, CLoadStr(16297) + CLoadStr(16298).arg("SPLINE").arg(2) + CLoadStr(16298).arg("HATCH").arg(1));
 }
 
 TEST_F(DxfReader, EightBitDrawingsUseTheirCodePage)
@@ -489,6 +489,44 @@ TEST_F(DxfReader, EightBitDrawingsUseTheirCodePage)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].text, QString::fromUtf8("café"));
     EXPECT_EQ(items[1].text, QString::fromUtf8("café"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DxfReader, AbsurdDrawingsStayBoundedAndAreReportedOnce)
+{
+    // B0 inserts B1 twice, B1 inserts B2 twice, ... 30 deep: 2^30 lines
+    // if followed through; texts of height 0 and 1e9.
+    QByteArray blocks;
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray next = "B" + QByteArray::number(i + 1);
+        blocks += "0\nBLOCK\n2\nB" + QByteArray::number(i) + "\n0\nINSERT\n2\n" + next + "\n0\nINSERT\n2\n" + next +
+                  "\n10\n1\n0\nENDBLK\n";
+    }
+    blocks += "0\nBLOCK\n2\nB30\n0\nLINE\n11\n1\n0\nENDBLK\n";
+    blocks += "0\nBLOCK\n2\nSMALL\n0\nINSERT\n2\nB25\n0\nENDBLK\n";
+    const QByteArray entities = "0\nINSERT\n8\nN\n2\nB0\n"
+                                "0\nINSERT\n8\nN\n2\nB0\n"
+                                "0\nINSERT\n8\nS\n2\nSMALL\n"
+                                "0\nTEXT\n8\nT\n1\nflat\n40\n0\n"
+                                "0\nTEXT\n8\nT\n1\nhuge\n40\n1e9\n"
+                                "0\nMTEXT\n8\nT\n1\nhuge too\n40\n1e9\n";
+    ASSERT_EQ(Read(Write("absurd.dxf", Drawing({}, blocks, entities))), 1);
+    EXPECT_TRUE(LayerItems("N").empty()) << "the deep inserts are left out";
+    const auto small = LayerItems("S");
+    EXPECT_EQ(small.size(), 32u) << "one smaller nest (2^5 lines) is drawn whole";
+    QStringList texts;
+    for (const SceneItem& i : LayerItems("T"))
+        texts << i.text;
+    EXPECT_EQ(texts, QStringList({"flat"})) << "a text of no height takes the map's size";
+    QString skipped;
+    ASSERT_EQ(reader().GetSkippedReport(&skipped), 1);
+    EXPECT_EQ(skipped, CLoadStr(16297) + CLoadStr(16298).arg("INSERT").arg(2) + CLoadStr(16298).arg("TEXT").arg(1) +
+                           CLoadStr(16298).arg("MTEXT").arg(1));
+    view.FitToScene();
+    view.RenderImage(); // and the picture comes
 }
 
 } // namespace

@@ -276,3 +276,28 @@ TEST_F(SelectLineBar, ASegmentWhoseFigureIsGoneIsNotFollowed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SelectLineBar, TakingAKindComboInHandStopsPointPicking)
+{
+    frame->ShowSelectLineToolbar(1, CMainFrame::LineCaller::None, 0);
+    Kind(3);
+    for (UINT combo : {UINT(CSelectLineToolbar::IdKind), UINT(CSelectLineToolbar::IdPointKind)})
+        for (WORD code : {CBN_SETFOCUS, CBN_DROPDOWN}) {
+            SCOPED_TRACE(testing::Message() << combo << " " << code);
+            Command(bar, CSelectLineToolbar::IdStart, EN_SETFOCUS);
+            ASSERT_EQ(frame->GetMapOperator(), 2);
+            ASSERT_FALSE(view->GetPromptText().isEmpty());
+            Command(bar, combo, code);
+            EXPECT_EQ(frame->GetMapOperator(), 1);
+            EXPECT_EQ(view->GetPromptText(), "");
+        }
+    // Picking a whole figure goes on while its combo is open.
+    Kind(1);
+    ASSERT_EQ(frame->GetMapOperator(), 3);
+    Command(bar, CSelectLineToolbar::IdKind, CBN_DROPDOWN);
+    EXPECT_EQ(frame->GetMapOperator(), 3);
+}
+
+} // namespace

@@ -13,6 +13,8 @@
 #include "view/NDCPickOperators.h"
 #include "view/toolbars/SelectPointToolbar.h"
 
+#include <QApplication>
+
 namespace {
 
 class SelectPointBar : public PickBarsApp
@@ -258,6 +260,32 @@ TEST_F(SelectPointBar, AnEditFieldGetsTheNameOrTheElevation)
         EXPECT_EQ(field.returned, QStringList({c.expected}));
         EXPECT_EQ(field.linked, c.tap ? "101" : "none");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectPointBar, AfterATapTypingGoesOnInTheNameField)
+{
+    frame->GetWidget()->show();
+    frame->GetWidget()->activateWindow();
+    QApplication::setActiveWindow(frame->GetWidget());
+    Enter(0);
+    CWnd* name = bar->GetDlgItem(CSelectPointToolbar::IdName);
+    ASSERT_NE(name, nullptr);
+    qvtest::PumpUntil([&] { return CWnd::GetFocus() == name; }, 500);
+    if (CWnd::GetFocus() != name)
+        GTEST_SKIP() << "the test display gives no keyboard focus";
+    // The tap moves the focus to the map, as a real stylus does.
+    frame->GetWidget()->setFocus();
+    Tap(10, 10);
+    ASSERT_EQ(bar->GetPoint(), p101);
+    EXPECT_EQ(CWnd::GetFocus(), name);
+    // A typed name that enables OK leaves the focus where it was.
+    name->SetWindowText("102");
+    Command(bar, CSelectPointToolbar::IdName, EN_CHANGE);
+    EXPECT_EQ(CWnd::GetFocus(), name);
 }
 
 } // namespace

@@ -270,7 +270,7 @@ TEST_F(View3D, OrbitOnThenCloseLeavesTheDefaultOperator)
     Press(C3DCtrlBar::IdOrbit);
     EXPECT_EQ(bar->GetOrbitState(), 1);
     EXPECT_EQ(view->GetToolCode(), CQuorvexView::ToolOrbit);
-    EXPECT_EQ(bar->GetViewControlOrbitFlag(), 1);
+    EXPECT_EQ(dynamic_cast<IViewControlBar*>(frame->GetBar(FrameBar::ViewControl))->GetOrbitFlag(), 1);
     EXPECT_TRUE(Enabled(bar, C3DCtrlBar::IdOrbit));
     EXPECT_EQ(bar->Button(C3DCtrlBar::IdOrbit)->GetCheck(), 1);
 
@@ -285,7 +285,7 @@ TEST_F(View3D, OrbitOnThenCloseLeavesTheDefaultOperator)
     Command(bar, C3DCtrlBar::IdClose);
     EXPECT_NE(frame->GetMode(), FrameModes::View3D);
     EXPECT_NE(view->GetToolCode(), CQuorvexView::ToolOrbit);
-    EXPECT_EQ(bar->GetViewControlOrbitFlag(), 0);
+    EXPECT_EQ(dynamic_cast<IViewControlBar*>(frame->GetBar(FrameBar::ViewControl))->GetOrbitFlag(), 0);
     EXPECT_FALSE(bar->IsBarShown());
 }
 
