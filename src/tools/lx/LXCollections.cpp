@@ -2,31 +2,14 @@
 
 #include <QSet>
 
-#include <algorithm>
-#include <vector>
-
 void DeleteMapValues(NameMap& map)
 {
-    // An object may stand under more than one key; it goes once, in key
-    // order. A sorted copy finds such objects far faster than a set built
-    // one insert at a time, which a job of 100,000 points felt on closing.
-    std::vector<Object*> objects;
-    objects.reserve(size_t(map.size()));
-    for (Object* o : std::as_const(map))
-        if (o)
-            objects.push_back(o);
-    std::vector<Object*> sorted = objects;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
-        for (Object* o : objects)
+    QSet<Object*> seen;
+    for (Object* o : std::as_const(map)) {
+        if (o && !seen.contains(o)) {
+            seen.insert(o);
             delete o;
-    } else {
-        QSet<Object*> seen;
-        for (Object* o : objects)
-            if (!seen.contains(o)) {
-                seen.insert(o);
-                delete o;
-            }
+        }
     }
     map.clear();
 }
