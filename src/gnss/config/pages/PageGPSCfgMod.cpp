@@ -295,16 +295,12 @@ bool CPageGPSCfgMod::IsItemShown(Item item) const
 
 CPageGPSCfgMod::Item CPageGPSCfgMod::ItemOf(const COptionTreeItem* item) const
 {
-    for (int i = 0; i < ItemCount; ++i)
-        if (item && m_items[i] == item)
-            return Item(i);
-    return ItemCount;
+    return Item(treepage::IndexOf(m_items, ItemCount, item));
 }
 
 void CPageGPSCfgMod::SetShown(Item item, bool shown)
 {
-    if (m_items[item])
-        m_items[item]->SetHidden(shown ? FALSE : TRUE);
+    treepage::SetShown(m_items[item], shown);
 }
 
 // ------------------------------------------------------------------ building

@@ -100,4 +100,18 @@ void SelectExact(COptionTreeItemComboBox* combo, int value)
         }
 }
 
+void SetShown(COptionTreeItem* item, bool shown)
+{
+    if (item)
+        item->SetHidden(shown ? FALSE : TRUE);
+}
+
+int IndexOf(COptionTreeItem* const* items, int count, const COptionTreeItem* item)
+{
+    for (int i = 0; i < count; ++i)
+        if (item && items[i] == item)
+            return i;
+    return count;
+}
+
 } // namespace treepage

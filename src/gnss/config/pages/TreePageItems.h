@@ -27,6 +27,10 @@ COptionTreeItemStatic* Static(COptionTreeItem* item);
 
 // The row exists and neither it nor a parent is hidden.
 bool IsShown(const COptionTreeItem* item);
+// Shows or hides the row; nothing without one.
+void SetShown(COptionTreeItem* item, bool shown);
+// The index of the row in a page's row table, count when it is none of them.
+int IndexOf(COptionTreeItem* const* items, int count, const COptionTreeItem* item);
 
 void AddEntry(COptionTreeItemComboBox* combo, const QString& text, int data);
 // The selected entry's value, -1 when none is selected.
