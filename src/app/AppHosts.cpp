@@ -21,6 +21,7 @@
 #include "app/AppPointBarsHost.h"
 #include "app/AppPointGridHost.h"
 #include "app/AppPointLabelHost.h"
+#include "app/AppRoadsHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/AppT2Commands.h"
 #include "app/AppT2Measure.h"
@@ -333,6 +334,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     RegisterTargetDialogs();
     InstallPickHost(app);
     InstallPointBarsHost(app);
+    InstallRoadsHost(app);
     RegisterMapBars();
 }
 
@@ -859,6 +861,7 @@ void RemoveProgramHosts()
     setMapToolbarHost(nullptr);
     RemoveEditPointsHost();
     RemovePointBarsHost();
+    RemoveRoadsHost();
     RemoveStakeHost();
     RemoveStakeBar();
     RemovePointGridHost();

@@ -38,7 +38,10 @@
 #include "setup/bars/TopoToolbar3.h"
 #include "setup/bars/ViewControlDlg.h"
 #include "stakeout/bar/StakeAreaToolbar.h"
+#include "roads/ChainEditor.h"
 #include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
+#include "tools/figures/FigInfo.h"
 #include "tools/Subject.h"
 #include "tools/controls/ProgressWnd.h"
 #include "tools/lx/CgPoint.h"
@@ -1786,12 +1789,22 @@ void CMainFrame::ReturnChosenLine()
         if (StkManager* stake = QVGetApp() ? QVGetApp()->GetStakeManager() : nullptr)
             stake->StakeLine(object, 0);
         break;
-    case LineCaller::AlignSettings:
     case LineCaller::AlignEditor:
+        // The chain editor shows itself again, with the line's points or,
+        // when none was chosen, as it was.
+        if (CChainEditor* chain = CChainEditor::Current()) {
+            QList<Pnt> points;
+            if (const auto* figure = static_cast<const FigInfo*>(object))
+                for (const SegmentPnt* v = figure->first; v; v = v->next)
+                    points.append(v->pnt);
+            chain->AddPoints(points);
+        }
+        break;
+    case LineCaller::AlignSettings:
     case LineCaller::LocatorPicker1:
     case LineCaller::LocatorPicker2:
-        // pending: the road settings, the alignment editor and the automatic locator's line pickers are not
-        // built; the chosen line has no one to go to yet.
+        // pending: the road settings and the automatic locator's line pickers are not built; the chosen line
+        // has no one to go to yet.
         break;
     case LineCaller::None:
         break;

@@ -156,6 +156,23 @@ const PointType* endPoint(const Object* e)
 
 } // namespace
 
+double ElementEndDirection(const Object* element)
+{
+    if (const auto* chain = dynamic_cast<const ChainQV*>(element)) {
+        return chain->pointNames().size() >= 2 ? chain->GetEndDirection() : NOVALUE;
+    }
+    return endDirection(element);
+}
+
+const PointType* ElementEndPoint(Object* element)
+{
+    if (auto* chain = dynamic_cast<ChainQV*>(element)) {
+        return chain->GetEndPoint();
+    }
+    const PointType* end = endPoint(element);
+    return end && end->hasPosition() ? end : nullptr;
+}
+
 // ---------------------------------------------------------------- element starts
 
 int AlignmentQV::UpdateElementStarts(int show)

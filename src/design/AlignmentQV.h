@@ -108,6 +108,12 @@ public:
     CrossSectQV* GetCrossSectAtStation(double station);
     int SelectFirstProfile();
     ProfAlign* GetCurrentProfile() const { return m_profile; }
+    // The vertical profile staking and the road settings use, by its name.
+    void SetCurrentProfile(ProfAlign* profile, const QString& name)
+    {
+        m_profile = profile;
+        m_profileName = name;
+    }
     QString GetCurrentProfileName() const { return m_profileName; }
     void FillCrossSectionStations(CComboBox* combo, const QString* exclude);
     int GetCrossSectSurfaceNames(QStringList& names);
@@ -140,3 +146,9 @@ private:
 // Length of a horizontal element of any kind (a chain's from its points); 0
 // for other objects.
 double ElementLength(const Object* element);
+// Direction at the end of a line, curve, spiral or chain (a chain's last
+// segment), in decimal degrees; NOVALUE when it has none.
+double ElementEndDirection(const Object* element);
+// The end point of a line, curve, spiral or chain (a chain's from its last
+// name); null when it has none or it does not resolve.
+const PointType* ElementEndPoint(Object* element);

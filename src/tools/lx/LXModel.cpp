@@ -336,6 +336,14 @@ Alignment* StaEquation::GetParentAlignment() const
     return getParent() ? dynamic_cast<Alignment*>(getParent()->getParent()) : nullptr;
 }
 
+int StaEquation::IsValid() const
+{
+    return hasValue_StaInternal() && std::isfinite(getStaInternal()) && hasValue_StaAhead()
+                   && std::isfinite(getStaAhead())
+               ? 1
+               : 0;
+}
+
 int StaEquation::AssignFromXML(const QString& internalText, const QString& aheadText, const QString& desc)
 {
     double internal = 0.0, ahead = 0.0;

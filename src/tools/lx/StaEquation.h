@@ -34,6 +34,16 @@ public:
     static int ConvertStationStr(const QString& text, double* value, QString* error);
     // The alignment that holds the equation's collection, or null.
     Alignment* GetParentAlignment() const;
+    // 1 when the internal and the ahead station are set and finite.
+    int IsValid() const;
+    void assignFrom(const StaEquation& o)
+    {
+        assignBase(o);
+        m_StaAhead = o.m_StaAhead;
+        m_StaBack = o.m_StaBack;
+        m_StaInternal = o.m_StaInternal;
+        m_StaIncrement = o.m_StaIncrement;
+    }
 
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }

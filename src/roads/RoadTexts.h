@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class Object;
+
+// Texts the road screens share: the element type names of the alignment
+// editor's rows and add menu, and the job's number formats.
+namespace roadtext {
+
+enum : int {
+    TypeLine = 91920,
+    TypeCurve = 91921,
+    TypeSpiral = 91922,
+    TypeChain = 91923,
+    TypeEquation = 91924,
+    TypeSCS = 91925,
+};
+
+// The row text of an element or station equation; empty for other objects.
+QString TypeText(const Object* o);
+// A length or coordinate, a station and a direction as the job shows them.
+QString Length(double v);
+QString Station(double v);
+QString Direction(double v);
+
+} // namespace roadtext
