@@ -111,7 +111,7 @@ void CChainEditor::AddPointByName(const QString& name, bool refresh)
 
 bool CChainEditor::CanAccept() const
 {
-    return m_chain && m_chain->AllPointsExist();
+    return m_chain && !m_chain->pointNames().isEmpty() && m_chain->AllPointsExist();
 }
 
 void CChainEditor::UpdateButtons()

@@ -1,5 +1,6 @@
 #include "roads/StaEqEditor.h"
 
+#include <QLabel>
 #include <cstdlib>
 
 #include "design/AlignmentQV.h"
@@ -179,6 +180,10 @@ BOOL CStaEqEditor::OnInitDialog()
     }
     m_errorLine.Create(this, CRect(), IdError);
     CXGDialog::OnInitDialog();
+    // Captions level with the middle of their fields.
+    for (CStaticEx& label : m_labels)
+        if (auto* w = qobject_cast<QLabel*>(label.GetWidget()))
+            w->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (CEditEx* e : edits)
         e->Init(CEditEx::StyleLimit256);
     Check(FieldNone);
