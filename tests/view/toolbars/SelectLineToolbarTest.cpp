@@ -3,6 +3,8 @@
 // result the frame reads when the bar is left.
 
 #include "app/PickBarsFixture.h"
+#include "design/ChainQV.h"
+#include "roads/ChainEditor.h"
 #include "linework/figures/CFigures.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/Pnt.h"
@@ -301,3 +303,28 @@ TEST_F(SelectLineBar, TakingAKindComboInHandStopsPointPicking)
 }
 
 } // namespace
+
+// The alignment editor's chain editor takes the chosen line's points in
+// order, and comes back as it was when no line is chosen.
+TEST_F(SelectLineBar, TheChainEditorTakesTheChosenLinesPoints)
+{
+    ChainQV chain;
+    chain.pointNames() << "3";
+    CChainEditor chainEditor;
+    chainEditor.SetChain(&chain, nullptr, nullptr);
+    ASSERT_EQ(CChainEditor::Current(), &chainEditor);
+
+    frame->ShowSelectLineToolbar(1, CMainFrame::LineCaller::AlignEditor, 0);
+    bar->OnPickNotify(2382, line->first->next, 0, 3);
+    Command(bar, CSelectLineToolbar::IdAccept);
+    EXPECT_EQ(chain.pointNames(), QStringList({"3", "1", "2"}));
+    EXPECT_TRUE(chainEditor.IsWindowVisible());
+
+    chainEditor.HideModeless();
+    frame->ShowSelectLineToolbar(1, CMainFrame::LineCaller::AlignEditor, 0);
+    Command(bar, CSelectLineToolbar::IdCancel);
+    EXPECT_EQ(chain.pointNames(), QStringList({"3", "1", "2"}));
+    EXPECT_TRUE(chainEditor.IsWindowVisible());
+    EXPECT_EQ(frame->GetLineCaller(), CMainFrame::LineCaller::None);
+    chainEditor.HideModeless();
+}
