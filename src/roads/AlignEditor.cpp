@@ -13,6 +13,7 @@
 #include "platform/graphics/Kit.h"
 #include "roads/ChainEditor.h"
 #include "roads/LineEditor.h"
+#include "roads/RoadScene.h"
 #include "roads/RoadTexts.h"
 #include "roads/RoadsHost.h"
 #include "roads/StaEqEditor.h"
@@ -52,24 +53,6 @@ constexpr MenuEntry kAddMenu[] = {
 };
 
 bool isEquation(const Object* o) { return o && o->getKind() == LXK_StaEquation; }
-
-// Opens workarea/alignment/<sub> of the map's scene; false without a scene.
-bool openAlignmentSegment(NDCModel* model)
-{
-    if (!model || !hk::IsValidKey(model->GetSceneKey()))
-        return false;
-    hk::OpenSegmentByKey(model->GetSceneKey());
-    hk::OpenSegment(QStringLiteral("workarea"));
-    hk::OpenSegment(QStringLiteral("alignment"));
-    return true;
-}
-
-void closeAlignmentSegment()
-{
-    hk::CloseSegment();
-    hk::CloseSegment();
-    hk::CloseSegment();
-}
 
 // An equation as a short tick across the alignment at its station.
 void drawEquation(AlignmentQV* a, const StaEquation* e, NDCModel* model)
@@ -221,7 +204,7 @@ void CAlignEditor::UpdateButtons()
 void CAlignEditor::Draw(bool full)
 {
     NDCModel* model = SceneModel();
-    if (!m_alignment || !openAlignmentSegment(model))
+    if (!m_alignment || !roadscene::OpenAlignment())
         return;
     if (full) {
         hk::FlushContents(QStringLiteral("."), QStringLiteral("everything"));
@@ -242,7 +225,7 @@ void CAlignEditor::Draw(bool full)
     else if (const auto* q = dynamic_cast<const StaEquation*>(m_selected))
         drawEquation(m_alignment, q, model);
     hk::CloseSegment();
-    closeAlignmentSegment();
+    roadscene::CloseAlignment();
     RefreshSceneView();
 }
 
@@ -496,9 +479,9 @@ void CAlignEditor::Close(int accepted)
     Select(nullptr);
     // The rows point at elements that Cancel may have replaced.
     m_grid->DeleteNonFixedRows();
-    if (openAlignmentSegment(SceneModel())) {
+    if (roadscene::OpenAlignment()) {
         hk::FlushContents(QStringLiteral("."), QStringLiteral("everything"));
-        closeAlignmentSegment();
+        roadscene::CloseAlignment();
     }
     if (m_alignment) {
         m_alignment->DrawStationLabels(1);

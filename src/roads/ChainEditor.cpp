@@ -9,6 +9,7 @@
 #include "design/ProfileCollection.h"
 #include "platform/graphics/Kit.h"
 #include "roads/AlignEditor.h"
+#include "roads/RoadScene.h"
 #include "roads/RoadTexts.h"
 #include "roads/RoadsHost.h"
 #include "tools/QvConst.h"
@@ -159,12 +160,8 @@ void CChainEditor::FillGrid()
 
 void CChainEditor::Draw(bool clearOnly)
 {
-    NDCModel* model = SceneModel();
-    if (!model || !hk::IsValidKey(model->GetSceneKey()))
+    if (!roadscene::OpenAlignment())
         return;
-    hk::OpenSegmentByKey(model->GetSceneKey());
-    hk::OpenSegment(QStringLiteral("workarea"));
-    hk::OpenSegment(QStringLiteral("alignment"));
     hk::FlushContents(QStringLiteral("selected"), QStringLiteral("everything"));
     if (!clearOnly && m_chain) {
         hk::OpenSegment(QStringLiteral("selected"));
@@ -172,9 +169,7 @@ void CChainEditor::Draw(bool clearOnly)
         m_chain->DrawGeometry();
         hk::CloseSegment();
     }
-    hk::CloseSegment();
-    hk::CloseSegment();
-    hk::CloseSegment();
+    roadscene::CloseAlignment();
     RefreshSceneView();
 }
 

@@ -8,6 +8,7 @@
 #include "design/LineQV.h"
 #include "platform/graphics/Kit.h"
 #include "roads/AlignEditor.h"
+#include "roads/RoadScene.h"
 #include "roads/RoadTexts.h"
 #include "roads/RoadsHost.h"
 #include "tools/Pnt.h"
@@ -35,9 +36,9 @@ CSurveyUtilityBase* units()
 
 bool has(double v) { return v != NOVALUE && std::isfinite(v); }
 
-// A typed distance, coordinate or station; nothing for an empty or
-// unreadable text (the unit service reports the unreadable one).
-bool readDistance(const QString& text, double* value)
+// A typed distance, coordinate or station, or a direction; nothing for an
+// empty or unreadable text (the unit service reports the unreadable one).
+bool readValue(const QString& text, bool direction, double* value)
 {
     if (text.trimmed().isEmpty())
         return false;
@@ -45,7 +46,8 @@ bool readDistance(const QString& text, double* value)
     double v = 0.0;
     if (CSurveyUtilityBase* u = units()) {
         QString why;
-        v = u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
+        v = direction ? u->RecallDirection(text, 0, 0, 1, &why, 0, 0, 0, &ok)
+                      : u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
     } else {
         v = text.trimmed().toDouble(&ok);
     }
@@ -55,38 +57,15 @@ bool readDistance(const QString& text, double* value)
     return true;
 }
 
-bool readDirection(const QString& text, double* value)
-{
-    if (text.trimmed().isEmpty())
-        return false;
-    bool ok = false;
-    double v = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
-        QString why;
-        v = u->RecallDirection(text, 0, 0, 1, &why, 0, 0, 0, &ok);
-    } else {
-        v = text.trimmed().toDouble(&ok);
-    }
-    if (!ok || !has(v))
-        return false;
-    *value = v;
-    return true;
-}
+bool readDistance(const QString& text, double* value) { return readValue(text, false, value); }
+bool readDirection(const QString& text, double* value) { return readValue(text, true, value); }
 
 void flushSelected()
 {
-    NDCModel* model = SceneModel();
-    if (!model || !hk::IsValidKey(model->GetSceneKey()))
-        return;
-    hk::OpenSegmentByKey(model->GetSceneKey());
-    hk::OpenSegment(QStringLiteral("workarea"));
-    hk::OpenSegment(QStringLiteral("alignment"));
-    hk::FlushContents(QStringLiteral("selected"), QStringLiteral("everything"));
-    hk::CloseSegment();
-    hk::CloseSegment();
-    hk::CloseSegment();
-    for (int kind : {7, 8, 9})
-        model->ClearWorkAreaMarkers(kind);
+    roadscene::FlushSelected();
+    if (NDCModel* model = SceneModel())
+        for (int kind : {7, 8, 9})
+            model->ClearWorkAreaMarkers(kind);
 }
 
 } // namespace
