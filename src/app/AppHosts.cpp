@@ -22,6 +22,7 @@
 #include "app/AppPointGridHost.h"
 #include "app/AppPointLabelHost.h"
 #include "app/AppT2BarHost.h"
+#include "app/AppCogoHost.h"
 #include "app/AppT2Commands.h"
 #include "app/AppT2Measure.h"
 #include "app/AppTransformHost.h"
@@ -316,6 +317,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     InstallJobScreenServices(app);
     InstallT2BarHost(app);
     InstallSurfaceToolbar();
+    InstallCogoHost(app);
     InstallOffsetBars();
     InstallObservationToolbar();
     InstallResectionToolbar();
@@ -865,6 +867,7 @@ void RemoveProgramHosts()
     RemoveJobScreenServices();
     RemoveT2BarHost();
     RemoveSurfaceToolbar();
+    RemoveCogoHost();
     RemoveOffsetBars();
     RegisterToolbarMaker(FrameBar::View3D, nullptr);
     RegisterToolbarMaker(FrameBar::MapView, nullptr);
