@@ -1,5 +1,8 @@
 #include "cogo/InverseToolbar.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <algorithm>
 
 #include "app/frame/BarScale.h"
@@ -218,10 +221,18 @@ void CInverseToolbar::StartInverse(CgPoint* start, int wantedKind)
     writeTexts();
     m_updating = false;
     layOut();
-    if (start)
+    if (start) {
         UpdateSelection();
-    else
+    } else {
         focusField(FieldFrom);
+        // The frame shows the bar after this start; the field can take the
+        // keys only then.
+        if (QWidget* w = GetWidget())
+            QTimer::singleShot(0, w, [this] {
+                if (m_active && m_activeField == FieldFrom)
+                    m_from.SetFocus();
+            });
+    }
 }
 
 int CInverseToolbar::GetResult(int which, QString* text, double* value) const
