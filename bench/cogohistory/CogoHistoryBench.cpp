@@ -43,7 +43,7 @@ void BM_CogoHistoryTail(benchmark::State& state)
         state,
         [&] {
             QString shown;
-            return CResultsText::Read(path, &shown) && shown.size() > CResultsText::MaxShown;
+            return CResultsText::Read(path, &shown) && shown.size() >= CResultsText::MaxShown;
         },
         [&] {
             QProcess p;

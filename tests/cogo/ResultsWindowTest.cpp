@@ -9,6 +9,7 @@
 #include "cogo/CogoFixture.h"
 #include "cogo/DlgResults.h"
 #include "platform/mfc/ModalScript.h"
+#include "ui/dialogs/TextDlg.h"
 
 namespace {
 
@@ -117,4 +118,29 @@ TEST_F(ResultsText, TheHistoryWindowEndsAtTheLastReport)
     EXPECT_GT(field->height(), client.height() / 2);
     results.GetWidget()->grab().save(ScreenshotPath("cogo-history-640x480"));
     results.DestroyWindow();
+}
+
+TEST_F(ResultsText, TextFilesOfTheProgramOpenInTheResultsWindow)
+{
+    // The file chooser's view button and the COGO history both come here.
+    const QString path = Write(dir, "notes.txt", "first\r\nsecond \xC2\xB0\r\n");
+    struct Shown
+    {
+        QString title, text;
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < 2; ++i)
+        ModalScript::QueueAnswer([&shown](CDialog* dlg, const QString&) {
+            if (auto* results = dynamic_cast<CDlgResults*>(dlg))
+                shown.push_back({results->GetTitle(), results->GetText()});
+            return IDOK;
+        });
+    ShowTextFile(path, CLoadStr(28543));
+    app->AppendCogoHistory("Inverse 1 to 2\r\n");
+    app->ShowCogoHistory(QString());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, CLoadStr(28543));
+    EXPECT_EQ(shown[0].text, QString::fromUtf8("first\r\nsecond \u00B0\r\n"));
+    EXPECT_EQ(shown[1].title, CLoadStr(22024));
+    EXPECT_EQ(shown[1].text, "Inverse 1 to 2\r\n");
 }
