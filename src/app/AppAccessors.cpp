@@ -8,6 +8,7 @@
 #include "app/QuorvexDoc.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
+#include "cogo/AreaCalcDlg.h"
 #include "job/automap/DlgAutomapList.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
@@ -97,10 +98,15 @@ COffsets* CQuorvexApp::GetOffsets()
     return settings ? settings->GetOffsets() : nullptr;
 }
 
-// pending: the COGO tool dialogs (rotate-translate, area, triangle, find)
-// come with their subsystems; these accessors make them on first use then.
+// pending: the COGO tool dialogs (rotate-translate, triangle, find) come
+// with their subsystems; these accessors make them on first use then.
 CPageRotTrans* CQuorvexApp::GetRotTransPage() { return nullptr; }
-CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg() { return nullptr; }
+CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg()
+{
+    if (!m_pAreaCalcDlg)
+        m_pAreaCalcDlg = new CAreaCalcDlg(Landscape);
+    return m_pAreaCalcDlg;
+}
 CTriangleDlg* CQuorvexApp::GetTriangleDlg() { return nullptr; }
 CFindDlg* CQuorvexApp::GetFindDlg() { return nullptr; }
 CSurfaceMgrDlg* CQuorvexApp::GetSurfaceMgrDlg()

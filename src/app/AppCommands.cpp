@@ -354,7 +354,5 @@ void CQuorvexApp::ShowCogoHistory(const QString& title)
     const QString path = CogoHistoryPath();
     if (path.isEmpty())
         return;
-    // pending: the results window (CDlgResults) is not built; the text
-    // viewer shows the history in its place.
     ShowTextFile(path, title.isEmpty() ? CLoadStr(TextCogoHistoryTitle) : title, QStringLiteral("COGO_History.htm"));
 }

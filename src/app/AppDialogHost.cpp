@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "cogo/DlgResults.h"
 
 int CAppDialogHost::FormatBatteryStatus(QString* text)
 {
@@ -30,4 +31,9 @@ COLORREF CAppDialogHost::KeypadTextColour()
 COLORREF CAppDialogHost::KeypadKeyColour()
 {
     return m_app->KeyPadBackGroundColor;
+}
+
+void CAppDialogHost::ShowResultsFile(const QString& path, const QString& title, const QString& helpPage)
+{
+    ShowResultsWindow(QVGetMainFrame(), path, title, helpPage);
 }

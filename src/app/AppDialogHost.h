@@ -15,6 +15,7 @@ public:
     CRect GetScreenRect() override;
     COLORREF KeypadTextColour() override;
     COLORREF KeypadKeyColour() override;
+    void ShowResultsFile(const QString& path, const QString& title, const QString& helpPage) override;
 
 private:
     CQuorvexApp* m_app;

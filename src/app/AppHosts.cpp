@@ -23,6 +23,7 @@
 #include "app/AppPointLabelHost.h"
 #include "app/AppRoadsHost.h"
 #include "app/AppT2BarHost.h"
+#include "app/AppCogoHost.h"
 #include "app/AppT2Commands.h"
 #include "app/AppT2Measure.h"
 #include "app/AppTransformHost.h"
@@ -317,6 +318,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     InstallJobScreenServices(app);
     InstallT2BarHost(app);
     InstallSurfaceToolbar();
+    InstallCogoHost(app);
     InstallOffsetBars();
     InstallObservationToolbar();
     InstallResectionToolbar();
@@ -868,6 +870,7 @@ void RemoveProgramHosts()
     RemoveJobScreenServices();
     RemoveT2BarHost();
     RemoveSurfaceToolbar();
+    RemoveCogoHost();
     RemoveOffsetBars();
     RegisterToolbarMaker(FrameBar::View3D, nullptr);
     RegisterToolbarMaker(FrameBar::MapView, nullptr);

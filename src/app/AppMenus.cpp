@@ -2,6 +2,7 @@
 // commands.
 #include <memory>
 
+#include "cogo/AreaCalcDlg.h"
 #include "app/AppMenuHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
@@ -201,10 +202,17 @@ public:
             frame->ShowDrawToolbar(1, nullptr, nullptr);
     }
     // pending: the stake manager's curve editor (StkManager::ShowCurveEditor)
-    // and the COGO area and triangle dialogs (CQuorvexApp::GetAreaCalcDlg,
-    // GetTriangleDlg make none yet) are not built; the user is told.
+    // and the COGO triangle dialog (CQuorvexApp::GetTriangleDlg makes none
+    // yet) are not built; the user is told.
     void ShowCurveEditor() override { NotYet(20464); }
-    void ShowAreaCalcDlg() override { NotYet(20466); }
+    void ShowAreaCalcDlg() override
+    {
+        // The kept boundary's results, as they were left.
+        if (CAreaCalcDlg* dlg = m_app->GetAreaCalcDlg()) {
+            dlg->ShowModeless(1);
+            dlg->ComputeArea();
+        }
+    }
     void ShowTriangleDlg() override { NotYet(20468); }
     void RunCalculator() override { m_app->RunCalculator(QString(), 0); }
     void ShowPatternToolbar() override

@@ -46,12 +46,10 @@ public:
 
     int TopoBarKind() override { return Frame() ? Frame()->GetTopoBarKind() : 0; }
     void ShowStakeList() override { m_app->ShowStakeList(nullptr, nullptr); }
-    void ShowInverse(CgPoint*) override
+    void ShowInverse(CgPoint* point) override
     {
-        // pending: the inverse bar (CInverseToolbar) does not take a first
-        // point yet; it opens without one.
         if (CMainFrame* frame = Frame())
-            frame->EnterPickIntoEdit(1, 0, nullptr, 0);
+            frame->EnterPickIntoEdit(1, point, nullptr, 0);
     }
     void ShowOffsetToolbar(CgPoint* point) override
     {

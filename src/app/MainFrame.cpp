@@ -194,6 +194,10 @@ public:
     COLORREF KeypadKeyColour() override { return m_next->KeypadKeyColour(); }
     void OpenHelpFile(const QString& path) override { m_next->OpenHelpFile(path); }
     CRect GetScreenRect() override { return m_next->GetScreenRect(); }
+    void ShowResultsFile(const QString& path, const QString& title, const QString& helpPage) override
+    {
+        m_next->ShowResultsFile(path, title, helpPage);
+    }
 
 private:
     CMainFrame* m_frame;
@@ -1940,7 +1944,7 @@ void CMainFrame::ShowPatternToolbar(int on, const QString&)
     UpdateToolbars(1);
 }
 
-CXGToolbar* CMainFrame::EnterPickIntoEdit(int on, int, IPickTarget* edit, int valueKind)
+CXGToolbar* CMainFrame::EnterPickIntoEdit(int on, CgPoint* start, IPickTarget* edit, int valueKind)
 {
     CXGToolbar* bar = GetBar(FrameBar::Inverse);
     if (on && BarNotBuilt(bar, 19015))
@@ -1954,8 +1958,10 @@ CXGToolbar* CMainFrame::EnterPickIntoEdit(int on, int, IPickTarget* edit, int va
             m_pickMarker = FrameModes::PickIntoEdit;
         }
         m_mode = FrameModes::PickIntoEdit;
-        if (bar)
-            bar->StartBar(); // pending: CInverseToolbar takes the start argument
+        if (auto* inverse = dynamic_cast<IInverseResultBar*>(bar))
+            inverse->StartInverse(start, edit ? valueKind : 0);
+        else if (bar)
+            bar->StartBar();
         UpdateToolbars(1);
         return bar;
     }

@@ -93,7 +93,7 @@ public:
     // Operations the tools library calls.
     virtual FrameMode GetMode() const { return m_mode; }
     virtual CXGToolbar* GetActiveBar() const { return m_activeBar; }
-    virtual CXGToolbar* EnterPickIntoEdit(int on, int startArg, IPickTarget* edit, int valueKind);
+    virtual CXGToolbar* EnterPickIntoEdit(int on, CgPoint* start, IPickTarget* edit, int valueKind);
     virtual CXGToolbar* EnterSelectPoint(int on, const QString& text1 = QString(), const QString& text2 = QString(),
                                          PointChooserDone completion = nullptr, int flag = 0,
                                          IPickTarget* edit = nullptr, int flag2 = 0);

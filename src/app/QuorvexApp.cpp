@@ -11,6 +11,7 @@
 #include "view/background/BackGndMgrDlg.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
+#include "cogo/AreaCalcDlg.h"
 #include "job/automap/DlgAutomapList.h"
 
 #include <QApplication>
@@ -185,9 +186,15 @@ void CQuorvexApp::DeleteOwned()
     }
     Release(m_pG2, "GNSS manager");
     Release(m_pTransform, "transformation");
-    // pending: the tool dialogs kept between uses (rotate-translate, area,
-    // triangle, automap library, stake list) go here in that order, before
-    // the stake height dialog, once they exist.
+    // pending: the tool dialogs kept between uses (rotate-translate,
+    // triangle, automap library, stake list) go here in that order, around
+    // the area dialog, before the stake height dialog, once they exist.
+    if (m_pAreaCalcDlg) {
+        m_pAreaCalcDlg->DestroyModeless();
+        delete m_pAreaCalcDlg;
+        m_pAreaCalcDlg = nullptr;
+        DeletionLog().append("area calculation");
+    }
     if (m_pStakeHgtDlg) {
         m_pStakeHgtDlg->DestroyModeless();
         delete m_pStakeHgtDlg;

@@ -310,6 +310,7 @@ public:
     CSurfaceMgrDlg* m_pSurfaceMgrDlg = nullptr;
     CBackGndMgrDlg* m_pBackGndMgrDlg = nullptr;
     CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
+    CAreaCalcDlg* m_pAreaCalcDlg = nullptr;
     CStakeHgtDlg* m_pStakeHgtDlg = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;

@@ -85,16 +85,11 @@ TEST(KeyMapInTheProgram, BindingsFromTheSettingsFileDriveTheMainWindow)
     EXPECT_EQ(keys->KeyOf(16), 0xC2);
     EXPECT_EQ(keys->KeyOf(17), int('Y')); // a malformed value keeps the key
 
-    // The key bound to "Inverse" reaches it; its bar is not built, so the
-    // user is told and the map stays as it was.
-    QString told;
-    ModalScript::QueueAnswer([&told](CDialog*, const QString& text) {
-        told = text;
-        return IDOK;
-    });
+    // The key bound to "Inverse" reaches it: the inverse bar's mode, 18.
     PressKey(frame, Qt::Key_G, "g");
-    ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }));
-    EXPECT_EQ(told, "Inverse is not available yet.");
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetMode() == FrameModes::PickIntoEdit; })) << "mode " << frame->GetMode();
+    frame->SetMode(FrameModes::Normal);
+    frame->UpdateToolbars(1);
     if (OnXServer()) {
         const QString shot = qEnvironmentVariable("QV_KEYMAP_SCREENSHOT");
         if (!shot.isEmpty()) {

@@ -12,7 +12,7 @@ class MenuWayOut : public ScenarioTest
 {
 };
 
-TEST_F(MenuWayOut, InverseSaysItIsNotAvailableAndTheMapStaysUsable)
+TEST_F(MenuWayOut, CurveEditorSaysItIsNotAvailableAndTheMapStaysUsable)
 {
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(newProjectInMetres(QStringLiteral("WayOut")));
@@ -21,12 +21,12 @@ TEST_F(MenuWayOut, InverseSaysItIsNotAvailableAndTheMapStaysUsable)
     pressMenuRow(menu, 3, 10); // Calculations
     SCREEN(calculations, QStringLiteral("Calculations"));
     shot(QStringLiteral("calculations"));
-    desktop.click(calculations, 160, 143); // Inverse, the first of two columns
+    desktop.click(calculations, 480, 251); // Curve Editor, the fourth of the second column
     // The notice comes on top, over the map.
     SCREEN(notice, kMainWindow);
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; }))
         << "no notice; shown: " << desktop.describe().toStdString();
-    shot(QStringLiteral("inverse-notice"));
+    shot(QStringLiteral("curve-editor-notice"));
     pressBottom(notice, 0, 1); // OK
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; }))
         << "shown: " << desktop.describe().toStdString();

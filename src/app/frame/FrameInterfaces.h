@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+class CgPoint;
 class Pnt;
 class QWidget;
 class Shot;
@@ -136,12 +137,15 @@ public:
     virtual QString GetTypedText() const = 0;
 };
 
-// The inverse bar's two results (first: which 0, second: which 1).
+// The inverse bar's two results (first: which 0, second: which 1), and its
+// start on entering its mode: a first point or none, and the kind of result
+// a waiting edit field wants (0 when none waits).
 class IInverseResultBar
 {
 public:
     virtual ~IInverseResultBar() = default;
     virtual int GetResult(int which, QString* text, double* value) const = 0;
+    virtual void StartInverse(CgPoint* /*start*/, int /*wantedKind*/) {}
 };
 
 // The line chooser's result.

@@ -15,6 +15,7 @@
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ResImage.h"
+#include "ui/dialogs/TextDlg.h"
 
 namespace {
 CDialogHost g_defaultHost;
@@ -212,4 +213,9 @@ void PrepareFullScreenWindow(QWidget* window)
 QImage LoadDlgImage(int id)
 {
     return LoadToolsImage(id);
+}
+
+void CDialogHost::ShowResultsFile(const QString& path, const QString& title, const QString& helpPage)
+{
+    ShowTextFileInViewer(path, title, helpPage);
 }

@@ -55,6 +55,10 @@ public:
     virtual void OpenHelpFile(const QString& path);
     // The program's screen: where full-screen dialogs go.
     virtual CRect GetScreenRect();
+    // Shows a text file, modal, with its title and help page (may be
+    // empty). The default is the text viewer; the program shows its results
+    // window, which lives above these dialogs.
+    virtual void ShowResultsFile(const QString& path, const QString& title, const QString& helpPage);
 };
 
 CDialogHost& GetDialogHost();

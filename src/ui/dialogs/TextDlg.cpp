@@ -158,6 +158,11 @@ void CTextDlg::LayoutText()
 
 void ShowTextFile(const QString& path, const QString& title, const QString& helpPage)
 {
+    GetDialogHost().ShowResultsFile(path, title, helpPage);
+}
+
+void ShowTextFileInViewer(const QString& path, const QString& title, const QString& helpPage)
+{
     QString text;
     QFile f(path);
     if (f.open(QIODevice::ReadOnly))

@@ -65,7 +65,9 @@ private:
     bool m_textLayoutNeeded = true;
 };
 
-// pending: the results window (CDlgResults, template 170) is not built; the
-// text viewer shows a text file in its place, read without creating a
-// missing file. The help page is optional.
+// Shows a text file in the window the dialog host gives for it (the
+// program's results window); the help page is optional.
 void ShowTextFile(const QString& path, const QString& title, const QString& helpPage = QString());
+// The text viewer on a text file, read without creating a missing file: the
+// dialog host's fall-back for ShowTextFile.
+void ShowTextFileInViewer(const QString& path, const QString& title, const QString& helpPage = QString());

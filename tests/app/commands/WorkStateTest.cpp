@@ -1,4 +1,5 @@
 // The running program's line-coding mode, current code and COGO history.
+#include "cogo/DlgResults.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,7 @@ TEST_F(RunningApp, CogoHistoryGrowsInTheProjectAndToldOnceWhenItCannot)
 
     QString shown, title;
     ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
-        auto* viewer = dynamic_cast<CTextDlg*>(dlg);
+        auto* viewer = dynamic_cast<CDlgResults*>(dlg);
         if (viewer) {
             shown = viewer->GetText();
             title = viewer->GetTitle();

@@ -645,6 +645,7 @@ TEST_F(MapBars, TheAlternativeBarsCommandsEnterTheirModes)
     const Case cases[] = {
         // Without a line the offset bar asks for one first.
         {CTopoToolbar3::IdOffset, FrameModes::LineSelection},
+        {CTopoToolbar3::IdInverse, FrameModes::PickIntoEdit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -652,15 +653,13 @@ TEST_F(MapBars, TheAlternativeBarsCommandsEnterTheirModes)
         topo3->SendMessage(WM_COMMAND, c.command, 0);
         EXPECT_EQ(frame->GetMode(), c.mode);
     }
-    // The inverse and the point pattern have no bar yet: each says so and
-    // the map stays as it was, rather than a mode under an empty bar with no
-    // way out.
-    for (const UINT command : {CTopoToolbar3::IdInverse, CTopoToolbar3::IdPattern}) {
-        SCOPED_TRACE(command);
+    // The point pattern has no bar yet: it says so and the map stays as it
+    // was, rather than a mode under an empty bar with no way out.
+    {
         frame->SetMode(FrameModes::Normal);
         QStringList notice;
         QueueTold(notice, 1);
-        topo3->SendMessage(WM_COMMAND, command, 0);
+        topo3->SendMessage(WM_COMMAND, CTopoToolbar3::IdPattern, 0);
         ASSERT_EQ(notice.size(), 1);
         EXPECT_TRUE(notice[0].contains(QStringLiteral("not available"))) << notice[0].toStdString();
         EXPECT_EQ(frame->GetMode(), FrameModes::Normal);

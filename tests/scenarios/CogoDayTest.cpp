@@ -1,0 +1,78 @@
+// The COGO tools as a surveyor opens them from the calculations menu of a
+// new project: the inverse bar, an unknown point told, the empty history in
+// the results window (not made on disk by looking), the area calculation
+// with its bar and back to the menu.
+
+#include "scenarios/ScenarioFixture.h"
+
+using namespace scenario;
+
+namespace {
+
+// Where the bars' controls and the menu entries are on the 640 by 480
+// screen: the bars keep to 400 pixels from the left.
+constexpr int kFromX = 150, kFieldsFromBottom = 43;
+constexpr int kHistoryX = 389, kHistoryFromBottom = 65;
+constexpr int kCloseX = 362, kCloseFromBottom = 17;
+constexpr int kInverseX = 160, kInverseY = 143;
+constexpr int kAreaX = 160, kAreaY = 287;
+constexpr int kDoneX = 373, kDoneFromBottom = 20;
+
+class CogoDay : public ScenarioTest
+{
+};
+
+TEST_F(CogoDay, InverseAndAreaFromTheCalculationsMenu)
+{
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Cogo")));
+    const QString history = program->projectsFolder() + QStringLiteral("/Cogo/CogoCalcs.txt");
+
+    // The inverse bar over the map.
+    const Window menu = mainMenu();
+    ASSERT_TRUE(menu);
+    pressMenuRow(menu, 3, 10); // Calculations
+    SCREEN(page, QStringLiteral("Calculations"));
+    shot(QStringLiteral("calculations"));
+    desktop.click(page, kInverseX, kInverseY);
+    SCREEN(map, kMainWindow);
+    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
+    shot(QStringLiteral("inverse-bar"));
+    // An id the job does not hold is told when the field is left, and the
+    // field emptied.
+    desktop.fill(map, kFromX, map.height - kFieldsFromBottom, QStringLiteral("NOPE"));
+    desktop.key(QStringLiteral("Tab"));
+    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; }))
+        << "no not-found message; shown: " << desktop.describe().toStdString();
+    shot(QStringLiteral("inverse-unknown-point"));
+    desktop.key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
+    shot(QStringLiteral("inverse-field-emptied"));
+    // The history button: the results window, empty, and no file made.
+    desktop.click(map, kHistoryX, map.height - kHistoryFromBottom);
+    SCREEN(results, QStringLiteral("Inverse"));
+    shot(QStringLiteral("inverse-history"));
+    EXPECT_FALSE(QFile::exists(history));
+    pressBottom(results, 0, 1); // Back
+    ASSERT_TRUE(desktop.waitOnTop(kMainWindow)) << desktop.describe().toStdString();
+    // Close: no field waited for the bar, so the menu comes back.
+    desktop.click(map, kCloseX, map.height - kCloseFromBottom);
+    SCREEN(again, QStringLiteral("Calculations"));
+
+    // The area: no boundary yet, Define to the bar, Done back, Cancel out.
+    desktop.click(again, kAreaX, kAreaY);
+    SCREEN(area, QStringLiteral("Area Calculation"));
+    shot(QStringLiteral("area-empty"));
+    pressBottom(area, 0, 2); // Define
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Area Calculation"))) << desktop.describe().toStdString();
+    SCREEN(picking, kMainWindow);
+    shot(QStringLiteral("area-bar"));
+    desktop.click(picking, kDoneX, picking.height - kDoneFromBottom);
+    SCREEN(results2, QStringLiteral("Area Calculation"));
+    shot(QStringLiteral("area-again"));
+    pressBottom(results2, 1, 2); // Back
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Area Calculation"))) << desktop.describe().toStdString();
+    EXPECT_EQ(exitThroughMenu(), 0);
+}
+
+} // namespace
