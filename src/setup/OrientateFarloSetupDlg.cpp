@@ -35,6 +35,7 @@ constexpr UINT kButtonIds[4] = {COrientateFarloSetupDlg::IdAzimuth0, COrientateF
                                 COrientateFarloSetupDlg::IdAzimuth180, COrientateFarloSetupDlg::IdAzimuth270};
 constexpr double kButtonAzimuths[4] = {0.0, 90.0, 180.0, 270.0};
 constexpr int kTextWait = 27613;
+constexpr int kTextMeasureFailed = 28470;
 // Station and azimuth edits: pickable point names; the azimuth a plain entry.
 constexpr UINT kStationFlags = 312;
 constexpr UINT kAzimuthFlags = 256;
@@ -257,8 +258,12 @@ void COrientateFarloSetupDlg::OnOK()
             ctrl->RunStationSetup(TraverseCtrl::StepLaserShot, &setup, &shot);
         } else {
             // A failed or lost measurement: the orientation stands without
-            // a backsight observation.
-            t->ShowInstrumentError(error, GetTitle());
+            // a backsight observation. A link gone leaves the driver no error
+            // of its own to tell.
+            if (!t->ShowInstrumentError(error, GetTitle())) {
+                CPrompt prompt(GetTitle(), nullptr, 4);
+                prompt.ShowMessage(CLoadStr(kTextMeasureFailed));
+            }
         }
     }
     ctrl->RunStationSetup(TraverseCtrl::StepLaserDone);
