@@ -574,7 +574,7 @@ void CTrilaterationDlg::layout()
     int fixed = 0;
     for (int c : {0, 3, 4})
         fixed += m_grid.GetColumnWidth(c);
-    const int rest = std::max(DlgScaleX(40), (client.Width() - 2 - fixed - DlgScaleX(6)) / 2);
+    const int rest = std::max(DlgScaleX(20), (client.Width() - 2 - fixed - DlgScaleX(16)) / 2);
     m_grid.SetColumnWidth(1, rest);
     m_grid.SetColumnWidth(2, rest);
 }
