@@ -19,6 +19,7 @@
 namespace {
 
 using setupcommon::driver;
+using setupcommon::parseDirection;
 using setupcommon::units;
 
 UINT laserTemplate()
@@ -41,14 +42,6 @@ constexpr UINT kStationFlags = 312;
 constexpr UINT kAzimuthFlags = 256;
 
 QString idOf(const CgPoint* p) { return p && p->hasValue_Name() ? p->getName() : QString(); }
-
-double parseDirection(const QString& text)
-{
-    CSurveyUtility* u = units();
-    bool ok = false;
-    const double az = u ? u->RecallDirection(text, UA_Job, UA_DecDeg, 1, nullptr, 0, 0, 0, &ok) : 0.0;
-    return ok && defined(az) ? az : 0.0;
-}
 
 } // namespace
 
