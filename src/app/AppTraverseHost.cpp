@@ -10,6 +10,7 @@
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodes.h"
+#include "measure/entry/ManualDistanceDlg.h"
 #include "setup/AngleOffsetDlg.h"
 #include "setup/CheckDialogs.h"
 #include "setup/ModeDialogs.h"
@@ -207,6 +208,7 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CMainFrame* frame = app->GetMainFrame())
             frame->ShowMapViewBar(1, dialog);
     };
+    host.runHorizontalDistance = &CManualDistanceDlg::RunHorizontal;
     host.fitMapToExtents = [app] {
         if (NDCView* view = app->GetHoopsView())
             view->FitToScene();

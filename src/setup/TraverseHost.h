@@ -113,6 +113,9 @@ struct TraverseCtrlHost
     // entered for a dialog that comes back when it is left.
     std::function<void(int on)> showTopoToolbars;
     std::function<void(CWnd* dialog)> showMapViewBar;
+    // The manual distance entry for a horizontal distance alone, titled;
+    // 1 with the distance in metres, else cancelled.
+    std::function<int(const QString& title, CWnd* parent, double* metres)> runHorizontalDistance;
     // Fits the map to the drawing and the backgrounds.
     std::function<void()> fitMapToExtents;
 

@@ -5,7 +5,6 @@
 
 #include "job/TDSRaw.h"
 #include "job/points/PointStoreHost.h"
-#include "measure/entry/ManualDistanceDlg.h"
 #include "setup/SetupCommon.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
@@ -354,14 +353,12 @@ void CTrilaterationDlg::enterDistance(int which)
         return;
     m_distanceIndex = which;
     m_current = record;
-    CManualDistanceDlg dlg(this);
-    dlg.SetCustomTitle(CLoadStr(which == 0 ? kTextDistance1Title : kTextDistance2Title));
-    // Horizontal distances only.
-    dlg.SetDistanceKind(0);
-    dlg.SetOfferSlope(0);
-    if (dlg.DoModal() == IDOK) {
+    double metres = 0.0;
+    if (host().runHorizontalDistance
+        && host().runHorizontalDistance(CLoadStr(which == 0 ? kTextDistance1Title : kTextDistance2Title), this,
+                                        &metres)
+               == 1) {
         CSurveyUtility* u = units();
-        const double metres = dlg.GetDistance();
         const double job = u ? u->ConvertDistance(metres, UL_Metre, UL_Job) : metres;
         (which == 0 ? record->distance1 : record->distance2) = job;
     }
