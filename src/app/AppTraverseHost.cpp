@@ -10,6 +10,7 @@
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodes.h"
+#include "measure/entry/ManualDistanceDlg.h"
 #include "setup/AngleOffsetDlg.h"
 #include "setup/CheckDialogs.h"
 #include "setup/ModeDialogs.h"
@@ -18,6 +19,7 @@
 #include "setup/ShootBmDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
+#include "setup/TrilaterationDlg.h"
 #include "setup/bars/TopoToolbar1.h"
 #include "stakeout/TapeDlg.h"
 #include "tools/FeatureControl.h"
@@ -56,6 +58,7 @@ void InstallTraverseHost(CQuorvexApp* app)
     host.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
     host.pointIdRangeMax = [app] { return app->GetPointIdRangeMax(); };
     host.currentCode = [app] { return app->GetCurrentCode(); };
+    host.setCurrentCode = [app](const QString& code) { app->SetCurrentCode(code); };
     host.groupCodingOn = [app] {
         CGroupCodeEngine* codes = app->GetGroupCodeEngine();
         return codes && codes->IsEnabled() ? 1 : 0;
@@ -157,6 +160,11 @@ void InstallTraverseHost(CQuorvexApp* app)
     // pending: the set-up assistant of project open (and its done flag) is
     // not built.
     host.setAssistantDone = [] {};
+    host.clearAssistantDone = [] {};
+    host.setViewControlState = [app](int on) {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->SetViewControlState(on);
+    };
     // The background layers' rectangle sizes the azimuth line of a set-up
     // without backsight point.
     host.backgroundExtent = [app](double* minE, double* minN, double* maxE, double* maxN) {
@@ -200,6 +208,7 @@ void InstallTraverseHost(CQuorvexApp* app)
         if (CMainFrame* frame = app->GetMainFrame())
             frame->ShowMapViewBar(1, dialog);
     };
+    host.runHorizontalDistance = &CManualDistanceDlg::RunHorizontal;
     host.fitMapToExtents = [app] {
         if (NDCView* view = app->GetHoopsView())
             view->FitToScene();
@@ -217,9 +226,10 @@ void InstallTraverseHost(CQuorvexApp* app)
         case ModeDialogKind::MultiSetList: return std::make_unique<MultiSetListModeDialog>();
         case ModeDialogKind::Benchmark: return std::make_unique<BenchmarkModeDialog>();
         case ModeDialogKind::Tape: return std::make_unique<TapeModeDialog>(parent);
+        case ModeDialogKind::Trilateration: return std::make_unique<TrilaterationModeDialog>(parent);
         // The line modes run through the bar host's line-dialog controller.
-        // pending: the trilateration and traverse definition dialogs are not
-        // built; their modes go back to the bar's previous one.
+        // pending: the traverse definition dialog is not built; its
+        // calculation goes back to the main menu.
         default: return nullptr;
         }
     };

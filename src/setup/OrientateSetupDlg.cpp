@@ -173,12 +173,7 @@ void COrientateSetupDlg::OnKillFocusBacksightId()
 void COrientateSetupDlg::OnKillFocusAzimuth()
 {
     DoDataExchange(true);
-    CSurveyUtility* u = units();
-    bool ok = false;
-    double az = u ? u->RecallDirection(m_azimuthText, UA_Job, UA_DecDeg, 1, nullptr, 0, 0, 0, &ok) : 0.0;
-    if (!ok || !defined(az))
-        az = 0.0;
-    m_setup.Orientation.BacksightAzimuth = az;
+    m_setup.Orientation.BacksightAzimuth = setupcommon::parseDirection(m_azimuthText);
     m_setup.Orientation.StationSet = 1;
     RefreshFields();
 }

@@ -62,6 +62,16 @@ inline double parseLength(const QString& text)
     return ok && defined(v) ? v : 0.0;
 }
 
+// A typed direction in the job's angle unit, as decimal degrees; empty or
+// not a direction gives 0.
+inline double parseDirection(const QString& text)
+{
+    CSurveyUtility* u = units();
+    bool ok = false;
+    const double az = u ? u->RecallDirection(text, UA_Job, UA_DecDeg, 1, nullptr, 0, 0, 0, &ok) : 0.0;
+    return ok && defined(az) ? az : 0.0;
+}
+
 // Texts draw from their top: the box is one text line tall, centred in
 // its row, whatever text it holds later.
 inline void placeLabel(CStaticEx& label, int left, int top, int width, int row)

@@ -7,6 +7,7 @@
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "setup/MultiBacksightDlg.h"
+#include "setup/OrientateFarloSetupDlg.h"
 #include "setup/OrientateResultDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "setup/SetupCommon.h"
@@ -99,6 +100,13 @@ void TraverseCtrl::deleteSetupDialog()
 {
     COrientateSetupDlg* dlg = m_setupDlg;
     m_setupDlg = nullptr;
+    deleteLater(dlg);
+}
+
+void TraverseCtrl::deleteLaserDialog()
+{
+    COrientateFarloSetupDlg* dlg = m_laserDlg;
+    m_laserDlg = nullptr;
     deleteLater(dlg);
 }
 
@@ -234,6 +242,9 @@ void TraverseCtrl::RunStationSetup(int step, const StationSetup* setup, const Sh
             host().runInstrumentChoice();
         if (!t || !t->IsConnected())
             return;
+        deleteLaserDialog();
+        CWnd* parent = host().parentWindow ? host().parentWindow() : nullptr;
+        m_laserDlg = new COrientateFarloSetupDlg(parent);
         COrientate& o = m_setup.Orientation;
         o.Clear();
         o.InstrumentHeight = 0.0;
@@ -247,14 +258,16 @@ void TraverseCtrl::RunStationSetup(int step, const StationSetup* setup, const Sh
             o.BacksightAzimuth = m_current.BacksightAzimuth;
             m_setup.OfferBacksightStore = 1;
         }
-        // pending: the laser distance meter set-up dialog
-        // (COrientateFarloSetupDlg) is not built; the prepared set-up is
-        // initialised but no dialog is shown.
+        clearArrow();
+        m_laserDlg->SetSetup(m_setup);
+        m_laserDlg->ShowModeless(1);
         break;
     }
     case StepLaserDone: {
-        // pending: the laser set-up dialog is not built, so there is never
-        // one to take the set-up from; the prepared set-up is drawn.
+        if (m_laserDlg) {
+            m_setup = m_laserDlg->GetSetup();
+            deleteLaserDialog();
+        }
         setPrompt(QString());
         NDCRedrawGuard guard;
         DrawSetup(&m_setup.Orientation);
@@ -268,6 +281,7 @@ void TraverseCtrl::RunStationSetup(int step, const StationSetup* setup, const Sh
             clearArrow();
             restoreBar();
         }
+        deleteLaserDialog();
         if (!shot)
             return;
         takeBacksight(setup, *shot);

@@ -61,6 +61,7 @@ TraverseCtrl::TraverseCtrl() : m_pDuzStat(std::make_unique<DuzStat>())
 TraverseCtrl::~TraverseCtrl()
 {
     deleteSetupDialog();
+    deleteLaserDialog();
     delete m_multiDlg;
     if (g_current == this)
         g_current = nullptr;

@@ -16,6 +16,7 @@ class CgPoint;
 class CMultiSetObsDlg;
 class COccupyRoomDlg;
 class COrientateSetupDlg;
+class COrientateFarloSetupDlg;
 class CDlgMultiBacksight;
 class COrientateResultDlg;
 class PointType;
@@ -127,6 +128,7 @@ public:
     int GetLockSuspended() const { return m_lockSuspended; }
 
     COrientateSetupDlg* GetSetupDialog() const { return m_setupDlg; }
+    COrientateFarloSetupDlg* GetLaserSetupDialog() const { return m_laserDlg; }
     CDlgMultiBacksight* GetMultiBacksightDialog() const { return m_multiDlg; }
     // Multiple backsights: the row's backsight observed once more (step 4
     // from that row).
@@ -195,6 +197,7 @@ private:
     void takeBacksight(const StationSetup* setup, const Shot& shot);
     void openSetup(int multiSet, CgPoint* station, CgPoint* backsight);
     void deleteSetupDialog();
+    void deleteLaserDialog();
     void nextBacksight();
     void multiBacksightShot(const Shot* shot);
     void acceptMultiBacksight(const StationSetup* setup);
@@ -218,6 +221,7 @@ private:
     COrientate m_multiSet;
     QString m_nextPointId;
     COrientateSetupDlg* m_setupDlg = nullptr;
+    COrientateFarloSetupDlg* m_laserDlg = nullptr;
     CDlgMultiBacksight* m_multiDlg = nullptr;
     int m_pendingPointSet = 0;
     unsigned m_backsightsReceived = 0;

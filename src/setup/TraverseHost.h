@@ -34,6 +34,7 @@ struct TraverseCtrlHost
     // The main topo bar's current code; with group coding on, the
     // group-code engine's code, its advance after a store and its bar.
     std::function<QString()> currentCode;
+    std::function<void(const QString& code)> setCurrentCode;
     std::function<int()> groupCodingOn;
     std::function<QString()> groupCode;
     std::function<void()> advanceGroupCodes;
@@ -87,6 +88,9 @@ struct TraverseCtrlHost
     std::function<int()> pointToolVisible;
     std::function<void()> leavePointTool;
     std::function<void()> setAssistantDone;
+    std::function<void()> clearAssistantDone;
+    // The view-control state (1: the map model keeps its own colours).
+    std::function<void(int on)> setViewControlState;
 
     // The rectangle enclosing the background layers, world units; false
     // when there is none.
@@ -109,6 +113,9 @@ struct TraverseCtrlHost
     // entered for a dialog that comes back when it is left.
     std::function<void(int on)> showTopoToolbars;
     std::function<void(CWnd* dialog)> showMapViewBar;
+    // The manual distance entry for a horizontal distance alone, titled;
+    // 1 with the distance in metres, else cancelled.
+    std::function<int(const QString& title, CWnd* parent, double* metres)> runHorizontalDistance;
     // Fits the map to the drawing and the backgrounds.
     std::function<void()> fitMapToExtents;
 

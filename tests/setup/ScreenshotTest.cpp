@@ -19,14 +19,17 @@
 #include "setup/MultiSetListDlg.h"
 #include "setup/MultiSetObsDlg.h"
 #include "setup/OccupyRoomDlg.h"
+#include "setup/OrientateFarloSetupDlg.h"
 #include "setup/OrientateResultDlg.h"
 #include "setup/OrientateSetupDlg.h"
 #include "setup/PlanarProjDlg.h"
 #include "setup/ReferenceLineDlg.h"
 #include "setup/ShootBmDlg.h"
+#include "setup/TrilaterationDlg.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/lx/CgPoint.h"
+#include "measure/entry/ManualDistanceDlg.h"
 #include "ui/dialogs/XGDialog.h"
 
 using namespace setuptest;
@@ -375,5 +378,68 @@ TEST_F(Screens, MultipleBacksightsBothStages)
         check(top, QStringLiteral("multibacksight-results-") + name);
         ctrl->RunStationSetup(TraverseCtrl::StepCancel);
         QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(Screens, LaserSetupAndTrilaterationBothWays)
+{
+    connect();
+    store("1", 1000.0, 2000.0, 50.0);
+    store("2", 1005.0, 2000.0, 50.0);
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        ctrl->GetCurrentOrientation().Clear();
+        ctrl->RunStationSetup(TraverseCtrl::StepLaserOpen);
+        COrientateFarloSetupDlg* laser = ctrl->GetLaserSetupDialog();
+        ASSERT_NE(laser, nullptr);
+        laser->StationEdit().SetWindowText("1");
+        laser->OnKillFocusStationId();
+        laser->HeightEdit().SetWindowText("1.55");
+        laser->OnKillFocusInstrumentHeight();
+        laser->OnAzimuth270();
+        QWidget* top = laser->GetWidget();
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("laser-setup-") + name);
+        laser->OnCancel();
+        QCoreApplication::processEvents();
+
+        CTrilaterationDlg tri;
+        tri.ShowModeless(1);
+        tri.Start();
+        tri.BaseEdit(0).SetWindowText("1");
+        tri.OnBasePoint1Changed();
+        tri.BaseEdit(1).SetWindowText("2");
+        tri.OnBasePoint2Changed();
+        for (const char* id : {"100", "101"}) {
+            ModalScript::QueueAnswer([&, id](CDialog* d, const QString&) {
+                auto* add = dynamic_cast<CTrilaterationAddDlg*>(d);
+                if (add) {
+                    add->NameEdit().SetWindowText(id);
+                    QWidget* addTop = d->GetWidget();
+                    addTop->resize(w, h);
+                    d->ShowWindow(SW_SHOW);
+                    QCoreApplication::processEvents();
+                    check(addTop, QStringLiteral("trilateration-add-") + name, 4);
+                }
+                return IDOK;
+            });
+            tri.OnAdd();
+        }
+        for (double d : {3.0, 4.0}) {
+            ModalScript::QueueAnswer([d](CDialog* dlg, const QString&) {
+                if (auto* m = dynamic_cast<CManualDistanceDlg*>(dlg))
+                    m->Edit().SetWindowText(QString::number(d));
+                return IDOK;
+            });
+            d == 3.0 ? tri.OnDistance1() : tri.OnDistance2();
+        }
+        top = tri.GetWidget();
+        top->resize(w, h);
+        QCoreApplication::processEvents();
+        check(top, QStringLiteral("trilateration-") + name, 7);
+        EXPECT_EQ(tri.Grid().GetItemText(2, 1), app.utility.FormatLength(3.0, 0, UL_Job, UL_Job, -1));
+        tri.HideModeless();
     }
 }

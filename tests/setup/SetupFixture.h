@@ -18,6 +18,7 @@
 #include "design/DesignHost.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
+#include "measure/entry/ManualDistanceDlg.h"
 #include "platform/graphics/HDB.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/resources/ResourceModule.h"
@@ -191,6 +192,8 @@ protected:
                 shot->SetTH(editedTargetHeight);
             return points->AddPoint(&p, 1, 1, 0, 0, 0, 1, 0, 0, 1, 0);
         };
+        // The program's own distance entry, as the application fills it.
+        h.runHorizontalDistance = &CManualDistanceDlg::RunHorizontal;
         h.offsetsHaveValues = [this] { return offsetsActive ? 1 : 0; };
         h.advanceOffsets = [this] { ++offsetsAdvanced; };
         h.backgroundExtent = [this](double* e0, double* n0, double* e1, double* n1) {

@@ -180,3 +180,15 @@ void CManualDistanceDlg::Layout()
     m_slope.MoveWindow(left, top, half, row);
     m_horizontal.MoveWindow(m_offerSlope ? left + half + gap : left, top, half, row);
 }
+
+int CManualDistanceDlg::RunHorizontal(const QString& title, CWnd* parent, double* metres)
+{
+    CManualDistanceDlg dlg(parent);
+    dlg.SetCustomTitle(title);
+    dlg.SetDistanceKind(0);
+    dlg.SetOfferSlope(0);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    *metres = dlg.GetDistance();
+    return 1;
+}

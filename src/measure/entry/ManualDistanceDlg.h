@@ -26,6 +26,9 @@ public:
     explicit CManualDistanceDlg(CWnd* pParent = nullptr);
     ~CManualDistanceDlg() override;
 
+    // A horizontal distance alone, titled: 1 with it in metres, 0 cancelled.
+    static int RunHorizontal(const QString& title, CWnd* parent, double* metres);
+
     // Callers set these before the run.
     void SetCustomTitle(const QString& title) { m_customTitle = title; }
     void SetDistanceKind(int slope) { m_kind = slope ? 1 : 0; }
