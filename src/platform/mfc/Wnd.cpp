@@ -2,6 +2,8 @@
 
 #include "platform/mfc/CmdUI.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QVariant>
@@ -105,6 +107,11 @@ HandleTable& Handles()
 void TakeOverPostedEvent(QEvent* event)
 {
     takeOver(event);
+}
+
+UINT GetDoubleClickTime()
+{
+    return UINT(std::max(0, QApplication::doubleClickInterval()));
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)

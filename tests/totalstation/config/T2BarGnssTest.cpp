@@ -111,9 +111,8 @@ TEST(T2BarGnss, EnablingAndCaptionsFollowTheReceiver)
     }
 }
 
-// A worker thread hands two messages over before the bar's thread runs: the
-// one pending text is shown (the later one), then the pages its flags ask
-// for.
+// A worker thread hands two messages over before the bar's thread runs:
+// each is shown once, in order, then the pages its own flags ask for.
 TEST(T2BarGnss, PostedMessageIsShownOnTheBarsThread)
 {
     BarFixture f;
@@ -133,8 +132,8 @@ TEST(T2BarGnss, PostedMessageIsShownOnTheBarsThread)
         return 0;
     });
     ASSERT_TRUE(qvtest::PumpUntil([&] { return shown.size() == 2; }, 5000)) << shown.join(u'|').toStdString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("the stream ended"), QStringLiteral("the stream ended")}));
-    EXPECT_EQ(f.host.count(QStringLiteral("correctionLink")), 2);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("first"), QStringLiteral("the stream ended")}));
+    EXPECT_EQ(f.host.count(QStringLiteral("correctionLink")), 1);
     EXPECT_FALSE(f.host.called(QStringLiteral("coordSys")));
     ModalScript::Clear();
 }
