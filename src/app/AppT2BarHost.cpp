@@ -465,15 +465,9 @@ CT2DialogBar* QVGetInstrumentBar()
 
 int RunTargetManagerAndSend(CQuorvexApp* app, int startOnBacksight)
 {
+    // The manager's OK sends the chosen target and EDM mode through the bar
+    // under its own window; sending them again here put every command on
+    // the line twice.
     CTargetManager manager(app->GetMainFrame(), startOnBacksight);
-    const int result = manager.DoModal();
-    if (result != IDOK)
-        return result;
-    T2* driver = app->GetT2();
-    CProgressWnd* progress = driver ? driver->ShowProgress(1, 100, CLoadStr(15834), CLoadStr(27613)) : nullptr;
-    if (CT2DialogBar* bar = QVGetInstrumentBar())
-        bar->ApplyCurrentTarget(1, progress);
-    if (driver)
-        driver->HideProgress();
-    return result;
+    return manager.DoModal();
 }

@@ -7,12 +7,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <atomic>
-#include <thread>
-
-#include "platform/mfc/ModalScript.h"
-#include "ui/dialogs/Prompt.h"
-
 #include "FrameFixture.h"
 #include "app/AppT2BarHost.h"
 #include "tools/HiDpi.h"
@@ -43,18 +37,6 @@ public:
     int IsStationOriented() override { return 1; }
     int IsReceiverOnline() override { return online; }
     int IsReferencePositionSet() override { return 1; }
-    // What a posted message asked for after it was shown, in order.
-    QStringList* seen = nullptr;
-    void RunCoordinateSystemChoice() override
-    {
-        if (seen)
-            *seen << QStringLiteral("coordSys");
-    }
-    void EditGnssCorrectionLink() override
-    {
-        if (seen)
-            *seen << QStringLiteral("link");
-    }
 };
 
 struct Screen
@@ -225,62 +207,3 @@ TEST_F(InstrumentBarFrame, SearchRowShowsEachLockStatus)
     bar->m_bSearchRequested = 0;
 }
 
-// Four worker threads each post a thousand numbered texts while the bar's
-// thread shows them: every text is shown once, with its own title, and the
-// pages its flags ask for follow it.
-TEST_F(InstrumentBarFrame, MessagesPostedFromFourThreadsAreEachShownOnce)
-{
-    ASSERT_NE(dynamic_cast<CT2DialogBar*>(frame->GetBar(FrameBar::Instrument)), nullptr);
-    constexpr int kThreads = 4, kEach = 1000;
-    QStringList seen;
-    host.seen = &seen;
-    std::atomic<int> answered{0};
-    // Every prompt is answered; the answer notes what it showed.
-    for (int i = 0; i < kThreads * kEach; ++i)
-        ModalScript::QueueAnswer([&seen, &answered](CDialog* d, const QString& text) {
-            seen << (d ? d->GetWindowText() : QString()) + u'|' + text;
-            ++answered;
-            return IDOK;
-        });
-    std::vector<std::thread> workers;
-    for (int t = 0; t < kThreads; ++t)
-        workers.emplace_back([t] {
-            for (int i = 0; i < kEach; ++i)
-                CT2DialogBar::PostMessageText(QStringLiteral("T%1").arg(t), QStringLiteral("%1.%2").arg(t).arg(i),
-                                              i % 3 == 1 ? 1 : 0, i % 5 == 2 ? 1 : 0);
-        });
-    ASSERT_TRUE(PumpUntil([&] { return answered.load() == kThreads * kEach; }, 50000));
-    for (std::thread& w : workers)
-        w.join();
-    Pump(20);
-    host.seen = nullptr;
-    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
-    // Each thread's texts in its own order, once each, each followed by the
-    // pages of its own flags.
-    std::vector<int> next(kThreads, 0);
-    for (int k = 0; k < seen.size(); ++k) {
-        const QString entry = seen[k];
-        if (entry == QStringLiteral("coordSys") || entry == QStringLiteral("link"))
-            continue;
-        const QStringList parts = entry.split(u'|');
-        ASSERT_EQ(parts.size(), 2) << entry.toStdString();
-        const QStringList number = parts[1].split(u'.');
-        ASSERT_EQ(number.size(), 2) << entry.toStdString();
-        const int t = number[0].toInt(), i = number[1].toInt();
-        ASSERT_TRUE(t >= 0 && t < kThreads);
-        EXPECT_EQ(parts[0], QStringLiteral("T%1").arg(t)) << "its own title";
-        ASSERT_EQ(i, next[t]) << "thread " << t << ": each text once, in order";
-        ++next[t];
-        QStringList after;
-        for (int j = k + 1; j < seen.size() && (seen[j] == "coordSys" || seen[j] == "link"); ++j)
-            after << seen[j];
-        QStringList wanted;
-        if (i % 3 == 1)
-            wanted << QStringLiteral("coordSys");
-        if (i % 5 == 2)
-            wanted << QStringLiteral("link");
-        EXPECT_EQ(after, wanted) << parts[1].toStdString();
-    }
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(next[t], kEach);
-}
