@@ -1,4 +1,5 @@
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/DoubleClick.h"
 
 #include "platform/mfc/CmdUI.h"
 

@@ -43,8 +43,6 @@ void TakeOverPostedEvent(QEvent* event);
 // Handles the message at once on the calling thread when that thread owns the
 // window, else waits until the owning thread has handled it.
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-// Milliseconds within which a second tap makes a double tap.
-UINT GetDoubleClickTime();
 BOOL IsWindow(HWND hWnd);
 // Ends the mouse capture of whichever window holds it.
 BOOL ReleaseCapture();

@@ -13,6 +13,7 @@
 
 #include "link/CGPSSerial.h"
 #include "platform/mfc/CmdUI.h"
+#include "platform/mfc/DoubleClick.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/ProgressWnd.h"
