@@ -919,20 +919,11 @@ void CT2DialogBar::OnGnssTaskMenu()
 
 void CT2DialogBar::OnGnssInfo()
 {
-    // The receiver may have gone since the last update: the buttons follow.
-    if (host().IsReceiverOnline() != 1) {
-        RunCommandUpdates();
-        return;
-    }
     host().NextGnssInfoValue();
 }
 
 void CT2DialogBar::OnGnssFollow()
 {
-    if (host().IsReceiverOnline() != 1) {
-        RunCommandUpdates();
-        return;
-    }
     host().ToggleGnssFollow();
 }
 

@@ -166,10 +166,8 @@ TEST_F(TargetManagerApp, BarsTargetButtonSendsOnceAfterOk)
             EXPECT_TRUE(sent.isEmpty()) << all;
             continue;
         }
-        int edm = 0;
-        for (const QByteArray& c : sent)
-            edm += c.startsWith("%R1Q,2020,") ? 1 : 0;
-        EXPECT_EQ(edm, 1) << all;
-        EXPECT_EQ(sent, byManager) << all;
+        // The target once; the EDM mode, set by the manager's OK before, is
+        // not sent again.
+        EXPECT_EQ(sent, QList<QByteArray>{"%R1Q,17008,17008:0\r\n"}) << all;
     }
 }
