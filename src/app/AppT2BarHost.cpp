@@ -21,6 +21,7 @@
 #include "measure/entry/DlgManualShot.h"
 #include "measure/entry/ManualDistanceDlg.h"
 #include "menus/MenuApp.h"
+#include "menus/MenuHost.h"
 #include "setup/ReferenceLineDlg.h"
 #include "tools/IniConfig.h"
 #include "ui/settings/Offsets.h"
@@ -101,16 +102,26 @@ public:
         CSurveyUtility* units = m_app->GetUtility();
         if (!g2 || !units)
             return QString();
-        return units->FormatLength(g2->GetConfig().GetAntennaHeight(0), 0, UL_Metre, UL_Job, -1);
+        // A height that cannot be reduced has no number, not 0.000.
+        bool reduced = false;
+        const double height = g2->GetConfig().GetAntennaHeight(0, &reduced);
+        return reduced ? units->FormatLength(height, 0, UL_Metre, UL_Job, -1) : QString();
     }
     int IsGnssContinuousRecording() override
     {
         G2* g2 = m_app->GetG2();
         return g2 ? g2->m_ContinuousRecording.load() : 0;
     }
-    // pending: the coordinate-system choice after a GNSS message (its
-    // callers, the GNSS position alerts, are not built either).
-    void RunCoordinateSystemChoice() override {}
+    // pending: the satellite sky plot (CGPSDlgSkyPlot) is not built; the
+    // button opens nothing.
+    void RunSkyPlot() override {}
+    void EditGnssAntenna() override
+    {
+        if (G2* g2 = m_app->GetG2())
+            g2->GetConfig().EditAntenna(m_app->GetMainFrame());
+    }
+    // The job's coordinate-system choice of the settings menu.
+    void RunCoordinateSystemChoice() override { GetMenuHost().RunJobCoordSysSelection(); }
     void EditGnssCorrectionLink() override
     {
         if (G2* g2 = m_app->GetG2())
@@ -454,15 +465,9 @@ CT2DialogBar* QVGetInstrumentBar()
 
 int RunTargetManagerAndSend(CQuorvexApp* app, int startOnBacksight)
 {
+    // The manager's OK sends the chosen target and EDM mode through the bar
+    // under its own window; sending them again here put every command on
+    // the line twice.
     CTargetManager manager(app->GetMainFrame(), startOnBacksight);
-    const int result = manager.DoModal();
-    if (result != IDOK)
-        return result;
-    T2* driver = app->GetT2();
-    CProgressWnd* progress = driver ? driver->ShowProgress(1, 100, CLoadStr(15834), CLoadStr(27613)) : nullptr;
-    if (CT2DialogBar* bar = QVGetInstrumentBar())
-        bar->ApplyCurrentTarget(1, progress);
-    if (driver)
-        driver->HideProgress();
-    return result;
+    return manager.DoModal();
 }

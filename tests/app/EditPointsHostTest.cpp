@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
+#include "QuietGnssServices.h"
 #include "app/AppHosts.h"
 #include "app/QuorvexApp.h"
 #include "gnss/config/structProfileG2.h"
@@ -13,36 +14,7 @@ namespace {
 
 using apptest::EnvGuard;
 using apptest::ProgramFolder;
-
-// The manager's and drivers' program services for the test's length: no
-// offers, no tool bar, a job system that loads, the position hand-over to
-// the manager.
-class QuietGnssServices
-{
-public:
-    explicit QuietGnssServices(G2& g2)
-        : m_driver(driverServices()), m_manager(managerServices()), m_position(positionServices())
-    {
-        managerServices() = G2ManagerServices();
-        positionServices() = PositionServices();
-        positionServices().jobCoordSysName = [] { return QStringLiteral("LL84"); };
-        driverServices() = G2DriverServices();
-        driverServices().onPositionPublished = [&g2](G2Base& d, const G2Data& data, int mode, int notify) {
-            g2.OnPositionPublished(d, data, mode, notify);
-        };
-    }
-    ~QuietGnssServices()
-    {
-        driverServices() = m_driver;
-        managerServices() = m_manager;
-        positionServices() = m_position;
-    }
-
-private:
-    G2DriverServices m_driver;
-    G2ManagerServices m_manager;
-    PositionServices m_position;
-};
+using apptest::QuietGnssServices;
 
 } // namespace
 

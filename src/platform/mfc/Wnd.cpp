@@ -1,6 +1,9 @@
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/DoubleClick.h"
 
 #include "platform/mfc/CmdUI.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -105,6 +108,11 @@ HandleTable& Handles()
 void TakeOverPostedEvent(QEvent* event)
 {
     takeOver(event);
+}
+
+UINT GetDoubleClickTime()
+{
+    return UINT(std::max(0, QApplication::doubleClickInterval()));
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)

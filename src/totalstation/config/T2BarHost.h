@@ -6,6 +6,7 @@
 #include "tools/Shot.h"
 
 class CProgressWnd;
+class CTH_Data;
 class CWnd;
 class T2;
 
@@ -77,6 +78,9 @@ public:
     virtual QString GetGnssInfoValueText() { return QString(); }
     virtual QString GetGnssAntennaHeightText() { return QString(); }
     virtual int IsGnssContinuousRecording() { return 0; }
+    // The satellite sky plot; the antenna page of the working profile.
+    virtual void RunSkyPlot() {}
+    virtual void EditGnssAntenna() {}
     // After a posted message: the coordinate-system choice; the GNSS
     // correction-link page.
     virtual void RunCoordinateSystemChoice() {}
@@ -113,6 +117,14 @@ public:
     virtual int ConnectInstrument() { return 0; }
     // The target manager; after OK the current target goes to the instrument.
     virtual void RunTargetManager() {}
+    // The layout target heights of laser layout, edited in place; 1 on OK.
+    // pending: the layout target-height dialog (CAutoLocTHDlg) is not built;
+    // nothing is edited and the heights stay.
+    virtual int EditLayoutTargetHeight(CTH_Data& heights)
+    {
+        (void)heights;
+        return 0;
+    }
     virtual int RunController(BarControllerCall call, int arg, const QString& text);
     // A shot measured in a set-up mode of the bar (18 backsight, 19 laser
     // backsight, 20 one of several backsights) for the observation

@@ -12,6 +12,7 @@
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2BarHost.h"
+#include "totalstation/config/T2BarRunningFlag.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/dialogs/Prompt.h"
 #include "view/NDCView.h"
@@ -37,22 +38,7 @@ constexpr int TextOffsetNoSight = 94760;
 constexpr int TextVerticalSight = 94761;
 constexpr int TextTilt = 4096;
 
-// Sets the flag for one measurement and clears it on every way out.
-class RunningFlag
-{
-public:
-    explicit RunningFlag(std::atomic<int>& flag) : m_flag(flag), m_owner(flag.exchange(1) == 0) {}
-    ~RunningFlag()
-    {
-        if (m_owner)
-            m_flag = 0;
-    }
-    bool owner() const { return m_owner; }
-
-private:
-    std::atomic<int>& m_flag;
-    bool m_owner;
-};
+using RunningFlag = T2BarRunningFlag;
 
 // Hides the progress window for a dialog and shows it again afterwards.
 class ProgressAside
@@ -99,6 +85,11 @@ void CT2DialogBar::OnGnssMeasure()
     RunningFlag running(s_gnssMeasureRunning);
     if (!running.owner())
         return;
+    // The receiver may have gone since the last update: the buttons follow.
+    if (host().IsReceiverOnline() != 1) {
+        RunCommandUpdates();
+        return;
+    }
     host().RunGnssMeasure(m_nMode);
     host().PlayMeasuredSound();
 }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <QWidget>
 
@@ -74,6 +75,27 @@ private:
     CWnd* m_focus;
 };
 
+// The bar's queue of posted messages; worker threads add to it, the
+// user-interface thread takes the oldest for each G2_Message. A single slot
+// lost the first of two quick posts and showed the second twice.
+struct PendingMessage
+{
+    QString title, text;
+    int flag1 = 0, flag2 = 0;
+};
+
+struct MessageQueue
+{
+    std::mutex lock;
+    std::deque<PendingMessage> messages;
+};
+
+MessageQueue& messageQueue()
+{
+    static MessageQueue q;
+    return q;
+}
+
 // Bar width at the base screen before scaling.
 constexpr int kBaseThickness = 64;
 
@@ -131,7 +153,13 @@ BOOL CT2DialogBar::CreateBar(CWnd* frame)
 
 void CT2DialogBar::OnDestroy()
 {
-    s_handle = HWND_NULL;
+    {
+        // Messages for a bar that is gone are nobody's.
+        MessageQueue& q = messageQueue();
+        std::lock_guard<std::mutex> l(q.lock);
+        s_handle = HWND_NULL;
+        q.messages.clear();
+    }
     if (T2* driver = host().GetDriver())
         driver->SetInstrumentBarWindow(nullptr);
     CXGToolbar::OnDestroy();
@@ -165,10 +193,19 @@ void CT2DialogBar::mapCommands()
     MapCommand(GnssMeasure, [this] { OnGnssMeasure(); });
     MapCommand(GnssInfo, [this] { OnGnssInfo(); });
     MapCommand(GnssTrack, [this] { OnGnssFollow(); });
-    // pending: the target, search and laser-pointer commands, the sky plot
-    // (CGPSDlgSkyPlot) and the antenna-height editor
-    // (CGPSConfig::EditAntenna) are not built.
+    MapCommand(Target, [this] { OnTarget(); });
+    MapCommand(Search, [this] { OnSearch(); });
+    MapCommand(SearchLeft, [this] { OnSearchLeft(); });
+    MapCommand(SearchRight, [this] { OnSearchRight(); });
+    MapCommand(LaserPointer, [this] { OnLaserPointer(); });
+    MapCommand(SkyPlot, [this] { OnSkyPlot(); });
+    MapCommand(AntennaHeight, [this] { OnAntennaHeight(); });
     auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
+    MapUpdateCommand(Target, [this](CCmdUI* ui) { OnUpdateTarget(ui); });
+    MapUpdateCommand(Search, [this](CCmdUI* ui) { OnUpdateSearch(ui); });
+    MapUpdateCommand(SearchLeft, [this](CCmdUI* ui) { OnUpdateSearchLeft(ui); });
+    MapUpdateCommand(SearchRight, [this](CCmdUI* ui) { OnUpdateSearchRight(ui); });
+    MapUpdateCommand(LaserPointer, [this](CCmdUI* ui) { OnUpdateLaserPointer(ui); });
     MapUpdateCommand(GnssMenu, always);
     MapUpdateCommand(GnssMeasure, [this](CCmdUI* ui) { OnUpdateGnssMeasure(ui); });
     MapUpdateCommand(GnssInfo, [this](CCmdUI* ui) { OnUpdateGnssInfo(ui); });
@@ -230,6 +267,10 @@ void CT2DialogBar::CreateButtons()
         CreateTotalStationButtons();
     }
     Redraw();
+    // The GNSS captions are the manager's values from the start, not the
+    // plain texts until the next timer tick.
+    if (m_pBtnGnssMenu && IsCreated())
+        RunCommandUpdates();
 }
 
 void CT2DialogBar::CreateTotalStationButtons()
@@ -304,6 +345,7 @@ void CT2DialogBar::DeleteButtons()
             *b = nullptr;
         }
     }
+    m_nShownSearchStatus = -1;
 }
 
 CBtn* CT2DialogBar::GetButton(unsigned command) const
@@ -942,56 +984,36 @@ void CT2DialogBar::OnUpdateAntennaHeight(CCmdUI* ui)
 
 // ---- posted messages --------------------------------------------------------------------
 
-namespace {
-
-// The one pending message of the bar; worker threads write it, the
-// user-interface thread reads it when G2_Message comes.
-struct PendingMessage
-{
-    std::mutex lock;
-    QString title, text;
-    int flag1 = 0, flag2 = 0;
-};
-
-PendingMessage& pendingMessage()
-{
-    static PendingMessage m;
-    return m;
-}
-
-} // namespace
-
 void CT2DialogBar::PostMessageText(const QString& title, const QString& text, int flag1, int flag2)
 {
-    PendingMessage& m = pendingMessage();
-    {
-        std::lock_guard<std::mutex> l(m.lock);
-        m.title = title;
-        m.text = text;
-        m.flag1 = flag1;
-        m.flag2 = flag2;
-    }
-    if (const HWND bar = s_handle.load())
-        ::PostMessage(bar, QvMessages().G2_Message, 0, 0);
+    MessageQueue& q = messageQueue();
+    std::lock_guard<std::mutex> l(q.lock);
+    const HWND bar = s_handle.load();
+    if (!bar)
+        return;
+    q.messages.push_back({title, text, flag1, flag2});
+    // Under the lock, so that the queue and the posted messages stay one
+    // for one.
+    if (!::PostMessage(bar, QvMessages().G2_Message, 0, 0))
+        q.messages.pop_back();
 }
 
 LRESULT CT2DialogBar::OnG2Message()
 {
-    QString title, message;
-    int flag1 = 0, flag2 = 0;
+    PendingMessage m;
     {
-        PendingMessage& m = pendingMessage();
-        std::lock_guard<std::mutex> l(m.lock);
-        title = m.title;
-        message = m.text;
-        flag1 = m.flag1;
-        flag2 = m.flag2;
+        MessageQueue& q = messageQueue();
+        std::lock_guard<std::mutex> l(q.lock);
+        if (q.messages.empty())
+            return 0;
+        m = std::move(q.messages.front());
+        q.messages.pop_front();
     }
-    CPrompt prompt(title, host().GetMainWindow(), 4);
-    prompt.ShowMessage(message, QString(), QString(), 594, 628);
-    if (flag1 == 1)
+    CPrompt prompt(m.title, host().GetMainWindow(), 4);
+    prompt.ShowMessage(m.text, QString(), QString(), 594, 628);
+    if (m.flag1 == 1)
         host().RunCoordinateSystemChoice();
-    if (flag2 == 1)
+    if (m.flag2 == 1)
         host().EditGnssCorrectionLink();
     return 0;
 }

@@ -136,6 +136,34 @@ public:
     void OnUpdateMeasure(CCmdUI* ui);
     void OnUpdateLayoutCommands(CCmdUI* ui);
 
+    // ---- target, search and lock, laser pointer (T2BarCommands.cpp) ----
+    // 1605: the target height and EDM mode on the button; the command edits
+    // the layout target height in laser-layout mode, else runs the target
+    // manager and sends what it chose.
+    void OnUpdateTarget(CCmdUI* ui);
+    void OnTarget();
+    // 1607, 3700 and 3701: enabled while the link is up and the model can
+    // search (the variants not in a reflectorless EDM mode).
+    void OnUpdateSearch(CCmdUI* ui);
+    void OnUpdateSearchLeft(CCmdUI* ui);
+    void OnUpdateSearchRight(CCmdUI* ui);
+    // A tap while locked unlocks and arms the lock request; a double tap
+    // while locked offers a power search; otherwise the target is searched
+    // for. One search at a time in the whole program.
+    void OnSearch();
+    void OnSearchLeft();
+    void OnSearchRight();
+    // The lock status on the search buttons: pictures, tooltips and one
+    // sound for each change.
+    void ShowSearchState();
+    static int IsSearchRunning() { return s_searchRunning.load(); }
+    // 3603: switches the instrument's laser pointer (not a laser meter's).
+    void OnUpdateLaserPointer(CCmdUI* ui);
+    void OnLaserPointer();
+    // 1393 and 2502: the sky plot and the antenna page.
+    void OnSkyPlot();
+    void OnAntennaHeight();
+
     // ---- GNSS buttons and posted messages ----
     void OnGnssTaskMenu();
     // 2264: one GNSS measure of the bar's mode; a second tap while one
@@ -151,11 +179,12 @@ public:
     void OnUpdateSkyPlot(CCmdUI* ui);
     void OnUpdateAntennaHeight(CCmdUI* ui);
     static int IsGnssMeasureRunning() { return s_gnssMeasureRunning.load(); }
-    // Any thread: keeps the one pending message (a later call overwrites
-    // it) and has the bar show it on the user-interface thread. flag1 then
+    // Any thread: queues the message and has the bar show it on the
+    // user-interface thread, each once and in the order posted. flag1 then
     // offers the coordinate-system choice, flag2 the correction-link page.
+    // Dropped while the bar has no window.
     static void PostMessageText(const QString& title, const QString& text, int flag1 = 0, int flag2 = 0);
-    // G2_Message: shows the pending message as it stands now.
+    // G2_Message: shows the oldest queued message.
     LRESULT OnG2Message();
 
     // State.
@@ -172,6 +201,8 @@ public:
     int m_nMode12Content = AnglesAndDistance;
     int m_nMode5Content = AnglesAndDistance;
     int m_bSearchRequested = 0;
+    // A single tap while locked arms it; the next search clears it.
+    int IsLockRequestArmed() const { return m_bLockRequest; }
 
     // ---- measuring (T2BarMeasure.cpp) ----
     // Measure (2587): the button, and the next shot that mode dialogs post.
@@ -259,6 +290,8 @@ private:
     int m_bAutoRecordPageShown = 0;
     int m_bStakeMode17 = 0;
     int m_nSearchVariant = 0;
+    // The lock status the search buttons show; -1 before the first.
+    int m_nShownSearchStatus = -1;
     // The base's ready flag: the layout runs only once Refresh has set it.
     int m_bReady = 0;
     const CMenu1Dlg* m_lastMenu = nullptr;
@@ -267,6 +300,12 @@ private:
     static std::atomic<int> s_measureRunning;
     // One GNSS measure at a time.
     static std::atomic<int> s_gnssMeasureRunning;
+    // One target search at a time.
+    static std::atomic<int> s_searchRunning;
+    int searchLinkUp(bool withKind7) const;
+    // Waits a double-click time for a second tap, handling messages; 1
+    // when one came.
+    int waitForDoubleTap();
     T2* driver() const;
     int foresightMeasure(Shot& shot, int kind, CProgressWnd* progress, int* status);
     void runLevelDialog();

@@ -135,3 +135,39 @@ TEST_F(TargetManagerApp, BarKeyMapAndSetUpOpenItOnTheirSide)
     traverseHost().runTargetManager(1);
     EXPECT_EQ(modes, (std::vector<int>{0, 1, 1, 0}));
 }
+
+// The bar's target button: after OK the target and its EDM mode reach the
+// instrument once, as the manager's OK sends them, not a second time from
+// the bar; Cancel sends nothing.
+TEST_F(TargetManagerApp, BarsTargetButtonSendsOnceAfterOk)
+{
+    FakeInstrument inst("\n");
+    ConnectRalvex(inst);
+    CT2DialogBar* bar = QVGetInstrumentBar();
+    ASSERT_NE(bar, nullptr);
+    app->GetT2()->SetTargetSelection(1);
+    bar->SetMode(2);
+    // What the manager's OK sends by itself.
+    qsizetype before = inst.Commands().size();
+    QueueManager(IDOK);
+    CTargetManager direct(app->GetMainFrame(), 0);
+    ASSERT_EQ(direct.DoModal(), IDOK);
+    const QList<QByteArray> byManager = inst.Commands().mid(before);
+    ASSERT_FALSE(byManager.isEmpty());
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        before = inst.Commands().size();
+        QueueManager(answer);
+        ASSERT_TRUE(bar->OnCommand(T2BarCmd::Target));
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+        const QList<QByteArray> sent = inst.Commands().mid(before);
+        const std::string all = sent.join("|").toStdString();
+        if (answer == IDCANCEL) {
+            EXPECT_TRUE(sent.isEmpty()) << all;
+            continue;
+        }
+        // The target once; the EDM mode, set by the manager's OK before, is
+        // not sent again.
+        EXPECT_EQ(sent, QList<QByteArray>{"%R1Q,17008,17008:0\r\n"}) << all;
+    }
+}

@@ -162,3 +162,48 @@ TEST_P(InstrumentBarFrame, EachSetFitsTheBarWithoutOverlaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, InstrumentBarFrame, ::testing::Values(Screen{640, 480}, Screen{480, 640}));
+
+// The search row as it shows each lock status on a 640 x 480 screen: not
+// locked, locked and searching, each picture kept to be looked at.
+TEST_F(InstrumentBarFrame, SearchRowShowsEachLockStatus)
+{
+    frame->MoveWindow(CRect(0, 0, 640, 480));
+    app->Landscape = 1;
+    app->GetHiDpi()->InitScaling(640, 480);
+    frame->GetWidget()->show();
+    auto* bar = dynamic_cast<CT2DialogBar*>(frame->GetBar(FrameBar::Instrument));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(driver.SelectModel(0x10001, 0), 1);
+    ASSERT_EQ(driver.CanSearch(), 1);
+    app->SetInstrumentType(2);
+    driver.connected = 1;
+    bar->Refresh();
+    frame->UpdateToolbars(1);
+    frame->RecalcLayout();
+    struct Look
+    {
+        const char* name;
+        int status, requested;
+        unsigned shown;
+        int image;
+    };
+    for (const Look& l : {Look{"not-locked", 0, 0, T2BarCmd::SearchLeft, 3715},
+                          Look{"locked", 1, 0, T2BarCmd::SearchLeft, 3713},
+                          Look{"searching", 0, 1, T2BarCmd::Search, 2995}}) {
+        SCOPED_TRACE(l.name);
+        driver.SetLockStatus(l.status);
+        bar->m_bSearchRequested = l.requested;
+        bar->RunCommandUpdates();
+        Pump(50);
+        CBtn* button = bar->GetButton(l.shown);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->GetWidget()->isVisible());
+        EXPECT_EQ(button->GetImageId(), l.image);
+        EXPECT_GT(button->GetWidget()->height(), 10);
+        const QImage img = frame->GetWidget()->grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        img.save(QStringLiteral("%1/instrument-bar-search-%2-640x480.png").arg(screenshotFolder(), l.name));
+    }
+    bar->m_bSearchRequested = 0;
+}
+

@@ -10,6 +10,7 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/SlopeStake.h"
+#include "totalstation/config/T2DialogBar.h"
 
 namespace {
 
@@ -187,4 +188,32 @@ TEST_F(StakeComputeApp, TurnAngleAndViewRotation)
     at(90.0);
     EXPECT_EQ(bar->m_viewRotation, 0.0);
     stake->ResetPointStakeMode();
+}
+
+// The fallback to north is told on the instrument bar, once: the setting is
+// north afterwards, so the next positions have nothing to refuse.
+TEST_F(StakeComputeApp, NorthFallbackIsToldOnceThroughTheInstrumentBar)
+{
+    ASSERT_NE(CT2DialogBar::GetInstance(), nullptr);
+    JobPoint(Pnt("RN", 100.0, 203.0, 0.0)); // 3 m from the target
+    stake->SetRefPnt("RN");
+    stake->SetRefMode(4);
+    StakePointLive(4, Pnt("T", 100.0, 200.0, 0.0));
+    QStringList shown;
+    auto record = [&shown](CDialog* d, const QString& text) {
+        shown << (d ? d->GetWindowText() : QString()) + u'|' + text;
+        return IDOK;
+    };
+    for (int i = 0; i < 3; ++i)
+        ModalScript::QueueAnswer(record);
+    At(90.0, 190.0, 0.0);
+    At(91.0, 191.0, 0.0);
+    At(92.0, 192.0, 0.0);
+    // The bar shows its messages in order: a second fallback text would come
+    // before this one.
+    CT2DialogBar::PostMessageText(QStringLiteral("end"), QStringLiteral("end"));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return shown.contains(QStringLiteral("end|end")); }, 5000));
+    EXPECT_EQ(shown, (QStringList{CLoadStr(28402) + u'|' + CLoadStr(24624), QStringLiteral("end|end")}));
+    EXPECT_EQ(stake->GetRefMode(), 0);
+    ModalScript::Clear();
 }

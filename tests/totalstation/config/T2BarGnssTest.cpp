@@ -111,9 +111,8 @@ TEST(T2BarGnss, EnablingAndCaptionsFollowTheReceiver)
     }
 }
 
-// A worker thread hands two messages over before the bar's thread runs: the
-// one pending text is shown (the later one), then the pages its flags ask
-// for.
+// A worker thread hands two messages over before the bar's thread runs:
+// each is shown once, in order, then the pages its own flags ask for.
 TEST(T2BarGnss, PostedMessageIsShownOnTheBarsThread)
 {
     BarFixture f;
@@ -133,8 +132,8 @@ TEST(T2BarGnss, PostedMessageIsShownOnTheBarsThread)
         return 0;
     });
     ASSERT_TRUE(qvtest::PumpUntil([&] { return shown.size() == 2; }, 5000)) << shown.join(u'|').toStdString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("the stream ended"), QStringLiteral("the stream ended")}));
-    EXPECT_EQ(f.host.count(QStringLiteral("correctionLink")), 2);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("first"), QStringLiteral("the stream ended")}));
+    EXPECT_EQ(f.host.count(QStringLiteral("correctionLink")), 1);
     EXPECT_FALSE(f.host.called(QStringLiteral("coordSys")));
     ModalScript::Clear();
 }
@@ -203,4 +202,89 @@ TEST(T2BarGnss, EverySolutionCaptionShowsWholeOnTheMeasureButton)
             EXPECT_GE(tb->iconSize().height(), 16) << "still a picture one can make out";
         }
     }
+}
+
+namespace {
+
+// Records what a posted message asked for after it was shown.
+struct SeenHost : FakeBarHost
+{
+    QStringList* seen = nullptr;
+    void RunCoordinateSystemChoice() override
+    {
+        if (seen)
+            *seen << QStringLiteral("coordSys");
+    }
+    void EditGnssCorrectionLink() override
+    {
+        if (seen)
+            *seen << QStringLiteral("link");
+    }
+};
+
+} // namespace
+
+// Four worker threads each post numbered texts while the bar's thread shows
+// them: every text is shown once, with its own title, and the pages its
+// flags ask for follow it. A hundred each: every prompt builds its dialog,
+// and the sanitizer's run of this test must stay short.
+TEST(T2BarMessages, PostedFromFourThreadsEachIsShownOnce)
+{
+    BarFixture f;
+    onlineRover(f);
+    SeenHost host;
+    host.mainWindow = &f.parent;
+    SetT2BarHost(&host);
+    constexpr int kThreads = 4, kEach = 100;
+    QStringList seen;
+    host.seen = &seen;
+    std::atomic<int> answered{0};
+    // Every prompt is answered; the answer notes what it showed.
+    for (int i = 0; i < kThreads * kEach; ++i)
+        ModalScript::QueueAnswer([&seen, &answered](CDialog* d, const QString& text) {
+            seen << (d ? d->GetWindowText() : QString()) + u'|' + text;
+            ++answered;
+            return IDOK;
+        });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i)
+                CT2DialogBar::PostMessageText(QStringLiteral("T%1").arg(t), QStringLiteral("%1.%2").arg(t).arg(i),
+                                              i % 3 == 1 ? 1 : 0, i % 5 == 2 ? 1 : 0);
+        });
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return answered.load() == kThreads * kEach; }, 50000));
+    for (std::thread& w : workers)
+        w.join();
+    host.seen = nullptr;
+    SetT2BarHost(&f.host);
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    // Each thread's texts in its own order, once each, each followed by the
+    // pages of its own flags.
+    std::vector<int> next(kThreads, 0);
+    for (int k = 0; k < seen.size(); ++k) {
+        const QString entry = seen[k];
+        if (entry == QStringLiteral("coordSys") || entry == QStringLiteral("link"))
+            continue;
+        const QStringList parts = entry.split(u'|');
+        ASSERT_EQ(parts.size(), 2) << entry.toStdString();
+        const QStringList number = parts[1].split(u'.');
+        ASSERT_EQ(number.size(), 2) << entry.toStdString();
+        const int t = number[0].toInt(), i = number[1].toInt();
+        ASSERT_TRUE(t >= 0 && t < kThreads);
+        EXPECT_EQ(parts[0], QStringLiteral("T%1").arg(t)) << "its own title";
+        ASSERT_EQ(i, next[t]) << "thread " << t << ": each text once, in order";
+        ++next[t];
+        QStringList after;
+        for (int j = k + 1; j < seen.size() && (seen[j] == "coordSys" || seen[j] == "link"); ++j)
+            after << seen[j];
+        QStringList wanted;
+        if (i % 3 == 1)
+            wanted << QStringLiteral("coordSys");
+        if (i % 5 == 2)
+            wanted << QStringLiteral("link");
+        EXPECT_EQ(after, wanted) << parts[1].toStdString();
+    }
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(next[t], kEach);
 }

@@ -16,6 +16,7 @@
 #include "totalstation/T2.h"
 #include "totalstation/config/T2BarHost.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "ui/settings/ProfileRecords.h"
 #include "ui/settings/SettingsXML.h"
 
 namespace bartest {
@@ -44,6 +45,11 @@ public:
     int GetInstrumentType() override { return type; }
     int IsLandscape() override { return landscape; }
     CSettingsXML* GetSettingsXml() override { return store; }
+    // The job's units (not owned); null for none.
+    void SetUnits(CSurveyUtilityBase* units) { m_pUtility = units; }
+    // The application's sound hook: every sound kind played, in order.
+    std::vector<int> sounds;
+    void PlayAppSound(int kind) override { sounds.push_back(kind); }
 
 private:
     std::unique_ptr<CResourceModule> m_module;
@@ -99,6 +105,19 @@ public:
     QString GetGnssInfoValueText() override { return gnssInfo; }
     QString GetGnssAntennaHeightText() override { return gnssAntenna; }
     int IsGnssContinuousRecording() override { return continuousRecording; }
+    void RunSkyPlot() override { record(QStringLiteral("skyPlot")); }
+    void EditGnssAntenna() override { record(QStringLiteral("antennaPage")); }
+    // The layout heights the "dialog" leaves after OK (answer 1).
+    int layoutAnswer = 0;
+    double layoutHeightA = 0.0;
+    int EditLayoutTargetHeight(CTH_Data& heights) override
+    {
+        record(QStringLiteral("layoutHeights"));
+        if (layoutAnswer == 1)
+            heights.RL_A = layoutHeightA;
+        return layoutAnswer;
+    }
+    void RunTargetManager() override { record(QStringLiteral("targetManager")); }
     void RunCoordinateSystemChoice() override { record(QStringLiteral("coordSys")); }
     void EditGnssCorrectionLink() override { record(QStringLiteral("correctionLink")); }
     int IsGroupCodeBarActive() override { return groupCodeActive; }

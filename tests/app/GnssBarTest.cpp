@@ -1,0 +1,126 @@
+// The instrument bar's GNSS set in the program, with a receiver played on a
+// pseudo-terminal: the captions are the GNSS manager's values, the follow
+// button follows the manager's taps, and a height that cannot be reduced
+// shows no number.
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "QuietGnssServices.h"
+#include "app/AppHosts.h"
+#include "app/AppT2BarHost.h"
+#include "app/QuorvexApp.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/tasks/G2TaskServices.h"
+#include "tools/controls/Btn.h"
+#include "totalstation/config/T2DialogBar.h"
+
+namespace {
+
+using apptest::EnvGuard;
+using apptest::ProgramFolder;
+using apptest::QuietGnssServices;
+using namespace T2BarCmd;
+
+} // namespace
+
+TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
+{
+    using g2test::kPort;
+    using g2test::PublishingDriver;
+    ProgramFolder folder;
+    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
+    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
+    CQuorvexApp app;
+    InstallProgramHosts(&app);
+    ASSERT_TRUE(app.InitInstance());
+    G2* g2 = app.GetG2();
+    ASSERT_NE(g2, nullptr);
+    CT2DialogBar* bar = QVGetInstrumentBar();
+    ASSERT_NE(bar, nullptr);
+    std::uint32_t now = 10000;
+    const auto savedTick = g2TaskServices().tickCount;
+    g2TaskServices().tickCount = [&now] { return now; };
+    {
+        QuietGnssServices quiet(*g2);
+        ScriptedReceiver rx;
+        ASSERT_FALSE(rx.deviceName().isEmpty());
+        CGPSSerial::SetSettleMilliseconds(0);
+        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
+        rx.listenAt(9600);
+        rx.start();
+        std::vector<QString> log;
+        PublishingDriver* driver = nullptr;
+        const QString driverClass = QStringLiteral("G2NMEA");
+        G2RegisterDriverClass(driverClass, [&log, &driver] {
+            driver = new PublishingDriver(1, 1, &log);
+            driver->fill = [](G2Data& d) {
+                d.m_Satellites.m_SatsUsed = 11;
+                d.m_Satellites.m_Pdop = 1.4;
+            };
+            return driver;
+        });
+        structProfileG2& p = g2->GetConfig().WorkingProfile;
+        p.Model = 0x00400001;
+        p.Mode = 4;
+        p.Port.Port = kPort;
+        p.Port.Baud = 9600;
+        p.Correction.Mode = 4;
+        app.SetInstrumentType(4);
+        ASSERT_EQ(g2->Connect(nullptr), 1);
+        ASSERT_NE(driver, nullptr);
+        rx.send("P - 16 1 45.5 -122.5\r\n");
+        ASSERT_TRUE(g2test::waitFor([&] { return driver->published.load() >= 1 && g2->IsReceiverOnline() == 1; }));
+
+        // The set is made with the manager's values, not its plain texts.
+        bar->Refresh();
+        CBtn* sats = bar->GetButton(SkyPlot);
+        ASSERT_NE(sats, nullptr);
+        EXPECT_EQ(sats->GetWindowText(), QStringLiteral("11"));
+        EXPECT_EQ(bar->GetButton(GnssInfo)->GetWindowText(), g2->GetDopText());
+        EXPECT_TRUE(bar->GetButton(GnssInfo)->GetWindowText().contains(QStringLiteral("1.4")))
+            << bar->GetButton(GnssInfo)->GetWindowText().toStdString();
+        EXPECT_EQ(bar->GetButton(GnssMeasure)->GetWindowText(), g2->GetStatusText());
+        EXPECT_FALSE(g2->GetStatusText().isEmpty());
+        // The profile names no antenna: its height cannot be reduced.
+        bool reduced = true;
+        g2->GetConfig().GetAntennaHeight(0, &reduced);
+        ASSERT_FALSE(reduced);
+        EXPECT_EQ(bar->GetButton(AntennaHeight)->GetWindowText(), CLoadStr(26472) + u'\n');
+        // Stepping the shown value.
+        bar->OnCommand(GnssInfo);
+        EXPECT_EQ(bar->GetButton(GnssInfo)->GetWindowText(), g2->GetDopText());
+
+        // Follow: a tap long after the last one turns following off, one
+        // within 750 ms turns it on; the manager's clock, not waited for.
+        CBtn* follow = bar->GetButton(GnssTrack);
+        ASSERT_NE(follow, nullptr);
+        struct Tap
+        {
+            std::uint32_t after;
+            int checked;
+        };
+        for (const Tap& t : {Tap{5000, 0}, Tap{400, 1}, Tap{749, 1}, Tap{750, 0}, Tap{100, 1}}) {
+            SCOPED_TRACE(t.after);
+            now += t.after;
+            EXPECT_TRUE(bar->OnCommand(GnssTrack));
+            EXPECT_EQ(follow->GetCheck(), t.checked);
+        }
+
+        // The receiver goes: the buttons follow at the next update.
+        rx.hangUp();
+        ASSERT_TRUE(g2test::waitFor([&] { return g2->IsReceiverOnline() == 0; }));
+        bar->RunCommandUpdates();
+        for (unsigned id : {SkyPlot, GnssInfo, AntennaHeight, GnssMeasure, GnssTrack})
+            if (CBtn* b = bar->GetButton(id))
+                EXPECT_FALSE(b->IsWindowEnabled()) << id;
+        EXPECT_EQ(CT2DialogBar::IsGnssMeasureRunning(), 0);
+        g2->Disconnect(1, 0);
+        G2UnregisterDriverClass(driverClass);
+        IoSerialPort::SetDevicePath(kPort, QString());
+    }
+    g2TaskServices().tickCount = savedTick;
+    ModalScript::QueueAnswer(IDCANCEL); // the start dialog
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
+    app.ExitInstance();
+    RemoveProgramHosts();
+}
