@@ -109,6 +109,7 @@ public:
 
     void SetCaption(const QString& caption) { m_Name = caption; }
     QString GetCaption() const { return m_Name; }
+    QString GetName() const { return m_Name; }
     void SetInfoLine1(const QString& label, const QString& value);
     void SetInfoLine2(const QString& label, const QString& value);
     QString GetInfoValue1() const { return m_Info1Value; }

@@ -9,7 +9,9 @@
 #include "RadioDriver.h"
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/pages/GnssConfigServices.h"
+#include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/config/pages/PageGPSCfgRad.h"
+#include "gnss/dialogs/GPSDlgRadio.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -416,6 +418,49 @@ TEST_F(PageRad, RowPositionsInBothOrientations)
         pageshots::ShootAndCheck(p, "gnss_lband_page_640x480", {&p.BeamList(), &p.RateList(), &p.ServiceA(), &p.ServiceB()});
         return IDCANCEL;
     });
+}
+
+// The correction-link page's device item opens the page for a simple radio
+// and the channel dialog for one that has it.
+TEST_F(PageRad, OpenedFromTheCorrectionLinkPagesDeviceItem)
+{
+    // A receiver that offers radio links on its port 1.
+    CGPSConfig& config = g2.GetConfig();
+    for (const G2ReceiverModel& r : config.GetCatalogue())
+        if (r.ModelId == kModel) {
+            G2ReceiverModel row = r;
+            row.LinkTypes |= 4;
+            row.RadioModels |= 0x2 | 0x20;
+            row.RadioPorts = 2 | 4;
+            config.ReplaceCatalogueRow(row);
+        }
+    config.SelectModel(kModel, 0);
+    config.WorkingProfile.Correction.Port.Port = 1;
+    connect();
+    radio.record = [](G2DataRadioConfig& r) { r.AddProtocol(1, QStringLiteral("Transparent"), 1); };
+    struct Case
+    {
+        int radioModel;
+        const char* opened;
+    };
+    for (const Case& c : {Case{0x20, "page"}, Case{0x2, "dialog"}}) {
+        SCOPED_TRACE(c.opened);
+        profileRadio().Model = c.radioModel;
+        CPageGPSCfgLnk link(g2);
+        QString opened;
+        ModalScript::QueueAnswer([&](CDialog*, const QString&) {
+            ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+                opened = dynamic_cast<CPageGPSCfgRad*>(d) ? "page" : dynamic_cast<CGPSDlgRadio*>(d) ? "dialog" : "other";
+                return IDCANCEL;
+            });
+            link.Tree().SendNotify(OTN_CLICK, link.GetItem(CPageGPSCfgLnk::ItLinkDevice));
+            return IDCANCEL;
+        });
+        link.DoModal();
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(config.WorkingProfile.Correction.Mode, 4);
+    }
+    EXPECT_EQ(radio.reads, 2);
 }
 
 } // namespace

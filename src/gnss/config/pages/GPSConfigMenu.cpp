@@ -14,6 +14,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/dialogs/GPSDlgRadio.h"
 #include "menus/Menu1Dlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
@@ -137,6 +138,10 @@ GnssConfigServices GnssConfigServices::Defaults()
     s.radioPage = [](CGPSConfig& config, int linkType, CWnd* parent) {
         CPageGPSCfgRad page(config, parent);
         return page.DoModalForLink(linkType);
+    };
+    s.radioDialog = [](CGPSConfig& config, int, CWnd* parent) {
+        CGPSDlgRadio dialog(config, parent);
+        return dialog.DoModal();
     };
     // pending: the electronic bubble dialog (CGPSDlgLevel) is not built; its
     // member stays empty, so that choice opens nothing.
