@@ -57,11 +57,6 @@ std::unique_ptr<NDCRedrawGuard>& MeasureRedrawGuard()
 
 int RunLinkInfoDialog(CQuorvexApp* app, int linkType, int transformation, CWnd* parent)
 {
-    // pending: the L-band, layout-64 and service layouts of the link status
-    // dialog (CGPSDlgLinkInfo, link types 32, 512, 64 and 2048) are not
-    // built; for those links nothing opens.
-    if (linkType == 32 || linkType == 512 || linkType == 64 || linkType == 2048)
-        return 0;
     G2* g2 = app->GetG2();
     if (!g2)
         return 0;

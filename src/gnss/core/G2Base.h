@@ -313,7 +313,10 @@ public:
     int SetFrequencyHoppingModem(int kind, const char* prefix, int hoppingType, int value, int unused,
                                  int powerMw, RadioModemSetup* setup);
     // The offered powers for a modem whose limits are low and high (mW).
-    static void FillPowerList(G2DataRadioConfig& config, int low, int high);
+    // names Watts: the fixed steps of a watt and more are named in watts
+    // ("1 W"), as the profile's radio page lists them.
+    enum class PowerNames { Milliwatts, Watts };
+    static void FillPowerList(G2DataRadioConfig& config, int low, int high, PowerNames names = PowerNames::Milliwatts);
 
     // --- auxiliary modules behind the receiver port (G2ModuleFrames.cpp) ---
     // 1 when the module accepted the command. wait is used for command 11

@@ -33,6 +33,8 @@ void G2DataRadioConfig::Reset()
         p[0] = p[1] = 0;
     m_Double10 = 0;
     m_Pair10[0] = m_Pair10[1] = 0;
+    m_Antenna[0] = m_Antenna[1] = 0;
+    m_CallSignPresent = 0;
     m_Text11.clear();
     m_Words12[0] = m_Words12[1] = 0;
     m_Int13 = 0;

@@ -109,9 +109,13 @@ public:
 
     void SetCaption(const QString& caption) { m_Name = caption; }
     QString GetCaption() const { return m_Name; }
+    QString GetName() const { return m_Name; }
     void SetInfoLine1(const QString& label, const QString& value);
     void SetInfoLine2(const QString& label, const QString& value);
     QString GetInfoValue1() const { return m_Info1Value; }
+    QString GetInfoLabel1() const { return m_Info1Label; }
+    QString GetInfoLabel2() const { return m_Info2Label; }
+    QString GetInfoValue2() const { return m_Info2Value; }
 
     int m_Int1 = 0;
     int m_Ints2[3] = {};   // [2] transmit power asked for, mW
@@ -122,16 +126,18 @@ public:
     int m_Info2Present = 0;
     QString m_Info2Label;
     QString m_Info2Value;
-    double m_CurrentFrequency = 0;
+    double m_CurrentFrequency = 0; // Hz
     int m_CurrentFrequencyPresent = 0;
-    double m_Doubles8[2] = {};
-    int m_Int8 = 0;
-    int m_Pairs9[3][2] = {};   // value, present
+    double m_Doubles8[2] = {}; // lower and upper frequency limits, Hz
+    int m_Int8 = 0;            // 1 when the limits are known
+    int m_Pairs9[3][2] = {};   // FEC, squelch, scrambling: value, present
     double m_Double10 = 0;
-    int m_Pair10[2] = {};
-    QString m_Text11;
-    std::uint16_t m_Words12[2] = {};
-    int m_Int13 = 0;
+    int m_Pair10[2] = {};      // repeater: value, present
+    int m_Antenna[2] = {};     // value, present
+    QString m_Text11;          // call-sign message
+    std::uint16_t m_Words12[2] = {}; // call-sign interval and largest interval, min
+    int m_CallSignPresent = 0;
+    int m_Int13 = 0;           // 1 when the eight channel frequencies may be edited
 
 private:
     template <typename T>

@@ -120,45 +120,50 @@ public:
             *this = src;
     }
 
-    double m_Frequency = 0;
-    double m_Frequency2 = 0;
-    int m_BaudRate = 0;
-    double m_CN0 = 0;
-    double m_LockTime = 0;
-    double m_SeedAge = 0;
-    int m_SeedKind = 0;
-    QString m_TrackingState;
+    // The link status screen names the fields without a meaning of their
+    // own by letter (text C, date A, count B...); the letter is noted here.
+    double m_Frequency = 0;  // requested, Hz; 0 = automatic
+    double m_Frequency2 = 0; // tracked, Hz
+    int m_BaudRate = 0;      // data rate
+    double m_CN0 = 0;        // signal level
+    double m_LockTime = 0;   // second level
+    double m_SeedAge = 0;    // third level
+    int m_SeedKind = 0;      // seed state: 0 none, 1 manual, 2 DGPS, 3 RTK fixed
+    QString m_TrackingState; // lock status
     QString m_ServiceName;
-    QString m_ServiceId;
-    QString m_ServiceSerial;
-    QString m_Subscription1;
-    G2DateTime m_Expiry1 = G2DateTime::GpsEpoch();
-    QString m_Subscription2;
-    G2DateTime m_Expiry2 = G2DateTime::GpsEpoch();
-    QString m_ServiceStatus2;
-    QString m_Convergence;
-    int m_StatusLast = 0;
-    int m_HpSatellites[12] = {};
+    QString m_ServiceId;     // text C
+    QString m_ServiceSerial; // receiver identity
+    QString m_Subscription1; // text E
+    G2DateTime m_Expiry1 = G2DateTime::GpsEpoch(); // date A
+    QString m_Subscription2;                       // text F
+    G2DateTime m_Expiry2 = G2DateTime::GpsEpoch(); // date B
+    QString m_ServiceStatus2; // text G
+    QString m_Convergence;    // text H
+    int m_StatusLast = 0;     // count A
+    int m_HpSatellites[12] = {}; // the twelve channel values
     int m_SatArray2[12] = {};
     int m_SatArray3[12] = {};
-    QString m_ServiceStatus1;
-    int m_StatusValues[3] = {};
+    QString m_ServiceStatus1; // text I
+    int m_StatusValues[3] = {}; // counts B, C, D
     int m_SatValues[4][12] = {};
     int m_ServiceSatCount = 0;
-    int m_ServiceInt = 0;
-    QString m_AccuracyClass;
-    QString m_PeriodKind;
-    int m_ServiceFlag = 0;
-    QString m_ServiceState;
-    G2DateTime m_PeriodStart = G2DateTime::GpsEpoch();
-    G2DateTime m_PeriodEnd = G2DateTime::GpsEpoch();
-    QString m_Region;
-    QString m_Network;
-    unsigned char m_Block[16] = {};
-    QString m_Text1;
-    int m_Ints1[5] = {};
-    QString m_Text2;
-    int m_Ints2[3] = {};
+    std::uint32_t m_ServiceCounter = 0;
+    QString m_AccuracyClass; // text J
+    QString m_PeriodKind;    // text K
+    int m_ServiceFlag = 0;   // flag K
+    QString m_ServiceState;  // text L, the quick-start state
+    G2DateTime m_PeriodStart = G2DateTime::GpsEpoch(); // date C
+    G2DateTime m_PeriodEnd = G2DateTime::GpsEpoch();   // date D
+    QString m_Region;  // text M
+    QString m_Network; // text N
+    double m_PercentA = 0;
+    double m_PercentB = 0;
+    double m_ValuePair[2] = {};
+    int m_CountE = 0;
+    QString m_TextO;
+    int m_CountF = 0;
+    int m_CountG = 0;
+    int m_CountH = 0;
 };
 
 class G2DataLBandBeamConfig

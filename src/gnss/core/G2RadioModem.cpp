@@ -128,12 +128,14 @@ int G2Base::RadioEscape(const QByteArray& escape, int tries, bool cleanEachTry)
     return 0;
 }
 
-void G2Base::FillPowerList(G2DataRadioConfig& config, int low, int high)
+void G2Base::FillPowerList(G2DataRadioConfig& config, int low, int high, PowerNames names)
 {
     struct Entry { int value; const char* name; };
     const auto add = [&](std::initializer_list<Entry> entries) {
-        for (const Entry& e : entries)
-            config.AddPower(e.value, QString::fromLatin1(e.name), 0);
+        for (const Entry& e : entries) {
+            const bool watts = names == PowerNames::Watts && e.value >= 1000 && e.value % 1000 == 0;
+            config.AddPower(e.value, watts ? QString::asprintf("%d W", e.value / 1000) : QString::fromLatin1(e.name), 0);
+        }
     };
     if ((low == 30 || low == 100) && (high == 1000 || high == 2000)) {
         add({{100, "100 mW"}, {250, "250 mW"}, {500, "500 mW"}, {1000, "1000 mW"}});
@@ -536,10 +538,10 @@ int G2Base::QueryModemSettings(int kind, const char* prefix, RadioModemSetup* ou
     s.m_ChannelCount = 0;
     s.m_CurrentChannel = 0;
     s.m_LowestPower = s.m_HighestPower = s.m_Power = 0;
-    s.m_PowerExtra[0] = 0;
+    s.m_ProtocolCount = 0;
     s.m_Protocol = 0;
-    for (int i : {0, 5, 6, 7})
-        s.m_Extra[i] = 0;
+    s.m_Scrambling = 0;
+    s.m_YesNo = s.m_LinkRate = s.m_ChannelSpacing = 0;
     m_RadioConfig.Reset();
     int r;
     {

@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTableView>
+#include <cmath>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
@@ -14,6 +15,7 @@
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
 
 QString G2FillText(QString text, const QList<std::pair<QString, QString>>& values)
 {
@@ -45,6 +47,47 @@ QString Fixed(double value, int decimals, const char* unit)
     return QString::number(value, 'f', decimals) + QLatin1String(unit);
 }
 
+QString Filled(int text, const char* name, const QString& value)
+{
+    return G2FillText(CLoadStr(text), {{QLatin1String(name), value}});
+}
+
+QString Count(int value, bool emptyWhenZero = false)
+{
+    return emptyWhenZero && value == 0 ? QString() : QString::number(value);
+}
+
+// Receiver dates; the epoch a record is reset to shows nothing.
+QString Date(const G2DateTime& when)
+{
+    return when.IsValid() ? CSurveyUtility::FormatDate(when.ToQDateTime()) : QString();
+}
+
+// The service reports dates of its own epoch for "none".
+QString ServiceDate(const G2DateTime& when)
+{
+    static const G2DateTime none(1999, 1, 1, 0, 0, 0);
+    return when.IsValid() && when.GetDays() > none.GetDays() ? Date(when) : QString();
+}
+
+struct LinkTitle
+{
+    QString title;
+    QString help;
+};
+
+LinkTitle TitleOf(int linkType)
+{
+    const QString info = QStringLiteral("GPS_Correction_Information.htm");
+    switch (linkType) {
+    case 32: return {QStringLiteral("OmniSTAR Status"), info};
+    case 64: return {CLoadStr(35562), info};
+    case 512: return {CLoadStr(26486), info};
+    case 2048: return {CLoadStr(35567), QStringLiteral("GPS_PyrloSkelvarStatus.htm")};
+    default: return {CLoadStr(CGPSDlgLinkInfo::TextTitle), info};
+    }
+}
+
 } // namespace
 
 CGPSDlgLinkInfo::CGPSDlgLinkInfo(G2& manager, CWnd* pParent) : CGnssGridDialog(Template, pParent), m_g2(manager)
@@ -62,7 +105,8 @@ int CGPSDlgLinkInfo::DoModalForLink(int linkType, int transformationWait)
 
 BOOL CGPSDlgLinkInfo::OnInitDialog()
 {
-    InitGridDialog(CLoadStr(TextTitle), QStringLiteral("GPS_Correction_Information.htm"));
+    const LinkTitle t = TitleOf(m_linkType);
+    InitGridDialog(t.title, t.help);
     if (m_transformationWait == 1) {
         CPrompt notice(GetTitle(), this);
         CQVBaseApp* app = DlgBaseApp();
@@ -171,9 +215,16 @@ void CGPSDlgLinkInfo::SetCellText(int row, int col, const QString& text, int pla
 
 QList<CGPSDlgLinkInfo::Row> CGPSDlgLinkInfo::LayoutRows(const G2Data& data, G2Base& driver) const
 {
-    // pending: the L-band, layout-64 and service layouts (link types 32,
-    // 512, 64 and 2048) are not built; the opener does not open the dialog
-    // for them.
+    switch (m_linkType) {
+    case 32:
+    case 512: {
+        const structProfileG2& p = m_g2.GetConfig().WorkingProfile;
+        return LBandRows(data.m_LBand, CGPSConfig::GetMakeOfModel(p.Model), (p.OmniSTAR.Mode & 4) != 0);
+    }
+    case 64: return Layout64Rows(data.m_LBand);
+    case 2048: return ServiceRows(data.m_LBand);
+    default: break;
+    }
     return GenericRows(data, driver);
 }
 
@@ -256,4 +307,119 @@ QList<CGPSDlgLinkInfo::Row> CGPSDlgLinkInfo::GenericRows(const G2Data& data, G2B
             add(26753, radio.m_Text5);
     }
     return rows;
+}
+
+QList<CGPSDlgLinkInfo::Row> CGPSDlgLinkInfo::LBandRows(const G2DataLBandInfo& l, std::uint32_t make, bool hp) const
+{
+    QList<Row> rows;
+    auto add = [&](int text, const QString& value, bool placeholder = false) {
+        rows.append(Row{CLoadStr(text), value, false, placeholder});
+    };
+    const bool type32 = m_linkType == 32;
+    const bool hemisphere = make == MakeHemisphere;
+    const bool pirella = make == MakePirella;
+    const bool levels = pirella || make == MakeNovAtel;
+    auto mhz = [](double hz) { return QString::number(hz * 0.000001, 'f', 4); };
+    auto level = [](double v) { return QString::number(v, 'f', 1); };
+
+    // trunc, not a cast: a huge or NaN frequency has no int.
+    add(26756, std::trunc(l.m_Frequency) == 0.0 ? QStringLiteral("Auto") : Filled(TextRequestedMhz, "mhz", mhz(l.m_Frequency)));
+    add(26757, Filled(TextTrackedMhz, "mhz", mhz(l.m_Frequency2)));
+    add(26758, Filled(TextDataRate, "rate", QString::number(l.m_BaudRate)));
+    if (levels)
+        add(26759, Filled(TextSignalLevel, "level", level(l.m_CN0)), true);
+    else
+        add(26755, QString::number(l.m_CN0, 'f', 0), true);
+    add(26761, l.m_TrackingState, true);
+    if (levels)
+        add(26760, Filled(TextLevel, "value", level(l.m_LockTime)));
+    add(26762, l.m_ServiceName, true);
+    if (type32) {
+        add(26764, l.m_ServiceSerial);
+        if (hemisphere) {
+            add(35539, l.m_ServiceId, true);
+            add(35584, l.m_Subscription1, true);
+            add(35579, Date(l.m_PeriodStart), true);
+            add(35583, Date(l.m_Expiry1));
+        } else {
+            add(26765, l.m_Subscription1, true);
+            add(26766, Date(l.m_Expiry1));
+        }
+        if (hp && !hemisphere) {
+            add(26767, l.m_Subscription2);
+            add(26768, Date(l.m_Expiry2));
+            add(26769, l.m_ServiceStatus2);
+            add(26770, l.m_Convergence);
+            add(26771, Count(l.m_StatusLast));
+        }
+        if (hp) {
+            for (int n = 1; n <= 12; ++n)
+                rows.append(Row{Filled(TextStationN, "n", QString::number(n)), Count(l.m_HpSatellites[n - 1], true)});
+        }
+        if (hp && hemisphere) {
+            add(35585, l.m_ServiceStatus2);
+            add(35586, l.m_Convergence);
+            add(35587, l.m_Subscription2);
+        }
+        if (hp && !hemisphere) {
+            add(26773, l.m_ServiceStatus1);
+            add(26774, Count(l.m_StatusValues[0]));
+            add(26775, Count(l.m_StatusValues[1]));
+            add(26776, Count(l.m_StatusValues[2]));
+            add(26777, QString());
+        }
+    }
+    if (m_linkType == 512) {
+        add(35570, l.m_ServiceStatus1, true);
+        add(35583, Date(l.m_Expiry2), true);
+    }
+    if (pirella) {
+        add(26763, Filled(TextLevel, "value", level(l.m_SeedAge)));
+        static const char* const seeds[] = {"Not seeded", "Manual", "DGPS", "RTK Fixed"};
+        add(26754, l.m_SeedKind >= 0 && l.m_SeedKind < 4 ? QLatin1String(seeds[l.m_SeedKind]) : QString());
+    }
+    return rows;
+}
+
+QList<CGPSDlgLinkInfo::Row> CGPSDlgLinkInfo::Layout64Rows(const G2DataLBandInfo& l) const
+{
+    return {
+        Row{CLoadStr(26733), Fixed(l.m_Frequency * 0.000001, 6, " MHz"), false, true},
+        Row{CLoadStr(16682), l.m_TextO, false, true},
+        Row{CLoadStr(16677), Count(l.m_CountE)},
+        Row{CLoadStr(16678), Count(l.m_CountF)},
+        Row{CLoadStr(16679), l.m_TrackingState},
+        Row{CLoadStr(16680), Count(l.m_CountG)},
+        Row{CLoadStr(16681), Count(l.m_CountH)},
+    };
+}
+
+QList<CGPSDlgLinkInfo::Row> CGPSDlgLinkInfo::ServiceRows(const G2DataLBandInfo& l) const
+{
+    auto row = [](int text, const QString& value, bool placeholder = true) {
+        return Row{CLoadStr(text), value, false, placeholder};
+    };
+    const QString flag = l.m_PeriodKind.isEmpty() ? QString() : CLoadStr(l.m_ServiceFlag != 0 ? TextFlagOn : TextFlagOff);
+    const QString pair = l.m_ValuePair[1] == 0
+                             ? QString()
+                             : G2FillText(CLoadStr(TextValuePair), {{QStringLiteral("a"), QString::number(l.m_ValuePair[0])},
+                                                                    {QStringLiteral("b"), QString::number(l.m_ValuePair[1])}});
+    return {
+        row(25569, l.m_ServiceCounter == 0 ? QString() : QString::number(l.m_ServiceCounter)),
+        row(26762, l.m_ServiceName),
+        row(35537, Fixed(l.m_PercentA, 2, " %"), false),
+        row(35538, Fixed(l.m_PercentB, 2, " %"), false),
+        row(26755, Fixed(l.m_CN0, 2, " dB/Hz"), false),
+        row(35540, l.m_TrackingState),
+        row(35541, l.m_ServiceState),
+        row(35542, l.m_AccuracyClass),
+        row(35543, l.m_PeriodKind),
+        row(35544, flag),
+        row(35572, l.m_Region),
+        row(35545, l.m_Network),
+        row(35579, ServiceDate(l.m_PeriodStart)),
+        row(35546, ServiceDate(l.m_PeriodEnd)),
+        row(35547, l.m_ServiceStatus1),
+        row(35548, pair),
+    };
 }

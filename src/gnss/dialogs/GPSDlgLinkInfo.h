@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <utility>
 
 #include "gnss/core/G2Data.h"
@@ -11,7 +12,9 @@ class G2;
 class G2Base;
 
 // The live status of the correction link: a read-only two-column grid whose
-// rows the driver's link-information mask chooses. A one-second timer asks
+// rows the driver's link-information mask chooses, or for the satellite
+// services (link types 32, 512, 64, 2048) fixed layouts by the receiver's
+// make and the profile's HP option. A one-second timer asks
 // the driver for fresh status (on the driver's request thread, never waiting
 // for the reply) and rewrites the cells whose text changed.
 class CGPSDlgLinkInfo : public CGnssGridDialog
@@ -21,6 +24,11 @@ public:
     static constexpr UINT FirstTickMs = 250, TickMs = 1000;
     static constexpr int TextTitle = 26732, TextPlaceholder = 26745, TextTransformationWait = 16647;
     static constexpr int TextAge = 26747;
+    static constexpr int TextRequestedMhz = 26778, TextTrackedMhz = 26779, TextDataRate = 26780;
+    static constexpr int TextSignalLevel = 26781, TextLevel = 26782, TextStationN = 26772;
+    static constexpr int TextFlagOn = 35552, TextFlagOff = 35553, TextValuePair = 35556;
+    // Makes with layouts of their own (the model id's upper 16 bits).
+    static constexpr std::uint32_t MakeHemisphere = 0x40000, MakePirella = 0x10000, MakeNovAtel = 0x800000;
 
     // One row of a layout: a label, its value, whether it heads a group and
     // whether an empty value shows the placeholder.
@@ -51,6 +59,11 @@ public:
     // The rows of the generic layout for these data and this driver (its
     // mask is asked for each group).
     QList<Row> GenericRows(const G2Data& data, G2Base& driver) const;
+    // The fixed layouts of the satellite services: link types 32 and 512 by
+    // make and HP option, 64, and the service layout of 2048.
+    QList<Row> LBandRows(const G2DataLBandInfo& info, std::uint32_t make, bool hp) const;
+    QList<Row> Layout64Rows(const G2DataLBandInfo& info) const;
+    QList<Row> ServiceRows(const G2DataLBandInfo& info) const;
 
     int LinkType() const { return m_linkType; }
     bool RowsBuilt() const { return !m_rowsDirty; }

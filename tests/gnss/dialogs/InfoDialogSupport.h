@@ -52,6 +52,50 @@ inline void FillLinkRecord(G2Data& d)
     r.m_Text5 = QStringLiteral("OK");
 }
 
+// An L-band status record with every field the satellite-service layouts show.
+inline G2DataLBandInfo FullLBandRecord()
+{
+    G2DataLBandInfo l;
+    l.m_Frequency = 1545515000;
+    l.m_Frequency2 = 1545520000;
+    l.m_BaudRate = 1200;
+    l.m_CN0 = 42.34;
+    l.m_LockTime = 120;
+    l.m_SeedAge = 3.5;
+    l.m_SeedKind = 2;
+    l.m_TrackingState = QStringLiteral("Locked");
+    l.m_ServiceName = QStringLiteral("OmniSTAR");
+    l.m_ServiceId = QStringLiteral("ID7");
+    l.m_ServiceSerial = QStringLiteral("SN123");
+    l.m_Subscription1 = QStringLiteral("VBS");
+    l.m_Expiry1 = G2DateTime(2027, 3, 1, 0, 0, 0);
+    l.m_Subscription2 = QStringLiteral("HP");
+    l.m_Expiry2 = G2DateTime(2027, 4, 2, 0, 0, 0);
+    l.m_ServiceStatus2 = QStringLiteral("Converged");
+    l.m_Convergence = QStringLiteral("0.10 m");
+    l.m_StatusLast = 5;
+    l.m_HpSatellites[0] = 16;
+    l.m_HpSatellites[11] = 9;
+    l.m_ServiceStatus1 = QStringLiteral("Active");
+    l.m_StatusValues[0] = 1;
+    l.m_StatusValues[1] = 2;
+    l.m_StatusValues[2] = 3;
+    l.m_ServiceCounter = 4294967295u;
+    l.m_PercentA = 99.5;
+    l.m_PercentB = 12.345;
+    l.m_ServiceState = QStringLiteral("2");
+    l.m_AccuracyClass = QStringLiteral("A");
+    l.m_PeriodKind = QStringLiteral("Trial");
+    l.m_ServiceFlag = 1;
+    l.m_Region = QStringLiteral("EU");
+    l.m_Network = QStringLiteral("North");
+    l.m_PeriodStart = G2DateTime(1999, 1, 2, 0, 0, 0);
+    l.m_PeriodEnd = G2DateTime(2030, 12, 31, 0, 0, 0);
+    l.m_ValuePair[0] = 3;
+    l.m_ValuePair[1] = 8;
+    return l;
+}
+
 class InfoTest : public dlgtest::DialogTest
 {
 protected:

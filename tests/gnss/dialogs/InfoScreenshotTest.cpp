@@ -127,4 +127,37 @@ TEST_F(InfoShots, PositionSensorAndLinkStatus)
     }
 }
 
+TEST_F(InfoShots, LBandAndServiceStatus)
+{
+    prepare = [](g2test::PublishingDriver& d) {
+        d.fill = [](G2Data& data) {
+            data.m_LBand = FullLBandRecord();
+            data.m_LBand.m_PeriodStart = G2DateTime(1999, 1, 1, 0, 0, 0);
+        };
+    };
+    ASSERT_NE(connect(), nullptr);
+    send({"P - 32768 1"});
+    structProfileG2& p = g2.GetConfig().WorkingProfile;
+    p.Model = CGPSDlgLinkInfo::MakeNovAtel | 1;
+    p.OmniSTAR.Mode = 6;
+    struct Shot
+    {
+        int linkType;
+        const char* name;
+    };
+    for (const Shot& s : {Shot{32, "gnss_lband_status_640x480"}, Shot{2048, "gnss_service_status_640x480"}}) {
+        CGPSDlgLinkInfo dlg(g2);
+        ModalScript::QueueAnswer([&](CDialog*, const QString&) {
+            dlg.OnTimer(XGDlg::StatusTimerId);
+            EXPECT_TRUE(dlg.RowsBuilt());
+            shoot(dlg, QString::fromLatin1(s.name));
+            dlg.Grid().EnsureVisible(dlg.Grid().GetRowCount() - 1, 0);
+            dlg.GetWidget()->grab().toImage().save(dlgtest::ScreenshotFolder() + "/" + s.name + "_end.png");
+            dlg.OnOK();
+            return IDOK;
+        });
+        dlg.DoModalForLink(s.linkType, 0);
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 #include "InfoDialogSupport.h"
@@ -56,11 +57,12 @@ protected:
                            driver()->serviceRequests.load();
         const int posted = dlg.RequestsPosted();
         dlg.OnTimer(XGDlg::StatusTimerId);
-        if (dlg.RequestsPosted() > posted)
+        if (dlg.RequestsPosted() > posted) {
             EXPECT_TRUE(g2test::waitFor([&] {
                 return driver()->referenceRequests.load() + driver()->lbandRequests.load() +
                            driver()->serviceRequests.load() > before && !g2.GetDriver()->IsRequestRunning();
             }));
+        }
     }
     g2test::PublishingDriver* driver() { return static_cast<g2test::PublishingDriver*>(g2.GetDriver()); }
     QStringList rows(L& dlg, int col) { return column(dlg.Grid(), col); }
@@ -317,6 +319,266 @@ TEST_F(LinkInfo, TheRequestFollowsTheLinkType)
     run(4, [&](L& dlg) { tick(dlg); });
     EXPECT_EQ(driver()->referenceRequests.load(), 1);
     EXPECT_EQ(driver()->lbandRequests.load(), 0);
+}
+
+// The satellite-service layouts: the profile's make and HP option choose the
+// rows, set after connecting (the test driver stands for every make).
+class LBandInfo : public LinkInfo
+{
+protected:
+    void SetUp() override
+    {
+        LinkInfo::SetUp();
+        change = [this](G2Data& d) {
+            d.m_LBand = record;
+        };
+    }
+    // Connects with the test driver's model, then gives the profile the make.
+    g2test::PublishingDriver* connectAs(std::uint32_t make, bool hp)
+    {
+        structProfileG2& p = g2.GetConfig().WorkingProfile;
+        p.Model = kModel;
+        g2test::PublishingDriver* d = connect();
+        p.Model = make | 0x1;
+        p.OmniSTAR.Mode = hp ? 6 : 2;
+        return d;
+    }
+    QStringList labels(int linkType)
+    {
+        QStringList out;
+        run(linkType, [&](L& dlg) {
+            tick(dlg);
+            EXPECT_TRUE(dlg.RowsBuilt());
+            out = rows(dlg, 0);
+        });
+        return out;
+    }
+
+    G2DataLBandInfo record = FullLBandRecord();
+};
+
+QStringList Stations()
+{
+    QStringList out;
+    for (int n = 1; n <= 12; ++n)
+        out << G2FillText(CLoadStr(L::TextStationN), {{"n", QString::number(n)}});
+    return out;
+}
+
+TEST_F(LBandInfo, RowsByLinkTypeMakeAndHpOption)
+{
+    struct Case
+    {
+        const char* name;
+        int linkType;
+        std::uint32_t make;
+        bool hp;
+        QStringList labels;
+    };
+    const std::uint32_t other = 0x400000, hemi = L::MakeHemisphere, pir = L::MakePirella, nov = L::MakeNovAtel;
+    const QStringList head = Labels({26756, 26757, 26758, 26755, 26761, 26762});
+    const QStringList levelHead = Labels({26756, 26757, 26758, 26759, 26761, 26760, 26762});
+    const QStringList hpOther = Labels({26767, 26768, 26769, 26770, 26771}) + Stations() +
+                                Labels({26773, 26774, 26775, 26776, 26777});
+    const Case cases[] = {
+        {"32, other make, HP off", 32, other, false, head + Labels({26764, 26765, 26766})},
+        {"32, other make, HP on", 32, other, true, head + Labels({26764, 26765, 26766}) + hpOther},
+        {"32, Hemisphere, HP off", 32, hemi, false, head + Labels({26764, 35539, 35584, 35579, 35583})},
+        {"32, Hemisphere, HP on", 32, hemi, true,
+         head + Labels({26764, 35539, 35584, 35579, 35583}) + Stations() + Labels({35585, 35586, 35587})},
+        {"32, Pirella, HP off: its rows follow 26766", 32, pir, false,
+         levelHead + Labels({26764, 26765, 26766, 26763, 26754})},
+        {"32, Pirella, HP on: its rows still come last", 32, pir, true,
+         levelHead + Labels({26764, 26765, 26766}) + hpOther + Labels({26763, 26754})},
+        {"32, NovAtel, HP on", 32, nov, true, levelHead + Labels({26764, 26765, 26766}) + hpOther},
+        {"512, other make (HP ignored)", 512, other, true, head + Labels({35570, 35583})},
+        {"512, Pirella", 512, pir, false, levelHead + Labels({35570, 35583, 26763, 26754})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(connectAs(c.make, c.hp), nullptr);
+        send({"P - 32768 1"});
+        EXPECT_EQ(labels(c.linkType), c.labels);
+        // Only 32 asks the L-band status; 512 asks the reference information.
+        EXPECT_EQ(driver()->referenceRequests.load(), c.linkType == 32 ? 0 : 1);
+        EXPECT_EQ(driver()->lbandRequests.load(), c.linkType == 32 ? 1 : 0);
+        g2.Disconnect(1, 0);
+    }
+}
+
+TEST_F(LBandInfo, ValuesTakeTheirFormatsAndPlaceholders)
+{
+    const QString dash = CLoadStr(L::TextPlaceholder);
+    // Pirella, HP off: 26756 26757 26758 26759 26761 26760 26762 26764 26765 26766 26763 26754
+    const QStringList full = {"1545.5150 MHz", "1545.5200 MHz", "1200 bps", "42.3 dB-Hz", "Locked", "120.0", "OmniSTAR",
+                              "SN123", "VBS", "2027-03-01", "3.5", "DGPS"};
+    auto with = [&](std::initializer_list<std::pair<int, QString>> repl) {
+        QStringList v = full;
+        for (const auto& [i, s] : repl)
+            v[i] = s;
+        return v;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(G2DataLBandInfo&)> change;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"all given", nullptr, full},
+        {"0.4 Hz requested is automatic", [](G2DataLBandInfo& l) { l.m_Frequency = 0.4; }, with({{0, "Auto"}})},
+        {"an unknown seed state and the reset date show nothing",
+         [](G2DataLBandInfo& l) {
+             l.m_SeedKind = 7;
+             l.m_Expiry1 = G2DateTime::GpsEpoch();
+         },
+         with({{9, QString()}, {11, QString()}})},
+        {"empty texts with the placeholder",
+         [](G2DataLBandInfo& l) {
+             l.m_TrackingState.clear();
+             l.m_ServiceName.clear();
+             l.m_ServiceSerial.clear();
+         },
+         with({{4, dash}, {6, dash}, {7, QString()}})},
+        {"not a number and a huge value are formatted",
+         [](G2DataLBandInfo& l) {
+             l.m_Frequency = std::numeric_limits<double>::quiet_NaN();
+             l.m_Frequency2 = 1e300;
+             l.m_CN0 = std::numeric_limits<double>::infinity();
+         },
+         with({{0, "nan MHz"}, {1, QString::number(1e294, 'f', 4) + " MHz"}, {3, "inf dB-Hz"}})},
+        {"a text with directives stays as it came",
+         [](G2DataLBandInfo& l) { l.m_TrackingState = QStringLiteral("%s%n{mhz}"); }, with({{4, "%s%n{mhz}"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record = FullLBandRecord();
+        if (c.change)
+            c.change(record);
+        ASSERT_NE(connectAs(L::MakePirella, false), nullptr);
+        send({"P - 32768 1"});
+        run(32, [&](L& dlg) {
+            tick(dlg);
+            EXPECT_EQ(dlg.GetTitle(), QStringLiteral("OmniSTAR Status"));
+            EXPECT_EQ(rows(dlg, 1), c.values);
+        });
+        g2.Disconnect(1, 0);
+    }
+}
+
+TEST_F(LBandInfo, HpStationsAndCountsOnAnotherMake)
+{
+    ASSERT_NE(connectAs(0x400000, true), nullptr);
+    send({"P - 32768 1"});
+    run(32, [&](L& dlg) {
+        tick(dlg);
+        const QStringList v = rows(dlg, 1);
+        ASSERT_EQ(v.size(), 9 + 5 + 12 + 5);
+        // 26755 for makes without levels: no decimals.
+        EXPECT_EQ(v[3], "42");
+        EXPECT_EQ(v.mid(9, 5), QStringList({"HP", "2027-04-02", "Converged", "0.10 m", "5"}));
+        QStringList stations(12);
+        stations[0] = "16";
+        stations[11] = "9";
+        EXPECT_EQ(v.mid(14, 12), stations);
+        EXPECT_EQ(v.mid(26), QStringList({"Active", "1", "2", "3", QString()}));
+    });
+}
+
+TEST_F(LBandInfo, Layout64)
+{
+    record.m_Frequency = 1545515000;
+    record.m_TextO = QStringLiteral("AORE");
+    record.m_CountE = 11;
+    record.m_CountF = 12;
+    record.m_CountG = 0;
+    record.m_CountH = 14;
+    ASSERT_NE(connect(), nullptr);
+    send({"P - 32768 1"});
+    run(64, [&](L& dlg) {
+        tick(dlg);
+        EXPECT_EQ(dlg.GetTitle(), CLoadStr(35562));
+        EXPECT_EQ(rows(dlg, 0), Labels({26733, 16682, 16677, 16678, 16679, 16680, 16681}));
+        EXPECT_EQ(rows(dlg, 1), QStringList({"1545.515000 MHz", "AORE", "11", "12", "Locked", "0", "14"}));
+    });
+    EXPECT_EQ(driver()->referenceRequests.load(), 1);
+}
+
+TEST_F(LBandInfo, ServiceLayout)
+{
+    const QString dash = CLoadStr(L::TextPlaceholder);
+    const QStringList labels = Labels({25569, 26762, 35537, 35538, 26755, 35540, 35541, 35542, 35543, 35544, 35572,
+                                       35545, 35579, 35546, 35547, 35548});
+    const QStringList given = {"4294967295", "OmniSTAR", "99.50 %", "12.35 %", "42.34 dB/Hz", "Locked", "2", "A",
+                               "Trial", CLoadStr(L::TextFlagOn), "EU", "North", "1999-01-02", "2030-12-31", "Active",
+                               G2FillText(CLoadStr(L::TextValuePair), {{"a", "3"}, {"b", "8"}})};
+    struct Case
+    {
+        const char* name;
+        std::function<void(G2DataLBandInfo&)> change;
+        std::initializer_list<std::pair<int, QString>> values;
+    };
+    const Case cases[] = {
+        {"all given", nullptr, {}},
+        {"dates at 1999-01-01 or invalid show the placeholder",
+         [](G2DataLBandInfo& l) {
+             l.m_PeriodStart = G2DateTime(1999, 1, 1, 0, 0, 0);
+             l.m_PeriodEnd = G2DateTime(2030, 12, 31, 0, 0, 0);
+             l.m_PeriodEnd.SetStatus(G2DateTime::invalid);
+         },
+         {{12, dash}, {13, dash}}},
+        {"a date before 1999 too", [](G2DataLBandInfo& l) { l.m_PeriodStart = G2DateTime(1998, 6, 1, 0, 0, 0); },
+         {{12, dash}}},
+        {"flag off", [](G2DataLBandInfo& l) { l.m_ServiceFlag = 0; }, {{9, CLoadStr(L::TextFlagOff)}}},
+        {"no text K: no flag",
+         [](G2DataLBandInfo& l) { l.m_PeriodKind.clear(); }, {{8, dash}, {9, dash}}},
+        {"counter 0 and a pair with 0 second",
+         [](G2DataLBandInfo& l) {
+             l.m_ServiceCounter = 0;
+             l.m_ValuePair[1] = 0;
+         },
+         {{0, dash}, {15, dash}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record = FullLBandRecord();
+        if (c.change)
+            c.change(record);
+        QStringList values = given;
+        for (const auto& [i, s] : c.values)
+            values[i] = s;
+        ASSERT_NE(connect(), nullptr);
+        send({"P - 32768 1"});
+        run(2048, [&](L& dlg) {
+            tick(dlg);
+            EXPECT_EQ(dlg.GetTitle(), CLoadStr(35567));
+            EXPECT_EQ(rows(dlg, 0), labels);
+            EXPECT_EQ(rows(dlg, 1), values);
+        });
+        EXPECT_EQ(driver()->serviceRequests.load(), 1);
+        EXPECT_EQ(driver()->serviceFlags.load(), 6);
+        EXPECT_EQ(driver()->referenceRequests.load(), 0);
+        g2.Disconnect(1, 0);
+    }
+}
+
+TEST_F(LBandInfo, ServiceValuesWrittenOnceOverTenTicks)
+{
+    ASSERT_NE(connect(), nullptr);
+    send({"P - 32768 1"});
+    run(2048, [&](L& dlg) {
+        tick(dlg);
+        const int writes = dlg.Writes();
+        for (int i = 0; i < 10; ++i)
+            tick(dlg);
+        EXPECT_EQ(dlg.Writes(), writes);
+        EXPECT_EQ(dlg.Builds(), 1);
+        record.m_ServiceName = QStringLiteral("Other");
+        send({"P - 32768 1"});
+        tick(dlg);
+        EXPECT_EQ(dlg.Writes(), writes + 1);
+        EXPECT_EQ(dlg.Builds(), 1);
+    });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "gnss/config/pages/PageGPSCfgAnt.h"
 #include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/config/pages/PageGPSCfgMod.h"
+#include "gnss/config/pages/PageGPSCfgRad.h"
 #include "gnss/config/pages/PageGPSCfgRef.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
@@ -444,6 +445,8 @@ TEST_F(GPSConfigMenuTest, ProgramPagesOpenBehindTheOperations)
          [](CDialog* d) { return dynamic_cast<CPageGPSCfgLnk*>(d) != nullptr; }, CLoadStr(CPageGPSCfgLnk::TextTitle)},
         {"modem", [&] { return c.EditModem(nullptr); },
          [](CDialog* d) { return dynamic_cast<CPageGPSCfgMod*>(d) != nullptr; }, CLoadStr(CPageGPSCfgMod::TextTitle)},
+        {"L-band page", [&] { return c.EditRadio(32, nullptr); },
+         [](CDialog* d) { return dynamic_cast<CPageGPSCfgRad*>(d) != nullptr; }, CLoadStr(CPageGPSCfgRad::TextLBandTitle)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -460,10 +463,6 @@ TEST_F(GPSConfigMenuTest, ProgramPagesOpenBehindTheOperations)
         EXPECT_EQ(title, k.title);
         EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     }
-    // Pages not built yet open nothing.
-    ModalScript::QueueAnswer(IDOK);
-    EXPECT_EQ(c.EditRadio(32, nullptr), 0);
-    EXPECT_EQ(ModalScript::PendingAnswers(), 1);
 }
 
 // The rover menu at 640x480, in the normal and the large font, and on the

@@ -7,12 +7,14 @@
 #include "gnss/config/pages/PageGPSCfgAnt.h"
 #include "gnss/config/pages/PageGPSCfgLnk.h"
 #include "gnss/config/pages/PageGPSCfgMod.h"
+#include "gnss/config/pages/PageGPSCfgRad.h"
 #include "gnss/config/pages/PageGPSCfgRef.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
 #include "gnss/config/pages/PageGPSCfgTol.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/dialogs/GPSDlgRadio.h"
 #include "menus/Menu1Dlg.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
@@ -133,9 +135,16 @@ GnssConfigServices GnssConfigServices::Defaults()
     s.modemPage = ProfilePage<CPageGPSCfgMod>;
     // The link information dialog sits above these pages; the application
     // fills linkInfoDialog (app/AppGnssTaskHost.cpp).
-    // pending: the radio page (CPageGPSCfgRad), the UHF channel dialog
-    // (CGPSDlgRadio) and the electronic bubble dialog (CGPSDlgLevel) are not
-    // built; their members stay empty, so those choices open nothing.
+    s.radioPage = [](CGPSConfig& config, int linkType, CWnd* parent) {
+        CPageGPSCfgRad page(config, parent);
+        return page.DoModalForLink(linkType);
+    };
+    s.radioDialog = [](CGPSConfig& config, int, CWnd* parent) {
+        CGPSDlgRadio dialog(config, parent);
+        return dialog.DoModal();
+    };
+    // pending: the electronic bubble dialog (CGPSDlgLevel) is not built; its
+    // member stays empty, so that choice opens nothing.
     return s;
 }
 

@@ -6,7 +6,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/CharText.h"
 #include "gnss/config/pages/PageGPSCfgSen.h"
-#include "gnss/config/pages/TreePageItems.h"
+#include "gnss/dialogs/TreePageItems.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/dialogs/GPSDlgNTRIP.h"

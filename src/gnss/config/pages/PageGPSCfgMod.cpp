@@ -1,5 +1,5 @@
 #include "gnss/config/pages/PageGPSCfgMod.h"
-#include "gnss/config/pages/TreePageItems.h"
+#include "gnss/dialogs/TreePageItems.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "gnss/config/pages/TreePageItems.h"
+#include "gnss/dialogs/TreePageItems.h"
 
 #include "ui/dialogs/OptionTreeItemCheckBox.h"
 #include "ui/dialogs/OptionTreeItemComboBox.h"

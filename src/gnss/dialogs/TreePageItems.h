@@ -9,7 +9,7 @@ class COptionTreeItemComboBox;
 class COptionTreeItemEdit;
 class COptionTreeItemStatic;
 
-// What the profile pages built on one property tree share: rows made by
+// What the GNSS pages and dialogs built on one property tree share: rows made by
 // kind, rows read back by kind, and list entries that carry a value.
 namespace treepage {
 
