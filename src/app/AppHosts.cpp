@@ -1,4 +1,5 @@
 #include "app/AppHosts.h"
+#include "app/AppRoadsHost.h"
 #include "app/AppStakeHost.h"
 #include "setup/bars/MapBars.h"
 #include "stakeout/bar/StakeBar.h"
@@ -312,6 +313,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     setMapToolbarHost(g_mapToolbarHost.get());
     InstallEditPointsHost(app);
     InstallStakeHost(app);
+    InstallRoadsHost(app);
     InstallPointGridHost(app);
     InstallJobScreenServices(app);
     InstallT2BarHost(app);
@@ -859,6 +861,7 @@ void RemoveProgramHosts()
     setMapToolbarHost(nullptr);
     RemoveEditPointsHost();
     RemovePointBarsHost();
+    RemoveRoadsHost();
     RemoveStakeHost();
     RemoveStakeBar();
     RemovePointGridHost();
