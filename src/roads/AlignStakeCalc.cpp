@@ -207,7 +207,7 @@ void CAlignStakeCalc::Compute()
             m_designElev = pz + m_vert;
             m_side = sideOf(po);
             m_offset = std::fabs(po);
-            m_total = m_extra + m_offset;
+            m_total = m_slopeStake ? m_offset : m_extra + m_offset;
         }
     }
     if (!m_alignment->GetPointAtStation(&m_stakePnt, m_station, m_side * m_total, kOnAlignment)) {
@@ -247,6 +247,14 @@ void CAlignStakeCalc::Compute()
         }
     }
     m_stakePnt.SetZ(m_designElev);
+}
+
+void CAlignStakeCalc::ComputeSlopeStake()
+{
+    m_slopeStake = true;
+    m_total = m_offset;
+    Compute();
+    m_slopeStake = false;
 }
 
 void CAlignStakeCalc::StoreStakeValues()

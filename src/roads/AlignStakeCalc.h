@@ -79,9 +79,10 @@ public:
     bool CanStepStation() const;
     bool HasSection() const;
 
-    // Slope staking stakes from the design point: the total offset becomes
-    // the offset (the extra offset stays in its field).
-    void UseOffsetAsTotal() { m_total = m_offset; }
+    // Slope staking stakes from the design point: Compute with the total
+    // offset equal to the offset, whatever the extra offset (which stays in
+    // its field).
+    void ComputeSlopeStake();
 
     // ---- results
     double Station() const { return m_station; }
@@ -135,4 +136,5 @@ private:
     double m_designElev = NOVALUE;
     double m_interval = 10.0;
     int m_designFlag = 1;
+    bool m_slopeStake = false;
 };

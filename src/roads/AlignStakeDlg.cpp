@@ -511,8 +511,7 @@ void CAlignStakeDlg::OnStakeSlope()
         return;
     if (stakeHost().CheckStationSetup() == 1) {
         HideModeless();
-        m_calc.UseOffsetAsTotal();
-        m_calc.Compute();
+        m_calc.ComputeSlopeStake();
         m_calc.StoreStakeValues();
         a->RoadStaking().slopeStake = 1;
         // The offset stake stands the extra offset beyond the catch point.
@@ -603,8 +602,10 @@ void CAlignStakeDlg::layout()
         right->MoveWindow(rect.left + 3 * a + 1, barY, std::max(1, int(rect.right) - 1 - (rect.left + 3 * a + 1)),
                           barH);
 
-    const int gap = DlgScaleX(3), row = DlgScaleY(22), rowGap = DlgScaleY(2), step = DlgScaleX(22);
+    const int gap = DlgScaleX(3), rowGap = DlgScaleY(2), step = DlgScaleX(22);
     const int top = rect.top + GetHeaderHeight() + rowGap;
+    // Eight rows between the header and the button bar.
+    const int row = std::max(1, std::min(DlgScaleY(22), (barY - top) / 8 - rowGap));
     // Fields on the left, the picture on the right.
     const int fieldsW = (rect.Width() * 11) / 20;
     const int x0 = rect.left + gap, caption = DlgScaleX(62);

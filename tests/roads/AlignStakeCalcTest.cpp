@@ -80,6 +80,22 @@ TEST_F(AlignStakeCalcTest, TemplatePointsAndElevationsFollowTheClosedForms)
     }
 }
 
+TEST_F(AlignStakeCalcTest, SlopeStakingStakesTheOffsetWhateverTheExtraOffset)
+{
+    useTemplate();
+    calc.SetAlignment(road, 1, 10.0);
+    calc.EnterStation(1150.0);
+    calc.EnterExtraOffset(2.0);
+    for (double o : {5.0, 1.0}) { // a hinge and a free offset
+        calc.EnterOffset(o);
+        calc.ComputeSlopeStake();
+        EXPECT_DOUBLE_EQ(calc.TotalOffset(), o);
+        EXPECT_DOUBLE_EQ(calc.ExtraOffset(), 2.0);
+        expectAt(calc.StakePoint(), PlanPoint(1150.0, o), TemplateElevation(1150.0, o), "slope stake");
+        expectAt(calc.DesignPoint(), PlanPoint(1150.0, o), TemplateElevation(1150.0, o), "hinge");
+    }
+}
+
 TEST_F(AlignStakeCalcTest, TheProfileGivesTheElevationAtTheStationLessTheStart)
 {
     addProfile();
