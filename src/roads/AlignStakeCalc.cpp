@@ -1,11 +1,13 @@
 #include "roads/AlignStakeCalc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "design/AlignmentQV.h"
 #include "design/CrossSectsQV.h"
 #include "design/GradeModelQV.h"
 #include "design/ProfAlignQV.h"
+#include "tools/lx/LiveObjects.h"
 #include "tools/lx/PntList2D.h"
 
 namespace {
@@ -96,7 +98,8 @@ CAlignStakeCalc::~CAlignStakeCalc() { DropTemplateSection(); }
 
 void CAlignStakeCalc::DropTemplateSection()
 {
-    if (m_alignment && m_alignment->RoadStaking().currentSection
+    // The project (and its alignment) may be gone before the dialog is.
+    if (m_alignment && IsLiveObject(m_alignment) && m_alignment->RoadStaking().currentSection
         && (m_alignment->RoadStaking().currentSection == m_builtSurface.get()
             || (m_builtCrossSect && m_alignment->RoadStaking().currentSection == m_section)))
         m_alignment->RoadStaking().currentSection = nullptr;
@@ -326,36 +329,22 @@ void CAlignStakeCalc::EnterDesignElevation(double elevation)
 
 bool CAlignStakeCalc::CanStepStation() const { return CrossSectMode() || m_interval > 0.0; }
 
-void CAlignStakeCalc::PreviousStation()
+void CAlignStakeCalc::StepStation(bool forward)
 {
     if (!m_alignment || !CanStepStation())
         return;
     if (m_station == NOVALUE)
         m_station = StartStation();
     if (CrossSectMode()) {
-        CrossSectQV* x = m_alignment->GetCrossSects()->FindPreviousBefore(m_station);
+        // From cross section to cross section of the label; nothing at the ends.
+        CrossSectsQV* sections = m_alignment->GetCrossSects();
+        CrossSectQV* x = forward ? sections->FindNextAfter(m_station) : sections->FindPreviousBefore(m_station);
         if (x && x->FindSurfaceByLabel(m_alignment->RoadStaking().sectionLabel))
             m_station = x->getSta();
-    } else {
-        m_station -= m_interval;
-        if (m_station < 0.0)
-            m_station = 0.0;
-    }
-    FindSection();
-}
-
-void CAlignStakeCalc::NextStation()
-{
-    if (!m_alignment || !CanStepStation())
-        return;
-    if (m_station == NOVALUE)
-        m_station = StartStation();
-    if (CrossSectMode()) {
-        CrossSectQV* x = m_alignment->GetCrossSects()->FindNextAfter(m_station);
-        if (x && x->FindSurfaceByLabel(m_alignment->RoadStaking().sectionLabel))
-            m_station = x->getSta();
-    } else {
+    } else if (forward) {
         m_station += m_interval;
+    } else {
+        m_station = std::max(0.0, m_station - m_interval);
     }
     FindSection();
 }

@@ -71,8 +71,8 @@ public:
     void SetInterval(double interval) { m_interval = interval; }
 
     // ---- steps
-    void PreviousStation();
-    void NextStation();
+    void PreviousStation() { StepStation(false); }
+    void NextStation() { StepStation(true); }
     void PreviousHinge();
     void NextHinge();
     // The station buttons may step.
@@ -110,6 +110,7 @@ public:
     bool SurfaceMode() const;
 
 private:
+    void StepStation(bool forward);
     void DropTemplateSection();
     double StartStation() const;
 

@@ -500,6 +500,8 @@ void CAlignStakeDlg::OnStakePoint()
             roadsHost().ShowStakePointBar(a, m_calc.StakePoint(), m_calc.Station(), m_calc.SignedTotal());
         return;
     }
+    // pending: the road settings dialog (CAlignSettings) is not built; it
+    // gets command 8 here once it exists.
     HideModeless();
 }
 
