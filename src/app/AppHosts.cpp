@@ -314,6 +314,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     setMapToolbarHost(g_mapToolbarHost.get());
     InstallEditPointsHost(app);
     InstallStakeHost(app);
+    InstallRoadsHost(app);
     InstallPointGridHost(app);
     InstallJobScreenServices(app);
     InstallT2BarHost(app);
@@ -336,7 +337,6 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     RegisterTargetDialogs();
     InstallPickHost(app);
     InstallPointBarsHost(app);
-    InstallRoadsHost(app);
     RegisterMapBars();
 }
 

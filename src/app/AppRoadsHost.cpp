@@ -6,6 +6,7 @@
 #include "app/QuorvexApp.h"
 #include "roads/RoadsHost.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/bar/StakeBar.h"
 
 namespace {
 
@@ -41,6 +42,32 @@ public:
         return frame && frame->ShowMapViewBar(1, returnTo) ? 1 : 0;
     }
 
+    void ShowStakePointBar(AlignmentQV* alignment, const Pnt& point, double station, double offset) override
+    {
+        CMainFrame* frame = QVGetMainFrame();
+        if (!frame)
+            return;
+        // From-stake-line flag 0, the station and the signed offset.
+        StakePointArgs args;
+        args.values[0] = 0;
+        args.values[1] = station;
+        args.values[2] = offset;
+        frame->ShowStakePointBar(1, alignment, &point, args);
+    }
+    void SetStakeHingePoint(const Pnt& hinge) override
+    {
+        CMainFrame* frame = QVGetMainFrame();
+        if (auto* bar = frame ? dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking)) : nullptr)
+            bar->SetHingePoint(hinge);
+    }
+    void LeaveMapViewBar() override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowMapViewBar(0, nullptr);
+    }
+    void SetActiveSurface(SurfaceQV* surface) override { m_app->SetActiveSurface(surface); }
+    void SaveSettings() override { m_app->SaveSettings(); }
+
 private:
     CQuorvexApp* m_app;
 };
@@ -53,10 +80,12 @@ void InstallRoadsHost(CQuorvexApp* app)
 {
     g_host = std::make_unique<CAppRoadsHost>(app);
     setRoadsHost(g_host.get());
+    InstallRoadDialogs();
 }
 
 void RemoveRoadsHost()
 {
+    StkManager::SetAlignStakeMaker(nullptr);
     setRoadsHost(nullptr);
     g_host.reset();
 }

@@ -2,7 +2,7 @@
 
 class CQuorvexApp;
 
-// Gives the road editors the stake manager's setting and the main window's
-// point pick, line selection and map bar.
+// Gives the road dialogs and editors the stake manager, the main window,
+// the stake bar and the settings.
 void InstallRoadsHost(CQuorvexApp* app);
 void RemoveRoadsHost();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/RoadStakeFields.h"
 #include "tools/Pnt.h"
 #include "tools/lx/Alignment.h"
 #include "tools/lx/AlignmentStation.h"
@@ -128,6 +129,10 @@ public:
     int DrawStationLabels(int mode);
     double GetStationLabelAngle(double station) const;
 
+    // ---- road staking (set by the road settings and the staking dialog)
+    RoadStakeFields& RoadStaking() { return m_roadStaking; }
+    const RoadStakeFields& RoadStaking() const { return m_roadStaking; }
+
 private:
     // The first coordinate geometry, or null (never made here).
     const CoordGeomQV* firstGeometry() const;
@@ -141,6 +146,7 @@ private:
     CrossSectsQV* m_crossSects = nullptr;
     ProfileCollection* m_profiles = nullptr;
     CoordGeomCollectionQV* m_geoms = nullptr;
+    RoadStakeFields m_roadStaking;
 };
 
 // Length of a horizontal element of any kind (a chain's from its points); 0

@@ -1,18 +1,21 @@
 #include "roads/RoadsHost.h"
 
-namespace {
+#include "platform/mfc/App.h"
+#include "roads/AlignStakeDlg.h"
+#include "stakeout/StkManager.h"
 
+namespace {
 CRoadsHost g_builtIn;
 CRoadsHost* g_host = nullptr;
-
 } // namespace
 
-CRoadsHost& roadsHost()
-{
-    return g_host ? *g_host : g_builtIn;
-}
+CRoadsHost& roadsHost() { return g_host ? *g_host : g_builtIn; }
+void setRoadsHost(CRoadsHost* host) { g_host = host; }
 
-void setRoadsHost(CRoadsHost* host)
+void InstallRoadDialogs()
 {
-    g_host = host;
+    StkManager::SetAlignStakeMaker([]() -> std::unique_ptr<CAlignStakeOwned> {
+        // Over the main window, as the other staking dialogs.
+        return std::make_unique<CAlignStakeDlg>(stakeHost().StakeManager(), AfxGetMainWnd());
+    });
 }

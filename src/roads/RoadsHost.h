@@ -3,13 +3,17 @@
 #include <QString>
 #include <functional>
 
+class AlignmentQV;
 class CWnd;
 class Pnt;
+class SurfaceQV;
 
-// What the road editors need of the program: the stake manager's setting
-// for re-chained lines and the main window's point pick, line selection and
-// map bar. The application installs its own host; without one there is no
-// main window and the picks never start.
+// What the road dialogs and editors need of the program beyond the stake
+// manager's host: the stake manager's setting for re-chained lines, the main
+// window's point pick, line selection, map bar and point staking bar, the
+// active surface and the settings file. The application installs its own
+// host; the built-in one answers as a program without a main window, so the
+// picks never start.
 class CRoadsHost
 {
 public:
@@ -30,7 +34,23 @@ public:
     // The main window's map bar with the dialog to show again when it is
     // left. 1 when the bar came up.
     virtual int ShowMapViewBar(CWnd* /*returnTo*/) { return 0; }
+    // Leaves the frame's map view bar mode.
+    virtual void LeaveMapViewBar() {}
+
+    // The frame's point staking on the alignment: the stake point at the
+    // station and signed offset (mode 7).
+    virtual void ShowStakePointBar(AlignmentQV* /*alignment*/, const Pnt& /*point*/, double /*station*/,
+                                   double /*offset*/) {}
+    // The stake bar's hinge of slope staking.
+    virtual void SetStakeHingePoint(const Pnt& /*hinge*/) {}
+    virtual void SetActiveSurface(SurfaceQV* /*surface*/) {}
+    // Writes the program settings file (Korvath.ini).
+    virtual void SaveSettings() {}
 };
 
 CRoadsHost& roadsHost();
 void setRoadsHost(CRoadsHost* host); // null: the built-in host
+
+// Puts the road dialogs into the stake manager's reach; the application
+// calls it once at start.
+void InstallRoadDialogs();

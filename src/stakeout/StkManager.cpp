@@ -104,9 +104,10 @@ void StkManager::DeleteOwnedObjects()
     if (m_pointDlg && m_pointDlg->IsCreated())
         m_pointDlg->DestroyWindow();
     m_pointDlg.reset();
-    // pending: the working alignment, the stake line, reference-line and
-    // alignment staking dialogs, the road settings and alignment list
-    // dialogs and the reference-line logic are owned here once they exist.
+    m_alignStakeDlg.reset();
+    // pending: the stake line and reference-line staking dialogs, the road
+    // settings and alignment list dialogs and the reference-line logic are
+    // owned here once they exist.
 }
 
 CStkPntDlg* StkManager::GetPointDlg()

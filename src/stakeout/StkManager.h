@@ -11,6 +11,7 @@
 #include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 
+class AlignmentQV;
 class CStakeHost;
 class CStkPntDlg;
 class CSurveyUtility;
@@ -26,6 +27,17 @@ constexpr int TotalStation = 2, TotalStationDemo = 3, Gnss = 4, Reference = 16, 
 inline bool IsGnss(int kind) { return kind == Gnss || kind == Reference || kind == GnssDemo; }
 inline bool IsTotalStation(int kind) { return kind == TotalStation || kind == TotalStationDemo || kind == LaserMeter; }
 } // namespace StakeKind
+
+// The alignment staking dialog as the manager owns it; roads make it.
+class CAlignStakeOwned
+{
+public:
+    virtual ~CAlignStakeOwned() = default;
+    // Shows the dialog and makes the alignment its subject (fresh 1: from
+    // the start, 0: from the alignment's stored values); 1 when shown.
+    virtual int ShowFor(AlignmentQV* alignment, int fresh) = 0;
+};
+using AlignStakeMaker = std::function<std::unique_ptr<CAlignStakeOwned>()>;
 
 // The program's one holder of staking state: the STAKING settings (and four
 // of SETTINGS), the point-stake mode and the reference mode per instrument
@@ -117,6 +129,9 @@ public:
     int StakePoint(const Pnt* point, int barFlag);
     int StakeLine(void* line, int flag);
     int StakeAlignment(void* designObject, int renew);
+    // Where the alignment staking dialog comes from (null: it cannot be made).
+    static void SetAlignStakeMaker(AlignStakeMaker maker);
+    CAlignStakeOwned* GetAlignStakeDlg() const { return m_alignStakeDlg.get(); }
     int ShowStakeRefDlg(void* alignment, void* referenceObject);
     // A total station or GNSS receiver is connected, after offering the
     // instrument choice when none is.
@@ -169,6 +184,7 @@ private:
     int m_pointStakeMode = ModeNone;
     int m_keepCurrentTarget = 0;
     std::unique_ptr<CStkPntDlg> m_pointDlg;
+    std::unique_ptr<CAlignStakeOwned> m_alignStakeDlg;
 };
 
 // What the manager needs of the program: the instruments, the units, the

@@ -5,6 +5,7 @@
 #include "stakeout/StkManager.h"
 #include "stakeout/StkPntDlg.h"
 
+#include "design/AlignmentQV.h"
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
 #include "design/StakingListQV.h"
@@ -286,19 +287,51 @@ int StkManager::StakeLine(void*, int)
     return 0;
 }
 
-int StkManager::StakeAlignment(void* designObject, int)
+namespace {
+AlignStakeMaker& alignStakeMaker()
 {
-    if (!designObject) {
-        // pending: the working alignment's complete vertical definition
-        // (template or profile, as the road settings fill them) comes with
-        // roads; until then no working alignment is ready to stake by itself.
-        if (stakeHost().IsLaserLayoutMode())
-            return 1;
-        return ShowAlignmentDlg();
+    static AlignStakeMaker maker;
+    return maker;
+}
+
+// Ready to stake by itself: a horizontal length and, by the road choice,
+// a template or a vertical profile with its name.
+bool completeVertically(const AlignmentQV* a)
+{
+    if (!a || a->GetLength() <= 0.0)
+        return false;
+    const RoadStakeFields& f = a->RoadStaking();
+    if (f.templateMode)
+        return !f.templateName.isEmpty();
+    return (f.profile || a->GetCurrentProfile()) && !(f.profileName.isEmpty() && a->GetCurrentProfileName().isEmpty());
+}
+} // namespace
+
+void StkManager::SetAlignStakeMaker(AlignStakeMaker maker) { alignStakeMaker() = std::move(maker); }
+
+int StkManager::StakeAlignment(void* designObject, int renew)
+{
+    AlignmentQV* alignment = nullptr;
+    if (designObject) {
+        alignment = dynamic_cast<AlignmentQV*>(static_cast<Object*>(designObject));
+    } else {
+        auto* working = dynamic_cast<AlignmentQV*>(GetWorkingAlignment());
+        if (!completeVertically(working)) {
+            if (stakeHost().IsLaserLayoutMode())
+                return 1;
+            return ShowAlignmentDlg();
+        }
+        alignment = working;
     }
-    // pending: the alignment staking dialog (CAlignStakeDlg) comes with
-    // roads; it cannot be made yet.
-    return 0;
+    if (!alignment)
+        return 0;
+    if (m_alignStakeDlg && renew == 1)
+        m_alignStakeDlg.reset();
+    if (!m_alignStakeDlg && alignStakeMaker())
+        m_alignStakeDlg = alignStakeMaker()();
+    if (!m_alignStakeDlg)
+        return 0;
+    return m_alignStakeDlg->ShowFor(alignment, renew);
 }
 
 int StkManager::ShowStakeRefDlg(void*, void*)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 #include <cmath>
 
@@ -83,9 +84,12 @@ int CStkPntDlg::ShowModeless(int show)
     // Staking starts from a menu or the point database, which close and
     // raise the main window once the launch returns: come to the front
     // again after them.
+    // The widget alone is captured: a dialog deleted before the call runs
+    // leaves its widget to a deferred delete, which comes after it.
     if (show && IsCreated())
         QMetaObject::invokeMethod(
-            GetWidget(), [this] { if (GetWidget()->isVisible()) BringToFront(GetWidget()); }, Qt::QueuedConnection);
+            GetWidget(), [w = QPointer<QWidget>(GetWidget())] { if (w && w->isVisible()) BringToFront(w); },
+            Qt::QueuedConnection);
     return shown;
 }
 

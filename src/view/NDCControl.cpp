@@ -68,6 +68,21 @@ void CNDCControl::CenterOn(double x, double y)
     hk::CloseSegment();
 }
 
+void CNDCControl::CenterCamera(double x, double y)
+{
+    if (!hk::IsValidKey(m_segment))
+        return;
+    hk::OpenSegmentByKey(m_segment);
+    hk::Camera camera = hk::ShowNetCamera(m_segment);
+    const double dx = x - camera.target.x, dy = y - camera.target.y;
+    camera.target.x += dx;
+    camera.target.y += dy;
+    camera.position.x += dx;
+    camera.position.y += dy;
+    hk::SetCamera(camera);
+    hk::CloseSegment();
+}
+
 void CNDCControl::FitCameraToBox(double xmin, double xmax, double ymin, double ymax, double margin, int stretched)
 {
     if (!hk::IsValidKey(m_segment))

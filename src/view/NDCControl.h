@@ -29,6 +29,8 @@ public:
 
     void Redraw();
     void CenterOn(double x, double y);
+    // Moves the camera to look at (x, y), keeping its zoom and direction.
+    void CenterCamera(double x, double y);
     void FitCameraToBox(double xmin, double xmax, double ymin, double ymax, double margin, int stretched);
     void SetPhysicalSize();
 

@@ -11,6 +11,7 @@
 #include "app/frame/FrameOps.h"
 #include "app/messages/RegisteredMessages.h"
 #include "design/AlignmentQV.h"
+#include "design/CrossSectsQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Data.h"
@@ -55,10 +56,10 @@ bool noRobotics()
     return (stake() && !stake()->RoboticMode) || !t2() || !t2()->HasTrackingMeasure();
 }
 
-// pending: the alignment's slope-staking and stake-to-surface flags come
-// with roads; until then no line carries either.
-int slopeStakingFlag(const AlignmentQV*) { return 0; }
-int stakeToSurfaceFlag(const AlignmentQV*) { return 0; }
+// The alignment's road staking: slope staking from the hinge, and the
+// surface as the vertical reference in surface mode.
+int slopeStakingFlag(const AlignmentQV* a) { return a && a->RoadStaking().slopeStake ? 1 : 0; }
+int stakeToSurfaceFlag(const AlignmentQV* a) { return a && a->RoadStaking().surfaceMode ? 1 : 0; }
 
 QString sideText(double offset)
 {
@@ -498,8 +499,8 @@ int CStakeBar::StakePointOnLine(AlignmentQV* line, const Pnt* target, int fromSt
     }
     if (slope) {
         m_slopeStaking = 1;
-        // pending: the line's current cross section follows its station once
-        // cross sections can be chosen by station.
+        // The section that the staking found at this station.
+        m_sectionSurface = line->RoadStaking().currentSection;
         StakeAlignment(line, -1, 0, m_byStationOffset);
         return 1;
     }
@@ -797,16 +798,22 @@ double CStakeBar::GetDeltaZ(const Pnt& position)
     return result;
 }
 
-int CStakeBar::GetHingePnt(int, Pnt* point) const
+int CStakeBar::GetHingePnt(int index, Pnt* point) const
 {
-    if (!m_alignment)
+    if (!m_alignment || !point)
         return 0;
-    // pending: cross-section surfaces and their vertices come with roads; no
-    // alignment has one yet.
-    (void)point;
-    return 0;
+    const CrossSectSurf* current = m_sectionSurface ? m_sectionSurface : m_alignment->RoadStaking().currentSection;
+    const auto* section = dynamic_cast<const CrossSectSurfQV*>(current);
+    if (!section)
+        return 0;
+    int n = 0;
+    for (double o = 0.0, z = 0.0; section->getOffsetElevAt(n, &o, &z);)
+        ++n;
+    if (n == 0 || index < 0)
+        return 0;
+    // A section shorter than the index gives its outermost point.
+    return section->GetVertexPoint(point, std::min(index, n - 1), 0.0, 1);
 }
-
 
 void InstallStakeBar()
 {

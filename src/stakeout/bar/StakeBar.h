@@ -81,6 +81,9 @@ public:
     int GetTargetShot(Shot* shot) const;
     double GetDeltaZ(const Pnt& position);
     int GetHingePnt(int index, Pnt* point) const;
+    // The hinge of slope staking, handed over by the alignment staking.
+    void SetHingePoint(const Pnt& hinge) { m_hingePnt = hinge; }
+    const Pnt& HingePoint() const { return m_hingePnt; }
 
     // Update handlers' answers, for the command-state pass.
     bool ZoomEnabled() const;
@@ -241,9 +244,8 @@ public:
     void DrawSectionView();
     int DrawStakeLine(long segment, const Pnt* p1, const Pnt* p2, int colour, const QString& pattern, int weight,
                       int arrow);
-    // The cross-section surface the section view shows, of m_alignment.
-    // pending: roads set it from the alignment's current cross section at
-    // its station; until then only a caller that has one hands it over.
+    // The cross-section surface the section view shows, of m_alignment: the
+    // alignment's current section as its staking left it.
     CrossSectSurf* m_sectionSurface = nullptr;
     // The program-wide tolerance state of the enter and leave sounds: -1 none
     // yet, 0 inside, 1 outside.

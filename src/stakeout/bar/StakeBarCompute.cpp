@@ -12,6 +12,8 @@
 #include "app/frame/FrameMode.h"
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
+#include "tools/lx/CrossSect.h"
+#include "tools/lx/CrossSectSurf.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
@@ -387,10 +389,12 @@ int CStakeBar::ComputeCatchPoint(const Pnt& position, Pnt* catchPoint)
 {
     if (!m_alignment || !catchPoint)
         return 0;
-    // pending: a road's current cross section and its template come with
-    // roads; the hinge station is the staked station and the slopes are the
-    // STAKING ones until then.
-    const double station = m_targetStation;
+    // The hinge lies on the road's current section (read or built from the
+    // template): its station. The slopes are the STAKING ones.
+    double station = m_targetStation;
+    const CrossSectSurf* section = m_sectionSurface ? m_sectionSurface : m_alignment->RoadStaking().currentSection;
+    if (const auto* x = section ? dynamic_cast<const CrossSect*>(section->getParent()) : nullptr; x && x->hasValue_Sta())
+        station = x->getSta();
     if (m_hingeIndex >= 0)
         GetHingePnt(m_hingeIndex, &m_hingePnt);
     double hingeStation = NOVALUE, hingeOffset = NOVALUE, hint = m_targetStation;

@@ -9,6 +9,8 @@
 #include "app/frame/FrameMode.h"
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
+#include "tools/lx/CrossSect.h"
+#include "tools/lx/CrossSectSurf.h"
 #include "design/StakingListQV.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "job/TDSRaw.h"
@@ -44,11 +46,10 @@ double planDistance(const Pnt& a, const Pnt& b)
     return std::hypot(a.GetX() - b.GetX(), a.GetY() - b.GetY());
 }
 
-// pending: the alignment's offset-stake distance and its reference (design)
-// elevation come with roads; until then a slope stake has no offset stake
-// and no height above the design level.
-double offsetStakeDistance(const AlignmentQV*) { return 0.0; }
-double referenceElevation(const AlignmentQV*) { return NOVALUE; }
+// What the alignment staking left in the alignment: the offset stake's
+// distance beyond the catch point and the design elevation.
+double offsetStakeDistance(const AlignmentQV* a) { return a ? a->RoadStaking().offsetStakeDistance : 0.0; }
+double referenceElevation(const AlignmentQV* a) { return a ? a->RoadStaking().designElevation : NOVALUE; }
 
 // The set-up's station point; an empty point when there is none.
 Pnt stationPoint()
@@ -129,8 +130,10 @@ void CStakeBar::WriteStakeResult(Pnt stored, int write)
     double s = NOVALUE, o = NOVALUE;
     if (m_targetKind == StakeTarget::Alignment && m_slopeStaking == 1 && m_alignment) {
         stationOffset(m_alignment, &s, &o);
-        // pending: the alignment's current cross section (roads) would set
-        // m_targetStation to its station here.
+        // The station of the section the slope was staked from.
+        if (const CrossSectSurf* section = m_alignment->RoadStaking().currentSection)
+            if (const auto* x = dynamic_cast<const CrossSect*>(section->getParent()); x && x->hasValue_Sta())
+                m_targetStation = x->getSta();
         stat->LastKind = MK_SlopeStake;
         k.DesignPnt = m_targetPnt;
         k.ST = m_targetStation;
