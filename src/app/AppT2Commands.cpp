@@ -1,6 +1,7 @@
 #include "app/AppT2Commands.h"
 
 #include "app/AppT2BarHost.h"
+#include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "job/TDSRaw.h"
 #include "setup/TraverseCtrl.h"
@@ -79,7 +80,7 @@ void InstallT2CommandServices(CQuorvexApp* app)
     // instrument settings page (CT2SettingDlg) is not built either, so
     // makeSettingsPage stays unset.
     s.runInstrumentChoice = [app](CWnd* parent) {
-        CInstProfDlg dialog(parent ? parent : app->GetMainFrame());
+        CInstProfDlg dialog(parent ? parent : static_cast<CWnd*>(app->GetMainFrame()));
         dialog.DoModal();
     };
     s.refreshInstrumentBar = [] {
