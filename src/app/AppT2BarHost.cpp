@@ -200,9 +200,12 @@ public:
             LogInstrumentSelection(m_app);
         return connected;
     }
-    // pending: the driver's instrument functions menu (T2::ShowInstrumentMenu)
-    // is not built; the instrument button opens nothing. Its entry 21 is to
-    // run T2::GetBasicMeasure()->Run().
+    // The driver's menu runs basic measurement itself.
+    void ShowInstrumentMenu() override
+    {
+        if (T2* driver = m_app->GetT2())
+            driver->RunInstrumentMenu(m_app->GetMainFrame());
+    }
     void RunTargetManager() override
     {
         T2* driver = m_app->GetT2();

@@ -1,8 +1,11 @@
 #include "app/AppT2Commands.h"
 
 #include "app/AppT2BarHost.h"
+#include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "job/TDSRaw.h"
+#include "setup/TraverseCtrl.h"
+#include "totalstation/choice/InstProfDlg.h"
 #include "totalstation/T2.h"
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/T2TargetInfo.h"
@@ -69,4 +72,28 @@ void InstallT2CommandServices(CQuorvexApp* app)
             view->SafeUpdate(0);
     };
     s.saveSettings = [app] { app->SaveSettings(); };
+
+    // The instrument menu's neighbours.
+    s.secondOnboardFlag = [app] { return app->OnboardSecondInstrument; };
+    // pending: the set-angle dialog (CT2SetAngleDlg) and the joystick dialog
+    // (CT2JoystickDlg) are not built; their menu entries open nothing, and the
+    // instrument settings page (CT2SettingDlg) is not built either, so
+    // makeSettingsPage stays unset.
+    s.runInstrumentChoice = [app](CWnd* parent) {
+        CInstProfDlg dialog(parent ? parent : static_cast<CWnd*>(app->GetMainFrame()));
+        dialog.DoModal();
+    };
+    s.refreshInstrumentBar = [] {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->Refresh();
+    };
+    s.drawStationSetup = [app] {
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+            ctrl->DrawSetup();
+    };
+    s.setInstrumentType = [app](int type) { app->SetInstrumentType(type); };
+    s.withMapRedrawsHeld = [](const std::function<void()>& work) {
+        NDCRedrawGuard guard;
+        work();
+    };
 }

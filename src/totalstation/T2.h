@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QMutex>
 
 #include <atomic>
@@ -30,6 +31,8 @@
 #include "ui/settings/Profiles.h"
 
 class CBasicMeasure;
+class CDialog;
+class CRotator;
 struct T2LaserReply;
 struct T2SpaceReply;
 class CComboEx;
@@ -213,6 +216,23 @@ public:
     // T2ProgramServices); the current profile goes back into its list entry.
     enum ConfigItem { ConfigMakePort = 0, ConfigEdm = 1, ConfigTolerance = 2, ConfigSearch = 3, ConfigTargets = 4 };
     void RunConfigurationMenu(CWnd* parent);
+
+    // ---- instrument menu and rotator (T2InstrumentMenu.cpp, T2Rotator.cpp) --
+    // Ids of the instrument menu's entries.
+    enum InstrumentMenuItem {
+        MenuSetAngle = 0, MenuAtrOff = 1, MenuAtrOn = 2, MenuDisconnect = 3, MenuSearch = 5,
+        MenuLaserOff = 6, MenuLaserOn = 7, MenuGuideLightOff = 8, MenuGuideLightOn = 9, MenuJoystick = 10,
+        MenuMapFollowOff = 11, MenuMapFollowOn = 12, MenuInformation = 13, MenuLevel = 14, MenuEdm = 15,
+        MenuSettings = 17, MenuSwitchToGnss = 18, MenuAutoLayout = 19, MenuBasicMeasure = 21
+    };
+    // The connected instrument's menu, its chosen entry carried out; without
+    // a link the instrument choice opens instead. The dialogs of other
+    // subsystems come through T2ProgramServices.
+    void RunInstrumentMenu(CWnd* parent);
+    // The information texts as shown: every non-empty text's value moved to
+    // the column after the rightmost first colon, joined by CR LF.
+    static QString JoinInformationTexts(const QStringList& texts);
+    CRotator* GetRotator() { return m_rotator.get(); }
 
     // ---- model table and selection ----------------------------------------
     int SelectModel(std::uint32_t code, int resetDefaults);
@@ -710,6 +730,8 @@ private:
     void setText(QString& member, const QString& text);
     void pause(int ms);
     void selectModelOfActiveKind();
+    void runInstrumentMenuItem(int id, CWnd* parent);
+    void showInstrumentInformation(CWnd* parent);
     // Sends one settings line with the default wait; 1 when answered.
     int sendSettingsLine(const QByteArray& line);
     double jobDistanceToMetres(double value) const;
@@ -887,4 +909,7 @@ private:
     QString m_targetName; // under m_dataLock
     std::once_flag m_basicMeasureMade;
     std::unique_ptr<CBasicMeasure> m_basicMeasure;
+    std::unique_ptr<CRotator> m_rotator;
+    // The instrument settings page, made on first use and kept.
+    std::unique_ptr<CDialog> m_settingsPage;
 };

@@ -3,9 +3,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "totalstation/T2TargetInfo.h"
 
+class CDialog;
 class CProfileT2;
 class CProgressWnd;
 class CSubject;
@@ -86,6 +88,23 @@ struct T2ProgramServices
     std::function<void(double east, double north, double elevation, double speed, double azimuth)> postTrackUpdate;
     std::function<void(const Pnt& point)> postViewRecenter;
 
+    // The instrument menu's neighbours (UI thread). The application's
+    // second onboard flag: with the first, the menu switches to GNSS.
+    std::function<int()> secondOnboardFlag;
+    // Set-angle (T2::MenuSetAngle) or joystick (T2::MenuJoystick) dialog,
+    // modal; its end code.
+    std::function<int(int item, CWnd* parent)> runInstrumentDialog;
+    // A new instrument settings page, which the driver keeps; null without one.
+    std::function<std::unique_ptr<CDialog>()> makeSettingsPage;
+    // The instrument and profile choice, modal.
+    std::function<void(CWnd* parent)> runInstrumentChoice;
+    std::function<void()> refreshInstrumentBar;
+    // The station and backsight symbols drawn again.
+    std::function<void()> drawStationSetup;
+    std::function<void(int type)> setInstrumentType;
+    // Runs the work with the map's redraws held, redrawn once at the end.
+    std::function<void(const std::function<void()>& work)> withMapRedrawsHeld;
+
     void LoadTargetIndexes(const CProfileT2& p) const { if (loadTargetIndexes) loadTargetIndexes(p); }
     void UseReflectorlessTargets(int on) const { if (useReflectorlessTargets) useReflectorlessTargets(on); }
     void RedrawInstrumentBar() const { if (redrawInstrumentBar) redrawInstrumentBar(); }
@@ -113,5 +132,21 @@ struct T2ProgramServices
     void PostMeasureNotice() const { if (postMeasureNotice) postMeasureNotice(); }
     int BarMode() const { return barMode ? barMode() : 0; }
     int RunLevelDialog(CWnd* parent) const { return runLevelDialog ? runLevelDialog(parent) : 0; }
+    int SecondOnboardFlag() const { return secondOnboardFlag ? secondOnboardFlag() : 0; }
+    int RunInstrumentDialog(int item, CWnd* parent) const
+    {
+        return runInstrumentDialog ? runInstrumentDialog(item, parent) : 0;
+    }
+    void RunInstrumentChoice(CWnd* parent) const { if (runInstrumentChoice) runInstrumentChoice(parent); }
+    void RefreshInstrumentBar() const { if (refreshInstrumentBar) refreshInstrumentBar(); }
+    void DrawStationSetup() const { if (drawStationSetup) drawStationSetup(); }
+    void SetInstrumentType(int type) const { if (setInstrumentType) setInstrumentType(type); }
+    void WithMapRedrawsHeld(const std::function<void()>& work) const
+    {
+        if (withMapRedrawsHeld)
+            withMapRedrawsHeld(work);
+        else
+            work();
+    }
 };
 T2ProgramServices& t2Services();

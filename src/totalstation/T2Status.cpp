@@ -8,6 +8,7 @@
 #include "platform/resources/ResourceModule.h"
 #include "platform/win/WinBase.h"
 #include "totalstation/BasicMeasure.h"
+#include "totalstation/T2Rotator.h"
 #include "ui/units/COrientate.h"
 #include "tools/Shot.h"
 #include "tools/SurveyGeom.h"
@@ -102,8 +103,10 @@ void T2::StatusCycle()
         ReadAnglesAndTilt();
         return;
     }
-    // pending: the rotator (CRotator) is not built; no rotator step is ever
-    // due, so the cycle goes on with the status poll.
+    if (m_rotator->IsActive()) {
+        m_rotator->Step();
+        return;
+    }
     if (!IsLaserLayoutMode()) {
         QueryStatus();
         if (!PollTrackedMeasurement())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFontMetrics>
+#include <QToolButton>
+
 #include <functional>
 #include <ostream>
 
@@ -46,6 +49,25 @@ inline int PressItem(CMenu1Dlg& m, int id)
     ADD_FAILURE() << "no item with id " << id;
     m.OnCancel();
     return CMenu1Dlg::ResultCancel;
+}
+
+// The surface's button n as a tool button; null, with a failure, when it is none.
+inline QToolButton* SurfaceToolButton(CMenu1Dlg& m, int n)
+{
+    auto* b = qobject_cast<QToolButton*>(m.GetSurface()->GetButton(n)->GetWidget());
+    if (!b)
+        ADD_FAILURE() << "button " << n << " is no tool button";
+    return b;
+}
+
+// A menu button shows its whole label beside its icon.
+inline void ExpectButtonReadable(const QToolButton& b)
+{
+    const QFontMetrics fm(b.font());
+    EXPECT_LE(fm.horizontalAdvance(b.text()) + b.iconSize().width() + 12, b.geometry().width())
+        << "label cut: " << b.text().toStdString();
+    EXPECT_FALSE(b.text().isEmpty());
+    EXPECT_FALSE(b.icon().isNull()) << b.text().toStdString();
 }
 
 // Chooses the item with that id by pressing its button.

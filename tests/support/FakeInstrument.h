@@ -307,6 +307,18 @@ inline FakeInstrument::Script ralvexIdentifiedScript(int failingCall = -1, int r
     };
 }
 
+// ralvexIdentifiedScript with the lock status the status thread polls
+// answered (not locked), so that a stepped status cycle waits for nothing.
+inline FakeInstrument::Script ralvexRobotScript()
+{
+    const FakeInstrument::Script identified = ralvexIdentifiedScript();
+    return [identified](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd.startsWith("%R1Q,6021,"))
+            return {"%R1P,0,6021:0,0\r\n"};
+        return identified(cmd);
+    };
+}
+
 // ralvexScript with the instrument's tilt (radians, one axis) in its
 // angle-and-tilt answers.
 inline FakeInstrument::Script ralvexTiltScript(std::shared_ptr<std::atomic<double>> tilt)

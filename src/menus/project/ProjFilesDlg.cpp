@@ -15,8 +15,8 @@ namespace {
 
 constexpr int TextNewTitle = 15966, TextOpenTitle = 15967, TextNoName = 15968;
 constexpr int TextPropose = 15969, TextCopyRawButton = 15970, TextTemplateButton = 15971, TextFeatureButton = 15972;
-constexpr int TextRawLabel = 15976, TextAutomapLabel = 15977;
-constexpr int TextEncryptBox = 15978, TextCopyRawBox = 15979, TextTemplateBox = 15980;
+constexpr int TextRawLabel = 91960, TextAutomapLabel = 91961;
+constexpr int TextEncryptBox = 91962, TextCopyRawBox = 15979, TextTemplateBox = 15980;
 constexpr int TextLeft = 23994, TextRight = 23993;
 constexpr int ChooserMode2 = 0x2, ChooserMiddleButton = 0x20;
 

@@ -145,17 +145,10 @@ TEST_F(ConfigMenu, ScreenshotsAtBothOrientations)
             EXPECT_EQ(surface->GetButtonCount(), 5);
             const QRect area = surface->GetWidget()->rect();
             for (int n = 0; n < surface->GetButtonCount(); ++n) {
-                auto* b = qobject_cast<QToolButton*>(surface->GetButton(n)->GetWidget());
-                if (!b) {
-                    ADD_FAILURE() << "button " << n << " is no tool button";
-                    continue;
+                if (QToolButton* b = SurfaceToolButton(m, n)) {
+                    EXPECT_TRUE(area.contains(b->geometry())) << n;
+                    ExpectButtonReadable(*b);
                 }
-                EXPECT_TRUE(area.contains(b->geometry())) << n;
-                const QFontMetrics fm(b->font());
-                EXPECT_LE(fm.horizontalAdvance(b->text()) + b->iconSize().width() + 12, b->geometry().width())
-                    << "label cut: " << b->text().toStdString();
-                EXPECT_FALSE(b->text().isEmpty());
-                EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
             }
             m.OnCancel();
             return CMenu1Dlg::ResultCancel;
