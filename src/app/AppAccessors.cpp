@@ -82,6 +82,11 @@ CEdFcfDoc* CQuorvexApp::GetFeatureDoc() const
     return doc ? doc->GetFeatDocBase() : nullptr;
 }
 
+CEdFcfDocBase* CQuorvexApp::GetFeatDoc_Base()
+{
+    return GetFeatureDoc();
+}
+
 CFigures* CQuorvexApp::GetFigures() const
 {
     CQuorvexDoc* doc = GetProjDoc();

@@ -110,6 +110,7 @@ CQuorvexApp::CQuorvexApp()
     QvMessages(); // every message number exists before the first window
     m_pModel = new NDCModel();
     m_pHoopsAccess = new CHoopsAccess(m_pModel);
+    SetHoopsAccessBase(m_pHoopsAccess); // where the design objects draw
     m_pMenuApp = new CMenuApp();
     m_pRawFile = new CTDSRaw();
     // The screens below the application reach it through these from the start.
@@ -235,6 +236,7 @@ void CQuorvexApp::DeleteOwned()
     Release(m_pView, "graphics view");
     Release(m_pModel, "scene model");
     Release(m_pHdb, "graphics database");
+    SetHoopsAccessBase(nullptr);
     Release(m_pHoopsAccess, "graphics access adapter");
 }
 

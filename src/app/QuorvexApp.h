@@ -390,6 +390,7 @@ public:
     CGroupCodeEngine* GetGroupCodeEngine() const;
     CXGToolbar* GetTopoToolbar() const;
     CEdFcfDoc* GetFeatureDoc() const;
+    CEdFcfDocBase* GetFeatDoc_Base() override;
     CFeatureDB* GetFeatureDB() const;
     CFigures* GetFigures() const;
     COffsets* GetOffsets();

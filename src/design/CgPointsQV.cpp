@@ -18,6 +18,8 @@
 #include "job/points/db/JobPoint.h"
 #include "job/points/db/PointMessages.h"
 #include "tools/EdFcfDocBase.h"
+#include "platform/graphics/Kit.h"
+#include "view/DoublePrecision.h"
 
 namespace {
 
@@ -81,8 +83,10 @@ int CgPointsQV::CacheUnload()
     m_grid = Grid();
     m_lower.clear();
     m_indexStale = false;
-    // pending: the map view's segment deletion is not in the tree; only the
-    // marks are reset.
+    // the points' markers and code groups go with the group's segment
+    if (getSegmentKey() && hk::IsValidKey(hk::Key(getSegmentKey())))
+        DeleteGeometryByKey(hk::Key(getSegmentKey()));
+    GetGroupMap().clear();
     clearFlags(FlagDrawn);
     setSegmentKey(0);
     resetCache();
@@ -412,6 +416,8 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
         indexInsert(point);
     }
     if (result == 1) {
+        // a changed code draws the point in its new code's group
+        point->setFeature(FeatureOfCode(point->getCode()));
         point->DrawCoord();
     }
     return result;

@@ -157,6 +157,7 @@ public:
     int RoboticMode = 1;
     int LineMode = 0;
     int FadeStakedOut = 1;
+    int GetFadeStakedOut() const override { return FadeStakedOut; }
     int ShowPointResultsDlg = 1;
     int ShowPointLayoutDlg = 1;
     int StoreStakePoint = 1;

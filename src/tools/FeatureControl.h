@@ -56,6 +56,14 @@ public:
     std::intptr_t GetFigureSegmentKey() const { return m_figureSegmentKey; }
     void SetFigureSegmentKey(std::intptr_t key) { m_figureSegmentKey = key; }
 
+    // The map group the code's design points are drawn in, and whether the
+    // map has drawn a point of the code (the DXF export lists the layers of
+    // such features only).
+    std::intptr_t GetGroupKey() const { return m_groupKey; }
+    void SetGroupKey(std::intptr_t key) { m_groupKey = key; }
+    int GetInUse() const { return m_inUse; }
+    void SetInUse(int inUse) { m_inUse = inUse; }
+
 private:
     QString m_code;
     QString m_name;
@@ -72,4 +80,6 @@ private:
     int m_zone = 0;
     std::intptr_t m_styleKey = 0;
     std::intptr_t m_figureSegmentKey = 0;
+    std::intptr_t m_groupKey = 0;
+    int m_inUse = 0;
 };

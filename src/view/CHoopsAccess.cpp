@@ -3,10 +3,6 @@
 #include "view/DoublePrecision.h"
 #include "view/NDCModel.h"
 
-// pending: the tools library's interface base (CHoopsAccessBase), design
-// points (PointType) and DrawCodedPointMarker with the feature document are
-// not built; the adapter offers the calls that need none of them.
-
 CHoopsAccess::CHoopsAccess(NDCModel* model) : m_model(model) {}
 
 CHoopsAccess::~CHoopsAccess() = default;
@@ -45,8 +41,6 @@ void CHoopsAccess::DeleteByKey(hk::Key key)
 
 long CHoopsAccess::ModelKitCall(long, long, long)
 {
-    // pending: which kit operation this call stands for is not settled, and
-    // no design object calls it yet.
     return 0;
 }
 
@@ -65,6 +59,11 @@ void CHoopsAccess::SetUserOptions(const QString& options)
     hk::SetUserOptions(options);
 }
 
+hk::Key CHoopsAccess::InsertMarkerAtPointType(const PointType* point)
+{
+    return m_model ? m_model->InsertMarkerAtPointType(point) : hk::InvalidKey;
+}
+
 hk::Key CHoopsAccess::InsertMarkerAtPnt(const Pnt* p)
 {
     return m_model ? m_model->InsertMarkerAtPnt(p) : hk::InvalidKey;
@@ -73,4 +72,10 @@ hk::Key CHoopsAccess::InsertMarkerAtPnt(const Pnt* p)
 hk::Key CHoopsAccess::InsertMarkerXYZ(double easting, double northing, double elevation, int shift)
 {
     return m_model ? m_model->InsertMarkerXYZ(easting, northing, elevation, shift) : hk::InvalidKey;
+}
+
+void CHoopsAccess::DrawCodedPointMarker(CgPoint* point)
+{
+    if (m_model)
+        m_model->DrawCodedPointMarker(point);
 }

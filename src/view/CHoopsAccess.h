@@ -6,29 +6,36 @@
 
 #include "platform/graphics/Kit.h"
 #include "tools/Pnt.h"
+#include "tools/lx/HoopsAccessBase.h"
 
 #include <QString>
 
 class NDCModel;
 
-class CHoopsAccess
+class CHoopsAccess : public CHoopsAccessBase
 {
 public:
     // The model is the application's scene model.
     explicit CHoopsAccess(NDCModel* model);
-    virtual ~CHoopsAccess();
+    ~CHoopsAccess() override;
 
-    virtual hk::Key CreateObjectSegment(hk::Key parent, void* designObject);
-    virtual void OpenSegmentByKey(hk::Key key);
-    virtual void SetColorByIndex(const QString& types, int index);
-    virtual void CloseSegment();
-    virtual void DeleteByKey(hk::Key key);
-    virtual long ModelKitCall(long a, long b, long c);
-    virtual void SetVisibility(const QString& options);
-    virtual void RestartPolyline();
-    virtual void SetUserOptions(const QString& options);
-    virtual hk::Key InsertMarkerAtPnt(const Pnt* p);
-    virtual hk::Key InsertMarkerXYZ(double easting, double northing, double elevation, int shift);
+    hk::Key CreateObjectSegment(hk::Key parent, void* designObject) override;
+    void OpenSegmentByKey(hk::Key key) override;
+    void SetColorByIndex(const QString& types, int index) override;
+    void CloseSegment() override;
+    void DeleteByKey(hk::Key key) override;
+    // The design objects make every kit call through the named slots (the
+    // surface collection's "twtin=on" goes through SetUserOptions), so no
+    // caller needs this one: it is kept for the slot order, makes no kit
+    // call and answers 0.
+    long ModelKitCall(long a, long b, long c) override;
+    void SetVisibility(const QString& options) override;
+    void RestartPolyline() override;
+    void SetUserOptions(const QString& options) override;
+    hk::Key InsertMarkerAtPointType(const PointType* point) override;
+    hk::Key InsertMarkerAtPnt(const Pnt* p) override;
+    hk::Key InsertMarkerXYZ(double easting, double northing, double elevation, int shift) override;
+    void DrawCodedPointMarker(CgPoint* point) override;
 
     NDCModel* GetModel() const { return m_model; }
 

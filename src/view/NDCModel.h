@@ -129,6 +129,15 @@ public:
     hk::Key InsertMarkerXYZ(double x, double y, double z, int shift);
     hk::Key InsertMarkerAtPnt(const Pnt* p);
     hk::Key InsertMarkerAtPointType(const PointType* p);
+    // A stored point of a point collection as one marker in the group of its
+    // feature code (inside the collection's segment, styled by the feature),
+    // the points without a code in the no-code group and, while staked
+    // points fade, staked ones in the fade group. The point's old marker goes
+    // first; the point keeps the new marker's key and its feature.
+    void DrawCodedPointMarker(CgPoint* point);
+    // Names of the no-code group (the language text) and of the fade group.
+    static QString NoCodeGroupName();
+    static constexpr const char* FadeGroupName = "QVC_FadeStake";
     hk::Key InsertMarkerDP(double x, double y, double z, int shift);
     hk::Key InsertPolylineDP(int count, const double* xyz, int shift);
     hk::Key InsertText(double x, double y, double z, const QString& text, int shift);

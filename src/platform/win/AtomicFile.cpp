@@ -25,66 +25,106 @@ QString errnoText(int err)
 
 } // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+AtomicFileWriter::AtomicFileWriter(const QString& path)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (path.isEmpty())
-        return fail(QStringLiteral("no file name"));
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no file name");
+        return;
+    }
     // Replace the file a link points at, not the link.
     QString target = path;
     const QFileInfo info(path);
     if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
         target = info.canonicalFilePath();
-    const QByteArray finalName = QFile::encodeName(target);
-    QByteArray tempName = finalName + kTempMark + "XXXXXX";
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0)
-        return fail(errnoText(errno));
-    auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(tempName.constData());
-        return fail(errnoText(err));
-    };
+    m_finalName = QFile::encodeName(target);
+    m_tempName = m_finalName + kTempMark + "XXXXXX";
+    m_fd = ::mkstemp(m_tempName.data());
+    if (m_fd < 0)
+        m_error = errnoText(errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_tempName.constData());
+    }
+}
+
+void AtomicFileWriter::Abandon(int err)
+{
+    if (m_error.isEmpty())
+        m_error = errnoText(err);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_tempName.constData());
+        m_fd = -1;
+    }
+}
+
+bool AtomicFileWriter::Write(const char* p, qint64 size)
+{
+    if (!IsGood())
+        return false;
     // A short write is a failure, never a shorter file.
-    const char* p = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
+    size_t left = size > 0 ? static_cast<size_t>(size) : 0;
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::write(m_fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return abandon(n < 0 ? errno : EIO);
+        if (n <= 0) {
+            Abandon(n < 0 ? errno : EIO);
+            return false;
+        }
         p += n;
         left -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool AtomicFileWriter::Commit(QString* error)
+{
+    auto fail = [&]() {
+        if (error)
+            *error = m_error;
+        return false;
+    };
+    if (!IsGood())
+        return fail();
     struct stat st {};
-    const mode_t mode = ::stat(finalName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const mode_t mode = ::stat(m_finalName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     // Delayed allocation can fail only here (NFS, some file systems report
     // ENOSPC at fsync or close), so both are checked before the rename.
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tempName.constData());
-        return fail(errnoText(err));
+    if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0) {
+        Abandon(errno);
+        return fail();
     }
-    if (::rename(tempName.constData(), finalName.constData()) != 0) {
-        const int err = errno;
-        ::unlink(tempName.constData());
-        return fail(errnoText(err));
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 || ::rename(m_tempName.constData(), m_finalName.constData()) != 0) {
+        m_error = errnoText(errno);
+        ::unlink(m_tempName.constData());
+        return fail();
     }
     // Make the rename itself last across a power cut.
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_finalName)).absolutePath());
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    AtomicFileWriter writer(path);
+    if (!writer.Write(bytes)) {
+        if (error)
+            *error = writer.ErrorText();
+        return false;
+    }
+    return writer.Commit(error);
 }
 
 int RemoveSaveLeftovers(const QString& folder)

@@ -26,6 +26,8 @@ class T2;
 class CSettingsXML;
 class DuzStat;
 class NDCView;
+class CHoopsAccessBase;
+class CEdFcfDocBase;
 
 // Bases of program-wide objects that the tools library creates through the
 // application's factory callbacks.
@@ -42,6 +44,9 @@ public:
     // Added to a target's number to name its staked point; empty: none.
     const QString& GetStakeID() const { return m_stakeId; }
     void SetStakeID(const QString& id) { m_stakeId = id; }
+
+    // 1 when staked points are drawn faded on the map (section STAKING).
+    virtual int GetFadeStakedOut() const { return 0; }
 
 private:
     Alignment* m_workingAlignment = nullptr;
@@ -94,6 +99,12 @@ public:
     CTraverseCtrlBase* GetTraverseCtrlBase();
     CSurveyUtilityBase* UtilBase();
     CQVBaseDoc* GetProjDoc_Base() const;
+    // The drawing adapter the design objects draw through; the application
+    // sets it right after its scene model (not owned here). Null until then.
+    CHoopsAccessBase* GetHoopsAccessBase() const { return m_pHoopsAccessBase; }
+    void SetHoopsAccessBase(CHoopsAccessBase* access) { m_pHoopsAccessBase = access; }
+    // The project's feature-code document; null without a project.
+    virtual CEdFcfDocBase* GetFeatDoc_Base() { return nullptr; }
     CHiDpi* GetHiDpi() const { return m_pHiDpi.get(); }
     void InitButtonFonts();
     const QFont& GetButtonFont() const;
@@ -208,6 +219,7 @@ protected:
     CStkManagerBase* m_pStakeManager = nullptr;
     CTraverseCtrlBase* m_pTraverseCtrl = nullptr;
     CSurveyUtilityBase* m_pUtility = nullptr;
+    CHoopsAccessBase* m_pHoopsAccessBase = nullptr;
     int m_unattended = 0;
 
 private:

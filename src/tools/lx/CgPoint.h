@@ -2,6 +2,8 @@
 
 // The <CgPoint> element of LandXML 1.2, as the tools library keeps it.
 
+#include <cstdint>
+
 #include "tools/Pnt.h"
 #include "tools/lx/LXElements.h"
 #include "tools/lx/LXProperty.h"
@@ -22,6 +24,9 @@ public:
     // document (not owned); null until the point is given one.
     FeatureControl* getFeature() const { return m_feature; }
     void setFeature(FeatureControl* feature) { m_feature = feature; }
+    // The point's marker on the map; 0 when it has none.
+    std::intptr_t GetMarkerKey() const { return m_marker; }
+    void SetMarkerKey(std::intptr_t key) { m_marker = key; }
     // 2 marks the middle point of an arc through its neighbours in a chain;
     // 0 an ordinary point.
     int getPointGeometry() const { return m_pointGeometry; }
@@ -53,6 +58,7 @@ protected:
 
 private:
     FeatureControl* m_feature = nullptr;
+    std::intptr_t m_marker = 0;
     int m_pointGeometry = 0;
     bool m_hasGeodetic = false;
     double m_geodetic[6] = {NOVALUE, NOVALUE, NOVALUE, 0.0, 0.0, 0.0};

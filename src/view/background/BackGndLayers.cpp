@@ -425,9 +425,11 @@ void CBackGndMgrDlg::LoadLandXMLLayer(const QString& path, const QString& config
         if (m_tree.IsCreated() && group->item)
             m_tree.Expand(group->item, TVE_EXPAND);
         for (int i = 0; i < CollectionNames.size(); ++i) {
-            // pending: the design-data drawing adapter, which draws a
-            // document's chains, alignments and parcels; a background
-            // document's points are marked here, the rest says it is not drawn.
+            // pending: drawing a background document's chains, alignments
+            // and parcels: the drawing adapter exists, but nothing draws
+            // them after the read (their segments stay empty) and parcels
+            // and chains have no drawing of their own. Its points are marked
+            // here; the rest says it is not drawn.
             const QString text = background && i > 0 ? CLoadStr(TextNotDrawn).arg(CollectionNames.at(i)) : QString();
             RecTree* c = AddRecord(LayerCollection, CollectionNames.at(i), path, 1, r, false, text);
             switch (i) {

@@ -8,6 +8,7 @@
 // segment, every insert an include of its block under a modelling matrix.
 
 #include "platform/graphics/Kit.h"
+#include "tools/Pnt.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,7 +23,12 @@
 class CgPoint;
 class CProgressWnd;
 class DXFObject;
+class DxfExportHost;
 class DxfLayerHost;
+struct FigInfo;
+namespace qvfile {
+class AtomicFileWriter;
+}
 class NDCModel;
 class QFile;
 
@@ -116,6 +122,34 @@ public:
     // Insert segments are named "Ins%d" from one counter for the whole run.
     static int InsertCounter();
 
+    // ---- export
+    // Where the export finds the job's points, figures and surfaces.
+    void SetExportHost(const DxfExportHost* host) { m_exportHost = host; }
+    // Writes the job's points with their labels, its figures and the
+    // contours of the surfaces that show them as a new ASCII DXF file. A
+    // flag counts only when it is 1; a label layer left empty gets its
+    // default name. The file is written beside its place and put there only
+    // when whole: 0 (an earlier file unchanged, nothing left behind) when it
+    // cannot be made or any write fails.
+    int WritePointsDxf(const QString& fileName, int figures, int points, int idLabels, const QString& idLayer,
+                       int elevationLabels, const QString& elevationLayer, int descriptionLabels,
+                       const QString& descriptionLayer, int noteLabels, const QString& noteLayer,
+                       const QString& textSize, int contours);
+    // The layer of a code: its feature's layer name, sanitised, else "DEFAULT".
+    static QString GetFeatureLayer(const QString& code);
+    static QString SanitizeLayerName(const QString& name);
+    // Colours of a code's feature; 0 for a code without one.
+    static int GetFeaturePointColour(const QString& code);
+    static int GetFeatureLineColour(const QString& code);
+    // Every character outside ASCII as "\U+XXXX" (its UTF-16 unit); 0 without
+    // a result.
+    static int EncodeUnicodeEscapes(const QString& text, QString* result);
+    // The vertices a figure is written with, in order: arcs one a degree
+    // from their start node, spline spans in the given number of chords.
+    // Each carries the figure's code as description, except the nodes of a
+    // closed circle through a point on it, which keep their own.
+    static std::vector<Pnt> FigureVertices(const FigInfo& figure, int chords);
+
 private:
     struct Vertex
     {
@@ -170,6 +204,14 @@ private:
     double BlockWeight(const QString& block, QHash<QString, double>& memo) const;
 
     static int s_insertCounter;
+
+    // ---- export (NDCDxfExport.cpp)
+    bool Put(const QByteArray& bytes);
+    bool Put(const QString& text) { return Put(text.toUtf8()); }
+    void WriteVertex(const Pnt& point, int vertexFlag);
+    void WriteFigure(const FigInfo& figure);
+    const DxfExportHost* m_exportHost = nullptr;
+    qvfile::AtomicFileWriter* m_out = nullptr;
 
     DxfLayerHost* m_host;
     NDCModel* m_model = nullptr;

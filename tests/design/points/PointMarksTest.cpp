@@ -5,6 +5,8 @@
 
 #include "PointsTestHost.h"
 #include "design/PointLabelView.h"
+#include "tools/EdFcfDocBase.h"
+#include "tools/base/QVBaseApp.h"
 #include "platform/graphics/HDB.h"
 #include "platform/graphics/Kit.h"
 #include "view/NDCModel.h"
@@ -130,4 +132,170 @@ TEST_F(PointMarks, AGroupWithoutASceneDrawsNothing)
     open();
     ASSERT_TRUE(add(QStringLiteral("A"), 1000.0, 2000.0, 10.0));
     EXPECT_EQ(at(QStringLiteral("A"))->GetMarkerKey(), 0);
+}
+
+namespace {
+
+// A program object with a feature-code document (the default feature and
+// "TREE", each with its style segment) and a stake manager whose fading is
+// set by the test.
+class FeatureApp : public CQVBaseApp
+{
+public:
+    class Stake : public CStkManagerBase
+    {
+    public:
+        int fade = 1;
+        int GetFadeStakedOut() const override { return fade; }
+    };
+    FeatureApp()
+    {
+        auto* none = new FeatureControl;
+        none->SetStyleKey(std::intptr_t(hk::OpenSegment(QStringLiteral("?style library/test/nocode"))));
+        hk::SetMarkerSymbol(QStringLiteral("+"));
+        hk::CloseSegment();
+        doc.SetDefaultFeature(none);
+        tree = doc.AddFeature(QStringLiteral("TREE"));
+        tree->SetStyleKey(std::intptr_t(hk::OpenSegment(QStringLiteral("?style library/test/tree"))));
+        hk::SetMarkerSymbol(QStringLiteral("o"));
+        hk::SetColorByIndex(QStringLiteral("markers"), 3);
+        hk::CloseSegment();
+    }
+    ~FeatureApp() override { delete m_pStakeManager; }
+    void CreateStakeManager() override { m_pStakeManager = new Stake; }
+    CEdFcfDocBase* GetFeatDoc_Base() override { return &doc; }
+    Stake& stake() { return *static_cast<Stake*>(GetStakeManagerBase()); }
+
+    CEdFcfDocBase doc;
+    FeatureControl* tree = nullptr;
+};
+
+class CodedMarks : public PointMarks
+{
+protected:
+    JobPoint* coded(const QString& name, double e, double n, const QString& code, int role = 0)
+    {
+        auto* p = new JobPoint(group);
+        p->Init(Pnt(name, e, n, 10.0), 1);
+        p->setCode(code);
+        if (role)
+            p->setRole(role);
+        EXPECT_EQ(group->AddOrUpdatePoint(p, 0, 0), 1);
+        return at(name);
+    }
+    // The group segment that holds the point's marker.
+    hk::Key groupOf(const QString& name)
+    {
+        const JobPoint* p = at(name);
+        return p && p->GetMarkerKey() ? hk::ShowOwnerByKey(hk::Key(p->GetMarkerKey())) : hk::InvalidKey;
+    }
+    hk::Key styleOf(hk::Key segment)
+    {
+        hk::OpenSegmentByKey(segment);
+        hk::Key style = hk::InvalidKey;
+        hk::ShowStyleSegment(&style);
+        hk::CloseSegment();
+        return style;
+    }
+    FeatureApp app;
+};
+
+} // namespace
+
+TEST_F(CodedMarks, PointsOfOneCodeShareTheirFeaturesGroupAndUncodedOnesTheNoCodeGroup)
+{
+    openDrawn();
+    coded(QStringLiteral("A"), 1000, 2000, QStringLiteral("TREE"));
+    coded(QStringLiteral("B"), 1010, 2000, QStringLiteral("TREE"));
+    coded(QStringLiteral("C"), 1020, 2000, QString());
+    coded(QStringLiteral("D"), 1030, 2000, QStringLiteral(" "));
+    coded(QStringLiteral("E"), 1040, 2000, QStringLiteral("NODEF"));
+    EXPECT_EQ(marks(), 5);
+
+    const auto& groups = group->GetGroupMap();
+    const hk::Key tree = hk::Key(groups.value(QStringLiteral("TREE")));
+    const hk::Key none = hk::Key(groups.value(NDCModel::NoCodeGroupName()));
+    ASSERT_TRUE(hk::IsValidKey(tree));
+    ASSERT_TRUE(hk::IsValidKey(none));
+    EXPECT_EQ(groups.size(), 2);
+    EXPECT_EQ(groupOf(QStringLiteral("A")), tree);
+    EXPECT_EQ(groupOf(QStringLiteral("B")), tree);
+    for (const char* name : {"C", "D", "E"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(groupOf(QString::fromLatin1(name)), none);
+    }
+    // both groups lie in the job group's segment, styled by their features
+    EXPECT_EQ(hk::ShowOwnerByKey(tree), hk::Key(group->getSegmentKey()));
+    EXPECT_EQ(styleOf(tree), hk::Key(app.tree->GetStyleKey()));
+    EXPECT_EQ(styleOf(none), hk::Key(app.doc.GetDefaultFeature()->GetStyleKey()));
+    EXPECT_EQ(hk::ShowNetAttributes(tree).markerSymbol, QStringLiteral("o"));
+    EXPECT_EQ(hk::ShowNetAttributes(none).markerSymbol, QStringLiteral("+"));
+    // the features know their groups and are in use (the DXF export's layers)
+    EXPECT_EQ(app.tree->GetGroupKey(), std::intptr_t(tree));
+    EXPECT_EQ(app.tree->GetInUse(), 1);
+    EXPECT_EQ(app.doc.GetDefaultFeature()->GetGroupKey(), std::intptr_t(none));
+    EXPECT_EQ(at(QStringLiteral("A"))->getFeature(), app.tree);
+
+    // Drawn again, stored again and recoded: still one marker each.
+    const std::intptr_t before = at(QStringLiteral("A"))->GetMarkerKey();
+    at(QStringLiteral("A"))->DrawCoord();
+    EXPECT_NE(at(QStringLiteral("A"))->GetMarkerKey(), before);
+    EXPECT_FALSE(hk::IsValidKey(hk::Key(before)));
+    coded(QStringLiteral("B"), 1015, 2005, QStringLiteral("TREE"));
+    coded(QStringLiteral("C"), 1020, 2000, QStringLiteral("TREE"));
+    EXPECT_EQ(marks(), 5);
+    EXPECT_EQ(groupOf(QStringLiteral("C")), tree);
+    EXPECT_EQ(int(hk::FindContents(hk::ShowSegment(tree), QStringLiteral("marker")).size()), 3);
+}
+
+TEST_F(CodedMarks, StakedPointsFadeOnEitherMapSchemeOnlyWhileFadingIsOn)
+{
+    struct Case
+    {
+        int scheme, fade;
+        int colour; // of the fade group; 0: the point stays in its code group
+    };
+    for (const Case c : {Case{2, 1, 253}, Case{1, 1, 249}, Case{2, 0, 0}}) {
+        SCOPED_TRACE(QStringLiteral("scheme %1 fade %2").arg(c.scheme).arg(c.fade).toStdString());
+        model.ResetScene();
+        model.Init();
+        model.SetMapColourScheme(c.scheme);
+        app.stake().fade = c.fade;
+        openDrawn();
+        coded(QStringLiteral("S%1").arg(c.scheme), 1000, 2000, QStringLiteral("TREE"), 3);
+        coded(QStringLiteral("T%1").arg(c.scheme), 1010, 2000, QStringLiteral("TREE"));
+        const hk::Key staked = groupOf(QStringLiteral("S%1").arg(c.scheme));
+        const hk::Key fade = hk::Key(group->GetGroupMap().value(QString::fromLatin1(NDCModel::FadeGroupName)));
+        if (!c.colour) {
+            EXPECT_FALSE(group->GetGroupMap().contains(QString::fromLatin1(NDCModel::FadeGroupName)));
+            EXPECT_EQ(staked, groupOf(QStringLiteral("T%1").arg(c.scheme)));
+            continue;
+        }
+        EXPECT_EQ(staked, fade);
+        EXPECT_NE(staked, groupOf(QStringLiteral("T%1").arg(c.scheme)));
+        const hk::NetAttributes net = hk::ShowNetAttributes(fade);
+        EXPECT_EQ(net.markerSymbol, QStringLiteral("\\./"));
+        EXPECT_EQ(net.markerColour.rgb(), hk::ShowColourMapEntry(fade, c.colour));
+    }
+}
+
+TEST_F(CodedMarks, AReopenedJobDrawsItsPointsByCode)
+{
+    openDrawn();
+    coded(QStringLiteral("A"), 1000, 2000, QStringLiteral("TREE"));
+    coded(QStringLiteral("C"), 1020, 2000, QString());
+    model.ResetScene();
+    model.Init();
+    app.tree->SetStyleKey(std::intptr_t(hk::OpenSegment(QStringLiteral("?style library/test/tree"))));
+    hk::SetMarkerSymbol(QStringLiteral("o"));
+    hk::CloseSegment();
+    app.doc.GetDefaultFeature()->SetStyleKey(std::intptr_t(hk::OpenSegment(QStringLiteral("?style library/test/nocode"))));
+    hk::CloseSegment();
+    openDrawn();
+    EXPECT_EQ(marks(), 2);
+    const hk::Key tree = hk::Key(group->GetGroupMap().value(QStringLiteral("TREE")));
+    ASSERT_TRUE(hk::IsValidKey(tree));
+    EXPECT_EQ(groupOf(QStringLiteral("A")), tree);
+    EXPECT_EQ(hk::ShowNetAttributes(tree).markerSymbol, QStringLiteral("o"));
+    EXPECT_EQ(groupOf(QStringLiteral("C")), hk::Key(group->GetGroupMap().value(NDCModel::NoCodeGroupName())));
 }

@@ -537,6 +537,9 @@ TEST_F(LayerManager, TheNoCodeLayerShowsAndHidesTheJobsUncodedPoints)
     NDCView* view = app->GetHoopsView();
     NDCModel* model = app->GetNdcModel();
     ASSERT_NE(view, nullptr);
+    // a code the automap defines: one without a definition is drawn with
+    // the uncoded points
+    ASSERT_NE(doc->GetAutomapCollection()->GetOrAddEntry("TREE"), nullptr);
     Pnt coded("C1", 1000, 2000, 0, "TREE"), uncoded("U1", 1040, 2000, 0);
     ASSERT_EQ(doc->GetPoints()->AddPoint(&coded, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);
     ASSERT_EQ(doc->GetPoints()->AddPoint(&uncoded, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0), 1);

@@ -38,9 +38,6 @@ public:
     void DrawCoord();
     using Drawer = void (*)(JobPoint& point);
     static void SetDrawer(Drawer drawer);
-    // The point's mark on the map; 0 when it has none.
-    std::intptr_t GetMarkerKey() const { return m_marker; }
-    void SetMarkerKey(std::intptr_t key) { m_marker = key; }
 
     // Distance between two points: mode 0 in plan, any other mode in space
     // when both have an elevation (else in plan). -1 when either point has
@@ -52,7 +49,6 @@ private:
     int m_geometry = 1;
     long m_stakeOrder = 0;
     QString m_note;
-    std::intptr_t m_marker = 0;
 };
 
 // The point's position as easting, northing; false when it has none.

@@ -1,0 +1,3 @@
+#include "tools/lx/HoopsAccessBase.h"
+
+CHoopsAccessBase::~CHoopsAccessBase() = default;
