@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 #include "Xmllint.h"
+#include "Gpsfake.h"
+#include <QElapsedTimer>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -224,6 +228,58 @@ int RunXmllint(const QStringList& args, QString* out)
     if (out)
         *out = QString::fromUtf8(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool HaveGpsfake()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("gpsfake")).isEmpty();
+}
+
+QByteArray RunGpsfake(const QString& log, double cycleSeconds, int budgetMs,
+                      const std::function<bool(const QByteArray&)>& done)
+{
+    if (!HaveGpsfake())
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    // A healthy run of a short log takes a second or two.
+    constexpr int kRunMs = 12000;
+    while (clock.elapsed() + 3000 < budgetMs) {
+        // gpsfake's own time-out first, our kill a little after it.
+        const int wait = int(qMin<qint64>(kRunMs, budgetMs - clock.elapsed() - 1000));
+        int port = 0;
+        if (const int fd = ::socket(AF_INET, SOCK_STREAM, 0); fd >= 0) {
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t len = sizeof a;
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+                port = ntohs(a.sin_port);
+            ::close(fd);
+        }
+        QProcess fake;
+        QStringList args{QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-q"),
+                         QStringLiteral("-W"), QString::number(qMax(1, wait / 1000 - 1)),
+                         QStringLiteral("-c"), QString::number(cycleSeconds)};
+        if (port)
+            args << QStringLiteral("-P") << QString::number(port);
+        args << log;
+        // Its own group, so a kill takes the gpsd it started too.
+        fake.setChildProcessModifier([] { ::setpgid(0, 0); });
+        fake.start(QStringLiteral("gpsfake"), args);
+        if (!fake.waitForFinished(wait)) {
+            if (fake.processId() > 0)
+                ::kill(-pid_t(fake.processId()), SIGKILL);
+            fake.waitForFinished(5000);
+            continue;
+        }
+        out = fake.readAllStandardOutput();
+        if (!done || done(out))
+            break;
+    }
+    return out;
 }
 
 } // namespace qvtest

@@ -26,6 +26,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Base.h"
 #include "platform/io/SerialPort.h"
+#include "support/Gpsfake.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
 #include "tools/QvConst.h"
@@ -1403,21 +1404,6 @@ TEST(SerialForwarder, ModesChooseTheDriverOperationAndFailedStartsLeaveNoThread)
 
 namespace {
 
-int freeTcpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // "prn:used" of every satellite, sorted: one sky picture.
 QString signature(QList<QPair<int, bool>> sats)
 {
@@ -1432,7 +1418,7 @@ QString signature(QList<QPair<int, bool>> sats)
 
 TEST(DriverSatellites, SkyOfARealLogMatchesGpsd)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("gpsfake")).isEmpty())
+    if (!qvtest::HaveGpsfake())
         GTEST_SKIP() << "gpsfake (package gpsd-clients) is not installed";
     const QString path = qvtest::sharedData(QStringLiteral("gnss-logs/ubx_20080526.ubx"));
     if (path.isEmpty())
@@ -1472,13 +1458,10 @@ TEST(DriverSatellites, SkyOfARealLogMatchesGpsd)
     // gpsd's SKY reports of the same sentences, once it has seen a GSA.
     qvtest::TempFolder dir;
     dir.write(QStringLiteral("log.nmea"), (sentences.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
-    QProcess fake;
-    fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-q"),
-                                            QStringLiteral("-c"), QStringLiteral("0.005"), QStringLiteral("-P"),
-                                            QString::number(freeTcpPort()), dir.file(QStringLiteral("log.nmea"))});
-    ASSERT_TRUE(fake.waitForFinished(50000));
+    const QByteArray out = qvtest::RunGpsfake(dir.file(QStringLiteral("log.nmea")), 0.005, 45000,
+                                              [](const QByteArray& o) { return o.contains("\"class\":\"SKY\""); });
     QSet<QString> theirs;
-    for (const QByteArray& line : fake.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : out.split('\n')) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         if (o.value(u"class").toString() != u"SKY" || o.value(u"uSat").toInt() == 0)
             continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 #include "gnss/core/G2Texts.h"
 #include "platform/io/SerialPort.h"
 #include "support/FakeCaster.h"
+#include "support/Gpsfake.h"
 #include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"
 
@@ -239,7 +241,7 @@ TEST_F(NtripPeer, DigestAgainstLighttpd)
 
 TEST(NtripGgaPeer, GpsdReadsTheUploadedPositionAndQuality)
 {
-    if (!have("gpsfake"))
+    if (!qvtest::HaveGpsfake())
         GTEST_SKIP() << "gpsfake (package gpsd-clients) is not installed";
     struct Case
     {
@@ -254,22 +256,19 @@ TEST(NtripGgaPeer, GpsdReadsTheUploadedPositionAndQuality)
         {64.9999999, 179.99999, 1.0, G2SolAutonomous, 1},
     };
     // One run per sentence: gpsd merges sentences of the same second.
+    QElapsedTimer clock;
+    clock.start();
     for (const Case& c : cases) {
         QByteArray gga;
         G2Internet::BuildGga(c.lat, c.lon, c.height, c.solution, 11, -1, QString(), gga);
         qvtest::TempFolder dir;
         dir.write(QStringLiteral("gga.nmea"), gga);
         // Under load gpsfake can end its one cycle before gpsd's report
-        // reaches it; the sentence is then simply played again.
-        QByteArray out;
-        for (int attempt = 0; attempt < 3 && !out.contains("\"class\":\"TPV\""); ++attempt) {
-            QProcess fake;
-            fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-q"),
-                                                    QStringLiteral("-c"), QStringLiteral("0.05"), QStringLiteral("-P"),
-                                                    QString::number(freePort()), dir.file(QStringLiteral("gga.nmea"))});
-            ASSERT_TRUE(fake.waitForFinished(50000));
-            out = fake.readAllStandardOutput();
-        }
+        // reaches it; the sentence is then simply played again. The budget
+        // is shared by the four cases.
+        const QByteArray out = qvtest::RunGpsfake(dir.file(QStringLiteral("gga.nmea")), 0.05,
+                                                  qMax<qint64>(6000, 40000 - clock.elapsed()),
+                                                  [](const QByteArray& o) { return o.contains("\"class\":\"TPV\""); });
         bool found = false;
         for (const QByteArray& line : out.split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
