@@ -166,6 +166,7 @@ void CAreaToolbar::Activate()
         if (QWidget* w = m_pointId.GetWidget())
             w->installEventFilter(new EnterFilter(this));
         RegisterCancelCommand(IdClose);
+        ApplyBarFont({&m_close, &m_switch, &m_remove, &m_straight, &m_centre, &m_threePoint, &m_reverse, &m_pointId});
         m_setUp = true;
     }
     m_pointIdText.clear();

@@ -174,6 +174,8 @@ void CInverseToolbar::StartInverse(CgPoint* start, int wantedKind)
         m_close.SetWindowText(CLoadStr(TextClose));
         AddControl(IdClose, &m_close);
         RegisterCancelCommand(IdClose);
+        ApplyBarFont({&m_close, &m_modeCombo, &m_kindCombo, &m_from, &m_to, &m_third, &m_fromLabel, &m_toLabel,
+                      &m_thirdLabel, &m_result});
         for (CWnd* w : std::initializer_list<CWnd*>{&m_history, &m_close, &m_result, &m_fromLabel, &m_toLabel,
                                                      &m_thirdLabel, &m_from, &m_to, &m_third, &m_modeCombo,
                                                      &m_kindCombo})

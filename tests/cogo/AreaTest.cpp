@@ -12,6 +12,7 @@
 #include "cogo/AreaElements.h"
 #include "cogo/AreaToolbar.h"
 #include "cogo/CogoFixture.h"
+#include "tools/HiDpi.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/SegmentPnt.h"
 
@@ -251,6 +252,15 @@ TEST_F(AreaApp, TheBarBuildsTheBoundaryFromPointsAndFigureSegments)
     dlg->OnOK(); // nothing to start over: straight to the bar
     ASSERT_EQ(frame->GetMode(), FrameModes::Area);
     EXPECT_FALSE(dlg->IsWindowVisible());
+    // On the high-resolution screen every control has the bar font.
+    for (const UINT id : {CAreaToolbar::IdClose, CAreaToolbar::IdMode, CAreaToolbar::IdRemove, CAreaToolbar::IdStraight,
+                          CAreaToolbar::IdCentre, CAreaToolbar::IdThreePoint, CAreaToolbar::IdReverse,
+                          CAreaToolbar::IdPointId}) {
+        CWnd* control = bar->GetDlgItem(id);
+        ASSERT_TRUE(control && control->GetWidget()) << id;
+        EXPECT_EQ(control->GetWidget()->font().family(), QStringLiteral("Tahoma")) << id;
+        EXPECT_DOUBLE_EQ(control->GetWidget()->font().pointSizeF(), app->GetHiDpi()->ScaleY2(80) / 10.0) << id;
+    }
     EXPECT_EQ(frame->GetPickListener(), bar);
     EXPECT_EQ(frame->GetMapOperator(), 2);
 

@@ -6,25 +6,15 @@
 #include <cmath>
 
 #include "app/MainFrame.h"
+#include "app/frame/EditPickTarget.h"
 #include "app/frame/FrameInterfaces.h"
 #include "cogo/CogoFixture.h"
 #include "cogo/InverseToolbar.h"
 #include "platform/mfc/ModalScript.h"
+#include "tools/HiDpi.h"
+#include "tools/controls/EditEx.h"
 
 namespace {
-
-struct WaitingField : IPickTarget
-{
-    int IsNumeric() const override { return 1; }
-    void SetLinkedPoint(const Pnt*) override {}
-    void ModeReturn(const QString& text, double value) override
-    {
-        texts << text;
-        values.push_back(value);
-    }
-    QStringList texts;
-    std::vector<double> values;
-};
 
 class InverseBar : public CogoApp
 {
@@ -166,16 +156,28 @@ TEST_F(InverseBar, AWaitingFieldGetsTheExactDirectionOrDistance)
     const double azimuth = std::atan2(3.0, 4.0) * 180.0 / M_PI;
     for (const Case c : {Case{2, azimuth, 21852, true}, Case{1024, azimuth, 21852, false}, Case{4, 5.0, 22472, true},
                          Case{2048, 5.0, 32150, false}}) {
-        WaitingField field;
+        // A program edit field, as a dialog lends it to the bar.
+        CWnd page;
+        page.Create(nullptr, CRect(0, 0, 200, 40));
+        CEditEx edit;
+        edit.Create(&page, CRect(2, 2, 190, 30), 853);
+        edit.Init(c.value == 5.0 ? CEditEx::StyleDistance | CEditEx::StyleLimit256
+                                 : CEditEx::StyleDirection | CEditEx::StyleLimit256);
+        edit.SetWindowText(QStringLiteral("typed before"));
+        CEditPickTarget field(edit);
         frame->EnterPickIntoEdit(1, nullptr, &field, c.kind);
+        // The base screen: the bar leaves the fields their own font.
+        EXPECT_NE(bar->Field(0).GetWidget()->font().family(), QStringLiteral("Tahoma")) << c.kind;
         EXPECT_EQ(bar->GetResultText(), CLoadStr(c.title)) << c.kind;
         EXPECT_EQ(bar->ModeCombo().IsWindowVisible(), c.combos) << c.kind;
         Pick(CInverseToolbar::FieldFrom, a);
         Pick(CInverseToolbar::FieldTo, b);
+        EXPECT_EQ(edit.GetReturnState(), CEditEx::ReturnNone) << c.kind;
         bar->OnClose();
-        ASSERT_EQ(field.values.size(), 1u) << c.kind;
-        EXPECT_DOUBLE_EQ(field.values[0], c.value) << c.kind;
-        EXPECT_EQ(field.texts[0], c.value == 5.0 ? Length(5) : Direction(azimuth)) << c.kind;
+        EXPECT_EQ(edit.GetReturnState(), CEditEx::ReturnValue) << c.kind;
+        EXPECT_DOUBLE_EQ(edit.GetValue(), c.value) << c.kind;
+        EXPECT_EQ(edit.GetWindowText(), c.value == 5.0 ? Length(5) : Direction(azimuth)) << c.kind;
+        EXPECT_EQ(frame->GetPickTarget(), nullptr) << c.kind;
     }
 }
 
@@ -202,10 +204,18 @@ TEST_F(InverseBar, ChainedInverseWithAnArcOnTheScreen)
     CWnd* controls[] = {&bar->ResultLine(), &bar->HistoryButton(), &bar->CloseButton(), &bar->FromLabel(),
                         &bar->ToLabel(), &bar->ThirdLabel(), &bar->Field(0), &bar->Field(1), &bar->Field(2),
                         &bar->ModeCombo(), &bar->KindCombo()};
+    // The controller's high-resolution screen gives the controls the bar
+    // font; the history button keeps its image alone.
+    const double barPoints = app->GetHiDpi()->ScaleY2(80) / 10.0;
     for (CWnd* cw : controls) {
         ASSERT_NE(cw->GetWidget(), nullptr);
         EXPECT_TRUE(inside.contains(cw->GetWidget()->geometry())) << cw->GetDlgCtrlID();
+        if (cw != &bar->HistoryButton()) {
+            EXPECT_EQ(cw->GetWidget()->font().family(), QStringLiteral("Tahoma")) << cw->GetDlgCtrlID();
+            EXPECT_DOUBLE_EQ(cw->GetWidget()->font().pointSizeF(), barPoints) << cw->GetDlgCtrlID();
+        }
     }
+    EXPECT_TRUE(bar->ResultLine().GetWidget()->font().bold());
     for (size_t i = 0; i < std::size(controls); ++i)
         for (size_t j = i + 1; j < std::size(controls); ++j)
             EXPECT_FALSE(controls[i]->GetWidget()->geometry().intersects(controls[j]->GetWidget()->geometry()))

@@ -1,8 +1,10 @@
 #include "app/frame/ToolBar.h"
 
+#include <QFont>
 #include <QWidget>
 #include <array>
 
+#include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/base/CommandKeys.h"
 
@@ -125,4 +127,23 @@ CXGToolbar* MakeToolbar(FrameBar which, DockEdge edge)
     if (int(which) >= 0 && int(which) < kFrameBarCount && SlotMakers()[size_t(which)])
         return SlotMakers()[size_t(which)](which, edge);
     return new CEmptyToolbar(which, edge);
+}
+
+void CXGToolbar::ApplyBarFont()
+{
+    ApplyBarFont({this});
+}
+
+void CXGToolbar::ApplyBarFont(std::initializer_list<CWnd*> controls)
+{
+    const CQVBaseApp* app = QVGetBaseApp();
+    const CHiDpi* hiDpi = app ? app->GetHiDpi() : nullptr;
+    if (!hiDpi || hiDpi->IsHD() != 1)
+        return;
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(hiDpi->ScaleY2(80) / 10.0);
+    // On the bar itself the font reaches every child without one of its own.
+    for (CWnd* control : controls)
+        if (QWidget* w = control ? control->GetWidget() : nullptr)
+            w->setFont(font);
 }

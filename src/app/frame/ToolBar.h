@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -52,6 +54,12 @@ public:
     // A key press offered by the frame while the bar is shown: 1 when it is
     // the key map's accept or cancel key and the bar has that command.
     int TranslateCommandKey(UINT key);
+
+    // On a high-resolution screen the bar font ("Tahoma" 8 points at the base
+    // screen, scaled) goes to the whole bar, or to these controls alone;
+    // elsewhere they keep their own.
+    void ApplyBarFont();
+    static void ApplyBarFont(std::initializer_list<CWnd*> controls);
 
 private:
     FrameBar m_which;

@@ -45,7 +45,7 @@ CMapViewBar::CMapViewBar(DockEdge edge) : CXGToolbar(FrameBar::MapView, edge)
 void CMapViewBar::Start(CWnd* callingDialog)
 {
     CXGToolbar::StartBar();
-    ApplyBarFont(this);
+    ApplyBarFont();
     if (!m_made && m_back.AddButton(this, IdBack, 0, CRect(), ImageBack, CLoadStr(TextBackTip), 0, 32, 1)) {
         m_back.SetTooltipText(CLoadStr(TextBackTip));
         m_back.SetWindowText(CLoadStr(TextBack));

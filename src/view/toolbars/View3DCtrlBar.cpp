@@ -146,24 +146,10 @@ void C3DCtrlBar::SetUpButtons()
     m_made = true;
 }
 
-void ApplyBarFont(CWnd* bar)
-{
-    // On a high-resolution screen the bar's texts follow the screen; the
-    // height comes from Thickness, which the frame lays the bar out with.
-    CQVBaseApp* app = QVGetBaseApp();
-    const CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
-    QWidget* w = bar ? bar->GetWidget() : nullptr;
-    if (!dpi || !dpi->IsHD() || !w)
-        return;
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(dpi->ScaleY2(80) / 10.0);
-    w->setFont(font);
-}
-
 int C3DCtrlBar::StartBar()
 {
     CXGToolbar::StartBar();
-    ApplyBarFont(this);
+    ApplyBarFont();
     SetUpButtons();
     m_active = true;
     m_layoutPending = true;

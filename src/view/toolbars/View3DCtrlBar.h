@@ -74,7 +74,4 @@ private:
     static C3DCtrlBar* s_instance;
 };
 
-// The bar font ("Tahoma" 8 pt, scaled) on high-resolution screens.
-void ApplyBarFont(CWnd* bar);
-
 void Install3DCtrlBar();

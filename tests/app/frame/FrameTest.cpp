@@ -6,10 +6,12 @@
 
 #include "FrameFixture.h"
 #include "app/QuorvexView.h"
+#include "app/frame/EditPickTarget.h"
 #include "job/rawedit/RawToolbar.h"
 #include "platform/mfc/ModalScript.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/shell/Shell.h"
+#include "tools/controls/EditEx.h"
 #include "ui/KeyMapDlg.h"
 
 namespace {
@@ -402,6 +404,31 @@ TEST_F(Frame, PointChooserReturnsIntoTheEditField)
         EXPECT_EQ(edit.linked, c.chosen ? "1005" : "none") << c.name;
         EXPECT_EQ(frame->GetPickTarget(), nullptr) << c.name;
         EXPECT_EQ(frame->GetPickMarker(), 3) << c.name;
+    }
+}
+
+TEST_F(Frame, PointChooserFillsAProgramEditField)
+{
+    // The program's own field: an elevation field takes the chosen point's
+    // elevation, a point field its name; both keep the point linked.
+    for (const bool elevation : {false, true}) {
+        CWnd page;
+        page.Create(nullptr, CRect(0, 0, 200, 40));
+        CEditEx field;
+        field.Create(&page, CRect(2, 2, 190, 30), 2952);
+        field.Init(elevation ? CEditEx::StyleElevation | CEditEx::StyleLimit256
+                             : CEditEx::StylePoint | CEditEx::StyleLimit256);
+        CEditPickTarget target(field);
+        TestBar* bar = Bar(B::SelectPoint);
+        bar->hasChosen = true;
+        bar->chosen = Pnt("1005", 1, 2, 3.25);
+        frame->SetMode(3);
+        frame->EnterSelectPoint(1, "a", "b", nullptr, 0, &target, 0);
+        frame->EnterSelectPoint(0);
+        EXPECT_EQ(field.GetWindowText(), elevation ? QStringLiteral("3.250000") : QStringLiteral("1005")) << elevation;
+        ASSERT_TRUE(field.HasPoint()) << elevation;
+        EXPECT_EQ(field.GetPoint().GetIdTxt(), QStringLiteral("1005")) << elevation;
+        EXPECT_EQ(field.GetReturnState(), CEditEx::ReturnValue) << elevation;
     }
 }
 
