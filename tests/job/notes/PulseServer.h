@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "support/TestSupport.h"
 
@@ -63,7 +69,9 @@ public:
                         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
         if (!m_server.waitForStarted(10000))
             return false;
-        if (!qvtest::PumpUntil([&] { return QFileInfo::exists(socket); }, 20000))
+        // The socket file is there from bind; a client is refused until the
+        // server listens, which on a busy machine can come much later.
+        if (!qvtest::PumpUntil([&] { return Accepts(socket); }, 20000))
             return false;
         qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
         qputenv("PULSE_SINK", "quiet");
@@ -91,6 +99,22 @@ public:
     }
 
 private:
+    static bool Accepts(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un a{};
+        if (name.size() >= qsizetype(sizeof a.sun_path))
+            return false;
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        return ok;
+    }
+
     QTemporaryDir m_dir;
     QProcess m_server;
 };
