@@ -271,9 +271,11 @@ TEST_F(LevelCalib, Screenshot)
     C dlg(driver());
     dlg.pause = [](int) {};
     ModalScript::QueueAnswer([&](CDialog*, const QString&) {
+        dlg.ShowWindow(SW_SHOW);
+        dlgtest::Shoot(&dlg, QStringLiteral("level-calibration-ready"));
+        EXPECT_TRUE(dlgtest::LayoutFaults(&dlg).isEmpty()) << dlgtest::LayoutFaults(&dlg).join(", ").toStdString();
         dlg.OnOK();
         dlg.OnTimer(C::ProgressTimerId);
-        dlg.ShowWindow(SW_SHOW);
         const QImage img = dlgtest::Shoot(&dlg, QStringLiteral("level-calibration-running"));
         EXPECT_EQ(img.size(), QSize(640, 480));
         EXPECT_TRUE(dlg.IsProgressShown());
