@@ -533,17 +533,7 @@ LRESULT CGPSDlgLevel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 QStringList CGPSDlgLevel::ShownLabels() const
 {
-    QStringList out;
-    std::function<void(COptionTreeItem*)> walk = [&](COptionTreeItem* item) {
-        for (; item; item = item->GetNextSibling()) {
-            if (!IsShown(item))
-                continue;
-            out << item->GetLabel();
-            walk(item->GetFirstChild());
-        }
-    };
-    walk(const_cast<COptionTree&>(m_tree).GetRootItem()->GetFirstChild());
-    return out;
+    return treepage::ShownLabels(m_tree);
 }
 
 int RunElectronicBubble(G2& manager, CWnd* parent)
