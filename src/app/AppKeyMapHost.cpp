@@ -6,6 +6,8 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"
+#include "gnss/core/G2Base.h"
+#include "gnss/dialogs/GPSDlgLevel.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
 #include "job/editpoints/DlgEditPnts.h"
@@ -231,9 +233,17 @@ public:
         G2* g2 = m_app->GetG2();
         return g2 ? g2->IsReceiverOnline() : 0;
     }
-    // pending: the driver's HasTiltSensor and the electronic bubble
-    // (CGPSDlgLevel) come with the GNSS manager work; the bubble key is left
-    // to the main window.
+    int ReceiverHasTiltSensor() override
+    {
+        G2* g2 = m_app->GetG2();
+        G2Base* driver = g2 ? g2->GetDriver() : nullptr;
+        return driver ? driver->HasTiltSensor() : 0;
+    }
+    void RunBubbleDlg() override
+    {
+        if (G2* g2 = m_app->GetG2())
+            RunElectronicBubble(*g2, AfxGetMainWnd());
+    }
 
 private:
     T2* Driver() const { return m_app->GetT2(); }

@@ -111,6 +111,9 @@ public:
     void DeleteDriver();
     int CreateDriver(CWnd* parent);
     int IsConnected() const { return m_Connected.load(); }
+    // Cleared while another program has the receiver port, so nothing of
+    // ours asks the receiver meanwhile.
+    void SetConnected(int connected) { m_Connected = connected; }
     int IsReceiverOnline() const;
     // The stake bar's position update: every published record while
     // connected, on the receiver thread. Replacing or removing it (empty)

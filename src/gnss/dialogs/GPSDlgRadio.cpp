@@ -565,17 +565,7 @@ void CGPSDlgRadio::OnChannelSetup()
 
 QStringList CGPSDlgRadio::ShownLabels() const
 {
-    QStringList out;
-    std::function<void(COptionTreeItem*)> walk = [&](COptionTreeItem* item) {
-        for (; item; item = item->GetNextSibling()) {
-            if (!IsShown(item))
-                continue;
-            out << item->GetLabel();
-            walk(item->GetFirstChild());
-        }
-    };
-    walk(const_cast<COptionTree&>(m_tree).GetRootItem()->GetFirstChild());
-    return out;
+    return treepage::ShownLabels(m_tree);
 }
 
 LRESULT CGPSDlgRadio::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,5 +1,7 @@
 #include "gnss/dialogs/TreePageItems.h"
 
+#include <functional>
+
 #include "ui/dialogs/OptionTreeItemCheckBox.h"
 #include "ui/dialogs/OptionTreeItemComboBox.h"
 #include "ui/dialogs/OptionTreeItemEdit.h"
@@ -98,6 +100,21 @@ void SelectExact(COptionTreeItemComboBox* combo, int value)
             combo->SetCurSel(i);
             return;
         }
+}
+
+QStringList ShownLabels(const COptionTree& tree)
+{
+    QStringList out;
+    std::function<void(COptionTreeItem*)> walk = [&](COptionTreeItem* item) {
+        for (; item; item = item->GetNextSibling()) {
+            if (!IsShown(item))
+                continue;
+            out << item->GetLabel();
+            walk(item->GetFirstChild());
+        }
+    };
+    walk(const_cast<COptionTree&>(tree).GetRootItem()->GetFirstChild());
+    return out;
 }
 
 void SetShown(COptionTreeItem* item, bool shown)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "ui/dialogs/OptionTree.h"
 
@@ -27,6 +28,8 @@ COptionTreeItemStatic* Static(COptionTreeItem* item);
 
 // The row exists and neither it nor a parent is hidden.
 bool IsShown(const COptionTreeItem* item);
+// The labels of the shown rows in display order, group rows included.
+QStringList ShownLabels(const COptionTree& tree);
 // Shows or hides the row; nothing without one.
 void SetShown(COptionTreeItem* item, bool shown);
 // The index of the row in a page's row table, count when it is none of them.

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
 
 bool CreateProcess(const QString& programFile, const QStringList& arguments, const QString& workingFolder,
                    qint64* processId, QString* error)
@@ -29,13 +32,14 @@ bool CreateProcess(const QString& programFile, const QStringList& arguments, con
     return true;
 }
 
-bool RunProcessAndWait(const QString& programFile, const QStringList& arguments, const QString& workingFolder,
-                       int* exitCode, QString* error)
+// timeoutMs < 0: no bound.
+static ProcessRun runAndWait(const QString& programFile, const QStringList& arguments, const QString& workingFolder,
+                             int timeoutMs, int* exitCode, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
-        return false;
+        return ProcessRun::NotStarted;
     };
     const QFileInfo fi(programFile);
     if (programFile.isEmpty() || !fi.isAbsolute() || !fi.exists())
@@ -49,21 +53,55 @@ bool RunProcessAndWait(const QString& programFile, const QStringList& arguments,
         process.setWorkingDirectory(workingFolder);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     QEventLoop wait;
+    QTimer bound;
+    bound.setSingleShot(true);
+    bool timedOut = false;
     QObject::connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &wait, [&wait](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             wait.quit();
     });
+    QObject::connect(&bound, &QTimer::timeout, &wait, [&] {
+        timedOut = true;
+        wait.quit();
+    });
     process.start();
-    if (process.state() != QProcess::NotRunning)
+    if (process.state() != QProcess::NotRunning) {
+        if (timeoutMs >= 0)
+            bound.start(timeoutMs);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     if (process.error() == QProcess::FailedToStart)
         return fail(QStringLiteral("could not start %1").arg(programFile));
+    if (timedOut && process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(2000)) {
+            process.kill();
+            process.waitForFinished(-1);
+        }
+        if (exitCode)
+            *exitCode = -1;
+        if (error)
+            *error = QStringLiteral("%1 did not end within %2 ms").arg(programFile).arg(timeoutMs);
+        return ProcessRun::TimedOut;
+    }
     if (exitCode)
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     if (error)
         error->clear();
-    return true;
+    return ProcessRun::Ended;
+}
+
+bool RunProcessAndWait(const QString& programFile, const QStringList& arguments, const QString& workingFolder,
+                       int* exitCode, QString* error)
+{
+    return runAndWait(programFile, arguments, workingFolder, -1, exitCode, error) != ProcessRun::NotStarted;
+}
+
+ProcessRun RunProcessAndWaitAtMost(const QString& programFile, const QStringList& arguments,
+                                   const QString& workingFolder, int timeoutMs, int* exitCode, QString* error)
+{
+    return runAndWait(programFile, arguments, workingFolder, std::max(0, timeoutMs), exitCode, error);
 }
 
 static DWORD attributesOf(const QFileInfo& fi)

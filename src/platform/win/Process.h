@@ -22,6 +22,21 @@ bool CreateProcess(const QString& programFile, const QStringList& arguments = {}
 bool RunProcessAndWait(const QString& programFile, const QStringList& arguments = {},
                        const QString& workingFolder = QString(), int* exitCode = nullptr, QString* error = nullptr);
 
+// How a bounded run ended.
+enum class ProcessRun
+{
+    Ended,      // the program ended by itself
+    NotStarted, // missing, not executable or refused by the system
+    TimedOut,   // still running at the bound: it has been ended
+};
+
+// RunProcessAndWait with a bound: a program still running after timeoutMs
+// is ended (asked first, then killed) and TimedOut comes back. Same rules
+// for the file and the arguments; the screen keeps painting.
+ProcessRun RunProcessAndWaitAtMost(const QString& programFile, const QStringList& arguments,
+                                   const QString& workingFolder, int timeoutMs, int* exitCode = nullptr,
+                                   QString* error = nullptr);
+
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;

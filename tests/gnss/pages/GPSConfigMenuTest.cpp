@@ -105,7 +105,7 @@ protected:
             opened << QStringLiteral("radio dialog %1").arg(type);
             return pageResult;
         };
-        s.levelDialog = [this](std::uint32_t model, CWnd*) { opened << QStringLiteral("level %1").arg(model, 0, 16); };
+        s.levelDialog = [this](CGPSConfig&, std::uint32_t model, CWnd*) { opened << QStringLiteral("level %1").arg(model, 0, 16); };
         s.linkInfoDialog = [this](int type, int used, CWnd*) {
             opened << QStringLiteral("link info %1 %2").arg(type).arg(used);
         };

@@ -91,3 +91,37 @@ TEST(CreateProcess, ReportsFailure)
     EXPECT_FALSE(CreateProcess(d.path()));
     EXPECT_FALSE(CreateProcess(QString()));
 }
+
+// The bounded wait: a program that ends gives its exit code and its
+// arguments unchanged (no shell), one that never ends is stopped at the
+// bound, and files that cannot run are refused before anything starts.
+TEST(RunProcessAndWaitAtMost, EndedTimedOutAndRefused)
+{
+    qvtest::TempFolder d;
+    d.write("ends.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\nexit 3\n");
+    d.write("hangs.sh", "#!/bin/sh\nexec sleep 600\n");
+    d.write("plain.txt", "#!/bin/sh\nexit 0\n");
+    for (const char* f : {"ends.sh", "hangs.sh"})
+        QFile::setPermissions(d.file(f), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    int code = 0;
+    QString error;
+    const QStringList args = {"with space", "$(touch pwned)"};
+    EXPECT_EQ(RunProcessAndWaitAtMost(d.file("ends.sh"), args, QString(), 60000, &code, &error), ProcessRun::Ended);
+    EXPECT_EQ(code, 3);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(d.read("args.txt"), QByteArray("with space\n$(touch pwned)\n"));
+    EXPECT_FALSE(QFile::exists(d.file("pwned")));
+
+    code = 0;
+    EXPECT_EQ(RunProcessAndWaitAtMost(d.file("hangs.sh"), {}, QString(), 100, &code, &error), ProcessRun::TimedOut);
+    EXPECT_EQ(code, -1);
+    EXPECT_FALSE(error.isEmpty());
+
+    for (const QString& refused : {d.file("missing"), d.file("plain.txt"), d.path(), QStringLiteral("sh"), QString()}) {
+        SCOPED_TRACE(refused.toStdString());
+        error.clear();
+        EXPECT_EQ(RunProcessAndWaitAtMost(refused, {}, QString(), 1000, &code, &error), ProcessRun::NotStarted);
+        EXPECT_FALSE(error.isEmpty());
+    }
+}

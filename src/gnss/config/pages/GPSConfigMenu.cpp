@@ -14,6 +14,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/dialogs/GPSDlgLevel.h"
 #include "gnss/dialogs/GPSDlgRadio.h"
 #include "menus/Menu1Dlg.h"
 #include "tools/base/QVBaseApp.h"
@@ -143,8 +144,12 @@ GnssConfigServices GnssConfigServices::Defaults()
         CGPSDlgRadio dialog(config, parent);
         return dialog.DoModal();
     };
-    // pending: the electronic bubble dialog (CGPSDlgLevel) is not built; its
-    // member stays empty, so that choice opens nothing.
+    s.levelDialog = [](CGPSConfig& config, std::uint32_t model, CWnd* parent) {
+        if (G2* manager = config.GetManager()) {
+            CGPSDlgLevel dialog(*manager, parent);
+            dialog.DoModalForModel(model);
+        }
+    };
     return s;
 }
 
@@ -329,7 +334,7 @@ void CGPSConfig::ShowConfigurationMenu(CWnd* parent)
         case ItemAutoRecord: EditAutoRecord(parent); break;
         case ItemBubble:
             if (s.levelDialog)
-                s.levelDialog(p.Model, parent);
+                s.levelDialog(*this, p.Model, parent);
             break;
         case ItemModem: EditCorrectionLink(0, parent); break;
         default: break;

@@ -24,8 +24,9 @@ struct GnssConfigServices
     // receivers that have one.
     std::function<int(CGPSConfig&, int linkType, CWnd*)> radioPage;
     std::function<int(CGPSConfig&, int linkType, CWnd*)> radioDialog;
-    // The electronic bubble dialog for a receiver model.
-    std::function<void(std::uint32_t model, CWnd*)> levelDialog;
+    // The electronic bubble dialog for a receiver model of the profile
+    // store's manager.
+    std::function<void(CGPSConfig&, std::uint32_t model, CWnd*)> levelDialog;
     // What the correction link tells, after its page, when the RTCM
     // transformation is on.
     std::function<void(int linkType, int transformationUsed, CWnd*)> linkInfoDialog;
