@@ -253,9 +253,10 @@ void CGPSDlgLogCtrlCHC::OnOK()
         WaitCursor wait;
         driver->SetLogSession(m_selected);
     }
-    if (Count() == 1)
+    if (Count() == 1) {
+        m_closed = true;
         CXGDialog::OnCancel();
-    else
+    } else
         SwitchView(0);
 }
 
@@ -265,5 +266,6 @@ void CGPSDlgLogCtrlCHC::OnCancel()
         SwitchView(0);
         return;
     }
+    m_closed = true;
     CXGDialog::OnCancel();
 }

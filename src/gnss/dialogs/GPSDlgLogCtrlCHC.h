@@ -44,6 +44,8 @@ public:
     void OnRowClicked(int row, bool twice);
 
     int View() const { return m_view; }
+    // True once the dialog has closed itself.
+    bool Closed() const { return m_closed; }
     G2DataFileCHC* Selected() const { return m_selected; }
     CGridCtrl& Grid() { return m_grid; }
     COptionTree& Tree() { return m_tree; }
@@ -65,6 +67,7 @@ private:
     int m_loaded = 0;
     int m_view = 0;
     bool m_treeMade = false;
+    bool m_closed = false;
     bool m_relayout = true;
     CGridCtrl m_grid;
     COptionTree m_tree;

@@ -137,6 +137,7 @@ int CGPSDlgLogView::LoadList()
     }
     if (listed == 0) {
         CPrompt(CLoadStr(TextTitle), this).ShowMessage(CLoadStr(TextNoList));
+        m_closedWith = 1;
         EndDialog(1);
         return 0;
     }

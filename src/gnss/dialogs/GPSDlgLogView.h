@@ -36,6 +36,8 @@ public:
     void OnDeleteAll();
 
     CGridCtrl& Grid() { return m_grid; }
+    // The result the dialog ended itself with; 0 while it runs.
+    int ClosedWith() const { return m_closedWith; }
     // The grid column of a column bit, -1 when the mask leaves it out.
     int ColumnOf(int bit) const;
 
@@ -56,4 +58,5 @@ private:
     G2& m_g2;
     CGridCtrl m_grid;
     int m_mask = 15;
+    int m_closedWith = 0;
 };

@@ -36,7 +36,6 @@ constexpr int kPort = 45;
 struct LogScript
 {
     int listResult = 1; // RequestFileList
-    int columnMask = 15;
     QList<G2DataFile> files;
     int memoryResult = 1;
     qint64 freeKb = -1, totalKb = -1; // -1: the receiver does not say
@@ -159,7 +158,6 @@ public:
         if (l->listResult == 1) {
             std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData());
             m_FileList.RemoveAllFiles();
-            m_FileList.m_ColumnMask = l->columnMask;
             for (const G2DataFile& f : l->files)
                 m_FileList.AddFile(f);
         }
