@@ -1,6 +1,7 @@
 #include "gnss/dialogs/GPSDlgLogCtrl.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QWidget>
 #include <QThread>
 #include <cstring>
@@ -150,7 +151,12 @@ BOOL CGPSDlgLogCtrl::OnInitDialog()
     m_freeLabel.Create(this, CRect(), IdFreeLabel, CLoadStr(TextFreeLabel));
     m_total.Create(this, CRect(), IdTotal);
     m_free.Create(this, CRect(), IdFree);
-    m_autoStartCheck.Create(this, CRect(), IdAutoStart, CLoadStr(TextAutoStart));
+    m_autoStartCheck.Create(this, CRect(), IdAutoStart);
+    m_autoStartCheck.SetWindowText(CLoadStr(TextAutoStart));
+    // Labels and values sit level with the fields beside them.
+    for (CStaticEx* text : {&m_nameLabel, &m_intervalLabel, &m_formatLabel, &m_totalLabel, &m_freeLabel, &m_total, &m_free})
+        if (auto* label = qobject_cast<QLabel*>(text->GetWidget()))
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     // No bitmaps of their own: the buttons show their captions.
     m_startStop.Initialize(this, IdStartStop, 0, CLoadStr(TextStart), 0, 32);

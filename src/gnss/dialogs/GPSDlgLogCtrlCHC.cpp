@@ -1,6 +1,7 @@
 #include "gnss/dialogs/GPSDlgLogCtrlCHC.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
@@ -87,7 +88,11 @@ void CGPSDlgLogCtrlCHC::OnPaint(CDC& dc)
     m_relayout = false;
     const CRect c = GetClientRect();
     const int top = c.top + GetHeaderHeight();
-    const int bottom = c.bottom - GetButtonBarHeight();
+    int bottom = c.bottom - GetButtonBarHeight();
+    // The two-button bar sits a little above its nominal height.
+    for (CBottomButton* b : {GetLeftButton(), GetRightButton()})
+        if (b && b->GetWidget() && !b->GetWidget()->isHidden())
+            bottom = qMin(bottom, b->GetWidget()->geometry().top());
     m_grid.MoveWindow(c.left + 1, top + 1, c.Width() - 2, qMax(0, bottom - top - 2));
     m_grid.ExpandLastColumn();
     if (m_treeMade)

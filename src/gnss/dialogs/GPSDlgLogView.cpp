@@ -1,6 +1,7 @@
 #include "gnss/dialogs/GPSDlgLogView.h"
 
 #include <QGuiApplication>
+#include <utility>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
@@ -161,6 +162,12 @@ int CGPSDlgLogView::LoadList()
             put(ColTime, TimeText(f->m_DateTime));
         }
     }
+    // Sizes and times fit their cells; the name and date keep their widths.
+    m_grid.AutoSizeColumns();
+    for (const auto& [bit, width] : {std::pair{int(ColName), 115}, std::pair{int(ColDate), 100}})
+        if (const int c = ColumnOf(bit); c >= 0)
+            m_grid.SetColumnWidth(c, qMax(m_grid.GetColumnWidth(c), DlgScaleX(width)));
+    m_grid.ExpandLastColumn();
     m_grid.Refresh();
     Invalidate(TRUE);
     return 1;
