@@ -1,6 +1,5 @@
 #include "gnss/dialogs/GPSDlgLogCtrl.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QWidget>
 #include <QThread>
@@ -12,6 +11,7 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataStatus.h"
 #include "gnss/dialogs/GPSDlgLogView.h"
+#include "gnss/dialogs/LogDialogParts.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
@@ -24,27 +24,11 @@ constexpr std::uint32_t ModelPellagoRestart = 0x80010001u;
 constexpr std::uint32_t ModelPellagoA = 0x80010002u, ModelPellagoB = 0x80010008u;
 constexpr int FormatNative = 1, FormatRinex2 = 2, FormatRinex3 = 4;
 
-struct WaitCursor
-{
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 UINT TemplateForScreen()
 {
     CQVBaseApp* app = DlgBaseApp();
     const bool wide = !app || app->GetScreenWidth() > app->GetScreenHeight();
     return wide ? CGPSDlgLogCtrl::TemplateWide : CGPSDlgLogCtrl::TemplateTall;
-}
-
-// Each character's low byte: the receiver takes single-byte names.
-QByteArray SingleByte(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out.append(char(c.unicode() & 0xFF));
-    return out;
 }
 
 // Hidden by the dialog, whether or not the dialog is on screen yet.
@@ -224,7 +208,7 @@ void CGPSDlgLogCtrl::SetMemoryShown(CWnd& field, CWnd& label, bool shown)
 
 void CGPSDlgLogCtrl::RefreshState(bool pause)
 {
-    WaitCursor wait;
+    logdialog::WaitCursor wait;
     const G2ReceiverModel& model = Model();
     const std::uint32_t id = model.ModelId;
     structRawLoggingG2& record = m_profiles.WorkingProfile.RawLogging;
@@ -339,7 +323,7 @@ bool CGPSDlgLogCtrl::ValidateName(const QString& name)
         G2Base* driver = Driver();
         int listed;
         {
-            WaitCursor wait;
+            logdialog::WaitCursor wait;
             listed = driver ? driver->RequestFileList() : 0;
         }
         if (listed == 1) {
@@ -379,7 +363,7 @@ void CGPSDlgLogCtrl::OnStartStop()
     if (m_logging) {
         int stopped;
         {
-            WaitCursor wait;
+            logdialog::WaitCursor wait;
             stopped = driver->StopRawLoggingWithNote(m_fileName);
         }
         if (stopped != 1)
@@ -404,10 +388,10 @@ void CGPSDlgLogCtrl::OnStartStop()
     if (m_name.IsWindowEnabled() && !ValidateName(typed))
         return;
     m_fileName = typed;
-    const QByteArray name = SingleByte(typed);
+    const QByteArray name = logdialog::SingleByte(typed);
     int started;
     {
-        WaitCursor wait;
+        logdialog::WaitCursor wait;
         started = driver->StartRawLoggingWithNote(QString::fromLatin1(name), rate, m_formatChoice);
     }
     if (started == 1) {

@@ -1,12 +1,12 @@
 #include "gnss/dialogs/GPSDlgLogCtrlCHC.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataStatus.h"
 #include "gnss/dialogs/GPSDlgLogView.h"
+#include "gnss/dialogs/LogDialogParts.h"
 #include "gnss/dialogs/TreePageItems.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/BottomButton.h"
@@ -14,16 +14,6 @@
 #include "ui/dialogs/OptionTreeItemEdit.h"
 
 using namespace treepage;
-
-namespace {
-
-struct WaitCursor
-{
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 CGPSDlgLogCtrlCHC::CGPSDlgLogCtrlCHC(G2& manager) : CXGDialog(Template, nullptr), m_g2(manager)
 {
@@ -106,7 +96,7 @@ void CGPSDlgLogCtrlCHC::LoadSessions()
         return;
     m_loaded = 1;
     if (G2Base* driver = Driver()) {
-        WaitCursor wait;
+        logdialog::WaitCursor wait;
         // The result is not looked at: the list shows what the driver holds.
         driver->RequestLogSessions(m_sessions);
     }
@@ -144,12 +134,7 @@ void CGPSDlgLogCtrlCHC::SwitchView(int view)
 
 void CGPSDlgLogCtrlCHC::FillGrid()
 {
-    m_grid.DeleteAllItems();
-    m_grid.SetColumnCount(0);
-    m_grid.SetRowCount(1);
-    m_grid.SetFixedRowCount(1);
-    m_grid.SetFixedColumnCount(0);
-    m_grid.SetListMode(TRUE);
+    logdialog::ResetListGrid(m_grid);
     for (int text : {TextNumber, TextName, TextFirst, TextSecond})
         m_grid.InsertColumn(CLoadStr(text));
     const int count = Count();
@@ -255,7 +240,7 @@ void CGPSDlgLogCtrlCHC::OnOK()
     }
     CopyTreeToSession();
     if (G2Base* driver = Driver()) {
-        WaitCursor wait;
+        logdialog::WaitCursor wait;
         driver->SetLogSession(m_selected);
     }
     if (Count() == 1) {

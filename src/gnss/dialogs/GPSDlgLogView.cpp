@@ -1,25 +1,19 @@
 #include "gnss/dialogs/GPSDlgLogView.h"
 
-#include <QGuiApplication>
 #include <utility>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataStatus.h"
+#include "gnss/dialogs/LogDialogParts.h"
 #include "platform/win/DateFormat.h"
 #include "ui/dialogs/BottomButton.h"
-#include "ui/dialogs/DialogHost.h"
 #include "tools/base/QVBaseApp.h"
+#include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
-
-struct WaitCursor
-{
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 // The receiver's default date stands for "no date".
 bool HasDate(const G2DateTime& when)
@@ -104,12 +98,7 @@ BOOL CGPSDlgLogView::OnInitDialog()
 
     G2Base* driver = Driver();
     m_mask = driver ? driver->m_FileList.m_ColumnMask : 15;
-    m_grid.DeleteAllItems();
-    m_grid.SetColumnCount(0);
-    m_grid.SetRowCount(1);
-    m_grid.SetFixedRowCount(1);
-    m_grid.SetFixedColumnCount(0);
-    m_grid.SetListMode(TRUE);
+    logdialog::ResetListGrid(m_grid);
     struct Head
     {
         int bit, text, width;
@@ -133,7 +122,7 @@ int CGPSDlgLogView::LoadList()
     G2Base* driver = Driver();
     int listed;
     {
-        WaitCursor wait;
+        logdialog::WaitCursor wait;
         listed = driver ? driver->RequestFileList() : 0;
     }
     if (listed == 0) {
@@ -185,13 +174,10 @@ void CGPSDlgLogView::OnDeleteOne()
     const QString name = m_grid.GetItemText(row, 0);
     if (CPrompt(CLoadStr(TextTitle), this).AskYesNo(Fill(CLoadStr(TextAskDelete), name), 1) != 1)
         return;
-    // Each character's low byte: the receiver's names are single-byte text.
-    QByteArray bytes;
-    for (QChar c : name)
-        bytes.append(char(c.unicode() & 0xFF));
+    const QByteArray bytes = logdialog::SingleByte(name);
     int deleted;
     {
-        WaitCursor wait;
+        logdialog::WaitCursor wait;
         deleted = driver->DeleteFiles(bytes.constData(), row - 1);
     }
     if (deleted == 0)
@@ -212,7 +198,7 @@ void CGPSDlgLogView::OnDeleteAll()
         return;
     int deleted;
     {
-        WaitCursor wait;
+        logdialog::WaitCursor wait;
         deleted = driver->DeleteFiles("*", -1);
     }
     if (deleted == 0)

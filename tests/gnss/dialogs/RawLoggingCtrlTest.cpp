@@ -130,6 +130,15 @@ TEST_F(LogCtrl, ControlsFollowTheModel)
     }
 }
 
+TEST_F(LogCtrl, TheScreensShapeChoosesTheTemplate)
+{
+    ASSERT_TRUE(connectModel(kGeneric));
+    App().SetScreen(320, 240, true);
+    EXPECT_EQ(D(g2).GetTemplateId(), D::TemplateWide);
+    App().SetScreen(240, 320, true);
+    EXPECT_EQ(D(g2).GetTemplateId(), D::TemplateTall);
+}
+
 TEST_F(LogCtrl, MissingCapabilitiesHideTheirControls)
 {
     struct Case
