@@ -48,6 +48,7 @@
 #include "exchange/replay/RawRecordReplay.h"
 #include "gnss/config/pages/GnssConfigServices.h"
 #include "gnss/dialogs/GnssInfoHost.h"
+#include "gnss/dialogs/RawLoggingDialogs.h"
 #include "gnss/config/structRTCMTransformationG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
@@ -573,10 +574,12 @@ void InstallGnssServices(CQuorvexApp* app)
         if (G2* g2 = app->GetG2())
             g2->GetConfig().EditCorrectionLink(1, nullptr);
     };
-    // pending: the receiver raw-logging dialogs (CGPSDlgLogCtrl,
-    // CGPSDlgLogCtrlCHC) and the map view's receiver symbol
-    // (NDCView::ShowGnssPosition) are not built; connecting offers no
-    // logging and the map draws no receiver, only the staking arrow.
+    manager.runRawLoggingDialog = [app](bool chcFamily) {
+        if (G2* g2 = app->GetG2())
+            RunRawLoggingDialog(*g2, chcFamily, AfxGetMainWnd());
+    };
+    // pending: the map view's receiver symbol (NDCView::ShowGnssPosition)
+    // is not built; the map draws no receiver, only the staking arrow.
     GnssConfigServices& gnssConfig = gnssConfigServices();
     gnssConfig.requireAdminMode = [app](int warn) { return app->RequireAdminMode(warn); };
     gnssConfig.receiverItemHidden = [app] { return app->HideGnssReceiverItem; };

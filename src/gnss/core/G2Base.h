@@ -187,7 +187,8 @@ public:
     virtual int GetLoggingAutoStart(int*) { return 0; }
     virtual int MarkOccupation(int, const char*, const char*) { return 0; }
     virtual int SupportsOccupationNames() { return 0; }
-    virtual int DeleteFiles(const char*) { return 0; }
+    // The file's single-byte name and its index in the file list, or "*" and -1 for all.
+    virtual int DeleteFiles(const char*, int) { return 0; }
     virtual int RequestLogSessions(void*) { return 0; }
     virtual int SetLogSession(void*) { return 0; }
     // The argument is the G2DataPosGeod to seed with; a driver that serves

@@ -295,8 +295,7 @@ void G2::RunTask(int id)
     case TaskDatumInfo: Run(s.datumInfoDialog); break;
     case TaskTolerance: m_Config.SelectToleranceMode(nullptr); break;
     case TaskRawLogging:
-        // pending: the receiver raw-logging dialogs (CGPSDlgLogCtrl,
-        // CGPSDlgLogCtrlCHC) are not built; the program's hook opens them.
+        // The program's hook opens the dialog of the model's family.
         if (managerServices().runRawLoggingDialog)
             managerServices().runRawLoggingDialog(IsChcSdkModel(p.Model));
         break;

@@ -134,7 +134,7 @@ TEST(DriverInterface, EverySlotOfADriverWithoutOverridesGivesTheBaseAnswer)
         {31, [&] { return d.StartRawLogging("A", 16, 0); }, 0}, {32, [&] { return d.StopRawLogging(); }, 0},
         {33, [&] { return d.SetLoggingAutoStart(1); }, 0}, {34, [&] { return d.GetLoggingAutoStart(&i); }, 0},
         {35, [&] { return d.MarkOccupation(1, "P1", "D"); }, 0}, {36, [&] { return d.SupportsOccupationNames(); }, 0},
-        {37, [&] { return d.DeleteFiles("*"); }, 0}, {38, [&] { return d.RequestLogSessions(nullptr); }, 0},
+        {37, [&] { return d.DeleteFiles("*", -1); }, 0}, {38, [&] { return d.RequestLogSessions(nullptr); }, 0},
         {39, [&] { return d.SetLogSession(nullptr); }, 0}, {40, [&] { return d.SetSeedPosition(nullptr); }, 0},
         {41, [&] { return d.ResetRtk(); }, 0}, {42, [&] { return d.CanResetRtk(); }, 0},
         {43, [&] { return d.SetLBandConfig(); }, 0}, {44, [&] { return d.GetLBandConfig(); }, 0},

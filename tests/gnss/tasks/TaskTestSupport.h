@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include "gnss/config/pages/GnssConfigServices.h"
@@ -14,6 +15,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/core/G2DataStatus.h"
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "link/CGPSSerial.h"
@@ -29,6 +31,22 @@ using namespace dlgtest;
 
 constexpr int kPort = 45;
 
+// The receiver's logging medium, its files and its logging sessions, as the
+// logging dialogs ask for them; the driver changes it as the receiver would.
+struct LogScript
+{
+    int listResult = 1; // RequestFileList
+    QList<G2DataFile> files;
+    int memoryResult = 1;
+    qint64 freeKb = -1, totalKb = -1; // -1: the receiver does not say
+    int nameResult = 1;               // GetRawLogFileName
+    QString logging;                  // the file being logged; empty: none
+    int startResult = 1, stopResult = 1, formatResult = 1;
+    QList<int> deleteResults; // taken in order; none left: accepted
+    int autoStartResult = 1, autoStart = 0;
+    QList<G2DataFileCHC> sessions;
+};
+
 // What the driver answers.
 struct DriverScript
 {
@@ -41,6 +59,7 @@ struct DriverScript
     int auxState = 0;
     int auxResult = 1;
     int positionRate = 1;
+    LogScript* logging = nullptr; // null: the base slots (no logging)
 };
 
 // Operations called, in order, from any thread.
@@ -128,6 +147,120 @@ public:
     int StartTiltCalibration() override { return record("StartTiltCalibration"); }
     int StartCompassCalibration() override { return record("StartCompassCalibration"); }
     void Pause(int) override {}
+
+    // --- logging, files and sessions (through the script's LogScript) ---
+    int RequestFileList() override
+    {
+        LogScript* l = m_script.logging;
+        m_log->add(QStringLiteral("RequestFileList"));
+        if (!l)
+            return G2Base::RequestFileList();
+        if (l->listResult == 1) {
+            std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData());
+            m_FileList.RemoveAllFiles();
+            for (const G2DataFile& f : l->files)
+                m_FileList.AddFile(f);
+        }
+        return l->listResult;
+    }
+    int GetMemoryInfo() override
+    {
+        LogScript* l = m_script.logging;
+        m_log->add(QStringLiteral("GetMemoryInfo"));
+        if (!l)
+            return G2Base::GetMemoryInfo();
+        if (l->freeKb >= 0)
+            m_FileList.SetFreeSpace(std::uint64_t(l->freeKb));
+        else
+            m_FileList.ClearFreeSpace();
+        if (l->totalKb >= 0)
+            m_FileList.SetTotalSpace(std::uint64_t(l->totalKb));
+        else
+            m_FileList.ClearTotalSpace();
+        return l->memoryResult;
+    }
+    int GetRawLogFileName(QString* name) override
+    {
+        LogScript* l = m_script.logging;
+        if (!l)
+            return G2Base::GetRawLogFileName(name);
+        *name = l->logging;
+        return l->nameResult;
+    }
+    int StartRawLogging(const char* name, int rate, int format) override
+    {
+        LogScript* l = m_script.logging;
+        m_log->add(QStringLiteral("StartRawLogging %1 %2 %3").arg(QLatin1String(name)).arg(rate).arg(format));
+        if (l && l->startResult == 1)
+            l->logging = QString::fromLatin1(name);
+        return l ? l->startResult : 0;
+    }
+    int StopRawLogging() override
+    {
+        LogScript* l = m_script.logging;
+        m_log->add(QStringLiteral("StopRawLogging"));
+        if (l && l->stopResult == 1)
+            l->logging.clear();
+        return l ? l->stopResult : 0;
+    }
+    int FormatMemory() override
+    {
+        m_log->add(QStringLiteral("FormatMemory"));
+        return m_script.logging ? m_script.logging->formatResult : 0;
+    }
+    int SetLoggingAutoStart(int on) override
+    {
+        m_log->add(QStringLiteral("SetLoggingAutoStart %1").arg(on));
+        if (m_script.logging)
+            m_script.logging->autoStart = on;
+        return m_script.logging ? 1 : 0;
+    }
+    int GetLoggingAutoStart(int* on) override
+    {
+        LogScript* l = m_script.logging;
+        if (!l)
+            return 0;
+        *on = l->autoStart;
+        return l->autoStartResult;
+    }
+    int DeleteFiles(const char* name, int index) override
+    {
+        LogScript* l = m_script.logging;
+        m_log->add(QStringLiteral("DeleteFiles %1 %2").arg(QLatin1String(name)).arg(index));
+        if (!l)
+            return 0;
+        const int result = l->deleteResults.isEmpty() ? 1 : l->deleteResults.takeFirst();
+        if (result == 1 && qstrcmp(name, "*") == 0)
+            l->files.clear();
+        else if (result == 1 && index >= 0 && index < l->files.size() && l->files[index].m_Name == QLatin1String(name))
+            l->files.removeAt(index);
+        return result;
+    }
+    int RequestLogSessions(void* list) override
+    {
+        LogScript* l = m_script.logging;
+        m_log->add(QStringLiteral("RequestLogSessions"));
+        auto* sessions = static_cast<G2DataFileListCHC*>(list);
+        if (!l || !sessions)
+            return 0;
+        sessions->RemoveAll();
+        for (const G2DataFileCHC& s : l->sessions)
+            sessions->Add(s);
+        return 1;
+    }
+    int SetLogSession(void* session) override
+    {
+        const auto* s = static_cast<const G2DataFileCHC*>(session);
+        if (!s)
+            return record(QStringLiteral("SetLogSession none"));
+        return record(QStringLiteral("SetLogSession %1 %2 %3 %4 %5 %6")
+                          .arg(s->m_Number)
+                          .arg(s->m_Name)
+                          .arg(s->m_OnOff1)
+                          .arg(s->m_Format)
+                          .arg(s->m_Interval)
+                          .arg(s->m_OnOff2));
+    }
 
 private:
     int record(const QString& call)
@@ -237,6 +370,8 @@ public:
         std::uint32_t rawKind = 0;
         int terminal = 0;
         std::uint32_t nmeaMask = 0;
+        // Further catalogue fields (the logging capabilities).
+        std::function<void(G2ReceiverModel&)> more;
     };
 
     // Connects a receiver of that model in that profile mode (4 rover, 16
@@ -253,6 +388,8 @@ public:
         r.RawLoggingKind = row.rawKind;
         r.Terminal = row.terminal;
         r.NmeaOutputMask = row.nmeaMask;
+        if (row.more)
+            row.more(r);
         g2.GetConfig().ReplaceCatalogueRow(r);
         structProfileG2& p = g2.GetConfig().WorkingProfile;
         p.Model = model;
