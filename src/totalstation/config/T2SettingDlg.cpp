@@ -62,15 +62,24 @@ std::vector<Choice> levels(int count)
     return out;
 }
 
-// The "/D" family.
-const std::vector<Row>& layout1()
+// Both families begin with the atmosphere's temperature and pressure.
+std::vector<Row> withAtmosphere(std::vector<Row> rest)
 {
-    static const std::vector<Row> rows = {
+    std::vector<Row> rows = {
         {Kind::Heading, -1, 15308, Field::None, Commit::None, {}},
         {Kind::Edit, 0, 15242, Field::Temperature, Commit::WritesAtOnce, {}},
         {Kind::Combo, 0, 15243, Field::TemperatureUnit, Commit::ConvertsOnly, kTemperatureUnits},
         {Kind::Edit, 0, 15362, Field::Pressure, Commit::WritesAtOnce, {}},
         {Kind::Combo, 0, 15363, Field::PressureUnit, Commit::ConvertsOnly, kPressureUnits},
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+// The "/D" family.
+const std::vector<Row>& layout1()
+{
+    static const std::vector<Row> rows = withAtmosphere({
         {Kind::Edit, 0, 15241, Field::Ppm, Commit::None, {}, true},
         {Kind::Combo, 0, 15367, Field::Int9, Commit::WaitsForClose,
          {{15310, nullptr, 0}, {0, "0.14", 1}, {0, "0.20", 2}}},
@@ -83,19 +92,14 @@ const std::vector<Row>& layout1()
         {Kind::Combo, 7, 15387, Field::Int2, Commit::WritesAtOnce, levels(5)},
         {Kind::Combo, 7, 15369, Field::Int3, Commit::WritesAtOnce, levels(3)},
         {Kind::Combo, 7, 15388, Field::Int4, Commit::WritesAtOnce, levels(9)},
-    };
+    });
     return rows;
 }
 
 // The path-command family.
 const std::vector<Row>& layout2()
 {
-    static const std::vector<Row> rows = {
-        {Kind::Heading, -1, 15308, Field::None, Commit::None, {}},
-        {Kind::Edit, 0, 15242, Field::Temperature, Commit::WritesAtOnce, {}},
-        {Kind::Combo, 0, 15243, Field::TemperatureUnit, Commit::ConvertsOnly, kTemperatureUnits},
-        {Kind::Edit, 0, 15362, Field::Pressure, Commit::WritesAtOnce, {}},
-        {Kind::Combo, 0, 15363, Field::PressureUnit, Commit::ConvertsOnly, kPressureUnits},
+    static const std::vector<Row> rows = withAtmosphere({
         {Kind::Edit, 0, 15241, Field::Ppm, Commit::WaitsForClose, {}},
         {Kind::Edit, 0, 92081, Field::Refraction, Commit::WaitsForClose, {}},
         {Kind::Heading, -1, 15368, Field::None, Commit::None, {}},
@@ -104,7 +108,7 @@ const std::vector<Row>& layout2()
         {Kind::Combo, 7, 92082, Field::Int7, Commit::WaitsForClose, {{15310, nullptr, 0}, {15309, nullptr, 1}}},
         {Kind::Combo, 7, 15387, Field::Int2, Commit::WritesAtOnce,
          {{0, "20%", 1}, {0, "40%", 2}, {0, "60%", 3}, {0, "80%", 4}, {0, "100%", 5}}},
-    };
+    });
     return rows;
 }
 
@@ -158,19 +162,17 @@ bool readNumber(const QString& text, double* value)
     return ok;
 }
 
-struct WaitCursor
+// The instrument is busy while the work lasts.
+template <class Work>
+void underWaitCursor(Work work)
 {
-    WaitCursor()
-    {
-        if (CWinApp* app = AfxGetApp())
-            app->BeginWaitCursor();
-    }
-    ~WaitCursor()
-    {
-        if (CWinApp* app = AfxGetApp())
-            app->EndWaitCursor();
-    }
-};
+    CWinApp* app = AfxGetApp();
+    if (app)
+        app->BeginWaitCursor();
+    work();
+    if (app)
+        app->EndWaitCursor();
+}
 
 } // namespace
 
@@ -349,10 +351,8 @@ void CT2SettingDlg::buildLayout(int layout)
 void CT2SettingDlg::RefreshTree(bool read)
 {
     if (read) {
-        if (T2* t = driver()) {
-            WaitCursor wait;
-            m_record = t->ReadInstrumentSettings();
-        }
+        if (T2* t = driver())
+            underWaitCursor([&] { m_record = t->ReadInstrumentSettings(); });
     }
     m_tree.ShowWindow(SW_HIDE);
     buildLayout(currentLayout());
@@ -409,10 +409,8 @@ void CT2SettingDlg::ApplyTree(bool write)
             *f = value;
     }
     if (write) {
-        if (T2* t = driver()) {
-            WaitCursor wait;
-            t->WriteInstrumentSettings(m_record);
-        }
+        if (T2* t = driver())
+            underWaitCursor([&] { t->WriteInstrumentSettings(m_record); });
     }
 }
 

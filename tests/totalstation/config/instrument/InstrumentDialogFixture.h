@@ -78,7 +78,7 @@ protected:
     {
         connect();
         const FakeInstrument::Script base = circle.script();
-        inst.SetScript([this, base](const QByteArray& cmd) -> QList<QByteArray> {
+        currentScript = [this, base](const QByteArray& cmd) -> QList<QByteArray> {
             if (!cmd.startsWith("%R1Q,9027,"))
                 return base(cmd);
             const int n = ++turns;
@@ -95,7 +95,8 @@ protected:
                 circle.v = settle(f[1].toDouble());
             }
             return {"%R1P,0,9027:0\r\n"};
-        });
+        };
+        inst.SetScript(currentScript);
     }
     void aim(double hz, double v)
     {
@@ -130,6 +131,7 @@ protected:
     }
 
     std::function<int(const QString&)> respond;
+    FakeInstrument::Script currentScript; // the turning instrument's
     StoreHost host;
     std::atomic<int> turns{0};
     std::atomic<int> refuseEvery{0};

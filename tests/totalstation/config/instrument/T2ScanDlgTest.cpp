@@ -3,6 +3,7 @@
 #include "InstrumentDialogFixture.h"
 
 #include <cmath>
+#include <memory>
 
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/config/T2ScanDlg.h"
@@ -151,6 +152,29 @@ TEST_F(ScanTest, ColumnsRunUpAndDownAndWrapThroughNorth)
     ids.removeDuplicates();
     EXPECT_EQ(ids.size(), 6) << "a point stored twice";
     EXPECT_EQ(countOf("Scan done: 6 points tried, 0 of them failed."), 1);
+    // The reflectorless modes were offered before the start was asked.
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains("EDM Mode")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains("Start the scan")) << messages[1].toStdString();
+}
+
+TEST_F(ScanTest, AMeasurementLeftUnansweredFailsOnlyItsPoint)
+{
+    connectTurning();
+    orientDueNorth();
+    const FakeInstrument::Script turning = currentScript;
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    inst.SetScript([reads, turning](const QByteArray& cmd) -> QList<QByteArray> {
+        if (cmd.startsWith("%R1Q,2108,") && ++*reads == 1)
+            return {}; // the first point's measurement times out
+        return turning(cmd);
+    });
+    scan(0, 0, 89, 90, 1);
+    EXPECT_EQ(turns.load(), 2);
+    EXPECT_EQ(host.stores, 1);
+    EXPECT_EQ(int(sideShots().size()), 1);
+    EXPECT_EQ(countOf("A point could not be measured"), 1);
+    EXPECT_EQ(countOf("Scan done: 2 points tried, 1 of them failed."), 1);
 }
 
 TEST_F(ScanTest, RefusedPointsAreCountedAndAskedAboutOnce)
