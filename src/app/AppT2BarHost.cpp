@@ -29,6 +29,7 @@
 #include "totalstation/config/T2BarHost.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "totalstation/config/T2LevelDlg.h"
+#include "totalstation/config/T2ScanDlg.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/TargetManager.h"
 #include "view/NDCView.h"
@@ -273,8 +274,10 @@ public:
     }
 
     // pending: setting up a station on a new point
-    // (CQuorvexApp::SetupStationWithNewPoint), the reference-line dialog, the
-    // point scanning dialog and the GNSS auto-recording page are not built.
+    // (CQuorvexApp::SetupStationWithNewPoint), the reference-line dialog and
+    // the GNSS auto-recording page are not built.
+
+    void RunScanDialog() override { RunT2ScanDialog(nullptr); }
 
     void SetContinuousRecording(int on) override
     {
@@ -295,6 +298,7 @@ public:
         case BarControllerCall::ReleaseLockForBacksight: ctrl->SuspendLock(); return 1;
         // A side shot is a stored foresight under the next point ID.
         case BarControllerCall::StoreSideShot: return ctrl->StoreShot(shot, 120);
+        case BarControllerCall::QuickStoreShot: return ctrl->QuickStoreShot(shot);
         case BarControllerCall::RunMultiSet: ctrl->RunMultiSet(arg, &shot); return 1;
         case BarControllerCall::AngleOffsetResult: return ctrl->OnHorzAngleOffsetShot(&shot);
         case BarControllerCall::AngleOffset2Result: return ctrl->OnVertAngleOffsetShot(&shot);

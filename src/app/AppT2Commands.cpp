@@ -10,6 +10,8 @@
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/T2TargetInfo.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2SetAngleDlg.h"
+#include "totalstation/config/T2SettingDlg.h"
 #include "totalstation/config/TargetCollection.h"
 #include "ui/settings/SettingsXML.h"
 #include "view/NDCView.h"
@@ -75,10 +77,15 @@ void InstallT2CommandServices(CQuorvexApp* app)
 
     // The instrument menu's neighbours.
     s.secondOnboardFlag = [app] { return app->OnboardSecondInstrument; };
-    // pending: the set-angle dialog (CT2SetAngleDlg) and the joystick dialog
-    // (CT2JoystickDlg) are not built; their menu entries open nothing, and the
-    // instrument settings page (CT2SettingDlg) is not built either, so
-    // makeSettingsPage stays unset.
+    // pending: the joystick dialog (CT2JoystickDlg) is not built; its menu
+    // entry opens nothing.
+    s.runInstrumentDialog = [app](int item, CWnd* parent) {
+        CWnd* owner = parent ? parent : static_cast<CWnd*>(app->GetMainFrame());
+        return item == T2::MenuSetAngle ? RunT2SetAngleDialog(owner) : 0;
+    };
+    // The driver keeps the page for the run; it outlives the windows, so it
+    // has no parent of its own.
+    s.makeSettingsPage = [] { return std::unique_ptr<CDialog>(new CT2SettingDlg(nullptr)); };
     s.runInstrumentChoice = [app](CWnd* parent) {
         CInstProfDlg dialog(parent ? parent : static_cast<CWnd*>(app->GetMainFrame()));
         dialog.DoModal();

@@ -253,7 +253,7 @@ void COrientateFarloSetupDlg::OnOK()
             // A failed or lost measurement: the orientation stands without
             // a backsight observation. A link gone leaves the driver no error
             // of its own to tell.
-            if (!t->ShowInstrumentError(error, GetTitle())) {
+            if (!t->ShowLastError(error, GetTitle())) {
                 CPrompt prompt(GetTitle(), nullptr, 4);
                 prompt.ShowMessage(CLoadStr(kTextMeasureFailed));
             }

@@ -63,7 +63,7 @@ public:
     virtual int CheckLink();
     // kind 1 angles and distance, 2 angles only, 0 the default kind. 1 with
     // the shot filled (distance and target height in the job's unit); on
-    // failure the error code for ShowInstrumentError goes to errorOut.
+    // failure the error code for ShowLastError goes to errorOut.
     virtual int Measure(Shot* shot, int kind = 0, CProgressWnd* progress = nullptr, int* errorOut = nullptr,
                         const int* fineAim = nullptr);
     virtual int UpdateEdmMode(CProgressWnd* progress = nullptr);
@@ -544,9 +544,10 @@ public:
     // The text of an error pair; modelCode (0 none) appends the make's text
     // for an instrument return code. 0 when there is none.
     int GetErrorText(int errorClass, int detail, std::uint32_t modelCode, QString* text, int* imageKind = nullptr);
-    // Shows the last error's text (detail as Measure reported it); true when
-    // something was shown.
-    bool ShowInstrumentError(int detail, const QString& title = QString());
+    // Shows the last error's text (detail as Measure reported it, 0 the last
+    // error's own); true when something was shown. Every caller that reports
+    // a failed measurement or turn comes here.
+    bool ShowLastError(int detail, const QString& title = QString());
     void SetDefaultMeasureKind(int kind) { m_defaultKind = kind == 2 ? 2 : 1; }
     int GetDefaultMeasureKind() const { return m_defaultKind; }
 

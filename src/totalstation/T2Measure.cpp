@@ -327,7 +327,7 @@ int T2::GetErrorText(int errorClass, int detail, std::uint32_t modelCode, QStrin
     }
 }
 
-bool T2::ShowInstrumentError(int detail, const QString& title)
+bool T2::ShowLastError(int detail, const QString& title)
 {
     QString heading = title;
     if (heading.isEmpty())

@@ -41,6 +41,7 @@ enum class BarControllerCall
     DrawSetup,                // redraws the station symbols of the map
     // Result calls of the measure road; they take the shot (RunControllerShot).
     StoreSideShot,
+    QuickStoreShot,           // the next point ID and current code, no store dialog
     ComputePlanarShot,        // the shot is replaced by its planar projection
     ReleaseLockForBacksight,
     HasPendingPoint,
