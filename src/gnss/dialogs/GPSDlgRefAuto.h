@@ -59,6 +59,8 @@ public:
     double GetAvgLon() const { return m_Avg[1]; }
     double GetAvgHeight() const { return m_Avg[2]; }
     QString GetStatusText() const { return m_Status; }
+    // Copies handled so far (each at most once).
+    std::uint64_t HandledCopies() const { return m_HandledStamp; }
     const Pnt& GetKnownPoint() const { return m_Known; }
     // The shown texts: latitude, longitude, height, name, N, E, Z, status.
     QString GetText(int i) const { return m_Texts[i]; }

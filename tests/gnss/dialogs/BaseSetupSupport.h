@@ -54,6 +54,9 @@ public:
         p.m_Geod.m_Lon = f[1].toDouble();
         p.m_Geod.m_Height = f[2].toDouble();
         p.m_SolutionType = f[3].toInt();
+        p.m_Geod.m_SdLat = 1.2; // as autonomous positions have them
+        p.m_Geod.m_SdLon = 1.1;
+        p.m_Geod.m_SdHeight = 2.5;
         p.m_TiltEnabled = 0;
         m_Working.m_Satellites.m_SatsUsed = f[4].toInt();
         m_Working.m_Satellites.m_Pdop = 1.5;
