@@ -1,5 +1,6 @@
 #include "gnss/dialogs/GPSDlgRefAuto.h"
 
+#include <QLabel>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -113,6 +114,8 @@ BOOL CGPSDlgRefAuto::OnInitDialog()
     for (int i = 0; i < 7; ++i)
         m_Edits[i].Create(this, CRect(), ids[i]);
     m_StatusField.Create(this, CRect(), IdStatus);
+    if (auto* status = qobject_cast<QLabel*>(m_StatusField.GetWidget()))
+        status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     static constexpr int texts[5] = {TextLatLabel, TextLonLabel, TextHeightLabel, TextStatusLabel, TextKnownLabel};
     for (int i = 0; i < 5; ++i)
         m_Labels[i].Create(this, CRect(), i == 4 ? IdGroupFirst : 0, CLoadStr(texts[i]));

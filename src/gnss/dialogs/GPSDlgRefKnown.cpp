@@ -76,8 +76,10 @@ BOOL CGPSDlgRefKnown::OnInitDialog()
     SetTitle(CLoadStr(TextTitle));
     SetLeftButton(CLoadStr(TextOk), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
     SetHelpPage(QStringLiteral("Reference_Receiver_Position.htm"));
-    m_Radio[0].Create(this, CRect(), IdGeodetic, CLoadStr(TextGeodeticRadio));
-    m_Radio[1].Create(this, CRect(), IdGrid, CLoadStr(TextGridRadio));
+    m_Radio[0].Create(this, CRect(), IdGeodetic);
+    m_Radio[0].SetWindowText(CLoadStr(TextGeodeticRadio));
+    m_Radio[1].Create(this, CRect(), IdGrid);
+    m_Radio[1].SetWindowText(CLoadStr(TextGridRadio));
     static constexpr UINT ids[6] = {IdLat, IdLon, IdHeight, IdGrid0, IdGrid1, IdGrid2};
     for (int i = 0; i < 6; ++i)
         m_Edits[i].Create(this, CRect(), ids[i]);
