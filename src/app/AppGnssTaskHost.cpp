@@ -161,11 +161,11 @@ void InstallGnssReferenceHost(CQuorvexApp* app)
     };
     s.referenceKnownDialog = [app] {
         if (G2* g2 = app->GetG2())
-            CGPSDlgRefKnown::Open(*g2);
+            CGPSDlgRefKnown::Open(*g2, app->GetMainFrame());
     };
     s.referenceAutoDialog = [app](int mode) {
         if (G2* g2 = app->GetG2())
-            CGPSDlgRefAuto::Open(*g2, mode);
+            CGPSDlgRefAuto::Open(*g2, mode, app->GetMainFrame());
     };
     G2ReferenceHost& h = g2ReferenceHost();
     h = G2ReferenceHost();

@@ -41,11 +41,7 @@ UINT TemplateFor(int mode)
     return landscape ? CGPSDlgRefAuto::Template0Landscape : CGPSDlgRefAuto::Template0;
 }
 
-CSurveyUtilityBase* Units()
-{
-    CQVBaseApp* app = DlgBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
+using g2ref::Units;
 
 // (-180, 180]
 double WrapDegrees(double d)
@@ -83,11 +79,11 @@ CGPSDlgRefAuto::~CGPSDlgRefAuto()
     m_Handle = 0;
 }
 
-CGPSDlgRefAuto* CGPSDlgRefAuto::Open(G2& manager, int mode)
+CGPSDlgRefAuto* CGPSDlgRefAuto::Open(G2& manager, int mode, CWnd* parent)
 {
     // The earlier dialog goes first: the feed has room for one.
     manager.KeepReferenceDialog(1, nullptr);
-    auto made = std::make_unique<CGPSDlgRefAuto>(manager, mode);
+    auto made = std::make_unique<CGPSDlgRefAuto>(manager, mode, parent);
     CGPSDlgRefAuto* dialog = made.get();
     manager.KeepReferenceDialog(1, std::move(made));
     dialog->ShowModeless(1);

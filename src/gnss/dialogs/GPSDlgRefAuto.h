@@ -33,7 +33,7 @@ public:
 
     // Commands 42 (mode 0) and 43 (mode 1) of the manager: a new dialog
     // replaces the kept one, shown and started.
-    static CGPSDlgRefAuto* Open(G2& manager, int mode);
+    static CGPSDlgRefAuto* Open(G2& manager, int mode, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -24,11 +24,7 @@ constexpr int TextLatLabel = 26499, TextLonLabel = 26500, TextHeightLabel = 2650
 constexpr int TextGeodeticRadio = 92101, TextGridRadio = 92102, TextPickTip = 92103;
 constexpr int ImagePick = 633;
 
-CSurveyUtilityBase* Units()
-{
-    CQVBaseApp* app = DlgBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
+using g2ref::Units;
 
 bool Failed(CGPSPosition::Result r)
 {
@@ -52,9 +48,9 @@ CGPSDlgRefKnown::~CGPSDlgRefKnown()
         s_instance = nullptr;
 }
 
-CGPSDlgRefKnown* CGPSDlgRefKnown::Open(G2& manager)
+CGPSDlgRefKnown* CGPSDlgRefKnown::Open(G2& manager, CWnd* parent)
 {
-    auto made = std::make_unique<CGPSDlgRefKnown>(manager);
+    auto made = std::make_unique<CGPSDlgRefKnown>(manager, parent);
     CGPSDlgRefKnown* dialog = made.get();
     manager.KeepReferenceDialog(0, std::move(made));
     dialog->ShowModeless(1);

@@ -36,7 +36,7 @@ public:
 
     // Command 41 of the manager: a new dialog replaces the kept one, shown
     // and filled from the profile.
-    static CGPSDlgRefKnown* Open(G2& manager);
+    static CGPSDlgRefKnown* Open(G2& manager, CWnd* parent = nullptr);
     // The instance the map pick returns to (null: none).
     static CGPSDlgRefKnown* Instance() { return s_instance; }
 

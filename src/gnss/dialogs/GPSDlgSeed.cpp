@@ -15,11 +15,7 @@ namespace {
 constexpr UINT kValueIds[3] = {CGPSDlgSeed::IdValue0, CGPSDlgSeed::IdValue1, CGPSDlgSeed::IdValue2};
 constexpr UINT kDevIds[3] = {CGPSDlgSeed::IdDev0, CGPSDlgSeed::IdDev1, CGPSDlgSeed::IdDev2};
 
-CSurveyUtilityBase* Units()
-{
-    CQVBaseApp* app = DlgBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
+using g2ref::Units;
 
 // The value goes to whichever of the three the job's order puts at the position.
 void UpdateAt(int position, double value, double* north, double* east, double* elev)

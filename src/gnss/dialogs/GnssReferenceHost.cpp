@@ -33,12 +33,6 @@ namespace {
 
 constexpr int TextStoredPointMissing = 92100;
 
-CSurveyUtilityBase* Units()
-{
-    CQVBaseApp* app = DlgBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
 double Recall(const QString& text, bool direction, int inUnit, int outUnit, bool* ok)
 {
     bool parsed = false;
@@ -63,6 +57,12 @@ QString Angle(double degrees, int unit)
 }
 
 } // namespace
+
+CSurveyUtilityBase* Units()
+{
+    CQVBaseApp* app = DlgBaseApp();
+    return app ? app->UtilBase() : nullptr;
+}
 
 QString LatText(double degrees)
 {

@@ -34,8 +34,12 @@ G2ReferenceHost& g2ReferenceHost();
 
 // The pieces the three dialogs share: entry and display of positions in the
 // job's units, and the base set-up that both base dialogs end with.
+class CSurveyUtilityBase;
+
 namespace g2ref {
 
+// The job's unit service; null without one (plain numbers then).
+CSurveyUtilityBase* Units();
 // Latitude, longitude (decimal degrees) and a length from metres as shown.
 QString LatText(double degrees);
 QString LonText(double degrees);

@@ -76,6 +76,16 @@ TEST_F(BaseShots, KnownAveragedAndSeed)
         ModalScript::QueueAnswer([&](CDialog*, const QString&) {
             seed.ShowWindow(SW_SHOW);
             check(&seed, QStringLiteral("gnss_seed_%1").arg(deviations));
+            if (deviations) {
+                // Grid entry: the system's line and the deviation labels.
+                seed.ModeCombo().SelectByData(1, 1);
+                seed.WindowProc(WM_COMMAND, MAKELONG(WORD(CGPSDlgSeed::IdMode), CBN_SELCHANGE), 0);
+                for (UINT id : {CGPSDlgSeed::IdValue0, CGPSDlgSeed::IdValue1}) {
+                    seed.Edit(id).SetWindowText(QStringLiteral("5249123.456"));
+                    seed.WindowProc(WM_COMMAND, MAKELONG(WORD(id), EN_KILLFOCUS), 0);
+                }
+                check(&seed, QStringLiteral("gnss_seed_grid"));
+            }
             return IDCANCEL;
         });
         seed.DoModalWithTitle(deviations, deviations ? QString() : QStringLiteral("VRS Position"));
