@@ -12,7 +12,13 @@
 #include "gnss/dialogs/GPSDlgDatumInfo.h"
 #include "gnss/dialogs/GPSDlgInfo.h"
 #include "gnss/dialogs/GPSDlgLinkInfo.h"
+#include "gnss/dialogs/GPSDlgRefAuto.h"
+#include "gnss/dialogs/GPSDlgRefKnown.h"
+#include "gnss/dialogs/GPSDlgSeed.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
+#include "gnss/dialogs/GnssReferenceHost.h"
+#include "gnss/config/pages/PageGPSCfgAnt.h"
+#include "job/pointdb/CgPointDBFDlg.h"
 #include "gnss/dialogs/GnssInfoHost.h"
 #include "gnss/config/pages/GnssConfigServices.h"
 #include "gnss/tasks/G2TaskServices.h"
@@ -112,11 +118,12 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     };
     info.geoidChoice = [app] { return int(app->GeoidType); };
     info.geoidFile = [app] { return app->GeoidFile; };
-    // pending: the GNSS dialogs (CGPSDlgSeed, CGPSDlgLBand, CGPSDlgGlonassBias,
+    // pending: the GNSS dialogs (CGPSDlgLBand, CGPSDlgGlonassBias,
     // CGPSDlgNMEA, CGPSDlgTerminal, CGPSMeasureDlg, CGPSOffsetDlg,
-    // CGPSDlgTiltOffset, CGPSDlgRefKnown, CGPSDlgRefAuto) are not built;
-    // their members stay empty, so those tasks open nothing. The measure
-    // dialog (CGPSMeasureDlg) runs when measureDialog is empty.
+    // CGPSDlgTiltOffset) are not built; their members stay empty, so those
+    // tasks open nothing. The measure dialog (CGPSMeasureDlg) runs when
+    // measureDialog is empty.
+    InstallGnssReferenceHost(app);
     InstallGnssMeasureHost(app);
     // A check shot measures against the traverse controller's pending
     // point; without one the user picks it on the map first.
@@ -137,6 +144,61 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     };
     // pending: the local transformation's GNSS reference-point step is not
     // built; referencePointStep stays empty.
+}
+
+void InstallGnssReferenceHost(CQuorvexApp* app)
+{
+    G2TaskServices& s = g2TaskServices();
+    s.seedDialog = [app](int, const QString& title, G2DataPosGeod* position) {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return 0;
+        CGPSDlgSeed dialog(*g2, app->GetMainFrame());
+        if (dialog.DoModalWithTitle(1, title) != IDOK)
+            return 0;
+        dialog.GetSeedPosition(position);
+        return 1;
+    };
+    s.referenceKnownDialog = [app] {
+        if (G2* g2 = app->GetG2())
+            CGPSDlgRefKnown::Open(*g2, app->GetMainFrame());
+    };
+    s.referenceAutoDialog = [app](int mode) {
+        if (G2* g2 = app->GetG2())
+            CGPSDlgRefAuto::Open(*g2, mode, app->GetMainFrame());
+    };
+    G2ReferenceHost& h = g2ReferenceHost();
+    h = G2ReferenceHost();
+    h.enterSelectPoint = [app](const QString& prompt, std::function<void(const Pnt*)> done) {
+        CMainFrame* frame = app->GetMainFrame();
+        if (!frame) {
+            done(nullptr);
+            return;
+        }
+        frame->EnterSelectPoint(1, prompt, QString(), [done](int code, const Pnt* point) {
+            done(code != 0 ? point : nullptr);
+            return 0;
+        }, 1, nullptr, 0);
+    };
+    h.leaveSelectPoint = [app] {
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->EnterSelectPoint(0, QString(), QString(), nullptr, 1, nullptr, 0);
+    };
+    h.runPointPicker = [app] {
+        CMainFrame* frame = app->GetMainFrame();
+        return frame ? static_cast<CgPoint*>(frame->RunPointPicker(0)) : nullptr;
+    };
+    h.editPoint = [app](Pnt& point, int flags, const QString& title) {
+        CDlgEditPnts dialog(app->GetMainFrame());
+        return dialog.EditPoint(&point, flags, nullptr, nullptr, title);
+    };
+    h.antennaPage = [app] {
+        if (G2* g2 = app->GetG2()) {
+            CPageGPSCfgAnt page(*g2, app->GetMainFrame());
+            page.DoModal();
+        }
+    };
+    h.transform = [app] { return app->GetTransform(); };
 }
 
 void InstallGnssMeasureHost(CQuorvexApp* app)

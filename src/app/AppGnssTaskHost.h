@@ -7,3 +7,6 @@ class CQuorvexApp;
 void InstallGnssTaskHost(CQuorvexApp* app);
 // The measure dialog's store routine, store screen and point-ID range.
 void InstallGnssMeasureHost(CQuorvexApp* app);
+// The seed and base set-up dialogs: the map's point pick and chooser, the
+// store screen, the antenna page and the local transformation.
+void InstallGnssReferenceHost(CQuorvexApp* app);

@@ -13,6 +13,7 @@
 #include "setup/lines/LineModes.h"
 #include "setup/CheckDialogs.h"
 #include "gnss/core/G2.h"
+#include "gnss/core/G2Base.h"
 #include "gnss/config/CGPSConfig.h"
 #include "ui/units/CSurveyUtility.h"
 #include "job/points/CSvPnts.h"
@@ -52,10 +53,14 @@ public:
         G2* g2 = m_app->GetG2();
         return g2 ? g2->IsReceiverOnline() : 0;
     }
-    // pending: the GNSS manager's reference-position flag (set once a
-    // reference position is known) is not built; a reference receiver's
-    // mode button stays disabled.
-    int IsReferencePositionSet() override { return 0; }
+    // The driver's flag, set once a base dialog gave the reference
+    // receiver its position.
+    int IsReferencePositionSet() override
+    {
+        G2* g2 = m_app->GetG2();
+        G2Base* driver = g2 ? g2->GetDriver() : nullptr;
+        return driver && driver->m_ReferencePositionSet == 1 ? 1 : 0;
+    }
 
     void ShowGnssTaskMenu() override
     {

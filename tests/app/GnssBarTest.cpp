@@ -124,3 +124,60 @@ TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
     app.ExitInstance();
     RemoveProgramHosts();
 }
+
+// A reference receiver's mode button waits until a base dialog gave the
+// driver its reference position.
+TEST(GnssBar, TheReferenceModeButtonWaitsForTheReferencePosition)
+{
+    using g2test::kPort;
+    using g2test::PublishingDriver;
+    ProgramFolder folder;
+    EnvGuard programEnv("QV_PROGRAM_FOLDER", folder.program());
+    EnvGuard runtimeEnv("QV_RUNTIME_DIR", folder.runtime());
+    CQuorvexApp app;
+    InstallProgramHosts(&app);
+    ASSERT_TRUE(app.InitInstance());
+    G2* g2 = app.GetG2();
+    ASSERT_NE(g2, nullptr);
+    CT2DialogBar* bar = QVGetInstrumentBar();
+    ASSERT_NE(bar, nullptr);
+    {
+        QuietGnssServices quiet(*g2);
+        ScriptedReceiver rx;
+        ASSERT_FALSE(rx.deviceName().isEmpty());
+        CGPSSerial::SetSettleMilliseconds(0);
+        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
+        rx.listenAt(9600);
+        rx.start();
+        std::vector<QString> log;
+        PublishingDriver* driver = nullptr;
+        const QString driverClass = QStringLiteral("G2NMEA");
+        G2RegisterDriverClass(driverClass, [&log, &driver] { return driver = new PublishingDriver(1, 1, &log); });
+        structProfileG2& p = g2->GetConfig().WorkingProfile;
+        p.Model = 0x00400001;
+        p.Mode = 16;
+        p.Port.Port = kPort;
+        p.Port.Baud = 9600;
+        app.SetInstrumentType(16);
+        g2->m_ShowRefSetup = 0;
+        ASSERT_EQ(g2->Connect(nullptr), 1);
+        ASSERT_NE(driver, nullptr);
+        rx.send("P - 8 1 45.5 -122.5\r\n");
+        ASSERT_TRUE(g2test::waitFor([&] { return driver->published.load() >= 1 && g2->IsReceiverOnline() == 1; }));
+        bar->Refresh();
+        CBtn* mode = bar->GetButton(GnssMode);
+        ASSERT_NE(mode, nullptr);
+        bar->RunCommandUpdates();
+        EXPECT_FALSE(mode->IsWindowEnabled());
+        driver->m_ReferencePositionSet = 1;
+        bar->RunCommandUpdates();
+        EXPECT_TRUE(mode->IsWindowEnabled());
+        g2->Disconnect(1, 0);
+        G2UnregisterDriverClass(driverClass);
+        IoSerialPort::SetDevicePath(kPort, QString());
+    }
+    ModalScript::QueueAnswer(IDCANCEL); // the start dialog
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return app.GetMainFrame() == nullptr; }));
+    app.ExitInstance();
+    RemoveProgramHosts();
+}

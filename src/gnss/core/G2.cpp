@@ -11,6 +11,7 @@
 #include "gnss/core/G2Texts.h"
 #include "gnss/core/G2WaitCursor.h"
 #include "platform/io/Bluetooth.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/win/Sync.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
@@ -119,14 +120,18 @@ G2::~G2()
 {
     // The application disconnects first; should it not have, the receiver is
     // still powered off and the driver's threads stopped.
+    // The base dialogs go first: the averaging one leaves the feed, so no
+    // publishing thread reaches it.
+    for (std::unique_ptr<CWnd>& dialog : m_RefDialogs)
+        dialog.reset();
     if (m_pDriver) {
         if (m_pDriver->IsDataFlowing() == 1)
             m_pDriver->PowerOff(1, 0);
         DeleteDriver();
     }
-    // pending: the six dialogs the manager keeps between uses (measure,
-    // offset, known and automatic base, terminal, tilt offset) are not built;
-    // they are deleted here once they exist.
+    // pending: the four dialogs the manager keeps between uses (measure,
+    // offset, terminal, tilt offset) are not built; they are deleted here
+    // once they exist.
 }
 
 void G2::ResetState()
@@ -559,8 +564,11 @@ void G2::OnPositionPublished(G2Base& driver, const G2Data& data, int mode, int /
                 if (m_pMeasureDlg && m_MeasureFeed.load() == 1)
                     m_pMeasureDlg->UpdatePosition(data, mode != 0 ? 1 : 0, mode == 0 ? 1 : 0);
             }
-            // pending: the automatic base dialog (CGPSDlgRefAuto, mode 1 with
-            // the reference feed on) is not built; it is fed here once it is.
+            if (mode == 1 && m_ReferenceFeed.load() == 1) {
+                std::lock_guard<std::mutex> guard(m_FeedLock);
+                if (m_pReferenceDlg && m_ReferenceFeed.load() == 1)
+                    m_pReferenceDlg->UpdateReferencePosition(data);
+            }
             if (m_ContinuousRecording.load() == 1)
                 RecordContinuousPoint(&data);
             const RegisteredMessages& m = QvMessages();
@@ -728,6 +736,19 @@ void G2::SetMeasureDialog(G2MeasureFeed* dialog)
 {
     std::lock_guard<std::mutex> guard(m_FeedLock);
     m_pMeasureDlg = dialog;
+}
+
+void G2::SetReferenceDialog(G2ReferenceFeed* dialog)
+{
+    std::lock_guard<std::mutex> guard(m_FeedLock);
+    m_pReferenceDlg = dialog;
+}
+
+void G2::KeepReferenceDialog(int which, std::unique_ptr<CWnd> dialog)
+{
+    std::unique_ptr<CWnd>& slot = m_RefDialogs[which == 1 ? 1 : 0];
+    slot.reset(); // the earlier one is gone before the new one shows
+    slot = std::move(dialog);
 }
 
 CMutex& G2::DataMutex()

@@ -29,6 +29,15 @@ public:
     virtual void UpdatePosition(const G2Data& data, int positionChanged, int sensorChanged) = 0;
 };
 
+// The averaged-base dialog: takes every new position while the manager's
+// reference feed is on; called on the driver's publishing thread.
+class G2ReferenceFeed
+{
+public:
+    virtual ~G2ReferenceFeed() = default;
+    virtual void UpdateReferencePosition(const G2Data& data) = 0;
+};
+
 // What the GNSS manager needs of the windows above it. The application fills
 // it at start-up; an empty member gives the fall-back noted beside it.
 struct G2ManagerServices
@@ -180,6 +189,13 @@ public:
     // "DataMutex": the one lock of the measure and averaged-reference
     // dialogs' data copies, private to this process.
     static CMutex& DataMutex();
+    // The averaged-base dialog fed while m_ReferenceFeed is 1; as
+    // SetMeasureDialog, clearing it waits for a feed in progress.
+    void SetReferenceDialog(G2ReferenceFeed* dialog);
+    // The base dialogs kept between commands (0 known position, 1 averaged
+    // position): a new one replaces and deletes the earlier one.
+    void KeepReferenceDialog(int which, std::unique_ptr<CWnd> dialog);
+    CWnd* GetReferenceDialog(int which) const { return m_RefDialogs[which == 1 ? 1 : 0].get(); }
 
     // --- an occupation handed from the measure dialog to the offset dialog ---
     void SetOffsetMeasurement(const Pnt& point, const G2DataStatistics& statistics, const G2Data& data,
@@ -273,6 +289,8 @@ private:
 
     std::mutex m_FeedLock;
     G2MeasureFeed* m_pMeasureDlg = nullptr;
+    G2ReferenceFeed* m_pReferenceDlg = nullptr;
+    std::unique_ptr<CWnd> m_RefDialogs[2];
 
     Pnt m_OffsetPoint;
     std::unique_ptr<G2Data> m_OffsetData;

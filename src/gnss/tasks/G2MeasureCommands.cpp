@@ -153,7 +153,7 @@ int G2::RunMeasureCommand(unsigned command)
     case 41:
         if (m_pDriver && m_pDriver->m_AlertFlag.load() == 1)
             reconnectAsRover();
-        else if (screenPresent(s.referenceKnownDialog)) // pending: CGPSDlgRefKnown is not built.
+        else if (screenPresent(s.referenceKnownDialog))
             s.referenceKnownDialog();
         else
             result = 0;
@@ -162,7 +162,7 @@ int G2::RunMeasureCommand(unsigned command)
     case 43:
         if (m_pDriver && m_pDriver->m_AlertFlag.load() == 1)
             reconnectAsRover();
-        else if (screenPresent(s.referenceAutoDialog)) // pending: CGPSDlgRefAuto is not built.
+        else if (screenPresent(s.referenceAutoDialog))
             s.referenceAutoDialog(command == 42 ? 0 : 1);
         else
             result = 0;
