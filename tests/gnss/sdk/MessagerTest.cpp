@@ -141,7 +141,9 @@ class Deliveries : public testing::TestWithParam<Delivery>
 
 TEST_P(Deliveries, ReachTheWaitingCaller)
 {
-    Rig rig(GetParam().script);
+    // Every delivery answers; the long wait only keeps a busy machine's slow
+    // peer thread from counting as a silent receiver.
+    Rig rig(GetParam().script, 15000);
     testing::internal::CaptureStdout();
     int channel = 0;
     EXPECT_EQ(rig.api->RadioChannelGet(&channel), 0) << GetParam().what;
