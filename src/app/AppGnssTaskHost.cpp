@@ -12,6 +12,7 @@
 #include "gnss/dialogs/GPSDlgDatumInfo.h"
 #include "gnss/dialogs/GPSDlgInfo.h"
 #include "gnss/dialogs/GPSDlgLinkInfo.h"
+#include "gnss/dialogs/GPSDlgTiltOffset.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "gnss/dialogs/GnssInfoHost.h"
 #include "gnss/config/pages/GnssConfigServices.h"
@@ -113,10 +114,10 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     info.geoidChoice = [app] { return int(app->GeoidType); };
     info.geoidFile = [app] { return app->GeoidFile; };
     // pending: the GNSS dialogs (CGPSDlgSeed, CGPSDlgLBand, CGPSDlgGlonassBias,
-    // CGPSDlgNMEA, CGPSDlgTerminal, CGPSMeasureDlg, CGPSOffsetDlg,
-    // CGPSDlgTiltOffset, CGPSDlgRefKnown, CGPSDlgRefAuto) are not built;
-    // their members stay empty, so those tasks open nothing. The measure
-    // dialog (CGPSMeasureDlg) runs when measureDialog is empty.
+    // CGPSDlgNMEA, CGPSDlgTerminal, CGPSDlgRefKnown, CGPSDlgRefAuto) are not
+    // built; their members stay empty, so those tasks open nothing. The
+    // measure, offset and tilt-offset dialogs run when measureDialog,
+    // offsetDialog and tiltOffsetDialog are empty.
     InstallGnssMeasureHost(app);
     // A check shot measures against the traverse controller's pending
     // point; without one the user picks it on the map first.
@@ -251,8 +252,25 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->RestoreMode();
     };
-    // pending: the GNSS profile manager (CGPSConfig::ManageProfiles) and the
-    // tilt-offset dialog (CGPSDlgTiltOffset) are not built; staking without
-    // real-time checks goes on with the profile as it is, and mode 37 hands
-    // its observation to no one.
+    // pending: the GNSS profile manager (CGPSConfig::ManageProfiles) is not
+    // built; staking without real-time checks goes on with the profile as it is.
+
+    // The tilt-offset dialog the manager keeps takes a mode-37 occupation.
+    h.tiltObservation = [app](const G2DataStatistics& statistics, double antennaHeight) {
+        if (CGPSDlgTiltOffset* dialog = app->GetG2() ? CGPSDlgTiltOffset::Held(*app->GetG2()) : nullptr)
+            dialog->TakeObservation(statistics, antennaHeight);
+    };
+    h.showTiltOffset = [app] {
+        if (CGPSDlgTiltOffset* dialog = app->GetG2() ? CGPSDlgTiltOffset::Held(*app->GetG2()) : nullptr)
+            dialog->ShowDialog();
+    };
+    h.storeWithHelper = [app](Pnt& point, int flags, CSaveRawHelper* helper, int* antennaChanged) {
+        if (antennaChanged)
+            *antennaChanged = 0;
+        return StorePointWithHelper(app, point, flags, nullptr, nullptr, helper);
+    };
+    h.barMeasureMode = [] {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        return bar ? bar->GetMode() : 32;
+    };
 }

@@ -11,6 +11,7 @@
 #include "gnss/core/G2Texts.h"
 #include "gnss/core/G2WaitCursor.h"
 #include "platform/io/Bluetooth.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/win/Sync.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
@@ -124,9 +125,11 @@ G2::~G2()
             m_pDriver->PowerOff(1, 0);
         DeleteDriver();
     }
-    // pending: the six dialogs the manager keeps between uses (measure,
-    // offset, known and automatic base, terminal, tilt offset) are not built;
-    // they are deleted here once they exist.
+    // pending: the dialogs the manager keeps between uses (measure, known
+    // and automatic base, terminal) are not built; they are deleted here
+    // once they exist.
+    m_pOffsetDlg.reset();
+    m_pTiltOffsetDlg.reset();
 }
 
 void G2::ResetState()
