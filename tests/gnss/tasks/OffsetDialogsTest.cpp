@@ -498,3 +498,208 @@ TEST(TiltGeometry, TouchingApartNestedAndConcentricCircles)
     EXPECT_EQ(flat.r, 0.0);
     EXPECT_EQ(flat.g, 30.0);
 }
+
+namespace {
+
+// Where the antenna reports itself for a pole of length L on the ground
+// point, tilted as given.
+Epoch AntennaAt(const Grid& ground, double L, const Tilted& t)
+{
+    const G2DataStatistics s = Occupation(ground, L, t);
+    return ToGeodetic({s.m_Cart.m_East, s.m_Cart.m_North, s.m_Cart.m_Elev});
+}
+
+} // namespace
+
+// Command 36 shows the kept dialog; each observation is a mode-37 run of the
+// measure dialog on the scripted receiver with the pole tilted. A cancelled
+// run leaves its observation empty, a refused store records nothing, and a
+// store writes the point and then, in order, the set note, per observation
+// its tilt note and GNSS records, the result note and the SP record.
+TEST_F(OffsetDialogs, TiltOffsetFromThreeOccupationsStoresThePointAndItsRecordsInOrder)
+{
+    ASSERT_TRUE(connectForOccupations());
+    structAntennaG2 pole;
+    pole.Model = 100; // a user antenna: phase centre and mark at the height
+    pole.ModelOffset = 0;
+    pole.Height = 2.0;
+    g2.GetConfig().SetWorkingAntenna(pole);
+    const double L = g2.GetConfig().GetAntennaHeight(1);
+    ASSERT_GT(L, 1.0);
+    const Grid ground{537800.0, 5238600.0, 500.0};
+    const Tilted tilts[3] = {{10, 35}, {12, 140}, {8, 260}};
+
+    EXPECT_EQ(g2.RunMeasureCommand(36), 1);
+    CGPSDlgTiltOffset* d = CGPSDlgTiltOffset::Held(g2);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->IsWindowVisible());
+    d->CountCombo().SelectByData(3, 1);
+    d->SendMessage(WM_COMMAND, MAKELONG(CGPSDlgTiltOffset::IdCount, CBN_SELCHANGE), 0);
+    EXPECT_EQ(d->ObservationCount(), 3);
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Epoch at = AntennaAt(ground, L, tilts[i]);
+        queueOccupation({TiltLine(at, tilts[i].tilt), TiltLine(at, tilts[i].tilt), TiltLine(at, tilts[i].tilt)});
+        d->MeasureButton(i).Click();
+        EXPECT_TRUE(d->IsWindowVisible());
+        ASSERT_TRUE(d->IsValid(i));
+        EXPECT_NEAR(d->Observation(i).m_MeanTilt, tilts[i].tilt, 1e-6);
+        EXPECT_FALSE(d->TiltText(i).isEmpty());
+    }
+    EXPECT_EQ(modes, (QList<int>{37, 37, 37}));
+    EXPECT_NEAR(d->PoleLength(), L, 1e-12);
+
+    // Measuring observation 2 again clears it; a cancelled run leaves it empty.
+    queueOccupation({}, true);
+    d->MeasureObservation(1);
+    EXPECT_FALSE(d->IsValid(1));
+    EXPECT_TRUE(d->IsWindowVisible());
+    EXPECT_TRUE(d->Message().isEmpty()) << "not all three observations there";
+    EXPECT_FALSE(d->GetLeftButton()->IsWindowEnabled());
+    const Epoch again = AntennaAt(ground, L, tilts[1]);
+    queueOccupation({TiltLine(again, tilts[1].tilt), TiltLine(again, tilts[1].tilt), TiltLine(again, tilts[1].tilt)});
+    d->MeasureObservation(1);
+    ASSERT_TRUE(d->IsValid(1));
+
+    // Two of three: the third stays but counts no more.
+    d->SetObservationCount(2);
+    EXPECT_TRUE(d->IsValid(2));
+    EXPECT_TRUE(d->RadioA().IsWindowVisible());
+    EXPECT_FALSE(d->MeasureButton(2).IsWindowVisible());
+    d->SetObservationCount(3);
+    EXPECT_FALSE(d->RadioA().IsWindowVisible());
+
+    TiltGroundPoint g;
+    ASSERT_TRUE(d->ComputeGroundPoint(&g));
+    EXPECT_NEAR(g.x1, ground.e, 2e-3);
+    EXPECT_NEAR(g.y1, ground.n, 2e-3);
+    EXPECT_NEAR(g.h1, ground.z, 2e-3);
+
+    const QString raw = jobDir.file("job.raw");
+    const int before = int(ReadAllRecords(raw).size());
+    storeAnswer = 0;
+    d->OnOK();
+    EXPECT_EQ(int(ReadAllRecords(raw).size()), before) << "a refused store records nothing";
+    EXPECT_TRUE(d->IsValid(0) && d->IsValid(1) && d->IsValid(2));
+    EXPECT_TRUE(d->IsWindowVisible());
+
+    storeAnswer = 1;
+    const QString id = nextId;
+    d->OnOK();
+    EXPECT_EQ(storeFlags.last(), 0x31);
+    EXPECT_EQ(helpers.last(), false);
+    CgPoint* stored = store->FindPoint(id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->getPnt().GetX(), ground.e, 2e-3);
+    EXPECT_NEAR(stored->getPnt().GetY(), ground.n, 2e-3);
+    EXPECT_NEAR(stored->getPnt().GetZ(), ground.z, 2e-3);
+    EXPECT_FALSE(d->IsWindowVisible());
+    EXPECT_FALSE(d->IsValid(0) || d->IsValid(1) || d->IsValid(2));
+    EXPECT_EQ(d->ObservationCount(), 3) << "the count outlives the store";
+
+    QStringList seen;
+    const QRegularExpression wanted(QStringLiteral("^(--Tilt Offset.*|GS,PN.*|SP,PN.*)$"));
+    for (const QString& r : ReadAllRecords(raw).mid(before))
+        if (wanted.match(r).hasMatch())
+            seen << r.section(QLatin1Char(','), 0, 1);
+    const QString gs = QStringLiteral("GS,PN") + id;
+    EXPECT_EQ(seen, (QStringList{"--Tilt Offset Measurement Set", "--Tilt Offset Measurement 1: Tilt=10.000", gs,
+                                 "--Tilt Offset Measurement 2: Tilt=12.000", gs,
+                                 "--Tilt Offset Measurement 3: Tilt=8.000", gs, "--Tilt Offset Measurement: Result",
+                                 QStringLiteral("SP,PN") + id}))
+        << seen.join('\n').toStdString();
+}
+
+namespace {
+
+bool ColourNear(const QImage& img, CPoint at, COLORREF colour)
+{
+    const QColor want(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint p(at.x + dx, at.y + dy);
+            if (img.rect().contains(p) && img.pixelColor(p) == want)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// The plot in an image: each circle in its colour at its outermost points,
+// the north arrow below its apex, the frame, "A" right of its dot; one
+// zero-tilt observation still maps to the middle.
+TEST_F(OffsetDialogs, PlotDrawsCirclesArrowAndLabels)
+{
+    const Grid ground{600000.0, 5200000.0, 300.0};
+    const double L = 2.0;
+    const Tilted tilts[3] = {{10, 35}, {12, 140}, {8, 260}};
+    G2DataStatistics pending;
+    CGPSDlgTiltOffset dialog(g2, [&] {
+        dialog.TakeObservation(pending, L);
+        return 1;
+    });
+    dialog.ShowDialog();
+    dialog.SetObservationCount(3);
+    for (int i = 0; i < 3; ++i) {
+        pending = Occupation(ground, L, tilts[i]);
+        dialog.MeasureObservation(i);
+    }
+    const CRect area(0, 0, 300, 240);
+    auto render = [&] {
+        QImage img(area.Width(), area.Height(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        CDC dc(&p);
+        dialog.DrawPlot(dc, area);
+        p.end();
+        return img;
+    };
+    const QImage three = render();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const G2DataStatistics& s = dialog.Observation(i);
+        const double r = L * std::sin(tilts[i].tilt * M_PI / 180.0);
+        const double e = s.m_Cart.m_East, n = s.m_Cart.m_North;
+        EXPECT_TRUE(ColourNear(three, dialog.MapToPlot(e, n + r), CGPSDlgTiltOffset::CircleColours[i])) << "top";
+        EXPECT_TRUE(ColourNear(three, dialog.MapToPlot(e + r, n), CGPSDlgTiltOffset::CircleColours[i])) << "right";
+        EXPECT_TRUE(ColourNear(three, dialog.MapToPlot(e - r, n), CGPSDlgTiltOffset::CircleColours[i])) << "left";
+    }
+    EXPECT_EQ(three.pixelColor(0, 120), QColor(Qt::black)) << "frame";
+    const int t = int(0.15 * 240);
+    EXPECT_EQ(three.pixelColor(area.right - t, t / 4 + 3), QColor(Qt::black)) << "arrow below its apex";
+    EXPECT_EQ(three.pixelColor(area.right - t, t / 4 - 2), QColor(Qt::white)) << "nothing above the apex";
+
+    dialog.SetObservationCount(2);
+    const QImage two = render();
+    two.save(ScreenshotFolder() + QStringLiteral("/gnss_tilt_offset_plot.png"));
+    TiltGroundPoint g;
+    ASSERT_TRUE(dialog.ComputeGroundPoint(&g));
+    ASSERT_EQ(g.count, 2);
+    const CPoint a = dialog.MapToPlot(g.x1, g.y1);
+    EXPECT_EQ(two.pixelColor(a.x, a.y), QColor(Qt::black)) << "dot A";
+    int label = 0;
+    for (int x = a.x + 4; x < a.x + 24; ++x)
+        for (int y = a.y - 8; y <= a.y + 8; ++y)
+            if (two.rect().contains(x, y) && qGray(two.pixel(x, y)) < 128)
+                ++label;
+    EXPECT_GT(label, 5) << "A right of its dot";
+    EXPECT_FALSE(ColourNear(two, dialog.MapToPlot(dialog.Observation(2).m_Cart.m_East,
+                                                  dialog.Observation(2).m_Cart.m_North
+                                                      + L * std::sin(tilts[2].tilt * M_PI / 180.0)),
+                            CGPSDlgTiltOffset::CircleColours[2]))
+        << "no third circle for two observations";
+
+    // One zero-tilt observation: a box of no size still gets a scale.
+    ModalScript::QueueAnswer(1);
+    dialog.OnCancel();
+    dialog.ShowDialog();
+    pending = Occupation(ground, L, {0, 0});
+    dialog.MeasureObservation(0);
+    render();
+    const CPoint centre = dialog.MapToPlot(ground.e, ground.n);
+    EXPECT_NEAR(centre.x, 150, 1);
+    EXPECT_NEAR(centre.y, 120, 1);
+    dialog.DestroyModeless();
+}
