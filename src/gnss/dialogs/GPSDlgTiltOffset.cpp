@@ -191,8 +191,10 @@ BOOL CGPSDlgTiltOffset::OnInitDialog()
     }
     m_Plot.Create(this, CRect(), IdPlot);
     m_Message.Create(this, CRect(), IdMessage);
-    m_Radio[0].Create(this, CRect(), IdChoiceA, QStringLiteral("A"));
-    m_Radio[1].Create(this, CRect(), IdChoiceB, QStringLiteral("B"));
+    m_Radio[0].Create(this, CRect(), IdChoiceA);
+    m_Radio[0].SetWindowText(QStringLiteral("Solution A"));
+    m_Radio[1].Create(this, CRect(), IdChoiceB);
+    m_Radio[1].SetWindowText(QStringLiteral("Solution B"));
     // A button without image shows its tooltip text as its caption.
     for (int i = 0; i < 3; ++i)
         m_Measure[i].Initialize(this, IdMeasure1 + UINT(i), 0, QStringLiteral("Measure %1").arg(i + 1), 0, 32, 1);

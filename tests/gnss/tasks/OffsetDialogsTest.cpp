@@ -703,3 +703,60 @@ TEST_F(OffsetDialogs, PlotDrawsCirclesArrowAndLabels)
     EXPECT_NEAR(centre.y, 120, 1);
     dialog.DestroyModeless();
 }
+
+// Both screens at 640x480 and 480x640, with values in every field: nothing
+// clipped off the dialog and no control over another.
+TEST_F(OffsetDialogs, ScreenshotsWithValues)
+{
+    struct Screen
+    {
+        const char* name;
+        int w, h, landscape;
+    };
+    for (const Screen& screen : {Screen{"640x480", 640, 480, 1}, Screen{"480x640", 480, 640, 0}}) {
+        SCOPED_TRACE(screen.name);
+        App().SetScreen(screen.w, screen.h, true);
+        App().landscape = screen.landscape;
+        ASSERT_TRUE(connectForOccupations());
+        QStringList faults;
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            auto* o = dynamic_cast<CGPSOffsetDlg*>(d);
+            if (!o)
+                return IDCANCEL;
+            o->Edit(CGPSOffsetDlg::IdDirection).SetWindowText(QStringLiteral("30"));
+            o->OnKillFocusDirection();
+            o->Edit(CGPSOffsetDlg::IdHorizontal).SetWindowText(QStringLiteral("10"));
+            o->OnKillFocusHorizontal();
+            queueAt(kOccupied);
+            o->OnMeasure();
+            o->ShowWindow(SW_SHOW);
+            o->GetWidget()->resize(screen.w, screen.h);
+            PumpUntil([] { return false; }, 50);
+            EXPECT_FALSE(Shoot(o, QStringLiteral("gnss_offset_%1").arg(screen.name)).isNull());
+            faults = LayoutFaults(o);
+            o->OnCancel();
+            return IDCANCEL;
+        });
+        g2.RunMeasureCommand(35);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(", ").toStdString();
+
+        const Grid ground{600000.0, 5200000.0, 300.0};
+        G2DataStatistics pending;
+        CGPSDlgTiltOffset dialog(g2, [&] {
+            dialog.TakeObservation(pending, 2.0);
+            return 1;
+        });
+        dialog.ShowDialog();
+        for (int i = 0; i < 2; ++i) {
+            pending = Occupation(ground, 2.0, i == 0 ? Tilted{10, 35} : Tilted{12, 140});
+            dialog.MeasureObservation(i);
+        }
+        dialog.GetWidget()->resize(screen.w, screen.h);
+        PumpUntil([] { return false; }, 50);
+        EXPECT_FALSE(Shoot(&dialog, QStringLiteral("gnss_tilt_offset_%1").arg(screen.name)).isNull());
+        faults = LayoutFaults(&dialog);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(", ").toStdString();
+        dialog.DestroyModeless();
+        g2.Disconnect(1, 0);
+    }
+}
