@@ -186,28 +186,26 @@ void CGPSOffsetDlg::OnKillFocusDirection()
     Edit(IdDirection).SetWindowText(AngleText(m_Direction));
 }
 
-void CGPSOffsetDlg::OnKillFocusHorizontal()
+void CGPSOffsetDlg::ReadDistance(UINT id, double* member)
 {
     CSurveyUtility* u = Units();
     if (!u)
         return;
     bool ok = false;
-    const double v = u->RecallDistance(Edit(IdHorizontal).GetWindowText(), 0, 0, 1, nullptr, 1, 1, &ok);
+    const double v = u->RecallDistance(Edit(id).GetWindowText(), 0, 0, 1, nullptr, 1, 1, &ok);
     if (ok)
-        m_Horizontal = v;
-    Edit(IdHorizontal).SetWindowText(LengthText(m_Horizontal));
+        *member = v;
+    Edit(id).SetWindowText(LengthText(*member));
+}
+
+void CGPSOffsetDlg::OnKillFocusHorizontal()
+{
+    ReadDistance(IdHorizontal, &m_Horizontal);
 }
 
 void CGPSOffsetDlg::OnKillFocusVertical()
 {
-    CSurveyUtility* u = Units();
-    if (!u)
-        return;
-    bool ok = false;
-    const double v = u->RecallDistance(Edit(IdVertical).GetWindowText(), 0, 0, 1, nullptr, 1, 1, &ok);
-    if (ok)
-        m_Vertical = v;
-    Edit(IdVertical).SetWindowText(LengthText(m_Vertical));
+    ReadDistance(IdVertical, &m_Vertical);
 }
 
 void CGPSOffsetDlg::OnMeasure()

@@ -65,7 +65,8 @@ protected:
 
 private:
     void Layout();
-    void ShowValues();
+    // An edited distance: parsed into the member (kept when unreadable) and shown formatted.
+    void ReadDistance(UINT id, double* member);
     void SetStartPoint(const Pnt& p) { m_StartPoint = p; }
     void SetEndPoint(const Pnt& p) { m_EndPoint = p; }
 
