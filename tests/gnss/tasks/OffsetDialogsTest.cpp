@@ -458,6 +458,19 @@ TEST_F(OffsetDialogs, TiltedOccupationsRecoverTheGroundPoint)
     EXPECT_NEAR(g.y1, 0.0, 1e-9);
     EXPECT_FALSE(dialog.RadioA().IsWindowVisible());
     EXPECT_TRUE(dialog.GetLeftButton()->IsWindowEnabled());
+
+    // An occupation without tilt values or without epochs counts as missing.
+    pending = Occupation(origin, L, Tilted{30, 0});
+    pending.m_TiltUsed = 0;
+    dialog.MeasureObservation(0);
+    EXPECT_FALSE(dialog.IsValid(0));
+    EXPECT_TRUE(dialog.TiltText(0).isEmpty());
+    EXPECT_FALSE(dialog.GetLeftButton()->IsWindowEnabled());
+    EXPECT_TRUE(dialog.Message().isEmpty());
+    pending = Occupation(origin, L, Tilted{30, 0});
+    pending.m_Observations = 0;
+    dialog.MeasureObservation(0);
+    EXPECT_FALSE(dialog.IsValid(0));
     dialog.DestroyModeless();
 }
 
