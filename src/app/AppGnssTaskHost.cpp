@@ -15,6 +15,7 @@
 #include "gnss/dialogs/GPSDlgRefAuto.h"
 #include "gnss/dialogs/GPSDlgRefKnown.h"
 #include "gnss/dialogs/GPSDlgSeed.h"
+#include "gnss/dialogs/GPSDlgTiltOffset.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "gnss/dialogs/GnssReferenceHost.h"
 #include "gnss/config/pages/PageGPSCfgAnt.h"
@@ -119,10 +120,10 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     info.geoidChoice = [app] { return int(app->GeoidType); };
     info.geoidFile = [app] { return app->GeoidFile; };
     // pending: the GNSS dialogs (CGPSDlgLBand, CGPSDlgGlonassBias,
-    // CGPSDlgNMEA, CGPSDlgTerminal, CGPSMeasureDlg, CGPSOffsetDlg,
-    // CGPSDlgTiltOffset) are not built; their members stay empty, so those
-    // tasks open nothing. The measure dialog (CGPSMeasureDlg) runs when
-    // measureDialog is empty.
+    // CGPSDlgNMEA, CGPSDlgTerminal) are not built; their members stay empty,
+    // so those tasks open nothing. The measure, offset and tilt-offset
+    // dialogs run when measureDialog, offsetDialog and tiltOffsetDialog are
+    // empty.
     InstallGnssReferenceHost(app);
     InstallGnssMeasureHost(app);
     // A check shot measures against the traverse controller's pending
@@ -313,8 +314,25 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
         if (CT2DialogBar* bar = QVGetInstrumentBar())
             bar->RestoreMode();
     };
-    // pending: the GNSS profile manager (CGPSConfig::ManageProfiles) and the
-    // tilt-offset dialog (CGPSDlgTiltOffset) are not built; staking without
-    // real-time checks goes on with the profile as it is, and mode 37 hands
-    // its observation to no one.
+    // pending: the GNSS profile manager (CGPSConfig::ManageProfiles) is not
+    // built; staking without real-time checks goes on with the profile as it is.
+
+    // The tilt-offset dialog the manager keeps takes a mode-37 occupation.
+    h.tiltObservation = [app](const G2DataStatistics& statistics, double antennaHeight) {
+        if (CGPSDlgTiltOffset* dialog = app->GetG2() ? CGPSDlgTiltOffset::Held(*app->GetG2()) : nullptr)
+            dialog->TakeObservation(statistics, antennaHeight);
+    };
+    h.showTiltOffset = [app] {
+        if (CGPSDlgTiltOffset* dialog = app->GetG2() ? CGPSDlgTiltOffset::Held(*app->GetG2()) : nullptr)
+            dialog->ShowDialog();
+    };
+    h.storeWithHelper = [app](Pnt& point, int flags, CSaveRawHelper* helper, int* antennaChanged) {
+        if (antennaChanged)
+            *antennaChanged = 0;
+        return StorePointWithHelper(app, point, flags, nullptr, nullptr, helper);
+    };
+    h.barMeasureMode = [] {
+        CT2DialogBar* bar = QVGetInstrumentBar();
+        return bar ? bar->GetMode() : 32;
+    };
 }

@@ -205,7 +205,8 @@ void Desktop::fill(const Window& w, int x, int y, const QString& text) const
 
 void Desktop::type(const QString& text) const
 {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    // "--" ends the options: a text such as "-2" is typed, not read as one.
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"), text});
 }
 
 void Desktop::key(const QString& keys) const

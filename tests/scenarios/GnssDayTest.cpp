@@ -14,6 +14,7 @@
 #include "scenarios/ScenarioFixture.h"
 
 #include <QFile>
+#include <cmath>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -201,9 +202,56 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
     }
 
+    // Main Menu, Measurement Modes, a row of the rover's modes page.
+    void chooseRoverMode(int row)
+    {
+        const ::scenario::Window menu = mainMenu();
+        if (!menu)
+            return;
+        pressMenuRow(menu, 2, 10); // Measurement Modes
+        SCREEN(modes, QStringLiteral("GNSS Measurement Modes"));
+        shot(QStringLiteral("gnss-modes"));
+        pressMenuRow(modes, row, 9);
+        ASSERT_TRUE(screen(kMainWindow)) << desktop.describe().toStdString();
+    }
+
+    // An offset point from the mark: Offset Point mode, Measure on the bar,
+    // the direction and distances typed, the mark occupied, then Store with
+    // the ID and Close; the mode is Measure Point again afterwards.
+    void storeOffsetPoint(const QString& id, int count)
+    {
+        chooseRoverMode(1); // Offset Point
+        ASSERT_FALSE(HasFailure());
+        SCREEN(map, kMainWindow);
+        desktop.click(map, 607, 322); // Measure
+        SCREEN(offset, QStringLiteral("GNSS Offset"));
+        desktop.fill(offset, 230, 43, QStringLiteral("30"));
+        desktop.fill(offset, 230, 87, QStringLiteral("10"));
+        desktop.fill(offset, 230, 131, QStringLiteral("-2"));
+        desktop.click(offset, 65, 175); // Measure
+        SCREEN(measure, QStringLiteral("GNSS Measurement"));
+        const int epochs = receiver.FixedEpochs();
+        ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= epochs + 10; }));
+        ASSERT_TRUE(tapUntil(measure, measure.width / 4, measure.height - 18,
+                             [&] { return !desktop.find(QStringLiteral("GNSS Measurement")); }))
+            << desktop.describe().toStdString();
+        shot(QStringLiteral("offset"));
+        ASSERT_TRUE(tapUntil(offset, offset.width / 4, offset.height - 18,
+                             [&] { return bool(desktop.find(QStringLiteral("Store Point"))); }))
+            << desktop.describe().toStdString();
+        SCREEN(store, QStringLiteral("Store Point"));
+        desktop.fill(store, 230, 32, id);
+        pressBottom(store, 0, 2); // Store
+        ASSERT_TRUE(waitUntil([&] { return storedPoints() == count; })) << storedPoints();
+        SCREEN(back, QStringLiteral("GNSS Offset"));
+        pressBottom(back, 1, 2); // Close
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("GNSS Offset"))) << desktop.describe().toStdString();
+        chooseRoverMode(0); // Measure Point
+    }
+
     // The stored point as GDAL reads it, against PROJ on the true position
-    // in the job's own system, to 1 mm.
-    void expectStoredAt(const QString& id, const TrueFix& mark)
+    // in the job's own system moved by (east, north, up), to 1 mm.
+    void expectStoredAt(const QString& id, const TrueFix& mark, double east = 0, double north = 0, double up = 0)
     {
         SCOPED_TRACE(id.toStdString());
         QString system;
@@ -216,9 +264,9 @@ protected:
             if (r.value(QStringLiteral("PNTID")) == id)
                 found = r;
         ASSERT_FALSE(found.isEmpty()) << QString::fromUtf8(raw()).toStdString();
-        EXPECT_NEAR(found.value(QStringLiteral("EAST")).toDouble(), truth[0], 0.001) << system.toStdString();
-        EXPECT_NEAR(found.value(QStringLiteral("NORTH")).toDouble(), truth[1], 0.001);
-        EXPECT_NEAR(found.value(QStringLiteral("ELEV")).toDouble(), truth[2], 0.001);
+        EXPECT_NEAR(found.value(QStringLiteral("EAST")).toDouble(), truth[0] + east, 0.001) << system.toStdString();
+        EXPECT_NEAR(found.value(QStringLiteral("NORTH")).toDouble(), truth[1] + north, 0.001);
+        EXPECT_NEAR(found.value(QStringLiteral("ELEV")).toDouble(), truth[2] + up, 0.001);
     }
 
     // Corrections reach the receiver and it reports a fixed solution again.
@@ -256,6 +304,13 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     // job's own system.
     expectStoredAt(QStringLiteral("G1"), kMark);
 
+    // A corner the antenna cannot reach: 10 m at grid azimuth 30 from the
+    // mark and 2 m down.
+    storeOffsetPoint(QStringLiteral("OFF1"), 2);
+    ASSERT_FALSE(HasFailure());
+    expectStoredAt(QStringLiteral("OFF1"), kMark, 5.0, 10.0 * std::sqrt(3.0) / 2.0, -2.0);
+    EXPECT_TRUE(raw().contains("--User Entered GNSS Offset,PNOFF1,")) << raw().toStdString();
+
     // The day ends through the menu; the settings the program leaves keep
     // the caster's password sealed, never in the clear.
     ASSERT_EQ(exitThroughMenu(), 0);
@@ -287,7 +342,7 @@ TEST_F(GnssDay, AveragedPointOverNtripMatchesProjOnTheTruePosition)
     const int again = receiver.FixedEpochs();
     ASSERT_TRUE(waitUntil([&] { return receiver.FixedEpochs() >= again + 10; }));
     shot(QStringLiteral("gnss-status-reopened"));
-    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 2);
+    measureAndStore(QStringLiteral("G2"), QStringLiteral("MARK"), 3);
     ASSERT_FALSE(HasFailure());
     shot(QStringLiteral("stored-reopened"));
     expectStoredAt(QStringLiteral("G1"), kMark);

@@ -129,9 +129,10 @@ G2::~G2()
             m_pDriver->PowerOff(1, 0);
         DeleteDriver();
     }
-    // pending: the four dialogs the manager keeps between uses (measure,
-    // offset, terminal, tilt offset) are not built; they are deleted here
-    // once they exist.
+    // pending: the dialogs the manager keeps between uses (measure,
+    // terminal) are not built; they are deleted here once they exist.
+    m_pOffsetDlg.reset();
+    m_pTiltOffsetDlg.reset();
 }
 
 void G2::ResetState()

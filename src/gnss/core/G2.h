@@ -205,6 +205,10 @@ public:
                               G2DateTime* end, int* rawOpen, int* overrideUsed, int* storeFlags) const;
     void SetOffsetPrecisionTexts(const QString& horizontal, const QString& vertical);
     void GetOffsetPrecisionTexts(QString* horizontal, QString* vertical) const;
+    // The offset dialog while it runs and the tilt-offset dialog kept between
+    // uses; both are made above this manager and deleted with it.
+    std::unique_ptr<CWnd>& KeptOffsetDialog() { return m_pOffsetDlg; }
+    std::unique_ptr<CWnd>& KeptTiltOffsetDialog() { return m_pTiltOffsetDlg; }
     // The averaged position a calling tool asked for (measure mode 33).
     double m_MeasuredLat = 0, m_MeasuredLon = 0, m_MeasuredHeight = 0;
     // The models served by the CHC SDK driver, which have their own
@@ -299,6 +303,7 @@ private:
     G2DateTime m_OffsetEnd = G2DateTime(0, G2DateTime::invalid);
     int m_OffsetRawOpen = 0, m_OffsetOverride = 0, m_OffsetStoreFlags = 0;
     QString m_OffsetHorzText, m_OffsetVertText;
+    std::unique_ptr<CWnd> m_pOffsetDlg, m_pTiltOffsetDlg;
 
     // Read by receiver records on reader threads; there is one manager.
     static std::atomic<int> s_LeapSecondValue;

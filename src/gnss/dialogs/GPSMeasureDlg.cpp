@@ -773,8 +773,7 @@ int CGPSMeasureDlg::StoreForMode(int* antennaChanged)
     case 37:
         m_Statistics.m_StartTime = m_Start;
         m_Statistics.m_EndTime = m_End;
-        // pending: the tilt-offset dialog (CGPSDlgTiltOffset) is not built;
-        // it takes the observation through the host.
+        // The tilt-offset dialog the manager holds takes it.
         if (h.tiltObservation)
             h.tiltObservation(m_Statistics, m_g2.GetConfig().GetAntennaHeight(1));
         break;

@@ -78,6 +78,13 @@ struct G2MeasureHost
     // The tilt-offset dialog the manager holds: its observation, shown again.
     std::function<void(const G2DataStatistics& statistics, double antennaHeight)> tiltObservation;
     std::function<void()> showTiltOffset;
+    // The offset and tilt-offset dialogs' store routine: the store screen on
+    // the point with the mode flags, then the job; the save-raw helper (may
+    // be null) records a point the user averages. 1 stored; *antennaChanged
+    // from the store screen. Empty: nothing stored (0).
+    std::function<int(Pnt& point, int flags, CSaveRawHelper* helper, int* antennaChanged)> storeWithHelper;
+    // The instrument bar's measurement mode; empty: 32.
+    std::function<int()> barMeasureMode;
 };
 G2MeasureHost& g2MeasureHost();
 

@@ -4,7 +4,9 @@
 #include "gnss/config/structToleranceG2.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/dialogs/GPSDlgTiltOffset.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
+#include "gnss/dialogs/GPSOffsetDlg.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "platform/win/WinBase.h"
 #include "tools/base/QVBaseApp.h"
@@ -131,24 +133,29 @@ int G2::RunMeasureCommand(unsigned command)
         SetContinuousRecording(1);
         break;
     }
-    case 35:
-        // pending: the GNSS offset dialog (CGPSOffsetDlg) is not built; it
-        // runs through the program's hook, and without one nothing is stored.
-        if (!screenPresent(s.offsetDialog)) {
-            result = 0;
-            break;
-        }
+    case 35: {
         m_Measuring = 1;
-        if (s.offsetDialog() != 1)
+        int stored = 0;
+        if (s.offsetDialog) {
+            stored = s.offsetDialog();
+        } else {
+            // Made for this run; the manager deletes one still held at exit.
+            KeptOffsetDialog() = std::make_unique<CGPSOffsetDlg>(*this, [this] { return MeasureOffsetPoint(); });
+            auto& dialog = static_cast<CGPSOffsetDlg&>(*KeptOffsetDialog());
+            dialog.DoModal();
+            stored = dialog.StoredCount() > 0 ? 1 : 0;
+            KeptOffsetDialog().reset();
+        }
+        if (stored != 1)
             result = 0;
         m_Measuring = 0;
         break;
+    }
     case 36:
-        // pending: the tilt-offset dialog (CGPSDlgTiltOffset) is not built.
-        if (screenPresent(s.tiltOffsetDialog))
+        if (s.tiltOffsetDialog)
             s.tiltOffsetDialog();
         else
-            result = 0;
+            CGPSDlgTiltOffset::Kept(*this, [this] { return RunMeasureCommand(37); }).ShowDialog();
         break;
     case 41:
         if (m_pDriver && m_pDriver->m_AlertFlag.load() == 1)

@@ -29,6 +29,8 @@ struct G2TaskServices
     // The measure dialog with a measure command: 1 when a point was stored,
     // and then its result text.
     std::function<int(unsigned command, QString* resultText)> measureDialog;
+    // The offset dialog (1 when it stored a point) and the tilt-offset
+    // dialog; empty: the manager's own CGPSOffsetDlg and kept CGPSDlgTiltOffset.
     std::function<int()> offsetDialog;
     std::function<void()> tiltOffsetDialog;
     // The base dialogs, shown modeless and started (a previous one replaced):

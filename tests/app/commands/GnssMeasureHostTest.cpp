@@ -12,6 +12,7 @@
 #include "coordsys/dialogs/TransformDlgServices.h"
 #include "design/AutomapCollectionQV.h"
 #include "gnss/core/G2.h"
+#include "gnss/dialogs/GPSDlgTiltOffset.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "job/features/EdFcfDoc.h"
@@ -202,6 +203,47 @@ TEST_F(GnssMeasureHost, TransformationToolsAndTheBarsMode)
     bar->SetMode(40);
     h.restoreBarMode();
     EXPECT_EQ(bar->GetMode(), 32);
+}
+
+// The offset dialogs' store goes through the store screen into the project;
+// a mode-37 occupation reaches the tilt-offset dialog the manager keeps, and
+// none while there is none; the bar's mode is the instrument bar's.
+TEST_F(GnssMeasureHost, OffsetStoresAndTheKeptTiltOffsetDialog)
+{
+    StorePoints();
+    G2MeasureHost& h = g2MeasureHost();
+    G2* g2 = app->GetG2();
+    ASSERT_NE(g2, nullptr);
+    Pnt p("OFF7", 1030.0, 2040.0, 15.0, "");
+    p.SetDefined(1);
+    int changed = -1;
+    ModalScript::QueueAnswer(IDOK);
+    EXPECT_EQ(h.storeWithHelper(p, 1, nullptr, &changed), 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_NE(doc->GetPoints()->FindPoint(p.GetIdTxt()), nullptr) << p.GetIdTxt().toStdString();
+
+    G2DataStatistics s;
+    s.m_Observations = 3;
+    s.AddTiltSample(7.5);
+    ASSERT_EQ(CGPSDlgTiltOffset::Held(*g2), nullptr);
+    h.tiltObservation(s, 2.0);
+    h.showTiltOffset();
+    CGPSDlgTiltOffset& kept = CGPSDlgTiltOffset::Kept(*g2, nullptr);
+    h.tiltObservation(s, 2.0);
+    EXPECT_TRUE(kept.IsValid(0));
+    EXPECT_TRUE(kept.IsWindowVisible());
+    EXPECT_NEAR(kept.Observation(0).m_MeanTilt, 7.5, 1e-12);
+    kept.HideModeless();
+    h.showTiltOffset();
+    EXPECT_TRUE(kept.IsWindowVisible());
+    g2->KeptTiltOffsetDialog().reset();
+
+    CT2DialogBar* bar = QVGetInstrumentBar();
+    ASSERT_NE(bar, nullptr);
+    app->SetInstrumentType(4);
+    bar->SetMode(17);
+    EXPECT_EQ(h.barMeasureMode(), 17);
+    bar->SetMode(32);
 }
 
 // The control-pair dialog matches a measured control point against the

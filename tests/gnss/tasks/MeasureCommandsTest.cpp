@@ -146,13 +146,11 @@ TEST_F(MeasureCommands, EachCommandOpensItsDialog)
 TEST_F(MeasureCommands, AModeWithoutItsScreenSaysSoAndStoresNothing)
 {
     G2TaskServices& s = g2TaskServices();
-    s.offsetDialog = nullptr;
-    s.tiltOffsetDialog = nullptr;
     s.referenceKnownDialog = nullptr;
     s.referenceAutoDialog = nullptr;
     ASSERT_TRUE(connect(0x400001, 4, {}));
     driverServices().instrumentType = [] { return 16; };
-    for (unsigned command : {35u, 36u, 41u, 42u, 43u}) {
+    for (unsigned command : {41u, 42u, 43u}) {
         SCOPED_TRACE(command);
         QStringList notices;
         ModalScript::QueueAnswer([&notices](CDialog*, const QString& text) {
