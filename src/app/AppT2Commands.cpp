@@ -10,6 +10,7 @@
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/T2TargetInfo.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2JoystickDlg.h"
 #include "totalstation/config/TargetCollection.h"
 #include "ui/settings/SettingsXML.h"
 #include "view/NDCView.h"
@@ -75,10 +76,13 @@ void InstallT2CommandServices(CQuorvexApp* app)
 
     // The instrument menu's neighbours.
     s.secondOnboardFlag = [app] { return app->OnboardSecondInstrument; };
-    // pending: the set-angle dialog (CT2SetAngleDlg) and the joystick dialog
-    // (CT2JoystickDlg) are not built; their menu entries open nothing, and the
+    // pending: the set-angle dialog (CT2SetAngleDlg) is not built; its menu
+    // entry opens nothing, and the
     // instrument settings page (CT2SettingDlg) is not built either, so
     // makeSettingsPage stays unset.
+    s.runInstrumentDialog = [](int item, CWnd* parent) {
+        return item == T2::MenuJoystick ? RunT2JoystickDialog(parent) : 0;
+    };
     s.runInstrumentChoice = [app](CWnd* parent) {
         CInstProfDlg dialog(parent ? parent : static_cast<CWnd*>(app->GetMainFrame()));
         dialog.DoModal();
