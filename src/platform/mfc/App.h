@@ -86,24 +86,6 @@ bool AfxEndWaiting();
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-
-// The application's wait cursor for as long as the object lives.
-class CWaitCursor
-{
-public:
-    CWaitCursor()
-    {
-        if (CWinApp* app = AfxGetApp())
-            app->BeginWaitCursor();
-    }
-    ~CWaitCursor()
-    {
-        if (CWinApp* app = AfxGetApp())
-            app->EndWaitCursor();
-    }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 // True when no window can be shown to anybody: no application object, or
 // the offscreen or minimal platform.
 bool AfxNoScreen();

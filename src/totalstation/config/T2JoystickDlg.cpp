@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/mfc/App.h"
+#include "platform/mfc/WaitCursor.h"
 #include "tools/base/QVBaseApp.h"
 #include "totalstation/T2.h"
 #include "totalstation/T2ProgramServices.h"

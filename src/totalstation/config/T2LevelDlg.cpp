@@ -9,6 +9,7 @@
 
 #include "app/messages/RegisteredMessages.h"
 #include "platform/mfc/App.h"
+#include "platform/mfc/WaitCursor.h"
 #include "setup/CLevelBubbleLogic.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"

@@ -3,8 +3,7 @@
 // build), and the stop on every way out, all checked as the bytes the
 // instrument receives.
 
-#include "../../ui/dialogs/DialogTestSupport.h"
-#include "support/FakeInstrument.h"
+#include "../InstrumentDialogTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -27,8 +26,6 @@ using D = CT2JoystickDlg;
 constexpr std::uint32_t kRobot = 0x10001;
 const QByteArray kLockOff = "%R1Q,18007,18007:0\r\n";
 const QList<QByteArray> kStop = {"%R1Q,6002,6002:0\r\n", "%R1Q,6001,6001:2\r\n"};
-// Sent after a run: once it has arrived, everything the run sent has too.
-const QByteArray kMarker = "%R1Q,5008,5008:\r\n";
 
 // What the robot receives for a turn: the lock released, then the motors
 // started at the rates (left positive, up a smaller zenith angle).
@@ -79,63 +76,25 @@ UINT focusedId()
     return focus ? focus->GetDlgCtrlID() : 0;
 }
 
-class Joystick : public InstrumentLinkTest
+class Joystick : public InstrumentDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        InstrumentLinkTest::SetUp();
-        App().Reset();
-        App().SetScreen(640, 480, true);
-        SetDialogHost(&host);
-        ModalScript::Clear();
-    }
     void TearDown() override
     {
         t2Services().onboardFlag = nullptr;
-        App().t2 = nullptr;
-        t.Disconnect();
-        ModalScript::Clear();
-        SetDialogHost(nullptr);
-        App().Reset();
-        InstrumentLinkTest::TearDown();
+        InstrumentDialogTest::TearDown();
     }
-    void Connect()
-    {
-        connectScripted(t, inst, kRobot, ralvexRobotScript());
-        App().t2 = &t;
-        base = int(inst.Commands().size());
-    }
-    // What the instrument received since the connect (or the last call).
-    QList<QByteArray> Received()
-    {
-        t.SendAndWait(kMarker.constData(), int(kMarker.size()), t.GetModelRecord().CommandSeparator);
-        EXPECT_TRUE(inst.WaitForFrames(kMarker, ++markers, 10000));
-        QList<QByteArray> out = inst.Commands().mid(base);
-        base = int(inst.Commands().size());
-        out.removeAll(kMarker);
-        return out;
-    }
+    void Connect() { ConnectDriver(kRobot, ralvexRobotScript()); }
     // Runs the dialog shown, act driving it; the end code.
     int Run(const std::function<void(D&)>& act)
     {
         D dlg;
-        m_last = &dlg;
         const int r = RunShown(dlg, [&] { act(dlg); });
         stoppedAfter = dlg.IsStopped();
-        m_last = nullptr;
         return r;
     }
 
-    FakeInstrument inst{"\n"};
-    T2 t;
-    TestHost host;
-    int base = 0;
-    int markers = 0;
     int stoppedAfter = -1;
-
-private:
-    D* m_last = nullptr;
 };
 
 TEST_F(Joystick, ArrowsAndEnterStepTheSpeedAndStopOnADirectionChange)

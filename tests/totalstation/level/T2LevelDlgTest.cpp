@@ -2,8 +2,7 @@
 // whose read-mode switches are recorded, and on a scripted instrument at
 // the end of a connect.
 
-#include "../../ui/dialogs/DialogTestSupport.h"
-#include "support/FakeInstrument.h"
+#include "../InstrumentDialogTest.h"
 #include "support/StatusStepper.h"
 
 #include <QApplication>
@@ -165,7 +164,7 @@ TEST_F(LevelTest, CancelPutsTheInstrumentBackButSavesNothing)
     EXPECT_EQ(saved, 0);
 }
 
-TEST_F(LevelTest, ToleranceEntriesAndTheStoredTolerance)
+TEST_F(LevelTest, SensitivityAndToleranceEntriesByModelAndStoredValue)
 {
     struct Case
     {
@@ -173,31 +172,62 @@ TEST_F(LevelTest, ToleranceEntriesAndTheStoredTolerance)
         double stored;
         QString selected; // empty: no entry selected
         bool off;
+        int secDiv;             // stored sensitivity
+        QString secDivSelected; // the profile keeps 20, 30 and 60 only
     } cases[] = {
-        {0x10008, 3.333333, "3'", true},
-        {0x10008, 1.0, "", true},
-        {0x10008, 5.0, "", true},
-        {0x10000004, 6.0, "6'", false},
+        {0x10008, 3.333333, "3'", true, 20, "20\""},
+        {0x10008, 1.0, "", true, 60, "60\""},
+        {0x10008, 5.0, "", true, 45, "30\""},
+        {0x10080, 0.0, "Off", true, 30, "30\""},
+        {0x10000004, 6.0, "6'", false, 60, "60\""},
+        {0x10000004, 0.0, "", false, 30, "30\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::number(c.model, 16).toStdString() + " " + QString::number(c.stored).toStdString());
         ASSERT_EQ(driver.SelectModel(c.model, 1), 1);
         driver.GetTsProfile()->SetLevelTolerance(c.stored);
-        QStringList offered;
-        QString selected = "?";
+        driver.GetTsProfile()->SetLevelSecDiv(c.secDiv);
+        QStringList offered, sensitivities;
+        QString selected = "?", secDiv = "?";
         ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
             auto& d = *static_cast<CT2LevelDlg*>(dlg);
             offered = entries(d.ToleranceCombo());
             selected = d.ToleranceCombo().GetCurSel() >= 0 ? d.ToleranceCombo().GetSelText() : QString();
+            sensitivities = entries(d.SecDivCombo());
+            secDiv = d.SecDivCombo().GetSelText();
             return IDCANCEL;
         });
         RunT2LevelDialog(nullptr);
-        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(selected, c.selected == "Off" ? CLoadStr(25497) : c.selected);
         QStringList expected{"2'", "3'", "4'", "6'"};
         if (c.off)
             expected << CLoadStr(25497);
         EXPECT_EQ(offered, expected);
+        EXPECT_EQ(sensitivities, (QStringList{"20\"", "30\"", "60\""}));
+        EXPECT_EQ(secDiv, c.secDivSelected);
     }
+}
+
+TEST_F(LevelTest, TheMirrorShowsOnTheMountedBuildOrWhenUnattended)
+{
+    struct Case
+    {
+        int onboard, unattended;
+        bool shown;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "onboard " << c.onboard << ", unattended " << c.unattended);
+        t2Services().onboardFlag = [&c] { return c.onboard; };
+        App().SetUnattended(c.unattended);
+        bool shown = !c.shown;
+        Run(0x10008, [&](CT2LevelDlg& d) {
+            shown = d.MirrorButton().GetWidget()->isVisibleTo(d.GetWidget());
+            return IDCANCEL;
+        });
+        EXPECT_EQ(shown, c.shown);
+    }
+    t2Services().onboardFlag = nullptr;
+    App().SetUnattended(0);
 }
 
 TEST_F(LevelTest, ChoicesGoToTheProfile)
@@ -383,7 +413,6 @@ FakeInstrument::Script tiltInstrument(std::shared_ptr<TiltState> s)
 constexpr std::uint32_t kTiltRobot = 0x10080; // tilt reads, tracking, compensator and plummet
 const QByteArray kReadMode1 = "%R1Q,5043,5043:1\r\n";
 const QByteArray kReadMode2 = "%R1Q,5043,5043:0\r\n";
-const QByteArray kMarker = "%R1Q,5008,5008:\r\n";
 
 bool isRed(const QColor& c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }
 bool isGreen(const QColor& c) { return c.green() > 120 && c.red() < 100 && c.blue() < 100; }
@@ -398,46 +427,24 @@ int bubblePixels(const QImage& img)
     return n;
 }
 
-class LevelOnInstrument : public InstrumentLinkTest
+class LevelOnInstrument : public InstrumentDialogTest
 {
 protected:
     void SetUp() override
     {
-        InstrumentLinkTest::SetUp();
-        App().Reset();
-        App().SetScreen(640, 480, true);
-        SetDialogHost(&host);
-        ModalScript::Clear();
+        InstrumentDialogTest::SetUp();
         t2Services().saveSettings = [this] { ++saved; };
     }
     void TearDown() override
     {
         t2Services().saveSettings = nullptr;
-        App().t2 = nullptr;
-        t.Disconnect();
-        ModalScript::Clear();
-        SetDialogHost(nullptr);
-        App().Reset();
-        InstrumentLinkTest::TearDown();
+        InstrumentDialogTest::TearDown();
     }
     void Connect()
     {
-        connectScripted(t, inst, kTiltRobot, tiltInstrument(tilt),
-                        [this] { t.SetStatusWait(stepper.wait()); });
-        App().t2 = &t;
+        ConnectDriver(kTiltRobot, tiltInstrument(tilt), [this] { t.SetStatusWait(stepper.wait()); });
         t.GetTsProfile()->SetLevelSecDiv(30);
         t.GetTsProfile()->SetLevelTolerance(2.0);
-        base = int(inst.Commands().size());
-    }
-    // What the instrument received since the last call.
-    QList<QByteArray> Received()
-    {
-        t.SendAndWait(kMarker.constData(), int(kMarker.size()), t.GetModelRecord().CommandSeparator);
-        EXPECT_TRUE(inst.WaitForFrames(kMarker, ++markers, 10000));
-        QList<QByteArray> out = inst.Commands().mid(base);
-        base = int(inst.Commands().size());
-        out.removeAll(kMarker);
-        return out;
     }
     // One status cycle, and the dialog's answer to its notice.
     bool Cycle(CT2LevelDlg& d, const QString& textA)
@@ -452,13 +459,8 @@ protected:
         return d.Composed().GetImage();
     }
 
-    FakeInstrument inst{"\n"};
-    T2 t;
     CycleStepper stepper;
-    TestHost host;
     std::shared_ptr<TiltState> tilt = std::make_shared<TiltState>();
-    int base = 0;
-    int markers = 0;
     int saved = 0;
 };
 
