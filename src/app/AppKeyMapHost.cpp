@@ -16,6 +16,7 @@
 #include "totalstation/T2.h"
 #include "totalstation/config/TargetCollection.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2JoystickDlg.h"
 #include "totalstation/config/T2LevelDlg.h"
 #include "totalstation/config/TargetSendHost.h"
 #include "ui/KeyMapHost.h"
@@ -194,8 +195,10 @@ public:
     void HideProgress() override { GetTargetSendHost()->HideProgress(); }
     void RunTargetManager() override { RunTargetManagerAndSend(m_app, 0); }
 
-    // The driver's switches. pending: the joystick dialog (CanUseJoystick,
-    // CT2JoystickDlg) comes with the instrument dialogs.
+    // The driver's switches. The joystick is for the motorised rows, which
+    // carry the settings flag.
+    int CanUseJoystick() override { return Driver() ? Driver()->HasSettings() : 0; }
+    void RunJoystickDlg() override { RunT2JoystickDialog(nullptr); }
     int HasAtr() override { return Driver() ? Driver()->HasAtr() : 0; }
     int GetAtrState() override { return Driver() ? Driver()->GetAtrOn() : 0; }
     void SetAtr(int on) override

@@ -10,6 +10,7 @@
 #include "totalstation/T2ProgramServices.h"
 #include "totalstation/T2TargetInfo.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "totalstation/config/T2JoystickDlg.h"
 #include "totalstation/config/T2SetAngleDlg.h"
 #include "totalstation/config/T2SettingDlg.h"
 #include "totalstation/config/TargetCollection.h"
@@ -77,11 +78,13 @@ void InstallT2CommandServices(CQuorvexApp* app)
 
     // The instrument menu's neighbours.
     s.secondOnboardFlag = [app] { return app->OnboardSecondInstrument; };
-    // pending: the joystick dialog (CT2JoystickDlg) is not built; its menu
-    // entry opens nothing.
     s.runInstrumentDialog = [app](int item, CWnd* parent) {
         CWnd* owner = parent ? parent : static_cast<CWnd*>(app->GetMainFrame());
-        return item == T2::MenuSetAngle ? RunT2SetAngleDialog(owner) : 0;
+        switch (item) {
+        case T2::MenuSetAngle: return RunT2SetAngleDialog(owner);
+        case T2::MenuJoystick: return RunT2JoystickDialog(parent);
+        default: return 0;
+        }
     };
     // The driver keeps the page for the run; it outlives the windows, so it
     // has no parent of its own.

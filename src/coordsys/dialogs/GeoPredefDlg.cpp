@@ -3,6 +3,7 @@
 #include "coordsys/GeoCoordSys.h"
 #include "coordsys/dialogs/CoordSysDlgServices.h"
 #include "gnss/core/CGPSPosition.h"
+#include "platform/mfc/WaitCursor.h"
 #include "platform/csmap/CsMap.h"
 #include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/DialogHost.h"
@@ -26,20 +27,6 @@ QString groupName(int index)
         return QString();
     return QString::fromLatin1(name);
 }
-
-struct WaitCursor
-{
-    WaitCursor()
-    {
-        if (CQVBaseApp* app = QVGetBaseApp())
-            app->BeginWaitCursor();
-    }
-    ~WaitCursor()
-    {
-        if (CQVBaseApp* app = QVGetBaseApp())
-            app->EndWaitCursor();
-    }
-};
 
 } // namespace
 
@@ -85,7 +72,7 @@ BOOL CGeoPredefDlg::OnInitDialog()
     if (m_key.isEmpty() && s.defaultCoordSysName)
         m_key = s.defaultCoordSysName();
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         CGPSPosition::GetSystemGroup(m_key, &m_groupText, 0);
         Refresh();
     }
@@ -148,7 +135,7 @@ void CGeoPredefDlg::OnGroupChanged()
         }
     }
     CGPSPosition::GetGroupDescription(group, m_groupText);
-    WaitCursor wait;
+    CWaitCursor wait;
     Refresh();
     if (m_systems.GetCurSel() >= 0) {
         CGPSPosition::GetSystemByGroupIndex(group, m_systems.GetSelData(), m_key);

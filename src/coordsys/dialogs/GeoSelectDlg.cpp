@@ -9,6 +9,7 @@
 #include "coordsys/dialogs/GeocsDetailsDlg.h"
 #include "coordsys/dialogs/GeocsListDlg.h"
 #include "gnss/core/CGPSPosition.h"
+#include "platform/mfc/WaitCursor.h"
 #include "job/TDSRaw.h"
 #include "platform/csmap/CsMap.h"
 #include "tools/base/QVBaseApp.h"
@@ -26,20 +27,6 @@ UINT templateFor()
     CQVBaseApp* app = QVGetBaseApp();
     return app && app->IsLandscape() ? CGeoSelectDlg::TemplateIdLandscape : CGeoSelectDlg::TemplateId;
 }
-
-struct WaitCursor
-{
-    WaitCursor()
-    {
-        if (CQVBaseApp* app = QVGetBaseApp())
-            app->BeginWaitCursor();
-    }
-    ~WaitCursor()
-    {
-        if (CQVBaseApp* app = QVGetBaseApp())
-            app->EndWaitCursor();
-    }
-};
 
 bool holdsName(const QStringList& names, const QString& name)
 {
@@ -143,7 +130,7 @@ BOOL CGeoSelectDlg::OnInitDialog()
         m_verticalModel = s.defaultVerticalModel ? s.defaultVerticalModel() : QString();
     }
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         Refresh();
     }
     m_layoutPending = true;
@@ -331,7 +318,7 @@ int CGeoSelectDlg::ApplySelection()
             transformation->Reset(0, 1);
     }
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         if (s.setCoordSysList)
             s.setCoordSysList(m_list);
 

@@ -9,6 +9,7 @@
 
 #include "app/messages/RegisteredMessages.h"
 #include "platform/mfc/App.h"
+#include "platform/mfc/WaitCursor.h"
 #include "setup/CLevelBubbleLogic.h"
 #include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
@@ -57,20 +58,7 @@ UINT levelTemplate()
     return !app || app->IsLandscape() ? CT2LevelDlg::TemplateLandscape : CT2LevelDlg::TemplatePortrait;
 }
 
-// The instrument is busy for a moment: the wait cursor while it lasts.
-struct WaitCursor
-{
-    WaitCursor()
-    {
-        if (CWinApp* app = AfxGetApp())
-            app->BeginWaitCursor();
-    }
-    ~WaitCursor()
-    {
-        if (CWinApp* app = AfxGetApp())
-            app->EndWaitCursor();
-    }
-};
+constexpr WPARAM kKeyEscape = 27;
 
 // The models whose compensator the tolerance may switch off.
 bool offersCompensatorOff(std::uint32_t code)
@@ -85,9 +73,12 @@ bool offersCompensatorOff(std::uint32_t code)
 // The picture in the base units of a 320 x 240 screen: the circle of the
 // circular bubble, its vial below and the other vial to its right.
 constexpr int kPicture = 150;
-constexpr int kCircleCentre = 56;
 constexpr int kCircleRadius = 45;
 constexpr int kBubble = 16;
+// Bubbles stand with their top-left corner at kBubbleAt plus their offset;
+// the circle's centre is where a bubble's centre is at no tilt.
+constexpr int kBubbleAt = 48;
+constexpr int kCircleCentre = kBubbleAt + kBubble / 2;
 constexpr int kVialAcross = 12;
 constexpr int kVialAt = 130;
 
@@ -188,17 +179,22 @@ void CT2LevelBaseDlg::Unregister()
         m_pT2->SetNotifyWindow(nullptr);
 }
 
+void CT2LevelBaseDlg::RestoreInstrument()
+{
+    if (m_pT2 && m_pT2->HasTiltRead()) {
+        CWaitCursor wait;
+        m_pT2->SetStreamMode(2);
+        m_pT2->SetTrackingMode(m_bSavedTracking, 0, nullptr);
+    }
+}
+
 void CT2LevelBaseDlg::OnOK()
 {
     SaveControls();
     Unregister();
-    if (m_pT2 && m_pT2->HasTiltRead()) {
-        WaitCursor wait;
-        m_pT2->SetStreamMode(2);
-        m_pT2->SetTrackingMode(m_bSavedTracking, 0, nullptr);
-    }
+    RestoreInstrument();
     if (m_pT2 && m_bFinalCommand == 1) {
-        WaitCursor wait;
+        CWaitCursor wait;
         m_pT2->SetStreamMode(3);
     }
     t2Services().SaveSettings();
@@ -207,9 +203,22 @@ void CT2LevelBaseDlg::OnOK()
 
 void CT2LevelBaseDlg::OnCancel()
 {
-    // Nothing is put back, but the driver must not notify a closed dialog.
+    // Cancel saves nothing, but an instrument left reading tilt with its
+    // tracking off would neither measure nor track after the dialog.
     Unregister();
+    RestoreInstrument();
     CXGDialog::OnCancel();
+}
+
+BOOL CT2LevelBaseDlg::PreTranslateMessage(MSG* pMsg)
+{
+    // No Cancel button is shown, so the base would swallow Escape; here it
+    // is the keyboard's way out.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == kKeyEscape) {
+        PostMessage(WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+    return CXGDialog::PreTranslateMessage(pMsg);
 }
 
 // ---- level dialog --------------------------------------------------------------
@@ -287,9 +296,10 @@ BOOL CT2LevelDlg::OnInitDialog()
         m_cbPlummet.ResetContent();
         for (const auto& [text, value] : m_pT2->GetLaserPlummetChoices())
             m_cbPlummet.AddItem(text, value);
+        // An intensity the instrument did not report leaves none selected
+        // (the list would otherwise show its first entry as chosen).
         const int now = m_pT2->ReadLaserPlummetIntensity();
-        if (now != -1)
-            m_cbPlummet.SelectByData(now, 0);
+        m_cbPlummet.SetCurSel(now != -1 ? FindEntryByData(m_cbPlummet, now, 0) : -1);
     } else {
         m_cbPlummet.ShowWindow(SW_HIDE);
         m_stPlummetLabel.ShowWindow(SW_HIDE);
@@ -298,7 +308,7 @@ BOOL CT2LevelDlg::OnInitDialog()
     if (m_pT2 && m_pT2->HasTiltRead()) {
         m_bSavedTracking = m_pT2->GetTrackingMode();
         m_pT2->SetTrackingMode(0, 0, nullptr);
-        WaitCursor wait;
+        CWaitCursor wait;
         m_pT2->SetStreamMode(1);
     }
 
@@ -306,7 +316,8 @@ BOOL CT2LevelDlg::OnInitDialog()
         m_cbSecDiv.AddItem(QStringLiteral("%1\"").arg(s), s);
     m_cbSecDiv.SelectByData(Profile().GetLevelSecDiv(), 1);
 
-    if (t2Services().OnboardFlag() != 1)
+    CQVBaseApp* base = QVGetBaseApp();
+    if (t2Services().OnboardFlag() != 1 && !(base && base->IsUnattended()))
         m_btnMirror->ShowWindow(SW_HIDE);
 
     for (int m : {2, 3, 4, 6})
@@ -380,8 +391,8 @@ void CT2LevelDlg::Compose()
         m_pBubble->CheckTolerance(Profile().GetLevelTolerance());
         const bool outA = m_pBubble->GetHorizontalStatus() != 0;
         const bool outB = m_pBubble->GetStatus() != 0;
-        const int corner = sx(kCircleCentre) - sx(kBubble) / 2;
-        const int cornerY = sy(kCircleCentre) - sy(kBubble) / 2;
+        const int corner = sx(kBubbleAt);
+        const int cornerY = sy(kBubbleAt);
         andDraw(*dc, outA || outB ? m_sbCircleOut : m_sbCircle, CPoint(corner + dx, cornerY + dy));
         andDraw(*dc, outA ? m_sbVialAOut : m_sbVialA, CPoint(corner + vialA, sy(kVialAt)));
         andDraw(*dc, outB ? m_sbVialBOut : m_sbVialB, CPoint(sx(kVialAt), cornerY + vialB));

@@ -34,8 +34,11 @@ public:
     virtual int SaveControls();
     virtual void RefreshControls();
 
+    // OK and Cancel both put the instrument back (read mode 2, the tracking
+    // it had); only OK saves and sends the final read mode.
     void OnOK() override;
     void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The driver's status cycle read a new tilt.
@@ -55,6 +58,7 @@ protected:
     // Data exchange of the base's controls.
     virtual void ExchangeControls(bool save);
     void Unregister();
+    void RestoreInstrument();
 
     QString m_strTiltA;
     QString m_strTiltB;

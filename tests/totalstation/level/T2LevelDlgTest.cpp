@@ -2,11 +2,13 @@
 // whose read-mode switches are recorded, and on a scripted instrument at
 // the end of a connect.
 
-#include "../../ui/dialogs/DialogTestSupport.h"
-#include "support/FakeInstrument.h"
+#include "../InstrumentDialogTest.h"
+#include "support/StatusStepper.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 
 #include <atomic>
 #include <cmath>
@@ -137,25 +139,32 @@ TEST_F(LevelTest, ReadModesAndTrackingFollowTheModel)
     }
 }
 
-TEST_F(LevelTest, CancelPutsNothingBackButUnregisters)
+TEST_F(LevelTest, CancelPutsTheInstrumentBackButSavesNothing)
 {
     const std::uint32_t model = findModel(1, -1);
     ASSERT_NE(model, T2_NO_MODEL);
     int saved = 0;
     t2Services().saveSettings = [&] { ++saved; };
     HWND during = 0;
-    Run(model, [&](CT2LevelDlg& d) {
-        during = d.GetSafeHwnd();
+    int trackingWhileOpen = -1;
+    ASSERT_EQ(driver.SelectModel(model, 1), 1);
+    driver.SetTrackingMode(1);
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        during = d->GetSafeHwnd();
+        trackingWhileOpen = driver.GetTrackingMode();
         return IDCANCEL;
     });
+    RunT2LevelDialog(nullptr);
     ASSERT_NE(during, HWND(0));
-    EXPECT_EQ(driver.modes, std::vector<int>{1});
+    EXPECT_EQ(trackingWhileOpen, 0);
+    // Read mode 2 and the tracking it had, but neither the final read mode
+    // nor the settings.
+    EXPECT_EQ(driver.modes, (std::vector<int>{1, 2}));
+    EXPECT_EQ(driver.GetTrackingMode(), 1);
     EXPECT_EQ(saved, 0);
-    // A status read after the dialog is gone notifies nobody.
-    QCoreApplication::processEvents();
 }
 
-TEST_F(LevelTest, ToleranceEntriesAndTheStoredTolerance)
+TEST_F(LevelTest, SensitivityAndToleranceEntriesByModelAndStoredValue)
 {
     struct Case
     {
@@ -163,31 +172,62 @@ TEST_F(LevelTest, ToleranceEntriesAndTheStoredTolerance)
         double stored;
         QString selected; // empty: no entry selected
         bool off;
+        int secDiv;             // stored sensitivity
+        QString secDivSelected; // the profile keeps 20, 30 and 60 only
     } cases[] = {
-        {0x10008, 3.333333, "3'", true},
-        {0x10008, 1.0, "", true},
-        {0x10008, 5.0, "", true},
-        {0x10000004, 6.0, "6'", false},
+        {0x10008, 3.333333, "3'", true, 20, "20\""},
+        {0x10008, 1.0, "", true, 60, "60\""},
+        {0x10008, 5.0, "", true, 45, "30\""},
+        {0x10080, 0.0, "Off", true, 30, "30\""},
+        {0x10000004, 6.0, "6'", false, 60, "60\""},
+        {0x10000004, 0.0, "", false, 30, "30\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::number(c.model, 16).toStdString() + " " + QString::number(c.stored).toStdString());
         ASSERT_EQ(driver.SelectModel(c.model, 1), 1);
         driver.GetTsProfile()->SetLevelTolerance(c.stored);
-        QStringList offered;
-        QString selected = "?";
+        driver.GetTsProfile()->SetLevelSecDiv(c.secDiv);
+        QStringList offered, sensitivities;
+        QString selected = "?", secDiv = "?";
         ModalScript::QueueAnswer([&](CDialog* dlg, const QString&) {
             auto& d = *static_cast<CT2LevelDlg*>(dlg);
             offered = entries(d.ToleranceCombo());
             selected = d.ToleranceCombo().GetCurSel() >= 0 ? d.ToleranceCombo().GetSelText() : QString();
+            sensitivities = entries(d.SecDivCombo());
+            secDiv = d.SecDivCombo().GetSelText();
             return IDCANCEL;
         });
         RunT2LevelDialog(nullptr);
-        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(selected, c.selected == "Off" ? CLoadStr(25497) : c.selected);
         QStringList expected{"2'", "3'", "4'", "6'"};
         if (c.off)
             expected << CLoadStr(25497);
         EXPECT_EQ(offered, expected);
+        EXPECT_EQ(sensitivities, (QStringList{"20\"", "30\"", "60\""}));
+        EXPECT_EQ(secDiv, c.secDivSelected);
     }
+}
+
+TEST_F(LevelTest, TheMirrorShowsOnTheMountedBuildOrWhenUnattended)
+{
+    struct Case
+    {
+        int onboard, unattended;
+        bool shown;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "onboard " << c.onboard << ", unattended " << c.unattended);
+        t2Services().onboardFlag = [&c] { return c.onboard; };
+        App().SetUnattended(c.unattended);
+        bool shown = !c.shown;
+        Run(0x10008, [&](CT2LevelDlg& d) {
+            shown = d.MirrorButton().GetWidget()->isVisibleTo(d.GetWidget());
+            return IDCANCEL;
+        });
+        EXPECT_EQ(shown, c.shown);
+    }
+    t2Services().onboardFlag = nullptr;
+    App().SetUnattended(0);
 }
 
 TEST_F(LevelTest, ChoicesGoToTheProfile)
@@ -341,6 +381,297 @@ TEST_F(LevelConnect, ConnectOpensTheLevelAndStatusReadsMoveTheBubble)
     EXPECT_EQ(redIn, 0); // the bubble left no trace where it stood
     EXPECT_TRUE(textOut.contains("5'")) << textOut.toStdString();
     t.Disconnect();
+}
+
+// ---- on a scripted instrument, its status cycles stepped ---------------------------
+
+// What the instrument's angle-and-tilt answers carry: the two tilt
+// components (arc-minutes), the return code and the tilt-present flag.
+struct TiltState
+{
+    std::atomic<double> a{0.0}; // the display's horizontal axis
+    std::atomic<double> b{0.0};
+    std::atomic<int> rc{0};
+    std::atomic<int> flag{1};
+    std::atomic<int> plummet{-1}; // the plummet intensity answer; -1 none
+};
+
+FakeInstrument::Script tiltInstrument(std::shared_ptr<TiltState> s)
+{
+    const FakeInstrument::Script robot = ralvexRobotScript();
+    return [robot, s](const QByteArray& cmd) -> QList<QByteArray> {
+        const auto rad = [](double minutes) { return QByteArray::number(minutes / 60.0 * M_PI / 180.0, 'f', 9); };
+        if (cmd.startsWith("%R1Q,2003,"))
+            return {"%R1P,0,2003:" + QByteArray::number(s->rc.load()) + ",0.1,1.5,0,0," + rad(s->a.load()) + ","
+                    + rad(s->b.load()) + "," + QByteArray::number(s->flag.load()) + "\r\n"};
+        if (cmd.startsWith("%R1Q,5041,") && s->plummet.load() >= 0)
+            return {"%R1P,0,5041:0," + QByteArray::number(s->plummet.load()) + "\r\n"};
+        return robot(cmd);
+    };
+}
+
+constexpr std::uint32_t kTiltRobot = 0x10080; // tilt reads, tracking, compensator and plummet
+const QByteArray kReadMode1 = "%R1Q,5043,5043:1\r\n";
+const QByteArray kReadMode2 = "%R1Q,5043,5043:0\r\n";
+
+bool isRed(const QColor& c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }
+bool isGreen(const QColor& c) { return c.green() > 120 && c.red() < 100 && c.blue() < 100; }
+
+// Pixels of the picture in bubble colours.
+int bubblePixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += isRed(img.pixelColor(x, y)) || isGreen(img.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+class LevelOnInstrument : public InstrumentDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        InstrumentDialogTest::SetUp();
+        t2Services().saveSettings = [this] { ++saved; };
+    }
+    void TearDown() override
+    {
+        t2Services().saveSettings = nullptr;
+        InstrumentDialogTest::TearDown();
+    }
+    void Connect()
+    {
+        ConnectDriver(kTiltRobot, tiltInstrument(tilt), [this] { t.SetStatusWait(stepper.wait()); });
+        t.GetTsProfile()->SetLevelSecDiv(30);
+        t.GetTsProfile()->SetLevelTolerance(2.0);
+    }
+    // One status cycle, and the dialog's answer to its notice.
+    bool Cycle(CT2LevelDlg& d, const QString& textA)
+    {
+        if (!stepper.cycle())
+            return false;
+        return PumpUntil([&] { return d.GetTiltA() == textA; });
+    }
+    QImage Picture(CT2LevelDlg& d)
+    {
+        d.GetWidget()->grab();
+        return d.Composed().GetImage();
+    }
+
+    CycleStepper stepper;
+    std::shared_ptr<TiltState> tilt = std::make_shared<TiltState>();
+    int saved = 0;
+};
+
+TEST_F(LevelOnInstrument, OpeningStopsTrackingAndEveryWayOutPutsItBack)
+{
+    struct Way
+    {
+        const char* name;
+        std::function<void(CT2LevelDlg&)> out;
+        bool ok;
+    } ways[] = {
+        {"OK", [](CT2LevelDlg& d) { QTest::mouseClick(d.GetLeftButton()->GetWidget(), Qt::LeftButton); }, true},
+        {"Escape", [](CT2LevelDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, false},
+        {"the key map's Cancel key", [](CT2LevelDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q); },
+         false},
+        {"the window closed", [](CT2LevelDlg& d) { d.GetWidget()->close(); }, false},
+    };
+    App().keyMap.SetDisabled(0);
+    App().keyMap.SetCommandKey(CKeyMapDlg::CommandNegative, 'Q');
+    Connect();
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        t.SetTrackingMode(1);
+        const QList<QByteArray> trackingOn = Received();
+        saved = 0;
+        QList<QByteArray> atOpen;
+        int trackingWhileOpen = -1;
+        CT2LevelDlg dlg;
+        const int r = RunShown(dlg, [&] {
+            atOpen = Received();
+            trackingWhileOpen = t.GetTrackingMode();
+            w.out(dlg);
+        });
+        EXPECT_EQ(r, w.ok ? IDOK : IDCANCEL);
+        // Tracking stopped, then read mode 1.
+        ASSERT_FALSE(atOpen.isEmpty());
+        EXPECT_TRUE(atOpen.contains("%R1Q,2008,2008:0,1\r\n")) << atOpen.join().constData();
+        EXPECT_EQ(atOpen.last(), kReadMode1);
+        EXPECT_EQ(trackingWhileOpen, 0);
+        // Read mode 2, then tracking as it was.
+        const QList<QByteArray> after = Received();
+        ASSERT_FALSE(after.isEmpty());
+        EXPECT_EQ(after.first(), kReadMode2);
+        EXPECT_EQ(after.mid(1), trackingOn);
+        EXPECT_EQ(t.GetTrackingMode(), 1);
+        EXPECT_EQ(saved, w.ok ? 1 : 0);
+        t.SetTrackingMode(0);
+        Received();
+    }
+}
+
+TEST_F(LevelOnInstrument, SteppedTiltReadsPlaceTheBubblesAndLeaveNoTrace)
+{
+    Connect();
+    const CHiDpi& dpi = *App().GetHiDpi();
+    const auto sx = [&](int v) { return dpi.ScaleX(v); };
+    const auto sy = [&](int v) { return dpi.ScaleY(v); };
+    // 3' and -1' against a 2' tolerance, 30" a division: the circle
+    // (radius 45 for 0.15 degrees) mirrors A, a vial division is 5 pixels.
+    const double r = sx(45);
+    // Each point a little off the bubble's middle, clear of the picture's
+    // cross and vial marks.
+    const QPoint off(sx(2), -sy(2));
+    const QPoint circle =
+        QPoint(sx(48) + int(std::lround(-r / 3)) + sx(8), sy(48) + int(std::lround(-r / 9)) + sy(8)) + off;
+    const QPoint vialA = QPoint(sx(48) - 6 * sx(5) + sx(8), sy(130) + sy(6)) + off;
+    const QPoint vialB = QPoint(sx(130) + sx(6), sy(48) - 2 * sx(5) + sy(8)) + off;
+    const QPoint level = QPoint(sx(48) + sx(8), sy(48) + sy(8)) + off;
+    const QPoint levelA = QPoint(sx(48) + sx(8), sy(130) + sy(6)) + off;
+    const QPoint levelB = QPoint(sx(130) + sx(6), sy(48) + sy(8)) + off;
+    CT2LevelDlg dlg;
+    QImage before, out, in;
+    QString hiddenText, textA, textB;
+    RunShown(dlg, [&] {
+        before = Picture(dlg);
+        // Hidden, the dialog takes no notice of a read.
+        tilt->a = 3.0;
+        tilt->b = -1.0;
+        const QString opening = dlg.GetTiltA();
+        dlg.GetWidget()->hide();
+        EXPECT_TRUE(stepper.cycle());
+        QCoreApplication::processEvents();
+        hiddenText = dlg.GetTiltA();
+        EXPECT_EQ(hiddenText, opening);
+        dlg.GetWidget()->show();
+        EXPECT_TRUE(Cycle(dlg, "0\u00b003'00.0\""));
+        out = Picture(dlg);
+        textA = dlg.GetTiltA();
+        textB = dlg.GetTiltB();
+        Shoot(&dlg, "t2_level_on_instrument");
+        tilt->a = 0.0;
+        tilt->b = 0.0;
+        EXPECT_TRUE(Cycle(dlg, "0\u00b000'00.0\""));
+        in = Picture(dlg);
+        QTest::mouseClick(dlg.GetLeftButton()->GetWidget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(bubblePixels(before), 0);
+    EXPECT_EQ(textB, "-0\u00b001'00.0\"");
+    // Out of tolerance along A: the circle and vial A red, vial B green.
+    EXPECT_TRUE(isRed(out.pixelColor(circle))) << out.pixelColor(circle).name().toStdString();
+    EXPECT_TRUE(isRed(out.pixelColor(vialA))) << out.pixelColor(vialA).name().toStdString();
+    EXPECT_TRUE(isGreen(out.pixelColor(vialB))) << out.pixelColor(vialB).name().toStdString();
+    EXPECT_FALSE(isRed(out.pixelColor(level)) || isGreen(out.pixelColor(level)));
+    // Level: every bubble green in the middle, nothing left where they stood.
+    for (const QPoint& p : {level, levelA, levelB})
+        EXPECT_TRUE(isGreen(in.pixelColor(p))) << p.x() << "," << p.y() << in.pixelColor(p).name().toStdString();
+    for (const QPoint& p : {circle, vialA, vialB})
+        EXPECT_FALSE(isRed(in.pixelColor(p)) || isGreen(in.pixelColor(p))) << p.x() << "," << p.y();
+}
+
+TEST_F(LevelOnInstrument, BadTiltRecordsDrawNoBubbles)
+{
+    struct Case
+    {
+        const char* name;
+        int rc, flag;
+        bool compensatorOff; // "Off" chosen first
+        QString text;
+    } cases[] = {
+        {"no tilt in the record", 0, 0, false, "Invalid Level Data"},
+        {"compensator out of range", 1284, 1, false, CLoadStr(15247)},
+        {"compensator switched off", 0, 1, true, "Compensator Off"},
+    };
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CT2LevelDlg dlg;
+        QString shownA, shownB;
+        QImage picture;
+        QList<QByteArray> switched;
+        RunShown(dlg, [&] {
+            // A good read first, so that the bad one has bubbles to remove.
+            tilt->rc = 0;
+            tilt->flag = 1;
+            tilt->a = 1.0;
+            EXPECT_TRUE(Cycle(dlg, "0\u00b001'00.0\""));
+            EXPECT_GT(bubblePixels(Picture(dlg)), 0);
+            Received();
+            if (c.compensatorOff) {
+                ChooseInList(dlg, dlg.ToleranceCombo(), CT2LevelDlg::IdTolerance, 0);
+                switched = Received();
+            }
+            tilt->rc = c.rc;
+            tilt->flag = c.flag;
+            EXPECT_TRUE(Cycle(dlg, c.text)) << dlg.GetTiltA().toStdString();
+            shownA = dlg.GetTiltA();
+            shownB = dlg.GetTiltB();
+            picture = Picture(dlg);
+            QTest::mouseClick(dlg.GetLeftButton()->GetWidget(), Qt::LeftButton);
+        });
+        EXPECT_EQ(shownA, c.text);
+        EXPECT_EQ(shownB, c.text);
+        EXPECT_EQ(bubblePixels(picture), 0);
+        if (c.compensatorOff) {
+            EXPECT_EQ(switched, QList<QByteArray>{"%R1Q,2006,2006:0\r\n"});
+            EXPECT_EQ(t.GetTsProfile()->GetLevelTolerance(), 0.0);
+            t.SetCompensator(1);
+            t.GetTsProfile()->SetLevelTolerance(2.0);
+        }
+        Received();
+    }
+}
+
+TEST_F(LevelOnInstrument, PlummetIntensityAnsweredOrNot)
+{
+    Connect();
+    for (const int answer : {-1, 37}) {
+        SCOPED_TRACE(answer);
+        tilt->plummet = answer;
+        CT2LevelDlg dlg;
+        QList<int> data;
+        int selected = -2;
+        bool shown = false;
+        RunShown(dlg, [&] {
+            data = ComboData(dlg.PlummetCombo());
+            shown = dlg.PlummetCombo().GetWidget()->isVisibleTo(dlg.GetWidget());
+            selected = dlg.PlummetCombo().GetCurSel() >= 0 ? dlg.PlummetCombo().GetSelData() : -1;
+            QTest::mouseClick(dlg.GetLeftButton()->GetWidget(), Qt::LeftButton);
+        });
+        EXPECT_TRUE(shown);
+        ASSERT_FALSE(data.isEmpty());
+        if (answer < 0) {
+            EXPECT_EQ(selected, -1);
+            continue;
+        }
+        int nearest = data.first();
+        for (int v : data)
+            if (std::abs(v - answer) < std::abs(nearest - answer))
+                nearest = v;
+        EXPECT_EQ(selected, nearest);
+    }
+}
+
+TEST_F(LevelOnInstrument, APortThatDiesWhileOpenLeavesTheDialogToClose)
+{
+    Connect();
+    CT2LevelDlg dlg;
+    QString before, after;
+    const int r = RunShown(dlg, [&] {
+        tilt->a = 1.0;
+        EXPECT_TRUE(Cycle(dlg, "0\u00b001'00.0\""));
+        before = dlg.GetTiltA();
+        inst.Unplug();
+        EXPECT_TRUE(stepper.cycle());
+        QCoreApplication::processEvents();
+        after = dlg.GetTiltA();
+        QTest::mouseClick(dlg.GetLeftButton()->GetWidget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(after, before); // a read that failed notifies nothing
+    EXPECT_EQ(saved, 1);
 }
 
 } // namespace
