@@ -692,6 +692,18 @@ void BringToFrontByKey(Key segment)
     Touch(parent->key);
 }
 
+void SendToBackByKey(Key segment)
+{
+    Segment* seg = SegOf(segment);
+    Segment* parent = seg ? SegOf(seg->owner) : nullptr;
+    if (!parent)
+        return;
+    auto& ch = parent->children;
+    ch.erase(std::remove(ch.begin(), ch.end(), seg->key), ch.end());
+    ch.insert(ch.begin(), seg->key);
+    Touch(parent->key);
+}
+
 void DefineAlias(const QString& alias, const QString& path)
 {
     S().aliases.insert(NormName(alias), path.trimmed());

@@ -160,7 +160,8 @@ bool CBackGndMgrDlg::LoadImage(const QString& path, const QString& extension, Re
     hk::DefineTexture(record->textureName, TextureOver(pixels, w, h));
     record->imageData = std::move(pixels);
     hk::OpenSegmentByKey(model->GetModelKey());
-    hk::OpenSegment(QStringLiteral("orthophoto"));
+    // Pictures lie under everything else the model draws.
+    hk::SendToBackByKey(hk::OpenSegment(QStringLiteral("orthophoto")));
     hk::OpenSegment(record->shellName);
     const hk::Key key = hk::InsertShell(4, shell, 5, faces);
     hk::SetVertexParameters(key, 0, 4, 3, uvw);
