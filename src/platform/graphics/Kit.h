@@ -57,7 +57,6 @@ Key CopySegment(const QString& from, const QString& to);
 Key IncludeSegment(const QString& path);       // include into the open segment
 Key IncludeSegmentByKey(Key segment);
 void BringToFrontByKey(Key segment);           // drawn after its siblings
-void SendToBackByKey(Key segment);             // drawn before its siblings
 void DefineAlias(const QString& alias, const QString& path);
 QString ShowKeyType(Key key);                  // "segment", "marker", ... ; "" for a bad key
 Key ShowOwnerByKey(Key key);

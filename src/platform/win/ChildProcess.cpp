@@ -30,7 +30,7 @@ bool ChildProcess::Start(const QString& programFile, const QStringList& argument
     }
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    process->setStandardInputFile(QProcess::nullDevice());
     process->start(programFile, arguments, QIODevice::NotOpen);
     if (!process->waitForStarted(-1)) {
         if (error)

@@ -3,6 +3,7 @@
 #include "view/background/BackGndMgrDlg.h"
 
 #include "platform/graphics/Kit.h"
+#include "platform/graphics/KitOrder.h"
 #include "platform/image/CxImage.h"
 #include "platform/win/SystemStatus.h"
 #include "tools/base/QVBaseApp.h"
@@ -87,6 +88,9 @@ bool CBackGndMgrDlg::LoadImage(const QString& path, const QString& extension, Re
 {
     using namespace orthophoto;
     NDCModel* model = backgroundHost().Model();
+    // Without a map there is nothing to draw the picture on.
+    if (!model)
+        return false;
     CProgressWnd progress(IsCreated() ? this : nullptr, CLoadStr(TextLoading), FALSE, FALSE);
     progress.StepIt();
     progress.PeekAndPump();
@@ -116,8 +120,6 @@ bool CBackGndMgrDlg::LoadImage(const QString& path, const QString& extension, Re
             error = TextNoMemory;
         }
     }
-    if (!error && !model)
-        error = TextNotAnImage;
     if (error) {
         Message(CLoadStr(error));
         progress.Hide();

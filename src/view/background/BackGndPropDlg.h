@@ -2,6 +2,7 @@
 
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MoreControls.h"
+#include "platform/mfc/SpinButton.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/XGDialog.h"
 
