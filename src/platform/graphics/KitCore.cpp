@@ -1,6 +1,7 @@
 // Segments, keys, searches and geometry of the kit.
 
 #include "platform/graphics/HDB.h"
+#include "platform/graphics/KitOrder.h"
 #include "platform/graphics/KitState.h"
 
 #include <QDebug>
@@ -680,7 +681,8 @@ Key IncludeSegment(const QString& path)
     return IncludeSegmentByKey(Resolve(path, true));
 }
 
-void BringToFrontByKey(Key segment)
+// Siblings are drawn in the order of their parent's list.
+static void MoveAmongSiblings(Key segment, bool last)
 {
     Segment* seg = SegOf(segment);
     Segment* parent = seg ? SegOf(seg->owner) : nullptr;
@@ -688,8 +690,18 @@ void BringToFrontByKey(Key segment)
         return;
     auto& ch = parent->children;
     ch.erase(std::remove(ch.begin(), ch.end(), seg->key), ch.end());
-    ch.push_back(seg->key);
+    ch.insert(last ? ch.end() : ch.begin(), seg->key);
     Touch(parent->key);
+}
+
+void BringToFrontByKey(Key segment)
+{
+    MoveAmongSiblings(segment, true);
+}
+
+void SendToBackByKey(Key segment)
+{
+    MoveAmongSiblings(segment, false);
 }
 
 void DefineAlias(const QString& alias, const QString& path)

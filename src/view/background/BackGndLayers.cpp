@@ -20,6 +20,7 @@
 #include "ui/units/CSurveyUtility.h"
 #include "view/background/BackgroundHost.h"
 #include "view/background/BackgroundManager.h"
+#include "view/background/DwgConverter.h"
 #include "view/dxf/NDCDxf.h"
 
 #include <QDir>
@@ -257,9 +258,9 @@ int CBackGndMgrDlg::AddFile(int type, int entry)
     } else if (ext == QLatin1String("xml")) {
         LoadLandXMLLayer(chosen, QString(), 0, 1);
     } else if (ext == QLatin1String("jpg") || ext == QLatin1String("tif")) {
-        // pending: orthophoto image layers (AddImageLayer) are not built; the
-        // image is not loaded.
-        return 0;
+        const int before = GetImageCount();
+        AddImageLayer(chosen, ext, QString());
+        return GetImageCount() > before ? 1 : 0;
     } else {
         Message(chosen + QStringLiteral("\r\n\r\n") + CLoadStr(TextUnsupported));
         return 0;
@@ -325,9 +326,15 @@ void CBackGndMgrDlg::LoadDxfLayers(const QString& path, int report, const QStrin
 
 void CBackGndMgrDlg::LoadDwgLayer(const QString& path)
 {
-    // pending: the drawing converter launcher (CDwgConverter::ConvertToDxf)
-    // is not built; DWG and DGN drawings cannot be converted yet.
-    Message(path + QStringLiteral("\r\n\r\n") + CLoadStr(TextUnsupported));
+    CDwgConverter converter;
+    QString dxf, message;
+    if (!converter.ConvertToDxf(path, &dxf, &message)) {
+        // A cancel leaves no message.
+        if (!message.isEmpty())
+            Message(message);
+        return;
+    }
+    LoadDxfLayers(dxf, 1, QString());
 }
 
 int CBackGndMgrDlg::ImportSurveyPoints(Object* collection, int enabled)
@@ -540,8 +547,8 @@ bool CBackGndMgrDlg::RestoreLayer(const QString& file, const QString& configurat
         LoadDxfLayers(path, 0, configuration);
     else if (ext == QLatin1String("xml"))
         LoadLandXMLLayer(path, configuration, 0, 0);
-    // pending: orthophoto image layers (AddImageLayer) are not built; jpg
-    // and tif layers stay listed without being drawn.
+    else if (ext == QLatin1String("jpg") || ext == QLatin1String("tif"))
+        AddImageLayer(path, ext, configuration);
     for (const RecTree* r : m_records)
         if (r->IsFileLevel() && r->key == path)
             return true;

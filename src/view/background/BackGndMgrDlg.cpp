@@ -14,6 +14,7 @@
 #include "ui/dialogs/TreeStateIcons.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
+#include "view/background/BackGndPropDlg.h"
 #include "view/background/BackgroundHost.h"
 #include "view/background/BackgroundManager.h"
 #include "view/dxf/NDCDxf.h"
@@ -258,6 +259,7 @@ void CBackGndMgrDlg::BuildTree()
     AddRecord(LayerPointCode, CLoadStr(TextNoCode), CLoadStr(TextDatabase), 1, database);
     SetIcon(AddRecord(LayerDrawings, CLoadStr(TextDrawings), QString(), 0, nullptr), IconGroup);
     SetIcon(AddRecord(LayerLandXml, CLoadStr(TextLandXml), QString(), 0, nullptr), IconGroup);
+    SetIcon(AddRecord(LayerImages, CLoadStr(TextImages), QString(), 0, nullptr), IconGroup);
 }
 
 void CBackGndMgrDlg::RefreshDatabaseLayers()
@@ -582,8 +584,9 @@ void CBackGndMgrDlg::OnRemove()
         return;
     }
     if (kind == LayerImage) {
-        // pending: image layers come with the orthophoto loader; none exist
-        // to remove yet.
+        RemoveImage(selected);
+        if (NDCView* view = backgroundHost().View())
+            view->SafeUpdate(0);
         return;
     }
     Message(CLoadStr(TextRemoveNothing));
@@ -591,10 +594,22 @@ void CBackGndMgrDlg::OnRemove()
 
 void CBackGndMgrDlg::OnProperties()
 {
-    const RecTree* r = SelectedRecord();
-    if (r && (r->kind == LayerDxfFile || r->kind == LayerImage)) {
-        // pending: the layer property dialogs (CBackGndDXFDlg, CBackGndImageDlg)
-        // are not built; the file's flag cannot be edited yet.
+    RecTree* r = SelectedRecord();
+    if (r && r->kind == LayerDxfFile) {
+        CBackGndDXFDlg dlg(this);
+        if (dlg.DoModal(r) == IDOK) {
+            ApplyDxfFileFlag(r);
+            if (NDCView* view = backgroundHost().View())
+                view->SafeUpdate(0);
+        }
+        return;
+    }
+    if (r && r->kind == LayerImage) {
+        CBackGndImageDlg dlg(this);
+        // The value changes no drawing; the view is drawn afresh all the same.
+        if (dlg.DoModal(r) == IDOK)
+            if (NDCView* view = backgroundHost().View())
+                view->SafeUpdate(0);
         return;
     }
     Message(CLoadStr(TextNoProperties));
@@ -604,6 +619,9 @@ void CBackGndMgrDlg::ClearTree()
 {
     if (m_tree.IsCreated())
         m_tree.DeleteAllItems();
+    for (const RecTree* r : m_records)
+        if (r->kind == LayerImage)
+            UnloadImage(r);
     qDeleteAll(m_records);
     m_records.clear();
     DestroyModeless();

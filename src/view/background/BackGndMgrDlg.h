@@ -95,6 +95,7 @@ public:
         TextLandXml = 28843,
         TextRemoveNothing = 28845,
         TextMissingLayers = 28846,
+        TextImages = 92040,
         TextNotDrawn = 91850,
         TextPointsUnplaced = 91851,
     };
@@ -124,6 +125,10 @@ public:
     int AddFile(int type, int entry);
     void LoadDxfLayers(const QString& path, int report, const QString& configuration);
     void LoadDwgLayer(const QString& path);
+    // An orthophoto with its world file; a saved configuration ("0,40":
+    // hidden, value 40) restores one, none is the user's add.
+    void AddImageLayer(const QString& path, const QString& extension, const QString& configuration);
+    bool LoadImage(const QString& path, const QString& extension, RecTree* record);
     void LoadLandXMLLayer(const QString& path, const QString& configuration, int alreadyLoaded, int importPoints);
     // Rebuilds a saved layer; false when its file could not be loaded.
     bool RestoreLayer(const QString& file, const QString& configuration);
@@ -189,6 +194,9 @@ private:
     void RemoveRecords(const QList<RecTree*>& records);
     void ClearWorkAreaOf(const RecTree* document);
     void Message(const QString& text);
+    // The image's texture and shell leave the scene.
+    void UnloadImage(const RecTree* record);
+    void RemoveImage(RecTree* record);
 
     CTreeCtrl m_tree;
     CButton m_buttons[3];

@@ -46,7 +46,7 @@ TEST_F(LayerManager, TreeHoldsTheGroupsAndTheLoadedFilesWithTheirStates)
     LoadBoth();
     for (int kind : {LayerJob, LayerDatabase, LayerDrawings, LayerLandXml})
         EXPECT_EQ(OfKind(kind).size(), 1) << kind;
-    EXPECT_EQ(OfKind(LayerImages).size(), 0);
+    EXPECT_EQ(OfKind(LayerImages).size(), 1);
     ASSERT_EQ(OfKind(LayerPointCode).size(), 1);
     EXPECT_EQ(OfKind(LayerPointCode)[0]->name, CLoadStr(CBackGndMgrDlg::TextNoCode));
     // The drawing's layers sorted by name, the switched-off one hidden.
