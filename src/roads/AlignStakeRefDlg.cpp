@@ -332,7 +332,7 @@ void CAlignStakeRefDlg::layout()
     line(&m_caption[3], &m_incrementEdit, nullptr, nullptr);
     line(&m_caption[4], &m_verticalEdit, nullptr, nullptr);
     m_caption[5].MoveWindow(x0, y, caption, row);
-    m_directionCombo.SetWindowPos(valueX, y, valueW, row);
+    m_directionCombo.PlaceWindow(valueX, y, valueW, row);
     y += row + rowGap;
     const int checkW = int(rect.right) - x0 - gap;
     m_autoAdvanceCheck.MoveWindow(x0, y, checkW, row);
