@@ -310,48 +310,50 @@ bool CAlignStakeRefLogic::ComputeStationRange(double* max, double* min)
     return any;
 }
 
-bool CAlignStakeRefLogic::FindElementBoundary(double from, double to, double* station) const
+namespace {
+
+// The first of the ordered stations strictly inside the step from -> to,
+// met in the step's direction.
+bool firstInStep(const QList<double>& stations, double from, double to, double* station)
 {
-    if (!m_alignment)
-        return false;
-    const int count = m_alignment->GetElementCount();
-    auto lengthOf = [this](int i) {
-        const auto* e = dynamic_cast<const CoordGeomType*>(m_alignment->GetElementAt(i));
-        return e ? e->getLength() : 0.0;
-    };
     if (from <= to) {
-        double t = m_alignment->getStaStart();
-        if (DblLessTol(from, t, kTol) && DblLessTol(t, to, kTol)) {
-            *station = t;
-            return true;
-        }
-        for (int i = 0; i < count; ++i) {
-            t += lengthOf(i);
-            if (DblLessEqualTol(t, from, kTol))
+        for (double v : stations) {
+            if (DblLessEqualTol(v, from, kTol))
                 continue;
-            if (DblLessTol(to, t, kTol))
+            if (DblLessTol(to, v, kTol))
                 return false;
-            *station = t;
+            *station = v;
             return true;
         }
         return false;
     }
     const double lower = to, upper = from;
-    double e = m_alignment->getStaStart() + m_alignment->GetLength();
-    if (DblLessTol(lower, e, kTol) && DblLessTol(e, upper, kTol)) {
-        *station = e;
-        return true;
-    }
-    for (int i = count - 1; i >= 0; --i) {
-        e -= lengthOf(i);
-        if (DblLessTol(e, lower, kTol))
+    for (auto it = stations.crbegin(); it != stations.crend(); ++it) {
+        const double v = *it;
+        if (DblLessTol(v, lower, kTol))
             return false;
-        if (DblLessEqualTol(upper, e, kTol))
+        if (DblLessEqualTol(upper, v, kTol))
             continue;
-        *station = e;
+        *station = v;
         return true;
     }
     return false;
+}
+
+} // namespace
+
+bool CAlignStakeRefLogic::FindElementBoundary(double from, double to, double* station) const
+{
+    if (!m_alignment)
+        return false;
+    // The start and every element's end, in order.
+    QList<double> ends{m_alignment->getStaStart()};
+    const int count = m_alignment->GetElementCount();
+    for (int i = 0; i < count; ++i) {
+        const auto* e = dynamic_cast<const CoordGeomType*>(m_alignment->GetElementAt(i));
+        ends.append(ends.last() + (e ? e->getLength() : 0.0));
+    }
+    return firstInStep(ends, from, to, station);
 }
 
 bool CAlignStakeRefLogic::FindStationEquation(double from, double to, double* station) const
@@ -364,28 +366,7 @@ bool CAlignStakeRefLogic::FindStationEquation(double from, double to, double* st
     for (Object* o : list)
         if (auto* q = dynamic_cast<StaEquation*>(o))
             internals.append(q->getStaInternal());
-    if (from <= to) {
-        for (double v : internals) {
-            if (DblLessEqualTol(v, from, kTol))
-                continue;
-            if (DblLessTol(to, v, kTol))
-                return false;
-            *station = v;
-            return true;
-        }
-        return false;
-    }
-    const double lower = to, upper = from;
-    for (auto it = internals.crbegin(); it != internals.crend(); ++it) {
-        const double v = *it;
-        if (DblLessTol(v, lower, kTol))
-            return false;
-        if (DblLessEqualTol(upper, v, kTol))
-            continue;
-        *station = v;
-        return true;
-    }
-    return false;
+    return firstInStep(internals, from, to, station);
 }
 
 bool CAlignStakeRefLogic::FindRefSegment(const Pnt** lower, const Pnt** upper, QString* error)

@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "RefLineFigure.h"
 #include "RoadEditorFixture.h"
 #include "roads/AlignStakeRefDlg.h"
 #include "roads/AlignStakeRefLogic.h"
 #include "tools/controls/Btn.h"
-#include "tools/figures/FigInfo.h"
 
 using namespace roadtest;
 using roadfix::kE0;
@@ -61,17 +61,7 @@ public:
         host.manager = &manager;
         SetStakeHost(&host);
         AddLine(100, 0.0);
-        // 5 m east of the alignment from 1010 to 1090, rising from 100 to 108.
-        SegmentPnt* last = nullptr;
-        for (double d : {10.0, 50.0, 90.0}) {
-            auto* v = new SegmentPnt;
-            v->pnt = Pnt("", kE0 + 5, kN0 + d, 100 + 0.1 * (d - 10));
-            v->figure = &figure;
-            (last ? last->next : figure.first) = v;
-            v->prev = last;
-            last = v;
-        }
-        figure.last = last;
+        FillFigure(figure, KerbVertices(kE0, kN0));
         figure.number = 3;
         figure.name = QStringLiteral("Kerb");
         StkManager::SetStakeRefMaker([] { return std::make_unique<D>(stakeHost().StakeManager()); });

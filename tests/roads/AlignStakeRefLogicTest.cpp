@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "RefLineFigure.h"
 #include "RoadEditorFixture.h"
 #include "job/RawValues.h"
 #include "roads/AlignStakeRefLogic.h"
-#include "tools/figures/FigInfo.h"
 
 using namespace roadtest;
 using roadfix::kE0;
@@ -20,26 +20,6 @@ using roadfix::P;
 namespace {
 
 constexpr double kTol = 1e-6;
-
-// A figure of the given vertices, owned by the record.
-void fillFigure(FigInfo& f, const std::vector<Pnt>& points)
-{
-    f.FreeNodes();
-    SegmentPnt* last = nullptr;
-    for (const Pnt& p : points) {
-        auto* v = new SegmentPnt;
-        v->pnt = p;
-        v->figure = &f;
-        v->prev = last;
-        if (last)
-            last->next = v;
-        else
-            f.first = v;
-        last = v;
-        ++f.nodeCount;
-    }
-    f.last = last;
-}
 
 Pnt Z(double e, double n, double z) { return Pnt("", e, n, z); }
 
@@ -66,7 +46,7 @@ public:
             total += l;
         }
         auto at = [margin](double d) { return Z(kE0 + 5, kN0 + d, 100.0 + 0.1 * (d - margin)); };
-        fillFigure(figure, {at(margin), at(total / 2), at(total - margin)});
+        FillFigure(figure, {at(margin), at(total / 2), at(total - margin)});
     }
     void ClearGeometry()
     {
@@ -136,7 +116,7 @@ TEST_F(RefLineLogic, BindingStartsAtTheLineAndReBindingAdvances)
 TEST_F(RefLineLogic, ALineOffTheAlignmentHasNoRange)
 {
     road(1000, {100});
-    fillFigure(figure, {Z(kE0 + 5, kN0 + 200, 1), Z(kE0 + 5, kN0 + 300, 1)});
+    FillFigure(figure, {Z(kE0 + 5, kN0 + 200, 1), Z(kE0 + 5, kN0 + 300, 1)});
     bind();
     double max = 0, min = 0;
     EXPECT_FALSE(logic.ComputeStationRange(&max, &min));
@@ -251,7 +231,7 @@ TEST_F(RefLineLogic, ReferenceAndDesignPointsFollowTheClosedForms)
     road(1000, {100});
     // The line turns back to station 1002 after its last vertex, so that
     // station 1005 lies before the first vertex of the first segment.
-    fillFigure(figure, {Z(kE0 + 5, kN0 + 10, 100.0), Z(kE0 + 5, kN0 + 50, 104.0), Z(kE0 + 5, kN0 + 2, 99.2)});
+    FillFigure(figure, {Z(kE0 + 5, kN0 + 10, 100.0), Z(kE0 + 5, kN0 + 50, 104.0), Z(kE0 + 5, kN0 + 2, 99.2)});
     bind();
     EXPECT_DOUBLE_EQ(logic.GetStation(), 1002.0);
     struct Case
@@ -297,7 +277,7 @@ TEST_F(RefLineLogic, OffsetsWrapAtNorth)
         // line's azimuth.
         const double ar = c.alignmentAzimuth * M_PI / 180, lr = c.lineAzimuth * M_PI / 180;
         const double e0 = kE0 + 10 * std::sin(ar) + 5 * std::cos(ar), n0 = kN0 + 10 * std::cos(ar) - 5 * std::sin(ar);
-        fillFigure(figure, {Z(e0, n0, 10), Z(e0 + 80 * std::sin(lr), n0 + 80 * std::cos(lr), 10)});
+        FillFigure(figure, {Z(e0, n0, 10), Z(e0 + 80 * std::sin(lr), n0 + 80 * std::cos(lr), 10)});
         bind();
         typeStation(1050);
         QString error;
@@ -335,7 +315,7 @@ TEST_F(RefLineLogic, BadLinesGiveTheirMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fillFigure(figure, c.vertices);
+        FillFigure(figure, c.vertices);
         bind();
         QString error;
         logic.SetStationText(QString::number(c.station), &error);

@@ -7,13 +7,14 @@
 
 #include "app/QuorvexDoc.h"
 #include "design/RoadFixture.h"
+#include "job/RawTestSupport.h"
 #include "job/TDSRaw.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "platform/mfc/ModalScript.h"
 #include "roads/AlignStakeRefDlg.h"
 #include "roads/AlignStakeRefLogic.h"
 #include "stakeout/bar/StakeComputeFixture.h"
-#include "tools/figures/FigInfo.h"
+#include "roads/RefLineFigure.h"
 
 #include <QApplication>
 
@@ -41,16 +42,7 @@ protected:
         units->SetStationFormat(1);
         road = AddAlignment(*app->GetLXDoc());
         AddStraight(road, 100.0);
-        SegmentPnt* last = nullptr;
-        for (double d : {10.0, 50.0, 90.0}) {
-            auto* v = new SegmentPnt;
-            v->pnt = Pnt("", kE0 + 5, kN0 + d, 100 + 0.1 * (d - 10));
-            v->figure = &figure;
-            (last ? last->next : figure.first) = v;
-            v->prev = last;
-            last = v;
-        }
-        figure.last = last;
+        roadtest::FillFigure(figure, roadtest::KerbVertices(kE0, kN0));
         figure.number = 4;
         figure.name = QStringLiteral("Kerb");
     }
@@ -61,19 +53,7 @@ protected:
             stake->GetRefLineLogic()->SetAlignment(nullptr, nullptr, nullptr);
         StakeComputeApp::TearDown();
     }
-    QStringList records()
-    {
-        CTDSRaw reader;
-        if (reader.OpenForJob(app->GetRawFile()->GetPath(), 1) != 1 || reader.Open(1) != 1)
-            return {};
-        reader.RewindRecords();
-        QStringList out;
-        QString line;
-        while (reader.ReadRecord(line))
-            out << line;
-        reader.Close();
-        return out;
-    }
+    QStringList records() { return ReadAllRecords(app->GetRawFile()->GetPath()); }
 
     AlignmentQV* road = nullptr;
     FigInfo figure;
