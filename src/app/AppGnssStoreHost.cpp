@@ -40,7 +40,8 @@ void InstallGnssStoreHost(CQuorvexApp* app)
     host.refLineStake = [app](const Pnt& stored, RawRefLineStake& out) {
         CMainFrame* frame = app->GetMainFrame();
         auto* bar = frame ? dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking)) : nullptr;
-        CAlignStakeRefLogic* logic = bar ? bar->GetRefLineLogic() : nullptr;
+        // Only a point staked while the bar stakes along the line.
+        CAlignStakeRefLogic* logic = bar && bar->IsActive() == 1 ? bar->GetRefLineLogic() : nullptr;
         if (!logic)
             return false;
         QString failure;

@@ -97,13 +97,24 @@ void CAlignStakeRefLogic::GetRefLineName(QString& name) const
 
 const std::vector<CAlignStakeRefLogic::Vertex>& CAlignStakeRefLogic::vertices()
 {
-    if (m_verticesKnown)
-        return m_vertices;
+    // The line belongs to the linework, which may edit it while it is bound:
+    // the stations are worked out again when its chain or a vertex moved.
+    if (m_verticesKnown) {
+        size_t i = 0;
+        bool same = true;
+        for (SegmentPnt* v = m_refLine ? m_refLine->first : nullptr; v && same; v = v->next, ++i)
+            same = i < m_vertices.size() && m_vertices[i].pnt == &v->pnt && m_vertices[i].x == v->pnt.GetX()
+                && m_vertices[i].y == v->pnt.GetY();
+        if (same && i == m_vertices.size())
+            return m_vertices;
+    }
     m_vertices.clear();
     if (m_alignment && m_refLine) {
         for (SegmentPnt* v = m_refLine->first; v; v = v->next) {
             Vertex x;
             x.pnt = &v->pnt;
+            x.x = v->pnt.GetX();
+            x.y = v->pnt.GetY();
             double offset = 0.0;
             x.onAlignment = m_alignment->GetStationOffset(&x.station, &offset, &v->pnt, kStrict) == 1
                 && x.station != NOVALUE;

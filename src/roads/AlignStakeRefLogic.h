@@ -118,10 +118,12 @@ private:
     struct Vertex
     {
         const Pnt* pnt = nullptr;
+        double x = 0.0, y = 0.0; // where it was when stationed
         double station = 0.0;
         bool onAlignment = false;
     };
-    // The line's vertices with their stations, worked out once per binding.
+    // The line's vertices with their stations, worked out once per binding
+    // (again when the line changed).
     const std::vector<Vertex>& vertices();
     QString length(double v) const;
     QString stationText(double internal) const;

@@ -427,3 +427,24 @@ TEST_F(RefLineLogic, GuidanceAndNotesReadAsTheEnglishModule)
               "RefLineStake,Failed to compute station of measured point along refline");
     EXPECT_EQ(unbound.FormatRawNote(stored), "RefLineStake,");
 }
+
+// The linework may edit the bound line: a moved or replaced vertex is
+// stationed again rather than read from what binding found.
+TEST_F(RefLineLogic, AnEditedLineIsStationedAgain)
+{
+    road(1000, {100});
+    bind();
+    typeStation(1030);
+    Pnt d;
+    QString error;
+    ASSERT_TRUE(logic.GetDesignPoint(&d, nullptr, nullptr, &error));
+    EXPECT_NEAR(d.GetZ(), 102.0, kTol);
+    // The middle vertex moved back to 20 m: 1030 now lies on the second segment.
+    figure.first->next->pnt.SetY(kN0 + 20);
+    ASSERT_TRUE(logic.GetDesignPoint(&d, nullptr, nullptr, &error)) << error.toStdString();
+    EXPECT_NEAR(d.GetZ(), 104.0 + 4.0 * 10.0 / 70.0, kTol);
+    // The figure's nodes replaced by others.
+    FillFigure(figure, {Z(kE0 + 5, kN0 + 25, 50.0), Z(kE0 + 5, kN0 + 35, 51.0)});
+    ASSERT_TRUE(logic.GetDesignPoint(&d, nullptr, nullptr, &error)) << error.toStdString();
+    EXPECT_NEAR(d.GetZ(), 50.5, kTol);
+}

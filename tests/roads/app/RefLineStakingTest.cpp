@@ -101,6 +101,14 @@ TEST_F(RefLineStaking, AStoredStakePointWritesOneNoteAndTheBarsReadTheLine)
     stake->ShowPointResultsDlg = 1;
     // A description that would end the note and forge a record of its own.
     StakeBarTestAccess::current(bar) = Pnt("", kE0 + 6.9, kN0 + 30.2, 102.3, QStringLiteral("kerb,\r\nSP,PN9"));
+    // The bar's guidance is against the line.
+    const QString info = bar->BuildInfoText();
+    const QString end = QStringLiteral("\r\r\n");
+    EXPECT_TRUE(info.contains(CLoadStr(24636) + "1+030.000 " + CLoadStr(24592) + " 2.000m " + CLoadStr(16390) + end))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(CLoadStr(16392) + "1+030.200 " + CLoadStr(24592) + " 1.900m" + end + CLoadStr(24643)
+                              + CLoadStr(24646) + "0.200m" + end + "        " + CLoadStr(24648) + "0.100m" + end))
+        << info.toStdString();
     ModalScript::QueueAnswer(IDOK);
     StakeBarTestAccess::followUp(bar) = 0;
     bar->OnStore();
