@@ -11,7 +11,7 @@
 #include "design/CoordGeomQV.h"
 #include "design/LXDocQV.h"
 #include "design/LineQV.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "tools/figures/FigInfo.h"
 #include "tools/lx/Start.h"
 #include "tools/units/UnitCodes.h"

@@ -9,7 +9,7 @@
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/bar/StakeBar.h"
 #include "tools/DuzStat.h"

@@ -8,7 +8,7 @@
 #include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/G2.h"
 #include "measure/bars/ObservationToolbar.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "setup/CLevelBubbleLogic.h"
 #include "stakeout/StkManager.h"
 #include "tools/Pnt.h"

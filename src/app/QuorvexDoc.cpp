@@ -7,7 +7,7 @@
 #include "measure/bars/ObservationToolbar.h"
 #include "platform/mfc/App.h"
 #include "platform/surface/TwSurface.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/StkManager.h"
 #include "view/toolbars/View3DSettingsDlg.h"
 

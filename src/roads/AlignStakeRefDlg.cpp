@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "design/AlignmentQV.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "roads/RoadsHost.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/Btn.h"

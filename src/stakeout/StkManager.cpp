@@ -2,7 +2,7 @@
 #include "stakeout/StkPntDlg.h"
 
 #include "platform/mfc/App.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 
 #include "tools/IniConfig.h"
 #include "tools/QvConst.h"

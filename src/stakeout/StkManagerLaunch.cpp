@@ -11,7 +11,7 @@
 #include "design/StakingListQV.h"
 #include "job/points/CSvPnts.h"
 #include "menus/Menu1Dlg.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/CgPoint.h"

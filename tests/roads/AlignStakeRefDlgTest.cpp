@@ -8,7 +8,7 @@
 #include "RefLineFigure.h"
 #include "RoadEditorFixture.h"
 #include "roads/AlignStakeRefDlg.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "tools/controls/Btn.h"
 
 using namespace roadtest;

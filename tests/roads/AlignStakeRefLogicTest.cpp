@@ -10,7 +10,7 @@
 #include "RefLineFigure.h"
 #include "RoadEditorFixture.h"
 #include "job/RawValues.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 
 using namespace roadtest;
 using roadfix::kE0;

@@ -11,7 +11,7 @@
 #include "app/frame/FrameOps.h"
 #include "app/messages/RegisteredMessages.h"
 #include "design/AlignmentQV.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "design/CrossSectsQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/G2.h"

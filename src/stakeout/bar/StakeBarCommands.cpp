@@ -9,7 +9,7 @@
 #include "app/frame/FrameMode.h"
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "job/points/db/JobPoint.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "menus/Menu1Dlg.h"

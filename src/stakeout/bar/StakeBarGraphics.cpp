@@ -9,7 +9,7 @@
 #include "app/frame/FrameMode.h"
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "design/CrossSectsQV.h"
 #include "job/points/CSvPnts.h"
 #include "measure/bars/ObservationToolbar.h"

@@ -9,7 +9,7 @@
 #include "app/frame/FrameMode.h"
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "tools/lx/CrossSect.h"
 #include "tools/lx/CrossSectSurf.h"
 #include "design/StakingListQV.h"

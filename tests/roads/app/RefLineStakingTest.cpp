@@ -12,7 +12,7 @@
 #include "measure/bars/ObservationToolbar.h"
 #include "platform/mfc/ModalScript.h"
 #include "roads/AlignStakeRefDlg.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/bar/StakeComputeFixture.h"
 #include "roads/RefLineFigure.h"
 

@@ -15,7 +15,7 @@
 #include "design/LineQV.h"
 #include "gnss/core/G2Data.h"
 #include "menus/MenuApp.h"
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StkPntDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"

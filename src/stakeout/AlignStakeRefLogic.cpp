@@ -1,4 +1,4 @@
-#include "roads/AlignStakeRefLogic.h"
+#include "stakeout/AlignStakeRefLogic.h"
 
 #include <cmath>
 #include <cstdint>
