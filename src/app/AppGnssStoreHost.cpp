@@ -2,13 +2,16 @@
 
 #include <QCoreApplication>
 
+#include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "coordsys/Transform.h"
 #include "gnss/store/G2PointStore.h"
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/bar/StakeBar.h"
 #include "tools/DuzStat.h"
 #include "tools/FeatureControl.h"
 #include "tools/figures/FigInfo.h"
@@ -34,8 +37,21 @@ void InstallGnssStoreHost(CQuorvexApp* app)
     host = G2StoreHost();
     host.pointStore = [app] { return app->GetPoints(); };
     host.rawFile = [app] { return app->GetRawFile(); };
-    // pending: the stake bar's reference-line staking record is not built;
-    // no reference-line note follows a stored GNSS point.
+    host.refLineStake = [app](const Pnt& stored, RawRefLineStake& out) {
+        CMainFrame* frame = app->GetMainFrame();
+        auto* bar = frame ? dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking)) : nullptr;
+        // Only a point staked while the bar stakes along the line.
+        CAlignStakeRefLogic* logic = bar && bar->IsActive() == 1 ? bar->GetRefLineLogic() : nullptr;
+        if (!logic)
+            return false;
+        QString failure;
+        if (logic->GetRawNoteValues(stored, &out, &failure))
+            return true;
+        // No full record: the short note says why.
+        if (CTDSRaw* raw = app->GetRawFile())
+            raw->WriteRefLineStakeNote(failure);
+        return false;
+    };
     host.transformPoint = [app](Pnt& point) {
         CTransform* t = app->GetTransform();
         if (!t || !t->IsActive())

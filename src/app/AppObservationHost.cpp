@@ -8,7 +8,9 @@
 #include "gnss/config/structElectronicBubbleG2.h"
 #include "gnss/core/G2.h"
 #include "measure/bars/ObservationToolbar.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "setup/CLevelBubbleLogic.h"
+#include "stakeout/StkManager.h"
 #include "tools/Pnt.h"
 #include "totalstation/T2.h"
 
@@ -44,8 +46,17 @@ void InstallObservationToolbar()
         T2* t2 = app ? app->GetT2() : nullptr;
         return t2 ? t2->ComputePointFromShot(shot, out) : 0;
     };
-    // pending: the staking reference line (CAlignStakeRefLogic) comes with
-    // the stake manager; stakeReference stays empty until then.
+    // While the stake manager's logic holds a line, stations and offsets are
+    // against the line; a point it cannot place shows none.
+    s.stakeReference = [](const Pnt& point, QString* station, QString* offset, QString* cutFill) {
+        CQuorvexApp* app = QVGetApp();
+        auto* stake = app ? static_cast<StkManager*>(app->StakeManagerIfMade()) : nullptr;
+        CAlignStakeRefLogic* logic = stake ? stake->GetRefLineLogic() : nullptr;
+        if (!logic || !logic->IsReady())
+            return 0;
+        logic->FormatMeasuredStaOffset(point, station, offset, cutFill, nullptr);
+        return 1;
+    };
     s.workAreaAlignment = []() -> const AlignmentQV* {
         CQuorvexApp* app = QVGetApp();
         CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;

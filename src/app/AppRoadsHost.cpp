@@ -42,7 +42,8 @@ public:
         return frame && frame->ShowMapViewBar(1, returnTo) ? 1 : 0;
     }
 
-    void ShowStakePointBar(AlignmentQV* alignment, const Pnt& point, double station, double offset) override
+    void ShowStakePointBar(AlignmentQV* alignment, const Pnt& point, double station, double offset,
+                           CAlignStakeRefLogic* refLineLogic) override
     {
         CMainFrame* frame = QVGetMainFrame();
         if (!frame)
@@ -52,6 +53,7 @@ public:
         args.values[0] = 0;
         args.values[1] = station;
         args.values[2] = offset;
+        args.refLineLogic = refLineLogic;
         frame->ShowStakePointBar(1, alignment, &point, args);
     }
     void SetStakeHingePoint(const Pnt& hinge) override
@@ -86,6 +88,7 @@ void InstallRoadsHost(CQuorvexApp* app)
 void RemoveRoadsHost()
 {
     StkManager::SetAlignStakeMaker(nullptr);
+    StkManager::SetStakeRefMaker(nullptr);
     setRoadsHost(nullptr);
     g_host.reset();
 }

@@ -1639,7 +1639,8 @@ void CMainFrame::ShowStakePointBar(int on, void* designObject, const Pnt* point,
             int started = bar ? bar->StartBar() : 0;
             if (auto* stakeBar = dynamic_cast<CStakeBar*>(bar))
                 started = stakeBar->StakePointOnLine(static_cast<AlignmentQV*>(designObject), point,
-                                                     int(args.values[0]), args.values[1], args.values[2], nullptr);
+                                                     int(args.values[0]), args.values[1], args.values[2],
+                                                     args.refLineLogic);
             if (started == 1)
                 PrepareLaserLayout(point, designObject, args.auxiliary);
         }

@@ -7,6 +7,7 @@
 #include "measure/bars/ObservationToolbar.h"
 #include "platform/mfc/App.h"
 #include "platform/surface/TwSurface.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/StkManager.h"
 #include "view/toolbars/View3DSettingsDlg.h"
 
@@ -795,8 +796,11 @@ void CQuorvexDoc::DeleteContents()
     // manager not made yet has none).
     if (CCoordAv_CollectionManager* averaging = CCoordAv_CollectionManager::Current())
         averaging->RemoveAll();
-    if (StkManager* stake = app ? static_cast<StkManager*>(app->StakeManagerIfMade()) : nullptr)
+    if (StkManager* stake = app ? static_cast<StkManager*>(app->StakeManagerIfMade()) : nullptr) {
         stake->StakeToSurface = 0;
+        // Its alignment and line go with the contents.
+        stake->GetRefLineLogic()->SetAlignment(nullptr, nullptr, nullptr);
+    }
     // pending: the automatic layout engine and the road settings are reset
     // here once they exist.
     // The tree points at surfaces that go with the contents; so do the

@@ -177,6 +177,8 @@ public:
     void WriteCoordinateAveraging(Pnt averaged, const RawAverager* averager);
     void WriteTargetConstantNote(const RawTargetConstant& target);
     void WriteRefLineStakeNote(const RawRefLineStake& stake);
+    // The short note of a point whose values could not be worked out.
+    void WriteRefLineStakeNote(const QString& failure);
 
     // --- records of GNSS points, antennas and transformations ---
     void WriteGnssPoint(Pnt& point, double reducedHeight, double measuredHeight, double timeOfDay,

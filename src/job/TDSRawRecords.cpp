@@ -445,3 +445,8 @@ void CTDSRaw::WriteRefLineStakeNote(const RawRefLineStake& s)
               F(s.storedElevation).constData(), F(s.designElevation).constData(), F(s.cutFill).constData(),
               F(s.asBuiltDescription).constData(), F(s.alignmentName).constData());
 }
+
+void CTDSRaw::WriteRefLineStakeNote(const QString& failure)
+{
+    WriteLine("--RefLineStake,%s", F(failure).constData());
+}

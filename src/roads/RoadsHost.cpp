@@ -2,6 +2,7 @@
 
 #include "platform/mfc/App.h"
 #include "roads/AlignStakeDlg.h"
+#include "roads/AlignStakeRefDlg.h"
 #include "stakeout/StkManager.h"
 
 namespace {
@@ -17,5 +18,8 @@ void InstallRoadDialogs()
     StkManager::SetAlignStakeMaker([]() -> std::unique_ptr<CAlignStakeOwned> {
         // Over the main window, as the other staking dialogs.
         return std::make_unique<CAlignStakeDlg>(stakeHost().StakeManager(), AfxGetMainWnd());
+    });
+    StkManager::SetStakeRefMaker([]() -> std::unique_ptr<CStakeRefOwned> {
+        return std::make_unique<CAlignStakeRefDlg>(stakeHost().StakeManager(), AfxGetMainWnd());
     });
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 class AlignmentQV;
+class CAlignStakeRefLogic;
 class CWnd;
 class Pnt;
 class SurfaceQV;
@@ -38,9 +39,10 @@ public:
     virtual void LeaveMapViewBar() {}
 
     // The frame's point staking on the alignment: the stake point at the
-    // station and signed offset (mode 7).
+    // station and signed offset (mode 7); with a reference-line logic the
+    // bar guides against its line.
     virtual void ShowStakePointBar(AlignmentQV* /*alignment*/, const Pnt& /*point*/, double /*station*/,
-                                   double /*offset*/) {}
+                                   double /*offset*/, CAlignStakeRefLogic* /*refLineLogic*/ = nullptr) {}
     // The stake bar's hinge of slope staking.
     virtual void SetStakeHingePoint(const Pnt& /*hinge*/) {}
     virtual void SetActiveSurface(SurfaceQV* /*surface*/) {}

@@ -2,6 +2,7 @@
 #include "stakeout/StkPntDlg.h"
 
 #include "platform/mfc/App.h"
+#include "stakeout/AlignStakeRefLogic.h"
 
 #include "tools/IniConfig.h"
 #include "tools/QvConst.h"
@@ -61,12 +62,7 @@ double CStakeHost::ConvertDistance(double value, int, int) { return value; }
 CStakeHost& stakeHost() { return g_host ? *g_host : g_builtInHost; }
 void SetStakeHost(CStakeHost* host) { g_host = host; }
 
-StkManager::StkManager()
-{
-    // pending: the reference-line logic (CAlignStakeRefLogic) comes with roads;
-    // the manager makes it here once it exists.
-    SetDefaults();
-}
+StkManager::StkManager() : m_refLineLogic(std::make_unique<CAlignStakeRefLogic>()) { SetDefaults(); }
 
 StkManager::~StkManager() { DeleteOwnedObjects(); }
 
@@ -105,9 +101,9 @@ void StkManager::DeleteOwnedObjects()
         m_pointDlg->DestroyWindow();
     m_pointDlg.reset();
     m_alignStakeDlg.reset();
-    // pending: the stake line and reference-line staking dialogs, the road
-    // settings and alignment list dialogs and the reference-line logic are
-    // owned here once they exist.
+    m_stakeRefDlg.reset();
+    // pending: the stake line dialog, the road settings and alignment list
+    // dialogs are owned here once they exist.
 }
 
 CStkPntDlg* StkManager::GetPointDlg()

@@ -12,6 +12,7 @@
 #include "tools/base/QVBaseApp.h"
 
 class AlignmentQV;
+class CAlignStakeRefLogic;
 class CStakeHost;
 class CStkPntDlg;
 class CSurveyUtility;
@@ -19,6 +20,7 @@ class CWnd;
 class CgPoint;
 class CSvPnts;
 class StakingListQV;
+struct FigInfo;
 
 // Instrument kinds as the application reports them.
 namespace StakeKind {
@@ -38,6 +40,16 @@ public:
     virtual int ShowFor(AlignmentQV* alignment, int fresh) = 0;
 };
 using AlignStakeMaker = std::function<std::unique_ptr<CAlignStakeOwned>()>;
+
+// The reference-line staking dialog as the manager owns it; roads make it.
+class CStakeRefOwned
+{
+public:
+    virtual ~CStakeRefOwned() = default;
+    // Fills the dialog from the logic and shows it; 1 when shown.
+    virtual int ShowFor(CAlignStakeRefLogic* logic) = 0;
+};
+using StakeRefMaker = std::function<std::unique_ptr<CStakeRefOwned>()>;
 
 // The program's one holder of staking state: the STAKING settings (and four
 // of SETTINGS), the point-stake mode and the reference mode per instrument
@@ -132,7 +144,13 @@ public:
     // Where the alignment staking dialog comes from (null: it cannot be made).
     static void SetAlignStakeMaker(AlignStakeMaker maker);
     CAlignStakeOwned* GetAlignStakeDlg() const { return m_alignStakeDlg.get(); }
-    int ShowStakeRefDlg(void* alignment, void* referenceObject);
+    // Binds the logic to the alignment and the line (none: continue with the
+    // bound one, one step on) and shows the reference-line staking dialog.
+    int ShowStakeRefDlg(AlignmentQV* alignment, FigInfo* referenceLine);
+    static void SetStakeRefMaker(StakeRefMaker maker);
+    CStakeRefOwned* GetStakeRefDlg() const { return m_stakeRefDlg.get(); }
+    // The one reference-line logic, for the manager's lifetime.
+    CAlignStakeRefLogic* GetRefLineLogic() const { return m_refLineLogic.get(); }
     // A total station or GNSS receiver is connected, after offering the
     // instrument choice when none is.
     bool CheckInstrument();
@@ -186,6 +204,8 @@ private:
     int m_keepCurrentTarget = 0;
     std::unique_ptr<CStkPntDlg> m_pointDlg;
     std::unique_ptr<CAlignStakeOwned> m_alignStakeDlg;
+    std::unique_ptr<CStakeRefOwned> m_stakeRefDlg;
+    std::unique_ptr<CAlignStakeRefLogic> m_refLineLogic;
 };
 
 // What the manager needs of the program: the instruments, the units, the

@@ -11,6 +11,7 @@
 #include "design/StakingListQV.h"
 #include "job/points/CSvPnts.h"
 #include "menus/Menu1Dlg.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "tools/Pnt.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/CgPoint.h"
@@ -294,6 +295,12 @@ AlignStakeMaker& alignStakeMaker()
     return maker;
 }
 
+StakeRefMaker& stakeRefMaker()
+{
+    static StakeRefMaker maker;
+    return maker;
+}
+
 // Ready to stake by itself: a horizontal length and, by the road choice,
 // a template or a vertical profile with its name.
 bool completeVertically(const AlignmentQV* a)
@@ -334,11 +341,16 @@ int StkManager::StakeAlignment(void* designObject, int renew)
     return m_alignStakeDlg->ShowFor(alignment, renew);
 }
 
-int StkManager::ShowStakeRefDlg(void*, void*)
+void StkManager::SetStakeRefMaker(StakeRefMaker maker) { stakeRefMaker() = std::move(maker); }
+
+int StkManager::ShowStakeRefDlg(AlignmentQV* alignment, FigInfo* referenceLine)
 {
-    // pending: the reference-line logic (CAlignStakeRefLogic) and its staking
-    // dialog (CAlignStakeRefDlg) come with roads; nothing is shown.
-    return 0;
+    m_refLineLogic->SetAlignment(stakeHost().Units(), alignment, referenceLine);
+    if (!m_stakeRefDlg && stakeRefMaker())
+        m_stakeRefDlg = stakeRefMaker()();
+    if (!m_stakeRefDlg)
+        return 0;
+    return m_stakeRefDlg->ShowFor(m_refLineLogic.get());
 }
 
 int StkManager::ShowStakingMenu()

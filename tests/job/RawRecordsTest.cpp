@@ -177,6 +177,9 @@ TEST_F(RawRecords, ObservationAndPointRecords)
           "--Obs 20.1 dN=0.001m dE=0.002m dZ=0.003m", "SP,PN20,N 200.0000,E 100.0000,EL10.0000,--",
           "--Coordinate Averaging (Method:Standard)", "--Obs a dN=-0.001m dE=-0.002m dZ=-0.003m",
           "SP,PN20,N 200.0000,E 100.0000,EL10.0000,--"}},
+        {"reference-line stake short note: the message cannot start a record of its own",
+         [&](CTDSRaw& r) { r.WriteRefLineStakeNote(QStringLiteral("Bad, line\r\nSP,PN9\nEL1")); },
+         {"--RefLineStake,Bad line  SPPN9 EL1"}},
         {"reference-line stake note",
          [&](CTDSRaw& r) {
              RawRefLineStake s{"10+00.000", "10+00.000", "1.234", "1.200", "0.5", "0.5", "0.1", "0.1", "55",
@@ -192,7 +195,7 @@ TEST_F(RawRecords, ObservationAndPointRecords)
         expectGolden(g, *this, raw, all);
         all += g.lines;
     }
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const QString& l) { return l.startsWith("--RefLine"); }), 1);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const QString& l) { return l.startsWith("--RefLine"); }), 2);
     EXPECT_EQ(records().last().count(','), 18) << "a reference-line note has exactly 18 commas";
     (void)noId;
 }

@@ -7,6 +7,7 @@
 
 #include "app/frame/FrameMode.h"
 
+class CAlignStakeRefLogic;
 class CXGToolbar;
 class IFrameMapView;
 class IMapViewControl;
@@ -21,6 +22,8 @@ struct StakePointArgs
     std::array<double, 5> values{};
     void* auxiliary = nullptr; // for the laser layout
     int further = 0;
+    // Staking along a reference line: the logic the bar guides with.
+    CAlignStakeRefLogic* refLineLogic = nullptr;
 };
 
 // What the subsystems' bars and dialogs ask of the main window, so that they

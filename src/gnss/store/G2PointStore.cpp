@@ -147,7 +147,7 @@ int G2::StoreMeasuredPoint(Pnt* point, G2DataStatistics* statistics, int kind, c
                         v.instrumentHeight, v.targetHeight, kind, v.toleranceOverride, v.offsetHorizontal,
                         v.offsetVertical);
     RawRefLineStake stake;
-    if (g2StoreHost().refLineStake && g2StoreHost().refLineStake(stake))
+    if (g2StoreHost().refLineStake && g2StoreHost().refLineStake(*point, stake))
         raw->WriteRefLineStakeNote(stake);
     return 1;
 }

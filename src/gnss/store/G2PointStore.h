@@ -16,8 +16,9 @@ struct G2StoreHost
     // The open job's point store and raw file; null: none open.
     std::function<CSvPnts*()> pointStore;
     std::function<CTDSRaw*()> rawFile;
-    // The reference-line staking record of the stake bar, when it holds one.
-    std::function<bool(RawRefLineStake& out)> refLineStake;
+    // The reference-line staking record of the stored point, when the stake
+    // bar holds a reference line; false when there is no full record.
+    std::function<bool(const Pnt& stored, RawRefLineStake& out)> refLineStake;
     // The job's local transformation, applied to a grid point in place.
     std::function<void(Pnt& point)> transformPoint;
     // The id offered for the next point and moving it past a stored id.

@@ -65,11 +65,13 @@ void CoordinateTexts(const CSurveyUtility* u, double north, double east, double 
 void CObservationToolbar::AlignmentTexts(const Pnt& point, const QString& marker, QString texts[3]) const
 {
     const ObservationServices& s = observationServices();
-    // pending: the staking reference line (CAlignStakeRefLogic::IsReady and
-    // FormatMeasuredStaOffset) is not built; without a stakeReference
-    // service it is never ready and the work-area alignment answers.
-    if (s.stakeReference && s.stakeReference(point, &texts[0], &texts[1], &texts[2]) == 1)
+    // Staking along a reference line answers for it; else the work-area
+    // alignment.
+    if (s.stakeReference && s.stakeReference(point, &texts[0], &texts[1], &texts[2]) == 1) {
+        for (int i = 0; i < 3; ++i)
+            texts[i] = Marked(marker, texts[i]);
         return;
+    }
     const AlignmentQV* alignment = s.workAreaAlignment ? s.workAreaAlignment() : nullptr;
     const CSurveyUtility* u = ObsUnits();
     if (!alignment || !u)

@@ -11,6 +11,7 @@
 #include "app/frame/FrameOps.h"
 #include "app/messages/RegisteredMessages.h"
 #include "design/AlignmentQV.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "design/CrossSectsQV.h"
 #include "design/surface/SurfaceQV.h"
 #include "gnss/core/G2.h"
@@ -466,7 +467,7 @@ void CStakeBar::ChooseStartMethod()
 }
 
 int CStakeBar::StakePointOnLine(AlignmentQV* line, const Pnt* target, int fromStakeLine, double station,
-                                double offset, void* refLineLogic)
+                                double offset, CAlignStakeRefLogic* refLineLogic)
 {
     m_currentPnt = Pnt();
     m_targetPnt = Pnt();
@@ -488,10 +489,10 @@ int CStakeBar::StakePointOnLine(AlignmentQV* line, const Pnt* target, int fromSt
     const QString prefix = slope ? CLoadStr(24594) : QString();
     const QString side = sideText(offset);
     if (refLineLogic) {
-        // pending: the reference-line logic's station and offset texts come
-        // with roads; its stakeouts show the plain station and offset.
-        m_targetText = QStringLiteral("%1 %2 %3").arg(formatStation(displayStation(line, station)),
-                                                      formatLength(std::fabs(offset)) + ' ' + side, CLoadStr(16390));
+        // Station and offset against the reference line, not the alignment.
+        QString stationText;
+        refLineLogic->GetStationText(stationText);
+        m_targetText = QStringLiteral("%1 %2 %3").arg(stationText, refLineLogic->FormatOffsetText(1), CLoadStr(16390));
     } else {
         m_targetText = QStringLiteral("%1%2 %3 %4")
                            .arg(prefix, formatStation(displayStation(line, station)), side,
@@ -572,7 +573,7 @@ void CStakeBar::StakeHeight(int kind, int launcher, const QString& text)
     UpdateTitle();
 }
 
-void CStakeBar::BeginStaking(void* refLineLogic)
+void CStakeBar::BeginStaking(CAlignStakeRefLogic* refLineLogic)
 {
     if (!m_controlsMade)
         SetUpControls();

@@ -14,6 +14,8 @@
 #include "tools/Shot.h"
 
 class AlignmentQV;
+class CAlignStakeRefLogic;
+class CTDSRaw;
 class CrossSectSurf;
 class CBtn;
 class CComboEx;
@@ -62,12 +64,16 @@ public:
     // The five entries of a stakeout and their common start.
     int StakePoint(const Pnt* target);
     int StakePointOnLine(AlignmentQV* line, const Pnt* target, int fromStakeLine, double station, double offset,
-                         void* refLineLogic);
+                         CAlignStakeRefLogic* refLineLogic);
     void StakeAlignment(AlignmentQV* alignment, int hingeIndex, int fromStakeLine, int byStationOffset);
     void StakeElevation(double elevation);
     void StakeSurface();
     void SetTargetPnt(const Pnt* target);
-    void BeginStaking(void* refLineLogic);
+    void BeginStaking(CAlignStakeRefLogic* refLineLogic);
+    // The reference-line logic of the current stakeout, or null.
+    CAlignStakeRefLogic* GetRefLineLogic() const { return m_refLineLogic; }
+    // The reference-line note of a stored staked point, when staking along one.
+    void WriteRefLineNote(CTDSRaw* raw, const Pnt& stored);
 
     void UpdateTitle();
     // Lays the controls out now (the paint does it when the layout is dirty).
@@ -144,7 +150,7 @@ public:
     QString m_savedTargetText;
     double m_savedCutSlope = 1.0, m_savedFillSlope = 1.0;
     void* m_sectionSegment = nullptr;
-    void* m_refLineLogic = nullptr;
+    CAlignStakeRefLogic* m_refLineLogic = nullptr;
 
     // --- Storing staked points, the staked-point report and the bar's
     // commands (kept together; StakeBarStore.cpp, StakeResults.cpp,

@@ -9,6 +9,7 @@
 #include "app/frame/FrameMode.h"
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "job/points/db/JobPoint.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "menus/Menu1Dlg.h"
@@ -371,10 +372,9 @@ QString CStakeBar::BuildInfoText() const
     QString t;
     if (m_byStationOffset == 1) {
         t += CLoadStr(24636) + m_targetText + kLineEnd;
-        // pending: a reference-line stakeout's own text
-        // (CAlignStakeRefLogic::GetStakeInfoText) comes with reference-line
-        // staking; its station and offset show as for any line.
-        t += GetStationOffsetText();
+        // Along a reference line the guidance is against the line.
+        t += m_refLineLogic ? m_refLineLogic->FormatStakeBarText(m_currentPnt, m_targetPnt, m_targetStation)
+                            : GetStationOffsetText();
         t += kLineEnd;
     }
     if (m_slopeStaking == 0) {

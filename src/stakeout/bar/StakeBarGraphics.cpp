@@ -9,6 +9,7 @@
 #include "app/frame/FrameMode.h"
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "design/CrossSectsQV.h"
 #include "job/points/CSvPnts.h"
 #include "measure/bars/ObservationToolbar.h"
@@ -269,9 +270,15 @@ void CStakeBar::DrawStakeGraphics(int mode)
             DrawStakeLine(sketch, &m_currentPnt, &m_targetPnt, kDistance, kDotted, 1, 0);
         m->InsertStyledCircle(sketch, &m_targetPnt, tolerance, kDistance, kLayout, kSolid, 1,
                               m_withinTolerance == 1 ? 1 : 0);
-        // pending: the reference-line logic's design and station points
-        // (CAlignStakeRefLogic) come with roads; a reference-line stakeout
-        // draws its target only.
+        // Along a reference line: the station's centre-line point, its
+        // reference point and the way on to the target.
+        Pnt centre, ref;
+        if (m_refLineLogic && m_refLineLogic->GetCentrelineAndRefPoints(&centre, &ref, nullptr)) {
+            marker(sketch, centre, kGuide, false);
+            marker(sketch, ref, kGuide, false);
+            DrawStakeLine(sketch, &centre, &ref, kGuide, kSolid, 1, 0);
+            DrawStakeLine(sketch, &ref, &m_targetPnt, kGuide, kDashed, 1, 0);
+        }
     }
 }
 
@@ -454,10 +461,12 @@ void CStakeBar::EndStaking(int toMenu)
             s->StakeAlignment(m_returnAlignment, 0);
         } else if (m_byStationOffset == 1) {
             m_offsetStake = 0;
-            // pending: an alignment's reference object (reference-line
-            // staking) comes with roads; no alignment has one yet, so the
-            // alignment's own staking is reopened.
-            s->StakeAlignment(m_alignment, 0);
+            // Along a reference line the next station is offered; the
+            // logic keeps its line.
+            if (m_refLineLogic)
+                s->ShowStakeRefDlg(m_alignment, nullptr);
+            else
+                s->StakeAlignment(m_alignment, 0);
         } else if (m_targetKind == StakeTarget::Elevation) {
             m_offsetStake = 0;
             if (CStakeBarApp* a = app())

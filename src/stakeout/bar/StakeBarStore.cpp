@@ -9,6 +9,7 @@
 #include "app/frame/FrameMode.h"
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "tools/lx/CrossSect.h"
 #include "tools/lx/CrossSectSurf.h"
 #include "design/StakingListQV.h"
@@ -63,6 +64,18 @@ Pnt stationPoint()
 
 void CStakeBar::OnStore() { StoreCurrentPosition(); }
 
+void CStakeBar::WriteRefLineNote(CTDSRaw* raw, const Pnt& stored)
+{
+    if (!raw || !m_refLineLogic)
+        return;
+    RawRefLineStake values;
+    QString failure;
+    if (m_refLineLogic->GetRawNoteValues(stored, &values, &failure))
+        raw->WriteRefLineStakeNote(values);
+    else
+        raw->WriteRefLineStakeNote(failure);
+}
+
 void CStakeBar::StoreCurrentPosition() { StorePoint(m_currentPnt); }
 
 void CStakeBar::StorePoint(Pnt position)
@@ -94,18 +107,18 @@ void CStakeBar::StorePoint(Pnt position)
                                  &stakeShot, nullptr, QString())
                 == 1) {
                 WriteStakeResult(point, 1);
-                if (raw)
+                if (raw) {
                     raw->WriteSKRecord(stationPoint(), &point, stakeShot);
-                // pending: the reference-line staking note (CAlignStakeRefLogic
-                // and CTDSRaw::WriteRefLineStakeNote with its values) comes with
-                // reference-line staking; no note is written for m_refLineLogic.
+                    WriteRefLineNote(raw, point);
+                }
                 AfterStore();
             }
         } else if (verdict == 1) {
             WriteStakeResult(position, 1);
-            if (raw)
+            if (raw) {
                 raw->WriteSKRecord(stationPoint(), nullptr, stakeShot);
-            // pending: the reference-line staking note, as above.
+                WriteRefLineNote(raw, position);
+            }
             AfterStore();
         }
     }

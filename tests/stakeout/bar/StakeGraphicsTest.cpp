@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "StakeBarFixture.h"
@@ -14,12 +15,14 @@
 #include "design/LineQV.h"
 #include "gnss/core/G2Data.h"
 #include "menus/MenuApp.h"
+#include "stakeout/AlignStakeRefLogic.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StkPntDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"
 #include "stakeout/bar/StakeBar.h"
 #include "tools/Pnt.h"
 #include "tools/controls/Btn.h"
+#include "tools/figures/FigInfo.h"
 #include "tools/lx/PntList2D.h"
 #include "tools/lx/Start.h"
 #include "view/NDCModel.h"
@@ -517,3 +520,53 @@ TEST_F(StakeGraphics, EndingByLauncherAndFlags)
 }
 
 } // namespace
+
+// Along a reference line the sketch also marks the station's centre-line
+// and reference points, with lines from the one to the other and on to the
+// target.
+TEST_F(StakeGraphics, ReferenceLineStakeoutMarksItsStationPoints)
+{
+    BuildAlignment();
+    // The line 5 m east of the alignment (which runs north from the target).
+    FigInfo figure;
+    SegmentPnt* last = nullptr;
+    for (double d : {10.0, 90.0}) {
+        auto* v = new SegmentPnt;
+        v->pnt = Pnt("", target.GetX() + 5.0, target.GetY() + d, 10.0);
+        v->figure = &figure;
+        (last ? last->next : figure.first) = v;
+        v->prev = last;
+        last = v;
+    }
+    figure.last = last;
+    CAlignStakeRefLogic logic;
+    logic.SetAlignment(app->GetUtility(), &alignment, &figure);
+    QString error;
+    ASSERT_TRUE(logic.SetStationText("40", &error)) << error.toStdString();
+    ASSERT_TRUE(logic.SetOffsetText("3", &error));
+    Pnt design;
+    double station = 0, offset = 0;
+    ASSERT_TRUE(logic.GetDesignPoint(&design, &station, &offset, &error));
+
+    auto shapes = [&](CAlignStakeRefLogic* l) {
+        bar->StakePointOnLine(&alignment, &design, 0, station, offset, l);
+        EXPECT_TRUE(qvtest::PumpUntil([&] { return bar->IsActive() == 1; }, 5000));
+        Position(design.GetX() + 2.0, design.GetY(), 10.0);
+        bar->m_horzDist = 2.0;
+        bar->RefreshStakeGraphics();
+        return Sketch();
+    };
+    const std::vector<Piece> plain = shapes(nullptr);
+    const std::vector<Piece> along = shapes(&logic);
+    EXPECT_EQ(Count(along, "marker"), Count(plain, "marker") + 2) << "the centre-line and reference points";
+    std::vector<double> added = LineLengths(along);
+    for (double l : LineLengths(plain))
+        if (auto it = std::find_if(added.begin(), added.end(), [l](double a) { return std::fabs(a - l) < 1e-6; });
+            it != added.end())
+            added.erase(it);
+    std::sort(added.begin(), added.end());
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_NEAR(added[0], 3.0, 1e-3) << "reference point to target";
+    EXPECT_NEAR(added[1], 5.0, 1e-3) << "centre line to reference point";
+    bar->ClearStakeGraphics();
+}
