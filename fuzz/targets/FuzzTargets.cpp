@@ -49,6 +49,8 @@ const std::vector<Entry>& Targets()
         {"tolvane_replies", TolvaneReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
+        {"world_file", WorldFileTarget},
+        {"image", ImageTarget},
     };
     return all;
 }

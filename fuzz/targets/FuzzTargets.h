@@ -51,6 +51,8 @@ int RtcmFrames(const std::uint8_t* data, std::size_t size);
 int Sima(const std::uint8_t* data, std::size_t size);
 int PxlExport(const std::uint8_t* data, std::size_t size);
 int Dxf(const std::uint8_t* data, std::size_t size);
+int WorldFileTarget(const std::uint8_t* data, std::size_t size);
+int ImageTarget(const std::uint8_t* data, std::size_t size);
 int ModuleReplies(const std::uint8_t* data, std::size_t size);
 int RadioReplies(const std::uint8_t* data, std::size_t size);
 int NovatelReplies(const std::uint8_t* data, std::size_t size);
