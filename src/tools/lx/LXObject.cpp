@@ -232,7 +232,12 @@ void Object::UpdateVisibility()
     if (!m_segment || !hk::IsValidKey(hk::Key(m_segment)))
         return;
     hk::OpenSegmentByKey(hk::Key(m_segment));
-    hk::SetVisibility(isVisible() ? QStringLiteral("on") : QStringLiteral("off"));
+    // Shown means inherited: an explicit "on" would keep the object on the
+    // map after the collection above it was hidden.
+    if (isVisible())
+        hk::UnSetOneVisibility(QStringLiteral("everything"));
+    else
+        hk::SetVisibility(QStringLiteral("off"));
     hk::CloseSegment();
 }
 

@@ -395,6 +395,7 @@ void CBackGndMgrDlg::LoadLandXMLLayer(const QString& path, const QString& config
     if (background) {
         if (!manager->LoadDoc(path, &design))
             return;
+        manager->DrawDesignObjects(design);
         // Points without coordinates cannot be marked; said once per file.
         if (const int unplaced = manager->DrawPointMarks(design, host.Automap())) {
             int all = 0;
@@ -432,13 +433,7 @@ void CBackGndMgrDlg::LoadLandXMLLayer(const QString& path, const QString& config
         if (m_tree.IsCreated() && group->item)
             m_tree.Expand(group->item, TVE_EXPAND);
         for (int i = 0; i < CollectionNames.size(); ++i) {
-            // pending: drawing a background document's chains, alignments
-            // and parcels: the drawing adapter exists, but nothing draws
-            // them after the read (their segments stay empty) and parcels
-            // and chains have no drawing of their own. Its points are marked
-            // here; the rest says it is not drawn.
-            const QString text = background && i > 0 ? CLoadStr(TextNotDrawn).arg(CollectionNames.at(i)) : QString();
-            RecTree* c = AddRecord(LayerCollection, CollectionNames.at(i), path, 1, r, false, text);
+            RecTree* c = AddRecord(LayerCollection, CollectionNames.at(i), path, 1, r, false);
             switch (i) {
             case 0: c->designObject = design->GetCgPointsCollection(); break;
             case 1: c->designObject = design->GetFiguresCollection(); break;

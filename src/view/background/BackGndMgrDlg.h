@@ -96,7 +96,6 @@ public:
         TextRemoveNothing = 28845,
         TextMissingLayers = 28846,
         TextImages = 92040,
-        TextNotDrawn = 91850,
         TextPointsUnplaced = 91851,
     };
     enum Icon { IconOff = 0, IconOn = 1, IconPartly = 2, IconGroup = 3 };

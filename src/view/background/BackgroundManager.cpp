@@ -9,6 +9,12 @@
 #include "platform/graphics/Kit.h"
 #include "view/NDCModel.h"
 #include "design/CgPointsQV.h"
+#include "design/ChainCollectionQV.h"
+#include "design/ChainQV.h"
+#include "design/FiguresCollectionQV.h"
+#include "design/ParcelsCollectionQV.h"
+#include "design/ParcelsQV.h"
+#include "design/SourceDataQV.h"
 #include "design/LXDocQV.h"
 #include "design/SurfacesCollectionQV.h"
 #include "design/landxml/LandXML.h"
@@ -19,6 +25,7 @@
 #include "tools/units/UnitCodes.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/SceneAccess.h"
 #include "view/background/BackgroundHost.h"
 
 #include <algorithm>
@@ -193,6 +200,43 @@ int CBackgroundManager::PrepareAlignments(LXDocQV* doc)
     for (AlignmentQV* a : Entries<AlignmentQV>(all.first()->alignment()))
         a->UpdateElementStarts(1);
     return 1;
+}
+
+int CBackgroundManager::DrawDesignObjects(LXDocQV* doc)
+{
+    if (!doc || !SceneModel())
+        return 0;
+    int drawn = 0;
+    // Each object hangs its segment below its collection's, so hiding a
+    // collection hides what is drawn here.
+    for (Alignments* group : Entries<Alignments>(doc->GetAlignmentsCollection()))
+        for (AlignmentQV* a : Entries<AlignmentQV>(group->alignment())) {
+            if (!a->getSegmentKey() || !hk::IsValidKey(hk::Key(a->getSegmentKey())))
+                a->CreateSegments(a->getName());
+            a->DrawElements();
+            ++drawn;
+        }
+    for (ParcelsQV* group : Entries<ParcelsQV>(doc->GetParcelsCollection()))
+        for (ParcelQV* p : Entries<ParcelQV>(group->GetParcelMap())) {
+            const bool unmade = !p->getSegmentKey() || !hk::IsValidKey(hk::Key(p->getSegmentKey()));
+            if (unmade && (!p->CreateNDCSegment(p->getName()) || !hk::IsValidKey(hk::Key(p->getSegmentKey()))))
+                continue;
+            hk::OpenSegmentByKey(hk::Key(p->getSegmentKey()));
+            if (const CoordGeomQV* g = p->GetCoordGeom())
+                g->DrawAll();
+            hk::CloseSegment();
+            // The label at its centre was left out while it had no segment.
+            if (unmade)
+                p->OnLoaded();
+            ++drawn;
+        }
+    for (SourceDataQV* source : Entries<SourceDataQV>(doc->GetFiguresCollection()))
+        for (ChainQV* c : Entries<ChainQV>(source->GetChains())) {
+            c->Draw();
+
+            ++drawn;
+        }
+    return drawn;
 }
 
 LXDocQV* CBackgroundManager::GetDocAt(unsigned index) const

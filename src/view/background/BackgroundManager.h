@@ -58,6 +58,10 @@ public:
     // group. Returns how many points were left out for want of coordinates.
     int DrawPointMarks(LXDocQV* doc, AutomapCollectionQV* automap);
 
+    // Draws a document's alignments, parcels and surface chains; returns
+    // how many objects were drawn (none without a scene).
+    int DrawDesignObjects(LXDocQV* doc);
+
     // The point groups of the background documents only.
     int GetPointGroupCount() const;
     CgPointsQV* GetPointGroupAt(int index) const;

@@ -614,9 +614,65 @@ TEST_F(LayerManager, BackgroundPointsAreMarkedWithTheirSymbolsAndCanBePicked)
     QStringList shown;
     for (HTREEITEM i = Manager()->GetTree().GetChildItem(doc->item); i; i = Manager()->GetTree().GetNextSiblingItem(i))
         shown << Manager()->GetTree().GetItemText(i);
-    ASSERT_EQ(shown.size(), 4);
-    EXPECT_EQ(shown[0], "Points");
-    EXPECT_EQ(shown[2], CLoadStr(CBackGndMgrDlg::TextNotDrawn).arg("Alignments"));
+    EXPECT_EQ(shown, QStringList({"Points", "Chains", "Alignments", "Parcels"}));
+}
+
+// A background document's alignment, parcel and surface chain are drawn
+// where they lie, and hiding a collection takes its drawing away.
+TEST_F(LayerManager, BackgroundDesignObjectsAreDrawnAndHideWithTheirCollection)
+{
+    Shown();
+    NDCView* view = app->GetHoopsView();
+    NDCModel* model = app->GetNdcModel();
+    ASSERT_NE(view, nullptr);
+    // Northing first: the alignment runs along N 5100, the parcel's edge
+    // along N 5000 and the chain between two points along N 5050.
+    data.write("roads.xml",
+               "<?xml version=\"1.0\"?>\n<LandXML version=\"1.1\">" + Metres
+                   + "<CgPoints name=\"Design\"><CgPoint name=\"C1\">5050 1000 1</CgPoint>"
+                     "<CgPoint name=\"C2\">5050 1100 1</CgPoint></CgPoints>"
+                     "<Alignments name=\"Roads\"><Alignment name=\"Main\" length=\"100\" staStart=\"0\"><CoordGeom>"
+                     "<Line><Start>5100 1000</Start><End>5100 1100</End></Line></CoordGeom></Alignment></Alignments>"
+                     "<Parcels><Parcel name=\"Lot 1\"><CoordGeom><Line><Start>5000 1000</Start><End>5000 1100</End>"
+                     "</Line></CoordGeom></Parcel></Parcels>"
+                     "<Surfaces><Surface name=\"Figures\"><SourceData><Chain name=\"F1\">C1 C2</Chain></SourceData>"
+                     "</Surface></Surfaces></LandXML>\n");
+    Manager()->LoadLandXMLLayer(data.file("roads.xml"), QString(), 0, 0);
+    RecTree* file = Record(LayerLandXmlDoc, "roads.xml");
+    ASSERT_NE(file, nullptr);
+    QStringList shown;
+    QList<RecTree*> collections;
+    for (HTREEITEM i = Manager()->GetTree().GetChildItem(file->item); i; i = Manager()->GetTree().GetNextSiblingItem(i))
+        shown << Manager()->GetTree().GetItemText(i);
+    for (RecTree* r : OfKind(LayerCollection))
+        if (r->key == file->key)
+            collections << r;
+    EXPECT_EQ(shown, QStringList({"Points", "Chains", "Alignments", "Parcels"})) << "nothing says it is not drawn";
+    ASSERT_EQ(collections.size(), 4);
+
+    view->FitTwoPoints(Pnt("", 990, 4990, 0), Pnt("", 1110, 5110, 0), 0);
+    app->LabelID = app->LabelDesc = app->LabelElev = 0;
+    auto around = [&](double e, double n) {
+        view->SafeUpdate(0);
+        hk::DPt px;
+        EXPECT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {model->RelativeX(e), model->RelativeY(n), 0},
+                                           "local pixels", &px));
+        return MarkAround(view->RenderImage(), QPointF(px.x, px.y));
+    };
+    const QImage empty = around(1050, 5025);
+    struct Case
+    {
+        const char* what;
+        int collection;
+        double n;
+    } cases[] = {{"chain", 1, 5050}, {"alignment", 2, 5100}, {"parcel", 3, 5000}};
+    for (const Case& c : cases) {
+        EXPECT_NE(around(1050, c.n), empty) << c.what << " drawn";
+        Tap(collections[c.collection], true);
+        EXPECT_EQ(around(1050, c.n), empty) << c.what << " hidden with its collection";
+        Tap(collections[c.collection], true);
+        EXPECT_NE(around(1050, c.n), empty) << c.what << " shown again";
+    }
 }
 
 } // namespace
