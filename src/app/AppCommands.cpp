@@ -13,6 +13,8 @@
 #include "exchange/ascii/AsciiOutEngine.h"
 #include "exchange/ascii/dialogs/AsciiOutDialogs.h"
 #include "exchange/avgreport/PntAverageReport.h"
+#include "exchange/coordfiles/ExportCR5.h"
+#include "exchange/coordfiles/FieldBookExport.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "job/RawReplay.h"
@@ -21,6 +23,7 @@
 #include "job/features/EdFcfDoc.h"
 #include "job/rawedit/RawToolbar.h"
 #include "linework/figures/CFigures.h"
+#include "linework/kml/KmlFile.h"
 #include "measure/averaging/CoordAverager.h"
 #include "setup/bars/TopoToolbar1.h"
 #include "tools/base/QVBaseApp.h"
@@ -50,6 +53,9 @@ enum : int
     TextAverageReportPage = 16519,
     TextAsciiExportTitle = 16054,
     TextAsciiExportProgress = 16055,
+    TextFieldBookTitle = 22013,
+    TextCr5Title = 16343,
+    TextKmlTitle = 16354,
 };
 
 // The chooser of an export may pick an existing file after a question; an
@@ -76,6 +82,11 @@ const FileChoice kPxl{TextPxlTitle, "PXL_File_Export.htm", ExportChooser, "*.pxl
 const FileChoice kSimaImport{TextSimaImportTitle, "", ImportChooser, "*.sim", "SIMA (*.sim)|*.sim||", StartIn::Data};
 const FileChoice kSimaExport{TextSimaExportTitle, "", ExportChooser, "*.sim", "SIMA (*.sim)|*.sim||",
                              StartIn::Project};
+const FileChoice kFieldBook{TextFieldBookTitle, "FBK_Export.htm", ExportChooser, "*.fbk", "Fieldbook (*.fbk)|*.fbk||",
+                            StartIn::Project};
+const FileChoice kCr5{TextCr5Title, "CR5_File_Export.htm", ExportChooser, "*.cr5", " CR5 (*.cr5)|*.cr5||",
+                      StartIn::Project};
+const FileChoice kKml{TextKmlTitle, "", ExportChooser, "*.kml", "KML (*.kml)|*.kml||", StartIn::Project};
 const FileChoice kAverageReport{TextAverageReportChooser, "", ExportChooser, "*.html", " HTML (*.html)|*.html||",
                                 StartIn::Project};
 
@@ -97,6 +108,36 @@ void Tell(int title, const QString& text)
     prompt.ShowMessage(text);
 }
 
+// The project file's path without its extension.
+QString ProjectPath(const CQuorvexDoc& doc)
+{
+    const QFileInfo project(doc.GetProjectFolder() + doc.GetProjectName());
+    return project.path() + QLatin1Char('/') + project.completeBaseName();
+}
+
+int RunCr5(CQuorvexApp& app, bool contiguous)
+{
+    CQuorvexDoc* doc = app.GetProjDoc();
+    if (!doc || !app.GetPoints())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(app, chooser, kCr5))
+        return 0;
+    CExportCR5 cr5;
+    cr5.SetJobName(QFileInfo(doc->GetProjectName()).completeBaseName());
+    QString error;
+    const int done = contiguous ? cr5.WriteContiguous(app.GetPoints(), chooser.GetPathName(), &error)
+                                : cr5.WriteSparse(app.GetPoints(), chooser.GetPathName(), &error);
+    if (done != 1) {
+        Tell(TextCr5Title, error.isEmpty() ? CLoadStr(CExportCR5::TextNotWritten) : error);
+        return 1;
+    }
+    if (cr5.SkippedCount())
+        Tell(TextCr5Title, CLoadStr(CExportCR5::TextSkipped).arg(cr5.SkippedCount()));
+    chooser.ReportFileWritten();
+    return 1;
+}
+
 } // namespace
 
 // pending: the coordinate import dialog (CDlgImportXYZ) is not built; the
@@ -104,17 +145,45 @@ void Tell(int title, const QString& text)
 int CQuorvexApp::RunImportXyzDialog() { return 0; }
 // pending: the DXF export dialog (CDlgExportDXF) is not built.
 int CQuorvexApp::RunExportDxfDialog() { return 0; }
-// pending: the field-book writer (CExportXyzCst::WriteFieldBook) is not built.
-int CQuorvexApp::ExportFieldBook() { return 0; }
-// pending: the CR5 coordinate-file writer (CExportCR5) is not built.
-int CQuorvexApp::ExportCr5() { return 0; }
-int CQuorvexApp::ExportCr5Alternate() { return 0; }
+int CQuorvexApp::ExportFieldBook()
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || !GetPoints())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, kFieldBook))
+        return 0;
+    const CFigures* figures = GetFigures();
+    CFieldBookExport book(GetPoints(), figures ? figures->GetFirstFigure() : nullptr, GetUtility());
+    QString error;
+    if (book.WriteFieldBook(chooser.GetPathName(), ProjectPath(*doc), &error) == 1)
+        chooser.ReportFileWritten();
+    else
+        Tell(TextFieldBookTitle, CLoadStr(TextNotWritten).arg(chooser.GetPathName()));
+    return 1;
+}
+
+int CQuorvexApp::ExportCr5() { return RunCr5(*this, false); }
+int CQuorvexApp::ExportCr5Alternate() { return RunCr5(*this, true); }
 // pending: the Shapefile import and export (CImportShape, the feature
 // database's CFeatureDB::ExportShapes) are not built.
 int CQuorvexApp::ImportShapefile() { return 0; }
 int CQuorvexApp::ExportShapefile() { return 0; }
-// pending: the KML writer (KmlFile) is not built.
-int CQuorvexApp::ExportKml() { return 0; }
+int CQuorvexApp::ExportKml()
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || !GetPoints())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, kKml))
+        return 0;
+    // The writer tells of a file it could not write.
+    KmlFile kml;
+    if (kml.Export(chooser.GetPathName(), ProjectPath(*doc)) == 1)
+        chooser.ReportFileWritten();
+    return 1;
+}
+
 // pending: the GNSS survey report (CExportGnssReport) is not built.
 int CQuorvexApp::ExportSurveyReport() { return 0; }
 

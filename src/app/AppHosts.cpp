@@ -59,6 +59,7 @@
 #include "job/TDSRaw.h"
 #include "job/automap/DlgAutomapList.h"
 #include "tools/Shot.h"
+#include "tools/units/UnitCodes.h"
 #include "job/editpoints/EditPointsHost.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/notes/NoteDlg.h"
@@ -67,6 +68,7 @@
 #include "linework/figures/CFigures.h"
 #include "linework/figures/FiguresHost.h"
 #include "linework/figures/PointLookup.h"
+#include "linework/kml/KmlFile.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "measure/averaging/replay/AveragingReplay.h"
 #include "measure/bars/ObservationToolbar.h"
@@ -402,6 +404,30 @@ void InstallPositionServices(CQuorvexApp* app)
     };
     coordSysDlg.datumWarning = [app] { return app->ShowDatumWarnDlg; };
     coordSysDlg.setDatumWarning = [app](int show) { app->ShowDatumWarnDlg = show; };
+
+    KmlServices& kml = kmlServices();
+    kml.points = [app] { return app->GetPoints(); };
+    kml.toMetres = [app](double v) {
+        CSurveyUtility* u = app->GetUtility();
+        return u ? u->ConvertDistance(v, UL_Job, UL_Metre) : v;
+    };
+    kml.jobSystem = [app] { return app->GetJobCoordSysName(); };
+    kml.toLl84 = [app](const QString& system, double n, double e, double h, double* lat, double* lon, double* height,
+                       QString* error) {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return int(CGPSPosition::ConversionFailed);
+        CGPSPosition& position = g2->GetPositionService();
+        // The system takes its grid in its own unit.
+        const double unit = CGPSPosition::MetresPerUnit(system);
+        n /= unit;
+        e /= unit;
+        const int result = position.ConvertBetweenSystems(system, &n, &e, &h, QStringLiteral("LL84"), lat, lon,
+                                                          height, 1);
+        if (result == CGPSPosition::ConversionFailed && error)
+            *error = position.GetErrorMessage();
+        return result;
+    };
 }
 
 // The job's transformation and its dialogs.
@@ -836,6 +862,7 @@ void RemoveProgramHosts()
     SetSceneModel(nullptr);
     surfaceServices() = SurfaceServices();
     positionServices() = PositionServices();
+    kmlServices() = KmlServices();
     transformServices() = TransformServices();
     coordSysDlgServices() = CoordSysDlgServices();
     transformDlgServices() = TransformDlgServices();

@@ -155,6 +155,9 @@ public:
                                 const QStringList* excluded);
     static QString GetSystemDescription(const QString& key);
     static int IsLatLongSystem(const QString& key);
+    // Metres per unit of a system's grid coordinates; 1 when the system is
+    // unknown or gives none.
+    static double MetresPerUnit(const QString& key);
     static int FormatGeoidChoice(int choice, const QString& fileName, const QString& systemKey, int withPrefix,
                                  QString& text);
     // 1 when the text was understood (a known prefix, or a choice or file

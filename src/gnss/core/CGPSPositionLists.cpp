@@ -140,6 +140,17 @@ int CGPSPosition::IsLatLongSystem(const QString& key)
     return GetSystemGroup(key, &group, 1) == 1 && group == QLatin1String("LL") ? 1 : 0;
 }
 
+double CGPSPosition::MetresPerUnit(const QString& key)
+{
+    double scale = 1.0;
+    if (CsCsprm* prm = CS_csloc(key.toLatin1().constData())) {
+        if (prm->proj.toMetre > 0.0)
+            scale = prm->proj.toMetre;
+        CS_free(prm);
+    }
+    return scale;
+}
+
 int CGPSPosition::FormatGeoidChoice(int choice, const QString& fileName, const QString& systemKey, int withPrefix,
                                     QString& text)
 {
