@@ -30,6 +30,10 @@ const ExportCase kExports[] = {
     {"SIMA", &CQuorvexApp::ExportSima, 16328, "out.sim", 0},
     {"LandXML", &CQuorvexApp::ExportLandXml, 22011, "out.xml", 0},
     {"average point report", &CQuorvexApp::ExportAveragePointReport, 16520, "out.html", 0},
+    {"field book", &CQuorvexApp::ExportFieldBook, 22013, "out.fbk", 0},
+    {"CR5", &CQuorvexApp::ExportCr5, 16343, "out.cr5", 0},
+    {"CR5 contiguous", &CQuorvexApp::ExportCr5Alternate, 16343, "outc.cr5", 0},
+    {"KML", &CQuorvexApp::ExportKml, 16354, "out.kml", 0},
 };
 
 // Runs a tool we did not write on a file; its exit code and output, or -1
@@ -114,8 +118,12 @@ TEST_F(RunningApp, ExportsThatFailToWriteSaySoInsteadOfTheNotice)
         }
         ASSERT_EQ(told.size(), 1);
         EXPECT_NE(told[0], CLoadStr(28544).arg(path));
-        const QString expected = QString(c.name) == "SIMA" ? CLoadStr(25118).arg(doc->GetProjectName())
-                                                             : CLoadStr(91391).arg(path);
+        const QString name = c.name;
+        const QFileInfo projectFile(QDir(project).filePath(doc->GetProjectName()));
+        const QString expected = name == "SIMA"            ? CLoadStr(25118).arg(doc->GetProjectName())
+                                 : name.startsWith("CR5") ? CLoadStr(16347)
+                                 : name == "KML" ? CLoadStr(92363).arg(projectFile.path() + '/' + projectFile.completeBaseName())
+                                                 : CLoadStr(91391).arg(path);
         EXPECT_EQ(told[0], expected);
         EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     }
