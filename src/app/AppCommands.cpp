@@ -15,6 +15,7 @@
 #include "exchange/avgreport/PntAverageReport.h"
 #include "exchange/coordfiles/ExportCR5.h"
 #include "exchange/coordfiles/FieldBookExport.h"
+#include "exchange/gnssreport/ExportGnssReport.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "job/RawReplay.h"
@@ -56,6 +57,7 @@ enum : int
     TextFieldBookTitle = 22013,
     TextCr5Title = 16343,
     TextKmlTitle = 16354,
+    TextSurveyReportPage = 16377,
 };
 
 // The chooser of an export may pick an existing file after a question; an
@@ -87,6 +89,7 @@ const FileChoice kFieldBook{TextFieldBookTitle, "FBK_Export.htm", ExportChooser,
 const FileChoice kCr5{TextCr5Title, "CR5_File_Export.htm", ExportChooser, "*.cr5", " CR5 (*.cr5)|*.cr5||",
                       StartIn::Project};
 const FileChoice kKml{TextKmlTitle, "", ExportChooser, "*.kml", "KML (*.kml)|*.kml||", StartIn::Project};
+const char* const kSurveyReportChooser = "Export Survey Report";
 const FileChoice kAverageReport{TextAverageReportChooser, "", ExportChooser, "*.html", " HTML (*.html)|*.html||",
                                 StartIn::Project};
 
@@ -184,8 +187,30 @@ int CQuorvexApp::ExportKml()
     return 1;
 }
 
-// pending: the GNSS survey report (CExportGnssReport) is not built.
-int CQuorvexApp::ExportSurveyReport() { return 0; }
+int CQuorvexApp::ExportSurveyReport()
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || GetProjectFolder().isEmpty())
+        return 0;
+    CFileBrowse chooser;
+    chooser.SetTitle(QString::fromLatin1(kSurveyReportChooser));
+    chooser.SetFlags(ExportChooser);
+    chooser.SetFilter(QStringLiteral("*.html"), QStringLiteral(" HTML (*.html)|*.html||"));
+    chooser.SetFolder(GetProjectFolder());
+    if (chooser.DoModal() != IDOK)
+        return 0;
+    GnssReportContext ctx;
+    ctx.raw = GetRawFile();
+    ctx.coordSysName = GetJobCoordSysName();
+    CGPSPosition::FormatGeoidChoice(GeoidType, GetVerticalModel(), ctx.coordSysName, 0, ctx.verticalText);
+    ctx.units = GetUtility();
+    CExportGnssReport report(ctx);
+    if (report.Write(chooser.GetPathName(), CLoadStr(TextSurveyReportPage), 0) == 1)
+        chooser.ReportFileWritten();
+    else
+        Tell(TextSurveyReportPage, CLoadStr(TextNotWritten).arg(chooser.GetPathName()));
+    return 1;
+}
 
 int CQuorvexApp::ExportAscii()
 {

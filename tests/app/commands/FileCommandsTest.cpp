@@ -22,6 +22,7 @@ struct ExportCase
     int title;
     const char* file;
     int notes; // what the writer tells of its own before the notice
+    const char* literalTitle = nullptr; // a chooser titled by a text of its own
 };
 
 // The fixed-width export tells that the project's path was cut to its column.
@@ -34,6 +35,7 @@ const ExportCase kExports[] = {
     {"CR5", &CQuorvexApp::ExportCr5, 16343, "out.cr5", 0},
     {"CR5 contiguous", &CQuorvexApp::ExportCr5Alternate, 16343, "outc.cr5", 0},
     {"KML", &CQuorvexApp::ExportKml, 16354, "out.kml", 0},
+    {"GNSS survey report", &CQuorvexApp::ExportSurveyReport, 0, "survey.html", 0, "Export Survey Report"},
 };
 
 // Runs a tool we did not write on a file; its exit code and output, or -1
@@ -69,7 +71,7 @@ TEST_F(RunningApp, ExportsWriteTheChosenFileAndOnlyThenNameIt)
         EXPECT_EQ((app.get()->*c.run)(), 1);
         EXPECT_EQ(seen.flags, 0x14);
         EXPECT_EQ(QDir(seen.start).canonicalPath(), QDir(project).canonicalPath());
-        EXPECT_EQ(seen.title, CLoadStr(c.title));
+        EXPECT_EQ(seen.title, c.literalTitle ? QString(c.literalTitle) : CLoadStr(c.title));
         ASSERT_EQ(told.size(), c.notes + 1);
         EXPECT_EQ(told.back(), CLoadStr(28544).arg(path));
         EXPECT_GT(QFileInfo(path).size(), 0);

@@ -82,6 +82,9 @@ TEST_F(FieldBook, PointsAreSideShotsWithTheirDescriptionAndNote)
     ASSERT_EQ(job.points->AddPoint(&noted, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0), 1);
     ASSERT_EQ(job.store("3", NOVALUE, 5002, 102, "NO EASTING"), 1);
     ASSERT_EQ(job.store("4", 1003, 5003, 103, ""), 1);
+    CFieldBookExport direct(job.points, nullptr, &job.app.utility);
+    direct.WriteSideShot(Pnt("", 1, 2, 3, "NO ID"));
+    EXPECT_TRUE(direct.Text().isEmpty());
     const QString text = Write(nullptr);
     EXPECT_EQ(Body(text), "NE SS 1 5000.250000 1000.500000 100.000000 \"TREE\"\n"
                           "NE SS 2 5001.000000 1001.000000 101.000000 \"FENCE \"old\" leaning\"\n"
