@@ -4,6 +4,7 @@
 // HTML checkers read it.
 #include "exchange/gnssreport/ExportGnssReport.h"
 #include "job/ReplayTestSupport.h"
+#include "job/RawValues.h"
 #include "platform/csmap/CsMap.h"
 #include "support/Xmllint.h"
 
@@ -156,6 +157,75 @@ TEST_F(GnssReport, AnRtkSessionWithTwoMountPointsAndAdjustedPoints)
                            Wide("Elevation:", "101.0000"), Wide("Description:", "KERB")}));
     // A measured point after the adjusted ones: a third heading.
     EXPECT_EQ(lines.count(Heading("--Measured Points")), 3);
+}
+
+// A session as the job's raw writers record it: the base set-up, then an
+// RTK point with its statistics, antenna and epoch.
+TEST_F(GnssReport, RecordsOfTheRawWritersAreRead)
+{
+    CTDSRaw raw;
+    raw.SetProjectPath(job.dir.file("job"));
+    ASSERT_EQ(raw.OpenForJob(job.dir.file("job.raw"), 1), 1);
+    ASSERT_EQ(raw.Open(1), 1);
+    raw.WriteLine("JB,NM%s,DT%s,TM%s", "Quarry", "03-15-2024", "10:11:12");
+    raw.WriteLine("MO,AD0,UN%d,SF1.00000000,EC0,EO0.0,AU0", 1);
+    RawAntenna antenna;
+    antenna.hasAntenna = antenna.hasMark = 1;
+    antenna.description = "Zephyr 3";
+    antenna.ngsId = "TRM115000.00    NONE";
+    antenna.ngsL1Mm = 65.5;
+    antenna.ngsL2Mm = 57.0;
+    Pnt base("BASE1", 1000, 5000, 100);
+    raw.WriteBaseSetup(&base, 1.8, 1.8, antenna, 45.5, -122.25, 120.5);
+    RawGnssStatistics st;
+    st.observations = 7;
+    st.solutionText = "FIXED";
+    st.solutionType = 32;
+    st.pdopMax = 1.75;
+    st.satelliteMin = 14;
+    st.baseId = "BASE1";
+    st.baseLatitude = 45.5;
+    st.baseLongitude = -122.25;
+    st.baseHeight = 120.5;
+    st.correctionFormat = "RTCM3";
+    st.mountPoint = "MP1";
+    st.sigmaNorth = 0.008;
+    st.sigmaEast = 0.006;
+    st.sigmaVertical = 0.015;
+    st.hdop = 0.8;
+    st.vdop = 1.2;
+    Pnt rover("101", 1010.123456, 5020.5, 101.25, "TOPO");
+    raw.WriteGnssPoint(rover, 2.0, 2.0, 101530.1234, st, antenna, 0, 90, 0, 0, 0, 0, 0, 0, 0);
+    raw.Close();
+
+    GnssReportContext ctx;
+    ctx.raw = &raw;
+    ctx.coordSysName = "UTM83-11";
+    ctx.units = &job.app.utility;
+    CExportGnssReport report(ctx);
+    raw.SetGnssReportTarget(&report);
+    raw.ProcessRawFile(RawReplayGnssReport, QString(), 1);
+    raw.SetGnssReportTarget(nullptr);
+    const QStringList lines = report.GetLines();
+    const QString text = lines.join('\n');
+    // The base set-up: its reference section, then the base point short.
+    EXPECT_TRUE(lines.contains(Wide("Reference ID:", "BASE1"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(Wide("Antenna NGS_ID:", "\"TRM115000.00 NONE\""))) << "quotes stay, spaces collapse";
+    EXPECT_TRUE(lines.contains(Wide("Northing:", "5000.0000m")));
+    // The statistics note's reference and mount point.
+    EXPECT_TRUE(lines.contains(Wide("Mount Point:", "MP1")));
+    EXPECT_TRUE(lines.contains(Wide("Reference Format:", "RTCM3")));
+    const auto two = [](const QString& a, const QString& b, const QString& c, const QString& d) {
+        return Pad(a, 16) + Pad(b, 20) + Pad(c, 16) + d;
+    };
+    EXPECT_TRUE(lines.contains(two("Point ID:", "101", "Description:", "TOPO"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(two("Antenna Height:", "2.000", "Solution:", "FIXED")));
+    EXPECT_TRUE(lines.contains(two("No. Satellites:", Pad("14", 20), "No. Epochs:", "7")));
+    EXPECT_TRUE(lines.contains(Pad("GPS Start Time:", 16) + "10:15:30"));
+    EXPECT_TRUE(lines.contains(Pad("Northing:", 16) + Pad("5020.5000", 20) + Pad("RMS North:", 16) + "0.0080"))
+        << text.toStdString();
+    EXPECT_TRUE(lines.contains(Pad("Easting:", 16) + Pad("1010.1235", 20) + Pad("RMS East:", 16) + "0.0060"));
+    EXPECT_TRUE(lines.contains("    " + Pad("HDOP:", 8) + "0.8       " + Pad("VDOP:", 8) + "1.2      " + Pad("PDOP:", 8) + "1.75"));
 }
 
 // The replay reads every form of the raw file; the report is the same.
