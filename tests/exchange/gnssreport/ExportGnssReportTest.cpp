@@ -372,6 +372,50 @@ TEST_F(GnssReport, CoordinateSystemSectionsMatchProj)
         EXPECT_TRUE(l.endsWith(" 0.000000")) << l.toStdString();
 }
 
+// A transverse Mercator system on a seven-parameter datum: the values PROJ
+// gives for the same system, the rotations in the dictionary's
+// coordinate-frame sense (PROJ's +towgs84 is position-vector).
+TEST_F(GnssReport, ASevenParameterDatumMatchesProj)
+{
+    if (QStandardPaths::findExecutable("projinfo").isEmpty())
+        GTEST_SKIP() << "projinfo (proj-bin) is not installed";
+    const QStringList lines = Lines({kJob, kMode}, "DHDN.GK3");
+    QProcess p;
+    p.start("projinfo", {"-o", "PROJ", "-q", "EPSG:31467"});
+    p.waitForFinished(30000);
+    const QString proj = QString::fromUtf8(p.readAllStandardOutput());
+    auto param = [&proj](const QString& key) {
+        const QRegularExpressionMatch m = QRegularExpression("\\+" + key + "=([^ ]+)").match(proj);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const QStringList towgs84 = param("towgs84").split(',');
+    ASSERT_EQ(towgs84.size(), 7) << proj.toStdString();
+    auto value = [&lines](const QString& section, const QString& label) {
+        const QStringList part = Section(lines, section);
+        for (const QString& l : part)
+            if (l.startsWith(Pad(label + ':', 26)))
+                return l.mid(26).remove('"').toDouble();
+        ADD_FAILURE() << label.toStdString() << " missing in " << part.join('\n').toStdString();
+        return std::nan("");
+    };
+    const char* shifts[] = {"Shift X", "Shift Y", "Shift Z"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(value("--Datum Parameters", shifts[i]), towgs84[i].toDouble(), 1e-6) << shifts[i];
+    const char* rotations[] = {"Rotation X", "Rotation Y", "Rotation Z"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(value("--Datum Parameters", rotations[i]), -towgs84[3 + i].toDouble(), 1e-6) << rotations[i];
+    EXPECT_NEAR(value("--Datum Parameters", "Scale"), towgs84[6].toDouble(), 1e-6);
+    EXPECT_NEAR(value("--Projection Parameters", "Scale"), param("k").toDouble(), 1e-9);
+    EXPECT_NEAR(value("--Projection Parameters", "False Easting"), param("x_0").toDouble(), 1e-6);
+    EXPECT_NEAR(value("--Projection Parameters", "False Northing"), param("y_0").toDouble(), 1e-6);
+    EXPECT_TRUE(Section(lines, "--Projection Parameters").contains(Wide("Origin Longitude:", "E9\u00b000'00.00000\"")))
+        << "+lon_0=" << param("lon_0").toStdString();
+    // Bessel 1841, as PROJ's +ellps=bessel defines it.
+    ASSERT_EQ(param("ellps"), "bessel");
+    EXPECT_NEAR(value("--Ellipsoid Parameters", "Semi-Major Axis"), 6377397.155, 1e-6);
+    EXPECT_NEAR(value("--Ellipsoid Parameters", "Inverse Flattening"), 299.1528128, 1e-6);
+}
+
 TEST_F(GnssReport, AnUnreadableSystemListsNoValuesAndTheReportGoesOn)
 {
     const QStringList lines = Lines({kJob, kMode, "GS,PN1,N 1,E 2,EL3,--X"}, "NO-SUCH-SYSTEM");
