@@ -93,9 +93,11 @@ CFigures* CQuorvexApp::GetFigures() const
     return doc ? doc->GetFiguresBase() : nullptr;
 }
 
-// pending: the feature attribute database comes with linework; until then a
-// project has none.
-CFeatureDB* CQuorvexApp::GetFeatureDB() const { return nullptr; }
+CFeatureDB* CQuorvexApp::GetFeatureDB() const
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    return doc ? doc->GetFeatureDB() : nullptr;
+}
 
 COffsets* CQuorvexApp::GetOffsets()
 {

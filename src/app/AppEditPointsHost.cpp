@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "linework/features/FeatureDB.h"
 #include "app/QuorvexDoc.h"
 #include "gnss/core/G2.h"
 #include "totalstation/T2.h"
@@ -21,6 +22,7 @@ class CAppEditPointsHost : public CEditPointsHost
 {
 public:
     explicit CAppEditPointsHost(CQuorvexApp* app) : m_app(app) {}
+
 
     CSvPnts* Points() override { return m_app->GetPoints(); }
     CTDSRaw* RawFile() override { return m_app->GetRawFile(); }
@@ -59,9 +61,24 @@ public:
         m_app->SetAlphaNumericCaseSensitive(1);
     }
 
-    // pending: the feature attribute database is not built
-    // (CQuorvexApp::GetFeatureDB has none); no attributes are recorded.
-    int IsGisAttributesOn() override { return 0; }
+    int IsGisAttributesOn() override { return m_app->featureListLoaded && m_app->GetFeatureDB() ? 1 : 0; }
+    void ResetPendingAttributes() override
+    {
+        m_chosen = nullptr;
+        if (CFeatureDB* db = m_app->GetFeatureDB())
+            db->ResetPending();
+    }
+    void SavePendingAttributes(const QString& pointId) override
+    {
+        m_chosen = nullptr;
+        if (CFeatureDB* db = m_app->GetFeatureDB())
+            db->CommitRecord(pointId, 1);
+    }
+    int EditGisAttributes(int mode, const QString& pointId, const QString& code) override
+    {
+        CFeatureDB* db = m_app->GetFeatureDB();
+        return db ? db->EditAttributes(mode, 1, pointId, code, &m_chosen) : 0;
+    }
 
     int IsLaserLayoutMode() override
     {
@@ -93,6 +110,8 @@ public:
 
 private:
     CQuorvexApp* m_app;
+    // The feature this point's dialog chose earlier.
+    FeatureDef* m_chosen = nullptr;
 };
 
 std::unique_ptr<CAppEditPointsHost> g_host;

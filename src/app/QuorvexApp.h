@@ -226,6 +226,8 @@ public:
     int ShowToolTips = 1;
     int KeepAboveInputPanel = 1;
     int SIPType = 1;
+    // The open project's feature list was loaded: attributes may be recorded.
+    int featureListLoaded = 0;
     int ScreenWidth = 320;
     int ScreenHeight = 240;
     QString JobCoordSysName;

@@ -20,6 +20,7 @@
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "linework/features/FeatureDB.h"
 #include "app/frame/ToolBar.h"
 #include "app/project/ProjectIni.h"
 #include "coordsys/GeoCoordSys.h"
@@ -108,6 +109,12 @@ public:
         return app ? app->GetCurrentFeature() : nullptr;
     }
     AutomapCollectionQV* automapCollection() const override { return m_doc->GetAutomapCollection(); }
+    void deletePointAttributes(const QString& pointId) override
+    {
+        CQuorvexApp* app = QVGetApp();
+        if (CFeatureDB* db = m_doc->GetFeatureDB(); db && app && app->featureListLoaded)
+            db->DeleteRecordByKey(pointId);
+    }
     int forceTangential() const override
     {
         CQuorvexApp* app = QVGetApp();
@@ -568,8 +575,28 @@ bool CQuorvexDoc::LoadProject()
     // A feature list that is gone is dropped from the project.
     if (!m_files.GetFeatureFile(1).isEmpty() && !CProjectFiles::IsFileExist(m_files.GetFeatureFile(1)))
         m_files.SetFeatureFile(QString());
-    // pending: the feature attribute database (CFeatureDB) is checked and
-    // loaded from the feature list here once it exists.
+    if (app)
+        app->featureListLoaded = 0;
+    m_featureDb.reset();
+    if (const QString list = m_files.GetFeatureFile(1); !list.isEmpty()) {
+        auto db = std::make_unique<CFeatureDB>(GetProjectFolder());
+        if (db->LoadFeatureList(list, 1)) {
+            QStringList rejected = db->RejectedTables();
+            db->LoadFeatureList(list, 0);
+            for (const QString& name : db->RejectedTables())
+                if (!rejected.contains(name))
+                    rejected << name;
+            db->SetLoaded(true);
+            m_featureDb = std::move(db);
+            if (app)
+                app->featureListLoaded = 1;
+            // Names that would put a table outside the project are refused.
+            if (!rejected.isEmpty()) {
+                CPrompt prompt(QString::fromLatin1(CFeatureDB::AccessErrorTitle), nullptr, 4);
+                prompt.ShowMessage(CLoadStr(CFeatureDB::TextBadTables).arg(rejected.join(QStringLiteral(", "))));
+            }
+        }
+    }
 
     if (group->OpenDatabase(m_files.GetPathName(QStringLiteral(".dbf"))) != 1)
         return false; // the group has reported why
@@ -848,5 +875,6 @@ void CQuorvexDoc::DeleteContents()
         m_pFeatDoc->ResetContents();
     delete m_pGroupCodes;
     m_pGroupCodes = nullptr;
+    m_featureDb.reset();
     CQVBaseDoc::DeleteContents();
 }

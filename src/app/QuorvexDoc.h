@@ -16,6 +16,7 @@ class CView;
 class CProjectDesignHost;
 class CGroupCodeEngine;
 class CBackgroundManager;
+class CFeatureDB;
 
 // The project document: the one open project. It owns the project's file
 // record, point store and design document, carries out creating, opening
@@ -82,6 +83,9 @@ public:
     CGroupCodeEngine* GetGroupCodeEngine();
     // The LandXML background documents; made empty on first use.
     CBackgroundManager* GetBackgroundManager();
+    // The open project's feature list and attribute tables; null when the
+    // project names none or it could not be read.
+    CFeatureDB* GetFeatureDB() const { return m_featureDb.get(); }
     CProjectLayers* GetLayers() { return &m_layers; }
     // The map's horizontal grid: the main window's grid settings while it
     // has them, else the document's own (no main window, as in tools).
@@ -123,6 +127,7 @@ private:
     // Background entries whose files could not be loaded at open.
     QList<CProjectLayers::Layer> m_unloadedLayers;
     std::unique_ptr<CBackgroundManager> m_background;
+    std::unique_ptr<CFeatureDB> m_featureDb;
     ProjectGrid m_grid;
     std::unique_ptr<CProjectDesignHost> m_designHost;
 };

@@ -467,8 +467,7 @@ void CgPointsQV::DeletePoint(CgPoint* point)
     if (!point) {
         return;
     }
-    // pending: the feature attribute database is not in the tree; there is no
-    // attribute record to delete.
+    designHost().deletePointAttributes(point->getName());
     if (m_bound && m_dbOpen && m_db->RecFind(point->getName())) {
         if (m_db->RecDel()) {
             m_db->DBFlush();

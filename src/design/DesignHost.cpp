@@ -222,3 +222,5 @@ QString designText(int id)
     default: return QString::number(id);
     }
 }
+
+void DesignHost::deletePointAttributes(const QString&) {}

@@ -117,6 +117,8 @@ public:
     // made.
     virtual int chooseStation(double display, const QList<double>& internals, AlignmentQV* alignment,
                               double* chosen);
+    // A job point is going: its feature attribute record goes with it.
+    virtual void deletePointAttributes(const QString& pointId);
 };
 
 // The host in force; never null.

@@ -420,10 +420,13 @@ int SurfaceQV::BuildFromJobPoints(QWidget* window)
             const auto* p = dynamic_cast<const CgPoint*>(o);
             if (!p || !p->hasPosition() || !p->hasValue_Elevation() || p->getElevation() == NOVALUE)
                 continue;
-            // pending: the feature attribute database that holds a point's
-            // DTM attribute is not built; every point counts as having none,
-            // so its feature's exclude-from-surface flag decides.
-            if (const FeatureControl* f = p->getFeature(); f && f->GetExcludeFromSurface() == 1)
+            // DTM attribute 2 keeps a point out; 1 or none lets its feature's
+            // exclude-from-surface flag decide; other values keep it in.
+            const int dtm = p->GetDtmAttribute();
+            if (dtm == 2)
+                continue;
+            if (const FeatureControl* f = p->getFeature();
+                (dtm == 0 || dtm == 1) && f && f->GetExcludeFromSurface() == 1)
                 continue;
             twAddListPnt(p->getEasting(), p->getNorthing(), p->getElevation());
         }

@@ -554,8 +554,16 @@ BOOL CDlgEditPnts::OnCommand(UINT id)
     case IdLine: OnLineModeButton(LineModeLine); return TRUE;
     case IdSpline: OnLineModeButton(LineModeSpline); return TRUE;
     case IdArc: OnLineModeButton(LineModeArc); return TRUE;
+    case IdGisAttributes: {
+        CEditPointsHost& h = editPointsHost();
+        if (h.IsGisAttributesOn()) {
+            const QString id = m_id.GetWindowText().trimmed();
+            CSvPnts* points = h.Points();
+            h.EditGisAttributes(points && points->FindPoint(id) ? 1 : 0, id, m_desc.GetWindowText());
+        }
+        return TRUE;
+    }
     case IdDetails:
-    case IdGisAttributes:
     case IdAveragingInfo: return TRUE;
     default: return CXGDialog::OnCommand(id);
     }

@@ -32,6 +32,7 @@ void CEditPointsHost::AllowAlphaNumericIds() {}
 int CEditPointsHost::IsGisAttributesOn() { return 0; }
 void CEditPointsHost::ResetPendingAttributes() {}
 void CEditPointsHost::SavePendingAttributes(const QString&) {}
+int CEditPointsHost::EditGisAttributes(int, const QString&, const QString&) { return 0; }
 
 int CEditPointsHost::IsLaserLayoutMode() { return 0; }
 int CEditPointsHost::ComputePointFromShot(const Shot&, Pnt&) { return 0; }

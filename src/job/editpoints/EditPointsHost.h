@@ -59,6 +59,9 @@ public:
     virtual int IsGisAttributesOn();
     virtual void ResetPendingAttributes();
     virtual void SavePendingAttributes(const QString& pointId);
+    // The attribute dialog for the point (mode 1: a point of that ID exists);
+    // 1 when it ended with OK.
+    virtual int EditGisAttributes(int mode, const QString& pointId, const QString& code);
 
     // Total station: the laser layout mode, and the point an observation
     // gives from the station set-up (1 when computed).

@@ -24,6 +24,9 @@ public:
     // document (not owned); null until the point is given one.
     FeatureControl* getFeature() const { return m_feature; }
     void setFeature(FeatureControl* feature) { m_feature = feature; }
+    // The point's DTM attribute (2 keeps it out of surfaces; 1 or 0 let its
+    // feature decide); 0 for a point that keeps none.
+    virtual int GetDtmAttribute() const { return 0; }
     // The point's marker on the map; 0 when it has none.
     std::intptr_t GetMarkerKey() const { return m_marker; }
     void SetMarkerKey(std::intptr_t key) { m_marker = key; }

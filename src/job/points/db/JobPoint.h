@@ -24,7 +24,7 @@ public:
     int getRoleValue() const { return hasValue_Role() ? int(getRole()) : 0; }
     void setRoleValue(int role) { setRole(role); }
 
-    int GetDtmAttribute() const { return m_dtm; }
+    int GetDtmAttribute() const override { return m_dtm; }
     void SetDtmAttribute(int v) { m_dtm = v; }
     int GetGeometry() const { return m_geometry; }
     void SetGeometry(int v) { m_geometry = v; }
