@@ -104,6 +104,15 @@ inline void QueueNewProject(const QString& name)
     ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) { return AnswerNewProjectName(dlg, name); });
 }
 
+// The project manager's answer that opens the project of that name.
+inline void QueueOpenProject(const QString& name)
+{
+    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
+        auto* start = dynamic_cast<CDlgStart*>(dlg);
+        return start && start->SelectProject(name) ? IDOK : IDCANCEL;
+    });
+}
+
 // True when this test program runs on an X server and xdotool is there.
 inline bool OnXServer()
 {

@@ -17,21 +17,29 @@ namespace {
 constexpr int kBand = 27;
 
 // The grid images drawn here when the language module has no strip: one
-// glyph per kind, in the strip's order.
+// glyph per kind in the strip's places (2 a padlock for fixed values).
 QImage DrawnStrip(int size)
 {
-    const char* glyphs[] = {"", "", "\xF0\x9F\x94\x92", "", "", "#", "T", "\xE2\x89\xA1", "\xE2\x9C\x93"};
+    const char* glyphs[] = {"", "", "", "", "", "#", "T", "\xE2\x89\xA1", "\xE2\x9C\x93"};
     const int n = int(sizeof glyphs / sizeof *glyphs);
     QImage strip(size * n, size, QImage::Format_ARGB32);
     strip.fill(Qt::white);
     QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
     QFont f = p.font();
     f.setPixelSize(std::max(8, size * 3 / 4));
     f.setBold(true);
     p.setFont(f);
-    p.setPen(QColor(0, 0, 128));
+    const QColor ink(0, 0, 128);
+    p.setPen(ink);
     for (int i = 0; i < n; ++i)
         p.drawText(QRect(i * size, 0, size, size), Qt::AlignCenter, QString::fromUtf8(glyphs[i]));
+    const QRectF cell(2 * size, 0, size, size);
+    const QRectF body(cell.left() + size * 0.22, cell.top() + size * 0.45, size * 0.56, size * 0.42);
+    p.setPen(QPen(ink, std::max(1.0, size / 10.0)));
+    p.drawArc(QRectF(body.left() + size * 0.08, cell.top() + size * 0.15, body.width() - size * 0.16, size * 0.55), 0,
+              180 * 16);
+    p.fillRect(body, ink);
     return strip;
 }
 
@@ -95,6 +103,8 @@ BOOL CFeatureDlg::OnInitDialog()
     m_grid.SetEditable(TRUE);
     MakeImages();
     m_grid.SetImageList(&m_images);
+    if (QTableView* view = m_grid.GetView())
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_defaults.AddButton(this, IdDefaults, 0, CRect(), 0, CLoadStr(TextDefaults));
     m_values.AddButton(this, IdValues, 0, CRect(), 0, CLoadStr(TextValues));
     m_defaults.ShowWindow(SW_HIDE);
@@ -115,7 +125,7 @@ void CFeatureDlg::layout()
     m_feature.SetWindowPos(r.left + DlgScaleX(4), r.top + (band - DlgScaleY(22)) / 2,
                            r.Width() - DlgScaleX(4) - r.Width() / 10, 0);
     m_grid.MoveWindow(r.left + 1, r.top + band, r.Width() - 2, r.bottom - r.top - band);
-    m_grid.ExpandColumnsToFit();
+    FitColumns();
 }
 
 void CFeatureDlg::FillGrid()
@@ -177,8 +187,17 @@ void CFeatureDlg::FillGrid()
         if (fixed || a.kind == AttrLogical)
             m_grid.SetItemState(row, 1, m_grid.GetItemState(row, 1) | GVIS_READONLY);
     }
-    m_grid.ExpandColumnsToFit();
+    FitColumns();
     m_grid.Refresh();
+}
+
+void CFeatureDlg::FitColumns()
+{
+    // Names take under half the width; the values the rest.
+    const CRect r = m_grid.GetClientRect();
+    m_grid.SetColumnWidth(0, std::max(DlgScaleX(60), r.Width() * 9 / 20));
+    m_grid.SetColumnWidth(1, 1);
+    m_grid.ExpandLastColumn();
 }
 
 void CFeatureDlg::OnSelchangeFeature()

@@ -55,6 +55,7 @@ protected:
 
 private:
     void MakeImages();
+    void FitColumns();
     // Tells why the row fails and selects its value cell.
     void Refuse(int row, const QString& attribute, const QString& text);
 

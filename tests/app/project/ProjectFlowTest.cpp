@@ -79,6 +79,7 @@ namespace {
 using apptest::EnvGuard;
 using apptest::ProgramFolder;
 using apptest::QueueNewProject;
+using apptest::QueueOpenProject;
 
 template <class Pred>
 bool PumpUntil(Pred pred, int ms = 10000)
@@ -88,14 +89,6 @@ bool PumpUntil(Pred pred, int ms = 10000)
     while (!pred() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return pred();
-}
-
-void QueueOpenProject(const QString& name)
-{
-    ModalScript::QueueAnswer([name](CDialog* dlg, const QString&) {
-        auto* start = dynamic_cast<CDlgStart*>(dlg);
-        return start && start->SelectProject(name) ? IDOK : IDCANCEL;
-    });
 }
 
 // An application that has started with a new project "Site1".
