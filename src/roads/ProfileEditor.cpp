@@ -289,6 +289,7 @@ void CProfileEditor::FillElementGrid()
         s0 = s;
         e0 = z;
     }
+    g.SetColumnWidth(ColInternal, 0);
     g.Refresh();
 }
 
@@ -630,7 +631,7 @@ void CProfileEditor::DrawProfile()
         }
         auto mark = [&](const char* name, double t) {
             double zt = NOVALUE;
-            if (t < 0.0 || !m_profile->GetElevationAtDistance(&zt, d + t))
+            if (!m_profile->GetElevationAtDistance(&zt, d + t))
                 return;
             const double xt = x + t;
             hk::OpenSegment(QString::fromLatin1(name));
@@ -726,7 +727,8 @@ void CProfileEditor::Layout()
     const int gap = 1;
     // Bottom row: OK, query, high/low, Cancel.
     const int quarter = W / 4 - gap;
-    const int yb = area.bottom - B;
+    // The bottom row takes the base's button strip.
+    const int yb = GetClientRect().bottom - B;
     int x = area.left;
     if (CBottomButton* ok = GetLeftButton())
         ok->MoveWindow(x, yb, quarter, B);
@@ -771,5 +773,6 @@ void CProfileEditor::Layout()
     const int ex = lx + lr.Width() + DlgScaleX(5);
     m_stationEdit.MoveWindow(ex, graphic.top + egap, er.Width(), er.Height());
     m_elevationEdit.MoveWindow(ex, graphic.top + 2 * egap + er.Height(), er.Width(), er.Height());
+    m_grid->AutoSizeColumns();
     m_grid->SetColumnWidth(ColInternal, 0);
 }

@@ -779,7 +779,8 @@ void CTemplateTool::Layout()
     y += sliderH + 1;
     m_stationEdit.MoveWindow(left, y, stretch, editH);
     y += editH + 1;
-    const int buttons = area.bottom - b;
+    // The bottom row takes the base's button strip.
+    const int buttons = GetClientRect().bottom - DlgScaleY(1) - b;
     const bool drawing = m_drawing.GetCheck() != 0;
     const int panelH = drawing ? int(1.5 * b) : 0;
     const int gridBottom = buttons - 1 - (drawing ? panelH + 1 : 0);
