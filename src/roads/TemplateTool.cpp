@@ -152,6 +152,9 @@ BOOL CTemplateTool::OnInitDialog()
     m_leftRadio.Create(this, CRect(0, 0, DlgScaleX(60), DlgScaleY(16)), IdLeft, CLoadStr(92290));
     m_rightRadio.Create(this, CRect(0, 0, DlgScaleX(60), DlgScaleY(16)), IdRight, CLoadStr(92291));
     m_atStationBox.Create(this, CRect(0, 0, DlgScaleX(90), DlgScaleY(16)), IdAtStation, CLoadStr(92292));
+    m_leftRadio.SetWindowText(CLoadStr(92290));
+    m_rightRadio.SetWindowText(CLoadStr(92291));
+    m_atStationBox.SetWindowText(CLoadStr(92292));
     m_stationEdit.Create(this, CRect(DlgScaleX(2), 0, DlgScaleX(120), DlgScaleY(20)), IdStation);
     m_stationEdit.Init(256);
     m_slider.Create(this, CRect(DlgScaleX(2), 0, DlgScaleX(120), DlgScaleY(18)), IdSlider);
@@ -287,8 +290,8 @@ int CTemplateTool::ZonesAtStation() const
 void CTemplateTool::SetKindCells(int row, int kind)
 {
     CGridCtrl& g = *m_grid;
-    g.SetCellReadOnly(row, ColSlope, kind == 1 ? FALSE : TRUE, kReadOnly);
-    g.SetCellReadOnly(row, ColOffset, kind == 1 ? TRUE : FALSE, kReadOnly);
+    g.SetCellReadOnly(row, ColSlope, kind == 1 ? FALSE : TRUE, kind == 1 ? CLR_DEFAULT : kReadOnly);
+    g.SetCellReadOnly(row, ColOffset, kind == 1 ? TRUE : FALSE, kind == 1 ? kReadOnly : CLR_DEFAULT);
 }
 
 void CTemplateTool::FillZoneList(const Zone* focus, bool inPlace)
@@ -329,7 +332,7 @@ void CTemplateTool::FillZoneList(const Zone* focus, bool inPlace)
         const double offset = k == 1 ? w * v * 0.01 : v;
         row = inPlace ? row + 1 : g.InsertRow(QString());
         for (int c = 0; c < 5; ++c)
-            g.SetCellReadOnly(row, c, FALSE, kReadOnly);
+            g.SetCellReadOnly(row, c, FALSE, CLR_DEFAULT);
         g.SetItemImage(row, 0, row == m_markedRow ? kImageMarker : -1);
         g.SetItemData(row, 0, LPARAM(z));
         g.SetItemEditEx(row, 0, 0, 1);
@@ -774,7 +777,7 @@ void CTemplateTool::Layout()
     y += rowH + 1;
     const int left = area.left + DlgScaleX(2);
     const int stretch = area.right - DlgScaleX(5) - left;
-    const int sliderH = DlgScaleY(18), editH = DlgScaleY(20);
+    const int sliderH = DlgScaleY(14), editH = DlgScaleY(14);
     m_slider.MoveWindow(left, y, stretch, sliderH);
     y += sliderH + 1;
     m_stationEdit.MoveWindow(left, y, stretch, editH);

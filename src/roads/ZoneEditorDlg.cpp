@@ -244,9 +244,9 @@ void CZoneEditorDlg::FillSlopes()
         g.SetItemText(r, 5, slopeText(s1));
         g.SetItemText(r, 6, roadtext::Length(o1));
         for (int c : {2, 5})
-            g.SetCellReadOnly(r, c, kind == 1 ? FALSE : TRUE, kReadOnly);
+            g.SetCellReadOnly(r, c, kind == 1 ? FALSE : TRUE, kind == 1 ? CLR_DEFAULT : kReadOnly);
         for (int c : {3, 6})
-            g.SetCellReadOnly(r, c, kind == 2 ? FALSE : TRUE, kReadOnly);
+            g.SetCellReadOnly(r, c, kind == 2 ? FALSE : TRUE, kind == 2 ? CLR_DEFAULT : kReadOnly);
     }
 }
 
@@ -393,9 +393,9 @@ void CZoneEditorDlg::OnEndLabelEdit(int row, int col)
             s->setStartVertType(kind);
             s->setEndVertType(kind);
             for (int c : {2, 5})
-                g.SetCellReadOnly(row, c, kind == 1 ? FALSE : TRUE, kReadOnly);
+                g.SetCellReadOnly(row, c, kind == 1 ? FALSE : TRUE, kind == 1 ? CLR_DEFAULT : kReadOnly);
             for (int c : {3, 6})
-                g.SetCellReadOnly(row, c, kind == 2 ? FALSE : TRUE, kReadOnly);
+                g.SetCellReadOnly(row, c, kind == 2 ? FALSE : TRUE, kind == 2 ? CLR_DEFAULT : kReadOnly);
             break;
         }
         case 1:
