@@ -44,12 +44,6 @@ constexpr MenuEntry kInsertMenu[] = {
 
 bool set(double v) { return v != NOVALUE && std::isfinite(v); }
 
-CSurveyUtilityBase* units()
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
 QString lengthText(double v) { return set(v) ? roadtext::Length(v) : QString(); }
 QString stationText(double v) { return set(v) ? roadtext::Station(v) : QString(); }
 
@@ -62,15 +56,8 @@ bool readLength(const QString& text, double* value)
         *value = NOVALUE;
         return true;
     }
-    bool ok = false;
     double v = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
-        QString why;
-        v = u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
-    } else {
-        v = text.trimmed().toDouble(&ok);
-    }
-    if (!ok || !std::isfinite(v))
+    if (!roadtext::ReadDistance(text, &v))
         return false;
     *value = v;
     return true;
@@ -113,12 +100,6 @@ double elevation(const PVI* e)
 {
     double z = NOVALUE;
     return ProfAlign::GetElev(e, &z) ? z : NOVALUE;
-}
-
-void showStationError(const QString& error)
-{
-    CPrompt prompt(QStringLiteral("Station Error"), nullptr, 4);
-    prompt.ShowMessage(error);
 }
 
 } // namespace
@@ -402,7 +383,7 @@ void CProfileEditor::OnEndLabelEdit(int row, int col)
             ok = StaEquation::ConvertStationStr(text, &s, &error) == 1;
         }
         if (!ok) {
-            showStationError(error);
+            roadtext::ShowStationError(error);
             break;
         }
         g.SetItemText(row, ColInternal, stationText(s));
@@ -570,7 +551,7 @@ void CProfileEditor::OnStationKillFocus()
         if (m_alignment) {
             QString error;
             if (m_alignment->ParseStation(m_stationText, &s, &error) != 1) {
-                showStationError(error);
+                roadtext::ShowStationError(error);
                 s = NOVALUE;
             }
         } else if (!readLength(m_stationText, &s)) {

@@ -53,43 +53,10 @@ constexpr MenuEntry kZoneMenu[] = {
     {CTemplateTool::CmdEditZone, 92289},
 };
 
-CSurveyUtilityBase* units()
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
 QString slopeText(double v) { return QString::asprintf("%.3f%%", v); }
 
-// A typed width or offset; false for a text that cannot be read (the unit
-// service has said why).
-bool readDistance(const QString& text, double* value)
-{
-    bool ok = false;
-    double v = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
-        QString why;
-        v = u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
-    } else {
-        v = text.trimmed().toDouble(&ok);
-    }
-    *value = ok && std::isfinite(v) ? v : 0.0;
-    return ok;
-}
-
-double readNumber(const QString& text)
-{
-    QString t = text.trimmed();
-    if (t.endsWith(QLatin1Char('%')))
-        t.chop(1);
-    bool ok = false;
-    double v = 0.0;
-    if (CSurveyUtilityBase* u = units())
-        v = u->ParseNumber(t, &ok);
-    else
-        v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
+bool readDistance(const QString& text, double* value) { return roadtext::ReadDistance(text, value); }
+double readNumber(const QString& text) { return roadtext::ReadNumber(text); }
 
 std::vector<Zone*> byPriority(const Zones* side)
 {
@@ -240,8 +207,7 @@ void CTemplateTool::FromControls()
     } else if (m_alignment) {
         QString error;
         if (m_alignment->ParseStation(m_stationText, &value, &error) != 1) {
-            CPrompt prompt(QStringLiteral("Station Error"), nullptr, 4);
-            prompt.ShowMessage(error);
+            roadtext::ShowStationError(error);
             value = kNoStation;
         }
     } else {

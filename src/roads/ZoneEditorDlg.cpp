@@ -21,43 +21,17 @@ constexpr COLORREF kRowWhite = RGB(255, 255, 255);
 constexpr COLORREF kRowBlue = RGB(245, 245, 255);
 constexpr double kNoStation = -99999999.0;
 
-CSurveyUtilityBase* units()
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
 // Slopes through the module's format, filled by position.
 QString slopeText(double v) { return CLoadStr(15112).arg(QString::number(v, 'f', 3)); }
 
-// A typed width or offset; 0 for a text that cannot be read (the unit
-// service has said why).
 double readDistance(const QString& text)
 {
-    bool ok = false;
     double v = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
-        QString why;
-        v = u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
-    } else {
-        v = text.trimmed().toDouble(&ok);
-    }
-    return ok && std::isfinite(v) ? v : 0.0;
+    roadtext::ReadDistance(text, &v);
+    return v;
 }
 
-double readNumber(const QString& text)
-{
-    QString t = text.trimmed();
-    if (t.endsWith(QLatin1Char('%')))
-        t.chop(1);
-    bool ok = false;
-    double v = 0.0;
-    if (CSurveyUtilityBase* u = units())
-        v = u->ParseNumber(t, &ok);
-    else
-        v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
+double readNumber(const QString& text) { return roadtext::ReadNumber(text); }
 
 int kindOf(const ZoneSlope* s) { return s->hasValue_StartVertType() ? s->getStartVertType() : 0; }
 
@@ -141,8 +115,7 @@ bool CZoneEditorDlg::ReadStation(const QString& text, double* internal) const
     if (AlignmentQV* a = m_owner ? m_owner->GetAlignment() : nullptr) {
         QString error;
         if (a->ParseStation(text, &v, &error) != 1) {
-            CPrompt prompt(QStringLiteral("Station Error"), nullptr, 4);
-            prompt.ShowMessage(error);
+            roadtext::ShowStationError(error);
             v = kNoStation;
         }
     } else {
