@@ -9,6 +9,7 @@
 #include "design/ZonesQV.h"
 #include "platform/graphics/Kit.h"
 #include "roads/AlignEditor.h"
+#include "roads/RoadScene.h"
 #include "roads/RoadTexts.h"
 #include "roads/ZoneEditorDlg.h"
 #include "tools/QvConst.h"
@@ -400,7 +401,13 @@ void CTemplateTool::OnEndLabelEdit(int row, int col)
     }
     case ColOffset: {
         double v = 0.0;
-        readDistance(text, &v);
+        if (!readDistance(text, &v)) {
+            // Unreadable: the zone keeps its value, shown again.
+            const double kept = z->getStartVertValue();
+            const bool slope = vertType(z, false) == 1;
+            g.SetItemText(row, ColOffset, roadtext::Length(slope ? startW * kept * 0.01 : kept));
+            break;
+        }
         z->setStartVertValue(v);
         z->setEndVertValue(v);
         g.SetItemText(row, ColOffset, roadtext::Length(v));
@@ -708,12 +715,9 @@ void CTemplateTool::Close()
             dialog->ShowModeless(1);
         m_owner->Refresh(m_accepted, 1);
     }
-    if (NDCModel* model = SceneModel()) {
+    if (NDCModel* model = SceneModel())
         model->ClearConstructionLines(99);
-        if (hk::IsValidKey(model->GetModelKey()) && hk::SegmentExists(hk::ShowSegment(model->GetModelKey()) + QStringLiteral("/workarea/xsect")))
-            hk::FlushContents(hk::ShowSegment(model->GetModelKey()) + QStringLiteral("/workarea/xsect"),
-                              QStringLiteral("everything"));
-    }
+    roadscene::FlushCrossSection();
 }
 
 void CTemplateTool::OnPaint(CDC& dc)

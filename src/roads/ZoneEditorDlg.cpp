@@ -403,7 +403,12 @@ void CZoneEditorDlg::OnEndLabelEdit(int row, int col)
             if (text.trimmed().isEmpty())
                 break;
             const bool start = col == 3;
-            const double v = readDistance(text);
+            double v = 0.0;
+            if (!roadtext::ReadDistance(text, &v)) {
+                // Unreadable: the transition keeps its value, shown again.
+                g.SetItemText(row, col, roadtext::Length(start ? s->getStartVertValue() : s->getEndVertValue()));
+                break;
+            }
             start ? s->setStartVertValue(v) : s->setEndVertValue(v);
             g.SetItemText(row, col, roadtext::Length(v));
             g.SetItemText(row, col - 1, slopeText(SlopePercent(start ? startW() : endW(), v)));

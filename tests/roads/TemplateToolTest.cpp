@@ -157,6 +157,9 @@ TEST_F(TemplateTool, SlopeAndOffsetConvertKeepingTheGeometry)
         {CTemplateTool::ColWidth, "0", 7.0, -3.0, 1, {"z1", "7.000m", "Slope", "-3.000%", "-0.210m"}},
         {CTemplateTool::ColWidth, "-2", 7.0, -3.0, 1, {"z1", "7.000m", "Slope", "-3.000%", "-0.210m"}},
         {CTemplateTool::ColName, "Lane", 7.0, -3.0, 1, {"Lane", "7.000m", "Slope", "-3.000%", "-0.210m"}},
+        {CTemplateTool::ColKind, "Vert. Offset", 7.0, -0.21, 2, {"Lane", "7.000m", "Vert. Offset", "-3.000%", "-0.210m"}},
+        // An unreadable offset leaves the zone as it was.
+        {CTemplateTool::ColOffset, "abc", 7.0, -0.21, 2, {"Lane", "7.000m", "Vert. Offset", "-3.000%", "-0.210m"}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.text);
@@ -171,6 +174,7 @@ TEST_F(TemplateTool, SlopeAndOffsetConvertKeepingTheGeometry)
         EXPECT_EQ(tool->Grid().IsCellEditable(1, CTemplateTool::ColSlope), s.kind == 1);
         EXPECT_EQ(tool->Grid().IsCellEditable(1, CTemplateTool::ColOffset), s.kind == 2);
     }
+    EXPECT_EQ(unitMessages.size(), 1);
     // A zone of width 0 turned from offset to slope gives 0 %.
     Clear(Left());
     Zone* flat = AddZone(*Left(), 1, 0.0, 0.0);
@@ -322,6 +326,22 @@ TEST_F(TemplateTool, TheListFollowsTheStationAndTheSlider)
     Press(tool->AtStationBox());
     EXPECT_EQ(tool->Grid().GetItemText(1, 1), "3.500m");
     EXPECT_FALSE(tool->Slider().IsWindowEnabled());
+}
+
+TEST_F(TemplateTool, TheSliderGoesNoLowerThanTheStartStation)
+{
+    alignment->setStaStart(1000.5);
+    for (Zones* side : {Left(), Right()})
+        side->zone().first()->setStaStart(1000.0);
+    Open();
+    EXPECT_EQ(tool->Slider().GetRangeMin(), 1000);
+    EXPECT_EQ(tool->Slider().GetRangeMax(), 1200);
+    Press(tool->AtStationBox());
+    tool->Slider().Step(TB_THUMBPOSITION, 1000);
+    EXPECT_DOUBLE_EQ(tool->GetStation(), 1000.5);
+    tool->Slider().Step(TB_PAGEDOWN, 1100);
+    EXPECT_DOUBLE_EQ(tool->GetStation(), 1100.0);
+    EXPECT_EQ(tool->Slider().SendMessage(TBM_GETPOS), 1100);
 }
 
 TEST_F(TemplateTool, WithoutItsAlignmentThereIsNoStationRangeToAdd)
@@ -511,6 +531,10 @@ TEST_F(ZoneEditor, SlopeKindsConvertOverTheZoneWidthAtTheirStations)
     EXPECT_FALSE(ze()->Grid().IsCellEditable(1, 2));
     EditZ(1, 6, "0.2");
     EXPECT_EQ(ze()->Grid().GetItemText(1, 5), "5.000%");
+    EditZ(1, 3, "abc");
+    EXPECT_EQ(unitMessages.size(), 1);
+    EXPECT_NEAR(s->getStartVertValue(), 0.1, 1e-12);
+    EXPECT_EQ(ze()->Grid().GetItemText(1, 3), "0.100m");
     EditZ(1, 0, "Slope");
     EXPECT_NEAR(s->getStartVertValue(), 5.0, 1e-12);
     EXPECT_NEAR(s->getEndVertValue(), 5.0, 1e-12);
