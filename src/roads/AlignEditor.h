@@ -15,8 +15,9 @@ class CLineEditor;
 class CoordGeomQV;
 class Object;
 
-// Who opened the alignment editor and hears when it closes: the road
-// settings. Refresh gets 1 when the editor closed with OK, 0 with Cancel.
+// Who opened a road editor (alignment, profile, template) and hears when it
+// closes: the road settings. Refresh gets 1 when the editor closed with OK,
+// 0 with Cancel.
 class CAlignEditorOwner
 {
 public:

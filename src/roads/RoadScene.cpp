@@ -34,4 +34,14 @@ void FlushSelected()
     CloseAlignment();
 }
 
+void FlushCrossSection()
+{
+    NDCModel* model = SceneModel();
+    if (!model || !hk::IsValidKey(model->GetSceneKey()))
+        return;
+    const QString path = hk::ShowSegment(model->GetSceneKey()) + QStringLiteral("/workarea/xsect");
+    if (hk::SegmentExists(path))
+        hk::FlushContents(path, QStringLiteral("everything"));
+}
+
 } // namespace roadscene

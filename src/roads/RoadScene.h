@@ -10,5 +10,7 @@ bool OpenAlignment();
 void CloseAlignment();
 // Empties the "selected" part.
 void FlushSelected();
+// Empties the map's template section picture, workarea/xsect of the scene.
+void FlushCrossSection();
 
 } // namespace roadscene

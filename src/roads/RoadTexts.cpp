@@ -4,6 +4,9 @@
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXElements.h"
 #include "tools/units/CSurveyUtilityBase.h"
+#include "ui/dialogs/Prompt.h"
+
+#include <cmath>
 
 namespace roadtext {
 
@@ -44,6 +47,41 @@ QString Direction(double v)
 {
     CSurveyUtilityBase* u = units();
     return u ? u->FormatAngle(v, 1, 0, 0, -1) : QString::number(v, 'f', 6);
+}
+
+bool ReadDistance(const QString& text, double* value)
+{
+    bool ok = false;
+    double v = 0.0;
+    if (CSurveyUtilityBase* u = units()) {
+        QString why;
+        v = u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
+    } else {
+        v = text.trimmed().toDouble(&ok);
+    }
+    ok = ok && std::isfinite(v);
+    *value = ok ? v : 0.0;
+    return ok;
+}
+
+double ReadNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('%')))
+        t.chop(1);
+    bool ok = false;
+    double v = 0.0;
+    if (CSurveyUtilityBase* u = units())
+        v = u->ParseNumber(t, &ok);
+    else
+        v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+void ShowStationError(const QString& error)
+{
+    CPrompt prompt(QStringLiteral("Station Error"), nullptr, 4);
+    prompt.ShowMessage(error);
 }
 
 } // namespace roadtext

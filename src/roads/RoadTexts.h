@@ -23,5 +23,12 @@ QString TypeText(const Object* o);
 QString Length(double v);
 QString Station(double v);
 QString Direction(double v);
+// A typed length through the unit service; false (and 0) for a text it
+// cannot read, after its own message.
+bool ReadDistance(const QString& text, double* value);
+// A typed number, a trailing percent sign allowed; 0 when unreadable.
+double ReadNumber(const QString& text);
+// The "Station Error" message with the conversion's reason.
+void ShowStationError(const QString& error);
 
 } // namespace roadtext

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStyle>
 #include <algorithm>
 
@@ -79,6 +80,89 @@ void CScrollBar::Apply()
     bar->setRange(m_min, std::max(m_min, m_max - std::max(0, m_page - 1)));
     bar->setPageStep(std::max(1, m_page));
     bar->setSingleStep(1);
+    bar->setValue(m_pos);
+    bar->setSliderPosition(m_pos);
+    m_applying = false;
+}
+
+QWidget* CSliderCtrl::CreateWidget(QWidget* parent)
+{
+    auto* bar = new QSlider(Qt::Horizontal, parent);
+    bar->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
+        if (m_applying)
+            return;
+        UINT code = TB_ENDTRACK;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = TB_LINEUP; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = TB_LINEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: code = TB_PAGEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: code = TB_PAGEDOWN; break;
+        case QAbstractSlider::SliderMove: code = TB_THUMBTRACK; break;
+        case QAbstractSlider::SliderToMinimum: code = TB_TOP; break;
+        case QAbstractSlider::SliderToMaximum: code = TB_BOTTOM; break;
+        default: return;
+        }
+        // The slider position already holds the action's result.
+        Step(code, bar->sliderPosition());
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [this, bar] {
+        if (!m_applying)
+            Step(TB_THUMBPOSITION, bar->sliderPosition());
+    });
+    return bar;
+}
+
+void CSliderCtrl::Step(UINT code, int pos)
+{
+    m_pos = std::clamp(pos, m_min, m_max);
+    Apply();
+    Notify(code);
+    // A drag ends with the release; every other step ends at once.
+    if (code != TB_THUMBTRACK && code != TB_ENDTRACK)
+        Notify(TB_ENDTRACK);
+}
+
+void CSliderCtrl::Notify(UINT code)
+{
+    if (CWnd* owner = GetParent()) {
+        const bool thumb = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
+        const WPARAM wp = WPARAM(code & 0xFFFF) | (thumb ? WPARAM(m_pos & 0xFFFF) << 16 : 0);
+        owner->SendMessage(WM_HSCROLL, wp, LPARAM(GetSafeHwnd()));
+    }
+}
+
+void CSliderCtrl::SetRange(int minPos, int maxPos, BOOL /*redraw*/)
+{
+    m_min = minPos;
+    m_max = std::max(minPos, maxPos);
+    m_pos = std::clamp(m_pos, m_min, m_max);
+    Apply();
+}
+
+void CSliderCtrl::SetPos(int pos)
+{
+    m_pos = std::clamp(pos, m_min, m_max);
+    Apply();
+}
+
+LRESULT CSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case TBM_GETPOS: return m_pos;
+    case TBM_SETPOS: SetPos(int(lParam)); return 0;
+    default: return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CSliderCtrl::Apply()
+{
+    auto* bar = qobject_cast<QSlider*>(GetWidget());
+    if (!bar)
+        return;
+    m_applying = true;
+    bar->setRange(m_min, m_max);
+    bar->setPageStep(std::max(1, (m_max - m_min) / 10));
     bar->setValue(m_pos);
     bar->setSliderPosition(m_pos);
     m_applying = false;

@@ -46,3 +46,49 @@ private:
     int m_lastTrack = 0;
     bool m_applying = false;
 };
+
+// Track-bar messages and the codes its owner gets as the low word of
+// WM_HSCROLL's wParam.
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT TBM_GETPOS = WM_USER;
+constexpr UINT TBM_SETPOS = WM_USER + 5;
+constexpr UINT TB_LINEUP = 0;
+constexpr UINT TB_LINEDOWN = 1;
+constexpr UINT TB_PAGEUP = 2;
+constexpr UINT TB_PAGEDOWN = 3;
+constexpr UINT TB_THUMBPOSITION = 4;
+constexpr UINT TB_THUMBTRACK = 5;
+constexpr UINT TB_TOP = 6;
+constexpr UINT TB_BOTTOM = 7;
+constexpr UINT TB_ENDTRACK = 8;
+
+// A horizontal track bar. Unlike the scroll bar it moves by itself: the
+// owner gets WM_HSCROLL (code in the low word, the position in the high
+// word for the thumb codes, the bar's handle in lParam) after the position
+// changed, and TB_ENDTRACK once the user lets go.
+class CSliderCtrl : public CWnd
+{
+public:
+    void SetRange(int minPos, int maxPos, BOOL redraw = FALSE);
+    int GetRangeMin() const { return m_min; }
+    int GetRangeMax() const { return m_max; }
+    // Clamped to the range.
+    void SetPos(int pos);
+    int GetPos() const { return m_pos; }
+
+    // Moves the bar as a user's step would, telling the owner.
+    void Step(UINT code, int pos);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    void Apply();
+    void Notify(UINT code);
+    int m_min = 0;
+    int m_max = 0;
+    int m_pos = 0;
+    bool m_applying = false;
+};

@@ -15,6 +15,7 @@ public:
         PVI::OnStartElement(attrs);
         lxReadOwn(attrs);
     }
+    PVI* Clone(Object* parent) const override;
 
     // Horizontal extents of the circle before and after its PVI between the
     // grades in and out (rise over run), stored in the element. Equal

@@ -8,6 +8,8 @@
 #include "tools/lx/LXElements.h"
 #include "tools/lx/LXRoad.h"
 #include "tools/lx/PVI.h"
+#include "tools/lx/ParaCurve.h"
+#include "tools/lx/UnsymParaCurve.h"
 #include "tools/lx/PntList2D.h"
 #include "tools/lx/ProfAlign.h"
 #include "tools/lx/Zone.h"
@@ -127,6 +129,67 @@ int ProfAlign::GetElev(const PVI* element, double* out)
         *out = element->getElevation();
     }
     return 1;
+}
+
+PVI* PVI::Clone(Object* parent) const
+{
+    auto* c = new PVI(parent);
+    c->m_Station = m_Station;
+    c->m_Elevation = m_Elevation;
+    c->m_Desc = m_Desc;
+    return c;
+}
+
+PVI* ParaCurve::Clone(Object* parent) const
+{
+    auto* c = new ParaCurve(parent);
+    c->m_Station = m_Station;
+    c->m_Elevation = m_Elevation;
+    c->m_Desc = m_Desc;
+    c->m_Length = m_Length;
+    return c;
+}
+
+PVI* UnsymParaCurve::Clone(Object* parent) const
+{
+    auto* c = new UnsymParaCurve(parent);
+    c->m_Station = m_Station;
+    c->m_Elevation = m_Elevation;
+    c->m_Desc = m_Desc;
+    c->m_LengthIn = m_LengthIn;
+    c->m_LengthOut = m_LengthOut;
+    return c;
+}
+
+PVI* CircCurve::Clone(Object* parent) const
+{
+    auto* c = new CircCurve(parent);
+    c->m_Station = m_Station;
+    c->m_Elevation = m_Elevation;
+    c->m_Desc = m_Desc;
+    c->m_Length = m_Length;
+    c->m_Radius = m_Radius;
+    c->m_lengthIn = m_lengthIn;
+    c->m_lengthOut = m_lengthOut;
+    return c;
+}
+
+void ProfAlign::Copy(const ProfAlign& o)
+{
+    if (this == &o) {
+        return;
+    }
+    m_Name = o.m_Name;
+    m_Desc = o.m_Desc;
+    m_State = o.m_State;
+    qDeleteAll(m_elements);
+    m_elements.clear();
+    for (const PVI* e : o.m_elements) {
+        m_elements.append(e->Clone(this));
+    }
+    m_verticalScale = o.m_verticalScale;
+    m_turningCursor = 0;
+    resetRanges();
 }
 
 void ProfAlign::resetRanges()

@@ -16,6 +16,8 @@ public:
     // Reads "station elevation".
     void OnEndElement(const QString& text) override;
     void toXml(FStream& s) const override;
+    // A copy of the element and its own values under the parent.
+    virtual PVI* Clone(Object* parent) const;
 
     BOOST_PP_SEQ_FOR_EACH(LX_P_DECL, _, ((DoubleObject, Station, ""))((DoubleObject, Elevation, "")))
 protected:

@@ -15,6 +15,7 @@ public:
         PVI::OnStartElement(attrs);
         lxReadOwn(attrs);
     }
+    PVI* Clone(Object* parent) const override;
 
 protected:
     void writeOwnAttributes(FStream& s) const override { lxWriteOwn(s); }

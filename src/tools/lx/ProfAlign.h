@@ -24,6 +24,8 @@ public:
     // (out untouched) when the element is null or has none.
     static int GetStation(const PVI* element, double* out);
     static int GetElev(const PVI* element, double* out);
+    // The other's attributes and copies of its elements in place of these.
+    void Copy(const ProfAlign& other);
 
     // Station and elevation ranges of the turning points; a reset range
     // runs from +99999999 down to -99999999.
