@@ -7,6 +7,7 @@
 #include "gnss/dialogs/GnssReferenceHost.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/units/CSurveyUtilityBase.h"
+#include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
 
@@ -41,7 +42,10 @@ double CGPSDlgGlonassBias::ParseBias(const QString& text)
 BOOL CGPSDlgGlonassBias::OnInitDialog()
 {
     SetTitle(CLoadStr(TextTitle));
-    SetButtonLayout(5);
+    // Made with both buttons so that a refused setting can offer a way out
+    // (OnOK); the right one stays hidden and idle until then.
+    SetButtonLayout(1);
+    SetRightButton(GetDefaultRightButtonText(), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
     SetLeftButton(GetDefaultLeftButtonText(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
     static constexpr UINT labelIds[3] = {IdModeLabel, IdMakeLabel, IdValueLabel};
     static constexpr int labelTexts[3] = {TextModeLabel, TextMakeLabel, TextValueLabel};
@@ -51,6 +55,9 @@ BOOL CGPSDlgGlonassBias::OnInitDialog()
     m_makeCombo.Create(this, CRect(), IdMake);
     m_valueEdit.Create(this, CRect(), IdValue);
     CXGDialog::OnInitDialog();
+    SetButtonLayout(5);
+    if (CBottomButton* right = GetRightButton())
+        right->EnableWindow(FALSE);
 
     G2Base* driver = m_g2.GetDriver();
     if (!driver || driver->GetGlonassBiasMode(&m_mode, &m_make, &m_bias) != 1) {
@@ -121,9 +128,16 @@ void CGPSDlgGlonassBias::OnOK()
     G2Base* driver = m_g2.GetDriver();
     if (!driver || driver->SetGlonassBiasMode(m_mode, m_make, m_bias) == 0) {
         // The receiver keeps its own setting; the user's choice stays on
-        // screen to be sent again or left with the header's close.
+        // screen to be sent again, and a cancel button now leaves without it.
         CPrompt(GetTitle(), this, 4, 0)
             .ShowMessage(CLoadStr(TextRefused), QString(), QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
+        if (GetButtonLayout() != 1) {
+            SetButtonLayout(1);
+            if (CBottomButton* right = GetRightButton())
+                right->EnableWindow(TRUE);
+            SetLayoutNeeded(true);
+            Invalidate(TRUE);
+        }
         return;
     }
     CXGDialog::OnOK();

@@ -30,7 +30,8 @@ public:
     ~CGPSDlgGlonassBias() override;
 
     BOOL OnInitDialog() override;
-    // Sends the setting; a refused one keeps the dialog open as the user left it.
+    // Sends the setting; a refused one keeps the dialog open as the user
+    // left it, with a cancel button beside OK.
     void OnOK() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

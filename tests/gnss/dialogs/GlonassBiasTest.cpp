@@ -5,6 +5,7 @@
 
 #include "SatelliteSupport.h"
 #include "gnss/dialogs/GPSDlgGlonassBias.h"
+#include "ui/dialogs/BottomButton.h"
 #include "ui/units/CSurveyUtility.h"
 
 using namespace skytest;
@@ -56,6 +57,10 @@ TEST_F(GlonassBias, OpensOnTheReceiversSetting)
     const int result = run("G 2 5 0.125", [&](D& d) {
         EXPECT_EQ(d.GetTitle(), "GLONASS Bias");
         EXPECT_EQ(d.GetButtonLayout(), 5);
+        d.ShowWindow(SW_SHOW);
+        d.GetWidget()->grab();
+        EXPECT_TRUE(d.GetRightButton()->GetWidget()->isHidden());
+        EXPECT_FALSE(d.GetRightButton()->IsWindowEnabled()); // no way round the single OK
         EXPECT_EQ(entries(d.ModeCombo()), QStringList({"On", "Auto", "Off"}));
         EXPECT_EQ(dlgtest::ComboData(d.ModeCombo()), QList<int>({1, 2, 0}));
         EXPECT_EQ(entries(d.MakeCombo()),
@@ -171,6 +176,13 @@ TEST_F(GlonassBias, ARefusedSettingKeepsTheDialogWithTheChoice)
         EXPECT_EQ(d.MakeCombo().GetSelText(), "Manual");
         EXPECT_EQ(d.ValueEdit().GetWindowText(), "0.7500");
         EXPECT_TRUE(shown(d.ValueEdit()));
+        // A way out beside OK, which the single button of the opening lacked.
+        EXPECT_EQ(d.GetButtonLayout(), 1);
+        EXPECT_EQ(d.GetRightButton()->GetWindowText(), d.GetDefaultRightButtonText());
+        d.ShowWindow(SW_SHOW);
+        d.GetWidget()->grab();
+        EXPECT_FALSE(d.GetRightButton()->GetWidget()->isHidden());
+        EXPECT_TRUE(d.GetRightButton()->IsWindowEnabled());
         // Sent again once the receiver takes it.
         reply("GLOBIAS ", "OK");
         return IDOK;
