@@ -10,6 +10,7 @@
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
 #include "gnss/dialogs/GPSDlgDatumInfo.h"
+#include "gnss/dialogs/GPSDlgGlonassBias.h"
 #include "gnss/dialogs/GPSDlgInfo.h"
 #include "gnss/dialogs/GPSDlgLinkInfo.h"
 #include "gnss/dialogs/GPSDlgRefAuto.h"
@@ -119,11 +120,17 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     };
     info.geoidChoice = [app] { return int(app->GeoidType); };
     info.geoidFile = [app] { return app->GeoidFile; };
-    // pending: the GNSS dialogs (CGPSDlgLBand, CGPSDlgGlonassBias,
-    // CGPSDlgNMEA, CGPSDlgTerminal) are not built; their members stay empty,
-    // so those tasks open nothing. The measure, offset and tilt-offset
-    // dialogs run when measureDialog, offsetDialog and tiltOffsetDialog are
-    // empty.
+    s.glonassBiasDialog = [app] {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return 0;
+        CGPSDlgGlonassBias dialog(*g2);
+        return int(dialog.DoModal());
+    };
+    // pending: the GNSS dialogs (CGPSDlgLBand, CGPSDlgNMEA, CGPSDlgTerminal)
+    // are not built; their members stay empty, so those tasks open nothing.
+    // The measure, offset and tilt-offset dialogs run when measureDialog,
+    // offsetDialog and tiltOffsetDialog are empty.
     InstallGnssReferenceHost(app);
     InstallGnssMeasureHost(app);
     // A check shot measures against the traverse controller's pending

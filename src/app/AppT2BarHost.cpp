@@ -15,6 +15,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/dialogs/GPSDlgSkyPlot.h"
 #include "ui/units/CSurveyUtility.h"
 #include "job/points/CSvPnts.h"
 #include "measure/bars/ObservationToolbar.h"
@@ -118,9 +119,16 @@ public:
         G2* g2 = m_app->GetG2();
         return g2 ? g2->m_ContinuousRecording.load() : 0;
     }
-    // pending: the satellite sky plot (CGPSDlgSkyPlot) is not built; the
-    // button opens nothing.
-    void RunSkyPlot() override {}
+    // Only over a main window with its view.
+    void RunSkyPlot() override
+    {
+        G2* g2 = m_app->GetG2();
+        CMainFrame* frame = m_app->GetMainFrame();
+        if (!g2 || !frame || !frame->GetView())
+            return;
+        CGPSDlgSkyPlot dialog(*g2, frame);
+        dialog.DoModal();
+    }
     void EditGnssAntenna() override
     {
         if (G2* g2 = m_app->GetG2())

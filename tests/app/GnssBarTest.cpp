@@ -10,6 +10,8 @@
 #include "app/AppT2BarHost.h"
 #include "app/QuorvexApp.h"
 #include "gnss/config/structProfileG2.h"
+#include "gnss/dialogs/GPSDlgGlonassBias.h"
+#include "gnss/dialogs/GPSDlgSkyPlot.h"
 #include "gnss/tasks/G2TaskServices.h"
 #include "tools/controls/Btn.h"
 #include "totalstation/config/T2DialogBar.h"
@@ -89,6 +91,26 @@ TEST(GnssBar, CaptionsFollowTheManagerAndFollowTapsItsClock)
         // Stepping the shown value.
         bar->OnCommand(GnssInfo);
         EXPECT_EQ(bar->GetButton(GnssInfo)->GetWindowText(), g2->GetDopText());
+
+        // The sky-plot button opens the sky plot; the task menu's GLONASS
+        // bias opens its dialog, which ends when the receiver cannot say.
+        QList<int> opened;
+        QStringList said;
+        auto record = [&](CDialog* d, const QString& text) {
+            opened << (d ? int(d->GetTemplateId()) : -1);
+            said << text;
+            return IDCANCEL;
+        };
+        ModalScript::QueueAnswer(record);
+        EXPECT_TRUE(bar->OnCommand(SkyPlot));
+        ASSERT_TRUE(g2TaskServices().glonassBiasDialog);
+        ModalScript::QueueAnswer(record);
+        ModalScript::QueueAnswer(record);
+        EXPECT_EQ(g2TaskServices().glonassBiasDialog(), IDCANCEL);
+        ASSERT_EQ(opened.size(), 3);
+        EXPECT_EQ(opened[0], int(CGPSDlgSkyPlot::Template));
+        EXPECT_EQ(said[1], CLoadStr(CGPSDlgGlonassBias::TextNotReported));
+        EXPECT_EQ(opened[2], int(CGPSDlgGlonassBias::Template));
 
         // Follow: a tap long after the last one turns following off, one
         // within 750 ms turns it on; the manager's clock, not waited for.

@@ -45,6 +45,7 @@ void G2DataSatelliteList::CopyData(const G2DataSatelliteList& other)
     m_SatsUsed = other.m_SatsUsed;
     m_SatsTracked = other.m_SatsTracked;
     m_ListMarker = other.m_ListMarker;
+    m_SignalMask = other.m_SignalMask;
     std::vector<std::unique_ptr<G2DataSatellite>> copy;
     copy.reserve(other.m_Satellites.size());
     for (const auto& s : other.m_Satellites)
@@ -84,6 +85,7 @@ int G2DataSatelliteList::CopyFrom(const G2DataSatelliteList& source, int mode)
         m_SatsUsed = source.m_SatsUsed;
         m_SatsTracked = source.m_SatsTracked;
         m_ListMarker = source.m_ListMarker;
+        m_SignalMask = source.m_SignalMask;
     } else {
         m_Satellites.clear();
     }

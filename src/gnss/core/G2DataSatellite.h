@@ -74,6 +74,10 @@ public:
     int m_SatsUsed = 0;
     int m_SatsTracked = 0;
     int m_ListMarker = 1;
+    // Which of the six signal values the receiver supplies (bits 1 to 32 for
+    // values 1 to 6); set by the driver, so a reset keeps it. NMEA gives the
+    // first only.
+    std::uint32_t m_SignalMask = 1;
 
 private:
     static bool Matches(const G2DataSatellite& s, int system) { return system == G2SysAll || s.m_System == system; }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2.h"
@@ -235,6 +236,13 @@ void PlaceRows(CXGDialog& dialog, const std::vector<std::vector<CWnd*>>& rows)
         }
         y += line + vgap;
     }
+}
+
+QString FixedText(double value, int decimals)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return QString::fromLatin1(text);
 }
 
 } // namespace g2ref

@@ -80,4 +80,8 @@ namespace g2ref {
 // be null) in the left part, then its other controls sharing the rest.
 void PlaceRows(CXGDialog& dialog, const std::vector<std::vector<CWnd*>>& rows);
 
+// A value as the C library's "%.<decimals>f" gives it; Qt's own formatting
+// rounds exact halves the other way.
+QString FixedText(double value, int decimals);
+
 } // namespace g2ref

@@ -184,19 +184,26 @@ TEST(SatelliteList, CopiesAndReset)
     a.m_Pdop = 3;
     a.m_SatsUsed = 1;
     a.m_ListMarker = 7;
+    a.m_SignalMask = 55;
     G2DataSatelliteList b;
+    EXPECT_EQ(b.m_SignalMask, 1u); // NMEA gives one signal value
     b.AddOrUpdate(Sat(9, G2SysGlonass), 0);
     EXPECT_EQ(b.CopyFrom(a, 1), 2);
     EXPECT_EQ(b.GetCount(G2SysAll), 2);
     EXPECT_EQ(b.m_Pdop, 0);   // mode other than 0 copies only satellites
+    EXPECT_EQ(b.m_SignalMask, 1u);
     EXPECT_EQ(b.CopyFrom(a, 0), 2);
     EXPECT_EQ(b.m_Pdop, 3);
     EXPECT_EQ(b.m_ListMarker, 7);
+    EXPECT_EQ(b.m_SignalMask, 55u);
     EXPECT_EQ(b.GetAt(0)->m_Used, 1);
+    const G2DataSatelliteList c(a);
+    EXPECT_EQ(c.m_SignalMask, 55u);
     b.Reset();
     EXPECT_EQ(b.GetCount(G2SysAll), 0);
     EXPECT_EQ(b.m_ListMarker, 1);
     EXPECT_EQ(b.m_Pdop, 0);
+    EXPECT_EQ(b.m_SignalMask, 55u); // the receiver's, not the epoch's
 }
 
 // A real receiver's epochs: satellites in view match the GSV count and the
