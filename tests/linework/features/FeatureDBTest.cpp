@@ -10,7 +10,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -303,6 +305,23 @@ TEST_F(Features, FindingReadsTheRecordAndDeletingByKeyRemovesIt)
     EXPECT_FALSE(db->FindRecord("p9", 1, nullptr)) << "letter case counts";
     db->DeleteRecordByKey("P9");
     EXPECT_FALSE(db->FindRecord("P9", 1, nullptr));
+}
+
+// Every operation opens its table; one without deleted records is read as
+// it is and never rewritten.
+TEST_F(Features, OpeningATableWithoutDeletedRecordsLeavesItAsItIs)
+{
+    auto db = Load();
+    ASSERT_EQ(Commit(*db, "P1", 0), 1);
+    ASSERT_EQ(Commit(*db, "P2", 0), 1);
+    const QString path = project.file("TREE.dbf");
+    const QByteArray before = project.read("TREE.dbf");
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(db->FindRecord("absent", 1, nullptr));
+    EXPECT_TRUE(db->FindRecord("P2", 1, nullptr));
+    EXPECT_EQ(project.read("TREE.dbf"), before);
+    EXPECT_EQ(QFileInfo(path).lastModified(), stamp);
 }
 
 TEST_F(Features, AFailedAppendLeavesNoHalfRecordAndIsTold)
