@@ -96,6 +96,33 @@ AlignmentQV* alignmentOf(const CurveQV* c)
 
 bool bit(quint32 mask, quint32 b) { return (mask & b) != 0; }
 
+bool entered(bool given, double v) { return given && has(v) && v != 0.0; }
+
+bool GivenValuesEntered(const CurveQV& w)
+{
+    const quint32 m = w.givenMask;
+    const bool radius = w.hasValue_Radius() && w.getRadius() != 0.0;
+    if (bit(m, CurveGivenRadius) && !radius)
+        return false;
+    const struct
+    {
+        quint32 bit;
+        bool entered;
+    } values[] = {
+        {CurveGivenLength, entered(w.hasValue_Length(), w.hasValue_Length() ? w.getLength() : 0.0)},
+        {CurveGivenChord, entered(w.hasValue_Chord(), w.hasValue_Chord() ? w.getChord() : 0.0)},
+        {CurveGivenDelta, entered(w.hasValue_Delta(), w.hasValue_Delta() ? w.getDelta() : 0.0)},
+        {CurveGivenDegree1, entered(true, w.degree1)},
+        {CurveGivenDegree2, entered(true, w.degree2)},
+        {CurveGivenCentre, w.getCenter()->hasPosition()},
+        {CurveGivenEnd, w.getEnd()->hasPosition()},
+    };
+    for (const auto& v : values)
+        if (bit(m, v.bit) && !v.entered)
+            return false;
+    return true;
+}
+
 } // namespace
 
 CCurveEditor::CCurveEditor(CWnd* pParent)
@@ -217,10 +244,11 @@ void CCurveEditor::FillGrid(bool valuesOnly)
             grid.SetItemImage(row, 0, ImagePick);
     }
 
-    // A curve with no radius yet is not solved: there is nothing to solve.
-    // Modes that derive the radius solve whatever it holds.
-    const double radius = w.hasValue_Radius() ? w.getRadius() : 0.0;
-    if (radius == 0.0 && bit(w.givenMask, CurveGivenRadius)) {
+    // Nothing to solve yet while a value the mode takes as given is still
+    // 0 or missing (a new curve's radius of 0 first of all): no solver
+    // call and no notice. In the modes that derive the radius this stands
+    // for the radius rule, which would leave them unsolvable from a new curve.
+    if (!GivenValuesEntered(w)) {
         DrawPreview(false);
     } else if (w.CalcCurv()) {
         DrawPreview(false);

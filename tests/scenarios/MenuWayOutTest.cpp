@@ -1,6 +1,6 @@
-// A menu entry whose screen the program cannot show yet: the surveyor is
-// told so and is back on the map, with its menu and the exit working as
-// before.
+// A calculation opened from the menu and left again: the curve calculator
+// comes up over the map, its right button leads back to the main menu, and
+// the exit works as before.
 
 #include "scenarios/ScenarioFixture.h"
 
@@ -12,7 +12,7 @@ class MenuWayOut : public ScenarioTest
 {
 };
 
-TEST_F(MenuWayOut, CurveEditorSaysItIsNotAvailableAndTheMapStaysUsable)
+TEST_F(MenuWayOut, CurveCalculatorLeadsBackToTheMainMenu)
 {
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(newProjectInMetres(QStringLiteral("WayOut")));
@@ -22,17 +22,16 @@ TEST_F(MenuWayOut, CurveEditorSaysItIsNotAvailableAndTheMapStaysUsable)
     SCREEN(calculations, QStringLiteral("Calculations"));
     shot(QStringLiteral("calculations"));
     desktop.click(calculations, 480, 251); // Curve Editor, the fourth of the second column
-    // The notice comes on top, over the map.
-    SCREEN(notice, kMainWindow);
+    SCREEN(calculator, QStringLiteral("Curve Calculator"));
+    shot(QStringLiteral("curve-calculator"));
+    pressBottom(calculator, 2, 3); // the right button
+    SCREEN(back, QStringLiteral("Main Menu - "));
+    shot(QStringLiteral("main-menu"));
+    pressBottom(back, 1, 2); // Exit
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; }))
-        << "no notice; shown: " << desktop.describe().toStdString();
-    shot(QStringLiteral("curve-editor-notice"));
-    pressBottom(notice, 0, 1); // OK
-    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; }))
-        << "shown: " << desktop.describe().toStdString();
-    SCREEN(map, kMainWindow);
-    shot(QStringLiteral("map"));
-    EXPECT_EQ(exitThroughMenu(), 0);
+        << "no exit question; shown: " << desktop.describe().toStdString();
+    desktop.key(QStringLiteral("Return")); // Yes
+    EXPECT_EQ(program->waitForEnd(), 0);
 }
 
 } // namespace
