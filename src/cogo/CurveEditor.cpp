@@ -166,7 +166,8 @@ BOOL CCurveEditor::OnInitDialog()
     SetMainGrid(m_grid.get());
     SetHelpPage(QStringLiteral("curve_calculator.htm"));
     CXGDialog::OnInitDialog();
-    m_combo.Create(this, CRect(), IdCombo);
+    // The box with room for its list below it.
+    m_combo.Create(this, CRect(0, 0, DlgScaleX(200), DlgScaleY(160)), IdCombo);
     for (int i = 0; i < ModeCount; ++i)
         m_combo.AddItem(CLoadStr(TextFirstMode + i), int(kModeMasks[i]));
     m_images.Create(UseLegacyBitmaps() ? kImageListLegacy : kImageList, 16, RGB(255, 255, 255));
@@ -197,9 +198,9 @@ void CCurveEditor::SetCurve(CurveQV* curve, CCurveEditorOwner* owner)
     } else {
         SetTitle(CLoadStr(TextStandaloneTitle));
         SetButtonLayout(3);
-        SetLeftButton(CLoadStr(TextStoreEnd), -1, -1);
+        SetLeftButton(CLoadStr(TextStoreEnd), 0, 0);
         SetRightButton(GetAltRightButtonText(), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
-        SetMiddleButton(CLoadStr(TextStoreCentre), -1, -1);
+        SetMiddleButton(CLoadStr(TextStoreCentre), 0, 0);
     }
     RefreshButtons();
     FillGrid(false);
@@ -226,7 +227,6 @@ void CCurveEditor::FillGrid(bool valuesOnly)
         grid.SetFixedRowCount(0);
         grid.SetFixedColumnCount(1);
         grid.SetColumnWidth(0, DlgScaleX(150));
-        grid.ExpandLastColumn();
         grid.SetDefaultRowHeight(DlgScaleY(18));
         for (int row = 0; row < RowCount; ++row)
             grid.SetRowHeight(row, DlgScaleY(18));
@@ -589,8 +589,8 @@ void CCurveEditor::OnPaint(CDC& dc)
         RefreshButtons();
         CRect area = GetClientRect();
         LayoutControls(area);
-        const int comboHeight = m_combo.GetWidget() ? m_combo.GetWidget()->sizeHint().height() : DlgScaleY(22);
-        m_combo.SetWindowPos(area.left + 1, area.top + 2, area.Width() - 2, comboHeight);
+        m_combo.SetWindowPos(area.left + 1, area.top + 2, area.Width() - 2, 0);
+        const int comboHeight = m_combo.GetWidget() ? m_combo.GetWidget()->height() : DlgScaleY(22);
         const int top = area.top + 2 + comboHeight + 2;
         m_grid->MoveWindow(area.left + 1, top, area.Width() - 2, area.bottom - top - 4);
         m_grid->ExpandLastColumn();

@@ -114,7 +114,6 @@ void CSCSEditor::FillGrid(bool valuesOnly)
         grid.SetFixedRowCount(0);
         grid.SetFixedColumnCount(1);
         grid.SetColumnWidth(0, DlgScaleX(150));
-        grid.ExpandLastColumn();
         grid.SetDefaultRowHeight(DlgScaleY(18));
         for (int row = 0; row < RowCount; ++row)
             grid.SetRowHeight(row, DlgScaleY(18));

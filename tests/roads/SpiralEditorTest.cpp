@@ -450,5 +450,8 @@ TEST_F(Transitions, CurveCalculatorStandaloneInThreePointMode)
     const QImage shot = dlgtest::Shoot(&ce, "curve_calculator_mode12");
     EXPECT_EQ(shot.size(), QSize(640, 480));
     EXPECT_EQ(dlgtest::LayoutFaults(&ce), QStringList());
+    // The point rows below, with the pick pictures on their labels.
+    ce.Grid().EnsureVisible(CCurveEditor::RowPIEast, 1);
+    dlgtest::Shoot(&ce, "curve_calculator_mode12_points");
     ce.HideModeless();
 }
