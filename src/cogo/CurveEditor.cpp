@@ -11,7 +11,6 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/controls/GridCell.h"
 #include "tools/lx/Center.h"
 #include "tools/lx/End.h"
 #include "tools/lx/PI.h"
@@ -19,6 +18,8 @@
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/dialogs/ValueGrid.h"
+#include "ui/units/TypedValue.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 #include "view/SceneAccess.h"
@@ -31,7 +32,6 @@ constexpr int kPickAccepted = 2382;
 constexpr int kMarkStart = 7;
 constexpr int kMarkEnd = 8;
 constexpr int kConstructionGroup = 98;
-constexpr COLORREF kReadOnly = RGB(230, 230, 230);
 
 CCurveEditor* g_current = nullptr;
 
@@ -67,25 +67,9 @@ QString angle(double v, int direction)
     return u ? u->FormatAngle(v, direction, 0, 0, -1) : QString::number(v, 'f', 6);
 }
 
-// A typed distance or angle. An unreadable text is reported by the unit
-// service and gives nothing, so that the value stays as it was.
 bool readValue(const QString& text, bool direction, double* value)
 {
-    if (text.trimmed().isEmpty())
-        return false;
-    bool ok = false;
-    double v = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
-        QString why;
-        v = direction ? u->RecallDirection(text, 0, 0, 1, &why, 0, 0, 0, &ok)
-                      : u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
-    } else {
-        v = text.trimmed().toDouble(&ok);
-    }
-    if (!ok || !has(v))
-        return false;
-    *value = v;
-    return true;
+    return direction ? ReadTypedDirection(text, value) : ReadTypedDistance(text, value);
 }
 
 AlignmentQV* alignmentOf(const CurveQV* c)
@@ -221,20 +205,9 @@ void CCurveEditor::FillGrid(bool valuesOnly)
     AlignmentQV* alignment = alignmentOf(&w);
     m_filling = true;
     if (!valuesOnly) {
-        grid.DeleteAllItems();
-        grid.SetColumnCount(2);
-        grid.SetRowCount(RowCount);
-        grid.SetFixedRowCount(0);
-        grid.SetFixedColumnCount(1);
-        grid.SetColumnWidth(0, DlgScaleX(150));
-        grid.SetDefaultRowHeight(DlgScaleY(18));
-        for (int row = 0; row < RowCount; ++row)
-            grid.SetRowHeight(row, DlgScaleY(18));
+        BuildValueGrid(grid, RowCount, DlgScaleX(150));
         m_layoutDirty = true;
         SetLayoutNeeded(true);
-        grid.SetListMode(FALSE);
-        grid.SetEditable(TRUE);
-        grid.SetHeaderSort(FALSE);
         grid.SetImageList(&m_images);
         // Labels: rows 0 to 7 from 20873, the tangent and the points after
         // a gap of two texts.
@@ -260,11 +233,8 @@ void CCurveEditor::FillGrid(bool valuesOnly)
     if (mode != CB_ERR)
         m_combo.SetCurSel(mode);
 
-    if (auto* rot = grid.SetCellType<CGridCellCombo>(RowRotation, 1)) {
-        rot->SetOptions({CLoadStr(TextClockwise), CLoadStr(TextCounterClockwise)});
-        rot->SetStyle(CBS_DROPDOWNLIST);
-        rot->SetText(CLoadStr(w.getRotCode() == 2 ? TextCounterClockwise : TextClockwise));
-    }
+    SetValueChoice(grid, RowRotation, {CLoadStr(TextClockwise), CLoadStr(TextCounterClockwise)},
+                   CLoadStr(w.getRotCode() == 2 ? TextCounterClockwise : TextClockwise));
 
     auto display = [alignment](double s) {
         return alignment && has(s) ? alignment->InternalToDisplayStation(s, 0, nullptr) : s;
@@ -335,9 +305,7 @@ void CCurveEditor::FillGrid(bool valuesOnly)
         // Without a PI its rows keep what they showed.
         if (row != RowRotation && (hasPI || row < RowPIStation))
             grid.SetItemText(row, 1, value(row));
-        const bool edit = editable(row);
-        grid.SetItemState(row, 1, edit ? 0 : GVIS_READONLY);
-        grid.SetItemBkColour(row, 1, edit ? CLR_DEFAULT : kReadOnly);
+        SetValueCellReadOnly(grid, row, 1, !editable(row));
     }
     grid.Refresh();
     m_filling = false;

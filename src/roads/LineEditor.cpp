@@ -19,6 +19,7 @@
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/units/TypedValue.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
 
@@ -30,8 +31,8 @@ constexpr COLORREF kReadOnly = RGB(230, 230, 230);
 
 bool has(double v) { return v != NOVALUE && std::isfinite(v); }
 
-bool readDistance(const QString& text, double* value) { return roadtext::ReadDistance(text, value); }
-bool readDirection(const QString& text, double* value) { return roadtext::ReadDirection(text, value); }
+bool readDistance(const QString& text, double* value) { return ReadTypedDistance(text, value); }
+bool readDirection(const QString& text, double* value) { return ReadTypedDirection(text, value); }
 
 void flushSelected()
 {

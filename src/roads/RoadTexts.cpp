@@ -1,9 +1,6 @@
 #include "roads/RoadTexts.h"
 
-#include <cmath>
-
 #include "design/AlignmentQV.h"
-#include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/lx/LXElements.h"
 #include "tools/units/CSurveyUtilityBase.h"
@@ -54,31 +51,5 @@ QString Angle(double v)
     CSurveyUtilityBase* u = units();
     return u ? u->FormatAngle(v, 0, 0, 0, -1) : QString::number(v, 'f', 6);
 }
-
-namespace {
-
-bool readValue(const QString& text, bool direction, double* value)
-{
-    if (text.trimmed().isEmpty())
-        return false;
-    bool ok = false;
-    double v = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
-        QString why;
-        v = direction ? u->RecallDirection(text, 0, 0, 1, &why, 0, 0, 0, &ok)
-                      : u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
-    } else {
-        v = text.trimmed().toDouble(&ok);
-    }
-    if (!ok || v == NOVALUE || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
-}
-
-} // namespace
-
-bool ReadDistance(const QString& text, double* value) { return readValue(text, false, value); }
-bool ReadDirection(const QString& text, double* value) { return readValue(text, true, value); }
 
 } // namespace roadtext

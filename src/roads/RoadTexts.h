@@ -25,10 +25,5 @@ QString Station(double v);
 QString Direction(double v);
 // A plain angle (no bearing form).
 QString Angle(double v);
-// A typed distance or direction read in the job's units. False for an empty
-// text and for an unreadable one, which the unit service reports itself;
-// the caller then keeps the value it had.
-bool ReadDistance(const QString& text, double* value);
-bool ReadDirection(const QString& text, double* value);
 
 } // namespace roadtext

@@ -14,18 +14,17 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/controls/GridCell.h"
 #include "tools/lx/End.h"
 #include "tools/lx/Start.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/dialogs/ValueGrid.h"
+#include "ui/units/TypedValue.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 #include "view/SceneAccess.h"
 
 namespace {
-
-constexpr COLORREF kReadOnly = RGB(230, 230, 230);
 
 bool has(double v) { return v != NOVALUE && std::isfinite(v); }
 
@@ -97,8 +96,7 @@ void CSCSEditor::SetSCS(SpiralQV* spiralIn, CurveQV* curve, SpiralQV* spiralOut,
 
 void CSCSEditor::SetCellReadOnly(int row, int col, bool readOnly)
 {
-    m_grid->SetItemState(row, col, readOnly ? GVIS_READONLY : 0);
-    m_grid->SetItemBkColour(row, col, readOnly ? kReadOnly : CLR_DEFAULT);
+    SetValueCellReadOnly(*m_grid, row, col, readOnly);
 }
 
 void CSCSEditor::FillGrid(bool valuesOnly)
@@ -108,19 +106,9 @@ void CSCSEditor::FillGrid(bool valuesOnly)
     CGridCtrl& grid = *m_grid;
     m_filling = true;
     if (!valuesOnly) {
-        grid.DeleteAllItems();
-        grid.SetColumnCount(2);
-        grid.SetRowCount(RowCount);
-        grid.SetFixedRowCount(0);
-        grid.SetFixedColumnCount(1);
-        grid.SetColumnWidth(0, DlgScaleX(150));
-        grid.SetDefaultRowHeight(DlgScaleY(18));
-        for (int row = 0; row < RowCount; ++row)
-            grid.SetRowHeight(row, DlgScaleY(18));
+        BuildValueGrid(grid, RowCount, DlgScaleX(150));
         m_layoutDirty = true;
         SetLayoutNeeded(true);
-        grid.SetListMode(FALSE);
-        grid.SetEditable(TRUE);
         for (int row = 0; row < RowCount; ++row)
             grid.SetItemText(row, 0, CLoadStr(TextFirstLabel + row));
     }
@@ -151,11 +139,8 @@ void CSCSEditor::FillGrid(bool valuesOnly)
         prompt.ShowNotice(CLoadStr(TextUnsolved), QString(), QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
     }
 
-    if (auto* rot = grid.SetCellType<CGridCellCombo>(RowRotation, 1)) {
-        rot->SetOptions({CLoadStr(TextRight), CLoadStr(TextLeft)});
-        rot->SetStyle(CBS_DROPDOWNLIST);
-        rot->SetText(CLoadStr(in.getRotCode() == 2 ? TextLeft : TextRight));
-    }
+    SetValueChoice(grid, RowRotation, {CLoadStr(TextRight), CLoadStr(TextLeft)},
+                   CLoadStr(in.getRotCode() == 2 ? TextLeft : TextRight));
     // Display stations, through the station equations as in every editor.
     const auto* g = dynamic_cast<const CoordGeomQV*>(m_spiralIn ? m_spiralIn->getParent() : nullptr);
     AlignmentQV* a = g ? g->GetParentAlignment() : nullptr;
@@ -207,7 +192,7 @@ void CSCSEditor::OnGridEndEdit(int row, const QString& text)
     SpiralQV& out = *m_workSpiralOut;
     double v = 0.0;
     // An unreadable value keeps what the element had.
-    const bool read = row >= RowSpiralInLength && row <= RowCurveLength && roadtext::ReadDistance(text, &v);
+    const bool read = row >= RowSpiralInLength && row <= RowCurveLength && ReadTypedDistance(text, &v);
     switch (row) {
     case RowRotation: {
         const int rot = text.toLower() == CLoadStr(TextRightLower) ? 0 : 1;

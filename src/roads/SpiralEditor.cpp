@@ -12,18 +12,18 @@
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
-#include "tools/controls/GridCell.h"
 #include "tools/lx/End.h"
 #include "tools/lx/Start.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/dialogs/ValueGrid.h"
+#include "ui/units/TypedValue.h"
 #include "view/NDCModel.h"
 #include "view/NDCView.h"
 #include "view/SceneAccess.h"
 
 namespace {
 
-constexpr COLORREF kReadOnly = RGB(230, 230, 230);
 constexpr int kMarkStart = 7;
 constexpr int kMarkEnd = 8;
 
@@ -74,17 +74,7 @@ void CSpiralEditor::BuildGrid()
 {
     CGridCtrl& grid = *m_grid;
     m_filling = true;
-    grid.DeleteAllItems();
-    grid.SetColumnCount(2);
-    grid.SetRowCount(RowCount);
-    grid.SetFixedRowCount(0);
-    grid.SetFixedColumnCount(1);
-    grid.SetColumnWidth(0, DlgScaleX(150));
-    grid.SetDefaultRowHeight(DlgScaleY(18));
-    for (int row = 0; row < RowCount; ++row)
-        grid.SetRowHeight(row, DlgScaleY(18));
-    grid.SetListMode(FALSE);
-    grid.SetEditable(TRUE);
+    BuildValueGrid(grid, RowCount, DlgScaleX(150));
     for (int row = 0; row < RowCount; ++row)
         grid.SetItemText(row, 0, CLoadStr(TextFirstLabel + row));
     m_layoutDirty = true;
@@ -122,11 +112,8 @@ void CSpiralEditor::CalculateAndFill()
     };
     const double start = w.hasValue_StaStart() ? w.getStaStart() : NOVALUE;
     const double len = w.hasValue_Length() ? w.getLength() : NOVALUE;
-    if (auto* rot = grid.SetCellType<CGridCellCombo>(RowRotation, 1)) {
-        rot->SetOptions({CLoadStr(TextRight), CLoadStr(TextLeft)});
-        rot->SetStyle(CBS_DROPDOWNLIST);
-        rot->SetText(CLoadStr(w.getRotCode() == 2 ? TextLeft : TextRight));
-    }
+    SetValueChoice(grid, RowRotation, {CLoadStr(TextRight), CLoadStr(TextLeft)},
+                   CLoadStr(w.getRotCode() == 2 ? TextLeft : TextRight));
     const QString values[RowCount] = {
         QString(),
         radius(w.radiusStartIsInfinite(), w.hasValue_RadiusStart(), w.getRadiusStart()),
@@ -146,11 +133,8 @@ void CSpiralEditor::CalculateAndFill()
     };
     for (int row = RowRadiusStart; row < RowCount; ++row)
         grid.SetItemText(row, 1, values[row]);
-    for (int row = 0; row < RowCount; ++row) {
-        const bool edit = row <= RowLength;
-        grid.SetItemState(row, 1, edit ? 0 : GVIS_READONLY);
-        grid.SetItemBkColour(row, 1, edit ? CLR_DEFAULT : kReadOnly);
-    }
+    for (int row = 0; row < RowCount; ++row)
+        SetValueCellReadOnly(grid, row, 1, row > RowLength);
     grid.Refresh();
     m_filling = false;
 }
@@ -170,7 +154,7 @@ void CSpiralEditor::OnGridEndEdit(int row, const QString& text)
         const QString inf = CLoadStr(startRow ? TextInfiniteStart : TextInfiniteEnd);
         if (!inf.isEmpty() && text.trimmed().toUpper().left(3) == inf.left(3).toUpper()) {
             startRow ? w.setRadiusStartInfinite(true) : w.setRadiusEndInfinite(true);
-        } else if (roadtext::ReadDistance(text, &v)) {
+        } else if (ReadTypedDistance(text, &v)) {
             // An unreadable radius keeps what the spiral had.
             if (startRow) {
                 w.setRadiusStartInfinite(false);
@@ -183,7 +167,7 @@ void CSpiralEditor::OnGridEndEdit(int row, const QString& text)
         break;
     }
     case RowLength:
-        if (roadtext::ReadDistance(text, &v))
+        if (ReadTypedDistance(text, &v))
             w.setLength(v);
         break;
     default: break;
