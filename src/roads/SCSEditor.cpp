@@ -37,16 +37,9 @@ double stationOf(const CoordGeomType& e) { return e.hasValue_StaStart() ? e.getS
 
 CSCSEditor::CSCSEditor(CWnd* pParent) : CXGDialog(TemplateId, pParent), m_grid(std::make_unique<CGridCtrl>())
 {
-    MapMessage(WM_NOTIFY, [this](WPARAM, LPARAM lParam) -> LRESULT {
-        const auto* nm = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
-        if (!nm || nm->hdr.idFrom != XGDlg::IdMainGrid)
-            return 0;
-        if (nm->hdr.code == NM_CLICK)
-            OnGridClick(nm->iRow, nm->iColumn);
-        else if (nm->hdr.code == GVN_ENDLABELEDIT && nm->iColumn == 1 && !m_filling)
-            OnGridEndEdit(nm->iRow, m_grid->GetItemText(nm->iRow, 1));
-        return 0;
-    });
+    RouteValueGrid(
+        *this, *m_grid, &m_filling, [this](int row, int col) { OnGridClick(row, col); },
+        [this](int row, const QString& text) { OnGridEndEdit(row, text); });
 }
 
 CSCSEditor::~CSCSEditor() = default;

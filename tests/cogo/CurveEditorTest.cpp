@@ -133,7 +133,9 @@ protected:
         app->GetStakeManager()->ShowCurveEditor();
         ASSERT_TRUE(editor->IsWindowVisible());
     }
-    void Type(int row, const QString& text) { editor->OnGridEndEdit(row, text); }
+    // As the grid hands over the end of a cell edit.
+    void Type(int row, const QString& text) { editor->Grid().CommitEdit(row, 1, text, -1); }
+    void Tap(int row, int col) { editor->Grid().OnViewClicked(row, col, false); }
     void ChooseMode(unsigned mask)
     {
         editor->Combo().SelectByData(int(mask), 1);
@@ -247,7 +249,7 @@ TEST_F(CurveCalculator, RowsFollowTheModesMaskAndTheOwner)
     // A mask that no mode has leaves the combo where it was; the rows
     // still follow the bits.
     editor->GetWorking()->givenMask = 16 | 1 | 8 | 2048 | 64 | 4;
-    editor->OnGridEndEdit(R::RowLength, QString());
+    Type(R::RowLength, QString());
     EXPECT_EQ(editor->Combo().GetSelData(), 15);
     EXPECT_TRUE(editor->IsRowEditable(R::RowChord));
     EXPECT_TRUE(editor->IsRowEditable(R::RowEndNorth));
@@ -386,7 +388,7 @@ TEST_F(CurveCalculator, PointRowsByNameCoordinatesAndPick)
     EXPECT_TRUE(editor->EndName().isEmpty());
     EXPECT_FALSE(editor->GetWorking()->getEnd()->hasPosition());
     // The end picked on the map.
-    editor->OnGridClick(R::RowEndName, 0);
+    Tap(R::RowEndName, 0);
     ASSERT_EQ(picking->picks.size(), 1u);
     EXPECT_EQ(picking->picks[0], std::make_pair(1, CLoadStr(CCurveEditor::TextPickEnd)));
     EXPECT_FALSE(editor->IsWindowVisible());
@@ -402,13 +404,13 @@ TEST_F(CurveCalculator, PointRowsByNameCoordinatesAndPick)
     EXPECT_TRUE(editor->EndName().isEmpty());
     EXPECT_EQ(editor->StartName(), "PC1");
     // A pick given up, and a pick on a row that is read-only, change nothing.
-    editor->OnGridClick(R::RowCentreName, 0);
+    Tap(R::RowCentreName, 0);
     picking->Pick(nullptr, 2472);
     EXPECT_TRUE(editor->IsWindowVisible());
     EXPECT_EQ(editor->CentreName(), "CC1");
     ChooseMode(3097);
     const size_t picks = picking->picks.size();
-    editor->OnGridClick(R::RowCentreName, 0);
+    Tap(R::RowCentreName, 0);
     EXPECT_EQ(picking->picks.size(), picks);
 }
 

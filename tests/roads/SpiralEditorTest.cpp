@@ -105,9 +105,9 @@ TEST_F(Transitions, SpiralEditorComputesTheSpiralAndMarksItsEnds)
     for (int r = 0; r < S::RowCount; ++r)
         EXPECT_EQ(g.IsCellEditable(r, 1), r <= S::RowLength) << r;
     // Nothing entered yet: no notice, nothing drawn.
-    se->OnGridEndEdit(S::RowRadiusEnd, "200");
+    se->Grid().CommitEdit(S::RowRadiusEnd, 1, "200", -1);
     EXPECT_EQ(Markers(7), 0u);
-    se->OnGridEndEdit(S::RowLength, "40");
+    se->Grid().CommitEdit(S::RowLength, 1, "40", -1);
     SpiralQV* w = se->GetWorking();
     const double theta = 40.0 / 400.0;
     EXPECT_NEAR(w->getTheta(), theta * 180.0 / kPi, 1e-9);
@@ -126,7 +126,7 @@ TEST_F(Transitions, SpiralEditorComputesTheSpiralAndMarksItsEnds)
     dlgtest::Shoot(se, "spiral_editor");
     EXPECT_EQ(dlgtest::LayoutFaults(se), QStringList());
     // Left turns the other way.
-    se->OnGridEndEdit(S::RowRotation, "Left");
+    se->Grid().CommitEdit(S::RowRotation, 1, "Left", -1);
     EXPECT_EQ(w->getRotCode(), 2);
     EXPECT_EQ(se->RowText(S::RowEndEast), roadtext::Length(kE0 - y));
     // OK copies it into the alignment, with no turn to hand on.
@@ -171,7 +171,7 @@ TEST_F(Transitions, SpiralRadiusRowsAndTheSelector)
         QStringList seen;
         for (int k = 0; k < c.notices; ++k)
             QueueNotice(&seen);
-        se->OnGridEndEdit(c.row, c.text);
+        se->Grid().CommitEdit(c.row, 1, c.text, -1);
         EXPECT_EQ(w->givenMask, CSpiralEditor::kSelector);
         EXPECT_EQ(w->radiusStartIsInfinite(), c.startInfinite);
         EXPECT_EQ(w->radiusEndIsInfinite(), c.endInfinite);
@@ -205,14 +205,14 @@ TEST_F(Transitions, SpiralCancelAndUnreadableEntries)
     ASSERT_EQ(se->GetSpiral(), spiral);
     QStringList told;
     units.SetMessageHook([&told](const UnitsMessage& m) { told << m.title; });
-    se->OnGridEndEdit(S::RowRadiusEnd, "wide");
-    se->OnGridEndEdit(S::RowLength, "long");
+    se->Grid().CommitEdit(S::RowRadiusEnd, 1, "wide", -1);
+    se->Grid().CommitEdit(S::RowLength, 1, "long", -1);
     units.SetMessageHook(nullptr);
     EXPECT_EQ(told, QStringList({"Distance Entry", "Distance Entry"}));
     EXPECT_EQ(se->GetWorking()->getRadiusEnd(), 200.0);
     EXPECT_EQ(se->GetWorking()->getLength(), 40.0);
-    se->OnGridEndEdit(S::RowLength, "80");
-    se->OnGridEndEdit(S::RowRotation, "Left");
+    se->Grid().CommitEdit(S::RowLength, 1, "80", -1);
+    se->Grid().CommitEdit(S::RowRotation, 1, "Left", -1);
     se->OnCancel();
     EXPECT_EQ(WriteAlignments("after.xml"), before);
 }
@@ -228,11 +228,11 @@ TEST_F(Transitions, SpiralCurveSpiralMatchesTheClassicalTotalTangent)
     CSCSEditor* scs = editor->GetSCSEditor();
     ASSERT_TRUE(scs->IsWindowVisible());
     const double ls = 40.0, r = 200.0, lc = 100.0;
-    scs->OnGridEndEdit(G::RowSpiralInLength, "40");
-    scs->OnGridEndEdit(G::RowSpiralOutLength, "40");
-    scs->OnGridEndEdit(G::RowCurveLength, "100");
+    scs->Grid().CommitEdit(G::RowSpiralInLength, 1, "40", -1);
+    scs->Grid().CommitEdit(G::RowSpiralOutLength, 1, "40", -1);
+    scs->Grid().CommitEdit(G::RowCurveLength, 1, "100", -1);
     EXPECT_EQ(Markers(9), 0u);
-    scs->OnGridEndEdit(G::RowRadius, "200");
+    scs->Grid().CommitEdit(G::RowRadius, 1, "200", -1);
     SpiralQV* in = scs->WorkSpiralIn();
     CurveQV* arc = scs->WorkCurve();
     SpiralQV* out = scs->WorkSpiralOut();
@@ -342,41 +342,41 @@ TEST_F(Transitions, SpiralCurveSpiralSetUpAndBrokenChains)
     EXPECT_EQ(scs.RowText(G::RowSpiralInLength), roadtext::Length(30.0));
     EXPECT_EQ(scs.Grid().GetItemText(G::RowRotation, 1), "Right");
 
-    scs.OnGridEndEdit(G::RowCurveLength, "60");
-    scs.OnGridEndEdit(G::RowRadius, "150");
+    scs.Grid().CommitEdit(G::RowCurveLength, 1, "60", -1);
+    scs.Grid().CommitEdit(G::RowRadius, 1, "150", -1);
     const Pnt arcEnd = scs.WorkCurve()->getEnd()->getPnt();
     const Pnt outEnd = scs.WorkSpiralOut()->getEnd()->getPnt();
     // The rotation goes to all three.
-    scs.OnGridEndEdit(G::RowRotation, "Left");
+    scs.Grid().CommitEdit(G::RowRotation, 1, "Left", -1);
     EXPECT_EQ(scs.WorkSpiralIn()->getRotCode(), 2);
     EXPECT_EQ(scs.WorkCurve()->getRotCode(), 2);
     EXPECT_EQ(scs.WorkSpiralOut()->getRotCode(), 2);
     EXPECT_EQ(scs.Grid().GetItemText(G::RowRotation, 1), "Left");
-    scs.OnGridEndEdit(G::RowRotation, "right");
+    scs.Grid().CommitEdit(G::RowRotation, 1, "right", -1);
     EXPECT_NEAR(scs.WorkSpiralOut()->getEnd()->getEasting(), outEnd.X, 1e-9);
 
     // An entry spiral past a quarter turn: the notice, the curve and the
     // exit spiral untouched.
     QStringList seen;
     QueueNotice(&seen);
-    scs.OnGridEndEdit(G::RowSpiralInLength, "600");
+    scs.Grid().CommitEdit(G::RowSpiralInLength, 1, "600", -1);
     EXPECT_EQ(seen, QStringList({"The spiral-curve-spiral cannot be solved from these values."}));
     EXPECT_EQ(scs.WorkCurve()->getEnd()->getEasting(), arcEnd.X);
     EXPECT_EQ(scs.WorkSpiralOut()->getEnd()->getEasting(), outEnd.X);
     EXPECT_EQ(scs.RowText(G::RowEndEast), roadtext::Length(outEnd.X));
-    scs.OnGridEndEdit(G::RowSpiralInLength, "30");
+    scs.Grid().CommitEdit(G::RowSpiralInLength, 1, "30", -1);
     // A curve of a full turn: the exit spiral untouched.
     seen.clear();
     QueueNotice(&seen);
-    scs.OnGridEndEdit(G::RowCurveLength, "1000");
+    scs.Grid().CommitEdit(G::RowCurveLength, 1, "1000", -1);
     EXPECT_EQ(seen.size(), 1);
     EXPECT_EQ(scs.WorkSpiralOut()->getEnd()->getEasting(), outEnd.X);
 
     // An unreadable radius keeps the three radii.
     QStringList told;
     units.SetMessageHook([&told](const UnitsMessage& m) { told << m.title; });
-    scs.OnGridEndEdit(G::RowCurveLength, "60");
-    scs.OnGridEndEdit(G::RowRadius, "big");
+    scs.Grid().CommitEdit(G::RowCurveLength, 1, "60", -1);
+    scs.Grid().CommitEdit(G::RowRadius, 1, "big", -1);
     units.SetMessageHook(nullptr);
     EXPECT_EQ(told, QStringList({"Distance Entry"}));
     EXPECT_EQ(scs.WorkCurve()->getRadius(), 150.0);
@@ -409,8 +409,8 @@ TEST_F(Transitions, CurveCalculatorEditsTheAlignmentsCurve)
     EXPECT_EQ(ce->GetTarget(), curve);
     EXPECT_EQ(ce->GetOwner(), editor.get());
     EXPECT_EQ(ce->RowText(CCurveEditor::RowStartStation), roadtext::Station(1100.0));
-    ce->OnGridEndEdit(CCurveEditor::RowDirStart, "10");
-    ce->OnGridEndEdit(CCurveEditor::RowRadius, "80");
+    ce->Grid().CommitEdit(CCurveEditor::RowDirStart, 1, "10", -1);
+    ce->Grid().CommitEdit(CCurveEditor::RowRadius, 1, "80", -1);
     ce->OnCancel();
     EXPECT_TRUE(editor->IsWindowVisible());
     EXPECT_EQ(ce->GetLastDirectionChange(), 0.0);
@@ -418,7 +418,7 @@ TEST_F(Transitions, CurveCalculatorEditsTheAlignmentsCurve)
     EXPECT_EQ(WriteAlignments("after.xml"), before);
 
     editor->OnGridClick(2, 0, true);
-    ce->OnGridEndEdit(CCurveEditor::RowRadius, "80");
+    ce->Grid().CommitEdit(CCurveEditor::RowRadius, 1, "80", -1);
     ce->OnOK();
     EXPECT_EQ(ce->GetLastDirectionChange(), 0.0);
     EXPECT_EQ(ce->GetLastChanged(), 0);
@@ -438,12 +438,12 @@ TEST_F(Transitions, CurveCalculatorStandaloneInThreePointMode)
     ce.SetCurve(nullptr, nullptr);
     ce.Combo().SelectByData(15, 1);
     ce.OnSolveModeChange();
-    ce.OnGridEndEdit(CCurveEditor::RowStartNorth, "2000");
-    ce.OnGridEndEdit(CCurveEditor::RowStartEast, "1000");
-    ce.OnGridEndEdit(CCurveEditor::RowCentreNorth, "2000");
-    ce.OnGridEndEdit(CCurveEditor::RowCentreEast, "1100");
-    ce.OnGridEndEdit(CCurveEditor::RowEndNorth, "2100");
-    ce.OnGridEndEdit(CCurveEditor::RowEndEast, "1100");
+    ce.Grid().CommitEdit(CCurveEditor::RowStartNorth, 1, "2000", -1);
+    ce.Grid().CommitEdit(CCurveEditor::RowStartEast, 1, "1000", -1);
+    ce.Grid().CommitEdit(CCurveEditor::RowCentreNorth, 1, "2000", -1);
+    ce.Grid().CommitEdit(CCurveEditor::RowCentreEast, 1, "1100", -1);
+    ce.Grid().CommitEdit(CCurveEditor::RowEndNorth, 1, "2100", -1);
+    ce.Grid().CommitEdit(CCurveEditor::RowEndEast, 1, "1100", -1);
     EXPECT_NEAR(ce.GetWorking()->getRadius(), 100.0, 1e-9);
     EXPECT_NEAR(ce.GetWorking()->getDelta(), 90.0, 1e-9);
     EXPECT_EQ(ce.Combo().GetSelData(), 15);

@@ -3,6 +3,7 @@
 #include "tools/controls/GridCell.h"
 #include "tools/controls/GridCtrl.h"
 #include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/XGDialog.h"
 
 void BuildValueGrid(CGridCtrl& grid, int rows, int labelWidth)
 {
@@ -33,4 +34,20 @@ void SetValueChoice(CGridCtrl& grid, int row, const QStringList& options, const 
         cell->SetStyle(CBS_DROPDOWNLIST);
         cell->SetText(shown);
     }
+}
+
+void RouteValueGrid(CWnd& dialog, CGridCtrl& grid, const bool* filling, std::function<void(int, int)> click,
+                    std::function<void(int, const QString&)> endEdit)
+{
+    dialog.MapMessage(WM_NOTIFY, [&grid, filling, click = std::move(click), endEdit = std::move(endEdit)](
+                                     WPARAM, LPARAM lParam) -> LRESULT {
+        const auto* nm = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
+        if (!nm || nm->hdr.idFrom != XGDlg::IdMainGrid)
+            return 0;
+        if (nm->hdr.code == NM_CLICK)
+            click(nm->iRow, nm->iColumn);
+        else if (nm->hdr.code == GVN_ENDLABELEDIT && nm->iColumn == 1 && !(filling && *filling))
+            endEdit(nm->iRow, grid.GetItemText(nm->iRow, 1));
+        return 0;
+    });
 }
