@@ -203,6 +203,10 @@ TEST_F(Transitions, SpiralCancelAndUnreadableEntries)
     editor->OnGridClick(2, 0, true);
     CSpiralEditor* se = editor->GetSpiralEditor();
     ASSERT_EQ(se->GetSpiral(), spiral);
+    // A null spiral passed in is ignored.
+    se->SetSpiral(nullptr, alignment, editor.get());
+    EXPECT_EQ(se->GetSpiral(), spiral);
+    EXPECT_NE(se->GetWorking(), nullptr);
     QStringList told;
     units.SetMessageHook([&told](const UnitsMessage& m) { told << m.title; });
     se->Grid().CommitEdit(S::RowRadiusEnd, 1, "wide", -1);
