@@ -6,7 +6,10 @@
 #include "app/QuorvexApp.h"
 #include "cogo/AreaToolbar.h"
 #include "cogo/CogoHost.h"
+#include "cogo/CurveEditor.h"
 #include "cogo/InverseToolbar.h"
+#include "job/editpoints/DlgEditPnts.h"
+#include "stakeout/StkManager.h"
 
 namespace {
 
@@ -37,8 +40,39 @@ public:
             ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
     }
 
+
+    // Curve calculator.
+    CCurveEditor* CurveEditor() override
+    {
+        // Made on first use and kept: the alignment editor and the stake
+        // manager share it.
+        if (!m_curveEditor)
+            m_curveEditor = std::make_unique<CCurveEditor>();
+        return m_curveEditor.get();
+    }
+    int EnterSelectPoint(int on, const QString& prompt, std::function<int(int, const Pnt*)> done) override
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        if (!frame)
+            return 0;
+        frame->EnterSelectPoint(on, prompt, QString(), std::move(done));
+        return 1;
+    }
+    int StoreComputedPoint(Pnt* point) override
+    {
+        CDlgEditPnts dialog(m_app->GetMainFrame());
+        return dialog.EditPoint(point, 2, nullptr, nullptr, QString());
+    }
+    void DestroyCurveEditor()
+    {
+        if (m_curveEditor)
+            m_curveEditor->DestroyModeless();
+        m_curveEditor.reset();
+    }
+
 private:
     CQuorvexApp* m_app;
+    std::unique_ptr<CCurveEditor> m_curveEditor;
 };
 
 std::unique_ptr<CAppCogoHost> g_host;
@@ -51,12 +85,22 @@ void InstallCogoHost(CQuorvexApp* app)
     setCogoHost(g_host.get());
     InstallInverseToolbar();
     InstallAreaToolbar();
+    StkManager::SetCurveEditorShower([] {
+        CCurveEditor* editor = cogoHost().CurveEditor();
+        if (!editor)
+            return;
+        editor->ShowModeless(1);
+        editor->SetCurve(nullptr, nullptr);
+    });
 }
 
 void RemoveCogoHost()
 {
     RemoveInverseToolbar();
     RemoveAreaToolbar();
+    StkManager::SetCurveEditorShower(nullptr);
+    if (g_host)
+        g_host->DestroyCurveEditor();
     setCogoHost(nullptr);
     g_host.reset();
 }

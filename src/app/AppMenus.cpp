@@ -201,10 +201,13 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->ShowDrawToolbar(1, nullptr, nullptr);
     }
-    // pending: the stake manager's curve editor (StkManager::ShowCurveEditor)
-    // and the COGO triangle dialog (CQuorvexApp::GetTriangleDlg makes none
-    // yet) are not built; the user is told.
-    void ShowCurveEditor() override { NotYet(20464); }
+    // pending: the COGO triangle dialog (CQuorvexApp::GetTriangleDlg makes
+    // none yet) is not built; the user is told.
+    void ShowCurveEditor() override
+    {
+        if (StkManager* stake = m_app->GetStakeManager())
+            stake->ShowCurveEditor();
+    }
     void ShowAreaCalcDlg() override
     {
         // The kept boundary's results, as they were left.

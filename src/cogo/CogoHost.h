@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class CAreaCalcDlg;
+class CCurveEditor;
+class Pnt;
 class CSurveyUtility;
 class NDCModel;
 class NDCView;
@@ -35,6 +38,18 @@ public:
     virtual void LeaveInverse() {}
     // The main menu after the current message.
     virtual void PostShowMainMenu() {}
+
+    // Curve calculator: the one calculator the program keeps (null: none
+    // kept, its user makes its own), the main window's point pick (on with
+    // the prompt and the callback, 2382 with the picked job point, or off;
+    // 1 when it came up) and the store-point dialog (flag 2) for a computed
+    // point, whose result it gives (1 stored, 2 not).
+    virtual CCurveEditor* CurveEditor() { return nullptr; }
+    virtual int EnterSelectPoint(int /*on*/, const QString& /*prompt*/, std::function<int(int, const Pnt*)> /*done*/)
+    {
+        return 0;
+    }
+    virtual int StoreComputedPoint(Pnt* /*point*/) { return 2; }
 };
 
 CCogoHost& cogoHost();

@@ -16,7 +16,10 @@
 #include "roads/RoadScene.h"
 #include "roads/RoadTexts.h"
 #include "roads/RoadsHost.h"
+#include "roads/SCSEditor.h"
+#include "roads/SpiralEditor.h"
 #include "roads/StaEqEditor.h"
+#include "cogo/CogoHost.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/base/QVBaseApp.h"
@@ -298,23 +301,36 @@ void CAlignEditor::AddElement(UINT command)
     };
     switch (command) {
     case CmdAddLine: OpenEditorFor(add(new LineQV(m_geometry))); break;
-    case CmdAddCurve: OpenEditorFor(add(new CurveQV(m_geometry))); break;
-    case CmdAddSpiral: OpenEditorFor(add(new SpiralQV(m_geometry))); break;
+    case CmdAddCurve: {
+        auto* curve = new CurveQV(m_geometry);
+        curve->Init();
+        OpenEditorFor(add(curve));
+        break;
+    }
+    case CmdAddSpiral: {
+        auto* spiral = new SpiralQV(m_geometry);
+        spiral->Init();
+        OpenEditorFor(add(spiral));
+        break;
+    }
     case CmdAddChain: OpenEditorFor(add(new ChainQV(m_geometry))); break;
     case CmdAddSCS: {
-        Object* in = add(new SpiralQV(m_geometry));
-        Object* arc = add(new CurveQV(m_geometry));
-        Object* out = add(new SpiralQV(m_geometry));
-        // pending: the spiral-curve-spiral editor is not built; without it
-        // the three new elements have no length and go again.
-        CPrompt prompt(CLoadStr(TextTitle), this);
-        prompt.ShowMessage(CLoadStr(TextNoEditor));
-        for (Object* e : {out, arc, in})
-            alignedit::ElementChanged(m_alignment, e, 0.0, roadsHost().DynamicHorizontal());
-        Select(nullptr);
-        FillGrid();
-        UpdateButtons();
-        Draw(true);
+        auto* in = new SpiralQV(m_geometry);
+        auto* arc = new CurveQV(m_geometry);
+        auto* out = new SpiralQV(m_geometry);
+        in->Init();
+        arc->Init();
+        out->Init();
+        add(in);
+        add(arc);
+        add(out);
+        m_scsGroup[0] = in;
+        m_scsGroup[1] = arc;
+        m_scsGroup[2] = out;
+        CSCSEditor* editor = GetSCSEditor();
+        HideModeless();
+        editor->ShowModeless(1);
+        editor->SetSCS(in, arc, out, m_alignment, this);
         break;
     }
     default: break;
@@ -349,11 +365,20 @@ void CAlignEditor::OpenEditorFor(Object* entry)
         EditEquation(entry);
         return;
     }
-    // pending: the curve calculator and the spiral editor are not built;
-    // the element stays as it is (a new one without a length goes).
-    CPrompt prompt(CLoadStr(TextTitle), this);
-    prompt.ShowMessage(CLoadStr(TextNoEditor));
-    OnElementChanged(entry, 0.0);
+    if (auto* curve = dynamic_cast<CurveQV*>(entry)) {
+        CCurveEditor* editor = GetCurveEditor();
+        HideModeless();
+        editor->ShowModeless(1);
+        editor->SetCurve(curve, this);
+        return;
+    }
+    if (auto* spiral = dynamic_cast<SpiralQV*>(entry)) {
+        CSpiralEditor* editor = GetSpiralEditor();
+        HideModeless();
+        editor->ShowModeless(1);
+        editor->SetSpiral(spiral, m_alignment, this);
+        return;
+    }
 }
 
 void CAlignEditor::EditEquation(Object* entry)
@@ -407,7 +432,15 @@ void CAlignEditor::OnElementChanged(Object* element, double directionChange, int
 {
     if (!m_alignment)
         return;
-    const bool removed = alignedit::ElementChanged(m_alignment, element, directionChange, roadsHost().DynamicHorizontal());
+    const int dynamic = roadsHost().DynamicHorizontal();
+    if (element && element == m_scsGroup[0]) {
+        // The group's curve and exit spiral first: one left without a
+        // length goes before the chain is made again from the entry.
+        for (Object* e : {m_scsGroup[2], m_scsGroup[1]})
+            alignedit::ElementChanged(m_alignment, e, 0.0, dynamic);
+        m_scsGroup[0] = m_scsGroup[1] = m_scsGroup[2] = nullptr;
+    }
+    const bool removed = alignedit::ElementChanged(m_alignment, element, directionChange, dynamic);
     Select(removed ? nullptr : element);
     FillGrid();
     UpdateButtons();
@@ -421,6 +454,29 @@ CLineEditor* CAlignEditor::GetLineEditor()
     if (!m_lineEditor)
         m_lineEditor = std::make_unique<CLineEditor>(GetParent());
     return m_lineEditor.get();
+}
+
+CCurveEditor* CAlignEditor::GetCurveEditor()
+{
+    if (CCurveEditor* shared = cogoHost().CurveEditor())
+        return shared;
+    if (!m_curveEditor)
+        m_curveEditor = std::make_unique<CCurveEditor>(GetParent());
+    return m_curveEditor.get();
+}
+
+CSpiralEditor* CAlignEditor::GetSpiralEditor()
+{
+    if (!m_spiralEditor)
+        m_spiralEditor = std::make_unique<CSpiralEditor>(GetParent());
+    return m_spiralEditor.get();
+}
+
+CSCSEditor* CAlignEditor::GetSCSEditor()
+{
+    if (!m_scsEditor)
+        m_scsEditor = std::make_unique<CSCSEditor>(GetParent());
+    return m_scsEditor.get();
 }
 
 CChainEditor* CAlignEditor::GetChainEditor()

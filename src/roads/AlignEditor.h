@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cogo/CurveEditor.h"
 #include "roads/AlignmentEdits.h"
 #include "tools/controls/Btn.h"
 #include "tools/controls/GridCtrl.h"
@@ -12,6 +13,8 @@
 class AlignmentQV;
 class CChainEditor;
 class CLineEditor;
+class CSCSEditor;
+class CSpiralEditor;
 class CoordGeomQV;
 class Object;
 
@@ -31,7 +34,7 @@ public:
 // highlighted and, on request, in a preview box. Cancel puts back the
 // copies taken when the alignment was set. The element editors it opens
 // hand the element back through OnElementChanged.
-class CAlignEditor : public CXGDialog
+class CAlignEditor : public CXGDialog, public CCurveEditorOwner
 {
 public:
     static constexpr UINT TemplateId = 2114;
@@ -56,7 +59,6 @@ public:
     static constexpr int TextAskDelete = 20089;
     static constexpr int TextPreviewOff = 20077;
     static constexpr int TextPreviewOn = 20078;
-    static constexpr int TextNoEditor = 91927;
 
     explicit CAlignEditor(CWnd* pParent = nullptr);
     ~CAlignEditor() override;
@@ -66,11 +68,16 @@ public:
     // by the direction change (decimal degrees) and re-chained; an element
     // left without a length, or an invalid equation, goes. `changed` (1 when
     // the change exceeds 1e-6) is for the editors that pass it; unused.
-    void OnElementChanged(Object* element, double directionChange, int changed = 0);
+    void OnElementChanged(Object* element, double directionChange, int changed = 0) override;
+    void ShowOwner() override { ShowModeless(1); }
 
-    // The element editors, made on first call.
+    // The element editors, made on first call. The curve calculator is the
+    // program's one when it keeps one.
     CLineEditor* GetLineEditor();
     CChainEditor* GetChainEditor();
+    CCurveEditor* GetCurveEditor();
+    CSpiralEditor* GetSpiralEditor();
+    CSCSEditor* GetSCSEditor();
     // The chain editor when it was made, else null.
     CChainEditor* ChainEditorIfMade() const { return m_chainEditor.get(); }
 
@@ -133,6 +140,11 @@ private:
     CAlignEditorOwner* m_owner = nullptr;
     std::unique_ptr<CLineEditor> m_lineEditor;
     std::unique_ptr<CChainEditor> m_chainEditor;
+    std::unique_ptr<CCurveEditor> m_curveEditor;
+    std::unique_ptr<CSpiralEditor> m_spiralEditor;
+    std::unique_ptr<CSCSEditor> m_scsEditor;
+    // The spiral-curve-spiral group open in its editor: entry, curve, exit.
+    Object* m_scsGroup[3] = {nullptr, nullptr, nullptr};
     int m_accepted = 0;
     int m_previewOn = 0;
     bool m_layoutDirty = true;

@@ -19,6 +19,7 @@
 #include "tools/units/CSurveyUtilityBase.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
+#include "ui/units/TypedValue.h"
 #include "view/NDCModel.h"
 #include "view/SceneAccess.h"
 
@@ -28,37 +29,10 @@ constexpr int kImageList = 430;
 constexpr int kPickAccepted = 2382;
 constexpr COLORREF kReadOnly = RGB(230, 230, 230);
 
-CSurveyUtilityBase* units()
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
 bool has(double v) { return v != NOVALUE && std::isfinite(v); }
 
-// A typed distance, coordinate or station, or a direction; nothing for an
-// empty or unreadable text (the unit service reports the unreadable one).
-bool readValue(const QString& text, bool direction, double* value)
-{
-    if (text.trimmed().isEmpty())
-        return false;
-    bool ok = false;
-    double v = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
-        QString why;
-        v = direction ? u->RecallDirection(text, 0, 0, 1, &why, 0, 0, 0, &ok)
-                      : u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
-    } else {
-        v = text.trimmed().toDouble(&ok);
-    }
-    if (!ok || !has(v))
-        return false;
-    *value = v;
-    return true;
-}
-
-bool readDistance(const QString& text, double* value) { return readValue(text, false, value); }
-bool readDirection(const QString& text, double* value) { return readValue(text, true, value); }
+bool readDistance(const QString& text, double* value) { return ReadTypedDistance(text, value); }
+bool readDirection(const QString& text, double* value) { return ReadTypedDirection(text, value); }
 
 void flushSelected()
 {

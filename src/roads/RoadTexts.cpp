@@ -84,4 +84,10 @@ void ShowStationError(const QString& error)
     prompt.ShowMessage(error);
 }
 
+QString Angle(double v)
+{
+    CSurveyUtilityBase* u = units();
+    return u ? u->FormatAngle(v, 0, 0, 0, -1) : QString::number(v, 'f', 6);
+}
+
 } // namespace roadtext

@@ -30,5 +30,7 @@ bool ReadDistance(const QString& text, double* value);
 double ReadNumber(const QString& text);
 // The "Station Error" message with the conversion's reason.
 void ShowStationError(const QString& error);
+// A plain angle (no bearing form).
+QString Angle(double v);
 
 } // namespace roadtext

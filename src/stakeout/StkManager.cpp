@@ -511,9 +511,22 @@ int StkManager::ShowAlignSettings(void*, int)
     return 2;
 }
 
+namespace {
+
+std::function<void()>& curveEditorShower()
+{
+    static std::function<void()> show;
+    return show;
+}
+
+} // namespace
+
+void StkManager::SetCurveEditorShower(std::function<void()> show) { curveEditorShower() = std::move(show); }
+
 void StkManager::ShowCurveEditor()
 {
-    // pending: the curve calculator of the road settings dialog comes with roads.
+    if (curveEditorShower())
+        curveEditorShower()();
 }
 
 bool StkManager::HasStakeOffsets() const

@@ -129,7 +129,10 @@ public:
     // The dialogs of roads and automatic layout.
     int ShowAlignmentDlg();
     int ShowAlignSettings(void* object, int flag);
+    // The curve calculator standalone: no curve, no owner.
     void ShowCurveEditor();
+    // What shows it (null: there is none to show).
+    static void SetCurveEditorShower(std::function<void()> show);
     bool HasStakeOffsets() const;
     // The stake points dialog, made on first use.
     CStkPntDlg* GetPointDlg();

@@ -14,6 +14,8 @@
 #include "tools/lx/LXElements.h"
 
 #include "RoadEditorFixture.h"
+#include "roads/SCSEditor.h"
+#include "roads/SpiralEditor.h"
 
 using namespace roadtest;
 using roadfix::kE0;
@@ -363,16 +365,32 @@ TEST_F(AlignEditor, OkKeepsTheChangesAndTellsTheOwner)
     EXPECT_EQ(owner.refreshes, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
-// The pieces still missing say so and leave nothing behind.
-TEST_F(AlignEditor, ElementsWithoutAnEditorYetLeaveNothingBehind)
+// A curve, a spiral or a spiral-curve-spiral group added and then
+// cancelled in its editor leaves nothing behind.
+TEST_F(AlignEditor, CancelledNewCurvesAndSpiralsLeaveNothingBehind)
 {
     AddLine(100.0, 0.0);
     OpenEditor();
-    for (UINT command : {CAlignEditor::CmdAddCurve, CAlignEditor::CmdAddSpiral, CAlignEditor::CmdAddSCS}) {
-        QStringList seen;
-        AddByMenu(command, [&seen] { QueueMessage(&seen); });
-        EXPECT_EQ(seen, QStringList({"Alignment Editor: The editor for this element is not available yet."}));
+    const QByteArray before = WriteAlignments("before.xml");
+    struct Case
+    {
+        UINT command;
+        std::function<void()> cancel;
+    };
+    const Case cases[] = {
+        {CAlignEditor::CmdAddCurve, [this] { editor->GetCurveEditor()->OnCancel(); }},
+        {CAlignEditor::CmdAddSpiral, [this] { editor->GetSpiralEditor()->OnCancel(); }},
+        {CAlignEditor::CmdAddSCS, [this] { editor->GetSCSEditor()->OnCancel(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        AddByMenu(c.command);
+        EXPECT_FALSE(editor->IsWindowVisible());
+        EXPECT_EQ(Geometry()->GeomList().size(), c.command == CAlignEditor::CmdAddSCS ? 4 : 2);
+        c.cancel();
+        EXPECT_TRUE(editor->IsWindowVisible());
         EXPECT_EQ(Geometry()->GeomList().size(), 1);
+        EXPECT_EQ(WriteAlignments("after.xml"), before);
     }
 }
 

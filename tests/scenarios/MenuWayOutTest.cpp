@@ -1,6 +1,7 @@
-// A menu entry whose screen the program cannot show yet: the surveyor is
-// told so and is back on the map, with its menu and the exit working as
-// before.
+// A calculation opened from the menu and left again: the curve calculator
+// comes up over the map, its right button leaves it (the menu it asks for
+// was cleared when the calculator opened, so the map is what stays), and
+// the map's menu and the exit work as before.
 
 #include "scenarios/ScenarioFixture.h"
 
@@ -12,7 +13,7 @@ class MenuWayOut : public ScenarioTest
 {
 };
 
-TEST_F(MenuWayOut, CurveEditorSaysItIsNotAvailableAndTheMapStaysUsable)
+TEST_F(MenuWayOut, CurveCalculatorLeavesTheMapUsable)
 {
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(newProjectInMetres(QStringLiteral("WayOut")));
@@ -22,12 +23,9 @@ TEST_F(MenuWayOut, CurveEditorSaysItIsNotAvailableAndTheMapStaysUsable)
     SCREEN(calculations, QStringLiteral("Calculations"));
     shot(QStringLiteral("calculations"));
     desktop.click(calculations, 480, 251); // Curve Editor, the fourth of the second column
-    // The notice comes on top, over the map.
-    SCREEN(notice, kMainWindow);
-    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 2; }))
-        << "no notice; shown: " << desktop.describe().toStdString();
-    shot(QStringLiteral("curve-editor-notice"));
-    pressBottom(notice, 0, 1); // OK
+    SCREEN(calculator, QStringLiteral("Curve Calculator"));
+    shot(QStringLiteral("curve-calculator"));
+    pressBottom(calculator, 2, 3); // the right button
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; }))
         << "shown: " << desktop.describe().toStdString();
     SCREEN(map, kMainWindow);

@@ -53,6 +53,10 @@ public:
     // counter-clockwise) and derives radius, delta, chord, length and the
     // directions. 1, or 0 (element unchanged) when the points make no arc.
     int Init(const Pnt& start, const Pnt& centre, const Pnt& end, int rot);
+    // A new curve waiting for its values: clockwise, radius and length 0,
+    // given mask kPlacedMask; a start without a position goes to 0, 0 with
+    // station 0 and direction 0, so that a radius and a length solve it.
+    void Init();
     // Derives the values above from the points and rotation that were read.
     // 1 when the curve is usable.
     int Validate();

@@ -165,6 +165,24 @@ int Curve::Init(const Pnt& start, const Pnt& centre, const Pnt& end, int rot)
     return Validate();
 }
 
+void Curve::Init()
+{
+    setRot(0);
+    setRadius(0.0);
+    setLength(0.0);
+    givenMask = kPlacedMask;
+    if (!m_start->hasPosition()) {
+        m_start->setEasting(0.0);
+        m_start->setNorthing(0.0);
+    }
+    if (!hasValue_StaStart()) {
+        setStaStart(0.0);
+    }
+    if (!hasValue_DirStart()) {
+        setDirStart(0.0);
+    }
+}
+
 int Curve::Validate()
 {
     StaCalc calc;
@@ -368,6 +386,15 @@ int spiralFrame(const Spiral& sp, SpiralFrame& f)
 }
 
 } // namespace
+
+void Spiral::Init()
+{
+    setRot(0);
+    setRadiusStartInfinite(true);
+    setRadiusEnd(0.0);
+    setLength(0.0);
+    givenMask = kPlacedMask;
+}
 
 int Spiral::IsUsable() const
 {

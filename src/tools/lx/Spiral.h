@@ -58,6 +58,10 @@ public:
     void setRadiusStartInfinite(bool on);
     void setRadiusEndInfinite(bool on);
     int getRotCode() const { return hasValue_Rot() ? getRot() + 1 : 0; }
+    // A new spiral waiting for its values: clockwise, entering from the
+    // straight (start radius infinite, end radius 0), length 0, given mask
+    // kPlacedMask. Its start is left for the caller to place.
+    void Init();
     // 1 when exactly one radius is infinite, the other is above 0, the
     // length is above 0, the rotation is given and start and PI have
     // positions (entering; end and PI leaving).

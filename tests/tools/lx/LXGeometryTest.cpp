@@ -532,3 +532,48 @@ TEST(LineGeometry, UpdateLengthAndDirFromEndsAndReferences)
     EXPECT_NEAR(line.getLength(), 2.0, 1e-9);
     EXPECT_NEAR(line.getDir(), 0.0, 1e-9);
 }
+
+// A new spiral and a new curve wait for their values: nothing solves until
+// the radius and the length are in, then each solves from its set-up.
+TEST(ElementInit, NewSpiralAndCurveSolveOnceTheirValuesAreIn)
+{
+    Spiral sp;
+    sp.getStart()->setPnt(P(kE0, kN0));
+    sp.setDirStart(0.0);
+    sp.givenMask = 0;
+    sp.Init();
+    EXPECT_EQ(sp.givenMask, Spiral::kPlacedMask);
+    EXPECT_EQ(sp.givenMask, 369u);
+    EXPECT_EQ(sp.getRotCode(), 1);
+    EXPECT_TRUE(sp.radiusStartIsInfinite());
+    EXPECT_FALSE(sp.radiusEndIsInfinite());
+    int status = 1;
+    EXPECT_EQ(sp.CalcSpiral(&status), 0);
+    EXPECT_EQ(status, SpiralLacksRadius | SpiralLacksLength);
+    sp.setRadiusEnd(200.0);
+    sp.setLength(40.0);
+    status = 1;
+    ASSERT_EQ(sp.CalcSpiral(&status), 1);
+    EXPECT_NEAR(sp.getDirEnd(), 40.0 / 400.0 * 180.0 / std::numbers::pi, 1e-9);
+
+    Curve c;
+    c.Init();
+    EXPECT_EQ(c.givenMask, 2105u);
+    EXPECT_EQ(c.getRotCode(), 1);
+    EXPECT_TRUE(c.getStart()->hasPosition());
+    EXPECT_EQ(c.getStaStart(), 0.0);
+    EXPECT_EQ(c.CalcCurv(), 0); // radius and length 0
+    c.setRadius(100.0);
+    c.setLength(50.0);
+    ASSERT_EQ(c.CalcCurv(), 1);
+    EXPECT_NEAR(c.getDelta(), 0.5 * 180.0 / std::numbers::pi, 1e-9);
+    // A curve already placed keeps its start.
+    Curve placed;
+    placed.getStart()->setPnt(P(kE0, kN0));
+    placed.setDirStart(45.0);
+    placed.setStaStart(1200.0);
+    placed.Init();
+    EXPECT_EQ(placed.getStart()->getEasting(), kE0);
+    EXPECT_EQ(placed.getDirStart(), 45.0);
+    EXPECT_EQ(placed.getStaStart(), 1200.0);
+}
