@@ -201,6 +201,7 @@ bool CBaselineToolbar::ComputePoint(Pnt* point, Pnt* base)
         return false;
     if (base && stacalc_xy(calc, m_station, 0, *base) != 1)
         return false;
+    out.SetDefined(1);
     *point = out;
     return true;
 }

@@ -174,6 +174,9 @@ void CInvertTool::StoreInvertPoint()
     if (m_ready != 1)
         return;
     m_working.SetIdTxt(QString());
+    // A new point, not the stored one it was copied from.
+    m_working.SetRef(0);
+    m_working.SetDefined(1);
     m_working.SetZ(m_reference.GetZ() - m_depth);
     Pnt stored = m_working;
     if (cogoHost().StorePoint(stored, kPointMode, QString()) == 1) {

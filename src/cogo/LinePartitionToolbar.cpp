@@ -294,6 +294,8 @@ void CLinePartitionToolbar::CreatePoints()
                 const QString id = cogoHost().NextPointId();
                 p.SetIdTxt(id);
                 p.SetDesc(QString());
+                p.SetRef(0);
+                p.SetDefined(1);
                 if (id.isEmpty() || cogoHost().AddJobPoint(p) != 1) {
                     failedId = id;
                     failed = true;

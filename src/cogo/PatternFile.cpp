@@ -105,6 +105,7 @@ Pnt Layout(const Pnt& base, const Pattern& entry, double directionDeg)
 {
     const double t = directionDeg * M_PI / 180.0;
     Pnt p = base;
+    p.SetDefined(1);
     p.SetX(base.GetX() + entry.x * std::cos(t) + entry.y * std::sin(t));
     p.SetY(base.GetY() - entry.x * std::sin(t) + entry.y * std::cos(t));
     return p;

@@ -285,6 +285,7 @@ int CPatternToolbar::StorePattern()
         for (const Pattern& e : m_list) {
             Pnt p = patternfile::Layout(base, e, m_direction);
             p.SetDesc(CLoadStr(TextDescription));
+            p.SetRef(0);
             const QString id = cogoHost().NextPointId();
             p.SetIdTxt(id);
             // A refused point stops the run, and the next id stays on it.
