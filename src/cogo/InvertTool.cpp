@@ -156,7 +156,10 @@ void CInvertTool::OnKillFocusDepth()
         return;
     m_depthText = m_depthEdit.GetWindowText();
     if (CSurveyUtility* u = cogoHost().Units()) {
-        m_depth = u->RecallDistance(m_depthText, 0, 0, 1, nullptr, 0, 0);
+        // An empty or unreadable depth is no depth, not a depth of 0.
+        bool ok = false;
+        const double depth = u->RecallDistance(m_depthText, 0, 0, 1, nullptr, 0, 0, &ok);
+        m_depth = ok ? depth : NOVALUE;
         UpdateReady();
         m_depthText = u->FormatLength(m_depth, 0, 0, 0, -1);
     }

@@ -249,7 +249,7 @@ void CLinePartitionToolbar::Preview(int clearOnly)
         for (double s : currentStations()) {
             Pnt p;
             if (figures->GetPointOnSegment(m_node, s, 0, &p))
-                model->InsertSketchMarker(sketch, &p, 5, QStringLiteral("(*)"), 4, 3, 0);
+                model->InsertSketchMarker(sketch, &p, 5, QStringLiteral("(*)"), 4, 1, 2);
             m_valid = 1;
         }
     }

@@ -141,7 +141,6 @@ TEST_F(BaselineBar, CloseLeavesTheModeAndTheMap)
     // The baseline, and the offset from its foot to the point.
     EXPECT_EQ(WorkArea("constructionlines", "line"), 2);
     EXPECT_EQ(WorkArea("constructionlines/1", "line"), 1);
-    std::printf("markers %d images %d\n", WorkArea("markers", "marker"), WorkArea("markers", "image"));
     frame->SetMode(FrameModes::Baseline);
     Command(bar, B::IdClose);
     EXPECT_EQ(frame->GetMode(), FrameModes::Normal);
@@ -155,8 +154,7 @@ TEST_F(BaselineBar, CloseLeavesTheModeAndTheMap)
 TEST_F(BaselineBar, TheBarOnTheScreen)
 {
     Line("1", "2", "5", "2", B::IdLeft);
-    LookAt(100, 105, 30);
-    Screenshot("baseline-bar-640x480");
+    ScreenShot("baseline-bar-640x480", Pnt("", 95, 98, 0), Pnt("", 105, 112, 0));
     QWidget* w = bar->GetWidget();
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_EQ(ExpectControlsApart(w), 12u);

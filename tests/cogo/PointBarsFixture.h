@@ -65,6 +65,20 @@ protected:
             n += countBelow(hk::ShowSegment(f.key), what);
         return n;
     }
+    // The main window as shown, the map framed on two points.
+    void ScreenShot(const QString& name, const Pnt& a, const Pnt& b)
+    {
+        frame->GetWidget()->show();
+        frame->UpdateToolbars(1);
+        frame->RecalcLayout();
+        qvtest::PumpUntil([] { return false; }, 100);
+        view->FitTwoPoints(a, b, 1.5);
+        view->SafeUpdate(1);
+        qvtest::PumpUntil([] { return false; }, 100);
+        const QImage shot = frame->GetWidget()->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        shot.save(cmdtest::ScreenshotPath(name));
+    }
     QString Length(double v) { return app->GetUtility()->FormatLength(v, 0, 0, 0, -1); }
 
     QStringList rawBefore;
