@@ -13,6 +13,7 @@
 #include "platform/mfc/CmdUI.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/WaitCursor.h"
+#include "tools/base/QVBaseApp.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 #include "view/NDCModel.h"
@@ -268,6 +269,10 @@ void CLinePartitionToolbar::CreatePoints()
     const QList<double> stations = currentStations();
     if (!original || stations.isEmpty())
         return;
+    CQVBaseApp* app = QVGetBaseApp();
+    // One redraw for the whole rebuild.
+    if (app)
+        app->SuspendViewRedraws();
     CWaitCursor wait;
     m_cancel.EnableWindow(FALSE);
     const bool immediate = figures->IsImmediateMode();
@@ -340,8 +345,9 @@ void CLinePartitionToolbar::CreatePoints()
     figures->SetImmediateMode(immediate);
     figures->RedrawAllFigures();
     m_cancel.EnableWindow(TRUE);
+    if (app)
+        app->ResumeViewRedraws();
     if (failed) {
-        CQVBaseApp* app = QVGetBaseApp();
         CPrompt prompt(app ? app->GetProductTitle() : QString(), this, 4);
         prompt.ShowMessage(CLoadStr(TextStoreFailed).arg(failedId));
         Preview(0);
