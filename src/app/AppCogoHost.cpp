@@ -10,6 +10,12 @@
 #include "cogo/InverseToolbar.h"
 #include "job/editpoints/DlgEditPnts.h"
 #include "stakeout/StkManager.h"
+#include "cogo/PointToolbars.h"
+#include "app/QuorvexDoc.h"
+#include "job/TDSRaw.h"
+#include "job/points/CSvPnts.h"
+#include "setup/TraverseCtrl.h"
+#include "tools/DuzStat.h"
 
 namespace {
 
@@ -70,6 +76,73 @@ public:
         m_curveEditor.reset();
     }
 
+    int StorePoint(Pnt& point, int flags, const QString& title) override
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        if (!doc || doc->GetProjectFolder().isEmpty() || !m_app->GetPoints())
+            return -1;
+        CDlgEditPnts dialog(m_app->GetMainFrame());
+        return dialog.EditPoint(&point, flags, nullptr, nullptr, title);
+    }
+    int WriteRawNote(const QString& text) override
+    {
+        CTDSRaw* raw = m_app->GetRawFile();
+        return raw ? raw->WriteNote(text) : 0;
+    }
+    int WriteStoredPointRecord(const Pnt& point) override
+    {
+        return CDlgEditPnts::WriteStoredPointRecord(m_app->GetRawFile(), m_app->GetPoints(), point, 0,
+                                                    m_app->GetMainFrame());
+    }
+    int AddJobPoint(const Pnt& point) override
+    {
+        CSvPnts* points = m_app->GetPoints();
+        return points ? points->AddPoint(&point, 0, 1, crds_roleEntered, 0, 0, 1, 0, 0, 1, 0) : 0;
+    }
+    QString NextPointId() override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetNextPointIdText() : QString();
+    }
+    void MoveNextPointIdOn(const QString& used) override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->SetNextPointIdText(used, 0, 1);
+    }
+    CFigures* Figures() override { return m_app->GetFigures(); }
+    QString ProjectFolder() override { return m_app->GetProjectFolder(); }
+    int GetSetupState() override
+    {
+        // pending: the observation controller's set-up state
+        // (TraverseCtrl::GetSetupState) is not built; no set-up is held.
+        return 0;
+    }
+    void ShowBaselineToolbar(int on) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowBaselineToolbar(on);
+    }
+    void ShowInvertTool(int on) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowInvertTool(on);
+    }
+    void ShowLinePartitionToolbar(int on, SegmentPnt* node) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowLinePartitionToolbar(on, node);
+    }
+    void ShowLineCmdBar(int on, SegmentPnt* node) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowLineCmdBar(on, node);
+    }
+    void ShowPatternToolbar(int on, const QString& path) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowPatternToolbar(on, path);
+    }
+
 private:
     CQuorvexApp* m_app;
     std::unique_ptr<CCurveEditor> m_curveEditor;
@@ -92,6 +165,7 @@ void InstallCogoHost(CQuorvexApp* app)
         editor->ShowModeless(1);
         editor->SetCurve(nullptr, nullptr);
     });
+    InstallPointToolbars();
 }
 
 void RemoveCogoHost()
@@ -101,6 +175,7 @@ void RemoveCogoHost()
     StkManager::SetCurveEditorShower(nullptr);
     if (g_host)
         g_host->DestroyCurveEditor();
+    RemovePointToolbars();
     setCogoHost(nullptr);
     g_host.reset();
 }

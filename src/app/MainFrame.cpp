@@ -55,6 +55,8 @@
 #include "view/NDCPickOperators.h"
 #include "view/NDCView.h"
 #include "view/dxf/NDCDxf.h"
+#include "cogo/LinePartitionToolbar.h"
+#include "cogo/PatternToolbar.h"
 #include "view/toolbars/DrawToolbar.h"
 #include "view/toolbars/MapToolbar.h"
 #include "view/toolbars/MapViewBars.h"
@@ -1927,7 +1929,7 @@ void CMainFrame::ShowDrawToolbar(int on, const Pnt* point, void* figureInfo)
     UpdateToolbars(1);
 }
 
-void CMainFrame::ShowPatternToolbar(int on, const QString&)
+void CMainFrame::ShowPatternToolbar(int on, const QString& text)
 {
     CXGToolbar* bar = GetBar(FrameBar::Pattern);
     if (!bar)
@@ -1936,7 +1938,10 @@ void CMainFrame::ShowPatternToolbar(int on, const QString&)
         return;
     if (on) {
         EnterSaved(ModeOp::Pattern, FrameModes::Patterns, bar);
-        bar->StartBar(); // pending: CPatternToolbar takes the text
+        if (auto* pattern = dynamic_cast<CPatternToolbar*>(bar))
+            pattern->Init(text);
+        else
+            bar->StartBar();
     } else {
         LeaveSaved(ModeOp::Pattern, FrameModes::Patterns);
         m_activeBar = nullptr;
@@ -2097,14 +2102,17 @@ void CMainFrame::ShowResectionToolbar(int on)
     UpdateToolbars(1);
 }
 
-void CMainFrame::ShowLinePartitionToolbar(int on, void*)
+void CMainFrame::ShowLinePartitionToolbar(int on, void* object)
 {
     CXGToolbar* bar = GetBar(FrameBar::LinePartition);
     if (!bar)
         return;
     if (on) {
         EnterSaved(ModeOp::LinePartition, FrameModes::LinePartition, bar);
-        bar->StartBar(); // pending: CLinePartitionToolbar takes the object
+        if (auto* partition = dynamic_cast<CLinePartitionToolbar*>(bar))
+            partition->Activate(static_cast<SegmentPnt*>(object));
+        else
+            bar->StartBar();
     } else {
         bar->EndBar(1);
         LeaveSaved(ModeOp::LinePartition, FrameModes::LinePartition);

@@ -6,7 +6,9 @@
 class CAreaCalcDlg;
 class CCurveEditor;
 class Pnt;
+class CFigures;
 class CSurveyUtility;
+struct SegmentPnt;
 class NDCModel;
 class NDCView;
 
@@ -50,6 +52,28 @@ public:
         return 0;
     }
     virtual int StoreComputedPoint(Pnt* /*point*/) { return 2; }
+
+    // Baseline offsets, invert points, line partition and point patterns.
+    // The store screen with its title (mode flags as the store routine's);
+    // 1 stored, -1 without a project, else cancelled.
+    virtual int StorePoint(Pnt& /*point*/, int /*flags*/, const QString& /*title*/) { return -1; }
+    // A note line and a stored point's record in the job's raw file; 1 written.
+    virtual int WriteRawNote(const QString& /*text*/) { return 0; }
+    virtual int WriteStoredPointRecord(const Pnt& /*point*/) { return 0; }
+    // A new job point (entered role, no surface attribute); 1 stored.
+    virtual int AddJobPoint(const Pnt& /*point*/) { return 0; }
+    // The id proposed for the next stored point, and moving it on past one used.
+    virtual QString NextPointId() { return QString(); }
+    virtual void MoveNextPointIdOn(const QString& /*used*/) {}
+    virtual CFigures* Figures() { return nullptr; }
+    virtual QString ProjectFolder() { return QString(); }
+    // Nonzero while the observation controller holds a station set-up.
+    virtual int GetSetupState() { return 0; }
+    virtual void ShowBaselineToolbar(int /*on*/) {}
+    virtual void ShowInvertTool(int /*on*/) {}
+    virtual void ShowLinePartitionToolbar(int /*on*/, SegmentPnt* /*node*/) {}
+    virtual void ShowLineCmdBar(int /*on*/, SegmentPnt* /*node*/) {}
+    virtual void ShowPatternToolbar(int /*on*/, const QString& /*path*/) {}
 };
 
 CCogoHost& cogoHost();

@@ -646,23 +646,13 @@ TEST_F(MapBars, TheAlternativeBarsCommandsEnterTheirModes)
         // Without a line the offset bar asks for one first.
         {CTopoToolbar3::IdOffset, FrameModes::LineSelection},
         {CTopoToolbar3::IdInverse, FrameModes::PickIntoEdit},
+        {CTopoToolbar3::IdPattern, FrameModes::Patterns},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         frame->SetMode(FrameModes::Normal);
         topo3->SendMessage(WM_COMMAND, c.command, 0);
         EXPECT_EQ(frame->GetMode(), c.mode);
-    }
-    // The point pattern has no bar yet: it says so and the map stays as it
-    // was, rather than a mode under an empty bar with no way out.
-    {
-        frame->SetMode(FrameModes::Normal);
-        QStringList notice;
-        QueueTold(notice, 1);
-        topo3->SendMessage(WM_COMMAND, CTopoToolbar3::IdPattern, 0);
-        ASSERT_EQ(notice.size(), 1);
-        EXPECT_TRUE(notice[0].contains(QStringLiteral("not available"))) << notice[0].toStdString();
-        EXPECT_EQ(frame->GetMode(), FrameModes::Normal);
     }
     // The staking page is pushed and run; with nothing connected it first
     // asks for an instrument (cancelled here).
