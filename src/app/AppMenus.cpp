@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cogo/AreaCalcDlg.h"
+#include "cogo/TriangleDlg.h"
 #include "app/AppMenuHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
@@ -202,8 +203,7 @@ public:
             frame->ShowDrawToolbar(1, nullptr, nullptr);
     }
     // pending: the stake manager's curve editor (StkManager::ShowCurveEditor)
-    // and the COGO triangle dialog (CQuorvexApp::GetTriangleDlg makes none
-    // yet) are not built; the user is told.
+    // is not built; the user is told.
     void ShowCurveEditor() override { NotYet(20464); }
     void ShowAreaCalcDlg() override
     {
@@ -213,7 +213,11 @@ public:
             dlg->ComputeArea();
         }
     }
-    void ShowTriangleDlg() override { NotYet(20468); }
+    void ShowTriangleDlg() override
+    {
+        if (CTriangleDlg* dlg = m_app->GetTriangleDlg())
+            dlg->ShowModeless(1);
+    }
     void RunCalculator() override { m_app->RunCalculator(QString(), 0); }
     void ShowPatternToolbar() override
     {
