@@ -7,6 +7,10 @@
 #include "cogo/AreaToolbar.h"
 #include "cogo/CogoHost.h"
 #include "cogo/InverseToolbar.h"
+#include "cogo/ParcelTool.h"
+#include "design/LXDocQV.h"
+#include "design/ParcelsQV.h"
+#include "menus/MenuApp.h"
 
 namespace {
 
@@ -37,6 +41,28 @@ public:
             ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
     }
 
+    // Parcels list and parcel bar.
+    ParcelsCollectionQV* ParcelCollections() override
+    {
+        LXDocQV* design = m_app->GetLXDoc();
+        return design ? design->GetParcelsCollection() : nullptr;
+    }
+    void ShowParcelTool(int on, ParcelQV* parcel) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowParcelTool(on, static_cast<Object*>(parcel));
+    }
+    void PostParcelsCommand() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_PARCELS, 0);
+    }
+    void ShowAppMenu() override
+    {
+        if (CMenuApp* menu = m_app->GetMenuApp())
+            menu->Show();
+    }
+
 private:
     CQuorvexApp* m_app;
 };
@@ -51,12 +77,14 @@ void InstallCogoHost(CQuorvexApp* app)
     setCogoHost(g_host.get());
     InstallInverseToolbar();
     InstallAreaToolbar();
+    InstallParcelTool();
 }
 
 void RemoveCogoHost()
 {
     RemoveInverseToolbar();
     RemoveAreaToolbar();
+    RemoveParcelTool();
     setCogoHost(nullptr);
     g_host.reset();
 }

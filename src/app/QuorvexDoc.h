@@ -108,6 +108,8 @@ protected:
     void CreateLXDoc() override;
 
 private:
+    // Tells the holders of design objects that the design document goes.
+    void DesignDocGoing();
     void ShowMessage(const QString& title, const QString& text) const;
     void PrepareAutomapLibrary();
 

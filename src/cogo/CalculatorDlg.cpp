@@ -96,6 +96,7 @@ BOOL CCalculatorDlg::OnInitDialog()
         }
     }
     PlaceControls();
+    m_stackList.SetHeaderVisible(false);
     m_stackList.InsertColumn(0, QString(), LVCFMT_LEFT,
                              std::max(0, m_keypad.GetCellRect(0, 0, 5, 3).Width() - 30));
 

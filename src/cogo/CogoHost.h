@@ -6,6 +6,8 @@ class CAreaCalcDlg;
 class CSurveyUtility;
 class NDCModel;
 class NDCView;
+class ParcelQV;
+class ParcelsCollectionQV;
 
 // What the COGO tools need of the program beyond the main window's
 // operations (app/frame): the job's units and points, the COGO history, the
@@ -35,6 +37,14 @@ public:
     virtual void LeaveInverse() {}
     // The main menu after the current message.
     virtual void PostShowMainMenu() {}
+
+    // Parcels list and parcel bar: the design document's parcel
+    // collections (null without one), the frame's parcel mode (20) in or
+    // out, its parcels command (1913) posted, and the application menu.
+    virtual ParcelsCollectionQV* ParcelCollections() { return nullptr; }
+    virtual void ShowParcelTool(int /*on*/, ParcelQV* /*parcel*/) {}
+    virtual void PostParcelsCommand() {}
+    virtual void ShowAppMenu() {}
 };
 
 CCogoHost& cogoHost();

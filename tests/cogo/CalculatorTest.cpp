@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/MainFrame.h"
 #include "cogo/CalcStack.h"
 #include "cogo/CalculatorDlg.h"
 #include "cogo/CogoFixture.h"
@@ -466,4 +467,32 @@ TEST(CalcStackDms, PackedDegreesAgreeWithGeoConvert)
     EXPECT_EQ(CCalculatorDlg::RoundSnap(2.9999), 2.0);
     EXPECT_EQ(CCalculatorDlg::FormatValue(1e21), "1E+21");
     EXPECT_EQ(CCalculatorDlg::FormatValue(120.0), "120");
+}
+
+TEST_F(Calculator, TheKeysAndTheStackFitAt640x480)
+{
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), frame, 640, 480));
+    CCalculatorDlg dlg(frame);
+    dlgtest::RunShown(dlg, [&] {
+        Keys(dlg, "12.5 Feet Enter 3");
+        qvtest::PumpUntil([] { return false; }, 50);
+        dlgtest::Shoot(&dlg, "calculator-640x480");
+        // The list and the line lie on their invisible keys, inside the dialog.
+        CKeypadControl& k = dlg.Keypad();
+        const QRect list = dlg.StackList().GetWidget()->geometry();
+        const QRect line = dlg.EntryLine().GetWidget()->geometry();
+        const QRect keypad = k.GetWidget()->geometry();
+        EXPECT_TRUE(dlg.GetWidget()->rect().contains(keypad)) << keypad.width() << "x" << keypad.height();
+        EXPECT_GT(list.height(), 3 * line.height() - 10);
+        EXPECT_FALSE(list.intersects(line));
+        for (int i = 0; i < k.GetKeyCount(); ++i) {
+            if (k.GetKeyCode(i) == KEYPAD_FILLER)
+                continue;
+            const QRect key = k.GetKey(i).rect.ToQt().translated(keypad.topLeft());
+            EXPECT_FALSE(key.intersects(list) || key.intersects(line)) << k.GetKeyText(i).toStdString();
+        }
+        EXPECT_TRUE(dlg.StackList().GetWidget()->isVisible());
+        Keys(dlg, "Shift Cancel");
+    });
 }

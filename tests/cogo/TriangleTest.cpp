@@ -200,7 +200,6 @@ TEST_F(TriangleApp, SolvesTheThreeSidesAndSharesValuesBetweenCases)
     bool viewer = false;
     const QString text = Solve(&viewer);
     EXPECT_TRUE(viewer);
-    const TriangleValues& v = dlg->Values();
     auto angle = [&](double r) { return Units()->FormatAngle(r, 0, UA_Radian, 0, -1); };
     EXPECT_TRUE(text.contains(CLoadStr(26219) + angle(std::atan2(3.0, 4.0)))) << text.toStdString();
     EXPECT_TRUE(text.contains(CLoadStr(26223) + angle(M_PI / 2))) << text.toStdString();
