@@ -9,6 +9,7 @@
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "cogo/AreaCalcDlg.h"
+#include "cogo/TriangleDlg.h"
 #include "job/automap/DlgAutomapList.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
@@ -105,8 +106,8 @@ COffsets* CQuorvexApp::GetOffsets()
     return settings ? settings->GetOffsets() : nullptr;
 }
 
-// pending: the COGO tool dialogs (rotate-translate, triangle, find) come
-// with their subsystems; these accessors make them on first use then.
+// pending: the COGO tool dialogs (rotate-translate, find) come with their
+// subsystems; these accessors make them on first use then.
 CPageRotTrans* CQuorvexApp::GetRotTransPage() { return nullptr; }
 CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg()
 {
@@ -114,7 +115,12 @@ CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg()
         m_pAreaCalcDlg = new CAreaCalcDlg(Landscape);
     return m_pAreaCalcDlg;
 }
-CTriangleDlg* CQuorvexApp::GetTriangleDlg() { return nullptr; }
+CTriangleDlg* CQuorvexApp::GetTriangleDlg()
+{
+    if (!m_pTriangleDlg)
+        m_pTriangleDlg = new CTriangleDlg();
+    return m_pTriangleDlg;
+}
 CFindDlg* CQuorvexApp::GetFindDlg() { return nullptr; }
 CSurfaceMgrDlg* CQuorvexApp::GetSurfaceMgrDlg()
 {

@@ -16,6 +16,10 @@
 #include "job/points/CSvPnts.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/DuzStat.h"
+#include "cogo/ParcelTool.h"
+#include "design/LXDocQV.h"
+#include "design/ParcelsQV.h"
+#include "menus/MenuApp.h"
 
 namespace {
 
@@ -143,6 +147,28 @@ public:
             frame->ShowPatternToolbar(on, path);
     }
 
+    // Parcels list and parcel bar.
+    ParcelsCollectionQV* ParcelCollections() override
+    {
+        LXDocQV* design = m_app->GetLXDoc();
+        return design ? design->GetParcelsCollection() : nullptr;
+    }
+    void ShowParcelTool(int on, ParcelQV* parcel) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowParcelTool(on, static_cast<Object*>(parcel));
+    }
+    void PostParcelsCommand() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_PARCELS, 0);
+    }
+    void ShowAppMenu() override
+    {
+        if (CMenuApp* menu = m_app->GetMenuApp())
+            menu->Show();
+    }
+
 private:
     CQuorvexApp* m_app;
     std::unique_ptr<CCurveEditor> m_curveEditor;
@@ -166,6 +192,7 @@ void InstallCogoHost(CQuorvexApp* app)
         editor->SetCurve(nullptr, nullptr);
     });
     InstallPointToolbars();
+    InstallParcelTool();
 }
 
 void RemoveCogoHost()
@@ -176,6 +203,7 @@ void RemoveCogoHost()
     if (g_host)
         g_host->DestroyCurveEditor();
     RemovePointToolbars();
+    RemoveParcelTool();
     setCogoHost(nullptr);
     g_host.reset();
 }

@@ -29,6 +29,7 @@
 #include "setup/bars/TopoToolbar1.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/ProgressWnd.h"
+#include "cogo/CalculatorDlg.h"
 #include "ui/dialogs/FileBrowse.h"
 #include "ui/dialogs/FileBrowseQV.h"
 #include "ui/dialogs/Prompt.h"
@@ -402,12 +403,30 @@ void CQuorvexApp::ShowRawFileView()
     editor->Open();
 }
 
-QString CQuorvexApp::RunCalculator(const QString&, int)
+int CQuorvexApp::RunCalculator(QString* result, const QString& start, int returnResult)
 {
-    // pending: the calculator dialog (CCalculatorDlg, its stack kept in
-    // CalculatorStackFile()) is not built; nothing opens and no result is
-    // given.
-    return QString();
+    CCalculatorDlg dlg(GetMainFrame());
+    if (!start.isEmpty())
+        dlg.SetStartText(start);
+    dlg.SetReturnResult(returnResult);
+    dlg.SetPersist(1, ProgramFolder);
+    dlg.DoModal();
+    if (result)
+        *result = dlg.GetResultText();
+    return 1;
+}
+
+QString CQuorvexApp::RunCalculator(const QString& start, int returnResult)
+{
+    QString result;
+    RunCalculator(&result, start, returnResult);
+    return result;
+}
+
+int CQuorvexApp::RunCalculator(CWnd*)
+{
+    // The header strip and the key map: no start value, the result dropped.
+    return RunCalculator(nullptr, QString(), 0);
 }
 
 // ---------------------------------------------------------------- COGO history

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cogo/AreaCalcDlg.h"
+#include "cogo/TriangleDlg.h"
 #include "app/AppMenuHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/MainFrame.h"
@@ -201,8 +202,6 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->ShowDrawToolbar(1, nullptr, nullptr);
     }
-    // pending: the COGO triangle dialog (CQuorvexApp::GetTriangleDlg makes
-    // none yet) is not built; the user is told.
     void ShowCurveEditor() override
     {
         if (StkManager* stake = m_app->GetStakeManager())
@@ -216,7 +215,11 @@ public:
             dlg->ComputeArea();
         }
     }
-    void ShowTriangleDlg() override { NotYet(20468); }
+    void ShowTriangleDlg() override
+    {
+        if (CTriangleDlg* dlg = m_app->GetTriangleDlg())
+            dlg->ShowModeless(1);
+    }
     void RunCalculator() override { m_app->RunCalculator(QString(), 0); }
     void ShowPatternToolbar() override
     {

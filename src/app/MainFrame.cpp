@@ -23,7 +23,11 @@
 #include "app/frame/HotKeys.h"
 #include "app/frame/TrayIcon.h"
 #include "app/messages/RegisteredMessages.h"
+#include "cogo/ParcelTool.h"
+#include "cogo/ParcelsDlg.h"
 #include "design/DXFCollectionQV.h"
+#include "design/LXDocQV.h"
+#include "design/ParcelsQV.h"
 #include "gnss/core/G2.h"
 #include "job/pointdb/CgPointDBFDlg.h"
 #include "job/rawedit/RawToolbar.h"
@@ -501,8 +505,11 @@ void CMainFrame::DestroyBars()
         m_stakeView->DestroyWindow();
         m_stakeView.reset();
     }
-    // pending: the parcels dialog is not made yet, so there is nothing of
-    // its to delete.
+    if (m_parcelsDlg) {
+        m_parcelsDlg->DestroyModeless();
+        delete m_parcelsDlg;
+        m_parcelsDlg = nullptr;
+    }
     for (FrameBar b : {B::Road, B::GroupCode}) {
         delete m_bars[int(b)];
         m_bars[int(b)] = nullptr;
@@ -1141,8 +1148,28 @@ int CMainFrame::OnRoadSettings()
 
 void CMainFrame::OnParcels()
 {
-    // pending: the parcels dialog (CParcelsDlg) and the design document are
-    // not built yet; with no design document nothing happens.
+    CQuorvexApp* app = QVGetApp();
+    LXDocQV* design = app ? app->GetLXDoc() : nullptr;
+    if (!design)
+        return;
+    if (!m_parcelsDlg)
+        m_parcelsDlg = new CParcelsDlg();
+    // The current document's collections and no selection; the first show
+    // sets the list up and fills it.
+    m_parcelsDlg->SetCollections(design->GetParcelsCollection());
+    m_parcelsDlg->ShowModeless(1);
+}
+
+void CMainFrame::OnDesignDocGone()
+{
+    if (m_parcelsDlg)
+        m_parcelsDlg->SetCollections(nullptr);
+    if (auto* bar = dynamic_cast<CParcelTool*>(GetBar(FrameBar::ParcelTool))) {
+        if (bar->GetParcel() && m_mode == FrameModes::Parcel)
+            ShowParcelTool(0, nullptr);
+        if (bar->IsCreated())
+            bar->Activate(nullptr);
+    }
 }
 
 void CMainFrame::PickPointForAverageReport()
@@ -2011,13 +2038,15 @@ void CMainFrame::ShowMapToolbar(int on, const Pnt* point)
     UpdateToolbars(1);
 }
 
-void CMainFrame::ShowParcelTool(int on, void*)
+void CMainFrame::ShowParcelTool(int on, void* parcel)
 {
     CXGToolbar* bar = GetBar(FrameBar::ParcelTool);
     if (on) {
         EnterSaved(ModeOp::ParcelTool, FrameModes::Parcel, bar);
         if (bar)
-            bar->StartBar(); // pending: CParcelTool takes the parcel
+            bar->StartBar();
+        if (auto* tool = dynamic_cast<CParcelTool*>(bar))
+            tool->Activate(dynamic_cast<ParcelQV*>(static_cast<Object*>(parcel)));
     } else {
         LeaveSaved(ModeOp::ParcelTool, FrameModes::Parcel);
         m_activeBar = nullptr;

@@ -19,6 +19,7 @@
 class CDxfInsert;
 class CgPoint;
 class CCgPointDBFDlg;
+class CParcelsDlg;
 class CRawToolbar;
 class Object;
 class CQuorvexApp;
@@ -123,6 +124,10 @@ public:
     void OnAlignmentList();
     int OnRoadSettings();
     void OnParcels();
+    CParcelsDlg* GetParcelsDlg() const { return m_parcelsDlg; }
+    // The design document is going: the parcels list and bar drop its
+    // objects before they are deleted.
+    void OnDesignDocGone();
     void OnEscapeKey();
     // Escape for the connected instrument of the models that take it (the
     // target type again); the driver's result, 0 for any other model.
@@ -312,7 +317,8 @@ private:
     std::unique_ptr<C3DSettingsDlg> m_3dSettings;
     // The graphical stake view, made on first show.
     std::unique_ptr<CStakeViewDlg> m_stakeView;
-    // pending: the parcels dialog comes with its subsystem.
+    // The parcels list, made by the first parcels command and kept.
+    CParcelsDlg* m_parcelsDlg = nullptr;
     int m_miniViewControl = 1;
     int m_miniInstrumentBar = 1;
     int m_stakeViewShown = 0;

@@ -12,6 +12,7 @@
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "cogo/AreaCalcDlg.h"
+#include "cogo/TriangleDlg.h"
 #include "job/automap/DlgAutomapList.h"
 
 #include <QApplication>
@@ -188,8 +189,15 @@ void CQuorvexApp::DeleteOwned()
     Release(m_pG2, "GNSS manager");
     Release(m_pTransform, "transformation");
     // pending: the tool dialogs kept between uses (rotate-translate,
-    // triangle, automap library, stake list) go here in that order, around
-    // the area dialog, before the stake height dialog, once they exist.
+    // automap library, stake list) go here in that order, around the
+    // triangle and area dialogs, before the stake height dialog, once they
+    // exist.
+    if (m_pTriangleDlg) {
+        m_pTriangleDlg->DestroyModeless();
+        delete m_pTriangleDlg;
+        m_pTriangleDlg = nullptr;
+        DeletionLog().append("triangle");
+    }
     if (m_pAreaCalcDlg) {
         m_pAreaCalcDlg->DestroyModeless();
         delete m_pAreaCalcDlg;

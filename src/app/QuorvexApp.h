@@ -313,6 +313,7 @@ public:
     CBackGndMgrDlg* m_pBackGndMgrDlg = nullptr;
     CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
     CAreaCalcDlg* m_pAreaCalcDlg = nullptr;
+    CTriangleDlg* m_pTriangleDlg = nullptr;
     CStakeHgtDlg* m_pStakeHgtDlg = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;
@@ -454,7 +455,8 @@ public:
     void SetLineMode(int mode);
     void ShowRawFileView();
     // The calculator: its result text when returnResult is 1, else empty.
-    using CQVBaseApp::RunCalculator;
+    int RunCalculator(CWnd* parent) override;
+    int RunCalculator(QString* result, const QString& start, int returnResult) override;
     QString RunCalculator(const QString& start, int returnResult);
     QString CalculatorStackFile() const { return ProgramFolder + QStringLiteral("/CalcStack.bin"); }
     // The open project's COGO history ("CogoCalcs.txt"), empty without one.

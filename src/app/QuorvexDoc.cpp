@@ -231,6 +231,7 @@ CQuorvexDoc::~CQuorvexDoc()
     }
     // The background documents go before the tree that lists them goes.
     m_background.reset();
+    DesignDocGoing();
     delete m_pLXDoc;
     m_pLXDoc = nullptr;
     delete m_pDxf;
@@ -785,6 +786,14 @@ void CQuorvexDoc::PrepareRawFile()
         bar->Refresh(nullptr);
 }
 
+void CQuorvexDoc::DesignDocGoing()
+{
+    // The parcels list and bar hold objects of the document.
+    CQuorvexApp* app = QVGetApp();
+    if (CMainFrame* frame = app && m_pLXDoc ? app->GetMainFrame() : nullptr)
+        frame->OnDesignDocGone();
+}
+
 void CQuorvexDoc::ResetDesignDoc()
 {
     // The point surface belongs to the design document that goes.
@@ -792,6 +801,7 @@ void CQuorvexDoc::ResetDesignDoc()
         app->SetPointSurface(nullptr);
         app->SetActiveSurface(nullptr);
     }
+    DesignDocGoing();
     delete m_pLXDoc;
     m_pLXDoc = nullptr;
     CreateLXDoc();

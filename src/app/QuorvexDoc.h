@@ -112,6 +112,8 @@ protected:
     void CreateLXDoc() override;
 
 private:
+    // Tells the holders of design objects that the design document goes.
+    void DesignDocGoing();
     void ShowMessage(const QString& title, const QString& text) const;
     void PrepareAutomapLibrary();
 

@@ -11,6 +11,8 @@ class CSurveyUtility;
 struct SegmentPnt;
 class NDCModel;
 class NDCView;
+class ParcelQV;
+class ParcelsCollectionQV;
 
 // What the COGO tools need of the program beyond the main window's
 // operations (app/frame): the job's units and points, the COGO history, the
@@ -74,6 +76,14 @@ public:
     virtual void ShowLinePartitionToolbar(int /*on*/, SegmentPnt* /*node*/) {}
     virtual void ShowLineCmdBar(int /*on*/, SegmentPnt* /*node*/) {}
     virtual void ShowPatternToolbar(int /*on*/, const QString& /*path*/) {}
+
+    // Parcels list and parcel bar: the design document's parcel
+    // collections (null without one), the frame's parcel mode (20) in or
+    // out, its parcels command (1913) posted, and the application menu.
+    virtual ParcelsCollectionQV* ParcelCollections() { return nullptr; }
+    virtual void ShowParcelTool(int /*on*/, ParcelQV* /*parcel*/) {}
+    virtual void PostParcelsCommand() {}
+    virtual void ShowAppMenu() {}
 };
 
 CCogoHost& cogoHost();

@@ -96,6 +96,8 @@ int CDC::DrawText(const QString& text, const CRect& r, UINT format)
         flags |= Qt::TextWordWrap;
     if (format & DT_SINGLELINE)
         flags |= Qt::TextSingleLine;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
     if (m_bkMode == OPAQUE)
         m_p->fillRect(r.ToQt(), ColorFromRef(m_bk));
     const QPen saved = m_p->pen();

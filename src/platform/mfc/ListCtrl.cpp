@@ -86,6 +86,12 @@ int CListCtrl::InsertColumn(int column, const QString& heading, int format, int 
     return column;
 }
 
+void CListCtrl::SetHeaderVisible(bool visible)
+{
+    if (QTreeWidget* t = T(this))
+        t->setHeaderHidden(!visible);
+}
+
 int CListCtrl::GetColumnCount() const
 {
     QTreeWidget* t = T(this);

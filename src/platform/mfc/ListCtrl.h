@@ -29,6 +29,8 @@ public:
     int GetColumnCount() const;
     QString GetColumnHeading(int column) const;
     int GetColumnWidth(int column) const;
+    // A list without a heading row (the no-column-header style).
+    void SetHeaderVisible(bool visible);
 
     // Rows; texts of a row beyond the first column are set per sub-item.
     int InsertItem(int index, const QString& text);

@@ -126,6 +126,9 @@ public:
     virtual int GetScreenHeight() { return 240; }
     virtual std::pair<int, int> GetStartPosition() { return {-1, -1}; }
     virtual int RunCalculator(CWnd* /*parent*/) { return 0; }
+    // The calculator with a start value; 1 when it ran, its X (with the unit
+    // suffix) in *result when returnResult is 1, else an empty text.
+    virtual int RunCalculator(QString* /*result*/, const QString& /*start*/, int /*returnResult*/) { return 0; }
     virtual int GetSipType() { return 1; }
     // The on-screen keypad for an input field; limit -1 leaves the field's own.
     virtual int RunFieldKeypad(CWnd* /*field*/, int /*digitsOnly*/, int /*password*/, int /*limit*/) { return 0; }

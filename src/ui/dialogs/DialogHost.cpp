@@ -108,11 +108,13 @@ void CDialogHost::RunCalculator()
         app->RunCalculator(nullptr);
 }
 
-std::optional<QString> CDialogHost::RunCalculatorForText(CWnd*, const QString&)
+std::optional<QString> CDialogHost::RunCalculatorForText(CWnd*, const QString& start)
 {
-    // pending: the COGO calculator dialog is not built yet, so there is no
-    // calculator to hand a value to; the caller keeps its text.
-    return std::nullopt;
+    QString result;
+    CQVBaseApp* app = DlgBaseApp();
+    if (!app || !app->RunCalculator(&result, start, 1))
+        return std::nullopt; // no calculator: the caller keeps its text
+    return result;
 }
 
 void CDialogHost::OpenHelpFile(const QString& path)
