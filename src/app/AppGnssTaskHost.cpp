@@ -12,9 +12,11 @@
 #include "gnss/dialogs/GPSDlgDatumInfo.h"
 #include "gnss/dialogs/GPSDlgInfo.h"
 #include "gnss/dialogs/GPSDlgLinkInfo.h"
+#include "gnss/dialogs/GPSDlgNMEA.h"
 #include "gnss/dialogs/GPSDlgRefAuto.h"
 #include "gnss/dialogs/GPSDlgRefKnown.h"
 #include "gnss/dialogs/GPSDlgSeed.h"
+#include "gnss/dialogs/GPSDlgTerminal.h"
 #include "gnss/dialogs/GPSDlgTiltOffset.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "gnss/dialogs/GnssReferenceHost.h"
@@ -119,11 +121,19 @@ void InstallGnssTaskHost(CQuorvexApp* app)
     };
     info.geoidChoice = [app] { return int(app->GeoidType); };
     info.geoidFile = [app] { return app->GeoidFile; };
-    // pending: the GNSS dialogs (CGPSDlgLBand, CGPSDlgGlonassBias,
-    // CGPSDlgNMEA, CGPSDlgTerminal) are not built; their members stay empty,
-    // so those tasks open nothing. The measure, offset and tilt-offset
-    // dialogs run when measureDialog, offsetDialog and tiltOffsetDialog are
-    // empty.
+    s.nmeaDialog = [app] {
+        G2* g2 = app->GetG2();
+        return g2 ? RunNmeaOutputDialog(*g2, app->GetMainFrame()) : 0;
+    };
+    s.terminalDialog = [app] {
+        G2* g2 = app->GetG2();
+        return g2 && RunReceiverConsole(*g2, app->GetMainFrame());
+    };
+    info.dataPath = [app] { return app->GetDataPath(); };
+    // pending: the GNSS dialogs (CGPSDlgLBand, CGPSDlgGlonassBias) are not
+    // built; their members stay empty, so those tasks open nothing. The
+    // measure, offset and tilt-offset dialogs run when measureDialog,
+    // offsetDialog and tiltOffsetDialog are empty.
     InstallGnssReferenceHost(app);
     InstallGnssMeasureHost(app);
     // A check shot measures against the traverse controller's pending
