@@ -149,11 +149,14 @@ BOOL CGPSDlgTerminal::OnInitDialog()
     m_command.Create(this, CRect(0, 0, 100, DlgScaleY(120)), IdCommand);
     if (m_command.HasEditAttached())
         m_command.GetEdit().LimitText(kEditLimit);
-    m_send.Create(this, CRect(), IdSend, CLoadStr(TextSend));
+    m_send.Create(this, CRect(), IdSend);
     CXGDialog::OnInitDialog();
     m_pane.SetWindowText(m_output.join(u'\n'));
+    // A box made again would bring back blank rows for its old entries.
+    m_command.ResetContent();
     SyncHistoryIn();
     m_send.Initialize(this, IdSend, 0, QString(), 0, 32, 1);
+    m_send.SetWindowText(CLoadStr(TextSend));
     m_pane.SetReadOnly(TRUE);
     m_pane.ScrollToEnd();
     m_relayout = true;
@@ -172,13 +175,17 @@ void CGPSDlgTerminal::OnPaint(CDC& dc)
     const CRect c = GetClientRect();
     const int top = c.top + GetHeaderHeight();
     const int height = c.bottom - GetButtonBarHeight() - top;
-    const int row = DlgScaleY(21);
-    const int sendWidth = qMax(m_send.GetWindowRect().Width(), DlgScaleX(48));
     const int gap = DlgScaleX(1);
-    m_pane.MoveWindow(c.left + gap, top + DlgScaleY(1), c.Width() - 2 * gap, height - DlgScaleY(4) - row);
-    const int fieldTop = top + height - row - DlgScaleY(2);
-    m_command.SetWindowPos(c.left + gap, fieldTop, c.Width() - DlgScaleX(3) - sendWidth, 0);
-    m_send.MoveWindow(c.left + gap + c.Width() - DlgScaleX(3) - sendWidth + gap, fieldTop, sendWidth, row);
+    const int sendWidth = qMax(m_send.GetWindowRect().Width(), DlgScaleX(48));
+    const int fieldWidth = c.Width() - DlgScaleX(3) - sendWidth;
+    // The field is as high as its box draws; the pane takes what is left.
+    m_command.SetWindowPos(c.left + gap, top, fieldWidth, 0);
+    const int row = qMax(m_command.GetWindowRect().Height(), DlgScaleY(11));
+    const int paneHeight = height - DlgScaleY(4) - row;
+    m_pane.MoveWindow(c.left + gap, top + DlgScaleY(1), c.Width() - 2 * gap, paneHeight);
+    const int fieldTop = top + DlgScaleY(1) + paneHeight + DlgScaleY(1);
+    m_command.SetWindowPos(c.left + gap, fieldTop, fieldWidth, 0);
+    m_send.MoveWindow(c.left + gap + fieldWidth + gap, fieldTop, sendWidth, row);
 }
 
 void CGPSDlgTerminal::SyncHistoryIn()
@@ -313,7 +320,7 @@ void CGPSDlgTerminal::SendNextScriptLine()
     const QString line = m_script.takeFirst();
     m_scriptPausing = true;
     if (!IsTimerSet(ScriptTimerId))
-        SetTimer(ScriptTimerId, ScriptIntervalMs);
+        StartTimer(ScriptTimerId, ScriptIntervalMs);
     SendCommand(line);
 }
 

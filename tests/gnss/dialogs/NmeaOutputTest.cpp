@@ -8,6 +8,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/dialogs/GPSDlgNMEA.h"
 #include "gnss/dialogs/TreePageItems.h"
+#include "gnss/pages/PageShots.h"
 #include "gnss/tasks/TaskTestSupport.h"
 #include "ui/dialogs/OptionTreeItemComboBox.h"
 #include "ui/dialogs/Prompt.h"
@@ -313,6 +314,20 @@ TEST_F(NmeaOutput, OpenedFromTheTaskMenu)
     g2.ShowTaskMenu();
     EXPECT_TRUE(seen);
     EXPECT_EQ(sentLines().size(), 1);
+}
+
+TEST_F(NmeaOutput, Screenshot)
+{
+    App().SetScreen(640, 480, true);
+    App().landscape = 1;
+    ASSERT_TRUE(connectWith({}));
+    run([&](N& d) {
+        pageshots::ShootAndCheck(d, "gnss_nmea_output_640x480", {&d.Tree()});
+        const QRect g = d.Tree().GetWidget()->geometry();
+        EXPECT_EQ(g.left(), 1);
+        EXPECT_EQ(g.top(), d.GetHeaderHeight() + 1);
+        return IDCANCEL;
+    });
 }
 
 } // namespace
