@@ -111,6 +111,13 @@ public:
         if (sender.joinable())
             sender.join();
     }
+    // Writes a line of its own behind everything the console sent and waits
+    // until it is through: what came before it is all there is.
+    bool markEnd()
+    {
+        g2.GetDriver()->WritePort("MARK\r\n", 6);
+        return PumpUntil([&] { return rawBytes().endsWith("MARK\r\n"); });
+    }
     QByteArray rawBytes()
     {
         std::lock_guard<std::mutex> g(rawLock);
@@ -355,8 +362,11 @@ TEST_F(ReceiverConsole, AScriptGoesOutLineByLine)
         return IDCANCEL;
     });
     EXPECT_EQ(console.requested, T::ScriptIntervalMs);
-    EXPECT_EQ(rawBytes(), "log gpgga ontime 1\r\n" + QByteArray(998, 'x') + "\r\n" + QByteArray(998, 'x') + "\r\n" +
-                              QByteArray(504, 'x') + "\r\nsaveconfig\r\n");
+    const QByteArray want = "log gpgga ontime 1\r\n" + QByteArray(998, 'x') + "\r\n" + QByteArray(998, 'x') + "\r\n" +
+                            QByteArray(504, 'x') + "\r\nsaveconfig\r\n";
+    // The last line may still be on its way through the terminal.
+    EXPECT_TRUE(PumpUntil([&] { return rawBytes().size() >= want.size(); }));
+    EXPECT_EQ(rawBytes(), want);
     EXPECT_EQ(first.title, "Import Script File");
     EXPECT_EQ(first.flags, 2);
     EXPECT_EQ(QDir(first.start).canonicalPath(), QDir(dataFolder.path()).canonicalPath());
@@ -375,8 +385,8 @@ TEST_F(ReceiverConsole, AScriptGoesOutLineByLine)
     });
     EXPECT_TRUE(second.found);
     EXPECT_EQ(QDir(second.start).canonicalPath(), QDir(dataFolder.file("scripts")).canonicalPath());
-    Pump(20);
-    EXPECT_EQ(rawBytes(), sentBefore);
+    ASSERT_TRUE(markEnd());
+    EXPECT_EQ(rawBytes(), sentBefore + "MARK\r\n");
 }
 
 // While a script runs, every line the receiver answers is shown: the
@@ -426,8 +436,9 @@ TEST_F(ReceiverConsole, ClosingStopsARunningScript)
         return IDCANCEL;
     });
     EXPECT_FALSE(console.IsScriptRunning());
-    Pump(50);
-    EXPECT_EQ(rawBytes(), "one\r\n");
+    EXPECT_FALSE(console.IsTimerSet(T::ScriptTimerId));
+    ASSERT_TRUE(markEnd());
+    EXPECT_EQ(rawBytes(), "one\r\nMARK\r\n");
 }
 
 // Without a receiver the console opens, sends nothing and keeps its history.
