@@ -13,9 +13,11 @@
 #include "gnss/dialogs/GPSDlgGlonassBias.h"
 #include "gnss/dialogs/GPSDlgInfo.h"
 #include "gnss/dialogs/GPSDlgLinkInfo.h"
+#include "gnss/dialogs/GPSDlgNMEA.h"
 #include "gnss/dialogs/GPSDlgRefAuto.h"
 #include "gnss/dialogs/GPSDlgRefKnown.h"
 #include "gnss/dialogs/GPSDlgSeed.h"
+#include "gnss/dialogs/GPSDlgTerminal.h"
 #include "gnss/dialogs/GPSDlgTiltOffset.h"
 #include "gnss/dialogs/GPSMeasureDlg.h"
 #include "gnss/dialogs/GnssReferenceHost.h"
@@ -127,9 +129,18 @@ void InstallGnssTaskHost(CQuorvexApp* app)
         CGPSDlgGlonassBias dialog(*g2);
         return int(dialog.DoModal());
     };
-    // pending: the GNSS dialogs (CGPSDlgLBand, CGPSDlgNMEA, CGPSDlgTerminal)
-    // are not built; their members stay empty, so those tasks open nothing.
-    // The measure, offset and tilt-offset dialogs run when measureDialog,
+    s.nmeaDialog = [app] {
+        G2* g2 = app->GetG2();
+        return g2 ? RunNmeaOutputDialog(*g2, app->GetMainFrame()) : 0;
+    };
+    s.terminalDialog = [app] {
+        G2* g2 = app->GetG2();
+        return g2 && RunReceiverConsole(*g2, app->GetMainFrame());
+    };
+    info.dataPath = [app] { return app->GetDataPath(); };
+    // pending: the L-band dialog (CGPSDlgLBand) is not built; its member
+    // stays empty, so that task opens nothing. The measure, offset and
+    // tilt-offset dialogs run when measureDialog,
     // offsetDialog and tiltOffsetDialog are empty.
     InstallGnssReferenceHost(app);
     InstallGnssMeasureHost(app);

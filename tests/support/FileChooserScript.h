@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTreeWidget>
+#include <functional>
 
 #include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/FileBrowseQV.h"
@@ -56,10 +57,11 @@ inline void QueueChooseFolder(const QString& folder, ChooserRun* seen = nullptr)
 
 // The next modal run must be the file chooser in open mode: the file's
 // folder is opened in the tree, the file picked in the list as a click
-// would, and OK pressed. Cancelled when the file is not listed.
-inline void QueueChooseFile(const QString& path, ChooserRun* seen = nullptr)
+// would, and OK pressed. Cancelled when the file is not listed. picked runs
+// once the file is chosen, before OK (to take the file away, say).
+inline void QueueChooseFile(const QString& path, ChooserRun* seen = nullptr, std::function<void()> picked = {})
 {
-    ModalScript::QueueAnswer([path, seen](CDialog* dlg, const QString&) {
+    ModalScript::QueueAnswer([path, seen, picked](CDialog* dlg, const QString&) {
         auto* chooser = dynamic_cast<CFileBrowseQV*>(dlg);
         if (!chooser)
             return IDCANCEL;
@@ -78,6 +80,8 @@ inline void QueueChooseFile(const QString& path, ChooserRun* seen = nullptr)
         }
         if (seen)
             *seen = ChooserRun{chooser->GetFlags(), start, chooser->GetTitle(), found};
+        if (found && picked)
+            picked();
         return found ? IDOK : IDCANCEL;
     });
 }

@@ -129,10 +129,11 @@ G2::~G2()
             m_pDriver->PowerOff(1, 0);
         DeleteDriver();
     }
-    // pending: the dialogs the manager keeps between uses (measure,
-    // terminal) are not built; they are deleted here once they exist.
+    // pending: the measure dialog the manager keeps between uses is not
+    // built; it is deleted here once it exists.
     m_pOffsetDlg.reset();
     m_pTiltOffsetDlg.reset();
+    m_pTerminalDlg.reset();
 }
 
 void G2::ResetState()

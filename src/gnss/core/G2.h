@@ -209,6 +209,8 @@ public:
     // uses; both are made above this manager and deleted with it.
     std::unique_ptr<CWnd>& KeptOffsetDialog() { return m_pOffsetDlg; }
     std::unique_ptr<CWnd>& KeptTiltOffsetDialog() { return m_pTiltOffsetDlg; }
+    // The receiver console, made on first use and kept for the whole run.
+    std::unique_ptr<CWnd>& KeptTerminalDialog() { return m_pTerminalDlg; }
     // The averaged position a calling tool asked for (measure mode 33).
     double m_MeasuredLat = 0, m_MeasuredLon = 0, m_MeasuredHeight = 0;
     // The models served by the CHC SDK driver, which have their own
@@ -303,7 +305,7 @@ private:
     G2DateTime m_OffsetEnd = G2DateTime(0, G2DateTime::invalid);
     int m_OffsetRawOpen = 0, m_OffsetOverride = 0, m_OffsetStoreFlags = 0;
     QString m_OffsetHorzText, m_OffsetVertText;
-    std::unique_ptr<CWnd> m_pOffsetDlg, m_pTiltOffsetDlg;
+    std::unique_ptr<CWnd> m_pOffsetDlg, m_pTiltOffsetDlg, m_pTerminalDlg;
 
     // Read by receiver records on reader threads; there is one manager.
     static std::atomic<int> s_LeapSecondValue;

@@ -114,13 +114,10 @@ BOOL CGPSDlgRadio::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    CRect area = GetClientRect();
-    area.DeflateRect(20, 20);
-    if (!m_tree.Create(0, area, this, OT_OPTIONS_SHADEEXPANDCOLUMN | OT_OPTIONS_SHADEROOTITEMS, IdTree)) {
+    if (!CreateDialogTree(m_tree, *this, IdTree)) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    m_tree.SetNotify(TRUE, this);
     m_treeMade = true;
     BuildTree();
     return TRUE;
@@ -131,10 +128,7 @@ void CGPSDlgRadio::OnPaint(CDC& dc)
     const bool base = IsLayoutNeeded();
     CXGDialog::OnPaint(dc);
     if ((base || m_relayout) && m_treeMade) {
-        const CRect c = GetClientRect();
-        const int top = c.top + GetHeaderHeight();
-        const int bottom = c.bottom - GetButtonBarHeight();
-        m_tree.MoveWindow(c.left + 1, top + 1, c.Width() - 2, bottom - top - 3);
+        PlaceDialogTree(m_tree, *this);
         m_relayout = false;
     }
 }

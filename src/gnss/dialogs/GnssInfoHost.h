@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-// What the receiver information screens ask of the program about the job.
+// What the receiver information screens and the console ask of the program.
 // The application fills it; an empty member gives the fall-back beside it.
 struct GnssInfoHost
 {
@@ -11,6 +11,7 @@ struct GnssInfoHost
     std::function<bool()> localTransformActive; // false
     std::function<int()> geoidChoice;           // the position service's choice
     std::function<QString()> geoidFile;         // the position service's file
+    std::function<QString()> dataPath;          // empty text; where console scripts are sought first
 };
 
 GnssInfoHost& gnssInfoHost();

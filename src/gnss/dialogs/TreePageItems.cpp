@@ -6,6 +6,7 @@
 #include "ui/dialogs/OptionTreeItemComboBox.h"
 #include "ui/dialogs/OptionTreeItemEdit.h"
 #include "ui/dialogs/OptionTreeItemStatic.h"
+#include "ui/dialogs/XGDialog.h"
 
 namespace treepage {
 
@@ -129,6 +130,24 @@ int IndexOf(COptionTreeItem* const* items, int count, const COptionTreeItem* ite
         if (item && items[i] == item)
             return i;
     return count;
+}
+
+bool CreateDialogTree(COptionTree& tree, CXGDialog& dialog, UINT id)
+{
+    CRect area = dialog.GetClientRect();
+    area.DeflateRect(20, 20);
+    if (!tree.Create(0, area, &dialog, OT_OPTIONS_SHADEEXPANDCOLUMN | OT_OPTIONS_SHADEROOTITEMS, id))
+        return false;
+    tree.SetNotify(TRUE, &dialog);
+    return true;
+}
+
+void PlaceDialogTree(COptionTree& tree, const CXGDialog& dialog)
+{
+    const CRect c = dialog.GetClientRect();
+    const int top = c.top + dialog.GetHeaderHeight();
+    const int bottom = c.bottom - dialog.GetButtonBarHeight();
+    tree.MoveWindow(c.left + 1, top + 1, c.Width() - 2, bottom - top - 3);
 }
 
 } // namespace treepage

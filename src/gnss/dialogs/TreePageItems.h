@@ -5,6 +5,8 @@
 
 #include "ui/dialogs/OptionTree.h"
 
+class CXGDialog;
+
 class COptionTreeItemCheckBox;
 class COptionTreeItemComboBox;
 class COptionTreeItemEdit;
@@ -40,5 +42,12 @@ void AddEntry(COptionTreeItemComboBox* combo, const QString& text, int data);
 int SelectedData(const COptionTreeItemComboBox* combo);
 // The entry of the value, none when no entry has it.
 void SelectExact(COptionTreeItemComboBox* combo, int value);
+
+// A dialog's tree: made visible in its client area inset by 20 on each side
+// (options 24), its notices going to the dialog; false when it could not be
+// made. Placed later in what the dialog base's layout leaves: x+1, y+1,
+// width-2, height-3.
+bool CreateDialogTree(COptionTree& tree, CXGDialog& dialog, UINT id);
+void PlaceDialogTree(COptionTree& tree, const CXGDialog& dialog);
 
 } // namespace treepage

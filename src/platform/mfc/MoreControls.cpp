@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTextCursor>
 
 QWidget* CCheckBox::CreateWidget(QWidget* parent)
 {
@@ -113,6 +114,7 @@ QWidget* CMultiLineEdit::CreateWidget(QWidget* parent)
 {
     auto* e = new QPlainTextEdit(parent);
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    e->setMaximumBlockCount(m_maxLines);
     return e;
 }
 
@@ -135,6 +137,33 @@ void CMultiLineEdit::SetReadOnly(BOOL readOnly)
 {
     if (auto* e = qobject_cast<QPlainTextEdit*>(GetWidget()))
         e->setReadOnly(readOnly != FALSE);
+}
+
+void CMultiLineEdit::AppendLine(const QString& line)
+{
+    if (auto* e = qobject_cast<QPlainTextEdit*>(GetWidget()))
+        e->appendPlainText(line);
+}
+
+void CMultiLineEdit::SetMaxLines(int lines)
+{
+    m_maxLines = lines > 0 ? lines : 0;
+    if (auto* e = qobject_cast<QPlainTextEdit*>(GetWidget()))
+        e->setMaximumBlockCount(m_maxLines);
+}
+
+int CMultiLineEdit::GetLineCount() const
+{
+    auto* e = qobject_cast<QPlainTextEdit*>(GetWidget());
+    return e ? e->blockCount() : 0;
+}
+
+void CMultiLineEdit::ScrollToEnd()
+{
+    if (auto* e = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        e->moveCursor(QTextCursor::End);
+        e->ensureCursorVisible();
+    }
 }
 
 class ComboWidget : public QComboBox, public CWndHookTarget
@@ -242,6 +271,39 @@ QString CComboBox::GetLBText(int index) const
 {
     auto* c = qobject_cast<QComboBox*>(GetWidget());
     return (c && index >= 0 && index < c->count()) ? c->itemText(index) : QString();
+}
+
+int CComboBox::InsertString(int index, const QString& text)
+{
+    auto* c = qobject_cast<QComboBox*>(GetWidget());
+    if (!c)
+        return CB_ERR;
+    if (index < 0 || index > c->count())
+        index = c->count();
+    c->insertItem(index, text);
+    m_data.insert(m_data.begin() + index, 0);
+    return index;
+}
+
+int CComboBox::DeleteString(int index)
+{
+    auto* c = qobject_cast<QComboBox*>(GetWidget());
+    if (!c || index < 0 || index >= c->count())
+        return CB_ERR;
+    c->removeItem(index);
+    m_data.erase(m_data.begin() + index);
+    return c->count();
+}
+
+int CComboBox::FindStringExact(int start, const QString& text) const
+{
+    const int count = GetCount();
+    for (int k = 1; k <= count; ++k) {
+        const int i = ((start < 0 ? -1 : start) + k) % count;
+        if (GetLBText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return CB_ERR;
 }
 
 void CComboBox::ResetContent()

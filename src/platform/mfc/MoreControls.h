@@ -83,9 +83,18 @@ public:
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override;
     void SetReadOnly(BOOL readOnly = TRUE);
+    // Adds one line at the end without setting the whole text again; with a
+    // cap the oldest lines go once there are more (0: no cap).
+    void AppendLine(const QString& line);
+    void SetMaxLines(int lines);
+    int GetLineCount() const;
+    void ScrollToEnd();
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    int m_maxLines = 0;
 };
 
 // Combo box whose entries carry a number. Indices and CB_ERR as the
@@ -104,6 +113,13 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index); // CB_ERR when the index is out of range (selection cleared)
     QString GetLBText(int index) const;
+    // The entry at index (-1: at the end); its index, CB_ERR without a box.
+    int InsertString(int index, const QString& text);
+    // The count left, CB_ERR for an index outside the list.
+    int DeleteString(int index);
+    // The first entry after start (-1: from the top) equal to the text
+    // without regard to case, wrapping round; CB_ERR when none is.
+    int FindStringExact(int start, const QString& text) const;
     void ResetContent();
     int SetTopIndex(int index);
     int GetTopIndex() const { return m_topIndex; }
