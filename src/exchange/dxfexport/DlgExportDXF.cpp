@@ -236,7 +236,9 @@ void CDlgExportDXF::layout()
         r.field->MoveWindow(fieldX, y, w - boxW - gap, line);
         y += step;
     }
-    m_heightLabel.MoveWindow(client.left + gap + DlgScaleX(10), y, boxW - DlgScaleX(10), line);
+    // The label's text stands level with the check box captions above it.
+    const int labelH = DlgScaleY(12);
+    m_heightLabel.MoveWindow(client.left + gap + DlgScaleX(10), y + (line - labelH) / 2, boxW - DlgScaleX(10), labelH);
     m_height.MoveWindow(fieldX, y, w - boxW - gap, line);
     y += step;
     m_dwgBox.MoveWindow(client.left + gap, y, w, line);

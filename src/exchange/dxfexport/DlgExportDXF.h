@@ -8,6 +8,7 @@
 #include "platform/mfc/MoreControls.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/LayoutDialog.h"
+#include "ui/dialogs/StaticEx.h"
 
 class CExportDxfHost;
 
@@ -53,7 +54,7 @@ public:
 
     CCheckBox& Box(UINT id);
     CEditEx& Field(UINT id);
-    CStatic& TextHeightLabel() { return m_heightLabel; }
+    CStaticEx& TextHeightLabel() { return m_heightLabel; }
     int m_dwg = 0;
 
 protected:
@@ -70,5 +71,5 @@ private:
     QString m_textHeight;
     CCheckBox m_points, m_lines, m_contours, m_id, m_desc, m_note, m_elev, m_dwgBox;
     CEditEx m_idLayer, m_descLayer, m_noteLayer, m_elevLayer, m_height;
-    CStatic m_heightLabel;
+    CStaticEx m_heightLabel;
 };

@@ -1,6 +1,7 @@
 #include "exchange/import/DlgImportXYZ.h"
 
 #include <QFile>
+#include <QWidget>
 #include <QTime>
 
 #include "design/CgPointsQV.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kBrowseImage = 696;
+constexpr int kBrowseImage = 2891; // a folder
 
 // Points whose code keeps them out of the surface are stored that way.
 int crds_dtmDeterminebyfeature(const QString& code)
@@ -90,7 +91,7 @@ BOOL CDlgImportXYZ::OnInitDialog()
     m_writeRawBox.Create(this, CRect(), IdWriteRaw);
     m_writeRawBox.SetWindowText(CLoadStr(TextWriteRaw));
     CXGDialog::OnInitDialog();
-    m_browse.Initialize(this, IdBrowse, kBrowseImage, QString());
+    m_browse.Initialize(this, IdBrowse, kBrowseImage, QString(), 0, 16);
 
     m_roleCombo.ResetContent();
     for (int role : {1, 2, 3, 8, 4, 5, 6, 7})
@@ -351,23 +352,28 @@ void CDlgImportXYZ::layout()
     CRect client = GetClientRect();
     const int top = client.top + GetHeaderHeight();
     const int gap = DlgScaleX(4);
-    const int line = DlgScaleY(22);
+    const int step = DlgScaleY(25);
     const int labelW = DlgScaleX(70);
     const int fieldX = client.left + gap + labelW;
     const int fieldW = client.Width() - labelW - 2 * gap;
     int y = top + DlgScaleY(4);
     CComboEx* combos[] = {&m_roleCombo, &m_delimiterCombo, &m_layoutCombo};
+    int boxH = DlgScaleY(22);
     for (int i = 0; i < 3; ++i) {
-        m_labels[i].MoveWindow(client.left + gap, y, labelW - gap, line);
-        combos[i]->SetWindowPos(fieldX, y, fieldW, line);
-        y += line + DlgScaleY(3);
+        combos[i]->SetWindowPos(fieldX, y, fieldW, DlgScaleY(22));
+        // The box shows at its own height; its label and the rows below
+        // take the same.
+        if (QWidget* w = combos[i]->GetWidget(); w && w->height() > 0)
+            boxH = w->height();
+        m_labels[i].MoveWindow(client.left + gap, y, labelW - gap, boxH);
+        y += step;
     }
-    m_labels[3].MoveWindow(client.left + gap, y, labelW - gap, line);
-    const int browseW = line + DlgScaleX(6);
-    m_pathEdit.MoveWindow(fieldX, y, fieldW - browseW - gap, line);
-    m_browse.MoveWindow(fieldX + fieldW - browseW, y, browseW, line);
-    y += line + DlgScaleY(5);
-    m_overwriteBox.MoveWindow(client.left + gap, y, client.Width() - 2 * gap, line);
-    y += line + DlgScaleY(3);
-    m_writeRawBox.MoveWindow(client.left + gap, y, client.Width() - 2 * gap, line);
+    m_labels[3].MoveWindow(client.left + gap, y, labelW - gap, boxH);
+    const int browseW = 2 * boxH;
+    m_pathEdit.MoveWindow(fieldX, y, fieldW - browseW - gap, boxH);
+    m_browse.MoveWindow(fieldX + fieldW - browseW, y, browseW, boxH);
+    y += step + DlgScaleY(4);
+    m_overwriteBox.MoveWindow(client.left + gap, y, client.Width() - 2 * gap, boxH);
+    y += step;
+    m_writeRawBox.MoveWindow(client.left + gap, y, client.Width() - 2 * gap, boxH);
 }

@@ -8,6 +8,7 @@
 #include "tools/controls/Btn.h"
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/ComboEx.h"
+#include "ui/dialogs/StaticEx.h"
 #include "ui/dialogs/LayoutDialog.h"
 
 class CImportXyzHost;
@@ -98,7 +99,7 @@ private:
     // The coordinate system is prepared once per import, when a line first
     // needs it: 0 not yet, 1 ready, 2 dictionaries unusable, 3 no job system.
     int m_wgsState = 0;
-    CStatic m_labels[4];
+    CStaticEx m_labels[4];
     CComboEx m_roleCombo, m_delimiterCombo, m_layoutCombo;
     CEditEx m_pathEdit;
     CBtn m_browse;
