@@ -51,6 +51,7 @@ const std::vector<Entry>& Targets()
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},
         {"image", ImageTarget},
+        {"xyz_lines", XyzLines},
     };
     return all;
 }
