@@ -1,8 +1,10 @@
 #include "exchange/import/DlgImportXYZ.h"
 
 #include <QFile>
-#include <QWidget>
 #include <QTime>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
 
 #include "design/CgPointsQV.h"
 #include "exchange/import/ImportXyzHost.h"

@@ -2,9 +2,12 @@
 // layout and delimiter into the job's points and raw file, automatic and
 // replaced IDs, WGS84 lines against PROJ's cs2cs, the questions a refused
 // line asks, and files that cannot be read.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <functional>
@@ -222,6 +225,39 @@ TEST_F(ImportCommand, WithoutRawRecordsOnlyTheNoteIsWritten)
     EXPECT_EQ(raw->GetFlushEachWrite(), 1);
     EXPECT_EQ(doc->GetCgPoints()->GetAutoFlush(), 1);
     EXPECT_NE(Find("1"), nullptr);
+}
+
+TEST_F(ImportCommand, CancelInTheProgressWindowEndsTheImportAfterThePoint)
+{
+    QByteArray file = "bad\n";
+    for (int i = 1; i <= 40; ++i)
+        file += QByteArray::number(i) + " 10 20 30\n";
+    const QString path = Write("long.txt", file);
+    QStringList asked, told;
+    bool pressed = false;
+    ASSERT_EQ(Import(path, 3, 1, 0, [&] {
+                  // While the first line is asked about, the user presses Cancel.
+                  ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+                      asked << text;
+                      for (QWidget* w : QApplication::topLevelWidgets())
+                          if (w->isVisible() && w->findChild<QProgressBar*>())
+                              if (auto* b = w->findChild<QPushButton*>()) {
+                                  b->click();
+                                  pressed = true;
+                              }
+                      return 1;
+                  });
+                  QueueTold(told, 1);
+              }),
+              1);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(asked, QStringList(CLoadStr(CDlgImportXYZ::TextBadLine)));
+    // The progress is looked at once a twentieth of the file (23 of its 475
+    // bytes) is read: after point 2, which stays with the one before it.
+    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(2));
+    EXPECT_NE(Find("2"), nullptr);
+    EXPECT_EQ(Find("3"), nullptr);
+    EXPECT_EQ(app->GetTraverseCtrl()->GetNextPointIdText(), "3");
 }
 
 TEST_F(ImportCommand, FilesThatCannotBeReadStoreNothing)
