@@ -69,5 +69,6 @@ int TotalStationReplies(const std::uint8_t* data, std::size_t size);
 int TolvaneReplies(const std::uint8_t* data, std::size_t size);
 int SdkDecoders(const std::uint8_t* data, std::size_t size);
 int SdkDispatch(const std::uint8_t* data, std::size_t size);
+int XyzLines(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/AppExchangeHosts.h"
 #include "app/MainFrame.h"
+#include "app/QuorvexView.h"
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/frame/FrameMode.h"
@@ -16,6 +18,8 @@
 #include "exchange/coordfiles/ExportCR5.h"
 #include "exchange/coordfiles/FieldBookExport.h"
 #include "exchange/gnssreport/ExportGnssReport.h"
+#include "exchange/dxfexport/DlgExportDXF.h"
+#include "exchange/import/DlgImportXYZ.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "job/RawReplay.h"
@@ -144,11 +148,29 @@ int RunCr5(CQuorvexApp& app, bool contiguous)
 
 } // namespace
 
-// pending: the coordinate import dialog (CDlgImportXYZ) is not built; the
-// command ends as cancelled.
-int CQuorvexApp::RunImportXyzDialog() { return 0; }
-// pending: the DXF export dialog (CDlgExportDXF) is not built.
-int CQuorvexApp::RunExportDxfDialog() { return 0; }
+int CQuorvexApp::RunImportXyzDialog()
+{
+    AppImportXyzHost host(this);
+    int result = 0;
+    {
+        CDlgImportXYZ dlg(host);
+        dlg.SetFolder(GetDataPath());
+        result = dlg.DoModal();
+    }
+    // Whatever was stored is shown.
+    if (CMainFrame* frame = GetMainFrame())
+        if (CQuorvexView* view = frame->GetView())
+            view->ResetView();
+    return result == IDOK ? 1 : 0;
+}
+
+int CQuorvexApp::RunExportDxfDialog()
+{
+    AppExportDxfHost host(this);
+    CDlgExportDXF dlg(host);
+    dlg.SetFolder(GetProjectFolder());
+    return dlg.DoModal() == IDOK ? 1 : 0;
+}
 int CQuorvexApp::ExportFieldBook()
 {
     CQuorvexDoc* doc = GetProjDoc();

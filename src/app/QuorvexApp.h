@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "coordsys/GeoidChoice.h"
+#include "exchange/dxfexport/DxfExportSettings.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/Pnt.h"
 #include "ui/KeyMapDlg.h"
@@ -317,12 +318,10 @@ public:
     CStakeHgtDlg* m_pStakeHgtDlg = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;
-    struct DxfExport
-    {
-        int Points = 1, Lines = 1, Contours = 1, ID = 0, Desc = 0, Note = 0, Elev = 0;
-        QString IDLayer = "PNT_ID", DescLayer = "PNT_DESC", NoteLayer = "PNT_NOTE", ElevLayer = "PNT_ELEV";
-        double TextHgt = 0.2;
-    } DxfExportSettings;
+    using DxfExport = ::DxfExportSettings;
+    DxfExport DxfExportSettings;
+    DxfExport GetDxfExportSettings() const { return DxfExportSettings; }
+    void SetDxfExportSettings(const DxfExport& settings) { DxfExportSettings = settings; }
     // The administrator access code is a setting, kept only as its SHA-256
     // (SETTINGS AdminAccessCodeHash); empty means the factory code.
     QString AdminAccessCodeHash;

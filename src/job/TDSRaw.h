@@ -116,6 +116,10 @@ public:
     int WriteNote(const QString& text);
     int WriteNoteText(const char* text);
     int WriteJobHeader(int withVersion);
+    // Set while the job's JB record is still to be written; a bulk writer
+    // writes it first and keeps the mark off while it runs.
+    int GetJobHeaderPending() const { return m_jobHeaderPending; }
+    void SetJobHeaderPending(int pending) { m_jobHeaderPending = pending ? 1 : 0; }
 
     // --- reading ---
     // The next record, without its line end. 1 read, 0 at the end of the file
@@ -301,6 +305,7 @@ private:
     std::unique_ptr<CBlowFish> m_defaultCipher; // reads files of the default key
     QByteArray m_cipherKey;
     int m_flushEachWrite = 1;
+    int m_jobHeaderPending = 0;
     QString m_writeError;
     bool m_failureTold = false;
     int m_callerTells = 0;

@@ -1,5 +1,7 @@
 #include "gnss/dialogs/GPSDlgTerminal.h"
 
+#include <QTimer>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -276,7 +278,15 @@ LRESULT CGPSDlgTerminal::OnSerialMessage(WPARAM, LPARAM)
         m_output.removeFirst();
     if (m_pane.IsCreated()) {
         m_pane.AppendLine(line);
-        m_pane.ScrollToEnd();
+        // Once per burst of lines, not per line: the layout that scrolling
+        // asks for would otherwise cost as much as the append itself.
+        if (!m_scrollPending && m_pane.GetWidget()) {
+            m_scrollPending = true;
+            QTimer::singleShot(0, m_pane.GetWidget(), [this] {
+                m_scrollPending = false;
+                m_pane.ScrollToEnd();
+            });
+        }
     }
     return 0;
 }

@@ -88,6 +88,7 @@ private:
     CComboEx m_command{true};
     CBtn m_send;
     QStringList m_output;
+    bool m_scrollPending = false;
     QStringList m_history;
     QString m_scriptFolder;
     QStringList m_script;

@@ -1,0 +1,381 @@
+#include "exchange/import/DlgImportXYZ.h"
+
+#include <QFile>
+#include <QTime>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+
+#include "design/CgPointsQV.h"
+#include "exchange/import/ImportXyzHost.h"
+#include "exchange/import/XyzLine.h"
+#include "gnss/core/CGPSPosition.h"
+#include "job/TDSRaw.h"
+#include "job/points/CSvPnts.h"
+#include "tools/EdFcfDocBase.h"
+#include "tools/FeatureControl.h"
+#include "tools/Pnt.h"
+#include "tools/ProjectFiles.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/controls/ProgressWnd.h"
+#include "tools/figures/DtmAttribute.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/dialogs/BottomButton.h"
+#include "ui/dialogs/DialogHost.h"
+#include "ui/dialogs/FileBrowse.h"
+#include "ui/dialogs/Prompt.h"
+#include "ui/units/CSurveyUtility.h"
+
+namespace {
+
+constexpr int kBrowseImage = 2891; // a folder
+
+// Points whose code keeps them out of the surface are stored that way.
+int crds_dtmDeterminebyfeature(const QString& code)
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    CEdFcfDocBase* features = app ? app->GetFeatDoc_Base() : nullptr;
+    const FeatureControl* f = features && !code.isEmpty() ? features->FindFeatNotDefault(code) : nullptr;
+    return f && f->GetExcludeFromSurface() == 1 ? DtmAttribute::Ignore : DtmAttribute::Null;
+}
+
+// The file's text by its byte-order mark: UTF-8, UTF-16LE or the system's
+// encoding. False when it cannot be read.
+bool ReadText(const QString& path, QString* text, qint64* bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    *bytes = data.size();
+    switch (CProjectFiles::CheckBOM(path)) {
+    case 2: *text = QString::fromUtf8(data.mid(3)); break;
+    case 3:
+        *text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + 2), (data.size() - 2) / 2);
+        break;
+    default: *text = QString::fromLocal8Bit(data); break;
+    }
+    return true;
+}
+
+int Ask(int text, const QString& arg = QString())
+{
+    CPrompt prompt(CLoadStr(CDlgImportXYZ::TextQuestionTitle));
+    const QString message = arg.isEmpty() ? CLoadStr(text) : CLoadStr(text).arg(arg);
+    return prompt.AskYesNo(message, 1);
+}
+
+} // namespace
+
+CDlgImportXYZ::CDlgImportXYZ(CImportXyzHost& host, CWnd* parent) : CLayoutDialog(TemplateId, parent), m_host(host) {}
+
+CDlgImportXYZ::~CDlgImportXYZ() = default;
+
+BOOL CDlgImportXYZ::OnInitDialog()
+{
+    SetTitle(CLoadStr(TextTitle));
+    SetHelpPage(QStringLiteral("ascii_coordinate_file_import.htm"));
+    SetLeftButton(CLoadStr(TextImport), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
+    const int texts[] = {TextRole, TextDelimiter, TextLayout, TextFile};
+    const UINT ids[] = {IdLabelRole, IdLabelDelimiter, IdLabelLayout, IdLabelPath};
+    for (int i = 0; i < 4; ++i)
+        m_labels[i].Create(this, CRect(), ids[i], CLoadStr(texts[i]));
+    // The heights cover the boxes and their dropped-down lists.
+    m_roleCombo.Create(this, CRect(0, 0, DlgScaleX(100), DlgScaleY(130)), IdRole);
+    m_delimiterCombo.Create(this, CRect(0, 0, DlgScaleX(100), DlgScaleY(60)), IdDelimiter);
+    m_layoutCombo.Create(this, CRect(0, 0, DlgScaleX(100), DlgScaleY(90)), IdLayout);
+    m_pathEdit.Create(this, CRect(), IdPath);
+    m_overwriteBox.Create(this, CRect(), IdOverwrite);
+    m_overwriteBox.SetWindowText(CLoadStr(TextOverwrite));
+    m_writeRawBox.Create(this, CRect(), IdWriteRaw);
+    m_writeRawBox.SetWindowText(CLoadStr(TextWriteRaw));
+    CXGDialog::OnInitDialog();
+    m_browse.Initialize(this, IdBrowse, kBrowseImage, QString(), 0, 16);
+
+    m_roleCombo.ResetContent();
+    for (int role : {1, 2, 3, 8, 4, 5, 6, 7})
+        m_roleCombo.AddItem(CQVBaseApp::GetCgPntStringRole(role), role);
+    m_roleCombo.SelectByDataOrFirst(2);
+    m_delimiterCombo.ResetContent();
+    m_delimiterCombo.AddItem(CLoadStr(TextComma), 0);
+    m_delimiterCombo.AddItem(CLoadStr(TextBlank), 1);
+    m_delimiterCombo.SetCurSel(0);
+    m_layoutCombo.ResetContent();
+    for (int i = 0; i < 4; ++i)
+        m_layoutCombo.AddItem(CLoadStr(TextLayout0 + i), i);
+    m_layoutCombo.SetCurSel(3);
+    m_overwrite = 0;
+    m_writeRaw = 1;
+    m_pathEdit.Init(CEditEx::StyleLimit512);
+    m_pathEdit.SetReadOnly(TRUE);
+    m_pathEdit.EnableWindow(FALSE);
+    DoDataExchange(false);
+    if (CBottomButton* ok = GetLeftButton())
+        ok->EnableWindow(m_path.isEmpty() ? FALSE : TRUE);
+    return TRUE;
+}
+
+void CDlgImportXYZ::DoDataExchange(bool save)
+{
+    if (save) {
+        m_overwrite = m_overwriteBox.GetCheck() ? 1 : 0;
+        m_writeRaw = m_writeRawBox.GetCheck() ? 1 : 0;
+        m_layout = std::max(0, m_layoutCombo.GetCurSel());
+        m_delimiter = m_delimiterCombo.GetCurSel() == 1 ? u' ' : u',';
+    } else {
+        m_overwriteBox.SetCheck(m_overwrite);
+        m_writeRawBox.SetCheck(m_writeRaw);
+        m_pathEdit.SetWindowText(m_path);
+    }
+}
+
+BOOL CDlgImportXYZ::OnCommand(UINT id)
+{
+    if (id == IdBrowse) {
+        OnBrowse();
+        return TRUE;
+    }
+    return CXGDialog::OnCommand(id);
+}
+
+void CDlgImportXYZ::OnBrowse()
+{
+    DoDataExchange(true);
+    CFileBrowse chooser;
+    chooser.SetTitle(GetTitle());
+    chooser.SetFlags(34);
+    chooser.SetFilter(QStringLiteral("*.txt,*.asc,*.csv,*.xyz"),
+                      QStringLiteral("Text Files(*.txt)|*.txt| Text Files(*.asc)|*.asc| Text Files(*.csv)|*.csv| Text "
+                                     "Files(*.xyz)|*.xyz||"));
+    chooser.SetFolder(m_folder);
+    if (chooser.DoModal() != 1)
+        return;
+    m_folder = chooser.GetFolderPath();
+    m_path = chooser.GetPathName();
+    DoDataExchange(false);
+    if (CBottomButton* ok = GetLeftButton())
+        ok->EnableWindow(TRUE);
+    m_pathEdit.SetSel(int(m_path.size()), int(m_path.size()));
+    m_pathEdit.ScrollCaret();
+}
+
+void CDlgImportXYZ::OnOK()
+{
+    DoDataExchange(true);
+    const int stored = ImportFile();
+    CPrompt prompt(GetTitle());
+    prompt.ShowMessage(CLoadStr(TextImported).arg(stored), QString(), QString(), XGDlg::ImageOk,
+                       XGDlg::ImageOkDisabled);
+    CXGDialog::OnOK();
+}
+
+int CDlgImportXYZ::Role() const
+{
+    return m_roleCombo.GetSafeHwnd() ? m_roleCombo.GetSelData() : 6;
+}
+
+int CDlgImportXYZ::MakeAutoPointId(QString& id)
+{
+    ++m_autoIds;
+    const QString name = QString::fromLatin1(AutoIdPrefix) + QString::number(m_autoIds);
+    CSvPnts* points = m_host.Points();
+    id = points ? points->GetNextFreeName(name) : name;
+    return 1;
+}
+
+bool CDlgImportXYZ::GridFromWgs(XyzLine& line)
+{
+    CGPSPosition* position = m_host.Position();
+    CSurveyUtility* units = m_host.Utility();
+    if (!position || !units)
+        return false;
+    if (m_wgsState == 0) {
+        if (position->OpenDictionaries(GetTitle()) != 1)
+            m_wgsState = 2;
+        else
+            m_wgsState = position->LoadJobSystem(0, 0) == 1 ? 1 : 3;
+    }
+    if (m_wgsState == 2)
+        return false;
+    if (m_wgsState == 3)
+        return true; // the line goes on without grid values
+    double n = 0.0, e = 0.0, z = 0.0;
+    const double h = units->ConvertDistance(line.height, UL_Job, UL_Metre);
+    if (position->WgsToGrid(line.latitude, line.longitude, h, &n, &e, &z) == CGPSPosition::ConversionFailed)
+        return false;
+    line.northing = units->ConvertDistance(n, UL_Metre, UL_Job);
+    line.easting = units->ConvertDistance(e, UL_Metre, UL_Job);
+    line.elevation = units->ConvertDistance(z, UL_Metre, UL_Job);
+    return true;
+}
+
+int CDlgImportXYZ::ImportFile()
+{
+    QString text;
+    qint64 bytes = 0;
+    if (!ReadText(m_path, &text, &bytes))
+        return 0;
+    CSvPnts* points = m_host.Points();
+    CTDSRaw* raw = m_host.RawFile();
+    CSurveyUtility* units = m_host.Utility();
+    CgPointsQV* group = points ? points->GetPointGroup() : nullptr;
+    const int order = units ? units->GetCoordinateOrder() : 1;
+    const int role = Role();
+
+    if (group)
+        group->SetAutoFlush(0);
+    int headerPending = 0;
+    if (raw) {
+        raw->Open(1);
+        raw->SetFlushEachWrite(0);
+        raw->WriteNote(QStringLiteral("Import Coordinate File: ") + m_path);
+        headerPending = raw->GetJobHeaderPending();
+        if (headerPending) {
+            raw->WriteJobHeader(0);
+            raw->SetJobHeaderPending(0);
+        }
+    }
+    CProgressWnd progress(m_host.ProgressParent(), GetTitle(), FALSE, TRUE);
+    const int range = int(std::min<qint64>(bytes, INT_MAX));
+    progress.SetRange(0, range);
+    const qint64 step = std::max<qint64>(1, bytes / 20);
+    // The progress moves by the share of the text read.
+    const double bytesPerChar = text.isEmpty() ? 0.0 : double(bytes) / double(text.size());
+
+    int stored = 0;
+    int lineNo = 0;
+    bool replaced = false;
+    QString remembered;
+    qsizetype pos = 0;
+    qint64 shown = 0;
+    bool first = true;
+    m_wgsState = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf(u'\n', pos);
+        if (end < 0)
+            end = text.size();
+        QString line = text.mid(pos, end - pos);
+        pos = end + 1;
+        if (first) {
+            first = false;
+            if (XyzLayout::HasHeader(m_layout))
+                continue;
+        }
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        ++lineNo;
+
+        XyzLine values = ReadXyzLine(line, m_layout, m_delimiter, order);
+        bool bad = values.fields < 3 || values.bad;
+        if (!bad && values.idKind != XyzLine::IdGiven) {
+            replaced = replaced || values.idKind == XyzLine::IdNotAscii;
+            MakeAutoPointId(values.id);
+        }
+        if (!bad && XyzLayout::IsExtended(m_layout) && !values.HasGrid() && values.HasWgs())
+            bad = !GridFromWgs(values);
+        // A point needs both grid values, or its WGS84 position to stand for them.
+        if (!bad && !values.HasGrid() && !values.HasWgs())
+            bad = true;
+        if (bad) {
+            if (Ask(TextBadLine) != 1)
+                break;
+            continue;
+        }
+
+        Pnt p;
+        p.SetDefined(1);
+        p.SetIdTxt(values.id);
+        p.SetY(values.northing);
+        p.SetX(values.easting);
+        p.SetZ(values.elevation);
+        p.SetDesc(values.description);
+        p.SetNote(values.note);
+        if (!points
+            || !points->AddPoint(&p, m_overwrite, 0, role, crds_dtmDeterminebyfeature(p.GetDesc()), 0, 1, 0, 0, 0, 1)) {
+            if (Ask(TextNotStored, QString::number(lineNo)) != 1)
+                break;
+            continue;
+        }
+        if (values.HasWgs()) {
+            auto metres = [units](double v) { return units ? units->ConvertDistance(v, UL_Job, UL_Metre) : v; };
+            if (CgPoint* cg = points->FindPoint(p.GetIdTxt()))
+                cg->SetGeodetic(values.latitude, values.longitude, metres(values.height),
+                                metres(values.precisionNorth), metres(values.precisionEast),
+                                metres(values.precisionVertical));
+            if (raw && m_writeRaw) {
+                const QTime now = QTime::currentTime();
+                raw->WriteEPRecord(now.hour() * 10000.0 + now.minute() * 100.0 + now.second(), values.latitude,
+                                   values.longitude, values.height, values.precisionNorth, values.precisionEast,
+                                   values.precisionVertical, 0.0, 0.0, 1);
+                raw->WriteGSRecord(p);
+            }
+        } else if (raw && m_writeRaw) {
+            raw->WriteSPRecord(p);
+        }
+        ++stored;
+        remembered = points->GetNextFreeName(p.GetIdTxt());
+        const qint64 read = qint64(double(pos) * bytesPerChar);
+        if (read - shown > step) {
+            shown = read;
+            progress.SetPos(int(std::min<qint64>(read, range)));
+            if (progress.PeekAndPump())
+                break;
+        }
+    }
+
+    if (points)
+        points->SetAddsRefused(0);
+    if (!remembered.isEmpty())
+        m_host.SetNextPointId(remembered);
+    if (raw) {
+        raw->SetFlushEachWrite(1);
+    }
+    if (group)
+        group->SetAutoFlush(1);
+    if (raw) {
+        raw->SetJobHeaderPending(headerPending);
+        raw->Close();
+    }
+    progress.DestroyWindow();
+    if (replaced) {
+        CPrompt notice(CLoadStr(TextIdsTitle));
+        notice.ShowMessage(CLoadStr(TextIdsReplaced));
+    }
+    return stored;
+}
+
+void CDlgImportXYZ::layout()
+{
+    CRect client = GetClientRect();
+    const int top = client.top + GetHeaderHeight();
+    const int gap = DlgScaleX(4);
+    const int step = DlgScaleY(25);
+    const int labelW = DlgScaleX(70);
+    const int fieldX = client.left + gap + labelW;
+    const int fieldW = client.Width() - labelW - 2 * gap;
+    int y = top + DlgScaleY(4);
+    CComboEx* combos[] = {&m_roleCombo, &m_delimiterCombo, &m_layoutCombo};
+    int boxH = DlgScaleY(22);
+    for (int i = 0; i < 3; ++i) {
+        combos[i]->SetWindowPos(fieldX, y, fieldW, DlgScaleY(22));
+        // The box shows at its own height; its label and the rows below
+        // take the same.
+        if (QWidget* w = combos[i]->GetWidget(); w && w->height() > 0)
+            boxH = w->height();
+        m_labels[i].MoveWindow(client.left + gap, y, labelW - gap, boxH);
+        y += step;
+    }
+    m_labels[3].MoveWindow(client.left + gap, y, labelW - gap, boxH);
+    const int browseW = 2 * boxH;
+    m_pathEdit.MoveWindow(fieldX, y, fieldW - browseW - gap, boxH);
+    m_browse.MoveWindow(fieldX + fieldW - browseW, y, browseW, boxH);
+    y += step + DlgScaleY(4);
+    m_overwriteBox.MoveWindow(client.left + gap, y, client.Width() - 2 * gap, boxH);
+    y += step;
+    m_writeRawBox.MoveWindow(client.left + gap, y, client.Width() - 2 * gap, boxH);
+}

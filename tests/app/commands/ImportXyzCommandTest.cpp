@@ -1,0 +1,381 @@
+// The coordinate import command of the running program: lines of each
+// layout and delimiter into the job's points and raw file, automatic and
+// replaced IDs, WGS84 lines against PROJ's cs2cs, the questions a refused
+// line asks, and files that cannot be read.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "CommandsFixture.h"
+#include "design/CgPointsQV.h"
+#include "exchange/import/DlgImportXYZ.h"
+#include "job/points/db/JobPoint.h"
+#include "setup/TraverseCtrl.h"
+#include "support/FileChooserScript.h"
+#include "tools/lx/CgPoint.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/dialogs/BottomButton.h"
+#include "ui/units/CSurveyUtility.h"
+
+namespace {
+
+using cmdtest::RunningApp;
+
+// One modal run after another answered with the value; what each asked is kept.
+void QueueReplies(QStringList& asked, std::initializer_list<int> replies)
+{
+    for (int r : replies)
+        ModalScript::QueueAnswer([&asked, r](CDialog*, const QString& text) {
+            asked << text;
+            return r;
+        });
+}
+
+class ImportCommand : public RunningApp
+{
+protected:
+    void SetUp() override
+    {
+        RunningApp::SetUp();
+        if (HasFatalFailure())
+            return;
+        app->GetUtility()->SetCoordinateOrder(1);
+    }
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(doc->GetProjectFolder()).filePath(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+    // Runs the command on the file with these choices; the modal runs after
+    // OK (questions, then the count message) are queued by after.
+    int Import(const QString& path, int layout, int blankDelimiter, int overwrite, const std::function<void()>& after,
+               int writeRaw = 1)
+    {
+        ModalScript::QueueAnswer([=, this](CDialog* d, const QString&) {
+            auto* dlg = dynamic_cast<CDlgImportXYZ*>(d);
+            if (!dlg)
+                return IDCANCEL;
+            // Nothing to import before a file is chosen.
+            EXPECT_FALSE(dlg->GetLeftButton()->IsWindowEnabled());
+            EXPECT_EQ(dlg->LayoutCombo().GetCurSel(), 3);
+            EXPECT_EQ(dlg->RoleCombo().GetSelData(), 2);
+            EXPECT_EQ(dlg->GetFolder(), app->GetDataPath());
+            dlg->LayoutCombo().SetCurSel(layout);
+            dlg->DelimiterCombo().SetCurSel(blankDelimiter);
+            dlg->OverwriteBox().SetCheck(overwrite);
+            dlg->WriteRawBox().SetCheck(writeRaw);
+            dlg->OnBrowse();
+            EXPECT_EQ(dlg->PathEdit().GetWindowText(), path);
+            EXPECT_TRUE(dlg->GetLeftButton()->IsWindowEnabled());
+            return IDOK;
+        });
+        qvtest::ChooserRun seen;
+        qvtest::QueueChooseFile(path, &seen);
+        after();
+        const int result = app->RunImportXyzDialog();
+        EXPECT_EQ(seen.flags, 34);
+        return result;
+    }
+    // The raw records written since the import's note, the note left out.
+    QStringList RawAfterImport()
+    {
+        QStringList lines = QString::fromUtf8(ReadAll(app->GetRawFile()->GetPath())).split(u'\n', Qt::SkipEmptyParts);
+        for (QString& l : lines)
+            if (l.endsWith(u'\r'))
+                l.chop(1);
+        const qsizetype note = [&] {
+            for (qsizetype i = lines.size() - 1; i >= 0; --i)
+                if (lines[i].startsWith("--Import Coordinate File: "))
+                    return i;
+            return qsizetype(-1);
+        }();
+        return note < 0 ? QStringList() : lines.mid(note + 1);
+    }
+    CgPoint* Find(const QString& id) { return doc->GetPoints()->FindPoint(id); }
+};
+
+struct ImportCase
+{
+    const char* name;
+    int layout;
+    int blank; // delimiter entry: 0 comma, 1 blank
+    const char* file;
+    int stored;
+    int badLines; // questions 25112 answered Yes
+    std::vector<const char*> raw;
+};
+
+TEST_F(ImportCommand, LinesOfEachLayoutReachThePointsAndTheRawFile)
+{
+    const ImportCase cases[] = {
+        {"standard comma: empty fields merged", 3, 0, "1,,200,10\n", 1, 0, {"SP,PN1,N 200.0000,E 10.0000,EL-99999999.0000,--"}},
+        // The empty northing is no value: without WGS84 columns the line cannot be stored.
+        {"extended comma: empty northing kept", 1, 0, "2,,200,10\n", 0, 1, {}},
+        {"three words of description", 3, 1, "7 100 200 12.0 CURB LEFT SIDE\n", 1, 0,
+         {"SP,PN7,N 100.0000,E 200.0000,EL12.0000,--CURB LEFT SIDE"}},
+        {"dot and word as field 4", 1, 0, "9,100,200,.,TREE\r\n5,110,210,FENCE\r\n", 2, 0,
+         {"SP,PN9,N 100.0000,E 200.0000,EL-99999999.0000,--TREE", "SP,PN5,N 110.0000,E 210.0000,EL-99999999.0000,--FENCE"}},
+        {"header lines are dropped", 2, 0, "10,1,2,3,HEAD\n11,5,6,7,MH\n\n12 ,8,9,1\n", 2, 0,
+         {"SP,PN11,N 5.0000,E 6.0000,EL7.0000,--MH", "SP,PN12,N 8.0000,E 9.0000,EL1.0000,--"}},
+        {"extended header", 0, 0, "ID,N,E,Z\n13,1,2,3,D,the note\n", 1, 0, {"SP,PN13,N 1.0000,E 2.0000,EL3.0000,--D", "--the note"}},
+        {"short and bad lines", 3, 1, "14 100\n15 abc 200 5\n16 1e3 2 3\n17 1 2 3\n", 1, 3,
+         {"SP,PN17,N 1.0000,E 2.0000,EL3.0000,--"}},
+    };
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write("pts.txt", c.file);
+        QStringList asked, told;
+        ASSERT_EQ(Import(path, c.layout, c.blank, 0, [&] {
+                      for (int i = 0; i < c.badLines; ++i)
+                          QueueReplies(asked, {1});
+                      QueueTold(told, 1);
+                  }),
+                  1);
+        EXPECT_EQ(asked, QStringList(c.badLines, CLoadStr(CDlgImportXYZ::TextBadLine)));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], CLoadStr(CDlgImportXYZ::TextImported).arg(c.stored));
+        QStringList raw;
+        for (const char* r : c.raw)
+            raw << QString::fromUtf8(r);
+        EXPECT_EQ(RawAfterImport(), raw);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    }
+    // The stored values as the point store keeps them.
+    const Pnt p7 = Find("7")->getPnt();
+    EXPECT_DOUBLE_EQ(p7.GetY(), 100.0);
+    EXPECT_DOUBLE_EQ(p7.GetX(), 200.0);
+    EXPECT_DOUBLE_EQ(p7.GetZ(), 12.0);
+    ASSERT_NE(dynamic_cast<JobPoint*>(Find("7")), nullptr);
+    EXPECT_EQ(dynamic_cast<JobPoint*>(Find("7"))->getRoleValue(), 2);
+    EXPECT_FALSE(Find("9")->getPnt().HasZ()); // "." stores no elevation, not 0
+    EXPECT_EQ(Find("10"), nullptr);
+    EXPECT_EQ(Find("2"), nullptr);
+    // The next point ID follows the last stored point.
+    EXPECT_EQ(app->GetTraverseCtrl()->GetNextPointIdText(), "18");
+}
+
+TEST_F(ImportCommand, BlankAndAccentedIdsGetAutomaticIds)
+{
+    Pnt taken("QV_Auto_1", 1, 1, 1);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&taken, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0), 1);
+    const QString path = Write("auto.csv", QString::fromUtf8(" ,100,200,5\n,\n\u00c4pfel,110,210,6,TREE\n").toUtf8());
+    QStringList asked, told;
+    ASSERT_EQ(Import(path, 1, 0, 0, [&] {
+                  QueueReplies(asked, {1}); // the line "," has too few fields
+                  QueueTold(told, 2);
+              }),
+              1);
+    ASSERT_EQ(told.size(), 2);
+    // The replaced ID is told once, at the end of the import, then the count.
+    EXPECT_EQ(told[0], CLoadStr(CDlgImportXYZ::TextIdsReplaced));
+    EXPECT_EQ(told[1], CLoadStr(CDlgImportXYZ::TextImported).arg(2));
+    EXPECT_EQ(RawAfterImport(), QStringList({"SP,PNQV_Auto_2,N 100.0000,E 200.0000,EL5.0000,--",
+                                             "SP,PNQV_Auto_3,N 110.0000,E 210.0000,EL6.0000,--TREE"}));
+}
+
+TEST_F(ImportCommand, ASecondImportWithoutOverwriteAsksForEveryLineAndNoEndsIt)
+{
+    const QString path = Write("twice.txt", "1 10 20 30\n2 11 21 31\n3 12 22 32\n");
+    QStringList asked, told;
+    ASSERT_EQ(Import(path, 3, 1, 0, [&] { QueueTold(told, 1); }), 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], CLoadStr(CDlgImportXYZ::TextImported).arg(3));
+
+    told.clear();
+    ASSERT_EQ(Import(path, 3, 1, 0, [&] {
+                  QueueReplies(asked, {1, 0});
+                  QueueTold(told, 1);
+              }),
+              1);
+    EXPECT_EQ(asked, QStringList({CLoadStr(CDlgImportXYZ::TextNotStored).arg(1),
+                                  CLoadStr(CDlgImportXYZ::TextNotStored).arg(2)}));
+    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(0));
+    EXPECT_TRUE(RawAfterImport().isEmpty());
+
+    // With overwrite on the points take the file's values again.
+    Pnt moved("2", 0, 0, 0);
+    ASSERT_EQ(doc->GetPoints()->AddPoint(&moved, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0), 1);
+    told.clear();
+    ASSERT_EQ(Import(path, 3, 1, 1, [&] { QueueTold(told, 1); }), 1);
+    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(3));
+    EXPECT_DOUBLE_EQ(Find("2")->getPnt().GetY(), 11.0);
+}
+
+TEST_F(ImportCommand, WithoutRawRecordsOnlyTheNoteIsWritten)
+{
+    CTDSRaw* raw = app->GetRawFile();
+    raw->SetJobHeaderPending(1);
+    const QString path = Write("quiet.txt", "1 10 20 30\n");
+    QStringList told;
+    ASSERT_EQ(Import(path, 3, 1, 0, [&] { QueueTold(told, 1); }, 0), 1);
+    // The pending job record comes right after the note, and stays pending
+    // for the program afterwards.
+    const QStringList after = RawAfterImport();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(after[0].startsWith("JB,NM")) << after[0].toStdString();
+    EXPECT_EQ(raw->GetJobHeaderPending(), 1);
+    EXPECT_EQ(raw->GetFlushEachWrite(), 1);
+    EXPECT_EQ(doc->GetCgPoints()->GetAutoFlush(), 1);
+    EXPECT_NE(Find("1"), nullptr);
+}
+
+TEST_F(ImportCommand, CancelInTheProgressWindowEndsTheImportAfterThePoint)
+{
+    QByteArray file = "bad\n";
+    for (int i = 1; i <= 40; ++i)
+        file += QByteArray::number(i) + " 10 20 30\n";
+    const QString path = Write("long.txt", file);
+    QStringList asked, told;
+    bool pressed = false;
+    ASSERT_EQ(Import(path, 3, 1, 0, [&] {
+                  // While the first line is asked about, the user presses Cancel.
+                  ModalScript::QueueAnswer([&](CDialog*, const QString& text) {
+                      asked << text;
+                      for (QWidget* w : QApplication::topLevelWidgets())
+                          if (w->isVisible() && w->findChild<QProgressBar*>())
+                              if (auto* b = w->findChild<QPushButton*>()) {
+                                  b->click();
+                                  pressed = true;
+                              }
+                      return 1;
+                  });
+                  QueueTold(told, 1);
+              }),
+              1);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(asked, QStringList(CLoadStr(CDlgImportXYZ::TextBadLine)));
+    // The progress is looked at once a twentieth of the file (23 of its 475
+    // bytes) is read: after point 2, which stays with the one before it.
+    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(2));
+    EXPECT_NE(Find("2"), nullptr);
+    EXPECT_EQ(Find("3"), nullptr);
+    EXPECT_EQ(app->GetTraverseCtrl()->GetNextPointIdText(), "3");
+}
+
+TEST_F(ImportCommand, FilesThatCannotBeReadStoreNothing)
+{
+    QStringList told;
+    const QString gone = Write("gone.txt", "1 2 3 4\n");
+    ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+        auto* dlg = dynamic_cast<CDlgImportXYZ*>(d);
+        if (!dlg)
+            return IDCANCEL;
+        dlg->SetFilePath(gone);
+        QFile::remove(gone);
+        return IDOK;
+    });
+    QueueTold(told, 1);
+    EXPECT_EQ(app->RunImportXyzDialog(), 1);
+    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(0));
+    EXPECT_TRUE(RawAfterImport().isEmpty());
+    // Cancelled: the command reports it.
+    ModalScript::QueueAnswer(IDCANCEL);
+    EXPECT_EQ(app->RunImportXyzDialog(), 0);
+}
+
+TEST_F(ImportCommand, ByteOrderMarksChooseTheEncoding)
+{
+    const QString text = QString::fromUtf8("20 1 2 3 B\u00e4ume\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : text) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"utf8.txt", QByteArray("\xEF\xBB\xBF") + text.toUtf8()}, {"utf16.txt", utf16}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        QStringList told;
+        ASSERT_EQ(Import(Write(f.name, f.bytes), 3, 1, 1, [&] { QueueTold(told, 1); }), 1);
+        EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(1));
+        ASSERT_NE(Find("20"), nullptr);
+        EXPECT_EQ(Find("20")->getPnt().GetDesc(), QString::fromUtf8("B\u00e4ume"));
+    }
+}
+
+// PROJ's cs2cs from WGS 84 (3D) into a system: easting, northing, height.
+QList<double> Cs2cs(double lat, double lon, double h, const QString& to)
+{
+    if (QStandardPaths::findExecutable("cs2cs").isEmpty())
+        return {};
+    QProcess p;
+    p.start("cs2cs", {"-f", "%.6f", "EPSG:4979", to});
+    if (!p.waitForStarted(5000))
+        return {};
+    p.write(QStringLiteral("%1 %2 %3\n").arg(lat, 0, 'f', 10).arg(lon, 0, 'f', 10).arg(h, 0, 'f', 4).toLatin1());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return {};
+    QList<double> out;
+    for (const QString& f : QString::fromLatin1(p.readAllStandardOutput()).simplified().split(u' '))
+        out << f.toDouble();
+    return out.size() == 3 ? out : QList<double>();
+}
+
+TEST_F(ImportCommand, Wgs84LinesGetTheGridOfTheJobSystem)
+{
+    app->SetCoordSysKey("UTM84-32N");
+    CSurveyUtility* units = app->GetUtility();
+    auto metres = [units](double v) { return units->ConvertDistance(v, UL_Job, UL_Metre); };
+    const struct
+    {
+        const char* id;
+        double lat, lon, h;
+    } marks[] = {{"G1", 48.1371079, 11.5753822, 519.25}, {"G2", 47.5, 9.75, 401.5}};
+    QByteArray file;
+    for (const auto& m : marks)
+        file += QStringLiteral("%1,,,,GPS,rover,%2,%3,%4,0.010,0.012,0.020\n")
+                    .arg(m.id)
+                    .arg(m.lat, 0, 'f', 10)
+                    .arg(m.lon, 0, 'f', 10)
+                    .arg(m.h, 0, 'f', 4)
+                    .toLatin1();
+    // A line with grid values keeps them.
+    file += "G3,5000,6000,7,GPS,,48,11,500\n";
+    QStringList told;
+    ASSERT_EQ(Import(Write("wgs.csv", file), 1, 0, 0, [&] { QueueTold(told, 1); }), 1);
+    EXPECT_EQ(told.value(0), CLoadStr(CDlgImportXYZ::TextImported).arg(3));
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.id);
+        CgPoint* cg = Find(m.id);
+        ASSERT_NE(cg, nullptr);
+        const Pnt p = cg->getPnt();
+        EXPECT_TRUE(cg->HasGeodetic());
+        EXPECT_DOUBLE_EQ(cg->GetLat(), m.lat);
+        EXPECT_NEAR(cg->GetHgtStdDev(), metres(0.020), 1e-9);
+        // The file's heights and precisions are in the job's length unit.
+        const QList<double> truth = Cs2cs(m.lat, m.lon, metres(m.h), "EPSG:32632");
+        if (truth.isEmpty()) {
+            ADD_FAILURE() << "cs2cs of PROJ (proj-bin) is needed";
+            continue;
+        }
+        EXPECT_NEAR(metres(p.GetX()), truth[0], 0.001);
+        EXPECT_NEAR(metres(p.GetY()), truth[1], 0.001);
+        EXPECT_NEAR(metres(p.GetZ()), truth[2], 0.001);
+    }
+    EXPECT_DOUBLE_EQ(Find("G3")->getPnt().GetY(), 5000.0);
+    // EP and GS records for points with a WGS84 position.
+    QStringList raw;
+    for (const QString& r : RawAfterImport())
+        if (!r.startsWith("--"))
+            raw << r;
+    ASSERT_EQ(raw.size(), 6) << raw.join('\n').toStdString();
+    EXPECT_TRUE(raw[0].startsWith("EP,TM")) << raw[0].toStdString();
+    EXPECT_TRUE(raw[0].contains(",LA48.13710790000,LN11.57538220000,HT519.2500,")) << raw[0].toStdString();
+    EXPECT_TRUE(raw[0].contains(",DH0.0,DV0.0,GM1,")) << raw[0].toStdString();
+    EXPECT_TRUE(raw[1].startsWith("GS,PNG1,")) << raw[1].toStdString();
+    EXPECT_TRUE(raw[5].startsWith("GS,PNG3,N 5000.0000,E 6000.0000,")) << raw[5].toStdString();
+}
+
+} // namespace
