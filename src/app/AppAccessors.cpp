@@ -9,6 +9,9 @@
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "cogo/AreaCalcDlg.h"
+#include "cogo/FindDlg.h"
+#include "cogo/PageRotTrans.h"
+#include "tools/HiDpi.h"
 #include "job/automap/DlgAutomapList.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
@@ -103,17 +106,27 @@ COffsets* CQuorvexApp::GetOffsets()
     return settings ? settings->GetOffsets() : nullptr;
 }
 
-// pending: the COGO tool dialogs (rotate-translate, triangle, find) come
-// with their subsystems; these accessors make them on first use then.
-CPageRotTrans* CQuorvexApp::GetRotTransPage() { return nullptr; }
+CPageRotTrans* CQuorvexApp::GetRotTransPage()
+{
+    if (!m_pRotTransPage)
+        m_pRotTransPage = new CPageRotTrans(GetHiDpi()->IsHD());
+    return m_pRotTransPage;
+}
 CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg()
 {
     if (!m_pAreaCalcDlg)
         m_pAreaCalcDlg = new CAreaCalcDlg(Landscape);
     return m_pAreaCalcDlg;
 }
+// pending: the triangle dialog comes with its COGO tool; this accessor
+// makes it on first use then.
 CTriangleDlg* CQuorvexApp::GetTriangleDlg() { return nullptr; }
-CFindDlg* CQuorvexApp::GetFindDlg() { return nullptr; }
+CFindDlg* CQuorvexApp::GetFindDlg()
+{
+    if (!m_pFindDlg)
+        m_pFindDlg = new CFindDlg(GetHiDpi()->IsHD());
+    return m_pFindDlg;
+}
 CSurfaceMgrDlg* CQuorvexApp::GetSurfaceMgrDlg()
 {
     if (!m_pSurfaceMgrDlg)

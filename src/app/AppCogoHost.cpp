@@ -7,6 +7,13 @@
 #include "cogo/AreaToolbar.h"
 #include "cogo/CogoHost.h"
 #include "cogo/InverseToolbar.h"
+#include "job/TDSRaw.h"
+#include "job/points/CSvPnts.h"
+#include "linework/figures/CFigures.h"
+#include "menus/MenuApp.h"
+#include "setup/TraverseCtrl.h"
+#include "setup/bars/TopoToolbar1.h"
+#include "view/NDCView.h"
 
 namespace {
 
@@ -36,6 +43,52 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_SHOW_MAIN_MENU, 0);
     }
+
+    // Point find and rotate/translate/scale.
+    CSvPnts* Points() override { return m_app->GetProjDoc() ? m_app->GetPoints() : nullptr; }
+    CTDSRaw* RawFile() override { return m_app->GetRawFile(); }
+    bool IsSetupPoint(const QString& name) override
+    {
+        TraverseCtrl* traverse = m_app->GetTraverseCtrl();
+        if (!traverse)
+            return false;
+        COrientate& o = traverse->GetCurrentOrientation();
+        const Pnt* station = o.GetStationPnt();
+        const Pnt* backsight = o.GetBacksightPnt();
+        return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
+    }
+    void ClearStationSetup() override
+    {
+        if (TraverseCtrl* traverse = m_app->GetTraverseCtrl()) {
+            traverse->GetCurrentOrientation().Clear();
+            traverse->DrawSetup();
+        }
+        if (NDCView* view = m_app->GetHoopsView())
+            view->ClearStakeArrow();
+    }
+    void EndLineCoding() override
+    {
+        if (auto* bar = dynamic_cast<CTopoToolbar1*>(m_app->GetTopoToolbar()))
+            bar->SetActiveFigure(nullptr);
+        m_app->SetLineMode(0);
+        RedrawFigures();
+    }
+    void RedrawFigures() override
+    {
+        if (CFigures* figures = m_app->GetFigures())
+            figures->RedrawAllFigures();
+    }
+    void ClearMenuPages() override
+    {
+        if (CMenuApp* menu = m_app->GetMenuApp())
+            menu->ClearPages();
+    }
+    void ReturnToPointList() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            ::SendMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_POINTS_DATABASE, 0);
+    }
+    void CheckLowMemory() override { m_app->CheckLowMemory(1024.0, 1); }
 
 private:
     CQuorvexApp* m_app;

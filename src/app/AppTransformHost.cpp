@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "cogo/PageRotTrans.h"
 #include "app/messages/RegisteredMessages.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
@@ -161,8 +162,15 @@ void InstallTransformHosts(CQuorvexApp* app)
         if (CgPointsQV* group = pointGroup(app))
             group->SetAutoFlush(on);
     };
-    // pending: the rotate/translate page (CPageRotTrans::ClearUndoList and
-    // SaveUndoPoint) is not built; moved points keep no copy to restore.
+    // The page's undo list takes the old points, so its undo puts them back.
+    dlg.clearUndoList = [app] {
+        if (CPageRotTrans* page = app->GetRotTransPage())
+            page->ClearUndo();
+    };
+    dlg.saveUndoPoint = [app](const Pnt& before) {
+        if (CPageRotTrans* page = app->GetRotTransPage())
+            page->AddUndoPoint(&before);
+    };
     dlg.isSetupPoint = [app](const QString& name) {
         TraverseCtrl* traverse = app->GetTraverseCtrl();
         if (!traverse)

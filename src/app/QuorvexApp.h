@@ -311,6 +311,8 @@ public:
     CBackGndMgrDlg* m_pBackGndMgrDlg = nullptr;
     CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
     CAreaCalcDlg* m_pAreaCalcDlg = nullptr;
+    CPageRotTrans* m_pRotTransPage = nullptr;
+    CFindDlg* m_pFindDlg = nullptr;
     CStakeHgtDlg* m_pStakeHgtDlg = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;
