@@ -10,6 +10,7 @@
 #include "design/CgPointsQV.h"
 #include "design/NameMap.h"
 #include "job/TDSRaw.h"
+#include "job/points/db/CgPointDB.h"
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
 #include "platform/mfc/App.h"
@@ -158,6 +159,15 @@ public:
     {
         if (m_group)
             m_group->SetAutoFlush(1);
+    }
+    // Writes what waits; false when the disk refused it.
+    bool Flush()
+    {
+        if (!m_group)
+            return true;
+        const int ok = m_group->SetAutoFlush(1);
+        m_group->SetAutoFlush(0);
+        return ok == 1;
     }
 
 private:
@@ -641,8 +651,14 @@ void CPageRotTrans::Transform()
     {
         FlushOff flush;
         RawSession raw;
-        auto pass = [this](int t, int r, int s, int keep, int log) {
-            return m_grid ? TransformGridRows(t, r, s, keep, log) : TransformRange(t, r, s, keep, log);
+        // Stores wait in the database until a flush; each pass is flushed
+        // so a refused write is found before the next pass builds on it.
+        auto pass = [this, &flush](int t, int r, int s, int keep, int log) {
+            m_passNames.clear();
+            const int n = m_grid ? TransformGridRows(t, r, s, keep, log) : TransformRange(t, r, s, keep, log);
+            if (m_failed.isEmpty() && !flush.Flush())
+                m_failed = FirstUnwritten();
+            return n;
         };
         Refresh(m_rotCentre);
         pass(0, rotate, 0, 1, 0);
@@ -717,6 +733,7 @@ int CPageRotTrans::TransformGridRows(int translate, int rotate, int scale, int k
             break;
         }
         m_changed.insert(copy.GetIdTxt());
+        m_passNames.append(copy.GetIdTxt());
         StoreStep(copy, logPoint, count);
     }
     return count;
@@ -760,8 +777,11 @@ int CPageRotTrans::TransformRange(int translate, int rotate, int scale, int keep
             m_failed = copy.GetIdTxt();
             break;
         }
-        if (changes)
+        if (changes) {
             m_changed.insert(copy.GetIdTxt());
+            m_passNames.append(copy.GetIdTxt());
+        }
+        m_passNames.append(copy.GetIdTxt());
         StoreStep(copy, logPoint, count);
     }
     return count;
@@ -810,13 +830,33 @@ void CPageRotTrans::RollBack()
 {
     RawSession raw;
     for (const auto& entry : m_undo) {
-        if (!m_changed.contains(entry->point.GetIdTxt()))
-            continue; // never stored by this run
+        // The refused point is put back too: the store changes the job's
+        // point before its record is written.
+        const QString& id = entry->point.GetIdTxt();
+        if (!m_changed.contains(id) && id != m_failed)
+            continue; // never touched by this run
         Pnt p = entry->point;
         if (StorePoint(p, *entry) == 1 && raw)
             raw->WriteAPRecord(p);
     }
     ClearUndo();
+}
+
+QString CPageRotTrans::FirstUnwritten() const
+{
+    CgPointsQV* group = Group();
+    CCgPointDB* db = group ? group->GetDatabase() : nullptr;
+    for (const QString& name : m_passNames) {
+        CgPoint* stored = group->Lookup(name, NameMapExact);
+        long record = -1;
+        JobPoint onDisk;
+        if (!stored || !db || !db->RecFind(name, &record) || !db->RelateGoto(record) || !db->RecGet(&onDisk))
+            return name;
+        if (std::fabs(onDisk.getEasting() - stored->getEasting()) > 1e-6
+            || std::fabs(onDisk.getNorthing() - stored->getNorthing()) > 1e-6)
+            return name;
+    }
+    return m_passNames.isEmpty() ? QStringLiteral("?") : m_passNames.last();
 }
 
 void CPageRotTrans::ClearUndo() { m_undo.clear(); }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,8 @@ private:
     void RollBack();
     bool StoreStep(Pnt& copy, int logPoint, int& count);
     void NoteTexts(bool rotate, bool scale);
+    // The first point of the pass whose record did not reach the disk.
+    QString FirstUnwritten() const;
     QString MakeProgressText(int translate, int rotate, int scale, int count) const;
 
     CEditEx m_edit[FieldCount];
@@ -147,4 +150,6 @@ private:
     // A store refused part way: the point's name.
     QString m_failed;
     QSet<QString> m_changed;
+    // The points the current pass stored, in order.
+    QStringList m_passNames;
 };

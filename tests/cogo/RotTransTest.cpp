@@ -4,6 +4,7 @@
 // all-or-nothing run, and the undo shared with the match dialog.
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -503,4 +504,82 @@ TEST_F(RotTrans, ToolDialogsAreMadeOnceAndDeletedWithTheProgram)
     const int find_ = int(log.indexOf("find dialog"));
     EXPECT_GE(rot, 0);
     EXPECT_GT(find_, rot);
+}
+
+// A store the system refuses part way makes the run undo itself: every point
+// ends where it began, those already moved get their "AP" lines back, and
+// the message names the point that failed.
+TEST_F(RotTrans, RefusedStorePutsTheRunBack)
+{
+    QStringList storeMessages;
+    CgPointsQV::SetMessageSink([&](const QString& t, const QString& m) { storeMessages << t + ": " + m; });
+    Point("C", 0, 0, 0);
+    for (int i = 1; i <= 3; ++i)
+        Point(QString::number(i), 10.0 * i, 10, i);
+    // Enough records that the raw file stays well under the limit.
+    for (int i = 0; i < 40; ++i)
+        Point(QString("Z%1").arg(i, 2, 10, QChar('0')), 500.0 + i, 500);
+    const QString dbf = doc->GetProjectFolder() + "Site1.dbf";
+    const qint64 before = QFile(dbf).size();
+    Point("4", 40, 10, 4);
+    const qint64 size = QFile(dbf).size();
+    const qint64 record = size - before;
+    ASSERT_GT(record, 0);
+    page->Restart(nullptr);
+    page->EnterField(CPageRotTrans::FRotCentre, "C");
+    page->EnterField(CPageRotTrans::FAngle, Angle(90));
+    QStringList told;
+    {
+        // Point 4's record, the last, lies beyond what may be written.
+        qvtest::FileSizeLimit limit(static_cast<unsigned long long>(size - 1 - record));
+        ASSERT_TRUE(limit.active());
+        Confirm("1-4", told);
+    }
+    CgPointsQV::SetMessageSink(nullptr);
+    EXPECT_EQ(told, QStringList{CLoadStr(92318).arg("4")});
+    EXPECT_FALSE(storeMessages.isEmpty());
+    for (int i = 1; i <= 4; ++i) {
+        const Pnt p = Stored(QString::number(i));
+        EXPECT_NEAR(p.GetX(), 10.0 * i, 1e-9) << i;
+        EXPECT_NEAR(p.GetY(), 10, 1e-9) << i;
+    }
+    const QByteArray raw = Raw();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(raw.contains(QString::asprintf("AP,PN%d,N 10.0000,E %.4f,EL%d.0000,", i, 10.0 * i, i).toUtf8()))
+            << i << raw.constData();
+    EXPECT_EQ(page->CanUndo(), 0) << "nothing of the run is left to undo";
+    // The database holds the old places too.
+    ASSERT_TRUE(doc->GetPoints()->GetPointGroup()->LoadFromDatabase());
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_NEAR(Stored(QString::number(i)).GetX(), 10.0 * i, 1e-9) << "reloaded " << i;
+}
+
+// While an undo runs, its progress lets messages through: a run or a second
+// undo that comes in then is refused, and the project stays open.
+TEST_F(RotTrans, NothingStartsWhileAnUndoRuns)
+{
+    Point("1", 100, 100, 1);
+    Point("C", 0, 0, 0);
+    page->Restart(nullptr);
+    page->EnterField(CPageRotTrans::FRotCentre, "C");
+    page->EnterField(CPageRotTrans::FAngle, Angle(90));
+    QStringList told;
+    Confirm("1", told);
+    ASSERT_EQ(page->CanUndo(), 1);
+    int opened = -1;
+    ModalScript::QueueAnswer(IDYES);
+    // Posted now, handled by the undo's progress between points.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(page->IsBusy());
+        page->Transform();
+        page->Undo();
+        opened = app->OpenProject(doc->GetProjectFolder() + "Other.ini");
+    });
+    told.clear();
+    QueueTold(told, 3);
+    EXPECT_EQ(page->Undo(), 1);
+    EXPECT_EQ(told, QStringList({CLoadStr(92319), CLoadStr(92319), CLoadStr(23505).replace("%d", "1")}));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(app->GetProjDoc(), doc);
+    EXPECT_NEAR(Stored("1").GetX(), 100, 1e-9);
 }
