@@ -162,12 +162,12 @@ BOOL CFindDlg::OnInitDialog()
             m_c.allChosen = chosen[2];
         }
     }
-    if (CSurveyUtility* u = Units())
-        for (int i = 0; i < 3; ++i)
-            m_axisLabel[i].Create(this, CRect(), IdAxisLabel[i], u->GetCoordLabel(i));
-    else
-        for (int i = 0; i < 3; ++i)
-            m_axisLabel[i].Create(this, CRect(), IdAxisLabel[i], QString());
+    CSurveyUtility* u = Units();
+    for (int i = 0; i < 3; ++i) {
+        m_axisLabel[i].Create(this, CRect(), IdAxisLabel[i]);
+        m_axisLabel[i].SetWindowText(u ? u->GetCoordLabel(i) : QString());
+        AddControl(IdAxisLabel[i], &m_axisLabel[i]);
+    }
     ChooseCriterion(m_mode == 2 ? 2 : 0);
     Exchange(false);
     m_layout = true;

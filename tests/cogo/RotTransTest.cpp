@@ -23,6 +23,7 @@
 #include "tools/SurveyGeom.h"
 #include "tools/controls/GridCell.h"
 #include "tools/controls/GridCtrl.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/Prompt.h"
 
 namespace {
@@ -582,4 +583,50 @@ TEST_F(RotTrans, NothingStartsWhileAnUndoRuns)
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(app->GetProjDoc(), doc);
     EXPECT_NEAR(Stored("1").GetX(), 100, 1e-9);
+}
+
+// Both screens shown for real at 640 x 480, each page kept as a picture.
+TEST_F(RotTrans, ScreensOfFindAndRotateTranslateScale)
+{
+    ASSERT_TRUE(cmdtest::ShowOnScreen(app.get(), app->GetMainFrame(), 640, 480));
+    Point("1", 100, 100, 1);
+    Point("2", 110, 120, 2);
+    QStringList pictures;
+    auto picture = [&pictures](CWnd* w, const QString& name) {
+        // The first picture runs the pending layout, the second shows it.
+        w->GetWidget()->grab();
+        QCoreApplication::processEvents();
+        if (w->GetWidget()->grab().save(ScreenshotPath(name)))
+            pictures << name;
+    };
+    {
+        dlgtest::RealModalRuns real;
+        CFindDlg* find = app->GetFindDlg();
+        find->Setup(2, nullptr, 1);
+        dlgtest::WhenModalUp([&] {
+            find->NearField().SetWindowText("1");
+            find->DistanceField().SetWindowText("25");
+            for (int p = 0; p < 3; ++p) {
+                find->SetPage(p);
+                picture(find, QString("find-points-page%1-640x480").arg(p));
+            }
+            EXPECT_GE(find->GetWidget()->width(), 320);
+            find->EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(find->DoModal(), IDCANCEL);
+    }
+    page->Restart(nullptr);
+    page->ShowModeless(1);
+    ASSERT_TRUE(page->IsWindowVisible());
+    page->EnterField(CPageRotTrans::FRotCentre, "1");
+    page->EnterField(CPageRotTrans::FAngle, Angle(12.5));
+    for (int p = 0; p < 3; ++p) {
+        page->SetPage(p);
+        picture(page, QString("rotate-translate-scale-page%1-640x480").arg(p));
+    }
+    page->SetPage(0);
+    page->SetRotationMethod(1);
+    picture(page, "rotate-translate-scale-directions-640x480");
+    page->HideModeless();
+    EXPECT_EQ(pictures.size(), 7);
 }
