@@ -146,18 +146,8 @@ void InstallTransformHosts(CQuorvexApp* app)
         out = point.getPnt();
         return true;
     };
-    dlg.storeMovedPoint = [app](const Pnt& moved) {
-        CSvPnts* points = app->GetPoints();
-        CgPointsQV* group = pointGroup(app);
-        auto* stored = group ? dynamic_cast<JobPoint*>(group->Lookup(moved.GetIdTxt(), NameMapPointRule)) : nullptr;
-        if (!points || !stored)
-            return 0;
-        // The point keeps its own role, surface, survey kind, geometry and zone.
-        return points->AddPoint(&moved, 1, 1, stored->getRoleValue(), stored->GetDtmAttribute(),
-                                stored->hasValue_PntSurv() ? int(stored->getPntSurv()) : 0, stored->GetGeometry(),
-                                unsigned(std::max<qint64>(0, stored->hasValue_ZoneNumber() ? stored->getZoneNumber() : 0)),
-                                0, 1, NameMapPointRule);
-    };
+    // The point keeps its own role, surface, survey kind, geometry and zone.
+    dlg.storeMovedPoint = [](const Pnt& moved) { return CPageRotTrans::StoreMovedPoint(moved); };
     dlg.setAutoFlush = [app](int on) {
         if (CgPointsQV* group = pointGroup(app))
             group->SetAutoFlush(on);

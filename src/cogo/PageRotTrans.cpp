@@ -826,6 +826,14 @@ int CPageRotTrans::StorePoint(const Pnt& p, const RotTransUndoPoint& a)
     return points->AddPoint(&p, 1, 1, a.role, a.dtm, a.surveyType, a.geometry, a.zone, 0, 1, NameMapPointRule);
 }
 
+int CPageRotTrans::StoreMovedPoint(const Pnt& moved)
+{
+    CgPointsQV* group = Group();
+    if (!group || !dynamic_cast<JobPoint*>(group->Lookup(moved.GetIdTxt(), NameMapPointRule)))
+        return 0;
+    return StorePoint(moved, AttributesOf(moved));
+}
+
 void CPageRotTrans::RollBack()
 {
     RawSession raw;

@@ -75,6 +75,9 @@ public:
     // Stores the point under its own id with the given attributes through the
     // job's point store; 1 stored.
     static int StorePoint(const Pnt& p, const RotTransUndoPoint& attributes);
+    // Stores a moved point over the stored one of its name with that
+    // point's own attributes; 0 when no point has the name.
+    static int StoreMovedPoint(const Pnt& moved);
 
     // Values, for the confirm and the tests.
     void SetPage(int page);

@@ -630,3 +630,44 @@ TEST_F(RotTrans, ScreensOfFindAndRotateTranslateScale)
     page->HideModeless();
     EXPECT_EQ(pictures.size(), 7);
 }
+
+// From the point list: the selected rows are the points; every selected
+// point gets its "AP" line in the last pass, and moving the occupied
+// station clears the set-up with notice 23445.
+TEST_F(RotTrans, GridRunMovesTheSelectedRowsAndClearsAMovedStation)
+{
+    for (int i = 1; i <= 4; ++i)
+        Point(QString("P%1").arg(i), 100.0 * i, 50, 1);
+    app->GetTraverseCtrl()->GetCurrentOrientation().SetStationPoint("P4");
+    ASSERT_NE(app->GetTraverseCtrl()->GetCurrentOrientation().GetStationPnt(), nullptr);
+    CWnd host;
+    host.Create(nullptr, CRect(0, 0, 320, 240));
+    CGridCtrl grid;
+    grid.Create(&host, CRect(0, 0, 300, 200), 1150);
+    doc->GetPoints()->GetPointGroup()->AttachPointGrid(&grid, 0, 0);
+    ASSERT_EQ(grid.GetRowCount(), 5);
+    grid.SetItemState(2, 1, GVIS_SELECTED);
+    grid.SetItemState(4, 1, GVIS_SELECTED);
+    page->Restart(&grid);
+    for (int pos = 0; pos < 3; ++pos)
+        if (Units()->AxisAt(pos) == 1)
+            page->EnterField(pos == 0 ? CPageRotTrans::FOffset0 : pos == 1 ? CPageRotTrans::FOffset1
+                                                                              : CPageRotTrans::FOffset2,
+                             Length(7));
+    QStringList told;
+    QueueTold(told, 2);
+    page->OnOK();
+    EXPECT_EQ(told, QStringList({CLoadStr(23433).replace("%d", "2"), CLoadStr(23445)}));
+    EXPECT_NEAR(Stored("P2").GetX(), 207, 1e-9);
+    EXPECT_NEAR(Stored("P4").GetX(), 407, 1e-9);
+    EXPECT_EQ(Stored("P1").GetX(), 100);
+    EXPECT_EQ(Stored("P3").GetX(), 300);
+    const QByteArray raw = Raw();
+    EXPECT_TRUE(raw.contains("AP,PNP2,N 50.0000,E 207.0000,EL1.0000,--\nAP,PNP4,N 50.0000,E 407.0000,EL1.0000,"))
+        << raw.constData();
+    EXPECT_EQ(raw.count("AP,PNP2,"), 1) << "one line per point, in the last pass";
+    EXPECT_EQ(app->GetTraverseCtrl()->GetCurrentOrientation().GetStationPnt(), nullptr);
+    EXPECT_FALSE(page->IsWindowVisible());
+    grid.DestroyWindow();
+    host.DestroyWindow();
+}
