@@ -47,16 +47,7 @@ public:
     // Point find and rotate/translate/scale.
     CSvPnts* Points() override { return m_app->GetProjDoc() ? m_app->GetPoints() : nullptr; }
     CTDSRaw* RawFile() override { return m_app->GetRawFile(); }
-    bool IsSetupPoint(const QString& name) override
-    {
-        TraverseCtrl* traverse = m_app->GetTraverseCtrl();
-        if (!traverse)
-            return false;
-        COrientate& o = traverse->GetCurrentOrientation();
-        const Pnt* station = o.GetStationPnt();
-        const Pnt* backsight = o.GetBacksightPnt();
-        return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
-    }
+    bool IsSetupPoint(const QString& name) override { return IsStationSetupPointName(m_app, name); }
     void ClearStationSetup() override
     {
         if (TraverseCtrl* traverse = m_app->GetTraverseCtrl()) {
@@ -97,6 +88,18 @@ private:
 std::unique_ptr<CAppCogoHost> g_host;
 
 } // namespace
+
+bool IsStationSetupPointName(CQuorvexApp* app, const QString& name)
+{
+    TraverseCtrl* traverse = app ? app->GetTraverseCtrl() : nullptr;
+    if (!traverse)
+        return false;
+    // The set-up counts whatever instrument is connected now.
+    COrientate& o = traverse->GetCurrentOrientation();
+    const Pnt* station = o.GetStationPnt();
+    const Pnt* backsight = o.GetBacksightPnt();
+    return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
+}
 
 void InstallCogoHost(CQuorvexApp* app)
 {

@@ -4,6 +4,7 @@
 
 #include "app/AppTransformHost.h"
 
+#include "app/AppCogoHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "cogo/PageRotTrans.h"
@@ -161,16 +162,7 @@ void InstallTransformHosts(CQuorvexApp* app)
         if (CPageRotTrans* page = app->GetRotTransPage())
             page->AddUndoPoint(&before);
     };
-    dlg.isSetupPoint = [app](const QString& name) {
-        TraverseCtrl* traverse = app->GetTraverseCtrl();
-        if (!traverse)
-            return false;
-        // The set-up counts whatever instrument is connected now.
-        COrientate& o = traverse->GetCurrentOrientation();
-        const Pnt* station = o.GetStationPnt();
-        const Pnt* backsight = o.GetBacksightPnt();
-        return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
-    };
+    dlg.isSetupPoint = [app](const QString& name) { return IsStationSetupPointName(app, name); };
     dlg.clearStationSetup = [app](int afterMove) {
         if (TraverseCtrl* traverse = app->GetTraverseCtrl()) {
             traverse->GetCurrentOrientation().Clear();

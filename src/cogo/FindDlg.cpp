@@ -247,6 +247,17 @@ void CFindDlg::MoveControlBy(CWnd* control, int dx, int dy)
     w->update();
 }
 
+int CFindDlg::PlacePageButtons(CBtn* buttons, const CRect& rect)
+{
+    const int top = rect.top + DlgScaleY(2);
+    const int bottom = top + DlgScaleY(20);
+    const int third = rect.Width() / 3;
+    buttons[0].MoveWindow(CRect(rect.left + 1, top, rect.left + third, bottom));
+    buttons[1].MoveWindow(CRect(rect.left + third + 2, top, rect.left + 2 * third, bottom));
+    buttons[2].MoveWindow(CRect(rect.left + 2 * third + 3, top, rect.right - 1, bottom));
+    return bottom;
+}
+
 void CFindDlg::OnPaint(CDC& dc)
 {
     CXGDialog::OnPaint(dc);
@@ -256,13 +267,7 @@ void CFindDlg::OnPaint(CDC& dc)
     CRect rect = GetClientRect();
     LayoutControls(rect);
     const int gap = DlgScaleX(3);
-    const int top = rect.top + DlgScaleY(2);
-    const int buttonH = DlgScaleY(20);
-    const int third = rect.Width() / 3;
-    m_pageButton[0].MoveWindow(CRect(rect.left + 1, top, rect.left + third, top + buttonH));
-    m_pageButton[1].MoveWindow(CRect(rect.left + third + 2, top, rect.left + 2 * third, top + buttonH));
-    m_pageButton[2].MoveWindow(CRect(rect.left + 2 * third + 3, top, rect.right - 1, top + buttonH));
-    const int y0 = top + buttonH + gap;
+    const int y0 = CFindDlg::PlacePageButtons(m_pageButton, rect) + gap;
     const int rowH = std::min(DlgScaleY(22), std::max(1, (rect.bottom - y0) / 6 - gap));
     const int left = rect.left + gap, right = rect.right - gap;
     const int split = rect.left + std::max(rect.Width() * 2 / 5, DlgScaleX(90));

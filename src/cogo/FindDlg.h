@@ -65,6 +65,9 @@ public:
     // Within the search distance in plan, 0.001 beyond included.
     static bool IsWithinDistance(const Pnt* centre, const Pnt* point, double distance, QString* error);
     static void MoveControlBy(CWnd* control, int dx, int dy);
+    // Three page buttons in one row at the top of the free area; the row's
+    // bottom.
+    static int PlacePageButtons(CBtn* buttons, const CRect& rect);
 
     // Controls, for the scripted answers of the tests.
     CEditEx& RangeField() { return m_rangeEdit; }

@@ -448,13 +448,7 @@ void CPageRotTrans::OnPaint(CDC& dc)
     CRect rect = GetClientRect();
     LayoutControls(rect);
     const int gap = DlgScaleX(3);
-    const int top = rect.top + DlgScaleY(2);
-    const int buttonH = DlgScaleY(20);
-    const int third = rect.Width() / 3;
-    m_pageButton[0].MoveWindow(CRect(rect.left + 1, top, rect.left + third, top + buttonH));
-    m_pageButton[1].MoveWindow(CRect(rect.left + third + 2, top, rect.left + 2 * third, top + buttonH));
-    m_pageButton[2].MoveWindow(CRect(rect.left + 2 * third + 3, top, rect.right - 1, top + buttonH));
-    const int y0 = top + buttonH + gap;
+    const int y0 = CFindDlg::PlacePageButtons(m_pageButton, rect) + gap;
     // Page 1 has the most rows (eight); the others share its spacing.
     const int rowH = std::min(DlgScaleY(20), std::max(1, (rect.bottom - y0) / 8 - gap));
     const int left = rect.left + gap, right = rect.right - gap;
@@ -689,8 +683,27 @@ QString CPageRotTrans::MakeProgressText(int translate, int rotate, int scale, in
     return CLoadStr(text).replace("%d", QString::number(count));
 }
 
-bool CPageRotTrans::StoreStep(Pnt& copy, int logPoint, int& count)
+bool CPageRotTrans::PassPoint(const CgPoint& stored, int translate, int rotate, int scale, int keepOld,
+                              int logPoint, bool store, int& count)
 {
+    Pnt copy = stored.getPnt();
+    copy.SetRef(0);
+    if (keepOld)
+        AddUndoPoint(&copy);
+    if (rotate)
+        RotatePoint(copy);
+    if (translate)
+        TranslatePoint(copy);
+    if (scale)
+        ScalePoint(copy);
+    if (store) {
+        if (StorePoint(copy, AttributesOf(copy)) != 1) {
+            m_failed = copy.GetIdTxt();
+            return false;
+        }
+        m_changed.insert(copy.GetIdTxt());
+        m_passNames.append(copy.GetIdTxt());
+    }
     if (logPoint)
         if (CTDSRaw* raw = cogoHost().RawFile())
             raw->WriteAPRecord(copy);
@@ -716,25 +729,8 @@ int CPageRotTrans::TransformGridRows(int translate, int rotate, int scale, int k
         if (!m_grid->IsCellSelected(row, 1))
             continue;
         CgPoint* stored = group->GetRowPoint(row);
-        if (!stored)
-            continue;
-        Pnt copy = stored->getPnt();
-        copy.SetRef(0);
-        if (keepOld)
-            AddUndoPoint(&copy);
-        if (rotate)
-            RotatePoint(copy);
-        if (translate)
-            TranslatePoint(copy);
-        if (scale)
-            ScalePoint(copy);
-        if (StorePoint(copy, AttributesOf(copy)) != 1) {
-            m_failed = copy.GetIdTxt();
+        if (stored && !PassPoint(*stored, translate, rotate, scale, keepOld, logPoint, true, count))
             break;
-        }
-        m_changed.insert(copy.GetIdTxt());
-        m_passNames.append(copy.GetIdTxt());
-        StoreStep(copy, logPoint, count);
     }
     return count;
 }
@@ -760,29 +756,10 @@ int CPageRotTrans::TransformRange(int translate, int rotate, int scale, int keep
     int count = 0;
     for (const QString& name : std::as_const(names)) {
         progress.StepIt();
+        // Only a pass that changes something stores the points of a range.
         CgPoint* stored = group->Lookup(name, NameMapExact);
-        if (!stored)
-            continue;
-        Pnt copy = stored->getPnt();
-        copy.SetRef(0);
-        if (keepOld)
-            AddUndoPoint(&copy);
-        if (rotate)
-            RotatePoint(copy);
-        if (translate)
-            TranslatePoint(copy);
-        if (scale)
-            ScalePoint(copy);
-        if (changes && StorePoint(copy, AttributesOf(copy)) != 1) {
-            m_failed = copy.GetIdTxt();
+        if (stored && !PassPoint(*stored, translate, rotate, scale, keepOld, logPoint, changes, count))
             break;
-        }
-        if (changes) {
-            m_changed.insert(copy.GetIdTxt());
-            m_passNames.append(copy.GetIdTxt());
-        }
-        m_passNames.append(copy.GetIdTxt());
-        StoreStep(copy, logPoint, count);
     }
     return count;
 }

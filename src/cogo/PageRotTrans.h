@@ -14,6 +14,7 @@
 #include "tools/controls/EditEx.h"
 #include "ui/dialogs/XGDialog.h"
 
+class CgPoint;
 class CGridCtrl;
 class CProgressWnd;
 
@@ -122,7 +123,10 @@ private:
     void BuildTranslation(bool byPoints, bool byValues);
     // Puts back the points this run stored after a store was refused.
     void RollBack();
-    bool StoreStep(Pnt& copy, int logPoint, int& count);
+    // One point of a pass: kept, changed, stored (when store is set), logged
+    // and counted; false when its store was refused.
+    bool PassPoint(const CgPoint& stored, int translate, int rotate, int scale, int keepOld, int logPoint,
+                   bool store, int& count);
     void NoteTexts(bool rotate, bool scale);
     // The first point of the pass whose record did not reach the disk.
     QString FirstUnwritten() const;
