@@ -3,7 +3,7 @@
 // the results window (not made on disk by looking), the area calculation
 // with its bar and back to the menu; the rotate/translate/scale page, its
 // pages and a confirm that asks for the point range and, with nothing to
-// move, goes back to the main menu.
+// move, leaves the map.
 
 #include "scenarios/ScenarioFixture.h"
 
@@ -19,8 +19,8 @@ constexpr int kCloseX = 362, kCloseFromBottom = 17;
 constexpr int kInverseX = 160, kInverseY = 143;
 constexpr int kAreaX = 160, kAreaY = 287;
 constexpr int kDoneX = 373, kDoneFromBottom = 20;
-constexpr int kRotTransX = 480, kRotTransY = 143;
-constexpr int kPageEntryX = 160, kPageEntryY = 143;
+constexpr int kRotTransX = 160, kRotTransY = 215;
+constexpr int kPageEntryX = 160, kPageEntryY = 215;
 constexpr int kTranslateX = 320, kTranslateY = 63;
 
 class CogoDay : public ScenarioTest
@@ -88,6 +88,7 @@ TEST_F(CogoDay, RotateTranslateScaleFromTheCalculationsMenu)
     ASSERT_TRUE(menu);
     pressMenuRow(menu, 3, 10); // Calculations
     SCREEN(page, QStringLiteral("Calculations"));
+    shot(QStringLiteral("calculations"));
     desktop.click(page, kRotTransX, kRotTransY);
     SCREEN(moves, QStringLiteral("Rotate / Translate"));
     shot(QStringLiteral("rotate-translate-menu"));
@@ -96,15 +97,18 @@ TEST_F(CogoDay, RotateTranslateScaleFromTheCalculationsMenu)
     shot(QStringLiteral("rotate-translate-scale"));
     desktop.click(rts, kTranslateX, kTranslateY);
     shot(QStringLiteral("rotate-translate-scale-translate"));
-    // Apply asks for the points by id; with nothing to move the page
-    // closes and the main menu comes back.
+    // Apply asks for the points by id; with nothing to move nothing is
+    // told and the page closes.
     pressBottom(rts, 0, 3);
     ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 3; })) << desktop.describe().toStdString();
     shot(QStringLiteral("rotate-translate-scale-range"));
     desktop.type(QStringLiteral("1-10"));
     desktop.key(QStringLiteral("Return"));
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Rotate/Translate/Scale"))) << desktop.describe().toStdString();
-    ASSERT_TRUE(desktop.waitOnTop(QStringLiteral("Main Menu - "))) << desktop.describe().toStdString();
+    // The menu's pages were emptied with the run: the map is left.
+    SCREEN(map, kMainWindow);
+    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
+    shot(QStringLiteral("rotate-translate-scale-done"));
     EXPECT_EQ(exitThroughMenu(), 0);
 }
 
