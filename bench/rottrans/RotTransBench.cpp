@@ -75,6 +75,7 @@ struct Job : CCogoHost
         Pnt c("C", 5500, 3100, 0);
         store.AddPoint(&c, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1);
         raw.OpenForJob(folder().filePath("job.raw"), 1);
+        units->SetPointFinder(&store);
         setCogoHost(this);
     }
     CSurveyUtility* Units() override { return units; }

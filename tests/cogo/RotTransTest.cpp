@@ -671,3 +671,33 @@ TEST_F(RotTrans, GridRunMovesTheSelectedRowsAndClearsAMovedStation)
     grid.DestroyWindow();
     host.DestroyWindow();
 }
+
+// A direction the inverse bar handed the field counts in full, not as its
+// rounded text, until typed over; a second opening asks to clear, and no
+// keeps the values.
+TEST_F(RotTrans, HandedDirectionsStayExactAndReopeningAsks)
+{
+    page->Restart(nullptr);
+    page->ShowModeless(1);
+    ASSERT_TRUE(page->FieldOf(CPageRotTrans::FDirection).IsCreated());
+    const double exact = 123.456789012345;
+    page->FieldOf(CPageRotTrans::FDirection).ModeReturn(Direction(exact), exact, CEditEx::ReturnValue);
+    page->OnFieldLeft(CPageRotTrans::FDirection);
+    EXPECT_EQ(page->GetDirection(), exact);
+    // Typed over: the field hears the user's edit.
+    page->FieldOf(CPageRotTrans::FDirection).SetWindowText(Direction(90));
+    page->FieldOf(CPageRotTrans::FDirection).OnUserEdit();
+    page->OnFieldLeft(CPageRotTrans::FDirection);
+    EXPECT_NEAR(page->GetDirection(), 90, 1e-9) << "typed over";
+    page->EnterField(CPageRotTrans::FScale, "3");
+    QStringList told;
+    QueueTold(told, 1); // answered no
+    page->Restart(nullptr);
+    EXPECT_EQ(told, QStringList{CLoadStr(23418)});
+    EXPECT_EQ(page->GetScaleFactor(), 3.0);
+    ModalScript::QueueAnswer(IDYES);
+    page->Restart(nullptr);
+    EXPECT_EQ(page->GetScaleFactor(), 1.0);
+    EXPECT_EQ(page->GetText(CPageRotTrans::FScale), "1.000000");
+    page->HideModeless();
+}
