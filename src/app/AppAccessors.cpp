@@ -10,6 +10,9 @@
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "cogo/AreaCalcDlg.h"
 #include "cogo/TriangleDlg.h"
+#include "cogo/FindDlg.h"
+#include "cogo/PageRotTrans.h"
+#include "tools/HiDpi.h"
 #include "job/automap/DlgAutomapList.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
@@ -106,9 +109,12 @@ COffsets* CQuorvexApp::GetOffsets()
     return settings ? settings->GetOffsets() : nullptr;
 }
 
-// pending: the COGO tool dialogs (rotate-translate, find) come with their
-// subsystems; these accessors make them on first use then.
-CPageRotTrans* CQuorvexApp::GetRotTransPage() { return nullptr; }
+CPageRotTrans* CQuorvexApp::GetRotTransPage()
+{
+    if (!m_pRotTransPage)
+        m_pRotTransPage = new CPageRotTrans(GetHiDpi()->IsHD());
+    return m_pRotTransPage;
+}
 CAreaCalcDlg* CQuorvexApp::GetAreaCalcDlg()
 {
     if (!m_pAreaCalcDlg)
@@ -121,7 +127,12 @@ CTriangleDlg* CQuorvexApp::GetTriangleDlg()
         m_pTriangleDlg = new CTriangleDlg();
     return m_pTriangleDlg;
 }
-CFindDlg* CQuorvexApp::GetFindDlg() { return nullptr; }
+CFindDlg* CQuorvexApp::GetFindDlg()
+{
+    if (!m_pFindDlg)
+        m_pFindDlg = new CFindDlg(GetHiDpi()->IsHD());
+    return m_pFindDlg;
+}
 CSurfaceMgrDlg* CQuorvexApp::GetSurfaceMgrDlg()
 {
     if (!m_pSurfaceMgrDlg)

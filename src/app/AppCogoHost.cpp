@@ -20,6 +20,9 @@
 #include "design/LXDocQV.h"
 #include "design/ParcelsQV.h"
 #include "menus/MenuApp.h"
+#include "linework/figures/CFigures.h"
+#include "setup/bars/TopoToolbar1.h"
+#include "view/NDCView.h"
 
 namespace {
 
@@ -169,6 +172,43 @@ public:
             menu->Show();
     }
 
+    // Point find and rotate/translate/scale.
+    CSvPnts* Points() override { return m_app->GetProjDoc() ? m_app->GetPoints() : nullptr; }
+    CTDSRaw* RawFile() override { return m_app->GetRawFile(); }
+    bool IsSetupPoint(const QString& name) override { return IsStationSetupPointName(m_app, name); }
+    void ClearStationSetup() override
+    {
+        if (TraverseCtrl* traverse = m_app->GetTraverseCtrl()) {
+            traverse->GetCurrentOrientation().Clear();
+            traverse->DrawSetup();
+        }
+        if (NDCView* view = m_app->GetHoopsView())
+            view->ClearStakeArrow();
+    }
+    void EndLineCoding() override
+    {
+        if (auto* bar = dynamic_cast<CTopoToolbar1*>(m_app->GetTopoToolbar()))
+            bar->SetActiveFigure(nullptr);
+        m_app->SetLineMode(0);
+        RedrawFigures();
+    }
+    void RedrawFigures() override
+    {
+        if (CFigures* figures = m_app->GetFigures())
+            figures->RedrawAllFigures();
+    }
+    void ClearMenuPages() override
+    {
+        if (CMenuApp* menu = m_app->GetMenuApp())
+            menu->ClearPages();
+    }
+    void ReturnToPointList() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            ::SendMessage(frame->GetSafeHwnd(), WM_COMMAND, ID_POINTS_DATABASE, 0);
+    }
+    void CheckLowMemory() override { m_app->CheckLowMemory(1024.0, 1); }
+
 private:
     CQuorvexApp* m_app;
     std::unique_ptr<CCurveEditor> m_curveEditor;
@@ -177,6 +217,18 @@ private:
 std::unique_ptr<CAppCogoHost> g_host;
 
 } // namespace
+
+bool IsStationSetupPointName(CQuorvexApp* app, const QString& name)
+{
+    TraverseCtrl* traverse = app ? app->GetTraverseCtrl() : nullptr;
+    if (!traverse)
+        return false;
+    // The set-up counts whatever instrument is connected now.
+    COrientate& o = traverse->GetCurrentOrientation();
+    const Pnt* station = o.GetStationPnt();
+    const Pnt* backsight = o.GetBacksightPnt();
+    return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
+}
 
 void InstallCogoHost(CQuorvexApp* app)
 {

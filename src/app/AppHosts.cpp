@@ -30,6 +30,7 @@
 #include "app/AppTraverseHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "cogo/FindDlg.h"
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
 #include "app/messages/RegisteredMessages.h"
@@ -238,6 +239,19 @@ public:
     {
         TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
         return ctrl ? ctrl->GetPointSymbol(const_cast<CgPoint*>(&p)) : -1;
+    }
+    // The find dialog numbers the matching points from the first order.
+    int RunFindDialog(long firstOrder, int* pathChosen) override
+    {
+        CFindDlg* find = m_app->GetFindDlg();
+        if (!find)
+            return 0;
+        find->Setup(2, nullptr, firstOrder);
+        if (find->DoModal() != IDOK)
+            return 0;
+        if (pathChosen)
+            *pathChosen = find->GetAllPointsAsked();
+        return 1;
     }
 
 private:

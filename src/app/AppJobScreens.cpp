@@ -5,6 +5,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "cogo/FindDlg.h"
 #include "design/CgPointsQV.h"
 #include "job/RawReplay.h"
 #include "job/TDSRaw.h"
@@ -66,9 +67,13 @@ void InstallJobScreenServices(CQuorvexApp* app)
         CDlgEditPnts dialog(parent);
         dialog.StorePointsLoop();
     };
-    // pending: the point-find dialog (CFindDlg) is not built, so Find
-    // selects nothing.
-    db.findInGrid = nullptr;
+    db.findInGrid = [app](CGridCtrl* grid) {
+        CFindDlg* find = app->GetFindDlg();
+        if (!find || !grid)
+            return 0;
+        find->Setup(1, grid, 0);
+        return find->DoModal();
+    };
     db.stakePoint = [app](CgPoint* point) {
         StkManager* stake = app->GetStakeManager();
         if (!stake || !point)

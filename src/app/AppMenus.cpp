@@ -2,6 +2,7 @@
 // commands.
 #include <memory>
 
+#include "cogo/PageRotTrans.h"
 #include "cogo/AreaCalcDlg.h"
 #include "cogo/TriangleDlg.h"
 #include "app/AppMenuHost.h"
@@ -346,12 +347,25 @@ public:
             t->Reset(ask, save);
     }
 
-    // Rotate, translate and match page. pending: the rotate/translate page
-    // (CPageRotTrans: its held points, Restart, ApplyToPoints) is not built;
-    // it holds no points and the user is told.
-    int GetRotTransPointCount() override { return 0; }
-    void ShowRotTransPage() override { NotYet(20438); }
-    int ApplyRotTrans() override { return 0; }
+    // Rotate, translate and match page: the undo entry shows while the page
+    // holds old points.
+    int GetRotTransPointCount() override
+    {
+        CPageRotTrans* page = m_app->GetRotTransPage();
+        return page ? page->GetUndoCount() : 0;
+    }
+    void ShowRotTransPage() override
+    {
+        if (CPageRotTrans* page = m_app->GetRotTransPage()) {
+            page->Restart(nullptr);
+            page->ShowModeless(1);
+        }
+    }
+    int ApplyRotTrans() override
+    {
+        CPageRotTrans* page = m_app->GetRotTransPage();
+        return page ? page->Undo() : 0;
+    }
     void ShowRtsMatchDlg() override
     {
         if (CTransform* t = m_app->GetTransform())

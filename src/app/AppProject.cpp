@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "cogo/PageRotTrans.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "coordsys/Transform.h"
@@ -155,6 +156,10 @@ int CQuorvexApp::RunStartDialog(int noRetry)
 
 int CQuorvexApp::OpenProject(const QString& path)
 {
+    // The undo of a point transformation lets messages through; the
+    // project it writes to stays until it ends.
+    if (m_pRotTransPage && m_pRotTransPage->IsBusy())
+        return 0;
     ProjectJustOpened = 1;
     CSurveyUtility* u = GetUtility();
     u->SetRefractionCurvature(u->GetRefractionCurvature(1), 0);
@@ -176,7 +181,7 @@ int CQuorvexApp::OpenProject(const QString& path)
 int CQuorvexApp::CreateNewProject(CNewProjEngine* engine)
 {
     CSingleDocTemplate* tpl = GetDocTemplate();
-    if (!tpl || !engine)
+    if (!tpl || !engine || (m_pRotTransPage && m_pRotTransPage->IsBusy()))
         return 0;
     tpl->OpenDocumentFile(QString(), TRUE);
     CQuorvexDoc* doc = GetProjDoc();

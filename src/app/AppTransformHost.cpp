@@ -4,8 +4,10 @@
 
 #include "app/AppTransformHost.h"
 
+#include "app/AppCogoHost.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
+#include "cogo/PageRotTrans.h"
 #include "app/messages/RegisteredMessages.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/TransformDlgServices.h"
@@ -145,34 +147,22 @@ void InstallTransformHosts(CQuorvexApp* app)
         out = point.getPnt();
         return true;
     };
-    dlg.storeMovedPoint = [app](const Pnt& moved) {
-        CSvPnts* points = app->GetPoints();
-        CgPointsQV* group = pointGroup(app);
-        auto* stored = group ? dynamic_cast<JobPoint*>(group->Lookup(moved.GetIdTxt(), NameMapPointRule)) : nullptr;
-        if (!points || !stored)
-            return 0;
-        // The point keeps its own role, surface, survey kind, geometry and zone.
-        return points->AddPoint(&moved, 1, 1, stored->getRoleValue(), stored->GetDtmAttribute(),
-                                stored->hasValue_PntSurv() ? int(stored->getPntSurv()) : 0, stored->GetGeometry(),
-                                unsigned(std::max<qint64>(0, stored->hasValue_ZoneNumber() ? stored->getZoneNumber() : 0)),
-                                0, 1, NameMapPointRule);
-    };
+    // The point keeps its own role, surface, survey kind, geometry and zone.
+    dlg.storeMovedPoint = [](const Pnt& moved) { return CPageRotTrans::StoreMovedPoint(moved); };
     dlg.setAutoFlush = [app](int on) {
         if (CgPointsQV* group = pointGroup(app))
             group->SetAutoFlush(on);
     };
-    // pending: the rotate/translate page (CPageRotTrans::ClearUndoList and
-    // SaveUndoPoint) is not built; moved points keep no copy to restore.
-    dlg.isSetupPoint = [app](const QString& name) {
-        TraverseCtrl* traverse = app->GetTraverseCtrl();
-        if (!traverse)
-            return false;
-        // The set-up counts whatever instrument is connected now.
-        COrientate& o = traverse->GetCurrentOrientation();
-        const Pnt* station = o.GetStationPnt();
-        const Pnt* backsight = o.GetBacksightPnt();
-        return (station && station->GetIdTxt() == name) || (backsight && backsight->GetIdTxt() == name);
+    // The page's undo list takes the old points, so its undo puts them back.
+    dlg.clearUndoList = [app] {
+        if (CPageRotTrans* page = app->GetRotTransPage())
+            page->ClearUndo();
     };
+    dlg.saveUndoPoint = [app](const Pnt& before) {
+        if (CPageRotTrans* page = app->GetRotTransPage())
+            page->AddUndoPoint(&before);
+    };
+    dlg.isSetupPoint = [app](const QString& name) { return IsStationSetupPointName(app, name); };
     dlg.clearStationSetup = [app](int afterMove) {
         if (TraverseCtrl* traverse = app->GetTraverseCtrl()) {
             traverse->GetCurrentOrientation().Clear();

@@ -13,6 +13,8 @@
 #include "design/surface/dialogs/SurfaceVolumeDlg.h"
 #include "cogo/AreaCalcDlg.h"
 #include "cogo/TriangleDlg.h"
+#include "cogo/FindDlg.h"
+#include "cogo/PageRotTrans.h"
 #include "job/automap/DlgAutomapList.h"
 
 #include <QApplication>
@@ -188,16 +190,21 @@ void CQuorvexApp::DeleteOwned()
     }
     Release(m_pG2, "GNSS manager");
     Release(m_pTransform, "transformation");
-    // pending: the tool dialogs kept between uses (rotate-translate,
-    // automap library, stake list) go here in that order, around the
-    // triangle and area dialogs, before the stake height dialog, once they
-    // exist.
+    if (m_pRotTransPage) {
+        m_pRotTransPage->DestroyModeless();
+        delete m_pRotTransPage;
+        m_pRotTransPage = nullptr;
+        DeletionLog().append("rotate-translate page");
+    }
     if (m_pTriangleDlg) {
         m_pTriangleDlg->DestroyModeless();
         delete m_pTriangleDlg;
         m_pTriangleDlg = nullptr;
         DeletionLog().append("triangle");
     }
+    // pending: the other tool dialogs kept between uses (automap library,
+    // stake list) go here in that order, around the area dialog, before the
+    // stake height dialog, once they exist.
     if (m_pAreaCalcDlg) {
         m_pAreaCalcDlg->DestroyModeless();
         delete m_pAreaCalcDlg;
@@ -216,7 +223,12 @@ void CQuorvexApp::DeleteOwned()
         m_pTraverseCtrl = nullptr;
         DeletionLog().append("observation controller");
     }
-    // pending: the find dialog goes here once it exists.
+    if (m_pFindDlg) {
+        m_pFindDlg->DestroyWindow();
+        delete m_pFindDlg;
+        m_pFindDlg = nullptr;
+        DeletionLog().append("find dialog");
+    }
     Release(m_pWaitDlg, "wait dialog");
     if (m_pSurfaceMgrDlg) {
         m_pSurfaceMgrDlg->DestroyModeless();

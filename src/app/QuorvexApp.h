@@ -315,6 +315,8 @@ public:
     CSurfaceVolumeDlg* m_pSurfaceVolumeDlg = nullptr;
     CAreaCalcDlg* m_pAreaCalcDlg = nullptr;
     CTriangleDlg* m_pTriangleDlg = nullptr;
+    CPageRotTrans* m_pRotTransPage = nullptr;
+    CFindDlg* m_pFindDlg = nullptr;
     CStakeHgtDlg* m_pStakeHgtDlg = nullptr;
     void* PointSurface = nullptr;
     int LinkTestFlag = 0;

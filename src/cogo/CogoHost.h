@@ -7,6 +7,8 @@ class CAreaCalcDlg;
 class CCurveEditor;
 class Pnt;
 class CFigures;
+class CSvPnts;
+class CTDSRaw;
 class CSurveyUtility;
 struct SegmentPnt;
 class NDCModel;
@@ -84,6 +86,22 @@ public:
     virtual void ShowParcelTool(int /*on*/, ParcelQV* /*parcel*/) {}
     virtual void PostParcelsCommand() {}
     virtual void ShowAppMenu() {}
+
+    // Point find and rotate/translate/scale (CFindDlg, CPageRotTrans).
+    virtual CSvPnts* Points() { return nullptr; }
+    virtual CTDSRaw* RawFile() { return nullptr; }
+    // Whether the name is the occupied station or backsight of the set-up.
+    virtual bool IsSetupPoint(const QString& /*name*/) { return false; }
+    // The set-up cleared and drawn without it, the staking arrow removed.
+    virtual void ClearStationSetup() {}
+    // The active figure cleared, line coding off and the figures redrawn.
+    virtual void EndLineCoding() {}
+    virtual void RedrawFigures() {}
+    virtual void ClearMenuPages() {}
+    // Back to the point list (command 1573 to the main window).
+    virtual void ReturnToPointList() {}
+    // Warns the user when memory runs low.
+    virtual void CheckLowMemory() {}
 };
 
 CCogoHost& cogoHost();

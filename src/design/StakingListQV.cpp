@@ -61,8 +61,8 @@ QString StakingListQV::Host::CurrentStationName() const { return QString(); }
 // Without the program the grid shows no role symbol; the application's host
 // asks the observation controller.
 int StakingListQV::Host::PointSymbol(const CgPoint&) const { return -1; }
-// pending: the find-points dialog is not in the tree; nothing can be picked
-// from it, so nothing is listed.
+// Without the program there is no find dialog, so nothing is listed; the
+// application's host runs it.
 int StakingListQV::Host::RunFindDialog(long, int*) { return 0; }
 
 void StakingListQV::SetHost(Host* h) { g_host = h; }

@@ -1,7 +1,9 @@
 // The COGO tools as a surveyor opens them from the calculations menu of a
 // new project: the inverse bar, an unknown point told, the empty history in
 // the results window (not made on disk by looking), the area calculation
-// with its bar and back to the menu.
+// with its bar and back to the menu; the rotate/translate/scale page, its
+// pages and a confirm that asks for the point range and, with nothing to
+// move, leaves the map.
 
 #include "scenarios/ScenarioFixture.h"
 
@@ -17,6 +19,9 @@ constexpr int kCloseX = 362, kCloseFromBottom = 17;
 constexpr int kInverseX = 160, kInverseY = 143;
 constexpr int kAreaX = 160, kAreaY = 287;
 constexpr int kDoneX = 373, kDoneFromBottom = 20;
+constexpr int kRotTransX = 160, kRotTransY = 215;
+constexpr int kPageEntryX = 160, kPageEntryY = 215;
+constexpr int kTranslateX = 320, kTranslateY = 63;
 
 class CogoDay : public ScenarioTest
 {
@@ -72,6 +77,38 @@ TEST_F(CogoDay, InverseAndAreaFromTheCalculationsMenu)
     shot(QStringLiteral("area-again"));
     pressBottom(results2, 1, 2); // Back
     ASSERT_TRUE(desktop.waitGone(QStringLiteral("Area Calculation"))) << desktop.describe().toStdString();
+    EXPECT_EQ(exitThroughMenu(), 0);
+}
+
+TEST_F(CogoDay, RotateTranslateScaleFromTheCalculationsMenu)
+{
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Moves")));
+    const Window menu = mainMenu();
+    ASSERT_TRUE(menu);
+    pressMenuRow(menu, 3, 10); // Calculations
+    SCREEN(page, QStringLiteral("Calculations"));
+    shot(QStringLiteral("calculations"));
+    desktop.click(page, kRotTransX, kRotTransY);
+    SCREEN(moves, QStringLiteral("Rotate / Translate"));
+    shot(QStringLiteral("rotate-translate-menu"));
+    desktop.click(moves, kPageEntryX, kPageEntryY);
+    SCREEN(rts, QStringLiteral("Rotate/Translate/Scale"));
+    shot(QStringLiteral("rotate-translate-scale"));
+    desktop.click(rts, kTranslateX, kTranslateY);
+    shot(QStringLiteral("rotate-translate-scale-translate"));
+    // Apply asks for the points by id; with nothing to move nothing is
+    // told and the page closes.
+    pressBottom(rts, 0, 3);
+    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 3; })) << desktop.describe().toStdString();
+    shot(QStringLiteral("rotate-translate-scale-range"));
+    desktop.type(QStringLiteral("1-10"));
+    desktop.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desktop.waitGone(QStringLiteral("Rotate/Translate/Scale"))) << desktop.describe().toStdString();
+    // The menu's pages were emptied with the run: the map is left.
+    SCREEN(map, kMainWindow);
+    ASSERT_TRUE(waitUntil([&] { return desktop.windows().size() == 1; })) << desktop.describe().toStdString();
+    shot(QStringLiteral("rotate-translate-scale-done"));
     EXPECT_EQ(exitThroughMenu(), 0);
 }
 
