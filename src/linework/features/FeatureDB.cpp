@@ -300,7 +300,7 @@ void CFeatureDB::ResetToDefaults(FeatureDef* feature)
 
 // ---------------------------------------------------------------- tables
 
-int CFeatureDB::OpenTable(FeatureDef* feature, QString* error)
+int CFeatureDB::OpenTable(FeatureDef* feature, QString* error, bool readOnly)
 {
     if (!feature || (feature->table && feature->table->IsOpen()))
         return 0;
@@ -308,7 +308,14 @@ int CFeatureDB::OpenTable(FeatureDef* feature, QString* error)
     if (!QFileInfo::exists(path))
         return 0;
     auto table = std::make_unique<CDbfTable>();
-    if (!table->Open(path)) {
+    bool opened = table->Open(path, readOnly);
+    // A reader leaves the file untouched, unless it has deleted records to
+    // pack away first, so that record numbers hold for a later write.
+    if (opened && readOnly && table->DeletedCount() > 0) {
+        table->Close();
+        opened = table->Open(path, false);
+    }
+    if (!opened) {
         if (error)
             *error = QString::fromLatin1(LockText);
         return 0;
@@ -461,7 +468,7 @@ bool CFeatureDB::FindRecord(const QString& key, int isPoint, FeatureDef** out)
     std::vector<FeatureDef>& list = List(isPoint);
     for (size_t n = 0; n < list.size(); ++n) {
         FeatureDef* f = &list[n];
-        if (!OpenTable(f, &error))
+        if (!OpenTable(f, &error, true))
             continue;
         CDbfTable& t = *f->table;
         const int keyColumn = t.FieldIndex(KeyColumn(isPoint));

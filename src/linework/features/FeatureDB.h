@@ -102,7 +102,8 @@ public:
     bool IsLoaded() const { return m_loaded; }
     void SetLoaded(bool loaded) { m_loaded = loaded; }
 
-    int OpenTable(FeatureDef* feature, QString* error);
+    // 1 opened (packed when it held deleted records); read-only for a reader.
+    int OpenTable(FeatureDef* feature, QString* error, bool readOnly = false);
     void CloseTable(FeatureDef* feature);
     bool CreateTable(FeatureDef* feature, int isPoint);
     bool WriteRecordFields(FeatureDef* feature, int record, const QString& key, int isPoint);
