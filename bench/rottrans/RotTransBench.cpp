@@ -5,6 +5,7 @@
 // pipeline, in the same run. The run should take no more than three bulk
 // updates. Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -100,19 +101,27 @@ void BM_RotTransRunAndUndo100k(benchmark::State& state)
     page.EnterField(CPageRotTrans::FOffset0, "10");
     page.EnterField(CPageRotTrans::FScaleCentre, "C");
     page.EnterField(CPageRotTrans::FScale, "1.0001");
+    double run = 0, undo = 0;
     for (auto _ : state) {
         ModalScript::QueueAnswer([](CDialog* d, const QString&) {
             static_cast<CPrompt*>(d)->Entry().SetWindowText(QStringLiteral("1-%1").arg(kPoints));
             return IDOK;
         });
         ModalScript::QueueAnswer(0); // the count stored
+        QElapsedTimer t;
+        t.start();
         page.OnOK();
+        run += double(t.nsecsElapsed()) / 1e6;
         if (page.GetUndoCount() != kPoints)
             state.SkipWithError("the run did not keep every point");
         ModalScript::QueueAnswer(IDYES);
         ModalScript::QueueAnswer(0);
+        t.restart();
         page.Undo();
+        undo += double(t.nsecsElapsed()) / 1e6;
     }
+    state.counters["run_ms"] = run / double(state.iterations());
+    state.counters["undo_ms"] = undo / double(state.iterations());
     (void)j;
     state.counters["points"] = kPoints;
 }

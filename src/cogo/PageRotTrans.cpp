@@ -127,15 +127,23 @@ RotTransUndoPoint AttributesOf(const Pnt& p)
 bool HasId(const Pnt& p) { return !p.GetIdTxt().isEmpty(); }
 
 // Opens the raw file once for many records, and closes what it opened.
+// The records of a run meet the disk together at its end, as the point
+// database's do, not one by one.
 class RawSession
 {
 public:
     RawSession() : m_raw(cogoHost().RawFile())
     {
         m_opened = m_raw && !m_raw->IsOpen() && m_raw->Open(1);
+        if (m_raw) {
+            m_flushEach = m_raw->GetFlushEachWrite();
+            m_raw->SetFlushEachWrite(0);
+        }
     }
     ~RawSession()
     {
+        if (m_raw)
+            m_raw->SetFlushEachWrite(m_flushEach);
         if (m_opened)
             m_raw->Close();
     }
@@ -145,6 +153,7 @@ public:
 private:
     CTDSRaw* m_raw;
     bool m_opened = false;
+    int m_flushEach = 1;
 };
 
 class FlushOff
