@@ -663,18 +663,27 @@ void CPageRotTrans::Transform()
                 m_failed = FirstUnwritten();
             return n;
         };
+        // One pass does what rotating, translating and scaling in turn
+        // would: each later centre is where the earlier steps put it when
+        // it is among the moved points, so every point is stored once.
+        const QSet<QString> moved = TargetNames();
+        auto afterEarlierSteps = [&](Pnt& p, bool translated) {
+            if (!moved.contains(p.GetIdTxt()))
+                return;
+            if (rotate)
+                RotatePoint(p);
+            if (translated)
+                TranslatePoint(p);
+        };
         Refresh(m_rotCentre);
-        pass(0, rotate, 0, 1, 0);
-        if (m_failed.isEmpty()) {
-            Refresh(m_to);
-            Refresh(m_from);
-            BuildTranslation(byPoints, byValues);
-            pass(byPoints || byValues, 0, 0, 0, 0);
-        }
-        if (m_failed.isEmpty()) {
-            Refresh(m_scaleCentre);
-            count = pass(0, 0, scale, 0, 1);
-        }
+        Refresh(m_to);
+        Refresh(m_from);
+        afterEarlierSteps(m_to, false);
+        afterEarlierSteps(m_from, false);
+        BuildTranslation(byPoints, byValues);
+        Refresh(m_scaleCentre);
+        afterEarlierSteps(m_scaleCentre, byPoints || byValues);
+        count = pass(byPoints || byValues, rotate, scale, 1, 1);
         if (!m_failed.isEmpty())
             RollBack();
     }
@@ -720,6 +729,26 @@ bool CPageRotTrans::PassPoint(const CgPoint& stored, int translate, int rotate, 
         m_stationMoved = 1;
     ++count;
     return true;
+}
+
+QSet<QString> CPageRotTrans::TargetNames() const
+{
+    QSet<QString> names;
+    CgPointsQV* group = Group();
+    if (!group)
+        return names;
+    if (m_grid) {
+        for (int row = 1; row < m_grid->GetRowCount(); ++row)
+            if (m_grid->IsCellSelected(row, 1))
+                if (const CgPoint* p = group->GetRowPoint(row))
+                    names.insert(p->getPnt().GetIdTxt());
+        return names;
+    }
+    const CPntRange range(m_range);
+    for (auto it = group->GetNameMap().map().cbegin(); it != group->GetNameMap().map().cend(); ++it)
+        if (auto* p = dynamic_cast<CgPoint*>(it.value()); p && range.Contains(p->getName()))
+            names.insert(p->getPnt().GetIdTxt());
+    return names;
 }
 
 int CPageRotTrans::TransformGridRows(int translate, int rotate, int scale, int keepOld, int logPoint)

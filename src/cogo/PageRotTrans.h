@@ -120,6 +120,8 @@ private:
     void UpdatePageButtons();
     void ShowControls();
     void Refresh(Pnt& centre) const;
+    // The names of the points a run moves: the selected rows, or the range.
+    QSet<QString> TargetNames() const;
     void BuildTranslation(bool byPoints, bool byValues);
     // Puts back the points this run stored after a store was refused.
     void RollBack();
