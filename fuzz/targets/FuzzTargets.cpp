@@ -52,6 +52,7 @@ const std::vector<Entry>& Targets()
         {"world_file", WorldFileTarget},
         {"image", ImageTarget},
         {"calc_stack", CalcStackTarget},
+        {"pattern_file", PatternFileTarget},
         {"xyz_lines", XyzLines},
     };
     return all;

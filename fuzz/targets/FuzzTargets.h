@@ -54,6 +54,7 @@ int Dxf(const std::uint8_t* data, std::size_t size);
 int WorldFileTarget(const std::uint8_t* data, std::size_t size);
 int ImageTarget(const std::uint8_t* data, std::size_t size);
 int CalcStackTarget(const std::uint8_t* data, std::size_t size);
+int PatternFileTarget(const std::uint8_t* data, std::size_t size);
 int ModuleReplies(const std::uint8_t* data, std::size_t size);
 int RadioReplies(const std::uint8_t* data, std::size_t size);
 int NovatelReplies(const std::uint8_t* data, std::size_t size);
