@@ -71,11 +71,6 @@ public:
         frame->EnterSelectPoint(on, prompt, QString(), std::move(done));
         return 1;
     }
-    int StoreComputedPoint(Pnt* point) override
-    {
-        CDlgEditPnts dialog(m_app->GetMainFrame());
-        return dialog.EditPoint(point, 2, nullptr, nullptr, QString());
-    }
     void DestroyCurveEditor()
     {
         if (m_curveEditor)

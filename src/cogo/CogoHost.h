@@ -48,16 +48,15 @@ public:
     // Curve calculator: the one calculator the program keeps (null: none
     // kept, its user makes its own), the main window's point pick (on with
     // the prompt and the callback, 2382 with the picked job point, or off;
-    // 1 when it came up) and the store-point dialog (flag 2) for a computed
-    // point, whose result it gives (1 stored, 2 not).
+    // 1 when it came up). A computed point is stored through StorePoint.
     virtual CCurveEditor* CurveEditor() { return nullptr; }
     virtual int EnterSelectPoint(int /*on*/, const QString& /*prompt*/, std::function<int(int, const Pnt*)> /*done*/)
     {
         return 0;
     }
-    virtual int StoreComputedPoint(Pnt* /*point*/) { return 2; }
 
-    // Baseline offsets, invert points, line partition and point patterns.
+    // Baseline offsets, invert points, line partition, point patterns and
+    // the curve calculator's points.
     // The store screen with its title (mode flags as the store routine's);
     // 1 stored, -1 without a project, else cancelled.
     virtual int StorePoint(Pnt& /*point*/, int /*flags*/, const QString& /*title*/) { return -1; }

@@ -446,7 +446,7 @@ void CCurveEditor::StorePoint(const Pnt& point)
 {
     Pnt p = point;
     p.SetIdTxt(QString());
-    cogoHost().StoreComputedPoint(&p);
+    cogoHost().StorePoint(p, 2, QString());
 }
 
 void CCurveEditor::OnOK()

@@ -59,7 +59,7 @@ public:
     NDCView* View() override { return m_base->View(); }
     void PostShowMainMenu() override { ++mainMenus; }
     CCurveEditor* CurveEditor() override { return m_base->CurveEditor(); }
-    int StoreComputedPoint(Pnt* point) override { return m_base->StoreComputedPoint(point); }
+    int StorePoint(Pnt& point, int flags, const QString& title) override { return m_base->StorePoint(point, flags, title); }
     int EnterSelectPoint(int on, const QString& prompt, std::function<int(int, const Pnt*)> done) override
     {
         picks.emplace_back(on, prompt);
