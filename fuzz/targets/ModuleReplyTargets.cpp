@@ -11,6 +11,7 @@
 #include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel3.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
+#include "gnss/drivers/binarylog/G2Novatel6.h"
 #include "gnss/drivers/binarylog/G2ublox.h"
 
 namespace qvfuzz {
@@ -25,10 +26,11 @@ public:
     using G2Base::SetLastCommand;
 };
 
-class OemDriver : public G2Novatel5
+template <class Board>
+class OemDriver : public Board
 {
 public:
-    ~OemDriver() override { Shutdown(); }
+    ~OemDriver() override { this->Shutdown(); }
     using G2Base::SetLastCommand;
 };
 
@@ -106,12 +108,11 @@ int RadioReplies(const std::uint8_t* data, std::size_t size)
     return 0;
 }
 
-int NovatelReplies(const std::uint8_t* data, std::size_t size)
+namespace {
+template <class Board>
+void feedOem(const Input& in)
 {
-    Input in;
-    if (!split(data, size, in))
-        return 0;
-    OemDriver d;
+    OemDriver<Board> d;
     // The parser's state between frames: a link port and the combined GSA.
     if (in.selector & 1)
         std::memcpy(d.m_LinkPort, "com2", 5);
@@ -122,6 +123,19 @@ int NovatelReplies(const std::uint8_t* data, std::size_t size)
         int verdict = 2;
         d.ProcessReceivedData(f.constData(), int(f.size()), &verdict);
     }
+}
+} // namespace
+
+// The OEM4/5 parser, or the OEM6 one when the selector says so.
+int NovatelReplies(const std::uint8_t* data, std::size_t size)
+{
+    Input in;
+    if (!split(data, size, in))
+        return 0;
+    if (in.selector & 8)
+        feedOem<G2Novatel6>(in);
+    else
+        feedOem<G2Novatel5>(in);
     return 0;
 }
 

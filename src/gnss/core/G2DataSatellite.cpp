@@ -2,6 +2,7 @@
 
 #include "gnss/core/G2BaseHelpers.h"
 
+#include <atomic>
 #include <chrono>
 #include <utility>
 
@@ -53,8 +54,19 @@ void G2DataSatelliteList::CopyData(const G2DataSatelliteList& other)
     m_Satellites = std::move(copy);
 }
 
+namespace {
+std::atomic<std::uint32_t (*)()> g_tickSource{nullptr};
+} // namespace
+
+void G2DataSatelliteList::SetTickSource(std::uint32_t (*source)())
+{
+    g_tickSource = source;
+}
+
 std::uint32_t G2DataSatelliteList::TickCount()
 {
+    if (const auto source = g_tickSource.load())
+        return source();
     using namespace std::chrono;
     return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }

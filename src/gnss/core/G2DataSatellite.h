@@ -67,6 +67,8 @@ public:
     void RemoveStale();
 
     static std::uint32_t TickCount();
+    // Tests set the clock TickCount reads (null: the system's).
+    static void SetTickSource(std::uint32_t (*source)());
 
     double m_Pdop = 0;
     double m_Hdop = 0;

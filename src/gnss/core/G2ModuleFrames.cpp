@@ -1,6 +1,7 @@
 // Auxiliary modules reached through the receiver port: caret and dollar
 // frames, the GSM/GPRS module's text commands and the device-record replies.
 #include "gnss/core/G2Base.h"
+#include "gnss/core/G2Texts.h"
 #include "gnss/core/G2PortRestore.h"
 
 #include <cstring>
@@ -239,7 +240,7 @@ int G2Base::ConfigureGsmModule()
     if (!m_Profile)
         return 0;
     const structProfileG2& p = *m_Profile;
-    WaitText(CLoadStr(15145));
+    WaitText(G2Text(15145));
     ModuleSession session(*this);
     Pause(10000);
     bool ok = SendModuleText("NETHRA,CLOSE") == kAccepted;

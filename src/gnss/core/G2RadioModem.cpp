@@ -115,7 +115,13 @@ void G2Base::RadioTyped(char c)
 
 int G2Base::RadioEscape(const QByteArray& escape, int tries, bool cleanEachTry)
 {
+    // A modem takes an escape only after a silent guard time; the pause also
+    // lets a late answer to the previous try arrive while nothing waits, so
+    // that it cannot release this one.
+    constexpr int kGuardMs = 1100;
     for (int t = 0; t < tries; ++t) {
+        if (t > 0)
+            Pause(kGuardMs);
         if (!cleanEachTry && t == 4) {
             SendCommand("\r\ndatamode\r\n", 12, 0, 1, 1000);
             Pause(1000);

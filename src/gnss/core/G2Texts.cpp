@@ -8,6 +8,12 @@ QString englishText(int id)
 {
     switch (id) {
     case 15141: return QStringLiteral("Start raw data logging on the receiver?");
+    case 15143: return QStringLiteral("Reading the radio settings");
+    case 15144: return QStringLiteral("Writing the radio settings");
+    case 15145: return QStringLiteral("Setting up the GSM modem");
+    case 15147: return QStringLiteral("Connecting to the NTRIP caster");
+    case 15150: return QStringLiteral("Configuring the receiver for the corrections");
+    case 15159: return QStringLiteral("Setting up the radio");
     case 15192: return QStringLiteral("Correction Link");
     case 15604: return QStringLiteral("The rover link is established.");
     case 15605: return QStringLiteral("The rover link is interrupted.");

@@ -2,6 +2,7 @@
 
 #include <QMap>
 
+#include <atomic>
 #include <functional>
 #include <condition_variable>
 #include <mutex>
@@ -712,6 +713,33 @@ TEST_F(RadioFixture, EscapeThatNeverSucceedsSendsNothingFurther)
     for (int i = 0; i < 8; ++i)
         expected << (i == 4 ? QList<QByteArray>{"datamode", "+++"} : QList<QByteArray>{"+++"});
     expectSent(radio, expected);
+}
+
+// A modem takes "+++" only after a second of silence: tries that follow
+// each other at once would all be data to it.
+TEST_F(RadioFixture, EscapeRetriesWaitTheModemsGuardTime)
+{
+    struct Timed : RadioDriver
+    {
+        using RadioDriver::RadioDriver;
+        std::atomic<int> guards{0};
+        // The dialects' own settling pauses are whole seconds; the guard
+        // is a little over one.
+        void Pause(int ms) override
+        {
+            if (ms > 1000 && ms < 2000)
+                ++guards;
+        }
+    };
+    radio.setEscape("++++");
+    radio.on("++++", {"@01"});
+    radio.on("datamode", {"@01"});
+    rx.start();
+    Timed d(&config);
+    open(d);
+    EXPECT_EQ(d.ApplyRadioModemSettings(4096), 0);
+    // Eight tries: a guard before each of the seven after the first.
+    EXPECT_EQ(d.guards.load(), 7);
 }
 
 TEST_F(RadioFixture, InternalRadioChannelQueryAndSetting)

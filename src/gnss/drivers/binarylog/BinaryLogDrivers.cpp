@@ -5,6 +5,7 @@
 #include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel3.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
+#include "gnss/drivers/binarylog/G2Novatel6.h"
 #include "gnss/drivers/binarylog/G2ublox.h"
 
 void G2RegisterBinaryLogDrivers()
@@ -13,7 +14,8 @@ void G2RegisterBinaryLogDrivers()
     G2RegisterDriverClass(QStringLiteral("G2NMEA"), [] { return new G2NMEA(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel3"), [] { return new G2Novatel3(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel5"), [] { return new G2Novatel5(); });
+    G2RegisterDriverClass(QStringLiteral("G2Novatel6"), [] { return new G2Novatel6(); });
     G2RegisterDriverClass(QStringLiteral("G2ublox"), [] { return new G2ublox(); });
-    // pending: G2ComNav, G2CHC, G2QARN, G2Zorvent and G2Novatel6 of this family are not
+    // pending: G2ComNav, G2CHC, G2QARN, and G2Zorvent of this family are not
     // built; they register here once they are.
 }

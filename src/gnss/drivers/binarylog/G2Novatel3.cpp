@@ -1,6 +1,7 @@
 // The older NovAtel driver: prompt-answered commands, polled "once" logs and
 // the receiver-side correction link (port line, radio, RTK commands).
 #include "gnss/drivers/binarylog/G2Novatel3.h"
+#include "gnss/drivers/binarylog/SendHex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -276,11 +277,14 @@ void G2Novatel3::sendRadioSetup()
     const QByteArray& port = m_CorrectionPort;
     const int model = p.Radio.Model;
     if (model == 4 || model == 0x4000) {
-        const int channel = p.Radio.Channel & 0xFF;
+        // A channel the frame cannot carry is not sent: the radio would
+        // refuse its sum, or take another channel.
+        const QByteArray channel = novatel::RadioChannelFrame(p.Radio.Channel);
         Pause(2000);
         send(text("sendhex %s 2B2B2B", port));
         Pause(2000);
-        send(QString::asprintf("sendhex %s 0103%02X%02X", port.constData(), channel, (252 - channel) & 0xFF).toLatin1());
+        if (!channel.isEmpty())
+            send(novatel::SendHexLine(port, channel, false, novatel::HexCase::Upper));
         Pause(4000);
         send(text("sendhex %s 011EE1", port));
         Pause(4000);

@@ -87,7 +87,7 @@ int G2Novatel5::OpenSession()
     return SendCommandLine("log versiona once") == kAccepted ? 1 : 0;
 }
 
-int G2Novatel5::ConfigureReceiver()
+CGPSSerial& G2Novatel5::prepareConfiguration()
 {
     CGPSSerial& port = Port();
     port.InactivityCheck = 0;
@@ -95,6 +95,12 @@ int G2Novatel5::ConfigureReceiver()
     port.WritePauseOn = 0;
     port.InactivitySeconds = 5;
     port.SetFrameMode(Framing::NovatelBinary, 0);
+    return port;
+}
+
+int G2Novatel5::ConfigureReceiver()
+{
+    CGPSSerial& port = prepareConfiguration();
 
     StopOutput();
     for (const char* c : {"datum wgs84", "dynamics foot", "magvar auto", "posave off", "unlockoutall",

@@ -129,31 +129,15 @@ int G2Novatel5::ProcessReceivedData(const char* frame, int length, int* verdict)
     else if (name == u"#BSLNXYZA")
         readBaselineXyz(line);
 
-    if (text.contains(QLatin1String("$GPGSA")))
-        readGsa(line, false, &v);
-    if (text.contains(QLatin1String("$GNGSA")))
-        readGsa(line, true, &v);
-    if (text.contains(QLatin1String("$GPGSV")))
-        readGsv(line, false, &v);
-    if (text.contains(QLatin1String("$GLGSV")) && m_CombinedGsa.load() == 1)
-        readGsv(line, true, &v);
+    readSatelliteSentences(line, &v);
 
     if (name.startsWith(u'#')) {
         int r = readStatusLogs(line, &v);
-        if (r == kNone && name == u"#VERSIONA" && readVersion(line) == 1)
-            answer(&v, pending, QLatin1String("versiona"), kAccepted);
+        if (r == kNone && name == u"#VERSIONA")
+            readVersionLog(line, &v);
         if (r == kNone)
             readLBandLogs(line, &v);
-        if (name == u"#FILECHANNELA") {
-            // pending: the memory and file-list fields of this log (raw
-            // logging and receiver files) are not read yet; only its verdict.
-            answer(&v, pending, QLatin1String("filechannela"), kAccepted);
-        }
-        if (name == u"#DIRENTA" && line.sequence == 0) {
-            // pending: the file entries of the directory log are not read
-            // yet; only the last log's verdict.
-            answer(&v, pending, QLatin1String("direnta"), kAccepted);
-        }
+        readFileLogs(line, &v);
         readPassThrough(line, &v);
     }
 
@@ -161,6 +145,25 @@ int G2Novatel5::ProcessReceivedData(const char* frame, int length, int* verdict)
         return 0;
     *verdict = v;
     return 1;
+}
+
+void G2Novatel5::readSatelliteSentences(const LogLine& line, int* verdict)
+{
+    const QString& text = line.text;
+    if (text.contains(QLatin1String("$GPGSA")))
+        readGsa(line, false, verdict);
+    if (text.contains(QLatin1String("$GNGSA")))
+        readGsa(line, true, verdict);
+    if (text.contains(QLatin1String("$GPGSV")))
+        readGsv(line, false, verdict);
+    if (text.contains(QLatin1String("$GLGSV")) && m_CombinedGsa.load() == 1)
+        readGsv(line, true, verdict);
+}
+
+void G2Novatel5::readVersionLog(const LogLine& line, int* verdict)
+{
+    if (readVersion(line) == 1)
+        answer(verdict, PendingText(), QLatin1String("versiona"), kAccepted);
 }
 
 // ---------------------------------------------------------------- positions
@@ -341,24 +344,30 @@ int G2Novatel5::readGsv(const LogLine& line, bool glonass, int* verdict)
     if (!glonass && number == 1)
         list.RemoveSystem(G2SysAll);
     for (int k = 0; k < 4; ++k) {
-        int prn = 0, elevation = 0, azimuth = 0;
-        if (GetFieldInt(s, 5 + 4 * k, &prn) != 1 || GetFieldInt(s, 6 + 4 * k, &elevation) != 1 ||
-            GetFieldInt(s, 7 + 4 * k, &azimuth) != 1)
-            continue;
         G2DataSatellite sat;
-        sat.m_Prn = prn;
-        sat.m_Elevation = elevation;
-        sat.m_Azimuth = azimuth;
-        double snr = 0;
-        if (GetFieldDouble(s, 8 + 4 * k, &snr) == 1 && std::isfinite(snr))
-            sat.m_Signal[0] = snr;
-        list.AddOrUpdate(sat, 0);
+        if (readGsvSatellite(s, k, &sat))
+            list.AddOrUpdate(sat, 0);
     }
     if (number != total || (!glonass && m_CombinedGsa.load() != 0))
         return 0;
     endSatelliteEpoch();
     answer(verdict, PendingText(), QLatin1String("gpgsv"), kAccepted);
     return 1;
+}
+
+bool G2Novatel5::readGsvSatellite(const QString& s, int k, G2DataSatellite* sat)
+{
+    int prn = 0, elevation = 0, azimuth = 0;
+    if (GetFieldInt(s, 5 + 4 * k, &prn) != 1 || GetFieldInt(s, 6 + 4 * k, &elevation) != 1 ||
+        GetFieldInt(s, 7 + 4 * k, &azimuth) != 1)
+        return false;
+    sat->m_Prn = prn;
+    sat->m_Elevation = elevation;
+    sat->m_Azimuth = azimuth;
+    double snr = 0;
+    if (GetFieldDouble(s, 8 + 4 * k, &snr) == 1 && std::isfinite(snr))
+        sat->m_Signal[0] = snr;
+    return true;
 }
 
 void G2Novatel5::endSatelliteEpoch()
@@ -637,12 +646,22 @@ QString passData(const QString& text)
 
 int G2Novatel5::readPassThrough(const LogLine& line, int* verdict)
 {
+    constexpr int kPassKept = 160;
     const QString pending = PendingText();
-    if (!line.name.startsWith(QLatin1String("#PASS")) || !pending.startsWith(QLatin1String("send")))
+    if (!readsPassThrough() || !line.name.startsWith(QLatin1String("#PASS")) ||
+        !pending.startsWith(QLatin1String("send")))
         return kNone;
     QString data = passData(line.text);
-    const QString searched = m_PassText + data;
     int v = kNone;
+    // Inside a source table the caster's text is not a modem reply, though
+    // an entry may well hold "OK" or "Error".
+    if (m_SourcetableReceiving.load() == 1) {
+        readSourcetableLine(data, &v);
+        if (v != kNone)
+            *verdict = v;
+        return v;
+    }
+    const QString searched = m_PassText + data;
     static const struct { const char* text; int verdict; } replies[] = {
         {"PACKET_TYPE_DISCONNECT successful.", kAccepted},
         {"Setting GPRS Wireless bearer selection successful!", kAccepted},
@@ -661,8 +680,9 @@ int G2Novatel5::readPassThrough(const LogLine& line, int* verdict)
     }
     if (v == kNone)
         readSourcetableLine(data, &v);
-    // Kept for the next log: a reply split over two logs is still found.
-    m_PassText = data.size() <= kCommandSize ? data : QString();
+    // Kept for the next logs: a reply split over several logs is still
+    // found. The longest reply is far shorter than what is kept.
+    m_PassText = v == kNone ? searched.right(kPassKept) : QString();
     if (v != kNone)
         *verdict = v;
     return v;
@@ -670,51 +690,56 @@ int G2Novatel5::readPassThrough(const LogLine& line, int* verdict)
 
 void G2Novatel5::readSourcetableLine(const QString& data, int* verdict)
 {
-    if (data.contains(QLatin1String("ENDSOURCETABLE"))) {
-        m_SourcetableReceiving = 1;
-        *verdict = kAccepted;
-        return;
-    }
-    if (data.contains(QLatin1String("SOURCETABLE"))) {
+    // The caster's bytes come split wherever the modem cut them, line ends
+    // written "\x0d\x0a" and split too: they are gathered and read a whole
+    // line at a time.
+    if (m_SourcetableReceiving.load() != 1) {
+        const qsizetype at = data.indexOf(QLatin1String("SOURCETABLE"));
+        if (at < 0)
+            return;
         m_Sourcetable.RemoveAll();
         m_SourcetableReceiving = 1;
+        m_SourcetableEntry = data.mid(at);
+    } else {
+        m_SourcetableEntry += data;
+    }
+    const QLatin1String lineEnd("\\x0d\\x0a");
+    qsizetype at;
+    while ((at = m_SourcetableEntry.indexOf(lineEnd)) >= 0) {
+        const QString entry = m_SourcetableEntry.left(at);
+        m_SourcetableEntry.remove(0, at + lineEnd.size());
+        if (entry.startsWith(QLatin1String("ENDSOURCETABLE"))) {
+            endSourcetable(verdict);
+            return;
+        }
+        if (entry.startsWith(QLatin1String("STR;")))
+            addSourcetableEntry(entry);
+    }
+    if (m_SourcetableEntry.startsWith(QLatin1String("ENDSOURCETABLE"))) {
+        endSourcetable(verdict);
+        return;
+    }
+    // Bounded: a line end that never comes cannot grow it for good.
+    if (m_SourcetableEntry.size() > kCommandSize)
         m_SourcetableEntry.clear();
-        return;
-    }
-    if (m_SourcetableReceiving != 1)
-        return;
-    // The entry's own separators are kept aside: ";" as "~", and a comma
-    // inside a field as a blank.
-    QString part = data;
-    part.replace(u';', u'~').replace(u',', u' ');
-    if (data.contains(QLatin1String("STR;"))) {
-        m_SourcetableEntry = part;
-    } else if (!m_SourcetableEntry.isEmpty()) {
-        // Bounded: a line end that never comes cannot grow it for good.
-        if (m_SourcetableEntry.size() + part.size() <= kCommandSize)
-            m_SourcetableEntry += part;
-    }
-    const QLatin1String end("\\x0d\\x0a");
-    const qsizetype at = m_SourcetableEntry.indexOf(end);
-    if (at < 0)
-        return;
-    QString entry = m_SourcetableEntry;
-    entry.remove(at, end.size());
-    entry.replace(u'~', u',').replace(u'*', u'-');
+}
+
+void G2Novatel5::endSourcetable(int* verdict)
+{
+    m_SourcetableReceiving = 0;
+    m_SourcetableEntry.clear();
+    *verdict = kAccepted;
+}
+
+void G2Novatel5::addSourcetableEntry(const QString& line)
+{
+    // The receiver's log is comma-separated and checksummed after "*": the
+    // entry's own commas are read as blanks and its "*" as "-".
+    QString entry = line;
+    entry.replace(u',', u' ').replace(u'*', u'-');
     G2DataNTRIPMountpoint m;
-    if (!field(entry, 2, m.m_Mountpoint))
+    if (m.ParseSourcetableEntry(entry) != 1)
         return;
-    field(entry, 3, m.m_Identifier);
-    field(entry, 4, m.m_Format);
-    field(entry, 5, m.m_FormatDetails);
-    GetFieldInt(entry, 6, &m.m_Carrier);
-    field(entry, 7, m.m_NavSystem);
-    field(entry, 8, m.m_Network);
-    field(entry, 9, m.m_Country);
-    GetFieldDouble(entry, 10, &m.m_Latitude);
-    GetFieldDouble(entry, 11, &m.m_Longitude);
-    GetFieldInt(entry, 12, &m.m_Nmea);
-    GetFieldInt(entry, 13, &m.m_Solution);
     m.UpdateFormatCode();
     m_Sourcetable.AddMountpoint(m);
 }

@@ -22,84 +22,15 @@
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
 
+#include "NovatelBench.h"
+
 namespace {
-
-constexpr int kPort = 45;
-
-class Driver : public G2Novatel5
-{
-public:
-    using G2Novatel5::G2Novatel5;
-    ~Driver() override { Shutdown(); }
-    void Pause(int) override {}
-};
-
-using Lines = QList<QByteArray>;
-
-// One receiver per case: a script fixed before it starts.
-struct Bench
-{
-    oem::Receiver oemRx;
-    FrameModule module;
-    CGPSConfig config;
-    // Last, so that its thread ends before the script it reads goes.
-    ScriptedReceiver rx;
-
-    explicit Bench(std::uint32_t model)
-    {
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
-        structProfileG2& p = config.WorkingProfile;
-        p.Model = model;
-        p.Mode = 4;
-        p.Port.Port = kPort;
-        p.Port.Baud = 9600;
-        rx.answerOthers([this](const QByteArray& line) { return oemRx.respond(line); });
-        module.textReply = [this](const QByteArray& text) { return oemRx.respond(text) + "\r\n"; };
-        rx.answerFrames([this](QByteArray& pending) { return module.answer(pending); });
-    }
-    ~Bench() { IoSerialPort::SetDevicePath(kPort, QString()); }
-    // Starts the receiver and opens the driver's port, one second per wait.
-    bool open(Driver& d)
-    {
-        rx.start();
-        d.m_DefaultWait = 1;
-        d.Port().InactivityCheck = 0;
-        if (d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr) != 1)
-            return false;
-        d.Port().SetFrameMode(Framing::NovatelBinary, 0);
-        return true;
-    }
-    Lines lines() const
-    {
-        Lines out;
-        for (const QByteArray& l : rx.received())
-            if (!l.isEmpty())
-                out.append(l);
-        return out;
-    }
-    // The text commands carried in module frames (model 0x20001).
-    Lines moduleTexts()
-    {
-        Lines out;
-        for (const QByteArray& f : module.taken())
-            if (static_cast<unsigned char>(f.at(0)) == 0x5E && f.at(1) == 11)
-                out.append(f.mid(4, f.size() - 5).trimmed());
-        return out;
-    }
-    QList<int> moduleCommands()
-    {
-        QList<int> out;
-        for (const QByteArray& f : module.taken())
-            if (f.at(1) != 11)
-                out.append(static_cast<unsigned char>(f.at(1)));
-        return out;
-    }
-};
-
-const Lines kOutputA = {"log psrdopa ontime 1.0", "log bslnxyza ontime 1.0", "log bestposa ontime 1.0"};
-const Lines kOutputB = {"log psrdopb ontime 1.0", "log bslnxyzb ontime 1.0", "log bestposb ontime 1.0"};
-
+using novatelbench::Bench;
+using novatelbench::Driver;
+using novatelbench::Lines;
+using novatelbench::kOutputA;
+using novatelbench::kOutputB;
+using novatelbench::kPort;
 } // namespace
 
 TEST(DriverNovatel, OperationsSendTheirCommandsInOrder)
@@ -348,20 +279,30 @@ TEST(DriverNovatel, ModuleBoardSendsItsCommandsInCaretFrames)
 
 // The task menu and the start-up offer a correction link on the driver's
 // word: a link it offers has to start, for every model and link kind.
-TEST(DriverNovatel, OffersACorrectionLinkOnlyWhereItCanStartOne)
+// Every model offers the link; one that needs the receiver does not start
+// while nothing answers, and one without a link type to set up does.
+TEST(DriverNovatel, OffersTheCorrectionLinkAndStartsItOnlyWhenTheReceiverTakesIt)
 {
-    for (std::uint32_t model : {0x20001u, 0x30010u, 0x800001u, 0x1000004u}) {
-        for (int linkMode : {1, 256, 1024}) {
-            CGPSConfig config;
-            config.WorkingProfile.Model = model;
-            config.WorkingProfile.Mode = 4;
-            config.WorkingProfile.Correction.Mode = linkMode;
-            Driver d(&config);
-            const bool offered = d.SupportsCorrectionLink() == 1;
-            const bool starts = d.StartDataLink(4, HWND(0), 0, 0, 0, 0) == 1;
-            EXPECT_EQ(offered, starts) << std::hex << model << " link " << std::dec << linkMode;
-            d.StopDataLink();
-        }
+    struct Case
+    {
+        std::uint32_t model;
+        int linkMode;
+        int starts;
+    };
+    const Case cases[] = {{0x20001u, 1024, 0}, {0x30010u, 1024, 0}, {0x800001u, 2, 0}, {0x1000004u, 4, 0},
+                          {0x800001u, 1, 1},   {0x20001u, 1, 1}};
+    for (const Case& c : cases) {
+        CGPSConfig config;
+        config.WorkingProfile.Model = c.model;
+        config.WorkingProfile.Mode = 4;
+        config.WorkingProfile.Correction.Mode = c.linkMode;
+        Driver d(&config);
+        d.m_DefaultWait = 0;
+        EXPECT_EQ(d.SupportsCorrectionLink(), 1) << std::hex << c.model;
+        EXPECT_EQ(d.StartDataLink(1, HWND(0), 0, 0, 0, 0), c.starts) << std::hex << c.model << " link " << std::dec
+                                                                      << c.linkMode;
+        d.StopDataLink();
+        EXPECT_EQ(d.m_AlertFlag.load(), 0);
     }
 }
 

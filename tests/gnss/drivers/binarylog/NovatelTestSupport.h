@@ -4,6 +4,8 @@
 #include <QMap>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <cstring>
 
 #include "gnss/core/G2Base.h"
@@ -78,10 +80,15 @@ struct Receiver
 {
     QMap<QByteArray, QByteArray> logs;    // request name ("versiona") -> log line
     QMap<QByteArray, QByteArray> replies; // whole command -> reply
+    // Answers first when set and it returns a reply: what sits behind a port.
+    std::function<std::optional<QByteArray>(const QByteArray& line)> behind;
     QByteArray respond(const QByteArray& line) const
     {
         if (line.isEmpty())
             return {};
+        if (behind)
+            if (const std::optional<QByteArray> r = behind(line))
+                return *r;
         if (replies.contains(line))
             return replies.value(line);
         const QList<QByteArray> words = line.split(' ');
