@@ -12,6 +12,7 @@
 #include "app/messages/RegisteredMessages.h"
 #include "link/T2RadioSettings.h"
 #include "platform/io/Bluetooth.h"
+#include "platform/io/Bluez.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/Wnd.h"
 #include "tools/base/QVBaseApp.h"
@@ -25,6 +26,11 @@ namespace {
 std::atomic<int> g_traceSetting{0};
 std::atomic<int> g_linkTest{0};
 std::atomic<int> g_settleMs{500};
+std::atomic<int> g_bluetoothSettleMs{1000};
+// Where the device of a personal-area network answers once joined.
+QMutex g_panProbeLock;
+QString g_panProbeHost = QStringLiteral("192.168.253.2");
+int g_panProbePort = 48888;
 
 // One lock for every channel's trace file ("MutexForTrace").
 QMutex& traceOpenLock()
@@ -62,6 +68,11 @@ void CGPSSerial::SetLinkTestFlag(int on)
 void CGPSSerial::SetSettleMilliseconds(int ms)
 {
     g_settleMs = ms < 0 ? 0 : ms;
+}
+
+void CGPSSerial::SetBluetoothSettleMilliseconds(int ms)
+{
+    g_bluetoothSettleMs = ms < 0 ? 0 : ms;
 }
 
 int CGPSSerial::IsOpen() const
@@ -233,14 +244,29 @@ int CGPSSerial::OpenBluetooth(int* port, int* baud, const QString& address, cons
         m_lastError = QStringLiteral("Not a Bluetooth device address: %1").arg(address);
         return 0;
     }
-    // pending: pairing with a PIN goes through the BlueZ agent (D-Bus), which
-    // is not built; a device must already be paired with the machine.
-    (void)pin;
+    EnsureBluetoothOn(1);
+    // With a PIN the device is paired first; the PIN goes to BlueZ's agent
+    // only, never into the trace or an error text.
+    // Where BlueZ cannot pair it here (no adapter, a device it has not
+    // seen) the link is tried as it stands: the connect then tells why.
+    bool paired = false;
+    if (!pin.isEmpty()) {
+        const int r = IoBluezPair(addr, pin.toLatin1(), &m_lastError);
+        if (r == 0) {
+            if (socketError)
+                *socketError = 10061;
+            return 0;
+        }
+        paired = r == 1;
+    }
     bool ok = false;
     const int channel = parameter.trimmed().toInt(&ok);
     int err = 0;
     const int fd = IoConnectRfcomm(addr, ok ? channel : 1, 15000, &m_lastError, &err);
     if (fd < 0) {
+        // No link: the pairing made for it is revoked.
+        if (paired)
+            IoBluezRemoveDevice(addr);
         if (socketError)
             *socketError = (err == ENODEV || err == EAFNOSUPPORT) ? 10051
                            : (err == EHOSTDOWN || err == EHOSTUNREACH || err == ETIMEDOUT) ? 10064
@@ -270,14 +296,21 @@ void CGPSSerial::CloseBluetooth()
 
 void CGPSSerial::EnsureBluetoothOn(int on)
 {
-    // Switching the radio is the system's business here (rfkill); the link
-    // only needs to know whether it can be used.
-    (void)on;
+    IoBluezAdapterState state;
+    if (!IoBluezReadAdapter(&state) || state.powered == (on == 1))
+        return;
+    if (!IoBluezSetPowered(on == 1))
+        return;
+    // The adapter takes a moment to come up.
+    for (int i = 0; on == 1 && i < 10 && IsBluetoothOn() != 1; ++i)
+        QThread::msleep(g_bluetoothSettleMs);
 }
 
 int CGPSSerial::IsBluetoothOn() const
 {
-    return IoHasBluetoothAdapter() ? 1 : 0;
+    // Powered is connectable here; discoverable implies powered.
+    IoBluezAdapterState state;
+    return IoBluezReadAdapter(&state) && (state.powered || state.discoverable) ? 1 : 0;
 }
 
 int CGPSSerial::InquireBluetoothDevices(QList<QPair<QString, quint64>>& found, int seconds)
@@ -294,26 +327,61 @@ int CGPSSerial::InquireBluetoothDevices(QList<QPair<QString, quint64>>& found, i
 
 int CGPSSerial::ConfigurePanAdapter()
 {
-    // pending: the network settings of a Bluetooth PAN adapter are not built.
+    // The network interface of the link is the system's to address: no
+    // system-wide setting is written from here, and the value stays the
+    // one for "not set".
     return 1;
 }
 
 int CGPSSerial::IsNetworkConnected(int kind)
 {
-    (void)kind;
-    // pending: the connection-manager state (cellular, PAN, desktop) is not built.
-    return 0;
+    switch (kind) {
+    case 2:
+        return IoCellularConnected() ? 1 : 0;
+    case 3: {
+        std::uint64_t addr = 0;
+        return IoParseBluetoothAddress(m_panAddress, &addr) && IoBluezNetworkConnected(addr) ? 1 : 0;
+    }
+    default:
+        // A desktop pass-through connection has no counterpart here.
+        return 0;
+    }
+}
+
+void CGPSSerial::SetPanProbe(const QString& host, int tcpPort)
+{
+    QMutexLocker lock(&g_panProbeLock);
+    g_panProbeHost = host;
+    g_panProbePort = tcpPort;
 }
 
 int CGPSSerial::ConnectPan(const QString& address)
 {
+    m_panConnected = 0;
     std::uint64_t addr = 0;
     if (!IoParseBluetoothAddress(address, &addr))
         return 0;
     m_panAddress = address;
-    // pending: joining a Bluetooth personal-area network is not built.
-    m_panConnected = 0;
-    return 0;
+    QString iface;
+    if (IoBluezConnectNetwork(addr, &iface, &m_lastError) != 1)
+        return 0;
+    int up = 0;
+    for (int i = 0; i < 30 && (up = IsNetworkConnected(3)) != 1; ++i)
+        QThread::msleep(g_bluetoothSettleMs);
+    if (up != 1)
+        return 0;
+    QString host;
+    int tcpPort;
+    {
+        QMutexLocker lock(&g_panProbeLock);
+        host = g_panProbeHost;
+        tcpPort = g_panProbePort;
+    }
+    // The device answers on its port once the network carries.
+    const int probed = ConnectAuxSocket(host, tcpPort);
+    CloseAuxSocket();
+    m_panConnected = probed;
+    return probed;
 }
 
 int CGPSSerial::ConnectAuxSocket(const QString& host, int tcpPort)

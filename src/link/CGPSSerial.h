@@ -58,18 +58,27 @@ public:
                               const QString& parameter, int* socketError = nullptr);
     virtual void CloseBluetooth();
 
-    // Bluetooth radio: on means an adapter exists and is not blocked.
+    // Bluetooth radio (BlueZ): on switches the adapter's power and waits up
+    // to ten times for it; on means powered (connectable) or discoverable.
     void EnsureBluetoothOn(int on);
     int IsBluetoothOn() const;
     // Devices (name, address) answering an inquiry of about seconds, at
     // most 50. 1 when the inquiry ran; else the reason in GetLastErrorText
     // and -1 when the machine has no adapter, 0 when the search failed.
-    // pending: the personal-area-network link below needs the network
-    // manager's interface, which is not built; it reports failure.
     int InquireBluetoothDevices(QList<QPair<QString, quint64>>& found, int seconds);
+    // Writes nothing on this system (the interface's addressing is the
+    // system's) and answers 1, "not set".
     int ConfigurePanAdapter();
+    // kind 2 a cellular connection of the network manager, 3 the Bluetooth
+    // network of the last ConnectPan; 1 (desktop pass-through) is never up.
     int IsNetworkConnected(int kind);
+    // Joins the device's group network and probes the device's port.
     int ConnectPan(const QString& address);
+    // Where the probe after joining a device's network connects
+    // (192.168.253.2 port 48888 unless set).
+    static void SetPanProbe(const QString& host, int tcpPort);
+    // The pause between the radio's and the network's state checks.
+    static void SetBluetoothSettleMilliseconds(int ms);
     // A second TCP link beside the channel (used to probe a device).
     int ConnectAuxSocket(const QString& host, int tcpPort);
     int SendAux(const char* data, int length);
