@@ -139,7 +139,8 @@ QStringList SplitFields(const QString& line)
 
 QString QuoteField(const QString& field)
 {
-    if (field.contains(u',') || field.startsWith(u'{'))
+    // A carriage return at the end of a line would go as a line end.
+    if (field.contains(u',') || field.contains(u'\r') || field.startsWith(u'{'))
         return u'{' + field + u'}';
     return field;
 }

@@ -93,7 +93,8 @@ namespace templatefile {
 // The fields of a line: commas part them, and a field that starts with a
 // brace runs to the brace that closes it (commas included), which goes.
 QStringList SplitFields(const QString& line);
-// A field as written: in braces when it holds a comma or starts with one.
+// A field as written: in braces when it holds a comma or a carriage
+// return, or starts with a brace.
 QString QuoteField(const QString& field);
 // The file's text: UTF-8 when it is valid as such, else one character a
 // byte (older 8-bit files); a UTF-8 byte-order mark goes.
