@@ -19,6 +19,7 @@
 #include "tools/AtomicFile.h"
 #include "tools/figures/FigInfo.h"
 #include "tools/lx/CgPoint.h"
+#include "tools/lx/LiveObjects.h"
 #include "view/NDCModel.h"
 
 namespace {
@@ -229,7 +230,8 @@ QByteArray CTemplateFile::ToBytes() const
     QString out;
     out += QStringLiteral("Points_Start\n");
     for (const TemplateItem* item : m_items) {
-        if (item->kind != KindPoint || !item->source)
+        // A job point deleted since it was picked is left out.
+        if (item->kind != KindPoint || !item->source || (!m_owns && !IsLiveObject(item->source)))
             continue;
         const Pnt p = valuesOf(item->source);
         out += QStringLiteral("  Point,%1,%2,%3,%4,%5\n")

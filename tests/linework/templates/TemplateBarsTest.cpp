@@ -75,13 +75,6 @@ protected:
         EXPECT_EQ(seen.start, folder);
         EXPECT_EQ(seen.title, CLoadStr(templatetext::OpenTitle));
     }
-    void Type(CWnd* bar, UINT id, const QString& text)
-    {
-        Command(bar, id, EN_SETFOCUS);
-        bar->GetDlgItem(id)->SetWindowText(text);
-        Command(bar, id, EN_CHANGE);
-        Command(bar, id, EN_KILLFOCUS);
-    }
     // The open bar's placed points as "name n e z".
     QString Placed()
     {
@@ -118,35 +111,6 @@ protected:
         if (!doc->GetPoints()->LookupPnt(p, name))
             return QStringLiteral("none");
         return QStringLiteral("%1 %2 %3").arg(z(p.GetY()), z(p.GetX()), z(p.GetZ()));
-    }
-    // Drags a window over the map with the operator the frame set.
-    void Drag(double x1, double y1, double x2, double y2)
-    {
-        hk::DPt a, b;
-        ASSERT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {x1, y1, 0}, "local pixels", &a));
-        ASSERT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {x2, y2, 0}, "local pixels", &b));
-        HBaseOperator* op = view->GetOperator();
-        ASSERT_NE(op, nullptr);
-        HEventInfo e(view);
-        e.SetPoint(HEventInfo::LButtonDown, a.x, a.y, 0);
-        op->OnLButtonDown(e);
-        e.SetPoint(HEventInfo::MouseMove, b.x, b.y, 0);
-        op->OnLButtonDownAndMove(e);
-        e.SetPoint(HEventInfo::LButtonUp, b.x, b.y, 0);
-        op->OnLButtonUp(e);
-    }
-    void Shot(const QString& name, const Pnt& a, const Pnt& b)
-    {
-        frame->GetWidget()->show();
-        frame->UpdateToolbars(1);
-        frame->RecalcLayout();
-        qvtest::PumpUntil([] { return false; }, 100);
-        view->FitTwoPoints(a, b, 1.5);
-        view->SafeUpdate(1);
-        qvtest::PumpUntil([] { return false; }, 100);
-        const QImage shot = frame->GetWidget()->grab().toImage();
-        ASSERT_FALSE(shot.isNull());
-        shot.save(cmdtest::ScreenshotPath(name));
     }
     // Three job points and a figure through them for the save bar.
     FigInfo* JobFigure()
@@ -357,7 +321,7 @@ TEST_F(TemplateBars, TheBarsOnTheScreen)
     save->ModeList()->SelectByData(4, 1);
     Command(save, Save::IdMode, CBN_SELCHANGE);
     save->OnPickNotify(kPickConfirmed, figure->first, 0, 3);
-    Shot("template-save-bar-640x480", Pnt("", -15, -5, 0), Pnt("", 25, 15, 0));
+    ScreenShot("template-save-bar-640x480", Pnt("", -15, -5, 0), Pnt("", 25, 15, 0));
     ASSERT_TRUE(save->GetWidget() && save->GetWidget()->isVisible());
     EXPECT_EQ(ExpectControlsApart(save->GetWidget()), 5u);
     Command(save, Save::IdClose);
@@ -365,7 +329,7 @@ TEST_F(TemplateBars, TheBarsOnTheScreen)
     EnterOpen(File("site.tpl", kTemplate));
     Type(open, Open::IdPoint, "T");
     Type(open, Open::IdRotation, "30");
-    Shot("template-open-bar-640x480", Pnt("", 5, 0, 0), Pnt("", 35, 25, 0));
+    ScreenShot("template-open-bar-640x480", Pnt("", 5, 0, 0), Pnt("", 35, 25, 0));
     ASSERT_TRUE(open->GetWidget() && open->GetWidget()->isVisible());
     EXPECT_EQ(ExpectControlsApart(open->GetWidget()), 6u);
 }
