@@ -161,10 +161,13 @@ TEST_F(TemplateBars, TypedAndPickedTargetsPlaceAlikeAndTheStoredFiguresOutliveAR
     ASSERT_EQ(open->GetStep(), 2);
     EXPECT_EQ(open->GetDlgItem(Open::IdNext)->GetWindowText(), CLoadStr(templatetext::Store));
     EXPECT_FALSE(open->PointField().IsWindowEnabled());
-    // P becomes the base, as the marker pick sends it: no object, the key.
-    const std::intptr_t marker = MarkerOf("P");
-    ASSERT_NE(marker, 0);
-    EXPECT_EQ(open->OnPickNotify(kPickConfirmed, nullptr, int(marker), 2), 1);
+    // P becomes the base: a tap on its marker, which the map hands over as
+    // the marker's key without an object. Sketch markers lie in the scene
+    // shifted to the model's origin.
+    ASSERT_NE(MarkerOf("P"), 0);
+    Pnt onP("", 30, 10, 0);
+    app->GetNdcModel()->ShiftPntToOrigin(onP);
+    Tap(onP.GetX(), onP.GetY());
     EXPECT_EQ(Placed(), "A 10.000 10.000 48.000, P 10.000 20.000 50.000, Q 5.000 10.000 -");
 
     Command(open, Open::IdNext);
