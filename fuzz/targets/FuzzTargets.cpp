@@ -53,6 +53,7 @@ const std::vector<Entry>& Targets()
         {"image", ImageTarget},
         {"calc_stack", CalcStackTarget},
         {"pattern_file", PatternFileTarget},
+        {"template_file", TemplateFileTarget},
         {"xyz_lines", XyzLines},
     };
     return all;

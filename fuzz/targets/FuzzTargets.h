@@ -55,6 +55,7 @@ int WorldFileTarget(const std::uint8_t* data, std::size_t size);
 int ImageTarget(const std::uint8_t* data, std::size_t size);
 int CalcStackTarget(const std::uint8_t* data, std::size_t size);
 int PatternFileTarget(const std::uint8_t* data, std::size_t size);
+int TemplateFileTarget(const std::uint8_t* data, std::size_t size);
 int ModuleReplies(const std::uint8_t* data, std::size_t size);
 int RadioReplies(const std::uint8_t* data, std::size_t size);
 int NovatelReplies(const std::uint8_t* data, std::size_t size);

@@ -24,6 +24,7 @@
 #include "app/AppRoadsHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/AppCogoHost.h"
+#include "app/AppTemplateHost.h"
 #include "app/AppT2Commands.h"
 #include "app/AppT2Measure.h"
 #include "app/AppTransformHost.h"
@@ -355,6 +356,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     InstallPickHost(app);
     InstallPointBarsHost(app);
     RegisterMapBars();
+    InstallTemplateHost(app);
 }
 
 // The unit service's prompt, the raw file's units, and the scene and surfaces of design data.
@@ -929,4 +931,5 @@ void RemoveProgramHosts()
     g_designHost.reset();
     g_pointHost.reset();
     g_keyMapHost.reset();
+    RemoveTemplateHost();
 }

@@ -117,6 +117,31 @@ protected:
         if (HBaseOperator* now = view->GetOperator())
             now->OnLButtonUp(e);
     }
+    // Drags a window over the map from one world position to another
+    // through the operator the frame set.
+    void Drag(double x1, double y1, double x2, double y2)
+    {
+        hk::DPt a, b;
+        ASSERT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {x1 - x0, y1 - y0, 0}, "local pixels", &a));
+        ASSERT_TRUE(hk::ComputeCoordinates(view->GetSceneKey(), "world", {x2 - x0, y2 - y0, 0}, "local pixels", &b));
+        HBaseOperator* op = view->GetOperator();
+        ASSERT_NE(op, nullptr);
+        HEventInfo e(view);
+        e.SetPoint(HEventInfo::LButtonDown, a.x, a.y, 0);
+        op->OnLButtonDown(e);
+        e.SetPoint(HEventInfo::MouseMove, b.x, b.y, 0);
+        op->OnLButtonDownAndMove(e);
+        e.SetPoint(HEventInfo::LButtonUp, b.x, b.y, 0);
+        op->OnLButtonUp(e);
+    }
+    // A field given a text and left, as the user does.
+    void Type(CWnd* bar, UINT id, const QString& text)
+    {
+        Command(bar, id, EN_SETFOCUS);
+        bar->GetDlgItem(id)->SetWindowText(text);
+        Command(bar, id, EN_CHANGE);
+        Command(bar, id, EN_KILLFOCUS);
+    }
     // Markers in a tool's sketch segment; -1 when the segment is not there.
     int SketchMarkers(const char* tool)
     {
@@ -147,6 +172,21 @@ protected:
             QPainter painter(&shot);
             painter.drawImage(r.topLeft(), view->RenderImage());
         }
+        shot.save(cmdtest::ScreenshotPath(name));
+    }
+    // The main window as shown, the map framed on two points (the program's
+    // own view, see UseProgramView).
+    void ScreenShot(const QString& name, const Pnt& a, const Pnt& b)
+    {
+        frame->GetWidget()->show();
+        frame->UpdateToolbars(1);
+        frame->RecalcLayout();
+        qvtest::PumpUntil([] { return false; }, 100);
+        view->FitTwoPoints(a, b, 1.5);
+        view->SafeUpdate(1);
+        qvtest::PumpUntil([] { return false; }, 100);
+        const QImage shot = frame->GetWidget()->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
         shot.save(cmdtest::ScreenshotPath(name));
     }
     void LookAt(double x, double y, double width)

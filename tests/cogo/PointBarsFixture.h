@@ -43,14 +43,6 @@ protected:
             return result;
         });
     }
-    // A field given a text and left, as the user does.
-    void Type(CWnd* bar, UINT id, const QString& text)
-    {
-        Command(bar, id, EN_SETFOCUS);
-        bar->GetDlgItem(id)->SetWindowText(text);
-        Command(bar, id, EN_CHANGE);
-        Command(bar, id, EN_KILLFOCUS);
-    }
     // Lines and markers below a segment of the scene's work area; -1 when
     // the segment is not there.
     int WorkArea(const QString& sub, const char* what)
@@ -64,20 +56,6 @@ protected:
         for (const hk::Found& f : hk::FindContents(path, "segment"))
             n += countBelow(hk::ShowSegment(f.key), what);
         return n;
-    }
-    // The main window as shown, the map framed on two points.
-    void ScreenShot(const QString& name, const Pnt& a, const Pnt& b)
-    {
-        frame->GetWidget()->show();
-        frame->UpdateToolbars(1);
-        frame->RecalcLayout();
-        qvtest::PumpUntil([] { return false; }, 100);
-        view->FitTwoPoints(a, b, 1.5);
-        view->SafeUpdate(1);
-        qvtest::PumpUntil([] { return false; }, 100);
-        const QImage shot = frame->GetWidget()->grab().toImage();
-        ASSERT_FALSE(shot.isNull());
-        shot.save(cmdtest::ScreenshotPath(name));
     }
     QString Length(double v) { return app->GetUtility()->FormatLength(v, 0, 0, 0, -1); }
 

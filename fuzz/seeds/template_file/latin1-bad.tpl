@@ -1,0 +1,10 @@
+Point,X,1,2,3
+Points_Start
+Point,Müller,1,2,3,Bäum
+Point,,1,2
+Points_End
+Figures_Start
+Node,Müller,Tangent
+Figure_Start
+Node,Q,Wiggle
+Node,Müller,Wiggle
