@@ -490,7 +490,9 @@ FigInfo* CFigures::StartEmptyFigure(const QString& name, const QString& code)
     f->ended = 0;
     const CEdFcfDocBase* doc = figuresHost().featureDoc();
     f->feature = doc ? doc->FindFeat(code) : nullptr;
-    f->code = f->feature ? f->feature->GetCode() : code;
+    // The code as entered, also when it names no feature of the document
+    // (the figure then draws with the default feature, as loading gives it).
+    f->code = code;
     f->name = name;
     f->featureSequence = NextFeatureSequence(f->feature);
     InsertFigure(f, 1);

@@ -5,6 +5,8 @@
 
 #include "FiguresFixture.h"
 #include "job/automap/DlgAutomapList.h"
+#include "linework/features/FeatureDB.h"
+#include "linework/features/FeatureDlg.h"
 #include "linework/figures/DlgNewFig.h"
 #include "linework/figures/FigureListDlg.h"
 #include "tools/FeatureControl.h"
@@ -24,6 +26,8 @@ public:
     int groupFigure = 0;
     std::vector<FigInfo*> dropped;
     CFigures* owned = nullptr;
+    CFeatureDB* db = nullptr;
+    CFeatureDB* featureDb() const override { return db; }
     CFigures* figures() const override { return owned; }
     bool groupCodeFigure(int* number) const override
     {
@@ -359,4 +363,44 @@ TEST_F(FigureList, Screenshot)
     });
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.width(), 640);
+}
+
+TEST_F(FigureList, TheAttributesButtonRecordsTheFigureInItsFeaturesTable)
+{
+    dir.write("features.txt", "$F1,\n"
+                              "PIPE,,2,,,,PIPES,\n"
+                              "2,Depth,1,100,0,5,\n");
+    CFeatureDB db(dir.path());
+    ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 1));
+    ASSERT_TRUE(db.LoadFeatureList(dir.file("features.txt"), 0));
+    db.SetLoaded(true);
+    ASSERT_GE(db.FeatureCount(0), 1);
+    listHost.db = &db;
+    FigInfo* f = Figure(ep, {"1", "2"});
+    f->name = QStringLiteral("PIPE");
+    bool middle = false;
+    QString shownFeature;
+    Run([&](CFigureListDlg& d) {
+        middle = d.GetMiddleButton() != nullptr;
+        Select(d, f);
+        ModalScript::QueueAnswer([&](CDialog* nd, const QString&) {
+            auto* attributes = dynamic_cast<CFeatureDlg*>(nd);
+            if (!attributes)
+                return IDCANCEL;
+            shownFeature = attributes->FeatureBox().GetLBText(attributes->FeatureBox().GetCurSel());
+            attributes->Grid().SetItemText(0, 1, "2.5");
+            return IDOK;
+        });
+        d.SendMessage(WM_COMMAND, L::IdAttributes, 0);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(middle);
+    EXPECT_EQ(shownFeature, "PIPE") << "the figure's name picks its feature";
+    FeatureDef* found = nullptr;
+    EXPECT_TRUE(db.FindRecord(QString::number(f->number), 0, &found));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "PIPE");
+    ASSERT_FALSE(found->attributes.empty());
+    EXPECT_DOUBLE_EQ(found->attributes[0].number.value, 2.5);
+    listHost.db = nullptr;
 }
