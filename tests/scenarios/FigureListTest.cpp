@@ -10,9 +10,9 @@ namespace {
 
 // The figure field is the upper right part of the topo bar at the bottom of
 // the 640 by 480 screen: right of the three line buttons, in the upper row.
-constexpr int kFigureX = 420, kFigureFromBottom = 100;
+constexpr int kFigureX = 250, kFigureFromBottom = 50;
 // The list's New button, the third of its row of five under the header.
-constexpr int kNewX = 370, kNewY = 74;
+constexpr int kNewX = 370, kNewY = 40;
 
 class FigureList : public ScenarioTest
 {
@@ -29,7 +29,8 @@ TEST_F(FigureList, OpenedFromTheTopoBarStartsAFigure)
         << desktop.describe().toStdString();
     SCREEN(list, QStringLiteral("Figure List"));
     shot(QStringLiteral("figure-list-empty"));
-    desktop.click(list, kNewX, kNewY);
+    ASSERT_TRUE(tapUntil(list, kNewX, kNewY, [&] { return desktop.waitOnTop(QStringLiteral("New Figure"), 0); }))
+        << desktop.describe().toStdString();
     SCREEN(newFigure, QStringLiteral("New Figure"));
     shot(QStringLiteral("new-figure"));
     pressBottom(newFigure, 0, 2); // OK
