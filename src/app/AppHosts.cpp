@@ -71,6 +71,13 @@
 #include "linework/figures/FiguresHost.h"
 #include "linework/figures/PointLookup.h"
 #include "linework/kml/KmlFile.h"
+#include "design/DXFCollectionQV.h"
+#include "linework/features/FeatureDB.h"
+#include "linework/groupcodes/GroupCodes.h"
+#include "linework/toolbars/LineCmdBar.h"
+#include "setup/bars/TopoToolbar1.h"
+#include "stakeout/StkManager.h"
+#include "tools/SegmentPnt.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
 #include "measure/averaging/replay/AveragingReplay.h"
 #include "measure/bars/ObservationToolbar.h"
@@ -274,6 +281,82 @@ public:
     void checkLowMemory() override { m_app->CheckLowMemory(1024.0, 1); }
     void setLineMode(int mode) override { editPointsHost().SetLineMode(mode); }
 
+    // The figure list and the line command bar.
+    void showLineCommandBar(SegmentPnt* node) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame(); frame && SceneView())
+            frame->ShowLineCmdBar(1, node);
+    }
+    CFigures* figures() const override { return m_app->GetFigures(); }
+    CFeatureDB* featureDb() const override { return m_app->featureListLoaded ? m_app->GetFeatureDB() : nullptr; }
+    bool groupCodeFigure(int* number) const override
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        CGroupCodeEngine* codes = doc ? doc->GetGroupCodeEngine() : nullptr;
+        if (!codes || !codes->IsEnabled())
+            return false;
+        *number = codes->GetCurrentFigureNumber();
+        return true;
+    }
+    void dropLineBarSelection(FigInfo* figure) override
+    {
+        if (CLineCmdBar* bar = CLineCmdBar::Instance())
+            bar->DropSelectionOf(figure);
+    }
+    void leaveLineCommandBar() override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowLineCmdBar(0, nullptr);
+    }
+    int topoBarKind() const override
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        return frame ? frame->GetTopoBarKind() : 0;
+    }
+    void showOffsetToolbar(FigInfo* figure) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowOffsetToolbar(1, figure, nullptr, 0, nullptr, 0);
+    }
+    void showDrawToolbar(FigInfo* figure) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowDrawToolbar(1, nullptr, figure);
+    }
+    void showLinePartition(SegmentPnt* node) override
+    {
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            frame->ShowLinePartitionToolbar(1, node);
+    }
+    void stakeFigure(SegmentPnt* node) override
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        StkManager* stake = m_app->GetStakeManager();
+        if (!node || !stake)
+            return;
+        T2* t2 = m_app->GetT2();
+        if (t2 && t2->IsLaserLayoutMode() && t2->IsConnected()) {
+            stake->SetPointStakeMode(5);
+            if (frame)
+                frame->ShowStakePointBar(1, nullptr, &node->pnt);
+            return;
+        }
+        // pending: the line selection bar keeps no figure handed to it; the
+        // figure goes to the stake manager as its line.
+        stake->StakeLine(node->figure, 1);
+    }
+    void storeDrawingFigure(FigInfo* figure) override
+    {
+        if (CQuorvexDoc* doc = m_app->GetProjDoc())
+            doc->GetDxfCollection();
+        DXFObjectQV::StoreFigure(figure);
+    }
+    void continueFigure(SegmentPnt* node) override
+    {
+        if (auto* topo = dynamic_cast<CTopoToolbar1*>(m_app->GetTopoToolbar()))
+            topo->ContinueFigure(node);
+    }
+
 private:
     CQuorvexApp* m_app;
 };
@@ -345,6 +428,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     InstallTravIntersect();
     InstallDrawToolbar();
     Install3DCtrlBar();
+    InstallLineCmdBar();
     InstallMapViewBars();
     InstallInstrumentChoiceHost(app);
     InstallCoordSysHost(app);
@@ -918,6 +1002,7 @@ void RemoveProgramHosts()
     RemoveSurfaceToolbar();
     RemoveCogoHost();
     RemoveOffsetBars();
+    RemoveLineCmdBar();
     RegisterToolbarMaker(FrameBar::View3D, nullptr);
     RegisterToolbarMaker(FrameBar::MapView, nullptr);
     RegisterToolbarMaker(FrameBar::SectionView, nullptr);

@@ -229,8 +229,8 @@ void CQuorvexApp::PrepareViews(CNewProjEngine*)
     SetCurrentCode(QString());
     if (auto* topo = frame ? dynamic_cast<CTopoToolbar1*>(frame->GetBar(FrameBar::Topo1)) : nullptr)
         topo->CreateControls();
-    // pending: the topo bar's further start commands (2343, 2268, 1761)
-    // belong to the line command and figure bars, which are not built.
+    // The topo bar's further start commands (2343, 2268, 1761) are not sent:
+    // no handler of the bar or of the line command bar acts on them.
     if (CQuorvexView* window = frame ? frame->GetView() : nullptr)
         window->ResetView();
 }

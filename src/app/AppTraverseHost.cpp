@@ -107,8 +107,8 @@ void InstallTraverseHost(CQuorvexApp* app)
             offsets->EndNextShotOnly();
     };
     // The topo bar shows the settled next ID (through its command 1282 when
-    // asked). pending: its after-store command 1761 belongs to the line
-    // command bar, which is not built.
+    // asked). Its after-store command 1761 has no handler in the bar or the
+    // line command bar, so it changes nothing.
     host.topoBarCommand = [app](int command) {
         auto* bar = app->GetMainFrame() ? dynamic_cast<CTopoToolbar1*>(app->GetTopoToolbar()) : nullptr;
         TraverseCtrl* ctrl = app->GetTraverseCtrl();

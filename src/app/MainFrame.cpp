@@ -32,6 +32,7 @@
 #include "job/pointdb/CgPointDBFDlg.h"
 #include "job/rawedit/RawToolbar.h"
 #include "linework/groupcodes/GroupCodes.h"
+#include "linework/toolbars/LineCmdBar.h"
 #include "menus/MenuApp.h"
 #include "platform/mfc/MoreControls.h"
 #include "platform/mfc/VirtualKeys.h"
@@ -1391,8 +1392,8 @@ void CMainFrame::ShowTopoToolbars(int on, const int* newKind)
             bar->ShowBar(false);
         if (newKind && *newKind != m_topoBarKind) {
             m_topoBarKind = *newKind;
-            // pending: the line command bar's compact layout
-            // (CLineCmdBar::SetCompactLayout) follows the kind once it exists.
+            if (auto* lineBar = dynamic_cast<CLineCmdBar*>(GetBar(FrameBar::LineCommand)))
+                lineBar->SetCompactLayout(m_topoBarKind == 1 ? 1 : 0);
         }
         if (on == 1) {
             if (CXGToolbar* bar = GetBar(CurrentTopoBar(m_topoBarKind)))
@@ -1518,14 +1519,18 @@ CXGToolbar* CMainFrame::ShowPointTool(int on, const Pnt* point)
     return bar;
 }
 
-void CMainFrame::ShowLineCmdBar(int on, void*)
+void CMainFrame::ShowLineCmdBar(int on, void* object)
 {
     CXGToolbar* bar = GetBar(FrameBar::LineCommand);
     if (on) {
         if (m_mode == FrameModes::Normal || m_mode == FrameModes::PointTool || m_mode == FrameModes::LineCommands) {
             EnterSaved(ModeOp::LineCommand, FrameModes::LineCommands, bar);
-            if (bar)
-                bar->StartBar(); // pending: the object and the compact layout go to CLineCmdBar
+            if (auto* lineBar = dynamic_cast<CLineCmdBar*>(bar)) {
+                lineBar->Start(static_cast<SegmentPnt*>(object));
+                lineBar->SetCompactLayout(m_topoBarKind == 1 ? 1 : 0);
+            } else if (bar) {
+                bar->StartBar();
+            }
         }
     } else {
         LeaveSaved(ModeOp::LineCommand, FrameModes::LineCommands);

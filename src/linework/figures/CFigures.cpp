@@ -6,6 +6,7 @@
 #include "design/CgPointsQV.h"
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
+#include "linework/figures/FigureListDlg.h"
 #include "linework/figures/FigureText.h"
 #include "linework/figures/FiguresHost.h"
 #include "tools/EdFcfDocBase.h"
@@ -49,7 +50,22 @@ Pnt pointOf(const CgPoint* p)
     return p->getPnt();
 }
 
+QList<FigureRemovalWatcher*>& watchers()
+{
+    static QList<FigureRemovalWatcher*> list;
+    return list;
+}
+
 } // namespace
+
+void WatchFigureRemovals(FigureRemovalWatcher* watcher)
+{
+    if (watcher && !watchers().contains(watcher)) {
+        watchers().append(watcher);
+    }
+}
+
+void UnwatchFigureRemovals(FigureRemovalWatcher* watcher) { watchers().removeAll(watcher); }
 
 CFigures::CFigures(Object* parent) : CFiguresBase(parent) {}
 
@@ -209,6 +225,11 @@ void CFigures::syncCurveFlag(const QString& pointName, int type)
 
 void CFigures::Clear()
 {
+    for (FigInfo* f = m_first; f; f = f->next) {
+        for (FigureRemovalWatcher* w : watchers()) {
+            w->figureRemoved(f);
+        }
+    }
     freeAll();
     m_active = nullptr;
     m_picked = nullptr;
@@ -436,11 +457,47 @@ void CFigures::SetPickedNode(SegmentPnt* node)
 
 int CFigures::ChooseFigure(SegmentPnt** node, FigInfo** figure)
 {
-    // pending: the figure list dialog is not built; choosing counts as
-    // cancelled and nothing changes.
-    (void)node;
-    (void)figure;
-    return 0;
+    CFigureListDlg dlg(this);
+    if (dlg.DoModal() != IDOK) {
+        return 0;
+    }
+    FigInfo* chosen = dlg.GetChosenFigure();
+    if (!chosen) {
+        m_picked = nullptr;
+        return 0;
+    }
+    if (!m_picked || m_picked->figure != chosen) {
+        m_picked = chosen->first;
+    }
+    if (node) {
+        *node = m_picked;
+    }
+    if (figure) {
+        *figure = chosen;
+    }
+    return 1;
+}
+
+FigInfo* CFigures::StartEmptyFigure(const QString& name, const QString& code)
+{
+    const short number = freeNumberFrom(figuresHost().lastFigureNumber());
+    if (number == 0) {
+        return nullptr;
+    }
+    FigInfo* f = CreateFigInfo();
+    f->number = number;
+    f->kind = 0;
+    f->ended = 0;
+    const CEdFcfDocBase* doc = figuresHost().featureDoc();
+    f->feature = doc ? doc->FindFeat(code) : nullptr;
+    // The code as entered, also when it names no feature of the document
+    // (the figure then draws with the default feature, as loading gives it).
+    f->code = code;
+    f->name = name;
+    f->featureSequence = NextFeatureSequence(f->feature);
+    InsertFigure(f, 1);
+    ActivateFigure(f);
+    return f;
 }
 
 void CFigures::WriteChain(FStream& s, const FigInfo* figure) const
@@ -532,6 +589,9 @@ void CFigures::OnWriteFailed(const QString& error)
 
 void CFigures::OnNodeRemoved(SegmentPnt* node)
 {
+    for (FigureRemovalWatcher* w : watchers()) {
+        w->figureNodeRemoved(node);
+    }
     if (m_picked == node) {
         m_picked = nullptr;
     }
@@ -543,6 +603,9 @@ void CFigures::OnNodeRemoved(SegmentPnt* node)
 
 void CFigures::OnFigureRemoved(FigInfo* figure)
 {
+    for (FigureRemovalWatcher* w : watchers()) {
+        w->figureRemoved(figure);
+    }
     for (SegmentPnt* n = figure->first; n; n = n->next) {
         OnNodeRemoved(n);
     }

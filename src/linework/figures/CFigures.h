@@ -11,6 +11,18 @@ class CSvPnts;
 class FeatureControl;
 class FStream;
 
+// Told before a node or a figure of the job's figures is freed, so that a
+// holder of a pointer to it (a bar's selection) drops it.
+class FigureRemovalWatcher
+{
+public:
+    virtual ~FigureRemovalWatcher() = default;
+    virtual void figureNodeRemoved(SegmentPnt* node) = 0;
+    virtual void figureRemoved(FigInfo* figure) = 0;
+};
+void WatchFigureRemovals(FigureRemovalWatcher* watcher);
+void UnwatchFigureRemovals(FigureRemovalWatcher* watcher);
+
 // The job's linework: figures through stored points, their table and the
 // active figure. One object belongs to the open project.
 class CFigures : public CFiguresBase
@@ -85,6 +97,10 @@ public:
     SegmentPnt* GetPickedNode() const { return m_picked; }
     void SetPickedNode(SegmentPnt* node);
     int ChooseFigure(SegmentPnt** node = nullptr, FigInfo** figure = nullptr);
+    // A new open figure without nodes of the code's feature, listed and
+    // active; it reaches the table with its first node. None when no number
+    // is free (the user has been told).
+    FigInfo* StartEmptyFigure(const QString& name, const QString& code);
 
     // Appending redraws the figure at once while on (the default).
     void SetImmediateMode(bool on) { m_immediate = on; }

@@ -14,9 +14,20 @@ void FiguresHost::checkLowMemory() {}
 // built; nothing is told.
 void FiguresHost::newFigureStarted(FigInfo*) {}
 void FiguresHost::activeFigureChanged(FigInfo*, SegmentPnt*, bool) {}
-// pending: the line command bar is not built; picking only remembers the node.
 void FiguresHost::showLineCommandBar(SegmentPnt*) {}
 void FiguresHost::setLineMode(int) {}
+CFigures* FiguresHost::figures() const { return nullptr; }
+CFeatureDB* FiguresHost::featureDb() const { return nullptr; }
+bool FiguresHost::groupCodeFigure(int*) const { return false; }
+void FiguresHost::dropLineBarSelection(FigInfo*) {}
+void FiguresHost::leaveLineCommandBar() {}
+int FiguresHost::topoBarKind() const { return 0; }
+void FiguresHost::showOffsetToolbar(FigInfo*) {}
+void FiguresHost::showDrawToolbar(FigInfo*) {}
+void FiguresHost::showLinePartition(SegmentPnt*) {}
+void FiguresHost::stakeFigure(SegmentPnt*) {}
+void FiguresHost::storeDrawingFigure(FigInfo*) {}
+void FiguresHost::continueFigure(SegmentPnt*) {}
 
 FiguresHost& figuresHost() { return g_host ? *g_host : g_default; }
 void setFiguresHost(FiguresHost* host) { g_host = host; }

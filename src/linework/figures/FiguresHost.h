@@ -1,6 +1,8 @@
 #pragma once
 
 class CEdFcfDocBase;
+class CFeatureDB;
+class CFigures;
 class CSvPnts;
 struct FigInfo;
 struct SegmentPnt;
@@ -30,6 +32,30 @@ public:
     virtual void showLineCommandBar(SegmentPnt* node);
     // The application's line mode (0 ends line work and the active figure).
     virtual void setLineMode(int mode);
+
+    // The figure list and the line command bar.
+    // The open project's figures; none without a project.
+    virtual CFigures* figures() const;
+    // The project's attribute tables, only while its feature list is loaded.
+    virtual CFeatureDB* featureDb() const;
+    // True while group codes are on; the figure the engine works on then.
+    virtual bool groupCodeFigure(int* number) const;
+    // The line command bar forgets its node when it lies on the figure.
+    virtual void dropLineBarSelection(FigInfo* figure);
+    // The main frame leaves the line command bar's mode.
+    virtual void leaveLineCommandBar();
+    // The frame's topo bar layout (1 the compact one-row layout).
+    virtual int topoBarKind() const;
+    // The frame's tools for a figure: offsets (mode 12), drawing (16), the
+    // partition of the segment at the node (27), staking the figure.
+    virtual void showOffsetToolbar(FigInfo* figure);
+    virtual void showDrawToolbar(FigInfo* figure);
+    virtual void showLinePartition(SegmentPnt* node);
+    virtual void stakeFigure(SegmentPnt* node);
+    // A figure taken from a drawing becomes job points and a job figure.
+    virtual void storeDrawingFigure(FigInfo* figure);
+    // The main topo bar takes the figure up again (active, with its code).
+    virtual void continueFigure(SegmentPnt* node);
 };
 
 FiguresHost& figuresHost();

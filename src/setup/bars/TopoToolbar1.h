@@ -59,7 +59,8 @@ public:
     void SyncWithActiveFigure();
     void SetActiveFigure(SegmentPnt* node);
     void SetActiveFigureInfo(FigInfo* figure);
-    SegmentPnt* SelectFigure(SegmentPnt* node);
+    // The node's figure becomes active again, with its code on the bar.
+    void ContinueFigure(SegmentPnt* node);
     SegmentPnt* GetActiveFigureNode() const { return m_activeNode; }
     QString GetFigureLabel() const { return m_figureLabel; }
     void RequestLayout();

@@ -397,7 +397,7 @@ void CTopoToolbar1::SetActiveFigureInfo(FigInfo* figure)
     UpdateData();
 }
 
-SegmentPnt* CTopoToolbar1::SelectFigure(SegmentPnt* node)
+void CTopoToolbar1::ContinueFigure(SegmentPnt* node)
 {
     FigInfo* figure = node ? node->figure : nullptr;
     SetActiveFigureInfo(figure);
@@ -406,7 +406,6 @@ SegmentPnt* CTopoToolbar1::SelectFigure(SegmentPnt* node)
         m_figureLabel = CFigures::GetFigureLabel(figure);
     }
     UpdateData();
-    return m_activeNode;
 }
 
 void CTopoToolbar1::OnLineButton(int mode)

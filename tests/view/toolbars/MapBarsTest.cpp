@@ -569,9 +569,9 @@ TEST_F(TopoBar, ApplyCodeLineModeFollowsTheCodesLineFlags)
     Click(topo1, CTopoToolbar1::IdCode);
     EXPECT_EQ(topo1->GetCode(), "TREE");
     EXPECT_EQ(app->LineMode, 0);
-    // A cancelled figure list (the only answer the list gives today) keeps
-    // the code and the mode.
+    // A cancelled figure list keeps the code and the mode.
     app->SetLineMode(2333);
+    ModalScript::QueueAnswer(IDCANCEL);
     Click(topo1, CTopoToolbar1::IdFigure);
     EXPECT_EQ(topo1->GetCode(), "TREE");
     EXPECT_EQ(app->LineMode, 2333);
