@@ -22,25 +22,6 @@ bool startsWithLineEnd(const QString& line)
     return line.isEmpty() || line.front() == u'\r' || line.front() == u'\n';
 }
 
-// The whole file as text by its byte-order mark.
-bool readText(const QString& path, QString& text)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    switch (CProjectFiles::CheckBOM(path)) {
-    case 2: text = QString::fromUtf8(data.mid(3)); break;
-    case 3:
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + 2), (data.size() - 2) / 2);
-        break;
-    default: text = QString::fromLocal8Bit(data); break;
-    }
-    return true;
-}
-
 } // namespace
 
 CCSVViewerDlg::CCSVViewerDlg(CWnd* parent) : CXGDialog(TemplateId, parent) {}
@@ -102,7 +83,7 @@ bool CCSVViewerDlg::LoadFile()
     m_rows.clear();
     m_columns = 0;
     QString text;
-    if (!readText(m_path, text))
+    if (!CProjectFiles::ReadText(m_path, text))
         return false;
     // Lines are taken whole, however long; a line end closes every line but
     // the last.
