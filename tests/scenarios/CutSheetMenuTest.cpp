@@ -1,7 +1,7 @@
 // Cut sheets from the menu: the import and export page's reports item opens
 // the cut-sheet dialog over the map, a report of the new job is written to
 // a named file and shown, the dialog stays for another, and its right
-// button leaves to the menu.
+// button leaves to the menu page.
 
 #include "scenarios/ScenarioFixture.h"
 
@@ -37,9 +37,13 @@ TEST_F(CutSheetMenu, AReportIsWrittenAndShown)
     pressBottom(viewer, 0, 1); // Back
     SCREEN(again, QStringLiteral("Cut Sheet Reports"));
     pressBottom(again, 2, 3); // Back
-    ASSERT_TRUE(waitUntil([&] { return !desktop.waitOnTop(QStringLiteral("Cut Sheet Reports"), 0); }))
-        << desktop.describe().toStdString();
+    // The page it was opened from stays.
+    SCREEN(pageAgain, QStringLiteral("Import / Export"));
     shot(QStringLiteral("after-cut-sheets"));
+    desktop.key(QStringLiteral("Escape"));
+    SCREEN(mainAgain, QStringLiteral("Main Menu - "));
+    pressBottom(mainAgain, 0, 2); // Map
+    SCREEN(map, kMainWindow);
     EXPECT_EQ(exitThroughMenu(), 0);
 }
 
