@@ -48,6 +48,7 @@
 #include "exchange/osxml/OsXml.h"
 #include "exchange/replay/GnssReplay.h"
 #include "exchange/replay/RawRecordReplay.h"
+#include "exchange/replay/StakeReplay.h"
 #include "gnss/config/pages/GnssConfigServices.h"
 #include "gnss/dialogs/GnssInfoHost.h"
 #include "gnss/dialogs/RawLoggingDialogs.h"
@@ -386,6 +387,8 @@ std::unique_ptr<CRawRecordReplay> g_recordReplay;
 std::unique_ptr<CCoordAvReplayHooks> g_averagingReplay;
 std::unique_ptr<CGnssReplayHooks> g_gnssReplay;
 std::unique_ptr<CPointReplayHooks> g_pointReplay;
+// Stake records of the cut-sheet passes, after the points.
+std::unique_ptr<CStakeReplayHooks> g_stakeReplay;
 
 } // namespace
 
@@ -891,7 +894,8 @@ void InstallReplayServices(CQuorvexApp* app)
         T2* t2 = app->GetT2();
         return t2 ? t2->ComputePointFromShot(shot, &out, 1) : 0;
     };
-    g_pointReplay = std::make_unique<CPointReplayHooks>(pointReplay);
+    g_stakeReplay = std::make_unique<CStakeReplayHooks>();
+    g_pointReplay = std::make_unique<CPointReplayHooks>(pointReplay, g_stakeReplay.get());
     g_gnssReplay = std::make_unique<CGnssReplayHooks>(g_pointReplay.get());
     g_averagingReplay = std::make_unique<CCoordAvReplayHooks>(averaging, g_gnssReplay.get());
     g_recordReplay->SetHooks(g_averagingReplay.get());
@@ -984,6 +988,7 @@ void RemoveProgramHosts()
     g_averagingReplay.reset();
     g_gnssReplay.reset();
     g_pointReplay.reset();
+    g_stakeReplay.reset();
     SetDialogHost(nullptr);
     RemoveMenuHost();
     setDesignHost(nullptr);

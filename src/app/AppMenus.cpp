@@ -30,8 +30,22 @@
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/KeyMapDlg.h"
 #include "ui/dialogs/Prompt.h"
+#include "exchange/cutsheet/CutSheetHost.h"
+#include "exchange/cutsheet/CutSheetRpt.h"
 
 namespace {
+
+// The cut sheets replay the job's raw file from the project folder.
+class CAppCutSheetHost : public CCutSheetHost
+{
+public:
+    explicit CAppCutSheetHost(CQuorvexApp* app) : m_app(app) {}
+    QString ProjectFolder() override { return m_app->GetProjectFolder(); }
+    CTDSRaw* RawFile() override { return m_app->GetRawFile(); }
+
+private:
+    CQuorvexApp* m_app;
+};
 
 class CAppMenuHost : public CMenuHost
 {
@@ -301,9 +315,12 @@ public:
         if (CMainFrame* frame = m_app->GetMainFrame())
             frame->ShowTemplateSaveToolbar(1);
     }
-    // pending: the cut sheet report (CCutSheetRpt) is not built; the user
-    // is told.
-    void RunCutSheetReport() override { NotYet(20373); }
+    void RunCutSheetReport() override
+    {
+        CAppCutSheetHost host(m_app);
+        CCutSheetRpt dlg(host, m_app->GetMainFrame());
+        dlg.DoModal();
+    }
 
     // Transformation page.
     int LoadJobSystem(int report, int localization) override

@@ -1,22 +1,33 @@
 #include "job/RawOutputFile.h"
 
-#include <QFile>
+#include "tools/AtomicFile.h"
 
+namespace {
+
+// Writes reach the temporary file in pieces of about this size.
+constexpr qsizetype kFlushBytes = 1 << 16;
+
+} // namespace
+
+CRawOutputFile::CRawOutputFile() = default;
 
 CRawOutputFile::~CRawOutputFile()
 {
-    Close();
+    // Without a Close the temporary goes and an earlier file stays.
+    m_file.reset();
 }
 
 int CRawOutputFile::Create(const QString& path, int encoding)
 {
-    Close();
+    m_file.reset();
+    m_pending.clear();
     m_failed = false;
     if (path.isEmpty())
         return 0;
-    m_file = std::fopen(QFile::encodeName(path).constData(), "wbe");
-    if (!m_file)
+    auto file = std::make_unique<qvfile::AtomicFileWriter>(path);
+    if (!file->IsGood())
         return 0;
+    m_file = std::move(file);
     m_encoding = encoding == 2 || encoding == 3 ? encoding : 1;
     if (m_encoding == 2)
         WriteBytes(QByteArray("\xEF\xBB\xBF", 3));
@@ -48,8 +59,17 @@ int CRawOutputFile::WriteBytes(const QByteArray& bytes)
 {
     if (!m_file || m_failed)
         return 0;
-    if (!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_file) != size_t(bytes.size()))
+    m_pending.append(bytes);
+    if (m_pending.size() >= kFlushBytes)
+        return Flush();
+    return 1;
+}
+
+int CRawOutputFile::Flush()
+{
+    if (!m_pending.isEmpty() && !m_file->Write(m_pending))
         m_failed = true;
+    m_pending.clear();
     return m_failed ? 0 : 1;
 }
 
@@ -57,10 +77,10 @@ int CRawOutputFile::Close()
 {
     if (!m_file)
         return m_failed ? 0 : 1;
-    if (std::fflush(m_file) != 0 || std::ferror(m_file))
+    if (!m_failed)
+        Flush();
+    if (m_failed || !m_file->Commit())
         m_failed = true;
-    if (std::fclose(m_file) != 0)
-        m_failed = true;
-    m_file = nullptr;
+    m_file.reset();
     return m_failed ? 0 : 1;
 }

@@ -267,6 +267,25 @@ int CProjectFiles::CheckBOM(const QString& path)
     return 1;
 }
 
+bool CProjectFiles::ReadText(const QString& path, QString& text, qint64* bytes)
+{
+    QFile f(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    if (bytes)
+        *bytes = data.size();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(data.mid(3));
+    else if (data.startsWith("\xFF\xFE"))
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + 2), (data.size() - 2) / 2);
+    else
+        text = QString::fromLocal8Bit(data);
+    return true;
+}
+
 int CProjectFiles::IsAsciiOnly(const QString& text)
 {
     for (QChar c : text) {

@@ -79,6 +79,10 @@ public:
     // 1 no byte-order mark, 2 UTF-8 mark, 3 UTF-16LE mark; 0 when the file
     // cannot be read.
     static int CheckBOM(const QString& path);
+    // The whole file as text by its byte-order mark (as CheckBOM tells it):
+    // UTF-8, UTF-16LE, else the system's 8-bit encoding. False when it cannot
+    // be read; *bytes, when asked, the file's size.
+    static bool ReadText(const QString& path, QString& text, qint64* bytes = nullptr);
     // 1 when every character is ASCII.
     static int IsAsciiOnly(const QString& text);
     // The text after the last '/'.

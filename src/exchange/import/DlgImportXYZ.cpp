@@ -40,27 +40,6 @@ int crds_dtmDeterminebyfeature(const QString& code)
     return f && f->GetExcludeFromSurface() == 1 ? DtmAttribute::Ignore : DtmAttribute::Null;
 }
 
-// The file's text by its byte-order mark: UTF-8, UTF-16LE or the system's
-// encoding. False when it cannot be read.
-bool ReadText(const QString& path, QString* text, qint64* bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    *bytes = data.size();
-    switch (CProjectFiles::CheckBOM(path)) {
-    case 2: *text = QString::fromUtf8(data.mid(3)); break;
-    case 3:
-        *text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + 2), (data.size() - 2) / 2);
-        break;
-    default: *text = QString::fromLocal8Bit(data); break;
-    }
-    return true;
-}
-
 int Ask(int text, const QString& arg = QString())
 {
     CPrompt prompt(CLoadStr(CDlgImportXYZ::TextQuestionTitle));
@@ -216,7 +195,7 @@ int CDlgImportXYZ::ImportFile()
 {
     QString text;
     qint64 bytes = 0;
-    if (!ReadText(m_path, &text, &bytes))
+    if (!CProjectFiles::ReadText(m_path, text, &bytes))
         return 0;
     CSvPnts* points = m_host.Points();
     CTDSRaw* raw = m_host.RawFile();

@@ -506,8 +506,8 @@ CRawRecordHooks::~CRawRecordHooks() = default;
 
 int CRawRecordHooks::Handle(RawHandler, RawReplayContext&, const QString&)
 {
-    // pending: the handlers of job settings and set-up, point and shot,
-    // and stake records are not built (the averaging and GNSS ones are hooks
+    // pending: the handlers of job settings and set-up, point and shot
+    // records are not built (the averaging, GNSS and stake ones are hooks
     // of their own, installed by the program); such a record changes nothing
     // and counts as complete.
     return 1;
