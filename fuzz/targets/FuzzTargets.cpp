@@ -54,6 +54,8 @@ const std::vector<Entry>& Targets()
         {"calc_stack", CalcStackTarget},
         {"pattern_file", PatternFileTarget},
         {"xyz_lines", XyzLines},
+        {"shp_file", ShapeMainFile},
+        {"shp_table", ShapeTable},
     };
     return all;
 }

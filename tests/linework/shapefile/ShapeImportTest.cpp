@@ -3,7 +3,10 @@
 // files of every kind.
 #include "linework/shapefile/ImportShape.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <QWidget>
 #include <QFile>
 #include <QtEndian>
 
@@ -447,6 +450,54 @@ TEST(ShapeReader, TextIsWindows1252UnlessACodePageFileSaysUtf8)
     EXPECT_EQ(CShapeDbfReader::Decode("\x80 caf\xe9", false), QString::fromUtf8("€ café"));
     EXPECT_EQ(CShapeDbfReader::Decode("caf\xc3\xa9", true), QString::fromUtf8("café"));
     EXPECT_EQ(CShapeDbfReader::TablePathFor("/a/b.c/roads.shp"), "/a/b.c/roads.dbf");
+}
+
+} // namespace
+
+namespace {
+
+// The field chooser as a user sees it.
+TEST(ShapeImportDialog, ScreenShowsThePromptOverTheFieldBox)
+{
+    RawTestApp app;
+    ModalScript::SetStrict(nullptr);
+    std::vector<CShapeDBFRecordInfo> fields(3);
+    fields[0].name = "NAME";
+    fields[1].name = "CODE";
+    fields[2].name = "LAYER";
+    CImportShapeDlg dlg;
+    dlg.SetFields(&fields, CImportShape::GetShapeTypeName(13));
+    QImage shot;
+    QRect prompt, box;
+    int entries = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = dlg.GetWidget();
+        if (!w || !w->isVisible() || w->width() < 100)
+            return;
+        poll.stop();
+        QApplication::processEvents();
+        shot = w->grab().toImage();
+        prompt = dlg.PromptLabel().GetWidget()->geometry();
+        box = dlg.FieldBox().GetWidget()->geometry();
+        entries = dlg.FieldBox().GetCount();
+        dlg.EndDialog(IDCANCEL);
+    });
+    poll.start();
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { dlg.EndDialog(IDCANCEL); });
+    watchdog.start(20000);
+    dlg.DoModal();
+    ASSERT_FALSE(shot.isNull()) << "the dialog never came up";
+    if (const QByteArray dir = qgetenv("QV_SHOT_DIR"); !dir.isEmpty())
+        shot.save(QString::fromLocal8Bit(dir) + "/shapefile-fields.png");
+    EXPECT_EQ(entries, 4) << "no field, then the three fields";
+    EXPECT_LE(prompt.bottom(), box.top()) << "the prompt stands above the box";
+    EXPECT_GT(box.width(), shot.width() / 2);
+    EXPECT_LE(box.right(), shot.width());
+    EXPECT_EQ(dlg.GetChosenField(), -1);
 }
 
 } // namespace
