@@ -190,6 +190,9 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
             figures->SetImmediateMode(!on);
         }
     };
+    // A controller that has no next ID yet takes its starting one.
+    if (m_host.NextPointId().isEmpty())
+        m_host.SetNextPointId(QString(), 0);
     batch(true);
     bool added = false;
     bool cancelled = false;

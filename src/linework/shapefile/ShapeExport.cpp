@@ -227,16 +227,47 @@ QString CShapeExport::BasePath(const QString& baseName) const
     return QDir(m_job.folder).filePath(QString::fromLatin1(FolderName) + u'/' + baseName);
 }
 
+CShapeExport::Output CShapeExport::Create(const QString& baseName, int shapeType)
+{
+    Output out;
+    out.baseName = baseName;
+    out.base = BasePath(baseName);
+    QDir().mkpath(QFileInfo(out.base).path());
+    // The attribute file says its code page itself; an old code-page file
+    // would contradict it.
+    QFile::remove(out.base + QStringLiteral(".cpg"));
+    out.failuresBefore = g_writeFailures;
+    out.shp = SHPCreateLL(QFile::encodeName(out.base + QStringLiteral(".shp")).constData(), shapeType, hooks());
+    out.dbf = DBFCreateLL(QFile::encodeName(out.base + QStringLiteral(".dbf")).constData(), "LDID/87", hooks());
+    return out;
+}
+
+bool CShapeExport::Finish(Output& out, bool whole, int skipped, int replaced)
+{
+    if (out.shp)
+        SHPClose(static_cast<SHPHandle>(out.shp));
+    if (out.dbf)
+        DBFClose(static_cast<DBFHandle>(out.dbf));
+    if (g_writeFailures != out.failuresBefore)
+        whole = false;
+    const QString file = out.baseName + QStringLiteral(".shp");
+    if (whole)
+        m_written << out.base + QStringLiteral(".shp");
+    else
+        m_failed << CLoadStr(TextNotWritten).arg(file);
+    if (skipped)
+        m_skipped << CLoadStr(TextLeftOut).arg(file).arg(skipped);
+    if (replaced)
+        m_replaced << CLoadStr(TextReplaced).arg(file).arg(replaced);
+    return whole;
+}
+
 bool CShapeExport::ExportTable(const CDbfTable& table, Kind kind, int keyColumn, const QString& baseName)
 {
-    const QString base = BasePath(baseName);
-    QDir().mkpath(QFileInfo(base).path());
-    QFile::remove(base + QStringLiteral(".cpg"));
     const bool points = kind == PointFeature || kind == PointTable;
-    const int failuresBefore = g_writeFailures;
-    SHPHandle shp = SHPCreateLL(QFile::encodeName(base + QStringLiteral(".shp")).constData(),
-                                points ? SHPT_POINTZ : SHPT_ARCZ, hooks());
-    DBFHandle dbf = DBFCreateLL(QFile::encodeName(base + QStringLiteral(".dbf")).constData(), "LDID/87", hooks());
+    Output out = Create(baseName, points ? SHPT_POINTZ : SHPT_ARCZ);
+    auto shp = static_cast<SHPHandle>(out.shp);
+    auto dbf = static_cast<DBFHandle>(out.dbf);
     bool whole = shp && dbf;
     int skipped = 0;
     int replaced = 0;
@@ -329,33 +360,14 @@ bool CShapeExport::ExportTable(const CDbfTable& table, Kind kind, int keyColumn,
                 whole = false;
         }
     }
-    if (shp)
-        SHPClose(shp);
-    if (dbf)
-        DBFClose(dbf);
-    if (g_writeFailures != failuresBefore)
-        whole = false;
-    const QString file = baseName + QStringLiteral(".shp");
-    if (whole)
-        m_written << base + QStringLiteral(".shp");
-    else
-        m_failed << CLoadStr(TextNotWritten).arg(file);
-    if (skipped)
-        m_skipped << CLoadStr(TextLeftOut).arg(file).arg(skipped);
-    if (replaced)
-        m_replaced << CLoadStr(TextReplaced).arg(file).arg(replaced);
-    return whole;
+    return Finish(out, whole, skipped, replaced);
 }
 
 bool CShapeExport::ExportAllFigures()
 {
-    const QString baseName = m_job.name + QStringLiteral("_figures");
-    const QString base = BasePath(baseName);
-    QDir().mkpath(QFileInfo(base).path());
-    QFile::remove(base + QStringLiteral(".cpg"));
-    const int failuresBefore = g_writeFailures;
-    SHPHandle shp = SHPCreateLL(QFile::encodeName(base + QStringLiteral(".shp")).constData(), SHPT_ARCZ, hooks());
-    DBFHandle dbf = DBFCreateLL(QFile::encodeName(base + QStringLiteral(".dbf")).constData(), "LDID/87", hooks());
+    Output out = Create(m_job.name + QStringLiteral("_figures"), SHPT_ARCZ);
+    auto shp = static_cast<SHPHandle>(out.shp);
+    auto dbf = static_cast<DBFHandle>(out.dbf);
     bool whole = shp && dbf && DBFAddField(dbf, "FIG_NUM", FTInteger, 16, 0) >= 0
                  && DBFAddField(dbf, "CODE", FTString, 32, 0) >= 0;
     int replaced = 0;
@@ -372,20 +384,7 @@ bool CShapeExport::ExportAllFigures()
         whole = id >= 0 && DBFWriteIntegerAttribute(dbf, id, 0, f->number)
                 && DBFWriteStringAttribute(dbf, id, 1, ToLatin1(name, &replaced).constData());
     }
-    if (shp)
-        SHPClose(shp);
-    if (dbf)
-        DBFClose(dbf);
-    if (g_writeFailures != failuresBefore)
-        whole = false;
-    const QString file = baseName + QStringLiteral(".shp");
-    if (whole)
-        m_written << base + QStringLiteral(".shp");
-    else
-        m_failed << CLoadStr(TextNotWritten).arg(file);
-    if (replaced)
-        m_replaced << CLoadStr(TextReplaced).arg(file).arg(replaced);
-    return whole;
+    return Finish(out, whole, 0, replaced);
 }
 
 int CShapeExport::ExportShapefiles(int shapeType, int showMessage)

@@ -77,6 +77,17 @@ public:
 
 private:
     enum Kind { PointFeature, PointTable, FigureFeature, AllFigures };
+    // The three files of one table being written (shapelib handles).
+    struct Output
+    {
+        QString baseName, base;
+        void* shp = nullptr;
+        void* dbf = nullptr;
+        int failuresBefore = 0;
+    };
+    Output Create(const QString& baseName, int shapeType);
+    // Closes the files and notes the outcome; false when not written whole.
+    bool Finish(Output& out, bool whole, int skipped, int replaced);
     // Writes one table; false when it could not be written whole.
     bool ExportTable(const CDbfTable& table, Kind kind, int keyColumn, const QString& baseName);
     bool ExportAllFigures();
