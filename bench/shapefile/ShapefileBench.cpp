@@ -179,8 +179,8 @@ void BM_ShapeImportLines(benchmark::State& state)
         host.figures = figures.get();
         state.ResumeTiming();
         CImportShape import(host);
-        QString summary, error;
-        if (import.Import(path, &summary, &error, nullptr) != 1 || import.VertexCount() != n)
+        // No summary: the benchmark loads no texts.
+        if (import.Import(path, nullptr, nullptr, nullptr) != 1 || import.VertexCount() != n)
             state.SkipWithError("the import failed");
         state.PauseTiming();
         figures.reset();
