@@ -55,6 +55,8 @@ const std::vector<Entry>& Targets()
         {"pattern_file", PatternFileTarget},
         {"template_file", TemplateFileTarget},
         {"xyz_lines", XyzLines},
+        {"shp_file", ShapeMainFile},
+        {"shp_table", ShapeTable},
     };
     return all;
 }

@@ -72,5 +72,7 @@ int TolvaneReplies(const std::uint8_t* data, std::size_t size);
 int SdkDecoders(const std::uint8_t* data, std::size_t size);
 int SdkDispatch(const std::uint8_t* data, std::size_t size);
 int XyzLines(const std::uint8_t* data, std::size_t size);
+int ShapeMainFile(const std::uint8_t* data, std::size_t size);
+int ShapeTable(const std::uint8_t* data, std::size_t size);
 
 } // namespace qvfuzz

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 #include "app/AppExchangeHosts.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexView.h"
@@ -29,6 +31,14 @@
 #include "job/rawedit/RawToolbar.h"
 #include "linework/figures/CFigures.h"
 #include "linework/kml/KmlFile.h"
+#include "linework/features/FeatureDB.h"
+#include "linework/shapefile/ImportShape.h"
+#include "linework/shapefile/ShapeExport.h"
+#include "design/CgPointsQV.h"
+#include "job/points/CSvPnts.h"
+#include "job/points/db/CgPointDB.h"
+#include "platform/mfc/WaitCursor.h"
+#include "setup/TraverseCtrl.h"
 #include "measure/averaging/CoordAverager.h"
 #include "setup/bars/TopoToolbar1.h"
 #include "tools/base/QVBaseApp.h"
@@ -191,10 +201,91 @@ int CQuorvexApp::ExportFieldBook()
 
 int CQuorvexApp::ExportCr5() { return RunCr5(*this, false); }
 int CQuorvexApp::ExportCr5Alternate() { return RunCr5(*this, true); }
-// pending: the Shapefile import and export (CImportShape, the feature
-// database's CFeatureDB::ExportShapes) are not built.
-int CQuorvexApp::ImportShapefile() { return 0; }
-int CQuorvexApp::ExportShapefile() { return 0; }
+namespace {
+
+// The open job as the Shapefile import stores into it.
+class AppShapeImportHost : public ShapeImportHost
+{
+public:
+    explicit AppShapeImportHost(CQuorvexApp* app) : m_app(app) {}
+    CSvPnts* Points() override { return m_app->GetPoints(); }
+    CFigures* Figures() override { return m_app->GetFigures(); }
+    AutomapCollectionQV* Automap() override
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        return doc ? doc->GetAutomapCollection() : nullptr;
+    }
+    QString NextPointId() override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetNextPointIdText() : QString();
+    }
+    void SetNextPointId(const QString& id, int show) override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->SetNextPointIdText(id, 0, show);
+    }
+    FeatureControl* CurrentFeature() override { return m_app->GetCurrentFeature(); }
+    int IsUnattended() override { return m_app->IsUnattended(); }
+
+private:
+    CQuorvexApp* m_app;
+};
+
+const FileChoice kShapeImport{CImportShape::TextTitle, "", ImportChooser, "*.shp", "Shapefile (*.shp)|*.shp||",
+                              StartIn::Data};
+
+} // namespace
+
+int CQuorvexApp::ImportShapefile()
+{
+    if (!GetProjDoc() || !GetPoints())
+        return 0;
+    CFileBrowse chooser;
+    if (!Choose(*this, chooser, kShapeImport))
+        return 0;
+    AppShapeImportHost host(this);
+    QString summary, error;
+    int result = 0;
+    {
+        CWaitCursor wait;
+        CProgressWnd progress(AfxGetMainWnd(), CLoadStr(CImportShape::TextTitle));
+        CImportShape import(host);
+        result = import.Import(chooser.GetPathName(), &summary, &error, &progress);
+        progress.DestroyWindow();
+    }
+    if (CMainFrame* frame = GetMainFrame())
+        if (CQuorvexView* view = frame->GetView())
+            view->ResetView();
+    CPrompt prompt(CLoadStr(CImportShape::TextTitle), nullptr, 4);
+    prompt.ShowMessage(result == 1 ? summary : error);
+    return result;
+}
+
+int CQuorvexApp::ExportShapefile()
+{
+    CQuorvexDoc* doc = GetProjDoc();
+    if (!doc || !GetPoints())
+        return 0;
+    CShapeExport::Job job;
+    job.folder = doc->GetProjectFolder();
+    job.name = doc->GetProjectName();
+    job.points = GetPoints();
+    job.figures = GetFigures();
+    if (CgPointsQV* group = job.points->GetPointGroup(); group && group->GetDatabase())
+        job.pointTable = &group->GetDatabase()->Table();
+    // Without a feature list all points and all figures are still written.
+    std::unique_ptr<CFeatureDB> none;
+    CFeatureDB* features = doc->GetFeatureDB();
+    if (!features) {
+        none = std::make_unique<CFeatureDB>(job.folder);
+        features = none.get();
+    }
+    CShapeExport shapes(*features, job);
+    shapes.ExportShapefiles(11, 0);
+    shapes.ExportShapefiles(13, 1);
+    return shapes.AllWritten() ? 1 : 0;
+}
 int CQuorvexApp::ExportKml()
 {
     CQuorvexDoc* doc = GetProjDoc();

@@ -51,6 +51,9 @@ public:
     int DBFlush();
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
+    // The table itself, for readers that walk every column (the Shapefile
+    // export).
+    const CDbfTable& Table() const { return m_table; }
 
     // Records that are not deleted.
     long RecCount() const { return long(m_index.size()); }

@@ -1,0 +1,211 @@
+// The Shapefile export of a job's points and the import of a PolyLineZ file,
+// each at two sizes, beside GDAL's ogr2ogr doing the same work in the same
+// run: writing the points from a CSV, and copying the lines to a new
+// Shapefile.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <shapefil.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "design/CgPointsQV.h"
+#include "job/points/CSvPnts.h"
+#include "linework/features/FeatureDB.h"
+#include "linework/figures/CFigures.h"
+#include "linework/shapefile/ImportShape.h"
+#include "linework/shapefile/ShapeExport.h"
+#include "job/points/db/CgPointDB.h"
+#include "tools/Pnt.h"
+
+namespace {
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void app()
+{
+    static int argc = 1;
+    static char name[] = "bench_shapefile";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+}
+
+// A job of n points in its own folder, and the same points as CSV.
+struct Job
+{
+    QString dir;
+    std::unique_ptr<CSvPnts> points;
+    QString csv;
+};
+
+Job& job(int n)
+{
+    static std::map<int, Job> jobs;
+    Job& j = jobs[n];
+    if (j.points)
+        return j;
+    app();
+    j.dir = folder().filePath(QStringLiteral("points%1").arg(n));
+    QDir().mkpath(j.dir);
+    j.points = std::make_unique<CSvPnts>();
+    auto* group = new CgPointsQV;
+    j.points->SetPointGroup(group);
+    group->OpenDatabase(j.dir + QStringLiteral("/job.dbf"));
+    group->SetAutoFlush(0);
+    j.csv = j.dir + QStringLiteral("/points.csv");
+    QFile csv(j.csv);
+    csv.open(QIODevice::WriteOnly);
+    csv.write("PNTID,CODE,E,N,Z\n");
+    for (int i = 0; i < n; ++i) {
+        const double e = 440000.0 + (i % 400) * 50.0, nn = 3770000.0 + (i / 400) * 50.0, z = 100.0 + (i % 97);
+        Pnt p(QString::number(i + 1), e, nn, z, QStringLiteral("TOPO"));
+        j.points->AddPoint(&p, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1);
+        csv.write(QStringLiteral("%1,TOPO,%2,%3,%4\n").arg(i + 1).arg(e, 0, 'f', 4).arg(nn, 0, 'f', 4).arg(z).toUtf8());
+    }
+    group->SetAutoFlush(1);
+    return j;
+}
+
+void BM_ShapeExportPoints(benchmark::State& state)
+{
+    Job& j = job(int(state.range(0)));
+    CFeatureDB none(j.dir);
+    CShapeExport::Job what;
+    what.folder = j.dir;
+    what.name = QStringLiteral("job");
+    what.points = j.points.get();
+    what.pointTable = &j.points->GetPointGroup()->GetDatabase()->Table();
+    for (auto _ : state) {
+        CShapeExport shapes(none, what);
+        shapes.ExportShapefiles(11, 0);
+        if (!shapes.AllWritten())
+            state.SkipWithError("the export failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ShapeExportPoints)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+bool haveOgr() { return !QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty(); }
+
+// The yardstick: ogr2ogr writing the same points as a PointZ Shapefile.
+void BM_Ogr2OgrPoints(benchmark::State& state)
+{
+    if (!haveOgr()) {
+        state.SkipWithError("ogr2ogr is not installed");
+        return;
+    }
+    const Job& j = job(int(state.range(0)));
+    const std::string out = (j.dir + QStringLiteral("/ogr_points.shp")).toStdString();
+    const std::string cmd = "ogr2ogr -overwrite -f 'ESRI Shapefile' '" + out + "' '" + j.csv.toStdString()
+                            + "' -oo X_POSSIBLE_NAMES=E -oo Y_POSSIBLE_NAMES=N -oo Z_POSSIBLE_NAMES=Z > /dev/null";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0)
+            state.SkipWithError("ogr2ogr failed");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Ogr2OgrPoints)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A PolyLineZ file of n vertices, 100 to a line.
+QString lineFile(int n)
+{
+    const QString base = folder().filePath(QStringLiteral("lines%1").arg(n));
+    if (QFile::exists(base + QStringLiteral(".shp")))
+        return base + QStringLiteral(".shp");
+    SHPHandle shp = SHPCreate((base + QStringLiteral(".shp")).toUtf8().constData(), SHPT_ARCZ);
+    DBFHandle dbf = DBFCreate((base + QStringLiteral(".dbf")).toUtf8().constData());
+    DBFAddField(dbf, "CODE", FTString, 16, 0);
+    std::vector<double> x(100), y(100), z(100);
+    for (int r = 0; r < n / 100; ++r) {
+        for (int i = 0; i < 100; ++i) {
+            x[size_t(i)] = 1000.0 + i;
+            y[size_t(i)] = 2000.0 + r;
+            z[size_t(i)] = 10.0 + i * 0.1;
+        }
+        SHPObject* o = SHPCreateSimpleObject(SHPT_ARCZ, 100, x.data(), y.data(), z.data());
+        const int id = SHPWriteObject(shp, -1, o);
+        SHPDestroyObject(o);
+        DBFWriteStringAttribute(dbf, id, 0, "KERB");
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
+    return base + QStringLiteral(".shp");
+}
+
+class BenchHost : public ShapeImportHost
+{
+public:
+    CSvPnts* store = nullptr;
+    CFigures* figures = nullptr;
+    long next = 1;
+    CSvPnts* Points() override { return store; }
+    CFigures* Figures() override { return figures; }
+    AutomapCollectionQV* Automap() override { return nullptr; }
+    QString NextPointId() override { return QString::number(next); }
+    void SetNextPointId(const QString& id, int) override { next = id.toLong() + 1; }
+    FeatureControl* CurrentFeature() override { return nullptr; }
+    int IsUnattended() override { return 1; }
+};
+
+void BM_ShapeImportLines(benchmark::State& state)
+{
+    app();
+    const int n = int(state.range(0));
+    const QString path = lineFile(n);
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString dir = folder().filePath(QStringLiteral("import%1_%2").arg(n).arg(run++));
+        QDir().mkpath(dir);
+        auto store = std::make_unique<CSvPnts>();
+        auto* group = new CgPointsQV;
+        store->SetPointGroup(group);
+        group->OpenDatabase(dir + QStringLiteral("/job.dbf"));
+        auto figures = std::make_unique<CFigures>();
+        figures->Open(store.get(), dir + QStringLiteral("/job_figures.dbf"));
+        BenchHost host;
+        host.store = store.get();
+        host.figures = figures.get();
+        state.ResumeTiming();
+        CImportShape import(host);
+        // No summary: the benchmark loads no texts.
+        if (import.Import(path, nullptr, nullptr, nullptr) != 1 || import.VertexCount() != n)
+            state.SkipWithError("the import failed");
+        state.PauseTiming();
+        figures.reset();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ShapeImportLines)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The yardstick: ogr2ogr copying the same file to a new Shapefile.
+void BM_Ogr2OgrLines(benchmark::State& state)
+{
+    if (!haveOgr()) {
+        state.SkipWithError("ogr2ogr is not installed");
+        return;
+    }
+    const std::string in = lineFile(int(state.range(0))).toStdString();
+    const std::string out = folder().filePath(QStringLiteral("ogr_lines.shp")).toStdString();
+    const std::string cmd = "ogr2ogr -overwrite -f 'ESRI Shapefile' '" + out + "' '" + in + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0)
+            state.SkipWithError("ogr2ogr failed");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Ogr2OgrLines)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
