@@ -144,6 +144,10 @@ int CTDSRaw::OpenForJob(const QString& path, int mode)
     Reset();
     m_path = path;
     m_encoding = EncUnknown;
+    // The job date is the first job record's of this job's file: a project
+    // opened later in the run must not report the one opened before.
+    m_replay.jobDate.clear();
+    m_replay.jobTime.clear();
     if (Open(1)) {
         ProcessRawFile(mode, QString(), 1);
         Close();

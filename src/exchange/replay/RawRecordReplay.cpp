@@ -506,10 +506,9 @@ CRawRecordHooks::~CRawRecordHooks() = default;
 
 int CRawRecordHooks::Handle(RawHandler, RawReplayContext&, const QString&)
 {
-    // pending: the handlers of job settings and set-up, point and shot,
-    // and stake records are not built (the averaging and GNSS ones are hooks
-    // of their own, installed by the program); such a record changes nothing
-    // and counts as complete.
+    // pending: the handlers of stake records are not built (the job, set-up,
+    // point, averaging and GNSS ones are hooks of their own, installed by the
+    // program); such a record changes nothing and counts as complete.
     return 1;
 }
 
