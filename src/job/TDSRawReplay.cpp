@@ -236,12 +236,17 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             break;
         }
 
+        // A recomputation stores points by the thousand: their records meet
+        // the disk together at its end, not one sync each.
+        CgPointsQV* recomputed = nullptr;
         if (r.recalculate) {
             if (CSvPnts* points = jobPoints(); points && points->GetPointGroup()) {
-                const NameMap& map = points->GetPointGroup()->GetNameMap().map();
+                recomputed = points->GetPointGroup();
+                const NameMap& map = recomputed->GetNameMap().map();
                 for (auto it = map.constBegin(); it != map.constEnd(); ++it)
                     if (auto* p = dynamic_cast<CgPoint*>(it.value()))
                         p->setPntSurv(0);
+                recomputed->SetAutoFlush(0);
             }
         }
 
@@ -252,6 +257,8 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             if (!(r.recalculate && r.secondPassWanted))
                 break;
         }
+        if (recomputed && !recomputed->SetAutoFlush(1))
+            result = 0;
         const bool rebuildsJob = mode == RawReplayPlain || mode == RawReplayRecalculate || mode == RawReplayOverwrite;
         if (rebuildsJob && !r.unreadable.isEmpty())
             RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle),

@@ -508,3 +508,96 @@ TEST_F(JobReplay, BadShotRecords)
     EXPECT_EQ(point(QStringLiteral("25")), nullptr);
     EXPECT_EQ(point(QStringLiteral("28")), nullptr);
 }
+
+namespace {
+
+struct Expected
+{
+    const char* id;
+    double n, e, z;
+};
+
+} // namespace
+
+// A job recorded with the raw writers, recomputed: a set-up with side
+// shots, a three-station traverse, and a later SP that moves the first
+// station. Points deleted from the job come back; with overwriting the
+// moved station's shots are reduced again from where it now stands, while
+// the traverse stations stay where their set-up records put them.
+TEST_F(JobReplay, RecomputeAJobRecordedByTheRawWriters)
+{
+    const QString path = job.rawFile({}, QStringLiteral("recorded.raw"));
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    double hiMetres = 1.5;
+    raw.SetInstrumentHeightSource([&hiMetres] { return hiMetres; });
+    raw.WriteModeRecord(DIR_Azimuth, UL_Metre, UA_Dms, 1.0, 0);
+    const Pnt s1(QStringLiteral("S1"), 1000.0, 1000.0, 100.0, QStringLiteral("stn"));
+    ASSERT_EQ(raw.WriteSPRecord(s1), 1);
+    raw.WriteLSRecord(1.5, 1.8, 1);
+    raw.WriteSetup(&s1, nullptr, 0.0, Shot(0.0, 90.0, 25.0, 1.8), 0);
+    Pnt p10(QStringLiteral("10"), 0, 0, 0, QStringLiteral("a")), p11(QStringLiteral("11"), 0, 0, 0, QStringLiteral("b"));
+    raw.WriteSSRecord(s1, p10, Shot(45.0, 90.0, 20.0, 1.8));
+    raw.WriteSSRecord(s1, p11, Shot(200.0, 80.0, 30.0, 1.8));
+    // The traverse: S1 east to T1, north to T2, west to T3.
+    const Pnt t1(QStringLiteral("T1"), 1100.0, 1000.0, 99.7), t2p(QStringLiteral("T2"), 1100.0, 1050.0, 99.4);
+    Pnt t1Shot = t1, t2Shot = t2p, t3Shot(QStringLiteral("T3"), 0, 0, 0);
+    raw.WriteTRRecord(s1, t1Shot, Shot(90.0, 90.0, 100.0, 1.8), 1);
+    raw.WriteSetup(&t1, &s1, 270.0, Shot(0.0, 90.0, 100.0, 1.8), 0);
+    raw.WriteTRRecord(t1, t2Shot, Shot(90.0, 90.0, 50.0, 1.8), 1);
+    raw.WriteSetup(&t2p, &t1, 180.0, Shot(0.0, 90.0, 50.0, 1.8), 0);
+    raw.WriteTRRecord(t2p, t3Shot, Shot(90.0, 90.0, 80.0, 1.8), 1);
+    // The first station found to stand 10 m further east and 1 m higher.
+    ASSERT_EQ(raw.WriteSPRecord(Pnt(QStringLiteral("S1"), 1010.0, 1000.0, 101.0, QStringLiteral("stn"))), 1);
+
+    const double r2 = std::sqrt(0.5) * 20.0;
+    const double hd11 = 30.0 * std::sin(80.0 * kRad), vd11 = 30.0 * std::cos(80.0 * kRad);
+    const double n11 = hd11 * std::cos(200.0 * kRad), e11 = hd11 * std::sin(200.0 * kRad);
+    // As the live job had them: the shots from where S1 was thought to be.
+    const Expected live[] = {
+        {"S1", 1000.0, 1010.0, 101.0}, {"10", 1000.0 + r2, 1000.0 + r2, 99.7},
+        {"11", 1000.0 + n11, 1000.0 + e11, 99.7 + vd11}, {"T1", 1000.0, 1100.0, 99.7},
+        {"T2", 1050.0, 1100.0, 99.4}, {"T3", 1050.0, 1020.0, 99.1},
+    };
+    struct Case
+    {
+        int mode;
+        QStringList deleted;
+        Expected after[6];
+    };
+    const Case cases[] = {
+        // Without overwriting only the deleted points come back, 10 from
+        // the station as the job now has it.
+        {RawReplayRecalculate,
+         {"10", "T3"},
+         {{"S1", 1000.0, 1010.0, 101.0}, {"10", 1000.0 + r2, 1010.0 + r2, 100.7},
+          {"11", 1000.0 + n11, 1000.0 + e11, 99.7 + vd11}, {"T1", 1000.0, 1100.0, 99.7},
+          {"T2", 1050.0, 1100.0, 99.4}, {"T3", 1050.0, 1020.0, 99.1}}},
+        {RawReplayOverwrite,
+         {"10", "T3"},
+         {{"S1", 1000.0, 1010.0, 101.0}, {"10", 1000.0 + r2, 1010.0 + r2, 100.7},
+          {"11", 1000.0 + n11, 1010.0 + e11, 100.7 + vd11}, {"T1", 1000.0, 1100.0, 99.7},
+          {"T2", 1050.0, 1100.0, 99.4}, {"T3", 1050.0, 1020.0, 99.1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const Expected& p : live) {
+            drop(QString::fromLatin1(p.id));
+            ASSERT_EQ(job.store(QString::fromLatin1(p.id), p.e, p.n, p.z), 1);
+        }
+        for (const QString& id : c.deleted)
+            drop(id);
+        job.stat = DuzStat();
+        ASSERT_EQ(raw.ProcessRawFile(c.mode), 1);
+        for (const Expected& p : c.after) {
+            CgPoint* got = point(QString::fromLatin1(p.id));
+            ASSERT_NE(got, nullptr) << p.id;
+            EXPECT_NEAR(got->getNorthing(), p.n, 1e-4) << p.id;
+            EXPECT_NEAR(got->getEasting(), p.e, 1e-4) << p.id;
+            EXPECT_NEAR(got->getElevation(), p.z, 1e-4) << p.id;
+        }
+        // The traverse S1, T1, T2 (its last foresight T3 is no leg yet).
+        EXPECT_NEAR(job.stat.travLength, 150.0, 1e-9);
+        EXPECT_EQ(job.stat.travLegs, 2);
+        EXPECT_EQ(job.nextPointId, QStringLiteral("S1")) << "the last point named";
+    }
+}
