@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cmath>
 
+#include "coordsys/Transform.h"
 #include "exchange/replay/JobReplay.h"
 #include "exchange/replay/PointReplay.h"
 #include "job/ReplayTestSupport.h"
@@ -600,4 +601,106 @@ TEST_F(JobReplay, RecomputeAJobRecordedByTheRawWriters)
         EXPECT_EQ(job.stat.travLegs, 2);
         EXPECT_EQ(job.nextPointId, QStringLiteral("S1")) << "the last point named";
     }
+}
+
+// Every record that restores the job, read in an export's conversion pass
+// and checked one by one as typed records, leaves the job as it was: units,
+// coordinate system, vertical reference, transformation, orientation, the
+// driver's height, the traverse list, points and the next point ID. The same
+// log replayed live does reach them.
+TEST_F(JobReplay, ExportsAndChecksChangeNothingOfTheJob)
+{
+    CTransform transform;
+    QStringList keys, datums;
+    CRawRecordReplay::Services s;
+    s.orientation = [this] { return &orientation; };
+    s.transform = [&transform] { return &transform; };
+    s.setCoordSysKey = [&keys](const QString& key) { keys << key; };
+    s.setVerticalDatum = [&datums](const QString& text) { datums << text; };
+    interp.SetServices(s);
+    install(true);
+    transformServices().jobPoint = [](const QString&, QString* desc, double* n, double* e, double* z) {
+        *desc = "stn";
+        *n = *e = *z = 1;
+        return true;
+    };
+    transformServices().gridToWgs = [](double n, double e, double z, double* lat, double* lon, double* h) {
+        *lat = n / 1000;
+        *lon = e / 1000;
+        *h = z;
+        return 1;
+    };
+    ASSERT_EQ(job.store(QStringLiteral("1"), 500.0, 400.0, 10.0), 1);
+    ASSERT_EQ(job.store(QStringLiteral("5"), 600.0, 400.0, 10.0), 1);
+    const QStringList log = {
+        "JB,NMjob,DT03-15-2011,TM14:05:09",
+        "MO,AD1,UN2,SF0.999600,EC1,EO0.0,AU1",
+        "CS,CO3,ZGUTM NAD83,ZNUTM83-11,DN",
+        "LS,HI1.550,HR1.800",
+        "BK,OP1,BP5,BS90.0000,BC0.0000",
+        "BR,OP1,BP5,AR0.0000,ZE90.0000,SD100.0000",
+        "HA,N 4000000.0000,E 500000.0000,TH2000.0000,TE1000.0000,RT12.500000000,SC1.0001000000",
+        "VA,PV3,N 0.0,E 0.0,LZ1.2500,SO0.00100,SA-0.00200,GN3:g2012a.bin",
+        "CT,PN1,DM3",
+        "RP,PN1,N 300.0,E 400.0,EL50.0",
+        "SP,PN7,N 1.0000,E 2.0000,EL3.0000,--x",
+        "SS,OP1,FP8,AR10.0000,ZE90.0000,SD5.0000,--y",
+        "TR,OP1,FP9,AR20.0000,ZE90.0000,SD5.0000,--z",
+        "DP,PN5",
+    };
+    const QString file = job.rawFile(log, QStringLiteral("restore.raw"));
+    ASSERT_EQ(raw.OpenForJob(file, RawReplayEditorLoad), 1) << "a pass that restores nothing";
+    CSurveyUtility& u = job.app.utility;
+    const auto unchanged = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(u.GetUnitLen(0), UL_Metre);
+        EXPECT_EQ(u.GetUnitAng(0), UA_Dms);
+        EXPECT_EQ(u.GetDirection(0), DIR_Azimuth);
+        EXPECT_EQ(u.GetRefractionCurvature(0), 0);
+        EXPECT_TRUE(keys.isEmpty());
+        EXPECT_TRUE(datums.isEmpty());
+        EXPECT_EQ(transform.Method, 0);
+        EXPECT_EQ(transform.ControlPoints.GetCount(), 0);
+        EXPECT_EQ(orientation.StationPoint, nullptr);
+        EXPECT_EQ(orientation.BacksightAzimuth, 0.0);
+        EXPECT_EQ(t2.GetTargetHeight(4), 9.0);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(job.stat.travLegs, 0);
+        EXPECT_TRUE(job.stat.curStation.GetIdTxt().isEmpty());
+        EXPECT_EQ(point(QStringLiteral("7")), nullptr);
+        EXPECT_NE(point(QStringLiteral("5")), nullptr);
+        EXPECT_EQ(raw.GetCollectedNames(), QStringLiteral("before"));
+    };
+    // A look-up's collecting switch on: a check still collects nothing.
+    raw.ReplayState().lookupSecond = 1;
+    raw.ReplayState().collectedNames = QStringLiteral("before");
+    t2.SetTargetHeight(9.0, 4);
+    orientation = COrientate();
+    calls.clear();
+    job.nextPointId.clear();
+    ASSERT_EQ(raw.RebuildSurveyData(), 1);
+    unchanged("export");
+    EXPECT_TRUE(job.nextPointId.isEmpty());
+    raw.ReplayState().recalculate = raw.ReplayState().overwrite = raw.ReplayState().lookupSecond = 1;
+    for (const QString& line : log)
+        EXPECT_EQ(interp.ReplayRecord(raw, line, nullptr), 1) << line.toStdString();
+    raw.ReplayState().ClearSwitches();
+    unchanged("checked");
+
+    ASSERT_EQ(raw.ProcessRawFile(RawReplayOverwrite), 1);
+    EXPECT_EQ(u.GetUnitLen(0), UL_UsFoot);
+    EXPECT_EQ(u.GetUnitAng(0), UA_Gon);
+    EXPECT_EQ(u.GetDirection(0), DIR_ReversedAzimuth);
+    EXPECT_EQ(keys.value(0), QStringLiteral("UTM83-11"));
+    EXPECT_EQ(datums.value(0), QStringLiteral("3:g2012a.bin"));
+    EXPECT_EQ(transform.Method, 2);
+    EXPECT_EQ(transform.ControlPoints.GetCount(), 1);
+    ASSERT_NE(orientation.StationPoint, nullptr);
+    EXPECT_EQ(orientation.StationPoint->getName(), QStringLiteral("1"));
+    EXPECT_NEAR(t2.GetTargetHeight(4), 1.55 * kUsFoot, 1e-12);
+    EXPECT_FALSE(calls.empty());
+    EXPECT_NE(point(QStringLiteral("7")), nullptr);
+    EXPECT_EQ(point(QStringLiteral("5")), nullptr);
+    EXPECT_EQ(job.nextPointId, QStringLiteral("9"));
+    transformServices() = TransformServices();
 }
