@@ -122,7 +122,8 @@ int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
     const QString name = f.text(2, u"FP", &named).trimmed();
     double ar = NOVALUE, ze = NOVALUE, sd = NOVALUE;
     // A wrong tag fails the record but its number is used; a value that is
-    // not a number reduces nothing.
+    // not a number reduces nothing. Every field is read (no short cut), so
+    // that a short record is told.
     const bool numbers = f.number(3, u"AR", ar) & f.number(4, u"ZE", ze) & f.number(5, u"SD", sd);
     const QString description = f.text(6, u"--");
     if (!f.complete() || c.readOnly)
