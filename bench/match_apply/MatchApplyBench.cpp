@@ -31,27 +31,19 @@
 #include "tools/lx/CgPoint.h"
 #include "ui/units/CSurveyUtility.h"
 
+#include "../support/BenchApp.h"
+
 namespace {
 
 constexpr int kPoints = 20000;
 constexpr double kTurn = 25.0, kShiftE = 1000.1234, kShiftN = -500.4321, kShiftZ = 2.5;
 
-class BenchApp : public CQVBaseApp
+// The transformation screens lay out for a portrait screen.
+class PortraitApp : public BenchApp
 {
 public:
-    BenchApp() : m_module(CResourceModule::Load(QStringLiteral(QV_TEST_DATA "/../../resources/kvresources")))
-    {
-        m_pUtility = &units;
-    }
-    ~BenchApp() override { m_pUtility = nullptr; }
-    const CResourceModule* GetResourceModule() override { return m_module.get(); }
-    const CResourceModule* GetDefaultResourceModule() override { return m_module.get(); }
     int GetScreenWidth() override { return 480; }
     int GetScreenHeight() override { return 640; }
-    CSurveyUtility units;
-
-private:
-    std::unique_ptr<CResourceModule> m_module;
 };
 
 QTemporaryDir& folder()
@@ -201,7 +193,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication qt(argc, argv);
-    BenchApp app;
+    PortraitApp app;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -26,25 +26,11 @@
 #include "ui/dialogs/Prompt.h"
 #include "ui/units/CSurveyUtility.h"
 
+#include "../support/BenchApp.h"
+
 namespace {
 
 constexpr int kPoints = 100000;
-
-class BenchApp : public CQVBaseApp
-{
-public:
-    BenchApp() : m_module(CResourceModule::Load(QStringLiteral(QV_TEST_DATA "/../../resources/kvresources")))
-    {
-        m_pUtility = &units;
-    }
-    ~BenchApp() override { m_pUtility = nullptr; }
-    const CResourceModule* GetResourceModule() override { return m_module.get(); }
-    const CResourceModule* GetDefaultResourceModule() override { return m_module.get(); }
-    CSurveyUtility units;
-
-private:
-    std::unique_ptr<CResourceModule> m_module;
-};
 
 QTemporaryDir& folder()
 {

@@ -35,6 +35,7 @@
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
 #include "app/messages/RegisteredMessages.h"
+#include "exchange/replay/JobReplay.h"
 #include "exchange/replay/PointReplay.h"
 #include "coordsys/Transform.h"
 #include "coordsys/dialogs/CoordSysDlgServices.h"
@@ -389,6 +390,7 @@ std::unique_ptr<CGnssReplayHooks> g_gnssReplay;
 std::unique_ptr<CPointReplayHooks> g_pointReplay;
 // Stake records of the cut-sheet passes, after the points.
 std::unique_ptr<CStakeReplayHooks> g_stakeReplay;
+std::unique_ptr<CJobReplayHooks> g_jobReplay;
 
 } // namespace
 
@@ -894,9 +896,24 @@ void InstallReplayServices(CQuorvexApp* app)
         T2* t2 = app->GetT2();
         return t2 ? t2->ComputePointFromShot(shot, &out, 1) : 0;
     };
+    pointReplay.driverHeight = [app] {
+        T2* t2 = app->GetT2();
+        return t2 ? t2->GetTargetHeight(4) : NOVALUE;
+    };
+    // pending: the traverse definition's list (CTravDefineDlg::StartFromSetup
+    // and AddTravRec, reached through TraverseCtrl::GetTraverseData) is not
+    // built; startTraverse and addTraverseRecord stay empty.
     g_stakeReplay = std::make_unique<CStakeReplayHooks>();
     g_pointReplay = std::make_unique<CPointReplayHooks>(pointReplay, g_stakeReplay.get());
-    g_gnssReplay = std::make_unique<CGnssReplayHooks>(g_pointReplay.get());
+    // Before the points, the job and set-up records: units, the driver's
+    // height, the orientation the shots are reduced from.
+    CJobReplayHooks::Services jobReplay;
+    jobReplay.setDriverHeight = [app](double metres) {
+        if (T2* t2 = app->GetT2())
+            t2->SetTargetHeight(metres, 4);
+    };
+    g_jobReplay = std::make_unique<CJobReplayHooks>(jobReplay, g_pointReplay.get());
+    g_gnssReplay = std::make_unique<CGnssReplayHooks>(g_jobReplay.get());
     g_averagingReplay = std::make_unique<CCoordAvReplayHooks>(averaging, g_gnssReplay.get());
     g_recordReplay->SetHooks(g_averagingReplay.get());
     if (CTDSRaw* raw = app->GetRawFile())
@@ -987,6 +1004,7 @@ void RemoveProgramHosts()
     g_recordReplay.reset();
     g_averagingReplay.reset();
     g_gnssReplay.reset();
+    g_jobReplay.reset();
     g_pointReplay.reset();
     g_stakeReplay.reset();
     SetDialogHost(nullptr);

@@ -144,6 +144,10 @@ int CTDSRaw::OpenForJob(const QString& path, int mode)
     Reset();
     m_path = path;
     m_encoding = EncUnknown;
+    // The job date is the first job record's of this job's file: a project
+    // opened later in the run must not report the one opened before.
+    m_replay.jobDate.clear();
+    m_replay.jobTime.clear();
     if (Open(1)) {
         ProcessRawFile(mode, QString(), 1);
         Close();
@@ -232,12 +236,17 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             break;
         }
 
+        // A recomputation stores points by the thousand: their records meet
+        // the disk together at its end, not one sync each.
+        CgPointsQV* recomputed = nullptr;
         if (r.recalculate) {
             if (CSvPnts* points = jobPoints(); points && points->GetPointGroup()) {
-                const NameMap& map = points->GetPointGroup()->GetNameMap().map();
+                recomputed = points->GetPointGroup();
+                const NameMap& map = recomputed->GetNameMap().map();
                 for (auto it = map.constBegin(); it != map.constEnd(); ++it)
                     if (auto* p = dynamic_cast<CgPoint*>(it.value()))
                         p->setPntSurv(0);
+                recomputed->SetAutoFlush(0);
             }
         }
 
@@ -248,6 +257,8 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             if (!(r.recalculate && r.secondPassWanted))
                 break;
         }
+        if (recomputed && !recomputed->SetAutoFlush(1))
+            result = 0;
         const bool rebuildsJob = mode == RawReplayPlain || mode == RawReplayRecalculate || mode == RawReplayOverwrite;
         if (rebuildsJob && !r.unreadable.isEmpty())
             RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle),

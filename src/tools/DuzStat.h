@@ -104,6 +104,10 @@ public:
     Pnt curStation;
     Pnt curForesight;
     Shot curForesightShot;
+    // Of the traverse being replayed: the sum of its horizontal leg lengths
+    // (job unit) and the number of legs.
+    double travLength = 0.0;
+    int travLegs = 0;
     // Closing station and reference of a traverse; emptied by every
     // traverse shot.
     Pnt closeStation;

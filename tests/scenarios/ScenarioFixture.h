@@ -290,7 +290,9 @@ protected:
     // of the project manager's list opened, the instrument offer that comes
     // with it passed by (Continue) to the map. False, with a failure added,
     // when the program did not start or a screen did not come.
-    bool reopenFirstProject()
+    // setupKept: the job's log restores the last station set-up, which the
+    // program offers to keep; it is kept.
+    bool reopenFirstProject(bool setupKept = false)
     {
         if (!program->start()) {
             ADD_FAILURE() << "the program did not start again";
@@ -309,6 +311,13 @@ protected:
             return false;
         shot(QStringLiteral("connect-offer"));
         pressBottom(offer, 0, 1); // Continue
+        if (setupKept) {
+            const Window setup = screen(QStringLiteral("Station Setup"));
+            if (!setup)
+                return false;
+            shot(QStringLiteral("last-setup-offered"));
+            pressBottom(setup, 0, 2); // Yes: keep it
+        }
         const Window reopened = screen(kMainWindow);
         if (!reopened)
             return false;

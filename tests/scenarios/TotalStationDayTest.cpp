@@ -547,7 +547,8 @@ protected:
     {
         const int opened = jobOpenings();
         ASSERT_EQ(exitThroughMenu(), 0);
-        ASSERT_TRUE(reopenFirstProject());
+        // The set-up of the day comes back from the raw file.
+        ASSERT_TRUE(reopenFirstProject(true));
         // An opening starts a new job record in the raw file.
         EXPECT_EQ(jobOpenings(), opened + 1);
     }

@@ -1,10 +1,14 @@
 #include "exchange/replay/PointReplay.h"
 
+#include "exchange/replay/ReplayFields.h"
 #include "job/TDSRaw.h"
 #include "tools/DuzStat.h"
 #include "tools/QvConst.h"
 #include "tools/Shot.h"
 #include "tools/ShotCalc.h"
+#include "tools/SurveyGeom.h"
+#include "tools/units/UnitCodes.h"
+#include "ui/units/CSurveyUtility.h"
 
 namespace {
 
@@ -30,12 +34,22 @@ bool reducesShots(const RawReplayContext& c)
     return !c.readOnly && (c.state.recalculate || !c.hasStation);
 }
 
-// Any other pass only keeps the last point name for the next one proposed.
-int keepName(RawReplayContext& c, int named, const QString& name)
+// The target height the records before a shot left; none counts as 0.
+double targetHeight(const RawReplayContext& c)
 {
-    if (!c.readOnly && named == 1)
-        c.state.nextPointText = name;
-    return named == 1 ? 1 : 0;
+    return c.state.targetHeight == NOVALUE ? 0.0 : c.state.targetHeight;
+}
+
+// A pass that collects the names its shots touch.
+void touched(RawReplayContext& c, bool read, const QString& name)
+{
+    if (read && c.state.lookupSecond && !c.readOnly)
+        c.raw.AppendCollectedName(name);
+}
+
+bool sameName(const Pnt& a, const Pnt& b)
+{
+    return !a.GetIdTxt().isEmpty() && a.GetIdTxt().trimmed() == b.GetIdTxt().trimmed();
 }
 
 } // namespace
@@ -70,13 +84,23 @@ int CPointReplayHooks::Handle(RawHandler handler, RawReplayContext& context, con
 
 int CPointReplayHooks::CoordinateRecord(RawReplayContext& c, const QString& line)
 {
+    ReplayFields f(line);
     Pnt point;
-    const int result = CRawRecordReplay::ReadRecordPoint(line, point);
-    if (c.readOnly)
-        return result;
+    // The name's tag is not compared: "PN" and "OP" both name the point.
+    point.SetIdTxt(f.text(1, u"").trimmed());
+    double n = NOVALUE, e = NOVALUE, z = NOVALUE;
+    f.number(2, u"N ", n);
+    f.number(3, u"E ", e);
+    f.number(4, u"EL", z);
+    point.SetY(n);
+    point.SetX(e);
+    point.SetZ(z);
+    point.SetDesc(f.text(5, u"--"));
+    if (!f.complete() || c.readOnly)
+        return f.result();
     c.state.nextPointText = point.GetIdTxt();
     if (!c.hasStation)
-        return result;
+        return f.result();
     // A coordinate record of the first pass asks for a second, in which
     // shots reduced from a station that a later record moved are done again.
     int mark = 0;
@@ -84,37 +108,45 @@ int CPointReplayHooks::CoordinateRecord(RawReplayContext& c, const QString& line
         c.state.secondPassWanted = 1;
         mark = 1;
     }
-    // A point whose coordinates did not read keeps what the job has.
-    if (result == 1)
+    // A wrong tag still gives its number; a coordinate that is not a number
+    // keeps what the job has.
+    if (f.numbersRead())
         c.raw.StoreReplayedPoint(point, 0, mark, coordinateRole(line));
-    return result;
+    return f.result();
 }
 
 int CPointReplayHooks::SideShot(RawReplayContext& c, const QString& line)
 {
-    QString name;
-    const int named = CTDSRaw::GetRecordField(line, 2, QStringLiteral("FP"), name, 1);
-    if (!reducesShots(c))
-        return keepName(c, named, name);
+    ReplayFields f(line);
+    bool named = false;
+    const QString name = f.text(2, u"FP", &named).trimmed();
     double ar = NOVALUE, ze = NOVALUE, sd = NOVALUE;
-    const bool read = CTDSRaw::GetFieldDouble(line, 3, u"AR", ar, 1) == 1
-                      && CTDSRaw::GetFieldDouble(line, 4, u"ZE", ze, 1) == 1
-                      && CTDSRaw::GetFieldDouble(line, 5, u"SD", sd, 1) == 1 && named == 1;
-    QString description;
-    CTDSRaw::GetRecordField(line, 6, QStringLiteral("--"), description, 1);
-    if (!read)
-        return 0;
+    // A wrong tag fails the record but its number is used; a value that is
+    // not a number reduces nothing. Every field is read (no short cut), so
+    // that a short record is told.
+    const bool numbers = f.number(3, u"AR", ar) & f.number(4, u"ZE", ze) & f.number(5, u"SD", sd);
+    const QString description = f.text(6, u"--");
+    if (!f.complete() || c.readOnly)
+        return f.result();
+    if (!reducesShots(c)) {
+        if (c.state.lookupSecond)
+            touched(c, named, name);
+        else
+            c.state.nextPointText = name;
+        return f.result();
+    }
     c.state.nextPointText = name;
-    const double th = c.state.targetHeight == NOVALUE ? 0.0 : c.state.targetHeight;
-    const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, th);
+    if (!numbers)
+        return f.result();
+    const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, targetHeight(c));
     Pnt point;
     if (!m_services.reduceShot || m_services.reduceShot(shot, point) != 1)
-        return 1; // no set-up to reduce from: the point keeps its values
+        return f.result(); // no set-up to reduce from: the point keeps its values
     point.SetIdTxt(name);
     point.SetDesc(description);
     if (c.hasStation)
         c.raw.StoreReplayedPoint(point, 1, 0, 1);
-    return 1;
+    return f.result();
 }
 
 int CPointReplayHooks::DeletedPoint(RawReplayContext& c, const QString& line)
@@ -128,39 +160,70 @@ int CPointReplayHooks::DeletedPoint(RawReplayContext& c, const QString& line)
 
 int CPointReplayHooks::TraverseShot(RawReplayContext& c, const QString& line)
 {
-    QString stationName, name, description;
+    ReplayFields f(line);
+    const QString stationName = f.text(1, u"OP").trimmed();
+    bool named = false;
+    const QString name = f.text(2, u"FP", &named).trimmed();
     double ar = NOVALUE, ze = NOVALUE, sd = NOVALUE;
-    const bool read = CTDSRaw::GetRecordField(line, 1, QStringLiteral("OP"), stationName, 1) == 1
-                      && CTDSRaw::GetRecordField(line, 2, QStringLiteral("FP"), name, 1) == 1
-                      && CTDSRaw::GetFieldDouble(line, 3, u"AR", ar, 1) == 1
-                      && CTDSRaw::GetFieldDouble(line, 4, u"ZE", ze, 1) == 1
-                      && CTDSRaw::GetFieldDouble(line, 5, u"SD", sd, 1) == 1;
-    CTDSRaw::GetRecordField(line, 6, QStringLiteral("--"), description, 1);
-    if (!read)
-        return 0;
-    if (c.readOnly)
-        return 1;
+    const bool numbers = f.number(3, u"AR", ar) & f.number(4, u"ZE", ze) & f.number(5, u"SD", sd);
+    const QString description = f.text(6, u"--");
+    // A check or an export keeps nothing of a traverse.
+    if (!f.complete() || c.readOnly)
+        return f.result();
+    if (!numbers) {
+        touched(c, named, name);
+        return f.result();
+    }
     c.state.nextPointText = name;
+    // The station and the foresight as the job has them; a name the job
+    // does not know stays a name without values.
     Pnt station;
-    c.raw.FindReplayedPoint(stationName, station);
-    const double th = c.state.targetHeight == NOVALUE ? 0.0 : c.state.targetHeight;
-    const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, th);
+    if (!c.raw.FindReplayedPoint(stationName, station))
+        station.SetIdTxt(stationName);
+    const Shot shot(c.raw.ParseAngle(ar), c.raw.ParseAngle(ze), sd, targetHeight(c));
     Pnt point;
     if (m_services.reduceShot && m_services.reduceShot(shot, point) == 1 && c.hasStation) {
         point.SetIdTxt(name);
         point.SetDesc(description);
         c.raw.StoreReplayedPoint(point, 1, 0, 1);
     }
-    if (!c.hasStation)
-        return 1;
+    if (c.hasStation) {
+        Pnt foresight;
+        if (!c.raw.FindReplayedPoint(name, foresight))
+            foresight.SetIdTxt(name);
+        KeepTraverse(c, station, foresight, shot);
+    }
+    touched(c, named, name);
+    return f.result();
+}
+
+void CPointReplayHooks::KeepTraverse(RawReplayContext& c, const Pnt& station, const Pnt& foresight, const Shot& shot)
+{
+    DuzStat& s = c.stat;
+    if (sameName(station, s.curForesight)) {
+        // The instrument moved on to the previous foresight: that leg is done.
+        const double leg = hdist(s.curForesightShot);
+        if (leg != NOVALUE)
+            s.travLength += leg;
+        ++s.travLegs;
+        if (m_services.addTraverseRecord)
+            m_services.addTraverseRecord(s.curForesight, nullptr, 2);
+    } else if (!sameName(station, s.curStation)) {
+        if (m_services.startTraverse) {
+            m_services.startTraverse(s, c.orientation);
+        } else if (const Pnt* setupStation = c.orientation.GetStationPnt()) {
+            // pending: the traverse definition's list is not built; without
+            // it a new traverse restarts the station state's sums only.
+            s.curStation = *setupStation;
+            s.travLength = 0.0;
+            s.travLegs = 0;
+        }
+    }
     // The leg as the live traverse leaves it: the set-up it was measured
     // from and the foresight as the job now has it.
-    // pending: the traverse length, leg and traverse counts and the
-    // traverse definition's list are not kept by the station state yet.
-    Pnt foresight;
-    c.raw.FindReplayedPoint(name, foresight);
-    DuzStat& s = c.stat;
-    s.TravInstHeight = c.state.instrumentHeight;
+    CSurveyUtility* u = c.raw.Utility();
+    const double metres = m_services.driverHeight ? m_services.driverHeight() : NOVALUE;
+    s.TravInstHeight = metres != NOVALUE && u ? u->ConvertDistance(metres, UL_Metre, UL_Job) : c.state.instrumentHeight;
     s.TravBacksightAzimuth = c.orientation.BacksightAzimuth;
     s.TravBacksightShot = c.orientation.BacksightShot;
     const Pnt* backsight = c.orientation.GetBacksightPnt();
@@ -168,39 +231,36 @@ int CPointReplayHooks::TraverseShot(RawReplayContext& c, const QString& line)
     s.curStation = station;
     s.curForesight = foresight;
     s.curForesightShot = shot;
-    s.closeStation.InitPnt();
-    s.closeRef.InitPnt();
-    return 1;
 }
 
 int CPointReplayHooks::AzimuthShot(RawReplayContext& c, const QString& line)
 {
-    QString stationName, name, description;
-    const int named = CTDSRaw::GetRecordField(line, 2, QStringLiteral("FP"), name, 1);
-    if (!reducesShots(c))
-        return keepName(c, named, name);
+    ReplayFields f(line);
+    const QString stationName = f.text(1, u"OP").trimmed();
+    const QString name = f.text(2, u"FP").trimmed();
     double az = NOVALUE, ze = NOVALUE, sd = NOVALUE;
-    const bool read = CTDSRaw::GetRecordField(line, 1, QStringLiteral("OP"), stationName, 1) == 1 && named == 1
-                      && CTDSRaw::GetFieldDouble(line, 3, u"AZ", az, 1) == 1
-                      && CTDSRaw::GetFieldDouble(line, 4, u"ZE", ze, 1) == 1
-                      && CTDSRaw::GetFieldDouble(line, 5, u"SD", sd, 1) == 1;
-    CTDSRaw::GetRecordField(line, 6, QStringLiteral("--"), description, 1);
-    if (!read)
-        return 0;
+    const bool numbers = f.number(3, u"AZ", az) & f.number(4, u"ZE", ze) & f.number(5, u"SD", sd);
+    const QString description = f.text(6, u"--");
+    if (!f.complete() || c.readOnly)
+        return f.result();
+    if (!reducesShots(c)) {
+        c.state.nextPointText = name;
+        return f.result();
+    }
     Pnt station;
-    if (c.raw.FindReplayedPoint(stationName, station) != 1)
-        return 1; // no station in the job: nothing to observe from
+    if (!numbers || c.raw.FindReplayedPoint(stationName, station) != 1)
+        return f.result(); // no station in the job: nothing to observe from
     // The map's drawing tools write the grid azimuth and distance between
     // two job points, so the point lies along the azimuth itself: no
     // orientation, instrument or target height, scale or refraction.
     const Shot shot(c.raw.ParseAngle(az), c.raw.ParseAngle(ze), sd, 0.0);
     Pnt point;
     if (shotcalc_pntFromShot(0.0, 0, station, 0.0, shot, point) != 1)
-        return 1;
+        return f.result();
     point.SetIdTxt(name);
     point.SetDesc(description);
     c.state.nextPointText = name;
     if (c.hasStation)
         c.raw.StoreReplayedPoint(point, 1, 0, 0);
-    return 1;
+    return f.result();
 }

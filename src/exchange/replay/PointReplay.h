@@ -11,8 +11,10 @@ class Shot;
 // set-up the records before it restored and stores the point it observes,
 // both by the recompute and overwrite rules of CTDSRaw::StoreReplayedPoint;
 // a deleted-point record (DP) deletes its point again. A traverse shot (TR)
-// stores its foresight as a side shot does and, in every pass, leaves the
-// station state at its leg, so that the next set-up can continue from it.
+// stores its foresight as a side shot does and, in every live pass, keeps
+// the traverse in the station state: a shot from the previous foresight
+// adds that leg to the length and the station to the traverse list, a shot
+// from another station starts a new traverse from the live set-up.
 // An observation by azimuth (OB) stores the point it observes from its job
 // station, with no set-up.
 // Other handlers go on to the next hooks (or are accepted without them).
@@ -24,6 +26,17 @@ public:
         // The point a shot (decimal degrees, distance and target height in
         // the job's unit) observes from the live set-up; 1 with out filled.
         std::function<int(const Shot& shot, Pnt& out)> reduceShot;
+        // The driver's instrument height in metres; without it the height of
+        // the pass's last height record.
+        std::function<double()> driverHeight;
+        // The traverse definition's list: a new traverse from the live
+        // set-up (the list emptied, the set-up's backsight and station
+        // entered with roles 0 and 1, and in the station state the start,
+        // length 0 and legs 0), and a point entered with its role (2 a
+        // traverse station) and observation or none. Without the first, a
+        // new traverse only restarts the station state's sums.
+        std::function<void(DuzStat& stat, COrientate& setup)> startTraverse;
+        std::function<void(const Pnt& point, const Shot* shot, int role)> addTraverseRecord;
     };
 
     explicit CPointReplayHooks(Services services, CRawRecordHooks* next = nullptr)
@@ -41,6 +54,8 @@ public:
     int AzimuthShot(RawReplayContext& context, const QString& line);
 
 private:
+    // The station state's traverse after a traverse shot from `station`.
+    void KeepTraverse(RawReplayContext& context, const Pnt& station, const Pnt& foresight, const Shot& shot);
     int next(RawHandler handler, RawReplayContext& context, const QString& line);
 
     Services m_services;

@@ -506,10 +506,9 @@ CRawRecordHooks::~CRawRecordHooks() = default;
 
 int CRawRecordHooks::Handle(RawHandler, RawReplayContext&, const QString&)
 {
-    // pending: the handlers of job settings and set-up, point and shot
-    // records are not built (the averaging, GNSS and stake ones are hooks
-    // of their own, installed by the program); such a record changes nothing
-    // and counts as complete.
+    // The job, set-up, point, averaging, GNSS and stake records are handled
+    // by hooks of their own, installed by the program; without them such a
+    // record changes nothing and counts as complete.
     return 1;
 }
 

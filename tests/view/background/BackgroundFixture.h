@@ -9,6 +9,7 @@
 #include "app/commands/CommandsFixture.h"
 #include "design/DXFCollectionQV.h"
 #include "design/LXDocQV.h"
+#include "job/TDSRaw.h"
 #include "platform/mfc/ModalScript.h"
 #include "support/FileChooserScript.h"
 #include "support/TestSupport.h"
@@ -119,7 +120,16 @@ protected:
             return answer;
         });
     }
-    void SetJobUnit(int unit) { app->GetUtility()->SetUnitLen(unit, 0); }
+    // As the settings page changes it: the raw file logs the new unit, which
+    // a reopened job takes back from the log.
+    void SetJobUnit(int unit)
+    {
+        CSurveyUtility* u = app->GetUtility();
+        u->SetUnitLen(unit, 0);
+        if (CTDSRaw* raw = app->GetRawFile(); raw && !raw->GetPath().isEmpty())
+            raw->WriteModeRecord(u->GetDirection(0), unit, u->GetUnitAng(0), u->GetScale(0),
+                                 u->GetRefractionCurvature(0));
+    }
     QList<RecTree*> OfKind(int kind)
     {
         QList<RecTree*> out;
