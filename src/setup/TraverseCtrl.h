@@ -173,6 +173,8 @@ public:
     void RunTraverseDefine();
     void OnTraverseDefinePicked(int slot, int command, const Pnt* point);
     TraverseModeDialog* GetTraverseData();
+    // The traverse definition's list, which the raw-file replay keeps.
+    CTraverseList* GetTraverseList() override;
 
     // ---- multi-set rounds and moving the instrument ----
     void RunMultiSet(int step, const Shot* shot = nullptr);
