@@ -18,6 +18,7 @@
 #include "tools/DuzStat.h"
 #include "tools/SurveyGeom.h"
 #include "tools/TraverseList.h"
+#include "ui/dialogs/BottomButton.h"
 
 using namespace setuptest;
 
@@ -616,4 +617,178 @@ TEST_F(Traverse, NearestOtherPointWithinThreeMetresInTheJobUnit)
             points->DeletePoint(points->FindPoint(id), 0);
     }
     app.utility.SetUnitLen(UL_Metre, 0);
+}
+
+// ---- the dialogs, run by the controller with scripted answers and picks ----
+
+namespace {
+
+class TraverseDialogs : public Traverse
+{
+protected:
+    void SetUp() override
+    {
+        Traverse::SetUp();
+        traverseHost().enterSelectPoint = [this](const QString& prompt, std::function<void(int, const Pnt*)> done) {
+            pickPrompts << prompt;
+            pickDone = std::move(done);
+        };
+        traverseHost().leaveSelectPoint = [] {};
+        traverseHost().postMainCommand = [this](int command) { mainCommands << command; };
+    }
+    // One showing of the definition: act runs on it, its answer ends it.
+    void onDefinition(std::function<int(CTravDefineDlg&)> act)
+    {
+        ModalScript::QueueAnswer([act](CDialog* d, const QString&) {
+            auto* dlg = dynamic_cast<CTravDefineDlg*>(d);
+            EXPECT_NE(dlg, nullptr);
+            return dlg ? act(*dlg) : int(IDCANCEL);
+        });
+    }
+    void finishPick(int command, const Pnt* point)
+    {
+        auto done = std::move(pickDone);
+        pickDone = nullptr;
+        ASSERT_TRUE(bool(done));
+        done(command, point);
+    }
+    QStringList pickPrompts;
+    std::function<void(int, const Pnt*)> pickDone;
+    QList<int> mainCommands;
+};
+
+} // namespace
+
+TEST_F(TraverseDialogs, OpeningProposesTheNearPointsAndAPickReopensWithIt)
+{
+    control(true);
+    observed(20.0);
+    store("X", 1000.5, 900.5, 49.0);
+    replay(legs(true));
+    onDefinition([this](CTravDefineDlg& d) {
+        EXPECT_EQ(d.Label(CTravDefineDlg::IdStationLabel).GetWindowText(), CLoadStr(25920).arg("C"));
+        EXPECT_EQ(d.Label(CTravDefineDlg::IdForesightLabel).GetWindowText(), CLoadStr(25921).arg("D"));
+        EXPECT_TRUE(d.GetLeftButton()->IsWindowEnabled());
+        // CK lies 0.05 m from C, DK 0.05 m from D (X is farther).
+        EXPECT_EQ(d.Edit(CTravDefineDlg::IdStation).GetWindowText(), "CK");
+        EXPECT_EQ(d.Edit(CTravDefineDlg::IdReference).GetWindowText(), "DK");
+        EXPECT_EQ(d.Edit(CTravDefineDlg::IdAzimuth).GetWindowText(), ang(270.0, 1));
+        EXPECT_EQ(d.Radio(0).GetCheck(), 1);
+        EXPECT_EQ(stat().closeType, 4);
+        return int(CTravDefineDlg::IdPickReference);
+    });
+    ctrl->RunTraverseDefine();
+    ASSERT_EQ(pickPrompts, QStringList{CLoadStr(25976)});
+    onDefinition([](CTravDefineDlg& d) {
+        EXPECT_EQ(d.Edit(CTravDefineDlg::IdReference).GetWindowText(), "X");
+        EXPECT_EQ(d.Edit(CTravDefineDlg::IdStation).GetWindowText(), "CK");
+        return int(CTravDefineDlg::IdPickStation);
+    });
+    const Pnt x = points->FindPoint("X")->getPnt();
+    finishPick(2382, &x);
+    EXPECT_NEAR(stat().closeAzimuth, azm(points->FindPoint("CK")->getPnt(), x), 1e-12);
+    ASSERT_EQ(pickPrompts.size(), 2);
+    EXPECT_EQ(pickPrompts[1], CLoadStr(25977));
+    // A pick that yields no point changes nothing.
+    onDefinition([](CTravDefineDlg& d) {
+        EXPECT_EQ(d.Edit(CTravDefineDlg::IdStation).GetWindowText(), "CK");
+        return IDCANCEL;
+    });
+    finishPick(2383, nullptr);
+    EXPECT_EQ(mainCommands, QList<int>{2589});
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
+TEST_F(TraverseDialogs, ModesTypedPointsAndAzimuth)
+{
+    control(true);
+    observed(20.0);
+    replay(legs(true));
+    onDefinition([this](CTravDefineDlg& d) {
+        // Station and azimuth: the reference is hidden and kept, the azimuth typed.
+        d.OnCommand(CTravDefineDlg::IdModeStationAzimuth);
+        EXPECT_EQ(stat().closeType, 4);
+        EXPECT_TRUE(d.Edit(CTravDefineDlg::IdReference).GetWidget()->isHidden());
+        EXPECT_TRUE(d.PickButton(CTravDefineDlg::IdPickReference).GetWidget()->isHidden());
+        EXPECT_FALSE(d.Edit(CTravDefineDlg::IdAzimuth).GetWidget()->isHidden());
+        d.Edit(CTravDefineDlg::IdAzimuth).SetWindowText("271.5");
+        d.OnKillFocusEdit();
+        EXPECT_DOUBLE_EQ(stat().closeAzimuth, 271.5);
+        EXPECT_EQ(stat().closeRef.GetIdTxt(), "DK");
+        // Closing point mode: the azimuth comes from the points again.
+        d.OnCommand(CTravDefineDlg::IdModeClosingPoint);
+        EXPECT_EQ(stat().closeType, 5);
+        EXPECT_EQ(d.Radio(1).GetCheck(), 1);
+        EXPECT_EQ(d.Radio(2).GetCheck(), 0);
+        EXPECT_NEAR(stat().closeAzimuth, 270.0, 1e-9);
+        // A station that is no job point is cleared; a reference keeps the id.
+        d.Edit(CTravDefineDlg::IdStation).SetWindowText("NOPE");
+        d.Edit(CTravDefineDlg::IdReference).SetWindowText("ALSO");
+        d.OnKillFocusEdit();
+        EXPECT_TRUE(d.Edit(CTravDefineDlg::IdStation).GetWindowText().isEmpty());
+        EXPECT_FALSE(stat().closeStation.IsDefined());
+        EXPECT_EQ(d.Edit(CTravDefineDlg::IdReference).GetWindowText(), "ALSO");
+        EXPECT_DOUBLE_EQ(stat().closeRef.GetX(), 1000.0);
+        return IDCANCEL;
+    });
+    ctrl->RunTraverseDefine();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
+TEST_F(TraverseDialogs, UnreadableAzimuthIsToldAndGivesZero)
+{
+    control(true);
+    observed(20.0);
+    replay(legs(true));
+    onDefinition([this](CTravDefineDlg& d) {
+        d.OnCommand(CTravDefineDlg::IdModeStationAzimuth);
+        app.utility.SetMessageHook([this](const UnitsMessage&) { messages << QStringLiteral("told"); });
+        d.Edit(CTravDefineDlg::IdAzimuth).SetWindowText("east-ish");
+        d.OnKillFocusEdit();
+        app.utility.SetMessageHook(nullptr);
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_DOUBLE_EQ(stat().closeAzimuth, 0.0);
+        return IDCANCEL;
+    });
+    ctrl->RunTraverseDefine();
+}
+
+TEST_F(TraverseDialogs, NoCurrentStationLeavesTheClosureShut)
+{
+    control(true);
+    onDefinition([](CTravDefineDlg& d) {
+        EXPECT_FALSE(d.GetLeftButton()->IsWindowEnabled());
+        EXPECT_TRUE(d.Label(CTravDefineDlg::IdStationLabel).GetWindowText().isEmpty());
+        return IDCANCEL;
+    });
+    ctrl->RunTraverseDefine();
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+}
+
+TEST_F(TraverseDialogs, TheClosureRunsFromTheDefinitionAndWritesItsReportOnClose)
+{
+    control(true);
+    observed(20.0);
+    replay(legs(true));
+    raw.Close();
+    QFile::remove(rawPath);
+    ASSERT_EQ(raw.Open(1), 1);
+    onDefinition([](CTravDefineDlg&) { return IDOK; });
+    ModalScript::QueueAnswer([this](CDialog* d, const QString&) {
+        auto* close = dynamic_cast<CTravCloseDlg*>(d);
+        EXPECT_NE(close, nullptr);
+        if (!close)
+            return int(IDCANCEL);
+        EXPECT_EQ(close->GetDlgItemText(CTravCloseDlg::IdLegs), "2");
+        EXPECT_EQ(close->GetDlgItemText(CTravCloseDlg::IdPrecision), "1:3999");
+        for (UINT id : {CTravCloseDlg::IdCompass, CTravCloseDlg::IdAngle, CTravCloseDlg::IdElevation})
+            EXPECT_TRUE(close->Button(id).IsWindowEnabled()) << id;
+        return IDCANCEL;
+    });
+    ctrl->RunTraverseDefine();
+    const QStringList lines = records();
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines.first(), "--" + CLoadStr(25852));
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(", ").toStdString();
 }
