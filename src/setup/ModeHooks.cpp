@@ -324,6 +324,15 @@ int TraverseCtrl::ProjectShotToPlane(Shot& shot)
 
 TraverseModeDialog* TraverseCtrl::GetTraverseData() { return GetModeDialog(ModeDialogKind::TraverseDefine); }
 
+DuzStat* TraverseCtrl::CurrentStationState()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    if (DuzStat* s = app ? app->GetDuzStat() : nullptr)
+        return s;
+    TraverseCtrl* ctrl = Current();
+    return ctrl ? ctrl->GetDuzStat() : nullptr;
+}
+
 CTraverseList* TraverseCtrl::GetTraverseList()
 {
     auto* handle = dynamic_cast<TravDefineModeDialog*>(GetTraverseData());

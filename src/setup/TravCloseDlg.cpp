@@ -48,18 +48,26 @@ QString ratio(double v) { return QString::asprintf("1:%.0f", v); }
 
 CTDSRaw* rawFile() { return traverseHost().rawFile ? traverseHost().rawFile() : nullptr; }
 
+// Each leg in order: the record that ends it and its horizontal length from
+// the previous leg's end (the start station for the first).
+template <class F> void walkLegs(TravRecList& list, F each)
+{
+    const Pnt* from = nullptr;
+    for (const auto& rec : list) {
+        if (rec->type == TravStartStation) {
+            from = &rec->pnt;
+        } else if (isLeg(rec->type) && from) {
+            each(*rec, dist(*from, rec->pnt, 1));
+            from = &rec->pnt;
+        }
+    }
+}
+
 } // namespace
 
 CTravCloseDlg::CTravCloseDlg(CWnd* parent) : CLayoutDialog(Template, parent) {}
 
-DuzStat* CTravCloseDlg::state() const
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    if (DuzStat* s = app ? app->GetDuzStat() : nullptr)
-        return s;
-    TraverseCtrl* ctrl = TraverseCtrl::Current();
-    return ctrl ? ctrl->GetDuzStat() : nullptr;
-}
+DuzStat* CTravCloseDlg::state() const { return TraverseCtrl::CurrentStationState(); }
 
 QString CTravCloseDlg::Text(UINT id) const
 {
@@ -156,20 +164,11 @@ void CTravCloseDlg::ComputeClosure()
         }
         s.travLength = 0.0;
         s.travLegs = 0;
-        const Pnt* from = nullptr;
-        for (const auto& rec : list) {
-            if (rec->type == TravStartStation) {
-                from = &rec->pnt;
-            } else if (isLeg(rec->type)) {
-                if (from) {
-                    const double d = dist(*from, rec->pnt, 1);
-                    if (defined(d))
-                        s.travLength += d;
-                }
-                s.travLegs += 1;
-                from = &rec->pnt;
-            }
-        }
+        walkLegs(list, [&s](structTravRec&, double d) {
+            if (defined(d))
+                s.travLength += d;
+            s.travLegs += 1;
+        });
     }
     m_text[SLength] = length(s.travLength);
     m_text[SLegs] = QString::asprintf("%d", s.travLegs);
@@ -297,28 +296,20 @@ void CTravCloseDlg::compass()
     const double dN = m_known->GetY() - m_observed->GetY();
     const double dE = m_known->GetX() - m_observed->GetX();
     double cN = 0.0, cE = 0.0;
-    const Pnt* from = nullptr;
-    for (const auto& rec : *m_list) {
-        if (rec->type == TravStartStation) {
-            from = &rec->pnt;
-            continue;
-        }
-        if (!isLeg(rec->type) || !from)
-            continue;
-        const double L = dist(*from, rec->pnt, 1);
+    walkLegs(*m_list, [&](structTravRec& rec, double L) {
         cN += dN * L / s.travLength;
         cE += dE * L / s.travLength;
-        Pnt copy = rec->pnt;
-        if (rec->type == TravStation || (rec->type == TravCloseStation && s.closeType == 5)) {
-            copy.SetY(rec->pnt.GetY() + cN);
-            copy.SetX(rec->pnt.GetX() + cE);
+        // The list keeps the observed traverse; only the records move.
+        Pnt copy = rec.pnt;
+        if (rec.type == TravStation || (rec.type == TravCloseStation && s.closeType == 5)) {
+            copy.SetY(rec.pnt.GetY() + cN);
+            copy.SetX(rec.pnt.GetX() + cE);
         } else {
             copy.SetY(m_known->GetY());
             copy.SetX(m_known->GetX());
         }
         writeAP(copy);
-        from = &rec->pnt;
-    }
+    });
 }
 
 void CTravCloseDlg::angles()
@@ -361,23 +352,14 @@ void CTravCloseDlg::elevations()
     const double dZ = m_known->GetZ() - m_observed->GetZ();
     const double knownZ = m_known->GetZ();
     double cZ = 0.0;
-    const Pnt* from = nullptr;
-    for (const auto& rec : *m_list) {
-        if (rec->type == TravStartStation) {
-            from = &rec->pnt;
-            continue;
-        }
-        if (!isLeg(rec->type) || !from)
-            continue;
-        const double L = dist(*from, rec->pnt, 1);
+    walkLegs(*m_list, [&](structTravRec& rec, double L) {
         cZ += dZ / s.travLength * L;
-        if (rec->type == TravStation || (rec->type == TravCloseStation && s.closeType == 5))
-            rec->pnt.SetZ(rec->pnt.GetZ() + cZ);
+        if (rec.type == TravStation || (rec.type == TravCloseStation && s.closeType == 5))
+            rec.pnt.SetZ(rec.pnt.GetZ() + cZ);
         else
-            rec->pnt.SetZ(knownZ);
-        writeAP(rec->pnt);
-        from = &rec->pnt;
-    }
+            rec.pnt.SetZ(knownZ);
+        writeAP(rec.pnt);
+    });
 }
 
 void CTravCloseDlg::OnCompassAdjust() { adjust(Compass); }

@@ -54,14 +54,7 @@ CTravDefineDlg::CTravDefineDlg(CWnd* parent) : CLayoutDialog(Template, parent) {
 
 CTravDefineDlg::~CTravDefineDlg() = default;
 
-DuzStat* CTravDefineDlg::state() const
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    if (DuzStat* s = app ? app->GetDuzStat() : nullptr)
-        return s;
-    TraverseCtrl* ctrl = TraverseCtrl::Current();
-    return ctrl ? ctrl->GetDuzStat() : nullptr;
-}
+DuzStat* CTravDefineDlg::state() const { return TraverseCtrl::CurrentStationState(); }
 
 // ---- the list ---------------------------------------------------------------------------
 

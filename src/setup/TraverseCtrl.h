@@ -59,6 +59,9 @@ public:
 
     // The controller the map-pick callbacks reach; the last made or initialised.
     static TraverseCtrl* Current();
+    // The program's station state, else the current controller's; null
+    // without either.
+    static DuzStat* CurrentStationState();
 
     // Start-up and project change: a fresh station state and no orientation.
     void Init();

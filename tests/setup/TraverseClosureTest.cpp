@@ -163,6 +163,19 @@ protected:
         }
         return out;
     }
+    // The raw file emptied, so that a test reads only what it wrote.
+    bool freshRawFile()
+    {
+        raw.Close();
+        QFile::remove(rawPath);
+        return raw.Open(1) == 1;
+    }
+    void clearJob()
+    {
+        for (const char* id : {"BS", "A", "B", "C", "D", "CK", "DK"})
+            if (CgPoint* p = points->FindPoint(id))
+                points->DeletePoint(p, 0);
+    }
     void answerYes() { ModalScript::QueueAnswer([this](CDialog*, const QString& t) { messages << t; return 1; }); }
 };
 
@@ -201,9 +214,7 @@ TEST_F(Traverse, ReplayedShotsBuildTheListLengthAndLegs)
         ctrl->GetTraverseList()->AddTraverseShot(points->FindPoint("A")->getPnt());
         EXPECT_EQ(stat().travCount, 2);
         EXPECT_EQ(stat().travLegs, 0);
-        for (const char* id : {"BS", "A", "B", "C", "D", "CK", "DK"})
-            if (CgPoint* p = points->FindPoint(id))
-                points->DeletePoint(p, 0);
+        clearJob();
     }
 }
 
@@ -291,9 +302,7 @@ TEST_F(Traverse, ClosureOfHandWorkedTraverses)
         close.Evaluate();
         EXPECT_EQ(types(), c.types);
         EXPECT_NEAR(stat().travLength, c.length, 1e-9);
-        for (const char* id : {"BS", "A", "B", "C", "D", "CK", "DK"})
-            if (CgPoint* p = points->FindPoint(id))
-                points->DeletePoint(p, 0);
+        clearJob();
     }
 }
 
@@ -352,9 +361,7 @@ TEST_F(Traverse, WhatCannotBeClosedIsNotAvailable)
         EXPECT_EQ(close.CanAdjust(CTravCloseDlg::IdCompass), adjusts);
         EXPECT_EQ(close.CanAdjust(CTravCloseDlg::IdElevation), adjusts);
         EXPECT_EQ(close.CanAdjust(CTravCloseDlg::IdAngle), adjusts && c.angle);
-        for (const char* id : {"BS", "A", "B", "C", "D", "CK", "DK"})
-            if (CgPoint* p = points->FindPoint(id))
-                points->DeletePoint(p, 0);
+        clearJob();
     }
 }
 
@@ -417,9 +424,7 @@ TEST_F(Traverse, CompassAndElevationRulesMatchBowditch)
         observed(0.0);
         replay(legs(true));
         closeOn(c.closeType);
-        raw.Close();
-        QFile::remove(rawPath);
-        ASSERT_EQ(raw.Open(1), 1);
+        ASSERT_TRUE(freshRawFile());
         CTravCloseDlg close;
         close.SetList(&definition().GetList());
         close.Evaluate();
@@ -464,9 +469,7 @@ TEST_F(Traverse, CompassAndElevationRulesMatchBowditch)
             EXPECT_DOUBLE_EQ(last.n, known.GetY());
             EXPECT_DOUBLE_EQ(last.e, known.GetX());
         }
-        for (const char* id : {"BS", "A", "B", "C", "D", "CK", "DK"})
-            if (CgPoint* p = points->FindPoint(id))
-                points->DeletePoint(p, 0);
+        clearJob();
         messages.clear();
     }
 }
@@ -479,9 +482,7 @@ TEST_F(Traverse, AngleRuleTurnsEachLegByItsShare)
         observed(30.0);
         replay(legs(backsight));
         closeOn(4);
-        raw.Close();
-        QFile::remove(rawPath);
-        ASSERT_EQ(raw.Open(1), 1);
+        ASSERT_TRUE(freshRawFile());
         CTravCloseDlg close;
         close.SetList(&definition().GetList());
         close.Evaluate();
@@ -506,9 +507,7 @@ TEST_F(Traverse, AngleRuleTurnsEachLegByItsShare)
             EXPECT_NEAR(aps[i].e, expected[i].GetX(), 1e-4);
             EXPECT_NEAR(aps[i].z, z[i], 1e-4);
         }
-        for (const char* id : {"BS", "A", "B", "C", "D", "CK", "DK"})
-            if (CgPoint* p = points->FindPoint(id))
-                points->DeletePoint(p, 0);
+        clearJob();
     }
 }
 
@@ -540,9 +539,7 @@ TEST_F(Traverse, ReportAndComputedPointLinesThenTheReplayMovesThePoints)
     ASSERT_EQ(points->FindPoint("B")->getPnt().GetDesc(), described.GetDesc());
     replay(legs(true));
     closeOn(4);
-    raw.Close();
-    QFile::remove(rawPath);
-    ASSERT_EQ(raw.Open(1), 1);
+    ASSERT_TRUE(freshRawFile());
     // The mode-3 replay stores the computed points again.
     CPointReplayHooks hooks(CPointReplayHooks::Services{});
     CRawRecordReplay interp;
@@ -770,9 +767,7 @@ TEST_F(TraverseDialogs, TheClosureRunsFromTheDefinitionAndWritesItsReportOnClose
     control(true);
     observed(20.0);
     replay(legs(true));
-    raw.Close();
-    QFile::remove(rawPath);
-    ASSERT_EQ(raw.Open(1), 1);
+    ASSERT_TRUE(freshRawFile());
     onDefinition([](CTravDefineDlg&) { return IDOK; });
     ModalScript::QueueAnswer([this](CDialog* d, const QString&) {
         auto* close = dynamic_cast<CTravCloseDlg*>(d);
