@@ -11,6 +11,7 @@
 
 #include "SetupFixture.h"
 #include "exchange/replay/PointReplay.h"
+#include "platform/graphics/Kit.h"
 #include "platform/mfc/ModalScript.h"
 #include "setup/ModeDialogs.h"
 #include "setup/TravCloseDlg.h"
@@ -786,4 +787,21 @@ TEST_F(TraverseDialogs, TheClosureRunsFromTheDefinitionAndWritesItsReportOnClose
     EXPECT_EQ(lines.first(), "--" + CLoadStr(25852));
     EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(", ").toStdString();
+}
+
+TEST_F(TraverseDialogs, APickDrawsTheTraverseAndCancelClearsIt)
+{
+    attachMapView();
+    control(true);
+    observed(20.0);
+    replay(legs(true));
+    const QString lines = hk::ShowSegment(mapModel.GetSceneKey()) + QStringLiteral("/workarea/constructionlines");
+    auto count = [&lines] { return hk::SegmentExists(lines) ? hk::FindContents(lines, "line").size() : size_t(0); };
+    onDefinition([](CTravDefineDlg&) { return int(CTravDefineDlg::IdPickStation); });
+    ctrl->RunTraverseDefine();
+    // BS-A, A-B, B-C and on to the foresight D.
+    EXPECT_EQ(count(), 4u);
+    onDefinition([](CTravDefineDlg&) { return IDCANCEL; });
+    finishPick(2383, nullptr);
+    EXPECT_EQ(count(), 0u);
 }
