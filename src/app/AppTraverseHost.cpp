@@ -17,6 +17,7 @@
 #include "setup/MultiSetListDlg.h"
 #include "setup/PlanarProjDlg.h"
 #include "setup/ShootBmDlg.h"
+#include "setup/TravDefineDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
 #include "setup/TrilaterationDlg.h"
@@ -227,9 +228,9 @@ void InstallTraverseHost(CQuorvexApp* app)
         case ModeDialogKind::Benchmark: return std::make_unique<BenchmarkModeDialog>();
         case ModeDialogKind::Tape: return std::make_unique<TapeModeDialog>(parent);
         case ModeDialogKind::Trilateration: return std::make_unique<TrilaterationModeDialog>(parent);
+        // The definition keeps the traverse list for the controller's life.
+        case ModeDialogKind::TraverseDefine: return std::make_unique<TravDefineModeDialog>();
         // The line modes run through the bar host's line-dialog controller.
-        // pending: the traverse definition dialog is not built; its
-        // calculation goes back to the main menu.
         default: return nullptr;
         }
     };

@@ -7,6 +7,7 @@
 #include "setup/ModeDialogs.h"
 #include "setup/OccupyRoomDlg.h"
 #include "setup/SetupCommon.h"
+#include "setup/TravDefineDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
 #include "tools/ShotCalc.h"
@@ -322,6 +323,21 @@ int TraverseCtrl::ProjectShotToPlane(Shot& shot)
 // ---- traverse definition ---------------------------------------------------------------
 
 TraverseModeDialog* TraverseCtrl::GetTraverseData() { return GetModeDialog(ModeDialogKind::TraverseDefine); }
+
+DuzStat* TraverseCtrl::CurrentStationState()
+{
+    CQVBaseApp* app = QVGetBaseApp();
+    if (DuzStat* s = app ? app->GetDuzStat() : nullptr)
+        return s;
+    TraverseCtrl* ctrl = Current();
+    return ctrl ? ctrl->GetDuzStat() : nullptr;
+}
+
+CTraverseList* TraverseCtrl::GetTraverseList()
+{
+    auto* handle = dynamic_cast<TravDefineModeDialog*>(GetTraverseData());
+    return handle ? &handle->Dialog() : nullptr;
+}
 
 void TraverseCtrl::RunTraverseDefine()
 {

@@ -25,14 +25,7 @@ constexpr int kLineGroup = 0;
 
 NDCView* mapView() { return traverseHost().mapView ? traverseHost().mapView() : nullptr; }
 
-DuzStat* stationState()
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    if (DuzStat* s = app ? app->GetDuzStat() : nullptr)
-        return s;
-    TraverseCtrl* ctrl = TraverseCtrl::Current();
-    return ctrl ? ctrl->GetDuzStat() : nullptr;
-}
+DuzStat* stationState() { return TraverseCtrl::CurrentStationState(); }
 
 } // namespace
 

@@ -59,6 +59,9 @@ public:
 
     // The controller the map-pick callbacks reach; the last made or initialised.
     static TraverseCtrl* Current();
+    // The program's station state, else the current controller's; null
+    // without either.
+    static DuzStat* CurrentStationState();
 
     // Start-up and project change: a fresh station state and no orientation.
     void Init();
@@ -173,6 +176,8 @@ public:
     void RunTraverseDefine();
     void OnTraverseDefinePicked(int slot, int command, const Pnt* point);
     TraverseModeDialog* GetTraverseData();
+    // The traverse definition's list, which the raw-file replay keeps.
+    CTraverseList* GetTraverseList() override;
 
     // ---- multi-set rounds and moving the instrument ----
     void RunMultiSet(int step, const Shot* shot = nullptr);

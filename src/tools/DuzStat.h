@@ -112,6 +112,19 @@ public:
     // traverse shot.
     Pnt closeStation;
     Pnt closeRef;
+    // The traverse the replay rebuilds: its start set-up (the backsight
+    // empty when it had none), the horizontal length and number of its
+    // legs, and the traverses started since the replay's reset.
+    Pnt travStart;
+    Pnt travStartBacksight;
+    double travLength = 0.0;
+    int travLegs = 0;
+    int travCount = 0;
+    // How it closes: the closing azimuth (degrees) and the closing type, 4
+    // on a known station with a reference direction, 5 on the final
+    // foresight as the known closing point.
+    double closeAzimuth = 0.0;
+    int closeType = 4;
 
     // Offset measuring modes: the observation of the reflector and the
     // values of the mode.

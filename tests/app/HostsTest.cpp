@@ -335,8 +335,13 @@ TEST(Hosts, ProgramMakesTheMeasurementModeDialogs)
     InstallProgramHosts(&app);
     ASSERT_TRUE(bool(traverseHost().makeModeDialog));
     for (ModeDialogKind kind :
-         {ModeDialogKind::AngleOffset, ModeDialogKind::PlanarProjection, ModeDialogKind::CheckBacksight})
+         {ModeDialogKind::AngleOffset, ModeDialogKind::PlanarProjection, ModeDialogKind::CheckBacksight,
+          ModeDialogKind::TraverseDefine})
         EXPECT_NE(traverseHost().makeModeDialog(kind), nullptr);
+    // The replay reaches the traverse definition's list through the base.
+    CTraverseCtrlBase* base = app.GetTraverseCtrlBase();
+    ASSERT_NE(base, nullptr);
+    EXPECT_NE(base->GetTraverseList(), nullptr);
     const Shot shot(10.0, 90.0, 25.0, 1.5);
     ModalScript::Clear();
     EXPECT_EQ(GetT2BarHost()->RunCheckShot(shot), 0);

@@ -25,6 +25,8 @@
 #include "setup/PlanarProjDlg.h"
 #include "setup/ReferenceLineDlg.h"
 #include "setup/ShootBmDlg.h"
+#include "setup/TravCloseDlg.h"
+#include "setup/TravDefineDlg.h"
 #include "setup/TrilaterationDlg.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
@@ -441,5 +443,47 @@ TEST_F(Screens, LaserSetupAndTrilaterationBothWays)
         check(top, QStringLiteral("trilateration-") + name, 7);
         EXPECT_EQ(tri.Grid().GetItemText(2, 1), app.utility.FormatLength(3.0, 0, UL_Job, UL_Job, -1));
         tri.HideModeless();
+    }
+}
+
+TEST_F(Screens, TraverseDefinitionAndClosure)
+{
+    store("A", 1000.0, 1000.0, 50.0);
+    store("B", 1100.0, 1000.0, 52.0);
+    store("C", 1099.96, 900.03, 51.025);
+    store("D", 999.96, 900.03, 49.01);
+    store("CK", 1100.0, 900.0, 51.0);
+    store("DK", 1000.0, 900.0, 49.0);
+    DuzStat& s = *ctrl->GetDuzStat();
+    s.curStation = points->FindPoint("C")->getPnt();
+    s.curForesight = points->FindPoint("D")->getPnt();
+    for (const auto& [w, h, name] : {std::tuple{640, 480, "landscape"}, std::tuple{480, 640, "portrait"}}) {
+        SCOPED_TRACE(name);
+        app.SetScreen(w, h);
+        CTravDefineDlg def;
+        def.AddTravRec(points->FindPoint("A")->getPnt(), nullptr, TravStartStation);
+        def.AddTravRec(points->FindPoint("B")->getPnt(), nullptr, TravStation);
+        def.AddTravRec(points->FindPoint("C")->getPnt(), nullptr, TravStation);
+        auto shoot = [&, w = w, h = h](const QString& picture) {
+            ModalScript::QueueAnswer([&, w, h, picture](CDialog* d, const QString&) {
+                QWidget* top = d->GetWidget();
+                top->resize(w, h);
+                d->ShowWindow(SW_SHOW);
+                QCoreApplication::processEvents();
+                check(top, picture, 6);
+                return IDCANCEL;
+            });
+        };
+        shoot(QStringLiteral("traverse-define-") + name);
+        def.DoModal();
+        // Closing on a typed azimuth: its label and edit where the reference was.
+        def.SetMode(CTravDefineDlg::ModeStationAzimuth);
+        shoot(QStringLiteral("traverse-define-azimuth-") + name);
+        def.DoModal();
+        def.SetMode(CTravDefineDlg::ModeStationReference);
+        CTravCloseDlg close;
+        close.SetList(&def.GetList());
+        shoot(QStringLiteral("traverse-close-") + name);
+        close.DoModal();
     }
 }

@@ -25,6 +25,7 @@ class QFont;
 class T2;
 class CSettingsXML;
 class DuzStat;
+class CTraverseList;
 class NDCView;
 class CHoopsAccessBase;
 class CEdFcfDocBase;
@@ -64,6 +65,8 @@ public:
     virtual COrientate* GetOrientation() { return nullptr; }
     // The map symbol of a stored point by its role and set-up part; -1 none.
     virtual int GetPointSymbol(PointType* /*point*/) { return -1; }
+    // The traverse list the raw-file replay keeps; null when there is none.
+    virtual CTraverseList* GetTraverseList() { return nullptr; }
 };
 
 // One hold of the map's redraws; the map may redraw again once the last
