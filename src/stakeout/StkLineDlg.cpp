@@ -359,11 +359,13 @@ void CStkLineDlg::layout()
 {
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(4);
-    const int row = DlgScaleY(28);
-    const int rowGap = DlgScaleY(4);
+    const int rowGap = DlgScaleY(3);
     const int width = std::max(1, client.Width() - 2 * gap);
     const int x0 = client.left + gap;
     int y = client.top + GetHeaderHeight() + rowGap;
+    // Six rows between the header and the bottom buttons.
+    const int free = client.bottom - GetButtonBarHeight() - y;
+    const int row = std::max(1, std::min(DlgScaleY(24), (free - 8 * rowGap) / 6));
     const int half = (width - gap) / 2;
     if (CBtn* b = Button(IdModePoint))
         b->MoveWindow(x0, y, half, row);
