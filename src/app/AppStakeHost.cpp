@@ -9,6 +9,7 @@
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
 #include "cogo/FindDlg.h"
+#include "linework/figures/CFigures.h"
 #include "platform/graphics/Kit.h"
 #include "view/NDCModel.h"
 #include "job/points/CSvPnts.h"
@@ -265,8 +266,23 @@ public:
         hk::CloseSegment();
     }
     void SaveProgramSettings() override { m_app->SaveSettings(); }
+    double FigureLength(const FigInfo* figure) override
+    {
+        CFigures* figures = Figures();
+        return figures && figure ? figures->GetFigureLength(figure, 1) : 0.0;
+    }
+    int FigurePointAt(const FigInfo* figure, double distance, double offset, Pnt* out) override
+    {
+        CFigures* figures = Figures();
+        return figures ? figures->GetPointAtFigureStation(figure, distance, offset, out) : 0;
+    }
 
 private:
+    CFigures* Figures() const
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        return doc ? dynamic_cast<CFigures*>(doc->GetFiguresBase()) : nullptr;
+    }
     static CStakeBar* Bar()
     {
         CMainFrame* frame = QVGetMainFrame();

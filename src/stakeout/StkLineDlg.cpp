@@ -9,9 +9,7 @@
 #include "design/AlignmentQV.h"
 #include "design/CoordGeomCollectionQV.h"
 #include "design/CoordGeomQV.h"
-#include "design/DesignHost.h"
 #include "design/LXDocQV.h"
-#include "linework/figures/CFigures.h"
 #include "platform/mfc/MoreControls.h"
 #include "stakeout/StkManager.h"
 #include "tools/Pnt.h"
@@ -275,15 +273,15 @@ void CStkLineDlg::PickLine()
 
 bool CStkLineDlg::PointOnLine(const FigInfo* line, double distance, double offset, Pnt* out)
 {
-    auto* figures = dynamic_cast<CFigures*>(designHost().jobFigures());
-    if (!line || !figures || !out)
+    if (!line || !out)
         return false;
     // The figure store carries the last piece on beyond the end; a station
     // off the line has no point to stake.
-    const double length = figures->GetFigureLength(line, 1);
+    CStakeHost& host = stakeHost();
+    const double length = host.FigureLength(line);
     if (distance < -kEndTolerance || distance > length + kEndTolerance)
         return false;
-    return figures->GetPointAtFigureStation(line, std::clamp(distance, 0.0, length), offset, out) == 1;
+    return host.FigurePointAt(line, std::clamp(distance, 0.0, length), offset, out) == 1;
 }
 
 void CStkLineDlg::BuildAlignment()

@@ -316,6 +316,14 @@ public:
     virtual void ForgetStakeLine() {}
     // Writes the program settings file now.
     virtual void SaveProgramSettings() {}
+    // The figure store's plan length of a figure, and its point at a
+    // distance along it and an offset across (right positive); 0 when it
+    // has none.
+    virtual double FigureLength(const FigInfo* /*figure*/) { return 0.0; }
+    virtual int FigurePointAt(const FigInfo* /*figure*/, double /*distance*/, double /*offset*/, Pnt* /*out*/)
+    {
+        return 0;
+    }
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host
