@@ -10,8 +10,6 @@
 #include "app/QuorvexView.h"
 #include "cogo/FindDlg.h"
 #include "linework/figures/CFigures.h"
-#include "platform/graphics/Kit.h"
-#include "view/NDCModel.h"
 #include "job/points/CSvPnts.h"
 #include "totalstation/choice/InstProfDlg.h"
 #include "coordsys/Transform.h"
@@ -253,17 +251,7 @@ public:
     void ForgetStakeLine() override
     {
         if (CStakeBar* bar = Bar())
-            bar->ClearFromStakeLine();
-        NDCModel* model = m_app->GetNdcModel();
-        if (!model || !hk::IsValidKey(model->GetSceneKey()))
-            return;
-        hk::OpenSegmentByKey(model->GetSceneKey());
-        hk::OpenSegment(QStringLiteral("workarea"));
-        hk::OpenSegment(QStringLiteral("stakeline"));
-        hk::FlushContents(QStringLiteral("."), QStringLiteral("everything"));
-        hk::CloseSegment();
-        hk::CloseSegment();
-        hk::CloseSegment();
+            bar->ForgetStakeLine();
     }
     void SaveProgramSettings() override { m_app->SaveSettings(); }
     double FigureLength(const FigInfo* figure) override

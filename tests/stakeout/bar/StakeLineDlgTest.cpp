@@ -271,6 +271,14 @@ TEST_F(StakeLine, WholeLineModeAndCancel)
     EXPECT_FALSE(dlg->GetWidget()->isVisible());
 }
 
+TEST_F(StakeLine, WithoutALineTheLineBarIsEnteredForTheDialog)
+{
+    ASSERT_EQ(dlg->SetLine(nullptr, 1), 1);
+    EXPECT_EQ(frame->GetMode(), FrameModes::LineSelection);
+    EXPECT_EQ(frame->GetLineCaller(), CMainFrame::LineCaller::StakeLine);
+    EXPECT_FALSE(dlg->IsCreated() && dlg->GetWidget()->isVisible());
+}
+
 TEST_F(StakeLine, LineDescriptionByFigureAndSegment)
 {
     struct Case

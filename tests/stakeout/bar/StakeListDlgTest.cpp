@@ -290,6 +290,51 @@ TEST_F(StakeList, APointPickedOnTheMapJoinsTheListAtTheEnd)
     EXPECT_EQ(Rows(d).size(), 3);
 }
 
+TEST_F(StakeList, TheFindDialogListsByIdsOrHandsOverToTheArea)
+{
+    stake->SortStakeListById = 0;
+    for (const Pnt& p : kLayout)
+        JobPoint(p);
+    D* d = Show();
+    // By IDs: the found points take the next orders; the last row is chosen.
+    ModalScript::QueueAnswer([](CDialog* dlg, const QString&) {
+        auto* find = dynamic_cast<CFindDlg*>(dlg);
+        if (!find)
+            return IDCANCEL;
+        find->ChooseCriterion(0);
+        find->RangeField().SetWindowText("B-D");
+        return IDOK;
+    });
+    Answer(1); // how many it found
+    Press(d, D::IdFind);
+    ASSERT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(Rows(d), QStringList({"B", "C", "D"}));
+    EXPECT_EQ(d->SelectedRows(), std::vector<int>({3}));
+    EXPECT_TRUE(d->GetWidget()->isVisible());
+
+    // All points: the choice goes on in the selected-area bar, with this
+    // dialog hidden until the area is chosen. The find dialog first offers
+    // to clear its last criteria.
+    Answer(1);
+    ModalScript::QueueAnswer([](CDialog* dlg, const QString&) {
+        auto* find = dynamic_cast<CFindDlg*>(dlg);
+        if (!find)
+            return IDCANCEL;
+        find->ChooseCriterion(2);
+        return IDOK;
+    });
+    Press(d, D::IdFind);
+    ASSERT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(frame->GetMode(), FrameModes::SelectedAreaStaking);
+    EXPECT_FALSE(d->GetWidget()->isVisible());
+    std::vector<Object*> area{doc->GetPoints()->FindPoint("A"), doc->GetPoints()->FindPoint("E")};
+    app->GetFindDlg()->Criteria().code.clear();
+    d->OnAreaChosen(D::kAccept, area);
+    EXPECT_NE(frame->GetMode(), FrameModes::SelectedAreaStaking) << "the area bar has ended";
+    EXPECT_TRUE(d->GetWidget()->isVisible());
+    EXPECT_EQ(Rows(d), QStringList({"B", "C", "D", "A", "E"}));
+}
+
 TEST_F(StakeList, StakingAsksForWhatTheInstrumentLacks)
 {
     stake->SortStakeListById = 0;
