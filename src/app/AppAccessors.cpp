@@ -23,6 +23,7 @@
 #include "platform/surface/TwSurface.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/bars/TopoToolbar1.h"
+#include "stakeout/StakeListDlg.h"
 #include "stakeout/bar/StakeHgtDlg.h"
 #include "tools/DuzStat.h"
 #include "totalstation/T2.h"
@@ -171,9 +172,13 @@ CSettingsDlg* CQuorvexApp::GetSettingsDlg() const
     return dynamic_cast<CSettingsDlg*>(m_pSettingsDlg);
 }
 
-// pending: the stake list dialog comes with stakeout; nothing is shown
-// until then.
-void CQuorvexApp::ShowStakeList(void*, const Pnt*) {}
+void CQuorvexApp::ShowStakeList(void* caller, const Pnt* point)
+{
+    if (!m_pStakeListDlg)
+        m_pStakeListDlg = new CStakeListDlg(AfxGetMainWnd());
+    m_pStakeListDlg->ShowModeless(1);
+    m_pStakeListDlg->Load(static_cast<CWnd*>(caller), point);
+}
 
 void CQuorvexApp::ShowStakeHeightDlg(int) { ShowStakeHeightDlg(static_cast<CWnd*>(nullptr)); }
 

@@ -8,6 +8,8 @@
 #include "app/QuorvexApp.h"
 #include "app/QuorvexDoc.h"
 #include "app/QuorvexView.h"
+#include "cogo/FindDlg.h"
+#include "linework/figures/CFigures.h"
 #include "job/points/CSvPnts.h"
 #include "totalstation/choice/InstProfDlg.h"
 #include "coordsys/Transform.h"
@@ -196,7 +198,79 @@ public:
     }
     CWnd* StakeViewOwner() override { return QVGetMainFrame(); }
 
+    // ---- the stake list and stake line dialogs
+    void EnterListPointSelection(const QString& prompt, std::function<int(int, const Pnt*)> done) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->EnterSelectPoint(1, prompt, QString(), std::move(done), 1, nullptr, 0);
+    }
+    void EnterStakeArea(std::function<void(int, const std::vector<Object*>&)> done) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowStakeAreaToolbar(1, std::move(done));
+    }
+    void LeaveStakeArea() override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowStakeAreaToolbar(0, nullptr);
+    }
+    void FindTextFilter(QString* pattern, int* wholeText, int* matchCase) override
+    {
+        CFindDlg* find = m_app->GetFindDlg();
+        if (!find)
+            return;
+        const FindCriteria& c = find->Criteria();
+        *pattern = c.code;
+        *wholeText = c.wholeCode;
+        *matchCase = c.matchCase;
+    }
+    bool HasStationSetup() override { return m_app->GetT2() && m_app->GetT2()->IsStationOriented(); }
+    void RunStationSetup() override
+    {
+        if (TraverseCtrl* ctrl = m_app->GetTraverseCtrl())
+            ctrl->RunStationSetup(TraverseCtrl::StepOpen);
+    }
+    LXDocQV* JobDesign() override { return m_app->GetLXDoc(); }
+    void EnterLineSelection(int flag) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowSelectLineToolbar(1, CMainFrame::LineCaller::StakeLine, flag);
+    }
+    void ShowStakePointOnLine(AlignmentQV* alignment, const Pnt& point, double station, double offset) override
+    {
+        StakePointArgs args;
+        args.values = {1.0, station, offset, 0.0, 0.0};
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowStakePointBar(1, alignment, &point, args);
+    }
+    void ShowStakeLineAlignment(AlignmentQV* alignment) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowStakeAlignmentBar(1, alignment, -1);
+    }
+    void ForgetStakeLine() override
+    {
+        if (CStakeBar* bar = Bar())
+            bar->ForgetStakeLine();
+    }
+    void SaveProgramSettings() override { m_app->SaveSettings(); }
+    double FigureLength(const FigInfo* figure) override
+    {
+        CFigures* figures = Figures();
+        return figures && figure ? figures->GetFigureLength(figure, 1) : 0.0;
+    }
+    int FigurePointAt(const FigInfo* figure, double distance, double offset, Pnt* out) override
+    {
+        CFigures* figures = Figures();
+        return figures ? figures->GetPointAtFigureStation(figure, distance, offset, out) : 0;
+    }
+
 private:
+    CFigures* Figures() const
+    {
+        CQuorvexDoc* doc = m_app->GetProjDoc();
+        return doc ? dynamic_cast<CFigures*>(doc->GetFiguresBase()) : nullptr;
+    }
     static CStakeBar* Bar()
     {
         CMainFrame* frame = QVGetMainFrame();

@@ -7,6 +7,7 @@
 #include "app/AppSetupBarsHost.h"
 #include "app/AppStakeBarHost.h"
 #include "app/AppSurfaceDialogsHost.h"
+#include "stakeout/StakeListDlg.h"
 #include "stakeout/bar/StakeHgtDlg.h"
 #include "view/background/BackGndMgrDlg.h"
 #include "design/surface/dialogs/SurfaceMgrDlg.h"
@@ -202,14 +203,19 @@ void CQuorvexApp::DeleteOwned()
         m_pTriangleDlg = nullptr;
         DeletionLog().append("triangle");
     }
-    // pending: the other tool dialogs kept between uses (automap library,
-    // stake list) go here in that order, around the area dialog, before the
-    // stake height dialog, once they exist.
+    // pending: the automap library kept between uses goes here, before the
+    // area dialog, once it exists.
     if (m_pAreaCalcDlg) {
         m_pAreaCalcDlg->DestroyModeless();
         delete m_pAreaCalcDlg;
         m_pAreaCalcDlg = nullptr;
         DeletionLog().append("area calculation");
+    }
+    if (m_pStakeListDlg) {
+        m_pStakeListDlg->DestroyModeless();
+        delete m_pStakeListDlg;
+        m_pStakeListDlg = nullptr;
+        DeletionLog().append("stake list");
     }
     if (m_pStakeHgtDlg) {
         m_pStakeHgtDlg->DestroyModeless();

@@ -56,6 +56,7 @@ class CSurfaceMgrDlg;
 class CSurfaceVolumeDlg;
 class CBackGndMgrDlg;
 class CStakeHgtDlg;
+class CStakeListDlg;
 class CDlgAutomapList;
 class Object;
 class FeatureControl;
@@ -601,6 +602,13 @@ private:
     QString m_currentCode;
     // The history folder whose failed append the user was told of.
     QString m_cogoHistoryFailureTold;
+
+public:
+    // The stake list dialog: made on first use, kept for the run.
+    CStakeListDlg* GetStakeListDlg() const { return m_pStakeListDlg; }
+
+private:
+    CStakeListDlg* m_pStakeListDlg = nullptr;
 };
 
 CQuorvexApp* QVGetApp();

@@ -1,9 +1,11 @@
 #include "design/StakingListQV.h"
 #include "tools/Pnt.h"
+#include "tools/QvConst.h"
 #include "tools/controls/ProgressWnd.h"
 #include "tools/lx/CgPoint.h"
 
 #include <QList>
+#include <QSet>
 
 #include "design/CgPointsQV.h"
 #include "design/DesignHost.h"
@@ -50,6 +52,21 @@ struct FlushOff
     CgPointsQV* g;
     int was;
 };
+// The waiting point nearest the one reached, in plan, through the group's
+// grid of cells; null when none of them has a position.
+JobPoint* nearestWaiting(CgPointsQV* g, const JobPoint* from, const QSet<const CgPoint*>& waiting)
+{
+    if (!g || !from || waiting.isEmpty()) {
+        return nullptr;
+    }
+    const Pnt here = from->getPnt();
+    if (!here.HasXY()) {
+        return nullptr;
+    }
+    CgPoint* p = g->NearestWhere(here.GetY(), here.GetX(), NOVALUE, 0, -1.0,
+                                 [&waiting](const CgPoint* c) { return waiting.contains(c); });
+    return dynamic_cast<JobPoint*>(p);
+}
 } // namespace
 
 StakingListQV::Host::~Host() = default;
@@ -176,29 +193,26 @@ void StakingListQV::RenumberFromNearest(CgPoint* startPoint)
     g->UpdatePoint(start);
     JobPoint* current = start;
     long order = 2;
-    while (!waiting.isEmpty()) {
-        int bestAt = -1;
-        double best = 99999999.0;
-        for (int i = 0; i < waiting.size(); ++i) {
-            const double d = JobPoint::Distance(current, waiting[i], 0);
-            if (d >= 0.0 && d < best) {
-                best = d;
-                bestAt = i;
-            }
-        }
-        if (bestAt < 0) {
-            break;
-        }
-        current = waiting.takeAt(bestAt);
+    QSet<const CgPoint*> left(waiting.cbegin(), waiting.cend());
+    progress.SetRange(0, int(waiting.size()) + 1);
+    while (JobPoint* next = nearestWaiting(g, current, left)) {
+        left.remove(next);
+        current = next;
         current->SetStakeOrder(order++);
         g->UpdatePoint(current);
-        progress.StepIt();
-        progress.PeekAndPump(FALSE);
+        // Drawing the window for every point would cost more than the
+        // search: it moves every 64 points.
+        if (order % 64 == 0) {
+            progress.SetPos(int(order));
+            progress.PeekAndPump(FALSE);
+        }
     }
     // Points without a position cannot be ordered by distance: they follow.
     for (JobPoint* p : std::as_const(waiting)) {
-        p->SetStakeOrder(order++);
-        g->UpdatePoint(p);
+        if (left.contains(p)) {
+            p->SetStakeOrder(order++);
+            g->UpdatePoint(p);
+        }
     }
     m_nextOrder = order;
 }
@@ -300,37 +314,31 @@ void StakingListQV::OrderByNearestNext(CGridCtrl* grid, int startRow)
             rows.append(p);
         }
     }
+    // A start outside the rows leaves the order as it is: clearing it
+    // first would drop every point from the list.
+    JobPoint* current = RowPoint(grid, startRow);
+    if (!current) {
+        return;
+    }
     for (JobPoint* p : std::as_const(rows)) {
         p->SetStakeOrder(0);
     }
     CgPointsQV* g = group();
     {
         FlushOff off(g);
-        JobPoint* current = RowPoint(grid, startRow);
-        if (!current) {
-            return;
-        }
         current->SetStakeOrder(1);
         if (g) {
             g->UpdatePoint(current);
         }
         long k = 2;
+        QSet<const CgPoint*> left(rows.cbegin(), rows.cend());
+        left.remove(current);
         for (; k <= rows.size(); ++k) {
-            JobPoint* best = nullptr;
-            double bestDistance = 0.0;
-            for (JobPoint* p : std::as_const(rows)) {
-                if (p->GetStakeOrder() != 0) {
-                    continue;
-                }
-                const double d = JobPoint::Distance(current, p, 0);
-                if (d >= 0.0 && (!best || d < bestDistance)) {
-                    best = p;
-                    bestDistance = d;
-                }
-            }
+            JobPoint* best = nearestWaiting(g, current, left);
             if (!best) {
                 break;
             }
+            left.remove(best);
             best->SetStakeOrder(k);
             if (g) {
                 g->UpdatePoint(best);

@@ -1,5 +1,6 @@
 #include "stakeout/StkManager.h"
 #include "stakeout/StkPntDlg.h"
+#include "stakeout/StkLineDlg.h"
 
 #include "platform/mfc/App.h"
 #include "stakeout/AlignStakeRefLogic.h"
@@ -100,10 +101,20 @@ void StkManager::DeleteOwnedObjects()
     if (m_pointDlg && m_pointDlg->IsCreated())
         m_pointDlg->DestroyWindow();
     m_pointDlg.reset();
+    if (m_lineDlg && m_lineDlg->IsCreated())
+        m_lineDlg->DestroyWindow();
+    m_lineDlg.reset();
     m_alignStakeDlg.reset();
     m_stakeRefDlg.reset();
-    // pending: the stake line dialog, the road settings and alignment list
-    // dialogs are owned here once they exist.
+    // pending: the road settings and alignment list dialogs are owned here
+    // once they exist.
+}
+
+CStkLineDlg* StkManager::GetLineDlg()
+{
+    if (!m_lineDlg)
+        m_lineDlg = std::make_unique<CStkLineDlg>(this, AfxGetMainWnd());
+    return m_lineDlg.get();
 }
 
 CStkPntDlg* StkManager::GetPointDlg()

@@ -14,7 +14,10 @@
 class AlignmentQV;
 class CAlignStakeRefLogic;
 class CStakeHost;
+class CStkLineDlg;
 class CStkPntDlg;
+class LXDocQV;
+class Object;
 class CSurveyUtility;
 class CWnd;
 class CgPoint;
@@ -136,6 +139,9 @@ public:
     bool HasStakeOffsets() const;
     // The stake points dialog, made on first use.
     CStkPntDlg* GetPointDlg();
+    // The stake line dialog, made on first use.
+    CStkLineDlg* GetLineDlg();
+    CStkLineDlg* FindLineDlg() const { return m_lineDlg.get(); }
 
     // ---- staking launchers and target selection (StkManagerLaunch.cpp)
     // Each returns 1 when a staking tool was opened, 0 when staking did not
@@ -206,6 +212,7 @@ private:
     int m_pointStakeMode = ModeNone;
     int m_keepCurrentTarget = 0;
     std::unique_ptr<CStkPntDlg> m_pointDlg;
+    std::unique_ptr<CStkLineDlg> m_lineDlg;
     std::unique_ptr<CAlignStakeOwned> m_alignStakeDlg;
     std::unique_ptr<CStakeRefOwned> m_stakeRefDlg;
     std::unique_ptr<CAlignStakeRefLogic> m_refLineLogic;
@@ -282,6 +289,41 @@ public:
     virtual void PostFrameCommand(unsigned /*command*/) {}
     // The map with the map view bar; the dialog shows again when it closes.
     virtual void ShowMapViewBar(CWnd* /*dialog*/) {}
+
+    // ---- what the stake list and stake line dialogs need (StakeListDlg.cpp, StkLineDlg.cpp)
+    // The frame's point selection with a prompt; done as EnterPointSelection's.
+    virtual void EnterListPointSelection(const QString& /*prompt*/, std::function<int(int, const Pnt*)> /*done*/) {}
+    // The selected-area staking bar: done gets the accept code (2382) and the
+    // chosen job points; LeaveStakeArea ends the bar.
+    virtual void EnterStakeArea(std::function<void(int, const std::vector<Object*>&)> /*done*/) {}
+    virtual void LeaveStakeArea() {}
+    // The find dialog's text filter on codes: pattern, whole text, case.
+    virtual void FindTextFilter(QString* /*pattern*/, int* /*wholeText*/, int* /*matchCase*/) {}
+    // Whether the total station's station is set up, and the set-up flow.
+    virtual bool HasStationSetup() { return false; }
+    virtual void RunStationSetup() {}
+    // The open project's design document.
+    virtual LXDocQV* JobDesign() { return nullptr; }
+    // The line-selection bar on behalf of the stake line dialog.
+    virtual void EnterLineSelection(int /*flag*/) {}
+    // The point staking bar at station and offset along the line's alignment,
+    // and the alignment staking bar, both marked as coming from a stake line.
+    virtual void ShowStakePointOnLine(AlignmentQV* /*alignment*/, const Pnt& /*point*/, double /*station*/,
+                                      double /*offset*/) {}
+    virtual void ShowStakeLineAlignment(AlignmentQV* /*alignment*/) {}
+    // Clears the stake bar's from-stake-line flag and empties the map's
+    // "stakeline" sketch under "workarea".
+    virtual void ForgetStakeLine() {}
+    // Writes the program settings file now.
+    virtual void SaveProgramSettings() {}
+    // The figure store's plan length of a figure, and its point at a
+    // distance along it and an offset across (right positive); 0 when it
+    // has none.
+    virtual double FigureLength(const FigInfo* /*figure*/) { return 0.0; }
+    virtual int FigurePointAt(const FigInfo* /*figure*/, double /*distance*/, double /*offset*/, Pnt* /*out*/)
+    {
+        return 0;
+    }
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host

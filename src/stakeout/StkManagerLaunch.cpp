@@ -3,6 +3,7 @@
 // given.
 
 #include "stakeout/StkManager.h"
+#include "stakeout/StkLineDlg.h"
 #include "stakeout/StkPntDlg.h"
 
 #include "design/AlignmentQV.h"
@@ -276,16 +277,18 @@ int StkManager::StakePoint(const Pnt* point, int barFlag)
     return 1;
 }
 
-int StkManager::StakeLine(void*, int)
+int StkManager::StakeLine(void* line, int flag)
 {
     if (!CheckInstrument())
         return 0;
     const int setup = stakeHost().CheckStationSetup();
     if (setup != 1)
         return setup;
-    // pending: the stake line dialog (CStkLineDlg) is not built; it cannot be
-    // made, so line staking opens nothing.
-    return 0;
+    CStkLineDlg* dialog = GetLineDlg();
+    if (!dialog)
+        return 0;
+    dialog->ShowModeless(1);
+    return dialog->SetLine(static_cast<FigInfo*>(line), flag);
 }
 
 namespace {

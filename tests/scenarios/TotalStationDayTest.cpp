@@ -553,6 +553,62 @@ protected:
         EXPECT_EQ(jobOpenings(), opened + 1);
     }
 
+    // The stake orders of the job's points as the table holds them, by ID;
+    // points without one are left out.
+    QMap<QString, int> stakeOrders() const
+    {
+        QMap<QString, int> out;
+        for (const Record& r : ogrRecords(job(QStringLiteral(".dbf"))))
+            if (const int order = r.value(QStringLiteral("STAKEORD")).toInt(); order > 0)
+                out.insert(r.value(QStringLiteral("PNTID")), order);
+        return out;
+    }
+
+    // The surveyor lists three of the day's points for staking: the stake
+    // list from the staking menu, P2 to P4 found by their IDs, the list
+    // sorted by path from the last one found, and the first point of the
+    // path staked.
+    void stakeListOfTheDay()
+    {
+        const ::scenario::Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 6, 10); // Stakeout
+        SCREEN(page, QStringLiteral("Stakeout"));
+        shot(QStringLiteral("staking-menu"));
+        pressMenuRow(page, 7, 10); // Stake List, after the four layout modes
+        SCREEN(list, QStringLiteral("Stake List"));
+        shot(QStringLiteral("stake-list-empty"));
+        // The buttons' rows: Find over Pick, Stake over the right button,
+        // the sort buttons above them.
+        const int findRow = list.height - 48, sortRow = list.height - 72;
+        desktop.click(list, list.width / 8, findRow); // Find
+        SCREEN(find, QStringLiteral("Find Points"));
+        desktop.click(find, 60, 81); // By IDs
+        desktop.fill(find, 450, 81, QStringLiteral("P2-P4"));
+        shot(QStringLiteral("stake-list-find"));
+        pressBottom(find, 0, 2); // OK
+        // The dialog tells how many it found.
+        ::scenario::Window found;
+        ASSERT_TRUE(waitUntil([&] {
+            found = desktop.waitOnTop(QStringLiteral("Find Points"), 1000);
+            return found && found.id != find.id;
+        })) << desktop.describe().toStdString();
+        desktop.key(QStringLiteral("Return"));
+        SCREEN(listed, QStringLiteral("Stake List"));
+        ASSERT_TRUE(waitUntil([&] { return stakeOrders().size() == 3; })) << stakeOrders().size();
+        shot(QStringLiteral("stake-list-found"));
+        desktop.click(listed, listed.width * 3 / 4, sortRow); // Sort by Path
+        // From P4 the nearest is P3, then P2.
+        const QMap<QString, int> path{{"P4", 1}, {"P3", 2}, {"P2", 3}};
+        ASSERT_TRUE(waitUntil([&] { return stakeOrders() == path; }))
+            << QStringList(stakeOrders().keys()).join(',').toStdString();
+        shot(QStringLiteral("stake-list-by-path"));
+        desktop.click(listed, listed.width * 7 / 8, findRow); // Stake
+        ASSERT_TRUE(desktop.waitGone(QStringLiteral("Stake List"))) << desktop.describe().toStdString();
+        SCREEN(map, kMainWindow);
+        shot(QStringLiteral("stake-list-staking"));
+    }
+
     // The day as far as the first stand of the stakeout.
     void upToTheFirstStakeStand()
     {
@@ -775,6 +831,16 @@ TEST_F(TotalStationDay, NewProjectSetUpFivePointsStakeExportAndReopen)
     QList<Shot> all(std::begin(kControl), std::end(kControl));
     all.append(measuredPoints());
     ASSERT_NO_FATAL_FAILURE(checkExport(QStringLiteral("Day1.csv"), all));
+}
+
+TEST_F(TotalStationDay, TheDaysPointsListedForStakingAndStakedByPath)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithNewProject());
+    ASSERT_NO_FATAL_FAILURE(keyInControlPoints());
+    ASSERT_NO_FATAL_FAILURE(connectInstrument());
+    ASSERT_NO_FATAL_FAILURE(setUpOnStation());
+    ASSERT_NO_FATAL_FAILURE(measureFivePoints());
+    ASSERT_NO_FATAL_FAILURE(stakeListOfTheDay());
 }
 
 TEST_F(TotalStationDay, LinkLostHalfwayThroughTheStakeoutIsRegained)

@@ -109,6 +109,9 @@ public:
     int IsActive() const { return m_active.load(); }
     int ByStationOffset() const { return m_byStationOffset; }
     int FromStakeLine() const { return m_fromStakeLine; }
+    // The stake line dialog's cancel: its line is no longer staked and its
+    // sketch is emptied.
+    void ForgetStakeLine();
     int HingeIndex() const { return m_hingeIndex; }
     int PointStakeout() const { return m_pointStakeout; }
     int SlopeStaking() const { return m_slopeStaking; }

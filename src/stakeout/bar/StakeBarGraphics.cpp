@@ -294,15 +294,36 @@ void CStakeBar::ClearStakeGraphics()
 
 // --- the staked alignment and the section view ---
 
-void CStakeBar::DrawStakeAlignment()
+namespace {
+// Opens the scene's "workarea/stakeline" sketch emptied; false (nothing
+// open) without a scene.
+bool openEmptyStakeLineSketch()
 {
     NDCModel* m = model();
-    if (!m_alignment || !m || !hk::IsValidKey(m->GetSceneKey()))
-        return;
+    if (!m || !hk::IsValidKey(m->GetSceneKey()))
+        return false;
     hk::OpenSegmentByKey(m->GetSceneKey());
     hk::OpenSegment(QStringLiteral("workarea"));
     hk::OpenSegment(QStringLiteral("stakeline"));
     hk::FlushContents(QStringLiteral("."), QStringLiteral("everything"));
+    return true;
+}
+} // namespace
+
+void CStakeBar::ForgetStakeLine()
+{
+    m_fromStakeLine = 0;
+    if (!openEmptyStakeLineSketch())
+        return;
+    hk::CloseSegment();
+    hk::CloseSegment();
+    hk::CloseSegment();
+}
+
+void CStakeBar::DrawStakeAlignment()
+{
+    if (!m_alignment || !openEmptyStakeLineSketch())
+        return;
     const NDCView* view = mapView();
     const HSelectionSet* selection = view ? view->GetSelection() : nullptr;
     hk::SetColorByValue(QStringLiteral("geometry"), selection ? selection->GetHighlightColour() : QColor(255, 0, 0));

@@ -229,3 +229,45 @@ TEST_F(StakeList, LoadingChecksMemoryEveryFivePercent)
         EXPECT_FALSE(w->isVisible()) << "no progress window is left on the screen";
     }
 }
+
+// Both path orders over scattered points far from the origin, against the
+// nearest-next walk done by hand; no two distances are equal.
+TEST_F(StakeGrid, PathOrdersMatchTheWalkByHand)
+{
+    std::vector<JobPoint*> points;
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) % 100000u / 100.0; };
+    for (int i = 0; i < 60; ++i)
+        points.push_back(add(QString("S%1").arg(i), 500000.0 + next(), 4000000.0 + next(), 0));
+    for (JobPoint* p : points)
+        list.AddPoint(p, nullptr);
+    auto byHand = [&](JobPoint* start) {
+        std::vector<JobPoint*> left(points), walk{start};
+        std::erase(left, start);
+        while (!left.empty()) {
+            auto it = std::min_element(left.begin(), left.end(), [&](JobPoint* a, JobPoint* b) {
+                return JobPoint::Distance(walk.back(), a, 0) < JobPoint::Distance(walk.back(), b, 0);
+            });
+            walk.push_back(*it);
+            left.erase(it);
+        }
+        QStringList names;
+        for (JobPoint* p : walk)
+            names << p->getName();
+        return names;
+    };
+    list.RenumberFromNearest(points[17]);
+    list.FillGrid(&grid);
+    EXPECT_EQ(column(0), byHand(points[17]));
+    list.OrderByNearestNext(&grid, 40);
+    const QString start = column(0)[0];
+    EXPECT_EQ(column(0), byHand(at(start)));
+    EXPECT_EQ(start, byHand(points[17])[39]) << "the walk starts at the chosen row";
+
+    // A start outside the rows keeps the list as it is.
+    const QStringList before = column(0);
+    list.OrderByNearestNext(&grid, 61);
+    list.OrderByNearestNext(&grid, 0);
+    list.FillGrid(&grid);
+    EXPECT_EQ(column(0), before);
+}

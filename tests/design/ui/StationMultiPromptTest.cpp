@@ -11,12 +11,19 @@
 #include "design/CoordGeomQV.h"
 #include "design/DesignHost.h"
 #include "design/LineQV.h"
+#include "design/LXDocQV.h"
+#include "design/Alignments.h"
+#include "design/AlignmentsCollectionQV.h"
 #include "design/StationMultiPrompt.h"
+#include "design/landxml/LandXML.h"
+#include "support/TestSupport.h"
+#include "support/Xmllint.h"
 #include "tools/Pnt.h"
 #include "tools/QvConst.h"
 #include "tools/lx/StaEquation.h"
 #include "tools/lx/StaEquationCollection.h"
 #include "tools/lx/Start.h"
+#include "platform/mfc/ModalScript.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 using namespace dlgtest;
@@ -267,4 +274,83 @@ TEST_F(StationPrompt, ReadableOnLandscapeAndPortraitScreens)
         EXPECT_LT(combo.top, lastValue.top);
         EXPECT_LE(lastValue.right, s.w);
     }
+}
+
+// The same haul road as a project's design file holds it: stations typed
+// before, between and after its two equations, and one that lies at two
+// places, resolved by the user and described from the loaded equations.
+TEST_F(StationPrompt, RangesOfTypedStationsOnALoadedAlignment)
+{
+    qvtest::TempFolder dir;
+    dir.write("haul.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+              " <Units><Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\"/></Units>\n"
+              " <Alignments>\n"
+              "  <Alignment name=\"Haul Road\" length=\"500\" staStart=\"1000\">\n"
+              "   <Start>4000000 500000</Start>\n"
+              "   <CoordGeom><Line><Start>4000000 500000</Start><End>4000500 500000</End></Line></CoordGeom>\n"
+              "   <StaEquation staInternal=\"1200\" staBack=\"1200\" staAhead=\"1120\"/>\n"
+              "   <StaEquation staInternal=\"1350\" staBack=\"1270\" staAhead=\"1400\"/>\n"
+              "  </Alignment>\n"
+              " </Alignments>\n"
+              "</LandXML>\n");
+    QString lint;
+    const int rc = qvtest::RunXmllint({QStringLiteral("--noout"), dir.file("haul.xml")}, &lint);
+    if (rc < 0)
+        GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
+    ASSERT_EQ(rc, 0) << lint.toStdString();
+    LXDocQV doc;
+    LandXML reader;
+    QString error;
+    ASSERT_EQ(reader.Load(dir.file("haul.xml"), &doc, nullptr, error), 1) << error.toStdString();
+    auto* container = doc.GetAlignmentsCollection()->findAs<Alignments>(QString());
+    AlignmentQV* road = container ? container->findAlignment(QStringLiteral("Haul Road")) : nullptr;
+    ASSERT_NE(road, nullptr);
+
+    const QString start = QStringLiteral("Between Start of Alignment");
+    const QString end = QStringLiteral("and End of Alignment");
+    const QString lowerEq = QStringLiteral("Between Station Equation:");
+    const QString upperEq = QStringLiteral("and Station Equation:");
+    const QString eq1 = QStringLiteral("Back 1200.000 Ahead 1120.000");
+    const QString eq2 = QStringLiteral("Back 1270.000 Ahead 1400.000");
+    struct Case
+    {
+        const char* typed;
+        int choose; // -1: one place only, no question
+        double internal;
+        QStringList range;
+    };
+    const Case cases[] = {
+        {"1100", -1, 1100.0, {start, QString(), upperEq, eq1}},
+        {"1250", -1, 1330.0, {lowerEq, eq1, upperEq, eq2}},
+        {"1450", -1, 1400.0, {lowerEq, eq2, end, QString()}},
+        {"1150", 0, 1150.0, {start, QString(), upperEq, eq1}},
+        {"1150", 1, 1230.0, {lowerEq, eq1, upperEq, eq2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " choice " + std::to_string(c.choose));
+        int asked = 0;
+        if (c.choose >= 0)
+            ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+                auto* p = dynamic_cast<CStationMultiPrompt*>(d);
+                ++asked;
+                if (!p)
+                    return IDCANCEL;
+                pick(p, c.choose);
+                return IDOK;
+            });
+        double internal = -1.0;
+        QString unclear;
+        ASSERT_EQ(road->ParseStation(QString::fromLatin1(c.typed), &internal, &unclear), 1) << unclear.toStdString();
+        EXPECT_EQ(asked, c.choose >= 0 ? 1 : 0);
+        EXPECT_NEAR(internal, c.internal, 1e-9);
+        CStationMultiPrompt p;
+        const QList<double> none;
+        p.SetData(0.0, none, road);
+        QStringList got(4);
+        ASSERT_EQ(p.DescribeRange(internal, &got[0], &got[1], &got[2], &got[3]), 1);
+        EXPECT_EQ(got, c.range);
+    }
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
 }

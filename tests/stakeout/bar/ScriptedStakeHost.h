@@ -57,6 +57,7 @@ public:
     }
     void ShowStakeList() override { ++stakeLists; }
     void SetPointToolPoint(CgPoint* p) override { pointTool << p->getName(); }
+    StkManager* StakeManager() override { return app->GetStakeManager(); }
 
     CQuorvexApp* app;
     int connected = 1, connectOnChoice = 0, choices = 0, setUp = 1, setupChecks = 0, picks = 0, stakeLists = 0;

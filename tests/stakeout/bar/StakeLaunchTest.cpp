@@ -15,6 +15,7 @@
 #include "platform/mfc/ModalScript.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/StkManager.h"
+#include "stakeout/StkLineDlg.h"
 #include "stakeout/StkPntDlg.h"
 #include "stakeout/bar/ScriptedStakeHost.h"
 #include "tools/Pnt.h"
@@ -389,11 +390,15 @@ TEST_F(StakeLaunch, StakingMenuAndOtherLaunchers)
     EXPECT_EQ(stake->ShowStakingMenu(), 1);
     EXPECT_FALSE(host->layout);
 
-    // Line staking: the checks' results, then nothing can be made yet.
+    // Line staking: the checks' results, then the stake line dialog.
     host->setUp = 0;
     EXPECT_EQ(stake->StakeLine(nullptr, 0), 0);
+    EXPECT_EQ(stake->FindLineDlg(), nullptr) << "no set-up: no dialog";
     host->setUp = 1;
-    EXPECT_EQ(stake->StakeLine(nullptr, 0), 0);
+    EXPECT_EQ(stake->StakeLine(nullptr, 0), 1);
+    ASSERT_NE(stake->FindLineDlg(), nullptr);
+    EXPECT_TRUE(stake->FindLineDlg()->GetWidget()->isVisible());
+    stake->FindLineDlg()->HideModeless();
     // Alignment staking without an object in layout mode opens nothing.
     host->layout = true;
     EXPECT_EQ(stake->StakeAlignment(nullptr, 0), 1);
