@@ -85,9 +85,8 @@ AlignmentQV::~AlignmentQV()
         designHost().forgetWorkAreaObject(this);
     }
     if (CQVBaseApp* app = QVGetBaseApp()) {
-        CStkManagerBase* stake = app->StakeManagerIfMade();
-        if (stake && stake->GetWorkingAlignment() == this) {
-            stake->SetWorkingAlignment(nullptr);
+        if (CStkManagerBase* stake = app->StakeManagerIfMade()) {
+            stake->ForgetAlignment(this);
         }
     }
     delete m_crossSects;

@@ -3,6 +3,8 @@
 
 #include "platform/mfc/App.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "design/AlignmentQV.h"
+#include "ui/dialogs/Prompt.h"
 
 #include "tools/IniConfig.h"
 #include "tools/QvConst.h"
@@ -102,8 +104,8 @@ void StkManager::DeleteOwnedObjects()
     m_pointDlg.reset();
     m_alignStakeDlg.reset();
     m_stakeRefDlg.reset();
-    // pending: the stake line dialog, the road settings and alignment list
-    // dialogs are owned here once they exist.
+    m_roadDialogs.reset();
+    // pending: the stake line dialog is owned here once it exists.
 }
 
 CStkPntDlg* StkManager::GetPointDlg()
@@ -497,18 +499,57 @@ bool StkManager::GetCurrentPosition(Pnt* point) const
 
 // --- owned dialogs ---
 
+namespace {
+
+RoadDialogsMaker& roadDialogsMaker()
+{
+    static RoadDialogsMaker make;
+    return make;
+}
+
+} // namespace
+
+void StkManager::SetRoadDialogsMaker(RoadDialogsMaker maker) { roadDialogsMaker() = std::move(maker); }
+
+CRoadDialogsOwned* StkManager::GetRoadDialogs()
+{
+    if (!m_roadDialogs && roadDialogsMaker())
+        m_roadDialogs = roadDialogsMaker()();
+    return m_roadDialogs.get();
+}
+
 int StkManager::ShowAlignmentDlg()
 {
-    // pending: the alignment list dialog (CAlignmentDlg) comes with roads;
-    // until then it cannot be made.
+    CRoadDialogsOwned* roads = GetRoadDialogs();
+    return roads ? roads->ShowAlignmentList() : 0;
+}
+
+int StkManager::ShowAlignSettings(void* object, int flag)
+{
+    auto* alignment = dynamic_cast<AlignmentQV*>(static_cast<Object*>(object));
+    CRoadDialogsOwned* roads = alignment ? GetRoadDialogs() : nullptr;
+    return roads ? roads->ShowSettings(alignment, flag) : 0;
+}
+
+int StkManager::CheckAlignmentLength(AlignmentQV* alignment)
+{
+    if (alignment && alignment->GetLength() > 0.0)
+        return 1;
+    CPrompt prompt(CLoadStr(20366), nullptr, 4);
+    prompt.ShowMessage(CLoadStr(32138));
     return 0;
 }
 
-int StkManager::ShowAlignSettings(void*, int)
+void StkManager::ForgetAlignment(Alignment* alignment)
 {
-    // pending: the road settings dialog (CAlignSettings) comes with roads;
-    // until then it cannot be made.
-    return 2;
+    CStkManagerBase::ForgetAlignment(alignment);
+    auto* road = dynamic_cast<AlignmentQV*>(alignment);
+    if (!road)
+        return;
+    if (m_refLineLogic && m_refLineLogic->GetAlignment() == road)
+        m_refLineLogic->SetAlignment(nullptr, nullptr, nullptr);
+    if (m_roadDialogs)
+        m_roadDialogs->ForgetAlignment(road);
 }
 
 namespace {
