@@ -403,11 +403,23 @@ void CAlignSettings::fillSections()
     m_sectionCombo.SetCurSel(chosen);
 }
 
+namespace {
+
+// The combo's selected entry and its text; false when none or empty.
+bool selected(const CComboBox& combo, int* index, QString* text)
+{
+    *index = combo.GetCurSel();
+    *text = *index >= 0 ? combo.GetLBText(*index) : QString();
+    return !text->isEmpty();
+}
+
+} // namespace
+
 void CAlignSettings::OnSelChangeProfile()
 {
-    const int n = m_profileCombo.GetCurSel();
-    const QString text = n >= 0 ? m_profileCombo.GetLBText(n) : QString();
-    if (!m_alignment || text.isEmpty())
+    int n = -1;
+    QString text;
+    if (!m_alignment || !selected(m_profileCombo, &n, &text))
         return;
     m_profileText = text;
     m_alignment->RoadStaking().profileName = text;
@@ -416,9 +428,9 @@ void CAlignSettings::OnSelChangeProfile()
 
 void CAlignSettings::OnSelChangeTemplate()
 {
-    const int n = m_templateCombo.GetCurSel();
-    const QString text = n >= 0 ? m_templateCombo.GetLBText(n) : QString();
-    if (!m_alignment || text.isEmpty())
+    int n = -1;
+    QString text;
+    if (!m_alignment || !selected(m_templateCombo, &n, &text))
         return;
     m_templateText = text;
     m_alignment->RoadStaking().templateName = text;
@@ -427,9 +439,9 @@ void CAlignSettings::OnSelChangeTemplate()
 
 void CAlignSettings::OnSelChangeSection()
 {
-    const int n = m_sectionCombo.GetCurSel();
-    const QString text = n >= 0 ? m_sectionCombo.GetLBText(n) : QString();
-    if (!m_alignment || text.isEmpty())
+    int n = -1;
+    QString text;
+    if (!m_alignment || !selected(m_sectionCombo, &n, &text))
         return;
     m_sectionText = text;
     m_alignment->RoadStaking().sectionLabel = text;

@@ -27,12 +27,6 @@ constexpr int kPicked = 2382;
 
 CAlignSettings_StartDlg* g_current = nullptr;
 
-CSurveyUtilityBase* units()
-{
-    CQVBaseApp* app = QVGetBaseApp();
-    return app ? app->UtilBase() : nullptr;
-}
-
 bool isSet(double v) { return v != CAlignSettings_StartDlg::kUnset; }
 
 // The job point of that name, through the alignment's design document.
@@ -135,7 +129,7 @@ int CAlignSettings_StartDlg::ShowModeless(int show)
 void CAlignSettings_StartDlg::Refresh()
 {
     m_stationText = roadtext::Station(m_startStation);
-    if (CSurveyUtilityBase* u = units()) {
+    if (CSurveyUtilityBase* u = roadtext::Units()) {
         u->SetCoordValue(m_northing, m_easting, 0.0);
         m_coord1Text = u->GetCoordValue(0);
         m_coord2Text = u->GetCoordValue(1);
@@ -255,7 +249,7 @@ void CAlignSettings_StartDlg::onKillFocusCoord(int index)
         return;
     }
     double elevation = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
+    if (CSurveyUtilityBase* u = roadtext::Units()) {
         if (index == 0)
             u->UpdateCoordValue0(value, &m_northing, &m_easting, &elevation);
         else

@@ -62,3 +62,9 @@ void CRoadDialogs::ResetSettings()
     if (m_list)
         m_list->Clear();
 }
+
+void CRoadDialogs::HideAlignmentList()
+{
+    if (m_list && m_list->IsCreated())
+        m_list->HideModeless();
+}

@@ -19,6 +19,7 @@ public:
     int ShowSettings(AlignmentQV* alignment, int fromList) override;
     void ForgetAlignment(const AlignmentQV* alignment) override;
     void ResetSettings() override;
+    void HideAlignmentList() override;
 
     CAlignmentDlg* List();
     CAlignSettings* Settings();

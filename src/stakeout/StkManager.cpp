@@ -1,8 +1,11 @@
 #include "stakeout/StkManager.h"
+
+#include <algorithm>
 #include "stakeout/StkPntDlg.h"
 
 #include "platform/mfc/App.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "design/AlignmentGone.h"
 #include "design/AlignmentQV.h"
 #include "ui/dialogs/Prompt.h"
 
@@ -64,9 +67,36 @@ double CStakeHost::ConvertDistance(double value, int, int) { return value; }
 CStakeHost& stakeHost() { return g_host ? *g_host : g_builtInHost; }
 void SetStakeHost(CStakeHost* host) { g_host = host; }
 
-StkManager::StkManager() : m_refLineLogic(std::make_unique<CAlignStakeRefLogic>()) { SetDefaults(); }
+namespace {
 
-StkManager::~StkManager() { DeleteOwnedObjects(); }
+// The managers alive, told of each alignment destroyed.
+std::vector<StkManager*>& liveManagers()
+{
+    static std::vector<StkManager*> managers;
+    return managers;
+}
+
+void alignmentGone(AlignmentQV* alignment)
+{
+    for (StkManager* m : liveManagers())
+        m->ForgetAlignment(alignment);
+}
+
+} // namespace
+
+StkManager::StkManager() : m_refLineLogic(std::make_unique<CAlignStakeRefLogic>())
+{
+    SetDefaults();
+    liveManagers().push_back(this);
+    SetAlignmentGoneHook(&alignmentGone);
+}
+
+StkManager::~StkManager()
+{
+    auto& live = liveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    DeleteOwnedObjects();
+}
 
 void StkManager::SetDefaults()
 {
@@ -540,12 +570,12 @@ int StkManager::CheckAlignmentLength(AlignmentQV* alignment)
     return 0;
 }
 
-void StkManager::ForgetAlignment(Alignment* alignment)
+void StkManager::ForgetAlignment(AlignmentQV* road)
 {
-    CStkManagerBase::ForgetAlignment(alignment);
-    auto* road = dynamic_cast<AlignmentQV*>(alignment);
     if (!road)
         return;
+    if (GetWorkingAlignment() == road)
+        SetWorkingAlignment(nullptr);
     if (m_refLineLogic && m_refLineLogic->GetAlignment() == road)
         m_refLineLogic->SetAlignment(nullptr, nullptr, nullptr);
     if (m_roadDialogs)

@@ -65,6 +65,8 @@ public:
     virtual void ForgetAlignment(const AlignmentQV* alignment) = 0;
     // The project's contents are cleared.
     virtual void ResetSettings() = 0;
+    // Staking starts from another dialog: the list goes out of the way.
+    virtual void HideAlignmentList() = 0;
 };
 using RoadDialogsMaker = std::function<std::unique_ptr<CRoadDialogsOwned>()>;
 
@@ -152,9 +154,10 @@ public:
     CRoadDialogsOwned* GetRoadDialogsIfMade() const { return m_roadDialogs.get(); }
     // 1 when the alignment has a length above 0; else message 32138.
     int CheckAlignmentLength(AlignmentQV* alignment);
-    // Drops the alignment from the reference-line logic and the road dialogs
-    // as well as from the working alignment.
-    void ForgetAlignment(Alignment* alignment) override;
+    // Drops the alignment from the working alignment, the reference-line
+    // logic and the road dialogs; every manager hears of each alignment
+    // destroyed.
+    void ForgetAlignment(AlignmentQV* alignment);
     // The curve calculator standalone: no curve, no owner.
     void ShowCurveEditor();
     // What shows it (null: there is none to show).

@@ -119,7 +119,6 @@ public:
     void SetUp() override
     {
         SceneEditorTest::SetUp();
-        dlgtest::App().SetStakeManager(&stake);
         setRoadsHost(&fake);
         fake.design = &doc;
         doc.SetLXDocFileName(dir.filePath(QStringLiteral("design.xml")));
@@ -132,7 +131,6 @@ public:
         stake.DeleteOwnedObjects();
         StkManager::SetRoadDialogsMaker(nullptr);
         tool.reset();
-        dlgtest::App().SetStakeManager(nullptr);
         SceneEditorTest::TearDown();
     }
     S* Open(AlignmentQV* a = nullptr, int fromList = 0)
@@ -755,6 +753,10 @@ TEST_F(RoadDialogsTest, RoadBarButtonsStayWithinFourHundredPixelsButClose)
     const CRect close = tool->Button(CRoadTool::IdClose)->GetWindowRect();
     EXPECT_LE(close.right, cap);
     EXPECT_GT(close.left, right);
+    dlgtest::Pump(30);
+    const QImage shot = tool->GetWidget()->grab().toImage();
+    shot.save(dlgtest::ScreenshotFolder() + QStringLiteral("/road_tool.png"));
+    EXPECT_EQ(shot.width(), 640);
     tool->DestroyWindow();
     frame.DestroyWindow();
 }

@@ -41,12 +41,6 @@ public:
     // loaded from a design file becomes it while there is none.
     Alignment* GetWorkingAlignment() const { return m_workingAlignment; }
     void SetWorkingAlignment(Alignment* alignment) { m_workingAlignment = alignment; }
-    // The alignment is being destroyed: nothing of the manager keeps it.
-    virtual void ForgetAlignment(Alignment* alignment)
-    {
-        if (m_workingAlignment == alignment)
-            m_workingAlignment = nullptr;
-    }
     // Added to a target's number to name its staked point; empty: none.
     const QString& GetStakeID() const { return m_stakeId; }
     void SetStakeID(const QString& id) { m_stakeId = id; }

@@ -98,10 +98,7 @@ public:
         settingsXml = nullptr;
         t2 = nullptr;
         encoding = 0;
-        m_pStakeManager = nullptr;
     }
-    // The stake manager a test lends (it owns it); none unless set.
-    void SetStakeManager(CStkManagerBase* stake) { m_pStakeManager = stake; }
 
     std::unique_ptr<CResourceModule> m_module;
     CKeyMapDlg keyMap;
