@@ -88,6 +88,7 @@
 #include "measure/entry/NewTargetDlg.h"
 #include "menus/Menu1Dlg.h"
 #include "platform/mfc/App.h"
+#include "setup/TravDefineDlg.h"
 #include "setup/TraverseCtrl.h"
 #include "setup/TraverseHost.h"
 #include "setup/bars/ResectionToolbar.h"
@@ -848,8 +849,11 @@ void InstallReplayServices(CQuorvexApp* app)
             doc->ResetOsSurvey();
     };
     replay.clearSetup = [app] {
-        if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
+        if (TraverseCtrl* ctrl = app->GetTraverseCtrl()) {
             ctrl->GetCurrentOrientation().Clear();
+            if (CTraverseList* list = ctrl->GetTraverseList())
+                list->ResetForReplay();
+        }
     };
     replay.drawSetup = [app] {
         if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
@@ -900,9 +904,20 @@ void InstallReplayServices(CQuorvexApp* app)
         T2* t2 = app->GetT2();
         return t2 ? t2->GetTargetHeight(4) : NOVALUE;
     };
-    // pending: the traverse definition's list (CTravDefineDlg::StartFromSetup
-    // and AddTravRec, reached through TraverseCtrl::GetTraverseData) is not
-    // built; startTraverse and addTraverseRecord stay empty.
+    // The traverse definition keeps the list the replay rebuilds; the
+    // replay keeps the length and legs, the list its records.
+    const auto traverseDefinition = [app]() -> CTravDefineDlg* {
+        TraverseCtrl* ctrl = app->GetTraverseCtrl();
+        return ctrl ? dynamic_cast<CTravDefineDlg*>(ctrl->GetTraverseList()) : nullptr;
+    };
+    pointReplay.startTraverse = [traverseDefinition](DuzStat&, COrientate&) {
+        if (CTravDefineDlg* d = traverseDefinition())
+            d->StartTraverse();
+    };
+    pointReplay.addTraverseRecord = [traverseDefinition](const Pnt& point, const Shot* shot, int role) {
+        if (CTravDefineDlg* d = traverseDefinition())
+            d->AddTravRec(point, shot, role);
+    };
     g_stakeReplay = std::make_unique<CStakeReplayHooks>();
     g_pointReplay = std::make_unique<CPointReplayHooks>(pointReplay, g_stakeReplay.get());
     // Before the points, the job and set-up records: units, the driver's

@@ -43,7 +43,9 @@
 #include "setup/bars/TopoToolbar3.h"
 #include "setup/bars/ViewControlDlg.h"
 #include "stakeout/bar/StakeAreaToolbar.h"
+#include "roads/AlignSettings.h"
 #include "roads/ChainEditor.h"
+#include "roads/RoadDialogs.h"
 #include "tools/Pnt.h"
 #include "tools/SegmentPnt.h"
 #include "tools/figures/FigInfo.h"
@@ -496,7 +498,7 @@ void CMainFrame::DestroyBars()
                        B::Traverse, B::OffsetIntersection, B::Offset, B::InvertTool, B::Inverse, B::Area,
                        B::Surface, B::Baseline, B::View3D, B::Drawing, B::Pattern, B::Resection,
                        B::LinePartition, B::TemplateExport, B::SelectedAreaStaking, B::TemplateImport, B::MapView,
-                       B::SectionView})
+                       B::SectionView, B::Road})
         destroy(b);
     delete m_rawToolbar;
     m_rawToolbar = nullptr;
@@ -511,7 +513,7 @@ void CMainFrame::DestroyBars()
         delete m_parcelsDlg;
         m_parcelsDlg = nullptr;
     }
-    for (FrameBar b : {B::Road, B::GroupCode}) {
+    for (FrameBar b : {B::GroupCode}) {
         delete m_bars[int(b)];
         m_bars[int(b)] = nullptr;
     }
@@ -1130,7 +1132,7 @@ void CMainFrame::OnAlignmentList()
     StkManager* stake = app ? app->GetStakeManager() : nullptr;
     if (stake && stake->StakeAlignment(nullptr, 0) != 0)
         return;
-    // Nothing was opened (the alignment list of roads cannot be made yet):
+    // Nothing was opened (no alignment list could be made):
     // no window will close and release a menu that waits for it, so the user
     // is told and the menu is released here.
     CPrompt prompt(app ? app->GetProductTitle() : QStringLiteral("Varnholt Tarvolin"), this, 4);
@@ -1141,10 +1143,11 @@ void CMainFrame::OnAlignmentList()
 
 int CMainFrame::OnRoadSettings()
 {
-    // pending: the document's selected design object and the road settings
-    // dialog (StkManager::ShowAlignSettings) are not built yet; with no
-    // object the result is 0.
-    return 0;
+    CQuorvexApp* app = QVGetApp();
+    CQuorvexDoc* doc = app ? app->GetProjDoc() : nullptr;
+    StkManager* stake = app ? app->GetStakeManager() : nullptr;
+    Object* selected = doc ? doc->GetSelectedDesignObject() : nullptr;
+    return selected && stake ? stake->ShowAlignSettings(selected, 0) : 0;
 }
 
 void CMainFrame::OnParcels()
@@ -1839,11 +1842,17 @@ void CMainFrame::ReturnChosenLine()
             chain->AddPoints(points);
         }
         break;
-    case LineCaller::AlignSettings:
+    case LineCaller::AlignSettings: {
+        // The road settings show themselves again, with the line or none.
+        StkManager* stake = QVGetApp() ? QVGetApp()->GetStakeManager() : nullptr;
+        auto* roads = stake ? dynamic_cast<CRoadDialogs*>(stake->GetRoadDialogsIfMade()) : nullptr;
+        if (CAlignSettings* settings = roads ? roads->SettingsIfMade() : nullptr)
+            settings->SetReferenceLine(static_cast<FigInfo*>(object));
+        break;
+    }
     case LineCaller::LocatorPicker1:
     case LineCaller::LocatorPicker2:
-        // pending: the road settings and the automatic locator's line pickers are not built; the chosen line
-        // has no one to go to yet.
+        // pending: the automatic locator's line pickers are not built; the chosen line has no one to go to yet.
         break;
     case LineCaller::None:
         break;

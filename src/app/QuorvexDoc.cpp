@@ -835,11 +835,13 @@ void CQuorvexDoc::DeleteContents()
         averaging->RemoveAll();
     if (StkManager* stake = app ? static_cast<StkManager*>(app->StakeManagerIfMade()) : nullptr) {
         stake->StakeToSurface = 0;
-        // Its alignment and line go with the contents.
+        // Its alignment and line go with the contents; so do the road
+        // settings' alignment and line.
         stake->GetRefLineLogic()->SetAlignment(nullptr, nullptr, nullptr);
+        if (CRoadDialogsOwned* roads = stake->GetRoadDialogsIfMade())
+            roads->ResetSettings();
     }
-    // pending: the automatic layout engine and the road settings are reset
-    // here once they exist.
+    // pending: the automatic layout engine is reset here once it exists.
     // The tree points at surfaces that go with the contents; so do the
     // engine's surfaces.
     if (app && app->m_pSurfaceMgrDlg)

@@ -3,6 +3,7 @@
 // stations, and typed stations.
 
 #include "design/AlignmentQV.h"
+#include "design/AlignmentGone.h"
 
 #include "design/ChainQV.h"
 #include "design/CoordGeomCollectionQV.h"
@@ -77,8 +78,17 @@ double ElementLength(const Object* element)
 
 AlignmentQV::AlignmentQV(Object* parent) : Alignment(parent) {}
 
+namespace {
+AlignmentGoneHook g_goneHook = nullptr;
+} // namespace
+
+void SetAlignmentGoneHook(AlignmentGoneHook hook) { g_goneHook = hook; }
+
 AlignmentQV::~AlignmentQV()
 {
+    if (g_goneHook) {
+        g_goneHook(this);
+    }
     if (designHost().workAreaObject() == this) {
         DrawWorkArea(0);
         DrawStationLabels(1);

@@ -25,7 +25,13 @@ public:
     // Exact look-up in the alignment map.
     AlignmentQV* findAlignment(const QString& name) const;
 
+    // Whether the alignment list shows the group's alignments (run time
+    // only; new groups are open).
+    int IsOpen() const { return m_open; }
+    void SetOpen(int open) { m_open = open ? 1 : 0; }
+
 private:
+    int m_open = 1;
     AlignmentCollectionQV* m_alignments = nullptr;
     FeatureCollection* m_features = nullptr;
     LX_PROPERTIES(((StringObject, Name, "name"))((StringObject, Desc, "desc"))((EnumStateType, State, "state")))

@@ -479,8 +479,8 @@ void CAlignStakeDlg::OnNextHinge()
 bool CAlignStakeDlg::PrepareStake()
 {
     roadsHost().LeaveMapViewBar();
-    // pending: the alignment list dialog (CAlignmentDlg) is not built; there
-    // is none to hide, and none to hand a failed start back to.
+    if (CRoadDialogsOwned* roads = m_manager ? m_manager->GetRoadDialogsIfMade() : nullptr)
+        roads->HideAlignmentList();
     return true;
 }
 
@@ -500,8 +500,8 @@ void CAlignStakeDlg::OnStakePoint()
             roadsHost().ShowStakePointBar(a, m_calc.StakePoint(), m_calc.Station(), m_calc.SignedTotal());
         return;
     }
-    // pending: the road settings dialog (CAlignSettings) is not built; it
-    // gets command 8 here once it exists.
+    // pending: what command 8 should do at the road settings is not settled;
+    // nothing is posted to them.
     HideModeless();
 }
 

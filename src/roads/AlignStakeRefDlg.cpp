@@ -255,8 +255,8 @@ void CAlignStakeRefDlg::OnOK()
         return;
     }
     roadsHost().LeaveMapViewBar();
-    // pending: the alignment list dialog (CAlignmentDlg) is not built; there
-    // is none to hide.
+    if (CRoadDialogsOwned* roads = m_manager ? m_manager->GetRoadDialogsIfMade() : nullptr)
+        roads->HideAlignmentList();
     if (!m_manager || !m_manager->CheckInstrument() || stakeHost().CheckStationSetup() != 1) {
         HideModeless();
         return;

@@ -10,15 +10,11 @@
 
 namespace roadtext {
 
-namespace {
-
-CSurveyUtilityBase* units()
+CSurveyUtilityBase* Units()
 {
     CQVBaseApp* app = QVGetBaseApp();
     return app ? app->UtilBase() : nullptr;
 }
-
-} // namespace
 
 QString TypeText(const Object* o)
 {
@@ -34,7 +30,7 @@ QString TypeText(const Object* o)
 
 QString Length(double v)
 {
-    CSurveyUtilityBase* u = units();
+    CSurveyUtilityBase* u = Units();
     return u ? u->FormatLength(v, 0, 0, 0, -1) : QString::number(v, 'f', 3);
 }
 
@@ -45,7 +41,7 @@ QString Station(double v)
 
 QString Direction(double v)
 {
-    CSurveyUtilityBase* u = units();
+    CSurveyUtilityBase* u = Units();
     return u ? u->FormatAngle(v, 1, 0, 0, -1) : QString::number(v, 'f', 6);
 }
 
@@ -53,7 +49,7 @@ bool ReadDistance(const QString& text, double* value)
 {
     bool ok = false;
     double v = 0.0;
-    if (CSurveyUtilityBase* u = units()) {
+    if (CSurveyUtilityBase* u = Units()) {
         QString why;
         v = u->RecallDistance(text, 0, 0, 1, &why, 0, 0, &ok);
     } else {
@@ -71,7 +67,7 @@ double ReadNumber(const QString& text)
         t.chop(1);
     bool ok = false;
     double v = 0.0;
-    if (CSurveyUtilityBase* u = units())
+    if (CSurveyUtilityBase* u = Units())
         v = u->ParseNumber(t, &ok);
     else
         v = t.toDouble(&ok);
@@ -86,7 +82,7 @@ void ShowStationError(const QString& error)
 
 QString Angle(double v)
 {
-    CSurveyUtilityBase* u = units();
+    CSurveyUtilityBase* u = Units();
     return u ? u->FormatAngle(v, 0, 0, 0, -1) : QString::number(v, 'f', 6);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CSurveyUtilityBase;
 class Object;
 
 // Texts the road screens share: the element type names of the alignment
@@ -17,6 +18,8 @@ enum : int {
     TypeSCS = 91925,
 };
 
+// The program's unit service; null while there is none.
+CSurveyUtilityBase* Units();
 // The row text of an element or station equation; empty for other objects.
 QString TypeText(const Object* o);
 // A length or coordinate, a station and a direction as the job shows them.

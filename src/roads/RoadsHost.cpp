@@ -3,6 +3,8 @@
 #include "platform/mfc/App.h"
 #include "roads/AlignStakeDlg.h"
 #include "roads/AlignStakeRefDlg.h"
+#include "roads/RoadDialogs.h"
+#include "roads/RoadTool.h"
 #include "stakeout/StkManager.h"
 
 namespace {
@@ -22,4 +24,14 @@ void InstallRoadDialogs()
     StkManager::SetStakeRefMaker([]() -> std::unique_ptr<CStakeRefOwned> {
         return std::make_unique<CAlignStakeRefDlg>(stakeHost().StakeManager(), AfxGetMainWnd());
     });
+    StkManager::SetRoadDialogsMaker([]() -> std::unique_ptr<CRoadDialogsOwned> {
+        return std::make_unique<CRoadDialogs>(stakeHost().StakeManager(), AfxGetMainWnd());
+    });
 }
+
+void InstallRoadTool()
+{
+    RegisterToolbarMaker(FrameBar::Road, [](FrameBar, DockEdge edge) -> CXGToolbar* { return new CRoadTool(edge); });
+}
+
+void RemoveRoadTool() { RegisterToolbarMaker(FrameBar::Road, nullptr); }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
 class AlignmentQV;
+class CComboBox;
+class LXDocQV;
+class Object;
 class CAlignStakeRefLogic;
 class CWnd;
 class Pnt;
@@ -48,6 +52,37 @@ public:
     virtual void SetActiveSurface(SurfaceQV* /*surface*/) {}
     // Writes the program settings file (Korvath.ini).
     virtual void SaveSettings() {}
+
+    // ---- road settings, start dialog, alignment list and road tool bar
+    // The project document's work-area object; setting it returns the one
+    // it replaces. The selected design object is the one tapped on the map.
+    virtual Object* WorkAreaObject() { return nullptr; }
+    virtual Object* SetWorkAreaObject(Object* /*object*/) { return nullptr; }
+    virtual Object* SelectedDesignObject() { return nullptr; }
+    // Every alignment of the project's design and of its background
+    // documents, group by group; the position of wanted in it, or -1.
+    virtual int CollectAlignments(QList<Object*>* /*list*/, Object* /*wanted*/) { return -1; }
+    // The project's design document and its text (the project file without
+    // extension), and the background design documents in load order.
+    virtual LXDocQV* ProjectDesign() { return nullptr; }
+    virtual QString ProjectText() { return QString(); }
+    virtual QList<LXDocQV*> BackgroundDesigns() { return {}; }
+    // The surface manager: the loaded surfaces into the combo (the active
+    // one chosen), and its dialog with the combo to refill on close.
+    virtual void FillSurfaceCombo(CComboBox* /*combo*/) {}
+    virtual void ShowSurfaceManager(CComboBox* /*refill*/) {}
+    // The frame's line selection for the road settings; the chosen line
+    // comes back through CAlignSettings::SetReferenceLine. 1 when started.
+    virtual int SelectLineForSettings() { return 0; }
+    // The program settings dialog on a page.
+    virtual void ShowSettingsPage(int /*page*/) {}
+    virtual void RestoreFullScreen() {}
+    // The menu tree's stop flag cleared and the main menu posted (2589).
+    virtual void ShowMainMenu() {}
+    virtual void RedrawMap() {}
+    // The frame's offset bar on the alignment, and the road bar's mode left.
+    virtual void ShowOffsetToolbar(AlignmentQV* /*alignment*/) {}
+    virtual void LeaveRoadTool() {}
 };
 
 CRoadsHost& roadsHost();
@@ -56,3 +91,6 @@ void setRoadsHost(CRoadsHost* host); // null: the built-in host
 // Puts the road dialogs into the stake manager's reach; the application
 // calls it once at start.
 void InstallRoadDialogs();
+// The road tool bar as the frame's bar of its slot; and back to the empty bar.
+void InstallRoadTool();
+void RemoveRoadTool();

@@ -1,9 +1,14 @@
 #include "stakeout/StkManager.h"
+
+#include <algorithm>
 #include "stakeout/StkPntDlg.h"
 #include "stakeout/StkLineDlg.h"
 
 #include "platform/mfc/App.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "design/AlignmentGone.h"
+#include "design/AlignmentQV.h"
+#include "ui/dialogs/Prompt.h"
 
 #include "tools/IniConfig.h"
 #include "tools/QvConst.h"
@@ -63,9 +68,36 @@ double CStakeHost::ConvertDistance(double value, int, int) { return value; }
 CStakeHost& stakeHost() { return g_host ? *g_host : g_builtInHost; }
 void SetStakeHost(CStakeHost* host) { g_host = host; }
 
-StkManager::StkManager() : m_refLineLogic(std::make_unique<CAlignStakeRefLogic>()) { SetDefaults(); }
+namespace {
 
-StkManager::~StkManager() { DeleteOwnedObjects(); }
+// The managers alive, told of each alignment destroyed.
+std::vector<StkManager*>& liveManagers()
+{
+    static std::vector<StkManager*> managers;
+    return managers;
+}
+
+void alignmentGone(AlignmentQV* alignment)
+{
+    for (StkManager* m : liveManagers())
+        m->ForgetAlignment(alignment);
+}
+
+} // namespace
+
+StkManager::StkManager() : m_refLineLogic(std::make_unique<CAlignStakeRefLogic>())
+{
+    SetDefaults();
+    liveManagers().push_back(this);
+    SetAlignmentGoneHook(&alignmentGone);
+}
+
+StkManager::~StkManager()
+{
+    auto& live = liveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    DeleteOwnedObjects();
+}
 
 void StkManager::SetDefaults()
 {
@@ -106,8 +138,7 @@ void StkManager::DeleteOwnedObjects()
     m_lineDlg.reset();
     m_alignStakeDlg.reset();
     m_stakeRefDlg.reset();
-    // pending: the road settings and alignment list dialogs are owned here
-    // once they exist.
+    m_roadDialogs.reset();
 }
 
 CStkLineDlg* StkManager::GetLineDlg()
@@ -508,18 +539,57 @@ bool StkManager::GetCurrentPosition(Pnt* point) const
 
 // --- owned dialogs ---
 
+namespace {
+
+RoadDialogsMaker& roadDialogsMaker()
+{
+    static RoadDialogsMaker make;
+    return make;
+}
+
+} // namespace
+
+void StkManager::SetRoadDialogsMaker(RoadDialogsMaker maker) { roadDialogsMaker() = std::move(maker); }
+
+CRoadDialogsOwned* StkManager::GetRoadDialogs()
+{
+    if (!m_roadDialogs && roadDialogsMaker())
+        m_roadDialogs = roadDialogsMaker()();
+    return m_roadDialogs.get();
+}
+
 int StkManager::ShowAlignmentDlg()
 {
-    // pending: the alignment list dialog (CAlignmentDlg) comes with roads;
-    // until then it cannot be made.
+    CRoadDialogsOwned* roads = GetRoadDialogs();
+    return roads ? roads->ShowAlignmentList() : 0;
+}
+
+int StkManager::ShowAlignSettings(void* object, int flag)
+{
+    auto* alignment = dynamic_cast<AlignmentQV*>(static_cast<Object*>(object));
+    CRoadDialogsOwned* roads = alignment ? GetRoadDialogs() : nullptr;
+    return roads ? roads->ShowSettings(alignment, flag) : 0;
+}
+
+int StkManager::CheckAlignmentLength(AlignmentQV* alignment)
+{
+    if (alignment && alignment->GetLength() > 0.0)
+        return 1;
+    CPrompt prompt(CLoadStr(20366), nullptr, 4);
+    prompt.ShowMessage(CLoadStr(32138));
     return 0;
 }
 
-int StkManager::ShowAlignSettings(void*, int)
+void StkManager::ForgetAlignment(AlignmentQV* road)
 {
-    // pending: the road settings dialog (CAlignSettings) comes with roads;
-    // until then it cannot be made.
-    return 2;
+    if (!road)
+        return;
+    if (GetWorkingAlignment() == road)
+        SetWorkingAlignment(nullptr);
+    if (m_refLineLogic && m_refLineLogic->GetAlignment() == road)
+        m_refLineLogic->SetAlignment(nullptr, nullptr, nullptr);
+    if (m_roadDialogs)
+        m_roadDialogs->ForgetAlignment(road);
 }
 
 namespace {

@@ -54,6 +54,25 @@ public:
 };
 using StakeRefMaker = std::function<std::unique_ptr<CStakeRefOwned>()>;
 
+// The alignment list and the road settings as the manager owns them; roads
+// make them.
+class CRoadDialogsOwned
+{
+public:
+    virtual ~CRoadDialogsOwned() = default;
+    // 1 when the dialog was shown.
+    virtual int ShowAlignmentList() = 0;
+    virtual int ShowSettings(AlignmentQV* alignment, int fromList) = 0;
+    // The alignment is going (deleted, or its document cleared): no dialog
+    // keeps it.
+    virtual void ForgetAlignment(const AlignmentQV* alignment) = 0;
+    // The project's contents are cleared.
+    virtual void ResetSettings() = 0;
+    // Staking starts from another dialog: the list goes out of the way.
+    virtual void HideAlignmentList() = 0;
+};
+using RoadDialogsMaker = std::function<std::unique_ptr<CRoadDialogsOwned>()>;
+
 // The program's one holder of staking state: the STAKING settings (and four
 // of SETTINGS), the point-stake mode and the reference mode per instrument
 // family. The stake bar and the stakeout dialogs read their settings here.
@@ -132,6 +151,16 @@ public:
     // The dialogs of roads and automatic layout.
     int ShowAlignmentDlg();
     int ShowAlignSettings(void* object, int flag);
+    // Where the two come from (null: they cannot be made); made on first use.
+    static void SetRoadDialogsMaker(RoadDialogsMaker maker);
+    CRoadDialogsOwned* GetRoadDialogs();
+    CRoadDialogsOwned* GetRoadDialogsIfMade() const { return m_roadDialogs.get(); }
+    // 1 when the alignment has a length above 0; else message 32138.
+    int CheckAlignmentLength(AlignmentQV* alignment);
+    // Drops the alignment from the working alignment, the reference-line
+    // logic and the road dialogs; every manager hears of each alignment
+    // destroyed.
+    void ForgetAlignment(AlignmentQV* alignment);
     // The curve calculator standalone: no curve, no owner.
     void ShowCurveEditor();
     // What shows it (null: there is none to show).
@@ -216,6 +245,7 @@ private:
     std::unique_ptr<CAlignStakeOwned> m_alignStakeDlg;
     std::unique_ptr<CStakeRefOwned> m_stakeRefDlg;
     std::unique_ptr<CAlignStakeRefLogic> m_refLineLogic;
+    std::unique_ptr<CRoadDialogsOwned> m_roadDialogs;
 };
 
 // What the manager needs of the program: the instruments, the units, the

@@ -104,17 +104,14 @@ public:
     Pnt curStation;
     Pnt curForesight;
     Shot curForesightShot;
-    // Of the traverse being replayed: the sum of its horizontal leg lengths
-    // (job unit) and the number of legs.
-    double travLength = 0.0;
-    int travLegs = 0;
-    // Closing station and reference of a traverse; emptied by every
-    // traverse shot.
+    // Closing station and reference of a traverse, as the traverse
+    // definition sets them.
     Pnt closeStation;
     Pnt closeRef;
     // The traverse the replay rebuilds: its start set-up (the backsight
-    // empty when it had none), the horizontal length and number of its
-    // legs, and the traverses started since the replay's reset.
+    // empty when it had none), the sum of its horizontal leg lengths (job
+    // unit) and the number of its legs, and the traverses started since the
+    // replay's reset.
     Pnt travStart;
     Pnt travStartBacksight;
     double travLength = 0.0;

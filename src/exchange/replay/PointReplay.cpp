@@ -212,8 +212,8 @@ void CPointReplayHooks::KeepTraverse(RawReplayContext& c, const Pnt& station, co
         if (m_services.startTraverse) {
             m_services.startTraverse(s, c.orientation);
         } else if (const Pnt* setupStation = c.orientation.GetStationPnt()) {
-            // pending: the traverse definition's list is not built; without
-            // it a new traverse restarts the station state's sums only.
+            // Without a traverse list to keep (a replay outside the
+            // program) a new traverse restarts the station state's sums only.
             s.curStation = *setupStation;
             s.travLength = 0.0;
             s.travLegs = 0;

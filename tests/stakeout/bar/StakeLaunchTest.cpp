@@ -402,8 +402,11 @@ TEST_F(StakeLaunch, StakingMenuAndOtherLaunchers)
     // Alignment staking without an object in layout mode opens nothing.
     host->layout = true;
     EXPECT_EQ(stake->StakeAlignment(nullptr, 0), 1);
+    // Otherwise, with no alignment to stake, the alignment list opens.
     host->layout = false;
-    EXPECT_EQ(stake->StakeAlignment(nullptr, 0), 0);
+    EXPECT_EQ(stake->StakeAlignment(nullptr, 0), 1);
+    ASSERT_NE(stake->GetRoadDialogsIfMade(), nullptr);
+    stake->GetRoadDialogsIfMade()->HideAlignmentList();
 }
 
 } // namespace
