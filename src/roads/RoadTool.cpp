@@ -189,6 +189,11 @@ void CRoadTool::OnSize(UINT type, int cx, int cy)
     layout();
 }
 
+int CRoadTool::Thickness() const
+{
+    return baraccess::ScaledY(32) + 2 * baraccess::Scaled(1);
+}
+
 void CRoadTool::layout()
 {
     if (!m_active || !IsCreated() || !m_buttons[0]->IsCreated())

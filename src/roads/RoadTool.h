@@ -22,6 +22,8 @@ public:
     ~CRoadTool() override;
 
     BOOL CreateBar(CWnd* frame) override;
+    // One row of buttons and their margins, scaled like the buttons.
+    int Thickness() const override;
     // Entering mode 30: the selected design object becomes the work area.
     int StartBar() override;
     void Activate();
