@@ -860,7 +860,9 @@ void CAlignSettings::layout()
     const int top = rect.top + GetHeaderHeight() + rowGap;
     const int bottom = rect.bottom - GetButtonBarHeight() - rowGap;
     const int row = std::max(1, std::min(DlgScaleY(26), (bottom - top) / 7 - rowGap));
-    const int menuW = DlgScaleX(40);
+    // Wide enough for the menus' captions on two lines where a button has
+    // no image to show.
+    const int menuW = DlgScaleX(72);
     const int x0 = rect.left + gap;
     const int caption = std::min(DlgScaleX(130), int(rect.Width()) / 3);
     const int valueX = x0 + caption + gap;

@@ -189,9 +189,11 @@ void CRoadTool::OnSize(UINT type, int cx, int cy)
     layout();
 }
 
+// The buttons are as high as their images, which the buttons scale across
+// the screen's width.
 int CRoadTool::Thickness() const
 {
-    return baraccess::ScaledY(32) + 2 * baraccess::Scaled(1);
+    return baraccess::Scaled(32) + 2 * baraccess::Scaled(1);
 }
 
 void CRoadTool::layout()
@@ -203,7 +205,7 @@ void CRoadTool::layout()
         r.right = r.left + baraccess::Scaled(kWidthCap);
     const int one = baraccess::Scaled(1);
     const int w = std::max(1, r.Width() / kButtons - one);
-    const int h = baraccess::ScaledY(32);
+    const int h = baraccess::Scaled(32);
     int x = r.left + one;
     for (int i = 0; i < kButtons - 1; ++i) {
         m_buttons[i]->MoveWindow(x, r.top + one, w, h);

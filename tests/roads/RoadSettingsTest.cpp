@@ -738,7 +738,8 @@ TEST_F(RoadDialogsTest, RoadBarButtonsStayWithinFourHundredPixelsButClose)
     CWnd frame;
     frame.Create(nullptr, CRect(0, 0, 640, 480), 0);
     ASSERT_TRUE(tool->CreateBar(&frame));
-    tool->MoveWindow(0, 0, 640, 34);
+    // As thick as the frame docks it: its buttons stand whole inside.
+    tool->MoveWindow(0, 0, 640, tool->Thickness());
     tool->ShowBar(true);
     tool->StartBar();
     const int cap = dlgtest::App().GetHiDpi()->ScaleX(400);
@@ -753,6 +754,8 @@ TEST_F(RoadDialogsTest, RoadBarButtonsStayWithinFourHundredPixelsButClose)
     const CRect close = tool->Button(CRoadTool::IdClose)->GetWindowRect();
     EXPECT_LE(close.right, cap);
     EXPECT_GT(close.left, right);
+    for (UINT id : {CRoadTool::IdManager, CRoadTool::IdClose})
+        EXPECT_LE(tool->Button(id)->GetWindowRect().Height() + 2, tool->Thickness()) << id;
     dlgtest::Pump(30);
     const QImage shot = tool->GetWidget()->grab().toImage();
     shot.save(dlgtest::ScreenshotFolder() + QStringLiteral("/road_tool.png"));
