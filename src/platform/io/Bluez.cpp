@@ -1,5 +1,7 @@
 #include "platform/io/Bluez.h"
 
+#include "platform/io/Bluetooth.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -74,8 +76,15 @@ bool setProperty(const QString& path, const QString& iface, const QString& name,
 }
 
 // The first adapter's object path ("/org/bluez/hci0"), empty when none.
+// On the system bus a machine without an adapter is not asked at all: no
+// message bus is opened for nothing.
 QString adapterPath()
 {
+    {
+        QMutexLocker l(&g_lock);
+        if (g_address.isEmpty() && !IoHasBluetoothAdapter())
+            return {};
+    }
     const QDBusMessage r = call(kService, QStringLiteral("/org/bluez"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
                                 QStringLiteral("Introspect"), {});
     if (failed(r) || r.arguments().isEmpty())
