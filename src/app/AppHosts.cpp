@@ -58,6 +58,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
+#include "gnss/drivers/keyvalue/KeyValueDrivers.h"
 #include "gnss/drivers/sentence/SentenceDrivers.h"
 #include "job/RawGnssNotes.h"
 #include "job/TDSRaw.h"
@@ -722,6 +723,7 @@ void InstallGnssServices(CQuorvexApp* app)
     };
     G2RegisterBinaryLogDrivers();
     G2RegisterSentenceDrivers();
+    G2RegisterKeyValueDrivers();
     InstallGnssStoreHost(app);
     InstallTraverseHost(app);
     InstallGnssTaskHost(app);

@@ -273,6 +273,14 @@ void G2Base::StopReaderThread()
     }
 }
 
+int G2Base::ApplyPositionRate(int code)
+{
+    m_PositionRate = code;
+    StopOutput();
+    StartPositionOutput();
+    return 1;
+}
+
 int G2Base::GetConstellations(int* systems)
 {
     if (systems)

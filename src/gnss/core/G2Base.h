@@ -390,6 +390,9 @@ public:
     std::atomic<int> m_NtripOpening{0};
 
 protected:
+    // The rate-code body several families share: keep the code, then stop and
+    // restart the output so the new rate takes effect. Always 1.
+    int ApplyPositionRate(int code);
     void ConnectThread();
     void ReaderThread();
     void CycleCommandThread();

@@ -1478,3 +1478,39 @@ TEST(DriverSatellites, SkyOfARealLogMatchesGpsd)
     for (const QString& sky : theirs)
         EXPECT_TRUE(ours.contains(sky)) << "gpsd sky not published by us: " << sky.toStdString();
 }
+
+namespace {
+
+// Records the order of the output slots a rate change runs, and the rate code
+// each one sees.
+class RateDriver : public G2Base
+{
+public:
+    using G2Base::G2Base;
+    ~RateDriver() override { Shutdown(); }
+    int SetPositionRate(int code) override { return ApplyPositionRate(code); }
+    int StopOutput() override
+    {
+        calls << QStringLiteral("stop %1").arg(m_PositionRate.load());
+        return 1;
+    }
+    int StartPositionOutput() override
+    {
+        calls << QStringLiteral("start %1").arg(m_PositionRate.load());
+        return 1;
+    }
+    QStringList calls;
+};
+
+} // namespace
+
+TEST(DriverBase, ARateChangeKeepsTheCodeBeforeStoppingAndRestartingTheOutput)
+{
+    RateDriver driver;
+    for (const int code : {1, 2, 4}) {
+        driver.calls.clear();
+        EXPECT_EQ(driver.SetPositionRate(code), 1);
+        EXPECT_EQ(driver.m_PositionRate.load(), code);
+        EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("stop %1").arg(code), QStringLiteral("start %1").arg(code)}));
+    }
+}
