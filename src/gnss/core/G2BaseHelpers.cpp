@@ -376,6 +376,16 @@ int G2BaseHelpers::CopyBytesTerminated(QByteArrayView message, void* destination
     return 1;
 }
 
+QString G2BaseHelpers::ExtractString(QByteArrayView message, qsizetype offset, int count)
+{
+    if (offset < 0 || count <= 0 || offset >= message.size())
+        return {};
+    QByteArrayView field = message.sliced(offset, std::min<qsizetype>(count, message.size() - offset));
+    if (const qsizetype nul = field.indexOf('\0'); nul >= 0)
+        field = field.first(nul);
+    return QString::fromLatin1(field);
+}
+
 // ---------------------------------------------------------------- binary writers
 
 void G2BaseHelpers::WriteUInt8(QByteArray& buffer, qsizetype offset, unsigned value)

@@ -51,6 +51,9 @@ public:
                          QByteArrayView message, int reverse, int terminate);
     static int CopyBytesTerminated(QByteArrayView message, void* destination, std::size_t destinationSize,
                                    qsizetype offset, int count);
+    // count bytes at offset, one character per byte, up to the first NUL.
+    // Never reads past the message: a field that runs off its end is cut there.
+    static QString ExtractString(QByteArrayView message, qsizetype offset, int count);
 
     // --- binary writers; the buffer grows (zero-filled) to take the value ---
     static void WriteUInt8(QByteArray& buffer, qsizetype offset, unsigned value);

@@ -301,6 +301,24 @@ TEST(BinaryFields, ByteCopiesAreBounded)
     EXPECT_EQ(H::CopyBytesTerminated(m, t, sizeof t, 6, 4), 0);   // past the message
 }
 
+TEST(BinaryFields, ExtractedStringsStopAtTheFirstNulAndAtTheMessagesEnd)
+{
+    const QByteArray name20("RECEIVER-NAME-20CHRS");
+    const QByteArray block = QByteArray("\x01\x02") + name20 + QByteArray("ID\0junk", 7) + QByteArray("\xE9t\xE9");
+    struct Case { qsizetype offset; int count; QString text; };
+    const Case cases[] = {
+        {2, 20, QString::fromLatin1(name20)},            // a full field without a NUL keeps all its characters
+        {22, 7, QStringLiteral("ID")},                   // the text ends at the NUL
+        {29, 3, QString::fromLatin1("\xE9t\xE9")},       // one character per byte
+        {29, 40, QString::fromLatin1("\xE9t\xE9")},      // cut at the end of the message
+        {32, 4, QString()},                              // starts past the end
+        {-1, 4, QString()},
+        {2, 0, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(H::ExtractString(block, c.offset, c.count), c.text) << c.offset << " " << c.count;
+}
+
 TEST(Rates, CodesAndBack)
 {
     EXPECT_EQ(H::GetRateMs(0x4000000), 3600000);
