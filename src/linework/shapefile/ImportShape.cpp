@@ -91,11 +91,11 @@ bool CImportShape::StoreImportedPoint(double x, double y, double z, const QStrin
     m_host.SetNextPointId(id, 0);
     if (withFigure) {
         CFigures* figures = m_host.Figures();
-        Pnt stored;
-        if (!figures || points->LookupPnt(stored, id) != 1)
+        if (!figures)
             return false;
-        stored.SetIdTxt(id);
-        *figure = figures->AddPointToFigure(stored, CFigures::ActionLine, feature ? feature : m_host.CurrentFeature(),
+        // The node takes the stored point's name and position, which are p's.
+        p.SetIdTxt(id);
+        *figure = figures->AddPointToFigure(p, CFigures::ActionLine, feature ? feature : m_host.CurrentFeature(),
                                             *figure);
     }
     return true;

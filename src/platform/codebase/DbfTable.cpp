@@ -477,6 +477,16 @@ bool CDbfTable::Close()
 
 int CDbfTable::FieldCount() const { return m_handle ? DBFGetFieldCount(H(m_handle)) : 0; }
 
+char CDbfTable::FieldType(int index) const
+{
+    return m_handle && index >= 0 && index < FieldCount() ? H(m_handle)->pachFieldType[index] : '\0';
+}
+
+int CDbfTable::FieldWidth(int index) const
+{
+    return m_handle && index >= 0 && index < FieldCount() ? H(m_handle)->panFieldSize[index] : 0;
+}
+
 CDbfTable::Field CDbfTable::FieldAt(int index) const
 {
     Field f;
@@ -581,7 +591,9 @@ bool CDbfTable::checkWrite(bool ok, const char* what)
     auto* c = ctxOf(H(m_handle)->fp);
     // What the library gathered for this call reaches the file now, so a
     // refused write fails the very call that caused it.
-    writePending(c);
+    if (!m_writeBehind) {
+        writePending(c);
+    }
     if (ok && !c->failed) {
         return true;
     }
@@ -649,6 +661,16 @@ bool CDbfTable::Delete(int record)
     return true;
 }
 
+bool CDbfTable::SetWriteBehind(bool on)
+{
+    const bool was = m_writeBehind;
+    m_writeBehind = on;
+    if (was && !on && m_handle && !m_readOnly) {
+        return checkWrite(true, "write");
+    }
+    return true;
+}
+
 bool CDbfTable::Flush()
 {
     if (!m_handle) {
@@ -658,6 +680,7 @@ bool CDbfTable::Flush()
         return true;
     }
     DBFUpdateHeader(H(m_handle));
+    writePending(ctxOf(H(m_handle)->fp));
     if (!checkWrite(true, "flush")) {
         return false;
     }

@@ -47,6 +47,9 @@ public:
 
     int FieldCount() const;
     Field FieldAt(int index) const;
+    // The type and width alone, for per-record work ('\0' and 0 for a bad index).
+    char FieldType(int index) const;
+    int FieldWidth(int index) const;
     // Field number of a name (compared ignoring case), or -1.
     int FieldIndex(const QByteArray& name) const;
 
@@ -69,6 +72,10 @@ public:
     bool Delete(int record);
     // Header and pending record to disk, then the system buffers.
     bool Flush();
+    // On: writes gather in memory and reach the file in large blocks, and a
+    // refused write fails a later write or the next Flush instead of its own
+    // call. For bulk work that flushes at its end. Off writes what gathered.
+    bool SetWriteBehind(bool on);
     // Rewrites the file without its deleted records; the old file is replaced
     // only when the new one is complete. Record numbers change.
     bool Pack();
@@ -93,6 +100,7 @@ private:
     QString m_path;
     QString m_error;
     bool m_readOnly = false;
+    bool m_writeBehind = false;
     int m_deleted = 0;
     QByteArray m_work;
 };

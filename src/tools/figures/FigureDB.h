@@ -60,6 +60,8 @@ public:
     // Packs away deleted records and closes; 0 when a write failed.
     int DBClose();
     int DBFlush();
+    // Bulk work: record writes gather until the next flush (see CDbfTable).
+    void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     QString Path() const { return m_table.Path(); }

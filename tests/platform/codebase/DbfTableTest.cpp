@@ -362,3 +362,75 @@ TEST(DbfTable, ReadsFieldsAsTheLibraryReadsThem)
     }
     DBFClose(lib);
 }
+
+namespace {
+
+// n records "P<i>" i*0.5 "n<i>", in immediate or gathered mode.
+bool appendRecords(CDbfTable& t, int from, int n, bool behind)
+{
+    t.SetWriteBehind(behind);
+    bool ok = true;
+    for (int i = from; i < from + n && ok; ++i)
+        ok = t.WriteString(i, 0, QStringLiteral("P%1").arg(i)) && t.WriteDouble(i, 1, i * 0.5)
+             && t.WriteString(i, 2, QStringLiteral("n%1").arg(i));
+    return t.SetWriteBehind(false) && ok;
+}
+
+} // namespace
+
+TEST(DbfTable, GatheredWritesMakeTheSameFile)
+{
+    qvtest::TempFolder dir;
+    QByteArray bytes[2];
+    for (const bool behind : {false, true}) {
+        const QString path = dir.file(behind ? QStringLiteral("b.dbf") : QStringLiteral("i.dbf"));
+        CDbfTable t;
+        ASSERT_TRUE(t.Create(path, fields()));
+        ASSERT_TRUE(appendRecords(t, 0, 3000, behind)) << t.LastError().toStdString();
+        // An update of an early record in between, then more appends.
+        t.SetWriteBehind(behind);
+        ASSERT_TRUE(t.WriteString(7, 2, QStringLiteral("changed")));
+        ASSERT_TRUE(appendRecords(t, 3000, 10, behind));
+        ASSERT_TRUE(t.Close());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes[behind] = f.readAll();
+    }
+    EXPECT_EQ(bytes[0].size(), bytes[1].size());
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
+TEST(DbfTable, AGatheredWriteThatIsRefusedFailsByTheNextFlushAndKeepsTheTableWhole)
+{
+    qvtest::TempFolder dir;
+    const QString path = makeTable(dir);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(path));
+    const qint64 size = QFile(path).size();
+    bool written = true;
+    {
+        // Room for about a hundred more records of 33 bytes.
+        qvtest::FileSizeLimit limit(static_cast<unsigned long long>(size + 3300));
+        ASSERT_TRUE(limit.active());
+        t.SetWriteBehind(true);
+        for (int i = 3; i < 20003 && written; ++i)
+            written = t.WriteString(i, 0, QStringLiteral("P%1").arg(i)) && t.WriteDouble(i, 1, i);
+        written = written && t.Flush();
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(t.LastError().isEmpty());
+    const int kept = t.RecordCount();
+    EXPECT_GE(kept, 3);
+    EXPECT_LT(kept, 110);
+    // With room again, the table takes records after the ones it kept.
+    ASSERT_TRUE(t.WriteString(kept, 0, QStringLiteral("after")) && t.Flush()) << t.LastError().toStdString();
+    ASSERT_TRUE(t.Close());
+
+    CDbfTable r;
+    ASSERT_TRUE(r.Open(path, true)) << r.LastError().toStdString();
+    ASSERT_EQ(r.RecordCount(), kept + 1);
+    EXPECT_EQ(r.ReadString(0, 0), "A");
+    for (int i = 3; i < kept; ++i)
+        ASSERT_EQ(r.ReadString(i, 0), QStringLiteral("P%1").arg(i)) << i;
+    EXPECT_EQ(r.ReadString(kept, 0), "after");
+}

@@ -364,7 +364,7 @@ double CCgPointDB::HighestCoordinate() { return 9999999999999.0; }
 int CCgPointDB::writeRecord(int r, const JobPoint* p)
 {
     // A name cut to fit would be another point's name when read back.
-    if (p->getName().toUtf8().size() > m_table.FieldAt(m_fields[FId]).width) {
+    if (p->getName().toUtf8().size() > m_table.FieldWidth(m_fields[FId])) {
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
         return 0;
     }
@@ -378,7 +378,7 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
         const int field = m_fields[f];
         if (!hasValue) {
             ok = m_table.WriteNull(r, field);
-        } else if (m_table.FieldAt(field).type == 'C') {
+        } else if (m_table.FieldType(field) == 'C') {
             ok = m_table.WriteString(r, field, QString::number(v, 'f', kFields[f].decimals));
         } else {
             ok = m_table.WriteDouble(r, field, v);
@@ -409,6 +409,8 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
 
 int CCgPointDB::RecUpdate(const JobPoint* p, int flush)
 {
+    // Unflushed stores are bulk work: their writes gather.
+    m_table.SetWriteBehind(!flush);
     if (!p || !m_table.IsOpen() || m_current < 0 || m_current >= m_table.RecordCount()
         || m_table.IsDeleted(int(m_current))) {
         return 0;
@@ -433,6 +435,8 @@ int CCgPointDB::RecUpdate(const JobPoint* p, int flush)
 
 int CCgPointDB::RecAdd(const JobPoint* p, int flush)
 {
+    // Unflushed stores are bulk work: their writes gather.
+    m_table.SetWriteBehind(!flush);
     if (!p || !m_table.IsOpen()) {
         return 0;
     }
