@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return RunLauncher(argc, argv, QStringLiteral("brimhollow"));
+    return RunLauncher(argc, argv, MakeLauncherBuild(QStringLiteral("brimhollow"), ScreenProfile::InstrumentMounted));
 }

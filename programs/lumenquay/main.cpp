@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return RunLauncher(argc, argv, QStringLiteral("tessaline"));
+    return RunLauncher(argc, argv, MakeLauncherBuild(QStringLiteral("tessaline"), ScreenProfile::InstrumentMounted));
 }

@@ -171,6 +171,29 @@ CWnd* CWndFromHandle(HWND hWnd)
     return it == t.windows.end() ? nullptr : it->second;
 }
 
+HWND FindWindow(const QString& className, const QString& windowName)
+{
+    if (className.isEmpty())
+        return HWND_NULL;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops) {
+        const CWnd* wnd = CWnd::FromWidget(w);
+        if (wnd && wnd->GetWidget() == w && wnd->GetClassName() == className
+            && (windowName.isNull() || wnd->GetWindowText() == windowName))
+            return wnd->GetSafeHwnd();
+    }
+    return HWND_NULL;
+}
+
+BOOL ShowWindow(HWND hWnd, int cmd)
+{
+    CWnd* wnd = CWndFromHandle(hWnd);
+    if (!wnd || !wnd->IsCreated())
+        return FALSE;
+    wnd->ShowWindow(cmd);
+    return TRUE;
+}
+
 CWnd::CWnd()
 {
     HandleTable& t = Handles();

@@ -48,6 +48,14 @@ BOOL IsWindow(HWND hWnd);
 BOOL ReleaseCapture();
 CWnd* CWndFromHandle(HWND hWnd); // UI thread only
 
+// This program's top-level window of that class name (GetClassName) and,
+// when one is given, that caption; HWND_NULL when there is none. The shell's
+// own windows of the device (its task bar, its menu bar) do not exist on a
+// desktop, so only the program's windows are looked at. UI thread only.
+HWND FindWindow(const QString& className, const QString& windowName = QString());
+// Shows or hides the window of a handle; FALSE for one that is gone.
+BOOL ShowWindow(HWND hWnd, int cmd);
+
 class CWnd
 {
 public:
