@@ -170,7 +170,7 @@ int LaunchMainProgram(const LauncherBuild& build, const LauncherPlaces& places, 
     MEMORYSTATUS memory;
     if (GlobalMemoryStatus(&memory, places.procRoot)) {
         const int megabytes = int(memory.dwAvailPhys >> 20);
-        if (megabytes < kMinimumMegabytes && AfxMessageBox(LauncherMemoryQuestion(megabytes), MB_YESNO) != IDYES)
+        if (megabytes < kMinimumMegabytes && AfxMessageBox(LauncherMemoryQuestion(megabytes), MB_YESNO, build.names.ShortcutName) != IDYES)
             return 0;
     }
 
@@ -182,7 +182,7 @@ int LaunchMainProgram(const LauncherBuild& build, const LauncherPlaces& places, 
         // A copy that may not be run counts as missing and is replaced.
         const bool haveCopy = IsUsableCodeFile(copy);
         if (!haveCopy && !havePacked) {
-            AfxMessageBox(LauncherNotInstalledText(build.names.ProductTitle), MB_OK);
+            AfxMessageBox(LauncherNotInstalledText(build.names.ProductTitle), MB_OK, build.names.ShortcutName);
             return 0;
         }
         program = copy;
@@ -197,7 +197,7 @@ int LaunchMainProgram(const LauncherBuild& build, const LauncherPlaces& places, 
         *startTried = true;
     QString error;
     if (!CreateProcess(program, {folder}, QString(), nullptr, &error)) {
-        AfxMessageBox(QStringLiteral("%1 could not be started: %2").arg(program, error), MB_OK);
+        AfxMessageBox(QStringLiteral("%1 could not be started: %2").arg(program, error), MB_OK, build.names.ShortcutName);
         return 0;
     }
     return 1;

@@ -61,8 +61,11 @@ BOOL CSplashDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     QWidget* w = GetWidget();
+    // Frameless over the whole screen, and shown last, so above what was
+    // there; not kept above everything, or the launcher's own questions
+    // would open behind it.
     if (w)
-        w->setWindowFlags(w->windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        w->setWindowFlags(w->windowFlags() | Qt::FramelessWindowHint);
     if (m_build.profile == ScreenProfile::HandHeld) {
         if (w)
             SHFullScreen(w, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
