@@ -9,10 +9,15 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <cstring>
 
+#include "gnss/config/G2ReceiverModel.h"
+#include "gnss/core/G2DriverFactory.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/SentenceDrivers.h"
 #include "support/FakeCaster.h"
 #include "support/Rtklib.h"
 #include "support/Str2StrPeer.h"
@@ -556,6 +561,42 @@ TEST(Tolvane2RtkPeer, InternetCorrectionsReachTheReceiversSocketUnchanged)
     }
     for (const char* key : {"ReceiverSocketHost", "ReceiverSocketPort", "ReceiverSocketLocalPort"})
         config_setItemValue(QStringLiteral("Tolvane2"), QString::fromLatin1(key), QString());
+}
+
+} // namespace
+
+namespace {
+
+// Every catalogue row the factory gives this driver offers the links its
+// rover input sets up, and no other (no second controller port).
+TEST(Tolvane2Rtk, CatalogueRowsOfferTheLinksTheDriverSetsUp)
+{
+    G2RegisterSentenceDrivers();
+    Bench b;
+    int rows = 0;
+    for (const G2ReceiverModel& m : b.config.GetCatalogue()) {
+        if (G2ChooseDriverClass(m.ModelId).className != u"G2Tolvane2")
+            continue;
+        SCOPED_TRACE(m.ModelId);
+        ++rows;
+        EXPECT_EQ(m.LinkTypes, 1u | 2u | 4u | 8u | 1024u);
+        std::unique_ptr<G2Base> made(G2MakeDriver(QStringLiteral("G2Tolvane2")));
+        EXPECT_NE(dynamic_cast<G2Tolvane2*>(made.get()), nullptr);
+        b.config.WorkingProfile.Model = m.ModelId;
+        for (int link : {2, 4, 8, 1024}) {
+            if (!(m.LinkTypes & unsigned(link)))
+                continue;
+            applyLink(b.config.WorkingProfile, {link, 8, 2, 0, "", ""});
+            Tolvane d(&b.config);
+            ASSERT_TRUE(b.open(d));
+            EXPECT_EQ(d.SetRoverCorrectionInput(1), 1) << link;
+            const Lines sent = b.rx.sent();
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QByteArray& s) {
+                return s.startsWith("$PTVQS,RTK,1,1,");
+            })) << link;
+        }
+    }
+    EXPECT_EQ(rows, 7);
 }
 
 } // namespace
