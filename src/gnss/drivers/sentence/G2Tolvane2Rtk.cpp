@@ -137,8 +137,9 @@ int G2Tolvane2::SetRoverCorrectionInput(int on)
                         if (!safeField(user, kFieldMax) || !safeField(password, kFieldMax))
                             return 0;
                         login = "1," + user + "," + password;
-                        if (!password.isEmpty())
-                            secrets.append(password);
+                        for (const QByteArray& secret : {user, password})
+                            if (!secret.isEmpty())
+                                secrets.append(secret);
                     }
                 }
                 s = "$PTVQS,RTK,1,1,100," + common + ",1,1," + n + "," + login + ",0";
@@ -314,8 +315,9 @@ int G2Tolvane2::connectViaModem(const QByteArray& mountpoint, int format)
     }
     m_CasterConnected = 0;
     QList<QByteArray> secrets;
-    if (!password.isEmpty())
-        secrets.append(password);
+    for (const QByteArray& secret : {user, password})
+        if (!secret.isEmpty())
+            secrets.append(secret);
     if (!accepted("$PTVQS,NET,102,100,2,0," + mountpoint + "," + password + "," + user, -1, 1, secrets))
         return failed();
     switchRtkInputsOff();
@@ -339,6 +341,7 @@ int G2Tolvane2::connectViaInternet(const QByteArray& mountpoint, int nmea)
     bool ok = SetRoverCorrectionInput(1) == 1;
     // pending: the store has no receiver-link mode word yet, so only the
     // data-port setting chooses the receiver's socket.
+    m_SocketPath = 0;
     if (p->Internet.DataPort == 0) {
         const ReceiverSocket s = ReceiverSocketSetting();
         Port().CloseAuxSocket();
@@ -347,7 +350,6 @@ int G2Tolvane2::connectViaInternet(const QByteArray& mountpoint, int nmea)
             link.Driver = this;
             link.ForwardMode = 4;
         } else {
-            m_SocketPath = 0;
             ok = false;
         }
     }

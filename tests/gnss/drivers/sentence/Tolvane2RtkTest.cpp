@@ -437,6 +437,7 @@ TEST(Tolvane2Rtk, CredentialsAreStarredInTheTrace)
 {
     Bench b;
     modemProfile(b.config.WorkingProfile);
+    std::strcpy(b.config.WorkingProfile.NTRIP.Username, "Kx7user");
     std::strcpy(b.config.WorkingProfile.NTRIP.Password, "Zq9secret");
     qvtest::TempFolder dir;
     CGPSSerial::SetTraceSetting(1);
@@ -451,6 +452,7 @@ TEST(Tolvane2Rtk, CredentialsAreStarredInTheTrace)
     const QByteArray trace = dir.read(QStringLiteral("TraceGNSS.txt"));
     EXPECT_TRUE(trace.contains("NET,102")) << trace.left(400).constData();
     EXPECT_FALSE(trace.contains("Zq9secret"));
+    EXPECT_FALSE(trace.contains("Kx7user"));
 }
 
 // ------------------------------------------------------------------ link 1024
@@ -469,12 +471,12 @@ struct SocketSink
                           }
                       },
                       0};
-    bool waitFor(qsizetype n, int ms)
+    bool WaitFor(qsizetype n, int ms)
     {
         std::unique_lock<std::mutex> g(lock);
         return grown.wait_for(g, std::chrono::milliseconds(ms), [&] { return data.size() >= n; });
     }
-    QByteArray bytes()
+    QByteArray Data()
     {
         std::lock_guard<std::mutex> g(lock);
         return data;
@@ -491,21 +493,7 @@ TEST(Tolvane2RtkPeer, InternetCorrectionsReachTheReceiversSocketUnchanged)
         GTEST_SKIP() << "str2str or the shared receiver logs are missing";
     const QByteArray file = f.readAll();
     SocketSink sink;
-    // Single 'P' bytes go first until the socket hears one: a caster drops
-    // what it gets before its client subscribes.
-    FakeCaster input(
-        [&](FakeCaster::Link& k, const QByteArray&) {
-            while (!sink.waitFor(1, 100))
-                if (!k.Send("P"))
-                    return;
-            const qsizetype base = sink.bytes().size();
-            for (qsizetype at = 0; at < file.size(); at += 1000)
-                if (!k.Send(file.mid(at, 1000)) ||
-                    !sink.waitFor(base + std::min<qsizetype>(at + 1000, file.size()), 5000))
-                    return;
-            k.ReadUntilClosed(30000);
-        },
-        0);
+    FakeCaster input(str2str::feeder(file, sink), 0);
     FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
     const int casterPort = probe.Port();
     probe.Stop();
@@ -546,11 +534,11 @@ TEST(Tolvane2RtkPeer, InternetCorrectionsReachTheReceiversSocketUnchanged)
         ASSERT_EQ(connected, 1);
         EXPECT_EQ(link.ForwardMode.load(), 4);
         EXPECT_TRUE(b.rx.sent().contains("$PTVQS,RTK,1,1,3,13,65535,,0,6,4,1,1,0,0,0"));
-        ASSERT_TRUE(sink.waitFor(file.size() + 1, 30000)) << sink.bytes().size();
+        ASSERT_TRUE(sink.WaitFor(file.size() + 1, 30000)) << sink.Data().size();
         link.Disconnect();
         d.StopOutput();
     }
-    const QByteArray got = sink.bytes();
+    const QByteArray got = sink.Data();
     const qsizetype probes = got.size() - file.size();
     EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
     EXPECT_EQ(got.mid(probes), file);
