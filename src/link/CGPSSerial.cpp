@@ -384,9 +384,9 @@ int CGPSSerial::ConnectPan(const QString& address)
     return probed;
 }
 
-int CGPSSerial::ConnectAuxSocket(const QString& host, int tcpPort)
+int CGPSSerial::ConnectAuxSocket(const QString& host, int tcpPort, int localPort)
 {
-    if (!m_aux.Connect(host, tcpPort, 10000, &m_lastError)) {
+    if (!m_aux.Connect(host, tcpPort, 10000, &m_lastError, localPort)) {
         CloseAuxSocket();
         return 0;
     }

@@ -80,7 +80,8 @@ public:
     // The pause between the radio's and the network's state checks.
     static void SetBluetoothSettleMilliseconds(int ms);
     // A second TCP link beside the channel (used to probe a device).
-    int ConnectAuxSocket(const QString& host, int tcpPort);
+    // localPort > 0: the link leaves from that local port.
+    int ConnectAuxSocket(const QString& host, int tcpPort, int localPort = 0);
     int SendAux(const char* data, int length);
     int CloseAuxSocket();
     int IsPanConnected() const { return m_panConnected; }

@@ -43,7 +43,8 @@ private:
 // and is fed the bytes. Bytes a caster gets before its client subscribes are
 // dropped, so single 'P' bytes go first until the receiver hears one.
 // str2str reconnects its input after a quiet spell; the bytes go out once.
-inline FakeCaster::Session feeder(const QByteArray& bytes, PtySink& sink)
+// The sink is where the bytes arrive (a PtySink, a socket): WaitFor, Data.
+template <class Sink> FakeCaster::Session feeder(const QByteArray& bytes, Sink& sink)
 {
     auto fed = std::make_shared<std::atomic<bool>>(false);
     return [bytes, &sink, fed](FakeCaster::Link& k, const QByteArray&) {

@@ -41,6 +41,9 @@ struct RowSpec
 constexpr std::uint32_t kNoControllerLink = 0x1; // a built-in board that takes no corrections
 constexpr std::uint32_t kLBandFromTasks = 0x2; // see G2ReceiverModel::LBandFromTasks
 constexpr std::uint32_t kCorrectionAgeExempt = 0x4; // see G2ReceiverModel::CorrectionAgeExempt
+// The receiver takes corrections from its own ports, radio and modem and
+// from the controller's internet, never from a second controller port.
+constexpr std::uint32_t kNoSerialForwarding = 0x8;
 
 // One row per receiver model, in catalogue order (grouped by make in the
 // order of the make list). The first row of a make is the one a bare make id
@@ -62,18 +65,18 @@ const RowSpec kRows[] = {
     {0x01000004, "Detrel GNSS 3", kRtk, 0x14, 0, 0, 1, 0x606, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kNovatelX, nullptr, {144, 145, 100}},
     {0x01000008, "Detrel GNSS 4", kRtk, 0x14, 0, 0, 1, 0x606, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kNovatelX, nullptr, {144, 145, 100}},
     {0x00100200, "Tolvane GNSS 1", kRover, 0x4, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
-    {0x00101000, "Tolvane GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
+    {0x00101000, "Tolvane GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}, kNoSerialForwarding},
     {0x00100001, "Tolvane GNSS 3", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
     {0x00100002, "Tolvane GNSS 4", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
     {0x00100004, "Tolvane GNSS 5", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
     {0x00100008, "Tolvane GNSS 6", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
     {0x00100010, "Tolvane GNSS 7", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
     {0x00100020, "Tolvane GNSS 8", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
-    {0x00100040, "Tolvane GNSS 9", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
-    {0x00100080, "Tolvane GNSS 10", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
-    {0x00100100, "Tolvane GNSS 11", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
+    {0x00100040, "Tolvane GNSS 9", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}, kNoSerialForwarding},
+    {0x00100080, "Tolvane GNSS 10", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}, kNoSerialForwarding},
+    {0x00100100, "Tolvane GNSS 11", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}, kNoSerialForwarding},
     {0x00100400, "Tolvane NMEA", kNmea, 0x4, 0, 0, 0, 0x500, 0, 0, 0, kRtcm2 | kRtcm3, nullptr, {115, 116, 100}, kNoControllerLink},
-    {0x00100800, "Tolvane GNSS 13", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}},
+    {0x00100800, "Tolvane GNSS 13", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kTolvane | kTolvane4G | kScmrx, nullptr, {115, 116, 100}, kNoSerialForwarding},
     {0x00040001, "Hemisphere GNSS 1", kRtk, 0x14, 0, 1, 1, 0x626, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kRox, nullptr, {100}},
     {0x00040002, "Hemisphere GNSS 2", kRtk, 0x14, 0, 1, 1, 0x626, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kRox, nullptr, {100}},
     {0x00040004, "Hemisphere GNSS 3", kRtk, 0x14, 0, 1, 1, 0x626, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kRox, nullptr, {100}},
@@ -132,9 +135,9 @@ const RowSpec kRows[] = {
     {0x00030800, "Nethra GNSS 12", kRtk, 0x14, 7, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kMsm, nullptr, {147, 148, 100}},
     {0x00031000, "Nethra GNSS 13", kRtk, 0x14, 7, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kMsm, nullptr, {147, 148, 100}},
     {0x80010001, "Pellago GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}},
-    {0x80010002, "Pellago GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}},
+    {0x80010002, "Pellago GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}, kNoSerialForwarding},
     {0x80010004, "Pellago GNSS 3", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}},
-    {0x80010008, "Pellago GNSS 4", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}},
+    {0x80010008, "Pellago GNSS 4", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}, kNoSerialForwarding},
     {0x80010010, "Pellago GNSS 5", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {175, 176, 100}},
     {0x80020001, "Quintaro GNSS 1", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {177, 100}},
     {0x20000001, "Pyrlo GNSS 1", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kPyrloTesk, nullptr, {133, 134, 100}, kCorrectionAgeExempt},
@@ -250,6 +253,8 @@ G2ReceiverModel FromSpec(const RowSpec& s)
     m.OptionLabels[3] = QStringLiteral("BeiDou");
 
     m.LinkTypes = 1 | 2 | 4 | 8 | 256 | 1024;
+    if (s.exceptions & kNoSerialForwarding)
+        m.LinkTypes &= ~256u;
     m.RadioPorts = 2 | 4;
     m.ModemPorts = 2;
     m.InternetPorts = 2 | 16;

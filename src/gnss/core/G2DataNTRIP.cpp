@@ -271,6 +271,16 @@ bool G2IsSafeCommandText(const QString& text)
     return true;
 }
 
+bool G2IsSafeCommandField(const QByteArray& value, const char* forbidden, int maxLength)
+{
+    if (value.size() > maxLength)
+        return false;
+    for (const char c : value)
+        if (G2IsControlCharacter(static_cast<unsigned char>(c)) || (forbidden && c && std::strchr(forbidden, c)))
+            return false;
+    return true;
+}
+
 bool G2IsSafeMountpointName(const QString& name)
 {
     // Wider characters would not survive the byte-per-character field.

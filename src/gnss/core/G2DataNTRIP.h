@@ -26,6 +26,10 @@ bool G2IsSafeMountpointName(const QString& name);
 bool G2IsControlCharacter(char32_t c);
 // True when the text holds none of them; the mountpoint rule refuses them too.
 bool G2IsSafeCommandText(const QString& text);
+// A value (user name, password) for one field of a receiver command: no
+// control character, none of the command language's forbidden characters
+// (",*$" for sentences), and at most maxLength bytes in UTF-8.
+bool G2IsSafeCommandField(const QByteArray& value, const char* forbidden, int maxLength);
 
 // One "STR" line of an NTRIP caster's source table.
 class G2DataNTRIPMountpoint

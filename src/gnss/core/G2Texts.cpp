@@ -15,6 +15,7 @@ QString englishText(int id)
     case 15150: return QStringLiteral("Configuring the receiver for the corrections");
     case 15159: return QStringLiteral("Setting up the radio");
     case 15192: return QStringLiteral("Correction Link");
+    case 15602: return QStringLiteral("Reading mountpoint %1 of %2");
     case 15604: return QStringLiteral("The rover link is established.");
     case 15605: return QStringLiteral("The rover link is interrupted.");
     case 15614: return QStringLiteral("The receiver reported: %1");
@@ -42,6 +43,9 @@ QString englishText(int id)
     case 26418: return QStringLiteral("GNSS Connection");
     case 26419: return QStringLiteral("Set up the reference receiver on a known or an automatic position.");
     case 26821: return QStringLiteral("Not available");
+    case 26523: return QStringLiteral("The receiver does not answer as this receiver model.");
+    case 92640: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '*', '$' or a control character, or is too long.");
+    case 92641: return QStringLiteral("No mountpoint is chosen.");
     case 26429: return QStringLiteral("Coordinate Systems");
     case 26444: return QStringLiteral("Autonomous");
     case 26446: return QStringLiteral("The position lies outside the useful range of the job's coordinate system.");

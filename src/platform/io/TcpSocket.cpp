@@ -16,7 +16,7 @@ IoTcpSocket::~IoTcpSocket()
     Close();
 }
 
-bool IoTcpSocket::Connect(const QString& dottedHost, int port, int timeoutMs, QString* error)
+bool IoTcpSocket::Connect(const QString& dottedHost, int port, int timeoutMs, QString* error, int localPort)
 {
     Close();
     sockaddr_in addr{};
@@ -32,6 +32,21 @@ bool IoTcpSocket::Connect(const QString& dottedHost, int port, int timeoutMs, QS
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
+    if (localPort > 0) {
+        // A reconnect soon after a close must get the same local port again.
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(static_cast<uint16_t>(localPort));
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (localPort > 65535 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
     }
     const int r = IoConnectWithTimeout(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr, timeoutMs);
     if (r != 0) {

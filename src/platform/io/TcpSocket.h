@@ -12,7 +12,10 @@ public:
     IoTcpSocket(const IoTcpSocket&) = delete;
     IoTcpSocket& operator=(const IoTcpSocket&) = delete;
 
-    bool Connect(const QString& dottedHost, int port, int timeoutMs = 10000, QString* error = nullptr);
+    // localPort > 0: bound to that local port first (a peer that checks
+    // where the controller comes from).
+    bool Connect(const QString& dottedHost, int port, int timeoutMs = 10000, QString* error = nullptr,
+                 int localPort = 0);
     bool IsOpen() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
     void Close();

@@ -94,7 +94,9 @@ G2Tolvane2::G2Tolvane2(CGPSConfig* config) : G2Base(config)
 
 G2Tolvane2::~G2Tolvane2()
 {
-    // The reader calls the parser of this class: it ends first.
+    // The cyclic thread sends through this class and the reader calls its
+    // parser: both end before the members go.
+    StopCycleCommands();
     Shutdown();
 }
 
@@ -115,7 +117,7 @@ int G2Tolvane2::HasTiltSensor()
 }
 
 ReplyVerdict G2Tolvane2::SendSentence(const char* sentence, int, int replyWait, int tries, int delayMs,
-                                      const QString& expectedText)
+                                      const QString& expectedText, const QList<QByteArray>& secrets)
 {
     QByteArray s(sentence ? sentence : "");
     AppendNmeaChecksum(s);
@@ -126,7 +128,7 @@ ReplyVerdict G2Tolvane2::SendSentence(const char* sentence, int, int replyWait, 
         std::lock_guard<std::mutex> lock(m_TextLock);
         m_ExpectedReplyText = expectedText;
     }
-    return SendCommand(s.constData(), 0, replyWait < 0 ? m_DefaultWait : replyWait, tries, delayMs);
+    return SendCommand(s.constData(), 0, replyWait < 0 ? m_DefaultWait : replyWait, tries, delayMs, secrets);
 }
 
 void G2Tolvane2::SetLatencyTolerance(double ms)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -25,14 +26,78 @@ public:
     int ProcessReceivedData(const char* bytes, int length, int* verdict) override;
     int HasTiltSensor() override;
     int HasTiltCompensation() override { return HasTiltSensor(); }
-    // pending: session, set-up, position output, correction link, logging,
-    // bubble and auxiliary operations of this driver are not built; the base
-    // answers "not supported" for them.
+
+    // --- session, set-up and position output (G2Tolvane2Session.cpp) ---
+    int OpenSession() override;
+    int ConfigureReceiver() override;
+    int PowerOff(int stopOutput, int switchOff) override;
+    int SetAntenna(QString* error = nullptr) override;
+    int SetElevationMask() override;
+    int RequestReceiverInfo() override;
+    int RequestReferenceInfo() override;
+    int RequestSatelliteInfo() override;
+    int StartPositionOutput() override;
+    int StopOutput() override;
+    int SetDynamics(int mode, int) override;
+    int SetPositionRate(int code) override { return ApplyPositionRate(code); }
+    int SetConstellations(int systems) override;
+    int GetConstellations(int* systems) override;
+    int SetNmeaOutput(int option, int portKind, int baudBit, int zda, int gga, int gsa, int gsv, int vtg, int gll,
+                      int gns, int rmc, int gst) override;
+    int GetNmeaOutput(int* option, int* portKind, int* baudBit, int* zda, int* gga, int* gsa, int* gsv, int* vtg,
+                      int* gll, int* gns, int* rmc, int* gst) override;
+    int SetCutoffAngle(int degrees);
+    // The receiver's rate number of a rate bit; 0 (off) for anything else.
+    static int NmeaRateNumber(int rateBit);
+    // The AMG name of a catalogue antenna the receiver knows; empty when it
+    // does not know the code with that mark.
+    static QByteArray KnownAntennaName(int code, int modelOffset);
+
+    // --- bubble, tilt and auxiliary commands ---
+    int HasReceiverBubbleSetting() override { return 1; }
+    int SetReceiverBubble(int on) override;
+    int GetReceiverBubble(int* state, int) override;
+    int IsTiltCompensationFixed() override { return 1; }
+    int AppliesDeclinationItself() override { return 1; }
+    int AuxCommandA(int a, int b) override;
+    int AuxCommandB() override;
+    int AuxCommandC() override;
+    int GetAuxState() override { return m_AuxState.load(); }
+
+    // --- RTK input and output, NTRIP through the receiver (G2Tolvane2Rtk.cpp) ---
+    int SetRoverCorrectionInput(int on) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int id) override;
+    int GetBasePosition(double* latitude, double* longitude, double* height) override;
+    unsigned GetLinkInfoFields() override;
+    int SendCorrectionData(const char* bytes, int length) override;
+    int GetNtripSourcetableViaReceiver(int withDetails) override;
+    // format <= 0 and nmea < 0: none given.
+    int ConnectNtripViaReceiver(const char* mountpoint, int format, int nmea) override;
+    int NeedsNtripRestartConfirm() override;
+    int ResetRtk() override;
+    int CanResetRtk() override { return 1; }
+    int SupportsCorrectionLink() override { return 1; }
+    int HandlesLinkInternally(int, int) override { return 1; }
+
+    // [-]dddmm.mmmmmmmmmm of signed degrees, for the receiver's position fields.
+    static QByteArray FormatNmeaAngle(double degrees) { return tolvane::FormatNmeaAngle(degrees); }
+
+    // Where the receiver's own socket listens behind its network link, and
+    // the local port it expects the controller to come from. Settings of the
+    // group "Tolvane2"; defaults 192.168.253.2, 48888, 48640.
+    struct ReceiverSocket
+    {
+        QString host;
+        int port = 0;
+        int localPort = 0;
+    };
+    static ReceiverSocket ReceiverSocketSetting();
 
     // Appends the checksum and CR LF and sends; kNoReply also for a sentence
     // too long for the command buffer.
+    // secrets: parts of the sentence the trace stars (passwords).
     ReplyVerdict SendSentence(const char* sentence, int reserved, int replyWait, int tries, int delayMs,
-                     const QString& expectedText);
+                              const QString& expectedText, const QList<QByteArray>& secrets = {});
     // One complete sentence; 1 when it ended the wait of the pending command,
     // its verdict then in *verdict.
     int ParseReply(const char* sentence, int length, int* verdict);
@@ -69,6 +134,14 @@ public:
     std::atomic<int> m_BubbleState{0};
     std::atomic<int> m_NmeaPortBaud{8};
     int m_PermittedSystems = 0;
+    // Receiver port code of the correction link (RTK, NET, DPM, PRT); set by
+    // the link set-up.
+    QByteArray m_PortId = "3";
+    // What the source table holds: 0 nothing, 1 names, 2 names with details.
+    std::atomic<int> m_SourcetableState{0};
+    int m_SourcetableIndex = 0;
+    // Corrections go to the receiver's socket instead of its port.
+    std::atomic<int> m_SocketPath{0};
     // Read by the set-up operations after their query was answered.
     int m_DialSettings[7] = {};
     double m_AntennaOffsets[4] = {};
@@ -84,6 +157,16 @@ protected:
     std::uint32_t Model() const;
 
 private:
+    // Sends with the default wait (5 s), one try, 1000 ms delay; true when accepted.
+    bool accepted(const QByteArray& sentence, int wait = -1, int tries = 1, const QList<QByteArray>& secrets = {});
+    int instrumentType() const;
+    // Refuses a value that cannot go into a comma-separated sentence; says why on the wait box.
+    bool safeField(const QByteArray& value, int maxLength);
+    bool fetchSourcetableViaModem(bool withDetails);
+    int connectViaModem(const QByteArray& mountpoint, int format);
+    int connectViaInternet(const QByteArray& mountpoint, int nmea);
+    void switchRtkInputsOff();
+
     // What one reply did: the pass/fail verdict (2 none), whether it may end
     // a wait, and which command it answers.
     struct Outcome

@@ -55,6 +55,11 @@ double DdmmToDegrees(double value);
 // ddmmyy and hhmmss (further characters ignored) to a UTC date and time.
 G2DateTime ParseDateTime(const QString& date, const QString& time);
 
+// Signed degrees as the receiver's position field: the whole degrees, then
+// the minutes in 13 characters with 10 decimals ("4730.0000000000"). The
+// sign is written for any negative value, also one under a degree.
+QByteArray FormatNmeaAngle(double degrees);
+
 // Receiver position-type code to a solution-type bit; the float code 4/251
 // counts only in the vector-and-position reply.
 int SolutionTypeFromCode(int code, bool positionReply);
