@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
+#include <QStandardPaths>
 
 #include <condition_variable>
 #include <cstring>
@@ -15,7 +18,11 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/drivers/keyvalue/G2KQGEO.h"
 #include "platform/io/SerialPort.h"
+#include "support/FakeCaster.h"
+#include "support/Rtklib.h"
 #include "support/ScriptedReceiver.h"
+#include "support/Str2StrPeer.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -42,8 +49,6 @@ public:
         std::lock_guard<std::mutex> g(lock);
         script[command] = replies;
     }
-    // Called with each frame before its scripted answer; returns extra bytes.
-    std::function<QByteArray(const Frame&)> onFrame;
     QList<Frame> frames() const
     {
         std::lock_guard<std::mutex> g(lock);
@@ -67,40 +72,67 @@ public:
         });
     }
 
+    // Waits until the correction frames carried at least n bytes.
+    bool waitCorrections(qsizetype n, int ms)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return seen.wait_for(g, std::chrono::milliseconds(ms), [&] { return correctionBytes(got) >= n; });
+    }
+    QByteArray corrections() const
+    {
+        QByteArray out;
+        for (const Frame& f : frames())
+            if (f.command == 109)
+                out += f.payload;
+        return out;
+    }
+
     ScriptedReceiver rx;
 
 private:
-    QByteArray take(QByteArray& pending)
+    static qsizetype correctionBytes(const QList<Frame>& frames)
     {
-        const qsizetype at = pending.indexOf("$$KQ1");
-        if (at < 0) {
-            pending.clear();
-            return {};
-        }
-        pending.remove(0, at);
-        if (pending.size() < 10)
-            return {};
-        const int n = static_cast<unsigned char>(pending[6]) | (static_cast<unsigned char>(pending[7]) << 8);
-        if (pending.size() < n + 10)
-            return {};
-        const Frame f{static_cast<unsigned char>(pending[5]), pending.mid(8, n)};
-        pending.remove(0, n + 10);
-        QByteArray reply;
-        std::function<QByteArray(const Frame&)> hook;
-        {
-            std::lock_guard<std::mutex> g(lock);
-            got.append(f);
-            hook = onFrame;
-            auto it = script.find(f.command);
-            if (it != script.end() && !it->isEmpty())
-                reply = it->size() > 1 ? it->takeFirst() : it->first();
-        }
-        seen.notify_all();
-        if (hook)
-            reply = hook(f) + reply;
-        return reply;
+        qsizetype n = 0;
+        for (const Frame& f : frames)
+            n += f.command == 109 ? f.payload.size() : 0;
+        return n;
     }
 
+    // Every byte is taken at once: the receiver's line reader would cut a
+    // frame still incomplete at its line-feed bytes.
+    QByteArray take(QByteArray& pending)
+    {
+        buffer += pending;
+        pending.clear();
+        QByteArray replies;
+        for (;;) {
+            const qsizetype at = buffer.indexOf("$$KQ1");
+            if (at < 0) {
+                buffer = buffer.right(4);
+                return replies;
+            }
+            buffer.remove(0, at);
+            if (buffer.size() < 10)
+                return replies;
+            const int n = static_cast<unsigned char>(buffer[6]) | (static_cast<unsigned char>(buffer[7]) << 8);
+            if (buffer.size() < n + 10)
+                return replies;
+            const Frame f{static_cast<unsigned char>(buffer[5]), buffer.mid(8, n)};
+            buffer.remove(0, n + 10);
+            QByteArray reply;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                got.append(f);
+                auto it = script.find(f.command);
+                if (it != script.end() && !it->isEmpty())
+                    reply = it->size() > 1 ? it->takeFirst() : it->first();
+            }
+            seen.notify_all();
+            replies += reply;
+        }
+    }
+
+    QByteArray buffer;
     mutable std::mutex lock;
     std::condition_variable seen;
     QMap<int, QList<QByteArray>> script;
@@ -431,4 +463,85 @@ TEST_F(KQGEOLink, SendFrameArgumentChecks)
     ASSERT_TRUE(r.waitFor(104));
     EXPECT_EQ(r.frames().size(), 1);
     EXPECT_EQ(r.frames()[0].payload.size(), 1024);
+}
+
+namespace {
+// Starts str2str, so it stays out of the thread-sanitizer run.
+class KQGEOPeer : public KQGEOLink
+{
+};
+} // namespace
+
+// Link type 1024: str2str serves the recorded corrections, the controller's
+// internet link takes them, and the receiver gets them in correction frames.
+TEST_F(KQGEOPeer, InternetCorrectionsReachTheReceiverInFrames)
+{
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
+    const QByteArray file = f.readAll();
+    r.answer(104, {ack(104)});
+    r.answer(109, {ack(109)});
+    auto fed = std::make_shared<std::atomic<bool>>(false);
+    // As str2str's feeder: 'P' bytes until one arrives, then the file in
+    // blocks, each once the receiver has had the one before.
+    FakeCaster input(
+        [this, &file, fed](FakeCaster::Link& k, const QByteArray&) {
+            if (!fed->load()) {
+                while (!r.waitCorrections(1, 100))
+                    if (!k.Send("P"))
+                        return;
+                if (fed->exchange(true))
+                    return;
+                const qsizetype base = r.corrections().size();
+                for (qsizetype at = 0; at < file.size(); at += 1000)
+                    if (!k.Send(file.mid(at, 1000)) ||
+                        !r.waitCorrections(base + std::min<qsizetype>(at + 1000, file.size()), 5000))
+                        return;
+            }
+            k.ReadUntilClosed(30000);
+        },
+        0);
+    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+    const int port = probe.Port();
+    probe.Stop();
+    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    ASSERT_TRUE(caster.Running());
+
+    structProfileG2& p = config.WorkingProfile;
+    p.Correction.Mode = 1024;
+    p.Correction.Message = 2;
+    p.Internet.Mode = 8;
+    std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
+    p.NTRIP.Port = std::uint16_t(port);
+    std::strcpy(p.NTRIP.Username, "user");
+    std::strcpy(p.NTRIP.Password, "pass");
+    Kq d(&config);
+    ASSERT_TRUE(open(d));
+    G2Internet& link = d.Internet();
+    link.Timing.RetryPause = 100;
+    link.Timing.ConnectWait = 15000;
+    int started = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // str2str may still be starting: the link is asked again, as a user would.
+    while (started != 1 && clock.elapsed() < 20000)
+        started = d.StartDataLink(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(started, 1);
+    EXPECT_EQ(link.ForwardMode.load(), 4);
+    ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 2, 0), 1);
+    ASSERT_TRUE(r.waitCorrections(file.size() + 1, 30000)) << r.corrections().size();
+    const QByteArray got = r.corrections();
+    const qsizetype probes = got.size() - file.size();
+    EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
+    EXPECT_EQ(got.mid(probes), file);
+    for (const Frame& fr : r.frames())
+        if (fr.command == 109)
+            EXPECT_LE(fr.payload.size(), 1000);
+    d.StopDataLink();
+    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
+        GTEST_SKIP() << "convbin is not installed";
+    const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
+    ASSERT_FALSE(theirs.isEmpty());
+    EXPECT_EQ(rtklib::convbinTypes(got.mid(probes), QStringLiteral("rtcm3")), theirs);
 }
