@@ -158,16 +158,17 @@ int G2KQGEO::ProcessReceivedData(const char* bytes, int count, int* verdict)
                     ended = true;
                     break;
                 }
-                if (u[i] < 32 || u[i] > 126) {
-                    // A broken sentence; the byte that broke it may start
-                    // something else.
-                    taken = p = i;
-                    ended = true;
+                if (u[i] < 32 || u[i] > 126)
                     break;
-                }
             }
-            if (!ended)
+            if (ended)
+                continue;
+            if (i >= len)
                 break;
+            // A broken sentence: a frame or sentence may begin inside it
+            // (a frame always holds a control byte in its length), so the
+            // scan goes on at the next byte.
+            ++p;
             continue;
         }
         if (r >= 4 && u[p] == 0x02 && u[p + 2] == 0x40) {

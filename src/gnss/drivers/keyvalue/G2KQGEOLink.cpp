@@ -301,12 +301,14 @@ int G2KQGEO::ConnectNtripViaReceiver(const char* mountpoint, int format, int gga
         return 0;
     }
     if (p && type == kInternet) {
-        SetRoverCorrectionInput(format);
+        // The receiver's refusal of the input counts as in every other set-up.
+        const int input = SetRoverCorrectionInput(format);
         G2Internet& net = Internet();
         net.RemoveAllCasters();
         net.AddCaster(p->NTRIP.IPAddress, p->NTRIP.Port, mountpoint ? mountpoint : "", p->NTRIP.Username,
                       p->NTRIP.Password, gga, 1.0, 1, 3, 1);
-        return net.Connect(kInternetNtrip) == 1 ? 1 : 0;
+        const int connected = net.Connect(kInternetNtrip);
+        return input == 1 && connected == 1 ? 1 : 0;
     }
     return 1;
 }

@@ -265,6 +265,20 @@ TEST(KQGEOScanner, BrokenSentenceIsDroppedUpToTheByte)
     EXPECT_EQ(d.RxLength(), 1);
 }
 
+TEST(KQGEOScanner, FrameRightBehindABrokenSentenceIsTaken)
+{
+    for (const QByteArray& lead : {QByteArray("$GPGGA,123519.00,48"), QByteArray("$GNGSV,1,1,01,05,40")}) {
+        SCOPED_TRACE(lead.constData());
+        Rover r;
+        Kq d(&r.config);
+        d.pend(131);
+        int v = 2;
+        EXPECT_EQ(d.feed(lead + ack(131), &v), 1);
+        EXPECT_EQ(v, kAccepted);
+        EXPECT_EQ(d.RxLength(), 0);
+    }
+}
+
 TEST(KQGEOScanner, FullBufferKeepsTheNewestBytes)
 {
     Rover r;
