@@ -6,9 +6,12 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <memory>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/keyvalue/G2KQGEO.h"
+#include "gnss/drivers/keyvalue/KeyValueDrivers.h"
 
 namespace {
 
@@ -641,4 +644,14 @@ TEST(KQGEOCalibration, OnlyTheSensorModelCalibrates)
     EXPECT_EQ(d.HasTiltSensor(), 0);
     EXPECT_EQ(d.HasTiltCompensation(), 1);
     EXPECT_EQ(d.GetLinkInfoFields(), 0u);
+}
+
+TEST(KQGEODriver, TheFactoryMakesItForBothModels)
+{
+    G2RegisterKeyValueDrivers();
+    for (const std::uint32_t model : {G2KQGEO::kModelM8, G2KQGEO::kModelM8Mini}) {
+        std::unique_ptr<G2Base> d(G2MakeDriver(G2ChooseDriverClass(model).className));
+        EXPECT_NE(dynamic_cast<G2KQGEO*>(d.get()), nullptr) << std::hex << model;
+    }
+    G2UnregisterDriverClass(QStringLiteral("G2KQGEO"));
 }
