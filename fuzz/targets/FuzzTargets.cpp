@@ -47,6 +47,7 @@ const std::vector<Entry>& Targets()
         {"sdk_mountpoints", SdkMountpoints},
         {"ts_replies", TotalStationReplies},
         {"tolvane_replies", TolvaneReplies},
+        {"kqgeo_stream", KQGEOStream},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},
