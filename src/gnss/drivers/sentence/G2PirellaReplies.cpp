@@ -11,11 +11,12 @@
 
 namespace {
 
+// The receiver puts a blank after each comma; it is no part of the value.
 QString field(const QString& line, int n)
 {
     QString f;
     G2BaseHelpers::GetField(line, n, f);
-    return f;
+    return f.trimmed();
 }
 
 double number(const QString& line, int n)
@@ -359,7 +360,7 @@ void G2Pirella::ReadAntennaInfoLine(const QString& line)
     if (contains(line, "Antenna ID=")) {
         QString f = line;
         f.replace(u'=', u',');
-        m_AntennaInfoName = without(trimmedEnd(field(f, 2), {u'/', u'>'}), {u'"'});
+        m_AntennaInfoName = without(trimmedEnd(field(f, 2), {u'/', u'>'}), {u'"'}).trimmed();
     }
     if (contains(line, "<offset north")) {
         const double value = number(xmlFields(line), 7);
