@@ -47,6 +47,7 @@ const std::vector<Entry>& Targets()
         {"sdk_mountpoints", SdkMountpoints},
         {"ts_replies", TotalStationReplies},
         {"tolvane_replies", TolvaneReplies},
+        {"pirella_replies", PirellaReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

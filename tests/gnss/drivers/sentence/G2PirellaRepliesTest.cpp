@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -28,6 +27,19 @@ struct Step
     int handled;
     int verdict;
 };
+
+// Feeds the lines in turn; a verdict is checked where the line is handled
+// or where a verdict other than "none" is expected.
+void feedSteps(Driver& d, const char* what, const QList<Step>& steps)
+{
+    for (const Step& s : steps) {
+        const Driver::Fed f = d.feed(s.line);
+        EXPECT_EQ(f.handled, s.handled) << what << ": " << s.line.constData();
+        if (s.handled || s.verdict != 2) {
+            EXPECT_EQ(f.verdict, s.verdict) << what << ": " << s.line.constData();
+        }
+    }
+}
 
 TEST(PirellaVerdict, LineSequencesAndTheMomentOfRelease)
 {
@@ -56,13 +68,7 @@ TEST(PirellaVerdict, LineSequencesAndTheMomentOfRelease)
     for (const Row& r : rows) {
         Driver d;
         d.pending(r.command);
-        for (const Step& s : r.steps) {
-            const Driver::Fed f = d.feed(s.line);
-            EXPECT_EQ(f.handled, s.handled) << r.what << ": " << s.line.constData();
-            if (s.handled || s.verdict != 2) {
-                EXPECT_EQ(f.verdict, s.verdict) << r.what << ": " << s.line.constData();
-            }
-        }
+        feedSteps(d, r.what, r.steps);
     }
 }
 
@@ -181,13 +187,7 @@ TEST(PirellaReplies, ModemAnswers)
     for (const Row& r : rows) {
         Driver d;
         d.pending(r.command);
-        for (const Step& s : r.steps) {
-            const Driver::Fed f = d.feed(s.line);
-            EXPECT_EQ(f.handled, s.handled) << r.what << ": " << s.line.constData();
-            if (s.handled) {
-                EXPECT_EQ(f.verdict, s.verdict) << r.what << ": " << s.line.constData();
-            }
-        }
+        feedSteps(d, r.what, r.steps);
         const QString want = r.status[0] == '@' ? G2Text(QByteArray(r.status + 1).toInt()) : QLatin1String(r.status);
         EXPECT_EQ(d.m_Working.m_Correction.m_Status, want) << r.what;
     }
@@ -387,23 +387,11 @@ TEST(PirellaRepliesPeer, SourceTableLinesEqualTheControllersOwnFetch)
     if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
         GTEST_SKIP() << "str2str (rtklib) or curl is not installed";
-    PtySink sink;
-    FakeCaster input(str2str::feeder(QByteArray("\xD3\x00\x00\x47\xEA\x4B", 6), sink), 0);
-    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
-    const int port = probe.Port();
-    probe.Stop();
-    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    str2str::ServingCaster caster;
     ASSERT_TRUE(caster.Running());
-
+    const int port = caster.Port();
     G2DataNTRIPSourcetable theirs;
-    G2Internet own;
-    own.Timing.RetryPause = 100;
-    int fetched = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (fetched != 1 && clock.elapsed() < 20000)
-        fetched = own.GetSourcetable("127.0.0.1", port, &theirs);
-    ASSERT_EQ(fetched, 1);
+    ASSERT_EQ(caster.FetchOwn(&theirs), 1);
     ASSERT_GE(theirs.GetCount(), 1);
 
     QProcess curl;
