@@ -121,6 +121,22 @@ TEST(PirellaBlocks, ReceiverStatusAnswersAndOtherBlocksDoNot)
     EXPECT_EQ(f.handled, 0);
 }
 
+TEST(PirellaBlocks, EndOfPvtPublishesTheEpoch)
+{
+    int published = 0;
+    driverServices().onPositionPublished = [&](G2Base&, const G2Data&, int mode, int) { published += mode == 1; };
+    Driver d;
+    d.feed(Block(4007, 96).time(345600500, 2000).u1(14, 4).f8(16, 0.8).f8(24, -0.2).f8(32, 512.25));
+    EXPECT_EQ(published, 0);
+    d.feed(Block(5921, 14));
+    driverServices().onPositionPublished = nullptr;
+    EXPECT_EQ(published, 1);
+    G2Data out;
+    d.GetData(out);
+    EXPECT_DOUBLE_EQ(out.m_Position.m_Geod.m_Lat, 0.8 * 57.295779513082195);
+    EXPECT_EQ(out.m_Position.m_SolutionType, G2SolRtkFixed);
+}
+
 TEST(PirellaBlocks, OneRestartAtATimeForAClosedServerLink)
 {
     const QByteArray closed = Block(4075, 96).u2(18, 14).text(80, "+MIPSTAT: 1,0\r\n");
