@@ -48,6 +48,7 @@ const std::vector<Entry>& Targets()
         {"ts_replies", TotalStationReplies},
         {"tolvane_replies", TolvaneReplies},
         {"kqgeo_stream", KQGEOStream},
+        {"pirella_replies", PirellaReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

@@ -3,6 +3,7 @@
 // process (ended by its own id), its arguments and the feeder that gives it
 // a file to serve.
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <memory>
 
+#include "gnss/core/G2DataNTRIP.h"
+#include "gnss/core/G2Internet.h"
 #include "support/FakeCaster.h"
 
 namespace str2str {
@@ -79,5 +82,39 @@ inline QStringList casterArgs(int inPort, int outPort)
 {
     return casterArgs(inPort, outPort, QStringLiteral("user"), QStringLiteral("pass"), QStringLiteral("MNT"));
 }
+
+// A caster on a free port serving one short RTCM stream, and the source
+// table the controller itself fetches from it.
+class ServingCaster
+{
+public:
+    ServingCaster() : m_input(feeder(QByteArray("\xD3\x00\x00\x47\xEA\x4B", 6), m_sink), 0)
+    {
+        FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+        m_port = probe.Port();
+        probe.Stop();
+        m_peer = std::make_unique<Peer>(QStringLiteral("str2str"), casterArgs(m_input.Port(), m_port));
+    }
+    bool Running() const { return m_peer->Running(); }
+    int Port() const { return m_port; }
+    // 1 once the table was read; str2str may still be starting.
+    int FetchOwn(G2DataNTRIPSourcetable* table)
+    {
+        G2Internet own;
+        own.Timing.RetryPause = 100;
+        int fetched = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (fetched != 1 && clock.elapsed() < 20000)
+            fetched = own.GetSourcetable("127.0.0.1", m_port, table);
+        return fetched;
+    }
+
+private:
+    PtySink m_sink;
+    FakeCaster m_input;
+    int m_port = 0;
+    std::unique_ptr<Peer> m_peer;
+};
 
 } // namespace str2str

@@ -171,9 +171,9 @@ const Row kRows[] = {
 // G2CHCSDK, G2CHC, G2QARN, G2Zorvent and G2Novatel5 as they are built.
 // G2NMEA, G2ublox, G2Novatel3 and G2Novatel6 are registered by the binary-log family.
 // pending: G2Porvik of the NMEA family is not built.
-// pending: the command key-value family (G2Pirella, G2Pirella2, G2Javad)
-// is not built.
-// G2Tolvane2 is registered by the proprietary-sentence family.
+// pending: the command key-value family (G2Javad) is not built.
+// G2Tolvane2 and G2Pirella are registered by the proprietary-sentence family.
+// pending: G2Pirella2 of the proprietary-sentence family is not built.
 // pending: G2Tolvane, G2Thales, G2Marvane and G2Pyrlo of the
 // proprietary-sentence family are not built.
 // pending: the further protocol families (G2TBD900, G2Nethra, G2Hemisphere,

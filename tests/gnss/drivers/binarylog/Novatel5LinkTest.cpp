@@ -453,24 +453,11 @@ TEST(Novatel5LinkPeer, SourceTableThroughTheModemEqualsTheControllersOwn)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty())
         GTEST_SKIP() << "str2str (rtklib) is not installed";
-    PtySink sink;
-    FakeCaster input(str2str::feeder(QByteArray("\xD3\x00\x00\x47\xEA\x4B", 6), sink), 0);
-    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
-    const int port = probe.Port();
-    probe.Stop();
-    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    str2str::ServingCaster caster;
     ASSERT_TRUE(caster.Running());
-
+    const int port = caster.Port();
     G2DataNTRIPSourcetable theirs;
-    G2Internet own;
-    own.Timing.RetryPause = 100;
-    int fetched = 0;
-    QElapsedTimer clock;
-    clock.start();
-    // str2str may still be starting.
-    while (fetched != 1 && clock.elapsed() < 20000)
-        fetched = own.GetSourcetable("127.0.0.1", port, &theirs);
-    ASSERT_EQ(fetched, 1);
+    ASSERT_EQ(caster.FetchOwn(&theirs), 1);
     ASSERT_GE(theirs.GetCount(), 1);
 
     ModemBench b(0x1000002);

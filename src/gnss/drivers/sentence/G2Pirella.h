@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "gnss/core/G2Base.h"
+#include "gnss/drivers/sentence/QbfBlocks.h"
+
+// The driver of the Pirella receivers: set/get/exe/lst command lines judged
+// by their "$R" echo and the port prompt, binary "$@" blocks for positions
+// and status, and pass-through to the controller (COM1) and the radio or
+// cellular modem (COM2) inside the receiver. This file holds the exchange
+// and the receive path.
+class G2Pirella : public G2Base
+{
+public:
+    explicit G2Pirella(CGPSConfig* config = nullptr);
+    ~G2Pirella() override;
+
+    int ProcessReceivedData(const char* bytes, int length, int* verdict) override;
+    // pending: session, configuration, position output, correction link,
+    // logging, files, L-band and the modem operations of this driver are not
+    // built; the base answers "not supported" for them.
+
+    // One command line, CR LF added. wait -1: the default reply wait.
+    ReplyVerdict SendLine(const char* text, int wait = -1, int tries = 1, int delayMs = 1000);
+    // A device command behind the receiver, sent as it stands.
+    ReplyVerdict SendDeviceCommand(const char* bytes, int wait = 1);
+
+    // Pass-through to the controller on COM1: the port is joined to ours,
+    // exchange runs with the line framed by line feeds, and both are put
+    // back whichever way it ends. 1 when the opening and the exchange (its
+    // result 1) succeeded.
+    int WithControllerPort(const std::function<int()>& exchange);
+    // The radio or modem on COM2 (1 open, 0 close): 1 when every command
+    // was accepted.
+    int ChainModemPort(int open);
+
+    enum ReceiverPort { Com1 = 0, Com2 = 1, Com3 = 2, kPorts = 3 };
+    static constexpr int kModeSize = 49;
+
+    // Shared by the sender and the reader: 2 no verdict yet, 0 accepted, 1 refused.
+    std::atomic<int> m_ReplyState{2};
+    std::atomic<int> m_NtripServerHandshake{0};
+    std::atomic<int> m_RestartingLink{0};
+
+    // Written by the reader, read by the sender after its verdict.
+    int m_ModemKind = 0;
+    int m_SignalQuality = 99;
+    QString m_LastModemReply;
+    QByteArray m_PortInputModes[kPorts];
+    QByteArray m_PortOutputModes[kPorts];
+    QString m_TrackingListText;
+    QString m_PvtModeText;
+    QByteArray m_SavedNamingType;
+    QByteArray m_SavedNamingName;
+    G2DataPosGeod m_StaticPosition;
+    QString m_AntennaInfoName;
+    double m_AntennaL1Offset = 0;
+    double m_AntennaL2Offset = 0;
+    int m_AntennaL1OffsetSeen = 0;
+    int m_AntennaL2OffsetSeen = 0;
+    int m_AntennaOffsetLines = 0;
+    int m_ReceiverCapabilities = 0;
+    int m_PermittedSystems = 0;
+    // The receiver's access file says it offers the L-band service.
+    int m_LBandOffered = 0;
+    int m_LBandPppFlag = 0;
+    QString m_LBandAccessFile;
+
+    const qbf::Sink& Blocks() const { return m_Blocks; }
+
+    // How often a closed server link started a restart; for tests.
+    int RestartsStarted() const { return m_RestartsStarted.load(); }
+    void WaitForRestart();
+
+protected:
+    std::uint32_t Model() const;
+    // The reconnect of a restart; runs on the restart thread.
+    virtual int RestartLink();
+
+private:
+    class BlockSink : public qbf::Sink
+    {
+    public:
+        explicit BlockSink(G2Pirella& d) : m_d(d) {}
+        G2Data& Work() override { return m_d.m_Working; }
+        G2DataHardware& Hardware() override { return m_d.m_Hardware; }
+        double AntennaHeight() override;
+        bool DataLinkUp() override { return m_d.m_AlertFlag.load() == 1; }
+        bool Rover() override;
+        int XyzToLlh(double x, double y, double z, double* lat, double* lon, double* height) override;
+        void EndOfEpoch() override { m_d.PublishPosition(1, 0); }
+        void ServerLinkClosed() override { m_d.StartRestart(); }
+
+    private:
+        G2Pirella& m_d;
+    };
+
+    void ReplyVerdictOfLine(const QString& line, const QString& pending, int* handled, int* verdict);
+    void ParseTextReply(const QString& line, const QString& pending, int* handled, int* verdict);
+    bool ReadBatteryLine(const QString& line);
+    bool ReadModemLine(const QString& line, const QString& pending, int* verdict);
+    bool ReadNtripLine(const QString& line, int* handled, int* verdict);
+    void ReadSettingLine(const QString& line, const QString& pending);
+    void ReadAntennaInfoLine(const QString& line);
+    void ReadDiskLine(const QString& line);
+    bool ReadRadioLine(const QString& line, const QString& pending, int* verdict);
+    int ClosePassThrough(ReceiverPort device);
+    void StartRestart();
+    void RestartThread();
+
+    BlockSink m_Blocks{*this};
+    qbf::Options m_BlockOptions = qbf::Options::First();
+
+    // One restart at a time; the handle is joined before the driver goes.
+    std::mutex m_RestartLock;
+    std::thread m_RestartThread;
+    std::atomic<bool> m_RestartRunning{false};
+    std::atomic<int> m_RestartsStarted{0};
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <bit>
+#include <cstdint>
+
+#include "gnss/core/G2BaseHelpers.h"
+
+namespace qbftest {
+
+// One "$@" block as the receiver lays it out: sync bytes, CRC (left 0),
+// id with the revision in bits 13-15, the whole length, time of week and
+// week, then the fields put in by offset.
+class Block
+{
+public:
+    Block(int number, int length, int revision = 0) : m_b(length, '\0')
+    {
+        m_b[0] = 0x24;
+        m_b[1] = 0x40;
+        u2(4, unsigned(number) | (unsigned(revision) << 13));
+        u2(6, unsigned(length));
+    }
+    Block& u1(int at, unsigned v)
+    {
+        G2BaseHelpers::WriteUInt8(m_b, at, v);
+        return *this;
+    }
+    Block& i1(int at, int v) { return u1(at, unsigned(v) & 0xFF); }
+    Block& u2(int at, unsigned v)
+    {
+        G2BaseHelpers::WriteUInt16(m_b, at, v, ByteOrder::Little);
+        return *this;
+    }
+    Block& i2(int at, int v) { return u2(at, unsigned(v) & 0xFFFF); }
+    Block& u4(int at, std::uint32_t v)
+    {
+        G2BaseHelpers::WriteUInt32(m_b, at, v, ByteOrder::Little);
+        return *this;
+    }
+    Block& f4(int at, float v) { return u4(at, std::bit_cast<std::uint32_t>(v)); }
+    Block& f8(int at, double v)
+    {
+        G2BaseHelpers::WriteDouble(m_b, at, v, ByteOrder::Little);
+        return *this;
+    }
+    Block& text(int at, const QByteArray& t)
+    {
+        for (qsizetype i = 0; i < t.size(); ++i)
+            u1(at + int(i), static_cast<unsigned char>(t[i]));
+        return *this;
+    }
+    Block& time(std::uint32_t towMs, unsigned week) { return u4(8, towMs).u2(12, week); }
+    operator QByteArray() const { return m_b; }
+    QByteArray bytes() const { return m_b; }
+
+private:
+    QByteArray m_b;
+};
+
+} // namespace qbftest
