@@ -5,6 +5,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
+#include "gnss/core/GgaEpoch.h"
 
 using sic::Handling;
 
@@ -273,38 +274,7 @@ void G2Nethra::parseStream(int row, const QString& s)
 void G2Nethra::onGga(const QString& s)
 {
     G2DataPosition& pos = m_Working.m_Position;
-    G2DataPosGeod& g = pos.m_Geod;
-    G2DataSatelliteList& sats = m_Working.m_Satellites;
-    QString a, b;
-    if (GetField(s, 2, a) == 1) {
-        G2DateTime t;
-        MakeDateTime(t, m_LastZdaDate, a);
-        pos.SetTime(t, 1);
-    }
-    if (GetField(s, 3, a) == 1 && GetField(s, 4, b) == 1)
-        g.m_Lat = ParseNmeaAngle(a, b);
-    if (GetField(s, 5, a) == 1 && GetField(s, 6, b) == 1)
-        g.m_Lon = ParseNmeaAngle(a, b);
-    int quality = -1;
-    GetFieldInt(s, 7, &quality);
-    pos.m_SolutionType = sic::SolutionOfQuality(quality);
-    int used = 0;
-    if (GetFieldInt(s, 8, &used) == 1)
-        sats.m_SatsUsed = used;
-
-    // Without an altitude the previous height stays as it was: taking the
-    // antenna off it again would sink the mark by one antenna per epoch.
-    const double antenna = Config() ? Config()->GetAntennaHeight(1) : 0.0;
-    double altitude = 0;
-    if (GetFieldDouble(s, 10, &altitude) == 1) {
-        double separation = 0;
-        if (GetFieldDouble(s, 12, &separation) == 1)
-            altitude += separation;
-        g.m_Height = altitude - antenna;
-    }
-    pos.m_AntennaHeight = antenna;
-    pos.m_AntennaHeightType = 1;
-
+    ApplyGgaEpoch(s, m_LastZdaDate, Config() ? Config()->GetAntennaHeight(1) : 0.0, m_Working);
     pos.m_TiltCorrected = 0;
     pos.m_TipPresent = 0;
     const structProfileG2* p = GetProfile();
@@ -317,14 +287,8 @@ void G2Nethra::onGga(const QString& s)
         // No tilt in this epoch: it must not be refused as over the limit.
         pos.SetTilt(0.0, 0.0, 0, 0.0);
     }
-
-    double age = 0;
-    if (GetFieldDouble(s, 14, &age) == 1)
-        m_Working.m_Correction.m_Age = age;
-    if (GetField(s, 15, a) == 1)
-        m_Working.m_Correction.m_StationId = a;
     PublishPosition(1, 0);
-    sats.EndEpoch();
+    m_Working.m_Satellites.EndEpoch();
 }
 
 void G2Nethra::onBpq(const QString& s)

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "gnss/core/G2Data.h"
 
 namespace sic {
 
@@ -222,19 +221,6 @@ QByteArray IntervalOfRate(int code)
     case 2: return "0.5";
     case 4: return "0.2";
     default: return "1";
-    }
-}
-
-int SolutionOfQuality(int quality)
-{
-    switch (quality) {
-    case 1: return G2SolAutonomous;
-    case 2: return G2SolDifferential;
-    case 3:
-    case 4: return G2SolRtkFixed;
-    case 5: return G2SolRtkFloat;
-    case 9: return G2SolType64;
-    default: return G2SolNone;
     }
 }
 

@@ -43,7 +43,4 @@ int CommandSetOfModel(std::uint32_t model);
 // "0.5", "0.2" or "1": the message interval of a rate code.
 QByteArray IntervalOfRate(int code);
 
-// Solution type of a GGA quality figure (-1: missing).
-int SolutionOfQuality(int quality);
-
 } // namespace sic
