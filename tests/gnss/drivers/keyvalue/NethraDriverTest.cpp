@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "gnss/core/G2DriverFactory.h"
+#include "gnss/drivers/keyvalue/KeyValueDrivers.h"
 #include "NethraTestSupport.h"
 
 using namespace nethratest;
@@ -304,4 +308,28 @@ TEST(NethraDriver, SendingAndItsLimits)
     k.fake.refuse("#sic,,get,device.info");
     k.fake.value("device.info", "");
     EXPECT_EQ(k.d.OpenSession(), 0);
+}
+
+TEST(NethraDriver, TheFactoryMakesItForItsModels)
+{
+    G2RegisterKeyValueDrivers();
+    const struct
+    {
+        std::uint32_t model;
+        bool nethra;
+    } cases[] = {{0x30004, true}, {0x30200, true},  {0x31000, true},  {0x80280001, true},
+                 {0x30010, false}, {0x30001, false}, {0x80030001, false}};
+    for (const auto& c : cases) {
+        std::unique_ptr<G2Base> d(G2MakeDriver(G2ChooseDriverClass(c.model).className));
+        const G2Nethra* n = dynamic_cast<G2Nethra*>(d.get());
+        EXPECT_EQ(n != nullptr, c.nethra) << std::hex << c.model;
+        if (!n)
+            continue;
+        // Until configured: no command set, one position a second, five systems.
+        EXPECT_EQ(n->CommandSet(), 0);
+        EXPECT_EQ(n->m_PositionRate.load(), 1);
+        EXPECT_EQ(n->m_SupportedSystems, 0x7C);
+        EXPECT_TRUE(n->m_LastZdaDate.isEmpty());
+    }
+    G2UnregisterDriverClass(QStringLiteral("G2Nethra"));
 }
