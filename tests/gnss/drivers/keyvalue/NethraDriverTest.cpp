@@ -42,7 +42,22 @@ struct Connected
         fillSetFiveValues(fake);
     }
     bool open() { return fake.open(d); }
-    Lines since(qsizetype from) const { return fake.lines().mid(from); }
+    // Lines sent without a wait may still be on their way: one answered
+    // query behind them proves they arrived. The query itself is left out.
+    Lines settled()
+    {
+        EXPECT_EQ(d.SendSicCommand("#sic,,get,device.cur_datalink", -1, 1, 1000), kAccepted);
+        Lines l = fake.lines();
+        l.removeLast();
+        return l;
+    }
+    Lines since(qsizetype from) { return settled().mid(from); }
+    // Where the next lines will start, once everything sent has arrived.
+    qsizetype mark()
+    {
+        settled();
+        return fake.lines().size();
+    }
 };
 
 } // namespace
@@ -93,7 +108,7 @@ TEST(NethraDriver, ConnectingSendsTheSequenceOfEachCommandSet)
         ASSERT_TRUE(k.open());
         EXPECT_EQ(k.d.OpenSession(), 1);
         EXPECT_EQ(k.d.ConfigureReceiver(), 1);
-        EXPECT_EQ(k.fake.lines(), c.expected);
+        EXPECT_EQ(k.settled(), c.expected);
         EXPECT_EQ(k.d.CommandSet(), c.set);
         EXPECT_EQ(k.d.m_ElevationMask, c.mask);
         EXPECT_EQ(k.d.m_PermittedSystems, c.set == 5 ? 0x7C : 0);
@@ -152,7 +167,7 @@ TEST(NethraDriver, OutputFollowsTheRateInSetFive)
     ASSERT_EQ(k.d.ConfigureReceiver(), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        const qsizetype from = k.fake.lines().size();
+        const qsizetype from = k.mark();
         EXPECT_EQ(k.d.SetPositionRate(c.code), 1);
         const QByteArray r = c.interval;
         Lines expected = stop;
@@ -166,13 +181,13 @@ TEST(NethraDriver, OutputFollowsTheRateInSetFive)
     // Refusals count only for the counted commands; all are still sent
     // (a refused one three times).
     k.fake.refuse("#sic,,set,gnss.psic.sicvcv,1");
-    qsizetype from = k.fake.lines().size();
+    qsizetype from = k.mark();
     k.d.m_PositionRate = 1;
     EXPECT_EQ(k.d.StartPositionOutput(), 1);
     EXPECT_EQ(k.since(from).size(), 11);
     k.fake.accept("#sic,,set,gnss.psic.sicvcv,1");
     k.fake.refuse("#sic,,set,gnss.nmea.gsa,1");
-    from = k.fake.lines().size();
+    from = k.mark();
     EXPECT_EQ(k.d.StartPositionOutput(), 0);
     EXPECT_EQ(k.since(from).size(), 11);
 }
@@ -196,7 +211,7 @@ TEST(NethraDriver, OutputOfTheOlderSets)
         Connected k(c.model);
         ASSERT_TRUE(k.open());
         ASSERT_EQ(k.d.ConfigureReceiver(), 1);
-        const qsizetype from = k.fake.lines().size();
+        const qsizetype from = k.mark();
         EXPECT_EQ(k.d.StartPositionOutput(), 1);
         EXPECT_EQ(k.since(from), c.start);
     }
@@ -207,7 +222,7 @@ TEST(NethraDriver, ConstellationsAreSetAndReadSystemBySystem)
     Connected k(0x30200);
     ASSERT_TRUE(k.open());
     ASSERT_EQ(k.d.ConfigureReceiver(), 1);
-    qsizetype from = k.fake.lines().size();
+    qsizetype from = k.mark();
     // QZSS is neither sent nor kept apart from the mask.
     EXPECT_EQ(k.d.SetConstellations(G2SysGps | G2SysGalileo | 256), 1);
     const Lines expected = {
@@ -222,7 +237,7 @@ TEST(NethraDriver, ConstellationsAreSetAndReadSystemBySystem)
 
     // One refusal: all ten still go, the mask stays.
     k.fake.refuse("#sic,,set,gnss.satellite.enable.gps,all");
-    from = k.fake.lines().size();
+    from = k.mark();
     EXPECT_EQ(k.d.SetConstellations(G2SysGps), 0);
     EXPECT_EQ(k.since(from).size(), 10);
     EXPECT_EQ(k.d.m_Constellations, G2SysGps | G2SysGalileo | 256);
@@ -233,7 +248,7 @@ TEST(NethraDriver, ConstellationsAreSetAndReadSystemBySystem)
     k.fake.value("gnss.satellite.track.galileo", "E1|E5");
     k.fake.value("gnss.satellite.track.bds", "ALL");
     k.fake.value("gnss.satellite.track.sbas", "");
-    from = k.fake.lines().size();
+    from = k.mark();
     int mask = -1;
     EXPECT_EQ(k.d.GetConstellations(&mask), 1);
     EXPECT_EQ(mask, G2SysGps | G2SysGalileo | G2SysBeidou);
