@@ -49,6 +49,7 @@ const std::vector<Entry>& Targets()
         {"tolvane_replies", TolvaneReplies},
         {"kqgeo_stream", KQGEOStream},
         {"pirella_replies", PirellaReplies},
+        {"nethra_replies", NethraReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

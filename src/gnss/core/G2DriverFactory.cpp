@@ -176,7 +176,7 @@ const Row kRows[] = {
 // pending: G2Pirella2 of the proprietary-sentence family is not built.
 // pending: G2Tolvane, G2Thales, G2Marvane and G2Pyrlo of the
 // proprietary-sentence family are not built.
-// pending: the further protocol families (G2TBD900, G2Nethra, G2Hemisphere,
+// pending: the further protocol families (G2TBD900, G2Hemisphere,
 // G2Hemisphere2, G2Pellago, G2Pellago2) are not built.
 struct Registry
 {

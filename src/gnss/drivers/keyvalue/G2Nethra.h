@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+#include "gnss/core/G2Base.h"
+#include "gnss/drivers/keyvalue/SicProtocol.h"
+
+// The driver of the receivers that speak the "#sic" key tree: one command
+// line, one "@SIC" answer, NMEA and "$PSIC" sentences in between. Five
+// command sets; the model and the version command choose one at
+// configuration. The port delivers text lines.
+class G2Nethra : public G2Base
+{
+public:
+    explicit G2Nethra(CGPSConfig* config = nullptr);
+    ~G2Nethra() override;
+
+    int OpenSession() override;
+    int ConfigureReceiver() override;
+    int PowerOff(int stop, int powerDown) override;
+    int SetAntenna(QString* error = nullptr) override;
+    int SetElevationMask() override;
+    int RequestReceiverInfo() override;
+    int RequestReferenceInfo() override { return 1; }
+    int RequestSatelliteInfo() override { return 1; }
+    int StartPositionOutput() override;
+    int StopOutput() override;
+    int SetDynamics(int, int) override { return 1; }
+    int SetPositionRate(int code) override { return ApplyPositionRate(code); }
+    int SetConstellations(int systems) override;
+    int GetConstellations(int* systems) override;
+    int ProcessReceivedData(const char* line, int length, int* verdict) override;
+    // pending: work mode, base and correction link, raw logging and memory,
+    // internal radio, modem and NTRIP through the receiver, and the tilt,
+    // compass and shake sensors of this driver are not built; the base
+    // answers "not supported" for them.
+
+    // One "#sic" command (without its line end): CR LF added, then sent
+    // and waited for. wait -1: the default wait.
+    ReplyVerdict SendSicCommand(const char* command, int wait, int tries, int delayMs);
+    ReplyVerdict SendSicCommand(const QByteArray& command, int wait, int tries, int delayMs)
+    {
+        return SendSicCommand(command.constData(), wait, tries, delayMs);
+    }
+
+    int CommandSet() const { return m_CommandSet.load(); }
+
+    // 0 until configuration picks the set; fixed for the connection.
+    std::atomic<int> m_CommandSet{0};
+    std::uint32_t m_LastModeSwitch = 0;
+    std::atomic<int> m_ReportedWorkMode{0};
+    std::atomic<int> m_RadioModel{0};
+    // ddmmyy of the last ZDA; the controller's date stands in until one came.
+    QString m_LastZdaDate;
+    QString m_RecordName;
+    std::atomic<int> m_TiltCalibrating{0};
+    std::atomic<int> m_CompassCalibrating{0};
+    std::atomic<int> m_TiltCalibrationPercent{0};
+    std::atomic<int> m_CompassCalibrationPercent{0};
+    std::atomic<int> m_ShakeMode{0};
+    int m_PermittedSystems = 0;
+
+protected:
+    std::uint32_t Model() const;
+
+private:
+    int parseValue(const sic::Match& m, const QString& line, const QString& pending);
+    int parseCatch(const sic::Match& m, const QString& line, int* verdict);
+    void parseStream(int row, const QString& line);
+    void onGga(const QString& s);
+    void onBpq(const QString& s);
+    void onBaselineVector(const QString& s);
+    void onBaselineCovariance(const QString& s);
+    int onIdentification(const QString& s);
+    int onDeviceInfo(const QString& s);
+    int onTracking(const QString& s);
+    int onPowerFree(const QString& s);
+    // Counted sends: 0 when every one was accepted.
+    int sendAll(std::initializer_list<QByteArray> commands, int wait, int tries);
+
+    // Bits of the systems the tracking answers named; the query reads them.
+    std::atomic<int> m_TrackedSystems{0};
+};
