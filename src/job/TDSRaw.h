@@ -170,7 +170,8 @@ public:
     // 1 when the record and its note reached the file.
     int WriteSPRecord(const Pnt& point);
     void WriteSPFromCgPoint(const CgPoint& point);
-    void WriteAPRecord(Pnt& point);
+    // 1 when the record reached the file.
+    int WriteAPRecord(Pnt& point);
     void WriteDPRecord(const QString& pointId);
     void WriteAveragedPointRecord(const QString& pointId, const QString& index, int sourceType, const Pnt& observation,
                                   const QString& dateTime, double pdop, int satellites, double devNorth,

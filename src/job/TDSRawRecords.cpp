@@ -353,10 +353,10 @@ void CTDSRaw::WriteSPFromCgPoint(const CgPoint& point)
     WriteSPRecord(p);
 }
 
-void CTDSRaw::WriteAPRecord(Pnt& point)
+int CTDSRaw::WriteAPRecord(Pnt& point)
 {
     ClearDefaultDescription(point);
-    WriteLine("AP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", F(point.GetIdTxt()).constData(), point.GetY(), point.GetX(),
+    return WriteLine("AP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", F(point.GetIdTxt()).constData(), point.GetY(), point.GetX(),
               point.GetZ(), T(point.GetDesc()).constData());
 }
 
