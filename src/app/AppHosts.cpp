@@ -871,8 +871,7 @@ void InstallReplayServices(CQuorvexApp* app)
         CGPSPosition& position = g2->GetPositionService();
         if (position.OpenDictionaries(caller) != 1)
             return 0;
-        // Quiet: a point the system cannot take is told at the end of the pass.
-        position.LoadJobSystem(0, 0);
+        position.LoadJobSystem(1, 0);
         return 1;
     };
     CRawRecordReplay::Services interpreter;

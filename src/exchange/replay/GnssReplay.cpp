@@ -152,10 +152,12 @@ void CGnssReplayHooks::GridPosition(RawReplayContext& c)
 {
     RawReplayState::GnssPosition& g = c.state.gnss;
     const CSurveyUtility* units = c.raw.Utility();
-    double n = 0.0, e = 0.0, z = 0.0;
+    // A position outside the system's range is answered without values:
+    // none is taken, rather than a point moved to 0,0.
+    double n = NOVALUE, e = NOVALUE, z = NOVALUE;
     const double metres = units->ConvertDistance(g.height, UL_Job, UL_Metre);
     const int converted = m_services.wgsToGrid ? m_services.wgsToGrid(g.latitude, g.longitude, metres, &n, &e, &z) : 4;
-    if (converted == 4)
+    if (converted == 4 || n == NOVALUE || e == NOVALUE || z == NOVALUE)
         return; // stays without a grid position: its point gets a note
     e = units->ConvertDistance(e, UL_Metre, UL_Job);
     n = units->ConvertDistance(n, UL_Metre, UL_Job);
