@@ -48,8 +48,9 @@ public:
     void Close();
     int IsOpen() const;
     // While on (the default) every record is flushed and synced to the disk
-    // before its write returns.
-    void SetFlushEachWrite(int flag);
+    // before its write returns. Turning it on syncs what was collected; 0
+    // when that failed (told as a failed write).
+    int SetFlushEachWrite(int flag);
     int GetFlushEachWrite() const { return m_flushEachWrite; }
 
     // A record that did not reach the file is told once, with the file and

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
@@ -414,4 +415,21 @@ TEST_F(GnssReplay, ReadjustmentToAnotherZoneMatchesCs2cs)
         EXPECT_NEAR(p->getEasting(), peer[i][0], 0.001);
         EXPECT_NEAR(p->getNorthing(), peer[i][1], 0.001);
     }
+}
+
+// An append the file refuses (it may grow no more) is no silent skip: the
+// pass ends with the report, and no record is torn.
+TEST_F(GnssReplay, RefusedAppendIsReportedAtTheEnd)
+{
+    ASSERT_EQ(job.store(QStringLiteral("R1"), 1.0, 2.0, 3.0), 1);
+    openRaw({epochLine("48.10000000000", "9.20000000000"), QStringLiteral("GS,PNR1,N 2.0000,E 1.0000,EL3.0000,--")},
+            false);
+    const QStringList before = records();
+    {
+        qvtest::FileSizeLimit limit(QFileInfo(rawPath).size());
+        ASSERT_EQ(raw.ProcessRawFile(RawReplayTransformation), 1);
+    }
+    EXPECT_EQ(records(), before);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], "Raw File|Some points of the raw file could not be processed.");
 }
