@@ -17,6 +17,7 @@
 #include "exchange/replay/PointReplay.h"
 #include "gnss/core/CGPSPosition.h"
 #include "job/ReplayTestSupport.h"
+#include "job/RawFormat.h"
 #include "job/TDSRaw.h"
 #include "platform/csmap/CsMap.h"
 #include "platform/csmap/ProjPeer.h"
@@ -432,4 +433,22 @@ TEST_F(GnssReplay, RefusedAppendIsReportedAtTheEnd)
     EXPECT_EQ(records(), before);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0], "Raw File|Some points of the raw file could not be processed.");
+}
+
+// The AP record's coordinates read as "%.4f" prints them, halves, signs and
+// large values included.
+TEST_F(GnssReplay, ApCoordinatesAsFourDecimals)
+{
+    rawPath = job.dir.file("ap.raw");
+    ASSERT_EQ(raw.OpenForJob(rawPath, 0), 1);
+    ASSERT_EQ(raw.Open(1), 1);
+    const double values[] = {0.0, -0.0, 0.00005, 0.00015, -1.23455, 2.5e-5, 1234567.89125, -99999999.0, 4.0e15};
+    QStringList expected;
+    for (const double v : values) {
+        Pnt p(QStringLiteral("V"), v, -v, v / 3, QStringLiteral("d"));
+        ASSERT_EQ(raw.WriteAPRecord(p), 1);
+        expected << QString::fromStdString(rawfmt::format("AP,PNV,N %.4f,E %.4f,EL%.4f,--d", -v, v, v / 3));
+    }
+    raw.Close();
+    EXPECT_EQ(records(), expected);
 }
