@@ -861,9 +861,19 @@ void InstallReplayServices(CQuorvexApp* app)
         if (TraverseCtrl* ctrl = app->GetTraverseCtrl())
             ctrl->DrawSetup();
     };
-    // pending: the GNSS dictionaries of the transformation pass are not
-    // built; that member stays empty. The raw-file editor takes its lines
-    // itself and gives them to a rewrite through its own services.
+    // A re-adjustment converts through the job system loaded here, once a
+    // pass. The raw-file editor takes its lines itself and gives them to a
+    // rewrite through its own services.
+    replay.openGnssDictionaries = [app](const QString& caller) {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return 0;
+        CGPSPosition& position = g2->GetPositionService();
+        if (position.OpenDictionaries(caller) != 1)
+            return 0;
+        position.LoadJobSystem(1, 0);
+        return 1;
+    };
     CRawRecordReplay::Services interpreter;
     interpreter.survey = [app]() -> COsSurvey* {
         LXDocQV* doc = app->GetLXDoc();
@@ -930,7 +940,13 @@ void InstallReplayServices(CQuorvexApp* app)
             t2->SetTargetHeight(metres, 4);
     };
     g_jobReplay = std::make_unique<CJobReplayHooks>(jobReplay, g_pointReplay.get());
-    g_gnssReplay = std::make_unique<CGnssReplayHooks>(g_jobReplay.get());
+    CGnssReplayHooks::Services gnssReplay;
+    gnssReplay.wgsToGrid = [app](double lat, double lon, double h, double* n, double* e, double* z) {
+        G2* g2 = app->GetG2();
+        return g2 ? int(g2->GetPositionService().WgsToGrid(lat, lon, h, n, e, z)) : 4;
+    };
+    gnssReplay.transform = [app] { return app->GetTransform(); };
+    g_gnssReplay = std::make_unique<CGnssReplayHooks>(gnssReplay, g_jobReplay.get());
     g_averagingReplay = std::make_unique<CCoordAvReplayHooks>(averaging, g_gnssReplay.get());
     g_recordReplay->SetHooks(g_averagingReplay.get());
     if (CTDSRaw* raw = app->GetRawFile())

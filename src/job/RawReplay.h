@@ -63,11 +63,14 @@ struct RawReplayState
     } query;
 
     // Geodetic position of the last GNSS record: degrees, height and
-    // deviations in the job's length unit.
+    // deviations in the job's length unit; in a re-adjustment also its grid
+    // position in the job's system (job length unit), which GO records move.
+    // A GS or GK record uses it up.
     struct GnssPosition
     {
         double latitude = NOVALUE, longitude = NOVALUE, height = NOVALUE;
         double devNorth = NOVALUE, devEast = NOVALUE, devVertical = NOVALUE;
+        double northing = NOVALUE, easting = NOVALUE, elevation = NOVALUE;
     } gnss;
 
     // Job date and time of the first JB record, as logged.

@@ -639,11 +639,14 @@ void CTDSRaw::Close()
     m_readBuf.clear();
 }
 
-void CTDSRaw::SetFlushEachWrite(int flag)
+int CTDSRaw::SetFlushEachWrite(int flag)
 {
     m_flushEachWrite = flag ? 1 : 0;
-    if (m_flushEachWrite && m_file && !m_file->Sync())
+    if (m_flushEachWrite && m_file && !m_file->Sync()) {
         WriteOutcome(false, m_file->error);
+        return 0;
+    }
+    return 1;
 }
 
 // An old 8-bit file becomes UTF-8 with its mark. The file is moved aside
@@ -758,7 +761,12 @@ int CTDSRaw::WriteEncoded(const QString& record)
         bytes.prepend(m_file->encoding == EncUtf16 ? QByteArray("\n\0", 2) : QByteArray("\n"));
         m_file->tornTail = false;
     }
-    m_readBuf.clear();
+    // Writes only append: what the read buffer holds of a plain file stays
+    // true, only its end is no longer the file's (a pass that appends as it
+    // reads would otherwise read its buffer again after every record).
+    if (m_enciphered)
+        m_readBuf.clear();
+    m_readBufAtEof = false;
     m_readFileSize = -1;
     DropCipherReading();
     return ok && m_file->Write(bytes) ? 1 : 0;

@@ -48,8 +48,9 @@ public:
     void Close();
     int IsOpen() const;
     // While on (the default) every record is flushed and synced to the disk
-    // before its write returns.
-    void SetFlushEachWrite(int flag);
+    // before its write returns. Turning it on syncs what was collected; 0
+    // when that failed (told as a failed write).
+    int SetFlushEachWrite(int flag);
     int GetFlushEachWrite() const { return m_flushEachWrite; }
 
     // A record that did not reach the file is told once, with the file and
@@ -170,7 +171,8 @@ public:
     // 1 when the record and its note reached the file.
     int WriteSPRecord(const Pnt& point);
     void WriteSPFromCgPoint(const CgPoint& point);
-    void WriteAPRecord(Pnt& point);
+    // 1 when the record reached the file.
+    int WriteAPRecord(Pnt& point);
     void WriteDPRecord(const QString& pointId);
     void WriteAveragedPointRecord(const QString& pointId, const QString& index, int sourceType, const Pnt& observation,
                                   const QString& dateTime, double pdop, int satellites, double devNorth,

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 
+#include <charconv>
 #include <cmath>
 
 #include "job/RawFormat.h"
@@ -353,11 +354,31 @@ void CTDSRaw::WriteSPFromCgPoint(const CgPoint& point)
     WriteSPRecord(p);
 }
 
-void CTDSRaw::WriteAPRecord(Pnt& point)
+int CTDSRaw::WriteAPRecord(Pnt& point)
 {
     ClearDefaultDescription(point);
-    WriteLine("AP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", F(point.GetIdTxt()).constData(), point.GetY(), point.GetX(),
-              point.GetZ(), T(point.GetDesc()).constData());
+    // As "%.4f" prints them, without the formatter: a re-adjustment writes
+    // one of these for every GNSS point of the log.
+    const auto fixed4 = [](QByteArray& out, double v) {
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+        if (r.ec == std::errc())
+            out.append(buf, r.ptr - buf);
+        else
+            out.append(rawfmt::format("%.4f", v).c_str());
+    };
+    QByteArray record("AP,PN");
+    record.reserve(96);
+    record.append(F(point.GetIdTxt()));
+    record.append(",N ");
+    fixed4(record, point.GetY());
+    record.append(",E ");
+    fixed4(record, point.GetX());
+    record.append(",EL");
+    fixed4(record, point.GetZ());
+    record.append(",--");
+    record.append(T(point.GetDesc()));
+    return WriteRecordText(QString::fromUtf8(record));
 }
 
 void CTDSRaw::WriteDPRecord(const QString& pointId)

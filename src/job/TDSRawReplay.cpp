@@ -186,6 +186,7 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
     const bool opened = !IsOpen();
     int result = 1;
 
+    int flushEach = -1;
     if (opened && !Open(1)) {
         result = 0;
     } else {
@@ -201,6 +202,10 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
             break;
         case RawReplayTransformation:
             r.transformationPass = 1;
+            // The AP records of the pass meet the disk together at its end,
+            // not one sync each.
+            flushEach = GetFlushEachWrite();
+            SetFlushEachWrite(0);
             if (const auto& open = rawReplayServices().openGnssDictionaries)
                 open(QStringLiteral("Raw File"));
             break;
@@ -268,6 +273,12 @@ int CTDSRaw::ProcessRawFile(int mode, const QString& outputPath, int value)
         r.unreadable.clear();
     }
 
+    // An append that did not reach the file is a point not processed.
+    if (flushEach >= 0) {
+        if (!SetFlushEachWrite(1))
+            m_replay.showNotice = 1;
+        SetFlushEachWrite(flushEach);
+    }
     if (m_replay.showNotice)
         RawReplayPrompt(RawPromptMessage, CLoadStr(TextNoticeTitle), CLoadStr(TextNotice));
 

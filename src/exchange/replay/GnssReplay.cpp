@@ -1,7 +1,12 @@
 #include "exchange/replay/GnssReplay.h"
 
+#include <cmath>
+
+#include "coordsys/Transform.h"
 #include "job/TDSRaw.h"
 #include "tools/QvConst.h"
+#include "tools/SurveyGeom.h"
+#include "tools/base/QVBaseApp.h"
 #include "tools/units/UnitCodes.h"
 #include "ui/units/CSurveyUtility.h"
 
@@ -37,12 +42,29 @@ bool isGs(const QString& line)
     return line.size() >= 3 && line[0] == u'G' && line[1] == u'S' && line[2] == u',';
 }
 
+// Older epochs and every GO angle hold the job's angle format. A job in
+// decimal degrees has nothing to convert (the raw angle reading knows only
+// the other formats and would give 0).
+double rawAngleToDegrees(const CTDSRaw& raw, double value)
+{
+    const int base = CSurveyUtilityBase::GetUnitAngBase(raw.Utility()->GetUnitAng(0));
+    return base == UA_Dms || base == UA_Radian || base == UA_Gon ? raw.ParseAngle(value) : value;
+}
+
+bool hasGrid(const RawReplayState::GnssPosition& g)
+{
+    return g.northing != NOVALUE && g.easting != NOVALUE && g.elevation != NOVALUE;
+}
+
+// "GNSS point %1 could not be re-adjusted ..."
+constexpr int kTextNotReadjusted = 25752;
+
 } // namespace
 
 bool CGnssReplayHooks::HearsCode(char16_t first, char16_t second) const
 {
     const bool mine = (first == u'E' && second == u'P') || (first == u'B' && second == u'P')
-                      || (first == u'G' && second == u'S');
+                      || (first == u'G' && (second == u'S' || second == u'K' || second == u'O'));
     return mine || (m_next && m_next->HearsCode(first, second));
 }
 
@@ -58,9 +80,12 @@ int CGnssReplayHooks::Handle(RawHandler handler, RawReplayContext& context, cons
     case RawHandler::PointStore: return GnssPoint(context, line);
     case RawHandler::StatisticsNote: return StatisticsNote(context, line);
     case RawHandler::StatisticsRecord: return StatisticsRecord(context, line);
-    // pending: the re-adjustment of GNSS points after a change of coordinate
-    // system (the epoch's grid position, GO offsets, the AP records of GS and
-    // GK) is not built; those records change nothing.
+    case RawHandler::GnssOffset: return Offset(context, line);
+    case RawHandler::GnssReadjust: return Readjust(context, line);
+    case RawHandler::GnssPointEnd:
+        // An epoch belongs to the one point recorded after it.
+        context.state.gnss = RawReplayState::GnssPosition();
+        return next(handler, context, line);
     default: return next(handler, context, line);
     }
 }
@@ -74,15 +99,10 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
     const bool haveHeight = readNumber(line, 4, u"HT", height);
     int result = haveLat && haveLon && haveHeight ? 1 : 0;
     // The current writer gives decimal degrees with 11 decimals; older files
-    // hold the job's angle format. A job in decimal degrees has nothing to
-    // convert (the raw angle reading knows only the other formats and would
-    // give 0).
+    // hold the job's angle format.
     if (result && decimals(line, 2, u"LA") != 11) {
-        const int base = CSurveyUtilityBase::GetUnitAngBase(c.raw.Utility()->GetUnitAng(0));
-        if (base == UA_Dms || base == UA_Radian || base == UA_Gon) {
-            lat = c.raw.ParseAngle(lat);
-            lon = c.raw.ParseAngle(lon);
-        }
+        lat = rawAngleToDegrees(c.raw, lat);
+        lon = rawAngleToDegrees(c.raw, lon);
     }
     if (haveLat)
         g.latitude = lat;
@@ -90,6 +110,11 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
         g.longitude = lon;
     if (haveHeight)
         g.height = height;
+    if (c.state.transformationPass) {
+        g.northing = g.easting = g.elevation = NOVALUE;
+        if (result)
+            GridPosition(c);
+    }
     if (line.startsWith(u"BP"))
         return result;
 
@@ -123,6 +148,76 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
     return result;
 }
 
+void CGnssReplayHooks::GridPosition(RawReplayContext& c)
+{
+    RawReplayState::GnssPosition& g = c.state.gnss;
+    const CSurveyUtility* units = c.raw.Utility();
+    // A position outside the system's range is answered without values:
+    // none is taken, rather than a point moved to 0,0.
+    double n = NOVALUE, e = NOVALUE, z = NOVALUE;
+    const double metres = units->ConvertDistance(g.height, UL_Job, UL_Metre);
+    const int converted = m_services.wgsToGrid ? m_services.wgsToGrid(g.latitude, g.longitude, metres, &n, &e, &z) : 4;
+    if (converted == 4 || n == NOVALUE || e == NOVALUE || z == NOVALUE)
+        return; // stays without a grid position: its point gets a note
+    e = units->ConvertDistance(e, UL_Metre, UL_Job);
+    n = units->ConvertDistance(n, UL_Metre, UL_Job);
+    z = units->ConvertDistance(z, UL_Metre, UL_Job);
+    if (CTransform* t = m_services.transform ? m_services.transform() : nullptr)
+        t->TransformPoint(e, n, z);
+    g.northing = n;
+    g.easting = e;
+    g.elevation = z;
+}
+
+int CGnssReplayHooks::Offset(RawReplayContext& c, const QString& line)
+{
+    double azimuth = 0.0, zenith = 0.0, slope = 0.0, hi = 0.0, hr = 0.0;
+    const bool read = readNumber(line, 2, u"AZ", azimuth) & readNumber(line, 3, u"ZE", zenith)
+                      & readNumber(line, 4, u"SD", slope) & readNumber(line, 5, u"HI", hi)
+                      & readNumber(line, 6, u"HR", hr);
+    RawReplayState::GnssPosition& g = c.state.gnss;
+    if (!c.state.transformationPass || !hasGrid(g))
+        return read ? 1 : 0;
+    azimuth = rawAngleToDegrees(c.raw, azimuth);
+    zenith = rawAngleToDegrees(c.raw, zenith) * 0.017453292519943334;
+    const double horizontal = slope * std::sin(zenith);
+    const double vertical = slope * std::cos(zenith);
+    const Pnt from(QString(), g.easting, g.northing, g.elevation);
+    Pnt moved = from;
+    if (dcalc_trav(from, azimuth, horizontal, moved, 1)) {
+        g.easting = moved.GetX();
+        g.northing = moved.GetY();
+    }
+    g.elevation += (hi - hr) + vertical;
+    return read ? 1 : 0;
+}
+
+int CGnssReplayHooks::Readjust(RawReplayContext& c, const QString& line)
+{
+    Pnt point;
+    const int result = CRawRecordReplay::ReadRecordPoint(line, point);
+    point.SetIdTxt(point.GetIdTxt().trimmed());
+    // A check changes no file.
+    if (c.readOnly)
+        return result;
+    const RawReplayState::GnssPosition& g = c.state.gnss;
+    bool written = false;
+    if (hasGrid(g)) {
+        Pnt stored;
+        if (c.raw.FindReplayedPoint(point.GetIdTxt(), stored))
+            point = stored;
+        point.SetXYZ(g.easting, g.northing, g.elevation);
+        // Appended at the end; the reading goes on where it was and meets
+        // these records last, when no row takes them.
+        written = c.raw.WriteAPRecord(point) == 1;
+    }
+    if (!written) {
+        c.raw.WriteNote(CLoadStr(kTextNotReadjusted).arg(point.GetIdTxt()));
+        c.state.showNotice = 1;
+    }
+    return result;
+}
+
 int CGnssReplayHooks::GnssPoint(RawReplayContext& c, const QString& line)
 {
     // The point itself is the point store's; the GNSS part is the position.
@@ -136,9 +231,6 @@ int CGnssReplayHooks::GnssPoint(RawReplayContext& c, const QString& line)
         point.SetIdTxt(point.GetIdTxt().trimmed());
         c.raw.SetReplayedGeodetic(point);
     }
-    // An epoch belongs to the one point stored after it; a later GS without
-    // its own keeps what it has.
-    g = RawReplayState::GnssPosition();
     return result;
 }
 

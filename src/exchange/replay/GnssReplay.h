@@ -1,17 +1,36 @@
 #pragma once
 
+#include <functional>
+
 #include "exchange/replay/RawRecordReplay.h"
+
+class CTransform;
 
 // The replay's GNSS handlers: EP and BP records give the raw file its
 // current epoch, a GS record hands that epoch's geodetic position to its job
 // point, and a statistics look-up finds the solution, satellites and PDOP
 // recorded for one point (the statistics note before its last GS record).
+// In a re-adjustment the epoch also gets its grid position in the job's
+// current system, GO records move it, and each GS or GK appends an AP
+// record with it, which the recompute after the pass stores.
 // Other handlers go on to the next hooks (or are accepted without them).
 class CGnssReplayHooks : public CRawRecordHooks
 {
 public:
+    struct Services
+    {
+        // WGS 84 degrees and metres into the job's grid (metres); the
+        // position service's answer, 4 when the converter was busy or failed.
+        // Empty answers 4.
+        std::function<int(double lat, double lon, double height, double* n, double* e, double* z)> wgsToGrid;
+        // The job's local transformation, or null.
+        std::function<CTransform*()> transform;
+    };
+
     explicit CGnssReplayHooks(CRawRecordHooks* next = nullptr) : m_next(next) {}
+    CGnssReplayHooks(Services services, CRawRecordHooks* next) : m_services(std::move(services)), m_next(next) {}
     void SetNext(CRawRecordHooks* next) { m_next = next; }
+    void SetServices(Services services) { m_services = std::move(services); }
 
     int Handle(RawHandler handler, RawReplayContext& context, const QString& line) override;
     bool HearsCode(char16_t first, char16_t second) const override;
@@ -19,12 +38,16 @@ public:
     // The handlers, one record each; 1 when the fields they read were there
     // with their tags.
     int Epoch(RawReplayContext& context, const QString& line);
+    int Offset(RawReplayContext& context, const QString& line);
+    int Readjust(RawReplayContext& context, const QString& line);
     int GnssPoint(RawReplayContext& context, const QString& line);
     int StatisticsNote(RawReplayContext& context, const QString& line);
     int StatisticsRecord(RawReplayContext& context, const QString& line);
 
 private:
     int next(RawHandler handler, RawReplayContext& context, const QString& line);
+    void GridPosition(RawReplayContext& context);
 
+    Services m_services;
     CRawRecordHooks* m_next;
 };

@@ -103,9 +103,13 @@ int CPointReplayHooks::CoordinateRecord(RawReplayContext& c, const QString& line
         return f.result();
     // A coordinate record of the first pass asks for a second, in which
     // shots reduced from a station that a later record moved are done again.
+    // An AP record (a point adjusted later, as a GNSS re-adjustment appends
+    // them) is marked as well, so that it replaces what an earlier record of
+    // the pass stored; it asks for no second pass itself.
     int mark = 0;
-    if (!isCode(line, u'A', u'P') && !c.state.transformationPass && !c.state.secondPassRunning) {
-        c.state.secondPassWanted = 1;
+    if (!c.state.transformationPass && !c.state.secondPassRunning) {
+        if (!isCode(line, u'A', u'P'))
+            c.state.secondPassWanted = 1;
         mark = 1;
     }
     // A wrong tag still gives its number; a coordinate that is not a number

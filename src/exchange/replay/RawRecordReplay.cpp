@@ -623,7 +623,17 @@ int CRawRecordReplay::Dispatch(RawReplayContext& c, const QString& line)
     // The survey is asked for only by the rows that need it.
     if (key == codeKey(u'S', u'C'))
         return rowApplies(SurveyWithSetup, r, Survey()) ? Scan(c, line) : 1;
-    const quint32 rows = rowsOf(code) & rowsAllowed(r);
+    const int result = DispatchRow(c, code, line);
+    // A GNSS point uses its epoch up, whether or not a row took it: the next
+    // point never gets this one's position.
+    if (key == codeKey(u'G', u'S') || key == codeKey(u'G', u'K'))
+        Hook(RawHandler::GnssPointEnd, c, line);
+    return result;
+}
+
+int CRawRecordReplay::DispatchRow(RawReplayContext& c, QStringView code, const QString& line)
+{
+    const quint32 rows = rowsOf(code) & rowsAllowed(c.state);
     if (!rows)
         return 1;
     const Row& row = kRows[std::countr_zero(rows)];

@@ -43,6 +43,7 @@ enum class RawHandler {
     AveragingStart,    // "--Coordinate Averaging"
     AveragingPoint,    // the note after it
     RefLineStake,      // "--RefLineStake"
+    GnssPointEnd,      // GS, GK: after their row, in every pass
 };
 
 // What one call works on. Outside a live replay (a typed record checked,
@@ -128,6 +129,7 @@ private:
     // out of line so that the fast answer stays small.
     Q_NEVER_INLINE int Interpret(CTDSRaw& raw, const QString& line, DuzStat* stat);
     int Dispatch(RawReplayContext& c, const QString& line);
+    int DispatchRow(RawReplayContext& c, QStringView code, const QString& line);
     int Note(RawReplayContext& c, const QString& line);
     int Hook(RawHandler handler, RawReplayContext& c, const QString& line);
 

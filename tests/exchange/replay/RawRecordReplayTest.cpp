@@ -139,10 +139,12 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
         {"EP,x", G, {H::GnssEpoch}},
         {"BP,x", S, {}},
         {"GO,x", plain, {H::GnssOffset}},
-        {"GS,PN1", G, {H::GnssReadjust}},
-        {"GK,PN1", G, {H::GnssReadjust}},
-        {"GS,PN1", GS, {}},
-        {"GS,PN1", L, {H::StatisticsRecord}},
+        {"GS,PN1", G, {H::GnssReadjust, H::GnssPointEnd}},
+        {"GK,PN1", G, {H::GnssReadjust, H::GnssPointEnd}},
+        {"GS,PN1", GS, {H::GnssPointEnd}},
+        // A GNSS point ends its epoch in every pass, taken by a row or not.
+        {"GK,PN1", plain, {H::GnssPointEnd}},
+        {"GS,PN1", L, {H::StatisticsRecord, H::GnssPointEnd}},
         {"SP,PN1", L, {}},
         {"DP,PN1", plain, {H::DeletedPoint}},
         {"BR,x", plain, {H::BacksightReading}},
@@ -159,7 +161,7 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
         {"SS,x", S, {}},
         {"CF,x", S, {H::StakeStatistics}},
         {"SK,x", S, {H::StakeStatistics}},
-        {"GK,x", S, {H::StakeStatistics}},
+        {"GK,x", S, {H::StakeStatistics, H::GnssPointEnd}},
         {"SL,x", GS, {}},
         {"CF,x", plain, {}},
         {"PA,x", GS, {H::Averaging}},
@@ -186,7 +188,9 @@ TEST_F(RecordReplay, DispatchByCodeAndSwitches)
             hooks.result = result;
             const int got = replay(QString::fromLatin1(c.line));
             EXPECT_EQ(hooks.reached, c.reached) << c.line;
-            const bool decided = !c.reached.isEmpty() && c.reached != QList<H>{H::JobDate};
+            // The first handler's result is the record's; the job date and
+            // the end of an epoch decide nothing.
+            const bool decided = !c.reached.isEmpty() && c.reached[0] != H::JobDate && c.reached[0] != H::GnssPointEnd;
             EXPECT_EQ(got, decided ? result : 1) << c.line << " hook result " << result;
         }
     }
