@@ -9,6 +9,7 @@
 #include "gnss/core/G2Internet.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/binarylog/ControllerLink.h"
+#include "gnss/drivers/binarylog/SendHex.h"
 
 namespace {
 
@@ -39,17 +40,12 @@ QByteArray fmt(const char* pattern, auto... args)
     return n < 0 ? QByteArray() : QByteArray(buf, std::min<int>(n, int(sizeof buf) - 1));
 }
 
-// The receiver splits its commands at blanks and ends them at a line end: a
-// profile or caster text with either would change the command. Such a text
-// is not sent.
+// The receiver splits its commands at blanks and commas and ends them at a
+// line end: a profile or caster text with any of them would change the
+// command. Such a text is not sent.
 bool plainWord(const QByteArray& field)
 {
-    if (field.isEmpty())
-        return false;
-    for (const char c : field)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
-            return false;
-    return true;
+    return novatel::IsSafeCommandName(field, false, 200);
 }
 
 bool plainWords(std::initializer_list<QByteArray> fields)

@@ -88,6 +88,8 @@ public:
     static void SetCasterLinkCredentials(const QByteArray& user, const QByteArray& password);
 
 protected:
+    // What has come in and is not yet a whole line or log (reader thread).
+    QByteArray m_Buffer;
     // Bytes handed on as they were read; the parser frames them itself.
     int readLine(const QByteArray& line, const QByteArray& pending, int* verdict);
     int readLog(QByteArrayView log, const QByteArray& pending, int* verdict);
@@ -102,6 +104,4 @@ private:
     int startReceiverModem(int request, bool* stop);
     int startControllerLink(bool* stop);
     void setWait(const QString& text);
-
-    QByteArray m_Buffer;
 };

@@ -93,6 +93,14 @@ inline QByteArray versionReply()
            "\"0001220458\",\"K5-HW2\",\"K5-3.4.1\",\"K5-BOOT1\",\"2015/Jan/10\",\"10:00:00\"";
 }
 
+// The instrument type the driver reads, for one case.
+struct InstrumentType
+{
+    G2DriverServices saved = driverServices();
+    explicit InstrumentType(int type) { driverServices().instrumentType = [type] { return type; }; }
+    ~InstrumentType() { driverServices() = saved; }
+};
+
 // The driver with its waits shortened; every pause it asks for is kept.
 class Driver : public G2ComNav
 {

@@ -23,6 +23,7 @@ namespace {
 
 using comnav::Bench;
 using comnav::Driver;
+using comnav::InstrumentType;
 using comnav::Lines;
 using comnav::output;
 
@@ -44,14 +45,6 @@ void fillProfile(structProfileG2& p)
     p.Correction.Port.Baud = 38400;
     p.Tolerance[p.Selected_Tolerance].SVElevation = 15;
 }
-
-// The instrument type the driver reads, for one case.
-struct InstrumentType
-{
-    G2DriverServices saved = driverServices();
-    explicit InstrumentType(int type) { driverServices().instrumentType = [type] { return type; }; }
-    ~InstrumentType() { driverServices() = saved; }
-};
 
 struct Case
 {
@@ -554,4 +547,66 @@ TEST(DriverComNav, TheRealBinaryStreamPublishesEveryBestPosition)
         EXPECT_EQ(solved, 46);
     }
     driverServices() = saved;
+}
+
+// The controller's own internet link: the receiver's radio and modem are
+// switched off and the corrections come through the driver.
+TEST(DriverComNav, ControllerInternetLinkAsNtripOrNetworkClient)
+{
+    const Lines head = {"unlogall thisport", "unlogall gprs", "set datalink radio off", "set datalink gprs off"};
+    const Lines roverInput = {"fix none", "log loglista", "unlogall com2", "rtkobsmode 0", "rtksource auto",
+                              "saveconfig"};
+    {
+        FakeCaster caster([](FakeCaster::Link& l, const QByteArray&) {
+            l.Send("SOURCETABLE 200 OK\r\n\r\nSTR;NEAR01;Near;RTCM 3.2;1004(1);2;GPS;NET;DEU;52.50;13.40;1;0;sNTRIP;"
+                   "none;B;N;9600;\r\nENDSOURCETABLE\r\n");
+        });
+        Bench b;
+        fillProfile(b.config.WorkingProfile);
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Mode = 1024;
+        p.Internet.Mode = 8;
+        std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
+        p.NTRIP.Port = std::uint16_t(caster.Port());
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(1, HWND(0), 0, 0, 0, 0), 1);
+        EXPECT_EQ(d.m_Sourcetable.GetCount(), 1);
+        EXPECT_EQ(d.Internet().ForwardMode.load(), 4);
+        EXPECT_EQ(d.m_AlertFlag.load(), 1);
+        EXPECT_EQ(b.lines().join('\n').toStdString(), (head + output(1)).join('\n').toStdString());
+    }
+    {
+        FakeCaster host([](FakeCaster::Link& k, const QByteArray&) { k.ReadUntilClosed(10000); }, 0);
+        Bench b;
+        fillProfile(b.config.WorkingProfile);
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Mode = 1024;
+        p.Internet.Mode = 4;
+        std::strcpy(p.Network.IPAddress, "127.0.0.1");
+        p.Network.Port = std::uint16_t(host.Port());
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(1, HWND(0), 0, 0, 0, 0), 1);
+        EXPECT_EQ(d.m_AlertFlag.load(), 1);
+        EXPECT_EQ(b.lines().join('\n').toStdString(), (head + roverInput + output(1)).join('\n').toStdString());
+        EXPECT_EQ(d.StopDataLink(), 1);
+        EXPECT_EQ(d.Internet().IsSocketOpen(), 0);
+    }
+    {
+        // Nobody listens: the link does not run, and the receiver is left
+        // without the rover set-up.
+        Bench b;
+        fillProfile(b.config.WorkingProfile);
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Mode = 1024;
+        p.Internet.Mode = 4;
+        std::strcpy(p.Network.IPAddress, "127.0.0.1");
+        p.Network.Port = 1;
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(1, HWND(0), 0, 0, 0, 0), 0);
+        EXPECT_EQ(d.m_AlertFlag.load(), 0);
+        EXPECT_EQ(b.lines().join('\n').toStdString(), (head + output(1)).join('\n').toStdString());
+    }
 }
