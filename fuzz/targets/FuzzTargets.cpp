@@ -37,6 +37,7 @@ const std::vector<Entry>& Targets()
         {"module_replies", ModuleReplies},
         {"radio_replies", RadioReplies},
         {"novatel_replies", NovatelReplies},
+        {"comnav_replies", ComNavReplies},
         {"novatel3_replies", Novatel3Replies},
         {"nmea_sentences", NmeaSentences},
         {"ublox_frames", UbloxFrames},

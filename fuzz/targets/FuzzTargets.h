@@ -58,6 +58,7 @@ int PatternFileTarget(const std::uint8_t* data, std::size_t size);
 int TemplateFileTarget(const std::uint8_t* data, std::size_t size);
 int ModuleReplies(const std::uint8_t* data, std::size_t size);
 int RadioReplies(const std::uint8_t* data, std::size_t size);
+int ComNavReplies(const std::uint8_t* data, std::size_t size);
 int NovatelReplies(const std::uint8_t* data, std::size_t size);
 int Novatel3Replies(const std::uint8_t* data, std::size_t size);
 int NmeaSentences(const std::uint8_t* data, std::size_t size);

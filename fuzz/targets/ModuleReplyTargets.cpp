@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/binarylog/G2ComNav.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel3.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
@@ -31,6 +32,13 @@ class OemDriver : public Board
 {
 public:
     ~OemDriver() override { this->Shutdown(); }
+    using G2Base::SetLastCommand;
+};
+
+class ComNavDriver : public G2ComNav
+{
+public:
+    ~ComNavDriver() override { Shutdown(); }
     using G2Base::SetLastCommand;
 };
 
@@ -136,6 +144,23 @@ int NovatelReplies(const std::uint8_t* data, std::size_t size)
         feedOem<G2Novatel6>(in);
     else
         feedOem<G2Novatel5>(in);
+    return 0;
+}
+
+// The ComNav receiver's stream: text replies and binary logs cut by the
+// driver's own buffer, whatever the block boundaries.
+int ComNavReplies(const std::uint8_t* data, std::size_t size)
+{
+    Input in;
+    if (!split(data, size, in))
+        return 0;
+    ComNavDriver d;
+    d.m_ServerSetup = (in.selector & 1) ? 1 : 0;
+    d.SetLastCommand(in.command.constData(), int(in.command.size()));
+    for (const QByteArray& f : in.frames) {
+        int verdict = 2;
+        d.ProcessReceivedData(f.constData(), int(f.size()), &verdict);
+    }
     return 0;
 }
 

@@ -54,6 +54,11 @@ public:
     // count bytes at offset, one character per byte, up to the first NUL.
     // Never reads past the message: a field that runs off its end is cut there.
     static QString ExtractString(QByteArrayView message, qsizetype offset, int count);
+    // The same as a new string, the name the binary-log drivers call it by.
+    static QString ExtractStringValue(QByteArrayView message, qsizetype offset, int count)
+    {
+        return ExtractString(message, offset, count);
+    }
 
     // --- binary writers; the buffer grows (zero-filled) to take the value ---
     static void WriteUInt8(QByteArray& buffer, qsizetype offset, unsigned value);

@@ -167,9 +167,9 @@ const Row kRows[] = {
     {0x80840000, 0x80840001, "G2Zorvent"},
 };
 
-// Which classes have makers. The binary-log family registers G2ComNav,
-// G2CHCSDK, G2CHC, G2QARN, G2Zorvent and G2Novatel5 as they are built.
-// G2NMEA, G2ublox, G2Novatel3 and G2Novatel6 are registered by the binary-log family.
+// Which classes have makers. The binary-log family registers G2CHCSDK,
+// G2CHC, G2QARN, G2Zorvent and G2Novatel5 as they are built.
+// G2ComNav, G2NMEA, G2ublox, G2Novatel3 and G2Novatel6 are registered by the binary-log family.
 // pending: G2Porvik of the NMEA family is not built.
 // pending: the command key-value family (G2Javad) is not built.
 // G2Tolvane2 and G2Pirella are registered by the proprietary-sentence family.

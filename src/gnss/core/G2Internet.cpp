@@ -63,7 +63,7 @@ QByteArray nmeaAngle(double degrees, int degreeDigits, char positive, char negat
     return buf;
 }
 
-QByteArray readSecretSetting(const char* key, const char* fallback)
+QByteArray readSecretSetting(const char* key, const QByteArray& fallback)
 {
     const QString stored = config_getItemValue(QString::fromLatin1(kSettingsGroup), QString::fromLatin1(key));
     if (stored.isEmpty())
@@ -214,6 +214,16 @@ void G2Internet::SetServerSourcePassword(const QByteArray& clear)
 void G2Internet::SetModemMountpointCredential(const QByteArray& clear)
 {
     writeSecretSetting("ModemMountpointCredential", clear);
+}
+
+QByteArray G2Internet::ReadSecretSetting(const char* key, const QByteArray& fallback)
+{
+    return readSecretSetting(key, fallback);
+}
+
+void G2Internet::WriteSecretSetting(const char* key, const QByteArray& clear)
+{
+    writeSecretSetting(key, clear);
 }
 
 // ------------------------------------------------------------------ builders

@@ -144,6 +144,10 @@ public:
     static QByteArray ModemMountpointCredential();
     static void SetServerSourcePassword(const QByteArray& clear);
     static void SetModemMountpointCredential(const QByteArray& clear);
+    // Any such credential by its key in that group; fallback when unset or
+    // when it does not open.
+    static QByteArray ReadSecretSetting(const char* key, const QByteArray& fallback);
+    static void WriteSecretSetting(const char* key, const QByteArray& clear);
 
     // The last Digest challenge heard (tests and dialogs read it).
     ntrip::DigestChallenge GetChallenge() const;

@@ -13,6 +13,8 @@ QString englishText(int id)
     case 15145: return QStringLiteral("Setting up the GSM modem");
     case 15147: return QStringLiteral("Connecting to the NTRIP caster");
     case 15150: return QStringLiteral("Configuring the receiver for the corrections");
+    case 92740: return QStringLiteral("Testing internet connection");
+    case 92741: return QStringLiteral("Initializing NTRIPServer");
     case 15159: return QStringLiteral("Setting up the radio");
     case 15192: return QStringLiteral("Correction Link");
     case 15602: return QStringLiteral("Reading mountpoint %1 of %2");

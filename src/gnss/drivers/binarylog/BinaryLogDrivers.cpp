@@ -2,6 +2,7 @@
 
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/binarylog/G2CHCSDK.h"
+#include "gnss/drivers/binarylog/G2ComNav.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel3.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
@@ -11,11 +12,12 @@
 void G2RegisterBinaryLogDrivers()
 {
     G2RegisterDriverClass(QStringLiteral("G2CHCSDK"), [] { return new G2CHCSDK(); });
+    G2RegisterDriverClass(QStringLiteral("G2ComNav"), [] { return new G2ComNav(); });
     G2RegisterDriverClass(QStringLiteral("G2NMEA"), [] { return new G2NMEA(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel3"), [] { return new G2Novatel3(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel5"), [] { return new G2Novatel5(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel6"), [] { return new G2Novatel6(); });
     G2RegisterDriverClass(QStringLiteral("G2ublox"), [] { return new G2ublox(); });
-    // pending: G2ComNav, G2CHC, G2QARN, and G2Zorvent of this family are not
-    // built; they register here once they are.
+    // pending: G2CHC, G2QARN, and G2Zorvent of this family are not built;
+    // they register here once they are.
 }

@@ -188,21 +188,7 @@ void G2Novatel5::readBinary(const char* frame, int length)
         novatel::BestPos b;
         if (!novatel::DecodeBestPos(f, &b))
             return;
-        storePositionTime(f.week, double(f.msOfWeek) * 0.001);
-        pos.m_SolutionType = novatel::SolutionTypeFromNumbers(b.status, b.type, b.satellitesUsed, pos.m_SolutionType);
-        // Without a solution the log's numbers are no position.
-        if (b.status == 0 || b.status == 13) {
-            const double antenna = antennaHeight();
-            pos.m_Geod.m_Lat = b.latitude;
-            pos.m_Geod.m_Lon = b.longitude;
-            pos.m_Geod.m_Height = b.height - antenna;
-            pos.m_AntennaHeight = antenna;
-            pos.m_AntennaHeightType = 1;
-            pos.m_Geod.m_SdLat = b.sdLatitude;
-            pos.m_Geod.m_SdLon = b.sdLongitude;
-            pos.m_Geod.m_SdHeight = b.sdHeight;
-            m_Working.m_Correction.m_Age = b.differentialAge == 0 ? -1 : b.differentialAge;
-        }
+        novatel::StoreBestPos(f, b, antennaHeight(), m_Working);
         PublishPosition(1, 0);
         return;
     }

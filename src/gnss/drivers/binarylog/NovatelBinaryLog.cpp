@@ -83,6 +83,32 @@ bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out)
     return true;
 }
 
+bool DecodeRefStation(const BinaryFrame& frame, RefStation* out)
+{
+    const QByteArrayView b = frame.body;
+    if (!out || frame.messageId != kMsgRefStation || b.size() < 44)
+        return false;
+    out->status = H::ReadUInt32(b, 0, ByteOrder::Little);
+    out->x = finite(H::ReadDouble(b, 4, ByteOrder::Little));
+    out->y = finite(H::ReadDouble(b, 12, ByteOrder::Little));
+    out->z = finite(H::ReadDouble(b, 20, ByteOrder::Little));
+    out->stationType = H::ReadUInt32(b, 32, ByteOrder::Little);
+    out->stationId = H::ExtractString(b, 36, 8);
+    return true;
+}
+
+QString RefStationFormat(std::uint32_t stationType)
+{
+    switch (stationType) {
+    case 0: return QString();
+    case 1: return QStringLiteral("RTCM2");
+    case 2: return QStringLiteral("RTCA");
+    case 3: return QStringLiteral("CMR");
+    case 4: return QStringLiteral("RTCM3");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
 bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out)
 {
     const QByteArrayView b = frame.body;
@@ -144,9 +170,10 @@ int SolutionTypeFromWords(const QString& status, const QString& type, int satell
     return satellitesUsed < 4 ? int(G2SolNone) : code;
 }
 
-void DilutionOfPrecision(double pdop, double hdop, double* outPdop, double* outHdop, double* outVdop)
+void DilutionOfPrecision(double pdop, double hdop, double* outPdop, double* outHdop, double* outVdop,
+                         double noSolution)
 {
-    if (pdop == 9999.0) {
+    if (pdop == noSolution) {
         pdop = hdop = 0;
     }
     // A horizontal dilution above the position one has no vertical part.
@@ -154,6 +181,30 @@ void DilutionOfPrecision(double pdop, double hdop, double* outPdop, double* outH
     *outPdop = pdop;
     *outHdop = hdop;
     *outVdop = v > 0 ? std::sqrt(v) : 0.0;
+}
+
+void StoreBestPos(const BinaryFrame& frame, const BestPos& b, double antennaHeight, G2Data& working)
+{
+    G2DataPosition& pos = working.m_Position;
+    const double seconds = double(frame.msOfWeek) * 0.001;
+    if (frame.week >= 0 && seconds >= 0 && seconds < 604800.0) {
+        G2DateTime date;
+        H::GpsTimeToDate(date, frame.week, unsigned(seconds));
+        pos.SetTime(date, 2);
+    }
+    pos.m_SolutionType = SolutionTypeFromNumbers(b.status, b.type, b.satellitesUsed, pos.m_SolutionType);
+    // Without a solution the log's numbers are no position.
+    if (b.status != 0 && b.status != 13)
+        return;
+    pos.m_Geod.m_Lat = b.latitude;
+    pos.m_Geod.m_Lon = b.longitude;
+    pos.m_Geod.m_Height = b.height - antennaHeight;
+    pos.m_AntennaHeight = antennaHeight;
+    pos.m_AntennaHeightType = 1;
+    pos.m_Geod.m_SdLat = b.sdLatitude;
+    pos.m_Geod.m_SdLon = b.sdLongitude;
+    pos.m_Geod.m_SdHeight = b.sdHeight;
+    working.m_Correction.m_Age = b.differentialAge == 0 ? -1 : b.differentialAge;
 }
 
 } // namespace novatel

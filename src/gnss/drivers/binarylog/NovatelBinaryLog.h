@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class G2Data;
+
 // The binary logs of the NovAtel-style receivers: the frame (sync, header,
 // body, CRC-32) and the three logs the drivers request in binary form. Every
 // driver of the family reads its binary frames through here, so that a
@@ -16,6 +18,7 @@ namespace novatel {
 enum : int {
     kMsgBestPos = 42,
     kMsgPsrDop = 174,
+    kMsgRefStation = 175,
     kMsgBaselineXyz = 686,
 };
 
@@ -61,6 +64,17 @@ struct PsrDop
     double hdop = 0;
 };
 
+struct RefStation
+{
+    std::uint32_t status = 0;
+    double x = 0, y = 0, z = 0; // ECEF, metres
+    std::uint32_t stationType = 0;
+    QString stationId;
+};
+
+// The correction format the station type of a REFSTATION log names.
+QString RefStationFormat(std::uint32_t stationType);
+
 struct BaselineXyz
 {
     double dx = 0, dy = 0, dz = 0;
@@ -70,6 +84,7 @@ struct BaselineXyz
 // Each is false when the frame is not that log or its body is too short.
 bool DecodeBestPos(const BinaryFrame& frame, BestPos* out);
 bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out);
+bool DecodeRefStation(const BinaryFrame& frame, RefStation* out);
 bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out);
 
 // The solution-type code of the binary best-position numbers; a type number
@@ -78,8 +93,15 @@ int SolutionTypeFromNumbers(std::uint32_t status, std::uint32_t type, int satell
 // The same for the words of the ASCII log; an unknown word gives 2.
 int SolutionTypeFromWords(const QString& status, const QString& type, int satellitesUsed);
 
-// The vertical dilution from position and horizontal ones; the receiver's
-// 9999 (no solution) gives 0 for all three.
-void DilutionOfPrecision(double pdop, double hdop, double* outPdop, double* outHdop, double* outVdop);
+// The vertical dilution from position and horizontal ones; a position
+// dilution equal to the receiver's no-solution value (9999 on most boards)
+// gives 0 for all three.
+void DilutionOfPrecision(double pdop, double hdop, double* outPdop, double* outHdop, double* outVdop,
+                         double noSolution = 9999.0);
+
+// A BESTPOS into the working record: time stamp of its week and seconds
+// (GPS time), solution type, and, only when the receiver computed a
+// solution, the position less the antenna height and the correction age.
+void StoreBestPos(const BinaryFrame& frame, const BestPos& position, double antennaHeight, G2Data& working);
 
 } // namespace novatel

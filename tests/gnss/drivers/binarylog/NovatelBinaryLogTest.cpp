@@ -26,28 +26,14 @@ QByteArray realLog()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The frames of the file, cut by their own lengths (no CRC looked at).
-QList<QByteArray> framesOf(const QByteArray& file)
-{
-    QList<QByteArray> frames;
-    const auto u8 = [&](qsizetype i) { return static_cast<unsigned char>(file[i]); };
-    qsizetype at = 0;
-    while ((at = file.indexOf(QByteArray("\xAA\x44\x12", 3), at)) >= 0 && at + 10 <= file.size()) {
-        const qsizetype size = qsizetype(u8(at + 3)) + (u8(at + 8) | u8(at + 9) << 8) + 4;
-        if (at + size > file.size())
-            break;
-        frames.append(file.mid(at, size));
-        at += size;
-    }
-    return frames;
-}
-
 int messageId(const QByteArray& frame)
 {
     return static_cast<unsigned char>(frame[4]) | static_cast<unsigned char>(frame[5]) << 8;
 }
 
 } // namespace
+
+using oem::framesOf;
 
 TEST(NovatelBinaryLog, EveryRealFrameHoldsItsCrcAndAFlippedBitBreaksIt)
 {

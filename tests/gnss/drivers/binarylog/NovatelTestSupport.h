@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 
 #include <atomic>
@@ -47,6 +48,22 @@ inline QByteArray versionLog(const char* gpsCardModel)
     return log("VERSIONA", QByteArray("2,GPSCARD,\"") + gpsCardModel +
                                "\",\"BFN0360\",\"OEM4G2-3.00-2T\",\"3.200A10\",\"3.000A6\",\"2004/Apr/18\",\"11:09:27\","
                                "ENCLOSURE,\"DL4\",\"NMD03080104\",\"DL4-5\",\"\",\"\",\"2004/Apr/16\",\"15:37:33\"");
+}
+
+// The frames of a recording, cut by their own lengths (no CRC looked at).
+inline QList<QByteArray> framesOf(const QByteArray& file)
+{
+    QList<QByteArray> frames;
+    const auto u8 = [&](qsizetype i) { return static_cast<unsigned char>(file[i]); };
+    qsizetype at = 0;
+    while ((at = file.indexOf(QByteArray("\xAA\x44\x12", 3), at)) >= 0 && at + 10 <= file.size()) {
+        const qsizetype size = qsizetype(u8(at + 3)) + (u8(at + 8) | u8(at + 9) << 8) + 4;
+        if (at + size > file.size())
+            break;
+        frames.append(file.mid(at, size));
+        at += size;
+    }
+    return frames;
 }
 
 // A driver whose pending command a test sets as if it had just been sent.
