@@ -7,9 +7,11 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "ComNavBench.h"
 #include "gnss/core/CGPSPosition.h"
@@ -551,6 +553,80 @@ TEST(DriverComNav, TheRealBinaryStreamPublishesEveryBestPosition)
 
 // The controller's own internet link: the receiver's radio and modem are
 // switched off and the corrections come through the driver.
+// Link type 1024 as an NTRIP server: the receiver's corrections come in on
+// the forwarding port and go to the caster after its handshake.
+TEST(DriverComNav, ControllerInternetLinkAsNtripServer)
+{
+    constexpr int kForward = 47;
+    PtySink forward;
+    ASSERT_FALSE(forward.Path().isEmpty());
+    IoSerialPort::SetDevicePath(kForward, QString::fromLocal8Bit(forward.Path()));
+    std::mutex m;
+    std::condition_variable cv;
+    QByteArray hello, served;
+    FakeCaster caster(
+        [&](FakeCaster::Link& k, const QByteArray&) {
+            const QByteArray first = k.ReadSome(5000);
+            {
+                std::lock_guard<std::mutex> l(m);
+                hello = first;
+            }
+            k.Send("ICY 200 OK\r\n");
+            for (QByteArray more = k.ReadSome(5000); !more.isEmpty(); more = k.ReadSome(5000)) {
+                std::lock_guard<std::mutex> l(m);
+                served += more;
+                cv.notify_all();
+            }
+        },
+        0);
+    Bench b;
+    fillProfile(b.config.WorkingProfile);
+    structProfileG2& p = b.config.WorkingProfile;
+    p.Correction.Mode = 1024;
+    p.Internet.Mode = 16;
+    p.Internet.DataPort = kForward;
+    p.Correction.Port.Baud = 115200;
+    std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
+    p.NTRIP.Port = std::uint16_t(caster.Port());
+    std::strcpy(p.NTRIP.CasterMountpoint, "BASE");
+    std::strcpy(p.NTRIP.Password, "secret");
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    std::atomic<bool> done{false};
+    std::thread reference([&] {
+        // The reference receiver keeps producing corrections until the caster has some.
+        for (int i = 0; i < 100 && !done; ++i) {
+            {
+                std::unique_lock<std::mutex> l(m);
+                if (cv.wait_for(l, std::chrono::milliseconds(100), [&] { return served.size() >= 20; }))
+                    return;
+            }
+            [[maybe_unused]] const ssize_t n = ::write(forward.MasterFd(), "CORR-BLOCK", 10);
+        }
+    });
+    const int started = d.StartDataLink(1, HWND(0), 0, 0, 0, 0);
+    {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait_for(l, std::chrono::seconds(10), [&] { return served.size() >= 20; });
+    }
+    done = true;
+    reference.join();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(d.m_AlertFlag.load(), 1);
+    EXPECT_EQ(d.Internet().ForwardMode.load(), 1);
+    {
+        std::lock_guard<std::mutex> l(m);
+        EXPECT_TRUE(hello.startsWith("SOURCE secret /BASE\r\n")) << hello.constData();
+        EXPECT_TRUE(served.startsWith("CORR-BLOCK")) << served.constData();
+    }
+    const Lines lines = b.lines();
+    EXPECT_TRUE(lines.contains("com com1 115200")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("set datalink gprs off"));
+    EXPECT_EQ(d.StopDataLink(), 1);
+    EXPECT_EQ(d.Internet().IsSocketOpen(), 0);
+    IoSerialPort::SetDevicePath(kForward, QString());
+}
+
 TEST(DriverComNav, ControllerInternetLinkAsNtripOrNetworkClient)
 {
     const Lines head = {"unlogall thisport", "unlogall gprs", "set datalink radio off", "set datalink gprs off"};
