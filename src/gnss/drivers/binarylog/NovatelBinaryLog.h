@@ -16,6 +16,7 @@ namespace novatel {
 enum : int {
     kMsgBestPos = 42,
     kMsgPsrDop = 174,
+    kMsgRefStation = 175,
     kMsgBaselineXyz = 686,
 };
 
@@ -67,8 +68,19 @@ struct BaselineXyz
     double sdX = 0, sdY = 0, sdZ = 0;
 };
 
+struct RefStation
+{
+    std::uint32_t status = 0; // 0 valid
+    double x = 0, y = 0, z = 0; // geocentric, m
+    std::uint32_t health = 0;
+    std::uint32_t stationType = 0;
+    // Up to the first NUL of the five bytes sent.
+    QString stationId;
+};
+
 // Each is false when the frame is not that log or its body is too short.
 bool DecodeBestPos(const BinaryFrame& frame, BestPos* out);
+bool DecodeRefStation(const BinaryFrame& frame, RefStation* out);
 bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out);
 bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out);
 
