@@ -138,8 +138,9 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
     } else if (line.startsWith(u"WRITE FILE SUCCESSFUL")) {
         QString spaced = line;
         spaced.replace(u' ', u',');
-        unsigned used = 0;
-        if (GetFieldUInt(spaced, 4, &used) == 1) {
+        bool number = false;
+        const std::uint64_t used = field(spaced, 4).toULongLong(&number);
+        if (number) {
             // A use above the whole memory is no free space we can name.
             if (used <= kMemoryFree)
                 m_FileList.SetFreeSpace(kMemoryFree - used);
