@@ -47,6 +47,7 @@ const std::vector<Entry>& Targets()
         {"sdk_mountpoints", SdkMountpoints},
         {"ts_replies", TotalStationReplies},
         {"tolvane_replies", TolvaneReplies},
+        {"pellago_replies", PellagoReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

@@ -69,6 +69,7 @@ int SdkSatelliteView(const std::uint8_t* data, std::size_t size);
 int SdkMountpoints(const std::uint8_t* data, std::size_t size);
 int TotalStationReplies(const std::uint8_t* data, std::size_t size);
 int TolvaneReplies(const std::uint8_t* data, std::size_t size);
+int PellagoReplies(const std::uint8_t* data, std::size_t size);
 int SdkDecoders(const std::uint8_t* data, std::size_t size);
 int SdkDispatch(const std::uint8_t* data, std::size_t size);
 int XyzLines(const std::uint8_t* data, std::size_t size);

@@ -492,3 +492,35 @@ TEST_F(PellagoReplies, DamagedBinaryFramesAreDropped)
     d.feed(frame);
     EXPECT_EQ(d.published().m_Position.m_Geod.m_Lat, 47.5);
 }
+
+TEST_F(PellagoReplies, BadInputReleasesNothingFalsely)
+{
+    Parser d(&config);
+    d.pend("GET,GPS.SBAS");
+    struct Case
+    {
+        const char* name;
+        QByteArray line;
+        int result;
+    };
+    const Case cases[] = {
+        {"binary noise inside the answer", QByteArray("@GNSS,GET,GPS.SBAS,O\xAA\x44K,ENABLE", 33), 1},
+        {"noise before the prefix", QByteArray("\xFF\xFE@GNSS,GET,GPS.SBAS,OK,ENABLE", 31), -1},
+        {"status only", "@GNSS,GET,GPS.SBAS,,ENABLE", -1},
+        {"commas only", ",,,,,,,,,,", -1},
+        {"prefix only", "@GNSS", -1},
+        {"a sync in text", QByteArray("\xAA\x44\x12\x1C@GNSS,GET,GPS.SBAS,OK,ENABLE", 32), -1},
+        {"oversized frame", QByteArray("\xAA\x44\x12\x1C", 4) + QByteArray(1993, '\x01'), -1},
+        {"unterminated quote", "@GNSS,GET,GPS.SBAS,OK,\"ENABLE", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(d.feed(c.line), c.result) << c.name;
+    // Non-numeric values leave the numbers at what no answer means.
+    d.pend("GETALL");
+    EXPECT_EQ(d.feed("@GNSS,GET,DEVICE.RECORD.STATUS,OK,RECORDING"), 0);
+    EXPECT_EQ(d.m_RecordStatus.load(), -1);
+    EXPECT_EQ(d.feed("@GNSS,GET,RADIO.CHANNEL_SPACING,OK,1E300"), 0);
+    EXPECT_EQ(d.m_RadioConfig.GetSelectedBandwidth(), 0);
+    EXPECT_EQ(d.feed("@GNSS,GET,GPS.BASE.POSITION,OK,REPEAT|X"), 0);
+    EXPECT_EQ(d.m_BasePosition.m_Lat, 0.0);
+}
