@@ -6,6 +6,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/drivers/binarylog/ControllerLink.h"
+#include "gnss/drivers/binarylog/NmeaGga.h"
 
 namespace {
 
@@ -225,53 +226,28 @@ void G2NMEA::parseGga(const QString& s, int* verdict)
     G2DataPosition& pos = m_Working.m_Position;
     G2DataPosGeod& g = pos.m_Geod;
     G2DataSatelliteList& sats = m_Working.m_Satellites;
-    QString a, b;
+    QString a;
     if (GetField(s, 2, a) == 1) {
         G2DateTime t;
         MakeDateTime(t, m_DateText, a);
         pos.SetTime(t, 1);
     }
-    if (GetField(s, 3, a) == 1 && GetField(s, 4, b) == 1)
-        g.m_Lat = ParseNmeaAngle(a, b);
-    if (GetField(s, 5, a) == 1 && GetField(s, 6, b) == 1)
-        g.m_Lon = ParseNmeaAngle(a, b);
-
-    int quality = -1;
-    GetFieldInt(s, 7, &quality);
+    const int quality = nmeagga::Read(s, nmeagga::kPlainQualities, Config(), pos, sats);
+    // Deviations from the dilution when no GST comes: by how good the
+    // solution is.
     double factor = 4.0;
     switch (quality) {
-    case 1: pos.m_SolutionType = G2SolAutonomous; break;
-    case 2: pos.m_SolutionType = G2SolDifferential; factor = 1.0; break;
-    // Quality 3 (PPS) counts as fixed: the scripted receivers report it so.
+    case 2:
+    case 9: factor = 1.0; break;
     case 3:
-    case 4: pos.m_SolutionType = G2SolRtkFixed; factor = 0.01; break;
-    case 5: pos.m_SolutionType = G2SolRtkFloat; factor = 0.2; break;
-    case 9: pos.m_SolutionType = G2SolType64; factor = 1.0; break;
-    default: pos.m_SolutionType = G2SolNone; break;
+    case 4: factor = 0.01; break;
+    case 5: factor = 0.2; break;
+    default: break;
     }
 
-    int used = 0;
-    if (GetFieldInt(s, 8, &used) == 1)
-        sats.m_SatsUsed = used;
     double value = 0;
     if (GetFieldDouble(s, 9, &value) == 1)
         sats.m_Hdop = value;
-
-    // Without an altitude the previous height stays: an epoch without it
-    // must not put the mark at the antenna's height below zero.
-    double altitude = 0;
-    const double antenna = Config() ? Config()->GetAntennaHeight(1) : 0.0;
-    if (GetFieldDouble(s, 10, &altitude) == 1) {
-        double separation = 0;
-        if (GetFieldDouble(s, 12, &separation) == 1)
-            altitude += separation;
-        g.m_Height = altitude - antenna;
-    }
-    pos.m_AntennaHeight = antenna;
-    pos.m_AntennaHeightType = 1;
-    // NMEA carries no tilt: the epoch is not tilt-compensated and never
-    // over a tilt limit (the record's defaults would refuse every epoch).
-    pos.SetTilt(0.0, 0.0, 0, 0.0);
 
     if (GetFieldDouble(s, 14, &value) == 1)
         m_Working.m_Correction.m_Age = value;

@@ -9,6 +9,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
+#include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 
 namespace {
@@ -542,39 +543,8 @@ void G2Pellago::parseBinary(const QByteArray& bytes)
 
 void G2Pellago::parseGga(const QString& s)
 {
-    G2DataPosition& pos = m_Working.m_Position;
-    G2DataPosGeod& g = pos.m_Geod;
-    QString a, b;
-    if (GetField(s, 3, a) == 1 && GetField(s, 4, b) == 1)
-        g.m_Lat = ParseNmeaAngle(a, b);
-    if (GetField(s, 5, a) == 1 && GetField(s, 6, b) == 1)
-        g.m_Lon = ParseNmeaAngle(a, b);
-    int quality = -1;
-    GetFieldInt(s, 7, &quality);
-    switch (quality) {
-    case 1: pos.m_SolutionType = G2SolAutonomous; break;
-    case 2: pos.m_SolutionType = G2SolDifferential; break;
-    case 3:
-    case 4: pos.m_SolutionType = G2SolRtkFixed; break;
-    case 5: pos.m_SolutionType = G2SolRtkFloat; break;
-    case 7: pos.m_SolutionType = G2SolManual; break;
-    case 9: pos.m_SolutionType = G2SolType64; break;
-    default: pos.m_SolutionType = G2SolNone; break;
-    }
-    int used = 0;
-    if (GetFieldInt(s, 8, &used) == 1)
-        m_Working.m_Satellites.m_SatsUsed = used;
-    const double antenna = Config() ? Config()->GetAntennaHeight(1) : 0.0;
-    double altitude = 0;
-    if (GetFieldDouble(s, 10, &altitude) == 1) {
-        double separation = 0;
-        if (GetFieldDouble(s, 12, &separation) == 1)
-            altitude += separation;
-        g.m_Height = altitude - antenna;
-    }
-    pos.m_AntennaHeight = antenna;
-    pos.m_AntennaHeightType = 1;
-    pos.SetTilt(0.0, 0.0, 0, 0.0);
+    nmeagga::Read(s, nmeagga::kManualQualities, Config(), m_Working.m_Position, m_Working.m_Satellites);
+    QString a;
     int age = 0;
     if (GetFieldInt(s, 14, &age) != 1 || age == 0)
         m_Working.m_Correction.m_Age = -1;
