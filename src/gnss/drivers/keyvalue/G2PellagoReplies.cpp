@@ -295,22 +295,19 @@ int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verd
             pos.m_Speed = value * (1.0 / 3.6);
         PublishPosition(0, 0);
     } else if (isNmea(id, "GSA", true)) {
-        sats.ParseGsa(this, line, 0);
-        double pdop = 0, hdop = 0, vdop = 0;
-        GetFieldDouble(line, 16, &pdop);
-        GetFieldDouble(line, 17, &hdop);
-        GetFieldDouble(line, 18, &vdop);
-        if (pdop == 9999.0)
-            pdop = hdop = vdop = 0;
-        sats.m_Pdop = pdop;
-        sats.m_Hdop = hdop;
-        sats.m_Vdop = vdop;
+        // The shared reader keeps the used PRNs for the next GSV group and
+        // numbers SBAS as the rest of the program does.
+        int ignored = kNoReply;
+        ParseGsaGsv(line, 0, &ignored);
+        if (sats.m_Pdop == 9999.0)
+            sats.m_Pdop = sats.m_Hdop = sats.m_Vdop = 0;
         if (pending == u"LOG,GSA,ONCE") {
             *verdict = kAccepted;
             return 1;
         }
     } else if (isNmea(id, "GSV", true)) {
-        sats.ParseGsv(this, line);
+        int ignored = kNoReply;
+        ParseGsaGsv(line, 0, &ignored);
         if (pending == u"LOG,GSV,ONCE") {
             *verdict = kAccepted;
             return 1;
