@@ -11,6 +11,7 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+#include "support/RecordedLogs.h"
 #include "support/Rtklib.h"
 #include "support/TestSupport.h"
 #include "NovatelTestSupport.h"
@@ -26,20 +27,9 @@ QByteArray realLog()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The frames of the file, cut by their own lengths (no CRC looked at).
 QList<QByteArray> framesOf(const QByteArray& file)
 {
-    QList<QByteArray> frames;
-    const auto u8 = [&](qsizetype i) { return static_cast<unsigned char>(file[i]); };
-    qsizetype at = 0;
-    while ((at = file.indexOf(QByteArray("\xAA\x44\x12", 3), at)) >= 0 && at + 10 <= file.size()) {
-        const qsizetype size = qsizetype(u8(at + 3)) + (u8(at + 8) | u8(at + 9) << 8) + 4;
-        if (at + size > file.size())
-            break;
-        frames.append(file.mid(at, size));
-        at += size;
-    }
-    return frames;
+    return qvtest::NovatelFramesOf(file);
 }
 
 int messageId(const QByteArray& frame)

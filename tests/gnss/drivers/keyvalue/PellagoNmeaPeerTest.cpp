@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "support/Gpsfake.h"
+#include "support/RecordedLogs.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -46,10 +46,7 @@ TEST(PellagoNmeaPeer, PositionsAndSkyAgreeWithGpsd)
         GTEST_SKIP() << "the recorded receiver logs are not beside the project";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    static const QRegularExpression re(QStringLiteral("\\$GP[A-Z]{3},[^*\\r\\n$]*\\*[0-9A-F]{2}"));
-    QStringList sentences;
-    for (auto it = re.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext() && sentences.size() < 400;)
-        sentences << it.next().captured(0);
+    const QStringList sentences = qvtest::NmeaSentencesOf(f.readAll(), 400);
     ASSERT_EQ(sentences.size(), 400);
 
     QSet<QString> ourPositions, ourSkies;

@@ -16,6 +16,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "platform/io/SerialPort.h"
+#include "support/RecordedLogs.h"
 #include "support/Rtklib.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
@@ -33,20 +34,6 @@ public:
     ~Driver() override { Shutdown(); }
 };
 
-QList<QByteArray> framesOf(const QByteArray& file)
-{
-    QList<QByteArray> frames;
-    const auto u8 = [&](qsizetype i) { return static_cast<unsigned char>(file[i]); };
-    qsizetype at = 0;
-    while ((at = file.indexOf(QByteArray("\xAA\x44\x12", 3), at)) >= 0 && at + 10 <= file.size()) {
-        const qsizetype size = qsizetype(u8(at + 3)) + (u8(at + 8) | u8(at + 9) << 8) + 4;
-        if (at + size > file.size())
-            break;
-        frames.append(file.mid(at, size));
-        at += size;
-    }
-    return frames;
-}
 
 bool isBestPos(const QByteArray& f)
 {
@@ -125,7 +112,7 @@ struct PellagoStream : ::testing::Test
         if (folder.isEmpty() || !f.open(QIODevice::ReadOnly))
             GTEST_SKIP() << "shared data gnss-logs/oemv_200911218.gps is absent";
         file = f.readAll();
-        frames = framesOf(file);
+        frames = qvtest::NovatelFramesOf(file);
     }
     // Week and rounded second of each BESTPOS frame, from its header bytes.
     QList<QPair<int, unsigned>> times(int skip = -1) const
