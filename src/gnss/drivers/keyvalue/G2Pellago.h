@@ -89,7 +89,7 @@ private:
     bool correctionLinkRover() const;
     int releaseFor(const QString& line, const QString& pending, int* verdict);
     int parseAt(const QString& line, const QString& pending, int* verdict);
-    void storeValue(const QString& key, const QString& value, const QString& pending);
+    void storeValue(const QString& key, const QString& value);
     void storeHardwareInfo(int entry, const QString& value);
     void parseBinary(const QByteArray& frame);
     void parseGga(const QString& s);

@@ -110,9 +110,9 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
     if (!frame || length <= 0)
         return 0;
     const QByteArray bytes(frame, length);
-    if (novatel::LooksBinary(bytes) ||
-        (length >= 3 && static_cast<unsigned char>(frame[0]) == 0xAA && static_cast<unsigned char>(frame[1]) == 0x44 &&
-         static_cast<unsigned char>(frame[2]) == 0x12)) {
+    // A frame that begins with the sync is binary however short it is.
+    if (length >= 3 && static_cast<unsigned char>(frame[0]) == 0xAA && static_cast<unsigned char>(frame[1]) == 0x44 &&
+        static_cast<unsigned char>(frame[2]) == 0x12) {
         parseBinary(bytes);
         return 0;
     }
@@ -198,7 +198,7 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         const QString key = field(line, 3);
         const QString status = field(line, 4);
         if (status == u"OK") {
-            storeValue(key, field(line, 5), pending);
+            storeValue(key, field(line, 5));
             PublishPosition(0, 0);
             *verdict = kAccepted;
         } else {
@@ -324,7 +324,7 @@ void G2Pellago::storeHardwareInfo(int entry, const QString& value)
         m_Hardware.m_Options[entry - 10] = value;
 }
 
-void G2Pellago::storeValue(const QString& key, const QString& value, const QString&)
+void G2Pellago::storeValue(const QString& key, const QString& value)
 {
     struct Info
     {
