@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -54,7 +55,7 @@ QList<Published> play(const QList<QByteArray>& pieces)
     std::mutex lock;
     std::condition_variable done;
     QList<Published> out;
-    bool ended = false;
+    std::atomic<bool> ended{false};
     const G2DriverServices saved = driverServices();
     driverServices().onPositionPublished = [&](G2Base&, const G2Data& data, int mode, int) {
         std::lock_guard<std::mutex> g(lock);
@@ -92,7 +93,7 @@ QList<Published> play(const QList<QByteArray>& pieces)
         rx.send(QByteArray(2000, '\0'));
         rx.send(pellago::bestPos(0, 16, 1, 1, 1, 0, 9, kEndWeek, 0, 0));
         std::unique_lock<std::mutex> g(lock);
-        EXPECT_TRUE(done.wait_for(g, std::chrono::seconds(40), [&] { return ended; }));
+        EXPECT_TRUE(done.wait_for(g, std::chrono::seconds(40), [&] { return ended.load(); }));
         g.unlock();
         d.Shutdown();
         IoSerialPort::SetDevicePath(kPort, QString());
