@@ -241,16 +241,15 @@ TEST(PellagoSession, AntennaValuesInTenthsOfAMillimetre)
     }
     // A refused height stops there.
     Bench b(kNmeaModel);
-    b.pellago.replies["SET,DEVICE.ANT_HEIGHT,0"] = "@GNSS,SET,DEVICE.ANT_HEIGHT,0,ERROR,0";
     b.config.WorkingProfile.Antenna.Model = 175;
-    b.config.WorkingProfile.Antenna.Height = 0;
+    const QByteArray height =
+        "SET,DEVICE.ANT_HEIGHT," + QByteArray::number(std::round(b.config.GetAntennaHeight(1) * 1000), 'f', 0);
+    b.pellago.replies[height] = "@GNSS," + height + ",ERROR,0";
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
-    if (b.config.GetAntennaHeight(1) == 0.0) {
-        EXPECT_EQ(d.SetAntenna(), 0);
-        EXPECT_EQ(d.ResetRtk(), 1);
-        EXPECT_EQ(b.lines(), (Lines{"SET,DEVICE.ANT_HEIGHT,0", "SET,GPS.RTKRESET"}));
-    }
+    EXPECT_EQ(d.SetAntenna(), 0);
+    EXPECT_EQ(d.ResetRtk(), 1);
+    EXPECT_EQ(b.lines(), (Lines{height, "SET,GPS.RTKRESET"}));
 }
 
 TEST(PellagoSession, OperationsSendTheirCommands)
