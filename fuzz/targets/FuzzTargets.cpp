@@ -51,6 +51,7 @@ const std::vector<Entry>& Targets()
         {"kqgeo_stream", KQGEOStream},
         {"pirella_replies", PirellaReplies},
         {"nethra_replies", NethraReplies},
+        {"pellago_replies", PellagoReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

@@ -27,6 +27,7 @@
 #include "gnss/core/G2Base.h"
 #include "platform/io/SerialPort.h"
 #include "support/Gpsfake.h"
+#include "support/RecordedLogs.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
 #include "tools/QvConst.h"
@@ -1425,11 +1426,7 @@ TEST(DriverSatellites, SkyOfARealLogMatchesGpsd)
         GTEST_SKIP() << "the recorded receiver logs are not beside the project";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray raw = f.readAll();
-    static const QRegularExpression re(QStringLiteral("\\$GP[A-Z]{3},[^*\\r\\n$]*\\*[0-9A-F]{2}"));
-    QStringList sentences;
-    for (auto it = re.globalMatch(QString::fromLatin1(raw)); it.hasNext() && sentences.size() < 400;)
-        sentences << it.next().captured(0);
+    const QStringList sentences = qvtest::NmeaSentencesOf(f.readAll(), 400);
     ASSERT_EQ(sentences.size(), 400);
 
     // Ours: the sky published at the end of each GSV group.

@@ -17,6 +17,7 @@
 #include "gnss/dialogs/GPSDlgSkyPlot.h"
 #include "gnss/dialogs/TreePageItems.h"
 #include "support/Gpsfake.h"
+#include "support/RecordedLogs.h"
 #include "ui/dialogs/BottomButton.h"
 #include "ui/dialogs/OptionTreeItemCheckBox.h"
 
@@ -494,10 +495,7 @@ TEST_F(SkyPlot, ListOfARealLogMatchesGpsd)
         GTEST_SKIP() << "the recorded receiver logs are not beside the project";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    static const QRegularExpression re(QStringLiteral("\\$GP[A-Z]{3},[^*\\r\\n$]*\\*[0-9A-F]{2}"));
-    QStringList sentences;
-    for (auto it = re.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext() && sentences.size() < 400;)
-        sentences << it.next().captured(0);
+    const QStringList sentences = qvtest::NmeaSentencesOf(f.readAll(), 400);
     ASSERT_EQ(sentences.size(), 400);
 
     // Ours: the list page after each published sky.

@@ -73,6 +73,21 @@ bool DecodeBestPos(const BinaryFrame& frame, BestPos* out)
     return true;
 }
 
+bool DecodeRefStation(const BinaryFrame& frame, RefStation* out)
+{
+    const QByteArrayView b = frame.body;
+    if (!out || frame.messageId != kMsgRefStation || b.size() < 41)
+        return false;
+    out->status = H::ReadUInt32(b, 0, ByteOrder::Little);
+    out->x = finite(H::ReadDouble(b, 4, ByteOrder::Little));
+    out->y = finite(H::ReadDouble(b, 12, ByteOrder::Little));
+    out->z = finite(H::ReadDouble(b, 20, ByteOrder::Little));
+    out->health = H::ReadUInt32(b, 28, ByteOrder::Little);
+    out->stationType = H::ReadUInt32(b, 32, ByteOrder::Little);
+    out->stationId = H::ExtractString(b, 36, 8);
+    return true;
+}
+
 bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out)
 {
     const QByteArrayView b = frame.body;
@@ -80,20 +95,6 @@ bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out)
         return false;
     out->pdop = finite(floatAt(b, 4));
     out->hdop = finite(floatAt(b, 8));
-    return true;
-}
-
-bool DecodeRefStation(const BinaryFrame& frame, RefStation* out)
-{
-    const QByteArrayView b = frame.body;
-    if (!out || frame.messageId != kMsgRefStation || b.size() < 44)
-        return false;
-    out->status = H::ReadUInt32(b, 0, ByteOrder::Little);
-    out->x = finite(H::ReadDouble(b, 4, ByteOrder::Little));
-    out->y = finite(H::ReadDouble(b, 12, ByteOrder::Little));
-    out->z = finite(H::ReadDouble(b, 20, ByteOrder::Little));
-    out->stationType = H::ReadUInt32(b, 32, ByteOrder::Little);
-    out->stationId = H::ExtractString(b, 36, 8);
     return true;
 }
 

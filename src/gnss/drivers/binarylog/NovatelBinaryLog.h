@@ -64,14 +64,6 @@ struct PsrDop
     double hdop = 0;
 };
 
-struct RefStation
-{
-    std::uint32_t status = 0;
-    double x = 0, y = 0, z = 0; // ECEF, metres
-    std::uint32_t stationType = 0;
-    QString stationId;
-};
-
 // The correction format the station type of a REFSTATION log names.
 QString RefStationFormat(std::uint32_t stationType);
 
@@ -81,10 +73,21 @@ struct BaselineXyz
     double sdX = 0, sdY = 0, sdZ = 0;
 };
 
+struct RefStation
+{
+    std::uint32_t status = 0; // 0 valid
+    double x = 0, y = 0, z = 0; // geocentric, m
+    std::uint32_t health = 0;
+    std::uint32_t stationType = 0;
+    // Up to the first NUL of the field (five bytes in the log's layout; some
+    // receivers fill its padding up to eight).
+    QString stationId;
+};
+
 // Each is false when the frame is not that log or its body is too short.
 bool DecodeBestPos(const BinaryFrame& frame, BestPos* out);
-bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out);
 bool DecodeRefStation(const BinaryFrame& frame, RefStation* out);
+bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out);
 bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out);
 
 // The solution-type code of the binary best-position numbers; a type number

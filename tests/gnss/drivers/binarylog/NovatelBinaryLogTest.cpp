@@ -11,6 +11,7 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+#include "support/RecordedLogs.h"
 #include "support/Rtklib.h"
 #include "support/TestSupport.h"
 #include "NovatelTestSupport.h"

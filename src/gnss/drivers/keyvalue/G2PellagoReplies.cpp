@@ -1,0 +1,580 @@
+// The receive side of the Pellago driver: which line answers the command in
+// progress, the key values of GET answers, and the position stream.
+
+#include "gnss/drivers/keyvalue/G2Pellago.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/drivers/binarylog/NmeaGga.h"
+#include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+
+namespace {
+
+// The memory the receiver reports its use against (kB).
+constexpr std::uint64_t kMemoryFree = 3937768;
+constexpr std::uint64_t kMemoryTotal = 3859968;
+
+QString field(const QString& s, int n)
+{
+    QString out;
+    G2BaseHelpers::GetField(s, n, out);
+    return out;
+}
+
+bool hasField(const QString& s, int n)
+{
+    QString out;
+    return G2BaseHelpers::GetField(s, n, out) == 1;
+}
+
+int verdictOf(const QString& status)
+{
+    return status == u"OK" ? kAccepted : kRefused;
+}
+
+bool isNmea(const QString& id, const char* type, bool anyTalker)
+{
+    if (anyTalker)
+        return id.startsWith(u'$') && id.contains(QLatin1String(type));
+    return id == QLatin1String("$GP") + QLatin1String(type) || id == QLatin1String("$GN") + QLatin1String(type);
+}
+
+struct RadioMode
+{
+    int mode;
+    const char* name;
+};
+const RadioMode kRadioModes[] = {
+    {0, "SATEL"},           {1, "PCC-4FSK"},          {2, "PCC-GMSK"},       {12, "PCC-GMSK(4800)"},
+    {3, "TrimTalk 450S(T)"}, {5, "TrimTalk 450S(P)"}, {8, "TrimMask II"},    {9, "TrimMask III(19200)"},
+    {11, "TrimTalk(4800)"}, {4, "Nethra"},            {10, "Nethra(19200)"}, {6, "Zorvent(9600)"},
+    {7, "Zorvent(19200)"},
+};
+
+int generationOf(const QString& hardware)
+{
+    if (hardware.contains(u"RQH72") || hardware.contains(u"WLPN9"))
+        return 2;
+    if (hardware.contains(u"RQH71") || hardware.contains(u"WLPN8"))
+        return 1;
+    if (hardware.startsWith(u"H7") || hardware.contains(u"RCVR-K-"))
+        return 3;
+    return 0;
+}
+
+// Narrowed one byte per character into a fixed text field, always ended.
+void writeProfileText(char* out, std::size_t size, const QString& value)
+{
+    const QByteArray bytes = value.toLatin1();
+    const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), size - 1);
+    std::memcpy(out, bytes.constData(), n);
+    out[n] = '\0';
+}
+
+QString statusText(std::uint32_t status, std::uint32_t health, double age)
+{
+    static const int kPercent[] = {100, 75, 50, 33, 20, 10};
+    if (status != 0)
+        return QStringLiteral("INVALID");
+    if (health == 6)
+        return QStringLiteral("Un-monitored");
+    if (health == 7)
+        return QStringLiteral("Not Working");
+    if (age >= 60.0)
+        return QStringLiteral("Suspect");
+    if (health < 6)
+        return QString::asprintf("Health: %d%%", kPercent[health]);
+    // The receiver names no health above 7.
+    return QStringLiteral("INVALID");
+}
+
+QString formatText(std::uint32_t type)
+{
+    static const char* const kNames[] = {"None", "RTCMv2", "RTCA", "CMR", "RTCMv3", "Novatel X"};
+    return type < 6 ? QString::fromLatin1(kNames[type]) : QStringLiteral("Unknown");
+}
+
+CGPSPosition* positionService()
+{
+    return driverServices().positionService ? driverServices().positionService() : nullptr;
+}
+
+} // namespace
+
+int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
+{
+    if (!frame || length <= 0)
+        return 0;
+    const QByteArray bytes(frame, length);
+    // A frame that begins with the sync is binary however short it is.
+    if (length >= 3 && static_cast<unsigned char>(frame[0]) == 0xAA && static_cast<unsigned char>(frame[1]) == 0x44 &&
+        static_cast<unsigned char>(frame[2]) == 0x12) {
+        parseBinary(bytes);
+        return 0;
+    }
+    QByteArray raw = bytes;
+    const qsizetype nul = raw.indexOf('\0');
+    if (nul >= 0)
+        raw.truncate(nul);
+    while (raw.endsWith('\r') || raw.endsWith('\n'))
+        raw.chop(1);
+    const QString asReceived = QString::fromLatin1(raw);
+    const QString line = asReceived.toUpper();
+    QString pending = QString::fromLatin1(PendingCommand()).toUpper();
+    pending.remove(u'\r');
+    pending.remove(u'\n');
+
+    int v = kNoReply;
+    int released = 0;
+    const QString first = field(line, 1);
+    if (first.startsWith(u'@')) {
+        released = parseAt(line, pending, &v);
+    } else if (line.startsWith(u"-GPRS-")) {
+        if (line.contains(u"INIT OK"))
+            m_NetworkReady = 1;
+    } else if (line.startsWith(u"WRITE FILE SUCCESSFUL")) {
+        QString spaced = line;
+        spaced.replace(u' ', u',');
+        bool number = false;
+        const std::uint64_t used = field(spaced, 4).toULongLong(&number);
+        if (number) {
+            // A use above the whole memory is no free space we can name.
+            if (used <= kMemoryFree)
+                m_FileList.SetFreeSpace(kMemoryFree - used);
+            else
+                m_FileList.ClearFreeSpace();
+        }
+        m_FileList.SetTotalSpace(kMemoryTotal);
+        v = kAccepted;
+        released = 1;
+    } else if (pending == u"GET,NETWORK.MOUNTPOINTLIST") {
+        if (line.contains(u"SOURCETABLE") && line.contains(u"OK")) {
+            m_Sourcetable.RemoveAll();
+        } else if (line.startsWith(u"STR;")) {
+            G2DataNTRIPMountpoint mp;
+            if (G2Internet::ParseSourcetableEntry(asReceived, &mp) == 1)
+                m_Sourcetable.AddMountpoint(std::move(mp));
+        }
+    } else {
+        released = releaseFor(line, pending, &v);
+    }
+    if (verdict && v != kNoReply)
+        *verdict = v;
+    return released;
+}
+
+int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict)
+{
+    const QString first = field(line, 1);
+    if (first != u"@GNSS") {
+        if (line.left(21) == u"@SET,NETWORK.RESET,OK" && pending == u"SET,NETWORK.RESET") {
+            *verdict = kAccepted;
+            return 1;
+        }
+        G2DataCorrection& c = m_Working.m_Correction;
+        if (first == u"@VXREF") {
+            GetFieldDouble(line, 2, &c.m_RefPos.m_Lat);
+            GetFieldDouble(line, 3, &c.m_RefPos.m_Lon);
+            GetFieldDouble(line, 4, &c.m_RefPos.m_Height);
+            PublishPosition(0, 0);
+        } else if (first == u"@VXVCV") {
+            for (int i = 0; i < 9; ++i)
+                GetFieldDouble(line, 2 + i, &m_Working.m_Position.m_BaselineMatrix[i]);
+            PublishPosition(0, 0);
+        }
+        return 0;
+    }
+    const QString verb = field(line, 2);
+    const int n = CountFields(line);
+    if (verb == u"GET") {
+        if (!hasField(line, 3))
+            return 0;
+        if (!hasField(line, 4) || !hasField(line, 5))
+            return 0;
+        const QString key = field(line, 3);
+        const QString status = field(line, 4);
+        if (status == u"OK") {
+            storeValue(key, field(line, 5));
+            PublishPosition(0, 0);
+            *verdict = kAccepted;
+        } else {
+            *verdict = kRefused;
+            if (key == u"NETWORK.MOUNTPOINTLIST") {
+                int code = 0;
+                if (GetFieldInt(line, 5, &code) == 1)
+                    m_MountpointListCode = code;
+            }
+        }
+        return pending.left(6) == u"GETALL" || pending == QStringLiteral("GET,") + key ? 1 : 0;
+    }
+    if (verb == u"SET") {
+        if (n < 2 || !hasField(line, n - 1))
+            return 0;
+        if (field(line, 2) != field(pending, 1) || field(line, 3) != field(pending, 2))
+            return 0;
+        if (CountFields(pending) >= 3 && field(line, 4) != field(pending, 3))
+            return 0;
+        *verdict = verdictOf(field(line, n - 1));
+        if (*verdict == kRefused && field(pending, 2) == u"DEVICE.RECORD.STARTRECORD") {
+            int code = 0;
+            if (GetFieldInt(line, 5, &code) == 1)
+                m_RecordStatus = code;
+        }
+        return 1;
+    }
+    if (verb == u"LOG" || verb == u"UNLOG") {
+        if (!hasField(line, 3) || !hasField(line, 4) || !hasField(line, 5))
+            return 0;
+        const QString message = field(line, 3);
+        const QString trigger = field(line, 4);
+        QString expected = verb + u',' + message;
+        if (n >= 6)
+            expected += u',' + trigger;
+        if (trigger == u"ONTIME")
+            expected += u',' + field(line, 5);
+        if (pending != expected)
+            return 0;
+        *verdict = verdictOf(field(line, n - 1));
+        // These one-shot requests are answered by the data that follows.
+        if (trigger == u"ONCE" && (message == u"REFSTATIONB" || message == u"GSA" || message == u"GSV"))
+            return 0;
+        return 1;
+    }
+    if (verb == u"UNLOGALL") {
+        if (pending != u"UNLOGALL")
+            return 0;
+        *verdict = field(line, 3) == u"OK" ? kAccepted : kRefused;
+        return 1;
+    }
+    return 0;
+}
+
+// Data lines; only the one-shot GSA and GSV requests are released by them.
+int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verdict)
+{
+    const QString id = field(line, 1);
+    if (!id.startsWith(u'$'))
+        return 0;
+    G2DataPosition& pos = m_Working.m_Position;
+    G2DataSatelliteList& sats = m_Working.m_Satellites;
+    const bool nmeaModel = !IsBinaryModel();
+    const int n = CountFields(line);
+    double value = 0;
+    if (isNmea(id, "GGA", false)) {
+        if (nmeaModel && n == 16)
+            parseGga(line);
+    } else if (isNmea(id, "GST", false)) {
+        if (nmeaModel && n == 10) {
+            GetFieldDouble(line, 7, &pos.m_Geod.m_SdLat);
+            GetFieldDouble(line, 8, &pos.m_Geod.m_SdLon);
+            GetFieldDouble(line, 9, &pos.m_Geod.m_SdHeight);
+            PublishPosition(1, 0);
+        }
+    } else if (isNmea(id, "ZDA", false)) {
+        if (nmeaModel && n == 8) {
+            int day = 0, month = 0, year = 0;
+            const QByteArray time = field(line, 2).toLatin1();
+            int hh = 0, mm = 0;
+            double ss = 0;
+            if (hasField(line, 2) && GetFieldInt(line, 3, &day) == 1 && GetFieldInt(line, 4, &month) == 1 &&
+                GetFieldInt(line, 5, &year) == 1 && std::sscanf(time.constData(), "%02d%02d%lf", &hh, &mm, &ss) == 3) {
+                const G2DateTime t(year, month, day, hh, mm, int(ss));
+                if (t.GetStatus() == G2DateTime::valid)
+                    pos.SetTime(t, 1);
+            }
+            PublishPosition(0, 0);
+        }
+    } else if (isNmea(id, "VTG", false)) {
+        if (GetFieldDouble(line, 2, &value) == 1)
+            pos.m_Course = value;
+        if (GetFieldDouble(line, 8, &value) == 1)
+            pos.m_Speed = value * (1.0 / 3.6);
+        PublishPosition(0, 0);
+    } else if (isNmea(id, "GSA", true)) {
+        // The shared reader keeps the used PRNs for the next GSV group and
+        // numbers SBAS as the rest of the program does.
+        int ignored = kNoReply;
+        ParseGsaGsv(line, 0, &ignored);
+        if (sats.m_Pdop == 9999.0)
+            sats.m_Pdop = sats.m_Hdop = sats.m_Vdop = 0;
+        if (pending == u"LOG,GSA,ONCE") {
+            *verdict = kAccepted;
+            return 1;
+        }
+    } else if (isNmea(id, "GSV", true)) {
+        int ignored = kNoReply;
+        ParseGsaGsv(line, 0, &ignored);
+        if (pending == u"LOG,GSV,ONCE") {
+            *verdict = kAccepted;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void G2Pellago::storeHardwareInfo(int entry, const QString& value)
+{
+    if (entry < 10)
+        m_Hardware.m_Info[entry] = value;
+    else if (entry < 25)
+        m_Hardware.m_Options[entry - 10] = value;
+}
+
+void G2Pellago::storeValue(const QString& key, const QString& value)
+{
+    struct Info
+    {
+        const char* key;
+        int entry;
+    };
+    static const Info kInfo[] = {
+        {"DEVICE.INFO.SERIAL", 0},     {"DEVICE.INFO.HARDWARE_VER", 1}, {"DEVICE.INFO.FIRMWARE_VER", 3},
+        {"GPS.INFO.MODEL", 5},         {"GPS.INFO.HARDWARE_VER", 6},    {"GPS.INFO.FIRMWARE_VER", 8},
+        {"ANTENNA.TYPE", 9},           {"RADIO.INFO.MODEL", 11},        {"NETWORK.INFO.MODEL", 16},
+    };
+    for (const Info& i : kInfo)
+        if (key == QLatin1String(i.key))
+            storeHardwareInfo(i.entry, value);
+
+    G2DataRadioConfig& radio = m_RadioConfig;
+    int number = 0;
+    bool ok = false;
+    if (key == u"DEVICE.INFO.HARDWARE_VER") {
+        m_ReceiverGeneration = generationOf(value);
+    } else if (key == u"GPS.INFO.MODEL") {
+        if (m_ReceiverGeneration == 3 && value.contains(u"NOVATEL"))
+            m_ReceiverGeneration = 4;
+    } else if (key == u"RADIO.INFO.MODEL") {
+        radio.SetInfoLine1(QStringLiteral("Model"), value);
+        if (value.contains(u"XDL"))
+            m_RadioKind = 1;
+        else if (value.contains(u"SATEL"))
+            m_RadioKind = 2;
+        else if (value.contains(u"TRM"))
+            m_RadioKind = 3;
+    } else if (key == u"DEVICE.POWER_SOURCE") {
+        m_Hardware.m_Battery[0] = value;
+    } else if (key == u"DEVICE.POWER_LEVEL") {
+        m_Hardware.m_Battery[1] = value;
+    } else if (key == u"GPS.BASE.POSITION") {
+        QString v = value;
+        v.replace(u'|', u',');
+        // The whole line's fields: the value starts at field 5.
+        const QString s = QStringLiteral("@GNSS,GET,KEY,OK,") + v;
+        GetFieldDouble(s, 7, &m_BasePosition.m_Lat);
+        GetFieldDouble(s, 6, &m_BasePosition.m_Lon);
+        GetFieldDouble(s, 8, &m_BasePosition.m_Height);
+    } else if (key == u"RADIO.CHANNEL_SPACING") {
+        radio.AddBandwidth(12500, QStringLiteral("12.5kHz"), 0);
+        if (m_RadioKind != 3)
+            radio.AddBandwidth(20000, QStringLiteral("20.0kHz"), 0);
+        radio.AddBandwidth(25000, QStringLiteral("25.0kHz"), 0);
+        const double khz = value.toDouble(&ok);
+        if (ok && std::isfinite(khz) && std::fabs(khz) < 1e6)
+            radio.SelectBandwidth(int(khz * 1000));
+    } else if (key == u"RADIO.AVAILABLE_MODE") {
+        m_RadioModeMask = 0;
+        for (const QString& part : value.split(u'|')) {
+            const int m = part.trimmed().toInt(&ok);
+            if (ok && m >= 0 && m <= 12)
+                m_RadioModeMask |= 1 << m;
+        }
+    } else if (key == u"RADIO.MODE") {
+        const int current = value.toInt(&ok);
+        for (const RadioMode& m : kRadioModes)
+            if (m_RadioModeMask & (1 << m.mode))
+                radio.AddProtocol(m.mode, QString::fromLatin1(m.name), 0);
+        if (ok)
+            radio.SelectProtocol(current);
+    } else if (key == u"RADIO.FEC") {
+        if (m_RadioKind == 1) {
+            radio.m_Pairs9[0][0] = value == u"ON" ? 1 : 0;
+            radio.m_Pairs9[0][1] = 1;
+        }
+    } else if (key == u"RADIO.SCRAMBLER") {
+        if (m_RadioKind == 1) {
+            radio.m_Pairs9[2][0] = value == u"ON" ? 1 : 0;
+            radio.m_Pairs9[2][1] = 1;
+        }
+    } else if (key == u"RADIO.POWER") {
+        int power = value == u"HIGH" ? 1 : value == u"MID" ? 2 : value == u"LOW" ? 3 : 0;
+        if (m_RadioKind == 3) {
+            radio.AddPower(1, QStringLiteral("High"), 0);
+            radio.AddPower(3, QStringLiteral("Low"), 0);
+            if (power == 2)
+                power = 3;
+        } else {
+            radio.AddPower(1, QStringLiteral("High"), 0);
+            radio.AddPower(2, QStringLiteral("Medium"), 0);
+            radio.AddPower(3, QStringLiteral("Low"), 0);
+        }
+        radio.SelectPower(power);
+    } else if (key == u"RADIO.FREQUENCY") {
+        QString v = value;
+        v.remove(u'"');
+        const QStringList parts = v.split(u'|');
+        for (int i = 1; i <= 8 && i <= parts.size(); ++i) {
+            const double mhz = parts[i - 1].trimmed().toDouble(&ok);
+            if (ok && std::isfinite(mhz))
+                radio.AddChannel(i, QString::asprintf("%d: %.4fMHz", i, mhz), mhz * 1000000.0, 0);
+        }
+    } else if (key == u"RADIO.CHANNEL") {
+        number = value.toInt(&ok);
+        if (ok)
+            radio.SelectChannel(number);
+    } else if (key == u"DEVICE.SYS_MODE") {
+        m_SystemMode = value == u"STATIC" ? 0 : value == u"BASE" ? 1 : value == u"ROVER" ? 2 : -1;
+    } else if (key == u"DEVICE.CUR_DATALINK") {
+        static const char* const kLinks[] = {"NETWORK", "UHF", "EXT", "BLUE", "DUAL"};
+        m_CurrentDataLink = -1;
+        for (int i = 0; i < 5; ++i)
+            if (value == QLatin1String(kLinks[i]))
+                m_CurrentDataLink = i + 1;
+    } else if (key == u"DEVICE.RECORD.STATUS") {
+        number = value.toInt(&ok);
+        m_RecordStatus = ok ? number : -1;
+    } else if (key == u"NETWORK.STATUS") {
+        number = value.toInt(&ok);
+        m_NetworkStatus = ok ? number : -1;
+    } else if (key == u"NETWORK.LOCAL_IP") {
+        if (structProfileG2* p = GetProfile())
+            writeProfileText(p->PPP.IPAddress, sizeof p->PPP.IPAddress, value);
+    } else if (key == u"NETWORK.LOCAL_NUMBER") {
+        if (structProfileG2* p = GetProfile())
+            writeProfileText(p->Mobile.DialNumber, sizeof p->Mobile.DialNumber, value);
+    } else if (key == u"NETWORK.MOUNTPOINTLIST") {
+        m_MountpointListCode = 0;
+    } else if (key == u"GPS.GLONASS" || key == u"GPS.BEIDOU" || key == u"GPS.SBAS") {
+        if (value == u"ENABLE")
+            m_ConstellationFlags |= key == u"GPS.GLONASS" ? G2SysGlonass : key == u"GPS.BEIDOU" ? G2SysBeidou : G2SysSbas;
+    } else if (key == u"GPS.REFSTATION.ANTENNA_TYPE") {
+        m_Working.m_Correction.m_RefAntenna = value;
+    }
+}
+
+void G2Pellago::countCorrection(double age)
+{
+    G2DataCorrection& c = m_Working.m_Correction;
+    if (correctionLinkRover() && age != -1 && std::lround(age) <= std::lround(c.m_Age))
+        ++c.m_Received;
+    c.m_Age = age;
+}
+
+void G2Pellago::publishedSolution()
+{
+    m_LastSolution = m_Working.m_Position.m_SolutionType;
+    m_LastCorrectionCount = m_Working.m_Correction.m_Received;
+}
+
+void G2Pellago::parseBinary(const QByteArray& bytes)
+{
+    if (!IsBinaryModel())
+        return;
+    novatel::BinaryFrame frame;
+    // A frame whose CRC fails is dropped whole: no corrupted position.
+    if (!novatel::ReadFrame(bytes, &frame))
+        return;
+    G2DataPosition& pos = m_Working.m_Position;
+    G2DataCorrection& c = m_Working.m_Correction;
+    novatel::BestPos best;
+    novatel::RefStation ref;
+    if (novatel::DecodeBestPos(frame, &best)) {
+        const unsigned seconds = unsigned(std::lround(frame.msOfWeek * 0.001));
+        G2DateTime date;
+        GpsTimeToDate(date, frame.week, seconds);
+        pos.SetTime(date, 2);
+        // The type first, then the satellite count overrides it.
+        pos.m_SolutionType = novatel::SolutionTypeFromNumbers(best.status, best.type, 4, pos.m_SolutionType);
+        G2DataPosGeod& g = pos.m_Geod;
+        g.m_Lat = best.latitude;
+        g.m_Lon = best.longitude;
+        const double antenna = Config() ? Config()->GetAntennaHeight(2) : 0.0;
+        g.m_Height = best.height - antenna;
+        pos.m_AntennaHeight = antenna;
+        pos.m_AntennaHeightType = 2;
+        g.m_SdLat = best.sdLatitude;
+        g.m_SdLon = best.sdLongitude;
+        g.m_SdHeight = best.sdHeight;
+        double age = best.differentialAge;
+        if (pos.m_SolutionType == G2SolType64) {
+            pos.m_SolutionType = G2SolDifferential;
+            c.m_Age = -1;
+        } else if (age == 0) {
+            c.m_Age = -1;
+        } else {
+            countCorrection(age);
+        }
+        m_Working.m_Satellites.m_SatsUsed = best.satellitesUsed;
+        if (best.satellitesUsed < 4)
+            pos.m_SolutionType = G2SolNone;
+        // The log carries no tilt: the epoch is marked as such.
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
+        UpdateBaseline();
+        publishedSolution();
+        PublishPosition(1, 0);
+        m_Working.m_Satellites.EndEpoch();
+    } else if (novatel::DecodeRefStation(frame, &ref)) {
+        c.m_StationId = ref.stationId.left(4);
+        bool converted = false;
+        if (ref.status == 0 && ref.health != 7) {
+            double lat = 0, lon = 0, h = 0;
+            CGPSPosition* service = positionService();
+            if (service && service->XyzToLlh(ref.x, ref.y, ref.z, &lat, &lon, &h) == 1) {
+                c.m_RefPos.m_Lat = lat;
+                c.m_RefPos.m_Lon = lon;
+                c.m_RefPos.m_Height = h;
+            }
+            converted = true;
+        }
+        if (!converted)
+            c.m_RefPos.Clear();
+        c.m_Status = statusText(ref.status, ref.health, c.m_Age);
+        c.m_Format = formatText(ref.stationType);
+        PublishPosition(0, 0);
+    }
+}
+
+void G2Pellago::parseGga(const QString& s)
+{
+    nmeagga::Read(s, nmeagga::kManualQualities, Config(), m_Working.m_Position, m_Working.m_Satellites);
+    QString a;
+    int age = 0;
+    if (GetFieldInt(s, 14, &age) != 1 || age == 0)
+        m_Working.m_Correction.m_Age = -1;
+    else
+        countCorrection(age);
+    if (GetField(s, 15, a) == 1)
+        m_Working.m_Correction.m_StationId = a;
+    UpdateBaseline();
+    publishedSolution();
+    PublishPosition(1, 0);
+    m_Working.m_Satellites.EndEpoch();
+}
+
+int G2Pellago::UpdateBaseline()
+{
+    G2DataPosition& pos = m_Working.m_Position;
+    G2DataCorrection& c = m_Working.m_Correction;
+    const structProfileG2* p = GetProfile();
+    const G2DataPosGeod& base = c.m_RefPos;
+    if ((p && p->Correction.Mode == 1) || (base.m_Lat == 0 && base.m_Lon == 0 && base.m_Height == 0)) {
+        pos.m_Baseline[0] = pos.m_Baseline[1] = pos.m_Baseline[2] = 0;
+        c.ClearBaselineLength();
+        return 0;
+    }
+    CGPSPosition* service = positionService();
+    double bx = 0, by = 0, bz = 0, rx = 0, ry = 0, rz = 0;
+    // A busy conversion service leaves the last baseline standing.
+    if (!service || service->LlhToXyz(base.m_Lat, base.m_Lon, base.m_Height, &bx, &by, &bz) != 1 ||
+        service->LlhToXyz(pos.m_Geod.m_Lat, pos.m_Geod.m_Lon, pos.m_Geod.m_Height, &rx, &ry, &rz) != 1)
+        return 1;
+    pos.m_Baseline[0] = rx - bx;
+    pos.m_Baseline[1] = ry - by;
+    pos.m_Baseline[2] = rz - bz;
+    c.SetBaselineLength(pos.m_Baseline[0], pos.m_Baseline[1], pos.m_Baseline[2]);
+    return 1;
+}
