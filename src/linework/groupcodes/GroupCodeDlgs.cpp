@@ -93,7 +93,8 @@ BOOL CGroupCodeCollectDlg::OnInitDialog()
     SetButtonLayout(1);
     SetLeftButton(QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
     SetRightButton(QString(), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
-    m_groupList.Create(this, CRect(), IdGroups);
+    // The height covers box and list, as a template's does.
+    m_groupList.Create(this, CRect(0, 0, 10, DlgScaleY(150)), IdGroups);
     m_caption.Create(this, CRect(), IdCaption, CLoadStr(TextPatternCaption));
     m_grid.Create(this, CRect(), IdGrid);
     SetMainGrid(&m_grid);
@@ -118,10 +119,10 @@ BOOL CGroupCodeCollectDlg::OnInitDialog()
         {&m_pattern3, IdPattern3, ImagePattern3, 16449, 0, 1},
         {&m_pattern4, IdPattern4, ImagePattern4, 16450, 0, 1},
         {&m_pattern0, IdPattern0, ImagePattern0, 16451, 0, 1},
-        {&m_showPanel, IdShowPanel, 0, 16482, 0, 1},
+        {&m_showPanel, IdShowPanel, 0, 16482, TextPanelCaption, 1},
     };
     for (const auto& b : buttons) {
-        b.button->Initialize(this, b.id, b.image, CLoadStr(b.tip), b.toggle, 24);
+        b.button->Initialize(this, b.id, b.image, CLoadStr(b.tip), b.toggle, 20);
         b.button->SetTooltipText(CLoadStr(b.tip));
         if (b.caption)
             b.button->SetWindowText(CLoadStr(b.caption));
@@ -364,18 +365,19 @@ void CGroupCodeCollectDlg::layOut()
     const bool alt = GetTemplateId() == TemplateId + 1;
     const int m = DlgScaleX(5);
     const int h = DlgScaleY(30);
-    const int sq = DlgScaleY(30);
+    const int sq = DlgScaleY(24);
+    const int gap = DlgScaleX(2);
     const int top = client.top + GetHeaderHeight() + m;
     const int bottom = client.bottom - GetButtonBarHeight() - m;
     const int codeW = DlgScaleX(80);
     // New code at the right edge.
     m_newCode.MoveWindow(client.right - m - codeW, top, codeW, h);
-    const int listH = std::max(h, m_groupList.GetFullHeight());
+    const int listH = h;
     const int shift = alt ? 0 : DlgScaleY(10);
     if (alt) {
         // Groups, their commands and the pattern on the left; the codes on
         // the right from the delete button's top to the panel button's bottom.
-        const int leftW = 5 * sq + 4 * m;
+        const int leftW = 5 * sq + 4 * gap;
         const int x = client.left + m;
         m_groupList.SetWindowPos(x, top, client.right - 2 * m - codeW - x, listH);
         int y = top + listH + m;
@@ -390,7 +392,7 @@ void CGroupCodeCollectDlg::layOut()
         y += DlgScaleY(18) + m;
         CBtn* row[] = {&m_pattern12, &m_pattern3, &m_pattern4, &m_pattern0, &m_showPanel};
         for (int i = 0; i < 5; ++i)
-            row[i]->MoveWindow(x + i * (sq + m), y, sq, sq);
+            row[i]->MoveWindow(x + i * (sq + gap), y, sq, sq);
         const int gridLeft = x + leftW + m;
         const int gridBottom = std::max(y + sq, bottom);
         m_grid.MoveWindow(gridLeft, gridTop, client.right - DlgScaleX(10) - gridLeft, gridBottom - gridTop);
@@ -411,13 +413,16 @@ void CGroupCodeCollectDlg::layOut()
         m_caption.MoveWindow(x, patternTop + (sq - DlgScaleY(18)) / 2, captionW, DlgScaleY(18));
         CBtn* row[] = {&m_pattern12, &m_pattern3, &m_pattern4, &m_pattern0, &m_showPanel};
         for (int i = 0; i < 5; ++i)
-            row[i]->MoveWindow(x + captionW + m + i * (sq + m), patternTop, sq, sq);
+            row[i]->MoveWindow(x + captionW + m + i * (sq + gap), patternTop, sq, sq);
         const int gridLeft = client.left + DlgScaleX(10);
         const int gridRight = client.right - DlgScaleX(10) - codeW;
         const int gridBottom = std::min(client.bottom - DlgScaleY(55), patternTop - m);
         m_grid.MoveWindow(gridLeft, y, std::max(0, gridRight - gridLeft), std::max(0, gridBottom - y));
     }
-    m_grid.SetColumnWidth(4, std::max(DlgScaleX(75), m_grid.GetWindowRect().Width() - 4 * DlgScaleX(20) - 4));
+    // The code column takes the rest, less room for a vertical scroll bar;
+    // the view's own width is not settled until it is shown.
+    const int codeColumn = m_grid.GetWindowRect().Width() - 4 * DlgScaleX(20) - DlgScaleX(12) - 4;
+    m_grid.SetColumnWidth(4, std::max(DlgScaleX(75), codeColumn));
     m_grid.Refresh();
 }
 
@@ -444,7 +449,7 @@ BOOL CGroupCodeGroupDlg::OnInitDialog()
     SetLeftButton(QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
     SetRightButton(QString(), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
     m_name.Create(this, CRect(), IdName);
-    m_source.Create(this, CRect(), IdSource);
+    m_source.Create(this, CRect(0, 0, 10, DlgScaleY(150)), IdSource);
     m_info.Create(this, CRect(), IdInfo, QString());
     CXGDialog::OnInitDialog();
     m_name.EnableWindow(TRUE);
@@ -521,8 +526,8 @@ void CGroupCodeGroupDlg::OnPaint(CDC& dc)
         int y = client.top + GetHeaderHeight() + m;
         m_name.MoveWindow(client.left + m, y, w, line);
         y += line + m;
-        m_source.SetWindowPos(client.left + m, y, w, std::max(line, m_source.GetFullHeight()));
-        y += std::max(line, m_source.GetFullHeight()) + m;
+        m_source.SetWindowPos(client.left + m, y, w, line);
+        y += line + m;
         m_info.MoveWindow(client.left + m, y, w, std::max(line, client.bottom - GetButtonBarHeight() - m - y));
         m_relayout = false;
     }

@@ -30,6 +30,8 @@ constexpr int TextAlsoDefaults = 16480;
 constexpr int TextSavedAsDefaults = 16481;
 constexpr int TextDeleteCode = 16483;
 constexpr int TextPatternCaption = 92600;
+// The show-panel button's caption: a blank button would say nothing.
+constexpr int TextPanelCaption = 92601;
 
 // Images of the grid's line-toggle column, by toggle.
 constexpr int ToggleImage[4] = {24, 17, 22, 18};

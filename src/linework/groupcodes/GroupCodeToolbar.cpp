@@ -439,8 +439,12 @@ CGroupCodePanel::~CGroupCodePanel()
 
 QWidget* CGroupCodePanel::CreateWidget(QWidget* parent)
 {
-    // A child over the map view, not a window of its own.
-    return CWnd::CreateWidget(parent);
+    // A child over the map view, not a window of its own, and opaque: the
+    // map must not show between the buttons.
+    QWidget* w = CWnd::CreateWidget(parent);
+    if (w)
+        w->setAutoFillBackground(true);
+    return w;
 }
 
 void CGroupCodePanel::Show(CWnd* parent)

@@ -121,6 +121,10 @@ TEST_F(GroupCodeApp, LeavingPutsBackTheTopoCodeLineModeAndActiveFigureAndSavesTh
 
     CGroupCodeEngine* defaults = app->GetSettingsXml()->GetGroupCodeDefaults();
     ASSERT_EQ(defaults->Groups().AddGroup(QStringLiteral("Kept at leave")), 1);
+    // What changes while the bar is up goes back.
+    app->SetCurrentCode(QStringLiteral("OTHER"));
+    figures->ActivateFigure(Figure({"3", "4"}));
+    app->SetLineMode(CFigures::ActionLine);
     Leave();
     EXPECT_EQ(engine->IsEnabled(), 0);
     EXPECT_EQ(app->LineMode, CFigures::ActionSpline);
