@@ -1,6 +1,7 @@
 #include "linework/groupcodes/GroupCodeDlgs.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
@@ -31,6 +32,34 @@ void refuse(int title, int message, CWnd* parent, CEditEx& field)
     field.SetSel(0, -1);
 }
 
+// Title, help page, and OK left of Cancel.
+void frameDialog(CXGDialog& d, int title, const QString& help)
+{
+    d.SetTitle(CLoadStr(title));
+    d.SetHelpPage(help);
+    d.SetButtonLayout(1);
+    d.SetLeftButton(QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
+    d.SetRightButton(QString(), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
+}
+
+struct ButtonSpec
+{
+    CBtn* button;
+    UINT id;
+    int image, tip, caption, toggle;
+};
+
+void makeButtons(CWnd* parent, std::initializer_list<ButtonSpec> buttons)
+{
+    for (const ButtonSpec& b : buttons) {
+        b.button->Initialize(parent, b.id, b.image, CLoadStr(b.tip), b.toggle, 20);
+        b.button->SetTooltipText(CLoadStr(b.tip));
+        if (b.caption)
+            b.button->SetWindowText(CLoadStr(b.caption));
+        b.button->ShowWindow(SW_SHOW);
+    }
+}
+
 } // namespace
 
 int groupcodes::EditGroupCodes(CWnd* parent)
@@ -50,7 +79,12 @@ int groupcodes::EditGroupCodes(CWnd* parent)
     if (!engine)
         return 0;
     *engine = copy;
-    host.saveProjectIni();
+    // Without a project the program-wide set was edited: its file is the
+    // one to write.
+    if (host.projectEngine())
+        host.saveProjectIni();
+    else
+        host.saveSettings();
     return 1;
 }
 
@@ -88,11 +122,7 @@ CBtn& CGroupCodeCollectDlg::Button(UINT id)
 
 BOOL CGroupCodeCollectDlg::OnInitDialog()
 {
-    SetTitle(CLoadStr(TextEditorTitle));
-    SetHelpPage(QStringLiteral("group_codes_editor.htm"));
-    SetButtonLayout(1);
-    SetLeftButton(QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
-    SetRightButton(QString(), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
+    frameDialog(*this, TextEditorTitle, QStringLiteral("group_codes_editor.htm"));
     // The height covers box and list, as a template's does.
     m_groupList.Create(this, CRect(0, 0, 10, DlgScaleY(150)), IdGroups);
     m_caption.Create(this, CRect(), IdCaption, CLoadStr(TextPatternCaption));
@@ -105,12 +135,7 @@ BOOL CGroupCodeCollectDlg::OnInitDialog()
     m_images.ScaleTo(DlgScaleX(16));
     m_grid.SetImageList(&m_images);
 
-    const struct
-    {
-        CBtn* button;
-        UINT id;
-        int image, tip, caption, toggle;
-    } buttons[] = {
+    makeButtons(this, {
         {&m_newGroup, IdNewGroup, 0, 16425, 16426, 0},
         {&m_deleteGroup, IdDeleteGroup, 0, 16427, 16428, 0},
         {&m_newCode, IdNewCode, 0, 16429, 16430, 0},
@@ -120,14 +145,7 @@ BOOL CGroupCodeCollectDlg::OnInitDialog()
         {&m_pattern4, IdPattern4, ImagePattern4, 16450, 0, 1},
         {&m_pattern0, IdPattern0, ImagePattern0, 16451, 0, 1},
         {&m_showPanel, IdShowPanel, 0, 16482, TextPanelCaption, 1},
-    };
-    for (const auto& b : buttons) {
-        b.button->Initialize(this, b.id, b.image, CLoadStr(b.tip), b.toggle, 20);
-        b.button->SetTooltipText(CLoadStr(b.tip));
-        if (b.caption)
-            b.button->SetWindowText(CLoadStr(b.caption));
-        b.button->ShowWindow(SW_SHOW);
-    }
+    });
 
     m_grid.SetEditable(FALSE);
     m_grid.SetListMode(FALSE);
@@ -443,11 +461,7 @@ int CGroupCodeGroupDlg::SetCollection(CGroupCodeCollect* groups)
 
 BOOL CGroupCodeGroupDlg::OnInitDialog()
 {
-    SetTitle(CLoadStr(TextNewGroupTitle));
-    SetHelpPage(QStringLiteral("GroupCodes.htm"));
-    SetButtonLayout(1);
-    SetLeftButton(QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
-    SetRightButton(QString(), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
+    frameDialog(*this, TextNewGroupTitle, QStringLiteral("GroupCodes.htm"));
     m_name.Create(this, CRect(), IdName);
     m_source.Create(this, CRect(0, 0, 10, DlgScaleY(150)), IdSource);
     m_info.Create(this, CRect(), IdInfo, QString());
@@ -560,34 +574,18 @@ CBtn& CGroupCodeItemDlg::Button(UINT id)
 
 BOOL CGroupCodeItemDlg::OnInitDialog()
 {
-    SetTitle(CLoadStr(TextNewCodeTitle));
-    SetHelpPage(QStringLiteral("GroupCodes.htm"));
-    SetButtonLayout(1);
-    SetLeftButton(QString(), XGDlg::ImageOk, XGDlg::ImageOkDisabled);
-    SetRightButton(QString(), XGDlg::ImageCancel, XGDlg::ImageCancelDisabled);
+    frameDialog(*this, TextNewCodeTitle, QStringLiteral("GroupCodes.htm"));
     m_code.Create(this, CRect(), IdCode);
     m_caption.Create(this, CRect(), IdCaption, QString());
     CXGDialog::OnInitDialog();
     m_code.EnableWindow(TRUE);
     m_code.Init(CEditEx::StyleLimit256);
-    const struct
-    {
-        CBtn* button;
-        UINT id;
-        int image, tip, caption, toggle;
-    } buttons[] = {
+    makeButtons(this, {
         {&m_lookup, IdLookup, 0, 16434, 16435, 0},
         {&m_noLine, IdNoLine, ImageNoLine, 16436, 0, 1},
         {&m_line, IdLine, ImageLine, 16437, 0, 1},
         {&m_spline, IdSpline, ImageSpline, 16438, 0, 1},
-    };
-    for (const auto& b : buttons) {
-        b.button->Initialize(this, b.id, b.image, CLoadStr(b.tip), b.toggle, 24);
-        b.button->SetTooltipText(CLoadStr(b.tip));
-        if (b.caption)
-            b.button->SetWindowText(CLoadStr(b.caption));
-        b.button->ShowWindow(SW_SHOW);
-    }
+    });
     Refresh();
     m_code.SetFocus();
     m_relayout = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/frame/BarScale.h"
 #include "linework/figures/CFigures.h"
 #include "linework/groupcodes/GroupCodeDlgs.h"
 #include "linework/groupcodes/GroupCodeHost.h"
@@ -11,7 +12,6 @@
 #include "measure/offsets/OffsetsDlg.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/shell/Shell.h"
-#include "tools/HiDpi.h"
 #include "tools/base/QVBaseApp.h"
 #include "tools/controls/Btn.h"
 #include "tools/figures/FigInfo.h"
@@ -47,17 +47,8 @@ constexpr ButtonSpec kButtons[CGroupCodeToolbar::ButtonCount] = {
 
 CGroupCodeToolbar* g_instance = nullptr;
 
-int scaledX(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleX(v) : v;
-}
-
-int scaledY(int v)
-{
-    const CHiDpi* hiDpi = QVGetBaseApp() ? QVGetBaseApp()->GetHiDpi() : nullptr;
-    return hiDpi ? hiDpi->ScaleY(v) : v;
-}
+using baraccess::Scaled;
+using baraccess::ScaledY;
 
 int lineModeOf(int toggle)
 {
@@ -118,7 +109,7 @@ BOOL CGroupCodeToolbar::CreateBar(CWnd* frame)
     for (const ButtonSpec& s : kButtons) {
         const UINT id = s.id;
         MapUpdateCommand(id, [this, id](CCmdUI* ui) {
-            ui->Enable(TRUE);
+            baraccess::EnableKeepingFocus(ui, true);
             if (id == IdLine || id == IdArc || id == IdSpline) {
                 const CGroupCodeItem* item = m_engine ? m_engine->GetCurrentItem() : nullptr;
                 const int toggle = item ? item->GetLineToggle() : 0;
@@ -167,7 +158,7 @@ int CGroupCodeToolbar::showsPanel() const
     return group && group->GetShowPanel() == 1;
 }
 
-int CGroupCodeToolbar::Thickness() const { return scaledY(showsPanel() ? 32 : 64); }
+int CGroupCodeToolbar::Thickness() const { return ScaledY(showsPanel() ? 32 : 64); }
 
 int CGroupCodeToolbar::StartBar()
 {
@@ -387,9 +378,9 @@ void CGroupCodeToolbar::LayOut()
     const CRect client = GetClientRect();
     if (client.Width() <= 0)
         return;
-    const int W = std::min(client.Width(), scaledX(MaxWidth));
+    const int W = std::min(client.Width(), Scaled(MaxWidth));
     const int u = W / 7 - 1;
-    const int rowH = scaledY(32);
+    const int rowH = ScaledY(32);
     const int gap = 1;
     const bool panel = showsPanel();
     const int codeTop = 0;
@@ -506,7 +497,7 @@ void CGroupCodePanel::LayOut()
     const bool landscape = H < W;
     const int columns = landscape ? 3 : 2;
     const int rows = landscape ? 4 : 6;
-    const int m = W > 1500 ? scaledX(15) : W > 1000 ? scaledX(10) : scaledX(5);
+    const int m = W > 1500 ? Scaled(15) : W > 1000 ? Scaled(10) : Scaled(5);
     const int bw = (W - m * (columns + 1)) / columns;
     const int bh = (H - m * (rows + 1)) / rows;
     for (int i = 0; i < Buttons; ++i) {

@@ -11,6 +11,7 @@
 #include "linework/figures/FigureListDlg.h"
 #include "linework/groupcodes/GroupCodeDlgs.h"
 #include "setup/TraverseHost.h"
+#include "totalstation/config/T2DialogBar.h"
 #include "ui/dialogs/Prompt.h"
 #include "ui/settings/Offsets.h"
 #include "ui/settings/SettingsXML.h"
@@ -112,7 +113,11 @@ TEST_F(GroupCodeApp, LeavingPutsBackTheTopoCodeLineModeAndActiveFigureAndSavesTh
     app->SetLineMode(CFigures::ActionSpline);
     app->SetCurrentCode(QStringLiteral("KERB"));
     CGroupCodeGroup* g = Group(3, 0);
+    const FrameMode modeBefore = frame->GetMode();
+    ASSERT_NE(CT2DialogBar::GetInstance(), nullptr) << "leaving has the instrument bar apply its mode";
+    CT2DialogBar::GetInstance()->SetMode(44);
     Enter();
+    EXPECT_EQ(frame->GetMode(), FrameModes::GroupCodes);
     EXPECT_EQ(engine->IsEnabled(), 1);
     EXPECT_EQ(app->LineMode, CFigures::ActionLine) << "the current code's toggle";
     EXPECT_EQ(figures->GetActiveFigure(), nullptr) << "the current code has no figure yet";
@@ -125,7 +130,11 @@ TEST_F(GroupCodeApp, LeavingPutsBackTheTopoCodeLineModeAndActiveFigureAndSavesTh
     app->SetCurrentCode(QStringLiteral("OTHER"));
     figures->ActivateFigure(Figure({"3", "4"}));
     app->SetLineMode(CFigures::ActionLine);
+    const int ends = bar->EndCount();
     Leave();
+    EXPECT_EQ(bar->EndCount(), ends + 1);
+    EXPECT_EQ(frame->GetMode(), modeBefore);
+    EXPECT_NE(CT2DialogBar::GetInstance()->GetMode(), 44) << "the instrument bar's mode before the codes";
     EXPECT_EQ(engine->IsEnabled(), 0);
     EXPECT_EQ(app->LineMode, CFigures::ActionSpline);
     EXPECT_EQ(app->GetCurrentCode(), "KERB");

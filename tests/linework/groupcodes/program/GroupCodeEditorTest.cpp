@@ -420,6 +420,7 @@ TEST_F(Editor, WithoutAProjectTheEditorsWorkOnTheProgramWideSet)
     EXPECT_EQ(entries, QStringList({CLoadStr(TextNoSource), "Road-2Lane (Settings.xml)", "Road-4Lane (Settings.xml)",
                                     "Structures (Settings.xml)", "Utilities (Settings.xml)"}));
     EXPECT_EQ(Names(*Defaults()), QStringList(kBuiltIn) << "Everywhere");
+    EXPECT_TRUE(SettingsFile().contains("Everywhere")) << "OK writes the program-wide set's file";
     EXPECT_EQ(Names(*engine), QStringList(kBuiltIn) << "Project Only") << "the project's set is not touched";
 }
 
