@@ -487,11 +487,18 @@ void CGroupCodePanel::LayOut()
 {
     if (!m_made)
         return;
+    // Only a change of the map view moves the panel and its buttons: moving
+    // at every paint would paint again for ever.
     const CRect view = groupCodeHost().mapViewRect();
     QWidget* w = GetWidget();
-    if (w && view.Width() > 0 && w->geometry() != view.ToQt())
+    if (w && view.Width() > 0 && view.ToQt() != m_placedOn) {
+        m_placedOn = view.ToQt();
         MoveWindow(view);
+    }
     const CRect client = GetClientRect();
+    if (client.Size() == m_buttonsFor)
+        return;
+    m_buttonsFor = client.Size();
     const int W = client.Width();
     const int H = client.Height();
     const bool landscape = H < W;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <array>
 #include <memory>
@@ -109,6 +110,8 @@ protected:
 private:
     std::array<std::unique_ptr<CBtn>, Buttons> m_buttons;
     bool m_made = false;
+    QRect m_placedOn;
+    CSize m_buttonsFor;
 };
 
 // Registers the bar's maker for the frame's group-code slot.

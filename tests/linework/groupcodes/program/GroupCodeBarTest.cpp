@@ -307,6 +307,25 @@ TEST_F(GroupCodeApp, ThePanelShowsTwelveCodesOverTheMapInBothOrientations)
         EXPECT_TRUE(panel->Button(i).IsWindowEnabled());
         EXPECT_EQ(panel->Button(i).GetCheck(), i == 0 ? 1 : 0);
     }
+    // Left alone it paints no more: laying out at a paint must not move it
+    // again and again.
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    panel->GetWidget()->installEventFilter(&count);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    panel->GetWidget()->removeEventFilter(&count);
+    EXPECT_EQ(count.paints, 0);
+
     Click(&panel->Button(4));
     EXPECT_EQ(g->GetCurrentIndex(), 4);
     EXPECT_EQ(panel->Button(4).GetCheck(), 1);
