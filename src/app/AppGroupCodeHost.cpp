@@ -13,6 +13,7 @@
 #include "linework/groupcodes/GroupCodeHost.h"
 #include "linework/groupcodes/GroupCodeToolbar.h"
 #include "linework/groupcodes/GroupCodes.h"
+#include "measure/offsets/OffsetsDlg.h"
 #include "setup/bars/TopoToolbar1.h"
 #include "totalstation/config/T2DialogBar.h"
 #include "ui/dialogs/DialogHost.h"
@@ -64,6 +65,22 @@ public:
         return g2 ? g2->IsReceiverOnline() : 0;
     }
     COffsets* offsets() override { return m_app->GetOffsets(); }
+    int runOffsetsDialog(int gnss) override
+    {
+        COffsets* offsets = m_app->GetOffsets();
+        if (!offsets)
+            return 0;
+        auto run = [offsets](COffsetsDlgBase& dlg) {
+            dlg.SetOffsets(offsets);
+            return dlg.DoModal() == IDOK ? 1 : 0;
+        };
+        if (gnss) {
+            COffsetsGNSSDlg dlg(m_app->GetMainFrame());
+            return run(dlg);
+        }
+        COffsetsTSDlg dlg(m_app->GetMainFrame());
+        return run(dlg);
+    }
     int translateAutomapCode(QString& code) override { return m_app->TranslateAutomapCode(code); }
     AutomapCollectionQV* automap() override
     {

@@ -39,6 +39,9 @@ public:
     virtual void restoreInstrumentMode() {}
     virtual int receiverOnline() { return 0; }
     virtual COffsets* offsets() { return nullptr; }
+    // The offsets dialog of the kind (1 GNSS, else total station) on the
+    // program's offsets; 1 after OK.
+    virtual int runOffsetsDialog(int /*gnss*/) { return 0; }
     // The editor on a copy of the set in use; on OK the set takes the copy
     // and the project settings file is written. 1 after OK.
     virtual int editGroupCodes(CWnd* parent);

@@ -9,7 +9,6 @@
 #include "linework/groupcodes/GroupCodeDlgs.h"
 #include "linework/groupcodes/GroupCodeHost.h"
 #include "linework/groupcodes/GroupCodes.h"
-#include "measure/offsets/OffsetsDlg.h"
 #include "platform/mfc/CmdUI.h"
 #include "platform/shell/Shell.h"
 #include "tools/base/QVBaseApp.h"
@@ -302,22 +301,7 @@ void CGroupCodeToolbar::OnToggle(UINT id)
 void CGroupCodeToolbar::OnOffset()
 {
     GroupCodeHost& host = groupCodeHost();
-    COffsets* offsets = host.offsets();
-    if (!offsets)
-        return;
-    auto run = [offsets](COffsetsDlgBase& dlg) {
-        dlg.SetOffsets(offsets);
-        return dlg.DoModal();
-    };
-    int result = IDCANCEL;
-    if (host.receiverOnline() == 1) {
-        COffsetsGNSSDlg dlg(host.frame());
-        result = run(dlg);
-    } else {
-        COffsetsTSDlg dlg(host.frame());
-        result = run(dlg);
-    }
-    if (result == IDOK)
+    if (host.runOffsetsDialog(host.receiverOnline() == 1 ? 1 : 0) == 1)
         UpdateOffsetButton();
 }
 
