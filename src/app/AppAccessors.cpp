@@ -16,6 +16,7 @@
 #include "job/automap/DlgAutomapList.h"
 #include "job/features/EdFcfDoc.h"
 #include "job/points/CSvPnts.h"
+#include "linework/groupcodes/GroupCodeHost.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "menus/project/PageProjJob.h"
 #include "menus/project/PageSettingsMisc.h"
@@ -223,9 +224,7 @@ int CQuorvexApp::RunUnitsPage()
     return 1;
 }
 
-// pending: the group-code defaults page comes with linework; until then the
-// command ends as cancelled.
-int CQuorvexApp::RunGroupCodeDefaults() { return 0; }
+int CQuorvexApp::RunGroupCodeDefaults() { return groupCodeHost().editGroupCodes(GetMainFrame()); }
 
 int CQuorvexApp::TranslateAutomapCode(QString& code)
 {

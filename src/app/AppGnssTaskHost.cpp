@@ -29,6 +29,7 @@
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/features/EdFcfDoc.h"
 #include "linework/figures/CFigures.h"
+#include "linework/groupcodes/GroupCodeToolbar.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "setup/CheckDialogs.h"
 #include "setup/TraverseCtrl.h"
@@ -255,12 +256,10 @@ void InstallGnssMeasureHost(CQuorvexApp* app)
         CGroupCodeEngine* codes = ActiveGroupCodes(app);
         return codes ? codes->GetCurrentCode() : QString();
     };
-    // pending: the group-code tool bar (CGroupCodeToolbar: first visible
-    // code, code buttons, code panel) is not built; nothing on screen follows
-    // the engine's advance.
     h.advanceGroupCodes = [app] {
         if (CGroupCodeEngine* codes = ActiveGroupCodes(app))
             codes->AdvanceAfterStore();
+        CGroupCodeToolbar::RefreshAfterStore();
     };
     h.groupCodeAdvances = [app] {
         CGroupCodeEngine* codes = app->GetGroupCodeEngine();

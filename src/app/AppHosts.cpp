@@ -24,6 +24,7 @@
 #include "app/AppRoadsHost.h"
 #include "app/AppT2BarHost.h"
 #include "app/AppCogoHost.h"
+#include "app/AppGroupCodeHost.h"
 #include "app/AppTemplateHost.h"
 #include "app/AppT2Commands.h"
 #include "app/AppT2Measure.h"
@@ -448,6 +449,7 @@ void InstallFrameAndBarHosts(CQuorvexApp* app)
     InstallPointBarsHost(app);
     RegisterMapBars();
     InstallTemplateHost(app);
+    InstallGroupCodeHost(app);
 }
 
 // The unit service's prompt, the raw file's units, and the scene and surfaces of design data.
@@ -1073,4 +1075,5 @@ void RemoveProgramHosts()
     g_pointHost.reset();
     g_keyMapHost.reset();
     RemoveTemplateHost();
+    RemoveGroupCodeHost();
 }

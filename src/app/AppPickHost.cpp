@@ -7,6 +7,7 @@
 #include "design/CgPointsQV.h"
 #include "design/DXFCollectionQV.h"
 #include "linework/figures/CFigures.h"
+#include "linework/groupcodes/GroupCodeToolbar.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "menus/MenuPopup.h"
 #include "stakeout/bar/StakeAreaToolbar.h"
@@ -80,9 +81,12 @@ void InstallPickHost(CQuorvexApp* app)
         CGroupCodeEngine* codes = doc() ? doc()->GetGroupCodeEngine() : nullptr;
         return codes && codes->IsEnabled() != 0;
     };
-    // pending: the group-code tool bar is not built; a figure picked while
-    // group codes are active goes nowhere.
-    s.codeBarFigure = [](void*) {};
+    s.codeBarFigure = [](void* node) {
+        auto* picked = static_cast<SegmentPnt*>(node);
+        CGroupCodeToolbar* bar = CGroupCodeToolbar::Instance();
+        if (bar && picked && picked->figure)
+            bar->AssignPickedFigure(picked->figure);
+    };
     s.figureFromDrawing = [](Object* drawing) -> void* {
         FigInfo* figure = DXFObjectQV::MakeFigureFromPicked(dynamic_cast<DXFObjectQV*>(drawing));
         return figure ? figure->first : nullptr;

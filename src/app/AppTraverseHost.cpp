@@ -9,6 +9,7 @@
 #include "job/editpoints/DlgEditPnts.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
+#include "linework/groupcodes/GroupCodeToolbar.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "measure/entry/ManualDistanceDlg.h"
 #include "setup/AngleOffsetDlg.h"
@@ -68,11 +69,10 @@ void InstallTraverseHost(CQuorvexApp* app)
         CGroupCodeEngine* codes = app->GetGroupCodeEngine();
         return codes ? codes->GetCurrentCode() : QString();
     };
-    // pending: the group-code tool bar's refresh (first visible code, code
-    // buttons, code panel) after the engine moved on is not built.
     host.advanceGroupCodes = [app] {
         if (CGroupCodeEngine* codes = app->GetGroupCodeEngine())
             codes->AdvanceAfterStore();
+        CGroupCodeToolbar::RefreshAfterStore();
     };
     // pending: the feature library's point-state flag is not read yet;
     // every quick-stored point gets state 1.

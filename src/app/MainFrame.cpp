@@ -31,6 +31,7 @@
 #include "gnss/core/G2.h"
 #include "job/pointdb/CgPointDBFDlg.h"
 #include "job/rawedit/RawToolbar.h"
+#include "linework/groupcodes/GroupCodeToolbar.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "linework/toolbars/LineCmdBar.h"
 #include "menus/MenuApp.h"
@@ -2253,21 +2254,23 @@ void CMainFrame::ShowStakeAreaToolbar(int on, StakeAreaDone completion)
 void CMainFrame::ShowGroupCodeToolbar(int on)
 {
     CXGToolbar* bar = GetBar(FrameBar::GroupCode);
+    CGroupCodeEngine* codes = QVGetApp() ? QVGetApp()->GetGroupCodeEngine() : nullptr;
     if (on) {
-        if (CGroupCodeEngine* codes = QVGetApp() ? QVGetApp()->GetGroupCodeEngine() : nullptr)
+        if (codes)
             codes->SetEnabled(1);
-        // pending: whether the current group wants the code panel is asked
-        // here once the group-code tool bar exists.
         EnterSaved(ModeOp::GroupCode, FrameModes::GroupCodes, bar);
         if (bar)
             bar->StartBar();
         m_mapOperator = 3;
         m_mapView->SetOperator(3);
+        const CGroupCodeGroup* group = codes ? codes->GetCurrentGroup() : nullptr;
+        if (group && group->GetShowPanel() == 1)
+            ShowGroupCodePanel(1);
     } else {
         UpdateToolbars(1);
         if (m_groupCodePanel)
             m_groupCodePanel->ShowWindow(SW_HIDE);
-        if (CGroupCodeEngine* codes = QVGetApp() ? QVGetApp()->GetGroupCodeEngine() : nullptr)
+        if (codes)
             codes->SetEnabled(0);
         if (bar)
             bar->EndBar(1);
@@ -2282,22 +2285,20 @@ void CMainFrame::ShowGroupCodeToolbar(int on)
 void CMainFrame::ShowGroupCodePanel(int on)
 {
     UpdateToolbars(1);
-    if (CWnd* panel = on ? GetGroupCodePanel() : m_groupCodePanel)
+    if (CWnd* panel = on ? GetGroupCodePanel() : m_groupCodePanel) {
         panel->ShowWindow(on ? SW_SHOW : SW_HIDE);
+        if (auto* codePanel = dynamic_cast<CGroupCodePanel*>(panel); codePanel && on)
+            codePanel->Show(this);
+    }
 }
 
 CWnd* CMainFrame::GetGroupCodePanel()
 {
     if (!m_groupCodePanel) {
-        // pending: the group-code panel (CGroupCodePanel) comes with
-        // linework; an empty panel window stands in.
-        auto* panel = new CWnd();
-        if (!panel->Create(this, CRect(0, 0, 10, 10))) {
-            delete panel;
-            return nullptr;
-        }
-        panel->ShowWindow(SW_HIDE);
+        auto* panel = new CGroupCodePanel();
         m_groupCodePanel = panel;
+        panel->Show(this);
+        panel->ShowWindow(SW_HIDE);
     }
     return m_groupCodePanel;
 }

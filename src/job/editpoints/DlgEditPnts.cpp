@@ -11,6 +11,7 @@
 #include "job/points/PointStoreHost.h"
 #include "job/points/db/JobPoint.h"
 #include "linework/figures/CFigures.h"
+#include "linework/groupcodes/GroupCodeToolbar.h"
 #include "linework/groupcodes/GroupCodes.h"
 #include "tools/DuzStat.h"
 #include "tools/FeatureCodeText.h"
@@ -225,8 +226,7 @@ void CDlgEditPnts::OnOK()
     }
     if (m_bNewPoint && codesOn) {
         codes->AdvanceAfterStore();
-        // pending: the group-code tool bar (its first visible code, code
-        // buttons and panel) is not built; nothing on screen follows.
+        CGroupCodeToolbar::RefreshAfterStore();
     }
     m_pStoredPoint = LookupStored(points, m_point.GetIdTxt());
     if (m_bNewPoint)
