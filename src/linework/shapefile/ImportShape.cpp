@@ -6,6 +6,7 @@
 #include "design/AutomapCollectionQV.h"
 #include "design/AutomapObjectQV.h"
 #include "design/CgPointsQV.h"
+#include "job/points/db/CgPointDB.h"
 #include "job/points/CSvPnts.h"
 #include "linework/figures/CFigures.h"
 #include "linework/shapefile/ImportShapeDlg.h"
@@ -181,14 +182,28 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
     CgPointsQV* group = points ? points->GetPointGroup() : nullptr;
     CFigures* figures = m_host.Figures();
     AutomapCollectionQV* automap = m_host.Automap();
-    // One write of the tables and one drawing of the figures at the end.
+    // One write of the tables and one drawing of the figures at the end; the
+    // table writes gather meanwhile. False when the tables refused them.
     auto batch = [&](bool on) {
-        if (group)
-            group->SetAutoFlush(on ? 0 : 1);
+        bool written = true;
+        if (group) {
+            if (on && group->GetDatabase())
+                group->GetDatabase()->SetWriteBehind(true);
+            written = group->SetAutoFlush(on ? 0 : 1) == 1;
+            if (!on && group->GetDatabase())
+                group->GetDatabase()->SetWriteBehind(false);
+        }
         if (figures) {
+            // Gathering starts before the batch and ends after its flush,
+            // which reports what the table refused.
+            if (on)
+                figures->dbSetWriteBehind(true);
             figures->dbSetFlushImmediate(on ? 0 : 1);
+            if (!on)
+                figures->dbSetWriteBehind(false);
             figures->SetImmediateMode(!on);
         }
+        return written;
     };
     // A controller that has no next ID yet takes its starting one.
     if (m_host.NextPointId().isEmpty())
@@ -234,7 +249,8 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
             progress->PeekAndPump();
         }
     }
-    batch(false);
+    if (!batch(false))
+        return fail(CLoadStr(TextBadRecord));
     if (added && automap)
         automap->SaveLibrary();
     if (figures)

@@ -204,7 +204,6 @@ int CFiguresBase::ReverseFigure(FigInfo* figure, void*)
 void CFiguresBase::dbSetFlushImmediate(int flag)
 {
     m_flushImmediate = flag ? 1 : 0;
-    m_db.SetWriteBehind(!m_flushImmediate);
     if (m_flushImmediate && m_db.IsOpen()) {
         flushIfImmediate();
     }

@@ -51,6 +51,9 @@ public:
     // 0 leaves flushing to the end of a bulk change; 1 flushes now and after
     // every change.
     void dbSetFlushImmediate(int flag);
+    // Bulk work that flushes at its end: the table's writes gather, and a
+    // refused one shows at that flush.
+    void dbSetWriteBehind(bool on) { m_db.SetWriteBehind(on); }
     int IsFlushImmediate() const { return m_flushImmediate; }
     // The point store renamed a point: nodes and records follow the name.
     int RenamePnt(const QString& oldName, const QString& newName);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <map>
@@ -19,6 +20,7 @@
 #include "job/RawTestSupport.h"
 #include "linework/shapefile/ImportShapeDlg.h"
 #include "linework/shapefile/ShapeReader.h"
+#include "platform/codebase/DbfTable.h"
 #include "platform/mfc/ModalScript.h"
 #include "tools/FeatureControl.h"
 #include "tools/QvConst.h"
@@ -362,6 +364,31 @@ TEST_F(ShapeImport, DamagedMainFilesEndWithTheirMessageAndKeepWhatWasStored)
         EXPECT_EQ(int(Stored().size()), c.storedPoints);
     }
     EXPECT_TRUE(CLoadStr(CImportShape::TextTypeRefused).contains("%1"));
+}
+
+// The import gathers its table writes: a disk that refuses them fails the
+// import at its end, and the job keeps only what really reached it.
+TEST_F(ShapeImport, ATableThatRefusesItsWritesFailsTheImport)
+{
+    std::vector<std::vector<std::pair<double, double>>> lines(1);
+    for (int i = 0; i < 400; ++i)
+        lines[0].push_back({1000.0 + i, 2000.0 + i});
+    dir.write("long.shp", LineFile(3, lines));
+    const qint64 before = QFileInfo(dir.file("job.dbf")).size();
+    int result = 1;
+    {
+        // Room for some of the 400 points only.
+        qvtest::FileSizeLimit limit(static_cast<unsigned long long>(before + 20000));
+        ASSERT_TRUE(limit.active());
+        result = Import(dir.file("long.shp"));
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(error.startsWith(CLoadStr(CImportShape::TextBadRecord).left(14))) << error.toStdString();
+    // The table on disk opens (it would be refused if it claimed records it
+    // does not hold) with fewer than all the points.
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(dir.file("job.dbf"), true)) << table.LastError().toStdString();
+    EXPECT_LT(table.RecordCount(), 400);
 }
 
 TEST_F(ShapeImport, AnUnreadableTableGivesNoDescriptions)

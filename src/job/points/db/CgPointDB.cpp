@@ -409,8 +409,6 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
 
 int CCgPointDB::RecUpdate(const JobPoint* p, int flush)
 {
-    // Unflushed stores are bulk work: their writes gather.
-    m_table.SetWriteBehind(!flush);
     if (!p || !m_table.IsOpen() || m_current < 0 || m_current >= m_table.RecordCount()
         || m_table.IsDeleted(int(m_current))) {
         return 0;
@@ -435,8 +433,6 @@ int CCgPointDB::RecUpdate(const JobPoint* p, int flush)
 
 int CCgPointDB::RecAdd(const JobPoint* p, int flush)
 {
-    // Unflushed stores are bulk work: their writes gather.
-    m_table.SetWriteBehind(!flush);
     if (!p || !m_table.IsOpen()) {
         return 0;
     }

@@ -49,6 +49,8 @@ public:
     // Packs away deleted records, then closes.
     void DBClose();
     int DBFlush();
+    // Bulk work: record writes gather until the next flush (see CDbfTable).
+    void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     // The table itself, for readers that walk every column (the Shapefile
