@@ -249,6 +249,18 @@ int G2BaseHelpers::GetFieldA(const QString& sentence, int n, QByteArray& out)
     return 1;
 }
 
+QString G2BaseHelpers::ZdaDateText(const QString& sentence)
+{
+    QString day, month, year;
+    if (GetField(sentence, 3, day) != 1 || GetField(sentence, 4, month) != 1 || GetField(sentence, 5, year) != 1)
+        return QString();
+    if (day.size() == 1)
+        day.prepend(u'0');
+    if (month.size() == 1)
+        month.prepend(u'0');
+    return day + month + year.mid(2);
+}
+
 int G2BaseHelpers::GetFieldDouble(const QString& sentence, int n, double* out)
 {
     QString f;

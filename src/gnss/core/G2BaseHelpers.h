@@ -31,6 +31,9 @@ public:
     static int GetFieldInt(const QString& sentence, int n, int* out);
     static int GetFieldUInt(const QString& sentence, int n, unsigned* out);
     static int GetFieldUInt64(const QString& sentence, int n, std::uint64_t* out);
+    // The date of a ZDA sentence (day, month, year in fields 3-5) as the
+    // ddmmyy text MakeDateTime takes; empty when a field is missing.
+    static QString ZdaDateText(const QString& sentence);
 
     // --- binary readers, in the byte order given ---
     static unsigned char ByteAt(QByteArrayView message, qsizetype offset);

@@ -465,3 +465,16 @@ TEST(RealNmea, ReceiverSentencesVerify)
     }
     EXPECT_GT(sentences, 2000);
 }
+
+TEST(SentenceFields, ZdaDatesAsDayMonthYear)
+{
+    struct Case { const char* sentence; const char* date; };
+    const Case cases[] = {
+        {"$GPZDA,201530.00,5,3,2008,00,00*6B", "050308"},
+        {"$GNZDA,201530.00,26,11,2026,00,00*4A", "261126"},
+        {"$GPZDA,201530.00,05,03,1999*7A", "050399"},
+        {"$GPZDA,201530.00,,3,2008,00,00*4F", ""}, // no day
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(H::ZdaDateText(QString::fromLatin1(c.sentence)), QString::fromLatin1(c.date)) << c.sentence;
+}

@@ -184,14 +184,8 @@ int G2NMEA::ProcessReceivedData(const char* frame, int length, int* verdict)
         if (GetField(s, 10, text) == 1)
             m_DateText = text;
     } else if (isSentence(id, "ZDA")) {
-        QString day, month, year;
-        if (GetField(s, 3, day) == 1 && GetField(s, 4, month) == 1 && GetField(s, 5, year) == 1) {
-            if (day.size() == 1)
-                day.prepend(u'0');
-            if (month.size() == 1)
-                month.prepend(u'0');
-            m_DateText = day + month + year.mid(2);
-        }
+        if (const QString date = ZdaDateText(s); !date.isEmpty())
+            m_DateText = date;
     } else if (isSentence(id, "GST")) {
         G2DataPosGeod& g = pos.m_Geod;
         if (GetFieldDouble(s, 7, &value) == 1)

@@ -468,14 +468,10 @@ int G2Novatel3::readSentences(const QString& s, const QString& id, int* verdict)
     }
     handled = ParseGsaGsv(s, handled, verdict);
     if (id == u"$GPZDA") {
-        QString time, day, month, year;
-        if (field(s, 2, time) && field(s, 3, day) && field(s, 4, month) && field(s, 5, year)) {
-            if (day.size() == 1)
-                day.prepend(u'0');
-            if (month.size() == 1)
-                month.prepend(u'0');
+        QString time;
+        if (const QString date = ZdaDateText(s); field(s, 2, time) && !date.isEmpty()) {
             G2DateTime t;
-            MakeDateTime(t, day + month + year.mid(2), time);
+            MakeDateTime(t, date, time);
             pos.SetTime(t, 1);
         }
         *verdict = kAccepted;

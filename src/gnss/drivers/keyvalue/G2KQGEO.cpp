@@ -383,14 +383,8 @@ int G2KQGEO::ParseNmea(const char* sentence, int length, int*)
         if (CountFields(s) == 16)
             onGga(s);
     } else if (name == u"$GPZDA" || name == u"$GNZDA") {
-        QString day, month, year;
-        if (GetField(s, 3, day) == 1 && GetField(s, 4, month) == 1 && GetField(s, 5, year) == 1) {
-            if (day.size() == 1)
-                day.prepend(u'0');
-            if (month.size() == 1)
-                month.prepend(u'0');
-            m_ZdaDate = day + month + year.mid(2);
-        }
+        if (const QString date = ZdaDateText(s); !date.isEmpty())
+            m_ZdaDate = date;
     } else if (name == u"$GPGST" || name == u"$GNGST") {
         double v = 0;
         if (GetFieldDouble(s, 7, &v) == 1)

@@ -251,14 +251,8 @@ void G2Nethra::parseStream(int row, const QString& s)
         if (GetFieldDouble(gst, 9, &v) == 1)
             g.m_SdHeight = v;
     } else if (head == u"ZDA") {
-        QString day, month, year;
-        if (GetField(s, 3, day) == 1 && GetField(s, 4, month) == 1 && GetField(s, 5, year) == 1) {
-            if (day.size() == 1)
-                day.prepend(u'0');
-            if (month.size() == 1)
-                month.prepend(u'0');
-            m_LastZdaDate = day + month + year.mid(2);
-        }
+        if (const QString date = ZdaDateText(s); !date.isEmpty())
+            m_LastZdaDate = date;
     } else if (head == u"GSV" || QStringView(s).mid(4, 3) == u"GSV" || head == u"GSA") {
         // The satellite parser gives its own verdict; a sentence never
         // settles a command.
