@@ -516,8 +516,14 @@ void CGPSSerial::DiscardInput()
     QMutexLocker read(&m_readLock);
     QMutexLocker rx(&m_rxLock);
     ++m_discards;
-    m_rx[0] = 0;
-    m_rxLength = 0;
+    // The notice that the line has gone is the port's state, not input: the
+    // reader delivers it once and ends, so dropping it here would leave the
+    // link looking up for good.
+    const bool dead = m_rxLength == 8 && std::memcmp(m_rx, "COM_DEAD", 8) == 0;
+    if (!dead) {
+        m_rx[0] = 0;
+        m_rxLength = 0;
+    }
     // The socket reader's bytes are dropped by generation only; a tty or an
     // adopted link is emptied of what it holds as well.
     if (m_port.IsOpen())

@@ -102,6 +102,24 @@ TEST_F(SerialFixture, FarEndClosedGivesComDeadAndTheReaderEnds)
     EXPECT_EQ(ch.IsOpen(), 0);
 }
 
+// A command that clears what came in before it does not clear the notice
+// that the line has gone: the driver's reader must still see it.
+TEST_F(SerialFixture, DiscardingInputKeepsTheNoticeThatTheLineHasGone)
+{
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr), 1);
+    ::close(slave);
+    slave = -1;
+    ::close(master);
+    master = -1;
+    ASSERT_EQ(ready.Wait(3000), WAIT_OBJECT_0) << "no notice came";
+    ch.DiscardInput();
+    char buf[2001];
+    int len = -1;
+    ASSERT_EQ(ch.ReadFrame(buf, &len), 1);
+    EXPECT_EQ(QByteArray(buf, len), "COM_DEAD");
+}
+
 TEST_F(SerialFixture, ClosedChannelRefusesPolitely)
 {
     CGPSSerial closed;
