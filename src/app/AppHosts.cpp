@@ -614,6 +614,7 @@ void InstallGnssServices(CQuorvexApp* app)
     driver.runWait = [app](const QString& t, const QString& s) { return app->RunWaitDialog(t, s); };
     driver.setWaitText = [app](const QString& t) { app->SetWaitText(t); };
     driver.setWaitError = [app](const QString& t) { app->SetWaitError(t); };
+    driver.setWaitNotice = [app](const QString& t) { app->SetWaitNotice(t); };
     driver.endWait = [app](const QString& e) { app->EndWait(e); };
     driver.programFolder = [app] { return app->QueryProgramFolder(); };
     driver.instrumentType = [app] { return app->GetInstrumentType(); };

@@ -310,6 +310,12 @@ void G2Base::WaitError(const QString& t)
         driverServices().setWaitError(t);
 }
 
+void G2Base::WaitNotice(const QString& t)
+{
+    if (driverServices().setWaitNotice)
+        driverServices().setWaitNotice(t);
+}
+
 void G2Base::ToolBarMove()
 {
     if (driverServices().postToolBarMove)

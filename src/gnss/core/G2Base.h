@@ -39,6 +39,9 @@ struct G2DriverServices
     std::function<bool(const QString& title, const QString& text)> runWait;
     std::function<void(const QString&)> setWaitText;
     std::function<void(const QString&)> setWaitError;
+    // A notice the wait box keeps beside its text (a radio that does not
+    // match the model, say); empty: nothing shown.
+    std::function<void(const QString&)> setWaitNotice;
     std::function<void(const QString&)> endWait;
     // Empty: the platform's program folder.
     std::function<QString()> programFolder;
@@ -427,6 +430,7 @@ protected:
     int OpenAutoBaud(int port, int baud);
     void WaitText(const QString& text);
     void WaitError(const QString& text);
+    void WaitNotice(const QString& text);
     // Pause of the connection thread; tests may shorten it.
     virtual void Pause(int ms);
     // Starts the connection thread; false when the system refused a thread.
