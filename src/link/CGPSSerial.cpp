@@ -196,6 +196,7 @@ int CGPSSerial::Open(int port, int baud, int dataBits, int stopBits, int parity,
 {
     if (m_thread.joinable())
         return 4; // a reader of an earlier opening still runs: Close first
+    m_lineGone = false;
     if (!m_socket.IsOpen() && (!radio || (radio->GetConnection() != 8 && radio->GetConnection() != 10))) {
         const int r = configurePort(port, baud, dataBits, stopBits, parity, 0, 1, keepLineFlags);
         if (r != 1)
@@ -430,6 +431,7 @@ int CGPSSerial::OpenPlayback(const QString& path, int messageParam)
 
 void CGPSSerial::startThread(void (CGPSSerial::*body)())
 {
+    m_lineGone = false;
     m_stop.Reset();
     m_frameTaken.Reset();
     m_threadDone.Reset();
@@ -493,11 +495,14 @@ int CGPSSerial::Write(const char* data, int length)
         if (m_port.IsOpen()) {
             if (length > 0 && data) {
                 result = m_port.Write(data, length) == length ? 1 : 0;
+                if (!result && (errno == EIO || errno == ENXIO || errno == EPIPE || errno == EBADF))
+                    m_lineGone = true;
                 TraceLine(data, length, 1);
             }
         } else if (m_socket.IsOpen()) {
             if (length > 0 && !m_socket.SendAll(data, length)) {
                 m_socket.Close();
+                m_lineGone = true;
                 result = 0;
             } else {
                 if (length > 0)
@@ -656,6 +661,7 @@ void CGPSSerial::portReader()
             m_readGeneration = m_discards;
         }
         if (k == -1) {
+            m_lineGone = true;
             deliverText("COM_DEAD");
             break;
         }

@@ -87,6 +87,9 @@ public:
     int IsPanConnected() const { return m_panConnected; }
 
     int IsOpen() const;
+    // The line has gone: the reader saw it hang up, or a write found it
+    // closed. Known at once to the writer, before the reader's notice is read.
+    bool LineGone() const { return m_lineGone.load(); }
     // 0 while the channel is closed (the mode is stored all the same), else 1.
     int SetFrameMode(Framing mode, int readDelayMs);
     Framing GetFrameMode() const { return FramingMode; }
@@ -187,6 +190,7 @@ private:
     // under m_readLock, so a chunk is wholly before or after a discard.
     std::atomic<unsigned> m_discards{0};
     QMutex m_readLock;
+    std::atomic<bool> m_lineGone{false};
     unsigned m_readGeneration = 0;      // reader thread: the last chunk's
     unsigned m_collectorGeneration = 0; // reader thread: the frame begun's
 

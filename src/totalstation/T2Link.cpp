@@ -550,7 +550,15 @@ int T2::WriteChannel(int channel, const char* data, int length)
         return 0;
     QMutexLocker lock(&m_portWrite[channel]);
     CGPSSerial* port = channel == 1 ? m_port2 : m_port1;
-    return port && port->Write(data, length) != 0 ? 1 : 0;
+    if (port && port->Write(data, length) != 0)
+        return 1;
+    // A write that finds the line gone is known before the reader's notice
+    // is read: the caller must not take it for a point that failed.
+    if (port && port->LineGone() && m_connected == 1) {
+        linkDropped();
+        m_linkDown.Set();
+    }
+    return 0;
 }
 
 void T2::SetTickSource(std::function<DWORD()> source)

@@ -120,6 +120,29 @@ TEST_F(SerialFixture, DiscardingInputKeepsTheNoticeThatTheLineHasGone)
     EXPECT_EQ(QByteArray(buf, len), "COM_DEAD");
 }
 
+// The writer learns that the line has gone from its own write, before the
+// reader's notice is read, and a new opening starts with the line up.
+TEST_F(SerialFixture, AWriteToAHungUpLineMarksItGoneAtOnce)
+{
+    ch.InactivityCheck = 0;
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 0, 0, nullptr), 1); // no reader
+    EXPECT_EQ(ch.Write("PING\r\n", 6), 1);
+    EXPECT_FALSE(ch.LineGone());
+    ::close(master);
+    master = -1;
+    EXPECT_EQ(ch.Write("PING\r\n", 6), 0);
+    EXPECT_TRUE(ch.LineGone());
+    ASSERT_EQ(ch.Close(), 1);
+
+    char name[256] = {};
+    ::close(slave);
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(name));
+    ASSERT_EQ(ch.Open(kPort, 9600, 8, 1, 0, 0, 0, 0, nullptr), 1);
+    EXPECT_FALSE(ch.LineGone());
+    EXPECT_EQ(ch.Write("PING\r\n", 6), 1);
+}
+
 TEST_F(SerialFixture, ClosedChannelRefusesPolitely)
 {
     CGPSSerial closed;
