@@ -40,25 +40,37 @@ protected:
         QString id;
         std::vector<int> used;
         std::vector<Pnt> points;
+        // Source, satellites, then PDOP, the three sigmas and the solution.
+        std::vector<std::pair<int, int>> kinds;
+        std::vector<QString> gnss;
         int method;
         bool operator==(const Snapshot&) const = default;
     };
-    std::vector<Snapshot> snapshot() const
+    static std::vector<Snapshot> snapshotOf(const CCoordAv_CollectionManager& m)
     {
         std::vector<Snapshot> out;
-        for (int i = 0; i < manager.GetCount(); ++i) {
-            const CCoordAverager* av = manager.GetAt(i);
-            Snapshot s{QString(), {}, {}, av->GetMethod()};
+        for (int i = 0; i < m.GetCount(); ++i) {
+            const CCoordAverager* av = m.GetAt(i);
+            Snapshot s{QString(), {}, {}, {}, {}, av->GetMethod()};
             av->GetPointId(&s.id);
             for (int k = 0; k < av->GetCount(); ++k) {
+                const CCoordAv_Point* o = av->GetObservation(k);
                 s.used.push_back(av->IsObservationUsed(k));
-                const Pnt& p = av->GetObservation(k)->GetPnt();
+                const Pnt& p = o->GetPnt();
                 s.points.push_back(Pnt(p.GetIdTxt(), p.GetX(), p.GetY(), p.GetZ()));
+                s.kinds.emplace_back(o->GetSource(), o->GetSatellites());
+                s.gnss.push_back(QStringLiteral("%1 %2 %3 %4 %5")
+                                     .arg(o->GetPdop(), 0, 'f', 2)
+                                     .arg(o->GetSigmaNorth(), 0, 'f', 3)
+                                     .arg(o->GetSigmaEast(), 0, 'f', 3)
+                                     .arg(o->GetSigmaHeight(), 0, 'f', 3)
+                                     .arg(o->GetSolutionText()));
             }
             out.push_back(s);
         }
         return out;
     }
+    std::vector<Snapshot> snapshot() const { return snapshotOf(manager); }
     // Closing the job empties the manager; opening it replays the raw file.
     void reopen()
     {
@@ -180,6 +192,56 @@ TEST_F(AveragingReplay, GnssDeviationsInFeetComeBackInMetres)
     ASSERT_EQ(av->GetCount(), 2);
     EXPECT_NEAR(av->GetObservation(1)->GetSigmaNorth(), 0.3048, 1e-6);
     EXPECT_EQ(av->GetObservation(1)->GetSatellites(), 11);
+}
+
+// What the averaging flows write, read by a manager that has never seen
+// them (the next session's), gives the same averagers: observations, used
+// flags, GNSS values and both methods.
+TEST_F(AveragingReplay, ALogWrittenByTheFlowsRebuildsTheSameAveragersInAFreshManager)
+{
+    host.answerApply = 1;
+    host.answerStore = 1;
+    // A total-station point averaged by the standard method, one shot left out.
+    averageShot("100", Pnt("100", 1000.02, 2010.01, 50.03), AvgSourceTotalStation, [](CCoordAverager&) {});
+    averageShot("100", Pnt("100", 999.90, 2009.90, 49.90), AvgSourceTotalStation,
+                [](CCoordAverager& c) { c.SetObservationUsed(2, 0); });
+    // A GNSS point averaged by weight, as the dialog sets it.
+    point("7")->SetGeodetic(34.1, -117.2, 300.0, 0.01, 0.02, 0.03);
+    host.answerWeighted = 1;
+    const Edit weighted = [](CCoordAverager& c) { c.SetMethod(1); };
+    averageShot("7", Pnt("7", 10.02, 20.01, 5.01), AvgSourceGnss, weighted, 0.02);
+    averageShot("7", Pnt("7", 9.99, 19.98, 4.99), AvgSourceGnss, weighted, 0.05);
+
+    const auto expected = snapshot();
+    ASSERT_EQ(expected.size(), 2u);
+    const auto& gnss = expected[0].id == "7" ? expected[0] : expected[1];
+    const auto& ts = expected[0].id == "7" ? expected[1] : expected[0];
+    EXPECT_EQ(gnss.method, 1);
+    EXPECT_EQ(ts.method, 0);
+    EXPECT_EQ(ts.used, (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(gnss.kinds[0].first, AvgSourceGnss) << "the point's own GNSS position";
+    raw.Close();
+    const QStringList notes = ReadAllRecords(rawPath).filter(QRegularExpression("^--Coordinate Averaging"));
+    EXPECT_EQ(notes, (QStringList{"--Coordinate Averaging (Method:Standard)", "--Coordinate Averaging (Method:Standard)",
+                                  "--Coordinate Averaging (Method:Weighted)", "--Coordinate Averaging (Method:Weighted)"}));
+
+    CCoordAv_CollectionManager fresh;
+    ScriptedAvHost freshHost;
+    fresh.SetHost(&freshHost);
+    CCoordAvReplayHooks::Services s;
+    s.manager = [&fresh] { return &fresh; };
+    s.findPoint = [this](const QString& name) { return job.points->FindPoint(name); };
+    CCoordAvReplayHooks freshHooks(s, nullptr);
+    CRawRecordReplay freshInterp;
+    freshInterp.SetHooks(&freshHooks);
+    CTDSRaw reader;
+    reader.SetUtility(&job.app.utility);
+    reader.SetRecordInterpreter(&freshInterp);
+    ASSERT_EQ(reader.OpenForJob(rawPath, 0), 1);
+    ASSERT_EQ(reader.ProcessRawFile(RawReplayPlain), 1);
+    reader.SetRecordInterpreter(nullptr);
+    EXPECT_EQ(snapshotOf(fresh), expected);
+    raw.Open(1);
 }
 
 } // namespace
