@@ -1,5 +1,6 @@
 #include "app/AppDialogHost.h"
 
+#include "app/BuildProfile.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "cogo/DlgResults.h"
@@ -7,6 +8,11 @@
 int CAppDialogHost::FormatBatteryStatus(QString* text)
 {
     return m_app->FormatBatteryStatus(text);
+}
+
+int CAppDialogHost::IsOnboardShell()
+{
+    return BuildProfile::IsOnboard() ? 1 : 0;
 }
 
 QString CAppDialogHost::FindHelpFolder()

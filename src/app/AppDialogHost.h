@@ -11,6 +11,7 @@ public:
     explicit CAppDialogHost(CQuorvexApp* app) : m_app(app) {}
 
     int FormatBatteryStatus(QString* text) override;
+    int IsOnboardShell() override;
     QString FindHelpFolder() override;
     CRect GetScreenRect() override;
     COLORREF KeypadTextColour() override;

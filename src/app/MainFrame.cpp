@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/BuildProfile.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StakeViewDlg.h"
@@ -187,6 +188,7 @@ public:
         m_frame->UpdateTrayEntry(m_frame->GetSafeHwnd(), CTrayIcons::ActionAdd);
     }
     int IsFullScreenMode() override { return m_next->IsFullScreenMode(); }
+    int IsOnboardShell() override { return BuildProfile::IsOnboard() ? 1 : 0; }
     int FormatBatteryStatus(QString* text) override { return m_next->FormatBatteryStatus(text); }
     QString FindHelpFolder() override { return m_next->FindHelpFolder(); }
     void SuspendViewRedraws() override { m_next->SuspendViewRedraws(); }
@@ -363,6 +365,8 @@ CMainFrame::~CMainFrame()
     for (UINT vk = kFirstAppKey; vk <= kLastAppKey; ++vk)
         UnregisterAppHotKey(GetSafeHwnd(), int(vk));
 
+    delete m_scanSubject;
+    m_scanSubject = nullptr;
     delete m_measureSubject;
     m_measureSubject = nullptr;
     m_payloads.ReleaseShotsAndPoint();
@@ -389,7 +393,11 @@ void CMainFrame::MapRoutes()
     route(m.T2_UpdateStakeBar, &CMainFrame::OnUpdateStakeBar);
     route(m.T2_ViewRecenter, &CMainFrame::OnViewRecenter);
     route(m.T2_SetTrackMapOn, &CMainFrame::OnSetTrackMapOn);
-    MapMessage(m.T2_ScanProgress, [](WPARAM, LPARAM) { return LRESULT(0); });
+    // Only the onboard builds scan; the hand-held frame leaves the message be.
+    if (BuildProfile::IsOnboard())
+        route(m.T2_ScanProgress, &CMainFrame::OnScanProgress);
+    else
+        MapMessage(m.T2_ScanProgress, [](WPARAM, LPARAM) { return LRESULT(0); });
     route(m.G2_Pan, &CMainFrame::OnG2Pan);
     route(m.G2_SetTrack, &CMainFrame::OnG2SetTrack);
     route(m.TransformControlClose, &CMainFrame::OnTransformControlClose);
@@ -430,12 +438,16 @@ int CMainFrame::OnCreate()
         app->Landscape = w > h ? 1 : 0;
     }
 
-    m_commandBar = std::make_unique<CWnd>();
-    if (!m_commandBar->Create(this, CRect(0, 0, w, 26), ID_COMMAND_BAR)) {
-        m_commandBar.reset();
-        return -1;
+    // The onboard shell has no command bar and no hot keys for the program.
+    const bool onboard = BuildProfile::IsOnboard();
+    if (!onboard) {
+        m_commandBar = std::make_unique<CWnd>();
+        if (!m_commandBar->Create(this, CRect(0, 0, w, 26), ID_COMMAND_BAR)) {
+            m_commandBar.reset();
+            return -1;
+        }
+        m_commandBar->ShowWindow(SW_SHOW);
     }
-    m_commandBar->ShowWindow(SW_SHOW);
 
     m_dialogHost = std::make_unique<CFrameDialogHost>(this, &GetDialogHost());
     SetDialogHost(m_dialogHost.get());
@@ -755,6 +767,19 @@ void CMainFrame::OnMeasure()
     GetMeasureSubject()->Notify(0, 0, 0);
 }
 
+CSubject* CMainFrame::GetScanSubject()
+{
+    if (!m_scanSubject)
+        m_scanSubject = new CSubject();
+    return m_scanSubject;
+}
+
+void CMainFrame::OnScanProgress()
+{
+    // Observers read the progress from the scan settings themselves.
+    GetScanSubject()->Notify(0, 0, 0);
+}
+
 void CMainFrame::OnUpdateFarlo()
 {
     const Shot shot = m_payloads.CopyLaserShot();
@@ -861,7 +886,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
         if (TranslateKey(m, UINT(pMsg->wParam)))
             return TRUE;
     }
-    if (m == WM_QV_TRAY_NOTIFY && pMsg->wParam == kTrayIconId && pMsg->lParam == LPARAM(WM_LBUTTONDOWN)) {
+    if (m == WM_QV_TRAY_NOTIFY && pMsg->wParam == kTrayIconId && pMsg->lParam == LPARAM(WM_LBUTTONDOWN)
+        && !BuildProfile::IsOnboard()) {
         OnTrayNotify(pMsg->wParam, pMsg->lParam);
         return TRUE;
     }
@@ -981,7 +1007,8 @@ void CMainFrame::ClearModalPopup(CWnd* popup)
 void CMainFrame::SetFullScreen(int on)
 {
     CQuorvexApp* app = QVGetApp();
-    if (!app || app->KeepAboveInputPanel != 1 || !GetWidget())
+    // The onboard shell has no full-screen service: the task bar stays.
+    if (!app || app->KeepAboveInputPanel != 1 || !GetWidget() || BuildProfile::IsOnboard())
         return;
     // A desktop has no device task bar window ("HHTaskBar") to hide or show.
     if (on == 1) {
@@ -1012,12 +1039,21 @@ void CMainFrame::SetFullScreen(int on)
 
 void CMainFrame::RestoreFullScreen()
 {
-    if (IsCreated())
+    if (!IsCreated())
+        return;
+    if (!BuildProfile::IsOnboard()) {
         SetFullScreen(1);
+        return;
+    }
+    // Onboard the window keeps its place and size and only comes back on top.
+    MoveWindow(GetWindowRect(), TRUE);
+    BringToFront(GetWidget());
 }
 
 void CMainFrame::RegisterHotKeys(int on, HWND target)
 {
+    if (BuildProfile::IsOnboard())
+        return;
     const HWND window = target != HWND_NULL ? target : GetSafeHwnd();
     for (UINT vk = kFirstAppKey; vk <= kLastAppKey; ++vk) {
         if (on == 1)
@@ -1040,7 +1076,8 @@ void CMainFrame::UpdateTrayEntry(HWND owner, int action)
 
 void CMainFrame::OnTrayNotify(WPARAM id, LPARAM mouse)
 {
-    if (id != kTrayIconId || mouse != LPARAM(WM_LBUTTONDOWN) || !GetWidget())
+    // The onboard builds have no notification entry to come back from.
+    if (id != kTrayIconId || mouse != LPARAM(WM_LBUTTONDOWN) || !GetWidget() || BuildProfile::IsOnboard())
         return;
     GetWidget()->showMaximized();
     SetFullScreen(1);
@@ -1690,6 +1727,9 @@ void CMainFrame::ShowStakePointBar(int on, void* designObject, const Pnt* point,
 
 void CMainFrame::PrepareLaserLayout(const Pnt*, void*, void*)
 {
+    // The onboard builds carry no automatic layout.
+    if (BuildProfile::IsOnboard())
+        return;
     // pending: the driver's laser layout mode (T2::IsLaserLayoutMode) and the
     // automatic locator's set-ups are not built; outside laser layout mode
     // there is nothing to prepare.
@@ -1853,6 +1893,9 @@ void CMainFrame::ReturnChosenLine()
     }
     case LineCaller::LocatorPicker1:
     case LineCaller::LocatorPicker2:
+        // The onboard builds carry no automatic layout to hand the line to.
+        if (BuildProfile::IsOnboard())
+            break;
         // pending: the automatic locator's line pickers are not built; the chosen line has no one to go to yet.
         break;
     case LineCaller::None:

@@ -163,6 +163,8 @@ public:
     void PostStakeBarUpdate(const Shot* shot, const Shot* reference);
     void PostViewRecenter(const Pnt& point);
     CSubject* GetMeasureSubject();
+    // The onboard builds' scan progress: made on first use, owned here.
+    CSubject* GetScanSubject();
     CFramePayloads& Payloads() { return m_payloads; }
 
     // Power notices.
@@ -284,6 +286,7 @@ private:
     void OnStartApp();
     void OnUpdateTrack();
     void OnMeasure();
+    void OnScanProgress();
     void OnUpdateFarlo();
     void OnUpdateStakeBar();
     void OnViewRecenter();
@@ -330,6 +333,7 @@ private:
     HWND m_modalPopup = HWND_NULL;
     CFramePayloads m_payloads;
     CSubject* m_measureSubject = nullptr;
+    CSubject* m_scanSubject = nullptr;
     // By name, looked up when used: a later drawing read deletes the inserts.
     QString m_pendingInsertName;
 

@@ -1,12 +1,15 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/mfc/DoubleClick.h"
 
+#include "platform/mfc/App.h"
 #include "platform/mfc/CmdUI.h"
 
 #include <algorithm>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVariant>
 #include <QEvent>
 #include <QPointer>
@@ -181,6 +184,20 @@ HWND FindWindow(const QString& className, const QString& windowName)
         if (wnd && wnd->GetWidget() == w && wnd->GetClassName() == className
             && (windowName.isNull() || wnd->GetWindowText() == windowName))
             return wnd->GetSafeHwnd();
+    }
+    return HWND_NULL;
+}
+
+HWND GetWindow(HWND hWnd, UINT cmd)
+{
+    const CWnd* wnd = cmd == GW_CHILD ? CWndFromHandle(hWnd) : nullptr;
+    if (!wnd || !wnd->GetWidget())
+        return HWND_NULL;
+    for (QObject* o : wnd->GetWidget()->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        const CWnd* c = child ? CWnd::FromWidget(child) : nullptr;
+        if (c && c->GetWidget() == child)
+            return c->GetSafeHwnd();
     }
     return HWND_NULL;
 }
@@ -447,6 +464,29 @@ CRect CWnd::GetWindowRect() const
         return CRect();
     const QPoint tl = m_pWidget->mapToGlobal(QPoint(0, 0));
     return CRect(tl.x(), tl.y(), tl.x() + m_pWidget->width(), tl.y() + m_pWidget->height());
+}
+
+void CWnd::CenterWindow(CWnd* alternateOwner)
+{
+    if (!m_pWidget)
+        return;
+    CWnd* owner = alternateOwner ? alternateOwner : m_pParent;
+    if (!owner && AfxGetMainWnd() != this)
+        owner = AfxGetMainWnd();
+    QRect area;
+    if (owner && owner->GetWidget())
+        area = owner->GetWindowRect().ToQt();
+    else if (const QScreen* screen = m_pWidget->screen() ? m_pWidget->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    const CRect wr = GetWindowRect();
+    QPoint tl(area.left() + (area.width() - wr.Width()) / 2, area.top() + (area.height() - wr.Height()) / 2);
+    if (!m_pWidget->isWindow() && m_pWidget->parentWidget())
+        tl = m_pWidget->parentWidget()->mapFromGlobal(tl);
+    // The client area is placed, whatever frame the window system adds; the
+    // window is made first so that its frame is known.
+    if (m_pWidget->isWindow())
+        (void)m_pWidget->winId();
+    m_pWidget->setGeometry(QRect(tl, m_pWidget->size()));
 }
 
 void CWnd::Invalidate(BOOL)

@@ -55,6 +55,10 @@ CWnd* CWndFromHandle(HWND hWnd); // UI thread only
 HWND FindWindow(const QString& className, const QString& windowName = QString());
 // Shows or hides the window of a handle; FALSE for one that is gone.
 BOOL ShowWindow(HWND hWnd, int cmd);
+// GetWindow with GW_CHILD: the window's first child window, in creation
+// order; HWND_NULL when it has none or for any other request. UI thread only.
+constexpr UINT GW_CHILD = 5;
+HWND GetWindow(HWND hWnd, UINT cmd);
 
 class CWnd
 {
@@ -115,6 +119,9 @@ public:
     CRect GetClientRect() const;
     void GetClientRect(CRect* r) const { *r = GetClientRect(); }
     CRect GetWindowRect() const;
+    // Centres the window over the given window, else its parent, else the
+    // program's main window; over the screen when there is none of them.
+    void CenterWindow(CWnd* alternateOwner = nullptr);
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
     virtual void SetWindowText(const QString& text);

@@ -24,6 +24,10 @@ public:
 
     // The full-screen setting (1 = on, the default).
     virtual int IsFullScreenMode();
+    // 1 in the builds for controllers mounted on an instrument: their shell
+    // has a task bar but no menu bar and no full-screen service, and dialogs
+    // keep the platform's colours. 0, the hand-held build, by default.
+    virtual int IsOnboardShell() { return 0; }
     // Battery code: 8 while charging, else the system's battery flag
     // (1 high, 2 low, 4 critical, 128 none, 255 unknown); fills the text when asked.
     virtual int FormatBatteryStatus(QString* text);

@@ -58,7 +58,9 @@ BOOL CTextDlg::OnInitDialog()
     else
         m_footerCtrl.SetWindowText(m_footer);
     m_edit.SetFontName(QStringLiteral("Courier New"));
-    m_edit.SetFontBold(TRUE);
+    // The onboard screens show reports at regular weight.
+    if (!GetDialogHost().IsOnboardShell())
+        m_edit.SetFontBold(TRUE);
     if (GetTemplateId() == TemplateLargeFont) {
         if (QWidget* w = m_edit.GetWidget())
             m_edit.SetFontSize(qMax(1, w->font().pointSize()) * 4 / 3);

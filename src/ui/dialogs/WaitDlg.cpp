@@ -95,8 +95,9 @@ BOOL CWaitDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     QWidget* w = GetWidget();
+    const bool onboard = GetDialogHost().IsOnboardShell();
     // The box stays small and centred; only the shell's marks are wanted.
-    if (GetDialogHost().IsFullScreenMode() && w)
+    if (!onboard && GetDialogHost().IsFullScreenMode() && w)
         PrepareFullScreenWindow(w);
     if (w)
         w->setWindowFlag(Qt::FramelessWindowHint);
@@ -132,7 +133,10 @@ BOOL CWaitDlg::OnInitDialog()
     m_progress.MoveWindow(2 * a, f + 3 * a, W - 4 * a, g);
     m_status.MoveWindow(2 * a, f + g + 4 * a, W - 4 * a, BaseStatusHeight);
 
-    Centre();
+    if (onboard)
+        CentreOnOwner();
+    else
+        Centre();
     WriteTexts();
 
     m_progress.SetRange(0, 10);
@@ -156,6 +160,13 @@ void CWaitDlg::Centre()
     m_positioned = true;
 }
 
+void CWaitDlg::CentreOnOwner()
+{
+    CenterWindow();
+    m_position = GetWindowRect();
+    m_positioned = true;
+}
+
 BOOL CWaitDlg::DestroyWindow()
 {
     m_windowReady = false;
@@ -175,7 +186,8 @@ void CWaitDlg::OnTimer(UINT id)
 
 void CWaitDlg::OnPaint(CDC& dc)
 {
-    if (m_positioned) {
+    // Onboard the box stays where it was put, by the program or by hand.
+    if (m_positioned && !GetDialogHost().IsOnboardShell()) {
         QWidget* w = GetWidget();
         if (w && (w->x() != m_position.left || w->y() != m_position.top))
             w->move(m_position.left, m_position.top);

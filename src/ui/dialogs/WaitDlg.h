@@ -63,6 +63,7 @@ private:
     LRESULT OnWaitUpdate(WPARAM wParam);
     void WriteTexts();
     void Centre();
+    void CentreOnOwner();
 
     class Frame;
     std::unique_ptr<CWnd> m_frame;

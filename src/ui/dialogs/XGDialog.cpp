@@ -18,6 +18,17 @@
 
 namespace {
 
+// The platform's own window colour, as the style gives it.
+COLORREF windowColour(const QWidget* w)
+{
+    const QColor c = w->palette().color(QPalette::Window);
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+} // namespace
+
+namespace {
+
 constexpr UINT kKeyTab = 9;
 constexpr UINT kKeyEnter = 13;
 constexpr UINT kKeyEscape = 27;
@@ -254,7 +265,8 @@ void CXGDialog::ApplyFullScreen()
 int CXGDialog::LayoutControls(CRect& r)
 {
     CDialogHost& host = GetDialogHost();
-    if (host.IsFullScreenMode() && GetWidget()) {
+    // Onboard there is no full-screen service: the dialog keeps the area it has.
+    if (!host.IsOnboardShell() && host.IsFullScreenMode() && GetWidget()) {
         const CRect screen = host.GetScreenRect();
         CInputPanel& sip = CInputPanel::Instance();
         // A panel that takes no room (a desktop's) lays out as a closed one.
@@ -371,7 +383,7 @@ BOOL CXGDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CDialogHost& host = GetDialogHost();
-    if (host.IsFullScreenMode())
+    if (!host.IsOnboardShell() && host.IsFullScreenMode())
         ApplyFullScreen();
     if (QWidget* w = GetWidget())
         w->setWindowTitle(m_title);
@@ -708,11 +720,30 @@ void CXGDialog::OnPaint(CDC& dc)
         LayoutControls(r);
         m_layoutNeeded = false;
     }
-    dc.FillSolidRect(GetClientRect(), DlgBackColour());
+    // Onboard dialogs keep the platform's colours, not the program's.
+    const bool onboard = GetDialogHost().IsOnboardShell();
+    if (onboard && GetWidget())
+        dc.FillSolidRect(GetClientRect(), windowColour(GetWidget()));
+    else
+        dc.FillSolidRect(GetClientRect(), DlgBackColour());
     PaintContent(dc);
 }
 
 void CXGDialog::PaintContent(CDC&) {}
+
+void CXGDialog::PressTaskBar()
+{
+    // The onboard shell's task bar opens its start menu on a press of its
+    // first child. Only this program's windows can be found, so no input
+    // leaves the program.
+    const HWND tray = FindWindow(QStringLiteral("Shell_TrayWnd"));
+    const HWND button = tray != HWND_NULL ? GetWindow(tray, GW_CHILD) : HWND_NULL;
+    if (button == HWND_NULL)
+        return;
+    ::SendMessage(button, WM_LBUTTONDOWN, 1, 0);
+    // A press without its release would leave the control held down.
+    ::SendMessage(button, WM_LBUTTONUP, 0, 0);
+}
 
 void CXGDialog::OnLButtonDown(UINT flags, CPoint pt)
 {
@@ -749,7 +780,10 @@ void CXGDialog::OnHeaderTap(int area)
         host.RunCalculator();
         break;
     case HeaderAreaMinimise:
-        host.MinimiseProgram();
+        if (host.IsOnboardShell())
+            PressTaskBar();
+        else
+            host.MinimiseProgram();
         break;
     case HeaderAreaKeyboard:
         RememberKeypadTarget(CWnd::GetFocus());

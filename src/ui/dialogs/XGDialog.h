@@ -192,6 +192,8 @@ private:
                     const QString& text, int disabledImage, bool withDisabled);
     void ApplyButton(CBottomButton* b, const QString& text, int image, const QString& tip, int disabledImage);
     void OnHeaderTap(int area);
+    // The onboard header's minimise area: a press on the task bar's first child.
+    void PressTaskBar();
     void GiveHotKeysBack();
     void RememberKeypadTarget(CWnd* target);
     bool HasCancelButton() const;

@@ -129,6 +129,7 @@ class TestHost : public CDialogHost
 {
 public:
     int IsFullScreenMode() override { return fullScreen; }
+    int IsOnboardShell() override { return onboard; }
     int FormatBatteryStatus(QString* text) override
     {
         if (text)
@@ -146,6 +147,7 @@ public:
     void OpenHelpFile(const QString& path) override { helpOpened.push_back(path); }
 
     int fullScreen = 1;
+    int onboard = 0;
     int batteryCode = 1;
     QString batteryText = QStringLiteral("Battery: 80%");
     QString helpFolder;
