@@ -230,23 +230,29 @@ TEST(NethraLogging, RefusalsAndMissingValuesFailWithoutCuttingTheSequence)
         EXPECT_EQ(r.d.m_FileList.GetTotalSpace(&kb), 1);
         EXPECT_EQ(kb, 4096u);
     }
+    // A name or status answer without its value gives no name; the other
+    // queries and the closing command still go.
+    const struct
     {
-        SCOPED_TRACE("a name answer without its value gives no name");
-        Recorder r(1);
-        r.fake.value("device.record.status", "RECORDING");
+        int set;
+        const char* answered; // the other query's key and value
+        const char* value;
+        Lines expected;
+    } silentValues[] = {
+        {1, "device.record.status", "RECORDING",
+         bracketed({"#sic,,get,device.record.point_name", "#sic,,get,device.record.status"})},
+        {5, "device.record.point_name", "PT7",
+         {"#sic,,get,device.record.point_name", "#sic,,get,device.record.status"}},
+        {2, "device.record.status", "1", {"#sic,,get,device.record.filename"}},
+    };
+    for (const auto& c : silentValues) {
+        SCOPED_TRACE(testing::Message() << "set " << c.set << ", no value beside " << c.answered);
+        Recorder r(c.set);
+        r.fake.value(c.answered, c.value);
         QString name = QStringLiteral("stale");
         EXPECT_EQ(r.d.GetRawLogFileName(&name), 0);
         EXPECT_EQ(name, QString());
-        // The status query and the closing command still went.
-        EXPECT_EQ(r.sent(), bracketed({"#sic,,get,device.record.point_name", "#sic,,get,device.record.status"}));
-    }
-    {
-        SCOPED_TRACE("a status answer without its value fails");
-        Recorder r(5);
-        r.fake.value("device.record.point_name", "PT7");
-        QString name = QStringLiteral("stale");
-        EXPECT_EQ(r.d.GetRawLogFileName(&name), 0);
-        EXPECT_EQ(name, QString());
+        EXPECT_EQ(r.sent(), c.expected);
     }
 }
 
@@ -264,6 +270,9 @@ TEST(NethraLogging, AnOccupationMarkCountsTheEpochsOfTheRecordingRate)
         {5, 4, "#sic,,set,device.record.mark,P100|1523|25|start"},
         {7, 32, "#sic,,set,device.record.mark,P100|1523|3|start"},    // truncated, not rounded
         {9, 2, "#sic,,set,device.record.mark,P100|1523|9|start"},     // outside the table: one a second
+        // The factors of the slow rates are the receiver's rounded ones.
+        {1000, 256, "#sic,,set,device.record.mark,P100|1523|67|start"},
+        {1000, 512, "#sic,,set,device.record.mark,P100|1523|33|start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
