@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+
 #include <cmath>
 #include <mutex>
 
@@ -320,24 +322,6 @@ TEST(NethraSensors, TheTiltStepGivesTheGroundPoint)
     const double tilt = 3.0;
     const double pole = 2.0;
     {
-        SCOPED_TRACE("GGA: the ground point from the antenna, the pole and the tilt");
-        Sensor s(0x30200);
-        s.d.feed(aat("270.0", "0.0", "3.0", "0"));
-        s.d.feed(kGga);
-        ASSERT_EQ(s.seen.epochs.size(), 1);
-        const G2DataPosition& p = s.seen.epochs[0].m_Position;
-        EXPECT_EQ(p.m_TiltCorrected, 1);
-        EXPECT_EQ(p.m_ApplyDeclination, 0);
-        // WGS84: one metre east is 1 / (N cos(lat)) radians of longitude.
-        const double a = 6378137.0, f = 1.0 / 298.257223563, e2 = f * (2.0 - f);
-        const double sinLat = std::sin(kGgaLat * kRad);
-        const double n = a / std::sqrt(1.0 - e2 * sinLat * sinLat);
-        const double east = pole * std::sin(tilt * kRad);
-        EXPECT_NEAR(p.m_Geod.m_Lat, kGgaLat, 1e-10);
-        EXPECT_NEAR(p.m_Geod.m_Lon, kGgaLon + east / (n * std::cos(kGgaLat * kRad)) / kRad, 1e-10);
-        EXPECT_NEAR(p.m_Geod.m_Height, 147.5 - pole * std::cos(tilt * kRad), 1e-6);
-    }
-    {
         SCOPED_TRACE("shake measurement: the receiver's ground point stands");
         Linked k(0x30200);
         k.d.feed(aat("270.0", "0.0", "3.0", "0"));
@@ -358,5 +342,42 @@ TEST(NethraSensors, TheTiltStepGivesTheGroundPoint)
         ASSERT_EQ(s.seen.epochs.size(), 1);
         EXPECT_EQ(s.seen.epochs[0].m_Position.m_TiltCorrected, 0);
         EXPECT_NEAR(s.seen.epochs[0].m_Position.m_Geod.m_Lon, kGgaLon, 1e-12);
+    }
+    // Last: the peer's part skips when GeographicLib's tools are missing.
+    {
+        SCOPED_TRACE("GGA: the ground point from the antenna, the pole and the tilt");
+        Sensor s(0x30200);
+        s.d.feed(aat("270.0", "0.0", "3.0", "0"));
+        s.d.feed(kGga);
+        ASSERT_EQ(s.seen.epochs.size(), 1);
+        const G2DataPosition& p = s.seen.epochs[0].m_Position;
+        EXPECT_EQ(p.m_TiltCorrected, 1);
+        EXPECT_EQ(p.m_ApplyDeclination, 0);
+        // WGS84: one metre east is 1 / (N cos(lat)) radians of longitude.
+        const double a = 6378137.0, f = 1.0 / 298.257223563, e2 = f * (2.0 - f);
+        const double sinLat = std::sin(kGgaLat * kRad);
+        const double n = a / std::sqrt(1.0 - e2 * sinLat * sinLat);
+        const double east = pole * std::sin(tilt * kRad);
+        EXPECT_NEAR(p.m_Geod.m_Lat, kGgaLat, 1e-10);
+        EXPECT_NEAR(p.m_Geod.m_Lon, kGgaLon + east / (n * std::cos(kGgaLat * kRad)) / kRad, 1e-10);
+        EXPECT_NEAR(p.m_Geod.m_Height, 147.5 - pole * std::cos(tilt * kRad), 1e-6);
+
+        // GeographicLib's local east-north-up frame at the antenna's foot agrees.
+        if (QStandardPaths::findExecutable(QStringLiteral("CartConvert")).isEmpty()) {
+            GTEST_SKIP() << "CartConvert (geographiclib-tools) is not installed";
+        }
+        const QStringList origin = {QString::number(kGgaLat, 'f', 12), QString::number(kGgaLon, 'f', 12),
+                                    QStringLiteral("145.5")};
+        const QStringList w =
+            runTool(QStringLiteral("CartConvert"),
+                    QStringList{QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("9"), QStringLiteral("-l")} +
+                        origin,
+                    QByteArray::number(east, 'f', 9) + " 0 " + QByteArray::number(pole * (1.0 - std::cos(tilt * kRad)), 'f', 9) +
+                        "\n")
+                .split(u' ');
+        ASSERT_EQ(w.size(), 3);
+        EXPECT_NEAR(p.m_Geod.m_Lat, w[0].toDouble(), 1e-10);
+        EXPECT_NEAR(p.m_Geod.m_Lon, w[1].toDouble(), 1e-10);
+        EXPECT_NEAR(p.m_Geod.m_Height, w[2].toDouble(), 1e-6);
     }
 }
