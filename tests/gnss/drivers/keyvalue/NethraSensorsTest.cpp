@@ -366,15 +366,12 @@ TEST(NethraSensors, TheTiltStepGivesTheGroundPoint)
         if (QStandardPaths::findExecutable(QStringLiteral("CartConvert")).isEmpty()) {
             GTEST_SKIP() << "CartConvert (geographiclib-tools) is not installed";
         }
-        const QStringList origin = {QString::number(kGgaLat, 'f', 12), QString::number(kGgaLon, 'f', 12),
-                                    QStringLiteral("145.5")};
-        const QStringList w =
-            runTool(QStringLiteral("CartConvert"),
-                    QStringList{QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("9"), QStringLiteral("-l")} +
-                        origin,
-                    QByteArray::number(east, 'f', 9) + " 0 " + QByteArray::number(pole * (1.0 - std::cos(tilt * kRad)), 'f', 9) +
-                        "\n")
-                .split(u' ');
+        const QStringList args = {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("9"),
+                                  QStringLiteral("-l"), QString::number(kGgaLat, 'f', 12),
+                                  QString::number(kGgaLon, 'f', 12), QStringLiteral("145.5")};
+        const double up = pole * (1.0 - std::cos(tilt * kRad));
+        const QByteArray enu = QByteArray::number(east, 'f', 9) + " 0 " + QByteArray::number(up, 'f', 9) + "\n";
+        const QStringList w = runTool(QStringLiteral("CartConvert"), args, enu).split(u' ');
         ASSERT_EQ(w.size(), 3);
         EXPECT_NEAR(p.m_Geod.m_Lat, w[0].toDouble(), 1e-10);
         EXPECT_NEAR(p.m_Geod.m_Lon, w[1].toDouble(), 1e-10);
