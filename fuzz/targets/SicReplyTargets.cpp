@@ -26,14 +26,22 @@ int NethraReplies(const std::uint8_t* data, std::size_t size)
 {
     CGPSConfig config;
     config.WorkingProfile.Model = 0x30200;
+    // A rover with the tilt sensor, so that the sensor sentences and the
+    // tilt step are read.
+    config.WorkingProfile.Mode = 4;
     const QByteArray all(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype lf = all.indexOf('\n');
     const QByteArray command = lf < 0 ? QByteArray() : all.left(std::min<qsizetype>(lf + 1, G2Base::kCommandSize));
-    NethraDriver d(&config);
-    d.SetLastCommand(command.constData(), int(command.size()));
-    for (const QByteArray& line : (lf < 0 ? all : all.mid(lf + 1)).split('\n')) {
-        int verdict = 2;
-        d.ProcessReceivedData(line.constData(), int(line.size()), &verdict);
+    const QList<QByteArray> lines = (lf < 0 ? all : all.mid(lf + 1)).split('\n');
+    // Once as GGA is read, once with the shake measurement on.
+    for (const int shake : {0, 1}) {
+        NethraDriver d(&config);
+        d.m_ShakeMode = shake;
+        d.SetLastCommand(command.constData(), int(command.size()));
+        for (const QByteArray& line : lines) {
+            int verdict = 2;
+            d.ProcessReceivedData(line.constData(), int(line.size()), &verdict);
+        }
     }
     return 0;
 }

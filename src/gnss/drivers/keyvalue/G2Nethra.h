@@ -33,11 +33,34 @@ public:
     int SetPositionRate(int code) override { return ApplyPositionRate(code); }
     int SetConstellations(int systems) override;
     int GetConstellations(int* systems) override;
+    // --- raw logging, memory and sensors (G2NethraLogging.cpp, G2NethraSensors.cpp)
+    int GetMemoryInfo() override;
+    int GetRawLogFileName(QString* name) override;
+    // name: file and point name; it goes into "#sic" values, so one holding
+    // ',', '|' or a control character is refused (0) before anything is sent.
+    int StartRawLogging(const char* name, int rateCode, int format) override;
+    int StopRawLogging() override;
+    int MarkOccupation(int kind, const char* name, const char* description) override;
+    int SupportsOccupationNames() override { return 1; }
+    int HasTiltSensor() override;
+    int SupportsShakeMeasurement() override;
+    int SupportsTiltCalibration() override { return 1; }
+    int StartTiltCalibration() override;
+    int GetTiltCalibrationProgress(int* percent, int*) override;
+    int HasTiltCompensation() override;
+    int SupportsCompassCalibration() override { return 1; }
+    int StartCompassCalibration() override;
+    int GetCompassCalibrationProgress(int* percent, int*) override;
+    int AppliesDeclinationItself() override { return 1; }
+    // Shake measurement on and off: while on, positions come from the
+    // receiver's "$PSIC,SMC," and GGA is ignored.
+    int AuxCommandA(int, int) override;
+    int AuxCommandB() override;
+    // --- end of raw logging, memory and sensors
     int ProcessReceivedData(const char* line, int length, int* verdict) override;
-    // pending: work mode, base and correction link, raw logging and memory,
-    // internal radio, modem and NTRIP through the receiver, and the tilt,
-    // compass and shake sensors of this driver are not built; the base
-    // answers "not supported" for them.
+    // pending: work mode, base and correction link, internal radio, modem
+    // and NTRIP through the receiver are not built; the base answers "not
+    // supported" for them.
 
     // One "#sic" command (without its line end): CR LF added, then sent
     // and waited for. wait -1: the default wait.
@@ -81,6 +104,18 @@ private:
     int onPowerFree(const QString& s);
     // Counted sends: 0 when every one was accepted.
     int sendAll(std::initializer_list<QByteArray> commands, int wait, int tries);
+    // --- raw logging, memory and sensors
+    int onMemory(bool total, const QString& line);
+    int onRecordName(const QString& line);
+    int onRecordStatus(const QString& line);
+    void onSensorAngles(const QString& line);
+    void onShakePosition(const QString& line);
+    // The tilt step of a GGA or shake-measurement epoch.
+    void applyTiltStep();
+    int sendBracketed(const QList<QByteArray>& commands, QString* name = nullptr);
+    int startCalibration(const char* command, std::atomic<int>& calibrating);
+    bool isTiltSensorModel() const;
+    // --- end of raw logging, memory and sensors
 
     // Bits of the systems the tracking answers named; the query reads them.
     std::atomic<int> m_TrackedSystems{0};

@@ -25,6 +25,9 @@ enum Row {
     kVcv = 25,
     kSmc = 27,
     kAat = 28,
+    kFreeMemory = 31,
+    kTotalMemory = 32,
+    kRecordFilename = 33,
     kTrack = 35,
     kCurSysmode = 38,
     kCurDatalink = 39,
@@ -34,6 +37,11 @@ enum Row {
     kCellular = 47,
     kSourcetableEncode = 49,
     kNtripSourcetable = 50,
+    kRecordPointName = 52,
+    kRecordStatus = 53,
+    kRecordFileName = 55,
+    kFreeMemoryOld = 56,
+    kTotalMemoryOld = 57,
     kSentences = 58,
 };
 
@@ -100,6 +108,14 @@ int G2Nethra::parseValue(const sic::Match& m, const QString& line, const QString
     case kTrack: return onTracking(line);
     case kDeviceInfo: return onDeviceInfo(line);
     case kPowerFree: return onPowerFree(line);
+    case kFreeMemory:
+    case kFreeMemoryOld: return onMemory(false, line);
+    case kTotalMemory:
+    case kTotalMemoryOld: return onMemory(true, line);
+    case kRecordFilename:
+    case kRecordPointName:
+    case kRecordFileName: return onRecordName(line);
+    case kRecordStatus: return onRecordStatus(line);
     case kCellular:
         // pending: the SIM status of the modem set-up is not built; a "get"
         // is paired by its value alone.
@@ -119,8 +135,8 @@ int G2Nethra::parseValue(const sic::Match& m, const QString& line, const QString
         break;
     case kCurDatalink: m_Hardware.m_Info[4] = value; break;
     default:
-        // pending: the values of the work-mode, radio, memory and record
-        // answers are not stored yet; the answer settles its command.
+        // pending: the values of the work-mode and radio answers are not
+        // stored yet; the answer settles its command.
         break;
     }
     return kAccepted;
@@ -229,10 +245,8 @@ void G2Nethra::parseStream(int row, const QString& s)
     switch (row) {
     case kEdp: onBaselineVector(withoutChecksum(s)); return;
     case kVcv: onBaselineCovariance(withoutChecksum(s)); return;
-    case kSmc:
-    case kAat:
-        // pending: the shake-mode position and the tilt sentence are not built.
-        return;
+    case kSmc: onShakePosition(s); return;
+    case kAat: onSensorAngles(withoutChecksum(s)); return;
     case kSentences: break;
     default: return;
     }
@@ -271,16 +285,7 @@ void G2Nethra::onGga(const QString& s)
     ApplyGgaEpoch(s, m_LastZdaDate, Config() ? Config()->GetAntennaHeight(1) : 0.0, m_Working);
     pos.m_TiltCorrected = 0;
     pos.m_TipPresent = 0;
-    const structProfileG2* p = GetProfile();
-    if (HasTiltSensor() == 1 && p && p->ElectronicBubble.Enable == 1 && IsTiltSuppressedMode() == 0) {
-        pos.m_ApplyDeclination = AppliesDeclinationItself() == 0 ? 1 : 0;
-        pos.m_AutoDeclination = p->ElectronicBubble.MagneticDeclinationComputed;
-        pos.m_ManualDeclination = p->ElectronicBubble.MagneticDeclinationValue;
-        pos.ApplyTiltCorrection(HasTiltCompensation() == 1 && p->ElectronicBubble.TiltCompensated == 1 ? 1 : 0, 0.0);
-    } else {
-        // No tilt in this epoch: it must not be refused as over the limit.
-        pos.SetTilt(0.0, 0.0, 0, 0.0);
-    }
+    applyTiltStep();
     PublishPosition(1, 0);
     m_Working.m_Satellites.EndEpoch();
 }

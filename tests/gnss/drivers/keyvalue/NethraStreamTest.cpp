@@ -67,19 +67,6 @@ struct Epochs
     ~Epochs() { driverServices().onPositionPublished = nullptr; }
 };
 
-QString runTool(const QString& program, const QStringList& args, const QByteArray& input)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000))
-        return {};
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return {};
-    return QString::fromLatin1(p.readAllStandardOutput()).simplified();
-}
-
 // "prn:used" of every satellite, sorted: one sky picture.
 QString signature(QList<QPair<int, bool>> sats)
 {

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 
@@ -49,6 +51,20 @@ public:
         return d;
     }
 };
+
+// A tool's output for one input, blanks simplified; empty when it failed.
+inline QString runTool(const QString& program, const QStringList& args, const QByteArray& input)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(5000))
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(p.readAllStandardOutput()).simplified();
+}
 
 inline QByteArray sentence(const QByteArray& body)
 {
