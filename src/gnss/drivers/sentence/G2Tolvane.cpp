@@ -247,8 +247,11 @@ void G2Tolvane::onSvp(const Fields& f, Outcome& o)
     const Opt<int> n = f.integer(5);
     // A count beyond the sentence stops at its last entry.
     for (int i = 0; n && i < *n && 6 + 4 * i <= f.count(); ++i) {
+        const Opt<int> prn = f.integer(6 + 4 * i);
+        if (!prn)
+            continue;
         G2DataSatellite s;
-        s.m_Prn = f.integer(6 + 4 * i).value_or(0);
+        s.m_Prn = *prn;
         s.m_Azimuth = f.integer(7 + 4 * i).value_or(0);
         s.m_Elevation = f.integer(8 + 4 * i).value_or(0);
         s.m_Used = f.integer(9 + 4 * i) == 7 ? 1 : 0;
@@ -440,10 +443,13 @@ void G2Tolvane::onDir(const Fields& f, Outcome& o)
     if (f.integer(3) && n && *n > 0) {
         // An entry cut off by the sentence's end keeps what it has; a count
         // beyond the sentence adds nothing more.
-        for (int i = 0; i < *n && 6 + 11 * i <= f.count(); ++i) {
+        for (int i = 0; i < *n; ++i) {
             const int c = 8 + 11 * i;
+            const Opt<QString> named = f.text(c - 2);
+            if (!named)
+                break;
             G2DataFile file;
-            const QString name = f.text(c - 2).value_or(QString());
+            const QString& name = *named;
             const qsizetype dot = name.indexOf(u'.');
             file.m_Name = dot < 0 ? name : name.left(dot);
             if (auto size = f.text(c - 1))
