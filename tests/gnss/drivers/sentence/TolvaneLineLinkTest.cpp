@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
-#include <QThread>
 
 #include <cstring>
 
@@ -355,17 +354,10 @@ TEST(TolvaneLineLinkPeer, SourcetableOfTwentyFiveMountpointsThroughTheModem)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty())
         GTEST_SKIP() << "str2str (rtklib) is not installed";
-    FakeCaster input([](FakeCaster::Link& k, const QByteArray&) { k.ReadUntilClosed(30000); }, 0);
-    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
-    const int port = probe.Port();
-    probe.Stop();
-    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    str2str::ServingCaster caster;
     ASSERT_TRUE(caster.Running());
-    G2Internet net;
     G2DataNTRIPSourcetable table;
-    // str2str may still be starting.
-    for (int i = 0; i < 100 && net.GetSourcetable("127.0.0.1", port, &table) != 1; ++i)
-        QThread::msleep(100);
+    ASSERT_EQ(caster.FetchOwn(&table), 1);
     ASSERT_EQ(table.GetCount(), 1);
     const G2DataNTRIPMountpoint& served = *table.GetAt(0);
 
