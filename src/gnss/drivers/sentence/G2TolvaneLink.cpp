@@ -212,9 +212,10 @@ int G2Tolvane::StartDataLink(int role, HWND, double latitude, double longitude, 
             WaitText(G2Text(15160));
             const int mode = p->Mobile.Mode;
             const QByteArray gsmUser(gsm.Username), gsmPassword(gsm.Password), apn(gsm.APN);
-            QList<QByteArray> gsmSecrets;
+            QList<QByteArray> gsmSecrets, apnSecret;
             appendSecret(gsmSecrets, gsmUser);
             appendSecret(gsmSecrets, gsmPassword);
+            appendSecret(apnSecret, apn);
             const QByteArray dpm112 = "$PTVQS,DPM,112," + modem + "," + k.PortCode;
             const QByteArray net100 = "$PTVQS,NET,100," + k.PortCode + ",1,0," + gsmUser + "," + gsmPassword;
             const QByteArray net101 = "$PTVQS,NET,101," + modem + ",1,0,,," + apn + ",0,0";
@@ -254,7 +255,7 @@ int G2Tolvane::StartDataLink(int role, HWND, double latitude, double longitude, 
                 } else {
                     count(send(dpm112));
                     count(send(net100, kNetWait, gsmSecrets));
-                    send(net101, kNetWait, {apn});
+                    send(net101, kNetWait, apnSecret);
                     count(send("$PTVQS,NET,102,5,0,0", kNetWait));
                     count(send(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p->Network.Port))));
                     count(send("$PTVQS,RTK,11," + k.FormatCode + ",5," + k.StationIdText + ",,0," + k.FormatParamB +
@@ -277,7 +278,7 @@ int G2Tolvane::StartDataLink(int role, HWND, double latitude, double longitude, 
                 } else {
                     count(send(dpm112));
                     count(send(net100, kNetWait, gsmSecrets));
-                    send(net101, kNetWait, {apn});
+                    send(net101, kNetWait, apnSecret);
                     // The mountpoint comes later, with ConnectNtripViaReceiver.
                     count(send("$PTVQS,NET,102,5,2,0,temp," + password + "," + user, kNetWait, ntripSecrets));
                     count(send(printed("$PTVQS,PRT,5,2,0,%s,%d,0", host.constData(), int(p->NTRIP.Port))));

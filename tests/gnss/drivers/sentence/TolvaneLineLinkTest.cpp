@@ -15,6 +15,7 @@
 #include "gnss/drivers/sentence/G2Tolvane.h"
 #include "support/FakeCaster.h"
 #include "support/Str2StrPeer.h"
+#include "support/TestSupport.h"
 #include "TolvaneLineBench.h"
 
 namespace {
@@ -269,6 +270,39 @@ TEST(TolvaneLineLink, TextsThatWouldSplitASentenceAreNotSent)
         EXPECT_EQ(b.errors.size(), 1);
         EXPECT_EQ(d.m_AlertFlag.load(), 0);
     }
+}
+
+TEST(TolvaneLineLink, CredentialsAreStarredInTheTrace)
+{
+    Bench b;
+    structProfileG2& p = b.config.WorkingProfile;
+    b.rx.reply("$PTVQQ,MSG,0,200,0", {"$PTVQR,MSG,0,1,0,0,connected to the internet"});
+    qvtest::TempFolder dir;
+    CGPSSerial::SetTraceSetting(1);
+    for (const int mode : {4, 8}) {
+        modemProfile(p, mode);
+        std::strcpy(p.Mobile.GSM.Username, "Gu5er");
+        std::strcpy(p.Mobile.GSM.Password, "Gp4ss");
+        std::strcpy(p.NTRIP.Username, "Kx7user");
+        std::strcpy(p.NTRIP.Password, "Zq9secret");
+        std::strcpy(p.Network.Username, "Nu3er");
+        std::strcpy(p.Network.Password, "Np2ss");
+        Driver d(&b.config);
+        d.Port().SetTracePath(dir.file(QStringLiteral("Trace%1.txt").arg(mode)));
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(1, 0, 0.0, 0.0, 0.0, 0), 1);
+        if (mode == 8) {
+            EXPECT_EQ(d.ConnectNtripViaReceiver("MNT", 0, 0), 1);
+        }
+        d.StopOutput();
+        d.Port().Close();
+    }
+    CGPSSerial::SetTraceSetting(0);
+    const QByteArray trace = dir.read(QStringLiteral("Trace4.txt")) + dir.read(QStringLiteral("Trace8.txt"));
+    EXPECT_TRUE(trace.contains("NET,102,5,2,0,MNT")) << trace.left(400).constData();
+    EXPECT_TRUE(trace.contains("RTK,11")) << trace.left(400).constData();
+    for (const char* secret : {"Gu5er", "Gp4ss", "Kx7user", "Zq9secret", "Nu3er", "Np2ss"})
+        EXPECT_FALSE(trace.contains(secret)) << secret;
 }
 
 TEST(TolvaneLineLink, NtripThroughTheReceiver)
