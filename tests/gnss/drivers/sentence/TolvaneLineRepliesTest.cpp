@@ -255,10 +255,12 @@ TEST(TolvaneLineReplies, MemoryAndCard)
         std::uint64_t total = 0, free = 0;
         EXPECT_EQ(d.m_FileList.GetTotalSpace(&total) == 1, c.totalKnown);
         EXPECT_EQ(d.m_FileList.GetFreeSpace(&free) == 1, c.freeKnown);
-        if (c.totalKnown)
+        if (c.totalKnown) {
             EXPECT_EQ(total, c.total);
-        if (c.freeKnown)
+        }
+        if (c.freeKnown) {
             EXPECT_EQ(free, c.free);
+        }
     }
     CGPSConfig other;
     Driver d(&other);
