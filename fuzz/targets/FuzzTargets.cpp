@@ -48,6 +48,7 @@ const std::vector<Entry>& Targets()
         {"sdk_mountpoints", SdkMountpoints},
         {"ts_replies", TotalStationReplies},
         {"tolvane_replies", TolvaneReplies},
+        {"tolvane_lines", TolvaneLines},
         {"kqgeo_stream", KQGEOStream},
         {"pirella_replies", PirellaReplies},
         {"nethra_replies", NethraReplies},

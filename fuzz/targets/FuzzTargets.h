@@ -70,6 +70,7 @@ int SdkSatelliteView(const std::uint8_t* data, std::size_t size);
 int SdkMountpoints(const std::uint8_t* data, std::size_t size);
 int TotalStationReplies(const std::uint8_t* data, std::size_t size);
 int TolvaneReplies(const std::uint8_t* data, std::size_t size);
+int TolvaneLines(const std::uint8_t* data, std::size_t size);
 int KQGEOStream(const std::uint8_t* data, std::size_t size);
 int PirellaReplies(const std::uint8_t* data, std::size_t size);
 int NethraReplies(const std::uint8_t* data, std::size_t size);

@@ -16,6 +16,7 @@ QString englishText(int id)
     case 92740: return QStringLiteral("Testing internet connection");
     case 92741: return QStringLiteral("Initializing NTRIPServer");
     case 15159: return QStringLiteral("Setting up the radio");
+    case 15160: return QStringLiteral("Setting up the modem");
     case 15192: return QStringLiteral("Correction Link");
     case 15602: return QStringLiteral("Reading mountpoint %1 of %2");
     case 15604: return QStringLiteral("The rover link is established.");
