@@ -344,5 +344,5 @@ int G2Hemisphere2::SendCorrectionData(const char* bytes, int length)
     }
     line.append(bytes, length);
     line.append("\r\n", 2);
-    return WritePort(line.constData(), int(line.size())) == int(line.size()) ? 1 : 0;
+    return WritePort(line.constData(), int(line.size())) == 1 ? 1 : 0;
 }
