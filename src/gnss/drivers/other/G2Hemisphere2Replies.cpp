@@ -97,8 +97,11 @@ int G2Hemisphere2::ProcessBinaryPosition(QByteArrayView b)
         ReadUInt16(b, 6, ByteOrder::Little) != kBinPositionBytes)
         return 0;
     const QByteArrayView data = b.sliced(kBinHeader, kBinPositionBytes);
-    if (std::uint16_t(ByteSum(data, 0, kBinPositionBytes)) !=
-        ReadUInt16(b, kBinHeader + kBinPositionBytes, ByteOrder::Little))
+    // The sum of the data bytes in 16 bits (ByteSum keeps only 8).
+    std::uint16_t sum = 0;
+    for (char c : data)
+        sum = std::uint16_t(sum + static_cast<unsigned char>(c));
+    if (sum != ReadUInt16(b, kBinHeader + kBinPositionBytes, ByteOrder::Little))
         return 0;
     const auto f32 = [&](int at) {
         const std::uint32_t bits = ReadUInt32(data, at, ByteOrder::Little);

@@ -67,7 +67,10 @@ inline QByteArray binBlock(int id, const QByteArray& data)
     H::WriteUInt16(b, 4, unsigned(id), ByteOrder::Little);
     H::WriteUInt16(b, 6, unsigned(data.size()), ByteOrder::Little);
     b += data;
-    H::WriteUInt16(b, b.size(), unsigned(H::ByteSum(data, 0, int(data.size())) & 0xFFFF), ByteOrder::Little);
+    unsigned sum = 0;
+    for (char c : data)
+        sum += static_cast<unsigned char>(c);
+    H::WriteUInt16(b, b.size(), sum & 0xFFFF, ByteOrder::Little);
     return b + "\r\n";
 }
 
