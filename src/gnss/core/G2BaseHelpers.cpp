@@ -265,6 +265,19 @@ int G2BaseHelpers::GetFieldA(const QString& sentence, int n, QByteArray& out)
     return 1;
 }
 
+QString G2BaseHelpers::FieldText(const QString& sentence, int n)
+{
+    QString f;
+    GetField(sentence, n, f);
+    return f;
+}
+
+bool G2BaseHelpers::HasField(const QString& sentence, int n)
+{
+    QString f;
+    return GetField(sentence, n, f) == 1;
+}
+
 QString G2BaseHelpers::ZdaDateText(const QString& sentence)
 {
     QString day, month, year;

@@ -31,6 +31,9 @@ public:
     static int GetFieldInt(const QString& sentence, int n, int* out);
     static int GetFieldUInt(const QString& sentence, int n, unsigned* out);
     static int GetFieldUInt64(const QString& sentence, int n, std::uint64_t* out);
+    // The field as text (empty when absent), and whether it is present.
+    static QString FieldText(const QString& sentence, int n);
+    static bool HasField(const QString& sentence, int n);
     // The date of a ZDA sentence (day, month, year in fields 3-5) as the
     // ddmmyy text MakeDateTime takes; empty when a field is missing.
     static QString ZdaDateText(const QString& sentence);

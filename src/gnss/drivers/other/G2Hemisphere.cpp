@@ -4,12 +4,12 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/GgaEpoch.h"
 #include "gnss/drivers/binarylog/SharedPowerOff.h"
+#include "gnss/drivers/other/HemisphereCommon.h"
 
 namespace {
 
 constexpr int kLinkLBand = 32;
 constexpr int kInstrumentReference = 16;
-constexpr unsigned kMaxMask = 60;
 
 int InstrumentType()
 {
@@ -56,20 +56,12 @@ int G2Hemisphere::PowerOff(int stop, int)
 
 int G2Hemisphere::SetElevationMask()
 {
-    const structProfileG2* p = GetProfile();
-    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
-        SendElevationMask(unsigned(p->Tolerance[p->Selected_Tolerance].SVElevation));
-    return 1;
+    return hemisphere::SetProfileMask(*this, 0);
 }
 
 int G2Hemisphere::SendElevationMask(unsigned mask)
 {
-    if (mask > kMaxMask)
-        return 0;
-    if (Send(QByteArray("$JMASK," + QByteArray::number(mask)).constData()) != kAccepted)
-        return 0;
-    m_ElevationMask = int(mask);
-    return 1;
+    return hemisphere::SendMask(*this, mask, 0);
 }
 
 int G2Hemisphere::RequestReceiverInfo()
@@ -160,10 +152,7 @@ int G2Hemisphere::ReplyChecks(const QString& s, const QByteArray& pending)
         matched = 1;
     }
     if (s.startsWith(u"$>JI,")) {
-        static const int kFields[5] = {2, 4, 5, 8, 9};
-        for (int i = 0; i < 5; ++i)
-            GetField(s, kFields[i], m_Hardware.m_Info[i]);
-        GetField(s, 2, m_Working.m_LBand.m_ServiceSerial);
+        hemisphere::ReadReceiverInfo(s, m_Hardware, m_Working.m_LBand);
         PublishPosition(0, 0);
         matched = 1;
     }
@@ -172,16 +161,7 @@ int G2Hemisphere::ReplyChecks(const QString& s, const QByteArray& pending)
         matched = 1;
     }
     if (s.contains(u"$>JLBEAM,Sent")) {
-        QString t = s;
-        t.replace(u' ', u',');
-        G2DataLBandInfo& l = m_Working.m_LBand;
-        double v = 0;
-        if (GetFieldDouble(t, 3, &v) == 1)
-            l.m_Frequency = v * 1000000.0;
-        if (GetFieldDouble(t, 5, &v) == 1)
-            l.m_Frequency2 = v * 1000000.0;
-        GetFieldInt(t, 7, &l.m_BaudRate);
-        l.m_LockTime = -1.0;
+        hemisphere::ReadBeamInUse(s, false, m_Working.m_LBand);
         PublishPosition(0, 0);
         matched = 1;
     }
@@ -189,11 +169,7 @@ int G2Hemisphere::ReplyChecks(const QString& s, const QByteArray& pending)
         G2DataLBandInfo& l = m_Working.m_LBand;
         QString date;
         if (GetField(s, 7, date) == 1) {
-            date.replace(u'/', u',');
-            int month = 0, day = 0, year = 0;
-            if (GetFieldInt(date, 1, &month) == 1 && GetFieldInt(date, 2, &day) == 1 &&
-                GetFieldInt(date, 3, &year) == 1)
-                l.m_Expiry2 = G2DateTime(year, month, day, 0, 0, 0);
+            hemisphere::ReadServiceDate(date, &l.m_Expiry2);
             const structProfileG2* p = GetProfile();
             if (p && p->Correction.Mode == kLinkLBand)
                 l.m_ServiceName = QStringLiteral("OmniSTAR");

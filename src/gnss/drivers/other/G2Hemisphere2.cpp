@@ -6,6 +6,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/drivers/binarylog/SharedPowerOff.h"
+#include "gnss/drivers/other/HemisphereCommon.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr std::uint32_t kModelMultiSystem = 0x80400040;
 constexpr int kLinkNone = 1;
 constexpr int kLinkLBand = 32;
 constexpr int kInstrumentReference = 16;
-constexpr unsigned kMaxMask = 60;
 
 int InstrumentType()
 {
@@ -148,21 +148,13 @@ int G2Hemisphere2::SetPortBaudRate(int baud)
 
 int G2Hemisphere2::SetElevationMask()
 {
-    const structProfileG2* p = GetProfile();
-    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
-        SendElevationMask(unsigned(p->Tolerance[p->Selected_Tolerance].SVElevation));
-    return 1;
+    return hemisphere::SetProfileMask(*this, 1);
 }
 
 int G2Hemisphere2::SendElevationMask(unsigned mask)
 {
-    // This model's caller takes a mask it cannot have as nothing to do.
-    if (mask > kMaxMask)
-        return 1;
-    if (Send(QByteArray("$JMASK," + QByteArray::number(mask)).constData()) != kAccepted)
-        return 0;
-    m_ElevationMask = int(mask);
-    return 1;
+    // This class takes a mask it cannot have as nothing to do.
+    return hemisphere::SendMask(*this, mask, 1);
 }
 
 int G2Hemisphere2::RequestReceiverInfo()

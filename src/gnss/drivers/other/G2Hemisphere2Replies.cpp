@@ -6,25 +6,13 @@
 #include <cstring>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/drivers/other/HemisphereCommon.h"
 
 namespace {
 
 constexpr int kBeams = 12;
 constexpr int kBinHeader = 8;
 constexpr int kBinPositionBytes = 52;
-
-QString Field(const QString& s, int n)
-{
-    QString f;
-    G2BaseHelpers::GetField(s, n, f);
-    return f;
-}
-
-bool Has(const QString& s, int n)
-{
-    QString f;
-    return G2BaseHelpers::GetField(s, n, f) == 1;
-}
 
 // "%ldD %ldh %ldm %lds" of a count of seconds, "0" for none.
 QString RemainingText(const QString& seconds)
@@ -38,17 +26,6 @@ QString RemainingText(const QString& seconds)
     const long long minutes = (long long)DateToMinutes(span) % 60;
     const long long secs = (long long)DateToSeconds(span) % 60;
     return QString::asprintf("%lldD %lldh %lldm %llds", days, hours, minutes, secs);
-}
-
-// month/day/year
-G2DateTime ServiceDate(QString text)
-{
-    text.replace(u'/', u',');
-    int month = 0, day = 0, year = 0;
-    G2BaseHelpers::GetFieldInt(text, 1, &month);
-    G2BaseHelpers::GetFieldInt(text, 2, &day);
-    G2BaseHelpers::GetFieldInt(text, 3, &year);
-    return G2DateTime(year, month, day, 0, 0, 0);
 }
 
 struct NavMode
@@ -175,8 +152,8 @@ int G2Hemisphere2::ProcessTextLine(const QString& raw, int* verdict)
 
 G2Hemisphere2::Rule G2Hemisphere2::ReplyRules(const QString& s, const QString& pending)
 {
-    const QString f1 = Field(s, 1), f2 = Field(s, 2);
-    const QString p1 = Field(pending, 1), p2 = Field(pending, 2);
+    const QString f1 = FieldText(s, 1), f2 = FieldText(s, 2);
+    const QString p1 = FieldText(pending, 1), p2 = FieldText(pending, 2);
     const auto pass = [](bool ok) { return ok ? Rule::Pass : Rule::NoVerdict; };
 
     if (s == u"$>") {
@@ -211,10 +188,7 @@ G2Hemisphere2::Rule G2Hemisphere2::ReplyRules(const QString& s, const QString& p
     if (f1 == u"$>JAPP" && pending == u"$JAPP")
         return Rule::Pass;
     if (f1 == u"$>JI" && p1 == u"$JI") {
-        static const int kFields[5] = {2, 4, 5, 8, 9};
-        for (int i = 0; i < 5; ++i)
-            GetField(s, kFields[i], m_Hardware.m_Info[i]);
-        GetField(s, 2, m_Working.m_LBand.m_ServiceSerial);
+        hemisphere::ReadReceiverInfo(s, m_Hardware, m_Working.m_LBand);
         PublishPosition(0, 0);
         return Rule::Pass;
     }
@@ -225,9 +199,9 @@ G2Hemisphere2::Rule G2Hemisphere2::ReplyRules(const QString& s, const QString& p
     if (f1 == u"$>JRTK" && f2 == u"17" && CountFields(s) == 6) {
         double lat = 0, lon = 0, height = 0;
         if (GetFieldDouble(s, 3, &lat) != 1 || GetFieldDouble(s, 4, &lon) != 1 || GetFieldDouble(s, 5, &height) != 1 ||
-            !Has(s, 6))
+            !HasField(s, 6))
             return Rule::NoVerdict;
-        const QString where = Field(s, 6);
+        const QString where = FieldText(s, 6);
         if (where == u"REMOTE") {
             G2DataPosGeod& b = m_Working.m_Correction.m_RefPos;
             b.m_Lat = lat;
@@ -242,7 +216,7 @@ G2Hemisphere2::Rule G2Hemisphere2::ReplyRules(const QString& s, const QString& p
         return Rule::Pass;
     }
     if (f1 == u"$>JRTK" && p1 == u"$JRTK" && f2 == p2) {
-        if (Field(s, 3) == u"FAILED") {
+        if (FieldText(s, 3) == u"FAILED") {
             if (f2 == u"17")
                 m_Working.m_Position.ClearBaseline();
             return Rule::Fail;
@@ -336,17 +310,7 @@ G2Hemisphere2::Rule G2Hemisphere2::LBeamRules(const QString& s, const QString&, 
             m_BeamCount = 0;
             l.m_ServiceSatCount = 0;
         }
-        QString t = s;
-        t.replace(u' ', u',');
-        double v = 0;
-        if (Field(t, 10) == u"AUTO")
-            l.m_Frequency = 0;
-        else if (GetFieldDouble(t, 3, &v) == 1)
-            l.m_Frequency = v * 1000000.0;
-        if (GetFieldDouble(t, 5, &v) == 1)
-            l.m_Frequency2 = v * 1000000.0;
-        GetFieldInt(t, 7, &l.m_BaudRate);
-        l.m_LockTime = -1.0;
+        hemisphere::ReadBeamInUse(s, true, l);
         PublishPosition(0, 0);
         return Rule::Pass;
     }
@@ -383,12 +347,12 @@ G2Hemisphere2::Rule G2Hemisphere2::OmsReply(const QString& s)
     if (CountFields(s) == 11) {
         QString f;
         if (GetField(s, 6, f) == 1)
-            l.m_Expiry1 = ServiceDate(f);
+            hemisphere::ReadServiceDate(f, &l.m_Expiry1);
         if (GetField(s, 7, f) == 1)
-            l.m_Expiry2 = ServiceDate(f);
+            hemisphere::ReadServiceDate(f, &l.m_Expiry2);
         GetField(s, 2, l.m_ServiceName);
         GetField(s, 4, l.m_Subscription2);
-        l.m_Subscription1 = Field(s, 4) == u"VBS" ? QStringLiteral("n/a") : Field(s, 3);
+        l.m_Subscription1 = FieldText(s, 4) == u"VBS" ? QStringLiteral("n/a") : FieldText(s, 3);
         if (GetField(s, 8, f) == 1)
             l.m_ServiceStatus1 = RemainingText(f);
         if (GetField(s, 9, f) == 1)
@@ -407,16 +371,16 @@ G2Hemisphere2::Rule G2Hemisphere2::MediumRules(const QString& s, const QString& 
         file.m_DateTime = G2DateTime(1900, 1, 1, 1, 1, 1);
         file.m_Size = -1; // 0xFFFFFFFF: the listing gives none
         if (f1 == u"$>JFLASH") {
-            if (!Has(s, 2))
+            if (!HasField(s, 2))
                 return Rule::NoVerdict;
             file.m_Name = f2;
             m_FileList.AddFile(file);
             return Rule::Pass;
         }
-        if (CountFields(s) != 4 || !Has(s, 3) || !Has(s, 4))
+        if (CountFields(s) != 4 || !HasField(s, 3) || !HasField(s, 4))
             return Rule::NoVerdict;
-        file.m_Name = Field(s, 3);
-        file.m_Size = Field(s, 4).toInt();
+        file.m_Name = FieldText(s, 3);
+        file.m_Size = FieldText(s, 4).toInt();
         m_FileList.AddFile(file);
         return Rule::Pass;
     }
@@ -430,7 +394,7 @@ G2Hemisphere2::Rule G2Hemisphere2::MediumRules(const QString& s, const QString& 
     else
         return Rule::NotMine;
     if (sub.startsWith(u"QUERYCONNECT")) {
-        if (Has(s, 2))
+        if (HasField(s, 2))
             m_MediumPresent = f2 == u"CONNECTED" ? 1 : 0;
         return Rule::Pass;
     }
@@ -442,7 +406,7 @@ G2Hemisphere2::Rule G2Hemisphere2::MediumRules(const QString& s, const QString& 
     }
     if (sub == u"FILE,NAME") {
         std::lock_guard<std::mutex> g(m_StateLock);
-        m_LogFileName = Field(s, 4).left(255);
+        m_LogFileName = FieldText(s, 4).left(255);
         return Rule::Pass;
     }
     for (const char* c : {"FILE,NAME,", "FILE,OPEN", "FILE,CLOSE", "FILE,DELETE"})
@@ -458,9 +422,9 @@ G2Hemisphere2::Rule G2Hemisphere2::ModuleRules(const QString& s, const QString& 
         if (f2 == u"IDLE")
             return Rule::Pass;
         if (f2 == u"NTRIP" && pending.startsWith(u"$JRELAY,PORTC,$GSMCFG,NTRIP"))
-            return Has(s, 5) && Field(s, 5) == Field(pending, 7) ? Rule::Pass : Rule::NoVerdict;
+            return HasField(s, 5) && FieldText(s, 5) == FieldText(pending, 7) ? Rule::Pass : Rule::NoVerdict;
         if (f2 == u"DIRECT" && pending.startsWith(u"$JRELAY,PORTC,$GSMCFG,DIRECT"))
-            return Has(s, 4) && Field(s, 4) == Field(pending, 6) ? Rule::Pass : Rule::NoVerdict;
+            return HasField(s, 4) && FieldText(s, 4) == FieldText(pending, 6) ? Rule::Pass : Rule::NoVerdict;
         return Rule::NoVerdict;
     }
     if (f1 == u"$>APNCFG" && pending.contains(u"$JRELAY,PORTC,$APNCFG,"))
@@ -500,10 +464,10 @@ G2Hemisphere2::Rule G2Hemisphere2::RadioReply(const QString& s, const QString& f
         return Rule::NoVerdict;
     G2DataRadioConfig& r = m_RadioConfig;
     if (f2 == u"VERSION") {
-        if (!Has(s, 3) || !Has(s, 4) || !Has(s, 5))
+        if (!HasField(s, 3) || !HasField(s, 4) || !HasField(s, 5))
             return Rule::NoVerdict;
-        r.SetInfoLine1(QStringLiteral("Model"), Field(s, 3) + u' ' + Field(s, 5));
-        r.SetInfoLine2(QStringLiteral("Firmware"), Field(s, 4));
+        r.SetInfoLine1(QStringLiteral("Model"), FieldText(s, 3) + u' ' + FieldText(s, 5));
+        r.SetInfoLine2(QStringLiteral("Firmware"), FieldText(s, 4));
         return Rule::Pass;
     }
     if (f2 == u"MODES") {
@@ -512,11 +476,11 @@ G2Hemisphere2::Rule G2Hemisphere2::RadioReply(const QString& s, const QString& f
         if (n <= 2)
             return Rule::NoVerdict;
         for (int i = 3; i <= n; ++i)
-            r.AddProtocol(i - 3, Field(s, i), 0);
+            r.AddProtocol(i - 3, FieldText(s, i), 0);
         return Rule::Pass;
     }
     if (f2 == u"MODE") {
-        const QString name = Field(s, 3);
+        const QString name = FieldText(s, 3);
         for (int i = 0; i < r.GetProtocolCount(); ++i)
             if (r.GetProtocol(i)->m_Name == name) {
                 r.SelectProtocol(r.GetProtocol(i)->m_Value);
@@ -538,7 +502,7 @@ G2Hemisphere2::Rule G2Hemisphere2::RadioReply(const QString& s, const QString& f
     }
     if (f2 == u"FREQUENCY") {
         double mhz = 0;
-        if (GetFieldDouble(s, 3, &mhz) != 1 || !Has(s, 4))
+        if (GetFieldDouble(s, 3, &mhz) != 1 || !HasField(s, 4))
             return Rule::NoVerdict;
         r.m_CurrentFrequency = mhz * 1000000.0;
         r.m_CurrentFrequencyPresent = 1;
@@ -553,7 +517,7 @@ G2Hemisphere2::Rule G2Hemisphere2::RadioReply(const QString& s, const QString& f
 
 void G2Hemisphere2::NmeaRules(const QString& s)
 {
-    const QString id = Field(s, 1);
+    const QString id = FieldText(s, 1);
     G2DataSatelliteList& sats = m_Working.m_Satellites;
     if (id == u"$GPGGA" && CountFields(s) == 16) {
         // Position and time come from the binary message only.
