@@ -53,6 +53,7 @@ const std::vector<Entry>& Targets()
         {"pirella_replies", PirellaReplies},
         {"nethra_replies", NethraReplies},
         {"pellago_replies", PellagoReplies},
+        {"hemisphere_replies", HemisphereReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

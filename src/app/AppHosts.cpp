@@ -59,6 +59,7 @@
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
+#include "gnss/drivers/other/OtherDrivers.h"
 #include "gnss/drivers/keyvalue/KeyValueDrivers.h"
 #include "gnss/drivers/sentence/SentenceDrivers.h"
 #include "job/RawGnssNotes.h"
@@ -725,6 +726,7 @@ void InstallGnssServices(CQuorvexApp* app)
             g2->GetConfig().LogToleranceNotes(raw);
     };
     G2RegisterBinaryLogDrivers();
+    G2RegisterOtherDrivers();
     G2RegisterSentenceDrivers();
     G2RegisterKeyValueDrivers();
     InstallGnssStoreHost(app);

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// RTKLIB as the independent reader of a recorded NovAtel log: convbin makes
+// RTKLIB as the independent reader of a recorded raw log: convbin makes
 // RINEX of it, rnx2rtkp solves every epoch by single point positioning and
 // writes its solution lines or, asked, NMEA sentences.
 namespace rtklib {
@@ -36,21 +36,22 @@ inline bool run(const QString& program, const QStringList& args, const QString& 
     return true;
 }
 
-// The solution of a NovAtel log: llh solution lines and, when nmea is given,
-// the same epochs as RMC and GGA sentences. False when a tool failed.
-inline bool solveNovatel(const QByteArray& log, QByteArray* solution, QByteArray* nmea = nullptr)
+// The single-point solution of a raw log that convbin reads in its format
+// ("nov", "hemis"...): llh solution lines and, when nmea is given, the same
+// epochs as RMC and GGA sentences. False when a tool failed.
+inline bool solveRaw(const QByteArray& log, const QString& format, QByteArray* solution, QByteArray* nmea = nullptr)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
         return false;
-    QFile copy(dir.filePath(QStringLiteral("log.gps")));
+    QFile copy(dir.filePath(QStringLiteral("log.raw")));
     if (!copy.open(QIODevice::WriteOnly) || copy.write(log) != log.size())
         return false;
     copy.close();
     const QString obs = QStringLiteral("o.obs"), nav = QStringLiteral("o.nav");
     if (!run(QStringLiteral("convbin"),
-             {QStringLiteral("-r"), QStringLiteral("nov"), QStringLiteral("log.gps"), QStringLiteral("-o"), obs,
-              QStringLiteral("-n"), nav},
+             {QStringLiteral("-r"), format, QStringLiteral("log.raw"), QStringLiteral("-o"), obs, QStringLiteral("-n"),
+              nav},
              dir.path()))
         return false;
     if (!run(QStringLiteral("rnx2rtkp"), {QStringLiteral("-p"), QStringLiteral("0"), obs, nav}, dir.path(), solution))
@@ -58,6 +59,18 @@ inline bool solveNovatel(const QByteArray& log, QByteArray* solution, QByteArray
     return !nmea || run(QStringLiteral("rnx2rtkp"), {QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-n"),
                                                      obs, nav},
                         dir.path(), nmea);
+}
+
+inline bool solveNovatel(const QByteArray& log, QByteArray* solution, QByteArray* nmea = nullptr)
+{
+    return solveRaw(log, QStringLiteral("nov"), solution, nmea);
+}
+
+// A Hemisphere log: RTKLIB reads its raw measurement messages, not the
+// position message, so its solution checks ours independently.
+inline bool solveHemisphere(const QByteArray& log, QByteArray* solution, QByteArray* nmea = nullptr)
+{
+    return solveRaw(log, QStringLiteral("hemis"), solution, nmea);
 }
 
 // convbin's trace (level 3) of a recorded file in that format, run in

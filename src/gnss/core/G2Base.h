@@ -265,6 +265,9 @@ public:
     // One text line: CR LF appended, then SendCommand. length is ignored
     // (callers pass 0); a text with no room for its CR LF is not sent (kNoReply).
     ReplyVerdict SendCommandLine(const char* text, int length, int wait, int tries, int delayMs);
+    // The same with byte ranges the trace stars, as SendCommand takes them.
+    ReplyVerdict SendCommandLine(const char* text, int length, int wait, int tries, int delayMs,
+                                 const QList<QByteArray>& secrets);
     ReplyVerdict SendCommandLineOnce(const char* text, int length, int wait)
     {
         return SendCommandLine(text, length, wait, 1, 1000);

@@ -12,6 +12,22 @@ G2DateTime (*G2BaseHelpers::s_Clock)() = &G2DateTime::GetCurrentTime;
 
 namespace {
 
+G2DateTime CurrentUtc()
+{
+    return G2DateTime::FromQDateTime(QDateTime::currentDateTimeUtc());
+}
+
+} // namespace
+
+G2DateTime (*G2BaseHelpers::s_UtcClock)() = &CurrentUtc;
+
+void G2BaseHelpersClock::SetUtc(G2DateTime (*clock)())
+{
+    G2BaseHelpers::s_UtcClock = clock ? clock : &CurrentUtc;
+}
+
+namespace {
+
 struct FieldSpan
 {
     int start = -1;
@@ -247,6 +263,19 @@ int G2BaseHelpers::GetFieldA(const QString& sentence, int n, QByteArray& out)
         b[i] = static_cast<char>(f.at(i).unicode() & 0xFF);
     out = b;
     return 1;
+}
+
+QString G2BaseHelpers::FieldText(const QString& sentence, int n)
+{
+    QString f;
+    GetField(sentence, n, f);
+    return f;
+}
+
+bool G2BaseHelpers::HasField(const QString& sentence, int n)
+{
+    QString f;
+    return GetField(sentence, n, f) == 1;
 }
 
 QString G2BaseHelpers::ZdaDateText(const QString& sentence)
@@ -597,6 +626,65 @@ G2DateTime G2BaseHelpers::MakeDateTime(G2DateTime& out, const QString& dateText,
     if (day < 1 || day > 31)
         day = clockDay;
     out = G2DateTime(year, month, day, hour, minute, second);
+    return out;
+}
+
+double G2BaseHelpers::ParseNmeaDegrees(const QString& angle, const QString& hemisphere)
+{
+    const QByteArray t = angle.toLatin1();
+    const qsizetype p = t.indexOf('.');
+    const double degrees = p >= 2 ? ToInt(t.left(p - 2)) : 0;
+    QByteArray minuteText, fractionText;
+    if (p < 0) {
+        minuteText = t.left(2);
+        fractionText = t;
+    } else {
+        const qsizetype from = std::max<qsizetype>(0, p - 2);
+        minuteText = t.mid(from, p - from);
+        fractionText = t.mid(p + 1);
+    }
+    fractionText.truncate(15);
+    const double minutes = ToInt(minuteText);
+    const double fraction = static_cast<double>(LeadingInteger(fractionText));
+    double value = (fraction / std::pow(10.0, static_cast<double>(fractionText.size())) + minutes)
+                       * 0.016666666666666666
+                   + degrees;
+    if (hemisphere == QLatin1String("S") || hemisphere == QLatin1String("W"))
+        value *= -1.0;
+    return value;
+}
+
+G2DateTime G2BaseHelpers::MakeDateTimeFromNmea(const QString& dateText, const QString& timeText)
+{
+    const QByteArray t = timeText.toLatin1();
+    const int hour = ToInt(t.mid(0, 2));
+    const int minute = ToInt(t.mid(2, 2));
+    const int second = ToInt(t.mid(4, 2));
+
+    int day = -1, month = -1, year = -1;
+    if (!dateText.isEmpty()) {
+        const QByteArray d = dateText.toLatin1();
+        day = ToInt(d.mid(0, 2));
+        month = ToInt(d.mid(2, 2));
+        year = 2000 + ToInt(d.mid(4, 2));
+    } else {
+        G2DateTime today = s_UtcClock();
+        if (today.IsValid()) {
+            const double clockSeconds = today.GetHour() * 3600.0 + today.GetMinute() * 60.0 + today.GetSecond();
+            const double readSeconds = hour * 3600.0 + minute * 60.0 + second;
+            if (readSeconds - clockSeconds > 43200.0)
+                today = today.AddDays(-1);
+            else if (clockSeconds - readSeconds > 43200.0)
+                today = today.AddDays(1);
+            day = today.GetDay();
+            month = today.GetMonth();
+            year = today.GetYear();
+        }
+    }
+    const G2DateTime out(year, month, day, hour, minute, second);
+    if (!out.IsValid() || out.GetYear() != year || out.GetMonth() != month || out.GetDay() != day
+        || out.GetHour() != hour || out.GetMinute() != minute || out.GetSecond() != second)
+        return G2DateTime(0.0, G2DateTime::invalid);
     return out;
 }
 

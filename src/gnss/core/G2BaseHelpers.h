@@ -31,6 +31,9 @@ public:
     static int GetFieldInt(const QString& sentence, int n, int* out);
     static int GetFieldUInt(const QString& sentence, int n, unsigned* out);
     static int GetFieldUInt64(const QString& sentence, int n, std::uint64_t* out);
+    // The field as text (empty when absent), and whether it is present.
+    static QString FieldText(const QString& sentence, int n);
+    static bool HasField(const QString& sentence, int n);
     // The date of a ZDA sentence (day, month, year in fields 3-5) as the
     // ddmmyy text MakeDateTime takes; empty when a field is missing.
     static QString ZdaDateText(const QString& sentence);
@@ -87,6 +90,17 @@ public:
     static int GetGpsWeek(const G2DateTime& date);
     static unsigned GetGpsSecondsOfWeek(const G2DateTime& date);
     static G2DateTime MakeDateTime(G2DateTime& out, const QString& dateText, const QString& timeText);
+    // dddmm.mmmm in decimal degrees, negative for "S" and "W" (case counts).
+    // Unlike ParseNmeaAngle a text without a point is still read: its first
+    // two characters as minutes and the whole text as their fraction.
+    // Fraction digits past the fifteenth are not read (a double holds no more).
+    static double ParseNmeaDegrees(const QString& angle, const QString& hemisphere);
+    // ddmmyy (or empty) and hhmmss[.ss] as a UTC time stamp. Unlike
+    // MakeDateTime nothing out of range is replaced: the value is invalid.
+    // An empty date is the UTC clock's, moved a day when the time read is
+    // more than 12 hours from the clock's, so an epoch just before midnight
+    // read just after it keeps its own day.
+    static G2DateTime MakeDateTimeFromNmea(const QString& dateText, const QString& timeText);
     static int GetRateMs(int code);
     static int GetRateFlag(int milliseconds);
 
@@ -98,6 +112,8 @@ public:
 protected:
     // The local clock's date for MakeDateTime; tests may stand in for it.
     static G2DateTime (*s_Clock)();
+    // The UTC clock for MakeDateTimeFromNmea.
+    static G2DateTime (*s_UtcClock)();
     friend class G2BaseHelpersClock;
 };
 
@@ -106,4 +122,6 @@ class G2BaseHelpersClock
 {
 public:
     static void Set(G2DateTime (*clock)()) { G2BaseHelpers::s_Clock = clock ? clock : &G2DateTime::GetCurrentTime; }
+    // null: the system's UTC clock again.
+    static void SetUtc(G2DateTime (*clock)());
 };

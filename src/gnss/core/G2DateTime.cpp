@@ -109,3 +109,33 @@ QString G2DateTime::Format(const char* fmt) const
     const QDateTime dt = ToQDateTime();
     return dt.isValid() ? dt.toString(QString::fromLatin1(fmt)) : QString();
 }
+
+namespace {
+
+double WholeUnits(double span, double unitsPerDay)
+{
+    const double half = 1.0 / 172800.0;
+    return std::trunc((span >= 0 ? span + half : span - half) * unitsPerDay);
+}
+
+} // namespace
+
+double DateToDays(double span)
+{
+    return WholeUnits(span, 1.0);
+}
+
+double DateToHours(double span)
+{
+    return WholeUnits(span, 24.0);
+}
+
+double DateToMinutes(double span)
+{
+    return WholeUnits(span, 1440.0);
+}
+
+double DateToSeconds(double span)
+{
+    return WholeUnits(span, 86400.0);
+}

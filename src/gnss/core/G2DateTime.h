@@ -50,3 +50,11 @@ public:
 private:
     bool Split(int& y, int& mo, int& d, int& h, int& mi, int& s) const;
 };
+
+// Whole units of a span given in days, half a second rounded away from
+// zero and the rest cut toward zero, so that a remaining time of 59.6 s
+// reads as a minute while 59.4 s reads as none.
+double DateToDays(double span);
+double DateToHours(double span);
+double DateToMinutes(double span);
+double DateToSeconds(double span);

@@ -571,6 +571,112 @@ TEST_F(SendFixture, CredentialsAreMaskedInTheTraceAndTheTraceIsOwnerOnly)
     EXPECT_EQ(QFile::permissions(dir.file("TraceGNSS.txt")) & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
+TEST_F(SendFixture, CommandLinesGoOutWithCrLfAndKeepTheVerdictsOfTheirTries)
+{
+    struct Case
+    {
+        const char* name;
+        QList<QByteArray> replies;
+        int wait;
+        int tries;
+        ReplyVerdict code;
+        int written;
+    };
+    const Case cases[] = {
+        {"accepted", {"OK"}, 2, 1, kAccepted, 1},
+        {"refused, refused, accepted", {"NO", "NO", "OK"}, 2, 3, kAccepted, 3},
+        {"refused then accepted: no third try", {"NO", "OK"}, 2, 3, kAccepted, 2},
+        {"refused on every try", {"NO"}, 2, 2, kRefused, 2},
+        {"wait 0: sent, not waited for", {}, 0, 1, kNoReply, 1},
+        {"no try asked: nothing sent", {"OK"}, 2, 0, kNoReply, 0},
+        {"a negative try count: nothing sent", {"OK"}, 2, -1, kNoReply, 0},
+    };
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    int n = 0;
+    for (const Case& c : cases) {
+        const QByteArray cmd = "LINE" + QByteArray::number(++n);
+        rx.script(cmd, c.replies);
+        EXPECT_EQ(d.SendCommandLine(cmd.constData(), 0, c.wait, c.tries, 10), c.code) << c.name;
+        rx.script("SYNC", {"OK"});
+        EXPECT_EQ(d.SendCommandLineOnce("SYNC", 0, 2), kAccepted);
+        EXPECT_EQ(rx.timesReceived(cmd), c.written) << c.name;
+    }
+    // The line leaves with CR LF, once, and nothing more.
+    QByteArray raw;
+    std::mutex rawLock;
+    rx.answerFrames([&](QByteArray& pending) {
+        const qsizetype end = pending.indexOf("\r\n");
+        if (end < 0)
+            return QByteArray();
+        {
+            std::lock_guard<std::mutex> g(rawLock);
+            raw = pending.left(end + 2);
+        }
+        pending.remove(0, end + 2);
+        return QByteArray("OK\r\n");
+    });
+    EXPECT_EQ(d.SendCommandLine("$JI", 0, -1, 1, 0), kAccepted);
+    std::lock_guard<std::mutex> g(rawLock);
+    EXPECT_EQ(raw, QByteArray("$JI\r\n"));
+}
+
+TEST_F(SendFixture, CommandLinesTooLongForTheBufferAreNotSent)
+{
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    const QByteArray fits(1997, 'A'), over(1998, 'B');
+    rx.script(fits, {"OK"});
+    rx.script(over, {"OK"});
+    EXPECT_EQ(d.SendCommandLine(fits.constData(), 0, 2, 1, 0), kAccepted);
+    EXPECT_EQ(d.SendCommandLine(over.constData(), 0, 2, 1, 0), kNoReply);
+    rx.script("SYNC", {"OK"});
+    EXPECT_EQ(d.SendCommandLineOnce("SYNC", 0, 2), kAccepted);
+    EXPECT_EQ(rx.timesReceived(fits), 1);
+    EXPECT_EQ(rx.timesReceived(over), 0);
+}
+
+TEST_F(SendFixture, ACommandLineGivesNoVerdictWhileAnotherHoldsTheSendLock)
+{
+    rx.script("HOLD", {});
+    rx.start();
+    TextDriver d(&config);
+    open(d);
+    std::atomic<int> first{-1};
+    std::thread holder([&] { first = d.SendCommandLine("HOLD", 0, 30, 1, 0); });
+    const std::uint32_t t0 = G2DataSatelliteList::TickCount();
+    while (rx.timesReceived("HOLD") == 0 && G2DataSatelliteList::TickCount() - t0 < 10000)
+        std::this_thread::yield();
+    ASSERT_EQ(rx.timesReceived("HOLD"), 1);
+    EXPECT_EQ(d.SendCommandLine("NEXT", 0, 1, 1, 0), kNoReply);
+    // The waiting command gets its answer and ends as it should.
+    rx.send("OK\r\n");
+    holder.join();
+    EXPECT_EQ(first.load(), int(kAccepted));
+    EXPECT_EQ(rx.timesReceived("NEXT"), 0);
+}
+
+TEST_F(SendFixture, SecretsOfACommandLineAreStarredInTheTrace)
+{
+    qvtest::TempFolder dir;
+    rx.script("$JRELAY,PORTC,$APNCFG,internet,user,pw9917", {"OK"});
+    rx.start();
+    CGPSSerial::SetTraceSetting(1);
+    {
+        TextDriver d(&config);
+        d.Port().SetTracePath(dir.file("TraceGNSS.txt"));
+        open(d);
+        EXPECT_EQ(d.SendCommandLine("$JRELAY,PORTC,$APNCFG,internet,user,pw9917", 0, 2, 1, 0, {"pw9917"}), kAccepted);
+        d.Port().Close();
+    }
+    CGPSSerial::SetTraceSetting(0);
+    const QByteArray trace = dir.read("TraceGNSS.txt");
+    EXPECT_TRUE(trace.contains("$APNCFG,internet,user,****")) << trace.constData();
+    EXPECT_FALSE(trace.contains("pw9917"));
+}
+
 // ------------------------------------------------------------ automatic baud
 
 TEST_F(SendFixture, AutomaticBaudFindsTheReceiverAndRecordsTheRateInUse)

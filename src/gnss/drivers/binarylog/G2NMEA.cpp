@@ -7,6 +7,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/GgaEpoch.h"
 #include "gnss/drivers/binarylog/ControllerLink.h"
+#include "gnss/drivers/binarylog/SharedPowerOff.h"
 
 namespace {
 
@@ -117,9 +118,7 @@ int G2NMEA::ConfigureReceiver()
 
 int G2NMEA::PowerOff(int stop, int)
 {
-    if (stop == 1)
-        return StopOutput() == 1 ? 1 : 0;
-    return 1;
+    return SharedPowerOff(*this, stop);
 }
 
 int G2NMEA::StartDataLink(int, HWND, double, double, double, int)

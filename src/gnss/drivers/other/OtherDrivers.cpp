@@ -1,0 +1,11 @@
+#include "gnss/drivers/other/OtherDrivers.h"
+
+#include "gnss/core/G2DriverFactory.h"
+#include "gnss/drivers/other/G2Hemisphere.h"
+#include "gnss/drivers/other/G2Hemisphere2.h"
+
+void G2RegisterOtherDrivers()
+{
+    G2RegisterDriverClass(QStringLiteral("G2Hemisphere"), [] { return new G2Hemisphere(); });
+    G2RegisterDriverClass(QStringLiteral("G2Hemisphere2"), [] { return new G2Hemisphere2(); });
+}
