@@ -316,6 +316,12 @@ void G2Base::WaitNotice(const QString& t)
         driverServices().setWaitNotice(t);
 }
 
+void G2Base::ShowMessage(const QString& title, const QString& text, int image, int disabledImage)
+{
+    if (driverServices().showMessage)
+        driverServices().showMessage(title, text, image, disabledImage);
+}
+
 void G2Base::ToolBarMove()
 {
     if (driverServices().postToolBarMove)
@@ -681,7 +687,13 @@ ReplyVerdict G2Base::SendCommand(const char* command, int length, int wait, int 
     return code;
 }
 
-ReplyVerdict G2Base::SendCommandLine(const char* text, int, int wait, int tries, int delayMs)
+ReplyVerdict G2Base::SendCommandLine(const char* text, int length, int wait, int tries, int delayMs)
+{
+    return SendCommandLine(text, length, wait, tries, delayMs, {});
+}
+
+ReplyVerdict G2Base::SendCommandLine(const char* text, int, int wait, int tries, int delayMs,
+                                     const QList<QByteArray>& secrets)
 {
     if (!text)
         return kNoReply;
@@ -693,7 +705,7 @@ ReplyVerdict G2Base::SendCommandLine(const char* text, int, int wait, int tries,
     line[n] = '\r';
     line[n + 1] = '\n';
     line[n + 2] = 0;
-    return SendCommand(line, 0, wait, tries, delayMs);
+    return SendCommand(line, 0, wait, tries, delayMs, secrets);
 }
 
 int G2Base::SendAndWaitOnce(const char* command, int length, int wait, ReplyVerdict* code)
