@@ -782,33 +782,13 @@ TEST_F(PellagoPeer, InternetCorrectionsReachTheReceiverInFrames)
     const QByteArray file = f.readAll();
     Bench b(kBinaryModel);
     FrameSink sink{b.frames};
-    FakeCaster input(str2str::feeder(file, sink), 0);
-    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
-    const int port = probe.Port();
-    probe.Stop();
-    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    str2str::FedCaster<FrameSink> caster(file, sink);
     ASSERT_TRUE(caster.Running());
-
-    structProfileG2& p = b.config.WorkingProfile;
-    p.Correction.Mode = 1024;
-    p.Correction.Message = 2;
-    p.Internet.Mode = 8;
-    std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
-    p.NTRIP.Port = std::uint16_t(port);
-    std::strcpy(p.NTRIP.Username, "user");
-    std::strcpy(p.NTRIP.Password, "pass");
+    str2str::UseCaster(b.config.WorkingProfile, caster.Port());
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     G2Internet& link = d.Internet();
-    link.Timing.RetryPause = 100;
-    link.Timing.ConnectWait = 15000;
-    int started = 0;
-    QElapsedTimer clock;
-    clock.start();
-    // str2str may still be starting: the link is asked again, as a user would.
-    while (started != 1 && clock.elapsed() < 20000)
-        started = d.StartDataLink(1, 0, 0, 0, 0, 0);
-    ASSERT_EQ(started, 1);
+    ASSERT_EQ(str2str::StartWhileCasterStarts(link, [&d] { return d.StartDataLink(1, 0, 0, 0, 0, 0); }), 1);
     EXPECT_EQ(link.ForwardMode.load(), 4);
     EXPECT_GT(d.m_Sourcetable.GetCount(), 0);
     EXPECT_TRUE(b.lines().contains("SET,DEVICE.CUR_DATALINK,BLUE"));
