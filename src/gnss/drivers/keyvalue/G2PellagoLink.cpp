@@ -45,9 +45,10 @@ int roverLinkKind()
     return 0;
 }
 
-QByteArray text(const char* field)
+// A profile text, never read past its field.
+template <std::size_t N> QByteArray text(const char (&field)[N])
 {
-    return QByteArray(field);
+    return QByteArray(field, qsizetype(qstrnlen(field, N)));
 }
 
 // The receiver's value of a correction format; empty for a code it lacks.
