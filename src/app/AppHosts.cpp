@@ -617,6 +617,7 @@ void InstallGnssServices(CQuorvexApp* app)
     driver.setWaitError = [app](const QString& t) { app->SetWaitError(t); };
     driver.setWaitNotice = [app](const QString& t) { app->SetWaitNotice(t); };
     driver.endWait = [app](const QString& e) { app->EndWait(e); };
+    driver.showMessage = &G2::ShowDriverMessage;
     driver.programFolder = [app] { return app->QueryProgramFolder(); };
     driver.instrumentType = [app] { return app->GetInstrumentType(); };
     driver.saveSettings = [app] {

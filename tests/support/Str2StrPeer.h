@@ -9,9 +9,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <memory>
 
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2Internet.h"
 #include "support/FakeCaster.h"
@@ -83,12 +85,12 @@ inline QStringList casterArgs(int inPort, int outPort)
     return casterArgs(inPort, outPort, QStringLiteral("user"), QStringLiteral("pass"), QStringLiteral("MNT"));
 }
 
-// A caster on a free port serving one short RTCM stream, and the source
-// table the controller itself fetches from it.
-class ServingCaster
+// A caster on a free port serving bytes, fed into the sink (as feeder) once
+// str2str has subscribed.
+template <class Sink> class FedCaster
 {
 public:
-    ServingCaster() : m_input(feeder(QByteArray("\xD3\x00\x00\x47\xEA\x4B", 6), m_sink), 0)
+    FedCaster(const QByteArray& bytes, Sink& sink) : m_input(feeder(bytes, sink), 0)
     {
         FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
         m_port = probe.Port();
@@ -97,6 +99,47 @@ public:
     }
     bool Running() const { return m_peer->Running(); }
     int Port() const { return m_port; }
+
+private:
+    FakeCaster m_input;
+    int m_port = 0;
+    std::unique_ptr<Peer> m_peer;
+};
+
+// A rover on the controller's internet link to that caster's MNT (RTCM 3).
+inline void UseCaster(structProfileG2& p, int port)
+{
+    p.Correction.Mode = 1024;
+    p.Correction.Message = 2;
+    p.Internet.Mode = 8;
+    std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
+    p.NTRIP.Port = std::uint16_t(port);
+    std::strcpy(p.NTRIP.Username, "user");
+    std::strcpy(p.NTRIP.Password, "pass");
+}
+
+// str2str may still be starting: the link start is asked again, as a user
+// would, for up to 20 s. The last result.
+template <class Start> int StartWhileCasterStarts(G2Internet& link, Start start)
+{
+    link.Timing.RetryPause = 100;
+    link.Timing.ConnectWait = 15000;
+    int started = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (started != 1 && clock.elapsed() < 20000)
+        started = start();
+    return started;
+}
+
+// A caster on a free port serving one short RTCM stream, and the source
+// table the controller itself fetches from it.
+class ServingCaster
+{
+public:
+    ServingCaster() : m_caster(QByteArray("\xD3\x00\x00\x47\xEA\x4B", 6), m_sink) {}
+    bool Running() const { return m_caster.Running(); }
+    int Port() const { return m_caster.Port(); }
     // 1 once the table was read; str2str may still be starting.
     int FetchOwn(G2DataNTRIPSourcetable* table)
     {
@@ -106,15 +149,13 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (fetched != 1 && clock.elapsed() < 20000)
-            fetched = own.GetSourcetable("127.0.0.1", m_port, table);
+            fetched = own.GetSourcetable("127.0.0.1", Port(), table);
         return fetched;
     }
 
 private:
     PtySink m_sink;
-    FakeCaster m_input;
-    int m_port = 0;
-    std::unique_ptr<Peer> m_peer;
+    FedCaster<PtySink> m_caster;
 };
 
 } // namespace str2str

@@ -99,6 +99,11 @@ long long wholeSeconds(double days)
 
 } // namespace
 
+void G2::ShowDriverMessage(const QString& title, const QString& text, int image, int disabledImage)
+{
+    CPrompt(title).ShowMessage(text, QString(), QString(), image, disabledImage);
+}
+
 G2::G2()
 {
     // A new manager starts from the reset value; the application then loads

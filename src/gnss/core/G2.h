@@ -111,6 +111,8 @@ public:
     GeomagneticModel& GetGeomagneticModel() { return m_Geomagnetic; }
     G2CorrectionServerList& GetCorrectionServers() { return m_Servers; }
     G2Base* GetDriver() const { return m_pDriver; }
+    // The drivers' message box (G2DriverServices::showMessage): one button.
+    static void ShowDriverMessage(const QString& title, const QString& text, int image, int disabledImage);
 
     void ResetState();
 

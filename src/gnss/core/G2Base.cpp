@@ -316,6 +316,12 @@ void G2Base::WaitNotice(const QString& t)
         driverServices().setWaitNotice(t);
 }
 
+void G2Base::ShowMessage(const QString& title, const QString& text, int image, int disabledImage)
+{
+    if (driverServices().showMessage)
+        driverServices().showMessage(title, text, image, disabledImage);
+}
+
 void G2Base::ToolBarMove()
 {
     if (driverServices().postToolBarMove)

@@ -72,6 +72,9 @@ struct G2DriverServices
     // A title and text for the instrument message bar (any thread); empty:
     // nothing shown.
     std::function<void(const QString& title, const QString& text)> postBarMessage;
+    // A one-button message box with its button's images (UI thread, the
+    // caller waits until it closes); empty: nothing shown.
+    std::function<void(const QString& title, const QString& text, int image, int disabledImage)> showMessage;
 };
 G2DriverServices& driverServices();
 
@@ -434,6 +437,7 @@ protected:
     void WaitText(const QString& text);
     void WaitError(const QString& text);
     void WaitNotice(const QString& text);
+    void ShowMessage(const QString& title, const QString& text, int image, int disabledImage);
     // Pause of the connection thread; tests may shorten it.
     virtual void Pause(int ms);
     // Starts the connection thread; false when the system refused a thread.

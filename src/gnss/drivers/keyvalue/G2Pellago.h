@@ -44,10 +44,24 @@ public:
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
     int SupportsCorrectionLink() override { return 1; }
-    // pending: the correction link (data-link start and stop, rover input,
-    // base output, NTRIP through the receiver, correction frames), raw
-    // logging and occupation marks are not built; the base answers "not
-    // supported" for them.
+    // Raw logging to the receiver's memory and occupation marks.
+    int GetRawLogFileName(QString* name) override;
+    int FormatMemory() override;
+    int StartRawLogging(const char* fileName, int rateCode, int option) override;
+    int StopRawLogging() override;
+    int MarkOccupation(int kind, const char* information, const char* unused) override;
+    // The correction link: the receiver's external port, radio and modem,
+    // or the controller's internet link.
+    int GetNtripSourcetableViaReceiver(int unused) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int format, int ggaUpload) override;
+    int StartDataLink(int type, HWND unused, double latitude, double longitude, double height,
+                      int referenceId) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int format) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int referenceId) override;
+    int GetBasePosition(double* latitude, double* longitude, double* height) override;
+    unsigned GetLinkInfoFields() override;
+    int SendCorrectionData(const char* bytes, int count) override;
     int ProcessReceivedData(const char* frame, int length, int* verdict) override;
 
     int SendElevationMask(int degrees);
@@ -61,7 +75,7 @@ public:
 
     int m_ReceiverGeneration = 0;
     int m_RadioKind = 0; // 1 XDL, 2 SATEL, 3 TRM
-    int m_NetworkStatus = -1;
+    std::atomic<int> m_NetworkStatus{-1};
     std::atomic<int> m_MountpointListCode{-1};
     QString m_RawFileName;
     std::atomic<int> m_RecordStatus{-1};
@@ -70,7 +84,7 @@ public:
     G2DataPosGeod m_BasePosition;
     int m_ReferenceInfoCounter = 0;
     std::atomic<int> m_SystemMode{-1};
-    int m_CurrentDataLink = -1;
+    std::atomic<int> m_CurrentDataLink{-1};
     std::atomic<int> m_NetworkReady{0};
 
     // Timer periods (ms): between checks, and after a poll was sent.
@@ -78,6 +92,10 @@ public:
     int m_TimerPollMs = 10000;
     // How long ConfigureReceiver lets the "GETALL" answers come in.
     int m_InfoWaitMs = 3000;
+    // Whole seconds StartDataLink waits for the modem's "INIT OK".
+    int m_NetworkReadySeconds = 60;
+    // Between the tries of the switch to the radio (ms).
+    int m_UhfRetryMs = 2000;
 
 protected:
     // Called by the timer thread after each check (polled: a request went).
@@ -85,6 +103,15 @@ protected:
 
 private:
     int send(const char* text, int wait = -1);
+    int send(const QByteArray& text, int wait = -1, const QList<QByteArray>& secrets = {});
+    // The values a SET line would carry are safe and the line fits; else
+    // the wait box says which value (what) and nothing is sent.
+    bool valuesFit(const QByteArray& line, const QList<QByteArray>& values, const QString& what);
+    bool linkValuesFit();
+    int radioStep(int type);
+    int modemStep();
+    int internetStep();
+    void waitNetworkReady();
     void sendUnwaited(const char* text) { SendCommandLine(text, 0, 0, 1, 1000); }
     bool correctionLinkRover() const;
     int releaseFor(const QString& line, const QString& pending, int* verdict);

@@ -11,6 +11,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+#include "gnss/drivers/keyvalue/PellagoShared.h"
 
 namespace {
 
@@ -430,10 +431,11 @@ void G2Pellago::storeValue(const QString& key, const QString& value)
         m_SystemMode = value == u"STATIC" ? 0 : value == u"BASE" ? 1 : value == u"ROVER" ? 2 : -1;
     } else if (key == u"DEVICE.CUR_DATALINK") {
         static const char* const kLinks[] = {"NETWORK", "UHF", "EXT", "BLUE", "DUAL"};
-        m_CurrentDataLink = -1;
+        int link = -1;
         for (int i = 0; i < 5; ++i)
             if (value == QLatin1String(kLinks[i]))
-                m_CurrentDataLink = i + 1;
+                link = i + 1;
+        m_CurrentDataLink = link;
     } else if (key == u"DEVICE.RECORD.STATUS") {
         number = value.toInt(&ok);
         m_RecordStatus = ok ? number : -1;
@@ -557,24 +559,5 @@ void G2Pellago::parseGga(const QString& s)
 
 int G2Pellago::UpdateBaseline()
 {
-    G2DataPosition& pos = m_Working.m_Position;
-    G2DataCorrection& c = m_Working.m_Correction;
-    const structProfileG2* p = GetProfile();
-    const G2DataPosGeod& base = c.m_RefPos;
-    if ((p && p->Correction.Mode == 1) || (base.m_Lat == 0 && base.m_Lon == 0 && base.m_Height == 0)) {
-        pos.m_Baseline[0] = pos.m_Baseline[1] = pos.m_Baseline[2] = 0;
-        c.ClearBaselineLength();
-        return 0;
-    }
-    CGPSPosition* service = positionService();
-    double bx = 0, by = 0, bz = 0, rx = 0, ry = 0, rz = 0;
-    // A busy conversion service leaves the last baseline standing.
-    if (!service || service->LlhToXyz(base.m_Lat, base.m_Lon, base.m_Height, &bx, &by, &bz) != 1 ||
-        service->LlhToXyz(pos.m_Geod.m_Lat, pos.m_Geod.m_Lon, pos.m_Geod.m_Height, &rx, &ry, &rz) != 1)
-        return 1;
-    pos.m_Baseline[0] = rx - bx;
-    pos.m_Baseline[1] = ry - by;
-    pos.m_Baseline[2] = rz - bz;
-    c.SetBaselineLength(pos.m_Baseline[0], pos.m_Baseline[1], pos.m_Baseline[2]);
-    return 1;
+    return pellago::UpdateBaseline(*this);
 }

@@ -482,52 +482,19 @@ TEST_F(KQGEOPeer, InternetCorrectionsReachTheReceiverInFrames)
     const QByteArray file = f.readAll();
     r.answer(104, {ack(104)});
     r.answer(109, {ack(109)});
-    auto fed = std::make_shared<std::atomic<bool>>(false);
-    // As str2str's feeder: 'P' bytes until one arrives, then the file in
-    // blocks, each once the receiver has had the one before.
-    FakeCaster input(
-        [this, &file, fed](FakeCaster::Link& k, const QByteArray&) {
-            if (!fed->load()) {
-                while (!r.waitCorrections(1, 100))
-                    if (!k.Send("P"))
-                        return;
-                if (fed->exchange(true))
-                    return;
-                const qsizetype base = r.corrections().size();
-                for (qsizetype at = 0; at < file.size(); at += 1000)
-                    if (!k.Send(file.mid(at, 1000)) ||
-                        !r.waitCorrections(base + std::min<qsizetype>(at + 1000, file.size()), 5000))
-                        return;
-            }
-            k.ReadUntilClosed(30000);
-        },
-        0);
-    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
-    const int port = probe.Port();
-    probe.Stop();
-    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    struct Sink
+    {
+        FrameReceiver& r;
+        bool WaitFor(qsizetype n, int ms) { return r.waitCorrections(n, ms); }
+        QByteArray Data() const { return r.corrections(); }
+    } sink{r};
+    str2str::FedCaster<Sink> caster(file, sink);
     ASSERT_TRUE(caster.Running());
-
-    structProfileG2& p = config.WorkingProfile;
-    p.Correction.Mode = 1024;
-    p.Correction.Message = 2;
-    p.Internet.Mode = 8;
-    std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
-    p.NTRIP.Port = std::uint16_t(port);
-    std::strcpy(p.NTRIP.Username, "user");
-    std::strcpy(p.NTRIP.Password, "pass");
+    str2str::UseCaster(config.WorkingProfile, caster.Port());
     Kq d(&config);
     ASSERT_TRUE(open(d));
     G2Internet& link = d.Internet();
-    link.Timing.RetryPause = 100;
-    link.Timing.ConnectWait = 15000;
-    int started = 0;
-    QElapsedTimer clock;
-    clock.start();
-    // str2str may still be starting: the link is asked again, as a user would.
-    while (started != 1 && clock.elapsed() < 20000)
-        started = d.StartDataLink(1, 0, 0, 0, 0, 0);
-    ASSERT_EQ(started, 1);
+    ASSERT_EQ(str2str::StartWhileCasterStarts(link, [&d] { return d.StartDataLink(1, 0, 0, 0, 0, 0); }), 1);
     EXPECT_EQ(link.ForwardMode.load(), 4);
     ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 2, 0), 1);
     ASSERT_TRUE(r.waitCorrections(file.size() + 1, 30000)) << r.corrections().size();

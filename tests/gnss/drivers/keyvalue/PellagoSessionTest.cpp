@@ -20,112 +20,12 @@
 
 namespace {
 
-constexpr int kPort = 47;
 constexpr std::uint32_t kBinaryModel = 0x80010001;
 constexpr std::uint32_t kNmeaModel = 0x80110004;
-using Lines = QList<QByteArray>;
+using pellago::Lines;
 
-class Driver : public G2Pellago
-{
-public:
-    using G2Pellago::G2Pellago;
-    ~Driver() override
-    {
-        StopTimerThread();
-        Shutdown();
-    }
-    void Pause(int) override {}
-
-    // The timer's checks, counted so a test can wait for them.
-    std::mutex lock;
-    std::condition_variable checked;
-    int checks = 0, polls = 0;
-    bool waitChecks(int n)
-    {
-        std::unique_lock<std::mutex> g(lock);
-        return checked.wait_for(g, std::chrono::seconds(20), [&] { return checks >= n; });
-    }
-
-protected:
-    void TimerChecked(bool polled) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        ++checks;
-        polls += polled ? 1 : 0;
-        checked.notify_all();
-    }
-};
-
-// The receiver's side: every command accepted with its echo, GET answered
-// from the values, GETALL with every value; replies set per command win
-// ("" leaves a command unanswered).
-struct Receiver
-{
-    QMap<QByteArray, QByteArray> values;  // key -> value
-    QMap<QByteArray, QByteArray> replies; // command -> reply
-
-    QByteArray respond(const QByteArray& line) const
-    {
-        if (line.isEmpty())
-            return {};
-        if (replies.contains(line))
-            return replies.value(line);
-        if (line == "GETALL") {
-            QList<QByteArray> out;
-            for (auto it = values.begin(); it != values.end(); ++it)
-                out.append("@GNSS,GET," + it.key() + ",OK," + it.value());
-            return out.isEmpty() ? QByteArray("@GNSS,GET,DEVICE.INFO.SERIAL,OK,1") : out.join("\r\n");
-        }
-        if (line == "UNLOGALL")
-            return "@GNSS,UNLOGALL,OK";
-        if (line == "SET,NETWORK.RESET")
-            return "@SET,NETWORK.RESET,OK";
-        if (line.startsWith("GET,")) {
-            const QByteArray key = line.mid(4);
-            return "@GNSS,GET," + key + ",OK," + values.value(key, "0");
-        }
-        return "@GNSS," + line + ",OK,0";
-    }
-};
-
-struct Bench
-{
-    Receiver pellago;
-    CGPSConfig config;
-    ScriptedReceiver rx; // last: its thread ends before the script goes
-
-    explicit Bench(std::uint32_t model)
-    {
-        CGPSSerial::SetSettleMilliseconds(0);
-        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
-        structProfileG2& p = config.WorkingProfile;
-        p.Model = model;
-        p.Mode = 4;
-        p.Correction.Mode = 4;
-        p.Port.Port = kPort;
-        p.Port.Baud = 9600;
-        rx.answerOthers([this](const QByteArray& line) { return pellago.respond(line); });
-    }
-    ~Bench() { IoSerialPort::SetDevicePath(kPort, QString()); }
-    bool open(G2Pellago& d)
-    {
-        rx.start();
-        d.m_DefaultWait = 1;
-        d.Port().InactivityCheck = 0;
-        if (d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr) != 1)
-            return false;
-        d.Port().SetFrameMode(Framing::NovatelLineFeed, 0);
-        return true;
-    }
-    Lines lines() const
-    {
-        Lines out;
-        for (const QByteArray& l : rx.received())
-            if (!l.isEmpty())
-                out.append(l);
-        return out;
-    }
-};
+using pellago::Bench;
+using pellago::Driver;
 
 const Lines kSetUp = {"UNLOGALL",
                       "SET,DEVICE.STOPBASE",

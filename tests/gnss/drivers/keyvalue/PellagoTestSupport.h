@@ -1,16 +1,220 @@
 #pragma once
 
 // What a Pellago receiver writes: its binary logs with their CRC-32 and its
-// NMEA sentences, and the driver with a command set as if just sent.
+// NMEA sentences, and the driver with a command set as if just sent; the
+// driver against a receiver scripted on a pseudo-terminal, with the
+// correction frames that receiver took.
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
+#include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/drivers/keyvalue/G2Pellago.h"
+#include "platform/io/SerialPort.h"
+#include "support/ScriptedReceiver.h"
 
 namespace pellago {
+
+constexpr int kPort = 47;
+using Lines = QList<QByteArray>;
+
+class Driver : public G2Pellago
+{
+public:
+    using G2Pellago::G2Pellago;
+    ~Driver() override
+    {
+        StopTimerThread();
+        Shutdown();
+    }
+    // Waits cost nothing here; they are counted.
+    void Pause(int) override { ++pauses; }
+    std::atomic<int> pauses{0};
+
+    // The timer's checks, counted so a test can wait for them.
+    std::mutex lock;
+    std::condition_variable checked;
+    int checks = 0, polls = 0;
+    bool waitChecks(int n)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return checked.wait_for(g, std::chrono::seconds(20), [&] { return checks >= n; });
+    }
+
+protected:
+    void TimerChecked(bool polled) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ++checks;
+        polls += polled ? 1 : 0;
+        checked.notify_all();
+    }
+};
+
+// The receiver's side: every command accepted with its echo, GET answered
+// from the values, GETALL with every value; replies set per command win
+// ("" leaves a command unanswered).
+struct Receiver
+{
+    QMap<QByteArray, QByteArray> values;  // key -> value
+    QMap<QByteArray, QByteArray> replies; // command -> reply
+
+    QByteArray respond(const QByteArray& line) const
+    {
+        if (line.isEmpty())
+            return {};
+        if (replies.contains(line))
+            return replies.value(line);
+        if (line == "GETALL") {
+            QList<QByteArray> out;
+            for (auto it = values.begin(); it != values.end(); ++it)
+                out.append("@GNSS,GET," + it.key() + ",OK," + it.value());
+            return out.isEmpty() ? QByteArray("@GNSS,GET,DEVICE.INFO.SERIAL,OK,1") : out.join("\r\n");
+        }
+        if (line == "UNLOGALL")
+            return "@GNSS,UNLOGALL,OK";
+        if (line == "SET,NETWORK.RESET")
+            return "@SET,NETWORK.RESET,OK";
+        if (line.startsWith("GET,")) {
+            const QByteArray key = line.mid(4);
+            return "@GNSS,GET," + key + ",OK," + values.value(key, "0");
+        }
+        return "@GNSS," + line + ",OK,0";
+    }
+};
+
+// The 0xCC 0x33 frames the receiver took, in order; the text between them
+// goes on to the line script.
+class FrameTaker
+{
+public:
+    struct Frame
+    {
+        QByteArray data;
+        std::uint32_t crc = 0;
+        QByteArray whole;
+    };
+    // Called by the receiver's thread with the bytes not yet taken.
+    void take(QByteArray& pending)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_buffer += pending;
+        pending.clear();
+        for (;;) {
+            const qsizetype at = m_buffer.indexOf(char(0xCC));
+            if (at < 0) {
+                pending = m_buffer;
+                m_buffer.clear();
+                return;
+            }
+            pending += m_buffer.left(at);
+            m_buffer.remove(0, at);
+            if (m_buffer.size() < 8)
+                return;
+            const int n = static_cast<unsigned char>(m_buffer[6]) | (static_cast<unsigned char>(m_buffer[7]) << 8);
+            if (m_buffer.size() < 8 + n + 4)
+                return;
+            Frame f;
+            f.whole = m_buffer.left(8 + n + 4);
+            f.data = m_buffer.mid(8, n);
+            f.crc = G2BaseHelpers::ReadUInt32(m_buffer, 8 + n, ByteOrder::Little);
+            m_buffer.remove(0, 8 + n + 4);
+            m_frames.append(f);
+            m_bytes += n;
+            m_seen.notify_all();
+        }
+    }
+    QList<Frame> frames() const
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_frames;
+    }
+    QByteArray data() const
+    {
+        QByteArray out;
+        for (const Frame& f : frames())
+            out += f.data;
+        return out;
+    }
+    // Until the frames carried at least n data bytes, or ms passed.
+    bool waitBytes(qsizetype n, int ms)
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_seen.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_bytes >= n; });
+    }
+    bool waitFrames(int n, int ms)
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_seen.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_frames.size() >= n; });
+    }
+    // The bytes still held: an incomplete frame.
+    qsizetype held() const
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_buffer.size();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_seen;
+    QByteArray m_buffer;
+    QList<Frame> m_frames;
+    qsizetype m_bytes = 0;
+};
+
+struct Bench
+{
+    Receiver pellago;
+    CGPSConfig config;
+    FrameTaker frames;
+    ScriptedReceiver rx; // last: its thread ends before the script goes
+
+    explicit Bench(std::uint32_t model)
+    {
+        CGPSSerial::SetSettleMilliseconds(0);
+        IoSerialPort::SetDevicePath(kPort, QString::fromLocal8Bit(rx.deviceName()));
+        structProfileG2& p = config.WorkingProfile;
+        p.Model = model;
+        p.Mode = 4;
+        p.Correction.Mode = 4;
+        p.Port.Port = kPort;
+        p.Port.Baud = 9600;
+        rx.answerOthers([this](const QByteArray& line) { return pellago.respond(line); });
+        rx.answerFrames([this](QByteArray& pending) {
+            frames.take(pending);
+            return QByteArray();
+        });
+    }
+    ~Bench() { IoSerialPort::SetDevicePath(kPort, QString()); }
+    bool open(G2Pellago& d)
+    {
+        rx.start();
+        d.m_DefaultWait = 1;
+        d.Port().InactivityCheck = 0;
+        if (d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr) != 1)
+            return false;
+        d.Port().SetFrameMode(Framing::NovatelLineFeed, 0);
+        return true;
+    }
+    Lines lines() const
+    {
+        Lines out;
+        for (const QByteArray& l : rx.received())
+            if (!l.isEmpty())
+                out.append(l);
+        return out;
+    }
+};
+
 
 class Parser : public G2Pellago
 {

@@ -1,0 +1,492 @@
+// The Pellago driver's correction link: the receiver's external port, its
+// UHF radio and GSM modem (dial-up, NTRIP, PPP), or the controller's internet
+// link; rover input, base output, NTRIP through the receiver and the frames
+// that carry corrections over the receiver connection.
+
+#include "gnss/drivers/keyvalue/G2Pellago.h"
+
+#include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/core/G2DataNTRIP.h"
+#include "gnss/core/G2Internet.h"
+#include "gnss/core/G2Texts.h"
+#include "gnss/drivers/keyvalue/PellagoShared.h"
+
+namespace {
+
+constexpr int kLinkNone = 1;
+constexpr int kLinkExternal = 2;
+constexpr int kLinkRadio = 4;
+constexpr int kLinkModem = 8;
+constexpr int kLinkInternet = 1024;
+constexpr int kMobileCsd = 2;
+constexpr int kMobileNtrip = 8;
+constexpr int kMobilePpp = 32;
+constexpr int kInternetClient = 4;
+constexpr int kInternetNtrip = 8;
+constexpr int kInstrumentRover = 4;
+constexpr int kInstrumentReference = 16;
+// The receiver's own radio; other radio models are driven elsewhere.
+constexpr int kInternalRadio = 0x1000000;
+// Network status: connected to the caster, or receiving.
+constexpr int kNetworkConnected = 418;
+constexpr int kNetworkReceiving = 437;
+
+int instrumentType()
+{
+    return driverServices().instrumentType ? driverServices().instrumentType() : kInstrumentRover;
+}
+
+// pending: the configuration holds no rover link kind yet (the correction
+// link page would set 2 for corrections over the receiver connection); read
+// as 0, so a data port of the internet link is used when one is set.
+int roverLinkKind()
+{
+    return 0;
+}
+
+// A profile text, never read past its field.
+template <std::size_t N> QByteArray text(const char (&field)[N])
+{
+    return QByteArray(field, qsizetype(qstrnlen(field, N)));
+}
+
+// The receiver's value of a correction format; empty for a code it lacks.
+QByteArray formatValue(int code, bool rtcm32)
+{
+    switch (code) {
+    case 1: return "RTCM2";
+    case 2: return "RTCM3";
+    case 4: return "CMR";
+    case 8: return "CMRPLUS";
+    case 0x2000: return rtcm32 ? "RTCM32" : "RTCM32MSM";
+    default: return {};
+    }
+}
+
+} // namespace
+
+int G2Pellago::send(const QByteArray& text, int wait, const QList<QByteArray>& secrets)
+{
+    return SendCommandLine(text.constData(), 0, wait, 1, 1000, secrets);
+}
+
+bool G2Pellago::valuesFit(const QByteArray& line, const QList<QByteArray>& values, const QString& what)
+{
+    const bool ok = pellago::LineFits(line, values);
+    if (!ok)
+        WaitError(G2Text(pellago::kTextRefusedValue).arg(what));
+    return ok;
+}
+
+// Every value the start would put into a SET line, checked before anything
+// is sent: a refused one leaves the receiver as it was.
+bool G2Pellago::linkValuesFit()
+{
+    const structProfileG2* p = GetProfile();
+    if (!p || p->Correction.Mode != kLinkModem)
+        return true;
+    const QByteArray apn = text(p->Mobile.GSM.APN), user = text(p->Mobile.GSM.Username),
+                     password = text(p->Mobile.GSM.Password);
+    if (!valuesFit("SET,NETWORK.APN," + apn, {apn}, QStringLiteral("GSM.APN")) ||
+        !valuesFit("SET,NETWORK.APNUSER," + user, {user}, QStringLiteral("GSM.Username")) ||
+        !valuesFit("SET,NETWORK.APNPASS," + password, {password}, QStringLiteral("GSM.Password")))
+        return false;
+    switch (p->Mobile.Mode) {
+    case kMobileCsd: {
+        const QByteArray number = text(p->Mobile.DialNumber);
+        return valuesFit("SET,NETWORK.BASE_NUMBER," + number, {number}, QStringLiteral("Mobile.DialNumber"));
+    }
+    case kMobileNtrip: {
+        const QByteArray host = text(p->NTRIP.IPAddress);
+        return valuesFit("SET,NETWORK.ADDR," + host, {host}, QStringLiteral("NTRIP.IPAddress"));
+    }
+    case kMobilePpp: {
+        const QByteArray host = text(p->PPP.IPAddress);
+        return valuesFit("SET,NETWORK.ADDR," + host, {host}, QStringLiteral("PPP.IPAddress"));
+    }
+    default: return true;
+    }
+}
+
+// ------------------------------------------------------------ data link
+
+int G2Pellago::StartDataLink(int type, HWND, double latitude, double longitude, double height, int referenceId)
+{
+    structProfileG2* p = GetProfile();
+    if (!linkValuesFit())
+        return 0;
+    const int mode = p ? p->Correction.Mode : kLinkNone;
+    StopOutput();
+    Port().InactivityCheck = 0;
+    int count = 0;
+    if (p && mode != kLinkNone) {
+        if (type == 1) {
+            WaitText(G2Text(15150));
+            if (SetRoverCorrectionInput(p->Correction.Message) != 1)
+                count = 1;
+        } else if (type == 2) {
+            WaitText(G2Text(15150));
+            if (StartBaseOutput(latitude, longitude, height, referenceId) != 1)
+                count = 1;
+        }
+    }
+    switch (mode) {
+    case kLinkExternal:
+        WaitText(G2Text(15298));
+        count += send("SET,DEVICE.CUR_DATALINK,EXT");
+        count += send(QByteArray("SET,EXTERNAL.BAUD,") + QByteArray::number(p->Correction.Port.Baud));
+        break;
+    case kLinkRadio:
+        if (p->Radio.Model == kInternalRadio)
+            count += radioStep(type);
+        break;
+    case kLinkModem:
+        // A failed rover or base step leaves the modem alone.
+        if (count == 0)
+            count = modemStep();
+        break;
+    case kLinkInternet: count += internetStep(); break;
+    default: count += send("SET,DEVICE.CUR_DATALINK,NO_DATALINK"); break;
+    }
+    if (count == 0 && mode != kLinkNone && type == 2)
+        count += send("SET,DEVICE.STARTBASE", 7);
+    StartPositionOutput();
+    // Only a link that came up is watched as one.
+    m_AlertFlag = count == 0 ? 1 : 0;
+    Port().InactivityCheck = 1;
+    return count == 0 ? 1 : 0;
+}
+
+int G2Pellago::radioStep(int type)
+{
+    const bool nmeaModel = !IsBinaryModel();
+    G2DataRadioConfig& radio = m_RadioConfig;
+    int count = 0;
+    if (type == 3) {
+        radio.Reset();
+        WaitText(G2Text(15295));
+        count += send("GET,RADIO.FREQUENCY");
+        count += send("GET,RADIO.CHANNEL");
+        if (nmeaModel)
+            for (const char* c : {"GET,RADIO.INFO.MODEL", "GET,RADIO.CHANNEL_SPACING", "GET,RADIO.AVAILABLE_MODE",
+                                  "GET,RADIO.MODE", "GET,RADIO.FEC", "GET,RADIO.SCRAMBLER", "GET,RADIO.POWER"})
+                count += send(c);
+        return count;
+    }
+    if (type == 4) {
+        WaitText(G2Text(15144));
+        count += send(QByteArray("SET,RADIO.CHANNEL,") + QByteArray::number(radio.GetSelectedChannel()));
+        if (nmeaModel) {
+            count += send(QString::asprintf("SET,RADIO.CHANNEL_SPACING,%.1f", radio.GetSelectedBandwidth() * 0.001)
+                              .toLatin1());
+            count += send(QByteArray("SET,RADIO.MODE,") + QByteArray::number(radio.GetSelectedProtocol()));
+            const auto onOff = [](int v) { return QByteArray(v == 1 ? "ON" : "OFF"); };
+            if (radio.m_Pairs9[0][1] == 1)
+                count += send("SET,RADIO.FEC," + onOff(radio.m_Pairs9[0][0]));
+            if (radio.m_Pairs9[2][1] == 1)
+                count += send("SET,RADIO.SCRAMBLER," + onOff(radio.m_Pairs9[2][0]));
+            if (radio.GetPowerCount() > 0) {
+                static const char* const kPowers[] = {"", "HIGH", "MID", "LOW"};
+                const int power = radio.GetSelectedPower();
+                count += send(QByteArray("SET,RADIO.POWER,") + kPowers[power >= 1 && power <= 3 ? power : 0]);
+            }
+        }
+        return count;
+    }
+    WaitText(G2Text(15156));
+    count += send("SET,EXTERNAL.BAUD,38400");
+    const int uhf = SendCommandLine("SET,DEVICE.CUR_DATALINK,UHF", 0, 5, 4, m_UhfRetryMs);
+    if (!nmeaModel)
+        return count + uhf;
+    // These models may take the switch without answering it: their data
+    // link, once it reads UHF, stands for the switch's own answer.
+    int last = uhf;
+    for (int i = 0; i < 11; ++i) {
+        last = send("GET,DEVICE.CUR_DATALINK", 1);
+        if (last == kAccepted)
+            break;
+    }
+    return count + last;
+}
+
+int G2Pellago::modemStep()
+{
+    const structProfileG2* p = GetProfile();
+    const structGSMG2& gsm = p->Mobile.GSM;
+    send("SET,NETWORK.APN," + text(gsm.APN), 0);
+    send("SET,NETWORK.APNUSER," + text(gsm.Username), 0);
+    const int apn = send("SET,NETWORK.APNPASS," + text(gsm.Password), -1, {text(gsm.Password)});
+    if (apn != kAccepted)
+        return apn;
+    int count = 0;
+    switch (p->Mobile.Mode) {
+    case kMobileCsd: {
+        const QByteArray protocol = gsm.Protocol == 1 ? "ISDN110" : "ANALOG";
+        QByteArray speed = "AUTO";
+        switch (gsm.DataRate) {
+        case 5: speed = "2400"; break;
+        case 6: speed = "4800"; break;
+        case 7: speed = "9600"; break;
+        case 17: speed = "14400"; break;
+        default: break;
+        }
+        const QByteArray kind = gsm.Element == 1 ? "NON_TRANSPARENT" : "TRANSPARENT";
+        count += send("SET,DEVICE.CUR_DATALINK,NETWORK");
+        count += send("SET,NETWORK.MODE,CSD");
+        count += send("SET,NETWORK.CSD_PROTOCOL," + protocol);
+        count += send("SET,NETWORK.CSD_SPEED," + speed);
+        count += send("SET,NETWORK.CSD_TYPE," + kind);
+        if (instrumentType() != kInstrumentReference) {
+            count += send("SET,NETWORK.BASE_NUMBER," + text(p->Mobile.DialNumber));
+            if (count == 0) {
+                WaitText(G2Text(15601));
+                count += send("SET,NETWORK.RECONNECT", 60);
+            }
+        }
+        break;
+    }
+    case kMobileNtrip:
+        WaitText(G2Text(15147));
+        m_Sourcetable.RemoveAll();
+        m_NetworkReady = 0;
+        count += send("SET,NETWORK.MODE,NTRIP");
+        send("SET,NETWORK.ATTNET,ENABLE");
+        count += send("SET,NETWORK.RESET");
+        count += send("SET,DEVICE.CUR_DATALINK,NETWORK");
+        waitNetworkReady();
+        WaitText(G2Text(15297));
+        send("GET,NETWORK.LOCAL_SP");
+        count += send("GET,NETWORK.STATUS");
+        count += send("SET,NETWORK.ADDR," + text(p->NTRIP.IPAddress));
+        count += send(QByteArray("SET,NETWORK.PORT,") + QByteArray::number(p->NTRIP.Port));
+        break;
+    case kMobilePpp:
+        WaitText(G2Text(15147));
+        count += send("SET,NETWORK.ADDR," + text(p->PPP.IPAddress));
+        count += send(QByteArray("SET,NETWORK.PORT,") + QByteArray::number(p->PPP.Port));
+        m_NetworkReady = 0;
+        count += send("SET,NETWORK.MODE,PPP");
+        send("SET,NETWORK.ATTNET,ENABLE");
+        count += send("SET,NETWORK.RESET");
+        count += send("SET,DEVICE.CUR_DATALINK,NETWORK");
+        waitNetworkReady();
+        WaitText(G2Text(15296));
+        count += send("SET,NETWORK.RECONNECT", 60);
+        break;
+    default: break;
+    }
+    count += send("GET,NETWORK.SIGNAL_LEVEL");
+    return count;
+}
+
+void G2Pellago::waitNetworkReady()
+{
+    for (int s = 0; s < m_NetworkReadySeconds && m_NetworkReady.load() != 1; ++s)
+        Pause(1000);
+}
+
+int G2Pellago::internetStep()
+{
+    const structProfileG2* p = GetProfile();
+    WaitText(QStringLiteral("Testing internet connection"));
+    G2Internet& net = Internet();
+    int count = 0;
+    if (p->Internet.DataPort != 0 && roverLinkKind() != 2) {
+        count += send("SET,DEVICE.CUR_DATALINK,EXT");
+        count += send(QByteArray("SET,EXTERNAL.BAUD,") + QByteArray::number(p->Correction.Port.Baud));
+        net.ForwardMode = 1;
+        net.SetForwardPort(p->Internet.DataPort, p->Correction.Port.Baud, 8, 1, 0);
+    } else {
+        count += send("SET,DEVICE.CUR_DATALINK,BLUE");
+        net.ForwardMode = 4;
+    }
+    switch (p->Internet.Mode) {
+    case kInternetClient:
+        net.SetNetworkClient(p->Network.IPAddress, p->Network.Port, p->Network.Username, p->Network.Password,
+                             p->Network.NMEA);
+        count += net.Connect(kInternetClient) == 1 ? 0 : 1;
+        break;
+    case kInternetNtrip:
+        count += net.GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) == 1 ? 0 : 1;
+        break;
+    default: break;
+    }
+    return count;
+}
+
+int G2Pellago::StopDataLink()
+{
+    StopTimerThread();
+    Internet().Disconnect();
+    const structProfileG2* p = GetProfile();
+    int count = 0;
+    if (p && p->Mode == 16)
+        count += send("SET,DEVICE.STOPBASE");
+    if (p && p->Mode == 4 && p->Correction.Mode == kLinkModem)
+        send("SET,NETWORK.DISCONNECT");
+    m_CurrentDataLink = -1;
+    count += send("GET,DEVICE.CUR_DATALINK");
+    if (m_CurrentDataLink.load() != 0)
+        count += send("SET,DEVICE.CUR_DATALINK,NO_DATALINK");
+    m_AlertFlag = 0;
+    m_Working.m_Correction.m_Status.clear();
+    PublishPosition(0, 0);
+    return count == 0 ? 1 : 0;
+}
+
+int G2Pellago::SetRoverCorrectionInput(int format)
+{
+    int count = 0;
+    const QByteArray value = formatValue(format, false);
+    if (!value.isEmpty())
+        count += send("SET,GPS.BASE.DIFF_TYPE," + value);
+    m_SystemMode = -1;
+    count += send("GET,DEVICE.SYS_MODE");
+    if (m_SystemMode.load() != 2)
+        count += send("SET,DEVICE.SYS_MODE,ROVER");
+    if (ResetRtk() != 1)
+        ++count;
+    const structProfileG2* p = GetProfile();
+    if (IsBinaryModel() && p && p->Correction.Mode != kLinkNone)
+        StartTimerThread();
+    return count == 0 ? 1 : 0;
+}
+
+int G2Pellago::StartBaseOutput(double latitude, double longitude, double height, int referenceId)
+{
+    int count = 0;
+    m_SystemMode = -1;
+    count += send("GET,DEVICE.SYS_MODE");
+    if (m_SystemMode.load() != 1)
+        count += send("SET,DEVICE.SYS_MODE,BASE");
+    CGPSConfig* config = Config();
+    const double antenna = config ? config->GetAntennaHeight(IsBinaryModel() ? 2 : 1) : 0.0;
+    count += send(
+        QString::asprintf("SET,GPS.BASE.POSITION,REPEAT,%.8lf|%.8lf|%.3lf", longitude, latitude, height + antenna)
+            .toLatin1());
+    const structProfileG2* p = GetProfile();
+    const int message = p ? p->Correction.Message : 0;
+    if (message != 0) {
+        const QByteArray value = formatValue(message, m_ReceiverGeneration == 3 || m_ReceiverGeneration == 4);
+        if (value.isEmpty())
+            ++count;
+        else
+            count += send("SET,GPS.BASE.DIFF_TYPE," + value);
+    }
+    count += send(QByteArray("SET,GPS.BASE.SITE_ID,") + QByteArray::number(referenceId < 0 ? 0 : referenceId));
+    return count == 0 ? 1 : 0;
+}
+
+int G2Pellago::GetBasePosition(double* latitude, double* longitude, double* height)
+{
+    return pellago::GetBasePosition(*this, m_BasePosition, latitude, longitude, height);
+}
+
+unsigned G2Pellago::GetLinkInfoFields()
+{
+    if (instrumentType() != kInstrumentRover)
+        return 0;
+    const structProfileG2* p = GetProfile();
+    const std::uint32_t model = p ? p->Model : m_ModelId;
+    if (IsBinaryModel())
+        return 0xF7;
+    for (std::uint32_t m : {0x02000001u, 0x02000002u, 0x80110004u, 0x80420001u})
+        if (m == model)
+            return 0x66;
+    return 0x26;
+}
+
+int G2Pellago::SendCorrectionData(const char* bytes, int count)
+{
+    return pellago::SendCorrectionData(*this, bytes, count);
+}
+
+// ------------------------------------------------------------------ NTRIP
+
+int G2Pellago::GetNtripSourcetableViaReceiver(int)
+{
+    const structProfileG2* p = GetProfile();
+    const int mode = p ? p->Correction.Mode : kLinkNone;
+    if (mode == kLinkModem) {
+        if (m_Sourcetable.GetCount() > 0)
+            return 1;
+        if (send("GET,NETWORK.STATUS") != kAccepted)
+            return 0;
+        if (m_NetworkStatus.load() == kNetworkConnected) {
+            if (m_MountpointListCode.load() == 0)
+                return 1;
+            send("SET,NETWORK.DISCONNECT");
+            Pause(100);
+        }
+        StopOutput();
+        bool listed = false;
+        for (int i = 0; i < 2 && !listed; ++i) {
+            listed = send("GET,NETWORK.MOUNTPOINTLIST", 30) == kAccepted;
+            send("GET,NETWORK.STATUS");
+            if (!listed)
+                Pause(500);
+        }
+        StartPositionOutput();
+        return listed ? 1 : 0;
+    }
+    if (mode == kLinkInternet)
+        return Internet().GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) == 1 ? 1 : 0;
+    return 1;
+}
+
+int G2Pellago::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUpload)
+{
+    const structProfileG2* p = GetProfile();
+    const int mode = p ? p->Correction.Mode : kLinkNone;
+    const QByteArray name(mountpoint ? mountpoint : "");
+    if (mode == kLinkModem) {
+        const QByteArray user = text(p->NTRIP.Username), password = text(p->NTRIP.Password);
+        const QByteArray mountLine = "SET,NETWORK.MOUNTPOINT," + name;
+        const QByteArray passLine = "SET,NETWORK.MOUNTPOINTUSERPASS," + user + '|' + password;
+        // A name from a caster is as foreign as a typed one.
+        if (!G2IsSafeMountpointName(name)) {
+            WaitError(G2Text(pellago::kTextRefusedValue).arg(QStringLiteral("The mountpoint")));
+            return 0;
+        }
+        if (!valuesFit(mountLine, {name}, QStringLiteral("The mountpoint")) ||
+            !valuesFit(passLine, {user, password}, QStringLiteral("NTRIP.Username / NTRIP.Password")))
+            return 0;
+        StopOutput();
+        int failed = 0;
+        failed += send(mountLine);
+        failed += send(passLine, -1, {user + '|' + password, user, password});
+        failed += send(ggaUpload != 0 ? "SET,NETWORK.UPLOADGGA,5" : "SET,NETWORK.UPLOADGGA,0");
+        failed += send("SET,NETWORK.RECONNECT", 60);
+        bool reconnected = true;
+        if (failed != 0) {
+            send("SET,NETWORK.RESET");
+            reconnected = send("SET,NETWORK.RECONNECT", 60) == kAccepted;
+        }
+        bool polled = reconnected;
+        if (reconnected) {
+            for (int i = 0; i < 45; ++i) {
+                if (send("GET,NETWORK.STATUS") != kAccepted) {
+                    polled = false;
+                    break;
+                }
+                Pause(1000);
+                const int status = m_NetworkStatus.load();
+                if (status == kNetworkConnected || status == kNetworkReceiving)
+                    break;
+            }
+            SetRoverCorrectionInput(p->Correction.Message);
+        }
+        StartPositionOutput();
+        return polled ? 1 : 0;
+    }
+    if (mode == kLinkInternet) {
+        SetRoverCorrectionInput(p->Correction.Message);
+        G2Internet& net = Internet();
+        net.RemoveAllCasters();
+        net.AddCaster(p->NTRIP.IPAddress, p->NTRIP.Port, name.constData(), p->NTRIP.Username, p->NTRIP.Password,
+                      ggaUpload, 1.0, 1, 3, 1);
+        return net.Connect(kInternetNtrip) == 1 ? 1 : 0;
+    }
+    return 1;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// What both Pellago drivers do alike: the correction frames written to the
+// receiver, the occupation marks, the base-position question, the baseline
+// after each position, and the check of a value bound for a SET line.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+class G2Base;
+class G2DataPosGeod;
+
+namespace pellago {
+
+// "%1 cannot be sent to the receiver: ..." with what was refused.
+constexpr int kTextRefusedValue = 92780;
+
+// The most data bytes one correction frame carries.
+constexpr int kMaxFrameData = 65535;
+
+// 0xCC 0x33 0x00 0x00 0x01 0x00, the data length (uint16 LE), the data and
+// its CRC-32 (uint32 LE). Data beyond kMaxFrameData is not framed.
+QByteArray CorrectionFrame(QByteArrayView data);
+// One frame per chunk of at most kMaxFrameData bytes, in order; no data
+// gives one empty frame. Each frame is one write, so it never interleaves
+// with a command. Returns 1.
+int SendCorrectionData(G2Base& driver, const char* bytes, int count);
+
+// kind 0 start, 1 stop (with the information when given), 2 cancel; any
+// other kind sends nothing. 1 when every command sent was accepted.
+int MarkOccupation(G2Base& driver, int kind, const char* information);
+
+// Asks the receiver's stored base position into base (the parser fills
+// it) and copies it to the out-arguments given. 1 when the receiver answered.
+int GetBasePosition(G2Base& driver, G2DataPosGeod& base, double* latitude, double* longitude, double* height);
+
+// The geocentric baseline from the working data's reference position to its
+// position; 1 when computed, 0 when cleared (no link, no reference).
+int UpdateBaseline(G2Base& driver);
+
+// A value for a SET line: no field or part separator (',', '|'), no quote,
+// no control character.
+bool IsSafeValue(const QByteArray& value);
+// The line with its CR LF fits the driver's command buffer.
+bool FitsCommandLine(const QByteArray& line);
+// Both of the above for a line and the values it carries.
+bool LineFits(const QByteArray& line, const QList<QByteArray>& values);
+
+} // namespace pellago
