@@ -1,0 +1,449 @@
+// The Pirella driver's correction link against a scripted receiver: the
+// lines of each link type, the profile's port fixed for the internal
+// devices, the power switch's spacing on a fake clock, the rover's input
+// per correction format and the reference station's output per format.
+
+#include <gtest/gtest.h>
+
+#include "gnss/core/G2Texts.h"
+#include "PirellaBench.h"
+
+namespace {
+
+using namespace pirellabench;
+
+const Lines kStop = {"setQBFOutput, Stream5, none, none, off", "setQBFOutput, Stream6, none, none, off"};
+const Lines kStart = {"setQBFOutput, Stream5, COM3, PVTGeodetic+PosCovGeodetic+PosCart+ChannelStatus+EndOfPVT, sec1",
+                      "setQBFOutput, Stream6, COM3, BaseStation+InputLink, Onchange",
+                      "setQBFOutput, Stream6, COM3, +ASCIIIn, Onchange",
+                      "setQBFOutput, Stream6, COM3, +LBandTrackerStatus+LBAS1DecoderStatus, Onchange"};
+const Lines kPowerOff = {"getDataInOut, COM1", "getDataInOut, COM3", "setDataInOut, COM1, DC1, DC2",
+                         "setDataInOut, COM3, DC2, DC1", "#PSPO,0", "SSSSSSSSSS",
+                         "setDataInOut, COM3, CMD, QBF+NMEA", "setDataInOut, COM1, CMD, QBF+NMEA"};
+const Lines kRtkModes = {"getPVTMode", "setPVTMode, Rover, rtkfloat+rtkfixed", "getPVTMode"};
+const Lines kModemOpen = {"getDataInOut, COM2", "getDataInOut, COM3", "setDataInOut, COM2, CMD, QBF+NMEA",
+                          "setDataInOut, COM2, DC1, DC2", "setDataInOut, COM3, DC2, DC1"};
+
+Lines gpio(const char* a, const char* b, const char* c)
+{
+    Lines out;
+    int n = 1;
+    for (const char* level : {a, b, c})
+        out.append(QByteArray("setGPIOFunctionality, GP") + QByteArray::number(n++) + ", Output, none, Level" + level);
+    return out;
+}
+
+TEST(PirellaLink, GpioPatterns)
+{
+    struct Case
+    {
+        int pattern;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {0, gpio("High", "Low", "Low")},
+        {1, gpio("Low", "High", "High")},
+        {2, gpio("High", "High", "High")},
+        {3, gpio("Low", "Low", "High")},
+        {4, {}},
+        {-1, {}},
+    };
+    Bench b;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.SetGpioLines(c.pattern), 1) << c.pattern;
+        EXPECT_EQ(b.receiver.sent(), c.expected) << c.pattern;
+    }
+    b.receiver.refuse("setGPIOFunctionality, GP2, Output, none, LevelLow");
+    EXPECT_EQ(d.SetGpioLines(0), 0);
+    EXPECT_EQ(b.receiver.sent().size(), 3);
+}
+
+TEST(PirellaLink, PowerSwitchesKeepTwentySecondsApart)
+{
+    Bench b;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    // The first switch of a session never waits.
+    EXPECT_EQ(d.SwitchDevicePower(0), 1);
+    EXPECT_TRUE(d.pauses.isEmpty());
+    EXPECT_EQ(b.receiver.sent(), kPowerOff);
+    d.clock += 5000;
+    EXPECT_EQ(d.SwitchDevicePower(1), 1);
+    EXPECT_EQ(d.pauses, QList<int>{15000});
+    Lines on = kPowerOff;
+    on[4] = "#PSPO,1";
+    EXPECT_EQ(b.receiver.sent(), on);
+    d.clock += 20000;
+    d.pauses.clear();
+    EXPECT_EQ(d.SwitchDevicePower(0), 1);
+    EXPECT_TRUE(d.pauses.isEmpty());
+    // A switch the controller does not answer fails, and the pass-through is still closed.
+    b.receiver.controllerSilent(true);
+    d.clock += 20000;
+    b.receiver.sent();
+    EXPECT_EQ(d.SwitchDevicePower(0), 0);
+    EXPECT_EQ(b.receiver.sent().mid(5), kPowerOff.mid(5));
+    EXPECT_EQ(d.Port().GetFrameMode(), Framing::DollarAt);
+}
+
+TEST(PirellaLink, BaudTexts)
+{
+    for (int baud : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800})
+        EXPECT_EQ(G2Pirella::BaudText(baud), "baud" + QByteArray::number(baud));
+    for (int baud : {0, 300, 14400, 921600, -9600})
+        EXPECT_TRUE(G2Pirella::BaudText(baud).isEmpty()) << baud;
+}
+
+struct LinkCase
+{
+    const char* what;
+    int type;
+    int port, baud, flow;
+    std::uint32_t model;
+    int mode;
+    Lines expected;
+    int result;
+    int portAfter, baudAfter, flowAfter;
+    int saves;
+};
+
+TEST(PirellaLink, LinkTypes)
+{
+    const QByteArray nmea = "setNMEAOutput, Stream8, none, none, off";
+    const Lines rover = {"setPVTMode, Rover", "getDataInOut, COM2", "getDataInOut, COM3", "setRTCMv3Usage, all"};
+    const LinkCase cases[] = {
+        {"serial device, rover", 2, 1, 38400, 0, 0x10001, 1,
+         kStop + Lines{nmea, "setCOMSettings, COM2, baud38400, bits8, No, bit1, none"} + kPowerOff +
+             gpio("High", "High", "High") + kRtkModes + rover +
+             Lines{"setDataInOut, COM2, RTCMv3, QBF+NMEA"} + kStart,
+         1, 1, 38400, 0, 0},
+        {"serial device on the receiver's own port, link only", 2, 0, 9600, 2, 0x10001, 0,
+         kStop + Lines{nmea, "setCOMSettings, COM3, baud9600, bits8, No, bit1, RTS|CTS"} + kPowerOff +
+             gpio("High", "High", "High") + kRtkModes + kStart,
+         1, 0, 9600, 2, 0},
+        {"a rate the receiver has no name for", 2, 2, 14400, 0, 0x10001, 0,
+         kStop + Lines{nmea, "setCOMSettings, COM2, , bits8, No, bit1, none"} + kPowerOff +
+             gpio("High", "High", "High") + kRtkModes + kStart,
+         1, 2, 14400, 0, 0},
+        {"internal UHF for the outside radio program", 4096, 1, 9600, 0, 0x10001, 1,
+         kStop + Lines{nmea, "setCOMSettings, COM2, baud115200, bits8, No, bit1, RTS|CTS"} +
+             gpio("High", "Low", "Low") + kModemOpen,
+         1, 2, 115200, 2, 1},
+        {"radio on port 2 of a model without flow control", 4, 2, 9600, 2, 0x10001, 0,
+         kStop + Lines{nmea, "setCOMSettings, COM2, baud115200, bits8, No, bit1, none"} + kPowerOff + kRtkModes +
+             kStart,
+         1, 2, 115200, 0, 1},
+        {"radio on port 2 of a model with flow control", 4, 2, 9600, 0, 0x10002, 0,
+         kStop + Lines{nmea, "setCOMSettings, COM2, baud115200, bits8, No, bit1, RTS|CTS"} + kPowerOff + kRtkModes +
+             kStart,
+         1, 2, 115200, 2, 1},
+        {"radio on port 2 of another model keeps its flow", 4, 2, 9600, 0, 0x10020, 0,
+         kStop + Lines{nmea, "setCOMSettings, COM2, baud115200, bits8, No, bit1, none"} + kPowerOff + kRtkModes +
+             kStart,
+         1, 2, 115200, 0, 1},
+        {"no link device: the stream line decides", 1, 0, 9600, 0, 0x10001, 1,
+         kStop + Lines{nmea} + rover + Lines{"setDataInOut, COM3, RTCMv3, QBF+NMEA"} + kStart, 1, 0, 9600, 0, 0},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b(c.model);
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Mode = c.type;
+        p.Correction.Port.Port = c.port;
+        p.Correction.Port.Baud = c.baud;
+        p.Correction.Port.Flow = c.flow;
+        p.Correction.Message = 2;
+        p.Radio.Model = 1;
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(c.mode, 0, 0, 0, 0, 0), c.result);
+        EXPECT_EQ(b.receiver.sent(), c.expected);
+        EXPECT_EQ(d.m_AlertFlag.load(), c.result);
+        EXPECT_EQ(p.Correction.Port.Port, c.portAfter);
+        EXPECT_EQ(p.Correction.Port.Baud, c.baudAfter);
+        EXPECT_EQ(p.Correction.Port.Flow, c.flowAfter);
+        EXPECT_EQ(b.saves, c.saves);
+        EXPECT_EQ(d.Port().InactivityCheck.load(), 1);
+        if (c.type == 4096) {
+            EXPECT_EQ(b.notices, QStringList{G2Text(92861)});
+            EXPECT_TRUE(b.waitTexts.contains(G2Text(92860)));
+        } else {
+            EXPECT_TRUE(b.notices.isEmpty());
+        }
+    }
+}
+
+TEST(PirellaLink, RefusedPortSettingsStartNothing)
+{
+    for (int mode : {1, 2}) {
+        Bench b;
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Mode = 2;
+        p.Correction.Port.Port = 1;
+        p.Correction.Port.Baud = 19200;
+        p.Correction.Port.Flow = 0;
+        b.receiver.refuse("setCOMSettings, COM2, baud19200, bits8, No, bit1, none");
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        d.m_AlertFlag = 1;
+        EXPECT_EQ(d.StartDataLink(mode, 0, 47.0, 8.0, 500.0, 3), 0);
+        EXPECT_EQ(d.m_AlertFlag.load(), 0);
+        // The position stream runs again; nothing of the link went out.
+        const Lines expected = kStop +
+                               Lines{"setNMEAOutput, Stream8, none, none, off",
+                                     "setCOMSettings, COM2, baud19200, bits8, No, bit1, none"} +
+                               kStart;
+        EXPECT_EQ(b.receiver.sent(), expected);
+    }
+}
+
+TEST(PirellaLink, FailedRoverOrBaseStepFailsTheLink)
+{
+    struct Case
+    {
+        int mode;
+        QByteArray refused;
+    };
+    for (const Case& c : {Case{1, "setRTCMv3Usage, all"}, Case{2, "setRTCMv3Formatting, 12"}}) {
+        Bench b;
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Mode = 2;
+        p.Correction.Port.Port = 1;
+        p.Correction.Message = 2;
+        b.receiver.refuse(c.refused);
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(c.mode, 0, 47.0, 8.0, 500.0, 12), 0) << c.mode;
+        EXPECT_EQ(d.m_AlertFlag.load(), 0) << c.mode;
+        const Lines sent = b.receiver.sent();
+        EXPECT_EQ(sent.mid(sent.size() - 4), kStart) << c.mode;
+    }
+}
+
+TEST(PirellaLink, RoverInputPerMessage)
+{
+    struct Case
+    {
+        int message;
+        Lines usage;
+        const char* input; // null: nothing after the clearing
+    };
+    const Case cases[] = {
+        {1, {"setRTCMv2Usage, all"}, "RTCMv2"},
+        {2, {"setRTCMv3Usage, all"}, "RTCMv3"},
+        {4, {"setCMRv2Usage, all"}, "CMRv2"},
+        {8, {"setCMRv2Usage, all"}, "CMRv2"},
+        {2048, {"setRTCMv2Usage, all", "setRTCMv3Usage, all", "setCMRv2Usage, all"}, "auto"},
+        {16, {}, "none"},
+        {-1, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Bench b;
+        // A former base's outputs on both ports.
+        b.receiver.reply("getDataInOut, COM2", "  DataInOut, COM2, CMD, RTCMv3\r\n");
+        b.receiver.reply("getDataInOut, COM3", "  DataInOut, COM3, CMD, QBF+NMEA+CMRv2\r\n");
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        d.m_CorrectionPortName = "COM2";
+        EXPECT_EQ(d.SetRoverCorrectionInput(c.message), 1);
+        Lines expected = {"setPVTMode, Rover", "getDataInOut, COM2", "getDataInOut, COM3",
+                          "setDataInOut, COM2, , QBF+NMEA", "setDataInOut, COM3, , QBF+NMEA"};
+        expected += c.usage;
+        if (c.input)
+            expected.append("setDataInOut, COM2, " + QByteArray(c.input) + ", QBF+NMEA");
+        EXPECT_EQ(b.receiver.sent(), expected);
+    }
+    // Without a link started nothing is set for a format, and clean ports are left alone.
+    Bench b;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    EXPECT_EQ(d.SetRoverCorrectionInput(2), 1);
+    EXPECT_EQ(b.receiver.sent(), (Lines{"setPVTMode, Rover", "getDataInOut, COM2", "getDataInOut, COM3"}));
+}
+
+TEST(PirellaLink, BaseOutputPerFormat)
+{
+    const Lines rtcm2Intervals = {"setRTCMv2Interval, RTCM1, 1", "setRTCMv2Interval, RTCM3, 15",
+                                  "setRTCMv2Interval, RTCM16, 15", "setRTCMv2Interval, RTCM22, 15",
+                                  "setRTCMv2Interval, RTCM23|24, 30"};
+    const Lines rtcm3Intervals = {"setRTCMv3Interval, RTCM1001|2, 1", "setRTCMv3Interval, RTCM1003|4, 1",
+                                  "setRTCMv3Interval, RTCM1005|6, 15", "setRTCMv3Interval, RTCM1007|8, 15",
+                                  "setRTCMv3Interval, RTCM1009|10, 1", "setRTCMv3Interval, RTCM1011|12, 1",
+                                  "setRTCMv3Interval, RTCM1013, 60", "setRTCMv3Interval, RTCM1033, 15"};
+    struct Case
+    {
+        const char* what;
+        int message, msgRtcm, capabilities;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"RTCM 2 code", 1, 1, 0,
+         rtcm2Intervals + Lines{"setRTCMv2Formatting, 12", "setDataInOut, COM3, none, RTCMv2",
+                                "setRTCMv2Output, COM3, RTCM1+RTCM3+RTCM22+RTCM23|24"}},
+        {"RTCM 2 observations", 1, 2, 0,
+         rtcm2Intervals + Lines{"setRTCMv2IntervalObs, RTCM18|19, 1", "setRTCMv2Formatting, 12",
+                                "setDataInOut, COM3, none, RTCMv2",
+                                "setRTCMv2Output, COM3, RTCM3+RTCM18|19+RTCM22+RTCM23|24"}},
+        {"RTCM 2 both", 1, 4, 0,
+         rtcm2Intervals + Lines{"setRTCMv2IntervalObs, RTCM18|19, 1", "setRTCMv2Formatting, 12",
+                                "setDataInOut, COM3, none, RTCMv2",
+                                "setRTCMv2Output, COM3, RTCM1+RTCM3+RTCM18|19+RTCM22+RTCM23|24"}},
+        {"RTCM 2 with an unknown set", 1, 8, 0, {}},
+        {"RTCM 3", 2, 1, 4 | 8,
+         rtcm3Intervals + Lines{"setRTCMv3Formatting, 12", "setDataInOut, COM3, none, RTCMv3",
+                                "setRTCMv3Output, COM3, RTCM1004+RTCM1006+RTCM1008+RTCM1012+RTCM1013+RTCM1033"}},
+        {"RTCM 3 with BeiDou", 2, 1, 4 | 32,
+         rtcm3Intervals +
+             Lines{"setRTCMv3Interval, msm4, 1", "setRTCMv3Formatting, 12", "setDataInOut, COM3, none, RTCMv3",
+                   "setRTCMv3Output, COM3, RTCM1004+RTCM1006+RTCM1008+RTCM1012+RTCM1013+RTCM1033+RTCM1124"}},
+        {"CMR", 4, 1, 0,
+         {"setCMRv2Interval, CMR0, 1", "setCMRv2Interval, CMR1, 15", "setCMRv2Interval, CMR3, 1",
+          "setCMRv2Formatting, 12", "setDataInOut, COM3, none, CMRv2", "setCMRv2Output, COM3, CMR0+CMR1+CMR3"}},
+        {"CMR+ sends nothing", 8, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        b.config.WorkingProfile.Correction.Message = c.message;
+        b.config.WorkingProfile.Correction.MsgRTCM = c.msgRtcm;
+        b.config.WorkingProfile.Antenna.Model = 194;
+        b.config.WorkingProfile.Antenna.Height = 1.8;
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        d.m_CorrectionPortName = "COM3";
+        d.m_ReceiverCapabilities = c.capabilities;
+        EXPECT_EQ(d.StartBaseOutput(47.123456789, 8.5, 500.25, 12), 1);
+        const QByteArray position = QString::asprintf("setStaticPosGeodetic, Geodetic1, %.8f, %.8f, %.3f, WGS84",
+                                                      47.123456789, 8.5, 500.25 + b.config.GetAntennaHeight(1))
+                                        .toLatin1();
+        const Lines expected = Lines{position, "setPVTMode, Static, , Geodetic1"} + c.expected;
+        EXPECT_EQ(b.receiver.sent(), expected);
+    }
+}
+
+TEST(PirellaLink, BaseHeightFollowsTheFirmwareAntenna)
+{
+    for (int applied : {0, 1}) {
+        Bench b;
+        b.config.WorkingProfile.Correction.Message = 4;
+        b.config.WorkingProfile.Antenna.Model = 194;
+        b.config.WorkingProfile.Antenna.Height = 1.8;
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        d.m_AntennaModelApplied = applied;
+        EXPECT_EQ(d.StartBaseOutput(1.0, 2.0, 100.0, 1), 1);
+        const double antenna = b.config.GetAntennaHeight(applied ? 2 : 1);
+        EXPECT_EQ(b.receiver.sent().value(0),
+                  QString::asprintf("setStaticPosGeodetic, Geodetic1, 1.00000000, 2.00000000, %.3f, WGS84",
+                                    100.0 + antenna)
+                      .toLatin1())
+            << applied;
+    }
+}
+
+TEST(PirellaLink, BaseOutputReportsARefusalOrSilence)
+{
+    struct Case
+    {
+        QByteArray line;
+        bool mute;
+    };
+    for (const Case& c : {Case{"setPVTMode, Static, , Geodetic1", false}, Case{"setCMRv2Output, COM2, CMR0+CMR1+CMR3", false},
+                          Case{"setCMRv2Formatting, 7", true}}) {
+        Bench b;
+        b.config.WorkingProfile.Correction.Message = 4;
+        if (c.mute)
+            b.receiver.mute(c.line);
+        else
+            b.receiver.refuse(c.line);
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        d.m_CorrectionPortName = "COM2";
+        EXPECT_EQ(d.StartBaseOutput(1.0, 2.0, 3.0, 7), 0) << c.line.constData();
+        // Every command still went out.
+        EXPECT_EQ(b.receiver.sent().size(), 8);
+    }
+}
+
+TEST(PirellaLink, BasePosition)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray com2, com3;
+        bool refusedQuery;
+        int result;
+    };
+    const Case cases[] = {
+        {"no correction output", "CMD, QBF+NMEA", "CMD, QBF+NMEA", false, 0},
+        {"RTCM on COM2", "CMD, RTCMv3", "CMD, QBF+NMEA", false, 1},
+        {"CMR on COM3", "none, none", "CMD, QBF+CMRv2", false, 1},
+        {"port query refused", "CMD, RTCMv3", "CMD, QBF+NMEA", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        b.receiver.reply("getDataInOut, COM2", "  DataInOut, COM2, " + c.com2 + "\r\n");
+        b.receiver.reply("getDataInOut, COM3", "  DataInOut, COM3, " + c.com3 + "\r\n");
+        b.receiver.reply("getStaticPosGeodetic, Geodetic1",
+                         "  StaticPosGeodetic, Geodetic1, 47.40123456, 8.51234567, 512.345, WGS84\r\n");
+        if (c.refusedQuery)
+            b.receiver.refuse("getDataInOut, COM3");
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        double lat = -1, lon = -1, h = -1;
+        EXPECT_EQ(d.GetBasePosition(&lat, &lon, &h), c.result);
+        if (c.result) {
+            EXPECT_DOUBLE_EQ(lat, 47.40123456);
+            EXPECT_DOUBLE_EQ(lon, 8.51234567);
+            EXPECT_DOUBLE_EQ(h, 512.345);
+            // Outputs may be left out.
+            EXPECT_EQ(d.GetBasePosition(nullptr, nullptr, &h), 1);
+        } else {
+            EXPECT_EQ(lat, -1);
+        }
+    }
+}
+
+TEST(PirellaLink, LinkInformationRows)
+{
+    struct Case
+    {
+        int instrument, type, mobileMode;
+        unsigned rows;
+    };
+    const Case cases[] = {
+        {4, 8, 0, 119}, {4, 4, 0, 103}, {4, 1024, 128, 103}, {16, 8, 128, 0x20010}, {16, 8, 4, 0}, {16, 4, 128, 0},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.instrument(c.instrument);
+        b.config.WorkingProfile.Correction.Mode = c.type;
+        b.config.WorkingProfile.Mobile.Mode = c.mobileMode;
+        Driver d(&b.config);
+        EXPECT_EQ(d.GetLinkInfoFields(), c.rows) << c.instrument << " " << c.type << " " << c.mobileMode;
+    }
+}
+
+TEST(PirellaLink, StopPublishesTheDisconnectedLink)
+{
+    Bench b;
+    b.config.WorkingProfile.Correction.Mode = 2;
+    b.receiver.reply("getPVTMode", "PVTMode, Rover, StandAlone+RTKFloat+RTKFixed, auto\r\n");
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    d.m_AlertFlag = 1;
+    EXPECT_EQ(d.StopDataLink(), 1);
+    EXPECT_EQ(d.m_AlertFlag.load(), 0);
+    const Lines expected =
+        kStop + Lines{"getPVTMode", "setPVTMode, Rover, standalone+rtkfloat+rtkfixed+dgps", "getPVTMode"} + kStart;
+    EXPECT_EQ(b.receiver.sent(), expected);
+    G2Data shared;
+    d.GetData(shared);
+    EXPECT_EQ(shared.m_Correction.m_Status, QLatin1String("Disconnected"));
+}
+
+} // namespace
