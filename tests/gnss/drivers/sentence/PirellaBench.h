@@ -6,12 +6,14 @@
 #include <QSet>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/drivers/sentence/G2Pirella.h"
 #include "platform/io/SerialPort.h"
+#include "support/RadioSim.h"
 #include "support/ScriptedReceiver.h"
 #include "QbfTestBuilder.h"
 
@@ -74,6 +76,20 @@ public:
         std::lock_guard<std::mutex> g(m_lock);
         m_upTime = seconds;
     }
+    // Puts a radio behind COM2: while COM3 passes data to it, bytes go to
+    // the radio until the line that ends the pass-through.
+    void radioOnCom2(RadioSim* radio)
+    {
+        rx.answerFrames([this, radio](QByteArray& pending) -> QByteArray {
+            if (!m_throughRadio.load())
+                return {};
+            if (pending.startsWith("SSSSSSSSSS")) {
+                m_throughRadio = false;
+                return {};
+            }
+            return radio->take(pending);
+        });
+    }
     void controllerSilent(bool silent)
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -107,6 +123,12 @@ private:
                 return "@PS," + line.mid(6);
             return {};
         }
+        if (line == "setDataInOut, COM2, DC1, DC2")
+            m_com2Joined = true;
+        if (line == "setDataInOut, COM3, DC2, DC1" && m_com2Joined) {
+            m_com2Joined = false;
+            m_throughRadio = true;
+        }
         if (m_muted.contains(line))
             return {};
         if (m_refused.contains(line))
@@ -127,6 +149,8 @@ private:
     QMap<QByteArray, QByteArray> m_bodies;
     unsigned m_upTime = 60;
     bool m_controllerSilent = false;
+    bool m_com2Joined = false;
+    std::atomic<bool> m_throughRadio{false};
     int m_taken = 0;
 };
 
