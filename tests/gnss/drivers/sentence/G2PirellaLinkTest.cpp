@@ -5,7 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cstring>
+
 #include "gnss/core/G2Texts.h"
+#include "support/FakeCaster.h"
+#include "support/Rtklib.h"
+#include "support/Str2StrPeer.h"
+#include "support/TestSupport.h"
 #include "PirellaBench.h"
 
 namespace {
@@ -444,6 +454,67 @@ TEST(PirellaLink, StopPublishesTheDisconnectedLink)
     G2Data shared;
     d.GetData(shared);
     EXPECT_EQ(shared.m_Correction.m_Status, QLatin1String("Disconnected"));
+}
+
+} // namespace
+
+namespace {
+
+// Starts str2str, so it stays out of the thread-sanitizer run.
+TEST(PirellaLinkPeer, InternetCorrectionsReachTheForwardPortUnchanged)
+{
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
+    const QByteArray file = f.readAll();
+    PtySink forward;
+    constexpr int kForwardPort = 85;
+    IoSerialPort::SetDevicePath(kForwardPort, QString::fromLocal8Bit(forward.Path()));
+    // str2str serves its input to TCP clients; the controller's link is one.
+    FakeCaster input(str2str::feeder(file, forward), 0);
+    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+    const int port = probe.Port();
+    probe.Stop();
+    str2str::Peer server(QStringLiteral("str2str"),
+                         {QStringLiteral("-in"), QStringLiteral("tcpcli://127.0.0.1:%1").arg(input.Port()),
+                          QStringLiteral("-out"), QStringLiteral("tcpsvr://:%1").arg(port)});
+    ASSERT_TRUE(server.Running());
+
+    Bench b;
+    structProfileG2& p = b.config.WorkingProfile;
+    p.Correction.Mode = 1024;
+    p.Correction.Port.Port = 1;
+    p.Correction.Port.Baud = 115200;
+    p.Correction.Message = 2;
+    p.Internet.Mode = 4;
+    p.Internet.DataPort = kForwardPort;
+    std::strcpy(p.Network.IPAddress, "127.0.0.1");
+    p.Network.Port = std::uint16_t(port);
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    G2Internet& link = d.Internet();
+    link.Timing.RetryPause = 100;
+    link.Timing.ConnectWait = 15000;
+    int started = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // str2str may still be starting: the link is asked again, as a user would.
+    while (started != 1 && clock.elapsed() < 20000)
+        started = d.StartDataLink(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(started, 1);
+    EXPECT_EQ(link.ForwardMode.load(), 1);
+    ASSERT_TRUE(forward.WaitFor(file.size() + 1, 30000)) << forward.Data().size();
+    const QByteArray got = forward.Data();
+    const qsizetype probes = got.size() - file.size();
+    EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
+    EXPECT_EQ(got.mid(probes), file);
+    d.StopDataLink();
+    IoSerialPort::SetDevicePath(kForwardPort, QString());
+    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
+        GTEST_SKIP() << "convbin is not installed";
+    const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
+    ASSERT_FALSE(theirs.isEmpty());
+    EXPECT_EQ(rtklib::convbinTypes(got.mid(probes), QStringLiteral("rtcm3")), theirs);
 }
 
 } // namespace
