@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include "gnss/config/G2ReceiverModel.h"
+#include "gnss/core/G2DriverFactory.h"
 #include "gnss/core/G2Texts.h"
 #include "support/FakeCaster.h"
 #include "support/Rtklib.h"
@@ -515,6 +517,38 @@ TEST(PirellaLinkPeer, InternetCorrectionsReachTheForwardPortUnchanged)
     const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
     ASSERT_FALSE(theirs.isEmpty());
     EXPECT_EQ(rtklib::convbinTypes(got.mid(probes), QStringLiteral("rtcm3")), theirs);
+}
+
+} // namespace
+
+namespace {
+
+// The profile pages offer a model's links from its catalogue row: every row
+// this driver serves offers the links it starts, and no other.
+TEST(PirellaCatalogue, RowsOfferTheLinksTheDriverStarts)
+{
+    const std::uint32_t offered = 1 | 2 | 4 | 1024 | 4096;
+    int rows = 0;
+    for (const G2ReceiverModel& m : G2ReceiverModelTable()) {
+        if (G2ChooseDriverClass(m.ModelId).className != QLatin1String("G2Pirella"))
+            continue;
+        ++rows;
+        EXPECT_EQ(m.LinkTypes, offered) << std::hex << m.ModelId;
+    }
+    EXPECT_EQ(rows, 9);
+    // Each offered link starts on a receiver that accepts its lines; one not offered does not.
+    for (int type : {1, 2, 4, 1024, 4096, 8}) {
+        SCOPED_TRACE(type);
+        Bench b(0x10002);
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Mode = type;
+        p.Correction.Port.Port = 1;
+        p.Correction.Port.Baud = 38400;
+        p.Internet.Mode = 0;
+        Driver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(0, 0, 0, 0, 0, 0), (offered & unsigned(type)) ? 1 : 0);
+    }
 }
 
 } // namespace
