@@ -345,13 +345,7 @@ TEST(RadioReplies, PowerListByLimits)
 
 TEST_F(RadioFixture, PacificCrestQueryAndApplyAreByteExact)
 {
-    radio.on("+++", {"OK\r\n"});
-    radio.on(pc({1, 0x08}), {bytes({1, 0x88, 1})});
-    radio.on(pc({1, 0x04}), {bytes({1, 0x84, 9})});
-    radio.on(pc({1, 0x0C}), {bytes({1, 0x8C, 1})});
-    radio.on(pc({1, 0x2A}), {bytes({1, 0xAA, 4})});
-    radio.on(pc({1, 0x59}), {bytes({1, 0xD9, 1})});
-    radio.on(pc({1, 0x1D, 0}), {bytes({1, 0x9D, 0})});
+    radiosim::pacificCrestRead(radio);
     radio.on(pc({1, 0x07, 1}), {bytes({1, 0x87, 0})});
     radio.on(pc({1, 0x03, 9}), {bytes({1, 0x83, 0})});
     radio.on(pc({1, 0x0B, 1}), {bytes({1, 0x8B, 0})});
@@ -416,17 +410,7 @@ TEST_F(RadioFixture, PacificCrestAdlApplyGoesOnPastASilentCommandAndFails)
 
 TEST_F(RadioFixture, SatelBehindALinkIsEnteredByTypedSignsAndReadsItsChannels)
 {
-    radio.on("SL%D?", {"EASy-35W\r\n"});
-    radio.on("SL%V?", {"3.44\r\n"});
-    radio.on("SL$C?", {"2\r\n"});
-    radio.on("SL$L?00", {"CH 00,TX 438.00000 MHz,RX 438.00000 MHz\r\n"});
-    radio.on("SL$L?01", {"CH 01,TX 438.02500 MHz,RX 438.02500 MHz\r\n"});
-    radio.on("SL$F?", {"1\r\n"});
-    radio.on("SL@E?", {"0,20\r\n"});
-    radio.on("SL@S?", {"20\r\n"});
-    radio.on("SL@P?", {"20000 mW\r\n"});
-    radio.on("SL&W?", {"25 kHz\r\n"});
-    radio.on("SL%F?", {"0\r\n"});
+    radiosim::satelLinkRead(radio);
     rx.start();
     RadioDriver d(&config);
     open(d);
@@ -483,25 +467,7 @@ TEST_F(RadioFixture, SatelDirectApplySendsFrequencyPowerBandwidthAndProtocol)
 
 TEST_F(RadioFixture, DigitalUhfQueryProbesPowerPutsItBackAndScansChannels)
 {
-    // Takes 100 but not 30, 2000 but not 35000 or 15000; channels 1 to 3.
-    radio.setEscape("+++");
-    radio.on("+++", {"@00"});
-    radio.on("state temp", {"35 C"});
-    radio.on("info sw", {"FW 1.0"});
-    radio.on("link pwrw", {"500"});
-    for (const char* c : {"link pwrw 30", "link pwrw 35000", "link pwrw 15000"})
-        radio.on(c, {"@03"});
-    for (const char* c : {"link pwrw 100", "link pwrw 2000", "link pwrw 500", "link chan 1", "link chan 2",
-                          "link chan 3"})
-        radio.on(c, {"@00"});
-    radio.on("link chan 4", {"@01"});
-    radio.on("map", {"@02"});
-    radio.on("state freq", {"438.150", "438.100", "438.150", "438.200"});
-    radio.on("link prot", {"2"});
-    radio.on("link mod", {"@00"});
-    radio.on("link scram", {"1"});
-    radio.on("link space", {"1"});
-    radio.on("link fec", {"0"});
+    radiosim::digitalUhfRead(radio);
     rx.start();
     RadioDriver d(&config);
     open(d);

@@ -24,27 +24,6 @@ namespace {
 
 using namespace pirellabench;
 
-const Lines kStop = {"setQBFOutput, Stream5, none, none, off", "setQBFOutput, Stream6, none, none, off"};
-const Lines kStart = {"setQBFOutput, Stream5, COM3, PVTGeodetic+PosCovGeodetic+PosCart+ChannelStatus+EndOfPVT, sec1",
-                      "setQBFOutput, Stream6, COM3, BaseStation+InputLink, Onchange",
-                      "setQBFOutput, Stream6, COM3, +ASCIIIn, Onchange",
-                      "setQBFOutput, Stream6, COM3, +LBandTrackerStatus+LBAS1DecoderStatus, Onchange"};
-const Lines kPowerOff = {"getDataInOut, COM1", "getDataInOut, COM3", "setDataInOut, COM1, DC1, DC2",
-                         "setDataInOut, COM3, DC2, DC1", "#PSPO,0", "SSSSSSSSSS",
-                         "setDataInOut, COM3, CMD, QBF+NMEA", "setDataInOut, COM1, CMD, QBF+NMEA"};
-const Lines kRtkModes = {"getPVTMode", "setPVTMode, Rover, rtkfloat+rtkfixed", "getPVTMode"};
-const Lines kModemOpen = {"getDataInOut, COM2", "getDataInOut, COM3", "setDataInOut, COM2, CMD, QBF+NMEA",
-                          "setDataInOut, COM2, DC1, DC2", "setDataInOut, COM3, DC2, DC1"};
-
-Lines gpio(const char* a, const char* b, const char* c)
-{
-    Lines out;
-    int n = 1;
-    for (const char* level : {a, b, c})
-        out.append(QByteArray("setGPIOFunctionality, GP") + QByteArray::number(n++) + ", Output, none, Level" + level);
-    return out;
-}
-
 TEST(PirellaLink, GpioPatterns)
 {
     struct Case
@@ -53,10 +32,10 @@ TEST(PirellaLink, GpioPatterns)
         Lines expected;
     };
     const Case cases[] = {
-        {0, gpio("High", "Low", "Low")},
-        {1, gpio("Low", "High", "High")},
-        {2, gpio("High", "High", "High")},
-        {3, gpio("Low", "Low", "High")},
+        {0, gpio(true, false, false)},
+        {1, gpio(false, true, true)},
+        {2, gpio(true, true, true)},
+        {3, gpio(false, false, true)},
         {4, {}},
         {-1, {}},
     };
@@ -128,20 +107,20 @@ TEST(PirellaLink, LinkTypes)
     const LinkCase cases[] = {
         {"serial device, rover", 2, 1, 38400, 0, 0x10001, 1,
          kStop + Lines{nmea, "setCOMSettings, COM2, baud38400, bits8, No, bit1, none"} + kPowerOff +
-             gpio("High", "High", "High") + kRtkModes + rover +
+             gpio(true, true, true) + kRtkModes + rover +
              Lines{"setDataInOut, COM2, RTCMv3, QBF+NMEA"} + kStart,
          1, 1, 38400, 0, 0},
         {"serial device on the receiver's own port, link only", 2, 0, 9600, 2, 0x10001, 0,
          kStop + Lines{nmea, "setCOMSettings, COM3, baud9600, bits8, No, bit1, RTS|CTS"} + kPowerOff +
-             gpio("High", "High", "High") + kRtkModes + kStart,
+             gpio(true, true, true) + kRtkModes + kStart,
          1, 0, 9600, 2, 0},
         {"a rate the receiver has no name for", 2, 2, 14400, 0, 0x10001, 0,
          kStop + Lines{nmea, "setCOMSettings, COM2, , bits8, No, bit1, none"} + kPowerOff +
-             gpio("High", "High", "High") + kRtkModes + kStart,
+             gpio(true, true, true) + kRtkModes + kStart,
          1, 2, 14400, 0, 0},
         {"internal UHF for the outside radio program", 4096, 1, 9600, 0, 0x10001, 1,
          kStop + Lines{nmea, "setCOMSettings, COM2, baud115200, bits8, No, bit1, RTS|CTS"} +
-             gpio("High", "Low", "Low") + kModemOpen,
+             gpio(true, false, false) + kModemOpen,
          1, 2, 115200, 2, 1},
         {"radio on port 2 of a model without flow control", 4, 2, 9600, 2, 0x10001, 0,
          kStop + Lines{nmea, "setCOMSettings, COM2, baud115200, bits8, No, bit1, none"} + kPowerOff + kRtkModes +

@@ -10,36 +10,7 @@
 namespace {
 
 using namespace pirellabench;
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray b;
-    for (int v : list)
-        b.append(char(v));
-    return b;
-}
-
-QByteArray pc(std::initializer_list<int> list)
-{
-    QByteArray b = bytes(list);
-    unsigned sum = 0;
-    for (char c : b)
-        sum += static_cast<unsigned char>(c);
-    b.append(char((256 - (sum & 0xFF)) & 0xFF));
-    return b;
-}
-
-void pacificCrest(RadioSim& radio)
-{
-    radio.setEscape("+++");
-    radio.on("+++", {"OK\r\n"});
-    radio.on(pc({1, 0x08}), {bytes({1, 0x88, 1})});
-    radio.on(pc({1, 0x04}), {bytes({1, 0x84, 9})});
-    radio.on(pc({1, 0x0C}), {bytes({1, 0x8C, 1})});
-    radio.on(pc({1, 0x2A}), {bytes({1, 0xAA, 4})});
-    radio.on(pc({1, 0x59}), {bytes({1, 0xD9, 1})});
-    radio.on(pc({1, 0x1D, 0}), {bytes({1, 0x9D, 0})});
-}
+using radiosim::bytes;
 
 // Writing takes fewer frames than the 32-channel read, each of which waits
 // out the dialect's read delay.
@@ -60,65 +31,6 @@ void adlSettings(G2DataRadioConfig& rc)
     rc.AddProtocol(7, QStringLiteral("Satel"), 1);
     rc.AddBandwidth(0, QStringLiteral("25 kHz"), 1);
     rc.AddLinkRate(6, QStringLiteral("16000"), 1);
-}
-
-void digitalUhf(RadioSim& radio)
-{
-    radio.setEscape("+++");
-    radio.on("+++", {"@00"});
-    radio.on("state temp", {"35 C"});
-    radio.on("info sw", {"FW 1.0"});
-    radio.on("link pwrw", {"500"});
-    for (const char* c : {"link pwrw 30", "link pwrw 35000", "link pwrw 15000"})
-        radio.on(c, {"@03"});
-    for (const char* c : {"link pwrw 100", "link pwrw 2000", "link pwrw 500", "link chan 1", "link chan 2"})
-        radio.on(c, {"@00"});
-    radio.on("link chan 3", {"@01"});
-    radio.on("map", {"@02"});
-    radio.on("state freq", {"438.150", "438.100", "438.150"});
-    radio.on("link prot", {"2"});
-    radio.on("link mod", {"@00"});
-    radio.on("link scram", {"1"});
-    radio.on("link space", {"1"});
-    radio.on("link fec", {"0"});
-}
-
-void satelLink(RadioSim& radio)
-{
-    radio.on("SL%D?", {"EASy-35W\r\n"});
-    radio.on("SL%V?", {"3.44\r\n"});
-    radio.on("SL$C?", {"2\r\n"});
-    radio.on("SL$L?00", {"CH 00,TX 438.00000 MHz,RX 438.00000 MHz\r\n"});
-    radio.on("SL$L?01", {"CH 01,TX 438.02500 MHz,RX 438.02500 MHz\r\n"});
-    radio.on("SL$F?", {"1\r\n"});
-    radio.on("SL@E?", {"0,20\r\n"});
-    radio.on("SL@S?", {"20\r\n"});
-    radio.on("SL@P?", {"20000 mW\r\n"});
-    radio.on("SL&W?", {"25 kHz\r\n"});
-    radio.on("SL%F?", {"0\r\n"});
-}
-
-const Lines kStop = {"setQBFOutput, Stream5, none, none, off", "setQBFOutput, Stream6, none, none, off"};
-const Lines kStart = {"setQBFOutput, Stream5, COM3, PVTGeodetic+PosCovGeodetic+PosCart+ChannelStatus+EndOfPVT, sec1",
-                      "setQBFOutput, Stream6, COM3, BaseStation+InputLink, Onchange",
-                      "setQBFOutput, Stream6, COM3, +ASCIIIn, Onchange",
-                      "setQBFOutput, Stream6, COM3, +LBandTrackerStatus+LBAS1DecoderStatus, Onchange"};
-const Lines kPowerOff = {"getDataInOut, COM1", "getDataInOut, COM3", "setDataInOut, COM1, DC1, DC2",
-                         "setDataInOut, COM3, DC2, DC1", "#PSPO,0", "SSSSSSSSSS",
-                         "setDataInOut, COM3, CMD, QBF+NMEA", "setDataInOut, COM1, CMD, QBF+NMEA"};
-const Lines kModem = {"getDataInOut, COM2", "getDataInOut, COM3", "setDataInOut, COM2, CMD, QBF+NMEA",
-                      "setDataInOut, COM2, DC1, DC2", "setDataInOut, COM3, DC2, DC1", "SSSSSSSSSS",
-                      "setDataInOut, COM3, CMD, QBF+NMEA", "setDataInOut, COM2, none, none"};
-const Lines kRtkModes = {"getPVTMode", "setPVTMode, Rover, rtkfloat+rtkfixed", "getPVTMode"};
-
-Lines gpio(bool a, bool b, bool c)
-{
-    Lines out;
-    int n = 1;
-    for (bool high : {a, b, c})
-        out.append("setGPIOFunctionality, GP" + QByteArray::number(n++) + ", Output, none, " +
-                   (high ? "LevelHigh" : "LevelLow"));
-    return out;
 }
 
 struct RadioCase
@@ -161,7 +73,7 @@ TEST_P(PirellaRadio, SettingsThroughTheModemPort)
     const Lines expected = kStop +
                            Lines{"setNMEAOutput, Stream8, none, none, off",
                                  "setCOMSettings, COM2, baud115200, bits8, No, bit1, none"} +
-                           kPowerOff + c.gpioLines + kModem + kRtkModes + kStart;
+                           kPowerOff + c.gpioLines + kModemOpen + kModemClose + kRtkModes + kStart;
     EXPECT_EQ(b.receiver.sent(), expected);
     const Lines toRadio = radio.taken();
     ASSERT_FALSE(toRadio.isEmpty());
@@ -177,12 +89,12 @@ TEST_P(PirellaRadio, SettingsThroughTheModemPort)
 INSTANTIATE_TEST_SUITE_P(
     Models, PirellaRadio,
     ::testing::Values(
-        RadioCase{"PacificCrest", 2, pacificCrest, 3, nullptr, 16, gpio(true, true, true), "+++", 9, false},
+        RadioCase{"PacificCrest", 2, radiosim::pacificCrestRead, 3, nullptr, 16, gpio(true, true, true), "+++", 9, false},
         RadioCase{"PacificCrestAdlWritten", 0x2000000, pacificCrestAdl, 4, adlSettings, 16, gpio(true, true, true),
                   "+++", 4, false},
-        RadioCase{"DigitalUhf", 2048, digitalUhf, 3, nullptr, 4, gpio(true, false, false), "+++", 2, true},
-        RadioCase{"SatelLinkReference", 0x4000000, satelLink, 3, nullptr, 16, gpio(true, false, false), "+", 1, true},
-        RadioCase{"SatelLinkRover", 0x4000000, satelLink, 3, nullptr, 4, gpio(true, false, false), "+", 1, false}),
+        RadioCase{"DigitalUhf", 2048, radiosim::digitalUhfRead, 3, nullptr, 4, gpio(true, false, false), "+++", 2, true},
+        RadioCase{"SatelLinkReference", 0x4000000, radiosim::satelLinkRead, 3, nullptr, 16, gpio(true, false, false), "+", 1, true},
+        RadioCase{"SatelLinkRover", 0x4000000, radiosim::satelLinkRead, 3, nullptr, 4, gpio(true, false, false), "+", 1, false}),
     [](const ::testing::TestParamInfo<RadioCase>& info) { return std::string(info.param.what); });
 
 TEST(PirellaRadioLink, SilentRadioFailsTheLinkAndClosesThePassThrough)

@@ -12,12 +12,6 @@ namespace {
 
 using namespace pirellabench;
 
-const Lines kStop = {"setQBFOutput, Stream5, none, none, off", "setQBFOutput, Stream6, none, none, off"};
-const Lines kStart = {"setQBFOutput, Stream5, COM3, PVTGeodetic+PosCovGeodetic+PosCart+ChannelStatus+EndOfPVT, sec1",
-                      "setQBFOutput, Stream6, COM3, BaseStation+InputLink, Onchange",
-                      "setQBFOutput, Stream6, COM3, +ASCIIIn, Onchange",
-                      "setQBFOutput, Stream6, COM3, +LBandTrackerStatus+LBAS1DecoderStatus, Onchange"};
-
 QByteArray antennaLine(double height, const char* code)
 {
     return QString::asprintf("setAntennaOffset, MAIN, 0.0000, 0.0000, %.4f, \"%s\", DRX-7", height, code).toLatin1();

@@ -22,6 +22,32 @@ namespace pirellabench {
 using Lines = QList<QByteArray>;
 constexpr int kPort = 84;
 
+// Lines the operations share: the streams stopped and started, the device
+// power switched off through COM1, the COM2 pass-through opened and closed
+// with no kept modes, the RTK modes added, and the GPIO lines.
+inline const Lines kStop = {"setQBFOutput, Stream5, none, none, off", "setQBFOutput, Stream6, none, none, off"};
+inline const Lines kStart = {
+    "setQBFOutput, Stream5, COM3, PVTGeodetic+PosCovGeodetic+PosCart+ChannelStatus+EndOfPVT, sec1",
+    "setQBFOutput, Stream6, COM3, BaseStation+InputLink, Onchange", "setQBFOutput, Stream6, COM3, +ASCIIIn, Onchange",
+    "setQBFOutput, Stream6, COM3, +LBandTrackerStatus+LBAS1DecoderStatus, Onchange"};
+inline const Lines kPowerOff = {"getDataInOut, COM1", "getDataInOut, COM3", "setDataInOut, COM1, DC1, DC2",
+                                "setDataInOut, COM3, DC2, DC1", "#PSPO,0", "SSSSSSSSSS",
+                                "setDataInOut, COM3, CMD, QBF+NMEA", "setDataInOut, COM1, CMD, QBF+NMEA"};
+inline const Lines kModemOpen = {"getDataInOut, COM2", "getDataInOut, COM3", "setDataInOut, COM2, CMD, QBF+NMEA",
+                                 "setDataInOut, COM2, DC1, DC2", "setDataInOut, COM3, DC2, DC1"};
+inline const Lines kModemClose = {"SSSSSSSSSS", "setDataInOut, COM3, CMD, QBF+NMEA", "setDataInOut, COM2, none, none"};
+inline const Lines kRtkModes = {"getPVTMode", "setPVTMode, Rover, rtkfloat+rtkfixed", "getPVTMode"};
+
+inline Lines gpio(bool gp1, bool gp2, bool gp3)
+{
+    Lines out;
+    int n = 1;
+    for (bool high : {gp1, gp2, gp3})
+        out.append("setGPIOFunctionality, GP" + QByteArray::number(n++) + ", Output, none, " +
+                   (high ? "LevelHigh" : "LevelLow"));
+    return out;
+}
+
 // The driver on a fake clock: pauses are recorded and move the clock on,
 // so the up-time wait and the power-switch spacing are seen, not slept.
 class Driver : public G2Pirella
