@@ -41,17 +41,7 @@ public:
     }
 };
 
-// Pacific Crest frames: command bytes and the sum byte that makes them add
-// up to 0 modulo 256.
-QByteArray pc(std::initializer_list<int> list)
-{
-    QByteArray b = bytes(list);
-    unsigned sum = 0;
-    for (char c : b)
-        sum += static_cast<unsigned char>(c);
-    b.append(char((256 - (sum & 0xFF)) & 0xFF));
-    return b;
-}
+using radiosim::pc;
 
 QList<int> powers(const G2DataRadioConfig& rc)
 {
