@@ -49,6 +49,9 @@ public:
     // Which variant of its model the connected receiver reported (0x10000,
     // 0x20000); 0 until one answers. Written by the reader thread.
     std::atomic<int> ReceiverVariant{0};
+    // Option bits of the receiver in use; a rover of the Pirella drivers
+    // keeps 0x800 alone when it is set.
+    std::uint32_t OptionFlags = 0;
 
     structProfileG2& GetWorkingProfile() { return WorkingProfile; }
     const G2ReceiverModel& GetCurrentModel() const { return CurrentModel; }

@@ -44,6 +44,10 @@ constexpr std::uint32_t kCorrectionAgeExempt = 0x4; // see G2ReceiverModel::Corr
 // The receiver takes corrections from its own ports, radio and modem and
 // from the controller's internet, never from a second controller port.
 constexpr std::uint32_t kNoSerialForwarding = 0x8;
+// The first Pirella driver's links: a device on a receiver port, the radio
+// behind it, the controller's internet and the internal UHF handed to an
+// outside radio program; it forwards nothing from a second controller port.
+constexpr std::uint32_t kPirellaLinks = 0x10;
 
 // One row per receiver model, in catalogue order (grouped by make in the
 // order of the make list). The first row of a make is the one a bare make id
@@ -53,11 +57,11 @@ const RowSpec kRows[] = {
     {0x00080001, "Javad GNSS 1", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {114, 100}},
     {0x00080002, "Javad GNSS 2", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {114, 100}},
     {0x00080004, "Javad GNSS 3", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {114, 100}},
-    {0x00010001, "Pirella GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kOwn, "Pirella native", {101, 185, 100}},
-    {0x00010002, "Pirella GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kOwn, "Pirella native", {101, 185, 100}},
+    {0x00010001, "Pirella GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kOwn, "Pirella native", {101, 185, 100}, kPirellaLinks},
+    {0x00010002, "Pirella GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kOwn, "Pirella native", {101, 185, 100}, kPirellaLinks},
     {0x00010004, "Pirella GNSS 3", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kOwn, "Pirella native", {101, 185, 100}},
     {0x80200001, "Halvarin GNSS 1", kRtk, 0x14, 0, 1, 1, 0x40E, 1, 1, 0, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kOwn, "Halvarin native", {102, 100}},
-    {0x80200002, "Halvarin GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kOwn, "Halvarin native", {102, 100}},
+    {0x80200002, "Halvarin GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kOwn, "Halvarin native", {102, 100}, kPirellaLinks},
     {0x04000001, "Marvane GNSS 1", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {159, 160, 100}},
     {0x04000002, "Marvane GNSS 2", kRtk, 0x14, 0, 0, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {159, 160, 100}},
     {0x01000001, "Detrel GNSS 1", kRtk, 0x14, 0, 1, 1, 0x606, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5 | kNovatelX, nullptr, {144, 145, 100}},
@@ -103,12 +107,12 @@ const RowSpec kRows[] = {
     {0x10000002, "Vexmoor GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {109, 110, 100}},
     {0x10000004, "Vexmoor GNSS 3", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {109, 110, 100}},
     {0x10000010, "Vexmoor GNSS 4", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {109, 110, 100}},
-    {0x40000001, "Brondel GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
-    {0x40000002, "Brondel GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
-    {0x40000004, "Brondel GNSS 3", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
+    {0x40000001, "Brondel GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}, kPirellaLinks},
+    {0x40000002, "Brondel GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}, kPirellaLinks},
+    {0x40000004, "Brondel GNSS 3", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}, kPirellaLinks},
     {0x40000008, "Brondel GNSS 4", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
-    {0x40000010, "Brondel GNSS 5", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
-    {0x40000020, "Brondel GNSS 6", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
+    {0x40000010, "Brondel GNSS 5", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}, kPirellaLinks},
+    {0x40000020, "Brondel GNSS 6", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}, kPirellaLinks},
     {0x40000040, "Brondel GNSS 7", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
     {0x40000080, "Brondel GNSS 8", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
     {0x40000200, "Brondel GNSS 9", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {103, 104, 100}},
@@ -186,7 +190,7 @@ const RowSpec kRows[] = {
     {0x80400008, "DRAVO GNSS 4", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
     {0x80400010, "DRAVO GNSS 5", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
     {0x80400020, "DRAVO GNSS 6", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
-    {0x80410001, "Linertec GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
+    {0x80410001, "Linertec GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}, kPirellaLinks},
     {0x80410002, "Linertec GNSS 2", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
     {0x80440002, "ZSurvey GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
     {0x80800001, "SLAGEN GNSS 1", kRtk, 0x14, 0, 1, 1, 0x406, 1, 1, 0x1FF, kRtcm2 | kRtcm3 | kCmr | kCmrPlus | kMsm4 | kMsm5, nullptr, {100}},
@@ -255,6 +259,10 @@ G2ReceiverModel FromSpec(const RowSpec& s)
     m.LinkTypes = 1 | 2 | 4 | 8 | 256 | 1024;
     if (s.exceptions & kNoSerialForwarding)
         m.LinkTypes &= ~256u;
+    // pending: the receiver's internal cellular modem (link 8) is not driven
+    // by the first Pirella driver yet, so its rows do not offer it.
+    if (s.exceptions & kPirellaLinks)
+        m.LinkTypes = 1 | 2 | 4 | 1024 | 4096;
     m.RadioPorts = 2 | 4;
     m.ModemPorts = 2;
     m.InternetPorts = 2 | 16;

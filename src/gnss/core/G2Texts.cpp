@@ -15,6 +15,11 @@ QString englishText(int id)
     case 15150: return QStringLiteral("Configuring the receiver for the corrections");
     case 92740: return QStringLiteral("Testing internet connection");
     case 92741: return QStringLiteral("Initializing NTRIPServer");
+    case 26438: return QStringLiteral("Configuring the receiver");
+    case 26439: return QStringLiteral("Waiting for the receiver to finish starting up");
+    case 92860: return QStringLiteral("Accessing internal UHF");
+    case 92861: return QStringLiteral("The internal UHF is ready for VAVozedu.");
+    case 92862: return QStringLiteral("The selected antenna model is missing from the instrument's firmware. Elevation errors will occur without addressing the antenna problem.");
     case 15159: return QStringLiteral("Setting up the radio");
     case 15160: return QStringLiteral("Setting up the modem");
     case 15156: return QStringLiteral("Switching the receiver to its radio");

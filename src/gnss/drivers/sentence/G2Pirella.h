@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
@@ -24,9 +25,50 @@ public:
     ~G2Pirella() override;
 
     int ProcessReceivedData(const char* bytes, int length, int* verdict) override;
-    // pending: session, configuration, position output, correction link,
-    // logging, files, L-band and the modem operations of this driver are not
-    // built; the base answers "not supported" for them.
+    // pending: logging, files, L-band, seed and the modem operations of this
+    // driver are not built; the base answers "not supported" for them.
+
+    // --- session, configuration and position output (G2PirellaSession.cpp) ---
+    int OpenSession() override;
+    int ConfigureReceiver() override;
+    int PowerOff(int stopOutput, int) override;
+    // message: when given, the firmware's antenna check may fill it.
+    int SetAntenna(QString* message = nullptr) override;
+    int SetElevationMask() override;
+    int RequestReceiverInfo() override;
+    int RequestReferenceInfo() override { return 1; }
+    int RequestSatelliteInfo() override { return 1; }
+    int SetDynamics(int, int) override { return 1; }
+    int StartPositionOutput() override;
+    int StopOutput() override;
+    int SetConstellations(int systems) override;
+    int GetConstellations(int* systems) override;
+    int ClearReceiverMode() override;
+    int ResetRtk() override;
+    int CanResetRtk() override { return 1; }
+    int SupportsCorrectionLink() override { return 1; }
+    // degrees: the PVT mask; tracking never starts above 5 degrees.
+    int SendElevationMask(int degrees);
+    // "+"-joined mode lists; either may be null or empty.
+    int SetPvtMode(const char* add, const char* remove);
+    // The 20-character type-and-radome code the firmware knows a catalogue
+    // antenna by; "NULL" and blanks for any other.
+    static QByteArray AntennaCode(int catalogueId);
+
+    // --- correction link, rover input and base output (G2PirellaLink.cpp) ---
+    int StartDataLink(int mode, HWND, double latitude, double longitude, double height, int stationId) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int message) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
+    int GetBasePosition(double* latitude, double* longitude, double* height) override;
+    unsigned GetLinkInfoFields() override;
+    // Patterns 0-3 of the three GPIO lines; any other sends nothing (1).
+    int SetGpioLines(int pattern);
+    // Power of the device on COM2, through the controller on COM1; keeps
+    // 20 s between two switches, sleeping on the calling thread.
+    int SwitchDevicePower(int on);
+    // "baud<rate>" for the rates the receiver takes, else empty.
+    static QByteArray BaudText(int baud);
 
     // One command line, CR LF added. wait -1: the default reply wait.
     ReplyVerdict SendLine(const char* text, int wait = -1, int tries = 1, int delayMs = 1000);
@@ -74,6 +116,14 @@ public:
     int m_LBandPppFlag = 0;
     QString m_LBandAccessFile;
 
+    // Session and link state, written and read by the operations' threads.
+    std::uint32_t m_LastPowerSwitchTime = 0;
+    bool m_PowerSwitched = false;
+    QByteArray m_CorrectionPortName;
+    QByteArray m_CorrectionPortInput = "none";
+    int m_AntennaModelApplied = 0;
+    int m_ConfiguringReceiver = 0;
+
     const qbf::Sink& Blocks() const { return m_Blocks; }
 
     // How often a closed server link started a restart; for tests.
@@ -82,6 +132,11 @@ public:
 
 protected:
     std::uint32_t Model() const;
+    int InstrumentType() const;
+    // Tick count in ms for the power-switch spacing; tests may stand in.
+    virtual std::uint32_t Tick() const;
+    // Sums the verdicts of lines sent with the default wait; 0: all accepted.
+    int SendLines(std::initializer_list<const char*> lines);
     // The reconnect of a restart; runs on the restart thread.
     virtual int RestartLink();
 

@@ -302,8 +302,10 @@ TEST(PirellaReplies, SettingReaders)
     EXPECT_EQ(d.m_LBandPppFlag, 1);
     EXPECT_DOUBLE_EQ(d.m_StaticPosition.m_Lon, 11.5678);
     EXPECT_EQ(d.m_Constellations, G2SysGps | G2SysGlonass | G2SysGalileo);
+    // The base answer, which the second generation keeps; this driver asks
+    // the receiver again (its session tests).
     int mask = 0;
-    EXPECT_EQ(d.GetConstellations(&mask), 1);
+    EXPECT_EQ(d.G2Base::GetConstellations(&mask), 1);
     EXPECT_EQ(mask, d.m_Constellations);
     EXPECT_EQ(d.m_SavedNamingType, QByteArray("FileName"));
     EXPECT_EQ(d.m_SavedNamingName, QByteArray("mylog"));
