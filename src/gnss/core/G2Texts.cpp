@@ -15,6 +15,13 @@ QString englishText(int id)
     case 15150: return QStringLiteral("Configuring the receiver for the corrections");
     case 92740: return QStringLiteral("Testing internet connection");
     case 92741: return QStringLiteral("Initializing NTRIPServer");
+    case 92840: return QStringLiteral("Initializing GSM");
+    case 92841: return QStringLiteral("Connecting to NTRIP caster");
+    case 92842: return QStringLiteral("Initializing TCP connection");
+    case 92843: return QStringLiteral("Connected to NTRIP caster");
+    case 92844: return QStringLiteral("Initializing PPP connection");
+    case 92845: return QStringLiteral("Initializing SIM card");
+    case 92846: return QStringLiteral("Waiting for signal");
     case 15159: return QStringLiteral("Setting up the radio");
     case 15192: return QStringLiteral("Correction Link");
     case 15602: return QStringLiteral("Reading mountpoint %1 of %2");
