@@ -174,8 +174,14 @@ int G2CHC::SendFramedCommand(QByteArrayView name, int src, int destination, QByt
     if (name == "SI")
         m_identityReset = true;
     if (name == "RG") {
-        m_batchCount = data.isEmpty() ? 0 : static_cast<unsigned char>(data[0]);
-        m_outputReset = true;
+        const int batch = data.isEmpty() ? 0 : static_cast<unsigned char>(data[0]);
+        m_batchCount = batch;
+        // A new stream starts empty; the next batch of a running one goes
+        // on with the message it is in the middle of.
+        if (batch == 0 || m_outputStopped.exchange(false))
+            m_outputReset = true;
+        if (batch == 0)
+            m_outputStopped = true;
     }
     if (name == "VD")
         return WritePort(frame.constData(), int(frame.size())) == 1 ? kAccepted : kRefused;

@@ -134,6 +134,7 @@ protected:
     // so that only the reader touches the buffer and the identification.
     std::atomic<bool> m_outputReset{false};
     std::atomic<bool> m_identityReset{false};
+    std::atomic<bool> m_outputStopped{true};
 
 private:
     int source(int asked) const;

@@ -53,7 +53,8 @@ qsizetype messageSize(QByteArrayView b)
         const qsizetype size = qsizetype(u8(b, 3)) + 6;
         if (b.size() < size)
             return 0;
-        return u8(b, size - 1) == 0x03 ? size : -1;
+        // A wrong end or sum: this 0x02 was no packet start.
+        return G2BaseHelpers::VerifyChecksum(b.first(size), int(size)) == 1 ? size : -1;
     }
     if (first == 0xAA) {
         if (b.size() >= 2 && u8(b, 1) != 0x44)
@@ -66,7 +67,13 @@ qsizetype messageSize(QByteArrayView b)
         const qsizetype size = header + qsizetype(u8(b, 8) | (u8(b, 9) << 8)) + 4;
         if (header < novatel::kMinHeaderLength || size > G2CHC::kOutputSize)
             return -1;
-        return b.size() < size ? 0 : size;
+        if (b.size() < size)
+            return 0;
+        // A wrong CRC: the sync bytes were part of other data.
+        return G2BaseHelpers::Crc32(size - 4, b.data()) ==
+                       G2BaseHelpers::ReadUInt32(b, size - 4, ByteOrder::Little)
+                   ? size
+                   : -1;
     }
     if (first == '$') {
         if (b.size() < 2)
