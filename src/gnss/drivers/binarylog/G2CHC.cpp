@@ -339,9 +339,10 @@ int G2CHC::RequestReceiverInfo()
 
 int G2CHC::StartPositionOutput()
 {
-    const int code = SendFramedCommand("RG", -1, kToBoard, bytes({m_batchSize.load()}));
+    // On before the request: the batch may come at once, and the mark in it
+    // must find the thread bumping.
     bumpOn();
-    return code == kAccepted ? 1 : 0;
+    return SendFramedCommand("RG", -1, kToBoard, bytes({m_batchSize.load()})) == kAccepted ? 1 : 0;
 }
 
 int G2CHC::StopOutput()
