@@ -80,7 +80,7 @@ G2CHC::G2CHC(CGPSConfig* config, BumpTiming timing) : G2Base(config), m_timing(s
 {
     m_SupportedSystems = G2SysGps | G2SysGlonass | G2SysGalileo | G2SysBeidou | G2SysSbas;
     m_PositionRate = 1;
-    SetRawLoggingState(1);
+    SetRawLoggingState(0);
     const int period = m_timing.periodMs;
     m_bumpThread = std::thread([this, period] { bumpThread(period); });
 }

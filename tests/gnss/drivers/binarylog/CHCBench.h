@@ -63,6 +63,8 @@ struct Receiver
     int radio = 1;
     int battery = 80;
     int gsmState = 4;
+    // Parts of the identification sent (the controller sends three).
+    int identityParts = 3;
     // Names not answered at all.
     QSet<QByteArray> silent;
     // Module codes not answered.
@@ -107,7 +109,12 @@ struct Receiver
         }
         if (f.name == "SI") {
             const QByteArray id = identity(board, radio);
-            return reply("SI", id.mid(0, 55)) + reply("SI", id.mid(55, 55)) + reply("SI", id.mid(110, 18));
+            const QByteArray parts[3] = {reply("SI", id.mid(0, 55)), reply("SI", id.mid(55, 55)),
+                                         reply("SI", id.mid(110, 18))};
+            QByteArray out;
+            for (int i = 0; i < identityParts && i < 3; ++i)
+                out += parts[i];
+            return out;
         }
         if (f.name == "SD")
             return reply("SD", QByteArray(1, 'A') + char(battery) + QByteArray(3, '\0'));

@@ -89,6 +89,24 @@ TEST(CHCDriver, SessionLearnsTheBoardAndRadioAndNarrowsTheLinks)
     }
 }
 
+TEST(CHCDriver, EachIdentificationRequestStartsItsPartsAfresh)
+{
+    Bench b;
+    b.receiver.identityParts = 2;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    // Two parts only: no answer, the board stays unknown.
+    EXPECT_EQ(d.OpenSession(), 0);
+    EXPECT_EQ(d.m_boardKind.load(), 0);
+    EXPECT_EQ(d.GetLinkInfoFields(), 0u);
+    // The next request's parts are not taken for the third of the last.
+    b.receiver.identityParts = 3;
+    b.receiver.board = 2;
+    EXPECT_EQ(d.OpenSession(), 1);
+    EXPECT_EQ(d.m_boardKind.load(), 2);
+    EXPECT_EQ(d.m_Hardware.m_Info[1], u"i80");
+}
+
 TEST(CHCDriver, SourceOfTheRouteByteFollowsTheProfilesPort)
 {
     Bench b;
