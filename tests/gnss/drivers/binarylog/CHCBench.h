@@ -142,6 +142,18 @@ struct Receiver
         }
     }
 
+    // Changes the receiver's behaviour while its thread runs.
+    template <class F>
+    void change(F f)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        f(*this);
+    }
+    std::size_t queued() const
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return stream.size();
+    }
     QList<Frame> taken() const
     {
         std::lock_guard<std::mutex> g(lock);

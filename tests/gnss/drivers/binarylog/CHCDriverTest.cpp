@@ -7,6 +7,8 @@
 #include "CHCBench.h"
 #include "ComNavBench.h"
 #include "GsofTestSupport.h"
+#include "gnss/core/G2DriverFactory.h"
+#include "gnss/drivers/binarylog/BinaryLogDrivers.h"
 #include "gnss/drivers/binarylog/DcolPacket.h"
 #include "support/TestSupport.h"
 
@@ -61,6 +63,19 @@ TEST(CHCDriver, CommandFramesAreLaidOutByteForByte)
     EXPECT_EQ(static_cast<unsigned char>(r[45]) | static_cast<unsigned char>(r[46]) << 8, int(sum & 0xFFFF));
 }
 
+TEST(CHCDriver, TheFactoryMakesItForItsModels)
+{
+    G2RegisterBinaryLogDrivers();
+    for (std::uint32_t model : {0x80080001u, 0x80080002u, 0x80440002u}) {
+        std::unique_ptr<G2Base> d(G2MakeDriver(G2ChooseDriverClass(model).className));
+        ASSERT_NE(dynamic_cast<G2CHC*>(d.get()), nullptr) << std::hex << model;
+        EXPECT_EQ(d->m_SupportedSystems, 124);
+        EXPECT_EQ(d->m_PositionRate.load(), 1);
+        // Known not to be logging: nothing is asked.
+        EXPECT_EQ(d->IsRawLogging(), 0);
+    }
+}
+
 TEST(CHCDriver, SessionLearnsTheBoardAndRadioAndNarrowsTheLinks)
 {
     struct Case
@@ -100,8 +115,10 @@ TEST(CHCDriver, EachIdentificationRequestStartsItsPartsAfresh)
     EXPECT_EQ(d.m_boardKind.load(), 0);
     EXPECT_EQ(d.GetLinkInfoFields(), 0u);
     // The next request's parts are not taken for the third of the last.
-    b.receiver.identityParts = 3;
-    b.receiver.board = 2;
+    b.receiver.change([](chc::Receiver& r) {
+        r.identityParts = 3;
+        r.board = 2;
+    });
     EXPECT_EQ(d.OpenSession(), 1);
     EXPECT_EQ(d.m_boardKind.load(), 2);
     EXPECT_EQ(d.m_Hardware.m_Info[1], u"i80");
@@ -290,9 +307,10 @@ TEST(CHCDriver, RadioSettingsAreReadAndWrittenByRadioFamily)
             data.append(bytes);
         }
         EXPECT_EQ(codes, c.codes) << c.radio << "/" << c.action;
-        if (c.radio == 1 && c.action == 4)
+        if (c.radio == 1 && c.action == 4) {
             // 460.125 MHz is channel 36810: low 0xCA, high 0x8F.
             EXPECT_EQ(data[2], hex("ca8f"));
+        }
         if (c.radio == 2 && c.action == 3) {
             EXPECT_EQ(d.m_RadioConfig.GetSelectedPower(), 3);
             EXPECT_EQ(d.m_code131, 7);
@@ -342,7 +360,7 @@ TEST(CHCDriver, GsmLinkWaitsForTheCasterStateAndKeepsPasswordsOutOfTheTrace)
     EXPECT_EQ(commands[6].second, QByteArray("RTCM3\0m\0caster\0cst-s3cret\0", 26));
     const QByteArray trace = dir.read(QStringLiteral("TraceGNSS.txt"));
     ASSERT_FALSE(trace.isEmpty());
-    for (const QByteArray s : {QByteArray("gsm-s3cret"), QByteArray("cst-s3cret")}) {
+    for (const QByteArray& s : {QByteArray("gsm-s3cret"), QByteArray("cst-s3cret")}) {
         EXPECT_FALSE(trace.contains(s)) << s.constData();
         EXPECT_FALSE(trace.contains(s.toHex())) << s.constData();
         EXPECT_FALSE(trace.contains(s.toHex().toUpper())) << s.constData();
@@ -361,7 +379,7 @@ TEST(CHCDriver, AFailedLinkSetUpLeavesTheAlertFlagClear)
     // The output is restarted all the same.
     EXPECT_EQ(b.receiver.names().last(), "RG");
     EXPECT_EQ(b.receiver.taken().last().data, hex("64"));
-    b.receiver.silentModule.clear();
+    b.receiver.change([](chc::Receiver& r) { r.silentModule.clear(); });
     EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(d.m_AlertFlag.load(), 1);
     EXPECT_EQ(d.StopDataLink(), 1);

@@ -82,6 +82,12 @@ struct Positions
     }
 };
 
+// A GSA sentence with one used PRN, as the board streams it.
+QByteArray gsa(int prn)
+{
+    return oem::nmea("$GPGSA,A,3," + QByteArray::number(prn) + ",,,,,,,,,,,,1.0,1.0,1.0") + "\r\n";
+}
+
 QByteArray sharedLog(const char* name)
 {
     QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/") + QLatin1String(name)));
@@ -95,7 +101,7 @@ TEST(CHCBump, ABatchNearlyUsedUpAsksForTheNextOnce)
     Steps steps;
     Bench b;
     for (int i = 0; i < 20; ++i)
-        b.receiver.stream.push_back((oem::nmea("$GPGSA,A,3,0" + QByteArray::number(i % 9 + 1) + ",,,,,,,,,,,,1.0,1.0,1.0") + "\r\n"));
+        b.receiver.stream.push_back(gsa(i % 9 + 1));
     Driver d(&b.config, steps.timing(kHour));
     d.m_batchSize = 20;
     ASSERT_TRUE(b.session(d));
@@ -108,21 +114,21 @@ TEST(CHCBump, ABatchNearlyUsedUpAsksForTheNextOnce)
     EXPECT_EQ(d.StopOutput(), 1);
     EXPECT_EQ(batchRequests(b, 20), 2);
     EXPECT_EQ(steps.count(0, true), 1);
-    EXPECT_EQ(b.receiver.stream.size(), 0u);
+    EXPECT_EQ(b.receiver.queued(), 0u);
 }
 
 TEST(CHCBump, ABumpWhileOffIsClearedAndSendsNothing)
 {
     Steps steps;
     Bench b;
-    b.receiver.stream.push_back((oem::nmea("$GPGSA,A,3,01,,,,,,,,,,,,1.0,1.0,1.0") + "\r\n"));
+    b.receiver.stream.push_back(gsa(1));
     Driver d(&b.config, steps.timing(kHour));
     ASSERT_TRUE(b.session(d));
     EXPECT_EQ(d.StopOutput(), 1);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return steps.count(2, false) >= 1; }));
     d.m_batchCount = 10;
     int verdict = 2;
-    const QByteArray frame = chc::reply("RG", (oem::nmea("$GPGSA,A,3,02,,,,,,,,,,,,1.0,1.0,1.0") + "\r\n"));
+    const QByteArray frame = chc::reply("RG", gsa(2));
     d.ProcessReceivedData(frame.constData(), int(frame.size()), &verdict);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return steps.count(0, false) == 1; }));
     EXPECT_EQ(steps.count(0, true), 0);
@@ -156,7 +162,7 @@ TEST(CHCBump, TheDriverGoesWhileTheThreadWaitsForAnAnswer)
         d.m_DefaultWait = 60;
         d.StartPositionOutput();
         // The receiver falls silent: the thread's next batch request waits.
-        b.receiver.silent = {"RG"};
+        b.receiver.change([](chc::Receiver& r) { r.silent = {"RG"}; });
         ASSERT_TRUE(qvtest::WaitUntil([&] { return batchRequests(b, 100) >= 2; }));
     }
     const QList<QPair<int, bool>> seen = steps.taken();
