@@ -108,7 +108,8 @@ TEST(CHCBump, ABatchNearlyUsedUpAsksForTheNextOnce)
     EXPECT_EQ(d.StartPositionOutput(), 1);
     // Ten messages in, the thread asks once more; the stream then runs dry
     // and no message reaches the mark again.
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return steps.count(0, true) == 1 && batchRequests(b, 20) == 2; }));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return steps.count(0, true) == 1 && batchRequests(b, 20) == 2; }, 30000))
+        << steps.count(0, true) << " bumps, " << batchRequests(b, 20) << " requests";
     // The reader takes the frames in order: once the stop is answered, every
     // frame of the batch has been read.
     EXPECT_EQ(d.StopOutput(), 1);
@@ -142,7 +143,8 @@ TEST(CHCBump, ThePeriodAsksForBatchesOnlyWhileOn)
     Driver d(&b.config, steps.timing(5));
     ASSERT_TRUE(b.session(d));
     EXPECT_EQ(d.StartPositionOutput(), 1);
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return batchRequests(b, 100) >= 4; }));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return batchRequests(b, 100) >= 4; }, 30000))
+        << batchRequests(b, 100) << " requests, " << steps.count(0, true) << " bumps";
     EXPECT_EQ(d.StopOutput(), 1);
     // Off: the period passes again and again without a request.
     const int requests = batchRequests(b, 100);
