@@ -38,6 +38,8 @@ const std::vector<Entry>& Targets()
         {"radio_replies", RadioReplies},
         {"novatel_replies", NovatelReplies},
         {"comnav_replies", ComNavReplies},
+        {"chc_replies", ChcReplies},
+        {"gsof_pages", GsofPages},
         {"novatel3_replies", Novatel3Replies},
         {"nmea_sentences", NmeaSentences},
         {"ublox_frames", UbloxFrames},

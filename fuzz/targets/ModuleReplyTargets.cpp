@@ -8,7 +8,9 @@
 #include <iterator>
 
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/binarylog/G2CHC.h"
 #include "gnss/drivers/binarylog/G2ComNav.h"
+#include "gnss/drivers/binarylog/GsofReport.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
 #include "gnss/drivers/binarylog/G2Novatel3.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
@@ -39,6 +41,13 @@ class ComNavDriver : public G2ComNav
 {
 public:
     ~ComNavDriver() override { Shutdown(); }
+    using G2Base::SetLastCommand;
+};
+
+class ChcDriver : public G2CHC
+{
+public:
+    ~ChcDriver() override { Shutdown(); }
     using G2Base::SetLastCommand;
 };
 
@@ -161,6 +170,40 @@ int ComNavReplies(const std::uint8_t* data, std::size_t size)
         int verdict = 2;
         d.ProcessReceivedData(f.constData(), int(f.size()), &verdict);
     }
+    return 0;
+}
+
+// The CHC controller's "$$" replies and the board output they carry, for
+// either board kind; the selector picks the board and radio.
+int ChcReplies(const std::uint8_t* data, std::size_t size)
+{
+    Input in;
+    if (!split(data, size, in))
+        return 0;
+    ChcDriver d;
+    d.m_boardKind = in.selector % 3;
+    d.m_radioKind = (in.selector / 3) % 3;
+    d.m_batchCount = (in.selector & 0x10) ? 10 : 100;
+    for (const QByteArray& f : in.frames) {
+        d.SetLastCommand(in.command.constData(), int(in.command.size()));
+        int verdict = 2;
+        d.ProcessReceivedData(f.constData(), int(f.size()), &verdict);
+    }
+    return 0;
+}
+
+// Data-collector packets into the GSOF page buffer and the reports they
+// complete into a working record.
+int GsofPages(const std::uint8_t* data, std::size_t size)
+{
+    Input in;
+    if (!split(data, size, in))
+        return 0;
+    gsof::PageBuffer pages;
+    G2Data working;
+    for (const QByteArray& f : in.frames)
+        if (pages.Take(f) == gsof::PageBuffer::Complete)
+            gsof::ApplyRecords(pages.Records(), working, in.selector * 0.01, [] {});
     return 0;
 }
 

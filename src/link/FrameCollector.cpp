@@ -225,7 +225,10 @@ bool CFrameCollector::CollectByte(std::uint8_t b, Framing mode)
         return isTerminator(b);
     case Framing::DoubleDollar:
         store(b);
-        if (m_n >= 3 && m_buf[m_n - 2] == 0x24 && m_buf[m_n - 1] == 0x24) {
+        // A "$$" inside the data a whole header announced is data (binary
+        // output the frame carries); anywhere else it starts a new frame.
+        if (m_n >= 3 && m_buf[m_n - 2] == 0x24 && m_buf[m_n - 1] == 0x24 &&
+            !(m_n - 2 >= 6 && m_buf[0] == 0x24 && m_buf[1] == 0x24 && m_n - 2 < m_buf[5] + 7)) {
             const std::uint8_t hdr[2] = {0x24, 0x24};
             restartWith(hdr, 2);
         }

@@ -112,6 +112,21 @@ TEST(FrameCollector, Mode256BlockCompletesAtItsLength)
     EXPECT_EQ(collect(Framing::Bracketed, block), QList<QByteArray>{block});
 }
 
+TEST(FrameCollector, Mode8192KeepsDollarPairsInsideTheDataWhole)
+{
+    // "RG" with binary data that holds "$$": the frame stays whole; after a
+    // frame that lost its line end a "$$" still starts the next one.
+    const QByteArray data = bin({0x24, 0x24, 0x41, 0x24});
+    QByteArray frame = QByteArray("$$RG\x18", 5) + char(data.size()) + data + char(0x33) + "\r\n";
+    EXPECT_EQ(collect(Framing::DoubleDollar, frame), QList<QByteArray>{frame});
+    const QByteArray next = QByteArray("$$RZ\x18\x00", 6) + char(0x5A) + "\r\n";
+    const QByteArray cut = QByteArray("$$RG\x18\x01", 6) + 'A' + char(0x12);
+    EXPECT_EQ(collect(Framing::DoubleDollar, cut + next), QList<QByteArray>{next});
+    // Case of a last data byte and sum that read "$$": still one frame.
+    frame = QByteArray("$$RG\x18\x01", 6) + '$' + '$' + "\r\n";
+    EXPECT_EQ(collect(Framing::DoubleDollar, frame), QList<QByteArray>{frame});
+}
+
 TEST(FrameCollector, Mode16WrongEndDropsTheStartAndSearchesOn)
 {
     // A wrong last byte drops the STX; the rest is not a frame start, so it goes.

@@ -20,6 +20,13 @@ QString englishText(int id)
     case 92860: return QStringLiteral("Accessing internal UHF");
     case 92861: return QStringLiteral("The internal UHF is ready for VAVozedu.");
     case 92862: return QStringLiteral("The selected antenna model is missing from the instrument's firmware. Elevation errors will occur without addressing the antenna problem.");
+    case 92840: return QStringLiteral("Initializing GSM");
+    case 92841: return QStringLiteral("Connecting to NTRIP caster");
+    case 92842: return QStringLiteral("Initializing TCP connection");
+    case 92843: return QStringLiteral("Connected to NTRIP caster");
+    case 92844: return QStringLiteral("Initializing PPP connection");
+    case 92845: return QStringLiteral("Initializing SIM card");
+    case 92846: return QStringLiteral("Waiting for signal");
     case 15159: return QStringLiteral("Setting up the radio");
     case 15160: return QStringLiteral("Setting up the modem");
     case 15156: return QStringLiteral("Switching the receiver to its radio");

@@ -1,6 +1,7 @@
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
 
 #include "gnss/core/G2DriverFactory.h"
+#include "gnss/drivers/binarylog/G2CHC.h"
 #include "gnss/drivers/binarylog/G2CHCSDK.h"
 #include "gnss/drivers/binarylog/G2ComNav.h"
 #include "gnss/drivers/binarylog/G2NMEA.h"
@@ -11,6 +12,7 @@
 
 void G2RegisterBinaryLogDrivers()
 {
+    G2RegisterDriverClass(QStringLiteral("G2CHC"), [] { return new G2CHC(); });
     G2RegisterDriverClass(QStringLiteral("G2CHCSDK"), [] { return new G2CHCSDK(); });
     G2RegisterDriverClass(QStringLiteral("G2ComNav"), [] { return new G2ComNav(); });
     G2RegisterDriverClass(QStringLiteral("G2NMEA"), [] { return new G2NMEA(); });
@@ -18,6 +20,6 @@ void G2RegisterBinaryLogDrivers()
     G2RegisterDriverClass(QStringLiteral("G2Novatel5"), [] { return new G2Novatel5(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel6"), [] { return new G2Novatel6(); });
     G2RegisterDriverClass(QStringLiteral("G2ublox"), [] { return new G2ublox(); });
-    // pending: G2CHC, G2QARN, and G2Zorvent of this family are not built;
+    // pending: G2QARN and G2Zorvent of this family are not built;
     // they register here once they are.
 }

@@ -312,16 +312,7 @@ int G2ComNav::readLog(QByteArrayView bytes, const QByteArray& pending, int* verd
         novatel::RefStation station;
         if (!novatel::DecodeRefStation(f, &station))
             return 1;
-        G2DataCorrection& c = m_Working.m_Correction;
-        CGPSPosition* service = driverServices().positionService ? driverServices().positionService() : nullptr;
-        double lat = 0, lon = 0, h = 0;
-        if (service && service->XyzToLlh(station.x, station.y, station.z, &lat, &lon, &h) == 1) {
-            c.m_RefPos.m_Lat = lat;
-            c.m_RefPos.m_Lon = lon;
-            c.m_RefPos.m_Height = h;
-        }
-        c.m_StationId = station.stationId;
-        c.m_Format = novatel::RefStationFormat(station.stationType);
+        novatel::StoreRefStation(station, m_Working.m_Correction);
         return 1;
     }
     case kMsgSourcetable: {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2Base.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/core/G2Data.h"
 
@@ -95,6 +97,12 @@ bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out)
         return false;
     out->pdop = finite(floatAt(b, 4));
     out->hdop = finite(floatAt(b, 8));
+    out->prns.clear();
+    if (b.size() >= 28) {
+        const std::uint32_t count = H::ReadUInt32(b, 24, ByteOrder::Little);
+        for (std::uint32_t i = 0; i < count && 28 + qsizetype(i) * 4 + 4 <= b.size(); ++i)
+            out->prns.append(int(H::ReadUInt32(b, 28 + qsizetype(i) * 4, ByteOrder::Little)));
+    }
     return true;
 }
 
@@ -206,6 +214,19 @@ void StoreBestPos(const BinaryFrame& frame, const BestPos& b, double antennaHeig
     pos.m_Geod.m_SdLon = b.sdLongitude;
     pos.m_Geod.m_SdHeight = b.sdHeight;
     working.m_Correction.m_Age = b.differentialAge == 0 ? -1 : b.differentialAge;
+}
+
+void StoreRefStation(const RefStation& station, G2DataCorrection& c)
+{
+    CGPSPosition* service = driverServices().positionService ? driverServices().positionService() : nullptr;
+    double lat = 0, lon = 0, h = 0;
+    if (service && service->XyzToLlh(station.x, station.y, station.z, &lat, &lon, &h) == 1) {
+        c.m_RefPos.m_Lat = lat;
+        c.m_RefPos.m_Lon = lon;
+        c.m_RefPos.m_Height = h;
+    }
+    c.m_StationId = station.stationId;
+    c.m_Format = RefStationFormat(station.stationType);
 }
 
 } // namespace novatel

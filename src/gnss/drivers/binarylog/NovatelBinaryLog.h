@@ -3,11 +3,13 @@
 // Protocol: the binary logs of the maker's OEM4/OEM5 firmware reference manuals.
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 
 class G2Data;
+class G2DataCorrection;
 
 // The binary logs of the NovAtel-style receivers: the frame (sync, header,
 // body, CRC-32) and the three logs the drivers request in binary form. Every
@@ -62,6 +64,8 @@ struct PsrDop
 {
     double pdop = 0;
     double hdop = 0;
+    // The PRNs of the solution, as many as the log holds of its count.
+    QList<int> prns;
 };
 
 // The correction format the station type of a REFSTATION log names.
@@ -106,5 +110,10 @@ void DilutionOfPrecision(double pdop, double hdop, double* outPdop, double* outH
 // (GPS time), solution type, and, only when the receiver computed a
 // solution, the position less the antenna height and the correction age.
 void StoreBestPos(const BinaryFrame& frame, const BestPos& position, double antennaHeight, G2Data& working);
+
+// A REFSTATION into the correction record: the reference position (through
+// the manager's conversion service, kept when there is none), the station
+// identifier and the format its station type names.
+void StoreRefStation(const RefStation& station, G2DataCorrection& correction);
 
 } // namespace novatel
