@@ -649,6 +649,10 @@ void InstallGnssServices(CQuorvexApp* app)
     driver.postBarMessage = [](const QString& title, const QString& text) {
         CT2DialogBar::PostMessageText(title, text, 0, 0);
     };
+    driver.showMessage = [](const QString& title, const QString& text) {
+        CPrompt prompt(title);
+        prompt.ShowMessage(text);
+    };
     // pending: the bar's map-lock button is not built; the driver's and the
     // manager's members for it stay empty.
     driver.postToolBarMove = [] { CT2DialogBar::PostMove(); };

@@ -72,6 +72,9 @@ struct G2DriverServices
     // A title and text for the instrument message bar (any thread); empty:
     // nothing shown.
     std::function<void(const QString& title, const QString& text)> postBarMessage;
+    // A message box with one button, shown on the calling thread; empty:
+    // nothing shown.
+    std::function<void(const QString& title, const QString& text)> showMessage;
 };
 G2DriverServices& driverServices();
 
