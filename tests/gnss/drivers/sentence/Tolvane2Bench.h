@@ -9,12 +9,15 @@
 #include <QSet>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/drivers/sentence/G2Tolvane2.h"
 #include "platform/io/SerialPort.h"
+#include "support/FakeCaster.h"
 #include "support/ScriptedReceiver.h"
 #include "TolvaneTestSupport.h"
 
@@ -137,5 +140,31 @@ inline std::string text(const QList<QByteArray>& lines)
 {
     return lines.join('\n').toStdString();
 }
+
+// The receiver's socket: keeps what it is sent.
+struct SocketSink
+{
+    std::mutex lock;
+    std::condition_variable grown;
+    QByteArray data;
+    FakeCaster server{[this](FakeCaster::Link& k, const QByteArray&) {
+                          for (QByteArray more = k.ReadSome(30000); !more.isEmpty(); more = k.ReadSome(30000)) {
+                              std::lock_guard<std::mutex> g(lock);
+                              data += more;
+                              grown.notify_all();
+                          }
+                      },
+                      0};
+    bool WaitFor(qsizetype n, int ms)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return grown.wait_for(g, std::chrono::milliseconds(ms), [&] { return data.size() >= n; });
+    }
+    QByteArray Data()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return data;
+    }
+};
 
 } // namespace tolvanetest

@@ -457,32 +457,6 @@ TEST(Tolvane2Rtk, CredentialsAreStarredInTheTrace)
 
 // ------------------------------------------------------------------ link 1024
 
-// The receiver's socket: keeps what it is sent.
-struct SocketSink
-{
-    std::mutex lock;
-    std::condition_variable grown;
-    QByteArray data;
-    FakeCaster server{[this](FakeCaster::Link& k, const QByteArray&) {
-                          for (QByteArray more = k.ReadSome(30000); !more.isEmpty(); more = k.ReadSome(30000)) {
-                              std::lock_guard<std::mutex> g(lock);
-                              data += more;
-                              grown.notify_all();
-                          }
-                      },
-                      0};
-    bool WaitFor(qsizetype n, int ms)
-    {
-        std::unique_lock<std::mutex> g(lock);
-        return grown.wait_for(g, std::chrono::milliseconds(ms), [&] { return data.size() >= n; });
-    }
-    QByteArray Data()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return data;
-    }
-};
-
 // Link 1024 with the receiver's socket: str2str serves the recorded
 // corrections; they reach the socket unchanged and decode as the file does.
 // A peer case: it starts str2str, so it stays out of the thread-sanitizer run.
