@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <cstring>
@@ -15,6 +18,8 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/sentence/G2Tolvane2.h"
+#include "support/Rtklib.h"
+#include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"
 #include "Tolvane2Bench.h"
 
@@ -709,6 +714,117 @@ TEST(Tolvane2Link, InternetThroughADataPortSetsUpThePortAndTheForwarding)
     EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 0);
     EXPECT_TRUE(b.rx.sent().contains("$PTVQS,PRT,100,1,0,48888,1,0"));
     EXPECT_EQ(b.errors, QStringList{G2Text(15862)});
+    d.StopOutput();
+}
+
+// ------------------------------------------------------- modem and a caster
+
+// The receiver's modem as a scripted receiver would run it: it opens the
+// caster the driver's sentences name, with their mountpoint and log-in, and
+// keeps the stream.
+struct ModemStream
+{
+    SocketSink got;
+    bool Run(const QByteArray& host, int port, const QByteArray& mount, const QByteArray& user,
+             const QByteArray& password, qsizetype wanted)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        // str2str may still be starting: the modem dials again.
+        while (clock.elapsed() < 20000) {
+            QTcpSocket s;
+            s.connectToHost(QString::fromLatin1(host), quint16(port));
+            if (!s.waitForConnected(2000)) {
+                QThread::msleep(100);
+                continue;
+            }
+            s.write("GET /" + mount + " HTTP/1.0\r\nUser-Agent: NTRIP modem\r\nAuthorization: Basic " +
+                    (user + ":" + password).toBase64() + "\r\n\r\n");
+            QByteArray head;
+            while (!head.contains("\r\n") && s.waitForReadyRead(3000))
+                head += s.readAll();
+            if (!head.startsWith("ICY 200")) {
+                QThread::msleep(100);
+                continue;
+            }
+            QByteArray rest = head.mid(head.indexOf("\r\n") + 2);
+            if (rest.startsWith("\r\n"))
+                rest = rest.mid(2);
+            auto keep = [this](const QByteArray& bytes) {
+                std::lock_guard<std::mutex> g(got.lock);
+                got.data += bytes;
+                got.grown.notify_all();
+            };
+            keep(rest);
+            while (got.Data().size() < wanted && s.waitForReadyRead(10000))
+                keep(s.readAll());
+            return got.Data().size() >= wanted;
+        }
+        return false;
+    }
+};
+
+QList<QByteArray> fieldsOf(const Lines& sent, const QByteArray& head)
+{
+    for (const QByteArray& s : sent)
+        if (s.startsWith(head))
+            return s.mid(head.size()).split(',');
+    return {};
+}
+
+// A peer case: it starts str2str, so it stays out of the thread-sanitizer run.
+TEST(Tolvane2LinkPeer, NtripClientThroughTheModemReachesTheCastersStream)
+{
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
+    const QByteArray file = f.readAll();
+    ModemStream modem;
+    FakeCaster input(str2str::feeder(file, modem.got), 0);
+    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+    const int casterPort = probe.Port();
+    probe.Stop();
+    str2str::Peer caster(QStringLiteral("str2str"),
+                         str2str::casterArgs(input.Port(), casterPort, QStringLiteral("ntripuser"),
+                                             QStringLiteral("Np4ss"), QStringLiteral("MNT")));
+    ASSERT_TRUE(caster.Running());
+
+    LinkBench b;
+    structProfileG2& p = b.config.WorkingProfile;
+    modemProfile(p, 8);
+    std::strcpy(p.NTRIP.IPAddress, "127.0.0.1");
+    p.NTRIP.Port = static_cast<std::uint16_t>(casterPort);
+    b.rx.reply("$PTVQS,CTL,128,1",
+               {"@" + sentence("$PTVQR,ACK,CTL,0") + sentence("$PTVQR,MSG,0,1,0,0,Connected to NTRIP caster.")});
+    LinkDriver d(&b.config);
+    addModem(d);
+    ASSERT_TRUE(b.open(d));
+    d.onSecond = [&](int second) {
+        if (second == 1) {
+            b.rx.rx.send(sentence("$PTVQR,MSG,0,1,0,0,Device initialised.") +
+                         sentence("$PTVQR,MSG,0,1,0,0,Connected to the internet."));
+            ASSERT_TRUE(until([&] { return d.m_InternetConnected.load() == 1; }));
+        }
+    };
+    ASSERT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 2, 0), 1);
+    const Lines sent = b.rx.sent();
+    // Where the caster is comes from the link set-up, the stream and the
+    // log-in from the mountpoint's connection.
+    const QList<QByteArray> prt = fieldsOf(sent, "$PTVQS,PRT,100,2,0,");
+    const QList<QByteArray> net = fieldsOf(sent, "$PTVQS,NET,102,100,2,0,MNT,");
+    ASSERT_EQ(prt.size(), 3) << text(sent);
+    ASSERT_EQ(net.size(), 2) << text(sent);
+    ASSERT_TRUE(modem.Run(prt[0], prt[1].toInt(), "MNT", net[1], net[0], file.size() + 1));
+    const QByteArray got = modem.got.Data();
+    const qsizetype probes = got.size() - file.size();
+    EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
+    EXPECT_EQ(got.mid(probes), file);
+    if (!QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty()) {
+        const QMap<int, int> fromFile = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
+        EXPECT_FALSE(fromFile.isEmpty());
+        EXPECT_EQ(rtklib::convbinTypes(got.mid(probes), QStringLiteral("rtcm3")), fromFile);
+    }
     d.StopOutput();
 }
 
