@@ -26,30 +26,7 @@ namespace {
 
 using namespace scriptedbluez;
 
-class BluetoothPairing : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (bus.address().isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        if (!haveDbusmock())
-            GTEST_SKIP() << "python3-dbusmock is not installed";
-        bluez = std::make_unique<ScriptedBluez>(bus.address());
-        ASSERT_TRUE(bluez->ready());
-        ASSERT_TRUE(bluez->addAdapterAndDevice());
-        IoSetBluezBus(bus.address());
-        CGPSSerial::SetBluetoothSettleMilliseconds(10);
-    }
-    void TearDown() override
-    {
-        IoSetBluezBus(QString());
-        CGPSSerial::SetBluetoothSettleMilliseconds(1000);
-        bluez.reset();
-    }
-    PrivateBus bus;
-    std::unique_ptr<ScriptedBluez> bluez;
-};
+using BluetoothPairing = Fixture;
 
 } // namespace
 

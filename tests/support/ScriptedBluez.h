@@ -3,6 +3,8 @@
 // bus, with one adapter and one device ("Rover", 00:11:22:33:44:55) that
 // may offer a group network.
 
+#include <gtest/gtest.h>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -13,6 +15,11 @@
 #include <QThread>
 
 #include <cstdint>
+#include <memory>
+
+#include "link/CGPSSerial.h"
+#include "platform/io/Bluez.h"
+#include "support/PrivateBus.h"
 
 namespace scriptedbluez {
 
@@ -159,6 +166,34 @@ private:
     QString m_address;
     QProcess m_mock;
     QDBusConnection m_bus{QString()};
+};
+
+// A private bus with the scripted BlueZ on it, its adapter and device added,
+// and the platform's Bluetooth calls pointed at it for the test's length.
+// Skips when dbus-daemon or python3-dbusmock is missing.
+class Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (bus.address().isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        if (!haveDbusmock())
+            GTEST_SKIP() << "python3-dbusmock is not installed";
+        bluez = std::make_unique<ScriptedBluez>(bus.address());
+        ASSERT_TRUE(bluez->ready());
+        ASSERT_TRUE(bluez->addAdapterAndDevice());
+        IoSetBluezBus(bus.address());
+        CGPSSerial::SetBluetoothSettleMilliseconds(10);
+    }
+    void TearDown() override
+    {
+        IoSetBluezBus(QString());
+        CGPSSerial::SetBluetoothSettleMilliseconds(1000);
+        bluez.reset();
+    }
+    PrivateBus bus;
+    std::unique_ptr<ScriptedBluez> bluez;
 };
 
 } // namespace scriptedbluez

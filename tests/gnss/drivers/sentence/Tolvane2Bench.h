@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/io/SerialPort.h"
 #include "support/FakeCaster.h"
 #include "support/ScriptedReceiver.h"
+#include "support/TestSupport.h"
 #include "TolvaneTestSupport.h"
 
 namespace tolvanetest {
@@ -132,6 +134,23 @@ struct Bench
         return ok;
     }
 };
+
+// What the port's trace file holds once run has worked a driver of this
+// bench with the trace on.
+template <class Driver> QByteArray traceOf(Bench& b, const std::function<void(Driver&)>& run)
+{
+    qvtest::TempFolder dir;
+    CGPSSerial::SetTraceSetting(1);
+    {
+        Driver d(&b.config);
+        d.Port().SetTracePath(dir.file(QStringLiteral("TraceGNSS.txt")));
+        if (b.open(d))
+            run(d);
+        d.Port().Close();
+    }
+    CGPSSerial::SetTraceSetting(0);
+    return dir.read(QStringLiteral("TraceGNSS.txt"));
+}
 
 using Lines = QList<QByteArray>;
 

@@ -464,13 +464,8 @@ TEST(Tolvane2Link, TheTraceHoldsNoPinPukOrPassword)
 {
     LinkBench b;
     modemProfile(b.config.WorkingProfile, 8);
-    qvtest::TempFolder dir;
-    CGPSSerial::SetTraceSetting(1);
-    {
-        LinkDriver d(&b.config);
+    const QByteArray trace = traceOf<LinkDriver>(b, [&b](LinkDriver& d) {
         addModem(d);
-        d.Port().SetTracePath(dir.file(QStringLiteral("TraceGNSS.txt")));
-        ASSERT_TRUE(b.open(d));
         d.onSecond = [&](int second) {
             if (second == 1) {
                 b.rx.rx.send(sentence("$PTVQR,MSG,0,1,0,0,Device initialised."));
@@ -481,10 +476,7 @@ TEST(Tolvane2Link, TheTraceHoldsNoPinPukOrPassword)
         };
         EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 1);
         d.StopOutput();
-        d.Port().Close();
-    }
-    CGPSSerial::SetTraceSetting(0);
-    const QByteArray trace = dir.read(QStringLiteral("TraceGNSS.txt"));
+    });
     EXPECT_TRUE(trace.contains("NET,101")) << trace.left(400).constData();
     for (const char* secret : {"4711", "98765432", "Gp4ss", "gsmuser", "Np4ss", "ntripuser"})
         EXPECT_FALSE(trace.contains(secret)) << secret;

@@ -13,7 +13,6 @@
 #include "gnss/core/G2Texts.h"
 #include "platform/io/Bluez.h"
 #include "support/FakeCaster.h"
-#include "support/PrivateBus.h"
 #include "support/ScriptedBluez.h"
 #include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"
@@ -24,32 +23,16 @@ namespace {
 
 using namespace tolvanetest;
 
-class Tolvane2Pan : public ::testing::Test
+class Tolvane2Pan : public scriptedbluez::Fixture
 {
 protected:
-    void SetUp() override
-    {
-        if (bus.address().isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        if (!scriptedbluez::haveDbusmock())
-            GTEST_SKIP() << "python3-dbusmock is not installed";
-        bluez = std::make_unique<scriptedbluez::ScriptedBluez>(bus.address());
-        ASSERT_TRUE(bluez->ready());
-        ASSERT_TRUE(bluez->addAdapterAndDevice());
-        IoSetBluezBus(bus.address());
-        CGPSSerial::SetBluetoothSettleMilliseconds(10);
-    }
     void TearDown() override
     {
-        IoSetBluezBus(QString());
-        CGPSSerial::SetBluetoothSettleMilliseconds(1000);
         CGPSSerial::SetPanProbe(QStringLiteral("192.168.253.2"), 48888);
         for (const char* key : {"ReceiverSocketHost", "ReceiverSocketPort", "ReceiverSocketLocalPort"})
             config_setItemValue(QStringLiteral("Tolvane2"), QString::fromLatin1(key), QString());
-        bluez.reset();
+        scriptedbluez::Fixture::TearDown();
     }
-    PrivateBus bus;
-    std::unique_ptr<scriptedbluez::ScriptedBluez> bluez;
 };
 
 TEST_F(Tolvane2Pan, NetworkClientBytesReachTheReceiversSocket)

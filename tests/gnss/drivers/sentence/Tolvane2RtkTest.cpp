@@ -439,17 +439,7 @@ TEST(Tolvane2Rtk, CredentialsAreStarredInTheTrace)
     modemProfile(b.config.WorkingProfile);
     std::strcpy(b.config.WorkingProfile.NTRIP.Username, "Kx7user");
     std::strcpy(b.config.WorkingProfile.NTRIP.Password, "Zq9secret");
-    qvtest::TempFolder dir;
-    CGPSSerial::SetTraceSetting(1);
-    {
-        Tolvane d(&b.config);
-        d.Port().SetTracePath(dir.file(QStringLiteral("TraceGNSS.txt")));
-        ASSERT_TRUE(b.open(d));
-        d.ConnectNtripViaReceiver("MNT", 2, 0);
-        d.Port().Close();
-    }
-    CGPSSerial::SetTraceSetting(0);
-    const QByteArray trace = dir.read(QStringLiteral("TraceGNSS.txt"));
+    const QByteArray trace = traceOf<Tolvane>(b, [](Tolvane& d) { d.ConnectNtripViaReceiver("MNT", 2, 0); });
     EXPECT_TRUE(trace.contains("NET,102")) << trace.left(400).constData();
     EXPECT_FALSE(trace.contains("Zq9secret"));
     EXPECT_FALSE(trace.contains("Kx7user"));
