@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2Texts.h"
@@ -325,6 +326,27 @@ TEST(Tolvane2Link, ModemWaitsEndAtOnceWhenTheDriverGoes)
     EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(d.seconds, 3);
     d.StopOutput();
+}
+
+// The driver's own sleeps (not the counted ones above) end when it goes.
+class SleepingDriver : public G2Tolvane2
+{
+public:
+    using G2Tolvane2::G2Tolvane2;
+    void Sleep(int ms) { Pause(ms); }
+    void Close() { BeginClosing(); }
+};
+
+TEST(Tolvane2Link, ASleepOfTheSetUpEndsWhenTheDriverGoes)
+{
+    CGPSConfig config;
+    SleepingDriver d(&config);
+    QElapsedTimer clock;
+    clock.start();
+    std::thread sleeper([&d] { d.Sleep(50000); });
+    d.Close();
+    sleeper.join();
+    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 TEST(Tolvane2Link, ModemWithoutADeviceOrWithARefusedStepFails)
