@@ -11,6 +11,7 @@
 #include "design/DesignHost.h"
 #include "design/surface/SurfaceQV.h"
 #include "design/surface/dialogs/SurfaceDialogsHost.h"
+#include "gnss/drivers/sentence/G2Tolvane2.h"
 #include "job/points/PointStoreHost.h"
 #include "measure/bars/OffsetBarsHost.h"
 #include "menus/MenuApp.h"
@@ -417,3 +418,38 @@ TEST(Hosts, InstrumentBarModesReachTheControllerHooks)
     EXPECT_EQ(room->GetStoreBaselinePnt(), 0);
     RemoveProgramHosts();
 }
+
+namespace {
+
+// A driver's message box is the program's prompt: the newer Tolvane
+// receiver's refusal to stop logging while a reference transmits is shown
+// and answered like any other.
+TEST(Hosts, DriverMessagesAreTheProgramsPrompt)
+{
+    apptest::ProgramFolder folder;
+    CQuorvexApp app;
+    app.ProgramFolder = folder.program();
+    ASSERT_EQ(app.LoadLanguageResources(), 1);
+    app.SetInstrumentType(16);
+    InstallProgramHosts(&app);
+    ASSERT_TRUE(driverServices().showMessage);
+    QString title, text;
+    ModalScript::QueueAnswer([&](CDialog* d, const QString& t) {
+        title = d ? d->GetWindowText() : QString();
+        text = t;
+        return 0;
+    });
+    {
+        G2Tolvane2 driver;
+        driver.m_AlertFlag = 1;
+        EXPECT_EQ(driver.StopRawLogging(), 0);
+    }
+    EXPECT_EQ(ModalScript::PendingAnswers(), 0);
+    EXPECT_EQ(title, CLoadStr(26804));
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(text.startsWith(u"Raw data logging cannot be stopped")) << text.toStdString();
+    RemoveProgramHosts();
+    EXPECT_FALSE(driverServices().showMessage);
+}
+
+} // namespace

@@ -142,6 +142,14 @@ public:
     // The store's view of the section GNSS_Profiles, made on first call.
     CSettingsSection* GetSettingsSection(CSettingsXML* store);
 
+    // Words the drivers read. ReceiverLinkMode 2: the controller reaches the
+    // receiver through a Bluetooth PAN socket. The antenna switches (1) let
+    // the one receiver model that has it switch its radio's or modem's
+    // antenna. Not stored: 0 until set.
+    std::atomic<int> ReceiverLinkMode{0};
+    std::atomic<int> RadioAntennaSwitch{0};
+    std::atomic<int> ModemAntennaSwitch{0};
+
     // --- the antenna catalogue and the antenna height ---
     G2AntennaList& GetAntennaList() { return m_Antennas; }
     // The working profile's antenna fields. Drivers read them from their

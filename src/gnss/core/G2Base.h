@@ -437,7 +437,8 @@ protected:
     void WaitText(const QString& text);
     void WaitError(const QString& text);
     void WaitNotice(const QString& text);
-    void ShowMessage(const QString& title, const QString& text, int image, int disabledImage);
+    // Through the driver services; the images default to the prompt's OK button.
+    void ShowMessage(const QString& title, const QString& text, int image = 594, int disabledImage = 628);
     // Pause of the connection thread; tests may shorten it.
     virtual void Pause(int ms);
     // Starts the connection thread; false when the system refused a thread.

@@ -13,6 +13,14 @@ QString englishText(int id)
     case 15145: return QStringLiteral("Setting up the GSM modem");
     case 15147: return QStringLiteral("Connecting to the NTRIP caster");
     case 15150: return QStringLiteral("Configuring the receiver for the corrections");
+    case 15160: return QStringLiteral("Setting up the receiver's modem");
+    case 15599: return QStringLiteral("Connecting to the internet");
+    case 15600: return QStringLiteral("Waiting for the receiver's internet connection");
+    case 15601: return QStringLiteral("Dialling the reference station");
+    case 15603: return QStringLiteral("Setting up the Bluetooth network to the receiver");
+    case 15861: return QStringLiteral("The Bluetooth network was not enabled at start-up. Restart the controller and connect again.");
+    case 15862: return QStringLiteral("The Bluetooth network to the receiver could not be joined.");
+    case 15863: return QStringLiteral("The controller is connected to a desktop computer: the Bluetooth network cannot be used.");
     case 92740: return QStringLiteral("Testing internet connection");
     case 92741: return QStringLiteral("Initializing NTRIPServer");
     case 26438: return QStringLiteral("Configuring the receiver");

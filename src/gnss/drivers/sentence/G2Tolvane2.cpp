@@ -94,8 +94,10 @@ G2Tolvane2::G2Tolvane2(CGPSConfig* config) : G2Base(config)
 
 G2Tolvane2::~G2Tolvane2()
 {
-    // The cyclic thread sends through this class and the reader calls its
-    // parser: both end before the members go.
+    // The link set-up's waits end first; the cyclic thread sends through
+    // this class and the reader calls its parser: both end before the
+    // members go.
+    BeginClosing();
     StopCycleCommands();
     Shutdown();
 }

@@ -79,6 +79,31 @@ public:
     int SupportsCorrectionLink() override { return 1; }
     int HandlesLinkInternally(int, int) override { return 1; }
 
+    // --- correction link set-up (G2Tolvane2Link.cpp) ---
+    // type: 1 rover, 2 reference, 3 read the internal radio, 4 write it.
+    int StartDataLink(int type, HWND, double latitude, double longitude, double height, int id) override;
+    int StopDataLink() override;
+    // The receiver port of a cable link; 1 when both sentences were accepted.
+    int SetCorrectionPort(int instrumentType, const QByteArray& portCode);
+    // The receiver's port code of a profile port index (above 7: unchanged).
+    static QByteArray PortCodeOf(int port, int linkMode, std::uint32_t model, const QByteArray& unchanged);
+
+    // --- raw and RINEX logging, files, occupations (G2Tolvane2Logging.cpp) ---
+    int GetMemoryInfo() override;
+    int RequestFileList() override;
+    int GetRawLogFileName(QString* name) override;
+    int StartRawLogging(const char* fileName, int rateBit, int kind) override;
+    int StopRawLogging() override;
+    int MarkOccupation(int type, const char* pointId, const char*) override;
+    int SupportsOccupationNames() override { return m_RinexLogging.load(); }
+    int DeleteFiles(const char* name, int) override;
+    // The receiver's logging rate text of a rate bit; empty for any other.
+    static QByteArray LoggingRateText(int rateBit);
+    // The raw log-session folder below KVX (setting "RawSessionFolder" of
+    // the group "Tolvane2"; default "Default": the receiver fixes it).
+    static QByteArray RawSessionFolderSetting();
+    std::atomic<int> m_RinexLogging{0};
+
     // [-]dddmm.mmmmmmmmmm of signed degrees, for the receiver's position fields.
     static QByteArray FormatNmeaAngle(double degrees) { return tolvane::FormatNmeaAngle(degrees); }
 
@@ -152,6 +177,11 @@ public:
     static std::atomic<int> s_PreviousLatency;
 
 protected:
+    // Ends the link set-up's waits and sleeps at once; the destructor calls
+    // it first.
+    void BeginClosing();
+    bool Closing() const { return m_Closing.load(); }
+    void Pause(int ms) override;
     // Tick count in ms for the position watchdog; tests may stand in.
     virtual std::uint32_t Tick() const;
     std::uint32_t Model() const;
@@ -162,6 +192,18 @@ private:
     int instrumentType() const;
     // Refuses a value that cannot go into a comma-separated sentence; says why on the wait box.
     bool safeField(const QByteArray& value, int maxLength);
+    bool safeField(const QByteArray& value, int maxLength, const QString& what);
+    // Waits up to seconds (1 s steps) for a flag the reader sets.
+    bool waitForFlag(const std::atomic<int>& flag, int seconds);
+    bool linkRadio(int type, double latitude, double longitude, double height, int id);
+    bool linkModem(int type, double latitude, double longitude, double height, int id);
+    bool linkModemNetwork(int mobileMode, const QByteArray& device, int deviceMode, bool sim, double latitude,
+                          double longitude, double height, int id);
+    bool linkModemDialUp(int type, const QByteArray& device, const QByteArray& deviceType, double latitude,
+                         double longitude, double height, int id);
+    bool linkInternet(int type);
+    bool linkModemValuesSafe();
+    bool listFiles(int fileType);
     bool fetchSourcetableViaModem(bool withDetails);
     int connectViaModem(const QByteArray& mountpoint, int format);
     int connectViaInternet(const QByteArray& mountpoint, int nmea);
@@ -227,6 +269,8 @@ private:
     void applyPosTilt(const tolvane::PosTiltReply& r);
     void applyPosVector(const tolvane::PosVectorReply& r);
 
+    std::atomic<bool> m_Closing{false};
+    CEvent m_ClosingEvent{false, true};
     tolvane::Assembler m_Assembler;
     // Guards the tolerance; private so that nothing outside can hold it.
     mutable RecursiveTimedMutex m_LatencyLock;

@@ -4,6 +4,7 @@
 
 #include "gnss/drivers/sentence/G2Tolvane2.h"
 
+#include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2Texts.h"
@@ -18,8 +19,6 @@ template <class... Args> QByteArray printed(const char* format, Args... args)
 
 constexpr int kRover = 4, kReference = 16;
 constexpr int kModem = 8, kInternet = 1024, kNoSetup = 16;
-// The sentence language splits and ends fields on these.
-constexpr char kForbidden[] = ",*$";
 // Profile text fields hold 99 bytes.
 constexpr int kFieldMax = 99;
 
@@ -86,10 +85,7 @@ G2Tolvane2::ReceiverSocket G2Tolvane2::ReceiverSocketSetting()
 
 bool G2Tolvane2::safeField(const QByteArray& value, int maxLength)
 {
-    if (G2IsSafeCommandField(value, kForbidden, maxLength))
-        return true;
-    WaitError(G2Text(92640).arg(QStringLiteral("A user name or password")));
-    return false;
+    return safeField(value, maxLength, QStringLiteral("A user name or password"));
 }
 
 int G2Tolvane2::SetRoverCorrectionInput(int on)
@@ -339,10 +335,8 @@ int G2Tolvane2::connectViaInternet(const QByteArray& mountpoint, int nmea)
                    p->NTRIP.Password, nmea, 1.0, 1, 3, 1);
     switchRtkInputsOff();
     bool ok = SetRoverCorrectionInput(1) == 1;
-    // pending: the store has no receiver-link mode word yet, so only the
-    // data-port setting chooses the receiver's socket.
     m_SocketPath = 0;
-    if (p->Internet.DataPort == 0) {
+    if (p->Internet.DataPort <= 0 || (Config() && Config()->ReceiverLinkMode.load() == 2)) {
         const ReceiverSocket s = ReceiverSocketSetting();
         Port().CloseAuxSocket();
         if (Port().ConnectAuxSocket(s.host, s.port, s.localPort) == 1) {

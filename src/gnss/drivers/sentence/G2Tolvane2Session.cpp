@@ -82,8 +82,8 @@ int G2Tolvane2::ConfigureReceiver()
         }
         QString name;
         GetRawLogFileName(&name);
-        // pending: the store has no receiver-link mode word yet, so a
-        // controller other than hardware model 1 cannot record it.
+        // pending: the driver services do not give the controller's
+        // hardware model code, so the receiver-link mode is not set here.
     }
     {
         std::lock_guard<std::mutex> lock(m_TextLock);

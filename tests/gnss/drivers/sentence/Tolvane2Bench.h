@@ -9,13 +9,18 @@
 #include <QSet>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/drivers/sentence/G2Tolvane2.h"
 #include "platform/io/SerialPort.h"
+#include "support/FakeCaster.h"
 #include "support/ScriptedReceiver.h"
+#include "support/TestSupport.h"
 #include "TolvaneTestSupport.h"
 
 namespace tolvanetest {
@@ -130,6 +135,23 @@ struct Bench
     }
 };
 
+// What the port's trace file holds once run has worked a driver of this
+// bench with the trace on.
+template <class Driver> QByteArray traceOf(Bench& b, const std::function<void(Driver&)>& run)
+{
+    qvtest::TempFolder dir;
+    CGPSSerial::SetTraceSetting(1);
+    {
+        Driver d(&b.config);
+        d.Port().SetTracePath(dir.file(QStringLiteral("TraceGNSS.txt")));
+        if (b.open(d))
+            run(d);
+        d.Port().Close();
+    }
+    CGPSSerial::SetTraceSetting(0);
+    return dir.read(QStringLiteral("TraceGNSS.txt"));
+}
+
 using Lines = QList<QByteArray>;
 
 // One line per sentence, so a failure shows them as text.
@@ -137,5 +159,31 @@ inline std::string text(const QList<QByteArray>& lines)
 {
     return lines.join('\n').toStdString();
 }
+
+// The receiver's socket: keeps what it is sent.
+struct SocketSink
+{
+    std::mutex lock;
+    std::condition_variable grown;
+    QByteArray data;
+    FakeCaster server{[this](FakeCaster::Link& k, const QByteArray&) {
+                          for (QByteArray more = k.ReadSome(30000); !more.isEmpty(); more = k.ReadSome(30000)) {
+                              std::lock_guard<std::mutex> g(lock);
+                              data += more;
+                              grown.notify_all();
+                          }
+                      },
+                      0};
+    bool WaitFor(qsizetype n, int ms)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return grown.wait_for(g, std::chrono::milliseconds(ms), [&] { return data.size() >= n; });
+    }
+    QByteArray Data()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return data;
+    }
+};
 
 } // namespace tolvanetest

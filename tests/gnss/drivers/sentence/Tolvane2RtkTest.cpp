@@ -439,49 +439,13 @@ TEST(Tolvane2Rtk, CredentialsAreStarredInTheTrace)
     modemProfile(b.config.WorkingProfile);
     std::strcpy(b.config.WorkingProfile.NTRIP.Username, "Kx7user");
     std::strcpy(b.config.WorkingProfile.NTRIP.Password, "Zq9secret");
-    qvtest::TempFolder dir;
-    CGPSSerial::SetTraceSetting(1);
-    {
-        Tolvane d(&b.config);
-        d.Port().SetTracePath(dir.file(QStringLiteral("TraceGNSS.txt")));
-        ASSERT_TRUE(b.open(d));
-        d.ConnectNtripViaReceiver("MNT", 2, 0);
-        d.Port().Close();
-    }
-    CGPSSerial::SetTraceSetting(0);
-    const QByteArray trace = dir.read(QStringLiteral("TraceGNSS.txt"));
+    const QByteArray trace = traceOf<Tolvane>(b, [](Tolvane& d) { d.ConnectNtripViaReceiver("MNT", 2, 0); });
     EXPECT_TRUE(trace.contains("NET,102")) << trace.left(400).constData();
     EXPECT_FALSE(trace.contains("Zq9secret"));
     EXPECT_FALSE(trace.contains("Kx7user"));
 }
 
 // ------------------------------------------------------------------ link 1024
-
-// The receiver's socket: keeps what it is sent.
-struct SocketSink
-{
-    std::mutex lock;
-    std::condition_variable grown;
-    QByteArray data;
-    FakeCaster server{[this](FakeCaster::Link& k, const QByteArray&) {
-                          for (QByteArray more = k.ReadSome(30000); !more.isEmpty(); more = k.ReadSome(30000)) {
-                              std::lock_guard<std::mutex> g(lock);
-                              data += more;
-                              grown.notify_all();
-                          }
-                      },
-                      0};
-    bool WaitFor(qsizetype n, int ms)
-    {
-        std::unique_lock<std::mutex> g(lock);
-        return grown.wait_for(g, std::chrono::milliseconds(ms), [&] { return data.size() >= n; });
-    }
-    QByteArray Data()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return data;
-    }
-};
 
 // Link 1024 with the receiver's socket: str2str serves the recorded
 // corrections; they reach the socket unchanged and decode as the file does.

@@ -92,8 +92,11 @@ TEST(Tolvane2Session, SettingsSentences)
          {"$PTVQQ,RTP,0,200,0", "$PTVQQ,GGA,0,200"}, 1},
         {"satellites", [](Tolvane& d) { return d.RequestSatelliteInfo(); }, {"$PTVQQ,SVP,0,200,0"}, 1},
         {"RTK reset", [](Tolvane& d) { return d.ResetRtk(); }, {"$PTVQS,INT,0"}, 1},
+        // The link goes down first.
         {"aux A", [](Tolvane& d) { return d.AuxCommandA(0, 0); },
-         {"$PTVQS,DPM,106,RS232,1", "$PTVQS,PRT,1,10,0,8,1,0"}, 1},
+         {"$PTVQQ,RTM,0,0,896", "$PTVQS,CTL,128,0", "$PTVQS,RTK,2,0,100", "$PTVQS,RTK,2,0,101",
+          "$PTVQS,RTK,2,0,102", "$PTVQS,RTK,2,0,0", "$PTVQS,RTK,2,0,1", "$PTVQS,RTK,2,0,2", "$PTVQS,RTK,2,0,3",
+          "$PTVQS,NET,100,3,0,0", "$PTVQS,DPM,106,RS232,1", "$PTVQS,PRT,1,10,0,8,1,0"}, 1},
         {"receiver info", [](Tolvane& d) { return d.RequestReceiverInfo(); },
          {"$PTVQQ,BAT,0,200", "$PTVQQ,INF,0,200,2,5", "$PTVQQ,INF,0,200,0,12", "$PTVQQ,INF,0,200,0,19",
           "$PTVQQ,INF,0,200,0,21", "$PTVQQ,INF,0,200,0,22", "$PTVQQ,INF,0,200,0,23", "$PTVQQ,INF,0,200,0,27"},
@@ -243,7 +246,9 @@ TEST(Tolvane2Session, ConfigureAsRoverSwitchesABaseReceiver)
     EXPECT_EQ(sent.mid(0, head.size()), head);
     const qsizetype cnf = sent.indexOf("$PTVQQ,CNF,0,200");
     ASSERT_GE(cnf, 0);
-    EXPECT_EQ(sent.value(cnf + 1), "$PTVQS,CNF,Rover");
+    // The logging stops before the role changes.
+    EXPECT_EQ(sent.mid(cnf + 1, 3), (Lines{"$PTVQS,LOG,0,0,0,0,0,,0,0,0", "$PTVQS,ROL,1,0,1,1,Observer,Agency,0",
+                                          "$PTVQS,CNF,Rover"}));
     EXPECT_EQ(sent.mid(sent.size() - 3),
               (Lines{"$PTVQQ,DPM,0,200,200,201,0", "$PTVQQ,DPM,0,200,200,201,1", "$PTVQQ,DPM,0,200,200,201,1"}));
     EXPECT_EQ(d.Port().InactivityCheck.load(), 1);
@@ -275,6 +280,7 @@ TEST(Tolvane2Session, FailedProbeSkipsTheSetUpButNotTheRole)
     ASSERT_TRUE(b.open(d));
     EXPECT_EQ(d.ConfigureReceiver(), 0);
     EXPECT_EQ(b.rx.sent(), (Lines{"$PTVQQ,TPV,0,0,0", "$PTVQS,STP,0,0", "$PTVQQ,MSG,0,201,0", "$PTVQQ,CNF,0,200",
+                                  "$PTVQS,LOG,0,0,0,0,0,,0,0,0", "$PTVQS,ROL,1,0,1,1,Observer,Agency,0",
                                   "$PTVQS,CNF,Base"}));
     EXPECT_EQ(b.errors, QStringList{G2Text(26523)});
     EXPECT_EQ(d.Port().InactivityCheck.load(), 1);
