@@ -73,12 +73,6 @@ QByteArray position(const char* head, double latitude, double longitude, double 
     return QByteArray(head) + QString::asprintf("%.10f|%.10f|%.4f", latitude, longitude, height).toLatin1();
 }
 
-QString textOr(int id, const char* english)
-{
-    const QString t = G2Text(id);
-    return t.isEmpty() ? QString::fromLatin1(english) : t;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ work mode
@@ -209,7 +203,7 @@ int G2Nethra::StartDataLink(int purpose, HWND, double latitude, double longitude
             if (net.Connect(kInternetClient) != 1)
                 ++errors;
         } else if (p->Internet.Mode == kInternetNtrip) {
-            WaitText(textOr(92740, "Testing internet connection"));
+            WaitText(G2Text(92740));
             if (net.GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) != 1)
                 ++errors;
         }
@@ -263,14 +257,14 @@ bool G2Nethra::SafeSicValue(const QByteArray& value, const QString& what, const 
     const std::string refused = std::string("|,") + (forbidden ? forbidden : "");
     if (G2IsSafeCommandField(value, refused.c_str(), kFieldMax))
         return true;
-    WaitError(textOr(kTextUnsafeValue, "%1 cannot be sent to the receiver.").arg(what));
+    WaitError(G2Text(kTextUnsafeValue).arg(what));
     return false;
 }
 
 bool G2Nethra::safeMountpoint(const QByteArray& name)
 {
     if (!G2IsSafeMountpointName(name)) {
-        WaitError(textOr(kTextUnsafeValue, "%1 cannot be sent to the receiver.").arg(QStringLiteral("The mountpoint")));
+        WaitError(G2Text(kTextUnsafeValue).arg(QStringLiteral("The mountpoint")));
         return false;
     }
     return SafeSicValue(name, QStringLiteral("The mountpoint"), ":");
@@ -327,7 +321,7 @@ ReplyVerdict G2Nethra::sendSecret(const QByteArray& command, int wait, int tries
 int G2Nethra::modemSetup()
 {
     const structProfileG2* p = GetProfile();
-    WaitText(textOr(15146, "Setting up the modem"));
+    WaitText(G2Text(15146));
     m_Sourcetable.RemoveAll();
     const int set = CommandSet();
     if (!p || set == 0)
@@ -388,7 +382,7 @@ int G2Nethra::GetNtripSourcetableViaReceiver(int)
     if (p->Correction.Mode == kLinkModem) {
         if (m_Sourcetable.GetCount() > 0)
             return 1;
-        return sourcetableViaModem();
+        return CommandSet() == 0 ? 0 : sourcetableViaModem();
     }
     if (p->Correction.Mode == kLinkController)
         return Internet().GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) == 1 ? 1 : 0;
@@ -423,6 +417,8 @@ int G2Nethra::ConnectNtripViaReceiver(const char* mountpoint, int format, int se
     if (!p)
         return 1;
     if (p->Correction.Mode == kLinkModem) {
+        if (CommandSet() == 0)
+            return 0;
         if (!mountpoint) {
             const char* close = CommandSet() == 5 ? "#sic,,set,transportation.ntrip.stop_connect"
                                                   : "#sic,,set,network.close";
@@ -454,8 +450,6 @@ int G2Nethra::connectViaModem(const char* mountpoint)
 {
     const structProfileG2* p = GetProfile();
     const int set = CommandSet();
-    if (set == 0)
-        return 0;
     if (!modemValuesSafe(set != 5))
         return 0;
     const structGSMG2& gsm = p->Mobile.GSM;

@@ -69,12 +69,6 @@ QString starsToCommas(QString s)
     return s.replace(u'*', u',');
 }
 
-QString textOr(int id, const char* english)
-{
-    const QString t = G2Text(id);
-    return t.isEmpty() ? QString::fromLatin1(english) : t;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ read and write
@@ -224,7 +218,7 @@ int G2Nethra::onRadioFrequencies(const QString& line)
     for (int i = 0; i < kChannels; ++i) {
         double mhz = 0;
         if (G2BaseHelpers::GetFieldDouble(s, 6 + i, &mhz) != 1) {
-            WaitError(textOr(15822, "The radio did not report the frequencies of its eight channels."));
+            WaitError(G2Text(15822));
             rc.RemoveAllChannels();
             return kRefused;
         }

@@ -12,8 +12,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <condition_variable>
-
 #include "gnss/core/G2Texts.h"
 #include "NethraLinkBench.h"
 #include "support/FakeCaster.h"
@@ -482,35 +480,6 @@ TEST(NethraModem, CredentialsAreStarredInTheTrace)
 
 // ------------------------------------------------------------ link 1024
 
-namespace {
-
-// The receiver's side of its port while corrections stream: every byte.
-struct PortSink
-{
-    std::mutex lock;
-    std::condition_variable grown;
-    QByteArray data;
-    bool WaitFor(qsizetype n, int ms)
-    {
-        std::unique_lock<std::mutex> g(lock);
-        return grown.wait_for(g, std::chrono::milliseconds(ms), [&] { return data.size() >= n; });
-    }
-    QByteArray Data()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return data;
-    }
-    void Take(QByteArray& pending)
-    {
-        std::lock_guard<std::mutex> g(lock);
-        data += pending;
-        pending.clear();
-        grown.notify_all();
-    }
-};
-
-} // namespace
-
 // Link 1024 through Bluetooth: str2str serves the recorded corrections; they
 // reach the receiver's port unchanged and decode as the file does.
 // A peer case: it starts str2str, so it stays out of the thread-sanitizer run.
@@ -520,7 +489,7 @@ TEST(NethraModemPeer, ControllerCorrectionsReachTheReceiverPortUnchanged)
     if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
         GTEST_SKIP() << "str2str or the shared receiver logs are missing";
     const QByteArray file = f.readAll();
-    PortSink sink;
+    ByteSink sink;
     FakeCaster input(str2str::feeder(file, sink), 0);
     const int casterPort = freePort();
     str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), casterPort));
@@ -558,7 +527,8 @@ TEST(NethraModemPeer, ControllerCorrectionsReachTheReceiverPortUnchanged)
     EXPECT_EQ(link.ForwardMode.load(), 2);
     // From now on the receiver's side keeps every byte.
     b.fake.rx.answerFrames([&sink](QByteArray& pending) {
-        sink.Take(pending);
+        sink.Append(pending);
+        pending.clear();
         return QByteArray();
     });
     ASSERT_TRUE(sink.WaitFor(file.size() + 1, 30000)) << sink.Data().size();
