@@ -191,6 +191,37 @@ private:
     int m_connections = 0;
 };
 
+// Bytes that arrive on another thread, kept for a test to wait on (the
+// sink of str2str::feeder and the like).
+class ByteSink
+{
+public:
+    void Append(const QByteArray& bytes)
+    {
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_data += bytes;
+        }
+        m_grown.notify_all();
+    }
+    QByteArray Data() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_data;
+    }
+    // Waits until at least n bytes have arrived.
+    bool WaitFor(qsizetype n, int ms)
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_grown.wait_for(l, std::chrono::milliseconds(ms), [&] { return m_data.size() >= n; });
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_grown;
+    QByteArray m_data;
+};
+
 // The receiver end of a forwarding port: a pseudo-terminal whose far side
 // collects every byte written to it.
 class PtySink
@@ -220,17 +251,9 @@ public:
 
     QByteArray Path() const { return m_path; }
     int MasterFd() const { return m_master; }
-    QByteArray Data() const
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        return m_data;
-    }
+    QByteArray Data() const { return m_sink.Data(); }
     // Waits until at least n bytes have arrived.
-    bool WaitFor(qsizetype n, int ms)
-    {
-        std::unique_lock<std::mutex> l(m_lock);
-        return m_grown.wait_for(l, std::chrono::milliseconds(ms), [&] { return m_data.size() >= n; });
-    }
+    bool WaitFor(qsizetype n, int ms) { return m_sink.WaitFor(n, ms); }
 
 private:
     void Run()
@@ -243,11 +266,7 @@ private:
             const ssize_t n = ::read(m_master, buf, sizeof buf);
             if (n <= 0)
                 continue;
-            {
-                std::lock_guard<std::mutex> l(m_lock);
-                m_data.append(buf, static_cast<int>(n));
-            }
-            m_grown.notify_all();
+            m_sink.Append(QByteArray(buf, static_cast<int>(n)));
         }
     }
 
@@ -256,7 +275,5 @@ private:
     int m_stopPipe[2] = {-1, -1};
     QByteArray m_path;
     std::thread m_thread;
-    mutable std::mutex m_lock;
-    std::condition_variable m_grown;
-    QByteArray m_data;
+    ByteSink m_sink;
 };

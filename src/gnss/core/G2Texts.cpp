@@ -12,6 +12,7 @@ QString englishText(int id)
     case 15144: return QStringLiteral("Writing the radio settings");
     case 15145: return QStringLiteral("Setting up the GSM modem");
     case 15147: return QStringLiteral("Connecting to the NTRIP caster");
+    case 15146: return QStringLiteral("Setting up the receiver's modem");
     case 15150: return QStringLiteral("Configuring the receiver for the corrections");
     case 15160: return QStringLiteral("Setting up the receiver's modem");
     case 15599: return QStringLiteral("Connecting to the internet");
@@ -83,6 +84,8 @@ QString englishText(int id)
     case 26523: return QStringLiteral("The receiver does not answer as this receiver model.");
     case 92640: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '*', '$' or a control character, or is too long.");
     case 92641: return QStringLiteral("No mountpoint is chosen.");
+    case 15822: return QStringLiteral("The radio did not report the frequencies of all eight channels.");
+    case 92800: return QStringLiteral("%1 cannot be sent to the receiver: it holds '|', ',', a control character or, in a user name or mountpoint, ':', or is too long.");
     case 26429: return QStringLiteral("Coordinate Systems");
     case 26444: return QStringLiteral("Autonomous");
     case 26446: return QStringLiteral("The position lies outside the useful range of the job's coordinate system.");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -58,9 +59,6 @@ public:
     int AuxCommandB() override;
     // --- end of raw logging, memory and sensors
     int ProcessReceivedData(const char* line, int length, int* verdict) override;
-    // pending: work mode, base and correction link, internal radio, modem
-    // and NTRIP through the receiver are not built; the base answers "not
-    // supported" for them.
 
     // One "#sic" command (without its line end): CR LF added, then sent
     // and waited for. wait -1: the default wait.
@@ -86,6 +84,61 @@ public:
     std::atomic<int> m_CompassCalibrationPercent{0};
     std::atomic<int> m_ShakeMode{0};
     int m_PermittedSystems = 0;
+
+    // --- work mode, base, correction link, radio and modem
+    // (G2NethraLink.cpp, G2NethraRadio.cpp) ---
+    int StartDataLink(int purpose, HWND, double latitude, double longitude, double height, int id) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int format) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int id) override;
+    unsigned GetLinkInfoFields() override;
+    int SupportsCorrectionLink() override { return 1; }
+    int GetBasePosition(double*, double*, double*) override { return 1; }
+    int GetNtripSourcetableViaReceiver(int) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int format, int sendGga) override;
+    // Two work-mode or data-link switches at least 5 s apart, on the
+    // driver's tick clock (G2DataSatelliteList::TickCount).
+    void WaitModeSwitchSpacing();
+    // "rtcm23", "cmr", "scmrx", "rtcm32" or "rtcm30" for a correction format.
+    static QByteArray BaseFormatText(int message);
+    // The last item of the older sets' modem set-up: its meaning is not
+    // known, so it is a setting (NTRIP group, sealed) with the value the
+    // receivers have always been sent.
+    static QByteArray ModemSetupCode();
+    // True when the value may go into a "#sic" command ('|'-joined lists
+    // included); forbidden: extra characters refused beside '|', ',' and
+    // control characters. A refusal puts its reason on the wait box.
+    bool SafeSicValue(const QByteArray& value, const QString& what, const char* forbidden = "");
+    // Seconds of the modem start and the source table; tests shorten them.
+    int m_ModemWait = 120;
+    int m_SourcetableWait = 20;
+
+private:
+    int radioRead();
+    int radioWrite();
+    int modemSetup();
+    int sourcetableViaModem();
+    int connectViaModem(const char* mountpoint);
+    QList<QByteArray> modemSecrets() const;
+    bool modemValuesSafe(bool joinedLogin);
+    bool safeMountpoint(const QByteArray& name);
+    // A command whose secrets the trace stars (in the receiver's upper-case
+    // echo too).
+    ReplyVerdict sendSecret(const QByteArray& command, int wait, int tries, const QList<QByteArray>& secrets);
+    // The link and radio rows of the reply table: 1 when the row is theirs,
+    // with the parser's return in *result and the verdict in *verdict.
+    bool parseLinkValue(const sic::Match& m, const QString& line, const QString& pending, int* verdict);
+    bool parseRadioValue(const sic::Match& m, const QString& line, int* verdict);
+    bool parseLinkCatch(const sic::Match& m, const QString& line, int* result, int* verdict);
+    int onWorkMode(const QString& line);
+    int onRadioModel(const QString& line, bool uhf);
+    int onRadioFrequencies(const QString& line);
+    int onRadioChannel(const QString& line);
+    int onRadioProtocol(const QString& line);
+    int onUhfProtocols(const QString& line);
+    int onUhfProtocol(const QString& line);
+    int onUhfPower(const QString& line);
+    void rebuildProtocols();
 
 protected:
     std::uint32_t Model() const;

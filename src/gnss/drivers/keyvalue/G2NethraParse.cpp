@@ -17,10 +17,8 @@ constexpr int kCovarianceCells[6] = {0, 1, 2, 4, 5, 8};
 // Rows of the dispatch table with handling of their own.
 enum Row {
     kGpxxx = 2,
-    kDatalinkNetwork = 6,
     kNetworkInit = 16,
     kAllPara = 18,
-    kSourcetable = 19,
     kEdp = 23,
     kVcv = 25,
     kSmc = 27,
@@ -29,14 +27,10 @@ enum Row {
     kTotalMemory = 32,
     kRecordFilename = 33,
     kTrack = 35,
-    kCurSysmode = 38,
     kCurDatalink = 39,
     kDeviceInfo = 40,
     kExpireDate = 41,
     kPowerFree = 42,
-    kCellular = 47,
-    kSourcetableEncode = 49,
-    kNtripSourcetable = 50,
     kRecordPointName = 52,
     kRecordStatus = 53,
     kRecordFileName = 55,
@@ -103,6 +97,8 @@ int G2Nethra::ProcessReceivedData(const char* bytes, int length, int* verdict)
 
 int G2Nethra::parseValue(const sic::Match& m, const QString& line, const QString& pending)
 {
+    if (int v = kRefused; parseLinkValue(m, line, pending, &v))
+        return v;
     switch (m.row) {
     case kGpxxx: return onIdentification(line);
     case kTrack: return onTracking(line);
@@ -116,12 +112,6 @@ int G2Nethra::parseValue(const sic::Match& m, const QString& line, const QString
     case kRecordPointName:
     case kRecordFileName: return onRecordName(line);
     case kRecordStatus: return onRecordStatus(line);
-    case kCellular:
-        // pending: the SIM status of the modem set-up is not built; a "get"
-        // is paired by its value alone.
-        if (!pending.contains(QLatin1String("#sic,,get,")))
-            return ackOf(line);
-        break;
     default: break;
     }
     QString value;
@@ -129,14 +119,9 @@ int G2Nethra::parseValue(const sic::Match& m, const QString& line, const QString
         return kRefused;
     switch (m.row) {
     case kExpireDate: m_Hardware.m_Info[1] = value; break;
-    case kCurSysmode:
-        m_Hardware.m_Info[3] = value;
-        // pending: the work-mode code of this answer is not built.
-        break;
     case kCurDatalink: m_Hardware.m_Info[4] = value; break;
     default:
-        // pending: the values of the work-mode and radio answers are not
-        // stored yet; the answer settles its command.
+        // The answer settles its command.
         break;
     }
     return kAccepted;
@@ -144,9 +129,10 @@ int G2Nethra::parseValue(const sic::Match& m, const QString& line, const QString
 
 int G2Nethra::parseCatch(const sic::Match& m, const QString& line, int* verdict)
 {
+    if (int r = 0; parseLinkCatch(m, line, &r, verdict))
+        return r;
     switch (m.row) {
     case kNetworkInit:
-        // pending: the modem start's progress texts are not built.
         if (!line.contains(QLatin1String("@SIC,,GET,NETWORK.STATUS,OK,SUCCESS.DATASTREAM")))
             return 0;
         *verdict = kAccepted;
@@ -156,29 +142,7 @@ int G2Nethra::parseCatch(const sic::Match& m, const QString& line, int* verdict)
             return 0;
         *verdict = ackOf(line);
         return 1;
-    case kSourcetable:
-    case kNtripSourcetable:
-        if (line.contains(QLatin1String("NO CARRIER"))) {
-            *verdict = kRefused;
-            return 1;
-        }
-        if (line.contains(QLatin1String("STR;")))
-            return 0; // pending: the source-table lines are not collected yet.
-        if (line.contains(QLatin1String("ENDSOURCETABLE"))) {
-            *verdict = kAccepted;
-            return 1;
-        }
-        return 0;
-    case kSourcetableEncode:
-        if (!line.contains(QLatin1String("@SIC,,GET,TRANSPORTATION.NTRIP.SOURCETABLE_ENCODE,OK,")))
-            return 0;
-        // pending: the mountpoint list of this answer is not built.
-        *verdict = present(line, 6) ? kAccepted : kRefused;
-        return 1;
-    case kDatalinkNetwork:
-    default:
-        // pending: the signal-quality answer of the modem data link is not built.
-        return 0;
+    default: return 0;
     }
 }
 

@@ -40,13 +40,18 @@ const Case kCases[] = {
     {7, "#sic,,set,device.sys_mode,rover", "@SIC,,SET,DEVICE.SYS_MODE,ROVER,OK", 1, 0},
     {8, "#sic,,get,device.sys_mode", "@SIC,,GET,DEVICE.SYSMODE,OK,ROVER", 1, 0},
     {8, "#sic,,get,device.sys_mode", "@SIC,,GET,DEVICE.SYS_MODE,OK,", 1, 1},
-    {9, "#sic,,get,radio.info.model", "@SIC,,GET,RADIO.INFO.MODEL,OK,TR1", 1, 0},
-    {10, "#sic,,get,radio.protocol", "@SIC,,GET,RADIO.PROTOCOL,OK,A|B", 1, 0},
+    {9, "#sic,,get,radio.info.model", "@SIC,,GET,RADIO.INFO.MODEL,OK,XDL", 1, 0},
+    // A radio the driver does not know is refused.
+    {9, "#sic,,get,radio.info.model", "@SIC,,GET,RADIO.INFO.MODEL,OK,TR1", 1, 1},
+    {10, "#sic,,get,radio.protocol", "@SIC,,GET,RADIO.PROTOCOL,OK,TRIMTALK", 1, 0},
+    {10, "#sic,,get,radio.protocol", "@SIC,,GET,RADIO.PROTOCOL,OK,A|B", 1, 1},
     {11, "#sic,,set,radio.protocol,a", "@SIC,,SET,RADIO.PROTOCOL,A,OK", 1, 0},
     {12, "#sic,,set,radio.cur_channel,3", "@SIC,,SET,RADIO.CUR_CHANNEL,3,OK", 1, 0},
     {13, "#sic,,get,radio.cur_channel", "@SIC,,GET,RADIO.CUR_CHANNEL,OK,3", 1, 0},
     {14, "#sic,,set,radio.frequency,1|450.1", "@SIC,,SET,RADIO.FREQUENCY,1|450.1,OK", 1, 0},
-    {15, "#sic,,get,radio.frequency", "@SIC,,GET,RADIO.FREQUENCY,OK,450.1|460.2", 1, 0},
+    {15, "#sic,,get,radio.frequency", "@SIC,,GET,RADIO.FREQUENCY,OK,450.1|460.2|1|2|3|4|5|6", 1, 0},
+    // Fewer than eight channels are refused.
+    {15, "#sic,,get,radio.frequency", "@SIC,,GET,RADIO.FREQUENCY,OK,450.1|460.2", 1, 1},
     {16, "#sic,,set,network.init", "@SIC,,GET,NETWORK.STATUS,OK,SUCCESS.DATASTREAM", 1, 0},
     // The modem's own acknowledgement does not end the start: it keeps waiting.
     {16, "#sic,,set,network.init", "@SIC,,SET,NETWORK.INIT,OK", 0, kNone},
@@ -97,7 +102,9 @@ const Case kCases[] = {
     {0, "#sic,,get,uhf.frequency", "@SIC,,GET,UHF.POWER,OK,HIGH", 0, kNone},
     {46, "#sic,,set,uhf.cur_channel,2", "@SIC,,SET,UHF.CUR_CHANNEL,2,OK", 1, 0},
     {47, "#sic,,set,network.cellular_net.enable,on", "@SIC,,SET,NETWORK.CELLULAR_NET.ENABLE,ON,OK", 1, 0},
-    {47, "#sic,,get,network.cellular_net.sim_status", "@SIC,,GET,NETWORK.CELLULAR_NET.SIM_STATUS,OK,READY", 1, 0},
+    {47, "#sic,,get,network.cellular_net.sim_status", "@SIC,,GET,NETWORK.CELLULAR_NET.SIM_STATUS,OK,1", 1, 0},
+    // Only status 1 is a SIM ready for use.
+    {47, "#sic,,get,network.cellular_net.sim_status", "@SIC,,GET,NETWORK.CELLULAR_NET.SIM_STATUS,OK,READY", 1, 1},
     {48, "#sic,,set,transportation.ntrip.start_connect", "@SIC,,SET,TRANSPORTATION.NTRIP.START_CONNECT,OK", 1, 0},
     {49, "#sic,,get,transportation.ntrip.sourcetable_encode",
      "@SIC,,GET,TRANSPORTATION.NTRIP.SOURCETABLE_ENCODE,OK,bW91bnQ=", 1, 0},
