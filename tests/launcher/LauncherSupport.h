@@ -26,7 +26,10 @@ inline void WriteExecutable(const QString& path, const QByteArray& body, QFileDe
 // arguments) in <records>/started-<tag>.
 inline QByteArray StandIn(const QString& records, const QByteArray& tag)
 {
-    return "printf '%s\\n' \"$0\" \"$@\" > '" + records.toUtf8() + "/started-" + tag + "'\n";
+    // Written aside and renamed, so the record appears whole: a reader that
+    // saw the file as soon as the shell created it could find it empty.
+    const QByteArray file = "'" + records.toUtf8() + "/started-" + tag;
+    return "printf '%s\\n' \"$0\" \"$@\" > " + file + ".part' && mv " + file + ".part' " + file + "'\n";
 }
 
 inline void WriteMeminfo(const QString& procRoot, qint64 availableKb, bool withAvailable = true)

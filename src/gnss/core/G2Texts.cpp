@@ -37,13 +37,11 @@ QString englishText(int id)
     case 92845: return QStringLiteral("Initializing SIM card");
     case 92846: return QStringLiteral("Waiting for signal");
     case 15159: return QStringLiteral("Setting up the radio");
-    case 15160: return QStringLiteral("Setting up the modem");
     case 15156: return QStringLiteral("Switching the receiver to its radio");
     case 15295: return QStringLiteral("Reading the receiver's radio");
     case 15296: return QStringLiteral("Connecting to the server");
     case 15297: return QStringLiteral("Setting the caster address");
     case 15298: return QStringLiteral("Setting the receiver's external port");
-    case 15601: return QStringLiteral("Dialling the base station");
     case 26804: return QStringLiteral("Raw Data Logging");
     case 26806: return QStringLiteral("A file of this name is already on the receiver. Please enter another name.");
     case 35578: return QStringLiteral("The receiver could not start recording.");

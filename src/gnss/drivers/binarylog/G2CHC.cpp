@@ -231,7 +231,6 @@ void G2CHC::bumpThread(int periodMs)
         const int board = m_boardKind.load();
         period = board == 1 || board == 2 ? int((m_batchSize.load() / 3.0 + 3.0) * 1000.0) : 10000;
     }
-    bool bumping = false;
     const auto tell = [this](int event, bool sent) {
         if (m_timing.observer)
             m_timing.observer(event, sent);
@@ -239,6 +238,7 @@ void G2CHC::bumpThread(int periodMs)
     for (;;) {
         const DWORD w = WaitForMultipleEvents({&m_bump, &m_bumpOn, &m_bumpOff, &m_bumpClose}, false, DWORD(period));
         if (w == WAIT_TIMEOUT || w == WAIT_OBJECT_0) {
+            const bool bumping = m_bumping.load();
             // Not the virtual slot: the thread may run while a derived part
             // is still being built or already gone.
             if (bumping)
@@ -246,11 +246,9 @@ void G2CHC::bumpThread(int periodMs)
             m_bump.Reset();
             tell(0, bumping);
         } else if (w == WAIT_OBJECT_0 + 1) {
-            bumping = true;
             m_bumpOn.Reset();
             tell(1, false);
         } else if (w == WAIT_OBJECT_0 + 2) {
-            bumping = false;
             m_bumpOff.Reset();
             tell(2, false);
         } else {

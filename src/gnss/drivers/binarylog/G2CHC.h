@@ -149,8 +149,18 @@ private:
 
     void bumpThread(int periodMs);
     void signalBump() { m_bump.Set(); }
-    void bumpOn() { m_bumpOn.Set(); }
-    void bumpOff() { m_bumpOff.Set(); }
+    // The switch is taken at once; the events only wake the thread, which
+    // may see a bump before the switch that came first.
+    void bumpOn()
+    {
+        m_bumping = true;
+        m_bumpOn.Set();
+    }
+    void bumpOff()
+    {
+        m_bumping = false;
+        m_bumpOff.Set();
+    }
     void bumpClose() { m_bumpClose.Set(); }
 
     // Private to the driver: nothing outside can steer the batch thread.
@@ -158,6 +168,7 @@ private:
     CEvent m_bumpOn{false, true};
     CEvent m_bumpOff{false, true};
     CEvent m_bumpClose{false, true};
+    std::atomic<bool> m_bumping{false};
     BumpTiming m_timing;
     std::thread m_bumpThread;
 };

@@ -73,6 +73,7 @@ TEST(HemisphereSession, FirstClassOperationsSendTheirLines)
         // A waited command after it: every line before it has arrived.
         b.hemisphere.replies["$JSYNC"] = "$>";
         d.SendCommandLine("$JASC,SYNC", 0, 2, 1, 0);
+        ASSERT_TRUE(b.synced()) << c.name;
         Lines sent = b.lines();
         ASSERT_FALSE(sent.isEmpty());
         sent.removeLast();
@@ -261,6 +262,7 @@ TEST(HemisphereSession, SecondClassOperationsAndTheirVerdicts)
         }
         b.hemisphere.replies["$JSYNC"] = "$>";
         d.SendCommandLine("$JASC,SYNC", 0, 2, 1, 0);
+        ASSERT_TRUE(b.synced()) << c.name;
         Lines sent = b.lines();
         sent.removeLast();
         EXPECT_EQ(sent, c.lines) << c.name;
@@ -366,6 +368,7 @@ TEST(HemisphereSession, LinkInfoRowsAndCorrectionBytes)
     EXPECT_EQ(d.SendCorrectionData(nullptr, 4), 0);
     EXPECT_EQ(d.SendCorrectionData("RTCM", 4), 1);
     d.SendCommandLine("$JASC,SYNC", 0, 2, 1, 0);
+    ASSERT_TRUE(b.synced());
     EXPECT_EQ(b.lines(), (Lines{"RTCM", "$JASC,SYNC"}));
 }
 

@@ -15,6 +15,7 @@
 #include "gnss/drivers/other/G2Hemisphere.h"
 #include "gnss/drivers/other/G2Hemisphere2.h"
 #include "platform/io/SerialPort.h"
+#include "support/TestSupport.h"
 #include "support/ScriptedReceiver.h"
 
 namespace hemisphere {
@@ -169,6 +170,13 @@ struct Bench
     }
     // What the receiver got, in order; the cyclic "$JRTK,17" left out
     // unless asked, since its timing is the thread's.
+    // After a last command line of the test's own: it has reached the
+    // receiver, so every line before it has. The driver's wait for it alone
+    // does not show that, since a cycle command's reply may end that wait.
+    bool synced(const QByteArray& line = "$JASC,SYNC") const
+    {
+        return qvtest::WaitUntil([&] { return rx.timesReceived(line) > 0; }, 5000);
+    }
     Lines lines(bool withCycle = false) const
     {
         Lines out;
