@@ -40,8 +40,14 @@ ScriptedReceiver::~ScriptedReceiver()
 
 void ScriptedReceiver::script(const QByteArray& command, const QList<QByteArray>& replies)
 {
+    // Copies of their own: the caller's bytes are not shared with the
+    // receiver thread, which detaches them as it answers.
+    QList<QByteArray> own;
+    for (const QByteArray& r : replies)
+        own.append(QByteArray(r.constData(), r.size()));
+    const QByteArray key(command.constData(), command.size());
     std::lock_guard<std::mutex> g(m_lock);
-    m_script[command] = replies;
+    m_script[key] = own;
 }
 
 void ScriptedReceiver::answerFrames(std::function<QByteArray(QByteArray& pending)> responder)

@@ -154,10 +154,11 @@ struct Receiver
         std::lock_guard<std::mutex> g(lock);
         return stream.size();
     }
+    // A copy of its own, as the receiver thread appends while the test reads.
     QList<Frame> taken() const
     {
         std::lock_guard<std::mutex> g(lock);
-        return frames;
+        return QList<Frame>(frames.cbegin(), frames.cend());
     }
     void clear()
     {

@@ -38,10 +38,12 @@ struct Steps
         };
         return t;
     }
+    // A copy of its own: a shared one would be detached by the thread's
+    // next append while this side still holds it.
     QList<QPair<int, bool>> taken()
     {
         std::lock_guard<std::mutex> g(lock);
-        return seen;
+        return QList<QPair<int, bool>>(seen.cbegin(), seen.cend());
     }
     int count(int event, bool sent)
     {
