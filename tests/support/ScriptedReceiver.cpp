@@ -40,14 +40,14 @@ ScriptedReceiver::~ScriptedReceiver()
 
 void ScriptedReceiver::script(const QByteArray& command, const QList<QByteArray>& replies)
 {
-    // Copies of their own: the caller's bytes are not shared with the
-    // receiver thread, which detaches them as it answers.
+    // Copies of their own, made and let go under the lock: nothing of the
+    // caller's is shared with the receiver thread, which changes the script
+    // as it answers.
+    std::lock_guard<std::mutex> g(m_lock);
     QList<QByteArray> own;
     for (const QByteArray& r : replies)
         own.append(QByteArray(r.constData(), r.size()));
-    const QByteArray key(command.constData(), command.size());
-    std::lock_guard<std::mutex> g(m_lock);
-    m_script[key] = own;
+    m_script[QByteArray(command.constData(), command.size())] = std::move(own);
 }
 
 void ScriptedReceiver::answerFrames(std::function<QByteArray(QByteArray& pending)> responder)
