@@ -612,7 +612,9 @@ TEST_F(SendFixture, CommandLinesGoOutWithCrLfAndKeepTheVerdictsOfTheirTries)
             return QByteArray();
         {
             std::lock_guard<std::mutex> g(rawLock);
-            raw = pending.left(end + 2);
+            // A copy of its own: a slice of the whole buffer would share it,
+            // and the remove below detaches inside Qt, out of the sanitizer's sight.
+            raw = QByteArray(pending.constData(), end + 2);
         }
         pending.remove(0, end + 2);
         return QByteArray("OK\r\n");

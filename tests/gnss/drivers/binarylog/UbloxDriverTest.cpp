@@ -264,7 +264,8 @@ struct UbloxReceiver
             const int len = static_cast<unsigned char>(pending.at(4)) | (static_cast<unsigned char>(pending.at(5)) << 8);
             if (pending.size() < len + 8)
                 return QByteArray();
-            const QByteArray f = pending.left(len + 8);
+            // Not a slice: a whole-buffer slice shares the receiver's buffer.
+            const QByteArray f(pending.constData(), len + 8);
             pending.remove(0, len + 8);
             {
                 std::lock_guard<std::mutex> l(lock);
