@@ -119,11 +119,13 @@ public:
             m_thread.join();
     }
     // Pulls the plug: the far end goes away.
+    // The driver's side hangs up and the device node goes, as when a cable
+    // is pulled. Our own slave stays open until we go: it holds the terminal's
+    // number, which another test running beside us would otherwise get for
+    // its own instrument, and a reconnect here would reach that one.
     void Unplug()
     {
         Stop();
-        ::close(m_slave);
-        m_slave = -1;
         ::close(m_master);
         m_master = -1;
     }

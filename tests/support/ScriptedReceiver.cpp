@@ -86,8 +86,8 @@ void ScriptedReceiver::hangUp()
         m_thread.join();
     ::close(m_master);
     m_master = -1;
-    ::close(m_slave);
-    m_slave = -1;
+    // Our slave stays open until we go: it holds the terminal's number, which
+    // a test running beside us would otherwise get for its own receiver.
 }
 
 QList<QByteArray> ScriptedReceiver::received() const

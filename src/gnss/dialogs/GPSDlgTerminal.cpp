@@ -282,7 +282,7 @@ LRESULT CGPSDlgTerminal::OnSerialMessage(WPARAM, LPARAM)
         // asks for would otherwise cost as much as the append itself.
         if (!m_scrollPending && m_pane.GetWidget()) {
             m_scrollPending = true;
-            QTimer::singleShot(0, m_pane.GetWidget(), [this] {
+            QTimer::singleShot(0, &m_scrollContext, [this] {
                 m_scrollPending = false;
                 m_pane.ScrollToEnd();
             });

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -89,6 +90,9 @@ private:
     CBtn m_send;
     QStringList m_output;
     bool m_scrollPending = false;
+    // The scroll waiting in the event queue goes with this dialog, not with
+    // its pane's widget, which may outlive it until the queue deletes it.
+    QObject m_scrollContext;
     QStringList m_history;
     QString m_scriptFolder;
     QStringList m_script;

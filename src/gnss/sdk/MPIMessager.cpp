@@ -1,8 +1,9 @@
 #include "gnss/sdk/MPIMessager.h"
 
+#include <algorithm>
+
 #include <boost/chrono.hpp>
 #include <boost/thread/locks.hpp>
-#include <boost/thread/thread.hpp>
 
 #include "gnss/sdk/Api.h"
 #include "gnss/sdk/Console.h"
@@ -89,10 +90,19 @@ boost::shared_ptr<MPI::MPIMessage> MPIMessager::SendAndWait(MPI::MPIMessage& req
                     break;
             }
             // The receiver answered, but its answer was spoilt on the way:
-            // the same frame again instead of the whole time-out.
+            // the same frame again instead of the whole time-out. A whole
+            // copy may follow the spoilt one at once, so the pause before
+            // sending again is spent listening.
             if (!m_reply && m_spoilt) {
-                ConsoleWrite("------ mpi messager ---- retry and wait 20 ms" + std::to_string(attempt) + "\n");
-                retry = true;
+                const auto pause = std::min(deadline, boost::chrono::steady_clock::now() + boost::chrono::milliseconds(20));
+                while (!m_reply) {
+                    if (m_replySignal.wait_until(lock, pause) == boost::cv_status::timeout)
+                        break;
+                }
+                if (!m_reply) {
+                    ConsoleWrite("------ mpi messager ---- retry and wait 20 ms" + std::to_string(attempt) + "\n");
+                    retry = true;
+                }
             }
             result.swap(m_reply);
             m_reply.reset();
@@ -100,7 +110,6 @@ boost::shared_ptr<MPI::MPIMessage> MPIMessager::SendAndWait(MPI::MPIMessage& req
         }
         if (!retry)
             break;
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(20));
         ++attempt;
     }
     return result;

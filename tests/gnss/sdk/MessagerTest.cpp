@@ -1,5 +1,6 @@
 // The messager and the facade's pattern: time-outs, sequence checks,
 // chunking, overflow, callers on two threads, console lines.
+#include <iostream>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -148,7 +149,10 @@ TEST_P(Deliveries, ReachTheWaitingCaller)
     int channel = 0;
     EXPECT_EQ(rig.api->RadioChannelGet(&channel), 0) << GetParam().what;
     EXPECT_EQ(channel, 42) << GetParam().what;
-    testing::internal::GetCapturedStdout();
+    // The client's console lines are swallowed, but not a failure's story.
+    const std::string console = testing::internal::GetCapturedStdout();
+    if (HasFailure())
+        std::cerr << console;
 }
 
 std::string Good(const Request& r)
@@ -177,6 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string bad = Good(r);
                      bad[bad.size() - 3] ^= 0x40;
                      return Chunks{std::string("\x09\x17\x00junk", 7) + bad + Good(r)};
+                 }},
+        // The caller hears of the spoilt copy before the whole one arrives.
+        Delivery{"a corrupt copy, then a whole one apart",
+                 [](const Request& r) {
+                     std::string bad = Good(r);
+                     bad[bad.size() - 3] ^= 0x40;
+                     return Chunks{bad, Good(r)};
                  }},
         Delivery{"after a callback",
                  [](const Request& r) {
