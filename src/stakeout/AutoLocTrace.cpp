@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cmath>
+
 #include "stakeout/AutoLocPipeData.h"
 #include "stakeout/StkManager.h"
 #include "tools/SurveyGeom.h"
@@ -15,8 +17,13 @@
 
 namespace {
 
-QString num(double v) { return QString::asprintf("%.5f", v); }
-QString xyz(const Pnt& p) { return QString::asprintf("%.5f,%.5f,%.5f", p.GetX(), p.GetY(), p.GetZ()); }
+// A rounding residue below the last decimal is written as 0, never "-0".
+double clean(double v) { return std::fabs(v) < 0.000005 ? 0.0 : v; }
+QString num(double v) { return QString::asprintf("%.5f", clean(v)); }
+QString xyz(const Pnt& p)
+{
+    return QString::asprintf("%.5f,%.5f,%.5f", clean(p.GetX()), clean(p.GetY()), clean(p.GetZ()));
+}
 
 Pnt traversed(const Pnt& from, double azimuth, double distance)
 {
