@@ -81,6 +81,7 @@
 #include "linework/groupcodes/GroupCodes.h"
 #include "linework/toolbars/LineCmdBar.h"
 #include "setup/bars/TopoToolbar1.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "tools/SegmentPnt.h"
 #include "linework/toolbars/MapToolbarHelpers.h"

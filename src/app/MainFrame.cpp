@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 #include "app/BuildProfile.h"
 #include "stakeout/bar/StakeBar.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StakeViewDlg.h"
 #include "measure/bars/ObservationToolbar.h"

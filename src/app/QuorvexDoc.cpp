@@ -8,6 +8,7 @@
 #include "platform/mfc/App.h"
 #include "platform/surface/TwSurface.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "view/toolbars/View3DSettingsDlg.h"
 

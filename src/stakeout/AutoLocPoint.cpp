@@ -160,15 +160,8 @@ int CAutoLocator::IteratePoint(Pnt* designPoint, Pnt* measured, Shot* observatio
             }
             if (!RotateToPoint(mode, next, nullptr, progress))
                 return InstrumentFailed;
-            if (progress && progress->PeekAndPump())
-                return Cancelled;
-            if (progress)
-                progress->SetText(CLoadStr(AutoLocText::ShotNumber).arg(ShotCount() + 1));
-            int error = 0;
-            if (!TakeSingleShot(observation, measured, &error, nullptr, 0, 1)) {
-                showMeasureError(observation, error);
-                return InstrumentFailed;
-            }
+            if (const int code = shotAfterTurn(observation, measured, 1, progress); code != WithinTolerance)
+                return code;
             if (CheckTolerances(*designPoint, *measured, mode, &next, &stop))
                 break;
         }

@@ -277,6 +277,11 @@ int CAutoLocator::TakeShotAt(const Shot& shot, Pnt* point, Shot* observation, in
 {
     if (!TurnToShot(shot, progress))
         return InstrumentFailed;
+    return shotAfterTurn(observation, point, trace, progress);
+}
+
+int CAutoLocator::shotAfterTurn(Shot* observation, Pnt* point, int trace, CProgressWnd* progress)
+{
     if (progress && progress->PeekAndPump())
         return Cancelled;
     if (progress)

@@ -138,7 +138,8 @@ private:
     int pointStakeMode() const;
     void beginRun(const Pnt* target, bool setTarget);
     void endRun(int result, int lastCode, const Shot& observation);
-    int retryAfterNoCloserAim(int mode, Pnt* design);
+    // After a turn: the user's cancel, else one shot (a code of a step).
+    int shotAfterTurn(Shot* observation, Pnt* point, int trace, CProgressWnd* progress);
     Pnt instrumentPosition() const;
     Pnt stationPoint() const;
     double tolerance() const;

@@ -379,5 +379,3 @@ public:
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host
-
-#include "stakeout/AutoLocator.h"

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "tools/QvConst.h"
 #include "tools/lx/CgPoint.h"
+#include "ui/settings/ProfileRecords.h"
 #include "ui/units/COrientate.h"
 
 namespace {
@@ -189,4 +190,63 @@ TEST_F(Trace, EmptyEngineHasNoResultAndNoAngleTolerance)
     EXPECT_TRUE(engine.GetDescriptionFor(9).isEmpty());
     EXPECT_EQ(engine.ShowPointDialog(4, nullptr), 0);
     EXPECT_EQ(engine.ShowPointDialog(5, nullptr), 0);
+}
+
+// The iteration flag for staking asks the stake manager's point-stake mode:
+// only the layout modes 2-5 with RL_MODE 0 iterate.
+TEST(LayoutTargetHeights, IterationOnlyInLayoutModesOnTheDot)
+{
+    int mode = 0;
+    CTH_Data::SetPointStakeModeSource([&mode] { return mode; });
+    CTH_Data record;
+    struct Case
+    {
+        int stakeMode, rlMode, autoLoc, forStaking;
+    };
+    for (const Case c : {Case{0, 0, 1, 0}, Case{1, 0, 1, 0}, Case{2, 0, 1, 1}, Case{3, 0, 1, 1}, Case{4, 0, 1, 1},
+                         Case{5, 0, 1, 1}, Case{6, 0, 1, 0}, Case{2, 1, 1, 0}, Case{2, 0, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.stakeMode << "/" << c.rlMode << "/" << c.autoLoc);
+        mode = c.stakeMode;
+        record.SetMode(c.rlMode);
+        record.SetAutoLoc(c.autoLoc);
+        EXPECT_EQ(record.GetAutoLoc(1), c.forStaking);
+        EXPECT_EQ(record.GetAutoLoc(0), c.autoLoc) << "the stored flag whatever the mode";
+    }
+    CTH_Data::SetPointStakeModeSource({});
+    mode = 2;
+    record.SetMode(0);
+    record.SetAutoLoc(1);
+    EXPECT_EQ(record.GetAutoLoc(1), 0) << "without a stake manager no layout runs";
+}
+
+// Laser layout makes the first reflectorless target of the family current
+// for both kinds with height 0, and switching off brings the earlier ones
+// back.
+TEST(LayoutTargets, OnSelectsReflectorlessOffRestores)
+{
+    struct Targets : CAutoLocTargets
+    {
+        int current[3] = {0, 7, 9};
+        QStringList calls;
+        int GetCurrentIndex(int kind) override { return current[kind]; }
+        void SetCurrentIndex(int kind, int index) override
+        {
+            current[kind] = index;
+            calls << QString("set %1 %2").arg(kind).arg(index);
+        }
+        int SelectTargetOfType(int kind, int type, int family, double height) override
+        {
+            current[kind] = 30;
+            calls << QString("select %1 type %2 family %3 height %4").arg(kind).arg(type).arg(family).arg(height);
+            return 1;
+        }
+    } targets;
+    CAutoLocator engine;
+    engine.SetLayoutTargets(1, &targets);
+    EXPECT_EQ(targets.calls, (QStringList{"select 1 type 1 family 0 height 0", "select 2 type 1 family 0 height 0"}));
+    targets.calls.clear();
+    engine.SetLayoutTargets(0, &targets);
+    EXPECT_EQ(targets.calls, (QStringList{"set 1 7", "set 2 9"}));
+    EXPECT_EQ(targets.current[1], 7);
+    EXPECT_EQ(targets.current[2], 9);
 }

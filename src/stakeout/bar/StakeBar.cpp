@@ -22,6 +22,7 @@
 #include "platform/surface/TwSurface.h"
 #include "setup/TraverseCtrl.h"
 #include "stakeout/AutoLocPipeData.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/Pnt.h"

@@ -16,6 +16,7 @@
 #include "measure/bars/ObservationToolbar.h"
 #include "menus/MenuApp.h"
 #include "platform/graphics/Kit.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/Pnt.h"

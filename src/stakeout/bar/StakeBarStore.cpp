@@ -20,6 +20,7 @@
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/bar/StakeBarHost.h"

@@ -13,6 +13,7 @@
 #include "design/AlignmentQV.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "stakeout/AutoLocPipeData.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/QvConst.h"
