@@ -25,7 +25,7 @@ struct FolderHost : CStakeHost
     QString ProjectFolder() override { return folder; }
 };
 
-class Trace : public ::testing::Test
+class AutoLocTrace : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -60,7 +60,7 @@ protected:
 
 // Runs within one second never share a file: the second gets a numbered
 // name of its own and the first file stays as it was written.
-TEST_F(Trace, RunsInOneSecondGetFilesOfTheirOwn)
+TEST_F(AutoLocTrace, RunsInOneSecondGetFilesOfTheirOwn)
 {
     // Earlier runs' files for this second and the next two.
     const QDateTime now = QDateTime::currentDateTime();
@@ -84,7 +84,7 @@ TEST_F(Trace, RunsInOneSecondGetFilesOfTheirOwn)
 
 // A file that cannot be made: the trace stays closed and every writer
 // answers 0 without writing.
-TEST_F(Trace, AnUncreatableFileLeavesTheRunUntraced)
+TEST_F(AutoLocTrace, AnUncreatableFileLeavesTheRunUntraced)
 {
     host.folder = dir.path() + "/no/such/folder/";
     EXPECT_EQ(engine.OpenTrace(), 0);
@@ -103,7 +103,7 @@ TEST_F(Trace, AnUncreatableFileLeavesTheRunUntraced)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(Trace, HeaderNamesEveryModeAndUnknownOthers)
+TEST_F(AutoLocTrace, HeaderNamesEveryModeAndUnknownOthers)
 {
     const char* names[] = {"UNKNOWN", "POINT", "FLOOR", "CEILING", "WALL", "PIPE", "UNKNOWN"};
     for (int mode = 0; mode <= 6; ++mode) {
@@ -118,7 +118,7 @@ TEST_F(Trace, HeaderNamesEveryModeAndUnknownOthers)
 
 // The wall and pipe layers, their extensions by 10 and their ticks, worked
 // by hand for a wall due east and a pipe due north falling 1 in 10.
-TEST_F(Trace, WallAndPipeLayersWithTheirExtensions)
+TEST_F(AutoLocTrace, WallAndPipeLayersWithTheirExtensions)
 {
     ASSERT_EQ(engine.OpenTrace(), 1);
     const QString path = engine.GetTracePath();
@@ -155,7 +155,7 @@ TEST_F(Trace, WallAndPipeLayersWithTheirExtensions)
 
 // A pipe without plan length has no slope: its extensions stay on its ends
 // and nothing is divided by zero.
-TEST_F(Trace, APipeWithoutPlanLengthTracesItsEnds)
+TEST_F(AutoLocTrace, APipeWithoutPlanLengthTracesItsEnds)
 {
     ASSERT_EQ(engine.OpenTrace(), 1);
     const QString path = engine.GetTracePath();
@@ -173,7 +173,7 @@ TEST_F(Trace, APipeWithoutPlanLengthTracesItsEnds)
 }
 
 // Results and angle tolerance of an engine without shots.
-TEST_F(Trace, EmptyEngineHasNoResultAndNoAngleTolerance)
+TEST_F(AutoLocTrace, EmptyEngineHasNoResultAndNoAngleTolerance)
 {
     Pnt point("KEEP", 1, 2, 3);
     Shot observation(1, 2, 3);
