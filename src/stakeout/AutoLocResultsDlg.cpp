@@ -42,8 +42,8 @@ void CAutoLocResultsDlg::GetResult(QString* id, QString* description, int* overw
 
 BOOL CAutoLocResultsDlg::OnInitDialog()
 {
-    // Titles of the wall and pipe modes come with their dialogs' texts; the
-    // floor and ceiling ones are ours.
+    // pending: the wall and pipe titles and captions come with the wall and
+    // pipe layout; those runs keep the base's title and the floor captions.
     if (m_type == 2)
         SetTitle(CLoadStr(AutoLocText::StoreFloorTitle));
     else if (m_type == 3)

@@ -120,10 +120,16 @@ public:
         QMutexLocker l(&m_lock);
         m_refuseTurns = returnCode;
     }
+    // A copy of its own, made under the lock: the instrument's thread goes on
+    // appending to the list.
     QList<Aim> Turns() const
     {
         QMutexLocker l(&m_lock);
-        return m_turns;
+        QList<Aim> out;
+        out.reserve(m_turns.size());
+        for (const Aim& a : m_turns)
+            out.append(a);
+        return out;
     }
     // Where the laser dot lands for the current aim (false: nowhere).
     bool Dot(TruePoint* dot) const
