@@ -81,6 +81,7 @@
 #include "linework/groupcodes/GroupCodes.h"
 #include "linework/toolbars/LineCmdBar.h"
 #include "setup/bars/TopoToolbar1.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "tools/SegmentPnt.h"
 #include "linework/toolbars/MapToolbarHelpers.h"
@@ -996,8 +997,33 @@ void InstallT2Services(CQuorvexApp* app)
     };
     InstallT2CommandServices(app);
     InstallT2MeasureServices(app);
-    // pending: the automatic locator has no reflectorless switch yet; that
-    // service stays unset.
+    t2Services().useReflectorlessTargets = [app](int on) {
+        CSettingsXML* xml = app->GetSettingsXml();
+        CTargetCollection* list = xml ? xml->GetTargetCollection() : nullptr;
+        if (!list)
+            return;
+        struct Targets : CAutoLocTargets
+        {
+            CTargetCollection& list;
+            explicit Targets(CTargetCollection& l) : list(l) {}
+            int GetCurrentIndex(int kind) override
+            {
+                return kind == 1 ? list.GetCurrentForesightIndex() : list.GetCurrentBacksightIndex();
+            }
+            void SetCurrentIndex(int kind, int index) override
+            {
+                if (kind == 1)
+                    list.SetCurrentForesightIndex(index);
+                else
+                    list.SetCurrentBacksightIndex(index);
+            }
+            int SelectTargetOfType(int kind, int type, int family, double height) override
+            {
+                return list.SelectTargetOfType(kind, type, family, height);
+            }
+        } targets(*list);
+        app->GetAutoLocator()->SetLayoutTargets(on, &targets);
+    };
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Sound.h"
 #include "platform/win/SystemStatus.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "totalstation/T2.h"
 #include "tools/ProjectFiles.h"

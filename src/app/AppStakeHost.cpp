@@ -21,7 +21,9 @@
 #include "stakeout/StkManager.h"
 #include "totalstation/T2.h"
 #include "totalstation/config/T2DialogBar.h"
+#include "ui/settings/ProfileRecords.h"
 #include "ui/units/CSurveyUtility.h"
+#include "view/NDCView.h"
 #include "view/toolbars/PointTool.h"
 
 int GnssToJobPoint(CGPSPosition& position, const CSurveyUtility* units, CTransform* transform, double latitude,
@@ -265,6 +267,46 @@ public:
         return figures ? figures->GetPointAtFigureStation(figure, distance, offset, out) : 0;
     }
 
+    CAutoLocator* AutoLocator() override { return m_app->GetAutoLocator(); }
+    QString ProjectFolder() override { return m_app->GetProjectFolder(); }
+    int IsLogAutoLocator() override { return m_app->IsLogAutoLocator(); }
+    void SetStakeBarTarget(const Pnt& point) override
+    {
+        if (CStakeBar* bar = Bar())
+            bar->SetAutoLayoutTarget(point);
+    }
+    void SetStakeBarStaking(int on) override
+    {
+        // A run that keeps staking leaves the bar as it is.
+        if (CStakeBar* bar = Bar(); bar && on != 1)
+            bar->EndStaking(1);
+    }
+    void FinishAutoLayout() override
+    {
+        if (CStakeBar* bar = Bar())
+            bar->StoreAutoLocatedPoint();
+    }
+    void DisplayShot(const Shot& shot) override
+    {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->DisplayShot(shot);
+    }
+    void ShowMeasureResult(const Shot* shot, int error) override
+    {
+        if (CT2DialogBar* bar = QVGetInstrumentBar())
+            bar->OnMeasureResult(shot ? *shot : Shot(), 0, error);
+    }
+    void RedrawMap() override
+    {
+        if (NDCView* view = m_app->GetHoopsView())
+            view->SafeUpdate(0);
+    }
+    QString NextPointId() override
+    {
+        TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
+        return ctrl ? ctrl->GetNextPointIdText() : QString();
+    }
+
 private:
     CFigures* Figures() const
     {
@@ -294,10 +336,16 @@ void InstallStakeHost(CQuorvexApp* app)
 {
     g_host = std::make_unique<CAppStakeHost>(app);
     SetStakeHost(g_host.get());
+    // The layout target heights ask whether an automatic-layout mode runs.
+    CTH_Data::SetPointStakeModeSource([app] {
+        auto* stake = static_cast<StkManager*>(app->StakeManagerIfMade());
+        return stake ? stake->GetPointStakeMode() : 0;
+    });
 }
 
 void RemoveStakeHost()
 {
+    CTH_Data::SetPointStakeModeSource({});
     SetStakeHost(nullptr);
     g_host.reset();
 }

@@ -1,6 +1,9 @@
 // What the instrument tool bar asks of the program, and the bar's slot in
 // the main window.
 #include "app/AppT2BarHost.h"
+
+#include "stakeout/AutoLocTHDlg.h"
+#include "ui/settings/ProfileRecords.h"
 #include "stakeout/bar/StakeBar.h"
 
 #include <memory>
@@ -224,6 +227,15 @@ public:
     {
         T2* driver = m_app->GetT2();
         RunTargetManagerAndSend(m_app, driver && driver->GetTargetSelection() == 2 ? 1 : 0);
+    }
+    int EditLayoutTargetHeight(CTH_Data& heights) override
+    {
+        CAutoLocTHDlg dialog;
+        dialog.SetTHData(&heights, 0);
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        heights = *dialog.GetTHData();
+        return 1;
     }
 
     int GetJobPointCount() override

@@ -1,5 +1,8 @@
 #include "app/AppTraverseHost.h"
 
+#include "stakeout/AutoLocTHDlg.h"
+#include "ui/settings/ProfileRecords.h"
+
 #include "app/AppCoordAvHost.h"
 #include "app/AppGnssStoreHost.h"
 #include "app/AppT2BarHost.h"
@@ -57,6 +60,15 @@ void InstallTraverseHost(CQuorvexApp* app)
     host.mapView = [app] { return app->GetHoopsView(); };
     host.parentWindow = [app]() -> CWnd* { return app->GetMainFrame(); };
     host.runTargetManager = [app](int startOnBacksight) { return RunTargetManagerAndSend(app, startOnBacksight); };
+    host.editLayoutTargetHeight = [](CTH_Data& heights) {
+        CAutoLocTHDlg dialog;
+        dialog.SetTHData(&heights, 0);
+        // The profile takes the copy only after OK, and only when it differs.
+        if (dialog.DoModal() != IDOK || *dialog.GetTHData() == heights)
+            return 0;
+        heights = *dialog.GetTHData();
+        return 1;
+    };
     host.pointIdRangeMin = [app] { return app->GetPointIdRangeMin(); };
     host.pointIdRangeMax = [app] { return app->GetPointIdRangeMax(); };
     host.currentCode = [app] { return app->GetCurrentCode(); };

@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 #include "app/BuildProfile.h"
 #include "stakeout/bar/StakeBar.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StakeViewDlg.h"
 #include "measure/bars/ObservationToolbar.h"
@@ -57,6 +58,8 @@
 #include "tools/lx/Parcel.h"
 #include "tools/lx/Surface.h"
 #include "totalstation/T2.h"
+#include "ui/units/CSurveyUtility.h"
+#include "ui/settings/Profiles.h"
 #include "ui/KeyMapDlg.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/Prompt.h"
@@ -1725,14 +1728,36 @@ void CMainFrame::ShowStakePointBar(int on, void* designObject, const Pnt* point,
     UpdateToolbars(1);
 }
 
-void CMainFrame::PrepareLaserLayout(const Pnt*, void*, void*)
+void CMainFrame::PrepareLaserLayout(const Pnt* point, void* lineObject, void* figure)
 {
     // The onboard builds carry no automatic layout.
     if (BuildProfile::IsOnboard())
         return;
-    // pending: the driver's laser layout mode (T2::IsLaserLayoutMode) and the
-    // automatic locator's set-ups are not built; outside laser layout mode
-    // there is nothing to prepare.
+    CQuorvexApp* app = QVGetApp();
+    T2* t = app ? app->GetT2() : nullptr;
+    StkManager* stake = app ? app->GetStakeManager() : nullptr;
+    if (!t || !stake || !t->IsLaserLayoutMode())
+        return;
+    int mode = stake->GetPointStakeMode();
+    // A line is staked as a point: no layout launcher.
+    if (lineObject && mode != StkManager::ModePoint)
+        return;
+    if (mode == StkManager::ModeNone) {
+        stake->ResetPointStakeMode();
+        mode = stake->GetPointStakeMode();
+    }
+    CAutoLocator* engine = app->GetAutoLocator();
+    TraverseCtrl* ctrl = app->GetTraverseCtrl();
+    CProfileBase* profile = t->GetActiveProfile();
+    CSurveyUtility* units = app->GetUtility();
+    const double metres = t->GetTargetHeight(4);
+    engine->Setup(profile ? profile->GetTargetHeights() : nullptr, ctrl ? &ctrl->GetCurrentOrientation() : nullptr,
+                  units ? units->ConvertDistance(metres, 1, 0) : metres);
+    if (mode == StkManager::ModeFloor || mode == StkManager::ModeCeiling)
+        engine->ShowPointDialog(mode, point);
+    // pending: the wall and pipe launchers (ShowWallDialog, ShowPipeDialog)
+    // come with the wall and pipe layout dialogs; modes 4 and 5 open nothing.
+    (void)figure;
 }
 
 long CMainFrame::ShowSectionViewBar(int on)

@@ -53,6 +53,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinBase.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "tools/HiDpi.h"
 #include "tools/Pnt.h"

@@ -383,6 +383,7 @@ public:
     double GetCompactFrameworkVersion();
     CCoordAv_CollectionManager* GetCoordAvManager();
     CAutoLocator* GetAutoLocator();
+    CAutoLocator* AutoLocatorIfMade() const { return m_pAutoLocator; }
     QImage LoadAppBitmap(int id) override;
     QIcon LoadAppIcon(int id) override;
 

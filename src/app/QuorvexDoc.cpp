@@ -8,6 +8,7 @@
 #include "platform/mfc/App.h"
 #include "platform/surface/TwSurface.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "view/toolbars/View3DSettingsDlg.h"
 
@@ -841,7 +842,9 @@ void CQuorvexDoc::DeleteContents()
         if (CRoadDialogsOwned* roads = stake->GetRoadDialogsIfMade())
             roads->ResetSettings();
     }
-    // pending: the automatic layout engine is reset here once it exists.
+    // The engine's records point at the station and shots of this project.
+    if (CAutoLocator* engine = app ? app->AutoLocatorIfMade() : nullptr)
+        engine->Reset();
     // The tree points at surfaces that go with the contents; so do the
     // engine's surfaces.
     if (app && app->m_pSurfaceMgrDlg)

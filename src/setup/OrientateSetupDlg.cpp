@@ -1,5 +1,8 @@
 #include "setup/OrientateSetupDlg.h"
 
+#include "ui/settings/ProfileRecords.h"
+#include "ui/settings/Profiles.h"
+
 #include <algorithm>
 
 #include "setup/SetupCommon.h"
@@ -209,8 +212,10 @@ void COrientateSetupDlg::OnTarget()
     DoDataExchange(true);
     T2* t = driver();
     if (t && t->IsLaserLayoutMode()) {
-        // pending: the laser-layout target-height dialog (CAutoLocTHDlg) comes
-        // with the automatic layout engine; the profile's layout heights stay.
+        TraverseCtrlHost& host = traverseHost();
+        CProfileBase* profile = t->GetActiveProfile();
+        if (CTH_Data* heights = profile ? profile->GetTargetHeights() : nullptr; heights && host.editLayoutTargetHeight)
+            host.editLayoutTargetHeight(*heights);
     } else {
         TraverseCtrlHost& host = traverseHost();
         if (host.runTargetManager)

@@ -9,6 +9,8 @@ class CSaveRawHelper;
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 
+class CTH_Data;
+
 class CSvPnts;
 class CTDSRaw;
 class CWnd;
@@ -81,6 +83,9 @@ struct TraverseCtrlHost
     std::function<int()> runInstrumentChoice;
     // The target manager, modal (1 opens it on the backsight); its result.
     std::function<int(int startOnBacksight)> runTargetManager;
+    // The layout target-height dialog (laser-dot-offset face) on the record,
+    // edited in place; 1 when it was changed.
+    std::function<int(CTH_Data& heights)> editLayoutTargetHeight;
 
     // Main window.
     std::function<void()> clearSelectedPoint;

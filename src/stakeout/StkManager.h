@@ -13,6 +13,7 @@
 
 class AlignmentQV;
 class CAlignStakeRefLogic;
+class CAutoLocator;
 class CStakeHost;
 class CStkLineDlg;
 class CStkPntDlg;
@@ -21,6 +22,7 @@ class Object;
 class CSurveyUtility;
 class CWnd;
 class CgPoint;
+class Shot;
 class CSvPnts;
 class StakingListQV;
 struct FigInfo;
@@ -354,14 +356,26 @@ public:
     {
         return 0;
     }
+
+    // ---- what the automatic layout engine needs (AutoLocator.cpp)
+    // The program's one engine, made on first use; null when there is none.
+    virtual CAutoLocator* AutoLocator() { return nullptr; }
+    // The open project's folder ending in '/'; empty without a project.
+    virtual QString ProjectFolder() { return QString(); }
+    // The LogAutoLocator setting.
+    virtual int IsLogAutoLocator() { return 0; }
+    // The stake bar's target becomes the point (copied) and its caption.
+    virtual void SetStakeBarTarget(const Pnt& /*point*/) {}
+    // Run result 1 keeps the stake bar staking; 0 ends its staking.
+    virtual void SetStakeBarStaking(int /*on*/) {}
+    // The stake bar offers the located point for storing.
+    virtual void FinishAutoLayout() {}
+    // The instrument bar: a shot shown, or a failed measurement's error.
+    virtual void DisplayShot(const Shot& /*shot*/) {}
+    virtual void ShowMeasureResult(const Shot* /*shot*/, int /*error*/) {}
+    virtual void RedrawMap() {}
+    // The ID proposed for the next stored point.
+    virtual QString NextPointId() { return QString(); }
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host
-
-// The automatic layout engine.
-// pending: automatic layout of points on floors and walls comes with stakeout.
-class CAutoLocator
-{
-public:
-    virtual ~CAutoLocator() = default;
-};

@@ -9,7 +9,7 @@
 // stakeout and reconnects as the surveyor would; another stores points on a
 // small disk of its own until the disk is full (as root only).
 
-#include "scenarios/RobotStation.h"
+#include "support/RobotStation.h"
 #include "scenarios/ScenarioFixture.h"
 #include "support/TestSupport.h"
 

@@ -21,6 +21,8 @@
 #include "platform/mfc/Controls.h"
 #include "platform/surface/TwSurface.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/AutoLocPipeData.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/Pnt.h"
@@ -425,6 +427,16 @@ void CStakeBar::SetTargetPnt(const Pnt* target)
         m_targetPnt = *target;
 }
 
+void CStakeBar::SetAutoLayoutTarget(const Pnt& target)
+{
+    m_targetPnt = target;
+    m_targetName = m_targetPnt.GetIdTxt();
+    const QString none = CLoadStr(24596);
+    m_targetText = CLoadStr(24595).arg(m_targetName.isEmpty() ? none : m_targetName,
+                                       m_targetPnt.GetDesc().isEmpty() ? none : m_targetPnt.GetDesc());
+    UpdateTitle();
+}
+
 int CStakeBar::StakePoint(const Pnt* target)
 {
     m_currentPnt = Pnt();
@@ -661,9 +673,12 @@ void CStakeBar::UpdateTitle()
     }
     if (StkManager* s = stake()) {
         if (s->IsPointStakeMode(StkManager::ModePipe)) {
-            // pending: the automatic layout's pipe description comes with
-            // automatic layout.
-            m_title = CLoadStr(15671);
+            QString description;
+            CAutoLocator* engine = stakeHost().AutoLocator();
+            if (engine && engine->GetPipeData()->Describe(&description) == 1)
+                m_title = description;
+            else
+                m_title = CLoadStr(15671);
         } else if (s->IsPointStakeMode(StkManager::ModeWall)) {
             m_title = CLoadStr(15690).arg(m_targetPnt.GetIdTxt());
         }

@@ -69,6 +69,8 @@ public:
     void StakeElevation(double elevation);
     void StakeSurface();
     void SetTargetPnt(const Pnt* target);
+    // Automatic layout's target: the point and its caption, nothing turned.
+    void SetAutoLayoutTarget(const Pnt& target);
     void BeginStaking(CAlignStakeRefLogic* refLineLogic);
     // The reference-line logic of the current stakeout, or null.
     CAlignStakeRefLogic* GetRefLineLogic() const { return m_refLineLogic; }

@@ -10,11 +10,13 @@
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "stakeout/AutoLocPipeData.h"
 #include "design/CrossSectsQV.h"
 #include "job/points/CSvPnts.h"
 #include "measure/bars/ObservationToolbar.h"
 #include "menus/MenuApp.h"
 #include "platform/graphics/Kit.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/Pnt.h"
@@ -219,12 +221,22 @@ void CStakeBar::DrawStakeGraphics(int mode)
         const FieldRect rect = layoutRect();
         if (s->IsPointStakeMode(StkManager::ModeWall) && m_targetPnt.HasXY())
             marker(sketch, m_targetPnt, kGuide, false);
-        // pending: the layout locator's pipe data (points A and B, the wall
-        // line, the layout direction) and its measured wall points come with
-        // automatic layout; without them the layout lines draw nothing.
+        // The engine's line (the pipe, or the wall layout direction) and in
+        // wall mode the wall through its two points, each across the field.
+        CAutoLocator* engine = stakeHost().AutoLocator();
+        CAutoLocPipeData* pipe = engine ? engine->GetPipeData() : nullptr;
         Pnt a, b, from, to;
+        if (pipe && pipe->HasPlanLength()) {
+            pipe->GetStart(&a);
+            pipe->GetEnd(&b);
+        }
         if (snapLineToEdge(rect, a, b, &from, &to))
             DrawStakeLine(sketch, &from, &to, kLayout, kDashed, 1, 0);
+        Pnt w1, w2;
+        if (s->IsPointStakeMode(StkManager::ModeWall) && engine
+            && (engine->GetWallShotPoints(&w1, &w2) || pipe->GetWallPoints(&w1, &w2))
+            && snapLineToEdge(rect, w1, w2, &from, &to))
+            DrawStakeLine(sketch, &from, &to, kGuide, kDashed, 1, 0);
         return;
     }
 

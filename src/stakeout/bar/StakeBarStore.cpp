@@ -10,6 +10,7 @@
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
 #include "stakeout/AlignStakeRefLogic.h"
+#include "stakeout/AutoLocResultsDlg.h"
 #include "tools/lx/CrossSect.h"
 #include "tools/lx/CrossSectSurf.h"
 #include "design/StakingListQV.h"
@@ -19,6 +20,7 @@
 #include "job/points/CSvPnts.h"
 #include "job/points/db/JobPoint.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/bar/StakeBarHost.h"
@@ -263,12 +265,34 @@ void CStakeBar::StoreAutoLocatedPoint()
     if (!driver || !driver->IsLaserLayoutMode())
         return;
     driver->SetLaserPointer(1);
-    // pending: the automatic layout's results dialog (CAutoLocResultsDlg) and
-    // its locator (CAutoLocator::GetMeasuredPoint) are not built. Until then
-    // the run counts as cancelled with no observation: nothing is stored or
-    // recorded, and the target is not marked staked, which only a store may do.
+    StkManager* s = stake();
+    CAutoLocator* engine = stakeHost().AutoLocator();
+    const int mode = s ? s->GetPointStakeMode() : 0;
+    if (engine) {
+        CAutoLocResultsDlg dialog(stakeMainWindow());
+        dialog.SetData(engine, mode);
+        Pnt point;
+        Shot observation;
+        // Only a stored point marks the target staked; a cancel stores
+        // nothing and records nothing.
+        if (dialog.DoModal() == IDOK && engine->GetResult(&point, &observation)) {
+            QString id, description;
+            int overwrite = 0;
+            dialog.GetResult(&id, &description, &overwrite);
+            engine->SetDescriptionFor(mode, description);
+            point.SetIdTxt(id);
+            point.SetDesc(description);
+            point.SetDefined(1);
+            CSvPnts* points = app() ? app()->GetPoints() : nullptr;
+            if (points && points->AddPoint(&point, overwrite, 1, crds_roleMeas, 0, 0, 0, 0, 0, 1, 0) == 1) {
+                if (CTDSRaw* raw = app()->GetRawFile())
+                    raw->WriteSSRecord(stationPoint(), point, observation);
+                MarkTargetStaked();
+            }
+        }
+    }
     // Point staking goes on with the next point.
-    if (StkManager* s = stake())
+    if (s)
         s->StakePoint(nullptr, 0);
 }
 

@@ -12,6 +12,8 @@
 #include "app/frame/FrameOps.h"
 #include "design/AlignmentQV.h"
 #include "measure/bars/ObservationToolbar.h"
+#include "stakeout/AutoLocPipeData.h"
+#include "stakeout/AutoLocator.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/bar/StakeBarHost.h"
 #include "tools/QvConst.h"
@@ -345,10 +347,22 @@ void CStakeBar::FormatLayoutRow(QString labels[3], QString values[3], COLORREF c
     labels[1] = QStringLiteral("Vert.Offset");
     labels[2].clear();
     m_valuesOk = 0;
-    (void)values;
-    (void)colours;
-    // pending: the automatic layout locator (CAutoLocator's pipe data and
-    // its offsets) is not built; no wall or pipe position can be related to
-    // its target, so the row keeps its placeholders.
     *result = 0;
+    // The position against the engine's line: across it in plan and the
+    // line's elevation above it there.
+    CAutoLocator* engine = stakeHost().AutoLocator();
+    CAutoLocPipeData* pipe = engine ? engine->GetPipeData() : nullptr;
+    double across = NOVALUE, up = NOVALUE;
+    if (!pipe || !m_currentPnt.HasXY() || !pipe->ProjectPoint(m_currentPnt, &across, &up, nullptr))
+        return;
+    StkManager* s = stake();
+    const double tolerance = s ? s->GetTolerance(0) : 0.0;
+    values[0] = length(across);
+    colours[0] = std::fabs(across) <= tolerance ? kGreen : kRed;
+    if (has(up)) {
+        values[1] = length(up);
+        colours[1] = std::fabs(up) <= tolerance ? kGreen : kRed;
+    }
+    m_valuesOk = 1;
+    *result = 1;
 }

@@ -119,8 +119,7 @@ public:
     // The target manager; after OK the current target goes to the instrument.
     virtual void RunTargetManager() {}
     // The layout target heights of laser layout, edited in place; 1 on OK.
-    // pending: the layout target-height dialog (CAutoLocTHDlg) is not built;
-    // nothing is edited and the heights stay.
+    // Without the program's dialog nothing is edited and the heights stay.
     virtual int EditLayoutTargetHeight(CTH_Data& heights)
     {
         (void)heights;

@@ -11,6 +11,16 @@ void CTH_Data::SetMode(int m)
         mode = m;
 }
 
+namespace {
+
+std::function<int()>& pointStakeModeSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+
+} // namespace
+
 void CTH_Data::SetAutoLoc(int value)
 {
     if (value == 0 || value == 1)
@@ -23,11 +33,11 @@ int CTH_Data::GetAutoLoc(int forStaking) const
         return AutoLoc;
     if (mode != 0)
         return 0;
-    // pending: the stake manager's point-stake mode (automatic layout modes
-    // 2-5) is not reachable yet; without it no automatic layout is running.
-    const int stakeMode = 1;
+    const int stakeMode = pointStakeModeSource() ? pointStakeModeSource()() : 0;
     return (stakeMode >= 2 && stakeMode <= 5) ? AutoLoc : 0;
 }
+
+void CTH_Data::SetPointStakeModeSource(std::function<int()> source) { pointStakeModeSource() = std::move(source); }
 
 double CTH_Data::GetHeight(int index) const
 {

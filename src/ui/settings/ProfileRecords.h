@@ -30,6 +30,9 @@ public:
     // forStaking 1: only without a layout mode and only while the stake
     // manager runs an automatic-layout mode.
     int GetAutoLoc(int forStaking = 0) const;
+    // Where GetAutoLoc(1) reads the stake manager's point-stake mode (the
+    // manager lives above the profiles); unset: no layout mode runs.
+    static void SetPointStakeModeSource(std::function<int()> source);
     // Stored only for 0 or 1.
     void SetAutoLoc(int value);
     // RL_A, RL_B, RL_C for 1, 2, 3; 0.0 for any other index.

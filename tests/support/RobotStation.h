@@ -5,6 +5,10 @@
 // every angle and distance the instrument answers is computed from the true
 // positions, so every point the program stores has a true position to be
 // checked against. The horizontal circle keeps the zero the program sets.
+//
+// With a laser world the instrument measures reflectorless instead: it
+// answers turns by moving its aim and a distance by casting the laser ray
+// from its trunnion axis onto a sloped floor or a level ceiling of the room.
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +28,22 @@ struct TruePoint
     double east = 0, north = 0, elev = 0;
 };
 
+// The room the laser dot lands in: a floor plane through floorElev below the
+// station's plan position, rising by the slopes per unit east and north, and
+// a level ceiling (none when hasCeiling is false).
+struct LaserWorld
+{
+    double floorElev = 0, slopeEast = 0, slopeNorth = 0;
+    bool hasCeiling = false;
+    double ceilingElev = 0;
+};
+
+// A turn the instrument was sent, in degrees.
+struct Aim
+{
+    double circle = 0, zenith = 0;
+};
+
 class RobotStation
 {
 public:
@@ -36,6 +56,7 @@ public:
         m_instrument.Start();
     }
     QString Path() const { return m_instrument.Path(); }
+    FakeInstrument& Instrument() { return m_instrument; }
 
     void AddPoint(const QString& id, const TruePoint& p)
     {
@@ -79,6 +100,57 @@ public:
             n += count;
         return n;
     }
+    // Reflectorless from now on, aiming where it is turned.
+    void SetLaserWorld(const LaserWorld& world, const Aim& start = Aim{0.0, 100.0})
+    {
+        QMutexLocker l(&m_lock);
+        m_laser = true;
+        m_room = world;
+        m_aim = start;
+    }
+    // The distance requests go unanswered (the instrument falls silent).
+    void SetSilent(bool silent)
+    {
+        QMutexLocker l(&m_lock);
+        m_silent = silent;
+    }
+    // Turns are refused with the return code (0: carried out).
+    void RefuseTurns(int returnCode)
+    {
+        QMutexLocker l(&m_lock);
+        m_refuseTurns = returnCode;
+    }
+    // A copy of its own, made under the lock: the instrument's thread goes on
+    // appending to the list.
+    QList<Aim> Turns() const
+    {
+        QMutexLocker l(&m_lock);
+        QList<Aim> out;
+        out.reserve(m_turns.size());
+        for (const Aim& a : m_turns)
+            out.append(a);
+        return out;
+    }
+    // Where the laser dot lands for the current aim (false: nowhere).
+    bool Dot(TruePoint* dot) const
+    {
+        QMutexLocker l(&m_lock);
+        double sd = 0;
+        if (!cast(&sd))
+            return false;
+        const double az = (m_aim.circle * M_PI / 180.0) + m_circleZero, v = m_aim.zenith * M_PI / 180.0;
+        dot->east = m_station.east + sd * std::sin(v) * std::sin(az);
+        dot->north = m_station.north + sd * std::sin(v) * std::cos(az);
+        dot->elev = m_station.elev + m_hi + sd * std::cos(v);
+        return true;
+    }
+    // The circle's zero as an azimuth in degrees (orientation correction).
+    double CircleZeroDegrees() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_circleZero * 180.0 / M_PI;
+    }
+
     // Requests of the call number heard so far (the wake-up is 111).
     int Requests(int call) const
     {
@@ -89,9 +161,40 @@ public:
 private:
     static constexpr double kTwoPi = 2.0 * M_PI;
 
+    // The slope distance along the aim to the first surface hit.
+    bool cast(double* sd) const
+    {
+        const double az = (m_aim.circle * M_PI / 180.0) + m_circleZero, v = m_aim.zenith * M_PI / 180.0;
+        const double up = std::cos(v), across = std::sin(v);
+        const double axis = m_station.elev + m_hi;
+        double best = -1;
+        const double floorRate = up - across * (m_room.slopeEast * std::sin(az) + m_room.slopeNorth * std::cos(az));
+        if (std::fabs(floorRate) > 1e-12) {
+            const double s = (m_room.floorElev - axis) / floorRate;
+            if (s > 0)
+                best = s;
+        }
+        if (m_room.hasCeiling && std::fabs(up) > 1e-12) {
+            const double s = (m_room.ceilingElev - axis) / up;
+            if (s > 0 && (best < 0 || s < best))
+                best = s;
+        }
+        if (best < 0)
+            return false;
+        *sd = best;
+        return true;
+    }
+
     // Circle reading, zenith angle and slope distance to the prism.
     void observe(double* hz, double* v, double* sd) const
     {
+        if (m_laser) {
+            *hz = m_aim.circle * M_PI / 180.0;
+            *v = m_aim.zenith * M_PI / 180.0;
+            if (!cast(sd))
+                *sd = -1;
+            return;
+        }
         const TruePoint p = m_world.value(m_target);
         const double de = p.east - m_station.east, dn = p.north - m_station.north;
         const double dz = (p.elev + m_hr) - (m_station.elev + m_hi);
@@ -121,7 +224,8 @@ private:
         const auto num = [](double x, int decimals) { return QByteArray::number(x, 'f', decimals); };
         QByteArray values;
         switch (call) {
-        case 5035: values = ",0,3072"; break; // motorised, lock and search
+        // Motorised, lock and search; the laser pointer with a laser world.
+        case 5035: values = m_laser ? ",0,3584" : ",0,3072"; break;
         case 5004: values = ",\"SIM 1201\""; break;
         case 5003: values = ",4711"; break;
         case 5039: values = ",87,0,0,0"; break;
@@ -133,9 +237,24 @@ private:
         case 2107: values = "," + num(hz, 10) + "," + num(v, 10); break;
         case 2108:
         case 2117:
+            if (m_silent)
+                return {};
             ++m_distances;
+            if (sd < 0) // the laser hit nothing it could measure
+                return {"%R1P,0," + QByteArray::number(call) + ":1285," + num(hz, 10) + "," + num(v, 10) + ",0\r\n"};
             values = "," + num(hz, 10) + "," + num(v, 10) + "," + num(sd, 5);
             break;
+        case 9027: {
+            if (m_refuseTurns)
+                return {"%R1P,0,9027:" + QByteArray::number(m_refuseTurns) + "\r\n"};
+            const QList<QByteArray> a = args.split(',');
+            if (a.size() >= 2) {
+                m_aim.circle = a[0].toDouble() * 180.0 / M_PI;
+                m_aim.zenith = a[1].toDouble() * 180.0 / M_PI;
+                m_turns.append(m_aim);
+            }
+            break;
+        }
         case 2113: {
             // The circle is set: the present direction reads the value.
             const double to = args.split(',').first().toDouble();
@@ -157,6 +276,11 @@ private:
     double m_circleZero = 0.7; // the circle as the instrument was switched on
     int m_distances = 0;
     bool m_linkDown = false;
+    bool m_laser = false, m_silent = false;
+    int m_refuseTurns = 0;
+    LaserWorld m_room;
+    Aim m_aim;
+    QList<Aim> m_turns;
     QMap<int, int> m_unheard;
     QMap<int, int> m_calls;
     FakeInstrument m_instrument;
