@@ -4,6 +4,12 @@
 // a file to serve.
 
 #include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -157,5 +163,35 @@ private:
     PtySink m_sink;
     FedCaster<PtySink> m_caster;
 };
+
+// A caster's whole source-table answer as it sends it (for a receiver's
+// modem that relays it), asked for with a plain request; empty when it did
+// not answer.
+inline QByteArray RawSourcetable(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return {};
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QByteArray got;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const QByteArray request = "GET / HTTP/1.0\r\nUser-Agent: NTRIP test\r\n\r\n";
+        if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            pollfd p{fd, POLLIN, 0};
+            char buf[4096];
+            while (!got.contains("ENDSOURCETABLE") && ::poll(&p, 1, 5000) > 0) {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                got.append(buf, n);
+            }
+        }
+    }
+    ::close(fd);
+    return got;
+}
 
 } // namespace str2str

@@ -124,6 +124,7 @@ struct Bench
         p.Model = model;
         p.Mode = 4;
         p.Antenna.Model = 100;
+        p.Correction.Port.Port = 0; // no receiver port variant unless a test picks one
         module.boardPackets = true;
         module.boardReply = [this](const QByteArray& pk) { return board(pk); };
         module.textReply = [this](const QByteArray& pk) { return board(pk); };
