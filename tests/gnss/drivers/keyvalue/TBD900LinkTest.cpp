@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 
 #include "TBD900TestSupport.h"
 #include "support/Str2StrPeer.h"
@@ -394,4 +396,130 @@ TEST(TBD900Link, DollarSourcetableRelayedByTheModuleEqualsTheCastersOwn)
     EXPECT_EQ(d.GetNtripSourcetableViaReceiver(0), 0);
     ASSERT_FALSE(b.box.errors.isEmpty());
     EXPECT_EQ(b.box.errors.last(), QStringLiteral("No source table entries received"));
+}
+
+namespace {
+
+// A caster port nobody listens on.
+int closedPort()
+{
+    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+    const int port = probe.Port();
+    probe.Stop();
+    return port;
+}
+
+} // namespace
+
+TEST(TBD900Link, DollarAndBoardLinksPickTheirPathByLinkType)
+{
+    const QByteArray off0 = appFile(bytes({7, 4, 255, 0, 0, 0}));
+    struct Case { const char* name; std::uint32_t model; int link, dataPort, result, forward; QList<QByteArray> modules; int packets; };
+    const Case cases[] = {
+        {"D device on a receiver port", kDollarModel, 2, 0, 1, 0, {"$59:05"}, 0},
+        {"D radio rover", kDollarModel, 4, 0, 1, 0, {"$59:03"}, 2},
+        {"D internet to the receiver port", kDollarModel, 1024, 0, 0, 2, {"$59:06"}, 0},
+        {"D internet to a port of its own", kDollarModel, 1024, 7, 0, 1, {"$59:05"}, 0},
+        {"B internet, model with a forward port", kBoardModel, 1024, 0, 0, 1, {}, 0},
+        {"B internet, other model", 0x80220002u, 1024, 0, 0, 2, {}, 0},
+        {"B radio: nothing to set up", kBoardModel, 4, 0, 1, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        Bench b(c.model);
+        structProfileG2& p = b.config.WorkingProfile;
+        p.Correction.Mode = c.link;
+        p.Internet.DataPort = c.dataPort;
+        p.Internet.Mode = 8;
+        TBD_SET(p.NTRIP.IPAddress, "127.0.0.1");
+        p.NTRIP.Port = std::uint16_t(closedPort());
+        Driver d(&b.config);
+        d.Internet().Timing.RetryPause = 10;
+        ASSERT_TRUE(b.open(d));
+        EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), c.result) << c.name;
+        EXPECT_EQ(d.m_AlertFlag.load(), c.result) << c.name;
+        EXPECT_EQ(d.Internet().ForwardMode.load(), c.forward) << c.name;
+        EXPECT_EQ(b.modules(), c.modules) << c.name;
+        const QList<QByteArray> packets = b.packets();
+        EXPECT_EQ(int(packets.size()), c.packets) << c.name;
+        if (c.packets == 2)
+            EXPECT_EQ(packets[0], off0) << c.name;
+        d.Internet().Disconnect();
+    }
+}
+
+TEST(TBD900Link, BoardSerialLinkFailsOnAPortThatDoesNotOpen)
+{
+    Bench b(kBoardModel);
+    structProfileG2& p = b.config.WorkingProfile;
+    p.Correction.Mode = 256;
+    p.SerialRTK.Port = 97; // no device behind it
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(d.m_AlertFlag.load(), 0);
+    EXPECT_TRUE(b.frames().isEmpty());
+}
+
+namespace {
+
+// Every byte the receiver port got, for a test in which nothing but
+// corrections reach it.
+struct PortSink
+{
+    std::mutex lock;
+    std::condition_variable grew;
+    QByteArray bytes;
+    void take(QByteArray& pending)
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            bytes.append(pending.constData(), pending.size());
+        }
+        pending.clear();
+        grew.notify_all();
+    }
+    bool WaitFor(qsizetype n, int ms)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return grew.wait_for(g, std::chrono::milliseconds(ms), [&] { return bytes.size() >= n; });
+    }
+    QByteArray Data()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return QByteArray(bytes.constData(), bytes.size());
+    }
+};
+
+} // namespace
+
+// RTKLIB's str2str as the caster the controller's own link reaches; its
+// corrections are written to the receiver port as they come.
+TEST(TBD900Link, InternetCorrectionsFromARealCasterReachTheReceiverPort)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty())
+        GTEST_SKIP() << "str2str is not installed";
+    const QByteArray rtcm("\xD3\x00\x00\x47\xEA\x4B", 6);
+    Bench b(0x80220002u);
+    PortSink sink;
+    b.rx.answerFrames([&sink](QByteArray& pending) {
+        sink.take(pending);
+        return QByteArray();
+    });
+    str2str::FedCaster<PortSink> caster(rtcm, sink);
+    ASSERT_TRUE(caster.Running());
+    str2str::UseCaster(b.config.WorkingProfile, caster.Port());
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    G2Internet& link = d.Internet();
+    ASSERT_EQ(str2str::StartWhileCasterStarts(link, [&d] { return d.StartDataLink(1, 0, 0, 0, 0, 0); }), 1);
+    EXPECT_EQ(link.ForwardMode.load(), 2);
+    EXPECT_GT(d.m_Sourcetable.GetCount(), 0);
+    ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 0, 0), 1);
+    ASSERT_EQ(link.GetCasterCount(), 1);
+    EXPECT_EQ(link.GetCaster(0)->Mountpoint, QByteArray("MNT"));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return sink.Data().endsWith(rtcm); }, 30000)) << sink.Data().toHex().constData();
+    d.StopDataLink();
+    const QByteArray got = sink.Data();
+    const qsizetype probes = got.size() - rtcm.size();
+    EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
 }
