@@ -113,6 +113,8 @@ protected:
     // One type-100 packet with the file header; 0 accepted.
     int SendAppFile(const QByteArray& records, int wait);
     int SendSic(const char* line);
+    // False, and the wait box told, for a point name the line cannot carry.
+    bool AcceptPointName(const QByteArray& point);
     // Texts of the caret modem and caster commands, each after its length
     // byte; false (and the wait box told) when one is over 255 bytes.
     bool AppendText(QByteArray& out, const QByteArray& text, const char* what);
@@ -125,6 +127,8 @@ private:
     bool StartDollarLink(int role, double latitude, double longitude, double height, int id);
     bool StartBoardLink();
     bool FailCaretStart();
+    // The rover (role 1) or reference (role 2) set-up after the link is up.
+    bool SetUpRole(int role, double latitude, double longitude, double height, int id);
     // The controller's internet link by Internet.Mode, its corrections to
     // a serial port of their own or to the receiver port.
     bool StartInternet(bool viaForwardPort, int forwardPort, int baud);

@@ -142,6 +142,19 @@ int G2TBD900::StartDataLink(int role, HWND, double latitude, double longitude, d
     return ok ? 1 : 0;
 }
 
+bool G2TBD900::SetUpRole(int role, double latitude, double longitude, double height, int id)
+{
+    if (role == 1) {
+        WaitText(G2Text(15150));
+        return SetRoverCorrectionInput(GetProfile()->Correction.Message) == 1;
+    }
+    if (role == 2) {
+        WaitText(G2Text(15150));
+        return StartBaseOutput(latitude, longitude, height, id) == 1;
+    }
+    return true;
+}
+
 bool G2TBD900::FailCaretStart()
 {
     StartPositionOutput();
@@ -212,16 +225,7 @@ bool G2TBD900::StartCaretLink(int role, double latitude, double longitude, doubl
         if (Internet().GetSourcetable(p.NTRIP.IPAddress, p.NTRIP.Port, &m_Sourcetable) != 1)
             return FailCaretStart();
     }
-    bool ok = true;
-    if (type != 1 && type != kLinkGsm) {
-        if (role == 1) {
-            WaitText(G2Text(15150));
-            ok = SetRoverCorrectionInput(p.Correction.Message) == 1;
-        } else if (role == 2) {
-            WaitText(G2Text(15150));
-            ok = StartBaseOutput(latitude, longitude, height, id) == 1;
-        }
-    }
+    const bool ok = type == 1 || type == kLinkGsm || SetUpRole(role, latitude, longitude, height, id);
     StartPositionOutput();
     return ok;
 }
@@ -283,15 +287,8 @@ bool G2TBD900::StartDollarLink(int role, double latitude, double longitude, doub
         Dollar(59, dataPort != 0 ? 5 : 6);
         ok = StartInternet(dataPort != 0, dataPort, 19200);
     }
-    if (ok && type != 1) {
-        if (role == 1) {
-            WaitText(G2Text(15150));
-            ok = SetRoverCorrectionInput(p.Correction.Message) == 1;
-        } else if (role == 2) {
-            WaitText(G2Text(15150));
-            ok = StartBaseOutput(latitude, longitude, height, id) == 1;
-        }
-    }
+    if (ok && type != 1)
+        ok = SetUpRole(role, latitude, longitude, height, id);
     return ok;
 }
 

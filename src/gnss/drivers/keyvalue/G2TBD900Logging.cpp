@@ -55,6 +55,14 @@ bool G2TBD900::IsSafeLogValue(const QByteArray& value)
     });
 }
 
+bool G2TBD900::AcceptPointName(const QByteArray& point)
+{
+    if (IsSafeLogValue(point) && point.size() <= 255)
+        return true;
+    WaitError(G2Text(kTextUnsafeName).arg(QString::fromLatin1(point.left(40)).simplified()));
+    return false;
+}
+
 int G2TBD900::SendSic(const char* line)
 {
     const QByteArray text(line);
@@ -93,10 +101,8 @@ int G2TBD900::StartRawLogging(const char* pointName, int interval, int)
     if (!LogsOnBoard(Model()))
         return 0;
     const QByteArray point = pointName ? QByteArray(pointName) : QByteArray();
-    if (!IsSafeLogValue(point) || point.size() > 255) {
-        WaitError(G2Text(kTextUnsafeName).arg(QString::fromLatin1(point.left(40)).simplified()));
+    if (!AcceptPointName(point))
         return 0;
-    }
     StopOutput();
     int ok = SendSic("#sic,,set,device.record.stop_record\r\n");
     ok = SendSic(("#sic,,set,device.record.point_name," + point + "\r\n").constData()) && ok;
@@ -123,10 +129,8 @@ int G2TBD900::MarkOccupation(int kind, const char* pointName, const char*)
     if (kind != 0)
         return 1;
     const QByteArray point = pointName ? QByteArray(pointName) : QByteArray();
-    if (!IsSafeLogValue(point) || point.size() > 255) {
-        WaitError(G2Text(kTextUnsafeName).arg(QString::fromLatin1(point.left(40)).simplified()));
+    if (!AcceptPointName(point))
         return 0;
-    }
     const structProfileG2* p = GetProfile();
     double epochs = 0;
     if (p) {

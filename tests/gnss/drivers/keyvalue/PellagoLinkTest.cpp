@@ -606,32 +606,6 @@ TEST(PellagoLink, SourcetableThroughTheModemWithoutALiveCaster)
 namespace {
 
 // The caster's source table as it sends it, every line; empty on failure.
-QByteArray rawSourcetable(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return {};
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QByteArray got;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        const QByteArray request = "GET / HTTP/1.0\r\nUser-Agent: NTRIP test\r\n\r\n";
-        if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
-            pollfd p{fd, POLLIN, 0};
-            char buf[4096];
-            while (!got.contains("ENDSOURCETABLE") && ::poll(&p, 1, 5000) > 0) {
-                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
-                got.append(buf, n);
-            }
-        }
-    }
-    ::close(fd);
-    return got;
-}
 
 // str2str's feeder waits on whatever sink the bytes reach: here the frames.
 struct FrameSink
@@ -657,7 +631,7 @@ TEST_F(PellagoPeer, SourcetableRelayedByTheReceiverEqualsTheCastersOwn)
     G2DataNTRIPSourcetable own;
     ASSERT_EQ(caster.FetchOwn(&own), 1);
     ASSERT_GT(own.GetCount(), 0);
-    const QByteArray table = rawSourcetable(caster.Port());
+    const QByteArray table = str2str::RawSourcetable(caster.Port());
     ASSERT_TRUE(table.contains("STR;")) << table.constData();
 
     Bench b(kBinaryModel);

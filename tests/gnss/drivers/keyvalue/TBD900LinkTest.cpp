@@ -441,8 +441,9 @@ TEST(TBD900Link, DollarAndBoardLinksPickTheirPathByLinkType)
         EXPECT_EQ(b.modules(), c.modules) << c.name;
         const QList<QByteArray> packets = b.packets();
         EXPECT_EQ(int(packets.size()), c.packets) << c.name;
-        if (c.packets == 2)
+        if (c.packets == 2) {
             EXPECT_EQ(packets[0], off0) << c.name;
+        }
         d.Internet().Disconnect();
     }
 }

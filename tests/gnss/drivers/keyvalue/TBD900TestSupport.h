@@ -80,11 +80,7 @@ inline QByteArray bytes(std::initializer_list<int> list)
 // A data-collector packet with status 0, as the driver sends them.
 inline QByteArray packet(int type, const QByteArray& data)
 {
-    QByteArray p = bytes({0x02, 0, type, int(data.size())}) + data;
-    unsigned sum = 0;
-    for (qsizetype i = 1; i < p.size(); ++i)
-        sum += static_cast<unsigned char>(p[i]);
-    return p + bytes({int(sum & 0xFF), 0x03});
+    return gsoft::packet(type, data, 0);
 }
 
 // An application-file packet: the header, then the records.
