@@ -83,7 +83,7 @@ TEST(TBD900Link, CaretBaseSendsTheReferenceRecordAndTheBaseLinkByte)
     p.Correction.Mode = 8;
     p.Correction.Port.Port = 1;
     p.Antenna.Height = 1.5;
-    b.module.caretReplies[114] = caretFrame(114, {});
+    b.caretReply(114, caretFrame(114, {}));
     const double antenna = b.config.GetAntennaHeight(1);
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
@@ -94,7 +94,7 @@ TEST(TBD900Link, CaretBaseSendsTheReferenceRecordAndTheBaseLinkByte)
     EXPECT_EQ(b.modules(), (QList<QByteArray>{"^114:" + record.toHex(), "^8:01"}));
 
     // A refused reference record fails the start.
-    b.module.caretReplies.remove(114);
+    b.caretReply(114, {});
     EXPECT_EQ(d.StartBaseOutput(47.25, -8.5, 400.0, 1), 0);
 }
 
@@ -166,7 +166,7 @@ TEST(TBD900Link, FailedModuleStepsEndTheStartAsFailed)
 {
     Bench b(kCaretModel);
     b.config.WorkingProfile.Correction.Mode = 8;
-    b.module.caretReplies.remove(35);
+    b.caretReply(35, {});
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 0);
@@ -233,7 +233,7 @@ TEST(TBD900Link, BasePositionIsReadBackFromAWholeReplyOnly)
     Bench b(kCaretModel);
     const QByteArray whole = bytes({2, 7}) + QByteArray(" Base    ") + bigDouble(0.8) + bigDouble(-0.15) +
                              bigDouble(512.5);
-    b.module.caretReplies[114] = caretFrame(114, whole);
+    b.caretReply(114, caretFrame(114, whole));
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     double lat = 0, lon = 0, h = 0;
@@ -243,7 +243,7 @@ TEST(TBD900Link, BasePositionIsReadBackFromAWholeReplyOnly)
     EXPECT_DOUBLE_EQ(h, 512.5);
     EXPECT_EQ(d.GetBasePosition(nullptr, &lon, nullptr), 1);
 
-    b.module.caretReplies[114] = caretFrame(114, whole.left(33)); // 38 bytes
+    b.caretReply(114, caretFrame(114, whole.left(33))); // 38 bytes
     double untouched = 9.0;
     EXPECT_EQ(d.GetBasePosition(&untouched, &untouched, &untouched), 0);
     EXPECT_EQ(untouched, 9.0);
@@ -279,7 +279,7 @@ TEST(TBD900Link, CaretNtripCommandsCarryTheCasterAndUndoOnFailure)
     EXPECT_TRUE(m[3].startsWith("^8:22"));
 
     // A refused caster connection undoes the modem state.
-    b.module.caretReplies.remove(56);
+    b.caretReply(56, {});
     EXPECT_EQ(d.ConnectNtripViaReceiver("MNT", 0, 0), 0);
     const QList<QByteArray> undo = b.modules();
     EXPECT_EQ(undo.mid(undo.size() - 3), (QList<QByteArray>{"^8:00", "^25:00", "^24:00"}));
@@ -304,6 +304,18 @@ TEST(TBD900Link, OverlongModemTextsAreRefusedUnsent)
     EXPECT_TRUE(startingWith(b.modules(), "^50").isEmpty());
     EXPECT_EQ(d.ConnectNtripViaReceiver("MNT", 0, 0), 0);
     EXPECT_TRUE(startingWith(b.modules(), "^56").isEmpty());
+
+    // A text over 255 bytes cannot carry its length byte: refused, and said.
+    TBD_SET(p.NTRIP.IPAddress, "10.1.2.3");
+    TBD_SET(p.NTRIP.Username, "u");
+    const std::string mount(300, 'm');
+    EXPECT_EQ(d.ConnectNtripViaReceiver(mount.c_str(), 0, 0), 0);
+    EXPECT_TRUE(startingWith(b.modules(), "^56").isEmpty());
+    ASSERT_FALSE(b.box.errors.isEmpty());
+    EXPECT_TRUE(b.box.errors.last().contains(u"longer than 255")) << b.box.errors.last().toStdString();
+    // The modem state is undone as for any failed step.
+    const QList<QByteArray> m = b.modules();
+    EXPECT_EQ(m.mid(m.size() - 3), (QList<QByteArray>{"^8:00", "^25:00", "^24:00"}));
 }
 
 TEST(TBD900Link, PasswordsStayOutOfTheTrace)

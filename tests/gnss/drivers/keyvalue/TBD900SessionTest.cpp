@@ -225,7 +225,7 @@ TEST(TBD900Session, WorkModeIsCheckedAndSwitchedWhereTheBoardCan)
     for (const Case& c : cases) {
         Bench b(c.model);
         b.box.type = c.type;
-        b.module.dollarReplies[0x34] = QByteArray("$GPXXX,SN0001,A,20271231,B,C,UHF,D,FW4.2,") + c.mode + "\r\n";
+        b.dollarReply(0x34, QByteArray("$GPXXX,SN0001,A,20271231,B,C,UHF,D,FW4.2,") + c.mode + "\r\n");
         Driver d(&b.config);
         ASSERT_TRUE(b.open(d));
         EXPECT_EQ(d.ConfigureReceiver(), c.result) << c.name;
@@ -254,7 +254,7 @@ TEST(TBD900Session, ReceiverInformationPerGroupAndItsFailure)
         EXPECT_EQ(d.RequestReceiverInfo(), 1);
         EXPECT_EQ(b.modules(), (QList<QByteArray>{"^1:", "^2:", "^17:", "^18:", "^3:", "^4:", "^5:"}));
         EXPECT_EQ(d.m_Hardware.m_Info[0], QStringLiteral("SN-4711"));
-        b.module.caretReplies.remove(17);
+        b.caretReply(17, {});
         EXPECT_EQ(d.RequestReceiverInfo(), 0);
         EXPECT_TRUE(d.m_Hardware.m_Info[0].isEmpty());
     }

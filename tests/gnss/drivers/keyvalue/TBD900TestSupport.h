@@ -101,7 +101,6 @@ struct Bench
 {
     WaitBox box;
     CGPSConfig config;
-    ScriptedReceiver rx;
     FrameModule module;
     std::mutex lock;
     QSet<int> refusedTypes;  // board packet types answered 0x15
@@ -111,6 +110,8 @@ struct Bench
     int portByte = 3;        // type-75 reply byte 10: board port 2
     QList<QByteArray> signalReplies; // caret 40, one each query; the last repeats
     int signalQueries = 0;
+    // Last, so that its thread has ended before anything it reads goes.
+    ScriptedReceiver rx;
 
     explicit Bench(std::uint32_t model)
     {
@@ -170,6 +171,21 @@ struct Bench
         if (type == 74)
             return packet(75, bytes({1, 2, 3, 4, 5, 6, portByte, 8}));
         return QByteArray(1, '\x06');
+    }
+    // The module's answer to a caret command changes under its lock: the
+    // receiver's thread reads the table. An empty reply: silent.
+    void caretReply(int command, const QByteArray& reply)
+    {
+        std::lock_guard<std::mutex> g(module.lock);
+        if (reply.isEmpty())
+            module.caretReplies.remove(command);
+        else
+            module.caretReplies[command] = reply;
+    }
+    void dollarReply(int command, const QByteArray& reply)
+    {
+        std::lock_guard<std::mutex> g(module.lock);
+        module.dollarReplies[command] = reply;
     }
     void refuse(int type)
     {
