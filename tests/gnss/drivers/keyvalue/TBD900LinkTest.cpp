@@ -7,12 +7,14 @@
 #include <QJsonArray>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 
 #include "TBD900TestSupport.h"
 #include "support/Str2StrPeer.h"
+#include "gnss/core/G2Texts.h"
 #include "support/TestSupport.h"
 
 using namespace tbdtest;
@@ -24,6 +26,12 @@ constexpr double kPi = 3.14159265358979323846;
 QByteArray bigDouble(double v)
 {
     return gsoft::f64(v);
+}
+
+int requests(const QList<QByteArray>& packets)
+{
+    return int(std::count_if(packets.begin(), packets.end(),
+                             [](const QByteArray& p) { return p.size() == 85 && p.mid(11, 3) == bytes({7, 6, 10}); }));
 }
 
 QList<QByteArray> startingWith(const QList<QByteArray>& list, const QByteArray& head)
@@ -535,4 +543,54 @@ TEST(TBD900Link, InternetCorrectionsFromARealCasterReachTheReceiverPort)
     const QByteArray got = sink.Data();
     const qsizetype probes = got.size() - rtcm.size();
     EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
+}
+
+TEST(TBD900Link, DollarRadioReadOpensTheReceiversRadioAroundTheQuery)
+{
+    Bench b(kDollarModel);
+    b.config.WorkingProfile.Correction.Mode = 4;
+    // The internal radio behind the controller board answers its channel query.
+    const QByteArray query = bytes({0x55, 0xAA, 0x03, 0x24, 0x00, 0x00, 0x27});
+    std::atomic<int> queries{0};
+    b.rx.answerFrames([&b, &queries, query](QByteArray& pending) {
+        if (pending.startsWith(query)) {
+            pending.remove(0, query.size());
+            ++queries;
+            return bytes({0x55, 0xAB, 0x03, 0x24, 6});
+        }
+        return b.module.answer(pending);
+    });
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    EXPECT_EQ(d.StartDataLink(3, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(queries.load(), 1);
+    EXPECT_EQ(d.m_RadioConfig.GetSelectedChannel(), 6);
+    EXPECT_EQ(b.modules(), (QList<QByteArray>{"$53:01", "$53:00"}));
+    EXPECT_TRUE(b.box.texts.contains(G2Text(15143)));
+    EXPECT_EQ(d.Port().GetFrameMode(), Framing::StxEtx);
+    EXPECT_EQ(d.m_OutputHold, 0);
+}
+
+TEST(TBD900Link, DollarNtripThroughTheGsmModuleThenTakesCorrections)
+{
+    Bench b(kDollarModel);
+    structProfileG2& p = b.config.WorkingProfile;
+    p.Correction.Mode = 8;
+    TBD_SET(p.NTRIP.IPAddress, "10.1.2.3");
+    p.NTRIP.Port = 2101;
+    std::atomic<int> opened{0};
+    b.rx.answerOthers([&opened](const QByteArray& line) -> QByteArray {
+        if (line == "NETHRA,OPEN") {
+            ++opened;
+            return "NETHRA,OPEN,OK\r\nICY 200 OK";
+        }
+        return line.startsWith("NETHRA,") ? line + ",OK" : QByteArray();
+    });
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    EXPECT_EQ(d.ConnectNtripViaReceiver("MNT", 0, 0), 1);
+    EXPECT_EQ(opened.load(), 1);
+    EXPECT_TRUE(b.lines().contains("NETHRA,IPSET,10.1.2.3,2101,MNT"));
+    EXPECT_EQ(d.m_OutputHold, 0);
+    EXPECT_EQ(requests(b.packets()), 1);
 }
