@@ -194,4 +194,29 @@ inline QByteArray RawSourcetable(int port)
     return got;
 }
 
+// The table as a receiver's modem relays it: every line ended by CR LF.
+inline QByteArray AsRelayed(const QByteArray& table)
+{
+    QByteArray out = table;
+    out.replace("\r\n", "\n");
+    out.replace("\n", "\r\n");
+    return out;
+}
+
+// What differs between two source tables, entry by entry; empty when alike.
+inline QStringList TableDifferences(const G2DataNTRIPSourcetable& got, const G2DataNTRIPSourcetable& expected)
+{
+    if (got.GetCount() != expected.GetCount())
+        return {QStringLiteral("%1 entries, not %2").arg(got.GetCount()).arg(expected.GetCount())};
+    QStringList out;
+    for (int i = 0; i < expected.GetCount(); ++i) {
+        const G2DataNTRIPMountpoint* a = got.GetAt(i);
+        const G2DataNTRIPMountpoint* e = expected.GetAt(i);
+        if (a->m_Mountpoint != e->m_Mountpoint || a->m_Identifier != e->m_Identifier || a->m_Format != e->m_Format
+            || a->m_FormatCode != e->m_FormatCode || a->m_Latitude != e->m_Latitude)
+            out.append(QStringLiteral("entry %1: %2, not %3").arg(i).arg(a->m_Mountpoint, e->m_Mountpoint));
+    }
+    return out;
+}
+
 } // namespace str2str

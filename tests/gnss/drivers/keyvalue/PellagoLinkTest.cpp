@@ -638,24 +638,14 @@ TEST_F(PellagoPeer, SourcetableRelayedByTheReceiverEqualsTheCastersOwn)
     b.config.WorkingProfile.Correction.Mode = 8;
     b.pellago.values["NETWORK.STATUS"] = "0";
     // The receiver relays the caster's lines while the question is pending.
-    QByteArray relayed = table;
-    relayed.replace("\r\n", "\n");
-    relayed.replace("\n", "\r\n");
-    b.pellago.replies["GET,NETWORK.MOUNTPOINTLIST"] = relayed + "@GNSS,GET,NETWORK.MOUNTPOINTLIST,OK,0";
+    b.pellago.replies["GET,NETWORK.MOUNTPOINTLIST"] =
+        str2str::AsRelayed(table) + "@GNSS,GET,NETWORK.MOUNTPOINTLIST,OK,0";
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     EXPECT_EQ(d.GetNtripSourcetableViaReceiver(0), 1);
     EXPECT_EQ(d.m_MountpointListCode.load(), 0);
-    ASSERT_EQ(d.m_Sourcetable.GetCount(), own.GetCount());
-    for (int i = 0; i < own.GetCount(); ++i) {
-        const G2DataNTRIPMountpoint* a = d.m_Sourcetable.GetAt(i);
-        const G2DataNTRIPMountpoint* e = own.GetAt(i);
-        EXPECT_EQ(a->m_Mountpoint, e->m_Mountpoint);
-        EXPECT_EQ(a->m_Identifier, e->m_Identifier);
-        EXPECT_EQ(a->m_Format, e->m_Format);
-        EXPECT_EQ(a->m_FormatCode, e->m_FormatCode);
-        EXPECT_EQ(a->m_Latitude, e->m_Latitude);
-    }
+    const QStringList differences = str2str::TableDifferences(d.m_Sourcetable, own);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
 }
 
 TEST(PellagoLink, CorrectionFramesCarryTheirDataAndItsCrc)

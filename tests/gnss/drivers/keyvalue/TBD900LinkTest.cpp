@@ -381,9 +381,7 @@ TEST(TBD900Link, DollarSourcetableRelayedByTheModuleEqualsTheCastersOwn)
     p.NTRIP.Port = std::uint16_t(caster.Port());
     // The GSM module behind the controller board: its text commands are
     // accepted, and on opening it relays what the caster answered.
-    QByteArray relayed = table;
-    relayed.replace("\r\n", "\n");
-    relayed.replace("\n", "\r\n");
+    const QByteArray relayed = str2str::AsRelayed(table);
     b.rx.answerOthers([relayed](const QByteArray& line) -> QByteArray {
         if (line == "NETHRA,OPEN")
             return "NETHRA,OPEN,OK\r\n" + relayed;
@@ -394,15 +392,8 @@ TEST(TBD900Link, DollarSourcetableRelayedByTheModuleEqualsTheCastersOwn)
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     EXPECT_EQ(d.GetNtripSourcetableViaReceiver(0), 1);
-    ASSERT_EQ(d.m_Sourcetable.GetCount(), own.GetCount());
-    for (int i = 0; i < own.GetCount(); ++i) {
-        const G2DataNTRIPMountpoint* a = d.m_Sourcetable.GetAt(i);
-        const G2DataNTRIPMountpoint* e = own.GetAt(i);
-        EXPECT_EQ(a->m_Mountpoint, e->m_Mountpoint);
-        EXPECT_EQ(a->m_Identifier, e->m_Identifier);
-        EXPECT_EQ(a->m_Format, e->m_Format);
-        EXPECT_EQ(a->m_Latitude, e->m_Latitude);
-    }
+    const QStringList differences = str2str::TableDifferences(d.m_Sourcetable, own);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
     // The module switch went out around the exchange, inside the output bracket.
     EXPECT_EQ(startingWith(b.modules(), "$53"), (QList<QByteArray>{"$53:02", "$53:00"}));
     EXPECT_EQ(d.m_OutputHold, 0);
