@@ -52,6 +52,7 @@ const std::vector<Entry>& Targets()
         {"tolvane_replies", TolvaneReplies},
         {"tolvane_lines", TolvaneLines},
         {"kqgeo_stream", KQGEOStream},
+        {"tbd900_packets", TBD900Packets},
         {"pirella_replies", PirellaReplies},
         {"nethra_replies", NethraReplies},
         {"pellago_replies", PellagoReplies},

@@ -74,6 +74,7 @@ int TotalStationReplies(const std::uint8_t* data, std::size_t size);
 int TolvaneReplies(const std::uint8_t* data, std::size_t size);
 int TolvaneLines(const std::uint8_t* data, std::size_t size);
 int KQGEOStream(const std::uint8_t* data, std::size_t size);
+int TBD900Packets(const std::uint8_t* data, std::size_t size);
 int PirellaReplies(const std::uint8_t* data, std::size_t size);
 int NethraReplies(const std::uint8_t* data, std::size_t size);
 int PellagoReplies(const std::uint8_t* data, std::size_t size);

@@ -32,6 +32,11 @@ struct FrameModule
     QMap<int, QByteArray> caretReplies;  // whole reply bytes
     QMap<int, QByteArray> dollarReplies; // empty entry: silent
     std::function<QByteArray(const QByteArray& text)> textReply;
+    // A GSOF board on the same line (boardPackets true): data-collector
+    // packets (0x02 ... 0x03) are taken off the line as well and answered by
+    // boardReply, or acknowledged (0x06) when it is not set.
+    bool boardPackets = false;
+    std::function<QByteArray(const QByteArray& packet)> boardReply;
 
     QList<QByteArray> taken()
     {
@@ -52,6 +57,8 @@ struct FrameModule
             size = u(3) + 5;
         else if (u(0) == 0x24 && pending.size() >= 4 && u(1) + u(2) == 0xFF)
             size = u(3) + 6;
+        else if (boardPackets && u(0) == 0x02 && pending.size() >= 4)
+            size = u(3) + 6;
         if (size == 0 || pending.size() < size)
             return {};
         const QByteArray frame = pending.left(size);
@@ -59,6 +66,8 @@ struct FrameModule
         std::lock_guard<std::mutex> g(lock);
         frames.append(frame);
         const int c = static_cast<unsigned char>(frame.at(1));
+        if (frame.at(0) == 0x02)
+            return boardReply ? boardReply(frame) : QByteArray(1, '\x06');
         if (frame.at(0) == 0x5E) {
             if (c == 11 && textReply)
                 return textReply(frame.mid(4, frame.size() - 5).trimmed());

@@ -4,6 +4,12 @@
 // a file to serve.
 
 #include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -157,5 +163,60 @@ private:
     PtySink m_sink;
     FedCaster<PtySink> m_caster;
 };
+
+// A caster's whole source-table answer as it sends it (for a receiver's
+// modem that relays it), asked for with a plain request; empty when it did
+// not answer.
+inline QByteArray RawSourcetable(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return {};
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QByteArray got;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const QByteArray request = "GET / HTTP/1.0\r\nUser-Agent: NTRIP test\r\n\r\n";
+        if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            pollfd p{fd, POLLIN, 0};
+            char buf[4096];
+            while (!got.contains("ENDSOURCETABLE") && ::poll(&p, 1, 5000) > 0) {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                got.append(buf, n);
+            }
+        }
+    }
+    ::close(fd);
+    return got;
+}
+
+// The table as a receiver's modem relays it: every line ended by CR LF.
+inline QByteArray AsRelayed(const QByteArray& table)
+{
+    QByteArray out = table;
+    out.replace("\r\n", "\n");
+    out.replace("\n", "\r\n");
+    return out;
+}
+
+// What differs between two source tables, entry by entry; empty when alike.
+inline QStringList TableDifferences(const G2DataNTRIPSourcetable& got, const G2DataNTRIPSourcetable& expected)
+{
+    if (got.GetCount() != expected.GetCount())
+        return {QStringLiteral("%1 entries, not %2").arg(got.GetCount()).arg(expected.GetCount())};
+    QStringList out;
+    for (int i = 0; i < expected.GetCount(); ++i) {
+        const G2DataNTRIPMountpoint* a = got.GetAt(i);
+        const G2DataNTRIPMountpoint* e = expected.GetAt(i);
+        if (a->m_Mountpoint != e->m_Mountpoint || a->m_Identifier != e->m_Identifier || a->m_Format != e->m_Format
+            || a->m_FormatCode != e->m_FormatCode || a->m_Latitude != e->m_Latitude)
+            out.append(QStringLiteral("entry %1: %2, not %3").arg(i).arg(a->m_Mountpoint, e->m_Mountpoint));
+    }
+    return out;
+}
 
 } // namespace str2str

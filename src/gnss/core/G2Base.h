@@ -332,6 +332,9 @@ public:
     // 1 when the module accepted the command. wait is used for command 11
     // only; reply/replyLength receive the stored reply frame when given.
     int SendCaretFrame(int command, const char* data, int length, int wait, char* reply, int* replyLength);
+    // The same with texts in the data (log-ins, passwords) that the trace stars.
+    int SendCaretFrame(int command, const char* data, int length, int wait, char* reply, int* replyLength,
+                       const QList<QByteArray>& secrets);
     int SendDollarFrame(int command, const char* data, int length);
     void SetInternetRelayPaused(int resume);
     int ConfigureGsmModule();

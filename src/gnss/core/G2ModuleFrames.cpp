@@ -56,6 +56,12 @@ QString widen(const char* bytes, int length)
 
 int G2Base::SendCaretFrame(int command, const char* data, int length, int wait, char* reply, int* replyLength)
 {
+    return SendCaretFrame(command, data, length, wait, reply, replyLength, {});
+}
+
+int G2Base::SendCaretFrame(int command, const char* data, int length, int wait, char* reply, int* replyLength,
+                           const QList<QByteArray>& secrets)
+{
     if (length < 0 || length > 255 || (length > 0 && !data))
         return 0;
     QByteArray frame;
@@ -85,7 +91,7 @@ int G2Base::SendCaretFrame(int command, const char* data, int length, int wait, 
     const int tries = command == 11 ? 1 : 5;
     for (int t = 0; t < tries; ++t) {
         Pause(100);
-        result = SendCommand(frame.constData(), int(frame.size()), replyWait, 1, 1000);
+        result = SendCommand(frame.constData(), int(frame.size()), replyWait, 1, 1000, secrets);
         Pause(100);
         if (result != kNoReply)
             break; // only a silent module is asked again

@@ -49,6 +49,8 @@ QString englishText(int id)
     case 35589: return QStringLiteral("The receiver offers no kinematic logging.");
     case 35590: return QStringLiteral("The receiver reported an error while logging.");
     case 35591: return QStringLiteral("The chosen rate needs an upgrade of the receiver.");
+    case 92980: return QStringLiteral("%1 cannot be sent to the receiver's module: it is longer than 255 characters.");
+    case 92981: return QStringLiteral("The point name %1 cannot be sent to the receiver: it holds a comma, '|' or a control character.");
     case 92780: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '|', a double quote or a control character, or is too long.");
     case 15192: return QStringLiteral("Correction Link");
     case 15602: return QStringLiteral("Reading mountpoint %1 of %2");

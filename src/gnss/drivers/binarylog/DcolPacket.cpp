@@ -59,6 +59,55 @@ QByteArray GsofOutputRecord(int gsofMessage, int rateCode)
     return bytes({7, 6, 10, 1, rateCode, 0, gsofMessage, 0});
 }
 
+QByteArray GsofOutputRecord(int gsofMessage, int rateCode, int port)
+{
+    return bytes({7, 6, 10, port, rateCode, 0, gsofMessage, 0});
+}
+
+QByteArray OutputsOffRecord(int port)
+{
+    return bytes({7, 4, 255, port, 0, 0});
+}
+
+QByteArray NmeaOutputRecord(int messageType, int port, int rateCode)
+{
+    return bytes({7, 8, messageType, port, rateCode, 0, 0, 0, 0, 0});
+}
+
+int GetRateCode(unsigned rateBit)
+{
+    switch (rateBit) {
+    case 1: return 13;
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 11;
+    case 16: return 3;
+    case 32: return 4;
+    case 64: return 5;
+    case 128: return 6;
+    case 256: return 12;
+    case 512: return 7;
+    case 1024: return 8;
+    case 0x80000: return 9;
+    case 0x200000: return 10;
+    default: return 0;
+    }
+}
+
+int GetNmeaOutput(int*, int* port, int* baud, int* zda, int* gga, int* gsa, int* gsv, int* vtg, int* gll,
+                  int* unused, int* rmc, int* gst)
+{
+    const auto put = [](int* out, int v) {
+        if (out)
+            *out = v;
+    };
+    put(port, 4);
+    put(baud, 0x2000);
+    for (int* rate : {zda, gga, gsa, gsv, vtg, gll, unused, rmc, gst})
+        put(rate, 0);
+    return 1;
+}
+
 QByteArray CorrectionOutputRecord(int messageType, int port, int rateCode, int subType)
 {
     return bytes({7, 8, messageType, port, rateCode, 0, subType, 0, 0, 0});

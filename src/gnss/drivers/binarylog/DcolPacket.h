@@ -39,6 +39,22 @@ QByteArray MaskCompanionRecord();
 // Latitude and longitude in radians, height in metres.
 QByteArray ReferenceStationRecord(int stationId, double latitude, double longitude, double height);
 
+// The same on the given board port.
+QByteArray GsofOutputRecord(int gsofMessage, int rateCode, int port);
+// Every output of the port off.
+QByteArray OutputsOffRecord(int port);
+// One NMEA message type on the port at the rate code.
+QByteArray NmeaOutputRecord(int messageType, int port, int rateCode);
+
+// The board's frequency code of one output-rate bit (1 20 Hz ... 0x200000
+// every 10 min); 0 (off) for anything that is not one of the listed bits.
+int GetRateCode(unsigned rateBit);
+
+// The NMEA read-back of the boards that cannot report their outputs: port 4,
+// 19200 baud, every message off. The version is left as it is; always 1.
+int GetNmeaOutput(int* version, int* port, int* baud, int* zda, int* gga, int* gsa, int* gsv, int* vtg, int* gll,
+                  int* unused, int* rmc, int* gst);
+
 // The packet cut into pieces of at most size bytes, in order.
 QList<QByteArray> Pieces(QByteArrayView packet, int size);
 

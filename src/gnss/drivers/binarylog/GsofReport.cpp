@@ -106,6 +106,10 @@ PageBuffer::Result PageBuffer::Take(QByteArrayView p)
         Clear();
         return Dropped;
     }
+    if (m_overflow == Overflow::DropReport && length - 3 > kSize - m_fill) {
+        Clear();
+        return Dropped;
+    }
     const int take = int(std::min<qsizetype>(length - 3, kSize - m_fill));
     std::memcpy(m_buffer + m_fill, p.data() + 7, std::size_t(take));
     m_fill += take;
@@ -144,6 +148,12 @@ int SatelliteSystem(int gsofSystem)
 void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
                   const std::function<void()>& publishPosition)
 {
+    ApplyRecords(records, working, antennaHeight, publishPosition, Effects{});
+}
+
+void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
+                  const std::function<void()>& publishPosition, const Effects& effects)
+{
     G2DataPosition& pos = working.m_Position;
     G2DataSatelliteList& sats = working.m_Satellites;
     G2DataCorrection& corr = working.m_Correction;
@@ -170,6 +180,11 @@ void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
             pos.m_SolutionType = SolutionType(u8(r, 9), u8(r, 10));
             if (!(u8(r, 9) & 1))
                 working.ClearSolution();
+            if (effects.correctionAge) {
+                const int t = pos.m_SolutionType;
+                const bool corrected = t == G2SolDifferential || t == G2SolRtkFloat || t == G2SolRtkFixed;
+                corr.m_Age = corrected ? 1.0 : -1.0;
+            }
             break;
         }
         case 2:
@@ -184,6 +199,8 @@ void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
         case 6:
             for (int i = 0; i < 3; ++i)
                 pos.m_Baseline[i] = f64(r, 2 + 8 * i);
+            if (effects.baselineLength)
+                corr.SetBaselineLength(pos.m_Baseline[0], pos.m_Baseline[1], pos.m_Baseline[2]);
             break;
         case 8:
             pos.m_Speed = f32(r, 3);

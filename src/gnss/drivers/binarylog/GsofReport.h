@@ -21,6 +21,11 @@ public:
     static constexpr int kSize = 2000;
 
     enum Result { Dropped, Stored, Complete };
+    // What a page that does not fit the buffer does: its bytes that fit are
+    // kept, or the whole report is dropped (nothing of it is decoded).
+    enum class Overflow { KeepWhatFits, DropReport };
+
+    explicit PageBuffer(Overflow overflow = Overflow::KeepWhatFits) : m_overflow(overflow) {}
 
     // One whole data-collector packet. A packet whose sum, length or type is
     // wrong is dropped; so is a page that does not follow the one before it
@@ -38,6 +43,7 @@ private:
     int m_transmission = -1;
     int m_nextPage = 0;
     bool m_done = false;
+    Overflow m_overflow;
 };
 
 // Decodes the records one after another into the working record: a record
@@ -46,6 +52,17 @@ private:
 // position record (2) calls publishPosition once its fields are in.
 void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
                   const std::function<void()>& publishPosition);
+
+// What a driver asks of the records beyond the common decoding: the
+// correction age from the position flags (1 s for a differential or RTK
+// solution, -1 otherwise) and the baseline length from the ECEF delta.
+struct Effects
+{
+    bool correctionAge = false;
+    bool baselineLength = false;
+};
+void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
+                  const std::function<void()>& publishPosition, const Effects& effects);
 
 // The solution type of the position-time record's two flag bytes.
 int SolutionType(unsigned flags1, unsigned flags2);

@@ -53,10 +53,10 @@ inline QByteArray record(int type, const QByteArray& body)
 }
 
 // One packet of a report: STX, status, type, length, transmission, page,
-// last page, records, sum, ETX.
-inline QByteArray packet(int type, const QByteArray& data)
+// last page, records, sum, ETX. The driver's own packets have status 0.
+inline QByteArray packet(int type, const QByteArray& data, int status = 0x28)
 {
-    QByteArray p = be({0x02, 0x28, type, int(data.size())}) + data;
+    QByteArray p = be({0x02, status, type, int(data.size())}) + data;
     unsigned sum = 0;
     for (qsizetype i = 1; i < p.size(); ++i)
         sum += static_cast<unsigned char>(p[i]);

@@ -606,32 +606,6 @@ TEST(PellagoLink, SourcetableThroughTheModemWithoutALiveCaster)
 namespace {
 
 // The caster's source table as it sends it, every line; empty on failure.
-QByteArray rawSourcetable(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return {};
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QByteArray got;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        const QByteArray request = "GET / HTTP/1.0\r\nUser-Agent: NTRIP test\r\n\r\n";
-        if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
-            pollfd p{fd, POLLIN, 0};
-            char buf[4096];
-            while (!got.contains("ENDSOURCETABLE") && ::poll(&p, 1, 5000) > 0) {
-                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
-                got.append(buf, n);
-            }
-        }
-    }
-    ::close(fd);
-    return got;
-}
 
 // str2str's feeder waits on whatever sink the bytes reach: here the frames.
 struct FrameSink
@@ -657,31 +631,21 @@ TEST_F(PellagoPeer, SourcetableRelayedByTheReceiverEqualsTheCastersOwn)
     G2DataNTRIPSourcetable own;
     ASSERT_EQ(caster.FetchOwn(&own), 1);
     ASSERT_GT(own.GetCount(), 0);
-    const QByteArray table = rawSourcetable(caster.Port());
+    const QByteArray table = str2str::RawSourcetable(caster.Port());
     ASSERT_TRUE(table.contains("STR;")) << table.constData();
 
     Bench b(kBinaryModel);
     b.config.WorkingProfile.Correction.Mode = 8;
     b.pellago.values["NETWORK.STATUS"] = "0";
     // The receiver relays the caster's lines while the question is pending.
-    QByteArray relayed = table;
-    relayed.replace("\r\n", "\n");
-    relayed.replace("\n", "\r\n");
-    b.pellago.replies["GET,NETWORK.MOUNTPOINTLIST"] = relayed + "@GNSS,GET,NETWORK.MOUNTPOINTLIST,OK,0";
+    b.pellago.replies["GET,NETWORK.MOUNTPOINTLIST"] =
+        str2str::AsRelayed(table) + "@GNSS,GET,NETWORK.MOUNTPOINTLIST,OK,0";
     Driver d(&b.config);
     ASSERT_TRUE(b.open(d));
     EXPECT_EQ(d.GetNtripSourcetableViaReceiver(0), 1);
     EXPECT_EQ(d.m_MountpointListCode.load(), 0);
-    ASSERT_EQ(d.m_Sourcetable.GetCount(), own.GetCount());
-    for (int i = 0; i < own.GetCount(); ++i) {
-        const G2DataNTRIPMountpoint* a = d.m_Sourcetable.GetAt(i);
-        const G2DataNTRIPMountpoint* e = own.GetAt(i);
-        EXPECT_EQ(a->m_Mountpoint, e->m_Mountpoint);
-        EXPECT_EQ(a->m_Identifier, e->m_Identifier);
-        EXPECT_EQ(a->m_Format, e->m_Format);
-        EXPECT_EQ(a->m_FormatCode, e->m_FormatCode);
-        EXPECT_EQ(a->m_Latitude, e->m_Latitude);
-    }
+    const QStringList differences = str2str::TableDifferences(d.m_Sourcetable, own);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
 }
 
 TEST(PellagoLink, CorrectionFramesCarryTheirDataAndItsCrc)
