@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 
 #include "GrilTestSupport.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/drivers/other/GrilCommon.h"
 #include "gnss/drivers/other/GrilReplies.h"
-#include "support/FormatSuite.h"
 #include "support/RecordedLogs.h"
 
 using namespace griltest;
@@ -25,6 +26,30 @@ QByteArray readShared(const QString& name)
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// GeoConvert's output for the lines given; false with why when it cannot run.
+bool GeoConvert(const QByteArray& input, QByteArray* out, QString* why)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("GeoConvert"));
+    if (exe.isEmpty()) {
+        *why = QStringLiteral("GeoConvert (geographiclib-tools) is not installed");
+        return false;
+    }
+    QProcess p;
+    p.start(exe, {QStringLiteral("-p"), QStringLiteral("9")});
+    if (!p.waitForStarted(10000)) {
+        *why = QStringLiteral("GeoConvert did not start");
+        return false;
+    }
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        *why = QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    *out = p.readAllStandardOutput();
+    return true;
 }
 
 // The field reached by taking field n of each level in turn.
@@ -156,8 +181,7 @@ TEST(GrilRecorded, AnglesAgreeWithGeoConvert)
         input += QByteArray(r.geoLat) + " " + r.geoLon + "\n";
     QByteArray out;
     QString error;
-    if (!formatsuite::RunPeer(QStringLiteral("GeoConvert"), {QStringLiteral("-p"), QStringLiteral("9")}, &out, &error,
-                         input))
+    if (!GeoConvert(input, &out, &error))
         GTEST_SKIP() << error.toStdString();
     const QList<QByteArray> lines = out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), qsizetype(std::size(rows)));

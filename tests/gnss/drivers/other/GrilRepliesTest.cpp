@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "GrilTestSupport.h"
 #include "gnss/core/G2BaseHelpers.h"
@@ -720,4 +721,54 @@ TEST(GrilReplies, GrilAngles)
     };
     for (const Row& r : rows)
         EXPECT_NEAR(gril::ParseGrilAngle(QString::fromLatin1(r.text)), r.degrees, 1e-12) << r.text;
+}
+
+// Frames pieced from the language's own tokens, at random: every verdict is
+// one the slot may give, and nothing the parser keeps grows past its bound.
+TEST(GrilReplies, PiecedFramesKeepTheParserInBounds)
+{
+    static const char* const kTokens[] = {
+        "RE", "ER", "002", "%ack%", "%req%", "%req-off%", "%", "{", "}", "}{", ",", "=", "@", "\"", ";", "*",
+        "NAVPOS", "BASLIN", "POSCOV", "DLINK", "$GPGSA", "$GNGSA", "$GPGSV", "$GLGSV", "/par/pwr", "/par/rcv",
+        "/par/opts", "/log", "/cur/log", "/par/dev/blk/a", "/par/modem/c/state", "/par/ppp/state", "/cur/term",
+        "/par/ref/pos/gps/geo", "/par/pos/pd/ref/pos/geo", "/par/base/mode", "STR;", "ENDSOURCETABLE", "+CSQ:",
+        "OK", "N55d45m30s", "W1o2'3", "99", "17", "0", "1", "-7", "2147483647", "4294967296", "V", "R", " "};
+    static const char* const kPending[] = {"", "%ack%set,x\n\r", "%req%print,/log:on\n\r", "at+csq\r", "link rfsw\r",
+                                           "+++"};
+    std::mt19937 random(20261220);
+    for (bool javad : {true, false}) {
+        CGPSConfig config;
+        RadioModemSetup radio;
+        std::unique_ptr<G2Base> base;
+        Javad* j = nullptr;
+        Marvane* m = nullptr;
+        if (javad) {
+            base.reset(j = new Javad(&config));
+            j->AttachRadio(&radio);
+        } else {
+            base.reset(m = new Marvane(&config));
+        }
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray frame;
+            const int tokens = int(random() % 24);
+            for (int k = 0; k < tokens; ++k)
+                frame += kTokens[random() % std::size(kTokens)];
+            const QByteArray pending = kPending[random() % std::size(kPending)];
+            int v = 0;
+            if (javad) {
+                j->pend(pending);
+                v = j->feed(frame);
+            } else {
+                m->pend(pending);
+                v = m->feed(frame);
+            }
+            ASSERT_TRUE(v == -1 || v == 0 || v == 1) << frame.toStdString();
+        }
+        const QString partial = javad ? j->PartialReply() : m->PartialReply();
+        EXPECT_LE(partial.size(), gril::Replies::kMaxPartial);
+        EXPECT_LE((javad ? j->UsedSatellites() : m->UsedSatellites()).size(), javad ? 100 : 50);
+        if (javad)
+            j->AttachRadio(nullptr);
+        base->Shutdown();
+    }
 }

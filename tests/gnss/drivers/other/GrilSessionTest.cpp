@@ -272,7 +272,7 @@ TEST(GrilSession, RefusalsWithAndWithoutTextAfterTheIdentifier)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Bench b(r.javad ? kJavadModel : kMarvaneModel);
-        b.gril.replies["%ack%set,/par/pos/pd/dyn,1"] = r.answer;
+        b.gril.reply("%ack%set,/par/pos/pd/dyn,1", r.answer);
         std::unique_ptr<G2Base> d(r.javad ? static_cast<G2Base*>(new G2Javad(&b.config))
                                           : static_cast<G2Base*>(new G2Marvane(&b.config)));
         ASSERT_TRUE(b.open(*d));
@@ -293,7 +293,7 @@ TEST(GrilSession, ARefusedConstellationKeepsTheMask)
                                         : static_cast<G2Base*>(new G2Marvane(&b.config)));
         ASSERT_TRUE(b.open(*d));
         ASSERT_EQ(d->SetConstellations(G2SysGps | G2SysGlonass), 1);
-        b.gril.replies[javad ? kGloOff : QByteArray("%ack%set,/par/pos/sys,{on,off}")] = reply("%ack%", "", "ER");
+        b.gril.reply(javad ? kGloOff : QByteArray("%ack%set,/par/pos/sys,{on,off}"), reply("%ack%", "", "ER"));
         EXPECT_EQ(d->SetConstellations(G2SysGps), 0);
         int mask = 0;
         d->GetConstellations(&mask);
@@ -309,7 +309,7 @@ TEST(GrilSession, AMaskIsKeptOnlyWhenAllThreeCommandsWereTaken)
     ASSERT_TRUE(b.open(d));
     ASSERT_EQ(d.SetElevationMaskValue(12), 1);
     EXPECT_EQ(d.m_ElevationMask, 12);
-    b.gril.replies["%ack%set,/par/out/elm/cur/log,15"] = reply("%ack%", "", "ER");
+    b.gril.reply("%ack%set,/par/out/elm/cur/log,15", reply("%ack%", "", "ER"));
     EXPECT_EQ(d.SetElevationMaskValue(15), 0);
     EXPECT_EQ(d.m_ElevationMask, 12);
 }
@@ -333,7 +333,7 @@ TEST(GrilSession, ABaseThatIsNotOnReportsNoPosition)
 {
     for (bool javad : {true, false}) {
         Bench b(javad ? kJavadModel : kMarvaneModel);
-        b.gril.values["/par/base/mode"] = "off";
+        b.gril.value("/par/base/mode", "off");
         std::unique_ptr<G2Base> d(javad ? static_cast<G2Base*>(new G2Javad(&b.config))
                                         : static_cast<G2Base*>(new G2Marvane(&b.config)));
         ASSERT_TRUE(b.open(*d));

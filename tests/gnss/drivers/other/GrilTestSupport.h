@@ -7,6 +7,8 @@
 #include <QList>
 #include <QMap>
 
+#include <mutex>
+
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/drivers/other/G2Javad.h"
@@ -50,11 +52,54 @@ inline QByteArray reply(const QByteArray& id, const QByteArray& data, const char
 // The receiver's side: "%ack%" commands accepted, "%req%print,<path>:on"
 // queries answered from values (a receiver's defaults), the single NMEA
 // outputs with one sentence each. A reply set per command wins ("" leaves
-// it unanswered).
-struct Receiver
+// it unanswered). The receiver's thread reads the script while the test
+// changes it: both under the lock, the thread with copies of its own.
+class Receiver
 {
-    QMap<QByteArray, QByteArray> replies;
-    QMap<QByteArray, QByteArray> values = {
+public:
+    void reply(const QByteArray& line, const QByteArray& answer)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_replies[QByteArray(line.constData(), line.size())] = QByteArray(answer.constData(), answer.size());
+    }
+    void value(const QByteArray& path, const QByteArray& text)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_values[QByteArray(path.constData(), path.size())] = QByteArray(text.constData(), text.size());
+    }
+
+    QByteArray respond(const QByteArray& line) const
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        const QByteArray r = answer(line);
+        return QByteArray(r.constData(), r.size());
+    }
+
+private:
+    QByteArray answer(const QByteArray& line) const
+    {
+        if (line.isEmpty())
+            return {};
+        if (m_replies.contains(line))
+            return m_replies.value(line);
+        if (line.startsWith("%ack%"))
+            return griltest::reply("%ack%", "");
+        static const QByteArray kPrint = "%req%print,";
+        if (line.startsWith(kPrint) && line.endsWith(":on")) {
+            const QByteArray path = line.mid(kPrint.size(), line.size() - kPrint.size() - 3);
+            if (m_values.contains(path))
+                return griltest::reply("%req%", path + "=" + m_values.value(path));
+        }
+        if (line == "out,/cur/term,/msg/nmea/GSA:0")
+            return "$GPGSA,A,3,05,12,,,,,,,,,,,2.1,1.2,1.7*3A";
+        if (line == "out,/cur/term,/msg/nmea/GSV:0")
+            return "$GPGSV,1,1,02,05,40,083,46,12,33,212,42*7D";
+        return {};
+    }
+
+    mutable std::mutex m_lock;
+    QMap<QByteArray, QByteArray> m_replies;
+    QMap<QByteArray, QByteArray> m_values = {
         {"/par/rcv", "{id=02RRVTHXDU3GJ3CXZ2YP8QB0HJ,model=DELTA,ver={main=\"3.4.0a0_Q2 Dec,21,2010\",board=TRE}}"},
         {"/par/pwr", "{ext=12.34,bat={a=7.45,b=7.9}}"},
         {"/par/pwr/bat", "{a=7.41,b=8.06}"},
@@ -66,27 +111,6 @@ struct Receiver
         {"/par/ref/pos/gps/geo", "{W84,N55d45m30.000000s,E037d37m12.000000s,+150.2500}"},
         {"/par/pos/pd/ref/pos/geo", "{W84,N48d07m02.280000s,E011d30m00.000000s,+520.0000}"},
     };
-
-    QByteArray respond(const QByteArray& line) const
-    {
-        if (line.isEmpty())
-            return {};
-        if (replies.contains(line))
-            return replies.value(line);
-        if (line.startsWith("%ack%"))
-            return reply("%ack%", "");
-        static const QByteArray kPrint = "%req%print,";
-        if (line.startsWith(kPrint) && line.endsWith(":on")) {
-            const QByteArray path = line.mid(kPrint.size(), line.size() - kPrint.size() - 3);
-            if (values.contains(path))
-                return reply("%req%", path + "=" + values.value(path));
-        }
-        if (line == "out,/cur/term,/msg/nmea/GSA:0")
-            return "$GPGSA,A,3,05,12,,,,,,,,,,,2.1,1.2,1.7*3A";
-        if (line == "out,/cur/term,/msg/nmea/GSV:0")
-            return "$GPGSV,1,1,02,05,40,083,46,12,33,212,42*7D";
-        return {};
-    }
 };
 
 constexpr int kPort = 54;
@@ -127,7 +151,7 @@ struct Bench
     // line before it has too.
     bool synced(G2Base& d)
     {
-        gril.replies["%ack%sync"] = reply("%ack%", "");
+        gril.reply("%ack%sync", griltest::reply("%ack%", ""));
         d.SendCommand("%ack%sync\n\r", 0, 2, 1, 0);
         return qvtest::WaitUntil([&] { return rx.timesReceived("%ack%sync") > 0; }, 5000);
     }

@@ -28,8 +28,7 @@ const QByteArray kFirstEm = "em,/cur/term,/msg/jps/DL:1";
 TEST(GrilThreads, TheOutputRestartsFromTheReaderWhileACommandWaits)
 {
     Bench b(kMarvaneModel);
-    b.gril.replies["%req%print,/par/rcv:on"] =
-        navpos("R") + "\r\n" + reply("%req%", "/par/rcv={id=A,model=DELTA}");
+    b.gril.reply("%req%print,/par/rcv:on", navpos("R") + "\r\n" + reply("%req%", "/par/rcv={id=A,model=DELTA}"));
     Parser<G2Marvane> d(&b.config);
     ASSERT_TRUE(b.open(d));
     ASSERT_EQ(d.StartPositionOutput(), 1);
