@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kInstrumentReference = 16;
 constexpr int kLinkRadio = 4;
 constexpr int kLinkControllerInternet = 1024;
 
@@ -15,15 +14,7 @@ ReplyVerdict Send(G2Base& d, const QByteArray& text, int wait = -1)
     return gril::SendGrilCommand(d, text, wait);
 }
 
-bool Accepted(G2Base& d, const QByteArray& text)
-{
-    return Send(d, text) == kAccepted;
-}
-
-int InstrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
-}
+using gril::Accepted;
 
 } // namespace
 
@@ -49,12 +40,7 @@ int G2Javad::OpenSession()
 
 int G2Javad::ConfigureReceiver()
 {
-    Port().InactivityCheck = 0;
-    Port().WritePauseSeconds = 0.0;
-    Port().WritePauseOn = 0;
-    Port().InactivitySeconds = 5;
-    Port().SetFrameMode(Framing::TextLines, 0);
-    Port().SetTerminators("\r\n");
+    gril::PreparePort(*this);
     StopOutput();
     Send(*this, "%ack%set,/par/pos/minsnr,30");
     Send(*this, "%ack%set,/par/pos/datum/cur,W84");
@@ -85,23 +71,12 @@ int G2Javad::SetAntenna(QString*)
 
 int G2Javad::SetElevationMask()
 {
-    const structProfileG2* p = GetProfile();
-    const int i = p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3 ? p->Selected_Tolerance : 0;
-    SetElevationMaskValue(p ? p->Tolerance[i].SVElevation : 10);
-    const bool code = p && p->Tolerance[i].Solution == 32;
-    Send(*this, gril::Printed("%%ack%%set,/par/pos/mode/cur,%s", code ? "cd" : "pd"));
-    return 1;
+    return gril::SetElevationMask(*this);
 }
 
 int G2Javad::SetElevationMaskValue(int mask)
 {
-    const bool a = Accepted(*this, gril::Printed("%%ack%%set,/par/pos/elm,%d", mask));
-    const bool b = Accepted(*this, gril::Printed("%%ack%%set,/par/out/elm/cur/log,%d", mask));
-    const bool c = Accepted(*this, gril::Printed("%%ack%%set,/par/out/elm/cur/term,%d", mask));
-    if (!(a && b && c))
-        return 0;
-    m_ElevationMask = mask;
-    return 1;
+    return gril::SetElevationMaskValue(*this, mask);
 }
 
 int G2Javad::RequestReceiverInfo()
@@ -113,17 +88,12 @@ int G2Javad::RequestReceiverInfo()
 
 int G2Javad::RequestReferenceInfo()
 {
-    if (m_Replies.OutputOn() != 1)
-        return 1;
-    return Accepted(*this, "%req%print,/par/pos/pd/ref/pos/geo:on") ? 1 : 0;
+    return gril::RequestReferenceInfo(*this, m_Replies);
 }
 
 int G2Javad::RequestSatelliteInfo()
 {
-    m_Replies.ClearGngsa();
-    const bool gsa = Accepted(*this, "out,/cur/term,/msg/nmea/GSA:0");
-    const bool gsv = Accepted(*this, "out,/cur/term,/msg/nmea/GSV:0");
-    return gsa && gsv ? 1 : 0;
+    return gril::RequestSatelliteInfo(*this, m_Replies);
 }
 
 int G2Javad::StartPositionOutput()
@@ -221,27 +191,14 @@ int G2Javad::ResetRtk()
 
 int G2Javad::GetBasePosition(double* latitude, double* longitude, double* height)
 {
-    if (!Accepted(*this, "%req%print,/par/base/mode:on") || m_Replies.BaseMode() != 1)
-        return 0;
-    if (!Accepted(*this, "%req%print,/par/ref/pos/gps/geo:on"))
-        return 0;
-    const G2DataPosGeod ref = m_Replies.Reference();
-    if (latitude)
-        *latitude = ref.m_Lat;
-    if (longitude)
-        *longitude = ref.m_Lon;
-    if (height)
-        *height = ref.m_Height;
-    return 1;
+    return gril::GetBasePosition(*this, m_Replies, latitude, longitude, height);
 }
 
 unsigned G2Javad::GetLinkInfoFields()
 {
-    if (InstrumentType() == kInstrumentReference)
-        return 0;
     const structProfileG2* p = GetProfile();
     const int link = p ? p->Correction.Mode : 0;
-    return link == kLinkRadio || link == kLinkControllerInternet ? 0x6F : 0x7F;
+    return gril::LinkInfoFields(link == kLinkRadio || link == kLinkControllerInternet ? 0x6F : 0x7F);
 }
 
 int G2Javad::ProcessReceivedData(const char* frame, int length, int* verdict)

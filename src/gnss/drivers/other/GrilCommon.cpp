@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/other/GrilReplies.h"
 
 namespace gril {
 
@@ -30,6 +32,11 @@ ReplyVerdict SendGrilCommand(G2Base& driver, const QByteArray& text, int wait)
     if (text.contains('\0'))
         return kNoReply;
     return SendGrilCommand(driver, text.constData(), 0, wait, 1, 1000);
+}
+
+bool Accepted(G2Base& driver, const QByteArray& text)
+{
+    return SendGrilCommand(driver, text) == kAccepted;
 }
 
 QByteArray Printed(const char* format, ...)
@@ -60,6 +67,76 @@ bool IsSafeValue(const QByteArray& value, bool fileName)
     if (fileName && (value.isEmpty() || value.contains("..")))
         return false;
     return true;
+}
+
+void PreparePort(G2Base& driver)
+{
+    CGPSSerial& port = driver.Port();
+    port.InactivityCheck = 0;
+    port.WritePauseSeconds = 0.0;
+    port.WritePauseOn = 0;
+    port.InactivitySeconds = 5;
+    port.SetFrameMode(Framing::TextLines, 0);
+    port.SetTerminators("\r\n");
+}
+
+int SetElevationMaskValue(G2Base& driver, int mask)
+{
+    const bool a = Accepted(driver, Printed("%%ack%%set,/par/pos/elm,%d", mask));
+    const bool b = Accepted(driver, Printed("%%ack%%set,/par/out/elm/cur/log,%d", mask));
+    const bool c = Accepted(driver, Printed("%%ack%%set,/par/out/elm/cur/term,%d", mask));
+    if (!(a && b && c))
+        return 0;
+    driver.m_ElevationMask = mask;
+    return 1;
+}
+
+int SetElevationMask(G2Base& driver)
+{
+    const structProfileG2* p = driver.GetProfile();
+    const int i = p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3 ? p->Selected_Tolerance : 0;
+    SetElevationMaskValue(driver, p ? p->Tolerance[i].SVElevation : 10);
+    const bool code = p && p->Tolerance[i].Solution == 32;
+    SendGrilCommand(driver, Printed("%%ack%%set,/par/pos/mode/cur,%s", code ? "cd" : "pd"));
+    return 1;
+}
+
+int GetBasePosition(G2Base& driver, const Replies& replies, double* latitude, double* longitude, double* height)
+{
+    if (!Accepted(driver, "%req%print,/par/base/mode:on") || replies.BaseMode() != 1)
+        return 0;
+    if (!Accepted(driver, "%req%print,/par/ref/pos/gps/geo:on"))
+        return 0;
+    const G2DataPosGeod ref = replies.Reference();
+    if (latitude)
+        *latitude = ref.m_Lat;
+    if (longitude)
+        *longitude = ref.m_Lon;
+    if (height)
+        *height = ref.m_Height;
+    return 1;
+}
+
+int RequestSatelliteInfo(G2Base& driver, Replies& replies)
+{
+    replies.ClearGngsa();
+    const bool gsa = Accepted(driver, "out,/cur/term,/msg/nmea/GSA:0");
+    const bool gsv = Accepted(driver, "out,/cur/term,/msg/nmea/GSV:0");
+    return gsa && gsv ? 1 : 0;
+}
+
+int RequestReferenceInfo(G2Base& driver, const Replies& replies)
+{
+    if (replies.OutputOn() != 1)
+        return 1;
+    return Accepted(driver, "%req%print,/par/pos/pd/ref/pos/geo:on") ? 1 : 0;
+}
+
+unsigned LinkInfoFields(unsigned fields)
+{
+    constexpr int kInstrumentReference = 16;
+    const int instrument = driverServices().instrumentType ? driverServices().instrumentType() : 4;
+    return instrument == kInstrumentReference ? 0 : fields;
 }
 
 int PowerOff(G2Base& driver, int stop, int powerDown)

@@ -13,6 +13,10 @@ class CGPSConfig;
 class G2Base;
 
 namespace gril {
+class Replies;
+}
+
+namespace gril {
 
 // The command with LF then CR appended (in this order, unlike
 // SendCommandLine), through G2Base::SendCommand. wait -1: the driver's
@@ -21,6 +25,9 @@ namespace gril {
 ReplyVerdict SendGrilCommand(G2Base& driver, const char* text, int length, int wait = -1, int tries = 1,
                              int pauseMs = 1000);
 ReplyVerdict SendGrilCommand(G2Base& driver, const QByteArray& text, int wait = -1);
+
+// The command sent with the default wait and one try: accepted or not.
+bool Accepted(G2Base& driver, const QByteArray& text);
 
 // printf into a command text.
 QByteArray Printed(const char* format, ...);
@@ -32,6 +39,21 @@ QByteArray Printed(const char* format, ...);
 bool IsSafeValue(const QByteArray& value, bool fileName);
 
 // The bodies both classes share.
+// The port as the configuration leaves it (watch off until its end).
+void PreparePort(G2Base& driver);
+// The three mask commands; the mask is the driver's only when all were taken.
+int SetElevationMaskValue(G2Base& driver, int mask);
+// The profile's mask and its solution mode ("cd" for code differential).
+int SetElevationMask(G2Base& driver);
+// The base mode, then the reference position, both read into replies.
+int GetBasePosition(G2Base& driver, const Replies& replies, double* latitude, double* longitude, double* height);
+// The single GSA and GSV outputs, the epoch's satellites in use anew.
+int RequestSatelliteInfo(G2Base& driver, Replies& replies);
+// The correction's base position, asked only while the output runs.
+int RequestReferenceInfo(G2Base& driver, const Replies& replies);
+// The rows of the link information dialog: none while the active
+// instrument is the GNSS reference, else fields.
+unsigned LinkInfoFields(unsigned fields);
 int PowerOff(G2Base& driver, int stop, int powerDown);
 int SetDynamics(G2Base& driver, int kinematic, int applyNow);
 int ResetReceiver(G2Base& driver);
