@@ -596,16 +596,23 @@ void Replies::Power(const QString& pairs)
 void Replies::Identity(const QString& pairs)
 {
     QString* info = m_Driver.m_Hardware.m_Info;
-    QString v;
-    if (Value(pairs, QStringLiteral("id"), &v))
-        info[0] = v;
-    if (Value(pairs, QStringLiteral("sn"), &v))
-        info[0] = v;
-    if (Value(pairs, QStringLiteral("model"), &v))
-        info[1] = v;
-    QString version;
-    if (Value(pairs, QStringLiteral("ver"), &version) && Value(version, QStringLiteral("main"), &v))
-        info[2] = v.remove(u'"');
+    // In the order they come: a later name overrides an earlier one.
+    const int count = H::CountFields(pairs);
+    for (int i = 1; i + 1 <= count; i += 2) {
+        const QString name = Field(pairs, i);
+        QString v;
+        if (!H::GetField(pairs, i + 1, v))
+            continue;
+        if (name == u"id" || name == u"sn") {
+            info[0] = v;
+        } else if (name == u"model") {
+            info[1] = v;
+        } else if (name == u"ver") {
+            QString main;
+            if (Value(v, QStringLiteral("main"), &main))
+                info[2] = main.remove(u'"');
+        }
+    }
 }
 
 void Replies::Options(const QString& pairs)

@@ -588,6 +588,11 @@ TEST(GrilReplies, OptionsAndBadNameValueReplies)
              for (const QString& b : d.m_Hardware.m_Battery)
                  EXPECT_EQ(b, QString());
          }},
+        {"a serial number after the id wins", "", {{reply("%req%", "/par/rcv={id=X,model=M,sn=00672}"), 0}},
+         [](Javad& d) {
+             EXPECT_EQ(d.m_Hardware.m_Info[0], QStringLiteral("00672"));
+             EXPECT_EQ(d.m_Hardware.m_Info[1], QStringLiteral("M"));
+         }},
         {"another field count is no identity", "", {{reply("%req%", "/par/rcv={id=A},x"), -1}},
          [](Javad& d) { EXPECT_EQ(d.m_Hardware.m_Info[0], QString()); }},
         {"a power reply that is no group", "", {{reply("%req%", "/par/pwr=12.1"), -1}}, {}},
