@@ -57,6 +57,7 @@ const std::vector<Entry>& Targets()
         {"nethra_replies", NethraReplies},
         {"pellago_replies", PellagoReplies},
         {"hemisphere_replies", HemisphereReplies},
+        {"gril_replies", GrilReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

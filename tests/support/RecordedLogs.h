@@ -37,4 +37,25 @@ inline QStringList NmeaSentencesOf(const QByteArray& raw, int limit)
     return sentences;
 }
 
+// The text of the parameter messages ("PM", three hex digits of the length,
+// the text, "@" and two hex digits of the checksum) of a JPS recording, in
+// order, without their "@" and checksum.
+inline QList<QByteArray> JpsParameterTextsOf(const QByteArray& file)
+{
+    QList<QByteArray> texts;
+    static const QRegularExpression head(QStringLiteral("^PM[0-9A-F]{3}$"));
+    static const QRegularExpression tail(QStringLiteral("@[0-9A-F]{2}$"));
+    for (qsizetype at = 0; (at = file.indexOf("PM", at)) >= 0 && at + 5 <= file.size(); ++at) {
+        if (!head.match(QString::fromLatin1(file.mid(at, 5))).hasMatch())
+            continue;
+        const qsizetype n = file.mid(at + 2, 3).toInt(nullptr, 16);
+        const QByteArray body = file.mid(at + 5, n);
+        if (body.size() != n || !tail.match(QString::fromLatin1(body)).hasMatch())
+            continue;
+        texts.append(body.left(n - 3));
+        at += 4 + n;
+    }
+    return texts;
+}
+
 } // namespace qvtest

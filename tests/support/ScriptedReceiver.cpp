@@ -102,6 +102,12 @@ QList<QByteArray> ScriptedReceiver::received() const
     return copy;
 }
 
+QByteArray ScriptedReceiver::bytesReceived() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return QByteArray(m_bytes.constData(), m_bytes.size());
+}
+
 int ScriptedReceiver::timesReceived(const QByteArray& command) const
 {
     std::lock_guard<std::mutex> g(m_lock);
@@ -128,6 +134,10 @@ void ScriptedReceiver::run()
         if (n <= 0)
             continue;
         pending.append(buf, n);
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_bytes.append(buf, n);
+        }
         for (;;) {
             QByteArray reply;
             {

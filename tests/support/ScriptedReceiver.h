@@ -42,6 +42,8 @@ public:
     // Every line received, whatever the speed.
     QList<QByteArray> received() const;
     int timesReceived(const QByteArray& command) const;
+    // Every byte received, line ends included (a copy of its own).
+    QByteArray bytesReceived() const;
 
 private:
     void run();
@@ -58,5 +60,6 @@ private:
     std::function<QByteArray(const QByteArray&)> m_others;
     std::mutex m_writeLock;
     QList<QByteArray> m_received;
+    QByteArray m_bytes;
     std::thread m_thread;
 };

@@ -3,9 +3,13 @@
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/other/G2Hemisphere.h"
 #include "gnss/drivers/other/G2Hemisphere2.h"
+#include "gnss/drivers/other/G2Javad.h"
+#include "gnss/drivers/other/G2Marvane.h"
 
 void G2RegisterOtherDrivers()
 {
     G2RegisterDriverClass(QStringLiteral("G2Hemisphere"), [] { return new G2Hemisphere(); });
     G2RegisterDriverClass(QStringLiteral("G2Hemisphere2"), [] { return new G2Hemisphere2(); });
+    G2RegisterDriverClass(QStringLiteral("G2Javad"), [] { return new G2Javad(); });
+    G2RegisterDriverClass(QStringLiteral("G2Marvane"), [] { return new G2Marvane(); });
 }

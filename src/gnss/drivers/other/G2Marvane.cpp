@@ -1,0 +1,251 @@
+#include "gnss/drivers/other/G2Marvane.h"
+
+#include "gnss/config/CGPSConfig.h"
+#include "gnss/config/structProfileG2.h"
+#include "gnss/drivers/other/GrilCommon.h"
+
+namespace {
+
+constexpr int kLinkReceiverModem = 8;
+
+ReplyVerdict Send(G2Base& d, const QByteArray& text, int wait = -1)
+{
+    return gril::SendGrilCommand(d, text, wait);
+}
+
+using gril::Accepted;
+
+// The models whose batteries are asked for alone and that beep while logging.
+bool BatteryModel(std::uint32_t model)
+{
+    return model == 0x1000001 || model == 0x1000020 || model == 0x4000001;
+}
+
+// Leading digits of a text part, -1 when it holds none.
+int Digits(const QString& text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v >= 0 ? v : -1;
+}
+
+} // namespace
+
+G2Marvane::G2Marvane(CGPSConfig* config)
+    : G2Base(config), m_Replies(*this, gril::Dialect::Marvane, &G2Marvane::MakeDateTime)
+{
+    m_GlonassCapable = 0;
+}
+
+G2Marvane::~G2Marvane()
+{
+    // The reader calls into this class: it ends first.
+    Shutdown();
+}
+
+G2DateTime G2Marvane::MakeDateTime(const QString& dateText, const QString& timeText)
+{
+    const QString date = dateText.size() >= 6 ? dateText.left(6) : QString();
+    if (timeText.size() >= 6)
+        return MakeDateTimeFromNmea(date, timeText.left(6));
+    // No time read: the clock's, all UTC, so that the date cannot be the
+    // local one's neighbour.
+    const G2DateTime now = s_UtcClock();
+    int hour = -1, minute = -1, second = -1, day = -1, month = -1, year = -1;
+    if (now.IsValid()) {
+        hour = now.GetHour();
+        minute = now.GetMinute();
+        second = now.GetSecond();
+        day = now.GetDay();
+        month = now.GetMonth();
+        year = now.GetYear();
+    }
+    if (!date.isEmpty()) {
+        day = Digits(date.mid(0, 2));
+        month = Digits(date.mid(2, 2));
+        year = 2000 + Digits(date.mid(4, 2));
+    }
+    const G2DateTime out(year, month, day, hour, minute, second);
+    if (!out.IsValid() || out.GetYear() != year || out.GetMonth() != month || out.GetDay() != day)
+        return G2DateTime(0.0, G2DateTime::invalid);
+    return out;
+}
+
+std::uint32_t G2Marvane::Model() const
+{
+    const structProfileG2* p = GetProfile();
+    return p ? p->Model : m_ModelId;
+}
+
+int G2Marvane::OpenSession()
+{
+    Port().SetFrameMode(Framing::TextLines, 0);
+    // Ends a pass-through the receiver may still be in.
+    Send(*this, "QUIT", 0);
+    const bool ok = Accepted(*this, "%req%print,/par/rcv:on");
+    for (const char* port : {"a", "b", "c", "d"})
+        Send(*this, gril::Printed("%%ack%%set,/par/dev/ser/%s/echo,/dev/null", port));
+    return ok ? 1 : 0;
+}
+
+int G2Marvane::ConfigureReceiver()
+{
+    gril::PreparePort(*this);
+    StopOutput();
+    Send(*this, "%ack%set,/par/pos/minsnr,30");
+    Send(*this, "%ack%set,/par/pos/datum/cur,W84");
+    Send(*this, "%req%print,/par/opts:on");
+    SetConstellations(m_GlonassCapable.load());
+    SetDynamics(1, 1);
+    SetAntenna(nullptr);
+    SetElevationMask();
+    Port().InactivityCheck = 1;
+    return 1;
+}
+
+int G2Marvane::PowerOff(int stop, int powerDown)
+{
+    return gril::PowerOff(*this, stop, powerDown);
+}
+
+int G2Marvane::SetAntenna(QString*)
+{
+    Send(*this, "%ack%set,/par/ref/ant/offs,{0,0,0}");
+    return 1;
+}
+
+int G2Marvane::SetElevationMask()
+{
+    return gril::SetElevationMask(*this);
+}
+
+int G2Marvane::SetElevationMaskValue(int mask)
+{
+    return gril::SetElevationMaskValue(*this, mask);
+}
+
+int G2Marvane::RequestReceiverInfo()
+{
+    const bool id = Accepted(*this, "%req%print,/par/rcv:on");
+    const bool power =
+        Accepted(*this, BatteryModel(Model()) ? "%req%print,/par/pwr/bat:on" : "%req%print,/par/pwr:on");
+    return id && power ? 1 : 0;
+}
+
+int G2Marvane::RequestReferenceInfo()
+{
+    return gril::RequestReferenceInfo(*this, m_Replies);
+}
+
+int G2Marvane::RequestSatelliteInfo()
+{
+    return gril::RequestSatelliteInfo(*this, m_Replies);
+}
+
+int G2Marvane::StartPositionOutput()
+{
+    // No reply waits: the reader thread calls this too, and would wait for
+    // its own verdicts.
+    for (const char* m : {"DL", "AP", "AB", "NP"})
+        Send(*this, gril::Printed("em,/cur/term,/msg/jps/%s:1", m), 0);
+    m_Replies.SetOutputOn(1);
+    return 1;
+}
+
+int G2Marvane::StopOutput()
+{
+    const bool ok = Accepted(*this, "%ack%dm,/cur/term");
+    m_Replies.SetOutputOn(0);
+    return ok ? 1 : 0;
+}
+
+int G2Marvane::SetDynamics(int kinematic, int applyNow)
+{
+    return gril::SetDynamics(*this, kinematic, applyNow);
+}
+
+int G2Marvane::SetConstellations(int systems)
+{
+    const bool glonass = (systems & G2SysGlonass) != 0;
+    const bool lock = Accepted(*this, glonass ? "%ack%set,/par/lock/glo/fcn,{y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y}"
+                                              : "%ack%set,/par/lock/glo/fcn,{n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n}");
+    const bool sys = Accepted(*this, glonass ? "%ack%set,/par/pos/sys,{on,on}" : "%ack%set,/par/pos/sys,{on,off}");
+    // A refused setting leaves the receiver as it was, and so the mask.
+    if (lock && sys)
+        m_Constellations = systems;
+    return lock && sys ? 1 : 0;
+}
+
+int G2Marvane::ResetReceiver()
+{
+    return gril::ResetReceiver(*this);
+}
+
+int G2Marvane::GetMemoryInfo()
+{
+    return gril::GetMemoryInfo(*this);
+}
+
+int G2Marvane::RequestFileList()
+{
+    const bool files = Accepted(*this, "%req%print,/log:on");
+    const bool current = Accepted(*this, "%req%print,/cur/log:on");
+    return files && current ? 1 : 0;
+}
+
+int G2Marvane::GetRawLogFileName(QString* name)
+{
+    if (RequestFileList() != 1 && !Accepted(*this, "%req%print,/cur/log:on"))
+        return 0;
+    if (name)
+        *name = m_FileList.GetCurrentFile();
+    return 1;
+}
+
+int G2Marvane::StartRawLogging(const char* name, int rateCode, int)
+{
+    if (!gril::IsSafeValue(name ? QByteArray(name) : QByteArray(), true))
+        return 0;
+    StopOutput();
+    if (BatteryModel(Model()))
+        Send(*this, "%ack%set,/ext/audio/vol/1,0");
+    const int r = gril::StartLogCommands(*this, name, rateCode);
+    StartPositionOutput();
+    return r;
+}
+
+int G2Marvane::StopRawLogging()
+{
+    return Accepted(*this, "%ack%dm,/cur/log") ? 1 : 0;
+}
+
+int G2Marvane::MarkOccupation(int kind, const char* name, const char* description)
+{
+    return gril::MarkOccupation(*this, Config(), kind, name, description);
+}
+
+int G2Marvane::DeleteFiles(const char* name, int)
+{
+    return gril::DeleteFiles(*this, name);
+}
+
+int G2Marvane::ResetRtk()
+{
+    return Accepted(*this, "%ack%set,/par/pos/pd/reset,on") ? 1 : 0;
+}
+
+int G2Marvane::GetBasePosition(double* latitude, double* longitude, double* height)
+{
+    return gril::GetBasePosition(*this, m_Replies, latitude, longitude, height);
+}
+
+unsigned G2Marvane::GetLinkInfoFields()
+{
+    const structProfileG2* p = GetProfile();
+    return gril::LinkInfoFields(p && p->Correction.Mode == kLinkReceiverModem ? 0x7F : 0x6F);
+}
+
+int G2Marvane::ProcessReceivedData(const char* frame, int length, int* verdict)
+{
+    return m_Replies.Process(frame, length, verdict, PendingCommand(), Config());
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// Protocol: the GRIL command language with JPS text messages (see
+// GrilCommon.h).
+
+#include <QByteArray>
+#include <QString>
+
+#include "gnss/core/G2Base.h"
+#include "gnss/drivers/other/GrilReplies.h"
+
+// The driver of the make 0x04000000 and the models 0x1000001 and 0x1000020.
+// Unlike G2Javad it starts its output without reply waits and starts it
+// again whenever the solution type changes, from the reader thread.
+class G2Marvane : public G2Base
+{
+public:
+    explicit G2Marvane(CGPSConfig* config = nullptr);
+    ~G2Marvane() override;
+
+    int OpenSession() override;
+    int ConfigureReceiver() override;
+    int PowerOff(int stop, int powerDown) override;
+    int SetAntenna(QString* error = nullptr) override;
+    int SetElevationMask() override;
+    int RequestReceiverInfo() override;
+    int RequestReferenceInfo() override;
+    int RequestSatelliteInfo() override;
+    int StartPositionOutput() override;
+    int StopOutput() override;
+    int SetDynamics(int kinematic, int applyNow) override;
+    int SetConstellations(int systems) override;
+    int ResetReceiver() override;
+    int GetMemoryInfo() override;
+    int RequestFileList() override;
+    int GetRawLogFileName(QString* name) override;
+    int StartRawLogging(const char* name, int rateCode, int option) override;
+    int StopRawLogging() override;
+    int MarkOccupation(int kind, const char* name, const char* description) override;
+    int SupportsOccupationNames() override { return 1; }
+    int DeleteFiles(const char* name, int index) override;
+    int ResetRtk() override;
+    int CanResetRtk() override { return 1; }
+    // pending: the receiver's own NTRIP client, the correction data links
+    // and the rover input and base output of this family are not built
+    // (GetNtripSourcetableViaReceiver, ConnectNtripViaReceiver,
+    // StartDataLink, StopDataLink, SetRoverCorrectionInput,
+    // StartBaseOutput); the base refuses them. The parser already reads
+    // their replies.
+    int SupportsCorrectionLink() override { return 1; }
+    int GetBasePosition(double* latitude, double* longitude, double* height) override;
+    unsigned GetLinkInfoFields() override;
+    int ProcessReceivedData(const char* frame, int length, int* verdict) override;
+
+    int SetElevationMaskValue(int mask);
+
+    // ddmmyy and hhmmss; a shorter text takes its part from the UTC clock.
+    static G2DateTime MakeDateTime(const QString& dateText, const QString& timeText);
+
+    // What the replies left (any thread).
+    int IsOutputOn() const { return m_Replies.OutputOn(); }
+    int Gngsa() const { return m_Replies.Gngsa(); }
+    int BaseMode() const { return m_Replies.BaseMode(); }
+    G2DataPosGeod Reference() const { return m_Replies.Reference(); }
+    QList<int> UsedSatellites() const { return m_Replies.UsedSatellites(); }
+    QString PartialReply() const { return m_Replies.Partial(); }
+    QString TerminalPort() const { return m_Replies.TerminalPort(); }
+    int LastSolution() const { return m_Replies.LastSolution(); }
+    int RadioSwitch() const { return m_Replies.RadioSwitch(); }
+    int SignalQuality() const { return m_Replies.SignalQuality(); }
+
+protected:
+    std::uint32_t Model() const;
+
+private:
+    gril::Replies m_Replies;
+};
