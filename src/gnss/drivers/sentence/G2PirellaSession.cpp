@@ -8,9 +8,8 @@
 #include "gnss/config/G2Antenna.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/PirellaLines.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 
 namespace {
 
@@ -291,27 +290,9 @@ int G2Pirella::SetPvtMode(const char* add, const char* remove)
     m_PvtModeText.clear();
     if (SendLine("getPVTMode") != kAccepted)
         return 0;
-    const QString before = m_PvtModeText.trimmed().toLower();
-    // The receiver's list: modes joined by '+', the first without one.
-    QStringList modes = before.split(u'+', Qt::SkipEmptyParts);
-    for (QString& m : modes)
-        m = m.trimmed();
-    auto listOf = [](const char* text) {
-        QStringList out;
-        if (!text)
-            return out;
-        for (const QString& f : QString::fromLatin1(text).toLower().split(QRegularExpression(QStringLiteral("[+,]")),
-                                                                          Qt::SkipEmptyParts))
-            out.append(f.trimmed());
-        return out;
-    };
-    for (const QString& m : listOf(add))
-        if (!modes.contains(m))
-            modes.append(m);
-    for (const QString& m : listOf(remove))
-        modes.removeAll(m);
-    const QString after = modes.join(u'+');
-    if (after != before)
+    bool changed = false;
+    const QString after = pirella::EditModes(m_PvtModeText, add, remove, &changed);
+    if (changed)
         SendLine(("setPVTMode, Rover, " + after.toLatin1()).constData());
     return SendLine("getPVTMode") == kAccepted ? 1 : 0;
 }
