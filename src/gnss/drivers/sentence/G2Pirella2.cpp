@@ -265,9 +265,11 @@ void G2Pirella2::ReadReplyLine(const QString& line, const QString& pending, int*
         m_TrackingListText = Field(line, 2);
         static const struct { const char* name; int bit; } kSystems[] = {
             {"+G", G2SysGps}, {"+R", G2SysGlonass}, {"+E", G2SysGalileo}, {"+C", G2SysBeidou}, {"+S", G2SysSbas}};
+        // The first satellite of the list has no '+' before it: its system counts too.
+        const QString list = u'+' + m_TrackingListText;
         m_Constellations = 0;
         for (const auto& s : kSystems)
-            if (Contains(line, s.name))
+            if (Contains(list, s.name))
                 m_Constellations |= s.bit;
     }
     if ((Starts(line, "VeriposAccess,") || Starts(line, "-LBAS1-Access,")) &&

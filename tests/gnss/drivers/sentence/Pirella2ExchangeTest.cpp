@@ -375,6 +375,9 @@ TEST(Pirella2Replies, CapabilitiesAndTracking)
     d.feed("SatelliteTracking, G01+G02+R01+E11+S120");
     EXPECT_EQ(d.m_TrackingListText, QStringLiteral("G01+G02+R01+E11+S120"));
     EXPECT_EQ(d.m_Constellations, 4 | 8 | 16 | 64);
+    // The list's first system counts though no '+' stands before it.
+    d.feed("SatelliteTracking, C05+E11");
+    EXPECT_EQ(d.m_Constellations, 16 | 32);
     d.pending("getPVTMode");
     d.feed("PVTMode, Rover, StandAlone+DGPS+PPP, auto");
     EXPECT_EQ(d.m_PvtModeText, QStringLiteral("StandAlone+DGPS+PPP"));
