@@ -62,12 +62,14 @@ struct Bench : pirellabench::Bench
         receiver.mute("SSSSSSSSSS");
     }
     // Open, and the prompt learned as the session's first exchange does.
-    bool session(Driver& d)
+    template <class D> bool session(D& d)
     {
         if (!open(d))
             return false;
         const bool ok = d.OpenSession() == 1;
         receiver.sent();
+        if constexpr (requires { d.pauses; })
+            d.pauses.clear();
         return ok;
     }
 };
