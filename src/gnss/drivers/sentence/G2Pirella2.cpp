@@ -5,8 +5,8 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
-#include "gnss/core/CGPSPosition.h"
 #include "gnss/drivers/sentence/PirellaLines.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 
 namespace {
 
@@ -58,11 +58,7 @@ double G2Pirella2::BlockSink::AntennaHeight()
 
 int G2Pirella2::BlockSink::XyzToLlh(double x, double y, double z, double* lat, double* lon, double* height)
 {
-    CGPSPosition* conv = driverServices().positionService ? driverServices().positionService() : nullptr;
-    if (!conv)
-        return 0;
-    const CGPSPosition::Result r = conv->XyzToLlh(x, y, z, lat, lon, height);
-    return r == CGPSPosition::Converted || r == CGPSPosition::ConvertedOutOfRange ? 1 : 0;
+    return pirella::ConvertXyz(x, y, z, lat, lon, height);
 }
 
 void G2Pirella2::BlockSink::EndOfEpoch()
@@ -171,25 +167,11 @@ bool G2Pirella2::IsSafeMountpoint(const QByteArray& name)
 
 int G2Pirella2::ProcessReceivedData(const char* bytes, int length, int* verdict)
 {
-    if (!bytes || length <= 0)
-        return 0;
-    const QByteArrayView frame(bytes, length);
-    int handled = 0;
-    int v = verdict ? *verdict : 2;
-    if (qbf::IsBlock(frame)) {
-        if (qbf::Decode(frame, m_BlockOptions, m_Blocks) == qbf::Result::ReceiverStatus) {
-            handled = 1;
-            v = 0;
-        }
-    } else {
-        const QString line = QString::fromLatin1(frame);
+    return pirella::Dispatch(bytes, length, verdict, m_BlockOptions, m_Blocks, [this](const QString& line, int* handled, int* v) {
         const QString pending = QString::fromLatin1(PendingCommand());
-        VerdictOfLine(line, pending, &handled, &v);
-        ReadReplyLine(line, pending, &handled, &v);
-    }
-    if (verdict)
-        *verdict = v;
-    return handled;
+        VerdictOfLine(line, pending, handled, v);
+        ReadReplyLine(line, pending, handled, v);
+    });
 }
 
 void G2Pirella2::VerdictOfLine(const QString& line, const QString& pending, int* handled, int* verdict)

@@ -10,6 +10,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/sentence/PirellaLines.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 
 namespace {
 
@@ -21,21 +22,6 @@ template <class... Args> QByteArray printed(const char* format, Args... args)
 constexpr int kReference = 16;
 // The one catalogue antenna whose calibration these receivers hold.
 constexpr int kCalibratedAntenna = 196;
-
-// "GPS" and the names of the further systems in the mask, '+'-joined.
-QByteArray systemList(int systems)
-{
-    QByteArray list = "GPS";
-    if (systems & G2SysGlonass)
-        list += "+GLONASS";
-    if (systems & G2SysGalileo)
-        list += "+GALILEO";
-    if (systems & G2SysBeidou)
-        list += "+COMPASS";
-    if (systems & G2SysSbas)
-        list += "+SBAS";
-    return list;
-}
 
 } // namespace
 
@@ -106,7 +92,7 @@ int G2Pirella2::ConfigureReceiver()
 
 int G2Pirella2::SendSatelliteUsage()
 {
-    return ForwardLine(("setSatelliteUsage, " + systemList(m_ReceiverCapabilities)).constData()) == kAccepted ? 1 : 0;
+    return ForwardLine(("setSatelliteUsage, " + pirella::SystemList(m_ReceiverCapabilities)).constData()) == kAccepted ? 1 : 0;
 }
 
 int G2Pirella2::PowerOff(int stopOutput, int)
@@ -148,18 +134,13 @@ int G2Pirella2::RequestReceiverInfo()
 
 int G2Pirella2::SetElevationMask()
 {
-    const structProfileG2* p = GetProfile();
-    if (!p)
-        return 0;
-    const int i = p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3 ? p->Selected_Tolerance : 0;
-    return SendElevationMask(p->Tolerance[i].SVElevation);
+    const int mask = pirella::ProfileElevationMask(GetProfile());
+    return mask < 0 ? 0 : SendElevationMask(mask);
 }
 
 int G2Pirella2::SendElevationMask(int degrees)
 {
-    const int pvt = SendLine(printed("setElevationMask, PVT,%d", degrees));
-    const int tracking = SendLine(printed("setElevationMask, Tracking,%d", degrees <= 5 ? degrees : 5));
-    if (pvt + tracking != 0)
+    if (pirella::SendElevationMasks([this](const QByteArray& l) { return int(SendLine(l.constData())); }, degrees) != 1)
         return 0;
     m_ElevationMask = degrees;
     return 1;
@@ -167,7 +148,7 @@ int G2Pirella2::SendElevationMask(int degrees)
 
 int G2Pirella2::SetConstellations(int systems)
 {
-    if (SendLine(("setSatelliteTracking, " + systemList(systems)).constData()) != kAccepted)
+    if (SendLine(("setSatelliteTracking, " + pirella::SystemList(systems)).constData()) != kAccepted)
         return 0;
     m_Constellations = systems;
     return 1;
@@ -223,11 +204,8 @@ int G2Pirella2::ResetRtk()
         return 0;
     if (m_TrackingListText.isEmpty())
         return 1;
-    // Dropping every satellite and tracking them again restarts the filter's ambiguities.
-    const QByteArray list = m_TrackingListText.toLatin1();
-    if (SendLine("setSatelliteTracking, none") != kAccepted)
-        return 0;
-    return SendLine(("setSatelliteTracking, " + list).constData()) == kAccepted ? 1 : 0;
+    return pirella::TrackAgain([this](const QByteArray& l) { return int(SendLine(l.constData())); },
+                               m_TrackingListText.toLatin1());
 }
 
 unsigned G2Pirella2::GetLinkInfoFields()

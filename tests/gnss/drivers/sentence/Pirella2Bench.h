@@ -5,46 +5,19 @@
 
 #include "gnss/drivers/sentence/G2Pirella2.h"
 #include "PirellaBench.h"
+#include "PirellaFeed.h"
 
 namespace pirella2bench {
 
 using pirellabench::Lines;
 
-// The second-generation driver on a fake clock (pauses recorded, never
-// slept), with the waiting command settable by hand and frames fed as the
-// port delivers them.
-class Driver : public G2Pirella2
+// The second-generation driver on a fake clock: pauses recorded, never slept.
+class Driver : public pirellatest::Feeding<G2Pirella2>
 {
 public:
-    using G2Pirella2::G2Pirella2;
+    using pirellatest::Feeding<G2Pirella2>::Feeding;
     ~Driver() override { Shutdown(); }
-    using G2Base::SetLastCommand;
     using G2Pirella2::CellDataLock;
-
-    void pending(const QByteArray& command)
-    {
-        const QByteArray c = command + "\r\n";
-        SetLastCommand(c.constData(), int(c.size()));
-    }
-    struct Fed
-    {
-        int handled;
-        int verdict;
-    };
-    Fed feed(const QByteArray& frame)
-    {
-        int verdict = 2;
-        const int handled = ProcessReceivedData(frame.constData(), int(frame.size()), &verdict);
-        return {handled, verdict};
-    }
-    // Text replies as the port frames them: a line a frame, the prompt its own.
-    Fed feedLines(const QList<QByteArray>& lines)
-    {
-        Fed last{0, 2};
-        for (const QByteArray& l : lines)
-            last = feed(l);
-        return last;
-    }
 
     QList<int> pauses;
 
