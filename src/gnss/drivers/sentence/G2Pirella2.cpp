@@ -1,6 +1,5 @@
 #include "gnss/drivers/sentence/G2Pirella2.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "gnss/config/CGPSConfig.h"
@@ -72,8 +71,8 @@ void G2Pirella2::BlockSink::EndOfEpoch()
 void G2Pirella2::BlockSink::CellularStatus(unsigned state, unsigned error)
 {
     // A block that finds the lock held is dropped; the next one brings the state.
-    std::unique_lock<std::timed_mutex> g(m_d.m_CellDataMutex, std::chrono::milliseconds(100));
-    if (!g.owns_lock())
+    CSingleLock g(m_d.m_CellDataMutex, 100);
+    if (!g.IsLocked())
         return;
     m_d.m_CellularState = static_cast<unsigned char>(state);
     m_d.m_CellularError = static_cast<unsigned char>(error);
@@ -81,8 +80,8 @@ void G2Pirella2::BlockSink::CellularStatus(unsigned state, unsigned error)
 
 int G2Pirella2::ReadCellularStatus(unsigned char* state, unsigned char* error)
 {
-    std::unique_lock<std::timed_mutex> g(m_CellDataMutex, std::chrono::milliseconds(100));
-    if (!g.owns_lock())
+    CSingleLock g(m_CellDataMutex, 100);
+    if (!g.IsLocked())
         return 0;
     if (state)
         *state = m_CellularState;

@@ -114,7 +114,7 @@ public:
 protected:
     int InstrumentType() const;
     // For a subclass that must see a block find the lock held.
-    std::timed_mutex& CellDataLock() { return m_CellDataMutex; }
+    CMutex& CellDataLock() { return m_CellDataMutex; }
 
 private:
     class BlockSink : public qbf::Sink
@@ -148,7 +148,7 @@ private:
 
     // Private to this object: the data-link start polls the modem state
     // from its own thread while the blocks arrive.
-    std::timed_mutex m_CellDataMutex;
+    CMutex m_CellDataMutex;
     unsigned char m_CellularState = 0;
     unsigned char m_CellularError = 0;
 };

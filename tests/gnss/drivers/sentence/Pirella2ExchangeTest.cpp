@@ -179,7 +179,7 @@ TEST(Pirella2Blocks, ACellularBlockThatFindsTheLockHeldIsDropped)
     std::condition_variable cv;
     bool held = false, done = false;
     std::thread holder([&] {
-        std::lock_guard<std::timed_mutex> lock(d.CellDataLock());
+        CSingleLock lock(d.CellDataLock());
         std::unique_lock<std::mutex> g(m);
         held = true;
         cv.notify_all();

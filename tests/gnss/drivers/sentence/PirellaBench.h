@@ -83,6 +83,8 @@ public:
     {
         rx.answerOthers([this](const QByteArray& line) { return answer(line); });
     }
+    // The script's thread ends before the members it answers from go.
+    ~Receiver() { rx.hangUp(); }
     void refuse(const QByteArray& line)
     {
         std::lock_guard<std::mutex> g(m_lock);
