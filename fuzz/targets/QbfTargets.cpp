@@ -1,10 +1,12 @@
 // What a Pirella receiver sends: command echoes, prompts, device and modem
-// answers and "$@" blocks, cut into frames by the port's own framer.
+// answers and "$@" blocks, cut into frames by the port's own framer, read
+// by the drivers of both generations.
 #include "FuzzTargets.h"
 
 #include <algorithm>
 
 #include "gnss/drivers/sentence/G2Pirella.h"
+#include "gnss/drivers/sentence/G2Pirella2.h"
 #include "link/FrameCollector.h"
 
 namespace qvfuzz {
@@ -17,6 +19,30 @@ public:
     using G2Pirella::G2Pirella;
     using G2Base::SetLastCommand;
 };
+
+class Pirella2Driver : public G2Pirella2
+{
+public:
+    using G2Pirella2::G2Pirella2;
+    using G2Base::SetLastCommand;
+};
+
+// Frames of the stream as the port cuts them, each to the driver's parser.
+template <class D> void feed(D& d, const QByteArray& stream)
+{
+    CFrameCollector frames;
+    for (char c : stream) {
+        const bool complete = frames.CollectByte(std::uint8_t(c), Framing::DollarAt);
+        // An overlong frame is dropped by the port, as here.
+        if (!complete && frames.Count() < CFrameCollector::kSize)
+            continue;
+        if (complete && frames.Count() > 0 && frames.Count() < CFrameCollector::kSize) {
+            int verdict = 2;
+            d.ProcessReceivedData(frames.Data(), frames.Count(), &verdict);
+        }
+        frames.Reset();
+    }
+}
 
 } // namespace
 
@@ -34,18 +60,12 @@ int PirellaReplies(const std::uint8_t* data, std::size_t size)
     d.m_NtripServerHandshake = data[0] & 1;
     d.m_ModemKind = (data[0] >> 1) & 7;
     d.SetLastCommand(command.constData(), int(command.size()));
-    CFrameCollector frames;
-    for (char c : stream) {
-        const bool complete = frames.CollectByte(std::uint8_t(c), Framing::DollarAt);
-        // An overlong frame is dropped by the port, as here.
-        if (!complete && frames.Count() < CFrameCollector::kSize)
-            continue;
-        if (complete && frames.Count() > 0 && frames.Count() < CFrameCollector::kSize) {
-            int verdict = 2;
-            d.ProcessReceivedData(frames.Data(), frames.Count(), &verdict);
-        }
-        frames.Reset();
-    }
+    feed(d, stream);
+    // The second generation: the modem and battery blocks, the port prompts
+    // and its own readers.
+    Pirella2Driver d2;
+    d2.SetLastCommand(command.constData(), int(command.size()));
+    feed(d2, stream);
     return 0;
 }
 

@@ -62,9 +62,22 @@ void ScriptedReceiver::answerOthers(std::function<QByteArray(const QByteArray& l
     m_others = std::move(responder);
 }
 
+void ScriptedReceiver::tap(std::function<void(bool, const QByteArray&)> observer)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_tap = std::move(observer);
+}
+
 void ScriptedReceiver::send(const QByteArray& bytes)
 {
+    std::function<void(bool, const QByteArray&)> observer;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        observer = m_tap;
+    }
     std::lock_guard<std::mutex> g(m_writeLock);
+    if (observer)
+        observer(true, QByteArray(bytes.constData(), bytes.size()));
     qsizetype at = 0;
     while (at < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + at, size_t(bytes.size() - at));
@@ -138,6 +151,13 @@ void ScriptedReceiver::run()
             std::lock_guard<std::mutex> g(m_lock);
             m_bytes.append(buf, n);
         }
+        std::function<void(bool, const QByteArray&)> observer;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            observer = m_tap;
+        }
+        if (observer)
+            observer(false, QByteArray(buf, int(n)));
         for (;;) {
             QByteArray reply;
             {

@@ -34,6 +34,10 @@ public:
     // Lines without a script entry go to this responder (empty reply: none;
     // a reply gets CR LF as a scripted one does).
     void answerOthers(std::function<QByteArray(const QByteArray& line)> responder);
+    // Sees every chunk as it crosses the line, in order: toDriver false for
+    // what the receiver read, true for what it sent. Called on the sending
+    // or reading thread, outside the script's lock.
+    void tap(std::function<void(bool toDriver, const QByteArray& bytes)> observer);
     // Bytes from the receiver on its own (streamed logs).
     void send(const QByteArray& bytes);
     void start();
@@ -58,6 +62,7 @@ private:
     QMap<QByteArray, QList<QByteArray>> m_script;
     std::function<QByteArray(QByteArray&)> m_frames;
     std::function<QByteArray(const QByteArray&)> m_others;
+    std::function<void(bool, const QByteArray&)> m_tap;
     std::mutex m_writeLock;
     QList<QByteArray> m_received;
     QByteArray m_bytes;

@@ -171,8 +171,7 @@ const Row kRows[] = {
 // G2QARN, G2Zorvent and G2Novatel5 as they are built.
 // G2CHC, G2ComNav, G2NMEA, G2ublox, G2Novatel3 and G2Novatel6 are registered by the binary-log family.
 // pending: G2Porvik of the NMEA family is not built.
-// G2Tolvane2, G2Tolvane and G2Pirella are registered by the proprietary-sentence family.
-// pending: G2Pirella2 of the proprietary-sentence family is not built.
+// G2Tolvane2, G2Tolvane, G2Pirella and G2Pirella2 are registered by the proprietary-sentence family.
 // pending: G2Thales and G2Pyrlo of the
 // proprietary-sentence family are not built.
 // pending: the further protocol families (G2Pellago2) are not built.

@@ -2,8 +2,8 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
-#include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2PortRestore.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 
 namespace {
 
@@ -45,11 +45,7 @@ bool G2Pirella::BlockSink::Rover()
 
 int G2Pirella::BlockSink::XyzToLlh(double x, double y, double z, double* lat, double* lon, double* height)
 {
-    CGPSPosition* conv = driverServices().positionService ? driverServices().positionService() : nullptr;
-    if (!conv)
-        return 0;
-    const CGPSPosition::Result r = conv->XyzToLlh(x, y, z, lat, lon, height);
-    return r == CGPSPosition::Converted || r == CGPSPosition::ConvertedOutOfRange ? 1 : 0;
+    return pirella::ConvertXyz(x, y, z, lat, lon, height);
 }
 
 ReplyVerdict G2Pirella::SendLine(const char* text, int wait, int tries, int delayMs)
@@ -65,25 +61,11 @@ ReplyVerdict G2Pirella::SendDeviceCommand(const char* bytes, int wait)
 
 int G2Pirella::ProcessReceivedData(const char* bytes, int length, int* verdict)
 {
-    if (!bytes || length <= 0)
-        return 0;
-    const QByteArrayView frame(bytes, length);
-    int handled = 0;
-    int v = verdict ? *verdict : 2;
-    if (qbf::IsBlock(frame)) {
-        if (qbf::Decode(frame, m_BlockOptions, m_Blocks) == qbf::Result::ReceiverStatus) {
-            handled = 1;
-            v = 0;
-        }
-    } else {
-        const QString line = QString::fromLatin1(frame);
+    return pirella::Dispatch(bytes, length, verdict, m_BlockOptions, m_Blocks, [this](const QString& line, int* handled, int* v) {
         const QString pending = QString::fromLatin1(PendingCommand());
-        ReplyVerdictOfLine(line, pending, &handled, &v);
-        ParseTextReply(line, pending, &handled, &v);
-    }
-    if (verdict)
-        *verdict = v;
-    return handled;
+        ReplyVerdictOfLine(line, pending, handled, v);
+        ParseTextReply(line, pending, handled, v);
+    });
 }
 
 void G2Pirella::ReplyVerdictOfLine(const QString& line, const QString& pending, int* handled, int* verdict)

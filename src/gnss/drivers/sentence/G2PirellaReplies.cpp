@@ -8,56 +8,23 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/PirellaLines.h"
 
 namespace {
 
-// The receiver puts a blank after each comma; it is no part of the value.
-QString field(const QString& line, int n)
-{
-    QString f;
-    G2BaseHelpers::GetField(line, n, f);
-    return f.trimmed();
-}
-
-double number(const QString& line, int n)
-{
-    double v = 0;
-    G2BaseHelpers::GetFieldDouble(line, n, &v);
-    return v;
-}
-
-QString without(QString s, std::initializer_list<QChar> chars)
-{
-    for (QChar c : chars)
-        s.remove(c);
-    return s;
-}
-
-QString trimmedEnd(QString s, std::initializer_list<QChar> chars)
-{
-    while (!s.isEmpty() && std::find(chars.begin(), chars.end(), s.back()) != chars.end())
-        s.chop(1);
-    return s;
-}
-
-// An XML line made into fields: blanks and '=' become commas, quotes go.
-QString xmlFields(const QString& line)
-{
-    QString s = line;
-    const qsizetype first = std::find_if(s.begin(), s.end(), [](QChar c) { return c != u' ' && c != u'\t'; }) - s.begin();
-    s.remove(0, first);
-    s.replace(u' ', u',').replace(u'=', u',');
-    s.remove(u'"');
-    return trimmedEnd(s, {u'/', u'>'});
-}
+QString field(const QString& line, int n) { return pirella::Field(line, n); }
+double number(const QString& line, int n) { return pirella::Number(line, n); }
+QString without(QString s, std::initializer_list<QChar> chars) { return pirella::Without(std::move(s), chars); }
+QString trimmedEnd(QString s, std::initializer_list<QChar> chars) { return pirella::TrimmedEnd(std::move(s), chars); }
+QString xmlFields(const QString& line) { return pirella::XmlFields(line); }
 
 QByteArray modeText(const QString& f)
 {
     return f.toLatin1().left(G2Pirella::kModeSize);
 }
 
-bool contains(const QString& s, const char* what) { return s.contains(QLatin1String(what)); }
-bool starts(const QString& s, const char* what) { return s.startsWith(QLatin1String(what)); }
+bool contains(const QString& s, const char* what) { return pirella::Contains(s, what); }
+bool starts(const QString& s, const char* what) { return pirella::Starts(s, what); }
 
 } // namespace
 
@@ -249,53 +216,7 @@ void G2Pirella::ReadSettingLine(const QString& line, const QString& pending)
                 m_PortOutputModes[p] = modeText(field(line, 4));
             }
     }
-    auto beamLine = [&] {
-        if (without(field(line, 1), {u' '}) != QLatin1String("LBandBeams") || G2BaseHelpers::CountFields(line) != 7)
-            return false;
-        return contains(field(line, 2), "LBAS1|");
-    };
-    auto addBeam = [&] {
-        QString baud = without(field(line, 4), {u' '});
-        baud.remove(QLatin1String("baud"));
-        int rate = 0;
-        G2BaseHelpers::GetFieldInt(baud, 1, &rate);
-        lband.AddBeam(without(field(line, 2), {u' '}), number(line, 3), rate, without(field(line, 5), {u' ', u'"'}));
-    };
-    if (contains(pending, "lstLBandBeams") && beamLine())
-        addBeam();
-    if (contains(pending, "getLBandBeams") && without(field(line, 1), {u' '}) == QLatin1String("LBandBeams") &&
-        G2BaseHelpers::CountFields(line) == 7) {
-        const QString id = without(field(line, 2), {u' '});
-        if (id == QLatin1String("User1") || id == QLatin1String("User2") || id == QLatin1String("User3"))
-            addBeam();
-    }
-    if (contains(line, "LBandSelectMode") && contains(pending, "getLBandSelectMode")) {
-        const QString id = without(field(line, 4), {u' '});
-        for (int i = 0; i < lband.GetBeamCount(); ++i)
-            if (lband.GetBeam(i)->m_Text == id)
-                lband.m_SelectedBeam = i;
-    }
-    if (contains(line, "LBAS1PPPConfig") && contains(pending, "getLBAS1PPPConfig")) {
-        const QString level = without(field(line, 2), {u' '});
-        lband.m_Modes[0] = level.compare(QLatin1String("APEX"), Qt::CaseInsensitive) == 0       ? 1
-                           : level.compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) == 0 ? 2
-                                                                                                 : 0;
-    }
-    if (contains(line, "PPPDatumOffset") && contains(pending, "getPPPDatumOffset")) {
-        for (int i = 0; i < 3; ++i)
-            lband.m_DatumOffset[i] = number(line, 3 + i);
-        const QString mode = without(field(line, 2), {u' '}).toLower();
-        lband.m_Mode2 = mode == QLatin1String("auto") ? 1 : mode == QLatin1String("manual") ? 2 : 0;
-    }
-    if (contains(line, "PPPAutoSeed") && contains(pending, "getPPPAutoSeed")) {
-        const QString mode = without(field(line, 2), {u' '}).toLower();
-        lband.m_AutoSeedMode = mode == QLatin1String("dgps")            ? 1
-                               : mode == QLatin1String("rtkfixed")      ? 2
-                               : mode == QLatin1String("dgps+rtkfixed") ? 3
-                                                                        : 0;
-    }
-    if (contains(line, "LBAS1AccessCtrl") && contains(pending, "getLBAS1AccessCtrl"))
-        lband.m_AccessCode = without(trimmedEnd(field(line, 2), {u' ', u'\t'}), {u'"'});
+    pirella::ReadLBandLine(line, pending, lband);
     if (contains(pending, "lstAntennaInfo, Main"))
         ReadAntennaInfoLine(line);
     if (contains(line, "PVTMode") && contains(pending, "getPVTMode")) {
@@ -386,25 +307,7 @@ void G2Pirella::ReadAntennaInfoLine(const QString& line)
 
 void G2Pirella::ReadDiskLine(const QString& line)
 {
-    auto kilobytes = [](const QString& fields, int n) {
-        std::uint64_t bytes = 0;
-        G2BaseHelpers::GetFieldUInt64(fields, n, &bytes);
-        return bytes / 1024;
-    };
-    if (contains(line, "<Disk ")) {
-        const QString f = xmlFields(line);
-        m_FileList.SetFreeSpace(kilobytes(f, 5));
-        m_FileList.SetTotalSpace(kilobytes(f, 7));
-        m_FileList.RemoveAllFiles();
-    }
-    if (contains(line, "<File ")) {
-        const QString f = xmlFields(line);
-        G2DataFile file;
-        file.m_Name = field(f, 3);
-        file.m_Size = int(std::min<std::uint64_t>(kilobytes(f, 5), INT_MAX));
-        file.m_Current = field(f, 7) == QLatin1String("yes") ? 1 : 0;
-        m_FileList.AddFile(file);
-    }
+    pirella::ReadDiskLine(line, m_FileList);
 }
 
 bool G2Pirella::ReadRadioLine(const QString& line, const QString& pending, int* verdict)

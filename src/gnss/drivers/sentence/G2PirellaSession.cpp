@@ -8,9 +8,9 @@
 #include "gnss/config/G2Antenna.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/PirellaLines.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 
 namespace {
 
@@ -223,18 +223,13 @@ int G2Pirella::SetAntenna(QString* message)
 int G2Pirella::SetElevationMask()
 {
     Pause(1000);
-    const structProfileG2* p = GetProfile();
-    if (!p)
-        return 0;
-    const int i = p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3 ? p->Selected_Tolerance : 0;
-    return SendElevationMask(p->Tolerance[i].SVElevation);
+    const int mask = pirella::ProfileElevationMask(GetProfile());
+    return mask < 0 ? 0 : SendElevationMask(mask);
 }
 
 int G2Pirella::SendElevationMask(int degrees)
 {
-    const int pvt = SendLine(printed("setElevationMask, PVT,%d", degrees));
-    const int tracking = SendLine(printed("setElevationMask, Tracking,%d", degrees <= 5 ? degrees : 5));
-    if (pvt + tracking != 0)
+    if (pirella::SendElevationMasks([this](const QByteArray& l) { return int(SendLine(l.constData())); }, degrees) != 1)
         return 0;
     m_ElevationMask = degrees;
     return 1;
@@ -242,16 +237,7 @@ int G2Pirella::SendElevationMask(int degrees)
 
 int G2Pirella::SetConstellations(int systems)
 {
-    QByteArray line = "setSatelliteTracking, GPS";
-    if (systems & G2SysGlonass)
-        line += "+GLONASS";
-    if (systems & G2SysGalileo)
-        line += "+GALILEO";
-    if (systems & G2SysBeidou)
-        line += "+COMPASS";
-    if (systems & G2SysSbas)
-        line += "+SBAS";
-    if (SendLine(line.constData()) != kAccepted)
+    if (SendLine(("setSatelliteTracking, " + pirella::SystemList(systems)).constData()) != kAccepted)
         return 0;
     m_Constellations = systems;
     return 1;
@@ -277,11 +263,8 @@ int G2Pirella::ResetRtk()
         return 0;
     if (m_TrackingListText.isEmpty())
         return 1;
-    // Dropping every satellite and tracking them again restarts the filter's ambiguities.
-    const QByteArray list = m_TrackingListText.toLatin1();
-    if (SendLine("setSatelliteTracking, none") != kAccepted)
-        return 0;
-    return SendLine(("setSatelliteTracking, " + list).constData()) == kAccepted ? 1 : 0;
+    return pirella::TrackAgain([this](const QByteArray& l) { return int(SendLine(l.constData())); },
+                               m_TrackingListText.toLatin1());
 }
 
 int G2Pirella::SetPvtMode(const char* add, const char* remove)
@@ -291,27 +274,9 @@ int G2Pirella::SetPvtMode(const char* add, const char* remove)
     m_PvtModeText.clear();
     if (SendLine("getPVTMode") != kAccepted)
         return 0;
-    const QString before = m_PvtModeText.trimmed().toLower();
-    // The receiver's list: modes joined by '+', the first without one.
-    QStringList modes = before.split(u'+', Qt::SkipEmptyParts);
-    for (QString& m : modes)
-        m = m.trimmed();
-    auto listOf = [](const char* text) {
-        QStringList out;
-        if (!text)
-            return out;
-        for (const QString& f : QString::fromLatin1(text).toLower().split(QRegularExpression(QStringLiteral("[+,]")),
-                                                                          Qt::SkipEmptyParts))
-            out.append(f.trimmed());
-        return out;
-    };
-    for (const QString& m : listOf(add))
-        if (!modes.contains(m))
-            modes.append(m);
-    for (const QString& m : listOf(remove))
-        modes.removeAll(m);
-    const QString after = modes.join(u'+');
-    if (after != before)
+    bool changed = false;
+    const QString after = pirella::EditModes(m_PvtModeText, add, remove, &changed);
+    if (changed)
         SendLine(("setPVTMode, Rover, " + after.toLatin1()).constData());
     return SendLine("getPVTMode") == kAccepted ? 1 : 0;
 }

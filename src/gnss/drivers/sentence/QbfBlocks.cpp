@@ -277,6 +277,31 @@ Result lbandDecoder(QByteArrayView b, Sink& s)
     return Result::Decoded;
 }
 
+// Entries 0 and 1 of the receiver's batteries; further entries are not shown.
+Result batteryStatus(QByteArrayView b, Sink& s)
+{
+    if (b.size() < 16)
+        return Result::Dropped;
+    const unsigned n = std::min(u1(b, 14), 2u), len = u1(b, 15);
+    if (!subBlocksFit(b, 20, n, len, 2))
+        return Result::Dropped;
+    for (unsigned i = 0; i < n; ++i) {
+        const qsizetype at = 20 + qsizetype(i) * len;
+        const unsigned charge = u1(b, at), status = u1(b, at + 1);
+        QString text;
+        if (!(status & 1)) {
+            text = QStringLiteral("Not Present");
+        } else {
+            if (charge != 255)
+                text = QString::asprintf("%u%%", charge);
+            if (status & 4)
+                text += QStringLiteral(" - In Use");
+        }
+        s.Hardware().m_Battery[i] = text;
+    }
+    return Result::Decoded;
+}
+
 Result receiverSetup(QByteArrayView b, Sink& s)
 {
     if (b.size() < 216)
@@ -381,7 +406,15 @@ Result Decode(QByteArrayView frame, const Options& o, Sink& s)
         s.receiverUpTime = u4(b, 16);
         return Result::ReceiverStatus;
     case 4044: return posCart(b, s);
+    case 4055:
+        if (!o.cellularStatus)
+            return Result::Ignored;
+        if (b.size() < 38)
+            return Result::Dropped;
+        s.CellularStatus(u1(b, 36), u1(b, 37));
+        return Result::Decoded;
     case 4075: return o.asciiIn ? asciiIn(b, s) : Result::Ignored;
+    case 4083: return o.batteryStatus ? batteryStatus(b, s) : Result::Ignored;
     case 4090: return inputLink(b, s);
     case 4201: return lbandTracker(b, s);
     case 4202: return lbandDecoder(b, s);

@@ -34,6 +34,8 @@ struct Options
     bool asciiIn = true;           // 4075
     bool correctionCount = true;   // 5919
     bool statusOnlyForRover = true;
+    bool cellularStatus = false;   // 4055
+    bool batteryStatus = false;    // 4083
     QString idleLinkText = QStringLiteral("Not receiving data");
     double degreesPerRadian = 57.295779513082195;
 
@@ -43,6 +45,7 @@ struct Options
         Options o;
         o.usedSatelliteList = o.asciiIn = o.correctionCount = false;
         o.statusOnlyForRover = false;
+        o.cellularStatus = o.batteryStatus = true;
         o.idleLinkText = QStringLiteral("No data");
         o.degreesPerRadian = 57.295779513082320;
         return o;
@@ -65,6 +68,8 @@ public:
     virtual void EndOfEpoch() = 0;
     // "+MIPSTAT: 1," from the modem: the server link was closed by the peer.
     virtual void ServerLinkClosed() {}
+    // The receiver's own modem: its state and error code.
+    virtual void CellularStatus(unsigned, unsigned) {}
 
     int pvtSatelliteCount = 0;
     int pvtSatelliteIds[kMaxPvtSatellites] = {};

@@ -2,6 +2,7 @@
 
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/sentence/G2Pirella.h"
+#include "gnss/drivers/sentence/G2Pirella2.h"
 #include "gnss/drivers/sentence/G2Tolvane.h"
 #include "gnss/drivers/sentence/G2Tolvane2.h"
 
@@ -10,6 +11,6 @@ void G2RegisterSentenceDrivers()
     G2RegisterDriverClass(QStringLiteral("G2Tolvane2"), [] { return new G2Tolvane2(); });
     G2RegisterDriverClass(QStringLiteral("G2Pirella"), [] { return new G2Pirella(); });
     G2RegisterDriverClass(QStringLiteral("G2Tolvane"), [] { return new G2Tolvane(); });
-    // pending: G2Pirella2 and G2Porvik of this family are
-    // not built; they register here once they are.
+    G2RegisterDriverClass(QStringLiteral("G2Pirella2"), [] { return new G2Pirella2(); });
+    // pending: G2Porvik of this family is not built; it registers here once it is.
 }

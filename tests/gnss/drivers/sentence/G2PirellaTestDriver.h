@@ -6,38 +6,22 @@
 #include <mutex>
 
 #include "gnss/drivers/sentence/G2Pirella.h"
+#include "PirellaFeed.h"
 
 namespace pirellatest {
 
 // The driver with the command waiting set by hand, frames fed as the port
 // delivers them, and a restart that holds until the test lets it go.
-class Driver : public G2Pirella
+class Driver : public Feeding<G2Pirella>
 {
 public:
-    using G2Pirella::G2Pirella;
+    using Feeding<G2Pirella>::Feeding;
     ~Driver() override
     {
         release();
         Shutdown();
     }
-    using G2Base::SetLastCommand;
 
-    void pending(const QByteArray& command)
-    {
-        const QByteArray c = command + "\r\n";
-        SetLastCommand(c.constData(), int(c.size()));
-    }
-    struct Fed
-    {
-        int handled;
-        int verdict;
-    };
-    Fed feed(const QByteArray& frame)
-    {
-        int verdict = 2;
-        const int handled = ProcessReceivedData(frame.constData(), int(frame.size()), &verdict);
-        return {handled, verdict};
-    }
     void release()
     {
         std::lock_guard<std::mutex> g(m_gate);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -70,8 +71,9 @@ protected:
 };
 
 // A Pirella receiver on a pseudo-terminal: every command line is echoed with
-// "$R:" and closed by the "COM3>" prompt unless it is refused ("$R?") or
-// muted; a command may add reply lines before the prompt. Lines starting
+// "$R:" and closed by its port's prompt ("COM3>" unless another port is
+// set) unless it is refused ("$R?"), muted or answered by the prompt alone;
+// a command may add reply lines before the prompt. Lines starting
 // with '#' go to the controller behind COM1, which answers batteries and
 // the power switch as the real one does.
 class Receiver
@@ -81,6 +83,8 @@ public:
     {
         rx.answerOthers([this](const QByteArray& line) { return answer(line); });
     }
+    // The script's thread ends before the members it answers from go.
+    ~Receiver() { rx.hangUp(); }
     void refuse(const QByteArray& line)
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -90,6 +94,25 @@ public:
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_muted.insert(line);
+    }
+    // The line gets the prompt and nothing before it.
+    void promptOnly(const QByteArray& line)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_bare.insert(line);
+    }
+    // The receiver port the controller is plugged into: it names the prompt
+    // and the port of the "exeQBFOnce" lines.
+    void port(const QByteArray& name)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_port = QByteArray(name.constData(), name.size());
+    }
+    // The charge and status bytes of the battery entries the battery block reports.
+    void batteries(const QList<QPair<int, int>>& entries)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_batteries = entries;
     }
     // Lines the receiver sends between its echo and the prompt.
     void reply(const QByteArray& line, const QByteArray& body)
@@ -155,23 +178,36 @@ private:
             m_com2Joined = false;
             m_throughRadio = true;
         }
+        const QByteArray prompt = m_port + ">";
         if (m_muted.contains(line))
             return {};
+        if (m_bare.contains(line))
+            return prompt;
         if (m_refused.contains(line))
-            return "$R? " + line + ": Invalid command!\r\nCOM3>";
+            return "$R? " + line + ": Invalid command!\r\n" + prompt;
         QByteArray r = "$R: " + line + "\r\n";
-        if (line == "exeQBFOnce, COM3, ReceiverStatus")
+        if (line == "exeQBFOnce, " + m_port + ", ReceiverStatus")
             r += qbftest::Block(4014, 24).u4(16, m_upTime).bytes();
-        if (line == "exeQBFOnce, COM3, ReceiverSetup")
+        if (line == "exeQBFOnce, " + m_port + ", ReceiverSetup")
             r += qbftest::Block(5902, 216).text(156, "3001234").text(176, "PIRELLA-R1").text(196, "4.12.1").bytes();
+        if (line == "exeQBFOnce, " + m_port + ", BatteryStatus") {
+            constexpr int kEntry = 4;
+            qbftest::Block block(4083, 20 + kEntry * int(m_batteries.size()));
+            block.u1(14, unsigned(m_batteries.size())).u1(15, kEntry);
+            for (int i = 0; i < m_batteries.size(); ++i)
+                block.u1(20 + i * kEntry, unsigned(m_batteries[i].first)).u1(21 + i * kEntry, unsigned(m_batteries[i].second));
+            r += block.bytes();
+        }
         const auto it = m_bodies.find(line);
         if (it != m_bodies.end())
             r += *it;
-        return r + "COM3>";
+        return r + prompt;
     }
 
     std::mutex m_lock;
-    QSet<QByteArray> m_refused, m_muted;
+    QSet<QByteArray> m_refused, m_muted, m_bare;
+    QByteArray m_port = "COM3";
+    QList<QPair<int, int>> m_batteries = {{80, 1}, {255, 5}};
     QMap<QByteArray, QByteArray> m_bodies;
     unsigned m_upTime = 60;
     bool m_controllerSilent = false;
@@ -216,7 +252,7 @@ struct Bench
         driverServices().instrumentType = nullptr;
         IoSerialPort::SetDevicePath(kPort, QString());
     }
-    bool open(Driver& d)
+    template <class D> bool open(D& d)
     {
         d.m_ModelId = config.WorkingProfile.Model;
         d.m_DefaultWait = 1;

@@ -1,0 +1,75 @@
+#include "gnss/drivers/sentence/PirellaShared.h"
+
+#include "gnss/config/structProfileG2.h"
+#include "gnss/core/CGPSPosition.h"
+#include "gnss/core/G2Base.h"
+
+namespace pirella {
+
+int Dispatch(const char* bytes, int length, int* verdict, const qbf::Options& options, qbf::Sink& sink,
+             const std::function<void(const QString&, int*, int*)>& text)
+{
+    if (!bytes || length <= 0)
+        return 0;
+    const QByteArrayView frame(bytes, length);
+    int handled = 0;
+    int v = verdict ? *verdict : 2;
+    if (qbf::IsBlock(frame)) {
+        if (qbf::Decode(frame, options, sink) == qbf::Result::ReceiverStatus) {
+            handled = 1;
+            v = 0;
+        }
+    } else if (text) {
+        text(QString::fromLatin1(frame), &handled, &v);
+    }
+    if (verdict)
+        *verdict = v;
+    return handled;
+}
+
+int ProfileElevationMask(const structProfileG2* p)
+{
+    if (!p)
+        return -1;
+    const int i = p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3 ? p->Selected_Tolerance : 0;
+    return p->Tolerance[i].SVElevation;
+}
+
+int SendElevationMasks(const Sender& send, int degrees)
+{
+    const int pvt = send(QString::asprintf("setElevationMask, PVT,%d", degrees).toLatin1());
+    const int tracking = send(QString::asprintf("setElevationMask, Tracking,%d", degrees <= 5 ? degrees : 5).toLatin1());
+    return pvt + tracking == 0 ? 1 : 0;
+}
+
+QByteArray SystemList(int systems)
+{
+    QByteArray list = "GPS";
+    if (systems & G2SysGlonass)
+        list += "+GLONASS";
+    if (systems & G2SysGalileo)
+        list += "+GALILEO";
+    if (systems & G2SysBeidou)
+        list += "+COMPASS";
+    if (systems & G2SysSbas)
+        list += "+SBAS";
+    return list;
+}
+
+int TrackAgain(const Sender& send, const QByteArray& list)
+{
+    if (send("setSatelliteTracking, none") != kAccepted)
+        return 0;
+    return send("setSatelliteTracking, " + list) == kAccepted ? 1 : 0;
+}
+
+int ConvertXyz(double x, double y, double z, double* lat, double* lon, double* height)
+{
+    CGPSPosition* conv = driverServices().positionService ? driverServices().positionService() : nullptr;
+    if (!conv)
+        return 0;
+    const CGPSPosition::Result r = conv->XyzToLlh(x, y, z, lat, lon, height);
+    return r == CGPSPosition::Converted || r == CGPSPosition::ConvertedOutOfRange ? 1 : 0;
+}
+
+} // namespace pirella

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+#include "gnss/drivers/sentence/QbfBlocks.h"
+
+struct structProfileG2;
+
+// What both Pirella generations do alike around their command senders:
+// the frame dispatch of the parse slot, masks, constellations and the
+// tracking restart, the base position conversion of the blocks.
+namespace pirella {
+
+// One command line through the driver's sender: 0 accepted.
+using Sender = std::function<int(const QByteArray& line)>;
+
+// A "$@" block to the decoders, any other frame to text(line, handled,
+// verdict). The parse slot's result: handled, with the verdict.
+int Dispatch(const char* bytes, int length, int* verdict, const qbf::Options& options, qbf::Sink& sink,
+             const std::function<void(const QString& line, int* handled, int* verdict)>& text);
+
+// The mask of the profile's selected tolerance mode; -1 without a profile.
+int ProfileElevationMask(const structProfileG2* profile);
+// The PVT mask and the tracking mask, which never starts above 5 degrees:
+// 1 when both were accepted.
+int SendElevationMasks(const Sender& send, int degrees);
+// "GPS" and the further systems of the mask joined by '+'.
+QByteArray SystemList(int systems);
+// Every satellite dropped and the list tracked again, which restarts the
+// filter's ambiguities: 1 when both were accepted.
+int TrackAgain(const Sender& send, const QByteArray& list);
+// The manager's conversion of an earth-centred base position: 1 when converted.
+int ConvertXyz(double x, double y, double z, double* lat, double* lon, double* height);
+
+} // namespace pirella
