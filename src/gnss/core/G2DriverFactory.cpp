@@ -174,10 +174,10 @@ const Row kRows[] = {
 // pending: the command key-value family (G2Javad) is not built.
 // G2Tolvane2, G2Tolvane and G2Pirella are registered by the proprietary-sentence family.
 // pending: G2Pirella2 of the proprietary-sentence family is not built.
-// pending: G2Thales, G2Marvane and G2Pyrlo of the
+// pending: G2Thales and G2Marvane of the
 // proprietary-sentence family are not built.
 // pending: the further protocol families (G2TBD900, G2Pellago2) are not built.
-// G2Hemisphere and G2Hemisphere2 are registered by the further protocol families.
+// G2Hemisphere, G2Hemisphere2 and G2Pyrlo are registered by the further protocol families.
 // G2KQGEO, G2Nethra and G2Pellago are registered by the key-value family.
 struct Registry
 {

@@ -3,9 +3,11 @@
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/other/G2Hemisphere.h"
 #include "gnss/drivers/other/G2Hemisphere2.h"
+#include "gnss/drivers/other/G2Pyrlo.h"
 
 void G2RegisterOtherDrivers()
 {
     G2RegisterDriverClass(QStringLiteral("G2Hemisphere"), [] { return new G2Hemisphere(); });
     G2RegisterDriverClass(QStringLiteral("G2Hemisphere2"), [] { return new G2Hemisphere2(); });
+    G2RegisterDriverClass(QStringLiteral("G2Pyrlo"), [] { return new G2Pyrlo(); });
 }
