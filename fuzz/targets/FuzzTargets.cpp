@@ -56,6 +56,7 @@ const std::vector<Entry>& Targets()
         {"nethra_replies", NethraReplies},
         {"pellago_replies", PellagoReplies},
         {"hemisphere_replies", HemisphereReplies},
+        {"pyrlo_replies", PyrloReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

@@ -161,10 +161,10 @@ int G2Pyrlo::SelectReceiverProfile()
     const bool used = Send("[USEPROFILE]") == kAccepted;
     if (ProfileName() != "NONE")
         return used ? 1 : 0;
-    bool ok = Send("[PROFILE]") == kAccepted;
+    bool ok = Send("[PROFILE]") == kAccepted && used;
     const QByteArray name = ProfileName();
     if (name != "NONE")
-        return ok && Send("[USEPROFILE]" + Quoted(name)) == kAccepted ? 1 : 0;
+        return Send("[USEPROFILE]" + Quoted(name)) == kAccepted && ok ? 1 : 0;
     ok = Send("[PROFILE]SAVEAS," + Quoted("A"), 10) == kAccepted && ok;
     {
         std::lock_guard<std::mutex> g(m_StateLock);

@@ -608,3 +608,43 @@ TEST(PyrloBinary, UnknownAndLongHeadersAreNotMessages)
     EXPECT_EQ(d.feed(unprintable), -1);
     EXPECT_EQ(d.published().m_Position.m_Geod.m_Lat, 0.0);
 }
+
+// Every cut copy and every one-byte change of a message of each kind is
+// dropped: nothing published, no wait ended. (CRC-16 catches every change
+// of a single byte.)
+TEST(PyrloBinary, CutOrChangedCopiesOfEveryMessageAreDropped)
+{
+    QByteArray rtk(29, '\0');
+    rtk[0] = 1;
+    const QList<QPair<QByteArray, QByteArray>> kinds = {
+        {"PVT1B", pvtPayload(Pvt{})},
+        {"CHNLSTATUS1B", channelPayload(1, sat(5, 45, 270, {sig(0, 12, 180)}))},
+        {"RTKSTATUS1B", rtk},
+        {"ZRSTATUS1B", QByteArray(35, '\x09')},
+        {"ZRSATLIST1B", QByteArray(1, '\x01') + QByteArray(12, '\x02')},
+    };
+    for (const auto& k : kinds) {
+        const QByteArray whole = message(k.first, k.second);
+        const QByteArray pending = "[OUTPUT]" + k.first + ",ONCE\r\n";
+        {
+            Driver d;
+            d.pend(pending);
+            ASSERT_EQ(d.feed(whole), 0) << k.first.constData();
+        }
+        for (qsizetype n = 11; n < whole.size(); ++n) {
+            Driver d;
+            d.pend(pending);
+            EXPECT_EQ(d.feed(whole.left(n)), -1) << k.first.constData() << " cut at " << n;
+        }
+        const qsizetype header = k.first.size() + 2;
+        for (qsizetype i = header; i < whole.size(); ++i) {
+            QByteArray changed = whole;
+            changed[i] = char(changed[i] ^ 0x01);
+            Driver d;
+            d.pend(pending);
+            EXPECT_EQ(d.feed(changed), -1) << k.first.constData() << " changed at " << i;
+            EXPECT_EQ(d.published().m_Position.m_Geod.m_Lat, 0.0);
+            EXPECT_EQ(d.published().m_LBand.m_ServiceSatCount, 0);
+        }
+    }
+}

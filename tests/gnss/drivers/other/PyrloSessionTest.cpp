@@ -207,9 +207,15 @@ TEST(PyrloSession, ProfilesTheReceiverNames)
     } cases[] = {
         {"in use already", {"[USEPROFILE]\"FIELD\""}, {}, 1, "FIELD", {"[USEPROFILE]"}},
         {"the first listed is taken and used",
-         {"[??]", "[OK]USEPROFILE"},
+         {"[OK]USEPROFILE"},
          {"[PROFILE]\"OFFICE\"\r\n[PROFILE]\"FIELD\""},
          1,
+         "OFFICE",
+         {"[USEPROFILE]", "[PROFILE]", "[USEPROFILE]\"OFFICE\""}},
+        {"a refused first question fails the selection, which still goes on",
+         {"[??]"},
+         {"[PROFILE]\"OFFICE\""},
+         0,
          "OFFICE",
          {"[USEPROFILE]", "[PROFILE]", "[USEPROFILE]\"OFFICE\""}},
     };
