@@ -224,8 +224,9 @@ TEST(PyrloBinary, PositionMessages)
         EXPECT_NEAR(p.m_Geod.m_Lon, c.lon, 1e-12) << c.name;
         EXPECT_DOUBLE_EQ(p.m_Geod.m_Height, 123.456) << c.name;
         EXPECT_EQ(p.m_SolutionType, c.type) << c.name;
-        if (*c.first)
+        if (*c.first) {
             EXPECT_EQ(data.m_Correction.m_Format, QLatin1String(c.first)) << c.name;
+        }
         EXPECT_EQ(data.m_Correction.m_Status, QLatin1String(c.second)) << c.name;
         EXPECT_NEAR(data.m_Satellites.m_Pdop, c.pdop, 1e-12) << c.name;
         EXPECT_NEAR(data.m_Satellites.m_Hdop, c.hdop, 1e-12) << c.name;
@@ -541,8 +542,9 @@ TEST(PyrloBinary, EchoedRtcm3GivesTheStationRtklibReads)
     }
     EXPECT_GT(echoed, 0);
     const QString marker = convbinMarker(gmsd);
-    if (!marker.isEmpty())
+    if (!marker.isEmpty()) {
         EXPECT_EQ(marker.toInt(), 611) << marker.toStdString();
+    }
 
     int zero = 0;
     for (const QByteArray& f : rtcm3Frames(glo)) {
@@ -554,8 +556,9 @@ TEST(PyrloBinary, EchoedRtcm3GivesTheStationRtklibReads)
     }
     EXPECT_GT(zero, 0);
     const QString gloMarker = convbinMarker(glo);
-    if (!gloMarker.isEmpty())
+    if (!gloMarker.isEmpty()) {
         EXPECT_EQ(gloMarker.toInt(), 0);
+    }
     // Every echo is counted, whatever its id.
     EXPECT_EQ(d.m_Working.m_Correction.m_Received, echoed + zero);
 }

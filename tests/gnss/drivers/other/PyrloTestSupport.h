@@ -16,6 +16,7 @@
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/drivers/other/G2Pyrlo.h"
 #include "platform/io/SerialPort.h"
+#include "support/ParserDriver.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
 
@@ -25,25 +26,12 @@ using H = G2BaseHelpers;
 
 // The driver with the parser's inputs in the test's hands: the pending
 // command, the clock, and the pending Skelvar calls recorded.
-class Driver : public G2Pyrlo
+class Driver : public ParserDriver<G2Pyrlo>
 {
 public:
-    using G2Pyrlo::G2Pyrlo;
+    using ParserDriver<G2Pyrlo>::ParserDriver;
+    // The reader calls the overrides below: it ends before they go.
     ~Driver() override { Shutdown(); }
-    void pend(const QByteArray& command) { SetLastCommand(command.constData(), int(command.size())); }
-    // The parser's verdict for one frame, -1 when it ended no wait.
-    int feed(const QByteArray& frame)
-    {
-        int verdict = 2;
-        const int r = ProcessReceivedData(frame.constData(), int(frame.size()), &verdict);
-        return r == 1 ? verdict : -1;
-    }
-    G2Data published()
-    {
-        G2Data d;
-        GetData(d);
-        return d;
-    }
     std::int64_t NowMs() const override { return clock.load(); }
     void setLockTime(std::int64_t ms) { SetLastLockTime(ms); }
     int ApplyDatumTransform(double* lat, double*, double*) override
