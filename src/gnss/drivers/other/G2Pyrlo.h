@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -154,6 +155,8 @@ private:
     std::atomic<int> m_RadioStatusCalls{0};
     // Set by the reader when a "[PACKB]" acknowledgement arrives; while none
     // comes the writer stops waiting for one (see SendPackets).
+    std::mutex m_PacketLock;
+    std::condition_variable m_PacketAnswered;
     std::atomic<bool> m_PacketAcked{false};
     std::atomic<int> m_PacketsUnanswered{0};
     std::atomic<int> m_PacketAcks{0};

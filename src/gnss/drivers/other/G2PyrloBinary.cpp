@@ -1,6 +1,7 @@
 // The binary half of the Pyrlo reader and the "[PACKB]" writer.
 #include "gnss/drivers/other/G2Pyrlo.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "gnss/config/CGPSConfig.h"
@@ -145,15 +146,22 @@ int G2Pyrlo::SendPackets(int formatCode, const char* bytes, int count)
         return 0;
     for (int at = 0; at < count; at += kPacketPayload) {
         const QByteArray packet = MakePacket(formatCode, QByteArrayView(bytes + at, std::min(kPacketPayload, count - at)));
-        // A receiver that acknowledges packets paces the stream by its
+        // Packets go past the send lock, which a command holds through its
+        // whole reply wait: waiting for it would lose the packet. A receiver
+        // that acknowledges packets paces the stream by its
         // acknowledgements. One that does not would cost the full wait per
         // packet, slower than the stream arrives: its packets go without a
         // wait until an acknowledgement is heard again.
         if (!m_PacketWait.load() && m_PacketAcked.exchange(false))
             m_PacketWait = true;
         const bool waiting = m_PacketWait.load();
-        const ReplyVerdict r = SendCommand(packet.constData(), int(packet.size()), waiting ? 1 : 0, 1, 1000);
-        if (waiting && r == kNoReply) {
+        const int acks = m_PacketAcks.load();
+        if (WritePort(packet.constData(), int(packet.size())) <= 0)
+            return 1; // the driver is closing
+        if (!waiting)
+            continue;
+        std::unique_lock<std::mutex> lock(m_PacketLock);
+        if (!m_PacketAnswered.wait_for(lock, std::chrono::seconds(1), [&] { return m_PacketAcks.load() != acks; })) {
             ++m_PacketsUnanswered;
             m_PacketAcked = false;
             m_PacketWait = false;

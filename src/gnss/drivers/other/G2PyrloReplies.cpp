@@ -204,10 +204,14 @@ int G2Pyrlo::ProcessText(const QString& rawLine, const QString& header, const QS
             return 1;
         acknowledged = acknowledged.trimmed();
         if (acknowledged == u"PACKB") {
-            m_PacketAcked = true;
-            ++m_PacketAcks;
-            // A packet's acknowledgement belongs to the packet alone.
-            return word == u"[PACKB]" ? 1 : 0;
+            {
+                std::lock_guard<std::mutex> g(m_PacketLock);
+                m_PacketAcked = true;
+                ++m_PacketAcks;
+            }
+            m_PacketAnswered.notify_all();
+            // It belongs to the packet writer, never to a command's wait.
+            return 0;
         }
         QString p5;
         const bool p5Present = GetReplyField(pending, 5, p5);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 #include "PyrloTestSupport.h"
 
 using namespace pyrlo;
@@ -150,10 +152,10 @@ TEST(PyrloPacket, APacketAcknowledgementNeverEndsAnotherWait)
     Driver d;
     d.pend("[COLDSTART]\r\n");
     EXPECT_EQ(d.feed("[OK]PACKB"), -1);
-    d.pend(G2Pyrlo::MakePacket(3, "abc"));
-    EXPECT_EQ(d.feed("[OK]PACKB"), 0);
-    d.pend("[COLDSTART]\r\n");
     EXPECT_EQ(d.feed("[OK]COLDSTART"), 0);
+    d.pend("[OUTPUT]PVT1B,ONCE\r\n");
+    EXPECT_EQ(d.feed("[OK] PACKB"), -1);
+    EXPECT_EQ(d.PacketAcknowledgements(), 2);
 }
 
 // The writer goes back to waiting once a receiver acknowledges again, so a
@@ -178,4 +180,28 @@ TEST(PyrloPacket, AnAcknowledgementAfterSilenceBringsThePacingBack)
     EXPECT_EQ(d.SendCorrectionData(data.constData(), 480), 1);
     // That packet was waited for, and went unanswered.
     EXPECT_EQ(d.PacketsUnanswered(), 2);
+}
+
+// A command that waits for its reply holds the send lock; packets pass it,
+// and their acknowledgements do not end its wait.
+TEST(PyrloPacket, PacketsPassWhileACommandWaitsForItsReply)
+{
+    Bench b(0x20000001, 2);
+    b.pyrlo.replies["[SLOW]"] = {""};
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    std::atomic<bool> done{false};
+    std::atomic<int> result{-1};
+    std::thread command([&] {
+        result = d.SendCommandLine("[SLOW]", 0, 4, 1, 0);
+        done = true;
+    });
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return b.rx.timesReceived("[SLOW]") == 1; }, 5000));
+    const QByteArray data = bytesOf(960);
+    EXPECT_EQ(d.SendCorrectionData(data.constData(), int(data.size())), 1);
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return b.pyrlo.packetCount() == 2 && d.PacketAcknowledgements() == 2; }, 3000));
+    EXPECT_FALSE(done.load());
+    command.join();
+    EXPECT_EQ(result.load(), int(kNoReply));
+    EXPECT_EQ(d.PacketsUnanswered(), 0);
 }

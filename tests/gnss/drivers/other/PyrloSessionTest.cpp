@@ -330,7 +330,13 @@ TEST(PyrloSession, PacketsAndCommandsShareTheLine)
     stream.join();
     EXPECT_EQ(accepted.load(), 20);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return b.pyrlo.packetCount() == 20; }, 10000));
-    EXPECT_EQ(d.PacketsUnanswered(), 0);
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return d.PacketAcknowledgements() == 20; }, 10000));
+    const QList<QByteArray> packets = b.pyrlo.receivedPackets();
+    QByteArray joined;
+    for (const QByteArray& p : packets)
+        for (char c : p.mid(18, p.size() - 25))
+            joined += char(static_cast<unsigned char>(c) ^ G2Pyrlo::kPacketMask);
+    EXPECT_EQ(joined, data);
     EXPECT_TRUE(qvtest::WaitUntil([&] { return d.published().m_Position.m_Geod.m_Lat == 50.0; }, 5000));
 }
 

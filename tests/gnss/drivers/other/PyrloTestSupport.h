@@ -142,6 +142,7 @@ struct Receiver
     std::mutex lock;
     QList<QByteArray> packets;
     QByteArray partial;
+    QByteArray held;
 
     QByteArray respond(const QByteArray& line)
     {
@@ -160,18 +161,37 @@ struct Receiver
     }
 
     // The answerFrames side: packets leave the stream whole, even when they
-    // arrive in pieces, since a packet may hold line feeds.
+    // arrive in pieces or behind command lines of the same read, since a
+    // packet may hold line feeds. The lines stay for the line script.
     QByteArray frames(QByteArray& pending)
     {
         static const QByteArray kHead = "[PACKB]";
+        const auto mayStartPacket = [](const QByteArray& b, qsizetype at) {
+            const QByteArray head = b.mid(at, kHead.size());
+            return kHead.startsWith(head);
+        };
         std::lock_guard<std::mutex> g(lock);
-        if (partial.isEmpty()) {
-            const qsizetype take = std::min(pending.size(), kHead.size());
-            if (take == 0 || pending.left(take) != kHead.left(take))
+        if (!partial.isEmpty()) {
+            // The lines left before the packet come back once more before
+            // the line script takes them: they are not the packet's.
+            if (!held.isEmpty() && pending == held)
                 return {};
+            held.clear();
+            partial += pending;
+            pending.clear();
+        } else {
+            qsizetype at = -1;
+            for (qsizetype i = pending.indexOf('['); i >= 0; i = pending.indexOf('[', i + 1))
+                if ((i == 0 || pending.at(i - 1) == '\n') && mayStartPacket(pending, i)) {
+                    at = i;
+                    break;
+                }
+            if (at < 0)
+                return {};
+            partial = pending.mid(at);
+            pending.truncate(at);
+            held = QByteArray(pending.constData(), pending.size());
         }
-        partial += pending;
-        pending.clear();
         QByteArray reply;
         while (partial.size() >= 9 && partial.startsWith(kHead)) {
             const qsizetype whole = H::ReadUInt16(partial, 7, ByteOrder::Little) + 7 + 5 + 2;
@@ -182,8 +202,8 @@ struct Receiver
             if (acknowledge)
                 reply += "[OK]PACKB\r\n";
         }
-        if (!partial.isEmpty() && !partial.startsWith(kHead.left(std::min(partial.size(), kHead.size())))) {
-            pending = QByteArray(partial.constData(), partial.size()); // text after the packets
+        if (!partial.isEmpty() && !mayStartPacket(partial, 0)) {
+            pending += partial; // text after the packets
             partial.clear();
         }
         return reply;
