@@ -58,6 +58,7 @@ const std::vector<Entry>& Targets()
         {"pellago_replies", PellagoReplies},
         {"hemisphere_replies", HemisphereReplies},
         {"gril_replies", GrilReplies},
+        {"pyrlo_replies", PyrloReplies},
         {"sdk_decoders", SdkDecoders},
         {"sdk_dispatch", SdkDispatch},
         {"world_file", WorldFileTarget},

@@ -80,6 +80,7 @@ int NethraReplies(const std::uint8_t* data, std::size_t size);
 int PellagoReplies(const std::uint8_t* data, std::size_t size);
 int HemisphereReplies(const std::uint8_t* data, std::size_t size);
 int GrilReplies(const std::uint8_t* data, std::size_t size);
+int PyrloReplies(const std::uint8_t* data, std::size_t size);
 int SdkDecoders(const std::uint8_t* data, std::size_t size);
 int SdkDispatch(const std::uint8_t* data, std::size_t size);
 int XyzLines(const std::uint8_t* data, std::size_t size);

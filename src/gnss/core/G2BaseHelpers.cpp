@@ -532,6 +532,17 @@ std::uint32_t G2BaseHelpers::Crc32(qsizetype length, const void* data)
     return crc;
 }
 
+std::uint16_t G2BaseHelpers::Crc16Xmodem(QByteArrayView data)
+{
+    std::uint16_t crc = 0;
+    for (char c : data) {
+        crc = std::uint16_t(crc ^ (std::uint16_t(static_cast<unsigned char>(c)) << 8));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000u) ? std::uint16_t((crc << 1) ^ 0x1021u) : std::uint16_t(crc << 1);
+    }
+    return crc;
+}
+
 QByteArray G2BaseHelpers::Base64Encode(QByteArrayView source)
 {
     const qsizetype n = source.data() ? static_cast<qsizetype>(strnlen(source.data(), static_cast<std::size_t>(source.size()))) : 0;

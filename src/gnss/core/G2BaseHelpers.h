@@ -78,6 +78,8 @@ public:
     static int ByteSum(QByteArrayView data, qsizetype start, int count);
     static std::uint32_t Crc32(qsizetype length, const void* data);
     static std::uint32_t Crc32(QByteArrayView data) { return Crc32(data.size(), data.data()); }
+    // CRC-16/XMODEM: polynomial 0x1021, start 0, not reflected, no final xor.
+    static std::uint16_t Crc16Xmodem(QByteArrayView data);
     // Bytes up to the first NUL, RFC 4648 alphabet with padding, no line breaks.
     static QByteArray Base64Encode(QByteArrayView source);
     // Appends "*%02X\r\n": the exclusive-or of every byte after the leading '$'.

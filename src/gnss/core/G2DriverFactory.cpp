@@ -172,11 +172,10 @@ const Row kRows[] = {
 // G2CHC, G2ComNav, G2NMEA, G2ublox, G2Novatel3 and G2Novatel6 are registered by the binary-log family.
 // pending: G2Porvik of the NMEA family is not built.
 // G2Tolvane2, G2Tolvane, G2Pirella and G2Pirella2 are registered by the proprietary-sentence family.
-// pending: G2Thales and G2Pyrlo of the
-// proprietary-sentence family are not built.
+// pending: G2Thales of the proprietary-sentence family is not built.
 // pending: the further protocol families (G2Pellago2) are not built.
 // G2TBD900 is registered by the command key-value family.
-// G2Hemisphere and G2Hemisphere2 are registered by the further protocol families.
+// G2Hemisphere, G2Hemisphere2 and G2Pyrlo are registered by the further protocol families.
 // G2Javad and G2Marvane are registered by the further protocol families.
 // G2KQGEO, G2Nethra and G2Pellago are registered by the key-value family.
 struct Registry

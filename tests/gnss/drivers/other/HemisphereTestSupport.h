@@ -15,32 +15,14 @@
 #include "gnss/drivers/other/G2Hemisphere.h"
 #include "gnss/drivers/other/G2Hemisphere2.h"
 #include "platform/io/SerialPort.h"
+#include "support/ParserDriver.h"
 #include "support/TestSupport.h"
 #include "support/ScriptedReceiver.h"
 
 namespace hemisphere {
 
 template <class Driver>
-class Parser : public Driver
-{
-public:
-    using Driver::Driver;
-    ~Parser() override { this->Shutdown(); }
-    void pend(const QByteArray& command) { this->SetLastCommand(command.constData(), int(command.size())); }
-    // The parser's verdict for one frame, -1 when it released nothing.
-    int feed(const QByteArray& frame)
-    {
-        int verdict = 2;
-        const int r = this->ProcessReceivedData(frame.constData(), int(frame.size()), &verdict);
-        return r == 1 ? verdict : -1;
-    }
-    G2Data published()
-    {
-        G2Data d;
-        this->GetData(d);
-        return d;
-    }
-};
+using Parser = ParserDriver<Driver>;
 
 struct Bin1
 {
