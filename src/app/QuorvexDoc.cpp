@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include "app/AppT2BarHost.h"
+#include "app/BuildProfile.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "linework/features/FeatureDB.h"
@@ -41,6 +42,7 @@
 #include "linework/groupcodes/GroupCodes.h"
 #include "menus/project/NewProjEngine.h"
 #include "menus/project/ProjFilesDlg.h"
+#include "onboard/scan/ScanParameters.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/AtomicFile.h"
 #include "tools/DuzStat.h"
@@ -826,6 +828,13 @@ Object* CQuorvexDoc::SetWorkAreaObject(Object* object)
     return previous;
 }
 
+CScanParameters* CQuorvexDoc::GetScanParameters()
+{
+    if (!m_scanParameters)
+        m_scanParameters = std::make_unique<CScanParameters>();
+    return m_scanParameters.get();
+}
+
 void CQuorvexDoc::DeleteContents()
 {
     CQuorvexApp* app = QVGetApp();
@@ -841,6 +850,10 @@ void CQuorvexDoc::DeleteContents()
         if (CRoadDialogsOwned* roads = stake->GetRoadDialogsIfMade())
             roads->ResetSettings();
     }
+    // The onboard builds have no automatic layout; their scan settings go
+    // in its place, so that the next project starts from the defaults.
+    if (BuildProfile::IsOnboard())
+        m_scanParameters.reset();
     // pending: the automatic layout engine is reset here once it exists.
     // The tree points at surfaces that go with the contents; so do the
     // engine's surfaces.
