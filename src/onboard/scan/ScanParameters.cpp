@@ -261,7 +261,7 @@ int CScanParameters::CheckResolution(QString& message) const
         for (int i = 0; i < GetPointCount(); ++i) {
             double hz = 0.0, v = 0.0;
             GetPointData(i, &hz, &v);
-            // An area across north stays one piece.
+            // An area across north is measured as one span.
             if (i > 0)
                 UnwrapHz(maxHz, hz);
             minHz = std::min(minHz, hz);
