@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include "app/AppT2BarHost.h"
+#include "app/BuildProfile.h"
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "linework/features/FeatureDB.h"
@@ -42,6 +43,7 @@
 #include "linework/groupcodes/GroupCodes.h"
 #include "menus/project/NewProjEngine.h"
 #include "menus/project/ProjFilesDlg.h"
+#include "onboard/scan/ScanParameters.h"
 #include "setup/TraverseCtrl.h"
 #include "tools/AtomicFile.h"
 #include "tools/DuzStat.h"
@@ -827,6 +829,13 @@ Object* CQuorvexDoc::SetWorkAreaObject(Object* object)
     return previous;
 }
 
+CScanParameters* CQuorvexDoc::GetScanParameters()
+{
+    if (!m_scanParameters)
+        m_scanParameters = std::make_unique<CScanParameters>();
+    return m_scanParameters.get();
+}
+
 void CQuorvexDoc::DeleteContents()
 {
     CQuorvexApp* app = QVGetApp();
@@ -842,8 +851,12 @@ void CQuorvexDoc::DeleteContents()
         if (CRoadDialogsOwned* roads = stake->GetRoadDialogsIfMade())
             roads->ResetSettings();
     }
-    // The engine's records point at the station and shots of this project.
-    if (CAutoLocator* engine = app ? app->AutoLocatorIfMade() : nullptr)
+    // The onboard builds have no automatic layout; their scan settings go
+    // in its place, so that the next project starts from the defaults. The
+    // layout engine's records point at the station and shots of this project.
+    if (BuildProfile::IsOnboard())
+        m_scanParameters.reset();
+    else if (CAutoLocator* engine = app ? app->AutoLocatorIfMade() : nullptr)
         engine->Reset();
     // The tree points at surfaces that go with the contents; so do the
     // engine's surfaces.

@@ -17,6 +17,7 @@ class CProjectDesignHost;
 class CGroupCodeEngine;
 class CBackgroundManager;
 class CFeatureDB;
+class CScanParameters;
 
 // The project document: the one open project. It owns the project's file
 // record, point store and design document, carries out creating, opening
@@ -87,6 +88,10 @@ public:
     // project names none or it could not be read.
     CFeatureDB* GetFeatureDB() const { return m_featureDb.get(); }
     CProjectLayers* GetLayers() { return &m_layers; }
+    // The project's scan settings (onboard builds): made with their defaults
+    // on first use, deleted with the contents.
+    CScanParameters* GetScanParameters();
+    CScanParameters* ScanParametersIfMade() const { return m_scanParameters.get(); }
     // The map's horizontal grid: the main window's grid settings while it
     // has them, else the document's own (no main window, as in tools).
     ProjectGrid& Grid();
@@ -130,6 +135,7 @@ private:
     QList<CProjectLayers::Layer> m_unloadedLayers;
     std::unique_ptr<CBackgroundManager> m_background;
     std::unique_ptr<CFeatureDB> m_featureDb;
+    std::unique_ptr<CScanParameters> m_scanParameters;
     ProjectGrid m_grid;
     std::unique_ptr<CProjectDesignHost> m_designHost;
 };
