@@ -1,6 +1,7 @@
 // Auxiliary modules reached through the receiver port: caret and dollar
 // frames, the GSM/GPRS module's text commands and the device-record replies.
 #include "gnss/core/G2Base.h"
+#include "gnss/core/CaretFrame.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/core/G2PortRestore.h"
 
@@ -54,17 +55,25 @@ QString widen(const char* bytes, int length)
 
 // ------------------------------------------------------------------ frames
 
+QByteArray G2BuildCaretFrame(int lead, int command, QByteArrayView data)
+{
+    if (data.size() > 255)
+        return {};
+    QByteArray frame;
+    frame.reserve(data.size() + 5);
+    frame.append(char(lead));
+    frame.append(char(command));
+    frame.append(char(0xFF - (command & 0xFF)));
+    frame.append(char(data.size()));
+    frame.append(data);
+    return xorTail(frame);
+}
+
 int G2Base::SendCaretFrame(int command, const char* data, int length, int wait, char* reply, int* replyLength)
 {
     if (length < 0 || length > 255 || (length > 0 && !data))
         return 0;
-    QByteArray frame;
-    frame.append(char(0x5E));
-    frame.append(char(command));
-    frame.append(char(0xFF - (command & 0xFF)));
-    frame.append(char(length));
-    frame.append(data, length);
-    frame = xorTail(frame);
+    const QByteArray frame = G2BuildCaretFrame(0x5E, command, QByteArrayView(data, length));
 
     int replyWait = -1;
     if (command == 11)

@@ -144,6 +144,12 @@ int SatelliteSystem(int gsofSystem)
 void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
                   const std::function<void()>& publishPosition)
 {
+    ApplyRecords(records, working, antennaHeight, publishPosition, {});
+}
+
+void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
+                  const std::function<void()>& publishPosition, const RecordHook& afterRecord)
+{
     G2DataPosition& pos = working.m_Position;
     G2DataSatelliteList& sats = working.m_Satellites;
     G2DataCorrection& corr = working.m_Correction;
@@ -178,9 +184,11 @@ void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
             pos.m_Geod.m_Height = f64(r, 18) - antennaHeight;
             pos.m_AntennaHeight = antennaHeight;
             pos.m_AntennaHeightType = 1;
+            if (afterRecord)
+                afterRecord(type, r);
             if (publishPosition)
                 publishPosition();
-            break;
+            continue;
         case 6:
             for (int i = 0; i < 3; ++i)
                 pos.m_Baseline[i] = f64(r, 2 + 8 * i);
@@ -229,6 +237,8 @@ void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
         default:
             break;
         }
+        if (afterRecord)
+            afterRecord(type, r);
     }
 }
 
