@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
@@ -62,6 +63,10 @@ struct Receiver
     // The GSOF board's answer to a packet (0x06 ACK, 0x15 NAK, 0: none).
     int packetAnswer = 0x06;
 
+    // Asked as each frame comes in (the driver's internet pause, say).
+    std::function<int()> probe;
+    QList<int> probed;
+
     mutable std::mutex lock;
     QList<Sent> frames;
     QMap<int, int> asked;
@@ -77,8 +82,10 @@ struct Receiver
             return {};
         Sent s{static_cast<unsigned char>(pending[1]), QByteArray(pending.constData() + 4, n)};
         pending.remove(0, n + 5);
+        const int seen = probe ? probe() : 0;
         std::lock_guard<std::mutex> g(lock);
         frames.append(s);
+        probed.append(seen);
         const int times = asked[s.code]++;
         if (silent.contains(s.code) || times < silentTimes.value(s.code))
             return {};
@@ -97,6 +104,7 @@ struct Receiver
         case 6: return caretFrame(6, bytes({board == 1 ? 0 : board == 2 ? 1 : 9}));
         case 26: return caretFrame(26, bytes({radioType}));
         case 40: return caretFrame(40, bytes({18}));
+        case 50: return caretFrame(50, bytes({0}));
         case 67: return caretFrame(67, bytes({0}));
         case 68: return caretFrame(68, bytes({1, 1}));
         case 115: return caretFrame(115, bytes({1}));

@@ -378,6 +378,38 @@ TEST(QARNDriver, RetriesOnlyWhenTheControllerIsSilent)
     }
 }
 
+// The driver's own scanner must see the replies: route and frame mode stay;
+// internet corrections are held back while each command runs.
+TEST(QARNDriver, CaretCommandsLeaveTheReaderAloneAndPauseTheInternetLink)
+{
+    Bench b;
+    Driver d(&b.config);
+    b.receiver.probe = [&d] { return d.Internet().Paused.load() * 10 + d.m_ReaderRoute.load(); };
+    ASSERT_TRUE(b.open(d));
+    EXPECT_EQ(d.SendCaretCommand(1, {}), 1);
+    EXPECT_EQ(d.SendCaretCommand(26, {}), 1);
+    EXPECT_EQ(d.Port().GetFrameMode(), Framing::Raw);
+    EXPECT_EQ(d.Internet().Paused.load(), 0);
+    std::lock_guard<std::mutex> g(b.receiver.lock);
+    EXPECT_EQ(b.receiver.probed, QList<int>({10, 10}));
+}
+
+// With no default wait at all, the codes that wait longer of their own
+// still get their answers on the first try.
+TEST(QARNDriver, SlowCodesWaitLongerThanTheDefault)
+{
+    Bench b;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.session(d));
+    d.m_DefaultWait = 0;
+    b.receiver.clear();
+    for (int code : {24, 25, 27, 50, 67, 68})
+        EXPECT_EQ(d.SendCaretCommand(code, code == 50 ? QByteArray() : bytes({1})), 1) << code;
+    // Caret 11 waits as its caller says.
+    EXPECT_EQ(d.SendDcolPacket(0x64, dcol::MaskCompanionRecord(), 1, 255, 5), 0);
+    EXPECT_EQ(b.receiver.codes(), QList<int>({24, 25, 27, 50, 67, 68, 11}));
+}
+
 TEST(QARNDriver, OccupationBeginCarriesThePublishedPositionAsEarthCentred)
 {
     Bench b;
