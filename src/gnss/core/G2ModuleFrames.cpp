@@ -69,6 +69,28 @@ QByteArray G2BuildCaretFrame(int lead, int command, QByteArrayView data)
     return xorTail(frame);
 }
 
+void G2TakeSourcetablePiece(QString& text, const QString& piece, G2DataNTRIPSourcetable& table)
+{
+    text += piece;
+    qsizetype at;
+    while ((at = text.indexOf(QLatin1String("STR;"))) >= 0) {
+        text.remove(0, at);
+        const qsizetype end = text.indexOf(QLatin1String("\r\n"));
+        if (end < 0)
+            break; // the rest of the line comes in the next reply
+        G2DataNTRIPMountpoint record;
+        if (G2Internet::ParseSourcetableEntry(text.left(end), &record) == 1)
+            table.AddMountpoint(record);
+        text.remove(0, end + 2);
+    }
+    // Text before any "STR;" is of no use; what could still begin one stays.
+    if (!text.startsWith(QLatin1String("STR;")) && text.size() > 3)
+        text = text.right(3);
+    // A line that never ends is no entry.
+    if (text.size() > 64000)
+        text.clear();
+}
+
 int G2Base::SendCaretFrame(int command, const char* data, int length, int wait, char* reply, int* replyLength)
 {
     if (length < 0 || length > 255 || (length > 0 && !data))
@@ -453,18 +475,7 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
     case 51: {
         if (!textOk)
             return 0;
-        m_ModuleText += widen(d, n);
-        qsizetype at;
-        while ((at = m_ModuleText.indexOf(QLatin1String("STR;"))) >= 0) {
-            m_ModuleText.remove(0, at);
-            const qsizetype end = m_ModuleText.indexOf(QLatin1String("\r\n"));
-            if (end < 0)
-                break; // the rest of the line comes in the next reply
-            G2DataNTRIPMountpoint record;
-            if (G2Internet::ParseSourcetableEntry(m_ModuleText.left(end), &record) == 1)
-                m_Sourcetable.AddMountpoint(record);
-            m_ModuleText.remove(0, end + 2);
-        }
+        G2TakeSourcetablePiece(m_ModuleText, widen(d, n), m_Sourcetable);
         return 0;
     }
     case 67:

@@ -124,7 +124,6 @@ protected:
     int gsmLink(int* failures, bool* success);
     int controllerLink(int* failures);
     void storeReply(QByteArrayView frame);
-    void takeSourcetableText(QByteArrayView text);
     void applyGsofRecord(int type, QByteArrayView record);
 
     // Reader thread only.

@@ -9,7 +9,7 @@
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
-#include "gnss/core/G2Internet.h"
+#include "gnss/core/CaretFrame.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 
 namespace {
@@ -178,28 +178,6 @@ void G2QARN::storeReply(QByteArrayView frame)
     m_ModuleLength = n;
 }
 
-void G2QARN::takeSourcetableText(QByteArrayView t)
-{
-    m_sourcetableText += QString::fromLatin1(t);
-    qsizetype at;
-    while ((at = m_sourcetableText.indexOf(QLatin1String("STR;"))) >= 0) {
-        m_sourcetableText.remove(0, at);
-        const qsizetype end = m_sourcetableText.indexOf(QLatin1String("\r\n"));
-        if (end < 0)
-            break; // the rest of the line comes with the next reply
-        G2DataNTRIPMountpoint record;
-        if (G2Internet::ParseSourcetableEntry(m_sourcetableText.left(end), &record) == 1)
-            m_Sourcetable.AddMountpoint(record);
-        m_sourcetableText.remove(0, end + 2);
-    }
-    // Text before any "STR;" is of no use; what could still begin one is kept.
-    if (!m_sourcetableText.startsWith(QLatin1String("STR;")) && m_sourcetableText.size() > 3)
-        m_sourcetableText = m_sourcetableText.right(3);
-    // A line that never ends is no entry.
-    if (m_sourcetableText.size() > kBufferSize * 32)
-        m_sourcetableText.clear();
-}
-
 int G2QARN::ParseCaretReply(const char* reply, int length, int* verdict)
 {
     int ignored = kNoReply;
@@ -286,7 +264,7 @@ int G2QARN::ParseCaretReply(const char* reply, int length, int* verdict)
         }
         return u8(data, 0) == 0 ? accept(kAccepted) : 0;
     case 51:
-        takeSourcetableText(data);
+        G2TakeSourcetablePiece(m_sourcetableText, QString::fromLatin1(data), m_Sourcetable);
         return 0;
     case 67:
         return accept(n >= 1 && u8(data, 0) == 0 ? kAccepted : kRefused);

@@ -19,6 +19,7 @@
 #include "platform/io/SerialPort.h"
 #include "support/FrameModule.h"
 #include "support/ScriptedReceiver.h"
+#include "support/TestSupport.h"
 
 namespace qarn {
 
@@ -242,6 +243,12 @@ struct Bench
         if (!open(d) || d.OpenSession() != 1 || d.ConfigureReceiver() != 1)
             return false;
         d.StartPositionOutput();
+        // The NovAtel board's texts are not awaited: the last must be in
+        // before the frames of a test's own steps are counted.
+        if (receiver.board == 2 &&
+            !qvtest::WaitUntil([this] { return receiver.boardTexts().contains("log refstationinfob onchanged"); },
+                               20000))
+            return false;
         receiver.clear();
         return true;
     }

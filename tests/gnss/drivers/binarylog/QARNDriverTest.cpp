@@ -144,6 +144,8 @@ TEST(QARNDriver, FirstConnectionLearnsTheBoardBeforeItSetsAntennaAndMask)
                                          hex("0200640a000000030001000a01007d03"),
                                          hex("02006414000000030001000a010001080c016300000000000003")}));
         } else {
+            // The texts are not awaited: the receiver may still be reading.
+            EXPECT_TRUE(qvtest::WaitUntil([&] { return b.receiver.boardTexts().size() >= 6; }, 20000));
             EXPECT_EQ(b.receiver.boardTexts(),
                       QList<QByteArray>({"unlogall thisport", "unlogall thisport", "unlogall thisport",
                                          "rtkantenna unknown disable", "elevationcutoff all 12",
@@ -173,9 +175,21 @@ TEST(QARNDriver, NestedStopsRequestTheOutputOnlyAtTheOutermostStart)
     EXPECT_EQ(packets[0], hex("0200640d000000030001000704ff0000007f03"));
     EXPECT_EQ(packets[1], packets[0]);
     EXPECT_EQ(packets[2], packets[3]);
-    // Nine output records on port 0 at 1 Hz, read back by the independent
-    // reader.
-    const QList<QJsonObject> theirs = gsoft::readBack({packets[2]});
+    EXPECT_EQ(packets[2].size(), 85);
+}
+
+// Nine output records on port 0 at 1 Hz, read back by the independent
+// reader. (Its own suite: a child process spoils the thread checker's run.)
+TEST(QARNPeer, OutputRequestIsReadBackByTheIndependentReader)
+{
+    Bench b;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.session(d));
+    d.StopOutput();
+    ASSERT_EQ(d.StartPositionOutput(), 1);
+    const QList<QByteArray> packets = b.receiver.packets();
+    ASSERT_EQ(packets.size(), 2);
+    const QList<QJsonObject> theirs = gsoft::readBack({packets[1]});
     if (theirs.isEmpty())
         GTEST_SKIP() << "python3 did not run";
     const QJsonArray records = theirs[0].value(u"records").toArray();
@@ -197,6 +211,8 @@ TEST(QARNDriver, NovatelBoardOutputIsTextAndNotAwaited)
     ASSERT_TRUE(b.session(d));
     d.StopOutput();
     EXPECT_EQ(d.StartPositionOutput(), 1);
+    // Nothing waits for the board: the receiver may still be reading.
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return b.receiver.codes().size() >= 9; }, 20000));
     EXPECT_EQ(b.receiver.boardTexts(),
               QList<QByteArray>({"unlogall thisport", "unlogall thisport", "unlogall thisport",
                                  "log psrdopb ontime 1.0", "log bslnxyzb ontime 1.0", "log bestposb ontime 1.0",
@@ -205,6 +221,22 @@ TEST(QARNDriver, NovatelBoardOutputIsTextAndNotAwaited)
     // The texts are sent once each: a board that does not answer is not
     // asked again.
     EXPECT_EQ(b.receiver.codes().size(), 9);
+}
+
+// Format -1 only stops the board's own correction input; the output runs on.
+TEST(QARNDriver, RoverInputOffIsOneBoardText)
+{
+    Bench b;
+    b.receiver.board = 2;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.session(d));
+    EXPECT_EQ(d.SetRoverCorrectionInput(-1), 1);
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return b.receiver.codes().size() >= 10; }, 20000));
+    const QList<QByteArray> texts = b.receiver.boardTexts();
+    ASSERT_EQ(texts.size(), 10);
+    EXPECT_EQ(texts[3], "fix none");
+    EXPECT_EQ(texts.last(), "log refstationinfob onchanged");
+    EXPECT_TRUE(b.receiver.without11().isEmpty());
 }
 
 // The caret frames (other than the board's caret 11) a slot sends, for
