@@ -375,6 +375,35 @@ TEST(QARNScanner, LengthsThatRunPastTheBufferHoldNothingUp)
     EXPECT_EQ(b.d.feed(QByteArray(110, '\x01')), 0);
 }
 
+// Random bytes rich in frame starts, for every board: nothing is read past
+// a block, and once they are flushed out a reply is taken again.
+TEST(QARNScanner, AfterAnyGarbageTheNextReplyIsTaken)
+{
+    std::mt19937 random(1940);
+    const QByteArray starts[] = {bytes({0x5E}), bytes({0x5E, 0x06, 0xF9}), bytes({0x02, 0x28, 0x40}),
+                                 bytes({0xAA, 0x44, 0x12, 28}), bytes({0x06}), bytes({0x15})};
+    for (int board : {0, 1, 2}) {
+        SCOPED_TRACE(board);
+        Published seen;
+        Bench b(board);
+        b.d.pend(caretPending(26));
+        for (int block = 0; block < 300; ++block) {
+            QByteArray junk;
+            const int n = std::uniform_int_distribution<int>(1, 400)(random);
+            while (junk.size() < n) {
+                if (std::uniform_int_distribution<int>(0, 7)(random) == 0)
+                    junk += starts[std::uniform_int_distribution<int>(0, int(std::size(starts)) - 1)(random)];
+                else
+                    junk += char(std::uniform_int_distribution<int>(0, 255)(random));
+            }
+            b.d.feed(junk);
+        }
+        b.d.feed(QByteArray(G2QARN::kBufferSize, '\0'));
+        EXPECT_EQ(b.d.feed(caretFrame(26, bytes({4}))), 0);
+        EXPECT_EQ(b.d.m_radioType.load(), 4);
+    }
+}
+
 // The recording's NovAtel logs among sensor frames and caret replies, cut at
 // random: the positions are those the ComNav driver reads from the same
 // bytes; with a bit flipped in every other log, just those logs go.
