@@ -39,6 +39,7 @@ const std::vector<Entry>& Targets()
         {"novatel_replies", NovatelReplies},
         {"comnav_replies", ComNavReplies},
         {"chc_replies", ChcReplies},
+        {"qarn_stream", QarnStream},
         {"gsof_pages", GsofPages},
         {"novatel3_replies", Novatel3Replies},
         {"nmea_sentences", NmeaSentences},

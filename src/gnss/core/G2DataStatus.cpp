@@ -233,7 +233,10 @@ int G2DataTiltCompass::GetState() const
 
 void G2DataTiltCompass::Reset()
 {
-    SetState(0);
+    // Under the lock: the reader thread adds samples while a calibration
+    // starts.
+    std::unique_lock<RecursiveTimedMutex> lock(G2MutexForData(), kLockWait);
+    m_State = 0;
     m_FirstSamplePending = 1;
     m_MinX = m_MaxX = m_MinY = m_MaxY = m_MinZ = m_MaxZ = 0;
 }

@@ -1,6 +1,7 @@
 // Auxiliary modules reached through the receiver port: caret and dollar
 // frames, the GSM/GPRS module's text commands and the device-record replies.
 #include "gnss/core/G2Base.h"
+#include "gnss/core/CaretFrame.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/core/G2PortRestore.h"
 
@@ -54,6 +55,42 @@ QString widen(const char* bytes, int length)
 
 // ------------------------------------------------------------------ frames
 
+QByteArray G2BuildCaretFrame(int lead, int command, QByteArrayView data)
+{
+    if (data.size() > 255)
+        return {};
+    QByteArray frame;
+    frame.reserve(data.size() + 5);
+    frame.append(char(lead));
+    frame.append(char(command));
+    frame.append(char(0xFF - (command & 0xFF)));
+    frame.append(char(data.size()));
+    frame.append(data);
+    return xorTail(frame);
+}
+
+void G2TakeSourcetablePiece(QString& text, const QString& piece, G2DataNTRIPSourcetable& table)
+{
+    text += piece;
+    qsizetype at;
+    while ((at = text.indexOf(QLatin1String("STR;"))) >= 0) {
+        text.remove(0, at);
+        const qsizetype end = text.indexOf(QLatin1String("\r\n"));
+        if (end < 0)
+            break; // the rest of the line comes in the next reply
+        G2DataNTRIPMountpoint record;
+        if (G2Internet::ParseSourcetableEntry(text.left(end), &record) == 1)
+            table.AddMountpoint(record);
+        text.remove(0, end + 2);
+    }
+    // Text before any "STR;" is of no use; what could still begin one stays.
+    if (!text.startsWith(QLatin1String("STR;")) && text.size() > 3)
+        text = text.right(3);
+    // A line that never ends is no entry.
+    if (text.size() > 64000)
+        text.clear();
+}
+
 int G2Base::SendCaretFrame(int command, const char* data, int length, int wait, char* reply, int* replyLength)
 {
     return SendCaretFrame(command, data, length, wait, reply, replyLength, {});
@@ -64,13 +101,7 @@ int G2Base::SendCaretFrame(int command, const char* data, int length, int wait, 
 {
     if (length < 0 || length > 255 || (length > 0 && !data))
         return 0;
-    QByteArray frame;
-    frame.append(char(0x5E));
-    frame.append(char(command));
-    frame.append(char(0xFF - (command & 0xFF)));
-    frame.append(char(length));
-    frame.append(data, length);
-    frame = xorTail(frame);
+    const QByteArray frame = G2BuildCaretFrame(0x5E, command, QByteArrayView(data, length));
 
     int replyWait = -1;
     if (command == 11)
@@ -450,18 +481,7 @@ int G2Base::ParseCaretReply(const char* reply, int length, int* verdict)
     case 51: {
         if (!textOk)
             return 0;
-        m_ModuleText += widen(d, n);
-        qsizetype at;
-        while ((at = m_ModuleText.indexOf(QLatin1String("STR;"))) >= 0) {
-            m_ModuleText.remove(0, at);
-            const qsizetype end = m_ModuleText.indexOf(QLatin1String("\r\n"));
-            if (end < 0)
-                break; // the rest of the line comes in the next reply
-            G2DataNTRIPMountpoint record;
-            if (G2Internet::ParseSourcetableEntry(m_ModuleText.left(end), &record) == 1)
-                m_Sourcetable.AddMountpoint(record);
-            m_ModuleText.remove(0, end + 2);
-        }
+        G2TakeSourcetablePiece(m_ModuleText, widen(d, n), m_Sourcetable);
         return 0;
     }
     case 67:

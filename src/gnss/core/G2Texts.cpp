@@ -36,6 +36,8 @@ QString englishText(int id)
     case 92844: return QStringLiteral("Initializing PPP connection");
     case 92845: return QStringLiteral("Initializing SIM card");
     case 92846: return QStringLiteral("Waiting for signal");
+    case 92960: return QStringLiteral("Powering radio");
+    case 92961: return QStringLiteral("Powering GSM");
     case 15159: return QStringLiteral("Setting up the radio");
     case 15156: return QStringLiteral("Switching the receiver to its radio");
     case 15295: return QStringLiteral("Reading the receiver's radio");

@@ -8,6 +8,7 @@
 #include "gnss/drivers/binarylog/G2Novatel3.h"
 #include "gnss/drivers/binarylog/G2Novatel5.h"
 #include "gnss/drivers/binarylog/G2Novatel6.h"
+#include "gnss/drivers/binarylog/G2QARN.h"
 #include "gnss/drivers/binarylog/G2ublox.h"
 
 void G2RegisterBinaryLogDrivers()
@@ -19,7 +20,8 @@ void G2RegisterBinaryLogDrivers()
     G2RegisterDriverClass(QStringLiteral("G2Novatel3"), [] { return new G2Novatel3(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel5"), [] { return new G2Novatel5(); });
     G2RegisterDriverClass(QStringLiteral("G2Novatel6"), [] { return new G2Novatel6(); });
+    G2RegisterDriverClass(QStringLiteral("G2QARN"), [] { return new G2QARN(); });
     G2RegisterDriverClass(QStringLiteral("G2ublox"), [] { return new G2ublox(); });
-    // pending: G2QARN and G2Zorvent of this family are not built;
-    // they register here once they are.
+    // pending: G2Zorvent of this family is not built; it registers here
+    // once it is.
 }

@@ -56,7 +56,17 @@ int GsofRateCode(int positionRate)
 
 QByteArray GsofOutputRecord(int gsofMessage, int rateCode)
 {
-    return bytes({7, 6, 10, 1, rateCode, 0, gsofMessage, 0});
+    return GsofOutputRecord(gsofMessage, rateCode, 1);
+}
+
+QByteArray GsofOutputRecord(int gsofMessage, int rateCode, int port)
+{
+    return bytes({7, 6, 10, port, rateCode, 0, gsofMessage, 0});
+}
+
+QByteArray OutputsOffRecord(int port)
+{
+    return bytes({7, 4, 255, port, 0, 0});
 }
 
 QByteArray GsofOutputRecord(int gsofMessage, int rateCode, int port)

@@ -31,6 +31,10 @@ int GsofRateCode(int positionRate);
 
 // Output of one GSOF message on port 1 at the rate code.
 QByteArray GsofOutputRecord(int gsofMessage, int rateCode);
+// The same on the given port (0: the port the packet came in on).
+QByteArray GsofOutputRecord(int gsofMessage, int rateCode, int port);
+// Every output of the port off.
+QByteArray OutputsOffRecord(int port);
 // Correction output: message type 3 RTCM, 2 CMR; rate 3 on at 1 Hz, 0 off.
 QByteArray CorrectionOutputRecord(int messageType, int port, int rateCode, int subType);
 QByteArray AntennaRecord(double height);

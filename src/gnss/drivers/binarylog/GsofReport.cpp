@@ -148,11 +148,24 @@ int SatelliteSystem(int gsofSystem)
 void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
                   const std::function<void()>& publishPosition)
 {
-    ApplyRecords(records, working, antennaHeight, publishPosition, Effects{});
+    ApplyRecords(records, working, antennaHeight, publishPosition, Effects{}, RecordHook{});
 }
 
 void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
                   const std::function<void()>& publishPosition, const Effects& effects)
+{
+    ApplyRecords(records, working, antennaHeight, publishPosition, effects, RecordHook{});
+}
+
+void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
+                  const std::function<void()>& publishPosition, const RecordHook& afterRecord)
+{
+    ApplyRecords(records, working, antennaHeight, publishPosition, Effects{}, afterRecord);
+}
+
+void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
+                  const std::function<void()>& publishPosition, const Effects& effects,
+                  const RecordHook& afterRecord)
 {
     G2DataPosition& pos = working.m_Position;
     G2DataSatelliteList& sats = working.m_Satellites;
@@ -193,9 +206,11 @@ void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
             pos.m_Geod.m_Height = f64(r, 18) - antennaHeight;
             pos.m_AntennaHeight = antennaHeight;
             pos.m_AntennaHeightType = 1;
+            if (afterRecord)
+                afterRecord(type, r);
             if (publishPosition)
                 publishPosition();
-            break;
+            continue;
         case 6:
             for (int i = 0; i < 3; ++i)
                 pos.m_Baseline[i] = f64(r, 2 + 8 * i);
@@ -246,6 +261,8 @@ void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
         default:
             break;
         }
+        if (afterRecord)
+            afterRecord(type, r);
     }
 }
 

@@ -52,6 +52,12 @@ private:
 // position record (2) calls publishPosition once its fields are in.
 void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
                   const std::function<void()>& publishPosition);
+// The same, telling afterRecord of each record once its fields are in (the
+// position record before it is published), so that a driver can add what
+// its receiver reads from a record beyond the common fields.
+using RecordHook = std::function<void(int type, QByteArrayView record)>;
+void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
+                  const std::function<void()>& publishPosition, const RecordHook& afterRecord);
 
 // What a driver asks of the records beyond the common decoding: the
 // correction age from the position flags (1 s for a differential or RTK
@@ -63,6 +69,10 @@ struct Effects
 };
 void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
                   const std::function<void()>& publishPosition, const Effects& effects);
+// Both: the driver's effects, and afterRecord told of each record.
+void ApplyRecords(QByteArrayView records, G2Data& working, double antennaHeight,
+                  const std::function<void()>& publishPosition, const Effects& effects,
+                  const RecordHook& afterRecord);
 
 // The solution type of the position-time record's two flag bytes.
 int SolutionType(unsigned flags1, unsigned flags2);

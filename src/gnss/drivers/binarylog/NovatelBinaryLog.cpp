@@ -132,6 +132,97 @@ bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out)
     return true;
 }
 
+int SatelliteSystem(std::uint32_t logSystem)
+{
+    switch (logSystem) {
+    case 0: return G2SysGps;
+    case 1: return G2SysGlonass;
+    case 2: return G2SysSbas;
+    case 5: return G2SysGalileo;
+    case 6: return G2SysBeidou;
+    case 7: return G2SysQzss;
+    default: return G2SysNone;
+    }
+}
+
+namespace {
+
+// A GLONASS id carries its frequency channel in the high half.
+int prnOf(int system, std::uint32_t id)
+{
+    return system == G2SysGlonass ? int(id & 0xFFFFu) : int(id);
+}
+
+} // namespace
+
+bool DecodeSatVis2(const BinaryFrame& frame, SatVis2* out)
+{
+    const QByteArrayView b = frame.body;
+    if (!out || frame.messageId != kMsgSatVis2 || b.size() < 16)
+        return false;
+    out->system = SatelliteSystem(H::ReadUInt32(b, 0, ByteOrder::Little));
+    out->satellites.clear();
+    const std::uint32_t count = H::ReadUInt32(b, 12, ByteOrder::Little);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const qsizetype at = 16 + qsizetype(i) * 40;
+        if (at + 40 > b.size())
+            break;
+        SatelliteEntry e;
+        e.system = out->system;
+        e.prn = prnOf(e.system, H::ReadUInt32(b, at, ByteOrder::Little));
+        e.elevation = finite(H::ReadDouble(b, at + 8, ByteOrder::Little));
+        e.azimuth = finite(H::ReadDouble(b, at + 16, ByteOrder::Little));
+        out->satellites.append(e);
+    }
+    return true;
+}
+
+bool DecodeBestSats(const BinaryFrame& frame, BestSats* out)
+{
+    const QByteArrayView b = frame.body;
+    if (!out || frame.messageId != kMsgBestSats || b.size() < 4)
+        return false;
+    out->satellites.clear();
+    const std::uint32_t count = H::ReadUInt32(b, 0, ByteOrder::Little);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const qsizetype at = 4 + qsizetype(i) * 16;
+        if (at + 16 > b.size())
+            break;
+        SatelliteEntry e;
+        e.system = SatelliteSystem(H::ReadUInt32(b, at, ByteOrder::Little));
+        e.prn = prnOf(e.system, H::ReadUInt32(b, at + 4, ByteOrder::Little));
+        e.status = H::ReadUInt32(b, at + 8, ByteOrder::Little);
+        out->satellites.append(e);
+    }
+    return true;
+}
+
+bool DecodeRefStationInfo(const BinaryFrame& frame, RefStationInfo* out)
+{
+    const QByteArrayView b = frame.body;
+    if (!out || frame.messageId != kMsgRefStationInfo || b.size() < 80)
+        return false;
+    out->latitude = finite(H::ReadDouble(b, 0, ByteOrder::Little));
+    out->longitude = finite(H::ReadDouble(b, 8, ByteOrder::Little));
+    out->height = finite(H::ReadDouble(b, 16, ByteOrder::Little));
+    out->stationType = H::ReadUInt32(b, 36, ByteOrder::Little);
+    out->stationId = H::ExtractString(b, 40, 5);
+    out->antennaType = H::ExtractString(b, 48, 32);
+    return true;
+}
+
+QString RefStationInfoFormat(std::uint32_t stationType)
+{
+    switch (stationType) {
+    case 0: return QStringLiteral("None");
+    case 1: return QStringLiteral("RTCM");
+    case 2: return QStringLiteral("RTCA");
+    case 3: return QStringLiteral("CMR");
+    case 4: return QStringLiteral("RTCMv3");
+    default: return QString();
+    }
+}
+
 int SolutionTypeFromNumbers(std::uint32_t status, std::uint32_t type, int satellitesUsed, int previous)
 {
     int code = previous;

@@ -22,6 +22,9 @@ enum : int {
     kMsgPsrDop = 174,
     kMsgRefStation = 175,
     kMsgBaselineXyz = 686,
+    kMsgSatVis2 = 1043,
+    kMsgBestSats = 1194,
+    kMsgRefStationInfo = 1325,
 };
 
 // The smallest header that still holds the fields read from it.
@@ -88,8 +91,51 @@ struct RefStation
     QString stationId;
 };
 
+// One satellite of a SATVIS2 or BESTSATS log.
+struct SatelliteEntry
+{
+    int system = 2; // satellite-system code (SatelliteSystem)
+    int prn = 0;
+    double elevation = 0; // degrees (SATVIS2)
+    double azimuth = 0;   // degrees (SATVIS2)
+    std::uint32_t status = 0; // BESTSATS: 0 used in the solution
+};
+
+// The satellites one system can see. Entries that the body does not hold
+// whole are left out.
+struct SatVis2
+{
+    int system = 2;
+    QList<SatelliteEntry> satellites;
+};
+
+// The satellites of the best solution and whether each was used.
+struct BestSats
+{
+    QList<SatelliteEntry> satellites;
+};
+
+// The reference station the corrections come from, as the receiver learnt it.
+struct RefStationInfo
+{
+    double latitude = 0, longitude = 0, height = 0; // degrees, metres
+    std::uint32_t stationType = 0;
+    QString stationId;   // up to five characters
+    QString antennaType; // up to 32 characters
+};
+
+// The satellite-system code of the logs' system numbers (GPS 0, GLONASS 1,
+// SBAS 2, Galileo 5, BeiDou 6, QZSS 7); any other gives 2, no system.
+int SatelliteSystem(std::uint32_t logSystem);
+// The correction format text a REFSTATIONINFO station type names; empty for
+// a type it does not know (the text then stays as it was).
+QString RefStationInfoFormat(std::uint32_t stationType);
+
 // Each is false when the frame is not that log or its body is too short.
 bool DecodeBestPos(const BinaryFrame& frame, BestPos* out);
+bool DecodeSatVis2(const BinaryFrame& frame, SatVis2* out);
+bool DecodeBestSats(const BinaryFrame& frame, BestSats* out);
+bool DecodeRefStationInfo(const BinaryFrame& frame, RefStationInfo* out);
 bool DecodeRefStation(const BinaryFrame& frame, RefStation* out);
 bool DecodePsrDop(const BinaryFrame& frame, PsrDop* out);
 bool DecodeBaselineXyz(const BinaryFrame& frame, BaselineXyz* out);
