@@ -176,9 +176,9 @@ const Row kRows[] = {
 // pending: G2Pirella2 of the proprietary-sentence family is not built.
 // pending: G2Thales, G2Marvane and G2Pyrlo of the
 // proprietary-sentence family are not built.
-// pending: the further protocol families (G2TBD900, G2Pellago2) are not built.
+// pending: the further protocol families (G2TBD900) are not built.
 // G2Hemisphere and G2Hemisphere2 are registered by the further protocol families.
-// G2KQGEO, G2Nethra and G2Pellago are registered by the key-value family.
+// G2KQGEO, G2Nethra, G2Pellago and G2Pellago2 are registered by the key-value family.
 struct Registry
 {
     std::mutex lock;
