@@ -316,7 +316,7 @@ int G2Pellago2::parseReply(const QString& line, const QString& pending, int* ver
             return 0;
         const QString key = field(line, 3);
         if (field(line, 4) == u"OK") {
-            storeValue(key, field(line, 5));
+            storeValue(key, key == u"GPS.BASE.POSITION" ? line : field(line, 5));
             PublishPosition(0, 0);
             *verdict = kAccepted;
         } else {
@@ -413,10 +413,9 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
         if (ok && std::isfinite(mm))
             (key == u"ANTENNA.HL1" ? m_AntennaHl1 : m_AntennaHl2) = mm * 0.1;
     } else if (key == u"GPS.BASE.POSITION") {
-        QString v = value;
-        v.replace(u'|', u',');
-        // Numbered as fields of the whole line: the value starts at field 5.
-        const QString s = QStringLiteral("@GNSS,GET,KEY,OK,") + v;
+        // The whole line: its value holds commas of its own.
+        QString s = value;
+        s.replace(u'|', u',');
         GetFieldDouble(s, 7, &m_BasePosition.m_Lat);
         GetFieldDouble(s, 6, &m_BasePosition.m_Lon);
         GetFieldDouble(s, 8, &m_BasePosition.m_Height);
@@ -677,13 +676,10 @@ void G2Pellago2::simulateFix()
     const double r = randomBelow(25) * 0.001;
     G2DataPosition& pos = m_Working.m_Position;
     double lat = kSimLatitude, lon = kSimLongitude, h = 0;
-    const double east = r * std::sin(d), north = r * std::cos(d);
-    CGPSPosition* service = positionService();
-    if (!service || service->GetPositionFromOffset(kSimLatitude, kSimLongitude, east, north, 0.0, &lat, &lon, &h) != 1) {
-        // Without the conversion service a sphere is near enough for 25 mm.
-        constexpr double kRadius = 6378137.0;
-        lat = kSimLatitude + north / kRadius * (180.0 / M_PI);
-        lon = kSimLongitude + east / (kRadius * std::cos(kSimLatitude * M_PI / 180.0)) * (180.0 / M_PI);
+    if (CGPSPosition::PositionFromOffset(kSimLatitude, kSimLongitude, r * std::sin(d), r * std::cos(d), 0.0, &lat,
+                                         &lon, &h) != 1) {
+        lat = kSimLatitude;
+        lon = kSimLongitude;
     }
     pos.m_Geod.m_Lat = lat;
     pos.m_Geod.m_Lon = lon;
