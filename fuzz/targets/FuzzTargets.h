@@ -77,6 +77,7 @@ int KQGEOStream(const std::uint8_t* data, std::size_t size);
 int PirellaReplies(const std::uint8_t* data, std::size_t size);
 int NethraReplies(const std::uint8_t* data, std::size_t size);
 int PellagoReplies(const std::uint8_t* data, std::size_t size);
+int Pellago2Stream(const std::uint8_t* data, std::size_t size);
 int HemisphereReplies(const std::uint8_t* data, std::size_t size);
 int SdkDecoders(const std::uint8_t* data, std::size_t size);
 int SdkDispatch(const std::uint8_t* data, std::size_t size);
