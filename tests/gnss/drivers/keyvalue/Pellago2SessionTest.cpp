@@ -464,6 +464,59 @@ TEST(Pellago2Session, LevelCalibrationByTheClock)
     EXPECT_EQ(b.rx.timesReceived("SET,SENSOR.CALIBRATE.LEVEL"), 4);
 }
 
+TEST(Pellago2Session, TimerPollsTheReferenceOnlyForCorrectedSolutions)
+{
+    Bench b(kBinaryModel);
+    b.pellago.replies["LOG,REFSTATIONB,ONCE"] = "";
+    Driver2 d(&b.config);
+    ASSERT_TRUE(b.open(d, Framing::Raw));
+    d.m_TimerIdleMs = 1;
+    d.m_TimerPollMs = 1;
+    ASSERT_EQ(d.StartTimerThread(), 1);
+    EXPECT_EQ(d.StartTimerThread(), 0);
+
+    // The receiver streams the epochs; the reader thread parses them, and a
+    // waited command after them tells they are through.
+    const auto stream = [&](std::uint32_t type, int count) {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += pellago::bestPos(0, type, 47.5, 8.25, 500, 0, 9, 2000, 1000u * unsigned(i), 3.0f);
+        b.rx.send(bytes);
+        EXPECT_EQ(d.ResetRtk(), 1);
+    };
+    const auto pollsAfterMoreChecks = [&d]() {
+        int from = 0;
+        {
+            std::lock_guard<std::mutex> g(d.lock);
+            from = d.checks;
+        }
+        // A check under way when the state changed may still see the old state.
+        EXPECT_TRUE(d.waitChecks(from + 1));
+        {
+            std::lock_guard<std::mutex> g(d.lock);
+            from = d.checks;
+            d.polls = 0;
+        }
+        EXPECT_TRUE(d.waitChecks(from + 5));
+        std::lock_guard<std::mutex> g(d.lock);
+        return d.polls;
+    };
+    // Fixed, but fewer than five corrections counted.
+    stream(50, 5);
+    EXPECT_EQ(pollsAfterMoreChecks(), 0);
+    // A single-point solution with enough corrections: no poll.
+    stream(16, 3);
+    EXPECT_EQ(pollsAfterMoreChecks(), 0);
+    stream(50, 1);
+    EXPECT_GT(pollsAfterMoreChecks(), 0);
+    // Paused by the output stop, resumed by the rover's output start.
+    d.StopOutput();
+    EXPECT_EQ(pollsAfterMoreChecks(), 0);
+    d.StartPositionOutput();
+    EXPECT_GT(pollsAfterMoreChecks(), 0);
+    EXPECT_EQ(d.StopTimerThread(), 1);
+}
+
 TEST(Pellago2Session, TiltCapabilitiesByModel)
 {
     struct Case

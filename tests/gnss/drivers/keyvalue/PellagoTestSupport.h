@@ -258,8 +258,25 @@ public:
     std::atomic<int> paused{0};
     std::atomic<std::int64_t> now{1000000};
 
+    // The timer's checks, counted so a test can wait for them.
+    std::mutex lock;
+    std::condition_variable checked;
+    int checks = 0, polls = 0;
+    bool waitChecks(int n)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return checked.wait_for(g, std::chrono::seconds(20), [&] { return checks >= n; });
+    }
+
 protected:
     std::int64_t NowMs() const override { return now.load(); }
+    void TimerChecked(bool polled) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ++checks;
+        polls += polled ? 1 : 0;
+        checked.notify_all();
+    }
 };
 
 // The extended driver's parse slot fed directly, with the RTCM messages it
