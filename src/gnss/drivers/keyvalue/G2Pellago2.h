@@ -111,10 +111,14 @@ public:
     int MarkOccupation(int kind, const char* information, const char* unused) override;
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
-    int SupportsCorrectionLink() override { return 1; }
+    // pending: the correction link (StartDataLink, SetRoverCorrectionInput,
+    // StartBaseOutput, NTRIP through the receiver, L-band set-up) is not
+    // built; until it is, the link pages stay closed rather than fail.
+    int SupportsCorrectionLink() override { return 0; }
     int GetBasePosition(double* latitude, double* longitude, double* height) override;
     int SendCorrectionData(const char* bytes, int count) override;
-    int HandlesLinkInternally(int, int) override { return 1; }
+    // pending: the correction link; then 1.
+    int HandlesLinkInternally(int, int) override { return 0; }
     int UsesExternalCalibrationTool() override;
     int HasTiltSensor() override;
     int SupportsTiltCalibration() override;
