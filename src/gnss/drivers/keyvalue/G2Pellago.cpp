@@ -216,11 +216,8 @@ int G2Pellago::StartPositionOutput()
     if (IsBinaryModel()) {
         send("LOG,BESTPOSB,ONTIME,1HZ", 0);
         send("LOG,VXVCV,ONTIME,1S", 0);
-        if (linkRover) {
-            std::lock_guard<std::mutex> lock(m_TimerLock);
-            if (m_TimerPause)
-                m_TimerPause->Reset();
-        }
+        if (linkRover)
+            m_Timer.Resume();
         send("LOG,GSA,ONTIME,1HZ", 0);
         send("LOG,GSV,ONTIME,1HZ", 0);
         send("LOG,VTG,ONTIME,1HZ", 0);
@@ -236,11 +233,7 @@ int G2Pellago::StartPositionOutput()
 
 int G2Pellago::StopOutput()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        if (m_TimerPause)
-            m_TimerPause->Set();
-    }
+    m_Timer.Pause();
     send("UNLOGALL", 3);
     return 1;
 }
@@ -276,51 +269,19 @@ int G2Pellago::ResetRtk()
 
 int G2Pellago::StartTimerThread()
 {
-    std::lock_guard<std::mutex> lock(m_TimerLock);
-    if (m_TimerThread.joinable())
-        return 0;
-    m_TimerStop = std::make_unique<CEvent>(false, false);
-    m_TimerPause = std::make_unique<CEvent>(false, true);
-    m_TimerThread = std::thread([this] { timerThread(); });
-    return 1;
+    return m_Timer.Start(
+        [this](bool paused) {
+            const bool poll =
+                !paused && pellago::ShouldPollReference(m_LastSolution.load(), m_LastCorrectionCount.load());
+            if (poll)
+                SendCommandLine("LOG,REFSTATIONB,ONCE", 0, 0, 1, 1000);
+            TimerChecked(poll);
+            return poll;
+        },
+        m_TimerIdleMs, m_TimerPollMs);
 }
 
 int G2Pellago::StopTimerThread()
 {
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        if (!m_TimerThread.joinable())
-            return 1;
-        m_TimerStop->Set();
-        thread = std::move(m_TimerThread);
-    }
-    // Joined, not abandoned: the thread sends through this object. Its
-    // longest step is one unwaited write, so the join is short.
-    thread.join();
-    std::lock_guard<std::mutex> lock(m_TimerLock);
-    m_TimerStop.reset();
-    m_TimerPause.reset();
-    return 1;
-}
-
-void G2Pellago::timerThread()
-{
-    CEvent* stop = nullptr;
-    CEvent* pause = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        stop = m_TimerStop.get();
-        pause = m_TimerPause.get();
-    }
-    int timeout = m_TimerIdleMs;
-    while (stop->Wait(DWORD(timeout)) != WAIT_OBJECT_0) {
-        const int solution = m_LastSolution.load();
-        const bool solved = solution == G2SolDifferential || solution == G2SolRtkFloat || solution == G2SolRtkFixed;
-        const bool poll = !pause->IsSet() && solved && m_LastCorrectionCount.load() >= 5;
-        if (poll)
-            SendCommandLine("LOG,REFSTATIONB,ONCE", 0, 0, 1, 1000);
-        timeout = poll ? m_TimerPollMs : m_TimerIdleMs;
-        TimerChecked(poll);
-    }
+    return m_Timer.Stop();
 }

@@ -36,18 +36,10 @@ bool among(std::uint32_t model, const std::uint32_t (&models)[N])
     return false;
 }
 
+// Flags 16 (1 s) to 1024 (60 s); any other is off.
 int msOfRateFlag(int flag)
 {
-    switch (flag) {
-    case 16: return 1000;
-    case 32: return 2000;
-    case 64: return 5000;
-    case 128: return 10000;
-    case 256: return 15000;
-    case 512: return 30000;
-    case 1024: return 60000;
-    default: return 0;
-    }
+    return flag >= 16 && flag <= 1024 ? G2BaseHelpers::GetRateMs(flag) : 0;
 }
 
 int baudOfCode(int code)
@@ -288,11 +280,8 @@ int G2Pellago2::StartPositionOutput()
         for (const char* c : {"LOG,BESTPOSB,ONTIME,1HZ", "LOG,VXPOSE,ONTIME,5HZ", "LOG,VXVCV,ONTIME,1HZ",
                               "LOG,GSA,ONTIME,1HZ", "LOG,GSV,ONTIME,1HZ", "LOG,VTG,ONTIME,1HZ"})
             send(c, 0);
-        if (rover()) {
-            std::lock_guard<std::mutex> lock(m_TimerLock);
-            if (m_TimerPause)
-                m_TimerPause->Reset();
-        }
+        if (rover())
+            m_Timer.Resume();
         return 1;
     }
     const char* rate = "1HZ";
@@ -311,11 +300,7 @@ int G2Pellago2::StartPositionOutput()
 
 int G2Pellago2::StopOutput()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        if (m_TimerPause)
-            m_TimerPause->Set();
-    }
+    m_Timer.Pause();
     send("UNLOGALL", 5);
     return 1;
 }
@@ -393,49 +378,19 @@ int G2Pellago2::MarkOccupation(int kind, const char* information, const char*)
 
 int G2Pellago2::StartTimerThread()
 {
-    std::lock_guard<std::mutex> lock(m_TimerLock);
-    if (m_TimerThread.joinable())
-        return 0;
-    m_TimerStop = std::make_unique<CEvent>(false, false);
-    m_TimerPause = std::make_unique<CEvent>(false, true);
-    m_TimerThread = std::thread([this] { timerThread(); });
-    return 1;
+    return m_Timer.Start(
+        [this](bool paused) {
+            const bool poll =
+                !paused && pellago::ShouldPollReference(m_LastSolution.load(), m_LastCorrectionCount.load());
+            if (poll)
+                SendCommandLine("LOG,REFSTATIONB,ONCE", 0, 0, 1, 1000);
+            TimerChecked(poll);
+            return poll;
+        },
+        m_TimerIdleMs, m_TimerPollMs);
 }
 
 int G2Pellago2::StopTimerThread()
 {
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        if (!m_TimerThread.joinable())
-            return 1;
-        m_TimerStop->Set();
-        thread = std::move(m_TimerThread);
-    }
-    thread.join();
-    std::lock_guard<std::mutex> lock(m_TimerLock);
-    m_TimerStop.reset();
-    m_TimerPause.reset();
-    return 1;
-}
-
-void G2Pellago2::timerThread()
-{
-    CEvent* stop = nullptr;
-    CEvent* pause = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        stop = m_TimerStop.get();
-        pause = m_TimerPause.get();
-    }
-    int timeout = m_TimerIdleMs;
-    while (stop->Wait(DWORD(timeout)) != WAIT_OBJECT_0) {
-        const int solution = m_LastSolution.load();
-        const bool solved = solution == G2SolDifferential || solution == G2SolRtkFloat || solution == G2SolRtkFixed;
-        const bool poll = !pause->IsSet() && solved && m_LastCorrectionCount.load() >= 5;
-        if (poll)
-            SendCommandLine("LOG,REFSTATIONB,ONCE", 0, 0, 1, 1000);
-        timeout = poll ? m_TimerPollMs : m_TimerIdleMs;
-        TimerChecked(poll);
-    }
+    return m_Timer.Stop();
 }

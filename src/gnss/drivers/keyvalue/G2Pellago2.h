@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/keyvalue/PellagoShared.h"
 #include "platform/win/Sync.h"
 
 namespace novatel {
@@ -198,7 +199,6 @@ private:
     void tiltStep();
     void countCorrection(double age);
     void publishEpoch();
-    void timerThread();
 
     pellago2::Framer m_Framer;
     // What the verdict of the line being parsed is; the framer's sink
@@ -209,8 +209,5 @@ private:
     std::atomic<int> m_LastSolution{G2SolNone};
     std::atomic<int> m_LastCorrectionCount{0};
 
-    std::mutex m_TimerLock;
-    std::unique_ptr<CEvent> m_TimerStop;
-    std::unique_ptr<CEvent> m_TimerPause;
-    std::thread m_TimerThread;
+    pellago::ReferenceTimer m_Timer;
 };

@@ -47,23 +47,10 @@ bool isSentence(const QString& id, const char* type)
     return id == QLatin1String("$GP") + QLatin1String(type) || id == QLatin1String("$GN") + QLatin1String(type);
 }
 
-int verdictOf(const QString& status)
-{
-    return status == u"OK" ? kAccepted : kRefused;
-}
-
+// The NMEA dialog's rate flags know 1 s to 60 s; the receiver lists others.
 int rateFlagOfMs(int ms)
 {
-    switch (ms) {
-    case 1000: return 16;
-    case 2000: return 32;
-    case 5000: return 64;
-    case 10000: return 128;
-    case 15000: return 256;
-    case 30000: return 512;
-    case 60000: return 1024;
-    default: return 0;
-    }
+    return ms >= 1000 && ms <= 60000 ? G2BaseHelpers::GetRateFlag(ms) : 0;
 }
 
 int baudCodeOf(int baud)
@@ -309,7 +296,6 @@ int G2Pellago2::parseData(const QString& line, const QString& asReceived, const 
 int G2Pellago2::parseReply(const QString& line, const QString& pending, int* verdict)
 {
     const QString verb = field(line, 2);
-    const int n = CountFields(line);
     if (verb == u"GET") {
         // A refusal may come without a value; an answer needs only its status.
         if (!hasField(line, 3) || !hasField(line, 4))
@@ -324,46 +310,11 @@ int G2Pellago2::parseReply(const QString& line, const QString& pending, int* ver
         }
         return pending.left(6) == u"GETALL" || pending == QStringLiteral("GET,") + key ? 1 : 0;
     }
-    if (verb == u"SET") {
-        if (n < 2 || !hasField(line, n - 1))
-            return 0;
-        if (field(line, 2) != field(pending, 1) || field(line, 3) != field(pending, 2))
-            return 0;
-        if (CountFields(pending) >= 3 && field(line, 4) != field(pending, 3))
-            return 0;
-        *verdict = verdictOf(field(line, n - 1));
-        if (*verdict == kRefused && field(pending, 2) == u"DEVICE.RECORD.STARTRECORD") {
-            int code = 0;
-            if (GetFieldInt(line, 5, &code) == 1)
-                m_RecordStatus = code;
-        }
-        return 1;
-    }
-    if (verb == u"LOG" || verb == u"UNLOG") {
-        if (!hasField(line, 3) || !hasField(line, 4) || !hasField(line, 5))
-            return 0;
-        const QString message = field(line, 3);
-        const QString trigger = field(line, 4);
-        QString expected = verb + u',' + message;
-        if (n >= 6)
-            expected += u',' + trigger;
-        if (trigger == u"ONTIME")
-            expected += u',' + field(line, 5);
-        if (pending != expected)
-            return 0;
-        *verdict = verdictOf(field(line, n - 1));
-        // These one-shot requests are answered by the data that follows.
-        if (trigger == u"ONCE" && (message == u"REFSTATIONB" || message == u"GSA" || message == u"GSV"))
-            return 0;
-        return 1;
-    }
-    if (verb == u"UNLOGALL") {
-        if (pending != u"UNLOGALL")
-            return 0;
-        *verdict = field(line, 3) == u"OK" ? kAccepted : kRefused;
-        return 1;
-    }
-    return 0;
+    int code = -1;
+    const int released = pellago::PairSetLogReply(line, pending, verdict, &code);
+    if (code >= 0)
+        m_RecordStatus = code;
+    return released;
 }
 
 void G2Pellago2::storeValue(const QString& key, const QString& value)

@@ -32,11 +32,6 @@ bool hasField(const QString& s, int n)
     return G2BaseHelpers::GetField(s, n, out) == 1;
 }
 
-int verdictOf(const QString& status)
-{
-    return status == u"OK" ? kAccepted : kRefused;
-}
-
 bool isNmea(const QString& id, const char* type, bool anyTalker)
 {
     if (anyTalker)
@@ -190,7 +185,6 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         return 0;
     }
     const QString verb = field(line, 2);
-    const int n = CountFields(line);
     if (verb == u"GET") {
         if (!hasField(line, 3))
             return 0;
@@ -212,46 +206,11 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         }
         return pending.left(6) == u"GETALL" || pending == QStringLiteral("GET,") + key ? 1 : 0;
     }
-    if (verb == u"SET") {
-        if (n < 2 || !hasField(line, n - 1))
-            return 0;
-        if (field(line, 2) != field(pending, 1) || field(line, 3) != field(pending, 2))
-            return 0;
-        if (CountFields(pending) >= 3 && field(line, 4) != field(pending, 3))
-            return 0;
-        *verdict = verdictOf(field(line, n - 1));
-        if (*verdict == kRefused && field(pending, 2) == u"DEVICE.RECORD.STARTRECORD") {
-            int code = 0;
-            if (GetFieldInt(line, 5, &code) == 1)
-                m_RecordStatus = code;
-        }
-        return 1;
-    }
-    if (verb == u"LOG" || verb == u"UNLOG") {
-        if (!hasField(line, 3) || !hasField(line, 4) || !hasField(line, 5))
-            return 0;
-        const QString message = field(line, 3);
-        const QString trigger = field(line, 4);
-        QString expected = verb + u',' + message;
-        if (n >= 6)
-            expected += u',' + trigger;
-        if (trigger == u"ONTIME")
-            expected += u',' + field(line, 5);
-        if (pending != expected)
-            return 0;
-        *verdict = verdictOf(field(line, n - 1));
-        // These one-shot requests are answered by the data that follows.
-        if (trigger == u"ONCE" && (message == u"REFSTATIONB" || message == u"GSA" || message == u"GSV"))
-            return 0;
-        return 1;
-    }
-    if (verb == u"UNLOGALL") {
-        if (pending != u"UNLOGALL")
-            return 0;
-        *verdict = field(line, 3) == u"OK" ? kAccepted : kRefused;
-        return 1;
-    }
-    return 0;
+    int code = -1;
+    const int released = pellago::PairSetLogReply(line, pending, verdict, &code);
+    if (code >= 0)
+        m_RecordStatus = code;
+    return released;
 }
 
 // Data lines; only the one-shot GSA and GSV requests are released by them.

@@ -6,8 +6,137 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataNTRIP.h"
+#include "platform/win/Sync.h"
 
 namespace pellago {
+
+namespace {
+
+QString fieldOf(const QString& s, int n)
+{
+    QString out;
+    G2BaseHelpers::GetField(s, n, out);
+    return out;
+}
+
+bool hasFieldOf(const QString& s, int n)
+{
+    QString out;
+    return G2BaseHelpers::GetField(s, n, out) == 1;
+}
+
+int verdictOf(const QString& status)
+{
+    return status == u"OK" ? kAccepted : kRefused;
+}
+
+} // namespace
+
+ReferenceTimer::ReferenceTimer() = default;
+
+ReferenceTimer::~ReferenceTimer()
+{
+    Stop();
+}
+
+int ReferenceTimer::Start(std::function<bool(bool paused)> check, int idleMs, int pollMs)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_thread.joinable())
+        return 0;
+    m_stop = std::make_unique<CEvent>(false, false);
+    m_pause = std::make_unique<CEvent>(false, true);
+    m_thread = std::thread([stop = m_stop.get(), pause = m_pause.get(), check = std::move(check), idleMs, pollMs] {
+        int timeout = idleMs;
+        while (stop->Wait(DWORD(timeout)) != WAIT_OBJECT_0)
+            timeout = check(pause->IsSet()) ? pollMs : idleMs;
+    });
+    return 1;
+}
+
+int ReferenceTimer::Stop()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_thread.joinable())
+            return 1;
+        m_stop->Set();
+        thread = std::move(m_thread);
+    }
+    // Its longest step is one unwaited write, so the join is short.
+    thread.join();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_stop.reset();
+    m_pause.reset();
+    return 1;
+}
+
+void ReferenceTimer::Pause()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pause)
+        m_pause->Set();
+}
+
+void ReferenceTimer::Resume()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pause)
+        m_pause->Reset();
+}
+
+bool ShouldPollReference(int solution, int corrections)
+{
+    const bool solved = solution == G2SolDifferential || solution == G2SolRtkFloat || solution == G2SolRtkFixed;
+    return solved && corrections >= 5;
+}
+
+int PairSetLogReply(const QString& line, const QString& pending, int* verdict, int* recordCode)
+{
+    const QString verb = fieldOf(line, 2);
+    const int n = G2BaseHelpers::CountFields(line);
+    if (verb == u"SET") {
+        if (n < 2 || !hasFieldOf(line, n - 1))
+            return 0;
+        if (fieldOf(line, 2) != fieldOf(pending, 1) || fieldOf(line, 3) != fieldOf(pending, 2))
+            return 0;
+        if (G2BaseHelpers::CountFields(pending) >= 3 && fieldOf(line, 4) != fieldOf(pending, 3))
+            return 0;
+        *verdict = verdictOf(fieldOf(line, n - 1));
+        if (*verdict == kRefused && fieldOf(pending, 2) == u"DEVICE.RECORD.STARTRECORD") {
+            int code = 0;
+            if (G2BaseHelpers::GetFieldInt(line, 5, &code) == 1 && recordCode)
+                *recordCode = code;
+        }
+        return 1;
+    }
+    if (verb == u"LOG" || verb == u"UNLOG") {
+        if (!hasFieldOf(line, 3) || !hasFieldOf(line, 4) || !hasFieldOf(line, 5))
+            return 0;
+        const QString message = fieldOf(line, 3);
+        const QString trigger = fieldOf(line, 4);
+        QString expected = verb + u',' + message;
+        if (n >= 6)
+            expected += u',' + trigger;
+        if (trigger == u"ONTIME")
+            expected += u',' + fieldOf(line, 5);
+        if (pending != expected)
+            return 0;
+        *verdict = verdictOf(fieldOf(line, n - 1));
+        // These one-shot requests are answered by the data that follows.
+        if (trigger == u"ONCE" && (message == u"REFSTATIONB" || message == u"GSA" || message == u"GSV"))
+            return 0;
+        return 1;
+    }
+    if (verb == u"UNLOGALL") {
+        if (pending != u"UNLOGALL")
+            return 0;
+        *verdict = fieldOf(line, 3) == u"OK" ? kAccepted : kRefused;
+        return 1;
+    }
+    return 0;
+}
 
 QByteArray CorrectionFrame(QByteArrayView data)
 {

@@ -7,7 +7,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CEvent;
 class G2Base;
 class G2DataPosGeod;
 
@@ -38,6 +45,40 @@ int GetBasePosition(G2Base& driver, G2DataPosGeod& base, double* latitude, doubl
 // The geocentric baseline from the working data's reference position to its
 // position; 1 when computed, 0 when cleared (no link, no reference).
 int UpdateBaseline(G2Base& driver);
+
+// The answers to SET, LOG, UNLOG and UNLOGALL ("@GNSS" lines; the line and
+// the command in progress upper-cased): 1 when the line answers the command,
+// the verdict then set. A refused "SET,DEVICE.RECORD.STARTRECORD" gives the
+// receiver's code in recordCode, which is left alone otherwise.
+int PairSetLogReply(const QString& line, const QString& pending, int* verdict, int* recordCode);
+
+// The thread that asks a rover for its reference station: after each wait,
+// check (told whether the output is paused) runs and says whether it asked;
+// the next wait is then pollMs, else idleMs. Starts paused.
+class ReferenceTimer
+{
+public:
+    ReferenceTimer();
+    ~ReferenceTimer();
+    ReferenceTimer(const ReferenceTimer&) = delete;
+    ReferenceTimer& operator=(const ReferenceTimer&) = delete;
+    // 0 when it already runs.
+    int Start(std::function<bool(bool paused)> check, int idleMs, int pollMs);
+    // Joined, not abandoned: check sends through the driver. Returns 1.
+    int Stop();
+    void Pause();
+    void Resume();
+
+private:
+    std::mutex m_lock; // the events' lifetime against Pause and Resume
+    std::unique_ptr<CEvent> m_stop;
+    std::unique_ptr<CEvent> m_pause;
+    std::thread m_thread;
+};
+
+// Whether the timer asks: a differential or RTK solution on five or more
+// corrections.
+bool ShouldPollReference(int solution, int corrections);
 
 // A value for a SET line: no field or part separator (',', '|'), no quote,
 // no control character.
