@@ -219,11 +219,12 @@ TEST(Pellago2Session, ConstellationsAfterARefusedSystem)
     EXPECT_EQ(d.m_ConstellationFlags.load(), G2SysGlonass | G2SysGalileo | G2SysBeidou);
 
     // A refusal leaves the flags as they were.
-    b.pellago.replies["SET,GPS.BEIDOU,DISABLE"] = "@GNSS,SET,GPS.BEIDOU,DISABLE,ERROR,1";
+    // Scripted, not set in the answer table: the receiver's thread reads that.
+    b.rx.script("SET,GPS.BEIDOU,DISABLE", {"@GNSS,SET,GPS.BEIDOU,DISABLE,ERROR,1"});
     EXPECT_EQ(d.SetConstellations(0), 0);
     EXPECT_EQ(d.m_ConstellationFlags.load(), G2SysGlonass | G2SysGalileo | G2SysBeidou);
     // Without the SBAS answer the read fails.
-    b.pellago.replies["GET,GPS.SBAS"] = "@GNSS,GET,GPS.SBAS,ERROR";
+    b.rx.script("GET,GPS.SBAS", {"@GNSS,GET,GPS.SBAS,ERROR"});
     EXPECT_EQ(d.GetConstellations(&systems), 0);
 }
 
@@ -254,7 +255,7 @@ TEST(Pellago2Session, NmeaOutputOfTheExternalPort)
     EXPECT_EQ(asked.mid(0, 3), (Lines{"UNLOGALL", "GET,DEVICE.LOGLIST", "GET,EXTERNAL.BAUD"}));
 
     // A refused question leaves the outputs alone.
-    b.pellago.replies["GET,EXTERNAL.BAUD"] = "@GNSS,GET,EXTERNAL.BAUD,ERROR";
+    b.rx.script("GET,EXTERNAL.BAUD", {"@GNSS,GET,EXTERNAL.BAUD,ERROR"});
     std::fill(std::begin(v), std::end(v), -1);
     EXPECT_EQ(d.GetNmeaOutput(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]),
               0);
@@ -352,7 +353,9 @@ TEST(Pellago2Session, RecordingByStatus)
         EXPECT_EQ(shown.messages, c.message ? QStringList{G2Text(c.message)} : QStringList{}) << c.name;
     }
 
-    // The interval by rate, and no RINEX setting for other kinds.
+    // The interval by rate, and no RINEX setting for other kinds. The
+    // services outlive the driver's reader thread.
+    Shown shown;
     Bench b(kNmeaModel);
     b.pellago.values = {{"DEVICE.RECORD.STATUS", "502"}};
     Driver2 d(&b.config);
@@ -361,7 +364,7 @@ TEST(Pellago2Session, RecordingByStatus)
     EXPECT_EQ(b.lines()[1], "SET,DEVICE.RECORD.INTERVAL,5S");
     EXPECT_EQ(b.rx.timesReceived("SET,DEVICE.RECORD.RINEX,YES") + b.rx.timesReceived("SET,DEVICE.RECORD.RINEX,NO"), 0);
     // A name that would break the command line is not sent.
-    Shown shown;
+    shown.messages.clear();
     const qsizetype n = b.lines().size();
     EXPECT_EQ(d.StartRawLogging("A,B", 8, 1), 0);
     EXPECT_EQ(d.ResetRtk(), 1);
@@ -379,7 +382,7 @@ TEST(Pellago2Session, RecordingNameAndMemory)
         QString name;
         EXPECT_EQ(d.GetRawLogFileName(&name), 1);
         EXPECT_EQ(name, u"PT7");
-        b.pellago.values["DEVICE.RECORD.STATUS"] = "500";
+        b.rx.script("GET,DEVICE.RECORD.STATUS", {"@GNSS,GET,DEVICE.RECORD.STATUS,OK,500"});
         EXPECT_EQ(d.GetRawLogFileName(&name), 1);
         EXPECT_TRUE(name.isEmpty());
         EXPECT_EQ(d.StopRawLogging(), 1);
@@ -426,9 +429,9 @@ TEST(Pellago2Session, RecordingNameAndMemory)
         Driver2 d(&b.config);
         ASSERT_TRUE(b.open(d, Framing::Raw));
         EXPECT_EQ(d.FormatMemory(), 1);
-        b.pellago.replies["SET,DEVICE.FORMAT,INTERNAL"] = "";
+        b.rx.script("SET,DEVICE.FORMAT,INTERNAL", {""});
         EXPECT_EQ(d.FormatMemory(), 0);
-        b.pellago.replies["SET,DEVICE.FORMAT,INTERNAL"] = "@GNSS,SET,DEVICE.FORMAT,INTERNAL,ERROR,1";
+        b.rx.script("SET,DEVICE.FORMAT,INTERNAL", {"@GNSS,SET,DEVICE.FORMAT,INTERNAL,ERROR,1"});
         EXPECT_EQ(d.FormatMemory(), 0);
     }
 }
