@@ -42,9 +42,9 @@ int Pellago2Stream(const std::uint8_t* data, std::size_t size)
     d.SetLastCommand(command.constData(), int(command.size()));
     for (qsizetype at = 0; at < stream.size(); at += chunk) {
         // A copy of its own, as the port hands over.
-        const QByteArray piece(stream.constData() + at, std::min(chunk, stream.size() - at));
+        const QByteArray bytes(stream.constData() + at, std::min(chunk, stream.size() - at));
         int verdict = 2;
-        d.ProcessReceivedData(piece.constData(), int(piece.size()), &verdict);
+        d.ProcessReceivedData(bytes.constData(), int(bytes.size()), &verdict);
     }
     return 0;
 }
