@@ -121,7 +121,6 @@ private:
     void storeHardwareInfo(int entry, const QString& value);
     void parseBinary(const QByteArray& frame);
     void parseGga(const QString& s);
-    void countCorrection(double age);
     void publishedSolution();
 
     // What the timer thread reads: stored by the reader after each position.

@@ -197,7 +197,6 @@ private:
     void simulateFix();
     void simulateSatellites();
     void tiltStep();
-    void countCorrection(double age);
     void publishEpoch();
 
     pellago2::Framer m_Framer;

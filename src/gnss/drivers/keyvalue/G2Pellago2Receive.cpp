@@ -86,28 +86,6 @@ QString trackerStatus(int code)
     return code >= 0 && code < 16 ? QString::fromLatin1(kTexts[code]) : QStringLiteral("Unknown");
 }
 
-QString refStatusText(std::uint32_t status, std::uint32_t health, double age)
-{
-    static const int kPercent[] = {100, 75, 50, 33, 20, 10};
-    if (status != 0)
-        return QStringLiteral("INVALID");
-    if (health == 6)
-        return QStringLiteral("Un-monitored");
-    if (health == 7)
-        return QStringLiteral("Not Working");
-    if (age >= 60.0)
-        return QStringLiteral("Suspect");
-    if (health < 6)
-        return QString::asprintf("Health: %d%%", kPercent[health]);
-    return QStringLiteral("INVALID");
-}
-
-QString formatText(std::uint32_t type)
-{
-    static const char* const kNames[] = {"None", "RTCMv2", "RTCA", "CMR", "RTCMv3", "Novatel X"};
-    return type < 6 ? QString::fromLatin1(kNames[type]) : QStringLiteral("Unknown");
-}
-
 void writeProfileText(char* out, std::size_t size, const QString& value)
 {
     const QByteArray bytes = value.toLatin1();
@@ -121,11 +99,6 @@ int randomBelow(int n)
 {
     thread_local std::minstd_rand generator{std::random_device{}()};
     return int(generator() % unsigned(n));
-}
-
-CGPSPosition* positionService()
-{
-    return driverServices().positionService ? driverServices().positionService() : nullptr;
 }
 
 } // namespace
@@ -513,14 +486,6 @@ void G2Pellago2::tiltStep()
     pos.ApplyTiltCorrection(HasTiltCompensation() == 1 && p->ElectronicBubble.TiltCompensated == 1 ? 1 : 0, 0.0);
 }
 
-void G2Pellago2::countCorrection(double age)
-{
-    G2DataCorrection& c = m_Working.m_Correction;
-    if (rover() && age != -1 && std::lround(age) <= std::lround(c.m_Age))
-        ++c.m_Received;
-    c.m_Age = age;
-}
-
 void G2Pellago2::publishEpoch()
 {
     pellago::UpdateBaseline(*this);
@@ -533,15 +498,7 @@ void G2Pellago2::publishEpoch()
 
 void G2Pellago2::parseGga(const QString& s)
 {
-    nmeagga::Read(s, kQualities, Config(), m_Working.m_Position, m_Working.m_Satellites);
-    QString a;
-    int age = 0;
-    if (GetFieldInt(s, 14, &age) != 1 || age == 0)
-        m_Working.m_Correction.m_Age = -1;
-    else
-        countCorrection(age);
-    if (GetField(s, 15, a) == 1)
-        m_Working.m_Correction.m_StationId = a;
+    pellago::ReadGga(*this, Config(), s, kQualities, rover());
     publishEpoch();
 }
 
@@ -561,36 +518,8 @@ int G2Pellago2::ParseBinaryLog(int messageId, int week, double seconds, QByteArr
 
 void G2Pellago2::parseBestPos(const novatel::BinaryFrame& frame)
 {
-    novatel::BestPos best;
-    if (!novatel::DecodeBestPos(frame, &best))
+    if (!pellago::ReadBestPos(*this, frame, rover(), Config() ? Config()->GetAntennaHeight(2) : 0.0))
         return;
-    G2DataPosition& pos = m_Working.m_Position;
-    G2DataCorrection& c = m_Working.m_Correction;
-    G2DateTime date;
-    GpsTimeToDate(date, frame.week, unsigned(std::lround(frame.msOfWeek * 0.001)));
-    pos.SetTime(date, 2);
-    pos.m_SolutionType = novatel::SolutionTypeFromNumbers(best.status, best.type, 4, pos.m_SolutionType);
-    G2DataPosGeod& g = pos.m_Geod;
-    g.m_Lat = best.latitude;
-    g.m_Lon = best.longitude;
-    const double antenna = Config() ? Config()->GetAntennaHeight(2) : 0.0;
-    g.m_Height = best.height - antenna;
-    pos.m_AntennaHeight = antenna;
-    pos.m_AntennaHeightType = 2;
-    g.m_SdLat = best.sdLatitude;
-    g.m_SdLon = best.sdLongitude;
-    g.m_SdHeight = best.sdHeight;
-    if (pos.m_SolutionType == G2SolType64) {
-        pos.m_SolutionType = G2SolDifferential;
-        c.m_Age = -1;
-    } else if (best.differentialAge == 0) {
-        c.m_Age = -1;
-    } else {
-        countCorrection(best.differentialAge);
-    }
-    m_Working.m_Satellites.m_SatsUsed = best.satellitesUsed;
-    if (best.satellitesUsed < 4)
-        pos.m_SolutionType = G2SolNone;
     if (IsSimulatedModel())
         simulateFix();
     publishEpoch();
@@ -598,27 +527,8 @@ void G2Pellago2::parseBestPos(const novatel::BinaryFrame& frame)
 
 void G2Pellago2::parseRefStation(const novatel::BinaryFrame& frame)
 {
-    novatel::RefStation ref;
-    if (!novatel::DecodeRefStation(frame, &ref))
-        return;
-    G2DataCorrection& c = m_Working.m_Correction;
-    c.m_StationId = ref.stationId.left(4);
-    bool converted = false;
-    if (ref.status == 0 && ref.health != 7) {
-        double lat = 0, lon = 0, h = 0;
-        CGPSPosition* service = positionService();
-        if (service && service->XyzToLlh(ref.x, ref.y, ref.z, &lat, &lon, &h) == 1) {
-            c.m_RefPos.m_Lat = lat;
-            c.m_RefPos.m_Lon = lon;
-            c.m_RefPos.m_Height = h;
-        }
-        converted = true;
-    }
-    if (!converted)
-        c.m_RefPos.Clear();
-    c.m_Status = refStatusText(ref.status, ref.health, c.m_Age);
-    c.m_Format = formatText(ref.stationType);
-    PublishPosition(0, 0);
+    if (pellago::ReadRefStation(*this, frame))
+        PublishPosition(0, 0);
 }
 
 void G2Pellago2::simulateFix()

@@ -71,34 +71,6 @@ void writeProfileText(char* out, std::size_t size, const QString& value)
     out[n] = '\0';
 }
 
-QString statusText(std::uint32_t status, std::uint32_t health, double age)
-{
-    static const int kPercent[] = {100, 75, 50, 33, 20, 10};
-    if (status != 0)
-        return QStringLiteral("INVALID");
-    if (health == 6)
-        return QStringLiteral("Un-monitored");
-    if (health == 7)
-        return QStringLiteral("Not Working");
-    if (age >= 60.0)
-        return QStringLiteral("Suspect");
-    if (health < 6)
-        return QString::asprintf("Health: %d%%", kPercent[health]);
-    // The receiver names no health above 7.
-    return QStringLiteral("INVALID");
-}
-
-QString formatText(std::uint32_t type)
-{
-    static const char* const kNames[] = {"None", "RTCMv2", "RTCA", "CMR", "RTCMv3", "Novatel X"};
-    return type < 6 ? QString::fromLatin1(kNames[type]) : QStringLiteral("Unknown");
-}
-
-CGPSPosition* positionService()
-{
-    return driverServices().positionService ? driverServices().positionService() : nullptr;
-}
-
 } // namespace
 
 int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
@@ -417,14 +389,6 @@ void G2Pellago::storeValue(const QString& key, const QString& value)
     }
 }
 
-void G2Pellago::countCorrection(double age)
-{
-    G2DataCorrection& c = m_Working.m_Correction;
-    if (correctionLinkRover() && age != -1 && std::lround(age) <= std::lround(c.m_Age))
-        ++c.m_Received;
-    c.m_Age = age;
-}
-
 void G2Pellago::publishedSolution()
 {
     m_LastSolution = m_Working.m_Position.m_SolutionType;
@@ -439,77 +403,21 @@ void G2Pellago::parseBinary(const QByteArray& bytes)
     // A frame whose CRC fails is dropped whole: no corrupted position.
     if (!novatel::ReadFrame(bytes, &frame))
         return;
-    G2DataPosition& pos = m_Working.m_Position;
-    G2DataCorrection& c = m_Working.m_Correction;
-    novatel::BestPos best;
-    novatel::RefStation ref;
-    if (novatel::DecodeBestPos(frame, &best)) {
-        const unsigned seconds = unsigned(std::lround(frame.msOfWeek * 0.001));
-        G2DateTime date;
-        GpsTimeToDate(date, frame.week, seconds);
-        pos.SetTime(date, 2);
-        // The type first, then the satellite count overrides it.
-        pos.m_SolutionType = novatel::SolutionTypeFromNumbers(best.status, best.type, 4, pos.m_SolutionType);
-        G2DataPosGeod& g = pos.m_Geod;
-        g.m_Lat = best.latitude;
-        g.m_Lon = best.longitude;
-        const double antenna = Config() ? Config()->GetAntennaHeight(2) : 0.0;
-        g.m_Height = best.height - antenna;
-        pos.m_AntennaHeight = antenna;
-        pos.m_AntennaHeightType = 2;
-        g.m_SdLat = best.sdLatitude;
-        g.m_SdLon = best.sdLongitude;
-        g.m_SdHeight = best.sdHeight;
-        double age = best.differentialAge;
-        if (pos.m_SolutionType == G2SolType64) {
-            pos.m_SolutionType = G2SolDifferential;
-            c.m_Age = -1;
-        } else if (age == 0) {
-            c.m_Age = -1;
-        } else {
-            countCorrection(age);
-        }
-        m_Working.m_Satellites.m_SatsUsed = best.satellitesUsed;
-        if (best.satellitesUsed < 4)
-            pos.m_SolutionType = G2SolNone;
+    if (pellago::ReadBestPos(*this, frame, correctionLinkRover(), Config() ? Config()->GetAntennaHeight(2) : 0.0)) {
         // The log carries no tilt: the epoch is marked as such.
-        pos.SetTilt(0.0, 0.0, 0, 0.0);
+        m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
         UpdateBaseline();
         publishedSolution();
         PublishPosition(1, 0);
         m_Working.m_Satellites.EndEpoch();
-    } else if (novatel::DecodeRefStation(frame, &ref)) {
-        c.m_StationId = ref.stationId.left(4);
-        bool converted = false;
-        if (ref.status == 0 && ref.health != 7) {
-            double lat = 0, lon = 0, h = 0;
-            CGPSPosition* service = positionService();
-            if (service && service->XyzToLlh(ref.x, ref.y, ref.z, &lat, &lon, &h) == 1) {
-                c.m_RefPos.m_Lat = lat;
-                c.m_RefPos.m_Lon = lon;
-                c.m_RefPos.m_Height = h;
-            }
-            converted = true;
-        }
-        if (!converted)
-            c.m_RefPos.Clear();
-        c.m_Status = statusText(ref.status, ref.health, c.m_Age);
-        c.m_Format = formatText(ref.stationType);
+    } else if (pellago::ReadRefStation(*this, frame)) {
         PublishPosition(0, 0);
     }
 }
 
 void G2Pellago::parseGga(const QString& s)
 {
-    nmeagga::Read(s, nmeagga::kManualQualities, Config(), m_Working.m_Position, m_Working.m_Satellites);
-    QString a;
-    int age = 0;
-    if (GetFieldInt(s, 14, &age) != 1 || age == 0)
-        m_Working.m_Correction.m_Age = -1;
-    else
-        countCorrection(age);
-    if (GetField(s, 15, a) == 1)
-        m_Working.m_Correction.m_StationId = a;
+    pellago::ReadGga(*this, Config(), s, nmeagga::kManualQualities, correctionLinkRover());
     UpdateBaseline();
     publishedSolution();
     PublishPosition(1, 0);

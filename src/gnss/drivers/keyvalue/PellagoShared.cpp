@@ -1,11 +1,15 @@
 #include "gnss/drivers/keyvalue/PellagoShared.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataNTRIP.h"
+#include "gnss/drivers/binarylog/NmeaGga.h"
+#include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "platform/win/Sync.h"
 
 namespace pellago {
@@ -30,7 +34,110 @@ int verdictOf(const QString& status)
     return status == u"OK" ? kAccepted : kRefused;
 }
 
+QString refStatusText(std::uint32_t status, std::uint32_t health, double age)
+{
+    static const int kPercent[] = {100, 75, 50, 33, 20, 10};
+    if (status != 0)
+        return QStringLiteral("INVALID");
+    if (health == 6)
+        return QStringLiteral("Un-monitored");
+    if (health == 7)
+        return QStringLiteral("Not Working");
+    if (age >= 60.0)
+        return QStringLiteral("Suspect");
+    if (health < 6)
+        return QString::asprintf("Health: %d%%", kPercent[health]);
+    // The receiver names no health above 7.
+    return QStringLiteral("INVALID");
+}
+
+QString refFormatText(std::uint32_t type)
+{
+    static const char* const kNames[] = {"None", "RTCMv2", "RTCA", "CMR", "RTCMv3", "Novatel X"};
+    return type < 6 ? QString::fromLatin1(kNames[type]) : QStringLiteral("Unknown");
+}
+
 } // namespace
+
+void CountCorrection(G2DataCorrection& c, bool linkRover, double age)
+{
+    if (linkRover && age != -1 && std::lround(age) <= std::lround(c.m_Age))
+        ++c.m_Received;
+    c.m_Age = age;
+}
+
+bool ReadBestPos(G2Base& driver, const novatel::BinaryFrame& frame, bool linkRover, double antenna)
+{
+    novatel::BestPos best;
+    if (!novatel::DecodeBestPos(frame, &best))
+        return false;
+    G2DataPosition& pos = driver.m_Working.m_Position;
+    G2DataCorrection& c = driver.m_Working.m_Correction;
+    G2DateTime date;
+    G2BaseHelpers::GpsTimeToDate(date, frame.week, unsigned(std::lround(frame.msOfWeek * 0.001)));
+    pos.SetTime(date, 2);
+    // The type first, then the satellite count overrides it.
+    pos.m_SolutionType = novatel::SolutionTypeFromNumbers(best.status, best.type, 4, pos.m_SolutionType);
+    G2DataPosGeod& g = pos.m_Geod;
+    g.m_Lat = best.latitude;
+    g.m_Lon = best.longitude;
+    g.m_Height = best.height - antenna;
+    pos.m_AntennaHeight = antenna;
+    pos.m_AntennaHeightType = 2;
+    g.m_SdLat = best.sdLatitude;
+    g.m_SdLon = best.sdLongitude;
+    g.m_SdHeight = best.sdHeight;
+    if (pos.m_SolutionType == G2SolType64) {
+        pos.m_SolutionType = G2SolDifferential;
+        c.m_Age = -1;
+    } else if (best.differentialAge == 0) {
+        c.m_Age = -1;
+    } else {
+        CountCorrection(c, linkRover, best.differentialAge);
+    }
+    driver.m_Working.m_Satellites.m_SatsUsed = best.satellitesUsed;
+    if (best.satellitesUsed < 4)
+        pos.m_SolutionType = G2SolNone;
+    return true;
+}
+
+void ReadGga(G2Base& driver, CGPSConfig* config, const QString& s, const nmeagga::Rules& qualities, bool linkRover)
+{
+    G2Data& w = driver.m_Working;
+    nmeagga::Read(s, qualities, config, w.m_Position, w.m_Satellites);
+    QString a;
+    int age = 0;
+    if (G2BaseHelpers::GetFieldInt(s, 14, &age) != 1 || age == 0)
+        w.m_Correction.m_Age = -1;
+    else
+        CountCorrection(w.m_Correction, linkRover, age);
+    if (G2BaseHelpers::GetField(s, 15, a) == 1)
+        w.m_Correction.m_StationId = a;
+}
+
+bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame)
+{
+    novatel::RefStation ref;
+    if (!novatel::DecodeRefStation(frame, &ref))
+        return false;
+    G2DataCorrection& c = driver.m_Working.m_Correction;
+    c.m_StationId = ref.stationId.left(4);
+    if (ref.status == 0 && ref.health != 7) {
+        double lat = 0, lon = 0, h = 0;
+        const G2DriverServices& services = driverServices();
+        CGPSPosition* service = services.positionService ? services.positionService() : nullptr;
+        if (service && service->XyzToLlh(ref.x, ref.y, ref.z, &lat, &lon, &h) == 1) {
+            c.m_RefPos.m_Lat = lat;
+            c.m_RefPos.m_Lon = lon;
+            c.m_RefPos.m_Height = h;
+        }
+    } else {
+        c.m_RefPos.Clear();
+    }
+    c.m_Status = refStatusText(ref.status, ref.health, c.m_Age);
+    c.m_Format = refFormatText(ref.stationType);
+    return true;
+}
 
 ReferenceTimer::ReferenceTimer() = default;
 

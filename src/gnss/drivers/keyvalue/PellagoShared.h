@@ -15,8 +15,17 @@
 #include <thread>
 
 class CEvent;
+class CGPSConfig;
 class G2Base;
+class G2DataCorrection;
 class G2DataPosGeod;
+
+namespace nmeagga {
+struct Rules;
+}
+namespace novatel {
+struct BinaryFrame;
+}
 
 namespace pellago {
 
@@ -79,6 +88,21 @@ private:
 // Whether the timer asks: a differential or RTK solution on five or more
 // corrections.
 bool ShouldPollReference(int solution, int corrections);
+
+// The stream both drivers read alike. The correction age of an epoch; on a
+// rover with a correction link an age not above the last counts one more
+// correction.
+void CountCorrection(G2DataCorrection& correction, bool linkRover, double age);
+// A BESTPOS epoch into the working record: time, solution, the position
+// below the antenna (height of the binary measure), deviations, age and
+// satellites. False when the log is no BESTPOS.
+bool ReadBestPos(G2Base& driver, const novatel::BinaryFrame& frame, bool linkRover, double antennaHeight);
+// A GGA sentence (already counted as one) into the working record, with its
+// age and station.
+void ReadGga(G2Base& driver, CGPSConfig* config, const QString& sentence, const nmeagga::Rules& qualities,
+             bool linkRover);
+// A REFSTATION log into the correction record; false when it is none.
+bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame);
 
 // A value for a SET line: no field or part separator (',', '|'), no quote,
 // no control character.
