@@ -175,12 +175,7 @@ int G2Pellago2::ConfigureReceiver()
 
 int G2Pellago2::PowerOff(int stopOutput, int powerOff)
 {
-    int failures = 0;
-    if (stopOutput == 1 && StopOutput() != 1)
-        ++failures;
-    if (powerOff == 1 && send("SET,DEVICE.POWEROFF") != kAccepted)
-        ++failures;
-    return failures == 0 ? 1 : 0;
+    return pellago::PowerOff(*this, stopOutput, powerOff);
 }
 
 int G2Pellago2::SetAntenna(QString*)
@@ -206,10 +201,7 @@ int G2Pellago2::SetAntenna(QString*)
 
 int G2Pellago2::SetElevationMask()
 {
-    const structProfileG2* p = GetProfile();
-    int degrees = 10;
-    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
-        degrees = p->Tolerance[p->Selected_Tolerance].SVElevation;
+    const int degrees = pellago::ElevationMaskOf(GetProfile());
     send(QString::asprintf("SET,GPS.ELE_MASK,%d", degrees).toLatin1(), 0);
     m_ElevationMask = degrees;
     return 1;
@@ -222,12 +214,7 @@ int G2Pellago2::RequestReceiverInfo()
 
 int G2Pellago2::RequestReferenceInfo()
 {
-    int result = 1;
-    if (m_ReferenceInfoCounter == 0 && send("GET,GPS.REFSTATION.ANTENNA_TYPE") != kAccepted)
-        result = 0;
-    if (++m_ReferenceInfoCounter > 25)
-        m_ReferenceInfoCounter = 0;
-    return result;
+    return pellago::RequestReferenceInfo(*this, m_ReferenceInfoCounter);
 }
 
 int G2Pellago2::SetConstellations(int systems)
@@ -378,15 +365,8 @@ int G2Pellago2::MarkOccupation(int kind, const char* information, const char*)
 
 int G2Pellago2::StartTimerThread()
 {
-    return m_Timer.Start(
-        [this](bool paused) {
-            const bool poll =
-                !paused && pellago::ShouldPollReference(m_LastSolution.load(), m_LastCorrectionCount.load());
-            if (poll)
-                SendCommandLine("LOG,REFSTATIONB,ONCE", 0, 0, 1, 1000);
-            TimerChecked(poll);
-            return poll;
-        },
+    return pellago::StartReferencePolling(
+        *this, m_Timer, m_LastSolution, m_LastCorrectionCount, [this](bool polled) { TimerChecked(polled); },
         m_TimerIdleMs, m_TimerPollMs);
 }
 

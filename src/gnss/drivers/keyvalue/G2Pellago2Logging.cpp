@@ -95,10 +95,7 @@ int G2Pellago2::StartRawLogging(const char* pointName, int rateCode, int kind)
                     kImageOkDisabled);
         return 0;
     }
-    const structProfileG2* p = GetProfile();
-    int cut = 10;
-    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
-        cut = p->Tolerance[p->Selected_Tolerance].SVElevation;
+    const int cut = pellago::ElevationMaskOf(GetProfile());
     // Only the start and the status decide; these answers do not.
     send(nameLine);
     send("SET,DEVICE.RECORD.INTERVAL," + intervalText(GetRateMs(rateCode)));

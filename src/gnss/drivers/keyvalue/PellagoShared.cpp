@@ -193,6 +193,49 @@ void ReferenceTimer::Resume()
         m_pause->Reset();
 }
 
+int StartReferencePolling(G2Base& driver, ReferenceTimer& timer, const std::atomic<int>& solution,
+                          const std::atomic<int>& corrections, std::function<void(bool polled)> checked, int idleMs,
+                          int pollMs)
+{
+    return timer.Start(
+        [&driver, &solution, &corrections, checked = std::move(checked)](bool paused) {
+            const bool poll = !paused && ShouldPollReference(solution.load(), corrections.load());
+            if (poll)
+                driver.SendCommandLine("LOG,REFSTATIONB,ONCE", 0, 0, 1, 1000);
+            if (checked)
+                checked(poll);
+            return poll;
+        },
+        idleMs, pollMs);
+}
+
+int ElevationMaskOf(const structProfileG2* p)
+{
+    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
+        return p->Tolerance[p->Selected_Tolerance].SVElevation;
+    return 10;
+}
+
+int PowerOff(G2Base& driver, int stopOutput, int powerOff)
+{
+    int failures = 0;
+    if (stopOutput == 1 && driver.StopOutput() != 1)
+        ++failures;
+    if (powerOff == 1 && driver.SendCommandLine("SET,DEVICE.POWEROFF", 0, -1, 1, 1000) != kAccepted)
+        ++failures;
+    return failures == 0 ? 1 : 0;
+}
+
+int RequestReferenceInfo(G2Base& driver, int& counter)
+{
+    int result = 1;
+    if (counter == 0 && driver.SendCommandLine("GET,GPS.REFSTATION.ANTENNA_TYPE", 0, -1, 1, 1000) != kAccepted)
+        result = 0;
+    if (++counter > 25)
+        counter = 0;
+    return result;
+}
+
 bool ShouldPollReference(int solution, int corrections)
 {
     const bool solved = solution == G2SolDifferential || solution == G2SolRtkFloat || solution == G2SolRtkFixed;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 
 class CEvent;
 class CGPSConfig;
+struct structProfileG2;
 class G2Base;
 class G2DataCorrection;
 class G2DataPosGeod;
@@ -84,6 +86,21 @@ private:
     std::unique_ptr<CEvent> m_pause;
     std::thread m_thread;
 };
+
+// Starts the timer on a driver: it asks for the reference station while the
+// output runs and the last published epoch (solution, corrections) allows;
+// checked hears each check.
+int StartReferencePolling(G2Base& driver, ReferenceTimer& timer, const std::atomic<int>& solution,
+                          const std::atomic<int>& corrections, std::function<void(bool polled)> checked, int idleMs,
+                          int pollMs);
+
+// The elevation mask of the profile's selected tolerance mode; 10 without.
+int ElevationMaskOf(const structProfileG2* profile);
+// "SET,DEVICE.POWEROFF" after the output stop, each when asked for; 1 when
+// both went through.
+int PowerOff(G2Base& driver, int stopOutput, int powerOff);
+// The reference antenna asked on the first call and every 26th after it.
+int RequestReferenceInfo(G2Base& driver, int& counter);
 
 // Whether the timer asks: a differential or RTK solution on five or more
 // corrections.
