@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::uint32_t kBinaryModels[] = {0x80010001u, 0x80020001u};
-constexpr int kInstrumentReference = 16;
 constexpr int kHaldorAntenna = 175;
 // The receiver's own antenna height above its reference point, 0.1 mm.
 constexpr double kArpToH = 71.1;
@@ -124,14 +123,7 @@ int G2Pellago::ConfigureReceiver()
         break;
     }
 
-    if (instrumentType() == kInstrumentReference) {
-        if (config)
-            config->CurrentModel.CorrectionFormats &= ~0x1u;
-    } else {
-        m_SystemMode = -1;
-        if (send("GET,DEVICE.SYS_MODE") == kAccepted && m_SystemMode != 2)
-            send("SET,DEVICE.SYS_MODE,ROVER");
-    }
+    pellago::SettleWorkingMode(*this, Config(), m_SystemMode, instrumentType());
     port.InactivityCheck = 1;
     return 1;
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint32_t kBinaryPositionModels[] = {0x80010004u, 0x80010010u, 0x80010020u};
 constexpr std::uint32_t kSimulatedModel = 0x80010020u;
 constexpr std::uint32_t kAxisSwappedModels[] = {0x02000008u, 0x00020008u};
-constexpr int kInstrumentReference = 16;
 constexpr int kDemoMode = 32;
 // "The simulated receiver runs only in a demo profile."
 constexpr int kTextSimulatedNeedsDemo = 92940;
@@ -161,14 +160,7 @@ int G2Pellago2::ConfigureReceiver()
         send("GET,SENSOR.INFO.HARDWARE_VER");
     }
 
-    if (instrumentType() == kInstrumentReference) {
-        if (CGPSConfig* config = Config())
-            config->CurrentModel.CorrectionFormats &= ~0x2u;
-    } else {
-        m_SystemMode = -1;
-        if (send("GET,DEVICE.SYS_MODE") == kAccepted && m_SystemMode != 2)
-            send("SET,DEVICE.SYS_MODE,ROVER");
-    }
+    pellago::SettleWorkingMode(*this, Config(), m_SystemMode, instrumentType());
     port.InactivityCheck = 1;
     return 1;
 }

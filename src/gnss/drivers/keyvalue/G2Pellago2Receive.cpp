@@ -29,18 +29,8 @@ const nmeagga::Rules kQualities = {{G2SolNone, G2SolAutonomous, G2SolDifferentia
 constexpr double kSimLatitude = 53.562502;
 constexpr double kSimLongitude = 9.973679;
 
-QString field(const QString& s, int n)
-{
-    QString out;
-    G2BaseHelpers::GetField(s, n, out);
-    return out;
-}
-
-bool hasField(const QString& s, int n)
-{
-    QString out;
-    return G2BaseHelpers::GetField(s, n, out) == 1;
-}
+using pellago::Field;
+using pellago::HasField;
 
 bool isSentence(const QString& id, const char* type)
 {
@@ -153,7 +143,7 @@ bool G2Pellago2::ParseLine(const char* text, int length, int* verdict)
 
     int v = kNoReply;
     int released = 0;
-    const QString first = field(line, 1);
+    const QString first = Field(line, 1);
     if (!first.startsWith(u'@')) {
         released = parseData(line, asReceived, pending, &v);
     } else if (first == u"@GNSS") {
@@ -186,7 +176,7 @@ int G2Pellago2::parseData(const QString& line, const QString& asReceived, const 
 {
     if (line.startsWith(u"-GPRS-"))
         return 0;
-    const QString id = field(line, 1);
+    const QString id = Field(line, 1);
     const std::uint32_t model = Model();
     G2DataPosition& pos = m_Working.m_Position;
     const int n = CountFields(line);
@@ -215,8 +205,8 @@ int G2Pellago2::parseData(const QString& line, const QString& asReceived, const 
         if (n == 8) {
             int day = 0, month = 0, year = 0, hh = 0, mm = 0;
             double ss = 0;
-            const QByteArray time = field(line, 2).toLatin1();
-            if (hasField(line, 2) && GetFieldInt(line, 3, &day) == 1 && GetFieldInt(line, 4, &month) == 1 &&
+            const QByteArray time = Field(line, 2).toLatin1();
+            if (HasField(line, 2) && GetFieldInt(line, 3, &day) == 1 && GetFieldInt(line, 4, &month) == 1 &&
                 GetFieldInt(line, 5, &year) == 1 && std::sscanf(time.constData(), "%02d%02d%lf", &hh, &mm, &ss) == 3) {
                 const G2DateTime t(year, month, day, hh, mm, int(ss));
                 if (t.GetStatus() == G2DateTime::valid)
@@ -268,14 +258,14 @@ int G2Pellago2::parseData(const QString& line, const QString& asReceived, const 
 
 int G2Pellago2::parseReply(const QString& line, const QString& pending, int* verdict)
 {
-    const QString verb = field(line, 2);
+    const QString verb = Field(line, 2);
     if (verb == u"GET") {
         // A refusal may come without a value; an answer needs only its status.
-        if (!hasField(line, 3) || !hasField(line, 4))
+        if (!HasField(line, 3) || !HasField(line, 4))
             return 0;
-        const QString key = field(line, 3);
-        if (field(line, 4) == u"OK") {
-            storeValue(key, key == u"GPS.BASE.POSITION" ? line : field(line, 5));
+        const QString key = Field(line, 3);
+        if (Field(line, 4) == u"OK") {
+            storeValue(key, key == u"GPS.BASE.POSITION" ? line : Field(line, 5));
             PublishPosition(0, 0);
             *verdict = kAccepted;
         } else {
@@ -399,7 +389,7 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
         const QString s = QStringLiteral(",") + v;
         for (int i = 0; i < 8; ++i) {
             int ms = 0;
-            if (field(s, 2 + 2 * i) == QLatin1String(kNames[i]) && GetFieldInt(s, 3 + 2 * i, &ms) == 1)
+            if (Field(s, 2 + 2 * i) == QLatin1String(kNames[i]) && GetFieldInt(s, 3 + 2 * i, &ms) == 1)
                 *rates[i] = rateFlagOfMs(ms);
         }
     } else if (key == u"EXTERNAL.BAUD") {
@@ -424,7 +414,7 @@ void G2Pellago2::parseLBand(const QString& s)
     };
     double mhz = 0;
     l.m_Frequency = GetFieldDouble(s, 2, &mhz) == 1 ? mhz * 1000000.0 : 0.0;
-    l.m_ServiceId = field(s, 3);
+    l.m_ServiceId = Field(s, 3);
     l.m_StatusLast = integer(4);
     l.m_StatusValues[0] = integer(5);
     l.m_StatusValues[1] = integer(7);

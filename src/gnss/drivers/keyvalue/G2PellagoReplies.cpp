@@ -19,18 +19,8 @@ namespace {
 constexpr std::uint64_t kMemoryFree = 3937768;
 constexpr std::uint64_t kMemoryTotal = 3859968;
 
-QString field(const QString& s, int n)
-{
-    QString out;
-    G2BaseHelpers::GetField(s, n, out);
-    return out;
-}
-
-bool hasField(const QString& s, int n)
-{
-    QString out;
-    return G2BaseHelpers::GetField(s, n, out) == 1;
-}
+using pellago::Field;
+using pellago::HasField;
 
 bool isNmea(const QString& id, const char* type, bool anyTalker)
 {
@@ -98,7 +88,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
 
     int v = kNoReply;
     int released = 0;
-    const QString first = field(line, 1);
+    const QString first = Field(line, 1);
     if (first.startsWith(u'@')) {
         released = parseAt(line, pending, &v);
     } else if (line.startsWith(u"-GPRS-")) {
@@ -108,7 +98,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
         QString spaced = line;
         spaced.replace(u' ', u',');
         bool number = false;
-        const std::uint64_t used = field(spaced, 4).toULongLong(&number);
+        const std::uint64_t used = Field(spaced, 4).toULongLong(&number);
         if (number) {
             // A use above the whole memory is no free space we can name.
             if (used <= kMemoryFree)
@@ -137,7 +127,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
 
 int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict)
 {
-    const QString first = field(line, 1);
+    const QString first = Field(line, 1);
     if (first != u"@GNSS") {
         if (line.left(21) == u"@SET,NETWORK.RESET,OK" && pending == u"SET,NETWORK.RESET") {
             *verdict = kAccepted;
@@ -156,16 +146,16 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         }
         return 0;
     }
-    const QString verb = field(line, 2);
+    const QString verb = Field(line, 2);
     if (verb == u"GET") {
-        if (!hasField(line, 3))
+        if (!HasField(line, 3))
             return 0;
-        if (!hasField(line, 4) || !hasField(line, 5))
+        if (!HasField(line, 4) || !HasField(line, 5))
             return 0;
-        const QString key = field(line, 3);
-        const QString status = field(line, 4);
+        const QString key = Field(line, 3);
+        const QString status = Field(line, 4);
         if (status == u"OK") {
-            storeValue(key, field(line, 5));
+            storeValue(key, Field(line, 5));
             PublishPosition(0, 0);
             *verdict = kAccepted;
         } else {
@@ -188,7 +178,7 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
 // Data lines; only the one-shot GSA and GSV requests are released by them.
 int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verdict)
 {
-    const QString id = field(line, 1);
+    const QString id = Field(line, 1);
     if (!id.startsWith(u'$'))
         return 0;
     G2DataPosition& pos = m_Working.m_Position;
@@ -209,10 +199,10 @@ int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verd
     } else if (isNmea(id, "ZDA", false)) {
         if (nmeaModel && n == 8) {
             int day = 0, month = 0, year = 0;
-            const QByteArray time = field(line, 2).toLatin1();
+            const QByteArray time = Field(line, 2).toLatin1();
             int hh = 0, mm = 0;
             double ss = 0;
-            if (hasField(line, 2) && GetFieldInt(line, 3, &day) == 1 && GetFieldInt(line, 4, &month) == 1 &&
+            if (HasField(line, 2) && GetFieldInt(line, 3, &day) == 1 && GetFieldInt(line, 4, &month) == 1 &&
                 GetFieldInt(line, 5, &year) == 1 && std::sscanf(time.constData(), "%02d%02d%lf", &hh, &mm, &ss) == 3) {
                 const G2DateTime t(year, month, day, hh, mm, int(ss));
                 if (t.GetStatus() == G2DateTime::valid)

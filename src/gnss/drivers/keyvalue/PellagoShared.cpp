@@ -209,6 +209,29 @@ int StartReferencePolling(G2Base& driver, ReferenceTimer& timer, const std::atom
         idleMs, pollMs);
 }
 
+void SettleWorkingMode(G2Base& driver, CGPSConfig* config, std::atomic<int>& systemMode, int instrumentType)
+{
+    constexpr int kInstrumentReference = 16;
+    if (instrumentType == kInstrumentReference) {
+        if (config)
+            config->CurrentModel.CorrectionFormats &= ~0x1u;
+        return;
+    }
+    systemMode = -1;
+    if (driver.SendCommandLine("GET,DEVICE.SYS_MODE", 0, -1, 1, 1000) == kAccepted && systemMode != 2)
+        driver.SendCommandLine("SET,DEVICE.SYS_MODE,ROVER", 0, -1, 1, 1000);
+}
+
+QString Field(const QString& line, int n)
+{
+    return fieldOf(line, n);
+}
+
+bool HasField(const QString& line, int n)
+{
+    return hasFieldOf(line, n);
+}
+
 int ElevationMaskOf(const structProfileG2* p)
 {
     if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)

@@ -94,6 +94,15 @@ int StartReferencePolling(G2Base& driver, ReferenceTimer& timer, const std::atom
                           const std::atomic<int>& corrections, std::function<void(bool polled)> checked, int idleMs,
                           int pollMs);
 
+// The receiver's working mode at the end of its set-up: a reference station
+// offers no RTCM 2; a rover that reports another mode (systemMode, filled by
+// the parser) is switched to rover.
+void SettleWorkingMode(G2Base& driver, CGPSConfig* config, std::atomic<int>& systemMode, int instrumentType);
+
+// Field n of a line (empty when there is none), and whether it is there.
+QString Field(const QString& line, int n);
+bool HasField(const QString& line, int n);
+
 // The elevation mask of the profile's selected tolerance mode; 10 without.
 int ElevationMaskOf(const structProfileG2* profile);
 // "SET,DEVICE.POWEROFF" after the output stop, each when asked for; 1 when

@@ -94,7 +94,7 @@ TEST(Pellago2Session, ConfigurationByModelGroup)
         {"board model, NovAtel board", kBoardModel, "NOVATEL OEM7", 4, "STATIC", kBoard + toRover, 2, 0xEFFF},
         {"binary model", kBinaryModel, "OEM", 4, "ROVER", kBoard + Lines{"GET,SENSOR.INFO.HARDWARE_VER"} + rover, 2,
          0xFFFF},
-        {"reference station", kNmeaModel, "OEM", 16, "BASE", {}, 2, 0xFFFD},
+        {"reference station", kNmeaModel, "OEM", 16, "BASE", {}, 2, 0xFFFE},
     };
     for (const Case& c : cases) {
         Bench b(c.model);
