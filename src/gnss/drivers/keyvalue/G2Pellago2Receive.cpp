@@ -20,10 +20,11 @@ namespace {
 constexpr std::uint32_t kNoStreamedTimeModel = 0x80010004u;
 constexpr int kReferenceMode = 16;
 
-// Qualities 1 and 7 are autonomous, 6 (estimated) is no fix.
+// Qualities 1 and 7 are autonomous, 6 (estimated) is no fix. The tilt is
+// "@VXPOSE"'s: the sentence leaves it alone.
 const nmeagga::Rules kQualities = {{G2SolNone, G2SolAutonomous, G2SolDifferential, G2SolRtkFixed, G2SolRtkFixed,
                                     G2SolRtkFloat, G2SolNone, G2SolAutonomous, G2SolNone, G2SolType64},
-                                   G2SolNone};
+                                   G2SolNone, 1, false};
 
 // The fixed point the simulated receiver places its fix around.
 constexpr double kSimLatitude = 53.562502;
@@ -450,8 +451,7 @@ void G2Pellago2::parsePose(QString s)
         const int reject = p->ElectronicBubble.TiltReject == 1 && IsTiltSuppressedMode() == 0 ? 1 : 0;
         pos.SetTilt(firstAngle, secondAngle, reject, p->ElectronicBubble.TiltRejectValue);
     } else {
-        pos.m_TiltX = 0;
-        pos.m_TiltY = 0;
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
         pos.m_TipPresent = 0;
     }
     if (compensation) {
@@ -468,8 +468,11 @@ void G2Pellago2::tiltStep()
     G2DataPosition& pos = m_Working.m_Position;
     pos.m_TiltCorrected = 0;
     const structProfileG2* p = GetProfile();
-    if (HasTiltSensor() != 1 || !p || p->ElectronicBubble.Enable != 1 || IsTiltSuppressedMode() != 0)
+    if (HasTiltSensor() != 1 || !p || p->ElectronicBubble.Enable != 1 || IsTiltSuppressedMode() != 0) {
+        // No tilt in this epoch: it must not be refused as over the limit.
+        pos.SetTilt(0.0, 0.0, 0, 0.0);
         return;
+    }
     pos.m_ApplyDeclination = 0;
     pos.m_AutoDeclination = p->ElectronicBubble.MagneticDeclinationComputed;
     pos.m_ManualDeclination = p->ElectronicBubble.MagneticDeclinationValue;

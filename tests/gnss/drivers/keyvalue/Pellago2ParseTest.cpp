@@ -280,14 +280,21 @@ TEST(Pellago2Parse, PoseGivesTiltAndTheHeadingOfItsAxes)
         }
     }
 
-    // Without the electronic bubble the angles are not taken.
-    CGPSConfig config;
-    configure(config, kNmeaModel2);
-    config.WorkingProfile.ElectronicBubble.Enable = 0;
-    Parser2 d(&config);
-    d.feed("@VXPOSE,1,2.0,3.0,0,45.0,0,1,0,0,1\r");
-    EXPECT_EQ(d.published().m_Position.m_TiltX, 0.0);
-    EXPECT_EQ(d.published().m_Position.m_TiltY, 0.0);
+    // The next GGA epoch keeps the pose's tilt; without the electronic
+    // bubble the angles are not taken and no epoch is over the tilt limit.
+    for (int bubble : {1, 0}) {
+        CGPSConfig config;
+        configure(config, kNmeaModel2);
+        config.WorkingProfile.ElectronicBubble.Enable = bubble;
+        config.WorkingProfile.ElectronicBubble.TiltRejectValue = 1.0;
+        Parser2 d(&config);
+        d.feed("@VXPOSE,1,2.0,3.0,0,45.0,0,1,0,0,1\r" + pellago::gga(4, 1) + "\r\n");
+        const G2DataPosition pos = d.published().m_Position;
+        EXPECT_EQ(pos.m_SolutionType, G2SolRtkFixed) << bubble;
+        EXPECT_EQ(pos.m_TiltX, bubble ? 3.0 : 0.0) << bubble;
+        EXPECT_EQ(pos.m_TiltY, bubble ? 2.0 : 0.0) << bubble;
+        EXPECT_EQ(pos.m_TiltOverLimit, bubble ? 1 : 0) << bubble;
+    }
 }
 
 TEST(Pellago2Parse, GetAnswersStoreTheirValues)
