@@ -57,6 +57,7 @@ const std::vector<Entry>& Targets()
         {"pirella_replies", PirellaReplies},
         {"nethra_replies", NethraReplies},
         {"pellago_replies", PellagoReplies},
+        {"pellago2_stream", Pellago2Stream},
         {"hemisphere_replies", HemisphereReplies},
         {"gril_replies", GrilReplies},
         {"pyrlo_replies", PyrloReplies},

@@ -79,6 +79,7 @@ int TBD900Packets(const std::uint8_t* data, std::size_t size);
 int PirellaReplies(const std::uint8_t* data, std::size_t size);
 int NethraReplies(const std::uint8_t* data, std::size_t size);
 int PellagoReplies(const std::uint8_t* data, std::size_t size);
+int Pellago2Stream(const std::uint8_t* data, std::size_t size);
 int HemisphereReplies(const std::uint8_t* data, std::size_t size);
 int GrilReplies(const std::uint8_t* data, std::size_t size);
 int PyrloReplies(const std::uint8_t* data, std::size_t size);

@@ -173,11 +173,10 @@ const Row kRows[] = {
 // pending: G2Porvik of the NMEA family is not built.
 // G2Tolvane2, G2Tolvane, G2Pirella and G2Pirella2 are registered by the proprietary-sentence family.
 // pending: G2Thales of the proprietary-sentence family is not built.
-// pending: the further protocol families (G2Pellago2) are not built.
 // G2TBD900 is registered by the command key-value family.
 // G2Hemisphere, G2Hemisphere2 and G2Pyrlo are registered by the further protocol families.
 // G2Javad and G2Marvane are registered by the further protocol families.
-// G2KQGEO, G2Nethra and G2Pellago are registered by the key-value family.
+// G2KQGEO, G2Nethra, G2Pellago and G2Pellago2 are registered by the key-value family.
 struct Registry
 {
     std::mutex lock;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::uint32_t kBinaryModels[] = {0x80010001u, 0x80020001u};
-constexpr int kInstrumentReference = 16;
 constexpr int kHaldorAntenna = 175;
 // The receiver's own antenna height above its reference point, 0.1 mm.
 constexpr double kArpToH = 71.1;
@@ -124,26 +123,14 @@ int G2Pellago::ConfigureReceiver()
         break;
     }
 
-    if (instrumentType() == kInstrumentReference) {
-        if (config)
-            config->CurrentModel.CorrectionFormats &= ~0x1u;
-    } else {
-        m_SystemMode = -1;
-        if (send("GET,DEVICE.SYS_MODE") == kAccepted && m_SystemMode != 2)
-            send("SET,DEVICE.SYS_MODE,ROVER");
-    }
+    pellago::SettleWorkingMode(*this, Config(), m_SystemMode, instrumentType());
     port.InactivityCheck = 1;
     return 1;
 }
 
 int G2Pellago::PowerOff(int stopOutput, int powerOff)
 {
-    int failures = 0;
-    if (stopOutput == 1 && StopOutput() != 1)
-        ++failures;
-    if (powerOff == 1 && send("SET,DEVICE.POWEROFF") != kAccepted)
-        ++failures;
-    return failures == 0 ? 1 : 0;
+    return pellago::PowerOff(*this, stopOutput, powerOff);
 }
 
 int G2Pellago::SetAntenna(QString*)
@@ -180,10 +167,7 @@ int G2Pellago::SetAntenna(QString*)
 
 int G2Pellago::SetElevationMask()
 {
-    const structProfileG2* p = GetProfile();
-    int degrees = 10;
-    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
-        degrees = p->Tolerance[p->Selected_Tolerance].SVElevation;
+    const int degrees = pellago::ElevationMaskOf(GetProfile());
     SendElevationMask(degrees);
     return 1;
 }
@@ -202,12 +186,7 @@ int G2Pellago::RequestReceiverInfo()
 
 int G2Pellago::RequestReferenceInfo()
 {
-    int result = 1;
-    if (m_ReferenceInfoCounter == 0 && send("GET,GPS.REFSTATION.ANTENNA_TYPE") != kAccepted)
-        result = 0;
-    if (++m_ReferenceInfoCounter > 25)
-        m_ReferenceInfoCounter = 0;
-    return result;
+    return pellago::RequestReferenceInfo(*this, m_ReferenceInfoCounter);
 }
 
 int G2Pellago::StartPositionOutput()
@@ -216,11 +195,8 @@ int G2Pellago::StartPositionOutput()
     if (IsBinaryModel()) {
         send("LOG,BESTPOSB,ONTIME,1HZ", 0);
         send("LOG,VXVCV,ONTIME,1S", 0);
-        if (linkRover) {
-            std::lock_guard<std::mutex> lock(m_TimerLock);
-            if (m_TimerPause)
-                m_TimerPause->Reset();
-        }
+        if (linkRover)
+            m_Timer.Resume();
         send("LOG,GSA,ONTIME,1HZ", 0);
         send("LOG,GSV,ONTIME,1HZ", 0);
         send("LOG,VTG,ONTIME,1HZ", 0);
@@ -236,11 +212,7 @@ int G2Pellago::StartPositionOutput()
 
 int G2Pellago::StopOutput()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        if (m_TimerPause)
-            m_TimerPause->Set();
-    }
+    m_Timer.Pause();
     send("UNLOGALL", 3);
     return 1;
 }
@@ -276,51 +248,12 @@ int G2Pellago::ResetRtk()
 
 int G2Pellago::StartTimerThread()
 {
-    std::lock_guard<std::mutex> lock(m_TimerLock);
-    if (m_TimerThread.joinable())
-        return 0;
-    m_TimerStop = std::make_unique<CEvent>(false, false);
-    m_TimerPause = std::make_unique<CEvent>(false, true);
-    m_TimerThread = std::thread([this] { timerThread(); });
-    return 1;
+    return pellago::StartReferencePolling(
+        *this, m_Timer, m_LastSolution, m_LastCorrectionCount, [this](bool polled) { TimerChecked(polled); },
+        m_TimerIdleMs, m_TimerPollMs);
 }
 
 int G2Pellago::StopTimerThread()
 {
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        if (!m_TimerThread.joinable())
-            return 1;
-        m_TimerStop->Set();
-        thread = std::move(m_TimerThread);
-    }
-    // Joined, not abandoned: the thread sends through this object. Its
-    // longest step is one unwaited write, so the join is short.
-    thread.join();
-    std::lock_guard<std::mutex> lock(m_TimerLock);
-    m_TimerStop.reset();
-    m_TimerPause.reset();
-    return 1;
-}
-
-void G2Pellago::timerThread()
-{
-    CEvent* stop = nullptr;
-    CEvent* pause = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_TimerLock);
-        stop = m_TimerStop.get();
-        pause = m_TimerPause.get();
-    }
-    int timeout = m_TimerIdleMs;
-    while (stop->Wait(DWORD(timeout)) != WAIT_OBJECT_0) {
-        const int solution = m_LastSolution.load();
-        const bool solved = solution == G2SolDifferential || solution == G2SolRtkFloat || solution == G2SolRtkFixed;
-        const bool poll = !pause->IsSet() && solved && m_LastCorrectionCount.load() >= 5;
-        if (poll)
-            SendCommandLine("LOG,REFSTATIONB,ONCE", 0, 0, 1, 1000);
-        timeout = poll ? m_TimerPollMs : m_TimerIdleMs;
-        TimerChecked(poll);
-    }
+    return m_Timer.Stop();
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/keyvalue/PellagoShared.h"
 #include "platform/win/Sync.h"
 
 // The driver of the Pellago receivers: text commands of a verb and a dotted
@@ -120,17 +121,12 @@ private:
     void storeHardwareInfo(int entry, const QString& value);
     void parseBinary(const QByteArray& frame);
     void parseGga(const QString& s);
-    void countCorrection(double age);
     void publishedSolution();
-    void timerThread();
 
     // What the timer thread reads: stored by the reader after each position.
     std::atomic<int> m_LastSolution{G2SolNone};
     std::atomic<int> m_LastCorrectionCount{0};
 
     // Guards the events' lifetime against the threads that pause and resume.
-    std::mutex m_TimerLock;
-    std::unique_ptr<CEvent> m_TimerStop;
-    std::unique_ptr<CEvent> m_TimerPause;
-    std::thread m_TimerThread;
+    pellago::ReferenceTimer m_Timer;
 };

@@ -34,10 +34,7 @@ int G2Pellago::StartRawLogging(const char* fileName, int rateCode, int)
         return 0;
     }
     const int ms = GetRateMs(rateCode);
-    const structProfileG2* p = GetProfile();
-    int cut = 10;
-    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
-        cut = p->Tolerance[p->Selected_Tolerance].SVElevation;
+    const int cut = pellago::ElevationMaskOf(GetProfile());
     // Only the start and the status decide; these answers do not.
     send(nameLine);
     send("SET,DEVICE.RECORD.INTERVAL," + intervalText(ms > 0 ? ms : 1000));

@@ -19,23 +19,8 @@ namespace {
 constexpr std::uint64_t kMemoryFree = 3937768;
 constexpr std::uint64_t kMemoryTotal = 3859968;
 
-QString field(const QString& s, int n)
-{
-    QString out;
-    G2BaseHelpers::GetField(s, n, out);
-    return out;
-}
-
-bool hasField(const QString& s, int n)
-{
-    QString out;
-    return G2BaseHelpers::GetField(s, n, out) == 1;
-}
-
-int verdictOf(const QString& status)
-{
-    return status == u"OK" ? kAccepted : kRefused;
-}
+using pellago::Field;
+using pellago::HasField;
 
 bool isNmea(const QString& id, const char* type, bool anyTalker)
 {
@@ -76,34 +61,6 @@ void writeProfileText(char* out, std::size_t size, const QString& value)
     out[n] = '\0';
 }
 
-QString statusText(std::uint32_t status, std::uint32_t health, double age)
-{
-    static const int kPercent[] = {100, 75, 50, 33, 20, 10};
-    if (status != 0)
-        return QStringLiteral("INVALID");
-    if (health == 6)
-        return QStringLiteral("Un-monitored");
-    if (health == 7)
-        return QStringLiteral("Not Working");
-    if (age >= 60.0)
-        return QStringLiteral("Suspect");
-    if (health < 6)
-        return QString::asprintf("Health: %d%%", kPercent[health]);
-    // The receiver names no health above 7.
-    return QStringLiteral("INVALID");
-}
-
-QString formatText(std::uint32_t type)
-{
-    static const char* const kNames[] = {"None", "RTCMv2", "RTCA", "CMR", "RTCMv3", "Novatel X"};
-    return type < 6 ? QString::fromLatin1(kNames[type]) : QStringLiteral("Unknown");
-}
-
-CGPSPosition* positionService()
-{
-    return driverServices().positionService ? driverServices().positionService() : nullptr;
-}
-
 } // namespace
 
 int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
@@ -131,7 +88,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
 
     int v = kNoReply;
     int released = 0;
-    const QString first = field(line, 1);
+    const QString first = Field(line, 1);
     if (first.startsWith(u'@')) {
         released = parseAt(line, pending, &v);
     } else if (line.startsWith(u"-GPRS-")) {
@@ -141,7 +98,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
         QString spaced = line;
         spaced.replace(u' ', u',');
         bool number = false;
-        const std::uint64_t used = field(spaced, 4).toULongLong(&number);
+        const std::uint64_t used = Field(spaced, 4).toULongLong(&number);
         if (number) {
             // A use above the whole memory is no free space we can name.
             if (used <= kMemoryFree)
@@ -170,7 +127,7 @@ int G2Pellago::ProcessReceivedData(const char* frame, int length, int* verdict)
 
 int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict)
 {
-    const QString first = field(line, 1);
+    const QString first = Field(line, 1);
     if (first != u"@GNSS") {
         if (line.left(21) == u"@SET,NETWORK.RESET,OK" && pending == u"SET,NETWORK.RESET") {
             *verdict = kAccepted;
@@ -189,17 +146,16 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         }
         return 0;
     }
-    const QString verb = field(line, 2);
-    const int n = CountFields(line);
+    const QString verb = Field(line, 2);
     if (verb == u"GET") {
-        if (!hasField(line, 3))
+        if (!HasField(line, 3))
             return 0;
-        if (!hasField(line, 4) || !hasField(line, 5))
+        if (!HasField(line, 4) || !HasField(line, 5))
             return 0;
-        const QString key = field(line, 3);
-        const QString status = field(line, 4);
+        const QString key = Field(line, 3);
+        const QString status = Field(line, 4);
         if (status == u"OK") {
-            storeValue(key, field(line, 5));
+            storeValue(key, Field(line, 5));
             PublishPosition(0, 0);
             *verdict = kAccepted;
         } else {
@@ -212,52 +168,17 @@ int G2Pellago::parseAt(const QString& line, const QString& pending, int* verdict
         }
         return pending.left(6) == u"GETALL" || pending == QStringLiteral("GET,") + key ? 1 : 0;
     }
-    if (verb == u"SET") {
-        if (n < 2 || !hasField(line, n - 1))
-            return 0;
-        if (field(line, 2) != field(pending, 1) || field(line, 3) != field(pending, 2))
-            return 0;
-        if (CountFields(pending) >= 3 && field(line, 4) != field(pending, 3))
-            return 0;
-        *verdict = verdictOf(field(line, n - 1));
-        if (*verdict == kRefused && field(pending, 2) == u"DEVICE.RECORD.STARTRECORD") {
-            int code = 0;
-            if (GetFieldInt(line, 5, &code) == 1)
-                m_RecordStatus = code;
-        }
-        return 1;
-    }
-    if (verb == u"LOG" || verb == u"UNLOG") {
-        if (!hasField(line, 3) || !hasField(line, 4) || !hasField(line, 5))
-            return 0;
-        const QString message = field(line, 3);
-        const QString trigger = field(line, 4);
-        QString expected = verb + u',' + message;
-        if (n >= 6)
-            expected += u',' + trigger;
-        if (trigger == u"ONTIME")
-            expected += u',' + field(line, 5);
-        if (pending != expected)
-            return 0;
-        *verdict = verdictOf(field(line, n - 1));
-        // These one-shot requests are answered by the data that follows.
-        if (trigger == u"ONCE" && (message == u"REFSTATIONB" || message == u"GSA" || message == u"GSV"))
-            return 0;
-        return 1;
-    }
-    if (verb == u"UNLOGALL") {
-        if (pending != u"UNLOGALL")
-            return 0;
-        *verdict = field(line, 3) == u"OK" ? kAccepted : kRefused;
-        return 1;
-    }
-    return 0;
+    int code = -1;
+    const int released = pellago::PairSetLogReply(line, pending, verdict, &code);
+    if (code >= 0)
+        m_RecordStatus = code;
+    return released;
 }
 
 // Data lines; only the one-shot GSA and GSV requests are released by them.
 int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verdict)
 {
-    const QString id = field(line, 1);
+    const QString id = Field(line, 1);
     if (!id.startsWith(u'$'))
         return 0;
     G2DataPosition& pos = m_Working.m_Position;
@@ -278,10 +199,10 @@ int G2Pellago::releaseFor(const QString& line, const QString& pending, int* verd
     } else if (isNmea(id, "ZDA", false)) {
         if (nmeaModel && n == 8) {
             int day = 0, month = 0, year = 0;
-            const QByteArray time = field(line, 2).toLatin1();
+            const QByteArray time = Field(line, 2).toLatin1();
             int hh = 0, mm = 0;
             double ss = 0;
-            if (hasField(line, 2) && GetFieldInt(line, 3, &day) == 1 && GetFieldInt(line, 4, &month) == 1 &&
+            if (HasField(line, 2) && GetFieldInt(line, 3, &day) == 1 && GetFieldInt(line, 4, &month) == 1 &&
                 GetFieldInt(line, 5, &year) == 1 && std::sscanf(time.constData(), "%02d%02d%lf", &hh, &mm, &ss) == 3) {
                 const G2DateTime t(year, month, day, hh, mm, int(ss));
                 if (t.GetStatus() == G2DateTime::valid)
@@ -458,14 +379,6 @@ void G2Pellago::storeValue(const QString& key, const QString& value)
     }
 }
 
-void G2Pellago::countCorrection(double age)
-{
-    G2DataCorrection& c = m_Working.m_Correction;
-    if (correctionLinkRover() && age != -1 && std::lround(age) <= std::lround(c.m_Age))
-        ++c.m_Received;
-    c.m_Age = age;
-}
-
 void G2Pellago::publishedSolution()
 {
     m_LastSolution = m_Working.m_Position.m_SolutionType;
@@ -480,77 +393,21 @@ void G2Pellago::parseBinary(const QByteArray& bytes)
     // A frame whose CRC fails is dropped whole: no corrupted position.
     if (!novatel::ReadFrame(bytes, &frame))
         return;
-    G2DataPosition& pos = m_Working.m_Position;
-    G2DataCorrection& c = m_Working.m_Correction;
-    novatel::BestPos best;
-    novatel::RefStation ref;
-    if (novatel::DecodeBestPos(frame, &best)) {
-        const unsigned seconds = unsigned(std::lround(frame.msOfWeek * 0.001));
-        G2DateTime date;
-        GpsTimeToDate(date, frame.week, seconds);
-        pos.SetTime(date, 2);
-        // The type first, then the satellite count overrides it.
-        pos.m_SolutionType = novatel::SolutionTypeFromNumbers(best.status, best.type, 4, pos.m_SolutionType);
-        G2DataPosGeod& g = pos.m_Geod;
-        g.m_Lat = best.latitude;
-        g.m_Lon = best.longitude;
-        const double antenna = Config() ? Config()->GetAntennaHeight(2) : 0.0;
-        g.m_Height = best.height - antenna;
-        pos.m_AntennaHeight = antenna;
-        pos.m_AntennaHeightType = 2;
-        g.m_SdLat = best.sdLatitude;
-        g.m_SdLon = best.sdLongitude;
-        g.m_SdHeight = best.sdHeight;
-        double age = best.differentialAge;
-        if (pos.m_SolutionType == G2SolType64) {
-            pos.m_SolutionType = G2SolDifferential;
-            c.m_Age = -1;
-        } else if (age == 0) {
-            c.m_Age = -1;
-        } else {
-            countCorrection(age);
-        }
-        m_Working.m_Satellites.m_SatsUsed = best.satellitesUsed;
-        if (best.satellitesUsed < 4)
-            pos.m_SolutionType = G2SolNone;
+    if (pellago::ReadBestPos(*this, frame, correctionLinkRover(), Config() ? Config()->GetAntennaHeight(2) : 0.0)) {
         // The log carries no tilt: the epoch is marked as such.
-        pos.SetTilt(0.0, 0.0, 0, 0.0);
+        m_Working.m_Position.SetTilt(0.0, 0.0, 0, 0.0);
         UpdateBaseline();
         publishedSolution();
         PublishPosition(1, 0);
         m_Working.m_Satellites.EndEpoch();
-    } else if (novatel::DecodeRefStation(frame, &ref)) {
-        c.m_StationId = ref.stationId.left(4);
-        bool converted = false;
-        if (ref.status == 0 && ref.health != 7) {
-            double lat = 0, lon = 0, h = 0;
-            CGPSPosition* service = positionService();
-            if (service && service->XyzToLlh(ref.x, ref.y, ref.z, &lat, &lon, &h) == 1) {
-                c.m_RefPos.m_Lat = lat;
-                c.m_RefPos.m_Lon = lon;
-                c.m_RefPos.m_Height = h;
-            }
-            converted = true;
-        }
-        if (!converted)
-            c.m_RefPos.Clear();
-        c.m_Status = statusText(ref.status, ref.health, c.m_Age);
-        c.m_Format = formatText(ref.stationType);
+    } else if (pellago::ReadRefStation(*this, frame)) {
         PublishPosition(0, 0);
     }
 }
 
 void G2Pellago::parseGga(const QString& s)
 {
-    nmeagga::Read(s, nmeagga::kManualQualities, Config(), m_Working.m_Position, m_Working.m_Satellites);
-    QString a;
-    int age = 0;
-    if (GetFieldInt(s, 14, &age) != 1 || age == 0)
-        m_Working.m_Correction.m_Age = -1;
-    else
-        countCorrection(age);
-    if (GetField(s, 15, a) == 1)
-        m_Working.m_Correction.m_StationId = a;
+    pellago::ReadGga(*this, Config(), s, nmeagga::kManualQualities, correctionLinkRover());
     UpdateBaseline();
     publishedSolution();
     PublishPosition(1, 0);

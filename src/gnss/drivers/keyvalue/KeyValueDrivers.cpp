@@ -4,6 +4,7 @@
 #include "gnss/drivers/keyvalue/G2KQGEO.h"
 #include "gnss/drivers/keyvalue/G2Nethra.h"
 #include "gnss/drivers/keyvalue/G2Pellago.h"
+#include "gnss/drivers/keyvalue/G2Pellago2.h"
 #include "gnss/drivers/keyvalue/G2TBD900.h"
 
 void G2RegisterKeyValueDrivers()
@@ -12,6 +13,5 @@ void G2RegisterKeyValueDrivers()
     G2RegisterDriverClass(QStringLiteral("G2Nethra"), [] { return new G2Nethra(); });
     G2RegisterDriverClass(QStringLiteral("G2Pellago"), [] { return new G2Pellago(); });
     G2RegisterDriverClass(QStringLiteral("G2TBD900"), [] { return new G2TBD900(); });
-    // pending: G2Pellago2 of this family is not built; it registers here
-    // once it is.
+    G2RegisterDriverClass(QStringLiteral("G2Pellago2"), [] { return new G2Pellago2(); });
 }

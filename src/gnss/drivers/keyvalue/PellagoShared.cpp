@@ -1,13 +1,315 @@
 #include "gnss/drivers/keyvalue/PellagoShared.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataNTRIP.h"
+#include "gnss/drivers/binarylog/NmeaGga.h"
+#include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+#include "platform/win/Sync.h"
 
 namespace pellago {
+
+namespace {
+
+QString fieldOf(const QString& s, int n)
+{
+    QString out;
+    G2BaseHelpers::GetField(s, n, out);
+    return out;
+}
+
+bool hasFieldOf(const QString& s, int n)
+{
+    QString out;
+    return G2BaseHelpers::GetField(s, n, out) == 1;
+}
+
+int verdictOf(const QString& status)
+{
+    return status == u"OK" ? kAccepted : kRefused;
+}
+
+QString refStatusText(std::uint32_t status, std::uint32_t health, double age)
+{
+    static const int kPercent[] = {100, 75, 50, 33, 20, 10};
+    if (status != 0)
+        return QStringLiteral("INVALID");
+    if (health == 6)
+        return QStringLiteral("Un-monitored");
+    if (health == 7)
+        return QStringLiteral("Not Working");
+    if (age >= 60.0)
+        return QStringLiteral("Suspect");
+    if (health < 6)
+        return QString::asprintf("Health: %d%%", kPercent[health]);
+    // The receiver names no health above 7.
+    return QStringLiteral("INVALID");
+}
+
+QString refFormatText(std::uint32_t type)
+{
+    static const char* const kNames[] = {"None", "RTCMv2", "RTCA", "CMR", "RTCMv3", "Novatel X"};
+    return type < 6 ? QString::fromLatin1(kNames[type]) : QStringLiteral("Unknown");
+}
+
+} // namespace
+
+void CountCorrection(G2DataCorrection& c, bool linkRover, double age)
+{
+    if (linkRover && age != -1 && std::lround(age) <= std::lround(c.m_Age))
+        ++c.m_Received;
+    c.m_Age = age;
+}
+
+bool ReadBestPos(G2Base& driver, const novatel::BinaryFrame& frame, bool linkRover, double antenna)
+{
+    novatel::BestPos best;
+    if (!novatel::DecodeBestPos(frame, &best))
+        return false;
+    G2DataPosition& pos = driver.m_Working.m_Position;
+    G2DataCorrection& c = driver.m_Working.m_Correction;
+    G2DateTime date;
+    G2BaseHelpers::GpsTimeToDate(date, frame.week, unsigned(std::lround(frame.msOfWeek * 0.001)));
+    pos.SetTime(date, 2);
+    // The type first, then the satellite count overrides it.
+    pos.m_SolutionType = novatel::SolutionTypeFromNumbers(best.status, best.type, 4, pos.m_SolutionType);
+    G2DataPosGeod& g = pos.m_Geod;
+    g.m_Lat = best.latitude;
+    g.m_Lon = best.longitude;
+    g.m_Height = best.height - antenna;
+    pos.m_AntennaHeight = antenna;
+    pos.m_AntennaHeightType = 2;
+    g.m_SdLat = best.sdLatitude;
+    g.m_SdLon = best.sdLongitude;
+    g.m_SdHeight = best.sdHeight;
+    if (pos.m_SolutionType == G2SolType64) {
+        pos.m_SolutionType = G2SolDifferential;
+        c.m_Age = -1;
+    } else if (best.differentialAge == 0) {
+        c.m_Age = -1;
+    } else {
+        CountCorrection(c, linkRover, best.differentialAge);
+    }
+    driver.m_Working.m_Satellites.m_SatsUsed = best.satellitesUsed;
+    if (best.satellitesUsed < 4)
+        pos.m_SolutionType = G2SolNone;
+    return true;
+}
+
+void ReadGga(G2Base& driver, CGPSConfig* config, const QString& s, const nmeagga::Rules& qualities, bool linkRover)
+{
+    G2Data& w = driver.m_Working;
+    nmeagga::Read(s, qualities, config, w.m_Position, w.m_Satellites);
+    QString a;
+    int age = 0;
+    if (G2BaseHelpers::GetFieldInt(s, 14, &age) != 1 || age == 0)
+        w.m_Correction.m_Age = -1;
+    else
+        CountCorrection(w.m_Correction, linkRover, age);
+    if (G2BaseHelpers::GetField(s, 15, a) == 1)
+        w.m_Correction.m_StationId = a;
+}
+
+bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame)
+{
+    novatel::RefStation ref;
+    if (!novatel::DecodeRefStation(frame, &ref))
+        return false;
+    G2DataCorrection& c = driver.m_Working.m_Correction;
+    c.m_StationId = ref.stationId.left(4);
+    if (ref.status == 0 && ref.health != 7) {
+        double lat = 0, lon = 0, h = 0;
+        const G2DriverServices& services = driverServices();
+        CGPSPosition* service = services.positionService ? services.positionService() : nullptr;
+        if (service && service->XyzToLlh(ref.x, ref.y, ref.z, &lat, &lon, &h) == 1) {
+            c.m_RefPos.m_Lat = lat;
+            c.m_RefPos.m_Lon = lon;
+            c.m_RefPos.m_Height = h;
+        }
+    } else {
+        c.m_RefPos.Clear();
+    }
+    c.m_Status = refStatusText(ref.status, ref.health, c.m_Age);
+    c.m_Format = refFormatText(ref.stationType);
+    return true;
+}
+
+ReferenceTimer::ReferenceTimer() = default;
+
+ReferenceTimer::~ReferenceTimer()
+{
+    Stop();
+}
+
+int ReferenceTimer::Start(std::function<bool(bool paused)> check, int idleMs, int pollMs)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_thread.joinable())
+        return 0;
+    m_stop = std::make_unique<CEvent>(false, false);
+    m_pause = std::make_unique<CEvent>(false, true);
+    m_thread = std::thread([stop = m_stop.get(), pause = m_pause.get(), check = std::move(check), idleMs, pollMs] {
+        int timeout = idleMs;
+        while (stop->Wait(DWORD(timeout)) != WAIT_OBJECT_0)
+            timeout = check(pause->IsSet()) ? pollMs : idleMs;
+    });
+    return 1;
+}
+
+int ReferenceTimer::Stop()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_thread.joinable())
+            return 1;
+        m_stop->Set();
+        thread = std::move(m_thread);
+    }
+    // Its longest step is one unwaited write, so the join is short.
+    thread.join();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_stop.reset();
+    m_pause.reset();
+    return 1;
+}
+
+void ReferenceTimer::Pause()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pause)
+        m_pause->Set();
+}
+
+void ReferenceTimer::Resume()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pause)
+        m_pause->Reset();
+}
+
+int StartReferencePolling(G2Base& driver, ReferenceTimer& timer, const std::atomic<int>& solution,
+                          const std::atomic<int>& corrections, std::function<void(bool polled)> checked, int idleMs,
+                          int pollMs)
+{
+    return timer.Start(
+        [&driver, &solution, &corrections, checked = std::move(checked)](bool paused) {
+            const bool poll = !paused && ShouldPollReference(solution.load(), corrections.load());
+            if (poll)
+                driver.SendCommandLine("LOG,REFSTATIONB,ONCE", 0, 0, 1, 1000);
+            if (checked)
+                checked(poll);
+            return poll;
+        },
+        idleMs, pollMs);
+}
+
+void SettleWorkingMode(G2Base& driver, CGPSConfig* config, std::atomic<int>& systemMode, int instrumentType)
+{
+    constexpr int kInstrumentReference = 16;
+    if (instrumentType == kInstrumentReference) {
+        if (config)
+            config->CurrentModel.CorrectionFormats &= ~0x1u;
+        return;
+    }
+    systemMode = -1;
+    if (driver.SendCommandLine("GET,DEVICE.SYS_MODE", 0, -1, 1, 1000) == kAccepted && systemMode != 2)
+        driver.SendCommandLine("SET,DEVICE.SYS_MODE,ROVER", 0, -1, 1, 1000);
+}
+
+QString Field(const QString& line, int n)
+{
+    return fieldOf(line, n);
+}
+
+bool HasField(const QString& line, int n)
+{
+    return hasFieldOf(line, n);
+}
+
+int ElevationMaskOf(const structProfileG2* p)
+{
+    if (p && p->Selected_Tolerance >= 0 && p->Selected_Tolerance < 3)
+        return p->Tolerance[p->Selected_Tolerance].SVElevation;
+    return 10;
+}
+
+int PowerOff(G2Base& driver, int stopOutput, int powerOff)
+{
+    int failures = 0;
+    if (stopOutput == 1 && driver.StopOutput() != 1)
+        ++failures;
+    if (powerOff == 1 && driver.SendCommandLine("SET,DEVICE.POWEROFF", 0, -1, 1, 1000) != kAccepted)
+        ++failures;
+    return failures == 0 ? 1 : 0;
+}
+
+int RequestReferenceInfo(G2Base& driver, int& counter)
+{
+    int result = 1;
+    if (counter == 0 && driver.SendCommandLine("GET,GPS.REFSTATION.ANTENNA_TYPE", 0, -1, 1, 1000) != kAccepted)
+        result = 0;
+    if (++counter > 25)
+        counter = 0;
+    return result;
+}
+
+bool ShouldPollReference(int solution, int corrections)
+{
+    const bool solved = solution == G2SolDifferential || solution == G2SolRtkFloat || solution == G2SolRtkFixed;
+    return solved && corrections >= 5;
+}
+
+int PairSetLogReply(const QString& line, const QString& pending, int* verdict, int* recordCode)
+{
+    const QString verb = fieldOf(line, 2);
+    const int n = G2BaseHelpers::CountFields(line);
+    if (verb == u"SET") {
+        if (n < 2 || !hasFieldOf(line, n - 1))
+            return 0;
+        if (fieldOf(line, 2) != fieldOf(pending, 1) || fieldOf(line, 3) != fieldOf(pending, 2))
+            return 0;
+        if (G2BaseHelpers::CountFields(pending) >= 3 && fieldOf(line, 4) != fieldOf(pending, 3))
+            return 0;
+        *verdict = verdictOf(fieldOf(line, n - 1));
+        if (*verdict == kRefused && fieldOf(pending, 2) == u"DEVICE.RECORD.STARTRECORD") {
+            int code = 0;
+            if (G2BaseHelpers::GetFieldInt(line, 5, &code) == 1 && recordCode)
+                *recordCode = code;
+        }
+        return 1;
+    }
+    if (verb == u"LOG" || verb == u"UNLOG") {
+        if (!hasFieldOf(line, 3) || !hasFieldOf(line, 4) || !hasFieldOf(line, 5))
+            return 0;
+        const QString message = fieldOf(line, 3);
+        const QString trigger = fieldOf(line, 4);
+        QString expected = verb + u',' + message;
+        if (n >= 6)
+            expected += u',' + trigger;
+        if (trigger == u"ONTIME")
+            expected += u',' + fieldOf(line, 5);
+        if (pending != expected)
+            return 0;
+        *verdict = verdictOf(fieldOf(line, n - 1));
+        // These one-shot requests are answered by the data that follows.
+        if (trigger == u"ONCE" && (message == u"REFSTATIONB" || message == u"GSA" || message == u"GSV"))
+            return 0;
+        return 1;
+    }
+    if (verb == u"UNLOGALL") {
+        if (pending != u"UNLOGALL")
+            return 0;
+        *verdict = fieldOf(line, 3) == u"OK" ? kAccepted : kRefused;
+        return 1;
+    }
+    return 0;
+}
 
 QByteArray CorrectionFrame(QByteArrayView data)
 {

@@ -7,9 +7,27 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CEvent;
+class CGPSConfig;
+struct structProfileG2;
 class G2Base;
+class G2DataCorrection;
 class G2DataPosGeod;
+
+namespace nmeagga {
+struct Rules;
+}
+namespace novatel {
+struct BinaryFrame;
+}
 
 namespace pellago {
 
@@ -38,6 +56,79 @@ int GetBasePosition(G2Base& driver, G2DataPosGeod& base, double* latitude, doubl
 // The geocentric baseline from the working data's reference position to its
 // position; 1 when computed, 0 when cleared (no link, no reference).
 int UpdateBaseline(G2Base& driver);
+
+// The answers to SET, LOG, UNLOG and UNLOGALL ("@GNSS" lines; the line and
+// the command in progress upper-cased): 1 when the line answers the command,
+// the verdict then set. A refused "SET,DEVICE.RECORD.STARTRECORD" gives the
+// receiver's code in recordCode, which is left alone otherwise.
+int PairSetLogReply(const QString& line, const QString& pending, int* verdict, int* recordCode);
+
+// The thread that asks a rover for its reference station: after each wait,
+// check (told whether the output is paused) runs and says whether it asked;
+// the next wait is then pollMs, else idleMs. Starts paused.
+class ReferenceTimer
+{
+public:
+    ReferenceTimer();
+    ~ReferenceTimer();
+    ReferenceTimer(const ReferenceTimer&) = delete;
+    ReferenceTimer& operator=(const ReferenceTimer&) = delete;
+    // 0 when it already runs.
+    int Start(std::function<bool(bool paused)> check, int idleMs, int pollMs);
+    // Joined, not abandoned: check sends through the driver. Returns 1.
+    int Stop();
+    void Pause();
+    void Resume();
+
+private:
+    std::mutex m_lock; // the events' lifetime against Pause and Resume
+    std::unique_ptr<CEvent> m_stop;
+    std::unique_ptr<CEvent> m_pause;
+    std::thread m_thread;
+};
+
+// Starts the timer on a driver: it asks for the reference station while the
+// output runs and the last published epoch (solution, corrections) allows;
+// checked hears each check.
+int StartReferencePolling(G2Base& driver, ReferenceTimer& timer, const std::atomic<int>& solution,
+                          const std::atomic<int>& corrections, std::function<void(bool polled)> checked, int idleMs,
+                          int pollMs);
+
+// The receiver's working mode at the end of its set-up: a reference station
+// offers no RTCM 2; a rover that reports another mode (systemMode, filled by
+// the parser) is switched to rover.
+void SettleWorkingMode(G2Base& driver, CGPSConfig* config, std::atomic<int>& systemMode, int instrumentType);
+
+// Field n of a line (empty when there is none), and whether it is there.
+QString Field(const QString& line, int n);
+bool HasField(const QString& line, int n);
+
+// The elevation mask of the profile's selected tolerance mode; 10 without.
+int ElevationMaskOf(const structProfileG2* profile);
+// "SET,DEVICE.POWEROFF" after the output stop, each when asked for; 1 when
+// both went through.
+int PowerOff(G2Base& driver, int stopOutput, int powerOff);
+// The reference antenna asked on the first call and every 26th after it.
+int RequestReferenceInfo(G2Base& driver, int& counter);
+
+// Whether the timer asks: a differential or RTK solution on five or more
+// corrections.
+bool ShouldPollReference(int solution, int corrections);
+
+// The stream both drivers read alike. The correction age of an epoch; on a
+// rover with a correction link an age not above the last counts one more
+// correction.
+void CountCorrection(G2DataCorrection& correction, bool linkRover, double age);
+// A BESTPOS epoch into the working record: time, solution, the position
+// below the antenna (height of the binary measure), deviations, age and
+// satellites. False when the log is no BESTPOS.
+bool ReadBestPos(G2Base& driver, const novatel::BinaryFrame& frame, bool linkRover, double antennaHeight);
+// A GGA sentence (already counted as one) into the working record, with its
+// age and station.
+void ReadGga(G2Base& driver, CGPSConfig* config, const QString& sentence, const nmeagga::Rules& qualities,
+             bool linkRover);
+// A REFSTATION log into the correction record; false when it is none.
+bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame);
 
 // A value for a SET line: no field or part separator (',', '|'), no quote,
 // no control character.

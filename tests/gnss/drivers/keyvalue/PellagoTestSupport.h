@@ -19,6 +19,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2BaseHelpers.h"
 #include "gnss/drivers/keyvalue/G2Pellago.h"
+#include "gnss/drivers/keyvalue/G2Pellago2.h"
 #include "platform/io/SerialPort.h"
 #include "support/ScriptedReceiver.h"
 
@@ -195,14 +196,15 @@ struct Bench
         });
     }
     ~Bench() { IoSerialPort::SetDevicePath(kPort, QString()); }
-    bool open(G2Pellago& d)
+    // The extended driver takes raw chunks and frames them itself.
+    bool open(G2Base& d, Framing framing = Framing::NovatelLineFeed)
     {
         rx.start();
         d.m_DefaultWait = 1;
         d.Port().InactivityCheck = 0;
         if (d.Port().Open(kPort, 9600, 8, 1, 0, 0, 1, 0, nullptr) != 1)
             return false;
-        d.Port().SetFrameMode(Framing::NovatelLineFeed, 0);
+        d.Port().SetFrameMode(framing, 0);
         return true;
     }
     Lines lines() const
@@ -236,6 +238,88 @@ public:
         return d;
     }
 };
+
+// The extended driver with pauses counted and a clock the test sets.
+class Driver2 : public G2Pellago2
+{
+public:
+    using G2Pellago2::G2Pellago2;
+    ~Driver2() override
+    {
+        StopTimerThread();
+        Shutdown();
+    }
+    void Pause(int ms) override
+    {
+        ++pauses;
+        paused += ms;
+    }
+    std::atomic<int> pauses{0};
+    std::atomic<int> paused{0};
+    std::atomic<std::int64_t> now{1000000};
+
+    // The timer's checks, counted so a test can wait for them.
+    std::mutex lock;
+    std::condition_variable checked;
+    int checks = 0, polls = 0;
+    bool waitChecks(int n)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return checked.wait_for(g, std::chrono::seconds(20), [&] { return checks >= n; });
+    }
+
+protected:
+    std::int64_t NowMs() const override { return now.load(); }
+    void TimerChecked(bool polled) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ++checks;
+        polls += polled ? 1 : 0;
+        checked.notify_all();
+    }
+};
+
+// The extended driver's parse slot fed directly, with the RTCM messages it
+// passed on.
+class Parser2 : public G2Pellago2
+{
+public:
+    using G2Pellago2::G2Pellago2;
+    ~Parser2() override { Shutdown(); }
+    void pend(const QByteArray& command) { SetLastCommand(command.constData(), int(command.size())); }
+    // The slot's verdict for one chunk, -1 when it released nothing.
+    int feed(const QByteArray& chunk)
+    {
+        int verdict = 2;
+        const int r = ProcessReceivedData(chunk.constData(), int(chunk.size()), &verdict);
+        return r == 1 ? verdict : -1;
+    }
+    G2Data published()
+    {
+        G2Data d;
+        GetData(d);
+        return d;
+    }
+    struct Rtcm
+    {
+        int number;
+        QByteArray payload;
+        bool operator==(const Rtcm&) const = default;
+    };
+    QList<Rtcm> rtcm;
+    int PassRtcmMessage(int number, const unsigned char* payload, int length) override
+    {
+        rtcm.append({number, QByteArray(reinterpret_cast<const char*>(payload), length)});
+        return G2Pellago2::PassRtcmMessage(number, payload, length);
+    }
+};
+
+// An "@VXRTCM" frame around a message body; the checksum is not looked at.
+inline QByteArray vxrtcm(int number, const QByteArray& payload)
+{
+    return "@VXRTCM" + QByteArray::number(number).rightJustified(4, '0') + "," + QByteArray::number(payload.size()) +
+           "," + payload + "*00\r\n";
+}
 
 // Sync, a 28-byte header, the body and its CRC-32.
 inline QByteArray frame(int id, int week, std::uint32_t ms, const QByteArray& body)
