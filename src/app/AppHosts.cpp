@@ -1,7 +1,10 @@
 #include "app/AppHosts.h"
+
 #include "app/AppStakeHost.h"
 #include "setup/bars/MapBars.h"
 #include "stakeout/bar/StakeBar.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <memory>
@@ -58,6 +61,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/core/G2JobSystem.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
 #include "gnss/drivers/other/OtherDrivers.h"
 #include "gnss/drivers/keyvalue/KeyValueDrivers.h"
@@ -619,6 +623,19 @@ void InstallGnssServices(CQuorvexApp* app)
     driver.setWaitNotice = [app](const QString& t) { app->SetWaitNotice(t); };
     driver.endWait = [app](const QString& e) { app->EndWait(e); };
     driver.showMessage = &G2::ShowDriverMessage;
+    // The simulated receiver's system, taken on the program's own thread as
+    // a job opened in that system would be.
+    G2SetJobSystemSwitch([app](const QString& key) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [app, key] {
+                app->SetCoordSysKey(key);
+                app->SetVerticalDatum(GeoidEllipsoidal, QString());
+                if (G2* g2 = app->GetG2())
+                    g2->GetPositionService().LoadJobSystem(1, 0);
+            },
+            Qt::QueuedConnection);
+    });
     driver.programFolder = [app] { return app->QueryProgramFolder(); };
     driver.instrumentType = [app] { return app->GetInstrumentType(); };
     driver.saveSettings = [app] {
@@ -1056,6 +1073,7 @@ void RemoveProgramHosts()
     noteServices() = NoteServices();
     automapDlgServices() = AutomapDlgServices();
     driverServices() = G2DriverServices();
+    G2SetJobSystemSwitch({});
     managerServices() = G2ManagerServices();
     if (g_flagWorker.joinable())
         g_flagWorker.join();

@@ -9,6 +9,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/G2Antenna.h"
 #include "gnss/config/structProfileG2.h"
+#include "gnss/core/G2JobSystem.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/keyvalue/PellagoShared.h"
 
@@ -115,8 +116,9 @@ int G2Pellago2::OpenSession()
         WaitError(G2Text(kTextSimulatedNeedsDemo));
         return 0;
     }
-    // pending: the application service that switches the job to the demo
-    // coordinate system "UTM84-32N" is not reachable from the drivers.
+    // Its made-up positions lie in this system, whatever the job had.
+    if (IsSimulatedModel())
+        G2SwitchJobSystem(QStringLiteral("UTM84-32N"));
     Port().SetFrameMode(Framing::Raw, 0);
     // The leading line end clears whatever the receiver had half read.
     if (send("\r\nSET,DEVICE.CUR_LANGUAGE,ENGLISH") == kAccepted)

@@ -12,6 +12,7 @@
 #include "gnss/config/G2Antenna.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2DriverFactory.h"
+#include "gnss/core/G2JobSystem.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/keyvalue/KeyValueDrivers.h"
 
@@ -138,23 +139,30 @@ TEST(Pellago2Session, OpenSessionAndTheSimulatedReceiver)
         EXPECT_EQ(d.OpenSession(), 1);
         EXPECT_EQ(b.rx.timesReceived("SET,DEVICE.CUR_LANGUAGE,ENGLISH"), 2);
     }
+    QStringList switched;
+    G2SetJobSystemSwitch([&](const QString& key) { switched << key; });
     for (int mode : {4, 16, 32}) {
         Shown shown;
         Bench b(kSimulatedModel);
         b.config.WorkingProfile.Mode = mode;
         Driver2 d(&b.config);
         ASSERT_TRUE(b.open(d));
+        switched.clear();
         if (mode == 32) {
             EXPECT_EQ(d.OpenSession(), 1);
             EXPECT_TRUE(shown.errors.isEmpty());
+            // Its made-up fixes lie in a system of their own.
+            EXPECT_EQ(switched, QStringList{"UTM84-32N"});
         } else {
             // Made-up fixes never reach a real survey: no session at all.
             EXPECT_EQ(d.OpenSession(), 0) << mode;
             EXPECT_EQ(d.ResetRtk(), 1);
             EXPECT_EQ(b.lines(), Lines{"SET,GPS.RTKRESET"}) << mode;
             EXPECT_EQ(shown.errors, QStringList{G2Text(92940)}) << mode;
+            EXPECT_TRUE(switched.isEmpty()) << mode;
         }
     }
+    G2SetJobSystemSwitch({});
 }
 
 TEST(Pellago2Session, PositionOutputByGroupAndRate)
