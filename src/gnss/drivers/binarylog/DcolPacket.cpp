@@ -69,16 +69,6 @@ QByteArray OutputsOffRecord(int port)
     return bytes({7, 4, 255, port, 0, 0});
 }
 
-QByteArray GsofOutputRecord(int gsofMessage, int rateCode, int port)
-{
-    return bytes({7, 6, 10, port, rateCode, 0, gsofMessage, 0});
-}
-
-QByteArray OutputsOffRecord(int port)
-{
-    return bytes({7, 4, 255, port, 0, 0});
-}
-
 QByteArray NmeaOutputRecord(int messageType, int port, int rateCode)
 {
     return bytes({7, 8, messageType, port, rateCode, 0, 0, 0, 0, 0});

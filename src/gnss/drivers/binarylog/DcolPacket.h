@@ -43,10 +43,6 @@ QByteArray MaskCompanionRecord();
 // Latitude and longitude in radians, height in metres.
 QByteArray ReferenceStationRecord(int stationId, double latitude, double longitude, double height);
 
-// The same on the given board port.
-QByteArray GsofOutputRecord(int gsofMessage, int rateCode, int port);
-// Every output of the port off.
-QByteArray OutputsOffRecord(int port);
 // One NMEA message type on the port at the rate code.
 QByteArray NmeaOutputRecord(int messageType, int port, int rateCode);
 
