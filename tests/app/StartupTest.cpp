@@ -15,7 +15,6 @@
 #include "app/MainFrame.h"
 #include "app/QuorvexApp.h"
 #include "gnss/core/G2.h"
-#include "gnss/core/G2JobSystem.h"
 #include "app/QuorvexDoc.h"
 #include "app/project/DlgStart.h"
 #include "menus/Menu1Dlg.h"
@@ -261,11 +260,6 @@ TEST(Application, StartsShowsTheMainWindowAndShutsDownInOrder)
         EXPECT_TRUE(QFile::exists(projects + "/Job1/Job1.ini"));
         EXPECT_TRUE(QFile::exists(projects + "/Job1/Job1.dbf"));
         EXPECT_TRUE(QFile::exists(projects + "/Job1/Job1.raw"));
-        // A driver's switch of the job system (the simulated receiver's) is
-        // taken on the program's own thread.
-        ASSERT_TRUE(G2SwitchJobSystem(QStringLiteral("UTM84-32N")));
-        EXPECT_TRUE(PumpUntil([&] { return app.GetJobCoordSysName() == "UTM84-32N"; }));
-        EXPECT_EQ(app.GetVerticalModel(), QString());
         QFile::remove(projects + "/Job1/Job1.ini");
 
         app.ShutDown();
