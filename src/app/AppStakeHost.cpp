@@ -266,6 +266,11 @@ public:
         CFigures* figures = Figures();
         return figures ? figures->GetPointAtFigureStation(figure, distance, offset, out) : 0;
     }
+    const SegmentPnt* FigureNodeByKey(std::intptr_t key) override
+    {
+        CFigures* figures = Figures();
+        return figures ? figures->FindNodeByGraphicsKey(key) : nullptr;
+    }
 
     CAutoLocator* AutoLocator() override { return m_app->GetAutoLocator(); }
     QString ProjectFolder() override { return m_app->GetProjectFolder(); }

@@ -4,11 +4,17 @@
 
 #include <cmath>
 
+#include "stakeout/AutoLocTexts.h"
+#include "stakeout/StkManager.h"
 #include "tools/SurveyGeom.h"
+#include "tools/base/QVBaseApp.h"
+#include "tools/figures/FigInfo.h"
 
 namespace {
 
 constexpr double kRad = M_PI / 180.0;
+// "Figure %1", the label of a figure with neither name nor code.
+constexpr int kTextUnnamedFigure = 22769;
 
 bool defined3(double x, double y, double z) { return defined(x) && defined(y) && defined(z); }
 
@@ -83,7 +89,7 @@ int CAutoLocPipeData::HasPlanLength() const
     return std::hypot(m_endX - m_startX, m_endY - m_startY) > 0.0 ? 1 : 0;
 }
 
-void CAutoLocPipeData::SetSource(const QString& first, const QString& second, int nodeId)
+void CAutoLocPipeData::SetSource(const QString& first, const QString& second, std::intptr_t nodeId)
 {
     m_firstSource = first;
     m_secondSource = second;
@@ -232,9 +238,18 @@ int CAutoLocPipeData::StepAlongPipe(const Pnt& last, const Pnt& previous, Pnt* p
 
 int CAutoLocPipeData::Describe(QString* text) const
 {
-    // pending: the project's figures live above the stakeout (linework); the
-    // pipe dialog's source description comes with that dialog, so no node is
-    // found here yet.
-    (void)text;
-    return 0;
+    const SegmentPnt* node = m_figureNodeId > 0 ? stakeHost().FigureNodeByKey(m_figureNodeId) : nullptr;
+    if (!node || !node->figure)
+        return 0;
+    const FigInfo& figure = *node->figure;
+    // The figure's name, else its code, with its number; "Figure n" without either.
+    const QString name = !figure.name.isEmpty() ? figure.name : figure.FeatureCode();
+    const QString label = name.isEmpty() ? CLoadStr(kTextUnnamedFigure).arg(figure.number)
+                                         : QStringLiteral("%1:%2").arg(name).arg(figure.number);
+    if (text) {
+        *text = node->next
+                    ? CLoadStr(AutoLocText::FigureSegment).arg(label, node->pnt.GetIdTxt(), node->next->pnt.GetIdTxt())
+                    : CLoadStr(AutoLocText::FigureNode).arg(label, node->pnt.GetIdTxt());
+    }
+    return 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 #include <memory>
 
@@ -36,11 +38,12 @@ public:
     int GetTurnToMidpoint() const { return m_turnToMidpoint; }
     void SetTurnToMidpoint(int flag) { m_turnToMidpoint = flag; }
 
-    // The two point names and the figure node's id (-1: none).
-    void SetSource(const QString& first, const QString& second, int nodeId);
+    // The two point names and the figure node's id, the key of its drawn
+    // piece (-1: none).
+    void SetSource(const QString& first, const QString& second, std::intptr_t nodeId);
     QString GetFirstSource() const { return m_firstSource; }
     QString GetSecondSource() const { return m_secondSource; }
-    int GetFigureNodeId() const { return m_figureNodeId; }
+    std::intptr_t GetFigureNodeId() const { return m_figureNodeId; }
 
     // 1 with copies when both wall points exist and are defined.
     int GetWallPoints(Pnt* p1, Pnt* p2) const;
@@ -65,7 +68,8 @@ public:
     // The point moved along the line by the distance between the two shot
     // points, in the direction they went.
     int StepAlongPipe(const Pnt& last, const Pnt& previous, Pnt* point) const;
-    // Where the pipe came from, for the pipe dialog.
+    // Where the pipe came from, for the pipe dialog: the figure and its
+    // node's points; 0 when the node or its figure is gone.
     int Describe(QString* text) const;
 
 private:
@@ -73,6 +77,6 @@ private:
     double m_endX, m_endY, m_endZ;
     int m_turnToMidpoint = 0;
     QString m_firstSource, m_secondSource;
-    int m_figureNodeId = -1;
+    std::intptr_t m_figureNodeId = -1;
     std::unique_ptr<Pnt> m_wall1, m_wall2;
 };

@@ -42,12 +42,14 @@ void CAutoLocResultsDlg::GetResult(QString* id, QString* description, int* overw
 
 BOOL CAutoLocResultsDlg::OnInitDialog()
 {
-    // pending: the wall and pipe titles and captions come with the wall and
-    // pipe layout; those runs keep the base's title and the floor captions.
-    if (m_type == 2)
-        SetTitle(CLoadStr(AutoLocText::StoreFloorTitle));
-    else if (m_type == 3)
-        SetTitle(CLoadStr(AutoLocText::StoreCeilingTitle));
+    // Another type keeps the base's title.
+    switch (m_type) {
+    case 2: SetTitle(CLoadStr(AutoLocText::StoreFloorTitle)); break;
+    case 3: SetTitle(CLoadStr(AutoLocText::StoreCeilingTitle)); break;
+    case 4: SetTitle(CLoadStr(AutoLocText::StoreWallTitle)); break;
+    case 5: SetTitle(CLoadStr(AutoLocText::StorePipeTitle)); break;
+    default: break;
+    }
     SetButtonLayout(1);
     SetLeftButton(CLoadStr(AutoLocText::Store), -1, -1);
     SetRightButton(CLoadStr(AutoLocText::Cancel), kCancelImage, -1);
@@ -57,7 +59,11 @@ BOOL CAutoLocResultsDlg::OnInitDialog()
     m_descriptionCaption.Create(this, CRect(), IdDescriptionCaption);
     m_descriptionCaption.SetWindowText(CLoadStr(AutoLocText::DescriptionCaption));
     m_header.Create(this, CRect(), IdHeader);
-    m_header.SetWindowText(CLoadStr(m_type == 3 ? AutoLocText::CeilingLayout : AutoLocText::FloorLayout));
+    const int header = m_type == 3   ? AutoLocText::CeilingLayout
+                       : m_type == 4 ? AutoLocText::WallLayout
+                       : m_type == 5 ? AutoLocText::PipeLayout
+                                     : AutoLocText::FloorLayout;
+    m_header.SetWindowText(CLoadStr(header));
     m_info1.Create(this, CRect(), IdInfo1);
     m_info2.Create(this, CRect(), IdInfo2);
     m_idText = stakeHost().NextPointId();
@@ -69,8 +75,8 @@ BOOL CAutoLocResultsDlg::OnInitDialog()
     m_description.SetWindowText(m_descriptionText);
     if (m_pipe) {
         if (m_type == 5) {
-            m_info1.SetWindowText(m_pipe->GetFirstSource());
-            m_info2.SetWindowText(m_pipe->GetSecondSource());
+            m_info1.SetWindowText(CLoadStr(AutoLocText::PipeStartLine) + m_pipe->GetFirstSource());
+            m_info2.SetWindowText(CLoadStr(AutoLocText::PipeEndLine) + m_pipe->GetSecondSource());
         } else {
             Pnt target;
             if (stakeHost().StakeBarTarget(&target)) {

@@ -33,5 +33,14 @@ enum : int {
     DescriptionLine = 15698,
     FloorLayout = 15586,
     CeilingLayout = 15587,
+    WallLayout = 15585,
+    PipeLayout = 15653,
+    StorePipeTitle = 15685,
+    StoreWallTitle = 15693,
+    PipeStartLine = 15688,
+    PipeEndLine = 15689,
+    // A pipe's figure: the segment from one point to the next, or its one point.
+    FigureSegment = 15654,
+    FigureNode = 15655,
 };
 } // namespace AutoLocText

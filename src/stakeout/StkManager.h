@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +27,7 @@ class Shot;
 class CSvPnts;
 class StakingListQV;
 struct FigInfo;
+struct SegmentPnt;
 
 // Instrument kinds as the application reports them.
 namespace StakeKind {
@@ -356,6 +358,9 @@ public:
     {
         return 0;
     }
+    // The project's figure node whose drawn piece has the key; null when
+    // there is none.
+    virtual const SegmentPnt* FigureNodeByKey(std::intptr_t /*key*/) { return nullptr; }
 
     // ---- what the automatic layout engine needs (AutoLocator.cpp)
     // The program's one engine, made on first use; null when there is none.

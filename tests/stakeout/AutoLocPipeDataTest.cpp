@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 
+#include "platform/resources/ResourceModule.h"
 #include "stakeout/AutoLocPipeData.h"
+#include "stakeout/StkManager.h"
+#include "tools/figures/FigInfo.h"
 #include "tools/QvConst.h"
 
 namespace {
@@ -169,4 +174,90 @@ TEST(AutoLocPipeData, ResetKeepsTheFlagAndTheFigureNode)
     // A wall given only one point keeps none.
     pipe.SetWallPoints(&w1, nullptr);
     EXPECT_EQ(pipe.GetWallPoints(nullptr, nullptr), 0);
+}
+
+namespace {
+
+// The program's texts, for the figure labels.
+class TextApp : public CQVBaseApp
+{
+public:
+    TextApp() : module(CResourceModule::Load(QStringLiteral(QV_SOURCE_DIR "/resources/kvresources"))) {}
+    const CResourceModule* GetResourceModule() override { return module.get(); }
+    std::unique_ptr<CResourceModule> module;
+};
+
+// The project's figures as the program's stake host finds them by key.
+class FigureHost : public CStakeHost
+{
+public:
+    std::map<std::intptr_t, const SegmentPnt*> nodes;
+    const SegmentPnt* FigureNodeByKey(std::intptr_t key) override
+    {
+        const auto it = nodes.find(key);
+        return it == nodes.end() ? nullptr : it->second;
+    }
+};
+
+// A figure of the points, its nodes keyed 100, 101, ...
+void chain(FigInfo& f, std::initializer_list<const char*> points, FigureHost& host)
+{
+    SegmentPnt* prev = nullptr;
+    std::intptr_t key = 100;
+    for (const char* id : points) {
+        auto* n = new SegmentPnt;
+        n->pnt = Pnt(id, 0, 0, 0);
+        n->figure = &f;
+        n->prev = prev;
+        (prev ? prev->next : f.first) = n;
+        f.last = prev = n;
+        ++f.nodeCount;
+        host.nodes[key++] = n;
+    }
+}
+
+} // namespace
+
+TEST(AutoLocPipeData, DescribeNamesTheFigureAndTheNodesPoints)
+{
+    struct Case
+    {
+        const char* what;
+        QString name, code;
+        std::intptr_t node;
+        int result;
+        QString text;
+    };
+    const Case cases[] = {
+        {"by its name, a node with a next", "KERB", "EP", 100, 1, "KERB:3, from P1 to P2"},
+        {"by its code without a name, the last node", "", "EP", 102, 1, "EP:3, at P3"},
+        {"neither: the plain figure label", "", "", 101, 1, "Figure 3, from P2 to P3"},
+        {"a key of no node", "KERB", "", 7, 0, "unchanged"},
+        {"no node chosen", "KERB", "", -1, 0, "unchanged"},
+    };
+    TextApp app;
+    for (const Case& c : cases) {
+        FigureHost host;
+        FigInfo f;
+        f.number = 3;
+        f.name = c.name;
+        f.code = c.code;
+        chain(f, {"P1", "P2", "P3"}, host);
+        SetStakeHost(&host);
+        CAutoLocPipeData pipe;
+        pipe.SetSource("P1", "P2", c.node);
+        QString text = "unchanged";
+        EXPECT_EQ(pipe.Describe(&text), c.result) << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+        SetStakeHost(nullptr);
+    }
+    // A node whose figure record is gone describes nothing.
+    FigureHost host;
+    SegmentPnt loose;
+    host.nodes[5] = &loose;
+    SetStakeHost(&host);
+    CAutoLocPipeData pipe;
+    pipe.SetSource("P1", "P2", 5);
+    EXPECT_EQ(pipe.Describe(nullptr), 0);
+    SetStakeHost(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "job/TDSRaw.h"
 #include "job/points/CSvPnts.h"
 #include "platform/mfc/ModalScript.h"
+#include "stakeout/AutoLocPipeData.h"
 #include "stakeout/AutoLocResultsDlg.h"
 #include "stakeout/AutoLocTHDlg.h"
 #include "stakeout/AutoLocator.h"
@@ -175,6 +176,49 @@ TEST_F(AutoLayoutApp, ResultsDialogChecksTheId)
             EXPECT_EQ(overwrite, c.overwrite);
             EXPECT_EQ(description, "FLOOR MARK");
         }
+    }
+}
+
+// Each layout type titles the dialog and heads its lines; a pipe's lines
+// name its two source points, the others the staking bar's target.
+TEST_F(AutoLayoutApp, ResultsDialogFollowsTheLayoutType)
+{
+    JobPoint(Pnt("T1", 5.0, 5.0, 5.0, "KERB"));
+    Pnt target;
+    ASSERT_TRUE(doc->GetPoints()->LookupPnt(target, "T1"));
+    bar->SetAutoLayoutTarget(target);
+    CAutoLocator* engine = app->GetAutoLocator();
+    engine->GetPipeData()->SetSource("P1", "P2", -1);
+    struct Case
+    {
+        int type;
+        const char* title;
+        int header;
+        QString info1, info2;
+    };
+    const Case cases[] = {
+        {2, "Store Floor Point", 15586, CLoadStr(15869) + "T1", CLoadStr(15698) + " KERB"},
+        {3, "Store Ceiling Point", 15587, CLoadStr(15869) + "T1", CLoadStr(15698) + " KERB"},
+        {4, "Store Wall Point", 15585, CLoadStr(15869) + "T1", CLoadStr(15698) + " KERB"},
+        {5, "Store Pipe Point", 15653, "Start: P1", "End: P2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CAutoLocResultsDlg dialog;
+        dialog.SetData(engine, c.type);
+        ModalScript::QueueAnswer([&](CDialog* d, const QString&) {
+            EXPECT_EQ(d->GetWindowText(), c.title);
+            EXPECT_EQ(d->GetDlgItemText(CAutoLocResultsDlg::IdHeader), CLoadStr(c.header));
+            EXPECT_EQ(d->GetDlgItemText(CAutoLocResultsDlg::IdInfo1), c.info1);
+            EXPECT_EQ(d->GetDlgItemText(CAutoLocResultsDlg::IdInfo2), c.info2);
+            if (c.type == 5) {
+                d->GetWidget()->resize(640, 480);
+                shoot(d, "autoloc-results-pipe");
+            }
+            return IDCANCEL;
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(ModalScript::PendingAnswers(), 0);
     }
 }
 
