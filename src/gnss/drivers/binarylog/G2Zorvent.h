@@ -15,6 +15,7 @@
 
 #include "gnss/core/G2Base.h"
 #include "gnss/drivers/binarylog/DcolPacket.h"
+#include "gnss/drivers/binarylog/GsofReport.h"
 
 // The driver of Zorvent receivers and of the models of other makes built
 // alike. The controller answers module frames; behind it a NovAtel board
@@ -176,11 +177,12 @@ protected:
     // Reader thread only.
     char m_buffer[kBufferSize] = {};
     int m_fill = 0;
-    char m_pages[kBufferSize] = {};
-    int m_pageFill = 0;
-    int m_pageTransmission = 0;
-    int m_pageIndex = 0;
-    int m_pageLast = 0;
+    // Bytes of an overlong log still to come and to be dropped.
+    int m_dropping = 0;
+    // A page of another transmission or out of order drops the report it
+    // would join, as does one that does not fit: no report is decoded with
+    // a hole in it.
+    gsof::PageBuffer m_gsofPages{gsof::PageBuffer::Overflow::DropReport};
 
     std::atomic<std::int64_t> m_calibrationStart{0};
     // Set by a failed session opening: the reader empties its buffers.

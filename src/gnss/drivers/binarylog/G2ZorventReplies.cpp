@@ -94,7 +94,14 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
         verdict = &ignored;
     if (m_emptyBuffers.exchange(0) == 1) {
         m_fill = 0;
-        m_pageFill = 0;
+        m_dropping = 0;
+        m_gsofPages.Clear();
+    }
+    if (bytes && length > 0 && m_dropping > 0) {
+        const int skip = std::min(m_dropping, length);
+        m_dropping -= skip;
+        bytes += skip;
+        length -= skip;
     }
     if (bytes && length > 0) {
         if (length > kBufferSize) {
@@ -190,11 +197,26 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
             if (log && d <= 8)
                 break;
             const int size = log ? int(u8(a, 3)) + int(u8(a, 8) | u8(a, 9) << 8) + 4 : int(u8(a, 3)) + 6;
-            // A log the buffer could never hold is no log: the sync bytes
-            // were other data.
+            // A length the buffer could never hold: a frame of the controller
+            // written into the head, or no log at all (the sync bytes were
+            // other data).
             if (size > kBufferSize) {
-                ++at;
-                continue;
+                const int cut = cutEmbedded(at + 3, at + 10);
+                if (cut == 1)
+                    continue;
+                if (cut < 0)
+                    break;
+                if (!log || int(u8(a, 3)) < novatel::kMinHeaderLength) {
+                    ++at;
+                    continue;
+                }
+                // A log of the board too long for the buffer (one this driver
+                // does not ask for): its bytes are dropped as they come, so
+                // that its body is not read as frames.
+                m_dropping = size - d;
+                at = m_fill;
+                consumed = at;
+                break;
             }
             if (d < size)
                 break;
@@ -652,34 +674,15 @@ int G2Zorvent::ParseDcolPacket(const char* bytes, int length, int* verdict)
 
 void G2Zorvent::takePage(QByteArrayView p)
 {
-    const int length = int(u8(p.data(), 3));
-    if (length < 3)
-        return;
-    const int transmission = int(u8(p.data(), 4)), page = int(u8(p.data(), 5)), last = int(u8(p.data(), 6));
-    const bool complete = page == 0 ? last == 0 : page == m_pageLast && transmission == m_pageTransmission;
-    if (page == 0) {
-        m_pageFill = 0;
-        m_pageLast = last;
-        m_pageTransmission = transmission;
-    } else if (transmission != m_pageTransmission) {
-        // A page of another report would be read as part of this one.
-        return;
-    }
-    m_pageIndex = page;
-    const int count = length - 3;
-    if (m_pageFill + count <= kBufferSize) {
-        std::memcpy(m_pages + m_pageFill, p.data() + 7, std::size_t(count));
-        m_pageFill += count;
-    }
-    if (!complete)
+    if (m_gsofPages.Take(p) != gsof::PageBuffer::Complete)
         return;
     gsof::Effects effects;
     effects.correctionAge = true;
     effects.baselineLength = true;
     gsof::ApplyRecords(
-        QByteArrayView(m_pages, m_pageFill), m_Working, antennaHeight(1), [this] { PublishPosition(1, 0); }, effects,
+        m_gsofPages.Records(), m_Working, antennaHeight(1), [this] { PublishPosition(1, 0); }, effects,
         [this](int type, QByteArrayView record) { applyGsofRecord(type, record); });
-    m_pageFill = 0;
+    m_gsofPages.Clear();
 }
 
 void G2Zorvent::applyGsofRecord(int type, QByteArrayView)
