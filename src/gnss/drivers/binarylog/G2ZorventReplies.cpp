@@ -18,6 +18,8 @@ namespace {
 using H = G2BaseHelpers;
 
 constexpr int kFatEntry = 32;
+// The longest board log taken for one: longer lengths are read as noise.
+constexpr int kLongestLog = 16384;
 
 unsigned u8(const char* b, int i)
 {
@@ -206,7 +208,7 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
                     continue;
                 if (cut < 0)
                     break;
-                if (!log || int(u8(a, 3)) < novatel::kMinHeaderLength) {
+                if (!log || int(u8(a, 3)) < novatel::kMinHeaderLength || size > kLongestLog) {
                     ++at;
                     continue;
                 }

@@ -546,3 +546,54 @@ TEST(ZorventDriver, LinkFieldsAndTiltFollowModelAndInstrument)
     config.WorkingProfile.Mode = 4;
     EXPECT_EQ(d.HasTiltSensor(), 1);
 }
+
+// The internal radio: its settings read into the radio record (action 3),
+// and the record's choices written back through the routing (action 4).
+TEST(ZorventDriver, InternalRadioIsReadIntoAndWrittenFromTheRadioRecord)
+{
+    Bench b(kGsofModel);
+    b.profile().Correction.Mode = 4;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.session(d));
+    ASSERT_EQ(d.StartDataLink(3, 0, 0, 0, 0, 0), 1);
+    // The routing is the stored one: only the status query goes out.
+    EXPECT_EQ(b.receiver.modules(), QList<Sent>({zorvent::module("VC")}));
+    G2DataRadioConfig& r = d.m_RadioConfig;
+    EXPECT_EQ(r.GetChannelCount(), 16);
+    EXPECT_EQ(r.GetSelectedChannel(), 5);
+    EXPECT_EQ(r.GetSelectedLinkRate(), 2);
+    EXPECT_EQ(r.GetSelectedPower(), 129);
+    EXPECT_EQ(r.GetLinkRateCount(), 2);
+    EXPECT_EQ(r.GetPowerCount(), 3);
+
+    b.receiver.clear();
+    r.SelectChannel(9);
+    r.SelectPower(130);
+    r.SelectLinkRate(1);
+    ASSERT_EQ(d.StartDataLink(4, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(b.receiver.modules(), QList<Sent>({zorvent::module("VC", bytes({1, 0, 0xFF, 9, 130, 1, 0xFF}))}));
+    EXPECT_EQ(d.m_AlertFlag.load(), 1);
+}
+
+// A base on the NovAtel board whose corrections leave by its third port.
+TEST(ZorventDriver, BaseThroughTheThirdPortRoutesAndLogsThere)
+{
+    Bench b(kNovatelModel);
+    b.profile().Correction.Mode = 2;
+    b.profile().Correction.Message = 2;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.session(d));
+    ASSERT_EQ(d.StartDataLink(2, 0, 50.0, 8.5, 118.45, 21), 1);
+    EXPECT_EQ(d.m_baseOutputPort, "com3");
+    QList<QByteArray> want = {"unlogall thisport", "com com3 115200 n 8 1 n",
+                              "fix position 50.0000000000 8.5000000000 118.450",
+                              "interfacemode com3 none rtcmv3 off", "dgpstxid rtcmv3 \"21\"",
+                              "log com3 rtcm1006 ontime 10", "log com3 rtcm1008 ontime 10",
+                              "log com3 rtcm1033 ontime 10", "log com3 rtcm1004 ontime 1",
+                              "log com3 rtcm1012 ontime 1"};
+    for (int round = 0; round < 2; ++round)
+        want += {"log psrdopb ontime 1.0", "log bslnxyzb ontime 1.0", "log bestposb ontime 1.0",
+                 "log refstationinfob ontime 1.0", "log gpgsa ontime 5.0", "log gpgsv ontime 5.0"};
+    EXPECT_EQ(b.receiver.texts(), want);
+    EXPECT_EQ(b.receiver.modules(), QList<Sent>({zorvent::module("VC", bytes({0, 2, 0xFF, 5, 129, 2, 0xFF}))}));
+}

@@ -716,3 +716,43 @@ TEST(ZorventFiles, DirectoryPagesOfAFatImageGiveMdirsListing)
     EXPECT_EQ(b.d.feed(frame("FM", QByteArray("LAST    DAT") + QByteArray(21, '\0') + root.mid(32, 16))), 0);
     EXPECT_EQ(list.GetFileCount(), listed.size() + 2);
 }
+
+// Noise with pieces of every frame kind in it, cut at random: nothing is
+// read past the buffer, and a frame after the noise still answers.
+TEST(ZorventReplies, NoiseAndFragmentsNeverHoldUpTheFrameAfterThem)
+{
+    const QList<QByteArray> pieces = {frame("VC", QByteArray(50, '\x11')),
+                                      frame("FM", QByteArray(64, 'F')),
+                                      QByteArray("$$GC") + hex("ff00"),
+                                      QByteArray("\xAA\x44\x12\x1c", 4) + hex("2a00000040"),
+                                      zorvent::packet(0x40, hex("010002") + QByteArray(30, 'g')),
+                                      QByteArray("#VERSIONA,"),
+                                      QByteArray("STR;"),
+                                      QByteArray(1, '\x06')};
+    for (int seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        QByteArray noise;
+        while (noise.size() < 3000) {
+            if (random() % 3 == 0) {
+                QByteArray p = pieces[random() % pieces.size()];
+                p.truncate(qsizetype(random() % (p.size() + 1)));
+                noise += p;
+            } else {
+                noise += char(random() & 0xFF);
+            }
+        }
+        Bench b(seed % 2 ? 0x80480001 : 0x80000008);
+        b.d.pend(frame("MH", bytes({1})));
+        for (qsizetype at = 0; at < noise.size();) {
+            const qsizetype n = 1 + qsizetype(random() % 400);
+            b.d.feed(noise.mid(at, n));
+            at += n;
+        }
+        // Whatever the noise left waiting is pushed out: a log head in it
+        // may declare up to 16 KB still to come.
+        for (int i = 0; i < 10; ++i)
+            b.d.feed(QByteArray(G2Zorvent::kBufferSize, '\0'));
+        EXPECT_EQ(b.d.feed(frame("MH", {})), 0);
+    }
+}
