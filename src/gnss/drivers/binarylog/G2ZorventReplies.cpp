@@ -12,6 +12,7 @@
 #include "gnss/core/G2Internet.h"
 #include "gnss/drivers/binarylog/GsofReport.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+#include "gnss/drivers/binarylog/SensorTilt.h"
 
 namespace {
 
@@ -400,18 +401,7 @@ int G2Zorvent::ParseModuleFrame(const char* f, int n, int* verdict)
             if (byte(6) == 0)
                 tiltY = -tiltY;
             const double heading = H::ReadUInt16(v, 12, ByteOrder::Big) * 0.01;
-            G2DataPosition& pos = m_Working.m_Position;
-            const structProfileG2* p = GetProfile();
-            if (p && p->ElectronicBubble.Enable == 1) {
-                const int reject = p->ElectronicBubble.TiltReject == 1 && IsTiltSuppressedMode() == 0 ? 1 : 0;
-                pos.SetTilt(tiltX, tiltY, reject, p->ElectronicBubble.TiltRejectValue);
-            } else {
-                pos.m_TiltX = 0;
-                pos.m_TiltY = 0;
-                pos.m_RoverMode = 0;
-            }
-            pos.UpdateDeclination(heading);
-            PublishPosition(0, 1);
+            StoreSensorTilt(*this, m_Working.m_Position, tiltX, tiltY, heading);
             return 0;
         }
         case 7: {
@@ -575,13 +565,7 @@ int G2Zorvent::ParseNovatelLog(const char* bytes, int length, int*)
         novatel::BaselineXyz b;
         if (!novatel::DecodeBaselineXyz(f, &b))
             break;
-        pos.m_Baseline[0] = b.dx;
-        pos.m_Baseline[1] = b.dy;
-        pos.m_Baseline[2] = b.dz;
-        std::fill(std::begin(pos.m_BaselineMatrix), std::end(pos.m_BaselineMatrix), 0.0);
-        pos.m_BaselineMatrix[0] = b.sdX * b.sdX;
-        pos.m_BaselineMatrix[4] = b.sdY * b.sdY;
-        pos.m_BaselineMatrix[8] = b.sdZ * b.sdZ;
+        novatel::StoreBaselineXyz(b, pos);
         m_Working.m_Correction.SetBaselineLength(b.dx, b.dy, b.dz);
         PublishPosition(0, 0);
         break;
@@ -590,26 +574,14 @@ int G2Zorvent::ParseNovatelLog(const char* bytes, int length, int*)
         novatel::SatVis2 v;
         if (!novatel::DecodeSatVis2(f, &v))
             break;
-        sats.MarkStale(v.system);
-        for (const novatel::SatelliteEntry& e : v.satellites) {
-            if (e.elevation < 0)
-                continue;
-            G2DataSatellite s;
-            s.m_Prn = e.prn;
-            s.m_Elevation = int(e.elevation);
-            s.m_Azimuth = int(e.azimuth);
-            s.m_System = e.system;
-            sats.AddOrUpdate(s, 1);
-        }
-        sats.RemoveStale();
+        novatel::StoreSatVis2(v, sats);
         break;
     }
     case novatel::kMsgBestSats: {
         novatel::BestSats b;
         if (!novatel::DecodeBestSats(f, &b))
             break;
-        for (const novatel::SatelliteEntry& e : b.satellites)
-            sats.SetUsed(e.prn, e.status == 0 ? 1 : 0, e.system);
+        novatel::StoreBestSats(b, sats);
         break;
     }
     case novatel::kMsgRefStationInfo: {
@@ -689,15 +661,6 @@ void G2Zorvent::takePage(QByteArrayView p)
 
 void G2Zorvent::applyGsofRecord(int type, QByteArrayView)
 {
-    if (type != 2)
-        return;
-    G2DataPosition& pos = m_Working.m_Position;
-    pos.m_TiltCorrected = 0;
-    const structProfileG2* p = GetProfile();
-    if (HasTiltSensor() == 1 && p && p->ElectronicBubble.Enable == 1 && IsTiltSuppressedMode() == 0) {
-        pos.m_ApplyDeclination = AppliesDeclinationItself() == 0 ? 1 : 0;
-        pos.m_AutoDeclination = p->ElectronicBubble.MagneticDeclinationComputed;
-        pos.m_ManualDeclination = p->ElectronicBubble.MagneticDeclinationValue;
-        pos.ApplyTiltCorrection(HasTiltCompensation() == 1 && p->ElectronicBubble.TiltCompensated == 1 ? 1 : 0, 0.0);
-    }
+    if (type == 2)
+        ApplyPositionTilt(*this, m_Working.m_Position);
 }
