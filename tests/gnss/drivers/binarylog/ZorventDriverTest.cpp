@@ -8,6 +8,7 @@
 #include "ZorventBench.h"
 #include "gnss/core/G2DriverFactory.h"
 #include "gnss/drivers/binarylog/BinaryLogDrivers.h"
+#include "support/FakeCaster.h"
 #include "support/TestSupport.h"
 
 using zorvent::Bench;
@@ -596,4 +597,96 @@ TEST(ZorventDriver, BaseThroughTheThirdPortRoutesAndLogsThere)
                  "log refstationinfob ontime 1.0", "log gpgsa ontime 5.0", "log gpgsv ontime 5.0"};
     EXPECT_EQ(b.receiver.texts(), want);
     EXPECT_EQ(b.receiver.modules(), QList<Sent>({zorvent::module("VC", bytes({0, 2, 0xFF, 5, 129, 2, 0xFF}))}));
+}
+
+// The controller's internet link: the source table from the caster, the
+// corrections forwarded by model, the caster connection for the rover.
+TEST(ZorventDriver, ControllerInternetLinkReadsTheTableAndConnectsTheCaster)
+{
+    FakeCaster caster([](FakeCaster::Link& l, const QByteArray& request) {
+        if (request.startsWith("GET / ")) {
+            l.Send("SOURCETABLE 200 OK\r\n\r\nSTR;NEAR01;Near;RTCM 3.2;1004(1);2;GPS;NET;DEU;52.50;13.40;1;0;sNTRIP;"
+                   "none;B;N;9600;\r\nENDSOURCETABLE\r\n");
+            return;
+        }
+        l.Send("ICY 200 OK\r\n");
+        l.Send(QByteArray::fromHex("d300040102030405"));
+        l.ReadUntilClosed(3000);
+    });
+    const struct
+    {
+        std::uint32_t model;
+        int forward;
+    } cases[] = {{0x80000020, 4}, {kGsofModel, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        Bench b(c.model);
+        structProfileG2& p = b.profile();
+        p.Correction.Mode = 1024;
+        p.Internet.Mode = 8;
+        copyText(p.NTRIP.IPAddress, sizeof p.NTRIP.IPAddress, "127.0.0.1");
+        p.NTRIP.Port = std::uint16_t(caster.Port());
+        copyText(p.NTRIP.Username, sizeof p.NTRIP.Username, "rover7");
+        copyText(p.NTRIP.Password, sizeof p.NTRIP.Password, "Pw9secret");
+        Driver d(&b.config);
+        ASSERT_TRUE(b.session(d));
+        ASSERT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(d.Internet().ForwardMode.load(), c.forward);
+        ASSERT_EQ(d.m_Sourcetable.GetCount(), 1);
+        EXPECT_EQ(b.receiver.modules(), QList<Sent>({zorvent::module("VC", bytes({1, 2, 0xFF, 5, 129, 2, 0xFF}))}));
+        // The table is the controller's: nothing goes to the receiver for it.
+        b.receiver.clear();
+        EXPECT_EQ(d.GetNtripSourcetableViaReceiver(0), 1);
+        EXPECT_TRUE(b.receiver.modules().isEmpty());
+        EXPECT_EQ(d.ConnectNtripViaReceiver("NEAR01", 0, 0), 1);
+        EXPECT_EQ(d.Internet().IsSocketOpen(), 1);
+        EXPECT_TRUE(caster.Requests().last().startsWith("GET /NEAR01 ")) << caster.Requests().last().constData();
+        EXPECT_TRUE(caster.Requests().last().contains(QByteArray("rover7:Pw9secret").toBase64()));
+        if (c.forward == 4) {
+            // Through this driver: one module frame to the receiver's modem.
+            const Sent corrections = zorvent::module("GI", hex("02d300040102030405"));
+            EXPECT_TRUE(qvtest::WaitUntil([&] { return b.receiver.modules().contains(corrections); }, 10000));
+        }
+        EXPECT_EQ(d.StopDataLink(), 1);
+        EXPECT_EQ(d.Internet().IsSocketOpen(), 0);
+        EXPECT_EQ(d.m_AlertFlag.load(), 0);
+    }
+}
+
+// The receiver's memory listed page by page until a page is refused, with
+// the output off meanwhile.
+TEST(ZorventDriver, FileListAsksPageAfterPageUntilOneIsRefused)
+{
+    const auto entry = [](const char* name, const char* ext, int size) {
+        QByteArray e = padded(name, 8, ' ') + padded(ext, 3, ' ') + QByteArray(21, '\0');
+        G2BaseHelpers::WriteUInt32(e, 28, std::uint32_t(size), ByteOrder::Little);
+        e.truncate(32);
+        return e;
+    };
+    Bench b(kGsofModel);
+    QByteArray first, second;
+    for (int i = 0; i < 8; ++i)
+        first += entry(QByteArray("F" + QByteArray::number(i)).constData(), "DAT", 2048 * (i + 1));
+    second = entry("LAST", "GNS", 512) + QByteArray(7 * 32, '\0');
+    b.receiver.replies["FM"] = {zorvent::frame("FM", first), zorvent::frame("FM", second),
+                                zorvent::frame("FM", QByteArray(8 * 32, '\0'))};
+    Driver d(&b.config);
+    ASSERT_TRUE(b.session(d));
+    EXPECT_EQ(d.RequestFileList(), 1);
+    const QList<Sent> sent = b.receiver.taken();
+    QList<Sent> want = {zorvent::appFile(bytes({7, 4, 255, 3, 0, 0}))};
+    for (int index : {0, 8, 16})
+        want.append(zorvent::module("FM", bytes({8, index, 0})));
+    ASSERT_GE(sent.size(), 5);
+    EXPECT_EQ(sent.mid(0, 4), want);
+    EXPECT_EQ(sent[4].kind, Sent::Packet) << "the output back on";
+    ASSERT_EQ(d.m_FileList.GetFileCount(), 9);
+    EXPECT_EQ(d.m_FileList.GetFile(0)->m_Name, u"F0.DAT");
+    EXPECT_EQ(d.m_FileList.GetFile(7)->m_Size, 16);
+    EXPECT_EQ(d.m_FileList.GetFile(8)->m_Name, u"LAST.GNS");
+    EXPECT_EQ(d.m_FileList.GetFile(8)->m_Size, 1) << "half a kilobyte rounds up";
+    // Asked again, the list is the receiver's anew, not added to.
+    b.receiver.change([](zorvent::Receiver& r) { r.asked.clear(); });
+    EXPECT_EQ(d.RequestFileList(), 1);
+    EXPECT_EQ(d.m_FileList.GetFileCount(), 9);
 }
