@@ -10,6 +10,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CaretFrame.h"
+#include "gnss/drivers/binarylog/BoundedBuffer.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "gnss/drivers/binarylog/SensorTilt.h"
 
@@ -51,20 +52,7 @@ int G2QARN::ProcessReceivedData(const char* bytes, int length, int* verdict)
     int ignored = kNoReply;
     if (!verdict)
         verdict = &ignored;
-    if (bytes && length > 0) {
-        if (length > kBufferSize) {
-            std::memcpy(m_buffer, bytes + (length - kBufferSize), kBufferSize);
-            m_fill = kBufferSize;
-        } else {
-            if (m_fill + length > kBufferSize) {
-                const int drop = m_fill + length - kBufferSize;
-                std::memmove(m_buffer, m_buffer + drop, std::size_t(m_fill - drop));
-                m_fill -= drop;
-            }
-            std::memcpy(m_buffer + m_fill, bytes, std::size_t(length));
-            m_fill += length;
-        }
-    }
+    AppendBounded(m_buffer, kBufferSize, m_fill, bytes, length);
     if (m_fill == 0)
         return 0;
 

@@ -10,6 +10,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Internet.h"
+#include "gnss/drivers/binarylog/BoundedBuffer.h"
 #include "gnss/drivers/binarylog/GsofReport.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "gnss/drivers/binarylog/SensorTilt.h"
@@ -106,20 +107,7 @@ int G2Zorvent::ProcessReceivedData(const char* bytes, int length, int* verdict)
         bytes += skip;
         length -= skip;
     }
-    if (bytes && length > 0) {
-        if (length > kBufferSize) {
-            std::memcpy(m_buffer, bytes + (length - kBufferSize), kBufferSize);
-            m_fill = kBufferSize;
-        } else {
-            if (m_fill + length > kBufferSize) {
-                const int drop = m_fill + length - kBufferSize;
-                std::memmove(m_buffer, m_buffer + drop, std::size_t(m_fill - drop));
-                m_fill -= drop;
-            }
-            std::memcpy(m_buffer + m_fill, bytes, std::size_t(length));
-            m_fill += length;
-        }
-    }
+    AppendBounded(m_buffer, kBufferSize, m_fill, bytes, length);
 
     // Whole frames are copied out and handled after the scan, in their
     // order: no handler reads the buffer they are cut from.
