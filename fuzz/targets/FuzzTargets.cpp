@@ -40,6 +40,7 @@ const std::vector<Entry>& Targets()
         {"comnav_replies", ComNavReplies},
         {"chc_replies", ChcReplies},
         {"qarn_stream", QarnStream},
+        {"zorvent_stream", ZorventStream},
         {"gsof_pages", GsofPages},
         {"novatel3_replies", Novatel3Replies},
         {"nmea_sentences", NmeaSentences},

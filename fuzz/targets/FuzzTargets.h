@@ -61,6 +61,7 @@ int RadioReplies(const std::uint8_t* data, std::size_t size);
 int ComNavReplies(const std::uint8_t* data, std::size_t size);
 int ChcReplies(const std::uint8_t* data, std::size_t size);
 int QarnStream(const std::uint8_t* data, std::size_t size);
+int ZorventStream(const std::uint8_t* data, std::size_t size);
 int GsofPages(const std::uint8_t* data, std::size_t size);
 int NovatelReplies(const std::uint8_t* data, std::size_t size);
 int Novatel3Replies(const std::uint8_t* data, std::size_t size);

@@ -167,9 +167,9 @@ const Row kRows[] = {
     {0x80840000, 0x80840001, "G2Zorvent"},
 };
 
-// Which classes have makers. The binary-log family registers G2CHCSDK,
-// G2Zorvent and G2Novatel5 as they are built.
-// G2CHC, G2ComNav, G2NMEA, G2QARN, G2ublox, G2Novatel3 and G2Novatel6 are registered by the binary-log family.
+// Which classes have makers. The binary-log family registers G2CHCSDK
+// and G2Novatel5 as they are built.
+// G2CHC, G2ComNav, G2NMEA, G2QARN, G2ublox, G2Novatel3, G2Novatel6 and G2Zorvent are registered by the binary-log family.
 // pending: G2Porvik of the NMEA family is not built.
 // G2Tolvane2, G2Tolvane, G2Pirella and G2Pirella2 are registered by the proprietary-sentence family.
 // pending: G2Thales of the proprietary-sentence family is not built.

@@ -10,6 +10,7 @@
 #include "gnss/drivers/binarylog/G2Novatel6.h"
 #include "gnss/drivers/binarylog/G2QARN.h"
 #include "gnss/drivers/binarylog/G2ublox.h"
+#include "gnss/drivers/binarylog/G2Zorvent.h"
 
 void G2RegisterBinaryLogDrivers()
 {
@@ -22,6 +23,5 @@ void G2RegisterBinaryLogDrivers()
     G2RegisterDriverClass(QStringLiteral("G2Novatel6"), [] { return new G2Novatel6(); });
     G2RegisterDriverClass(QStringLiteral("G2QARN"), [] { return new G2QARN(); });
     G2RegisterDriverClass(QStringLiteral("G2ublox"), [] { return new G2ublox(); });
-    // pending: G2Zorvent of this family is not built; it registers here
-    // once it is.
+    G2RegisterDriverClass(QStringLiteral("G2Zorvent"), [] { return new G2Zorvent(); });
 }

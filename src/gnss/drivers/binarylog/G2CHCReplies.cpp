@@ -283,13 +283,7 @@ void G2CHC::readNovatelLog(QByteArrayView m)
         if (!novatel::DecodeBaselineXyz(f, &b))
             break;
         G2DataPosition& p = m_Working.m_Position;
-        p.m_Baseline[0] = b.dx;
-        p.m_Baseline[1] = b.dy;
-        p.m_Baseline[2] = b.dz;
-        std::fill(std::begin(p.m_BaselineMatrix), std::end(p.m_BaselineMatrix), 0.0);
-        p.m_BaselineMatrix[0] = b.sdX * b.sdX;
-        p.m_BaselineMatrix[4] = b.sdY * b.sdY;
-        p.m_BaselineMatrix[8] = b.sdZ * b.sdZ;
+        novatel::StoreBaselineXyz(b, p);
         break;
     }
     default:

@@ -205,13 +205,7 @@ void G2Novatel5::readBinary(const char* frame, int length)
         novatel::BaselineXyz x;
         if (!novatel::DecodeBaselineXyz(f, &x))
             return;
-        pos.m_Baseline[0] = x.dx;
-        pos.m_Baseline[1] = x.dy;
-        pos.m_Baseline[2] = x.dz;
-        std::fill(std::begin(pos.m_BaselineMatrix), std::end(pos.m_BaselineMatrix), 0.0);
-        pos.m_BaselineMatrix[0] = x.sdX * x.sdX;
-        pos.m_BaselineMatrix[4] = x.sdY * x.sdY;
-        pos.m_BaselineMatrix[8] = x.sdZ * x.sdZ;
+        novatel::StoreBaselineXyz(x, pos);
         m_Working.m_Correction.SetBaselineLength(x.dx, x.dy, x.dz);
         PublishPosition(0, 0);
         return;

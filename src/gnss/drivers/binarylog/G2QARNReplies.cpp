@@ -10,7 +10,9 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CaretFrame.h"
+#include "gnss/drivers/binarylog/BoundedBuffer.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
+#include "gnss/drivers/binarylog/SensorTilt.h"
 
 namespace {
 
@@ -50,20 +52,7 @@ int G2QARN::ProcessReceivedData(const char* bytes, int length, int* verdict)
     int ignored = kNoReply;
     if (!verdict)
         verdict = &ignored;
-    if (bytes && length > 0) {
-        if (length > kBufferSize) {
-            std::memcpy(m_buffer, bytes + (length - kBufferSize), kBufferSize);
-            m_fill = kBufferSize;
-        } else {
-            if (m_fill + length > kBufferSize) {
-                const int drop = m_fill + length - kBufferSize;
-                std::memmove(m_buffer, m_buffer + drop, std::size_t(m_fill - drop));
-                m_fill -= drop;
-            }
-            std::memcpy(m_buffer + m_fill, bytes, std::size_t(length));
-            m_fill += length;
-        }
-    }
+    AppendBounded(m_buffer, kBufferSize, m_fill, bytes, length);
     if (m_fill == 0)
         return 0;
 
@@ -323,18 +312,7 @@ int G2QARN::ParseSensorFrame(QByteArrayView frame)
     if (!ReadSensorFrame(frame, &s))
         return 0;
     m_TiltCompass.AddSample(s.m1, s.m3, s.m2);
-    G2DataPosition& pos = m_Working.m_Position;
-    const structProfileG2* p = GetProfile();
-    if (p && p->ElectronicBubble.Enable == 1) {
-        const int reject = p->ElectronicBubble.TiltReject == 1 && IsTiltSuppressedMode() == 0 ? 1 : 0;
-        pos.SetTilt(s.tiltX, s.tiltY, reject, p->ElectronicBubble.TiltRejectValue);
-    } else {
-        pos.m_TiltX = 0;
-        pos.m_TiltY = 0;
-        pos.m_RoverMode = 0;
-    }
-    pos.UpdateDeclination(s.heading);
-    PublishPosition(0, 1);
+    StoreSensorTilt(*this, m_Working.m_Position, s.tiltX, s.tiltY, s.heading);
     return 1;
 }
 
@@ -343,24 +321,9 @@ int G2QARN::ParseSensorFrame(QByteArrayView frame)
 void G2QARN::applyGsofRecord(int type, QByteArrayView)
 {
     // The correction age (record 1) and baseline length (6) are the shared
-    // decoder's effects; the tilt step is this receiver's own.
-    G2DataPosition& pos = m_Working.m_Position;
-    switch (type) {
-    case 2: {
-        pos.m_TiltCorrected = 0;
-        const structProfileG2* p = GetProfile();
-        if (HasTiltSensor() == 1 && p && p->ElectronicBubble.Enable == 1 && IsTiltSuppressedMode() == 0) {
-            pos.m_ApplyDeclination = AppliesDeclinationItself() == 0 ? 1 : 0;
-            pos.m_AutoDeclination = p->ElectronicBubble.MagneticDeclinationComputed;
-            pos.m_ManualDeclination = p->ElectronicBubble.MagneticDeclinationValue;
-            pos.ApplyTiltCorrection(HasTiltCompensation() == 1 && p->ElectronicBubble.TiltCompensated == 1 ? 1 : 0,
-                                    0.0);
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    // decoder's effects; the tilt step is the sensor models' own.
+    if (type == 2)
+        ApplyPositionTilt(*this, m_Working.m_Position);
 }
 
 int G2QARN::ParseGsofPacket(QByteArrayView packet, int* verdict)
@@ -414,13 +377,7 @@ int G2QARN::ParseNovatelLog(QByteArrayView message)
         novatel::BaselineXyz b;
         if (!novatel::DecodeBaselineXyz(f, &b))
             break;
-        pos.m_Baseline[0] = b.dx;
-        pos.m_Baseline[1] = b.dy;
-        pos.m_Baseline[2] = b.dz;
-        std::fill(std::begin(pos.m_BaselineMatrix), std::end(pos.m_BaselineMatrix), 0.0);
-        pos.m_BaselineMatrix[0] = b.sdX * b.sdX;
-        pos.m_BaselineMatrix[4] = b.sdY * b.sdY;
-        pos.m_BaselineMatrix[8] = b.sdZ * b.sdZ;
+        novatel::StoreBaselineXyz(b, pos);
         m_Working.m_Correction.SetBaselineLength(b.dx, b.dy, b.dz);
         break;
     }
@@ -428,26 +385,14 @@ int G2QARN::ParseNovatelLog(QByteArrayView message)
         novatel::SatVis2 v;
         if (!novatel::DecodeSatVis2(f, &v))
             break;
-        sats.MarkStale(v.system);
-        for (const novatel::SatelliteEntry& e : v.satellites) {
-            if (e.elevation < 0)
-                continue;
-            G2DataSatellite s;
-            s.m_Prn = e.prn;
-            s.m_Elevation = int(e.elevation);
-            s.m_Azimuth = int(e.azimuth);
-            s.m_System = e.system;
-            sats.AddOrUpdate(s, 1);
-        }
-        sats.RemoveStale();
+        novatel::StoreSatVis2(v, sats);
         break;
     }
     case novatel::kMsgBestSats: {
         novatel::BestSats b;
         if (!novatel::DecodeBestSats(f, &b))
             break;
-        for (const novatel::SatelliteEntry& e : b.satellites)
-            sats.SetUsed(e.prn, e.status == 0 ? 1 : 0, e.system);
+        novatel::StoreBestSats(b, sats);
         break;
     }
     case novatel::kMsgRefStationInfo: {

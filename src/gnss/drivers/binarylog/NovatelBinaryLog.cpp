@@ -1,5 +1,6 @@
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -318,6 +319,39 @@ void StoreRefStation(const RefStation& station, G2DataCorrection& c)
     }
     c.m_StationId = station.stationId;
     c.m_Format = RefStationFormat(station.stationType);
+}
+
+void StoreBaselineXyz(const BaselineXyz& b, G2DataPosition& pos)
+{
+    pos.m_Baseline[0] = b.dx;
+    pos.m_Baseline[1] = b.dy;
+    pos.m_Baseline[2] = b.dz;
+    std::fill(std::begin(pos.m_BaselineMatrix), std::end(pos.m_BaselineMatrix), 0.0);
+    pos.m_BaselineMatrix[0] = b.sdX * b.sdX;
+    pos.m_BaselineMatrix[4] = b.sdY * b.sdY;
+    pos.m_BaselineMatrix[8] = b.sdZ * b.sdZ;
+}
+
+void StoreSatVis2(const SatVis2& v, G2DataSatelliteList& sats)
+{
+    sats.MarkStale(v.system);
+    for (const SatelliteEntry& e : v.satellites) {
+        if (e.elevation < 0)
+            continue;
+        G2DataSatellite s;
+        s.m_Prn = e.prn;
+        s.m_Elevation = int(e.elevation);
+        s.m_Azimuth = int(e.azimuth);
+        s.m_System = e.system;
+        sats.AddOrUpdate(s, 1);
+    }
+    sats.RemoveStale();
+}
+
+void StoreBestSats(const BestSats& b, G2DataSatelliteList& sats)
+{
+    for (const SatelliteEntry& e : b.satellites)
+        sats.SetUsed(e.prn, e.status == 0 ? 1 : 0, e.system);
 }
 
 } // namespace novatel

@@ -10,6 +10,8 @@
 
 class G2Data;
 class G2DataCorrection;
+class G2DataPosition;
+class G2DataSatelliteList;
 
 // The binary logs of the NovAtel-style receivers: the frame (sync, header,
 // body, CRC-32) and the three logs the drivers request in binary form. Every
@@ -161,5 +163,14 @@ void StoreBestPos(const BinaryFrame& frame, const BestPos& position, double ante
 // the manager's conversion service, kept when there is none), the station
 // identifier and the format its station type names.
 void StoreRefStation(const RefStation& station, G2DataCorrection& correction);
+
+// A BSLNXYZ into the position: the vector, and the precision matrix with the
+// squared deviations on its diagonal and nothing beside it.
+void StoreBaselineXyz(const BaselineXyz& baseline, G2DataPosition& position);
+// A SATVIS2 into the list: the system's satellites above the horizon, their
+// used flags kept; the others of that system go.
+void StoreSatVis2(const SatVis2& visible, G2DataSatelliteList& satellites);
+// A BESTSATS into the list: each satellite's used flag.
+void StoreBestSats(const BestSats& best, G2DataSatelliteList& satellites);
 
 } // namespace novatel
