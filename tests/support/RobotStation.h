@@ -29,13 +29,16 @@ struct TruePoint
 };
 
 // The room the laser dot lands in: a floor plane through floorElev below the
-// station's plan position, rising by the slopes per unit east and north, and
-// a level ceiling (none when hasCeiling is false).
+// station's plan position, rising by the slopes per unit east and north, a
+// level ceiling (none when hasCeiling is false) and a vertical wall through
+// (wallEast, wallNorth) running on wallAzimuth degrees (none unless hasWall).
 struct LaserWorld
 {
     double floorElev = 0, slopeEast = 0, slopeNorth = 0;
     bool hasCeiling = false;
     double ceilingElev = 0;
+    bool hasWall = false;
+    double wallEast = 0, wallNorth = 0, wallAzimuth = 0;
 };
 
 // A turn the instrument was sent, in degrees.
@@ -178,6 +181,18 @@ private:
             const double s = (m_room.ceilingElev - axis) / up;
             if (s > 0 && (best < 0 || s < best))
                 best = s;
+        }
+        if (m_room.hasWall) {
+            // The wall's normal in plan; the ray meets it where the offsets agree.
+            const double w = m_room.wallAzimuth * M_PI / 180.0;
+            const double ne = std::cos(w), nn = -std::sin(w);
+            const double rate = across * (ne * std::sin(az) + nn * std::cos(az));
+            if (std::fabs(rate) > 1e-12) {
+                const double s = (ne * (m_room.wallEast - m_station.east) + nn * (m_room.wallNorth - m_station.north))
+                                 / rate;
+                if (s > 0 && (best < 0 || s < best))
+                    best = s;
+            }
         }
         if (best < 0)
             return false;
