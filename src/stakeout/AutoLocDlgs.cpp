@@ -59,6 +59,13 @@ bool CAutoLocDlgBase::wide()
     return !app || app->GetScreenWidth() > app->GetScreenHeight();
 }
 
+int CAutoLocDlgBase::fittedRow(double units, int gaps) const
+{
+    const CRect client = GetClientRect();
+    const int free = client.Height() - GetHeaderHeight() - GetButtonBarHeight() - gaps * DlgScaleY(4);
+    return std::max(1, std::min(DlgScaleY(24), int(free / units)));
+}
+
 bool CAutoLocDlgBase::LookUpPoint(const QString& id, Pnt* out)
 {
     CSvPnts* points = stakeHost().JobPoints();
@@ -244,7 +251,7 @@ BOOL CAutoLocWallDlg::OnInitDialog()
     makeLabel(m_lineCaption, IdLineCaption, AutoLocText::WallLineCaption);
     makeLabel(m_lineLabel, IdLineText, 0);
     m_useList.Create(this, CRect(), IdUseList);
-    m_useList.SetWindowText(CLoadStr(AutoLocText::StakeList));
+    m_useList.SetWindowText(CLoadStr(AutoLocText::UseStakeList));
     makeButton(m_modeButtons[0], IdModeMeasure, AutoLocText::MeasureWall, true);
     makeButton(m_modeButtons[1], IdModePoints, AutoLocText::TwoPoints, true);
     makeButton(m_modeButtons[2], IdModeLine, AutoLocText::ALine, true);
@@ -265,8 +272,9 @@ void CAutoLocWallDlg::layout()
         return;
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(4);
-    const int row = DlgScaleY(24);
-    const int buttonH = DlgScaleY(34);
+    const bool sideBySide = wide();
+    const int row = fittedRow(sideBySide ? 6.2 : 6.8, 6);
+    const int buttonH = row * 14 / 10;
     const int x0 = client.left + gap;
     const int width = std::max(1, client.Width() - 2 * gap);
     const int caption = std::min(DlgScaleX(110), width / 3);
@@ -282,11 +290,10 @@ void CAutoLocWallDlg::layout()
     for (int i = 0; i < 3; ++i)
         m_modeButtons[i]->MoveWindow(x0 + i * (third + gap), y, third, buttonH);
     y += buttonH + gap;
-    m_modeText.MoveWindow(x0, y, width, 2 * row);
-    y += 2 * row + gap;
+    m_modeText.MoveWindow(x0, y, width, row);
+    y += row + gap;
 
     // Mode 1 and mode 2 share the rows below the explanation.
-    const bool sideBySide = wide();
     const int half = (width - gap) / 2;
     const int fieldCaption = std::min(caption, sideBySide ? half / 2 : caption);
     for (int i = 0; i < 2; ++i) {
@@ -297,10 +304,10 @@ void CAutoLocWallDlg::layout()
         m_wallEdit[i].MoveWindow(x + fieldCaption + gap, yy, std::max(1, w - fieldCaption - gap), row);
     }
     const int chooseW = std::min(DlgScaleX(110), width / 3);
-    m_lineCaption.MoveWindow(x0, y, caption, row);
-    m_lineLabel.MoveWindow(x0 + caption + gap, y, std::max(1, width - caption - chooseW - 2 * gap), 2 * row);
+    m_lineCaption.MoveWindow(x0, y, caption, buttonH);
+    m_lineLabel.MoveWindow(x0 + caption + gap, y, std::max(1, width - caption - chooseW - 2 * gap), buttonH);
     m_choose->MoveWindow(x0 + width - chooseW, y, chooseW, buttonH);
-    y += 2 * (row + gap);
+    y += (sideBySide ? buttonH : 2 * row + gap) + gap;
 
     const int quarter = (width - 3 * gap) / 4;
     int x = x0;
@@ -340,8 +347,9 @@ void CAutoLocWallDlg::UpdateControls()
     show(m_choose.get(), line);
     show(&m_lineLabel, line);
     m_lineText = CLoadStr(AutoLocText::NoLine);
-    if (m_line && m_pipe)
-        m_pipe->Describe(&m_lineText);
+    // A figure not drawn yet has no key to find it by: the segment itself.
+    if (m_line && m_pipe && !m_pipe->Describe(&m_lineText))
+        CAutoLocPipeData::DescribeNode(m_line, &m_lineText);
     m_lineLabel.SetWindowText(m_lineText);
     StkManager* stake = stakeManager();
     check(m_nearest.get(), stake && stake->FindNextNearest);
@@ -480,7 +488,7 @@ BOOL CAutoLocPointDlg::OnInitDialog()
     makeEdit(m_targetEdit, IdTarget, kKindPointId);
     makeLabel(m_optionText, IdOptionText, 0);
     m_useList.Create(this, CRect(), IdUseList);
-    m_useList.SetWindowText(CLoadStr(AutoLocText::StakeList));
+    m_useList.SetWindowText(CLoadStr(AutoLocText::UseStakeList));
     makeButton(m_asAimed, IdAsAimed, AutoLocText::AsAimed, true);
     makeButton(m_aimFirst, IdAimFirst, AutoLocText::AimFirst, true);
     makeButton(m_previous, IdPrevious, AutoLocText::Previous, false);
@@ -499,8 +507,8 @@ void CAutoLocPointDlg::layout()
         return;
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(4);
-    const int row = DlgScaleY(24);
-    const int buttonH = DlgScaleY(34);
+    const int row = fittedRow(4.8, 5);
+    const int buttonH = row * 14 / 10;
     const int x0 = client.left + gap;
     const int width = std::max(1, client.Width() - 2 * gap);
     const int caption = std::min(DlgScaleX(110), width / 3);
@@ -514,8 +522,8 @@ void CAutoLocPointDlg::layout()
     m_asAimed->MoveWindow(x0, y, half, buttonH);
     m_aimFirst->MoveWindow(x0 + half + gap, y, half, buttonH);
     y += buttonH + gap;
-    m_optionText.MoveWindow(x0, y, width, 2 * row);
-    y += 2 * row + gap;
+    m_optionText.MoveWindow(x0, y, width, row);
+    y += row + gap;
     const int quarter = (width - 3 * gap) / 4;
     int x = x0;
     for (CWnd* w : {static_cast<CWnd*>(m_previous.get()), static_cast<CWnd*>(m_next.get()),
@@ -701,8 +709,8 @@ void CAutoLocPipeDlg::layout()
         return;
     const CRect client = GetClientRect();
     const int gap = DlgScaleX(4);
-    const int row = DlgScaleY(24);
-    const int buttonH = DlgScaleY(34);
+    const int row = fittedRow(5.8, 5);
+    const int buttonH = row * 14 / 10;
     const int x0 = client.left + gap;
     const int width = std::max(1, client.Width() - 2 * gap);
     const int caption = std::min(DlgScaleX(110), width / 3);
@@ -718,14 +726,14 @@ void CAutoLocPipeDlg::layout()
         m_pointEdit[i].MoveWindow(x0 + caption + gap, yy, std::max(1, width - caption - gap), row);
     }
     const int chooseW = std::min(DlgScaleX(110), width / 3);
-    m_lineCaption.MoveWindow(x0, y, caption, row);
-    m_lineLabel.MoveWindow(x0 + caption + gap, y, std::max(1, width - caption - chooseW - 2 * gap), 2 * row);
+    m_lineCaption.MoveWindow(x0, y, caption, buttonH);
+    m_lineLabel.MoveWindow(x0 + caption + gap, y, std::max(1, width - caption - chooseW - 2 * gap), buttonH);
     m_choose->MoveWindow(x0 + width - chooseW, y, chooseW, buttonH);
-    y += 2 * (row + gap);
+    y += 2 * row + 2 * gap;
     m_asAimed->MoveWindow(x0, y, half, buttonH);
     m_aimFirst->MoveWindow(x0 + half + gap, y, half, buttonH);
     y += buttonH + gap;
-    m_optionText.MoveWindow(x0, y, width, 2 * row);
+    m_optionText.MoveWindow(x0, y, width, row);
 }
 
 void CAutoLocPipeDlg::readControls()
@@ -751,8 +759,9 @@ void CAutoLocPipeDlg::UpdateControls()
     show(m_choose.get(), line);
     show(&m_lineLabel, line);
     m_lineText = CLoadStr(AutoLocText::NoLine);
-    if (m_line && m_pipe)
-        m_pipe->Describe(&m_lineText);
+    // A figure not drawn yet has no key to find it by: the segment itself.
+    if (m_line && m_pipe && !m_pipe->Describe(&m_lineText))
+        CAutoLocPipeData::DescribeNode(m_line, &m_lineText);
     m_lineLabel.SetWindowText(m_lineText);
     check(m_asAimed.get(), m_option == 0);
     check(m_aimFirst.get(), m_option == 1);

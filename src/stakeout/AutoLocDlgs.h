@@ -48,6 +48,9 @@ protected:
     static void show(CWnd* w, bool on);
     static void check(CBtn* b, bool on);
     static bool wide();
+    // The height of a row when `units` rows (a button counts 1.4) and
+    // `gaps` gaps share the space between the header and the buttons.
+    int fittedRow(double units, int gaps) const;
 
     // Previous and next through the points to stake, on the target text.
     void stepTarget(QString* targetText, bool forward, int useStakeList);

@@ -105,5 +105,6 @@ enum : int {
     PipeStartCaption = 93264,
     PipeEndCaption = 93265,
     PipeLineCaption = 93266,
+    UseStakeList = 93267,
 };
 } // namespace AutoLocText

@@ -111,6 +111,13 @@ public:
         m_room = world;
         m_aim = start;
     }
+    // The instrument tells it has a laser pointer (and can lay out with it)
+    // while it still measures to the prism; a laser world implies it.
+    void OfferLaserPointer(bool on)
+    {
+        QMutexLocker l(&m_lock);
+        m_laserPointer = on;
+    }
     // The distance requests go unanswered (the instrument falls silent).
     void SetSilent(bool silent)
     {
@@ -240,7 +247,7 @@ private:
         QByteArray values;
         switch (call) {
         // Motorised, lock and search; the laser pointer with a laser world.
-        case 5035: values = m_laser ? ",0,3584" : ",0,3072"; break;
+        case 5035: values = m_laser || m_laserPointer ? ",0,3584" : ",0,3072"; break;
         case 5004: values = ",\"SIM 1201\""; break;
         case 5003: values = ",4711"; break;
         case 5039: values = ",87,0,0,0"; break;
@@ -291,7 +298,7 @@ private:
     double m_circleZero = 0.7; // the circle as the instrument was switched on
     int m_distances = 0;
     bool m_linkDown = false;
-    bool m_laser = false, m_silent = false;
+    bool m_laser = false, m_silent = false, m_laserPointer = false;
     int m_refuseTurns = 0;
     LaserWorld m_room;
     Aim m_aim;
