@@ -615,9 +615,9 @@ protected:
     }
 
     // A point on the wall east of the station, laid out with the laser: the
-    // wall layout from the staking menu, the point typed on the stake
-    // points dialog, the wall measured by the run itself, and the located
-    // dot stored from the results dialog.
+    // wall layout from the staking menu, the point typed on the wall
+    // dialog, the wall measured by the run itself, and the located dot
+    // stored from the results dialog.
     void layOutTheWallPoint()
     {
         {
@@ -639,12 +639,16 @@ protected:
         SCREEN(page, QStringLiteral("Stakeout"));
         shot(QStringLiteral("laser-staking-menu"));
         pressMenuRow(page, 1, 10); // Wall Layout
-        SCREEN(points, QStringLiteral("Stake Points"));
-        desktop.fill(points, 200, 45, QString::fromLatin1(kWallPoint.id));
-        desktop.key(QStringLiteral("Tab"));
-        shot(QStringLiteral("laser-stake-points"));
-        pressBottom(points, 0, 2); // Stake
+        // The stake list is empty: the surveyor turns its use off.
+        SCREEN(told, QStringLiteral("Staking"));
+        shot(QStringLiteral("laser-empty-stake-list"));
+        desktop.click(told, 12, told.height - 50); // Turn off 'Use Layout List'
+        pressBottom(told, 0, 1); // OK
+        // The wall dialog offers the nearest point; the surveyor types the
+        // wall point and lets the run measure the wall.
         SCREEN(wall, QStringLiteral("Point on Wall"));
+        desktop.fill(wall, 300, 35, QString::fromLatin1(kWallPoint.id));
+        desktop.key(QStringLiteral("Tab"));
         shot(QStringLiteral("laser-wall-dialog"));
         const int distances = robot.DistanceCount();
         pressBottom(wall, 0, 2); // Start
