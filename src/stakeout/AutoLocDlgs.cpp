@@ -194,10 +194,54 @@ void CAutoLocDlgBase::showFailure(int titleText, int messageText)
     prompt.ShowMessage(CLoadStr(messageText));
 }
 
+CAutoLocLineDlg::CAutoLocLineDlg(UINT landscape, UINT portrait, CAutoLocator* engine, CWnd* parent,
+                                 const LineTexts& texts)
+    : CAutoLocDlgBase(landscape, portrait, engine, parent), m_lineText(CLoadStr(AutoLocText::NoLine)), m_texts(texts)
+{
+}
+
+CAutoLocLineDlg::~CAutoLocLineDlg() = default;
+
+void CAutoLocLineDlg::keepRecord(CAutoLocPipeData* pipe)
+{
+    m_pipe = pipe;
+    if (m_initialised)
+        return;
+    m_line = nullptr;
+    m_lineText = CLoadStr(AutoLocText::NoLine);
+}
+
+void CAutoLocLineDlg::SetLine(const SegmentPnt* segment)
+{
+    enterLineMode();
+    m_line = nullptr;
+    m_lineText = CLoadStr(AutoLocText::NoLine);
+    const int refused = RefusalOf(segment, m_texts.drawing, m_texts.otherDrawing, m_texts.arc, m_texts.refused);
+    if (refused == 0)
+        m_line = segment;
+    else if (segment && segment->figure)
+        showFailure(m_texts.title, refused);
+    if (m_line && m_pipe)
+        m_pipe->SetSource(m_line->pnt.GetIdTxt(), m_line->next->pnt.GetIdTxt(), m_line->graphicsKey);
+    UpdateControls();
+    ShowModeless(1);
+}
+
+void CAutoLocLineDlg::showLineText(CStatic& label)
+{
+    m_lineText = CLoadStr(AutoLocText::NoLine);
+    // A figure not drawn yet has no key to find it by: the segment itself.
+    if (m_line && m_pipe && !m_pipe->Describe(&m_lineText))
+        CAutoLocPipeData::DescribeNode(m_line, &m_lineText);
+    label.SetWindowText(m_lineText);
+}
+
 // ---- wall ---------------------------------------------------------------------------------
 
 CAutoLocWallDlg::CAutoLocWallDlg(CAutoLocator* engine, CWnd* parent)
-    : CAutoLocDlgBase(TemplateLandscape, TemplatePortrait, engine, parent), m_lineText(CLoadStr(AutoLocText::NoLine))
+    : CAutoLocLineDlg(TemplateLandscape, TemplatePortrait, engine, parent,
+                      {AutoLocText::WallDrawingSegment, AutoLocText::WallOtherDrawing, AutoLocText::WallArc,
+                       AutoLocText::WallLineRefused, AutoLocText::WallLineTitle})
 {
 }
 
@@ -205,34 +249,12 @@ CAutoLocWallDlg::~CAutoLocWallDlg() = default;
 
 void CAutoLocWallDlg::SetData(CAutoLocPipeData* pipe, const Pnt* point)
 {
-    m_pipe = pipe;
+    keepRecord(pipe);
     if (point)
         m_target = point->GetIdTxt();
     if (StkManager* stake = stakeManager())
         m_useStakeList = stake->UseStakeList;
-    if (m_initialised) {
-        UpdateControls();
-        return;
-    }
-    m_line = nullptr;
-    m_lineText = CLoadStr(AutoLocText::NoLine);
-}
-
-void CAutoLocWallDlg::SetLine(const SegmentPnt* segment)
-{
-    m_mode = WallByLine;
-    m_line = nullptr;
-    m_lineText = CLoadStr(AutoLocText::NoLine);
-    const int refused = RefusalOf(segment, AutoLocText::WallDrawingSegment, AutoLocText::WallOtherDrawing,
-                                  AutoLocText::WallArc, AutoLocText::WallLineRefused);
-    if (refused == 0)
-        m_line = segment;
-    else if (segment && segment->figure)
-        showFailure(AutoLocText::WallLineTitle, refused);
-    if (m_line && m_pipe)
-        m_pipe->SetSource(m_line->pnt.GetIdTxt(), m_line->next->pnt.GetIdTxt(), m_line->graphicsKey);
     UpdateControls();
-    ShowModeless(1);
 }
 
 BOOL CAutoLocWallDlg::OnInitDialog()
@@ -346,11 +368,7 @@ void CAutoLocWallDlg::UpdateControls()
     show(&m_lineCaption, line);
     show(m_choose.get(), line);
     show(&m_lineLabel, line);
-    m_lineText = CLoadStr(AutoLocText::NoLine);
-    // A figure not drawn yet has no key to find it by: the segment itself.
-    if (m_line && m_pipe && !m_pipe->Describe(&m_lineText))
-        CAutoLocPipeData::DescribeNode(m_line, &m_lineText);
-    m_lineLabel.SetWindowText(m_lineText);
+    showLineText(m_lineLabel);
     StkManager* stake = stakeManager();
     check(m_nearest.get(), stake && stake->FindNextNearest);
     m_targetEdit.SetWindowText(m_target);
@@ -455,7 +473,7 @@ LRESULT CAutoLocWallDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         default: break;
         }
     }
-    return CAutoLocDlgBase::WindowProc(message, wParam, lParam);
+    return CAutoLocLineDlg::WindowProc(message, wParam, lParam);
 }
 
 // ---- floor and ceiling ----------------------------------------------------------------
@@ -640,7 +658,9 @@ LRESULT CAutoLocPointDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 // ---- pipe ---------------------------------------------------------------------------------
 
 CAutoLocPipeDlg::CAutoLocPipeDlg(CAutoLocator* engine, CWnd* parent)
-    : CAutoLocDlgBase(TemplateLandscape, TemplatePortrait, engine, parent), m_lineText(CLoadStr(AutoLocText::NoLine))
+    : CAutoLocLineDlg(TemplateLandscape, TemplatePortrait, engine, parent,
+                      {AutoLocText::PipeDrawingSegment, AutoLocText::PipeOtherDrawing, AutoLocText::PipeArc,
+                       AutoLocText::PipeLineRefused, AutoLocText::PipeLineTitle})
 {
 }
 
@@ -648,35 +668,13 @@ CAutoLocPipeDlg::~CAutoLocPipeDlg() = default;
 
 void CAutoLocPipeDlg::SetData(CAutoLocPipeData* pipe, const Pnt* point)
 {
-    m_pipe = pipe;
+    keepRecord(pipe);
     if (point) {
         m_points[0] = point->GetIdTxt();
         m_points[1].clear();
         m_mode = PipeByPoints;
     }
-    if (m_initialised) {
-        UpdateControls();
-        return;
-    }
-    m_line = nullptr;
-    m_lineText = CLoadStr(AutoLocText::NoLine);
-}
-
-void CAutoLocPipeDlg::SetLine(const SegmentPnt* segment)
-{
-    m_mode = PipeByLine;
-    m_line = nullptr;
-    m_lineText = CLoadStr(AutoLocText::NoLine);
-    const int refused = RefusalOf(segment, AutoLocText::PipeDrawingSegment, AutoLocText::PipeOtherDrawing,
-                                  AutoLocText::PipeArc, AutoLocText::PipeLineRefused);
-    if (refused == 0)
-        m_line = segment;
-    else if (segment && segment->figure)
-        showFailure(AutoLocText::PipeLineTitle, refused);
-    if (m_line && m_pipe)
-        m_pipe->SetSource(m_line->pnt.GetIdTxt(), m_line->next->pnt.GetIdTxt(), m_line->graphicsKey);
     UpdateControls();
-    ShowModeless(1);
 }
 
 BOOL CAutoLocPipeDlg::OnInitDialog()
@@ -758,11 +756,7 @@ void CAutoLocPipeDlg::UpdateControls()
     show(&m_lineCaption, line);
     show(m_choose.get(), line);
     show(&m_lineLabel, line);
-    m_lineText = CLoadStr(AutoLocText::NoLine);
-    // A figure not drawn yet has no key to find it by: the segment itself.
-    if (m_line && m_pipe && !m_pipe->Describe(&m_lineText))
-        CAutoLocPipeData::DescribeNode(m_line, &m_lineText);
-    m_lineLabel.SetWindowText(m_lineText);
+    showLineText(m_lineLabel);
     check(m_asAimed.get(), m_option == 0);
     check(m_aimFirst.get(), m_option == 1);
     m_optionText.SetWindowText(CLoadStr(m_option == 0 ? AutoLocText::PipeAsAimed : AutoLocText::PipeAimFirst));
@@ -853,5 +847,5 @@ LRESULT CAutoLocPipeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         default: break;
         }
     }
-    return CAutoLocDlgBase::WindowProc(message, wParam, lParam);
+    return CAutoLocLineDlg::WindowProc(message, wParam, lParam);
 }

@@ -68,9 +68,43 @@ protected:
     bool m_initialised = false;
 };
 
+// The wall and pipe dialogs: the engine's pipe-and-wall record, and a line
+// chosen on the map that either may be given by.
+class CAutoLocLineDlg : public CAutoLocDlgBase
+{
+public:
+    // A segment of the job's linework, or the refusal of one: the dialog
+    // comes back in line mode either way.
+    void SetLine(const SegmentPnt* segment);
+    virtual void UpdateControls() = 0;
+    const SegmentPnt* GetChosenLine() const { return m_line; }
+    QString GetLineText() const { return m_lineText; }
+
+protected:
+    struct LineTexts
+    {
+        int drawing, otherDrawing, arc, refused, title;
+    };
+    CAutoLocLineDlg(UINT landscape, UINT portrait, CAutoLocator* engine, CWnd* parent, const LineTexts& texts);
+    ~CAutoLocLineDlg() override;
+
+    virtual void enterLineMode() = 0;
+    // Keeps the record; before the first showing the line is forgotten.
+    void keepRecord(CAutoLocPipeData* pipe);
+    // The line's description, or that none is chosen, into the label.
+    void showLineText(CStatic& label);
+
+    CAutoLocPipeData* m_pipe = nullptr;
+    const SegmentPnt* m_line = nullptr;
+    QString m_lineText;
+
+private:
+    LineTexts m_texts;
+};
+
 // A point on a wall whose position is not modelled: the design point and,
 // optionally, the wall through two job points or along a segment.
-class CAutoLocWallDlg : public CAutoLocDlgBase
+class CAutoLocWallDlg : public CAutoLocLineDlg
 {
 public:
     static constexpr UINT TemplatePortrait = 3352, TemplateLandscape = 3389;
@@ -86,8 +120,7 @@ public:
     ~CAutoLocWallDlg() override;
 
     void SetData(CAutoLocPipeData* pipe, const Pnt* point);
-    void SetLine(const SegmentPnt* segment);
-    void UpdateControls();
+    void UpdateControls() override;
     bool Validate(QString* message);
 
     BOOL OnInitDialog() override;
@@ -96,8 +129,6 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     int GetWallMode() const { return m_mode; }
-    const SegmentPnt* GetChosenLine() const { return m_line; }
-    QString GetLineText() const { return m_lineText; }
     QString GetTargetText() const { return m_target; }
     int GetUseStakeList() const { return m_useStakeList; }
     CEditEx& TargetEdit() { return m_targetEdit; }
@@ -106,14 +137,13 @@ public:
 
 protected:
     void layout() override;
+    void enterLineMode() override { m_mode = WallByLine; }
 
 private:
     void readControls();
 
-    CAutoLocPipeData* m_pipe = nullptr;
     int m_mode = WallMeasured;
-    QString m_target, m_wall[2], m_lineText;
-    const SegmentPnt* m_line = nullptr;
+    QString m_target, m_wall[2];
     int m_useStakeList = 0;
     CEditEx m_targetEdit, m_wallEdit[2];
     CStatic m_targetCaption, m_modeText, m_wallCaption[2], m_lineCaption, m_lineLabel;
@@ -169,7 +199,7 @@ private:
 
 // A pipe through a wall: its axis through two job points or along a
 // segment, and whether the run first turns to the pipe's midpoint.
-class CAutoLocPipeDlg : public CAutoLocDlgBase
+class CAutoLocPipeDlg : public CAutoLocLineDlg
 {
 public:
     static constexpr UINT TemplatePortrait = 3349, TemplateLandscape = 3390;
@@ -184,8 +214,7 @@ public:
     ~CAutoLocPipeDlg() override;
 
     void SetData(CAutoLocPipeData* pipe, const Pnt* point);
-    void SetLine(const SegmentPnt* segment);
-    void UpdateControls();
+    void UpdateControls() override;
     bool Validate(QString* message);
 
     BOOL OnInitDialog() override;
@@ -195,22 +224,19 @@ public:
 
     int GetPipeMode() const { return m_mode; }
     int GetStartOption() const { return m_option; }
-    const SegmentPnt* GetChosenLine() const { return m_line; }
-    QString GetLineText() const { return m_lineText; }
     CEditEx& StartEdit() { return m_pointEdit[0]; }
     CEditEx& EndEdit() { return m_pointEdit[1]; }
 
 protected:
     void layout() override;
+    void enterLineMode() override { m_mode = PipeByLine; }
 
 private:
     void readControls();
 
-    CAutoLocPipeData* m_pipe = nullptr;
     int m_mode = PipeByPoints;
     int m_option = 0;
-    QString m_points[2], m_lineText;
-    const SegmentPnt* m_line = nullptr;
+    QString m_points[2];
     CEditEx m_pointEdit[2];
     CStatic m_pointCaption[2], m_lineCaption, m_lineLabel, m_optionText;
     std::unique_ptr<CBtn> m_modeButtons[2], m_asAimed, m_aimFirst, m_choose;

@@ -91,12 +91,7 @@ int CAutoLocator::MeasurePipe(const Pnt* firstAim, CAutoLocPipeData* pipe, Shot*
                               CProgressWnd* progress)
 {
     const int iterate = automaticIteration(pointStakeMode() == StkManager::ModeWall ? 4 : 5);
-    if (progress) {
-        progress->SetTitle(CLoadStr(iterate ? AutoLocText::ProgressTitle : AutoLocText::SingleShotTitle));
-        progress->SetText(CLoadStr(iterate ? AutoLocText::ProgressText : AutoLocText::SingleShotText));
-        progress->SetRange(0, 4, 1);
-        progress->PeekAndPump();
-    }
+    showMeasuringProgress(iterate, progress);
     Shot observation;
     Pnt measured;
     int code = WithinTolerance;

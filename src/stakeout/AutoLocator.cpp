@@ -248,6 +248,16 @@ void CAutoLocator::playSound(int type) const
         app->PlayAppSound(type);
 }
 
+void CAutoLocator::showMeasuringProgress(int iterate, CProgressWnd* progress)
+{
+    if (!progress)
+        return;
+    progress->SetTitle(CLoadStr(iterate ? AutoLocText::ProgressTitle : AutoLocText::SingleShotTitle));
+    progress->SetText(CLoadStr(iterate ? AutoLocText::ProgressText : AutoLocText::SingleShotText));
+    progress->SetRange(0, 4, 1);
+    progress->PeekAndPump();
+}
+
 void CAutoLocator::showMeasureError(const Shot* observation, int error) const
 {
     stakeHost().ShowMeasureResult(observation, error);

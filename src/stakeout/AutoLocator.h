@@ -195,6 +195,8 @@ private:
     double tolerance() const;
     void playSound(int type) const;
     void showMeasureError(const Shot* observation, int error) const;
+    // The progress window's title and text for a measuring step.
+    static void showMeasuringProgress(int iterate, CProgressWnd* progress);
     // Layout heights and a clean record and list before a wall or pipe dialog.
     int prepareLineDialog();
     // The retry question after code 2; 1 to measure again.

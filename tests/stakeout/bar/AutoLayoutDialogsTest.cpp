@@ -67,10 +67,10 @@ protected:
             JobPoint(p);
         figures = app->GetFigures();
         ASSERT_NE(figures, nullptr);
-        straight = Figure({{"W1", 0}, {"W2", 0}, {"P3", 0}});
-        arc = Figure({{"P1", 0}, {"C", 0}, {"P2", 3}});
-        drawing = Figure({{"P1", 0}, {"P2", 0}}, 6);
-        otherDrawing = Figure({{"P2", 0}, {"P3", 0}}, 7);
+        straight = JobFigure({{"W1", 0}, {"W2", 0}, {"P3", 0}});
+        arc = JobFigure({{"P1", 0}, {"C", 0}, {"P2", 3}});
+        drawing = JobFigure({{"P1", 0}, {"P2", 0}}, 6);
+        otherDrawing = JobFigure({{"P2", 0}, {"P3", 0}}, 7);
         pipe = engine.GetPipeData();
     }
     void TearDown() override
@@ -78,17 +78,6 @@ protected:
         ModalScript::Clear();
         engine.Reset();
         StakeComputeApp::TearDown();
-    }
-    FigInfo* Figure(std::initializer_list<std::pair<const char*, int>> nodes, int kind = 0)
-    {
-        FigInfo* f = figures->CreateFigInfo();
-        f->number = figures->GetNextNumAvailFrom(1);
-        f->kind = short(kind);
-        SegmentPnt* last = nullptr;
-        for (const auto& [name, type] : nodes)
-            last = figures->CreateSegment(f, doc->GetPoints()->FindPoint(name)->getPnt(), type, last);
-        figures->InsertFigure(f, 0);
-        return f;
     }
     void Click(CWnd* d, UINT id) { Command(d, id, BN_CLICKED); }
     void Enter(CWnd* d, CEditEx& e, const QString& text)
