@@ -6,6 +6,9 @@
 #include "design/CgPointsQV.h"
 #include "design/PointLabelView.h"
 #include "setup/TraverseCtrl.h"
+#include "stakeout/AutoLocPipeData.h"
+#include "stakeout/AutoLocator.h"
+#include "stakeout/bar/StakeBar.h"
 #include "stakeout/StkManager.h"
 #include "tools/HiDpi.h"
 #include "tools/lx/CgPoint.h"
@@ -62,19 +65,41 @@ void InstallPointLabelHost(CQuorvexApp* app)
                         group->DrawLabels(painter, window, options, 1, 1);
             return;
         }
-        // pending: the stake bar and the point-stake modes do not exist, so
-        // its target and the pipe and wall reference points are never
-        // special; only the station and the backsight are.
-        auto special = [app](const CgPoint* p, bool* staking) {
+        // The staking bar's target and, in wall and pipe layout, the layout's
+        // reference points are labelled beside the station and backsight.
+        CMainFrame* frame = QVGetMainFrame();
+        auto* bar = dynamic_cast<CStakeBar*>(frame->GetBar(FrameBar::Staking));
+        StkManager* stake = app->GetStakeManager();
+        const int mode = stake ? stake->GetPointStakeMode() : 0;
+        CAutoLocPipeData* pipe = bar && (mode == StkManager::ModeWall || mode == StkManager::ModePipe)
+                                     ? app->GetAutoLocator()->GetPipeData()
+                                     : nullptr;
+        const bool activeBar = bar && frame->GetActiveBar() == bar;
+        auto special = [app, bar, mode, pipe, activeBar](const CgPoint* p, bool* staking) {
             *staking = false;
+            // Names as the user typed them may differ in case from the job's.
+            auto named = [p](const QString& name) {
+                return !name.isEmpty() && name.compare(p->getName(), Qt::CaseInsensitive) == 0;
+            };
+            auto barTarget = [bar, &named] { return bar && bar->TargetPnt().HasXY() && named(bar->TargetPnt().GetIdTxt()); };
+            const QString first = pipe ? pipe->GetFirstSource() : QString();
+            const QString second = pipe ? pipe->GetSecondSource() : QString();
+            const bool references = !first.isEmpty() && !second.isEmpty() && (named(first) || named(second));
+            if (mode == StkManager::ModePipe && pipe && (named(first) || named(second))) {
+                *staking = true;
+                return true;
+            }
+            if (mode == StkManager::ModeWall && bar && (barTarget() || references)) {
+                *staking = true;
+                return true;
+            }
+            if (mode != StkManager::ModeWall && mode != StkManager::ModePipe && activeBar && barTarget())
+                return true;
             TraverseCtrl* ctrl = app->GetTraverseCtrl();
             if (!ctrl) {
                 return false;
             }
-            // Names as the user typed them may differ in case from the job's.
-            auto same = [p](const CgPoint* ref) {
-                return ref && ref->getName().compare(p->getName(), Qt::CaseInsensitive) == 0;
-            };
+            auto same = [&named](const CgPoint* ref) { return ref && named(ref->getName()); };
             const COrientate& o = ctrl->GetCurrentOrientation();
             return IsTotalStationKind(app->GetInstrumentType()) != 0 && (same(o.StationPoint) || same(o.BacksightPoint));
         };

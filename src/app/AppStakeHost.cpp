@@ -311,6 +311,15 @@ public:
         TraverseCtrl* ctrl = m_app->GetTraverseCtrl();
         return ctrl ? ctrl->GetNextPointIdText() : QString();
     }
+    void EnterLocatorLineSelection(int picker) override
+    {
+        if (CMainFrame* frame = QVGetMainFrame())
+            frame->ShowSelectLineToolbar(1,
+                                         picker == 2 ? CMainFrame::LineCaller::LocatorPicker2
+                                                     : CMainFrame::LineCaller::LocatorPicker1,
+                                         1);
+    }
+    void ShowStakeListFor(CWnd* caller, const Pnt* point) override { m_app->ShowStakeList(caller, point); }
 
 private:
     CFigures* Figures() const

@@ -2,6 +2,7 @@
 #include "app/BuildProfile.h"
 #include "stakeout/bar/StakeBar.h"
 #include "stakeout/AutoLocator.h"
+#include "stakeout/AutoLocDlgs.h"
 #include "stakeout/StkManager.h"
 #include "stakeout/StakeViewDlg.h"
 #include "measure/bars/ObservationToolbar.h"
@@ -1753,11 +1754,13 @@ void CMainFrame::PrepareLaserLayout(const Pnt* point, void* lineObject, void* fi
     const double metres = t->GetTargetHeight(4);
     engine->Setup(profile ? profile->GetTargetHeights() : nullptr, ctrl ? &ctrl->GetCurrentOrientation() : nullptr,
                   units ? units->ConvertDistance(metres, 1, 0) : metres);
+    const auto* segment = static_cast<const SegmentPnt*>(figure);
     if (mode == StkManager::ModeFloor || mode == StkManager::ModeCeiling)
         engine->ShowPointDialog(mode, point);
-    // pending: the wall and pipe launchers (ShowWallDialog, ShowPipeDialog)
-    // come with the wall and pipe layout dialogs; modes 4 and 5 open nothing.
-    (void)figure;
+    else if (mode == StkManager::ModeWall)
+        segment ? engine->ShowWallDialog(segment) : engine->ShowWallDialog(point);
+    else if (mode == StkManager::ModePipe)
+        segment ? engine->ShowPipeDialog(segment) : engine->ShowPipeDialog(point);
 }
 
 long CMainFrame::ShowSectionViewBar(int on)
@@ -1921,7 +1924,14 @@ void CMainFrame::ReturnChosenLine()
         // The onboard builds carry no automatic layout to hand the line to.
         if (BuildProfile::IsOnboard())
             break;
-        // pending: the automatic locator's line pickers are not built; the chosen line has no one to go to yet.
+        // Without a segment the dialog stays hidden and no run starts.
+        if (const SegmentPnt* segment = chooser ? chooser->GetChosenSegment() : nullptr) {
+            CAutoLocator* engine = QVGetApp() ? QVGetApp()->GetAutoLocator() : nullptr;
+            if (engine && caller == LineCaller::LocatorPicker1)
+                engine->GetWallDlg()->SetLine(segment);
+            else if (engine)
+                engine->GetPipeDlg()->SetLine(segment);
+        }
         break;
     case LineCaller::None:
         break;

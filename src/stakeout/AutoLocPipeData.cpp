@@ -238,7 +238,11 @@ int CAutoLocPipeData::StepAlongPipe(const Pnt& last, const Pnt& previous, Pnt* p
 
 int CAutoLocPipeData::Describe(QString* text) const
 {
-    const SegmentPnt* node = m_figureNodeId > 0 ? stakeHost().FigureNodeByKey(m_figureNodeId) : nullptr;
+    return DescribeNode(m_figureNodeId > 0 ? stakeHost().FigureNodeByKey(m_figureNodeId) : nullptr, text);
+}
+
+int CAutoLocPipeData::DescribeNode(const SegmentPnt* node, QString* text)
+{
     if (!node || !node->figure)
         return 0;
     const FigInfo& figure = *node->figure;

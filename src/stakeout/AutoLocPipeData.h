@@ -7,6 +7,8 @@
 
 #include "tools/Pnt.h"
 
+struct SegmentPnt;
+
 // The line that wall and pipe layout work against: the design pipe from its
 // start to its end, or the line through a wall layout point square to the
 // wall. Distances are plan distances in the job's unit, azimuths grid
@@ -71,6 +73,8 @@ public:
     // Where the pipe came from, for the pipe dialog: the figure and its
     // node's points; 0 when the node or its figure is gone.
     int Describe(QString* text) const;
+    // The same for a figure node at hand; 0 without it or its figure.
+    static int DescribeNode(const SegmentPnt* node, QString* text);
 
 private:
     double m_startX, m_startY, m_startZ;

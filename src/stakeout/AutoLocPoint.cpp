@@ -120,12 +120,7 @@ int CAutoLocator::RunPointLayout(int cancel, int mode, int skipAim, const Pnt* d
 int CAutoLocator::MeasurePoint(int mode, Pnt* designPoint, Shot* observationOut, CProgressWnd* progress)
 {
     const int iterate = automaticIteration(mode);
-    if (progress) {
-        progress->SetTitle(CLoadStr(iterate ? AutoLocText::ProgressTitle : AutoLocText::SingleShotTitle));
-        progress->SetText(CLoadStr(iterate ? AutoLocText::ProgressText : AutoLocText::SingleShotText));
-        progress->SetRange(0, 4, 1);
-        progress->PeekAndPump();
-    }
+    showMeasuringProgress(iterate, progress);
     Shot observation;
     Pnt measured;
     int error = 0;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "stakeout/AutoLocDlgs.h"
 #include "stakeout/AutoLocPipeData.h"
 #include "stakeout/AutoLocTexts.h"
 #include "stakeout/StkManager.h"
@@ -15,6 +16,7 @@
 #include "tools/controls/ProgressWnd.h"
 #include "totalstation/T2.h"
 #include "ui/settings/ProfileRecords.h"
+#include "ui/settings/Profiles.h"
 #include "ui/units/COrientate.h"
 
 double CAutoLocShot::GetAzimuth(const COrientate* orientation) const
@@ -27,6 +29,29 @@ double CAutoLocShot::GetAzimuth(const COrientate* orientation) const
     // The correction is in the job's direction convention; the pipe's plan
     // geometry works in north azimuths.
     return ApplyJobAzimuthOrigin(normang(correction + observation.GetHA()));
+}
+
+void CAutoLocShot::ComputePipeValues(const CAutoLocator& engine, const CAutoLocPipeData& pipe)
+{
+    // Where the line of sight crosses the pipe, how far the dot lies off it
+    // and how far along from the first list shot's crossing. A sight along
+    // the pipe never crosses it and leaves the values as they are.
+    const Pnt station = engine.StationPoint();
+    Pnt crossing;
+    if (!pipe.IntersectRay(station, GetAzimuth(engine.GetOrientation()), &crossing))
+        return;
+    Short = dist(station, point) < dist(station, crossing) - 0.000001 ? 1 : 0;
+    Pnt foot;
+    if (pipe.FootOfPerpendicular(point, &foot))
+        Offset = dist(point, foot);
+    Sta = 0.0;
+    if (const CAutoLocShot* first = engine.ShotAt(0)) {
+        Pnt firstCrossing;
+        if (pipe.IntersectRay(station, first->GetAzimuth(engine.GetOrientation()), &firstCrossing)) {
+            const double along = dist(firstCrossing, crossing);
+            Sta = along > 0.0 && !pipe.IsAlongPipe(azm(firstCrossing, crossing)) ? -along : along;
+        }
+    }
 }
 
 CAutoLocator::CAutoLocator()
@@ -72,13 +97,90 @@ void CAutoLocator::Setup(CTH_Data* heights, COrientate* orientation, double inst
 
 int CAutoLocator::ShowPointDialog(int mode, const Pnt* designPoint)
 {
-    (void)designPoint;
     T2* t = Driver();
     if (mode == 4 || mode == 5 || !t || !t->CanAutoLocate(0))
         return 0;
-    // pending: the floor and ceiling point dialog (CAutoLocPointDlg) comes
-    // with the automatic layout dialogs; nothing is shown, so no run starts.
-    return 0;
+    CAutoLocPointDlg* dialog = GetPointDlg();
+    dialog->SetData(mode == 2 ? 1 : 0, designPoint);
+    dialog->ShowModeless(1);
+    return 1;
+}
+
+int CAutoLocator::prepareLineDialog()
+{
+    T2* t = Driver();
+    if (!t || !t->CanAutoLocate(0))
+        return 0;
+    // The dot itself is the target and iteration is on.
+    if (CProfileT2* profile = t->GetTsProfile())
+        if (CTH_Data* heights = profile->GetTargetHeights()) {
+            heights->SetMode(0);
+            heights->SetAutoLoc(1);
+        }
+    GetPipeData()->Reset();
+    ClearShots();
+    return 1;
+}
+
+int CAutoLocator::ShowWallDialog(const Pnt* designPoint)
+{
+    if (!prepareLineDialog())
+        return 0;
+    CAutoLocWallDlg* dialog = GetWallDlg();
+    dialog->SetData(GetPipeData(), designPoint);
+    dialog->ShowModeless(1);
+    return 1;
+}
+
+int CAutoLocator::ShowWallDialog(const SegmentPnt* segment)
+{
+    if (!prepareLineDialog())
+        return 0;
+    CAutoLocWallDlg* dialog = GetWallDlg();
+    dialog->SetData(GetPipeData(), nullptr);
+    dialog->SetLine(segment);
+    return 1;
+}
+
+int CAutoLocator::ShowPipeDialog(const Pnt* designPoint)
+{
+    if (!prepareLineDialog())
+        return 0;
+    CAutoLocPipeDlg* dialog = GetPipeDlg();
+    dialog->SetData(GetPipeData(), designPoint);
+    dialog->ShowModeless(1);
+    return 1;
+}
+
+int CAutoLocator::ShowPipeDialog(const SegmentPnt* segment)
+{
+    if (!prepareLineDialog())
+        return 0;
+    CAutoLocPipeDlg* dialog = GetPipeDlg();
+    dialog->SetData(GetPipeData(), nullptr);
+    dialog->SetLine(segment);
+    return 1;
+}
+
+CAutoLocPointDlg* CAutoLocator::GetPointDlg()
+{
+    if (!m_pointDlg)
+        m_pointDlg = std::make_unique<CAutoLocPointDlg>(this);
+    return m_pointDlg.get();
+}
+
+CAutoLocWallDlg* CAutoLocator::GetWallDlg()
+{
+    if (!m_wallDlg)
+        m_wallDlg = std::make_unique<CAutoLocWallDlg>(this);
+    return m_wallDlg.get();
+}
+
+CAutoLocPipeDlg* CAutoLocator::GetPipeDlg()
+{
+    if (!m_pipeDlg)
+        m_pipeDlg = std::make_unique<CAutoLocPipeDlg>(this);
+    return m_pipeDlg.get();
 }
 
 CAutoLocPipeData* CAutoLocator::GetPipeData()
@@ -146,6 +248,16 @@ void CAutoLocator::playSound(int type) const
         app->PlayAppSound(type);
 }
 
+void CAutoLocator::showMeasuringProgress(int iterate, CProgressWnd* progress)
+{
+    if (!progress)
+        return;
+    progress->SetTitle(CLoadStr(iterate ? AutoLocText::ProgressTitle : AutoLocText::SingleShotTitle));
+    progress->SetText(CLoadStr(iterate ? AutoLocText::ProgressText : AutoLocText::SingleShotText));
+    progress->SetRange(0, 4, 1);
+    progress->PeekAndPump();
+}
+
 void CAutoLocator::showMeasureError(const Shot* observation, int error) const
 {
     stakeHost().ShowMeasureResult(observation, error);
@@ -207,23 +319,7 @@ int CAutoLocator::TakeSingleShot(Shot* observation, Pnt* point, int* error, CAut
     shot->observation = measured;
     shot->point = computed;
     if (pipe) {
-        // Where the line of sight crosses the pipe, how far the dot lies off
-        // it and how far along from the first list shot's crossing.
-        const Pnt station = stationPoint();
-        Pnt crossing;
-        if (pipe->IntersectRay(station, shot->GetAzimuth(m_orientation), &crossing)) {
-            shot->Short = dist(station, computed) < dist(station, crossing) - 0.000001 ? 1 : 0;
-            Pnt foot;
-            if (pipe->FootOfPerpendicular(computed, &foot))
-                shot->Offset = dist(computed, foot);
-            if (!m_shots.empty()) {
-                Pnt firstCrossing;
-                if (pipe->IntersectRay(station, m_shots.front()->GetAzimuth(m_orientation), &firstCrossing)) {
-                    const double along = dist(firstCrossing, crossing);
-                    shot->Sta = along > 0.0 && !pipe->IsAlongPipe(azm(firstCrossing, crossing)) ? -along : along;
-                }
-            }
-        }
+        shot->ComputePipeValues(*this, *pipe);
         if (first == 1 && pointStakeMode() == 5 && pipe->GetTurnToMidpoint() == 0) {
             m_reference = std::move(shot);
             if (trace == 1)
@@ -341,6 +437,13 @@ void CAutoLocator::SetDescriptionFor(int mode, const QString& text)
 
 void CAutoLocator::Reset()
 {
+    for (CXGDialog* d : {static_cast<CXGDialog*>(m_pointDlg.get()), static_cast<CXGDialog*>(m_wallDlg.get()),
+                         static_cast<CXGDialog*>(m_pipeDlg.get())})
+        if (d)
+            d->DestroyModeless();
+    m_pointDlg.reset();
+    m_wallDlg.reset();
+    m_pipeDlg.reset();
     m_pipe.reset();
     if (m_progress)
         m_progress->DestroyWindow();

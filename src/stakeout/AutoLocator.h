@@ -8,7 +8,12 @@
 #include "tools/Pnt.h"
 #include "tools/Shot.h"
 
+struct SegmentPnt;
+
 class CAutoLocPipeData;
+class CAutoLocPipeDlg;
+class CAutoLocPointDlg;
+class CAutoLocWallDlg;
 class CAutoLocator;
 class COrientate;
 class CProgressWnd;
@@ -28,6 +33,9 @@ public:
 
     // Grid azimuth of the line of sight under the orientation; 0 without one.
     double GetAzimuth(const COrientate* orientation) const;
+    // Short, Sta and Offset against the pipe line, Sta from the crossing of
+    // the engine's first list shot.
+    void ComputePipeValues(const CAutoLocator& engine, const CAutoLocPipeData& pipe);
 };
 
 // The target list as laser layout switches it: the current foresight (kind 1)
@@ -66,6 +74,16 @@ public:
     void Setup(CTH_Data* heights, COrientate* orientation, double instrumentHeight);
     // 0 for wall and pipe modes and without an instrument that can locate.
     int ShowPointDialog(int mode, const Pnt* designPoint);
+    // The wall and pipe dialogs for a design point, or for a figure segment
+    // the request started from; 0 without an instrument that can locate.
+    int ShowWallDialog(const Pnt* designPoint);
+    int ShowWallDialog(const SegmentPnt* segment);
+    int ShowPipeDialog(const Pnt* designPoint);
+    int ShowPipeDialog(const SegmentPnt* segment);
+    // Made on first use, kept until Reset.
+    CAutoLocPointDlg* GetPointDlg();
+    CAutoLocWallDlg* GetWallDlg();
+    CAutoLocPipeDlg* GetPipeDlg();
     CAutoLocPipeData* GetPipeData();
     CTH_Data* GetTHData() const { return m_heights; }
     COrientate* GetOrientation() const { return m_orientation; }
@@ -73,13 +91,39 @@ public:
 
     // ---- runs -----------------------------------------------------------------
     // Floor (2) or ceiling (3); 1 leaves staking active, 0 ends it.
-    int RunPointLayout(int cancel, int mode, int skipAim, const Pnt* designPoint);
+    virtual int RunPointLayout(int cancel, int mode, int skipAim, const Pnt* designPoint);
     int MeasurePoint(int mode, Pnt* designPoint, Shot* observationOut, CProgressWnd* progress);
     int IteratePoint(Pnt* designPoint, Pnt* measured, Shot* observation, int mode, CProgressWnd* progress);
     int CheckTolerances(const Pnt& design, const Pnt& measured, int mode, Pnt* nextAim, int* stop);
     int DetermineNextPoint(const Pnt& design, int mode, Pnt* nextAim);
     int LastShotsCoincide() const;
     double GetAngleTolerance() const;
+
+    // Pipe through a wall (mode 5); 0 when cancelled, else 1.
+    virtual int RunPipeLayout(int cancel, CAutoLocPipeData* pipe);
+    int MeasurePipe(const Pnt* firstAim, CAutoLocPipeData* pipe, Shot* observationOut, CProgressWnd* progress);
+    int IteratePipe(CAutoLocPipeData* pipe, Pnt* measured, Shot* observation, CProgressWnd* progress);
+    // 1 when the point lies within the tolerance (the staking tolerance
+    // without one) of the pipe, horizontally and vertically.
+    int CheckTolerances_Pipe(const CAutoLocPipeData& pipe, const Pnt& point, const double* tolerance);
+    // 0 when no aim is acceptable.
+    int DetermineNextPoint_Pipe(const CAutoLocPipeData& pipe, Pnt* nextAim);
+    // The list shots that bracket the pipe crossing so far (null: open).
+    int DeterminePipeShotLimits(const CAutoLocShot** lower, const CAutoLocShot** upper);
+    int IsPointOnLineWithinLimits(const CAutoLocPipeData& pipe, const Pnt& point);
+    int GetStationOnPipe(const CAutoLocPipeData& pipe, const Pnt& point, double* station) const;
+    int AdjustNextToTryIfWithinTol(const CAutoLocPipeData& pipe, const Pnt& previousCrossing, Pnt* next);
+    int FindPointsOnLine(const CAutoLocShot& a, const CAutoLocShot& b, const CAutoLocShot& c, Pnt* point,
+                         double* azimuth);
+    static int OffsetsEqual(const CAutoLocShot& a, const CAutoLocShot& b, const CAutoLocShot& c);
+
+    // Point on a wall (mode 4); 0 when cancelled, without a design point or
+    // when the wall could not be measured, else 1.
+    virtual int RunWallLayout(int cancel, CAutoLocPipeData* pipe, const Pnt* designPoint);
+    // Wall measurement results.
+    enum WallResult { WallFailed = 0, WallMeasured = 1, WallSpotOnTarget = 2 };
+    int MeasureWall(Pnt* p1, Pnt* p2, const Pnt& designPoint, Shot* observation, CProgressWnd* progress);
+    int CheckTolerances_Wall(const Pnt& designPoint, const Pnt& measured);
 
     // ---- primitives -----------------------------------------------------------
     int TakeSingleShot(Shot* observation, Pnt* point, int* error, CAutoLocPipeData* pipe, int first, int trace);
@@ -92,6 +136,8 @@ public:
     void ClearShots();
     int IsShotShort(const Pnt& design, const Pnt& measured) const;
     int ShotCount() const { return int(m_shots.size()); }
+    // The occupied station's point; empty without an orientation.
+    Pnt StationPoint() const { return stationPoint(); }
     const CAutoLocShot* ShotAt(int i) const;
     const CAutoLocShot* GetReferenceShot() const { return m_reference.get(); }
 
@@ -133,6 +179,10 @@ public:
     T2* Driver() const;
     CProgressWnd* GetProgressWnd();
 
+protected:
+    // A shot joins the list as a measurement adds it.
+    void addShot(const CAutoLocShot& shot) { m_shots.push_back(std::make_unique<CAutoLocShot>(shot)); }
+
 private:
     int automaticIteration(int mode) const;
     int pointStakeMode() const;
@@ -145,6 +195,12 @@ private:
     double tolerance() const;
     void playSound(int type) const;
     void showMeasureError(const Shot* observation, int error) const;
+    // The progress window's title and text for a measuring step.
+    static void showMeasuringProgress(int iterate, CProgressWnd* progress);
+    // Layout heights and a clean record and list before a wall or pipe dialog.
+    int prepareLineDialog();
+    // The retry question after code 2; 1 to measure again.
+    int askRetry(int messageText, CProgressWnd* progress);
 
     std::unique_ptr<QFile> m_trace;
     QString m_tracePath;
@@ -158,6 +214,9 @@ private:
     std::unique_ptr<CAutoLocShot> m_reference;
     std::unique_ptr<CAutoLocShot> m_wall1, m_wall2;
     std::unique_ptr<CAutoLocPipeData> m_pipe;
+    std::unique_ptr<CAutoLocPointDlg> m_pointDlg;
+    std::unique_ptr<CAutoLocWallDlg> m_wallDlg;
+    std::unique_ptr<CAutoLocPipeDlg> m_pipeDlg;
     QString m_descriptions[4];
     int m_savedForesight = -1;
     int m_savedBacksight = -1;

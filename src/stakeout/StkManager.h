@@ -381,6 +381,14 @@ public:
     virtual void RedrawMap() {}
     // The ID proposed for the next stored point.
     virtual QString NextPointId() { return QString(); }
+
+    // ---- what the automatic layout dialogs need (AutoLocDlgs.cpp)
+    // The frame's line selection, segments only, for the wall (1) or pipe
+    // (2) dialog; a chosen segment goes back to that dialog's SetLine.
+    virtual void EnterLocatorLineSelection(int /*picker*/) {}
+    // The stake list dialog for a caller, which shows again when it closes,
+    // and a point (null: none).
+    virtual void ShowStakeListFor(CWnd* /*caller*/, const Pnt* /*point*/) {}
 };
 CStakeHost& stakeHost();
 void SetStakeHost(CStakeHost* host); // null: the built-in host

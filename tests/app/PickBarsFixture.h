@@ -10,9 +10,12 @@
 #include "job/TDSRaw.h"
 #include "job/points/db/JobPoint.h"
 #include "job/points/CSvPnts.h"
+#include "linework/figures/CFigures.h"
 #include "platform/graphics/Kit.h"
 #include "tools/HiDpi.h"
 #include "tools/Pnt.h"
+#include "tools/SegmentPnt.h"
+#include "tools/figures/FigInfo.h"
 #include "tools/lx/CgPoint.h"
 #include "tools/lx/CgPoints.h"
 #include "view/NDCModel.h"
@@ -62,6 +65,24 @@ protected:
 
     // True: the map view the program's view window made, in the window.
     virtual bool UseProgramView() const { return false; }
+
+    // A figure of the job through stored points by name, with node types
+    // and the figure's kind.
+    FigInfo* JobFigure(std::initializer_list<std::pair<const char*, int>> nodes, int kind = 0)
+    {
+        CFigures* figures = app->GetFigures();
+        EXPECT_NE(figures, nullptr);
+        if (!figures)
+            return nullptr;
+        FigInfo* f = figures->CreateFigInfo();
+        f->number = figures->GetNextNumAvailFrom(1);
+        f->kind = short(kind);
+        SegmentPnt* last = nullptr;
+        for (const auto& [name, type] : nodes)
+            last = figures->CreateSegment(f, doc->GetPoints()->FindPoint(name)->getPnt(), type, last);
+        figures->InsertFigure(f, 0);
+        return f;
+    }
 
     // A job point stored and drawn as a marker of the job's group.
     CgPoint* JobPoint(const Pnt& p)

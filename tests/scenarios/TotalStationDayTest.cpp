@@ -63,6 +63,11 @@ const Shot& kStakeTarget = kShots[2];
 const TruePoint kFirstStand{kStakeTarget.truth.east - 0.3, kStakeTarget.truth.north + 0.4, kStakeTarget.truth.elev};
 const Shot kStaked{"P6", "FH", kStakeTarget.truth};
 
+// A point on the wall 8.5 m east of the station, and the room the laser dot
+// lands in: floor and ceiling level, the wall running north-south.
+const Shot kWallPoint{"WP1", "WALL", {1008.500, 2001.000, 101.200}};
+const LaserWorld kLaserRoom{kStation.elev, 0.0, 0.0, true, kStation.elev + 3.0, true, 1008.5, 2000.0, 0.0};
+
 // The main window's bars: the instrument bar's Measure, and the stake bar's
 // Measure and Store, in the right-hand column.
 constexpr int kMeasureX = 607, kMeasureY = 322;
@@ -609,6 +614,65 @@ protected:
         shot(QStringLiteral("stake-list-staking"));
     }
 
+    // A point on the wall east of the station, laid out with the laser: the
+    // wall layout from the staking menu, the point typed on the wall
+    // dialog, the wall measured by the run itself, and the located dot
+    // stored from the results dialog.
+    void layOutTheWallPoint()
+    {
+        {
+            const ::scenario::Window db = pointsDatabase();
+            ASSERT_TRUE(db);
+            ASSERT_NO_FATAL_FAILURE(keyIn(db, kWallPoint));
+            pressBottom(db, 5, 6); // close
+            SCREEN(dataAgain, QStringLiteral("Data Management"));
+            desktop.key(QStringLiteral("Escape"));
+            SCREEN(mainAgain, QStringLiteral("Main Menu - "));
+            pressBottom(mainAgain, 0, 2); // Map
+        }
+        // The laser dot from now on, on the wall where the instrument points.
+        robot.SetLaserWorld(kLaserRoom, Aim{90.0, 88.0});
+        const int stored = storedPoints();
+        const ::scenario::Window menu = mainMenu();
+        ASSERT_TRUE(menu);
+        pressMenuRow(menu, 6, 10); // Stakeout
+        SCREEN(page, QStringLiteral("Stakeout"));
+        shot(QStringLiteral("laser-staking-menu"));
+        pressMenuRow(page, 1, 10); // Wall Layout
+        // The stake list is empty: the surveyor turns its use off.
+        SCREEN(told, QStringLiteral("Staking"));
+        shot(QStringLiteral("laser-empty-stake-list"));
+        desktop.click(told, 12, told.height - 50); // Turn off 'Use Layout List'
+        pressBottom(told, 0, 1); // OK
+        // The wall dialog offers the nearest point; the surveyor types the
+        // wall point and lets the run measure the wall.
+        SCREEN(wall, QStringLiteral("Point on Wall"));
+        desktop.fill(wall, 300, 35, QString::fromLatin1(kWallPoint.id));
+        desktop.key(QStringLiteral("Tab"));
+        shot(QStringLiteral("laser-wall-dialog"));
+        const int distances = robot.DistanceCount();
+        pressBottom(wall, 0, 2); // Start
+        SCREEN(results, QStringLiteral("Store Wall Point"));
+        // Two spots for the wall, then the dot walked onto the point.
+        EXPECT_GE(robot.DistanceCount(), distances + 3);
+        shot(QStringLiteral("laser-wall-results"));
+        pressBottom(results, 0, 2); // Store
+        ASSERT_TRUE(waitUntil([&] { return storedPoints() == stored + 1; })) << desktop.describe().toStdString();
+        shot(QStringLiteral("laser-wall-stored"));
+        // The stored dot lies on the wall, on the point within the tolerance.
+        bool found = false;
+        for (const Record& r : ogrRecords(job(QStringLiteral(".dbf")))) {
+            const QString id = r.value(QStringLiteral("PNTID"));
+            if (id == QLatin1String(kWallPoint.id) || id == QLatin1String("STN") || id == QLatin1String("BS"))
+                continue;
+            found = true;
+            EXPECT_NEAR(r.value(QStringLiteral("EAST")).toDouble(), kWallPoint.truth.east, 0.003) << id.toStdString();
+            EXPECT_NEAR(r.value(QStringLiteral("NORTH")).toDouble(), kWallPoint.truth.north, 0.03);
+            EXPECT_NEAR(r.value(QStringLiteral("ELEV")).toDouble(), kWallPoint.truth.elev, 0.03);
+        }
+        EXPECT_TRUE(found);
+    }
+
     // The day as far as the first stand of the stakeout.
     void upToTheFirstStakeStand()
     {
@@ -851,6 +915,16 @@ TEST_F(TotalStationDay, LinkLostHalfwayThroughTheStakeoutIsRegained)
 
     ASSERT_NO_FATAL_FAILURE(checkTable(measuredPoints()));
     ASSERT_NO_FATAL_FAILURE(checkRaw());
+}
+
+TEST_F(TotalStationDay, AWallPointLaidOutWithTheLaser)
+{
+    robot.OfferLaserPointer(true);
+    ASSERT_NO_FATAL_FAILURE(startWithNewProject());
+    ASSERT_NO_FATAL_FAILURE(keyInControlPoints());
+    ASSERT_NO_FATAL_FAILURE(connectInstrument());
+    ASSERT_NO_FATAL_FAILURE(setUpOnStation());
+    ASSERT_NO_FATAL_FAILURE(layOutTheWallPoint());
 }
 
 // The disk fills during the day: the surveyor is told when a store is

@@ -29,13 +29,16 @@ struct TruePoint
 };
 
 // The room the laser dot lands in: a floor plane through floorElev below the
-// station's plan position, rising by the slopes per unit east and north, and
-// a level ceiling (none when hasCeiling is false).
+// station's plan position, rising by the slopes per unit east and north, a
+// level ceiling (none when hasCeiling is false) and a vertical wall through
+// (wallEast, wallNorth) running on wallAzimuth degrees (none unless hasWall).
 struct LaserWorld
 {
     double floorElev = 0, slopeEast = 0, slopeNorth = 0;
     bool hasCeiling = false;
     double ceilingElev = 0;
+    bool hasWall = false;
+    double wallEast = 0, wallNorth = 0, wallAzimuth = 0;
 };
 
 // A turn the instrument was sent, in degrees.
@@ -108,6 +111,13 @@ public:
         m_room = world;
         m_aim = start;
     }
+    // The instrument tells it has a laser pointer (and can lay out with it)
+    // while it still measures to the prism; a laser world implies it.
+    void OfferLaserPointer(bool on)
+    {
+        QMutexLocker l(&m_lock);
+        m_laserPointer = on;
+    }
     // The distance requests go unanswered (the instrument falls silent).
     void SetSilent(bool silent)
     {
@@ -179,6 +189,18 @@ private:
             if (s > 0 && (best < 0 || s < best))
                 best = s;
         }
+        if (m_room.hasWall) {
+            // The wall's normal in plan; the ray meets it where the offsets agree.
+            const double w = m_room.wallAzimuth * M_PI / 180.0;
+            const double ne = std::cos(w), nn = -std::sin(w);
+            const double rate = across * (ne * std::sin(az) + nn * std::cos(az));
+            if (std::fabs(rate) > 1e-12) {
+                const double s = (ne * (m_room.wallEast - m_station.east) + nn * (m_room.wallNorth - m_station.north))
+                                 / rate;
+                if (s > 0 && (best < 0 || s < best))
+                    best = s;
+            }
+        }
         if (best < 0)
             return false;
         *sd = best;
@@ -225,7 +247,7 @@ private:
         QByteArray values;
         switch (call) {
         // Motorised, lock and search; the laser pointer with a laser world.
-        case 5035: values = m_laser ? ",0,3584" : ",0,3072"; break;
+        case 5035: values = m_laser || m_laserPointer ? ",0,3584" : ",0,3072"; break;
         case 5004: values = ",\"SIM 1201\""; break;
         case 5003: values = ",4711"; break;
         case 5039: values = ",87,0,0,0"; break;
@@ -276,7 +298,7 @@ private:
     double m_circleZero = 0.7; // the circle as the instrument was switched on
     int m_distances = 0;
     bool m_linkDown = false;
-    bool m_laser = false, m_silent = false;
+    bool m_laser = false, m_silent = false, m_laserPointer = false;
     int m_refuseTurns = 0;
     LaserWorld m_room;
     Aim m_aim;

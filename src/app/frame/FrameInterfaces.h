@@ -9,6 +9,7 @@ class CgPoint;
 class Pnt;
 class QWidget;
 class Shot;
+struct SegmentPnt;
 
 // What the frame asks of the parts around it. The bars, the map view and
 // the edit fields implement these when they are built; the frame finds them
@@ -155,6 +156,8 @@ public:
     virtual ~ILineChooserBar() = default;
     virtual void* GetChosenObject() const = 0;
     virtual void* GetChosenAlignment() const = 0;
+    // The figure segment chosen with segments only; null otherwise.
+    virtual const SegmentPnt* GetChosenSegment() const { return nullptr; }
 };
 
 // The view-control bar's navigation state (6 pan, 1 zoom, 12 orbit) and

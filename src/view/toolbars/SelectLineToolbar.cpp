@@ -712,6 +712,11 @@ void* CSelectLineToolbar::GetChosenObject() const
     return m_figure;
 }
 
+const SegmentPnt* CSelectLineToolbar::GetChosenSegment() const
+{
+    return m_lineKind == KindSegment && m_figure ? m_segment : nullptr;
+}
+
 void* CSelectLineToolbar::GetChosenAlignment() const
 {
     return m_alignment;

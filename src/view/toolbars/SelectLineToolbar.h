@@ -60,6 +60,7 @@ public:
     // temporary one) and the alignment.
     void* GetChosenObject() const override;
     void* GetChosenAlignment() const override;
+    const SegmentPnt* GetChosenSegment() const override;
     SegmentPnt* GetSegment() const { return m_segment; }
     int GetLineKind() const { return m_lineKind; }
     int IsValid() const { return m_valid; }

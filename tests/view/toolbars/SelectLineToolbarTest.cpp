@@ -33,20 +33,8 @@ protected:
                            Pnt("5", 30, 0, 0)};
         for (const Pnt& p : pts)
             JobPoint(p);
-        line = Figure({{"1", 0}, {"2", 0}, {"3", 0}});
+        line = JobFigure({{"1", 0}, {"2", 0}, {"3", 0}});
         frame->SetMode(3);
-    }
-    // A figure of the job through points by name with node types.
-    FigInfo* Figure(std::initializer_list<std::pair<const char*, int>> nodes, int kind = 0)
-    {
-        FigInfo* f = figures->CreateFigInfo();
-        f->number = figures->GetNextNumAvailFrom(1);
-        f->kind = short(kind);
-        SegmentPnt* last = nullptr;
-        for (const auto& [name, type] : nodes)
-            last = figures->CreateSegment(f, doc->GetPoints()->FindPoint(name)->getPnt(), type, last);
-        figures->InsertFigure(f, 0);
-        return f;
     }
     void Kind(int kind)
     {
@@ -114,8 +102,8 @@ TEST_F(SelectLineBar, AWholeFigureIsSummarisedAndHandedBack)
 
 TEST_F(SelectLineBar, SplinesAndDrawingSegmentsAreRefused)
 {
-    FigInfo* spline = Figure({{"1", 0}, {"2", 6}, {"3", 6}});
-    FigInfo* drawing = Figure({{"1", 0}, {"5", 0}}, 6);
+    FigInfo* spline = JobFigure({{"1", 0}, {"2", 6}, {"3", 6}});
+    FigInfo* drawing = JobFigure({{"1", 0}, {"5", 0}}, 6);
     struct Case
     {
         const char* name;
@@ -268,7 +256,7 @@ TEST_F(SelectLineBar, ASegmentWhoseFigureIsGoneIsNotFollowed)
 {
     frame->ShowSelectLineToolbar(1, CMainFrame::LineCaller::None, 0);
     Kind(2);
-    FigInfo* doomed = Figure({{"4", 0}, {"5", 0}});
+    FigInfo* doomed = JobFigure({{"4", 0}, {"5", 0}});
     bar->OnPickNotify(2382, doomed->first, 0, 3);
     EXPECT_EQ(bar->IsValid(), 1);
     ASSERT_EQ(figures->DeleteFigure(doomed), 1);
