@@ -215,6 +215,7 @@ BOOL CGPSDlgLBand::OnInitDialog()
     }
     SetTitle(title);
     SetButtonLayout(1);
+    m_helpName = help;
     SetHelpPage(help);
     CXGDialog::OnInitDialog();
     if (read != 1) {

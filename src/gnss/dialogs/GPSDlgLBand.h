@@ -70,6 +70,8 @@ public:
     LRESULT OnG2Message(WPARAM, LPARAM);
 
     Layout GetLayout() const { return m_layout; }
+    // The help page asked for; the base keeps it only when the file exists.
+    QString HelpPageName() const { return m_helpName; }
     COptionTree& Tree() { return m_tree; }
     COptionTreeItem* ItemAt(int which) const { return which >= 0 && which < ItemCount ? m_items[which] : nullptr; }
     // The labels of the shown rows in display order, group rows included.
@@ -102,6 +104,7 @@ private:
     CGPSConfig& m_config;
     G2Base* m_driver = nullptr;
     Layout m_layout = LayoutNone;
+    QString m_helpName;
     COptionTree m_tree;
     bool m_treeMade = false;
     bool m_relayout = true;
