@@ -243,6 +243,25 @@ void CGPSDlgLBand::OnPaint(CDC& dc)
 
 // ------------------------------------------------------------------ building
 
+COptionTreeItem* CGPSDlgLBand::Add(int which, int kind, COptionTreeItem* parent, const QString& label, DWORD options)
+{
+    return m_items[which] = Insert(m_tree, kind, parent, label, options);
+}
+
+void CGPSDlgLBand::AddOnOffRow(int which, COptionTreeItem* parent, const QString& label, int value)
+{
+    COptionTreeItemComboBox* c = Combo(Add(which, COptionTreeItem::KindComboBox, parent, label));
+    AddOnOff(c);
+    SelectExact(c, value);
+}
+
+COptionTreeItem* CGPSDlgLBand::AddServiceRows(int on)
+{
+    COptionTreeItem* cat = Add(CatService, COptionTreeItem::KindPlain, nullptr, CLoadStr(TextCategory));
+    AddOnOffRow(ItService, cat, CLoadStr(TextService), on);
+    return cat;
+}
+
 void CGPSDlgLBand::BuildTree()
 {
     m_tree.ShowWindow(SW_HIDE);
@@ -255,15 +274,7 @@ void CGPSDlgLBand::BuildTree()
         case LayoutBeam: BuildBeam(*r); break;
         case LayoutOmniStar: BuildOmniStar(*r); break;
         case LayoutSkelvar: BuildSkelvar(*r); break;
-        case LayoutSwitch: {
-            m_items[CatService] = Insert(m_tree, COptionTreeItem::KindPlain, nullptr, CLoadStr(TextCategory));
-            COptionTreeItemComboBox* c =
-                Combo(m_items[ItService] = Insert(m_tree, COptionTreeItem::KindComboBox, m_items[CatService],
-                                                  CLoadStr(TextService)));
-            AddOnOff(c);
-            SelectExact(c, r->m_ServiceSwitch);
-            break;
-        }
+        case LayoutSwitch: AddServiceRows(r->m_ServiceSwitch); break;
         case LayoutNone: break;
         }
     }
@@ -273,19 +284,13 @@ void CGPSDlgLBand::BuildTree()
 
 void CGPSDlgLBand::BuildBeam(G2DataLBandConfig& r)
 {
-    COptionTreeItem* cat = m_items[CatService] = Insert(m_tree, COptionTreeItem::KindPlain, nullptr, CLoadStr(TextCategory));
-    auto add = [&](int which, int kind, COptionTreeItem* parent, const QString& label, DWORD options = 0) {
-        return m_items[which] = Insert(m_tree, kind, parent, label, options);
-    };
-    COptionTreeItemComboBox* service = Combo(add(ItService, COptionTreeItem::KindComboBox, cat, CLoadStr(TextService)));
-    AddOnOff(service);
-    SelectExact(service, r.m_ServiceSwitch);
-    if (auto* s = Static(add(ItUserId, COptionTreeItem::KindStatic, cat, CLoadStr(TextUserId))))
+    COptionTreeItem* cat = AddServiceRows(r.m_ServiceSwitch);
+    if (auto* s = Static(Add(ItUserId, COptionTreeItem::KindStatic, cat, CLoadStr(TextUserId))))
         s->SetStaticText(r.m_ServiceSerial);
-    SetEdit(add(ItAccessCode, COptionTreeItem::KindEdit, cat, CLoadStr(TextAccessCode)), r.m_AccessCode.toUpper());
-    if (auto* s = Static(add(ItAccessStatus, COptionTreeItem::KindStatic, cat, CLoadStr(TextAccessStatus))))
+    SetEdit(Add(ItAccessCode, COptionTreeItem::KindEdit, cat, CLoadStr(TextAccessCode)), r.m_AccessCode.toUpper());
+    if (auto* s = Static(Add(ItAccessStatus, COptionTreeItem::KindStatic, cat, CLoadStr(TextAccessStatus))))
         s->SetStaticText(r.m_Text3);
-    COptionTreeItemComboBox* beam = Combo(add(ItBeam, COptionTreeItem::KindComboBox, cat, CLoadStr(TextBeam)));
+    COptionTreeItemComboBox* beam = Combo(Add(ItBeam, COptionTreeItem::KindComboBox, cat, CLoadStr(TextBeam)));
     for (int i = 0; i < r.GetBeamCount(); ++i) {
         const G2DataLBandBeamConfig* b = r.GetBeam(i);
         if (b->m_Name.contains(QLatin1String("LBAS1|")))
@@ -296,11 +301,11 @@ void CGPSDlgLBand::BuildBeam(G2DataLBandConfig& r)
     const double selected = r.m_SelectedBeam;
     SelectExact(beam, std::isfinite(selected) && std::fabs(selected) < INT_MAX ? int(selected) : -1);
     for (int k = 0; k < 3; ++k)
-        add(ItBand1 + k, COptionTreeItem::KindEdit, cat, QStringLiteral("Band - ") + QLatin1String(kUserBeams[k]));
+        Add(ItBand1 + k, COptionTreeItem::KindEdit, cat, QStringLiteral("Band - ") + QLatin1String(kUserBeams[k]));
 
     COptionTreeItem* seedCat = m_items[CatAutoSeed] =
         Insert(m_tree, COptionTreeItem::KindPlain, nullptr, CLoadStr(TextAutoSeedCategory));
-    COptionTreeItemComboBox* seed = Combo(add(ItAutoSeed, COptionTreeItem::KindComboBox, seedCat, CLoadStr(TextAutoSeed)));
+    COptionTreeItemComboBox* seed = Combo(Add(ItAutoSeed, COptionTreeItem::KindComboBox, seedCat, CLoadStr(TextAutoSeed)));
     const std::pair<int, int> seeds[] = {{TextSeedNone, 0}, {TextSeedDgps, 1}, {TextSeedRtk, 2}, {TextSeedBoth, 3}};
     for (const auto& [text, value] : seeds)
         AddEntry(seed, CLoadStr(text), value);
@@ -309,7 +314,7 @@ void CGPSDlgLBand::BuildBeam(G2DataLBandConfig& r)
     COptionTreeItem* offsetCat = m_items[CatOffset] =
         Insert(m_tree, COptionTreeItem::KindPlain, nullptr, CLoadStr(TextDatumOffset));
     for (int k = 0; k < 3; ++k)
-        add(ItOffsetX + k, COptionTreeItem::KindEdit, offsetCat, CLoadStr(kOffsetTexts[k]));
+        Add(ItOffsetX + k, COptionTreeItem::KindEdit, offsetCat, CLoadStr(kOffsetTexts[k]));
     UpdateItemStates();
     ShowBandValues();
 }
@@ -317,18 +322,12 @@ void CGPSDlgLBand::BuildBeam(G2DataLBandConfig& r)
 void CGPSDlgLBand::BuildOmniStar(G2DataLBandConfig& r)
 {
     structProfileG2& p = Profile();
-    COptionTreeItem* cat = m_items[CatService] = Insert(m_tree, COptionTreeItem::KindPlain, nullptr, CLoadStr(TextCategory));
-    auto add = [&](int which, int kind, COptionTreeItem* parent, const QString& label, DWORD options = 0) {
-        return m_items[which] = Insert(m_tree, kind, parent, label, options);
-    };
-    COptionTreeItemComboBox* service = Combo(add(ItService, COptionTreeItem::KindComboBox, cat, CLoadStr(TextService)));
-    AddOnOff(service);
-    SelectExact(service, r.m_ServiceSwitch);
-    if (auto* s = Static(add(ItReceiverId, COptionTreeItem::KindStatic, cat, QStringLiteral("OmniSTAR ID"))))
+    COptionTreeItem* cat = AddServiceRows(r.m_ServiceSwitch);
+    if (auto* s = Static(Add(ItReceiverId, COptionTreeItem::KindStatic, cat, QStringLiteral("OmniSTAR ID"))))
         s->SetStaticText(r.m_ServiceSerial);
 
     COptionTreeItemComboBox* frequency =
-        Combo(add(ItFrequency, COptionTreeItem::KindComboBox, cat, QStringLiteral("Frequency (MHz)")));
+        Combo(Add(ItFrequency, COptionTreeItem::KindComboBox, cat, QStringLiteral("Frequency (MHz)")));
     for (int i = 0; i < r.GetBeamCount(); ++i) {
         const G2DataLBandBeamConfig* b = r.GetBeam(i);
         if (const int data = PackedBeam(b->m_Frequency, b->m_BaudRate))
@@ -346,22 +345,22 @@ void CGPSDlgLBand::BuildOmniStar(G2DataLBandConfig& r)
     if (frequency && frequency->GetCurSel() < 0)
         SelectExact(frequency, 1);
 
-    SetEdit(add(ItUserFrequency, COptionTreeItem::KindEdit, cat, QStringLiteral("User Frequency (MHz)")),
+    SetEdit(Add(ItUserFrequency, COptionTreeItem::KindEdit, cat, QStringLiteral("User Frequency (MHz)")),
             Mhz(r.m_Double7, "%.4f"));
-    COptionTreeItemComboBox* rate = Combo(add(ItDataRate, COptionTreeItem::KindComboBox, cat, QStringLiteral("Data Rate")));
+    COptionTreeItemComboBox* rate = Combo(Add(ItDataRate, COptionTreeItem::KindComboBox, cat, QStringLiteral("Data Rate")));
     AddEntry(rate, QStringLiteral("1200"), 1200);
     AddEntry(rate, QStringLiteral("600"), 600);
     SelectExact(rate, r.m_Int7);
-    if (auto* c = Check(add(ItVbs, COptionTreeItem::KindCheckBox, cat, QStringLiteral("VBS"))))
+    if (auto* c = Check(Add(ItVbs, COptionTreeItem::KindCheckBox, cat, QStringLiteral("VBS"))))
         c->SetCheck((p.OmniSTAR.Mode & 2) ? TRUE : FALSE);
-    if (auto* c = Check(add(ItHp, COptionTreeItem::KindCheckBox, cat, QStringLiteral("HP"))))
+    if (auto* c = Check(Add(ItHp, COptionTreeItem::KindCheckBox, cat, QStringLiteral("HP"))))
         c->SetCheck((p.OmniSTAR.Mode & 4) ? TRUE : FALSE);
 
     COptionTreeItem* masks = m_items[CatMasks] =
         Insert(m_tree, COptionTreeItem::KindPlain, nullptr, QStringLiteral("HP Reference Masks"));
     for (int k = 0; k < 6; ++k) {
         const int mask = p.OmniSTAR.HPReferenceMask[k];
-        SetEdit(add(ItStation1 + k, COptionTreeItem::KindEdit, masks, QStringLiteral("Station %1").arg(k + 1)),
+        SetEdit(Add(ItStation1 + k, COptionTreeItem::KindEdit, masks, QStringLiteral("Station %1").arg(k + 1)),
                 mask == 0 ? QString() : QString::asprintf("%d", mask));
     }
     UpdateItemStates();
@@ -371,37 +370,29 @@ void CGPSDlgLBand::BuildSkelvar(G2DataLBandConfig& r)
 {
     const structLBandG2& l = Profile().LBand;
     const G2SkelvarRecord f = G2SkelvarFields(r);
-    auto add = [&](int which, int kind, COptionTreeItem* parent, const QString& label, DWORD options = 0) {
-        return m_items[which] = Insert(m_tree, kind, parent, label, options);
-    };
-    auto onOff = [&](int which, COptionTreeItem* parent, const QString& label, int value) {
-        COptionTreeItemComboBox* c = Combo(add(which, COptionTreeItem::KindComboBox, parent, label));
-        AddOnOff(c);
-        SelectExact(c, value);
-    };
 
     COptionTreeItem* general = m_items[CatGeneral] =
         Insert(m_tree, COptionTreeItem::KindPlain, nullptr, QStringLiteral("General"));
-    onOff(ItService, general, CLoadStr(TextService), *f.On);
-    COptionTreeItemComboBox* source = Combo(add(ItSource, COptionTreeItem::KindComboBox, general, QStringLiteral("Source")));
+    AddOnOffRow(ItService, general, CLoadStr(TextService), *f.On);
+    COptionTreeItemComboBox* source = Combo(Add(ItSource, COptionTreeItem::KindComboBox, general, QStringLiteral("Source")));
     AddEntry(source, QStringLiteral("Skelvar"), 0);
     AddEntry(source, QStringLiteral("Skelvar Over IP"), 1);
     SelectExact(source, *f.Source);
-    if (auto* c = Check(add(ItAutoSwitch, COptionTreeItem::KindCheckBox, general,
+    if (auto* c = Check(Add(ItAutoSwitch, COptionTreeItem::KindCheckBox, general,
                             QStringLiteral("Auto Switch to Skelvar Over IP"))))
         c->SetCheck(l.SourceAutoSwitch == 1 ? TRUE : FALSE);
-    onOff(ItVantix, general, QStringLiteral("Vantix"), *f.Vantix);
-    onOff(ItVantixOtherBases, general, QStringLiteral("Vantix (3rd party)"), *f.VantixOtherBases);
-    onOff(ItRapidRecovery, general, QStringLiteral("Rapid Recovery"), *f.RapidRecovery);
+    AddOnOffRow(ItVantix, general, QStringLiteral("Vantix"), *f.Vantix);
+    AddOnOffRow(ItVantixOtherBases, general, QStringLiteral("Vantix (3rd party)"), *f.VantixOtherBases);
+    AddOnOffRow(ItRapidRecovery, general, QStringLiteral("Rapid Recovery"), *f.RapidRecovery);
     COptionTreeItemComboBox* fom =
-        Combo(add(ItFigureOfMerit, COptionTreeItem::KindComboBox, general, QStringLiteral("Rapid Recovery FOM")));
+        Combo(Add(ItFigureOfMerit, COptionTreeItem::KindComboBox, general, QStringLiteral("Rapid Recovery FOM")));
     for (int n = 1; n <= 255; ++n)
         AddEntry(fom, QString::asprintf("%d", n), n);
     SelectExact(fom, *f.RapidRecoveryValue);
 
     COptionTreeItem* skelvar = m_items[CatSkelvar] =
         Insert(m_tree, COptionTreeItem::KindPlain, nullptr, QStringLiteral("Skelvar"));
-    COptionTreeItemComboBox* channel = Combo(add(ItChannel, COptionTreeItem::KindComboBox, skelvar, CLoadStr(TextChannel)));
+    COptionTreeItemComboBox* channel = Combo(Add(ItChannel, COptionTreeItem::KindComboBox, skelvar, CLoadStr(TextChannel)));
     AddEntry(channel, CLoadStr(TextChannelOff), 0);
     AddEntry(channel, CLoadStr(TextChannelUser), 1);
     G2Data data;
@@ -411,20 +402,20 @@ void CGPSDlgLBand::BuildSkelvar(G2DataLBandConfig& r)
             if (id > 0)
                 AddEntry(channel, QString::asprintf("%d", id), id);
     SelectExact(channel, l.ChannelSelection);
-    SetEdit(add(ItUserChannel, COptionTreeItem::KindEdit, skelvar, CLoadStr(TextUserChannel), OT_EDIT_NUMERICAL),
+    SetEdit(Add(ItUserChannel, COptionTreeItem::KindEdit, skelvar, CLoadStr(TextUserChannel), OT_EDIT_NUMERICAL),
             QString::asprintf("%d", l.UserDefSatID));
-    SetEdit(add(ItUserChannelFrequency, COptionTreeItem::KindEdit, skelvar, CLoadStr(TextUserChannelFrequency)),
+    SetEdit(Add(ItUserChannelFrequency, COptionTreeItem::KindEdit, skelvar, CLoadStr(TextUserChannelFrequency)),
             QString::asprintf("%.4f", l.UserDefSatFreq));
 
     COptionTreeItem* ip = m_items[CatOverIp] =
         Insert(m_tree, COptionTreeItem::KindPlain, nullptr, QStringLiteral("Skelvar Over IP"));
     auto availability = [](int v) { return v == 1 ? QStringLiteral("Available") : QStringLiteral("Not Available"); };
-    if (auto* s = Static(add(ItPrimaryCaster, COptionTreeItem::KindStatic, ip, QStringLiteral("Primary Caster"))))
+    if (auto* s = Static(Add(ItPrimaryCaster, COptionTreeItem::KindStatic, ip, QStringLiteral("Primary Caster"))))
         s->SetStaticText(availability(*f.PrimaryCaster));
-    if (auto* s = Static(add(ItBackupCaster, COptionTreeItem::KindStatic, ip, QStringLiteral("Backup Caster"))))
+    if (auto* s = Static(Add(ItBackupCaster, COptionTreeItem::KindStatic, ip, QStringLiteral("Backup Caster"))))
         s->SetStaticText(availability(*f.BackupCaster));
     COptionTreeItemComboBox* mountpoint =
-        Combo(add(ItMountpoint, COptionTreeItem::KindComboBox, ip, QStringLiteral("Mountpoint")));
+        Combo(Add(ItMountpoint, COptionTreeItem::KindComboBox, ip, QStringLiteral("Mountpoint")));
     const G2SkelvarCaster caster = G2ReadSkelvarCaster();
     for (int i = 0; i < int(caster.Mountpoints.size()); ++i)
         AddEntry(mountpoint, QString::fromLatin1(caster.Mountpoints[i]), i);
@@ -434,7 +425,7 @@ void CGPSDlgLBand::BuildSkelvar(G2DataLBandConfig& r)
 
     COptionTreeItem* datum = m_items[CatDatum] =
         Insert(m_tree, COptionTreeItem::KindPlain, nullptr, CLoadStr(TextDatumCategory));
-    COptionTreeItemComboBox* choice = Combo(add(ItDatum, COptionTreeItem::KindComboBox, datum, CLoadStr(TextDatumChoice)));
+    COptionTreeItemComboBox* choice = Combo(Add(ItDatum, COptionTreeItem::KindComboBox, datum, CLoadStr(TextDatumChoice)));
     AddEntry(choice, CLoadStr(TextDatumNone), G2DatumNone);
     AddEntry(choice, CLoadStr(TextDatumUser), G2DatumUser);
     AddEntry(choice, QStringLiteral("NAD83"), G2DatumNad83);
@@ -442,7 +433,7 @@ void CGPSDlgLBand::BuildSkelvar(G2DataLBandConfig& r)
     AddEntry(choice, QStringLiteral("ETRS89"), G2DatumEtrs89);
     SelectExact(choice, l.DatumTransMode);
     for (int k = 0; k < 15; ++k)
-        add(ItDatumFirst + k, COptionTreeItem::KindEdit, datum, CLoadStr(kDatumRows[k].text),
+        Add(ItDatumFirst + k, COptionTreeItem::KindEdit, datum, CLoadStr(kDatumRows[k].text),
             k == kEpochRow ? OT_EDIT_NUMERICAL : 0);
     ShowDatumParameters();
 }

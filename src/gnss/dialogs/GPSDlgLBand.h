@@ -93,6 +93,10 @@ private:
     G2DataLBandConfig* Record() const;
     structProfileG2& Profile() const;
     int ItemOf(const COptionTreeItem* item) const;
+    COptionTreeItem* Add(int which, int kind, COptionTreeItem* parent, const QString& label, DWORD options = 0);
+    void AddOnOffRow(int which, COptionTreeItem* parent, const QString& label, int value);
+    // The service category with its on/off row, the start of most layouts.
+    COptionTreeItem* AddServiceRows(int on);
     void BuildBeam(G2DataLBandConfig& r);
     void BuildOmniStar(G2DataLBandConfig& r);
     void BuildSkelvar(G2DataLBandConfig& r);
