@@ -1,8 +1,10 @@
 #include "gnss/dialogs/GPSDlgLBand.h"
 
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "app/messages/RegisteredMessages.h"
 #include "gnss/config/CGPSConfig.h"
@@ -130,6 +132,24 @@ void SetEdit(COptionTreeItem* item, const QString& text)
 {
     if (COptionTreeItemEdit* e = Edit(item))
         e->SetEditText(text);
+}
+
+// Rows go one at a time, children first: the tree's own DeleteAllItems can
+// keep a deleted group row in its list of shown rows and read it on the next
+// redraw.
+void DeleteRows(COptionTree& tree)
+{
+    std::vector<COptionTreeItem*> rows;
+    std::function<void(COptionTreeItem*)> walk = [&](COptionTreeItem* item) {
+        for (; item; item = item->GetNextSibling()) {
+            walk(item->GetFirstChild());
+            rows.push_back(item);
+        }
+    };
+    walk(tree.GetRootItem()->GetFirstChild());
+    for (COptionTreeItem* row : rows)
+        tree.DeleteItem(row);
+    tree.DeleteAllItems();
 }
 
 CSurveyUtilityBase* Units()
@@ -265,7 +285,7 @@ COptionTreeItem* CGPSDlgLBand::AddServiceRows(int on)
 void CGPSDlgLBand::BuildTree()
 {
     m_tree.ShowWindow(SW_HIDE);
-    m_tree.DeleteAllItems();
+    DeleteRows(m_tree);
     for (auto*& i : m_items)
         i = nullptr;
     G2DataLBandConfig* r = Record();
