@@ -4,6 +4,7 @@
 // so what reaches the receiver is what the dialog left in them.
 #include <QFile>
 #include <atomic>
+#include <cmath>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/core/G2SkelvarService.h"
@@ -608,6 +609,94 @@ TEST_F(LBandDialog, SkelvarRowsFollowTheirSwitches)
         EXPECT_EQ(lband().ChannelSelection, 1);
         EXPECT_EQ(lband().UserDefSatID, 610);
         EXPECT_EQ(*G2SkelvarFields(record()).Source, 1);
+        return IDCANCEL;
+    });
+}
+
+TEST_F(LBandDialog, SkelvarReadsEveryItemBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(D&)> set;
+        std::function<int(LBandDialog&)> stored;
+        int expected;
+    };
+    auto choose = [](int which, int value) { return [=](D& d) { treepage::SelectExact(Combo(d, which), value); }; };
+    auto type = [](int which, const char* text) { return [=](D& d) { Edit(d, which)->SetEditText(text); }; };
+    auto field = [](int* (*pick)(G2SkelvarRecord&)) {
+        return [=](LBandDialog& t) {
+            G2SkelvarRecord f = G2SkelvarFields(t.record());
+            return *pick(f);
+        };
+    };
+    const Case cases[] = {
+        {"service", choose(D::ItService, 0), field([](G2SkelvarRecord& f) { return f.On; }), 0},
+        {"source", choose(D::ItSource, 1), field([](G2SkelvarRecord& f) { return f.Source; }), 1},
+        {"Vantix", choose(D::ItVantix, 0), field([](G2SkelvarRecord& f) { return f.Vantix; }), 0},
+        {"Vantix 3rd party", choose(D::ItVantixOtherBases, 1),
+         field([](G2SkelvarRecord& f) { return f.VantixOtherBases; }), 1},
+        {"Rapid Recovery", choose(D::ItRapidRecovery, 0), field([](G2SkelvarRecord& f) { return f.RapidRecovery; }),
+         0},
+        {"FOM", choose(D::ItFigureOfMerit, 200), field([](G2SkelvarRecord& f) { return f.RapidRecoveryValue; }), 200},
+        {"auto switch", [](D& d) { treepage::Check(d.ItemAt(D::ItAutoSwitch))->SetCheck(TRUE); },
+         [](LBandDialog& t) { return t.lband().SourceAutoSwitch; }, 1},
+        {"channel", choose(D::ItChannel, 1), [](LBandDialog& t) { return t.lband().ChannelSelection; }, 1},
+        {"user channel", type(D::ItUserChannel, "455"), [](LBandDialog& t) { return t.lband().UserDefSatID; }, 455},
+        {"user channel, no number", type(D::ItUserChannel, "4x"),
+         [](LBandDialog& t) { return t.lband().UserDefSatID; }, 600},
+        {"user MHz", type(D::ItUserChannelFrequency, "1533.125"),
+         [](LBandDialog& t) { return int(std::lround(t.lband().UserDefSatFreq * 1000)); }, 1533125},
+        {"mountpoint", choose(D::ItMountpoint, 4), [](LBandDialog& t) { return t.lband().SourceMP; }, 4},
+        {"datum", choose(D::ItDatum, G2DatumEtrs89), [](LBandDialog& t) { return t.lband().DatumTransMode; },
+         G2DatumEtrs89},
+        // The user set is stored while the stored choice is 2, in the profile's units.
+        {"user epoch", type(D::ItDatumFirst + 7, "2011"), [](LBandDialog& t) { return t.lband().DatumRefYear; },
+         2011},
+        {"user Ry", type(D::ItDatumFirst + 4, "-3.25"),
+         [](LBandDialog& t) { return int(std::lround(t.lband().DatumTransRy * 1e6)); }, -3250},
+        {"user scale rate", type(D::ItDatumFirst + 14, "0.5"),
+         [](LBandDialog& t) { return int(std::lround(t.lband().DatumTransScaleRate * 1000)); }, 500},
+    };
+    connectAs(kSkelvarModel, SkelvarRecord);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lband() = structLBandG2();
+        lband().UserDefSatID = 600;
+        lband().DatumTransMode = G2DatumUser;
+        run([&](D& d) {
+            c.set(d);
+            d.ReadItems();
+            EXPECT_EQ(c.stored(*this), c.expected);
+            return IDCANCEL;
+        });
+    }
+}
+
+// Commits reach the dialog through the tree's notification, as a tap does.
+TEST_F(LBandDialog, CommitsThroughTheTreeReachTheDialog)
+{
+    connectAs(kBeamModel, BeamRecord);
+    run([&](D& d) {
+        COptionTreeItem* band = d.ItemAt(D::ItBand1);
+        band->BeginEdit();
+        Edit(d, D::ItBand1)->SetEditText("1548");
+        band->CommitChanges();
+        EXPECT_TRUE(qvtest::PumpUntil([&] { return Edit(d, D::ItBand1)->GetEditText() == "1548.0000 MHz"; }));
+        EXPECT_EQ(record().GetBeam(1)->m_Frequency, 1548000000.0);
+        return IDCANCEL;
+    });
+    receiver.record = SkelvarRecord;
+    profile().Model = kSkelvarModel;
+    lband().DatumTransMode = G2DatumNone;
+    run([&](D& d) {
+        COptionTreeItem* datum = d.ItemAt(D::ItDatum);
+        datum->BeginEdit();
+        treepage::SelectExact(Combo(d, D::ItDatum), G2DatumEtrs89);
+        datum->CommitChanges();
+        EXPECT_EQ(lband().DatumTransMode, G2DatumEtrs89);
+        EXPECT_EQ(Edit(d, D::ItDatumFirst + 3)->GetEditText(), "-0.8910");
+        EXPECT_EQ(Edit(d, D::ItDatumFirst + 7)->GetEditText(), "2000");
         return IDCANCEL;
     });
 }
