@@ -11,6 +11,7 @@
 #include "design/AutomapObjectQV.h"
 #include "gnss/dialogs/GPSDlgDatumInfo.h"
 #include "gnss/dialogs/GPSDlgGlonassBias.h"
+#include "gnss/dialogs/GPSDlgLBand.h"
 #include "gnss/dialogs/GPSDlgInfo.h"
 #include "gnss/dialogs/GPSDlgLinkInfo.h"
 #include "gnss/dialogs/GPSDlgNMEA.h"
@@ -139,9 +140,14 @@ void InstallGnssTaskHost(CQuorvexApp* app)
         return g2 && RunReceiverConsole(*g2, app->GetMainFrame());
     };
     info.dataPath = [app] { return app->GetDataPath(); };
-    // pending: the L-band dialog (CGPSDlgLBand) is not built; its member
-    // stays empty, so that task opens nothing. The measure, offset and
-    // tilt-offset dialogs run when measureDialog,
+    s.lbandDialog = [app] {
+        G2* g2 = app->GetG2();
+        if (!g2)
+            return 0;
+        CGPSDlgLBand dialog(g2->GetConfig(), app->GetMainFrame());
+        return int(dialog.DoModal());
+    };
+    // The measure, offset and tilt-offset dialogs run when measureDialog,
     // offsetDialog and tiltOffsetDialog are empty.
     InstallGnssReferenceHost(app);
     InstallGnssMeasureHost(app);

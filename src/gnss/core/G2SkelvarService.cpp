@@ -1,6 +1,7 @@
 #include "gnss/core/G2SkelvarService.h"
 
 #include "gnss/core/G2BaseHelpers.h"
+#include "gnss/core/G2DataStatus.h"
 #include "gnss/config/structLBandG2.h"
 #include "tools/IniConfig.h"
 
@@ -122,4 +123,10 @@ G2SkelvarCaster G2ReadSkelvarCaster()
         c.Mountpoints.append(stored.isEmpty() ? QByteArray(kDefaultMountpoints[i]) : stored.toLatin1());
     }
     return c;
+}
+
+G2SkelvarRecord G2SkelvarFields(G2DataLBandConfig& r)
+{
+    return {&r.m_Modes[0], &r.m_Modes[1], &r.m_Modes[2], &r.m_Modes[3],
+            &r.m_Ints5[0], &r.m_Recovery, &r.m_Ints5[1], &r.m_Ints7[0]};
 }

@@ -58,3 +58,22 @@ inline constexpr int G2SkelvarMountpointCount = 5;
 
 // The caster from the settings, with its defaults for what is not set.
 G2SkelvarCaster G2ReadSkelvarCaster();
+
+class G2DataLBandConfig;
+
+// Where the service's switches sit in the driver's L-band record, so the
+// driver and its set-up dialog read and write the same fields. The task menu
+// takes the first as the service's on/off flag.
+struct G2SkelvarRecord
+{
+    int* On;                 // 1 on
+    int* Source;             // 0 the satellite signal, 1 over IP
+    int* Vantix;             // 1 on
+    int* VantixOtherBases;   // Vantix with other makers' bases, 1 on
+    int* RapidRecovery;      // 1 on
+    int* RapidRecoveryValue; // figure of merit 1-255
+    int* PrimaryCaster;      // 1 available
+    int* BackupCaster;       // 1 available
+};
+
+G2SkelvarRecord G2SkelvarFields(G2DataLBandConfig& record);

@@ -274,6 +274,9 @@ void COptionTree::DeleteItemInner(COptionTreeItem* otiItem)
         return;
     if (item == m_otiSelected)
         SetSelectedItem(nullptr);
+    // Refreshing after each child put the item itself back among the shown
+    // rows; none may point at it once it is gone.
+    ClearShownRows();
     item->DestroyItemWindow();
     delete item;
 }
