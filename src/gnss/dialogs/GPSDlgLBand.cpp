@@ -134,24 +134,6 @@ void SetEdit(COptionTreeItem* item, const QString& text)
         e->SetEditText(text);
 }
 
-// Rows go one at a time, children first: the tree's own DeleteAllItems can
-// keep a deleted group row in its list of shown rows and read it on the next
-// redraw.
-void DeleteRows(COptionTree& tree)
-{
-    std::vector<COptionTreeItem*> rows;
-    std::function<void(COptionTreeItem*)> walk = [&](COptionTreeItem* item) {
-        for (; item; item = item->GetNextSibling()) {
-            walk(item->GetFirstChild());
-            rows.push_back(item);
-        }
-    };
-    walk(tree.GetRootItem()->GetFirstChild());
-    for (COptionTreeItem* row : rows)
-        tree.DeleteItem(row);
-    tree.DeleteAllItems();
-}
-
 CSurveyUtilityBase* Units()
 {
     CQVBaseApp* app = DlgBaseApp();
@@ -285,7 +267,7 @@ COptionTreeItem* CGPSDlgLBand::AddServiceRows(int on)
 void CGPSDlgLBand::BuildTree()
 {
     m_tree.ShowWindow(SW_HIDE);
-    DeleteRows(m_tree);
+    m_tree.DeleteAllItems();
     for (auto*& i : m_items)
         i = nullptr;
     G2DataLBandConfig* r = Record();
