@@ -145,31 +145,53 @@ struct Feed
     }
 };
 
-TEST(Pirella2LinkPeer, NoCorrectionCrossesACommandAndAllArriveAfterwards)
+// The driver's own quarter second after the line back to commands is kept:
+// corrections not held back would cross it.
+struct RealTime : G2Pirella2
+{
+    using G2Pirella2::G2Pirella2;
+    ~RealTime() override { Shutdown(); }
+};
+
+QByteArray sharedLog()
 {
     QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
-    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// str2str as the caster of MNT on a free port, its input fed by the Feed.
+struct Caster
+{
+    Caster(const QByteArray& file, Wire& wire) : input(feed.session(file, wire), 0)
+    {
+        FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+        port = probe.Port();
+        probe.Stop();
+        peer = std::make_unique<str2str::Peer>(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    }
+    bool Running() const { return peer->Running(); }
+
+    Feed feed;
+    FakeCaster input;
+    int port = 0;
+    std::unique_ptr<str2str::Peer> peer;
+};
+
+TEST(Pirella2LinkPeer, NoCorrectionCrossesACommandAndAllArriveAfterwards)
+{
+    const QByteArray file = sharedLog();
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || file.isEmpty())
         GTEST_SKIP() << "str2str or the shared receiver logs are missing";
-    const QByteArray file = f.readAll();
 
     Bench b;
     Wire wire(b.receiver.rx);
-    // The driver's own quarter second after the line back to commands is
-    // kept: corrections not held back would cross it.
-    struct RealTime : G2Pirella2
-    {
-        using G2Pirella2::G2Pirella2;
-        ~RealTime() override { Shutdown(); }
-    } d(&b.config);
+    RealTime d(&b.config);
     ASSERT_TRUE(b.session(d));
 
-    Feed feed;
-    FakeCaster input(feed.session(file, wire), 0);
-    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
-    const int port = probe.Port();
-    probe.Stop();
-    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    Caster caster(file, wire);
     ASSERT_TRUE(caster.Running());
+    Feed& feed = caster.feed;
+    const int port = caster.port;
 
     G2Internet& link = d.Internet();
     link.Driver = &d;
@@ -227,29 +249,20 @@ QByteArray wholeFrames(const QByteArray& log)
 
 TEST(Pirella2LinkPeer, InternetLinkStreamReachesTheReceiverUnchanged)
 {
-    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
-    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
+    const QByteArray file = wholeFrames(sharedLog());
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || file.isEmpty())
         GTEST_SKIP() << "str2str or the shared receiver logs are missing";
-    const QByteArray file = wholeFrames(f.readAll());
     ASSERT_GT(file.size(), 100000);
 
     Bench b;
     Wire wire(b.receiver.rx);
-    struct RealTime : G2Pirella2
-    {
-        using G2Pirella2::G2Pirella2;
-        ~RealTime() override { Shutdown(); }
-    } d(&b.config);
+    RealTime d(&b.config);
     ASSERT_TRUE(b.session(d));
 
-    Feed feed;
-    FakeCaster input(feed.session(file, wire), 0);
-    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
-    const int port = probe.Port();
-    probe.Stop();
-    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    Caster caster(file, wire);
     ASSERT_TRUE(caster.Running());
-    str2str::UseCaster(b.config.WorkingProfile, port);
+    Feed& feed = caster.feed;
+    str2str::UseCaster(b.config.WorkingProfile, caster.port);
 
     G2Internet& link = d.Internet();
     ASSERT_EQ(str2str::StartWhileCasterStarts(link, [&] { return d.StartDataLink(1, 0, 0, 0, 0, 0); }), 1);
