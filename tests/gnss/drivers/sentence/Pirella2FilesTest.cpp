@@ -144,6 +144,25 @@ TEST(Pirella2Files, LBandSeedModesAndThePppFlag)
     }
 }
 
+TEST(Pirella2Files, LBandJobsOfTheConnectionTask)
+{
+    Bench b;
+    b.receiver.reply("getLBandBeams", "LBandBeams, User1, 1539982500, baud1200, User1, , Enabled\r\n");
+    Driver d(&b.config);
+    ASSERT_TRUE(b.session(d));
+    EXPECT_EQ(d.StartConnectThread(9, QStringLiteral("L-band")), 1);
+    ASSERT_EQ(d.m_LBandConfig.GetBeamCount(), 1);
+    EXPECT_EQ(d.m_LBandConfig.GetBeam(0)->m_Text, u"User1");
+    b.receiver.sent();
+    // Nothing selected that the list holds: the write is reported as failed.
+    d.m_LBandConfig.m_SelectedBeam = 3;
+    EXPECT_EQ(d.StartConnectThread(8, QStringLiteral("L-band")), 0);
+    EXPECT_TRUE(b.receiver.sent().contains("setLBAS1RefStations, RTCMV, \"all\""));
+    d.m_LBandConfig.m_SelectedBeam = 0;
+    EXPECT_EQ(d.StartConnectThread(8, QStringLiteral("L-band")), 1);
+    EXPECT_TRUE(b.receiver.sent().contains("setLBandSelectMode, manual, LBAS1, User1"));
+}
+
 TEST(Pirella2Files, SeedPosition)
 {
     Bench b;

@@ -132,8 +132,9 @@ TEST(Pirella2Link, LinkTypesAndTheRoverStep)
         EXPECT_EQ(b.receiver.sent(), c.expected);
         EXPECT_EQ(d.m_AlertFlag.load(), c.result);
         EXPECT_EQ(d.Port().InactivityCheck.load(), 1);
-        if (c.link == 1024)
+        if (c.link == 1024) {
             EXPECT_EQ(d.Internet().ForwardMode.load(), 2);
+        }
     }
 }
 
@@ -176,8 +177,9 @@ TEST(Pirella2Link, ModemStates)
         EXPECT_EQ(d.pauses.count(3000), c.result);
         ASSERT_FALSE(b.waitTexts.isEmpty());
         EXPECT_EQ(b.waitTexts.last(), c.result == 1 ? G2Text(15150) : c.lastText);
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_TRUE(b.waitTexts.contains(c.lastText));
+        }
         EXPECT_EQ(errorTexts.texts, c.error.isEmpty() ? QStringList() : QStringList{c.error});
         EXPECT_EQ(d.m_AlertFlag.load(), c.result);
     }
@@ -373,6 +375,32 @@ TEST(Pirella2Link, ModemErrorSendsTheServerSettingsAndStillFails)
     EXPECT_EQ(d.StartDataLink(2, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(b.receiver.sent(), (kRtk + Lines{kParameters, "setDynamicDNS, no-ip.com, , , base.example.org, Cell",
                                               "setIPServerSettings, IPS1, 8000, TCP"}));
+}
+
+TEST(Pirella2Link, TheConnectionTaskStopsAFailedStart)
+{
+    Bench b;
+    structProfileG2& p = b.config.WorkingProfile;
+    p.Correction.Mode = 4;
+    p.Correction.Port.Baud = 9600;
+    p.Radio.Model = 8;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.session(d));
+    d.m_DataLinkAction = 1;
+    EXPECT_EQ(d.StartConnectThread(2, QStringLiteral("Link")), 0);
+    const Lines sent = b.receiver.sent();
+    ASSERT_GE(sent.size(), 5);
+    EXPECT_EQ(sent.mid(sent.size() - 8, 5),
+              (Lines{"setDataInOut, COM1, , QBF+NMEA", "setDynamicDNS, off", "setNTRIPSettings, NTR1, off",
+                     "SetCellularDataCall, off", "setCellularParameters, off, off"}));
+    EXPECT_EQ(d.m_AlertFlag.load(), 0);
+
+    // A serial device starts; the task leaves it up.
+    p.Correction.Mode = 2;
+    p.Correction.Message = 2;
+    EXPECT_EQ(d.StartConnectThread(2, QStringLiteral("Link")), 1);
+    EXPECT_EQ(b.receiver.sent().last(), "setDataInOut, COM1, RTCMv3");
+    EXPECT_EQ(d.m_AlertFlag.load(), 1);
 }
 
 TEST(Pirella2Link, StopTakesEverythingDown)
@@ -600,8 +628,9 @@ TEST(Pirella2Link, SourcetableThroughTheModem)
             expected.append(line);
         EXPECT_EQ(b.receiver.sent(), expected + kStart);
         EXPECT_EQ(d.pauses.count(2000), c.tries - 1);
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(str2str::TableDifferences(d.m_Sourcetable, own), QStringList());
+        }
         // The listing starts from an empty table.
         for (int i = 0; i < d.m_Sourcetable.GetCount(); ++i)
             EXPECT_NE(d.m_Sourcetable.GetAt(i)->m_Mountpoint, u"OLD");
@@ -683,8 +712,9 @@ TEST_P(Pirella2Radio, ThroughTheChainedPorts)
     const Lines close = {"SSSSSSSSSS", "SSSSSSSSSS", "setDataInOut, BT01, CMD, QBF", "setDataInOut, COM1, RTCMv3, NMEA"};
     EXPECT_EQ(b.receiver.sent(), kStop + Lines{"setCOMSettings, COM1, baud38400"} + open + close + kRtk + kStart);
     EXPECT_TRUE(b.waitTexts.contains(G2Text(c.mode == 3 ? 15143 : 15144)));
-    if (c.script)
+    if (c.script) {
         EXPECT_FALSE(radio.taken().isEmpty());
+    }
     EXPECT_EQ(d.m_RadioConfig.GetPowerCount() > 0, c.powersListed);
     EXPECT_EQ(d.Port().GetFrameMode(), Framing::DollarAt);
     EXPECT_EQ(d.m_AlertFlag.load(), c.result);
