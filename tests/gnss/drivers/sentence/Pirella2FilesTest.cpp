@@ -331,7 +331,9 @@ QList<double> projXyz(double lat, double lon, double h)
     return out.size() >= 3 ? out.mid(0, 3) : QList<double>{};
 }
 
-TEST(Pirella2Files, OccupationMarks)
+// PROJ's cs2cs runs as a process of its own: kept out of the sanitizer's
+// runs, which cannot fork once threads run.
+TEST(Pirella2FilesPeer, OccupationMarks)
 {
     Bench b;
     b.config.WorkingProfile.Antenna.Model = 194;

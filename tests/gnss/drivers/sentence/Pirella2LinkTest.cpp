@@ -581,7 +581,9 @@ TEST(Pirella2Link, NtripClientThroughTheModem)
     EXPECT_EQ(b.receiver.sent(), rover + Lines{"setDataInOut, COM1, RTCMv3"});
 }
 
-TEST(Pirella2Link, SourcetableThroughTheModem)
+// str2str runs as a process of its own: kept out of the sanitizer's runs,
+// which cannot fork once threads run.
+TEST(Pirella2LinkPeer, SourcetableThroughTheModem)
 {
     str2str::ServingCaster caster;
     if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !caster.Running())
