@@ -22,6 +22,9 @@ QString englishText(int id)
     case 15861: return QStringLiteral("The Bluetooth network was not enabled at start-up. Restart the controller and connect again.");
     case 15862: return QStringLiteral("The Bluetooth network to the receiver could not be joined.");
     case 15863: return QStringLiteral("The controller is connected to a desktop computer: the Bluetooth network cannot be used.");
+    case 26707: return QStringLiteral("The receiver's server is reachable at %1, port %2.");
+    case 93140: return QStringLiteral("%1 cannot be sent to the receiver: it holds a quote, an apostrophe, '$', '&', a comma or a control character.");
+    case 93141: return QStringLiteral("%1 cannot be sent to the receiver: it holds \"%%\" or a control character, or is too long.");
     case 92740: return QStringLiteral("Testing internet connection");
     case 92741: return QStringLiteral("Initializing NTRIPServer");
     case 26438: return QStringLiteral("Configuring the receiver");

@@ -90,7 +90,22 @@ int G2Pirella2::ReadCellularStatus(unsigned char* state, unsigned char* error)
     return 1;
 }
 
-ReplyVerdict G2Pirella2::SendLine(const char* text, int wait, int tries, int delayMs)
+void G2Pirella2::BlockSink::PositionDecoded()
+{
+    std::lock_guard<std::mutex> g(m_d.m_FixLock);
+    m_d.m_LastFix = lastFix;
+    m_d.m_LastFixSeen = true;
+}
+
+bool G2Pirella2::LastFix(G2DataPosGeod* fix) const
+{
+    std::lock_guard<std::mutex> g(m_FixLock);
+    if (fix)
+        *fix = m_LastFix;
+    return m_LastFixSeen;
+}
+
+ReplyVerdict G2Pirella2::SendLine(const char* text, int wait, int tries, int delayMs, const QList<QByteArray>& secrets)
 {
     m_ReplyState = 2;
     G2Internet& link = Internet();
@@ -103,7 +118,7 @@ ReplyVerdict G2Pirella2::SendLine(const char* text, int wait, int tries, int del
         // Whatever the receiver made of that line is no verdict on ours.
         m_ReplyState = 2;
     }
-    const ReplyVerdict r = SendCommandLine(text, 0, wait < 0 ? m_DefaultWait : wait, tries, delayMs);
+    const ReplyVerdict r = SendCommandLine(text, 0, wait < 0 ? m_DefaultWait : wait, tries, delayMs, secrets);
     if (link.IsSocketOpen() == 1)
         link.SetPaused(0);
     return r;

@@ -39,17 +39,44 @@ public:
     int SetDynamics(int, int) override { return 1; }
     int SetConstellations(int systems) override;
     int ClearReceiverMode() override;
-    // pending: the receiver's file list request is not built; the base
-    // answers "not supported" for it and so for the memory information.
     int GetMemoryInfo() override { return RequestFileList(); }
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
     int SupportsCorrectionLink() override { return 1; }
     unsigned GetLinkInfoFields() override;
     int SendCorrectionData(const char*, int) override { return 1; }
-    // pending: the data link, rover input, base output, NTRIP through the
-    // receiver, L-band, seed, logging, files and occupations of this driver
-    // are not built; the base answers "not supported" for them.
+
+    // --- correction link (G2Pirella2Link.cpp) ---
+    // mode: 1 rover, 2 reference station, 3 read and 4 write the radio.
+    int StartDataLink(int mode, HWND, double latitude, double longitude, double height, int stationId) override;
+    int StopDataLink() override;
+    // format: the correction format code, or -1 for the rover mode alone.
+    int SetRoverCorrectionInput(int format) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
+    int GetNtripSourcetableViaReceiver(int) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int format, int gga) override;
+    // open 1: the radio on COM1 joined to our BT01; 0: both ports as they were.
+    int ChainRadioPort(int open);
+    // The receiver's rate text for a baud rate; empty for one it lacks.
+    static QByteArray BaudText(int baud);
+    // The receiver's name of a dynamic-DNS provider (1, 2); empty for another.
+    static QByteArray DynamicDnsProvider(int provider);
+
+    // --- L-band, seed, logging and files (G2Pirella2Files.cpp) ---
+    int GetLBandConfig() override;
+    int SetLBandConfig() override;
+    // The seed kind of SeedReceiver: 1 applies the position, others clear it.
+    int SetSeedPosition(void* position) override;
+    int RequestFileList() override;
+    int GetRawLogFileName(QString* name) override;
+    int StartRawLogging(const char* name, int interval, int) override;
+    int StopRawLogging() override;
+    // kind 0 begin, 1 end; 0 for an id or description a comment cannot carry.
+    int MarkOccupation(int kind, const char* pointId, const char* description) override;
+    // "*" for every file, else a file of the last listing by its name.
+    int DeleteFiles(const char* name, int) override;
+    // The receiver's interval text of a logging rate flag; empty for another.
+    static QByteArray IntervalText(int code);
 
     // degrees: the PVT mask; tracking never starts above 5 degrees.
     int SendElevationMask(int degrees);
@@ -63,7 +90,9 @@ public:
     // --- the exchange ---
     // One command line, CR LF added; corrections from the controller's own
     // internet link are held back while it is sent. wait -1: the default.
-    ReplyVerdict SendLine(const char* text, int wait = -1, int tries = 1, int delayMs = 1000);
+    // secrets: the texts in it (PIN, passwords) the trace stars.
+    ReplyVerdict SendLine(const char* text, int wait = -1, int tries = 1, int delayMs = 1000,
+                          const QList<QByteArray>& secrets = {});
     // A command for the receiver's GNSS engine, wrapped in a forward line.
     ReplyVerdict ForwardLine(const char* text, int wait = -1, int tries = 1, int delayMs = 1000);
     // A password as a quoted command argument takes the receiver's escapes
@@ -110,6 +139,11 @@ public:
     int m_LBandPppFlag = 0;
 
     const qbf::Sink& Blocks() const { return m_Blocks; }
+    // The last PVTGeodetic position; false before the first one.
+    bool LastFix(G2DataPosGeod* fix) const;
+
+    // The reply wait of one source-table listing through the modem, seconds.
+    int m_SourcetableWait = 20;
 
 protected:
     int InstrumentType() const;
@@ -129,6 +163,7 @@ private:
         int XyzToLlh(double x, double y, double z, double* lat, double* lon, double* height) override;
         void EndOfEpoch() override;
         void CellularStatus(unsigned state, unsigned error) override;
+        void PositionDecoded() override;
 
     private:
         G2Pirella2& m_d;
@@ -151,4 +186,16 @@ private:
     CMutex m_CellDataMutex;
     unsigned char m_CellularState = 0;
     unsigned char m_CellularError = 0;
+
+    // Written by the reader, read by the occupation marks.
+    mutable std::mutex m_FixLock;
+    G2DataPosGeod m_LastFix;
+    bool m_LastFixSeen = false;
+
+    // The steps of StartDataLink by link type; each returns its failure sum.
+    int StartCellular(int mode);
+    int StartInternet();
+    int StartRadio(int mode);
+    // The modem's state readings until it is connected; 0 connected.
+    int WaitForModem();
 };

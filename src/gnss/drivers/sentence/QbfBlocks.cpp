@@ -82,6 +82,7 @@ Result pvtGeodetic(QByteArrayView b, const Options& o, Sink& s)
     s.lastFix.m_Lat = p.m_Geod.m_Lat;
     s.lastFix.m_Lon = p.m_Geod.m_Lon;
     s.lastFix.m_Height = p.m_Geod.m_Height;
+    s.PositionDecoded();
     const unsigned seed = u2(b, 86);
     w.m_LBand.m_SeedKind = int(seed >> 13);
     w.m_LBand.m_SeedAge = w.m_LBand.m_SeedKind == 0 ? 0.0 : double(seed & 0xFFF);

@@ -70,6 +70,8 @@ public:
     virtual void ServerLinkClosed() {}
     // The receiver's own modem: its state and error code.
     virtual void CellularStatus(unsigned, unsigned) {}
+    // A PVTGeodetic block has just set lastFix.
+    virtual void PositionDecoded() {}
 
     int pvtSatelliteCount = 0;
     int pvtSatelliteIds[kMaxPvtSatellites] = {};

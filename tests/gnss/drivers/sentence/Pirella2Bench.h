@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 #include "gnss/drivers/sentence/G2Pirella2.h"
 #include "PirellaBench.h"
 #include "PirellaFeed.h"
@@ -20,9 +22,16 @@ public:
     using G2Pirella2::CellDataLock;
 
     QList<int> pauses;
+    // Run at each pause, on the pausing thread: what the receiver does meanwhile.
+    std::function<void(int ms)> onPause;
 
 protected:
-    void Pause(int ms) override { pauses.append(ms); }
+    void Pause(int ms) override
+    {
+        pauses.append(ms);
+        if (onPause)
+            onPause(ms);
+    }
 };
 
 // The scripted receiver of the first generation on another port; the raw

@@ -145,31 +145,53 @@ struct Feed
     }
 };
 
-TEST(Pirella2LinkPeer, NoCorrectionCrossesACommandAndAllArriveAfterwards)
+// The driver's own quarter second after the line back to commands is kept:
+// corrections not held back would cross it.
+struct RealTime : G2Pirella2
+{
+    using G2Pirella2::G2Pirella2;
+    ~RealTime() override { Shutdown(); }
+};
+
+QByteArray sharedLog()
 {
     QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
-    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// str2str as the caster of MNT on a free port, its input fed by the Feed.
+struct Caster
+{
+    Caster(const QByteArray& file, Wire& wire) : input(feed.session(file, wire), 0)
+    {
+        FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+        port = probe.Port();
+        probe.Stop();
+        peer = std::make_unique<str2str::Peer>(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    }
+    bool Running() const { return peer->Running(); }
+
+    Feed feed;
+    FakeCaster input;
+    int port = 0;
+    std::unique_ptr<str2str::Peer> peer;
+};
+
+TEST(Pirella2LinkPeer, NoCorrectionCrossesACommandAndAllArriveAfterwards)
+{
+    const QByteArray file = sharedLog();
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || file.isEmpty())
         GTEST_SKIP() << "str2str or the shared receiver logs are missing";
-    const QByteArray file = f.readAll();
 
     Bench b;
     Wire wire(b.receiver.rx);
-    // The driver's own quarter second after the line back to commands is
-    // kept: corrections not held back would cross it.
-    struct RealTime : G2Pirella2
-    {
-        using G2Pirella2::G2Pirella2;
-        ~RealTime() override { Shutdown(); }
-    } d(&b.config);
+    RealTime d(&b.config);
     ASSERT_TRUE(b.session(d));
 
-    Feed feed;
-    FakeCaster input(feed.session(file, wire), 0);
-    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
-    const int port = probe.Port();
-    probe.Stop();
-    str2str::Peer caster(QStringLiteral("str2str"), str2str::casterArgs(input.Port(), port));
+    Caster caster(file, wire);
     ASSERT_TRUE(caster.Running());
+    Feed& feed = caster.feed;
+    const int port = caster.port;
 
     G2Internet& link = d.Internet();
     link.Driver = &d;
@@ -205,6 +227,71 @@ TEST(Pirella2LinkPeer, NoCorrectionCrossesACommandAndAllArriveAfterwards)
     const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
     ASSERT_FALSE(theirs.isEmpty());
     EXPECT_EQ(rtklib::convbinTypes(got.mid(probes), QStringLiteral("rtcm3")), theirs);
+}
+
+// The rover's internet link started by the driver: the source table from
+// str2str, then its mountpoint, whose stream reaches the receiver port as
+// the caster sent it.
+// The log's whole RTCM 3 frames: it is cut inside its last one, which would
+// take the commands after it for its rest.
+QByteArray wholeFrames(const QByteArray& log)
+{
+    qsizetype at = 0;
+    while (at + 3 <= log.size() && static_cast<unsigned char>(log[at]) == 0xD3) {
+        const qsizetype next =
+            at + 6 + ((static_cast<unsigned char>(log[at + 1]) & 3) << 8 | static_cast<unsigned char>(log[at + 2]));
+        if (next > log.size())
+            break;
+        at = next;
+    }
+    return log.left(at);
+}
+
+TEST(Pirella2LinkPeer, InternetLinkStreamReachesTheReceiverUnchanged)
+{
+    const QByteArray file = wholeFrames(sharedLog());
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || file.isEmpty())
+        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
+    ASSERT_GT(file.size(), 100000);
+
+    Bench b;
+    Wire wire(b.receiver.rx);
+    RealTime d(&b.config);
+    ASSERT_TRUE(b.session(d));
+
+    Caster caster(file, wire);
+    ASSERT_TRUE(caster.Running());
+    Feed& feed = caster.feed;
+    str2str::UseCaster(b.config.WorkingProfile, caster.port);
+
+    G2Internet& link = d.Internet();
+    ASSERT_EQ(str2str::StartWhileCasterStarts(link, [&] { return d.StartDataLink(1, 0, 0, 0, 0, 0); }), 1);
+    EXPECT_EQ(d.m_AlertFlag.load(), 1);
+    EXPECT_EQ(link.ForwardMode.load(), 2);
+    ASSERT_EQ(d.m_Sourcetable.GetCount(), 1);
+    EXPECT_EQ(d.m_Sourcetable.GetAt(0)->m_Mountpoint, u"MNT");
+    const pirella2bench::Lines started = b.receiver.sent();
+    ASSERT_FALSE(started.isEmpty());
+    EXPECT_EQ(started.last(), "setDataInOut, BT01, auto");
+
+    ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 0, 0), 1);
+    ASSERT_TRUE(wire.WaitFor(1, 20000));
+    const qsizetype before = wire.Data().size();
+    feed.start();
+    ASSERT_TRUE(wire.WaitFor(before + file.size(), 30000)) << wire.Data().size();
+    EXPECT_EQ(d.StopDataLink(), 1);
+    EXPECT_EQ(d.m_AlertFlag.load(), 0);
+    const QByteArray got = wire.Data();
+    const qsizetype frames = got.indexOf('\xD3');
+    ASSERT_GE(frames, 0);
+    EXPECT_EQ(got.left(frames), QByteArray(frames, 'P'));
+    EXPECT_EQ(got.mid(frames), file);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
+        GTEST_SKIP() << "convbin is not installed";
+    const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
+    ASSERT_FALSE(theirs.isEmpty());
+    EXPECT_EQ(rtklib::convbinTypes(got.mid(frames), QStringLiteral("rtcm3")), theirs);
 }
 
 // Without an open link no line goes before the command.

@@ -139,6 +139,17 @@ public:
             return radio->take(pending);
         });
     }
+    // The same behind another pair of receiver ports (device, the port
+    // joined to it).
+    void radioOn(RadioSim* radio, const QByteArray& device, const QByteArray& joined)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_joinDevice = "setDataInOut, " + device + ", DC1, DC2";
+            m_joinController = "setDataInOut, " + joined + ", DC2, DC1";
+        }
+        radioOnCom2(radio);
+    }
     void controllerSilent(bool silent)
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -172,9 +183,9 @@ private:
                 return "@PS," + line.mid(6);
             return {};
         }
-        if (line == "setDataInOut, COM2, DC1, DC2")
+        if (line == m_joinDevice)
             m_com2Joined = true;
-        if (line == "setDataInOut, COM3, DC2, DC1" && m_com2Joined) {
+        if (line == m_joinController && m_com2Joined) {
             m_com2Joined = false;
             m_throughRadio = true;
         }
@@ -212,6 +223,8 @@ private:
     unsigned m_upTime = 60;
     bool m_controllerSilent = false;
     bool m_com2Joined = false;
+    QByteArray m_joinDevice = "setDataInOut, COM2, DC1, DC2";
+    QByteArray m_joinController = "setDataInOut, COM3, DC2, DC1";
     std::atomic<bool> m_throughRadio{false};
     int m_taken = 0;
 };
