@@ -116,7 +116,8 @@ TEST(HemisphereSession, SecondClassConfigurationFollowsTheModel)
     };
     const Case cases[] = {
         {"relay module", kRelay, 4, "PORTA",
-         head + Lines{"$JRELAY,PORTC,$POWERSTATE,GSM,OFF", "$JRELAY,PORTC,$GSM,MOUNTSELECT,MANUAL",
+         head + Lines{"$JRELAY,PORTC,$POWERSTATE,GSM,OFF", "$JRELAY,PORTC,$POWERSTATE,UHFRADIO,OFF",
+                      "$JRELAY,PORTC,$GSM,MOUNTSELECT,MANUAL",
                       "$JRELAY,PORTC,$JAUTOUPGRADE,OFF"} +
              common + Lines{"$JMODE,GPSONLY,NO"},
          8, 8, 0xFF, 0x6},
