@@ -108,6 +108,8 @@ struct Receiver
             return "$>JPRN,EXCLUDE,GPS,NONE,GLO,NONE,GAL,ALL,BDS,NONE";
         if (line == "$JDIFFX,INCLUDE")
             return "$>JDIFFX,INCLUDE,SBAS,ATLAS";
+        if (line.startsWith("$JFLASH,"))
+            return "$>JFLASH," + line.mid(8);
         if (line.startsWith("$JBAUD,"))
             return "$>JBAUD," + line.mid(7);
         if (line.startsWith("$JRTK,"))
