@@ -119,8 +119,10 @@ int G2Hemisphere2::StartDataLink(int action, HWND record, double latitude, doubl
         !CheckValues({{"The access point name", text(p->Mobile.GSM.APN)},
                       {"The GPRS user", text(p->Mobile.GSM.Username)},
                       {"The GPRS password", text(p->Mobile.GSM.Password)},
-                      {"The TCP host", p->Mobile.Mode == kModemDirect ? text(p->Network.IPAddress) : QByteArray()}}))
+                      {"The TCP host", p->Mobile.Mode == kModemDirect ? text(p->Network.IPAddress) : QByteArray()}})) {
+        m_AlertFlag = 0;
         return 0;
+    }
     StopOutput();
     m_AlertFlag = 0;
     int failures = 0;

@@ -312,7 +312,9 @@ TEST(HemisphereLink, GsmCommandsRefusedOrUnsafeEndTheLink)
         c.set(b.config.WorkingProfile);
         Fast2 d(&b.config);
         ASSERT_TRUE(b.open(d, Framing::DollarBin));
+        d.m_AlertFlag = 1;
         EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 0);
+        EXPECT_EQ(d.m_AlertFlag.load(), 0);
         d.Send("$JASC,SYNC");
         EXPECT_EQ(b.lines(), Lines{"$JASC,SYNC"});
         std::lock_guard<std::mutex> g(waits.lock);

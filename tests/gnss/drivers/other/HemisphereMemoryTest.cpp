@@ -29,7 +29,7 @@ const Medium kFlash = {kFlashModel, "$JFLASH", "$>JFLASH", "T", "<no flash>"};
 
 void present(Bench& b, const Medium& m, bool on = true)
 {
-    b.hemisphere.replies[m.prefix + ",QUERYCONNECT"] = m.reply + (on ? ",CONNECTED" : ",DISCONNECTED");
+    b.hemisphere.set(m.prefix + ",QUERYCONNECT", m.reply + (on ? ",CONNECTED" : ",DISCONNECTED"));
 }
 
 // The listing the medium gives: the SD card names and sizes, the flash names.
@@ -85,7 +85,7 @@ TEST(HemisphereMemory, LogFileNameAndTheMissingMedium)
         EXPECT_EQ(name, QStringLiteral("A1.bin"));
         EXPECT_EQ(d.pauses(), QList<int>{100});
         // A name query the receiver leaves unanswered gives no name.
-        b.hemisphere.replies[m.prefix + ",FILE,NAME"] = "";
+        b.hemisphere.set(m.prefix + ",FILE,NAME", "");
         EXPECT_EQ(d.GetRawLogFileName(&name), 0);
         EXPECT_TRUE(name.isEmpty());
     }
@@ -177,9 +177,9 @@ TEST(HemisphereMemory, StartLoggingOnBothMedia)
         if (m.model == kRelayModel)
             continue;
         // The base's form takes the caller's name as it is and records it.
-        b.hemisphere.replies["$JRELAY,PORTC,$JASC,GPGGA,1.0" + port] = "$>";
+        b.hemisphere.set("$JRELAY,PORTC,$JASC,GPGGA,1.0" + port, "$>");
         for (const char* id : {"94", "95", "76", "65", "66"})
-            b.hemisphere.replies["$JRELAY,PORTC,$JBIN," + QByteArray(id) + ",1.0" + port] = "$>";
+            b.hemisphere.set("$JRELAY,PORTC,$JBIN," + QByteArray(id) + ",1.0" + port, "$>");
         EXPECT_EQ(d.StartRawLoggingWithNote(QStringLiteral("B2"), 16, 0), 1);
         EXPECT_EQ(b.rx.timesReceived(m.prefix + ",FILE,NAME,B2.bin,APPEND"), 1);
     }
@@ -205,7 +205,9 @@ TEST(HemisphereMemory, RefusedStartClosesTheFileAndShowsTheBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const G2DriverServices saved = driverServices();
+        // The program's own box, answered by script; set back once the
+        // driver's threads have ended.
+        Waits services;
         driverServices().showMessage = &G2::ShowDriverMessage;
         Bench b(c.medium.model, 1);
         const QByteArray port = ",PORT" + c.medium.port;
@@ -225,7 +227,6 @@ TEST(HemisphereMemory, RefusedStartClosesTheFileAndShowsTheBox)
         EXPECT_EQ(ModalScript::PendingAnswers(), 0);
         const Lines sent = b.lines();
         EXPECT_EQ(sent.mid(sent.indexOf(c.refused)), c.tail);
-        driverServices() = saved;
     }
 }
 
@@ -287,7 +288,7 @@ TEST(HemisphereMemory, StopAndDeleteOnBothMedia)
             f.m_Name = QLatin1String(n);
             d.m_FileList.AddFile(f);
         }
-        b.hemisphere.replies[m.prefix + ",FILE,DELETE,B2.BIN"] = "";
+        b.hemisphere.set(m.prefix + ",FILE,DELETE,B2.BIN", "");
         const auto all = b.lines().size();
         EXPECT_EQ(d.DeleteFiles("*", 0), 0);
         EXPECT_EQ(d.m_FileList.GetFileCount(), 0);
