@@ -77,6 +77,54 @@ template <class Sink> FakeCaster::Session feeder(const QByteArray& bytes, Sink& 
     };
 }
 
+// The same for a stream that must reach the rover in whole messages: the
+// blocks go one at a time, each once the one before it has arrived (with
+// the trailer bytes the rover's side adds behind each).
+template <class Sink> FakeCaster::Session blockFeeder(const QList<QByteArray>& blocks, Sink& sink, int trailer)
+{
+    auto fed = std::make_shared<std::atomic<bool>>(false);
+    return [blocks, &sink, fed, trailer](FakeCaster::Link& k, const QByteArray&) {
+        if (!fed->load()) {
+            while (!sink.WaitFor(1, 100))
+                if (!k.Send("P"))
+                    return;
+            if (fed->exchange(true))
+                return;
+            qsizetype expected = sink.Data().size();
+            for (const QByteArray& block : blocks) {
+                expected += block.size() + trailer;
+                if (!k.Send(block) || !sink.WaitFor(expected, 5000))
+                    return;
+            }
+        }
+        k.ReadUntilClosed(30000);
+    };
+}
+
+// An RTCM 3 stream cut into blocks of whole messages, at most about size
+// bytes each; bytes that are no message go with the block before them.
+inline QList<QByteArray> rtcm3Blocks(const QByteArray& stream, qsizetype size)
+{
+    QList<QByteArray> out;
+    QByteArray block;
+    for (qsizetype at = 0; at < stream.size();) {
+        qsizetype n = 1;
+        if (static_cast<unsigned char>(stream[at]) == 0xD3 && at + 3 <= stream.size())
+            n = std::min<qsizetype>(stream.size() - at,
+                                    6 + (((static_cast<unsigned char>(stream[at + 1]) & 3) << 8) |
+                                         static_cast<unsigned char>(stream[at + 2])));
+        if (n > 1 && !block.isEmpty() && block.size() + n > size) {
+            out.append(block);
+            block.clear();
+        }
+        block += stream.mid(at, n);
+        at += n;
+    }
+    if (!block.isEmpty())
+        out.append(block);
+    return out;
+}
+
 // A caster on outPort serving mount to user with password, fed from inPort.
 inline QStringList casterArgs(int inPort, int outPort, const QString& user, const QString& password,
                               const QString& mount)
@@ -96,13 +144,22 @@ inline QStringList casterArgs(int inPort, int outPort)
 template <class Sink> class FedCaster
 {
 public:
-    FedCaster(const QByteArray& bytes, Sink& sink) : m_input(feeder(bytes, sink), 0)
+    FedCaster(const QByteArray& bytes, Sink& sink) : FedCaster(feeder(bytes, sink)) {}
+    FedCaster(const QList<QByteArray>& blocks, Sink& sink, int trailer = 0)
+        : FedCaster(blockFeeder(blocks, sink, trailer))
+    {
+    }
+
+private:
+    explicit FedCaster(FakeCaster::Session session) : m_input(std::move(session), 0)
     {
         FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
         m_port = probe.Port();
         probe.Stop();
         m_peer = std::make_unique<Peer>(QStringLiteral("str2str"), casterArgs(m_input.Port(), m_port));
     }
+
+public:
     bool Running() const { return m_peer->Running(); }
     int Port() const { return m_port; }
 

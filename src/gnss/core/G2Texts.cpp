@@ -57,6 +57,8 @@ QString englishText(int id)
     case 92980: return QStringLiteral("%1 cannot be sent to the receiver's module: it is longer than 255 characters.");
     case 92981: return QStringLiteral("The point name %1 cannot be sent to the receiver: it holds a comma, '|' or a control character.");
     case 92780: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '|', a double quote or a control character, or is too long.");
+    case 93180: return QStringLiteral("%1 cannot be sent to the receiver's module: it holds a comma, '*', '$' or a control character, or is too long.");
+    case 93181: return QStringLiteral("The file name %1 cannot be used on the receiver: it is empty or too long, or holds a comma, '*', '$', '/', '\\', '..' or a control character.");
     case 92940: return QStringLiteral("The simulated receiver runs only in a demo profile; choose a demo profile to connect to it.");
     case 15192: return QStringLiteral("Correction Link");
     case 15602: return QStringLiteral("Reading mountpoint %1 of %2");

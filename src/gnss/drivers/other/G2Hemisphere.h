@@ -32,8 +32,10 @@ public:
     int SetDynamics(int, int) override { return 1; }
     int ClearReceiverMode() override { return 1; }
     int SupportsCorrectionLink() override { return 1; }
-    // pending: the correction link of this family (StartDataLink,
-    // StopDataLink) is not built; the base refuses it.
+    // SBAS and L-band only; the settings record of actions 3 and 4 is a
+    // RadioModemSetup (frequency in Hz, data rate).
+    int StartDataLink(int action, HWND record, double, double, double, int) override;
+    int StopDataLink() override;
     int SetRoverCorrectionInput(int) override { return 1; }
     int StartBaseOutput(double, double, double, int) override { return 1; }
     int GetBasePosition(double*, double*, double*) override { return 1; }
@@ -53,6 +55,7 @@ protected:
     ReplyVerdict Send(const char* text, int wait = -1);
 
 private:
+    int StartLink(int action, RadioModemSetup* record);
     int ReplyChecks(const QString& line, const QByteArray& pending);
     void ParseNmea(const QString& line);
 

@@ -101,8 +101,7 @@ int G2Hemisphere2::ConfigureReceiver()
     SetAntenna(nullptr);
     if (model == kModelRelay) {
         Send("$JRELAY,PORTC,$POWERSTATE,GSM,OFF");
-        // pending: switching the module's UHF radio off belongs to the
-        // correction link of this family, which is not built.
+        SetRadioPower(0);
         Send("$JRELAY,PORTC,$GSM,MOUNTSELECT,MANUAL");
         Send("$JRELAY,PORTC,$JAUTOUPGRADE,OFF");
     }

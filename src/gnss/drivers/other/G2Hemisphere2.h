@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
+#include <utility>
 
 #include "gnss/core/G2Base.h"
 
@@ -50,20 +52,35 @@ public:
     int SetConstellations(int systems) override;
     int GetConstellations(int* systems) override;
     int ClearReceiverMode() override { return 1; }
-    // pending: the receiver's memory and raw logging (GetMemoryInfo,
-    // RequestFileList, GetRawLogFileName, StartRawLogging, StopRawLogging,
-    // DeleteFiles) are not built; the base refuses them. The parser already
-    // reads their replies.
+    // Model 0x40004 logs to the SD card of its module (port M), the others
+    // to their flash (port T).
+    int GetMemoryInfo() override;
+    int RequestFileList() override;
+    int GetRawLogFileName(QString* name) override;
+    int StartRawLogging(const char* fileName, int rateCode, int) override;
+    // The same, leaving the name as the receiver got it (".bin" added).
+    int StartRawLogging(QByteArray& fileName, int rateCode);
+    int StopRawLogging() override;
+    int DeleteFiles(const char* name, int) override;
+    int IsMediumPresent();
     int SetSeedPosition(void* position) override;
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
     int SetLBandConfig() override;
     int GetLBandConfig() override;
-    // pending: the correction link, base output and NTRIP through the
-    // receiver (StartDataLink, StopDataLink, SetRoverCorrectionInput,
-    // StartBaseOutput, GetBasePosition, the source-table and NTRIP slots)
-    // are not built; the base refuses them.
+    int GetNtripSourcetableViaReceiver(int) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int, int gga) override;
     int SupportsCorrectionLink() override { return 1; }
+    // The settings record of actions 3 and 4 is a RadioModemSetup (L-band:
+    // frequency in Hz and data rate).
+    int StartDataLink(int action, HWND record, double latitude, double longitude, double height,
+                      int stationId) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
+    int GetBasePosition(double* latitude, double* longitude, double* height) override;
+    // 0 on success.
+    int SetRadioPower(int on);
     unsigned GetLinkInfoFields() override;
     int SendCorrectionData(const char* bytes, int length) override;
     int ProcessReceivedData(const char* frame, int length, int* verdict) override;
@@ -86,8 +103,14 @@ public:
     // The satellite systems the "$>JPRN" and "$>JDIFFX" replies reported.
     int ReportedSystems() const { return m_ReportedSystems.load(); }
 
+    // A value for one field of a module command: no comma, '*', '$' or
+    // control character. A file name also no '/', '\\' or "..".
+    static bool IsSafeValue(const QByteArray& value);
+    static bool IsSafeFileName(const QByteArray& name);
+
 protected:
     ReplyVerdict Send(const char* text, int wait = -1);
+    ReplyVerdict Send(const QByteArray& text, int wait = -1, int tries = 1, const QList<QByteArray>& secrets = {});
     std::uint32_t Model() const;
     int LinkType() const;
 
@@ -103,6 +126,20 @@ private:
     Rule RadioReply(const QString& line, const QString& f2);
     void NmeaRules(const QString& line);
     void StartCycle();
+    int LinkSteps(int action, RadioModemSetup* record, int* failures);
+    void RoverInputSet();
+    int RadioLink(int action);
+    int GsmLink();
+    int LBandLink(int action, RadioModemSetup* record);
+    int InternetLink();
+    int PollModule(int polls, int wantedState);
+    int ConnectModuleNtrip(const char* mountpoint, int gga);
+    QByteArray PortName() const;
+    bool CheckValues(std::initializer_list<std::pair<const char*, QByteArray>> values);
+    // Medium of the model: command prefix, port letter, missing text.
+    QByteArray MediumPrefix() const;
+    QByteArray LogPort() const;
+    int LoggingFailed();
 
     mutable std::mutex m_StateLock;
     QString m_ControllerPort;
@@ -114,5 +151,7 @@ private:
     std::atomic<int> m_ModuleState{-1};
     std::atomic<int> m_ModuleConnection{-1};
     std::atomic<int> m_ModuleValue{-1};
+    // Set by a "$>JRTK,17" reply that gave the local base position.
+    std::atomic<int> m_LocalBaseRead{0};
     std::atomic<int> m_ReportedSystems{0};
 };

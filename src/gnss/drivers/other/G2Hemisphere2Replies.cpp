@@ -162,7 +162,7 @@ G2Hemisphere2::Rule G2Hemisphere2::ReplyRules(const QString& s, const QString& p
         bool ok = pending == u"$JOFF" || pending.startsWith(u"$JDIFFX,INCLUDE,") ||
                   pending.startsWith(u"$JDIFFX,EXCLUDE,") || pending.startsWith(u"$JPRN,EXCLUDE,") ||
                   ((pending.startsWith(u"$JRELAY,PORTC,$JASC,GPGGA,") || pending.startsWith(u"$JRELAY,PORTC,$JBIN,")) &&
-                   pending.contains(u",PORTM"));
+                   (pending.contains(u",PORTM") || pending.contains(u",PORTT")));
         for (const char* b : kBare)
             ok = ok || p1 == QLatin1String(b);
         if (ok)
@@ -212,6 +212,7 @@ G2Hemisphere2::Rule G2Hemisphere2::ReplyRules(const QString& s, const QString& p
             m_LocalBase.m_Lat = lat;
             m_LocalBase.m_Lon = lon;
             m_LocalBase.m_Height = height;
+            m_LocalBaseRead = 1;
         }
         return Rule::Pass;
     }
@@ -366,6 +367,9 @@ G2Hemisphere2::Rule G2Hemisphere2::OmsReply(const QString& s)
 G2Hemisphere2::Rule G2Hemisphere2::MediumRules(const QString& s, const QString& f1, const QString& f2,
                                                const QString& p1, const QString& pending)
 {
+    // The lister ends the listing under the same lock: no file is added
+    // once it reads the list.
+    std::unique_lock<std::mutex> listing(m_StateLock);
     if (m_FileListing.load() == 1) {
         G2DataFile file;
         file.m_DateTime = G2DateTime(1900, 1, 1, 1, 1, 1);
@@ -384,6 +388,7 @@ G2Hemisphere2::Rule G2Hemisphere2::MediumRules(const QString& s, const QString& 
         m_FileList.AddFile(file);
         return Rule::Pass;
     }
+    listing.unlock();
     static const QString kFlash = QStringLiteral("$JFLASH,");
     static const QString kSd = QStringLiteral("$JRELAY,PORTC,$JSD,");
     QString sub;
@@ -399,9 +404,10 @@ G2Hemisphere2::Rule G2Hemisphere2::MediumRules(const QString& s, const QString& 
         return Rule::Pass;
     }
     if (sub.startsWith(u"FREESPACE")) {
-        unsigned bytes = 0;
-        if (GetFieldUInt(s, 3, &bytes) == 1)
-            m_FileList.SetFreeSpace(std::uint64_t(bytes >> 10));
+        // Cards hold more than 4 GiB: the count is read whole.
+        std::uint64_t bytes = 0;
+        if (GetFieldUInt64(s, 3, &bytes) == 1)
+            m_FileList.SetFreeSpace(bytes >> 10);
         return Rule::Pass;
     }
     if (sub == u"FILE,NAME") {

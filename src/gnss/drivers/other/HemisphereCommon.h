@@ -2,7 +2,10 @@
 
 // What both Hemisphere driver classes send and read alike.
 
+#include <QByteArray>
 #include <QString>
+
+#include <cstdio>
 
 #include "gnss/core/G2DateTime.h"
 
@@ -11,6 +14,15 @@ class G2DataHardware;
 class G2DataLBandInfo;
 
 namespace hemisphere {
+
+// A command line as the receiver's documentation writes it (printf forms);
+// longer than a command may be: empty, and so never sent whole.
+template <class... Args> QByteArray Printed(const char* format, Args... args)
+{
+    char line[2001];
+    const int n = std::snprintf(line, sizeof line, format, args...);
+    return n < 0 || n >= int(sizeof line) ? QByteArray() : QByteArray(line, n);
+}
 
 // "$JMASK,<mask>" with the working profile's selected mask; 1 always.
 int SetProfileMask(G2Base& driver, int overLimit);

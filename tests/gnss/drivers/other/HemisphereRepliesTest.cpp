@@ -46,6 +46,10 @@ TEST(Hemisphere2Replies, RulesGiveTheirVerdictsAndFields)
         {"$JPRN,EXCLUDE,GPS,NONE", "$>", 0, nullptr, nullptr},
         {"$JRELAY,PORTC,$JBIN,1,1,PORTM", "$>", 0, nullptr, nullptr},
         {"$JRELAY,PORTC,$JBIN,1,1", "$>", kNone, nullptr, nullptr},
+        // Logging to flash goes to port T, acknowledged as port M is.
+        {"$JRELAY,PORTC,$JBIN,94,1.0,PORTT", "$>", 0, nullptr, nullptr},
+        {"$JRELAY,PORTC,$JASC,GPGGA,1.0,PORTT", "$>", 0, nullptr, nullptr},
+        {"$JRELAY,PORTC,$JASC,GPGGA,1.0,PORTA", "$>", kNone, nullptr, nullptr},
         {"$JI", "$>", kNone, nullptr, nullptr},
         {"", "$>", kNone, nullptr, nullptr}, // nothing pending
         {"$JSAVE", "$>Unknown Command: JSAVE", 1, nullptr, nullptr},
@@ -183,6 +187,12 @@ TEST(Hemisphere2Replies, FileListingAndMediumReplies)
     EXPECT_EQ(d.m_FileList.GetFreeSpace(&free), 1);
     EXPECT_EQ(free, 1024u);
     EXPECT_EQ(d.LogFileName(), QStringLiteral("LOG009.BIN"));
+
+    // A card with more than 4 GiB free: the count is not cut to 32 bits.
+    d.pend("$JRELAY,PORTC,$JSD,FREESPACE\r\n");
+    EXPECT_EQ(d.feed("$JRELAY,PORTC,$>JSD,FREESPACE,12884901888"), 0);
+    EXPECT_EQ(d.m_FileList.GetFreeSpace(&free), 1);
+    EXPECT_EQ(free, 12582912u);
 }
 
 TEST(Hemisphere2Replies, BeamTableKeepsTwelveDistinctBeamsInRange)

@@ -71,7 +71,7 @@ TEST(HemisphereSession, FirstClassOperationsSendTheirLines)
         ASSERT_TRUE(b.open(d, Framing::TextLines));
         EXPECT_EQ(c.run(d), c.result) << c.name;
         // A waited command after it: every line before it has arrived.
-        b.hemisphere.replies["$JSYNC"] = "$>";
+        b.hemisphere.set("$JSYNC", "$>");
         d.SendCommandLine("$JASC,SYNC", 0, 2, 1, 0);
         ASSERT_TRUE(b.synced()) << c.name;
         Lines sent = b.lines();
@@ -116,7 +116,8 @@ TEST(HemisphereSession, SecondClassConfigurationFollowsTheModel)
     };
     const Case cases[] = {
         {"relay module", kRelay, 4, "PORTA",
-         head + Lines{"$JRELAY,PORTC,$POWERSTATE,GSM,OFF", "$JRELAY,PORTC,$GSM,MOUNTSELECT,MANUAL",
+         head + Lines{"$JRELAY,PORTC,$POWERSTATE,GSM,OFF", "$JRELAY,PORTC,$POWERSTATE,UHFRADIO,OFF",
+                      "$JRELAY,PORTC,$GSM,MOUNTSELECT,MANUAL",
                       "$JRELAY,PORTC,$JAUTOUPGRADE,OFF"} +
              common + Lines{"$JMODE,GPSONLY,NO"},
          8, 8, 0xFF, 0x6},
@@ -260,7 +261,7 @@ TEST(HemisphereSession, SecondClassOperationsAndTheirVerdicts)
             b.rx.script("$JOFF", {refused, "$>"});
             EXPECT_EQ(d.OpenSession(), c.result) << c.name;
         }
-        b.hemisphere.replies["$JSYNC"] = "$>";
+        b.hemisphere.set("$JSYNC", "$>");
         d.SendCommandLine("$JASC,SYNC", 0, 2, 1, 0);
         ASSERT_TRUE(b.synced()) << c.name;
         Lines sent = b.lines();

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <cstring>
+#include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
@@ -80,17 +81,29 @@ inline QByteArray bin1(const Bin1& p)
 // The receiver's side: every "$J" line answered "$>", the queries with what a
 // receiver reports; replies set per command win ("" leaves it unanswered).
 // Relayed commands are answered behind the same prefix.
+// Set replies before the receiver starts, or through set() once it runs.
 struct Receiver
 {
     QMap<QByteArray, QByteArray> replies;
     QByteArray port = "PORTA";
+    mutable std::mutex lock;
+
+    void set(const QByteArray& line, const QByteArray& reply)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        replies[QByteArray(line.constData(), line.size())] = QByteArray(reply.constData(), reply.size());
+    }
 
     QByteArray respond(const QByteArray& line) const
     {
         if (line.isEmpty())
             return {};
-        if (replies.contains(line))
-            return replies.value(line);
+        {
+            std::lock_guard<std::mutex> g(lock);
+            const auto it = replies.constFind(line);
+            if (it != replies.constEnd())
+                return QByteArray(it->constData(), it->size());
+        }
         static const QByteArray kRelay = "$JRELAY,PORTC,$";
         if (line.startsWith(kRelay))
             return "$JRELAY,PORTC,$>" + line.mid(kRelay.size());
@@ -108,6 +121,10 @@ struct Receiver
             return "$>JPRN,EXCLUDE,GPS,NONE,GLO,NONE,GAL,ALL,BDS,NONE";
         if (line == "$JDIFFX,INCLUDE")
             return "$>JDIFFX,INCLUDE,SBAS,ATLAS";
+        if (line.startsWith("$JFLASH,"))
+            return "$>JFLASH," + line.mid(8);
+        if (line.startsWith("$JBAUD,"))
+            return "$>JBAUD," + line.mid(7);
         if (line.startsWith("$JRTK,"))
             return "$>JRTK," + line.split(',').value(1) + ",OK";
         if (line.startsWith("$J"))
