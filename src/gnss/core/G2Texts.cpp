@@ -53,6 +53,7 @@ QString englishText(int id)
     case 35591: return QStringLiteral("The chosen rate needs an upgrade of the receiver.");
     case 92980: return QStringLiteral("%1 cannot be sent to the receiver's module: it is longer than 255 characters.");
     case 92981: return QStringLiteral("The point name %1 cannot be sent to the receiver: it holds a comma, '|' or a control character.");
+    case 93100: return QStringLiteral("The call sign message is longer than 99 characters: it was not sent.");
     case 92780: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '|', a double quote or a control character, or is too long.");
     case 92940: return QStringLiteral("The simulated receiver runs only in a demo profile; choose a demo profile to connect to it.");
     case 15192: return QStringLiteral("Correction Link");
