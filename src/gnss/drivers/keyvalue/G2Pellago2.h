@@ -208,7 +208,6 @@ private:
     int ntripClientStep(int mobileMode);
     int ipLinkStep(int job);
     int dynamicDnsStep();
-    int internetStep();
     bool storeRadioValue(const QString& key, const QString& value);
     bool rover() const;
     int parseReply(const QString& line, const QString& pending, int* verdict);

@@ -26,8 +26,6 @@ constexpr int kMobileNtrip = 8;
 constexpr int kMobileNtripMountpoint = 16;
 constexpr int kMobileIpLink = 32;
 constexpr int kMobileDynamicDns = 256;
-constexpr int kInternetClient = 4;
-constexpr int kInternetNtrip = 8;
 constexpr int kInstrumentRover = 4;
 constexpr int kInstrumentReference = 16;
 constexpr int kReferenceMode = 16;
@@ -49,19 +47,7 @@ int instrumentType()
     return driverServices().instrumentType ? driverServices().instrumentType() : kInstrumentRover;
 }
 
-// pending: the configuration holds no rover link kind yet (the correction
-// link page would set 2 for corrections over the receiver connection); read
-// as 0, so a data port of the internet link is used when one is set.
-int roverLinkKind()
-{
-    return 0;
-}
-
-// A profile text, never read past its field.
-template <std::size_t N> QByteArray text(const char (&field)[N])
-{
-    return QByteArray(field, qsizetype(qstrnlen(field, N)));
-}
+using pellago::ProfileText;
 
 QByteArray dynamicDnsProvider(int provider)
 {
@@ -113,27 +99,27 @@ bool G2Pellago2::linkValuesFit(int job)
         return p->Radio.Model != kInternalRadio || job != 4 || callSignFits();
     if (p->Correction.Mode != kLinkModem)
         return true;
-    const QByteArray apn = text(p->Mobile.GSM.APN), user = text(p->Mobile.GSM.Username),
-                     password = text(p->Mobile.GSM.Password);
+    const QByteArray apn = ProfileText(p->Mobile.GSM.APN), user = ProfileText(p->Mobile.GSM.Username),
+                     password = ProfileText(p->Mobile.GSM.Password);
     if (!valuesFit("SET,NETWORK.APN," + apn, {apn}, QStringLiteral("GSM.APN")) ||
         !valuesFit("SET,NETWORK.APNUSER," + user, {user}, QStringLiteral("GSM.Username")) ||
         !valuesFit("SET,NETWORK.APNPASS," + password, {password}, QStringLiteral("GSM.Password")))
         return false;
     switch (p->Mobile.Mode) {
     case kMobileCsd: {
-        const QByteArray number = text(p->Mobile.DialNumber);
+        const QByteArray number = ProfileText(p->Mobile.DialNumber);
         return instrumentType() == kInstrumentReference ||
                valuesFit("SET,NETWORK.BASE_NUMBER," + number, {number}, QStringLiteral("Mobile.DialNumber"));
     }
     case kMobileNtrip:
     case kMobileNtripMountpoint: {
-        const QByteArray host = text(p->NTRIP.IPAddress);
+        const QByteArray host = ProfileText(p->NTRIP.IPAddress);
         if (!valuesFit("SET,NETWORK.ADDR," + host, {host}, QStringLiteral("NTRIP.IPAddress")))
             return false;
         if (p->Mobile.Mode == kMobileNtrip)
             return true;
-        const QByteArray mountpoint = text(p->NTRIP.CasterMountpoint), ntripUser = text(p->NTRIP.Username),
-                         ntripPassword = text(p->NTRIP.Password);
+        const QByteArray mountpoint = ProfileText(p->NTRIP.CasterMountpoint), ntripUser = ProfileText(p->NTRIP.Username),
+                         ntripPassword = ProfileText(p->NTRIP.Password);
         if (!G2IsSafeMountpointName(mountpoint)) {
             WaitError(G2Text(pellago::kTextRefusedValue).arg(QStringLiteral("NTRIP.CasterMountpoint")));
             return false;
@@ -144,12 +130,12 @@ bool G2Pellago2::linkValuesFit(int job)
                          QStringLiteral("NTRIP.Username / NTRIP.Password"));
     }
     case kMobileIpLink: {
-        const QByteArray host = text(p->PPP.IPAddress);
+        const QByteArray host = ProfileText(p->PPP.IPAddress);
         return job != 1 || valuesFit("SET,NETWORK.ADDR," + host, {host}, QStringLiteral("PPP.IPAddress"));
     }
     case kMobileDynamicDns: {
-        const QByteArray host = text(p->DynamicDNS.HostName), ddnsUser = text(p->DynamicDNS.Username),
-                         ddnsPassword = text(p->DynamicDNS.Password);
+        const QByteArray host = ProfileText(p->DynamicDNS.HostName), ddnsUser = ProfileText(p->DynamicDNS.Username),
+                         ddnsPassword = ProfileText(p->DynamicDNS.Password);
         return valuesFit("SET,NETWORK.DYNAMIC_DNS.HOST," + host, {host}, QStringLiteral("DynamicDNS.HostName")) &&
                valuesFit("SET,NETWORK.DYNAMIC_DNS.USER," + ddnsUser, {ddnsUser}, QStringLiteral("DynamicDNS.Username")) &&
                valuesFit("SET,NETWORK.DYNAMIC_DNS.PASS," + ddnsPassword, {ddnsPassword},
@@ -196,7 +182,7 @@ int G2Pellago2::StartDataLink(int job, HWND, double latitude, double longitude, 
         if (f == 0)
             f = modemStep(job);
         break;
-    case kLinkInternet: f += internetStep(); break;
+    case kLinkInternet: f += pellago::ControllerInternetLink(*this, &m_Sourcetable); break;
     default: f += send("SET,DEVICE.CUR_DATALINK,NO_DATALINK"); break;
     }
     if (f == 0 && mode != kLinkNone && job == 2)
@@ -212,9 +198,9 @@ int G2Pellago2::modemStep(int job)
 {
     const structProfileG2* p = GetProfile();
     const structGSMG2& gsm = p->Mobile.GSM;
-    send("SET,NETWORK.APN," + text(gsm.APN), 0);
-    send("SET,NETWORK.APNUSER," + text(gsm.Username), 0);
-    const int apn = send("SET,NETWORK.APNPASS," + text(gsm.Password), -1, 1, 1000, {text(gsm.Password)});
+    send("SET,NETWORK.APN," + ProfileText(gsm.APN), 0);
+    send("SET,NETWORK.APNUSER," + ProfileText(gsm.Username), 0);
+    const int apn = send("SET,NETWORK.APNPASS," + ProfileText(gsm.Password), -1, 1, 1000, {ProfileText(gsm.Password)});
     if (apn != kAccepted)
         return apn;
     switch (p->Mobile.Mode) {
@@ -234,7 +220,7 @@ int G2Pellago2::modemStep(int job)
         f += send(QByteArray("SET,NETWORK.CSD_TYPE,") + (gsm.Element == 1 ? "NON_TRANSPARENT" : "TRANSPARENT"));
         // A rover dials the base.
         if (instrumentType() != kInstrumentReference) {
-            f += send("SET,NETWORK.BASE_NUMBER," + text(p->Mobile.DialNumber));
+            f += send("SET,NETWORK.BASE_NUMBER," + ProfileText(p->Mobile.DialNumber));
             if (f == 0) {
                 WaitText(G2Text(15601));
                 f += send("SET,NETWORK.RECONNECT", 60);
@@ -260,11 +246,11 @@ int G2Pellago2::ntripClientStep(int mobileMode)
     f += send("SET,DEVICE.CUR_DATALINK,NETWORK", 15);
     f += send("GET,NETWORK.LOCAL_SP");
     f += send("GET,NETWORK.STATUS");
-    f += send("SET,NETWORK.ADDR," + text(p->NTRIP.IPAddress));
+    f += send("SET,NETWORK.ADDR," + ProfileText(p->NTRIP.IPAddress));
     f += send("SET,NETWORK.PORT," + QByteArray::number(p->NTRIP.Port));
     if (mobileMode == kMobileNtripMountpoint) {
-        const QByteArray user = text(p->NTRIP.Username), password = text(p->NTRIP.Password);
-        f += send("SET,NETWORK.MOUNTPOINT," + text(p->NTRIP.CasterMountpoint));
+        const QByteArray user = ProfileText(p->NTRIP.Username), password = ProfileText(p->NTRIP.Password);
+        f += send("SET,NETWORK.MOUNTPOINT," + ProfileText(p->NTRIP.CasterMountpoint));
         f += send("SET,NETWORK.MOUNTPOINTUSERPASS," + user + '|' + password, -1, 1, 1000,
                   {user + '|' + password, user, password});
     }
@@ -296,7 +282,7 @@ int G2Pellago2::ipLinkStep(int job)
     if (job == 2)
         f += send("SET,NETWORK.DYNAMIC_DNS.ENABLE,NO");
     if (job == 1)
-        f += send("SET,NETWORK.ADDR," + text(p->PPP.IPAddress));
+        f += send("SET,NETWORK.ADDR," + ProfileText(p->PPP.IPAddress));
     f += send("SET,NETWORK.PORT," + QByteArray::number(p->PPP.Port));
     f += send("SET,NETWORK.MODE,PPP");
     f += send("SET,NETWORK.RESET");
@@ -336,48 +322,17 @@ int G2Pellago2::dynamicDnsStep()
 {
     const structProfileG2* p = GetProfile();
     const structDynamicDNSG2& ddns = p->DynamicDNS;
-    const QByteArray password = text(ddns.Password);
+    const QByteArray password = ProfileText(ddns.Password);
     int f = send("SET,NETWORK.DYNAMIC_DNS.ENABLE,YES");
     f += send("SET,NETWORK.DYNAMIC_DNS.SERVICE_PROVIDER," + dynamicDnsProvider(ddns.Provider));
-    f += send("SET,NETWORK.DYNAMIC_DNS.HOST," + text(ddns.HostName));
-    f += send("SET,NETWORK.DYNAMIC_DNS.USER," + text(ddns.Username));
+    f += send("SET,NETWORK.DYNAMIC_DNS.HOST," + ProfileText(ddns.HostName));
+    f += send("SET,NETWORK.DYNAMIC_DNS.USER," + ProfileText(ddns.Username));
     f += send("SET,NETWORK.DYNAMIC_DNS.PASS," + password, -1, 1, 1000, {password});
     f += send("SET,NETWORK.MAX_CONNECTIONS," + QByteArray::number(ddns.ConnectionsMax));
     f += send("SET,NETWORK.MODE,PPP");
     f += send("SET,NETWORK.RESET");
     f += send("SET,DEVICE.CUR_DATALINK,NETWORK", 15);
     f += send("SET,NETWORK.RECONNECT", 60);
-    return f;
-}
-
-int G2Pellago2::internetStep()
-{
-    const structProfileG2* p = GetProfile();
-    WaitText(QStringLiteral("Testing internet connection"));
-    G2Internet& net = Internet();
-    int f = 0;
-    if (p->Internet.DataPort != 0 && roverLinkKind() != 2) {
-        // The controller hands the corrections to the receiver's external
-        // port over a serial port of its own.
-        f += send("SET,DEVICE.CUR_DATALINK,EXT");
-        f += send("SET,EXTERNAL.BAUD," + QByteArray::number(p->Correction.Port.Baud));
-        net.ForwardMode = 1;
-        net.SetForwardPort(p->Internet.DataPort, p->Correction.Port.Baud, 8, 1, 0);
-    } else {
-        f += send("SET,DEVICE.CUR_DATALINK,BLUE");
-        net.ForwardMode = 4;
-    }
-    switch (p->Internet.Mode) {
-    case kInternetClient:
-        net.SetNetworkClient(p->Network.IPAddress, p->Network.Port, p->Network.Username, p->Network.Password,
-                             p->Network.NMEA);
-        f += net.Connect(kInternetClient) == 1 ? 0 : 1;
-        break;
-    case kInternetNtrip:
-        f += net.GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) == 1 ? 0 : 1;
-        break;
-    default: break;
-    }
     return f;
 }
 
@@ -498,17 +453,11 @@ int G2Pellago2::ConnectNtripViaReceiver(const char* mountpoint, int, int sendGga
     const structProfileG2* p = GetProfile();
     const int mode = p ? p->Correction.Mode : kLinkNone;
     const QByteArray name(mountpoint ? mountpoint : "");
-    if (mode == kLinkInternet) {
-        SetRoverCorrectionInput(p->Correction.Message);
-        G2Internet& net = Internet();
-        net.RemoveAllCasters();
-        net.AddCaster(p->NTRIP.IPAddress, p->NTRIP.Port, name.constData(), p->NTRIP.Username, p->NTRIP.Password,
-                      sendGga, 1.0, 1, 3, 1);
-        return net.Connect(kInternetNtrip) == 1 ? 1 : 0;
-    }
+    if (mode == kLinkInternet)
+        return pellago::ConnectNtripOverInternet(*this, name.constData(), sendGga);
     if (mode != kLinkModem)
         return 1;
-    const QByteArray user = text(p->NTRIP.Username), password = text(p->NTRIP.Password);
+    const QByteArray user = ProfileText(p->NTRIP.Username), password = ProfileText(p->NTRIP.Password);
     const QByteArray mountLine = "SET,NETWORK.MOUNTPOINT," + name;
     const QByteArray passLine = "SET,NETWORK.MOUNTPOINTUSERPASS," + user + '|' + password;
     // A name from a caster is as foreign as a typed one.

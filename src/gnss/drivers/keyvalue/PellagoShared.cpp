@@ -8,6 +8,7 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataNTRIP.h"
+#include "gnss/core/G2Internet.h"
 #include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "platform/win/Sync.h"
@@ -417,6 +418,68 @@ bool LineFits(const QByteArray& line, const QList<QByteArray>& values)
         if (!IsSafeValue(v))
             return false;
     return true;
+}
+
+} // namespace pellago
+
+namespace {
+
+// pending: the configuration holds no rover link kind yet (the correction
+// link page would set 2 for corrections over the receiver connection); read
+// as 0, so a data port of the internet link is used when one is set.
+int roverLinkKind()
+{
+    return 0;
+}
+
+} // namespace
+
+namespace pellago {
+
+int ControllerInternetLink(G2Base& driver, G2DataNTRIPSourcetable* table)
+{
+    const structProfileG2* p = driver.GetProfile();
+    if (!p)
+        return 1;
+    if (driverServices().setWaitText)
+        driverServices().setWaitText(QStringLiteral("Testing internet connection"));
+    const auto send = [&driver](const QByteArray& line) {
+        return int(driver.SendCommandLine(line.constData(), 0, -1, 1, 1000));
+    };
+    G2Internet& net = driver.Internet();
+    int f = 0;
+    if (p->Internet.DataPort != 0 && roverLinkKind() != 2) {
+        f += send("SET,DEVICE.CUR_DATALINK,EXT");
+        f += send("SET,EXTERNAL.BAUD," + QByteArray::number(p->Correction.Port.Baud));
+        net.ForwardMode = 1;
+        net.SetForwardPort(p->Internet.DataPort, p->Correction.Port.Baud, 8, 1, 0);
+    } else {
+        f += send("SET,DEVICE.CUR_DATALINK,BLUE");
+        net.ForwardMode = 4;
+    }
+    switch (p->Internet.Mode) {
+    case 4:
+        net.SetNetworkClient(p->Network.IPAddress, p->Network.Port, p->Network.Username, p->Network.Password,
+                             p->Network.NMEA);
+        f += net.Connect(4) == 1 ? 0 : 1;
+        break;
+    case 8: f += net.GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, table) == 1 ? 0 : 1; break;
+    default: break;
+    }
+    return f;
+}
+
+int ConnectNtripOverInternet(G2Base& driver, const char* mountpoint, int sendGga)
+{
+    const structProfileG2* p = driver.GetProfile();
+    if (!p)
+        return 0;
+    driver.SetRoverCorrectionInput(p->Correction.Message);
+    G2Internet& net = driver.Internet();
+    net.RemoveAllCasters();
+    net.AddCaster(p->NTRIP.IPAddress, p->NTRIP.Port, mountpoint ? mountpoint : "", p->NTRIP.Username,
+                  p->NTRIP.Password, sendGga, 1.0, 1, 3, 1);
+    return net.Connect(8) == 1 ? 1 : 0;
 }
 
 } // namespace pellago

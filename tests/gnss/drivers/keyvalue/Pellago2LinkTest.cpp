@@ -25,6 +25,11 @@ namespace {
 using pellago::Bench;
 using pellago::Driver2;
 using pellago::Lines;
+using pellago::FrameSink;
+using pellago::WaitBox;
+using pellago::flushed;
+using pellago::modemProfile;
+using pellago::peerCrcs;
 
 constexpr std::uint32_t kBinaryModel = 0x80010010;
 constexpr std::uint32_t kNmeaModel = 0x02000004;
@@ -65,58 +70,6 @@ QByteArray basePosition(Bench& b, int measureType)
     return QString::asprintf("SET,GPS.BASE.POSITION,REPEAT,%.8lf|%.8lf|%.3lf", 8.2, 47.1,
                              500.0 + b.config.GetAntennaHeight(measureType))
         .toLatin1();
-}
-
-void modemProfile(structProfileG2& p, int mobile)
-{
-    p.Correction.Mode = 8;
-    p.Mobile.Mode = mobile;
-    std::strcpy(p.Mobile.GSM.APN, "inet");
-    std::strcpy(p.Mobile.GSM.Username, "apnuser");
-    std::strcpy(p.Mobile.GSM.Password, "apnpass");
-    std::strcpy(p.NTRIP.IPAddress, "10.0.0.5");
-    p.NTRIP.Port = 2101;
-    std::strcpy(p.NTRIP.Username, "ntripuser");
-    std::strcpy(p.NTRIP.Password, "ntrippass");
-    std::strcpy(p.NTRIP.CasterMountpoint, "MNT1");
-    std::strcpy(p.PPP.IPAddress, "1.2.3.4");
-    p.PPP.Port = 9000;
-    p.DynamicDNS.Provider = 2;
-    std::strcpy(p.DynamicDNS.HostName, "base.example.net");
-    std::strcpy(p.DynamicDNS.Username, "ddnsuser");
-    std::strcpy(p.DynamicDNS.Password, "ddnspass");
-    p.DynamicDNS.ConnectionsMax = 3;
-}
-
-// The wait box's texts and errors; the services restored after.
-struct WaitBox
-{
-    G2DriverServices saved = driverServices();
-    std::mutex lock;
-    QStringList texts, errors;
-    WaitBox()
-    {
-        driverServices().setWaitText = [this](const QString& t) {
-            std::lock_guard<std::mutex> g(lock);
-            texts << t;
-        };
-        driverServices().setWaitError = [this](const QString& t) {
-            std::lock_guard<std::mutex> g(lock);
-            errors << t;
-        };
-    }
-    ~WaitBox() { driverServices() = saved; }
-};
-
-// The sent lines less the waited command that let the unwaited ones arrive.
-Lines flushed(Bench& b, Driver2& d)
-{
-    EXPECT_EQ(d.ResetRtk(), 1);
-    Lines sent = b.lines();
-    EXPECT_FALSE(sent.isEmpty());
-    if (!sent.isEmpty())
-        sent.removeLast();
-    return sent;
 }
 
 std::function<int(Driver2&)> job(int type, int id = 7)
@@ -415,8 +368,9 @@ TEST(Pellago2Link, StartSendsEachBranchAndStopsAtARefusal)
         EXPECT_EQ(flushed(b, d), Lines{"UNLOGALL"} + c.commands(b) + out(c.model));
         // Only a link that came up is marked as one.
         EXPECT_EQ(d.m_AlertFlag.load(), c.result);
-        if (c.paused >= 0)
+        if (c.paused >= 0) {
             EXPECT_EQ(d.paused.load(), c.paused);
+        }
         EXPECT_EQ(d.Port().InactivityCheck, 1);
         const bool noSignal = QByteArray(c.name).contains("signal") && c.result == 0;
         EXPECT_EQ(box.errors, noSignal ? QStringList{QStringLiteral("Unable to obtain signal from service provider.")}
@@ -815,38 +769,6 @@ TEST(Pellago2Link, LinkInformationRowsAndTheLBandSwitch)
 }
 
 namespace {
-
-// str2str's feeder waits on whatever sink the bytes reach: here the frames.
-struct FrameSink
-{
-    pellago::FrameTaker& frames;
-    bool WaitFor(qsizetype n, int ms) { return frames.waitBytes(n, ms); }
-    QByteArray Data() const { return frames.data(); }
-};
-
-// CRC-32 of each chunk by python3-crcmod: reflected 0xEDB88320, initial
-// value 0, no final xor. Empty when the peer is missing.
-QList<quint32> peerCrcs(const QList<QByteArray>& chunks)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QStringLiteral("import sys, crcmod\n"
-                                                  "f = crcmod.mkCrcFun(0x104C11DB7, initCrc=0, rev=True, xorOut=0)\n"
-                                                  "for line in sys.stdin:\n"
-                                                  "    print(f(bytes.fromhex(line.strip())))\n")});
-    if (!p.waitForStarted(5000))
-        return {};
-    for (const QByteArray& c : chunks)
-        p.write(c.toHex() + '\n');
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    QList<quint32> out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << line.trimmed().toUInt();
-    return out;
-}
 
 // Starts str2str, so it stays out of the thread-sanitizer run.
 class Pellago2Peer : public ::testing::Test

@@ -14,6 +14,7 @@ using pellago::Bench;
 using pellago::Driver2;
 using pellago::Lines;
 using pellago::Parser2;
+using pellago::flushed;
 
 constexpr std::uint32_t kNmeaModel = 0x02000004;
 constexpr int kInternalRadio = 0x1000000;
@@ -47,16 +48,6 @@ template <class Get, class Count> QList<int> values(const G2DataRadioConfig& r, 
 QList<int> protocols(const G2DataRadioConfig& r)
 {
     return values(r, &G2DataRadioConfig::GetProtocol, &G2DataRadioConfig::GetProtocolCount);
-}
-
-// The sent lines less the waited command that let the unwaited ones arrive.
-Lines flushed(Bench& b, Driver2& d)
-{
-    EXPECT_EQ(d.ResetRtk(), 1);
-    Lines sent = b.lines();
-    if (!sent.isEmpty())
-        sent.removeLast();
-    return sent;
 }
 
 } // namespace

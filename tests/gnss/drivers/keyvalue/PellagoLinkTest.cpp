@@ -34,6 +34,12 @@ namespace {
 using pellago::Bench;
 using pellago::Driver;
 using pellago::Lines;
+using pellago::FrameSink;
+using pellago::WaitBox;
+using pellago::flushed;
+using pellago::haveCrcmod;
+using pellago::modemProfile;
+using pellago::peerCrcs;
 
 constexpr std::uint32_t kBinaryModel = 0x80010001;
 constexpr std::uint32_t kNmeaModel = 0x80110004;
@@ -67,83 +73,8 @@ QByteArray basePosition(Bench& b, int measureType)
         .toLatin1();
 }
 
-void modemProfile(structProfileG2& p, int mobile)
-{
-    p.Correction.Mode = 8;
-    p.Mobile.Mode = mobile;
-    std::strcpy(p.Mobile.GSM.APN, "inet");
-    std::strcpy(p.Mobile.GSM.Username, "apnuser");
-    std::strcpy(p.Mobile.GSM.Password, "apnpass");
-    std::strcpy(p.NTRIP.IPAddress, "10.0.0.5");
-    p.NTRIP.Port = 2101;
-    std::strcpy(p.NTRIP.Username, "ntripuser");
-    std::strcpy(p.NTRIP.Password, "ntrippass");
-}
-
 // The receiver's modem reports its start before it takes the data link.
 const QByteArray kInitOk = "-GPRS- INIT OK\r\n@GNSS,SET,DEVICE.CUR_DATALINK,NETWORK,OK,0";
-
-// Collects the wait box's texts and errors; restores the services after.
-struct WaitBox
-{
-    G2DriverServices saved = driverServices();
-    std::mutex lock;
-    QStringList texts, errors;
-    WaitBox()
-    {
-        driverServices().setWaitText = [this](const QString& t) {
-            std::lock_guard<std::mutex> g(lock);
-            texts << t;
-        };
-        driverServices().setWaitError = [this](const QString& t) {
-            std::lock_guard<std::mutex> g(lock);
-            errors << t;
-        };
-    }
-    ~WaitBox() { driverServices() = saved; }
-};
-
-// The sent lines less the waited command that let the unwaited ones arrive.
-Lines flushed(Bench& b, Driver& d)
-{
-    EXPECT_EQ(d.ResetRtk(), 1);
-    Lines sent = b.lines();
-    EXPECT_FALSE(sent.isEmpty());
-    if (!sent.isEmpty())
-        sent.removeLast();
-    return sent;
-}
-
-// CRC-32 of each chunk by python3-crcmod: reflected 0xEDB88320, initial
-// value 0, no final xor. Empty when the peer is missing.
-QList<quint32> peerCrcs(const QList<QByteArray>& chunks)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QStringLiteral("import sys, crcmod\n"
-                                                  "f = crcmod.mkCrcFun(0x104C11DB7, initCrc=0, rev=True, xorOut=0)\n"
-                                                  "for line in sys.stdin:\n"
-                                                  "    print(f(bytes.fromhex(line.strip())))\n")});
-    if (!p.waitForStarted(5000))
-        return {};
-    for (const QByteArray& c : chunks)
-        p.write(c.toHex() + '\n');
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    QList<quint32> out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << line.trimmed().toUInt();
-    return out;
-}
-
-bool haveCrcmod()
-{
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) &&
-           QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import crcmod")}) ==
-               0;
-}
 
 // Every frame's head, length and CRC as the receiver reads them.
 void expectWholeFrames(const QList<pellago::FrameTaker::Frame>& frames)
@@ -606,14 +537,6 @@ TEST(PellagoLink, SourcetableThroughTheModemWithoutALiveCaster)
 namespace {
 
 // The caster's source table as it sends it, every line; empty on failure.
-
-// str2str's feeder waits on whatever sink the bytes reach: here the frames.
-struct FrameSink
-{
-    pellago::FrameTaker& frames;
-    bool WaitFor(qsizetype n, int ms) { return frames.waitBytes(n, ms); }
-    QByteArray Data() const { return frames.data(); }
-};
 
 // Starts str2str, so it stays out of the thread-sanitizer run.
 class PellagoPeer : public ::testing::Test
