@@ -155,18 +155,7 @@ int G2Pellago2::StartDataLink(int job, HWND, double latitude, double longitude, 
     const int mode = p ? p->Correction.Mode : kLinkNone;
     StopOutput();
     Port().InactivityCheck = 0;
-    int f = 0;
-    if (p && mode != kLinkNone) {
-        if (job == 1) {
-            WaitText(G2Text(15150));
-            if (SetRoverCorrectionInput(p->Correction.Message) != 1)
-                f = 1;
-        } else if (job == 2) {
-            WaitText(G2Text(15150));
-            if (StartBaseOutput(latitude, longitude, height, stationId) != 1)
-                f = 1;
-        }
-    }
+    int f = pellago::StartCorrectionRole(*this, job, latitude, longitude, height, stationId);
     switch (mode) {
     case kLinkExternal:
         WaitText(G2Text(15298));
@@ -197,37 +186,13 @@ int G2Pellago2::StartDataLink(int job, HWND, double latitude, double longitude, 
 int G2Pellago2::modemStep(int job)
 {
     const structProfileG2* p = GetProfile();
-    const structGSMG2& gsm = p->Mobile.GSM;
-    send("SET,NETWORK.APN," + ProfileText(gsm.APN), 0);
-    send("SET,NETWORK.APNUSER," + ProfileText(gsm.Username), 0);
-    const int apn = send("SET,NETWORK.APNPASS," + ProfileText(gsm.Password), -1, 1, 1000, {ProfileText(gsm.Password)});
+    const int apn = pellago::SetAccessPoint(*this);
     if (apn != kAccepted)
         return apn;
     switch (p->Mobile.Mode) {
-    case kMobileCsd: {
-        QByteArray speed = "AUTO";
-        switch (gsm.DataRate) {
-        case 5: speed = "2400"; break;
-        case 6: speed = "4800"; break;
-        case 7: speed = "9600"; break;
-        case 17: speed = "14400"; break;
-        default: break;
-        }
-        int f = send("SET,DEVICE.CUR_DATALINK,NETWORK", 15);
-        f += send("SET,NETWORK.MODE,CSD");
-        f += send(QByteArray("SET,NETWORK.CSD_PROTOCOL,") + (gsm.Protocol == 1 ? "ISDN110" : "ANALOG"));
-        f += send("SET,NETWORK.CSD_SPEED," + speed);
-        f += send(QByteArray("SET,NETWORK.CSD_TYPE,") + (gsm.Element == 1 ? "NON_TRANSPARENT" : "TRANSPARENT"));
-        // A rover dials the base.
-        if (instrumentType() != kInstrumentReference) {
-            f += send("SET,NETWORK.BASE_NUMBER," + ProfileText(p->Mobile.DialNumber));
-            if (f == 0) {
-                WaitText(G2Text(15601));
-                f += send("SET,NETWORK.RECONNECT", 60);
-            }
-        }
-        return f + send("GET,NETWORK.SIGNAL_LEVEL");
-    }
+    case kMobileCsd:
+        return pellago::DialUpLink(*this, 15, instrumentType() != kInstrumentReference) +
+               send("GET,NETWORK.SIGNAL_LEVEL");
     case kMobileNtrip:
     case kMobileNtripMountpoint: return ntripClientStep(p->Mobile.Mode);
     case kMobileIpLink: return ipLinkStep(job);

@@ -105,18 +105,7 @@ int G2Pellago::StartDataLink(int type, HWND, double latitude, double longitude, 
     const int mode = p ? p->Correction.Mode : kLinkNone;
     StopOutput();
     Port().InactivityCheck = 0;
-    int count = 0;
-    if (p && mode != kLinkNone) {
-        if (type == 1) {
-            WaitText(G2Text(15150));
-            if (SetRoverCorrectionInput(p->Correction.Message) != 1)
-                count = 1;
-        } else if (type == 2) {
-            WaitText(G2Text(15150));
-            if (StartBaseOutput(latitude, longitude, height, referenceId) != 1)
-                count = 1;
-        }
-    }
+    int count = pellago::StartCorrectionRole(*this, type, latitude, longitude, height, referenceId);
     switch (mode) {
     case kLinkExternal:
         WaitText(G2Text(15298));
@@ -199,39 +188,12 @@ int G2Pellago::radioStep(int type)
 int G2Pellago::modemStep()
 {
     const structProfileG2* p = GetProfile();
-    const structGSMG2& gsm = p->Mobile.GSM;
-    send("SET,NETWORK.APN," + ProfileText(gsm.APN), 0);
-    send("SET,NETWORK.APNUSER," + ProfileText(gsm.Username), 0);
-    const int apn = send("SET,NETWORK.APNPASS," + ProfileText(gsm.Password), -1, {ProfileText(gsm.Password)});
+    const int apn = pellago::SetAccessPoint(*this);
     if (apn != kAccepted)
         return apn;
     int count = 0;
     switch (p->Mobile.Mode) {
-    case kMobileCsd: {
-        const QByteArray protocol = gsm.Protocol == 1 ? "ISDN110" : "ANALOG";
-        QByteArray speed = "AUTO";
-        switch (gsm.DataRate) {
-        case 5: speed = "2400"; break;
-        case 6: speed = "4800"; break;
-        case 7: speed = "9600"; break;
-        case 17: speed = "14400"; break;
-        default: break;
-        }
-        const QByteArray kind = gsm.Element == 1 ? "NON_TRANSPARENT" : "TRANSPARENT";
-        count += send("SET,DEVICE.CUR_DATALINK,NETWORK");
-        count += send("SET,NETWORK.MODE,CSD");
-        count += send("SET,NETWORK.CSD_PROTOCOL," + protocol);
-        count += send("SET,NETWORK.CSD_SPEED," + speed);
-        count += send("SET,NETWORK.CSD_TYPE," + kind);
-        if (instrumentType() != kInstrumentReference) {
-            count += send("SET,NETWORK.BASE_NUMBER," + ProfileText(p->Mobile.DialNumber));
-            if (count == 0) {
-                WaitText(G2Text(15601));
-                count += send("SET,NETWORK.RECONNECT", 60);
-            }
-        }
-        break;
-    }
+    case kMobileCsd: count = pellago::DialUpLink(*this, -1, instrumentType() != kInstrumentReference); break;
     case kMobileNtrip:
         WaitText(G2Text(15147));
         m_Sourcetable.RemoveAll();

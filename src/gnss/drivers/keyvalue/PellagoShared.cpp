@@ -9,6 +9,7 @@
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2Internet.h"
+#include "gnss/core/G2Texts.h"
 #include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "platform/win/Sync.h"
@@ -435,6 +436,61 @@ int roverLinkKind()
 } // namespace
 
 namespace pellago {
+
+int StartCorrectionRole(G2Base& driver, int job, double latitude, double longitude, double height, int stationId)
+{
+    const structProfileG2* p = driver.GetProfile();
+    if (!p || p->Correction.Mode == 1 || (job != 1 && job != 2))
+        return 0;
+    if (driverServices().setWaitText)
+        driverServices().setWaitText(G2Text(15150));
+    if (job == 1)
+        return driver.SetRoverCorrectionInput(p->Correction.Message) == 1 ? 0 : 1;
+    return driver.StartBaseOutput(latitude, longitude, height, stationId) == 1 ? 0 : 1;
+}
+
+int SetAccessPoint(G2Base& driver)
+{
+    const structGSMG2& gsm = driver.GetProfile()->Mobile.GSM;
+    const QByteArray apn = "SET,NETWORK.APN," + ProfileText(gsm.APN);
+    const QByteArray user = "SET,NETWORK.APNUSER," + ProfileText(gsm.Username);
+    const QByteArray password = ProfileText(gsm.Password);
+    const QByteArray last = "SET,NETWORK.APNPASS," + password;
+    driver.SendCommandLine(apn.constData(), 0, 0, 1, 1000);
+    driver.SendCommandLine(user.constData(), 0, 0, 1, 1000);
+    return driver.SendCommandLine(last.constData(), 0, -1, 1, 1000, {password});
+}
+
+int DialUpLink(G2Base& driver, int dataLinkWait, bool rover)
+{
+    const structProfileG2* p = driver.GetProfile();
+    const structGSMG2& gsm = p->Mobile.GSM;
+    const auto send = [&driver](const QByteArray& line, int wait = -1) {
+        return int(driver.SendCommandLine(line.constData(), 0, wait, 1, 1000));
+    };
+    QByteArray speed = "AUTO";
+    switch (gsm.DataRate) {
+    case 5: speed = "2400"; break;
+    case 6: speed = "4800"; break;
+    case 7: speed = "9600"; break;
+    case 17: speed = "14400"; break;
+    default: break;
+    }
+    int f = send("SET,DEVICE.CUR_DATALINK,NETWORK", dataLinkWait);
+    f += send("SET,NETWORK.MODE,CSD");
+    f += send(QByteArray("SET,NETWORK.CSD_PROTOCOL,") + (gsm.Protocol == 1 ? "ISDN110" : "ANALOG"));
+    f += send("SET,NETWORK.CSD_SPEED," + speed);
+    f += send(QByteArray("SET,NETWORK.CSD_TYPE,") + (gsm.Element == 1 ? "NON_TRANSPARENT" : "TRANSPARENT"));
+    if (rover) {
+        f += send("SET,NETWORK.BASE_NUMBER," + ProfileText(p->Mobile.DialNumber));
+        if (f == 0) {
+            if (driverServices().setWaitText)
+                driverServices().setWaitText(G2Text(15601));
+            f += send("SET,NETWORK.RECONNECT", 60);
+        }
+    }
+    return f;
+}
 
 int ControllerInternetLink(G2Base& driver, G2DataNTRIPSourcetable* table)
 {

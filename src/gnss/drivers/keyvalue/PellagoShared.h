@@ -138,6 +138,18 @@ template <std::size_t N> QByteArray ProfileText(const char (&field)[N])
     return QByteArray(field, qsizetype(qstrnlen(field, N)));
 }
 
+// The correction role of a link start: job 1 the rover input of the
+// profile's format, job 2 the base output at the given place; 1 when it
+// failed, 0 otherwise (other jobs, or no correction link).
+int StartCorrectionRole(G2Base& driver, int job, double latitude, double longitude, double height, int stationId);
+// The modem's access point, its user and (waited, starred in the trace) its
+// password: the verdict of the password.
+int SetAccessPoint(G2Base& driver);
+// A dial-up data call of the modem with the data-link switch waited for
+// dataLinkWait s (-1 the default); a rover also dials the base and, when
+// all went through, connects. The number of failures.
+int DialUpLink(G2Base& driver, int dataLinkWait, bool rover);
+
 // The controller's internet link of the profile: the receiver takes the
 // corrections on its external port, which a data port of the controller
 // feeds, or inside frames on the receiver connection; then the network
