@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "PellagoPeers.h"
 #include "PellagoTestSupport.h"
 #include "gnss/core/G2DataNTRIP.h"
 #include "gnss/core/G2Internet.h"
@@ -29,7 +30,6 @@ using pellago::FrameSink;
 using pellago::WaitBox;
 using pellago::flushed;
 using pellago::modemProfile;
-using pellago::peerCrcs;
 
 constexpr std::uint32_t kBinaryModel = 0x80010010;
 constexpr std::uint32_t kNmeaModel = 0x02000004;
@@ -813,47 +813,5 @@ TEST_F(Pellago2Peer, ModemSourcetableEqualsTheCastersOwn)
 
 TEST_F(Pellago2Peer, InternetCorrectionsReachTheReceiverInFrames)
 {
-    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
-    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
-    const QByteArray file = f.readAll();
-    Bench b(kBinaryModel);
-    FrameSink sink{b.frames};
-    str2str::FedCaster<FrameSink> caster(file, sink);
-    ASSERT_TRUE(caster.Running());
-    str2str::UseCaster(b.config.WorkingProfile, caster.Port());
-    Driver2 d(&b.config);
-    ASSERT_TRUE(b.open(d, Framing::Raw));
-    G2Internet& link = d.Internet();
-    ASSERT_EQ(str2str::StartWhileCasterStarts(link, [&d] { return d.StartDataLink(1, 0, 0, 0, 0, 0); }), 1);
-    EXPECT_EQ(link.ForwardMode.load(), 4);
-    EXPECT_GT(d.m_Sourcetable.GetCount(), 0);
-    EXPECT_TRUE(b.lines().contains("SET,DEVICE.CUR_DATALINK,BLUE"));
-    ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 2, 0), 1);
-    ASSERT_TRUE(b.frames.waitBytes(file.size() + 1, 30000)) << b.frames.data().size();
-    d.StopDataLink();
-    const auto frames = b.frames.frames();
-    ASSERT_FALSE(frames.isEmpty());
-    QList<QByteArray> chunks;
-    for (const auto& fr : frames) {
-        EXPECT_EQ(fr.whole.left(6), QByteArray("\xCC\x33\x00\x00\x01\x00", 6));
-        chunks << fr.data;
-    }
-    const QByteArray got = b.frames.data();
-    const qsizetype probes = got.size() - file.size();
-    EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
-    EXPECT_EQ(got.mid(probes), file);
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) {
-        const QList<quint32> theirs = peerCrcs(chunks);
-        if (!theirs.isEmpty()) {
-            ASSERT_EQ(theirs.size(), frames.size());
-            for (int i = 0; i < frames.size(); ++i)
-                EXPECT_EQ(frames[i].crc, theirs[i]) << i;
-        }
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
-        GTEST_SKIP() << "convbin is not installed";
-    const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
-    ASSERT_FALSE(theirs.isEmpty());
-    EXPECT_EQ(rtklib::convbinTypes(got.mid(probes), QStringLiteral("rtcm3")), theirs);
+    pellago::InternetCorrectionsReachTheReceiverInFrames<Driver2>(kBinaryModel, Framing::Raw);
 }

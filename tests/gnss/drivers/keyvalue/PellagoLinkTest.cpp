@@ -22,6 +22,7 @@
 #include <functional>
 #include <thread>
 
+#include "PellagoPeers.h"
 #include "PellagoTestSupport.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/keyvalue/PellagoShared.h"
@@ -34,6 +35,7 @@ namespace {
 using pellago::Bench;
 using pellago::Driver;
 using pellago::Lines;
+using pellago::expectWholeFrames;
 using pellago::FrameSink;
 using pellago::WaitBox;
 using pellago::flushed;
@@ -75,16 +77,6 @@ QByteArray basePosition(Bench& b, int measureType)
 
 // The receiver's modem reports its start before it takes the data link.
 const QByteArray kInitOk = "-GPRS- INIT OK\r\n@GNSS,SET,DEVICE.CUR_DATALINK,NETWORK,OK,0";
-
-// Every frame's head, length and CRC as the receiver reads them.
-void expectWholeFrames(const QList<pellago::FrameTaker::Frame>& frames)
-{
-    for (const auto& f : frames) {
-        EXPECT_EQ(f.whole.left(6), QByteArray("\xCC\x33\x00\x00\x01\x00", 6));
-        EXPECT_EQ(f.crc, G2BaseHelpers::Crc32(f.data));
-        EXPECT_LE(f.data.size(), pellago::kMaxFrameData);
-    }
-}
 
 } // namespace
 
@@ -663,45 +655,7 @@ TEST(PellagoLink, CorrectionsPassWhileACommandWaitsForItsReply)
 
 TEST_F(PellagoPeer, InternetCorrectionsReachTheReceiverInFrames)
 {
-    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
-    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
-    const QByteArray file = f.readAll();
-    Bench b(kBinaryModel);
-    FrameSink sink{b.frames};
-    str2str::FedCaster<FrameSink> caster(file, sink);
-    ASSERT_TRUE(caster.Running());
-    str2str::UseCaster(b.config.WorkingProfile, caster.Port());
-    Driver d(&b.config);
-    ASSERT_TRUE(b.open(d));
-    G2Internet& link = d.Internet();
-    ASSERT_EQ(str2str::StartWhileCasterStarts(link, [&d] { return d.StartDataLink(1, 0, 0, 0, 0, 0); }), 1);
-    EXPECT_EQ(link.ForwardMode.load(), 4);
-    EXPECT_GT(d.m_Sourcetable.GetCount(), 0);
-    EXPECT_TRUE(b.lines().contains("SET,DEVICE.CUR_DATALINK,BLUE"));
-    ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 2, 0), 1);
-    ASSERT_TRUE(b.frames.waitBytes(file.size() + 1, 30000)) << b.frames.data().size();
-    d.StopDataLink();
-    const auto frames = b.frames.frames();
-    expectWholeFrames(frames);
-    const QByteArray got = b.frames.data();
-    const qsizetype probes = got.size() - file.size();
-    EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
-    EXPECT_EQ(got.mid(probes), file);
-    if (haveCrcmod()) {
-        QList<QByteArray> chunks;
-        for (const auto& fr : frames)
-            chunks << fr.data;
-        const QList<quint32> theirs = peerCrcs(chunks);
-        ASSERT_EQ(theirs.size(), frames.size());
-        for (int i = 0; i < frames.size(); ++i)
-            EXPECT_EQ(frames[i].crc, theirs[i]) << i;
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
-        GTEST_SKIP() << "convbin is not installed";
-    const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
-    ASSERT_FALSE(theirs.isEmpty());
-    EXPECT_EQ(rtklib::convbinTypes(got.mid(probes), QStringLiteral("rtcm3")), theirs);
+    pellago::InternetCorrectionsReachTheReceiverInFrames<Driver>(kBinaryModel, Framing::NovatelLineFeed);
 }
 
 TEST(PellagoLink, BasePositionAndLinkInformation)
