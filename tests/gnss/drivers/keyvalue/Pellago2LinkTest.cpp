@@ -362,8 +362,9 @@ TEST(Pellago2Link, StartSendsEachBranchAndStopsAtARefusal)
         Driver2 d(&b.config);
         d.m_UhfRetryMs = 0;
         d.m_RadioRetryMs = 0;
-        ASSERT_TRUE(b.open(d, Framing::Raw));
+        // The receiver's script is set before its thread starts.
         c.setup(b, d);
+        ASSERT_TRUE(b.open(d, Framing::Raw));
         EXPECT_EQ(c.run(d), c.result);
         EXPECT_EQ(flushed(b, d), Lines{"UNLOGALL"} + c.commands(b) + out(c.model));
         // Only a link that came up is marked as one.
@@ -814,4 +815,25 @@ TEST_F(Pellago2Peer, ModemSourcetableEqualsTheCastersOwn)
 TEST_F(Pellago2Peer, InternetCorrectionsReachTheReceiverInFrames)
 {
     pellago::InternetCorrectionsReachTheReceiverInFrames<Driver2>(kBinaryModel, Framing::Raw);
+}
+
+TEST(Pellago2Link, AServingBaseTakesItsAddressFromTheModem)
+{
+    WaitBox box;
+    Bench b(kNmeaModel);
+    structProfileG2& p = b.config.WorkingProfile;
+    modemProfile(p, 32);
+    p.Mode = 16;
+    p.Correction.Message = 2;
+    b.pellago.values = {{"DEVICE.SYS_MODE", "BASE"}, {"NETWORK.STATUS", "433"}, {"NETWORK.LOCAL_IP", "10.64.1.7"}};
+    driverServices().instrumentType = [] { return 16; };
+    Driver2 d(&b.config);
+    ASSERT_TRUE(b.open(d, Framing::Raw));
+    EXPECT_EQ(d.StartDataLink(2, 0, 47.1, 8.2, 500.0, 7), 1);
+    G2Data published;
+    d.GetData(published);
+    EXPECT_EQ(published.m_Correction.m_NetAddress, QStringLiteral("10.64.1.7"));
+    EXPECT_EQ(published.m_Correction.m_NetPort, 9000);
+    EXPECT_EQ(d.GetLinkInfoFields(), 0x20000u);
+    EXPECT_EQ(b.rx.timesReceived("SET,DEVICE.STARTBASE"), 1);
 }
