@@ -172,3 +172,11 @@ void G2DataRadioConfig::SetInfoLine2(const QString& label, const QString& value)
     m_Info2Value = value;
     m_Info2Present = 1;
 }
+
+void G2DataRadioConfig::SetCallSign(const QString& message, std::uint16_t interval, std::uint16_t largestInterval)
+{
+    m_Text11 = message;
+    m_Words12[0] = interval;
+    m_Words12[1] = largestInterval;
+    m_CallSignPresent = 1;
+}

@@ -116,6 +116,9 @@ public:
     QString GetInfoLabel1() const { return m_Info1Label; }
     QString GetInfoLabel2() const { return m_Info2Label; }
     QString GetInfoValue2() const { return m_Info2Value; }
+    // The call-sign setting, known from then on.
+    void SetCallSign(const QString& message, std::uint16_t interval, std::uint16_t largestInterval);
+    QString GetCallSignMessage() const { return m_Text11; }
 
     int m_Int1 = 0;
     int m_Ints2[3] = {};   // [2] transmit power asked for, mW

@@ -56,6 +56,7 @@ QString englishText(int id)
     case 35591: return QStringLiteral("The chosen rate needs an upgrade of the receiver.");
     case 92980: return QStringLiteral("%1 cannot be sent to the receiver's module: it is longer than 255 characters.");
     case 92981: return QStringLiteral("The point name %1 cannot be sent to the receiver: it holds a comma, '|' or a control character.");
+    case 93100: return QStringLiteral("The call sign message is longer than 99 characters: it was not sent.");
     case 92780: return QStringLiteral("%1 cannot be sent to the receiver: it holds a comma, '|', a double quote or a control character, or is too long.");
     case 93180: return QStringLiteral("%1 cannot be sent to the receiver's module: it holds a comma, '*', '$' or a control character, or is too long.");
     case 93181: return QStringLiteral("The file name %1 cannot be used on the receiver: it is empty or too long, or holds a comma, '*', '$', '/', '\\', '..' or a control character.");

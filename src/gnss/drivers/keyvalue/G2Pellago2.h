@@ -112,14 +112,20 @@ public:
     int MarkOccupation(int kind, const char* information, const char* unused) override;
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
-    // pending: the correction link (StartDataLink, SetRoverCorrectionInput,
-    // StartBaseOutput, NTRIP through the receiver, L-band set-up) is not
-    // built; until it is, the link pages stay closed rather than fail.
-    int SupportsCorrectionLink() override { return 0; }
+    int SupportsCorrectionLink() override { return 1; }
+    int StartDataLink(int job, HWND, double latitude, double longitude, double height, int stationId) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int format) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
+    int GetNtripSourcetableViaReceiver(int) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int, int sendGga) override;
+    unsigned GetLinkInfoFields() override;
+    int SetLBandConfig() override;
+    int GetLBandConfig() override;
     int GetBasePosition(double* latitude, double* longitude, double* height) override;
     int SendCorrectionData(const char* bytes, int count) override;
-    // pending: the correction link; then 1.
-    int HandlesLinkInternally(int, int) override { return 0; }
+    // The receiver runs every link type itself.
+    int HandlesLinkInternally(int, int) override { return 1; }
     int UsesExternalCalibrationTool() override;
     int HasTiltSensor() override;
     int SupportsTiltCalibration() override;
@@ -163,6 +169,8 @@ public:
     std::atomic<std::int64_t> m_SdFreeSpace{0}, m_SdTotalSpace{0};
     std::atomic<std::int64_t> m_InternalFreeSpace{0}, m_InternalTotalSpace{0};
     int m_RadioModeMask = 0;
+    // 1 XDL, 2 SATEL, 3 TRM, 0 not known: which radio keys exist.
+    std::atomic<int> m_RadioKind{0};
     int m_ReferenceInfoCounter = 0;
     std::int64_t m_CalibrationStartTick = 0;
     bool m_CalibrationEnded = false;
@@ -172,6 +180,9 @@ public:
     int m_TimerPollMs = 10000;
     // How long ConfigureReceiver lets the "GETALL" answers come in.
     int m_InfoWaitMs = 3000;
+    // Between the tries of the UHF switch and of the radio settings.
+    int m_UhfRetryMs = 2000;
+    int m_RadioRetryMs = 5000;
 
 protected:
     // Milliseconds of a monotonic clock; the level calibration times by it.
@@ -185,6 +196,19 @@ private:
 
     int send(const char* text, int wait = -1);
     int send(const QByteArray& text, int wait = -1) { return send(text.constData(), wait); }
+    int send(const QByteArray& text, int wait, int tries, int delayMs, const QList<QByteArray>& secrets = {});
+    bool valuesFit(const QByteArray& line, const QList<QByteArray>& values, const QString& what);
+    bool linkValuesFit(int job);
+    QByteArray formatName(int code) const;
+    int radioLinkStep(int job);
+    int readRadio();
+    int writeRadio();
+    bool callSignFits();
+    int modemStep(int job);
+    int ntripClientStep(int mobileMode);
+    int ipLinkStep(int job);
+    int dynamicDnsStep();
+    bool storeRadioValue(const QString& key, const QString& value);
     bool rover() const;
     int parseReply(const QString& line, const QString& pending, int* verdict);
     int parseData(const QString& line, const QString& asReceived, const QString& pending, int* verdict);

@@ -33,6 +33,19 @@ constexpr double kSimLongitude = 9.973679;
 using pellago::Field;
 using pellago::HasField;
 
+// Field n and every field after it, commas kept.
+QString restFrom(const QString& line, int n)
+{
+    qsizetype at = 0;
+    for (int i = 1; i < n; ++i) {
+        at = line.indexOf(u',', at);
+        if (at < 0)
+            return {};
+        ++at;
+    }
+    return line.mid(at);
+}
+
 bool isSentence(const QString& id, const char* type)
 {
     return id == QLatin1String("$GP") + QLatin1String(type) || id == QLatin1String("$GN") + QLatin1String(type);
@@ -266,7 +279,11 @@ int G2Pellago2::parseReply(const QString& line, const QString& pending, int* ver
             return 0;
         const QString key = Field(line, 3);
         if (Field(line, 4) == u"OK") {
-            storeValue(key, key == u"GPS.BASE.POSITION" ? line : Field(line, 5));
+            // The whole line for the base position and the radio lists:
+            // their values may hold commas of their own.
+            storeValue(key, key == u"GPS.BASE.POSITION" ? line
+                            : key.startsWith(u"RADIO.") ? restFrom(line, 5)
+                                                        : Field(line, 5));
             PublishPosition(0, 0);
             *verdict = kAccepted;
         } else {
@@ -303,6 +320,8 @@ void G2Pellago2::storeValue(const QString& key, const QString& value)
             m_Hardware.m_Options[i.slot - 10] = value;
     }
 
+    if (storeRadioValue(key, value))
+        return;
     structProfileG2* p = GetProfile();
     bool ok = false;
     const auto number = [&] {

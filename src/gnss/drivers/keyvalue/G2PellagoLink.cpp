@@ -22,8 +22,6 @@ constexpr int kLinkInternet = 1024;
 constexpr int kMobileCsd = 2;
 constexpr int kMobileNtrip = 8;
 constexpr int kMobilePpp = 32;
-constexpr int kInternetClient = 4;
-constexpr int kInternetNtrip = 8;
 constexpr int kInstrumentRover = 4;
 constexpr int kInstrumentReference = 16;
 // The receiver's own radio; other radio models are driven elsewhere.
@@ -37,19 +35,7 @@ int instrumentType()
     return driverServices().instrumentType ? driverServices().instrumentType() : kInstrumentRover;
 }
 
-// pending: the configuration holds no rover link kind yet (the correction
-// link page would set 2 for corrections over the receiver connection); read
-// as 0, so a data port of the internet link is used when one is set.
-int roverLinkKind()
-{
-    return 0;
-}
-
-// A profile text, never read past its field.
-template <std::size_t N> QByteArray text(const char (&field)[N])
-{
-    return QByteArray(field, qsizetype(qstrnlen(field, N)));
-}
+using pellago::ProfileText;
 
 // The receiver's value of a correction format; empty for a code it lacks.
 QByteArray formatValue(int code, bool rtcm32)
@@ -86,23 +72,23 @@ bool G2Pellago::linkValuesFit()
     const structProfileG2* p = GetProfile();
     if (!p || p->Correction.Mode != kLinkModem)
         return true;
-    const QByteArray apn = text(p->Mobile.GSM.APN), user = text(p->Mobile.GSM.Username),
-                     password = text(p->Mobile.GSM.Password);
+    const QByteArray apn = ProfileText(p->Mobile.GSM.APN), user = ProfileText(p->Mobile.GSM.Username),
+                     password = ProfileText(p->Mobile.GSM.Password);
     if (!valuesFit("SET,NETWORK.APN," + apn, {apn}, QStringLiteral("GSM.APN")) ||
         !valuesFit("SET,NETWORK.APNUSER," + user, {user}, QStringLiteral("GSM.Username")) ||
         !valuesFit("SET,NETWORK.APNPASS," + password, {password}, QStringLiteral("GSM.Password")))
         return false;
     switch (p->Mobile.Mode) {
     case kMobileCsd: {
-        const QByteArray number = text(p->Mobile.DialNumber);
+        const QByteArray number = ProfileText(p->Mobile.DialNumber);
         return valuesFit("SET,NETWORK.BASE_NUMBER," + number, {number}, QStringLiteral("Mobile.DialNumber"));
     }
     case kMobileNtrip: {
-        const QByteArray host = text(p->NTRIP.IPAddress);
+        const QByteArray host = ProfileText(p->NTRIP.IPAddress);
         return valuesFit("SET,NETWORK.ADDR," + host, {host}, QStringLiteral("NTRIP.IPAddress"));
     }
     case kMobilePpp: {
-        const QByteArray host = text(p->PPP.IPAddress);
+        const QByteArray host = ProfileText(p->PPP.IPAddress);
         return valuesFit("SET,NETWORK.ADDR," + host, {host}, QStringLiteral("PPP.IPAddress"));
     }
     default: return true;
@@ -119,18 +105,7 @@ int G2Pellago::StartDataLink(int type, HWND, double latitude, double longitude, 
     const int mode = p ? p->Correction.Mode : kLinkNone;
     StopOutput();
     Port().InactivityCheck = 0;
-    int count = 0;
-    if (p && mode != kLinkNone) {
-        if (type == 1) {
-            WaitText(G2Text(15150));
-            if (SetRoverCorrectionInput(p->Correction.Message) != 1)
-                count = 1;
-        } else if (type == 2) {
-            WaitText(G2Text(15150));
-            if (StartBaseOutput(latitude, longitude, height, referenceId) != 1)
-                count = 1;
-        }
-    }
+    int count = pellago::StartCorrectionRole(*this, type, latitude, longitude, height, referenceId);
     switch (mode) {
     case kLinkExternal:
         WaitText(G2Text(15298));
@@ -213,39 +188,12 @@ int G2Pellago::radioStep(int type)
 int G2Pellago::modemStep()
 {
     const structProfileG2* p = GetProfile();
-    const structGSMG2& gsm = p->Mobile.GSM;
-    send("SET,NETWORK.APN," + text(gsm.APN), 0);
-    send("SET,NETWORK.APNUSER," + text(gsm.Username), 0);
-    const int apn = send("SET,NETWORK.APNPASS," + text(gsm.Password), -1, {text(gsm.Password)});
+    const int apn = pellago::SetAccessPoint(*this);
     if (apn != kAccepted)
         return apn;
     int count = 0;
     switch (p->Mobile.Mode) {
-    case kMobileCsd: {
-        const QByteArray protocol = gsm.Protocol == 1 ? "ISDN110" : "ANALOG";
-        QByteArray speed = "AUTO";
-        switch (gsm.DataRate) {
-        case 5: speed = "2400"; break;
-        case 6: speed = "4800"; break;
-        case 7: speed = "9600"; break;
-        case 17: speed = "14400"; break;
-        default: break;
-        }
-        const QByteArray kind = gsm.Element == 1 ? "NON_TRANSPARENT" : "TRANSPARENT";
-        count += send("SET,DEVICE.CUR_DATALINK,NETWORK");
-        count += send("SET,NETWORK.MODE,CSD");
-        count += send("SET,NETWORK.CSD_PROTOCOL," + protocol);
-        count += send("SET,NETWORK.CSD_SPEED," + speed);
-        count += send("SET,NETWORK.CSD_TYPE," + kind);
-        if (instrumentType() != kInstrumentReference) {
-            count += send("SET,NETWORK.BASE_NUMBER," + text(p->Mobile.DialNumber));
-            if (count == 0) {
-                WaitText(G2Text(15601));
-                count += send("SET,NETWORK.RECONNECT", 60);
-            }
-        }
-        break;
-    }
+    case kMobileCsd: count = pellago::DialUpLink(*this, -1, instrumentType() != kInstrumentReference); break;
     case kMobileNtrip:
         WaitText(G2Text(15147));
         m_Sourcetable.RemoveAll();
@@ -258,12 +206,12 @@ int G2Pellago::modemStep()
         WaitText(G2Text(15297));
         send("GET,NETWORK.LOCAL_SP");
         count += send("GET,NETWORK.STATUS");
-        count += send("SET,NETWORK.ADDR," + text(p->NTRIP.IPAddress));
+        count += send("SET,NETWORK.ADDR," + ProfileText(p->NTRIP.IPAddress));
         count += send(QByteArray("SET,NETWORK.PORT,") + QByteArray::number(p->NTRIP.Port));
         break;
     case kMobilePpp:
         WaitText(G2Text(15147));
-        count += send("SET,NETWORK.ADDR," + text(p->PPP.IPAddress));
+        count += send("SET,NETWORK.ADDR," + ProfileText(p->PPP.IPAddress));
         count += send(QByteArray("SET,NETWORK.PORT,") + QByteArray::number(p->PPP.Port));
         m_NetworkReady = 0;
         count += send("SET,NETWORK.MODE,PPP");
@@ -288,31 +236,7 @@ void G2Pellago::waitNetworkReady()
 
 int G2Pellago::internetStep()
 {
-    const structProfileG2* p = GetProfile();
-    WaitText(QStringLiteral("Testing internet connection"));
-    G2Internet& net = Internet();
-    int count = 0;
-    if (p->Internet.DataPort != 0 && roverLinkKind() != 2) {
-        count += send("SET,DEVICE.CUR_DATALINK,EXT");
-        count += send(QByteArray("SET,EXTERNAL.BAUD,") + QByteArray::number(p->Correction.Port.Baud));
-        net.ForwardMode = 1;
-        net.SetForwardPort(p->Internet.DataPort, p->Correction.Port.Baud, 8, 1, 0);
-    } else {
-        count += send("SET,DEVICE.CUR_DATALINK,BLUE");
-        net.ForwardMode = 4;
-    }
-    switch (p->Internet.Mode) {
-    case kInternetClient:
-        net.SetNetworkClient(p->Network.IPAddress, p->Network.Port, p->Network.Username, p->Network.Password,
-                             p->Network.NMEA);
-        count += net.Connect(kInternetClient) == 1 ? 0 : 1;
-        break;
-    case kInternetNtrip:
-        count += net.GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) == 1 ? 0 : 1;
-        break;
-    default: break;
-    }
-    return count;
+    return pellago::ControllerInternetLink(*this, &m_Sourcetable);
 }
 
 int G2Pellago::StopDataLink()
@@ -441,7 +365,7 @@ int G2Pellago::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUploa
     const int mode = p ? p->Correction.Mode : kLinkNone;
     const QByteArray name(mountpoint ? mountpoint : "");
     if (mode == kLinkModem) {
-        const QByteArray user = text(p->NTRIP.Username), password = text(p->NTRIP.Password);
+        const QByteArray user = ProfileText(p->NTRIP.Username), password = ProfileText(p->NTRIP.Password);
         const QByteArray mountLine = "SET,NETWORK.MOUNTPOINT," + name;
         const QByteArray passLine = "SET,NETWORK.MOUNTPOINTUSERPASS," + user + '|' + password;
         // A name from a caster is as foreign as a typed one.
@@ -480,13 +404,7 @@ int G2Pellago::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUploa
         StartPositionOutput();
         return polled ? 1 : 0;
     }
-    if (mode == kLinkInternet) {
-        SetRoverCorrectionInput(p->Correction.Message);
-        G2Internet& net = Internet();
-        net.RemoveAllCasters();
-        net.AddCaster(p->NTRIP.IPAddress, p->NTRIP.Port, name.constData(), p->NTRIP.Username, p->NTRIP.Password,
-                      ggaUpload, 1.0, 1, 3, 1);
-        return net.Connect(kInternetNtrip) == 1 ? 1 : 0;
-    }
+    if (mode == kLinkInternet)
+        return pellago::ConnectNtripOverInternet(*this, name.constData(), ggaUpload);
     return 1;
 }

@@ -8,6 +8,8 @@
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
 #include "gnss/core/G2DataNTRIP.h"
+#include "gnss/core/G2Internet.h"
+#include "gnss/core/G2Texts.h"
 #include "gnss/drivers/binarylog/NmeaGga.h"
 #include "gnss/drivers/binarylog/NovatelBinaryLog.h"
 #include "platform/win/Sync.h"
@@ -417,6 +419,123 @@ bool LineFits(const QByteArray& line, const QList<QByteArray>& values)
         if (!IsSafeValue(v))
             return false;
     return true;
+}
+
+} // namespace pellago
+
+namespace {
+
+// pending: the configuration holds no rover link kind yet (the correction
+// link page would set 2 for corrections over the receiver connection); read
+// as 0, so a data port of the internet link is used when one is set.
+int roverLinkKind()
+{
+    return 0;
+}
+
+} // namespace
+
+namespace pellago {
+
+int StartCorrectionRole(G2Base& driver, int job, double latitude, double longitude, double height, int stationId)
+{
+    const structProfileG2* p = driver.GetProfile();
+    if (!p || p->Correction.Mode == 1 || (job != 1 && job != 2))
+        return 0;
+    if (driverServices().setWaitText)
+        driverServices().setWaitText(G2Text(15150));
+    if (job == 1)
+        return driver.SetRoverCorrectionInput(p->Correction.Message) == 1 ? 0 : 1;
+    return driver.StartBaseOutput(latitude, longitude, height, stationId) == 1 ? 0 : 1;
+}
+
+int SetAccessPoint(G2Base& driver)
+{
+    const structGSMG2& gsm = driver.GetProfile()->Mobile.GSM;
+    const QByteArray apn = "SET,NETWORK.APN," + ProfileText(gsm.APN);
+    const QByteArray user = "SET,NETWORK.APNUSER," + ProfileText(gsm.Username);
+    const QByteArray password = ProfileText(gsm.Password);
+    const QByteArray last = "SET,NETWORK.APNPASS," + password;
+    driver.SendCommandLine(apn.constData(), 0, 0, 1, 1000);
+    driver.SendCommandLine(user.constData(), 0, 0, 1, 1000);
+    return driver.SendCommandLine(last.constData(), 0, -1, 1, 1000, {password});
+}
+
+int DialUpLink(G2Base& driver, int dataLinkWait, bool rover)
+{
+    const structProfileG2* p = driver.GetProfile();
+    const structGSMG2& gsm = p->Mobile.GSM;
+    const auto send = [&driver](const QByteArray& line, int wait = -1) {
+        return int(driver.SendCommandLine(line.constData(), 0, wait, 1, 1000));
+    };
+    QByteArray speed = "AUTO";
+    switch (gsm.DataRate) {
+    case 5: speed = "2400"; break;
+    case 6: speed = "4800"; break;
+    case 7: speed = "9600"; break;
+    case 17: speed = "14400"; break;
+    default: break;
+    }
+    int f = send("SET,DEVICE.CUR_DATALINK,NETWORK", dataLinkWait);
+    f += send("SET,NETWORK.MODE,CSD");
+    f += send(QByteArray("SET,NETWORK.CSD_PROTOCOL,") + (gsm.Protocol == 1 ? "ISDN110" : "ANALOG"));
+    f += send("SET,NETWORK.CSD_SPEED," + speed);
+    f += send(QByteArray("SET,NETWORK.CSD_TYPE,") + (gsm.Element == 1 ? "NON_TRANSPARENT" : "TRANSPARENT"));
+    if (rover) {
+        f += send("SET,NETWORK.BASE_NUMBER," + ProfileText(p->Mobile.DialNumber));
+        if (f == 0) {
+            if (driverServices().setWaitText)
+                driverServices().setWaitText(G2Text(15601));
+            f += send("SET,NETWORK.RECONNECT", 60);
+        }
+    }
+    return f;
+}
+
+int ControllerInternetLink(G2Base& driver, G2DataNTRIPSourcetable* table)
+{
+    const structProfileG2* p = driver.GetProfile();
+    if (!p)
+        return 1;
+    if (driverServices().setWaitText)
+        driverServices().setWaitText(QStringLiteral("Testing internet connection"));
+    const auto send = [&driver](const QByteArray& line) {
+        return int(driver.SendCommandLine(line.constData(), 0, -1, 1, 1000));
+    };
+    G2Internet& net = driver.Internet();
+    int f = 0;
+    if (p->Internet.DataPort != 0 && roverLinkKind() != 2) {
+        f += send("SET,DEVICE.CUR_DATALINK,EXT");
+        f += send("SET,EXTERNAL.BAUD," + QByteArray::number(p->Correction.Port.Baud));
+        net.ForwardMode = 1;
+        net.SetForwardPort(p->Internet.DataPort, p->Correction.Port.Baud, 8, 1, 0);
+    } else {
+        f += send("SET,DEVICE.CUR_DATALINK,BLUE");
+        net.ForwardMode = 4;
+    }
+    switch (p->Internet.Mode) {
+    case 4:
+        net.SetNetworkClient(p->Network.IPAddress, p->Network.Port, p->Network.Username, p->Network.Password,
+                             p->Network.NMEA);
+        f += net.Connect(4) == 1 ? 0 : 1;
+        break;
+    case 8: f += net.GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, table) == 1 ? 0 : 1; break;
+    default: break;
+    }
+    return f;
+}
+
+int ConnectNtripOverInternet(G2Base& driver, const char* mountpoint, int sendGga)
+{
+    const structProfileG2* p = driver.GetProfile();
+    if (!p)
+        return 0;
+    driver.SetRoverCorrectionInput(p->Correction.Message);
+    G2Internet& net = driver.Internet();
+    net.RemoveAllCasters();
+    net.AddCaster(p->NTRIP.IPAddress, p->NTRIP.Port, mountpoint ? mountpoint : "", p->NTRIP.Username,
+                  p->NTRIP.Password, sendGga, 1.0, 1, 3, 1);
+    return net.Connect(8) == 1 ? 1 : 0;
 }
 
 } // namespace pellago

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@ struct structProfileG2;
 class G2Base;
 class G2DataCorrection;
 class G2DataPosGeod;
+class G2DataNTRIPSourcetable;
 
 namespace nmeagga {
 struct Rules;
@@ -129,6 +131,34 @@ void ReadGga(G2Base& driver, CGPSConfig* config, const QString& sentence, const 
              bool linkRover);
 // A REFSTATION log into the correction record; false when it is none.
 bool ReadRefStation(G2Base& driver, const novatel::BinaryFrame& frame);
+
+// A profile text, never read past its field.
+template <std::size_t N> QByteArray ProfileText(const char (&field)[N])
+{
+    return QByteArray(field, qsizetype(qstrnlen(field, N)));
+}
+
+// The correction role of a link start: job 1 the rover input of the
+// profile's format, job 2 the base output at the given place; 1 when it
+// failed, 0 otherwise (other jobs, or no correction link).
+int StartCorrectionRole(G2Base& driver, int job, double latitude, double longitude, double height, int stationId);
+// The modem's access point, its user and (waited, starred in the trace) its
+// password: the verdict of the password.
+int SetAccessPoint(G2Base& driver);
+// A dial-up data call of the modem with the data-link switch waited for
+// dataLinkWait s (-1 the default); a rover also dials the base and, when
+// all went through, connects. The number of failures.
+int DialUpLink(G2Base& driver, int dataLinkWait, bool rover);
+
+// The controller's internet link of the profile: the receiver takes the
+// corrections on its external port, which a data port of the controller
+// feeds, or inside frames on the receiver connection; then the network
+// client is connected or the caster's source table read into table. The
+// number of failures.
+int ControllerInternetLink(G2Base& driver, G2DataNTRIPSourcetable* table);
+// The rover input, then the profile's caster at mountpoint over the
+// controller's internet link; 1 when it connected.
+int ConnectNtripOverInternet(G2Base& driver, const char* mountpoint, int sendGga);
 
 // A value for a SET line: no field or part separator (',', '|'), no quote,
 // no control character.

@@ -22,6 +22,7 @@
 #include <functional>
 #include <thread>
 
+#include "PellagoPeers.h"
 #include "PellagoTestSupport.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/keyvalue/PellagoShared.h"
@@ -34,6 +35,13 @@ namespace {
 using pellago::Bench;
 using pellago::Driver;
 using pellago::Lines;
+using pellago::expectWholeFrames;
+using pellago::FrameSink;
+using pellago::WaitBox;
+using pellago::flushed;
+using pellago::haveCrcmod;
+using pellago::modemProfile;
+using pellago::peerCrcs;
 
 constexpr std::uint32_t kBinaryModel = 0x80010001;
 constexpr std::uint32_t kNmeaModel = 0x80110004;
@@ -67,93 +75,8 @@ QByteArray basePosition(Bench& b, int measureType)
         .toLatin1();
 }
 
-void modemProfile(structProfileG2& p, int mobile)
-{
-    p.Correction.Mode = 8;
-    p.Mobile.Mode = mobile;
-    std::strcpy(p.Mobile.GSM.APN, "inet");
-    std::strcpy(p.Mobile.GSM.Username, "apnuser");
-    std::strcpy(p.Mobile.GSM.Password, "apnpass");
-    std::strcpy(p.NTRIP.IPAddress, "10.0.0.5");
-    p.NTRIP.Port = 2101;
-    std::strcpy(p.NTRIP.Username, "ntripuser");
-    std::strcpy(p.NTRIP.Password, "ntrippass");
-}
-
 // The receiver's modem reports its start before it takes the data link.
 const QByteArray kInitOk = "-GPRS- INIT OK\r\n@GNSS,SET,DEVICE.CUR_DATALINK,NETWORK,OK,0";
-
-// Collects the wait box's texts and errors; restores the services after.
-struct WaitBox
-{
-    G2DriverServices saved = driverServices();
-    std::mutex lock;
-    QStringList texts, errors;
-    WaitBox()
-    {
-        driverServices().setWaitText = [this](const QString& t) {
-            std::lock_guard<std::mutex> g(lock);
-            texts << t;
-        };
-        driverServices().setWaitError = [this](const QString& t) {
-            std::lock_guard<std::mutex> g(lock);
-            errors << t;
-        };
-    }
-    ~WaitBox() { driverServices() = saved; }
-};
-
-// The sent lines less the waited command that let the unwaited ones arrive.
-Lines flushed(Bench& b, Driver& d)
-{
-    EXPECT_EQ(d.ResetRtk(), 1);
-    Lines sent = b.lines();
-    EXPECT_FALSE(sent.isEmpty());
-    if (!sent.isEmpty())
-        sent.removeLast();
-    return sent;
-}
-
-// CRC-32 of each chunk by python3-crcmod: reflected 0xEDB88320, initial
-// value 0, no final xor. Empty when the peer is missing.
-QList<quint32> peerCrcs(const QList<QByteArray>& chunks)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QStringLiteral("import sys, crcmod\n"
-                                                  "f = crcmod.mkCrcFun(0x104C11DB7, initCrc=0, rev=True, xorOut=0)\n"
-                                                  "for line in sys.stdin:\n"
-                                                  "    print(f(bytes.fromhex(line.strip())))\n")});
-    if (!p.waitForStarted(5000))
-        return {};
-    for (const QByteArray& c : chunks)
-        p.write(c.toHex() + '\n');
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    QList<quint32> out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << line.trimmed().toUInt();
-    return out;
-}
-
-bool haveCrcmod()
-{
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) &&
-           QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import crcmod")}) ==
-               0;
-}
-
-// Every frame's head, length and CRC as the receiver reads them.
-void expectWholeFrames(const QList<pellago::FrameTaker::Frame>& frames)
-{
-    for (const auto& f : frames) {
-        EXPECT_EQ(f.whole.left(6), QByteArray("\xCC\x33\x00\x00\x01\x00", 6));
-        EXPECT_EQ(f.crc, G2BaseHelpers::Crc32(f.data));
-        EXPECT_LE(f.data.size(), pellago::kMaxFrameData);
-    }
-}
 
 } // namespace
 
@@ -607,14 +530,6 @@ namespace {
 
 // The caster's source table as it sends it, every line; empty on failure.
 
-// str2str's feeder waits on whatever sink the bytes reach: here the frames.
-struct FrameSink
-{
-    pellago::FrameTaker& frames;
-    bool WaitFor(qsizetype n, int ms) { return frames.waitBytes(n, ms); }
-    QByteArray Data() const { return frames.data(); }
-};
-
 // Starts str2str, so it stays out of the thread-sanitizer run.
 class PellagoPeer : public ::testing::Test
 {
@@ -740,45 +655,7 @@ TEST(PellagoLink, CorrectionsPassWhileACommandWaitsForItsReply)
 
 TEST_F(PellagoPeer, InternetCorrectionsReachTheReceiverInFrames)
 {
-    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
-    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
-    const QByteArray file = f.readAll();
-    Bench b(kBinaryModel);
-    FrameSink sink{b.frames};
-    str2str::FedCaster<FrameSink> caster(file, sink);
-    ASSERT_TRUE(caster.Running());
-    str2str::UseCaster(b.config.WorkingProfile, caster.Port());
-    Driver d(&b.config);
-    ASSERT_TRUE(b.open(d));
-    G2Internet& link = d.Internet();
-    ASSERT_EQ(str2str::StartWhileCasterStarts(link, [&d] { return d.StartDataLink(1, 0, 0, 0, 0, 0); }), 1);
-    EXPECT_EQ(link.ForwardMode.load(), 4);
-    EXPECT_GT(d.m_Sourcetable.GetCount(), 0);
-    EXPECT_TRUE(b.lines().contains("SET,DEVICE.CUR_DATALINK,BLUE"));
-    ASSERT_EQ(d.ConnectNtripViaReceiver("MNT", 2, 0), 1);
-    ASSERT_TRUE(b.frames.waitBytes(file.size() + 1, 30000)) << b.frames.data().size();
-    d.StopDataLink();
-    const auto frames = b.frames.frames();
-    expectWholeFrames(frames);
-    const QByteArray got = b.frames.data();
-    const qsizetype probes = got.size() - file.size();
-    EXPECT_EQ(got.left(probes), QByteArray(probes, 'P'));
-    EXPECT_EQ(got.mid(probes), file);
-    if (haveCrcmod()) {
-        QList<QByteArray> chunks;
-        for (const auto& fr : frames)
-            chunks << fr.data;
-        const QList<quint32> theirs = peerCrcs(chunks);
-        ASSERT_EQ(theirs.size(), frames.size());
-        for (int i = 0; i < frames.size(); ++i)
-            EXPECT_EQ(frames[i].crc, theirs[i]) << i;
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("convbin")).isEmpty())
-        GTEST_SKIP() << "convbin is not installed";
-    const QMap<int, int> theirs = rtklib::convbinTypes(file, QStringLiteral("rtcm3"));
-    ASSERT_FALSE(theirs.isEmpty());
-    EXPECT_EQ(rtklib::convbinTypes(got.mid(probes), QStringLiteral("rtcm3")), theirs);
+    pellago::InternetCorrectionsReachTheReceiverInFrames<Driver>(kBinaryModel, Framing::NovatelLineFeed);
 }
 
 TEST(PellagoLink, BasePositionAndLinkInformation)

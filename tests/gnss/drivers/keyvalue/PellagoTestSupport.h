@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +21,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2BaseHelpers.h"
+#include <gtest/gtest.h>
 #include "gnss/drivers/keyvalue/G2Pellago.h"
 #include "gnss/drivers/keyvalue/G2Pellago2.h"
 #include "platform/io/SerialPort.h"
@@ -215,6 +219,99 @@ struct Bench
                 out.append(l);
         return out;
     }
+};
+
+
+// The wait box's texts and errors; the services restored after.
+struct WaitBox
+{
+    G2DriverServices saved = driverServices();
+    std::mutex lock;
+    QStringList texts, errors;
+    WaitBox()
+    {
+        driverServices().setWaitText = [this](const QString& t) {
+            std::lock_guard<std::mutex> g(lock);
+            texts << t;
+        };
+        driverServices().setWaitError = [this](const QString& t) {
+            std::lock_guard<std::mutex> g(lock);
+            errors << t;
+        };
+    }
+    ~WaitBox() { driverServices() = saved; }
+};
+
+// The sent lines less the waited command that let the unwaited ones arrive.
+template <class D> Lines flushed(Bench& b, D& d)
+{
+    EXPECT_EQ(d.ResetRtk(), 1);
+    Lines sent = b.lines();
+    EXPECT_FALSE(sent.isEmpty());
+    if (!sent.isEmpty())
+        sent.removeLast();
+    return sent;
+}
+
+// A modem profile: APN, caster, IP link and dynamic-DNS server.
+inline void modemProfile(structProfileG2& p, int mobile)
+{
+    p.Correction.Mode = 8;
+    p.Mobile.Mode = mobile;
+    std::strcpy(p.Mobile.GSM.APN, "inet");
+    std::strcpy(p.Mobile.GSM.Username, "apnuser");
+    std::strcpy(p.Mobile.GSM.Password, "apnpass");
+    std::strcpy(p.NTRIP.IPAddress, "10.0.0.5");
+    p.NTRIP.Port = 2101;
+    std::strcpy(p.NTRIP.Username, "ntripuser");
+    std::strcpy(p.NTRIP.Password, "ntrippass");
+    std::strcpy(p.NTRIP.CasterMountpoint, "MNT1");
+    std::strcpy(p.PPP.IPAddress, "1.2.3.4");
+    p.PPP.Port = 9000;
+    p.DynamicDNS.Provider = 2;
+    std::strcpy(p.DynamicDNS.HostName, "base.example.net");
+    std::strcpy(p.DynamicDNS.Username, "ddnsuser");
+    std::strcpy(p.DynamicDNS.Password, "ddnspass");
+    p.DynamicDNS.ConnectionsMax = 3;
+}
+
+// CRC-32 of each chunk by python3-crcmod: reflected 0xEDB88320, initial
+// value 0, no final xor. Empty when the peer is missing.
+inline QList<quint32> peerCrcs(const QList<QByteArray>& chunks)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QStringLiteral("import sys, crcmod\n"
+                                                  "f = crcmod.mkCrcFun(0x104C11DB7, initCrc=0, rev=True, xorOut=0)\n"
+                                                  "for line in sys.stdin:\n"
+                                                  "    print(f(bytes.fromhex(line.strip())))\n")});
+    if (!p.waitForStarted(5000))
+        return {};
+    for (const QByteArray& c : chunks)
+        p.write(c.toHex() + '\n');
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QList<quint32> out;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << line.trimmed().toUInt();
+    return out;
+}
+
+inline bool haveCrcmod()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) &&
+           QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import crcmod")}) ==
+               0;
+}
+
+// str2str's feeder waits on whatever sink the bytes reach: here the frames.
+struct FrameSink
+{
+    FrameTaker& frames;
+    bool WaitFor(qsizetype n, int ms) { return frames.waitBytes(n, ms); }
+    QByteArray Data() const { return frames.data(); }
 };
 
 
