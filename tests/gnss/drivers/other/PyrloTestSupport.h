@@ -31,7 +31,11 @@ class Driver : public ParserDriver<G2Pyrlo>
 public:
     using ParserDriver<G2Pyrlo>::ParserDriver;
     // The reader calls the overrides below: it ends before they go.
-    ~Driver() override { Shutdown(); }
+    ~Driver() override
+    {
+        Shutdown();
+        JoinSkelvarIpThread();
+    }
     std::int64_t NowMs() const override { return clock.load(); }
     void setLockTime(std::int64_t ms) { SetLastLockTime(ms); }
     int ApplyDatumTransform(double* lat, double*, double*) override
@@ -41,6 +45,9 @@ public:
         return 1;
     }
     void Pause(int) override {}
+    // The parser's switch is counted; the pass itself runs in the tests of
+    // the service, on a receiver that answers it.
+    bool LaunchSkelvarIpThread() override { return true; }
 
     std::atomic<std::int64_t> clock{1000000};
     int datumCalls = 0;
