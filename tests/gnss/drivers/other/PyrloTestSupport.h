@@ -259,6 +259,11 @@ struct Bench
     bool open(G2Base& d)
     {
         rx.start();
+        return attach(d);
+    }
+    // A further driver on the receiver already started.
+    bool attach(G2Base& d)
+    {
         d.m_DefaultWait = 1;
         d.Port().InactivityCheck = 0;
         if (d.Port().Open(kPort, 115200, 8, 1, 0, 0, 1, 0, nullptr) != 1)
