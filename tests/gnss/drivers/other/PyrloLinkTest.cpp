@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStandardPaths>
+
 #include <functional>
 
 #include "PyrloTestSupport.h"
+#include "support/Str2StrPeer.h"
 
 using namespace pyrlo;
 
@@ -279,4 +283,69 @@ TEST(PyrloLink, NtripThroughTheControllerOnlyForTheInternetLink)
     ASSERT_TRUE(b.synced(d));
     EXPECT_TRUE(b.lines().isEmpty());
     EXPECT_EQ(d.Internet().GetCasterCount(), 0);
+}
+
+namespace {
+
+// The correction bytes of the packets the receiver took, in order, and the
+// packets' format codes.
+struct LinkSink
+{
+    Receiver& receiver;
+    QByteArray Data() const
+    {
+        QByteArray joined;
+        for (const QByteArray& p : receiver.receivedPackets())
+            for (char c : p.mid(18, p.size() - 25))
+                joined += char(static_cast<unsigned char>(c) ^ G2Pyrlo::kPacketMask);
+        return joined;
+    }
+    bool WaitFor(qsizetype n, int ms) const
+    {
+        return qvtest::WaitUntil([&] { return Data().size() >= n; }, ms);
+    }
+};
+
+} // namespace
+
+// NTRIP through the controller: the link start reads the caster's table,
+// the connection forwards the stream into packets of the RTCM 3 code.
+TEST(PyrloLinkPeer, NtripThroughTheControllerIntoPackets)
+{
+    QFile f(qvtest::sharedData(QStringLiteral("gnss-logs/GMSD7_20121014.rtcm3")));
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty() || !f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "str2str or the shared receiver logs are missing";
+    const QByteArray file = f.read(8 * 1024);
+    Bench b(kModelSerial, 1024);
+    LinkSink sink{b.pyrlo};
+    str2str::FedCaster<LinkSink> caster(file, sink);
+    ASSERT_TRUE(caster.Running());
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return str2str::RawSourcetable(caster.Port()).contains("ENDSOURCETABLE"); },
+                                  20000));
+    structProfileG2& p = b.config.WorkingProfile;
+    str2str::UseCaster(p, caster.Port());
+    p.Internet.DataPort = 0;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 1);
+    ASSERT_GE(d.m_Sourcetable.GetCount(), 1);
+    EXPECT_EQ(d.Internet().ForwardMode.load(), 4);
+    EXPECT_EQ(d.ConnectNtripViaReceiver("MNT", 0, 0), 1);
+    ASSERT_TRUE(sink.WaitFor(1, 20000));
+    ASSERT_TRUE(qvtest::WaitUntil(
+        [&] {
+            const QByteArray got = sink.Data();
+            const qsizetype at = got.indexOf('\xD3');
+            return at >= 0 && got.size() - at >= file.size();
+        },
+        30000));
+    EXPECT_EQ(d.StopDataLink(), 1);
+    const QByteArray got = sink.Data();
+    const qsizetype at = got.indexOf('\xD3');
+    EXPECT_EQ(got.left(at), QByteArray(at, 'P'));
+    EXPECT_EQ(got.mid(at), file);
+    for (const QByteArray& packet : b.pyrlo.receivedPackets())
+        EXPECT_EQ(packet.at(16), '\x03');
+    ASSERT_TRUE(b.synced(d));
+    EXPECT_EQ(b.rx.timesReceived("[RTKMODE]ROVER,RTCM,0,,STATIC"), 2);
 }
