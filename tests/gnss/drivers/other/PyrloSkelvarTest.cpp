@@ -201,9 +201,9 @@ TEST(PyrloSkelvar, DatumSetsAgreeWithProjHelmert)
         ASSERT_TRUE(G2SelectDatumSet(l, &set)) << mode;
         QByteArray input;
         QList<std::array<double, 3>> ours;
+        ServiceDriver d(&config);
         for (double epoch : epochs) {
             for (const auto& p : points) {
-                ServiceDriver d(&config);
                 d.epoch = epoch;
                 double lat = p[0], lon = p[1], h = p[2];
                 ASSERT_EQ(d.ApplyDatumTransform(&lat, &lon, &h), 1);
