@@ -15,11 +15,6 @@ constexpr int kLinkRadio = 4;
 constexpr int kInternalUhf = 0x1000000;
 constexpr int kInstrumentReference = 16;
 
-int InstrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
-}
-
 QByteArray Quoted(const QByteArray& text)
 {
     return '"' + text + '"';
@@ -45,6 +40,11 @@ G2Pyrlo::~G2Pyrlo()
     Shutdown();
     JoinSkelvarIpThread();
     m_SkelvarLink.Disconnect();
+}
+
+int G2Pyrlo::InstrumentType()
+{
+    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
 }
 
 std::int64_t G2Pyrlo::NowMs() const

@@ -161,6 +161,8 @@ protected:
     ReplyVerdict Send(const QByteArray& text, int wait = -1);
     ReplyVerdict Send(const char* text, int wait = -1) { return Send(QByteArray(text), wait); }
     std::uint32_t Model() const;
+    // The active instrument: 4 a GNSS rover, 16 a reference.
+    static int InstrumentType();
     int LinkType() const;
     int SendPackets(int formatCode, const char* bytes, int count);
     // The steady clock in milliseconds; tests move it.

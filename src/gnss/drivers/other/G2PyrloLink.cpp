@@ -21,11 +21,6 @@ constexpr int kInternalUhf = 0x1000000;
 constexpr int kFormatTesk = 128;
 constexpr int kTextInternetLink = 93220;
 
-int InstrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
-}
-
 // Sign text, degrees, minutes and seconds of an angle, the seconds rounded
 // to the decimals printed so that they never read 60.
 struct Dms

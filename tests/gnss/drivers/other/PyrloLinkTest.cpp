@@ -285,29 +285,6 @@ TEST(PyrloLink, NtripThroughTheControllerOnlyForTheInternetLink)
     EXPECT_EQ(d.Internet().GetCasterCount(), 0);
 }
 
-namespace {
-
-// The correction bytes of the packets the receiver took, in order, and the
-// packets' format codes.
-struct LinkSink
-{
-    Receiver& receiver;
-    QByteArray Data() const
-    {
-        QByteArray joined;
-        for (const QByteArray& p : receiver.receivedPackets())
-            for (char c : p.mid(18, p.size() - 25))
-                joined += char(static_cast<unsigned char>(c) ^ G2Pyrlo::kPacketMask);
-        return joined;
-    }
-    bool WaitFor(qsizetype n, int ms) const
-    {
-        return qvtest::WaitUntil([&] { return Data().size() >= n; }, ms);
-    }
-};
-
-} // namespace
-
 // NTRIP through the controller: the link start reads the caster's table,
 // the connection forwards the stream into packets of the RTCM 3 code.
 TEST(PyrloLinkPeer, NtripThroughTheControllerIntoPackets)
@@ -317,8 +294,8 @@ TEST(PyrloLinkPeer, NtripThroughTheControllerIntoPackets)
         GTEST_SKIP() << "str2str or the shared receiver logs are missing";
     const QByteArray file = f.read(8 * 1024);
     Bench b(kModelSerial, 1024);
-    LinkSink sink{b.pyrlo};
-    str2str::FedCaster<LinkSink> caster(file, sink);
+    PacketSink sink{b.pyrlo};
+    str2str::FedCaster<PacketSink> caster(file, sink);
     ASSERT_TRUE(caster.Running());
     ASSERT_TRUE(qvtest::WaitUntil([&] { return str2str::RawSourcetable(caster.Port()).contains("ENDSOURCETABLE"); },
                                   20000));

@@ -17,26 +17,6 @@ const Lines kStop = {"[OUTPUT]PVT1B,OFF", "[OUTPUT]ZRSTATUS1B,OFF"};
 const Lines kStart = {"[OUTPUT]ZRSTATUS1B,ONTIME,1,", "[OUTPUT]PVT1B,ONTIME,1,"};
 const Lines kListing = kStop + Lines{"[FSDRIVE]A:", "[FSCD]\"\\datalog\"", "[FSDIR]A:", "[LOGFILE]"} + kStart;
 
-struct Boxes
-{
-    G2DriverServices saved = driverServices();
-    std::mutex lock;
-    QList<QPair<QString, QString>> shown;
-    QStringList waits;
-    Boxes()
-    {
-        driverServices().showMessage = [this](const QString& title, const QString& text, int, int) {
-            std::lock_guard<std::mutex> g(lock);
-            shown.append({QString(title.constData(), title.size()), QString(text.constData(), text.size())});
-        };
-        driverServices().setWaitText = [this](const QString& t) {
-            std::lock_guard<std::mutex> g(lock);
-            waits.append(QString(t.constData(), t.size()));
-        };
-    }
-    ~Boxes() { driverServices() = saved; }
-};
-
 QByteArray listing(const QList<QByteArray>& files)
 {
     QByteArray r = "[FSDIR] Volume in drive A is PYRLO\r\n[FSDIR] Volume Serial Number is 1234-ABCD\r\n"
@@ -180,7 +160,7 @@ TEST(PyrloLogging, FormatEndsOnlyOnAnAnsweredStatus)
         {"every query refused", {"[FSFORMAT]A: \"FORMATTING DONE\""}, {"[??]"}, 0, 5},
     };
     for (const Case& c : cases) {
-        Boxes boxes;
+        Told boxes;
         Bench b(kModelSerial);
         b.pyrlo.replies["[FSFORMAT]A:,FAT"] = c.format;
         b.pyrlo.replies["[LOGFILE]"] = c.status;
@@ -216,7 +196,7 @@ TEST(PyrloLogging, RawLoggingDirectsTheMessageSetToTheFile)
         {"a receiver with no rate option at 10 Hz", kModelSerial, 2, QStringLiteral("n/a"), "0.10", false},
     };
     for (const Case& c : cases) {
-        Boxes boxes;
+        Told boxes;
         Bench b(c.model);
         b.pyrlo.replies["[LOGFILE]A:,START"] = {"[OK]LOGFILE\r\n[LOGFILE]A: RUNNING"};
         Driver d(&b.config);
@@ -253,7 +233,7 @@ TEST(PyrloLogging, RawLoggingDirectsTheMessageSetToTheFile)
 TEST(PyrloLogging, RefusedStartTellsTheUser)
 {
     for (const char* refused : {"[OUTPUT]NONE,,,FH1", "[LOGFILE]A:,START"}) {
-        Boxes boxes;
+        Told boxes;
         Bench b(kModelSerial);
         b.pyrlo.replies[refused] = {"[??]"};
         Driver d(&b.config);
@@ -294,7 +274,7 @@ TEST(PyrloLogging, DeletingSparesTheFileBeingLoggedTo)
         {"a name with a line feed", "[LOGFILE]A: STOPPED", "LOG1.DAT\n[FSFORMAT]A:,FAT", 0, {}, false},
     };
     for (const Case& c : cases) {
-        Boxes boxes;
+        Told boxes;
         Bench b(kModelSerial);
         b.pyrlo.replies["[FSDIR]A:"] = {three};
         b.pyrlo.replies["[LOGFILE]"] = {c.status};

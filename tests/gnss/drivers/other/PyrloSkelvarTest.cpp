@@ -54,31 +54,6 @@ struct CasterSettings
     }
 };
 
-struct BarRecorder
-{
-    G2DriverServices saved = driverServices();
-    std::mutex lock;
-    QList<QPair<QString, QString>> posted;
-    QStringList waits;
-    BarRecorder()
-    {
-        driverServices().postBarMessage = [this](const QString& title, const QString& text) {
-            std::lock_guard<std::mutex> g(lock);
-            posted.append({QString(title.constData(), title.size()), QString(text.constData(), text.size())});
-        };
-        driverServices().setWaitText = [this](const QString& t) {
-            std::lock_guard<std::mutex> g(lock);
-            waits.append(QString(t.constData(), t.size()));
-        };
-    }
-    ~BarRecorder() { driverServices() = saved; }
-    int count()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return int(posted.size());
-    }
-};
-
 // The real switch thread and transformations, on a test clock and date.
 class ServiceDriver : public ParserDriver<G2Pyrlo>
 {
@@ -448,7 +423,7 @@ TEST(PyrloSkelvar, WriteSendsTheSettingsAndTheChannel)
 // IP source and tells the user once.
 TEST(PyrloSkelvar, LostLockSwitchesToIpOnce)
 {
-    BarRecorder bar;
+    Told bar;
     Bench b(kModelSerial);
     b.config.WorkingProfile.LBand.SourceAutoSwitch = 1;
     ServiceDriver d(&b.config);
@@ -464,7 +439,7 @@ TEST(PyrloSkelvar, LostLockSwitchesToIpOnce)
     EXPECT_EQ(d.SkelvarIpThreadStarts(), 0);
     d.clock += 1;
     b.rx.send(zrStatus(4) + "\r\n" + zrStatus(4) + "\r\n");
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return bar.count() == 1; }, 20000));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return bar.postedCount() == 1; }, 20000));
     d.JoinSkelvarIpThread();
     EXPECT_EQ(d.SkelvarIpThreadStarts(), 1);
     EXPECT_EQ(d.ipCalls.load(), 1);
@@ -485,13 +460,13 @@ TEST(PyrloSkelvar, LostLockSwitchesToIpOnce)
     ASSERT_TRUE(qvtest::WaitUntil([&] { return d.ipCalls.load() == 2; }, 20000));
     d.JoinSkelvarIpThread();
     EXPECT_EQ(d.SkelvarIpThreadStarts(), 2);
-    EXPECT_EQ(bar.count(), 1);
+    EXPECT_EQ(bar.postedCount(), 1);
 }
 
 TEST(PyrloSkelvar, ConfigurationWithoutACasterShowsTheIpError)
 {
     CasterSettings caster;
-    BarRecorder services;
+    Told services;
     Bench b(kModelSerial);
     b.pyrlo.replies["[PRDGPSMODE]"] = {"[PRDGPSMODE]ZRMXD,ON,EXTERNAL"};
     ServiceDriver d(&b.config);
@@ -504,24 +479,6 @@ TEST(PyrloSkelvar, ConfigurationWithoutACasterShowsTheIpError)
 }
 
 namespace {
-
-// The correction bytes of the packets the receiver took, in order.
-struct PacketSink
-{
-    Receiver& receiver;
-    QByteArray Data() const
-    {
-        QByteArray joined;
-        for (const QByteArray& p : receiver.receivedPackets())
-            for (char c : p.mid(18, p.size() - 25))
-                joined += char(static_cast<unsigned char>(c) ^ G2Pyrlo::kPacketMask);
-        return joined;
-    }
-    bool WaitFor(qsizetype n, int ms) const
-    {
-        return qvtest::WaitUntil([&] { return Data().size() >= n; }, ms);
-    }
-};
 
 void answerLogin(Receiver& r, const QByteArray& serial)
 {

@@ -231,6 +231,58 @@ struct Receiver
     }
 };
 
+// The correction bytes of the packets the receiver took, in order (a sink
+// for str2str::feeder).
+struct PacketSink
+{
+    Receiver& receiver;
+    QByteArray Data() const
+    {
+        QByteArray joined;
+        for (const QByteArray& p : receiver.receivedPackets())
+            for (char c : p.mid(18, p.size() - 25))
+                joined += char(static_cast<unsigned char>(c) ^ G2Pyrlo::kPacketMask);
+        return joined;
+    }
+    bool WaitFor(qsizetype n, int ms) const
+    {
+        return qvtest::WaitUntil([&] { return Data().size() >= n; }, ms);
+    }
+};
+
+// What the driver told the user: bar notices, message boxes and wait texts,
+// recorded from any thread; the services as they were come back after.
+struct Told
+{
+    G2DriverServices saved = driverServices();
+    std::mutex lock;
+    QList<QPair<QString, QString>> posted, shown;
+    QStringList waits;
+    Told()
+    {
+        const auto copy = [](const QString& t) { return QString(t.constData(), t.size()); };
+        driverServices().postBarMessage = [this, copy](const QString& title, const QString& text) {
+            std::lock_guard<std::mutex> g(lock);
+            posted.append({copy(title), copy(text)});
+        };
+        driverServices().showMessage = [this, copy](const QString& title, const QString& text, int, int) {
+            std::lock_guard<std::mutex> g(lock);
+            shown.append({copy(title), copy(text)});
+        };
+        driverServices().setWaitText = [this, copy](const QString& t) {
+            std::lock_guard<std::mutex> g(lock);
+            waits.append(copy(t));
+        };
+    }
+    ~Told() { driverServices() = saved; }
+    Told(const Told&) = delete;
+    int postedCount()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return int(posted.size());
+    }
+};
+
 constexpr int kPort = 57;
 using Lines = QList<QByteArray>;
 
