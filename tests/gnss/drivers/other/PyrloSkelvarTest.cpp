@@ -488,6 +488,56 @@ void answerLogin(Receiver& r, const QByteArray& serial)
 
 } // namespace
 
+// The five casters of the over-IP link, the one SourceMP selects, and no
+// login from a missing piece. The caster's port is closed: nothing connects.
+TEST(PyrloSkelvar, OverIpCastersAndTheirLogin)
+{
+    FakeCaster probe([](FakeCaster::Link&, const QByteArray&) {});
+    const int port = probe.Port();
+    probe.Stop();
+    CasterSettings settings(QStringLiteral("127.0.0.1"), port,
+                            {QStringLiteral("C1"), QStringLiteral("F1"), QStringLiteral("F15"), QStringLiteral("F30"),
+                             QStringLiteral("F60")});
+    const struct
+    {
+        int sourceMp;
+        QByteArray serial;
+        int selected; // -1: no casters made
+    } cases[] = {{2, "SN1", 2}, {4, "SN1", 4}, {7, "SN1", 0}, {-1, "SN1", 0}, {0, "", -1}};
+    for (const auto& c : cases) {
+        Bench b(kModelSerial);
+        b.config.WorkingProfile.LBand.SourceMP = c.sourceMp;
+        b.pyrlo.replies["[PRODUCTINFO]"] = {"[PRODUCTINFO]" + c.serial + ",PART9,EXTRA"};
+        b.pyrlo.replies["[OUTPUT]PVT1B,ONCE"] = {"[OK]OUTPUT\r\n" + message("PVT1B", pvtPayload(Pvt{}), 1720)};
+        ServiceDriver d(&b.config);
+        ASSERT_TRUE(b.open(d));
+        d.m_LBandConfig.m_Modes[0] = 1;
+        d.m_LBandConfig.m_Modes[1] = 1;
+        EXPECT_EQ(d.ConnectSkelvarIp(0), 0) << c.sourceMp;
+        G2Internet& link = d.SkelvarLink();
+        if (c.selected < 0) {
+            EXPECT_EQ(link.GetCasterCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(link.GetCasterCount(), G2SkelvarMountpointCount);
+        EXPECT_EQ(link.SelectedCaster.load(), c.selected) << c.sourceMp;
+        const double intervals[] = {1, 1, 15, 30, 60};
+        for (int i = 0; i < G2SkelvarMountpointCount; ++i) {
+            const G2InternetNTRIPClient* k = link.GetCaster(i);
+            EXPECT_EQ(k->Port, port);
+            EXPECT_EQ(k->User, "SN1.PART9");
+            EXPECT_EQ(k->Password, "SN1PART91720");
+            EXPECT_DOUBLE_EQ(k->ExpectedInterval, intervals[i]);
+            EXPECT_EQ(k->SendGga, 0);
+            // The table could not be read: no caster is tried.
+            EXPECT_EQ(k->Enabled, 0);
+        }
+        EXPECT_EQ(link.GetCaster(2)->Mountpoint, "F15");
+        EXPECT_EQ(link.ForwardMode.load(), 8);
+        EXPECT_EQ(link.QuietMode, 1);
+    }
+}
+
 // The service over IP from a str2str caster that knows the receiver's login:
 // the selected mountpoint's stream reaches the receiver in packets whole, a
 // wrong piece of the login is refused, and the login is never traced.
