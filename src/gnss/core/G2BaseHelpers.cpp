@@ -762,10 +762,12 @@ void G2BaseHelpers::HelmertTransform14(double t0, double tx, double ty, double t
     rz = (rz + drz * dt) * sign;
     d = (d + dd * dt) * sign;
     const double k = 1.0 + d;
+    // All three from the input point, as PROJ's Helmert has it: taking Y'
+    // from the new X' is off by half a millimetre at arc-second rotations.
     const double X = *x, Y = *y, Z = *z;
     const double x2 = (X + rz * Y - ry * Z) * k + tx;
-    const double y2 = (Y - rz * x2 + rx * Z) * k + ty;
-    const double z2 = (Z + ry * x2 - rx * y2) * k + tz;
+    const double y2 = (Y - rz * X + rx * Z) * k + ty;
+    const double z2 = (Z + ry * X - rx * Y) * k + tz;
     *x = x2;
     *y = y2;
     *z = z2;

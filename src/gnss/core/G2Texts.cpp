@@ -126,6 +126,13 @@ QString englishText(int id)
     case 91421: return QStringLiteral("The receiver driver %1 is not part of this program version.");
     case 91422: return QStringLiteral("The Bluetooth device of the profile was not found.");
     case 91423: return QStringLiteral("This controller has no Bluetooth adapter.");
+    case 93220: return QStringLiteral("Connecting the receiver to the internet corrections");
+    case 93221: return QStringLiteral("Reading the Skelvar settings");
+    case 93222: return QStringLiteral("Writing the Skelvar settings");
+    case 93223: return QStringLiteral("The file the receiver is logging to was not deleted.");
+    case 93224: return QStringLiteral("Delete Files");
+    case 93225: return QStringLiteral("The receiver logs at most %1 times a second; its fastest interval is used.");
+    case 93226: return QStringLiteral("Skelvar");
     default: break;
     }
     return QString();

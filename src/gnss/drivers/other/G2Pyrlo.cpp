@@ -15,11 +15,6 @@ constexpr int kLinkRadio = 4;
 constexpr int kInternalUhf = 0x1000000;
 constexpr int kInstrumentReference = 16;
 
-int InstrumentType()
-{
-    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
-}
-
 QByteArray Quoted(const QByteArray& text)
 {
     return '"' + text + '"';
@@ -40,9 +35,16 @@ G2Pyrlo::G2Pyrlo(CGPSConfig* config) : G2Base(config)
 
 G2Pyrlo::~G2Pyrlo()
 {
-    // The reader calls into this class and the links into its slots.
+    // The reader calls into this class and the links into its slots; the
+    // switch's thread sends commands until the port has closed.
     Shutdown();
+    JoinSkelvarIpThread();
     m_SkelvarLink.Disconnect();
+}
+
+int G2Pyrlo::InstrumentType()
+{
+    return driverServices().instrumentType ? driverServices().instrumentType() : 4;
 }
 
 std::int64_t G2Pyrlo::NowMs() const
@@ -94,23 +96,6 @@ int G2Pyrlo::UsedSatelliteCount() const
 {
     std::lock_guard<std::mutex> g(m_StateLock);
     return m_UsedCount;
-}
-
-// pending: the Skelvar service (over-IP link, datum sets, its one-shot
-// thread) is not built: no link is made and positions stay as received.
-int G2Pyrlo::ConnectSkelvarIp(int)
-{
-    return 0;
-}
-
-int G2Pyrlo::ApplyDatumTransform(double*, double*, double*)
-{
-    return 0;
-}
-
-void G2Pyrlo::StartSkelvarIpThread()
-{
-    ++m_SkelvarIpStarts;
 }
 
 // ------------------------------------------------------------------ session

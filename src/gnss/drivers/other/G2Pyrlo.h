@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "gnss/core/G2Base.h"
 
@@ -19,7 +20,8 @@
 // - m_LBandConfig: m_Modes[0] the Skelvar flag (the task menu reads it),
 //   m_Modes[1] its source (0 satellite, 1 IP), m_Modes[2] the Vantix flag,
 //   m_Modes[3] the Vantix flag for other makers' bases, m_Ints5[0] the
-//   rapid-recovery flag and m_Recovery its value.
+//   rapid-recovery flag and m_Recovery its value, m_Ints5[1] whether the
+//   Skelvar caster's table could be read (its primary caster is there).
 // - m_Working.m_LBand: m_ServiceCounter the beam number, m_ServiceName the
 //   satellite, m_CN0 the signal density, m_TrackingState the demodulator
 //   state, m_StatusLast the status byte, m_PercentA/B the lock percentages,
@@ -59,11 +61,28 @@ public:
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
     int SupportsCorrectionLink() override { return 1; }
-    // pending: the correction links and base output (StartDataLink,
-    // StopDataLink, SetRoverCorrectionInput, StartBaseOutput, the NTRIP
-    // slots, GetLinkInfoFields), the Skelvar service (seed, L-band
-    // configuration) and raw logging and receiver files are not built; the
-    // base refuses them.
+    // --- receiver files and raw logging (G2PyrloLogging.cpp) ---
+    int GetMemoryInfo() override;
+    int RequestFileList() override;
+    int GetRawLogFileName(QString* name) override;
+    int FormatMemory() override;
+    int StartRawLogging(const char* name, int rateCode, int) override;
+    int StopRawLogging() override;
+    int SetLoggingAutoStart(int on) override;
+    int GetLoggingAutoStart(int* on) override;
+    int DeleteFiles(const char* name, int) override;
+    // --- Skelvar service (G2PyrloSkelvar.cpp) ---
+    int SetSeedPosition(void* seed) override;
+    int SetLBandConfig() override { return ConfigureSkelvar(4); }
+    int GetLBandConfig() override { return ConfigureSkelvar(3); }
+    // --- correction links (G2PyrloLink.cpp) ---
+    int GetNtripSourcetableViaReceiver(int) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int, int gga) override;
+    int StartDataLink(int action, HWND, double lat, double lon, double height, int) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int format) override;
+    int StartBaseOutput(double lat, double lon, double height, int) override;
+    unsigned GetLinkInfoFields() override;
     int SendCorrectionData(const char* bytes, int count) override;
     int SendNativeCorrectionData(const char* bytes, int count) override;
     int ProcessReceivedData(const char* frame, int length, int* verdict) override;
@@ -71,6 +90,32 @@ public:
     int SelectReceiverProfile();
     int ApplyRtkSettings();
     int SendElevationMask(int mask);
+    int SetReceiverPort(int index, int baud, int dataBits, int stopBits, int parity, int flow);
+    QByteArray CorrectionPortName() const;
+
+    // mode 3 reads the service settings back, 4 writes them, any other the
+    // part of a link start.
+    int ConfigureSkelvar(int mode);
+    int ApplySkelvarChannel();
+    int FetchSkelvarSourcetable();
+    // Ends the automatic switch's thread; every class that overrides what
+    // the thread calls does so after Shutdown in its destructor.
+    void JoinSkelvarIpThread();
+    // The ITRF epoch of now (decimal year); false when the date is unknown.
+    virtual bool TransformEpoch(double* epoch) const;
+    // A position through the profile's datum set (from the service's frame;
+    // inverse 1 back into it). 1 when it was transformed.
+    int TransformPosition(double* lat, double* lon, double* height, int inverse) const;
+
+    // The waits of the receiver-file operations in seconds; tests shorten
+    // them.
+    struct FileWaits
+    {
+        int Format = 150;
+        int StartLog = 70;
+        int Status = 2;
+        int ProfileSave = 10;
+    } m_FileWaits;
 
     // --- packets ---
     static constexpr int kPacketPayload = 480;
@@ -116,20 +161,30 @@ protected:
     ReplyVerdict Send(const QByteArray& text, int wait = -1);
     ReplyVerdict Send(const char* text, int wait = -1) { return Send(QByteArray(text), wait); }
     std::uint32_t Model() const;
+    // The active instrument: 4 a GNSS rover, 16 a reference.
+    static int InstrumentType();
     int LinkType() const;
     int SendPackets(int formatCode, const char* bytes, int count);
     // The steady clock in milliseconds; tests move it.
     virtual std::int64_t NowMs() const;
     void SetLastLockTime(std::int64_t ms) { m_LastLockMs = ms; }
 
-    // pending: the Skelvar service is not built; these give its failure.
+    // disconnect 1: only ends the over-IP link. 1 connected or ended.
     virtual int ConnectSkelvarIp(int disconnect);
     virtual int ApplyDatumTransform(double* lat, double* lon, double* height);
-    virtual void StartSkelvarIpThread();
+    void StartSkelvarIpThread();
+    // Runs SkelvarIpThread once; false when a pass still runs.
+    virtual bool LaunchSkelvarIpThread();
+    void SkelvarIpThread();
 
 private:
     int ProcessBinary(QByteArrayView frame, const QString& header, const QString& pending, int* verdict);
     int ProcessText(const QString& rawLine, const QString& header, const QString& pending, int* verdict);
+    // The listing, logging status, drive and format replies; -1 when the
+    // line is none of them.
+    int ProcessFileReply(const QString& line, const QString& header, const QString& pending, int* verdict);
+    int DeleteFile(const QString& name);
+    int SendFh1(const char* command, double interval = 0);
     void Pvt(QByteArrayView payload, QByteArrayView frame);
     void ChannelStatus(QByteArrayView payload);
     void RtkStatus(QByteArrayView payload, QByteArrayView frame);
@@ -162,7 +217,15 @@ private:
     std::atomic<int> m_PacketAcks{0};
     std::atomic<bool> m_PacketWait{true};
     G2Internet m_SkelvarLink;
-    QByteArray m_SkelvarHost = "skelvar-caster.invalid";
-    std::uint16_t m_SkelvarPort = 2101;
+    // Fetched once per driver object: the first result is kept.
+    std::mutex m_SourcetableLock;
+    int m_SkelvarTableFetched = 0;
+    int m_SkelvarTableResult = 0;
+    std::mutex m_SkelvarThreadLock;
+    std::thread m_SkelvarThread;
+    std::atomic<bool> m_SkelvarThreadRunning{false};
+    // The last file of the listing so far (reader thread, under the file
+    // list's lock).
+    QString m_ListedFile;
     QString m_RtkLabel, m_SkelvarLabel;
 };

@@ -402,7 +402,7 @@ int G2Pyrlo::ProcessText(const QString& rawLine, const QString& header, const QS
         return end(kAccepted);
     }
     if ((header == u"[FSDIR]" || header == u"[PIOFSDIR]") && word == u"[FSDIR]")
-        return 0; // pending: receiver directory lines belong to the receiver files, not built
+        return ProcessFileReply(rawLine, header, pending, verdict);
     if (header != word)
         return 0;
 
@@ -535,7 +535,7 @@ int G2Pyrlo::ProcessText(const QString& rawLine, const QString& header, const QS
         return 1;
     }
     if (header == u"[LOGFILE]" || header == u"[FSDRIVE]" || header == u"[FSFORMAT]")
-        return 0; // pending: raw logging and receiver files are not built
+        return ProcessFileReply(rawLine, header, pending, verdict);
     if (header == u"[FSDELETE]") {
         *verdict = line.contains(u"UNKNOWN") ? kRefused : kAccepted;
         return 1;

@@ -469,7 +469,10 @@ TEST(PyrloBinary, LBandStatusSwitchesToIpAfterFiveMinutesUnlocked)
     d.clock += 1;
     d.feed(status(4));
     EXPECT_EQ(d.SkelvarIpThreadStarts(), 1);
-    // The count starts again from the switch.
+    EXPECT_EQ(d.m_LBandConfig.m_Modes[1], 1); // the source is IP now
+    // The user goes back to the satellite: the count starts again from the
+    // switch.
+    d.m_LBandConfig.m_Modes[1] = 0;
     d.clock += 1000;
     d.feed(status(4));
     EXPECT_EQ(d.SkelvarIpThreadStarts(), 1);

@@ -156,8 +156,9 @@ TEST(PyrloSession, ConfigurationGoldenSequence)
     EXPECT_EQ(d.m_LBandConfig.m_Modes[0], 1);
     EXPECT_EQ(d.Port().InactivityCheck.load(), 1);
     {
+        // The service takes the satellite: the over-IP link only ends.
         std::lock_guard<std::mutex> g(services.lock);
-        EXPECT_TRUE(services.texts.contains(QStringLiteral("Skelvar IP Error")));
+        EXPECT_FALSE(services.texts.contains(QStringLiteral("Skelvar IP Error")));
     }
     EXPECT_EQ(d.PowerOff(1, 1), 1);
     ASSERT_TRUE(b.synced(d));

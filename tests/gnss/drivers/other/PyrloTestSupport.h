@@ -31,7 +31,11 @@ class Driver : public ParserDriver<G2Pyrlo>
 public:
     using ParserDriver<G2Pyrlo>::ParserDriver;
     // The reader calls the overrides below: it ends before they go.
-    ~Driver() override { Shutdown(); }
+    ~Driver() override
+    {
+        Shutdown();
+        JoinSkelvarIpThread();
+    }
     std::int64_t NowMs() const override { return clock.load(); }
     void setLockTime(std::int64_t ms) { SetLastLockTime(ms); }
     int ApplyDatumTransform(double* lat, double*, double*) override
@@ -41,6 +45,9 @@ public:
         return 1;
     }
     void Pause(int) override {}
+    // The parser's switch is counted; the pass itself runs in the tests of
+    // the service, on a receiver that answers it.
+    bool LaunchSkelvarIpThread() override { return true; }
 
     std::atomic<std::int64_t> clock{1000000};
     int datumCalls = 0;
@@ -224,6 +231,58 @@ struct Receiver
     }
 };
 
+// The correction bytes of the packets the receiver took, in order (a sink
+// for str2str::feeder).
+struct PacketSink
+{
+    Receiver& receiver;
+    QByteArray Data() const
+    {
+        QByteArray joined;
+        for (const QByteArray& p : receiver.receivedPackets())
+            for (char c : p.mid(18, p.size() - 25))
+                joined += char(static_cast<unsigned char>(c) ^ G2Pyrlo::kPacketMask);
+        return joined;
+    }
+    bool WaitFor(qsizetype n, int ms) const
+    {
+        return qvtest::WaitUntil([&] { return Data().size() >= n; }, ms);
+    }
+};
+
+// What the driver told the user: bar notices, message boxes and wait texts,
+// recorded from any thread; the services as they were come back after.
+struct Told
+{
+    G2DriverServices saved = driverServices();
+    std::mutex lock;
+    QList<QPair<QString, QString>> posted, shown;
+    QStringList waits;
+    Told()
+    {
+        const auto copy = [](const QString& t) { return QString(t.constData(), t.size()); };
+        driverServices().postBarMessage = [this, copy](const QString& title, const QString& text) {
+            std::lock_guard<std::mutex> g(lock);
+            posted.append({copy(title), copy(text)});
+        };
+        driverServices().showMessage = [this, copy](const QString& title, const QString& text, int, int) {
+            std::lock_guard<std::mutex> g(lock);
+            shown.append({copy(title), copy(text)});
+        };
+        driverServices().setWaitText = [this, copy](const QString& t) {
+            std::lock_guard<std::mutex> g(lock);
+            waits.append(copy(t));
+        };
+    }
+    ~Told() { driverServices() = saved; }
+    Told(const Told&) = delete;
+    int postedCount()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return int(posted.size());
+    }
+};
+
 constexpr int kPort = 57;
 using Lines = QList<QByteArray>;
 
@@ -252,6 +311,11 @@ struct Bench
     bool open(G2Base& d)
     {
         rx.start();
+        return attach(d);
+    }
+    // A further driver on the receiver already started.
+    bool attach(G2Base& d)
+    {
         d.m_DefaultWait = 1;
         d.Port().InactivityCheck = 0;
         if (d.Port().Open(kPort, 115200, 8, 1, 0, 0, 1, 0, nullptr) != 1)
