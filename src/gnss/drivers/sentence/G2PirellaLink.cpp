@@ -95,6 +95,9 @@ int G2Pirella::StartDataLink(int mode, HWND, double latitude, double longitude, 
     structProfileG2* p = GetProfile();
     if (!p)
         return 0;
+    // A value that would break out of its AT argument sends nothing at all.
+    if (p->Correction.Mode == kModemLink && !ModemValuesSendable(*p, p->Mobile.Mode))
+        return 0;
     Port().InactivityCheck = 0;
     StopOutput();
     m_CorrectionPortInput = "none";
@@ -158,9 +161,7 @@ int G2Pirella::StartDataLink(int mode, HWND, double latitude, double longitude, 
             break;
         }
         case kModemLink:
-            // pending: the receiver's internal cellular modem is not driven
-            // yet; the link cannot start.
-            ok = false;
+            ok = StartModemLink(mode);
             break;
         case kInternetLink: {
             WaitText(G2Text(92740));
@@ -344,7 +345,9 @@ unsigned G2Pirella::GetLinkInfoFields()
 
 int G2Pirella::StopDataLink()
 {
-    // pending: the modem's part of the stop (link type 8) is not built.
+    const structProfileG2* p = GetProfile();
+    if (p && p->Correction.Mode == kModemLink && m_AlertFlag.load() == 1)
+        StopModem();
     StopOutput();
     Internet().Disconnect();
     SetPvtMode("StandAlone+DGPS", nullptr);
