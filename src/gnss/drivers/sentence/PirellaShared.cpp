@@ -3,6 +3,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/drivers/sentence/RawLogFileName.h"
 
 namespace pirella {
 
@@ -70,6 +71,12 @@ int ConvertXyz(double x, double y, double z, double* lat, double* lon, double* h
         return 0;
     const CGPSPosition::Result r = conv->XyzToLlh(x, y, z, lat, lon, height);
     return r == CGPSPosition::Converted || r == CGPSPosition::ConvertedOutOfRange ? 1 : 0;
+}
+
+int GetRawLogFileName(G2Base& driver, QString* name)
+{
+    // One body for the whole family; the Tolvane drivers reach it directly.
+    return sentence::GetRawLogFileName(driver, name);
 }
 
 } // namespace pirella

@@ -8,6 +8,7 @@
 #include "gnss/drivers/sentence/QbfBlocks.h"
 
 struct structProfileG2;
+class G2Base;
 
 // What both Pirella generations do alike around their command senders:
 // the frame dispatch of the parse slot, masks, constellations and the
@@ -34,5 +35,9 @@ QByteArray SystemList(int systems);
 int TrackAgain(const Sender& send, const QByteArray& list);
 // The manager's conversion of an earth-centred base position: 1 when converted.
 int ConvertXyz(double x, double y, double z, double* lat, double* lon, double* height);
+// The running raw log's name: the driver's own file-list request, then the
+// file the receiver marks as current (empty: not logging). The name is left
+// alone when the request fails. Returns the request's result.
+int GetRawLogFileName(G2Base& driver, QString* name);
 
 } // namespace pirella
