@@ -8,7 +8,7 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2DataNTRIP.h"
-#include "gnss/drivers/sentence/RawLogFileName.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int G2Pirella::RequestFileList()
 
 int G2Pirella::GetRawLogFileName(QString* name)
 {
-    return sentence::GetRawLogFileName(*this, name);
+    return pirella::GetRawLogFileName(*this, name);
 }
 
 int G2Pirella::StartRawLogging(const char* fileName, int interval, int)

@@ -97,7 +97,9 @@ bool G2Pirella::ReadModemLine(const QString& line, const QString& pending, int* 
         return accept();
     if (contains(line, "OK")) {
         static const char* const kOkCommands[] = {"+++", "at+cgact", "at*e2est", "at*e2ips", "at+cgdcont", "at*e2ipa",
-                                                  "at*enad", "ate", "at+mipclose", "at+mpauth", "at+mipconf"};
+                                                  "at*enad", "ate", "at+mipclose", "at+mpauth", "at+mipconf",
+                                                  // A PIN the modem took is answered by "OK" alone.
+                                                  "at+cpin="};
         for (const char* c : kOkCommands)
             if (contains(pending, c))
                 return accept();
