@@ -118,6 +118,8 @@ public:
     // Written by the reader, read by the sender after its verdict.
     int m_ModemKind = 0;
     int m_SignalQuality = 99;
+    // Read and written by the reader only.
+    bool m_AnswerOkPending = false;
     QString m_LastModemReply;
     QByteArray m_PortInputModes[kPorts];
     QByteArray m_PortOutputModes[kPorts];

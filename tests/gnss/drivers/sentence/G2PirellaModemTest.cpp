@@ -67,18 +67,6 @@ QByteArray host(int port)
     return "\"127.0.0.1\"," + QByteArray::number(port);
 }
 
-// The "OK" that ends an H24's "+CPIN:" answer may reach the driver when the
-// signal query already waits, and refuse it; the query is asked again. The
-// dialogue with such repeats folded into one.
-Lines folded(const Lines& commands)
-{
-    Lines out;
-    for (const QByteArray& c : commands)
-        if (out.isEmpty() || c != "at+csq" || out.last() != c)
-            out.append(c);
-    return out;
-}
-
 const Lines kMipEscape = {"+++", "ate0"};
 const Lines kE2Escape = {"+++", "ate0"};
 
@@ -177,8 +165,7 @@ TEST(PirellaModem, NetworkClientDialoguesLogInTwice)
         Driver d(&b.config);
         ASSERT_TRUE(b.open(d));
         EXPECT_EQ(d.StartDataLink(0, 0, 0, 0, 0, 0), 1);
-        EXPECT_EQ(folded(modem.commands()), c.dialogue(server.tcp.Port()));
-        EXPECT_LE(modem.commands().count("at+csq"), 2);
+        EXPECT_EQ(modem.commands(), c.dialogue(server.tcp.Port()));
         EXPECT_TRUE(b.errors.isEmpty()) << b.errors.join(u'|').toStdString();
         QByteArray uid = "$GPUID,netuser,Np4ss";
         G2BaseHelpers::AppendNmeaChecksum(uid);
@@ -309,10 +296,7 @@ TEST(PirellaModem, BadAnswersFailWithTheirMessage)
         else
             EXPECT_TRUE(b.errors.isEmpty());
         const Lines commands = modem.commands();
-        if (c.csqTries == 1)
-            EXPECT_EQ(folded(commands).count("at+csq"), 1);
-        else
-            EXPECT_EQ(commands.count("at+csq"), c.csqTries);
+        EXPECT_EQ(commands.count("at+csq"), c.csqTries);
         EXPECT_EQ(d.m_AlertFlag.load(), 0);
         if (!c.error) {
             // The PIN went once, after the SIM asked, and the SIM was asked until ready.

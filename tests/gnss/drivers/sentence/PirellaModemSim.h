@@ -152,18 +152,19 @@ private:
                 return "\r\nERROR\r\n";
             return "\r\nManufacturer: Moto\r\n" + QByteArray(names[m_kind]) + " OEM Module\r\n\r\nOK\r\n";
         }
+        // The call and the sockets answer "OK" at once and their result later.
         if (c.startsWith("at+mipcall=1,\""))
-            return "\r\n+MIPCALL: 10.64.7.9\r\n\r\nOK\r\n";
+            return "\r\nOK\r\n\r\n+MIPCALL: 10.64.7.9\r\n";
         if (c == "at+mipcall=1,1,1")
-            return "\r\n+MIPCALL: 1,1,\"10.64.7.9\"\r\n\r\nOK\r\n";
+            return "\r\nOK\r\n\r\n+MIPCALL: 1,1,\"10.64.7.9\"\r\n";
         if (c.contains("\"0.0.0.0\""))
             return ok;
         if (c.startsWith("at*e2ipo=1,"))
             return open(c.mid(11)) ? "\r\nCONNECT\r\n" : "\r\nERROR\r\n";
         if (c.startsWith("at+mipodm=1,0,"))
-            return open(c.mid(14)) ? "\r\n+MIPODM: 1,1\r\n" : "\r\nERROR\r\n";
+            return open(c.mid(14)) ? "\r\nOK\r\n\r\n+MIPODM: 1,1\r\n" : "\r\nERROR\r\n";
         if (c.startsWith("at+mipopen=1,1,8001,"))
-            return open(c.mid(20)) ? "\r\n+MIPOPEN: 1,1\r\n" : "\r\nERROR\r\n";
+            return open(c.mid(20)) ? "\r\nOK\r\n\r\n+MIPOPEN: 1,1\r\n" : "\r\nERROR\r\n";
         return "\r\nERROR\r\n";
     }
 
