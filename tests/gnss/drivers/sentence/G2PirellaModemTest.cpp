@@ -118,20 +118,21 @@ struct DialCase
     ModemSim::Kind kind;
     int mobileMode;
     int nmea;
+    bool fix;
     std::function<Lines(int port)> dialogue;
 };
 
 TEST(PirellaModem, NetworkClientDialoguesLogInTwice)
 {
     const DialCase cases[] = {
-        {"at*e2", kE2Model, ModemSim::E2, 4, 0,
+        {"at*e2, a fix but no position asked for", kE2Model, ModemSim::E2, 4, 0, true,
          [](int port) {
              return kE2Escape + Lines{"at+cpin=\"4711\"", "at*e2est=2", "at*e2ips=2,8,2,1020,1,64", "at*e2ipa=0,1",
                                       "at+cgdcont=1,\"ipv4\",\"apn.example\"",
                                       "at*enad=1,\"GPRS 1\",\"gsmuser\",\"Gp4ss\",1", "at+csq", "at*e2ipa=1,1",
                                       "at*e2ipc", "at*e2ipo=1," + host(port)};
          }},
-        {"G24", kMipModel, ModemSim::G24, 4, 1,
+        {"G24 with the position", kMipModel, ModemSim::G24, 4, 1, true,
          [](int port) {
              return kMipEscape + Lines{"ati7",
                                        "at+mipclose=1",
@@ -142,7 +143,7 @@ TEST(PirellaModem, NetworkClientDialoguesLogInTwice)
                                        "at+mipclose=1",
                                        "at+mipodm=1,0," + host(port) + ",0"};
          }},
-        {"H24", kMipModel, ModemSim::H24, 4, 0,
+        {"H24 without a fix", kMipModel, ModemSim::H24, 4, 1, false,
          [](int port) {
              return kMipEscape + Lines{"ati7",
                                        "at+mipcall=1,0",
@@ -164,14 +165,37 @@ TEST(PirellaModem, NetworkClientDialoguesLogInTwice)
         b.config.WorkingProfile.Network.NMEA = c.nmea;
         Driver d(&b.config);
         ASSERT_TRUE(b.open(d));
+        if (c.fix) {
+            // An RTK fix at 47.25 N 8.5 E, published at the end of its epoch.
+            b.receiver.rx.send(qbftest::Block(4007, 96)
+                                   .time(345600500, 2000)
+                                   .u1(14, 4)
+                                   .f8(16, 47.25 / 57.295779513082195)
+                                   .f8(24, 8.5 / 57.295779513082195)
+                                   .f8(32, 512.25)
+                                   .bytes() +
+                               qbftest::Block(5921, 14).bytes());
+            ASSERT_TRUE(qvtest::WaitUntil([&] {
+                G2Data data;
+                return d.GetData(data) == 1 && data.m_Position.m_SolutionType != G2SolNone;
+            }));
+        }
         EXPECT_EQ(d.StartDataLink(0, 0, 0, 0, 0, 0), 1);
         EXPECT_EQ(modem.commands(), c.dialogue(server.tcp.Port()));
         EXPECT_TRUE(b.errors.isEmpty()) << b.errors.join(u'|').toStdString();
         QByteArray uid = "$GPUID,netuser,Np4ss";
         G2BaseHelpers::AppendNmeaChecksum(uid);
-        ASSERT_TRUE(server.got.WaitFor(2 * uid.size(), 5000));
-        // No fix yet: no position goes up, whatever the setting.
-        EXPECT_EQ(server.got.Data(), uid + uid);
+        // The position goes up only when asked for and known.
+        QByteArray gga;
+        if (c.fix && c.nmea == 1) {
+            ASSERT_TRUE(server.got.WaitFor(1, 5000));
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return server.got.Data().contains("\r\n"); }));
+            gga = server.got.Data().left(server.got.Data().indexOf("\r\n") + 2);
+            EXPECT_TRUE(gga.startsWith("$GPGGA,")) << gga.constData();
+            EXPECT_TRUE(gga.contains(",4715.00000000,N,00830.00000000,E,4,")) << gga.constData();
+        }
+        ASSERT_TRUE(server.got.WaitFor(gga.size() + 2 * uid.size(), 5000));
+        EXPECT_EQ(server.got.Data(), gga + uid + uid);
         const Lines sent = b.receiver.sent();
         EXPECT_EQ(sent.contains("setNMEAOutput, Stream8, COM2, GGA, sec5"), c.nmea == 1);
         EXPECT_EQ(d.m_AlertFlag.load(), 1);
@@ -617,6 +641,44 @@ TEST(PirellaModemPeer, G24ModuleFetchesTheTableAndRelaysTheStream)
 TEST(PirellaModemPeer, H24ModuleIsRefusedAWrongPasswordAndStreamsWithTheRightOne)
 {
     throughTheModem(ModemSim::H24, true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PirellaModemPeer, TheControllersInternetLinkServesTheTableAndTheCaster)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("str2str")).isEmpty())
+        GTEST_SKIP() << "str2str (rtklib) is not installed";
+    str2str::ServingCaster caster;
+    ASSERT_TRUE(caster.Running());
+    G2DataNTRIPSourcetable own;
+    ASSERT_EQ(caster.FetchOwn(&own), 1);
+    Bench b;
+    str2str::UseCaster(b.config.WorkingProfile, caster.Port());
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    EXPECT_EQ(d.GetNtripSourcetableViaReceiver(1), 1);
+    EXPECT_EQ(str2str::TableDifferences(d.m_Sourcetable, own), QStringList());
+    // As the link start leaves it: corrections go through the driver.
+    G2Internet& net = d.Internet();
+    net.Driver = &d;
+    net.ForwardMode = 2;
+    d.m_CorrectionPortName = "COM2";
+    EXPECT_EQ(str2str::StartWhileCasterStarts(net, [&] { return d.ConnectNtripViaReceiver("MNT", 0, 1); }), 1);
+    ASSERT_EQ(net.GetCasterCount(), 1);
+    const G2InternetNTRIPClient* c = net.GetCaster(0);
+    EXPECT_EQ(c->Mountpoint, "MNT");
+    EXPECT_EQ(c->User, "user");
+    EXPECT_EQ(c->SendGga, 1);
+    EXPECT_EQ(c->AuthType, 1);
+    EXPECT_EQ(c->Retries, 3);
+    // The rover takes the caster's RTCM 3 and the position output runs again.
+    const Lines sent = b.receiver.sent();
+    EXPECT_TRUE(sent.contains("setDataInOut, COM2, RTCMv3, QBF+NMEA"));
+    EXPECT_EQ(sent.mid(sent.size() - 4), kStart);
+    net.Disconnect();
 }
 
 } // namespace
