@@ -497,8 +497,9 @@ TEST(PirellaModemRestart, AClosedServerLinkListensAgainKeepingItsAddress)
     modemProfile(b.config.WorkingProfile, 128, 4005);
     b.config.WorkingProfile.Correction.Message = 4;
     RestartDriver d(&b.config);
-    ASSERT_TRUE(b.open(d));
+    // Set before the reader runs: the restart on its thread reads it.
     d.m_DataLinkAction = 2;
+    ASSERT_TRUE(b.open(d));
     ASSERT_EQ(d.StartDataLink(2, 0, 47.0, 8.0, 400.0, 3), 1);
     const qsizetype dialled = modem.commands().size();
     b.notices.clear();
@@ -525,8 +526,9 @@ TEST(PirellaModemRestart, AFailedRestartSaysSoAndReportsFailure)
     modemProfile(b.config.WorkingProfile, 128, 4006);
     b.config.WorkingProfile.Correction.Message = 4;
     RestartDriver d(&b.config);
-    ASSERT_TRUE(b.open(d));
+    // Set before the reader runs: the restart on its thread reads it.
     d.m_DataLinkAction = 2;
+    ASSERT_TRUE(b.open(d));
     ASSERT_EQ(d.StartDataLink(2, 0, 47.0, 8.0, 400.0, 3), 1);
     modem.answer("at+mipopen", "ERROR");
     b.receiver.rx.send(closedNotice());
@@ -548,8 +550,8 @@ TEST(PirellaModemRestart, TheDriverGoingDuringARestartJoinsIt)
     {
         // The driver's own pauses, which its going must cut short.
         G2Pirella d(&b.config);
-        ASSERT_TRUE(b.open(d));
         d.m_DataLinkAction = 2;
+        ASSERT_TRUE(b.open(d));
         b.receiver.rx.send(closedNotice());
         ASSERT_TRUE(qvtest::WaitUntil([&] { return modem.commands().contains("+++"); }, 20000));
         EXPECT_EQ(d.RestartsStarted(), 1);
