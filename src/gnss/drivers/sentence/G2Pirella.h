@@ -203,6 +203,9 @@ private:
     bool OpenConnection(const structProfileG2& p, int mode);
     bool OpenServer(const structProfileG2& p);
     bool OpenSocket(const char* host, int port, int odmWait, int odmTries, int odmPause, bool watchOff);
+    // The caster of the profile through the escaped modem; the waits are
+    // those of the G24's open command.
+    bool OpenCaster(const structProfileG2& p, int odmWait, int odmTries, int odmPause, bool watchOff);
     void SendUpstreamLines(const structProfileG2& p);
     // 1 when every value the modem link or the caster request would carry
     // can be sent; else the wait box says which one cannot.

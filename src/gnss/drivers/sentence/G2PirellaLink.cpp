@@ -27,27 +27,15 @@ bool carriesCorrections(const QByteArray& modes)
     return modes.contains("CMR") || modes.contains("RTCM");
 }
 
-// Models whose internal radio wants hardware flow control, and those that must not have it.
+// The modem's models: the "at*e2" ones must not have hardware flow
+// control on the radio port, the "at+mip" ones want it.
 bool flowOnRadioPort(std::uint32_t m, int* flow)
 {
-    switch (m) {
-    case 0x10001:
-    case 0x40000001:
-        *flow = 0;
-        return true;
-    case 0x10002:
-    case 0x10008:
-    case 0x40000002:
-    case 0x40000004:
-    case 0x40000010:
-    case 0x40000020:
-    case 0x80200002:
-    case 0x80410001:
-        *flow = 2;
-        return true;
-    default:
+    const int set = G2Pirella::ModemCommandSet(m);
+    if (set == 0)
         return false;
-    }
+    *flow = set == 1 ? 0 : 2;
+    return true;
 }
 
 } // namespace

@@ -334,6 +334,17 @@ bool G2Pirella::OpenSocket(const char* host, int port, int odmWait, int odmTries
     return open;
 }
 
+bool G2Pirella::OpenCaster(const structProfileG2& p, int odmWait, int odmTries, int odmPause, bool watchOff)
+{
+    // Without a known module no dialogue is tried.
+    if (m_ModemKind == 0 || !EscapeModem())
+        return false;
+    if (m_ModemKind != kE2)
+        return OpenSocket(p.NTRIP.IPAddress, p.NTRIP.Port, odmWait, odmTries, odmPause, watchOff);
+    ModemLine("at*e2ipc");
+    return ModemLine(printed("at*e2ipo=1,\"%s\",%d", p.NTRIP.IPAddress, int(p.NTRIP.Port)), 15, 30) == kAccepted;
+}
+
 ReplyVerdict G2Pirella::CasterRequest(const QByteArray& request, int wait, const QList<QByteArray>& secrets)
 {
     // Only this request's answer is a caster's text.
@@ -470,16 +481,7 @@ int G2Pirella::GetNtripSourcetableViaReceiver(int)
                 m_ModemKind = kE2;
             if (set != 0)
                 m_CorrectionPortName = "COM2";
-            bool connected = false;
-            if (m_ModemKind != 0 && EscapeModem()) {
-                if (m_ModemKind == kE2) {
-                    ModemLine("at*e2ipc");
-                    connected = ModemLine(printed("at*e2ipo=1,\"%s\",%d", p->NTRIP.IPAddress, int(p->NTRIP.Port)), 15,
-                                          30) == kAccepted;
-                } else {
-                    connected = OpenSocket(p->NTRIP.IPAddress, p->NTRIP.Port, 30, 2, 10000, true);
-                }
-            }
+            bool connected = OpenCaster(*p, 30, 2, 10000, true);
             if (connected) {
                 m_Sourcetable.RemoveAll();
                 QByteArray request;
@@ -513,16 +515,7 @@ int G2Pirella::ConnectNtripViaReceiver(const char* mountpoint, int, int sendGga)
             ok = false;
         } else {
             ChainModemPort(1);
-            bool connected = false;
-            if (m_ModemKind != 0 && EscapeModem()) {
-                if (m_ModemKind == kE2) {
-                    ModemLine("at*e2ipc");
-                    connected = ModemLine(printed("at*e2ipo=1,\"%s\",%d", p->NTRIP.IPAddress, int(p->NTRIP.Port)), 15,
-                                          30) == kAccepted;
-                } else {
-                    connected = OpenSocket(p->NTRIP.IPAddress, p->NTRIP.Port, 15, 30, 0, m_ModemKind == kH24);
-                }
-            }
+            bool connected = OpenCaster(*p, 15, 30, 0, m_ModemKind == kH24);
             if (connected) {
                 QByteArray request;
                 Internet().BuildClientRequest(1, mount.constData(), p->NTRIP.Username, p->NTRIP.Password, request);

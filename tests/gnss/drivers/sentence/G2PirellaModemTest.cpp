@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -485,6 +484,16 @@ protected:
     }
 };
 
+// A base whose H24 listens on port for its rover; the link role is set
+// before the reader runs, as the restart on its thread reads it.
+bool listening(Bench& b, RestartDriver& d, int port)
+{
+    modemProfile(b.config.WorkingProfile, 128, port);
+    b.config.WorkingProfile.Correction.Message = 4;
+    d.m_DataLinkAction = 2;
+    return b.open(d) && d.StartDataLink(2, 0, 47.0, 8.0, 400.0, 3) == 1;
+}
+
 QByteArray closedNotice()
 {
     return qbftest::Block(4075, 96).u2(18, 14).text(80, "+MIPSTAT: 1,0\r\n");
@@ -494,13 +503,8 @@ TEST(PirellaModemRestart, AClosedServerLinkListensAgainKeepingItsAddress)
 {
     Bench b(kMipModel);
     ModemSim& modem = b.receiver.modemOnCom2(ModemSim::H24);
-    modemProfile(b.config.WorkingProfile, 128, 4005);
-    b.config.WorkingProfile.Correction.Message = 4;
     RestartDriver d(&b.config);
-    // Set before the reader runs: the restart on its thread reads it.
-    d.m_DataLinkAction = 2;
-    ASSERT_TRUE(b.open(d));
-    ASSERT_EQ(d.StartDataLink(2, 0, 47.0, 8.0, 400.0, 3), 1);
+    ASSERT_TRUE(listening(b, d, 4005));
     const qsizetype dialled = modem.commands().size();
     b.notices.clear();
     // Two notices of the same closed link: one restart.
@@ -523,13 +527,8 @@ TEST(PirellaModemRestart, AFailedRestartSaysSoAndReportsFailure)
 {
     Bench b(kMipModel);
     ModemSim& modem = b.receiver.modemOnCom2(ModemSim::H24);
-    modemProfile(b.config.WorkingProfile, 128, 4006);
-    b.config.WorkingProfile.Correction.Message = 4;
     RestartDriver d(&b.config);
-    // Set before the reader runs: the restart on its thread reads it.
-    d.m_DataLinkAction = 2;
-    ASSERT_TRUE(b.open(d));
-    ASSERT_EQ(d.StartDataLink(2, 0, 47.0, 8.0, 400.0, 3), 1);
+    ASSERT_TRUE(listening(b, d, 4006));
     modem.answer("at+mipopen", "ERROR");
     b.receiver.rx.send(closedNotice());
     ASSERT_TRUE(qvtest::WaitUntil([&] { return d.RestartsStarted() >= 1; }, 10000));
@@ -585,15 +584,7 @@ void throughTheModem(ModemSim::Kind kind, bool wrongPassword)
                                                  QStringLiteral("Cp4ss"), QStringLiteral("MNT")));
         ASSERT_TRUE(caster.Running());
         G2DataNTRIPSourcetable own;
-        G2Internet net;
-        net.Timing.RetryPause = 100;
-        int fetched = 0;
-        // str2str may still be starting.
-        QElapsedTimer clock;
-        clock.start();
-        while (fetched != 1 && clock.elapsed() < 20000)
-            fetched = net.GetSourcetable("127.0.0.1", casterPort, &own);
-        ASSERT_EQ(fetched, 1);
+        ASSERT_EQ(str2str::FetchTable(casterPort, &own), 1);
 
         modemProfile(b.config.WorkingProfile, 4, casterPort);
         Driver d(&b.config);

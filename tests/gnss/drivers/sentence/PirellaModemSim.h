@@ -88,8 +88,17 @@ public:
             return "\r\nOK\r\n";
         }
         if (m_data) {
-            const QByteArray out(pending.constData(), pending.size());
-            pending.clear();
+            // The line that ends the pass-through is the receiver's, not the peer's.
+            qsizetype cut = pending.indexOf("SSSSSSSSSS");
+            if (cut < 0) {
+                cut = pending.size();
+                while (cut > 0 && pending.at(cut - 1) == 'S' && pending.size() - cut < 9)
+                    --cut;
+            }
+            if (cut == 0)
+                return {};
+            const QByteArray out(pending.constData(), cut);
+            pending.remove(0, cut);
             if (m_socket >= 0)
                 [[maybe_unused]] const ssize_t n = ::send(m_socket, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
             return {};
