@@ -465,6 +465,28 @@ TEST(PirellaModem, StopClosesTheModemsConnection)
     }
 }
 
+TEST(PirellaModem, ACasterClosingMidTableLeavesNoHalfTable)
+{
+    FakeCaster caster([](FakeCaster::Link& k, const QByteArray&) {
+        k.Send("SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n"
+               "STR;MNT1;Zurich;RTCM 3.2;1004(1);2;GPS;NET;CHE;47.40;8.51;0;0;rx;none;B;N;9600;\r\n");
+    });
+    Bench b(kMipModel);
+    ModemSim& modem = b.receiver.modemOnCom2(ModemSim::H24);
+    modemProfile(b.config.WorkingProfile, 4, caster.Port());
+    Driver d(&b.config);
+    ASSERT_TRUE(b.open(d));
+    d.m_ModemKind = 4;
+    EXPECT_EQ(d.GetNtripSourcetableViaReceiver(1), 0);
+    EXPECT_EQ(modem.opened(), 1);
+    EXPECT_EQ(caster.Requests().value(0).left(14), QByteArray("GET / HTTP/1.0"));
+    EXPECT_EQ(d.m_Sourcetable.GetCount(), 0);
+    EXPECT_EQ(d.m_NtripServerHandshake.load(), 0);
+    // The output runs again whatever became of the table.
+    const Lines sent = b.receiver.sent();
+    EXPECT_EQ(sent.mid(sent.size() - 4), kStart);
+}
+
 // ------------------------------------------------------------------ restart
 
 // A driver whose restart runs the real reconnect, on the fake clock.
