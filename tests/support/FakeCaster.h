@@ -199,15 +199,18 @@ public:
     void Append(const QByteArray& bytes)
     {
         {
+            // Appended byte by byte: into an empty array += would share the caller's buffer.
             std::lock_guard<std::mutex> l(m_lock);
-            m_data += bytes;
+            m_data.append(bytes.constData(), bytes.size());
         }
         m_grown.notify_all();
     }
     QByteArray Data() const
     {
+        // A deep copy: a shared one would be detached by the next Append on
+        // the other thread, inside Qt where the sanitizer cannot see it.
         std::lock_guard<std::mutex> l(m_lock);
-        return m_data;
+        return QByteArray(m_data.constData(), m_data.size());
     }
     // Waits until at least n bytes have arrived.
     bool WaitFor(qsizetype n, int ms)

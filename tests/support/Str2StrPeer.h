@@ -195,6 +195,20 @@ template <class Start> int StartWhileCasterStarts(G2Internet& link, Start start)
     return started;
 }
 
+// The table the controller itself fetches from a caster on port, asked
+// again for up to 20 s while str2str starts: 1 once read.
+inline int FetchTable(int port, G2DataNTRIPSourcetable* table)
+{
+    G2Internet own;
+    own.Timing.RetryPause = 100;
+    int fetched = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (fetched != 1 && clock.elapsed() < 20000)
+        fetched = own.GetSourcetable("127.0.0.1", port, table);
+    return fetched;
+}
+
 // A caster on a free port serving one short RTCM stream, and the source
 // table the controller itself fetches from it.
 class ServingCaster
@@ -204,17 +218,7 @@ public:
     bool Running() const { return m_caster.Running(); }
     int Port() const { return m_caster.Port(); }
     // 1 once the table was read; str2str may still be starting.
-    int FetchOwn(G2DataNTRIPSourcetable* table)
-    {
-        G2Internet own;
-        own.Timing.RetryPause = 100;
-        int fetched = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (fetched != 1 && clock.elapsed() < 20000)
-            fetched = own.GetSourcetable("127.0.0.1", Port(), table);
-        return fetched;
-    }
+    int FetchOwn(G2DataNTRIPSourcetable* table) { return FetchTable(Port(), table); }
 
 private:
     PtySink m_sink;

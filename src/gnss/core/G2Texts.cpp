@@ -14,6 +14,10 @@ QString englishText(int id)
     case 15147: return QStringLiteral("Connecting to the NTRIP caster");
     case 15146: return QStringLiteral("Setting up the receiver's modem");
     case 15150: return QStringLiteral("Configuring the receiver for the corrections");
+    case 15148: return QStringLiteral("Opening the connection to the server");
+    case 26656: return QStringLiteral("The receiver's G24 modem cannot wait for connections as a network server.");
+    case 93160: return QStringLiteral("%1 cannot be sent to the receiver's modem: it holds a double quote or a control character, or an address holds a blank.");
+    case 93161: return QStringLiteral("The mountpoint cannot be used: its name is empty or holds a blank, a quote, one of ,;*$ or a control character.");
     case 15160: return QStringLiteral("Setting up the receiver's modem");
     case 15599: return QStringLiteral("Connecting to the internet");
     case 15600: return QStringLiteral("Waiting for the receiver's internet connection");

@@ -22,7 +22,12 @@ G2Pirella::G2Pirella(CGPSConfig* config) : G2Base(config)
 G2Pirella::~G2Pirella()
 {
     // The reader calls the parser of this class and may start a restart:
-    // it ends first, then the restart is waited for.
+    // it ends first, then the restart is waited for; its pauses end at once.
+    {
+        std::lock_guard<std::mutex> g(m_StopLock);
+        m_Stopping = true;
+    }
+    m_StopChanged.notify_all();
     Shutdown();
     WaitForRestart();
 }
@@ -173,11 +178,4 @@ void G2Pirella::WaitForRestart()
     std::lock_guard<std::mutex> g(m_RestartLock);
     if (m_RestartThread.joinable())
         m_RestartThread.join();
-}
-
-int G2Pirella::RestartLink()
-{
-    // pending: the modem link start through the receiver (kept address and
-    // port, connection request 2) is not built; the restart does nothing.
-    return 0;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -25,8 +26,6 @@ public:
     ~G2Pirella() override;
 
     int ProcessReceivedData(const char* bytes, int length, int* verdict) override;
-    // pending: logging, files, L-band, seed and the modem operations of this
-    // driver are not built; the base answers "not supported" for them.
 
     // --- session, configuration and position output (G2PirellaSession.cpp) ---
     int OpenSession() override;
@@ -62,6 +61,30 @@ public:
     int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
     int GetBasePosition(double* latitude, double* longitude, double* height) override;
     unsigned GetLinkInfoFields() override;
+    // --- the cellular modem behind COM2 and NTRIP through it (G2PirellaModem.cpp) ---
+    int GetNtripSourcetableViaReceiver(int) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int, int sendGga) override;
+    // Up to five rounds of the model's escape to command mode: 1 when one
+    // round was accepted.
+    int EscapeModem();
+    // 1 for the models with the "at*e2" commands, 2 for the "at+mip" ones,
+    // 0 for a model without a modem.
+    static int ModemCommandSet(std::uint32_t model);
+
+    // --- raw logging, files, occupations, seed and L-band (G2PirellaLogging.cpp) ---
+    int GetMemoryInfo() override { return RequestFileList(); }
+    int RequestFileList() override;
+    int GetRawLogFileName(QString* name) override;
+    int StartRawLogging(const char* fileName, int interval, int) override;
+    int StopRawLogging() override;
+    int MarkOccupation(int kind, const char* pointId, const char* description) override;
+    int DeleteFiles(const char* fileName, int) override;
+    int SetSeedPosition(void* position) override;
+    int SetLBandConfig() override;
+    int GetLBandConfig() override;
+    // The receiver's text for a logging interval code; empty for any other.
+    static QByteArray IntervalText(int code);
+
     // Patterns 0-3 of the three GPIO lines; any other sends nothing (1).
     int SetGpioLines(int pattern);
     // Power of the device on COM2, through the controller on COM1; keeps
@@ -95,6 +118,8 @@ public:
     // Written by the reader, read by the sender after its verdict.
     int m_ModemKind = 0;
     int m_SignalQuality = 99;
+    // Read and written by the reader only.
+    bool m_AnswerOkPending = false;
     QString m_LastModemReply;
     QByteArray m_PortInputModes[kPorts];
     QByteArray m_PortOutputModes[kPorts];
@@ -139,6 +164,9 @@ protected:
     int SendLines(std::initializer_list<const char*> lines);
     // The reconnect of a restart; runs on the restart thread.
     virtual int RestartLink();
+    // Ends early once the driver goes, so that a restart never holds up
+    // the destructor for its modem waits.
+    void Pause(int ms) override;
 
 private:
     class BlockSink : public qbf::Sink
@@ -168,6 +196,28 @@ private:
     void ReadDiskLine(const QString& line);
     bool ReadRadioLine(const QString& line, const QString& pending, int* verdict);
     int ClosePassThrough(ReceiverPort device);
+    // Link type 8 between the port settings and the rover or base step.
+    bool StartModemLink(int mode);
+    bool DialE2(const structProfileG2& p);
+    bool DialMip(const structProfileG2& p);
+    bool OpenConnection(const structProfileG2& p, int mode);
+    bool OpenServer(const structProfileG2& p);
+    bool OpenSocket(const char* host, int port, int odmWait, int odmTries, int odmPause, bool watchOff);
+    // The caster of the profile through the escaped modem; the waits are
+    // those of the G24's open command.
+    bool OpenCaster(const structProfileG2& p, int odmWait, int odmTries, int odmPause, bool watchOff);
+    void SendUpstreamLines(const structProfileG2& p);
+    // 1 when every value the modem link or the caster request would carry
+    // can be sent; else the wait box says which one cannot.
+    bool ModemValuesSendable(const structProfileG2& p, int mobileMode);
+    // One modem command: raw bytes or a command line, up to tries times
+    // with a pause between. secrets never reach the trace.
+    ReplyVerdict Modem(const QByteArray& bytes, int wait = -1, int tries = 1, int pauseMs = 1000,
+                       const QList<QByteArray>& secrets = {});
+    ReplyVerdict ModemLine(const QByteArray& text, int wait = -1, int tries = 1, int pauseMs = 1000,
+                           const QList<QByteArray>& secrets = {});
+    ReplyVerdict CasterRequest(const QByteArray& request, int wait, const QList<QByteArray>& secrets);
+    void StopModem();
     void StartRestart();
     void RestartThread();
 
@@ -178,5 +228,8 @@ private:
     std::mutex m_RestartLock;
     std::thread m_RestartThread;
     std::atomic<bool> m_RestartRunning{false};
+    std::mutex m_StopLock;
+    std::condition_variable m_StopChanged;
+    bool m_Stopping = false;
     std::atomic<int> m_RestartsStarted{0};
 };

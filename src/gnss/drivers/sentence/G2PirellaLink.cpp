@@ -27,27 +27,15 @@ bool carriesCorrections(const QByteArray& modes)
     return modes.contains("CMR") || modes.contains("RTCM");
 }
 
-// Models whose internal radio wants hardware flow control, and those that must not have it.
+// The modem's models: the "at*e2" ones must not have hardware flow
+// control on the radio port, the "at+mip" ones want it.
 bool flowOnRadioPort(std::uint32_t m, int* flow)
 {
-    switch (m) {
-    case 0x10001:
-    case 0x40000001:
-        *flow = 0;
-        return true;
-    case 0x10002:
-    case 0x10008:
-    case 0x40000002:
-    case 0x40000004:
-    case 0x40000010:
-    case 0x40000020:
-    case 0x80200002:
-    case 0x80410001:
-        *flow = 2;
-        return true;
-    default:
+    const int set = G2Pirella::ModemCommandSet(m);
+    if (set == 0)
         return false;
-    }
+    *flow = set == 1 ? 0 : 2;
+    return true;
 }
 
 } // namespace
@@ -94,6 +82,9 @@ int G2Pirella::StartDataLink(int mode, HWND, double latitude, double longitude, 
     m_AlertFlag = 0;
     structProfileG2* p = GetProfile();
     if (!p)
+        return 0;
+    // A value that would break out of its AT argument sends nothing at all.
+    if (p->Correction.Mode == kModemLink && !ModemValuesSendable(*p, p->Mobile.Mode))
         return 0;
     Port().InactivityCheck = 0;
     StopOutput();
@@ -158,9 +149,7 @@ int G2Pirella::StartDataLink(int mode, HWND, double latitude, double longitude, 
             break;
         }
         case kModemLink:
-            // pending: the receiver's internal cellular modem is not driven
-            // yet; the link cannot start.
-            ok = false;
+            ok = StartModemLink(mode);
             break;
         case kInternetLink: {
             WaitText(G2Text(92740));
@@ -344,7 +333,9 @@ unsigned G2Pirella::GetLinkInfoFields()
 
 int G2Pirella::StopDataLink()
 {
-    // pending: the modem's part of the stop (link type 8) is not built.
+    const structProfileG2* p = GetProfile();
+    if (p && p->Correction.Mode == kModemLink && m_AlertFlag.load() == 1)
+        StopModem();
     StopOutput();
     Internet().Disconnect();
     SetPvtMode("StandAlone+DGPS", nullptr);

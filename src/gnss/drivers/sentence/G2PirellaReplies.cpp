@@ -95,15 +95,26 @@ bool G2Pirella::ReadModemLine(const QString& line, const QString& pending, int* 
     };
     if (contains(line, "@PS,"))
         return accept();
+    // The "OK" that ends an answer already accepted by its first line would
+    // otherwise decide the command sent next.
+    if (m_AnswerOkPending && line.trimmed() == QLatin1String("OK")) {
+        m_AnswerOkPending = false;
+        return false;
+    }
+    if (!line.trimmed().isEmpty())
+        m_AnswerOkPending = false;
     if (contains(line, "OK")) {
         static const char* const kOkCommands[] = {"+++", "at+cgact", "at*e2est", "at*e2ips", "at+cgdcont", "at*e2ipa",
-                                                  "at*enad", "ate", "at+mipclose", "at+mpauth", "at+mipconf"};
+                                                  "at*enad", "ate", "at+mipclose", "at+mpauth", "at+mipconf",
+                                                  // A PIN the modem took is answered by "OK" alone.
+                                                  "at+cpin="};
         for (const char* c : kOkCommands)
             if (contains(pending, c))
                 return accept();
     }
     if (contains(pending, "at+cpin") && contains(line, "+CPIN:")) {
         m_LastModemReply = line;
+        m_AnswerOkPending = true;
         return accept();
     }
     if (contains(line, "CONNECT") && contains(pending, "at*e2ipo")) {
@@ -135,8 +146,10 @@ bool G2Pirella::ReadModemLine(const QString& line, const QString& pending, int* 
                 matched = true;
             }
         // Handled either way; without a kind the sender waits out its time.
-        if (matched)
+        if (matched) {
             *verdict = 0;
+            m_AnswerOkPending = true;
+        }
         return true;
     }
     if (contains(line, "+MIPCALL:") && contains(pending, "at+mipcall=") && (m_ModemKind == 2 || m_ModemKind == 4)) {

@@ -247,6 +247,32 @@ TEST(PirellaReplies, ModemKindAndAddress)
     }
 }
 
+TEST(PirellaReplies, TheOkEndingAnAcceptedAnswerDecidesNothingElse)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray first;
+        QList<Step> answer;
+    };
+    const Case cases[] = {
+        {"module name", "ati7\r", {{"OEM Module: H24", 1, 0}, {"", 0, 2}}},
+        {"SIM state", "at+cpin?\r", {{"+CPIN: READY", 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        Driver d;
+        d.pending(c.first);
+        feedSteps(d, c.what, c.answer);
+        // The next command is sent before the reader reaches the answer's "OK".
+        d.pending("at+mipopen=1,1,4001,\"0.0.0.0\",0,0,1,0\r");
+        feedSteps(d, c.what, {{"OK", 0, 2}, {"OK", 1, 0}});
+    }
+    // A first line that accepted nothing keeps the next "OK" for the command it ends.
+    Driver d;
+    d.pending("at+mipclose=1\r");
+    feedSteps(d, "plain OK", {{"+MIPSTAT: 1,1", 0, 2}, {"OK", 1, 0}});
+}
+
 TEST(PirellaReplies, CasterHandshakeLines)
 {
     Driver d;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 
@@ -16,6 +17,7 @@
 #include "platform/io/SerialPort.h"
 #include "support/RadioSim.h"
 #include "support/ScriptedReceiver.h"
+#include "PirellaModemSim.h"
 #include "QbfTestBuilder.h"
 
 namespace pirellabench {
@@ -150,6 +152,27 @@ public:
         }
         radioOnCom2(radio);
     }
+    // Puts a cellular modem behind COM2 the same way; the receiver owns it.
+    ModemSim& modemOnCom2(ModemSim::Kind kind)
+    {
+        m_modem = std::make_unique<ModemSim>(kind);
+        ModemSim* modem = m_modem.get();
+        modem->attach([this](const QByteArray& bytes) { rx.send(bytes); });
+        rx.answerFrames([this, modem](QByteArray& pending) -> QByteArray {
+            if (!m_throughRadio.load()) {
+                modem->through(false);
+                return {};
+            }
+            if (pending.startsWith("SSSSSSSSSS")) {
+                m_throughRadio = false;
+                modem->through(false);
+                return {};
+            }
+            modem->through(true);
+            return modem->take(pending);
+        });
+        return *modem;
+    }
     void controllerSilent(bool silent)
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -167,6 +190,8 @@ public:
     ScriptedReceiver rx;
 
 private:
+    // Declared after rx, so it goes first: its relay thread writes through rx.
+    std::unique_ptr<ModemSim> m_modem;
     QByteArray answer(const QByteArray& line)
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -234,7 +259,7 @@ struct Bench
 {
     CGPSConfig config;
     Receiver receiver;
-    QStringList waitTexts, notices;
+    QStringList waitTexts, notices, errors;
     int saves = 0;
     std::mutex lock;
 
@@ -246,6 +271,10 @@ struct Bench
         driverServices().setWaitText = [this](const QString& t) {
             std::lock_guard<std::mutex> g(lock);
             waitTexts.append(t);
+        };
+        driverServices().setWaitError = [this](const QString& t) {
+            std::lock_guard<std::mutex> g(lock);
+            errors.append(t);
         };
         driverServices().setWaitNotice = [this](const QString& t) {
             std::lock_guard<std::mutex> g(lock);
@@ -261,6 +290,7 @@ struct Bench
     {
         driverServices().setWaitText = nullptr;
         driverServices().setWaitNotice = nullptr;
+        driverServices().setWaitError = nullptr;
         driverServices().saveSettings = nullptr;
         driverServices().instrumentType = nullptr;
         IoSerialPort::SetDevicePath(kPort, QString());
