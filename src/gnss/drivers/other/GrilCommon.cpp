@@ -99,10 +99,7 @@ QString UnsafeSetting(std::initializer_list<Setting> settings)
 QString UnsafeSettingText(const QString& name)
 {
     constexpr int kTextUnsafeSetting = 93200;
-    QString t = G2Text(kTextUnsafeSetting);
-    if (t.isEmpty())
-        t = QStringLiteral("The setting \"%1\" holds a character the receiver cannot take.");
-    return t.arg(name);
+    return G2Text(kTextUnsafeSetting).arg(name);
 }
 
 QString UnsafeLinkSetting(const structProfileG2& p)
