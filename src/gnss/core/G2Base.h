@@ -419,11 +419,6 @@ protected:
     ReplyVerdict RadioSum(std::initializer_list<int> bytes, int wait = -1);
     void RadioTyped(char c);
     int RadioEscape(const QByteArray& escape, int tries, bool cleanEachTry);
-    // A modem's escape, each try checked by a command the modem must take
-    // (1 once it did). The tries after the first wait the guard time.
-    int ModemEscape(const QByteArray& escape, const QByteArray& check, int tries, int firstPauseMs);
-    // The silence a radio or modem needs before it takes an escape.
-    static constexpr int kRadioGuardMs = 1100;
     int ProbeRadioPower(int kind, int* low, int* high);
     int QueryRadioDialect(int kind);
     int ApplyRadioDialect(int kind);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gnss/core/G2PortRestore.h"
+#include "gnss/core/G2RadioEscape.h"
 
 namespace {
 
@@ -136,19 +137,18 @@ int G2Base::RadioEscape(const QByteArray& escape, int tries, bool cleanEachTry)
     return 0;
 }
 
-int G2Base::ModemEscape(const QByteArray& escape, const QByteArray& check, int tries, int firstPauseMs)
+int G2ModemEscape(G2Base& driver, const QByteArray& escape, const QByteArray& check, int tries, int firstPauseMs,
+                  const std::function<void(int)>& pause)
 {
     for (int t = 0; t < tries; ++t) {
         if (t == 0) {
-            Pause(firstPauseMs);
+            pause(firstPauseMs);
         } else {
-            // The escape needs its guard time of silence, and a late answer
-            // of the last try is dropped before this one waits.
-            Pause(kRadioGuardMs);
-            m_Port.DiscardInput();
+            pause(kRadioGuardMs);
+            driver.Port().DiscardInput();
         }
-        SendCommand(escape.constData(), int(escape.size()), 1, 1, 1000);
-        if (accepted(SendCommand(check.constData(), int(check.size()), 1, 1, 1000)))
+        driver.SendCommand(escape.constData(), int(escape.size()), 1, 1, 1000);
+        if (accepted(driver.SendCommand(check.constData(), int(check.size()), 1, 1, 1000)))
             return 1;
     }
     return 0;

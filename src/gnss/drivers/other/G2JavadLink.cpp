@@ -93,11 +93,8 @@ int G2Javad::StartDataLink(int action, HWND radio, double latitude, double longi
     structProfileG2* p = GetProfile();
     if (!p)
         return 0;
-    const QString unsafe = gril::UnsafeLinkSetting(*p);
-    if (!unsafe.isEmpty()) {
-        WaitError(gril::UnsafeSettingText(unsafe));
+    if (gril::RefuseUnsafeLink(*this))
         return 0;
-    }
     StopOutput();
     Port().InactivityCheck = 0;
     int failures = 0;
@@ -346,24 +343,10 @@ int G2Javad::GetNtripSourcetableViaReceiver(int)
 
 int G2Javad::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUpload)
 {
-    const structProfileG2* p = GetProfile();
-    const int link = p ? p->Correction.Mode : 0;
     const QByteArray name = mountpoint ? QByteArray(mountpoint) : QByteArray();
-    if (link != gril::kLinkModem && link != gril::kLinkInternet)
-        return 1;
-    // A name from a caster's table goes into a command: refused before
-    // anything is sent when it could break it.
-    const QString unsafe = gril::UnsafeSetting({{"Mountpoint", name, true}});
-    if (!unsafe.isEmpty()) {
-        WaitError(gril::UnsafeSettingText(unsafe));
-        return 0;
-    }
-    if (link == gril::kLinkInternet) {
-        if (gril::ConnectInternetCaster(*this, name, ggaUpload) != 1)
-            return 0;
-        SetRoverCorrectionInput(p->Correction.Message);
-        return 1;
-    }
+    if (const int done = gril::ConnectNtripCommon(*this, name, ggaUpload); done >= 0)
+        return done;
+    const structProfileG2* p = GetProfile();
     const auto pause = [this](int ms) { Pause(ms); };
     StopOutput();
     int failures = 0;

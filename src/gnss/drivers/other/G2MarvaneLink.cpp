@@ -7,6 +7,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2PortRestore.h"
+#include "gnss/core/G2RadioEscape.h"
 #include "gnss/core/G2Texts.h"
 #include "gnss/drivers/other/GrilCommon.h"
 
@@ -73,11 +74,8 @@ int G2Marvane::StartDataLink(int action, HWND, double latitude, double longitude
     structProfileG2* p = GetProfile();
     if (!p)
         return 0;
-    const QString unsafe = gril::UnsafeLinkSetting(*p);
-    if (!unsafe.isEmpty()) {
-        WaitError(gril::UnsafeSettingText(unsafe));
+    if (gril::RefuseUnsafeLink(*this))
         return 0;
-    }
     StopOutput();
     Port().InactivityCheck = 0;
     int failures = 0;
@@ -210,7 +208,7 @@ int G2Marvane::modemLink(bool* roverInput)
     bool signal = false;
     {
         PassThrough pass(*this, 1);
-        if (ModemEscape("+++", "ate0\r\n", 5, 500) == 1) {
+        if (G2ModemEscape(*this, "+++", "ate0\r\n", 5, 500, pause) == 1) {
             // The modem's answer sets the verdict: no signal is refused.
             for (int t = 0; t < 20 && !signal; ++t) {
                 if (t > 0)
@@ -386,24 +384,10 @@ int G2Marvane::GetNtripSourcetableViaReceiver(int)
 
 int G2Marvane::ConnectNtripViaReceiver(const char* mountpoint, int, int ggaUpload)
 {
-    const structProfileG2* p = GetProfile();
-    const int link = p ? p->Correction.Mode : 0;
     const QByteArray name = mountpoint ? QByteArray(mountpoint) : QByteArray();
-    if (link != gril::kLinkModem && link != gril::kLinkInternet)
-        return 1;
-    // A name from a caster's table goes into a command unquoted: refused
-    // before anything is sent when it could break it.
-    const QString unsafe = gril::UnsafeSetting({{"Mountpoint", name, true}});
-    if (!unsafe.isEmpty()) {
-        WaitError(gril::UnsafeSettingText(unsafe));
-        return 0;
-    }
-    if (link == gril::kLinkInternet) {
-        if (gril::ConnectInternetCaster(*this, name, ggaUpload) != 1)
-            return 0;
-        SetRoverCorrectionInput(p->Correction.Message);
-        return 1;
-    }
+    if (const int done = gril::ConnectNtripCommon(*this, name, ggaUpload); done >= 0)
+        return done;
+    const structProfileG2* p = GetProfile();
     const auto pause = [this](int ms) { Pause(ms); };
     StopOutput();
     int failures = 0;

@@ -143,14 +143,48 @@ int InternetLink(G2Base& driver, G2DataNTRIPSourcetable& table)
     return 0;
 }
 
-int ConnectInternetCaster(G2Base& driver, const QByteArray& mountpoint, int ggaUpload)
+namespace {
+
+void WaitError(const QString& text)
 {
-    const structProfileG2& p = *driver.GetProfile();
+    if (driverServices().setWaitError)
+        driverServices().setWaitError(text);
+}
+
+} // namespace
+
+bool RefuseUnsafeLink(G2Base& driver)
+{
+    const QString unsafe = UnsafeLinkSetting(*driver.GetProfile());
+    if (unsafe.isEmpty())
+        return false;
+    WaitError(UnsafeSettingText(unsafe));
+    return true;
+}
+
+int ConnectNtripCommon(G2Base& driver, const QByteArray& mountpoint, int ggaUpload)
+{
+    const structProfileG2* p = driver.GetProfile();
+    const int link = p ? p->Correction.Mode : 0;
+    if (link != kLinkModem && link != kLinkInternet)
+        return 1;
+    // A name from a caster's table goes into a command: refused before
+    // anything is sent when it could break it.
+    const QString unsafe = UnsafeSetting({{"Mountpoint", mountpoint, true}});
+    if (!unsafe.isEmpty()) {
+        WaitError(UnsafeSettingText(unsafe));
+        return 0;
+    }
+    if (link == kLinkModem)
+        return -1;
     G2Internet& net = driver.Internet();
     net.RemoveAllCasters();
-    net.AddCaster(p.NTRIP.IPAddress, p.NTRIP.Port, mountpoint.constData(), p.NTRIP.Username, p.NTRIP.Password,
+    net.AddCaster(p->NTRIP.IPAddress, p->NTRIP.Port, mountpoint.constData(), p->NTRIP.Username, p->NTRIP.Password,
                   ggaUpload, 1.0, 1, 3, 1);
-    return net.Connect(kModeNtrip) == 1 ? 1 : 0;
+    if (net.Connect(kModeNtrip) != 1)
+        return 0;
+    driver.SetRoverCorrectionInput(p->Correction.Message);
+    return 1;
 }
 
 int PollState(G2Base& driver, const QByteArray& text, int tries, const std::function<void(int)>& pause)

@@ -86,8 +86,13 @@ QString UnsafeLinkSetting(const structProfileG2& profile);
 // port, the network client connected or the caster's table read. The
 // failures to count.
 int InternetLink(G2Base& driver, G2DataNTRIPSourcetable& table);
-// The controller's NTRIP client on the profile's caster; Connect's result.
-int ConnectInternetCaster(G2Base& driver, const QByteArray& mountpoint, int ggaUpload);
+// True, with the wait box told which, when a profile value of the link
+// could not go into a command.
+bool RefuseUnsafeLink(G2Base& driver);
+// What both classes' ConnectNtripViaReceiver do before the receiver's own
+// client: the result for other link types, a refused mountpoint and the
+// controller's caster; -1 when the receiver's modem is to connect.
+int ConnectNtripCommon(G2Base& driver, const QByteArray& mountpoint, int ggaUpload);
 
 // The correction format codes of the profile.
 enum Format { kFormatOff = 0, kFormatRtcm2 = 1, kFormatRtcm3 = 2, kFormatCmr = 4, kFormatCmrPlus = 8 };

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "GrilTestSupport.h"
+#include "gnss/core/G2RadioEscape.h"
 #include "gnss/drivers/other/GrilCommon.h"
 #include "support/FakeCaster.h"
 #include "support/Rtklib.h"
@@ -55,12 +56,19 @@ protected:
     void Pause(int ms) override
     {
         ++pauses;
-        if (ms == G2Base::kRadioGuardMs)
+        if (ms == kRadioGuardMs)
             ++guards;
     }
 };
 using Javad = Linked<G2Javad>;
 using Marvane = Linked<G2Marvane>;
+
+std::unique_ptr<G2Base> MakeDriver(bool marvane, CGPSConfig& config)
+{
+    if (marvane)
+        return std::make_unique<Marvane>(&config);
+    return std::make_unique<Javad>(&config);
+}
 
 const Lines kJavadStop = {"%ack%dm,/cur/term"};
 const Lines kJavadStart = {"%ack%em,/cur/term,/msg/jps/DL:1", "%ack%em,/cur/term,/msg/jps/AB:1",
@@ -247,11 +255,7 @@ TEST(GrilLink, RoverInputByClassPathAndFormat)
         SCOPED_TRACE(c.name);
         LinkBench b(c.marvane ? kMarvaneModel : kJavadModel, 2);
         b.config.WorkingProfile.Correction.Port.Port = 1;
-        std::unique_ptr<G2Base> d;
-        if (c.marvane)
-            d = std::make_unique<Marvane>(&b.config);
-        else
-            d = std::make_unique<Javad>(&b.config);
+        const std::unique_ptr<G2Base> d = MakeDriver(c.marvane, b.config);
         ASSERT_TRUE(b.open(*d));
         if (c.linked)
             ASSERT_EQ(d->StartDataLink(0, 0, 0, 0, 0, 0), 1);
@@ -293,11 +297,7 @@ TEST(GrilLink, BaseOutputAtASouthernEasternStation)
         SCOPED_TRACE(marvane ? "second class" : "first class");
         LinkBench b(marvane ? kMarvaneModel : kJavadModel, 2);
         b.config.WorkingProfile.Correction.Message = 2;
-        std::unique_ptr<G2Base> d;
-        if (marvane)
-            d = std::make_unique<Marvane>(&b.config);
-        else
-            d = std::make_unique<Javad>(&b.config);
+        const std::unique_ptr<G2Base> d = MakeDriver(marvane, b.config);
         ASSERT_TRUE(b.open(*d));
         ASSERT_EQ(d->StartDataLink(0, 0, 0, 0, 0, 0), 1);
         ASSERT_TRUE(b.synced(*d));
@@ -355,11 +355,7 @@ TEST(GrilLink, BaseOutputCommandByFormatAndMessageSet)
         LinkBench b(c.marvane ? kMarvaneModel : kJavadModel, 2);
         b.config.WorkingProfile.Correction.Message = c.format;
         b.config.WorkingProfile.Correction.MsgRTCM = c.set;
-        std::unique_ptr<G2Base> d;
-        if (c.marvane)
-            d = std::make_unique<Marvane>(&b.config);
-        else
-            d = std::make_unique<Javad>(&b.config);
+        const std::unique_ptr<G2Base> d = MakeDriver(c.marvane, b.config);
         ASSERT_TRUE(b.open(*d));
         ASSERT_EQ(d->StartDataLink(0, 0, 0, 0, 0, 0), 1);
         if (!c.output.isEmpty())
@@ -900,11 +896,7 @@ TEST(GrilLink, NtripConnectAndDisconnectThroughTheReceiver)
         Modem(b.config.WorkingProfile, 8);
         b.config.WorkingProfile.Correction.Message = 2;
         RadioAndModem(b.radio);
-        std::unique_ptr<G2Base> d;
-        if (c.marvane)
-            d = std::make_unique<Marvane>(&b.config);
-        else
-            d = std::make_unique<Javad>(&b.config);
+        const std::unique_ptr<G2Base> d = MakeDriver(c.marvane, b.config);
         ASSERT_TRUE(b.open(*d));
         ASSERT_EQ(d->StartDataLink(1, 0, 0, 0, 0, 0), 1);
         ASSERT_TRUE(b.synced(*d));
@@ -965,11 +957,7 @@ TEST(GrilLink, SourcetableOnlyForModemAndInternetLinks)
 {
     for (const bool marvane : {false, true}) {
         LinkBench b(marvane ? kMarvaneModel : kJavadModel, 4);
-        std::unique_ptr<G2Base> d;
-        if (marvane)
-            d = std::make_unique<Marvane>(&b.config);
-        else
-            d = std::make_unique<Javad>(&b.config);
+        const std::unique_ptr<G2Base> d = MakeDriver(marvane, b.config);
         ASSERT_TRUE(b.open(*d));
         EXPECT_EQ(d->GetNtripSourcetableViaReceiver(0), 1);
         EXPECT_EQ(d->ConnectNtripViaReceiver("MNT", 0, 0), 1);
@@ -1003,11 +991,7 @@ TEST(GrilLink, SourcetableThroughTheReceiverEqualsTheCastersOwn)
         b.gril.reply(marvane ? "%req-sourcetable%print,/par/ntrip/caster/table:on"
                              : "%req%print,/par/net/tcpcl/ntrip/table:on",
                      frames.join("\r\n"));
-        std::unique_ptr<G2Base> d;
-        if (marvane)
-            d = std::make_unique<Marvane>(&b.config);
-        else
-            d = std::make_unique<Javad>(&b.config);
+        const std::unique_ptr<G2Base> d = MakeDriver(marvane, b.config);
         ASSERT_TRUE(b.open(*d));
         EXPECT_EQ(d->GetNtripSourcetableViaReceiver(0), 1);
         EXPECT_EQ(str2str::TableDifferences(d->m_Sourcetable, own), QStringList());
@@ -1025,11 +1009,7 @@ TEST(GrilLink, InternetCasterThatFailsLeavesTheRoverInputAlone)
         LinkBench b(marvane ? kMarvaneModel : kJavadModel, 1024);
         structProfileG2& p = b.config.WorkingProfile;
         str2str::UseCaster(p, closed);
-        std::unique_ptr<G2Base> d;
-        if (marvane)
-            d = std::make_unique<Marvane>(&b.config);
-        else
-            d = std::make_unique<Javad>(&b.config);
+        const std::unique_ptr<G2Base> d = MakeDriver(marvane, b.config);
         d->Internet().Timing.ConnectWait = 300;
         d->Internet().Timing.RetryPause = 50;
         ASSERT_TRUE(b.open(*d));
@@ -1112,11 +1092,7 @@ TEST(GrilLink, UnsafeSettingsAreRefusedBeforeAnyCommand)
         LinkBench b(c.marvane ? kMarvaneModel : kJavadModel, 8);
         Modem(b.config.WorkingProfile, c.mode);
         c.spoil(b.config.WorkingProfile);
-        std::unique_ptr<G2Base> d;
-        if (c.marvane)
-            d = std::make_unique<Marvane>(&b.config);
-        else
-            d = std::make_unique<Javad>(&b.config);
+        const std::unique_ptr<G2Base> d = MakeDriver(c.marvane, b.config);
         ASSERT_TRUE(b.open(*d));
         EXPECT_EQ(d->StartDataLink(1, 0, 0, 0, 0, 0), 0);
         ASSERT_TRUE(b.synced(*d));
@@ -1153,11 +1129,7 @@ TEST(GrilLink, NoSecretReachesTheTrace)
             LinkBench b(marvane ? kMarvaneModel : kJavadModel, 8);
             Modem(b.config.WorkingProfile, 8);
             RadioAndModem(b.radio);
-            std::unique_ptr<G2Base> d;
-            if (marvane)
-                d = std::make_unique<Marvane>(&b.config);
-            else
-                d = std::make_unique<Javad>(&b.config);
+            const std::unique_ptr<G2Base> d = MakeDriver(marvane, b.config);
             d->Port().SetTracePath(dir.file(QStringLiteral("TraceGNSS.txt")));
             ASSERT_TRUE(b.open(*d));
             EXPECT_EQ(d->StartDataLink(1, 0, 0, 0, 0, 0), 1);
