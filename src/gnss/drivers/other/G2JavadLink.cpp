@@ -325,12 +325,8 @@ int G2Javad::StopDataLink()
 
 int G2Javad::GetNtripSourcetableViaReceiver(int)
 {
-    const structProfileG2* p = GetProfile();
-    const int link = p ? p->Correction.Mode : 0;
-    if (link == gril::kLinkInternet)
-        return Internet().GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) == 1 ? 1 : 0;
-    if (link != gril::kLinkModem)
-        return 1;
+    if (const int done = gril::SourcetableCommon(*this); done >= 0)
+        return done;
     StopOutput();
     bool ok = false;
     if (Accepted(*this, "%req-connect%print,/par/modem/c/state:on")) {

@@ -369,12 +369,8 @@ int G2Marvane::StopDataLink()
 
 int G2Marvane::GetNtripSourcetableViaReceiver(int)
 {
-    const structProfileG2* p = GetProfile();
-    const int link = p ? p->Correction.Mode : 0;
-    if (link == gril::kLinkInternet)
-        return Internet().GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) == 1 ? 1 : 0;
-    if (link != gril::kLinkModem)
-        return 1;
+    if (const int done = gril::SourcetableCommon(*this); done >= 0)
+        return done;
     StopOutput();
     const bool ok = Send(*this, "%req-sourcetable%print,/par/ntrip/caster/table:on", 30) == kAccepted;
     Send(*this, "%req%print,/par/ntrip/error:on");

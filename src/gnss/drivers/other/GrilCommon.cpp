@@ -187,6 +187,15 @@ int ConnectNtripCommon(G2Base& driver, const QByteArray& mountpoint, int ggaUplo
     return 1;
 }
 
+int SourcetableCommon(G2Base& driver)
+{
+    const structProfileG2* p = driver.GetProfile();
+    const int link = p ? p->Correction.Mode : 0;
+    if (link == kLinkInternet)
+        return driver.Internet().GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &driver.m_Sourcetable) == 1 ? 1 : 0;
+    return link == kLinkModem ? -1 : 1;
+}
+
 int PollState(G2Base& driver, const QByteArray& text, int tries, const std::function<void(int)>& pause)
 {
     for (int t = 0; t < tries; ++t) {

@@ -93,6 +93,9 @@ bool RefuseUnsafeLink(G2Base& driver);
 // client: the result for other link types, a refused mountpoint and the
 // controller's caster; -1 when the receiver's modem is to connect.
 int ConnectNtripCommon(G2Base& driver, const QByteArray& mountpoint, int ggaUpload);
+// The same for GetNtripSourcetableViaReceiver: other link types, and the
+// controller's own fetch; -1 when the receiver's modem is to be asked.
+int SourcetableCommon(G2Base& driver);
 
 // The correction format codes of the profile.
 enum Format { kFormatOff = 0, kFormatRtcm2 = 1, kFormatRtcm3 = 2, kFormatCmr = 4, kFormatCmrPlus = 8 };
