@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gnss/core/G2PortRestore.h"
+#include "gnss/core/G2RadioEscape.h"
 
 namespace {
 
@@ -118,10 +119,12 @@ int G2Base::RadioEscape(const QByteArray& escape, int tries, bool cleanEachTry)
     // A modem takes an escape only after a silent guard time; the pause also
     // lets a late answer to the previous try arrive while nothing waits, so
     // that it cannot release this one.
-    constexpr int kGuardMs = 1100;
     for (int t = 0; t < tries; ++t) {
-        if (t > 0)
-            Pause(kGuardMs);
+        if (t > 0) {
+            Pause(kRadioGuardMs);
+            // An answer that came after its wait must not pass for this one's.
+            m_Port.DiscardInput();
+        }
         if (!cleanEachTry && t == 4) {
             SendCommand("\r\ndatamode\r\n", 12, 0, 1, 1000);
             Pause(1000);
@@ -130,6 +133,23 @@ int G2Base::RadioEscape(const QByteArray& escape, int tries, bool cleanEachTry)
             return 1;
         if (cleanEachTry)
             SendCommand("\r\ndatamode\r\n", 12, 1, 1, 1000);
+    }
+    return 0;
+}
+
+int G2ModemEscape(G2Base& driver, const QByteArray& escape, const QByteArray& check, int tries, int firstPauseMs,
+                  const std::function<void(int)>& pause)
+{
+    for (int t = 0; t < tries; ++t) {
+        if (t == 0) {
+            pause(firstPauseMs);
+        } else {
+            pause(kRadioGuardMs);
+            driver.Port().DiscardInput();
+        }
+        driver.SendCommand(escape.constData(), int(escape.size()), 1, 1, 1000);
+        if (accepted(driver.SendCommand(check.constData(), int(check.size()), 1, 1, 1000)))
+            return 1;
     }
     return 0;
 }

@@ -45,6 +45,7 @@ QString englishText(int id)
     case 92846: return QStringLiteral("Waiting for signal");
     case 92960: return QStringLiteral("Powering radio");
     case 92961: return QStringLiteral("Powering GSM");
+    case 93200: return QStringLiteral("The setting \"%1\" holds a character the receiver cannot take (a double quote, comma, brace, percent sign or control character).");
     case 15159: return QStringLiteral("Setting up the radio");
     case 15156: return QStringLiteral("Switching the receiver to its radio");
     case 15295: return QStringLiteral("Reading the receiver's radio");

@@ -41,18 +41,28 @@ public:
     int DeleteFiles(const char* name, int index) override;
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
-    // pending: the receiver's own NTRIP client, the correction data links
-    // and the rover input and base output of this family are not built
-    // (GetNtripSourcetableViaReceiver, ConnectNtripViaReceiver,
-    // StartDataLink, StopDataLink, SetRoverCorrectionInput,
-    // StartBaseOutput); the base refuses them. The parser already reads
-    // their replies.
+    int GetNtripSourcetableViaReceiver(int unused) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int unused, int ggaUpload) override;
     int SupportsCorrectionLink() override { return 1; }
+    // action: 1 rover, 2 reference station, 3 read and 4 write the radio,
+    // 0 the link alone. radio: the radio page's RadioModemSetup (may be 0).
+    int StartDataLink(int action, HWND radio, double latitude, double longitude, double height,
+                      int stationId) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int format) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
     int GetBasePosition(double* latitude, double* longitude, double* height) override;
     unsigned GetLinkInfoFields() override;
     int ProcessReceivedData(const char* frame, int length, int* verdict) override;
 
     int SetElevationMaskValue(int mask);
+    // The receiver relays between the controller's port and the port of
+    // the letter until it gets "QUIT". 0 when every set-up step was taken.
+    int SetPortPassThrough(int on, char letter);
+    // The internal modem in UHF mode or off; 0 when it got there.
+    int SetUhfModemMode(int on);
+    QByteArray CorrectionPort() const { return m_PortPath; }
+    QByteArray CorrectionInput() const { return m_InputPath; }
 
     // What the replies left (any thread).
     int IsOutputOn() const { return m_Replies.OutputOn(); }
@@ -65,5 +75,17 @@ public:
     void AttachRadio(RadioModemSetup* setup) { m_Replies.AttachRadio(setup); }
 
 private:
+    int linkSetUp(int action, RadioModemSetup* radio);
+    int portSettings();
+    int radioLink(int action, RadioModemSetup* radio, char letter);
+    int outsideRadio(int action, int kind, char letter);
+    int uhfModem(int action, RadioModemSetup* radio);
+    int modemLink();
+    int internetLink();
+
     gril::Replies m_Replies;
+    // Set by StartDataLink on its thread, read by the other link operations
+    // only after it has ended.
+    QByteArray m_PortPath;
+    QByteArray m_InputPath;
 };

@@ -41,18 +41,27 @@ public:
     int DeleteFiles(const char* name, int index) override;
     int ResetRtk() override;
     int CanResetRtk() override { return 1; }
-    // pending: the receiver's own NTRIP client, the correction data links
-    // and the rover input and base output of this family are not built
-    // (GetNtripSourcetableViaReceiver, ConnectNtripViaReceiver,
-    // StartDataLink, StopDataLink, SetRoverCorrectionInput,
-    // StartBaseOutput); the base refuses them. The parser already reads
-    // their replies.
+    int GetNtripSourcetableViaReceiver(int unused) override;
+    int ConnectNtripViaReceiver(const char* mountpoint, int unused, int ggaUpload) override;
     int SupportsCorrectionLink() override { return 1; }
+    // action: 1 rover, 2 reference station, 3 read and 4 write the radio,
+    // 0 the link alone. radio: the radio page's RadioModemSetup (may be 0).
+    int StartDataLink(int action, HWND radio, double latitude, double longitude, double height,
+                      int stationId) override;
+    int StopDataLink() override;
+    int SetRoverCorrectionInput(int format) override;
+    int StartBaseOutput(double latitude, double longitude, double height, int stationId) override;
     int GetBasePosition(double* latitude, double* longitude, double* height) override;
     unsigned GetLinkInfoFields() override;
     int ProcessReceivedData(const char* frame, int length, int* verdict) override;
 
     int SetElevationMaskValue(int mask);
+    // The receiver relays between the controller's port and the correction
+    // port until it gets "QUIT"; flow: RTS/CTS off meanwhile.
+    void SetPortPassThrough(int on, int flow);
+    // The receiver's radio switch to position 0 or 1; 1 done.
+    int SetRadioSwitch(int position);
+    QByteArray CorrectionPort() const { return m_PortLetter; }
 
     // ddmmyy and hhmmss; a shorter text takes its part from the UTC clock.
     static G2DateTime MakeDateTime(const QString& dateText, const QString& timeText);
@@ -73,5 +82,16 @@ protected:
     std::uint32_t Model() const;
 
 private:
+    int linkSetUp(int action, bool* roverInput);
+    int portSettings();
+    int radioLink(int action);
+    int modemLink(bool* roverInput);
+    int modemNetwork(bool* roverInput);
+    int internetLink(bool* roverInput);
+    bool groupA() const;
+
     gril::Replies m_Replies;
+    // Set by StartDataLink on its thread, read by the other link operations
+    // only after it has ended.
+    QByteArray m_PortLetter;
 };

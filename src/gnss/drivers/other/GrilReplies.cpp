@@ -123,6 +123,12 @@ QString Replies::TerminalPort() const
     return QString(m_TerminalPort.constData(), m_TerminalPort.size());
 }
 
+void Replies::ClearTerminalPort()
+{
+    std::lock_guard<std::mutex> g(m_Lock);
+    m_TerminalPort.clear();
+}
+
 QList<int> Replies::UsedSatellites() const
 {
     std::lock_guard<std::mutex> g(m_Lock);

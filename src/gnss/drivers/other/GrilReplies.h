@@ -53,6 +53,7 @@ public:
     int BaseMode() const { return m_BaseMode.load(); }
     G2DataPosGeod Reference() const;
     QString TerminalPort() const;
+    void ClearTerminalPort();
     QList<int> UsedSatellites() const;
     QString Partial() const;
     int LastSolution() const { return m_LastSolution.load(); }

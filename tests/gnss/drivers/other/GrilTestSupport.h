@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 
+#include <atomic>
 #include <mutex>
 
 #include "gnss/config/CGPSConfig.h"
@@ -14,6 +15,7 @@
 #include "gnss/drivers/other/G2Javad.h"
 #include "gnss/drivers/other/G2Marvane.h"
 #include "platform/io/SerialPort.h"
+#include "support/RadioSim.h"
 #include "support/ScriptedReceiver.h"
 #include "support/TestSupport.h"
 
@@ -68,14 +70,48 @@ public:
         m_values[QByteArray(path.constData(), path.size())] = QByteArray(text.constData(), text.size());
     }
 
-    QByteArray respond(const QByteArray& line) const
+    QByteArray respond(const QByteArray& line)
     {
         std::lock_guard<std::mutex> g(m_lock);
         const QByteArray r = answer(line);
+        track(line);
         return QByteArray(r.constData(), r.size());
     }
 
+    // The pass-through: relaying once the port's echo and input mode and
+    // the terminal's were set up, until "QUIT".
+    bool relaying() const { return m_relaying.load(); }
+    void quit()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_relaying = false;
+        m_setUp.clear();
+        ++m_quits;
+    }
+    int quits() const
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_quits;
+    }
+
 private:
+    void track(const QByteArray& line)
+    {
+        if (line == "QUIT") {
+            m_relaying = false;
+            m_setUp.clear();
+            return;
+        }
+        static const QByteArray kTerm = "%ack%set,/par/cur/term/echo,/dev/ser/";
+        if (line.startsWith("%ack%set,/par/dev/ser/") || line == "%ack%set,/par/cur/term/imode,echo")
+            m_setUp.append(QByteArray(line.constData(), line.size()));
+        if (line.startsWith(kTerm) && line.size() == kTerm.size() + 1) {
+            const QByteArray port = "%ack%set,/par/dev/ser/" + line.right(1);
+            m_relaying = m_setUp.contains(port + "/echo,/cur/term") && m_setUp.contains(port + "/imode,echo") &&
+                         m_setUp.contains("%ack%set,/par/cur/term/imode,echo");
+        }
+    }
+
     QByteArray answer(const QByteArray& line) const
     {
         if (line.isEmpty())
@@ -90,6 +126,17 @@ private:
             if (m_values.contains(path))
                 return griltest::reply("%req%", path + "=" + m_values.value(path));
         }
+        // A state poll: the path's value, else the awaited state at once.
+        if (line.startsWith("%req-") && line.endsWith(":on")) {
+            const qsizetype close = line.indexOf('%', 1);
+            const qsizetype comma = line.indexOf(',', close);
+            if (close > 0 && comma > close) {
+                const QByteArray id = line.left(close + 1);
+                const QByteArray path = line.mid(comma + 1, line.size() - comma - 4);
+                const QByteArray state = m_values.contains(path) ? m_values.value(path) : id.mid(5, id.size() - 6);
+                return griltest::reply(id, path + "=" + state);
+            }
+        }
         if (line == "out,/cur/term,/msg/nmea/GSA:0")
             return "$GPGSA,A,3,05,12,,,,,,,,,,,2.1,1.2,1.7*3A";
         if (line == "out,/cur/term,/msg/nmea/GSV:0")
@@ -98,6 +145,9 @@ private:
     }
 
     mutable std::mutex m_lock;
+    std::atomic<bool> m_relaying{false};
+    QList<QByteArray> m_setUp;
+    int m_quits = 0;
     QMap<QByteArray, QByteArray> m_replies;
     QMap<QByteArray, QByteArray> m_values = {
         {"/par/rcv", "{id=02RRVTHXDU3GJ3CXZ2YP8QB0HJ,model=DELTA,ver={main=\"3.4.0a0_Q2 Dec,21,2010\",board=TRE}}"},
@@ -119,6 +169,7 @@ using Lines = QList<QByteArray>;
 struct Bench
 {
     Receiver gril;
+    RadioSim radio; // behind the receiver's pass-through
     CGPSConfig config;
     ScriptedReceiver rx; // last: its thread ends before the script goes
 
@@ -134,6 +185,28 @@ struct Bench
         p.Port.Baud = 9600;
         p.Tolerance[p.Selected_Tolerance].SVElevation = 12;
         rx.answerOthers([this](const QByteArray& line) { return gril.respond(line); });
+        rx.answerFrames([this](QByteArray& pending) { return relay(pending); });
+    }
+    // While the receiver relays, the bytes are the radio's (or the modem's)
+    // until "QUIT".
+    QByteArray relay(QByteArray& pending)
+    {
+        if (!gril.relaying())
+            return {};
+        while (pending.startsWith('\r') || pending.startsWith('\n'))
+            pending.remove(0, 1);
+        if (pending.startsWith("QUIT")) {
+            const qsizetype eol = pending.indexOf('\n');
+            if (eol < 0)
+                return {};
+            pending.remove(0, eol + 1);
+            gril.quit();
+            return {};
+        }
+        // Escapes of either length; a modem takes them without line ends.
+        if (!pending.isEmpty() && pending.count('+') == pending.size())
+            radio.setEscape(QByteArray(pending.constData(), pending.size()));
+        return radio.take(pending);
     }
     ~Bench() { IoSerialPort::SetDevicePath(kPort, QString()); }
     bool open(G2Base& d)
@@ -162,6 +235,9 @@ struct Bench
         const qsizetype at = all.lastIndexOf("%ack%sync");
         return at < 0 ? all : all.left(at);
     }
+    // The bytes from the mark (a size of bytes() taken after synced) to the
+    // last sync.
+    QByteArray since(qsizetype mark) const { return bytes().mid(mark); }
     Lines lines() const
     {
         Lines out;
