@@ -218,6 +218,8 @@ private:
                            const QList<QByteArray>& secrets = {});
     ReplyVerdict CasterRequest(const QByteArray& request, int wait, const QList<QByteArray>& secrets);
     void StopModem();
+    void clearTable();
+    int tableCount();
     void StartRestart();
     void RestartThread();
 
@@ -232,4 +234,7 @@ private:
     std::condition_variable m_StopChanged;
     bool m_Stopping = false;
     std::atomic<int> m_RestartsStarted{0};
+    // The reader fills the source table while the caller's fetch may empty
+    // it after a failed request.
+    std::mutex m_TableLock;
 };

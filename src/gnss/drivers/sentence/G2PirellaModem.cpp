@@ -176,7 +176,10 @@ bool G2Pirella::StartModemLink(int mode)
     if (!profile)
         return false;
     const structProfileG2& p = *profile;
-    m_Sourcetable.RemoveAll();
+    {
+        std::lock_guard<std::mutex> l(m_TableLock);
+        m_Sourcetable.RemoveAll();
+    }
     SetGpioLines(1);
     SwitchDevicePower(1);
     ChainModemPort(1);
@@ -462,6 +465,18 @@ void G2Pirella::StopModem()
     SwitchDevicePower(0);
 }
 
+void G2Pirella::clearTable()
+{
+    std::lock_guard<std::mutex> l(m_TableLock);
+    m_Sourcetable.RemoveAll();
+}
+
+int G2Pirella::tableCount()
+{
+    std::lock_guard<std::mutex> l(m_TableLock);
+    return m_Sourcetable.GetCount();
+}
+
 int G2Pirella::GetNtripSourcetableViaReceiver(int)
 {
     StopOutput();
@@ -470,7 +485,7 @@ int G2Pirella::GetNtripSourcetableViaReceiver(int)
     int result = 1;
     if (type == kInternetLink) {
         result = Internet().GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable) == 1 ? 1 : 0;
-    } else if (type == kModemLink && m_Sourcetable.GetCount() == 0) {
+    } else if (type == kModemLink && tableCount() == 0) {
         if (!plainHost(p->NTRIP.IPAddress)) {
             WaitError(G2Text(93160).arg(QLatin1String("The caster address")));
             result = 0;
@@ -483,12 +498,12 @@ int G2Pirella::GetNtripSourcetableViaReceiver(int)
                 m_CorrectionPortName = "COM2";
             bool connected = OpenCaster(*p, 30, 2, 10000, true);
             if (connected) {
-                m_Sourcetable.RemoveAll();
+                clearTable();
                 QByteArray request;
                 G2Internet::BuildSourcetableRequest(request);
                 connected = CasterRequest(request, 20, {}) == kAccepted;
                 if (!connected)
-                    m_Sourcetable.RemoveAll();
+                    clearTable();
             }
             ChainModemPort(0);
             result = connected ? 1 : 0;

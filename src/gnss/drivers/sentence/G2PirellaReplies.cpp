@@ -181,13 +181,16 @@ bool G2Pirella::ReadNtripLine(const QString& line, int* handled, int* verdict)
 {
     bool any = false;
     if (starts(line, "SOURCETABLE")) {
+        std::lock_guard<std::mutex> l(m_TableLock);
         m_Sourcetable.RemoveAll();
         *handled = 0;
         any = true;
     } else if (starts(line, "STR;")) {
         G2DataNTRIPMountpoint entry;
-        if (G2Internet::ParseSourcetableEntry(line, &entry))
+        if (G2Internet::ParseSourcetableEntry(line, &entry)) {
+            std::lock_guard<std::mutex> l(m_TableLock);
             m_Sourcetable.AddMountpoint(std::move(entry));
+        }
         *handled = 0;
         any = true;
     } else if (starts(line, "ENDSOURCETABLE")) {
