@@ -11,6 +11,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ template <class... Args> QByteArray printed(const char* format, Args... args)
 
 constexpr int kSerialLink = 2, kRadioLink = 4, kModemLink = 8, kInternetLink = 1024, kNoStartLink = 4096;
 constexpr int kDialUp = 2, kTcpClient = 4, kNtripClient = 16, kTcpServer = 128, kDnsServer = 256, kNtripServer = 512;
-constexpr int kNetClient = 4, kInternetNtripClient = 8, kInternetNtripServer = 16;
+constexpr int kInternetNtripClient = 8;
 constexpr int kRadioA = 2, kRadioA2 = 0x2000000, kRadioB2 = 0x4000000;
 constexpr int kRover = 4;
 constexpr const char* kRtkModes = "RTKFloat+RTKFixed";
@@ -335,29 +336,9 @@ int G2Pirella2::StartInternet()
     WaitText(G2Text(92740));
     SetPvtMode(kRtkModes, nullptr);
     SendLine("setNMEAOutput, Stream8, none, none, off");
-    G2Internet& net = Internet();
     // The corrections go to this driver's port, held back around each command.
-    net.ForwardMode = 2;
-    net.SetForwardPort(p->Internet.DataPort, p->Correction.Port.Baud, 8, 1, 0);
-    int r = 1;
-    switch (p->Internet.Mode) {
-    case kNetClient:
-        net.SetNetworkClient(p->Network.IPAddress, p->Network.Port, p->Network.Username, p->Network.Password,
-                             p->Network.NMEA);
-        r = net.Connect(kNetClient);
-        break;
-    case kInternetNtripClient:
-        WaitText(G2Text(92740));
-        r = net.GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable);
-        break;
-    case kInternetNtripServer:
-        WaitText(G2Text(92741));
-        net.SetServer(p->NTRIP.IPAddress, p->NTRIP.Port, p->NTRIP.CasterMountpoint, p->NTRIP.Password);
-        r = net.Connect(kInternetNtripServer);
-        break;
-    default:
-        break;
-    }
+    const int r = pirella::StartControllerInternet(Internet(), *p, 2, p->Correction.Port.Baud, &m_Sourcetable,
+                                                   [this](const QString& t) { WaitText(t); });
     return r == 1 ? 0 : 1;
 }
 

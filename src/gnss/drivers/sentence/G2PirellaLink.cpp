@@ -8,6 +8,7 @@
 #include "gnss/config/CGPSConfig.h"
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/G2Texts.h"
+#include "gnss/drivers/sentence/PirellaShared.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ template <class... Args> QByteArray printed(const char* format, Args... args)
 constexpr int kSerialLink = 2, kRadioLink = 4, kModemLink = 8, kInternetLink = 1024, kInternalUhf = 4096;
 constexpr int kRover = 4, kReference = 16;
 constexpr int kRadioA = 2, kRadioA2 = 0x2000000, kRadioB = 2048, kRadioB2 = 0x4000000;
-constexpr int kNetworkClient = 4, kNtripClient = 8, kNtripServer = 16;
 constexpr const char* kRtkModes = "RTKFloat+RTKFixed";
 
 bool carriesCorrections(const QByteArray& modes)
@@ -157,29 +157,9 @@ int G2Pirella::StartDataLink(int mode, HWND, double latitude, double longitude, 
             SetGpioLines(2);
             SetPvtMode(kRtkModes, nullptr);
             SendLine("setNMEAOutput, Stream8, none, none, off");
-            G2Internet& net = Internet();
-            net.ForwardMode = 1;
-            net.SetForwardPort(p->Internet.DataPort, port.Baud, 8, 1, 0);
-            int r = 1;
-            switch (p->Internet.Mode) {
-            case kNetworkClient:
-                net.SetNetworkClient(p->Network.IPAddress, p->Network.Port, p->Network.Username, p->Network.Password,
-                                     p->Network.NMEA);
-                r = net.Connect(kNetworkClient);
-                break;
-            case kNtripClient:
-                WaitText(G2Text(92740));
-                r = net.GetSourcetable(p->NTRIP.IPAddress, p->NTRIP.Port, &m_Sourcetable);
-                break;
-            case kNtripServer:
-                WaitText(G2Text(92741));
-                net.SetServer(p->NTRIP.IPAddress, p->NTRIP.Port, p->NTRIP.CasterMountpoint, p->NTRIP.Password);
-                r = net.Connect(kNtripServer);
-                break;
-            default:
-                break;
-            }
-            ok = r == 1;
+            ok = pirella::StartControllerInternet(Internet(), *p, 1, port.Baud, &m_Sourcetable,
+                                                  [this](const QString& t) { WaitText(t); })
+                 == 1;
             break;
         }
         case kInternalUhf:

@@ -3,6 +3,8 @@
 #include "gnss/config/structProfileG2.h"
 #include "gnss/core/CGPSPosition.h"
 #include "gnss/core/G2Base.h"
+#include "gnss/core/G2Internet.h"
+#include "gnss/core/G2Texts.h"
 #include "gnss/drivers/sentence/RawLogFileName.h"
 
 namespace pirella {
@@ -77,6 +79,29 @@ int GetRawLogFileName(G2Base& driver, QString* name)
 {
     // One body for the whole family; the Tolvane drivers reach it directly.
     return sentence::GetRawLogFileName(driver, name);
+}
+
+int StartControllerInternet(G2Internet& net, const structProfileG2& p, int forwardMode, int baud,
+                            G2DataNTRIPSourcetable* table, const std::function<void(const QString&)>& wait)
+{
+    constexpr int kNetworkClient = 4, kNtripClient = 8, kNtripServer = 16;
+    net.ForwardMode = forwardMode;
+    net.SetForwardPort(p.Internet.DataPort, baud, 8, 1, 0);
+    switch (p.Internet.Mode) {
+    case kNetworkClient:
+        net.SetNetworkClient(p.Network.IPAddress, p.Network.Port, p.Network.Username, p.Network.Password,
+                             p.Network.NMEA);
+        return net.Connect(kNetworkClient);
+    case kNtripClient:
+        wait(G2Text(92740));
+        return net.GetSourcetable(p.NTRIP.IPAddress, p.NTRIP.Port, table);
+    case kNtripServer:
+        wait(G2Text(92741));
+        net.SetServer(p.NTRIP.IPAddress, p.NTRIP.Port, p.NTRIP.CasterMountpoint, p.NTRIP.Password);
+        return net.Connect(kNtripServer);
+    default:
+        return 1;
+    }
 }
 
 } // namespace pirella

@@ -9,6 +9,8 @@
 
 struct structProfileG2;
 class G2Base;
+class G2DataNTRIPSourcetable;
+class G2Internet;
 
 // What both Pirella generations do alike around their command senders:
 // the frame dispatch of the parse slot, masks, constellations and the
@@ -39,5 +41,11 @@ int ConvertXyz(double x, double y, double z, double* lat, double* lon, double* h
 // file the receiver marks as current (empty: not logging). The name is left
 // alone when the request fails. Returns the request's result.
 int GetRawLogFileName(G2Base& driver, QString* name);
+// The controller's internet link of the profile's mode, its corrections
+// forwarded to the driver's data port in the forward mode: a network
+// client, the caster's table fetched into table for an NTRIP client, or an
+// NTRIP server. wait shows the step. 1 when started (or nothing to start).
+int StartControllerInternet(G2Internet& net, const structProfileG2& p, int forwardMode, int baud,
+                            G2DataNTRIPSourcetable* table, const std::function<void(const QString&)>& wait);
 
 } // namespace pirella
