@@ -6,5 +6,6 @@ QString BuildName() { return QStringLiteral("Corbilane"); }
 int PlatformCode() { return 4; }
 unsigned StartupModelCode() { return 0x00010001u; }
 bool IsOnboard() { return true; }
+void RegisterBuildDrivers() {}
 
 } // namespace BuildProfile

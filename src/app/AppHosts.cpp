@@ -1,4 +1,5 @@
 #include "app/AppHosts.h"
+#include "app/BuildProfile.h"
 
 #include "app/AppStakeHost.h"
 #include "setup/bars/MapBars.h"
@@ -748,6 +749,7 @@ void InstallGnssServices(CQuorvexApp* app)
     G2RegisterOtherDrivers();
     G2RegisterSentenceDrivers();
     G2RegisterKeyValueDrivers();
+    BuildProfile::RegisterBuildDrivers();
     InstallGnssStoreHost(app);
     InstallTraverseHost(app);
     InstallGnssTaskHost(app);

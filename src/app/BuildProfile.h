@@ -14,5 +14,8 @@ int PlatformCode();
 unsigned StartupModelCode();
 // The builds for controllers mounted on an instrument.
 bool IsOnboard();
+// Registers the receiver drivers that only this build carries, after the
+// shared families (a driver may replace a shared family's entry).
+void RegisterBuildDrivers();
 
 } // namespace BuildProfile
