@@ -183,6 +183,10 @@ Window Desktop::measured(Window w) const
             w.width = line.mid(6).toInt();
         else if (line.startsWith(QLatin1String("HEIGHT=")))
             w.height = line.mid(7).toInt();
+        else if (line.startsWith(QLatin1String("X=")))
+            w.x = line.mid(2).toInt();
+        else if (line.startsWith(QLatin1String("Y=")))
+            w.y = line.mid(2).toInt();
     }
     return w;
 }

@@ -38,6 +38,8 @@ struct Window
     unsigned long id = 0;
     QString title;
     int width = 0, height = 0;
+    // Top-left corner on the screen.
+    int x = 0, y = 0;
     explicit operator bool() const { return id != 0; }
 };
 

@@ -51,6 +51,14 @@ void FieldProgram::installSettings(const QByteArray& settingsXml) const
         f.write(settingsXml);
 }
 
+void FieldProgram::installScreenSize(int width, int height) const
+{
+    QFile f(programFolder() + QStringLiteral("/Korvath.ini"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("[DISPLAY]\r\nResolutionTestH=" + QByteArray::number(width) + "\r\nResolutionTestV=" +
+                QByteArray::number(height) + "\r\n");
+}
+
 bool FieldProgram::start()
 {
     // Nothing of the test process's own set-up reaches the program: it

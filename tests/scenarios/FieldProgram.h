@@ -27,6 +27,9 @@ public:
     QString projectsFolder() const { return m_root.path() + QStringLiteral("/Projects"); }
     // The instrument settings the controller came with (its Settings.xml).
     void installSettings(const QByteArray& settingsXml) const;
+    // The screen size the controller's settings file names, as a fresh
+    // controller of that screen comes (the rest of the file as defaults).
+    void installScreenSize(int width, int height) const;
     // Serial port n of the controller leads to device path.
     void connectPort(int n, const QString& devicePath) { m_ports.insert(n, devicePath); }
 

@@ -74,6 +74,9 @@ inline QList<QStringList> csvRows(const QString& path)
 class ScenarioTest : public ::testing::Test
 {
 protected:
+    // The controller's screen: VGA unless a scenario holds it upright.
+    explicit ScenarioTest(int screenWidth = 640, int screenHeight = 480) : desktop(screenWidth, screenHeight) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();

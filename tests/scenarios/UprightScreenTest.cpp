@@ -1,0 +1,73 @@
+// A controller held upright (480 x 640): a first start through the language
+// choice, the project manager and the new-project wizard to the map and its
+// menu, every screen inside the screen so that its bottom row (the project
+// manager's Open, the map's Menu) can be tapped; a second start opens the
+// project from the manager's Open, past the instrument choice.
+
+#include "scenarios/ScenarioFixture.h"
+
+using namespace scenario;
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 640;
+
+class UprightScreen : public ScenarioTest
+{
+protected:
+    UprightScreen() : ScenarioTest(kWidth, kHeight) {}
+
+    // The window lies wholly on the screen and fills its width, as every
+    // full-screen page of the program does.
+    void expectFillsTheScreen(const Window& shown)
+    {
+        const Window w = desktop.measured(shown);
+        EXPECT_GE(w.x, 0) << w.title.toStdString();
+        EXPECT_GE(w.y, 0) << w.title.toStdString();
+        EXPECT_LE(w.x + w.width, kWidth) << w.title.toStdString();
+        EXPECT_LE(w.y + w.height, kHeight) << w.title.toStdString();
+        EXPECT_EQ(w.width, kWidth) << w.title.toStdString();
+    }
+};
+
+TEST_F(UprightScreen, EveryScreenOfAFirstDayFitsAndTheProjectOpensAgain)
+{
+    program->installScreenSize(kWidth, kHeight);
+    ASSERT_TRUE(program->start());
+    const Window language = screen(QStringLiteral("Choose a Language"));
+    ASSERT_TRUE(language);
+    expectFillsTheScreen(language);
+    shot(QStringLiteral("language"));
+    ASSERT_TRUE(newProjectInMetres(QStringLiteral("Upright")));
+    SCREEN(map, kMainWindow);
+    expectFillsTheScreen(map);
+    EXPECT_EQ(desktop.measured(map).height, kHeight);
+    shot(QStringLiteral("map"));
+    const Window menu = mainMenu();
+    ASSERT_TRUE(menu);
+    expectFillsTheScreen(menu);
+    shot(QStringLiteral("main-menu"));
+    pressBottom(menu, 0, 2); // back to the map
+    SCREEN(mapAgain, kMainWindow);
+    EXPECT_EQ(exitThroughMenu(), 0);
+
+    ASSERT_TRUE(program->start());
+    SCREEN(projects, QStringLiteral("Project Manager"));
+    expectFillsTheScreen(projects);
+    EXPECT_EQ(desktop.measured(projects).height, kHeight);
+    shot(QStringLiteral("project-manager"));
+    desktop.click(projects, 200, 87); // the project of the list
+    pressBottom(projects, 3, 4);      // Open
+    // No instrument was chosen on the first day: the choice is offered.
+    SCREEN(choice, QStringLiteral("Instrument"));
+    expectFillsTheScreen(choice);
+    shot(QStringLiteral("instrument"));
+    pressBottom(choice, 0, 2); // back: none now
+    SCREEN(reopened, kMainWindow);
+    shot(QStringLiteral("reopened"));
+    EXPECT_EQ(desktop.measured(reopened).height, kHeight);
+    EXPECT_EQ(exitThroughMenu(), 0);
+}
+
+} // namespace
