@@ -1158,32 +1158,43 @@ static bool ShiftLayer(Walk& w, const Net& n, const Geom* g, const Segment* t, S
     QPainter* main = w.painter;
     const QRectF savedCull = w.cull;
     {
+        // A strip is drawn as a whole picture draws it, into a picture of
+        // its own, and copied in with a few pixels more on the moved
+        // picture's side: cut at a strip's edge, a line is stepped from
+        // where it enters and the old picture lost a pixel or two at its
+        // own edge; both would show as a one-pixel seam along the strip.
+        constexpr int kOverlap = 3;
+        std::vector<QRect> strips;
+        const int Wi = w.size.width(), Hi = w.size.height();
+        if (sx > 0)
+            strips.emplace_back(Wi - sx - kOverlap, 0, sx + kOverlap, Hi);
+        else if (sx < 0)
+            strips.emplace_back(0, 0, -sx + kOverlap, Hi);
+        if (sy > 0)
+            strips.emplace_back(0, Hi - sy - kOverlap, Wi, sy + kOverlap);
+        else if (sy < 0)
+            strips.emplace_back(0, 0, Wi, -sy + kOverlap);
         QPainter lp(&next);
         lp.setCompositionMode(QPainter::CompositionMode_Source);
         lp.drawImage(-sx, -sy, L.image);
-        lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        lp.setRenderHint(QPainter::Antialiasing, false);
-        std::vector<QRectF> strips;
-        if (sx > 0)
-            strips.emplace_back(W - sx, 0, sx, H);
-        else if (sx < 0)
-            strips.emplace_back(0, 0, -sx, H);
-        if (sy > 0)
-            strips.emplace_back(0, H - sy, W, sy);
-        else if (sy < 0)
-            strips.emplace_back(0, 0, W, -sy);
+        QImage scratch(w.size, QImage::Format_ARGB32_Premultiplied);
         ++w.layerDepth;
         const int counted = w.count;
-        for (const QRectF& strip : strips) {
-            lp.setClipRect(strip);
-            w.painter = &lp;
-            w.havePen = false;
-            w.fontKey.clear();
-            w.cull = strip;
-            w.path.push_back(g->key);
-            WalkSegment(w, t, shifted);
-            w.path.pop_back();
-            FlushLines(w);
+        for (const QRect& strip : strips) {
+            scratch.fill(Qt::transparent);
+            {
+                QPainter sp(&scratch);
+                sp.setRenderHint(QPainter::Antialiasing, false);
+                w.painter = &sp;
+                w.havePen = false;
+                w.fontKey.clear();
+                w.cull = QRectF(strip);
+                w.path.push_back(g->key);
+                WalkSegment(w, t, shifted);
+                w.path.pop_back();
+                FlushLines(w);
+            }
+            lp.drawImage(strip.topLeft(), scratch, strip);
         }
         w.count = counted;
         --w.layerDepth;

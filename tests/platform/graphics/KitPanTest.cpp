@@ -34,6 +34,9 @@ bool AlikeWithinAPixel(const QImage& a, const QImage& b)
     return covered(a, b) && covered(b, a);
 }
 
+// How far the strip drawn after a pan reaches into the moved picture.
+constexpr int kOverlap = 3;
+
 class KitPan : public ::testing::Test
 {
 protected:
@@ -60,7 +63,7 @@ protected:
         std::mt19937 rng(3);
         std::uniform_int_distribution<int> c(-800, 800); // about 80 in view, few overlapping
         for (int i = 0; i < 6000; ++i) {
-            const float x = float(c(rng)), y = float(c(rng));
+            const float x = float(c(rng)) + OffGrid(), y = float(c(rng)) + OffGrid() / 2;
             if (i % 3 == 0)
                 hk::InsertLine(x, y, 0, x + 37, y - 23, 0);
             else if (i % 3 == 1)
@@ -75,6 +78,9 @@ protected:
         hk::UpdateOptionByKey(window, "redraw everything");
         hk::RenderImage(window); // the include is now a picture of its own
     }
+    // How far the items lie from whole pixels; on them (0), a rounding in the
+    // last place of a projection may move a stroke by a pixel either way.
+    virtual float OffGrid() const { return 0; }
     void TearDown() override
     {
         hk::DeleteByKey(window);
@@ -98,6 +104,12 @@ protected:
     HDB db;
 };
 
+class KitPanOffGrid : public KitPan
+{
+protected:
+    float OffGrid() const override { return 0.37f; }
+};
+
 TEST_F(KitPan, WholePixelPansMoveThePictureAndDrawTheUncoveredStrips)
 {
     const struct
@@ -112,11 +124,14 @@ TEST_F(KitPan, WholePixelPansMoveThePictureAndDrawTheUncoveredStrips)
         const QImage panned = hk::RenderImage(window).copy();
         EXPECT_EQ(hk::LayerRenderCount(), layers); // moved, not drawn again
         const QImage fresh = Fresh();
-        // what stays in view is the old picture moved; what comes into view
-        // is drawn as a fresh picture draws it
+        // what stays in view is the old picture moved, but for a few pixels
+        // beside the uncovered strips; what comes into view is drawn as a
+        // fresh picture draws it
         const QRect kept = QRect(0, 0, 200, 160).intersected(QRect(-m.dx, m.dy, 200, 160));
+        const QRect moved = kept.adjusted(m.dx < 0 ? kOverlap : 0, m.dy > 0 ? kOverlap : 0, m.dx > 0 ? -kOverlap : 0,
+                                          m.dy < 0 ? -kOverlap : 0);
+        EXPECT_TRUE(panned.copy(moved) == before.copy(moved.translated(m.dx, -m.dy)));
         QImage fromNew = fresh.copy();
-        EXPECT_TRUE(panned.copy(kept) == before.copy(kept.translated(m.dx, -m.dy)));
         QImage strips = panned.copy();
         for (int y = kept.top(); y <= kept.bottom(); ++y)
             for (int x = kept.left(); x <= kept.right(); ++x)
@@ -127,7 +142,41 @@ TEST_F(KitPan, WholePixelPansMoveThePictureAndDrawTheUncoveredStrips)
     }
 }
 
-TEST_F(KitPan, PartPixelPansDoNotDrift)
+// A line running across the edge of an uncovered strip must go on there as
+// it would in a fresh picture: stepped from its own ends, not from where it
+// enters the strip, or the map shows a one-pixel jog along the strip's edge
+// after every pan.
+TEST_F(KitPanOffGrid, WholePixelPansLeaveNoSeamAlongTheStripEdges)
+{
+    const struct
+    {
+        int dx, dy;
+    } moves[] = {{20, 0}, {0, -16}, {-35, 12}, {7, 40}, {-3, 1}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.dx * 1000 + m.dy);
+        hk::RenderImage(window);
+        Move(m.dx, m.dy);
+        const QImage panned = hk::RenderImage(window).copy();
+        hk::DropRenderCaches();
+        hk::RenderImage(window);
+        hk::UpdateOptionByKey(window, "redraw everything");
+        const QImage fresh = hk::RenderImage(window).copy(); // a picture of its own again
+        // the pixels on both sides of each strip's edge, as a fresh picture
+        // of its own shows them
+        std::vector<QRect> edges;
+        if (m.dx != 0)
+            edges.emplace_back((m.dx > 0 ? 200 - m.dx : -m.dx) - 4, 0, 8, 160);
+        if (m.dy != 0)
+            edges.emplace_back(0, (m.dy > 0 ? m.dy : 160 + m.dy) - 4, 200, 8);
+        for (const QRect& edge : edges) {
+            SCOPED_TRACE(edge.x() * 1000 + edge.y());
+            EXPECT_TRUE(panned.copy(edge) == fresh.copy(edge));
+        }
+        hk::RenderImage(window);
+    }
+}
+
+TEST_F(KitPanOffGrid, PartPixelPansDoNotDrift)
 {
     const QImage start = hk::RenderImage(window).copy();
     for (int i = 0; i < 10; ++i)
