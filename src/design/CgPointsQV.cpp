@@ -332,6 +332,16 @@ int CgPointsQV::LoadFromDatabase()
     return 1;
 }
 
+void CgPointsQV::DeferIndex()
+{
+    if (!m_bound || m_indexStale) {
+        return;
+    }
+    m_grid = Grid();
+    m_lower.clear();
+    m_indexStale = true;
+}
+
 bool CgPointsQV::useIndex() const
 {
     if (!m_bound) {
@@ -376,7 +386,19 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
     if (!m_bound || !m_dbOpen || !point) {
         return 0;
     }
-    Object* found = Lookup(point->getName(), lookupMode);
+    NameMap& map = m_points.map();
+    // A name looked up exactly is found where a new one goes, so the tree is
+    // walked once for both.
+    NameMap::iterator place = map.end();
+    Object* found = nullptr;
+    if (lookupMode == NameMapExact) {
+        place = map.lowerBound(point->getName());
+        if (place != map.end() && place.key() == point->getName()) {
+            found = dynamic_cast<CgPoint*>(place.value());
+        }
+    } else {
+        found = Lookup(point->getName(), lookupMode);
+    }
     int result = 0;
     if (found) {
         auto* stored = static_cast<JobPoint*>(found);
@@ -412,7 +434,11 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
             reportWriteFailure(point->getName());
             return result;
         }
-        m_points.map().insert(point->getName(), point);
+        if (lookupMode == NameMapExact) {
+            map.insert(place, point->getName(), point);
+        } else {
+            map.insert(point->getName(), point);
+        }
         indexInsert(point);
     }
     if (result == 1) {

@@ -79,6 +79,9 @@ public:
     // flushes at once.
     int SetAutoFlush(int on);
     int GetAutoFlush() const { return m_autoFlush; }
+    // Bulk inserts: the look-up indexes are dropped and built once, over the
+    // whole job, when next needed, instead of growing point by point.
+    void DeferIndex();
     int IsDatabaseOpen() const { return m_dbOpen; }
     QString GetDatabasePath() const { return m_dbPath; }
     CCgPointDB* GetDatabase() const { return m_db.get(); }

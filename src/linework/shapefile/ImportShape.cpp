@@ -189,6 +189,8 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
         if (group) {
             if (on && group->GetDatabase())
                 group->GetDatabase()->SetWriteBehind(true);
+            if (on)
+                group->DeferIndex();
             written = group->SetAutoFlush(on ? 0 : 1) == 1;
             if (!on && group->GetDatabase())
                 group->GetDatabase()->SetWriteBehind(false);
@@ -209,6 +211,13 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
     if (m_host.NextPointId().isEmpty())
         m_host.SetNextPointId(QString(), 0);
     batch(true);
+    // Each vertex takes two doubles of the file at least: room for that many
+    // names and nodes spares the look-ups growing step by step.
+    const long room = long(std::clamp<qint64>((shp.Size() - shp.Consumed()) / 16, 0, 1 << 24));
+    if (group && group->GetDatabase())
+        group->GetDatabase()->Reserve(room);
+    if (figures)
+        figures->dbReserve(room);
     bool added = false;
     bool cancelled = false;
     ShapeRecord record;

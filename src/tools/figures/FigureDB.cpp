@@ -298,21 +298,33 @@ int FigureDB::RecFind(int figure, int sequence)
 
 int FigureDB::writeRecord(int record, const SegmentRec& rec)
 {
-    const double nums[] = {double(rec.figureNumber), double(rec.sequence), double(rec.segmentType)};
-    bool ok = true;
-    for (int i = 0; i < 3 && ok; ++i) {
-        ok = m_table.WriteDouble(record, m_fields[i], nums[i]);
-    }
-    ok = ok && m_table.WriteString(record, m_fields[FPoint], rec.pointName);
-    ok = ok && m_table.WriteString(record, m_fields[FFigName], rec.figureName);
-    ok = ok && m_table.WriteString(record, m_fields[FCode], rec.featureCode);
-    ok = ok && m_table.WriteDouble(record, m_fields[FFeatSeq], rec.featureSequence);
-    ok = ok && m_table.WriteDouble(record, m_fields[FKind], rec.kind);
-    ok = ok && m_table.WriteDouble(record, m_fields[FEnded], rec.ended);
-    if (!ok) {
+    // One write for the record; a field the plain layout cannot take goes
+    // through the writes of single fields, which say why.
+    if (m_table.Stage(record) && putFields(record, rec, true)) {
+        if (m_table.WriteStaged()) {
+            return 1;
+        }
         m_error = m_table.LastError();
+        return 0;
     }
-    return ok ? 1 : 0;
+    if (!putFields(record, rec, false)) {
+        m_error = m_table.LastError();
+        return 0;
+    }
+    return 1;
+}
+
+bool FigureDB::putFields(int record, const SegmentRec& rec, bool staged)
+{
+    auto num = [&](int f, double v) {
+        return staged ? m_table.PutDouble(m_fields[f], v) : m_table.WriteDouble(record, m_fields[f], v);
+    };
+    auto text = [&](int f, const QString& v) {
+        return staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(record, m_fields[f], v);
+    };
+    return num(FFigure, rec.figureNumber) && num(FSequence, rec.sequence) && num(FType, rec.segmentType)
+           && text(FPoint, rec.pointName) && text(FFigName, rec.figureName) && text(FCode, rec.featureCode)
+           && num(FFeatSeq, rec.featureSequence) && num(FKind, rec.kind) && num(FEnded, rec.ended);
 }
 
 int FigureDB::RecUpdate(const SegmentPnt& node)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <algorithm>
 #include <QString>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     int DBFlush();
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
+    // Room for about this many more records, so that a bulk append does not
+    // grow the look-up table step by step.
+    void Reserve(long more) { m_index.reserve(m_index.size() + qsizetype(std::max(more, 0L))); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     QString Path() const { return m_table.Path(); }
@@ -86,6 +90,7 @@ private:
     void buildIndex();
     void buildOrder();
     int writeRecord(int record, const SegmentRec& rec);
+    bool putFields(int record, const SegmentRec& rec, bool staged);
     int deleteRecord(int record);
     static qint64 key(int figure, int sequence) { return (qint64(figure) << 32) | quint32(sequence); }
 
