@@ -768,7 +768,33 @@ bool CDbfTable::WriteStaged()
         m_error = QStringLiteral("No such record or field in %1.").arg(m_path);
         return false;
     }
-    return checkWrite(DBFWriteTuple(H(m_handle), record, m_staged.data()), "record");
+    DBFHandle h = H(m_handle);
+    if (record < h->nRecords || h->bNoHeader) {
+        return checkWrite(DBFWriteTuple(h, record, m_staged.data()), "record");
+    }
+    // A new record goes straight behind the last one, where the library would
+    // put it at its next flush, without its blank-filling of a record in
+    // memory first (a byte at a time, the larger part of a bulk append).
+    // The library's record in memory is written first when it holds a
+    // change, as the library does before it moves to another record.
+    const SAOffset length = SAOffset(h->nRecordLength);
+    bool ok = true;
+    if (h->bCurrentRecordModified && h->nCurrentRecord >= 0) {
+        h->bCurrentRecordModified = 0;
+        ok = h->sHooks.FSeek(h->fp, SAOffset(h->nHeaderLength) + length * SAOffset(h->nCurrentRecord), 0) == 0
+             && h->sHooks.FWrite(h->pszCurrentRecord, length, 1, h->fp) == 1;
+    }
+    ok = ok && h->sHooks.FSeek(h->fp, SAOffset(h->nHeaderLength) + length * SAOffset(record), 0) == 0
+         && h->sHooks.FWrite(m_staged.data(), length, 1, h->fp) == 1;
+    if (ok && h->bWriteEndOfFileChar) {
+        char end = 0x1A;
+        ok = h->sHooks.FWrite(&end, 1, 1, h->fp) == 1;
+    }
+    if (ok) {
+        ++h->nRecords;
+        h->bUpdated = 1;
+    }
+    return checkWrite(ok, "record");
 }
 
 bool CDbfTable::Delete(int record)

@@ -367,18 +367,22 @@ int FigureDB::AddRecord(const SegmentRec& rec)
         return 0;
     }
     const qint64 k = key(rec.figureNumber, rec.sequence);
-    if (const auto it = m_index.constFind(k); it != m_index.cend()) {
-        return writeRecord(it.value(), rec);
+    // One probe of the look-up finds the node's record or makes its entry.
+    const qsizetype before = m_index.size();
+    int& slot = m_index[k];
+    if (m_index.size() == before) {
+        return writeRecord(slot, rec);
     }
     const int record = m_table.RecordCount();
+    slot = record;
     if (!writeRecord(record, rec)) {
+        m_index.remove(k);
         // A half-written record is not kept.
         if (record < m_table.RecordCount()) {
             m_table.Delete(record);
         }
         return 0;
     }
-    m_index.insert(k, record);
     m_orderDirty = true;
     return 1;
 }
