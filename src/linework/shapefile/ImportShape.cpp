@@ -211,13 +211,6 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
     if (m_host.NextPointId().isEmpty())
         m_host.SetNextPointId(QString(), 0);
     batch(true);
-    // Each vertex takes two doubles of the file at least: room for that many
-    // names and nodes spares the look-ups growing step by step.
-    const long room = long(std::clamp<qint64>((shp.Size() - shp.Consumed()) / 16, 0, 1 << 24));
-    if (group && group->GetDatabase())
-        group->GetDatabase()->Reserve(room);
-    if (figures)
-        figures->dbReserve(room);
     bool added = false;
     bool cancelled = false;
     ShapeRecord record;

@@ -769,12 +769,14 @@ bool CDbfTable::WriteStaged()
         return false;
     }
     DBFHandle h = H(m_handle);
-    if (record < h->nRecords || h->bNoHeader) {
+    if (record < h->nRecords || h->bNoHeader || !m_writeBehind) {
         return checkWrite(DBFWriteTuple(h, record, m_staged.data()), "record");
     }
-    // A new record goes straight behind the last one, where the library would
-    // put it at its next flush, without its blank-filling of a record in
-    // memory first (a byte at a time, the larger part of a bulk append).
+    // Gathering anyway, a new record goes straight behind the last one, where
+    // the library would put it at its next flush, without its blank-filling
+    // of a record in memory first (a byte at a time, the larger part of a
+    // bulk append). Without gathering the library keeps the record until the
+    // next flush, which is what reports a refused write then.
     // The library's record in memory is written first when it holds a
     // change, as the library does before it moves to another record.
     const SAOffset length = SAOffset(h->nRecordLength);

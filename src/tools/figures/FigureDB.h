@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <algorithm>
 #include <QString>
 #include <vector>
 
@@ -63,9 +62,6 @@ public:
     int DBFlush();
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
-    // Room for about this many more records, so that a bulk append does not
-    // grow the look-up table step by step.
-    void Reserve(long more) { m_index.reserve(m_index.size() + qsizetype(std::max(more, 0L))); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     QString Path() const { return m_table.Path(); }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <algorithm>
 #include <QString>
 #include <vector>
 
@@ -52,9 +51,6 @@ public:
     int DBFlush();
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
-    // Room for about this many more names, so that a bulk append does not
-    // grow the name look-up step by step.
-    void Reserve(long more) { m_index.reserve(m_index.size() + qsizetype(std::max(more, 0L))); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     // The table itself, for readers that walk every column (the Shapefile
