@@ -146,8 +146,16 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
     }
     std::memcpy(c->pending.data() + at, p, size_t(want));
     c->pos += want;
-    if (c->pending.size() >= kWriteBehind && !writePending(c)) {
-        return 0;
+    if (c->pending.size() >= kWriteBehind) {
+        const qint64 start = c->pendingStart;
+        const qint64 length = qint64(c->pending.size());
+        if (!writePending(c)) {
+            return 0;
+        }
+        // A full block of a bulk write starts on its way to the disk now, so
+        // that the flush at the end of the work waits for little more than
+        // the last one.
+        ::sync_file_range(c->fd, start, length, SYNC_FILE_RANGE_WRITE);
     }
     return size ? SAOffset(want / qint64(size)) : 0;
 }
