@@ -80,6 +80,17 @@ public:
     bool PutDouble(int field, double value);
     bool PutNull(int field);
     bool WriteStaged();
+    // A record through fields(staged): laid out whole (fields uses the Put
+    // calls) and, where a Put refuses, field by field (the Write calls), which
+    // say why a value is refused. LastError tells of a failure.
+    template <typename Fields>
+    bool WriteRecord(int record, Fields&& fields)
+    {
+        if (Stage(record) && fields(true)) {
+            return WriteStaged();
+        }
+        return fields(false);
+    }
 
     // Marks a record deleted; it stays in the file until Pack.
     bool Delete(int record);

@@ -298,16 +298,7 @@ int FigureDB::RecFind(int figure, int sequence)
 
 int FigureDB::writeRecord(int record, const SegmentRec& rec)
 {
-    // One write for the record; a field the plain layout cannot take goes
-    // through the writes of single fields, which say why.
-    if (m_table.Stage(record) && putFields(record, rec, true)) {
-        if (m_table.WriteStaged()) {
-            return 1;
-        }
-        m_error = m_table.LastError();
-        return 0;
-    }
-    if (!putFields(record, rec, false)) {
+    if (!m_table.WriteRecord(record, [&](bool staged) { return putFields(record, rec, staged); })) {
         m_error = m_table.LastError();
         return 0;
     }

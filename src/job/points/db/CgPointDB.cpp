@@ -368,17 +368,9 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
         return 0;
     }
-    // The record is laid out whole and written at once; a field that needs
-    // more than the plain layout (a refused value, a column of another type)
-    // sends the record through the writes of single fields, which say why.
-    if (m_table.Stage(r) && putFields(r, p, true)) {
-        if (m_table.WriteStaged()) {
-            return 1;
-        }
-        m_error = m_table.LastError();
-        return 0;
-    }
-    if (!putFields(r, p, false)) {
+    // Written at once; a value the plain layout cannot take (too wide, a
+    // column of another type) goes field by field.
+    if (!m_table.WriteRecord(r, [&](bool staged) { return putFields(r, p, staged); })) {
         m_error = m_table.LastError();
         return 0;
     }
