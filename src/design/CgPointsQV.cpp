@@ -332,6 +332,16 @@ int CgPointsQV::LoadFromDatabase()
     return 1;
 }
 
+void CgPointsQV::DeferIndex()
+{
+    if (!m_bound || m_indexStale) {
+        return;
+    }
+    m_grid = Grid();
+    m_lower.clear();
+    m_indexStale = true;
+}
+
 bool CgPointsQV::useIndex() const
 {
     if (!m_bound) {
@@ -376,7 +386,8 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
     if (!m_bound || !m_dbOpen || !point) {
         return 0;
     }
-    Object* found = Lookup(point->getName(), lookupMode);
+    NameMap::const_iterator place;
+    Object* found = Lookup(point->getName(), lookupMode, place);
     int result = 0;
     if (found) {
         auto* stored = static_cast<JobPoint*>(found);
@@ -402,18 +413,7 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
             indexReposition(point);
         }
     } else if (!noNewRecords) {
-        if (!IsNameStorable(point->getName())) {
-            return 0;
-        }
-        point->setTimeStamp(GetTimeStamp());
-        point->setParent(this);
-        result = m_db->RecAdd(point, m_autoFlush);
-        if (result != 1) {
-            reportWriteFailure(point->getName());
-            return result;
-        }
-        m_points.map().insert(point->getName(), point);
-        indexInsert(point);
+        return AddNewPoint(point, place);
     }
     if (result == 1) {
         // a changed code draws the point in its new code's group
@@ -421,6 +421,28 @@ int CgPointsQV::AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMo
         point->DrawCoord();
     }
     return result;
+}
+
+int CgPointsQV::AddNewPoint(JobPoint* point, NameMap::const_iterator place)
+{
+    if (!m_bound || !m_dbOpen || !point) {
+        return 0;
+    }
+    if (!IsNameStorable(point->getName())) {
+        return 0;
+    }
+    point->setTimeStamp(GetTimeStamp());
+    point->setParent(this);
+    const int result = m_db->RecAdd(point, m_autoFlush);
+    if (result != 1) {
+        reportWriteFailure(point->getName());
+        return result;
+    }
+    m_points.map().insert(place, point->getName(), point);
+    indexInsert(point);
+    point->setFeature(FeatureOfCode(point->getCode()));
+    point->DrawCoord();
+    return 1;
 }
 
 int CgPointsQV::UpdatePoint(JobPoint* point)
@@ -497,12 +519,30 @@ CgPoint* CgPointsQV::FindPointByPnt(const Pnt& pnt) const
     return Lookup(pnt.GetIdTxt(), NameMapPointRule);
 }
 
+CgPoint* CgPointsQV::Lookup(const QString& name, int lookupMode, NameMap::const_iterator& place) const
+{
+    const NameMap& map = m_points.map();
+    place = map.lowerBound(name);
+    if (place != map.cend() && place.key() == name) {
+        if (CgPoint* exact = dynamic_cast<CgPoint*>(place.value())) {
+            return exact;
+        }
+    }
+    return lookupOtherSpelling(name, lookupMode);
+}
+
 CgPoint* CgPointsQV::Lookup(const QString& name, int lookupMode) const
 {
     const NameMap& map = m_points.map();
     if (CgPoint* exact = dynamic_cast<CgPoint*>(map.value(name, nullptr))) {
         return exact;
     }
+    return lookupOtherSpelling(name, lookupMode);
+}
+
+CgPoint* CgPointsQV::lookupOtherSpelling(const QString& name, int lookupMode) const
+{
+    const NameMap& map = m_points.map();
     if (lookupMode == NameMapExact || name.isEmpty()) {
         return nullptr;
     }

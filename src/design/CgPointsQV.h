@@ -79,6 +79,9 @@ public:
     // flushes at once.
     int SetAutoFlush(int on);
     int GetAutoFlush() const { return m_autoFlush; }
+    // Bulk inserts: the look-up indexes are dropped and built once, over the
+    // whole job, when next needed, instead of growing point by point.
+    void DeferIndex();
     int IsDatabaseOpen() const { return m_dbOpen; }
     QString GetDatabasePath() const { return m_dbPath; }
     CCgPointDB* GetDatabase() const { return m_db.get(); }
@@ -88,6 +91,9 @@ public:
     // unless no new records are wanted. 1 on success. Names that could not be
     // used as a file name in the project folder are refused.
     int AddOrUpdatePoint(JobPoint* point, int noNewRecords, int lookupMode);
+    // Stores a point of a name that the Lookup just before found no point
+    // for, at the place that Lookup gave; as AddOrUpdatePoint otherwise.
+    int AddNewPoint(JobPoint* point, NameMap::const_iterator place);
     // Rewrites the point's record; 1 on success (a failure is reported).
     int UpdatePoint(JobPoint* point);
     // Renames the point's record and the point; the caller re-keys the map.
@@ -99,6 +105,10 @@ public:
     // spelling finds its point in every mode; when names are alphanumeric and
     // not case-sensitive, any spelling that differs only in case finds it.
     CgPoint* Lookup(const QString& name, int lookupMode) const;
+    // As Lookup; place is where a point of exactly this name goes in the name
+    // map, for an AddNewPoint before the map changes (a bulk store walks the
+    // map once a point).
+    CgPoint* Lookup(const QString& name, int lookupMode, NameMap::const_iterator& place) const;
     CgPoint* FindPointByPnt(const Pnt& pnt) const;
     // The nearest point of another name within the limit, or null.
     CgPoint* FindNearestPoint(double limit, const CgPoint* point, int distanceMode) const;
@@ -270,6 +280,7 @@ private:
     // Whether the group keeps look-up indexes; builds them first when a load
     // left them to be built. Changes made meanwhile need no index work.
     bool useIndex() const;
+    CgPoint* lookupOtherSpelling(const QString& name, int lookupMode) const;
     void report(int titleId, const QString& text) const;
     void reportWriteFailure(const QString& name) const;
 

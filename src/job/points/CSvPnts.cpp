@@ -225,7 +225,8 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
     bool isNew = false;
     bool codeChanged = false;
     Object* found = nullptr;
-    found = m_group->Lookup(pnt->GetIdTxt(), lookupMode);
+    NameMap::const_iterator place;
+    found = m_group->Lookup(pnt->GetIdTxt(), lookupMode, place);
     if (!found) {
         point = new JobPoint(m_group);
         point->Init(*pnt, 1);
@@ -268,7 +269,8 @@ int CSvPnts::AddPoint(const Pnt* pnt, int updateExisting, int surfaceFlag, int r
     }
 
     // A failed write refuses only this point: the next store tries again.
-    const int stored = m_group->AddOrUpdatePoint(point, 0, isNew ? NameMapExact : lookupMode);
+    // Nothing between the look-up and the store changes the name map.
+    const int stored = isNew ? m_group->AddNewPoint(point, place) : m_group->AddOrUpdatePoint(point, 0, lookupMode);
     if (stored != 1) {
         m_addsRefused = 1;
         if (isNew) {

@@ -153,6 +153,18 @@ bool CImportShape::StoreRecord(const ShapeRecord& record, const QString& descrip
     }
 }
 
+long CImportShape::CountVertices(const QString& path)
+{
+    CShapeMainReader shp;
+    if (!shp.Open(path) || shp.ReadHeader() != 1)
+        return 0;
+    long n = 0;
+    ShapeRecord record;
+    while (shp.ReadRecord(record) == CShapeMainReader::Record)
+        n += long(record.x.size());
+    return n;
+}
+
 int CImportShape::Import(const QString& path, QString* summary, QString* error, CProgressWnd* progress)
 {
     Reset();
@@ -189,6 +201,8 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
         if (group) {
             if (on && group->GetDatabase())
                 group->GetDatabase()->SetWriteBehind(true);
+            if (on)
+                group->DeferIndex();
             written = group->SetAutoFlush(on ? 0 : 1) == 1;
             if (!on && group->GetDatabase())
                 group->GetDatabase()->SetWriteBehind(false);
@@ -209,6 +223,13 @@ int CImportShape::Import(const QString& path, QString* summary, QString* error, 
     if (m_host.NextPointId().isEmpty())
         m_host.SetNextPointId(QString(), 0);
     batch(true);
+    // The vertices to come, counted ahead in one quick pass: the name and
+    // node look-ups take room for them at once.
+    const long vertices = CountVertices(path);
+    if (group && group->GetDatabase())
+        group->GetDatabase()->Reserve(vertices);
+    if (figures && m_type != 1 && m_type != 11 && m_type != 8 && m_type != 18)
+        figures->dbReserve(vertices);
     bool added = false;
     bool cancelled = false;
     ShapeRecord record;

@@ -65,6 +65,8 @@ private:
     // -1 cancelled; else the descriptions (empty without a field).
     int ChooseDescriptionField(const QString& path);
     bool StoreRecord(const ShapeRecord& record, const QString& description, FeatureControl* feature);
+    // The vertices of every whole record of the main file.
+    static long CountVertices(const QString& path);
     bool StoreImportedPoint(double x, double y, double z, const QString& description, bool withFigure,
                             FigInfo** figure, FeatureControl* feature);
 

@@ -146,8 +146,16 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile file)
     }
     std::memcpy(c->pending.data() + at, p, size_t(want));
     c->pos += want;
-    if (c->pending.size() >= kWriteBehind && !writePending(c)) {
-        return 0;
+    if (c->pending.size() >= kWriteBehind) {
+        const qint64 start = c->pendingStart;
+        const qint64 length = qint64(c->pending.size());
+        if (!writePending(c)) {
+            return 0;
+        }
+        // A full block of a bulk write starts on its way to the disk now, so
+        // that the flush at the end of the work waits for little more than
+        // the last one.
+        ::sync_file_range(c->fd, start, length, SYNC_FILE_RANGE_WRITE);
     }
     return size ? SAOffset(want / qint64(size)) : 0;
 }
@@ -644,6 +652,159 @@ bool CDbfTable::WriteNull(int record, int field)
         return false;
     }
     return checkWrite(DBFWriteNULLAttribute(H(m_handle), record, field), "empty value");
+}
+
+bool CDbfTable::Stage(int record)
+{
+    m_stagedRecord = -1;
+    if (!m_handle || m_readOnly || record < 0 || record > RecordCount()) {
+        m_error = QStringLiteral("No such record or field in %1.").arg(m_path);
+        return false;
+    }
+    DBFHandle h = H(m_handle);
+    const size_t length = size_t(h->nRecordLength);
+    m_staged.assign(length, ' ');
+    if (record < RecordCount()) {
+        const char* stored = static_cast<const char*>(DBFReadTuple(h, record));
+        if (!stored) {
+            m_error = QStringLiteral("The table %1 refused the record.").arg(m_path);
+            return false;
+        }
+        std::memcpy(m_staged.data(), stored, length);
+    }
+    m_stagedRecord = record;
+    return true;
+}
+
+bool CDbfTable::PutString(int field, const QString& value)
+{
+    if (m_stagedRecord < 0 || field < 0 || field >= FieldCount()) {
+        return false;
+    }
+    DBFHandle h = H(m_handle);
+    if (h->pachFieldType[field] != 'C') {
+        return false;
+    }
+    const int width = h->panFieldSize[field];
+    char* at = m_staged.data() + h->panFieldOffset[field];
+    std::memset(at, ' ', size_t(width));
+    // Plain ASCII that fits is its own UTF-8, without a conversion.
+    const qsizetype length = value.size();
+    if (length <= width) {
+        const QChar* in = value.constData();
+        qsizetype i = 0;
+        while (i < length && in[i].unicode() < 0x80 && in[i].unicode() != 0) {
+            at[i] = char(in[i].unicode());
+            ++i;
+        }
+        if (i == length || in[i].unicode() == 0) {
+            return true;
+        }
+        std::memset(at, ' ', size_t(width));
+    }
+    m_work = fitUtf8(value, width);
+    // The library copies up to the first zero byte over blanks.
+    std::memcpy(at, m_work.constData(), std::strlen(m_work.constData()));
+    return true;
+}
+
+bool CDbfTable::PutDouble(int field, double value)
+{
+    if (m_stagedRecord < 0 || field < 0 || field >= FieldCount()) {
+        return false;
+    }
+    DBFHandle h = H(m_handle);
+    const char type = h->pachFieldType[field];
+    const int width = h->panFieldSize[field];
+    if ((type != 'N' && type != 'F') || width > 64) {
+        return false;
+    }
+    char* at = m_staged.data() + h->panFieldOffset[field];
+    const int decimals = h->panFieldDecimals[field];
+    // Whole numbers without decimals (counts, codes, flags) print as
+    // integers, which is what the fixed form of the double gives; minus
+    // zero keeps its sign there, so it takes the general way.
+    if (decimals == 0 && std::fabs(value) < 1e15 && value == std::trunc(value) && !(value == 0.0 && std::signbit(value))) {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+        const size_t n = size_t(r.ptr - digits);
+        if (n > size_t(width)) {
+            return false;
+        }
+        std::memset(at, ' ', size_t(width) - n);
+        std::memcpy(at + (size_t(width) - n), digits, n);
+        return true;
+    }
+    char text[400];
+    if (!formatNumber(value, width, decimals, text, sizeof text)) {
+        return false;
+    }
+    const size_t n = std::strlen(text);
+    if (n > size_t(width)) {
+        return false;
+    }
+    std::memset(at, ' ', size_t(width));
+    std::memcpy(at, text, n);
+    return true;
+}
+
+bool CDbfTable::PutNull(int field)
+{
+    if (m_stagedRecord < 0 || field < 0 || field >= FieldCount()) {
+        return false;
+    }
+    DBFHandle h = H(m_handle);
+    const char type = h->pachFieldType[field];
+    // The library's empty values: stars for numbers, blanks for text.
+    char mark = 0;
+    if (type == 'N' || type == 'F') {
+        mark = '*';
+    } else if (type == 'C') {
+        mark = ' ';
+    } else {
+        return false;
+    }
+    std::memset(m_staged.data() + h->panFieldOffset[field], mark, size_t(h->panFieldSize[field]));
+    return true;
+}
+
+bool CDbfTable::WriteStaged()
+{
+    const int record = m_stagedRecord;
+    m_stagedRecord = -1;
+    if (!m_handle || m_readOnly || record < 0 || record > RecordCount()) {
+        m_error = QStringLiteral("No such record or field in %1.").arg(m_path);
+        return false;
+    }
+    DBFHandle h = H(m_handle);
+    if (record < h->nRecords || h->bNoHeader || !m_writeBehind) {
+        return checkWrite(DBFWriteTuple(h, record, m_staged.data()), "record");
+    }
+    // Gathering anyway, a new record goes straight behind the last one, where
+    // the library would put it at its next flush, without its blank-filling
+    // of a record in memory first (a byte at a time, the larger part of a
+    // bulk append). Without gathering the library keeps the record until the
+    // next flush, which is what reports a refused write then.
+    // The library's record in memory is written first when it holds a
+    // change, as the library does before it moves to another record.
+    const SAOffset length = SAOffset(h->nRecordLength);
+    bool ok = true;
+    if (h->bCurrentRecordModified && h->nCurrentRecord >= 0) {
+        h->bCurrentRecordModified = 0;
+        ok = h->sHooks.FSeek(h->fp, SAOffset(h->nHeaderLength) + length * SAOffset(h->nCurrentRecord), 0) == 0
+             && h->sHooks.FWrite(h->pszCurrentRecord, length, 1, h->fp) == 1;
+    }
+    ok = ok && h->sHooks.FSeek(h->fp, SAOffset(h->nHeaderLength) + length * SAOffset(record), 0) == 0
+         && h->sHooks.FWrite(m_staged.data(), length, 1, h->fp) == 1;
+    if (ok && h->bWriteEndOfFileChar) {
+        char end = 0x1A;
+        ok = h->sHooks.FWrite(&end, 1, 1, h->fp) == 1;
+    }
+    if (ok) {
+        ++h->nRecords;
+        h->bUpdated = 1;
+    }
+    return checkWrite(ok, "record");
 }
 
 bool CDbfTable::Delete(int record)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // One dBASE table file: fields, records, deletion marks and packing. Records
 // are numbered from 0 in file order; a write to record RecordCount() appends
@@ -68,6 +69,29 @@ public:
     bool WriteDouble(int record, int field, double value);
     bool WriteNull(int record, int field);
 
+    // Whole records, for bulk work where a write per field costs more than
+    // the record: Stage starts the bytes of a record (blank for a new one, as
+    // stored for an old one), Put lays out one field exactly as the write of
+    // that field would store it, and WriteStaged writes the record in one
+    // call. A Put the field write would refuse, or store in any other way,
+    // returns false instead; nothing reaches the table before WriteStaged.
+    bool Stage(int record);
+    bool PutString(int field, const QString& value);
+    bool PutDouble(int field, double value);
+    bool PutNull(int field);
+    bool WriteStaged();
+    // A record through fields(staged): laid out whole (fields uses the Put
+    // calls) and, where a Put refuses, field by field (the Write calls), which
+    // say why a value is refused. LastError tells of a failure.
+    template <typename Fields>
+    bool WriteRecord(int record, Fields&& fields)
+    {
+        if (Stage(record) && fields(true)) {
+            return WriteStaged();
+        }
+        return fields(false);
+    }
+
     // Marks a record deleted; it stays in the file until Pack.
     bool Delete(int record);
     // Header and pending record to disk, then the system buffers.
@@ -103,4 +127,6 @@ private:
     bool m_writeBehind = false;
     int m_deleted = 0;
     QByteArray m_work;
+    std::vector<char> m_staged;
+    int m_stagedRecord = -1;
 };

@@ -54,6 +54,8 @@ public:
     // Bulk work that flushes at its end: the table's writes gather, and a
     // refused one shows at that flush.
     void dbSetWriteBehind(bool on) { m_db.SetWriteBehind(on); }
+    // Room for this many more nodes, ahead of a bulk append.
+    void dbReserve(long more) { m_db.Reserve(more); }
     int IsFlushImmediate() const { return m_flushImmediate; }
     // The point store renamed a point: nodes and records follow the name.
     int RenamePnt(const QString& oldName, const QString& newName);

@@ -298,21 +298,24 @@ int FigureDB::RecFind(int figure, int sequence)
 
 int FigureDB::writeRecord(int record, const SegmentRec& rec)
 {
-    const double nums[] = {double(rec.figureNumber), double(rec.sequence), double(rec.segmentType)};
-    bool ok = true;
-    for (int i = 0; i < 3 && ok; ++i) {
-        ok = m_table.WriteDouble(record, m_fields[i], nums[i]);
-    }
-    ok = ok && m_table.WriteString(record, m_fields[FPoint], rec.pointName);
-    ok = ok && m_table.WriteString(record, m_fields[FFigName], rec.figureName);
-    ok = ok && m_table.WriteString(record, m_fields[FCode], rec.featureCode);
-    ok = ok && m_table.WriteDouble(record, m_fields[FFeatSeq], rec.featureSequence);
-    ok = ok && m_table.WriteDouble(record, m_fields[FKind], rec.kind);
-    ok = ok && m_table.WriteDouble(record, m_fields[FEnded], rec.ended);
-    if (!ok) {
+    if (!m_table.WriteRecord(record, [&](bool staged) { return putFields(record, rec, staged); })) {
         m_error = m_table.LastError();
+        return 0;
     }
-    return ok ? 1 : 0;
+    return 1;
+}
+
+bool FigureDB::putFields(int record, const SegmentRec& rec, bool staged)
+{
+    auto num = [&](int f, double v) {
+        return staged ? m_table.PutDouble(m_fields[f], v) : m_table.WriteDouble(record, m_fields[f], v);
+    };
+    auto text = [&](int f, const QString& v) {
+        return staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(record, m_fields[f], v);
+    };
+    return num(FFigure, rec.figureNumber) && num(FSequence, rec.sequence) && num(FType, rec.segmentType)
+           && text(FPoint, rec.pointName) && text(FFigName, rec.figureName) && text(FCode, rec.featureCode)
+           && num(FFeatSeq, rec.featureSequence) && num(FKind, rec.kind) && num(FEnded, rec.ended);
 }
 
 int FigureDB::RecUpdate(const SegmentPnt& node)
@@ -355,18 +358,22 @@ int FigureDB::AddRecord(const SegmentRec& rec)
         return 0;
     }
     const qint64 k = key(rec.figureNumber, rec.sequence);
-    if (const auto it = m_index.constFind(k); it != m_index.cend()) {
-        return writeRecord(it.value(), rec);
+    // One probe of the look-up finds the node's record or makes its entry.
+    const qsizetype before = m_index.size();
+    int& slot = m_index[k];
+    if (m_index.size() == before) {
+        return writeRecord(slot, rec);
     }
     const int record = m_table.RecordCount();
+    slot = record;
     if (!writeRecord(record, rec)) {
+        m_index.remove(k);
         // A half-written record is not kept.
         if (record < m_table.RecordCount()) {
             m_table.Delete(record);
         }
         return 0;
     }
-    m_index.insert(k, record);
     m_orderDirty = true;
     return 1;
 }

@@ -62,6 +62,9 @@ public:
     int DBFlush();
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
+    // Room for this many more records in the look-up, so that a bulk append
+    // does not grow it step by step.
+    void Reserve(long more) { if (more > 0) m_index.reserve(m_index.size() + qsizetype(more)); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     QString Path() const { return m_table.Path(); }
@@ -86,6 +89,7 @@ private:
     void buildIndex();
     void buildOrder();
     int writeRecord(int record, const SegmentRec& rec);
+    bool putFields(int record, const SegmentRec& rec, bool staged);
     int deleteRecord(int record);
     static qint64 key(int figure, int sequence) { return (qint64(figure) << 32) | quint32(sequence); }
 

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 
 #include "PointsTestHost.h"
@@ -412,4 +413,47 @@ TEST_F(PointGroup, LoadKeepsTheFirstRecordOfANameAndSearchesSeeLaterChanges)
     EXPECT_EQ(group->FindNearestPointAt(1.0, 5, 5, NOVALUE, 0), nullptr) << "where the moved point was";
     EXPECT_EQ(group->FindNearestPointAt(1.0, 20, 20, NOVALUE, 0), at("d4"));
     EXPECT_TRUE(group->ContainsPoint(at("A1")));
+}
+
+// A bulk store: the look-up indexes are dropped and built once when next
+// needed, new names go where the look-up before them found their place, and
+// every point stored before, during and after is found by any spelling of
+// its name and by its position.
+TEST_F(PointGroup, BulkStoresAreFoundByNameAndPosition)
+{
+    host.caseSensitive = false;
+    open();
+    ASSERT_NE(add("a1", 1, 1), nullptr);
+    EXPECT_EQ(group->Lookup("A1", 0), at("a1"));
+    group->DeferIndex();
+    auto name = [](int i) { return QStringLiteral("p%1").arg(199 - i); };
+    for (int i = 0; i < 200; ++i) {
+        if (i % 2) {
+            NameMap::const_iterator place;
+            ASSERT_EQ(group->Lookup(name(i), NameMapExact, place), nullptr);
+            auto* p = new JobPoint(group);
+            p->Init(Pnt(name(i), 10.0 + i, 20.0, 1.0), 1);
+            ASSERT_EQ(group->AddNewPoint(p, place), 1) << i;
+        } else {
+            ASSERT_NE(add(name(i), 10.0 + i, 20.0, 1.0), nullptr) << i;
+        }
+        // A search half way builds the indexes; later points join them.
+        if (i == 100)
+            EXPECT_EQ(group->Lookup("P150", 0), at("p150"));
+    }
+    ASSERT_EQ(group->GetPointCount(), 201);
+    const QStringList keys = group->GetNameMap().map().keys();
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    for (int i = 0; i < 200; ++i) {
+        JobPoint* p = at(name(i));
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_EQ(group->Lookup(name(i).toUpper(), 0), p) << i;
+        EXPECT_EQ(group->FindNearestPointAt(0.1, 20.0, 10.0 + i, NOVALUE, 0), p) << i;
+    }
+    // A name stored already is updated in place.
+    ASSERT_NE(add("p7", 99, 99, 1.0), nullptr);
+    EXPECT_EQ(group->GetPointCount(), 201);
+    EXPECT_DOUBLE_EQ(at("p7")->getEasting(), 99);
+    open();
+    EXPECT_EQ(group->GetPointCount(), 201);
 }

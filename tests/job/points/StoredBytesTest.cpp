@@ -74,8 +74,10 @@ void fill(JobPoint& p, const Row& r)
     p.setTimeStamp(QStringLiteral("2026-03-04T05:06:07"));
 }
 
-// Every row added, then "2" rewritten with other values and "4" deleted.
-void writeTable(const QString& path, int flush)
+// Every row added, then "2" rewritten with other values and "4" deleted;
+// gathered: the table's writes gather until the last flush, as bulk stores
+// have them.
+void writeTable(const QString& path, int flush, bool gathered = false)
 {
     CCgPointDB db;
     ASSERT_EQ(db.DBCreate(path), 1) << db.ErrorText().toStdString();
@@ -83,6 +85,7 @@ void writeTable(const QString& path, int flush)
     int status = -1;
     QString error;
     ASSERT_EQ(db.DBOpen(path, status, error), 1) << error.toStdString();
+    db.SetWriteBehind(gathered);
     for (const Row& r : kRows) {
         JobPoint p;
         fill(p, r);
@@ -97,6 +100,7 @@ void writeTable(const QString& path, int flush)
     ASSERT_EQ(db.RecUpdate(&moved, flush), 1);
     ASSERT_EQ(db.RecFind(QStringLiteral("4")), 1);
     ASSERT_EQ(db.RecDel(), 1);
+    db.SetWriteBehind(false);
     ASSERT_EQ(db.DBFlush(), 1);
     db.DBClose();
 }
@@ -108,10 +112,10 @@ TEST(StoredPointTable, EqualsTheKeptTableByteForByte)
     const QByteArray kept = qvtest::ReadAll(QStringLiteral(QV_TEST_DATA "/points/stored.dbf"));
     ASSERT_FALSE(kept.isEmpty()) << "tests/data/points/stored.dbf is missing";
     qvtest::TempFolder dir;
-    for (int flush : {1, 0}) {
-        SCOPED_TRACE(flush ? "flushed per point" : "in bulk");
-        const QString path = dir.file(QStringLiteral("job%1.dbf").arg(flush));
-        writeTable(path, flush);
+    for (int mode : {1, 0, 2}) {
+        SCOPED_TRACE(mode == 1 ? "flushed per point" : mode == 0 ? "in bulk" : "in bulk, writes gathered");
+        const QString path = dir.file(QStringLiteral("job%1.dbf").arg(mode));
+        writeTable(path, mode == 1 ? 1 : 0, mode == 2);
         const QByteArray made = qvtest::ReadAll(path);
         EXPECT_EQ(made.size(), kept.size());
         const qsizetype common = std::min(made.size(), kept.size());

@@ -316,3 +316,69 @@ TEST_F(FigureTable, ReadsATableWrittenByOgr2ogr)
     EXPECT_EQ(r.featureSequence, 4);
     EXPECT_EQ(r.ended, 1);
 }
+
+// The table of a figure store, written in bulk or node by node, is the file
+// that writing each record's fields one by one makes: nodes of several
+// figures, a rewritten node, a node whose values fill or pass the fields'
+// widths, and one refused for a number too wide.
+TEST_F(FigureTable, BulkAndSingleWritesMakeTheFileOfFieldWrites)
+{
+    const QString longText = QString::fromUtf8("\u00e9").repeated(40);
+    const SegmentRec nodes[] = {
+        rec(1, 1, "1"),
+        rec(1, 2, "2", 2333, "Kerb \u0416", "KB", 12),
+        rec(2, 1, "P1", 0, "", "", 0, 1, 1),
+        rec(1, 3, "3", -1, longText.toUtf8().constData(), longText.toUtf8().constData(), 999999, 9999, 99),
+        rec(999999, 999999999, "x"),
+    };
+    const SegmentRec tooWide = rec(1234567, 1, "w");
+    const SegmentRec rewrite = rec(1, 2, "2b", 2334, "Kerb", "KB", 13, 0, 1);
+
+    // Field by field through the table itself.
+    const QString refPath = dir.file("ref.dbf");
+    {
+        FigureDB made;
+        ASSERT_EQ(made.DBCreate(refPath), 1);
+    }
+    {
+        CDbfTable t;
+        ASSERT_TRUE(t.Open(refPath));
+        auto put = [&](int r, const SegmentRec& n) {
+            return t.WriteDouble(r, 0, n.figureNumber) && t.WriteDouble(r, 1, n.sequence)
+                   && t.WriteDouble(r, 2, n.segmentType) && t.WriteString(r, 3, n.pointName)
+                   && t.WriteString(r, 4, n.figureName) && t.WriteString(r, 5, n.featureCode)
+                   && t.WriteDouble(r, 6, n.featureSequence) && t.WriteDouble(r, 7, n.kind)
+                   && t.WriteDouble(r, 8, n.ended);
+        };
+        int r = 0;
+        for (const SegmentRec& n : nodes)
+            ASSERT_TRUE(put(r++, n)) << r;
+        ASSERT_TRUE(put(1, rewrite));
+        ASSERT_TRUE(t.Close());
+    }
+    const QByteArray reference = dir.read("ref.dbf");
+
+    for (const bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "writes gathered" : "written at once");
+        QFile::remove(path);
+        FigureDB db;
+        ASSERT_EQ(db.DBCreate(path), 1);
+        int status = 0;
+        ASSERT_EQ(db.DBOpen(path, status), 1);
+        db.SetWriteBehind(bulk);
+        for (const SegmentRec& n : nodes)
+            ASSERT_EQ(db.AddRecord(n), 1) << n.pointName.toStdString();
+        EXPECT_EQ(db.AddRecord(tooWide), 0);
+        ASSERT_EQ(db.AddRecord(rewrite), 1);
+        db.SetWriteBehind(false);
+        ASSERT_EQ(db.DBClose(), 1);
+        const QByteArray made = dir.read("job_figures.dbf");
+        ASSERT_EQ(made.size(), reference.size());
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            if (made[i] != reference[i]) {
+                ADD_FAILURE() << "first difference at byte " << i;
+                break;
+            }
+        }
+    }
+}

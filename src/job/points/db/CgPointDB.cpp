@@ -368,8 +368,21 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
         m_error = QStringLiteral("The point name %1 is longer than the point database's name field.").arg(p->getName());
         return 0;
     }
+    // Written at once; a value the plain layout cannot take (too wide, a
+    // column of another type) goes field by field.
+    if (!m_table.WriteRecord(r, [&](bool staged) { return putFields(r, p, staged); })) {
+        m_error = m_table.LastError();
+        return 0;
+    }
+    return 1;
+}
+
+bool CCgPointDB::putFields(int r, const JobPoint* p, bool staged)
+{
     bool ok = true;
-    auto text = [&](int f, const QString& v) { ok = ok && m_table.WriteString(r, m_fields[f], v); };
+    auto text = [&](int f, const QString& v) {
+        ok = ok && (staged ? m_table.PutString(m_fields[f], v) : m_table.WriteString(r, m_fields[f], v));
+    };
     // A field that another program made a text field gets the number as text.
     auto num = [&](int f, double v, bool hasValue) {
         if (!ok) {
@@ -377,11 +390,12 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
         }
         const int field = m_fields[f];
         if (!hasValue) {
-            ok = m_table.WriteNull(r, field);
+            ok = staged ? m_table.PutNull(field) : m_table.WriteNull(r, field);
         } else if (m_table.FieldType(field) == 'C') {
-            ok = m_table.WriteString(r, field, QString::number(v, 'f', kFields[f].decimals));
+            const QString t = QString::number(v, 'f', kFields[f].decimals);
+            ok = staged ? m_table.PutString(field, t) : m_table.WriteString(r, field, t);
         } else {
-            ok = m_table.WriteDouble(r, field, v);
+            ok = staged ? m_table.PutDouble(field, v) : m_table.WriteDouble(r, field, v);
         }
     };
     const bool plan = p->hasValue_Northing() && p->hasValue_Easting() && p->getNorthing() != NOVALUE
@@ -401,10 +415,7 @@ int CCgPointDB::writeRecord(int r, const JobPoint* p)
     num(FZone, p->hasValue_ZoneNumber() ? double(p->getZoneNumber()) : 0.0, true);
     num(FStakeOrder, double(p->GetStakeOrder()), true);
     text(FNote, p->GetNote());
-    if (!ok) {
-        m_error = m_table.LastError();
-    }
-    return ok ? 1 : 0;
+    return ok;
 }
 
 int CCgPointDB::RecUpdate(const JobPoint* p, int flush)

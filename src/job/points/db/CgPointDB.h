@@ -51,6 +51,9 @@ public:
     int DBFlush();
     // Bulk work: record writes gather until the next flush (see CDbfTable).
     void SetWriteBehind(bool on) { m_table.SetWriteBehind(on); }
+    // Room for this many more names in the look-up, so that a bulk append
+    // does not grow it (hashing every name again) step by step.
+    void Reserve(long more) { if (more > 0) m_index.reserve(m_index.size() + qsizetype(more)); }
     bool IsOpen() const { return m_table.IsOpen(); }
     QString ErrorText() const { return m_error; }
     // The table itself, for readers that walk every column (the Shapefile
@@ -101,6 +104,7 @@ public:
 
 private:
     int writeRecord(int record, const JobPoint* point);
+    bool putFields(int record, const JobPoint* point, bool staged);
     void buildIndex();
     int mapFields();
 
