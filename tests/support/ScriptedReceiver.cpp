@@ -172,6 +172,8 @@ void ScriptedReceiver::run()
             if (!reply.isEmpty())
                 send(reply);
         }
+        if (m_framesOnly.load())
+            continue;
         qsizetype eol;
         while ((eol = pending.indexOf('\n')) >= 0) {
             const QByteArray line = pending.left(eol).trimmed();

@@ -31,6 +31,9 @@ public:
     // frame it recognises from the front and returns the reply (empty: none).
     // Bytes it leaves go on to the line script.
     void answerFrames(std::function<QByteArray(QByteArray& pending)> responder);
+    // A binary receiver: bytes the frame responder leaves wait for the rest
+    // of their frame instead of going to the line script.
+    void framesOnly(bool on) { m_framesOnly = on; }
     // Lines without a script entry go to this responder (empty reply: none;
     // a reply gets CR LF as a scripted one does).
     void answerOthers(std::function<QByteArray(const QByteArray& line)> responder);
@@ -58,6 +61,7 @@ private:
     QByteArray m_name;
     std::atomic<int> m_listen{9600};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_framesOnly{false};
     mutable std::mutex m_lock;
     QMap<QByteArray, QList<QByteArray>> m_script;
     std::function<QByteArray(QByteArray&)> m_frames;

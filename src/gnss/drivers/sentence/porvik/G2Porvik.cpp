@@ -355,10 +355,11 @@ int G2Porvik::ConfigureReceiver()
             if (Config())
                 Config()->CurrentModel.RadioModels = kind == 1 ? 8u : kind == 2 ? 128u : 1u;
         }
-        int antenna = 0;
-        if (SetElevationMask() == 1 && SetConstellations(m_PermittedSystems) == 1)
-            antenna = SetAntenna();
-        if (antenna == 0 && switchAntennaModel(api) == 0)
+        // A refused mask or constellation is a failed set-up, not an antenna
+        // to switch.
+        if (SetElevationMask() != 1 || SetConstellations(m_PermittedSystems) != 1)
+            result = 0;
+        else if (SetAntenna() == 0 && switchAntennaModel(api) == 0)
             result = 0;
     }
     if (instrumentType() == kReferenceInstrument && Config())
