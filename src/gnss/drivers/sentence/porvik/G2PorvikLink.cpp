@@ -15,6 +15,16 @@ constexpr int kRoverAction = 1;
 
 enum LinkMode { kSerialLink = 2, kRadioLink = 4, kModemLink = 8, kInternetLink = 1024 };
 
+// The profile's secrets are starred from the first byte on: the receiver's
+// own answers (the modem's stored password) carry them too, before any
+// request names them.
+void hideSecrets(CGPSSerial& port, std::initializer_list<const char*> secrets)
+{
+    for (const char* s : secrets)
+        if (s && *s)
+            port.AddTraceSecret(QByteArray(s));
+}
+
 bool ok(PRV7SDK::ResultCode code)
 {
     return code == PRV7SDK::REMOTE_SUCCESS;
@@ -297,6 +307,7 @@ int G2Porvik::linkModem(PRV7SDK::Api& api, int action)
     }
     const structProfileG2& p = *GetProfile();
     const structGSMG2& gsm = p.Mobile.GSM;
+    hideSecrets(Port(), {gsm.PIN, gsm.PUK, gsm.Password, p.NTRIP.Password});
     WaitText(QStringLiteral("Powering on GSM"));
     api.RadioPowerSet(0);
     if (!ok(api.ModemPowerSet(1)))
@@ -405,6 +416,7 @@ int G2Porvik::ConnectNtripViaReceiver(const char* mountpoint, int format, int se
         return 0;
     PRV7SDK::Api& api = *m_Api;
     const char* mount = mountpoint ? mountpoint : "";
+    hideSecrets(Port(), {p->NTRIP.Password});
     if (p->Correction.Mode == kModemLink) {
         bool all = SetRoverCorrectionInput(format) == 1;
         all = ok(api.NTRIPActiveSet(0)) && all;
@@ -440,6 +452,7 @@ int G2Porvik::GetNtripSourcetableViaReceiver(int)
     if (p->Correction.Mode != kModemLink)
         return 1;
     m_Sourcetable.RemoveAll();
+    hideSecrets(Port(), {p->NTRIP.Password});
     if (!ok(api.NTRIPActiveSet(0)) ||
         !ok(api.NTRIPClientConfigurationSet(p->NTRIP.IPAddress, p->NTRIP.Port, p->NTRIP.Username, p->NTRIP.Password,
                                             "")) ||

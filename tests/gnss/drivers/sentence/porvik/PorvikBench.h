@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -144,6 +146,18 @@ public:
                 out.push_back(arguments);
         return out;
     }
+    // The bytes of every BaseDataPush, decoded back from its frame, in order:
+    // the sink a caster feeds (WaitFor, Data).
+    bool WaitFor(qsizetype n, int ms)
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_grown.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_pushed.size() >= std::size_t(n); });
+    }
+    QByteArray Data()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return bytes(m_pushed);
+    }
     void notify(const Notice& n)
     {
         const std::string f = NoticeFrame(n);
@@ -184,6 +198,10 @@ private:
         m_calls.push_back(name + "(" + r.arguments + ")");
         m_requests.emplace_back(name, r.arguments);
         m_frames.emplace(name, frame);
+        if (name == "BaseDataPush") {
+            m_pushed += pushed(frame);
+            m_grown.notify_all();
+        }
         Answer a;
         auto it = m_answers.find(name);
         if (it != m_answers.end() && !it->second.empty()) {
@@ -199,6 +217,16 @@ private:
             out += NoticeFrame(n);
         return bytes(out);
     }
+    static std::string pushed(const std::string& frame)
+    {
+        const sdktest::Tree tree = sdktest::FromBinary(frame.substr(11, frame.size() - 13));
+        const auto* d = dynamic_cast<const BDictionaryC*>(tree.get());
+        const auto* args = d ? dynamic_cast<const BListC*>(d->Get("arguments")) : nullptr;
+        if (!args || args->Elements().empty())
+            return {};
+        const auto* a = dynamic_cast<const BAtomC*>(args->Elements().front());
+        return a ? a->StringValue() : std::string();
+    }
     static QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
     std::mutex m_lock;
@@ -207,6 +235,8 @@ private:
     std::size_t m_taken = 0;
     std::vector<std::pair<std::string, std::string>> m_requests;
     std::map<std::string, std::string> m_frames;
+    std::string m_pushed;
+    std::condition_variable m_grown;
 };
 
 // A receiver that configures cleanly with the built-in antenna.
