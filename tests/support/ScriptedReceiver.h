@@ -43,6 +43,9 @@ public:
     void tap(std::function<void(bool toDriver, const QByteArray& bytes)> observer);
     // Bytes from the receiver on its own (streamed logs).
     void send(const QByteArray& bytes);
+    // The same, given up when the driver's side has taken nothing for ms
+    // (a driver that has gone): false then.
+    bool sendWithin(const QByteArray& bytes, int ms);
     void start();
     // Drops the line: the driver's side sees the port die.
     void hangUp();

@@ -268,8 +268,20 @@ void G2Porvik::PublishWork(int mode)
 
 int G2Porvik::OpenSession()
 {
-    m_Api = std::make_unique<PRV7SDK::Api>(&Port());
-    m_Api->SetCallTimeoutForTests(m_SdkCallTimeoutMs);
+    auto api = std::make_unique<PRV7SDK::Api>(&Port());
+    api->SetCallTimeoutForTests(m_SdkCallTimeoutMs);
+    std::unique_ptr<PRV7SDK::Api> previous;
+    {
+        // The reader hands bytes to the facade under this lock: once the
+        // new one is in, nothing reaches the old one.
+        std::lock_guard<std::mutex> g(m_ApiLock);
+        if (m_Api)
+            m_Api->SetCallbacks(nullptr);
+        previous = std::move(m_Api);
+        m_Api = std::move(api);
+    }
+    previous.reset();
+    m_Callbacks.reset();
     Port().SetFrameMode(Framing::Raw, 0);
     Port().InactivityCheck = 0;
     return m_Api->Ping() == PRV7SDK::REMOTE_SUCCESS ? 1 : 0;
@@ -277,7 +289,10 @@ int G2Porvik::OpenSession()
 
 int G2Porvik::ProcessReceivedData(const char* bytes, int length, int*)
 {
-    if (m_Api && bytes && length > 0)
+    if (!bytes || length <= 0)
+        return 0;
+    std::lock_guard<std::mutex> g(m_ApiLock);
+    if (m_Api)
         m_Api->ReceiveBytes(std::string(bytes, std::size_t(length)));
     return 0;
 }

@@ -155,6 +155,8 @@ private:
     G2DataPosGeod m_BasePosition;
     int m_BasePositionSet = 0;
     std::mutex m_WorkLock;
+    // Between the reader's hand-over of bytes and a new session's facade.
+    std::mutex m_ApiLock;
 };
 
 // Registers G2Porvik with the driver factory; only the build that carries

@@ -163,6 +163,12 @@ public:
         const std::string f = NoticeFrame(n);
         rx.send(QByteArray(f.data(), qsizetype(f.size())));
     }
+    // False once the driver's side has stopped reading.
+    bool notifyWithin(const Notice& n, int ms)
+    {
+        const std::string f = NoticeFrame(n);
+        return rx.sendWithin(QByteArray(f.data(), qsizetype(f.size())), ms);
+    }
 
     ScriptedReceiver rx;
 

@@ -261,9 +261,13 @@ TEST(PorvikCallbacks, TheDriverGoesWhileNoticesStream)
             ASSERT_TRUE(b.configured(*d));
             streamer = std::thread([&] {
                 int n = 0;
+                // Once the driver is gone nobody reads the line: the
+                // notices stop when it is full.
                 while (!stop.load()) {
-                    b.receiver.notify({"obsExtendedPosition", {2000, double(n), 3, 0.8, 0.15, 420.0, 0, 0, 0}});
-                    b.receiver.notify({"obsDop", {0.5, 1.0 + n % 3, 0.0}});
+                    if (!b.receiver.notifyWithin({"obsExtendedPosition", {2000, double(n), 3, 0.8, 0.15, 420.0, 0, 0, 0}},
+                                                 200) ||
+                        !b.receiver.notifyWithin({"obsDop", {0.5, 1.0 + n % 3, 0.0}}, 200))
+                        break;
                     ++n;
                     std::this_thread::yield();
                 }
