@@ -70,16 +70,21 @@ void ScriptedReceiver::tap(std::function<void(bool, const QByteArray&)> observer
     m_tap = std::move(observer);
 }
 
-void ScriptedReceiver::send(const QByteArray& bytes)
+void ScriptedReceiver::tapSent(const QByteArray& bytes)
 {
     std::function<void(bool, const QByteArray&)> observer;
     {
         std::lock_guard<std::mutex> g(m_lock);
         observer = m_tap;
     }
-    std::lock_guard<std::mutex> g(m_writeLock);
     if (observer)
         observer(true, QByteArray(bytes.constData(), bytes.size()));
+}
+
+void ScriptedReceiver::send(const QByteArray& bytes)
+{
+    std::lock_guard<std::mutex> g(m_writeLock);
+    tapSent(bytes);
     qsizetype at = 0;
     while (at < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + at, size_t(bytes.size() - at));
@@ -91,14 +96,8 @@ void ScriptedReceiver::send(const QByteArray& bytes)
 
 bool ScriptedReceiver::sendWithin(const QByteArray& bytes, int ms)
 {
-    std::function<void(bool, const QByteArray&)> observer;
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        observer = m_tap;
-    }
     std::lock_guard<std::mutex> g(m_writeLock);
-    if (observer)
-        observer(true, QByteArray(bytes.constData(), bytes.size()));
+    tapSent(bytes);
     // Non-blocking while this write runs; other writers wait on the lock.
     const int flags = ::fcntl(m_master, F_GETFL);
     ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK);

@@ -57,6 +57,9 @@ public:
 
 private:
     void run();
+    // The tap's view of a send, under the write lock so that it keeps the
+    // line's order.
+    void tapSent(const QByteArray& bytes);
     int lineSpeed() const;
 
     int m_master = -1;
