@@ -387,18 +387,20 @@ int G2Porvik::linkInternet(PRV7SDK::Api& api)
     G2Internet& net = Internet();
     net.ForwardMode = 4;
     WaitText(QStringLiteral("Testing internet connection"));
-    bool connected = true;
-    if (p.Internet.Mode == 4) {
+    const bool client = p.Internet.Mode == 4;
+    if (client) {
         net.SetNetworkClient(p.Network.IPAddress, p.Network.Port, p.Network.Username, p.Network.Password,
                              p.Network.NMEA);
-        // A client that reached no server is no running link.
-        connected = net.Connect(4) == 1;
         SetRoverCorrectionInput(p.Correction.Message);
     } else if (p.Internet.Mode == 8) {
         net.GetSourcetable(p.NTRIP.IPAddress, p.NTRIP.Port, &m_Sourcetable);
     }
     api.GNSSNetworkServiceSet(NetworkService(p.Correction.Network));
-    return ok(api.InterfaceSet(6, 6)) && connected ? 1 : 0;
+    const bool input = ok(api.InterfaceSet(6, 6));
+    // The server last: its first corrections find the receiver's input set.
+    // A client that reached no server is no running link.
+    const bool connected = !client || net.Connect(4) == 1;
+    return input && connected ? 1 : 0;
 }
 
 int G2Porvik::StopDataLink()

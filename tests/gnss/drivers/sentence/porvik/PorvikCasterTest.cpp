@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <QStandardPaths>
 
 #include "PorvikBench.h"
+#include "support/FakeCaster.h"
 #include "support/Str2StrPeer.h"
 #include "support/TestSupport.h"
 
@@ -56,6 +61,61 @@ TEST(PorvikCaster, TheControllersLinkPushesTheStreamUnchanged)
     EXPECT_TRUE(pushed.left(file.size()) == file) << "the pushed bytes differ from the file";
     EXPECT_EQ(b.receiver.argumentsOf("RoverReferenceFormatSet").back(), "s:RTCM3");
     EXPECT_EQ(d.StopDataLink(), 1);
+}
+
+// A TCP server of corrections: its bytes are pushed as they come, and a
+// server that is not there is no running link.
+TEST(PorvikCaster, ATcpServerOfCorrections)
+{
+    const QByteArray stream("\xD3\x00\x04\x4C\xE0\x00\x80\xED\xED\xD6", 10);
+    Bench b;
+    Driver d(&b.config);
+    ASSERT_TRUE(b.configured(d));
+    auto server = std::make_unique<FakeCaster>(
+        [&](FakeCaster::Link& k, const QByteArray&) {
+            k.Send(stream);
+            k.ReadUntilClosed(5000);
+        },
+        0);
+    structProfileG2& p = b.config.WorkingProfile;
+    p.Correction.Mode = 1024;
+    p.Correction.Message = 2;
+    p.Internet.Mode = 4;
+    std::strcpy(p.Network.IPAddress, "127.0.0.1");
+    p.Network.Port = std::uint16_t(server->Port());
+    d.Internet().Timing.ConnectWait = 5000;
+    ASSERT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(d.m_AlertFlag.load(), 1);
+    ASSERT_TRUE(b.receiver.WaitFor(stream.size(), 10000));
+    EXPECT_EQ(b.receiver.Data(), stream);
+    const std::vector<std::string> calls = b.receiver.calls();
+    // The receiver's input is set before the first correction comes.
+    const auto input = std::find(calls.begin(), calls.end(), "InterfaceSet(i:6,i:6)");
+    const auto first = std::find_if(calls.begin(), calls.end(),
+                                    [](const std::string& c) { return c.rfind("BaseDataPush(", 0) == 0; });
+    ASSERT_NE(input, calls.end());
+    ASSERT_NE(first, calls.end());
+    EXPECT_LT(input - calls.begin(), first - calls.begin());
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "RoverReferenceFormatSet(s:RTCM3)") - calls.begin(),
+              first - calls.begin());
+    EXPECT_EQ(d.StopDataLink(), 1);
+
+    const int port = server->Port();
+    server.reset();
+    p.Network.Port = std::uint16_t(port);
+    d.Internet().Timing.ConnectWait = 500;
+    d.Internet().Timing.RetryPause = 50;
+    EXPECT_EQ(d.StartDataLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(d.m_AlertFlag.load(), 0);
+}
+
+TEST(PorvikCaster, LinkFieldsByRole)
+{
+    Bench b;
+    Driver d(&b.config);
+    EXPECT_EQ(d.GetLinkInfoFields(), 0x65u);
+    b.instrument = 16;
+    EXPECT_EQ(d.GetLinkInfoFields(), 0u);
 }
 
 } // namespace
