@@ -1,5 +1,7 @@
 #include "support/ScriptedReceiver.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -68,16 +70,21 @@ void ScriptedReceiver::tap(std::function<void(bool, const QByteArray&)> observer
     m_tap = std::move(observer);
 }
 
-void ScriptedReceiver::send(const QByteArray& bytes)
+void ScriptedReceiver::tapSent(const QByteArray& bytes)
 {
     std::function<void(bool, const QByteArray&)> observer;
     {
         std::lock_guard<std::mutex> g(m_lock);
         observer = m_tap;
     }
-    std::lock_guard<std::mutex> g(m_writeLock);
     if (observer)
         observer(true, QByteArray(bytes.constData(), bytes.size()));
+}
+
+void ScriptedReceiver::send(const QByteArray& bytes)
+{
+    std::lock_guard<std::mutex> g(m_writeLock);
+    tapSent(bytes);
     qsizetype at = 0;
     while (at < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + at, size_t(bytes.size() - at));
@@ -85,6 +92,28 @@ void ScriptedReceiver::send(const QByteArray& bytes)
             return;
         at += n;
     }
+}
+
+bool ScriptedReceiver::sendWithin(const QByteArray& bytes, int ms)
+{
+    std::lock_guard<std::mutex> g(m_writeLock);
+    tapSent(bytes);
+    // Non-blocking while this write runs; other writers wait on the lock.
+    const int flags = ::fcntl(m_master, F_GETFL);
+    ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        pollfd p{m_master, POLLOUT, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            break;
+        const ssize_t n = ::write(m_master, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno != EAGAIN)
+            break;
+        if (n > 0)
+            at += n;
+    }
+    ::fcntl(m_master, F_SETFL, flags);
+    return at == bytes.size();
 }
 
 void ScriptedReceiver::start()
@@ -172,6 +201,8 @@ void ScriptedReceiver::run()
             if (!reply.isEmpty())
                 send(reply);
         }
+        if (m_framesOnly.load())
+            continue;
         qsizetype eol;
         while ((eol = pending.indexOf('\n')) >= 0) {
             const QByteArray line = pending.left(eol).trimmed();

@@ -31,6 +31,9 @@ public:
     // frame it recognises from the front and returns the reply (empty: none).
     // Bytes it leaves go on to the line script.
     void answerFrames(std::function<QByteArray(QByteArray& pending)> responder);
+    // A binary receiver: bytes the frame responder leaves wait for the rest
+    // of their frame instead of going to the line script.
+    void framesOnly(bool on) { m_framesOnly = on; }
     // Lines without a script entry go to this responder (empty reply: none;
     // a reply gets CR LF as a scripted one does).
     void answerOthers(std::function<QByteArray(const QByteArray& line)> responder);
@@ -40,6 +43,9 @@ public:
     void tap(std::function<void(bool toDriver, const QByteArray& bytes)> observer);
     // Bytes from the receiver on its own (streamed logs).
     void send(const QByteArray& bytes);
+    // The same, given up when the driver's side has taken nothing for ms
+    // (a driver that has gone): false then.
+    bool sendWithin(const QByteArray& bytes, int ms);
     void start();
     // Drops the line: the driver's side sees the port die.
     void hangUp();
@@ -51,6 +57,9 @@ public:
 
 private:
     void run();
+    // The tap's view of a send, under the write lock so that it keeps the
+    // line's order.
+    void tapSent(const QByteArray& bytes);
     int lineSpeed() const;
 
     int m_master = -1;
@@ -58,6 +67,7 @@ private:
     QByteArray m_name;
     std::atomic<int> m_listen{9600};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_framesOnly{false};
     mutable std::mutex m_lock;
     QMap<QByteArray, QList<QByteArray>> m_script;
     std::function<QByteArray(QByteArray&)> m_frames;

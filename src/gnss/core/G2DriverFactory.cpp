@@ -170,7 +170,8 @@ const Row kRows[] = {
 // Which classes have makers. The binary-log family registers G2CHCSDK
 // and G2Novatel5 as they are built.
 // G2CHC, G2ComNav, G2NMEA, G2QARN, G2ublox, G2Novatel3, G2Novatel6 and G2Zorvent are registered by the binary-log family.
-// pending: G2Porvik of the NMEA family is not built.
+// G2Porvik of the proprietary-sentence family needs the receiver SDK: only the
+// hand-held build registers it, from its build profile.
 // G2Tolvane2, G2Tolvane, G2Pirella and G2Pirella2 are registered by the proprietary-sentence family.
 // pending: G2Thales of the proprietary-sentence family is not built.
 // G2TBD900 is registered by the command key-value family.

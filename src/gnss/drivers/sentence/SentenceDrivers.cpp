@@ -12,5 +12,5 @@ void G2RegisterSentenceDrivers()
     G2RegisterDriverClass(QStringLiteral("G2Pirella"), [] { return new G2Pirella(); });
     G2RegisterDriverClass(QStringLiteral("G2Tolvane"), [] { return new G2Tolvane(); });
     G2RegisterDriverClass(QStringLiteral("G2Pirella2"), [] { return new G2Pirella2(); });
-    // pending: G2Porvik of this family is not built; it registers here once it is.
+    // G2Porvik links the receiver SDK: the hand-held build's profile registers it.
 }
