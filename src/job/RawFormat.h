@@ -17,4 +17,8 @@ std::string format(const char* format, ...) __attribute__((format(printf, 1, 2))
 bool scanDouble(QStringView text, double& out);
 bool scanInt(QStringView text, int& out);
 
+// Appends "%.4f" of the value, the same characters printf gives: records
+// with coordinates are written by the ten thousand in a re-adjustment.
+void appendFixed4(QByteArray& out, double value);
+
 } // namespace rawfmt

@@ -27,6 +27,24 @@ inline QByteArray T(const QString& s)
     return CTDSRaw::FreeText(s);
 }
 
+// FieldText (fields) or FreeText of the value appended, without the copies
+// they make when the value is plain ASCII.
+void appendText(QByteArray& out, const QString& value, bool field)
+{
+    const qsizetype start = out.size();
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            out.truncate(start);
+            out.append(field ? CTDSRaw::FieldText(value) : CTDSRaw::FreeText(value));
+            return;
+        }
+        if (u == u',' && field)
+            continue;
+        out.append(u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' ? ' ' : char(u));
+    }
+}
+
 bool differs(double a, double b)
 {
     return std::fabs(a - b) > 0.0001;
@@ -357,28 +375,21 @@ void CTDSRaw::WriteSPFromCgPoint(const CgPoint& point)
 int CTDSRaw::WriteAPRecord(Pnt& point)
 {
     ClearDefaultDescription(point);
-    // As "%.4f" prints them, without the formatter: a re-adjustment writes
-    // one of these for every GNSS point of the log.
-    const auto fixed4 = [](QByteArray& out, double v) {
-        char buf[400];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-        if (r.ec == std::errc())
-            out.append(buf, r.ptr - buf);
-        else
-            out.append(rawfmt::format("%.4f", v).c_str());
-    };
-    QByteArray record("AP,PN");
+    // Built here rather than by the formatter: a re-adjustment writes one of
+    // these for every GNSS point of the log.
+    QByteArray record;
     record.reserve(96);
-    record.append(F(point.GetIdTxt()));
+    record.append("AP,PN");
+    appendText(record, point.GetIdTxt(), true);
     record.append(",N ");
-    fixed4(record, point.GetY());
+    rawfmt::appendFixed4(record, point.GetY());
     record.append(",E ");
-    fixed4(record, point.GetX());
+    rawfmt::appendFixed4(record, point.GetX());
     record.append(",EL");
-    fixed4(record, point.GetZ());
+    rawfmt::appendFixed4(record, point.GetZ());
     record.append(",--");
-    record.append(T(point.GetDesc()));
-    return WriteRecordText(QString::fromUtf8(record));
+    appendText(record, point.GetDesc(), false);
+    return WriteRecordUtf8(std::move(record));
 }
 
 void CTDSRaw::WriteDPRecord(const QString& pointId)
