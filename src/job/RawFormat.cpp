@@ -168,35 +168,44 @@ bool scanInt(QStringView text, int& out)
     return true;
 }
 
-void appendFixed4(QByteArray& out, double value)
+int writeFixed4(char* out, double value)
 {
     // Below 10^11 the scaled value keeps its integer part and every half of
     // it exactly, so its rounding can only land on a half where the exact
     // value lies beside one: there printf's own exact rounding decides.
-    if (std::fabs(value) < 1e11) {
-        const double p = value * 10000.0;
-        const double r = std::round(p);
-        if (std::fabs(p - r) != 0.5) {
-            // The sign of the value, as printf shows it: -0.00001 is "-0.0000".
-            const bool negative = std::signbit(value);
-            unsigned long long n = static_cast<unsigned long long>(std::fabs(r));
-            char buf[32];
-            char* end = buf + sizeof buf;
-            char* q = end;
-            for (int i = 0; i < 4; ++i, n /= 10)
-                *--q = char('0' + n % 10);
-            *--q = '.';
-            do {
-                *--q = char('0' + n % 10);
-                n /= 10;
-            } while (n);
-            if (negative)
-                *--q = '-';
-            out.append(q, end - q);
-            return;
-        }
-    }
+    if (!(std::fabs(value) < 1e11))
+        return 0;
+    const double p = value * 10000.0;
+    const double r = std::round(p);
+    if (std::fabs(p - r) == 0.5)
+        return 0;
+    // The sign of the value, as printf shows it: -0.00001 is "-0.0000".
+    const bool negative = std::signbit(value);
+    unsigned long long n = static_cast<unsigned long long>(std::fabs(r));
+    char buf[24];
+    char* const end = buf + sizeof buf;
+    char* q = end;
+    for (int i = 0; i < 4; ++i, n /= 10)
+        *--q = char('0' + n % 10);
+    *--q = '.';
+    do {
+        *--q = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (negative)
+        *--q = '-';
+    const int length = int(end - q);
+    std::memcpy(out, q, size_t(length));
+    return length;
+}
+
+void appendFixed4(QByteArray& out, double value)
+{
     char buf[400];
+    if (const int n = writeFixed4(buf, value)) {
+        out.append(buf, n);
+        return;
+    }
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
     if (r.ec == std::errc())
         out.append(buf, r.ptr - buf);

@@ -54,9 +54,10 @@ public:
 
     // False when this record, or one collected before it, did not reach the
     // file; the reason stays in error until the next successful flush.
-    bool Write(const QByteArray& bytes)
+    bool Write(QByteArrayView bytes, QByteArrayView more = {})
     {
         m_pending.append(bytes);
+        m_pending.append(more);
         if (m_pending.size() >= 256 * 1024)
             return Flush();
         return m_ok;
@@ -756,12 +757,12 @@ int CTDSRaw::WriteRecordText(const QString& record)
     return WriteRecordOf(&record, nullptr);
 }
 
-int CTDSRaw::WriteRecordUtf8(QByteArray record)
+int CTDSRaw::WriteRecordUtf8(QByteArrayView record)
 {
-    return WriteRecordOf(nullptr, &record);
+    return WriteRecordOf(nullptr, record);
 }
 
-int CTDSRaw::WriteRecordOf(const QString* text, QByteArray* utf8)
+int CTDSRaw::WriteRecordOf(const QString* text, QByteArrayView utf8)
 {
     const bool opened = !IsOpen();
     if (opened && m_path.isEmpty())
@@ -770,7 +771,7 @@ int CTDSRaw::WriteRecordOf(const QString* text, QByteArray* utf8)
         const int err = errno;
         return WriteOutcome(false, QString::fromLocal8Bit(std::strerror(err ? err : EIO)));
     }
-    bool ok = (text ? WriteEncoded(*text) : WriteEncodedUtf8(*utf8)) == 1;
+    bool ok = (text ? WriteEncoded(*text) : WriteEncodedUtf8(utf8)) == 1;
     if (m_flushEachWrite && m_file)
         ok = m_file->Sync() && ok;
     const QString why = m_file ? m_file->error : QString();
@@ -799,31 +800,32 @@ int CTDSRaw::WriteOutcome(bool ok, const QString& why)
 int CTDSRaw::WriteEncoded(const QString& record)
 {
     bool ok = false;
-    QByteArray bytes = EncodeRecord(record, m_file->encoding, &ok);
-    return AppendEncoded(std::move(bytes), ok);
+    const QByteArray bytes = EncodeRecord(record, m_file->encoding, &ok);
+    return AppendEncoded(bytes, {}, ok);
 }
 
-int CTDSRaw::WriteEncodedUtf8(QByteArray& record)
+int CTDSRaw::WriteEncodedUtf8(QByteArrayView record)
 {
     // Short plain ASCII is its own encoding in an 8-bit or UTF-8 file and
     // holds nothing to cut or blank out; anything else is encoded as text.
     const int encoding = m_file->encoding;
     bool plain = !m_enciphered && (encoding == EncAnsi || encoding == EncUtf8) && record.size() <= MaxRecordChars;
-    const char* const bytes = record.constData();
+    const char* const bytes = record.data();
     for (qsizetype i = 0, n = record.size(); plain && i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         plain = c >= 0x20 && c < 0x80;
     }
     if (!plain)
         return WriteEncoded(QString::fromUtf8(record));
-    record.append('\n');
-    return AppendEncoded(std::move(record), true);
+    return AppendEncoded(record, "\n", true);
 }
 
-int CTDSRaw::AppendEncoded(QByteArray bytes, bool ok)
+// The record's bytes and their line end go out together, so that no flush
+// falls between them.
+int CTDSRaw::AppendEncoded(QByteArrayView bytes, QByteArrayView lineEnd, bool ok)
 {
     if (ok && m_file->tornTail) {
-        bytes.prepend(m_file->encoding == EncUtf16 ? QByteArray("\n\0", 2) : QByteArray("\n"));
+        m_file->Write(m_file->encoding == EncUtf16 ? QByteArrayView("\n\0", 2) : QByteArrayView("\n"));
         m_file->tornTail = false;
     }
     // Writes only append: what the read buffer holds of a plain file stays
@@ -834,7 +836,7 @@ int CTDSRaw::AppendEncoded(QByteArray bytes, bool ok)
     m_readBufAtEof = false;
     m_readFileSize = -1;
     DropCipherReading();
-    return ok && m_file->Write(bytes) ? 1 : 0;
+    return ok && m_file->Write(bytes, lineEnd) ? 1 : 0;
 }
 
 QByteArray CTDSRaw::EncodeRecord(const QString& record, int encoding, bool* ok)

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "job/RawFormat.h"
 #include "tools/DuzStat.h"
@@ -43,6 +44,52 @@ void appendText(QByteArray& out, const QString& value, bool field)
             continue;
         out.append(u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' ? ' ' : char(u));
     }
+}
+
+// FieldText or FreeText of a plain ASCII value into p, with room for it;
+// nullptr for any other value.
+char* putText(char* p, const char* end, const QString& value, bool field)
+{
+    if (end - p < value.size())
+        return nullptr;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return nullptr;
+        if (u == u',' && field)
+            continue;
+        *p++ = u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' ? ' ' : char(u);
+    }
+    return p;
+}
+
+// The AP record of the point into buf, as the general writer would build
+// it; 0 when a text is not short plain ASCII or a coordinate needs the
+// exact printer.
+qsizetype plainApRecord(char* buf, size_t size, const Pnt& point)
+{
+    char* p = buf;
+    const char* const end = buf + size - 3 * 24 - 16;
+    const auto put = [&p](const char* text, size_t n) {
+        std::memcpy(p, text, n);
+        p += n;
+    };
+    put("AP,PN", 5);
+    if (!(p = putText(p, end, point.GetIdTxt(), true)))
+        return 0;
+    const double values[3] = {point.GetY(), point.GetX(), point.GetZ()};
+    const char* const tags[3] = {",N ", ",E ", ",EL"};
+    for (int i = 0; i < 3; ++i) {
+        put(tags[i], 3);
+        const int n = rawfmt::writeFixed4(p, values[i]);
+        if (!n)
+            return 0;
+        p += n;
+    }
+    put(",--", 3);
+    if (!(p = putText(p, buf + size, point.GetDesc(), false)))
+        return 0;
+    return p - buf;
 }
 
 bool differs(double a, double b)
@@ -376,7 +423,11 @@ int CTDSRaw::WriteAPRecord(Pnt& point)
 {
     ClearDefaultDescription(point);
     // Built here rather than by the formatter: a re-adjustment writes one of
-    // these for every GNSS point of the log.
+    // these for every GNSS point of the log. Short ASCII texts and plain
+    // coordinates, nearly all of them, are put together on the stack.
+    char buf[512];
+    if (const qsizetype n = plainApRecord(buf, sizeof buf, point))
+        return WriteRecordUtf8(QByteArrayView(buf, n));
     QByteArray record;
     record.reserve(96);
     record.append("AP,PN");
@@ -389,7 +440,7 @@ int CTDSRaw::WriteAPRecord(Pnt& point)
     rawfmt::appendFixed4(record, point.GetZ());
     record.append(",--");
     appendText(record, point.GetDesc(), false);
-    return WriteRecordUtf8(std::move(record));
+    return WriteRecordUtf8(record);
 }
 
 void CTDSRaw::WriteDPRecord(const QString& pointId)
