@@ -118,29 +118,25 @@ int CGnssReplayHooks::Epoch(RawReplayContext& c, const QString& line)
     // The precisions: one horizontal value, or north and east apart.
     QString holder;
     const QStringView tag = f.whole(5, holder);
+    // A precision that is not there, or no number, fails the record and
+    // leaves the value read before.
     double v = NOVALUE;
+    const auto take = [&f, &result, &v](int index, const char16_t(&name)[3], double& first, double* second = nullptr) {
+        if (!f.read(index, name, v)) {
+            result = 0;
+            return;
+        }
+        first = v;
+        if (second)
+            *second = v;
+    };
     if (tag.startsWith(u"RH")) {
-        if (f.read(5, u"RH", v))
-            g.devNorth = g.devEast = v;
-        else
-            result = 0;
-        if (f.read(6, u"RV", v))
-            g.devVertical = v;
-        else
-            result = 0;
+        take(5, u"RH", g.devNorth, &g.devEast);
+        take(6, u"RV", g.devVertical);
     } else if (tag.startsWith(u"RN")) {
-        if (f.read(5, u"RN", v))
-            g.devNorth = v;
-        else
-            result = 0;
-        if (f.read(6, u"RE", v))
-            g.devEast = v;
-        else
-            result = 0;
-        if (f.read(7, u"RV", v))
-            g.devVertical = v;
-        else
-            result = 0;
+        take(5, u"RN", g.devNorth);
+        take(6, u"RE", g.devEast);
+        take(7, u"RV", g.devVertical);
     } else {
         return 0;
     }
