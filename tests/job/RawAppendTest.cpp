@@ -142,4 +142,47 @@ INSTANTIATE_TEST_SUITE_P(Forms, RawAppend,
                          ::testing::Values(RawAppend::Ansi, RawAppend::Utf8, RawAppend::Utf16, RawAppend::Enciphered),
                          formName);
 
+
+// A reading that goes on while appends are collected, as a re-adjustment
+// reads: every record appended before the reading reaches the end is read,
+// in its place, whatever part of the file the read buffer held.
+TEST(RawAppendWhileReading, CollectedAppendsAreReadAtTheEnd)
+{
+    RawTestApp app;
+    qvtest::TempFolder dir;
+    const QString path = dir.file("job.raw");
+    CTDSRaw raw;
+    ASSERT_EQ(raw.OpenForJob(path, 1), 1);
+    ASSERT_EQ(raw.Open(1), 1);
+    raw.SetFlushEachWrite(0);
+    constexpr int kStored = 4000; // several read buffers
+    for (int i = 0; i < kStored; ++i) {
+        Pnt p(QString::number(i), 1.0, 2.0, 3.0, "S");
+        ASSERT_EQ(raw.WriteSPRecord(p), 1);
+    }
+    ASSERT_EQ(raw.SetFlushEachWrite(0), 1);
+
+    raw.RewindRecords();
+    QString line;
+    int read = 0, appended = 0;
+    QStringList tail;
+    while (raw.ReadRecord(line)) {
+        if (read++ < kStored) {
+            // One append for every tenth record read, collected, not written.
+            if (read % 10 == 0) {
+                Pnt p("A" + QString::number(appended++), 4.0, 5.0, 6.0, "A");
+                ASSERT_EQ(raw.WriteAPRecord(p), 1);
+            }
+        } else {
+            tail.append(line);
+        }
+    }
+    ASSERT_EQ(appended, kStored / 10);
+    ASSERT_EQ(tail.size(), appended);
+    for (int i = 0; i < appended; ++i)
+        ASSERT_EQ(tail[i], QString("AP,PNA%1,N 5.0000,E 4.0000,EL6.0000,--A").arg(i));
+    raw.Close();
+    EXPECT_EQ(ReadAllRecords(path).size(), kStored + appended);
+}
+
 } // namespace
