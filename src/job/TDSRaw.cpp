@@ -824,8 +824,14 @@ int CTDSRaw::WriteEncodedUtf8(QByteArrayView record)
 // falls between them.
 int CTDSRaw::AppendEncoded(QByteArrayView bytes, QByteArrayView lineEnd, bool ok)
 {
+    QByteArray joined;
     if (ok && m_file->tornTail) {
-        m_file->Write(m_file->encoding == EncUtf16 ? QByteArrayView("\n\0", 2) : QByteArrayView("\n"));
+        // After a cut-off last line: the record goes on a line of its own.
+        joined = m_file->encoding == EncUtf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
+        joined.append(bytes);
+        joined.append(lineEnd);
+        bytes = joined;
+        lineEnd = {};
         m_file->tornTail = false;
     }
     // Writes only append: what the read buffer holds of a plain file stays
